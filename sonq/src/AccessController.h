@@ -29,4 +29,28 @@ private:
     Mutex m_mutex;
 };
 
+// Holds read access to a gate for a scope.
+class ReadAccess {
+public:
+    explicit ReadAccess(AccessController& gate) : m_gate(gate) { m_gate.GetReadAccess(); }
+    ~ReadAccess() { m_gate.ReleaseReadAccess(); }
+    ReadAccess(const ReadAccess&) = delete;
+    ReadAccess& operator=(const ReadAccess&) = delete;
+
+private:
+    AccessController& m_gate;
+};
+
+// Holds write access to a gate for a scope.
+class WriteAccess {
+public:
+    explicit WriteAccess(AccessController& gate) : m_gate(gate) { m_gate.GetWriteAccess(); }
+    ~WriteAccess() { m_gate.ReleaseWriteAccess(); }
+    WriteAccess(const WriteAccess&) = delete;
+    WriteAccess& operator=(const WriteAccess&) = delete;
+
+private:
+    AccessController& m_gate;
+};
+
 } // namespace sonq

@@ -1,38 +1,73 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace sonq {
 
+class DataSource;
 class SonqEngineInternal;
+
+// The process-wide slot of the internal engine, which handles reach the engine through: a handle outliving
+// the engine finds the slot empty and does nothing.
+using EngineSlot = std::atomic<SonqEngineInternal*>;
 
 // What the game holds of an engine object: its id, the cache of where the object was last found and the
 // object itself. An invalid handle has the id -1 in both halves and every other field 0. Two handles are
-// equal when their ids are.
+// equal when their ids are. The cache (generation and bucket) is refreshed by lookups on the handle's own
+// thread, so it changes under a const handle.
 class Handle {
 public:
     static constexpr uint64_t kInvalidId = ~uint64_t{0};
 
     Handle() = default;
+    Handle(uint64_t id, uint32_t generation, int32_t bucket, const EngineSlot* engine, void* object)
+        : m_id(id), m_generation(generation), m_bucket(bucket), m_object(object), m_engine(engine) {}
     virtual ~Handle() = default;
     Handle(const Handle&) = default;
     Handle& operator=(const Handle&) = default;
 
-    uint64_t GetId() const { return m_id; }
-    void* GetObject() const { return m_object; }
+    virtual uint64_t GetId() const { return m_id; }
+    virtual void* GetObject() const { return m_object; }
+    virtual void GetCacheInfo(uint32_t* generation, int32_t* bucket) const {
+        *generation = m_generation;
+        *bucket = m_bucket;
+    }
+    virtual void SetCacheInfo(uint32_t generation, int32_t bucket) const {
+        m_generation = generation;
+        m_bucket = bucket;
+    }
+
     bool IsInvalid() const { return m_id == kInvalidId; }
     bool operator==(const Handle& other) const { return m_id == other.m_id; }
+    // The internal engine the handle reaches, null when it is invalid or the engine is gone.
+    SonqEngineInternal* GetEngine() const {
+        return m_engine != nullptr ? m_engine->load(std::memory_order_acquire) : nullptr;
+    }
 
 protected:
     uint64_t m_id = kInvalidId;
-    uint32_t m_generation = 0;
-    int32_t m_bucket = 0;
+    mutable uint32_t m_generation = 0;
+    mutable int32_t m_bucket = 0;
     void* m_object = nullptr;
-    SonqEngineInternal** m_engine = nullptr;
+    const EngineSlot* m_engine = nullptr;
 };
 
-// A loaded sound.
-class DataHandle : public Handle {};
+// A loaded sound. Each handle holds one reference on its data source; the last one let go queues the source
+// for the update thread, which destroys it. A handle whose source is gone finds nothing and does nothing.
+class DataHandle : public Handle {
+public:
+    DataHandle() = default;
+    // Takes a reference: on the object when given, else on the source found by id.
+    DataHandle(uint64_t id, uint32_t generation, int32_t bucket, const EngineSlot* engine, DataSource* object);
+    DataHandle(const DataHandle& other);
+    DataHandle& operator=(const DataHandle& other);
+    ~DataHandle() override;
+
+private:
+    void TakeReference();
+    void DropReference();
+};
 
 // A playing (or paused, or finished) voice of a loaded sound.
 class EmitterHandle : public Handle {};

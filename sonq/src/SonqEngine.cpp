@@ -1,8 +1,10 @@
 #include "sonq/src/SonqEngine.h"
 
+#include "sonq/src/FileSystem.h"
 #include "sonq/src/SonqMemory.h"
 #include "sonq/src/SonqThread.h"
 #include "sonq/src/SonqTime.h"
+#include "sonq/src/StreamFile.h"
 #include "sonq/src/StreamMemory.h"
 
 #include <atomic>
@@ -42,6 +44,8 @@ void ResetSonqForTests() {
     // An internal engine made without its facade.
     Delete(FindSonqEngineInternal());
     s_engineInternal.store(nullptr, std::memory_order_release);
+    // A file system installed without an engine to take it down.
+    DestroyFileSystem();
     SetTimeSource(nullptr);
     SetLogSink(nullptr);
     SetDriverFactory(nullptr);
@@ -77,10 +81,10 @@ void SonqEngine::Initialize() {
     }
     m_initialized = true;
     internal->Initialize();
-    // The ids are fixed (the sound packs name decoders by number). The file stream and the decoders come with
-    // their own code; until then their types have no factory and load nothing.
+    // The ids are fixed (the sound packs name decoders by number). The decoders come with their own code;
+    // until then their types have no factory and load nothing.
     internal->RegisterStreamType(&MemoryStreamFactory); // kStreamMemory
-    internal->RegisterStreamType(nullptr);              // kStreamFile
+    internal->RegisterStreamType(&FileStreamFactory);   // kStreamFile
     for (int type = kDecoderRawPcm; type <= kDecoderNone; ++type) {
         internal->RegisterDecoderType(nullptr);
     }
@@ -142,22 +146,30 @@ DataHandle SonqEngine::LoadDataSource(int streamType, void* streamParameters, in
                : DataHandle{};
 }
 
+DataHandle SonqEngine::LoadDataSourceFromFile(const char* fileName, int decoderType, int groupId) {
+    SonqEngineInternal* internal = Reach();
+    return internal != nullptr ? internal->LoadDataSourceFromFile(fileName, decoderType, groupId) : DataHandle{};
+}
+
+DataHandle SonqEngine::LoadDataSourceFromFileToRAM(const char* fileName, int decoderType, int groupId) {
+    SonqEngineInternal* internal = Reach();
+    return internal != nullptr ? internal->LoadDataSourceFromFileToRAM(fileName, decoderType, groupId)
+                               : DataHandle{};
+}
+
 bool SonqEngine::IsReady(const DataHandle& source) {
     SonqEngineInternal* internal = Reach();
-    return internal != nullptr && internal->Find(source) != nullptr;
+    return internal != nullptr && internal->IsReady(source);
 }
 
 float SonqEngine::GetDuration(const DataHandle& source) {
-    // A source that no longer exists lasts 0 s.
-    if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(source);
-    }
-    return 0.0f;
+    SonqEngineInternal* internal = Reach();
+    return internal != nullptr ? internal->GetDuration(source) : 0.0f;
 }
 
-void SonqEngine::SetPriorityBankId(const DataHandle& source, int /*bankId*/) {
+void SonqEngine::SetPriorityBankId(const DataHandle& source, int bankId) {
     if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(source);
+        internal->SetPriorityBankId(source, bankId);
     }
 }
 

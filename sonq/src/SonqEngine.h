@@ -14,17 +14,6 @@ class SonqThread;
 // code (1 playing, 2 paused, 4 stopped).
 using EmitterStateCallback = void (*)(const EmitterHandle* emitter, void* callerData, int32_t code);
 
-// Fixed type ids of the registered stream and decoder types: the sound packs name decoders by them.
-enum StreamTypeId : int { kStreamMemory = 0, kStreamFile = 1 };
-enum DecoderTypeId : int {
-    kDecoderRawPcm = 0,
-    kDecoderRiffWave = 1,
-    kDecoderOggVorbis = 2,
-    kDecoderMusepack = 3,
-    kDecoderInteractiveMusic = 4,
-    kDecoderNone = 5,
-};
-
 // The game's one entry to the audio engine. It holds no audio state: every operation forwards to the
 // internal engine, and without one prints the assertion "SonqInternal doesn't exist" and answers its
 // fallback (an invalid handle for the creating operations). GetAllEmitterHandles, SetiPodDuckingGroups,
@@ -48,6 +37,9 @@ public:
 
     DataHandle LoadDataSource(int streamType, void* streamParameters, int decoderType, void* decoderParameters,
                               int groupId);
+    // A sound streamed from its file, and a sound read whole into memory first.
+    DataHandle LoadDataSourceFromFile(const char* fileName, int decoderType, int groupId);
+    DataHandle LoadDataSourceFromFileToRAM(const char* fileName, int decoderType, int groupId);
     bool IsReady(const DataHandle& source);
     float GetDuration(const DataHandle& source);
     void SetPriorityBankId(const DataHandle& source, int bankId);

@@ -1,5 +1,6 @@
 #include "sonq/src/SonqEngineInternal.h"
 
+#include "sonq/src/FileSystem.h"
 #include "sonq/src/SonqLog.h"
 #include "sonq/src/SonqMemory.h"
 
@@ -64,6 +65,10 @@ SonqEngineInternal* FindSonqEngineInternal() {
     return s_internal.load(std::memory_order_acquire);
 }
 
+const EngineSlot* GetSonqEngineInternalSlot() {
+    return &s_internal;
+}
+
 SonqEngineInternal::SonqEngineInternal() {
     m_generalParameters[0].f = 1.0f;   // Doppler factor
     m_generalParameters[1].f = 343.3f; // speed of sound
@@ -75,9 +80,11 @@ SonqEngineInternal::SonqEngineInternal() {
 }
 
 SonqEngineInternal::~SonqEngineInternal() {
-    // No data source or emitter, mix accumulator or file system exists yet to release before the driver.
+    // The emitters and the mix accumulator, released here with the data sources, come with the output.
+    ReleaseAllDataSources();
     delete m_driver;
     m_driver = nullptr;
+    DestroyFileSystem();
     SonqEngineInternal* self = this;
     s_internal.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
@@ -91,6 +98,8 @@ void SonqEngineInternal::Initialize() {
     if (m_driver == nullptr) {
         LogAssertion("Hardware driver could not be created");
     }
+    // Made here unless the game installed its own.
+    GetFileSystem();
 }
 
 void SonqEngineInternal::Suspend() {
@@ -130,13 +139,6 @@ void SonqEngineInternal::Resume() {
 bool SonqEngineInternal::IsSuspended() {
     MutexLock lock(m_engineMutex);
     return m_suspendCount > 0;
-}
-
-void SonqEngineInternal::UpdateSources() {
-    if (IsSuspended()) {
-        return;
-    }
-    // The release of unused data sources comes with their table.
 }
 
 void SonqEngineInternal::UpdateEmitters(float elapsed) {
@@ -304,11 +306,6 @@ void SonqEngineInternal::Set3DGeneralParameteri(int id, int value) {
 void SonqEngineInternal::SetDSPGeneralParameter(const void* /*settings*/) {
     // The buses that take these settings come with the output; the lock is where their set-up will run.
     MutexLock lock(m_engineMutex);
-}
-
-DataHandle SonqEngineInternal::LoadDataSource(int /*streamType*/, void* /*streamParameters*/, int /*decoderType*/,
-                                              void* /*decoderParameters*/, int /*groupId*/) {
-    return {};
 }
 
 EmitterHandle SonqEngineInternal::CreateEmitter(const DataHandle& /*source*/, int /*priority*/,

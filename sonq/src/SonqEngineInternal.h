@@ -1,25 +1,47 @@
 #pragma once
 
+#include "sonq/src/AccessController.h"
 #include "sonq/src/DriverCallback.h"
 #include "sonq/src/Fader.h"
 #include "sonq/src/Handle.h"
 #include "sonq/src/Mutex.h"
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
+#include <map>
 
 namespace sonq {
 
+class DataSource;
+class DecoderInterface;
 class Stream;
 
 // Factories of the registered stream and decoder types: each takes the caller's parameters and answers a
-// new stream (decoder) object, or null.
+// new stream (decoder) object in engine memory, or null.
 using StreamFactory = Stream* (*)(const void* parameters);
-using DecoderFactory = void* (*)(void* parameters);
+using DecoderFactory = DecoderInterface* (*)(void* parameters);
+
+// Fixed type ids of the registered stream and decoder types: the sound packs name decoders by them.
+enum StreamTypeId : int { kStreamMemory = 0, kStreamFile = 1 };
+enum DecoderTypeId : int {
+    kDecoderRawPcm = 0,
+    kDecoderRiffWave = 1,
+    kDecoderOggVorbis = 2,
+    kDecoderMusepack = 3,
+    kDecoderInteractiveMusic = 4,
+    kDecoderNone = 5,
+};
 
 // The audio engine's state behind the facade: the output driver, the registered stream and decoder types,
-// the suspension count, the master and group gains, the listener and the 3-D general parameters. The data
-// sources and emitters, and the operations on them, come with their tables; until then no handle finds an
-// object, and the operations on one do nothing or answer what they answer for an object that is gone.
+// the suspension count, the master and group gains, the listener, the 3-D general parameters and the data
+// sources. Emitters, and the operations on them, come with their table; until then no emitter handle finds
+// an object, and the operations on one do nothing or answer what they answer for an object that is gone.
+//
+// Data sources live in two tables behind reader/writer gates: sources made since the last update pass, and
+// the others. The game thread makes and queries them and lets handles go; the update thread moves the new
+// ones over and destroys the ones nothing holds any more. Lock order: data-source gate, then the new-source
+// gate; data-source gate, then a source's mutex, then the release list's mutex.
 class SonqEngineInternal {
 public:
     static constexpr int kMaxTypes = 32;
@@ -71,10 +93,38 @@ public:
     // The effect settings of the auxiliary buses; the buses come with the output.
     void SetDSPGeneralParameter(const void* settings);
 
-    // Operations on data sources and emitters: no object exists yet, so no handle finds one.
-    void* Find(const Handle& /*handle*/) const { return nullptr; }
+    static constexpr int kBucketCount = 16;
+    // The largest sample rate a data source accepts.
+    static constexpr int32_t kMaxSampleRate = 192000;
+    // The largest piece a whole-file load reads at once.
+    static constexpr int kLoadPieceBytes = 65536;
+
+    // Data sources. A load answers an invalid handle when a type is not registered or its factory makes
+    // nothing, and, with "Could not create DataSource", when no playable format can be read.
     DataHandle LoadDataSource(int streamType, void* streamParameters, int decoderType, void* decoderParameters,
                               int groupId);
+    // Streamed from the file as it plays.
+    DataHandle LoadDataSourceFromFile(const char* fileName, int decoderType, int groupId);
+    // The whole file read into engine memory first (never more than the size measured at open).
+    DataHandle LoadDataSourceFromFileToRAM(const char* fileName, int decoderType, int groupId);
+    bool IsReady(const DataHandle& source);
+    // Seconds; 0 for a source that is gone or not ready.
+    float GetDuration(const DataHandle& source);
+    void SetPriorityBankId(const DataHandle& source, int bankId);
+
+    // What a handle refers to. The caller holds read access to the data-source gate and may use the source
+    // until it gives the access back; null when the source is gone.
+    DataSource* FindDataSource(const Handle& handle);
+    // The handles' reference taking and letting go (a let-go source is queued for the update pass).
+    void AddRefDataSource(const Handle& handle);
+    void ReleaseDataSource(const Handle& handle);
+    // The generation counter of a bucket (advanced by every destruction of an object of that bucket).
+    uint32_t GetBucketGeneration(int bucket) const;
+    // Sources in both tables.
+    int GetDataSourceCount();
+
+    // Emitters come with their table: no handle finds one yet.
+    void* Find(const Handle& /*handle*/) const { return nullptr; }
     EmitterHandle CreateEmitter(const DataHandle& source, int priority, void* driverParameters, bool async);
     int GetEmitterHandles(const DataHandle& source, EmitterHandle* handles, int capacity);
     int GetAllEmitterHandles(EmitterHandle* handles, int capacity);
@@ -92,6 +142,12 @@ private:
     };
 
     void SendChangedGeneralParameters();
+    // The bucket of a new object; the next object takes the next one.
+    int32_t TakeBucket();
+    // A source that is out of both tables, its bucket counter advanced.
+    void DestroyDataSource(DataSource* source);
+    // Tear-down: every source destroyed, the tables and the release list emptied.
+    void ReleaseAllDataSources();
 
     int32_t m_suspendCount = 0;
     DriverCallback* m_driver = nullptr;
@@ -112,11 +168,24 @@ private:
     float m_listenerOrientation[6] = {};
     GeneralParameter m_generalParameters[kGeneralParameterCount] = {};
     bool m_generalParameterChanged[kGeneralParameterCount] = {};
+
+    std::map<uint64_t, DataSource*> m_dataSources;
+    AccessController m_dataSourceGate;
+    std::map<uint64_t, DataSource*> m_newDataSources;
+    AccessController m_newDataSourceGate;
+    std::atomic<uint64_t> m_nextDataSourceId{1};
+    std::deque<DataSource*> m_releaseList;
+    Mutex m_releaseListMutex;
+    // Shared by data sources and emitters.
+    std::atomic<uint32_t> m_bucketGenerations[kBucketCount] = {};
+    std::atomic<uint32_t> m_currentBucket{0};
 };
 
 // The internal engine, made on the first call (null, with an assertion, when it cannot be allocated).
 SonqEngineInternal* GetSonqEngineInternal();
 // The internal engine when it exists, without making it.
 SonqEngineInternal* FindSonqEngineInternal();
+// The slot holding the internal engine, which handles keep.
+const EngineSlot* GetSonqEngineInternalSlot();
 
 } // namespace sonq

@@ -175,9 +175,9 @@ public:
     void ShutdownServices();
 
     // Loads the named text table of the current language (or its "NAMES" table) into the current text
-    // table: appending with firstLoadForm, replacing otherwise. Nothing without a language unless
+    // table: appending with append, replacing otherwise. Nothing without a language unless
     // namesTable. Tables whose files do not all open are skipped.
-    void LoadLanguageTable(const char* name, bool namesTable, bool firstLoadForm);
+    void LoadLanguageTable(const char* name, bool namesTable, bool append);
     // Empties the second and third text tables.
     void UnloadExtraTables();
     static constexpr int kStringTableCount = 3;

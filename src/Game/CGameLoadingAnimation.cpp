@@ -27,7 +27,7 @@ void CGame::DrawLoadingAnimation(int32_t x, int32_t y) {
     if (sprites == nullptr) {
         return;
     }
-    if (!sprites->HasEntry(kLoadingSprite) && sprites->LoadSprite(kLoadingSprite, 0, 1, 0, -1) < 0) {
+    if (sprites->LoadSprite(kLoadingSprite, false, true, 0, -1) != 1) {
         return;
     }
     CSprite* sprite = sprites->GetSprite(kLoadingSprite);

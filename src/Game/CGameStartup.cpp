@@ -525,7 +525,7 @@ void CGame::StartFrontEnd() {
 
 // --- Text tables -----------------------------------------------------------------------------------------
 
-void CGame::LoadLanguageTable(const char* name, bool namesTable, bool firstLoadForm) {
+void CGame::LoadLanguageTable(const char* name, bool namesTable, bool append) {
     if (name == nullptr || m_currentStringTable == nullptr || (!namesTable && m_language == kLanguageNotChosen)) {
         return;
     }
@@ -543,17 +543,17 @@ void CGame::LoadLanguageTable(const char* name, bool namesTable, bool firstLoadF
     if (keys == nullptr) {
         return;
     }
-    if (firstLoadForm) {
+    if (append) {
         m_currentStringTable->Load(*texts, *offsets, *keys);
     } else {
-        m_currentStringTable->LoadAlt(*texts, *offsets, *keys);
+        m_currentStringTable->Reload(*texts, *offsets, *keys);
     }
 }
 
 void CGame::UnloadExtraTables() {
     for (int index = 1; index < kStringTableCount; ++index) {
         if (m_stringTables[index] != nullptr) {
-            m_stringTables[index]->Unload();
+            m_stringTables[index]->Clear();
         }
     }
 }

@@ -14,10 +14,8 @@ constexpr const char* kFontNames[kFontKindCount] = {"font_big", "font_medium", "
 constexpr uint32_t kFontOpaqueBlack = 0xFF000000u;
 constexpr int kLargeScreenWidth = 1920;
 constexpr int kSmallScreenWidth = 480;
-// How many copies of each font the reloads drop: every load path keeps up to three.
-constexpr int kCachedCopies = 3;
-constexpr int kKoreanLineSpacingMode = 2;
-constexpr int kKoreanGlyphPadding = 3;
+constexpr int16_t kKoreanCharSpacing = 2;
+constexpr int16_t kKoreanLineSpacing = 3;
 
 // Pixel sizes of one text kind: small screen, normal, large.
 struct SFontSizes {
@@ -58,15 +56,13 @@ bool AllowsHugeFonts() {
     return options != nullptr && options->useHugeFontsInGame;
 }
 
-void UnloadFonts(int times) {
+void UnloadFonts() {
     CSpriteManager* sprites = CSpriteManager::Get();
     if (sprites == nullptr) {
         return;
     }
-    for (int time = 0; time < times; ++time) {
-        for (int kind = 0; kind < kFontKindCount; ++kind) {
-            sprites->UnloadFont(kind);
-        }
+    for (int kind = 0; kind < kFontKindCount; ++kind) {
+        sprites->UnloadFontKind(kind);
     }
 }
 
@@ -78,7 +74,7 @@ const char* GetFontName(int kind, bool onlyIfLoaded) {
     }
     if (onlyIfLoaded) {
         const CSpriteManager* sprites = CSpriteManager::Get();
-        if (sprites == nullptr || !sprites->HasEntry(kFontNames[kind])) {
+        if (sprites == nullptr || sprites->IndexOf(kFontNames[kind]) < 0) {
             return nullptr;
         }
     }
@@ -146,17 +142,17 @@ void SetFontsForLanguage(int32_t language, bool large) {
     }
     const int32_t resolved = ResolveLanguage(language);
     for (int kind = 0; kind < kFontKindCount; ++kind) {
-        sprites->LoadFont(kind, resolved, 1, large);
+        sprites->LoadFontKind(kind, resolved, large);
         if (resolved == kLanguageKorean) {
             if (CFont* font = sprites->GetFont(kind)) {
-                font->SetLineSpacingMode(kKoreanLineSpacingMode);
-                font->SetGlyphPadding(kKoreanGlyphPadding);
+                font->SetCharSpacing(kKoreanCharSpacing);
+                font->SetLineSpacing(kKoreanLineSpacing);
             }
         }
     }
     for (int kind = 0; kind < kFontKindCount; ++kind) {
         if (CFont* font = sprites->GetFont(kind)) {
-            font->SetLarge(large);
+            font->SetInGame(large);
         }
     }
 }
@@ -169,13 +165,10 @@ void ReloadFontsForLanguage(bool large) {
     if (!ownSet && !defaultSet) {
         return;
     }
-    if (language == kLanguageRussian) {
-        UnloadFonts(1);
-    }
-    UnloadFonts(kCachedCopies);
+    UnloadFonts();
     SetFontsForLanguage(language, large);
 }
 
 void UnloadAllFonts() {
-    UnloadFonts(kCachedCopies + 1);
+    UnloadFonts();
 }

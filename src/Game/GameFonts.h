@@ -20,9 +20,10 @@ const char* GetFontFile(int kind, int32_t language);
 uint32_t GetFontSize(int kind, int32_t language, bool large);
 // The size, with the outline colour 0 and the shadow colour opaque black for kinds 0 to 2.
 uint32_t GetFontStyle(int kind, int32_t language, uint32_t& outlineColor, uint32_t& shadowColor, bool large);
-// Loads the three fonts for the language; the Korean ones get their two further settings.
+// Loads the three fonts for the language through the sprite cache and sets their in-game flag to large; the
+// Korean ones get a character spacing of 2 and a line spacing of 3.
 void SetFontsForLanguage(int32_t language, bool large);
 // Unloads the fonts of the current language's set and loads them again.
 void ReloadFontsForLanguage(bool large);
-// Unloads every cached copy of the three fonts.
+// Unloads the three fonts.
 void UnloadAllFonts();

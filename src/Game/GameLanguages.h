@@ -5,6 +5,7 @@
 // The languages of the game, by index: 0 English, 1 French, 2 German, 3 Spanish, 4 Italian,
 // 5 Japanese, 6 Korean, 7 Chinese, 8 Portuguese, 9 Russian; 255 while none is chosen.
 inline constexpr int32_t kLanguageCount = 10;
+inline constexpr int32_t kLanguageFrench = 1;
 inline constexpr int32_t kLanguageJapanese = 5;
 inline constexpr int32_t kLanguageKorean = 6;
 inline constexpr int32_t kLanguageChinese = 7;

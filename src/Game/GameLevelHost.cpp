@@ -56,7 +56,7 @@ void GameLevelHost::UnloadLevelResources() {
     if (const CGame* game = GetGameIfCreated()) {
         for (int index = 1; index < CGame::kStringTableCount; ++index) {
             if (CStringTable* table = game->GetStringTable(index)) {
-                table->Unload();
+                table->Clear();
             }
         }
     }
@@ -100,7 +100,7 @@ void GameLevelHost::LoadLevelTextTables(const char* name) {
 
 void GameLevelHost::LoadLevelSprite(const char* fileName) {
     if (CSpriteManager* sprites = CSpriteManager::Get()) {
-        sprites->LoadSprite(fileName, 0, 0, 0, 0);
+        sprites->LoadSprite(fileName, false, false, 0, 0);
     }
 }
 

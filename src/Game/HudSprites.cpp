@@ -6,7 +6,7 @@
 namespace {
 
 bool Load(CSpriteManager& sprites, const char* name) {
-    return sprites.LoadSprite(name, 0, 1, 0, -1) >= 0;
+    return sprites.LoadSprite(name, false, true, 0, -1) == 1;
 }
 
 } // namespace

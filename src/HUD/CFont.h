@@ -1,39 +1,84 @@
 #pragma once
 
+#include "HUD/CSprite.h"
+
 #include "vantor/core/stringc.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
-// A TrueType font of one text kind, as the sprite manager caches it. So far the values the game sets
-// on it: its name, file, pixel size and colours, the two settings the Korean texts need and the
-// large-screen flag. Glyphs come with the text renderer.
-class CFont {
+// The one text interface of the game: every on-screen text is drawn, measured and wrapped through these
+// operations. A font is a sprite; the sprite-sheet and TrueType fonts override what they do. The operations
+// here are what a font that does not override them does: draw nothing, measure nothing, keep no setting.
+// CFont adds no data to CSprite: every font state lives in the fonts.
+//
+// Texts are 0-terminated UTF-8; byte positions index into them, kWholeText as the end meaning up to the
+// terminator.
+class CFont : public CSprite {
 public:
-    CFont(const char* name, const char* file, uint32_t pixelSize, uint32_t outlineColor, uint32_t shadowColor)
-        : m_name(name), m_file(file != nullptr ? file : ""), m_pixelSize(pixelSize), m_outlineColor(outlineColor),
-          m_shadowColor(shadowColor) {}
+    // Anchor flags: without them x, y is the text's top-left corner.
+    static constexpr int kAnchorCenterX = 0x02;
+    static constexpr int kAnchorRight = 0x04;
+    static constexpr int kAnchorCenterY = 0x20;
+    static constexpr int kAnchorBottom = 0x40;
+    static constexpr int kWholeText = 0x10000;
 
-    const vantor::core::stringc& GetName() const { return m_name; }
-    const vantor::core::stringc& GetFile() const { return m_file; }
-    uint32_t GetPixelSize() const { return m_pixelSize; }
-    uint32_t GetOutlineColor() const { return m_outlineColor; }
-    uint32_t GetShadowColor() const { return m_shadowColor; }
+    CFont() = default;
+    ~CFont() override = default;
 
-    // Two further settings of the Korean fonts (2 and 3).
-    void SetLineSpacingMode(int32_t mode) { m_lineSpacingMode = mode; }
-    int32_t GetLineSpacingMode() const { return m_lineSpacingMode; }
-    void SetGlyphPadding(int32_t padding) { m_glyphPadding = padding; }
-    int32_t GetGlyphPadding() const { return m_glyphPadding; }
-    void SetLarge(bool large) { m_large = large; }
-    bool IsLarge() const { return m_large; }
-
-private:
-    vantor::core::stringc m_name;
-    vantor::core::stringc m_file;
-    uint32_t m_pixelSize;
-    uint32_t m_outlineColor;
-    uint32_t m_shadowColor;
-    int32_t m_lineSpacingMode = 0;
-    int32_t m_glyphPadding = 0;
-    bool m_large = false;
+    // Draws the bytes first to end of the text at x, y with the anchor flags and an alpha of 0 to 255, the
+    // caret text (or null) after them; fade lets a font fade glyphs near the clip rectangle's sides. The pen
+    // position after the last character: y in the high, x in the low 16 bits.
+    virtual uint32_t DrawString(const char* text, int x, int y, int anchor, int alpha, int first, int end,
+                                const char* caret, bool fade);
+    // As DrawString; a text wider than maxWidth is cut and ends in "..." (below 1: the whole text).
+    virtual uint32_t DrawStringTruncated(const char* text, int x, int y, int anchor, int alpha, int first, int end,
+                                         const char* caret, bool fade, int maxWidth);
+    // A marquee of a text wider than the span from left to right, scrolled by the time in ms.
+    virtual uint32_t DrawStringScrolling(const vantor::core::stringc& text, int x, int y, int anchor, int64_t timeMs,
+                                         int left, int right, int alpha, int first, int end, const char* caret);
+    // Copies the text into the destination with line breaks so that no line is wider than width pixels,
+    // breaking at the separator (callers pass a blank).
+    virtual void WrapText(const char* source, std::string& destination, int width, char separator);
+    // GetTextSizeRange over the whole text.
+    virtual int GetTextSize(const char* text, int& width, int& height, std::vector<int>* lineWidths);
+    // The size of the bytes first to end and the width of each line; the number of lines.
+    virtual int GetTextSizeRange(const char* text, int& width, int& height, int first, int end,
+                                 std::vector<int>* lineWidths);
+    // Pixels added to the line height.
+    virtual void SetLineSpacing(int16_t pixels);
+    virtual int GetLineSpacing() const;
+    // Pixels added after every character.
+    virtual void SetCharSpacing(int16_t pixels);
+    virtual int GetCharSpacing() const;
+    // Marquee speed in pixels per millisecond.
+    virtual void SetScrollSpeed(float speed);
+    virtual float GetScrollSpeed() const;
+    // Pixels between marquee repetitions; negative: computed on first use.
+    virtual void SetScrollGap(int pixels);
+    virtual int GetScrollGap() const;
+    // Colour words: bytes red, green, blue, alpha in memory order.
+    virtual void SetColor(uint32_t color);
+    // The sprite colour.
+    virtual uint32_t GetColor() const;
+    // The colour of the upper corners while the gradient is used.
+    virtual void SetGradientColor(uint32_t color);
+    // Changes nothing in any font (callers pass 255).
+    virtual void SetLevel(int level);
+    virtual uint32_t GetGradientColor() const;
+    virtual void SetOutlineColor(uint32_t color);
+    virtual uint32_t GetOutlineColor() const;
+    // Pixels added to the y of every glyph.
+    virtual void SetBaselineOffset(int pixels);
+    virtual int GetBaselineOffset() const;
+    // Pixels from one line to the next.
+    virtual int GetLineHeight() const;
+    virtual void SetUseGradient(uint8_t on);
+    virtual uint8_t GetUseGradient() const;
+    virtual void SetOutline(uint8_t on);
+    virtual uint8_t GetOutline() const;
+    virtual void SetColorOverride(int value);
+    virtual void SetFlagByte(uint8_t value);
+    virtual uint8_t GetFlagByte() const;
 };

@@ -13,7 +13,7 @@ void CSpecialPowersComponent::LoadItemSprites() {
     // Slot i shows the sprite of item record i.
     for (size_t slot = 0; slot < m_itemTypes.size() && slot < m_data->items.size(); ++slot) {
         const vantor::core::stringc& file = m_data->items[slot].spriteName;
-        if (!file.empty() && sprites->LoadSprite(file.c_str(), 0, 1, 0, -1) >= 0) {
+        if (!file.empty() && sprites->LoadSprite(file.c_str(), false, true, 0, -1) == 1) {
             m_itemSpriteFiles[slot] = file.c_str();
         }
     }

@@ -4,52 +4,98 @@
 #include "HUD/CSprite.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
-// The cache of sprites and fonts by name. Each load of a name adds one cached copy and each unload
-// removes one; the entry goes with its last copy. Its constructor publishes it through Get();
-// destroying it clears that pointer.
+// One slot of the sprite cache; a free slot has no name and no sprite.
+struct SpriteEntry {
+    // The name given when loading, as given.
+    std::unique_ptr<char[]> name;
+    std::unique_ptr<CSprite> sprite;
+    // The sprite's effective scale when it was cached or when the scales were last multiplied.
+    float savedScale = 1.0f;
+};
+
+// The one cache of loaded sprite sheets and fonts, by name (compared ignoring case). Game code loads a sheet
+// once and asks for it by name wherever it draws; the text code asks for the three font kinds. For every sheet
+// and image the cache picks the file variant made for the screen size nearest the device's and scales the sheet
+// so that art made for one screen fills another. Its constructor publishes it through Get(); destroying it
+// clears that pointer.
 class CSpriteManager {
 public:
-    static constexpr int kFontKindCount = 3;
+    static constexpr int kInitialSlots = 32;
+    // The screen a plain sheet or image (no size in its name) is made for.
+    static constexpr int kDesignWidth = 480;
+    static constexpr int kDesignHeight = 320;
+
+    // The file variant chosen for a name and what it implies.
+    struct SResolution {
+        std::string file;
+        float scale = 1.0f;
+        int width = kDesignWidth;
+        int height = kDesignHeight;
+    };
 
     CSpriteManager();
     CSpriteManager(const CSpriteManager&) = delete;
     CSpriteManager& operator=(const CSpriteManager&) = delete;
-    virtual ~CSpriteManager();
+    ~CSpriteManager();
 
     static CSpriteManager* Get() { return s_instance; }
 
-    // Loads the sprite sheet through the engine's file system with its images (or adds a copy of a cached
-    // one); its cache index, -1 when the file is missing or damaged. An image that cannot be loaded is logged
-    // and its modules draw nothing.
-    virtual int LoadSprite(const char* name, int flagA, int flagB, int flagC, int palette);
-    virtual void UnloadSprite(const char* name);
-    // Copies of the name in the cache; 0 when it has none.
-    int GetCopyCount(const char* name) const;
-    bool HasEntry(const char* name) const { return GetCopyCount(name) > 0; }
-    // The loaded sheet of the name, or null.
+    // Caches the sheet of the name (a sprite-sheet font when isFont) with the variant that best fits the screen
+    // (ChooseResolution; in fit mode 0 a scale above 1 by less than 0.2 becomes 1), scaled by it when applyScale,
+    // and its first maxImages images (all when maxImages is not positive). 1 when the sheet is now or was already
+    // cached; -1 for a font name ending in ".ttf" or a file that cannot be opened or read; -2 when an image
+    // cannot be loaded. A sheet that fails is not cached. Without a video driver (a headless engine device) no
+    // image can be loaded: the sheet is cached for its geometry alone.
+    int LoadSprite(const char* name, bool isFont, bool applyScale, int fitMode, int maxImages);
+    // The variant of the file to load on this screen: the plain file (scale min(screen / 480 x 320)) or the
+    // "<base>.<width>x<height>.<extension>" variant whose scale is nearest 1 (min of the two axis ratios in fit
+    // mode 0, max otherwise; the screen's own size exactly wins at once). The name itself with scale 1 when the
+    // archives list neither.
+    SResolution ChooseResolution(const char* name, int fitMode) const;
+
+    // Caches a font under storeName unless cacheName (when given) is cached already: a ".ttf" path makes a
+    // TrueType font of the pixel size and shadow; any other path is loaded as a sprite-sheet font under the path.
+    // 1 or -1.
+    int LoadFont(const char* cacheName, const char* storeName, const char* path, uint32_t pixelSize, int shadowOffset,
+                 uint32_t shadowColor, int32_t language);
+    // LoadFont of the kind's font file for the language under the kind's cache name; option asks for the huge
+    // in-game sizes where the device allows them.
+    int LoadFontKind(int kind, int32_t language, bool option);
+
+    // The cached object of the name, or null (also for null).
     CSprite* GetSprite(const char* name) const;
-    // Caches a sheet built elsewhere under the name (one copy), replacing a sheet of that name.
+    // The slot index of the name, or -1.
+    int IndexOf(const char* name) const;
+    // The cached font of the kind (0 big, 1 medium, 2 small); null when not cached or for another kind.
+    CFont* GetFont(int kind) const;
+    bool IsFontLoaded(int kind) const { return GetFont(kind) != nullptr; }
+
+    // Frees the slot of the name (its name and object); nothing for a name not cached.
+    void UnloadSprite(const char* name);
+    // The same for the slot holding the object.
+    void UnloadSpriteObject(const CSprite* sprite);
+    void UnloadFontKind(int kind);
+
+    // Stores each cached object's effective scale and scales it by the factor; RestoreScales puts the stored
+    // scales back.
+    void ApplyScaleFactor(float factor);
+    void RestoreScales();
+
+    // Caches a sheet built elsewhere under the name, in place of a sheet of that name.
     void AdoptSprite(const char* name, std::unique_ptr<CSprite> sprite);
 
-    // The font of a text kind (0 big, 1 medium, 2 small), or null.
-    CFont* GetFont(int kind) const;
-    // Builds the font of a kind for the language from its name, file and style.
-    virtual bool LoadFont(int kind, int32_t language, int flag, bool large);
-    virtual void UnloadFont(int kind);
+    int GetSlotCount() const { return static_cast<int>(m_slots.size()); }
 
 private:
+    // Stores the object in the first free slot (the list grows by one when there is none).
+    void Store(const char* name, std::unique_ptr<CSprite> sprite);
+    void FreeSlot(SpriteEntry& slot);
+
     static CSpriteManager* s_instance;
 
-    struct SEntry {
-        int index = 0;
-        int copies = 0;
-        std::unique_ptr<CFont> font;
-        std::unique_ptr<CSprite> sprite;
-    };
-    std::map<std::string, SEntry> m_entries;
-    int m_nextIndex = 0;
+    std::vector<SpriteEntry> m_slots;
 };

@@ -1,43 +1,59 @@
 #pragma once
 
-#include "vantor/core/stringc.h"
-
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vantor::io {
 class IReadFile;
 }
 
-// One table of localised texts, loaded from three files: the texts, their offsets and their keys. So
-// far it records which texts files it holds; the texts themselves come with the text renderer.
+// One table of localised texts, loaded from sets of three files: the texts (0-terminated UTF-8, back to
+// back), their offsets and their "STR_" keys. Texts are handed out by index (global to the table: a second
+// set of files continues the numbering of the first) or by key, as pointers into one contiguous buffer.
 class CStringTable {
 public:
     CStringTable() = default;
     CStringTable(const CStringTable&) = delete;
     CStringTable& operator=(const CStringTable&) = delete;
-    virtual ~CStringTable() = default;
+    ~CStringTable() = default;
 
-    // Appends the table of the three files (the first load form).
-    virtual bool Load(vantor::io::IReadFile& texts, vantor::io::IReadFile& offsets, vantor::io::IReadFile& keys);
-    // Replaces what the table holds by the table of the three files (the second load form).
-    virtual bool LoadAlt(vantor::io::IReadFile& texts, vantor::io::IReadFile& offsets, vantor::io::IReadFile& keys);
-    // The text of the index; empty when the table has none.
-    virtual const char* GetString(int index) const;
-    // The index of a "STR_" key (the prefix is added when absent), -1 when the table has none. The keys
-    // come with the table's loader; so far none is known.
-    virtual int GetIndexByKey(const char* /*key*/) const { return -1; }
-    // The "STR_" key of the index; empty when the table has none. So far none is known.
-    virtual const char* GetKey(int /*index*/) const { return ""; }
-    // Copies the key of the index (its name, not its text) into the buffer: at most size bytes with the
-    // terminating zero, and a trailing blank of the copy removed. Empty for an index the table does not hold;
-    // nothing is written for a size of 0.
+    // Appends the texts, offsets and keys of the three files: 0 on success, -1 (with a log line) for a file
+    // set that is cut, counts no texts, or whose offsets or keys pass the data; the table is then as it was.
+    // A keys file that is empty or counts no keys adds none and is no failure.
+    int Load(vantor::io::IReadFile& texts, vantor::io::IReadFile& offsets, vantor::io::IReadFile& keys);
+    // Clear, then Load.
+    int Reload(vantor::io::IReadFile& texts, vantor::io::IReadFile& offsets, vantor::io::IReadFile& keys);
+    void Clear();
+
+    // The 0-terminated text of the index; "" for an index the table does not hold.
+    const char* GetString(int index) const;
+    // The index of the key ("STR_" is put before a key that does not start with it), compared exactly;
+    // the first index of that key, or -1.
+    int GetIndexByKey(const char* key) const;
+    // Copies the key of the index into the buffer: at most size bytes, the last of them 0, and one trailing
+    // blank of a non-empty copy removed. "" for an index without a key; nothing written for size 0.
     void GetKeyName(int index, char* buffer, size_t size) const;
-    virtual void Unload() { m_sources.clear(); }
 
-    // The names of the texts files the table holds, in load order.
-    const std::vector<vantor::core::stringc>& GetSources() const { return m_sources; }
+    int GetStringCount() const { return static_cast<int>(m_offsets.size()); }
+    int GetKeyCount() const { return static_cast<int>(m_keys.size()); }
+    size_t GetTextSize() const { return m_textSize; }
 
 private:
-    std::vector<vantor::core::stringc> m_sources;
+    // The texts of every file loaded, back to back, and one 0 byte past them so that the last text ends
+    // even when its file did not end it.
+    std::vector<char> m_texts{'\0'};
+    size_t m_textSize = 0;
+    std::vector<uint32_t> m_offsets;
+    std::vector<std::string> m_keys;
+    // Each key's first index, so that a lookup does not compare every key.
+    struct SKeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    std::unordered_map<std::string, int, SKeyHash, std::equal_to<>> m_keyIndex;
 };

@@ -36,7 +36,7 @@ void CWeaponComponent::DrawCrosshair(const THitRecord& aim, bool enemyFlag, cons
     if (data != nullptr && sprites != nullptr && !data->CrosshairSprite.empty()) {
         // The sheet is loaded with the weapon's first draw and stays cached for the level.
         if (!m_crosshairLoaded) {
-            m_crosshairLoaded = sprites->LoadSprite(data->CrosshairSprite.c_str(), 0, 1, 0, -1) >= 0;
+            m_crosshairLoaded = sprites->LoadSprite(data->CrosshairSprite.c_str(), false, true, 0, -1) == 1;
         }
         sprite = sprites->GetSprite(data->CrosshairSprite.c_str());
     }

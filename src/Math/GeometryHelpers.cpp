@@ -7,7 +7,7 @@ using vantor::core::vector3df;
 
 namespace {
 
-constexpr float kParallel = 0.999999f;
+constexpr float kParallelCosine = 0.999999f;
 constexpr float kShortAxisSquared = 1e-6f;
 
 } // namespace
@@ -18,11 +18,11 @@ void QuaternionFromTo(quaternion& out, const vector3df& from, const vector3df& t
     a.normalize();
     b.normalize();
     const float d = a.dotProduct(b);
-    if (d >= kParallel) {
+    if (d >= kParallelCosine) {
         out = quaternion(0.0f, 0.0f, 0.0f, 1.0f);
         return;
     }
-    if (d <= -kParallel || std::isnan(d)) {
+    if (d <= -kParallelCosine || std::isnan(d)) {
         // (1, 0, 0) x from, else (0, 1, 0) x from, written out.
         vector3df axis(0.0f, -from.Z, from.Y);
         if (axis.getLengthSQ() <= kShortAxisSquared) {

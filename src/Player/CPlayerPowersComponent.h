@@ -183,8 +183,8 @@ private:
     // shows the hit.
     void MeleeHitSession(const CContainerPowers_& entry, GameMpManager& session);
     bool PlayerHealthAbove(int32_t cost) const;
-    // The item slots' sprites go into the HUD's sprite cache (one copy each, given back by the next load and
-    // by the destructor); defined with the HUD's sprites.
+    // The item slots' sprites go into the HUD's sprite cache (given back by the next load and by the
+    // destructor); defined with the HUD's sprites.
     void LoadItemSprites();
     void UnloadItemSprites();
     bool PowersAreFree() const;

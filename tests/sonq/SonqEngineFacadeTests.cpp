@@ -1,5 +1,7 @@
 #include "SonqTestSupport.h"
 
+#include "sonq/src/Decoder.h"
+#include "sonq/src/StreamFile.h"
 #include "sonq/src/StreamMemory.h"
 
 #include <gmock/gmock.h>
@@ -35,6 +37,10 @@ TEST_F(FacadeEngineTest, WithoutAnInternalEngineEveryOperationAssertsOnceAndAnsw
     const FallbackCase cases[] = {
         {"Initialize", [](SonqEngine& e) { e.Initialize(); }},
         {"LoadDataSource", [](SonqEngine& e) { EXPECT_TRUE(IsInvalid(e.LoadDataSource(0, nullptr, 1, nullptr, 0))); }},
+        {"LoadDataSourceFromFile",
+         [](SonqEngine& e) { EXPECT_TRUE(IsInvalid(e.LoadDataSourceFromFile("a.wav", 1, 0))); }},
+        {"LoadDataSourceFromFileToRAM",
+         [](SonqEngine& e) { EXPECT_TRUE(IsInvalid(e.LoadDataSourceFromFileToRAM("a.wav", 1, 0))); }},
         {"IsReady", [&](SonqEngine& e) { EXPECT_FALSE(e.IsReady(source)); }},
         {"GetDuration", [&](SonqEngine& e) { EXPECT_EQ(e.GetDuration(source), 0.0f); }},
         {"SetPriorityBankId", [&](SonqEngine& e) { e.SetPriorityBankId(source, 1); }},
@@ -137,6 +143,7 @@ TEST_F(FacadeEngineTest, InitializeRegistersTheTypesInTheirFixedOrderOnce) {
     ASSERT_NE(internal.GetDriver(), nullptr);
     EXPECT_EQ(internal.GetStreamTypeCount(), sonq::kStreamFile + 1);
     EXPECT_EQ(internal.GetStreamType(sonq::kStreamMemory), &sonq::MemoryStreamFactory);
+    EXPECT_EQ(internal.GetStreamType(sonq::kStreamFile), &sonq::FileStreamFactory);
     EXPECT_EQ(internal.GetDecoderTypeCount(), sonq::kDecoderNone + 1);
     EXPECT_EQ(internal.GetDecoderType(sonq::kDecoderNone), nullptr);
 
@@ -154,10 +161,10 @@ sonq::Stream* MakeNoStream(const void*) {
 sonq::Stream* MakeOtherStream(const void*) {
     return nullptr;
 }
-void* MakeNoDecoder(void*) {
+sonq::DecoderInterface* MakeNoDecoder(void*) {
     return nullptr;
 }
-void* MakeOtherDecoder(void*) {
+sonq::DecoderInterface* MakeOtherDecoder(void*) {
     return nullptr;
 }
 

@@ -22,6 +22,7 @@
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/render/EffectLibraryWriter.h"
 #include "tools/render/EffectTextures.h"
+#include "tools/strtab/StringTableWriter.h"
 #include "tools/textures/SampleTextures.h"
 #include "tools/vantor/PngFileWriter.h"
 
@@ -34,24 +35,13 @@ namespace tools {
 
 namespace {
 
-// A text table of the given texts: the texts file, its offsets and its keys (little-endian counts).
+// A text table of the given texts and their keys: the texts file, its offsets and its keys.
 void AddTextTable(CustomPakWriter& pack, const std::string& name, const std::string& code,
-                  const std::vector<std::string>& texts) {
-    std::string bytes;
-    std::string offsets;
-    const auto put16 = [](std::string& out, int value) {
-        out.push_back(static_cast<char>(value & 0xFF));
-        out.push_back(static_cast<char>((value >> 8) & 0xFF));
-    };
-    put16(offsets, static_cast<int>(texts.size()));
-    for (const std::string& text : texts) {
-        bytes += text;
-        bytes.push_back('\0');
-        put16(offsets, static_cast<int>(bytes.size()));
-    }
-    std::string keys;
-    put16(keys, 0);
-    pack.add(name + "_" + code + ".bin", bytes).add(name + "_" + code + ".off", offsets).add(name + "_map.bin", keys);
+                  const std::vector<std::string>& texts, const std::vector<std::string>& keys) {
+    const StringTableFiles table = WriteStringTable(texts, keys);
+    pack.add(name + "_" + code + ".bin", table.texts)
+        .add(name + "_" + code + ".off", table.offsets)
+        .add(name + "_map.bin", table.keys);
 }
 
 std::string LocationsFile(const std::vector<std::string>& locations, const std::vector<std::string>& packNames) {
@@ -103,7 +93,7 @@ bool WriteSpritesPacks(SampleBundle& bundle) {
 
 bool WriteStringsPack(SampleBundle& bundle) {
     CustomPakWriter strings;
-    AddTextTable(strings, "MAIN", "EN", {"Vesk 3", "Loading"});
+    AddTextTable(strings, "MAIN", "EN", {"Vesk 3", "Loading"}, {"STR_GAME_TITLE", "STR_LOADING"});
     return bundle.Write("strings.bka", Pack("strings", strings));
 }
 

@@ -21,6 +21,7 @@
 #include "bkot/TrackingManager.h"
 #include "tools/bundle/SampleBundle.h"
 #include "tools/data/CustomPakWriter.h"
+#include "tools/strtab/StringTableWriter.h"
 
 #include <gmock/gmock.h>
 
@@ -105,8 +106,11 @@ TEST_F(CGameStartupTest, SecondStageChoosesTheLanguageAndLoadsTheMainTable) {
     StartUp();
     const std::string log = LogOf([&] { game->LoadGameData(); });
     EXPECT_EQ(game->GetLanguage(), 0); // the device prefers "en"
-    EXPECT_THAT(game->GetCurrentStringTable()->GetSources(),
-                ElementsAre("main_en.bin")); // pack names are kept lower-case
+    EXPECT_STREQ(game->GetString(1), "Loading");
+    EXPECT_EQ(game->GetStringByKey("LOADING"), 1);
+    char key[16];
+    game->GetStringCopy(0, key, sizeof(key));
+    EXPECT_STREQ(key, "STR_GAME_TITLE");
     EXPECT_TRUE(CEffectsManager::Get()->HasParticlePool());
     EXPECT_EQ(CEffectsManager::Get()->GetLibraryFile(), "effects.bin");
     for (const char* pack : {"actors.bka", "actors3.bka", "actors_stream3.bka", "weapons3.bka", "weapons5.bka",
@@ -159,7 +163,7 @@ TEST_F(CGameStartupTest, TheFirstScreenLoadsTheGameDataOnceTheLogoMovieEndedFrom
     EXPECT_EQ(game->GetLanguage(), 0);
     EXPECT_GE(GameFileSystem().GetArchiveIndex("levels.bka", false), 0);
     EXPECT_TRUE(game->AreStatisticsRead());
-    EXPECT_TRUE(CSpriteManager::Get()->HasEntry("controls.bsprite")); // the HUD sprites
+    EXPECT_GE(CSpriteManager::Get()->IndexOf("controls.bsprite"), 0); // the HUD sprites
     first->Update();                                                  // once only
     EXPECT_EQ(game->GetStateStack().GetTop(), first);
 }
@@ -197,17 +201,22 @@ TEST_F(CGameStartupTest, LocationsMountTheirPacksAndKeepThePackNames) {
 
 TEST_F(CGameStartupTest, NoTableLoadsWithoutALanguageUnlessTheNamesAreAsked) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    sandbox.Write("Vesk3.app/MAIN_NAMES.bin", "a");
-    sandbox.Write("Vesk3.app/MAIN_NAMES.off", "b");
+    const tools::StringTableFiles names = tools::WriteStringTable({"Alpha", "Beta"}, {});
+    sandbox.Write("Vesk3.app/MAIN_NAMES.bin", names.texts);
+    sandbox.Write("Vesk3.app/MAIN_NAMES.off", names.offsets);
     StartUp();
     ASSERT_EQ(game->GetLanguage(), CGame::kLanguageNotChosen);
     game->LoadLanguageTable("MAIN", false, true);
-    EXPECT_TRUE(game->GetCurrentStringTable()->GetSources().empty());
+    EXPECT_EQ(game->GetCurrentStringTable()->GetStringCount(), 0);
     game->LoadLanguageTable("MAIN", true, true);
-    EXPECT_THAT(game->GetCurrentStringTable()->GetSources(), ElementsAre("MAIN_NAMES.bin"));
+    EXPECT_STREQ(game->GetString(1), "Beta");
+    game->LoadLanguageTable("MAIN", true, true); // appended: the second copy follows
+    EXPECT_STREQ(game->GetString(3), "Beta");
     game->SetLanguage(3);
     game->LoadLanguageTable("MAIN", false, true); // "MAIN_SP.bin" is missing: skipped
-    EXPECT_EQ(game->GetCurrentStringTable()->GetSources().size(), 1u);
+    EXPECT_EQ(game->GetCurrentStringTable()->GetStringCount(), 4);
+    game->LoadLanguageTable("MAIN", true, false); // replaced
+    EXPECT_EQ(game->GetCurrentStringTable()->GetStringCount(), 2);
 }
 
 TEST_F(CGameStartupTest, TheFrontEndOpensTheLobbyForAPendingMultiplayerLaunch) {

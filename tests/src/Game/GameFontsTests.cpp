@@ -2,7 +2,10 @@
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
 #include "Game/GameFonts.h"
+#include "GameThread/GameThreadState.h"
 #include "HUD/CSpriteManager.h"
+#include "HUD/CTTFFont.h"
+#include "tests/support/MemoryFileDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -70,25 +73,38 @@ TEST_F(GameFontsTest, NamesKindsFilesAndStyle) {
     EXPECT_EQ(shadow, 0xFF000000u);
 }
 
-TEST_F(GameFontsTest, KoreanFontsGetTheirSettingsAndReloadsDropEveryCopy) {
+// The fonts are the TrueType files of the language, cached under the kinds' names; Korean ones get their spacing.
+TEST_F(GameFontsTest, FontsLoadThroughTheCacheAndKoreanOnesGetTheirSpacing) {
     SetScreen(960, 640);
+    const vantor::Ptr<tests::MemoryFileDevice> device(new tests::MemoryFileDevice);
+    device->files->files["nanumgothic.ttf"] = "a face";
+    SetEngineDevice(device);
     CGame* game = GetGame();
     CSpriteManager sprites;
     game->SetLanguage(6);
     SetFontsForLanguage(-1, true);
-    ASSERT_NE(sprites.GetFont(0), nullptr);
-    EXPECT_EQ(sprites.GetFont(0)->GetLineSpacingMode(), 2);
-    EXPECT_EQ(sprites.GetFont(0)->GetGlyphPadding(), 3);
-    EXPECT_TRUE(sprites.GetFont(2)->IsLarge());
+    const auto* big = dynamic_cast<const CTTFFont*>(sprites.GetFont(0));
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->GetFile(), "nanumgothic.ttf");
+    EXPECT_EQ(big->GetPixelSize(), 32u);
+    EXPECT_EQ(big->GetShadowColor(), 0xFF000000u);
+    EXPECT_EQ(big->GetCharSpacing(), 2);
+    EXPECT_EQ(big->GetLineSpacing(), 3);
+    EXPECT_TRUE(sprites.GetFont(2)->IsInGame());
     EXPECT_STREQ(GetFontName(0, true), "font_big");
 
-    SetFontsForLanguage(-1, false); // a second copy of each
     ReloadFontsForLanguage(false);
-    EXPECT_EQ(sprites.GetCopyCount("font_big"), 1);
+    ASSERT_TRUE(sprites.IsFontLoaded(2));
+    EXPECT_FALSE(sprites.GetFont(2)->IsInGame());
     UnloadAllFonts();
     EXPECT_EQ(sprites.GetFont(1), nullptr);
     EXPECT_EQ(GetFontName(0, true), nullptr);
+
+    game->SetLanguage(0);
+    SetFontsForLanguage(-1, false); // no "neuropol.ttf" here
+    EXPECT_FALSE(sprites.IsFontLoaded(0));
     DestroyGame();
+    SetEngineDevice(nullptr);
 }
 
 } // namespace

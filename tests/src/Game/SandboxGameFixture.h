@@ -41,14 +41,15 @@ template <class Function> std::string LogOf(Function&& function) {
 
 class SandboxDriver : public vantor::video::CNullDriver {
 public:
-    SandboxDriver(int32_t width, int32_t height) : CNullDriver(nullptr, {width, height}) {}
+    // The device's file system gives the driver its images.
+    SandboxDriver(vantor::CDevice* device, int32_t width, int32_t height) : CNullDriver(device, {width, height}) {}
 };
 
 class SandboxDevice : public tests::QuietDevice {
 public:
     SandboxDevice(bkf::Fs& fs, int32_t width, int32_t height) {
-        m_videoDriver = new SandboxDriver(width, height);
         m_fileSystem = new CGameFileSystem(fs);
+        m_videoDriver = new SandboxDriver(this, width, height);
     }
 };
 

@@ -1,4 +1,3 @@
-#include "HUD/CStringTable.h"
 #include "HUD/LayoutScale.h"
 #include "HudTestSupport.h"
 
@@ -8,22 +7,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-namespace {
-
-// A table whose keys are given; index 0 up to the last key.
-class KeyedTable : public CStringTable {
-public:
-    explicit KeyedTable(std::vector<const char*> keys) : m_keys(std::move(keys)) {}
-    const char* GetKey(int index) const override {
-        return index >= 0 && index < static_cast<int>(m_keys.size()) ? m_keys[static_cast<size_t>(index)] : "";
-    }
-
-private:
-    std::vector<const char*> m_keys;
-};
-
-} // namespace
 
 // No engine device runs here: the viewport is the screen. Design points land on the viewport scaled evenly by the
 // smaller scale and centred along the longer side.
@@ -51,37 +34,4 @@ TEST(LayoutServiceTest, DesignPointsAreScaledEvenlyAndCentred) {
         EXPECT_FLOAT_EQ(GetLayoutScaleY(), c.scaleY) << c.width << "x" << c.height;
     }
     EXPECT_EQ(GetVideoDriverTier(), 1) << "no driver, no second display";
-}
-
-// A string id's key is copied by name, cut to the buffer with its zero, one trailing blank dropped.
-TEST(StringTableTest, AKeyIsCopiedCutToTheBufferWithoutItsTrailingBlank) {
-    const KeyedTable table({"STR_MENU_OK ", "STR_BACK", "STR_TWO  "});
-    const struct {
-        int index;
-        size_t size;
-        const char* copied;
-    } cases[] = {
-        {0, 32, "STR_MENU_OK"},
-        {1, 32, "STR_BACK"},
-        {1, 9, "STR_BACK"},
-        {1, 5, "STR_"},
-        {1, 6, "STR_B"},
-        {2, 32, "STR_TWO "},
-        {0, 12, "STR_MENU_OK"},
-        {0, 1, ""},
-        {3, 32, ""},
-        {-1, 32, ""},
-        // A cut that ends on a blank loses it too.
-        {2, 9, "STR_TWO"},
-    };
-    for (const auto& c : cases) {
-        char buffer[40];
-        std::fill(std::begin(buffer), std::end(buffer), 'x');
-        table.GetKeyName(c.index, buffer, c.size);
-        EXPECT_EQ(std::string(buffer), c.copied) << c.index << " into " << c.size;
-        EXPECT_EQ(buffer[c.size], 'x') << "nothing written beyond the buffer";
-    }
-    char untouched = 'x';
-    table.GetKeyName(0, &untouched, 0);
-    EXPECT_EQ(untouched, 'x');
 }

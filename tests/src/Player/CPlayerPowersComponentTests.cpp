@@ -269,7 +269,7 @@ TEST_F(SpecialPowersTest, ItemSlotsShowTheirSpritesAndGiveThemBack) {
     Powers().Init();
     Powers().Init();
     EXPECT_NE(Powers().GetItemSprite(Slot(CSpecialPowersComponent::kItemGrenade)), nullptr);
-    EXPECT_EQ(sprites.GetCopyCount(kGrenadeSprite), 1) << "a second Init gives the first copy back";
+    EXPECT_EQ(sprites.IndexOf(kGrenadeSprite), 0) << "a second Init gives the first load back, then loads again";
     for (const int32_t type : {CSpecialPowersComponent::kItemMine, CSpecialPowersComponent::kItemHealthKit}) {
         EXPECT_EQ(Powers().GetItemSprite(Slot(type)), nullptr) << "a file that cannot be read, or none";
     }

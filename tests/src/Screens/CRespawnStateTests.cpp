@@ -4,6 +4,7 @@
 
 #include "Device/ScreenSize.h"
 #include "HUD/CPainter2D.h"
+#include "Game/GameFonts.h"
 #include "HUD/CSpriteManager.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ TEST_F(CRespawnStateTest, TheLoadingTextWaitsForTheFontAndItsDotsGrowEveryPaint)
     EXPECT_TRUE(painter.texts.empty()) << "no medium font yet";
     EXPECT_EQ(state.GetDots(), 0);
 
-    ASSERT_TRUE(sprites.LoadFont(CRespawnState::kLoadingFont, 0, 0, false));
+    sprites.AdoptSprite(GetFontName(CRespawnState::kLoadingFont, false), std::make_unique<CFont>());
     const std::vector<std::string> dots = {"", ".", "..", "...", ""};
     for (size_t paint = 0; paint < dots.size(); ++paint) {
         state.Paint();

@@ -1,0 +1,103 @@
+#include "HUD/CFont.h"
+
+uint32_t CFont::DrawString(const char* /*text*/, int /*x*/, int /*y*/, int /*anchor*/, int /*alpha*/, int /*first*/,
+                           int /*end*/, const char* /*caret*/, bool /*fade*/) {
+    return 0;
+}
+
+uint32_t CFont::DrawStringTruncated(const char* /*text*/, int /*x*/, int /*y*/, int /*anchor*/, int /*alpha*/,
+                                    int /*first*/, int /*end*/, const char* /*caret*/, bool /*fade*/,
+                                    int /*maxWidth*/) {
+    return 0;
+}
+
+uint32_t CFont::DrawStringScrolling(const vantor::core::stringc& /*text*/, int /*x*/, int /*y*/, int /*anchor*/,
+                                    int64_t /*timeMs*/, int /*left*/, int /*right*/, int /*alpha*/, int /*first*/,
+                                    int /*end*/, const char* /*caret*/) {
+    return 0;
+}
+
+void CFont::WrapText(const char* /*source*/, std::string& /*destination*/, int /*width*/, char /*separator*/) {}
+
+int CFont::GetTextSize(const char* /*text*/, int& /*width*/, int& /*height*/, std::vector<int>* /*lineWidths*/) {
+    return 0;
+}
+
+int CFont::GetTextSizeRange(const char* /*text*/, int& /*width*/, int& /*height*/, int /*first*/, int /*end*/,
+                            std::vector<int>* /*lineWidths*/) {
+    return 0;
+}
+
+void CFont::SetLineSpacing(int16_t /*pixels*/) {}
+
+int CFont::GetLineSpacing() const {
+    return 0;
+}
+
+void CFont::SetCharSpacing(int16_t /*pixels*/) {}
+
+int CFont::GetCharSpacing() const {
+    return 0;
+}
+
+void CFont::SetScrollSpeed(float /*speed*/) {}
+
+float CFont::GetScrollSpeed() const {
+    return 0.0f;
+}
+
+void CFont::SetScrollGap(int /*pixels*/) {}
+
+int CFont::GetScrollGap() const {
+    return 0;
+}
+
+void CFont::SetColor(uint32_t /*color*/) {}
+
+uint32_t CFont::GetColor() const {
+    return color;
+}
+
+void CFont::SetGradientColor(uint32_t /*color*/) {}
+
+void CFont::SetLevel(int /*level*/) {}
+
+uint32_t CFont::GetGradientColor() const {
+    return 0;
+}
+
+void CFont::SetOutlineColor(uint32_t /*color*/) {}
+
+uint32_t CFont::GetOutlineColor() const {
+    return 0xFFFFFFFFu;
+}
+
+void CFont::SetBaselineOffset(int /*pixels*/) {}
+
+int CFont::GetBaselineOffset() const {
+    return 0;
+}
+
+int CFont::GetLineHeight() const {
+    return 0;
+}
+
+void CFont::SetUseGradient(uint8_t /*on*/) {}
+
+uint8_t CFont::GetUseGradient() const {
+    return 0;
+}
+
+void CFont::SetOutline(uint8_t /*on*/) {}
+
+uint8_t CFont::GetOutline() const {
+    return 0;
+}
+
+void CFont::SetColorOverride(int /*value*/) {}
+
+void CFont::SetFlagByte(uint8_t /*value*/) {}
+
+uint8_t CFont::GetFlagByte() const {
+    return 0;
+}
