@@ -5,6 +5,7 @@
 // Both sides run the same moves; the set-up checks that ours keeps the character out of the mesh.
 #include "Level/CCollisionZoneSet.h"
 #include "Physics/CPhysicsWorld.h"
+#include "TriangleCourse.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
@@ -31,52 +32,12 @@ struct Move {
     vector3df to;
 };
 
-float GroundHeight(float x, float y) {
-    return 0.3f * std::sin(x) * std::cos(y * 0.7f);
-}
-
-// The physics world with one static mesh: a 9 x 10 quad ground from -9 to 9 and two walls of five quads.
+// The course and walks of a frame at 9 units per second over it, many of them into the walls.
 struct World {
-    CPhysicsWorld physics;
-    btTriangleMesh mesh;
-    std::unique_ptr<btBvhTriangleMeshShape> shape;
-    btCollisionObject object;
+    CPhysicsWorld& physics = TheTriangleCourse().physics;
     std::vector<Move> moves;
 
-    // Adds the triangle facing along (b - a) x (c - a); the level's meshes keep corners reversed.
-    void Add(const vector3df& a, const vector3df& b, const vector3df& c) {
-        mesh.addTriangle(btVector3(c.X, c.Y, c.Z), btVector3(b.X, b.Y, b.Z), btVector3(a.X, a.Y, a.Z));
-    }
-    void Quad(const vector3df& a, const vector3df& b, const vector3df& c, const vector3df& d) {
-        Add(a, b, c);
-        Add(a, c, d);
-    }
-
     World() {
-        physics.CreateWorld();
-        for (int i = 0; i < 9; ++i) {
-            for (int j = 0; j < 10; ++j) {
-                const float x0 = -9.0f + 2.0f * static_cast<float>(i), x1 = x0 + 2.0f;
-                const float y0 = -10.0f + 2.0f * static_cast<float>(j), y1 = y0 + 2.0f;
-                Quad({x0, y0, GroundHeight(x0, y0)}, {x1, y0, GroundHeight(x1, y0)}, {x1, y1, GroundHeight(x1, y1)},
-                     {x0, y1, GroundHeight(x0, y1)});
-            }
-        }
-        for (int j = 0; j < 5; ++j) {
-            const float y0 = -10.0f + 4.0f * static_cast<float>(j), y1 = y0 + 4.0f;
-            // Both walls face the middle.
-            Quad({-6.0f, y0, -1.0f}, {-6.0f, y1, -1.0f}, {-6.0f, y1, 3.0f}, {-6.0f, y0, 3.0f});
-            Quad({6.0f, y1, -1.0f}, {6.0f, y0, -1.0f}, {6.0f, y0, 3.0f}, {6.0f, y1, 3.0f});
-        }
-        if (mesh.getNumTriangles() != 200) {
-            std::fprintf(stderr, "EllipsoidMove: the mesh has %d triangles\n", mesh.getNumTriangles());
-            std::abort();
-        }
-        shape = std::make_unique<btBvhTriangleMeshShape>(&mesh, true);
-        object.setCollisionShape(shape.get());
-        physics.GetCollisionWorld()->addCollisionObject(&object, CPhysicsWorld::kStaticMeshGroup,
-                                                         CPhysicsWorld::kMeshMask);
-        // Walks of a frame at 9 units per second, many of them into the walls.
         std::mt19937 random(7);
         std::uniform_real_distribution<float> position(-5.5f, 5.5f);
         std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);

@@ -3,6 +3,7 @@
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Objects/CGameObject.h"
+#include "Physics/BroadphaseFilter.h"
 
 #include <btBulletCollisionCommon.h>
 
@@ -74,14 +75,9 @@ void CPhysicsBody::RestoreGroupAndMask() {
 }
 
 void CPhysicsBody::ApplyFilterToBroadphase() {
-    btBroadphaseProxy* proxy = m_inWorld ? m_object->getBroadphaseHandle() : nullptr;
-    if (proxy == nullptr) {
-        return;
+    if (m_inWorld) {
+        SetBroadphaseFilter(*m_object, m_group, m_mask, m_world);
     }
-    proxy->m_collisionFilterGroup = static_cast<int>(m_group);
-    proxy->m_collisionFilterMask = static_cast<int>(m_mask);
-    // Pairs made under the old filter would live on until their boxes part.
-    m_world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, m_world->getDispatcher());
 }
 
 void CPhysicsBody::SetTransform(const btTransform& transform) {

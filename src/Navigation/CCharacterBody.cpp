@@ -1,5 +1,6 @@
 #include "Navigation/CCharacterBody.h"
 
+#include "Physics/BroadphaseFilter.h"
 #include "Physics/CPhysicsWorld.h"
 
 #include <btBulletCollisionCommon.h>
@@ -10,48 +11,41 @@ CCharacterBody::~CCharacterBody() {
     RemoveFromWorld();
 }
 
-void CCharacterBody::Create(CGameObject* owner, int32_t kind, float radius, float height, float extra) {
+void CCharacterBody::Create(CGameObject* owner, int32_t kind, float size0, float size1, float size2) {
     RemoveFromWorld();
     m_userData.kind = SPhysicsUserData::KIND_GAME_OBJECT;
     m_userData.pointer = owner;
     m_kind = kind;
-    m_radius = radius;
-    m_height = height;
-    m_extra = extra;
+    m_size = {size0, size1, size2};
+    m_shape = CreateShape();
+    // Bullet's default flags: a static obstacle to the simulation's bodies, found by every query.
     m_object = std::make_unique<btCollisionObject>();
     m_object->setUserPointer(&m_userData);
-    m_object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    BuildShape();
-}
-
-void CCharacterBody::BuildShape() {
-    if (m_height > 0.0f) {
-        m_shape = std::make_unique<btCapsuleShapeZ>(m_radius, m_height);
-    } else {
-        m_shape = std::make_unique<btSphereShape>(m_radius);
-    }
     m_object->setCollisionShape(m_shape.get());
 }
 
-void CCharacterBody::SetCapsule(float radius, float height, float extra) {
-    if (!m_object || (radius == m_radius && height == m_height && extra == m_extra)) {
+std::unique_ptr<btConvexShape> CCharacterBody::CreateShape() const {
+    switch (m_kind) {
+    case kKindCapsule:
+        return std::make_unique<btCapsuleShapeZ>(m_size[0], m_size[1]);
+    case kKindSphere:
+        return std::make_unique<btSphereShape>(m_size[0]);
+    default:
+        return std::make_unique<btSphereShape>(kOtherKindRadius);
+    }
+}
+
+void CCharacterBody::Resize(float size0, float size1, float size2) {
+    if (!m_object || (size0 == m_size[0] && size1 == m_size[1] && size2 == m_size[2])) {
         return;
     }
-    // In the world the body leaves it and joins it again with its filters, staying a member throughout.
-    btCollisionWorld* world = m_world;
-    int group = 0;
-    int mask = 0;
-    if (world != nullptr && m_object->getBroadphaseHandle() != nullptr) {
-        group = m_object->getBroadphaseHandle()->m_collisionFilterGroup;
-        mask = m_object->getBroadphaseHandle()->m_collisionFilterMask;
-        world->removeCollisionObject(m_object.get());
-    }
-    m_radius = radius;
-    m_height = height;
-    m_extra = extra;
-    BuildShape();
-    if (world != nullptr) {
-        world->addCollisionObject(m_object.get(), group, mask);
+    m_size = {size0, size1, size2};
+    std::unique_ptr<btConvexShape> shape = CreateShape();
+    m_object->setCollisionShape(shape.get());
+    m_shape = std::move(shape);
+    // The broadphase box follows the new shape at once, so that queries before the next step find it.
+    if (m_world != nullptr) {
+        m_world->updateSingleAabb(m_object.get());
     }
 }
 
@@ -82,10 +76,8 @@ void CCharacterBody::AddToWorld(CPhysicsWorld& world, uint16_t group, uint16_t m
 void CCharacterBody::SetCollisionFilter(uint16_t group, uint16_t mask) {
     m_group = group;
     m_mask = mask;
-    // The queries test the proxy's filter, so it takes effect at once without leaving the world.
-    if (btBroadphaseProxy* proxy = m_object ? m_object->getBroadphaseHandle() : nullptr) {
-        proxy->m_collisionFilterGroup = group;
-        proxy->m_collisionFilterMask = mask;
+    if (m_object) {
+        SetBroadphaseFilter(*m_object, group, mask);
     }
 }
 

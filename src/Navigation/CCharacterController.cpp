@@ -3,6 +3,7 @@
 #include "AI/CActorsCollisionComponent.h"
 #include "Objects/CGameObject.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Progress/CPlayerStats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,7 +91,8 @@ void CCharacterController::SetMode(uint8_t mode) {
 }
 
 bool CCharacterController::StartJump(float speed, float duration) {
-    if (m_jumping || m_airborne) {
+    // A jump without duration would divide its rise by 0.
+    if (m_jumping || m_airborne || !(duration > 0.0f)) {
         return false;
     }
     m_jumpStarted = true;
@@ -194,7 +196,12 @@ void CCharacterController::CreaseSlide(vector3df& p, const vector3df& d) {
 }
 
 void CCharacterController::Update(float dt, const vector3df& desired) {
+    // A frame without time (or a time running backwards) moves nothing and leaves every velocity alone.
+    if (!(dt > 0.0f)) {
+        return;
+    }
     m_touched.clear();
+    m_slideDistances = {};
     m_frameTime = dt;
     CGameObject* owner = m_owner.Get();
     const OwnCapsuleOff ownCapsuleOff(owner);
@@ -231,7 +238,7 @@ void CCharacterController::Update(float dt, const vector3df& desired) {
         m_move = vector3df();
     }
     if (m_jumpTimeLeft > 0.0f) {
-        const float t = std::clamp(m_jumpTimeLeft / std::max(m_jumpDuration, 1e-6f), 0.0f, 1.0f);
+        const float t = std::clamp(m_jumpTimeLeft / m_jumpDuration, 0.0f, 1.0f);
         m_jump = vector3df(0.0f, 0.0f, m_jumpSpeed * t * t);
         m_jumpTimeLeft -= dt;
     } else {
@@ -292,6 +299,9 @@ void CCharacterController::Update(float dt, const vector3df& desired) {
                 m_landed = wasAirborne;
             }
         }
+    }
+    if (CPlayerStats* stats = CPlayerStats::Get()) {
+        stats->AddDistance((p - m_previousCentre).getLength());
     }
     m_previousCentre = p;
     m_feet = p - vector3df(0.0f, 0.0f, CentreOffset());

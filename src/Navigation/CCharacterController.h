@@ -50,14 +50,16 @@ public:
     // Binds the mover to the owner with a capsule of the radius and total height; clears the motion and
     // starts airborne.
     void Init(CGameObject* owner, float radius, float height);
-    // One frame of dt seconds towards the desired velocity (units per second).
+    // One frame of dt seconds towards the desired velocity (units per second); a dt of 0 or less does nothing.
+    // The distance the capsule moved is added to the player statistics.
     void Update(float dt, const vantor::core::vector3df& desired);
     // Counts the idle ground check's timer down.
     void TickTimer(int elapsedMs);
     // A non-zero mode lifts the capsule off the ground.
     void SetMode(uint8_t mode);
     uint8_t GetMode() const { return m_mode; }
-    // Starts a jump of the speed over the duration (seconds); refused while jumping or airborne.
+    // Starts a jump of the speed over the duration (seconds); refused while jumping or airborne, and for a
+    // duration of 0 or less.
     bool StartJump(float speed, float duration);
     void AddVelocity(const vantor::core::vector3df& velocity) { m_external += velocity; }
     void ClearVelocity() { m_external = vantor::core::vector3df(); }
@@ -100,6 +102,8 @@ public:
     float GetFallSpeed() const { return m_fallSpeed; }
     float GetJumpSpeed() const { return m_jumpSpeed; }
     float GetFrameDistance() const { return m_frameDistance; }
+    // The distances moved by the last update's main slide and crease slide.
+    const std::array<float, 2>& GetSlideDistances() const { return m_slideDistances; }
     bool IsAirborne() const { return m_airborne; }
     bool IsJumping() const { return m_jumping; }
     bool HasMoved() const { return m_moved; }

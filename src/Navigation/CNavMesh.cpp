@@ -26,7 +26,6 @@ constexpr float kFarAway = std::numeric_limits<float>::max();
 constexpr int kVertexBytes = 12;
 constexpr int kCellBytes = 14;
 constexpr int kPortalLinkBytes = 19;
-constexpr int kTreeNodeBytes = 20;
 // The fixed fields that follow each count up to the end of the record: after the vertex count the kept
 // byte, the cell count, the link count, the bounds, the item count, the root and the node count (35); after
 // the cell count all but the first two (32); after the link count the last four (30).
@@ -171,34 +170,17 @@ bool CNavMesh::ReadBody(CDataStream& stream, const char*& reason) {
         }
     }
 
-    aabbox3df bounds;
-    stream.ReadFields(bounds.MinEdge.X, bounds.MinEdge.Y, bounds.MinEdge.Z, bounds.MaxEdge.X, bounds.MaxEdge.Y,
-                      bounds.MaxEdge.Z);
-    uint16_t itemCount = 0;
-    uint16_t root = 0;
-    uint16_t nodeCount = 0;
-    stream.ReadFields(itemCount, root, nodeCount);
-    if (!NavMeshCountFits(stream, nodeCount, kTreeNodeBytes, 0)) {
-        reason = "the tree's node count does not fit the record";
-        return false;
-    }
-    std::vector<CObjSpaceDivTree::Node> nodes(nodeCount);
-    for (CObjSpaceDivTree::Node& node : nodes) {
-        stream.ReadFields(node.split, node.axis, node.leftMax, node.rightMin, node.sectionMask, node.left, node.right);
-    }
     if (stream.HasOverrun()) {
         reason = "the record is cut short";
         return false;
     }
-    if (itemCount != cellCount) {
+    if (!m_tree.Read(stream, reason)) {
+        return false;
+    }
+    if (m_tree.GetItemCount() != cellCount) {
         reason = "the tree's item count is not the cell count";
         return false;
     }
-    if (const char* treeFault = CObjSpaceDivTree::Check(itemCount, root, nodes)) {
-        reason = treeFault;
-        return false;
-    }
-    m_tree.Init(bounds, itemCount, root, nodes);
     return true;
 }
 
@@ -587,7 +569,7 @@ bool CNavMesh::FindNearestBoundary(const vector3df& p, float radius, vector3df& 
 
 void CNavMesh::QueryCellsInBox(const aabbox3df& box, std::vector<uint16_t>& out) const {
     out.clear();
-    m_tree.QueryBox(box, out);
+    m_tree.CollectBox(box, out);
 }
 
 // --- Topology and links ----------------------------------------------------------------------------------

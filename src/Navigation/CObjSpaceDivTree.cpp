@@ -1,5 +1,7 @@
 #include "Navigation/CObjSpaceDivTree.h"
 
+#include "Data/CDataStream.h"
+
 #include <algorithm>
 
 using vantor::core::aabbox3df;
@@ -119,6 +121,39 @@ const char* CObjSpaceDivTree::Check(uint16_t itemCount, uint16_t root, const std
         }
     }
     return nullptr;
+}
+
+bool CObjSpaceDivTree::Read(CDataStream& stream, const char*& reason) {
+    Clear();
+    aabbox3df bounds;
+    uint16_t itemCount = 0;
+    uint16_t root = 0;
+    uint16_t nodeCount = 0;
+    stream.ReadFields(bounds.MinEdge.X, bounds.MinEdge.Y, bounds.MinEdge.Z, bounds.MaxEdge.X, bounds.MaxEdge.Y,
+                      bounds.MaxEdge.Z, itemCount, root, nodeCount);
+    if (stream.HasOverrun()) {
+        reason = "the tree is cut short";
+        return false;
+    }
+    const int64_t left = std::max(stream.GetDataEnd() - stream.GetPosition(), 0);
+    if (static_cast<int64_t>(nodeCount) * kNodeBytes > left) {
+        reason = "the tree's node count does not fit the record";
+        return false;
+    }
+    std::vector<Node> nodes(nodeCount);
+    for (Node& node : nodes) {
+        stream.ReadFields(node.split, node.axis, node.leftMax, node.rightMin, node.sectionMask, node.left, node.right);
+    }
+    if (stream.HasOverrun()) {
+        reason = "the tree is cut short";
+        return false;
+    }
+    if (const char* fault = Check(itemCount, root, nodes)) {
+        reason = fault;
+        return false;
+    }
+    Init(bounds, itemCount, root, nodes);
+    return true;
 }
 
 bool CObjSpaceDivTree::Enters(const SWalk& walk, const Node& node) const {
@@ -294,33 +329,33 @@ void AppendTreeRange(std::vector<uint16_t>& out, int32_t first, int32_t last) {
 
 } // namespace
 
-void CObjSpaceDivTree::QueryBox(const aabbox3df& box, std::vector<uint16_t>& out) const {
+void CObjSpaceDivTree::CollectBox(const aabbox3df& box, std::vector<uint16_t>& out) const {
     auto append = [&out](int32_t first, int32_t last) { AppendTreeRange(out, first, last); };
     VisitBox(box, std::nullopt, false, append);
 }
 
-void CObjSpaceDivTree::QueryBoxMasked(const aabbox3df& box, int32_t sectionMask, std::vector<uint16_t>& out) const {
+void CObjSpaceDivTree::CollectBoxMasked(const aabbox3df& box, int32_t sectionMask, std::vector<uint16_t>& out) const {
     auto append = [&out](int32_t first, int32_t last) { AppendTreeRange(out, first, last); };
     VisitBox(box, sectionMask, false, append);
 }
 
-void CObjSpaceDivTree::QueryNearestLeaf(const vector3df& p, std::vector<uint16_t>& out) const {
+void CObjSpaceDivTree::CollectNearest(const vector3df& p, std::vector<uint16_t>& out) const {
     SRange range;
     if (FindNearestLeaf(p, std::nullopt, range)) {
         AppendTreeRange(out, range.first, range.last);
     }
 }
 
-void CObjSpaceDivTree::QueryNearestLeafMasked(const vector3df& p, int32_t sectionMask,
-                                              std::vector<uint16_t>& out) const {
+void CObjSpaceDivTree::CollectNearestMasked(const vector3df& p, int32_t sectionMask,
+                                            std::vector<uint16_t>& out) const {
     SRange range;
     if (FindNearestLeaf(p, sectionMask, range)) {
         AppendTreeRange(out, range.first, range.last);
     }
 }
 
-void CObjSpaceDivTree::QuerySegment(const vector3df& from, const vector3df& to, float heightMargin,
-                                    std::vector<uint16_t>& out) const {
+void CObjSpaceDivTree::CollectSegment(const vector3df& from, const vector3df& to, float heightMargin,
+                                      std::vector<uint16_t>& out) const {
     auto append = [&out](int32_t first, int32_t last) { AppendTreeRange(out, first, last); };
     VisitSegment(from, to, heightMargin, false, append);
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+class CDataStream;
+
 // The spatial tree over the cells of a navigation mesh. The items are the cell indices 0 to itemCount - 1,
 // stored so that the tree partitions the index range: a node over [first, last] hands [first, split - 1] to
 // its left child and [split, last] to its right child, and a child index of kLeaf makes that range a leaf.
@@ -42,6 +44,11 @@ public:
     };
     using LeafVisitor = void (*)(void* context, int32_t first, int32_t last);
 
+    // Bytes of a stored tree before its nodes: the bounds, the item count, the root and the node count.
+    static constexpr int kBlockHeaderBytes = 30;
+    // Bytes of a stored node.
+    static constexpr int kNodeBytes = 20;
+
     // Empty: an inverted box, no items, no nodes.
     CObjSpaceDivTree();
     void Init(const vantor::core::aabbox3df& bounds, uint16_t itemCount, uint16_t root, const std::vector<Node>& nodes);
@@ -51,21 +58,25 @@ public:
     // axis other than 0 to 2, a split outside its node's range, a node reached twice, or more than kMaxDepth
     // levels.
     static const char* Check(uint16_t itemCount, uint16_t root, const std::vector<Node>& nodes);
+    // Reads a stored tree from the stream (big-endian: bounds minimum and maximum, item count, root, node
+    // count, then the 20-byte nodes) and takes it when it is sound. A node count that does not fit the
+    // stream's data, a block cut short or a tree that fails Check is refused: false with the reason, and the
+    // tree is left empty.
+    bool Read(CDataStream& stream, const char*& reason);
 
     // Every leaf that the box reaches: a node's left child when the box's minimum on its axis is not above
     // leftMax, its right child when the box's maximum is not below rightMin. The tree's own bounds are not
     // tested. With a section mask, only nodes whose mask meets it are entered (leaves are not filtered).
-    void QueryBox(const vantor::core::aabbox3df& box, std::vector<uint16_t>& out) const;
-    void QueryBoxMasked(const vantor::core::aabbox3df& box, int32_t sectionMask, std::vector<uint16_t>& out) const;
+    void CollectBox(const vantor::core::aabbox3df& box, std::vector<uint16_t>& out) const;
+    void CollectBoxMasked(const vantor::core::aabbox3df& box, int32_t sectionMask, std::vector<uint16_t>& out) const;
     // The items of the leaf whose box (the bounds clipped by the planes on its way) lies nearest to the point;
-    // between two sides equally near the right one wins.
-    void QueryNearestLeaf(const vantor::core::vector3df& p, std::vector<uint16_t>& out) const;
-    void QueryNearestLeafMasked(const vantor::core::vector3df& p, int32_t sectionMask,
-                                std::vector<uint16_t>& out) const;
+    // between two sides equally near the right one wins. A right side of one item is searched like any other.
+    void CollectNearest(const vantor::core::vector3df& p, std::vector<uint16_t>& out) const;
+    void CollectNearestMasked(const vantor::core::vector3df& p, int32_t sectionMask, std::vector<uint16_t>& out) const;
     // Every leaf that the segment reaches, clipped at each node's planes; planes on the vertical axis are
     // widened by the margin.
-    void QuerySegment(const vantor::core::vector3df& from, const vantor::core::vector3df& to, float heightMargin,
-                      std::vector<uint16_t>& out) const;
+    void CollectSegment(const vantor::core::vector3df& from, const vantor::core::vector3df& to, float heightMargin,
+                        std::vector<uint16_t>& out) const;
 
     // The range forms of the queries. The visitors see the leaves in the order the forms above append them,
     // or backwards (the last leaf first); a leaf's items are the caller's to walk in either direction.

@@ -655,7 +655,7 @@ void CGrenadeComponent::PlaceExplosionDecal(const vector3df& point) {
         return;
     }
     s_probe->SetPosition(point);
-    s_probe->SetCapsule(kProbeRadius, 0.0f, 0.0f);
+    s_probe->Resize(kProbeRadius, 0.0f, 0.0f);
     s_probe->AddToWorld(*physics, 1, 2);
     std::vector<SContactPoint> contacts;
     physics->ContactTestWithMaterial(s_probe->GetBulletObject(), contacts);

@@ -3,6 +3,7 @@
 #include "Math/CapsuleTests.h"
 #include "Math/GameMath.h"
 #include "Objects/CGameObject.h"
+#include "Physics/BroadphaseFilter.h"
 #include "Physics/BulletVectors.h"
 #include "Physics/CPhysicsWorld.h"
 
@@ -61,10 +62,7 @@ void CPhysicsCollisionBody::SetCollisionFilter(uint16_t group, uint16_t mask, bo
     }
     m_group = group;
     m_mask = mask;
-    if (btBroadphaseProxy* proxy = m_object->getBroadphaseHandle()) {
-        proxy->m_collisionFilterGroup = group;
-        proxy->m_collisionFilterMask = mask;
-    }
+    SetBroadphaseFilter(*m_object, group, mask);
 }
 
 void CPhysicsCollisionBody::RestoreCollisionFilter() {

@@ -56,6 +56,9 @@ constexpr int kMaxRaySegments = 8;
 // A sliding sphere sweeps at most this often and backs off each surface it meets by this much.
 constexpr int kSlideSweeps = 5;
 constexpr float kSlideBackOff = 0.01f;
+// A capsule sweep's hit whose normal leans less than this out of level (about 3 degrees) is on the capsule's
+// side: a wall.
+constexpr float kWallNormalZ = 0.05f;
 
 // Bullet's own allocations (worlds, pairs, manifolds, arrays) come from the engine's allocator like every other.
 void* BulletAlloc(size_t size) {
@@ -774,6 +777,10 @@ bool CPhysicsWorld::ConvexSweepCollect(float radius, float cylinderHeight, const
         return true;
     }
     btCapsuleShapeZ capsule(radius, cylinderHeight);
+    // Bullet reports a hit once the capsule is as deep in the surface as its allowed penetration. A hit on the
+    // capsule's side (a wall: the normal about level) backs off by that depth too, so that the capsule never
+    // ends inside a wall; hits under or over it (floors, the edges of steps it rides over) keep the skin alone.
+    const float penetration = m_world->world.getDispatchInfo().m_allowedCcdPenetration;
     for (int i = 0; i < iterations; ++i) {
         CClosestConvexResultCallback callback(ToBullet(s), ToBullet(e), group, mask);
         if (!SweepConvex(capsule, s, e, callback)) {
@@ -788,7 +795,8 @@ bool CPhysicsWorld::ConvexSweepCollect(float radius, float cylinderHeight, const
         if (CGameObject* object = GetGameObjectOfCollider(UserDataOf(callback.m_hitCollisionObject))) {
             touched.push_back(object);
         }
-        const vector3df moved = (e - s) * callback.m_closestHitFraction + n * skin;
+        const float backOff = std::fabs(n.Z) < kWallNormalZ ? skin + penetration : skin;
+        const vector3df moved = (e - s) * callback.m_closestHitFraction + n * backOff;
         s += moved;
         distance += moved.getLength();
         e += n * n.dotProduct(s - e);

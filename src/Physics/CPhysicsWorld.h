@@ -218,8 +218,10 @@ public:
                                  const vantor::core::vector3df& to, vantor::core::vector3df& point,
                                  vantor::core::vector3df& normal, int32_t& material, float& fraction, uint16_t group,
                                  uint16_t mask);
-    // Moves the capsule from the point by the motion, sliding along what it meets: each hit backs off by the skin
-    // along the normal and the rest of the motion is projected onto the hit plane, at most iterations sweeps.
+    // Moves the capsule from the point by the motion, sliding along what it meets: each hit backs off along the
+    // normal and the rest of the motion is projected onto the hit plane, at most iterations sweeps. The back-off
+    // is the skin, and for a wall (a level normal) the skin plus Bullet's allowed penetration, which a hit comes
+    // as deep as: the capsule never ends inside a wall.
     // Appends the game object of every hit to touched (duplicates kept). True when the motion was completed;
     // the end, the distance moved, and the last hit's point and normal (0 when the last sweep was free).
     bool ConvexSweepCollect(float radius, float cylinderHeight, const vantor::core::vector3df& from,

@@ -1,6 +1,7 @@
 #include "Physics/CVehicleChassis.h"
 
 #include "Objects/Records/CComponentVehicleCar.h"
+#include "Physics/BroadphaseFilter.h"
 #include "Physics/BulletVectors.h"
 #include "Physics/CPhysicsWorld.h"
 
@@ -146,10 +147,7 @@ void CVehicleChassis::SetCollisionFilter(uint16_t group, uint16_t mask, bool kee
     m_group = group;
     m_mask = mask;
     // The proxy takes the pair at once; a chassis outside the world uses it when it joins.
-    if (btBroadphaseProxy* proxy = m_body->getBroadphaseHandle()) {
-        proxy->m_collisionFilterGroup = group;
-        proxy->m_collisionFilterMask = mask;
-    }
+    SetBroadphaseFilter(*m_body, group, mask);
 }
 
 void CVehicleChassis::RestoreCollisionFilter() {

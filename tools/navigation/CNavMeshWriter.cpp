@@ -2,6 +2,7 @@
 
 #include "Data/CDataStream.h"
 #include "Navigation/CTemplateNavMesh.h"
+#include "tools/navigation/CObjSpaceDivTreeWriter.h"
 
 void CNavMeshWriter::Write(CDataStream& stream, const SNavMeshRecord& record) {
     CTemplateNavMesh header;
@@ -31,20 +32,13 @@ void CNavMeshWriter::Write(CDataStream& stream, const SNavMeshRecord& record) {
         stream.WriteVector3(link.point.X, link.point.Y, link.point.Z);
         stream.WriteInt(link.portalId);
     }
-    stream.WriteVector3(record.bounds.MinEdge.X, record.bounds.MinEdge.Y, record.bounds.MinEdge.Z);
-    stream.WriteVector3(record.bounds.MaxEdge.X, record.bounds.MaxEdge.Y, record.bounds.MaxEdge.Z);
-    stream.WriteUShort(record.itemCount);
-    stream.WriteUShort(record.root);
-    stream.WriteUShort(static_cast<unsigned short>(record.nodeCount.value_or(static_cast<int>(record.nodes.size()))));
-    for (const CObjSpaceDivTree::Node& node : record.nodes) {
-        stream.WriteUShort(node.split);
-        stream.WriteUShort(node.axis);
-        stream.WriteFloat(node.leftMax);
-        stream.WriteFloat(node.rightMin);
-        stream.WriteInt(node.sectionMask);
-        stream.WriteUShort(node.left);
-        stream.WriteUShort(node.right);
-    }
+    STreeBlock tree;
+    tree.bounds = record.bounds;
+    tree.itemCount = record.itemCount;
+    tree.root = record.root;
+    tree.nodes = record.nodes;
+    tree.nodeCount = record.nodeCount;
+    CObjSpaceDivTreeWriter::Write(stream, tree);
 }
 
 std::string CNavMeshWriter::WriteBody(const SNavMeshRecord& record) {

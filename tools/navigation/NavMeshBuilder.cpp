@@ -1,6 +1,7 @@
 #include "tools/navigation/NavMeshBuilder.h"
 
 #include "Navigation/CNavMesh.h"
+#include "tools/navigation/CObjSpaceDivTreeWriter.h"
 
 #include <algorithm>
 #include <cassert>
@@ -16,80 +17,6 @@ struct STriangle {
     int corner[3];
     uint8_t section;
     int polygon;
-};
-
-float NavAxisOf(const vector3df& v, int axis) {
-    return axis == 0 ? v.X : axis == 1 ? v.Y : v.Z;
-}
-
-// Orders the triangles for a median-split tree and records its nodes; answers the node's index or kLeaf.
-class TreeSplitter {
-public:
-    TreeSplitter(const std::vector<STriangle>& triangles, const std::vector<vector3df>& vertices, int leafSize)
-        : m_triangles(triangles), m_vertices(vertices), m_leafSize(std::max(leafSize, 1)) {}
-
-    uint16_t Split(std::vector<int> items) {
-        if (static_cast<int>(items.size()) <= m_leafSize) {
-            order.insert(order.end(), items.begin(), items.end());
-            return CObjSpaceDivTree::kLeaf;
-        }
-        vantor::core::aabbox3df centres = vantor::core::aabbox3df::empty();
-        for (const int item : items) {
-            centres.addInternalPoint(Centre(item));
-        }
-        const vector3df extent = centres.MaxEdge - centres.MinEdge;
-        const int axis = extent.X >= extent.Y && extent.X >= extent.Z ? 0 : extent.Y >= extent.Z ? 1 : 2;
-        std::stable_sort(items.begin(), items.end(), [this, axis](int a, int b) {
-            return NavAxisOf(Centre(a), axis) < NavAxisOf(Centre(b), axis);
-        });
-        const auto middle = items.begin() + static_cast<std::ptrdiff_t>(items.size() / 2);
-        const std::vector<int> left(items.begin(), middle);
-        const std::vector<int> right(middle, items.end());
-
-        const auto index = static_cast<uint16_t>(nodes.size());
-        nodes.emplace_back();
-        CObjSpaceDivTree::Node node;
-        node.axis = static_cast<uint16_t>(axis);
-        node.leftMax = -std::numeric_limits<float>::max();
-        node.rightMin = std::numeric_limits<float>::max();
-        for (const int item : left) {
-            node.leftMax = std::max(node.leftMax, Extreme(item, axis, true));
-            node.sectionMask |= static_cast<int32_t>(1u << m_triangles[static_cast<size_t>(item)].section);
-        }
-        for (const int item : right) {
-            node.rightMin = std::min(node.rightMin, Extreme(item, axis, false));
-            node.sectionMask |= static_cast<int32_t>(1u << m_triangles[static_cast<size_t>(item)].section);
-        }
-        node.left = Split(left);
-        node.split = static_cast<uint16_t>(order.size());
-        node.right = Split(right);
-        nodes[index] = node;
-        return index;
-    }
-
-    std::vector<int> order;
-    std::vector<CObjSpaceDivTree::Node> nodes;
-
-private:
-    vector3df Centre(int item) const {
-        const STriangle& t = m_triangles[static_cast<size_t>(item)];
-        return (m_vertices[static_cast<size_t>(t.corner[0])] + m_vertices[static_cast<size_t>(t.corner[1])] +
-                m_vertices[static_cast<size_t>(t.corner[2])]) /
-               3.0f;
-    }
-    float Extreme(int item, int axis, bool highest) const {
-        const STriangle& t = m_triangles[static_cast<size_t>(item)];
-        float value = NavAxisOf(m_vertices[static_cast<size_t>(t.corner[0])], axis);
-        for (int i = 1; i < 3; ++i) {
-            const float other = NavAxisOf(m_vertices[static_cast<size_t>(t.corner[i])], axis);
-            value = highest ? std::max(value, other) : std::min(value, other);
-        }
-        return value;
-    }
-
-    const std::vector<STriangle>& m_triangles;
-    const std::vector<vector3df>& m_vertices;
-    int m_leafSize;
 };
 
 } // namespace
@@ -164,13 +91,24 @@ NavMeshBuilder::SBuilt NavMeshBuilder::Build() const {
     }
     // A record counts its vertices and cells in 16 signed bits.
     assert(m_vertices.size() <= 32767 && triangles.size() <= 32767 && "more than a record can hold");
-    TreeSplitter splitter(triangles, m_vertices, m_leafSize);
-    std::vector<int> all(triangles.size());
-    std::iota(all.begin(), all.end(), 0);
-    const uint16_t root = splitter.Split(all);
+    // The cells are the triangles in the order of their tree, each filed by its centre and its bounds.
+    std::vector<STreeItem> treeItems;
+    for (const STriangle& triangle : triangles) {
+        STreeItem item;
+        item.box = vantor::core::aabbox3df::empty();
+        for (const int corner : triangle.corner) {
+            item.centre += m_vertices[static_cast<size_t>(corner)];
+            item.box.addInternalPoint(m_vertices[static_cast<size_t>(corner)]);
+        }
+        item.centre = item.centre / 3.0f;
+        item.section = triangle.section;
+        treeItems.push_back(item);
+    }
+    std::vector<int> order;
+    const STreeBlock tree = BuildSpaceDivTree(treeItems, m_leafSize, order);
     std::vector<int16_t> cellOf(triangles.size());
-    for (size_t position = 0; position < splitter.order.size(); ++position) {
-        cellOf[static_cast<size_t>(splitter.order[position])] = static_cast<int16_t>(position);
+    for (size_t position = 0; position < order.size(); ++position) {
+        cellOf[static_cast<size_t>(order[position])] = static_cast<int16_t>(position);
     }
 
     SBuilt built;
@@ -223,8 +161,8 @@ NavMeshBuilder::SBuilt NavMeshBuilder::Build() const {
     std::stable_sort(record.portalLinks.begin(), record.portalLinks.end(),
                      [](const auto& a, const auto& b) { return a.cell * 4 + a.edge < b.cell * 4 + b.edge; });
     record.itemCount = static_cast<uint16_t>(triangles.size());
-    record.root = root;
-    record.nodes = splitter.nodes;
+    record.root = tree.root;
+    record.nodes = tree.nodes;
     return built;
 }
 

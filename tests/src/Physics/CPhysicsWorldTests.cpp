@@ -285,12 +285,12 @@ private:
 
 class CharacterBodyProbe : public BodyProbe {
 public:
-    CharacterBodyProbe() { m_body.Create(nullptr, 0, 0.5f, 1.0f, 0.0f); }
+    CharacterBodyProbe() { m_body.Create(nullptr, CCharacterBody::kKindCapsule, 0.5f, 1.0f, 0.0f); }
     void Add(CPhysicsWorld& physics) override { m_body.AddToWorld(physics, 1, 0xFFFF); }
     bool InWorld() const override { return m_body.IsInWorld(); }
     void Use() override {
         m_body.SetPosition({1.0f, 2.0f, 3.0f});
-        m_body.SetCapsule(0.6f, 1.2f, 0.0f);
+        m_body.Resize(0.6f, 1.2f, 0.0f);
         m_body.RemoveFromWorld();
     }
 
