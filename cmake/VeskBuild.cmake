@@ -123,6 +123,29 @@ target_precompile_headers(vesk_test_pch PRIVATE
     <memory> <mutex> <set> <string> <string_view> <thread> <unordered_map> <utility> <vector>
     <boost/intrusive_ptr.hpp> <gtest/gtest.h> <gmock/gmock.h>)
 
+# With clang the test header also carries the code of its inline functions (-fpch-codegen): GoogleTest's,
+# GoogleMock's and the standard library's are compiled once, into an object every suite links, instead of
+# again in every batch that uses them (a test batch compiled in 78% of the CPU time, sanitized at -O0). The
+# object is the header itself compiled with the header's own options. Off: every batch compiles its copy.
+option(VESK_TEST_PCH_CODEGEN "Compile the test header's inline functions once (clang)" ON)
+add_library(vesk_test_pch_code INTERFACE)
+if(VESK_TEST_PCH_CODEGEN AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT CMAKE_DISABLE_PRECOMPILE_HEADERS
+   AND NOT CMAKE_CONFIGURATION_TYPES)
+    target_compile_options(vesk_test_pch PRIVATE -fpch-codegen)
+    set(VESK_TEST_PCH_FILE ${PROJECT_BINARY_DIR}/CMakeFiles/vesk_test_pch.dir/cmake_pch.hxx.pch)
+    set_source_files_properties(${VESK_TEST_PCH_FILE} PROPERTIES LANGUAGE CXX GENERATED ON)
+    add_library(vesk_test_pch_objects OBJECT ${VESK_TEST_PCH_FILE})
+    # The header's options exactly: a program's code model (the header is made for the test programs, -fPIE)
+    # and GoogleTest's definitions; never compiled in a batch or with a header of its own. CMake names the
+    # file C++ source (-x c++); -x none lets clang take it for the precompiled header it is.
+    target_link_libraries(vesk_test_pch_objects PRIVATE GTest::gtest GTest::gmock)
+    target_compile_options(vesk_test_pch_objects PRIVATE ${VESK_TEST_OPTIONS} -fPIE -x none)
+    set_target_properties(vesk_test_pch_objects PROPERTIES
+        POSITION_INDEPENDENT_CODE OFF UNITY_BUILD OFF DISABLE_PRECOMPILE_HEADERS ON)
+    add_dependencies(vesk_test_pch_objects vesk_test_pch)
+    target_sources(vesk_test_pch_code INTERFACE $<TARGET_OBJECTS:vesk_test_pch_objects>)
+endif()
+
 # Product libraries: nearly every source of them includes the same standard library and Boost headers,
 # which took three quarters of a typical engine file's compile time. They are compiled once into a
 # precompiled header that the libraries reuse (vesk_use_product_headers); its owner is a small object
@@ -257,7 +280,8 @@ function(vesk_add_test_suite name)
     endif()
     set_property(GLOBAL PROPERTY VESK_TEST_SUITE_${sameSuiteKey} ${name})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest vesk_test_main GTest::gmock vesk_runtime)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest vesk_test_main GTest::gmock vesk_runtime
+        vesk_test_pch_code)
     # Tests reach their shared fixtures ("tests/support/...") and the data writers ("tools/...").
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${VESK_TEST_OPTIONS})

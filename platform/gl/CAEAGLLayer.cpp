@@ -75,8 +75,9 @@ CAEAGLLayer::PresentOutputs CAEAGLLayer::onPresent() {
 CAEAGLLayer::FrameImage CAEAGLLayer::imageToWrite(FrameImage frame) const {
     // An opaque layer shows its colours whatever alpha the drawing left in the renderbuffer.
     if (m_opaque) {
+        uint8_t* const pixels = frame.bottomUpRgba.data();
         for (size_t alpha = 3; alpha < frame.bottomUpRgba.size(); alpha += 4) {
-            frame.bottomUpRgba[alpha] = 255;
+            pixels[alpha] = 255;
         }
     }
     const int orientation = shownOrientation();

@@ -13,8 +13,14 @@ std::vector<uint8_t> TurnFrame(const std::vector<uint8_t>& bottomUpRgba, int wid
     if (bottomUpRgba.size() < turned.size()) {
         return turned;
     }
+    // Through plain pointers: the test build runs this for every frame a run writes, unoptimised and checked,
+    // where an indexing call per byte took a fifth of a whole-program test.
+    const uint8_t* const source = bottomUpRgba.data();
+    uint8_t* const target = turned.data();
     for (int row = 0; row < turnedHeight; ++row) {
-        for (int column = 0; column < turnedWidth; ++column) {
+        const int line = topRowFirst ? row : turnedHeight - 1 - row;
+        uint8_t* to = target + static_cast<std::size_t>(line) * turnedWidth * 4;
+        for (int column = 0; column < turnedWidth; ++column, to += 4) {
             // The screen pixel (x, y, top row first) shown at this pixel of the turned picture (top row first).
             int x = column;
             int y = row;
@@ -28,12 +34,11 @@ std::vector<uint8_t> TurnFrame(const std::vector<uint8_t>& bottomUpRgba, int wid
                 x = width - 1 - column;
                 y = height - 1 - row;
             }
-            const std::size_t from = (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;
-            const int line = topRowFirst ? row : turnedHeight - 1 - row;
-            const std::size_t to = (static_cast<std::size_t>(line) * turnedWidth + column) * 4;
-            for (int channel = 0; channel < 4; ++channel) {
-                turned[to + channel] = bottomUpRgba[from + channel];
-            }
+            const uint8_t* const from = source + (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+            to[3] = from[3];
         }
     }
     return turned;

@@ -29,6 +29,10 @@ bool EncodeRows(png_structp png, png_infop info, FILE* file, int width, int heig
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // The quickest deflate level: a run writes a picture of every frame it is asked to while the game goes on,
+    // and the pictures are read back by viewers and tests, never kept for their size (the default level took
+    // three fifths of such a run).
+    png_set_compression_level(png, 1);
     png_write_info(png, info);
     const size_t stride = static_cast<size_t>(width) * 4;
     // GL reads the bottom row first; PNG stores the top row first.

@@ -10,7 +10,7 @@
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 extern char** environ;
 
@@ -38,7 +38,9 @@ int WaitForExit(pid_t pid) {
 
 std::string ReadOutput(const std::filesystem::path& outputFile) {
     std::ifstream output(outputFile, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(output), std::istreambuf_iterator<char>());
+    std::ostringstream text;
+    text << output.rdbuf();
+    return std::move(text).str();
 }
 
 // Looks at the output every few milliseconds until it holds the text (true), the child has ended or the

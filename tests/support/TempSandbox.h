@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 
 namespace tests {
@@ -44,7 +44,9 @@ public:
     }
     std::string Read(const std::string& relative) const {
         std::ifstream file(m_root / relative, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        return std::move(bytes).str();
     }
 
 private:

@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -46,9 +45,12 @@ std::map<std::string, std::string> ReadFiles(const std::filesystem::path& folder
     }
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (entry.is_regular_file()) {
+            // Whole, through the stream buffer: a run leaves hundreds of frames, which a character at a time
+            // took a tenth of the test in the unoptimised test build.
             std::ifstream file(entry.path(), std::ios::binary);
-            files[std::filesystem::relative(entry.path(), folder).string()] =
-                std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            std::ostringstream bytes;
+            bytes << file.rdbuf();
+            files[std::filesystem::relative(entry.path(), folder).string()] = std::move(bytes).str();
         }
     }
     return files;
