@@ -49,7 +49,9 @@ void main(void)
     float distance = length(toLight);
     float falloff = 1.0 / max(L0_Att.x + L0_Att.y * distance + L0_Att.z * distance * distance, 1e-4);
     vec3 diffuse = L0_Color.rgb * max(dot(normal, toLight / max(distance, 1e-4)), 0.0) * falloff;
-    float facing = max(dot(normal, normalize(EyePositionOS - Vertex.xyz)), 0.0);
+    // Clamped at 1 too: a face turned straight at the eye can round a little above 1, and pow of a negative
+    // base is undefined (NaN on Mesa, a white face).
+    float facing = clamp(dot(normal, normalize(EyePositionOS - Vertex.xyz)), 0.0, 1.0);
     float rim = pow(1.0 - facing, 3.0) * RimFactor.x;
     vLight = AMBIENT + diffuse + RIM * rim;
     vTexCoord0 = TexCoord0;

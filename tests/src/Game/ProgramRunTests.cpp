@@ -262,6 +262,11 @@ protected:
         EXPECT_GE(ShareOf(aimed, {114, 82, 126, 98}, suit), 0.5) << "the humanoid at the sight's centre";
         const PixelBox standing = BoxOf(aimed, centre, suit);
         EXPECT_GT(standing.Height(), standing.Width()) << "standing";
+        // Lit faces turned straight at the eye stay lit: none of them turns white while the sight rests on them.
+        const auto white = [](int r, int g, int b) { return r > 250 && g > 250 && b > 250; };
+        for (const int frame : {155, 160, 170, 175}) {
+            EXPECT_EQ(BoxOf(FrameOf(run, frame), centre, white).count, 0) << "a white face in frame " << frame;
+        }
 
         for (const int fire : {180, 210, 240}) {
             int shown = -1;
