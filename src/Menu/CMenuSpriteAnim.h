@@ -1,24 +1,12 @@
 #pragma once
 
 #include "HUD/CSprite.h"
+#include "Menu/IMenuChildOrigin.h"
 
 #include <cstdint>
 #include <memory>
 
 class IMenuObject;
-
-// A container whose children's visuals stand where it says: a slide of a slide show (kind 118) places
-// them at its position and fades them with its alpha; a list (kind 31010) at its view origin plus its
-// scroll offset.
-class IMenuChildOrigin {
-public:
-    virtual ~IMenuChildOrigin() = default;
-    // Screen pixels, before truncation.
-    virtual float GetChildOriginX() const = 0;
-    virtual float GetChildOriginY() const = 0;
-    // A slide's alpha; 255 for a list.
-    virtual uint8_t GetChildAlpha() const { return 255; }
-};
 
 // The visual of a menu object: one sprite animation played from an animation sprite at 24 ticks a
 // second, placed by a layout read from one frame-module of a layout sprite, with the rectangles that the
