@@ -25,6 +25,7 @@
 #include "Level/CLevel.h"
 #include "Math/GameRandom.h"
 #include "Menu/CMenuManager.h"
+#include "Menu/RegisterMenuObjects.h"
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/RegisterMultiplayerComponents.h"
@@ -162,6 +163,7 @@ bool CGame::Init(bkf::CreationSettings& settings) {
     RegisterPlayerComponents();
     RegisterVehicleComponents();
     RegisterMultiplayerComponents();
+    RegisterMenuObjects();
     if (DeviceOptions::GetInstance() == nullptr) {
         m_deviceOptions = std::make_unique<DeviceOptions>();
     }

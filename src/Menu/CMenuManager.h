@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class CMenuContainer;
+class IMenuObject;
 
 // The menu system: the menu screens read from "menus.lvc", the current screen and its widgets. Its
 // constructor publishes it through Get(); destroying it clears that pointer. So far it keeps the
@@ -27,9 +31,32 @@ public:
     const std::vector<int32_t>& GetScreenHistory() const { return m_screens; }
     int32_t GetUpdatedMs() const { return m_updatedMs; }
 
+    // The factory of menu objects (MenuObjectFactory.h): without a prototype a new object of the kind's
+    // class; with one, a copy of it that has had its InitClone (its own id, visual and children). Null
+    // for a kind the factory does not build (screens among them). The caller owns the result.
+    static IMenuObject* CreateMenuObject(int32_t kind, IMenuObject* prototype);
+
+    // The screens and the 2-D screens read from the menus, owned, in record order.
+    void AddLoadedScreen(std::unique_ptr<CMenuContainer> screen);
+    void AddLoadedScreen2d(std::unique_ptr<CMenuContainer> screen);
+    // FindObject on every screen in order, then on every 2-D screen; the first hit, or null.
+    IMenuObject* FindWidget(int32_t id) const;
+    // The same walk with FindGroup.
+    CMenuContainer* FindGroup(int32_t id) const;
+    // Takes the object with that id from its parent and deletes it (at the end of the menu walk under
+    // way, when a hook asks); an object without a parent is left alone.
+    void DestroyObject(int32_t id);
+
+    // The button whose pressed animation plays; -1 = none. Touches are routed only while it is negative.
+    int32_t GetPressedButtonId() const { return m_pressedButtonId; }
+    void SetPressedButtonId(int32_t id) { m_pressedButtonId = id; }
+
 private:
     static CMenuManager* s_instance;
 
     std::vector<int32_t> m_screens;
     int32_t m_updatedMs = 0;
+    std::vector<std::unique_ptr<CMenuContainer>> m_loadedScreens;
+    std::vector<std::unique_ptr<CMenuContainer>> m_loadedScreens2d;
+    int32_t m_pressedButtonId = -1;
 };

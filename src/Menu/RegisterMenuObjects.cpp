@@ -1,0 +1,7 @@
+#include "Menu/RegisterMenuObjects.h"
+
+#include "Menu/MenuObjectFactory.h"
+
+void RegisterMenuObjects() {
+    // Each widget adds its line here as it is built: RegisterMenuObject<CMenuWidgetClass>(kind).
+}
