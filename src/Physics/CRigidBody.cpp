@@ -35,13 +35,10 @@ std::unique_ptr<btCollisionShape> CRigidBody::MakeShape(int32_t kind, const SSha
         return std::make_unique<btSphereShape>(parameters.radius);
     case SHAPE_CAPSULE_X:
         return std::make_unique<btCapsuleShapeX>(parameters.radius, parameters.height);
-    case SHAPE_CAPSULE_Z: {
-        auto capsule = std::make_unique<btCapsuleShapeZ>(parameters.radius, parameters.height);
-        // Bullet's capsule ignores a new margin (its whole radius serves as one); the base setter stores it,
-        // and the surface stays at the radius all the same.
-        capsule->btConvexInternalShape::setMargin(kCapsuleZMargin);
-        return capsule;
-    }
+    case SHAPE_CAPSULE_Z:
+        // Bullet keeps a capsule's margin at its radius and ignores a smaller one: its collision code takes the
+        // margin for the round part, so a capsule of margin 0.01 would collide as a thin rod.
+        return std::make_unique<btCapsuleShapeZ>(parameters.radius, parameters.height);
     default:
         return nullptr;
     }

@@ -33,7 +33,7 @@ public:
         SHAPE_NONE = 3,      // builds nothing
         SHAPE_SPHERE = 4,    // radius
         SHAPE_CAPSULE_X = 100,
-        SHAPE_CAPSULE_Z = 101, // with a collision margin of kCapsuleZMargin
+        SHAPE_CAPSULE_Z = 101,
     };
     // What a kind reads of it. A capsule's height is the straight part between the centres of its caps.
     struct SShapeParameters {
@@ -43,7 +43,6 @@ public:
     };
     static constexpr uint16_t kDefaultGroup = 0x0008;
     static constexpr uint16_t kDefaultMask = 0xFFFF;
-    static constexpr float kCapsuleZMargin = 0.01f;
 
     CRigidBody();
     CRigidBody(const CRigidBody&) = delete;

@@ -49,7 +49,7 @@ TEST_F(RigidBodyTest, EachKindBuildsItsShape) {
         {CRigidBody::SHAPE_CYLINDER, CYLINDER_SHAPE_PROXYTYPE, 1, CONVEX_DISTANCE_MARGIN},
         {CRigidBody::SHAPE_SPHERE, SPHERE_SHAPE_PROXYTYPE, -1, 0.4f},
         {CRigidBody::SHAPE_CAPSULE_X, CAPSULE_SHAPE_PROXYTYPE, 0, 0.4f},
-        {CRigidBody::SHAPE_CAPSULE_Z, CAPSULE_SHAPE_PROXYTYPE, 2, 0.01f},
+        {CRigidBody::SHAPE_CAPSULE_Z, CAPSULE_SHAPE_PROXYTYPE, 2, 0.4f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -63,7 +63,7 @@ TEST_F(RigidBodyTest, EachKindBuildsItsShape) {
             EXPECT_EQ(capsule->getUpAxis(), c.upAxis);
             EXPECT_FLOAT_EQ(capsule->getRadius(), 0.4f);
             EXPECT_FLOAT_EQ(capsule->getHalfHeight(), 0.6f);
-            // The surface stays at the radius whatever the margin.
+            // Bullet's capsule margin is its radius: the round part.
             btVector3 low;
             btVector3 high;
             capsule->getAabb(btTransform::getIdentity(), low, high);
