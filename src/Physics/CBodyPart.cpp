@@ -58,23 +58,13 @@ void CBodyPart::Create(float mass, float radius, float height, const vector3df& 
 }
 
 void CBodyPart::AddToWorld() {
-    CPhysicsWorld* physics = CPhysicsWorld::Get();
-    btDiscreteDynamicsWorld* world = physics != nullptr ? physics->GetDynamicsWorld() : nullptr;
-    if (world == nullptr || m_world != nullptr || m_body == nullptr) {
-        return;
+    if (m_world == nullptr) {
+        m_world = AddBodyToWorld(m_body.get(), m_group, m_mask);
     }
-    world->addRigidBody(m_body.get(), static_cast<int>(m_group), static_cast<int>(m_mask));
-    m_world = world;
-    JoinedWorld(*physics);
 }
 
 void CBodyPart::RemoveFromWorld() {
-    CPhysicsWorld::AssertIdle();
-    if (m_world != nullptr) {
-        m_world->removeRigidBody(m_body.get());
-    }
-    m_world = nullptr;
-    LeftWorld();
+    RemoveBodyFromWorld(m_body.get(), m_world);
 }
 
 void CBodyPart::SetCollisionFilter(uint16_t group, uint16_t mask) {

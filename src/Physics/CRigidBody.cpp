@@ -87,23 +87,13 @@ void CRigidBody::Create(std::unique_ptr<btCollisionShape> shape, float mass, flo
 }
 
 void CRigidBody::AddToWorld() {
-    CPhysicsWorld* physics = CPhysicsWorld::Get();
-    btDiscreteDynamicsWorld* world = physics != nullptr ? physics->GetDynamicsWorld() : nullptr;
-    if (world == nullptr || m_world != nullptr || m_body == nullptr) {
-        return;
+    if (m_world == nullptr) {
+        m_world = AddBodyToWorld(m_body.get(), m_group, m_mask);
     }
-    world->addRigidBody(m_body.get(), static_cast<int>(m_group), static_cast<int>(m_mask));
-    m_world = world;
-    physics->RegisterRigidBody(this);
 }
 
 void CRigidBody::RemoveFromWorld() {
-    CPhysicsWorld::AssertIdle();
-    if (m_world != nullptr) {
-        m_world->removeRigidBody(m_body.get());
-    }
-    m_world = nullptr;
-    LeftWorld();
+    RemoveBodyFromWorld(m_body.get(), m_world);
 }
 
 void CRigidBody::ApplyFilterToProxy() {

@@ -14,7 +14,6 @@
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/IMesh.h"
 #include "vantor/scene/CMeshBuffer.h"
-#include "vantor/video/CNullDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -30,16 +29,9 @@ constexpr const char* kBody = "jeep_body.bdae";
 
 class ColladaSceneTest : public tests::DatabaseTest {
 protected:
-    class DriverDevice : public tests::DatabaseDevice {
-    public:
-        explicit DriverDevice(bkf::Fs& files) : DatabaseDevice(files) {
-            m_videoDriver = new vantor::video::CNullDriver(this, {64, 64});
-        }
-    };
-
     void SetUp() override {
         DatabaseTest::SetUp();
-        device = new DriverDevice(fs);
+        device = new tests::DriverDatabaseDevice(fs);
         cache = device->getResFileManager();
         SetEngineDevice(device);
         vantor::collada::CColladaFactory::setDefault(&factory);
