@@ -132,9 +132,12 @@ void CActorComponent::Init() {
     m_sweepDuration = 0;
     if (!m_fallBody) {
         m_fallRadius = kFallRadius;
-        m_fallBody = std::make_unique<CRigidBody>(CRigidBody::SHAPE_CAPSULE, m_fallRadius, 0.0f, kFallBodyMass,
-                                                  kFallBodyFriction, vector3df(), vantor::core::quaternion(), m_owner,
-                                                  kFallBodyGroup, static_cast<uint16_t>(~kFallBodyGroup));
+        CRigidBody::SShapeParameters ball;
+        ball.radius = m_fallRadius;
+        m_fallBody = std::make_unique<CRigidBody>();
+        m_fallBody->CreateWithShape(CRigidBody::SHAPE_CAPSULE_Z, kFallBodyMass, kFallBodyFriction, vector3df(),
+                                    vantor::core::quaternion(), ball, m_owner, kFallBodyGroup,
+                                    static_cast<uint16_t>(~kFallBodyGroup));
         m_fallBody->SetDamping(kFallLinearDamping, kFallAngularDamping);
         m_fallBody->MakeKinematic();
     }

@@ -103,11 +103,11 @@ void CActorComponent::StartFall() {
     }
     // The body starts where the first hit body hangs; an actor without one falls from its own node.
     if (vantor::scene::ISceneNode* bodyNode = FirstBodyNode()) {
-        m_fallBody->SetTransform(bodyNode->getAbsoluteTransformation());
+        m_fallBody->SetTransformMatrix(bodyNode->getAbsoluteTransformation());
     } else if (node) {
-        m_fallBody->SetTransform(node->getAbsoluteTransformation());
+        m_fallBody->SetTransformMatrix(node->getAbsoluteTransformation());
     }
-    m_fallBody->ClearVelocities();
+    m_fallBody->StopMotion();
     m_fallBody->ApplyImpulse(vector3df(0.0f, 0.0f, kFallImpulse * m_fallBody->GetMass()), kFallImpulsePoint);
 }
 

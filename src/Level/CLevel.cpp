@@ -200,6 +200,7 @@ CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(*this, m_zoneManager), 
 // (interfaces, buttons, popups, HUD, control schemes, sky boxes and the trail manager) come with their
 // subsystems.
 CLevel::~CLevel() {
+    ReleaseSceneFlag();
     if (GetSceneFrameHost() == &m_frameHost) {
         SetSceneFrameHost(nullptr);
     }

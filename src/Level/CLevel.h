@@ -127,7 +127,9 @@ public:
 
     // Opens the container and prepares the level for its records: the collision zone 0, the level name (the
     // file's stem) and the level camera, which becomes the active camera. The progress total, or -1 when the
-    // file cannot be opened or is no level file of this version (logged).
+    // file cannot be opened or is no level file of this version (logged). From here until the records end
+    // (or the level goes) the level holds the collada factory's scene flag cleared: the scenes its objects
+    // build keep their geometry in memory.
     int32_t BeginLoad(const char* fileName);
     // Reads the whole file into the level's stream and checks its header; the progress total or -1.
     int32_t OpenLevelFile(const char* fileName);
@@ -1010,6 +1012,8 @@ private:
     void UpdateTutorialStep(int32_t elapsedMs);
     void ResetTutorialSteps();
     bool FailLoad(const char* reason);
+    // Lets go of the collada factory's scene flag when the level holds it.
+    void ReleaseSceneFlag();
     void ReadRecord(int32_t type, bool reload);
     void ReadObjectRecord(int32_t templateId);
     void ReadLevelProperties(bool reload);
@@ -1046,6 +1050,8 @@ private:
     // open), the level camera and the sky boxes.
     std::unique_ptr<CDataStream> m_levelStream;
     bool m_loadFailed = false;
+    // The level holds the collada factory's scene flag while it reads its records.
+    bool m_holdsSceneFlag = false;
     int m_zoneContentEnd = -1;
     vantor::Ptr<vantor::scene::CCameraSceneNode> m_levelCamera;
     vantor::Ptr<vantor::scene::ICameraSceneNode> m_cameraBeforeLevel;

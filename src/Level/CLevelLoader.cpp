@@ -25,6 +25,7 @@
 #include "Objects/Records/CComponentBuiltinPlane.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Objects/Records/CComponentZonesLink.h"
+#include "Render/CCustomColladaFactory.h"
 #include "Render/CGlobalRootSceneNode.h"
 #include "Render/CVeskSceneManager.h"
 #include "Sound/CSoundManager.h"
@@ -184,6 +185,10 @@ int32_t CLevel::OpenLevelFile(const char* fileName) {
 }
 
 int32_t CLevel::BeginLoad(const char* fileName) {
+    if (!m_holdsSceneFlag && !CCustomColladaFactory::GetInstance().IsLevelSceneBuilding()) {
+        CCustomColladaFactory::GetInstance().BeginLevelSceneBuilding();
+        m_holdsSceneFlag = true;
+    }
     m_loadFailed = false;
     m_zoneContentEnd = -1;
     m_currentZone = nullptr;
@@ -250,7 +255,15 @@ bool CLevel::LoadStep(bool reload) {
         m_levelStream->ClearDictionary();
         m_levelStream.reset();
     }
+    ReleaseSceneFlag();
     return false;
+}
+
+void CLevel::ReleaseSceneFlag() {
+    if (m_holdsSceneFlag) {
+        CCustomColladaFactory::GetInstance().EndLevelSceneBuilding();
+        m_holdsSceneFlag = false;
+    }
 }
 
 bool CLevel::LoadNextRecord(bool reload) {

@@ -25,9 +25,12 @@ void CPhysicsObjectComponent::Init() {
     const vector3df extent = box.isEmpty() ? vector3df(1.0f, 1.0f, 1.0f) : box.MaxEdge - box.MinEdge;
     const float radius = std::max(0.01f, 0.5f * std::max(extent.X, extent.Y));
     const float height = std::max(0.0f, extent.Z - 2.0f * radius);
-    m_body = std::make_unique<CRigidBody>(CRigidBody::SHAPE_CAPSULE, radius, height, data->mass, data->friction,
-                                          m_owner->GetPosition(), vantor::core::quaternion(), m_owner, kBodyGroup,
-                                          kBodyMask);
+    CRigidBody::SShapeParameters capsule;
+    capsule.radius = radius;
+    capsule.height = height;
+    m_body = std::make_unique<CRigidBody>();
+    m_body->CreateWithShape(CRigidBody::SHAPE_CAPSULE_Z, data->mass, data->friction, m_owner->GetPosition(),
+                            vantor::core::quaternion(), capsule, m_owner, kBodyGroup, kBodyMask);
     m_body->AddToWorld();
 }
 

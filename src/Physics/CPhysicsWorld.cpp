@@ -12,7 +12,6 @@
 #include "Physics/BulletVectors.h"
 #include "Physics/CGameCollisionDispatcher.h"
 #include "Physics/CPhysicsWorldMember.h"
-#include "Physics/CRigidBody.h"
 #include "Physics/PhysicsQueryCallbacks.h"
 #include "Player/THitRecord.h"
 
@@ -294,6 +293,26 @@ void CPhysicsWorldMember::LeftWorld() {
     m_physics = nullptr;
 }
 
+btDiscreteDynamicsWorld* CPhysicsWorldMember::AddBodyToWorld(btRigidBody* body, uint16_t group, uint16_t mask) {
+    CPhysicsWorld* physics = CPhysicsWorld::Get();
+    btDiscreteDynamicsWorld* world = physics != nullptr ? physics->GetDynamicsWorld() : nullptr;
+    if (world == nullptr || body == nullptr) {
+        return nullptr;
+    }
+    world->addRigidBody(body, static_cast<int>(group), static_cast<int>(mask));
+    JoinedWorld(*physics);
+    return world;
+}
+
+void CPhysicsWorldMember::RemoveBodyFromWorld(btRigidBody* body, btDiscreteDynamicsWorld*& world) {
+    CPhysicsWorld::AssertIdle();
+    if (world != nullptr) {
+        world->removeRigidBody(body);
+    }
+    world = nullptr;
+    LeftWorld();
+}
+
 CPhysicsWorld::CPhysicsWorld() : m_materialTable(static_cast<size_t>(kMaterialCount * kMaterialEntryFloats)) {
     InstallBulletAllocator();
     s_instance = this;
@@ -388,12 +407,6 @@ btCollisionWorld* CPhysicsWorld::GetCollisionWorld() const {
 btDiscreteDynamicsWorld* CPhysicsWorld::GetDynamicsWorld() const {
     AssertNoStepInFlight();
     return m_world != nullptr ? &m_world->world : nullptr;
-}
-
-void CPhysicsWorld::RegisterRigidBody(CRigidBody* body) {
-    if (body != nullptr) {
-        static_cast<CPhysicsWorldMember*>(body)->JoinedWorld(*this);
-    }
 }
 
 void CPhysicsWorld::LoadMaterialTable(const CComponentCollisionTypesInfos* types) {

@@ -25,7 +25,6 @@ class CCollisionObject;
 class CComponentCollisionTypesInfos;
 class CGameObject;
 class CPhysicsWorldMember;
-class CRigidBody;
 struct THitRecord;
 
 // Where a ray of RayTestAll met something.
@@ -133,8 +132,6 @@ public:
     float GetTimeScale() const { return m_timeScale; }
     // A level script's factor: a value that is no number or infinite changes nothing, one below 0 stops time.
     void SetTimeScale(float scale);
-    // Lists a rigid body among the world's bodies: DestroyWorld takes it out of the Bullet world first.
-    void RegisterRigidBody(CRigidBody* body);
 
     // The frame's step when the physics worker runs it: the game-play update schedules it with the frame's
     // elapsed time, and the level begins it on the worker when the frame starts drawing (BeginStep). A step

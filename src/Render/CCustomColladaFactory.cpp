@@ -119,6 +119,23 @@ void CCustomColladaFactory::getMeshIndexBufferSettings(vantor::collada::SBufferS
     }
 }
 
+void CCustomColladaFactory::BeginLevelSceneBuilding() {
+    if (m_levelSceneBuilding) {
+        return;
+    }
+    m_sceneFlagBeforeLevel = m_sceneFlag;
+    m_sceneFlag = 0;
+    m_levelSceneBuilding = true;
+}
+
+void CCustomColladaFactory::EndLevelSceneBuilding() {
+    if (!m_levelSceneBuilding) {
+        return;
+    }
+    m_sceneFlag = m_sceneFlagBeforeLevel;
+    m_levelSceneBuilding = false;
+}
+
 void CCustomColladaFactory::RebuildDefaultTable() {
     const float factor = GetLodDistanceFactor();
     m_defaultTable[0] = 0.0f;

@@ -69,6 +69,12 @@ public:
 
     void SetSceneFlag(bool flag) { m_sceneFlag = flag ? 1 : 0; }
     bool GetSceneFlag() const { return m_sceneFlag != 0; }
+    // The level's hold on the scene flag while it builds its scene at start-up: the flag is cleared, and
+    // ConstructColladaScene leaves it alone until the level lets go, which puts back the flag it found. A
+    // second hold changes nothing, nor does letting go without one.
+    void BeginLevelSceneBuilding();
+    void EndLevelSceneBuilding();
+    bool IsLevelSceneBuilding() const { return m_levelSceneBuilding; }
     void SetSkinFlag(bool flag) { m_skinFlag = flag ? 1 : 0; }
     bool GetSkinFlag() const { return m_skinFlag != 0; }
 
@@ -89,5 +95,8 @@ private:
     float m_defaultDistances[kLodLevelCount];
     float m_defaultTable[kLodTableSize];
     uint8_t m_sceneFlag = 1;
+    bool m_levelSceneBuilding = false;
+    // The scene flag the level's hold found.
+    uint8_t m_sceneFlagBeforeLevel = 1;
     uint8_t m_skinFlag = 0;
 };

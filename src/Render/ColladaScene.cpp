@@ -7,6 +7,8 @@
 #include "vantor/CDevice.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaDatabase.h"
+#include "vantor/collada/CResFile.h"
+#include "vantor/collada/CResFileManager.h"
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/detail/CHardwareMatrixSkinTechnique.h"
 #include "vantor/collada/detail/ISkinTechnique.h"
@@ -15,19 +17,44 @@
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/E_SHADER_PARAMETER_SEMANTIC.h"
 
-vantor::Ptr<vantor::scene::ISceneNode> ConstructColladaScene(const char* fileName, bool unbatched, bool skinning) {
+namespace {
+
+// The cache keeps a file whose geometry copies were released apart from one that keeps them.
+constexpr int32_t kReleasedVariant = 0;
+constexpr int32_t kKeptVariant = 1;
+constexpr uint32_t kGeometryChunks = 1;
+
+} // namespace
+
+vantor::Ptr<vantor::scene::ISceneNode> ConstructColladaScene(const char* fileName, bool sceneFlag, bool meshFlag) {
     vantor::CDevice* device = GetEngineDevice();
-    if (device == nullptr || fileName == nullptr || fileName[0] == '\0') {
+    vantor::collada::CResFileManager* cache = vantor::collada::CResFileManager::getInstance();
+    if (device == nullptr || cache == nullptr || fileName == nullptr || fileName[0] == '\0') {
         return nullptr;
     }
     CCustomColladaFactory& factory = CCustomColladaFactory::GetInstance();
-    factory.SetSceneFlag(unbatched);
-    factory.SetSkinFlag(skinning);
-    vantor::collada::CColladaDatabase database(fileName);
-    if (database.getFile() == nullptr) {
+    if (!factory.IsLevelSceneBuilding()) {
+        factory.SetSceneFlag(sceneFlag);
+    }
+    // The flag in force, which is the level's while it holds it.
+    const bool releaseCopies = factory.GetSceneFlag();
+    factory.SetSkinFlag(meshFlag);
+    vantor::Ptr<vantor::collada::CRootSceneNode> root;
+    {
+        vantor::collada::CColladaDatabase database(
+            cache->load(fileName, false, releaseCopies ? kReleasedVariant : kKeptVariant));
+        if (database.getFile() == nullptr) {
+            return nullptr;
+        }
+        root = database.constructScene(device->getVideoDriver());
+        // The tree's buffers go to the device: the file's copies of their bytes are not needed any more.
+        if (root && releaseCopies) {
+            database.getFile()->releaseChunkData(kGeometryChunks);
+        }
+    }
+    if (!root) {
         return nullptr;
     }
-    vantor::Ptr<vantor::collada::CRootSceneNode> root = database.constructScene(device->getVideoDriver());
     // The game's factory makes LOD roots: they group their LOD nodes once the tree stands.
     if (auto* lodRoot = dynamic_cast<CColladaRootLODSceneNode*>(root.get())) {
         lodRoot->BuildLodSets();

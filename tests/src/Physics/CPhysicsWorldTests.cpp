@@ -7,6 +7,8 @@
 #include "Navigation/CCharacterBody.h"
 #include "Navigation/CCharacterController.h"
 #include "Objects/Records/CComponentVehicleCar.h"
+#include "Physics/CBodyPart.h"
+#include "Physics/CJoint.h"
 #include "Physics/CPhysicsCollisionBody.h"
 #include "Physics/CRigidBody.h"
 #include "Physics/CVehicleChassis.h"
@@ -258,6 +260,10 @@ public:
 
 class RigidBodyProbe : public BodyProbe {
 public:
+    RigidBodyProbe() {
+        m_body.CreateWithShape(CRigidBody::SHAPE_CAPSULE_Z, 2.0f, 0.5f, {}, quaternion(), {{}, 0.5f, 1.0f}, nullptr, 1,
+                               0xFFFF);
+    }
     void Add(CPhysicsWorld& /*physics*/) override { m_body.AddToWorld(); }
     bool InWorld() const override { return m_body.IsInWorld(); }
     void Use() override {
@@ -267,7 +273,7 @@ public:
     }
 
 private:
-    CRigidBody m_body{CRigidBody::SHAPE_CAPSULE, 0.5f, 1.0f, 2.0f, 0.5f, {}, quaternion(), nullptr, 1, 0xFFFF};
+    CRigidBody m_body;
 };
 
 class CollisionBodyProbe : public BodyProbe {
@@ -296,6 +302,49 @@ public:
 
 private:
     CCharacterBody m_body;
+};
+
+class BodyPartProbe : public BodyProbe {
+public:
+    BodyPartProbe() { m_part.Create(5.0f, 0.2f, 0.6f, {}, quaternion(), 1, 0xFFFF); }
+    void Add(CPhysicsWorld& /*physics*/) override { m_part.AddToWorld(); }
+    bool InWorld() const override { return m_part.IsInWorld(); }
+    void Use() override {
+        m_part.SetSimulating(true);
+        m_part.SetCollisionFilter(2, 0xFFFF);
+        m_part.RemoveFromWorld();
+    }
+
+private:
+    CBodyPart m_part{0, nullptr};
+};
+
+// Two limbs and the hinge between them.
+class JointProbe : public BodyProbe {
+public:
+    JointProbe() {
+        m_upper.Create(5.0f, 0.2f, 0.6f, {}, quaternion(), 1, 0xFFFF);
+        m_lower.Create(5.0f, 0.2f, 0.6f, {}, quaternion(), 1, 0xFFFF);
+        m_joint.Create(CJoint::KIND_HINGE, *m_upper.GetBulletBody(), *m_lower.GetBulletBody(), {0.0f, -0.5f, 0.0f},
+                       {0.0f, 0.5f, 0.0f}, {}, {}, {-1.0f, 1.0f, 0.0f});
+    }
+    void Add(CPhysicsWorld& /*physics*/) override {
+        m_upper.AddToWorld();
+        m_lower.AddToWorld();
+        m_joint.AddToWorld();
+    }
+    bool InWorld() const override { return m_joint.IsInWorld(); }
+    void Use() override {
+        m_joint.SetLimits({-0.5f, 0.5f, 0.0f});
+        m_joint.SetFrameAOrigin({0.0f, -0.4f, 0.0f});
+        m_joint.RemoveFromWorld();
+    }
+
+private:
+    // The joint goes before its limbs.
+    CBodyPart m_upper{0, nullptr};
+    CBodyPart m_lower{1, nullptr};
+    CJoint m_joint{0};
 };
 
 class ChassisProbe : public BodyProbe {
@@ -331,6 +380,8 @@ std::vector<std::unique_ptr<BodyProbe>> OneBodyOfEachKind() {
     bodies.push_back(std::make_unique<RigidBodyProbe>());
     bodies.push_back(std::make_unique<CollisionBodyProbe>());
     bodies.push_back(std::make_unique<CharacterBodyProbe>());
+    bodies.push_back(std::make_unique<BodyPartProbe>());
+    bodies.push_back(std::make_unique<JointProbe>());
     bodies.push_back(std::make_unique<ChassisProbe>());
     return bodies;
 }
@@ -343,7 +394,8 @@ TEST(CPhysicsWorldTest, BodiesThatOutliveTheWorldAreTakenOutAndJoinTheNextOne) {
         body->Add(*physics);
         EXPECT_TRUE(body->InWorld());
     }
-    EXPECT_EQ(physics->GetCollisionWorld()->getNumCollisionObjects(), 4);
+    EXPECT_EQ(physics->GetCollisionWorld()->getNumCollisionObjects(), 7);
+    EXPECT_EQ(physics->GetDynamicsWorld()->getNumConstraints(), 1);
     physics->StepSimulation(16);
 
     physics->DestroyWorld();
@@ -351,15 +403,21 @@ TEST(CPhysicsWorldTest, BodiesThatOutliveTheWorldAreTakenOutAndJoinTheNextOne) {
         EXPECT_FALSE(body->InWorld());
         body->Use(); // nothing reaches the freed world
     }
-    // The next level's world takes them again, and each leaves it when destroyed.
+    // The next level's world takes them again, and each leaves it when destroyed; one that stayed out of it
+    // takes nothing from it.
     physics->CreateWorld();
+    std::unique_ptr<BodyProbe> leftOut = std::move(bodies.front());
+    bodies.erase(bodies.begin());
     for (const std::unique_ptr<BodyProbe>& body : bodies) {
         body->Add(*physics);
         EXPECT_TRUE(body->InWorld());
     }
+    leftOut.reset();
+    EXPECT_EQ(physics->GetCollisionWorld()->getNumCollisionObjects(), 6);
     physics->StepSimulation(16);
     bodies.pop_back();
-    EXPECT_EQ(physics->GetCollisionWorld()->getNumCollisionObjects(), 3);
+    EXPECT_EQ(physics->GetCollisionWorld()->getNumCollisionObjects(), 5);
+    EXPECT_EQ(physics->GetDynamicsWorld()->getNumConstraints(), 1);
     // A physics world that goes first tells the rest.
     physics.reset();
     for (const std::unique_ptr<BodyProbe>& body : bodies) {

@@ -247,16 +247,9 @@ TEST_F(CustomColladaFactoryScene, CamerasLookAlongTheirRecordsLookVector) {
 // device has a null driver and, as after start-up, the game's factory is the one databases use.
 class CustomColladaFactoryTextures : public tests::DatabaseTest {
 protected:
-    class DriverDevice : public tests::DatabaseDevice {
-    public:
-        explicit DriverDevice(bkf::Fs& files) : DatabaseDevice(files) {
-            m_videoDriver = new vantor::video::CNullDriver(this, {64, 64});
-        }
-    };
-
     void SetUp() override {
         DatabaseTest::SetUp();
-        device = new DriverDevice(fs);
+        device = new tests::DriverDatabaseDevice(fs);
         cache = device->getResFileManager();
         SetEngineDevice(device);
         vantor::collada::CColladaFactory::setDefault(&CCustomColladaFactory::GetInstance());

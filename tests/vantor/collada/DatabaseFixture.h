@@ -3,6 +3,7 @@
 #include "vantor/collada/CResFile.h"
 #include "vantor/collada/CResFileManager.h"
 #include "vantor/io/CFileSystem.h"
+#include "vantor/video/CNullDriver.h"
 
 #include "tests/bkf/FileStreamFixture.h"
 #include "tests/support/QuietDevice.h"
@@ -19,6 +20,14 @@ namespace tests {
 class DatabaseDevice : public QuietDevice {
 public:
     explicit DatabaseDevice(bkf::Fs& fs) { m_fileSystem = new vantor::io::CFileSystem(fs); }
+};
+
+// The same with a null video driver, for building scenes.
+class DriverDatabaseDevice : public DatabaseDevice {
+public:
+    explicit DriverDatabaseDevice(bkf::Fs& fs) : DatabaseDevice(fs) {
+        m_videoDriver = new vantor::video::CNullDriver(this, {64, 64});
+    }
 };
 
 // A sandbox, a device with its cache, and a logger that keeps the engine's messages.
