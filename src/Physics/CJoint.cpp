@@ -11,8 +11,8 @@ static_assert(CJoint::kHingeType == HINGE_CONSTRAINT_TYPE && CJoint::kConeTwistT
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 2.0f * kPi;
+constexpr float kHalfTurn = 3.14159265358979f;
+constexpr float kFullTurn = 2.0f * kHalfTurn;
 
 // Limits as the ragdoll is built, and as its poses later set them.
 constexpr float kHingeBuildSoftness = 0.8f;
@@ -69,11 +69,11 @@ CJoint::~CJoint() {
 }
 
 float CJoint::WrapAngle(float angle) {
-    angle = std::fmod(angle, kTwoPi);
-    if (angle < -kPi) {
-        angle += kTwoPi;
-    } else if (angle > kPi) {
-        angle -= kTwoPi;
+    angle = std::fmod(angle, kFullTurn);
+    if (angle < -kHalfTurn) {
+        angle += kFullTurn;
+    } else if (angle > kHalfTurn) {
+        angle -= kFullTurn;
     }
     return angle;
 }
