@@ -9,10 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ft2build.h>
-#include FT_BITMAP_H
-#include FT_FREETYPE_H
-
 #include <string>
 #include <vector>
 
@@ -20,57 +16,6 @@ namespace {
 
 using vantor::Ptr;
 using vantor::video::SColor;
-
-// FreeType's own rendering of a glyph, the oracle of the renderer's images and metrics.
-struct SOracleGlyph {
-    unsigned index = 0;
-    int width = 0;
-    int rows = 0;
-    int left = 0;
-    int top = 0;
-    std::vector<uint8_t> coverage;
-};
-
-class FreeTypeOracle {
-public:
-    explicit FreeTypeOracle(const std::string& bytes) : m_bytes(bytes) {
-        FT_Init_FreeType(&m_library);
-        FT_New_Memory_Face(m_library, reinterpret_cast<const FT_Byte*>(m_bytes.data()),
-                           static_cast<FT_Long>(m_bytes.size()), 0, &m_face);
-    }
-    ~FreeTypeOracle() {
-        FT_Done_Face(m_face);
-        FT_Done_FreeType(m_library);
-    }
-    unsigned Index(uint32_t code) const { return FT_Get_Char_Index(m_face, code); }
-    SOracleGlyph Render(uint32_t code, unsigned pixelSize, int embolden = 0) const {
-        SOracleGlyph glyph;
-        glyph.index = Index(code);
-        FT_Set_Pixel_Sizes(m_face, 0, pixelSize);
-        FT_Load_Glyph(m_face, glyph.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
-        FT_Render_Glyph(m_face->glyph, FT_RENDER_MODE_NORMAL);
-        if (embolden != 0) {
-            FT_GlyphSlot_Own_Bitmap(m_face->glyph);
-            FT_Bitmap_Embolden(m_library, &m_face->glyph->bitmap, embolden, embolden);
-        }
-        const FT_Bitmap& bitmap = m_face->glyph->bitmap;
-        glyph.width = static_cast<int>(bitmap.width);
-        glyph.rows = static_cast<int>(bitmap.rows);
-        glyph.left = m_face->glyph->bitmap_left;
-        glyph.top = m_face->glyph->bitmap_top;
-        for (int r = 0; r < glyph.rows; ++r) {
-            for (int i = 0; i < glyph.width; ++i) {
-                glyph.coverage.push_back(bitmap.buffer[r * bitmap.pitch + i]);
-            }
-        }
-        return glyph;
-    }
-
-private:
-    std::string m_bytes;
-    FT_Library m_library = nullptr;
-    FT_Face m_face = nullptr;
-};
 
 // A file over the bytes whose reads fail (-1) from the offset on.
 class FailingReadFile : public vantor::io::CMemoryReadFile {
@@ -112,7 +57,7 @@ protected:
     }
 
     std::string bytes = tools::ReadDejaVuSans();
-    FreeTypeOracle oracle{bytes};
+    tests::FreeTypeOracle oracle{bytes};
     Ptr<tests::TextRecordingDriver> driver{new tests::TextRecordingDriver(nullptr)};
     GlyphAtlasManager atlas{driver.get(), {512, 256}};
 };
@@ -122,7 +67,7 @@ TEST_F(TTFRendererTest, GlyphImagesAndAdvancesMatchFreeType) {
     Ptr<CTTFRenderer> renderer = Renderer();
     for (const uint32_t code : {uint32_t{'A'}, uint32_t{'g'}, uint32_t{'W'}, uint32_t{'.'}, uint32_t{0xE9}}) {
         SCOPED_TRACE(code);
-        const SOracleGlyph expected = oracle.Render(code, kPixelSize);
+        const tests::SOracleGlyph expected = oracle.Render(code, kPixelSize);
         const CTTFGlyph& glyph = Normal(*renderer, code);
         EXPECT_EQ(glyph.region.rect.x1 - glyph.region.rect.x0, expected.width);
         EXPECT_EQ(glyph.region.rect.y1 - glyph.region.rect.y0, expected.rows);
@@ -140,7 +85,7 @@ TEST_F(TTFRendererTest, GlyphImagesAndAdvancesMatchFreeType) {
         }
     }
     renderer->SetLetterSpacing(3);
-    const SOracleGlyph a = oracle.Render('A', kPixelSize);
+    const tests::SOracleGlyph a = oracle.Render('A', kPixelSize);
     EXPECT_EQ(renderer->GetAdvance('A'), a.width + a.left + 3);
     renderer->SetLetterSpacing(-4);
     EXPECT_EQ(renderer->GetLetterSpacing(), 0);
@@ -180,7 +125,7 @@ TEST_F(TTFRendererTest, BlanksAndMissingCharactersAdvanceByTheirRules) {
 TEST_F(TTFRendererTest, AShadowWidensTheImageAndSitsUnderTheGlyph) {
     const SColor shadow(10, 20, 30, 255);
     Ptr<CTTFRenderer> renderer = Renderer(2, shadow);
-    const SOracleGlyph expected = oracle.Render('A', kPixelSize);
+    const tests::SOracleGlyph expected = oracle.Render('A', kPixelSize);
     const CTTFGlyph& glyph = Normal(*renderer, 'A');
     ASSERT_EQ(glyph.region.rect.x1 - glyph.region.rect.x0, expected.width + 2);
     ASSERT_EQ(glyph.region.rect.y1 - glyph.region.rect.y0, expected.rows + 2);
@@ -230,7 +175,7 @@ TEST_F(TTFRendererTest, OutlineGlyphsAreEmboldenedCopiesMadeOnlyWithAStrength) {
     EXPECT_EQ(outlined->GetOutlineStrength(), 8 * static_cast<int>(kPixelSize));
     const int index = outlined->GetGlyphIndex('H');
     EXPECT_EQ(outlined->GetOutlineGlyphs().size(), 1u);
-    const SOracleGlyph bold = oracle.Render('H', kPixelSize, 8 * kPixelSize);
+    const tests::SOracleGlyph bold = oracle.Render('H', kPixelSize, 8 * kPixelSize);
     const CTTFGlyph& glyph = CTTFRenderer::FindGlyph(outlined->GetOutlineGlyphs(), index);
     EXPECT_EQ(glyph.region.rect.x1 - glyph.region.rect.x0, bold.width);
     EXPECT_EQ(glyph.region.rect.y1 - glyph.region.rect.y0, bold.rows);
