@@ -104,33 +104,41 @@ void CTTFRenderer::SetOutline(int32_t factor, SColor outlineColor) {
 void CTTFRenderer::ClearGlyphs() {
     m_normalGlyphs.clear();
     m_outlineGlyphs.clear();
-    m_glyphIndices.clear();
+    m_codes.clear();
 }
 
 int CTTFRenderer::GetGlyphIndex(uint32_t code) {
+    return Lookup(code).index;
+}
+
+const CTTFRenderer::SCodeEntry& CTTFRenderer::Lookup(uint32_t code) {
+    static const SCodeEntry kNone;
     if (m_face == nullptr || m_face->GetFace() == nullptr) {
-        return 0;
+        return kNone;
     }
-    int index = 0;
-    const auto known = m_glyphIndices.find(code);
-    if (known != m_glyphIndices.end()) {
-        index = known->second;
-    } else {
-        index = static_cast<int>(FT_Get_Char_Index(m_face->GetFace(), code));
-        m_glyphIndices.emplace(code, index);
+    auto [found, added] = m_codes.try_emplace(code);
+    SCodeEntry& entry = found->second;
+    if (added) {
+        entry.index = static_cast<int>(FT_Get_Char_Index(m_face->GetFace(), code));
     }
-    if (index == 0) {
-        return 0;
+    if (entry.index == 0) {
+        return entry;
     }
-    if (const auto [glyph, added] = m_normalGlyphs.try_emplace(index); added) {
-        RasteriseGlyph(glyph->second, index, false);
-    }
-    if (m_outlineStrength != 0) {
-        if (const auto [glyph, added] = m_outlineGlyphs.try_emplace(index); added) {
-            RasteriseGlyph(glyph->second, index, true);
+    if (entry.normal == nullptr) {
+        const auto [glyph, made] = m_normalGlyphs.try_emplace(entry.index);
+        if (made) {
+            RasteriseGlyph(glyph->second, entry.index, false);
         }
+        entry.normal = &glyph->second;
     }
-    return index;
+    if (m_outlineStrength != 0 && entry.outline == nullptr) {
+        const auto [glyph, made] = m_outlineGlyphs.try_emplace(entry.index);
+        if (made) {
+            RasteriseGlyph(glyph->second, entry.index, true);
+        }
+        entry.outline = &glyph->second;
+    }
+    return entry;
 }
 
 const CTTFGlyph& CTTFRenderer::FindGlyph(const GlyphMap& map, int index) {
@@ -197,9 +205,9 @@ void CTTFRenderer::RasteriseGlyph(CTTFGlyph& glyph, int index, bool outline) {
 }
 
 int CTTFRenderer::GetAdvance(uint32_t code) {
-    const int index = GetGlyphIndex(code);
-    if (index != 0) {
-        const CTTFGlyph& glyph = FindGlyph(m_normalGlyphs, index);
+    const SCodeEntry& entry = Lookup(code);
+    if (entry.index != 0) {
+        const CTTFGlyph& glyph = *entry.normal;
         const int g = (glyph.region.rect.x1 - glyph.region.rect.x0) + glyph.left;
         if (g > 0) {
             return g + m_letterSpacing;
@@ -216,12 +224,11 @@ int CTTFRenderer::GetAdvance(uint32_t code) {
 }
 
 int CTTFRenderer::GetGlyphWidth(uint32_t code) {
-    const int index = GetGlyphIndex(code);
-    if (index == 0) {
+    const SCodeEntry& entry = Lookup(code);
+    if (entry.index == 0) {
         return code >= 32 ? static_cast<int>(m_pixelSize) : 0;
     }
-    const CTTFGlyph& glyph = FindGlyph(m_normalGlyphs, index);
-    return glyph.region.rect.x1 - glyph.region.rect.x0;
+    return entry.normal->region.rect.x1 - entry.normal->region.rect.x0;
 }
 
 bool CTTFRenderer::GlyphPlace(const CTTFGlyph& glyph, const Pen& pen, float scale,

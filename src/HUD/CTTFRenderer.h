@@ -113,8 +113,16 @@ private:
     vantor::Ptr<vantor::video::IVideoDriver> m_driver;
     GlyphMap m_normalGlyphs;
     GlyphMap m_outlineGlyphs;
-    // Code point -> glyph index, so a character seen once costs no FreeType lookup.
-    std::unordered_map<uint32_t, int> m_glyphIndices;
+    // What a code point seen once maps to, so that it costs no FreeType lookup again: its glyph index and its
+    // records in the maps (map nodes stay put; null while not made).
+    struct SCodeEntry {
+        int index = 0;
+        const CTTFGlyph* normal = nullptr;
+        const CTTFGlyph* outline = nullptr;
+    };
+    const SCodeEntry& Lookup(uint32_t code);
+
+    std::unordered_map<uint32_t, SCodeEntry> m_codes;
     uint32_t m_pixelSize = 0;
     int32_t m_shadowOffset = 0;
     SColor m_shadowColor;
