@@ -7,9 +7,8 @@
 #include "HUD/CTTFFont.h"
 #include "HUD/SkylineBinPack.h"
 
-#include "tests/support/MemoryFileDevice.h"
+#include "Counting2DDevice.h"
 #include "tools/fonts/TestFonts.h"
-#include "vantor/video/C2DDriver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,38 +25,11 @@
 namespace vesk::bench::text_layout {
 namespace {
 
-using vantor::core::rect;
-using vantor::video::SColor;
-
 constexpr uint32_t kPixelSize = 24;
 
-class CountingDriver : public vantor::video::CNullDriver {
+class CountingDevice : public Counting2DDevice {
 public:
-    explicit CountingDriver(vantor::CDevice* device) : CNullDriver(device, {1024, 768}) {
-        m_capabilities.set(kCapabilityNonSquareTextures);
-        m_capabilities.set(kCapabilityNonPowerOfTwoTextures);
-    }
-    using CNullDriver::draw2DRectangle;
-    void draw2DRectangle(const rect<float>& destination, const rect<int>& source, const SColor* colors,
-                         const rect<int>* clip) override {
-        ++rectangles;
-        benchmark::DoNotOptimize(destination);
-        benchmark::DoNotOptimize(source);
-        benchmark::DoNotOptimize(colors);
-        benchmark::DoNotOptimize(clip);
-    }
-    uint64_t rectangles = 0;
-};
-
-class CountingDevice : public tests::MemoryFileDevice {
-public:
-    CountingDevice() : driver(new CountingDriver(this)) {
-        m_videoDriver = driver;
-        m_2dDriver = new vantor::video::C2DDriver(driver);
-        files->files["face.ttf"] = tools::ReadDejaVuSans();
-    }
-    ~CountingDevice() override { m_2dDriver = nullptr; }
-    CountingDriver* driver;
+    CountingDevice() { files->files["face.ttf"] = tools::ReadDejaVuSans(); }
 };
 
 // 2 KB of game text: words, punctuation, accented letters, no markup.

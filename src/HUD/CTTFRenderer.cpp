@@ -55,7 +55,7 @@ SColor GlyphColorWithAlpha(SColor color, uint32_t alpha) {
 struct Utf8Steps {
     const char* at;
     uint32_t operator()() {
-        if (*at == '\0') {
+        if (at == nullptr || *at == '\0') {
             return 0;
         }
         // A stray byte is a replacement character, not the end of the text.
@@ -293,14 +293,18 @@ void CTTFRenderer::DrawGlyphGradient(const CTTFGlyph& glyph, const Pen& pen, con
     m_driver->draw2DRectangle(destination, Rect(source.x0, source.y0, source.x1, source.y1), drawn, clip);
 }
 
+void CTTFRenderer::PushTextureTarget(vantor::video::ITexture* target) {
+    // The engine's render targets keep their contents, so the texture's own image need not be drawn first.
+    m_driver->pushRenderTarget(
+        m_driver->createRenderTarget(vantor::Ptr<vantor::video::ITexture>(target), 0, vantor::video::EAAS_NONE));
+}
+
 void CTTFRenderer::DrawGlyphToTexture(const CTTFGlyph& glyph, vantor::video::ITexture* target, const Pen& pen,
                                       const Rect* clip, SColor color) {
     if (target == nullptr || m_driver == nullptr) {
         return;
     }
-    // The engine's render targets keep their contents, so the texture's own image need not be drawn first.
-    m_driver->pushRenderTarget(
-        m_driver->createRenderTarget(vantor::Ptr<vantor::video::ITexture>(target), 0, vantor::video::EAAS_NONE));
+    PushTextureTarget(target);
     DrawGlyph(glyph, pen, clip, color, false, 1.0f);
     m_driver->popRenderTarget();
 }
@@ -348,102 +352,97 @@ void CTTFRenderer::DrawGlyphRuns(Next next, const Pen& start, SColor color, cons
     }
 }
 
-void CTTFRenderer::DrawText(const char32_t* text, const Rect& rect, SColor color, bool centerX, bool centerY,
-                            const Rect* clip) {
+template <class Steps>
+void CTTFRenderer::DrawSteps(Steps steps, const Rect& rect, SColor color, bool centerX, bool centerY,
+                             const Rect* clip, vantor::video::ITexture* target) {
     if (m_driver == nullptr) {
         return;
     }
-    DrawGlyphRuns(WideSteps{text}, TextStart(GetDimension(text), rect, centerX, centerY), color, clip, nullptr);
+    const Pen start = TextStart(DimensionOf(steps), rect, centerX, centerY);
+    if (target == nullptr) {
+        DrawGlyphRuns(steps, start, color, clip, nullptr);
+        return;
+    }
+    PushTextureTarget(target);
+    DrawGlyphRuns(steps, start, color, nullptr, target);
+    m_driver->popRenderTarget();
+}
+
+template <class Steps>
+CTTFRenderer::Size CTTFRenderer::DimensionOf(Steps steps) {
+    int width = 0;
+    for (uint32_t c = steps(); c != 0; c = steps()) {
+        width += GetAdvance(c);
+    }
+    return {width, static_cast<int>(m_pixelSize)};
+}
+
+template <class Steps>
+int CTTFRenderer::MaxGlyphWidthOf(Steps steps) {
+    int widest = 0;
+    for (uint32_t c = steps(); c != 0; c = steps()) {
+        widest = std::max(widest, GetGlyphWidth(c));
+    }
+    return widest;
+}
+
+template <class Steps>
+int CTTFRenderer::CharacterAtOf(Steps steps, int x) {
+    int sum = 0;
+    int index = 0;
+    for (uint32_t c = steps(); c != 0; c = steps(), ++index) {
+        sum += GetAdvance(c);
+        if (sum >= x) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+void CTTFRenderer::DrawText(const char32_t* text, const Rect& rect, SColor color, bool centerX, bool centerY,
+                            const Rect* clip) {
+    DrawSteps(WideSteps{text}, rect, color, centerX, centerY, clip, nullptr);
 }
 
 void CTTFRenderer::DrawText(const char* text, const Rect& rect, SColor color, bool centerX, bool centerY,
                             const Rect* clip) {
-    if (m_driver == nullptr || text == nullptr) {
-        return;
-    }
-    DrawGlyphRuns(Utf8Steps{text}, TextStart(GetDimension(text), rect, centerX, centerY), color, clip, nullptr);
+    DrawSteps(Utf8Steps{text}, rect, color, centerX, centerY, clip, nullptr);
 }
 
 void CTTFRenderer::DrawTextToTexture(const char32_t* text, vantor::video::ITexture* target, const Rect& rect,
                                      SColor color, bool centerX, bool centerY) {
-    if (m_driver == nullptr || target == nullptr) {
-        return;
+    if (target != nullptr) {
+        DrawSteps(WideSteps{text}, rect, color, centerX, centerY, nullptr, target);
     }
-    m_driver->pushRenderTarget(
-        m_driver->createRenderTarget(vantor::Ptr<vantor::video::ITexture>(target), 0, vantor::video::EAAS_NONE));
-    DrawGlyphRuns(WideSteps{text}, TextStart(GetDimension(text), rect, centerX, centerY), color, nullptr, target);
-    m_driver->popRenderTarget();
 }
 
 void CTTFRenderer::DrawTextToTexture(const char* text, vantor::video::ITexture* target, const Rect& rect,
                                      SColor color, bool centerX, bool centerY) {
-    if (m_driver == nullptr || target == nullptr || text == nullptr) {
-        return;
+    if (target != nullptr) {
+        DrawSteps(Utf8Steps{text}, rect, color, centerX, centerY, nullptr, target);
     }
-    m_driver->pushRenderTarget(
-        m_driver->createRenderTarget(vantor::Ptr<vantor::video::ITexture>(target), 0, vantor::video::EAAS_NONE));
-    DrawGlyphRuns(Utf8Steps{text}, TextStart(GetDimension(text), rect, centerX, centerY), color, nullptr, target);
-    m_driver->popRenderTarget();
 }
 
 CTTFRenderer::Size CTTFRenderer::GetDimension(const char* text) {
-    int width = 0;
-    Utf8Steps steps{text != nullptr ? text : ""};
-    for (uint32_t c = steps(); c != 0; c = steps()) {
-        width += GetAdvance(c);
-    }
-    return {width, static_cast<int>(m_pixelSize)};
+    return DimensionOf(Utf8Steps{text});
 }
 
 CTTFRenderer::Size CTTFRenderer::GetDimension(const char32_t* text) {
-    int width = 0;
-    WideSteps steps{text};
-    for (uint32_t c = steps(); c != 0; c = steps()) {
-        width += GetAdvance(c);
-    }
-    return {width, static_cast<int>(m_pixelSize)};
+    return DimensionOf(WideSteps{text});
 }
 
 int CTTFRenderer::GetMaxGlyphWidth(const char* text) {
-    int widest = 0;
-    Utf8Steps steps{text != nullptr ? text : ""};
-    for (uint32_t c = steps(); c != 0; c = steps()) {
-        widest = std::max(widest, GetGlyphWidth(c));
-    }
-    return widest;
+    return MaxGlyphWidthOf(Utf8Steps{text});
 }
 
 int CTTFRenderer::GetMaxGlyphWidth(const char32_t* text) {
-    int widest = 0;
-    WideSteps steps{text};
-    for (uint32_t c = steps(); c != 0; c = steps()) {
-        widest = std::max(widest, GetGlyphWidth(c));
-    }
-    return widest;
+    return MaxGlyphWidthOf(WideSteps{text});
 }
 
 int CTTFRenderer::GetCharacterAt(const char32_t* text, int x) {
-    int sum = 0;
-    WideSteps steps{text};
-    int index = 0;
-    for (uint32_t c = steps(); c != 0; c = steps(), ++index) {
-        sum += GetAdvance(c);
-        if (sum >= x) {
-            return index;
-        }
-    }
-    return -1;
+    return CharacterAtOf(WideSteps{text}, x);
 }
 
 int CTTFRenderer::GetCharacterAt(const char* text, int x) {
-    int sum = 0;
-    Utf8Steps steps{text != nullptr ? text : ""};
-    int index = 0;
-    for (uint32_t c = steps(); c != 0; c = steps(), ++index) {
-        sum += GetAdvance(c);
-        if (sum >= x) {
-            return index;
-        }
-    }
-    return -1;
+    return CharacterAtOf(Utf8Steps{text}, x);
 }

@@ -108,7 +108,19 @@ private:
     // Draws the text's glyphs (and first its outline glyphs) from the start; into the target when given.
     template <class Next>
     void DrawGlyphRuns(Next next, const Pen& start, SColor color, const Rect* clip, vantor::video::ITexture* target);
+    // Makes the texture the render target until the next pop.
+    void PushTextureTarget(vantor::video::ITexture* target);
     Pen TextStart(const Size& textSize, const Rect& rect, bool centerX, bool centerY) const;
+    // The whole-string operations over a UTF-8 or a wide text, stepped by `steps` (0 at the end).
+    template <class Steps>
+    void DrawSteps(Steps steps, const Rect& rect, SColor color, bool centerX, bool centerY, const Rect* clip,
+                   vantor::video::ITexture* target);
+    template <class Steps>
+    Size DimensionOf(Steps steps);
+    template <class Steps>
+    int MaxGlyphWidthOf(Steps steps);
+    template <class Steps>
+    int CharacterAtOf(Steps steps, int x);
 
     vantor::Ptr<vantor::video::IVideoDriver> m_driver;
     GlyphMap m_normalGlyphs;

@@ -91,7 +91,7 @@ GlyphAtlasManager::~GlyphAtlasManager() {
 }
 
 void GlyphAtlasManager::AddPage() {
-    m_pages.push_back(std::make_unique<GlyphAtlas>(m_driver.get(), m_pageSize, vantor::video::EPF_B8G8R8A8,
+    m_pages.push_back(std::make_unique<GlyphAtlas>(m_driver, m_pageSize, vantor::video::EPF_B8G8R8A8,
                                                    static_cast<uint32_t>(m_pages.size())));
 }
 

@@ -64,7 +64,8 @@ public:
 private:
     void AddPage();
 
-    vantor::Ptr<vantor::video::IVideoDriver> m_driver;
+    // Not held: the atlas goes before the engine device and its driver.
+    vantor::video::IVideoDriver* m_driver;
     std::vector<std::unique_ptr<GlyphAtlas>> m_pages;
     vantor::core::dimension2d<int> m_pageSize;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 void SkylineBinPack::Init(int32_t width, int32_t height, uint8_t option, bool allowRotation) {
     m_binWidth = width;
@@ -59,23 +60,24 @@ int32_t SkylineBinPack::WastedArea(size_t index, int32_t width, int32_t y) const
     return waste;
 }
 
-SkylineBinPack::Rect SkylineBinPack::FitBottomLeft(int32_t width, int32_t height, int& bestIndex) const {
-    int32_t bestTop = std::numeric_limits<int32_t>::max();
-    int32_t bestWidth = std::numeric_limits<int32_t>::max();
-    Rect best;
+template <class Score>
+SkylineBinPack::Rect SkylineBinPack::FitBest(int32_t width, int32_t height, int& bestIndex, Score score) const {
+    constexpr int32_t kWorst = std::numeric_limits<int32_t>::max();
+    std::pair<int32_t, int32_t> best{kWorst, kWorst};
+    Rect placed;
     bestIndex = -1;
     const auto consider = [&](size_t i, int32_t w, int32_t h) {
         int32_t y = 0;
         if (!RestingHeight(i, w, h, y)) {
             return;
         }
-        const SkylineNode& node = m_skyline[i];
-        // Lower top first; on equal tops the narrower node; on a full tie the leftmost, found first.
-        if (y + h < bestTop || (y + h == bestTop && node.width < bestWidth)) {
-            bestTop = y + h;
-            bestWidth = node.width;
+        // Strictly better only: on a full tie the node found first, the leftmost, stays.
+        const std::pair<int32_t, int32_t> scored = score(i, w, h, y);
+        if (scored < best) {
+            best = scored;
             bestIndex = static_cast<int>(i);
-            best = Rect{node.x, y, node.x + w, y + h};
+            const SkylineNode& node = m_skyline[i];
+            placed = Rect{node.x, y, node.x + w, y + h};
         }
     };
     for (size_t i = 0; i < m_skyline.size(); ++i) {
@@ -84,35 +86,21 @@ SkylineBinPack::Rect SkylineBinPack::FitBottomLeft(int32_t width, int32_t height
             consider(i, height, width);
         }
     }
-    return best;
+    return placed;
+}
+
+SkylineBinPack::Rect SkylineBinPack::FitBottomLeft(int32_t width, int32_t height, int& bestIndex) const {
+    // The lowest top edge; on equal tops the narrower node.
+    return FitBest(width, height, bestIndex, [this](size_t i, int32_t /*w*/, int32_t h, int32_t y) {
+        return std::pair{y + h, m_skyline[i].width};
+    });
 }
 
 SkylineBinPack::Rect SkylineBinPack::FitMinWaste(int32_t width, int32_t height, int& bestIndex) const {
-    int32_t bestWaste = std::numeric_limits<int32_t>::max();
-    int32_t bestTop = std::numeric_limits<int32_t>::max();
-    Rect best;
-    bestIndex = -1;
-    const auto consider = [&](size_t i, int32_t w, int32_t h) {
-        int32_t y = 0;
-        if (!RestingHeight(i, w, h, y)) {
-            return;
-        }
-        const int32_t waste = WastedArea(i, w, y);
-        if (waste < bestWaste || (waste == bestWaste && y + h < bestTop)) {
-            bestWaste = waste;
-            bestTop = y + h;
-            bestIndex = static_cast<int>(i);
-            const SkylineNode& node = m_skyline[i];
-            best = Rect{node.x, y, node.x + w, y + h};
-        }
-    };
-    for (size_t i = 0; i < m_skyline.size(); ++i) {
-        consider(i, width, height);
-        if (m_allowRotation) {
-            consider(i, height, width);
-        }
-    }
-    return best;
+    // The least area left empty under the rectangle; on equal waste the lower top edge.
+    return FitBest(width, height, bestIndex, [this](size_t i, int32_t w, int32_t h, int32_t y) {
+        return std::pair{WastedArea(i, w, y), y + h};
+    });
 }
 
 void SkylineBinPack::AddLevel(size_t index, const Rect& placed) {

@@ -41,6 +41,9 @@ private:
     bool RestingHeight(size_t index, int32_t width, int32_t height, int32_t& y) const;
     // The area left empty under a rectangle resting at y from node `index`.
     int32_t WastedArea(size_t index, int32_t width, int32_t y) const;
+    // The placement whose score (a pair, compared in order) is lowest over every node and orientation.
+    template <class Score>
+    Rect FitBest(int32_t width, int32_t height, int& bestIndex, Score score) const;
     Rect FitBottomLeft(int32_t width, int32_t height, int& bestIndex) const;
     Rect FitMinWaste(int32_t width, int32_t height, int& bestIndex) const;
     // Raises the skyline under the placed rectangle, which rests on node `index`.
