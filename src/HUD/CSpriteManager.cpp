@@ -254,8 +254,10 @@ void CSpriteManager::UnloadSpriteObject(const CSprite* sprite) {
 }
 
 void CSpriteManager::UnloadFontKind(int kind) {
+    const bool trueType = dynamic_cast<const CTTFFont*>(GetFont(kind)) != nullptr;
     UnloadSprite(GetFontName(kind, false));
-    if (m_glyphAtlas != nullptr) {
+    // The kinds are unloaded together and loaded anew, so their glyphs start from an empty atlas.
+    if (trueType && m_glyphAtlas != nullptr) {
         m_glyphAtlas->Clear();
     }
 }

@@ -225,14 +225,15 @@ int CTTFFont::GetTextSizeRange(const char* text, int& width, int& height, int fi
     bool noLineEnded = true;
     int position = first;
     while (position < end) {
-        const int at = position;
+        int at = position;
         int32_t c = static_cast<int32_t>(DecodeUtf8Char(text, position, m_language));
         if (c == 1) {
-            // A palette escape of sprite fonts: its byte is measured as a character of its own.
+            // A palette escape of sprite fonts: the byte after its operand is measured as a character.
             ++position;
             if (position >= end) {
                 break;
             }
+            at = position;
             c = static_cast<int8_t>(text[position]);
             ++position;
         }

@@ -97,6 +97,21 @@ TEST_P(TTFFontGLTest, TextShowsTheGlyphCoverageInsideItsMeasuredBox) {
                 << "H at " << column << ", " << row;
         }
     }
+    // Glyphs added to the page after it was drawn from show as well.
+    const tests::SOracleGlyph a = oracle.Render('A', kPixelSize);
+    driver->beginScene2D();
+    font->DrawString("A", x, 34, 0, 255, 0, CFont::kWholeText, nullptr, false);
+    driver->endScene2D();
+    driver->flushBatch();
+    int matching = 0;
+    for (int row = 0; row < a.rows; ++row) {
+        for (int column = 0; column < a.width; ++column) {
+            const int expected = a.coverage[static_cast<size_t>(row * a.width + column)];
+            const int shown = channel(pixelAt(x + a.left + column, 34 + static_cast<int>(kPixelSize) - a.top + row), 1);
+            matching += std::abs(shown - expected) <= 2 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(matching, a.rows * a.width);
     ASSERT_EQ(sprites->GetGlyphAtlas()->GetPageCount(), 1u);
     EXPECT_EQ(sprites->GetGlyphAtlas()->GetPage(0).GetTexture()->getName(), "TTFontGlyph0");
 }
