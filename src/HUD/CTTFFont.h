@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <vector>
 
-class GlyphAtlasManager;
-
 // The font of a ".ttf" file, as the sprite cache makes it for the three text kinds: glyphs rasterised by its
 // renderer into the shared glyph atlas, drawn with an inline markup ("#RRGGBB#", "#RRGGBBAA#" and "##" for
 // colours, "^n^" for frame n of "tutorial.bsprite"), an optional two-colour gradient and an outline drawn as
