@@ -33,7 +33,7 @@ SkylineBinPack::Rect SkylineBinPack::Insert(int32_t width, int32_t height, int h
     return placed;
 }
 
-bool SkylineBinPack::RestingHeight(size_t index, int32_t width, int32_t height, int32_t& y) const {
+bool SkylineBinPack::RestingHeight(std::size_t index, int32_t width, int32_t height, int32_t& y) const {
     if (m_skyline[index].x + width > m_binWidth) {
         return false;
     }
@@ -50,7 +50,7 @@ bool SkylineBinPack::RestingHeight(size_t index, int32_t width, int32_t height, 
     return y + height <= m_binHeight;
 }
 
-int32_t SkylineBinPack::WastedArea(size_t index, int32_t width, int32_t y) const {
+int32_t SkylineBinPack::WastedArea(std::size_t index, int32_t width, int32_t y) const {
     const int32_t right = m_skyline[index].x + width;
     int32_t waste = 0;
     for (size_t i = index; i < m_skyline.size() && m_skyline[i].x < right; ++i) {
@@ -103,7 +103,7 @@ SkylineBinPack::Rect SkylineBinPack::FitMinWaste(int32_t width, int32_t height, 
     });
 }
 
-void SkylineBinPack::AddLevel(size_t index, const Rect& placed) {
+void SkylineBinPack::AddLevel(std::size_t index, const Rect& placed) {
     const SkylineNode added{placed.x0, placed.y1, placed.x1 - placed.x0};
     m_skyline.insert(m_skyline.begin() + static_cast<std::ptrdiff_t>(index), added);
     const int32_t right = added.x + added.width;

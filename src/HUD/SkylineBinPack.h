@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,16 +39,16 @@ public:
 
 private:
     // The row a rectangle with its left edge on node `index` rests on; false when it does not fit there.
-    bool RestingHeight(size_t index, int32_t width, int32_t height, int32_t& y) const;
+    bool RestingHeight(std::size_t index, int32_t width, int32_t height, int32_t& y) const;
     // The area left empty under a rectangle resting at y from node `index`.
-    int32_t WastedArea(size_t index, int32_t width, int32_t y) const;
+    int32_t WastedArea(std::size_t index, int32_t width, int32_t y) const;
     // The placement whose score (a pair, compared in order) is lowest over every node and orientation.
     template <class Score>
     Rect FitBest(int32_t width, int32_t height, int& bestIndex, Score score) const;
     Rect FitBottomLeft(int32_t width, int32_t height, int& bestIndex) const;
     Rect FitMinWaste(int32_t width, int32_t height, int& bestIndex) const;
     // Raises the skyline under the placed rectangle, which rests on node `index`.
-    void AddLevel(size_t index, const Rect& placed);
+    void AddLevel(std::size_t index, const Rect& placed);
 
     int32_t m_binWidth = 0;
     int32_t m_binHeight = 0;
