@@ -5,7 +5,7 @@
 #include "GameThread/GameThreadState.h"
 #include "HUD/CSprite.h"
 
-#include "tests/support/MemoryFileDevice.h"
+#include "Counting2DDevice.h"
 #include "tools/bsprite/SpriteSheetWriter.h"
 #include "vantor/io/CMemoryReadFile.h"
 #include "vantor/video/C2DDriver.h"
@@ -21,30 +21,7 @@ namespace {
 using vantor::core::rect;
 using vantor::video::SColor;
 
-class CountingDriver : public vantor::video::CNullDriver {
-public:
-    explicit CountingDriver(vantor::CDevice* device) : CNullDriver(device, {1024, 768}) {}
-    using CNullDriver::draw2DRectangle;
-    void draw2DRectangle(const rect<float>& destination, const rect<int>& source, const SColor* colors,
-                         const rect<int>* clip) override {
-        ++rectangles;
-        benchmark::DoNotOptimize(destination);
-        benchmark::DoNotOptimize(source);
-        benchmark::DoNotOptimize(colors);
-        benchmark::DoNotOptimize(clip);
-    }
-    uint64_t rectangles = 0;
-};
-
-class CountingDevice : public tests::MemoryFileDevice {
-public:
-    CountingDevice() : driver(new CountingDriver(this)) {
-        m_videoDriver = driver;
-        m_2dDriver = new vantor::video::C2DDriver(driver);
-    }
-    ~CountingDevice() override { m_2dDriver = nullptr; }
-    CountingDriver* driver;
-};
+using CountingDevice = vesk::bench::Counting2DDevice;
 
 struct SFixture {
     SFixture() {

@@ -67,6 +67,7 @@ CSpriteManager::CSpriteManager() : m_slots(kInitialSlots) {
 
 CSpriteManager::~CSpriteManager() {
     m_slots.clear();
+    m_glyphAtlas.reset();
     if (s_instance == this) {
         s_instance = nullptr;
     }
@@ -189,8 +190,14 @@ int CSpriteManager::LoadFont(const char* cacheName, const char* storeName, const
     if (!EndsWithTtf(path)) {
         return LoadSprite(path, true, true, 0, 0) == 1 ? 1 : -1;
     }
+    if (m_glyphAtlas == nullptr) {
+        const vantor::CDevice* device = GetEngineDevice();
+        m_glyphAtlas = std::make_unique<GlyphAtlasManager>(
+            device != nullptr ? device->getVideoDriver() : nullptr,
+            vantor::core::dimension2d<int>(GlyphAtlasManager::kPageWidth, GlyphAtlasManager::kPageHeight));
+    }
     auto font = std::make_unique<CTTFFont>(language);
-    if (storeName == nullptr || !font->Load(path, pixelSize, shadowOffset, shadowColor)) {
+    if (storeName == nullptr || !font->Load(path, pixelSize, shadowOffset, shadowColor, m_glyphAtlas.get())) {
         return -1;
     }
     Store(storeName, std::move(font));
@@ -247,7 +254,12 @@ void CSpriteManager::UnloadSpriteObject(const CSprite* sprite) {
 }
 
 void CSpriteManager::UnloadFontKind(int kind) {
+    const bool trueType = dynamic_cast<const CTTFFont*>(GetFont(kind)) != nullptr;
     UnloadSprite(GetFontName(kind, false));
+    // The kinds are unloaded together and loaded anew, so their glyphs start from an empty atlas.
+    if (trueType && m_glyphAtlas != nullptr) {
+        m_glyphAtlas->Clear();
+    }
 }
 
 void CSpriteManager::ApplyScaleFactor(float factor) {

@@ -2,6 +2,7 @@
 
 #include "HUD/CFont.h"
 #include "HUD/CSprite.h"
+#include "HUD/GlyphAtlas.h"
 
 #include <cstdint>
 #include <memory>
@@ -78,7 +79,10 @@ public:
     void UnloadSprite(const char* name);
     // The same for the slot holding the object.
     void UnloadSpriteObject(const CSprite* sprite);
+    // Unloads the font of the kind and empties the glyph atlas (the three kinds go and come back together).
     void UnloadFontKind(int kind);
+    // The one atlas of the TrueType glyphs, made by the first TrueType font load; null before.
+    GlyphAtlasManager* GetGlyphAtlas() const { return m_glyphAtlas.get(); }
 
     // Stores each cached object's effective scale and scales it by the factor; RestoreScales puts the stored
     // scales back.
@@ -97,5 +101,6 @@ private:
 
     static CSpriteManager* s_instance;
 
+    std::unique_ptr<GlyphAtlasManager> m_glyphAtlas;
     std::vector<SpriteEntry> m_slots;
 };

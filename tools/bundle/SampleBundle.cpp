@@ -14,6 +14,7 @@
 #include "tools/bundle/SampleScene.h"
 #include "tools/bundle/SampleSprites.h"
 #include "tools/data/CustomPakWriter.h"
+#include "tools/fonts/TestFonts.h"
 #include "tools/level/SampleFirstPerson.h"
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SampleLevelFiles.h"
@@ -391,6 +392,17 @@ bool WriteSamplePlayerFiles(SampleBundle& bundle) {
     return written;
 }
 
+// The TrueType faces of the font kinds in the languages DejaVu Sans covers (Latin and Cyrillic), under the
+// lower-case names the sprite cache opens.
+bool WriteFonts(SampleBundle& bundle) {
+    const std::string face = ReadDejaVuSans();
+    if (face.empty()) {
+        std::fprintf(stderr, "sample bundle: %s is missing (fonts-dejavu-core)\n", kDejaVuSansPath);
+        return false;
+    }
+    return bundle.Write("neuropol.ttf", face) && bundle.Write("days.ttf", face);
+}
+
 // Every file of the bundle, in the order written.
 constexpr struct {
     const char* what;
@@ -409,6 +421,7 @@ constexpr struct {
     {"decal, trail and laser effects", WriteDecalAndTrailFiles},
     {"sample player files", WriteSamplePlayerFiles},
     {"sample level files", WriteSampleLevelFiles},
+    {"fonts", WriteFonts},
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "HUD/CSpriteManager.h"
 #include "HUD/CTTFFont.h"
 #include "tests/support/MemoryFileDevice.h"
+#include "tools/fonts/TestFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST_F(GameFontsTest, NamesKindsFilesAndStyle) {
 TEST_F(GameFontsTest, FontsLoadThroughTheCacheAndKoreanOnesGetTheirSpacing) {
     SetScreen(960, 640);
     const vantor::Ptr<tests::MemoryFileDevice> device(new tests::MemoryFileDevice);
-    device->files->files["nanumgothic.ttf"] = "a face";
+    device->files->files["nanumgothic.ttf"] = tools::ReadDejaVuSans();
     SetEngineDevice(device);
     CGame* game = GetGame();
     CSpriteManager sprites;

@@ -5,6 +5,9 @@
 #include "Device/DeviceOptions.h"
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
+#include "Game/GameFonts.h"
+#include "HUD/CSpriteManager.h"
+#include "HUD/CTTFFont.h"
 #include "GameThread/GameThreadState.h"
 #include "vantor/CBkfDevice.h"
 #include "vantor/collada/CColladaDatabase.h"
@@ -108,6 +111,30 @@ TEST_F(SampleBundleTest, HoldsThePostEffectsAndTheTexturesOfEffectsDecalsAndTrai
                 EXPECT_EQ(texture->getWidth(), width) << name;
                 GetEngineDevice()->getVideoDriver()->getTextureManager()->removeTexture(texture->getId(), true);
             }
+        }
+    }
+    SetEngineDevice(nullptr);
+    DestroyGame();
+}
+
+// The three font kinds load from the bundle's TrueType files in English and in Russian.
+TEST_F(SampleBundleTest, HoldsTheFontsOfTheTextKinds) {
+    CGame* game = GetGame();
+    game->SetSurface(960, 640, 2.0f);
+    game->GetCreationSettings().driverMask = 0;
+    game->GetFs().SetDataPath(fs.GetDataPath());
+    SetEngineDevice(vantor::createDevice(*game));
+    {
+        CSpriteManager sprites;
+        for (const int32_t language : {0, 9}) {
+            game->SetLanguage(language);
+            SetFontsForLanguage(-1, false);
+            for (int kind = 0; kind < kFontKindCount; ++kind) {
+                const auto* font = dynamic_cast<const CTTFFont*>(sprites.GetFont(kind));
+                ASSERT_NE(font, nullptr) << language << " " << kind;
+                EXPECT_NE(font->GetRenderer(), nullptr) << language << " " << kind;
+            }
+            UnloadAllFonts();
         }
     }
     SetEngineDevice(nullptr);
