@@ -1,4 +1,5 @@
 #include "ControlEventLog.h"
+#include "HUD/CControlScheme.h"
 #include "HUD/CEventButton.h"
 #include "HUD/CLookArea.h"
 #include "HUD/CMotionAimSource.h"
@@ -171,6 +172,33 @@ TEST_F(ControlTest, AimSourcesFilterJitter) {
     motion.OnSample(0.51f, 0.0f, -0.03f, 0.0f, 0.0f, 0.0f);
     EXPECT_THAT(log.seen, ElementsAre("57 0.5 0 0 1 2 3", "57 0.5 0 -0.03 0 0 0"));
     EXPECT_THAT(Delivered(), ElementsAre("57 0.5 0 0 1 2 3", "57 0.5 0 -0.03 0 0 0"));
+}
+
+// The schemes hold these controls: touches on their places post the events the player's input handler reads.
+TEST_F(ControlTest, TheSchemesControlsPostTheirEvents) {
+    struct SCase {
+        int32_t scheme;
+        int16_t x;
+        int16_t y;
+        std::vector<std::string> events;
+    };
+    // Frames of the test sheet start at the control's position.
+    const std::vector<SCase> cases = {
+        {0, 60, 250, {"9 0 0", "10 0 0"}},     // look stick
+        {0, 420, 265, {"29", "11 10 0", "30"}}, // fire button
+        {1, 60, 250, {"13 0 0", "14 0 0"}},    // move stick
+        {2, 200, 100, {"33 200 100", "34 210 100"}},
+        {3, 442, 255, {"18", "19"}},     // move forward
+        {4, 200, 100, {"11 0 0", "11 10 0"}}, // look area
+        {6, 100, 100, {"13 0 0", "13 0 0", "14 0 0"}},
+    };
+    for (const SCase& c : cases) {
+        const auto scheme = CControlScheme::Create(c.scheme);
+        Began(c.x, c.y);
+        Moved(static_cast<int16_t>(c.x + 10), c.y);
+        Ended(static_cast<int16_t>(c.x + 10), c.y);
+        EXPECT_EQ(Delivered(), c.events) << c.scheme << " at " << c.x << "," << c.y;
+    }
 }
 
 } // namespace
