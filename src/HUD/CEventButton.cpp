@@ -48,11 +48,10 @@ void CEventButton::UpdateTouchRect() {
 }
 
 void CEventButton::OnTouchMoved(Point point, const void* touch) {
-    if (m_pressed == 0 || m_touch != touch) {
+    if (!IsHeldBy(touch)) {
         return;
     }
-    m_drag = Point{static_cast<int16_t>(point.x - m_anchor.x), static_cast<int16_t>(point.y - m_anchor.y)};
-    m_anchor = point;
+    StepTo(point);
     if (m_editMode != 0) {
         SetX(m_x + m_drag.x);
         SetY(m_y + m_drag.y);

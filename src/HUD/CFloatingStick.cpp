@@ -43,17 +43,14 @@ void CFloatingStick::OnTouchBegan(Point point, const void* touch) {
     m_knobY = point.y;
     GetControlFrameRect(m_touchRect, CVirtualStick::kBaseFrame, m_x, m_y);
     m_shown = 1;
-    m_pressed = 1;
     m_opacity = 0;
-    m_touch = touch;
-    m_anchor = point;
-    m_drag = Point{};
+    HoldTouch(point, touch);
     ApplyAxisMask();
     OnDrag();
 }
 
 void CFloatingStick::OnTouchMoved(Point point, const void* touch) {
-    if (m_editMode != 0 || m_pressed == 0 || m_touch != touch) {
+    if (m_editMode != 0 || !IsHeldBy(touch)) {
         return;
     }
     DragTo(point);
@@ -69,12 +66,11 @@ void CFloatingStick::OnTouchCancelled(Point /*point*/, const void* touch) {
 }
 
 void CFloatingStick::EndTouch(const void* touch) {
-    if (m_editMode != 0 || m_pressed == 0 || m_touch != touch) {
+    if (m_editMode != 0 || !IsHeldBy(touch)) {
         return;
     }
     m_touchRect = m_activationRect;
-    m_pressed = 0;
-    m_drag = Point{};
+    DropTouch();
     OnRelease();
 }
 

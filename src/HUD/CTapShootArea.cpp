@@ -25,28 +25,21 @@ void CTapShootArea::OnTouchBegan(Point point, const void* touch) {
     if (m_pressed != 0) {
         return;
     }
-    m_pressed = 1;
-    m_touch = touch;
-    m_anchor = point;
-    m_drag = Point{};
+    HoldTouch(point, touch);
     OnPress();
 }
 
 void CTapShootArea::OnTouchMoved(Point point, const void* touch) {
-    if (m_pressed == 0 || m_touch != touch) {
-        return;
+    if (IsHeldBy(touch)) {
+        StepTo(point);
     }
-    m_drag = Point{static_cast<int16_t>(point.x - m_anchor.x), static_cast<int16_t>(point.y - m_anchor.y)};
-    m_anchor = point;
 }
 
 void CTapShootArea::OnTouchEnded(Point /*point*/, const void* touch) {
-    if (m_pressed == 0 || m_touch != touch) {
-        return;
+    if (IsHeldBy(touch)) {
+        DropTouch();
+        OnRelease();
     }
-    m_pressed = 0;
-    m_drag = Point{};
-    OnRelease();
 }
 
 void CTapShootArea::OnTouchCancelled(Point point, const void* touch) {

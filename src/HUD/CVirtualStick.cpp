@@ -14,10 +14,7 @@ void CVirtualStick::OnTouchBegan(Point point, const void* touch) {
     if (m_pressed != 0) {
         return;
     }
-    m_pressed = 1;
-    m_touch = touch;
-    m_anchor = point;
-    m_drag = Point{};
+    HoldTouch(point, touch);
     ApplyAxisMask();
     if (m_editMode == 0) {
         OnPress();
@@ -27,7 +24,7 @@ void CVirtualStick::OnTouchBegan(Point point, const void* touch) {
 }
 
 void CVirtualStick::OnTouchMoved(Point point, const void* touch) {
-    if (m_pressed == 0 || m_touch != touch) {
+    if (!IsHeldBy(touch)) {
         return;
     }
     DragTo(point);
@@ -41,11 +38,10 @@ void CVirtualStick::OnTouchMoved(Point point, const void* touch) {
 }
 
 void CVirtualStick::OnTouchEnded(Point point, const void* touch) {
-    if (m_pressed == 0 || m_touch != touch) {
+    if (!IsHeldBy(touch)) {
         return;
     }
-    m_pressed = 0;
-    m_drag = Point{};
+    DropTouch();
     if (m_editMode == 0) {
         OnRelease();
     } else {
@@ -54,13 +50,11 @@ void CVirtualStick::OnTouchEnded(Point point, const void* touch) {
 }
 
 void CVirtualStick::OnTouchCancelled(Point /*point*/, const void* touch) {
-    if (m_pressed == 0 || m_touch != touch) {
-        return;
-    }
-    m_pressed = 0;
-    m_drag = Point{};
-    if (m_editMode == 0) {
-        OnRelease();
+    if (IsHeldBy(touch)) {
+        DropTouch();
+        if (m_editMode == 0) {
+            OnRelease();
+        }
     }
 }
 
