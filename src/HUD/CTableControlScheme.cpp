@@ -1,6 +1,7 @@
 #include "HUD/CTableControlScheme.h"
 
 #include "Device/ScreenSize.h"
+#include "Game/GameDelegateServices.h"
 #include "HUD/CButtonSpr.h"
 #include "HUD/CDoubleTapStick.h"
 #include "HUD/CEventButton.h"
@@ -8,6 +9,8 @@
 #include "HUD/CLookArea.h"
 #include "HUD/CMovementButton.h"
 #include "HUD/CTapShootArea.h"
+#include "HUD/CTiltAimSource.h"
+#include "HUD/CTiltMoveSource.h"
 #include "HUD/CTurnWheelZone.h"
 #include "HUD/CVirtualStick.h"
 #include "HUD/LayoutScale.h"
@@ -59,10 +62,12 @@ CTableControlScheme::CTableControlScheme(int32_t index) : m_index(index) {
     switch (index) {
     case 0:
         place(std::make_unique<CVirtualStick>(0, 0), ROLE_ROTATE, Px(60), Px(250)); // look stick
+        m_tilt = std::make_unique<CTiltMoveSource>();
         fire(ROLE_SHOOT, Px(410), Px(255));
         break;
     case 1:
         place(std::make_unique<CDoubleTapStick>(0, 0), -1, Px(60), Px(250)); // move stick
+        m_tilt = std::make_unique<CTiltAimSource>();
         fire(-1, Px(410), Px(255));
         break;
     case 2:
@@ -76,6 +81,7 @@ CTableControlScheme::CTableControlScheme(int32_t index) : m_index(index) {
         sprite(ROLE_POWERS, 3, 30, End(75), End(70)); // powers selector
         break;
     case 3:
+        m_tilt = std::make_unique<CTiltAimSource>();
         fire(-1, Px(30), Px(255));
         place(std::make_unique<CMoveForwardButton>(0, 0), -1, Px(450), Px(255));
         place(std::make_unique<CStrafeLeftButton>(0, 0), -1, Px(30), Px(160));
@@ -185,12 +191,10 @@ void CTableControlScheme::Paint(int32_t alpha) {
 }
 
 void CTableControlScheme::Activate(bool on) {
-    if (m_index == 0) {
-        // Only the role controls; the tilt move source comes with the device-motion processor.
-        for (const SEntry& entry : m_controls) {
-            entry.control->SetEnabled(on);
-        }
-        return;
+    if (m_tilt != nullptr) {
+        // The tilt schemes steer by the accelerometer while they are on.
+        m_tilt->SetActive(on);
+        SetAccelerometerEnabled(on);
     }
     if (!Mirrors()) {
         for (const SEntry& entry : m_controls) {

@@ -2,15 +2,16 @@
 
 #include "HUD/CControlScheme.h"
 
+class CTiltListener;
 class CTurnWheelZone;
 
 #include <memory>
 #include <vector>
 
 // The seven control schemes, each built from its table of controls: the control's role (or none), its default
-// place, and whether it is painted, moved by the layout reset and mirrored for left-handed play. The powers
-// selector is a sprite button so far. The tilt and motion sources of schemes 0, 1 and 3 come with the
-// device-motion processor.
+// place, and whether it is painted, moved by the layout reset and mirrored for left-handed play. Schemes 0, 1
+// and 3 also steer by tilt. The powers selector is a sprite button so far; the motion aim source and the
+// device-motion switches come with it.
 class CTableControlScheme : public CControlScheme {
 public:
     explicit CTableControlScheme(int32_t index);
@@ -60,4 +61,6 @@ private:
     std::vector<SEntry> m_controls;
     // Scheme 5's turn wheel, which is a touch zone of its own rather than a button.
     std::unique_ptr<CTurnWheelZone> m_turnWheel;
+    // Scheme 0's tilt move source, schemes 1 and 3's tilt aim source.
+    std::unique_ptr<CTiltListener> m_tilt;
 };

@@ -1,5 +1,6 @@
 #include "ControlEventLog.h"
 #include "HUD/CControlScheme.h"
+#include "HUD/CGameTiltProcessor.h"
 #include "HUD/CEventButton.h"
 #include "HUD/CLookArea.h"
 #include "HUD/CMotionAimSource.h"
@@ -198,6 +199,26 @@ TEST_F(ControlTest, TheSchemesControlsPostTheirEvents) {
         Moved(static_cast<int16_t>(c.x + 10), c.y);
         Ended(static_cast<int16_t>(c.x + 10), c.y);
         EXPECT_EQ(Delivered(), c.events) << c.scheme << " at " << c.x << "," << c.y;
+    }
+}
+
+// Schemes 0, 1 and 3 take the tilt processor's samples while active: 0 moves by them, 1 and 3 aim.
+TEST_F(ControlTest, TiltSchemesSteerByTiltWhileActive) {
+    CGameTiltProcessor tilt;
+    for (const int32_t index : {0, 1, 3}) {
+        const auto scheme = CControlScheme::Create(index);
+        scheme->Activate(true);
+        tilt.OnAcceleration(-0.25f, 0.0f, 0.0f); // the processor turns the axes round
+        scheme->Activate(false);
+        tilt.OnAcceleration(-0.5f, 0.0f, 0.0f);
+        // Switching off also releases the scheme's buttons; the tilt events are these.
+        std::vector<std::string> tilts;
+        for (const std::string& line : Delivered()) {
+            if (line[0] == '7' || line[0] == '8') {
+                tilts.push_back(line.substr(0, 8));
+            }
+        }
+        EXPECT_THAT(tilts, ElementsAre(index == 0 ? "7 0.15 0" : "8 0.25 0")) << index;
     }
 }
 
