@@ -57,7 +57,8 @@ CTableControlScheme::CTableControlScheme(int32_t index) : m_index(index) {
     };
     const auto touchSize = [this](float size) {
         static_cast<CEventButton*>(m_controls.back().control.get())
-            ->SetTouchSize(static_cast<int32_t>(size * GetLayoutScaleX()), static_cast<int32_t>(size * GetLayoutScaleY()));
+            ->SetTouchSize(static_cast<int32_t>(size * GetLayoutScaleX()),
+                           static_cast<int32_t>(size * GetLayoutScaleY()));
     };
     switch (index) {
     case 0:
@@ -71,7 +72,7 @@ CTableControlScheme::CTableControlScheme(int32_t index) : m_index(index) {
         fire(-1, Px(410), Px(255));
         break;
     case 2:
-        place(std::make_unique<CVirtualStick>(0, 0), ROLE_ROTATE, End(75), End(70)); // look stick
+        place(std::make_unique<CVirtualStick>(0, 0), ROLE_ROTATE, End(75), End(70));   // look stick
         place(std::make_unique<CDoubleTapStick>(0, 0), ROLE_MOVE, Start(60), End(70)); // move stick
         secondFire(End(70), End(125));
         AddArea(std::make_unique<CTapShootArea>(), ROLE_SHOOT);
@@ -105,7 +106,8 @@ CTableControlScheme::CTableControlScheme(int32_t index) : m_index(index) {
         break;
     case 6:
         // The floating stick starts at its home and goes back there by itself; the layout reset leaves it.
-        place(std::make_unique<CFloatingStick>(), ROLE_MOVE, Start(CFloatingStick::kHomeX), Start(CFloatingStick::kHomeY));
+        place(std::make_unique<CFloatingStick>(), ROLE_MOVE, Start(CFloatingStick::kHomeX),
+              Start(CFloatingStick::kHomeY));
         m_controls.back().movable = false;
         m_controls.back().control->SetPriority(0);
         fire(ROLE_SHOOT, End(75), End(70));

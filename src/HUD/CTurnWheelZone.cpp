@@ -39,8 +39,9 @@ float AngleFromCorner(int32_t x, int32_t y) {
 } // namespace
 
 CTurnWheelZone::CTurnWheelZone() : CTouchZone(0) {
-    m_touchRect = Rect{static_cast<int16_t>(ScreenWidth - kOuterRadius), static_cast<int16_t>(ScreenHeight - kOuterRadius),
-                       static_cast<int16_t>(ScreenWidth), static_cast<int16_t>(ScreenHeight)};
+    m_touchRect =
+        Rect{static_cast<int16_t>(ScreenWidth - kOuterRadius), static_cast<int16_t>(ScreenHeight - kOuterRadius),
+             static_cast<int16_t>(ScreenWidth), static_cast<int16_t>(ScreenHeight)};
     RegisterTouchListener(CRootTouchZone::Get(), this);
     m_enabled = 1;
 }

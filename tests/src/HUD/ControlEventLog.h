@@ -28,7 +28,8 @@ public:
         case EVENT_ACCELERATION_2:
         case EVENT_ACCELERATION_3: {
             const auto* tilt = static_cast<const EvAcceleration*>(event);
-            for (const float value : {tilt->x, tilt->y, tilt->z, tilt->further[0], tilt->further[1], tilt->further[2]}) {
+            for (const float value :
+                 {tilt->x, tilt->y, tilt->z, tilt->further[0], tilt->further[1], tilt->further[2]}) {
                 line += " " + Number(value);
             }
             break;

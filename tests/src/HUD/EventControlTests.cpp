@@ -1,7 +1,7 @@
 #include "ControlEventLog.h"
 #include "HUD/CControlScheme.h"
-#include "HUD/CGameTiltProcessor.h"
 #include "HUD/CEventButton.h"
+#include "HUD/CGameTiltProcessor.h"
 #include "HUD/CLookArea.h"
 #include "HUD/CMotionAimSource.h"
 #include "HUD/CMovementButton.h"
@@ -185,11 +185,11 @@ TEST_F(ControlTest, TheSchemesControlsPostTheirEvents) {
     };
     // Frames of the test sheet start at the control's position.
     const std::vector<SCase> cases = {
-        {0, 60, 250, {"9 0 0", "10 0 0"}},     // look stick
+        {0, 60, 250, {"9 0 0", "10 0 0"}},      // look stick
         {0, 420, 265, {"29", "11 10 0", "30"}}, // fire button
-        {1, 60, 250, {"13 0 0", "14 0 0"}},    // move stick
+        {1, 60, 250, {"13 0 0", "14 0 0"}},     // move stick
         {2, 200, 100, {"33 200 100", "34 210 100"}},
-        {3, 442, 255, {"18", "19"}},     // move forward
+        {3, 442, 255, {"18", "19"}},          // move forward
         {4, 200, 100, {"11 0 0", "11 10 0"}}, // look area
         {6, 100, 100, {"13 0 0", "13 0 0", "14 0 0"}},
     };

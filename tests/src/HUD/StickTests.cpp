@@ -65,9 +65,9 @@ TEST_F(StickTest, MovesPostTheKnobOfTheLastPaint) {
         bool painted;
         const char* after;
     };
-    for (const SCase& c : {SCase{100, 0, true, "9 1 0"}, SCase{20, 0, true, "9 0.5 0"}, SCase{30, 40, true, "9 0.6 0.8"},
-                           SCase{-30, -40, true, "9 -0.6 -0.8"}, SCase{0, -7, true, "9 0 -0.175"},
-                           SCase{100, 0, false, "9 0 0"}}) {
+    for (const SCase& c :
+         {SCase{100, 0, true, "9 1 0"}, SCase{20, 0, true, "9 0.5 0"}, SCase{30, 40, true, "9 0.6 0.8"},
+          SCase{-30, -40, true, "9 -0.6 -0.8"}, SCase{0, -7, true, "9 0 -0.175"}, SCase{100, 0, false, "9 0 0"}}) {
         CVirtualStick stick(100, 150);
         Began(100, 150);
         Moved(static_cast<int16_t>(100 + c.dx), static_cast<int16_t>(150 + c.dy));
@@ -131,8 +131,7 @@ TEST_F(StickTest, ADoubleTapNeedsBothGapsBelowTwoHundredMilliseconds) {
         int32_t held;
         bool doubleTap;
     };
-    for (const SCase& c : {SCase{199, 199, true}, SCase{200, 199, false}, SCase{199, 200, false},
-                           SCase{10, 0, true}}) {
+    for (const SCase& c : {SCase{199, 199, true}, SCase{200, 199, false}, SCase{199, 200, false}, SCase{10, 0, true}}) {
         CDoubleTapStick stick(100, 150);
         RunGameMs(1000);
         Began(100, 150);

@@ -54,13 +54,13 @@ TEST_F(ControlTest, TheTurnWheelAnswersPressesInsideItsRing) {
         std::vector<std::string> events;
     };
     const std::vector<SCase> cases = {
-        {400, 320, {"9 -1 0.875"}},             // 80 left: speed -0.875
-        {480, 240, {"10 0 0", "9 1 0.875"}},    // 80 up, on the corner's column
-        {330, 320, {"9 -1 0"}},                 // 150 left: between the bands
-        {300, 320, {"9 -1 -0.625"}},            // 180 left: outer band
-        {410, 320, {}},                         // 70 left: inside the ring's hole
-        {480, 245, {}},                         // 75 up: on the inner edge
-        {285, 320, {}},                         // 195 left: on the outer edge
+        {400, 320, {"9 -1 0.875"}},            // 80 left: speed -0.875
+        {480, 240, {"10 0 0", "9 1 0.875"}},   // 80 up, on the corner's column
+        {330, 320, {"9 -1 0"}},                // 150 left: between the bands
+        {300, 320, {"9 -1 -0.625"}},           // 180 left: outer band
+        {410, 320, {}},                        // 70 left: inside the ring's hole
+        {480, 245, {}},                        // 75 up: on the inner edge
+        {285, 320, {}},                        // 195 left: on the outer edge
         {400, 260, {"10 0 0", "12 0 -0.375"}}, // 100 away at 36.87 degrees, no step yet
     };
     // Straight from the corner lies on the screen's last row and column, which the root zone never offers:
