@@ -74,6 +74,23 @@ void CButton::StartPress(Point point, const void* touch) {
     }
 }
 
+void CButton::HoldTouch(Point point, const void* touch) {
+    m_pressed = 1;
+    m_touch = touch;
+    m_anchor = point;
+    m_drag = Point{};
+}
+
+void CButton::DropTouch() {
+    m_pressed = 0;
+    m_drag = Point{};
+}
+
+void CButton::StepTo(Point point) {
+    m_drag = Point{static_cast<int16_t>(point.x - m_anchor.x), static_cast<int16_t>(point.y - m_anchor.y)};
+    m_anchor = point;
+}
+
 void CButton::OnTouchBegan(Point point, const void* touch) {
     if (!IsActive()) {
         return;

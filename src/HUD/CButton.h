@@ -108,6 +108,14 @@ public:
 protected:
     // Presses the control for the touch at the point (OnPress unless in edit mode).
     void StartPress(Point point, const void* touch);
+    // The control is pressed and this touch holds it.
+    bool IsHeldBy(const void* touch) const { return m_pressed != 0 && m_touch == touch; }
+    // The touch holds the control from the point: pressed, anchor there, no drag yet.
+    void HoldTouch(Point point, const void* touch);
+    // The holding touch went: not pressed, no drag.
+    void DropTouch();
+    // Drag = the way from the anchor to the point, and the point becomes the anchor (a step since the last).
+    void StepTo(Point point);
     // Moves the control by the holding touch's way from the anchor to the point (edit mode).
     void MoveToRelease(Point point);
     void PlayFeedbackSound() const;

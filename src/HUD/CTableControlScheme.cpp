@@ -1,7 +1,18 @@
 #include "HUD/CTableControlScheme.h"
 
 #include "Device/ScreenSize.h"
+#include "Game/GameDelegateServices.h"
 #include "HUD/CButtonSpr.h"
+#include "HUD/CDoubleTapStick.h"
+#include "HUD/CEventButton.h"
+#include "HUD/CFloatingStick.h"
+#include "HUD/CLookArea.h"
+#include "HUD/CMovementButton.h"
+#include "HUD/CTapShootArea.h"
+#include "HUD/CTiltAimSource.h"
+#include "HUD/CTiltMoveSource.h"
+#include "HUD/CTurnWheelZone.h"
+#include "HUD/CVirtualStick.h"
 #include "HUD/LayoutScale.h"
 #include "Multiplayer/GameMpManager.h"
 
@@ -32,60 +43,81 @@ int32_t Resolve(float value, bool scaled, bool fromEnd, float scale, int32_t siz
 
 CTableControlScheme::CTableControlScheme(int32_t index) : m_index(index) {
     const auto coord = [](SPlace place) { return SCoord{place.value, place.scaled, place.fromEnd}; };
-    const auto plain = [this, &coord](int32_t role, SPlace x, SPlace y) {
-        Add(std::make_unique<CButton>(0, 0), role, coord(x), coord(y));
+    const auto place = [this, &coord](std::unique_ptr<CButton> control, int32_t role, SPlace x, SPlace y) {
+        Add(std::move(control), role, coord(x), coord(y));
+    };
+    const auto fire = [&place](int32_t role, SPlace x, SPlace y) {
+        place(std::make_unique<CEventButton>(0, 0, 29, 30), role, x, y);
+    };
+    const auto secondFire = [&place](SPlace x, SPlace y) {
+        place(std::make_unique<CEventButton>(0, 0, 31, 32), ROLE_SHOOT_SECOND, x, y);
     };
     const auto sprite = [this, &coord](int32_t role, int32_t frame, int32_t pressed, SPlace x, SPlace y) {
         AddSprite(role, frame, pressed, coord(x), coord(y));
     };
+    const auto touchSize = [this](float size) {
+        static_cast<CEventButton*>(m_controls.back().control.get())
+            ->SetTouchSize(static_cast<int32_t>(size * GetLayoutScaleX()),
+                           static_cast<int32_t>(size * GetLayoutScaleY()));
+    };
     switch (index) {
     case 0:
-        plain(ROLE_ROTATE, Px(60), Px(250)); // look stick
-        plain(ROLE_SHOOT, Px(410), Px(255)); // fire button
+        place(std::make_unique<CVirtualStick>(0, 0), ROLE_ROTATE, Px(60), Px(250)); // look stick
+        m_tilt = std::make_unique<CTiltMoveSource>();
+        fire(ROLE_SHOOT, Px(410), Px(255));
         break;
     case 1:
-        plain(-1, Px(60), Px(250));  // move stick
-        plain(-1, Px(410), Px(255)); // fire button
+        place(std::make_unique<CDoubleTapStick>(0, 0), -1, Px(60), Px(250)); // move stick
+        m_tilt = std::make_unique<CTiltAimSource>();
+        fire(-1, Px(410), Px(255));
         break;
     case 2:
-        plain(ROLE_ROTATE, End(75), End(70));        // look stick
-        plain(ROLE_MOVE, Start(60), End(70));        // move stick
-        plain(ROLE_SHOOT_SECOND, End(70), End(125)); // second fire button
-        AddArea(ROLE_SHOOT);                         // tap-to-shoot area
+        place(std::make_unique<CVirtualStick>(0, 0), ROLE_ROTATE, End(75), End(70));   // look stick
+        place(std::make_unique<CDoubleTapStick>(0, 0), ROLE_MOVE, Start(60), End(70)); // move stick
+        secondFire(End(70), End(125));
+        AddArea(std::make_unique<CTapShootArea>(), ROLE_SHOOT);
         sprite(ROLE_JUMP, 8, 9, End(70), End(70));
         sprite(ROLE_IRON_SIGHT, 6, 7, End(75), End(70));
         sprite(ROLE_RUSH, 57, 57, Start(60), End(70));
         sprite(ROLE_POWERS, 3, 30, End(75), End(70)); // powers selector
         break;
     case 3:
-        plain(-1, Px(30), Px(255));  // fire button
-        plain(-1, Px(450), Px(255)); // move forward
-        plain(-1, Px(30), Px(160));  // strafe left
-        plain(-1, Px(450), Px(160)); // strafe right
+        m_tilt = std::make_unique<CTiltAimSource>();
+        fire(-1, Px(30), Px(255));
+        place(std::make_unique<CMoveForwardButton>(0, 0), -1, Px(450), Px(255));
+        place(std::make_unique<CStrafeLeftButton>(0, 0), -1, Px(30), Px(160));
+        place(std::make_unique<CStrafeRightButton>(0, 0), -1, Px(450), Px(160));
         break;
     case 4:
-        plain(ROLE_MOVE, Start(60), End(70));
-        plain(ROLE_SHOOT, End(75), End(70));
-        plain(ROLE_SHOOT_SECOND, End(70), End(125));
-        AddArea(ROLE_ROTATE); // look area
+        place(std::make_unique<CDoubleTapStick>(0, 0), ROLE_MOVE, Start(60), End(70));
+        fire(ROLE_SHOOT, End(75), End(70));
+        touchSize(60.0f);
+        secondFire(End(70), End(125));
+        AddArea(std::make_unique<CLookArea>(), ROLE_ROTATE);
         sprite(ROLE_JUMP, 8, 9, End(75), End(70));
         sprite(ROLE_IRON_SIGHT, 6, 7, End(75), End(70));
         sprite(ROLE_RUSH, 57, 57, Start(60), End(70));
         sprite(ROLE_POWERS, 3, 30, End(75), End(70));
         break;
     case 5:
-        plain(-1, Px(60), Px(250));  // move stick
-        plain(-1, Px(435), Px(277)); // fire button
-        AddArea(-1);                 // turn wheel
-        m_controls.back().painted = true;
+        place(std::make_unique<CDoubleTapStick>(0, 0), -1, Px(60), Px(250)); // move stick
+        fire(-1, Px(435), Px(277));
+        m_turnWheel = std::make_unique<CTurnWheelZone>();
         break;
     case 6:
-        // The floating stick goes home by itself; the layout reset leaves it.
-        plain(ROLE_MOVE, Px(0), Px(0));
+        // The floating stick starts at its home and goes back there by itself; the layout reset leaves it.
+        place(std::make_unique<CFloatingStick>(), ROLE_MOVE, Start(CFloatingStick::kHomeX),
+              Start(CFloatingStick::kHomeY));
         m_controls.back().movable = false;
-        plain(ROLE_SHOOT, End(75), End(70));
-        plain(ROLE_SHOOT_SECOND, End(70), End(125));
-        AddArea(ROLE_ROTATE); // look area
+        m_controls.back().control->SetPriority(0);
+        fire(ROLE_SHOOT, End(75), End(70));
+        touchSize(50.0f);
+        secondFire(End(70), End(125));
+        AddArea(std::make_unique<CLookArea>(), ROLE_ROTATE);
+        // The look area leaves the floating stick's part of the screen to it.
+        m_controls.back().control->SetTouchRect(CTouchZone::Rect{static_cast<int16_t>(2 * ScreenWidth / 5), 0,
+                                                                 static_cast<int16_t>(ScreenWidth),
+                                                                 static_cast<int16_t>(ScreenHeight)});
         sprite(ROLE_JUMP, 8, 9, End(75), End(70));
         sprite(ROLE_IRON_SIGHT, 6, 7, End(75), End(70));
         sprite(ROLE_RUSH, 57, 57, Start(60), End(70));
@@ -95,6 +127,8 @@ CTableControlScheme::CTableControlScheme(int32_t index) : m_index(index) {
         break;
     }
 }
+
+CTableControlScheme::~CTableControlScheme() = default;
 
 void CTableControlScheme::Add(std::unique_ptr<CButton> control, int32_t role, SCoord x, SCoord y) {
     SEntry entry;
@@ -108,12 +142,15 @@ void CTableControlScheme::Add(std::unique_ptr<CButton> control, int32_t role, SC
     entry.control->SetY(py);
     entry.control->SetHomeX(px);
     entry.control->SetHomeY(py);
+    // On the touch-screen schemes the controls stand above the whole-screen tap and look areas.
+    entry.control->SetPriority(Mirrors() ? 1 : 0);
     m_controls.push_back(std::move(entry));
 }
 
-void CTableControlScheme::AddArea(int32_t role) {
-    Add(std::make_unique<CButton>(0, 0), role, {}, {});
+void CTableControlScheme::AddArea(std::unique_ptr<CButton> area, int32_t role) {
+    Add(std::move(area), role, {}, {});
     SEntry& entry = m_controls.back();
+    entry.control->SetPriority(0);
     entry.painted = false;
     entry.movable = false;
     entry.mirrored = false;
@@ -150,19 +187,23 @@ void CTableControlScheme::Paint(int32_t alpha) {
             entry.control->Paint(alpha);
         }
     }
+    if (m_turnWheel != nullptr) {
+        m_turnWheel->Paint(alpha);
+    }
 }
 
 void CTableControlScheme::Activate(bool on) {
-    if (m_index == 0) {
-        // Only the role controls; the tilt move source comes with the device-motion processor.
-        for (const SEntry& entry : m_controls) {
-            entry.control->SetEnabled(on);
-        }
-        return;
+    if (m_tilt != nullptr) {
+        // The tilt schemes steer by the accelerometer while they are on.
+        m_tilt->SetActive(on);
+        SetAccelerometerEnabled(on);
     }
     if (!Mirrors()) {
         for (const SEntry& entry : m_controls) {
             entry.control->SetEnabled(on);
+        }
+        if (m_turnWheel != nullptr) {
+            m_turnWheel->SetEnabled(on);
         }
         return;
     }

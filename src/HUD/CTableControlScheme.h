@@ -2,16 +2,20 @@
 
 #include "HUD/CControlScheme.h"
 
+class CTiltListener;
+class CTurnWheelZone;
+
 #include <memory>
 #include <vector>
 
 // The seven control schemes, each built from its table of controls: the control's role (or none), its default
-// place, and whether it is painted, moved by the layout reset and mirrored for left-handed play. Sticks, tap
-// and look areas and selectors are plain controls so far; what they do with touches comes with them. The tilt
-// and motion sources of schemes 0, 1 and 3 come with the device-motion processor.
+// place, and whether it is painted, moved by the layout reset and mirrored for left-handed play. Schemes 0, 1
+// and 3 also steer by tilt. The powers selector is a sprite button so far; the motion aim source and the
+// device-motion switches come with it.
 class CTableControlScheme : public CControlScheme {
 public:
     explicit CTableControlScheme(int32_t index);
+    ~CTableControlScheme() override;
 
     int32_t GetIndex() const { return m_index; }
 
@@ -49,9 +53,14 @@ private:
     static int32_t DefaultY(const SEntry& entry);
     bool Mirrors() const { return m_index == 2 || m_index == 4 || m_index == 6; }
     void Add(std::unique_ptr<CButton> control, int32_t role, SCoord x, SCoord y);
-    void AddArea(int32_t role);
+    // A control over the whole screen (or the part it sets), below the other controls.
+    void AddArea(std::unique_ptr<CButton> area, int32_t role);
     void AddSprite(int32_t role, int32_t frame, int32_t pressedFrame, SCoord x, SCoord y);
 
     int32_t m_index = 0;
     std::vector<SEntry> m_controls;
+    // Scheme 5's turn wheel, which is a touch zone of its own rather than a button.
+    std::unique_ptr<CTurnWheelZone> m_turnWheel;
+    // Scheme 0's tilt move source, schemes 1 and 3's tilt aim source.
+    std::unique_ptr<CTiltListener> m_tilt;
 };

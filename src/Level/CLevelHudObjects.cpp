@@ -10,6 +10,8 @@
 #include "Render/CPostEffectManager.h"
 #include "Render/CVeskSceneManager.h"
 
+#include "vantor/scene/CCameraSceneNode.h"
+
 void CLevel::CreatePostEffects() {
     ILevelHost* host = GetLevelHost();
     if (host != nullptr && !host->IsPostProcessingAvailable()) {

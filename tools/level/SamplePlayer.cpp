@@ -148,6 +148,9 @@ CComponentPlayerControl Controls() {
     CComponentPlayerControl data;
     data.maxPitch = 60;
     data.lookStickTurnScale = 2;
+    // A finger dragged across the screen's look area turns the view a quarter degree a pixel.
+    data.lookDragTurnScale = 0.25f;
+    data.lookDragPitchScale = 0.25f;
     data.moveStickStrafeScale = kSampleWalkSpeed / kStickWalkSpeed;
     data.moveStickForwardScale = kSampleWalkSpeed / kStickWalkSpeed;
     return data;

@@ -583,6 +583,21 @@ TEST_F(ProgramRunTest, TheViewFollowsThePlayerAndEveryFrameIsWrittenUnderItsFram
     EXPECT_LT(ProfileDifference(before, after, best) * 3, ProfileDifference(before, after, 0)) << best;
 }
 
+// The sample level's fire button takes real touches: taps on it, through the touch road and the level's
+// control scheme, fire the three shots that down the dummy.
+TEST_F(ProgramRunTest, TapsOnTheFireButtonShootTheDummyDown) {
+    StartFromAFreshSandbox();
+    const ProgramRun run = Run({"--level", "sample", "--input", SAMPLE_FIRE_BY_TOUCH_INPUT, "--frames", "300",
+                                "--virtual-time"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    size_t from = 0;
+    for (const char* line : {tools::kSampleDummyHearsLine, tools::kSampleTargetDownLine, "GAME END"}) {
+        const size_t at = run.output.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
+        from = at;
+    }
+}
+
 // The sample player walks into the trigger (its hook waits for the dummy's death), turns back into the hazard
 // and dies: the mission-failed screen comes up, a tap on its restart button brings the player back alive at the level's start
 // spawn point (the checkpoint) with nothing of the first life running, and the player walks into the trigger
