@@ -1,5 +1,7 @@
 #include "sonq/src/SonqEngine.h"
 
+#include "sonq/src/DecoderMSWav.h"
+#include "sonq/src/DecoderRaw.h"
 #include "sonq/src/FileSystem.h"
 #include "sonq/src/MinibusManager.h"
 #include "sonq/src/SonqMemory.h"
@@ -84,11 +86,13 @@ void SonqEngine::Initialize() {
     }
     m_initialized = true;
     internal->Initialize();
-    // The ids are fixed (the sound packs name decoders by number). The decoders come with their own code;
-    // until then their types have no factory and load nothing.
+    // The ids are fixed (the sound packs name decoders by number). A type without a decoder yet has no
+    // factory and loads nothing.
     internal->RegisterStreamType(&MemoryStreamFactory); // kStreamMemory
     internal->RegisterStreamType(&FileStreamFactory);   // kStreamFile
-    for (int type = kDecoderRawPcm; type <= kDecoderNone; ++type) {
+    internal->RegisterDecoderType(&RawDecoderFactory);  // kDecoderRawPcm
+    internal->RegisterDecoderType(&WavDecoderFactory);  // kDecoderRiffWave
+    for (int type = kDecoderOggVorbis; type <= kDecoderNone; ++type) {
         internal->RegisterDecoderType(nullptr);
     }
     // Set before the thread starts, which reads it from its first pass on.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// Sound files made and decoded by the reference command-line tools (sox, oggenc/oggdec from vorbis-tools,
+// mpcenc/mpcdec from musepack-tools), so readers are checked against files and samples they did not make.
+// Each call runs one command quietly and answers whether it succeeded.
+bool HasSoundCommand(const std::string& name);
+// sox input [options] output [effects], e.g. options "-e ima-adpcm" to encode, "-t raw -e signed -b 16" to
+// decode; input "-n" with effects "synth ..." makes a signal.
+bool RunSox(const std::string& input, const std::string& options, const std::string& output,
+            const std::string& effects = {});
+bool EncodeOggVorbis(const std::string& wav, const std::string& ogg);
+bool DecodeOggVorbis(const std::string& ogg, const std::string& wav);
+bool EncodeMusepack(const std::string& wav, const std::string& mpc);
+bool DecodeMusepack(const std::string& mpc, const std::string& wav);
+
+std::string ReadSoundFile(const std::string& path);
+bool WriteSoundFile(const std::string& path, const std::string& bytes);
+// The interleaved 16-bit samples of a PCM WAVE file's first "data" chunk (the reference decoders' output).
+std::vector<int16_t> PcmWavSamples(const std::string& wav, int* channels = nullptr);
+std::vector<int16_t> RawSamples(const std::string& bytes);
+
+} // namespace tools
