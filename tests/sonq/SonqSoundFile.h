@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sonq/src/Decoder.h"
+#include "sonq/src/SonqMemory.h"
 #include "sonq/src/Stream.h"
 #include "sonq/src/StreamMemory.h"
 
