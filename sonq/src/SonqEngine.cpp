@@ -1,7 +1,9 @@
 #include "sonq/src/SonqEngine.h"
 
+#include "sonq/src/DecoderMPC.h"
 #include "sonq/src/DecoderMSWav.h"
 #include "sonq/src/DecoderRaw.h"
+#include "sonq/src/DecoderVorbis.h"
 #include "sonq/src/FileSystem.h"
 #include "sonq/src/MinibusManager.h"
 #include "sonq/src/SonqMemory.h"
@@ -92,7 +94,9 @@ void SonqEngine::Initialize() {
     internal->RegisterStreamType(&FileStreamFactory);   // kStreamFile
     internal->RegisterDecoderType(&RawDecoderFactory);  // kDecoderRawPcm
     internal->RegisterDecoderType(&WavDecoderFactory);  // kDecoderRiffWave
-    for (int type = kDecoderOggVorbis; type <= kDecoderNone; ++type) {
+    internal->RegisterDecoderType(&VorbisDecoderFactory);   // kDecoderOggVorbis
+    internal->RegisterDecoderType(&MusepackDecoderFactory); // kDecoderMusepack
+    for (int type = kDecoderInteractiveMusic; type <= kDecoderNone; ++type) {
         internal->RegisterDecoderType(nullptr);
     }
     // Set before the thread starts, which reads it from its first pass on.

@@ -1,5 +1,7 @@
 #include "tools/sound/ReferenceSoundTools.h"
 
+#include <zlib.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -53,6 +55,33 @@ bool EncodeMusepack(const std::string& wav, const std::string& mpc) {
 
 bool DecodeMusepack(const std::string& mpc, const std::string& wav) {
     return Run("mpcdec " + Quoted(mpc) + " " + Quoted(wav));
+}
+
+std::string WithMusepackSampleCount(const std::string& mpc, uint32_t samples) {
+    // "MPCK", then the stream header packet: "SH", its size (one byte here), a CRC-32 of its data (big
+    // endian), the stream version and the sample count as a big-endian base-128 number.
+    if (mpc.size() < 16 || mpc.compare(0, 6, "MPCKSH") != 0 || static_cast<uint8_t>(mpc[6]) >= 128) {
+        return {};
+    }
+    const size_t end = 4 + static_cast<uint8_t>(mpc[6]);
+    size_t countEnd = 12;
+    while (countEnd < end && (static_cast<uint8_t>(mpc[countEnd]) & 0x80) != 0) {
+        ++countEnd;
+    }
+    const size_t digits = countEnd + 1 - 12;
+    if (end > mpc.size() || countEnd >= end || samples >> (7 * digits) != 0) {
+        return {};
+    }
+    std::string result = mpc;
+    for (size_t digit = 0; digit < digits; ++digit) {
+        const uint32_t bits = samples >> (7 * (digits - 1 - digit)) & 0x7F;
+        result[12 + digit] = static_cast<char>(bits | (digit + 1 < digits ? 0x80 : 0));
+    }
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(result.data() + 11), static_cast<uInt>(end - 11));
+    for (int byte = 0; byte < 4; ++byte) {
+        result[7 + byte] = static_cast<char>(crc >> (24 - 8 * byte) & 0xFF);
+    }
+    return result;
 }
 
 std::string ReadSoundFile(const std::string& path) {

@@ -19,6 +19,10 @@ bool DecodeOggVorbis(const std::string& ogg, const std::string& wav);
 bool EncodeMusepack(const std::string& wav, const std::string& mpc);
 bool DecodeMusepack(const std::string& mpc, const std::string& wav);
 
+// A Musepack (SV8) file whose stream header declares another sample count, its checksum made again; empty
+// when the header is not where mpcenc writes it or the count needs more bytes than the old one.
+std::string WithMusepackSampleCount(const std::string& mpc, uint32_t samples);
+
 std::string ReadSoundFile(const std::string& path);
 bool WriteSoundFile(const std::string& path, const std::string& bytes);
 // The interleaved 16-bit samples of a PCM WAVE file's first "data" chunk (the reference decoders' output).
