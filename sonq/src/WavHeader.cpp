@@ -130,9 +130,11 @@ bool IsDecodableWavHeader(const WavHeader& header) {
     const bool riffWave = std::memcmp(header.riffTag, "RIFF", 4) == 0 && std::memcmp(header.formType, "WAVE", 4) == 0;
     const uint16_t tag = header.formatTag;
     const bool knownTag = tag == kWavFormatPcm || tag == kWavFormatMsAdpcm || tag == kWavFormatImaAdpcm;
-    // Plain PCM is delivered as stored, so its samples must be whole bytes.
-    const bool wholeBytes = tag != kWavFormatPcm || (header.bitsPerSample > 0 && header.bitsPerSample % 8 == 0);
-    const bool described = header.fmtSize >= 16 && header.channels > 0 && header.blockAlign > 0 && wholeBytes;
+    // Plain PCM is delivered as stored: its samples must be whole bytes and a block exactly one frame, or
+    // lengths, seeks and the bytes delivered would disagree.
+    const bool pcmFrames = tag != kWavFormatPcm || (header.bitsPerSample > 0 && header.bitsPerSample % 8 == 0 &&
+                                                    header.blockAlign == header.channels * header.bitsPerSample / 8);
+    const bool described = header.fmtSize >= 16 && header.channels > 0 && header.blockAlign > 0 && pcmFrames;
     if (!riffWave || !knownTag || !described || header.dataChunks == nullptr || header.dataCutShort) {
         LogAssertion("Could not initialize MSWav subdecoder");
         return false;

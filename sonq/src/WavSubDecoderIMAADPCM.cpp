@@ -20,7 +20,9 @@ WavSubDecoderIMAADPCM::WavSubDecoderIMAADPCM(StreamCursor* streamCursor, const W
     }
     CheckBlockSplit(kImaHeaderBytesPerChannel);
     const bool vector = IsVectorUnitAvailable() && channels <= 2;
-    const int framesPerBlock = (m_blockAlign - kImaHeaderBytesPerChannel * channels) * 2 / channels + 1;
+    // Whole samples of every channel: (block align - header) × 2 / channels + 1 when the data splits evenly
+    // into groups, and what the blocks really hold when it does not (so that seeks stay exact).
+    const int framesPerBlock = ImaAdpcmBlockFrames(m_blockAlign, channels);
     SetUpBlocks(framesPerBlock, vector && channels == 1 ? 2 : 1, vector);
 }
 

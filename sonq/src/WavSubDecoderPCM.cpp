@@ -15,15 +15,20 @@ WavSubDecoderPCM::WavSubDecoderPCM(StreamCursor* streamCursor, const WavHeader* 
     bitsPerSample = header->bitsPerSample;
     m_frameBytes = channels * bitsPerSample / 8;
     m_blockAlign = header->blockAlign;
-    int64_t bytes = 0;
-    for (const WavDataChunk* chunk = header->dataChunks; chunk != nullptr; chunk = chunk->next) {
-        bytes += chunk->size;
-    }
-    if (streamCursor == nullptr || m_frameBytes <= 0 || m_blockAlign <= 0 || bytes / m_frameBytes > INT32_MAX) {
+    if (streamCursor == nullptr || m_frameBytes <= 0 || m_blockAlign != m_frameBytes) {
         MarkInvalid();
         return;
     }
-    length = static_cast<int32_t>(bytes / m_frameBytes);
+    // A chunk's bytes after its last whole frame are not played.
+    int64_t frames = 0;
+    for (const WavDataChunk* chunk = header->dataChunks; chunk != nullptr; chunk = chunk->next) {
+        frames += chunk->size / m_frameBytes;
+    }
+    if (frames > INT32_MAX) {
+        MarkInvalid();
+        return;
+    }
+    length = static_cast<int32_t>(frames);
     WavChunkAdvance(*this);
 }
 
@@ -48,7 +53,8 @@ int WavSubDecoderPCM::Decode(void* buffer, int bytes) {
             }
             continue;
         }
-        if (currentChunk == nullptr || chunkBytesRead >= chunkSize) {
+        const uint32_t chunkFrameBytes = chunkSize / m_frameBytes * m_frameBytes;
+        if (currentChunk == nullptr || chunkBytesRead >= chunkFrameBytes) {
             if (!WavChunkAdvance(*this)) {
                 if (!loop) {
                     framesDelivered = length;
@@ -60,7 +66,7 @@ int WavSubDecoderPCM::Decode(void* buffer, int bytes) {
             }
             continue;
         }
-        const int wanted = static_cast<int>(std::min<uint32_t>(request - done, chunkSize - chunkBytesRead));
+        const int wanted = static_cast<int>(std::min<uint32_t>(request - done, chunkFrameBytes - chunkBytesRead));
         const int read = streamCursor->Read(out + done, wanted);
         if (read <= 0) {
             break;
