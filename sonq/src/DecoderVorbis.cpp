@@ -4,6 +4,8 @@
 #include "sonq/src/SonqMemory.h"
 #include "sonq/src/Stream.h"
 
+// The declarations only: the library (libstb) holds the decoder.
+#define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
 #include <climits>
