@@ -103,10 +103,9 @@ void BM_Decoder_Vorbis_Cursor(benchmark::State& state) {
 void BM_Decoder_Vorbis_StbMemoryLoop(benchmark::State& state) {
     const std::string& ogg = Sounds::Get().ogg;
     int error = 0;
-    stb_vorbis* vorbis =
-        ogg.empty() ? nullptr
-                    : stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(ogg.data()),
-                                             static_cast<int>(ogg.size()), &error, nullptr);
+    stb_vorbis* vorbis = ogg.empty() ? nullptr
+                                     : stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(ogg.data()),
+                                                              static_cast<int>(ogg.size()), &error, nullptr);
     if (vorbis == nullptr) {
         state.SkipWithError("stb_vorbis could not open the sound");
         return;
@@ -115,7 +114,8 @@ void BM_Decoder_Vorbis_StbMemoryLoop(benchmark::State& state) {
     int64_t frames = 0;
     for (auto _ : state) {
         stb_vorbis_seek_start(vorbis);
-        for (int got; (got = stb_vorbis_get_samples_short_interleaved(vorbis, 2, block.data(), 2 * kBlockFrames)) > 0;) {
+        for (int got;
+             (got = stb_vorbis_get_samples_short_interleaved(vorbis, 2, block.data(), 2 * kBlockFrames)) > 0;) {
             frames += got;
         }
         benchmark::DoNotOptimize(block.data());
@@ -138,7 +138,8 @@ struct MemoryReader {
     explicit MemoryReader(const std::string& source) : bytes(&source) {
         reader.read = [](mpc_reader* r, void* buffer, mpc_int32_t size) -> mpc_int32_t {
             MemoryReader* self = Of(r);
-            const int32_t count = std::max(0, std::min<int32_t>(size, static_cast<int32_t>(self->bytes->size()) - self->position));
+            const int32_t count =
+                std::max(0, std::min<int32_t>(size, static_cast<int32_t>(self->bytes->size()) - self->position));
             std::memcpy(buffer, self->bytes->data() + self->position, static_cast<size_t>(count));
             self->position += count;
             return count;
@@ -207,8 +208,9 @@ struct VirtualFile {
         io.get_filelen = [](void* data) -> sf_count_t { return static_cast<sf_count_t>(Of(data)->bytes->size()); };
         io.seek = [](sf_count_t offset, int whence, void* data) -> sf_count_t {
             VirtualFile* self = Of(data);
-            const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? self->position
-                                                                                 : static_cast<sf_count_t>(self->bytes->size());
+            const sf_count_t base = whence == SEEK_SET   ? 0
+                                    : whence == SEEK_CUR ? self->position
+                                                         : static_cast<sf_count_t>(self->bytes->size());
             self->position = std::clamp<sf_count_t>(base + offset, 0, static_cast<sf_count_t>(self->bytes->size()));
             return self->position;
         };

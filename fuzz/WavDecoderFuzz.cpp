@@ -50,7 +50,8 @@ std::vector<uint8_t> wavFuzzDecodePath(const uint8_t* data, std::size_t size, bo
             const size_t offset = static_cast<size_t>(middle) * cursor->FrameBytes();
             // Data shorter than the length promises: a seek past it finds nothing more.
             const bool past = offset > result.size();
-            if ((past && !rest.empty()) || (!past && rest != std::vector<uint8_t>(result.begin() + offset, result.end()))) {
+            if ((past && !rest.empty()) ||
+                (!past && rest != std::vector<uint8_t>(result.begin() + offset, result.end()))) {
                 __builtin_trap();
             }
         }

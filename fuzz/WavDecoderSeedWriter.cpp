@@ -27,10 +27,9 @@ bool WriteWavDecoderSeeds(const std::filesystem::path& folder) {
         {"format-3.wav", RiffWaveFile({{"fmt ", WavFormatBytes(3, 2, 8000, 8, 32)}, {"data", pcm}})},
         {"fmt-14.wav", RiffWaveFile({{"fmt ", pcmFormat.substr(0, 14)}, {"data", pcm}})},
         {"zero-channels.wav", RiffWaveFile({{"fmt ", WavFormatBytes(1, 0, 8000, 4, 16)}, {"data", pcm}})},
-        {"300-pairs.wav",
-         RiffWaveFile({{"fmt ", WavFormatBytes(2, 1, 8000, 64, 4, MsAdpcmExtension(116, manyPairs))},
-                       {"fact", LittleEndian32(300)},
-                       {"data", adpcmData}})},
+        {"300-pairs.wav", RiffWaveFile({{"fmt ", WavFormatBytes(2, 1, 8000, 64, 4, MsAdpcmExtension(116, manyPairs))},
+                                        {"fact", LittleEndian32(300)},
+                                        {"data", adpcmData}})},
         {"cut.wav", ImaAdpcmWav(stereo, 2, 8000, 72).substr(0, 100)},
     };
     return fuzzseeds::WriteSeeds(folder, seeds);

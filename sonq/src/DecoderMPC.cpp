@@ -69,7 +69,8 @@ DecoderMPCCursor::DecoderMPCCursor(DecoderMPC* decoder, StreamCursor* streamCurs
         return;
     }
     channels = static_cast<int32_t>(info.channels);
-    sampleRate = decoder->SampleRateOverride() > 0 ? decoder->SampleRateOverride() : static_cast<int32_t>(info.sample_freq);
+    sampleRate =
+        decoder->SampleRateOverride() > 0 ? decoder->SampleRateOverride() : static_cast<int32_t>(info.sample_freq);
     bitsPerSample = 16;
     length = static_cast<int32_t>(samples);
 }

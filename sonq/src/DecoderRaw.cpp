@@ -13,8 +13,7 @@ DecoderCursorInterface* DecoderRaw::CreateCursor(StreamCursor* streamCursor) {
     return New<DecoderRawCursor>(this, streamCursor, m_format);
 }
 
-DecoderRawCursor::DecoderRawCursor(DecoderInterface* decoder, StreamCursor* streamCursor,
-                                   const DecoderFormat& format)
+DecoderRawCursor::DecoderRawCursor(DecoderInterface* decoder, StreamCursor* streamCursor, const DecoderFormat& format)
     : DecoderCursorInterface(decoder, streamCursor) {
     channels = format.channels;
     sampleRate = format.sampleRate;

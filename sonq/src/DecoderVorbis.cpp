@@ -83,7 +83,8 @@ int DecoderVorbisCursor::Decode(void* buffer, int bytes) {
     if (shorts <= 0) {
         return 0;
     }
-    const int frames = stb_vorbis_get_samples_short_interleaved(m_vorbis, channels, static_cast<short*>(buffer), shorts);
+    const int frames =
+        stb_vorbis_get_samples_short_interleaved(m_vorbis, channels, static_cast<short*>(buffer), shorts);
     m_framesDelivered += frames;
     // At the end a looping cursor starts again for the next call; this one ends short.
     if ((frames == 0 || m_framesDelivered >= length) && loop) {

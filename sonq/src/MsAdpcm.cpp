@@ -23,9 +23,9 @@ struct MsState {
 // One nibble (the low 4 bits of code, two's complement) to one sample.
 int16_t DecodeNibble(MsState& state, int code) {
     const int nibble = (code & 15) - ((code & 8) << 1);
-    const int predicted = std::clamp(
-        ((state.sample1 * state.coefficient1 + state.sample2 * state.coefficient2) >> 8) + nibble * state.delta, -32768,
-        32767);
+    const int predicted = std::clamp(((state.sample1 * state.coefficient1 + state.sample2 * state.coefficient2) >> 8) +
+                                         nibble * state.delta,
+                                     -32768, 32767);
     state.sample2 = state.sample1;
     state.sample1 = predicted;
     state.delta = std::max<int>(static_cast<int16_t>((state.delta * kAdaptationTable[code & 15]) >> 8), kMinimumDelta);
@@ -105,7 +105,8 @@ void DecodeMsAdpcmLanes(MsAdpcmLane (&lanes)[4], int samples) {
             sample2[lane] = sample1[lane];
             sample1[lane] = predicted;
             // Widening multiply, narrowing shift, then the floor.
-            delta[lane] = std::max<int>(static_cast<int16_t>((delta[lane] * kAdaptationTable[code]) >> 8), kMinimumDelta);
+            delta[lane] =
+                std::max<int>(static_cast<int16_t>((delta[lane] * kAdaptationTable[code]) >> 8), kMinimumDelta);
             source.out[sample * source.outStride] = static_cast<int16_t>(predicted);
         }
     }

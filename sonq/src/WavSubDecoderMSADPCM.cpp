@@ -127,7 +127,8 @@ int WavSubDecoderMSADPCM::DecodeBlocksOnLanes(const uint8_t* raw, const int* blo
     int frames = 0;
     bool bad = false;
     for (int block = 0; block < blocks; ++block) {
-        const int held = std::min({MsAdpcmBlockFrames(blockBytes[block], channels), FramesPerBlock(), maxFrames - frames});
+        const int held =
+            std::min({MsAdpcmBlockFrames(blockBytes[block], channels), FramesPerBlock(), maxFrames - frames});
         if (held <= 0) {
             continue; // a block shorter than its header holds nothing
         }

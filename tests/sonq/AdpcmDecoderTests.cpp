@@ -17,13 +17,13 @@ namespace {
 
 using sonq_test::DecodeSamples;
 using sonq_test::SoundFile;
-using tools::LittleEndian16;
-using tools::LittleEndian32;
-using tools::WavFormatBytes;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using tools::LittleEndian16;
+using tools::LittleEndian32;
+using tools::WavFormatBytes;
 
 // Runs each test on both decoding paths: block by block, and the vector kernels.
 class AdpcmDecoderTest : public sonq_test::SonqEngineTest {
@@ -45,11 +45,10 @@ std::string ImaBlockFile(int channels, const std::string& block, uint32_t frames
 // Blocks of blockAlign bytes, one when it is 0.
 std::string MsBlockFile(int channels, const std::string& blocks, uint32_t frames, int blockAlign = 0) {
     const auto align = static_cast<uint16_t>(blockAlign > 0 ? blockAlign : blocks.size());
-    return tools::RiffWaveFile(
-        {{"fmt ", WavFormatBytes(2, channels, 8000, align, 4,
-                                 tools::MsAdpcmExtension(0, tools::MsAdpcmStandardPairs()))},
-         {"fact", LittleEndian32(frames)},
-         {"data", blocks}});
+    return tools::RiffWaveFile({{"fmt ", WavFormatBytes(2, channels, 8000, align, 4,
+                                                        tools::MsAdpcmExtension(0, tools::MsAdpcmStandardPairs()))},
+                                {"fact", LittleEndian32(frames)},
+                                {"data", blocks}});
 }
 
 std::string Padded(std::string bytes, size_t size) {
@@ -72,24 +71,36 @@ TEST_F(AdpcmDecoderTest, BlocksDecodeToTheSamplesWorkedOutFromTheTables) {
         // (step 31): 0 adds 3.
         {"IMA mono", ImaBlockFile(1, Padded(imaMonoHeader + "\x77\x08", 256), 505), 1, 505, {0, 11, 41, 37, 40}},
         // A step index of 200 reads as 88 (step 32767); the sums saturate.
-        {"IMA clamps", ImaBlockFile(1, Padded(std::string("\0\0\xC8\0\xF7", 5), 256), 505), 1, 505,
-         {0, 32767, -28669}},
+        {"IMA clamps", ImaBlockFile(1, Padded(std::string("\0\0\xC8\0\xF7", 5), 256), 505), 1, 505, {0, 32767, -28669}},
         // Channel 0 from 100, channel 1 from -100; one group of 4 bytes each.
         {"IMA stereo",
-         ImaBlockFile(2, Padded(std::string("\x64\0\0\0\x9C\xFF\0\0\x07\0\0\0\x0F\0\0\0", 16), 512), 505), 2, 505,
+         ImaBlockFile(2, Padded(std::string("\x64\0\0\0\x9C\xFF\0\0\x07\0\0\0\x0F\0\0\0", 16), 512), 505),
+         2,
+         505,
          {100, -100, 111, -111, 113, -109}},
         // Pair 0 (256, 0), delta 16, sample 1 = 200, sample 2 = 100: frames 100, 200, then +1 × 16, +0.
-        {"MS mono", MsBlockFile(1, Padded(std::string("\0\x10\0\xC8\0\x64\0\x10", 8), 256), 500), 1, 500,
+        {"MS mono",
+         MsBlockFile(1, Padded(std::string("\0\x10\0\xC8\0\x64\0\x10", 8), 256), 500),
+         1,
+         500,
          {100, 200, 216, 216}},
         // Pair 1 (512, -256) continues the line 100, 200.
-        {"MS pair 1", MsBlockFile(1, Padded(std::string("\1\x10\0\xC8\0\x64\0", 7), 256), 500), 1, 500,
+        {"MS pair 1",
+         MsBlockFile(1, Padded(std::string("\1\x10\0\xC8\0\x64\0", 7), 256), 500),
+         1,
+         500,
          {100, 200, 300, 400}},
         // And saturates at the top.
-        {"MS saturates", MsBlockFile(1, Padded(std::string("\1\x10\0\x00\x7D\0\0", 7), 256), 500), 1, 500,
+        {"MS saturates",
+         MsBlockFile(1, Padded(std::string("\1\x10\0\x00\x7D\0\0", 7), 256), 500),
+         1,
+         500,
          {0, 32000, 32767, 32767}},
         // Stereo: channel 0 takes the high nibble.
         {"MS stereo",
-         MsBlockFile(2, Padded(std::string("\0\0\x10\0\x10\0\xC8\0\x38\xFF\x64\0\x9C\xFF\x1F", 15), 256), 244), 2, 244,
+         MsBlockFile(2, Padded(std::string("\0\0\x10\0\x10\0\xC8\0\x38\xFF\x64\0\x9C\xFF\x1F", 15), 256), 244),
+         2,
+         244,
          {100, -100, 200, -200, 216, -216}},
     };
     for (const bool vector : kPaths) {
@@ -142,7 +153,8 @@ TEST_F(AdpcmDecoderTest, DecodesAsSoxDecodesItsOwnAndOurFilesOnBothPaths) {
     };
     std::vector<Case> cases;
     // Tones, then full-scale noise and a square wave that drive the step index and the samples to their limits.
-    const std::string signal = "synth 0.08 sine 300:2500 square 700 noise vol 0.9 : synth 0.05 square 50 : synth 0.05 noise";
+    const std::string signal =
+        "synth 0.08 sine 300:2500 square 700 noise vol 0.9 : synth 0.05 square 50 : synth 0.05 noise";
     for (const std::string encoding : {"ima-adpcm", "ms-adpcm"}) {
         for (const int channels : {1, 2}) {
             const std::string name = encoding + std::to_string(channels);

@@ -101,9 +101,8 @@ TEST_F(MusepackDecoderTest, SamplesSaturateAtFullScaleAndNaNIsSilence) {
     const struct {
         float value;
         int16_t sample;
-    } cases[] = {{0.0f, 0},          {0.5f, 16384},       {-0.5f, -16384},       {0.99999f, 32767},
-                 {1.0f, 32767},      {-1.0f, -32768},     {1.5f, 32767},         {-7.0f, -32768},
-                 {1e30f, 32767},     {-1e30f, -32768},    {NAN, 0},              {-0.00001f, 0}};
+    } cases[] = {{0.0f, 0},     {0.5f, 16384},   {-0.5f, -16384}, {0.99999f, 32767}, {1.0f, 32767}, {-1.0f, -32768},
+                 {1.5f, 32767}, {-7.0f, -32768}, {1e30f, 32767},  {-1e30f, -32768},  {NAN, 0},      {-0.00001f, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(sonq::DecoderMPCCursor::ToSample(c.value), c.sample) << c.value;
     }

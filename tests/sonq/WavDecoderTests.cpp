@@ -18,12 +18,12 @@ namespace {
 
 using sonq_test::DecodeSamples;
 using sonq_test::SoundFile;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using tools::LittleEndian16;
 using tools::LittleEndian32;
 using tools::RiffChunk;
 using tools::WavFormatBytes;
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 
 using WavDecoderTest = sonq_test::SonqEngineTest;
 
@@ -155,12 +155,18 @@ TEST_F(WavDecoderTest, DamagedFilesAreRefusedWithTheirMessage) {
          "MS-ADPCM format extension"},
         {"MS-ADPCM with 3 channels", tools::MsAdpcmWav(std::vector<int16_t>(30), 3, 8000, 256),
          "Only mono and stereo files are presently supported for MS-ADPCM format"},
-        {"MS-ADPCM block below its header", tools::RiffWaveFile({{"fmt ", WavFormatBytes(2, 2, 8000, 12, 4, tools::MsAdpcmExtension(2, tools::MsAdpcmStandardPairs()))}, {"fact", LittleEndian32(4)}, {"data", std::string(24, '\0')}}),
+        {"MS-ADPCM block below its header",
+         tools::RiffWaveFile(
+             {{"fmt ", WavFormatBytes(2, 2, 8000, 12, 4, tools::MsAdpcmExtension(2, tools::MsAdpcmStandardPairs()))},
+              {"fact", LittleEndian32(4)},
+              {"data", std::string(24, '\0')}}),
          "MS-ADPCM blocks must be longer than their header"},
         {"IMA with 9 channels", tools::ImaAdpcmWav(std::vector<int16_t>(90), 9, 8000, 36 * 4),
          "IMA ADPCM needs 1 to 8 channels"},
         {"IMA block below its header",
-         tools::RiffWaveFile({{"fmt ", WavFormatBytes(17, 2, 8000, 6, 4)}, {"fact", LittleEndian32(4)}, {"data", std::string(12, '\0')}}),
+         tools::RiffWaveFile({{"fmt ", WavFormatBytes(17, 2, 8000, 6, 4)},
+                              {"fact", LittleEndian32(4)},
+                              {"data", std::string(12, '\0')}}),
          "IMA ADPCM needs 1 to 8 channels"},
     };
     for (const Case& c : cases) {
@@ -202,7 +208,8 @@ TEST_F(WavDecoderTest, TheEngineLoadsWavSoundsAndRefusesDamagedOnes) {
     const std::string good = tools::RiffWaveFile({{"fmt ", StereoFormat()}, {"data", tools::SampleBytes(Ramp(8))}});
     const std::string bad = "RIFX" + good.substr(4);
     sonq::StreamMemoryParams params{good.data(), static_cast<int32_t>(good.size()), 1, 0};
-    const sonq::DataHandle handle = engine.LoadDataSource(sonq::kStreamMemory, &params, sonq::kDecoderRiffWave, nullptr, 0);
+    const sonq::DataHandle handle =
+        engine.LoadDataSource(sonq::kStreamMemory, &params, sonq::kDecoderRiffWave, nullptr, 0);
     ASSERT_NE(handle.GetObject(), nullptr);
     const sonq::DecoderFormat format = static_cast<sonq::DataSource*>(handle.GetObject())->format;
     EXPECT_EQ(format.channels, 2);

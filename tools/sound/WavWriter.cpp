@@ -6,13 +6,13 @@
 namespace tools {
 namespace {
 
-constexpr int kImaSteps[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+constexpr int kImaSteps[89] = {7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
+                               25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
+                               88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
+                               307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
+                               1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
+                               3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
+                               12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 constexpr int kImaIndexChange[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 constexpr int kMsAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
 
@@ -39,8 +39,8 @@ int EncodeImaNibble(ImaEncoderState& state, int sample) {
         }
         step >>= 1;
     }
-    state.predictor = std::clamp(nibble & 8 ? state.predictor - reconstructed : state.predictor + reconstructed,
-                                 -32768, 32767);
+    state.predictor =
+        std::clamp(nibble & 8 ? state.predictor - reconstructed : state.predictor + reconstructed, -32768, 32767);
     state.index = std::clamp(state.index + kImaIndexChange[nibble & 7], 0, 88);
     return nibble;
 }
@@ -109,8 +109,8 @@ std::string RiffWaveFile(const std::vector<RiffChunk>& chunks) {
 }
 
 std::string PcmWav(const std::vector<int16_t>& samples, int channels, int sampleRate) {
-    return RiffWaveFile({{"fmt ", WavFormatBytes(1, channels, sampleRate, 2 * channels, 16)},
-                         {"data", SampleBytes(samples)}});
+    return RiffWaveFile(
+        {{"fmt ", WavFormatBytes(1, channels, sampleRate, 2 * channels, 16)}, {"data", SampleBytes(samples)}});
 }
 
 std::string EncodeImaAdpcm(const std::vector<int16_t>& samples, int channels, int blockAlign) {
@@ -133,9 +133,10 @@ std::string EncodeImaAdpcm(const std::vector<int16_t>& samples, int channels, in
                     int byte = 0;
                     for (int half = 0; half < 2; ++half) {
                         const int frame = start + 1 + group * 8 + pair * 2 + half;
-                        const int nibble = frame < start + blockFrames
-                                               ? EncodeImaNibble(states[channel], SampleAt(samples, frame, channels, channel))
-                                               : 0;
+                        const int nibble =
+                            frame < start + blockFrames
+                                ? EncodeImaNibble(states[channel], SampleAt(samples, frame, channels, channel))
+                                : 0;
                         byte |= nibble << (4 * half);
                     }
                     block += static_cast<char>(byte);
@@ -149,15 +150,15 @@ std::string EncodeImaAdpcm(const std::vector<int16_t>& samples, int channels, in
 
 std::string ImaAdpcmWav(const std::vector<int16_t>& samples, int channels, int sampleRate, int blockAlign) {
     const int framesPerBlock = (blockAlign - 4 * channels) * 2 / channels + 1;
-    return RiffWaveFile(
-        {{"fmt ", WavFormatBytes(17, channels, sampleRate, blockAlign, 4, LittleEndian16(2) + LittleEndian16(framesPerBlock))},
-         {"fact", LittleEndian32(FrameCount(samples, channels))},
-         {"data", EncodeImaAdpcm(samples, channels, blockAlign)}});
+    return RiffWaveFile({{"fmt ", WavFormatBytes(17, channels, sampleRate, blockAlign, 4,
+                                                 LittleEndian16(2) + LittleEndian16(framesPerBlock))},
+                         {"fact", LittleEndian32(FrameCount(samples, channels))},
+                         {"data", EncodeImaAdpcm(samples, channels, blockAlign)}});
 }
 
 const std::vector<std::pair<int, int>>& MsAdpcmStandardPairs() {
-    static const std::vector<std::pair<int, int>> pairs = {{256, 0},   {512, -256}, {0, 0},    {192, 64},
-                                                           {240, 0},   {460, -208}, {392, -232}};
+    static const std::vector<std::pair<int, int>> pairs = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
+                                                           {240, 0}, {460, -208}, {392, -232}};
     return pairs;
 }
 
@@ -192,8 +193,8 @@ std::string EncodeMsAdpcm(const std::vector<int16_t>& samples, int channels, int
         int pending = -1;
         for (int frame = start + 2; frame < start + blockFrames; ++frame) {
             for (int channel = 0; channel < channels; ++channel) {
-                const int nibble =
-                    EncodeMsNibble(states[channel], SampleAt(samples, frame, channels, channel), coefficient1, coefficient2);
+                const int nibble = EncodeMsNibble(states[channel], SampleAt(samples, frame, channels, channel),
+                                                  coefficient1, coefficient2);
                 if (pending < 0) {
                     pending = nibble;
                 } else {
@@ -213,10 +214,10 @@ std::string EncodeMsAdpcm(const std::vector<int16_t>& samples, int channels, int
 std::string MsAdpcmWav(const std::vector<int16_t>& samples, int channels, int sampleRate, int blockAlign,
                        int predictor) {
     const int framesPerBlock = (blockAlign - 7 * channels) * 2 / channels + 2;
-    return RiffWaveFile(
-        {{"fmt ", WavFormatBytes(2, channels, sampleRate, blockAlign, 4, MsAdpcmExtension(framesPerBlock, MsAdpcmStandardPairs()))},
-         {"fact", LittleEndian32(FrameCount(samples, channels))},
-         {"data", EncodeMsAdpcm(samples, channels, blockAlign, predictor)}});
+    return RiffWaveFile({{"fmt ", WavFormatBytes(2, channels, sampleRate, blockAlign, 4,
+                                                 MsAdpcmExtension(framesPerBlock, MsAdpcmStandardPairs()))},
+                         {"fact", LittleEndian32(FrameCount(samples, channels))},
+                         {"data", EncodeMsAdpcm(samples, channels, blockAlign, predictor)}});
 }
 
 std::vector<int16_t> SineWave(int frames, int channels, int sampleRate, double frequency, double amplitude) {
