@@ -39,7 +39,7 @@ struct ImaState {
     int index;
 };
 
-int16_t DecodeNibble(ImaState& state, int nibble) {
+int16_t DecodeImaNibble(ImaState& state, int nibble) {
     const int step = kStepTable[state.index];
     int diff = step >> 3;
     if (nibble & 4) {
@@ -97,7 +97,7 @@ int DecodeImaAdpcmBlock(const uint8_t* block, int blockBytes, int channels, int1
             const int sample = frame - 1;
             const int byte = header + sample / 8 * 4 * channels + 4 * channel + sample % 8 / 2;
             const int nibble = sample % 2 == 0 ? block[byte] & 15 : block[byte] >> 4;
-            out[frame * channels + channel] = DecodeNibble(state, nibble);
+            out[frame * channels + channel] = DecodeImaNibble(state, nibble);
         }
     }
     return frames;

@@ -21,7 +21,7 @@ struct MsState {
 };
 
 // One nibble (the low 4 bits of code, two's complement) to one sample.
-int16_t DecodeNibble(MsState& state, int code) {
+int16_t DecodeMsNibble(MsState& state, int code) {
     const int nibble = (code & 15) - ((code & 8) << 1);
     const int predicted = std::clamp(((state.sample1 * state.coefficient1 + state.sample2 * state.coefficient2) >> 8) +
                                          nibble * state.delta,
@@ -72,7 +72,7 @@ int DecodeMsAdpcmBlock(const uint8_t* block, int blockBytes, int channels, const
         const int nibbleIndex = sample - 2 * channels;
         const int byte = data[nibbleIndex / 2];
         const int code = nibbleIndex % 2 == 0 ? byte >> 4 : byte & 15;
-        out[sample] = DecodeNibble(states[sample % channels], code);
+        out[sample] = DecodeMsNibble(states[sample % channels], code);
     }
     return frames;
 }

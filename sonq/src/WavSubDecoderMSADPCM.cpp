@@ -15,7 +15,7 @@ constexpr int kExtensionOffset = 36;
 constexpr int kExtensionFieldBytes = 6;
 constexpr int kExtensionRoom = kExtensionFieldBytes + 4 * kMsAdpcmMaxCoefficients;
 
-int16_t ReadI16(const uint8_t* bytes) {
+int16_t ExtensionI16(const uint8_t* bytes) {
     return static_cast<int16_t>(bytes[0] | bytes[1] << 8);
 }
 
@@ -59,16 +59,16 @@ bool WavSubDecoderMSADPCM::ReadExtension() {
         read = std::max(0, streamCursor->Read(bytes, static_cast<int>(size)));
     }
     streamCursor->Seek(dataPosition, 0);
-    m_extensionSize = ReadI16(bytes);
-    m_extensionFramesPerBlock = ReadI16(bytes + 2);
-    m_coefficientCount = ReadI16(bytes + 4);
+    m_extensionSize = ExtensionI16(bytes);
+    m_extensionFramesPerBlock = ExtensionI16(bytes + 2);
+    m_coefficientCount = ExtensionI16(bytes + 4);
     if (m_coefficientCount < 0 || m_coefficientCount > kMsAdpcmMaxCoefficients ||
         kExtensionFieldBytes + 4 * m_coefficientCount > std::max(read, kExtensionFieldBytes)) {
         return false;
     }
     for (int pair = 0; pair < m_coefficientCount; ++pair) {
-        m_coefficients[pair] = {ReadI16(bytes + kExtensionFieldBytes + 4 * pair),
-                                ReadI16(bytes + kExtensionFieldBytes + 4 * pair + 2)};
+        m_coefficients[pair] = {ExtensionI16(bytes + kExtensionFieldBytes + 4 * pair),
+                                ExtensionI16(bytes + kExtensionFieldBytes + 4 * pair + 2)};
     }
     return true;
 }
@@ -110,9 +110,9 @@ int WavSubDecoderMSADPCM::DecodeBlocksOnLanes(const uint8_t* raw, const int* blo
         state.bytes = head + kMsAdpcmHeaderBytesPerChannel * channels;
         state.highNibbleOnly = channels == 2 && channel == 0;
         state.lowNibbleOnly = channels == 2 && channel == 1;
-        state.delta = ReadI16(head + channels + 2 * channel);
-        state.sample1 = ReadI16(head + 3 * channels + 2 * channel);
-        state.sample2 = ReadI16(head + 5 * channels + 2 * channel);
+        state.delta = ExtensionI16(head + channels + 2 * channel);
+        state.sample1 = ExtensionI16(head + 3 * channels + 2 * channel);
+        state.sample2 = ExtensionI16(head + 5 * channels + 2 * channel);
         if (predictor < m_coefficientCount) {
             state.coefficient1 = m_coefficients[predictor].first;
             state.coefficient2 = m_coefficients[predictor].second;
