@@ -2,7 +2,6 @@
 #include "SonqTestSupport.h"
 
 #include "sonq/src/DecoderMPC.h"
-#include "tests/support/TempSandbox.h"
 #include "tools/sound/ReferenceSoundTools.h"
 #include "tools/sound/WavWriter.h"
 
@@ -19,36 +18,26 @@ namespace {
 using sonq_test::DecodeSamples;
 using sonq_test::SoundFile;
 
-using MusepackDecoderTest = sonq_test::SonqEngineTest;
+using MusepackSampleTest = sonq_test::SonqEngineTest;
 
 // A stereo tone encoded by mpcenc, and the samples mpcdec decodes from it.
-struct ReferenceMusepack {
-    std::string file;
-    std::vector<int16_t> samples;
+class MusepackDecoderTest : public sonq_test::SonqEngineTest {
+protected:
+    void SetUp() override {
+        SonqEngineTest::SetUp();
+        if (!tools::HasSoundCommand("mpcenc") || !tools::HasSoundCommand("mpcdec")) {
+            GTEST_SKIP() << "musepack-tools are not installed";
+        }
+        reference = tools::EncodeWithReference(tools::PcmWav(tools::SineWave(20000, 2, 44100, 440, 12000), 2, 44100),
+                                               ".mpc", &tools::EncodeMusepack, &tools::DecodeMusepack);
+        ASSERT_FALSE(reference.encoded.empty());
+    }
+
+    tools::ReferenceEncoding reference;
 };
 
-bool MakeReferenceMusepack(ReferenceMusepack& musepack) {
-    tests::TempSandbox sandbox;
-    const std::string temp = sandbox.Temp().string() + "/";
-    return tools::WriteSoundFile(temp + "tone.wav",
-                                 tools::PcmWav(tools::SineWave(20000, 2, 44100, 440, 12000), 2, 44100)) &&
-           tools::EncodeMusepack(temp + "tone.wav", temp + "tone.mpc") &&
-           tools::DecodeMusepack(temp + "tone.mpc", temp + "decoded.wav") &&
-           !(musepack.file = tools::ReadSoundFile(temp + "tone.mpc")).empty() &&
-           !(musepack.samples = tools::PcmWavSamples(tools::ReadSoundFile(temp + "decoded.wav"))).empty();
-}
-
-bool HasMusepackTools() {
-    return tools::HasSoundCommand("mpcenc") && tools::HasSoundCommand("mpcdec");
-}
-
 TEST_F(MusepackDecoderTest, DecodesAsMpcdecWithinThreeSteps) {
-    if (!HasMusepackTools()) {
-        GTEST_SKIP() << "musepack-tools are not installed";
-    }
-    ReferenceMusepack reference;
-    ASSERT_TRUE(MakeReferenceMusepack(reference));
-    SoundFile sound(reference.file, &sonq::MusepackDecoderFactory);
+    SoundFile sound(reference.encoded, &sonq::MusepackDecoderFactory);
     EXPECT_EQ(sound.Decoder().GetDecoderType(), 3);
     sonq::DecoderCursorInterface& cursor = sound.NewCursor();
     ASSERT_EQ(cursor.channels, 2);
@@ -56,12 +45,8 @@ TEST_F(MusepackDecoderTest, DecodesAsMpcdecWithinThreeSteps) {
     EXPECT_EQ(cursor.bitsPerSample, 16);
     EXPECT_EQ(cursor.length, 20000);
     const std::vector<int16_t> samples = DecodeSamples(cursor, 4 * 777);
-    ASSERT_EQ(samples.size(), reference.samples.size());
-    int worst = 0;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        worst = std::max(worst, std::abs(samples[i] - reference.samples[i]));
-    }
-    EXPECT_LE(worst, 3);
+    ASSERT_EQ(samples.size(), reference.decoded.size());
+    EXPECT_LE(sonq_test::LargestDifference(samples, reference.decoded), 3);
     EXPECT_FALSE(cursor.HasData());
 
     ASSERT_EQ(cursor.Seek(0), 0);
@@ -78,12 +63,7 @@ TEST_F(MusepackDecoderTest, DecodesAsMpcdecWithinThreeSteps) {
 }
 
 TEST_F(MusepackDecoderTest, SampleRateOverrideAndAStreamShorterThanItsCountEndsItsCall) {
-    if (!HasMusepackTools()) {
-        GTEST_SKIP() << "musepack-tools are not installed";
-    }
-    ReferenceMusepack reference;
-    ASSERT_TRUE(MakeReferenceMusepack(reference));
-    const std::string promising = tools::WithMusepackSampleCount(reference.file, 60000);
+    const std::string promising = tools::WithMusepackSampleCount(reference.encoded, 60000);
     ASSERT_FALSE(promising.empty());
     int rate = 32000;
     SoundFile sound(promising, &sonq::MusepackDecoderFactory, &rate);
@@ -92,12 +72,12 @@ TEST_F(MusepackDecoderTest, SampleRateOverrideAndAStreamShorterThanItsCountEndsI
     EXPECT_EQ(cursor.sampleRate, 32000);
     EXPECT_EQ(cursor.length, 60000);
     const std::vector<int16_t> samples = DecodeSamples(cursor, 4 * 1000);
-    EXPECT_GE(samples.size(), reference.samples.size());
+    EXPECT_GE(samples.size(), reference.decoded.size());
     EXPECT_LT(samples.size(), 2u * 30000);
     EXPECT_FALSE(cursor.HasData());
 }
 
-TEST_F(MusepackDecoderTest, SamplesSaturateAtFullScaleAndNaNIsSilence) {
+TEST_F(MusepackSampleTest, SamplesSaturateAtFullScaleAndNaNIsSilence) {
     const struct {
         float value;
         int16_t sample;
@@ -108,7 +88,7 @@ TEST_F(MusepackDecoderTest, SamplesSaturateAtFullScaleAndNaNIsSilence) {
     }
 }
 
-TEST_F(MusepackDecoderTest, BytesThatAreNoMusepackStreamAreRefused) {
+TEST_F(MusepackSampleTest, BytesThatAreNoMusepackStreamAreRefused) {
     for (const std::string& bytes : {std::string(), std::string("MPCK"), std::string(300, '\7')}) {
         SoundFile sound(bytes, &sonq::MusepackDecoderFactory);
         EXPECT_EQ(sound.NewCursor().channels, 0);

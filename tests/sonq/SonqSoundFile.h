@@ -5,7 +5,9 @@
 #include "sonq/src/Stream.h"
 #include "sonq/src/StreamMemory.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +62,15 @@ inline std::vector<int16_t> DecodeSamples(sonq::DecoderCursorInterface& cursor, 
         samples.insert(samples.end(), buffer.begin(), buffer.begin() + bytes / 2);
     }
     return samples;
+}
+
+// The largest difference between two sample sequences of one length.
+inline int LargestDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
+    int largest = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        largest = std::max(largest, std::abs(a[i] - b[i]));
+    }
+    return largest;
 }
 
 } // namespace sonq_test

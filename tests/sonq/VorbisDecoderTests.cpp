@@ -2,7 +2,6 @@
 #include "SonqTestSupport.h"
 
 #include "sonq/src/DecoderVorbis.h"
-#include "tests/support/TempSandbox.h"
 #include "tools/sound/ReferenceSoundTools.h"
 #include "tools/sound/WavWriter.h"
 
@@ -20,32 +19,26 @@ using sonq_test::SoundFile;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-using VorbisDecoderTest = sonq_test::SonqEngineTest;
+using VorbisOpenTest = sonq_test::SonqEngineTest;
 
 // A stereo tone encoded by oggenc, and the samples oggdec decodes from it.
-struct ReferenceVorbis {
-    std::string file;
-    std::vector<int16_t> samples;
+class VorbisDecoderTest : public sonq_test::SonqEngineTest {
+protected:
+    void SetUp() override {
+        SonqEngineTest::SetUp();
+        if (!tools::HasSoundCommand("oggenc") || !tools::HasSoundCommand("oggdec")) {
+            GTEST_SKIP() << "vorbis-tools are not installed";
+        }
+        reference = tools::EncodeWithReference(tools::PcmWav(tools::SineWave(11000, 2, 22050, 440, 12000), 2, 22050),
+                                               ".ogg", &tools::EncodeOggVorbis, &tools::DecodeOggVorbis);
+        ASSERT_FALSE(reference.encoded.empty());
+    }
+
+    tools::ReferenceEncoding reference;
 };
 
-bool MakeReferenceVorbis(ReferenceVorbis& vorbis) {
-    tests::TempSandbox sandbox;
-    const std::string temp = sandbox.Temp().string() + "/";
-    return tools::WriteSoundFile(temp + "tone.wav",
-                                 tools::PcmWav(tools::SineWave(11000, 2, 22050, 440, 12000), 2, 22050)) &&
-           tools::EncodeOggVorbis(temp + "tone.wav", temp + "tone.ogg") &&
-           tools::DecodeOggVorbis(temp + "tone.ogg", temp + "decoded.wav") &&
-           !(vorbis.file = tools::ReadSoundFile(temp + "tone.ogg")).empty() &&
-           !(vorbis.samples = tools::PcmWavSamples(tools::ReadSoundFile(temp + "decoded.wav"))).empty();
-}
-
 TEST_F(VorbisDecoderTest, DecodesAsOggdecWithinTwoSteps) {
-    if (!tools::HasSoundCommand("oggenc") || !tools::HasSoundCommand("oggdec")) {
-        GTEST_SKIP() << "vorbis-tools are not installed";
-    }
-    ReferenceVorbis reference;
-    ASSERT_TRUE(MakeReferenceVorbis(reference));
-    SoundFile sound(reference.file, &sonq::VorbisDecoderFactory);
+    SoundFile sound(reference.encoded, &sonq::VorbisDecoderFactory);
     EXPECT_EQ(sound.Decoder().GetDecoderType(), 2);
     sonq::DecoderCursorInterface& cursor = sound.NewCursor();
     ASSERT_EQ(cursor.channels, 2);
@@ -53,12 +46,8 @@ TEST_F(VorbisDecoderTest, DecodesAsOggdecWithinTwoSteps) {
     EXPECT_EQ(cursor.bitsPerSample, 16);
     EXPECT_EQ(cursor.length, 11000);
     const std::vector<int16_t> samples = DecodeSamples(cursor, 4 * 999);
-    ASSERT_EQ(samples.size(), reference.samples.size());
-    int worst = 0;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        worst = std::max(worst, std::abs(samples[i] - reference.samples[i]));
-    }
-    EXPECT_LE(worst, 2);
+    ASSERT_EQ(samples.size(), reference.decoded.size());
+    EXPECT_LE(sonq_test::LargestDifference(samples, reference.decoded), 2);
     EXPECT_FALSE(cursor.HasData());
 
     // Back to the start: the same samples again.
@@ -67,12 +56,7 @@ TEST_F(VorbisDecoderTest, DecodesAsOggdecWithinTwoSteps) {
 }
 
 TEST_F(VorbisDecoderTest, SeeksOnlyToTheStartAndALoopEndsItsCallAtTheWrap) {
-    if (!tools::HasSoundCommand("oggenc") || !tools::HasSoundCommand("oggdec")) {
-        GTEST_SKIP() << "vorbis-tools are not installed";
-    }
-    ReferenceVorbis reference;
-    ASSERT_TRUE(MakeReferenceVorbis(reference));
-    SoundFile sound(reference.file, &sonq::VorbisDecoderFactory);
+    SoundFile sound(reference.encoded, &sonq::VorbisDecoderFactory);
     sonq::DecoderCursorInterface& cursor = sound.NewCursor();
     const std::vector<int16_t> whole = DecodeSamples(cursor, 4 * 1000);
     ASSERT_EQ(cursor.Seek(0), 0);
@@ -99,7 +83,7 @@ TEST_F(VorbisDecoderTest, SeeksOnlyToTheStartAndALoopEndsItsCallAtTheWrap) {
               std::vector<int16_t>(whole.begin(), whole.begin() + 200));
 }
 
-TEST_F(VorbisDecoderTest, BytesThatAreNoVorbisStreamAreRefused) {
+TEST_F(VorbisOpenTest, BytesThatAreNoVorbisStreamAreRefused) {
     for (const std::string& bytes : {std::string(), std::string("OggS not really"), std::string(300, '\7')}) {
         lines.clear();
         SoundFile sound(bytes, &sonq::VorbisDecoderFactory);

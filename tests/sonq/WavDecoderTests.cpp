@@ -147,6 +147,13 @@ TEST_F(WavDecoderTest, DamagedFilesAreRefusedWithTheirMessage) {
                               {"fact", LittleEndian32(500)},
                               {"data", std::string(256, '\0')}}),
          "MS-ADPCM format extension"},
+        {"extension beyond its room",
+         tools::RiffWaveFile({{"fmt ", WavFormatBytes(2, 1, 8000, 256, 4,
+                                                      tools::MsAdpcmExtension(500, tools::MsAdpcmStandardPairs()) +
+                                                          std::string(1100, '\0'))},
+                              {"fact", LittleEndian32(500)},
+                              {"data", std::string(256, '\0')}}),
+         "MS-ADPCM format extension"},
         {"more pairs than bytes",
          tools::RiffWaveFile({{"fmt ", WavFormatBytes(2, 1, 8000, 256, 4,
                                                       LittleEndian16(32) + LittleEndian16(500) + LittleEndian16(7))},

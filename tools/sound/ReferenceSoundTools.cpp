@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -55,6 +56,27 @@ bool EncodeMusepack(const std::string& wav, const std::string& mpc) {
 
 bool DecodeMusepack(const std::string& mpc, const std::string& wav) {
     return Run("mpcdec " + Quoted(mpc) + " " + Quoted(wav));
+}
+
+ReferenceEncoding EncodeWithReference(const std::string& wav, const std::string& extension, SoundToolCall encode,
+                                      SoundToolCall decode) {
+    std::string folder = (std::filesystem::temp_directory_path() / "vesk-sound-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
+        return {};
+    }
+    const std::string input = folder + "/input.wav";
+    const std::string encoded = folder + "/encoded" + extension;
+    const std::string decoded = folder + "/decoded.wav";
+    ReferenceEncoding result;
+    if (WriteSoundFile(input, wav) && encode(input, encoded) && decode(encoded, decoded)) {
+        result = {ReadSoundFile(encoded), PcmWavSamples(ReadSoundFile(decoded))};
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    if (result.encoded.empty() || result.decoded.empty()) {
+        return {};
+    }
+    return result;
 }
 
 std::string WithMusepackSampleCount(const std::string& mpc, uint32_t samples) {

@@ -19,6 +19,17 @@ bool DecodeOggVorbis(const std::string& ogg, const std::string& wav);
 bool EncodeMusepack(const std::string& wav, const std::string& mpc);
 bool DecodeMusepack(const std::string& mpc, const std::string& wav);
 
+// A PCM WAVE file encoded by a reference encoder into a file of the given extension (".ogg", ".mpc": the
+// tools go by it) and decoded again by the matching decoder (as above): the encoded file and the decoder's
+// samples, both empty when a tool fails.
+struct ReferenceEncoding {
+    std::string encoded;
+    std::vector<int16_t> decoded;
+};
+using SoundToolCall = bool (*)(const std::string& input, const std::string& output);
+ReferenceEncoding EncodeWithReference(const std::string& wav, const std::string& extension, SoundToolCall encode,
+                                      SoundToolCall decode);
+
 // A Musepack (SV8) file whose stream header declares another sample count, its checksum made again; empty
 // when the header is not where mpcenc writes it or the count needs more bytes than the old one.
 std::string WithMusepackSampleCount(const std::string& mpc, uint32_t samples);
