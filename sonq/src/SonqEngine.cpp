@@ -1,5 +1,9 @@
 #include "sonq/src/SonqEngine.h"
 
+#include "sonq/src/DecoderMPC.h"
+#include "sonq/src/DecoderMSWav.h"
+#include "sonq/src/DecoderRaw.h"
+#include "sonq/src/DecoderVorbis.h"
 #include "sonq/src/FileSystem.h"
 #include "sonq/src/MinibusManager.h"
 #include "sonq/src/SonqMemory.h"
@@ -84,11 +88,15 @@ void SonqEngine::Initialize() {
     }
     m_initialized = true;
     internal->Initialize();
-    // The ids are fixed (the sound packs name decoders by number). The decoders come with their own code;
-    // until then their types have no factory and load nothing.
-    internal->RegisterStreamType(&MemoryStreamFactory); // kStreamMemory
-    internal->RegisterStreamType(&FileStreamFactory);   // kStreamFile
-    for (int type = kDecoderRawPcm; type <= kDecoderNone; ++type) {
+    // The ids are fixed (the sound packs name decoders by number). A type without a decoder yet has no
+    // factory and loads nothing.
+    internal->RegisterStreamType(&MemoryStreamFactory);     // kStreamMemory
+    internal->RegisterStreamType(&FileStreamFactory);       // kStreamFile
+    internal->RegisterDecoderType(&RawDecoderFactory);      // kDecoderRawPcm
+    internal->RegisterDecoderType(&WavDecoderFactory);      // kDecoderRiffWave
+    internal->RegisterDecoderType(&VorbisDecoderFactory);   // kDecoderOggVorbis
+    internal->RegisterDecoderType(&MusepackDecoderFactory); // kDecoderMusepack
+    for (int type = kDecoderInteractiveMusic; type <= kDecoderNone; ++type) {
         internal->RegisterDecoderType(nullptr);
     }
     // Set before the thread starts, which reads it from its first pass on.
