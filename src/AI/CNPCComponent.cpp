@@ -35,20 +35,6 @@ int32_t FirstRow(const CGameObject& object, std::initializer_list<const char*> n
 
 } // namespace
 
-void CNPCComponent::OnMessage(int message, void* parameter) {
-    if (message == CHealthComponent::kMessageDied) {
-        StopBehaviorScript();
-        return;
-    }
-    if (message != CStatesSetComponent::kMessageTrackEvent || parameter == nullptr) {
-        return;
-    }
-    const auto& event = *static_cast<const CStatesSetComponent::STrackEvent*>(parameter);
-    if (event.id == kTrackEventCoverState) {
-        SetCoverState(event.value);
-    }
-}
-
 void CNPCComponent::SetCoverState(int32_t posture) {
     if (m_coverState == POSTURE_MACHINE_GUN) {
         DismountMachineGun();
@@ -62,10 +48,6 @@ void CNPCComponent::SetCoverState(int32_t posture) {
 bool CNPCComponent::IsFreeForNewOrder() const {
     return m_behaviorSlot < 0 && m_pendingBehaviorScript < 0 && !IsFrontTransitionPinned() && m_mode != MODE_ATTACK &&
            m_mode != MODE_THROW;
-}
-
-void CNPCComponent::SetTarget(CGameObject* target) {
-    m_target = target != nullptr ? target->GetHandle() : ObjectHandle{};
 }
 
 void CNPCComponent::SetLinked(bool linked) {
@@ -322,13 +304,16 @@ void CNPCComponent::RunToPoint(const vector3df& point, bool forced, bool /*immed
 
 // --- Queries and edits -----------------------------------------------------------------------------------
 
-void CNPCComponent::ClearActions(bool /*stop*/) {
-    // Nothing moves the NPC outside its actions yet, so dropping them also stops it. The slots are rebuilt
-    // from scratch by the next builder; their handles hold nothing alive.
+void CNPCComponent::ClearActions(bool stop) {
+    // The slots are rebuilt from scratch by the next builder; their handles hold nothing alive.
     m_actionSlotsUsed = 0;
     m_queueLength = 0;
     m_currentAction = -1;
-    m_behaviorState = GetTarget() != nullptr ? STATE_ENGAGE : STATE_IDLE;
+    if (stop) {
+        StopMoving();
+    } else {
+        SetBehaviorState(FreeState());
+    }
 }
 
 bool CNPCComponent::IsActionPending() const {
@@ -378,38 +363,6 @@ void CNPCComponent::RemoveFront() {
 }
 
 // --- Carrying the actions out ----------------------------------------------------------------------------
-
-void CNPCComponent::Update(int elapsedMs) {
-    UpdateCloak(elapsedMs);
-    if (m_deathState == DEATH_GONE) {
-        // Read back dead from a save: nothing of its life goes on.
-        return;
-    }
-    if (m_owner->IsDead()) {
-        // Also for a death this NPC did not hear (an object read back dead from a checkpoint).
-        StopBehaviorScript();
-        return;
-    }
-    if (!IsLinked()) {
-        UpdateBehaviorScript();
-        UpdateActionQueue(elapsedMs);
-    }
-    UpdateMode();
-}
-
-void CNPCComponent::UpdateActionQueue(int elapsedMs) {
-    // At most one action a frame; a finished one leaves the queue at once so that the order it served can end.
-    if (m_queueLength == 0 || m_actionPool[m_actionQueue[0]].status == NPCAction::STATUS_HELD) {
-        m_currentAction = -1;
-        return;
-    }
-    m_currentAction = m_actionQueue[0];
-    NPCAction& action = m_actionPool[m_currentAction];
-    RunAction(action, elapsedMs);
-    if (action.status == NPCAction::STATUS_DONE || action.status == NPCAction::STATUS_FAILED) {
-        RemoveFront();
-    }
-}
 
 void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
     const CWayPointObject* waypoint = action.waypoint.Get();

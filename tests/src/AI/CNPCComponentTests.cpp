@@ -107,7 +107,7 @@ TEST_F(NpcActionQueueTest, ARunPassesItsIntermediatePointAndAStrafeFacesTheTarge
     EXPECT_EQ(npc.GetActionCount(), 0);
 
     // The player stands at the origin: a strafe to the side keeps looking at it.
-    npc.SetTarget(player);
+    npc.ChangeTarget(player);
     CWayPointObject side(2, {8.0f, 4.0f, 0.0f});
     npc.AddStrafeToWaypoint(side, false, 0);
     npc.Update(250);

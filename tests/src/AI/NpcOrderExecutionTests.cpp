@@ -145,8 +145,8 @@ TEST_F(NpcOrderTest, ATeleportToTheTargetTakesTheFreeMeleePlaceTheTargetFaces) {
     CGameObject& second = Soldier(2);
     CGameObject& alone = Soldier(3);
     alone.SetPosition({5.0f, 5.0f, 0.0f});
-    Npc(first)->SetTarget(&target);
-    Npc(second)->SetTarget(&target);
+    Npc(first)->ChangeTarget(&target);
+    Npc(second)->ChangeTarget(&target);
     Run("NpcCmd_TeleportToTarget(1, 11) NpcCmd_TeleportToTarget(2, 12) NpcCmd_TeleportToTarget(3, 13)");
     for (int frame = 0; frame < 2; ++frame) {
         for (CGameObject* soldier : {&first, &second, &alone}) {
@@ -174,7 +174,7 @@ TEST_F(NpcOrderTest, ACloakingSoldierMovesOnceInvisibleAndFadesBackIn) {
     CGameObject& target = MeleeTarget(50);
     CGameObject& soldier = Soldier(1);
     CNPCComponent& npc = *Npc(soldier);
-    npc.SetTarget(&target);
+    npc.ChangeTarget(&target);
     npc.SetCloakMaterial(1, 500);
     Run("NpcCmd_TeleportToTarget(1, 11)");
     Frame(soldier, 16);
@@ -183,6 +183,9 @@ TEST_F(NpcOrderTest, ACloakingSoldierMovesOnceInvisibleAndFadesBackIn) {
     Frame(soldier, 400);
     EXPECT_EQ(soldier.GetPosition(), vector3df());
     Frame(soldier, 100);
+    EXPECT_EQ(npc.GetCloakState(), CNPCComponent::CLOAK_INVISIBLE);
+    // The cloak's update comes last in the frame: the move follows on the next one.
+    Frame(soldier, 16);
     EXPECT_NEAR(soldier.GetPosition().Y, 33.0f, 1e-3f);
     EXPECT_EQ(npc.GetCloakState(), CNPCComponent::CLOAK_FADING_IN);
     EXPECT_EQ(npc.GetFlags() & CNPCComponent::FLAG_HOLD_CLOAK, 0u);

@@ -241,7 +241,7 @@ TEST_F(SoldierTest, InitAndASecondResetGiveTheDefaults) {
         EXPECT_EQ(Weight(npc, "LowerBody"), 1.0f);
         EXPECT_EQ(Weight(npc, "AnimRoot"), 0.0f);
         // Then a life that changes all of it.
-        npc.SetTarget(player);
+        npc.ChangeTarget(player);
         npc.SetPosture(CNPCComponent::POSTURE_HIGH_COVER);
         npc.SetMode(CNPCComponent::MODE_ATTACK);
         npc.SetBehaviorState(7);
@@ -342,7 +342,7 @@ TEST_F(SoldierTest, ANinthActionIsRefusedAndClearingReleasesEverySlot) {
     }
     EXPECT_EQ(npc.GetUsedSlots(), 0xFFu);
 
-    npc.SetTarget(player);
+    npc.ChangeTarget(player);
     npc.ClearActions(true);
     EXPECT_EQ(npc.GetUsedSlots(), 0u);
     EXPECT_EQ(npc.GetActionCount(), 0);
