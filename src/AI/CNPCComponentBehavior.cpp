@@ -77,8 +77,9 @@ void CNPCComponent::Update(int elapsedMs) {
     UpdateMode();
     for (size_t i = 0; i < m_weapons.size(); ++i) {
         CGameObject* weapon = GetWeapon(i);
-        auto* behaviour =
-            weapon != nullptr ? static_cast<CNPCWeaponComponent*>(weapon->GetComponent(CNPCWeaponComponent::kTypeId)) : nullptr;
+        auto* behaviour = weapon != nullptr
+                              ? static_cast<CNPCWeaponComponent*>(weapon->GetComponent(CNPCWeaponComponent::kTypeId))
+                              : nullptr;
         if (behaviour == nullptr || m_npcClass != 3 || GetTarget() == nullptr) {
             continue;
         }
@@ -199,7 +200,8 @@ void CNPCComponent::UpdateActionQueue() {
         SetBehaviorState(STATE_TURN);
         break;
     case NPCAction::TYPE_RUN_TO_WAYPOINT:
-        SetBehaviorState((action->flags & NPCAction::FLAG_STRAFE) != 0 ? STATE_STRAFE_TO_WAYPOINT : STATE_RUN_TO_WAYPOINT);
+        SetBehaviorState((action->flags & NPCAction::FLAG_STRAFE) != 0 ? STATE_STRAFE_TO_WAYPOINT
+                                                                       : STATE_RUN_TO_WAYPOINT);
         break;
     case NPCAction::TYPE_JUMP_TO_WAYPOINT:
         SetBehaviorState(STATE_JUMP_TO_WAYPOINT);
@@ -301,7 +303,9 @@ void CNPCComponent::UpdateDeath(int elapsedMs) {
     auto* health = static_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH));
     if (m_deathState == DEATH_DYING) {
         const CStatesSetComponent* states = States();
-        if (states == nullptr || states->GetCurrentState(0) >= 0) {
+        // A death clip of the health runs to its end first; the kill then finds the death under way.
+        const bool clipPlays = health != nullptr && health->GetState() == CHealthComponent::STATE_DYING;
+        if (!clipPlays && (states == nullptr || states->GetCurrentState(0) >= 0)) {
             if (health == nullptr) {
                 m_owner->SetNodeVisible(false);
                 m_deathState = DEATH_GONE;

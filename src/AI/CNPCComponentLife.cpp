@@ -46,6 +46,8 @@ int32_t SoundId(const vantor::core::stringc& name) {
 } // namespace
 
 CNPCComponent::CNPCComponent(CGameObject* owner) : IComponent(owner) {
+    // The object's messages bring the script commands.
+    owner->AddMessageListener(this);
     ListenForDeath();
     m_navigation = static_cast<GroundNavigationComponent*>(owner->GetComponent(COMPONENT_GROUND_NAVIGATION));
     if (m_navigation != nullptr) {
@@ -57,6 +59,7 @@ CNPCComponent::CNPCComponent(CGameObject* owner) : IComponent(owner) {
 }
 
 CNPCComponent::~CNPCComponent() {
+    m_owner->RemoveMessageListener(this);
     // A behaviour held for this NPC would never be resumed: its slot would be lost for the level.
     StopBehaviorScript();
     FreeMeleeSector();

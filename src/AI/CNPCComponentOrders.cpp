@@ -31,7 +31,7 @@ void CNPCComponent::OnScriptCommand(const SScriptCommand& command) {
     CLevel* level = GetLevel();
     if (name == "set_target") {
         // 0 is the local player.
-        CGameObject* target = level == nullptr          ? nullptr
+        CGameObject* target = level == nullptr      ? nullptr
                               : first.intValue == 0 ? level->GetPlayer()
                                                     : level->FindObject(first.intValue);
         if (target != nullptr) {

@@ -200,9 +200,9 @@ void CNPCComponent::ChangeTarget(CGameObject* target) {
         target != nullptr ? target->GetUpAxis() * target->GetCollisionHeight() * 0.9f : vector3df();
     for (size_t i = 0; i < m_weapons.size(); ++i) {
         CGameObject* weapon = GetWeapon(i);
-        if (auto* behaviour = weapon != nullptr
-                                  ? static_cast<CNPCWeaponComponent*>(weapon->GetComponent(CNPCWeaponComponent::kTypeId))
-                                  : nullptr) {
+        if (auto* behaviour = weapon != nullptr ? static_cast<CNPCWeaponComponent*>(
+                                                      weapon->GetComponent(CNPCWeaponComponent::kTypeId))
+                                                : nullptr) {
             behaviour->SetTarget(target, aimOffset);
         }
     }
@@ -252,8 +252,9 @@ int32_t CNPCComponent::ChooseHurtRow(int32_t bodyPart) const {
     };
     switch (bodyPart) {
     case 3:
-        return data != nullptr && data->headHurtChance >= static_cast<float>(RandomInt(100)) ? AnimRow(NPCAnim::HurtHead)
-                                                                                             : -1;
+        return data != nullptr && data->headHurtChance >= static_cast<float>(RandomInt(100))
+                   ? AnimRow(NPCAnim::HurtHead)
+                   : -1;
     case 4:
     case 5:
         return eitherOf(NPCAnim::HurtLeftLeg, NPCAnim::HurtToGroundLeftLeg);
@@ -284,7 +285,8 @@ void CNPCComponent::HurtReaction(const TDamageInfo& damage) {
         return;
     }
     if (m_npcClass == 6 || m_npcClass == 7) {
-        const bool grenade = m_mode == MODE_RELOAD && m_reloadAnim >= 0 && m_reloadAnim == AnimRow(NPCAnim::AttackGrenade);
+        const bool grenade =
+            m_mode == MODE_RELOAD && m_reloadAnim >= 0 && m_reloadAnim == AnimRow(NPCAnim::AttackGrenade);
         if (grenade) {
             return;
         }
@@ -348,7 +350,8 @@ void CNPCComponent::StartReaction(int32_t row) {
     PlayFullBody(row, -1, 1);
     if ((m_flags & FLAG_IMMOBILE) == 0 && m_navigation != nullptr) {
         // The flinch's root motion moves the NPC, on the mesh where it stands on one.
-        m_navigation->SetMoveMode(m_navigation->IsOnNavMesh(m_owner->GetPosition()) ? kMoveModeOnMesh : kMoveModeOffMesh);
+        m_navigation->SetMoveMode(m_navigation->IsOnNavMesh(m_owner->GetPosition()) ? kMoveModeOnMesh
+                                                                                    : kMoveModeOffMesh);
     }
     StopWeaponsFiring();
     StopAttack();
