@@ -365,6 +365,10 @@ void CNPCComponent::RemoveFront() {
 // --- Carrying the actions out ----------------------------------------------------------------------------
 
 void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
+    if (action.type == NPCAction::TYPE_RUN_TO_WAYPOINT && CanWalkMesh()) {
+        UpdateRunOnMesh(action, elapsedMs);
+        return;
+    }
     const CWayPointObject* waypoint = action.waypoint.Get();
     // These two start themselves.
     const bool startsItself =

@@ -486,7 +486,15 @@ private:
     void RemoveFront();
     // Carries out the front action for one frame.
     void RunAction(NPCAction& action, int elapsedMs);
-    // Glides towards the action's destination; true on arrival at the last point.
+    // The NPC has a ground navigation with a query and its zone a navigation mesh: runs follow paths.
+    bool CanWalkMesh() const;
+    // A run (or strafe) along a planned path of the ground navigation, on to the next waypoint of a chain.
+    void UpdateRunOnMesh(NPCAction& action, int elapsedMs);
+    // Plans the path of the run to its current goal; false when there is none.
+    bool PlanRun(NPCAction& action);
+    // Without an animation whose root motion drives the navigation, the NPC steps along its steering.
+    void StepAlongPath(const NPCAction& action, int elapsedMs);
+    // Glides towards the action's destination (without a navigation mesh); true on arrival at the last point.
     bool Glide(NPCAction& action, int elapsedMs);
     void Face(const vantor::core::vector3df& point);
     void PlaceAt(const vantor::core::vector3df& point);

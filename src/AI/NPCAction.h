@@ -59,6 +59,8 @@ struct NPCAction {
     float speed = 0.0f;
     // The super-speed dash's own parameter.
     int32_t parameter = 0;
+    // Length of the path a run planned at its start.
+    float pathLength = 0.0f;
     // Milliseconds left of a transition to a place.
     int32_t remainingMs = 0;
 
