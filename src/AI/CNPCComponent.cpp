@@ -369,6 +369,10 @@ void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
         UpdateRunOnMesh(action, elapsedMs);
         return;
     }
+    if (action.type == NPCAction::TYPE_TURN) {
+        UpdateTurn(action);
+        return;
+    }
     const CWayPointObject* waypoint = action.waypoint.Get();
     // These two start themselves.
     const bool startsItself =
@@ -377,14 +381,6 @@ void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
         action.status = NPCAction::STATUS_RUNNING;
     }
     switch (action.type) {
-    case NPCAction::TYPE_TURN:
-        if (const CGameObject* object = action.object.Get()) {
-            Face(object->GetPosition());
-        } else if (waypoint != nullptr) {
-            Face(waypoint->GetPosition());
-        }
-        action.status = NPCAction::STATUS_DONE;
-        break;
     case NPCAction::TYPE_RUN_TO_WAYPOINT:
     case NPCAction::TYPE_SUPER_SPEED:
         if ((action.flags & NPCAction::FLAG_ROW_OR_DESTINATION) == 0 && waypoint == nullptr) {

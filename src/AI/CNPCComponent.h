@@ -486,6 +486,12 @@ private:
     void RemoveFront();
     // Carries out the front action for one frame.
     void RunAction(NPCAction& action, int elapsedMs);
+    // The turn: rows chosen by the angle until the NPC faces what it turns to.
+    void UpdateTurn(NPCAction& action);
+    void StartTurnRow(NPCAction& action, int32_t row);
+    // The turn row for the angle to the point (from 40 degrees on); -1 for none.
+    int32_t ChooseTurnRow(const vantor::core::vector3df& goal) const;
+    vantor::core::vector3df TurnGoal(const NPCAction& action) const;
     // The NPC has a ground navigation with a query and its zone a navigation mesh: runs follow paths.
     bool CanWalkMesh() const;
     // A run (or strafe) along a planned path of the ground navigation, on to the next waypoint of a chain.

@@ -38,8 +38,6 @@ constexpr int32_t kMoveModeOnMesh = 2;
 constexpr int32_t kMoveModeOffMesh = 5;
 // cos 30°: the player stands ahead when within this of the facing.
 constexpr float kBattleCryCos = 0.8660254f;
-// The turn rows start at this angle (degrees).
-constexpr float kSmallestTurn = 40.0f;
 constexpr float kReactionDegToRad = 0.017453292f;
 
 // The game events of the animation tracks (message 9) the soldier handles.
@@ -215,21 +213,12 @@ void CNPCComponent::ChangeTarget(CGameObject* target) {
 
 bool CNPCComponent::AddTurnToTarget() {
     CGameObject* target = GetTarget();
-    if (target == nullptr) {
+    const int32_t row = target != nullptr ? ChooseTurnRow(target->GetPosition()) : -1;
+    if (row < 0 || !AddTurnToObject(target)) {
         return false;
     }
-    vector3df towards = target->GetPosition() - m_owner->GetPosition();
-    towards.Z = 0.0f;
-    vector3df forward = m_owner->GetForwardAxis();
-    forward.Z = 0.0f;
-    if (towards.getLengthSQ() <= 0.0f || forward.getLengthSQ() <= 0.0f) {
-        return false;
-    }
-    const float cosine = towards.normalize().dotProduct(forward.normalize());
-    if (cosine >= std::cos(kSmallestTurn * kReactionDegToRad)) {
-        return false;
-    }
-    return AddTurnToObject(target);
+    m_actionPool[m_actionQueue[0]].row = row;
+    return true;
 }
 
 // --- Hits ------------------------------------------------------------------------------------------------

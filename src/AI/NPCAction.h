@@ -37,6 +37,8 @@ struct NPCAction {
         FLAG_ROW_OR_DESTINATION = 0x400,
         // Turn: face the object without a row; run: follow the waypoint chain.
         FLAG_FACE_OR_FOLLOW_CHAIN = 0x800,
+        // Turn: it started off the navigation mesh, where it must not move.
+        FLAG_OFF_MESH = 0x1000,
         FLAG_STRAFE = 0x2000,
         FLAG_INTERMEDIATE_POINT = 0x4000,
         FLAG_PLAIN_MOVE = 0x8000,

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -164,6 +165,44 @@ TEST_F(SoldierBehaviourTest, ANearPlayerTargetRaisesTheUrgency) {
         npc.Update(33);
         EXPECT_NEAR(npc.GetUrgency(), urgency, 1e-3f) << distance;
         EXPECT_NEAR(timer - npc.GetTimer(CNPCComponent::kUrgentTimerAtStart), 33.0f * urgency, 0.05f) << distance;
+    }
+}
+
+// A turn plays the row of its angle on the idle-movement layers and ends facing the target; 30 degrees is
+// too small a turn for any row.
+TEST_F(SoldierBehaviourTest, ATurnPlaysTheRowOfItsAngleAndEndsFacingTheTarget) {
+    struct Case {
+        float degrees;
+        NPCAnim row;
+    };
+    for (const Case& entry : {Case{120.0f, NPCAnim::RotateRight90}, Case{-150.0f, NPCAnim::RotateLeft135},
+                              Case{175.0f, NPCAnim::Rotate180}, Case{30.0f, NPCAnim::Count}}) {
+        SCOPED_TRACE(entry.degrees);
+        CNPCComponent& npc = Soldier();
+        CGameObject& owner = *npc.GetOwner();
+        owner.SetActive(true);
+        const float radians = entry.degrees * 0.017453292f;
+        player->SetPosition(owner.GetRightAxis() * (std::sin(radians) * 5.0f) +
+                            owner.GetForwardAxis() * (std::cos(radians) * 5.0f));
+        ASSERT_TRUE(npc.AddTurnToObject(player));
+        owner.Update(33);
+        const CStatesSetComponent& states = StatesOf(npc);
+        if (entry.row == NPCAnim::Count) {
+            EXPECT_EQ(npc.GetActionCount(), 0) << "no row: done at once";
+            continue;
+        }
+        EXPECT_EQ(states.GetCurrentState(npc.GetIdleMovementLayer()), npc.AnimRow(entry.row));
+        EXPECT_EQ(npc.GetBehaviorState(), CNPCComponent::STATE_TURN);
+        // Over the row's 200 ms the body turns; then the row ends (as its clip's end ends it in a level).
+        for (int frame = 0; frame < 7; ++frame) {
+            owner.Update(33);
+        }
+        EXPECT_EQ(npc.GetActionCount(), 1) << "the row still plays";
+        StatesOf(npc).SetState(npc.GetIdleMovementLayer(), npc.AnimRow(NPCAnim::AttackIdle), 0, -1);
+        owner.Update(33);
+        EXPECT_EQ(npc.GetActionCount(), 0) << "facing: no further row";
+        const vector3df toPlayer = (player->GetPosition() - owner.GetPosition()).normalize();
+        EXPECT_NEAR(owner.GetForwardAxis().dotProduct(toPlayer), 1.0f, 1e-3f);
     }
 }
 
