@@ -102,6 +102,11 @@ void CNPCComponent::LeaveCoverPosture() {
 // --- Builders --------------------------------------------------------------------------------------------
 
 NPCAction* CNPCComponent::PushAction(int32_t type) {
+    return InsertAction(type, 0);
+}
+
+NPCAction* CNPCComponent::InsertAction(int32_t type, int place) {
+    place = std::clamp(place, 0, m_queueLength);
     for (int slot = 0; slot < kActionSlots; ++slot) {
         const uint32_t bit = 1u << slot;
         if ((m_actionSlotsUsed & bit) != 0) {
@@ -111,10 +116,10 @@ NPCAction* CNPCComponent::PushAction(int32_t type) {
         NPCAction& action = m_actionPool[slot];
         action = NPCAction{};
         action.type = type;
-        for (int place = m_queueLength; place > 0; --place) {
-            m_actionQueue[place] = m_actionQueue[place - 1];
+        for (int after = m_queueLength; after > place; --after) {
+            m_actionQueue[after] = m_actionQueue[after - 1];
         }
-        m_actionQueue[0] = static_cast<uint8_t>(slot);
+        m_actionQueue[place] = static_cast<uint8_t>(slot);
         ++m_queueLength;
         return &action;
     }
@@ -373,6 +378,10 @@ void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
         UpdateTurn(action);
         return;
     }
+    if (action.type == NPCAction::TYPE_JUMP_TO_WAYPOINT) {
+        UpdateJump(action, elapsedMs);
+        return;
+    }
     const CWayPointObject* waypoint = action.waypoint.Get();
     // These two start themselves.
     const bool startsItself =
@@ -389,10 +398,6 @@ void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
         } else if (Glide(action, elapsedMs)) {
             action.status = NPCAction::STATUS_DONE;
         }
-        break;
-    case NPCAction::TYPE_JUMP_TO_WAYPOINT:
-        PlaceAt(action.destination);
-        action.status = NPCAction::STATUS_DONE;
         break;
     case NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION:
         UpdateTransitionWithDestination(action, elapsedMs);

@@ -480,12 +480,17 @@ private:
     void ForgetBehaviorScript();
     // Takes the lowest free slot, builds a fresh action of the type in it and puts it in front; null when full.
     NPCAction* PushAction(int32_t type);
+    // The same at that place of the queue (0 the front).
+    NPCAction* InsertAction(int32_t type, int place);
     // A run with the purpose, flags and row (-1: the fastest run there is); with plainMoveFlag, purposes 1
     // and 4096 also mark a plain move.
     NPCAction* PushRun(int32_t purpose, uint32_t flags, int32_t row, bool plainMoveFlag);
     void RemoveFront();
     // Carries out the front action for one frame.
     void RunAction(NPCAction& action, int elapsedMs);
+    // The jump: a flight timed to arrive at the waypoint's height, then the landing.
+    void StartJump(NPCAction& action);
+    void UpdateJump(NPCAction& action, int elapsedMs);
     // The turn: rows chosen by the angle until the NPC faces what it turns to.
     void UpdateTurn(NPCAction& action);
     void StartTurnRow(NPCAction& action, int32_t row);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -203,6 +204,41 @@ TEST_F(SoldierBehaviourTest, ATurnPlaysTheRowOfItsAngleAndEndsFacingTheTarget) {
         EXPECT_EQ(npc.GetActionCount(), 0) << "facing: no further row";
         const vector3df toPlayer = (player->GetPosition() - owner.GetPosition()).normalize();
         EXPECT_NEAR(owner.GetForwardAxis().dotProduct(toPlayer), 1.0f, 1e-3f);
+    }
+}
+
+// A jump flies for the time its length and drop give and lands exactly on the waypoint, playing the landing row
+// (a roll after a deep drop) and queueing the landing transition behind it.
+TEST_F(SoldierBehaviourTest, AJumpLandsOnItsWaypointAfterItsFlightTime) {
+    struct Case {
+        vector3df landing;
+        // Game milliseconds of the flight.
+        int flightMs;
+        NPCAnim row;
+    };
+    // 6 units at equal height: sqrt(6 / 1.2 * 2 / 9.8) = 1.01 jump units; 4 units out and 5 down:
+    // sqrt((4 / 1.2 + 5) * 2 / 9.8) = 1.30.
+    for (const Case& entry : {Case{{0.0f, 6.0f, 0.0f}, 505, NPCAnim::JumpUpDownStop},
+                              Case{{0.0f, 4.0f, -5.0f}, 652, NPCAnim::JumpUpDownStopRoll}}) {
+        SCOPED_TRACE(entry.flightMs);
+        CNPCComponent& npc = Soldier();
+        CGameObject& owner = *npc.GetOwner();
+        CWayPointObject waypoint(9, entry.landing);
+        ASSERT_TRUE(npc.AddJumpToWaypoint(waypoint, -1));
+        npc.Update(10); // the take-off transition
+        int elapsed = 0;
+        float highest = 0.0f;
+        while (elapsed < 2000 && owner.GetPosition() != entry.landing) {
+            npc.Update(10);
+            elapsed += 10;
+            highest = std::max(highest, owner.GetPosition().Z);
+        }
+        EXPECT_NEAR(elapsed, entry.flightMs, 10);
+        EXPECT_GT(highest, 0.25f) << "a flight, not a slide";
+        EXPECT_EQ(FullBodyRow(npc), npc.AnimRow(entry.row));
+        ASSERT_EQ(npc.GetActionCount(), 1);
+        EXPECT_EQ(npc.GetQueuedAction(0)->type, NPCAction::TYPE_FULL_BODY_TRANSITION);
+        EXPECT_EQ(npc.GetQueuedAction(0)->row, npc.AnimRow(entry.row));
     }
 }
 
