@@ -35,10 +35,11 @@ struct TDamageInfo;
 // flags: the NPC rides on another object and does not move itself) and its queue of actions: at most eight
 // live in fixed slots, the newest queued goes first, and the front one is carried out each frame.
 //
-// The actions are carried out directly for now: a run glides straight to its point (following the waypoint
-// chain when asked), a turn faces its point at once, a jump lands at once, a transition with a destination
-// places the NPC there and a teleport to a waypoint puts it on the waypoint. Ground navigation and the
-// animation layers that play the rows come with the rest of the soldier.
+// Each frame one behaviour state runs (idle, engage, or the state of the front queued action); a hurt reaction
+// overrides it while it plays, and death replaces the whole update. Runs follow the ground navigation's paths
+// on the zone's mesh (gliding straight where there is none), turns play the turn row of their angle, jumps fly
+// to their waypoint; a transition with a destination moves the NPC there over the row's length and a teleport
+// fades out and reappears.
 //
 // A scripted cloak makes it invisible behind the blend of a material pack of its own.
 class CNPCComponent : public IComponent, public IEventRecv {
