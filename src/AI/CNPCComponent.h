@@ -93,6 +93,10 @@ public:
         STATE_RAGDOLL_RECOVER = 16,
         STATE_LEVITATE = 17,
     };
+    // The commands the NPC sends its peers: stopped at a position, weapon aiming, behaviour state.
+    static constexpr int32_t kNpcCommandStop = 11;
+    static constexpr int32_t kNpcCommandAiming = 19;
+    static constexpr int32_t kNpcCommandBehaviorState = 21;
     // The barks the NPC calls out.
     enum EBark : int32_t {
         BARK_SPOTTED_AHEAD = 1,
@@ -521,6 +525,8 @@ private:
     void BarkSpotted(const CGameObject& target);
     void SendBark(int32_t kind);
     void OnTrackEvent(int32_t id, int32_t value);
+    // Queues the command for the peers when the NPC is networked, and records it as the last one sent.
+    void SendNpcCommand(int32_t command, int32_t parameter, const vantor::core::vector3df& vector);
     // Running on a peer that is not the session's server: the server drives the NPC.
     bool IsSessionClient() const;
     // The teleport's handler: fade out, move once invisible, done.
@@ -570,6 +576,9 @@ private:
     int32_t m_behaviorState = STATE_IDLE;
     // The state's entry work was done.
     bool m_stateEntered = false;
+    // The last command sent to the peers (0: none yet), and the last aiming flag told (-1: none yet).
+    int32_t m_lastNetCommand = 0;
+    int32_t m_netAiming = -1;
     // How fast the urgent timers run: up to 10 when a player target is close.
     float m_urgency = 1.0f;
     // Lifted by the lift power: height, seconds aloft, the ground it left and its vertical speed.

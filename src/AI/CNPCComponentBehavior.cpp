@@ -12,6 +12,7 @@
 #include "Objects/CGameObject.h"
 #include "Player/CHealthComponent.h"
 
+#include <bit>
 #include <cmath>
 
 using vantor::core::vector3df;
@@ -27,6 +28,21 @@ constexpr float kUrgencyClose = 10.0f;
 bool CNPCComponent::IsSessionClient() const {
     const GameMpManager* session = GameMpManager::GetMultiplayerGame();
     return session != nullptr && !session->IsServer();
+}
+
+void CNPCComponent::SendNpcCommand(int32_t command, int32_t parameter, const vector3df& vector) {
+    GameMpManager* manager = GameMpManager::Get();
+    if (manager == nullptr || !manager->IsNetworkedNpc(m_owner)) {
+        return;
+    }
+    // The parameter, then the vector's three floats as they are stored.
+    int32_t* parameters = manager->GetPendingNpcParameters();
+    parameters[0] = parameter;
+    parameters[1] = std::bit_cast<int32_t>(vector.X);
+    parameters[2] = std::bit_cast<int32_t>(vector.Y);
+    parameters[3] = std::bit_cast<int32_t>(vector.Z);
+    manager->AddNPCCommand(m_owner, command, 0);
+    m_lastNetCommand = command;
 }
 
 // --- The frame -------------------------------------------------------------------------------------------
@@ -122,6 +138,10 @@ bool CNPCComponent::SetBehaviorState(int32_t state) {
         if (CNPCWeaponComponent* weapon = GetCurrentWeapon()) {
             weapon->SetAiming(false);
         }
+        if (m_netAiming != 0) {
+            SendNpcCommand(kNpcCommandAiming, 0, {});
+            m_netAiming = 0;
+        }
     }
     if (auto* awareness = static_cast<CAwarenessComponent*>(m_owner->GetComponent(COMPONENT_AWARENESS))) {
         // While running, jumping or in a full-body transition the time its targets were seen does not decay.
@@ -129,6 +149,7 @@ bool CNPCComponent::SetBehaviorState(int32_t state) {
                                    state == STATE_FULL_BODY_TRANSITION ||
                                    state == STATE_FULL_BODY_TRANSITION_WITH_DESTINATION);
     }
+    SendNpcCommand(kNpcCommandBehaviorState, state, {});
     return true;
 }
 
@@ -139,6 +160,9 @@ void CNPCComponent::StopMoving() {
     SetBehaviorState(FreeState());
     if (m_navigation != nullptr) {
         m_navigation->Stop();
+    }
+    if (m_lastNetCommand != kNpcCommandStop) {
+        SendNpcCommand(kNpcCommandStop, 0, m_owner->GetPosition());
     }
 }
 

@@ -267,6 +267,8 @@ void CNPCComponent::ResetState() {
     m_behaviorState = STATE_IDLE;
     m_stateEntered = false;
     m_urgency = 1.0f;
+    m_lastNetCommand = 0;
+    m_netAiming = -1;
     m_deathState = DEATH_ALIVE;
     m_coverState = POSTURE_STAND;
     m_mode = MODE_CALM;

@@ -6,6 +6,7 @@
 #include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Objects/SScriptCommand.h"
 #include "Player/CHealthComponent.h"
 #include "Player/TDamageInfo.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <string>
@@ -120,6 +122,40 @@ TEST_F(SoldierBehaviourTest, TheQueueFeedsItsFrontActionIntoTheStatesAndFreesThe
     EXPECT_EQ(npc.GetBehaviorState(), CNPCComponent::STATE_SCRIPTED_ANIMATION) << "no handler leaves it";
     EXPECT_TRUE(npc.SetBehaviorState(CNPCComponent::STATE_IDLE));
     EXPECT_FALSE(npc.IsStateEntered());
+}
+
+// A networked soldier tells its peers its behaviour states, its weapon's aim switched off once when it leaves
+// the free states, and where it stopped; one that is not networked tells nothing.
+TEST_F(SoldierBehaviourTest, ANetworkedSoldierTellsItsPeersItsStatesAndStops) {
+    CNPCComponent& alone = Soldier();
+    CNPCComponent& npc = Soldier();
+    CGameObject& owner = *npc.GetOwner();
+    GameMpManager manager;
+    manager.RegisterNetObject(&owner);
+    ASSERT_TRUE(alone.AddRunToPoint({0.0f, 1.0f, 0.0f}, nullptr, 0));
+    alone.Update(33);
+    EXPECT_TRUE(manager.GetNPCCommands().empty());
+
+    ASSERT_TRUE(npc.AddRunToPoint({0.0f, 1.0f, 0.0f}, nullptr, 0));
+    ASSERT_TRUE(npc.AddTurnToObject(player));
+    npc.Update(33); // the turn enters and ends, the run enters
+    owner.SetPosition({0.0f, 0.5f, 0.0f});
+    npc.StopMoving();
+    npc.StopMoving();
+    std::vector<std::pair<int32_t, int32_t>> sent;
+    for (const GameMpManager::SNpcCommand& command : manager.GetNPCCommands()) {
+        EXPECT_EQ(command.object.Get(), &owner);
+        // The animation's own commands (the blenders') aside.
+        if (command.type == 11 || command.type == 19 || command.type == 21) {
+            sent.emplace_back(command.type, command.parameters[0]);
+        }
+    }
+    EXPECT_EQ(sent, (std::vector<std::pair<int32_t, int32_t>>{{19, 0},
+                                                              {21, CNPCComponent::STATE_TURN},
+                                                              {21, CNPCComponent::STATE_STRAFE_TO_WAYPOINT},
+                                                              {21, CNPCComponent::STATE_IDLE},
+                                                              {11, 0}}));
+    EXPECT_EQ(std::bit_cast<float>(manager.GetNPCCommands().back().parameters[2]), 0.5f) << "where it stopped";
 }
 
 // A held front action leaves no current action and the state as it was; a target moves an idle soldier to
