@@ -273,6 +273,9 @@ public:
     void OnDeath(const TDamageInfo& damage);
     // A script command (message 18).
     void OnScriptCommand(const SScriptCommand& command);
+    // "exit_area": runs to the nearest enabled exit point of its zone that a path reaches, then takes itself
+    // out of the level; without such a point nothing happens.
+    void ExitArea();
     // The weapon goes back to the default mode: engaged (with a target) or calm, "AttackIdle" out of cover.
     void StopAttack();
     // Queues a turn towards the target when it stands at least a turn row's angle away; false otherwise.

@@ -7,11 +7,16 @@
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CLevel.h"
 #include "Level/CWayPointObject.h"
+#include "Level/CZone.h"
 #include "Level/CZoneManager.h"
+#include "Navigation/CNavPoints.h"
+#include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/SScriptCommand.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -79,5 +84,39 @@ void CNPCComponent::OnScriptCommand(const SScriptCommand& command) {
         SetFlag(m_flags, FLAG_PASSIVE, !first.flag);
     } else if (name == "use_ranged_weapons") {
         SetFlag(m_flags, FLAG_USE_RANGED_WEAPONS, first.flag);
+    } else if (name == "exit_area") {
+        ExitArea();
     }
+}
+
+void CNPCComponent::ExitArea() {
+    CZone* zone = m_owner->GetZone();
+    const CNavPoints* points = zone != nullptr ? zone->GetNavPoints() : nullptr;
+    if (points == nullptr || m_navigation == nullptr) {
+        return;
+    }
+    // The enabled exits, nearest first (ties by id), and the first a path reaches.
+    std::vector<const CNavPoints::SNavPoint*> exits;
+    for (const CNavPoints::SNavPoint& point : points->GetPoints()) {
+        if (point.flag) {
+            exits.push_back(&point);
+        }
+    }
+    const vantor::core::vector3df& here = m_owner->GetPosition();
+    std::sort(exits.begin(), exits.end(), [&here](const CNavPoints::SNavPoint* a, const CNavPoints::SNavPoint* b) {
+        const float da = a->position.getDistanceFromSQ(here);
+        const float db = b->position.getDistanceFromSQ(here);
+        return da != db ? da < db : a->id < b->id;
+    });
+    const auto reachable = std::find_if(exits.begin(), exits.end(), [this, zone](const CNavPoints::SNavPoint* exit) {
+        return m_navigation->QueryPath(exit->position, zone);
+    });
+    if (reachable == exits.end()) {
+        return;
+    }
+    const vantor::core::vector3df exit = (*reachable)->position;
+    ClearActions(true);
+    // Queued last, carried out first: the run off, then the NPC takes itself out of the level.
+    PushAction(NPCAction::TYPE_AUTO_DISABLE);
+    AddRunToWaypoint(exit, zone, 0, -1, {});
 }

@@ -11,6 +11,7 @@
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
 #include "Navigation/CNavMesh.h"
+#include "Navigation/CNavPoints.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAnimated.h"
 #include "Objects/Records/CComponentGroundNavigation.h"
@@ -260,6 +261,40 @@ TEST_F(NpcOrderTest, APatrolFollowsTheWaypointChainToItsEnd) {
     soldier.Update(33);
     EXPECT_EQ(npc.GetActionCount(), 0);
     EXPECT_EQ(soldier.GetPosition(), stopped);
+}
+
+// "exit_area" runs to the nearest enabled exit point that a path reaches and then takes the soldier out of
+// the level; a zone without such a point leaves it as it was.
+TEST_F(NpcOrderTest, ExitAreaRunsToTheNearestReachableExitAndDisablesTheSoldier) {
+    CGameObject& soldier = WalkingSoldier(1, {5.0f, 5.0f, 0.0f});
+    CNPCComponent& npc = *Npc(soldier);
+    ai->AddActiveEnemy(&soldier);
+    // The U of the walking soldier and an island of mesh no path reaches.
+    NavMeshBuilder mesh = navshapes::UCorridor();
+    mesh.AddPolygon(navshapes::Square(60.0f, 0.0f));
+    zone.SetNavMesh(navshapes::Resolved(mesh));
+    soldier.UnloadSceneNode();
+    soldier.LoadSceneNode();
+    Command(soldier, "exit_area");
+    EXPECT_EQ(npc.GetActionCount(), 0) << "no exit points at all";
+
+    CNavPoints& exits = zone.GetOrCreateNavPoints();
+    exits.AddPoint({1, {8.0f, 8.0f, 0.0f}, false, -1});  // the nearest, but not enabled
+    exits.AddPoint({2, {65.0f, 5.0f, 0.0f}, true, -1});  // enabled, on the island
+    exits.AddPoint({3, {25.0f, 15.0f, 0.0f}, true, -1}); // enabled and reachable
+    exits.AddPoint({4, {5.0f, 28.0f, 0.0f}, true, -1});  // reachable, farther
+    exits.Finalize();
+    Command(soldier, "exit_area");
+    ASSERT_EQ(npc.GetActionCount(), 2);
+    EXPECT_EQ(npc.GetQueuedAction(0)->type, NPCAction::TYPE_RUN_TO_WAYPOINT);
+    EXPECT_EQ(npc.GetQueuedAction(0)->destination, vector3df(25.0f, 15.0f, 0.0f));
+    EXPECT_EQ(npc.GetQueuedAction(1)->type, NPCAction::TYPE_AUTO_DISABLE);
+    for (int frame = 0; frame < 1000 && soldier.IsActive(); ++frame) {
+        soldier.Update(33);
+    }
+    EXPECT_FALSE(soldier.IsActive());
+    EXPECT_LT(soldier.GetPosition().getDistanceFrom({25.0f, 15.0f, 0.0f}), 1.0f);
+    EXPECT_EQ(ai->GetActiveEnemyCount(), 0);
 }
 
 // A soldier that can cloak fades out first and moves only once it is invisible; it then fades back in.
