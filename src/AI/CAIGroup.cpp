@@ -163,6 +163,6 @@ void CAIGroup::Update(int /*elapsedMs*/) {
         }
     }
     if (nearest != nullptr) {
-        nearest->SetTarget(player);
+        nearest->ChangeTarget(player);
     }
 }

@@ -35,20 +35,6 @@ int32_t FirstRow(const CGameObject& object, std::initializer_list<const char*> n
 
 } // namespace
 
-void CNPCComponent::OnMessage(int message, void* parameter) {
-    if (message == CHealthComponent::kMessageDied) {
-        StopBehaviorScript();
-        return;
-    }
-    if (message != CStatesSetComponent::kMessageTrackEvent || parameter == nullptr) {
-        return;
-    }
-    const auto& event = *static_cast<const CStatesSetComponent::STrackEvent*>(parameter);
-    if (event.id == kTrackEventCoverState) {
-        SetCoverState(event.value);
-    }
-}
-
 void CNPCComponent::SetCoverState(int32_t posture) {
     if (m_coverState == POSTURE_MACHINE_GUN) {
         DismountMachineGun();
@@ -62,10 +48,6 @@ void CNPCComponent::SetCoverState(int32_t posture) {
 bool CNPCComponent::IsFreeForNewOrder() const {
     return m_behaviorSlot < 0 && m_pendingBehaviorScript < 0 && !IsFrontTransitionPinned() && m_mode != MODE_ATTACK &&
            m_mode != MODE_THROW;
-}
-
-void CNPCComponent::SetTarget(CGameObject* target) {
-    m_target = target != nullptr ? target->GetHandle() : ObjectHandle{};
 }
 
 void CNPCComponent::SetLinked(bool linked) {
@@ -120,6 +102,11 @@ void CNPCComponent::LeaveCoverPosture() {
 // --- Builders --------------------------------------------------------------------------------------------
 
 NPCAction* CNPCComponent::PushAction(int32_t type) {
+    return InsertAction(type, 0);
+}
+
+NPCAction* CNPCComponent::InsertAction(int32_t type, int place) {
+    place = std::clamp(place, 0, m_queueLength);
     for (int slot = 0; slot < kActionSlots; ++slot) {
         const uint32_t bit = 1u << slot;
         if ((m_actionSlotsUsed & bit) != 0) {
@@ -129,10 +116,10 @@ NPCAction* CNPCComponent::PushAction(int32_t type) {
         NPCAction& action = m_actionPool[slot];
         action = NPCAction{};
         action.type = type;
-        for (int place = m_queueLength; place > 0; --place) {
-            m_actionQueue[place] = m_actionQueue[place - 1];
+        for (int after = m_queueLength; after > place; --after) {
+            m_actionQueue[after] = m_actionQueue[after - 1];
         }
-        m_actionQueue[0] = static_cast<uint8_t>(slot);
+        m_actionQueue[place] = static_cast<uint8_t>(slot);
         ++m_queueLength;
         return &action;
     }
@@ -322,13 +309,16 @@ void CNPCComponent::RunToPoint(const vector3df& point, bool forced, bool /*immed
 
 // --- Queries and edits -----------------------------------------------------------------------------------
 
-void CNPCComponent::ClearActions(bool /*stop*/) {
-    // Nothing moves the NPC outside its actions yet, so dropping them also stops it. The slots are rebuilt
-    // from scratch by the next builder; their handles hold nothing alive.
+void CNPCComponent::ClearActions(bool stop) {
+    // The slots are rebuilt from scratch by the next builder; their handles hold nothing alive.
     m_actionSlotsUsed = 0;
     m_queueLength = 0;
     m_currentAction = -1;
-    m_behaviorState = GetTarget() != nullptr ? STATE_ENGAGE : STATE_IDLE;
+    if (stop) {
+        StopMoving();
+    } else {
+        SetBehaviorState(FreeState());
+    }
 }
 
 bool CNPCComponent::IsActionPending() const {
@@ -379,39 +369,19 @@ void CNPCComponent::RemoveFront() {
 
 // --- Carrying the actions out ----------------------------------------------------------------------------
 
-void CNPCComponent::Update(int elapsedMs) {
-    UpdateCloak(elapsedMs);
-    if (m_deathState == DEATH_GONE) {
-        // Read back dead from a save: nothing of its life goes on.
-        return;
-    }
-    if (m_owner->IsDead()) {
-        // Also for a death this NPC did not hear (an object read back dead from a checkpoint).
-        StopBehaviorScript();
-        return;
-    }
-    if (!IsLinked()) {
-        UpdateBehaviorScript();
-        UpdateActionQueue(elapsedMs);
-    }
-    UpdateMode();
-}
-
-void CNPCComponent::UpdateActionQueue(int elapsedMs) {
-    // At most one action a frame; a finished one leaves the queue at once so that the order it served can end.
-    if (m_queueLength == 0 || m_actionPool[m_actionQueue[0]].status == NPCAction::STATUS_HELD) {
-        m_currentAction = -1;
-        return;
-    }
-    m_currentAction = m_actionQueue[0];
-    NPCAction& action = m_actionPool[m_currentAction];
-    RunAction(action, elapsedMs);
-    if (action.status == NPCAction::STATUS_DONE || action.status == NPCAction::STATUS_FAILED) {
-        RemoveFront();
-    }
-}
-
 void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
+    if (action.type == NPCAction::TYPE_RUN_TO_WAYPOINT && CanWalkMesh()) {
+        UpdateRunOnMesh(action, elapsedMs);
+        return;
+    }
+    if (action.type == NPCAction::TYPE_TURN) {
+        UpdateTurn(action);
+        return;
+    }
+    if (action.type == NPCAction::TYPE_JUMP_TO_WAYPOINT) {
+        UpdateJump(action, elapsedMs);
+        return;
+    }
     const CWayPointObject* waypoint = action.waypoint.Get();
     // These two start themselves.
     const bool startsItself =
@@ -420,14 +390,6 @@ void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
         action.status = NPCAction::STATUS_RUNNING;
     }
     switch (action.type) {
-    case NPCAction::TYPE_TURN:
-        if (const CGameObject* object = action.object.Get()) {
-            Face(object->GetPosition());
-        } else if (waypoint != nullptr) {
-            Face(waypoint->GetPosition());
-        }
-        action.status = NPCAction::STATUS_DONE;
-        break;
     case NPCAction::TYPE_RUN_TO_WAYPOINT:
     case NPCAction::TYPE_SUPER_SPEED:
         if ((action.flags & NPCAction::FLAG_ROW_OR_DESTINATION) == 0 && waypoint == nullptr) {
@@ -436,10 +398,6 @@ void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
         } else if (Glide(action, elapsedMs)) {
             action.status = NPCAction::STATUS_DONE;
         }
-        break;
-    case NPCAction::TYPE_JUMP_TO_WAYPOINT:
-        PlaceAt(action.destination);
-        action.status = NPCAction::STATUS_DONE;
         break;
     case NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION:
         UpdateTransitionWithDestination(action, elapsedMs);

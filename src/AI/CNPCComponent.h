@@ -27,16 +27,19 @@ class GroundNavigationComponent;
 class CScriptThread;
 class CWayPointObject;
 class CZone;
+struct SScriptCommand;
+struct TDamageInfo;
 
 // The behaviour of component type id 75: a soldier NPC. It holds the NPC's target (a handle: a target that
 // went back to its pool or was destroyed reads as none), its cover posture, the linked flag (bit 0 of its
 // flags: the NPC rides on another object and does not move itself) and its queue of actions: at most eight
 // live in fixed slots, the newest queued goes first, and the front one is carried out each frame.
 //
-// The actions are carried out directly for now: a run glides straight to its point (following the waypoint
-// chain when asked), a turn faces its point at once, a jump lands at once, a transition with a destination
-// places the NPC there and a teleport to a waypoint puts it on the waypoint. Ground navigation and the
-// animation layers that play the rows come with the rest of the soldier.
+// Each frame one behaviour state runs (idle, engage, or the state of the front queued action); a hurt reaction
+// overrides it while it plays, and death replaces the whole update. Runs follow the ground navigation's paths
+// on the zone's mesh (gliding straight where there is none), turns play the turn row of their angle, jumps fly
+// to their waypoint; a transition with a destination moves the NPC there over the row's length and a teleport
+// fades out and reappears.
 //
 // A scripted cloak makes it invisible behind the blend of a material pack of its own.
 class CNPCComponent : public IComponent, public IEventRecv {
@@ -68,11 +71,41 @@ public:
         FLAG_PASSIVE = 0x2000,
         FLAG_USE_RANGED_WEAPONS = 0x4000,
     };
-    // The behaviour states the reset and the queue return to.
+    // The behaviour states; one handler runs each frame for states 0 to 4 and 6 to 11. 5 is never entered
+    // but keeps the numbers after it, which peers receive.
     enum EBehaviorState : int32_t {
         STATE_IDLE = 0,
         STATE_ENGAGE = 1,
+        STATE_TURN = 2,
+        STATE_RUN_TO_WAYPOINT = 3,
+        STATE_STRAFE_TO_WAYPOINT = 4,
+        STATE_COMBAT_MOVE = 5,
+        STATE_JUMP_TO_WAYPOINT = 6,
+        STATE_FULL_BODY_TRANSITION = 7,
+        STATE_FULL_BODY_TRANSITION_WITH_DESTINATION = 8,
+        STATE_SUPER_SPEED = 9,
+        STATE_TELEPORT = 10,
+        STATE_ROLL = 11,
+        STATE_SCRIPTED_ANIMATION = 12,
+        STATE_SUPER_SPEED_DASH = 13,
+        STATE_SPLIT = 14,
+        STATE_SPLIT_CLONE = 15,
+        STATE_RAGDOLL_RECOVER = 16,
         STATE_LEVITATE = 17,
+    };
+    // The commands the NPC sends its peers: stopped at a position, weapon aiming, behaviour state.
+    static constexpr int32_t kNpcCommandStop = 11;
+    static constexpr int32_t kNpcCommandAiming = 19;
+    static constexpr int32_t kNpcCommandBehaviorState = 21;
+    // The barks the NPC calls out.
+    enum EBark : int32_t {
+        BARK_SPOTTED_AHEAD = 1,
+        BARK_SPOTTED_LEFT = 2,
+        BARK_SPOTTED_RIGHT = 3,
+        BARK_SPOTTED_BEHIND = 4,
+        BARK_SPOTTED = 5,
+        BARK_HURT = 15,
+        BARK_LOST_SIGHT = 39,
     };
     // Candidate angles a firing-position search may take on each side (one per degree of a half turn).
     static constexpr int32_t kMaxPositionAngles = 180;
@@ -177,7 +210,7 @@ public:
     const std::vector<TAttacks>& GetAttacks() const { return m_attacks; }
     const std::vector<int32_t>& GetSpottedSounds() const { return m_spottedSounds; }
     int32_t GetBehaviorState() const { return m_behaviorState; }
-    void SetBehaviorState(int32_t state) { m_behaviorState = state; }
+    bool IsStateEntered() const { return m_stateEntered; }
     int32_t GetDeathState() const { return m_deathState; }
     int32_t GetReactionRow() const { return m_reactionAnim; }
     float GetLiftSpeed() const { return m_liftSpeed; }
@@ -195,15 +228,58 @@ public:
     CNPCWeaponComponent* GetCurrentWeapon() const;
     // Every weapon stops firing and the firing pass stays off for two frames.
     void StopWeaponsFiring();
-    // A dead NPC does nothing but its cloak, and a behaviour script still running stops.
+    // One frame: a dying NPC only its death; otherwise the urgency, dead references dropped, the behaviour
+    // script, the queue, the behaviour state and the queue again (unless suspended or riding), then the
+    // upper-body mode, the weapons, the timers and the cloak. On a session's client peer nothing.
     void Update(int elapsedMs) override;
-    // The state set's game events (message 9): a cover posture change mounts or leaves the machine gun. The
-    // health's death (message 14) stops a running behaviour script.
+    // The animation's game events (9), hits (11, 13), death (14) and script commands (18).
     void OnMessage(int message, void* parameter) override;
     int32_t GetTypeId() const override { return COMPONENT_NPC; }
 
-    void SetTarget(CGameObject* target);
+    // The one way the target changes: the melee place on the old one is given back, a first target is called
+    // out, the player spotted plays a spotted sound (and a battle cry when it stands ahead), the weapons aim at
+    // the new one and the awareness learns of it.
+    void ChangeTarget(CGameObject* target);
     CGameObject* GetTarget() const { return m_target.Get(); }
+    // The awareness sees the current target.
+    bool IsTargetVisible() const;
+    float GetUrgency() const { return m_urgency; }
+
+    // --- Behaviour states (CNPCComponentBehavior.cpp).
+
+    // The only way the state changes; false when nothing changed (same state). A state other than idle and
+    // engage switches the weapon's aim off; the awareness keeps the time it saw its targets while the NPC
+    // runs, jumps or plays a full-body transition.
+    bool SetBehaviorState(int32_t state);
+    // Engage with a target, idle without.
+    int32_t FreeState() const { return GetTarget() != nullptr ? STATE_ENGAGE : STATE_IDLE; }
+    // Stops where it stands, in the free state.
+    void StopMoving();
+    // The handler of the state, or the reaction while one plays.
+    void UpdateBehavior(int elapsedMs);
+    // Feeds the queue's front action to the state machine: a finished one leaves the queue, a new or
+    // restarted one enters the state that carries out its type.
+    void UpdateActionQueue();
+    // Dying: the health's kill once the body's layer plays, then the fade, then gone.
+    void UpdateDeath(int elapsedMs);
+    // Every countdown runs down (the urgent ones at the urgency's rate).
+    void UpdateTimers(int elapsedMs);
+
+    // --- Hits, death and orders (CNPCComponentReactions.cpp, CNPCComponentOrders.cpp).
+
+    // A hit's reaction by body part (messages 11 and 13).
+    void HurtReaction(const TDamageInfo& damage);
+    // The health's death (message 14).
+    void OnDeath(const TDamageInfo& damage);
+    // A script command (message 18).
+    void OnScriptCommand(const SScriptCommand& command);
+    // "exit_area": runs to the nearest enabled exit point of its zone that a path reaches, then takes itself
+    // out of the level; without such a point nothing happens.
+    void ExitArea();
+    // The weapon goes back to the default mode: engaged (with a target) or calm, "AttackIdle" out of cover.
+    void StopAttack();
+    // Queues a turn towards the target when it stands at least a turn row's angle away; false otherwise.
+    bool AddTurnToTarget();
 
     void SetLinked(bool linked);
     bool IsLinked() const { return (m_flags & FLAG_LINKED) != 0; }
@@ -412,18 +488,50 @@ private:
     void ForgetBehaviorScript();
     // Takes the lowest free slot, builds a fresh action of the type in it and puts it in front; null when full.
     NPCAction* PushAction(int32_t type);
+    // The same at that place of the queue (0 the front).
+    NPCAction* InsertAction(int32_t type, int place);
     // A run with the purpose, flags and row (-1: the fastest run there is); with plainMoveFlag, purposes 1
     // and 4096 also mark a plain move.
     NPCAction* PushRun(int32_t purpose, uint32_t flags, int32_t row, bool plainMoveFlag);
     void RemoveFront();
     // Carries out the front action for one frame.
     void RunAction(NPCAction& action, int elapsedMs);
-    // Glides towards the action's destination; true on arrival at the last point.
+    // The jump: a flight timed to arrive at the waypoint's height, then the landing.
+    void StartJump(NPCAction& action);
+    void UpdateJump(NPCAction& action, int elapsedMs);
+    // The turn: rows chosen by the angle until the NPC faces what it turns to.
+    void UpdateTurn(NPCAction& action);
+    void StartTurnRow(NPCAction& action, int32_t row);
+    // The turn row for the angle to the point (from 40 degrees on); -1 for none.
+    int32_t ChooseTurnRow(const vantor::core::vector3df& goal) const;
+    vantor::core::vector3df TurnGoal(const NPCAction& action) const;
+    // The NPC has a ground navigation with a query and its zone a navigation mesh: runs follow paths.
+    bool CanWalkMesh() const;
+    // A run (or strafe) along a planned path of the ground navigation, on to the next waypoint of a chain.
+    void UpdateRunOnMesh(NPCAction& action, int elapsedMs);
+    // Plans the path of the run to its current goal; false when there is none.
+    bool PlanRun(NPCAction& action);
+    // Without an animation whose root motion drives the navigation, the NPC steps along its steering.
+    void StepAlongPath(const NPCAction& action, int elapsedMs);
+    // Glides towards the action's destination (without a navigation mesh); true on arrival at the last point.
     bool Glide(NPCAction& action, int elapsedMs);
     void Face(const vantor::core::vector3df& point);
     void PlaceAt(const vantor::core::vector3df& point);
-    // Carries out the front action, at most one a frame.
-    void UpdateActionQueue(int elapsedMs);
+    void UpdateIdle();
+    void UpdateEngage();
+    void UpdateReaction();
+    // Plays a hurt or repel row on the full-body layers and holds the behaviour until it ends.
+    void StartReaction(int32_t row);
+    // The hurt row for the body part; -1 for none.
+    int32_t ChooseHurtRow(int32_t bodyPart) const;
+    // The spotting bark of a first target.
+    void BarkSpotted(const CGameObject& target);
+    void SendBark(int32_t kind);
+    void OnTrackEvent(int32_t id, int32_t value);
+    // Queues the command for the peers when the NPC is networked, and records it as the last one sent.
+    void SendNpcCommand(int32_t command, int32_t parameter, const vantor::core::vector3df& vector);
+    // Running on a peer that is not the session's server: the server drives the NPC.
+    bool IsSessionClient() const;
     // The teleport's handler: fade out, move once invisible, done.
     void UpdateTeleport(NPCAction& action);
     // The full-body transition to a place: plays its row and moves the NPC there over the row's length.
@@ -469,6 +577,13 @@ private:
     CAIComponent* m_ai = nullptr;
     std::unique_ptr<CComponentNPC_Config> m_config;
     int32_t m_behaviorState = STATE_IDLE;
+    // The state's entry work was done.
+    bool m_stateEntered = false;
+    // The last command sent to the peers (0: none yet), and the last aiming flag told (-1: none yet).
+    int32_t m_lastNetCommand = 0;
+    int32_t m_netAiming = -1;
+    // How fast the urgent timers run: up to 10 when a player target is close.
+    float m_urgency = 1.0f;
     // Lifted by the lift power: height, seconds aloft, the ground it left and its vertical speed.
     float m_liftHeight = 0.0f;
     float m_liftTime = 0.0f;

@@ -46,6 +46,8 @@ int32_t SoundId(const vantor::core::stringc& name) {
 } // namespace
 
 CNPCComponent::CNPCComponent(CGameObject* owner) : IComponent(owner) {
+    // The object's messages bring the script commands.
+    owner->AddMessageListener(this);
     ListenForDeath();
     m_navigation = static_cast<GroundNavigationComponent*>(owner->GetComponent(COMPONENT_GROUND_NAVIGATION));
     if (m_navigation != nullptr) {
@@ -57,6 +59,7 @@ CNPCComponent::CNPCComponent(CGameObject* owner) : IComponent(owner) {
 }
 
 CNPCComponent::~CNPCComponent() {
+    m_owner->RemoveMessageListener(this);
     // A behaviour held for this NPC would never be resumed: its slot would be lost for the level.
     StopBehaviorScript();
     FreeMeleeSector();
@@ -231,7 +234,7 @@ void CNPCComponent::OnPowerLift(const CGameObject& /*lifter*/) {
         m_navigation->Stop();
     }
     SetMode(GetTarget() != nullptr ? MODE_ENGAGED : MODE_CALM);
-    m_behaviorState = STATE_LEVITATE;
+    SetBehaviorState(STATE_LEVITATE);
     PlayFullBody(AnimRow(NPCAnim::LiftLevitateStart), -1, 1);
     m_liftSpeed = 1.0f;
     m_liftHeight = 0.0f;
@@ -245,24 +248,11 @@ void CNPCComponent::OnRepel() {
     if (data == nullptr || !data->reactsToRepel || m_mode == MODE_THROW || row < 0) {
         return;
     }
-    NPCAction* current = m_currentAction >= 0 ? &m_actionPool[static_cast<size_t>(m_currentAction)] : nullptr;
+    const NPCAction* current = m_currentAction >= 0 ? &m_actionPool[static_cast<size_t>(m_currentAction)] : nullptr;
     if (current != nullptr && !current->IsInterruptible()) {
         return;
     }
-    PlayFullBody(row, -1, 1);
-    if ((m_flags & FLAG_IMMOBILE) == 0 && m_navigation != nullptr) {
-        // Pushed back: the reaction's root motion moves the NPC.
-        vector3df onMesh;
-        m_navigation->SetMoveMode(m_navigation->ProjectOnNavMesh(m_owner->GetPosition(), onMesh) ? 2 : 5);
-    }
-    StopWeaponsFiring();
-    SetMode(GetTarget() != nullptr ? MODE_ENGAGED : MODE_CALM);
-    m_flags |= FLAG_REACTION;
-    m_reactionAnim = row;
-    if (current != nullptr &&
-        (current->status == NPCAction::STATUS_RUNNING || current->status == NPCAction::STATUS_HELD)) {
-        current->status = NPCAction::STATUS_RESTART;
-    }
+    StartReaction(row);
 }
 
 void CNPCComponent::Reset() {
@@ -275,6 +265,10 @@ void CNPCComponent::Reset() {
 void CNPCComponent::ResetState() {
     const CComponentNPC* data = GetNpcData();
     m_behaviorState = STATE_IDLE;
+    m_stateEntered = false;
+    m_urgency = 1.0f;
+    m_lastNetCommand = 0;
+    m_netAiming = -1;
     m_deathState = DEATH_ALIVE;
     m_coverState = POSTURE_STAND;
     m_mode = MODE_CALM;

@@ -41,7 +41,13 @@ void CNPCComponent::SetMode(int32_t mode) {
 }
 
 void CNPCComponent::UpdateMode() {
+    --m_weaponEventFrames;
     switch (m_mode) {
+    case MODE_CALM:
+    case MODE_ENGAGED:
+        // Nothing to do: the mode follows whether there is a target.
+        m_modeDone = true;
+        break;
     case MODE_THROW:
         UpdateThrowMode();
         break;
@@ -49,7 +55,7 @@ void CNPCComponent::UpdateMode() {
         UpdateReloadMode();
         break;
     default:
-        // Calm, engaged, attack, reload and the machine gun are run by the soldier's combat.
+        // The attack and the machine gun are run by the soldier's combat.
         return;
     }
     if (m_modeDone) {
@@ -58,7 +64,7 @@ void CNPCComponent::UpdateMode() {
 }
 
 void CNPCComponent::StartThrow(CGameObject* object, CGameObject* target) {
-    SetTarget(target);
+    ChangeTarget(target);
     m_heldObject = object != nullptr ? object->GetHandle() : ObjectHandle{};
     m_attackAnim = ModeRow(ModeStates(*m_owner), kThrowStart);
     SetMode(MODE_THROW);

@@ -69,6 +69,9 @@ public:
     void SetAiming(bool aiming);
     // Only with a laser beam: a new target restarts the sweep around it.
     void SetTarget(CGameObject* target, const vantor::core::vector3df& aimOffset);
+    // Whether the holder last saw its target: a laser soldier calls out once when it loses sight.
+    bool RemembersTargetVisible() const { return m_rememberedVisible; }
+    void SetRemembersTargetVisible(bool visible) { m_rememberedVisible = visible; }
     // The node the NPC hangs the weapon from when the weapon object has no scene node of its own.
     void SetAttachNode(const vantor::Ptr<vantor::scene::ISceneNode>& node) { m_attachNode = node; }
 
@@ -123,6 +126,7 @@ private:
     vantor::core::vector3df m_laserPoint;
     vantor::core::vector3df m_aimOffset;
     bool m_targetSeen = false;
+    bool m_rememberedVisible = false;
     ObjectHandle m_laserTarget;
     vantor::core::vector3df m_laserAnchor;
     vantor::core::vector3df m_laserTargetPos;

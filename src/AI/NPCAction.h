@@ -37,6 +37,10 @@ struct NPCAction {
         FLAG_ROW_OR_DESTINATION = 0x400,
         // Turn: face the object without a row; run: follow the waypoint chain.
         FLAG_FACE_OR_FOLLOW_CHAIN = 0x800,
+        // Jump: the landing row was played.
+        FLAG_LANDING_PLAYED = 0x800,
+        // Turn: it started off the navigation mesh, where it must not move.
+        FLAG_OFF_MESH = 0x1000,
         FLAG_STRAFE = 0x2000,
         FLAG_INTERMEDIATE_POINT = 0x4000,
         FLAG_PLAIN_MOVE = 0x8000,
@@ -59,6 +63,14 @@ struct NPCAction {
     float speed = 0.0f;
     // The super-speed dash's own parameter.
     int32_t parameter = 0;
+    // Length of the path a run planned at its start.
+    float pathLength = 0.0f;
+    // A jump's clock (two units a second), its flight time, the height of its last frame and how long before
+    // touching down the landing row starts.
+    float jumpTime = 0.0f;
+    float flightTime = 0.0f;
+    float previousHeight = 0.0f;
+    float landingLead = 0.0f;
     // Milliseconds left of a transition to a place.
     int32_t remainingMs = 0;
 

@@ -393,7 +393,7 @@ void CWeaponComponent::SetAlliesTarget(CGameObject* target) {
                 continue;
             }
             if (auto* npc = dynamic_cast<CNPCComponent*>(object->GetComponent(COMPONENT_NPC))) {
-                npc->SetTarget(target);
+                npc->ChangeTarget(target);
             }
         }
     }

@@ -97,6 +97,22 @@ CComponentNPC SoldierNpcRecord(const SSoldierTemplates& soldier) {
     return data;
 }
 
+CComponentGroundNavigation SoldierNavigation() {
+    CComponentGroundNavigation navigation;
+    navigation.rootMotionScale = 1.0f;
+    navigation.cornerBend = 1.0f;
+    navigation.acceleration = 20.0f;
+    navigation.blockedAcceleration = 5.0f;
+    navigation.turnSpeed = 360.0f;
+    navigation.arrivalDistance = 0.3f;
+    navigation.blockRadius = 0.2f;
+    navigation.avoidRadius = 0.5f;
+    navigation.avoidGain = 1.0f;
+    navigation.avoidBias = 0.5f;
+    navigation.lookAhead = 3.0f;
+    return navigation;
+}
+
 CComponentNPC_Config SoldierConfig() {
     CComponentNPC_Config config;
     config.npcClass = 1;
@@ -192,6 +208,7 @@ void AddSoldierTemplates(CObjectLibraryWriter& writer, const SSoldierTemplates& 
         .Add(SoldierAnimated(soldier), true)
         .Add(SoldierStateSet(soldier), true)
         .Add(health, true)
+        .Add(SoldierNavigation(), true)
         .Add(SoldierNpcRecord(soldier), true)
         .Add(SoldierConfig(), true);
     writer.AddTemplate(soldier.rifleTemplate, "SoldierRifle").Add(RifleRecord(soldier), true);

@@ -1,9 +1,10 @@
 #pragma once
 
 // A soldier NPC for tests and the sample bundle: the records of its template (the NPC, its configuration, its
-// health, its animation and a state set with every named state the soldier looks up, each a short clip of a
-// small skeleton, with fire and reload events), the rifle it carries, and the files those records name.
+// health, its ground navigation, its animation and a state set with every named state the soldier looks up,
+// each a short clip of a small skeleton, with fire and reload events), the rifle it carries, and the files those records name.
 #include "Objects/Records/CComponentAnimated.h"
+#include "Objects/Records/CComponentGroundNavigation.h"
 #include "Objects/Records/CComponentNPC.h"
 #include "Objects/Records/CComponentNPCWeapon.h"
 #include "Objects/Records/CComponentNPC_Config.h"
@@ -39,6 +40,8 @@ inline constexpr int32_t kSoldierReloadEvent = 4;
 // Every state name the soldier looks up, in its order.
 std::vector<std::string> SoldierStateNames();
 CComponentNPC SoldierNpcRecord(const SSoldierTemplates& soldier);
+// Walks the navigation mesh of its zone.
+CComponentGroundNavigation SoldierNavigation();
 CComponentNPC_Config SoldierConfig();
 CComponentStateSet SoldierStateSet(const SSoldierTemplates& soldier);
 CComponentAnimated SoldierAnimated(const SSoldierTemplates& soldier);

@@ -29,6 +29,8 @@ protected:
         object.SetTargetClass(1);
         Healthy(object);
         MakePlayer(object);
+        // A target that is not active is dropped by the NPCs.
+        object.SetActive(true);
         player = &object;
     }
     void TearDown() override {

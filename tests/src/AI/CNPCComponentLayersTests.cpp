@@ -158,7 +158,7 @@ TEST_F(NPCLayersTest, ScriptsSetTheIdleRowByIdAndAttackByHandle) {
     object.SetZone(&zone);
     level.PreUpdate();
     player->SetPosition({1.0f, 2.0f, 3.0f});
-    npc.SetTarget(player);
+    npc.ChangeTarget(player);
 
     CScriptManager* host = CScriptManager::GetInstance();
     ASSERT_NE(host, nullptr);
@@ -233,7 +233,8 @@ TEST_F(NPCLayersTest, AChosenBehaviourWaitsOnItsAttacksAndStopsWithoutASlotOnThe
 
     CGameObject& dummy = MakeObject(5);
     dummy.SetTargetClass(3);
-    npc.SetTarget(&dummy);
+    dummy.SetActive(true);
+    npc.ChangeTarget(&dummy);
     npc.Update(16);
     CScriptThread* thread = npc.GetBehaviorScript();
     ASSERT_NE(thread, nullptr);
@@ -248,7 +249,7 @@ TEST_F(NPCLayersTest, AChosenBehaviourWaitsOnItsAttacksAndStopsWithoutASlotOnThe
     EXPECT_EQ(luaGlobal("steps"), "1");
     EXPECT_EQ(states->GetCurrentState(idleAction), ROW_ATTACK) << "no name: the Attack row";
 
-    npc.SetTarget(player);
+    npc.ChangeTarget(player);
     npc.Update(16);
     EXPECT_EQ(npc.GetBehaviorScript(), nullptr) << "the player's attack slot is not held";
     EXPECT_FALSE(thread->IsBusy());
@@ -297,7 +298,7 @@ TEST_F(NPCLayersTest, BehaviourScriptsEndWithTheLifeOfTheirNpc) {
         CGameObject& object = Enemy({});
         AddComponent<CAIComponent>(object, CAIComponent::kTypeId, &data);
         CNPCComponent& npc = *Npc(object);
-        npc.SetTarget(&dummy);
+        npc.ChangeTarget(&dummy);
         npc.SetAttackBehavior("Rush");
         npc.Update(16);
         ASSERT_NE(npc.GetBehaviorScript(), nullptr) << how << ", life " << life;

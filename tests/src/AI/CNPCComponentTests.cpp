@@ -87,8 +87,15 @@ TEST_F(NpcActionQueueTest, AJumpNeedsItsTakeOffRowAndTwoFreeSlots) {
     EXPECT_EQ(Types(npc), (std::vector<int32_t>{NPCAction::TYPE_FULL_BODY_TRANSITION,
                                                  NPCAction::TYPE_JUMP_TO_WAYPOINT}));
     EXPECT_EQ(npc.GetQueuedAction(0)->row, 1);
+    // The take-off, then a flight of sqrt((5 / 1.2 + 3) * 2 / 9.8) jump units (about 605 ms).
     npc.Update(16);
-    npc.Update(16);
+    for (int frame = 0; frame < 36; ++frame) {
+        npc.Update(16);
+    }
+    EXPECT_NE(owner.GetPosition(), landing.GetPosition()) << "still in the air";
+    for (int frame = 0; frame < 3; ++frame) {
+        npc.Update(16);
+    }
     EXPECT_EQ(owner.GetPosition(), landing.GetPosition());
     EXPECT_EQ(npc.GetActionCount(), 0);
 }
@@ -107,7 +114,7 @@ TEST_F(NpcActionQueueTest, ARunPassesItsIntermediatePointAndAStrafeFacesTheTarge
     EXPECT_EQ(npc.GetActionCount(), 0);
 
     // The player stands at the origin: a strafe to the side keeps looking at it.
-    npc.SetTarget(player);
+    npc.ChangeTarget(player);
     CWayPointObject side(2, {8.0f, 4.0f, 0.0f});
     npc.AddStrafeToWaypoint(side, false, 0);
     npc.Update(250);

@@ -258,7 +258,7 @@ TEST_F(EnemyCommandTest, TakingCoverNeedsAFreePointOfTheCoverObject) {
     auto& ai = *AddComponent<CAIComponent>(npcObject, CAIComponent::kTypeId, nullptr);
     CGameObject& wall = Listed(5);
     CGameObject& other = Listed(6);
-    Npc(npcObject)->SetTarget(&other);
+    Npc(npcObject)->ChangeTarget(&other);
     for (int32_t index = 0; index < 2; ++index) {
         coverPoints.push_back(std::make_unique<CCoverPoint>(&wall, index));
     }

@@ -7,9 +7,11 @@
 #include "Anim/CAnimationComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Events/GameEvents.h"
+#include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
 #include "Navigation/CNavMesh.h"
+#include "Navigation/CNavPoints.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAnimated.h"
 #include "Objects/Records/CComponentGroundNavigation.h"
@@ -18,6 +20,7 @@
 #include "Script/CScriptManager.h"
 
 #include "tests/src/Anim/AnimatedObjectData.h"
+#include "tests/src/Navigation/NavMeshShapes.h"
 #include "tests/src/Navigation/StaticWorld.h"
 
 #include "AITestWorld.h"
@@ -115,6 +118,35 @@ protected:
         level.PreUpdate();
         return object;
     }
+    // A soldier that walks the zone's navigation mesh: the U of seven squares round the block at x 0 to 20,
+    // y 10 to 20.
+    CGameObject& WalkingSoldier(int32_t id, const vector3df& position) {
+        zone.SetNavMesh(navshapes::Resolved(navshapes::UCorridor()));
+        walking.arrivalDistance = 0.3f;
+        walking.acceleration = 20.0f;
+        walking.turnSpeed = 360.0f;
+        walking.cornerBend = 1.0f;
+        CGameObject& object = Enemy(position);
+        object.SetId(id);
+        AddComponent(object, COMPONENT_GROUND_NAVIGATION, &walking);
+        object.Init(nullptr);
+        object.SetZone(&zone);
+        AddComponent<CAIComponent>(object, CAIComponent::kTypeId, nullptr);
+        object.SetActive(true);
+        object.LoadSceneNode();
+        level.PreUpdate();
+        return object;
+    }
+    // Whole frames of the object (its AI, navigation and NPC) until the order's end is posted.
+    void WalkUntilEnded(CGameObject& soldier, std::vector<vector3df>* path = nullptr) {
+        for (int frame = 0; frame < 1000 && Ended().empty(); ++frame) {
+            soldier.Update(33);
+            Events();
+            if (path != nullptr) {
+                path->push_back(soldier.GetPosition());
+            }
+        }
+    }
     static CTargetableComponent& Targetable(const CGameObject& object) {
         return *static_cast<CTargetableComponent*>(object.GetComponent(COMPONENT_TARGETABLE));
     }
@@ -134,6 +166,7 @@ protected:
 
     CScriptManager* host = nullptr;
     CStatesSetComponent* states = nullptr;
+    CComponentGroundNavigation walking;
     CZone& zone = *new CZone;
 };
 
@@ -145,8 +178,8 @@ TEST_F(NpcOrderTest, ATeleportToTheTargetTakesTheFreeMeleePlaceTheTargetFaces) {
     CGameObject& second = Soldier(2);
     CGameObject& alone = Soldier(3);
     alone.SetPosition({5.0f, 5.0f, 0.0f});
-    Npc(first)->SetTarget(&target);
-    Npc(second)->SetTarget(&target);
+    Npc(first)->ChangeTarget(&target);
+    Npc(second)->ChangeTarget(&target);
     Run("NpcCmd_TeleportToTarget(1, 11) NpcCmd_TeleportToTarget(2, 12) NpcCmd_TeleportToTarget(3, 13)");
     for (int frame = 0; frame < 2; ++frame) {
         for (CGameObject* soldier : {&first, &second, &alone}) {
@@ -169,12 +202,107 @@ TEST_F(NpcOrderTest, ATeleportToTheTargetTakesTheFreeMeleePlaceTheTargetFaces) {
     EXPECT_EQ(Targetable(target).GetMeleeSectorFacing(&second, -1), 3) << "so does a soldier reset for its pool";
 }
 
+// A move to a waypoint walks the mesh round the block in its way (never through it) and ends its order
+// there; the soldier stands where the navigation stopped.
+TEST_F(NpcOrderTest, AMoveToAWaypointWalksTheMeshAroundAWall) {
+    CGameObject& soldier = WalkingSoldier(1, {5.0f, 5.0f, 0.0f});
+    zone.AddWaypoint(new CWayPointObject(30, {5.0f, 25.0f, 0.0f}));
+    Run("NpcCmd_MoveToWp(1, 4, 30)");
+    std::vector<vector3df> path;
+    WalkUntilEnded(soldier, &path);
+    EXPECT_EQ(Ended(), std::vector<int32_t>{4});
+    EXPECT_LT(soldier.GetPosition().getDistanceFrom({5.0f, 25.0f, 0.0f}), 1.0f);
+    float farthestEast = 0.0f;
+    for (const vector3df& point : path) {
+        ASSERT_FALSE(point.X < 20.0f && point.Y > 10.0f && point.Y < 20.0f) << point.X << ", " << point.Y;
+        farthestEast = std::max(farthestEast, point.X);
+    }
+    EXPECT_GT(farthestEast, 20.0f) << "round the block's east side";
+    EXPECT_EQ(Npc(soldier)->GetActionCount(), 0);
+    EXPECT_EQ(Npc(soldier)->GetBehaviorState(), CNPCComponent::STATE_IDLE);
+}
+
+// A patrol along a waypoint chain runs 1, 2, 3 and stops at the chain's end; a waypoint that goes away under a
+// running patrol ends it where the soldier stands.
+TEST_F(NpcOrderTest, APatrolFollowsTheWaypointChainToItsEnd) {
+    CGameObject& soldier = WalkingSoldier(1, {2.0f, 2.0f, 0.0f});
+    CNPCComponent& npc = *Npc(soldier);
+    auto* first = new CWayPointObject(31, {8.0f, 5.0f, 0.0f});
+    auto* second = new CWayPointObject(32, {25.0f, 5.0f, 0.0f});
+    auto* third = new CWayPointObject(33, {25.0f, 15.0f, 0.0f});
+    first->SetNextId(32);
+    second->SetNextId(33);
+    for (CWayPointObject* waypoint : {first, second, third}) {
+        zone.AddWaypoint(waypoint);
+    }
+    for (CWayPointObject* waypoint : {first, second, third}) {
+        waypoint->Init(&zone);
+    }
+    ASSERT_EQ(first->GetNextWaypoint(), second);
+    ASSERT_TRUE(npc.AddRunToWaypointObject(*first, true, 0, -1));
+    std::vector<const CWayPointObject*> reached;
+    for (int frame = 0; frame < 1000 && npc.GetActionCount() > 0; ++frame) {
+        soldier.Update(33);
+        for (const CWayPointObject* waypoint : {first, second, third}) {
+            if (soldier.GetPosition().getDistanceFrom(waypoint->GetPosition()) < 0.5f &&
+                (reached.empty() || reached.back() != waypoint)) {
+                reached.push_back(waypoint);
+            }
+        }
+    }
+    EXPECT_EQ(reached, (std::vector<const CWayPointObject*>{first, second, third}));
+    EXPECT_EQ(npc.GetActionCount(), 0);
+
+    auto* gone = new CWayPointObject(34, {5.0f, 5.0f, 0.0f});
+    ASSERT_TRUE(npc.AddRunToWaypointObject(*gone, true, 0, -1));
+    soldier.Update(33);
+    const vector3df stopped = soldier.GetPosition();
+    delete gone;
+    soldier.Update(33);
+    EXPECT_EQ(npc.GetActionCount(), 0);
+    EXPECT_EQ(soldier.GetPosition(), stopped);
+}
+
+// "exit_area" runs to the nearest enabled exit point that a path reaches and then takes the soldier out of
+// the level; a zone without such a point leaves it as it was.
+TEST_F(NpcOrderTest, ExitAreaRunsToTheNearestReachableExitAndDisablesTheSoldier) {
+    CGameObject& soldier = WalkingSoldier(1, {5.0f, 5.0f, 0.0f});
+    CNPCComponent& npc = *Npc(soldier);
+    ai->AddActiveEnemy(&soldier);
+    // The U of the walking soldier and an island of mesh no path reaches.
+    NavMeshBuilder mesh = navshapes::UCorridor();
+    mesh.AddPolygon(navshapes::Square(60.0f, 0.0f));
+    zone.SetNavMesh(navshapes::Resolved(mesh));
+    soldier.UnloadSceneNode();
+    soldier.LoadSceneNode();
+    Command(soldier, "exit_area");
+    EXPECT_EQ(npc.GetActionCount(), 0) << "no exit points at all";
+
+    CNavPoints& exits = zone.GetOrCreateNavPoints();
+    exits.AddPoint({1, {8.0f, 8.0f, 0.0f}, false, -1});  // the nearest, but not enabled
+    exits.AddPoint({2, {65.0f, 5.0f, 0.0f}, true, -1});  // enabled, on the island
+    exits.AddPoint({3, {25.0f, 15.0f, 0.0f}, true, -1}); // enabled and reachable
+    exits.AddPoint({4, {5.0f, 28.0f, 0.0f}, true, -1});  // reachable, farther
+    exits.Finalize();
+    Command(soldier, "exit_area");
+    ASSERT_EQ(npc.GetActionCount(), 2);
+    EXPECT_EQ(npc.GetQueuedAction(0)->type, NPCAction::TYPE_RUN_TO_WAYPOINT);
+    EXPECT_EQ(npc.GetQueuedAction(0)->destination, vector3df(25.0f, 15.0f, 0.0f));
+    EXPECT_EQ(npc.GetQueuedAction(1)->type, NPCAction::TYPE_AUTO_DISABLE);
+    for (int frame = 0; frame < 1000 && soldier.IsActive(); ++frame) {
+        soldier.Update(33);
+    }
+    EXPECT_FALSE(soldier.IsActive());
+    EXPECT_LT(soldier.GetPosition().getDistanceFrom({25.0f, 15.0f, 0.0f}), 1.0f);
+    EXPECT_EQ(ai->GetActiveEnemyCount(), 0);
+}
+
 // A soldier that can cloak fades out first and moves only once it is invisible; it then fades back in.
 TEST_F(NpcOrderTest, ACloakingSoldierMovesOnceInvisibleAndFadesBackIn) {
     CGameObject& target = MeleeTarget(50);
     CGameObject& soldier = Soldier(1);
     CNPCComponent& npc = *Npc(soldier);
-    npc.SetTarget(&target);
+    npc.ChangeTarget(&target);
     npc.SetCloakMaterial(1, 500);
     Run("NpcCmd_TeleportToTarget(1, 11)");
     Frame(soldier, 16);
@@ -183,6 +311,9 @@ TEST_F(NpcOrderTest, ACloakingSoldierMovesOnceInvisibleAndFadesBackIn) {
     Frame(soldier, 400);
     EXPECT_EQ(soldier.GetPosition(), vector3df());
     Frame(soldier, 100);
+    EXPECT_EQ(npc.GetCloakState(), CNPCComponent::CLOAK_INVISIBLE);
+    // The cloak's update comes last in the frame: the move follows on the next one.
+    Frame(soldier, 16);
     EXPECT_NEAR(soldier.GetPosition().Y, 33.0f, 1e-3f);
     EXPECT_EQ(npc.GetCloakState(), CNPCComponent::CLOAK_FADING_IN);
     EXPECT_EQ(npc.GetFlags() & CNPCComponent::FLAG_HOLD_CLOAK, 0u);
