@@ -33,6 +33,9 @@ public:
     static MinibusManager* GetInstance();
     // Deletes the manager (the engine facade does at its end); a later GetInstance makes a fresh one.
     static void DestroyInstance();
+    // How many auxiliary buses (0 to 2, in order) the next manager made gets; fewer stand for buses whose
+    // creation failed. Tests only; 2 by default.
+    static void SetAuxBusesMadeForTests(int32_t count);
 
     ~MinibusManager();
 

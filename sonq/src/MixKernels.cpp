@@ -1,0 +1,275 @@
+#include "sonq/src/MixKernels.h"
+
+#include "sonq/src/MixState.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace sonq {
+
+namespace {
+
+constexpr int32_t kUnityBlock = 16;
+constexpr int32_t kResampleGainBlock = 4;
+
+// Linear interpolation between a and b at the Q14 fraction f.
+inline int32_t Interpolate(int32_t a, int32_t b, int32_t f) {
+    return a + (((b - a) * f) >> 14);
+}
+
+// A Q14 gain as the Q15 multiplier of the vector unit: 2g, held to what 16 bits can take.
+inline int32_t ToQ15(int32_t gain) {
+    return std::clamp(gain * 2, 0, 32766);
+}
+
+// The high half of the doubled product, saturated: (a × b) >> 15 on 16-bit lanes.
+inline int32_t DoublingMultiplyHigh(int32_t a, int32_t b) {
+    return std::clamp((a * b) >> 15, -32768, 32767);
+}
+
+// Interpolation as the vector unit does it, in 16-bit halves: the midpoint plus half the difference times
+// 2f − 1 (Q15), so no intermediate leaves 16 bits.
+inline int32_t InterpolateHalves(int32_t a, int32_t b, int32_t f) {
+    const int32_t halfA = a >> 1;
+    const int32_t halfB = b >> 1;
+    const int32_t weight = 4 * f - 32768; // 2f − 1 in Q15
+    return halfA + halfB + DoublingMultiplyHigh(halfB - halfA, weight);
+}
+
+} // namespace
+
+void MixMonoFrames(int32_t* mix, const int16_t* in, int32_t frames, ChunkGains& gains) {
+    int32_t left = gains.left;
+    int32_t right = gains.right;
+    for (int32_t i = 0; i < frames; ++i) {
+        left += gains.stepLeft;
+        right += gains.stepRight;
+        const int32_t s = in[i];
+        mix[2 * i] += (left * s) >> 14;
+        mix[2 * i + 1] += (right * s) >> 14;
+    }
+    gains.left = left;
+    gains.right = right;
+}
+
+void MixStereoFrames(int32_t* mix, const int16_t* in, int32_t frames, ChunkGains& gains) {
+    int32_t gain = gains.left;
+    for (int32_t i = 0; i < frames; ++i) {
+        gain += gains.stepLeft;
+        mix[2 * i] += (gain * in[2 * i]) >> 14;
+        mix[2 * i + 1] += (gain * in[2 * i + 1]) >> 14;
+    }
+    gains.left = gain;
+    gains.right = gain;
+}
+
+void MixMonoResampledFrames(int32_t* mix, const int16_t* in, ResamplePosition& at, int32_t frames, ChunkGains& gains) {
+    int32_t left = gains.left;
+    int32_t right = gains.right;
+    int64_t p = at.position;
+    for (int32_t i = 0; i < frames; ++i) {
+        left += gains.stepLeft;
+        right += gains.stepRight;
+        const int64_t k = p >> 14;
+        const int32_t s = Interpolate(in[k], in[k + 1], static_cast<int32_t>(p & 16383));
+        mix[2 * i] += (left * s) >> 14;
+        mix[2 * i + 1] += (right * s) >> 14;
+        p += at.step;
+    }
+    at.position = p;
+    gains.left = left;
+    gains.right = right;
+}
+
+void MixStereoResampledFrames(int32_t* mix, const int16_t* in, ResamplePosition& at, int32_t frames,
+                              ChunkGains& gains) {
+    int32_t gain = gains.left;
+    int64_t p = at.position;
+    for (int32_t i = 0; i < frames; ++i) {
+        gain += gains.stepLeft;
+        const int64_t k = p >> 14;
+        const int32_t f = static_cast<int32_t>(p & 16383);
+        mix[2 * i] += (gain * Interpolate(in[2 * k], in[2 * k + 2], f)) >> 14;
+        mix[2 * i + 1] += (gain * Interpolate(in[2 * k + 1], in[2 * k + 3], f)) >> 14;
+        p += at.step;
+    }
+    at.position = p;
+    gains.left = gain;
+    gains.right = gain;
+}
+
+void MixEnhanced3dFrames(int32_t* mix, const int16_t* in, ResamplePosition& at, int32_t frames, ChunkGains& gains,
+                         Enhanced3dChain& chain) {
+    int32_t left = gains.left;
+    int32_t right = gains.right;
+    int64_t p = at.position;
+    for (int32_t i = 0; i < frames; ++i) {
+        left += gains.stepLeft;
+        right += gains.stepRight;
+        const int64_t k = p >> 14;
+        const int32_t s = Interpolate(in[k], in[k + 1], static_cast<int32_t>(p & 16383));
+        p += at.step;
+        // The far ear hears the voice a few samples later.
+        chain.delayLine[chain.delayWrite] = static_cast<int16_t>(s);
+        chain.delayWrite = (chain.delayWrite + 1) & 127;
+        const int32_t d = chain.delayLine[chain.delayRead];
+        chain.delayRead = (chain.delayRead + 1) & 127;
+        const int32_t earLeft = chain.delayedEar == 1 ? d : s;
+        const int32_t earRight = chain.delayedEar == 1 ? s : d;
+        // Notch, then band-pass; both return a quarter of the signal.
+        const int32_t yLeft = chain.filters[2].Run(chain.filters[0].Run(earLeft));
+        const int32_t yRight = chain.filters[3].Run(chain.filters[1].Run(earRight));
+        mix[2 * i] += (yLeft * left) >> 12;
+        mix[2 * i + 1] += (yRight * right) >> 12;
+    }
+    at.position = p;
+    gains.left = left;
+    gains.right = right;
+}
+
+void MixMonoBlocks(int32_t* mix, const int16_t* in, int32_t frames, ChunkGains& gains) {
+    for (int32_t block = 0; block < frames; block += kUnityBlock) {
+        const int32_t left = ToQ15(gains.left + gains.stepLeft);
+        const int32_t right = ToQ15(gains.right + gains.stepRight);
+        int32_t* out = mix + 2 * block;
+        const int16_t* samples = in + block;
+        for (int32_t i = 0; i < kUnityBlock; ++i) {
+            out[2 * i] += DoublingMultiplyHigh(samples[i], left);
+            out[2 * i + 1] += DoublingMultiplyHigh(samples[i], right);
+        }
+        gains.left += kUnityBlock * gains.stepLeft;
+        gains.right += kUnityBlock * gains.stepRight;
+    }
+}
+
+void MixStereoBlocks(int32_t* mix, const int16_t* in, int32_t frames, ChunkGains& gains) {
+    for (int32_t block = 0; block < frames; block += kUnityBlock) {
+        const int32_t gain = ToQ15(gains.left + gains.stepLeft);
+        int32_t* out = mix + 2 * block;
+        const int16_t* samples = in + 2 * block;
+        for (int32_t i = 0; i < 2 * kUnityBlock; ++i)
+            out[i] += DoublingMultiplyHigh(samples[i], gain);
+        gains.left += kUnityBlock * gains.stepLeft;
+    }
+    gains.right = gains.left;
+}
+
+void MixMonoResampledBlocks(int32_t* mix, const int16_t* in, ResamplePosition& at, int32_t frames, ChunkGains& gains) {
+    int64_t p = at.position;
+    for (int32_t block = 0; block < frames; block += kResampleGainBlock) {
+        const int32_t left = ToQ15(gains.left + gains.stepLeft);
+        const int32_t right = ToQ15(gains.right + gains.stepRight);
+        for (int32_t i = block; i < block + kResampleGainBlock; ++i) {
+            const int64_t k = p >> 14;
+            const int32_t s = InterpolateHalves(in[k], in[k + 1], static_cast<int32_t>(p & 16383));
+            mix[2 * i] += DoublingMultiplyHigh(s, left);
+            mix[2 * i + 1] += DoublingMultiplyHigh(s, right);
+            p += at.step;
+        }
+        gains.left += kResampleGainBlock * gains.stepLeft;
+        gains.right += kResampleGainBlock * gains.stepRight;
+    }
+    at.position = p;
+}
+
+void MixStereoResampledBlocks(int32_t* mix, const int16_t* in, ResamplePosition& at, int32_t frames,
+                              ChunkGains& gains) {
+    int64_t p = at.position;
+    for (int32_t block = 0; block < frames; block += kResampleGainBlock) {
+        const int32_t gain = ToQ15(gains.left + gains.stepLeft);
+        for (int32_t i = block; i < block + kResampleGainBlock; ++i) {
+            const int64_t k = p >> 14;
+            const int32_t f = static_cast<int32_t>(p & 16383);
+            mix[2 * i] += DoublingMultiplyHigh(InterpolateHalves(in[2 * k], in[2 * k + 2], f), gain);
+            mix[2 * i + 1] += DoublingMultiplyHigh(InterpolateHalves(in[2 * k + 1], in[2 * k + 3], f), gain);
+            p += at.step;
+        }
+        gains.left += kResampleGainBlock * gains.stepLeft;
+    }
+    gains.right = gains.left;
+    at.position = p;
+}
+
+namespace {
+
+// Source samples a unity kernel passes over for frames output frames.
+int32_t UnitySamples(MixKernel kernel, int32_t frames) {
+    return kernel == MixKernel::Stereo ? 2 * frames : frames;
+}
+
+void MixScalar(MixKernel kernel, int32_t* mix, const int16_t* in, ResamplePosition& at, int32_t frames,
+               ChunkGains& gains, Enhanced3dChain* chain) {
+    switch (kernel) {
+    case MixKernel::Mono:
+        MixMonoFrames(mix, in, frames, gains);
+        break;
+    case MixKernel::Stereo:
+        MixStereoFrames(mix, in, frames, gains);
+        break;
+    case MixKernel::MonoResampled:
+        MixMonoResampledFrames(mix, in, at, frames, gains);
+        break;
+    case MixKernel::StereoResampled:
+        MixStereoResampledFrames(mix, in, at, frames, gains);
+        break;
+    case MixKernel::Enhanced3d:
+        MixEnhanced3dFrames(mix, in, at, frames, gains, *chain);
+        break;
+    }
+}
+
+void MixBlocks(MixKernel kernel, int32_t* mix, const int16_t* in, ResamplePosition& at, int32_t frames,
+               ChunkGains& gains) {
+    switch (kernel) {
+    case MixKernel::Mono:
+        MixMonoBlocks(mix, in, frames, gains);
+        break;
+    case MixKernel::Stereo:
+        MixStereoBlocks(mix, in, frames, gains);
+        break;
+    case MixKernel::MonoResampled:
+        MixMonoResampledBlocks(mix, in, at, frames, gains);
+        break;
+    case MixKernel::StereoResampled:
+        MixStereoResampledBlocks(mix, in, at, frames, gains);
+        break;
+    case MixKernel::Enhanced3d:
+        break;
+    }
+}
+
+} // namespace
+
+void MixRun(MixKernel kernel, bool vectorUnit, int32_t* mix, const int16_t* in, ResamplePosition& at, int32_t frames,
+            ChunkGains& gains, Enhanced3dChain* chain) {
+    if (frames <= 0)
+        return;
+    const bool unity = kernel == MixKernel::Mono || kernel == MixKernel::Stereo;
+    // The filter cascade of the Enhanced 3d voice runs sample by sample on both flag values.
+    if (!vectorUnit || kernel == MixKernel::Enhanced3d) {
+        MixScalar(kernel, mix, in, at, frames, gains, chain);
+        return;
+    }
+    const auto address = reinterpret_cast<uintptr_t>(mix);
+    if ((address & 7) != 0) {
+        GetMixState().misalignedMixBuffer.store(true, std::memory_order_relaxed);
+        MixScalar(kernel, mix, in, at, frames, gains, chain);
+        return;
+    }
+    // One frame brings an 8-byte-aligned pointer to a 16-byte boundary.
+    int32_t done = 0;
+    if ((address & 15) != 0) {
+        MixScalar(kernel, mix, in, at, 1, gains, chain);
+        done = 1;
+    }
+    const int32_t blocks = (frames - done) / kUnityBlock * kUnityBlock;
+    if (blocks > 0) {
+        MixBlocks(kernel, mix + 2 * done, unity ? in + UnitySamples(kernel, done) : in, at, blocks, gains);
+        done += blocks;
+    }
+    if (done < frames)
+        MixScalar(kernel, mix + 2 * done, unity ? in + UnitySamples(kernel, done) : in, at, frames - done, gains,
+                  chain);
+}
+
+} // namespace sonq
