@@ -76,6 +76,15 @@ void MinibusManager::SetRate(int32_t rate) {
     m_rate = rate;
 }
 
+void MinibusManager::Reserve(int32_t frames) {
+    MutexLock lock(ManagerMutex());
+    m_master->Reserve(frames);
+    for (MinibusAux* bus : m_aux) {
+        if (bus != nullptr)
+            bus->Reserve(frames);
+    }
+}
+
 void MinibusManager::DetachLocked(MinibusInput* source) {
     const int32_t id = source->GetId();
     if (m_master->RemoveInput(id))

@@ -43,6 +43,8 @@ public:
     // Bus 1 or 2, null when missing.
     MinibusAux* GetAuxBus(int32_t bus);
     void SetRate(int32_t rate);
+    // Sizes every bus's work buffers for blocks of up to frames.
+    void Reserve(int32_t frames);
     // Moves the source onto bus 1 or 2 when that exists, else onto the master.
     void AttachSource(int32_t bus, MinibusInput* source);
     void DetachSource(MinibusInput* source);
