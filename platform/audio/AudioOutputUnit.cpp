@@ -106,13 +106,16 @@ OSStatus AudioOutputUnit::Start() {
         return kAudioUninitializedError;
     if (IsRunning())
         return kAudioNoError;
-    if (!m_announced) {
+    if (!m_sinkOpen) {
         if (!m_sink->Open(Rate()))
             return kAudioParameterError;
-        m_announced = true;
-        const platform::app::UIApplication* application = platform::app::UIApplication::sharedApplication();
-        std::fprintf(stderr, "[audio] output started at frame %llu\n",
-                     static_cast<unsigned long long>(application != nullptr ? application->frameCount() : 0));
+        m_sinkOpen = true;
+        // Where the sound begins among the program's frames, so a run's output can be lined up with them.
+        if (m_settings.sink != AudioSinkKind::None) {
+            const platform::app::UIApplication* application = platform::app::UIApplication::sharedApplication();
+            std::fprintf(stderr, "[audio] output started at frame %llu\n",
+                         static_cast<unsigned long long>(application != nullptr ? application->frameCount() : 0));
+        }
     }
     // Under virtual time the clock continues from the frames already played.
     m_startTime = platform::app::RunLoopClock::now() - static_cast<double>(m_framesRendered) / Rate();

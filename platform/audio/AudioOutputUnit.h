@@ -51,7 +51,7 @@ private:
     AudioRenderCallbackRecord m_callback;
     bool m_initialized = false;
     std::atomic<bool> m_running{false};
-    bool m_announced = false;
+    bool m_sinkOpen = false;
 
     std::unique_ptr<AudioSink> m_sink;
     std::unique_ptr<DeviceOutput> m_device;
