@@ -9,6 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -127,6 +131,41 @@ TEST_F(DriverRemoteIOTest, MixIsResampledToTheHardwareRate) {
         TearDown();
         SetUp();
     }
+}
+
+// The known voice reaches a WAV file as a person would hear it: the file reads back as a 1000 Hz tone at the
+// voice's level. VESK_AUDIO_TEST_OUTPUT names a folder to keep the file in for listening.
+TEST_F(DriverRemoteIOTest, SineIsHeardInTheWavFile) {
+    const char* keep = std::getenv("VESK_AUDIO_TEST_OUTPUT");
+    const std::filesystem::path folder = keep != nullptr ? keep : std::filesystem::temp_directory_path();
+    const std::filesystem::path path =
+        folder / ("vesk-sine-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".wav");
+    audio::AudioOutputSettings settings;
+    settings.sink = audio::AudioSinkKind::WavFile;
+    settings.path = path.string();
+    settings.virtualTime = true;
+    audio::ConfigureAudioOutput(settings);
+    driver = static_cast<sonq::DriverRemoteIO*>(sonq::CreateHardwareDriver());
+    const std::vector<int16_t> pcm = Sine(1000.0, 22050, 44100, 30000.0);
+    Play(1, 22050, pcm);
+    for (int i = 0; i < 43; ++i)
+        audio::RenderNow();
+    TearDown(); // the unit is disposed and the file gets its sizes
+    SetUp();
+
+    std::ifstream in(path, std::ios::binary);
+    const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (keep == nullptr)
+        std::filesystem::remove(path);
+    ASSERT_EQ(file.size(), 44u + 43 * 1024 * 4);
+    EXPECT_EQ(file.substr(0, 4), "RIFF");
+    EXPECT_EQ(file.substr(36, 4), "data");
+    std::vector<int16_t> left;
+    for (size_t at = 44; at + 4 <= file.size(); at += 4)
+        left.push_back(static_cast<int16_t>(static_cast<uint8_t>(file[at]) | static_cast<uint8_t>(file[at + 1]) << 8));
+    EXPECT_NEAR(MeasureFrequency(left, 4410, 4410 + 22050, 44100.0), 1000.0, 1.0);
+    const int16_t peak = *std::max_element(left.begin() + 4410, left.end());
+    EXPECT_NEAR(peak, 30000 * 11584 / 16384, 150);
 }
 
 TEST_F(DriverRemoteIOTest, FadeOutGoesSilentUntilAFadeInRampsTheNextCallback) {
