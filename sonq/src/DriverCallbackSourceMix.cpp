@@ -109,6 +109,23 @@ FixedBiquad ToFixed(const BiquadFilter& filter, bool notch) {
     return fixed;
 }
 
+// The coefficients as the vector unit takes them: b in 16 bits (Q12 for notches, Q14 for band-passes, held to
+// what 16 bits hold), c1 in Q30 and c2 in Q31 (held to 32 bits).
+VectorBiquadCoefficients ToVector(const BiquadCoefficients& c, bool notch) {
+    const double bScale = notch ? 4096.0 : 16384.0;
+    auto b16 = [&](float b) { return static_cast<int32_t>(std::clamp(b * bScale, -32768.0, 32767.0)); };
+    auto c32 = [](float value, double scale) {
+        return static_cast<int32_t>(std::clamp(value * scale, -2147483648.0, 2147483647.0));
+    };
+    VectorBiquadCoefficients out;
+    out.b0 = b16(c.b0);
+    out.b1 = b16(c.b1);
+    out.b2 = b16(c.b2);
+    out.c1 = c32(c.c1, 1073741824.0);
+    out.c2 = c32(c.c2, 2147483648.0);
+    return out;
+}
+
 void FromFixed(const FixedBiquad& fixed, bool notch, BiquadFilter& filter) {
     const float xScale = notch ? 1.0f : 4.0f;
     filter.x1 = static_cast<float>(fixed.x1) * xScale;
@@ -210,8 +227,10 @@ void DriverCallbackSource::MixMono16Enhanced3D(int32_t* mix, int32_t frames) {
     chain.delayWrite = m_delayWrite;
     chain.delayRead = m_delayRead;
     chain.delayedEar = m_delayedEar;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         chain.filters[i] = ToFixed(m_filters[i], i < 2);
+        chain.vectorFilters[i] = ToVector(m_filters[i].coefficients, i < 2);
+    }
     MixResampled(MixKernel::Enhanced3d, mix, frames, voice.targetLeft, voice.targetRight, &chain);
     m_delayWrite = chain.delayWrite;
     m_delayRead = chain.delayRead;

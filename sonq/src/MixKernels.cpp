@@ -192,6 +192,59 @@ void MixStereoResampledBlocks(int32_t* mix, const int16_t* in, ResamplePosition&
 
 namespace {
 
+// One sample through a filter in the vector unit's form; the states are those of the scalar form.
+inline int32_t RunVectorBiquad(const VectorBiquadCoefficients& c, FixedBiquad& state, int32_t x) {
+    // Summed in Q30 and rounded, as the vector unit's rounding multiplies do: truncating each product would pull
+    // the recursive filters' output away from zero.
+    const int64_t forward =
+        static_cast<int64_t>(c.b0) * x + static_cast<int64_t>(c.b1) * state.x1 + static_cast<int64_t>(c.b2) * state.x2;
+    const int64_t sum =
+        forward * 65536 + static_cast<int64_t>(c.c1) * state.y1 + (static_cast<int64_t>(c.c2) * state.y2 >> 1);
+    const auto y = static_cast<int32_t>(std::clamp<int64_t>((sum + (int64_t{1} << 29)) >> 30, -32768, 32767));
+    state.x2 = state.x1;
+    state.x1 = x;
+    state.y2 = state.y1;
+    state.y1 = y;
+    return y;
+}
+
+} // namespace
+
+void MixEnhanced3dBlocks(int32_t* mix, const int16_t* in, ResamplePosition& at, int32_t frames, ChunkGains& gains,
+                         Enhanced3dChain& chain) {
+    int64_t p = at.position;
+    // Every product is shifted by 14: a notch's Q12 coefficients on plain samples give a quarter of the signal,
+    // a band-pass's Q14 ones keep it at quarter scale.
+    const VectorBiquadCoefficients* c = chain.vectorFilters;
+    for (int32_t pair = 0; pair < frames; pair += 2) {
+        const int32_t left = ToQ15(gains.left + gains.stepLeft);
+        const int32_t right = ToQ15(gains.right + gains.stepRight);
+        for (int32_t i = pair; i < pair + 2; ++i) {
+            const int64_t k = p >> 14;
+            const int32_t s = InterpolateHalves(in[k], in[k + 1], static_cast<int32_t>(p & 16383));
+            p += at.step;
+            chain.delayLine[chain.delayWrite] = static_cast<int16_t>(s);
+            chain.delayWrite = (chain.delayWrite + 1) & 127;
+            const int32_t d = chain.delayLine[chain.delayRead];
+            chain.delayRead = (chain.delayRead + 1) & 127;
+            const int32_t earLeft = chain.delayedEar == 1 ? d : s;
+            const int32_t earRight = chain.delayedEar == 1 ? s : d;
+            const int32_t yLeft =
+                RunVectorBiquad(c[2], chain.filters[2], RunVectorBiquad(c[0], chain.filters[0], earLeft));
+            const int32_t yRight =
+                RunVectorBiquad(c[3], chain.filters[3], RunVectorBiquad(c[1], chain.filters[1], earRight));
+            // (y × 4 × g15) >> 15: the quarter scale made up.
+            mix[2 * i] += (yLeft * left) >> 13;
+            mix[2 * i + 1] += (yRight * right) >> 13;
+        }
+        gains.left += 2 * gains.stepLeft;
+        gains.right += 2 * gains.stepRight;
+    }
+    at.position = p;
+}
+
+namespace {
+
 // Source samples a unity kernel passes over for frames output frames.
 int32_t UnitySamples(MixKernel kernel, int32_t frames) {
     return kernel == MixKernel::Stereo ? 2 * frames : frames;
@@ -245,8 +298,7 @@ void MixRun(MixKernel kernel, bool vectorUnit, int32_t* mix, const int16_t* in, 
     if (frames <= 0)
         return;
     const bool unity = kernel == MixKernel::Mono || kernel == MixKernel::Stereo;
-    // The filter cascade of the Enhanced 3d voice runs sample by sample on both flag values.
-    if (!vectorUnit || kernel == MixKernel::Enhanced3d) {
+    if (!vectorUnit) {
         MixScalar(kernel, mix, in, at, frames, gains, chain);
         return;
     }
@@ -261,6 +313,16 @@ void MixRun(MixKernel kernel, bool vectorUnit, int32_t* mix, const int16_t* in, 
     if ((address & 15) != 0) {
         MixScalar(kernel, mix, in, at, 1, gains, chain);
         done = 1;
+    }
+    if (kernel == MixKernel::Enhanced3d) {
+        // Pairs of frames, at least 8 of them.
+        const int32_t pairs = frames - done >= 8 ? (frames - done) & ~1 : 0;
+        if (pairs > 0)
+            MixEnhanced3dBlocks(mix + 2 * done, in, at, pairs, gains, *chain);
+        done += pairs;
+        if (done < frames)
+            MixScalar(kernel, mix + 2 * done, in, at, frames - done, gains, chain);
+        return;
     }
     const int32_t blocks = (frames - done) / kUnityBlock * kUnityBlock;
     if (blocks > 0) {

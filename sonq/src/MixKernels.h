@@ -60,12 +60,23 @@ struct FixedBiquad {
 
 // The Enhanced 3d voice as one run of frames sees it: the interaural delay line and the four filters
 // (left notch, right notch, left band-pass, right band-pass) in their integer form.
+// The same filter with the vector unit's coefficients: feed-forward b in 16 bits (Q12 for a notch, Q14 for a
+// band-pass, whose input is already at quarter scale), feedback c1 in Q30 and c2 in Q31.
+struct VectorBiquadCoefficients {
+    int32_t b0 = 0;
+    int32_t b1 = 0;
+    int32_t b2 = 0;
+    int32_t c1 = 0;
+    int32_t c2 = 0;
+};
+
 struct Enhanced3dChain {
     int16_t* delayLine = nullptr; // 128 samples
     int32_t delayWrite = 0;
     int32_t delayRead = 0;
     int32_t delayedEar = 0; // 1: the left ear hears the delayed signal
     FixedBiquad filters[4];
+    VectorBiquadCoefficients vectorFilters[4];
 };
 
 // Scalar kernels: add frames output frames into the stereo int32 mix. The unity kernels read one source frame
@@ -84,6 +95,12 @@ void MixMonoBlocks(int32_t* mix, const int16_t* in, int32_t frames, ChunkGains& 
 void MixStereoBlocks(int32_t* mix, const int16_t* in, int32_t frames, ChunkGains& gains);
 void MixMonoResampledBlocks(int32_t* mix, const int16_t* in, ResamplePosition& at, int32_t frames, ChunkGains& gains);
 void MixStereoResampledBlocks(int32_t* mix, const int16_t* in, ResamplePosition& at, int32_t frames, ChunkGains& gains);
+
+// The Enhanced 3d block kernel: frames is even and at least 8. The cascade runs a pair of frames at a time in
+// saturating arithmetic with 16-bit feed-forward coefficients (Q12 for the notches, Q14 for the band-passes)
+// and 32-bit feedback ones (c1 in Q30, c2 in Q31), on the same filter states as the scalar kernel.
+void MixEnhanced3dBlocks(int32_t* mix, const int16_t* in, ResamplePosition& at, int32_t frames, ChunkGains& gains,
+                         Enhanced3dChain& chain);
 
 // The kinds of run a voice mixes.
 enum class MixKernel { Mono, Stereo, MonoResampled, StereoResampled, Enhanced3d };

@@ -264,31 +264,50 @@ TEST_F(MixerTest, VectorAndScalarPathsAgreeInSteadySegments) {
 
 TEST_F(MixerTest, Enhanced3dDelaysTheFarEarAndFavoursTheNearOne) {
     sonq::GetMixState().published.enhanced3d = true;
-    sonq::DriverRemoteIOSource* voice = Voice(1, 32000);
-    const float right[3] = {1.0f, 0.0f, 0.0f};
-    voice->SetProperty(8, right);
-    Queue(voice, 8000, 1000);
-    voice->Play();
-    MixBuffer out;
-    voice->Mix(out.values, 256);
-    // 0.555 ms at 32000 Hz is 18 samples: the left ear, on the far side, hears the voice that much later.
-    auto firstSound = [&](bool left) {
-        for (int i = 0; i < 256; ++i) {
-            if ((left ? out.Left(i) : out.Right(i)) != 0)
-                return i;
+    const std::vector<int16_t> sine = [] {
+        std::vector<int16_t> pcm(2000);
+        for (size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = static_cast<int16_t>(std::lround(12000.0 * std::sin(2.0 * M_PI * 700.0 * i / 32000.0)));
+        return pcm;
+    }();
+    MixBuffer results[2];
+    for (const bool vector : {false, true}) {
+        UseVectorUnit(vector);
+        sonq::DriverRemoteIOSource* voice = Voice(1, 32000);
+        const float right[3] = {1.0f, 0.0f, 0.0f};
+        voice->SetProperty(8, right);
+        voice->UploadBuffer(Keep(sine), static_cast<int32_t>(sine.size() * 2));
+        voice->Play();
+        MixBuffer& out = results[vector];
+        voice->Mix(out.values, 512);
+        // 0.555 ms at 32000 Hz is 18 samples: the left ear, on the far side, hears the voice that much later.
+        auto firstSound = [&](bool left) {
+            for (int i = 0; i < 512; ++i) {
+                if ((left ? out.Left(i) : out.Right(i)) != 0)
+                    return i;
+            }
+            return -1;
+        };
+        EXPECT_EQ(firstSound(false), 1) << vector; // the sine's first sample is 0
+        EXPECT_EQ(firstSound(true), 19) << vector;
+        int64_t leftEnergy = 0;
+        int64_t rightEnergy = 0;
+        for (int i = 0; i < 512; ++i) {
+            leftEnergy += static_cast<int64_t>(out.Left(i)) * out.Left(i);
+            rightEnergy += static_cast<int64_t>(out.Right(i)) * out.Right(i);
         }
-        return -1;
-    };
-    EXPECT_EQ(firstSound(false), 0);
-    EXPECT_EQ(firstSound(true), 18);
-    int64_t leftEnergy = 0;
-    int64_t rightEnergy = 0;
-    for (int i = 0; i < 256; ++i) {
-        leftEnergy += static_cast<int64_t>(out.Left(i)) * out.Left(i);
-        rightEnergy += static_cast<int64_t>(out.Right(i)) * out.Right(i);
+        EXPECT_GT(rightEnergy, 4 * leftEnergy) << vector;
+        EXPECT_GT(leftEnergy, 0) << vector;
     }
-    EXPECT_GT(rightEnergy, 4 * leftEnergy);
-    EXPECT_GT(rightEnergy, 0);
+    // The vector unit's coarser coefficients give the same sound within a small share of its level.
+    int32_t peak = 0;
+    int32_t largest = 0;
+    for (int i = 0; i < 2 * 512; ++i) {
+        peak = std::max(peak, std::abs(results[0].values[i]));
+        largest = std::max(largest, std::abs(results[0].values[i] - results[1].values[i]));
+    }
+    EXPECT_GT(peak, 1000);
+    EXPECT_LE(largest, peak / 200) << "peak " << peak;
 }
 
 } // namespace

@@ -723,18 +723,14 @@ TEST_F(ProgramRunTest, DamagedSavesAreLoggedAndKeptAsideAndTheRunGoesOnFromTheir
                              "Save ../Documents/a4.dat: its previous good copy is used"}) {
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     }
-    // The same run starts the audio engine (it has no output driver yet, so its suspension is not counted and the
-    // resume finds the engine running) and suspends and resumes it with the application.
+    // The same run starts the audio engine on its output driver and suspends and resumes it with the application.
     size_t after = 0;
-    for (const char* line : {"): Hardware driver could not be created\n", "[SONQ W2] Suspend\n", "[SONQ W2] Resume\n",
-                             "[SONQ W1] Trying to resume a non-suspended engine\n", "GAME END"}) {
+    for (const char* line : {"[SONQ W2] Suspend\n", "[SONQ W2] Resume\n", "GAME END"}) {
         const size_t found = run.output.find(line, after);
         ASSERT_NE(found, std::string::npos) << line << "\n" << run.output;
         after = found;
     }
-    EXPECT_EQ(run.output.find("[SONQ W1] Assertion failed (Initialize:"),
-              run.output.rfind("[SONQ W1] Assertion failed ("))
-        << "the driver's assertion comes once and no other";
+    EXPECT_EQ(run.output.find("[SONQ W1]"), std::string::npos) << "the engine reports no error";
     EXPECT_EQ(ReadDocument("a5.dat.damaged-1"), statistics);
     EXPECT_EQ(ReadDocument("a4.dat.damaged-1"), foreign);
     EXPECT_TRUE(IsValidSaveContainer(ReadDocument("a5.dat.previous")));
