@@ -58,6 +58,20 @@ struct AudioStreamDescription {
 };
 static_assert(sizeof(AudioStreamDescription) == 40);
 
+// Signed, packed 16-bit stereo interleaved linear PCM at rate: the one format the output unit plays.
+inline AudioStreamDescription Stereo16BitDescription(double rate) {
+    AudioStreamDescription format;
+    format.sampleRate = rate;
+    format.format = kFormatLinearPCM;
+    format.formatFlags = kFormatFlagsSignedPacked;
+    format.bytesPerPacket = 4;
+    format.framesPerPacket = 1;
+    format.bytesPerFrame = 4;
+    format.channelsPerFrame = 2;
+    format.bitsPerChannel = 16;
+    return format;
+}
+
 // What the render callback fills.
 struct AudioBuffer {
     uint32_t channels = 0;

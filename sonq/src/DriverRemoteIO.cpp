@@ -114,15 +114,7 @@ void DriverRemoteIO::_InitializeAudioUnit() {
         dispose(291);
         return;
     }
-    audio::AudioStreamDescription format;
-    format.sampleRate = m_hardwareRate;
-    format.format = audio::kFormatLinearPCM;
-    format.formatFlags = audio::kFormatFlagsSignedPacked;
-    format.bytesPerPacket = 4;
-    format.framesPerPacket = 1;
-    format.bytesPerFrame = 4;
-    format.channelsPerFrame = 2;
-    format.bitsPerChannel = 16;
+    const audio::AudioStreamDescription format = audio::Stereo16BitDescription(m_hardwareRate);
     status = audio::AudioUnitSetProperty(m_audioUnit, audio::kPropertyStreamFormat, audio::kScopeInput, 0, &format,
                                          sizeof(format));
     if (status != audio::kAudioNoError) {

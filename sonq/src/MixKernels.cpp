@@ -250,45 +250,34 @@ int32_t UnitySamples(MixKernel kernel, int32_t frames) {
     return kernel == MixKernel::Stereo ? 2 * frames : frames;
 }
 
-void MixScalar(MixKernel kernel, int32_t* mix, const int16_t* in, ResamplePosition& at, int32_t frames,
-               ChunkGains& gains, Enhanced3dChain* chain) {
+// Mixes a run with the scalar kernels, or with the block kernels (unity and resampling ones only).
+void MixWith(bool blocks, MixKernel kernel, int32_t* mix, const int16_t* in, ResamplePosition& at, int32_t frames,
+             ChunkGains& gains, Enhanced3dChain* chain) {
     switch (kernel) {
     case MixKernel::Mono:
-        MixMonoFrames(mix, in, frames, gains);
+        blocks ? MixMonoBlocks(mix, in, frames, gains) : MixMonoFrames(mix, in, frames, gains);
         break;
     case MixKernel::Stereo:
-        MixStereoFrames(mix, in, frames, gains);
+        blocks ? MixStereoBlocks(mix, in, frames, gains) : MixStereoFrames(mix, in, frames, gains);
         break;
     case MixKernel::MonoResampled:
-        MixMonoResampledFrames(mix, in, at, frames, gains);
+        blocks ? MixMonoResampledBlocks(mix, in, at, frames, gains)
+               : MixMonoResampledFrames(mix, in, at, frames, gains);
         break;
     case MixKernel::StereoResampled:
-        MixStereoResampledFrames(mix, in, at, frames, gains);
+        blocks ? MixStereoResampledBlocks(mix, in, at, frames, gains)
+               : MixStereoResampledFrames(mix, in, at, frames, gains);
         break;
     case MixKernel::Enhanced3d:
-        MixEnhanced3dFrames(mix, in, at, frames, gains, *chain);
+        blocks ? MixEnhanced3dBlocks(mix, in, at, frames, gains, *chain)
+               : MixEnhanced3dFrames(mix, in, at, frames, gains, *chain);
         break;
     }
 }
 
-void MixBlocks(MixKernel kernel, int32_t* mix, const int16_t* in, ResamplePosition& at, int32_t frames,
-               ChunkGains& gains) {
-    switch (kernel) {
-    case MixKernel::Mono:
-        MixMonoBlocks(mix, in, frames, gains);
-        break;
-    case MixKernel::Stereo:
-        MixStereoBlocks(mix, in, frames, gains);
-        break;
-    case MixKernel::MonoResampled:
-        MixMonoResampledBlocks(mix, in, at, frames, gains);
-        break;
-    case MixKernel::StereoResampled:
-        MixStereoResampledBlocks(mix, in, at, frames, gains);
-        break;
-    case MixKernel::Enhanced3d:
-        break;
-    }
+void MixScalar(MixKernel kernel, int32_t* mix, const int16_t* in, ResamplePosition& at, int32_t frames,
+               ChunkGains& gains, Enhanced3dChain* chain) {
+    MixWith(false, kernel, mix, in, at, frames, gains, chain);
 }
 
 } // namespace
@@ -318,7 +307,7 @@ void MixRun(MixKernel kernel, bool vectorUnit, int32_t* mix, const int16_t* in, 
         // Pairs of frames, at least 8 of them.
         const int32_t pairs = frames - done >= 8 ? (frames - done) & ~1 : 0;
         if (pairs > 0)
-            MixEnhanced3dBlocks(mix + 2 * done, in, at, pairs, gains, *chain);
+            MixWith(true, kernel, mix + 2 * done, in, at, pairs, gains, chain);
         done += pairs;
         if (done < frames)
             MixScalar(kernel, mix + 2 * done, in, at, frames - done, gains, chain);
@@ -326,7 +315,7 @@ void MixRun(MixKernel kernel, bool vectorUnit, int32_t* mix, const int16_t* in, 
     }
     const int32_t blocks = (frames - done) / kUnityBlock * kUnityBlock;
     if (blocks > 0) {
-        MixBlocks(kernel, mix + 2 * done, unity ? in + UnitySamples(kernel, done) : in, at, blocks, gains);
+        MixWith(true, kernel, mix + 2 * done, unity ? in + UnitySamples(kernel, done) : in, at, blocks, gains, chain);
         done += blocks;
     }
     if (done < frames)

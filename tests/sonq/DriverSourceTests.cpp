@@ -14,29 +14,10 @@ namespace {
 
 constexpr sonq::DecoderFormat kMono16{1, 32000, 16, 0};
 
-// A driver up and running at 32000 Hz in blocks of 0.032 s, the engine's lines captured.
-class DriverSourceTest : public ::testing::Test {
+class DriverSourceTest : public sonq_test::DriverTest {
 protected:
-    void SetUp() override {
-        sonq::SetLogSink([this](const std::string& line) { lines.push_back(line); });
-        sonq::SetMixRate(32000);
-        sonq::SetMixPeriod(0.032f);
-        driver.Init();
-    }
-    void TearDown() override {
-        for (sonq::DriverSourceInterface* source : sources)
-            driver.DestroySource(source);
-        sonq::MinibusManager::DestroyInstance();
-        sonq::SetLogSink(nullptr);
-    }
-    sonq::DriverRemoteIOSource* NewSource(const int32_t* bufferCount = nullptr) {
-        sources.push_back(driver.CreateSource(&kMono16, bufferCount, nullptr));
-        return static_cast<sonq::DriverRemoteIOSource*>(sources.back());
-    }
+    sonq::DriverRemoteIOSource* NewSource(const int32_t* bufferCount = nullptr) { return Voice(1, 32000, bufferCount); }
 
-    sonq_test::TestDriver driver;
-    std::vector<sonq::DriverSourceInterface*> sources;
-    std::vector<std::string> lines;
     std::vector<int32_t> mix = std::vector<int32_t>(8192 * 2);
 };
 

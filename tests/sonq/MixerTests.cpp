@@ -22,29 +22,18 @@ struct alignas(16) MixBuffer {
     int32_t Right(int frame, int offset = 0) const { return values[offset + 2 * frame + 1]; }
 };
 
-// A driver at 32000 Hz with the listener at its defaults; sources mixed directly, as the buses do.
-class MixerTest : public ::testing::Test {
+// The test driver with the listener at its defaults; sources mixed directly, as the buses do.
+class MixerTest : public sonq_test::DriverTest {
 protected:
     void SetUp() override {
-        sonq::SetLogSink([this](const std::string& line) { lines.push_back(line); });
-        sonq::SetMixRate(32000);
-        sonq::SetMixPeriod(0.032f);
-        driver.Init();
+        DriverTest::SetUp();
         sonq::GetMixState().published = sonq::Mix3dParameters{};
     }
     void TearDown() override {
-        for (sonq::DriverSourceInterface* source : sources)
-            driver.DestroySource(source);
-        sonq::MinibusManager::DestroyInstance();
+        DriverTest::TearDown();
         sonq::GetMixState().vectorUnit = true;
-        sonq::SetLogSink(nullptr);
     }
     void UseVectorUnit(bool on) { sonq::GetMixState().vectorUnit = on; }
-    sonq::DriverRemoteIOSource* Voice(int channels, int rate) {
-        const sonq::DecoderFormat format{channels, rate, 16, 0};
-        sources.push_back(driver.CreateSource(&format, nullptr, nullptr));
-        return static_cast<sonq::DriverRemoteIOSource*>(sources.back());
-    }
     // Keeps the PCM alive for the source's queue.
     const int16_t* Keep(std::vector<int16_t> pcm) {
         pcm_.push_back(std::move(pcm));
@@ -54,10 +43,7 @@ protected:
         source->UploadBuffer(Keep(std::vector<int16_t>(static_cast<size_t>(samples), value)), samples * 2);
     }
 
-    sonq_test::TestDriver driver;
-    std::vector<sonq::DriverSourceInterface*> sources;
     std::vector<std::vector<int16_t>> pcm_;
-    std::vector<std::string> lines;
 };
 
 // The target of a centred mono voice at full gain: the -3 dB pan of 11585 times the voice gain, which the

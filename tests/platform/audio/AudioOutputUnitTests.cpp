@@ -59,15 +59,7 @@ protected:
         ASSERT_EQ(audio::AudioComponentInstanceNew(audio::AudioComponentFindNext(nullptr, &description), &unit), 0);
         const uint32_t enable = 1;
         ASSERT_EQ(audio::AudioUnitSetProperty(unit, audio::kPropertyEnableIO, audio::kScopeOutput, 0, &enable, 4), 0);
-        audio::AudioStreamDescription format;
-        format.sampleRate = settings.rate;
-        format.format = audio::kFormatLinearPCM;
-        format.formatFlags = audio::kFormatFlagsSignedPacked;
-        format.bytesPerPacket = 4;
-        format.framesPerPacket = 1;
-        format.bytesPerFrame = 4;
-        format.channelsPerFrame = 2;
-        format.bitsPerChannel = 16;
+        const audio::AudioStreamDescription format = audio::Stereo16BitDescription(settings.rate);
         ASSERT_EQ(audio::AudioUnitSetProperty(unit, audio::kPropertyStreamFormat, audio::kScopeInput, 0, &format,
                                               sizeof(format)),
                   0);
