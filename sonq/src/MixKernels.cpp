@@ -36,6 +36,17 @@ inline int32_t InterpolateHalves(int32_t a, int32_t b, int32_t f) {
     return halfA + halfB + DoublingMultiplyHigh(halfB - halfA, weight);
 }
 
+// The far ear hears the voice a few samples later: s goes into the delay line, and the ears take it and the
+// delayed sample.
+inline void Delay(Enhanced3dChain& chain, int32_t s, int32_t& earLeft, int32_t& earRight) {
+    chain.delayLine[chain.delayWrite] = static_cast<int16_t>(s);
+    chain.delayWrite = (chain.delayWrite + 1) & 127;
+    const int32_t d = chain.delayLine[chain.delayRead];
+    chain.delayRead = (chain.delayRead + 1) & 127;
+    earLeft = chain.delayedEar == 1 ? d : s;
+    earRight = chain.delayedEar == 1 ? s : d;
+}
+
 } // namespace
 
 void MixMonoFrames(int32_t* mix, const int16_t* in, int32_t frames, ChunkGains& gains) {
@@ -109,13 +120,9 @@ void MixEnhanced3dFrames(int32_t* mix, const int16_t* in, ResamplePosition& at, 
         const int64_t k = p >> 14;
         const int32_t s = Interpolate(in[k], in[k + 1], static_cast<int32_t>(p & 16383));
         p += at.step;
-        // The far ear hears the voice a few samples later.
-        chain.delayLine[chain.delayWrite] = static_cast<int16_t>(s);
-        chain.delayWrite = (chain.delayWrite + 1) & 127;
-        const int32_t d = chain.delayLine[chain.delayRead];
-        chain.delayRead = (chain.delayRead + 1) & 127;
-        const int32_t earLeft = chain.delayedEar == 1 ? d : s;
-        const int32_t earRight = chain.delayedEar == 1 ? s : d;
+        int32_t earLeft = 0;
+        int32_t earRight = 0;
+        Delay(chain, s, earLeft, earRight);
         // Notch, then band-pass; both return a quarter of the signal.
         const int32_t yLeft = chain.filters[2].Run(chain.filters[0].Run(earLeft));
         const int32_t yRight = chain.filters[3].Run(chain.filters[1].Run(earRight));
@@ -223,12 +230,9 @@ void MixEnhanced3dBlocks(int32_t* mix, const int16_t* in, ResamplePosition& at, 
             const int64_t k = p >> 14;
             const int32_t s = InterpolateHalves(in[k], in[k + 1], static_cast<int32_t>(p & 16383));
             p += at.step;
-            chain.delayLine[chain.delayWrite] = static_cast<int16_t>(s);
-            chain.delayWrite = (chain.delayWrite + 1) & 127;
-            const int32_t d = chain.delayLine[chain.delayRead];
-            chain.delayRead = (chain.delayRead + 1) & 127;
-            const int32_t earLeft = chain.delayedEar == 1 ? d : s;
-            const int32_t earRight = chain.delayedEar == 1 ? s : d;
+            int32_t earLeft = 0;
+            int32_t earRight = 0;
+            Delay(chain, s, earLeft, earRight);
             const int32_t yLeft =
                 RunVectorBiquad(c[2], chain.filters[2], RunVectorBiquad(c[0], chain.filters[0], earLeft));
             const int32_t yRight =
