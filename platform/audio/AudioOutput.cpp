@@ -4,6 +4,7 @@
 #include "platform/audio/DeviceOutput.h"
 #include "platform/audio/MemorySink.h"
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -31,14 +32,19 @@ OutputState& State() {
     return state;
 }
 
-// The running units, each held for the caller.
-std::vector<std::shared_ptr<AudioOutputUnit>> RunningUnits() {
+// The running units, each held for the caller. A fixed set, so that rendering from the game thread takes nothing
+// from the heap; there is one unit in practice.
+constexpr size_t kMostUnits = 4;
+using RunningSet = std::array<std::shared_ptr<AudioOutputUnit>, kMostUnits>;
+
+RunningSet RunningUnits() {
     OutputState& state = State();
     std::lock_guard<std::mutex> hold(state.lock);
-    std::vector<std::shared_ptr<AudioOutputUnit>> running;
+    RunningSet running;
+    size_t count = 0;
     for (const auto& entry : state.units) {
-        if (entry.second->IsRunning())
-            running.push_back(entry.second);
+        if (count < kMostUnits && entry.second->IsRunning())
+            running[count++] = entry.second;
     }
     return running;
 }
@@ -67,15 +73,21 @@ AudioOutputSettings GetAudioOutputSettings() {
 }
 
 void RenderOutputUntil(double now) {
-    for (const std::shared_ptr<AudioOutputUnit>& unit : RunningUnits())
-        unit->RenderUntil(now);
+    for (const std::shared_ptr<AudioOutputUnit>& unit : RunningUnits()) {
+        if (unit)
+            unit->RenderUntil(now);
+    }
 }
 
 bool RenderNow() {
-    const std::vector<std::shared_ptr<AudioOutputUnit>> running = RunningUnits();
-    for (const std::shared_ptr<AudioOutputUnit>& unit : running)
-        unit->RenderBuffer();
-    return !running.empty();
+    bool rendered = false;
+    for (const std::shared_ptr<AudioOutputUnit>& unit : RunningUnits()) {
+        if (unit) {
+            unit->RenderBuffer();
+            rendered = true;
+        }
+    }
+    return rendered;
 }
 
 void FailAudioCall(const std::string& call, OSStatus status, int times) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -148,6 +149,30 @@ TEST_F(AudioOutputUnitTest, RealTimeThreadPullsBuffersUntilStopped) {
     EXPECT_EQ(written.size(), static_cast<size_t>(calls) * 64 * 2);
     EXPECT_EQ(written[2 * 70], 70);
     EXPECT_FALSE(audio::RenderNow()); // stopped: nothing pulls
+}
+
+// The device sink on SDL's dummy audio driver, which pulls its callback in real time as a device would; with no
+// device at all the run falls back to no output.
+TEST_F(AudioOutputUnitTest, DevicePullsTheCallbackAtItsOwnRate) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    audio::AudioOutputSettings settings;
+    settings.sink = audio::AudioSinkKind::Device;
+    settings.bufferFrames = 256;
+    audio::ConfigureAudioOutput(settings);
+    const audio::AudioOutputSettings chosen = audio::GetAudioOutputSettings();
+    if (chosen.sink != audio::AudioSinkKind::Device) {
+        unsetenv("SDL_AUDIODRIVER");
+        GTEST_SKIP() << "SDL has no dummy audio driver here";
+    }
+    EXPECT_GT(chosen.rate, 0.0);
+    settings.rate = chosen.rate;
+    StartUnit(settings);
+    std::unique_lock<std::mutex> hold(ramp.lock);
+    EXPECT_TRUE(ramp.called.wait_for(hold, std::chrono::seconds(30), [&] { return ramp.calls >= 2; }));
+    hold.unlock();
+    audio::AudioComponentInstanceDispose(unit);
+    unit = nullptr;
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST_F(AudioOutputUnitTest, FailingCallAnswersItsStatus) {
