@@ -66,4 +66,10 @@ private:
     bool m_stopThread = false;
 };
 
+// The units made and not yet disposed (AudioOutput.cpp keeps them): a new one takes the run's output settings;
+// disposing stops it, and it is destroyed once no pull holds it any more.
+AudioOutputUnit* MakeOutputUnit();
+bool DisposeOutputUnit(AudioOutputUnit* unit);
+bool IsOutputUnit(AudioOutputUnit* unit);
+
 } // namespace platform::audio

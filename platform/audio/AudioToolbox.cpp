@@ -9,11 +9,6 @@
 
 namespace platform::audio {
 
-// The unit registry (AudioOutput.cpp).
-AudioOutputUnit* MakeOutputUnit();
-bool DisposeOutputUnit(AudioOutputUnit* unit);
-bool IsOutputUnit(AudioOutputUnit* unit);
-
 namespace {
 
 const AudioComponentDescription kOutputComponent{kComponentTypeOutput, kComponentSubTypeRemoteIO,
