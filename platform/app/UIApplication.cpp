@@ -11,6 +11,7 @@
 #include "platform/app/UIScreen.h"
 #include "platform/app/UITextField.h"
 #include "platform/app/UIView.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/motion/CMMotionManager.h"
 #include "platform/motion/UIAccelerometer.h"
@@ -30,6 +31,8 @@
 #include <string_view>
 
 namespace platform::app {
+
+namespace audio = platform::audio;
 
 std::atomic<UIApplication*> UIApplication::s_shared{nullptr};
 std::atomic<int> UIApplication::s_terminationRequest{0};
@@ -67,6 +70,7 @@ constexpr OptionInfo kOptions[] = {
     {"--window", nullptr, "show the screens in desktop windows that take the mouse and keys"},
     {"--window-scale", "F", "the windows' size factor, 0.1 to 4 (default 1)"},
     {"--level", "NAME", "play the level NAME.lvc after start-up instead of the front end"},
+    {"--audio-output", "FILE", "the sound as a WAV file (44100 Hz, 16-bit stereo), written at the run's end"},
     {"--help", nullptr, "print these options and exit"},
 };
 
@@ -258,6 +262,16 @@ void ApplyEnvironment(const RunSettings& settings) {
         device.setSystemVersion(settings.systemVersion);
     }
     device.setUserInterfaceIdiom(settings.pad ? UIUserInterfaceIdiom::Pad : UIUserInterfaceIdiom::Phone);
+    // The sound goes to the file asked for, else to the desktop's device with a window, else nowhere.
+    audio::AudioOutputSettings output;
+    output.virtualTime = settings.virtualTime;
+    if (!settings.audioOutputPath.empty()) {
+        output.sink = audio::AudioSinkKind::WavFile;
+        output.path = settings.audioOutputPath;
+    } else if (settings.window) {
+        output.sink = audio::AudioSinkKind::Device;
+    }
+    audio::ConfigureAudioOutput(output);
     if (settings.virtualTime) {
         RunLoopClock::useVirtualTime();
     } else {
@@ -340,6 +354,9 @@ bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, 
             char* end = nullptr;
             settings.windowScale = std::strtof(value, &end);
             valid = end != value && *end == '\0' && settings.windowScale >= 0.1f && settings.windowScale <= 4.0f;
+        } else if (option == "--audio-output") {
+            settings.audioOutputPath = value;
+            valid = *value != '\0';
         } else if (option == "--frame-output") {
             settings.frameOutputDirectory = value;
             valid = *value != '\0';
@@ -402,6 +419,15 @@ bool PrepareFrameOutputs(RunSettings& settings, std::string& error) {
             return false;
         }
         settings.frameOutputDirectory = folder.string();
+    }
+    if (!settings.audioOutputPath.empty()) {
+        const fs::path sound = fs::absolute(settings.audioOutputPath, code).lexically_normal();
+        if (!fs::is_directory(sound.parent_path())) {
+            error = "the audio output " + sound.string() + " cannot be written: its folder " +
+                    sound.parent_path().string() + " does not exist";
+            return false;
+        }
+        settings.audioOutputPath = sound.string();
     }
     if (!settings.picturePath.empty()) {
         const fs::path picture = fs::absolute(settings.picturePath, code).lexically_normal();
@@ -692,7 +718,8 @@ void UIApplication::perform(const InputStep& step) {
         typeText(step.answer);
         break;
     case InputAction::Control:
-        if (!CallScriptControlHook(step.answer, static_cast<float>(step.values[0]), static_cast<float>(step.values[1]))) {
+        if (!CallScriptControlHook(step.answer, static_cast<float>(step.values[0]),
+                                   static_cast<float>(step.values[1]))) {
             std::fprintf(stderr, "[app] control %s: no game takes script controls\n", step.answer.c_str());
         }
         break;

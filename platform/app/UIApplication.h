@@ -53,6 +53,7 @@ struct LifecycleStep {
 //   --window               the screens in desktop windows that take the mouse and keys (DesktopScreens.h)
 //   --window-scale F       the windows' size factor (default 1)
 //   --level NAME           the level "NAME.lvc" is played after start-up instead of the front end
+//   --audio-output FILE    the sound as a WAV file (44100 Hz, 16-bit stereo), its sizes written at the run's end
 //   --help                 the list of options
 struct RunSettings {
     std::string sandbox = "./sandbox";
@@ -75,8 +76,9 @@ struct RunSettings {
     std::optional<NotificationPayload> launchNotification;
     bool window = false;
     float windowScale = 1.0f;
-    std::string level; // --level NAME: the level the program plays after start-up (empty: the front end)
-    bool help = false; // --help: print the options instead of running
+    std::string level;           // --level NAME: the level the program plays after start-up (empty: the front end)
+    std::string audioOutputPath; // --audio-output FILE: the sound as a WAV file (empty: the device or none)
+    bool help = false;           // --help: print the options instead of running
 };
 
 // Reads the options above. False with a message for an unknown option, an argument that is no option,

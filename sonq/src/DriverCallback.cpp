@@ -33,6 +33,7 @@ DriverCallback::DriverCallback() {
 
 DriverCallback::~DriverCallback() {
     std::vector<int32_t>().swap(GetMixState().mixBuffer);
+    std::vector<int16_t>().swap(GetMixState().scratch);
 }
 
 void DriverCallback::Init() {
@@ -41,8 +42,14 @@ void DriverCallback::Init() {
 
 void DriverCallback::Update(float elapsed) {
     MutexLock lock(m_mutex);
+    ReportMixMessages();
     if (MinibusManager* buses = MinibusManager::GetInstance())
         buses->Update(elapsed);
+}
+
+void DriverCallback::ReportMixMessages() {
+    if (GetMixState().misalignedMixBuffer.exchange(false, std::memory_order_relaxed))
+        Log(kLogBadCall, "Sonq neon mixer with non-aligned mix buffer!");
 }
 
 void DriverCallback::ResetProperties() {

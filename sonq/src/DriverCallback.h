@@ -73,6 +73,8 @@ protected:
     // Publishes the 3-D parameters, mixes the master bus into the process-wide buffer and converts it to
     // int16 with saturation. Called with the driver mutex held.
     void MixOutput(int16_t* out, int32_t frames);
+    // Prints the messages the audio thread raised since the last update pass (it never logs itself).
+    void ReportMixMessages();
 
     Mutex m_mutex;
     bool m_initialised = false;

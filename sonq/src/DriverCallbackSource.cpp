@@ -1,6 +1,7 @@
 #include "sonq/src/DriverCallbackSource.h"
 
 #include "sonq/src/MinibusManager.h"
+#include "sonq/src/MixKernels.h"
 #include "sonq/src/MixState.h"
 #include "sonq/src/SonqLog.h"
 
@@ -17,11 +18,6 @@ namespace sonq {
 namespace {
 
 std::atomic<int32_t> s_nextSourceId{0};
-
-int32_t Saturate32(int64_t value) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 } // namespace
 
@@ -367,42 +363,6 @@ void DriverCallbackSource::AdvancePitch() {
     } else {
         m_currentPitch += m_pitchStep;
     }
-}
-
-void DriverCallbackSource::Consume(int64_t advance) {
-    const int32_t count = static_cast<int32_t>(m_buffers.size());
-    if (count == 0 || m_frameBytes <= 0)
-        return;
-    while (true) {
-        BufferEntry& entry = m_buffers[static_cast<size_t>(m_readIndex)];
-        if (entry.free)
-            return;
-        const int64_t total = entry.fraction + advance;
-        const int64_t frames = entry.framePos + (total >> 14);
-        const int32_t fraction = static_cast<int32_t>(total & 0x3FFF);
-        const int64_t entryFrames = entry.size / m_frameBytes;
-        if (frames < entryFrames) {
-            m_playedBytes += static_cast<int32_t>((frames - entry.framePos) * m_frameBytes);
-            entry.framePos = static_cast<int32_t>(frames);
-            entry.fraction = fraction;
-            return;
-        }
-        m_playedBytes += static_cast<int32_t>((entryFrames - entry.framePos) * m_frameBytes);
-        entry.free = true;
-        m_readIndex = (m_readIndex + 1) % count;
-        advance = ((frames - entryFrames) << 14) + fraction;
-        if (advance == 0)
-            return;
-    }
-}
-
-void DriverCallbackSource::Mix(int32_t* /*mix*/, int32_t frames) {
-    MutexLock lock(m_mutex);
-    if (m_state != kSourcePlaying || frames <= 0)
-        return;
-    AdvancePitch();
-    m_step = Saturate32(static_cast<int64_t>(m_baseStep) * m_currentPitch >> 14);
-    Consume(static_cast<int64_t>(m_step) * frames);
 }
 
 void DriverCallbackSource::FillMix(int32_t* mix, int32_t frames, int32_t /*rate*/) {

@@ -2,6 +2,7 @@
 
 #include "sonq/src/Decoder.h"
 #include "sonq/src/DriverSourceInterface.h"
+#include "sonq/src/MixKernels.h"
 #include "sonq/src/Mutex.h"
 #include "sonq/src/Spatial3d.h"
 
@@ -67,9 +68,15 @@ public:
     void Init() override;
     void ReleaseBuffers() override;
 
-    // Mixes frames output frames into the stereo buffer. Until the resampling kernels exist the base moves
-    // the pitch and the queue on by the audio those frames would play, adding no sound.
+    // Adds frames output frames of this voice into the stereo int32 buffer at the mix rate: moves the pitch,
+    // picks the kernel for the format, step and 3-D mode, and ramps the gains (3 ms) and fades out where the
+    // queued audio ends.
     virtual void Mix(int32_t* mix, int32_t frames);
+
+    // Copies up to bytes raw bytes from the queue's play position into dst for a resampling kernel and moves
+    // the queue on by advance (Q14 source frames); a copy that reaches an entry's end takes one frame of the
+    // next entry as look-ahead. Returns the bytes copied.
+    static int32_t ConsumeSamples(DriverCallbackSource& source, void* dst, int32_t bytes, int64_t advance);
 
     // Read by tests and the mix.
     int32_t GetNumber() const { return m_number; }
@@ -87,9 +94,12 @@ public:
 protected:
     // Moves the current pitch one step towards its target.
     void AdvancePitch();
-    // Consumes advance (Q14 source frames) from the queue; an overshoot carries into the next entry, and a
-    // dry queue stops it.
-    void Consume(int64_t advance);
+    // The kernels of Mix, with the source mutex held.
+    void MixMono16(int32_t* mix, int32_t frames);
+    void MixMono16Resample(int32_t* mix, int32_t frames);
+    void MixMono16Enhanced3D(int32_t* mix, int32_t frames);
+    void MixStereo16(int32_t* mix, int32_t frames);
+    void MixStereo16Resample(int32_t* mix, int32_t frames);
 
     Mutex m_mutex;
     int32_t m_id = 0;
@@ -122,6 +132,13 @@ protected:
     int32_t m_delayRead = 64;
 
 private:
+    // The two ways kernels read the queue: straight from its entries (unity step) or through the scratch
+    // buffer with interpolation. Both ramp to the targets and fade out where the queue ends.
+    void MixQueued(MixKernel kernel, int32_t* mix, int32_t frames, int32_t targetLeft, int32_t targetRight);
+    void MixResampled(MixKernel kernel, int32_t* mix, int32_t frames, int32_t targetLeft, int32_t targetRight,
+                      Enhanced3dChain* chain);
+    // The Q14 left and right targets of a mono voice for the plain kernels.
+    void MonoTargets(int32_t& left, int32_t& right) const;
     void FreeAllEntries();
     // Moves the source onto bus 0 (master), 1 or 2 (auxiliaries).
     void RouteToBus(int32_t bus);

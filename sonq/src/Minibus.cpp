@@ -73,6 +73,12 @@ void Minibus::SetVolumeNow(int which, float value) {
     SetVolumeFade(which, value, 0.0f);
 }
 
+void Minibus::Reserve(int32_t frames) {
+    MutexLock lock(m_mutex);
+    if (frames > 0)
+        PrepareBuffers(frames);
+}
+
 void Minibus::AddInput(MinibusInput* input) {
     MutexLock lock(m_mutex);
     m_inputs.push_back(input);

@@ -42,6 +42,9 @@ public:
     // Jumps a volume to value; the level follows at the next UpdateFades.
     void SetVolumeNow(int which, float value);
 
+    // Sizes the work buffers for blocks of up to frames, before the output starts, so the mix never allocates.
+    void Reserve(int32_t frames);
+
     void AddInput(MinibusInput* input);
     // Removes the first input with the given id; true when one was found.
     bool RemoveInput(int32_t id);

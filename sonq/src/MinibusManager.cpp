@@ -16,6 +16,7 @@ Mutex& ManagerMutex() {
 }
 
 MinibusManager* s_instance = nullptr;
+int32_t s_auxBusesMade = 2;
 
 } // namespace
 
@@ -32,7 +33,7 @@ MinibusManager* MinibusManager::GetInstance() {
         return nullptr;
     }
     for (int32_t number = 1; number <= 2; ++number) {
-        auto* bus = new (std::nothrow) MinibusAux(number);
+        auto* bus = number <= s_auxBusesMade ? new (std::nothrow) MinibusAux(number) : nullptr;
         if (bus == nullptr) {
             Log(kLogInfo, "Could not create auxiliary bus %d", number);
             continue;
@@ -48,6 +49,11 @@ void MinibusManager::DestroyInstance() {
     MutexLock lock(ManagerMutex());
     delete s_instance;
     s_instance = nullptr;
+}
+
+void MinibusManager::SetAuxBusesMadeForTests(int32_t count) {
+    MutexLock lock(ManagerMutex());
+    s_auxBusesMade = count;
 }
 
 MinibusManager::~MinibusManager() {
@@ -70,13 +76,22 @@ void MinibusManager::SetRate(int32_t rate) {
     m_rate = rate;
 }
 
+void MinibusManager::Reserve(int32_t frames) {
+    MutexLock lock(ManagerMutex());
+    m_master->Reserve(frames);
+    for (MinibusAux* bus : m_aux) {
+        if (bus != nullptr)
+            bus->Reserve(frames);
+    }
+}
+
 void MinibusManager::DetachLocked(MinibusInput* source) {
     const int32_t id = source->GetId();
     if (m_master->RemoveInput(id))
         return;
     for (MinibusAux* bus : m_aux) {
         if (bus == nullptr)
-            return;
+            continue;
         if (bus->RemoveInput(id))
             return;
     }

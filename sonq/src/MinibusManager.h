@@ -33,6 +33,9 @@ public:
     static MinibusManager* GetInstance();
     // Deletes the manager (the engine facade does at its end); a later GetInstance makes a fresh one.
     static void DestroyInstance();
+    // How many auxiliary buses (0 to 2, in order) the next manager made gets; fewer stand for buses whose
+    // creation failed. Tests only; 2 by default.
+    static void SetAuxBusesMadeForTests(int32_t count);
 
     ~MinibusManager();
 
@@ -40,6 +43,8 @@ public:
     // Bus 1 or 2, null when missing.
     MinibusAux* GetAuxBus(int32_t bus);
     void SetRate(int32_t rate);
+    // Sizes every bus's work buffers for blocks of up to frames.
+    void Reserve(int32_t frames);
     // Moves the source onto bus 1 or 2 when that exists, else onto the master.
     void AttachSource(int32_t bus, MinibusInput* source);
     void DetachSource(MinibusInput* source);

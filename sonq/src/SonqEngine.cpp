@@ -149,8 +149,8 @@ void SonqEngine::UpdateEmittersThreaded(void* engine) {
     }
 }
 
-DataHandle SonqEngine::LoadDataSource(int streamType, void* streamParameters, int decoderType,
-                                      void* decoderParameters, int groupId) {
+DataHandle SonqEngine::LoadDataSource(int streamType, void* streamParameters, int decoderType, void* decoderParameters,
+                                      int groupId) {
     SonqEngineInternal* internal = Reach();
     return internal != nullptr
                ? internal->LoadDataSource(streamType, streamParameters, decoderType, decoderParameters, groupId)
@@ -164,8 +164,7 @@ DataHandle SonqEngine::LoadDataSourceFromFile(const char* fileName, int decoderT
 
 DataHandle SonqEngine::LoadDataSourceFromFileToRAM(const char* fileName, int decoderType, int groupId) {
     SonqEngineInternal* internal = Reach();
-    return internal != nullptr ? internal->LoadDataSourceFromFileToRAM(fileName, decoderType, groupId)
-                               : DataHandle{};
+    return internal != nullptr ? internal->LoadDataSourceFromFileToRAM(fileName, decoderType, groupId) : DataHandle{};
 }
 
 bool SonqEngine::IsReady(const DataHandle& source) {
@@ -360,8 +359,7 @@ void SonqEngine::Get3DListenerPosition(float* x, float* y, float* z) {
     }
 }
 
-void SonqEngine::Set3DListenerOrientation(float frontX, float frontY, float frontZ, float upX, float upY,
-                                          float upZ) {
+void SonqEngine::Set3DListenerOrientation(float frontX, float frontY, float frontZ, float upX, float upY, float upZ) {
     if (SonqEngineInternal* internal = Reach()) {
         internal->Set3DListenerOrientation({frontX, frontY, frontZ, upX, upY, upZ});
     }

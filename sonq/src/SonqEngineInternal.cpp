@@ -19,7 +19,7 @@ constexpr int kListenerVelocityParameter = 5;
 constexpr int kListenerOrientationParameter = 6;
 
 // The driver's own defaults of parameters 7 to 24 (the Enhanced 3d filters' tuning and the rest).
-constexpr float kFloatParameterDefaults[] = {0.96f, 0.355f, 0.555f, 50.0f, -0.5f, -0.1f, 0.0f, 0.04f, 5.0f,
+constexpr float kFloatParameterDefaults[] = {0.96f, 0.355f, 0.555f, 50.0f, -0.5f, -0.1f, 0.0f, 0.04f,   5.0f,
                                              1.0f,  0.0f,   3.0f,   12.0f, 1.0f,  0.0f,  0.2f, 1500.0f, 1.0f};
 
 float ClampGain(float gain, const char* lowMessage, const char* highMessage, int32_t mask) {
@@ -313,8 +313,7 @@ EmitterHandle SonqEngineInternal::CreateEmitter(const DataHandle& /*source*/, in
     return {};
 }
 
-int SonqEngineInternal::GetEmitterHandles(const DataHandle& /*source*/, EmitterHandle* /*handles*/,
-                                          int /*capacity*/) {
+int SonqEngineInternal::GetEmitterHandles(const DataHandle& /*source*/, EmitterHandle* /*handles*/, int /*capacity*/) {
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "Game/GameThreadFrame.h"
 #include "Game/GameView.h"
 #include "GameThread/GameThreadState.h"
+#include "Sound/CSoundManager.h"
 
 #include "bkf/Thread.h"
 #include "platform/app/NSRunLoop.h"
@@ -26,6 +27,10 @@ void RunGameThreadFrames() {
         LockFrameMutex();
         GameThreadFrame();
         UnlockFrameMutex();
+        // The sound this frame covers, under virtual time.
+        if (CSoundManager* sound = CSoundManager::Get()) {
+            sound->RunAudioUntil(platform::app::RunLoopClock::now());
+        }
         platform::app::UIApplication::countFrame();
         loop.runUntilDate(platform::app::RunLoopClock::now() + kGameThreadSliceSeconds);
     }

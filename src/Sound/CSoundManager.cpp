@@ -1,11 +1,47 @@
 #include "Sound/CSoundManager.h"
 
+#include "platform/app/RunLoopClock.h"
+#include "platform/audio/AudioOutput.h"
+#include "sonq/src/DriverRemoteIO.h"
 #include "sonq/src/SonqEngine.h"
 
 CSoundManager* CSoundManager::s_instance = nullptr;
 
-CSoundManager::CSoundManager() : m_engine(sonq::GetSonqEngine()) {
+namespace {
+
+// The audio engine's update passes come this often, on its own thread or, under virtual time, from the frames.
+constexpr double kAudioPassSeconds = 0.033;
+
+// Before the engine exists: its output is the platform's output unit, and under virtual time no thread of its
+// own runs, so that the sound of a run is the same in every run.
+sonq::SonqEngine* MakeAudioEngine() {
+    sonq::SetDriverFactory(&sonq::CreateHardwareDriver);
+    if (platform::app::RunLoopClock::isVirtual()) {
+        sonq::SonqEngine::SetUpdateThreadEnabled(false);
+    }
+    return sonq::GetSonqEngine();
+}
+
+} // namespace
+
+CSoundManager::CSoundManager() : m_engine(MakeAudioEngine()) {
     s_instance = this;
+}
+
+void CSoundManager::RunAudioUntil(double now) {
+    if (!platform::app::RunLoopClock::isVirtual() || m_engine == nullptr || !m_engine->IsInitialized()) {
+        return;
+    }
+    if (m_nextAudioPass < 0.0) {
+        m_nextAudioPass = now;
+    }
+    // Passes and buffers in the order of their times.
+    while (m_nextAudioPass <= now) {
+        platform::audio::RenderOutputUntil(m_nextAudioPass);
+        sonq::SonqEngine::UpdateSourcesThreaded(m_engine);
+        m_nextAudioPass += kAudioPassSeconds;
+    }
+    platform::audio::RenderOutputUntil(now);
 }
 
 CSoundManager::~CSoundManager() {

@@ -102,6 +102,10 @@ public:
     virtual void Suspend();
     virtual void Resume();
     sonq::SonqEngine* GetEngine() const { return m_engine; }
+    // Under virtual time, at the end of each frame: the audio engine's update passes due by now (run-loop clock
+    // seconds), every 33 ms, and the output buffers that start by then, in the order of their times. Nothing
+    // in real time, where the engine's thread and the output's own thread do it.
+    void RunAudioUntil(double now);
     virtual void PauseAllSounds() {}
     // Pauses the game-play sound categories (2, 3, 6 and 7) while a full-screen minigame runs; the categories
     // come with the sound packs.
@@ -154,6 +158,7 @@ private:
     static CSoundManager* s_instance;
 
     sonq::SonqEngine* m_engine = nullptr;
+    double m_nextAudioPass = -1.0; // the next audio pass under virtual time; negative before the first
     vantor::core::vector3df m_listenerPosition;
     vantor::core::vector3df m_listenerForward{0.0f, 1.0f, 0.0f};
     vantor::core::vector3df m_listenerUp{0.0f, 0.0f, 1.0f};

@@ -14,29 +14,11 @@ namespace {
 
 constexpr sonq::DecoderFormat kMono16{1, 32000, 16, 0};
 
-// A driver up and running at 32000 Hz in blocks of 0.032 s, the engine's lines captured.
-class DriverSourceTest : public ::testing::Test {
+class DriverSourceTest : public sonq_test::DriverTest {
 protected:
-    void SetUp() override {
-        sonq::SetLogSink([this](const std::string& line) { lines.push_back(line); });
-        sonq::SetMixRate(32000);
-        sonq::SetMixPeriod(0.032f);
-        driver.Init();
-    }
-    void TearDown() override {
-        for (sonq::DriverSourceInterface* source : sources)
-            driver.DestroySource(source);
-        sonq::MinibusManager::DestroyInstance();
-        sonq::SetLogSink(nullptr);
-    }
-    sonq::DriverRemoteIOSource* NewSource(const int32_t* bufferCount = nullptr) {
-        sources.push_back(driver.CreateSource(&kMono16, bufferCount, nullptr));
-        return static_cast<sonq::DriverRemoteIOSource*>(sources.back());
-    }
+    sonq::DriverRemoteIOSource* NewSource(const int32_t* bufferCount = nullptr) { return Voice(1, 32000, bufferCount); }
 
-    sonq_test::TestDriver driver;
-    std::vector<sonq::DriverSourceInterface*> sources;
-    std::vector<std::string> lines;
+    std::vector<int32_t> mix = std::vector<int32_t>(8192 * 2);
 };
 
 TEST_F(DriverSourceTest, GainAndPitchAreHeldInRange) {
@@ -82,16 +64,16 @@ TEST_F(DriverSourceTest, QueueFillsConsumesAndReportsADryQueueAsStopped) {
 
     // Playing consumes whole entries; a dry queue reports stopped and plays on after an upload.
     source->Play();
-    source->Mix(nullptr, 2500);
+    source->Mix(mix.data(), 2500);
     EXPECT_EQ(source->GetReadIndex(), 1);
     EXPECT_EQ(source->GetEntries()[1].framePos, 500);
     EXPECT_EQ(source->GetPlayedBytes(), 5000);
-    source->Mix(nullptr, 4000);
+    source->Mix(mix.data(), 4000);
     EXPECT_EQ(source->GetPlayedBytes(), 12000);
     EXPECT_EQ(source->GetState(), sonq::kSourceStopped);
     source->UploadBuffer(pcm.data(), 4000);
     EXPECT_EQ(source->GetState(), sonq::kSourcePlaying);
-    source->Mix(nullptr, 100);
+    source->Mix(mix.data(), 100);
     EXPECT_EQ(source->GetPlayedBytes(), 12200);
 
     source->Stop();
@@ -116,10 +98,10 @@ TEST_F(DriverSourceTest, PitchGlidesOverTheUpdatePeriodWhilePlaying) {
     const int32_t step = source->GetPitchStep();
     int16_t pcm[64] = {};
     source->UploadBuffer(pcm, sizeof(pcm));
-    source->Mix(nullptr, 1);
+    source->Mix(mix.data(), 1);
     EXPECT_EQ(source->GetCurrentPitch(), 16384 + step);
     for (int i = 0; i < 4; ++i)
-        source->Mix(nullptr, 1);
+        source->Mix(mix.data(), 1);
     EXPECT_EQ(source->GetCurrentPitch(), 32768);
 }
 
@@ -144,7 +126,7 @@ TEST_F(DriverSourceTest, GetProcessedKeepsTheMarginAheadOfThePlayPosition) {
         for (int i = 0; i < 3; ++i)
             source->UploadBuffer(pcm.data(), 16000);
         source->Play();
-        source->Mix(nullptr, c.playedFrames);
+        source->Mix(mix.data(), c.playedFrames);
         int32_t buffers = -1;
         int32_t bytes = -1;
         source->GetProcessed(c.maxBytes, &buffers, &bytes);

@@ -169,6 +169,41 @@ TEST_F(MinibusTest, DriverRoutesAndMixesThroughTheBuses) {
     buses->DetachSource(&loud);
 }
 
+// A voice routed to an auxiliary bus that could not be made is heard through the master.
+TEST_F(MinibusTest, VoiceRoutedToAMissingAuxiliaryBusIsHeardThroughTheMaster) {
+    sonq::MinibusManager::DestroyInstance();
+    sonq::MinibusManager::SetAuxBusesMadeForTests(1);
+    buses = sonq::MinibusManager::GetInstance();
+    sonq::MinibusManager::SetAuxBusesMadeForTests(2);
+    ASSERT_NE(buses->GetAuxBus(1), nullptr);
+    ASSERT_EQ(buses->GetAuxBus(2), nullptr);
+    sonq::SetMixRate(32000);
+    sonq::SetMixPeriod(0.008f);
+    sonq_test::TestDriver driver;
+    driver.Init();
+    Route("AUX1", 0, 0.0f, 0.0f, 0.0f); // AUX1 silent, so only the master can carry the voice
+    driver.Update(0.01f);
+
+    const sonq::DecoderFormat format{1, 32000, 16, 0};
+    std::vector<int16_t> pcm(256, 16384);
+    sonq::DriverSourceInterface* voice = driver.CreateSource(&format, nullptr, nullptr);
+    voice->UploadBuffer(pcm.data(), 512);
+    voice->Play();
+    struct Case {
+        const char* bus;
+        int16_t heard;
+    };
+    const Case cases[] = {{"AUX1", 0}, {"AUX2", 11584}, {"master", 11584}};
+    for (const Case& c : cases) {
+        voice->SetDSPProperty(0, c.bus);
+        int16_t out[16] = {};
+        driver.FillBuffer(out, 8);
+        EXPECT_EQ(out[6], c.heard) << c.bus;
+        EXPECT_EQ(out[7], c.heard) << c.bus;
+    }
+    driver.DestroySource(voice);
+}
+
 // Sources created, re-routed and destroyed on one thread while another pulls blocks from the driver.
 TEST_F(MinibusTest, ReroutingWhileMixingDoesNotDeadlock) {
     sonq::SetMixRate(32000);

@@ -46,7 +46,8 @@ TEST_F(FacadeEngineTest, WithoutAnInternalEngineEveryOperationAssertsOnceAndAnsw
         {"SetPriorityBankId", [&](SonqEngine& e) { e.SetPriorityBankId(source, 1); }},
         {"GetEmitterHandles", [&](SonqEngine& e) { EXPECT_EQ(e.GetEmitterHandles(source, nullptr, 0), 0); }},
         {"CreateEmitter", [&](SonqEngine& e) { EXPECT_TRUE(IsInvalid(e.CreateEmitter(source, 0, nullptr))); }},
-        {"CreateEmitterAsync", [&](SonqEngine& e) { EXPECT_TRUE(IsInvalid(e.CreateEmitterAsync(source, 0, nullptr))); }},
+        {"CreateEmitterAsync",
+         [&](SonqEngine& e) { EXPECT_TRUE(IsInvalid(e.CreateEmitterAsync(source, 0, nullptr))); }},
         {"Play", [&](SonqEngine& e) { e.Play(emitter, true, 0.5f); }},
         {"Stop", [&](SonqEngine& e) { e.Stop(emitter, 0.5f); }},
         {"Pause", [&](SonqEngine& e) { e.Pause(emitter, 0.5f); }},
@@ -205,15 +206,19 @@ TEST_F(FacadeEngineTest, ListenerStartsAtZeroAndReachesTheDriverOnceAtTheNextPas
 TEST_F(FacadeEngineTest, BadArgumentsAreReportedAndClampedOrRefused) {
     SonqEngine& engine = InitializedEngine();
     const std::pair<std::function<void()>, const char*> cases[] = {
-        {[&] { engine.SetGroupGain(0x6, -1.0f, 0.0f); }, "[SONQ W4] Trying to set groups 0x6 gain lower than 0, set to 0"},
-        {[&] { engine.SetGroupGain(0x6, 2.0f, 0.0f); }, "[SONQ W4] Trying to set groups 0x6 gain higher than 1, set to 1"},
+        {[&] { engine.SetGroupGain(0x6, -1.0f, 0.0f); },
+         "[SONQ W4] Trying to set groups 0x6 gain lower than 0, set to 0"},
+        {[&] { engine.SetGroupGain(0x6, 2.0f, 0.0f); },
+         "[SONQ W4] Trying to set groups 0x6 gain higher than 1, set to 1"},
         {[&] { engine.SetGroupGain(0, 0.5f, 0.0f); }, "[SONQ W4] No group set to set gain to"},
         {[&] { engine.SetMasterGain(1.5f, 1.0f); }, "[SONQ W4] Trying to set master gain higher than 1, set to 1"},
         {[&] { engine.Set3DGeneralParameteri(25, 1); }, "[SONQ W4] Emitter parameter 25 doesn't exist"},
         {[&] { engine.Set3DGeneralParameteri(5, 1); }, "[SONQ W4] Emitter parameter 5 doesn't exist"},
         {[&] { engine.Set3DGeneralParameteri(1, 1); }, "[SONQ W4] Emitter parameter 1 doesn't take an int as value"},
-        {[&] { EXPECT_FALSE(engine.SetPriorityBank(32, 0, 1, 0)); }, "[SONQ W2] SetPriorityBank : Priority bank 32 not defined"},
-        {[&] { EXPECT_FALSE(engine.SetPriorityBank(-1, 0, 1, 0)); }, "[SONQ W2] SetPriorityBank : Invalid priority bank id : -1"},
+        {[&] { EXPECT_FALSE(engine.SetPriorityBank(32, 0, 1, 0)); },
+         "[SONQ W2] SetPriorityBank : Priority bank 32 not defined"},
+        {[&] { EXPECT_FALSE(engine.SetPriorityBank(-1, 0, 1, 0)); },
+         "[SONQ W2] SetPriorityBank : Invalid priority bank id : -1"},
     };
     for (const auto& [call, message] : cases) {
         SCOPED_TRACE(message);
@@ -238,7 +243,8 @@ TEST(SonqLog, LinesCarryTheLevelAndAssertionsTheirPlace) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "[SONQ W3] Emitter group Id cannot be 40");
     // The calling function by name (a test's body is its TestBody) and the line of the call.
-    EXPECT_EQ(lines[1], "[SONQ W1] Assertion failed (TestBody:" + std::to_string(line) + "): Not all data was released");
+    EXPECT_EQ(lines[1],
+              "[SONQ W1] Assertion failed (TestBody:" + std::to_string(line) + "): Not all data was released");
 }
 
 } // namespace

@@ -3,8 +3,14 @@
 #include "sonq/src/DriverCallback.h"
 #include "sonq/src/DriverCallbackSource.h"
 #include "sonq/src/MinibusManager.h"
+#include "sonq/src/MixState.h"
+#include "sonq/src/SonqLog.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace sonq_test {
 
@@ -50,6 +56,33 @@ public:
             buses->DetachSource(voice);
         delete voice;
     }
+};
+
+// A test driver up and running at 32000 Hz in blocks of 0.032 s, the engine's lines captured; the sources made
+// through Voice are destroyed at the end.
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sonq::SetLogSink([this](const std::string& line) { lines.push_back(line); });
+        sonq::SetMixRate(32000);
+        sonq::SetMixPeriod(0.032f);
+        driver.Init();
+    }
+    void TearDown() override {
+        for (sonq::DriverSourceInterface* source : sources)
+            driver.DestroySource(source);
+        sonq::MinibusManager::DestroyInstance();
+        sonq::SetLogSink(nullptr);
+    }
+    sonq::DriverRemoteIOSource* Voice(int channels, int rate, const int32_t* bufferCount = nullptr) {
+        const sonq::DecoderFormat format{channels, rate, 16, 0};
+        sources.push_back(driver.CreateSource(&format, bufferCount, nullptr));
+        return static_cast<sonq::DriverRemoteIOSource*>(sources.back());
+    }
+
+    TestDriver driver;
+    std::vector<sonq::DriverSourceInterface*> sources;
+    std::vector<std::string> lines;
 };
 
 } // namespace sonq_test

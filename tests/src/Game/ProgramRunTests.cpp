@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -88,7 +89,8 @@ std::vector<double> LongSideProfile(const tests::PngPicture& picture) {
     std::vector<double> profile(static_cast<size_t>(tall ? picture.height : picture.width), 0.0);
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
-            profile[static_cast<size_t>(tall ? y : x)] += picture.At(x, y, 0) + picture.At(x, y, 1) + picture.At(x, y, 2);
+            profile[static_cast<size_t>(tall ? y : x)] +=
+                picture.At(x, y, 0) + picture.At(x, y, 1) + picture.At(x, y, 2);
         }
     }
     for (double& value : profile) {
@@ -460,8 +462,9 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
     StartFromAFreshSandbox();
     // Whichever processor profile this machine's class reads steps the world on its worker.
     for (const char* profile : {"CPU_S_u800.xml", "CPU_S.xml", "CPU_M.xml"}) {
-        ASSERT_TRUE(tools::SampleBundle(sandbox.Root())
-                        .Write(profile, "<attributes><setting name=\"Use physics thread\" value=\"true\"/></attributes>"));
+        ASSERT_TRUE(
+            tools::SampleBundle(sandbox.Root())
+                .Write(profile, "<attributes><setting name=\"Use physics thread\" value=\"true\"/></attributes>"));
     }
     std::vector<std::string> counted = {"--sandbox", sandbox.Root().string()};
     counted.insert(counted.end(), arguments.begin(), arguments.end());
@@ -561,7 +564,8 @@ TEST_F(ProgramRunTest, TheViewFollowsThePlayerAndEveryFrameIsWrittenUnderItsFram
     const auto top = [](const tests::PngPicture& picture) {
         const size_t rows = static_cast<size_t>(picture.height) * 2 / 5;
         return std::vector<uint8_t>(picture.rgba.begin(),
-                                    picture.rgba.begin() + static_cast<long>(rows * static_cast<size_t>(picture.width) * 4));
+                                    picture.rgba.begin() +
+                                        static_cast<long>(rows * static_cast<size_t>(picture.width) * 4));
     };
     EXPECT_EQ(top(frame(50)), top(frame(59)));
     EXPECT_NE(top(frame(59)), top(frame(60)));
@@ -599,15 +603,15 @@ TEST_F(ProgramRunTest, TapsOnTheFireButtonShootTheDummyDown) {
 }
 
 // The sample player walks into the trigger (its hook waits for the dummy's death), turns back into the hazard
-// and dies: the mission-failed screen comes up, a tap on its restart button brings the player back alive at the level's start
-// spawn point (the checkpoint) with nothing of the first life running, and the player walks into the trigger
+// and dies: the mission-failed screen comes up, a tap on its restart button brings the player back alive at the level's
+// start spawn point (the checkpoint) with nothing of the first life running, and the player walks into the trigger
 // again and shoots the dummy down. The trigger's hook runs again, and "target down" comes once, from it. A
 // second run repeats it exactly.
 TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingOfTheFirstLifeRunning) {
     const std::filesystem::path picture = sandbox.Temp() / "mission-failed.png";
-    const std::vector<std::string> arguments = {"--level",        "sample", "--input",
-                                                SAMPLE_DIE_AND_RESTART_INPUT, "--frames", "700",
-                                                "--virtual-time", "--picture", picture.string() + "@430"};
+    const std::vector<std::string> arguments = {
+        "--level", "sample",         "--input",   SAMPLE_DIE_AND_RESTART_INPUT, "--frames",
+        "700",     "--virtual-time", "--picture", picture.string() + "@430"};
     const RecordedRun played = RecordRun(arguments, "first");
     size_t from = 0;
     for (const char* line : {tools::kSampleTriggerLine, tools::kSampleHazardLine, "[level] the player died",
@@ -664,7 +668,8 @@ TEST_F(ProgramRunTest, AnOutputThatCannotBeWrittenEndsTheRunWithAMessageAndStatu
         {{"--frame-output", file}, "the frame folder " + file + " cannot be made: a file is in the way", false},
         {{"--picture", missing + "@5"}, "the picture " + missing + " cannot be written: its folder", false},
         {{"--picture", late + "@50", "--frames", "10"},
-         "the picture " + late + " was not written: the run ended before frame 50", true},
+         "the picture " + late + " was not written: the run ended before frame 50",
+         true},
         {{"--picture", folder.string() + "@2"}, "the frame 2 cannot be written to " + folder.string() + ": ", true},
     };
     for (const auto& c : cases) {
@@ -738,18 +743,14 @@ TEST_F(ProgramRunTest, DamagedSavesAreLoggedAndKeptAsideAndTheRunGoesOnFromTheir
                              "Save ../Documents/a4.dat: its previous good copy is used"}) {
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     }
-    // The same run starts the audio engine (it has no output driver yet, so its suspension is not counted and the
-    // resume finds the engine running) and suspends and resumes it with the application.
+    // The same run starts the audio engine on its output driver and suspends and resumes it with the application.
     size_t after = 0;
-    for (const char* line : {"): Hardware driver could not be created\n", "[SONQ W2] Suspend\n", "[SONQ W2] Resume\n",
-                             "[SONQ W1] Trying to resume a non-suspended engine\n", "GAME END"}) {
+    for (const char* line : {"[SONQ W2] Suspend\n", "[SONQ W2] Resume\n", "GAME END"}) {
         const size_t found = run.output.find(line, after);
         ASSERT_NE(found, std::string::npos) << line << "\n" << run.output;
         after = found;
     }
-    EXPECT_EQ(run.output.find("[SONQ W1] Assertion failed (Initialize:"),
-              run.output.rfind("[SONQ W1] Assertion failed ("))
-        << "the driver's assertion comes once and no other";
+    EXPECT_EQ(run.output.find("[SONQ W1]"), std::string::npos) << "the engine reports no error";
     EXPECT_EQ(ReadDocument("a5.dat.damaged-1"), statistics);
     EXPECT_EQ(ReadDocument("a4.dat.damaged-1"), foreign);
     EXPECT_TRUE(IsValidSaveContainer(ReadDocument("a5.dat.previous")));
@@ -788,6 +789,43 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
         seeds.push_back(run.output.substr(seed, run.output.find('\n', seed) - seed));
     }
     EXPECT_NE(seeds[0], seeds[1]);
+}
+
+// The sound of a run under virtual time is written as a WAV file that is the same in every run: a valid
+// 44100 Hz 16-bit stereo header with its sizes, and as many frames as the run's time since the output started
+// (the log gives its frame; frames come at 60 Hz), to within one 1024-frame buffer.
+TEST_F(ProgramRunTest, TheSoundOfAVirtualTimeRunIsTheSameWavFileInEveryRun) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    std::vector<std::string> files;
+    for (const char* name : {"a.wav", "b.wav"}) {
+        const std::filesystem::path wav = sandbox.Temp() / name;
+        const ProgramRun run = Run({"--frames", "120", "--virtual-time", "--audio-output", wav.string()});
+        ASSERT_EQ(run.status, 0) << run.output;
+        const size_t started = run.output.find("[audio] output started at frame ");
+        ASSERT_NE(started, std::string::npos) << run.output;
+        const long startFrame = std::strtol(run.output.c_str() + started + 32, nullptr, 10);
+        std::ifstream in(wav, std::ios::binary);
+        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const std::string& file = files.back();
+        ASSERT_GE(file.size(), 44u);
+        auto word = [&](size_t at) {
+            return static_cast<uint32_t>(static_cast<uint8_t>(file[at])) |
+                   static_cast<uint32_t>(static_cast<uint8_t>(file[at + 1])) << 8 |
+                   static_cast<uint32_t>(static_cast<uint8_t>(file[at + 2])) << 16 |
+                   static_cast<uint32_t>(static_cast<uint8_t>(file[at + 3])) << 24;
+        };
+        EXPECT_EQ(file.substr(0, 4), "RIFF");
+        EXPECT_EQ(word(4), file.size() - 8);
+        EXPECT_EQ(file.substr(8, 8), "WAVEfmt ");
+        EXPECT_EQ(word(20), 0x00020001u); // PCM, two channels
+        EXPECT_EQ(word(24), 44100u);
+        EXPECT_EQ(word(32), 0x00100004u); // 4-byte frames of 16-bit samples
+        EXPECT_EQ(file.substr(36, 4), "data");
+        EXPECT_EQ(word(40), file.size() - 44);
+        const double expectedFrames = (120 - startFrame) / 60.0 * 44100.0;
+        EXPECT_NEAR(static_cast<double>(word(40) / 4), expectedFrames, 1024.0) << startFrame;
+    }
+    EXPECT_TRUE(files[0] == files[1]);
 }
 
 // The first screen is cleared and presented through the driver: an opaque frame with the bundle's sample scene

@@ -1,0 +1,205 @@
+// The audio engine's mixer against a plain float loop doing the same work: 32 voices (resampled mono,
+// resampled stereo and Enhanced 3d mono) mixed into one 32000 Hz block, reported per millisecond of audio.
+// A third benchmark times the output driver's whole render callback (mix and resampling to 44100 Hz) and
+// reports its 99th percentile.
+
+#include "platform/audio/AudioOutput.h"
+#include "sonq/src/DriverRemoteIO.h"
+#include "sonq/src/MinibusManager.h"
+#include "sonq/src/MixState.h"
+#include "sonq/src/SonqMemory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace vesk::bench::mixer {
+namespace {
+
+constexpr int kVoices = 32;
+constexpr int kBlockFrames = 1024; // 32 ms at 32000 Hz
+constexpr int kSourceFrames = 1 << 16;
+
+struct VoiceKind {
+    int channels;
+    int rate;
+    bool spatial; // Enhanced 3d
+};
+
+// 12 mono at 22050 Hz, 12 stereo at 44100 Hz, 8 Enhanced 3d mono at 22050 Hz.
+VoiceKind KindOf(int voice) {
+    if (voice < 12)
+        return {1, 22050, false};
+    if (voice < 24)
+        return {2, 44100, false};
+    return {1, 22050, true};
+}
+
+std::vector<int16_t> Noise(int samples, uint32_t seed) {
+    std::vector<int16_t> pcm(static_cast<size_t>(samples));
+    for (int16_t& s : pcm) {
+        seed = seed * 1664525u + 1013904223u;
+        s = static_cast<int16_t>(seed >> 18) - 8192;
+    }
+    return pcm;
+}
+
+// The engine's output driver with 32 playing voices whose queues are topped up before each block.
+class EngineMix {
+public:
+    EngineMix() {
+        platform::audio::AudioOutputSettings settings;
+        settings.sink = platform::audio::AudioSinkKind::None;
+        settings.virtualTime = true; // no output thread: the benchmark pulls
+        platform::audio::ConfigureAudioOutput(settings);
+        m_driver = static_cast<sonq::DriverRemoteIO*>(sonq::CreateHardwareDriver());
+        const int32_t enhanced = 1;
+        m_driver->SetProperty(sonq::kDriverEnhanced3d, &enhanced);
+        for (int v = 0; v < kVoices; ++v) {
+            const VoiceKind kind = KindOf(v);
+            m_pcm.push_back(Noise(kSourceFrames * kind.channels, static_cast<uint32_t>(v + 1)));
+            const sonq::DecoderFormat format{kind.channels, kind.rate, 16, 0};
+            sonq::DriverSourceInterface* source = m_driver->CreateSource(&format, nullptr, nullptr);
+            const float position[3] = {static_cast<float>(v % 7) - 3.0f, 0.0f, -2.0f};
+            source->SetProperty(8, position);
+            source->SetGain(0.5f);
+            m_sources.push_back(source);
+        }
+        TopUp();
+        for (sonq::DriverSourceInterface* source : m_sources)
+            source->Play();
+        int16_t first[2 * kBlockFrames];
+        m_driver->FillBuffer(first, kBlockFrames); // publishes the listener and 3-D switch
+    }
+    ~EngineMix() {
+        for (sonq::DriverSourceInterface* source : m_sources)
+            m_driver->DestroySource(source);
+        sonq::Delete(m_driver);
+        sonq::MinibusManager::DestroyInstance();
+        platform::audio::ResetAudioOutputForTests();
+    }
+    void TopUp() {
+        for (size_t v = 0; v < m_sources.size(); ++v) {
+            while (m_sources[v]->IsBufferFree())
+                m_sources[v]->UploadBuffer(m_pcm[v].data(), static_cast<int32_t>(m_pcm[v].size() * 2));
+        }
+    }
+    void MixBlock(int32_t* mix) {
+        std::fill_n(mix, 2 * kBlockFrames, 0);
+        sonq::MinibusManager::GetInstance()->GetMasterBus()->Mix(mix, kBlockFrames);
+    }
+    sonq::DriverRemoteIO& Driver() { return *m_driver; }
+
+private:
+    sonq::DriverRemoteIO* m_driver = nullptr;
+    std::vector<std::vector<int16_t>> m_pcm;
+    std::vector<sonq::DriverSourceInterface*> m_sources;
+};
+
+void ReportAudioMs(benchmark::State& state) {
+    const double audioMs = static_cast<double>(state.iterations()) * kBlockFrames / 32.0;
+    state.counters["audio_ms"] = benchmark::Counter(audioMs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void EngineMixer(benchmark::State& state) {
+    EngineMix engine;
+    std::vector<int32_t> mix(2 * kBlockFrames);
+    for (auto _ : state) {
+        engine.MixBlock(mix.data());
+        benchmark::DoNotOptimize(mix.data());
+        state.PauseTiming();
+        engine.TopUp();
+        state.ResumeTiming();
+    }
+    ReportAudioMs(state);
+}
+
+// The same gains and linear interpolation in float, with a two-biquad chain per ear for the spatial voices.
+void PlainFloatMixer(benchmark::State& state) {
+    std::vector<std::vector<float>> pcm;
+    std::vector<double> positions(kVoices, 0.0);
+    for (int v = 0; v < kVoices; ++v) {
+        const std::vector<int16_t> noise = Noise(kSourceFrames * KindOf(v).channels, static_cast<uint32_t>(v + 1));
+        pcm.emplace_back(noise.begin(), noise.end());
+    }
+    struct Biquad {
+        float b0 = 0.9f, b1 = -1.7f, b2 = 0.8f, a1 = 1.6f, a2 = -0.7f, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        float Run(float x) {
+            const float y = b0 * x + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
+    };
+    std::vector<Biquad> filters(static_cast<size_t>(kVoices) * 4);
+    std::vector<float> mix(2 * kBlockFrames);
+    for (auto _ : state) {
+        std::fill(mix.begin(), mix.end(), 0.0f);
+        for (int v = 0; v < kVoices; ++v) {
+            const VoiceKind kind = KindOf(v);
+            const double step = kind.rate / 32000.0;
+            const float left = 0.35f;
+            const float right = 0.35f;
+            const std::vector<float>& in = pcm[static_cast<size_t>(v)];
+            const size_t frames = in.size() / static_cast<size_t>(kind.channels);
+            double p = positions[static_cast<size_t>(v)];
+            for (int i = 0; i < kBlockFrames; ++i) {
+                const size_t k = static_cast<size_t>(p);
+                const size_t k1 = (k + 1) % frames;
+                const float f = static_cast<float>(p - static_cast<double>(k));
+                if (kind.channels == 2) {
+                    mix[2 * i] += left * (in[2 * k] + (in[2 * k1] - in[2 * k]) * f);
+                    mix[2 * i + 1] += right * (in[2 * k + 1] + (in[2 * k1 + 1] - in[2 * k + 1]) * f);
+                } else {
+                    float s = in[k] + (in[k1] - in[k]) * f;
+                    float l = s;
+                    float r = s;
+                    if (kind.spatial) {
+                        Biquad* chain = &filters[static_cast<size_t>(v) * 4];
+                        l = chain[2].Run(chain[0].Run(s));
+                        r = chain[3].Run(chain[1].Run(s));
+                    }
+                    mix[2 * i] += left * l;
+                    mix[2 * i + 1] += right * r;
+                }
+                p += step;
+                if (p >= static_cast<double>(frames - 1))
+                    p = 0.0;
+            }
+            positions[static_cast<size_t>(v)] = p;
+        }
+        benchmark::DoNotOptimize(mix.data());
+    }
+    ReportAudioMs(state);
+}
+
+// The render callback at 44100 Hz: its 99th percentile, in microseconds.
+void RenderCallback(benchmark::State& state) {
+    EngineMix engine;
+    std::vector<int16_t> out(2 * kBlockFrames);
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        engine.Driver().FillBuffer(out.data(), kBlockFrames);
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(out.data());
+        state.PauseTiming();
+        engine.TopUp();
+        state.ResumeTiming();
+    }
+    std::sort(micros.begin(), micros.end());
+    if (!micros.empty())
+        state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+
+BENCHMARK(EngineMixer)->Name("BM_Mixer_Engine32Voices");
+BENCHMARK(PlainFloatMixer)->Name("BM_Mixer_PlainFloat32Voices");
+BENCHMARK(RenderCallback)->Name("BM_Mixer_RenderCallbackP99");
+
+} // namespace
+} // namespace vesk::bench::mixer
