@@ -17,7 +17,8 @@ uint32_t CFont::DrawStringScrolling(const vantor::core::stringc& /*text*/, int /
     return 0;
 }
 
-void CFont::WrapText(const char* /*source*/, std::string& /*destination*/, int /*width*/, char /*separator*/) {}
+void CFont::WrapText(const char* /*source*/, char* /*destination*/, size_t /*capacity*/, int /*width*/,
+                     char /*separator*/) {}
 
 int CFont::GetTextSize(const char* /*text*/, int& /*width*/, int& /*height*/, std::vector<int>* /*lineWidths*/) {
     return 0;

@@ -4,6 +4,7 @@
 
 #include "vantor/core/stringc.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,9 +39,9 @@ public:
     // A marquee of a text wider than the span from left to right, scrolled by the time in ms.
     virtual uint32_t DrawStringScrolling(const vantor::core::stringc& text, int x, int y, int anchor, int64_t timeMs,
                                          int left, int right, int alpha, int first, int end, const char* caret);
-    // Copies the text into the destination with line breaks so that no line is wider than width pixels,
-    // breaking at the separator (callers pass a blank).
-    virtual void WrapText(const char* source, std::string& destination, int width, char separator);
+    // Copies the text into the destination (capacity bytes, terminator included; never written past) with
+    // line breaks so that no line is wider than width pixels, breaking at the separator (callers pass a blank).
+    virtual void WrapText(const char* source, char* destination, size_t capacity, int width, char separator);
     // GetTextSizeRange over the whole text.
     virtual int GetTextSize(const char* text, int& width, int& height, std::vector<int>* lineWidths);
     // The size of the bytes first to end and the width of each line; the number of lines.

@@ -9,6 +9,7 @@
 #include "HUD/LayoutScale.h"
 #include "HUD/SpriteClipRect.h"
 #include "HUD/TextCharacters.h"
+#include "Menu/MenuLayout.h"
 
 #include "vantor/CDevice.h"
 #include "vantor/io/IFileSystem.h"
@@ -427,4 +428,37 @@ uint32_t CTTFFont::DrawString(const char* text, int x, int y, int anchor, int al
         }
     }
     return static_cast<uint32_t>(y) << 16 | (static_cast<uint32_t>(penX) & 0xFFFFu);
+}
+
+int CTTFFont::ColorEscapeLength(const char* at) {
+    if (at == nullptr || *at != '#') {
+        return 0;
+    }
+    const int digits = EscapeDigits(at, IsHexDigit, kMaxColorDigits);
+    return digits >= 0 ? digits + 2 : 0;
+}
+
+STextLayoutRules CTTFFont::LayoutRules() const {
+    STextLayoutRules rules;
+    rules.trailingAllowance = static_cast<float>(m_charSpacing);
+    rules.escapeLength = &CTTFFont::ColorEscapeLength;
+    rules.barHasNoWidth = true;
+    rules.scrollSpeed = m_scrollSpeed * MenuLayoutReferenceWidth / static_cast<float>(CSpriteManager::kDesignWidth);
+    rules.trueTypeTicker = true;
+    return rules;
+}
+
+uint32_t CTTFFont::DrawStringTruncated(const char* text, int x, int y, int anchor, int alpha, int first, int end,
+                                       const char* caret, bool /*fade*/, int maxWidth) {
+    return DrawFontStringTruncated(*this, LayoutRules(), text, x, y, anchor, alpha, first, end, caret, maxWidth);
+}
+
+uint32_t CTTFFont::DrawStringScrolling(const vantor::core::stringc& text, int x, int y, int anchor, int64_t timeMs,
+                                       int left, int right, int alpha, int first, int end, const char* caret) {
+    return DrawFontStringScrolling(*this, LayoutRules(), text, x, y, anchor, timeMs, left, right, alpha, first, end,
+                                   caret);
+}
+
+void CTTFFont::WrapText(const char* source, char* destination, size_t capacity, int width, char separator) {
+    WrapFontText(*this, LayoutRules(), source, destination, capacity, width, separator);
 }

@@ -3,6 +3,7 @@
 #include "HUD/CFont.h"
 #include "HUD/CTTFFace.h"
 #include "HUD/CTTFRenderer.h"
+#include "HUD/TextLayout.h"
 
 #include "vantor/core/stringc.h"
 
@@ -32,6 +33,11 @@ public:
 
     uint32_t DrawString(const char* text, int x, int y, int anchor, int alpha, int first, int end,
                         const char* caret, bool fade) override;
+    uint32_t DrawStringTruncated(const char* text, int x, int y, int anchor, int alpha, int first, int end,
+                                 const char* caret, bool fade, int maxWidth) override;
+    uint32_t DrawStringScrolling(const vantor::core::stringc& text, int x, int y, int anchor, int64_t timeMs,
+                                 int left, int right, int alpha, int first, int end, const char* caret) override;
+    void WrapText(const char* source, char* destination, size_t capacity, int width, char separator) override;
     int GetTextSize(const char* text, int& width, int& height, std::vector<int>* lineWidths) override;
     int GetTextSizeRange(const char* text, int& width, int& height, int first, int end,
                          std::vector<int>* lineWidths) override;
@@ -70,6 +76,9 @@ public:
     int32_t GetLanguage() const { return m_language; }
     CTTFRenderer* GetRenderer() const { return m_renderer.get(); }
 
+    // The bytes of the colour escape opening at the '#' (both '#' included); 0 when it opens none.
+    static int ColorEscapeLength(const char* at);
+
     // The emboldening factor of the outline glyphs for this font kind, screen and language.
     int GetOutlineStrength() const;
     // Where the outline glyph of a glyph at x, y goes: up and left by the outline's growth.
@@ -81,6 +90,7 @@ private:
     bool IsHugeCase() const;
     // The width frame `frame` of the icon sheet takes on a line of this font (painted at x, y when paint).
     int IconEscape(int frame, float x, float y, int alpha, bool paint) const;
+    STextLayoutRules LayoutRules() const;
 
     vantor::Ptr<CTTFRenderer> m_renderer;
     vantor::Ptr<CTTFFace> m_face;
