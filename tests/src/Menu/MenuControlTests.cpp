@@ -2,14 +2,17 @@
 #include "Menu/CControlList.h"
 #include "Menu/CDragPad.h"
 #include "Menu/CMenuManager.h"
+#include "Menu/CRotatableQuad.h"
 
 #include "HUD/CSlider.h"
 
 #include "tests/src/HUD/ControlEventLog.h"
 #include "tests/support/Recording2DDriver.h"
+#include "tools/bsprite/SpriteSheetWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -101,6 +104,68 @@ TEST(MenuManagerDrawingTest, ATexturedRectIsShrunkByHalfTheInsetOnEachSide) {
     EXPECT_EQ(draw.colors[2], vantor::video::SColor(255, 255, 255, 128));
     CMenuManager::DrawTexturedRect(nullptr, 0.0f, 0.0f, 10.0f, 10.0f, 0.0f, 255);
     EXPECT_EQ(device->recorder->draws.size(), 1u);
+    SetEngineDevice(nullptr);
+}
+
+// Each value within a thousandth of the expected one.
+void ExpectNear(const float (&values)[8], std::vector<float> expected) {
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(values[i], expected[i], 1e-3f) << "at " << i;
+    }
+}
+
+TEST(RotatableQuadTest, TurnsAboutItsPivotMovesAndComesBack) {
+    vantor::Ptr<tests::Recording2DDevice> device{new tests::Recording2DDevice};
+    SetEngineDevice(device);
+    tools::SpriteSheet sheet;
+    sheet.images = {"quad.png"};
+    sheet.AddPictureFrames(0, {{0, 0, 8, 8}, {16, 32, 20, 10}});
+    CSprite sprite;
+    ASSERT_TRUE(sprite.Load(ReadBytes(tools::WriteSpriteSheet(sheet)).get()));
+    vantor::video::STextureDesc description;
+    description.format = vantor::video::EPF_R8G8B8A8;
+    description.width = 64;
+    description.height = 64;
+    sprite.SetTextures({device->recorder->createTexture("quad", description)});
+    {
+        CRotatableQuad quad(&sprite, device->recorder);
+        quad.SetModuleUVs(1, 0);
+        quad.PlaceModule(1, 0, 100.0f, 50.0f);
+        quad.SaveCorners();
+        quad.SaveUVs();
+        float values[8];
+        quad.GetPixelUVs(values);
+        ExpectNear(values, {16, 32, 36, 32, 36, 42, 16, 42});
+        float pivotX = 0.0f;
+        float pivotY = 0.0f;
+        quad.GetPivot(pivotX, pivotY);
+        EXPECT_FLOAT_EQ(pivotX, 110.0f);
+        EXPECT_FLOAT_EQ(pivotY, 55.0f);
+
+        // A quarter turn about (110, 55): the top-left corner goes to the top right.
+        quad.Rotate(90.0f);
+        quad.GetCorners(values);
+        ExpectNear(values, {115, 45, 115, 65, 105, 65, 105, 45});
+        quad.Translate(5.0f, -5.0f);
+        quad.GetCorners(values);
+        ExpectNear(values, {120, 40, 120, 60, 110, 60, 110, 40});
+        device->recorder->draws.clear();
+        quad.Draw();
+        ASSERT_EQ(device->recorder->draws.size(), 1u);
+        EXPECT_EQ(device->recorder->draws[0].source, (vantor::core::rect<int>(16, 32, 36, 42)));
+        EXPECT_NEAR(device->recorder->draws[0].corners[0].X, 120.0f, 1e-3f);
+
+        quad.SetPixelUVs({0, 0, 8, 0, 8, 8, 0, 8});
+        quad.RestoreCorners();
+        quad.RestoreUVs();
+        quad.GetCorners(values);
+        ExpectNear(values, {100, 50, 120, 50, 120, 60, 100, 60});
+        quad.GetPixelUVs(values);
+        ExpectNear(values, {16, 32, 36, 32, 36, 42, 16, 42});
+        quad.GetPivot(pivotX, pivotY);
+        EXPECT_FLOAT_EQ(pivotX, 110.0f);
+    }
+    sprite.SetTextures({});
     SetEngineDevice(nullptr);
 }
 
