@@ -1,24 +1,37 @@
 #include "HUD/CFont.h"
 
+#include "HUD/TextLayout.h"
+
 uint32_t CFont::DrawString(const char* /*text*/, int /*x*/, int /*y*/, int /*anchor*/, int /*alpha*/, int /*first*/,
                            int /*end*/, const char* /*caret*/, bool /*fade*/) {
     return 0;
 }
 
-uint32_t CFont::DrawStringTruncated(const char* /*text*/, int /*x*/, int /*y*/, int /*anchor*/, int /*alpha*/,
-                                    int /*first*/, int /*end*/, const char* /*caret*/, bool /*fade*/,
-                                    int /*maxWidth*/) {
-    return 0;
+// The text is drawn without fading, whatever fade says.
+uint32_t CFont::DrawStringTruncated(const char* text, int x, int y, int anchor, int alpha, int first, int end,
+                                    const char* caret, bool /*fade*/, int maxWidth) {
+    STextLayoutRules rules;
+    if (!GetLayoutRules(rules)) {
+        return 0;
+    }
+    return DrawFontStringTruncated(*this, rules, text, x, y, anchor, alpha, first, end, caret, maxWidth);
 }
 
-uint32_t CFont::DrawStringScrolling(const vantor::core::stringc& /*text*/, int /*x*/, int /*y*/, int /*anchor*/,
-                                    int64_t /*timeMs*/, int /*left*/, int /*right*/, int /*alpha*/, int /*first*/,
-                                    int /*end*/, const char* /*caret*/) {
-    return 0;
+uint32_t CFont::DrawStringScrolling(const vantor::core::stringc& text, int x, int y, int anchor, int64_t timeMs,
+                                    int left, int right, int alpha, int first, int end, const char* caret) {
+    STextLayoutRules rules;
+    if (!GetLayoutRules(rules)) {
+        return 0;
+    }
+    return DrawFontStringScrolling(*this, rules, text, x, y, anchor, timeMs, left, right, alpha, first, end, caret);
 }
 
-void CFont::WrapText(const char* /*source*/, char* /*destination*/, size_t /*capacity*/, int /*width*/,
-                     char /*separator*/) {}
+void CFont::WrapText(const char* source, char* destination, size_t capacity, int width, char separator) {
+    STextLayoutRules rules;
+    if (GetLayoutRules(rules)) {
+        WrapFontText(*this, rules, source, destination, capacity, width, separator);
+    }
+}
 
 int CFont::GetTextSize(const char* /*text*/, int& /*width*/, int& /*height*/, std::vector<int>* /*lineWidths*/) {
     return 0;
@@ -101,4 +114,8 @@ void CFont::SetFlagByte(uint8_t /*value*/) {}
 
 uint8_t CFont::GetFlagByte() const {
     return 0;
+}
+
+bool CFont::GetLayoutRules(STextLayoutRules& /*rules*/) const {
+    return false;
 }

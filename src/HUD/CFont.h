@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct STextLayoutRules;
+
 // The one text interface of the game: every on-screen text is drawn, measured and wrapped through these
 // operations. A font is a sprite; the sprite-sheet and TrueType fonts override what they do. The operations
 // here are what a font that does not override them does: draw nothing, measure nothing, keep no setting.
@@ -82,4 +84,8 @@ public:
     virtual void SetColorOverride(int value);
     virtual void SetFlagByte(uint8_t value);
     virtual uint8_t GetFlagByte() const;
+
+protected:
+    // How this font wraps, cuts and scrolls text (TextLayout.h); false for a font that does none of it.
+    virtual bool GetLayoutRules(STextLayoutRules& rules) const;
 };

@@ -3,6 +3,7 @@
 #include "Game/CGame.h"
 #include "HUD/FontCodePoints.h"
 #include "HUD/TextCharacters.h"
+#include "HUD/TextLayout.h"
 
 #include <algorithm>
 
@@ -175,24 +176,9 @@ uint32_t CSpriteFont::DrawString(const char* text, int x, int y, int anchor, int
     return static_cast<uint32_t>(y) << 16 | (static_cast<uint32_t>(penX) & 0xFFFFu);
 }
 
-STextLayoutRules CSpriteFont::LayoutRules() const {
-    STextLayoutRules rules;
+bool CSpriteFont::GetLayoutRules(STextLayoutRules& rules) const {
+    rules = {};
     rules.trailingAllowance = GetFModuleX(0) + static_cast<float>(m_charSpacing);
     rules.scrollSpeed = m_scrollSpeed;
-    return rules;
-}
-
-uint32_t CSpriteFont::DrawStringTruncated(const char* text, int x, int y, int anchor, int alpha, int first, int end,
-                                          const char* caret, bool /*fade*/, int maxWidth) {
-    return DrawFontStringTruncated(*this, LayoutRules(), text, x, y, anchor, alpha, first, end, caret, maxWidth);
-}
-
-uint32_t CSpriteFont::DrawStringScrolling(const vantor::core::stringc& text, int x, int y, int anchor, int64_t timeMs,
-                                          int left, int right, int alpha, int first, int end, const char* caret) {
-    return DrawFontStringScrolling(*this, LayoutRules(), text, x, y, anchor, timeMs, left, right, alpha, first, end,
-                                   caret);
-}
-
-void CSpriteFont::WrapText(const char* source, char* destination, size_t capacity, int width, char separator) {
-    WrapFontText(*this, LayoutRules(), source, destination, capacity, width, separator);
+    return true;
 }

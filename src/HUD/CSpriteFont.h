@@ -1,7 +1,6 @@
 #pragma once
 
 #include "HUD/CFont.h"
-#include "HUD/TextLayout.h"
 
 #include <cstdint>
 #include <vector>
@@ -23,11 +22,6 @@ public:
 
     uint32_t DrawString(const char* text, int x, int y, int anchor, int alpha, int first, int end, const char* caret,
                         bool fade) override;
-    uint32_t DrawStringTruncated(const char* text, int x, int y, int anchor, int alpha, int first, int end,
-                                 const char* caret, bool fade, int maxWidth) override;
-    uint32_t DrawStringScrolling(const vantor::core::stringc& text, int x, int y, int anchor, int64_t timeMs, int left,
-                                 int right, int alpha, int first, int end, const char* caret) override;
-    void WrapText(const char* source, char* destination, size_t capacity, int width, char separator) override;
     int GetTextSize(const char* text, int& width, int& height, std::vector<int>* lineWidths) override;
     int GetTextSizeRange(const char* text, int& width, int& height, int first, int end,
                          std::vector<int>* lineWidths) override;
@@ -43,6 +37,9 @@ public:
     // (int)(uniform scale x (height of module 0 + line spacing)).
     int GetLineHeight() const override;
 
+protected:
+    bool GetLayoutRules(STextLayoutRules& rules) const override;
+
 private:
     // The x offset of glyph 0, whole pixels: spacing every character carries.
     int GlyphZeroOffset() const;
@@ -50,7 +47,6 @@ private:
     // spacing).
     float CharWidth(uint32_t code) const;
     void PaintGlyph(int glyph, int x, int y, int alpha);
-    STextLayoutRules LayoutRules() const;
 
     int16_t m_lineSpacing = 0;
     int16_t m_charSpacing = 0;

@@ -9,6 +9,7 @@
 #include "HUD/LayoutScale.h"
 #include "HUD/SpriteClipRect.h"
 #include "HUD/TextCharacters.h"
+#include "HUD/TextLayout.h"
 #include "Menu/MenuLayout.h"
 
 #include "vantor/CDevice.h"
@@ -438,27 +439,12 @@ int CTTFFont::ColorEscapeLength(const char* at) {
     return digits >= 0 ? digits + 2 : 0;
 }
 
-STextLayoutRules CTTFFont::LayoutRules() const {
-    STextLayoutRules rules;
+bool CTTFFont::GetLayoutRules(STextLayoutRules& rules) const {
+    rules = {};
     rules.trailingAllowance = static_cast<float>(m_charSpacing);
     rules.escapeLength = &CTTFFont::ColorEscapeLength;
     rules.barHasNoWidth = true;
     rules.scrollSpeed = m_scrollSpeed * MenuLayoutReferenceWidth / static_cast<float>(CSpriteManager::kDesignWidth);
     rules.trueTypeTicker = true;
-    return rules;
-}
-
-uint32_t CTTFFont::DrawStringTruncated(const char* text, int x, int y, int anchor, int alpha, int first, int end,
-                                       const char* caret, bool /*fade*/, int maxWidth) {
-    return DrawFontStringTruncated(*this, LayoutRules(), text, x, y, anchor, alpha, first, end, caret, maxWidth);
-}
-
-uint32_t CTTFFont::DrawStringScrolling(const vantor::core::stringc& text, int x, int y, int anchor, int64_t timeMs,
-                                       int left, int right, int alpha, int first, int end, const char* caret) {
-    return DrawFontStringScrolling(*this, LayoutRules(), text, x, y, anchor, timeMs, left, right, alpha, first, end,
-                                   caret);
-}
-
-void CTTFFont::WrapText(const char* source, char* destination, size_t capacity, int width, char separator) {
-    WrapFontText(*this, LayoutRules(), source, destination, capacity, width, separator);
+    return true;
 }

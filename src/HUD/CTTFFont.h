@@ -3,7 +3,6 @@
 #include "HUD/CFont.h"
 #include "HUD/CTTFFace.h"
 #include "HUD/CTTFRenderer.h"
-#include "HUD/TextLayout.h"
 
 #include "vantor/core/stringc.h"
 
@@ -33,11 +32,6 @@ public:
 
     uint32_t DrawString(const char* text, int x, int y, int anchor, int alpha, int first, int end,
                         const char* caret, bool fade) override;
-    uint32_t DrawStringTruncated(const char* text, int x, int y, int anchor, int alpha, int first, int end,
-                                 const char* caret, bool fade, int maxWidth) override;
-    uint32_t DrawStringScrolling(const vantor::core::stringc& text, int x, int y, int anchor, int64_t timeMs,
-                                 int left, int right, int alpha, int first, int end, const char* caret) override;
-    void WrapText(const char* source, char* destination, size_t capacity, int width, char separator) override;
     int GetTextSize(const char* text, int& width, int& height, std::vector<int>* lineWidths) override;
     int GetTextSizeRange(const char* text, int& width, int& height, int first, int end,
                          std::vector<int>* lineWidths) override;
@@ -84,13 +78,15 @@ public:
     // Where the outline glyph of a glyph at x, y goes: up and left by the outline's growth.
     void GetOutlineOffset(int& x, int& y) const;
 
+protected:
+    bool GetLayoutRules(STextLayoutRules& rules) const override;
+
 private:
     enum class EKind { kBig, kSmall, kOther };
     EKind Kind() const;
     bool IsHugeCase() const;
     // The width frame `frame` of the icon sheet takes on a line of this font (painted at x, y when paint).
     int IconEscape(int frame, float x, float y, int alpha, bool paint) const;
-    STextLayoutRules LayoutRules() const;
 
     vantor::Ptr<CTTFRenderer> m_renderer;
     vantor::Ptr<CTTFFace> m_face;
