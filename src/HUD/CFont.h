@@ -88,4 +88,28 @@ public:
 protected:
     // How this font wraps, cuts and scrolls text (TextLayout.h); false for a font that does none of it.
     virtual bool GetLayoutRules(STextLayoutRules& rules) const;
+
+    // The lines of GetTextSizeRange as the scan ends them: a line ended by a newline or the terminator loses
+    // the spacing its last character carries; when none ended, the whole sum is the one line.
+    class CLineMeasure {
+    public:
+        CLineMeasure(int& width, std::vector<int>* lineWidths);
+        // Adds the character's width to the running sum, truncated to whole pixels.
+        void Add(float characterWidth) { m_sum = static_cast<int>(static_cast<float>(m_sum) + characterWidth); }
+        void Add(int characterWidth) { m_sum += characterWidth; }
+        void EndLine(float trailingSpacing);
+        // The number of lines.
+        int Finish();
+
+    private:
+        int& m_width;
+        std::vector<int>* m_lineWidths;
+        int m_lines = 0;
+        int m_sum = 0;
+        bool m_noLineEnded = true;
+    };
+    // The top of a text of that height drawn at y with the anchor flags.
+    static int AnchoredTop(int y, int anchor, int height);
+    // Where the line starts for a text drawn at x with the anchor flags.
+    static int AnchoredLineStart(int x, int anchor, const std::vector<int>& lineWidths, size_t line);
 };

@@ -43,20 +43,14 @@ int CSpriteFont::GetTextSize(const char* text, int& width, int& height, std::vec
 
 int CSpriteFont::GetTextSizeRange(const char* text, int& width, int& height, int first, int end,
                                   std::vector<int>* lineWidths) {
-    width = 0;
     height = 0;
-    if (lineWidths != nullptr) {
-        lineWidths->clear();
-    }
+    CLineMeasure measure(width, lineWidths);
     if (text == nullptr) {
         return 0;
     }
     const float u = GetUniformScale();
     const float trailing = u * static_cast<float>(m_charSpacing + GlyphZeroOffset());
     const int32_t language = CurrentLanguage();
-    int lines = 0;
-    int sum = 0;
-    bool noLineEnded = true;
     int position = first;
     while (position < end) {
         int32_t c = static_cast<int32_t>(DecodeUtf8Char(text, position, language));
@@ -70,28 +64,15 @@ int CSpriteFont::GetTextSizeRange(const char* text, int& width, int& height, int
             ++position;
         }
         if (c == 0 || c == '\n') {
-            const int w = std::max(0, static_cast<int>(static_cast<float>(sum) - trailing));
-            if (lineWidths != nullptr) {
-                lineWidths->push_back(w);
-            }
-            width = std::max(width, w);
-            ++lines;
-            sum = 0;
-            noLineEnded = false;
+            measure.EndLine(trailing);
             if (c == 0) {
                 break;
             }
             continue;
         }
-        sum = static_cast<int>(static_cast<float>(sum) + CharWidth(static_cast<uint32_t>(c)));
+        measure.Add(CharWidth(static_cast<uint32_t>(c)));
     }
-    if (noLineEnded) {
-        if (lineWidths != nullptr) {
-            lineWidths->assign(1, sum);
-        }
-        lines = 1;
-        width = sum;
-    }
+    const int lines = measure.Finish();
     height = static_cast<int>(static_cast<float>(GetLineHeight() * lines) - u * static_cast<float>(m_lineSpacing));
     return lines;
 }
@@ -113,21 +94,8 @@ uint32_t CSpriteFont::DrawString(const char* text, int x, int y, int anchor, int
     int height = 0;
     std::vector<int> lineWidths;
     GetTextSize(text, width, height, &lineWidths);
-    if (anchor & kAnchorBottom) {
-        y -= height;
-    } else if (anchor & kAnchorCenterY) {
-        y -= height / 2;
-    }
-    const auto lineStart = [&](size_t line) {
-        const int lineWidth = line < lineWidths.size() ? lineWidths[line] : 0;
-        if (anchor & kAnchorRight) {
-            return x - lineWidth;
-        }
-        if (anchor & kAnchorCenterX) {
-            return x - lineWidth / 2;
-        }
-        return x;
-    };
+    y = AnchoredTop(y, anchor, height);
+    const auto lineStart = [&](size_t line) { return AnchoredLineStart(x, anchor, lineWidths, line); };
     const int32_t language = CurrentLanguage();
     size_t line = 0;
     int penX = lineStart(0);
