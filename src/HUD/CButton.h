@@ -100,6 +100,8 @@ public:
     void SetKeepPressed(bool on) { m_keepPressed = on ? 1 : 0; }
     void SetSlideIn(bool on) { m_slideIn = on ? 1 : 0; }
     void SetMute(bool on) { m_mute = on ? 1 : 0; }
+    int32_t GetDrawOffsetX() const { return m_drawOffsetX; }
+    int32_t GetDrawOffsetY() const { return m_drawOffsetY; }
     void SetDrawOffsets(int32_t x, int32_t y) {
         m_drawOffsetX = x;
         m_drawOffsetY = y;

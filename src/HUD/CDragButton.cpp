@@ -8,6 +8,10 @@
 
 CDragButton::CDragButton(int32_t x, int32_t y) : CButton(x, y, 1, -1) {}
 
+CDragButton::~CDragButton() {
+    SetEnabled(false);
+}
+
 void CDragButton::ApplyAxisMask() {
     if ((m_axisMask & 1) == 0) {
         m_drag.x = 0;

@@ -13,6 +13,8 @@ public:
     static constexpr int32_t kKnobRange = 40;
 
     CDragButton(int32_t x, int32_t y);
+    // Switched off (SetEnabled false) before the button goes.
+    ~CDragButton() override;
 
     void SetAxisMask(int32_t mask) { m_axisMask = mask; }
     int32_t GetAxisMask() const { return m_axisMask; }

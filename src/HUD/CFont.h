@@ -4,9 +4,12 @@
 
 #include "vantor/core/stringc.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct STextLayoutRules;
 
 // The one text interface of the game: every on-screen text is drawn, measured and wrapped through these
 // operations. A font is a sprite; the sprite-sheet and TrueType fonts override what they do. The operations
@@ -38,9 +41,9 @@ public:
     // A marquee of a text wider than the span from left to right, scrolled by the time in ms.
     virtual uint32_t DrawStringScrolling(const vantor::core::stringc& text, int x, int y, int anchor, int64_t timeMs,
                                          int left, int right, int alpha, int first, int end, const char* caret);
-    // Copies the text into the destination with line breaks so that no line is wider than width pixels,
-    // breaking at the separator (callers pass a blank).
-    virtual void WrapText(const char* source, std::string& destination, int width, char separator);
+    // Copies the text into the destination (capacity bytes, terminator included; never written past) with
+    // line breaks so that no line is wider than width pixels, breaking at the separator (callers pass a blank).
+    virtual void WrapText(const char* source, char* destination, size_t capacity, int width, char separator);
     // GetTextSizeRange over the whole text.
     virtual int GetTextSize(const char* text, int& width, int& height, std::vector<int>* lineWidths);
     // The size of the bytes first to end and the width of each line; the number of lines.
@@ -81,4 +84,32 @@ public:
     virtual void SetColorOverride(int value);
     virtual void SetFlagByte(uint8_t value);
     virtual uint8_t GetFlagByte() const;
+
+protected:
+    // How this font wraps, cuts and scrolls text (TextLayout.h); false for a font that does none of it.
+    virtual bool GetLayoutRules(STextLayoutRules& rules) const;
+
+    // The lines of GetTextSizeRange as the scan ends them: a line ended by a newline or the terminator loses
+    // the spacing its last character carries; when none ended, the whole sum is the one line.
+    class CLineMeasure {
+    public:
+        CLineMeasure(int& width, std::vector<int>* lineWidths);
+        // Adds the character's width to the running sum, truncated to whole pixels.
+        void Add(float characterWidth) { m_sum = static_cast<int>(static_cast<float>(m_sum) + characterWidth); }
+        void Add(int characterWidth) { m_sum += characterWidth; }
+        void EndLine(float trailingSpacing);
+        // The number of lines.
+        int Finish();
+
+    private:
+        int& m_width;
+        std::vector<int>* m_lineWidths;
+        int m_lines = 0;
+        int m_sum = 0;
+        bool m_noLineEnded = true;
+    };
+    // The top of a text of that height drawn at y with the anchor flags.
+    static int AnchoredTop(int y, int anchor, int height);
+    // Where the line starts for a text drawn at x with the anchor flags.
+    static int AnchoredLineStart(int x, int anchor, const std::vector<int>& lineWidths, size_t line);
 };

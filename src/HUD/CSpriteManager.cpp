@@ -5,6 +5,7 @@
 #include "Device/ScreenSize.h"
 #include "Game/GameFonts.h"
 #include "GameThread/GameThreadState.h"
+#include "HUD/CSpriteFont.h"
 #include "HUD/CTTFFont.h"
 
 #include "bkf/DebugOutput.h"
@@ -136,7 +137,7 @@ int CSpriteManager::LoadSprite(const char* name, bool isFont, bool applyScale, i
     if (isFont && EndsWithTtf(name)) {
         return -1;
     }
-    std::unique_ptr<CSprite> sprite = isFont ? std::make_unique<CFont>() : std::make_unique<CSprite>();
+    std::unique_ptr<CSprite> sprite = isFont ? std::make_unique<CSpriteFont>() : std::make_unique<CSprite>();
     SResolution resolution = ChooseResolution(name, fitMode);
     if (fitMode == 0 && resolution.scale > 1.0f && resolution.scale < kScaleSnap) {
         resolution.scale = 1.0f;

@@ -9,6 +9,8 @@
 #include "HUD/LayoutScale.h"
 #include "HUD/SpriteClipRect.h"
 #include "HUD/TextCharacters.h"
+#include "HUD/TextLayout.h"
+#include "Menu/MenuLayout.h"
 
 #include "vantor/CDevice.h"
 #include "vantor/io/IFileSystem.h"
@@ -209,20 +211,14 @@ int CTTFFont::GetTextSize(const char* text, int& width, int& height, std::vector
 
 int CTTFFont::GetTextSizeRange(const char* text, int& width, int& height, int first, int end,
                                std::vector<int>* lineWidths) {
-    width = 0;
     height = 0;
-    if (lineWidths != nullptr) {
-        lineWidths->clear();
-    }
+    CLineMeasure measure(width, lineWidths);
     if (text == nullptr || m_renderer == nullptr) {
         return 0;
     }
     const float u = GetUniformScale();
     const float spacing = static_cast<float>(m_charSpacing);
     const bool iconsCached = CSpriteManager::Get() != nullptr && CSpriteManager::Get()->GetSprite(kIconSheet);
-    int lines = 0;
-    int a = 0;
-    bool noLineEnded = true;
     int position = first;
     while (position < end) {
         int at = position;
@@ -238,14 +234,7 @@ int CTTFFont::GetTextSizeRange(const char* text, int& width, int& height, int fi
             ++position;
         }
         if (c == 0 || c == '\n') {
-            const int w = std::max(0, static_cast<int>(static_cast<float>(a) - u * spacing));
-            if (lineWidths != nullptr) {
-                lineWidths->push_back(w);
-            }
-            width = std::max(width, w);
-            ++lines;
-            a = 0;
-            noLineEnded = false;
+            measure.EndLine(u * spacing);
             if (c == 0) {
                 break;
             }
@@ -257,7 +246,7 @@ int CTTFFont::GetTextSizeRange(const char* text, int& width, int& height, int fi
         if (c == '^' && iconsCached) {
             const int digits = EscapeDigits(text + at, IsDecimalDigit, kMaxIconDigits);
             if (digits > 0) {
-                a += IconEscape(std::atoi(text + at + 1), 0.0f, 0.0f, 0, false);
+                measure.Add(IconEscape(std::atoi(text + at + 1), 0.0f, 0.0f, 0, false));
                 position = at + digits + 2;
                 continue;
             }
@@ -269,16 +258,9 @@ int CTTFFont::GetTextSizeRange(const char* text, int& width, int& height, int fi
                 continue;
             }
         }
-        a = static_cast<int>(static_cast<float>(a) +
-                             u * (static_cast<float>(m_renderer->GetAdvance(static_cast<uint32_t>(c))) + spacing));
+        measure.Add(u * (static_cast<float>(m_renderer->GetAdvance(static_cast<uint32_t>(c))) + spacing));
     }
-    if (noLineEnded) {
-        if (lineWidths != nullptr) {
-            lineWidths->assign(1, a);
-        }
-        lines = 1;
-        width = a;
-    }
+    const int lines = measure.Finish();
     height = static_cast<int>(static_cast<float>(GetLineHeight() * lines) - u * static_cast<float>(m_lineSpacing));
     return lines;
 }
@@ -317,23 +299,8 @@ uint32_t CTTFFont::DrawString(const char* text, int x, int y, int anchor, int al
     int height = 0;
     std::vector<int> lineWidths;
     GetTextSize(text, width, height, &lineWidths);
-    const auto lineWidth = [&lineWidths](size_t line) {
-        return line < lineWidths.size() ? lineWidths[line] : 0;
-    };
-    if (anchor & kAnchorBottom) {
-        y -= height;
-    } else if (anchor & kAnchorCenterY) {
-        y -= height / 2;
-    }
-    const auto lineStart = [&](size_t line) {
-        if (anchor & kAnchorRight) {
-            return x - lineWidth(line);
-        }
-        if (anchor & kAnchorCenterX) {
-            return x - lineWidth(line) / 2;
-        }
-        return x;
-    };
+    y = AnchoredTop(y, anchor, height);
+    const auto lineStart = [&](size_t line) { return AnchoredLineStart(x, anchor, lineWidths, line); };
     const SClipRect clipRect = SpriteClipRect;
     const CTTFRenderer::Rect clip(clipRect.left, clipRect.top, clipRect.right, clipRect.bottom);
     const bool iconsCached = CSpriteManager::Get() != nullptr && CSpriteManager::Get()->GetSprite(kIconSheet);
@@ -427,4 +394,22 @@ uint32_t CTTFFont::DrawString(const char* text, int x, int y, int anchor, int al
         }
     }
     return static_cast<uint32_t>(y) << 16 | (static_cast<uint32_t>(penX) & 0xFFFFu);
+}
+
+int CTTFFont::ColorEscapeLength(const char* at) {
+    if (at == nullptr || *at != '#') {
+        return 0;
+    }
+    const int digits = EscapeDigits(at, IsHexDigit, kMaxColorDigits);
+    return digits >= 0 ? digits + 2 : 0;
+}
+
+bool CTTFFont::GetLayoutRules(STextLayoutRules& rules) const {
+    rules = {};
+    rules.trailingAllowance = static_cast<float>(m_charSpacing);
+    rules.escapeLength = &CTTFFont::ColorEscapeLength;
+    rules.barHasNoWidth = true;
+    rules.scrollSpeed = m_scrollSpeed * MenuLayoutReferenceWidth / static_cast<float>(CSpriteManager::kDesignWidth);
+    rules.trueTypeTicker = true;
+    return true;
 }

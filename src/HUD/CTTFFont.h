@@ -70,10 +70,16 @@ public:
     int32_t GetLanguage() const { return m_language; }
     CTTFRenderer* GetRenderer() const { return m_renderer.get(); }
 
+    // The bytes of the colour escape opening at the '#' (both '#' included); 0 when it opens none.
+    static int ColorEscapeLength(const char* at);
+
     // The emboldening factor of the outline glyphs for this font kind, screen and language.
     int GetOutlineStrength() const;
     // Where the outline glyph of a glyph at x, y goes: up and left by the outline's growth.
     void GetOutlineOffset(int& x, int& y) const;
+
+protected:
+    bool GetLayoutRules(STextLayoutRules& rules) const override;
 
 private:
     enum class EKind { kBig, kSmall, kOther };

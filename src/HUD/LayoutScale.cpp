@@ -14,7 +14,8 @@ namespace {
 constexpr float kDesignWidth = 480.0f;
 constexpr float kDesignHeight = 320.0f;
 
-// The current viewport's size; the screen's while no driver draws.
+} // namespace
+
 void GetLayoutViewportSize(int32_t& width, int32_t& height) {
     width = ScreenWidth;
     height = ScreenHeight;
@@ -26,6 +27,8 @@ void GetLayoutViewportSize(int32_t& width, int32_t& height) {
         height = target->getViewport().getHeight();
     }
 }
+
+namespace {
 
 // A design coordinate along one side (the design's length of that side given) on the current viewport, scaled
 // by the smaller of the two scales and centred; unchanged while the viewport's size is not known.

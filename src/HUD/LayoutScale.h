@@ -12,3 +12,5 @@ int32_t LayoutToScreenX(int32_t x);
 int32_t LayoutToScreenY(int32_t y);
 // 2 while a second display is attached to the video driver, else 1 (also while no driver exists).
 int32_t GetVideoDriverTier();
+// The current viewport's size; the screen's while no driver draws.
+void GetLayoutViewportSize(int32_t& width, int32_t& height);

@@ -6,6 +6,9 @@
 
 class CMenuContainer;
 class IMenuObject;
+namespace vantor::video {
+class ITexture;
+}
 
 // The menu system: the menu screens read from "menus.lvc", the current screen and its widgets. Its
 // constructor publishes it through Get(); destroying it clears that pointer. So far it keeps the
@@ -35,6 +38,11 @@ public:
     // class; with one, a copy of it that has had its InitClone (its own id, visual and children). Null
     // for a kind the factory does not build (screens among them). The caller owns the result.
     static IMenuObject* CreateMenuObject(int32_t kind, IMenuObject* prototype);
+
+    // Draws the texture's 64 x 64 texel source area stretched over the rectangle shrunk by half the inset on
+    // each side, white with the alpha (0 to 255).
+    static void DrawTexturedRect(vantor::video::ITexture* texture, float x, float y, float width, float height,
+                                 float inset, int32_t alpha);
 
     // The screens and the 2-D screens read from the menus, owned, in record order.
     void AddLoadedScreen(std::unique_ptr<CMenuContainer> screen);

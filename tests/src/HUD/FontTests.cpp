@@ -63,9 +63,9 @@ TEST(FontTextTest, TheBaseFontDrawsNothingAndKeepsNoSetting) {
     int width = 7;
     int height = 7;
     EXPECT_EQ(font.GetTextSize("text", width, height, nullptr), 0);
-    std::string wrapped = "kept";
-    font.WrapText("a b c", wrapped, 1, ' ');
-    EXPECT_EQ(wrapped, "kept");
+    char wrapped[8] = "kept";
+    font.WrapText("a b c", wrapped, sizeof wrapped, 1, ' ');
+    EXPECT_STREQ(wrapped, "kept");
     font.SetColor(0xFF0000FFu);
     font.SetOutlineColor(0xFF00FF00u);
     font.SetCharSpacing(4);

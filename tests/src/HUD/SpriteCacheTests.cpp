@@ -1,4 +1,5 @@
 #include "HUD/CSpriteManager.h"
+#include "HUD/CSpriteFont.h"
 
 #include "Data/CGameFileSystem.h"
 #include "HudTestSupport.h"
@@ -200,7 +201,7 @@ TEST_F(SpriteCacheTest, FontsAreFoundByKindAndScalesAreMultipliedAndRestored) {
     Mount({{"digits.bsprite", Sheet({"a.png"})}, {"hud.bsprite", Sheet({"a.png"})}});
     // A font path that is not ".ttf" is a sprite-sheet font under the path.
     EXPECT_EQ(sprites.LoadFont("font_big", "font_big", "digits.bsprite", 20, 0, 0xFF000000u, 0), 1);
-    EXPECT_NE(dynamic_cast<CFont*>(sprites.GetSprite("digits.bsprite")), nullptr);
+    EXPECT_NE(dynamic_cast<CSpriteFont*>(sprites.GetSprite("digits.bsprite")), nullptr);
     EXPECT_EQ(sprites.GetSprite("digits.bsprite")->GetModuleTexture(0)->getMinFilter(), vantor::video::ETFT_LINEAR)
         << "a scaled font is filtered";
     EXPECT_EQ(sprites.GetFont(0), nullptr);

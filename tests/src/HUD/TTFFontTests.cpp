@@ -4,6 +4,7 @@
 #include "HUD/CSpriteManager.h"
 #include "HUD/CTTFFont.h"
 #include "HUD/SpriteClipRect.h"
+#include "Menu/MenuLayout.h"
 
 #include "tests/src/HUD/HudTestSupport.h"
 #include "tests/src/HUD/TextTestSupport.h"
@@ -329,6 +330,63 @@ TEST_F(TTFFontTest, UnloadingAFontKindClearsTheAtlasUnderTheOtherFonts) {
     EXPECT_EQ(DrawsOf("Hg").size(), 2u);
     const uint8_t* page = atlas.GetPage(0).GetTexture()->getLevelClientData(0);
     EXPECT_TRUE(std::all_of(page, page + 512 * 256 * 4, [](uint8_t b) { return b == 0; }));
+}
+
+std::string WrappedBy(CFont& font, const char* text, int width) {
+    char destination[128];
+    font.WrapText(text, destination, sizeof destination, width, ' ');
+    return destination;
+}
+
+TEST_F(TTFFontTest, WrapsLikeEveryFontAndPassesColourEscapesThrough) {
+    const int oneTwo = Width("one two");
+    const struct {
+        const char* text;
+        int width;
+        const char* wrapped;
+    } cases[] = {
+        {"one two three", oneTwo + 1, "one two\nthree"},
+        {"one two three", oneTwo, "one\ntwo\nthree"},
+        {"#FF0000#one two#FF00FF# three", oneTwo + 1, "#FF0000#one two#FF00FF#\nthree"},
+        {"abc|def", Width("abc") + 1, "abc\ndef"},
+        {"Go Wait !", Width("Go Wait") + 1, "Go\nWait !"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WrappedBy(*font, c.text, c.width), c.wrapped) << c.text << " at " << c.width;
+    }
+}
+
+TEST_F(TTFFontTest, TruncationGivesBarsNoWidth) {
+    const auto drawnWith = [&](const char* text, int maxWidth) {
+        device->recorder->draws.clear();
+        lastPen = font->DrawStringTruncated(text, 0, 0, 0, 255, 0, CFont::kWholeText, nullptr, false, maxWidth);
+        return device->recorder->draws.size();
+    };
+    const int fits = Width("abcdefgh");
+    EXPECT_EQ(drawnWith("ab|cdefgh", fits), DrawsOf("abcdefgh").size());
+    EXPECT_EQ(drawnWith("Hello world", Width("Hello w...")), DrawsOf("Hello w...").size());
+    EXPECT_EQ(lastPen & 0xFFFFu, static_cast<uint32_t>(Width("Hello w...")));
+}
+
+TEST_F(TTFFontTest, TheTickerRunsAtTheLayoutScaledSpeed) {
+    ASSERT_EQ(MenuLayoutReferenceWidth, 960.0f);
+    ASSERT_EQ(font->GetScrollSpeed(), -0.05f);
+    const vantor::core::stringc text = "a ticker text far wider than its span";
+    const auto lastPenX = [&](int64_t time, int left, int right, int anchor = 0, int x = 0) {
+        const uint32_t pen =
+            font->DrawStringScrolling(text, x, 0, anchor, time, left, right, 255, 0, CFont::kWholeText, nullptr);
+        return static_cast<int16_t>(pen & 0xFFFFu);
+    };
+    const int width = Width(text.c_str()) + (Width(text.c_str()) & 1);
+    const int period = width + 6 * Width(" ");
+    ASSERT_GT(period, 100);
+    // One copy at left + offset and one a period to its right; 100 px a second to the left.
+    EXPECT_EQ(lastPenX(0, 300, 350), 300 + period + Width(text.c_str()));
+    EXPECT_EQ(lastPenX(1000, 300, 350), lastPenX(0, 300, 350) - 100);
+    EXPECT_EQ(lastPenX(1000 + 10 * period, 300, 350), lastPenX(1000, 300, 350)) << "repeats every period";
+    // Right-anchored inside a wide span it fits and stands still at its anchor.
+    EXPECT_EQ(lastPenX(0, 0, 960, CFont::kAnchorRight, 900), 900 - width + Width(text.c_str()));
+    EXPECT_EQ(lastPenX(5000, 0, 960, CFont::kAnchorRight, 900), lastPenX(0, 0, 960, CFont::kAnchorRight, 900));
 }
 
 } // namespace

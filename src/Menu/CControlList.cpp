@@ -1,0 +1,93 @@
+#include "Menu/CControlList.h"
+
+#include "HUD/CSlider.h"
+
+#include <algorithm>
+
+CControlList::CControlList(const Rect& rect) : CButton(0, 0), m_content(rect) {
+    SetTouchRect(rect);
+}
+
+CControlList::~CControlList() = default;
+
+bool CControlList::HasEnabledScrollBar() const {
+    return m_scrollBar != nullptr && m_scrollBar->IsEnabled();
+}
+
+void CControlList::Paint(int32_t alpha) {
+    if (!IsEnabled()) {
+        return;
+    }
+    if (HasEnabledScrollBar()) {
+        m_scrollBar->Paint(255);
+    }
+    for (const auto& child : m_children) {
+        if (child->IsEnabled()) {
+            child->Paint(alpha);
+        }
+    }
+}
+
+void CControlList::Update() {
+    if (!IsEnabled()) {
+        return;
+    }
+    const bool scrolled = HasEnabledScrollBar();
+    if (scrolled) {
+        m_scrollBar->Update();
+        m_scrollOffset = static_cast<int16_t>(m_scrollBar->GetSliderValue());
+    }
+    for (const auto& child : m_children) {
+        if (!child->IsEnabled()) {
+            continue;
+        }
+        const int32_t shift = -m_scrollOffset - child->GetDrawOffsetY();
+        Rect rect = child->GetTouchRect();
+        rect.y0 = static_cast<int16_t>(rect.y0 + shift);
+        rect.y1 = static_cast<int16_t>(rect.y1 + shift);
+        child->SetTouchRect(rect);
+        child->SetDrawOffsets(child->GetDrawOffsetX(), -m_scrollOffset);
+        child->SetSlideIn(!scrolled);
+        child->Update();
+    }
+}
+
+void CControlList::SetEnabled(bool enabled) {
+    CButton::SetEnabled(enabled);
+    for (const auto& child : m_children) {
+        child->SetEnabled(enabled);
+    }
+    if (enabled) {
+        Refresh();
+    }
+}
+
+void CControlList::Refresh() {
+    if (m_scrollBar == nullptr) {
+        return;
+    }
+    const int32_t listHeight = m_touchRect.y1 - m_touchRect.y0;
+    const int32_t contentHeight = m_content.y1 - m_content.y0;
+    m_scrollBar->SetEnabled(IsEnabled() && contentHeight > listHeight);
+    m_scrollBar->SetRange(0, contentHeight - listHeight);
+    m_scrollBar->SetValue(m_scrollOffset);
+}
+
+void CControlList::SetScrollBar(CSlider* slider) {
+    m_scrollBar = slider;
+    Refresh();
+}
+
+void CControlList::AddChild(CButton* control) {
+    if (control == nullptr) {
+        return;
+    }
+    const Rect& rect = control->GetTouchRect();
+    m_content.x0 = std::min(m_content.x0, rect.x0);
+    m_content.y0 = std::min(m_content.y0, rect.y0);
+    m_content.x1 = std::max(m_content.x1, rect.x1);
+    m_content.y1 = std::max(m_content.y1, rect.y1);
+    control->SetClipRect(m_touchRect);
+    m_children.emplace_back(control);
+    Refresh();
+}

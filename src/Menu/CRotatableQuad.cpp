@@ -1,0 +1,198 @@
+#include "Menu/CRotatableQuad.h"
+
+#include "HUD/CSprite.h"
+#include "HUD/SpriteClipRect.h"
+
+#include "vantor/video/CVertexStreams.h"
+#include "vantor/video/IBuffer.h"
+#include "vantor/video/ITexture.h"
+#include "vantor/video/IVideoDriver.h"
+#include "vantor/video/SColor.h"
+#include "vantor/video/SPixelFormatDesc.h"
+
+#include <cmath>
+#include <numbers>
+
+using namespace vantor::video;
+
+CRotatableQuad::CRotatableQuad(CSprite* sprite, IVideoDriver* driver) : m_sprite(sprite), m_driver(driver) {
+    if (m_driver == nullptr) {
+        return;
+    }
+    m_vertexBuffer = m_driver->createBuffer(EBT_VERTEX, EBU_CLIENT_MEMORY, 0, nullptr, false);
+    m_indexBuffer = m_driver->createBuffer(EBT_INDEX, EBU_CLIENT_MEMORY, 0, nullptr, false);
+    m_streams = CVertexStreams::allocateWithTexCoords(1, 1u << EVA_POSITION | 1u << EVA_TEXCOORD0);
+    if (m_vertexBuffer && m_indexBuffer && m_streams) {
+        m_indexBuffer->reset(sizeof m_indices, m_indices, false, true);
+        m_vertexBuffer->reset(sizeof m_vertices, m_vertices, false, true);
+        constexpr uint16_t kStride = sizeof(SVertex);
+        (*m_streams)[0] = {m_vertexBuffer, 0, EVA_POSITION, EVAVT_FLOAT, 3, kStride};
+        (*m_streams)[1] = {m_vertexBuffer, 12, EVA_TEXCOORD0, EVAVT_FLOAT, 2, kStride};
+        m_streams->setVertexCount(kCorners);
+    }
+}
+
+CRotatableQuad::~CRotatableQuad() {
+    m_indexBuffer = nullptr;
+    m_vertexBuffer = nullptr;
+    m_streams = nullptr;
+}
+
+int32_t CRotatableQuad::ModuleOf(int32_t frame, int32_t index) const {
+    if (m_sprite == nullptr || frame < 0 || frame >= m_sprite->GetFrameCount() || index < 0 ||
+        index >= m_sprite->GetFrameFModuleCount(frame)) {
+        return -1;
+    }
+    return m_sprite->GetFModuleIndex(m_sprite->GetFrameFirstFModule(frame) + index);
+}
+
+void CRotatableQuad::SetModuleUVs(int32_t frame, int32_t index) {
+    const int32_t module = ModuleOf(frame, index);
+    float uv[4];
+    if (module < 0 || !m_sprite->GetModuleUV(module, uv, 0, CSprite::kOwnImage)) {
+        return;
+    }
+    m_texture = m_sprite->GetModuleTexture(module).get();
+    const float corners[kCorners][2] = {{uv[0], uv[1]}, {uv[2], uv[1]}, {uv[2], uv[3]}, {uv[0], uv[3]}};
+    for (int corner = 0; corner < kCorners; ++corner) {
+        m_vertices[corner].u = corners[corner][0];
+        m_vertices[corner].v = corners[corner][1];
+    }
+    Upload();
+}
+
+void CRotatableQuad::PlaceModule(int32_t frame, int32_t index, float x, float y) {
+    const int32_t module = ModuleOf(frame, index);
+    if (module < 0) {
+        return;
+    }
+    const float right = x + m_sprite->GetModuleWidth(module);
+    const float bottom = y + m_sprite->GetModuleHeight(module);
+    SetCorners({x, y, right, y, right, bottom, x, bottom});
+    CentrePivot();
+}
+
+void CRotatableQuad::CentrePivot() {
+    m_pivotX = 0.0f;
+    m_pivotY = 0.0f;
+    for (const SVertex& vertex : m_vertices) {
+        m_pivotX += vertex.x / kCorners;
+        m_pivotY += vertex.y / kCorners;
+    }
+}
+
+void CRotatableQuad::SaveCorners() {
+    GetCorners(m_savedCorners);
+}
+
+void CRotatableQuad::SaveUVs() {
+    for (int corner = 0; corner < kCorners; ++corner) {
+        m_savedUVs[2 * corner] = m_vertices[corner].u;
+        m_savedUVs[2 * corner + 1] = m_vertices[corner].v;
+    }
+}
+
+void CRotatableQuad::RestoreCorners() {
+    SetCorners(m_savedCorners);
+    CentrePivot();
+}
+
+void CRotatableQuad::RestoreUVs() {
+    for (int corner = 0; corner < kCorners; ++corner) {
+        m_vertices[corner].u = m_savedUVs[2 * corner];
+        m_vertices[corner].v = m_savedUVs[2 * corner + 1];
+    }
+    Upload();
+}
+
+void CRotatableQuad::GetCorners(float (&out)[8]) const {
+    for (int corner = 0; corner < kCorners; ++corner) {
+        out[2 * corner] = m_vertices[corner].x;
+        out[2 * corner + 1] = m_vertices[corner].y;
+    }
+}
+
+void CRotatableQuad::SetCorners(const float (&corners)[8]) {
+    for (int corner = 0; corner < kCorners; ++corner) {
+        m_vertices[corner].x = corners[2 * corner];
+        m_vertices[corner].y = corners[2 * corner + 1];
+        m_vertices[corner].z = 0.0f;
+    }
+    Upload();
+}
+
+void CRotatableQuad::GetPixelUVs(float (&out)[8]) const {
+    const float width = m_texture != nullptr ? static_cast<float>(m_texture->getWidth()) : 1.0f;
+    const float height = m_texture != nullptr ? static_cast<float>(m_texture->getHeight()) : 1.0f;
+    for (int corner = 0; corner < kCorners; ++corner) {
+        out[2 * corner] = m_vertices[corner].u * width;
+        out[2 * corner + 1] = m_vertices[corner].v * height;
+    }
+}
+
+void CRotatableQuad::SetPixelUVs(const float (&uvs)[8]) {
+    const float width =
+        m_texture != nullptr && m_texture->getWidth() > 0 ? static_cast<float>(m_texture->getWidth()) : 1.0f;
+    const float height =
+        m_texture != nullptr && m_texture->getHeight() > 0 ? static_cast<float>(m_texture->getHeight()) : 1.0f;
+    for (int corner = 0; corner < kCorners; ++corner) {
+        m_vertices[corner].u = uvs[2 * corner] / width;
+        m_vertices[corner].v = uvs[2 * corner + 1] / height;
+    }
+    Upload();
+}
+
+void CRotatableQuad::Rotate(float degrees) {
+    const double radians = static_cast<double>(degrees) * std::numbers::pi / 180.0;
+    const double cosine = std::cos(radians);
+    const double sine = std::sin(radians);
+    for (SVertex& vertex : m_vertices) {
+        const double dx = static_cast<double>(vertex.x - m_pivotX);
+        const double dy = static_cast<double>(vertex.y - m_pivotY);
+        vertex.x = static_cast<float>(m_pivotX + dx * cosine - dy * sine);
+        vertex.y = static_cast<float>(m_pivotY + dx * sine + dy * cosine);
+    }
+    Upload();
+}
+
+void CRotatableQuad::Translate(float dx, float dy) {
+    for (SVertex& vertex : m_vertices) {
+        vertex.x += dx;
+        vertex.y += dy;
+    }
+    m_pivotX += dx;
+    m_pivotY += dy;
+    Upload();
+}
+
+void CRotatableQuad::GetPivot(float& x, float& y) const {
+    x = m_pivotX;
+    y = m_pivotY;
+}
+
+void CRotatableQuad::Upload() {
+    if (m_vertexBuffer) {
+        m_vertexBuffer->reset(sizeof m_vertices, m_vertices, false, false);
+    }
+}
+
+void CRotatableQuad::Draw() {
+    if (m_driver == nullptr || m_texture == nullptr) {
+        return;
+    }
+    // The texture coordinates span a rectangle of the texture (a module's): its corners map to corners 0 to 3.
+    float uv[8];
+    GetPixelUVs(uv);
+    const vantor::core::rect<int> source(static_cast<int>(std::lround(uv[0])), static_cast<int>(std::lround(uv[1])),
+                                         static_cast<int>(std::lround(uv[4])), static_cast<int>(std::lround(uv[5])));
+    vantor::core::vector2d<float> corners[kCorners];
+    for (int corner = 0; corner < kCorners; ++corner) {
+        corners[corner] = {m_vertices[corner].x, m_vertices[corner].y};
+    }
+    const bool alpha = (getPixelFormatDesc(m_texture->getPixelFormat()).flags & EPFF_ALPHA) != 0;
+    m_driver->set2DTextureMaterial(m_texture, alpha, false);
+    const SClipRect& clipRect = SpriteClipRect;
+    const vantor::core::rect<int> clip(clipRect.left, clipRect.top, clipRect.right, clipRect.bottom);
+    const SColor white[kCorners] = {SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu)};
+    m_driver->draw2DRectangleByPoints(corners, source, white, &clip);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "vantor/IReferenceCounted.h"
+
+#include <cstdint>
+
+class CSprite;
+
+namespace vantor::video {
+class CVertexStreams;
+class IBuffer;
+class ITexture;
+class IVideoDriver;
+} // namespace vantor::video
+
+// A textured quad that turns: four corners (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left), each a
+// position and a texture coordinate, kept in a vertex buffer with its two triangles in an index buffer; a
+// pivot it turns about; saved copies of the positions and of the texture coordinates to come back to. Its
+// pictures are modules of one sprite. The sprite and the driver are not owned; the buffers are, and go with
+// the quad.
+class CRotatableQuad {
+public:
+    CRotatableQuad(CSprite* sprite, vantor::video::IVideoDriver* driver);
+    // Releases the index buffer, then the vertex buffer, then the vertex streams.
+    ~CRotatableQuad();
+    CRotatableQuad(const CRotatableQuad&) = delete;
+    CRotatableQuad& operator=(const CRotatableQuad&) = delete;
+
+    // Texture coordinates of the frame's module (index within the frame) in the sprite's texture.
+    void SetModuleUVs(int32_t frame, int32_t index);
+    // Corners of the frame's module size with corner 0 at (x, y); the pivot at their middle.
+    void PlaceModule(int32_t frame, int32_t index, float x, float y);
+    void SaveCorners();
+    void SaveUVs();
+    // Positions back to the saved ones; the pivot at their middle.
+    void RestoreCorners();
+    void RestoreUVs();
+    // x, y of corners 0 to 3.
+    void GetCorners(float (&out)[8]) const;
+    void SetCorners(const float (&corners)[8]);
+    // Texture coordinates in texels of the texture (u, v of corners 0 to 3).
+    void GetPixelUVs(float (&out)[8]) const;
+    void SetPixelUVs(const float (&uvs)[8]);
+    // Turns the corners by the angle in degrees about the pivot.
+    void Rotate(float degrees);
+    // Moves the corners and the pivot.
+    void Translate(float dx, float dy);
+    void GetPivot(float& x, float& y) const;
+    // Paints the quad with the sprite's texture, clipped by the sprites' clip rectangle.
+    void Draw();
+
+private:
+    struct SVertex {
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        float u = 0.0f;
+        float v = 0.0f;
+    };
+    static constexpr int kCorners = 4;
+    static constexpr int kIndices = 6;
+
+    // The module of the frame's entry, or -1.
+    int32_t ModuleOf(int32_t frame, int32_t index) const;
+    void CentrePivot();
+    // Copies the vertices into the vertex buffer.
+    void Upload();
+
+    CSprite* m_sprite;
+    vantor::video::IVideoDriver* m_driver;
+    vantor::video::ITexture* m_texture = nullptr;
+    SVertex m_vertices[kCorners];
+    uint16_t m_indices[kIndices] = {0, 1, 2, 0, 2, 3};
+    float m_savedCorners[2 * kCorners] = {};
+    float m_savedUVs[2 * kCorners] = {};
+    float m_pivotX = 0.0f;
+    float m_pivotY = 0.0f;
+    vantor::Ptr<vantor::video::IBuffer> m_indexBuffer;
+    vantor::Ptr<vantor::video::IBuffer> m_vertexBuffer;
+    vantor::Ptr<vantor::video::CVertexStreams> m_streams;
+};

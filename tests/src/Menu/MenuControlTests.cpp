@@ -1,0 +1,172 @@
+// The scrolling control list, the drag pad and the manager's textured rectangle.
+#include "Menu/CControlList.h"
+#include "Menu/CDragPad.h"
+#include "Menu/CMenuManager.h"
+#include "Menu/CRotatableQuad.h"
+
+#include "HUD/CSlider.h"
+
+#include "tests/src/HUD/ControlEventLog.h"
+#include "tests/support/Recording2DDriver.h"
+#include "tools/bsprite/SpriteSheetWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+class MenuControlTest : public ControlTest {
+public:
+    // Frames: 0 a 10 x 120 track and 1 its 10 x 20 thumb (travel 100); 2 and 3 a 200 x 20 pad.
+    RecordingSprite menuSheet{{{10, 120}, {10, 20}, {200, 20}, {200, 20}}};
+};
+
+std::vector<int16_t> Ys(const CTouchZone::Rect& rect) {
+    return {rect.y0, rect.y1};
+}
+
+TEST_F(MenuControlTest, TheListScrollsItsChildrenByTheBar) {
+    CControlList list(CTouchZone::Rect{0, 0, 180, 100});
+    CSlider bar(&menuSheet, 1.0f, 0, 1, CTouchZone::Rect{180, 0, 200, 100});
+    list.SetScrollBar(&bar);
+    EXPECT_FALSE(bar.IsEnabled()) << "nothing to scroll yet";
+    for (int16_t y : {30, 90, 150}) {
+        list.AddChild(new CButton(50, y));
+    }
+    EXPECT_EQ(Ys(list.GetContentRect()), (std::vector<int16_t>{0, 160}));
+    EXPECT_EQ(Ys(list.GetChild(2)->GetClipRect()), (std::vector<int16_t>{0, 100})) << "clipped by the list";
+    EXPECT_TRUE(bar.IsEnabled());
+    EXPECT_EQ(bar.GetMaximum(), 60);
+
+    Began(190, 80);
+    Moved(190, 50);
+    list.Update();
+    EXPECT_EQ(list.GetScrollOffset(), 30);
+    EXPECT_EQ(Ys(list.GetChild(2)->GetTouchRect()), (std::vector<int16_t>{110, 130}));
+    EXPECT_EQ(list.GetChild(2)->GetDrawOffsetY(), -30);
+    list.Update();
+    EXPECT_EQ(Ys(list.GetChild(2)->GetTouchRect()), (std::vector<int16_t>{110, 130})) << "moved once";
+    EXPECT_FALSE(list.GetChild(0)->CanSlideIn()) << "no sliding onto children while the bar scrolls";
+    Ended(190, 50);
+
+    list.SetEnabled(false);
+    EXPECT_FALSE(list.GetChild(1)->IsEnabled());
+    list.SetEnabled(true);
+    EXPECT_TRUE(list.GetChild(1)->IsEnabled());
+    EXPECT_TRUE(bar.IsEnabled());
+    EXPECT_EQ(bar.GetSliderValue(), 30);
+}
+
+TEST_F(MenuControlTest, ThePadReturnsTheDragSinceItWasLastAsked) {
+    CDragPad pad(10, 100, &menuSheet, 2, 3, 0);
+    EXPECT_TRUE(pad.IsExclusive());
+    EXPECT_EQ(Ys(pad.GetTouchRect()), (std::vector<int16_t>{100, 120}));
+    EXPECT_EQ(pad.TakeDragY(), 0);
+    Began(50, 105);
+    Moved(50, 115);
+    EXPECT_EQ(pad.TakeDragY(), 10);
+    EXPECT_EQ(pad.TakeDragY(), 0);
+    Moved(50, 110);
+    EXPECT_EQ(pad.TakeDragY(), -5);
+    menuSheet.ClearPaints();
+    {
+        RecordingSprite::PaintScope scope;
+        pad.Paint(255);
+    }
+    ASSERT_EQ(menuSheet.Paints().size(), 1u);
+    EXPECT_EQ(menuSheet.Paints()[0].frame, 3) << "pressed";
+    Ended(50, 110);
+
+    CDragPad hidden(10, 200, &menuSheet, CDragPad::kNoFrame, CDragPad::kNoFrame, 0);
+    menuSheet.ClearPaints();
+    {
+        RecordingSprite::PaintScope scope;
+        hidden.Paint(255);
+    }
+    EXPECT_TRUE(menuSheet.Paints().empty());
+}
+
+TEST(MenuManagerDrawingTest, ATexturedRectIsShrunkByHalfTheInsetOnEachSide) {
+    vantor::Ptr<tests::Recording2DDevice> device{new tests::Recording2DDevice};
+    SetEngineDevice(device);
+    vantor::video::STextureDesc description;
+    description.format = vantor::video::EPF_R8G8B8A8;
+    description.width = 64;
+    description.height = 64;
+    const auto texture = device->recorder->createTexture("picture", description);
+    CMenuManager::DrawTexturedRect(texture.get(), 10.0f, 20.0f, 100.0f, 50.0f, 8.0f, 128);
+    ASSERT_EQ(device->recorder->draws.size(), 1u);
+    const tests::Recording2DDriver::SDraw& draw = device->recorder->draws[0];
+    EXPECT_EQ(draw.destination, (vantor::core::rect<float>(14.0f, 24.0f, 106.0f, 66.0f)));
+    EXPECT_EQ(draw.source, (vantor::core::rect<int>(0, 0, 64, 64)));
+    EXPECT_EQ(draw.colors[2], vantor::video::SColor(255, 255, 255, 128));
+    CMenuManager::DrawTexturedRect(nullptr, 0.0f, 0.0f, 10.0f, 10.0f, 0.0f, 255);
+    EXPECT_EQ(device->recorder->draws.size(), 1u);
+    SetEngineDevice(nullptr);
+}
+
+// Each value within a thousandth of the expected one.
+void ExpectNear(const float (&values)[8], std::vector<float> expected) {
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(values[i], expected[i], 1e-3f) << "at " << i;
+    }
+}
+
+TEST(RotatableQuadTest, TurnsAboutItsPivotMovesAndComesBack) {
+    vantor::Ptr<tests::Recording2DDevice> device{new tests::Recording2DDevice};
+    SetEngineDevice(device);
+    tools::SpriteSheet sheet;
+    sheet.images = {"quad.png"};
+    sheet.AddPictureFrames(0, {{0, 0, 8, 8}, {16, 32, 20, 10}});
+    CSprite sprite;
+    ASSERT_TRUE(sprite.Load(ReadBytes(tools::WriteSpriteSheet(sheet)).get()));
+    vantor::video::STextureDesc description;
+    description.format = vantor::video::EPF_R8G8B8A8;
+    description.width = 64;
+    description.height = 64;
+    sprite.SetTextures({device->recorder->createTexture("quad", description)});
+    {
+        CRotatableQuad quad(&sprite, device->recorder);
+        quad.SetModuleUVs(1, 0);
+        quad.PlaceModule(1, 0, 100.0f, 50.0f);
+        quad.SaveCorners();
+        quad.SaveUVs();
+        float values[8];
+        quad.GetPixelUVs(values);
+        ExpectNear(values, {16, 32, 36, 32, 36, 42, 16, 42});
+        float pivotX = 0.0f;
+        float pivotY = 0.0f;
+        quad.GetPivot(pivotX, pivotY);
+        EXPECT_FLOAT_EQ(pivotX, 110.0f);
+        EXPECT_FLOAT_EQ(pivotY, 55.0f);
+
+        // A quarter turn about (110, 55): the top-left corner goes to the top right.
+        quad.Rotate(90.0f);
+        quad.GetCorners(values);
+        ExpectNear(values, {115, 45, 115, 65, 105, 65, 105, 45});
+        quad.Translate(5.0f, -5.0f);
+        quad.GetCorners(values);
+        ExpectNear(values, {120, 40, 120, 60, 110, 60, 110, 40});
+        device->recorder->draws.clear();
+        quad.Draw();
+        ASSERT_EQ(device->recorder->draws.size(), 1u);
+        EXPECT_EQ(device->recorder->draws[0].source, (vantor::core::rect<int>(16, 32, 36, 42)));
+        EXPECT_NEAR(device->recorder->draws[0].corners[0].X, 120.0f, 1e-3f);
+
+        quad.SetPixelUVs({0, 0, 8, 0, 8, 8, 0, 8});
+        quad.RestoreCorners();
+        quad.RestoreUVs();
+        quad.GetCorners(values);
+        ExpectNear(values, {100, 50, 120, 50, 120, 60, 100, 60});
+        quad.GetPixelUVs(values);
+        ExpectNear(values, {16, 32, 36, 32, 36, 42, 16, 42});
+        quad.GetPivot(pivotX, pivotY);
+        EXPECT_FLOAT_EQ(pivotX, 110.0f);
+    }
+    sprite.SetTextures({});
+    SetEngineDevice(nullptr);
+}
+
+} // namespace
