@@ -45,7 +45,7 @@ protected:
         screen->SetVisible(false);
     }
 
-    RecordingGroup* screen = nullptr;
+    CMenuScreen* screen = nullptr;
     vantor::testing::ScopedCapturingLogSink log;
 };
 

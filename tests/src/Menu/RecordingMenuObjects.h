@@ -2,6 +2,8 @@
 
 #include "Menu/CMenuContainer.h"
 #include "Menu/CMenuManager.h"
+#include "Menu/CMenuScreen.h"
+#include "Menu/CMenuScreen2d.h"
 #include "Menu/CMenuSpriteAnim.h"
 #include "Menu/IMenuObject.h"
 #include "Menu/MenuObjectFactory.h"
@@ -158,10 +160,10 @@ protected:
         return child;
     }
     // A screen with that id handed to the manager.
-    RecordingGroup* AddScreen(int32_t id) {
-        auto screen = std::make_unique<RecordingGroup>(IMenuObject::kKindScreen);
+    CMenuScreen* AddScreen(int32_t id) {
+        auto screen = std::make_unique<CMenuScreen>();
         screen->SetId(id);
-        RecordingGroup* held = screen.get();
+        CMenuScreen* held = screen.get();
         manager->AddLoadedScreen(std::move(screen));
         return held;
     }
