@@ -61,6 +61,22 @@ CMenuManager::~CMenuManager() {
 
 // --- Loading ------------------------------------------------------------------------------------------
 
+bool CMenuManager::ReadContainerHeader(CDataStream& stream) {
+    stream.ReadHeader();
+    if (stream.HasOverrun()) {
+        vantor::os::Printer::logf(vantor::ELL_ERROR, "menus: damaged string dictionary\n");
+        return false;
+    }
+    const uint16_t magic = stream.ReadUShort();
+    const uint16_t version = stream.ReadUShort();
+    if (stream.HasOverrun() || magic != kContainerMagic || version != kContainerVersion) {
+        vantor::os::Printer::logf(vantor::ELL_ERROR, "menus: not a menu container (magic 0x%04X, version %u)\n",
+                                  magic, version);
+        return false;
+    }
+    return true;
+}
+
 void CMenuManager::RestartLoading() {
     m_loaded = false;
     m_loadStep = 0;
@@ -97,7 +113,7 @@ int CMenuManager::LoadStep(CDataStream& stream) {
     case 9: {
         m_recordsLeft = stream.ReadInt();
         // Every record takes at least its 4-byte kind, so a count beyond a quarter of the bytes left lies.
-        const int32_t bytesLeft = std::max(stream.GetSize() - stream.GetPosition(), 0);
+        const int32_t bytesLeft = std::max(stream.GetDataEnd() - stream.GetPosition(), 0);
         if (stream.HasOverrun() || m_recordsLeft < 0 || m_recordsLeft > bytesLeft / 4) {
             EndRecords("record count beyond the data", m_recordsLeft);
         }
@@ -156,7 +172,7 @@ int CMenuManager::ReadRecord(CDataStream& stream) {
     if (kind == kKindLevelProperties) {
         CComponentLevelProperties properties;
         properties.Read(stream);
-        if (stream.HasOverrun()) {
+        if (stream.HasOverrun() || stream.GetPosition() > stream.GetDataEnd()) {
             EndRecords("a record runs past the data", kind);
             return 0;
         }
@@ -176,7 +192,7 @@ int CMenuManager::ReadRecord(CDataStream& stream) {
         object = std::make_unique<CMenuScreen>();
     } else if (kind == CMenuScreen2d::kKind) {
         object = std::make_unique<CMenuScreen2d>();
-    } else {
+    } else if (IsFactoryMenuKind(kind)) {
         object.reset(CreateMenuObject(kind, nullptr));
     }
     if (object == nullptr) {
@@ -186,7 +202,8 @@ int CMenuManager::ReadRecord(CDataStream& stream) {
         return 0;
     }
     const bool loaded = object->Load(stream);
-    if (stream.HasOverrun()) {
+    // In a "DICT" stream a record running past the data reads the string table without an overrun.
+    if (stream.HasOverrun() || stream.GetPosition() > stream.GetDataEnd()) {
         EndRecords("a record runs past the data", kind);
         return 0;
     }

@@ -33,6 +33,13 @@ public:
 
     // --- Loading --------------------------------------------------------------------------------------
 
+    // The menu container's framing: the level container's magic and version after the string dictionary.
+    static constexpr uint16_t kContainerMagic = 0x5651;
+    static constexpr uint16_t kContainerVersion = 3;
+    // Reads the dictionary and the magic and version of "menus.lvc", leaving the stream where LoadStep
+    // expects it. False (logged) for a damaged dictionary, another magic or version, or a cut header.
+    static bool ReadContainerHeader(CDataStream& stream);
+
     // The next LoadStep starts again at step 0.
     void RestartLoading();
     // One step of loading the menu container (the stream stands after its header): 1 once loading has

@@ -81,7 +81,7 @@ TEST_F(MenuObjectTest, CopiesGetConsecutiveCloneIdsAndAVisualOfTheirOwn) {
 }
 
 TEST_F(MenuObjectTest, AncestorsAreFoundByKindAboveTheObjectOnly) {
-    CMenuScreen* screen = AddScreen(1);
+    RecordingScreen* screen = AddScreen(1);
     RecordingGroup* outer = AddGroup(*screen, 2);
     RecordingGroup* inner = AddGroup(*outer, 3);
     RecordingWidget* widget = AddWidget(*inner, 4);
@@ -94,7 +94,7 @@ TEST_F(MenuObjectTest, AncestorsAreFoundByKindAboveTheObjectOnly) {
 }
 
 TEST_F(MenuObjectTest, GroupsAreFoundByIdInTheScreensThenTheTwoDimensionalScreens) {
-    CMenuScreen* screen = AddScreen(1);
+    RecordingScreen* screen = AddScreen(1);
     RecordingGroup* list = AddGroup(*screen, 20);
     AddWidget(*list, 21);
     auto overlay = std::make_unique<CMenuScreen2d>();

@@ -45,7 +45,7 @@ protected:
         screen->SetVisible(false);
     }
 
-    CMenuScreen* screen = nullptr;
+    RecordingScreen* screen = nullptr;
     vantor::testing::ScopedCapturingLogSink log;
 };
 

@@ -128,6 +128,34 @@ public:
     uint8_t alpha = 255;
 };
 
+// A screen that notes its updates (as a group does), its touches and its moves on the stack.
+class RecordingScreen : public CMenuScreen {
+public:
+    void Update(int dtMs) override {
+        Note(*this, "group update");
+        CMenuScreen::Update(dtMs);
+    }
+    void OnTouchBegan(float x, float y) override { Note(*this, "began " + Point(x, y)); }
+    void OnTouchEnded(float x, float y) override { Note(*this, "ended " + Point(x, y)); }
+    void OnTouchMoved(float x, float y) override { Note(*this, "moved " + Point(x, y)); }
+    void OnTouchCancelled() override { Note(*this, "cancelled"); }
+    void OnTwoTouchBegan(float x1, float y1, float x2, float y2) override {
+        Note(*this, "two began " + Point(x1, y1) + " " + Point(x2, y2));
+    }
+    void OnTwoTouchEnded(float x1, float y1, float x2, float y2) override {
+        Note(*this, "two ended " + Point(x1, y1) + " " + Point(x2, y2));
+    }
+    void OnTwoTouchMoved(float x1, float y1, float x2, float y2) override {
+        Note(*this, "two moved " + Point(x1, y1) + " " + Point(x2, y2));
+    }
+    void OnPop() override { Note(*this, "pop"); }
+
+private:
+    static std::string Point(float x, float y) {
+        return std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y));
+    }
+};
+
 // The recording classes registered with the factory, a manager, the clone counter at its start and an
 // empty call list; afterwards the product's registrations again.
 class MenuObjectTest : public ::testing::Test {
@@ -160,10 +188,10 @@ protected:
         return child;
     }
     // A screen with that id handed to the manager.
-    CMenuScreen* AddScreen(int32_t id) {
-        auto screen = std::make_unique<CMenuScreen>();
+    RecordingScreen* AddScreen(int32_t id) {
+        auto screen = std::make_unique<RecordingScreen>();
         screen->SetId(id);
-        CMenuScreen* held = screen.get();
+        RecordingScreen* held = screen.get();
         manager->AddLoadedScreen(std::move(screen));
         return held;
     }
