@@ -3,15 +3,18 @@
 #include "Data/CDataStream.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
+#include "GameThread/GameThreadState.h"
 #include "Menu/CMenuContainer.h"
 #include "Menu/CMenuScreen.h"
 #include "Menu/CMenuScreen2d.h"
 #include "Menu/CMenuWalk.h"
+#include "Menu/CRTTMenuObject.h"
 #include "Menu/IMenuObject.h"
 #include "Menu/MenuObjectFactory.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Script/CScriptManager.h"
 
+#include "vantor/CDevice.h"
 #include "vantor/os/Printer.h"
 
 #include <algorithm>
@@ -129,6 +132,15 @@ int CMenuManager::LoadStep(CDataStream& stream) {
         }
         if (!m_recordsEnded) {
             return 0;
+        }
+        break;
+    case 16:
+        if (m_renderTargets.empty()) {
+            vantor::CDevice* device = GetEngineDevice();
+            vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
+            for (int32_t i = 0; i < kShownScreens; ++i) {
+                m_renderTargets.push_back(std::make_unique<CRTTMenuObject>(driver, m_menuWidth, m_menuHeight));
+            }
         }
         break;
     case 18:
@@ -259,6 +271,7 @@ void CMenuManager::Unload() {
     m_screens.clear();
     m_screens2d.clear();
     m_orphans.clear();
+    m_renderTargets.clear();
     if (m_madeScriptHost) {
         CScriptManager::DestroyInstance();
         m_madeScriptHost = false;

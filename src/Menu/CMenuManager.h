@@ -11,6 +11,7 @@ class CDataStream;
 class CMenuContainer;
 class CMenuScreen;
 class CMenuScreen2d;
+class CRTTMenuObject;
 class IMenuObject;
 
 // The menu system: the menu screens and 2-D overlay screens read from "menus.lvc" a few records a frame,
@@ -124,6 +125,8 @@ public:
     void AddLoadedScreen2d(std::unique_ptr<CMenuScreen2d> screen);
     const std::vector<std::unique_ptr<CMenuScreen>>& GetScreens() const { return m_screens; }
     const std::vector<std::unique_ptr<CMenuScreen2d>>& GetScreens2d() const { return m_screens2d; }
+    // The render targets the screens are drawn into, made at load step 16.
+    const std::vector<std::unique_ptr<CRTTMenuObject>>& GetRenderTargets() const { return m_renderTargets; }
     // Widgets read whose parent container was missing: reachable by nothing, kept until Unload.
     size_t GetOrphanCount() const { return m_orphans.size(); }
     // FindObject on every screen in order, then on every 2-D screen; the first hit, or null.
@@ -177,6 +180,7 @@ private:
     std::vector<std::unique_ptr<CMenuScreen>> m_screens;
     std::vector<std::unique_ptr<CMenuScreen2d>> m_screens2d;
     std::vector<std::unique_ptr<IMenuObject>> m_orphans;
+    std::vector<std::unique_ptr<CRTTMenuObject>> m_renderTargets;
     bool m_closeOnNextPush = false;
     int32_t m_frameDeltaMs = 0;
     uintptr_t m_touch1Id = kNoTouch;
