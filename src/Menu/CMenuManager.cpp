@@ -278,6 +278,7 @@ void CMenuManager::Unload() {
     }
     m_screenCommands.clear();
     m_commandPending = false;
+    ReleaseStoreFonts(m_storeFonts);
 }
 
 // --- Frame --------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Events/IEventRecv.h"
+#include "Store/StoreFonts.h"
 
 #include <cstdint>
 #include <memory>
@@ -145,6 +146,8 @@ public:
     void SetPressedButtonId(int32_t id) { m_pressedButtonId = id; }
     bool IsInputEnabled() const { return m_inputEnabled; }
     void SetInputEnabled(bool enabled) { m_inputEnabled = enabled; }
+    // The store's language fonts, released on Unload.
+    CStoreFonts& GetStoreFonts() { return m_storeFonts; }
     int32_t GetMenuWidth() const { return m_menuWidth; }
     int32_t GetMenuHeight() const { return m_menuHeight; }
 
@@ -206,6 +209,7 @@ private:
     bool m_subscribed = false;
     // The script host was made at load step 3 (the game had none); Unload destroys it.
     bool m_madeScriptHost = false;
+    CStoreFonts m_storeFonts;
     std::vector<int32_t> m_screenHistory;
     // Update runs; updates asked meanwhile wait in order.
     bool m_updating = false;
