@@ -3,6 +3,7 @@
 #include "Data/CDataStream.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
+#include "HUD/CSpriteManager.h"
 #include "GameThread/GameThreadState.h"
 #include "Menu/CMenuContainer.h"
 #include "Menu/CMenuScreen.h"
@@ -23,12 +24,20 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <utility>
 
 namespace {
 
 constexpr int32_t kKindLevelProperties = 58;
+
+constexpr const char* kMenuSpriteNames[] = {nullptr, nullptr, "menu_elements_vesk3.bsprite", "Ranks.bsprite",
+                                            "kill_signature.bsprite"};
+// The sprite manager's font kind (0 big, 1 medium, 2 small) of each menu font index.
+constexpr int kMenuFontKinds[] = {0, 0, 1, 1, 2, 2, 0, 0, 0};
+// The menu font index drawn in the highlight colour.
+constexpr int32_t kHighlightFontIndex = 5;
 
 // The number after the prefix as sscanf's "%d" reads it (blanks, sign, digits; the rest ignored), kept
 // within int32; nothing when the text does not start with the prefix and a number.
@@ -766,4 +775,29 @@ void CMenuManager::SetObjectEnabled(int32_t id, bool enabled) {
     if (IMenuObject* object = FindWidget(id)) {
         object->SetEnabled(enabled);
     }
+}
+
+// --- Sprites and fonts --------------------------------------------------------------------------------
+
+CSprite* CMenuManager::GetMenuSprite(int32_t spriteIndex) {
+    CSpriteManager* sprites = CSpriteManager::Get();
+    if (sprites == nullptr || spriteIndex < 0 || spriteIndex >= static_cast<int32_t>(std::size(kMenuSpriteNames))) {
+        return nullptr;
+    }
+    return sprites->GetSprite(kMenuSpriteNames[spriteIndex]);
+}
+
+CFont* CMenuManager::GetMenuFont(int32_t fontIndex) {
+    CSpriteManager* sprites = CSpriteManager::Get();
+    if (sprites == nullptr || fontIndex < 0 || fontIndex >= static_cast<int32_t>(std::size(kMenuFontKinds))) {
+        return nullptr;
+    }
+    return sprites->GetFont(kMenuFontKinds[fontIndex]);
+}
+
+std::array<uint8_t, 4> CMenuManager::GetFontColor(int32_t fontIndex) {
+    if (fontIndex == kHighlightFontIndex) {
+        return {10, 195, 216, 255};
+    }
+    return {255, 255, 255, 255};
 }

@@ -3,6 +3,7 @@
 #include "Events/IEventRecv.h"
 #include "Store/StoreFonts.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,7 +13,9 @@ class CDataStream;
 class CMenuContainer;
 class CMenuScreen;
 class CMenuScreen2d;
+class CFont;
 class CRTTMenuObject;
+class CSprite;
 class IMenuObject;
 
 // The menu system: the menu screens and 2-D overlay screens read from "menus.lvc" a few records a frame,
@@ -146,6 +149,15 @@ public:
     void SetPressedButtonId(int32_t id) { m_pressedButtonId = id; }
     bool IsInputEnabled() const { return m_inputEnabled; }
     void SetInputEnabled(bool enabled) { m_inputEnabled = enabled; }
+    // The menu sprite sheets by index 0 to 4 (0 and 1 name none): the cached sheet, or null.
+    static CSprite* GetMenuSprite(int32_t spriteIndex);
+    // The sprite manager's font that the menu font index 0 to 8 stands for; null when not loaded.
+    static CFont* GetMenuFont(int32_t fontIndex);
+    // Text colour R, G, B, A of a menu font index.
+    static std::array<uint8_t, 4> GetFontColor(int32_t fontIndex);
+    static int32_t GetFontPalette(int32_t /*fontIndex*/) { return 0; }
+    // The menus are always a 3-D scene of screen cards.
+    static bool Is3dMode() { return true; }
     // The store's language fonts, released on Unload.
     CStoreFonts& GetStoreFonts() { return m_storeFonts; }
     int32_t GetMenuWidth() const { return m_menuWidth; }

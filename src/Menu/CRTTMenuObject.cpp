@@ -2,6 +2,7 @@
 
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
+#include "Render/RenderTargetTextureDesc.h"
 
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/video/CMaterialRenderer.h"
@@ -23,17 +24,6 @@ constexpr int32_t kNameCounterLimit = 4;
 int32_t g_nameCounter = 0;
 // The depth texture every menu target shares; the first target after a release makes a new one.
 Ptr<ITexture> g_sharedDepth;
-
-vantor::video::STextureDesc TargetTextureDesc(vantor::video::E_PIXEL_FORMAT format, int32_t side) {
-    vantor::video::STextureDesc description;
-    description.type = vantor::video::ETT_2D;
-    description.format = format;
-    description.width = static_cast<uint32_t>(side);
-    description.height = static_cast<uint32_t>(side);
-    description.depth = 1;
-    description.isRenderTarget = true;
-    return description;
-}
 
 } // namespace
 
@@ -84,11 +74,11 @@ CRTTMenuObject::CRTTMenuObject(vantor::video::IVideoDriver* driver, int32_t widt
     const bool featureWasOn = (driver->getFeatures() & kRenderTextureFeature) != 0;
     driver->enableFeatures(kRenderTextureFeature, false);
     vantor::video::CTextureManager& textures = *driver->getTextureManager();
-    m_texture = textures.addTexture(name, TargetTextureDesc(vantor::video::EPF_R8G8B8A8, m_textureSize), false).texture;
+    m_texture = textures.addTexture(name, RenderTargetTextureDesc(vantor::video::EPF_R8G8B8A8, {m_textureSize, m_textureSize}), false).texture;
     ApplyFilter();
     if (g_sharedDepth == nullptr) {
         g_sharedDepth =
-            textures.addTexture("MRTDepthTargetRTT", TargetTextureDesc(vantor::video::EPF_DEPTH16, m_textureSize), false).texture;
+            textures.addTexture("MRTDepthTargetRTT", RenderTargetTextureDesc(vantor::video::EPF_DEPTH16, {m_textureSize, m_textureSize}), false).texture;
     }
     m_renderTarget = driver->createMultipleRenderTarget(vantor::video::EAAS_APPLICATION);
     if (m_renderTarget != nullptr) {

@@ -31,6 +31,11 @@ inline std::vector<std::string>& Calls() {
     return calls;
 }
 
+// A touch point as the notes show it: "x,y" in whole pixels.
+inline std::string Point(float x, float y) {
+    return std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y));
+}
+
 inline void Note(const IMenuObject& object, const std::string& what) {
     Calls().push_back(std::to_string(object.GetId()) + " " + what);
 }
@@ -101,11 +106,6 @@ public:
 
     std::function<void(RecordingWidget&)> onUpdate;
     size_t fonts = 0;
-
-private:
-    static std::string Point(float x, float y) {
-        return std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y));
-    }
 };
 
 // A container that notes its own updates; a slide-like container (kind 118) also places its children's
@@ -149,11 +149,6 @@ public:
         Note(*this, "two moved " + Point(x1, y1) + " " + Point(x2, y2));
     }
     void OnPop() override { Note(*this, "pop"); }
-
-private:
-    static std::string Point(float x, float y) {
-        return std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y));
-    }
 };
 
 // The recording classes registered with the factory, a manager, the clone counter at its start and an
