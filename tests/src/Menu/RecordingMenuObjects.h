@@ -54,13 +54,33 @@ struct CTemplateMenuRecording {
     }
 };
 
+// Notes every touch the menu object hears.
+template <class Base> class TouchNotes : public Base {
+public:
+    using Base::Base;
+
+    void OnTouchBegan(float x, float y) override { Note(*this, "began " + Point(x, y)); }
+    void OnTouchEnded(float x, float y) override { Note(*this, "ended " + Point(x, y)); }
+    void OnTouchMoved(float x, float y) override { Note(*this, "moved " + Point(x, y)); }
+    void OnTouchCancelled() override { Note(*this, "cancelled"); }
+    void OnTwoTouchBegan(float x1, float y1, float x2, float y2) override {
+        Note(*this, "two began " + Point(x1, y1) + " " + Point(x2, y2));
+    }
+    void OnTwoTouchEnded(float x1, float y1, float x2, float y2) override {
+        Note(*this, "two ended " + Point(x1, y1) + " " + Point(x2, y2));
+    }
+    void OnTwoTouchMoved(float x1, float y1, float x2, float y2) override {
+        Note(*this, "two moved " + Point(x1, y1) + " " + Point(x2, y2));
+    }
+};
+
 // A plain widget that notes its updates, draws, commands and touches; a test may give it a hook run at
 // each Update, as a script hook would be. Its visual is made on request.
-class RecordingWidget : public IMenuObject {
+class RecordingWidget : public TouchNotes<IMenuObject> {
 public:
     static constexpr size_t kFontsNeeded = 2;
 
-    explicit RecordingWidget(int32_t kind = kWidgetKind) : IMenuObject(kind) {}
+    explicit RecordingWidget(int32_t kind = kWidgetKind) : TouchNotes<IMenuObject>(kind) {}
     RecordingWidget(const RecordingWidget&) = default;
 
     bool Load(CDataStream& stream) override {
@@ -83,19 +103,6 @@ public:
         }
     }
     void Draw() override { Note(*this, "draw"); }
-    void OnTouchBegan(float x, float y) override { Note(*this, "began " + Point(x, y)); }
-    void OnTouchEnded(float x, float y) override { Note(*this, "ended " + Point(x, y)); }
-    void OnTouchMoved(float x, float y) override { Note(*this, "moved " + Point(x, y)); }
-    void OnTouchCancelled() override { Note(*this, "cancelled"); }
-    void OnTwoTouchBegan(float x1, float y1, float x2, float y2) override {
-        Note(*this, "two began " + Point(x1, y1) + " " + Point(x2, y2));
-    }
-    void OnTwoTouchEnded(float x1, float y1, float x2, float y2) override {
-        Note(*this, "two ended " + Point(x1, y1) + " " + Point(x2, y2));
-    }
-    void OnTwoTouchMoved(float x1, float y1, float x2, float y2) override {
-        Note(*this, "two moved " + Point(x1, y1) + " " + Point(x2, y2));
-    }
     void OnCommand(const std::string& command, int value) override {
         Note(*this, "command " + command + " " + std::to_string(value));
     }
@@ -129,24 +136,11 @@ public:
 };
 
 // A screen that notes its updates (as a group does), its touches and its moves on the stack.
-class RecordingScreen : public CMenuScreen {
+class RecordingScreen : public TouchNotes<CMenuScreen> {
 public:
     void Update(int dtMs) override {
         Note(*this, "group update");
-        CMenuScreen::Update(dtMs);
-    }
-    void OnTouchBegan(float x, float y) override { Note(*this, "began " + Point(x, y)); }
-    void OnTouchEnded(float x, float y) override { Note(*this, "ended " + Point(x, y)); }
-    void OnTouchMoved(float x, float y) override { Note(*this, "moved " + Point(x, y)); }
-    void OnTouchCancelled() override { Note(*this, "cancelled"); }
-    void OnTwoTouchBegan(float x1, float y1, float x2, float y2) override {
-        Note(*this, "two began " + Point(x1, y1) + " " + Point(x2, y2));
-    }
-    void OnTwoTouchEnded(float x1, float y1, float x2, float y2) override {
-        Note(*this, "two ended " + Point(x1, y1) + " " + Point(x2, y2));
-    }
-    void OnTwoTouchMoved(float x1, float y1, float x2, float y2) override {
-        Note(*this, "two moved " + Point(x1, y1) + " " + Point(x2, y2));
+        TouchNotes<CMenuScreen>::Update(dtMs);
     }
     void OnPop() override { Note(*this, "pop"); }
 };
