@@ -1,12 +1,62 @@
 #include "Menu/CMenuManager.h"
 
+#include "Data/CDataStream.h"
+#include "Events/GameEvents.h"
+#include "Events/GlobalEventManager.h"
+#include "HUD/CSpriteManager.h"
+#include "GameThread/GameThreadState.h"
 #include "Menu/CMenuContainer.h"
+#include "Menu/CMenuScreen.h"
+#include "Menu/CMenuScreen2d.h"
 #include "Menu/CMenuWalk.h"
+#include "Menu/CRTTMenuObject.h"
 #include "Menu/IMenuObject.h"
 #include "Menu/MenuObjectFactory.h"
+#include "Objects/Records/CComponentLevelProperties.h"
+#include "Script/CScriptManager.h"
 
+#include "vantor/CDevice.h"
+#include "vantor/os/Printer.h"
+
+#include <algorithm>
 #include <cassert>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <optional>
 #include <utility>
+
+namespace {
+
+constexpr int32_t kKindLevelProperties = 58;
+
+constexpr const char* kMenuSpriteNames[] = {nullptr, nullptr, "menu_elements_vesk3.bsprite", "Ranks.bsprite",
+                                            "kill_signature.bsprite"};
+// The sprite manager's font kind (0 big, 1 medium, 2 small) of each menu font index.
+constexpr int kMenuFontKinds[] = {0, 0, 1, 1, 2, 2, 0, 0, 0};
+// The menu font index drawn in the highlight colour.
+constexpr int32_t kHighlightFontIndex = 5;
+
+// The number after the prefix as sscanf's "%d" reads it (blanks, sign, digits; the rest ignored), kept
+// within int32; nothing when the text does not start with the prefix and a number.
+std::optional<int32_t> NumberAfter(const std::string& text, const char* prefix) {
+    const size_t prefixLength = std::strlen(prefix);
+    if (text.compare(0, prefixLength, prefix) != 0) {
+        return std::nullopt;
+    }
+    const char* start = text.c_str() + prefixLength;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(start, &end, 10);
+    if (end == start) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
 
 CMenuManager* CMenuManager::s_instance = nullptr;
 
@@ -15,22 +65,645 @@ CMenuManager::CMenuManager() {
 }
 
 CMenuManager::~CMenuManager() {
-    m_loadedScreens2d.clear();
-    m_loadedScreens.clear();
+    Unload();
     if (s_instance == this) {
         s_instance = nullptr;
     }
 }
 
-void CMenuManager::Reset() {
+// --- Loading ------------------------------------------------------------------------------------------
+
+bool CMenuManager::ReadContainerHeader(CDataStream& stream) {
+    stream.ReadHeader();
+    if (stream.HasOverrun()) {
+        vantor::os::Printer::logf(vantor::ELL_ERROR, "menus: damaged string dictionary\n");
+        return false;
+    }
+    const uint16_t magic = stream.ReadUShort();
+    const uint16_t version = stream.ReadUShort();
+    if (stream.HasOverrun() || magic != kContainerMagic || version != kContainerVersion) {
+        vantor::os::Printer::logf(vantor::ELL_ERROR, "menus: not a menu container (magic 0x%04X, version %u)\n",
+                                  magic, version);
+        return false;
+    }
+    return true;
+}
+
+void CMenuManager::RestartLoading() {
+    m_loaded = false;
+    m_loadStep = 0;
+    m_recordsEnded = false;
+    m_recordsRead = 0;
+}
+
+int CMenuManager::LoadStep(CDataStream* stream) {
+    if (stream == nullptr) {
+        if (!m_loaded) {
+            vantor::os::Printer::logf(vantor::ELL_ERROR, "menus: no menu container to load\n");
+            m_loaded = true;
+        }
+        return 1;
+    }
+    return LoadStep(*stream);
+}
+
+int CMenuManager::LoadStep(CDataStream& stream) {
+    if (m_loaded) {
+        return 1;
+    }
+    switch (m_loadStep) {
+    case 3:
+        if (CScriptManager::GetInstance() == nullptr) {
+            m_madeScriptHost = CScriptManager::CreateInstance() != nullptr;
+        }
+        break;
+    case 5:
+        if (CScriptManager* host = CScriptManager::GetInstance()) {
+            host->StopAllThreads();
+        }
+        break;
+    case 9: {
+        m_recordsLeft = stream.ReadInt();
+        // Every record takes at least its 4-byte kind, so a count beyond a quarter of the bytes left lies.
+        const int32_t bytesLeft = std::max(stream.GetDataEnd() - stream.GetPosition(), 0);
+        if (stream.HasOverrun() || m_recordsLeft < 0 || m_recordsLeft > bytesLeft / 4) {
+            EndRecords("record count beyond the data", m_recordsLeft);
+        }
+        break;
+    }
+    case 11:
+        for (int32_t read = 0; read < kRecordsPerStep && !m_recordsEnded; ++read) {
+            if (ReadRecord(stream) == 0) {
+                m_recordsEnded = true;
+            } else {
+                --m_recordsLeft;
+            }
+        }
+        if (!m_recordsEnded) {
+            return 0;
+        }
+        break;
+    case 16:
+        if (m_renderTargets.empty()) {
+            vantor::CDevice* device = GetEngineDevice();
+            vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
+            for (int32_t i = 0; i < kShownScreens; ++i) {
+                m_renderTargets.push_back(std::make_unique<CRTTMenuObject>(driver, m_menuWidth, m_menuHeight));
+            }
+        }
+        break;
+    case 18:
+        for (const std::unique_ptr<CMenuScreen>& screen : m_screens) {
+            screen->PostLoad();
+        }
+        for (const std::unique_ptr<CMenuScreen2d>& screen : m_screens2d) {
+            screen->PostLoad();
+        }
+        break;
+    case kLastLoadStep:
+        m_loaded = true;
+        break;
+    default:
+        break;
+    }
+    ++m_loadStep;
+    return 0;
+}
+
+void CMenuManager::EndRecords(const char* reason, int32_t kind) {
+    vantor::os::Printer::logf(vantor::ELL_ERROR, "menus: %s at record %d (kind %d); loading ends there\n", reason,
+                              m_recordsRead, kind);
+    m_recordsEnded = true;
+}
+
+int CMenuManager::ReadRecord(CDataStream& stream) {
+    if (m_recordsEnded) {
+        return 0;
+    }
+    const int32_t kind = stream.ReadInt();
+    if (stream.HasOverrun()) {
+        EndRecords("the data ends without the end marker", kind);
+        return 0;
+    }
+    if (kind < 0) {
+        m_recordsEnded = true;
+        return 0;
+    }
+    std::unique_ptr<IMenuObject> object;
+    if (kind == kKindLevelProperties) {
+        CComponentLevelProperties properties;
+        properties.Read(stream);
+        if (stream.HasOverrun() || stream.GetPosition() > stream.GetDataEnd()) {
+            EndRecords("a record runs past the data", kind);
+            return 0;
+        }
+        CScriptManager* host = CScriptManager::GetInstance();
+        if (host != nullptr && !properties.levelScript.empty()) {
+            host->LoadChunk(properties.levelScript.c_str(), properties.levelScript.size(), "menu", true);
+            const std::string hook = "Obj" + std::to_string(properties.id) + "_OnEnter";
+            const ScriptRef ref = host->GetFunctionRef(hook.c_str());
+            if (ref.IsFunction()) {
+                host->StartThread(ref.Get(), 0, nullptr, 0);
+            }
+        }
+        ++m_recordsRead;
+        return 1;
+    }
+    if (kind == IMenuObject::kKindScreen) {
+        object = std::make_unique<CMenuScreen>();
+    } else if (kind == CMenuScreen2d::kKind) {
+        object = std::make_unique<CMenuScreen2d>();
+    } else if (IsFactoryMenuKind(kind)) {
+        object.reset(CreateMenuObject(kind, nullptr));
+    }
+    if (object == nullptr) {
+        // Its length is unknown: nothing after it can be read in step.
+        stream.MarkUnreadable();
+        EndRecords("unknown record kind", kind);
+        return 0;
+    }
+    const bool loaded = object->Load(stream);
+    // In a "DICT" stream a record running past the data reads the string table without an overrun.
+    if (stream.HasOverrun() || stream.GetPosition() > stream.GetDataEnd()) {
+        EndRecords("a record runs past the data", kind);
+        return 0;
+    }
+    ++m_recordsRead;
+    if (!loaded) {
+        return 1;
+    }
+    if (kind == IMenuObject::kKindScreen) {
+        m_screens.emplace_back(static_cast<CMenuScreen*>(object.release()));
+    } else if (kind == CMenuScreen2d::kKind) {
+        m_screens2d.emplace_back(static_cast<CMenuScreen2d*>(object.release()));
+    } else if (object->GetParent() == nullptr) {
+        vantor::os::Printer::logf(vantor::ELL_WARNING,
+                                  "menus: object %d (kind %d) names no container as its parent; not shown\n",
+                                  object->GetId(), kind);
+        m_orphans.push_back(std::move(object));
+    } else {
+        // Its parent container owns it now.
+        (void)object.release();
+    }
+    return 1;
+}
+
+void CMenuManager::Activate() {
+    if (GlobalEventManager* events = GlobalEventManager::Get(); events != nullptr && !m_subscribed) {
+        events->AddReceiver(EVENT_TOUCH_SCREEN_PRESS, this);
+        events->AddReceiver(EVENT_TOUCH_SCREEN_MOVE, this);
+        m_subscribed = true;
+    }
+    m_touch1Id = kNoTouch;
+    if (m_stack.empty()) {
+        for (const std::unique_ptr<CMenuScreen>& screen : m_screens) {
+            if (screen->IsStartScreen()) {
+                PushScreen(screen.get());
+                break;
+            }
+        }
+    }
+}
+
+void CMenuManager::Deactivate() {
+    if (GlobalEventManager* events = GlobalEventManager::Get(); events != nullptr && m_subscribed) {
+        events->RemoveReceiver(EVENT_TOUCH_SCREEN_PRESS, this);
+        events->RemoveReceiver(EVENT_TOUCH_SCREEN_MOVE, this);
+    }
+    m_subscribed = false;
+}
+
+void CMenuManager::Unload() {
+    m_popupOpen = false;
+    m_stack.clear();
+    m_overlayIndex = -1;
     m_screens.clear();
-    m_updatedMs = 0;
-    m_pressedButtonId = -1;
+    m_screens2d.clear();
+    m_orphans.clear();
+    m_renderTargets.clear();
+    if (m_madeScriptHost) {
+        CScriptManager::DestroyInstance();
+        m_madeScriptHost = false;
+    }
+    m_screenCommands.clear();
+    m_commandPending = false;
+    ReleaseStoreFonts(m_storeFonts);
+}
+
+// --- Frame --------------------------------------------------------------------------------------------
+
+void CMenuManager::Update(int32_t dtMs) {
+    if (m_updating) {
+        m_deferredUpdates.push_back(dtMs);
+        return;
+    }
+    m_updating = true;
+    RunUpdate(dtMs);
+    for (size_t i = 0; i < m_deferredUpdates.size(); ++i) {
+        RunUpdate(m_deferredUpdates[i]);
+    }
+    m_deferredUpdates.clear();
+    m_updating = false;
+}
+
+void CMenuManager::RunUpdate(int32_t dtMs) {
+    std::vector<std::string> commands;
+    commands.swap(m_screenCommands);
+    for (const std::string& command : commands) {
+        ExecuteCommand(command);
+    }
+    if (dtMs < 0) {
+        dtMs = m_frameDeltaMs;
+    }
+    m_frameDeltaMs = dtMs;
+    if (CMenuScreen* top = GetTopScreen()) {
+        top->Update(dtMs);
+    }
+    const size_t count = m_stack.size();
+    for (size_t i = count > kShownScreens ? count - kShownScreens : 0; i < m_stack.size(); ++i) {
+        m_stack[i]->UpdatePlacement(dtMs);
+        if (m_stack.size() != count) {
+            if (CMenuScreen* top = GetTopScreen()) {
+                top->UpdatePlacement(dtMs);
+            }
+            break;
+        }
+    }
+    if (m_overlayIndex >= 0 && static_cast<size_t>(m_overlayIndex) < m_screens2d.size()) {
+        m_screens2d[static_cast<size_t>(m_overlayIndex)]->Update(dtMs);
+    }
+    if (CScriptManager* host = CScriptManager::GetInstance()) {
+        host->Update(dtMs);
+    }
+}
+
+void CMenuManager::Draw() {
+    if (m_inputEnabled) {
+        if (CMenuScreen* top = GetTopScreen()) {
+            top->Draw();
+        }
+    }
+    if (m_overlayIndex >= 0 && static_cast<size_t>(m_overlayIndex) < m_screens2d.size()) {
+        m_screens2d[static_cast<size_t>(m_overlayIndex)]->Draw();
+    }
+}
+
+// --- The screen stack ---------------------------------------------------------------------------------
+
+CMenuScreen* CMenuManager::FindScreen(int32_t id) const {
+    for (const std::unique_ptr<CMenuScreen>& screen : m_screens) {
+        if (screen->GetId() == id) {
+            return screen.get();
+        }
+    }
+    return nullptr;
+}
+
+CMenuScreen* CMenuManager::ScreenForCommand(int32_t id, const char* command) const {
+    CMenuScreen* screen = FindScreen(id);
+    if (screen == nullptr) {
+        vantor::os::Printer::logf(vantor::ELL_WARNING, "menus: %s %d names no screen; ignored\n", command, id);
+    }
+    return screen;
+}
+
+int32_t CMenuManager::OverlayIndexOf(const CMenuScreen* screen) const {
+    if (screen == nullptr || screen->GetOverlayScreenId() < 1) {
+        return -1;
+    }
+    for (size_t i = 0; i < m_screens2d.size(); ++i) {
+        if (m_screens2d[i]->GetId() == screen->GetOverlayScreenId()) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+void CMenuManager::SelectOverlayScreen(int32_t id) {
+    m_overlayIndex = -1;
+    if (id <= 0) {
+        return;
+    }
+    for (size_t i = 0; i < m_screens2d.size(); ++i) {
+        if (m_screens2d[i]->GetId() == id) {
+            m_overlayIndex = static_cast<int32_t>(i);
+            return;
+        }
+    }
+}
+
+void CMenuManager::GoToScreen(int32_t id) {
+    if (id == -1) {
+        PrevScreen();
+    } else if (id < 0) {
+        m_deferredRequest = true;
+        m_deferredScreenId = id == INT32_MIN ? INT32_MAX : -id;
+    } else if (CMenuScreen* screen = ScreenForCommand(id, "goto_screen")) {
+        PushScreen(screen);
+    }
+}
+
+void CMenuManager::ChangeScreen(int32_t id) {
+    if (CMenuScreen* screen = ScreenForCommand(id, "change_screen")) {
+        PrevScreen();
+        PopScreen();
+        PushScreen(screen);
+    }
 }
 
 void CMenuManager::GoToScreenById(int32_t screenId) {
-    m_screens.push_back(screenId);
+    m_screenHistory.push_back(screenId);
+    if (CMenuScreen* screen = ScreenForCommand(screenId, "screen")) {
+        SetScreen(screen);
+    }
 }
+
+void CMenuManager::PushOnto(CMenuScreen* screen, bool moveAllBack, bool moveTopBack) {
+    m_overlayIndex = OverlayIndexOf(screen);
+    CMenuScreen* previousTop = GetTopScreen();
+    m_stack.push_back(screen);
+    if (moveAllBack) {
+        for (CMenuScreen* stacked : m_stack) {
+            stacked->StepTargetLevel(1);
+        }
+    } else {
+        if (moveTopBack && previousTop != nullptr) {
+            previousTop->StepTargetLevel(1);
+        }
+        screen->StepTargetLevel(1);
+    }
+    screen->OnPush();
+    m_commandPending = false;
+}
+
+void CMenuManager::PushScreen(CMenuScreen* screen) {
+    if (screen == nullptr) {
+        return;
+    }
+    if (screen == GetTopScreen()) {
+        m_commandPending = false;
+        return;
+    }
+    const bool closing = m_closeOnNextPush;
+    m_closeOnNextPush = false;
+    PushOnto(screen, !closing, true);
+}
+
+void CMenuManager::PushPopup(CMenuScreen* screen) {
+    if (screen == nullptr) {
+        return;
+    }
+    if (screen == GetTopScreen()) {
+        m_commandPending = false;
+        return;
+    }
+    m_closeOnNextPush = false;
+    PushOnto(screen, false, false);
+}
+
+void CMenuManager::SetScreen(CMenuScreen* screen) {
+    if (screen == nullptr) {
+        return;
+    }
+    if (screen == GetTopScreen()) {
+        m_commandPending = false;
+        return;
+    }
+    PushOnto(screen, true, true);
+    Update(10000);
+}
+
+void CMenuManager::PrevScreen() {
+    CMenuScreen* top = GetTopScreen();
+    if (top == nullptr) {
+        return;
+    }
+    if (m_popupOpen) {
+        top->StepTargetLevel(-1);
+        m_commandPending = false;
+        return;
+    }
+    for (CMenuScreen* stacked : m_stack) {
+        stacked->StepTargetLevel(-1);
+    }
+    m_overlayIndex = -1;
+    const size_t count = m_stack.size();
+    m_stack[count > kShownScreens ? count - kShownScreens : 0]->Draw();
+    m_commandPending = false;
+    DisableObjectsBelowTop();
+}
+
+void CMenuManager::DisableObjectsBelowTop() {
+    // The fixed 3-D menu objects come with the 3-D menu scene; until then there is nothing to switch.
+}
+
+void CMenuManager::PrevScreenImmediate() {
+    PrevScreen();
+    Update(10000);
+}
+
+void CMenuManager::PopScreen() {
+    CMenuScreen* top = GetTopScreen();
+    if (top == nullptr) {
+        return;
+    }
+    top->OnPop();
+    m_popupOpen = false;
+    m_stack.pop_back();
+    if (CMenuScreen* newTop = GetTopScreen()) {
+        newTop->OnActivated();
+    }
+    m_overlayIndex = OverlayIndexOf(GetTopScreen());
+}
+
+void CMenuManager::RemoveScreenBelowTop() {
+    if (m_stack.size() < 2) {
+        return;
+    }
+    CMenuScreen* closing = m_stack[m_stack.size() - 2];
+    closing->OnPop();
+    m_stack.erase(m_stack.end() - 2);
+}
+
+void CMenuManager::Reset() {
+    m_closeOnNextPush = false;
+    m_inputEnabled = true;
+    m_deferredRequest = false;
+    m_popupOpen = false;
+    m_overlayIndex = -1;
+    m_pressedButtonId = -1;
+    m_touch1Id = kNoTouch;
+    m_stack.clear();
+    m_screenHistory.clear();
+    for (const std::unique_ptr<CMenuScreen>& screen : m_screens) {
+        if (screen->IsStartScreen()) {
+            PushScreen(screen.get());
+            break;
+        }
+    }
+}
+
+// --- Screen commands ----------------------------------------------------------------------------------
+
+void CMenuManager::ExecuteCommand(const std::string& command) {
+    if (const std::optional<int32_t> id = NumberAfter(command, "goto_screen:")) {
+        GoToScreen(*id);
+    } else if (command == "prev_screen") {
+        PrevScreen();
+    } else if (const std::optional<int32_t> changeId = NumberAfter(command, "change_screen:")) {
+        ChangeScreen(*changeId);
+    } else if (const std::optional<int32_t> popupId = NumberAfter(command, "popup_screen:")) {
+        if (*popupId == -1) {
+            if (CMenuScreen* top = GetTopScreen()) {
+                top->StepTargetLevel(-1);
+            }
+            m_commandPending = false;
+        } else if (CMenuScreen* screen = ScreenForCommand(*popupId, "popup_screen")) {
+            if (screen == GetTopScreen()) {
+                m_commandPending = false;
+            } else {
+                m_popupOpen = true;
+                PushPopup(screen);
+            }
+        }
+    }
+}
+
+void CMenuManager::QueueScreenCommand(const std::string& command) {
+    m_screenCommands.push_back(command);
+    for (const char* navigation : {"prev_screen", "goto_screen:", "change_screen:", "popup_screen:"}) {
+        if (command.compare(0, std::strlen(navigation), navigation) == 0) {
+            m_commandPending = true;
+        }
+    }
+}
+
+void CMenuManager::RequestGoToScreen(int32_t id) {
+    QueueScreenCommand(id == -1 ? std::string("prev_screen") : "goto_screen:" + std::to_string(id));
+}
+
+void CMenuManager::RequestChangeScreen(int32_t id) {
+    QueueScreenCommand("change_screen:" + std::to_string(id));
+}
+
+void CMenuManager::RequestPopupScreen(int32_t id) {
+    QueueScreenCommand("popup_screen:" + std::to_string(id));
+}
+
+// --- Touches ------------------------------------------------------------------------------------------
+
+bool CMenuManager::AcceptsTouches() const {
+    const CMenuScreen* top = GetTopScreen();
+    return top != nullptr && m_inputEnabled && !m_commandPending && top->GetCurrentLevel() == 1 &&
+           top->GetTargetLevel() == 1 && m_pressedButtonId < 0;
+}
+
+template <class Deliver> void CMenuManager::DeliverTouch(Deliver&& deliver) {
+    const auto atFront = [this] {
+        const CMenuScreen* top = GetTopScreen();
+        return top != nullptr && top->GetCurrentLevel() == 1 && top->GetTargetLevel() == 1;
+    };
+    if (m_overlayIndex >= 0 && static_cast<size_t>(m_overlayIndex) < m_screens2d.size() && atFront()) {
+        deliver(*m_screens2d[static_cast<size_t>(m_overlayIndex)]);
+    }
+    if (atFront()) {
+        deliver(*GetTopScreen());
+    }
+}
+
+void CMenuManager::OnEvent(const EventRecord* event, EventManager* /*sender*/) {
+    if (event == nullptr) {
+        return;
+    }
+    if (!AcceptsTouches()) {
+        m_touch1Id = kNoTouch;
+        return;
+    }
+    if (event->id == EVENT_TOUCH_SCREEN_PRESS) {
+        const auto& press = static_cast<const EvTouchScreenPress&>(*event);
+        OnPress(press.x, press.y, press.touch, press.pressed != 0, press.cancelled != 0);
+    } else if (event->id == EVENT_TOUCH_SCREEN_MOVE) {
+        const auto& move = static_cast<const EvTouchScreenMove&>(*event);
+        OnMove(move.x, move.y, move.touch);
+    }
+}
+
+void CMenuManager::OnPress(int32_t x, int32_t y, uintptr_t touch, bool pressed, bool cancelled) {
+    const auto fx = static_cast<float>(x);
+    const auto fy = static_cast<float>(y);
+    if (cancelled) {
+        if (touch == m_touch1Id || touch == m_touch2Id) {
+            DeliverTouch([](IMenuObject& receiver) { receiver.OnTouchCancelled(); });
+            m_touch1Id = kNoTouch;
+            m_touch2Id = kNoTouch;
+        }
+        return;
+    }
+    if (pressed) {
+        if (m_touch1Id == kNoTouch) {
+            DeliverTouch([&](IMenuObject& receiver) { receiver.OnTouchBegan(fx, fy); });
+            m_touch1Id = touch;
+            m_touch1X = x;
+            m_touch1Y = y;
+        } else if (m_touch2Id == kNoTouch && touch != m_touch1Id) {
+            const auto x1 = static_cast<float>(m_touch1X);
+            const auto y1 = static_cast<float>(m_touch1Y);
+            DeliverTouch([&](IMenuObject& receiver) { receiver.OnTwoTouchBegan(x1, y1, fx, fy); });
+            m_touch2Id = touch;
+            m_touch2X = x;
+            m_touch2Y = y;
+        }
+        return;
+    }
+    if (touch == m_touch1Id) {
+        const auto x2 = static_cast<float>(m_touch2X);
+        const auto y2 = static_cast<float>(m_touch2Y);
+        DeliverTouch([&](IMenuObject& receiver) {
+            receiver.OnTouchEnded(fx, fy);
+            receiver.OnTwoTouchEnded(fx, fy, x2, y2);
+        });
+        m_touch1Id = m_touch2Id;
+        m_touch1X = m_touch2X;
+        m_touch1Y = m_touch2Y;
+        m_touch2Id = kNoTouch;
+    } else if (touch == m_touch2Id && touch != kNoTouch) {
+        const auto x1 = static_cast<float>(m_touch1X);
+        const auto y1 = static_cast<float>(m_touch1Y);
+        DeliverTouch([&](IMenuObject& receiver) { receiver.OnTwoTouchEnded(x1, y1, fx, fy); });
+        m_touch2Id = kNoTouch;
+    }
+}
+
+void CMenuManager::OnMove(int32_t x, int32_t y, uintptr_t touch) {
+    if (touch == m_touch1Id) {
+        const auto fx = static_cast<float>(x);
+        const auto fy = static_cast<float>(y);
+        DeliverTouch([&](IMenuObject& receiver) { receiver.OnTouchMoved(fx, fy); });
+        m_touch1X = x;
+        m_touch1Y = y;
+    }
+    if (m_touch2Id == kNoTouch) {
+        return;
+    }
+    if (touch == m_touch1Id) {
+        m_touch1X = x;
+        m_touch1Y = y;
+    } else if (touch == m_touch2Id) {
+        m_touch2X = x;
+        m_touch2Y = y;
+    } else {
+        return;
+    }
+    if (AcceptsTouches()) {
+        const auto x1 = static_cast<float>(m_touch1X);
+        const auto y1 = static_cast<float>(m_touch1Y);
+        const auto x2 = static_cast<float>(m_touch2X);
+        const auto y2 = static_cast<float>(m_touch2Y);
+        DeliverTouch([&](IMenuObject& receiver) { receiver.OnTwoTouchMoved(x1, y1, x2, y2); });
+    }
+}
+
+// --- Objects ------------------------------------------------------------------------------------------
 
 IMenuObject* CMenuManager::CreateMenuObject(int32_t kind, IMenuObject* prototype) {
     if (prototype == nullptr) {
@@ -44,31 +717,37 @@ IMenuObject* CMenuManager::CreateMenuObject(int32_t kind, IMenuObject* prototype
     return copy;
 }
 
-void CMenuManager::AddLoadedScreen(std::unique_ptr<CMenuContainer> screen) {
-    m_loadedScreens.push_back(std::move(screen));
+void CMenuManager::AddLoadedScreen(std::unique_ptr<CMenuScreen> screen) {
+    m_screens.push_back(std::move(screen));
 }
 
-void CMenuManager::AddLoadedScreen2d(std::unique_ptr<CMenuContainer> screen) {
-    m_loadedScreens2d.push_back(std::move(screen));
+void CMenuManager::AddLoadedScreen2d(std::unique_ptr<CMenuScreen2d> screen) {
+    m_screens2d.push_back(std::move(screen));
 }
 
 IMenuObject* CMenuManager::FindWidget(int32_t id) const {
-    for (const auto* screens : {&m_loadedScreens, &m_loadedScreens2d}) {
-        for (const std::unique_ptr<CMenuContainer>& screen : *screens) {
-            if (IMenuObject* found = screen->FindObject(id)) {
-                return found;
-            }
+    for (const std::unique_ptr<CMenuScreen>& screen : m_screens) {
+        if (IMenuObject* found = screen->FindObject(id)) {
+            return found;
+        }
+    }
+    for (const std::unique_ptr<CMenuScreen2d>& screen : m_screens2d) {
+        if (IMenuObject* found = screen->FindObject(id)) {
+            return found;
         }
     }
     return nullptr;
 }
 
 CMenuContainer* CMenuManager::FindGroup(int32_t id) const {
-    for (const auto* screens : {&m_loadedScreens, &m_loadedScreens2d}) {
-        for (const std::unique_ptr<CMenuContainer>& screen : *screens) {
-            if (CMenuContainer* found = screen->FindGroup(id)) {
-                return found;
-            }
+    for (const std::unique_ptr<CMenuScreen>& screen : m_screens) {
+        if (CMenuContainer* found = screen->FindGroup(id)) {
+            return found;
+        }
+    }
+    for (const std::unique_ptr<CMenuScreen2d>& screen : m_screens2d) {
+        if (CMenuContainer* found = screen->FindGroup(id)) {
+            return found;
         }
     }
     return nullptr;
@@ -78,4 +757,47 @@ void CMenuManager::DestroyObject(int32_t id) {
     if (IMenuObject* object = FindWidget(id)) {
         CMenuWalk::Destroy(*object);
     }
+}
+
+void CMenuManager::SendCommand(int32_t id, const std::string& command, int value) {
+    if (IMenuObject* object = FindWidget(id)) {
+        object->OnCommand(command, value);
+    }
+}
+
+void CMenuManager::SetObjectVisible(int32_t id, bool visible) {
+    if (IMenuObject* object = FindWidget(id)) {
+        object->SetVisible(visible);
+    }
+}
+
+void CMenuManager::SetObjectEnabled(int32_t id, bool enabled) {
+    if (IMenuObject* object = FindWidget(id)) {
+        object->SetEnabled(enabled);
+    }
+}
+
+// --- Sprites and fonts --------------------------------------------------------------------------------
+
+CSprite* CMenuManager::GetMenuSprite(int32_t spriteIndex) {
+    CSpriteManager* sprites = CSpriteManager::Get();
+    if (sprites == nullptr || spriteIndex < 0 || spriteIndex >= static_cast<int32_t>(std::size(kMenuSpriteNames))) {
+        return nullptr;
+    }
+    return sprites->GetSprite(kMenuSpriteNames[spriteIndex]);
+}
+
+CFont* CMenuManager::GetMenuFont(int32_t fontIndex) {
+    CSpriteManager* sprites = CSpriteManager::Get();
+    if (sprites == nullptr || fontIndex < 0 || fontIndex >= static_cast<int32_t>(std::size(kMenuFontKinds))) {
+        return nullptr;
+    }
+    return sprites->GetFont(kMenuFontKinds[fontIndex]);
+}
+
+std::array<uint8_t, 4> CMenuManager::GetFontColor(int32_t fontIndex) {
+    if (fontIndex == kHighlightFontIndex) {
+        return {10, 195, 216, 255};
+    }
+    return {255, 255, 255, 255};
 }

@@ -1,38 +1,126 @@
 #pragma once
 
+#include "Events/IEventRecv.h"
+#include "Store/StoreFonts.h"
+
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+class CDataStream;
 class CMenuContainer;
+class CMenuScreen;
+class CMenuScreen2d;
+class CFont;
+class CRTTMenuObject;
+class CSprite;
 class IMenuObject;
 namespace vantor::video {
 class ITexture;
 }
 
-// The menu system: the menu screens read from "menus.lvc", the current screen and its widgets. Its
-// constructor publishes it through Get(); destroying it clears that pointer. So far it keeps the
-// screens it was asked to open, in order, and the time it was updated; the screens themselves come
-// with the menu system.
-class CMenuManager {
+// The menu system: the menu screens and 2-D overlay screens read from "menus.lvc" a few records a frame,
+// the stack of open screens (the last entry is the top), the queue of screen commands, the per-frame
+// update and draw, and the touch router that hands the framework's touches (events 5 and 6) to the open
+// screen. Its constructor publishes it through Get(); destroying it unloads and clears that pointer.
+// Game thread only.
+class CMenuManager : public IEventRecv {
 public:
+    // The screens moved and drawn each frame are the newest this many of the stack.
+    static constexpr int32_t kShownScreens = 3;
+    // Records read per LoadStep at most.
+    static constexpr int32_t kRecordsPerStep = 25;
+    static constexpr int32_t kLastLoadStep = 20;
+
     CMenuManager();
-    CMenuManager(const CMenuManager&) = delete;
-    CMenuManager& operator=(const CMenuManager&) = delete;
-    virtual ~CMenuManager();
+    ~CMenuManager() override;
 
     static CMenuManager* Get() { return s_instance; }
 
-    // Back to no screen.
-    virtual void Reset();
-    virtual void Update(int32_t elapsedMs) { m_updatedMs += elapsedMs; }
-    // Makes the screen of that number current.
-    virtual void GoToScreenById(int32_t screenId);
+    // --- Loading --------------------------------------------------------------------------------------
 
-    int32_t GetCurrentScreen() const { return m_screens.empty() ? -1 : m_screens.back(); }
-    // Every screen opened since the last reset, in order.
-    const std::vector<int32_t>& GetScreenHistory() const { return m_screens; }
-    int32_t GetUpdatedMs() const { return m_updatedMs; }
+    // The menu container's framing: the level container's magic and version after the string dictionary.
+    static constexpr uint16_t kContainerMagic = 0x5651;
+    static constexpr uint16_t kContainerVersion = 3;
+    // Reads the dictionary and the magic and version of "menus.lvc", leaving the stream where LoadStep
+    // expects it. False (logged) for a damaged dictionary, another magic or version, or a cut header.
+    static bool ReadContainerHeader(CDataStream& stream);
+
+    // The next LoadStep starts again at step 0.
+    void RestartLoading();
+    // One step of loading the menu container (the stream stands after its header): 1 once loading has
+    // finished, else 0. Step 11 reads at most 25 records a call and repeats until the end marker. Damage
+    // (an unknown kind, a record or a record count running past the data) ends the records with a log
+    // line; the remaining steps run with what was read. A null stream finishes loading at once (logged).
+    int LoadStep(CDataStream& stream);
+    int LoadStep(CDataStream* stream);
+    // Reads one record: 1 when an object was read (or a refused record was stepped over), 0 at the end
+    // marker or when the data is damaged (then logged and the stream marked unreadable).
+    int ReadRecord(CDataStream& stream);
+    bool IsLoaded() const { return m_loaded; }
+    int32_t GetRecordsLeft() const { return m_recordsLeft; }
+    // Subscribes to touches and opens the start screen when nothing is open.
+    void Activate();
+    // Ends the touch subscriptions.
+    void Deactivate();
+    // Deletes every loaded menu object (widgets whose parent was missing included) and the script host
+    // this manager made.
+    void Unload();
+
+    // --- Frame ----------------------------------------------------------------------------------------
+
+    // Runs the queued commands, then updates the top screen, the placements of the shown screens and the
+    // overlay. A negative time repeats the last one. Asked again while it runs (a hook, a SetScreen), the
+    // inner update runs after the outer pass.
+    virtual void Update(int32_t dtMs);
+    void Draw();
+    // The touch router: events 5 (press, release, cancel) and 6 (move).
+    void OnEvent(const EventRecord* event, EventManager* sender) override;
+
+    // --- The screen stack -----------------------------------------------------------------------------
+
+    // -1 = PrevScreen; another negative id is stored as a request for -id; otherwise pushes that screen.
+    void GoToScreen(int32_t id);
+    void ChangeScreen(int32_t id);
+    // Opens the screen at once (SetScreen). Every id asked for is kept in the history.
+    virtual void GoToScreenById(int32_t screenId);
+    void SetScreen(CMenuScreen* screen);
+    void PushScreen(CMenuScreen* screen);
+    void PushPopup(CMenuScreen* screen);
+    void PrevScreen();
+    void PrevScreenImmediate();
+    void PopScreen();
+    void RemoveScreenBelowTop();
+    // Back to the start screen alone.
+    virtual void Reset();
+    CMenuScreen* GetTopScreen() const { return m_stack.empty() ? nullptr : m_stack.back(); }
+    const std::vector<CMenuScreen*>& GetStack() const { return m_stack; }
+    void SetCloseOnNextPush() { m_closeOnNextPush = true; }
+    // The first screen with that id, or null.
+    CMenuScreen* FindScreen(int32_t id) const;
+    void SelectOverlayScreen(int32_t id);
+    int32_t GetOverlayIndex() const { return m_overlayIndex; }
+    // Every screen id GoToScreenById was asked for since the last Reset, in order.
+    const std::vector<int32_t>& GetScreenHistory() const { return m_screenHistory; }
+    bool HasDeferredRequest() const { return m_deferredRequest; }
+    int32_t GetDeferredScreenId() const { return m_deferredScreenId; }
+    bool IsPopupOpen() const { return m_popupOpen; }
+
+    // --- Screen commands ------------------------------------------------------------------------------
+
+    // "goto_screen:%d", exactly "prev_screen", "change_screen:%d", "popup_screen:%d"; the rest does nothing.
+    // An id naming no screen is ignored (logged).
+    void ExecuteCommand(const std::string& command);
+    // Runs at the next Update; a navigation command blocks touches until the stack changes.
+    void QueueScreenCommand(const std::string& command);
+    void RequestGoToScreen(int32_t id);
+    void RequestChangeScreen(int32_t id);
+    void RequestPopupScreen(int32_t id);
+    bool IsCommandPending() const { return m_commandPending; }
+
+    // --- Objects --------------------------------------------------------------------------------------
 
     // The factory of menu objects (MenuObjectFactory.h): without a prototype a new object of the kind's
     // class; with one, a copy of it that has had its InitClone (its own id, visual and children). Null
@@ -44,9 +132,15 @@ public:
     static void DrawTexturedRect(vantor::video::ITexture* texture, float x, float y, float width, float height,
                                  float inset, int32_t alpha);
 
-    // The screens and the 2-D screens read from the menus, owned, in record order.
-    void AddLoadedScreen(std::unique_ptr<CMenuContainer> screen);
-    void AddLoadedScreen2d(std::unique_ptr<CMenuContainer> screen);
+    // The screens and the 2-D screens, owned, in record order.
+    void AddLoadedScreen(std::unique_ptr<CMenuScreen> screen);
+    void AddLoadedScreen2d(std::unique_ptr<CMenuScreen2d> screen);
+    const std::vector<std::unique_ptr<CMenuScreen>>& GetScreens() const { return m_screens; }
+    const std::vector<std::unique_ptr<CMenuScreen2d>>& GetScreens2d() const { return m_screens2d; }
+    // The render targets the screens are drawn into, made at load step 16.
+    const std::vector<std::unique_ptr<CRTTMenuObject>>& GetRenderTargets() const { return m_renderTargets; }
+    // Widgets read whose parent container was missing: reachable by nothing, kept until Unload.
+    size_t GetOrphanCount() const { return m_orphans.size(); }
     // FindObject on every screen in order, then on every 2-D screen; the first hit, or null.
     IMenuObject* FindWidget(int32_t id) const;
     // The same walk with FindGroup.
@@ -54,17 +148,90 @@ public:
     // Takes the object with that id from its parent and deletes it (at the end of the menu walk under
     // way, when a hook asks); an object without a parent is left alone.
     void DestroyObject(int32_t id);
+    void SendCommand(int32_t id, const std::string& command, int value);
+    void SetObjectVisible(int32_t id, bool visible);
+    void SetObjectEnabled(int32_t id, bool enabled);
 
     // The button whose pressed animation plays; -1 = none. Touches are routed only while it is negative.
     int32_t GetPressedButtonId() const { return m_pressedButtonId; }
     void SetPressedButtonId(int32_t id) { m_pressedButtonId = id; }
+    bool IsInputEnabled() const { return m_inputEnabled; }
+    void SetInputEnabled(bool enabled) { m_inputEnabled = enabled; }
+    // The menu sprite sheets by index 0 to 4 (0 and 1 name none): the cached sheet, or null.
+    static CSprite* GetMenuSprite(int32_t spriteIndex);
+    // The sprite manager's font that the menu font index 0 to 8 stands for; null when not loaded.
+    static CFont* GetMenuFont(int32_t fontIndex);
+    // Text colour R, G, B, A of a menu font index.
+    static std::array<uint8_t, 4> GetFontColor(int32_t fontIndex);
+    static int32_t GetFontPalette(int32_t /*fontIndex*/) { return 0; }
+    // The menus are always a 3-D scene of screen cards.
+    static bool Is3dMode() { return true; }
+    // The store's language fonts, released on Unload.
+    CStoreFonts& GetStoreFonts() { return m_storeFonts; }
+    int32_t GetMenuWidth() const { return m_menuWidth; }
+    int32_t GetMenuHeight() const { return m_menuHeight; }
+
+    // Decodes standard Base64 into a new buffer (new[], the caller's) and its length. Fails with null and
+    // -1 for a null text, a length that is not a multiple of 4, or "=" anywhere but as final padding. An
+    // empty text gives a one-byte buffer holding 0 and length 0. A buffer already in out is freed first.
+    static void Base64Decode(const char* src, int length, uint8_t*& out, int& outLength);
 
 private:
+    static constexpr uintptr_t kNoTouch = UINTPTR_MAX;
+
+    void RunUpdate(int32_t dtMs);
+    // The screen of that id, or null with a log line naming the command.
+    CMenuScreen* ScreenForCommand(int32_t id, const char* command) const;
+    // The index in screens2d of the screen's overlay, or -1.
+    int32_t OverlayIndexOf(const CMenuScreen* screen) const;
+    // The steps of a push common to all three kinds: overlay, stack, levels, OnPush.
+    void PushOnto(CMenuScreen* screen, bool moveAllBack, bool moveTopBack);
+    void DisableObjectsBelowTop();
+    // Touches reach the top screen only while it stands at the front and no command or button waits.
+    bool AcceptsTouches() const;
+    // Delivers to the overlay, then the top screen, each while the top still stands at the front.
+    template <class Deliver> void DeliverTouch(Deliver&& deliver);
+    void OnPress(int32_t x, int32_t y, uintptr_t touch, bool pressed, bool cancelled);
+    void OnMove(int32_t x, int32_t y, uintptr_t touch);
+    void EndRecords(const char* reason, int32_t kind);
+
     static CMenuManager* s_instance;
 
-    std::vector<int32_t> m_screens;
-    int32_t m_updatedMs = 0;
-    std::vector<std::unique_ptr<CMenuContainer>> m_loadedScreens;
-    std::vector<std::unique_ptr<CMenuContainer>> m_loadedScreens2d;
+    bool m_deferredRequest = false;
+    int32_t m_deferredScreenId = 0;
+    std::vector<CMenuScreen*> m_stack;
+    std::vector<std::unique_ptr<CMenuScreen>> m_screens;
+    std::vector<std::unique_ptr<CMenuScreen2d>> m_screens2d;
+    std::vector<std::unique_ptr<IMenuObject>> m_orphans;
+    std::vector<std::unique_ptr<CRTTMenuObject>> m_renderTargets;
+    bool m_closeOnNextPush = false;
+    int32_t m_frameDeltaMs = 0;
+    uintptr_t m_touch1Id = kNoTouch;
+    int32_t m_touch1X = 0;
+    int32_t m_touch1Y = 0;
+    uintptr_t m_touch2Id = kNoTouch;
+    int32_t m_touch2X = 0;
+    int32_t m_touch2Y = 0;
+    int32_t m_menuWidth = 480;
+    int32_t m_menuHeight = 320;
+    bool m_inputEnabled = true;
+    int32_t m_overlayIndex = -1;
     int32_t m_pressedButtonId = -1;
+    bool m_commandPending = false;
+    std::vector<std::string> m_screenCommands;
+    int32_t m_recordsLeft = -1;
+    int32_t m_recordsRead = 0;
+    // The records ended (end marker or damage): step 11 reads nothing more.
+    bool m_recordsEnded = false;
+    bool m_loaded = false;
+    int32_t m_loadStep = 0;
+    bool m_popupOpen = false;
+    bool m_subscribed = false;
+    // The script host was made at load step 3 (the game had none); Unload destroys it.
+    bool m_madeScriptHost = false;
+    CStoreFonts m_storeFonts;
+    std::vector<int32_t> m_screenHistory;
+    // Update runs; updates asked meanwhile wait in order.
+    bool m_updating = false;
+    std::vector<int32_t> m_deferredUpdates;
 };

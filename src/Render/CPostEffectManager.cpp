@@ -27,6 +27,7 @@
 #include "Render/PostEffects/CPostEffectRadialBlur.h"
 #include "Render/PostEffects/CPostEffectSepia.h"
 #include "Render/PostEffects/CPostEffectShockWave.h"
+#include "Render/RenderTargetTextureDesc.h"
 
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/os/Printer.h"
@@ -114,18 +115,6 @@ constexpr SPostEffectSlot kPostEffectSlots[CPostEffectManager::kEffectCount] = {
 bool postEffectShadowsOn() {
     const DeviceOptions* options = DeviceOptions::GetInstance();
     return options == nullptr || options->shadows;
-}
-
-// A texture to render into: 2-D, one level, no mip levels.
-vantor::video::STextureDesc postTextureDesc(vantor::video::E_PIXEL_FORMAT format, const dimension2d<int32_t>& size) {
-    vantor::video::STextureDesc description;
-    description.type = vantor::video::ETT_2D;
-    description.format = format;
-    description.width = static_cast<uint32_t>(size.Width > 0 ? size.Width : 1);
-    description.height = static_cast<uint32_t>(size.Height > 0 ? size.Height : 1);
-    description.depth = 1;
-    description.isRenderTarget = true;
-    return description;
 }
 
 void setPostTextureFilters(ITexture& texture, bool linear) {
@@ -271,7 +260,7 @@ void CPostEffectManager::Setup(CVeskSceneManager* sceneManager, int32_t width, i
     CPostTextureScope postTextures(driver);
 
     const auto depthFormat = postEffectShadowsOn() ? vantor::video::EPF_DEPTH24_STENCIL8 : vantor::video::EPF_DEPTH16;
-    m_depthTexture = textures->addTexture("Post_RTT_Depth", postTextureDesc(depthFormat, GetSize()), false).texture;
+    m_depthTexture = textures->addTexture("Post_RTT_Depth", RenderTargetTextureDesc(depthFormat, GetSize()), false).texture;
     if (m_depthTexture) {
         setPostTextureFilters(*m_depthTexture, false);
         markPostTexture(*m_depthTexture);
@@ -300,7 +289,7 @@ void CPostEffectManager::CreateTarget(SPostRenderTarget& record, const dimension
                                       bool linear, const Ptr<ITexture>& depth) {
     IVideoDriver* driver = GetDriver();
     record.colorTexture =
-        driver->getTextureManager()->addTexture(name, postTextureDesc(vantor::video::EPF_R5G6B5, size), false).texture;
+        driver->getTextureManager()->addTexture(name, RenderTargetTextureDesc(vantor::video::EPF_R5G6B5, size), false).texture;
     if (record.colorTexture) {
         setPostTextureFilters(*record.colorTexture, linear);
         for (uint32_t axis = 0; axis < 3; ++axis) {
@@ -404,7 +393,7 @@ void CPostEffectManager::Resize(int32_t width, int32_t height) {
     if (m_depthTexture) {
         m_depthTexture->unbind(kPostUnbindFlags);
         const auto format = postEffectShadowsOn() ? vantor::video::EPF_DEPTH24_STENCIL8 : vantor::video::EPF_DEPTH24;
-        driver->recreateTexture(m_depthTexture, postTextureDesc(format, GetSize()));
+        driver->recreateTexture(m_depthTexture, RenderTargetTextureDesc(format, GetSize()));
         setPostTextureFilters(*m_depthTexture, false);
     }
     ResizeTarget(m_targets[ET_FULL_0], GetSize());
@@ -421,7 +410,7 @@ void CPostEffectManager::ResizeTarget(SPostRenderTarget& record, const dimension
     }
     IVideoDriver* driver = GetDriver();
     record.colorTexture->unbind(kPostUnbindFlags);
-    driver->recreateTexture(record.colorTexture, postTextureDesc(vantor::video::EPF_R5G6B5, size));
+    driver->recreateTexture(record.colorTexture, RenderTargetTextureDesc(vantor::video::EPF_R5G6B5, size));
     if (!record.renderTarget) {
         return;
     }

@@ -190,7 +190,7 @@ TEST_F(MenuObjectTest, CopyingAContainerCopiesItsTreeWithNewIdsAndLeavesTheProto
 // Hooks run inside Update: one destroys its own widget, one a later sibling, one adds a child.
 TEST_F(MenuObjectTest, HooksThatDestroyOrAddObjectsDuringAnUpdateAreSafe) {
     Deaths().clear();
-    RecordingGroup* screen = AddScreen(1);
+    RecordingScreen* screen = AddScreen(1);
     RecordingGroup* list = AddGroup(*screen, 2);
     const auto addDying = [&](int32_t id) {
         auto* widget = new DyingWidget;
@@ -231,7 +231,7 @@ TEST_F(MenuObjectTest, HooksThatDestroyOrAddObjectsDuringAnUpdateAreSafe) {
 
 TEST_F(MenuObjectTest, DestroyingAContainerDuringItsChildsHookStopsTheWalkOfItsChildren) {
     Deaths().clear();
-    RecordingGroup* screen = AddScreen(1);
+    RecordingScreen* screen = AddScreen(1);
     RecordingGroup* list = AddGroup(*screen, 2);
     RecordingGroup* after = AddGroup(*screen, 3);
     auto* first = new DyingWidget;
@@ -253,7 +253,7 @@ TEST_F(MenuObjectTest, DestroyingAContainerDuringItsChildsHookStopsTheWalkOfItsC
 }
 
 TEST_F(MenuObjectTest, RemovingAChildDuringAWalkNeitherSkipsNorRepeatsASibling) {
-    RecordingGroup* screen = AddScreen(1);
+    RecordingScreen* screen = AddScreen(1);
     RecordingWidget* first = AddWidget(*screen, 2);
     RecordingWidget* second = AddWidget(*screen, 3);
     AddWidget(*screen, 4);

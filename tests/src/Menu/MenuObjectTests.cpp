@@ -81,7 +81,7 @@ TEST_F(MenuObjectTest, CopiesGetConsecutiveCloneIdsAndAVisualOfTheirOwn) {
 }
 
 TEST_F(MenuObjectTest, AncestorsAreFoundByKindAboveTheObjectOnly) {
-    RecordingGroup* screen = AddScreen(1);
+    RecordingScreen* screen = AddScreen(1);
     RecordingGroup* outer = AddGroup(*screen, 2);
     RecordingGroup* inner = AddGroup(*outer, 3);
     RecordingWidget* widget = AddWidget(*inner, 4);
@@ -94,10 +94,10 @@ TEST_F(MenuObjectTest, AncestorsAreFoundByKindAboveTheObjectOnly) {
 }
 
 TEST_F(MenuObjectTest, GroupsAreFoundByIdInTheScreensThenTheTwoDimensionalScreens) {
-    RecordingGroup* screen = AddScreen(1);
+    RecordingScreen* screen = AddScreen(1);
     RecordingGroup* list = AddGroup(*screen, 20);
     AddWidget(*list, 21);
-    auto overlay = std::make_unique<RecordingGroup>(31011);
+    auto overlay = std::make_unique<CMenuScreen2d>();
     overlay->SetId(30);
     RecordingGroup* overlayList = AddGroup(*overlay, 31);
     // The same id in both: the screens come first.

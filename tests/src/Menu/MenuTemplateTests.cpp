@@ -45,7 +45,7 @@ protected:
         screen->SetVisible(false);
     }
 
-    RecordingGroup* screen = nullptr;
+    RecordingScreen* screen = nullptr;
     vantor::testing::ScopedCapturingLogSink log;
 };
 

@@ -2,6 +2,8 @@
 
 #include "Menu/CMenuContainer.h"
 #include "Menu/CMenuManager.h"
+#include "Menu/CMenuScreen.h"
+#include "Menu/CMenuScreen2d.h"
 #include "Menu/CMenuSpriteAnim.h"
 #include "Menu/IMenuObject.h"
 #include "Menu/MenuObjectFactory.h"
@@ -29,6 +31,11 @@ inline std::vector<std::string>& Calls() {
     return calls;
 }
 
+// A touch point as the notes show it: "x,y" in whole pixels.
+inline std::string Point(float x, float y) {
+    return std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y));
+}
+
 inline void Note(const IMenuObject& object, const std::string& what) {
     Calls().push_back(std::to_string(object.GetId()) + " " + what);
 }
@@ -47,13 +54,33 @@ struct CTemplateMenuRecording {
     }
 };
 
+// Notes every touch the menu object hears.
+template <class Base> class TouchNotes : public Base {
+public:
+    using Base::Base;
+
+    void OnTouchBegan(float x, float y) override { Note(*this, "began " + Point(x, y)); }
+    void OnTouchEnded(float x, float y) override { Note(*this, "ended " + Point(x, y)); }
+    void OnTouchMoved(float x, float y) override { Note(*this, "moved " + Point(x, y)); }
+    void OnTouchCancelled() override { Note(*this, "cancelled"); }
+    void OnTwoTouchBegan(float x1, float y1, float x2, float y2) override {
+        Note(*this, "two began " + Point(x1, y1) + " " + Point(x2, y2));
+    }
+    void OnTwoTouchEnded(float x1, float y1, float x2, float y2) override {
+        Note(*this, "two ended " + Point(x1, y1) + " " + Point(x2, y2));
+    }
+    void OnTwoTouchMoved(float x1, float y1, float x2, float y2) override {
+        Note(*this, "two moved " + Point(x1, y1) + " " + Point(x2, y2));
+    }
+};
+
 // A plain widget that notes its updates, draws, commands and touches; a test may give it a hook run at
 // each Update, as a script hook would be. Its visual is made on request.
-class RecordingWidget : public IMenuObject {
+class RecordingWidget : public TouchNotes<IMenuObject> {
 public:
     static constexpr size_t kFontsNeeded = 2;
 
-    explicit RecordingWidget(int32_t kind = kWidgetKind) : IMenuObject(kind) {}
+    explicit RecordingWidget(int32_t kind = kWidgetKind) : TouchNotes<IMenuObject>(kind) {}
     RecordingWidget(const RecordingWidget&) = default;
 
     bool Load(CDataStream& stream) override {
@@ -76,19 +103,6 @@ public:
         }
     }
     void Draw() override { Note(*this, "draw"); }
-    void OnTouchBegan(float x, float y) override { Note(*this, "began " + Point(x, y)); }
-    void OnTouchEnded(float x, float y) override { Note(*this, "ended " + Point(x, y)); }
-    void OnTouchMoved(float x, float y) override { Note(*this, "moved " + Point(x, y)); }
-    void OnTouchCancelled() override { Note(*this, "cancelled"); }
-    void OnTwoTouchBegan(float x1, float y1, float x2, float y2) override {
-        Note(*this, "two began " + Point(x1, y1) + " " + Point(x2, y2));
-    }
-    void OnTwoTouchEnded(float x1, float y1, float x2, float y2) override {
-        Note(*this, "two ended " + Point(x1, y1) + " " + Point(x2, y2));
-    }
-    void OnTwoTouchMoved(float x1, float y1, float x2, float y2) override {
-        Note(*this, "two moved " + Point(x1, y1) + " " + Point(x2, y2));
-    }
     void OnCommand(const std::string& command, int value) override {
         Note(*this, "command " + command + " " + std::to_string(value));
     }
@@ -99,11 +113,6 @@ public:
 
     std::function<void(RecordingWidget&)> onUpdate;
     size_t fonts = 0;
-
-private:
-    static std::string Point(float x, float y) {
-        return std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y));
-    }
 };
 
 // A container that notes its own updates; a slide-like container (kind 118) also places its children's
@@ -124,6 +133,16 @@ public:
     float originX = 0.0f;
     float originY = 0.0f;
     uint8_t alpha = 255;
+};
+
+// A screen that notes its updates (as a group does), its touches and its moves on the stack.
+class RecordingScreen : public TouchNotes<CMenuScreen> {
+public:
+    void Update(int dtMs) override {
+        Note(*this, "group update");
+        TouchNotes<CMenuScreen>::Update(dtMs);
+    }
+    void OnPop() override { Note(*this, "pop"); }
 };
 
 // The recording classes registered with the factory, a manager, the clone counter at its start and an
@@ -158,10 +177,10 @@ protected:
         return child;
     }
     // A screen with that id handed to the manager.
-    RecordingGroup* AddScreen(int32_t id) {
-        auto screen = std::make_unique<RecordingGroup>(IMenuObject::kKindScreen);
+    RecordingScreen* AddScreen(int32_t id) {
+        auto screen = std::make_unique<RecordingScreen>();
         screen->SetId(id);
-        RecordingGroup* held = screen.get();
+        RecordingScreen* held = screen.get();
         manager->AddLoadedScreen(std::move(screen));
         return held;
     }

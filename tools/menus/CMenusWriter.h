@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Menu/CMenuScreen.h"
+#include "Objects/ComponentRecord.h"
+#include "tools/level/CLevelContainerWriter.h"
+
+#include <cstdint>
+#include <string>
+
+// Writes small menu containers ("menus.lvc"): the level container framing with the record count the
+// manager reads before the records, screens, 2-D screens and widget records from their templates.
+class CMenusWriter {
+public:
+    static constexpr int32_t kKindLevelProperties = 58;
+    static constexpr int32_t kKindScreen2d = 31011;
+
+    explicit CMenusWriter(bool dictionary = true) : m_container(dictionary) {}
+
+    // A screen with that id: no sprites, no script, no overlay unless given.
+    CMenusWriter& AddScreen(int32_t id, int32_t overlayScreenId = -1, const std::string& script = {});
+    CMenusWriter& AddScreen(const CTemplateSimpleScreen& screen);
+    CMenusWriter& AddScreen2d(int32_t id);
+    // A widget record of that kind written from its template (MenuTemplate.h).
+    template <class Template> CMenusWriter& AddWidget(int32_t kind, const Template& widget) {
+        m_container.AddBody(kind, [&widget](CDataStream& stream) { record::Write(stream, widget); });
+        return *this;
+    }
+    // A record of that kind with the body the function writes (none for a bare kind).
+    CMenusWriter& AddRaw(int32_t kind, const std::function<void(CDataStream&)>& body = {});
+    // The level properties record whose script runs as the chunk "menu".
+    CMenusWriter& AddMenuScript(int32_t id, const std::string& script);
+    // The record count written before the records (default: the number of records).
+    CMenusWriter& SetRecordCount(int32_t count);
+
+    // The file's bytes, with the end marker unless told otherwise.
+    std::string Build(bool withEndMarker = true) { return m_container.Build(withEndMarker); }
+
+private:
+    CLevelContainerWriter m_container;
+};
