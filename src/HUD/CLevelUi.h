@@ -4,6 +4,7 @@
 #include "HUD/CControlScheme.h"
 #include "HUD/CDialogueBox.h"
 #include "HUD/CHud.h"
+#include "HUD/CInGameInterface.h"
 #include "HUD/CLevelInterface.h"
 #include "HUD/CQteManager.h"
 #include "HUD/CTimedMessageQueue.h"
@@ -100,6 +101,9 @@ public:
     CButtonSpr& GetSkipButton() { return *m_skipButton; }
     const CDialogueController& GetDialogue() const { return m_dialogue; }
     const CTimedMessageQueue& GetMessageLines() const { return m_messageLines; }
+    // The in-game overlay's messages and icons of this level, and its operations on them.
+    SOverlayState& GetOverlay() { return m_overlay; }
+    CInGameInterface GetInGameInterface() { return CInGameInterface(m_overlay); }
 
 private:
     std::vector<CControlScheme*> SchemeList() const;
@@ -119,4 +123,5 @@ private:
     CDialogueController m_dialogue;
     CTimedMessageQueue m_messageLines;
     CQteManager m_qte;
+    SOverlayState m_overlay;
 };

@@ -122,6 +122,8 @@ public:
     // Empties the participant list; the participants' game objects stay their owners'.
     void ClearPlayers() { m_players.clear(); }
     bool IsPlayerActive(int32_t playerIndex) const;
+    // The participant's name; null when no slot of that index has one.
+    const char* GetPlayerNameForPlayer(int32_t playerIndex) const override;
     // The participant whose game object it is, or null.
     MpPlayer* GetMpPlayerForObject(const CGameObject* object);
     // This device's participant, or null.
