@@ -2,6 +2,8 @@
 
 #include "HUD/OverlayEntries.h"
 
+#include "vantor/core/vector3d.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -40,6 +42,10 @@ public:
     // Ages the head of the list (and the second chat entry) faster the longer the queue is, and lets at most
     // the head leave.
     static void AgeEntryList(OverlayEntryList& list, int32_t elapsedMs, int32_t area);
+
+    // Shows a world target (a waypoint, a tracked object) with its distance from the local player: at its place
+    // on screen, or pinned to the screen edge toward it when it is off screen or behind the camera.
+    static void DrawTargetMarker(const vantor::core::vector3df& target);
 
 private:
     // Game actions and notices overtake the queued entries of lower rank; the head is never overtaken.

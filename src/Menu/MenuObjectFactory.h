@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Menu/IMenuObject.h"
+
 #include <cstdint>
 #include <typeinfo>
-
-class IMenuObject;
 
 // The menu objects that the factory (CMenuManager::CreateMenuObject) builds by record kind. Each widget
 // registers its class for its kind through RegisterMenuObjects (RegisterMenuObjects.h) as it is built;

@@ -2,6 +2,7 @@
 #include "HUD/CSpriteManager.h"
 #include "HUD/CheckedFormat.h"
 #include "HUD/LayoutScale.h"
+#include "HUD/TargetMarker.h"
 #include "HudTestSupport.h"
 #include "Multiplayer/GameMpManager.h"
 
@@ -192,6 +193,48 @@ TEST_F(InGameInterfaceTest, OnSmallScreensActionsWaitForTheSignatures) {
         overlay.UpdateMessages(500);
         EXPECT_EQ(state.actions.front().timeLeftMs, ages ? 2000 : 2500) << height;
     }
+}
+
+TEST(TargetMarker, PinsToTheEdgeTowardTheTarget) {
+    STargetMarkerSizes sizes;
+    sizes.screenWidth = 480;
+    sizes.screenHeight = 320;
+    sizes.markerWidth = 32;
+    sizes.markerHeight = 32;
+    sizes.leftWidth = 20;
+    sizes.rightWidth = 22;
+    sizes.topHeight = 18;
+    sizes.bottomHeight = 24;
+    sizes.lineHeight = 16;
+    const struct {
+        int32_t x, y;
+        STargetMarkerPlace expected;
+    } cases[] = {
+        {240, 160, {226, 240, 160, 240, 139, 0x42}}, // straight ahead
+        {100, 100, {226, 100, 100, 100, 79, 0x42}},
+        {-500, 160, {222, 0, 160, 20, 160, 0x21}},   // left at mid height keeps its height
+        {-240, 40, {222, 0, 104, 20, 104, 0x21}},    // slope 4: 160 + (16 - 240) / 4
+        {1000, 200, {223, 480, 171, 458, 171, 0x24}}, // slope 19: 160 + 224 / 19
+        {300, -100, {224, 269, 0, 269, 13, 0x12}},
+        {200, 600, {225, 227, 320, 227, 291, 0x42}},  // behind the camera: below the screen
+        {-100, 1000, {225, 182, 320, 182, 291, 0x42}}, // left, then the bottom wins
+    };
+    for (const auto& c : cases) {
+        const STargetMarkerPlace place = PlaceTargetMarker(c.x, c.y, sizes);
+        const std::vector<int32_t> got{place.frame, place.frameX, place.frameY,
+                                       place.textX, place.textY,  place.textAnchor};
+        const std::vector<int32_t> expected{c.expected.frame, c.expected.frameX, c.expected.frameY,
+                                            c.expected.textX, c.expected.textY,  c.expected.textAnchor};
+        EXPECT_EQ(got, expected) << c.x << " " << c.y;
+    }
+}
+
+TEST(TargetMarker, DistanceTextPutsABlankBeforeTheUnitInFrenchAndItalian) {
+    EXPECT_EQ(FormatTargetDistance(24.0f, true, 1, "m"), "12 m");
+    EXPECT_EQ(FormatTargetDistance(24.0f, true, 4, "m"), "12 m");
+    EXPECT_EQ(FormatTargetDistance(24.0f, true, 0, "m"), "12m");
+    EXPECT_EQ(FormatTargetDistance(10.0f, false, 0, "ft"), "16ft");
+    EXPECT_EQ(FormatTargetDistance(1.9f, true, 2, "m"), "0m");
 }
 
 } // namespace
