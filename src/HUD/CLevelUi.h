@@ -84,6 +84,13 @@ public:
                       int32_t holdMs) override;
     void AddMessageLine(int32_t textId, int32_t durationMs, int32_t wrapWidth, int32_t fontKind) override;
     void HideMessages() override;
+    void AddAnnouncement(int32_t playerIndex, int32_t textId) override {
+        GetInGameInterface().AddChatMessage(playerIndex, textId);
+    }
+    // The string id, the online value, the local value and the format argument.
+    void AddGameAction(int32_t stringId, int32_t onlineValue, int32_t localValue, int32_t formatArgument) override {
+        GetInGameInterface().AddGameAction(stringId, onlineValue, localValue, formatArgument);
+    }
 
     // Steps need the tutorial sheet in the sprite cache.
     void StartQte(std::string_view name) override;
