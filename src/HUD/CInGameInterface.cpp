@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kChatboardSheet = "Chatboard.bsprite";
 constexpr const char* kActionIconsSheet = "game_actions_icons.bsprite";
+constexpr const char* kSignatureSheet = "kill_signature.bsprite";
 
 constexpr int32_t kFontLarge = 0;
 constexpr int32_t kFontMedium = 1;
@@ -135,6 +136,31 @@ void CInGameInterface::AddKillMessage(int32_t killerId, int32_t victimId, int32_
         AddFrame(entry, kChatboardSheet, icon);
     }
     m_state.killFeed.push_back(Timed(std::move(entry), kKillLifetimeMs));
+}
+
+void CInGameInterface::AddKillSignature(int32_t killerId) {
+    GameMpManager* session = GameMpManager::Get();
+    if (session == nullptr) {
+        return;
+    }
+    // The index comes from the killer's device: one outside the table names no signature.
+    const int32_t index = session->GetSignatureFromPlayerDetails(killerId);
+    const std::vector<GameMpManager::SKillSignature>& table = session->GetKillSignatures();
+    const char* killer = session->GetPlayerNameForPlayer(killerId);
+    if (index < 0 || static_cast<size_t>(index) >= table.size() || killer == nullptr) {
+        return;
+    }
+    const GameMpManager::SKillSignature& signature = table[static_cast<size_t>(index)];
+    const ILevelHost* host = GetLevelHost();
+    SOverlayEntry entry;
+    entry.kind = E_OVERLAY_SIGNATURE;
+    AddText(entry, host != nullptr ? host->GetText(host->GetTextIdByKey(signature.nameKey.c_str())) : std::string(),
+            kFontSmall);
+    entry.values = {killerId};
+    AddText(entry, killer, kFontMedium);
+    AddFrame(entry, kSignatureSheet, 0);
+    m_state.signatures.push_back(Timed(std::move(entry), kMessageLifetimeMs));
+    session->AddVoiceQueueEntry(signature.voiceId, 0);
 }
 
 void CInGameInterface::AddChatMessage(int32_t playerId, int32_t phraseStringId) {

@@ -25,6 +25,9 @@ public:
     // A kill-feed entry; nothing when either player's name is unknown.
     void AddKillMessage(int32_t killerId, int32_t victimId, int32_t weaponId, int32_t damageKind, bool specialFlag,
                         int32_t specialKind);
+    // A signature entry for the killer of the local player, and the signature's announcer line; nothing when
+    // the killer's name is unknown or its signature is not in the session's table.
+    void AddKillSignature(int32_t killerId);
     // A chat entry with the phrase's text.
     void AddChatMessage(int32_t playerId, int32_t phraseStringId);
     // A game-action pop-up: the local value over a local connection, else the online one; the text is filled

@@ -203,6 +203,13 @@ const char* GameMpManager::GetPlayerNameForPlayer(int32_t playerIndex) const {
     return name.empty() ? nullptr : name.c_str();
 }
 
+int32_t GameMpManager::GetSignatureFromPlayerDetails(int32_t playerIndex) const {
+    if (playerIndex < 0 || static_cast<size_t>(playerIndex) >= m_players.size()) {
+        return 0;
+    }
+    return m_players[static_cast<size_t>(playerIndex)].killSignature;
+}
+
 MpPlayer* GameMpManager::GetMpPlayerForObject(const CGameObject* object) {
     if (object == nullptr) {
         return nullptr;

@@ -95,6 +95,32 @@ TEST_F(InGameInterfaceTest, KillIconFollowsTheFirstRuleThatApplies) {
     EXPECT_TRUE(state.killFeed.empty()) << "a player without a name adds nothing";
 }
 
+TEST_F(InGameInterfaceTest, KillSignatureShowsTheKillersSignatureAndQueuesItsLine) {
+    session.SetKillSignatures({{"STR_SIG_SKULL", 70}, {"STR_SIG_STAR", 71}});
+    texts.ids["STR_SIG_STAR"] = 1900;
+    texts.table = ILevelHost::kLevelTextTable; // where this host looks keys up
+    texts.texts[{ILevelHost::kLevelTextTable, 1900}] = "Star";
+    session.GetPlayer(1).killSignature = 1;
+    overlay.AddKillSignature(1);
+    ASSERT_EQ(state.signatures.size(), 1u);
+    const STimedOverlayEntry& shown = state.signatures.front();
+    EXPECT_EQ(shown.entry.kind, E_OVERLAY_SIGNATURE);
+    EXPECT_EQ(shown.entry.texts, (std::vector<std::string>{"Star", "Bob"}));
+    EXPECT_EQ(shown.entry.frames, std::vector<int32_t>{0});
+    EXPECT_EQ(shown.entry.values, std::vector<int32_t>{1});
+    EXPECT_EQ(shown.timeLeftMs, 3000);
+    EXPECT_EQ(session.GetVoiceQueue(), (std::vector<std::pair<int32_t, int32_t>>{{71, 0}}));
+
+    // An unknown killer, or a signature index from the killer's device outside the table, adds nothing.
+    session.GetPlayer(2).killSignature = 5;
+    session.GetPlayer(0).killSignature = -3;
+    for (const int32_t killer : {9, 2, 0}) {
+        overlay.AddKillSignature(killer);
+    }
+    EXPECT_EQ(state.signatures.size(), 1u);
+    EXPECT_EQ(session.GetVoiceQueue().size(), 1u);
+}
+
 TEST_F(InGameInterfaceTest, EntriesOfUncachedSheetsHoldNullSprites) {
     overlay.AddAchievementNotice(1800, -1);
     overlay.AddChatMessage(2, 1600);
