@@ -4,6 +4,7 @@
 #include "HUD/CControlScheme.h"
 #include "HUD/CDialogueBox.h"
 #include "HUD/CHud.h"
+#include "HUD/CInGameInterface.h"
 #include "HUD/CLevelInterface.h"
 #include "HUD/CQteManager.h"
 #include "HUD/CTimedMessageQueue.h"
@@ -83,6 +84,13 @@ public:
                       int32_t holdMs) override;
     void AddMessageLine(int32_t textId, int32_t durationMs, int32_t wrapWidth, int32_t fontKind) override;
     void HideMessages() override;
+    void AddAnnouncement(int32_t playerIndex, int32_t textId) override {
+        GetInGameInterface().AddChatMessage(playerIndex, textId);
+    }
+    // The string id, the online value, the local value and the format argument.
+    void AddGameAction(int32_t stringId, int32_t onlineValue, int32_t localValue, int32_t formatArgument) override {
+        GetInGameInterface().AddGameAction(stringId, onlineValue, localValue, formatArgument);
+    }
 
     // Steps need the tutorial sheet in the sprite cache.
     void StartQte(std::string_view name) override;
@@ -100,6 +108,9 @@ public:
     CButtonSpr& GetSkipButton() { return *m_skipButton; }
     const CDialogueController& GetDialogue() const { return m_dialogue; }
     const CTimedMessageQueue& GetMessageLines() const { return m_messageLines; }
+    // The in-game overlay's messages and icons of this level, and its operations on them.
+    SOverlayState& GetOverlay() { return m_overlay; }
+    CInGameInterface GetInGameInterface() { return CInGameInterface(m_overlay); }
 
 private:
     std::vector<CControlScheme*> SchemeList() const;
@@ -119,4 +130,5 @@ private:
     CDialogueController m_dialogue;
     CTimedMessageQueue m_messageLines;
     CQteManager m_qte;
+    SOverlayState m_overlay;
 };

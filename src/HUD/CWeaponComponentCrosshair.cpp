@@ -59,13 +59,14 @@ void CWeaponComponent::DrawCrosshair(const THitRecord& aim, bool enemyFlag, cons
     int32_t x = width / 2;
     int32_t y = height / 2;
     if (auto* scene = dynamic_cast<CVeskSceneManager*>(GetSceneManager())) {
-        vantor::core::vector2df screen;
-        if (scene->ProjectToScreen(aimPoint, screen)) {
-            if (screen.X != -1.0f) {
-                x = static_cast<int32_t>(screen.X);
+        int32_t screenX = -1;
+        int32_t screenY = -1;
+        if (scene->ProjectToScreen(aimPoint, screenX, screenY)) {
+            if (screenX != -1) {
+                x = screenX;
             }
-            if (screen.Y != -1.0f) {
-                y = static_cast<int32_t>(screen.Y);
+            if (screenY != -1) {
+                y = screenY;
             }
         }
     }

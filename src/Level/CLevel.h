@@ -210,10 +210,10 @@ public:
 
     // --- Session notices ----------------------------------------------------------------------------------
 
-    // A chat line or announcement of the session: the interface plays the text's announcer line and shows
-    // it for 3000 ms among the game-action notices.
+    // A chat phrase of the player: a chat entry of the in-game overlay.
     void PostChatMessage(int32_t playerIndex, int32_t textId);
-    // A game-action pop-up, shown only when the player is the local one and the match runs.
+    // A game-action pop-up (string id, online value, local value, format argument), shown only when the player
+    // is the local one and the match runs.
     void AddLocalGameAction(int32_t a, int32_t b, int32_t c, int32_t d, int32_t playerIndex);
 
     // The restart, continue and reset to a checkpoint, all carried out by the level's CLevelRestart.

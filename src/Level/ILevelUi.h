@@ -143,8 +143,7 @@ public:
     virtual void HideMessages() {}
     // One message line of the level's message list.
     virtual void AddMessageLine(int32_t textId, int32_t durationMs, int32_t wrapWidth, int32_t fontKind) = 0;
-    // A session's announcement or chat line of the player: the text's announcer line plays and the text shows
-    // for 3000 ms among the game-action notices. The session's overlay comes with the multiplayer interface.
+    // A chat phrase of the player: a chat entry of the in-game overlay, shown for 3000 ms.
     virtual void AddAnnouncement(int32_t /*playerIndex*/, int32_t /*textId*/) {}
     // A game-action pop-up of the local player (its four values as the session gives them).
     virtual void AddGameAction(int32_t /*a*/, int32_t /*b*/, int32_t /*c*/, int32_t /*d*/) {}

@@ -195,6 +195,21 @@ bool GameMpManager::IsPlayerActive(int32_t playerIndex) const {
            m_players[static_cast<size_t>(playerIndex)].active;
 }
 
+const char* GameMpManager::GetPlayerNameForPlayer(int32_t playerIndex) const {
+    if (playerIndex < 0 || static_cast<size_t>(playerIndex) >= m_players.size()) {
+        return nullptr;
+    }
+    const std::string& name = m_players[static_cast<size_t>(playerIndex)].name;
+    return name.empty() ? nullptr : name.c_str();
+}
+
+int32_t GameMpManager::GetSignatureFromPlayerDetails(int32_t playerIndex) const {
+    if (playerIndex < 0 || static_cast<size_t>(playerIndex) >= m_players.size()) {
+        return 0;
+    }
+    return m_players[static_cast<size_t>(playerIndex)].killSignature;
+}
+
 MpPlayer* GameMpManager::GetMpPlayerForObject(const CGameObject* object) {
     if (object == nullptr) {
         return nullptr;

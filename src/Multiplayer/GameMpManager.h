@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -122,6 +123,8 @@ public:
     // Empties the participant list; the participants' game objects stay their owners'.
     void ClearPlayers() { m_players.clear(); }
     bool IsPlayerActive(int32_t playerIndex) const;
+    // The participant's name; null when no slot of that index has one.
+    const char* GetPlayerNameForPlayer(int32_t playerIndex) const override;
     // The participant whose game object it is, or null.
     MpPlayer* GetMpPlayerForObject(const CGameObject* object);
     // This device's participant, or null.
@@ -583,6 +586,16 @@ public:
     void SetManagerData(int32_t templateId, int32_t typeId, IComponentData* data);
     IComponentData* GetManagerData(int32_t templateId, int32_t typeId) const;
 
+    // The kill signatures a killer shows its victim: the name's string key and the announcer line.
+    struct SKillSignature {
+        std::string nameKey;
+        int32_t voiceId = 0;
+    };
+    void SetKillSignatures(std::vector<SKillSignature> signatures) { m_killSignatures = std::move(signatures); }
+    const std::vector<SKillSignature>& GetKillSignatures() const { return m_killSignatures; }
+    // The player's kill-signature index; 0 for a player the session does not know.
+    int32_t GetSignatureFromPlayerDetails(int32_t playerIndex) const;
+
     // Profile values that the settings file carries.
     int32_t GetSelectedKillSignature() const { return m_selectedKillSignature; }
     void SetSelectedKillSignature(int32_t signature) { m_selectedKillSignature = signature; }
@@ -680,6 +693,7 @@ private:
     IComponentData* m_tableData[kTableSlotCount] = {};
     std::vector<std::pair<std::pair<int32_t, int32_t>, IComponentData*>> m_managerData;
     int32_t m_selectedKillSignature = 0;
+    std::vector<SKillSignature> m_killSignatures;
     int32_t m_profileOption = 0;
     bool m_launchPending = false;
     int32_t m_startMode = 0;

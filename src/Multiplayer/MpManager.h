@@ -25,6 +25,8 @@ public:
     virtual void UpdateTransport() {}
     // This device's player id, -1 when none.
     int32_t GetMyPlayerId() const { return m_myPlayerId; }
+    // The name the player goes by in the session; null for a player the session does not know.
+    virtual const char* GetPlayerNameForPlayer(int32_t /*playerId*/) const { return nullptr; }
 
     // The GetTimeMs time at which the session clock was synchronised; times devices exchange are
     // GetTimeMs minus it.

@@ -4,6 +4,7 @@
 #include "Objects/CHandleTable.h"
 
 #include <cstdint>
+#include <string>
 
 class CGameObject;
 
@@ -18,6 +19,10 @@ struct MpPlayer {
     bool active = false;
     CGameObject* gameObject = nullptr;
     int32_t team = 0;
+    // The name the participant goes by in the session; empty until it is known.
+    std::string name;
+    // The kill signature its victims see, as its device announced it.
+    int8_t killSignature = 0;
     // The id of the flag object it carries; below 1: none.
     int32_t carriedFlagId = 0;
     // The vehicle it is linked to; 0: none.

@@ -115,8 +115,10 @@ void CLensFlareComponent::Update(int elapsedMs) {
 
     float f1 = 0.0f;
     float f2 = 0.0f;
-    vantor::core::vector2df screen(-1.0f, -1.0f);
-    const bool inFront = scene->ProjectToScreen(m_sunGlow->getAbsolutePosition(), screen);
+    int32_t screenX = -1;
+    int32_t screenY = -1;
+    const bool inFront = scene->ProjectToScreen(m_sunGlow->getAbsolutePosition(), screenX, screenY);
+    const vantor::core::vector2df screen(static_cast<float>(screenX), static_cast<float>(screenY));
     const vantor::video::IVideoDriver* driver = scene->getVideoDriver();
     const vantor::video::IRenderTarget* target = driver != nullptr ? driver->getCurrentRenderTarget() : nullptr;
     if (target != nullptr) {

@@ -395,13 +395,14 @@ void CPlayerJeepComponent::Update(int elapsedMs) {
     const vector3df cameraPosition = m_cameraScene ? m_cameraScene->getAbsolutePosition() : m_owner->GetPosition();
     m_aimPoint = m_pick.object != nullptr ? m_pick.point : cameraPosition + m_cameraForward * kAimDistance;
     UpdateGun();
-    vantor::core::vector2df screen;
+    int32_t screenX = 0;
+    int32_t screenY = 0;
     const CVeskSceneManager* scene = GetVeskSceneManager();
-    if (scene != nullptr && scene->ProjectToScreen(m_aimPoint, screen)) {
+    if (scene != nullptr && scene->ProjectToScreen(m_aimPoint, screenX, screenY)) {
         m_crosshairX = static_cast<int32_t>(static_cast<float>(m_crosshairX) +
-                                            (screen.X - static_cast<float>(m_crosshairX)) * kJeepCrosshairFollow);
+                                            static_cast<float>(screenX - m_crosshairX) * kJeepCrosshairFollow);
         m_crosshairY = static_cast<int32_t>(static_cast<float>(m_crosshairY) +
-                                            (screen.Y - static_cast<float>(m_crosshairY)) * kJeepCrosshairFollow);
+                                            static_cast<float>(screenY - m_crosshairY) * kJeepCrosshairFollow);
     }
     m_crosshairColor = m_pick.object != nullptr ? kJeepCrosshairOnTarget : kJeepCrosshairNoTarget;
     // The picked object is not kept past the frame: it may go back to its pool before the next one.

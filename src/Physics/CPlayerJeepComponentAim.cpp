@@ -5,7 +5,7 @@
 #include "Objects/CGameObject.h"
 #include "Physics/CVehicleCarComponent.h"
 #include "Player/CWeaponComponent.h"
-#include "Render/ScreenPointToRay.h"
+#include "Render/CVeskSceneManager.h"
 
 #include "vantor/scene/ICameraSceneNode.h"
 
@@ -57,12 +57,16 @@ void CPlayerJeepComponent::PickTarget() {
     m_pick = THitRecord();
     const CLevel* level = GetLevel();
     const CVehicleCarComponent* car = GetVehicle();
-    auto* camera = dynamic_cast<vantor::scene::ICameraSceneNode*>(m_cameraScene.get());
-    if (level == nullptr || car == nullptr || camera == nullptr || !m_cameraTarget) {
+    vantor::Ptr<vantor::scene::ICameraSceneNode> camera(
+        dynamic_cast<vantor::scene::ICameraSceneNode*>(m_cameraScene.get()));
+    const CVeskSceneManager* scene = GetVeskSceneManager();
+    if (level == nullptr || car == nullptr || !camera || scene == nullptr || !m_cameraTarget) {
         return;
     }
     const auto corner = [&](int32_t x, int32_t y) {
-        return ScreenPointToRay({static_cast<float>(x), static_cast<float>(y)}, camera);
+        line3df ray;
+        scene->GetRayFromScreenPoint(ray, {x, y}, camera);
+        return ray;
     };
     const line3df corners[4] = {corner(m_aimRect[0], m_aimRect[1]), corner(m_aimRect[2], m_aimRect[1]),
                                 corner(m_aimRect[0], m_aimRect[3]), corner(m_aimRect[2], m_aimRect[3])};

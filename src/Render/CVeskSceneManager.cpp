@@ -591,33 +591,6 @@ void CVeskSceneManager::ClearLightLists() {
     m_cameraList.clear();
 }
 
-bool CVeskSceneManager::ProjectToScreen(const vector3df& point, vantor::core::vector2df& screen) const {
-    const Ptr<ICameraSceneNode>& camera = getActiveCamera();
-    vantor::video::IVideoDriver* driver = getVideoDriver();
-    const vantor::video::IRenderTarget* target = driver != nullptr ? driver->getCurrentRenderTarget() : nullptr;
-    if (!camera || target == nullptr) {
-        return false;
-    }
-    vantor::core::matrix4 m;
-    vantor::core::matrix4::setProduct(m, camera->getProjectionMatrix(), camera->getViewMatrix());
-    const double clipX = double(m[0]) * point.X + double(m[4]) * point.Y + double(m[8]) * point.Z + m[12];
-    const double clipY = double(m[1]) * point.X + double(m[5]) * point.Y + double(m[9]) * point.Z + m[13];
-    const double clipW = double(m[3]) * point.X + double(m[7]) * point.Y + double(m[11]) * point.Z + m[15];
-    if (clipW < 0.0) {
-        return false;
-    }
-    // A point in the camera plane is divided by 1.
-    const double scale = clipW != 0.0 ? 1.0 / clipW : 1.0;
-    const vantor::core::rect<int>& viewport = target->getViewport();
-    const int halfWidth = (viewport.LowerRightCorner.X - viewport.UpperLeftCorner.X) / 2;
-    const int halfHeight = (viewport.LowerRightCorner.Y - viewport.UpperLeftCorner.Y) / 2;
-    // Rounded half up and cut toward zero, in doubles: a point near the camera plane lands far outside the
-    // viewport, but never beyond what a number holds.
-    screen.X = static_cast<float>(halfWidth + std::trunc(halfWidth * clipX * scale + 0.5));
-    screen.Y = static_cast<float>(halfHeight - std::trunc(halfHeight * clipY * scale + 0.5));
-    return true;
-}
-
 // --- Globals -----------------------------------------------------------------------------------------
 
 CVeskSceneManager* GetVeskSceneManager() {

@@ -5,9 +5,11 @@
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/CMatrix4.h"
 #include "vantor/core/aabbox3d.h"
+#include "vantor/core/line3d.h"
 #include "vantor/core/vector2d.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/scene/CSceneManager.h"
+#include "vantor/scene/ICameraSceneNode.h"
 #include "vantor/scene/ISceneNode.h"
 #include "vantor/scene/SSceneNodeEntries.h"
 #include "vantor/scene/SViewFrustum.h"
@@ -84,9 +86,19 @@ public:
     void Clear();
     // Empties the camera list.
     void ClearLightLists();
-    // The point's position in the current viewport in pixels, from its top-left corner with y downward; false,
-    // with screen untouched, when the point lies behind the camera (or there is no camera or viewport).
-    bool ProjectToScreen(const vantor::core::vector3df& point, vantor::core::vector2df& screen) const;
+    // The point's position in the current viewport in pixels, from its top-left corner with y downward, seen by
+    // the camera (the active one when null). False with (-1, -1) when there is no camera or viewport, or when the
+    // point lies behind the camera and allowBehind is off; with it on, such a point lands mirrored left to right
+    // below the screen's bottom (y at least 1.5 heights), so that edge markers point downward.
+    bool ProjectToScreen(const vantor::core::vector3df& point, int32_t& x, int32_t& y,
+                         const vantor::Ptr<vantor::scene::ICameraSceneNode>& camera = nullptr,
+                         bool allowBehind = false) const;
+    // The line through a screen point (pixels from the viewport's top-left corner, y downward) from the camera
+    // to the far plane, found from the far corners of the camera's frustum; an orthogonal camera starts it on
+    // the camera plane below the point. A null camera takes the active one and leaves it in camera. The zero
+    // line when there is no camera or viewport.
+    void GetRayFromScreenPoint(vantor::core::line3df& line, const vantor::core::vector2d<int32_t>& point,
+                               vantor::Ptr<vantor::scene::ICameraSceneNode>& camera) const;
 
     // The game's list renderer: as the engine's, but every entry's material gets the entry's light parameters
     // (UpdateLights) right before the entry is drawn.

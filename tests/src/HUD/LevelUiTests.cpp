@@ -390,3 +390,18 @@ TEST_F(LevelUiTest, TheHitMarkerStandsAtTheScreensCentre) {
     EXPECT_EQ(level->GetHitMarker().amount, 30.0f);
     EXPECT_EQ(level->GetHitMarker().x, 240);
 }
+
+// A chat phrase posted to the level becomes an entry of the level's overlay; outside a multiplayer game the
+// overlay's messages do not age.
+TEST_F(LevelUiTest, ChatPhrasesReachTheLevelsOverlay) {
+    LevelTextHost host;
+    host.texts[{ILevelHost::kMainTextTable, 1600}] = "Cover me";
+    level->CreateInterfaces();
+    level->PostChatMessage(2, 1600);
+    ASSERT_EQ(Ui().GetOverlay().chat.size(), 1u);
+    const STimedOverlayEntry& chat = Ui().GetOverlay().chat.front();
+    EXPECT_EQ(chat.entry.texts, std::vector<std::string>{"Cover me"});
+    EXPECT_EQ(chat.entry.values, std::vector<int32_t>{2});
+    level->Update(500);
+    EXPECT_EQ(Ui().GetOverlay().chat.front().timeLeftMs, 3000);
+}

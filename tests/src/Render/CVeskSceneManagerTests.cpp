@@ -5,14 +5,19 @@
 #include "SceneFrameTestScene.h"
 
 #include "Device/DeviceOptions.h"
-#include "Render/ScreenPointToRay.h"
 
 #include "vantor/video/CGlobalMaterialParameterManager.h"
 #include "vantor/video/IRenderTarget.h"
 
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/ext/matrix_projection.hpp>
+#include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -345,48 +350,101 @@ TEST(VeskSceneManagerCamera, ProjectToScreenUsesTheViewportCentreAndRoundsHalfUp
     scene.camera->recalculateViewMatrix();
     const struct {
         vector3df point;
-        bool inFront;
-        vantor::core::vector2df expected;
+        bool allowBehind;
+        bool written;
+        int32_t x, y;
     } cases[] = {
-        {{0, 0, 10}, true, {50, 50}},
-        {{2, 1, 10}, true, {41, 45}},   // (-0.2, 0.1): 50 + trunc(-9.5), 50 - trunc(5.5)
-        {{1, 0, 0}, true, {1, 50}},     // in the camera plane: w = 0 is divided by 1
-        {{0, 0, -10}, false, {-7, -7}}, // behind the camera: untouched
+        {{0, 0, 10}, false, true, 50, 50},
+        {{2, 1, 10}, false, true, 41, 45},    // (-0.2, 0.1): 50 + trunc(-9.5), 50 - trunc(5.5)
+        {{1, 0, 0}, false, true, 1, 50},      // in the camera plane: w = 0 is divided by 1
+        {{1, 0, 5e-7f}, false, true, 1, 50},  // just in front of it too
+        {{0, 0, -10}, false, false, -1, -1},  // behind the camera
+        {{2, 1, -10}, true, true, 40, 155},   // behind, allowed: mirrored, below 1.5 heights
+        {{2, -1, -10}, true, true, 40, 155},  // the height's sign is dropped
+        {{0, 0, -10}, true, true, 50, 150},
     };
     for (const auto& c : cases) {
-        vantor::core::vector2df screen(-7, -7);
-        EXPECT_EQ(scene.manager->ProjectToScreen(c.point, screen), c.inFront) << c.point.X << " " << c.point.Z;
-        EXPECT_EQ(screen.X, c.expected.X) << c.point.X << " " << c.point.Z;
-        EXPECT_EQ(screen.Y, c.expected.Y) << c.point.X << " " << c.point.Z;
+        int32_t x = 7;
+        int32_t y = 7;
+        EXPECT_EQ(scene.manager->ProjectToScreen(c.point, x, y, nullptr, c.allowBehind), c.written)
+            << c.point.X << " " << c.point.Y << " " << c.point.Z;
+        EXPECT_EQ(x, c.x) << c.point.X << " " << c.point.Y << " " << c.point.Z;
+        EXPECT_EQ(y, c.y) << c.point.X << " " << c.point.Y << " " << c.point.Z;
     }
-    // Just in front of the camera plane a point lands far outside the viewport, as a number.
-    vantor::core::vector2df screen;
-    ASSERT_TRUE(scene.manager->ProjectToScreen({1, 0, 1e-30f}, screen));
-    EXPECT_LT(screen.X, -1e30f);
-    EXPECT_EQ(screen.Y, 50.0f);
+    // Beyond 0.000001 the depth divides: far outside the viewport, and held within an int's range.
+    int32_t x = 7;
+    int32_t y = 7;
+    ASSERT_TRUE(scene.manager->ProjectToScreen({1, 0, 2e-6f}, x, y));
+    EXPECT_LT(x, -1000000);
+    ASSERT_TRUE(scene.manager->ProjectToScreen({1e30f, 0, 1}, x, y));
+    EXPECT_EQ(x, -std::numeric_limits<int32_t>::max());
+    // A camera handed in is used instead of the active one; with none at all nothing is written.
+    const vantor::Ptr<vantor::scene::CCameraSceneNode> side(
+        new vantor::scene::CCameraSceneNode(3, {0, 0, 0}, {1, 0, 0}));
+    side->setFovy(std::numbers::pi_v<float> / 2);
+    side->setAspect(1.0f);
+    side->recalculateViewMatrix();
+    ASSERT_TRUE(scene.manager->ProjectToScreen({10, 0, 0}, x, y, side));
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 50);
+    scene.manager->setActiveCamera(nullptr);
+    EXPECT_FALSE(scene.manager->ProjectToScreen({0, 0, 10}, x, y, nullptr, true));
+    EXPECT_EQ(x, -1);
+    EXPECT_EQ(y, -1);
 }
 
-TEST(VeskSceneManagerCamera, ScreenPointToRayRunsFromTheCameraBackThroughTheProjectedPoint) {
+// The ray's end against GLM's unproject of the same pixel onto the far plane.
+TEST(VeskSceneManagerCamera, GetRayFromScreenPointMeetsTheFarPlaneWhereGlmUnprojects) {
     FrameScene scene;
-    scene.driver->getCurrentRenderTarget()->setViewport({0, 0, 100, 100});
+    scene.driver->getCurrentRenderTarget()->setViewport({0, 0, 100, 50});
+    scene.camera->setAspect(2.0f);
+    scene.camera->setPosition({3, 1, -2});
+    scene.camera->setTarget({5, 2, 10});
+    scene.camera->updateAbsolutePositionTree(false);
     scene.camera->recalculateViewMatrix();
-    const vantor::core::rect<int> viewport = scene.driver->getCurrentRenderTarget()->getViewport();
+    const glm::mat4 view = glm::make_mat4(scene.camera->getViewMatrix().M);
+    const glm::mat4 projection = glm::make_mat4(scene.camera->getProjectionMatrix().M);
     const vector3df eye = scene.camera->getAbsolutePosition();
-    for (const vector3df& point :
-         {vector3df(0, 0, 10), vector3df(3, -2, 20), vector3df(-5, 4, 8), vector3df(8, 7, 9)}) {
-        vantor::core::vector2df screen;
-        ASSERT_TRUE(scene.manager->ProjectToScreen(point, screen));
-        const vantor::core::line3df ray = ScreenPointToRay(screen, *scene.camera, viewport);
+    for (const vantor::core::vector2di pixel : {vantor::core::vector2di(50, 25), vantor::core::vector2di(0, 0),
+                                                vantor::core::vector2di(85, 10), vantor::core::vector2di(15, 45)}) {
+        vantor::Ptr<vantor::scene::ICameraSceneNode> camera;
+        vantor::core::line3df ray;
+        scene.manager->GetRayFromScreenPoint(ray, pixel, camera);
+        EXPECT_EQ(camera.get(), scene.camera.get()) << "the active camera is handed back";
         EXPECT_EQ(ray.start, eye);
-        // The projection rounds to whole pixels: the ray passes within a pixel's width of the point.
-        vector3df along = ray.getVector();
-        along.normalize();
-        const vector3df offset = point - eye;
-        const vector3df miss = offset - along * offset.dotProduct(along);
-        EXPECT_LT(miss.getLength(), 0.05f * offset.getLength()) << point.X << " " << point.Y;
-        EXPECT_GT(offset.dotProduct(along), 0.0f) << "in front of the camera";
+        const glm::vec3 far = glm::unProject(glm::vec3(pixel.X, 50 - pixel.Y, 1.0f), view, projection,
+                                             glm::vec4(0, 0, 100, 50));
+        const float tolerance = 1e-4f * glm::length(far - glm::vec3(eye.X, eye.Y, eye.Z));
+        EXPECT_NEAR(ray.end.X, far.x, tolerance) << pixel.X << " " << pixel.Y;
+        EXPECT_NEAR(ray.end.Y, far.y, tolerance) << pixel.X << " " << pixel.Y;
+        EXPECT_NEAR(ray.end.Z, far.z, tolerance) << pixel.X << " " << pixel.Y;
     }
-    EXPECT_EQ(ScreenPointToRay({10, 10}, *scene.camera, {0, 0, 0, 0}), vantor::core::line3df()) << "no viewport";
+
+    // An orthogonal camera starts the ray on the camera plane, straight behind the pixel.
+    vantor::Ptr<vantor::scene::ICameraSceneNode> camera(scene.camera);
+    const glm::mat4 ortho = glm::ortho(-20.0f, 20.0f, -10.0f, 10.0f, 1.0f, 50.0f);
+    vantor::core::matrix4 orthoMatrix;
+    std::copy(glm::value_ptr(ortho), glm::value_ptr(ortho) + 16, orthoMatrix.M);
+    scene.camera->setProjectionMatrix(orthoMatrix, true);
+    scene.camera->recalculateViewMatrix();
+    vantor::core::line3df ray;
+    scene.manager->GetRayFromScreenPoint(ray, {85, 10}, camera);
+    const glm::vec3 near = glm::unProject(glm::vec3(85, 40, 0.0f), view, ortho, glm::vec4(0, 0, 100, 50));
+    const glm::vec3 far = glm::unProject(glm::vec3(85, 40, 1.0f), view, ortho, glm::vec4(0, 0, 100, 50));
+    const glm::vec3 along = glm::normalize(far - near);
+    const glm::vec3 start = near - along; // the near plane lies 1 unit in front of the camera plane
+    EXPECT_NEAR(ray.start.X, start.x, 1e-3f);
+    EXPECT_NEAR(ray.start.Y, start.y, 1e-3f);
+    EXPECT_NEAR(ray.start.Z, start.z, 1e-3f);
+    EXPECT_NEAR(ray.end.X, far.x, 1e-3f);
+    EXPECT_NEAR(ray.end.Y, far.y, 1e-3f);
+    EXPECT_NEAR(ray.end.Z, far.z, 1e-3f);
+
+    scene.manager->setActiveCamera(nullptr);
+    vantor::Ptr<vantor::scene::ICameraSceneNode> none;
+    ray = vantor::core::line3df({1, 1, 1}, {2, 2, 2});
+    scene.manager->GetRayFromScreenPoint(ray, {10, 10}, none);
+    EXPECT_EQ(ray, vantor::core::line3df()) << "no camera: the zero line";
 }
 
 // A zone's frusta are current only while its own subtree draws: after the subtree draw the frame's frusta are
