@@ -57,6 +57,7 @@ void CGameplayState::EndLevel() {
 }
 
 int CGameplayState::Enter() {
+    ResetTouchListeners();
     CLevel* level = GetLevel();
     if (level != nullptr && !m_started) {
         m_started = true;
@@ -64,6 +65,9 @@ int CGameplayState::Enter() {
     }
     if (level != nullptr) {
         level->RestorePlayerPlacement();
+    }
+    if (CGame* game = GetGameIfCreated()) {
+        game->GetStateStack().MarkChanged();
     }
     return 0;
 }
@@ -73,6 +77,13 @@ void CGameplayState::Exit() {
 }
 
 void CGameplayState::Update() {
+    if (m_pendingState != nullptr) {
+        // This state and its level go here; nothing below may touch them.
+        if (CGame* game = GetGameIfCreated()) {
+            game->GetStateStack().ChangeState(m_pendingState.release(), true);
+            return;
+        }
+    }
     CLevel* level = GetLevel();
     if (level == nullptr) {
         return;
@@ -194,4 +205,5 @@ void CGameplayState::Paint() {
         }
     }
     scene->drawAll(nullptr, false, true);
+    PaintAdditiveFrames(driver, true);
 }
