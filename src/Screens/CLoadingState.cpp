@@ -6,6 +6,7 @@
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/CGame.h"
+#include "Game/GameDelegateServices.h"
 #include "Game/GameFonts.h"
 #include "GameThread/GameTime.h"
 #include "HUD/CFont.h"
@@ -19,9 +20,11 @@
 #include "Progress/CLevelCatalogue.h"
 #include "Render/CTrailManager.h"
 #include "Screens/CGameplayState.h"
+#include "Screens/LoadingTips.h"
 #include "Sound/CSoundManager.h"
 
 #include "bkf/DebugOutput.h"
+#include "bkot/TrackingManager.h"
 #include "platform/app/UIApplication.h"
 #include "vantor/CDevice.h"
 #include "vantor/scene/CSceneManager.h"
@@ -52,6 +55,10 @@ constexpr int kPromptAnchor = 66;
 constexpr int kTitleAnchor = 2;
 constexpr int kMediumFontKind = 1;
 constexpr int kSmallFontKind = 2;
+// Tracking: the campaign level played, and the first campaign play of the install.
+constexpr int32_t kTrackCampaignLevel = 28194;
+constexpr int32_t kTrackFirstCampaignPlay = 22379;
+constexpr int32_t kFirstCampaignPlayValue = 32227;
 
 int CountBits(uint32_t mask) {
     int count = 0;
@@ -107,10 +114,12 @@ int CLoadingState::Enter() {
     if (catalogue != nullptr) {
         catalogue->SetCurrentCampaignLevelByName(m_levelFile);
     }
+    m_tipTextId = 0;
     if (m_inPlace) {
         return 1;
     }
-    if (GameMpManager::IsMultiplayerGame()) {
+    if (const GameMpManager* match = GameMpManager::GetMultiplayerGame()) {
+        m_tipTextId = ChooseLoadingTip(match->GetGameMode());
         if (catalogue != nullptr) {
             const int32_t map = std::max(catalogue->FindLevelB(m_levelFile), 0);
             catalogue->SetCurrentLevel(map);
@@ -387,8 +396,25 @@ void CLoadingState::Finish() {
         return;
     }
     game->SetFrameRate(kLevelFrameRate);
+    if (!m_inPlace && !GameMpManager::IsMultiplayerGame()) {
+        TrackCampaignPlay();
+    }
     // The game-play state takes this one's place at once, and this one is gone: nothing below reads it.
     game->GetStateStack().ChangeState(new CGameplayState(std::move(m_level)), true);
+}
+
+void CLoadingState::TrackCampaignPlay() const {
+    bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance();
+    if (tracker == nullptr) {
+        return;
+    }
+    if (const int32_t value = CampaignLevelTrackingValue(m_titleTextId); value != 0) {
+        tracker->AddEvent(kTrackCampaignLevel, 0, {value});
+    }
+    if (!IsPlayedInCampaign()) {
+        tracker->AddEvent(kTrackFirstCampaignPlay, 0, {kFirstCampaignPlayValue});
+        SetPlayedInCampaign();
+    }
 }
 
 void CLoadingState::Fail() {

@@ -74,6 +74,9 @@ public:
     // The records the header announced beyond those read (negative: fewer announced).
     int32_t GetRecordEstimate() const { return m_recordEstimate; }
     bool IsContinueRequested() const { return m_continueRequested; }
+    int32_t GetTitleTextId() const { return m_titleTextId; }
+    // A match's tip text id; 0 for none.
+    int32_t GetTipTextId() const { return m_tipTextId; }
     int32_t GetBlinkMs() const { return m_blinkMs; }
     int GetDotPhase() const { return m_dotPhase; }
     const std::string& GetDescriptionText() const { return m_descriptionText; }
@@ -95,6 +98,7 @@ private:
     void HandOverPlayerAndClock();
     void WaitForStart();
     void Finish();
+    void TrackCampaignPlay() const;
     void Fail();
     void ReturnToMenus();
     void PaintProgress(int32_t width, int32_t height, int fontKind);
@@ -109,6 +113,7 @@ private:
     std::unique_ptr<CLevel> m_level;
     int32_t m_titleTextId = -1;
     int32_t m_descriptionTextId = -1;
+    int32_t m_tipTextId = 0;
     std::string m_descriptionText;
     int32_t m_recordEstimate = 0;
     int32_t m_recordsRead = 0;

@@ -3,6 +3,7 @@
 #include "Screens/CGameplayState.h"
 
 #include "Events/GameEvents.h"
+#include "Game/CGame.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
 #include "Objects/CGameObject.h"
@@ -61,6 +62,43 @@ TEST(CGameplayStateTest, APressOnTheScreenReachesTheLevel) {
     state.Exit();
     events.PostEvent(touch);
     events.Update();
+}
+
+} // namespace
+
+namespace {
+
+class MarkerState : public gxGameState {
+public:
+    explicit MarkerState(bool& entered) : m_entered(entered) {}
+    int Enter() override {
+        m_entered = true;
+        return 0;
+    }
+    void Update() override {}
+    void Paint() override {}
+
+private:
+    bool& m_entered;
+};
+
+// A pending state takes the game-play state's place at its next update, before the level runs a frame, and the
+// level ends with the state.
+TEST(CGameplayStateTest, APendingStateReplacesItAtTheNextUpdateBeforeTheLevel) {
+    CGame* game = GetGame();
+    auto* state = new CGameplayState(std::make_unique<CLevel>());
+    game->GetStateStack().PushState(state);
+    const uint32_t changes = game->GetStateStack().GetChangeCount();
+    bool entered = false;
+    auto* pending = new MarkerState(entered);
+    state->SetPendingState(pending);
+    EXPECT_EQ(game->GetStateStack().GetTop(), state);
+    game->GetStateStack().UpdateTop();
+    EXPECT_EQ(game->GetStateStack().GetTop(), pending);
+    EXPECT_TRUE(entered);
+    EXPECT_GT(game->GetStateStack().GetChangeCount(), changes);
+    EXPECT_EQ(GetLevel(), nullptr);
+    DestroyGame();
 }
 
 } // namespace

@@ -6,16 +6,20 @@
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/CGame.h"
+#include "Game/GameDelegateServices.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
 #include "Level/CTemplateZone.h"
+#include "Math/GameRandom.h"
 #include "Objects/ComponentFactory.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/RegisterComponentRecords.h"
 #include "Screens/CGameplayState.h"
+#include "Screens/LoadingTips.h"
 
 #include "bkf/DebugOutput.h"
+#include "bkot/TrackingManager.h"
 #include "platform/app/RunLoopClock.h"
 #include "tests/support/MemoryFileDevice.h"
 #include "tools/level/CLevelContainerWriter.h"
@@ -224,6 +228,83 @@ TEST(CLoadingStateCaptionTest, ALongSideOf2048UsesTheSmallFont) {
     EXPECT_EQ(CLoadingState::CaptionFontKind(2048), 2);
     EXPECT_EQ(CLoadingState::CaptionFontKind(1024), 1);
     EXPECT_EQ(CLoadingState::CaptionFontKind(2732), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Records what the loading screen tracks.
+class RecordingTracker : public bkot::TrackingManager {
+public:
+    void AddEvent(int32_t eventType, int32_t /*urgent*/, std::initializer_list<int32_t> values) override {
+        events.push_back(std::to_string(eventType));
+        for (const int32_t value : values) {
+            events.back() += " " + std::to_string(value);
+        }
+    }
+    void SaveQueues() override {}
+    std::vector<std::string> events;
+};
+
+// The first campaign level played on the install is tracked once; a section load tracks nothing.
+TEST_F(CLoadingStateTest, TheFirstCampaignPlayIsTrackedOnceAndASectionLoadTracksNothing) {
+    RecordingTracker tracker;
+    WriteLevel(1, 0);
+    const bool playedBefore = IsPlayedInCampaign();
+    const struct {
+        bool inPlace;
+        std::vector<std::string> tracked;
+    } loads[] = {
+        {true, {}},
+        {false, playedBefore ? std::vector<std::string>{} : std::vector<std::string>{"22379 32227"}},
+        {false, {}},
+    };
+    for (const auto& load : loads) {
+        tracker.events.clear();
+        auto* loading = new CLoadingState("harbour.lvc");
+        if (load.inPlace) {
+            loading->KeepPlayerPlacement({}, {}, 0);
+        }
+        loading->StartWithoutTap();
+        Push(loading);
+        RunToWait(loading);
+        Frame();
+        ASSERT_TRUE(game->GetStateStack().GetTop()->IsType(CGameplayState::kTypeId));
+        EXPECT_EQ(tracker.events, load.tracked);
+        EXPECT_EQ(IsPlayedInCampaign(), playedBefore || !load.inPlace);
+        game->GetStateStack().Clear();
+    }
+    tracker.events.clear();
+}
+
+TEST(CLoadingTipsTest, EachModeDrawsItsTipsFromTheSharedGenerator) {
+    for (uint32_t seed = 1; seed < 40; ++seed) {
+        SCOPED_TRACE(seed);
+        SetRandomSeed(seed);
+        const bool ownTip = RandomInt(10) < 3;
+        SetRandomSeed(seed);
+        const int32_t tip = ChooseLoadingTip(0);
+        EXPECT_GE(tip, ownTip ? 1441 : 1416);
+        EXPECT_LE(tip, ownTip ? 1443 : 1437);
+        SetRandomSeed(seed);
+        const int32_t matchTip = ChooseLoadingTip(7);
+        EXPECT_GE(matchTip, 1472);
+        EXPECT_LE(matchTip, 1483);
+    }
+    SetRandomSeed(5);
+    EXPECT_EQ(ChooseLoadingTip(8), 0);
+    EXPECT_EQ(GetRandomSeed(), 5u) << "no draw for a mode without tips";
+}
+
+TEST(CLoadingTipsTest, CampaignTitlesHaveTheirTrackingValues) {
+    const struct {
+        int32_t title;
+        int32_t value;
+    } cases[] = {{303, 28341}, {305, 28339}, {315, 28348}, {309, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CampaignLevelTrackingValue(c.title), c.value) << c.title;
+    }
 }
 
 } // namespace
