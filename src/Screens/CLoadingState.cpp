@@ -10,7 +10,9 @@
 #include "Game/GameFonts.h"
 #include "GameThread/GameTime.h"
 #include "HUD/CFont.h"
+#include "HUD/CSprite.h"
 #include "HUD/CSpriteManager.h"
+#include "HUD/SpriteClipRect.h"
 #include "Level/CLevel.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CDecalManager.h"
@@ -85,7 +87,16 @@ CLoadingState::CLoadingState(std::string levelFile, uint32_t levelSplitMask, int
       m_startSpawnPoint(startSpawnPoint) {}
 
 // The receiver's own destructor takes it off the event manager.
-CLoadingState::~CLoadingState() = default;
+CLoadingState::~CLoadingState() {
+    UnloadPicture();
+}
+
+void CLoadingState::UnloadPicture() {
+    if (CSpriteManager* sprites = CSpriteManager::Get(); sprites != nullptr && m_picture != nullptr) {
+        sprites->UnloadSpriteObject(m_picture);
+    }
+    m_picture = nullptr;
+}
 
 void CLoadingState::KeepPlayerPlacement(const vantor::core::vector3df& position,
                                         const vantor::core::quaternion& rotation, int32_t weapon) {
@@ -126,7 +137,16 @@ int CLoadingState::Enter() {
             m_titleTextId = catalogue->GetLevelNameId(map);
         }
     } else if (catalogue != nullptr) {
-        m_titleTextId = catalogue->GetLevelNameIdA(catalogue->GetCurrentCampaignLevel());
+        const int32_t level = catalogue->GetCurrentCampaignLevel();
+        m_titleTextId = catalogue->GetLevelNameIdA(level);
+        if (level >= 0 && level < catalogue->GetCampaignLevelCount()) {
+            m_pictureFile = std::string("LOADING_") + catalogue->GetLoadingNameA(level).c_str() + ".bsprite";
+        }
+    }
+    // A missing picture leaves only the picture out.
+    if (CSpriteManager* sprites = CSpriteManager::Get(); sprites != nullptr && !m_pictureFile.empty()) {
+        sprites->LoadSprite(m_pictureFile.c_str(), false, true, 0, -1);
+        m_picture = sprites->GetSprite(m_pictureFile.c_str());
     }
     return 1;
 }
@@ -391,6 +411,7 @@ void CLoadingState::Finish() {
     if (CSoundManager* sound = CSoundManager::Get()) {
         sound->StopAllSounds();
     }
+    UnloadPicture();
     CGame* game = GetGameIfCreated();
     if (game == nullptr) {
         return;
@@ -454,11 +475,15 @@ void CLoadingState::Paint() {
             width = target->getViewport().getWidth();
             height = target->getViewport().getHeight();
         }
-        if (m_inPlace) {
+        // Black under the caption, and where the picture is missing.
+        if (m_inPlace || m_picture == nullptr) {
             driver->setClearColor(vantor::video::SColor(0xFF000000u));
             driver->clearBuffers(vantor::video::ECB_COLOR);
         }
         driver->beginScene2D();
+    }
+    if (!m_inPlace) {
+        PaintPicture(width, height);
     }
     if (m_inPlace || !IsLoaded()) {
         PaintProgress(width, height, m_inPlace ? kMediumFontKind : CaptionFontKind(ScreenWidth));
@@ -480,6 +505,28 @@ void CLoadingState::Paint() {
     if (driver != nullptr) {
         driver->endScene2D();
     }
+}
+
+// The picture covers the screen, scaled uniformly and centred.
+void CLoadingState::PaintPicture(int32_t width, int32_t height) {
+    if (m_picture == nullptr) {
+        return;
+    }
+    if (!m_pictureScaled) {
+        m_pictureScaled = true;
+        m_picture->SetScale(1.0f, 1.0f);
+        m_picture->ComputeFrameBounds();
+        const int pictureWidth = std::max(m_picture->GetFrameWidth(0), 1);
+        const int pictureHeight = std::max(m_picture->GetFrameHeight(0), 1);
+        const float scale = std::max(static_cast<float>(width) / pictureWidth, static_cast<float>(height) / pictureHeight);
+        m_picture->SetScale(scale, scale);
+        m_picture->ComputeFrameBounds();
+    }
+    const SClipRect clip = SpriteClipRect;
+    SetClipRectFrom(SClipRect{0, 0, width, height});
+    m_picture->PaintFrame(0, (width - m_picture->GetFrameWidth(0)) / 2.0f, (height - m_picture->GetFrameHeight(0)) / 2.0f,
+                          0, 255);
+    SetClipRectFrom(clip);
 }
 
 // The caption with its dots, one more each painted frame, and the spinner beside it.

@@ -102,6 +102,8 @@ private:
     void Fail();
     void ReturnToMenus();
     void PaintProgress(int32_t width, int32_t height, int fontKind);
+    void PaintPicture(int32_t width, int32_t height);
+    void UnloadPicture();
 
     std::string m_levelFile;
     uint32_t m_levelSplitMask;
@@ -111,6 +113,9 @@ private:
     vantor::core::quaternion m_placementRotation;
     int32_t m_placementWeapon = 0;
     std::unique_ptr<CLevel> m_level;
+    std::string m_pictureFile;
+    CSprite* m_picture = nullptr;
+    bool m_pictureScaled = false;
     int32_t m_titleTextId = -1;
     int32_t m_descriptionTextId = -1;
     int32_t m_tipTextId = 0;

@@ -183,6 +183,18 @@ TEST_F(CLoadingStateTest, AnInPlaceLoadStartsWithoutATapAndCarriesThePlayerPlace
     EXPECT_TRUE(game->GetStateStack().GetTop()->IsType(CGameplayState::kTypeId));
 }
 
+// The caption's dots advance with every painted frame.
+TEST_F(CLoadingStateTest, TheCaptionDotsCycleWithEveryPaint) {
+    WriteLevel(1, 0);
+    CLoadingState* loading = Push(new CLoadingState("harbour.lvc"));
+    std::vector<int> phases{loading->GetDotPhase()};
+    for (int paint = 0; paint < 4; ++paint) {
+        loading->Paint();
+        phases.push_back(loading->GetDotPhase());
+    }
+    EXPECT_EQ(phases, (std::vector<int>{0, 1, 2, 3, 0}));
+}
+
 // A damaged or missing file never reaches play: one log line, the stack cleared, the menus back.
 TEST_F(CLoadingStateTest, ADamagedLevelGoesBackToTheMenus) {
     WriteLevel(2, 0);
