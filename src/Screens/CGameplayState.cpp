@@ -6,6 +6,7 @@
 #include "Game/CGame.h"
 #include "GameThread/GameThreadState.h"
 #include "Level/CLevel.h"
+#include "Level/ILevelUi.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CDecalManager.h"
 #include "Objects/CGameObject.h"
@@ -70,6 +71,23 @@ int CGameplayState::Enter() {
         game->GetStateStack().MarkChanged();
     }
     return 0;
+}
+
+void CGameplayState::Suspend() {
+    const CLevel* level = GetLevel();
+    if (ILevelUi* ui = level != nullptr ? level->GetUi() : nullptr) {
+        ui->PushControlsState();
+        for (int32_t role = ILevelUi::CONTROL_MOVE; role <= ILevelUi::CONTROL_POWERS; ++role) {
+            ui->EnableControl(static_cast<ILevelUi::EControlRole>(role), false);
+        }
+    }
+}
+
+void CGameplayState::Resume() {
+    const CLevel* level = GetLevel();
+    if (ILevelUi* ui = level != nullptr ? level->GetUi() : nullptr) {
+        ui->PopControlsState();
+    }
 }
 
 void CGameplayState::Exit() {

@@ -36,6 +36,10 @@ public:
     void SetPendingState(gxGameState* state) { m_pendingState.reset(state); }
     const gxGameState* GetPendingState() const { return m_pendingState.get(); }
 
+    // While covered by another screen the level's on-screen controls are off; uncovered they are as before.
+    void Suspend() override;
+    void Resume() override;
+
     // A touch's press (not its release) goes to the level.
     void OnEvent(const EventRecord* event, EventManager* sender) override;
 
