@@ -460,6 +460,7 @@ bool CGame::StartRequestedLevel() {
     }
     auto* loading = new CLoadingState(file);
     loading->EndRunOnFailure();
+    loading->StartWithoutTap();
     m_stateStack.PushState(loading);
     return true;
 }

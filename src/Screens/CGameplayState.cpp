@@ -6,6 +6,7 @@
 #include "Game/CGame.h"
 #include "GameThread/GameThreadState.h"
 #include "Level/CLevel.h"
+#include "Level/ILevelUi.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CDecalManager.h"
 #include "Objects/CGameObject.h"
@@ -57,6 +58,7 @@ void CGameplayState::EndLevel() {
 }
 
 int CGameplayState::Enter() {
+    ResetTouchListeners();
     CLevel* level = GetLevel();
     if (level != nullptr && !m_started) {
         m_started = true;
@@ -65,7 +67,27 @@ int CGameplayState::Enter() {
     if (level != nullptr) {
         level->RestorePlayerPlacement();
     }
+    if (CGame* game = GetGameIfCreated()) {
+        game->GetStateStack().MarkChanged();
+    }
     return 0;
+}
+
+void CGameplayState::Suspend() {
+    const CLevel* level = GetLevel();
+    if (ILevelUi* ui = level != nullptr ? level->GetUi() : nullptr) {
+        ui->PushControlsState();
+        for (int32_t role = ILevelUi::CONTROL_MOVE; role <= ILevelUi::CONTROL_POWERS; ++role) {
+            ui->EnableControl(static_cast<ILevelUi::EControlRole>(role), false);
+        }
+    }
+}
+
+void CGameplayState::Resume() {
+    const CLevel* level = GetLevel();
+    if (ILevelUi* ui = level != nullptr ? level->GetUi() : nullptr) {
+        ui->PopControlsState();
+    }
 }
 
 void CGameplayState::Exit() {
@@ -73,6 +95,13 @@ void CGameplayState::Exit() {
 }
 
 void CGameplayState::Update() {
+    if (m_pendingState != nullptr) {
+        // This state and its level go here; nothing below may touch them.
+        if (CGame* game = GetGameIfCreated()) {
+            game->GetStateStack().ChangeState(m_pendingState.release(), true);
+            return;
+        }
+    }
     CLevel* level = GetLevel();
     if (level == nullptr) {
         return;
@@ -194,4 +223,5 @@ void CGameplayState::Paint() {
         }
     }
     scene->drawAll(nullptr, false, true);
+    PaintAdditiveFrames(driver, true);
 }

@@ -23,13 +23,22 @@ public:
     ~CGameplayState() override;
 
     bool IsType(int typeId) const override { return typeId == kTypeId; }
-    // The level starts (CLevel::Init) the first time the state is entered.
+    // Drops the touches its controls held, starts the level (CLevel::Init) the first time it is entered, puts a
+    // carried player placement in force and marks the stack changed.
     int Enter() override;
     void Exit() override;
     void Update() override;
     // Draws the level's world through the game's scene manager from the active camera; a level without a sky
     // box to cover the screen gets a black background first.
     void Paint() override;
+
+    // A state that takes this one's place at the next update, before the level's; the state owns it until then.
+    void SetPendingState(gxGameState* state) { m_pendingState.reset(state); }
+    const gxGameState* GetPendingState() const { return m_pendingState.get(); }
+
+    // While covered by another screen the level's on-screen controls are off; uncovered they are as before.
+    void Suspend() override;
+    void Resume() override;
 
     // A touch's press (not its release) goes to the level.
     void OnEvent(const EventRecord* event, EventManager* sender) override;
@@ -49,6 +58,7 @@ private:
     static constexpr int32_t kDeathMenuDelayMs = 3000;
 
     CLevel* m_level = nullptr;
+    std::unique_ptr<gxGameState> m_pendingState;
     bool m_started = false;
     uint32_t m_levelSerial = 0;
     int32_t m_deathTimeMs = 0;

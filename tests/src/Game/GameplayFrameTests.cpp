@@ -208,11 +208,16 @@ TEST_F(GameplayFrameTest, ARestartFromALevelHookReplacesTheGameplayStateAtTheSaf
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->GetLevelFile(), "harbour.lvc");
     EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0);
-    // The file is not there: the loading fails with a log line and leaves the stack at the next safe point.
-    EXPECT_TRUE(loading->HasFailed());
-    AdvanceMs(40);
-    game->UpdateFrame();
-    EXPECT_EQ(game->GetStateStack().GetTop(), nullptr);
+    // The file is not there: the loading fails with a log line when it opens the file, and the menus come back
+    // in its place, never the game-play state.
+    for (int frame = 0; frame < 5 && game->GetStateStack().GetTop() == loading; ++frame) {
+        AdvanceMs(40);
+        game->UpdateFrame();
+    }
+    const gxGameState* top = game->GetStateStack().GetTop();
+    EXPECT_NE(top, loading);
+    EXPECT_EQ(game->GetStateStack().ContainsKind(CLoadingState::kTypeId), 0);
+    EXPECT_EQ(game->GetStateStack().ContainsKind(CGameplayState::kTypeId), 0);
     EXPECT_EQ(GetLevel(), nullptr);
 }
 

@@ -552,8 +552,9 @@ TEST_F(ProgramRunTest, TheViewFollowsThePlayerAndEveryFrameIsWrittenUnderItsFram
         return frames / name;
     };
     const auto frame = [&](int number) { return tests::ReadPngPicture(file(number)); };
-    // From the level's start every frame presents, up to the last one the run ran.
-    for (int number = 40; number < 200; ++number) {
+    // From the level's start (after the loading screen's eleven steps) every frame presents, up to the last one
+    // the run ran.
+    for (int number = 50; number < 200; ++number) {
         ASSERT_TRUE(std::filesystem::is_regular_file(file(number))) << number;
     }
     EXPECT_FALSE(std::filesystem::exists(file(200)));

@@ -4,13 +4,19 @@
 
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
+#include "Game/CGame.h"
 #include "Level/CLevel.h"
+#include "Level/ILevelUi.h"
 #include "Objects/CGameObject.h"
 #include "Player/PlayerComponent.h"
+
+#include "tests/src/Level/NullLevelUi.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +67,86 @@ TEST(CGameplayStateTest, APressOnTheScreenReachesTheLevel) {
     state.Exit();
     events.PostEvent(touch);
     events.Update();
+}
+
+} // namespace
+
+namespace {
+
+class MarkerState : public gxGameState {
+public:
+    explicit MarkerState(bool& entered) : m_entered(entered) {}
+    int Enter() override {
+        m_entered = true;
+        return 0;
+    }
+    void Update() override {}
+    void Paint() override {}
+
+private:
+    bool& m_entered;
+};
+
+// A pending state takes the game-play state's place at its next update, before the level runs a frame, and the
+// level ends with the state.
+TEST(CGameplayStateTest, APendingStateReplacesItAtTheNextUpdateBeforeTheLevel) {
+    CGame* game = GetGame();
+    auto* state = new CGameplayState(std::make_unique<CLevel>());
+    game->GetStateStack().PushState(state);
+    const uint32_t changes = game->GetStateStack().GetChangeCount();
+    bool entered = false;
+    auto* pending = new MarkerState(entered);
+    state->SetPendingState(pending);
+    EXPECT_EQ(game->GetStateStack().GetTop(), state);
+    game->GetStateStack().UpdateTop();
+    EXPECT_EQ(game->GetStateStack().GetTop(), pending);
+    EXPECT_TRUE(entered);
+    EXPECT_GT(game->GetStateStack().GetChangeCount(), changes);
+    EXPECT_EQ(GetLevel(), nullptr);
+    DestroyGame();
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string>& UiCalls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+// Records what the game-play state asks of the level's interface.
+class RecordingUi : public leveltest::NullLevelUi {
+public:
+    void PushControlsState() override { UiCalls().push_back("push"); }
+    void PopControlsState() override { UiCalls().push_back("pop"); }
+    void EnableControl(EControlRole role, bool enabled) override {
+        UiCalls().push_back(std::to_string(role) + (enabled ? " on" : " off"));
+    }
+};
+
+std::unique_ptr<ILevelUi> MakeRecordingUi(CLevel& /*level*/) {
+    return std::make_unique<RecordingUi>();
+}
+
+// Covered, the level's controls are saved and switched off; uncovered, they are given back as they were.
+TEST(CGameplayStateTest, CoveredTheControlsAreOffAndUncoveredAsBefore) {
+    UiCalls().clear();
+    SetLevelUiFactory(MakeRecordingUi);
+    CGameplayState state(std::make_unique<CLevel>());
+    SetLevelUiFactory(nullptr);
+    state.Suspend();
+    EXPECT_EQ(UiCalls(), (std::vector<std::string>{"push", "0 off", "1 off", "2 off", "3 off", "4 off", "5 off",
+                                                   "6 off", "7 off"}));
+    UiCalls().clear();
+    state.Resume();
+    EXPECT_EQ(UiCalls(), std::vector<std::string>{"pop"});
+    // Without its level the state leaves the interface alone.
+    state.Exit();
+    UiCalls().clear();
+    state.Suspend();
+    state.Resume();
+    EXPECT_TRUE(UiCalls().empty());
 }
 
 } // namespace

@@ -1,0 +1,322 @@
+// The level loading screen: eleven steps, at most one completing a frame, the level made only in step 2, a hold
+// while the header over-announced records, the wait for a lifted finger, the in-place load that carries the
+// player, and a damaged file that goes back to the menus instead of into play.
+#include "Screens/CLoadingState.h"
+
+#include "Events/GameEvents.h"
+#include "Events/GlobalEventManager.h"
+#include "Game/CGame.h"
+#include "Game/GameDelegateServices.h"
+#include "GameThread/GameThreadState.h"
+#include "GameThread/GameTime.h"
+#include "Level/CLevel.h"
+#include "Level/CTemplateZone.h"
+#include "Math/GameRandom.h"
+#include "Objects/ComponentFactory.h"
+#include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/RegisterComponentRecords.h"
+#include "Screens/CGameplayState.h"
+#include "Screens/LoadingTips.h"
+
+#include "bkf/DebugOutput.h"
+#include "bkot/TrackingManager.h"
+#include "platform/app/RunLoopClock.h"
+#include "tests/support/MemoryFileDevice.h"
+#include "tools/level/CLevelContainerWriter.h"
+#include "tools/objects/CObjectLibraryWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kZoneRecord = 62;
+
+class CLoadingStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::app::RunLoopClock::useVirtualTime(1000.0);
+        ResetTimeMs();
+        SetEngineDevice(device);
+        ClearComponentRegistrations();
+        RegisterComponentRecords();
+        device->files->files["gol.bin"] = CObjectLibraryWriter().Build();
+        game = GetGame();
+    }
+    void TearDown() override {
+        DestroyGame();
+        delete GetLevel();
+        SetEngineDevice(nullptr);
+        ClearComponentRegistrations();
+        platform::app::RunLoopClock::useSystemTime();
+        ResetTimeMs();
+    }
+
+    // A level of `zones` empty zones whose header announces `announced` more records than it holds.
+    void WriteLevel(int zones, int32_t announced) {
+        CLevelContainerWriter writer;
+        for (int i = 0; i < zones; ++i) {
+            CTemplateZone zone;
+            zone.base.id = 10 + i;
+            zone.levelSplit.splitMask = 1;
+            writer.BeginZone(kZoneRecord, zone).EndZone();
+        }
+        writer.SetProgressTotal(writer.GetRecordCount() + announced);
+        device->files->files["harbour.lvc"] = writer.Build();
+    }
+
+    CLoadingState* Push(CLoadingState* loading) {
+        game->GetStateStack().PushState(loading);
+        return loading;
+    }
+
+    // One frame of 16 ms: the events, then the top state.
+    void Frame() {
+        platform::app::RunLoopClock::advance(0.016);
+        events.Update();
+        game->GetStateStack().UpdateTop();
+        game->GetStateStack().ApplyRequested();
+    }
+
+    // Runs frames until the loading reaches the wait (or leaves the stack); the frames each step took.
+    std::vector<int> RunToWait(const CLoadingState* loading) {
+        std::vector<int> frames(CLoadingState::kStepCount, 0);
+        for (int frame = 0; frame < 200 && game->GetStateStack().GetTop() == loading && loading->GetStep() < 10;
+             ++frame) {
+            ++frames[static_cast<size_t>(loading->GetStep())];
+            Frame();
+        }
+        return frames;
+    }
+
+    void Lift(int pressed) {
+        EvTouchScreenPress touch;
+        touch.pressed = pressed;
+        events.PostEvent(touch);
+    }
+
+    vantor::Ptr<tests::NullDriverDevice> device{new tests::NullDriverDevice};
+    GlobalEventManager events;
+    CGame* game = nullptr;
+};
+
+TEST_F(CLoadingStateTest, EachStepTakesItsFramesAndTheLevelIsMadeInTheThirdStep) {
+    const struct {
+        const char* what;
+        int32_t announced;
+        int settleFrames;
+    } cases[] = {
+        {"60 records too many", 60, 3},
+        {"50 too many", 50, 3},
+        {"24 too many", 24, 1},
+        {"fewer", -2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteLevel(3, c.announced);
+        CLoadingState* loading = Push(new CLoadingState("harbour.lvc"));
+        Frame();
+        Frame();
+        EXPECT_EQ(GetLevel(), nullptr) << "no level before step 2";
+        EXPECT_EQ(loading->GetStep(), 2);
+        const std::vector<int> frames = RunToWait(loading);
+        ASSERT_EQ(game->GetStateStack().GetTop(), loading);
+        EXPECT_EQ(frames[2], 1);
+        EXPECT_EQ(frames[3], 1) << "three zones read in one slice";
+        EXPECT_EQ(loading->GetRecordEstimate(), c.announced);
+        EXPECT_EQ(frames[4], c.settleFrames);
+        EXPECT_EQ(frames[5], 1) << "no effect pools";
+        EXPECT_EQ(frames[6], 10);
+        EXPECT_EQ(frames[8], 4);
+        EXPECT_EQ(frames[9], 1);
+        EXPECT_EQ(loading->GetCompletedSteps(), 0x3FFu);
+        EXPECT_TRUE(loading->IsLoaded());
+        EXPECT_NE(GetLevel(), nullptr);
+        game->GetStateStack().Clear();
+    }
+}
+
+// Only a finger lifted after step 9 starts the level; a press does not, nor a lift before.
+TEST_F(CLoadingStateTest, ALiftAfterTheLoadStartsTheLevelAndOneBeforeIsIgnored) {
+    WriteLevel(1, 0);
+    CLoadingState* loading = Push(new CLoadingState("harbour.lvc"));
+    for (int frame = 0; frame < 100 && loading->GetStep() < 9; ++frame) {
+        Lift(0);
+        Frame();
+    }
+    ASSERT_EQ(loading->GetStep(), 9);
+    Lift(0); // delivered at the start of the frame whose update ends step 9
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame();
+    }
+    ASSERT_EQ(game->GetStateStack().GetTop(), loading) << "the lifts before the end of step 9 were ignored";
+    EXPECT_EQ(loading->GetStep(), 10);
+    EXPECT_FALSE(loading->IsContinueRequested());
+    Lift(1);
+    Frame();
+    ASSERT_EQ(game->GetStateStack().GetTop(), loading) << "a press is not a lift";
+    Lift(0);
+    Frame();
+    ASSERT_NE(game->GetStateStack().GetTop(), nullptr);
+    EXPECT_TRUE(game->GetStateStack().GetTop()->IsType(CGameplayState::kTypeId));
+    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0) << "the loading state was replaced";
+    EXPECT_NE(GetLevel(), nullptr);
+}
+
+TEST_F(CLoadingStateTest, AnInPlaceLoadStartsWithoutATapAndCarriesThePlayerPlacement) {
+    WriteLevel(1, 0);
+    auto* loading = new CLoadingState("harbour.lvc", 0);
+    EXPECT_EQ(loading->GetLevelSplitMask(), 1u) << "mask 0 loads section 0";
+    loading->KeepPlayerPlacement({1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, 4);
+    Push(loading);
+    RunToWait(loading);
+    ASSERT_EQ(game->GetStateStack().GetTop(), loading);
+    const CLevel::SPlayerPlacement& placement = GetLevel()->GetPlayerPlacement();
+    EXPECT_TRUE(placement.pending);
+    EXPECT_EQ(placement.position, vantor::core::vector3df(1.0f, 2.0f, 3.0f));
+    EXPECT_FLOAT_EQ(placement.rotation.Z, 1.0f);
+    EXPECT_EQ(placement.weapon, 4);
+    Frame();
+    ASSERT_NE(game->GetStateStack().GetTop(), nullptr);
+    EXPECT_TRUE(game->GetStateStack().GetTop()->IsType(CGameplayState::kTypeId));
+}
+
+// The caption's dots advance with every painted frame.
+TEST_F(CLoadingStateTest, TheCaptionDotsCycleWithEveryPaint) {
+    WriteLevel(1, 0);
+    CLoadingState* loading = Push(new CLoadingState("harbour.lvc"));
+    std::vector<int> phases{loading->GetDotPhase()};
+    for (int paint = 0; paint < 4; ++paint) {
+        loading->Paint();
+        phases.push_back(loading->GetDotPhase());
+    }
+    EXPECT_EQ(phases, (std::vector<int>{0, 1, 2, 3, 0}));
+}
+
+// A damaged or missing file never reaches play: one log line, the stack cleared, the menus back.
+TEST_F(CLoadingStateTest, ADamagedLevelGoesBackToTheMenus) {
+    WriteLevel(2, 0);
+    const std::string whole = device->files->files["harbour.lvc"];
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"cut", whole.substr(0, whole.size() - 6)},
+        {"version 4", CLevelContainerWriter().SetVersion(4).Build()},
+        {"missing", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device->files->files.erase("harbour.lvc");
+        if (!c.bytes.empty()) {
+            device->files->files["harbour.lvc"] = c.bytes;
+        }
+        const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+        testing::internal::CaptureStdout();
+        const CLoadingState* loading = Push(new CLoadingState("harbour.lvc"));
+        for (int frame = 0; frame < 20 && game->GetStateStack().GetTop() == loading; ++frame) {
+            Frame();
+        }
+        const std::string output = testing::internal::GetCapturedStdout();
+        bkf::SetDebugOutputEnabled(wasEnabled);
+        const gxGameState* top = game->GetStateStack().GetTop();
+        EXPECT_NE(top, loading);
+        EXPECT_TRUE(top == nullptr || !top->IsType(CGameplayState::kTypeId));
+        EXPECT_EQ(game->GetStateStack().ContainsKind(CLoadingState::kTypeId), 0);
+        EXPECT_EQ(GetLevel(), nullptr);
+        size_t lines = 0;
+        for (size_t at = output.find("could not be loaded"); at != std::string::npos;
+             at = output.find("could not be loaded", at + 1)) {
+            ++lines;
+        }
+        EXPECT_EQ(lines, 1u) << output;
+        game->GetStateStack().Clear();
+    }
+}
+
+TEST(CLoadingStateCaptionTest, ALongSideOf2048UsesTheSmallFont) {
+    EXPECT_EQ(CLoadingState::CaptionFontKind(2048), 2);
+    EXPECT_EQ(CLoadingState::CaptionFontKind(1024), 1);
+    EXPECT_EQ(CLoadingState::CaptionFontKind(2732), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Records what the loading screen tracks.
+class RecordingTracker : public bkot::TrackingManager {
+public:
+    void AddEvent(int32_t eventType, int32_t /*urgent*/, std::initializer_list<int32_t> values) override {
+        events.push_back(std::to_string(eventType));
+        for (const int32_t value : values) {
+            events.back() += " " + std::to_string(value);
+        }
+    }
+    void SaveQueues() override {}
+    std::vector<std::string> events;
+};
+
+// The first campaign level played on the install is tracked once; a section load tracks nothing.
+TEST_F(CLoadingStateTest, TheFirstCampaignPlayIsTrackedOnceAndASectionLoadTracksNothing) {
+    RecordingTracker tracker;
+    WriteLevel(1, 0);
+    const bool playedBefore = IsPlayedInCampaign();
+    const struct {
+        bool inPlace;
+        std::vector<std::string> tracked;
+    } loads[] = {
+        {true, {}},
+        {false, playedBefore ? std::vector<std::string>{} : std::vector<std::string>{"22379 32227"}},
+        {false, {}},
+    };
+    for (const auto& load : loads) {
+        tracker.events.clear();
+        auto* loading = new CLoadingState("harbour.lvc");
+        if (load.inPlace) {
+            loading->KeepPlayerPlacement({}, {}, 0);
+        }
+        loading->StartWithoutTap();
+        Push(loading);
+        RunToWait(loading);
+        Frame();
+        ASSERT_TRUE(game->GetStateStack().GetTop()->IsType(CGameplayState::kTypeId));
+        EXPECT_EQ(tracker.events, load.tracked);
+        EXPECT_EQ(IsPlayedInCampaign(), playedBefore || !load.inPlace);
+        game->GetStateStack().Clear();
+    }
+    tracker.events.clear();
+}
+
+TEST(CLoadingTipsTest, EachModeDrawsItsTipsFromTheSharedGenerator) {
+    for (uint32_t seed = 1; seed < 40; ++seed) {
+        SCOPED_TRACE(seed);
+        SetRandomSeed(seed);
+        const bool ownTip = RandomInt(10) < 3;
+        SetRandomSeed(seed);
+        const int32_t tip = ChooseLoadingTip(0);
+        EXPECT_GE(tip, ownTip ? 1441 : 1416);
+        EXPECT_LE(tip, ownTip ? 1443 : 1437);
+        SetRandomSeed(seed);
+        const int32_t matchTip = ChooseLoadingTip(7);
+        EXPECT_GE(matchTip, 1472);
+        EXPECT_LE(matchTip, 1483);
+    }
+    SetRandomSeed(5);
+    EXPECT_EQ(ChooseLoadingTip(8), 0);
+    EXPECT_EQ(GetRandomSeed(), 5u) << "no draw for a mode without tips";
+}
+
+TEST(CLoadingTipsTest, CampaignTitlesHaveTheirTrackingValues) {
+    const struct {
+        int32_t title;
+        int32_t value;
+    } cases[] = {{303, 28341}, {305, 28339}, {315, 28348}, {309, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CampaignLevelTrackingValue(c.title), c.value) << c.title;
+    }
+}
+
+} // namespace
