@@ -5,6 +5,9 @@
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentPhysicsObject.h"
 #include "Physics/CRigidBody.h"
+#include "Physics/ShapeMarkers.h"
+
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 
@@ -17,6 +20,16 @@ CPhysicsObjectComponent::~CPhysicsObjectComponent() = default;
 void CPhysicsObjectComponent::Init() {
     const auto* data = ComponentDataCast<CComponentPhysicsObject>(m_data);
     if (m_body || data == nullptr || data->mass <= 0.0f) {
+        return;
+    }
+    if (std::unique_ptr<btCompoundShape> shape =
+            BuildShapeFromMarkers(m_owner->GetSceneNode().get(), m_shapeChildren)) {
+        vantor::core::quaternion rotation;
+        m_owner->GetRotationQuat(rotation);
+        m_body = std::make_unique<CRigidBody>();
+        m_body->Create(std::move(shape), data->mass, data->friction, m_owner->GetPosition(), rotation, m_owner,
+                       kMarkerBodyGroup, kMarkerBodyMask);
+        m_body->AddToWorld();
         return;
     }
     // A capsule standing along z inside the object's box: its radius the larger half-extent across, its

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+class btCollisionShape;
 class CRigidBody;
 
 // The behaviour of component type id 143: a free physics object. So far it holds the object's rigid body,
@@ -18,15 +20,21 @@ class CRigidBody;
 class CPhysicsObjectComponent : public IComponent {
 public:
     static constexpr int32_t kTypeId = COMPONENT_PHYSICS_OBJECT;
-    // The filter of a free physics object: the default group, colliding with everything.
+    // The filter of the stand-in body of a model without shape markers: the default group, colliding with
+    // everything.
     static constexpr uint16_t kBodyGroup = 1;
     static constexpr uint16_t kBodyMask = 0xFFFF;
+    // The filter of a body built from the model's shape markers: group 8, every bit of the mask but the movable
+    // meshes' (0x20) and the hit shapes' (0x400).
+    static constexpr uint16_t kMarkerBodyGroup = 8;
+    static constexpr uint16_t kMarkerBodyMask = 0xFBDF;
 
     explicit CPhysicsObjectComponent(CGameObject* owner);
     ~CPhysicsObjectComponent() override;
 
-    // Makes the body once from the record's mass and friction, a capsule around the object's box, and puts
-    // it in the world; no record or a mass of 0 or less makes none.
+    // Makes the body once from the record's mass and friction and puts it in the world: the shapes of the
+    // model's shape markers (ShapeMarkers.h) when it has any, else a capsule around the object's box; no
+    // record or a mass of 0 or less makes none.
     void Init() override;
     void Update(int elapsedMs) override;
     void OnCollisionBegin(CGameObject* other) override;
@@ -56,6 +64,8 @@ private:
     // Keeps a held object (and its body) at the hold point.
     void UpdateHold();
 
+    // The children of a body's compound shape; they outlive the body.
+    std::vector<std::unique_ptr<btCollisionShape>> m_shapeChildren;
     std::unique_ptr<CRigidBody> m_body;
     bool m_held = false;
     float m_liftScore = -1.0f;
