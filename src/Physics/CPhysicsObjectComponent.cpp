@@ -1,5 +1,6 @@
 #include "Physics/CPhysicsObjectComponent.h"
 
+#include "Events/EventIds.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CThrowMotionComponent.h"
 #include "Objects/IComponentData.h"
@@ -21,6 +22,17 @@ void CPhysicsObjectComponent::Init() {
     const auto* data = ComponentDataCast<CComponentPhysicsObject>(m_data);
     if (m_body || data == nullptr || data->mass <= 0.0f) {
         return;
+    }
+    if (data->enabled) {
+        if (data->bulletReactive) {
+            m_owner->AddReceiver(EVENT_BULLET_HIT_OBJECT, this);
+        }
+        if (data->explosionReactive) {
+            m_owner->AddReceiver(EVENT_GRENADE_EXPLODE, this);
+        }
+        if (data->repellable) {
+            m_owner->AddReceiver(EVENT_REPEL, this);
+        }
     }
     if (std::unique_ptr<btCompoundShape> shape =
             BuildShapeFromMarkers(m_owner->GetSceneNode().get(), m_shapeChildren)) {
@@ -51,7 +63,8 @@ void CPhysicsObjectComponent::SetRigidBody(std::unique_ptr<CRigidBody> body) {
     m_body = std::move(body);
 }
 
-void CPhysicsObjectComponent::Update(int /*elapsedMs*/) {
+void CPhysicsObjectComponent::Update(int elapsedMs) {
+    UpdateRepel(elapsedMs);
     if (m_held) {
         UpdateHold();
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Events/IEventRecv.h"
 #include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
@@ -14,10 +15,11 @@
 class btCollisionShape;
 class CRigidBody;
 
-// The behaviour of component type id 143: a free physics object. So far it holds the object's rigid body,
-// which the object follows while the body is simulated, ends a thrown object's flight when it touches
-// something damageable, offers itself to the lift power and is held by it.
-class CPhysicsObjectComponent : public IComponent {
+// The behaviour of component type id 143: a free physics object. It holds the object's rigid body, which the
+// object follows while the body is simulated; shots of the pushing kind, blasts and the repel power push it
+// (as its record allows); it ends a thrown object's flight when it touches something damageable, offers
+// itself to the lift power and is held by it.
+class CPhysicsObjectComponent : public IComponent, public IEventRecv {
 public:
     static constexpr int32_t kTypeId = COMPONENT_PHYSICS_OBJECT;
     // The filter of the stand-in body of a model without shape markers: the default group, colliding with
@@ -39,6 +41,14 @@ public:
     void Update(int elapsedMs) override;
     void OnCollisionBegin(CGameObject* other) override;
     int32_t GetTypeId() const override { return kTypeId; }
+    // Shots (37), blasts (41) and the repel power (61); nothing for a dead owner or without a body. Outside a
+    // multiplayer game only: there the server moves the objects.
+    void OnEvent(const EventRecord* event, EventManager* sender) override;
+
+    // Queues the repel power's push from a player at the position facing the way; it lands after kRepelDelayS.
+    void Repel(const vantor::core::vector3df& playerPosition, const vantor::core::vector3df& playerFacing);
+    static constexpr float kRepelDelayS = 0.2f;
+    bool HasPendingRepel() const { return m_repelPending; }
 
     // Null when the object has none.
     CRigidBody* GetRigidBody() const { return m_body.get(); }
@@ -63,6 +73,8 @@ private:
     bool IsLiftable() const;
     // Keeps a held object (and its body) at the hold point.
     void UpdateHold();
+    // Counts the repel delay down and then applies the pending push.
+    void UpdateRepel(int elapsedMs);
 
     // The children of a body's compound shape; they outlive the body.
     std::vector<std::unique_ptr<btCollisionShape>> m_shapeChildren;
@@ -73,4 +85,7 @@ private:
     vantor::Ptr<vantor::scene::ISceneNode> m_holdNode;
     float m_holdDistance = 0.0f;
     float m_holdTolerance = 0.0f;
+    bool m_repelPending = false;
+    float m_repelDelayS = 0.0f;
+    vantor::core::vector3df m_pendingImpulse;
 };

@@ -3,6 +3,7 @@
 #include "Physics/ShapeMarkers.h"
 
 #include "Physics/BulletVectors.h"
+#include "tests/src/Physics/MarkerNode.h"
 
 #include "vantor/scene/CEmptySceneNode.h"
 
@@ -18,17 +19,7 @@ using vantor::Ptr;
 using vantor::core::quaternion;
 using vantor::core::vector3df;
 
-// A model node with a user string, as the scene files give them.
-class CMarkerNode : public vantor::scene::CEmptySceneNode {
-public:
-    CMarkerNode(const char* name, std::string properties) : CEmptySceneNode(0), m_properties(std::move(properties)) {
-        setName(name);
-    }
-    const char* getUserProperties() const override { return m_properties.c_str(); }
-
-private:
-    std::string m_properties;
-};
+using tests::CMarkerNode;
 
 void ExpectNear(const vector3df& actual, const vector3df& expected, const std::string& what) {
     EXPECT_NEAR(actual.X, expected.X, 1e-5f) << what;
