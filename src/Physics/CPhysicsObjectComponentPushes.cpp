@@ -4,6 +4,7 @@
 #include "Events/EventIds.h"
 #include "Events/GameEvents.h"
 #include "Level/CLevel.h"
+#include "Math/GameRandom.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/IComponentData.h"
@@ -13,8 +14,6 @@
 #include "Physics/PhysicsObjectPushes.h"
 
 #include <btBulletDynamicsCommon.h>
-
-#include <cstdlib>
 
 using vantor::core::vector3df;
 
@@ -57,10 +56,11 @@ void CPhysicsObjectComponent::OnEvent(const EventRecord* event, EventManager* /*
         if (!ExplosionPush(m_body->GetPosition(), ToVector(blast->centre), blast->radius, push)) {
             return;
         }
-        // A slightly different point each time, so that blasts spin what they push.
-        const vector3df point(static_cast<float>(std::rand() % 10) * 0.01f,
-                              static_cast<float>(std::rand() % 10) * 0.01f,
-                              static_cast<float>(std::rand() % 10) * 0.01f);
+        // A slightly different point each time, so that blasts spin what they push; drawn x, then y, then z.
+        vector3df point;
+        point.X = static_cast<float>(RandomInt(10)) * 0.01f;
+        point.Y = static_cast<float>(RandomInt(10)) * 0.01f;
+        point.Z = static_cast<float>(RandomInt(10)) * 0.01f;
         m_body->ApplyImpulse(push * m_body->GetMass(), point);
         break;
     }
