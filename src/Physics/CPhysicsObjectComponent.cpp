@@ -1,10 +1,14 @@
 #include "Physics/CPhysicsObjectComponent.h"
 
+#include "Events/EventIds.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CThrowMotionComponent.h"
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentPhysicsObject.h"
 #include "Physics/CRigidBody.h"
+#include "Physics/ShapeMarkers.h"
+
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 
@@ -17,6 +21,27 @@ CPhysicsObjectComponent::~CPhysicsObjectComponent() = default;
 void CPhysicsObjectComponent::Init() {
     const auto* data = ComponentDataCast<CComponentPhysicsObject>(m_data);
     if (m_body || data == nullptr || data->mass <= 0.0f) {
+        return;
+    }
+    if (data->enabled) {
+        if (data->bulletReactive) {
+            m_owner->AddReceiver(EVENT_BULLET_HIT_OBJECT, this);
+        }
+        if (data->explosionReactive) {
+            m_owner->AddReceiver(EVENT_GRENADE_EXPLODE, this);
+        }
+        if (data->repellable) {
+            m_owner->AddReceiver(EVENT_REPEL, this);
+        }
+    }
+    if (std::unique_ptr<btCompoundShape> shape =
+            BuildShapeFromMarkers(m_owner->GetSceneNode().get(), m_shapeChildren)) {
+        vantor::core::quaternion rotation;
+        m_owner->GetRotationQuat(rotation);
+        m_body = std::make_unique<CRigidBody>();
+        m_body->Create(std::move(shape), data->mass, data->friction, m_owner->GetPosition(), rotation, m_owner,
+                       kMarkerBodyGroup, kMarkerBodyMask);
+        m_body->AddToWorld();
         return;
     }
     // A capsule standing along z inside the object's box: its radius the larger half-extent across, its
@@ -38,7 +63,8 @@ void CPhysicsObjectComponent::SetRigidBody(std::unique_ptr<CRigidBody> body) {
     m_body = std::move(body);
 }
 
-void CPhysicsObjectComponent::Update(int /*elapsedMs*/) {
+void CPhysicsObjectComponent::Update(int elapsedMs) {
+    UpdateRepel(elapsedMs);
     if (m_held) {
         UpdateHold();
         return;

@@ -16,9 +16,6 @@ using vantor::core::vector3df;
 
 namespace {
 
-// The record's third flag: the lift power may target the object.
-constexpr size_t kLiftableFlag = 2;
-
 CPhysicsObjectComponent* PhysicsObjectOf(CGameObject* object) {
     return object != nullptr
                ? static_cast<CPhysicsObjectComponent*>(object->GetComponent(CPhysicsObjectComponent::kTypeId))
@@ -29,7 +26,7 @@ CPhysicsObjectComponent* PhysicsObjectOf(CGameObject* object) {
 
 bool CPhysicsObjectComponent::IsLiftable() const {
     const auto* data = ComponentDataCast<CComponentPhysicsObject>(m_data);
-    return data != nullptr && data->flags1[kLiftableFlag];
+    return data != nullptr && data->liftable;
 }
 
 bool CPhysicsObjectComponent::OfferAsLiftTarget() {

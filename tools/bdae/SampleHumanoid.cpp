@@ -3,6 +3,7 @@
 #include "vantor/core/CMatrix4.h"
 #include "vantor/core/quaternion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -29,7 +30,7 @@ std::vector<SHumanoidBone> MakeBones() {
     // Left is +x (the humanoid faces -y); the arms hang along -z from the shoulders, the legs from the hips.
     std::vector<SHumanoidBone> bones = {
         {"root", -1, {0, 0, 0}, {}, false},
-        {"pelvis", 0, {0, 0, 0.95f}, {-0.17f, -0.11f, -0.1f, 0.17f, 0.11f, 0.1f}, false},
+        {"pelvis", 0, {0, 0, 0.95f}, {-0.17f, -0.11f, -0.1f, 0.17f, 0.11f, 0.1f}, false, false},
         {"spine", 1, {0, 0, 1.05f}, {-0.16f, -0.1f, 0.0f, 0.16f, 0.1f, 0.25f}, false},
         {"chest", 2, {0, 0, 1.3f}, {-0.2f, -0.12f, 0.0f, 0.2f, 0.12f, 0.2f}, false},
         {"neck", 3, {0, 0, 1.5f}, {-0.05f, -0.05f, 0.0f, 0.05f, 0.05f, 0.08f}, true},
@@ -42,17 +43,34 @@ std::vector<SHumanoidBone> MakeBones() {
             return side > 0 ? std::array<float, 6>{x0, y0, z0, x1, y1, z1}
                             : std::array<float, 6>{-x1, y0, z0, -x0, y1, z1};
         };
-        bones.push_back({prefix + "shoulder", 3, {0.08f * side, 0, 1.45f}, mirrored(0, -0.06f, -0.04f, 0.17f, 0.06f, 0.05f)});
-        bones.push_back({prefix + "upperarm", first, {0.25f * side, 0, 1.45f}, mirrored(-0.05f, -0.05f, -0.28f, 0.05f, 0.05f, 0.03f)});
-        bones.push_back({prefix + "forearm", first + 1, {0.25f * side, 0, 1.17f}, mirrored(-0.045f, -0.045f, -0.25f, 0.045f, 0.045f, 0.0f)});
-        bones.push_back({prefix + "hand", first + 2, {0.25f * side, 0, 0.92f}, mirrored(-0.035f, -0.05f, -0.1f, 0.035f, 0.05f, 0.0f), true});
+        bones.push_back({prefix + "shoulder",
+                         3,
+                         {0.08f * side, 0, 1.45f},
+                         mirrored(0, -0.06f, -0.04f, 0.17f, 0.06f, 0.05f),
+                         false,
+                         false});
+        bones.push_back({prefix + "upperarm",
+                         first,
+                         {0.25f * side, 0, 1.45f},
+                         mirrored(-0.05f, -0.05f, -0.28f, 0.05f, 0.05f, 0.03f)});
+        bones.push_back({prefix + "forearm",
+                         first + 1,
+                         {0.25f * side, 0, 1.17f},
+                         mirrored(-0.045f, -0.045f, -0.25f, 0.045f, 0.045f, 0.0f)});
+        bones.push_back({prefix + "hand",
+                         first + 2,
+                         {0.25f * side, 0, 0.92f},
+                         mirrored(-0.035f, -0.05f, -0.1f, 0.035f, 0.05f, 0.0f),
+                         true});
     }
     for (const float side : {1.0f, -1.0f}) {
         const std::string prefix = side > 0 ? "l_" : "r_";
         const int first = static_cast<int>(bones.size());
         bones.push_back({prefix + "thigh", 1, {0.1f * side, 0, 0.9f}, {-0.07f, -0.07f, -0.43f, 0.07f, 0.07f, 0.02f}});
-        bones.push_back({prefix + "shin", first, {0.1f * side, 0, 0.47f}, {-0.055f, -0.055f, -0.4f, 0.055f, 0.055f, 0.0f}});
-        bones.push_back({prefix + "foot", first + 1, {0.1f * side, 0, 0.07f}, {-0.05f, -0.17f, -0.07f, 0.05f, 0.05f, 0.0f}});
+        bones.push_back(
+            {prefix + "shin", first, {0.1f * side, 0, 0.47f}, {-0.055f, -0.055f, -0.4f, 0.055f, 0.055f, 0.0f}});
+        bones.push_back(
+            {prefix + "foot", first + 1, {0.1f * side, 0, 0.07f}, {-0.05f, -0.17f, -0.07f, 0.05f, 0.05f, 0.0f}});
     }
     return bones;
 }
@@ -160,15 +178,12 @@ struct SPartWeights {
     bool blendsAtJoint = false;
 };
 
-// The parts that bend at their joint: the trunk above the pelvis and the limbs; the pelvis hangs on the root and
-// the shoulders on the chest unbent.
-SPartWeights WeightsOf(size_t boneIndex) {
-    const SHumanoidBone& bone = SampleHumanoidBones()[boneIndex];
-    const bool shoulder = bone.name.size() > 8 && bone.name.ends_with("shoulder");
+SPartWeights WeightsOf(const std::vector<SHumanoidBone>& bones, size_t boneIndex) {
+    const SHumanoidBone& bone = bones[boneIndex];
     SPartWeights weights;
     weights.bone = static_cast<uint8_t>(boneIndex);
-    weights.parent = static_cast<uint8_t>(bone.parent);
-    weights.blendsAtJoint = bone.name != "pelvis" && !shoulder;
+    weights.parent = static_cast<uint8_t>(std::max(bone.parent, 0));
+    weights.blendsAtJoint = bone.bends && bone.parent >= 0;
     return weights;
 }
 
@@ -217,6 +232,94 @@ bool HasPart(const SHumanoidBone& bone) {
     return bone.parent >= 0;
 }
 
+bool HasBox(const SHumanoidBone& bone) {
+    return bone.box != std::array<float, 6>{};
+}
+
+// Every bone's boxed part in one mesh, with each vertex's bones and weights.
+SHumanoidBody BodyOf(const std::vector<SHumanoidBone>& bones) {
+    SHumanoidBody body;
+    body.mesh.name = "body-mesh";
+    std::vector<uint16_t> indices;
+    for (size_t b = 0; b < bones.size(); ++b) {
+        if (!HasBox(bones[b])) {
+            continue;
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            for (const bool high : {false, true}) {
+                AddBoxFace(body.mesh, indices, body.weights, bones[b], WeightsOf(bones, b), axis, high);
+            }
+        }
+    }
+    body.mesh.buffers.push_back(std::move(indices));
+    return body;
+}
+
+// One node per bone at its joint, one per marker, and node "body" with the skinned body.
+SMeshDatabaseSource SceneOf(const std::vector<SHumanoidBone>& bones, const std::vector<SHumanoidMarker>& markers,
+                            const std::string& texture) {
+    SMeshDatabaseSource source;
+    SMaterialSource material{"humanoid", {1, 1, 1, 1}};
+    material.texture = texture;
+    source.materials = {material};
+    SHumanoidBody body = BodyOf(bones);
+    // Every bone unrotated at its joint at the bind pose: a bone's inverse bind matrix takes its joint back to
+    // the origin.
+    SSkinDescription skin;
+    skin.geometryName = body.mesh.name;
+    skin.controllerName = "body-skin";
+    for (const SHumanoidBone& bone : bones) {
+        skin.boneNames.push_back(bone.name);
+        skin.inverseBindMatrices.push_back(
+            {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -bone.joint[0], -bone.joint[1], -bone.joint[2], 1});
+        source.nodes.push_back({bone.name, bone.joint, {0, 0, 0, 1}, -1, {}});
+    }
+    for (const SHumanoidMarker& marker : markers) {
+        source.nodes.push_back({marker.name, marker.position, {0, 0, 0, 1}, -1, {}});
+    }
+    for (const SHumanoidVertexWeights& weights : body.weights) {
+        SSkinDescription::SVertex vertex;
+        vertex.bones = weights.bones;
+        vertex.weights = weights.weights;
+        skin.vertices.push_back(vertex);
+    }
+    source.meshes.push_back(std::move(body.mesh));
+    source.skins.push_back(std::move(skin));
+    SNodeSource holder{"body", {0, 0, 0}, {0, 0, 0, 1}, -1, {0}};
+    holder.skin = 0;
+    source.nodes.push_back(holder);
+    source.texture = texture;
+    source.upAxis = 2;
+    return source;
+}
+
+std::vector<SHumanoidBone> MakeBipedBones() {
+    // Left is +x (the biped faces -y). The root is the hips.
+    std::vector<SHumanoidBone> bones = {
+        {"Bip01", -1, {0, 0, 0.95f}, {-0.17f, -0.11f, -0.1f, 0.17f, 0.11f, 0.1f}},
+        {"Bip01 Spine", 0, {0, 0, 1.05f}, {-0.18f, -0.11f, 0.0f, 0.18f, 0.11f, 0.45f}},
+        {"Bip01 Head", 1, {0, 0, 1.55f}, {-0.1f, -0.11f, 0.0f, 0.1f, 0.11f, 0.25f}, true},
+    };
+    for (const float side : {1.0f, -1.0f}) {
+        const std::string prefix = side > 0 ? "Bip01 L " : "Bip01 R ";
+        const int first = static_cast<int>(bones.size());
+        bones.push_back({prefix + "Thigh", 0, {0.1f * side, 0, 0.9f}, {-0.07f, -0.07f, -0.43f, 0.07f, 0.07f, 0.02f}});
+        bones.push_back(
+            {prefix + "Calf", first, {0.1f * side, 0, 0.47f}, {-0.055f, -0.055f, -0.4f, 0.055f, 0.055f, 0.0f}});
+        bones.push_back(
+            {prefix + "Foot", first + 1, {0.1f * side, 0, 0.07f}, {-0.05f, -0.17f, -0.07f, 0.05f, 0.05f, 0.0f}});
+    }
+    for (const float side : {1.0f, -1.0f}) {
+        const std::string prefix = side > 0 ? "Bip01 L " : "Bip01 R ";
+        const int first = static_cast<int>(bones.size());
+        bones.push_back(
+            {prefix + "UpperArm", 1, {0.25f * side, 0, 1.45f}, {-0.05f, -0.05f, -0.28f, 0.05f, 0.05f, 0.03f}});
+        bones.push_back(
+            {prefix + "Forearm", first, {0.25f * side, 0, 1.17f}, {-0.045f, -0.045f, -0.25f, 0.045f, 0.045f, 0.0f}});
+    }
+    return bones;
+}
+
 } // namespace
 
 const std::vector<SHumanoidBone>& SampleHumanoidBones() {
@@ -257,8 +360,7 @@ std::vector<SHumanoidBonePose> SampleHumanoidPose(const SHumanoidClip& clip, int
             const auto parent = static_cast<size_t>(bones[i].parent);
             rotations[i] = rotations[parent] * own;
             rotations[i].normalize();
-            positions[i] =
-                positions[parent] + Rotate(rotations[parent], Joint(bones[i]) - Joint(bones[parent]));
+            positions[i] = positions[parent] + Rotate(rotations[parent], Joint(bones[i]) - Joint(bones[parent]));
         }
         poses[i].position = {positions[i].X, positions[i].Y, positions[i].Z};
         poses[i].rotation = {rotations[i].X, rotations[i].Y, rotations[i].Z, rotations[i].W};
@@ -267,56 +369,29 @@ std::vector<SHumanoidBonePose> SampleHumanoidPose(const SHumanoidClip& clip, int
 }
 
 SHumanoidBody SampleHumanoidBody() {
-    const std::vector<SHumanoidBone>& bones = SampleHumanoidBones();
-    SHumanoidBody body;
-    body.mesh.name = "body-mesh";
-    std::vector<uint16_t> indices;
-    for (size_t b = 0; b < bones.size(); ++b) {
-        if (!HasPart(bones[b])) {
-            continue;
-        }
-        for (int axis = 0; axis < 3; ++axis) {
-            for (const bool high : {false, true}) {
-                AddBoxFace(body.mesh, indices, body.weights, bones[b], WeightsOf(b), axis, high);
-            }
-        }
-    }
-    body.mesh.buffers.push_back(std::move(indices));
-    return body;
+    return BodyOf(SampleHumanoidBones());
 }
 
 SMeshDatabaseSource SampleHumanoidScene(const std::string& texture) {
-    const std::vector<SHumanoidBone>& bones = SampleHumanoidBones();
-    SMeshDatabaseSource source;
-    SMaterialSource material{"humanoid", {1, 1, 1, 1}};
-    material.texture = texture;
-    source.materials = {material};
-    SHumanoidBody body = SampleHumanoidBody();
-    // Every bone unrotated at its joint at the bind pose: a bone's inverse bind matrix takes its joint back to
-    // the origin.
-    SSkinDescription skin;
-    skin.geometryName = body.mesh.name;
-    skin.controllerName = "body-skin";
-    for (const SHumanoidBone& bone : bones) {
-        skin.boneNames.push_back(bone.name);
-        skin.inverseBindMatrices.push_back(
-            {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -bone.joint[0], -bone.joint[1], -bone.joint[2], 1});
-        source.nodes.push_back({bone.name, bone.joint, {0, 0, 0, 1}, -1, {}});
-    }
-    for (const SHumanoidVertexWeights& weights : body.weights) {
-        SSkinDescription::SVertex vertex;
-        vertex.bones = weights.bones;
-        vertex.weights = weights.weights;
-        skin.vertices.push_back(vertex);
-    }
-    source.meshes.push_back(std::move(body.mesh));
-    source.skins.push_back(std::move(skin));
-    SNodeSource holder{"body", {0, 0, 0}, {0, 0, 0, 1}, -1, {0}};
-    holder.skin = 0;
-    source.nodes.push_back(holder);
-    source.texture = texture;
-    source.upAxis = 2;
-    return source;
+    return SceneOf(SampleHumanoidBones(), {}, texture);
+}
+
+const std::vector<SHumanoidBone>& SampleBipedBones() {
+    static const std::vector<SHumanoidBone> bones = MakeBipedBones();
+    return bones;
+}
+
+const std::vector<SHumanoidMarker>& SampleBipedMarkers() {
+    static const std::vector<SHumanoidMarker> markers = {
+        {"Bip01 HeadNub", {0, 0, 1.8f}},         {"Bip01 L Toe0", {0.1f, -0.17f, 0.0f}},
+        {"Bip01 R Toe0", {-0.1f, -0.17f, 0.0f}}, {"Bip01 L Hand", {0.25f, 0, 0.92f}},
+        {"Bip01 R Hand", {-0.25f, 0, 0.92f}},
+    };
+    return markers;
+}
+
+SMeshDatabaseSource SampleBipedScene(const std::string& texture) {
+    return SceneOf(SampleBipedBones(), SampleBipedMarkers(), texture);
 }
 
 SAnimationDescription SampleHumanoidAnimation() {

@@ -25,6 +25,8 @@ struct SHumanoidBone {
     std::array<float, 6> box{};
     // Drawn with the skin region of the texture rather than the suit's.
     bool skin = false;
+    // The part's end at its joint shares its vertices with the parent's part (kSampleHumanoidJointShare).
+    bool bends = true;
 };
 const std::vector<SHumanoidBone>& SampleHumanoidBones();
 // The index of the named bone; -1 for none.
@@ -75,5 +77,20 @@ SHumanoidBody SampleHumanoidBody();
 SMeshDatabaseSource SampleHumanoidScene(const std::string& texture);
 // The clips' animation: a position and a rotation track per bone node ("<bone>-position", "<bone>-rotation").
 SAnimationDescription SampleHumanoidAnimation();
+
+// A plain node of a character's scene that no vertex hangs on, such as the end of a limb.
+struct SHumanoidMarker {
+    std::string name;
+    std::array<float, 3> position{};
+};
+
+// The sample biped: the character rig of 13 bones named as a 3D package's biped names them ("Bip01" at the hips,
+// "Bip01 Spine", "Bip01 Head", per side "Bip01 L Thigh", "Calf", "Foot", "UpperArm", "Forearm"), built as the
+// humanoid is: +z up, facing -y, one node per bone at its joint and a skinned body of boxes. Its markers are the
+// ends of the head, the feet and the forearms ("Bip01 HeadNub", "Bip01 L Toe0", "Bip01 L Hand" and the right
+// side's), where a ragdoll measures its limbs to.
+const std::vector<SHumanoidBone>& SampleBipedBones();
+const std::vector<SHumanoidMarker>& SampleBipedMarkers();
+SMeshDatabaseSource SampleBipedScene(const std::string& texture);
 
 } // namespace tools

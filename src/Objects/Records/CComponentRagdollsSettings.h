@@ -6,30 +6,49 @@
 #include <cstdint>
 #include <vector>
 
-// One body of a ragdoll skeleton.
+// One body of a ragdoll skeleton: a capsule from a bone node towards an end bone node.
 struct CContainerBodyPart {
-    // Body-part class, 1 to 3
-    int32_t bodyPartClass = 0;
-    int32_t value1 = 0;
-    int32_t value2 = 0;
-    vantor::core::stringc name1;
-    vantor::core::stringc name2;
-    std::array<float, 6> values{};
-    bool flag = false;
+    // Ids 1 to 13 have roles (regions, default joint limits, pushes); 0 is none.
+    int32_t id = 0;
+    // Id of the parent body; 0 for the root.
+    int32_t parent = 0;
+    // Id of the joint that holds this body to its parent; 0 for none.
+    int32_t joint = 0;
+    vantor::core::stringc bone;
+    // Where the body ends: its length is measured up to this node.
+    vantor::core::stringc endBone;
+    float radius = 0.0f;
+    float mass = 0.0f;
+    float damageFactor = 0.0f;
+    float mpDamageFactor = 0.0f;
+    float hitPreference = 0.0f;
+    // Extra capsule length at each end.
+    float extension = 0.0f;
+    // The joint pivot lies beyond the extension.
+    bool pivotAtExtension = false;
 
     static constexpr auto Fields() {
-        return RecordFields<&CContainerBodyPart::bodyPartClass, &CContainerBodyPart::value1,
-                            &CContainerBodyPart::value2, &CContainerBodyPart::name1, &CContainerBodyPart::name2,
-                            &CContainerBodyPart::values, &CContainerBodyPart::flag>();
+        return RecordFields<&CContainerBodyPart::id, &CContainerBodyPart::parent, &CContainerBodyPart::joint,
+                            &CContainerBodyPart::bone, &CContainerBodyPart::endBone, &CContainerBodyPart::radius,
+                            &CContainerBodyPart::mass, &CContainerBodyPart::damageFactor,
+                            &CContainerBodyPart::mpDamageFactor, &CContainerBodyPart::hitPreference,
+                            &CContainerBodyPart::extension, &CContainerBodyPart::pivotAtExtension>();
     }
 };
 
-// One joint of a ragdoll skeleton.
+// One joint of a ragdoll skeleton between two of its bodies.
 struct CContainerJoint {
-    std::array<int32_t, 4> values{};
+    int32_t id = 0;
+    // 1 hinge, 2 cone twist.
+    int32_t kind = 0;
+    int32_t firstBody = 0;
+    int32_t secondBody = 0;
     std::array<float, 3> limits{};
 
-    static constexpr auto Fields() { return RecordFields<&CContainerJoint::values, &CContainerJoint::limits>(); }
+    static constexpr auto Fields() {
+        return RecordFields<&CContainerJoint::id, &CContainerJoint::kind, &CContainerJoint::firstBody,
+                            &CContainerJoint::secondBody, &CContainerJoint::limits>();
+    }
 };
 
 // A ragdoll skeleton.

@@ -68,7 +68,7 @@ CComponentRagdollsSettings* NestedRagdolls() {
     auto* settings = new CComponentRagdollsSettings;
     CContainerSkeleton skeleton;
     skeleton.bodyParts.resize(2);
-    skeleton.bodyParts[1].name1 = "spine";
+    skeleton.bodyParts[1].bone = "spine";
     skeleton.joints.resize(1);
     settings->skeletons.push_back(skeleton);
     settings->deaths = {{7, -3}, {8, 0}};
@@ -447,8 +447,8 @@ TEST_F(ComponentRecordTest, CloneCopiesStringsAndNestedLists) {
     const std::unique_ptr<IComponentData> copy(original->Clone());
     const auto* settings = ComponentDataCast<CComponentRagdollsSettings>(copy.get());
     ASSERT_NE(settings, nullptr);
-    original->skeletons[0].bodyParts[1].name1 = "changed";
-    EXPECT_EQ(settings->skeletons.at(0).bodyParts.at(1).name1, "spine");
+    original->skeletons[0].bodyParts[1].bone = "changed";
+    EXPECT_EQ(settings->skeletons.at(0).bodyParts.at(1).bone, "spine");
     EXPECT_EQ(settings->deaths.at(0).value, -3);
 }
 

@@ -32,7 +32,7 @@ protected:
     // A physics object (no body) in front of the player at the origin, facing +y.
     CPhysicsObjectComponent& Crate(const vector3df& position, bool liftable = true) {
         CComponentPhysicsObject record;
-        record.flags1[2] = liftable;
+        record.liftable = liftable;
         CGameObject& object = MakeObject(40);
         object.SetPosition(position);
         object.SetActive(true);

@@ -137,3 +137,43 @@ TEST_F(SampleHumanoidSkinTest, AtAFrameOfWalkTheFeetMoveAndTheMeshFollows) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace vantor;
+using core::vector3df;
+
+class SampleBipedSceneTest : public tests::AnimationTest {};
+
+// The biped's 13 bone nodes and its limb-end markers stand where the tool put them, and it has a skinned body.
+TEST_F(SampleBipedSceneTest, ItsBonesAndMarkersStandWhereTheToolPutThem) {
+    WriteData("biped.bdae", tools::WriteMeshDatabase(tools::SampleBipedScene("humanoid.tga")));
+    collada::CColladaDatabase biped("biped.bdae");
+    video::CNullDriver driver{nullptr, {64, 64}};
+    const Ptr<collada::CRootSceneNode> root = biped.constructScene(&driver);
+    ASSERT_NE(root, nullptr);
+    root->updateAbsolutePositionTree(true);
+    const std::vector<tools::SHumanoidBone>& bones = tools::SampleBipedBones();
+    ASSERT_EQ(bones.size(), 13u);
+    EXPECT_EQ(bones[0].name, "Bip01");
+    std::vector<std::pair<std::string, std::array<float, 3>>> nodes;
+    for (const tools::SHumanoidBone& bone : bones) {
+        nodes.emplace_back(bone.name, bone.joint);
+    }
+    for (const tools::SHumanoidMarker& marker : tools::SampleBipedMarkers()) {
+        nodes.emplace_back(marker.name, marker.position);
+    }
+    for (const auto& [name, position] : nodes) {
+        const Ptr<scene::ISceneNode> node = root->getSceneNodeFromName(name.c_str());
+        ASSERT_NE(node, nullptr) << name;
+        EXPECT_EQ(node->getAbsolutePosition(), vector3df(position[0], position[1], position[2])) << name;
+    }
+    const Ptr<scene::ISceneNode> body = root->getSceneNodeFromType(collada::ESNT_COLLADA_SKINNED_MESH);
+    ASSERT_NE(body, nullptr);
+    auto* mesh =
+        dynamic_cast<collada::CSkinnedMesh*>(dynamic_cast<collada::CMeshSceneNode&>(*body).getColladaMesh().get());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getMeshBufferCount(), 1u);
+}
+
+} // namespace
