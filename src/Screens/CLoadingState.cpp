@@ -33,6 +33,7 @@
 #include "vantor/video/IVideoDriver.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -245,11 +246,10 @@ void CLoadingState::PrepareTexts() {
     }
     m_descriptionTextId = textId;
     const int32_t width = ScreenWidth - ScreenWidth / 10;
-    m_textFont->WrapText(TextOf(textId), m_descriptionText, width, ' ');
-    // The description keeps to its room: a longer text is cut.
-    if (m_descriptionText.size() >= kDescriptionCapacity) {
-        m_descriptionText.resize(kDescriptionCapacity - 1);
-    }
+    // The description keeps to its room: wrapping stops at the last word that fits.
+    std::array<char, kDescriptionCapacity> wrapped{};
+    m_textFont->WrapText(TextOf(textId), wrapped.data(), wrapped.size(), width, ' ');
+    m_descriptionText = wrapped.data();
 }
 
 void CLoadingState::MakeLevel() {
