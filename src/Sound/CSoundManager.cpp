@@ -1,10 +1,15 @@
 #include "Sound/CSoundManager.h"
 
+#include "Sound/CustomSonqFileSystem.h"
+
 #include "sonq/src/SonqEngine.h"
 
 CSoundManager* CSoundManager::s_instance = nullptr;
 
-CSoundManager::CSoundManager() : m_engine(sonq::GetSonqEngine()) {
+CSoundManager::CSoundManager() {
+    // The engine reads every sound file from the game's packs: its file system goes in before the engine.
+    InstallCustomSonqFileSystem();
+    m_engine = sonq::GetSonqEngine();
     s_instance = this;
 }
 
