@@ -2,6 +2,7 @@
 
 #include "sonq/src/ArchiveIndexFile.h"
 #include "sonq/src/FileSystem.h"
+#include "sonq/src/LittleEndian.h"
 #include "sonq/src/SonqLog.h"
 
 #include <cstring>
@@ -9,27 +10,19 @@
 namespace sonq {
 namespace {
 
-uint16_t Little16(const uint8_t* bytes) {
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-uint32_t Little32(const uint8_t* bytes) {
-    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
-}
-
 ArchiveEntryHeader DecodeHeader(const uint8_t (&bytes)[ArchiveEntryHeader::kSize]) {
     ArchiveEntryHeader header;
-    header.signature = Little32(bytes);
-    header.version = Little16(bytes + 4);
-    header.flags = Little16(bytes + 6);
-    header.method = Little16(bytes + 8);
-    header.time = Little16(bytes + 10);
-    header.date = Little16(bytes + 12);
-    header.crc32 = Little32(bytes + 14);
-    header.compressedSize = Little32(bytes + 18);
-    header.uncompressedSize = Little32(bytes + 22);
-    header.nameLength = Little16(bytes + 26);
-    header.extraLength = Little16(bytes + 28);
+    header.signature = ReadU32(bytes);
+    header.version = ReadU16(bytes + 4);
+    header.flags = ReadU16(bytes + 6);
+    header.method = ReadU16(bytes + 8);
+    header.time = ReadU16(bytes + 10);
+    header.date = ReadU16(bytes + 12);
+    header.crc32 = ReadU32(bytes + 14);
+    header.compressedSize = ReadU32(bytes + 18);
+    header.uncompressedSize = ReadU32(bytes + 22);
+    header.nameLength = ReadU16(bytes + 26);
+    header.extraLength = ReadU16(bytes + 28);
     return header;
 }
 
@@ -119,9 +112,9 @@ bool Archive::ReadLocalEntry(int64_t fileSize) {
         if (m_file->Read(sizes, sizeof sizes, 1) != 1) {
             return false;
         }
-        header.crc32 = Little32(sizes);
-        header.compressedSize = Little32(sizes + 4);
-        header.uncompressedSize = Little32(sizes + 8);
+        header.crc32 = ReadU32(sizes);
+        header.compressedSize = ReadU32(sizes + 4);
+        header.uncompressedSize = ReadU32(sizes + 8);
     }
     entry.dataOffset = m_file->Tell();
     // Data beyond the file: the entry is dropped, and no next entry can follow it.

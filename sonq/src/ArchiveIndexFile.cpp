@@ -1,6 +1,7 @@
 #include "sonq/src/ArchiveIndexFile.h"
 
 #include "sonq/src/FileSystem.h"
+#include "sonq/src/LittleEndian.h"
 #include "sonq/src/SonqLog.h"
 
 #include <cstring>
@@ -36,8 +37,7 @@ void ArchiveIndexFile::Open(const char* path, int mode) {
     if (m_file->Read(bytes, 4, 1) != 1) {
         return;
     }
-    const int64_t length =
-        int64_t{bytes[0]} | int64_t{bytes[1]} << 8 | int64_t{bytes[2]} << 16 | int64_t{bytes[3]} << 24;
+    const int64_t length = ReadU32(bytes);
     if (length - kTrailerSize < 1) {
         return; // an empty or negative index marks the file invalid
     }
@@ -74,7 +74,7 @@ bool ArchiveIndexFile::ReadUInt32(uint32_t* value) {
     if (!ReadBytes(bytes, 4)) {
         return false;
     }
-    *value = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+    *value = ReadU32(bytes);
     return true;
 }
 
@@ -83,7 +83,7 @@ bool ArchiveIndexFile::ReadUInt16(uint16_t* value) {
     if (!ReadBytes(bytes, 2)) {
         return false;
     }
-    *value = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+    *value = ReadU16(bytes);
     return true;
 }
 

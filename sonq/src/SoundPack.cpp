@@ -138,6 +138,25 @@ template <typename Visit> void ForEachElement(const TiXmlElement* section, const
     }
 }
 
+// Sizes the table by its section (size records, plus one for groups and banks, whose ids run 0 .. size)
+// and hands every element whose uid lies inside it to read.
+template <typename Record, typename Read>
+void ReadTable(const TiXmlElement* section, const char* elementName, int limit, int extra, std::vector<Record>& table,
+               Read read) {
+    const int size = SectionSize(section, limit);
+    if (size < 0 || size + extra < 1) {
+        return;
+    }
+    const int count = size + extra;
+    table.resize(static_cast<size_t>(count));
+    ForEachElement(section, elementName, [&](const TiXmlElement& element) {
+        int uid = 0;
+        if (IntAttribute(element, "uid", &uid) && uid >= 0 && uid < count) {
+            read(element, table[static_cast<size_t>(uid)], uid);
+        }
+    });
+}
+
 void FreeCustomParams(SoundPackEvent& event) {
     if (event.customParams != nullptr) {
         PoolFree(event.customParams[0]);
@@ -249,17 +268,8 @@ bool SoundPack::Load(const char* path) {
 }
 
 void SoundPack::ReadSounds(const TiXmlElement* section) {
-    const int size = SectionSize(section, kMaxSounds);
-    if (size < 1) {
-        return;
-    }
-    m_sounds.resize(static_cast<size_t>(size));
-    ForEachElement(section, "sound", [&](const TiXmlElement& element) {
-        int uid = 0;
-        if (IntAttribute(element, "uid", &uid) && uid >= 0 && uid < size) {
-            ReadSound(element, m_sounds[static_cast<size_t>(uid)]);
-        }
-    });
+    ReadTable(section, "sound", kMaxSounds, 0, m_sounds,
+              [&](const TiXmlElement& element, SoundPackSound& sound, int /*uid*/) { ReadSound(element, sound); });
 }
 
 void SoundPack::ReadSound(const TiXmlElement& element, SoundPackSound& sound) {
@@ -310,26 +320,17 @@ void SoundPack::ReadSound(const TiXmlElement& element, SoundPackSound& sound) {
 }
 
 void SoundPack::ReadGroups(const TiXmlElement* section) {
-    const int size = SectionSize(section, kMaxGroups);
-    if (size < 0) {
-        return;
-    }
-    m_groups.resize(static_cast<size_t>(size) + 1);
-    ForEachElement(section, "group", [&](const TiXmlElement& element) {
-        int uid = 0;
-        if (!IntAttribute(element, "uid", &uid) || uid < 0 || uid > size) {
-            return;
-        }
-        SoundPackGroup& group = m_groups[static_cast<size_t>(uid)];
-        group.id = uid;
-        if (const char* pos3d = element.Attribute("pos3d")) {
-            group.pos3d = pos3d[0] == 'y' ? 1 : pos3d[0] == 'r' ? 2 : 0;
-        }
-        const char* bus = element.Attribute("bus");
-        group.bus = bus != nullptr ? bus : "";
-        const char* name = element.Attribute("name");
-        group.name = name != nullptr ? name : "";
-    });
+    ReadTable(section, "group", kMaxGroups, 1, m_groups,
+              [](const TiXmlElement& element, SoundPackGroup& group, int uid) {
+                  group.id = uid;
+                  if (const char* pos3d = element.Attribute("pos3d")) {
+                      group.pos3d = pos3d[0] == 'y' ? 1 : pos3d[0] == 'r' ? 2 : 0;
+                  }
+                  const char* bus = element.Attribute("bus");
+                  group.bus = bus != nullptr ? bus : "";
+                  const char* name = element.Attribute("name");
+                  group.name = name != nullptr ? name : "";
+              });
 }
 
 void SoundPack::ReadGroupMasks(const TiXmlElement* section) {
@@ -343,17 +344,7 @@ void SoundPack::ReadGroupMasks(const TiXmlElement* section) {
 }
 
 void SoundPack::ReadBanks(const TiXmlElement* section) {
-    const int size = SectionSize(section, kMaxBanks);
-    if (size < 0) {
-        return;
-    }
-    m_banks.resize(static_cast<size_t>(size) + 1);
-    ForEachElement(section, "bank", [&](const TiXmlElement& element) {
-        int uid = 0;
-        if (!IntAttribute(element, "uid", &uid) || uid < 0 || uid > size) {
-            return;
-        }
-        SoundPackBank& bank = m_banks[static_cast<size_t>(uid)];
+    ReadTable(section, "bank", kMaxBanks, 1, m_banks, [](const TiXmlElement& element, SoundPackBank& bank, int uid) {
         bank.id = uid;
         element.QueryIntAttribute("maxplaybacks", &bank.maxPlaybacks);
         element.QueryIntAttribute("threshold", &bank.threshold);
@@ -364,17 +355,8 @@ void SoundPack::ReadBanks(const TiXmlElement* section) {
 }
 
 void SoundPack::ReadEvents(const TiXmlElement* section) {
-    const int size = SectionSize(section, kMaxEvents);
-    if (size < 1) {
-        return;
-    }
-    m_events.resize(static_cast<size_t>(size));
-    ForEachElement(section, "event", [&](const TiXmlElement& element) {
-        int uid = 0;
-        if (IntAttribute(element, "uid", &uid) && uid >= 0 && uid < size) {
-            ReadEvent(element, m_events[static_cast<size_t>(uid)]);
-        }
-    });
+    ReadTable(section, "event", kMaxEvents, 0, m_events,
+              [&](const TiXmlElement& element, SoundPackEvent& event, int /*uid*/) { ReadEvent(element, event); });
 }
 
 void SoundPack::ReadEvent(const TiXmlElement& element, SoundPackEvent& event) {
