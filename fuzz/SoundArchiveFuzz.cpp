@@ -20,11 +20,13 @@ int FuzzSoundArchive(const uint8_t* data, std::size_t size) {
         if (!archive.IsValid() && !archive.GetEntries().empty()) {
             __builtin_trap();
         }
-        for (const auto& [key, entry] : archive.GetEntries()) {
+        // A key may hold a zero byte or a backslash, so a lookup by it can find another entry: only the
+        // bounds of what is handed out are checked.
+        for (const auto& item : archive.GetEntries()) {
             int offset = -1;
             int memberSize = -1;
-            if (archive.Lookup(key.c_str(), &offset, &memberSize) &&
-                (entry.header.method != 0 || offset < 0 || memberSize < 0 ||
+            if (archive.Lookup(item.first.c_str(), &offset, &memberSize) &&
+                (offset < 0 || memberSize < 0 ||
                  static_cast<std::size_t>(offset) + static_cast<std::size_t>(memberSize) > size)) {
                 __builtin_trap();
             }

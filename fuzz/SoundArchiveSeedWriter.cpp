@@ -20,6 +20,10 @@ bool WriteSoundArchiveSeeds(const std::filesystem::path& folder) {
         {"trailer-8.bin", SoundArchiveWriter(writer).setTrailerLength(8).write(true)},
         {"count-huge.bin", SoundArchiveWriter(writer).setIndexCount(0x80000000u).write(true)},
         {"offset-outside.bin", SoundArchiveWriter().add({.name = "a", .data = "ab", .indexOffset = 4000}).write(true)},
+        {"zero-in-name.bin", SoundArchiveWriter()
+                                 .add({.name = std::string("\0x", 2), .data = "abc", .method = 8})
+                                 .add({.name = "", .data = "", .ownSignature = true})
+                                 .write(false)},
         {"name-1024.bin", SoundArchiveWriter().add(std::string(1024, 'n'), "long").write(false)},
     };
     return fuzzseeds::WriteSeeds(folder, seeds);
