@@ -441,13 +441,21 @@ bool SoundPack::GetSoundLoadInfo(int index, const char** fileName, int* format, 
     return true;
 }
 
+const SoundPackGroup* SoundPack::FindGroupOf(const SoundPackSound& sound) const {
+    if (sound.group < 0 || sound.group >= GetGroupCount() ||
+        m_groups[static_cast<size_t>(sound.group)].id != sound.group) {
+        return nullptr;
+    }
+    return &m_groups[static_cast<size_t>(sound.group)];
+}
+
 bool SoundPack::GetSoundPlayInfo(int index, SoundPlayInfo* info) const {
     const SoundPackSound* sound = GetSound(index);
-    if (sound == nullptr || sound->uid != index || sound->group < 0 || sound->group >= GetGroupCount() ||
-        m_groups[static_cast<size_t>(sound->group)].id != sound->group) {
+    const SoundPackGroup* found = sound != nullptr && sound->uid == index ? FindGroupOf(*sound) : nullptr;
+    if (found == nullptr) {
         return false;
     }
-    const SoundPackGroup& group = m_groups[static_cast<size_t>(sound->group)];
+    const SoundPackGroup& group = *found;
     info->uid = sound->uid;
     info->label = sound->label;
     info->priority = sound->priority;
@@ -480,12 +488,12 @@ bool SoundPack::GetSoundGroupInfo(int index, int* priority, int* group, uint8_t*
     *priority = sound->priority;
     *group = sound->group;
     *loop = sound->loop;
-    if (sound->group < 0 || sound->group >= GetGroupCount() ||
-        m_groups[static_cast<size_t>(sound->group)].id != sound->group) {
+    const SoundPackGroup* soundGroup = FindGroupOf(*sound);
+    if (soundGroup == nullptr) {
         return false;
     }
-    *pos3d = m_groups[static_cast<size_t>(sound->group)].pos3d;
-    *bus = m_groups[static_cast<size_t>(sound->group)].bus.c_str();
+    *pos3d = soundGroup->pos3d;
+    *bus = soundGroup->bus.c_str();
     return true;
 }
 

@@ -151,6 +151,8 @@ private:
     void ReadEvents(const TiXmlElement* section);
     void ReadSound(const TiXmlElement& element, SoundPackSound& sound);
     void ReadEvent(const TiXmlElement& element, SoundPackEvent& event);
+    // The sound's group when it is a group of the pack named by an element; null otherwise.
+    const SoundPackGroup* FindGroupOf(const SoundPackSound& sound) const;
 
     std::vector<SoundPackSound> m_sounds;
     std::vector<SoundPackGroup> m_groups;
