@@ -1,5 +1,6 @@
 #include "sonq/src/WavHeader.h"
 
+#include "sonq/src/LittleEndian.h"
 #include "sonq/src/SonqLog.h"
 #include "sonq/src/SonqMemory.h"
 #include "sonq/src/Stream.h"
@@ -8,14 +9,6 @@
 
 namespace sonq {
 namespace {
-
-uint16_t ReadU16(const uint8_t* bytes) {
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-uint32_t ReadU32(const uint8_t* bytes) {
-    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t{bytes[3]} << 24;
-}
 
 bool IsTag(const uint8_t* bytes, const char* tag) {
     return std::memcmp(bytes, tag, 4) == 0;

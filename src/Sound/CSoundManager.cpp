@@ -1,5 +1,7 @@
 #include "Sound/CSoundManager.h"
 
+#include "Sound/CustomSonqFileSystem.h"
+
 #include "platform/app/RunLoopClock.h"
 #include "platform/audio/AudioOutput.h"
 #include "sonq/src/DriverRemoteIO.h"
@@ -15,6 +17,8 @@ constexpr double kAudioPassSeconds = 0.033;
 // Before the engine exists: its output is the platform's output unit, and under virtual time no thread of its
 // own runs, so that the sound of a run is the same in every run.
 sonq::SonqEngine* MakeAudioEngine() {
+    // The engine reads every sound file from the game's packs: its file system goes in before the engine.
+    InstallCustomSonqFileSystem();
     sonq::SetDriverFactory(&sonq::CreateHardwareDriver);
     if (platform::app::RunLoopClock::isVirtual()) {
         sonq::SonqEngine::SetUpdateThreadEnabled(false);

@@ -20,8 +20,9 @@ struct CustomEmitterHandle {
 
 // The game's one entry to sound. So far the operations the application and its frame call: the sounds
 // themselves and the sound pack come with the sound subsystem, so a sound name is known to nothing yet and
-// nothing plays. Its constructor obtains the audio engine and publishes the manager through Get();
-// destroying it destroys the engine and clears that pointer.
+// nothing plays. Its constructor installs the game's audio file system (over the packs), then obtains the
+// audio engine and publishes the manager through Get(); destroying it destroys the engine (and with it
+// that file system) and clears that pointer.
 class CSoundManager {
 public:
     // Emitter id of "no emitter".
