@@ -18,6 +18,7 @@
 #include <vector>
 
 class CAIComponent;
+class CCoverPoint;
 class CComponentNPC;
 class CComponentNPC_Config;
 class CMachineGunAIComponent;
@@ -164,6 +165,9 @@ public:
     static constexpr int kActionSlots = 8;
     // Units per second of a plain run until the soldier's data gives its own.
     static constexpr float kDefaultRunSpeed = 4.0f;
+    // The level rays of sight and fire: their group and the mask of what stops them.
+    static constexpr uint16_t kLevelRayGroup = 1;
+    static constexpr uint16_t kLevelSightMask = 0x7627;
     // Purpose of a run to cover.
     static constexpr int32_t kPurposeCover = 1;
 
@@ -320,6 +324,81 @@ public:
     void DismountMachineGun();
     CGameObject* GetMachineGun() const { return m_machineGunObject.Get(); }
     bool IsOnMachineGun() const { return m_onMachineGun; }
+
+    // --- Cover (CNPCComponentCover.cpp). Searches walk their own index of the zone's cover points, sorted by
+    // distance (stable: equally near points keep the zone's order), so one NPC's search never reorders
+    // what another walks. A point is held by writing the NPC into its occupant.
+
+    // The level blocks the line from the watcher's eye (its position raised by its collision height) to the
+    // point, short of the point.
+    bool IsPointHiddenFrom(const CGameObject* watcher, const vantor::core::vector3df& point) const;
+    // The position, raised by the NPC's height (0.45 of it for low cover), is hidden from the target and the
+    // close enemies; reason (may be null) gets 1 when the target sees it, 2 when a close enemy does.
+    bool IsCoverPositionHidden(const vantor::core::vector3df& position, bool low, int* reason) const;
+    // Takes the nearest free usable reachable point of the NPC's zone (a point it already holds stays held).
+    bool FindNearestCoverPoint();
+    // Takes a point closer to the target within 15 units, facing and hidden from it, whose way there does not
+    // pass the target; else (unless noFallback) the nearest hidden point well inside the target's distance.
+    bool FindAdvanceCoverPoint(bool noFallback, CZone* zone);
+    // Takes a point inside a distance window around the target (or the AI's locked point when locked).
+    bool FindCoverPointInRange(CZone* zone, float minDist, float maxDist, float refDist, CCoverPoint* exclude);
+    // Tests a point against a threat without changing anything.
+    bool CheckCoverPoint(const CCoverPoint* point, const CGameObject* threat, bool skipThreat) const;
+    // Frees the held point and re-rolls the cover timer.
+    void ReleaseCoverPoint();
+    // After a posture change: the navigation steps back onto the mesh first, peers learn the posture, and
+    // with release the point is freed.
+    void SyncCoverState(bool release);
+    // Sets the side of the cover the NPC uses from its aim's yaw.
+    void UpdateCoverSide();
+    CCoverPoint* GetCoverPoint() const;
+    bool IsInLowCover() const;
+    bool IsInHighCover() const;
+    bool IsCoverFacingTarget() const;
+    bool CanLeanFromCover() const;
+    bool CanFireFromCoverSide(bool checkSide) const;
+    bool CanThrowGrenadeFromCover() const;
+    void SetAimYaw(float degrees) { m_aimYaw = degrees; }
+
+    // --- Attacks, melee and lines of fire (CNPCComponentAttack.cpp, CNPCComponentMelee.cpp).
+
+    // The attack row of the weighted list (a draw past the weights: the class's default row).
+    int32_t ChooseAttackAnimation();
+    // A grenade goes to the hand when the grenade timer has run out, a target stands within the grenade
+    // distances and the director has a grenade token; false otherwise.
+    bool TryTakeGrenade();
+    // Picks a throwable in reach, in the front cone and in sight into the held object.
+    bool ChooseThrowObject();
+    CGameObject* GetGrenade() const { return m_grenade.Get(); }
+    // A grenade left the hand: the next may be taken once the grenade timer runs out again.
+    void ArmGrenadeTimer();
+    // The object stands within melee reach: seen, at an overlapping height, near enough and in the view cone.
+    bool IsInMeleeReach(const CGameObject* object) const;
+    bool IsInFrontCone(const CGameObject* object, float degrees) const;
+    // The target takes a melee hit of the data's damage (kind 6 from a jump, else 5) when in reach.
+    void ApplyMeleeHit(bool jumpHit);
+    // Takes the best melee place by the target (keeping the held one when it still fits).
+    bool ReserveMeleeSector();
+    int32_t GetMeleeSector() const { return m_meleeSector; }
+    // A clear line from the muzzle at from (raised for the posture) to the target's head or body: neither
+    // the level nor a teammate stands in it.
+    bool HasLineOfFire(CGameObject* target, const vantor::core::vector3df& from, int32_t posture, bool head);
+    // Bit 1: the body can be hit from there, bit 0: the head; true when either.
+    bool UpdateFireLanes(CGameObject* target, const vantor::core::vector3df& from, int32_t posture);
+    bool UpdateFireLanesHere();
+    uint32_t GetFireLaneFlags() const { return m_fireLaneFlags; }
+    // The position suits firing at the target: in the distance limits (unless a region binds the NPC), free,
+    // and with a line of fire.
+    bool CheckFirePosition(const vantor::core::vector3df& position, float minDist, float maxDist, bool closer);
+    // The attack slot or the timer allows a new attack to be chosen.
+    bool MayChangeAttack() const;
+    // The offset from the target's position to its head or body.
+    void GetTargetAimOffset(vantor::core::vector3df& out, bool head) const;
+    void SetTimer(int index, float ms) {
+        if (index >= 0 && index < kTimerCount) {
+            m_timers[index] = ms;
+        }
+    }
 
     // --- Teleport (CNPCComponentTeleport.cpp).
     // Takes a free melee place by the target (facing the target's own facing first), stands there facing the
@@ -539,8 +618,16 @@ private:
     // Gives back the melee place held on the previous target.
     void FreeMeleeSector();
     void ShowWeapons(bool shown);
+    // Holds the point (or nothing): its occupant becomes the NPC.
+    void HoldCoverPoint(CCoverPoint* point);
+    // Gives the point up when the NPC still occupies it; on death and back in the pool.
+    void DropCoverPoint();
 
     ObjectHandle m_target;
+    // The held cover point; it lives as long as the object it belongs to, kept as a handle.
+    CCoverPoint* m_coverPoint = nullptr;
+    ObjectHandle m_coverOwner;
+    uint32_t m_fireLaneFlags = 0;
     uint32_t m_flags = 0;
     int32_t m_coverState = POSTURE_STAND;
     int32_t m_cloakState = CLOAK_VISIBLE;

@@ -361,6 +361,8 @@ void CNPCComponent::OnDeath(const TDamageInfo& damage) {
         return;
     }
     StopBehaviorScript();
+    // The dead hold no cover: the point is free for the living.
+    DropCoverPoint();
     if (CGameObject* grenade = m_grenade.Get(); grenade != nullptr && grenade->IsTakenFromPool()) {
         grenade->ReturnToPool();
     }
