@@ -400,6 +400,22 @@ public:
         }
     }
 
+    // --- Paths and jump routes (CNPCComponentRoutes.cpp).
+
+    // Plans a path to the point and starts moving along it (keepPath: onto the path planned so far, append:
+    // the point joins its end); false when no path reaches it, which also stops a moving NPC. With blendCheck
+    // the direction follows the path only once the lower body's blend has settled.
+    bool MoveTo(const vantor::core::vector3df& point, CZone* zone, bool blendCheck, bool keepPath, bool append);
+    const vantor::core::vector3df& GetMoveTarget() const { return m_moveTarget; }
+    // Reserves the nearest free pair of linked waypoints of the zone whose landing lies between the distances
+    // from the target, with a line of fire, and whose start a short enough path reaches.
+    bool FindJumpRoute(float minDist, float maxDist);
+    CWayPointObject* GetJumpStart() const { return m_jumpStartPoint.Get(); }
+    CWayPointObject* GetJumpLanding() const { return m_jumpLandingPoint.Get(); }
+    bool IsRunningToJumpStart() const { return m_runToJumpStart; }
+    // Frees both waypoints of the reserved route (at its landing, and when the NPC goes).
+    void ReleaseJumpRoute();
+
     // --- Teleport (CNPCComponentTeleport.cpp).
     // Takes a free melee place by the target (facing the target's own facing first), stands there facing the
     // target and fades back in. False without a target or a free place.
@@ -628,6 +644,14 @@ private:
     CCoverPoint* m_coverPoint = nullptr;
     ObjectHandle m_coverOwner;
     uint32_t m_fireLaneFlags = 0;
+    // The destination of the last path started, or where the NPC stopped.
+    vantor::core::vector3df m_moveTarget;
+    // The reserved jump route: its start and landing, and whether the path to the start is run.
+    WaypointHandle m_jumpStartPoint;
+    WaypointHandle m_jumpLandingPoint;
+    bool m_runToJumpStart = false;
+    // The zone whose waypoint list holds the reservations (zones live as long as the level).
+    CZone* m_jumpZone = nullptr;
     uint32_t m_flags = 0;
     int32_t m_coverState = POSTURE_STAND;
     int32_t m_cloakState = CLOAK_VISIBLE;

@@ -260,6 +260,7 @@ void CNPCComponent::Reset() {
     StopBehaviorScript();
     FreeMeleeSector();
     DropCoverPoint();
+    ReleaseJumpRoute();
     Init();
 }
 

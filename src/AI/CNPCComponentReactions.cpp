@@ -361,8 +361,9 @@ void CNPCComponent::OnDeath(const TDamageInfo& damage) {
         return;
     }
     StopBehaviorScript();
-    // The dead hold no cover: the point is free for the living.
+    // The dead hold no cover and no jump route: both are free for the living.
     DropCoverPoint();
+    ReleaseJumpRoute();
     if (CGameObject* grenade = m_grenade.Get(); grenade != nullptr && grenade->IsTakenFromPool()) {
         grenade->ReturnToPool();
     }

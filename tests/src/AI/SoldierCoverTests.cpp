@@ -2,6 +2,7 @@
 // where it has a line of fire, when a grenade or a throwable is at hand and which melee place it holds.
 #include "AI/CAIComponent.h"
 #include "AI/CNPCComponent.h"
+#include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
 #include "Math/GameRandom.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -82,9 +84,12 @@ protected:
         AddComponent(object, COMPONENT_ACTORS_COLLISION, &collision);
     }
     // A soldier of kind 3 facing +Y with its AI, ground navigation and grenades, active in the zone.
-    CNPCComponent& Soldier(const vector3df& position) {
+    CNPCComponent& Soldier(const vector3df& position, const std::vector<std::string>& rows = {}) {
         CGameObject& object = Enemy(position, false);
         Capsule(object);
+        if (!rows.empty()) {
+            AddComponent(object, COMPONENT_STATE_SET, &Keep(States(rows)));
+        }
         AddComponent(object, COMPONENT_GROUND_NAVIGATION, &Keep(tools::SoldierNavigation()));
         AddComponent<CAIComponent>(object, CAIComponent::kTypeId, nullptr);
         auto* npc = AddComponent<CNPCComponent>(object, COMPONENT_NPC, &grenade);
@@ -293,6 +298,52 @@ TEST_F(SoldierCoverTest, CoverSideTestsFollowTheSidesFlagsAndTheTarget) {
     player->SetPosition({0, -20, 0});
     EXPECT_FALSE(npc.CanFireFromCoverSide(false)) << "the target behind";
     EXPECT_TRUE(npc.IsCoverFacingTarget() == false);
+}
+
+// --- Jump routes ----------------------------------------------------------------------------------------------
+
+// Of two soldiers only one reserves a route; the jump's landing frees it.
+TEST_F(SoldierCoverTest, OnlyOneSoldierReservesAJumpRouteAndTheLandingFreesIt) {
+    Level({});
+    grenade.jumpStartMaxPath = 10.0f;
+    grenade.jumpRunPathLength = 1.0f;
+    auto* start = new CWayPointObject(1, {0, 2, 0});
+    auto* landing = new CWayPointObject(2, {0, 8, 0});
+    auto* lonely = new CWayPointObject(3, {1, 1, 0});
+    start->SetNextId(2);
+    lonely->SetNextId(4);
+    for (CWayPointObject* waypoint : {start, landing, lonely}) {
+        zone.AddWaypoint(waypoint);
+    }
+    for (CWayPointObject* waypoint : {start, landing, lonely}) {
+        waypoint->Init(&zone);
+    }
+    const std::vector<std::string> rows = {"JumpUpDownStart", "JumpUpDownStop"};
+    CNPCComponent& jumper = Soldier({0, 0, 0}, rows);
+    CNPCComponent& other = Soldier({-1, 0, 0}, rows);
+    for (CNPCComponent* npc : {&jumper, &other}) {
+        npc->ChangeTarget(player);
+    }
+    player->SetPosition({0, 20, 0});
+    EXPECT_FALSE(jumper.FindJumpRoute(13.0f, 15.0f)) << "the landing is 12 from the target";
+    ASSERT_TRUE(jumper.FindJumpRoute(5.0f, 15.0f));
+    EXPECT_EQ(jumper.GetJumpStart(), start);
+    EXPECT_EQ(jumper.GetJumpLanding(), landing);
+    EXPECT_TRUE(jumper.IsRunningToJumpStart()) << "2 units of path, more than 1";
+    EXPECT_FALSE(other.FindJumpRoute(5.0f, 15.0f)) << "reserved";
+
+    ASSERT_TRUE(jumper.AddJumpToWaypoint(*landing, -1));
+    for (int elapsed = 0; elapsed < 2000 && jumper.GetOwner()->GetPosition() != landing->GetPosition(); elapsed += 10) {
+        jumper.Update(10);
+    }
+    ASSERT_EQ(jumper.GetOwner()->GetPosition(), landing->GetPosition());
+    EXPECT_EQ(jumper.GetJumpStart(), nullptr);
+    for (const TWayPoint& entry : zone.GetWaypoints()) {
+        EXPECT_EQ(entry.taken, 0);
+    }
+    // Once the jumper has moved off the landing, the route is the other's.
+    jumper.GetOwner()->SetPosition({10, -10, 0});
+    EXPECT_TRUE(other.FindJumpRoute(5.0f, 15.0f));
 }
 
 // --- Lines of fire ---------------------------------------------------------------------------------------------
