@@ -133,6 +133,14 @@ public:
         float minTargetDistance = 4.0f;
         float keepAwayDistance = 3.0f;
     };
+    // Which attacks the mind lets the soldier choose.
+    struct SAttackSwitches {
+        bool ranged = true;
+        bool meleeFirst = false;
+        bool meleeSecond = false;
+    };
+    const SAttackSwitches& GetAttackSwitches() const { return m_attackSwitches; }
+    void SetAttackSwitches(const SAttackSwitches& switches) { m_attackSwitches = switches; }
     const SThrowSettings& GetThrowSettings() const { return m_throw; }
     void SetThrowSettings(const SThrowSettings& settings) { m_throw = settings; }
 
@@ -159,4 +167,5 @@ private:
     bool m_lockedInCover = false;
     CCoverPoint* m_lockedCover = nullptr;
     SThrowSettings m_throw;
+    SAttackSwitches m_attackSwitches;
 };

@@ -370,6 +370,18 @@ public:
     // Picks a throwable in reach, in the front cone and in sight into the held object.
     bool ChooseThrowObject();
     CGameObject* GetGrenade() const { return m_grenade.Get(); }
+    // Picks the next attack into the attack row: a jump melee, a grenade, a throwable, a behaviour script's
+    // choice, drones, a heavy attack or a weighted row; false when none is chosen.
+    bool ChooseAttack();
+    bool IsMeleeFromJump() const { return m_meleeFromJump; }
+    // A player target within jump reach (not standing still too close) on a mesh that joins them; sets the
+    // destination. With checkLineOfFire the crouched muzzle must also see the body.
+    bool CanJumpMelee(bool checkLineOfFire);
+    // Whether the behaviour state lets the NPC hit its target now.
+    bool CanAttackNow();
+    // Heads for a free melee place by the target; false (nothing queued) without one or a path there.
+    bool StartMeleeApproach(bool halveRangedTimer);
+    const vantor::core::vector3df& GetDestination() const { return m_destination; }
     // A grenade left the hand: the next may be taken once the grenade timer runs out again.
     void ArmGrenadeTimer();
     // The object stands within melee reach: seen, at an overlapping height, near enough and in the view cone.
@@ -644,6 +656,12 @@ private:
     CCoverPoint* m_coverPoint = nullptr;
     ObjectHandle m_coverOwner;
     uint32_t m_fireLaneFlags = 0;
+    bool m_meleeFromJump = false;
+    bool m_meleeRequested = false;
+    int32_t m_droneCount = 0;
+    // Where a melee approach or jump melee goes, and its zone.
+    vantor::core::vector3df m_destination;
+    CZone* m_destinationZone = nullptr;
     // The destination of the last path started, or where the NPC stopped.
     vantor::core::vector3df m_moveTarget;
     // The reserved jump route: its start and landing, and whether the path to the start is run.

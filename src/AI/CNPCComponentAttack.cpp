@@ -4,6 +4,7 @@
 
 #include "AI/CAIComponent.h"
 #include "AI/CAIController.h"
+#include "AI/CBehaviourTemplateRegistry.h"
 #include "AI/CNPCWeaponComponent.h"
 #include "Level/CLevel.h"
 #include "Math/CapsuleTests.h"
@@ -11,6 +12,8 @@
 #include "Objects/CGameObject.h"
 #include "Objects/CThrowMotionComponent.h"
 #include "Objects/Records/CComponentNPC.h"
+#include "Script/CScriptManager.h"
+#include "Script/ScriptArg.h"
 
 #include <cmath>
 #include <vector>
@@ -29,6 +32,8 @@ constexpr int kGrenadeTimer = 22;
 constexpr int32_t kGrenadeRearmMin = 5000;
 constexpr int32_t kGrenadeRearmMax = 10000;
 constexpr int kAttackTimer = 8;
+// Between two tries to pick up something to throw.
+constexpr int kThrowTimer = 5;
 // The director's ticket pool of the grenades.
 constexpr int kGrenadeTickets = 1;
 // Throwables are picked up within about 66 degrees of the facing.
@@ -277,4 +282,104 @@ bool CNPCComponent::IsInFrontCone(const CGameObject* object, float degrees) cons
         to.normalize();
     }
     return to.dotProduct(m_owner->GetForwardAxis()) >= std::cos(degrees * 0.017453292f);
+}
+
+bool CNPCComponent::ChooseAttack() {
+    m_meleeFromJump = false;
+    m_meleeRequested = false;
+    const NPCAction* front = GetQueuedAction(0);
+    const bool frontRun = front != nullptr && front->type == NPCAction::TYPE_RUN_TO_WAYPOINT;
+    if ((front == nullptr || front->status == NPCAction::STATUS_HELD || frontRun) && m_anims.Has(NPCAnim::AttackMeleeFromJump) &&
+        CanJumpMelee(false)) {
+        if (frontRun) {
+            ClearActions(false);
+            SetBehaviorState(FreeState());
+        }
+        m_attackAnim = AnimRow(NPCAnim::AttackMeleeFromJump);
+        m_meleeFromJump = true;
+        m_meleeRequested = true;
+        return true;
+    }
+    if (m_coverState == POSTURE_CROUCH ||
+        (GetCoverPoint() != nullptr && (m_coverState == POSTURE_COVER || m_coverState == POSTURE_COVER_FIRE))) {
+        return false;
+    }
+    CAIController* controller = GetAIController();
+    if (m_anims.Has(NPCAnim::AttackGrenade) && TryTakeGrenade()) {
+        controller->UseTicket(kGrenadeTickets);
+        m_attackAnim = AnimRow(NPCAnim::AttackGrenade);
+        return true;
+    }
+    if (m_ai != nullptr && m_ai->GetThrowSettings().allowed &&
+        (m_behaviorState == STATE_IDLE || m_behaviorState == STATE_ENGAGE) && m_timers[kThrowTimer] < 0.0f) {
+        const CAIComponent::SThrowSettings& settings = m_ai->GetThrowSettings();
+        m_timers[kThrowTimer] = static_cast<float>(RandomRange(settings.intervalMin, settings.intervalMax));
+        if (static_cast<float>(RandomInt(100)) < m_ai->GetProfileAttackChance() && ChooseThrowObject()) {
+            m_attackAnim = AnimRow(NPCAnim::ThrowAttackStart);
+            return true;
+        }
+    }
+    bool weaponReady = false;
+    for (size_t i = 0; i < m_weapons.size() && !weaponReady; ++i) {
+        weaponReady = IsWeaponReady(GetWeapon(i));
+    }
+    if ((m_ai != nullptr && !m_ai->GetAttackSwitches().ranged) || (m_flags & FLAG_USE_RANGED_WEAPONS) == 0 ||
+        !weaponReady) {
+        return false;
+    }
+    if (m_pendingBehaviorScript >= 0) {
+        return true;
+    }
+    const CBehaviourTemplateRegistry* templates = controller != nullptr ? controller->GetBehaviourTemplates() : nullptr;
+    if (templates != nullptr && templates->HasTemplate(m_owner->GetTemplateId())) {
+        if (CScriptManager* host = CScriptManager::GetInstance()) {
+            const ScriptArg self = ScriptArg::Handle(m_owner->GetHandle().ToNumber());
+            host->StartThreadAnySlot(templates->GetChooserKey(m_owner->GetTemplateId()), 1, &self,
+                                     reinterpret_cast<intptr_t>(this));
+            if (m_pendingBehaviorScript >= 0) {
+                return true;
+            }
+        }
+    }
+    m_attackAnim = -1;
+    const CComponentNPC* data = GetNpcData();
+    if (data == nullptr) {
+        return false;
+    }
+    const int r = RandomInt(100);
+    const int heavyStart = data->heavyAttackStart;
+    const int heavyEnd = heavyStart + data->heavyAttackChance;
+    if (m_spawnedObject.Get() == nullptr && m_anims.Has(NPCAnim::AttackDrones) && m_droneCount < data->maxDrones &&
+        data->droneTemplate >= 0 && heavyEnd <= r && r < heavyEnd + data->droneChance) {
+        m_attackAnim = AnimRow(NPCAnim::AttackDrones);
+    } else if (m_anims.Has(NPCAnim::AttackHeavy) && heavyStart <= r && r < heavyEnd) {
+        m_attackAnim = AnimRow(NPCAnim::AttackHeavy);
+    } else if (r < data->attackChance) {
+        m_attackAnim = ChooseAttackAnimation();
+    }
+    return m_attackAnim >= 0;
+}
+
+bool CNPCComponent::CanAttackNow() {
+    if (GetTarget() == nullptr || m_mode >= MODE_ATTACK) {
+        return false;
+    }
+    if (m_behaviorState == STATE_ENGAGE || m_behaviorState == STATE_TURN) {
+        return UpdateFireLanesHere();
+    }
+    if (m_npcClass == 2 || m_behaviorState == STATE_SUPER_SPEED_DASH || m_splitActive) {
+        return false;
+    }
+    if (m_behaviorState == STATE_RUN_TO_WAYPOINT) {
+        return CanJumpMelee(true);
+    }
+    if (m_behaviorState == STATE_STRAFE_TO_WAYPOINT) {
+        const CAIController* controller = GetAIController();
+        if (IsInMeleeReach(GetTarget()) && (controller == nullptr || controller->IsPositionFree(m_owner, m_owner->GetPosition())) &&
+            ReserveMeleeSector()) {
+            return true;
+        }
+        return m_ai != nullptr && m_ai->GetAttackSwitches().meleeFirst && m_ai->GetAttackSwitches().meleeSecond;
+    }
+    return false;
 }
