@@ -18,6 +18,7 @@
 #include <vector>
 
 class CAIComponent;
+class CAiRegionObject;
 class CCoverPoint;
 class CComponentNPC;
 class CComponentNPC_Config;
@@ -425,6 +426,17 @@ public:
     CWayPointObject* GetJumpStart() const { return m_jumpStartPoint.Get(); }
     CWayPointObject* GetJumpLanding() const { return m_jumpLandingPoint.Get(); }
     bool IsRunningToJumpStart() const { return m_runToJumpStart; }
+    // Puts the candidate on the zone's mesh at the NPC's height and on the ground, and tests it: far enough
+    // from the NPC, on the target's floor (sameLevel), inside the region, free, not where the NPC stands, and
+    // with a line of fire. The point is written back only when it passes.
+    bool CheckAttackPosition(vantor::core::vector3df& point, bool sameLevel, CZone* zone, const CAiRegionObject* region,
+                             float minDist);
+    // Teleports to a firing position around the target between near and far (in the linked region when
+    // there is one); false when no candidate angle passes.
+    bool RelocateAroundTarget(float nearDist, float farDist, float preferred);
+    // Teleports to one of five random points of the region that pass; false when none does.
+    bool RelocateInRegion(const CAiRegionObject* region);
+    const std::vector<int32_t>& GetAngleOrder() const { return m_angleOrder; }
     // Frees both waypoints of the reserved route (at its landing, and when the NPC goes).
     void ReleaseJumpRoute();
 
@@ -648,6 +660,10 @@ private:
     void ShowWeapons(bool shown);
     // Holds the point (or nothing): its occupant becomes the NPC.
     void HoldCoverPoint(CCoverPoint* point);
+    // The relocation's jump: there at once, facing the target, seen again, its damage history forgotten.
+    void TeleportTo(const vantor::core::vector3df& point);
+    // One of the weapons has a shot ready.
+    bool HasReadyWeapon() const;
     // Gives the point up when the NPC still occupies it; on death and back in the pool.
     void DropCoverPoint();
 

@@ -42,7 +42,9 @@ constexpr int32_t kClassSniper = 3;
 constexpr int32_t kClassLauncher = 4;
 constexpr int32_t kClassTwoWeapons = 5;
 
-int32_t Team(const CGameObject& object) { return object.GetTeam() & 0x7F; }
+int32_t Team(const CGameObject& object) {
+    return object.GetTeam() & 0x7F;
+}
 
 CNPCWeaponComponent* NpcWeaponOf(const CGameObject* weapon) {
     return weapon != nullptr ? static_cast<CNPCWeaponComponent*>(weapon->GetComponent(CNPCWeaponComponent::kTypeId))
@@ -55,6 +57,15 @@ bool IsWeaponReady(const CGameObject* weapon) {
 }
 
 } // namespace
+
+bool CNPCComponent::HasReadyWeapon() const {
+    for (size_t i = 0; i < m_weapons.size(); ++i) {
+        if (IsWeaponReady(GetWeapon(i))) {
+            return true;
+        }
+    }
+    return false;
+}
 
 void CNPCComponent::GetTargetAimOffset(vector3df& out, bool head) const {
     const CGameObject* target = GetTarget();
@@ -73,12 +84,13 @@ bool CNPCComponent::HasLineOfFire(CGameObject* target, const vector3df& from, in
     if (target == nullptr || level == nullptr) {
         return false;
     }
-    vector3df muzzle = from + vector3df(0.0f, 0.0f, m_owner->GetCollisionHeight() *
-                                                         (posture == POSTURE_COVER ? kCrouchedMuzzle : 1.0f));
+    vector3df muzzle =
+        from +
+        vector3df(0.0f, 0.0f, m_owner->GetCollisionHeight() * (posture == POSTURE_COVER ? kCrouchedMuzzle : 1.0f));
     if (posture == POSTURE_HIGH_COVER && m_currentWeapon < m_weapons.size()) {
         const TWeapon& weapon = m_weapons[m_currentWeapon];
-        const auto& node = weapon.attachNode && weapon.attachNode->getFirstChild() != nullptr ? weapon.attachNode
-                                                                                          : weapon.secondNode;
+        const auto& node =
+            weapon.attachNode && weapon.attachNode->getFirstChild() != nullptr ? weapon.attachNode : weapon.secondNode;
         if (node) {
             muzzle = node->getAbsolutePosition();
         }
@@ -114,7 +126,8 @@ bool CNPCComponent::HasLineOfFire(CGameObject* target, const vector3df& from, in
         const float radius = enemy->GetCollisionRadius();
         const vector3df& base = enemy->GetPosition();
         const vector3df& enemyUp = enemy->GetUpAxis();
-        const SCapsule capsule{base + enemyUp * radius, base + enemyUp * (enemy->GetCollisionHeight() - radius), radius};
+        const SCapsule capsule{base + enemyUp * radius, base + enemyUp * (enemy->GetCollisionHeight() - radius),
+                               radius};
         teammateInLine = TestCapsuleCapsule(shot, capsule);
     });
     return !teammateInLine;
@@ -163,7 +176,11 @@ int32_t CNPCComponent::ChooseAttackAnimation() {
         int r = RandomInt(100);
         for (const TAttacks& attack : m_attacks) {
             if (r < attack.weight) {
-                return attack.row;
+                // A drawn attack whose state the set lacks gives way to the class's own attack.
+                if (attack.row >= 0) {
+                    return attack.row;
+                }
+                break;
             }
             r -= attack.weight;
         }
@@ -234,7 +251,8 @@ bool CNPCComponent::ChooseThrowObject() {
     const CLevel* level = GetLevel();
     // The object must be in sight from where the NPC would hold it, at the height it is carried.
     const auto inSight = [&](CGameObject& object) {
-        const auto* motion = static_cast<const CThrowMotionComponent*>(object.GetComponent(CThrowMotionComponent::kTypeId));
+        const auto* motion =
+            static_cast<const CThrowMotionComponent*>(object.GetComponent(CThrowMotionComponent::kTypeId));
         const vector3df lift(0.0f, 0.0f, static_cast<float>(motion->GetThrowHeight()));
         const vector3df hold = here + m_owner->GetForwardAxis() * settings.holdOffset + lift;
         const vector3df at = object.GetPosition() + lift;
@@ -260,9 +278,9 @@ bool CNPCComponent::MayChangeAttack() const {
         const int32_t playing = m_statesSet != nullptr && m_layerNonInterruptible >= 0
                                     ? States()->GetCurrentState(m_layerNonInterruptible)
                                     : -1;
-        return playing < 0 || (playing != AnimRow(NPCAnim::LowCoverFire) &&
-                               playing != AnimRow(NPCAnim::LowCoverLeanLeftFire) &&
-                               playing != AnimRow(NPCAnim::LowCoverLeanRightFire));
+        return playing < 0 ||
+               (playing != AnimRow(NPCAnim::LowCoverFire) && playing != AnimRow(NPCAnim::LowCoverLeanLeftFire) &&
+                playing != AnimRow(NPCAnim::LowCoverLeanRightFire));
     }
     const CGameObject* target = GetTarget();
     if (m_timers[kAttackTimer] < 0.0f || target == nullptr) {
@@ -289,8 +307,8 @@ bool CNPCComponent::ChooseAttack() {
     m_meleeRequested = false;
     const NPCAction* front = GetQueuedAction(0);
     const bool frontRun = front != nullptr && front->type == NPCAction::TYPE_RUN_TO_WAYPOINT;
-    if ((front == nullptr || front->status == NPCAction::STATUS_HELD || frontRun) && m_anims.Has(NPCAnim::AttackMeleeFromJump) &&
-        CanJumpMelee(false)) {
+    if ((front == nullptr || front->status == NPCAction::STATUS_HELD || frontRun) &&
+        m_anims.Has(NPCAnim::AttackMeleeFromJump) && CanJumpMelee(false)) {
         if (frontRun) {
             ClearActions(false);
             SetBehaviorState(FreeState());
@@ -319,12 +337,8 @@ bool CNPCComponent::ChooseAttack() {
             return true;
         }
     }
-    bool weaponReady = false;
-    for (size_t i = 0; i < m_weapons.size() && !weaponReady; ++i) {
-        weaponReady = IsWeaponReady(GetWeapon(i));
-    }
     if ((m_ai != nullptr && !m_ai->GetAttackSwitches().ranged) || (m_flags & FLAG_USE_RANGED_WEAPONS) == 0 ||
-        !weaponReady) {
+        !HasReadyWeapon()) {
         return false;
     }
     if (m_pendingBehaviorScript >= 0) {
@@ -375,7 +389,8 @@ bool CNPCComponent::CanAttackNow() {
     }
     if (m_behaviorState == STATE_STRAFE_TO_WAYPOINT) {
         const CAIController* controller = GetAIController();
-        if (IsInMeleeReach(GetTarget()) && (controller == nullptr || controller->IsPositionFree(m_owner, m_owner->GetPosition())) &&
+        if (IsInMeleeReach(GetTarget()) &&
+            (controller == nullptr || controller->IsPositionFree(m_owner, m_owner->GetPosition())) &&
             ReserveMeleeSector()) {
             return true;
         }

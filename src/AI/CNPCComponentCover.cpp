@@ -41,7 +41,9 @@ constexpr float kSamePlace = 0.000001f;
 constexpr int kCoverTimer = 7;
 constexpr int32_t kNpcCommandCoverState = 22;
 
-bool IsUsable(const CCoverPoint& point) { return point.IsEnabled() && point.IsValid(); }
+bool IsUsable(const CCoverPoint& point) {
+    return point.IsEnabled() && point.IsValid();
+}
 
 // A dead occupant holds nothing (one back in its pool already reads as none).
 bool IsFree(const CCoverPoint& point) {
@@ -311,8 +313,8 @@ bool CNPCComponent::CheckCoverPoint(const CCoverPoint* point, const CGameObject*
     if (controller != nullptr && !controller->IsPositionFree(m_owner, point->GetPosition())) {
         return false;
     }
-    return skipThreat || IsCoverPositionHidden(point->GetWorldPosition(), (point->GetFlags() & CCoverPoint::LOW) != 0,
-                                               nullptr);
+    return skipThreat ||
+           IsCoverPositionHidden(point->GetWorldPosition(), (point->GetFlags() & CCoverPoint::LOW) != 0, nullptr);
 }
 
 void CNPCComponent::ReleaseCoverPoint() {
@@ -350,7 +352,9 @@ bool CNPCComponent::IsInLowCover() const {
     return GetCoverPoint() != nullptr && (m_coverState == POSTURE_COVER || m_coverState == POSTURE_COVER_FIRE);
 }
 
-bool CNPCComponent::IsInHighCover() const { return GetCoverPoint() != nullptr && m_coverState == POSTURE_HIGH_COVER; }
+bool CNPCComponent::IsInHighCover() const {
+    return GetCoverPoint() != nullptr && m_coverState == POSTURE_HIGH_COVER;
+}
 
 bool CNPCComponent::IsCoverFacingTarget() const {
     const CCoverPoint* point = GetCoverPoint();
@@ -377,7 +381,9 @@ bool CoverFacesLiveTarget(const CCoverPoint* point, const CGameObject* target, c
     return toTarget.dotProduct(npc.GetForwardAxis()) >= kInFrontCos;
 }
 
-uint32_t SideFlag(bool left) { return left ? CCoverPoint::LEFT_SIDE : CCoverPoint::RIGHT_SIDE; }
+uint32_t SideFlag(bool left) {
+    return left ? CCoverPoint::LEFT_SIDE : CCoverPoint::RIGHT_SIDE;
+}
 
 } // namespace
 

@@ -4,7 +4,6 @@
 
 #include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
-#include "AI/CNPCWeaponComponent.h"
 #include "Math/GameRandom.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
@@ -116,7 +115,7 @@ bool CNPCComponent::CanJumpMelee(bool checkLineOfFire) {
     if (d <= 0.25f * reach * reach && there.getDistanceFromSQ(m_lastTargetPos) < kStillTargetSq) {
         return false;
     }
-    CZone* zone = GroundNavigationComponent::ZoneHasNavMesh(target->GetZone())   ? target->GetZone()
+    CZone* zone = GroundNavigationComponent::ZoneHasNavMesh(target->GetZone())    ? target->GetZone()
                   : GroundNavigationComponent::ZoneHasNavMesh(m_owner->GetZone()) ? m_owner->GetZone()
                                                                                   : nullptr;
     if (zone == nullptr || !m_navigation->IsReachable(here, zone, there)) {
@@ -132,21 +131,12 @@ bool CNPCComponent::StartMeleeApproach(bool halveRangedTimer) {
     if ((m_flags & FLAG_IMMOBILE) != 0 || (front != nullptr && front->type != NPCAction::TYPE_RUN_TO_WAYPOINT)) {
         return false;
     }
-    if (m_rangedTimer >= 0 && (m_flags & FLAG_USE_RANGED_WEAPONS) != 0) {
-        bool ready = false;
-        for (size_t i = 0; i < m_weapons.size() && !ready; ++i) {
-            const CGameObject* weapon = GetWeapon(i);
-            const auto* component =
-                weapon != nullptr ? static_cast<const CNPCWeaponComponent*>(weapon->GetComponent(CNPCWeaponComponent::kTypeId))
-                                  : nullptr;
-            ready = component != nullptr && component->IsProjectileReady();
+    // The ranged weapon goes first while its time lasts.
+    if (m_rangedTimer >= 0 && (m_flags & FLAG_USE_RANGED_WEAPONS) != 0 && HasReadyWeapon()) {
+        if (halveRangedTimer) {
+            m_rangedTimer /= 2;
         }
-        if (ready) {
-            if (halveRangedTimer) {
-                m_rangedTimer /= 2;
-            }
-            return false;
-        }
+        return false;
     }
     m_rangedTimer = RandomRange(kRangedPauseMin, kRangedPauseMax);
     FreeMeleeSector();
@@ -164,7 +154,8 @@ bool CNPCComponent::StartMeleeApproach(bool halveRangedTimer) {
     m_destination = targetable->GetMeleeSectorPos(sector);
     m_destinationZone = target->GetZone();
     const vector3df offset = m_owner->GetPosition() - m_destination;
-    if (std::fabs(offset.X) <= kOnSectorAxis && std::fabs(offset.Y) <= kOnSectorAxis && std::fabs(offset.Z) <= kOnSectorAxis) {
+    if (std::fabs(offset.X) <= kOnSectorAxis && std::fabs(offset.Y) <= kOnSectorAxis &&
+        std::fabs(offset.Z) <= kOnSectorAxis) {
         return true;
     }
     if (!MoveTo(m_destination, m_destinationZone, false, false, false)) {

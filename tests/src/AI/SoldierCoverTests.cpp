@@ -7,9 +7,9 @@
 #include "Level/CZoneManager.h"
 #include "Math/GameRandom.h"
 #include "Navigation/CCoverPoint.h"
+#include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/CThrowMotionComponent.h"
-#include "Navigation/GroundNavigationComponent.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentBuiltinCover.h"
 #include "Objects/Records/CComponentGroundNavigation.h"
@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -113,9 +114,7 @@ protected:
         return *points.back();
     }
     // Lists the points made since the last listing.
-    void ListCover() {
-        zone.AddCoverPoints(points);
-    }
+    void ListCover() { zone.AddCoverPoints(points); }
     void TearDown() override {
         objects.clear();
         level.DestroyPools();
@@ -300,6 +299,46 @@ TEST_F(SoldierCoverTest, CoverSideTestsFollowTheSidesFlagsAndTheTarget) {
     EXPECT_TRUE(npc.IsCoverFacingTarget() == false);
 }
 
+// --- Attack choice ----------------------------------------------------------------------------------------------
+
+// The drawn share picks its row; a share whose state is missing, or a draw past the shares, gives the class's own
+// attack; a standing player nearer than half the jump length is not jumped at.
+TEST_F(SoldierCoverTest, TheAttackRowFollowsTheDrawOverTheShares) {
+    Level({});
+    for (const auto& [state, weight] :
+         {std::pair{"AttackA", 15.0f}, std::pair{"AttackB", 15.0f}, std::pair{"Gone", 20.0f}}) {
+        CContainerAttack attack;
+        attack.state = state;
+        attack.weight = weight;
+        grenade.attacks.push_back(attack);
+    }
+    CNPCComponent& npc = Soldier({0, 0, 0}, {"Attack", "AttackA", "AttackB", "AttackMeleeFromJump"});
+    const auto& attacks = npc.GetAttacks();
+    ASSERT_EQ(attacks.size(), 3u);
+    EXPECT_EQ(attacks[0].weight, 30) << "scaled to 100";
+    EXPECT_EQ(attacks[2].weight, 40);
+    EXPECT_EQ(attacks[2].row, -1);
+    const int32_t attack = npc.AnimRow(NPCAnim::Attack);
+    std::vector<int32_t> seen;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SetRandomSeed(seed);
+        const int r = RandomInt(100);
+        SetRandomSeed(seed);
+        const int32_t row = npc.ChooseAttackAnimation();
+        const int32_t expected = r < 30 ? attacks[0].row : r < 60 ? attacks[1].row : attack;
+        EXPECT_EQ(row, expected) << "draw " << r;
+        seen.push_back(row);
+    }
+    for (const int32_t row : {attacks[0].row, attacks[1].row, attack}) {
+        EXPECT_NE(std::find(seen.begin(), seen.end(), row), seen.end()) << row;
+    }
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), -1), seen.end());
+
+    npc.ChangeTarget(player);
+    player->SetPosition({0, 1, 0});
+    EXPECT_FALSE(npc.CanJumpMelee(false)) << "no jump length measured: nothing is within reach";
+}
+
 // --- Jump routes ----------------------------------------------------------------------------------------------
 
 // Of two soldiers only one reserves a route; the jump's landing frees it.
@@ -344,6 +383,35 @@ TEST_F(SoldierCoverTest, OnlyOneSoldierReservesAJumpRouteAndTheLandingFreesIt) {
     // Once the jumper has moved off the landing, the route is the other's.
     jumper.GetOwner()->SetPosition({10, -10, 0});
     EXPECT_TRUE(other.FindJumpRoute(5.0f, 15.0f));
+}
+
+// --- Relocation ---------------------------------------------------------------------------------------------------
+
+// The soldier reappears between the distances around its target where it can fire, facing it; without angles to
+// try it stays.
+TEST_F(SoldierCoverTest, RelocationTeleportsAroundTheTargetOnlyWithAnglesToTry) {
+    Level({});
+    grenade.positionAngleStep = 30.0f;
+    grenade.relocationSteps = {10.0f, 45.0f, 1.0f};
+    CNPCComponent& still = Soldier({0, 0, 0});
+    still.ChangeTarget(player);
+    player->SetPosition({0, 10, 0});
+    EXPECT_FALSE(still.RelocateAroundTarget(5.0f, 8.0f, 20.0f)) << "no angle but the straight one";
+    EXPECT_EQ(still.GetOwner()->GetPosition(), vector3df(0, 0, 0));
+
+    grenade.positionAngleCount = 3;
+    CNPCComponent& npc = Soldier({3, 0, 0});
+    npc.ChangeTarget(player);
+    ASSERT_TRUE(npc.RelocateAroundTarget(5.0f, 8.0f, 20.0f));
+    const vector3df& at = npc.GetOwner()->GetPosition();
+    const float distance = at.getDistanceFrom(player->GetPosition());
+    EXPECT_GE(distance, 5.0f - 1e-3f);
+    EXPECT_LE(distance, 8.0f + 1e-3f);
+    EXPECT_GT(at.getDistanceFrom({3, 0, 0}), 0.5f);
+    EXPECT_NE(npc.GetFireLaneFlags(), 0u);
+    std::vector<int32_t> order(npc.GetAngleOrder().begin(), npc.GetAngleOrder().begin() + 7);
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, (std::vector<int32_t>{-3, -2, -1, 0, 1, 2, 3})) << "a shuffle of every angle";
 }
 
 // --- Lines of fire ---------------------------------------------------------------------------------------------
@@ -420,8 +488,8 @@ TEST_F(SoldierCoverTest, AThrowableInReachAheadAndIdleIsChosen) {
         ai->RegisterObject(&object);
         return object;
     };
-    throwable({0, -3, 0});  // behind
-    throwable({0, 9, 0});   // out of reach
+    throwable({0, -3, 0}); // behind
+    throwable({0, 9, 0});  // out of reach
     CGameObject& held = throwable({1, 3, 0});
     static_cast<CThrowMotionComponent*>(held.GetComponent(CThrowMotionComponent::kTypeId))->Lift(player);
     EXPECT_FALSE(npc.ChooseThrowObject()) << "behind, too far, or held";
