@@ -34,7 +34,7 @@ constexpr float kAdvanceHeightGap = 6.0f;
 constexpr float kWindowPassSq = 100.0f;
 constexpr float kCheckPassSq = 49.0f;
 // "In front": the target within 80 degrees of the facing.
-constexpr float kInFrontCos = 0.17364822f;
+constexpr float kInFrontDegrees = 80.0f;
 constexpr float kFacingTargetCos = 0.7f;
 constexpr float kSideSlack = 0.1f;
 constexpr float kSamePlace = 0.000001f;
@@ -368,19 +368,6 @@ bool CNPCComponent::IsCoverFacingTarget() const {
 
 namespace {
 
-// Held cover, a live target and the target within 80 degrees of the NPC's facing.
-bool CoverFacesLiveTarget(const CCoverPoint* point, const CGameObject* target, const CGameObject& npc) {
-    if (point == nullptr || target == nullptr || target->IsDead()) {
-        return false;
-    }
-    vector3df toTarget = target->GetPosition() - npc.GetPosition();
-    toTarget.Z = 0.0f;
-    if (toTarget.getLengthSQ() > 0.0f) {
-        toTarget.normalize();
-    }
-    return toTarget.dotProduct(npc.GetForwardAxis()) >= kInFrontCos;
-}
-
 uint32_t SideFlag(bool left) {
     return left ? CCoverPoint::LEFT_SIDE : CCoverPoint::RIGHT_SIDE;
 }
@@ -389,13 +376,14 @@ uint32_t SideFlag(bool left) {
 
 bool CNPCComponent::CanLeanFromCover() const {
     const CCoverPoint* point = GetCoverPoint();
-    return CoverFacesLiveTarget(point, GetTarget(), *m_owner) && (point->GetFlags() & SideFlag(m_coverLeft)) != 0;
+    return point != nullptr && IsInFrontCone(GetTarget(), kInFrontDegrees) &&
+           (point->GetFlags() & SideFlag(m_coverLeft)) != 0;
 }
 
 bool CNPCComponent::CanFireFromCoverSide(bool checkSide) const {
     const CCoverPoint* point = GetCoverPoint();
     const CGameObject* target = GetTarget();
-    if (!CoverFacesLiveTarget(point, target, *m_owner)) {
+    if (point == nullptr || !IsInFrontCone(target, kInFrontDegrees)) {
         return false;
     }
     if (!checkSide) {
@@ -410,7 +398,7 @@ bool CNPCComponent::CanFireFromCoverSide(bool checkSide) const {
 
 bool CNPCComponent::CanThrowGrenadeFromCover() const {
     const CCoverPoint* point = GetCoverPoint();
-    if (!CoverFacesLiveTarget(point, GetTarget(), *m_owner)) {
+    if (point == nullptr || !IsInFrontCone(GetTarget(), kInFrontDegrees)) {
         return false;
     }
     const CAIController* controller = GetAIController();
