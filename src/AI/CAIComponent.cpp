@@ -1,6 +1,7 @@
 #include "AI/CAIComponent.h"
 
 #include "AI/CAIController.h"
+#include "AI/CAwarenessComponent.h"
 #include "AI/CBehaviourTemplateRegistry.h"
 #include "AI/CMachineGunAIComponent.h"
 #include "AI/CNPCComponent.h"
@@ -263,4 +264,34 @@ void CAIComponent::RegisterAttackBehaviors() {
         registry->AddBehavior(templateId, name,
                               BehaviourFunction(*host, "Templ%d_%d_BA_Update", templateId, static_cast<int>(i)));
     }
+}
+
+void CAIComponent::CollectCloseEnemies(std::vector<CGameObject*>& out) {
+    out.clear();
+    if (auto* awareness = static_cast<CAwarenessComponent*>(m_owner->GetComponent(COMPONENT_AWARENESS))) {
+        awareness->CollectEnemiesWithin(kCloseRadius, out);
+    }
+}
+
+int32_t CAIComponent::GetCoverTimeMin() const {
+    const CComponentAI* data = GetAIData();
+    return data != nullptr ? data->lowCoverPauseMin : 0;
+}
+
+int32_t CAIComponent::GetCoverTimeMax() const {
+    const CComponentAI* data = GetAIData();
+    return data != nullptr ? data->lowCoverPauseMax : -1;
+}
+
+float CAIComponent::GetProfileAttackChance() const {
+    const CComponentAI* data = GetAIData();
+    if (data == nullptr) {
+        return 0.0f;
+    }
+    for (const CContainerName& profile : data->profiles) {
+        if (profile.threshold <= m_aggressiveness) {
+            return profile.chooserValue;
+        }
+    }
+    return 0.0f;
 }

@@ -11,8 +11,11 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
+class CAiRegionObject;
 class CComponentAI;
+class CCoverPoint;
 class CNPCComponent;
 class CZone;
 
@@ -101,6 +104,46 @@ public:
     // Accuracy 0 to 1 handed to the NPC's weapons.
     float GetAccuracy() const { return m_accuracy; }
 
+    // Enemies nearer than this count as close: cover must hide from them too.
+    static constexpr float kCloseRadius = 5.0f;
+    // The awareness's targets within the close radius (none without an awareness).
+    void CollectCloseEnemies(std::vector<CGameObject*>& out);
+    // The region the soldier keeps to ("link_region"), or null.
+    CAiRegionObject* GetLinkedRegion() const { return m_linkedRegion; }
+    void SetLinkedRegion(CAiRegionObject* region) { m_linkedRegion = region; }
+    // "lock_in_cover": the soldier holds one cover point and only re-checks it.
+    bool IsLockedInCover() const { return m_lockedInCover; }
+    void SetLockedInCover(bool locked) { m_lockedInCover = locked; }
+    CCoverPoint* GetLockedCoverPoint() const { return m_lockedCover; }
+    void SetLockedCoverPoint(CCoverPoint* point) { m_lockedCover = point; }
+    // How long the soldier stays in one cover, in milliseconds: [min, max).
+    int32_t GetCoverTimeMin() const;
+    int32_t GetCoverTimeMax() const;
+    // The attack chance of the aggressiveness profile in force (the first whose threshold is not above the
+    // aggressiveness); 0 when none is.
+    float GetProfileAttackChance() const;
+
+    // How the soldier picks up and throws level objects.
+    struct SThrowSettings {
+        bool allowed = false;
+        int32_t intervalMin = 3000;
+        int32_t intervalMax = 6000;
+        float pickupRadius = 6.0f;
+        float holdOffset = 1.0f;
+        float minTargetDistance = 4.0f;
+        float keepAwayDistance = 3.0f;
+    };
+    // Which attacks the mind lets the soldier choose.
+    struct SAttackSwitches {
+        bool ranged = true;
+        bool meleeFirst = false;
+        bool meleeSecond = false;
+    };
+    const SAttackSwitches& GetAttackSwitches() const { return m_attackSwitches; }
+    void SetAttackSwitches(const SAttackSwitches& switches) { m_attackSwitches = switches; }
+    const SThrowSettings& GetThrowSettings() const { return m_throw; }
+    void SetThrowSettings(const SThrowSettings& settings) { m_throw = settings; }
+
 private:
     void RegisterAttackBehaviors();
     void ProcessCommandQueue();
@@ -119,4 +162,10 @@ private:
     float m_aggressiveness = 50.0f;
     bool m_aggressivenessLocked = false;
     float m_accuracy = 0.0f;
+    // Not owned: the zone keeps its regions and cover points.
+    CAiRegionObject* m_linkedRegion = nullptr;
+    bool m_lockedInCover = false;
+    CCoverPoint* m_lockedCover = nullptr;
+    SThrowSettings m_throw;
+    SAttackSwitches m_attackSwitches;
 };

@@ -6,8 +6,10 @@
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
 #include "Level/CMotionComponent.h"
+#include "Math/GameRandom.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
+#include "Objects/CThrowMotionComponent.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/Records/CComponentAIController.h"
 #include "Sound/CSoundManager.h"
@@ -508,4 +510,32 @@ void CAIController::KeepEnemiesOnPlayer() {
             awareness->AddInterest(player);
         }
     }
+}
+
+CGameObject* CAIController::FindThrowableObject(const CGameObject& thrower, const CGameObject& target, float reach,
+                                                float keepAway, float coneCos,
+                                                const std::function<bool(CGameObject&)>& inSight) const {
+    std::vector<CGameObject*> found;
+    const vantor::core::vector3df& from = thrower.GetPosition();
+    for (CGameObject* object : m_throwables.Objects()) {
+        const auto* motion = static_cast<const CThrowMotionComponent*>(object->GetComponent(CThrowMotionComponent::kTypeId));
+        if (!object->IsActive() || object->GetZone() != thrower.GetZone() || motion == nullptr ||
+            motion->GetLifter() != nullptr) {
+            continue;
+        }
+        const vantor::core::vector3df& at = object->GetPosition();
+        if (from.getDistanceFromSQ(at) > reach * reach || at.getDistanceFromSQ(target.GetPosition()) < keepAway * keepAway) {
+            continue;
+        }
+        vantor::core::vector3df to = at - from;
+        to.Z = 0.0f;
+        if (to.getLengthSQ() > 0.0f) {
+            to.normalize();
+        }
+        if (to.dotProduct(thrower.GetForwardAxis()) < coneCos || !inSight(*object)) {
+            continue;
+        }
+        found.push_back(object);
+    }
+    return found.empty() ? nullptr : found[static_cast<size_t>(RandomInt(static_cast<int>(found.size())))];
 }

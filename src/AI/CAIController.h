@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
@@ -155,6 +156,12 @@ public:
     void RegisterObject(CGameObject* object) { m_throwables.Insert(object); }
     void UnregisterObject(const CGameObject* object) { m_throwables.Erase(object); }
     int32_t GetThrowableCount() const { return static_cast<int32_t>(m_throwables.Count()); }
+    // One of the throwables the thrower could pick up, drawn at random: active, in its zone, with a throw
+    // motion no one holds, within reach of the thrower, at least keepAway from the target and within the
+    // thrower's front cone (the cosine); inSight, asked last, may refuse one. Null when none qualifies.
+    CGameObject* FindThrowableObject(const CGameObject& thrower, const CGameObject& target, float reach,
+                                     float keepAway, float coneCos,
+                                     const std::function<bool(CGameObject&)>& inSight) const;
     std::vector<CGameObject*> GetThrowables() const { return m_throwables.Objects(); }
     void RegisterTurret(CGameObject* turret) { m_turrets.Insert(turret); }
     void UnregisterTurret(const CGameObject* turret) { m_turrets.Erase(turret); }

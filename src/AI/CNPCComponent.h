@@ -18,6 +18,8 @@
 #include <vector>
 
 class CAIComponent;
+class CAiRegionObject;
+class CCoverPoint;
 class CComponentNPC;
 class CComponentNPC_Config;
 class CMachineGunAIComponent;
@@ -164,6 +166,9 @@ public:
     static constexpr int kActionSlots = 8;
     // Units per second of a plain run until the soldier's data gives its own.
     static constexpr float kDefaultRunSpeed = 4.0f;
+    // The level rays of sight and fire: their group and the mask of what stops them.
+    static constexpr uint16_t kLevelRayGroup = 1;
+    static constexpr uint16_t kLevelSightMask = 0x7627;
     // Purpose of a run to cover.
     static constexpr int32_t kPurposeCover = 1;
 
@@ -320,6 +325,120 @@ public:
     void DismountMachineGun();
     CGameObject* GetMachineGun() const { return m_machineGunObject.Get(); }
     bool IsOnMachineGun() const { return m_onMachineGun; }
+
+    // --- Cover (CNPCComponentCover.cpp). Searches walk their own index of the zone's cover points, sorted by
+    // distance (stable: equally near points keep the zone's order), so one NPC's search never reorders
+    // what another walks. A point is held by writing the NPC into its occupant.
+
+    // The level blocks the line from the watcher's eye (its position raised by its collision height) to the
+    // point, short of the point.
+    bool IsPointHiddenFrom(const CGameObject* watcher, const vantor::core::vector3df& point) const;
+    // The position, raised by the NPC's height (0.45 of it for low cover), is hidden from the target and the
+    // close enemies; reason (may be null) gets 1 when the target sees it, 2 when a close enemy does.
+    bool IsCoverPositionHidden(const vantor::core::vector3df& position, bool low, int* reason) const;
+    // Takes the nearest free usable reachable point of the NPC's zone (a point it already holds stays held).
+    bool FindNearestCoverPoint();
+    // Takes a point closer to the target within 15 units, facing and hidden from it, whose way there does not
+    // pass the target; else (unless noFallback) the nearest hidden point well inside the target's distance.
+    bool FindAdvanceCoverPoint(bool noFallback, CZone* zone);
+    // Takes a point inside a distance window around the target (or the AI's locked point when locked).
+    bool FindCoverPointInRange(CZone* zone, float minDist, float maxDist, float refDist, CCoverPoint* exclude);
+    // Tests a point against a threat without changing anything.
+    bool CheckCoverPoint(const CCoverPoint* point, const CGameObject* threat, bool skipThreat) const;
+    // Frees the held point and re-rolls the cover timer.
+    void ReleaseCoverPoint();
+    // After a posture change: the navigation steps back onto the mesh first, peers learn the posture, and
+    // with release the point is freed.
+    void SyncCoverState(bool release);
+    // Sets the side of the cover the NPC uses from its aim's yaw.
+    void UpdateCoverSide();
+    CCoverPoint* GetCoverPoint() const;
+    bool IsInLowCover() const;
+    bool IsInHighCover() const;
+    bool IsCoverFacingTarget() const;
+    bool CanLeanFromCover() const;
+    bool CanFireFromCoverSide(bool checkSide) const;
+    bool CanThrowGrenadeFromCover() const;
+    void SetAimYaw(float degrees) { m_aimYaw = degrees; }
+
+    // --- Attacks, melee and lines of fire (CNPCComponentAttack.cpp, CNPCComponentMelee.cpp).
+
+    // The attack row of the weighted list (a draw past the weights: the class's default row).
+    int32_t ChooseAttackAnimation();
+    // A grenade goes to the hand when the grenade timer has run out, a target stands within the grenade
+    // distances and the director has a grenade token; false otherwise.
+    bool TryTakeGrenade();
+    // Picks a throwable in reach, in the front cone and in sight into the held object.
+    bool ChooseThrowObject();
+    CGameObject* GetGrenade() const { return m_grenade.Get(); }
+    // Picks the next attack into the attack row: a jump melee, a grenade, a throwable, a behaviour script's
+    // choice, drones, a heavy attack or a weighted row; false when none is chosen.
+    bool ChooseAttack();
+    bool IsMeleeFromJump() const { return m_meleeFromJump; }
+    // A player target within jump reach (not standing still too close) on a mesh that joins them; sets the
+    // destination. With checkLineOfFire the crouched muzzle must also see the body.
+    bool CanJumpMelee(bool checkLineOfFire);
+    // Whether the behaviour state lets the NPC hit its target now.
+    bool CanAttackNow();
+    // Heads for a free melee place by the target; false (nothing queued) without one or a path there.
+    bool StartMeleeApproach(bool halveRangedTimer);
+    const vantor::core::vector3df& GetDestination() const { return m_destination; }
+    // A grenade left the hand: the next may be taken once the grenade timer runs out again.
+    void ArmGrenadeTimer();
+    // The object stands within melee reach: seen, at an overlapping height, near enough and in the view cone.
+    bool IsInMeleeReach(const CGameObject* object) const;
+    bool IsInFrontCone(const CGameObject* object, float degrees) const;
+    // The target takes a melee hit of the data's damage (kind 6 from a jump, else 5) when in reach.
+    void ApplyMeleeHit(bool jumpHit);
+    // Takes the best melee place by the target (keeping the held one when it still fits).
+    bool ReserveMeleeSector();
+    int32_t GetMeleeSector() const { return m_meleeSector; }
+    // A clear line from the muzzle at from (raised for the posture) to the target's head or body: neither
+    // the level nor a teammate stands in it.
+    bool HasLineOfFire(CGameObject* target, const vantor::core::vector3df& from, int32_t posture, bool head);
+    // Bit 1: the body can be hit from there, bit 0: the head; true when either.
+    bool UpdateFireLanes(CGameObject* target, const vantor::core::vector3df& from, int32_t posture);
+    bool UpdateFireLanesHere();
+    uint32_t GetFireLaneFlags() const { return m_fireLaneFlags; }
+    // The position suits firing at the target: in the distance limits (unless a region binds the NPC), free,
+    // and with a line of fire.
+    bool CheckFirePosition(const vantor::core::vector3df& position, float minDist, float maxDist, bool closer);
+    // The attack slot or the timer allows a new attack to be chosen.
+    bool MayChangeAttack() const;
+    // The offset from the target's position to its head or body.
+    void GetTargetAimOffset(vantor::core::vector3df& out, bool head) const;
+    void SetTimer(int index, float ms) {
+        if (index >= 0 && index < kTimerCount) {
+            m_timers[index] = ms;
+        }
+    }
+
+    // --- Paths and jump routes (CNPCComponentRoutes.cpp).
+
+    // Plans a path to the point and starts moving along it (keepPath: onto the path planned so far, append:
+    // the point joins its end); false when no path reaches it, which also stops a moving NPC. With blendCheck
+    // the direction follows the path only once the lower body's blend has settled.
+    bool MoveTo(const vantor::core::vector3df& point, CZone* zone, bool blendCheck, bool keepPath, bool append);
+    const vantor::core::vector3df& GetMoveTarget() const { return m_moveTarget; }
+    // Reserves the nearest free pair of linked waypoints of the zone whose landing lies between the distances
+    // from the target, with a line of fire, and whose start a short enough path reaches.
+    bool FindJumpRoute(float minDist, float maxDist);
+    CWayPointObject* GetJumpStart() const { return m_jumpStartPoint.Get(); }
+    CWayPointObject* GetJumpLanding() const { return m_jumpLandingPoint.Get(); }
+    bool IsRunningToJumpStart() const { return m_runToJumpStart; }
+    // Puts the candidate on the zone's mesh at the NPC's height and on the ground, and tests it: far enough
+    // from the NPC, on the target's floor (sameLevel), inside the region, free, not where the NPC stands, and
+    // with a line of fire. The point is written back only when it passes.
+    bool CheckAttackPosition(vantor::core::vector3df& point, bool sameLevel, CZone* zone, const CAiRegionObject* region,
+                             float minDist);
+    // Teleports to a firing position around the target between near and far (in the linked region when
+    // there is one); false when no candidate angle passes.
+    bool RelocateAroundTarget(float nearDist, float farDist, float preferred);
+    // Teleports to one of five random points of the region that pass; false when none does.
+    bool RelocateInRegion(const CAiRegionObject* region);
+    const std::vector<int32_t>& GetAngleOrder() const { return m_angleOrder; }
+    // Frees both waypoints of the reserved route (at its landing, and when the NPC goes).
+    void ReleaseJumpRoute();
 
     // --- Teleport (CNPCComponentTeleport.cpp).
     // Takes a free melee place by the target (facing the target's own facing first), stands there facing the
@@ -539,8 +658,34 @@ private:
     // Gives back the melee place held on the previous target.
     void FreeMeleeSector();
     void ShowWeapons(bool shown);
+    // Holds the point (or nothing): its occupant becomes the NPC.
+    void HoldCoverPoint(CCoverPoint* point);
+    // The relocation's jump: there at once, facing the target, seen again, its damage history forgotten.
+    void TeleportTo(const vantor::core::vector3df& point);
+    // One of the weapons has a shot ready.
+    bool HasReadyWeapon() const;
+    // Gives the point up when the NPC still occupies it; on death and back in the pool.
+    void DropCoverPoint();
 
     ObjectHandle m_target;
+    // The held cover point; it lives as long as the object it belongs to, kept as a handle.
+    CCoverPoint* m_coverPoint = nullptr;
+    ObjectHandle m_coverOwner;
+    uint32_t m_fireLaneFlags = 0;
+    bool m_meleeFromJump = false;
+    bool m_meleeRequested = false;
+    int32_t m_droneCount = 0;
+    // Where a melee approach or jump melee goes, and its zone.
+    vantor::core::vector3df m_destination;
+    CZone* m_destinationZone = nullptr;
+    // The destination of the last path started, or where the NPC stopped.
+    vantor::core::vector3df m_moveTarget;
+    // The reserved jump route: its start and landing, and whether the path to the start is run.
+    WaypointHandle m_jumpStartPoint;
+    WaypointHandle m_jumpLandingPoint;
+    bool m_runToJumpStart = false;
+    // The zone whose waypoint list holds the reservations (zones live as long as the level).
+    CZone* m_jumpZone = nullptr;
     uint32_t m_flags = 0;
     int32_t m_coverState = POSTURE_STAND;
     int32_t m_cloakState = CLOAK_VISIBLE;

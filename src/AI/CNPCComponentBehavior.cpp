@@ -157,6 +157,7 @@ void CNPCComponent::StopMoving() {
     if (IsSessionClient()) {
         return;
     }
+    m_moveTarget = m_owner->GetPosition();
     SetBehaviorState(FreeState());
     if (m_navigation != nullptr) {
         m_navigation->Stop();

@@ -95,6 +95,8 @@ void CNPCComponent::UpdateJump(NPCAction& action, int elapsedMs) {
         return;
     }
     PlaceAt(action.destination);
+    // Landed: the route's waypoints are free for the next jumper.
+    ReleaseJumpRoute();
     if (action.row >= 0) {
         // The landing plays out as a transition of its own, right after the jump.
         if (NPCAction* landing = InsertAction(NPCAction::TYPE_FULL_BODY_TRANSITION, 1)) {

@@ -259,6 +259,8 @@ void CNPCComponent::Reset() {
     // Back in its pool (or about to live again): nothing of the last life's scripts goes on.
     StopBehaviorScript();
     FreeMeleeSector();
+    DropCoverPoint();
+    ReleaseJumpRoute();
     Init();
 }
 

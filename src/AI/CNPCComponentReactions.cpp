@@ -361,6 +361,9 @@ void CNPCComponent::OnDeath(const TDamageInfo& damage) {
         return;
     }
     StopBehaviorScript();
+    // The dead hold no cover and no jump route: both are free for the living.
+    DropCoverPoint();
+    ReleaseJumpRoute();
     if (CGameObject* grenade = m_grenade.Get(); grenade != nullptr && grenade->IsTakenFromPool()) {
         grenade->ReturnToPool();
     }

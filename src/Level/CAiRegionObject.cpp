@@ -77,6 +77,10 @@ bool CAiRegionObject::Contains(const vector3df& point) const {
            m_localMin.Z <= q.Z && q.Z <= m_localMax.Z;
 }
 
+vector3df CAiRegionObject::GetExtents() const {
+    return m_baseData && m_localMin.X <= m_localMax.X ? m_localMax - m_localMin : vector3df();
+}
+
 void CAiRegionObject::Clear() {
     m_baseData.reset();
 }

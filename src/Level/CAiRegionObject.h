@@ -32,6 +32,10 @@ public:
     void Build(const CComponentBuiltinBox* box);
     // True when the point lies inside the box, faces included; false after Clear.
     bool Contains(const vantor::core::vector3df& point) const;
+    // The box's size along its own axes (zero when it contains nothing).
+    vantor::core::vector3df GetExtents() const;
+    // A point of the region's own frame in the world.
+    vantor::core::vector3df ToWorld(const vantor::core::vector3df& local) const { return m_world.transformVect(local); }
     // Drops the placement: the region then answers id -1 and contains nothing.
     void Clear();
 

@@ -694,9 +694,11 @@ void CZone::FindFreeWaypoints(const vector3df& point, std::vector<TWayPoint*>& o
 }
 
 void CZone::ReleaseWaypoint(const CWayPointObject* waypoint) {
-    for (TWayPoint& entry : m_pathPoints) {
-        if (entry.waypoint == waypoint) {
-            entry.taken = 0;
+    for (std::vector<TWayPoint>* list : {&m_waypoints, &m_pathPoints}) {
+        for (TWayPoint& entry : *list) {
+            if (entry.waypoint == waypoint) {
+                entry.taken = 0;
+            }
         }
     }
 }

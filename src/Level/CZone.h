@@ -244,9 +244,11 @@ public:
     // maxCount entries. The zone's lists keep their order.
     void FindFreeWaypoints(const vantor::core::vector3df& point, std::vector<TWayPoint*>& out,
                            const CWayPointObject* excluded, float squaredLimit, size_t maxCount);
-    // Clears the taken flag of the waypoint's path-point entries.
+    // Clears the taken flag of the waypoint's entries (waypoint and path-point lists).
     void ReleaseWaypoint(const CWayPointObject* waypoint);
     const std::vector<TWayPoint>& GetWaypoints() const { return m_waypoints; }
+    // The waypoint list's entries, whose taken flags reserve jump routes.
+    std::vector<TWayPoint>& GetWaypointEntries() { return m_waypoints; }
     const std::vector<TWayPoint>& GetFirstExtraList() const { return m_firstExtraList; }
     const std::vector<TWayPoint>& GetSecondExtraList() const { return m_secondExtraList; }
     std::vector<TWayPoint>& GetPathPoints() { return m_pathPoints; }

@@ -1,5 +1,6 @@
 #include "Player/CTargetableComponent.h"
 
+#include "AI/CAIController.h"
 #include "Events/EventIds.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
@@ -611,10 +612,16 @@ int32_t CTargetableComponent::GetMeleeSectorIndex(const vector3df& direction) co
     return static_cast<int32_t>(degrees / 360.0f * static_cast<float>(count) + 0.5f) % count;
 }
 
-bool CTargetableComponent::IsMeleeSectorUsable(int32_t index, const CGameObject* /*attacker*/,
+bool CTargetableComponent::IsMeleeSectorUsable(int32_t index, const CGameObject* attacker,
                                                int32_t allowedSector) const {
-    const uint32_t flags = m_meleeSectors[static_cast<size_t>(index)].flags;
-    return (flags & TMeleeSector::kReachable) != 0 && ((flags & TMeleeSector::kTaken) == 0 || index == allowedSector);
+    const TMeleeSector& sector = m_meleeSectors[static_cast<size_t>(index)];
+    if ((sector.flags & TMeleeSector::kReachable) == 0 ||
+        ((sector.flags & TMeleeSector::kTaken) != 0 && index != allowedSector)) {
+        return false;
+    }
+    // A place another enemy stands on (or has reserved) is not free for this attacker.
+    const CAIController* controller = GetAIController();
+    return attacker == nullptr || controller == nullptr || controller->IsPositionFree(attacker, sector.position);
 }
 
 int32_t CTargetableComponent::GetMeleeSectorFacing(const CGameObject* attacker, int32_t allowedSector) {

@@ -1,0 +1,315 @@
+// The soldier's own paths: starting a walk along a planned path, finding and reserving a jump route (a pair of
+// linked waypoints whose landing gives a line of fire on the target), and the teleport to a fresh firing
+// position around the target or inside a region.
+#include "AI/CNPCComponent.h"
+
+#include "AI/CAIComponent.h"
+#include "AI/CAIController.h"
+#include "Anim/CStatesSetComponent.h"
+#include "Level/CAiRegionObject.h"
+#include "Level/CWayPointObject.h"
+#include "Level/CZone.h"
+#include "Math/GameRandom.h"
+#include "Navigation/GroundNavigationComponent.h"
+#include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentNPC.h"
+#include "Player/CHealthComponent.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+using vantor::core::vector3df;
+
+namespace {
+
+// The straight line to a jump start may be this much longer than the longest path walked to it.
+constexpr float kJumpStartSlack = 1.3f;
+constexpr int32_t kMoveModePath = 1;
+constexpr int32_t kNpcCommandMoveTo = 13;
+constexpr int32_t kNpcCommandMoveMode = 14;
+constexpr int32_t kNpcCommandFacing = 16;
+// Candidates on another floor than the target (height apart) are refused.
+constexpr float kFloorGap = 6.0f;
+// A candidate this near the NPC on every axis is where it stands.
+constexpr float kSameSpot = 0.000001f;
+// How far above and below a candidate the ground is looked for.
+constexpr float kGroundProbe = 3.0f;
+constexpr int kAngleSwaps = 20;
+// A relocation shorter than this is no move.
+constexpr float kMinRelocation = 0.5f;
+constexpr int kRegionTries = 5;
+constexpr float kRelocationDegToRad = 0.017453292f;
+
+struct SWaypointCandidate {
+    TWayPoint* entry;
+    float key;
+};
+
+} // namespace
+
+bool CNPCComponent::MoveTo(const vector3df& point, CZone* zone, bool blendCheck, bool keepPath, bool append) {
+    if (m_navigation == nullptr) {
+        return false;
+    }
+    vector3df pathEnd;
+    bool busy = m_navigation->GetPathEnd(pathEnd);
+    CStatesSetComponent* states = States();
+    if (blendCheck && states != nullptr) {
+        const int root = states->FindTransitional("AnimRoot");
+        const int lower = states->FindTransitional("LowerBody");
+        const int select = states->FindTransitional("MoveSelect");
+        if (root >= 0 && lower >= 0 && states->GetTransitionProgress(root) < 1.0f &&
+            (select < 0 || states->GetTransitionProgress(select) < 1.0f)) {
+            busy = busy || states->GetTransitionProgress(lower) < 1.0f;
+        }
+    }
+    if (!keepPath) {
+        m_navigation->ResetPathQuery();
+    }
+    if (!m_navigation->ContinuePathTo(point, zone, false)) {
+        if (m_navigation->IsMoving()) {
+            StopMoving();
+        }
+        return false;
+    }
+    if (append) {
+        m_navigation->AppendPathTo(point, zone, false);
+    }
+    m_moveTarget = point;
+    m_navigation->SetMoveMode(kMoveModePath);
+    m_navigation->StartMotion();
+    const CZone* idZone = zone != nullptr ? zone : m_owner->GetZone();
+    SendNpcCommand(kNpcCommandMoveTo, idZone != nullptr ? idZone->GetId() : -1, point);
+    SendNpcCommand(kNpcCommandMoveMode, kMoveModePath, m_owner->GetPosition());
+    if (!blendCheck) {
+        if (!keepPath) {
+            m_navigation->UpdateMoveDirFromPath();
+            SendNpcCommand(kNpcCommandFacing, 0, m_owner->GetForwardAxis());
+        }
+    } else if (!busy) {
+        m_navigation->UpdateMoveDirFromPath();
+    }
+    if (states != nullptr) {
+        if (const int lower = states->FindTransitional("LowerBody"); lower >= 0) {
+            states->StartTransition(lower, -1, -1, 1);
+        }
+    }
+    return true;
+}
+
+bool CNPCComponent::FindJumpRoute(float minDist, float maxDist) {
+    CGameObject* target = GetTarget();
+    CZone* zone = m_owner->GetZone();
+    const CComponentNPC* data = GetNpcData();
+    if (target == nullptr || zone == nullptr || data == nullptr || m_navigation == nullptr) {
+        return false;
+    }
+    const vector3df& here = m_owner->GetPosition();
+    // The walk is over an index of the zone's entries, so that another search never sees them reordered.
+    std::vector<TWayPoint>& entries = zone->GetWaypointEntries();
+    std::vector<SWaypointCandidate> index;
+    index.reserve(entries.size());
+    for (TWayPoint& entry : entries) {
+        if (entry.waypoint != nullptr) {
+            index.push_back({&entry, here.getDistanceFromSQ(entry.waypoint->GetPosition())});
+        }
+    }
+    std::stable_sort(index.begin(), index.end(),
+                     [](const SWaypointCandidate& a, const SWaypointCandidate& b) { return a.key < b.key; });
+    const CAiRegionObject* region = m_ai != nullptr ? m_ai->GetLinkedRegion() : nullptr;
+    const CAIController* controller = GetAIController();
+    const float straightLimit = kJumpStartSlack * data->jumpStartMaxPath;
+    for (const SWaypointCandidate& candidate : index) {
+        TWayPoint& start = *candidate.entry;
+        const CWayPointObject* linked = start.waypoint->GetNextWaypoint();
+        if (start.taken != 0 || linked == nullptr) {
+            continue;
+        }
+        const auto landingAt = std::find_if(entries.begin(), entries.end(),
+                                            [&](const TWayPoint& entry) { return entry.waypoint == linked; });
+        if (landingAt == entries.end()) {
+            continue;
+        }
+        TWayPoint& landing = *landingAt;
+        const vector3df& landingPosition = linked->GetPosition();
+        if ((region != nullptr && !region->Contains(landingPosition)) ||
+            candidate.key > straightLimit * straightLimit) {
+            continue;
+        }
+        const float fromTarget = landingPosition.getDistanceFromSQ(target->GetPosition());
+        if (fromTarget < minDist * minDist || fromTarget > maxDist * maxDist || landing.taken != 0 ||
+            (controller != nullptr && !controller->IsPositionFree(m_owner, landingPosition))) {
+            continue;
+        }
+        if (!UpdateFireLanes(target, landingPosition, m_coverState)) {
+            continue;
+        }
+        if (!m_navigation->MoveTo(start.waypoint->GetPosition(), zone)) {
+            continue;
+        }
+        const float pathLength = m_navigation->GetPathLength(here, nullptr);
+        if (pathLength > data->jumpStartMaxPath) {
+            continue;
+        }
+        m_jumpStartPoint = start.waypoint->GetHandle();
+        m_jumpLandingPoint = linked->GetHandle();
+        m_runToJumpStart = pathLength > data->jumpRunPathLength;
+        m_jumpZone = zone;
+        start.taken = 1;
+        landing.taken = 1;
+        return true;
+    }
+    return false;
+}
+
+void CNPCComponent::ReleaseJumpRoute() {
+    for (const WaypointHandle& handle : {m_jumpStartPoint, m_jumpLandingPoint}) {
+        if (const CWayPointObject* waypoint = handle.Get(); waypoint != nullptr && m_jumpZone != nullptr) {
+            m_jumpZone->ReleaseWaypoint(waypoint);
+        }
+    }
+    m_jumpZone = nullptr;
+    m_jumpStartPoint = WaypointHandle{};
+    m_jumpLandingPoint = WaypointHandle{};
+    m_runToJumpStart = false;
+}
+
+bool CNPCComponent::CheckAttackPosition(vector3df& point, bool sameLevel, CZone* zone, const CAiRegionObject* region,
+                                        float minDist) {
+    const CGameObject* target = GetTarget();
+    if (m_navigation == nullptr || target == nullptr) {
+        return false;
+    }
+    const vector3df& here = m_owner->GetPosition();
+    vector3df candidate;
+    m_navigation->ProjectOnZoneNavMesh(point, zone, candidate);
+    candidate.Z = here.Z;
+    if (minDist > 0.0f && candidate.getDistanceFromSQ(here) < minDist * minDist) {
+        return false;
+    }
+    if (sameLevel && (target->GetTeam() & 0x7F) != 0 && std::fabs(candidate.Z - target->GetPosition().Z) > kFloorGap) {
+        return false;
+    }
+    if (region != nullptr && !region->Contains(candidate)) {
+        return false;
+    }
+    const CAIController* controller = GetAIController();
+    if ((controller != nullptr && !controller->IsPositionFree(m_owner, candidate)) ||
+        (std::fabs(candidate.X - here.X) <= kSameSpot && std::fabs(candidate.Y - here.Y) <= kSameSpot &&
+         std::fabs(candidate.Z - here.Z) <= kSameSpot)) {
+        return false;
+    }
+    vector3df ground;
+    vector3df normal;
+    if (m_navigation->RaycastGround(candidate, ground, normal, kGroundProbe)) {
+        candidate = ground;
+    }
+    if (!UpdateFireLanes(GetTarget(), candidate, POSTURE_STAND)) {
+        return false;
+    }
+    point = candidate;
+    return true;
+}
+
+void CNPCComponent::TeleportTo(const vector3df& point) {
+    m_owner->SetPosition(point);
+    if (m_navigation != nullptr && GetTarget() != nullptr) {
+        m_navigation->FacePoint(GetTarget()->GetPosition(), true, true);
+    }
+    m_flags &= ~static_cast<uint32_t>(FLAG_HOLD_CLOAK);
+    if (auto* health = static_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH))) {
+        health->ResetDamageHistory();
+    }
+}
+
+bool CNPCComponent::RelocateAroundTarget(float nearDist, float farDist, float preferred) {
+    const CGameObject* target = GetTarget();
+    const CComponentNPC* data = GetNpcData();
+    if (target == nullptr || data == nullptr) {
+        return false;
+    }
+    if (m_ai != nullptr && m_ai->GetLinkedRegion() != nullptr) {
+        return RelocateInRegion(m_ai->GetLinkedRegion());
+    }
+    CZone* zone = GroundNavigationComponent::ZoneHasNavMesh(target->GetZone())    ? target->GetZone()
+                  : GroundNavigationComponent::ZoneHasNavMesh(m_owner->GetZone()) ? m_owner->GetZone()
+                                                                                  : nullptr;
+    if (zone == nullptr || m_angleOrder.empty()) {
+        return false;
+    }
+    // 0, -1, 1, -2, 2, ... then shuffled by twenty swaps.
+    const int32_t count =
+        std::min(std::max(data->positionAngleCount, 0), static_cast<int32_t>(m_angleOrder.size() / 2));
+    const auto used = static_cast<size_t>(2 * count + 1);
+    m_angleOrder[0] = 0;
+    for (int32_t k = 1; k <= count; ++k) {
+        m_angleOrder[static_cast<size_t>(2 * k - 1)] = -k;
+        m_angleOrder[static_cast<size_t>(2 * k)] = k;
+    }
+    for (int i = 0; i < kAngleSwaps; ++i) {
+        std::swap(m_angleOrder[static_cast<size_t>(RandomInt(static_cast<int>(used)))],
+                  m_angleOrder[static_cast<size_t>(RandomInt(static_cast<int>(used)))]);
+    }
+    const vector3df& here = m_owner->GetPosition();
+    const vector3df& there = target->GetPosition();
+    const float distance = here.getDistanceFrom(there);
+    float base = nearDist + (farDist - nearDist) * static_cast<float>(RandomInt(100)) * 0.01f;
+    if (distance < data->relocationSteps[2]) {
+        base = data->relocationSteps[2];
+    }
+    float step = distance > 0.0f && preferred != 0.0f ? data->positionAngleStep * 20.0f / preferred : 0.0f;
+    step = std::clamp(step, data->relocationSteps[0], std::max(data->relocationSteps[0], data->relocationSteps[1]));
+    vector3df away = here - there;
+    if (away.getLengthSQ() > 0.0f) {
+        away.normalize();
+    }
+    const float radius = m_owner->GetCollisionRadius();
+    for (size_t i = 0; i < used; ++i) {
+        const int32_t k = m_angleOrder[i];
+        if (k == 0) {
+            continue;
+        }
+        const float angle = static_cast<float>(k) * step;
+        const float unit =
+            data->positionPattern.empty()
+                ? std::array<float, 4>{0.0f, -3.0f * radius, 3.0f * radius, 0.0f}[RandomInt(4)]
+                : data->positionPattern[static_cast<size_t>(RandomInt(static_cast<int>(data->positionPattern.size())))]
+                      .distance;
+        const float offset = data->positionDistance * unit;
+        float dist = base + offset;
+        if (dist < nearDist || dist > farDist) {
+            dist = base;
+        }
+        if ((angle == 0.0f && offset == 0.0f) || dist < kMinRelocation) {
+            continue;
+        }
+        const float radians = angle * kRelocationDegToRad;
+        const vector3df turned(away.X * std::cos(radians) - away.Y * std::sin(radians),
+                               away.X * std::sin(radians) + away.Y * std::cos(radians), away.Z);
+        vector3df point = there + turned * dist;
+        if (CheckAttackPosition(point, false, zone, nullptr, 0.0f)) {
+            TeleportTo(point);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CNPCComponent::RelocateInRegion(const CAiRegionObject* region) {
+    if (region == nullptr) {
+        return false;
+    }
+    const vector3df extents = region->GetExtents();
+    for (int attempt = 0; attempt < kRegionTries; ++attempt) {
+        const float u = static_cast<float>(RandomInt(1000)) * 0.001f;
+        const float v = static_cast<float>(RandomInt(1000)) * 0.001f;
+        vector3df point = region->ToWorld(vector3df(extents.X * (0.5f - u), extents.Y * (0.5f - v), extents.Z * 0.5f));
+        if (CheckAttackPosition(point, false, region->GetZone(), region, 0.0f)) {
+            TeleportTo(point);
+            return true;
+        }
+    }
+    return false;
+}

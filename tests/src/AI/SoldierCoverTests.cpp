@@ -1,0 +1,541 @@
+// The soldier in a level with walls and cover points: which cover it takes, keeps and frees, what a wall hides,
+// where it has a line of fire, when a grenade or a throwable is at hand and which melee place it holds.
+#include "AI/CAIComponent.h"
+#include "AI/CNPCComponent.h"
+#include "Level/CWayPointObject.h"
+#include "Level/CZone.h"
+#include "Level/CZoneManager.h"
+#include "Math/GameRandom.h"
+#include "Navigation/CCoverPoint.h"
+#include "Navigation/GroundNavigationComponent.h"
+#include "Objects/CGameObjectManager.h"
+#include "Objects/CThrowMotionComponent.h"
+#include "Objects/Records/CComponentActorsCollision.h"
+#include "Objects/Records/CComponentBuiltinCover.h"
+#include "Objects/Records/CComponentGroundNavigation.h"
+#include "Objects/Records/CComponentNPC.h"
+#include "Objects/Records/CComponentNPC_Config.h"
+#include "Objects/Records/CComponentTargetable.h"
+#include "Player/CTargetableComponent.h"
+
+#include "tests/src/Navigation/NavMeshShapes.h"
+#include "tests/src/Navigation/StaticWorld.h"
+
+#include "AITestWorld.h"
+#include "tools/navigation/NavMeshBuilder.h"
+#include "tools/objects/CObjectLibraryWriter.h"
+#include "tools/objects/SoldierTemplates.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tests {
+namespace {
+
+using vantor::core::vector3df;
+using Box = std::pair<vector3df, vector3df>;
+
+// Cover facings: the sheltered side of a point lies along its facing.
+constexpr float kShelteredSouth = 180.0f;
+constexpr float kShelteredNorth = 0.0f;
+
+class SoldierCoverTest : public StaticWorld<AIWorldTest> {
+protected:
+    void SetUp() override {
+        AIWorldTest::SetUp();
+        SetRandomSeed(5);
+        // The director's grenade tickets ready.
+        ai->Reset();
+        level.GetZoneManager()->AddZone(&zone);
+        Capsule(*player);
+        player->Init(nullptr);
+        player->SetZone(&zone);
+        // The grenade's template, in the level's object library.
+        CObjectLibraryWriter writer;
+        CComponentHealth health;
+        health.maxHealth = 1.0f;
+        writer.AddTemplate(kGrenade).Add(health, true);
+        library = writer.BuildManager();
+        level.SetObjectManager(library.get());
+        grenade.grenadeTemplate = kGrenade;
+        grenade.viewAngle = 120.0f;
+        grenade.grenadeMinDistance = 2.0f;
+        grenade.grenadeMaxDistance = 30.0f;
+        grenade.meleeDamage = 7.0f;
+    }
+    // A level of walls over a floor, and a mesh over the floor from -40 to 40 with an island far away.
+    void Level(const std::vector<Box>& walls) {
+        BuildWorld(100.0f, 0, walls);
+        NavMeshBuilder mesh;
+        mesh.AddPolygon({{-40, -40, 0}, {40, -40, 0}, {40, 40, 0}});
+        mesh.AddPolygon({{-40, -40, 0}, {40, 40, 0}, {-40, 40, 0}});
+        mesh.AddPolygon({{60, 60, 0}, {70, 60, 0}, {70, 70, 0}}, 1);
+        zone.SetNavMesh(navshapes::Resolved(mesh));
+    }
+    // A capsule 2 high of radius 0.5.
+    void Capsule(CGameObject& object) {
+        CComponentActorsCollision& collision = Keep(CComponentActorsCollision{});
+        collision.radiusScale = 0.5f;
+        collision.heightScale = 2.0f;
+        AddComponent(object, COMPONENT_ACTORS_COLLISION, &collision);
+    }
+    // A soldier of kind 3 facing +Y with its AI, ground navigation and grenades, active in the zone.
+    CNPCComponent& Soldier(const vector3df& position, const std::vector<std::string>& rows = {}) {
+        CGameObject& object = Enemy(position, false);
+        Capsule(object);
+        if (!rows.empty()) {
+            AddComponent(object, COMPONENT_STATE_SET, &Keep(States(rows)));
+        }
+        AddComponent(object, COMPONENT_GROUND_NAVIGATION, &Keep(tools::SoldierNavigation()));
+        AddComponent<CAIComponent>(object, CAIComponent::kTypeId, nullptr);
+        auto* npc = AddComponent<CNPCComponent>(object, COMPONENT_NPC, &grenade);
+        npc->CopyConfig(tools::SoldierConfig());
+        object.Init(nullptr);
+        object.SetZone(&zone);
+        object.LoadSceneNode();
+        object.SetActive(true);
+        ai->AddActiveEnemy(&object);
+        level.PreUpdate();
+        return *npc;
+    }
+    // A cover point of the wall object at the position, its sheltered side along the facing angle.
+    CCoverPoint& Cover(const vector3df& position, float angle, std::array<bool, 4> flags = {}) {
+        CContainerCoverPoint entry;
+        entry.position = position;
+        entry.angle = angle;
+        entry.flags = flags;
+        points.push_back(std::make_unique<CCoverPoint>(&wall, static_cast<int32_t>(points.size())));
+        points.back()->Setup(entry, vantor::core::matrix4(), vantor::core::matrix4(), vector3df(1.0f, 1.0f, 1.0f));
+        return *points.back();
+    }
+    // Lists the points made since the last listing.
+    void ListCover() { zone.AddCoverPoints(points); }
+    void TearDown() override {
+        objects.clear();
+        level.DestroyPools();
+        level.SetObjectManager(nullptr);
+        AIWorldTest::TearDown();
+    }
+    static CAIComponent& AI(const CNPCComponent& npc) {
+        return *static_cast<CAIComponent*>(npc.GetOwner()->GetComponent(CAIComponent::kTypeId));
+    }
+
+    CZone zone;
+    CGameObject& wall = MakeObject(7);
+    std::vector<std::unique_ptr<CCoverPoint>> points;
+    // Points the zone no longer lists.
+    std::vector<std::unique_ptr<CCoverPoint>> retired;
+    static constexpr int32_t kGrenade = 81;
+    CComponentNPC grenade;
+    std::unique_ptr<CGameObjectManager> library;
+};
+
+// --- Cover ---------------------------------------------------------------------------------------------------
+
+// The nearest free point is taken; held, occupied, unreachable or under the soldier's feet it is passed over,
+// and a soldier that dies gives its point back to the next one asking.
+TEST_F(SoldierCoverTest, NearestCoverSkipsWhatCannotBeTakenAndTheDeadFreeTheirPoints) {
+    Level({});
+    CCoverPoint& own = Cover({0, 0, 0}, kShelteredSouth);
+    CCoverPoint& island = Cover({65, 62, 0}, kShelteredSouth);
+    CCoverPoint& three = Cover({3, 0, 0}, kShelteredSouth);
+    CCoverPoint& five = Cover({5, 0, 0}, kShelteredSouth);
+    CCoverPoint& eight = Cover({8, 0, 0}, kShelteredSouth);
+    ListCover();
+    ASSERT_TRUE(island.IsValid());
+    // The soldier stands on the point's place on the mesh.
+    CNPCComponent& first = Soldier(own.GetPosition());
+
+    ASSERT_TRUE(first.FindNearestCoverPoint());
+    EXPECT_EQ(first.GetCoverPoint(), &three);
+    EXPECT_EQ(three.GetOccupant(), first.GetOwner());
+    EXPECT_EQ(own.GetOccupant(), nullptr) << "never the point it stands on";
+
+    CNPCComponent& second = Soldier({0, 0.5f, 0});
+    ASSERT_TRUE(second.FindNearestCoverPoint());
+    EXPECT_EQ(second.GetCoverPoint(), &five) << "the first holds 3";
+
+    CNPCComponent& third = Soldier({0, -0.5f, 0});
+    ASSERT_TRUE(third.FindNearestCoverPoint());
+    EXPECT_EQ(third.GetCoverPoint(), &eight);
+    CNPCComponent& fourth = Soldier({3, -2, 0});
+    EXPECT_FALSE(fourth.FindNearestCoverPoint()) << "the island cannot be reached and the rest are held";
+    EXPECT_EQ(island.GetOccupant(), nullptr);
+
+    Kill(*first.GetOwner());
+    EXPECT_EQ(three.GetOccupant(), nullptr);
+    EXPECT_EQ(first.GetCoverPoint(), nullptr);
+    ASSERT_TRUE(fourth.FindNearestCoverPoint());
+    EXPECT_EQ(fourth.GetCoverPoint(), &three);
+
+    // A holder that goes away leaves a point nobody holds.
+    Destroy(*second.GetOwner());
+    EXPECT_EQ(five.GetOccupant(), nullptr);
+}
+
+// The zone's own list keeps its order, whatever the searches sorted.
+TEST_F(SoldierCoverTest, SearchesLeaveTheZonesListAsItWas) {
+    Level({});
+    Cover({9, 0, 0}, kShelteredSouth);
+    Cover({2, 0, 0}, kShelteredSouth);
+    Cover({5, 0, 0}, kShelteredSouth);
+    ListCover();
+    CNPCComponent& npc = Soldier({0, 0, 0});
+    ASSERT_TRUE(npc.FindNearestCoverPoint());
+    ASSERT_EQ(zone.GetCoverPoints().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(zone.GetCoverPoints()[i].point, points[i].get());
+    }
+}
+
+// A wall between the watcher's eye and the point hides it; one beyond the point does not; low cover is tested
+// at the crouched height, which a half wall hides.
+TEST_F(SoldierCoverTest, AWallBetweenTheEyeAndThePointHidesIt) {
+    Level({Box{{-5, 9, 0}, {5, 10, 3}}, Box{{-5, -10, 0}, {5, -9, 3}}, Box{{20, 3.5f, 0}, {30, 4.5f, 1.2f}}});
+    CNPCComponent& npc = Soldier({0, 0, 0});
+    player->SetPosition({0, 20, 0});
+    EXPECT_TRUE(npc.IsPointHiddenFrom(player, {0, 0, 1}));
+    EXPECT_FALSE(npc.IsPointHiddenFrom(player, {0, 12, 1})) << "nothing in between";
+    player->SetPosition({0, 5, 0});
+    EXPECT_FALSE(npc.IsPointHiddenFrom(player, {0, 0, 1})) << "the wall is beyond the point";
+
+    npc.ChangeTarget(player);
+    player->SetPosition({25, 11, 0});
+    int reason = 0;
+    EXPECT_FALSE(npc.IsCoverPositionHidden({25, 3, 0}, false, &reason)) << "standing, the head shows";
+    EXPECT_EQ(reason, 1);
+    EXPECT_TRUE(npc.IsCoverPositionHidden({25, 3, 0}, true, nullptr)) << "crouched at 0.9 under the 1.2 wall";
+}
+
+// Advance cover: a point nearer the target, facing it and hidden from it is taken; one facing away, past 15
+// units, whose way passes within 5 of the target or with the target far above is not; the fallback only below
+// half the target's squared distance.
+TEST_F(SoldierCoverTest, AdvanceCoverTakesOnlyAPointThatBringsTheSoldierCloserUnseen) {
+    // The target's wall: points south of y 14 are hidden from a target north of y 15.
+    Level({Box{{-40, 14, 0}, {40, 15, 3}}});
+    struct Case {
+        const char* name;
+        vector3df point;
+        float angle;
+        vector3df target;
+        bool noFallback;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"nearer, facing, hidden", {0, 8, 0}, kShelteredSouth, {0, 16, 0}, true, true},
+        {"facing away", {0, 8, 0}, kShelteredNorth, {0, 16, 0}, true, false},
+        {"beyond 15 units", {12, 10, 0}, kShelteredSouth, {0, 16, 0}, true, false},
+        {"way passes within 5 of the target", {3, 12.5f, 0}, kShelteredSouth, {0, 16, 0}, true, false},
+        {"target 6.5 higher", {0, 8, 0}, kShelteredSouth, {0, 16, 6.5f}, true, false},
+        // Not nearer the target: only the fallback, 4 below half of 256.
+        {"fallback near", {-2, 0, 0}, kShelteredSouth, {0, 16, 0}, false, true},
+        {"no fallback asked", {-2, 0, 0}, kShelteredSouth, {0, 16, 0}, true, false},
+        {"fallback 196 below half of 400", {-14, 0, 0}, kShelteredSouth, {0, 20, 0}, false, true},
+        {"fallback 196 not below half of 256", {-14, 0, 0}, kShelteredSouth, {0, 16, 0}, false, false},
+    };
+    CNPCComponent& npc = Soldier({0, 0, 0});
+    npc.ChangeTarget(player);
+    for (const Case& c : cases) {
+        Cover(c.point, c.angle);
+        ListCover();
+        player->SetPosition(c.target);
+        EXPECT_EQ(npc.FindAdvanceCoverPoint(c.noFallback, nullptr), c.taken) << c.name;
+        EXPECT_EQ(points.back()->GetOccupant() == npc.GetOwner(), c.taken) << c.name;
+        npc.ReleaseCoverPoint();
+        zone.ForgetObject(&wall);
+        retired.push_back(std::move(points.back()));
+        points.clear();
+    }
+}
+
+// Locked in cover, the window search only re-checks the locked point.
+TEST_F(SoldierCoverTest, LockedInCoverOnlyTheLockedPointIsTried) {
+    Level({Box{{-40, 18, 0}, {40, 19, 3}}});
+    CCoverPoint& near = Cover({0, 5, 0}, kShelteredSouth, {true, false, false, false});
+    CCoverPoint& locked = Cover({20, 5, 0}, kShelteredSouth, {true, false, false, false});
+    ListCover();
+    CNPCComponent& npc = Soldier({0, 0, 0});
+    npc.ChangeTarget(player);
+    player->SetPosition({0, 30, 0});
+    ASSERT_TRUE(npc.FindCoverPointInRange(nullptr, 2.0f, 40.0f, 10.0f, nullptr));
+    EXPECT_EQ(npc.GetCoverPoint(), &near);
+    AI(npc).SetLockedInCover(true);
+    AI(npc).SetLockedCoverPoint(&locked);
+    ASSERT_TRUE(npc.FindCoverPointInRange(nullptr, 2.0f, 40.0f, 10.0f, nullptr));
+    EXPECT_EQ(npc.GetCoverPoint(), &locked);
+    EXPECT_EQ(near.GetOccupant(), nullptr) << "the old point is given up";
+    player->SetPosition({20, 10, 0});
+    EXPECT_FALSE(npc.FindCoverPointInRange(nullptr, 2.0f, 40.0f, 10.0f, nullptr)) << "the locked point is seen";
+}
+
+// Leaning, firing and throwing from cover need the side's flag and the target ahead.
+TEST_F(SoldierCoverTest, CoverSideTestsFollowTheSidesFlagsAndTheTarget) {
+    Level({});
+    CCoverPoint& point = Cover({0, 1, 0}, kShelteredSouth, {true, false, true, false});
+    ListCover();
+    CNPCComponent& npc = Soldier({0, 0, 0});
+    EXPECT_FALSE(npc.CanLeanFromCover()) << "no point held";
+    ASSERT_TRUE(npc.FindNearestCoverPoint());
+    ASSERT_EQ(npc.GetCoverPoint(), &point);
+    npc.ChangeTarget(player);
+    player->SetPosition({0, 20, 0});
+    npc.SetAimYaw(-20.0f);
+    npc.UpdateCoverSide();
+    EXPECT_TRUE(npc.IsCoverLeft());
+    EXPECT_TRUE(npc.CanLeanFromCover());
+    EXPECT_TRUE(npc.CanFireFromCoverSide(true));
+    npc.SetAimYaw(20.0f);
+    npc.UpdateCoverSide();
+    EXPECT_FALSE(npc.IsCoverLeft());
+    EXPECT_FALSE(npc.CanLeanFromCover()) << "the right end has no flag";
+    EXPECT_TRUE(npc.CanFireFromCoverSide(false));
+    player->SetPosition({0, -20, 0});
+    EXPECT_FALSE(npc.CanFireFromCoverSide(false)) << "the target behind";
+    EXPECT_TRUE(npc.IsCoverFacingTarget() == false);
+}
+
+// --- Attack choice ----------------------------------------------------------------------------------------------
+
+// The drawn share picks its row; a share whose state is missing, or a draw past the shares, gives the class's own
+// attack; a standing player nearer than half the jump length is not jumped at.
+TEST_F(SoldierCoverTest, TheAttackRowFollowsTheDrawOverTheShares) {
+    Level({});
+    for (const auto& [state, weight] :
+         {std::pair{"AttackA", 15.0f}, std::pair{"AttackB", 15.0f}, std::pair{"Gone", 20.0f}}) {
+        CContainerAttack attack;
+        attack.state = state;
+        attack.weight = weight;
+        grenade.attacks.push_back(attack);
+    }
+    CNPCComponent& npc = Soldier({0, 0, 0}, {"Attack", "AttackA", "AttackB", "AttackMeleeFromJump"});
+    const auto& attacks = npc.GetAttacks();
+    ASSERT_EQ(attacks.size(), 3u);
+    EXPECT_EQ(attacks[0].weight, 30) << "scaled to 100";
+    EXPECT_EQ(attacks[2].weight, 40);
+    EXPECT_EQ(attacks[2].row, -1);
+    const int32_t attack = npc.AnimRow(NPCAnim::Attack);
+    std::vector<int32_t> seen;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SetRandomSeed(seed);
+        const int r = RandomInt(100);
+        SetRandomSeed(seed);
+        const int32_t row = npc.ChooseAttackAnimation();
+        const int32_t expected = r < 30 ? attacks[0].row : r < 60 ? attacks[1].row : attack;
+        EXPECT_EQ(row, expected) << "draw " << r;
+        seen.push_back(row);
+    }
+    for (const int32_t row : {attacks[0].row, attacks[1].row, attack}) {
+        EXPECT_NE(std::find(seen.begin(), seen.end(), row), seen.end()) << row;
+    }
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), -1), seen.end());
+
+    npc.ChangeTarget(player);
+    player->SetPosition({0, 1, 0});
+    EXPECT_FALSE(npc.CanJumpMelee(false)) << "no jump length measured: nothing is within reach";
+}
+
+// --- Jump routes ----------------------------------------------------------------------------------------------
+
+// Of two soldiers only one reserves a route; the jump's landing frees it.
+TEST_F(SoldierCoverTest, OnlyOneSoldierReservesAJumpRouteAndTheLandingFreesIt) {
+    Level({});
+    grenade.jumpStartMaxPath = 10.0f;
+    grenade.jumpRunPathLength = 1.0f;
+    auto* start = new CWayPointObject(1, {0, 2, 0});
+    auto* landing = new CWayPointObject(2, {0, 8, 0});
+    auto* lonely = new CWayPointObject(3, {1, 1, 0});
+    start->SetNextId(2);
+    lonely->SetNextId(4);
+    for (CWayPointObject* waypoint : {start, landing, lonely}) {
+        zone.AddWaypoint(waypoint);
+    }
+    for (CWayPointObject* waypoint : {start, landing, lonely}) {
+        waypoint->Init(&zone);
+    }
+    const std::vector<std::string> rows = {"JumpUpDownStart", "JumpUpDownStop"};
+    CNPCComponent& jumper = Soldier({0, 0, 0}, rows);
+    CNPCComponent& other = Soldier({-1, 0, 0}, rows);
+    for (CNPCComponent* npc : {&jumper, &other}) {
+        npc->ChangeTarget(player);
+    }
+    player->SetPosition({0, 20, 0});
+    EXPECT_FALSE(jumper.FindJumpRoute(13.0f, 15.0f)) << "the landing is 12 from the target";
+    ASSERT_TRUE(jumper.FindJumpRoute(5.0f, 15.0f));
+    EXPECT_EQ(jumper.GetJumpStart(), start);
+    EXPECT_EQ(jumper.GetJumpLanding(), landing);
+    EXPECT_TRUE(jumper.IsRunningToJumpStart()) << "2 units of path, more than 1";
+    EXPECT_FALSE(other.FindJumpRoute(5.0f, 15.0f)) << "reserved";
+
+    ASSERT_TRUE(jumper.AddJumpToWaypoint(*landing, -1));
+    for (int elapsed = 0; elapsed < 2000 && jumper.GetOwner()->GetPosition() != landing->GetPosition(); elapsed += 10) {
+        jumper.Update(10);
+    }
+    ASSERT_EQ(jumper.GetOwner()->GetPosition(), landing->GetPosition());
+    EXPECT_EQ(jumper.GetJumpStart(), nullptr);
+    for (const TWayPoint& entry : zone.GetWaypoints()) {
+        EXPECT_EQ(entry.taken, 0);
+    }
+    // Once the jumper has moved off the landing, the route is the other's.
+    jumper.GetOwner()->SetPosition({10, -10, 0});
+    EXPECT_TRUE(other.FindJumpRoute(5.0f, 15.0f));
+}
+
+// --- Relocation ---------------------------------------------------------------------------------------------------
+
+// The soldier reappears between the distances around its target where it can fire, facing it; without angles to
+// try it stays.
+TEST_F(SoldierCoverTest, RelocationTeleportsAroundTheTargetOnlyWithAnglesToTry) {
+    Level({});
+    grenade.positionAngleStep = 30.0f;
+    grenade.relocationSteps = {10.0f, 45.0f, 1.0f};
+    CNPCComponent& still = Soldier({0, 0, 0});
+    still.ChangeTarget(player);
+    player->SetPosition({0, 10, 0});
+    EXPECT_FALSE(still.RelocateAroundTarget(5.0f, 8.0f, 20.0f)) << "no angle but the straight one";
+    EXPECT_EQ(still.GetOwner()->GetPosition(), vector3df(0, 0, 0));
+
+    grenade.positionAngleCount = 3;
+    CNPCComponent& npc = Soldier({3, 0, 0});
+    npc.ChangeTarget(player);
+    ASSERT_TRUE(npc.RelocateAroundTarget(5.0f, 8.0f, 20.0f));
+    const vector3df& at = npc.GetOwner()->GetPosition();
+    const float distance = at.getDistanceFrom(player->GetPosition());
+    EXPECT_GE(distance, 5.0f - 1e-3f);
+    EXPECT_LE(distance, 8.0f + 1e-3f);
+    EXPECT_GT(at.getDistanceFrom({3, 0, 0}), 0.5f);
+    EXPECT_NE(npc.GetFireLaneFlags(), 0u);
+    std::vector<int32_t> order(npc.GetAngleOrder().begin(), npc.GetAngleOrder().begin() + 7);
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, (std::vector<int32_t>{-3, -2, -1, 0, 1, 2, 3})) << "a shuffle of every angle";
+}
+
+// --- Lines of fire ---------------------------------------------------------------------------------------------
+
+// A wall over the body but under the head leaves the head lane only; a teammate in the line blocks it; no
+// target has no lane.
+TEST_F(SoldierCoverTest, FireLanesSeeWhatTheLevelAndTeammatesLeaveOpen) {
+    Level({Box{{-5, 9, 0}, {5, 10, 1.9f}}});
+    CNPCComponent& npc = Soldier({0, 0, 0});
+    EXPECT_FALSE(npc.UpdateFireLanesHere()) << "no target";
+    npc.ChangeTarget(player);
+    player->SetPosition({0, 20, 0});
+    EXPECT_TRUE(npc.UpdateFireLanesHere());
+    EXPECT_EQ(npc.GetFireLaneFlags(), 1u) << "the body at 1.6 is behind the 1.9 wall, the head at 2 is not";
+    EXPECT_TRUE(npc.UpdateFireLanes(player, {20, 0, 0}, CNPCComponent::POSTURE_STAND));
+    EXPECT_EQ(npc.GetFireLaneFlags(), 3u);
+    EXPECT_FALSE(npc.HasLineOfFire(player, {0, 0, 0}, CNPCComponent::POSTURE_COVER, true)) << "crouched muzzle";
+
+    CNPCComponent& mate = Soldier({10, 10, 0});
+    EXPECT_FALSE(npc.HasLineOfFire(player, {20, 0, 0}, CNPCComponent::POSTURE_STAND, false));
+    mate.GetOwner()->SetTeam(9);
+    EXPECT_TRUE(npc.HasLineOfFire(player, {20, 0, 0}, CNPCComponent::POSTURE_STAND, false)) << "not of its team";
+    EXPECT_FALSE(npc.HasLineOfFire(nullptr, {20, 0, 0}, CNPCComponent::POSTURE_STAND, false));
+}
+
+// --- Grenades and throwables -----------------------------------------------------------------------------------
+
+// The grenade gate opens once the timer a throw armed has run out; a throw re-arms it for 5 to 10 seconds.
+TEST_F(SoldierCoverTest, AGrenadeIsTakenOnlyOnceTheGrenadeTimerHasRunOut) {
+    Level({});
+    CNPCComponent& npc = Soldier({0, 0, 0});
+    npc.ChangeTarget(player);
+    player->SetPosition({0, 10, 0});
+    // The director's grenade tickets come after their first interval.
+    ai->Update(1000);
+    ASSERT_TRUE(ai->IsTicketAvailable(1));
+    npc.SetTimer(22, 0.0f);
+    EXPECT_FALSE(npc.TryTakeGrenade()) << "at 0 the timer has not run out";
+    npc.SetTimer(22, -1.0f);
+    ASSERT_TRUE(npc.TryTakeGrenade());
+    ASSERT_NE(npc.GetGrenade(), nullptr);
+    EXPECT_EQ(npc.GetGrenade()->GetTemplateId(), kGrenade);
+    for (int i = 0; i < 20; ++i) {
+        npc.ArmGrenadeTimer();
+        EXPECT_GE(npc.GetTimer(22), 5000.0f);
+        EXPECT_LT(npc.GetTimer(22), 10000.0f);
+    }
+    EXPECT_FALSE(npc.TryTakeGrenade());
+    npc.SetTimer(22, -1.0f);
+    player->SetPosition({0, 40, 0});
+    EXPECT_FALSE(npc.TryTakeGrenade()) << "beyond the grenade distance";
+    npc.ChangeTarget(nullptr);
+    EXPECT_FALSE(npc.TryTakeGrenade()) << "no target";
+}
+
+// The throwable chosen is one in reach and ahead whose throw motion nobody holds; none in the zone: none.
+TEST_F(SoldierCoverTest, AThrowableInReachAheadAndIdleIsChosen) {
+    Level({});
+    CNPCComponent& npc = Soldier({0, 0, 0});
+    npc.ChangeTarget(player);
+    player->SetPosition({0, 20, 0});
+    CAIComponent::SThrowSettings settings;
+    settings.pickupRadius = 6.0f;
+    settings.keepAwayDistance = 3.0f;
+    settings.minTargetDistance = 4.0f;
+    AI(npc).SetThrowSettings(settings);
+    EXPECT_FALSE(npc.ChooseThrowObject()) << "none registered";
+    const auto throwable = [&](const vector3df& position) -> CGameObject& {
+        CGameObject& object = MakeObject(90);
+        AddComponent<CThrowMotionComponent>(object, CThrowMotionComponent::kTypeId, nullptr);
+        object.SetPosition(position);
+        object.SetZone(&zone);
+        object.SetActive(true);
+        ai->RegisterObject(&object);
+        return object;
+    };
+    throwable({0, -3, 0}); // behind
+    throwable({0, 9, 0});  // out of reach
+    CGameObject& held = throwable({1, 3, 0});
+    static_cast<CThrowMotionComponent*>(held.GetComponent(CThrowMotionComponent::kTypeId))->Lift(player);
+    EXPECT_FALSE(npc.ChooseThrowObject()) << "behind, too far, or held";
+    CGameObject& ready = throwable({-1, 4, 0});
+    ASSERT_TRUE(npc.ChooseThrowObject());
+    EXPECT_EQ(npc.GetHeldObject(), &ready);
+    Destroy(ready);
+    EXPECT_FALSE(npc.ChooseThrowObject()) << "gone from the director's list";
+}
+
+// --- Melee -------------------------------------------------------------------------------------------------------
+
+// Reach and cone just inside and outside; a melee place where another enemy stands is not taken.
+TEST_F(SoldierCoverTest, MeleeReachConeAndPlacesBesideOtherEnemies) {
+    Level({});
+    CNPCComponent& npc = Soldier({0, 0, 0});
+    AddEntry(Awareness(*npc.GetOwner()), player, CAwarenessComponent::ENTRY_VALID | CAwarenessComponent::ENTRY_VISIBLE);
+    // Reach: the target's radius 0.5 + 3.5; cone: 60 degrees to either side.
+    struct Case {
+        vector3df at;
+        bool reached;
+    };
+    for (const Case& c : {Case{{0, 3.99f, 0}, true}, Case{{0, 4.01f, 0}, false}, Case{{0, 3, 2.1f}, false},
+                          Case{{0, -3, 0}, false}, Case{{2.5f, 2.5f, 0}, true}, Case{{3.9f, 0.5f, 0}, false}}) {
+        player->SetPosition(c.at);
+        EXPECT_EQ(npc.IsInMeleeReach(player), c.reached) << c.at.X << " " << c.at.Y << " " << c.at.Z;
+    }
+
+    // The player's ring of places, on the mesh.
+    CComponentTargetable& record = Keep(CComponentTargetable{});
+    record.activeAtStart = true;
+    AddComponent(*player, COMPONENT_GROUND_NAVIGATION, &Keep(CComponentGroundNavigation()));
+    auto* targetable = AddComponent<CTargetableComponent>(*player, COMPONENT_TARGETABLE, &record);
+    player->Init(nullptr);
+    player->SetZone(&zone);
+    player->SetPosition({0, 10, 0});
+    npc.ChangeTarget(player);
+    ASSERT_GT(targetable->GetMeleeSectorCount(), 0);
+    const int32_t facing = targetable->FindMeleeSector(npc.GetOwner(), -1);
+    ASSERT_GE(facing, 0);
+    // Another enemy on that place: the soldier takes the next one.
+    Soldier(targetable->GetMeleeSectorPos(facing));
+    ASSERT_TRUE(npc.ReserveMeleeSector());
+    EXPECT_NE(npc.GetMeleeSector(), facing);
+    EXPECT_GE(npc.GetMeleeSector(), 0);
+}
+
+} // namespace
+} // namespace tests
