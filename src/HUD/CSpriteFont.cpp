@@ -1,23 +1,13 @@
 #include "HUD/CSpriteFont.h"
 
-#include "Game/CGame.h"
 #include "HUD/FontCodePoints.h"
 #include "HUD/TextCharacters.h"
 #include "HUD/TextLayout.h"
 
 #include <algorithm>
 
-namespace {
-
-int32_t CurrentLanguage() {
-    const CGame* game = GetGameIfCreated();
-    return game != nullptr ? game->GetLanguage() : 0;
-}
-
-} // namespace
-
 int CSpriteFont::FindGlyph(uint32_t code) {
-    const FontCodePoints::STable table = FontCodePoints::TableOf(CurrentLanguage());
+    const FontCodePoints::STable table = FontCodePoints::TableOf(CurrentTextLanguage());
     const uint32_t* end = table.codes + table.count;
     const uint32_t* found = std::lower_bound(table.codes, end, code);
     return found != end && *found == code ? static_cast<int>(found - table.codes) : 0;
@@ -50,7 +40,7 @@ int CSpriteFont::GetTextSizeRange(const char* text, int& width, int& height, int
     }
     const float u = GetUniformScale();
     const float trailing = u * static_cast<float>(m_charSpacing + GlyphZeroOffset());
-    const int32_t language = CurrentLanguage();
+    const int32_t language = CurrentTextLanguage();
     int position = first;
     while (position < end) {
         int32_t c = static_cast<int32_t>(DecodeUtf8Char(text, position, language));
@@ -96,7 +86,7 @@ uint32_t CSpriteFont::DrawString(const char* text, int x, int y, int anchor, int
     GetTextSize(text, width, height, &lineWidths);
     y = AnchoredTop(y, anchor, height);
     const auto lineStart = [&](size_t line) { return AnchoredLineStart(x, anchor, lineWidths, line); };
-    const int32_t language = CurrentLanguage();
+    const int32_t language = CurrentTextLanguage();
     size_t line = 0;
     int penX = lineStart(0);
     int position = first;

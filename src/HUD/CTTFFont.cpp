@@ -69,11 +69,6 @@ uint32_t ColorWord(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha) 
     return SColor(red, green, blue, alpha).color;
 }
 
-int32_t CurrentLanguage() {
-    const CGame* game = GetGameIfCreated();
-    return game != nullptr ? game->GetLanguage() : 0;
-}
-
 } // namespace
 
 CTTFFont::CTTFFont(int32_t language) : m_color(color), m_language(language) {}
@@ -143,7 +138,7 @@ bool CTTFFont::IsHugeCase() const {
 }
 
 int CTTFFont::GetOutlineStrength() const {
-    const int32_t language = CurrentLanguage();
+    const int32_t language = CurrentTextLanguage();
     const bool eastAsian = language == kLanguageJapanese || language == kLanguageKorean ||
                            language == kLanguageChinese;
     const bool russian = language == kLanguageRussian;

@@ -23,9 +23,13 @@ uint32_t DecodeUtf8Char(const char* text, int& position, int /*language*/) {
     return strayLead || moved < length ? kReplacementCharacter : code;
 }
 
-uint32_t FoldFrenchCapital(uint32_t code) {
+int32_t CurrentTextLanguage() {
     const CGame* game = GetGameIfCreated();
-    if (game == nullptr || game->GetLanguage() != kLanguageFrench) {
+    return game != nullptr ? game->GetLanguage() : 0;
+}
+
+uint32_t FoldFrenchCapital(uint32_t code) {
+    if (CurrentTextLanguage() != kLanguageFrench) {
         return code;
     }
     switch (code) {
