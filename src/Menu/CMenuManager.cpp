@@ -525,6 +525,16 @@ void CMenuManager::RemoveScreenBelowTop() {
     m_stack.erase(m_stack.end() - 2);
 }
 
+void CMenuManager::RefreshVisibleScreens() {
+    if (!Is3dMode()) {
+        return;
+    }
+    const size_t count = std::min(m_renderTargets.size(), m_stack.size());
+    for (size_t i = m_stack.size() - count; i < m_stack.size(); ++i) {
+        m_stack[i]->Draw();
+    }
+}
+
 void CMenuManager::Reset() {
     m_closeOnNextPush = false;
     m_inputEnabled = true;

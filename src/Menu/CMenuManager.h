@@ -93,6 +93,8 @@ public:
     void PrevScreenImmediate();
     void PopScreen();
     void RemoveScreenBelowTop();
+    // Draws the newest screens of the stack again, as many as there are render targets, in stack order.
+    void RefreshVisibleScreens();
     // Back to the start screen alone.
     virtual void Reset();
     CMenuScreen* GetTopScreen() const { return m_stack.empty() ? nullptr : m_stack.back(); }
@@ -119,6 +121,7 @@ public:
     void RequestChangeScreen(int32_t id);
     void RequestPopupScreen(int32_t id);
     bool IsCommandPending() const { return m_commandPending; }
+    void SetCommandPending(bool pending) { m_commandPending = pending; }
 
     // --- Objects --------------------------------------------------------------------------------------
 
