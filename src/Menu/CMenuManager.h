@@ -197,6 +197,8 @@ private:
     void OnPress(int32_t x, int32_t y, uintptr_t touch, bool pressed, bool cancelled);
     void OnMove(int32_t x, int32_t y, uintptr_t touch);
     void EndRecords(const char* reason, int32_t kind);
+    // Load step 10: the sheets of menu sprite indices 2 to 4 (a missing one is logged).
+    void LoadMenuSprites();
 
     static CMenuManager* s_instance;
 
