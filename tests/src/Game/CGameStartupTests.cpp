@@ -106,8 +106,8 @@ TEST_F(CGameStartupTest, SecondStageChoosesTheLanguageAndLoadsTheMainTable) {
     StartUp();
     const std::string log = LogOf([&] { game->LoadGameData(); });
     EXPECT_EQ(game->GetLanguage(), 0); // the device prefers "en"
-    EXPECT_STREQ(game->GetString(1), "Loading");
-    EXPECT_EQ(game->GetStringByKey("LOADING"), 1);
+    EXPECT_STREQ(game->GetString(299), "Loading");
+    EXPECT_EQ(game->GetStringByKey("LOADING"), 299);
     char key[16];
     game->GetStringCopy(0, key, sizeof(key));
     EXPECT_STREQ(key, "STR_GAME_TITLE");
