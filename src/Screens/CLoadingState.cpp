@@ -22,6 +22,7 @@
 #include "Progress/CLevelCatalogue.h"
 #include "Render/CTrailManager.h"
 #include "Screens/CGameplayState.h"
+#include "Screens/CMenuLoadingState.h"
 #include "Screens/LoadingTips.h"
 #include "Sound/CSoundManager.h"
 
@@ -455,14 +456,14 @@ void CLoadingState::Fail() {
     ReturnToMenus();
 }
 
-// A level that cannot be played never reaches play: the stack empties and the menus come back.
+// A level that cannot be played never reaches play: the stack empties and the menus load again.
 void CLoadingState::ReturnToMenus() {
     CGame* game = GetGameIfCreated();
     if (game == nullptr) {
         return;
     }
     game->GetStateStack().Clear();
-    game->StartMenus();
+    game->GetStateStack().PushState(new CMenuLoadingState(false, false));
 }
 
 void CLoadingState::Paint() {
