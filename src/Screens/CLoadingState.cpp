@@ -467,15 +467,10 @@ void CLoadingState::ReturnToMenus() {
 }
 
 void CLoadingState::Paint() {
-    vantor::CDevice* device = GetEngineDevice();
-    vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
-    int32_t width = ScreenWidth;
-    int32_t height = ScreenHeight;
+    int32_t width = 0;
+    int32_t height = 0;
+    vantor::video::IVideoDriver* driver = GetPaintDriver(width, height);
     if (driver != nullptr) {
-        if (const vantor::video::IRenderTarget* target = driver->getCurrentRenderTarget()) {
-            width = target->getViewport().getWidth();
-            height = target->getViewport().getHeight();
-        }
         // Black under the caption, and where the picture is missing.
         if (m_inPlace || m_picture == nullptr) {
             driver->setClearColor(vantor::video::SColor(0xFF000000u));

@@ -140,15 +140,10 @@ void CMenuLoadingState::HandOver() {
 }
 
 void CMenuLoadingState::Paint() {
-    vantor::CDevice* device = GetEngineDevice();
-    vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
-    int32_t width = ScreenWidth;
-    int32_t height = ScreenHeight;
+    int32_t width = 0;
+    int32_t height = 0;
+    vantor::video::IVideoDriver* driver = GetPaintDriver(width, height);
     if (driver != nullptr) {
-        if (const vantor::video::IRenderTarget* target = driver->getCurrentRenderTarget()) {
-            width = target->getViewport().getWidth();
-            height = target->getViewport().getHeight();
-        }
         driver->beginScene2D();
     }
     FillRect2D(kMenuLoadingBackground, SClipRect{0, 0, ScreenWidth, ScreenHeight});

@@ -27,11 +27,17 @@ void AddCentredText(SpriteSheetImage& image, const std::string& text, int32_t y,
     AddPixelText(image, text, (kPictureWidth - PixelTextWidth(text, scale)) / 2, y, scale, rgba);
 }
 
-SpriteSheetImage SplashImage() {
+// An image whose picture area is filled with the background colour (0xRRGGBBAA).
+SpriteSheetImage PictureImage(uint32_t background) {
     SpriteSheetImage image;
     image.width = kImageSize;
     image.height = kImageSize;
-    image.fills.push_back({0, 0, kPictureWidth, kPictureHeight, 0x0B1630FF});
+    image.fills.push_back({0, 0, kPictureWidth, kPictureHeight, background});
+    return image;
+}
+
+SpriteSheetImage SplashImage() {
+    SpriteSheetImage image = PictureImage(0x0B1630FF);
     image.fills.push_back({0, 200, kPictureWidth, 120, 0x142448FF});
     image.fills.push_back({0, 150, kPictureWidth, 6, 0xC8282AFF});
     AddCentredText(image, "VESK 3", 48, 12, 0xE8ECF4FF);
@@ -39,10 +45,7 @@ SpriteSheetImage SplashImage() {
 }
 
 SpriteSheetImage MainMenuImage() {
-    SpriteSheetImage image;
-    image.width = kImageSize;
-    image.height = kImageSize;
-    image.fills.push_back({0, 0, kPictureWidth, kPictureHeight, 0x101A2CFF});
+    SpriteSheetImage image = PictureImage(0x101A2CFF);
     image.fills.push_back({0, 0, kPictureWidth, 60, 0x1C2C4AFF});
     image.fills.push_back({0, 60, kPictureWidth, 3, 0xC8282AFF});
     AddCentredText(image, "MAIN MENU", 20, 3, 0xE8ECF4FF);

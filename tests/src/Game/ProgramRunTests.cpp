@@ -873,9 +873,10 @@ TEST_F(ProgramRunTest, TheSoundOfAVirtualTimeRunIsTheSameWavFileInEveryRun) {
 TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path picture = sandbox.Temp() / "first.png";
-    // The buffer as the driver holds it, portrait.
+    // The buffer as the driver holds it, portrait; a frame of the logo state, which paints nothing over the scene
+    // (from the menu loading on, the front end covers it).
     const ProgramRun run =
-        Run({"--frames", "12", "--virtual-time", "--raw-frames", "--picture", picture.string() + "@8"});
+        Run({"--frames", "12", "--virtual-time", "--raw-frames", "--picture", picture.string() + "@1"});
     ASSERT_EQ(run.status, 0) << run.output;
     // Under virtual time the limit is exact: the game thread runs no frame past it.
     EXPECT_NE(run.output.find("[app] ended after 12 frames"), std::string::npos) << run.output;
