@@ -9,6 +9,7 @@
 #include "GameThread/GameThreadState.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuScreen.h"
+#include "Menu/CMenuScreen2d.h"
 #include "Screens/CMainMenuState.h"
 #include "Screens/CMenuGameState.h"
 #include "Screens/MenuScriptApi.h"
@@ -128,6 +129,14 @@ TEST_F(MenuScreenCommandsTest, ArgumentsAreReadAsTheCommandsExpectThem) {
     lua_settop(lua, 0);
     EXPECT_EQ(PackMenuColor(255, 1, 2, 3), 0xFF030201u);
     EXPECT_EQ(PackMenuColor(256 + 16, -1, 258, 0), 0x1000 + 0x10000000u + 0xFFu - 0x1000 + 0x200u);
+}
+
+// A command on a missing widget, or on one of another kind, finds nothing and does nothing.
+TEST_F(MenuScreenCommandsTest, WidgetsAreFoundOnlyOfTheExpectedKind) {
+    EXPECT_EQ(FindMenuWidget<CMenuScreen>(12), menus.FindScreen(12));
+    EXPECT_EQ(FindMenuWidget<CMenuScreen2d>(12), nullptr);
+    EXPECT_NE(FindMenuWidget<CMenuScreen2d>(7), nullptr);
+    EXPECT_EQ(FindMenuWidget<CMenuScreen>(99), nullptr);
 }
 
 TEST_F(MenuScreenCommandsTest, NavigationIsQueuedForTheManagersNextUpdate) {
