@@ -162,8 +162,8 @@ void CMenuLoadingState::Paint() {
         const int y = static_cast<int>(height - 35 * scaleY);
         GetGame()->DrawLoadingAnimation(static_cast<int>(width - textWidth / 2.0f - 25 * scaleX), y);
         SetClipRect(0, 0, width, height);
-        font->DrawString(caption, static_cast<int>(width - textWidth - 25 * scaleX), y, kMenuLoadingTextAnchor, 255, 0, -1,
-                         nullptr, false);
+        font->DrawString(caption, static_cast<int>(width - textWidth - 25 * scaleX), y, kMenuLoadingTextAnchor, 255, 0,
+                         -1, nullptr, false);
     }
     if (driver != nullptr) {
         driver->endScene2D();

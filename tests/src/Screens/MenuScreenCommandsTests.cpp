@@ -161,7 +161,8 @@ TEST_F(MenuScreenCommandsTest, TheOverlayIsTheFirst2dScreenOfAnIdAboveZero) {
     const struct {
         const char* script;
         int32_t overlay;
-    } cases[] = {{"Menu_GoToMenu2d(7)", 1}, {"Menu_GoToMenu2d(0)", -1}, {"Menu_GoToMenu2d(9)", -1}, {"Menu_GoToMenu2d()", -1}};
+    } cases[] = {
+        {"Menu_GoToMenu2d(7)", 1}, {"Menu_GoToMenu2d(0)", -1}, {"Menu_GoToMenu2d(9)", -1}, {"Menu_GoToMenu2d()", -1}};
     for (const auto& c : cases) {
         Run("Menu_GoToMenu2d(7)");
         Run(c.script);
