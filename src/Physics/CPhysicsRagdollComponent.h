@@ -178,6 +178,7 @@ private:
     void ZoneHoldAndJoints();
     void StartFromHistory(bool always);
     void HandSkeletonOver();
+    void PinJointsAtBones();
     // Half the first limb's last step over its frame time; zero for a frame of no time.
     vantor::core::vector3df HistoryVelocity() const;
     // The data's pose clip in the owner's animation, -1 when none.

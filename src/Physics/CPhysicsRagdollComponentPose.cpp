@@ -13,6 +13,7 @@
 #include "Objects/Records/CComponentRagdollsSettings.h"
 #include "Physics/BulletVectors.h"
 #include "Physics/CBodyPart.h"
+#include "Physics/CJoint.h"
 #include "Player/TDamageInfo.h"
 #include "Scene/TGameData.h"
 
@@ -350,6 +351,27 @@ void CPhysicsRagdollComponent::SetupJointsFromClip() {
         rotations.push_back(q);
     }
     m_ragdoll->SetupJoints(rotations);
+    PinJointsAtBones();
+}
+
+void CPhysicsRagdollComponent::PinJointsAtBones() {
+    // Each joint turns about its child's bone, where the two limbs meet on this character's skeleton.
+    for (int32_t j = 0; j < m_ragdoll->GetJointCount(); ++j) {
+        CJoint* joint = m_ragdoll->GetJoint(j);
+        const btTypedConstraint* constraint = joint->GetConstraint();
+        if (constraint == nullptr) {
+            continue;
+        }
+        const btRigidBody& a = constraint->getRigidBodyA();
+        const btRigidBody& b = constraint->getRigidBodyB();
+        const int32_t child = std::max(m_ragdoll->IndexOfBulletBody(&a), m_ragdoll->IndexOfBulletBody(&b));
+        if (child < 0 || static_cast<size_t>(child) >= m_boneNodes.size()) {
+            continue;
+        }
+        const btVector3 pivot = ToBullet(m_boneNodes[static_cast<size_t>(child)]->getAbsolutePosition());
+        joint->SetFrameAOrigin(FromBullet(a.getWorldTransform().inverse()(pivot)));
+        joint->SetFrameBOrigin(FromBullet(b.getWorldTransform().inverse()(pivot)));
+    }
 }
 
 void CPhysicsRagdollComponent::ZoneHoldAndJoints() {
