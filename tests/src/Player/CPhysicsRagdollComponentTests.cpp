@@ -4,13 +4,17 @@
 
 #include "Events/GameEvents.h"
 #include "Objects/CGameObjectManager.h"
+#include "Objects/Records/CComponentPhysicsObject.h"
 #include "Objects/Records/CComponentPhysicsRagdoll.h"
 #include "Objects/Records/CComponentRagdollsSettings.h"
 #include "Objects/Records/CComponentTargetable.h"
 #include "Physics/BulletVectors.h"
 #include "Physics/CBodyPart.h"
+#include "Physics/CPhysicsObjectComponent.h"
+#include "Physics/CRigidBody.h"
 #include "Player/CTargetableComponent.h"
 #include "Player/THitRecord.h"
+#include "tests/src/Physics/MarkerNode.h"
 #include "tests/src/Player/HealthTestWorld.h"
 #include "tools/bdae/SampleHumanoid.h"
 #include "tools/objects/CObjectLibraryWriter.h"
@@ -120,7 +124,9 @@ protected:
         Rig(*object.GetSceneNode());
         animation = &AddAnimation(object, {{"idle", 1000}});
         auto* ragdoll = AddComponent<CPhysicsRagdollComponent>(object, CPhysicsRagdollComponent::kTypeId, &Keep(data));
-        AddComponent<CTargetableComponent>(object, COMPONENT_TARGETABLE, &Keep(CComponentTargetable{}));
+        CComponentTargetable& targetable = Keep(CComponentTargetable{});
+        targetable.activeAtStart = true;
+        AddComponent<CTargetableComponent>(object, COMPONENT_TARGETABLE, &targetable);
         health = &MakeHealthy(HealthData(100.0f), &object);
         listener = &Listen(*health, 51, false, true);
         ragdoll->AddListener(listener);
@@ -359,6 +365,28 @@ TEST_F(CPhysicsRagdollComponentTest, AKnockDownIsToldAndTheCharacterGetsUp) {
     EXPECT_FALSE(holder.HoldsNoObject());
     holder.RemoveHeldObject(&crate);
     EXPECT_TRUE(holder.HoldsNoObject());
+}
+
+TEST_F(CPhysicsRagdollComponentTest, ACrateThrownIntoTheCharacterKnocksItDown) {
+    CPhysicsRagdollComponent& ragdoll = Character();
+    ragdoll.Update(kFrameMs);
+    CComponentPhysicsObject record;
+    record.enabled = true;
+    record.mass = 5.0f;
+    record.friction = 0.5f;
+    CGameObject& crate = MakeObject(143);
+    crate.GetSceneNode()->addChild(
+        vantor::Ptr<ISceneNode>(new CMarkerNode("crate_PhysicsShape_Box_", "X=0.4;Y=0.4;Z=0.4")));
+    crate.SetPosition({0.0f, -1.5f, 1.1f});
+    auto* flying = AddComponent<CPhysicsObjectComponent>(crate, CPhysicsObjectComponent::kTypeId, &Keep(record));
+    crate.Init(nullptr);
+    crate.SetActive(true);
+    flying->GetRigidBody()->SetLinearVelocity({0.0f, 10.0f, 0.0f});
+    for (int i = 0; i < 20 && ragdoll.GetWorldState() == CPhysicsRagdollComponent::WORLD_FOLLOWING; ++i) {
+        Run(ragdoll, 1);
+    }
+    EXPECT_EQ(ragdoll.GetWorldState(), CPhysicsRagdollComponent::WORLD_SIMULATING);
+    EXPECT_EQ(Heard(-1), (std::vector<int>{31}));
 }
 
 TEST_F(CPhysicsRagdollComponentTest, TheDeathEndsOnceWhenTheRagdollRests) {
