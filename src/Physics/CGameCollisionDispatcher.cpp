@@ -43,7 +43,7 @@ CPhysicsRagdollComponent* TargetRagdoll(const btCollisionObject* object) {
     if (targetable == nullptr || !targetable->IsActive()) {
         return nullptr;
     }
-    return static_cast<CPhysicsRagdollComponent*>(owner->GetComponent(CPhysicsRagdollComponent::kTypeId));
+    return dynamic_cast<CPhysicsRagdollComponent*>(owner->GetComponent(CPhysicsRagdollComponent::kTypeId));
 }
 
 // A flying object that meets a character who holds nothing asks its ragdoll to knock it down.

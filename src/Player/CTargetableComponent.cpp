@@ -284,7 +284,7 @@ void CTargetableComponent::HandleCommand(const void* parameter) {
 
 CPhysicsRagdollComponent* CTargetableComponent::GetEnabledRagdoll() const {
     IComponent* ragdoll = m_owner->GetComponent(kRagdollTypeId);
-    return ragdoll != nullptr && ragdoll->IsEnabled() ? static_cast<CPhysicsRagdollComponent*>(ragdoll) : nullptr;
+    return ragdoll != nullptr && ragdoll->IsEnabled() ? dynamic_cast<CPhysicsRagdollComponent*>(ragdoll) : nullptr;
 }
 
 SRagdollQuery CTargetableComponent::RagdollShot(const SCapsule& shot) {
@@ -556,7 +556,7 @@ vantor::Ptr<vantor::scene::ISceneNode> CTargetableComponent::GetRagdollBodyNode(
 }
 
 CPhysicsRagdollComponent* CTargetableComponent::RagdollComponent() const {
-    return static_cast<CPhysicsRagdollComponent*>(m_owner->GetComponent(kRagdollTypeId));
+    return dynamic_cast<CPhysicsRagdollComponent*>(m_owner->GetComponent(kRagdollTypeId));
 }
 
 // --- Effects -------------------------------------------------------------------------------------------
