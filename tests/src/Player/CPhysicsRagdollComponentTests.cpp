@@ -382,6 +382,52 @@ TEST_F(CPhysicsRagdollComponentTest, ACrateThrownIntoTheCharacterKnocksItDown) {
     EXPECT_EQ(Heard(-1), (std::vector<int>{31}));
 }
 
+TEST_F(CPhysicsRagdollComponentTest, TheRepelPowerThrowsCharactersInItsConeAndReach) {
+    CGameObject& player = MakeObject(42);
+    MakePlayer(player);
+    CComponentPhysicsRagdoll data = RagdollData();
+    data.repellable = true;
+    data.repelMinDistance = 1.0f;
+    data.repelMaxDistance = 10.0f;
+    data.repelCone = 30.0f;
+    data.repelAngleFactorMin = 0.5f;
+    data.repelAngleFactorMax = 1.0f;
+    data.repelDistanceFactorMin = 0.2f;
+    data.repelDistanceFactorMax = 1.0f;
+    data.repelImpulseScale = 0.5f;
+    const struct {
+        const char* what;
+        vector3df player;
+        vector3df facing;
+        bool repelled;
+    } cases[] = {
+        {"in front, facing it", {0.0f, -5.0f, 0.95f}, {0.0f, 1.0f, 0.0f}, true},
+        {"facing away", {0.0f, -5.0f, 0.95f}, {0.0f, -1.0f, 0.0f}, false},
+        {"beyond the reach", {0.0f, -12.0f, 0.95f}, {0.0f, 1.0f, 0.0f}, false},
+        {"7 above", {0.0f, -3.0f, 7.95f}, {0.0f, 1.0f, 0.0f}, false},
+    };
+    for (const auto& c : cases) {
+        CPhysicsRagdollComponent& ragdoll = Character(data);
+        player.SetPosition(c.player);
+        player.SetDirection(c.facing, {0.0f, 0.0f, 1.0f});
+        Subscribe(*ragdoll.GetOwner());
+        ragdoll.GetOwner()->SendEvent(EvRepel());
+        EXPECT_EQ(ragdoll.GetState() == CPhysicsRagdollComponent::STATE_REPELLED, c.repelled) << c.what;
+        if (!c.repelled) {
+            continue;
+        }
+        // Away from the player and a little up, after the delay.
+        EXPECT_GT(ragdoll.GetImpulse().Y, 0.0f);
+        EXPECT_GT(ragdoll.GetImpulse().Z, 0.0f);
+        ragdoll.Update(100);
+        EXPECT_EQ(ragdoll.GetWorldState(), CPhysicsRagdollComponent::WORLD_FOLLOWING) << "still waiting";
+        ragdoll.Update(100);
+        ragdoll.Update(16);
+        EXPECT_EQ(ragdoll.GetWorldState(), CPhysicsRagdollComponent::WORLD_SIMULATING);
+        EXPECT_GT(Velocity(*ragdoll.GetRagdoll()->FindBodyByBone(1)).Y, 0.0f);
+    }
+}
+
 TEST_F(CPhysicsRagdollComponentTest, TheDeathEndsOnceWhenTheRagdollRests) {
     MakeFloor(0.0f);
     for (const bool endsDeath : {true, false}) {
