@@ -62,8 +62,12 @@ btTransform WorldTransformOf(const ISceneNode& node) {
     btTransform transform = ToBullet(node.getAbsoluteTransformation());
     btMatrix3x3& basis = transform.getBasis();
     for (int column = 0; column < 3; ++column) {
-        const btVector3 axis = basis.getColumn(column);
-        const btScalar length = axis.length();
+        const btScalar lengthSq = basis.getColumn(column).length2();
+        // Unscaled skeletons, the usual case, are left as they are.
+        if (std::fabs(lengthSq - 1.0f) < 1e-5f) {
+            continue;
+        }
+        const btScalar length = btSqrt(lengthSq);
         if (length > 0.0f) {
             for (int row = 0; row < 3; ++row) {
                 basis[row][column] /= length;
