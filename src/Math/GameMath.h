@@ -52,6 +52,14 @@ vantor::core::quaternion RotationBetween(const vantor::core::vector3df& from, co
 bool IntersectLines2D(const vantor::core::vector2df (&lineA)[2], const vantor::core::vector2df (&lineB)[2],
                       vantor::core::vector2df& out);
 
+// The vector at unit length; a zero vector stays zero.
+inline vantor::core::vector3df NormalisedOrZero(vantor::core::vector3df v) {
+    if (v.getLengthSQ() > 0.0f) {
+        v.normalize();
+    }
+    return v;
+}
+
 // Splits a rotation into its twist about the axis and the remaining swing: q = twist * swing.
 void DecomposeSwingTwist(const vantor::core::quaternion& q, const vantor::core::vector3df& axis,
                          vantor::core::quaternion& twist, vantor::core::quaternion& swing);
