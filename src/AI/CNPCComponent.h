@@ -24,6 +24,7 @@ class CComponentNPC;
 class CComponentNPC_Config;
 class CMachineGunAIComponent;
 class CNPCWeaponComponent;
+class CPatrolPointObject;
 class CStatesSetComponent;
 class GroundNavigationComponent;
 class CScriptThread;
@@ -578,6 +579,13 @@ public:
     uint32_t GetUsedSlots() const { return m_actionSlotsUsed; }
     // The type of the action being carried out, 0 for none.
     int32_t GetCurrentActionType() const;
+
+    // --- The mind's requests (CNPCComponentPatrol.cpp, CNPCComponentAiming.cpp).
+    // A walk to the patrol point; following the chain it goes on along the points' links.
+    bool AddRunToPatrolPoint(const CPatrolPointObject& point, bool followChain, int32_t purpose, int32_t row);
+    // A patrol run at its point moves on to the next linked one; false at the end of the chain.
+    bool NextPatrolPoint(NPCAction& action) const;
+    void SetNpcFlag(uint32_t flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
 
 private:
     // A weapon the NPC carries: the object (made and owned by the NPC from its data, or handed over) and the

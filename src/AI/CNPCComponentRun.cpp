@@ -88,7 +88,16 @@ void CNPCComponent::UpdateRunOnMesh(NPCAction& action, int elapsedMs) {
         }
         return;
     }
-    // Stopped: at a waypoint of a chain the run goes on to the next one.
+    // Stopped: at a waypoint of a chain, or a patrol point with links, the run goes on to the next one.
+    if (toPoint && NextPatrolPoint(action)) {
+        if (PlanRun(action)) {
+            m_navigation->StartMotion();
+            return;
+        }
+        m_navigation->FaceDirection(m_owner->GetForwardAxis(), true, false);
+        action.status = NPCAction::STATUS_FAILED;
+        return;
+    }
     const CWayPointObject* next = waypoint != nullptr ? waypoint->GetNextWaypoint() : nullptr;
     if (!toPoint && (action.flags & NPCAction::FLAG_FACE_OR_FOLLOW_CHAIN) != 0 && next != nullptr) {
         action.waypoint = next->GetHandle();
