@@ -109,7 +109,11 @@ void CAIComponent::LockAggressiveness(float value) {
 void CAIComponent::ProcessCommandQueue() {
     CNPCComponent& npc = *NpcOf(*m_owner);
     const int32_t posture = npc.GetPosture();
-    if (npc.IsActionPending() || (posture == CNPCComponent::POSTURE_HIGH_COVER && m_highCoverPhase != 0) ||
+    // A patrol walk does not hold the orders back: they go in front of it, and it resumes after them.
+    const NPCAction* front = npc.GetQueuedAction(0);
+    const bool patrolInFront = front != nullptr && front->type == NPCAction::TYPE_RUN_TO_WAYPOINT &&
+                               front->param == kPatrolPurpose && front->patrolPoint >= 0;
+    if ((npc.IsActionPending() && !patrolInFront) || (posture == CNPCComponent::POSTURE_HIGH_COVER && m_highCoverPhase != 0) ||
         ((posture == CNPCComponent::POSTURE_COVER || posture == CNPCComponent::POSTURE_COVER_FIRE) &&
          m_lowCoverPhase > 1)) {
         return;

@@ -4,7 +4,9 @@
 // script switches and alarms reach it.
 #include "AI/CAIComponent.h"
 #include "AI/CNPCWeaponComponent.h"
+#include "Events/GameEvents.h"
 #include "Level/CPatrolPointObject.h"
+#include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
 #include "Math/GameRandom.h"
@@ -173,6 +175,47 @@ TEST_F(SoldierMindTest, APatrollingSoldierSeesThePlayerFightsItAndDies) {
     EXPECT_EQ(mind.GetState(), CAIComponent::STATE_DEAD);
     EXPECT_EQ(mind.GetAggressiveness(), aggressiveness) << "no further passes";
     EXPECT_FALSE(ai->IsActiveEnemy(&soldier));
+}
+
+// An order queued during the patrol goes in front of the walk; once it is done its end is posted and the
+// walk resumes along the chain.
+TEST_F(SoldierMindTest, AnOrderDuringThePatrolRunsFirstAndThePatrolResumes) {
+    ListenFor(EVENT_NPC_CMD_FINISHED);
+    PatrolChain();
+    auto* aside = new CWayPointObject(40, {14.0f, 2.0f, 0.0f});
+    zone.AddWaypoint(aside);
+    aside->Init(&zone);
+    CGameObject& soldier = Soldier({2.0f, 2.0f, 0.0f}, 1);
+    CAIComponent& mind = Mind(soldier);
+    for (int frame = 0; frame < 10; ++frame) {
+        Frame(soldier);
+    }
+    CAIComponent::SCommand order;
+    order.kind = CAIComponent::KIND_MOVE_TO_WAYPOINT;
+    order.id = 42;
+    order.waypoint = aside->GetHandle();
+    ASSERT_TRUE(mind.QueueCommand(order));
+    int endedAt = -1;
+    int atWaypoint = -1;
+    int atPoint3 = -1;
+    for (int frame = 0; frame < 1500 && atPoint3 < 0; ++frame) {
+        Frame(soldier);
+        if (atWaypoint < 0 && soldier.GetPosition().getDistanceFrom(aside->GetPosition()) < 0.5f) {
+            atWaypoint = frame;
+        }
+        if (endedAt < 0 && !log.ids.empty()) {
+            endedAt = frame;
+            EXPECT_EQ(log.As<EvNpcCmdFinished>(0).command, 42);
+            EXPECT_EQ(log.As<EvNpcCmdFinished>(0).flag, 1) << "the last order";
+        }
+        if (soldier.GetPosition().getDistanceFrom({25.0f, 15.0f, 0.0f}) < 0.5f) {
+            atPoint3 = frame;
+        }
+    }
+    EXPECT_GE(atWaypoint, 0);
+    EXPECT_GE(endedAt, atWaypoint);
+    EXPECT_GT(atPoint3, endedAt) << "the patrol resumed after the order";
+    EXPECT_EQ(mind.GetState(), CAIComponent::STATE_PATROL);
 }
 
 // Without a patrol point of its own zone the soldier starts idle and stays so, walking nowhere.
