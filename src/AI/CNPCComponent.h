@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AI/BipedBones.h"
 #include "AI/NPCAction.h"
 #include "AI/NPCAnimationSet.h"
 #include "Events/IEventRecv.h"
@@ -586,6 +587,28 @@ public:
     // A patrol run at its point moves on to the next linked one; false at the end of the chain.
     bool NextPatrolPoint(NPCAction& action) const;
     void SetNpcFlag(uint32_t flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
+    // Points the upper body at the target by posture: "PostureNormal" standing, the whole body crouched, the
+    // spine bent over low and behind high cover. Once a frame after the timers, also while suspended.
+    void UpdateAiming(int elapsedMs);
+    float GetAimYaw() const { return m_aimYaw; }
+    float GetAimPitch() const { return m_aimPitch; }
+    const std::array<float, 2>& GetPostureBlend() const { return m_posture; }
+    // The aim bones, looked up when the scene node loads and kept until it goes.
+    void BindAimBones();
+    void UnbindAimBones();
+    const BipedBones& GetAimBones() const { return m_aimBones; }
+
+private:
+    // The cover aim's target angles; false when there is nothing to aim at (neutral).
+    bool CoverAimAngles(float& yaw, float& pitch) const;
+    void AimFromCover(int elapsedMs);
+    void BendSpine();
+    void AimCrouched();
+    void AimInTheOpen(int elapsedMs);
+
+    BipedBones m_aimBones;
+
+public:
 
 private:
     // A weapon the NPC carries: the object (made and owned by the NPC from its data, or handed over) and the

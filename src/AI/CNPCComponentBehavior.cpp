@@ -107,6 +107,7 @@ void CNPCComponent::Update(int elapsedMs) {
         behaviour->SetRemembersTargetVisible(visible);
     }
     UpdateTimers(elapsedMs);
+    UpdateAiming(elapsedMs);
     UpdateCloak(elapsedMs);
 }
 
