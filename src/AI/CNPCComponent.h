@@ -598,6 +598,19 @@ public:
     void UnbindAimBones();
     const BipedBones& GetAimBones() const { return m_aimBones; }
 
+    // --- Special abilities (CNPCComponentAbilities.cpp).
+    // A dash at super speed to the point on the mesh, invulnerable until it arrives. Unless forced it needs
+    // the dash cooldown run out and one of the director's dash tokens; false (nothing changed) when refused.
+    bool StartSuperSpeedDash(const vantor::core::vector3df& point, bool forced, bool withAnimation);
+    // A dash to one side of the line to the target.
+    bool SideStepDash();
+    // The passes of the update, before the action queue: the dash, then the lift.
+    void UpdateSuperSpeedDash(int elapsedMs);
+    void UpdateLevitation(int elapsedMs);
+    bool IsSuperSpeedActive() const { return m_superSpeedActive; }
+    const vantor::core::vector3df& GetSuperSpeedTarget() const { return m_superSpeedTarget; }
+    float GetLiftHeight() const { return m_liftHeight; }
+
 private:
     // The cover aim's target angles; false when there is nothing to aim at (neutral).
     bool CoverAimAngles(float& yaw, float& pitch) const;
@@ -607,6 +620,9 @@ private:
     void AimInTheOpen(int elapsedMs);
 
     BipedBones m_aimBones;
+    vantor::core::vector3df m_superSpeedTarget;
+    // Milliseconds since the dash started.
+    float m_superSpeedTime = 0.0f;
 
 public:
 
