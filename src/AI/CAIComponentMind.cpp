@@ -82,6 +82,16 @@ void CAIComponent::Init() {
     m_lowCoverPhase = 0;
     m_highCoverPhase = 0;
     m_crouchPhase = 0;
+    if (data != nullptr) {
+        // How the attack chooser picks up and throws level objects.
+        m_throw.allowed = data->switchK;
+        m_throw.intervalMin = data->chooserValue1;
+        m_throw.intervalMax = data->chooserValue2;
+        m_throw.pickupRadius = data->combatValue1;
+        m_throw.holdOffset = data->combatValue2;
+        m_throw.minTargetDistance = data->combatValue3;
+        m_throw.keepAwayDistance = data->combatValue4;
+    }
     if (npc == nullptr) {
         m_state = STATE_IDLE;
         return;

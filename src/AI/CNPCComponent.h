@@ -610,6 +610,14 @@ public:
     bool IsSuperSpeedActive() const { return m_superSpeedActive; }
     const vantor::core::vector3df& GetSuperSpeedTarget() const { return m_superSpeedTarget; }
     float GetLiftHeight() const { return m_liftHeight; }
+    // The split: true when it starts (the AI data allows it, none runs, its cooldown is over); its pass spawns
+    // the clones, hides the soldier, regroups them when the split's time is up and shows the soldier again.
+    bool StartSplit();
+    bool SpawnSplitClones();
+    void UpdateSplit(int elapsedMs);
+    bool IsSplitActive() const { return m_splitActive; }
+    int32_t GetSplitPhase() const { return m_splitPhase; }
+    const std::vector<ObjectHandle>& GetSplitClones() const { return m_splitClones; }
 
 private:
     // The cover aim's target angles; false when there is nothing to aim at (neutral).
@@ -619,7 +627,19 @@ private:
     void AimCrouched();
     void AimInTheOpen(int elapsedMs);
 
+    // The clear points round the soldier its clones dash to; false when the directions run out.
+    bool PickSplitPoints(std::vector<vantor::core::vector3df>& points) const;
+    void UpdateSplitClones(float elapsedMs);
+    void EndSplit();
+
     BipedBones m_aimBones;
+    std::vector<ObjectHandle> m_splitClones;
+    float m_splitTimer = 0.0f;
+    float m_splitRegroupTimer = 0.0f;
+    bool m_splitRegroup = false;
+    // The clones hold the soldier's health until they regroup.
+    bool m_splitShared = false;
+    vantor::core::vector3df m_splitCentre;
     vantor::core::vector3df m_superSpeedTarget;
     // Milliseconds since the dash started.
     float m_superSpeedTime = 0.0f;

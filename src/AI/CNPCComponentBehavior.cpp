@@ -84,6 +84,7 @@ void CNPCComponent::Update(int elapsedMs) {
         m_target = ObjectHandle{};
     }
     UpdateSuperSpeedDash(elapsedMs);
+    UpdateSplit(elapsedMs);
     UpdateLevitation(elapsedMs);
     // Suspended (ragdoll, getting up) or riding another object: the behaviour stays as it is.
     if ((m_flags & FLAG_SUSPENDED) == 0 && !IsLinked()) {

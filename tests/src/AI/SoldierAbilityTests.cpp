@@ -2,7 +2,10 @@
 // tokens, invulnerable on its way, and the lift power's hover and landing.
 #include "AI/CNPCComponent.h"
 #include "Events/GameEvents.h"
+#include "Objects/CGameObjectManager.h"
+#include "Objects/Records/CComponentHealth.h"
 #include "Player/CHealthComponent.h"
+#include "tools/objects/CObjectLibraryWriter.h"
 
 #include "SoldierMindWorld.h"
 #include "SoldierTestWorld.h"
@@ -70,6 +73,73 @@ TEST_F(SoldierAbilityTest, ADashTakesATokenAndArrivesUnhurt) {
     EXPECT_FALSE(npc.StartSuperSpeedDash({2.0f, 2.0f, 0.0f}, false, true));
     EXPECT_FALSE(npc.IsSuperSpeedActive());
     EXPECT_TRUE(npc.StartSuperSpeedDash({2.0f, 2.0f, 0.0f}, true, false)) << "a forced dash needs no token";
+}
+
+// The split: three clones from the level's pool dash out to clear, separate points round the hidden soldier;
+// one that goes back to its pool early is dropped; when the split's time is up the others dash back together
+// and the soldier reappears there with their health, the clones back in their pool.
+TEST_F(SoldierAbilityTest, ASplitScattersClonesThatRegroupEvenWhenOneIsPooledEarly) {
+    constexpr int32_t kClone = 6000;
+    CObjectLibraryWriter writer;
+    CComponentHealth health;
+    health.maxHealth = 100.0f;
+    writer.AddTemplate(kClone).Add(health, true).Add(walking, true).Add(body, true).Add(mind, true);
+    std::unique_ptr<CGameObjectManager> library = writer.BuildManager();
+    level.SetObjectManager(library.get());
+    body.cloneTemplate = kClone;
+    body.splitDuration = 1000.0f;
+    body.splitCooldown = 5000.0f;
+    mind.switchI = true;
+    CGameObject& soldier = Soldier({5.0f, 5.0f, 0.0f}, kNoPatrol, mind, &body);
+    CNPCComponent& npc = *Npc(soldier);
+    EXPECT_FALSE(npc.StartSplit()) << "the first split waits its cooldown";
+    for (int i = 0; i < 5; ++i) {
+        npc.Update(1000);
+    }
+    ASSERT_TRUE(npc.StartSplit());
+    EXPECT_FALSE(npc.StartSplit()) << "one split at a time";
+    const auto frame = [&] {
+        npc.Update(33);
+        for (const ObjectHandle& handle : npc.GetSplitClones()) {
+            if (CGameObject* clone = handle.Get()) {
+                Npc(*clone)->Update(33);
+            }
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    ASSERT_EQ(npc.GetSplitPhase(), 4);
+    ASSERT_EQ(npc.GetSplitClones().size(), 3u);
+    EXPECT_FALSE(soldier.IsVisible());
+    for (int i = 0; i < 10; ++i) {
+        frame();
+    }
+    std::vector<vector3df> spots;
+    for (const ObjectHandle& handle : npc.GetSplitClones()) {
+        const CGameObject* clone = handle.Get();
+        ASSERT_NE(clone, nullptr);
+        EXPECT_TRUE(clone->IsVisible());
+        EXPECT_NEAR(clone->GetHealth(), 100.0f / 3.0f, 1e-3f);
+        EXPECT_GE(clone->GetPosition().getDistanceFrom(soldier.GetPosition()), 1.5f);
+        for (const vector3df& other : spots) {
+            EXPECT_GT(clone->GetPosition().getDistanceFrom(other), 1.0f);
+        }
+        spots.push_back(clone->GetPosition());
+    }
+    npc.GetSplitClones()[1].Get()->ReturnToPool();
+    for (int i = 0; i < 60 && npc.IsSplitActive(); ++i) {
+        frame();
+    }
+    EXPECT_FALSE(npc.IsSplitActive());
+    EXPECT_TRUE(soldier.IsVisible());
+    EXPECT_TRUE(soldier.IsActive()) << "two clones were left";
+    EXPECT_NEAR(soldier.GetHealth(), 200.0f / 3.0f, 1e-3f);
+    EXPECT_LT(soldier.GetPosition().getDistanceFrom((spots[0] + spots[2]) * 0.5f), 0.5f) << "where they met";
+    EXPECT_TRUE(npc.GetSplitClones().empty());
+    EXPECT_FALSE(npc.StartSplit()) << "the cooldown runs";
+    level.DestroyPools();
+    level.SetObjectManager(nullptr);
 }
 
 // A lifted soldier rises at one unit a second to at most 2.6, falls once its six seconds are up and lands where
