@@ -4,7 +4,9 @@
 #include "Events/GameEvents.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentHealth.h"
+#include "Level/CWayPointObject.h"
 #include "Player/CHealthComponent.h"
+#include "Script/CScriptManager.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include "SoldierMindWorld.h"
@@ -64,6 +66,19 @@ TEST_F(SoldierAbilityTest, ADashTakesATokenAndArrivesUnhurt) {
     EXPECT_GE(npc.GetTimer(2), 1900.0f) << "the cooldown runs";
     soldier.ApplyDamage(&shot, false, false);
     EXPECT_LT(soldier.GetHealth(), 100.0f) << "vulnerable again";
+
+    // A level script's dash needs no token.
+    soldier.SetId(1);
+    auto* far = new CWayPointObject(41, {2.0f, 6.0f, 0.0f});
+    zone.AddWaypoint(far);
+    far->Init(&zone);
+    const std::string script = "NPCSuperSpeedToWaypoint(1, 41)";
+    ASSERT_EQ(CScriptManager::GetInstance()->LoadChunk(script.data(), script.size(), "test", true), 0);
+    EXPECT_TRUE(npc.IsSuperSpeedActive());
+    EXPECT_NEAR(npc.GetSuperSpeedTarget().Y, 6.0f, 1e-3f);
+    for (int i = 0; i < 100 && npc.IsSuperSpeedActive(); ++i) {
+        npc.Update(33);
+    }
 
     // No token left: no dash.
     npc.SetTimer(2, -1.0f);
