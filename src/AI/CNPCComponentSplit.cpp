@@ -7,13 +7,13 @@
 #include "AI/CAIComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CLevel.h"
+#include "Math/CRandStream.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentAI.h"
 #include "Objects/Records/CComponentNPC.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -25,6 +25,9 @@ constexpr float kSplitMinDistance = 1.5f;
 constexpr float kSplitMaxRise = 1.0f;
 constexpr float kSplitSpacing = 1.0f;
 constexpr float kSplitRegroupMs = 200.0f;
+
+// The first direction of a split follows the C library's rand order, in a stream of its own.
+CRandStream g_splitDirectionDraws;
 
 CNPCComponent* SplitNpcOf(CGameObject* object) {
     return object != nullptr ? static_cast<CNPCComponent*>(object->GetComponent(COMPONENT_NPC)) : nullptr;
@@ -57,7 +60,7 @@ bool CNPCComponent::PickSplitPoints(std::vector<vector3df>& points) const {
     const vector3df side(towards.Y, -towards.X, 0.0f);
     const vector3df& origin = m_owner->GetPosition();
     uint32_t tried = 0;
-    int number = std::rand() % kSplitDirections;
+    int number = g_splitDirectionDraws.Next() % kSplitDirections;
     for (int clone = 0; clone < count; ++clone) {
         number = (number + kSplitDirections / count) % kSplitDirections;
         for (;;) {
