@@ -126,9 +126,10 @@ void CAIComponent::SetState(int32_t state) {
     }
     const CComponentAI* data = GetAIData();
     const bool follower = data != nullptr && data->follower;
-    if ((state >= STATE_ALERTED && state <= STATE_CLOSE_COMBAT) || follower) {
+    // A follower idles with its zone as it was: awake while it follows, asleep once its player died.
+    if (state >= STATE_FOLLOW && state <= STATE_CLOSE_COMBAT) {
         m_owner->SetKeepsZoneActive(true);
-    } else if (state == STATE_IDLE) {
+    } else if (state == STATE_IDLE && !follower) {
         m_owner->SetKeepsZoneActive(false);
     }
     m_state = state;

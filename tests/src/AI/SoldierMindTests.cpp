@@ -123,6 +123,40 @@ TEST_F(SoldierMindTest, AnOrderDuringThePatrolRunsFirstAndThePatrolResumes) {
     EXPECT_EQ(mind.GetState(), CAIComponent::STATE_PATROL);
 }
 
+// Two followers of the player run to places round it, each in a quadrant of its own; when the player dies they
+// stop following and their zone may sleep.
+TEST_F(SoldierMindTest, FollowersTakeQuadrantsOfTheirOwnRoundThePlayer) {
+    sight.enemyMask = 0;
+    player->SetPosition({14.0f, 5.0f, 0.0f});
+    player->SetZone(&zone);
+    CComponentAI follower;
+    follower.follower = true;
+    follower.followDistance = 4.0f;
+    CGameObject& first = Soldier({2.0f, 2.0f, 0.0f}, kNoPatrol, follower);
+    CGameObject& second = Soldier({2.0f, 5.0f, 0.0f}, kNoPatrol, follower);
+    ASSERT_EQ(Mind(first).GetState(), CAIComponent::STATE_FOLLOW);
+    EXPECT_TRUE(first.KeepsZoneActive());
+    for (int frame = 0; frame < 300; ++frame) {
+        Frame(first);
+        Frame(second);
+    }
+    const int32_t a = Mind(first).GetFollowQuadrant();
+    const int32_t b = Mind(second).GetFollowQuadrant();
+    EXPECT_GE(a, 0);
+    EXPECT_GE(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(player->IsFollowQuadrantFree(a));
+    for (const CGameObject* soldier : {&first, &second}) {
+        EXPECT_LT(soldier->GetPosition().getDistanceFrom(player->GetPosition()), 4.0f) << "within the follow distance";
+    }
+    Kill(*player);
+    Frame(first);
+    Frame(second);
+    EXPECT_FALSE(Mind(first).IsFollowing());
+    EXPECT_FALSE(first.KeepsZoneActive());
+    EXPECT_EQ(Mind(first).GetState(), CAIComponent::STATE_IDLE);
+}
+
 // Without a patrol point of its own zone the soldier starts idle and stays so, walking nowhere.
 TEST_F(SoldierMindTest, WithoutAPatrolPointOfItsZoneTheSoldierIdles) {
     CZone& other = *new CZone;
