@@ -2,7 +2,9 @@
 
 #include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
+#include "AI/CRandomChoiceTable.h"
 #include "Objects/IComponent.h"
+#include "Objects/Records/CComponentAI_Config.h"
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/vector3d.h"
@@ -10,11 +12,16 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 class CAiRegionObject;
 class CComponentAI;
+struct CContainerName;
+class CPatrolPointObject;
+struct SScriptCommand;
+struct TDamageInfo;
 class CCoverPoint;
 class CNPCComponent;
 class CZone;
@@ -168,4 +175,123 @@ private:
     CCoverPoint* m_lockedCover = nullptr;
     SThrowSettings m_throw;
     SAttackSwitches m_attackSwitches;
+
+    // --- The mind: AI states from patrol to combat, aggressiveness and accuracy (CAIComponentMind.cpp,
+    // CAIComponentTuning.cpp, CAIComponentMessages.cpp, CAIComponentCombat.cpp).
+public:
+    enum EState : int32_t {
+        STATE_IDLE = 0,
+        STATE_PATROL = 1,
+        STATE_FOLLOW = 2,
+        STATE_ALERTED = 3,
+        STATE_COMBAT = 4,
+        STATE_CLOSE_COMBAT = 5,
+        STATE_DEAD = 6,
+    };
+    // Milliseconds combat keeps a target before it chooses again.
+    static constexpr int32_t kTargetHoldMs = 5000;
+    // Purpose of the patrol walk.
+    static constexpr int32_t kPatrolPurpose = 0x200;
+    // Script switches (message 18).
+    static constexpr const char* kLinkRegion = "link_region";
+    static constexpr const char* kFollowMode = "follow_mode";
+    static constexpr const char* kLockInCover = "lock_in_cover";
+    static constexpr const char* kLockAI = "lock_ai";
+    static constexpr const char* kResetAttackTimers = "reset_attack_timers";
+
+    // The patrol point, the follow mode, the starting state (idle, patrol or follow), the timers of the attack
+    // requests and the awareness's time parameters.
+    void Init() override;
+    void SetConfiguration(IComponentData* config, bool owned, CZone* zone) override;
+    void OnSceneNodeLoaded() override;
+    void OnSceneNodeUnloaded() override;
+    int32_t GetState() const { return m_state; }
+    // Every change away from patrol ends the patrol run first; from alerted on the zone stays active.
+    void SetState(int32_t state);
+    // Asks for a new target choice at the next update.
+    void RequestReevaluation() { m_reevaluate = true; }
+    bool IsReevaluationRequested() const { return m_reevaluate; }
+    bool IsAILocked() const { return m_lockAI; }
+    bool IsFollowing() const { return m_followedPlayer.Get() != nullptr && m_followMode; }
+    int32_t GetFollowQuadrant() const { return m_followQuadrant; }
+    float GetDistanceScale() const { return m_distanceScale; }
+    bool HasAggressivenessDropped() const { return m_dropped; }
+    // The attack behaviours' phases.
+    int32_t GetLowCoverPhase() const { return m_lowCoverPhase; }
+    int32_t GetHighCoverPhase() const { return m_highCoverPhase; }
+    int32_t GetCrouchPhase() const { return m_crouchPhase; }
+    void SetLowCoverPhase(int32_t phase) { m_lowCoverPhase = phase; }
+    void SetHighCoverPhase(int32_t phase) { m_highCoverPhase = phase; }
+    void SetCrouchPhase(int32_t phase) { m_crouchPhase = phase; }
+    bool IsHighCoverPhaseIdle() const { return m_highCoverPhase == 0 || m_highCoverPhase == 3; }
+    // The crouch phase back to 0 and the attack slot given back.
+    void EndCrouchAttack();
+    const std::vector<CGameObject*>& GetCloseEnemies() const { return m_closeEnemies; }
+    CRandomChoiceTable& GetPostureChoice() { return m_postureChoice; }
+    CRandomChoiceTable& GetSideChoice() { return m_sideChoice; }
+
+    // Aggressiveness after one frame of gains and losses (nothing while locked or without a target).
+    void UpdateAggressiveness(int elapsedMs);
+    // Accuracy from the target's distance and the time the awareness has seen it; handed to every weapon.
+    void UpdateAccuracy();
+    // 100 x accuracy into both.
+    void GetAccuracyPercent(int32_t& low, int32_t& high) const;
+    // a + aggressiveness x (b - a) / 100.
+    float LerpByAggressiveness(float a, float b) const;
+    // The aggressiveness profile in force: the first whose threshold is not above the aggressiveness.
+    const CContainerName* GetProfile() const;
+    // Shots per burst (0 without a profile); the two-output getters leave their outputs without one.
+    int32_t GetProfileBurstShots() const;
+    void GetProfileShotInterval(int32_t& low, int32_t& high) const;
+    void GetProfileBurstPause(int32_t& low, int32_t& high) const;
+
+    // How the attack behaviours are entered: once per combat frame the soldier runs its attack behaviour for
+    // its cover posture. Without one it keeps its target and attacks when its NPC may.
+    void RunAttackBehavior(int elapsedMs);
+
+private:
+    void UpdateCalm();
+    void UpdateFollow(int elapsedMs);
+    bool TryFollowPosition(float degrees);
+    void UpdateAlerted();
+    void UpdateCombat(int elapsedMs);
+    void UpdateCloseCombat();
+    // From calm, follow or an alarm: the zone stays active and the soldier chooses a target.
+    void BecomeAlerted();
+    // State 0 or 2 once nothing is left to fight.
+    void CalmDown();
+    void ReevaluateIfAsked();
+    void AlertFromAllies();
+    // Reset the NPC: no actions, no movement, the free state.
+    void ResetNpc(bool stop);
+    void RememberDrop();
+    // Messages of the health and the awareness (11 to 25).
+    void OnHit(int message, const TDamageInfo* damage);
+    void OnDeath();
+    void OnSwitch(const SScriptCommand& command);
+
+    int32_t m_state = STATE_IDLE;
+    bool m_reevaluate = false;
+    int32_t m_targetHold = 0;
+    // Found at Init in the owner's zone, which keeps its patrol points for the level's life.
+    CPatrolPointObject* m_patrolPoint = nullptr;
+    std::unique_ptr<CComponentAI_Config> m_aiConfig;
+    ObjectHandle m_followedPlayer;
+    bool m_followMode = false;
+    int32_t m_followQuadrant = -1;
+    int32_t m_lowCoverPhase = 0;
+    int32_t m_highCoverPhase = 0;
+    int32_t m_crouchPhase = 0;
+    float m_distanceScale = 1.0f;
+    bool m_dropped = false;
+    float m_valueBeforeDrop = 0.0f;
+    int32_t m_allies = -1;
+    int32_t m_markedAllies = -1;
+    float m_lastTargetHealth = -1.0f;
+    ObjectHandle m_healthWatched;
+    bool m_lockAI = false;
+    bool m_crouchedByOrder = false;
+    std::vector<CGameObject*> m_closeEnemies;
+    CRandomChoiceTable m_postureChoice;
+    CRandomChoiceTable m_sideChoice;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AI/BipedBones.h"
 #include "AI/NPCAction.h"
 #include "AI/NPCAnimationSet.h"
 #include "Events/IEventRecv.h"
@@ -24,6 +25,7 @@ class CComponentNPC;
 class CComponentNPC_Config;
 class CMachineGunAIComponent;
 class CNPCWeaponComponent;
+class CPatrolPointObject;
 class CStatesSetComponent;
 class GroundNavigationComponent;
 class CScriptThread;
@@ -578,6 +580,71 @@ public:
     uint32_t GetUsedSlots() const { return m_actionSlotsUsed; }
     // The type of the action being carried out, 0 for none.
     int32_t GetCurrentActionType() const;
+
+    // --- The mind's requests (CNPCComponentPatrol.cpp, CNPCComponentAiming.cpp).
+    // A walk to the patrol point; following the chain it goes on along the points' links.
+    bool AddRunToPatrolPoint(const CPatrolPointObject& point, bool followChain, int32_t purpose, int32_t row);
+    // A patrol run at its point moves on to the next linked one; false at the end of the chain.
+    bool NextPatrolPoint(NPCAction& action) const;
+    void SetNpcFlag(uint32_t flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
+    // Points the upper body at the target by posture: "PostureNormal" standing, the whole body crouched, the
+    // spine bent over low and behind high cover. Once a frame after the timers, also while suspended.
+    void UpdateAiming(int elapsedMs);
+    float GetAimYaw() const { return m_aimYaw; }
+    float GetAimPitch() const { return m_aimPitch; }
+    const std::array<float, 2>& GetPostureBlend() const { return m_posture; }
+    // The aim bones, looked up when the scene node loads and kept until it goes.
+    void BindAimBones();
+    void UnbindAimBones();
+    const BipedBones& GetAimBones() const { return m_aimBones; }
+
+    // --- Special abilities (CNPCComponentAbilities.cpp).
+    // A dash at super speed to the point on the mesh, invulnerable until it arrives. Unless forced it needs
+    // the dash cooldown run out and one of the director's dash tokens; false (nothing changed) when refused.
+    bool StartSuperSpeedDash(const vantor::core::vector3df& point, bool forced, bool withAnimation);
+    // A dash to one side of the line to the target.
+    bool SideStepDash();
+    // The passes of the update, before the action queue: the dash, then the lift.
+    void UpdateSuperSpeedDash(int elapsedMs);
+    void UpdateLevitation(int elapsedMs);
+    bool IsSuperSpeedActive() const { return m_superSpeedActive; }
+    const vantor::core::vector3df& GetSuperSpeedTarget() const { return m_superSpeedTarget; }
+    float GetLiftHeight() const { return m_liftHeight; }
+    // The split: true when it starts (the AI data allows it, none runs, its cooldown is over); its pass spawns
+    // the clones, hides the soldier, regroups them when the split's time is up and shows the soldier again.
+    bool StartSplit();
+    bool SpawnSplitClones();
+    void UpdateSplit(int elapsedMs);
+    bool IsSplitActive() const { return m_splitActive; }
+    int32_t GetSplitPhase() const { return m_splitPhase; }
+    const std::vector<ObjectHandle>& GetSplitClones() const { return m_splitClones; }
+
+private:
+    // The cover aim's target angles; false when there is nothing to aim at (neutral).
+    bool CoverAimAngles(float& yaw, float& pitch) const;
+    void AimFromCover(int elapsedMs);
+    void BendSpine();
+    void AimCrouched();
+    void AimInTheOpen(int elapsedMs);
+
+    // The clear points round the soldier its clones dash to; false when the directions run out.
+    bool PickSplitPoints(std::vector<vantor::core::vector3df>& points) const;
+    void UpdateSplitClones(float elapsedMs);
+    void EndSplit();
+
+    BipedBones m_aimBones;
+    std::vector<ObjectHandle> m_splitClones;
+    float m_splitTimer = 0.0f;
+    float m_splitRegroupTimer = 0.0f;
+    bool m_splitRegroup = false;
+    // The clones hold the soldier's health until they regroup.
+    bool m_splitShared = false;
+    vantor::core::vector3df m_splitCentre;
+    vantor::core::vector3df m_superSpeedTarget;
+    // Milliseconds since the dash started.
+    float m_superSpeedTime = 0.0f;
+
+public:
 
 private:
     // A weapon the NPC carries: the object (made and owned by the NPC from its data, or handed over) and the

@@ -83,6 +83,9 @@ void CNPCComponent::Update(int elapsedMs) {
     if (target != nullptr && (target->IsDead() || !target->IsActive())) {
         m_target = ObjectHandle{};
     }
+    UpdateSuperSpeedDash(elapsedMs);
+    UpdateSplit(elapsedMs);
+    UpdateLevitation(elapsedMs);
     // Suspended (ragdoll, getting up) or riding another object: the behaviour stays as it is.
     if ((m_flags & FLAG_SUSPENDED) == 0 && !IsLinked()) {
         UpdateBehaviorScript();
@@ -107,6 +110,7 @@ void CNPCComponent::Update(int elapsedMs) {
         behaviour->SetRemembersTargetVisible(visible);
     }
     UpdateTimers(elapsedMs);
+    UpdateAiming(elapsedMs);
     UpdateCloak(elapsedMs);
 }
 

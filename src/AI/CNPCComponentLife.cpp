@@ -428,6 +428,7 @@ void CNPCComponent::OnSceneNodeLoaded() {
         states->SetSpeedFactor(1.0f);
     }
     m_handNodeA = data != nullptr ? FindOwnNode(data->handBoneA.c_str()) : nullptr;
+    BindAimBones();
     m_handNodeB = data != nullptr ? FindOwnNode(data->handBoneB.c_str()) : nullptr;
     for (size_t i = 0; data != nullptr && i < m_weapons.size() && i < data->weapons.size(); ++i) {
         TWeapon& weapon = m_weapons[i];
@@ -508,6 +509,7 @@ void CNPCComponent::OnSceneNodeLoaded() {
 }
 
 void CNPCComponent::OnSceneNodeUnloaded() {
+    UnbindAimBones();
     m_handNodeA = nullptr;
     m_handNodeB = nullptr;
     for (TWeapon& weapon : m_weapons) {
