@@ -123,6 +123,8 @@ public:
     // The weapon buttons are built again from the weapons available.
     virtual void RebuildWeaponButtons() {}
     virtual void ShowHudGrenadeButton(bool shown) = 0;
+    // The frame's HUD layer over the drawn world: the 3-D HUD with its own camera, then the objectives panel.
+    virtual void DrawHud() {}
     virtual void SetHudCameraView(const vantor::core::vector3df& position,
                                   const vantor::core::vector3df& direction) = 0;
     // The HUD's digit strings of "hud3d.bsprite" (see CLevel::DrawHudDigits); 0 x 0 and -1 without the sheet.
