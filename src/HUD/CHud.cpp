@@ -19,6 +19,7 @@
 #include "Render/CVeskSceneManager.h"
 
 #include "bkf/DebugOutput.h"
+#include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaSceneNode.h"
 #include "vantor/scene/ICameraSceneNode.h"
 #include "vantor/video/CMaterial.h"
@@ -168,8 +169,13 @@ bool CHud::BuildScene(CGameObjectManager& /*library*/) {
     }
     const Ptr<vantor::video::ITexture> texture = LoadGameTexture(kTextureFile, false);
     SetCullingOff(*root);
-    m_camera = boost::dynamic_pointer_cast<vantor::scene::ICameraSceneNode>(
-        root->getSceneNodeFromType(vantor::collada::ESNT_COLLADA_CAMERA));
+    root->walkSubtree([this](ISceneNode& node) {
+        if (auto* camera = dynamic_cast<vantor::collada::CColladaCameraSceneNode*>(&node)) {
+            m_camera = Ptr<vantor::scene::ICameraSceneNode>(camera);
+            return vantor::scene::EWalk::Stop;
+        }
+        return vantor::scene::EWalk::Continue;
+    });
     if (!m_camera) {
         bkf::Printf("HUD: the HUD scene has no camera");
         return false;

@@ -58,11 +58,11 @@ std::string HudScene() {
     camera.aspect = 1.5f;
     camera.zNear = 1.0f;
     camera.zFar = 1000.0f;
+    camera.up = {0, 0, 1};
+    camera.look = {0, 1, 0};
     source.cameras = {camera};
     SNodeSource cameraNode = Node("hud_camera_node", {0, 0, 0}, -1);
     cameraNode.camera = 0;
-    // A camera looks down its -z: a quarter turn about x makes it look along +y.
-    cameraNode.rotation = {0.70710678f, 0, 0, 0.70710678f};
     source.nodes = {cameraNode,
                     Node("Dummy_hud", {0, 0, 0}, -1),
                     Node("weapons", {157.9f, 222.7f, 125.3f}, 0),

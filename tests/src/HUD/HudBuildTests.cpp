@@ -7,6 +7,7 @@
 #include "Objects/CGameObjectManager.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/Records/CComponentMesh.h"
+#include "Render/CHudQuadBatchSceneNode.h"
 #include "Render/CVeskSceneGraphCuller.h"
 #include "Render/CVeskSceneManager.h"
 
@@ -55,8 +56,9 @@ struct SHudScene {
         camera.aspect = 1.5f;
         camera.zNear = 1.0f;
         camera.zFar = 1000.0f;
+        camera.up = {0, 0, 1};
+        camera.look = {0, 1, 0};
         source.cameras.push_back(camera);
-        source.upAxis = 2;
         const auto add = [&](const std::string& name, std::array<float, 3> position, bool square) {
             if (without.count(name) != 0) {
                 return;
@@ -74,8 +76,6 @@ struct SHudScene {
             tools::SNodeSource node;
             node.id = "Camera";
             node.camera = 0;
-            // A camera looks down its -z: turned a quarter about x, along +y.
-            node.rotation = {0.70710678f, 0, 0, 0.70710678f};
             source.nodes.push_back(node);
         }
         add("Dummy_hud", {0, 0, 0}, false);
@@ -167,6 +167,10 @@ protected:
         driver->getCurrentRenderTarget()->setViewport({0, 0, width, height});
     }
 
+    // The node's own visibility switch (its ancestors aside).
+    static bool OwnVisible(const vantor::scene::ISceneNode& node) {
+        return (node.getFlags() & vantor::scene::ESNF_VISIBLE) != 0;
+    }
     static int32_t CurrentRow(CGameObject* bar) {
         return static_cast<CStatesSetComponent*>(bar->GetComponent(COMPONENT_STATE_SET))->GetCurrentState(0);
     }
@@ -190,23 +194,24 @@ TEST_F(HudBuildTest, BuildsTheButtonsAndPartsOfTheScene) {
     EXPECT_EQ(hud->GetButtonIndex(CHud::kGrenadeButtonKind), 1);
     EXPECT_EQ(hud->GetButtonIndex(3), -1);
 
-    // The weapons zone (20 wide, 100 ahead, in the middle) spans 20 / 100 / tan(0.6) of the half height.
+    // The weapons zone (20 wide, 100 ahead, in the middle) spans 0.1 / tan(0.6) of the half height (23.4 pixels)
+    // each way, each corner rounded by adding a half and truncating.
     const CHudButtonIconSceneNode::SRect zone = hud->GetButtonRectangle(0);
-    EXPECT_NEAR(zone.left, 216.6, 1.0);
-    EXPECT_NEAR(zone.right, 263.4, 1.0);
-    EXPECT_NEAR(zone.top, 136.6, 1.0);
-    EXPECT_NEAR(zone.bottom, 183.4, 1.0);
+    EXPECT_EQ(zone.left, 218);
+    EXPECT_EQ(zone.right, 263);
+    EXPECT_EQ(zone.top, 137);
+    EXPECT_EQ(zone.bottom, 182);
     EXPECT_EQ(hud->GetWeaponsIcon()->GetRectangle().left, zone.left);
     // The arrows have no nodes here: zero rectangles, indices kept.
     EXPECT_EQ(hud->GetButtonRectangle(4).right, 0);
 
     // The weapons button's background shows only while the button is pressed.
     const vantor::Ptr<vantor::scene::ISceneNode>& background = hud->GetButton(0)->idle;
-    EXPECT_FALSE(background->isVisible());
+    EXPECT_FALSE(OwnVisible(*background));
     hud->SetButtonPressed(0, true);
-    EXPECT_TRUE(background->isVisible());
+    EXPECT_TRUE(OwnVisible(*background));
     hud->SetButtonPressed(0, false);
-    EXPECT_FALSE(background->isVisible());
+    EXPECT_FALSE(OwnVisible(*background));
     // Indices outside the buttons change nothing.
     hud->SetButtonPressed(8, true);
     hud->SetButtonPressed(-1, true);
@@ -214,8 +219,9 @@ TEST_F(HudBuildTest, BuildsTheButtonsAndPartsOfTheScene) {
 
     // A single-player game: the multiplayer pause set is hidden, the single-player one is button 2.
     EXPECT_EQ(hud->GetButton(2)->idle->getName(), std::string("pause_idle"));
-    EXPECT_FALSE(hud->GetSceneRoot()->getSceneNodeFromName("MP_pause_idle")->isVisible());
-    EXPECT_FALSE(hud->GetSceneRoot()->isVisible()) << "the world never draws the HUD";
+    EXPECT_FALSE(OwnVisible(*hud->GetSceneRoot()->getSceneNodeFromName("MP_pause_idle")));
+    EXPECT_TRUE(OwnVisible(*hud->GetSceneRoot()->getSceneNodeFromName("pause_idle")));
+    EXPECT_FALSE(OwnVisible(*hud->GetSceneRoot())) << "the world never draws the HUD";
     EXPECT_FALSE(hud->GetJetPackIndicator()->IsActive());
     EXPECT_FALSE(hud->GetVehicleBar()->IsActive());
     EXPECT_TRUE(hud->GetWeaponDisplay()->IsActive());
@@ -236,7 +242,7 @@ TEST_F(HudBuildTest, DrawPosesTheButtonsForTheAspectAndHidesTheRootAgain) {
     } cases[] = {
         {480, 320, 174.6f, -181.1f, {1.1667f, 1.0f, 1.0f}},
         {640, 480, 157.933f, -164.433f, {1.0f, 1.0f, 1.0f}},
-        {640, 512, 149.567f, -156.067f, {1.0f, 1.0f, 1.0833f}},
+        {640, 512, 149.6f, -156.1f, {1.0f, 1.0f, 1.0833f}},
     };
     for (const auto& c : cases) {
         SetViewport(c.width, c.height);
@@ -246,7 +252,7 @@ TEST_F(HudBuildTest, DrawPosesTheButtonsForTheAspectAndHidesTheRootAgain) {
         const vector3df scale = hud->GetDamageOverlay()->GetSceneNode()->getScale();
         EXPECT_NEAR(scale.X, c.overlayScale.X, 1e-3f) << c.width << "x" << c.height;
         EXPECT_NEAR(scale.Z, c.overlayScale.Z, 1e-3f) << c.width << "x" << c.height;
-        EXPECT_FALSE(hud->GetSceneRoot()->isVisible());
+        EXPECT_FALSE(OwnVisible(*hud->GetSceneRoot()));
         EXPECT_EQ(scene->getActiveCamera(), nullptr) << "the world's camera is back";
     }
 }

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int32_t kFrameMs = 33;
 
-// A font of 6 x 10 pixel characters that wraps at blanks and notes what it draws and its outline switch.
+// A font of 6 x 8 pixel characters that wraps at blanks and notes what it draws and its outline switch.
 class RecordingFont : public CFont {
 public:
     struct SDraw {
@@ -28,7 +28,7 @@ public:
         uint8_t outline;
     };
     static constexpr int kCharWidth = 6;
-    static constexpr int kLineHeight = 10;
+    static constexpr int kLineHeight = 8;
 
     uint32_t DrawString(const char* text, int x, int y, int anchor, int alpha, int /*first*/, int /*end*/,
                         const char* /*caret*/, bool /*fade*/) override {
@@ -146,26 +146,28 @@ TEST_F(ObjectivesLayoutTest, RowsFollowTheWrappedHeightsAndTheHintSitsLeftOfTheB
     RecordingSprite::PaintScope scope;
     CInGameInterface::PaintObjectives(panel);
 
-    // L = 40, T = 100; the texts sit 3 pixels higher and half an "A" (5) above their rows.
+    // The recording driver's viewport is 256 x 256: L = 21, T = 96, the layout's y scale 0.8, so the minimum row
+    // is 9 pixels and the texts sit 2 pixels higher and half an "A" (4) above their rows.
     const std::vector<RecordingSprite::SPaint> paints = sheet->Paints();
     ASSERT_EQ(paints.size(), 3u);
     EXPECT_EQ(paints[0].frame, 18);
-    EXPECT_EQ(paints[0].x, 24);
-    EXPECT_EQ(paints[0].y, 100);
+    EXPECT_EQ(paints[0].x, 5);
+    EXPECT_EQ(paints[0].y, 96);
     EXPECT_EQ(paints[0].alpha, 200);
-    // The title is one line (10 < the 12-pixel minimum row); the long objective wraps onto 3 lines (30).
+    // The one-line title (8) takes the minimum row; the long objective wraps onto 3 lines (24); the short one
+    // takes the minimum row again.
     EXPECT_EQ(paints[1].frame, 17);
-    EXPECT_EQ(paints[1].x, 20);
-    EXPECT_EQ(paints[1].y, 112);
+    EXPECT_EQ(paints[1].x, 1);
+    EXPECT_EQ(paints[1].y, 105);
     EXPECT_EQ(paints[2].frame, 16);
-    EXPECT_EQ(paints[2].y, 142);
+    EXPECT_EQ(paints[2].y, 129);
 
     ASSERT_EQ(font->draws.size(), 4u);
     const struct {
         int x;
         int y;
         int anchor;
-    } expected[] = {{40, 92, 0x10}, {40, 104, 0x10}, {40, 134, 0x10}, {10, 151, 0x20}};
+    } expected[] = {{21, 90, 0x10}, {21, 99, 0x10}, {21, 123, 0x10}, {-9, 136, 0x20}};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(font->draws[i].x, expected[i].x) << i;
         EXPECT_EQ(font->draws[i].y, expected[i].y) << i;
