@@ -271,6 +271,13 @@ bool CHud::BuildScene(CGameObjectManager& /*library*/) {
     }
 
     m_pictureMaterial = pictureMesh->getMaterial(0);
+    if (m_pictureMaterial) {
+        const vantor::video::CMaterialRenderer& renderer = *m_pictureMaterial->getMaterialRenderer();
+        m_pictureParameters.sampler = renderer.getParameterIDBySemantic(kTextureSemantic);
+        m_pictureParameters.zoom = renderer.getParameterID("fZoom");
+        m_pictureParameters.zoom2 = renderer.getParameterID("fZoom2");
+        m_pictureParameters.useZoom = renderer.getParameterID("fUseZoom");
+    }
     root->setVisible(false);
     m_shaking = false;
     return true;
@@ -706,6 +713,7 @@ void CHud::Release() {
     DetachAndDestroy(m_hudObject);
     DetachAndDestroy(m_tutorialObject);
     m_pictureMaterial = nullptr;
+    m_pictureParameters = SPictureParameters{};
     m_pictureNode = nullptr;
     m_built = false;
 }

@@ -52,8 +52,8 @@ public:
     static constexpr int32_t kGrenadeButtonKind = 2;
     // The health bar's over-full states by boost kind.
     static constexpr int32_t kBoostKindCount = 3;
-    // The video driver's feature bit the HUD is drawn with.
-    static constexpr uint32_t kDrawFeature = 1u << 2;
+    // The video driver's feature bit the HUD is drawn with (batching).
+    static constexpr uint32_t kDrawFeature = 2;
 
     // One button: the nodes shown while released and while pressed, and its touch rectangle in pixels.
     struct TButtonStateNodes {
@@ -166,6 +166,15 @@ public:
     int32_t GetHealthBarEmptyRow() const { return m_healthBarEmptyRow; }
     int32_t GetVehicleBarEmptyRow() const { return m_vehicleBarEmptyRow; }
     const vantor::Ptr<vantor::video::CMaterial>& GetPictureMaterial() const { return m_pictureMaterial; }
+    // The picture material's texture sampler and its "fZoom", "fZoom2" and "fUseZoom" parameters; 0xFFFF for
+    // those its renderer lacks.
+    struct SPictureParameters {
+        uint16_t sampler = 0xFFFF;
+        uint16_t zoom = 0xFFFF;
+        uint16_t zoom2 = 0xFFFF;
+        uint16_t useZoom = 0xFFFF;
+    };
+    const SPictureParameters& GetPictureParameters() const { return m_pictureParameters; }
 
     // --- Sway ------------------------------------------------------------------------------------------------
     // The camera's view; the sway follows the change of yaw and pitch (degrees) since the last call.
@@ -236,6 +245,7 @@ private:
     int32_t m_tutorialArrows = 0;
     vantor::Ptr<vantor::scene::ISceneNode> m_pictureNode;
     vantor::Ptr<vantor::video::CMaterial> m_pictureMaterial;
+    SPictureParameters m_pictureParameters;
     bool m_built = false;
 
     // The pose the shake and the sway write.
