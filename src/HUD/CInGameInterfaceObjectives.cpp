@@ -4,6 +4,7 @@
 #include "Device/DeviceInfo.h"
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
+#include "HUD/CControlScheme.h"
 #include "HUD/CFont.h"
 #include "HUD/CSprite.h"
 #include "HUD/CSpriteManager.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int32_t kMaxAlpha = 255;
 constexpr double kFadeMs = 500.0;
-constexpr const char* kPanelSheet = "controls.bsprite";
 constexpr int32_t kEmptyBoxFrame = 16;
 constexpr int32_t kTickedBoxFrame = 17;
 constexpr int32_t kTitleIconFrame = 18;
@@ -83,7 +83,7 @@ bool CInGameInterface::AgeObjectives(CLevel::SObjectives& panel, int32_t elapsed
 void CInGameInterface::PaintObjectives(const CLevel::SObjectives& panel) {
     const CSpriteManager* sprites = CSpriteManager::Get();
     ILevelHost* host = GetLevelHost();
-    CSprite* sheet = sprites != nullptr ? sprites->GetSprite(kPanelSheet) : nullptr;
+    CSprite* sheet = sprites != nullptr ? sprites->GetSprite(CControlScheme::kSpriteFile) : nullptr;
     CFont* font = sprites != nullptr ? sprites->GetFont(IsLargeScreen() ? kSmallFont : kMediumFont) : nullptr;
     if (sheet == nullptr || font == nullptr || host == nullptr) {
         return;

@@ -125,10 +125,10 @@ RgbaImage SampleHudTexture() {
     for (uint32_t y = 0; y < image.height; ++y) {
         for (uint32_t x = 0; x < image.width; ++x) {
             uint8_t* pixel = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
-            const auto shade = static_cast<uint8_t>(255 - y * 6);
-            pixel[0] = shade;
-            pixel[1] = static_cast<uint8_t>(shade * 0.7f);
-            pixel[2] = 40;
+            const auto shade = static_cast<uint8_t>(230 - y * 4);
+            pixel[0] = 50;
+            pixel[1] = shade;
+            pixel[2] = 90;
             pixel[3] = 255;
         }
     }

@@ -18,7 +18,7 @@ void AddSampleHudTemplates(CObjectLibraryWriter& library);
 // The HUD's scene files, as {file name, bytes}.
 std::vector<std::pair<std::string, std::string>> SampleHudFiles();
 
-// The HUD texture: amber, brighter at its top.
+// The HUD texture: green, brighter at its top.
 RgbaImage SampleHudTexture();
 
 } // namespace tools
