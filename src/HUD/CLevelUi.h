@@ -57,6 +57,7 @@ public:
 
     void SetHudShield(bool shown) override { m_hud.SetShield(shown); }
     void ShowHudGrenadeButton(bool shown) override { m_hud.ShowGrenadeButton(shown); }
+    void ResetHud() override { m_hud.Reset(); }
     void SetHudTutorialArrows(int32_t kind) override { m_hud.SetTutorialArrows(kind); }
     void DrawHud() override {
         m_hud.Draw();
