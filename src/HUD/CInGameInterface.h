@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HUD/OverlayEntries.h"
+#include "Level/CLevel.h"
 
 #include "vantor/core/vector3d.h"
 
@@ -49,6 +50,15 @@ public:
     // Shows a world target (a waypoint, a tracked object) with its distance from the local player: at its place
     // on screen, or pinned to the screen edge toward it when it is off screen or behind the camera.
     static void DrawTargetMarker(const vantor::core::vector3df& target);
+
+    // The objectives panel of the running level: aged by the game's frame time and drawn while it shows.
+    static void DrawObjectives();
+    // One frame of the panel's fade: 500 ms in while its display timer runs, 500 ms out after it, when the
+    // objectives flagged for removal go. True when the panel is drawn this frame.
+    static bool AgeObjectives(CLevel::SObjectives& panel, int32_t elapsedMs);
+    // The panel at its alpha in the upper left corner: the title with its icon, each objective with its check
+    // box, the hint line when flagged; texts from the level's table.
+    static void PaintObjectives(const CLevel::SObjectives& panel);
 
 private:
     // Game actions and notices overtake the queued entries of lower rank; the head is never overtaken.

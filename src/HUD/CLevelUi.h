@@ -55,8 +55,14 @@ public:
     void ApplyControlsSide() override;
     void LayoutMessageButtons() override;
 
-    void SetHudShield(bool shown) override { m_hud.SetShield(shown ? 1 : 0); }
+    void SetHudShield(bool shown) override { m_hud.SetShield(shown); }
     void ShowHudGrenadeButton(bool shown) override { m_hud.ShowGrenadeButton(shown); }
+    void ResetHud() override { m_hud.Reset(); }
+    void SetHudTutorialArrows(int32_t kind) override { m_hud.SetTutorialArrows(kind); }
+    void DrawHud() override {
+        m_hud.Draw();
+        CInGameInterface::DrawObjectives();
+    }
     void ShowHud(bool shown) override { m_hud.ShowHud(shown); }
     void ShowHudIndicator(bool shown) override { m_hud.ShowIndicator(shown); }
     void ShowHudVehicleDisplay(bool shown) override { m_hud.ShowVehicleDisplay(shown); }
@@ -113,6 +119,8 @@ public:
     CInGameInterface GetInGameInterface() { return CInGameInterface(m_overlay); }
 
 private:
+    // The HUD of the level's HUD object (and its tutorial object when the level asks for the tutorial).
+    void BuildHud();
     std::vector<CControlScheme*> SchemeList() const;
     std::array<CButton*, 4> Buttons() const;
 

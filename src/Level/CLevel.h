@@ -616,14 +616,17 @@ public:
     int32_t GetLevelObjectiveText() const { return m_levelObjectiveText; }
     void SetLevelObjectiveText(int32_t textId) { m_levelObjectiveText = textId; }
 
-    // The objectives: the primary objective's text id, the secondary ones with their done and succeeded
-    // bits (the three lists have one length), whether the objectives pop-up has something to show,
-    // whether the primary one is complete, and the panel's display time and fade.
+    // The objectives: the primary objective's text id (the panel's title), the secondary ones with their
+    // done, succeeded and remove bits (the four lists have one length; a flagged one goes once the panel has
+    // faded out), whether the objectives pop-up has something to show, whether the primary one is complete,
+    // whether the panel shows its hint line, and the panel's display time and fade (alpha 0 to 255).
     struct SObjectives {
         int32_t primaryTextId = 0;
         std::vector<int32_t> secondary;
         std::vector<bool> done;
         std::vector<bool> succeeded;
+        std::vector<bool> remove;
+        bool showHint = false;
         bool popupPending = false;
         bool primaryComplete = false;
         int32_t displayTimeMs = 0;

@@ -223,5 +223,8 @@ void CGameplayState::Paint() {
         }
     }
     scene->drawAll(nullptr, false, true);
+    if (ILevelUi* ui = level->GetUi()) {
+        ui->DrawHud();
+    }
     PaintAdditiveFrames(driver, true);
 }

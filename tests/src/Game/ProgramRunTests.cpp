@@ -383,12 +383,16 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
     // The lower third is mostly terracotta tiles: red well above green, green above blue.
     EXPECT_GE(ShareOf(image, {0, 427, 960, 640}, [](int r, int g, int b) { return r * 10 >= g * 13 && g >= b; }), 0.7)
         << "the floor";
-    // The upper third shows the sky, blue, brighter toward the horizon as its gradient runs.
+    // The upper third shows the sky, blue, brighter toward the horizon as its gradient runs; the HUD's pause and
+    // weapons buttons (its green panels) stand over it in the upper corners.
     const auto skyBlue = [](int r, int, int b) { return b > r + 40; };
     EXPECT_GE(ShareOf(image, {0, 0, 960, 213}, skyBlue), 0.2) << "the sky";
-    EXPECT_GE(ShareOf(image, {0, 0, 960, 80}, skyBlue), 0.99) << "the sky above the walls";
-    EXPECT_GE(MeanBrightness(image, {0, 70, 960, 80}), MeanBrightness(image, {0, 0, 960, 10}) + 10.0)
+    EXPECT_GE(ShareOf(image, {140, 0, 780, 80}, skyBlue), 0.99) << "the sky above the walls";
+    EXPECT_GE(MeanBrightness(image, {140, 70, 780, 80}), MeanBrightness(image, {140, 0, 780, 10}) + 10.0)
         << "the sky's gradient";
+    const auto hudGreen = [](int r, int g, int b) { return g > r + 80 && g > b + 60; };
+    EXPECT_GE(ShareOf(image, {40, 10, 140, 90}, hudGreen), 0.2) << "the HUD's pause button";
+    EXPECT_GE(ShareOf(image, {780, 10, 940, 90}, hudGreen), 0.3) << "the HUD's weapons button";
     // The courtyard's far wall right of the corridor is lit by the sun and shaded by the courtyard's right wall:
     // its brightest and darkest 40-pixel squares differ by far more than the concrete's texture does.
     double brightest = 0.0;
