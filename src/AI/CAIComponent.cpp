@@ -284,14 +284,6 @@ int32_t CAIComponent::GetCoverTimeMax() const {
 }
 
 float CAIComponent::GetProfileAttackChance() const {
-    const CComponentAI* data = GetAIData();
-    if (data == nullptr) {
-        return 0.0f;
-    }
-    for (const CContainerName& profile : data->profiles) {
-        if (profile.threshold <= m_aggressiveness) {
-            return profile.chooserValue;
-        }
-    }
-    return 0.0f;
+    const CContainerName* profile = FindProfileInForce();
+    return profile != nullptr ? profile->chooserValue : 0.0f;
 }

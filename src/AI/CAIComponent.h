@@ -15,6 +15,7 @@
 
 class CAiRegionObject;
 class CComponentAI;
+struct CContainerName;
 class CCoverPoint;
 class CNPCComponent;
 class CZone;
@@ -122,6 +123,33 @@ public:
     // The attack chance of the aggressiveness profile in force (the first whose threshold is not above the
     // aggressiveness); 0 when none is.
     float GetProfileAttackChance() const;
+
+    // --- Values the soldier's fire, cloak and self-destruct read (CAIComponentCombatValues.cpp).
+
+    // The aggressiveness profile in force; null when none qualifies.
+    const CContainerName* FindProfileInForce() const;
+    // Shots per burst of the profile in force; 0 when none qualifies.
+    int32_t GetProfileBurstShots() const;
+    // Milliseconds between two shots of a burst and of the pause between bursts: [min, max). Without a
+    // profile in force the outputs stay as they were.
+    void GetProfileShotInterval(int32_t& min, int32_t& max) const;
+    void GetProfileBurstPause(int32_t& min, int32_t& max) const;
+    // The accuracy in percent (0 to 100).
+    float GetAccuracyPercent() const { return m_accuracy * 100.0f; }
+    void SetAccuracy(float accuracy) { m_accuracy = accuracy; }
+    // a + (b - a) x aggressiveness / 100.
+    float LerpByAggressiveness(float a, float b) const { return a + m_aggressiveness * (b - a) * 0.01f; }
+    // The range of an attack's duration in milliseconds.
+    int32_t GetAttackDurationMin() const;
+    int32_t GetAttackDurationMax() const;
+    // The soldier blows itself up once its target is within melee reach.
+    bool SelfDestructsInReach() const;
+    // The cloak: how long it stays invisible ([min, max) ms), how long before it may cloak again (ms) and the
+    // recent damage at which it cloaks (above 0.8 of it) or gives its cloak up.
+    float GetInvisibleTimeMin() const;
+    float GetInvisibleTimeMax() const;
+    float GetCloakCooldown() const;
+    float GetCloakDamageThreshold() const;
 
     // How the soldier picks up and throws level objects.
     struct SThrowSettings {

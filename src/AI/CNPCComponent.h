@@ -307,7 +307,7 @@ public:
     // Nothing when the mode is set already; otherwise the new mode starts afresh and plays its entry row.
     void SetMode(int32_t mode);
     // Runs the handler of the mode; a mode that is done gives way to engaged (with a target) or calm.
-    void UpdateMode();
+    void UpdateMode(int elapsedMs);
 
     // --- Throwing an object at a target (CNPCComponentModes.cpp).
     // Targets the throw's target, holds the object and enters the throw mode.
@@ -325,6 +325,80 @@ public:
     void DismountMachineGun();
     CGameObject* GetMachineGun() const { return m_machineGunObject.Get(); }
     bool IsOnMachineGun() const { return m_onMachineGun; }
+
+    // --- Fighting: attacks, bursts, shots, reloads, grenades and the self-destruct (CNPCComponentFire.cpp,
+    // CNPCComponentReload.cpp, CNPCComponentGrenade.cpp).
+
+    // Carries out the chosen attack row: a throw, a grenade, a full-body (melee) attack, or a ranged attack in
+    // the attack mode for a duration by aggressiveness; nothing while a behaviour script is about to start.
+    void StartAttack();
+    // Each frame of the attack mode: the row played, the fire pass, and the end (duration over, clip empty,
+    // target lost, row changed).
+    void UpdateAttackMode(int elapsedMs);
+    // The fire pass: a shot whenever both the shot and the burst timers have run out and shots are left;
+    // after the last one the pause before the next burst (the pause runs at the urgency's rate).
+    void UpdateBurst(int elapsedMs);
+    // A burst from cover after the pause.
+    void StartBurst(int pauseMs);
+    // "CrouchAttack" on the full-body layers, then a burst at once.
+    void StartCrouchAttack();
+    // One shot at the target's head or body, spread by the weapon's accuracy; out of cover nothing with an
+    // empty clip, in cover the clip refills.
+    void FireAtTarget(const vantor::core::vector3df* hint);
+    // Standing or crouched while engaged or strafing: the reload mode with the posture's reload row.
+    bool StartReload();
+    // Behind low cover with fewer than five shots: the side's low-cover reload transition.
+    bool StartLowCoverReload();
+    // The side's roll out of low cover; the point is left, and a low clip refilled on the way.
+    void RollOutOfLowCover();
+    // "ReloadCrouch" when crouched, else "Reload".
+    int32_t GetReloadAnimation() const;
+    bool WeaponLacksAmmo(int32_t shots) const;
+    // Track event 9: the grenade in the hand flies at the target.
+    void ThrowGrenade();
+    // Blows up at its scene node's position and dies.
+    void Explode();
+    // A drone of the data's template from the level's pool, at the hand, in the NPC's zone.
+    void SpawnDrone();
+    // The current weapon aims or stops; peers hear of it when it changes.
+    void SetWeaponAiming(bool on);
+    // Class 3: the laser sight follows whether the target is seen.
+    void UpdateLaserAiming();
+    // A client shows the server's shot.
+    void ShowRemoteMuzzleFlash();
+    int32_t GetBurstShots() const { return m_burstShots; }
+    float GetShotTimer() const { return m_shotTimer; }
+    float GetBurstTimer() const { return m_burstTimer; }
+    // The pause before the next burst has run out.
+    bool IsBurstDue() const { return m_burstTimer < 0.0f; }
+    int32_t GetReloadRow() const { return m_reloadAnim; }
+    // The low-cover point left by the roll out, while its object lives.
+    CCoverPoint* GetNextCoverPoint() const;
+    void SetAttackRow(int32_t row) { m_attackAnim = row; }
+    void SetFireLaneFlags(uint32_t flags) { m_fireLaneFlags = flags; }
+
+    // --- Countdowns and small services for the AI (CNPCComponentTimers.cpp).
+
+    // min when max is -1 or not above min, else a whole random number in [min, max).
+    static float RandomTimerValue(float min, float max);
+    void SetTimer(int index, float min, float max);
+    bool IsTimerExpired(int index) const { return GetTimer(index) < 0.0f; }
+    void SetUrgentTimers(uint32_t bits) { m_urgentTimers = bits; }
+    void SetUrgency(float urgency) { m_urgency = urgency; }
+    void StartCoverCheckTimer();
+    void StartApproachTimer();
+    void StartRollTimer();
+    void StartSpecialWeaponTimer();
+    // With a target, leave to use guns, the three gun rows, the gun timer run out, idle or engaged and not in
+    // low cover: the gun timer is armed again.
+    void ArmMachineGunTimer();
+    int32_t GetMachineGunTimer() const { return m_machineGunTimer; }
+    int32_t GetCalmTimer() const { return m_calmTimer; }
+    // The data's engage range, doubled for class 2.
+    float GetEngageRange() const;
+    bool IsNotClass2() const { return m_npcClass != 2; }
+    bool IsClass3() const { return m_npcClass == 3; }
+    bool IsHoldingCloak() const { return m_cloakState == CLOAK_INVISIBLE && (m_flags & FLAG_HOLD_CLOAK) != 0; }
 
     // --- Cover (CNPCComponentCover.cpp). Searches walk their own index of the zone's cover points, sorted by
     // distance (stable: equally near points keep the zone's order), so one NPC's search never reorders
@@ -666,6 +740,25 @@ private:
     bool HasReadyWeapon() const;
     // Gives the point up when the NPC still occupies it; on death and back in the pool.
     void DropCoverPoint();
+
+    // --- Cloak.
+    // Timer 19: a random time in the AI's invisible range.
+    void RollInvisibleTime();
+    // Timer 20: the AI's cool-down before the next cloak.
+    void StartCooldown();
+    // Cloaks when hurt enough after the cool-down; gives up an unheld cloak once its time is over or when hurt.
+    void DecideCloak();
+
+    // --- Fighting.
+    void BarkAttackStart();
+    // Shot timer 0, burst timer the pause, the profile's shots.
+    void ResetBurst(int pauseMs);
+    // Milliseconds until the next shot of a burst may go, and until the next burst may begin.
+    float m_shotTimer = 0.0f;
+    float m_burstTimer = 0.0f;
+    int32_t m_burstShots = 0;
+    CCoverPoint* m_nextCoverPoint = nullptr;
+    ObjectHandle m_nextCoverOwner;
 
     ObjectHandle m_target;
     // The held cover point; it lives as long as the object it belongs to, kept as a handle.

@@ -90,7 +90,7 @@ void CNPCComponent::Update(int elapsedMs) {
         UpdateBehavior(elapsedMs);
         UpdateActionQueue();
     }
-    UpdateMode();
+    UpdateMode(elapsedMs);
     for (size_t i = 0; i < m_weapons.size(); ++i) {
         CGameObject* weapon = GetWeapon(i);
         auto* behaviour = weapon != nullptr
@@ -108,17 +108,6 @@ void CNPCComponent::Update(int elapsedMs) {
     }
     UpdateTimers(elapsedMs);
     UpdateCloak(elapsedMs);
-}
-
-void CNPCComponent::UpdateTimers(int elapsedMs) {
-    const auto elapsed = static_cast<float>(elapsedMs);
-    for (int i = 0; i < kTimerCount; ++i) {
-        // Timers keep running below 0: "expired" means below 0.
-        m_timers[static_cast<size_t>(i)] -= (m_urgentTimers & (1u << i)) != 0 ? elapsed * m_urgency : elapsed;
-    }
-    if (m_noFireFrames >= 0) {
-        --m_noFireFrames;
-    }
 }
 
 bool CNPCComponent::IsTargetVisible() const {

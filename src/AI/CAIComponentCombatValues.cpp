@@ -1,0 +1,74 @@
+// The values of the soldier's designer data and of its aggressiveness profile that the NPC's fire pass, cloak
+// and self-destruct read.
+#include "AI/CAIComponent.h"
+
+#include "Objects/Records/CComponentAI.h"
+
+const CContainerName* CAIComponent::FindProfileInForce() const {
+    const CComponentAI* data = GetAIData();
+    if (data == nullptr) {
+        return nullptr;
+    }
+    // Listed by falling threshold: the first not above the aggressiveness is in force.
+    for (const CContainerName& profile : data->profiles) {
+        if (profile.threshold <= m_aggressiveness) {
+            return &profile;
+        }
+    }
+    return nullptr;
+}
+
+int32_t CAIComponent::GetProfileBurstShots() const {
+    const CContainerName* profile = FindProfileInForce();
+    return profile != nullptr ? profile->burstShots : 0;
+}
+
+void CAIComponent::GetProfileShotInterval(int32_t& min, int32_t& max) const {
+    if (const CContainerName* profile = FindProfileInForce()) {
+        min = profile->shotGapMin;
+        max = profile->shotGapMax;
+    }
+}
+
+void CAIComponent::GetProfileBurstPause(int32_t& min, int32_t& max) const {
+    if (const CContainerName* profile = FindProfileInForce()) {
+        min = profile->burstPauseMin;
+        max = profile->burstPauseMax;
+    }
+}
+
+int32_t CAIComponent::GetAttackDurationMin() const {
+    const CComponentAI* data = GetAIData();
+    return data != nullptr ? data->highCoverAttackMin : 0;
+}
+
+int32_t CAIComponent::GetAttackDurationMax() const {
+    const CComponentAI* data = GetAIData();
+    return data != nullptr ? data->highCoverAttackMax : 0;
+}
+
+bool CAIComponent::SelfDestructsInReach() const {
+    const CComponentAI* data = GetAIData();
+    return data != nullptr && data->switchD;
+}
+
+// The cloak's values are the three combat values and the fourth.
+float CAIComponent::GetInvisibleTimeMin() const {
+    const CComponentAI* data = GetAIData();
+    return data != nullptr ? data->combatValue1 : 0.0f;
+}
+
+float CAIComponent::GetInvisibleTimeMax() const {
+    const CComponentAI* data = GetAIData();
+    return data != nullptr ? data->combatValue2 : 0.0f;
+}
+
+float CAIComponent::GetCloakCooldown() const {
+    const CComponentAI* data = GetAIData();
+    return data != nullptr ? data->combatValue3 : 0.0f;
+}
+
+float CAIComponent::GetCloakDamageThreshold() const {
+    const CComponentAI* data = GetAIData();
+    return data != nullptr ? data->combatValue4 : 0.0f;
+}
