@@ -150,6 +150,8 @@ public:
     float GetInvisibleTimeMax() const;
     float GetCloakCooldown() const;
     float GetCloakDamageThreshold() const;
+    // The guns this soldier's orders reserved (waiting ones and the one being carried out) are free again.
+    void ReleaseMachineGuns();
 
     // How the soldier picks up and throws level objects.
     struct SThrowSettings {

@@ -2,6 +2,8 @@
 // and self-destruct read.
 #include "AI/CAIComponent.h"
 
+#include "AI/CMachineGunAIComponent.h"
+#include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentAI.h"
 
 const CContainerName* CAIComponent::FindProfileInForce() const {
@@ -71,4 +73,14 @@ float CAIComponent::GetCloakCooldown() const {
 float CAIComponent::GetCloakDamageThreshold() const {
     const CComponentAI* data = GetAIData();
     return data != nullptr ? data->combatValue4 : 0.0f;
+}
+
+void CAIComponent::ReleaseMachineGuns() {
+    FreeQueuedMachineGuns();
+    CGameObject* gun = m_current.kind == KIND_MACHINE_GUN ? m_current.object.Get() : nullptr;
+    auto* gunAI =
+        gun != nullptr ? static_cast<CMachineGunAIComponent*>(gun->GetComponent(COMPONENT_MACHINE_GUN_AI)) : nullptr;
+    if (gunAI != nullptr && gunAI->GetUser() == m_owner) {
+        gunAI->Release();
+    }
 }

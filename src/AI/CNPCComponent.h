@@ -324,6 +324,9 @@ public:
     // Gets off the gun: the gun is free again and the NPC stands where its seat was, weapons shown.
     void DismountMachineGun();
     CGameObject* GetMachineGun() const { return m_machineGunObject.Get(); }
+    // Off the gun, and every gun reserved for this NPC (by its mount or its AI's orders) free again: when the
+    // NPC dies, goes back to its pool, loses its scene node or goes.
+    void FreeMachineGun();
     bool IsOnMachineGun() const { return m_onMachineGun; }
 
     // --- Fighting: attacks, bursts, shots, reloads, grenades and the self-destruct (CNPCComponentFire.cpp,

@@ -103,7 +103,7 @@ void CNPCComponent::ReleaseForcedCloak() {
 
 void CNPCComponent::DecideCloak() {
     // The decisions need the mind's ranges.
-    if (m_ai == nullptr || m_owner->IsDead() || (m_flags & FLAG_CAN_CLOAK) == 0) {
+    if (m_ai == nullptr || m_ai->GetAIData() == nullptr || m_owner->IsDead() || (m_flags & FLAG_CAN_CLOAK) == 0) {
         return;
     }
     const auto* health = static_cast<const CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH));

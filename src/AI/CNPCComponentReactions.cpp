@@ -385,6 +385,7 @@ void CNPCComponent::OnDeath(const TDamageInfo& damage) {
     // The dead hold no cover and no jump route: both are free for the living.
     DropCoverPoint();
     ReleaseJumpRoute();
+    FreeMachineGun();
     if (CGameObject* grenade = m_grenade.Get(); grenade != nullptr && grenade->IsTakenFromPool()) {
         grenade->ReturnToPool();
     }

@@ -92,6 +92,9 @@ CComponentNPC SoldierNpcRecord(const SSoldierTemplates& soldier) {
     data.splitCooldown = 5000.0f;
     data.attacks = {{"Attack", 30.0f}, {"AttackLeft", 30.0f}, {"AttackHeavy", 40.0f}};
     data.cloakFadeTime = 500;
+    data.grenadeTemplate = soldier.grenadeTemplate;
+    data.grenadeMinDistance = 2.0f;
+    data.grenadeMaxDistance = 30.0f;
     // Walk and run speeds, then the running blend's lean limits and rates.
     data.turnRates = {2.0f, 5.0f, 30.0f, 90.0f, 0.5f, 2.0f, 1.0f, 1.0f};
     return data;
@@ -138,7 +141,9 @@ CComponentStateSet SoldierStateSet(const SSoldierTemplates& soldier) {
         state.animations[0].speed = 1.0f;
         if (name == "Attack") {
             state.animations[0].gameEventTracks.push_back(GameEventTrack(kSoldierFireEvent, kSoldierClipMs / 4));
-        } else if (name == "Reload") {
+        } else if (name == "AttackGrenade") {
+            state.animations[0].gameEventTracks.push_back(GameEventTrack(kSoldierGrenadeEvent, kSoldierClipMs / 2));
+        } else if (name == "Reload" || name == "ReloadCrouch") {
             state.animations[0].gameEventTracks.push_back(GameEventTrack(kSoldierReloadEvent, kSoldierClipMs / 2));
         }
         states.states.push_back(state);
@@ -169,6 +174,31 @@ CComponentNPCWeapon RifleRecord(const SSoldierTemplates& soldier) {
     rifle.fireSounds = {{"rifle_fire"}};
     rifle.reloadSounds = {{"rifle_reload"}};
     return rifle;
+}
+
+CComponentAI SoldierMind() {
+    CComponentAI mind;
+    mind.highCoverAttackMin = kSoldierAttackMs;
+    mind.highCoverAttackMax = kSoldierAttackMs;
+    CContainerName profile;
+    profile.name = "steady";
+    profile.burstShots = kSoldierBurstShots;
+    profile.shotGapMin = kSoldierShotGapMin;
+    profile.shotGapMax = kSoldierShotGapMax;
+    profile.burstPauseMin = kSoldierBurstPauseMin;
+    profile.burstPauseMax = kSoldierBurstPauseMax;
+    mind.profiles.push_back(profile);
+    return mind;
+}
+
+CComponentGrenade SoldierGrenade() {
+    CComponentGrenade grenade;
+    grenade.FuseMs = 3000;
+    grenade.ExplosionDamage = 40.0f;
+    grenade.ExplosionRadius = 4.0f;
+    grenade.ThrowSpeed = 5.0f;
+    grenade.ExplosionTemplateId = -1;
+    return grenade;
 }
 
 std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemplates& soldier) {
@@ -204,14 +234,20 @@ std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemp
 void AddSoldierTemplates(CObjectLibraryWriter& writer, const SSoldierTemplates& soldier) {
     CComponentHealth health;
     health.maxHealth = 100.0f;
-    writer.AddTemplate(soldier.soldierTemplate, "Soldier")
-        .Add(SoldierAnimated(soldier), true)
-        .Add(SoldierStateSet(soldier), true)
-        .Add(health, true)
-        .Add(SoldierNavigation(), true)
-        .Add(SoldierNpcRecord(soldier), true)
-        .Add(SoldierConfig(), true);
+    auto& entry = writer.AddTemplate(soldier.soldierTemplate, "Soldier")
+                      .Add(SoldierAnimated(soldier), true)
+                      .Add(SoldierStateSet(soldier), true)
+                      .Add(health, true)
+                      .Add(SoldierNavigation(), true)
+                      .Add(SoldierNpcRecord(soldier), true)
+                      .Add(SoldierConfig(), true);
+    if (soldier.withMind) {
+        entry.Add(SoldierMind(), true);
+    }
     writer.AddTemplate(soldier.rifleTemplate, "SoldierRifle").Add(RifleRecord(soldier), true);
+    if (soldier.grenadeTemplate >= 0) {
+        writer.AddTemplate(soldier.grenadeTemplate, "SoldierGrenade").Add(SoldierGrenade(), true);
+    }
 }
 
 } // namespace tools

@@ -1,0 +1,409 @@
+// The soldier fights on its real template with a mind: bursts spaced by its profile, shots spread by the rifle's
+// accuracy, reloads refilled by the clip's event, grenades let go on the throw's event, its countdowns, the cloak
+// and the mounted gun it frees whatever ends its life.
+#include "AI/CAIComponent.h"
+#include "AI/CAIController.h"
+#include "AI/CMachineGunAIComponent.h"
+#include "AI/CNPCComponent.h"
+#include "AI/CNPCWeaponComponent.h"
+#include "Events/GameEvents.h"
+#include "Objects/CGrenadeComponent.h"
+#include "Objects/Records/CComponentAIController.h"
+#include "Objects/Records/CComponentNPCWeapon.h"
+#include "Player/TDamageInfo.h"
+
+#include "tests/src/AI/SoldierTestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using vantor::core::vector3df;
+
+namespace tests {
+namespace {
+
+class SoldierCombatTest : public SoldierTest {
+protected:
+    void SetUp() override {
+        SoldierTest::SetUp();
+        CAIController::ResetReservationIds();
+        // Both ticket pools ready at once with two tokens each.
+        director.values = {2, 1, 0, 2, 0, 2};
+        controller = std::make_unique<CAIController>(&director);
+        controller->Reset();
+        global.AddReceiver(EVENT_BARK, &barks);
+        global.Update();
+        player->SetActive(true);
+        // Beyond 20 units the player adds no urgency: every pause runs at its own pace.
+        player->SetPosition({0.0f, 30.0f, 0.0f});
+    }
+    void TearDown() override {
+        global.RemoveReceiver(EVENT_BARK, &barks);
+        objects.clear();
+        controller.reset();
+        SoldierTest::TearDown();
+    }
+    // The soldier with its mind, active, targeting the player.
+    CNPCComponent& Fighter(const CComponentNPC_Config* config = nullptr) {
+        CNPCComponent& npc = Soldier(kFighter, config);
+        npc.GetOwner()->SetActive(true);
+        npc.ChangeTarget(player);
+        return npc;
+    }
+    // Frames of 33 ms of the whole soldier: its animation (whose events reach it), its mind and itself.
+    static void Frames(CNPCComponent& npc, int count) {
+        for (int i = 0; i < count; ++i) {
+            npc.GetOwner()->Update(33);
+        }
+    }
+    static CAIComponent& MindOf(const CNPCComponent& npc) {
+        return *static_cast<CAIComponent*>(npc.GetOwner()->GetComponent(CAIComponent::kTypeId));
+    }
+    std::vector<int32_t> Barks() const {
+        std::vector<int32_t> kinds;
+        for (size_t i = 0; i < barks.ids.size(); ++i) {
+            kinds.push_back(barks.As<EvBark>(i).kind);
+        }
+        return kinds;
+    }
+    bool Barked(int32_t kind) const {
+        const std::vector<int32_t> kinds = Barks();
+        return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+    }
+    static void Empty(CNPCWeaponComponent& rifle) {
+        while (!rifle.LacksAmmo(1)) {
+            rifle.Fire({0.0f, 10.0f, 1.2f}, nullptr, nullptr, nullptr, false, false);
+        }
+    }
+
+    CComponentAIController director;
+    std::unique_ptr<CAIController> controller;
+    EventLog barks;
+};
+
+// --- Bursts ------------------------------------------------------------------------------------------------
+
+// Frames of 33 ms: the first shot goes on the first frame, the next two each one shot gap (100-200 ms) later,
+// then the pause (500-900 ms) before the next burst of three; the attack ends when its 2000 ms run out.
+TEST_F(SoldierCombatTest, ABurstFiresTheProfilesShotsAtItsGapsThenPausesUntilTheAttackEnds) {
+    CNPCComponent& npc = Fighter();
+    CNPCWeaponComponent& rifle = RifleOf(npc);
+    // A row without a fire event of its own: every shot is the fire pass's.
+    npc.SetAttackRow(npc.AnimRow(NPCAnim::AttackLeft));
+    npc.StartAttack();
+    ASSERT_EQ(npc.GetMode(), CNPCComponent::MODE_ATTACK);
+    EXPECT_EQ(npc.GetTimer(12), static_cast<float>(tools::kSoldierAttackMs));
+    EXPECT_EQ(npc.GetBurstShots(), tools::kSoldierBurstShots);
+    EXPECT_TRUE(rifle.IsAiming() || rifle.GetBeam() == nullptr) << "the attack mode aims (a rifle without a laser)";
+
+    std::vector<int> shotFrames;
+    int endFrame = -1;
+    for (int frame = 0; frame < 80 && endFrame < 0; ++frame) {
+        const int32_t ammo = rifle.GetAmmo();
+        Frames(npc, 1);
+        if (rifle.GetAmmo() < ammo) {
+            shotFrames.push_back(frame);
+        }
+        if (npc.GetMode() != CNPCComponent::MODE_ATTACK) {
+            endFrame = frame;
+        }
+    }
+    ASSERT_GE(shotFrames.size(), 4u);
+    EXPECT_EQ(shotFrames[0], 0);
+    // A countdown set to t fires on the frame it runs below 0: floor(t / 33) + 1 frames later.
+    for (size_t i = 1; i < shotFrames.size(); ++i) {
+        const int gap = shotFrames[i] - shotFrames[i - 1];
+        if (i % 3 == 0) {
+            EXPECT_GE(gap, tools::kSoldierBurstPauseMin / 33 + 1) << "the pause after shot " << i;
+            EXPECT_LE(gap, tools::kSoldierBurstPauseMax / 33 + 1) << "the pause after shot " << i;
+        } else {
+            EXPECT_GE(gap, tools::kSoldierShotGapMin / 33 + 1) << "the gap before shot " << i;
+            EXPECT_LE(gap, tools::kSoldierShotGapMax / 33 + 1) << "the gap before shot " << i;
+        }
+    }
+    // The mode pass reads the timer before the timer pass of the same frame runs it down.
+    EXPECT_EQ(endFrame, tools::kSoldierAttackMs / 33 + 1) << "the attack's timer ran out";
+    EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_ENGAGED);
+    EXPECT_EQ(npc.GetNoFireFrames(), 1) << "no shot in the two frames after (one has passed)";
+}
+
+// The pause between bursts runs at the urgency's rate, the gap between shots does not; classes that fire only
+// from their animations never fire from the pass.
+TEST_F(SoldierCombatTest, UrgencyShortensOnlyThePauseAndAnimationClassesNeverFireFromThePass) {
+    CNPCComponent& npc = Fighter();
+    CNPCWeaponComponent& rifle = RifleOf(npc);
+    npc.StartBurst(1000);
+    npc.SetUrgency(10.0f);
+    npc.UpdateBurst(101);
+    EXPECT_EQ(npc.GetBurstShots(), tools::kSoldierBurstShots - 1) << "1000 ms of pause gone in 101 ms";
+    const float gap = npc.GetShotTimer();
+    npc.UpdateBurst(33);
+    EXPECT_EQ(npc.GetShotTimer(), gap - 33.0f) << "the shot gap at its own pace";
+
+    for (int32_t npcClass : {2, 3, 6, 7}) {
+        CComponentNPC_Config config = tools::SoldierConfig();
+        config.npcClass = npcClass;
+        CNPCComponent& other = Fighter(&config);
+        other.StartBurst(0);
+        const int32_t ammo = RifleOf(other).GetAmmo();
+        for (int i = 0; i < 40; ++i) {
+            other.UpdateBurst(33);
+        }
+        EXPECT_EQ(RifleOf(other).GetAmmo(), ammo) << "class " << npcClass;
+    }
+    EXPECT_GT(rifle.GetAmmo(), 0);
+}
+
+// Accuracy 1 sends the shot straight at the aim point (the target's body above where it was last seen);
+// accuracy 0 spreads it, but never beyond the rifle's cone.
+TEST_F(SoldierCombatTest, TheShotHitsTheAimPointAtFullAccuracyAndStaysInTheConeAtNone) {
+    CNPCComponent& npc = Fighter();
+    CNPCWeaponComponent& rifle = RifleOf(npc);
+    const float maxSpread = rifle.GetWeaponData()->maxSpread;
+    const vector3df muzzle = rifle.GetMuzzle()->getAbsolutePosition();
+    const auto angleToAim = [&](const CProjectileComponent& shot) {
+        const vector3df aim = npc.GetLastTargetPosition() - muzzle;
+        const float cosine = shot.GetDirection().dotProduct(aim) / aim.getLength();
+        return std::acos(std::min(1.0f, cosine)) * 180.0f / 3.14159265f;
+    };
+    rifle.SetAccuracy(1.0f);
+    npc.StartBurst(0);
+    npc.UpdateBurst(33);
+    std::vector<CProjectileComponent*> shots = Flying();
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_LT(angleToAim(*shots[0]), 0.01f);
+
+    rifle.SetAccuracy(0.0f);
+    float widest = 0.0f;
+    for (int i = 0; i < 12; ++i) {
+        npc.FireAtTarget(nullptr);
+    }
+    shots = Flying();
+    ASSERT_EQ(shots.size(), 13u);
+    for (const CProjectileComponent* shot : shots) {
+        widest = std::max(widest, angleToAim(*shot));
+    }
+    EXPECT_GT(widest, 0.5f) << "spread";
+    // Yaw and pitch each within the spread.
+    EXPECT_LE(widest, maxSpread * std::sqrt(2.0f) + 0.01f);
+}
+
+// Standing in the open an empty clip stops the shots and ends the attack; in any other posture the clip refills
+// and the shot goes.
+TEST_F(SoldierCombatTest, AnEmptyClipEndsTheAttackInTheOpenButRefillsInCover) {
+    CNPCComponent& npc = Fighter();
+    CNPCWeaponComponent& rifle = RifleOf(npc);
+    Empty(rifle);
+    const size_t flying = Flying().size();
+    npc.FireAtTarget(nullptr);
+    EXPECT_EQ(Flying().size(), flying);
+    npc.SetAttackRow(npc.AnimRow(NPCAnim::AttackLeft));
+    npc.StartAttack();
+    Frames(npc, 1);
+    EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_ENGAGED) << "no ammunition for one more shot";
+
+    npc.SetPosture(CNPCComponent::POSTURE_CROUCH);
+    Frames(npc, 2); // the two frames without fire pass
+    npc.FireAtTarget(nullptr);
+    EXPECT_EQ(Flying().size(), flying + 1);
+    EXPECT_EQ(rifle.GetAmmo(), rifle.GetWeaponData()->clipSize - 1);
+}
+
+// --- Reloads -----------------------------------------------------------------------------------------------
+
+// The posture's reload row plays in the reload mode; the clip refills on the row's event (as its animation tells it),
+// not on entry. A run,
+// low cover or a reload already under way refuse.
+TEST_F(SoldierCombatTest, AReloadPlaysThePosturesRowAndRefillsOnItsEvent) {
+    struct Case {
+        int32_t posture;
+        NPCAnim row;
+    };
+    for (const Case& test : {Case{CNPCComponent::POSTURE_STAND, NPCAnim::Reload},
+                             Case{CNPCComponent::POSTURE_CROUCH, NPCAnim::ReloadCrouch}}) {
+        CNPCComponent& npc = Fighter();
+        CNPCWeaponComponent& rifle = RifleOf(npc);
+        Frames(npc, 1);
+        ASSERT_EQ(npc.GetBehaviorState(), CNPCComponent::STATE_ENGAGE);
+        Empty(rifle);
+        npc.SetPosture(test.posture);
+        ASSERT_TRUE(npc.StartReload());
+        EXPECT_EQ(npc.GetReloadRow(), npc.AnimRow(test.row));
+        EXPECT_FALSE(npc.StartReload()) << "already reloading";
+        Frames(npc, 1);
+        EXPECT_EQ(Playing(npc, "IdleAction"), npc.AnimRow(test.row));
+        EXPECT_EQ(rifle.GetAmmo(), 0) << "not on entry";
+        StatesOf(npc).TellTrackEvent(tools::kSoldierReloadEvent, 0, npc.GetIdleActionLayer());
+        EXPECT_EQ(rifle.GetAmmo(), rifle.GetWeaponData()->clipSize) << "the clip's event";
+    }
+
+    CNPCComponent& runner = Fighter();
+    ASSERT_TRUE(runner.AddRunToWaypoint({0.0f, 10.0f, 0.0f}, nullptr, 0, -1, {}));
+    Frames(runner, 1);
+    ASSERT_EQ(runner.GetBehaviorState(), CNPCComponent::STATE_RUN_TO_WAYPOINT);
+    EXPECT_FALSE(runner.StartReload()) << "running";
+    CNPCComponent& covered = Fighter();
+    Frames(covered, 1);
+    covered.SetPosture(CNPCComponent::POSTURE_COVER);
+    EXPECT_FALSE(covered.StartReload()) << "low cover has its own reload";
+}
+
+// Behind low cover a clip with fewer than five shots reloads by the side's transition, with bark 19.
+TEST_F(SoldierCombatTest, BehindLowCoverALowClipReloadsByTheSidesTransitionAndBarks) {
+    CNPCComponent& npc = Fighter();
+    npc.SetPosture(CNPCComponent::POSTURE_COVER);
+    EXPECT_FALSE(npc.StartLowCoverReload()) << "a full clip";
+    CNPCWeaponComponent& rifle = RifleOf(npc);
+    while (!rifle.LacksAmmo(5)) {
+        rifle.Fire({0.0f, 10.0f, 1.2f}, nullptr, nullptr, nullptr, false, false);
+    }
+    for (bool left : {false, true}) {
+        npc.ResetActions(false);
+        npc.SetCoverLeft(left);
+        ASSERT_TRUE(npc.StartLowCoverReload());
+        ASSERT_EQ(npc.GetActionCount(), 1);
+        EXPECT_EQ(npc.GetQueuedAction(0)->type, NPCAction::TYPE_FULL_BODY_TRANSITION);
+        EXPECT_EQ(npc.GetQueuedAction(0)->row,
+                  npc.AnimRow(left ? NPCAnim::LowCoverReloadLeft : NPCAnim::LowCoverReloadRight));
+    }
+    global.Update();
+    EXPECT_TRUE(Barked(19));
+}
+
+// --- Grenades ----------------------------------------------------------------------------------------------
+
+// With the grenade timer run out and a token, the attack choice takes a grenade; the throw row's event lets it
+// go at the target: one in flight, the token used, the timer back to 5000-9999 ms and bark 8.
+TEST_F(SoldierCombatTest, AGrenadeLeavesTheHandOnTheThrowsEvent) {
+    CNPCComponent& npc = Fighter();
+    player->SetPosition({0.0f, 10.0f, 0.0f});
+    Frames(npc, 1);
+    ASSERT_TRUE(npc.IsTimerExpired(22));
+    ASSERT_TRUE(npc.ChooseAttack());
+    ASSERT_EQ(npc.GetAttackRow(), npc.AnimRow(NPCAnim::AttackGrenade));
+    EXPECT_EQ(controller->GetTicketPool(1).count, 1) << "a token is used";
+    CGameObject* grenade = npc.GetGrenade();
+    ASSERT_NE(grenade, nullptr);
+    // The template has no model: the grenade gets a body to fly with.
+    grenade->AttachSceneNode(vantor::Ptr<vantor::scene::ISceneNode>(new BoxNode({})));
+    auto& flight = *static_cast<CGrenadeComponent*>(grenade->GetComponent(CGrenadeComponent::kTypeId));
+    npc.StartAttack();
+    EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_RELOAD);
+    Frames(npc, 1);
+    EXPECT_EQ(Playing(npc, "IdleAction"), npc.AnimRow(NPCAnim::AttackGrenade));
+    EXPECT_NE(flight.GetState(), CGrenadeComponent::STATE_FLYING) << "held until the event";
+    StatesOf(npc).TellTrackEvent(tools::kSoldierGrenadeEvent, 0, npc.GetIdleActionLayer());
+    EXPECT_EQ(flight.GetState(), CGrenadeComponent::STATE_FLYING);
+    EXPECT_EQ(npc.GetGrenade(), nullptr);
+    EXPECT_EQ(npc.GetGrenadesLeft(), tools::SoldierConfig().grenades - 1);
+    const float timer = npc.GetTimer(22);
+    EXPECT_GE(timer, 5000.0f);
+    EXPECT_LT(timer, 10000.0f);
+    EXPECT_EQ(timer, std::floor(timer)) << "whole milliseconds";
+    global.Update();
+    EXPECT_TRUE(Barked(8));
+    npc.ThrowGrenade();
+    EXPECT_EQ(npc.GetGrenadesLeft(), tools::SoldierConfig().grenades - 1) << "nothing in the hand: nothing thrown";
+}
+
+// --- Countdowns --------------------------------------------------------------------------------------------
+
+TEST_F(SoldierCombatTest, TimersRunOutBelowZeroAndUrgentOnesRunFaster) {
+    CNPCComponent& npc = Fighter();
+    npc.SetTimer(3, 100.0f, -1.0f);
+    for (int frame = 1; frame <= 4; ++frame) {
+        Frames(npc, 1);
+        EXPECT_EQ(npc.IsTimerExpired(3), frame == 4) << "frame " << frame;
+    }
+    npc.SetTimer(3, 300.0f, 300.0f);
+    EXPECT_EQ(npc.GetTimer(3), 300.0f) << "an empty range gives its minimum";
+    npc.SetTimer(4, 100.0f, 200.0f);
+    EXPECT_GE(npc.GetTimer(4), 100.0f);
+    EXPECT_LT(npc.GetTimer(4), 200.0f);
+
+    npc.SetUrgentTimers(1u << 3);
+    npc.SetUrgency(3.0f);
+    npc.UpdateTimers(10);
+    EXPECT_EQ(npc.GetTimer(3), 270.0f);
+    EXPECT_LT(npc.GetTimer(4), 200.0f - 9.0f);
+
+    const int32_t calm = npc.GetCalmTimer();
+    npc.SetBehaviorState(CNPCComponent::STATE_TURN);
+    npc.UpdateTimers(10);
+    EXPECT_EQ(npc.GetCalmTimer(), calm) << "the calm countdown rests while turning";
+}
+
+// --- Cloak -------------------------------------------------------------------------------------------------
+
+// Hurt enough after its cool-down the soldier cloaks and holds it; a held cloak stays however long it lasts,
+// and ending it starts the cool-down (timer 20).
+TEST_F(SoldierCombatTest, AHeldCloakStaysUntilReleasedAndItsEndStartsTheCooldown) {
+    CNPCComponent& npc = Fighter();
+    auto& mind = const_cast<CComponentAI&>(*MindOf(npc).GetAIData());
+    mind.combatValue1 = 1000.0f;
+    mind.combatValue2 = 2000.0f;
+    mind.combatValue3 = 4000.0f;
+    mind.combatValue4 = 10.0f;
+    npc.SetCloakMaterial(1, 500);
+    Frames(npc, 1);
+    EXPECT_FALSE(npc.IsCloaked()) << "unhurt";
+    TDamageInfo damage;
+    damage.amount = 9.0f;
+    npc.GetOwner()->ApplyDamage(&damage, false, false);
+    Frames(npc, 1);
+    EXPECT_EQ(npc.GetCloakState(), CNPCComponent::CLOAK_FADING_OUT) << "9 is above 0.8 of 10";
+    Frames(npc, 200);
+    EXPECT_TRUE(npc.IsHoldingCloak()) << "past its invisible time, still held";
+    EXPECT_TRUE(npc.GetOwner()->IsInvisible());
+
+    npc.EndCloak();
+    EXPECT_EQ(npc.GetCloakState(), CNPCComponent::CLOAK_FADING_IN);
+    EXPECT_EQ(npc.GetTimer(CNPCComponent::kCloakTimer), 4000.0f);
+    EXPECT_FALSE(npc.GetOwner()->IsInvisible());
+}
+
+// --- Mounted gun -------------------------------------------------------------------------------------------
+
+// A soldier that reserved or mans a gun frees it whatever ends its life: death, its pool, or going.
+TEST_F(SoldierCombatTest, AGunIsFreedWhenItsSoldierDiesIsPooledOrGoes) {
+    enum class End { Death, Pool, Destroyed };
+    for (End end : {End::Death, End::Pool, End::Destroyed}) {
+        CGameObject& gun = MakeObject(90);
+        auto* gunAI = AddComponent<CMachineGunAIComponent>(gun, COMPONENT_MACHINE_GUN_AI, nullptr);
+        gun.Init(nullptr);
+        gun.SetPosition({1.0f, 1.0f, 0.0f});
+        CNPCComponent& npc = Fighter();
+        CGameObject* owner = npc.GetOwner();
+        npc.MountMachineGun({0.0f, 0.0f, 0.0f}, nullptr, &gun);
+        npc.TakeMachineGun();
+        ASSERT_TRUE(npc.IsOnMachineGun());
+        ASSERT_EQ(gunAI->GetUser(), owner);
+        switch (end) {
+        case End::Death: {
+            TDamageInfo damage;
+            damage.amount = 1000.0f;
+            owner->ApplyDamage(&damage, false, false);
+            break;
+        }
+        case End::Pool:
+            npc.Reset();
+            break;
+        case End::Destroyed:
+            for (auto it = objects.begin(); it != objects.end(); ++it) {
+                if (it->get() == owner) {
+                    objects.erase(it);
+                    break;
+                }
+            }
+            break;
+        }
+        EXPECT_FALSE(gunAI->IsTaken()) << static_cast<int>(end);
+        EXPECT_EQ(gunAI->GetUser(), nullptr) << static_cast<int>(end);
+    }
+}
+
+} // namespace
+} // namespace tests
