@@ -380,7 +380,31 @@ public:
     void SetAttackRow(int32_t row) { m_attackAnim = row; }
     void SetFireLaneFlags(uint32_t flags) { m_fireLaneFlags = flags; }
 
-    // --- Countdowns and small services for the AI (CNPCComponentTimers.cpp).
+    // --- Under fire: rolls, firing positions and cover runs (CNPCComponentEvasion.cpp).
+
+    // A hit in the open while free may roll the NPC aside or send it to a new firing position; in cover or
+    // with an action queued it only resets the ranged timer.
+    void ReactToHit();
+    // With the chance in percent: a roll to one side, else to the other; true when one started.
+    bool TryRoll(int32_t chance);
+    // A roll to that side where the mesh has room (within 2 up or down, at least 0.6 of the roll away,
+    // reachable and free); enters the roll state.
+    bool TryRollLeft();
+    bool TryRollRight();
+    // The roll state: the row plays (its root motion carries the NPC), then the NPC stands calm.
+    void UpdateRoll();
+    int32_t GetRollSide() const { return m_rollSide; }
+    // How far the two side rolls carry the NPC (measured from their clips' root motion on scene load).
+    void SetRollLengths(float left, float right) {
+        m_rollLeftLength = left;
+        m_rollRightLength = right;
+    }
+    const vantor::core::vector3df& GetRollTarget() const { return m_rollTarget; }
+    // A firing position around the target at its engage range (or in the linked region), and the run to it.
+    bool ChooseCombatPosition();
+    bool ChooseRegionPosition(const CAiRegionObject* region);
+
+
 
     // min when max is -1 or not above min, else a whole random number in [min, max).
     static float RandomTimerValue(float min, float max);
@@ -751,6 +775,21 @@ private:
     void StartCooldown();
     // Cloaks when hurt enough after the cool-down; gives up an unheld cloak once its time is over or when hurt.
     void DecideCloak();
+
+    // --- Under fire.
+    bool TryRollSide(bool left);
+    // m_angleOrder: 0, -1, 1, ... -count, count (as far as it holds), shuffled; used gets the entries filled.
+    void ShuffleAngleOrder(int32_t count, size_t& used);
+    // A point inside the region for a firing position: short steps around the NPC when it stands inside,
+    // else five random points of the region's box.
+    bool FindRegionPoint(const CAiRegionObject& region, vantor::core::vector3df& point);
+    bool FindRegionBoxPoint(const CAiRegionObject& region, vantor::core::vector3df& point);
+    void RunToFiringPosition(const vantor::core::vector3df& point, CZone* zone);
+    int32_t m_rollAnim = -1;
+    // 1 left, 2 right.
+    int32_t m_rollSide = 0;
+    vantor::core::vector3df m_rollTarget;
+    CZone* m_rollZone = nullptr;
 
     // --- Fighting.
     void BarkAttackStart();

@@ -180,8 +180,11 @@ void CNPCComponent::UpdateBehavior(int elapsedMs) {
             RunAction(m_actionPool[static_cast<size_t>(m_currentAction)], elapsedMs);
         }
         break;
+    case STATE_ROLL:
+        UpdateRoll();
+        break;
     default:
-        // The roll, and the states other operations hold and leave.
+        // The states other operations hold and leave.
         break;
     }
 }

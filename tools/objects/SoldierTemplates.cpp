@@ -216,14 +216,25 @@ std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemp
     root.target = "root";
     SSamplerDescription rootKeys;
     rootKeys.channelType = 1;
-    rootKeys.times = {0, length};
     rootKeys.components = 3;
-    rootKeys.values = {0, 0, 0, 0, static_cast<float>(names.size()), 0};
+    // A key at every clip's start: the root walks one unit forward a clip, and the side rolls move it across by
+    // their length as well.
+    float across = 0.0f;
+    for (size_t i = 0; i <= names.size(); ++i) {
+        rootKeys.times.push_back(static_cast<int32_t>(i) * kSoldierClipMs);
+        rootKeys.values.insert(rootKeys.values.end(), {across, static_cast<float>(i), 0.0f});
+        if (i < names.size() && names[i] == "RollLeftStand") {
+            across -= kSoldierRollLength;
+        } else if (i < names.size() && names[i] == "RollRightStand") {
+            across += kSoldierRollLength;
+        }
+    }
     root.samplers.push_back(rootKeys);
     animation.tracks.push_back(root);
     STrackDescription hand = root;
     hand.name = "hand_r-position";
     hand.target = "hand_r";
+    hand.samplers[0].times = {0, length};
     hand.samplers[0].values = {0.3f, 0, 1.2f, 0.3f, 0, 1.4f};
     animation.tracks.push_back(hand);
     return {{soldier.animationFile, WriteAnimationDatabase(animation)},

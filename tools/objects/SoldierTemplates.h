@@ -39,6 +39,8 @@ struct SSoldierTemplates {
 
 // Milliseconds of each state's clip.
 inline constexpr int32_t kSoldierClipMs = 200;
+// How far "RollLeftStand" and "RollRightStand" carry the soldier sideways.
+inline constexpr float kSoldierRollLength = 2.0f;
 // The game events of the clips: the rifle fires (on "Attack"), reloads (on "Reload" and "ReloadCrouch") and the
 // grenade leaves the hand (on "AttackGrenade").
 inline constexpr int32_t kSoldierFireEvent = 1;

@@ -10,9 +10,13 @@
 #include "Objects/CGrenadeComponent.h"
 #include "Objects/Records/CComponentAIController.h"
 #include "Objects/Records/CComponentNPCWeapon.h"
+#include "Level/CZone.h"
+#include "Level/CZoneManager.h"
 #include "Player/TDamageInfo.h"
 
 #include "tests/src/AI/SoldierTestWorld.h"
+#include "tests/src/Navigation/NavMeshShapes.h"
+#include "tools/navigation/NavMeshBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +43,7 @@ protected:
         player->SetActive(true);
         // Beyond 20 units the player adds no urgency: every pause runs at its own pace.
         player->SetPosition({0.0f, 30.0f, 0.0f});
+        level.GetZoneManager()->AddZone(&zone);
     }
     void TearDown() override {
         global.RemoveReceiver(EVENT_BARK, &barks);
@@ -79,9 +84,25 @@ protected:
         }
     }
 
+    // The soldier's zone gets a floor mesh from x0 to x1 (y from -5 to 15), the soldier stands at the origin on
+    // it, the player 10 ahead.
+    CNPCComponent& OnFloor(float x0, float x1) {
+        NavMeshBuilder mesh;
+        mesh.AddPolygon({{x0, -5, 0}, {x1, -5, 0}, {x1, 15, 0}});
+        mesh.AddPolygon({{x0, -5, 0}, {x1, 15, 0}, {x0, 15, 0}});
+        zone.SetNavMesh(navshapes::Resolved(mesh));
+        CNPCComponent& npc = Fighter();
+        npc.GetOwner()->SetZone(&zone);
+        player->SetPosition({0.0f, 10.0f, 0.0f});
+        player->SetTeam(1);
+        Frames(npc, 1);
+        return npc;
+    }
+
     CComponentAIController director;
     std::unique_ptr<CAIController> controller;
     EventLog barks;
+    CZone& zone = *new CZone;
 };
 
 // --- Bursts ------------------------------------------------------------------------------------------------
@@ -363,6 +384,70 @@ TEST_F(SoldierCombatTest, AHeldCloakStaysUntilReleasedAndItsEndStartsTheCooldown
     EXPECT_EQ(npc.GetCloakState(), CNPCComponent::CLOAK_FADING_IN);
     EXPECT_EQ(npc.GetTimer(CNPCComponent::kCloakTimer), 4000.0f);
     EXPECT_FALSE(npc.GetOwner()->IsInvisible());
+}
+
+// --- Rolls ------------------------------------------------------------------------------------------------
+
+// A roll goes to the side where the mesh has room (2 units across, at least 1.2 of them on the mesh); with room on
+// neither side there is none. After a roll its cool-down (600-800 ms) refuses both sides.
+TEST_F(SoldierCombatTest, ARollGoesOnlyWhereTheMeshHasRoomThenCoolsDown) {
+    struct Case {
+        float x0;
+        float x1;
+        int32_t side; // 0 none, 1 left, 2 right
+    };
+    for (const Case& test : {Case{-1.0f, 5.0f, 2}, Case{-5.0f, 1.0f, 1}, Case{-1.0f, 1.0f, 0}}) {
+        CNPCComponent& npc = OnFloor(test.x0, test.x1);
+        // The test skeleton's clips carry no root motion to measure.
+        npc.SetRollLengths(tools::kSoldierRollLength, tools::kSoldierRollLength);
+        auto& mind = const_cast<CComponentAI&>(*MindOf(npc).GetAIData());
+        mind.rollValue = 600;
+        mind.superSpeedValue = 800;
+        EXPECT_EQ(npc.TryRoll(100), test.side != 0) << test.x0;
+        if (test.side == 0) {
+            EXPECT_EQ(npc.GetBehaviorState(), CNPCComponent::STATE_ENGAGE);
+            continue;
+        }
+        EXPECT_EQ(npc.GetRollSide(), test.side);
+        EXPECT_EQ(npc.GetBehaviorState(), CNPCComponent::STATE_ROLL);
+        EXPECT_NEAR(npc.GetRollTarget().X, test.side == 1 ? -tools::kSoldierRollLength : tools::kSoldierRollLength,
+                    1e-4f);
+        EXPECT_GE(npc.GetTimer(1), 600.0f);
+        EXPECT_LT(npc.GetTimer(1), 800.0f);
+        EXPECT_FALSE(npc.TryRollLeft());
+        EXPECT_FALSE(npc.TryRollRight());
+
+        // The roll's row plays on the full body; once it is over the soldier stands, calm for a moment.
+        const int32_t row = npc.AnimRow(test.side == 1 ? NPCAnim::RollLeftStand : NPCAnim::RollRightStand);
+        Frames(npc, 1);
+        EXPECT_EQ(StatesOf(npc).GetCurrentState(npc.GetFullBodyLayer()), row);
+        StatesOf(npc).SetState(npc.GetFullBodyLayer(), npc.AnimRow(NPCAnim::Idle), 0, -1);
+        Frames(npc, 1);
+        EXPECT_EQ(npc.GetBehaviorState(), CNPCComponent::STATE_ENGAGE);
+        EXPECT_GE(npc.GetCalmTimer(), 1000 - 33);
+        EXPECT_LT(npc.GetCalmTimer(), 1500);
+    }
+}
+
+// A hit in the open, free and allowed to move, rolls (where there is room) or else runs to a firing position at
+// the engage range; in cover it only resets the ranged timer.
+TEST_F(SoldierCombatTest, AHitInTheOpenRollsOrRepositionsAndInCoverOnlyResetsTheRangedTimer) {
+    CNPCComponent& npc = OnFloor(-1.0f, 1.0f);
+    npc.SetRollLengths(tools::kSoldierRollLength, tools::kSoldierRollLength);
+    auto& mind = const_cast<CComponentAI&>(*MindOf(npc).GetAIData());
+    mind.switchB = true;
+    mind.switchA = true;
+    mind.rollChance = 100.0f;
+    const_cast<CComponentNPC&>(*npc.GetNpcData()).hitMoveChance = 100.0f;
+    npc.SetPosture(CNPCComponent::POSTURE_COVER);
+    npc.ReactToHit();
+    EXPECT_EQ(npc.GetActionCount(), 0) << "in cover nothing moves";
+    npc.SetPosture(CNPCComponent::POSTURE_STAND);
+    npc.ReactToHit();
+    EXPECT_NE(npc.GetBehaviorState(), CNPCComponent::STATE_ROLL) << "no room to roll on a 2-unit strip";
+    ASSERT_EQ(npc.GetActionCount(), 1) << "a run to a firing position instead";
+    EXPECT_EQ(npc.GetQueuedAction(0)->param, 16);
+    EXPECT_NEAR(npc.GetDestination().getDistanceFrom(player->GetPosition()), npc.GetEngageRange(), 3.0f);
 }
 
 // --- Mounted gun -------------------------------------------------------------------------------------------
