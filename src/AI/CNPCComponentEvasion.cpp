@@ -6,6 +6,7 @@
 #include "AI/CAIController.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Math/GameRandom.h"
+#include "Navigation/CCoverPoint.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Level/CAiRegionObject.h"
 #include "Objects/CGameObject.h"
@@ -40,6 +41,9 @@ constexpr float kEvasionDegToRad = 0.017453292f;
 // Extra room beyond both bodies that a firing position keeps from the target.
 constexpr float kPositionClearance = 1.0f;
 constexpr float kApproachShare = 0.95f;
+// The entry into high cover, and how near (squared) cover must be for a strafing run to it.
+constexpr int32_t kPurposeHighCover = 0x1000;
+constexpr float kNearCoverSquared = 36.0f;
 // Inside a region: steps of a fifth of a small region's larger extent (else 1.5), 25 tries, at least 0.5 away.
 constexpr float kRegionSmall = 7.5f;
 constexpr float kRegionStep = 1.5f;
@@ -298,4 +302,73 @@ void CNPCComponent::RunToFiringPosition(const vector3df& point, CZone* zone) {
     } else {
         AddRunToWaypoint(point, zone, kPurposeFiringPosition, -1, vector3df());
     }
+}
+
+// --- Cover runs ------------------------------------------------------------------------------------------
+
+int32_t CNPCComponent::GoToCover(int32_t /*mode*/) {
+    const CComponentAI* mind = m_ai != nullptr ? m_ai->GetAIData() : nullptr;
+    if ((m_flags & FLAG_IMMOBILE) != 0 || mind == nullptr || !mind->switchE) {
+        return 0;
+    }
+    const CGameObject* target = GetTarget();
+    if (!FindAdvanceCoverPoint(false, nullptr) &&
+        (target == nullptr || !FindAdvanceCoverPoint(false, target->GetZone()))) {
+        return 0;
+    }
+    const CCoverPoint* point = GetCoverPoint();
+    const CComponentNPC* data = GetNpcData();
+    if (point == nullptr || data == nullptr) {
+        return 0;
+    }
+    // The dash to cover belongs to the super-speed ability; a soldier that only ever dashes does not run.
+    if (mind->switchH && data->superSpeedToCoverChance >= 100) {
+        return 0;
+    }
+    CZone* zone = point->GetOwner() != nullptr ? point->GetOwner()->GetZone() : m_owner->GetZone();
+    if (!MoveTo(point->GetPosition(), zone, false, false, false)) {
+        return 0;
+    }
+    // The side of the cover it arrives on: where the path's last leg turns against the cover's facing.
+    vector3df arrival;
+    if (m_navigation != nullptr) {
+        m_navigation->GetFinalDirection(arrival);
+    }
+    m_coverLeft = point->GetFacing().crossProduct(arrival).Z > 0.0f;
+    return 1;
+}
+
+bool CNPCComponent::TakeCover(CCoverPoint* point) {
+    if (point != nullptr) {
+        HoldCoverPoint(point);
+        if (m_ai != nullptr && m_ai->IsLockedInCover()) {
+            m_ai->SetLockedCoverPoint(point);
+        }
+    } else if (GoToCover(0) == 0) {
+        SetBehaviorState(FreeState());
+        return false;
+    }
+    CCoverPoint* cover = GetCoverPoint();
+    if (cover == nullptr) {
+        return false;
+    }
+    const bool low = (cover->GetFlags() & CCoverPoint::LOW) != 0;
+    const vector3df facing = low && m_coverLeft ? -cover->GetFacing() : cover->GetFacing();
+    const int32_t row = low ? AnimRow(m_coverLeft ? NPCAnim::EnterCoverLeft : NPCAnim::EnterCoverRight)
+                            : AnimRow(NPCAnim::HighCoverEnter);
+    const uint32_t flags = low ? NPCAction::FLAG_PINNED : 0;
+    const int32_t param = low ? kPurposeCover : kPurposeHighCover;
+    const vector3df& position = cover->GetPosition();
+    CZone* zone = cover->GetOwner() != nullptr ? cover->GetOwner()->GetZone() : m_owner->GetZone();
+    AddFullBodyTransitionWithDestination(row, flags, param, position, facing);
+    // Queued in front of the entry: the way there.
+    const CComponentAI* mind = m_ai != nullptr ? m_ai->GetAIData() : nullptr;
+    if (mind != nullptr && mind->switchH) {
+        AddSuperSpeed(position, 0, param);
+    } else if (GetTarget() != nullptr && position.getDistanceFromSQ(m_owner->GetPosition()) <= kNearCoverSquared) {
+        AddRunToPoint(position, zone, param);
+    } else {
+        AddRunToWaypoint(position, zone, param, -1, position);
+    }
+    return true;
 }

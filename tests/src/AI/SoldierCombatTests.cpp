@@ -12,6 +12,8 @@
 #include "Objects/Records/CComponentNPCWeapon.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
+#include "Navigation/CCoverPoint.h"
+#include "Objects/Records/CComponentBuiltinCover.h"
 #include "Player/TDamageInfo.h"
 
 #include "tests/src/AI/SoldierTestWorld.h"
@@ -448,6 +450,32 @@ TEST_F(SoldierCombatTest, AHitInTheOpenRollsOrRepositionsAndInCoverOnlyResetsThe
     ASSERT_EQ(npc.GetActionCount(), 1) << "a run to a firing position instead";
     EXPECT_EQ(npc.GetQueuedAction(0)->param, 16);
     EXPECT_NEAR(npc.GetDestination().getDistanceFrom(player->GetPosition()), npc.GetEngageRange(), 3.0f);
+}
+
+// Into a given low point: the run there first (a strafe when near, with a target), then the entry of its side,
+// pinned, facing the cover; a high point enters facing its facing.
+TEST_F(SoldierCombatTest, TakingCoverQueuesTheWayThereThenTheSidesEntry) {
+    CNPCComponent& npc = OnFloor(-5.0f, 5.0f);
+    CGameObject& wall = MakeObject(95);
+    for (bool low : {true, false}) {
+        CContainerCoverPoint entry;
+        entry.position = {3.0f, 2.0f, 0.0f};
+        entry.flags = {low, false, false, false};
+        CCoverPoint point(&wall, 0);
+        point.Setup(entry, vantor::core::matrix4(), vantor::core::matrix4(), vector3df(1.0f, 1.0f, 1.0f));
+        npc.ResetActions(false);
+        ASSERT_TRUE(npc.TakeCover(&point));
+        EXPECT_EQ(point.GetOccupant(), npc.GetOwner());
+        ASSERT_EQ(npc.GetActionCount(), 2);
+        EXPECT_EQ(npc.GetQueuedAction(0)->type, NPCAction::TYPE_RUN_TO_WAYPOINT);
+        EXPECT_EQ(npc.GetQueuedAction(0)->destination, point.GetPosition());
+        const NPCAction& enter = *npc.GetQueuedAction(1);
+        EXPECT_EQ(enter.type, NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION);
+        EXPECT_EQ(enter.row, npc.AnimRow(low ? NPCAnim::EnterCoverRight : NPCAnim::HighCoverEnter));
+        EXPECT_EQ((enter.flags & NPCAction::FLAG_PINNED) != 0, low);
+        EXPECT_EQ(enter.destination, point.GetPosition());
+        npc.ReleaseCoverPoint();
+    }
 }
 
 // --- Mounted gun -------------------------------------------------------------------------------------------
