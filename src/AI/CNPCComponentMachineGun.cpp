@@ -67,7 +67,7 @@ void CNPCComponent::TakeMachineGun() {
         return;
     }
     ShowWeapons(false);
-    gunAI->Occupy(m_owner);
+    gunAI->TakeByAI(m_owner);
     Face(gun->GetPosition());
     const vantor::Ptr<vantor::scene::ISceneNode> node = m_owner->GetSceneNode();
     const vantor::Ptr<vantor::scene::ISceneNode>& seat = gunAI->GetSeatNode();

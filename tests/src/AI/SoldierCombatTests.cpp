@@ -13,7 +13,9 @@
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
 #include "Navigation/CCoverPoint.h"
+#include "Data/CDataStream.h"
 #include "Objects/Records/CComponentBuiltinCover.h"
+#include "Objects/Records/CComponentMachineGunAI.h"
 #include "Player/TDamageInfo.h"
 
 #include "tests/src/AI/SoldierTestWorld.h"
@@ -99,6 +101,37 @@ protected:
         player->SetTeam(1);
         Frames(npc, 1);
         return npc;
+    }
+
+    // A gun at the origin facing +Y: a pivot 1 up with a muzzle ahead of it, and a seat; limits of 40 degrees
+    // of yaw and -30..30 of pitch; bursts of 300-600 ms of shots every 100 ms, pauses of 400-800 ms.
+    CMachineGunAIComponent& Gun() {
+        CComponentMachineGunAI& data = Keep(CComponentMachineGunAI{});
+        data.ShotTemplate = kShot;
+        data.PivotNode = "pivot";
+        data.MuzzleNode = "muzzle";
+        data.YawLimit = 40.0f;
+        data.PitchMin = -30.0f;
+        data.PitchMax = 30.0f;
+        data.ShotInterval = 100;
+        data.BurstMin = 300;
+        data.BurstMax = 600;
+        data.PauseMin = 400;
+        data.PauseMax = 800;
+        data.TurnRate = 0.1f;
+        CGameObject& gun = MakeObject(96);
+        const vantor::Ptr<vantor::scene::ISceneNode> pivot(new vantor::scene::CEmptySceneNode(0));
+        pivot->setName("pivot");
+        pivot->setPosition({0.0f, 0.0f, 1.0f});
+        const vantor::Ptr<vantor::scene::ISceneNode> muzzle(new vantor::scene::CEmptySceneNode(0));
+        muzzle->setName("muzzle");
+        muzzle->setPosition({0.0f, 1.0f, 0.0f});
+        pivot->addChild(muzzle);
+        gun.GetSceneNode()->addChild(pivot);
+        auto* gunAI = AddComponent<CMachineGunAIComponent>(gun, COMPONENT_MACHINE_GUN_AI, &data);
+        gun.Init(nullptr);
+        gun.SetActive(true);
+        return *gunAI;
     }
 
     CComponentAIController director;
@@ -480,6 +513,80 @@ TEST_F(SoldierCombatTest, TakingCoverQueuesTheWayThereThenTheSidesEntry) {
 
 // --- Mounted gun -------------------------------------------------------------------------------------------
 
+// An AI-manned gun turns towards a target within its limits at its turn rate, fires bursts and pauses between
+// them; a target beyond the limits is not tracked and the burst stops.
+TEST_F(SoldierCombatTest, AManedGunTracksWithinItsLimitsAndAlternatesBurstsWithPauses) {
+    CMachineGunAIComponent& gun = Gun();
+    CNPCComponent& npc = Fighter();
+    // 30 degrees to the left (positive yaw turns towards -X), level with the pivot.
+    const float yaw = 30.0f * 0.017453292f;
+    player->SetPosition({-20.0f * std::sin(yaw), 20.0f * std::cos(yaw), 1.0f});
+    gun.TakeByAI(npc.GetOwner());
+    ASSERT_TRUE(gun.IsAIManned());
+    EXPECT_TRUE(gun.IsInArc(player));
+
+    std::vector<int> states;
+    const size_t flying = Flying().size();
+    for (int frame = 0; frame < 90; ++frame) {
+        gun.Update(33);
+        if (states.empty() || states.back() != gun.GetGunState()) {
+            states.push_back(gun.GetGunState());
+            if (gun.GetGunState() == CMachineGunAIComponent::GUN_STOPPING) {
+                EXPECT_GE(gun.GetPauseLeft(), 400 - 33);
+                EXPECT_LT(gun.GetPauseLeft(), 800);
+                // The "StopFire" clip ends.
+                gun.OnMessage(0, nullptr);
+                states.push_back(gun.GetGunState());
+            }
+        }
+    }
+    EXPECT_NEAR(gun.GetYaw(), 30.0f, 0.5f) << "turned at 0.1 degree a millisecond";
+    EXPECT_GT(Flying().size(), flying);
+    const std::vector<int> cycle = {CMachineGunAIComponent::GUN_FIRING, CMachineGunAIComponent::GUN_STOPPING,
+                                    CMachineGunAIComponent::GUN_PAUSING};
+    ASSERT_GE(states.size(), 6u);
+    for (size_t i = 0; i < states.size(); ++i) {
+        EXPECT_EQ(states[i], cycle[i % 3]) << i;
+    }
+
+    // 50 degrees off: beyond the 40-degree limit, the gun does not follow and its burst stops.
+    const float far = 50.0f * 0.017453292f;
+    player->SetPosition({-20.0f * std::sin(far), 20.0f * std::cos(far), 1.0f});
+    EXPECT_FALSE(gun.IsInArc(player));
+    const float held = gun.GetYaw();
+    EXPECT_FALSE(gun.AimAtTarget(1000));
+    EXPECT_EQ(gun.GetYaw(), held);
+    gun.AddYaw(400.0f);
+    EXPECT_EQ(gun.GetYaw(), 40.0f) << "wrapped, then held at the limit";
+}
+
+// The gun's save: where it stands, its zone and what it is mounted on, restored by a load.
+TEST_F(SoldierCombatTest, AGunsSaveRestoresItsPlaceZoneAndMount) {
+    CMachineGunAIComponent& gun = Gun();
+    CGameObject& truck = MakeObject(97);
+    truck.SetId(4242);
+    const vantor::Ptr<vantor::scene::ISceneNode> seat(new vantor::scene::CEmptySceneNode(0));
+    seat->setName("gun_mount");
+    seat->setPosition({1.0f, 2.0f, 3.0f});
+    truck.GetSceneNode()->addChild(seat);
+    zone.SetId(7);
+    truck.SetZone(&zone);
+    gun.GetOwner()->SetZone(&zone);
+    zone.ApplyPendingObjects();
+    ASSERT_TRUE(gun.GetOwner()->LinkToParent(truck, seat));
+    gun.GetOwner()->SetPosition({1.0f, 2.0f, 3.0f});
+    CDataStream saved(64);
+    gun.SaveState(saved);
+
+    CMachineGunAIComponent& copy = Gun();
+    saved.SetPosition(0);
+    copy.LoadState(saved);
+    EXPECT_EQ(copy.GetOwner()->GetPosition(), vector3df(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(copy.GetOwner()->GetZone(), &zone);
+    EXPECT_EQ(copy.GetOwner()->GetParentObject(), &truck);
+    EXPECT_EQ(copy.GetOwner()->GetSceneNode()->getParent(), seat.get());
+}
+
 // A soldier that reserved or mans a gun frees it whatever ends its life: death, its pool, or going.
 TEST_F(SoldierCombatTest, AGunIsFreedWhenItsSoldierDiesIsPooledOrGoes) {
     enum class End { Death, Pool, Destroyed };
@@ -494,6 +601,9 @@ TEST_F(SoldierCombatTest, AGunIsFreedWhenItsSoldierDiesIsPooledOrGoes) {
         npc.TakeMachineGun();
         ASSERT_TRUE(npc.IsOnMachineGun());
         ASSERT_EQ(gunAI->GetUser(), owner);
+        // Firing at its target when its soldier's life ends.
+        gunAI->Update(33);
+        ASSERT_EQ(gunAI->GetGunState(), CMachineGunAIComponent::GUN_FIRING);
         switch (end) {
         case End::Death: {
             TDamageInfo damage;
@@ -513,8 +623,10 @@ TEST_F(SoldierCombatTest, AGunIsFreedWhenItsSoldierDiesIsPooledOrGoes) {
             }
             break;
         }
+        gunAI->Update(33);
         EXPECT_FALSE(gunAI->IsTaken()) << static_cast<int>(end);
         EXPECT_EQ(gunAI->GetUser(), nullptr) << static_cast<int>(end);
+        EXPECT_EQ(gunAI->GetGunState(), CMachineGunAIComponent::GUN_IDLE) << static_cast<int>(end);
     }
 }
 
