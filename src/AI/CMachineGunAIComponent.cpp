@@ -64,8 +64,8 @@ void CMachineGunAIComponent::OnNodesChanged() {
         m_muzzle = GunNode(*m_owner, root, data->MuzzleNode, "muzzle");
         m_extra = GunNode(*m_owner, root, data->ExtraNode, "extra");
         SetLimits(data->YawLimit, data->PitchMin, data->PitchMax);
-        m_burstLeft = data->BurstMin < data->BurstMax ? RandomRange(data->BurstMin, data->BurstMax) : data->BurstMin;
-        m_pauseLeft = data->PauseMin < data->PauseMax ? RandomRange(data->PauseMin, data->PauseMax) : data->PauseMin;
+        m_burstLeft = RandomRange(data->BurstMin, data->BurstMax);
+        m_pauseLeft = RandomRange(data->PauseMin, data->PauseMax);
         m_secondAttackLeft = data->SecondAttackInterval;
     }
     m_yaw = 0.0f;

@@ -39,10 +39,6 @@ constexpr int32_t kGunWeaponId = 67;
 constexpr float kChestShare = 0.7f;
 constexpr float kArcShare = 0.9f;
 
-int32_t GunRandomIn(int32_t a, int32_t b) {
-    return a < b ? RandomRange(a, b) : a;
-}
-
 float WrapDegrees(float degrees) {
     return std::remainder(degrees, 360.0f);
 }
@@ -141,7 +137,7 @@ void CMachineGunAIComponent::EnterGunState() {
         play("Idle", 0);
         break;
     case GUN_FIRING:
-        m_burstLeft = data != nullptr ? GunRandomIn(data->BurstMin, data->BurstMax) : 0;
+        m_burstLeft = data != nullptr ? RandomRange(data->BurstMin, data->BurstMax) : 0;
         play("Attack_AI", 0);
         if (CSoundManager* sound = CSoundManager::Get(); sound != nullptr && data != nullptr && m_fireLoop.IsNone()) {
             m_fireLoop = sound->PlaySound3D(sound->GetSoundId(data->FireLoopSound.c_str()), m_owner->GetPosition(), 1, 0);
@@ -232,7 +228,7 @@ void CMachineGunAIComponent::FireStep(int elapsedMs) {
         }
     }
     const CComponentMachineGunAI* data = GetGunData();
-    m_pauseLeft = data != nullptr ? GunRandomIn(data->PauseMin, data->PauseMax) : 0;
+    m_pauseLeft = data != nullptr ? RandomRange(data->PauseMin, data->PauseMax) : 0;
     if (m_gunState != GUN_STOPPING) {
         ChangeGunState(GUN_STOPPING);
     }

@@ -37,11 +37,6 @@ constexpr float kTargetStillSpeed = 0.05f;
 // The faction of the players: an NPC attacks them only while it holds an attack slot.
 constexpr int kPlayersFaction = 1;
 
-// Random in [a, b): a itself when the range is empty.
-int32_t RandomIn(int32_t a, int32_t b) {
-    return a < b ? RandomRange(a, b) : a;
-}
-
 // Classes whose shots come only from their animations' track events.
 bool FiresFromAnimationOnly(int32_t npcClass) {
     return npcClass == 2 || npcClass == 3 || npcClass == 6 || npcClass == 7;
@@ -252,7 +247,7 @@ void CNPCComponent::UpdateBurst(int elapsedMs) {
         if (m_ai != nullptr) {
             m_ai->GetProfileShotInterval(min, max);
         }
-        m_shotTimer = static_cast<float>(RandomIn(min, max));
+        m_shotTimer = static_cast<float>(RandomRangeOrLow(min, max));
         if (m_burstShots > 0) {
             return;
         }
@@ -263,7 +258,7 @@ void CNPCComponent::UpdateBurst(int elapsedMs) {
     if (m_ai != nullptr) {
         m_ai->GetProfileBurstPause(min, max);
     }
-    m_burstTimer = static_cast<float>(RandomIn(min, max));
+    m_burstTimer = static_cast<float>(RandomRangeOrLow(min, max));
     m_burstShots = m_ai != nullptr ? m_ai->GetProfileBurstShots() : 0;
 }
 

@@ -25,7 +25,7 @@ float CNPCComponent::RandomTimerValue(float min, float max) {
     if (max == -1.0f || min >= max) {
         return min;
     }
-    return static_cast<float>(RandomRange(static_cast<int>(min), static_cast<int>(max)));
+    return static_cast<float>(RandomRangeOrLow(static_cast<int>(min), static_cast<int>(max)));
 }
 
 void CNPCComponent::UpdateTimers(int elapsedMs) {
