@@ -587,6 +587,28 @@ TEST_F(SoldierCombatTest, AGunsSaveRestoresItsPlaceZoneAndMount) {
     EXPECT_EQ(copy.GetOwner()->GetSceneNode()->getParent(), seat.get());
 }
 
+// The mount's animation seats the soldier (posture 3: the gun taken, its rifle hidden); leaving the posture
+// (posture 0) stands it up beside a free gun.
+TEST_F(SoldierCombatTest, TheMountsPostureSeatsTheSoldierAndLeavingItFreesTheGun) {
+    CMachineGunAIComponent& gun = Gun();
+    gun.GetOwner()->SetPosition({0.0f, 1.0f, 0.0f});
+    CNPCComponent& npc = Fighter();
+    npc.MountMachineGun(npc.GetOwner()->GetPosition(), nullptr, gun.GetOwner());
+    ASSERT_EQ(npc.GetActionCount(), 1) << "already at the gun: only the mount";
+    EXPECT_EQ(npc.GetQueuedAction(0)->row, npc.AnimRow(NPCAnim::EnterMachineGun));
+    StatesOf(npc).TellTrackEvent(CNPCComponent::kTrackEventCoverState, CNPCComponent::POSTURE_MACHINE_GUN, 0);
+    EXPECT_EQ(npc.GetPosture(), CNPCComponent::POSTURE_MACHINE_GUN);
+    EXPECT_EQ(gun.GetUser(), npc.GetOwner());
+    EXPECT_TRUE(gun.IsAIManned());
+    EXPECT_FALSE(npc.GetWeapon(0)->IsActive()) << "the rifle is put away";
+
+    StatesOf(npc).TellTrackEvent(CNPCComponent::kTrackEventCoverState, CNPCComponent::POSTURE_STAND, 0);
+    EXPECT_EQ(npc.GetPosture(), CNPCComponent::POSTURE_STAND);
+    EXPECT_FALSE(gun.IsTaken());
+    EXPECT_FALSE(npc.IsOnMachineGun());
+    EXPECT_TRUE(npc.GetWeapon(0)->IsActive());
+}
+
 // A soldier that reserved or mans a gun frees it whatever ends its life: death, its pool, or going.
 TEST_F(SoldierCombatTest, AGunIsFreedWhenItsSoldierDiesIsPooledOrGoes) {
     enum class End { Death, Pool, Destroyed };
