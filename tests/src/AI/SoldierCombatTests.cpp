@@ -9,6 +9,7 @@
 #include "Events/GameEvents.h"
 #include "Objects/CGrenadeComponent.h"
 #include "Objects/Records/CComponentAIController.h"
+#include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentNPCWeapon.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
@@ -245,6 +246,58 @@ TEST_F(SoldierCombatTest, TheShotHitsTheAimPointAtFullAccuracyAndStaysInTheConeA
     EXPECT_GT(widest, 0.5f) << "spread";
     // Yaw and pitch each within the spread.
     EXPECT_LE(widest, maxSpread * std::sqrt(2.0f) + 0.01f);
+}
+
+// A player whose head and body are both open is shot in the head as often as the mind is accurate; with one
+// lane open that one is aimed at. Full accuracy on the rifle shows where each shot was aimed.
+TEST_F(SoldierCombatTest, APlayersHeadIsAimedAtByTheLanesAndTheMindsAccuracy) {
+    CComponentActorsCollision& capsule = Keep(CComponentActorsCollision{});
+    capsule.radiusScale = 0.5f;
+    capsule.heightScale = 2.0f;
+    AddComponent(*player, COMPONENT_ACTORS_COLLISION, &capsule);
+    AddComponent(*player, COMPONENT_PLAYER, nullptr);
+    player->Init(nullptr);
+    ASSERT_TRUE(player->IsPlayer());
+    const float height = player->GetCollisionHeight();
+    ASSERT_GT(height, 0.0f);
+    CNPCComponent& npc = Fighter();
+    // Seen once, 30 ahead.
+    npc.StartBurst(0);
+    npc.UpdateBurst(33);
+    CNPCWeaponComponent& rifle = RifleOf(npc);
+    rifle.SetAccuracy(1.0f);
+    const vector3df muzzle = rifle.GetMuzzle()->getAbsolutePosition();
+    struct Case {
+        uint32_t lanes;
+        float accuracy;
+        int heads; // of 20 shots
+    };
+    for (const Case& test : {Case{1u, 0.0f, 20}, Case{2u, 1.0f, 0}, Case{3u, 1.0f, 20}, Case{3u, 0.0f, -1}}) {
+        npc.SetFireLaneFlags(test.lanes);
+        MindOf(npc).SetAccuracy(test.accuracy);
+        int heads = 0;
+        for (int i = 0; i < 20; ++i) {
+            const std::vector<CProjectileComponent*> before = Flying();
+            rifle.Reload();
+            npc.FireAtTarget(nullptr);
+            std::vector<CProjectileComponent*> shots = Flying();
+            ASSERT_EQ(shots.size(), before.size() + 1);
+            const auto fresh = std::find_if(shots.begin(), shots.end(), [&](const CProjectileComponent* shot) {
+                return std::find(before.begin(), before.end(), shot) == before.end();
+            });
+            // The player stands still: the shot goes where it was last seen, raised to the head or the body.
+            const vector3df seen = npc.GetLastTargetPosition();
+            const vector3df direction = (*fresh)->GetDirection();
+            const float along = (seen.Y - muzzle.Y) / direction.Y;
+            const float z = muzzle.Z + direction.Z * along - seen.Z;
+            heads += std::fabs(z - height) < 0.05f ? 1 : 0;
+        }
+        if (test.heads >= 0) {
+            EXPECT_EQ(heads, test.heads) << test.lanes << " " << test.accuracy;
+        } else {
+            EXPECT_LE(heads, 3) << "at accuracy 0 one shot in a hundred goes to the head";
+        }
+    }
 }
 
 // Standing in the open an empty clip stops the shots and ends the attack; in any other posture the clip refills
