@@ -4,26 +4,15 @@
 // shots and the global manager. The anchor runs the same objects with only their health and state set
 // updating, as a frame of soldiers that do nothing but stand and animate would; the ratio of the two is what
 // the soldiers' fighting costs on top.
+#include "BenchLevelWorld.h"
+
 #include "AI/CNPCComponent.h"
 #include "AI/CNPCWeaponComponent.h"
-#include "AI/RegisterAIComponents.h"
-#include "Anim/RegisterAnimationComponents.h"
-#include "Events/GlobalEventManager.h"
-#include "GameThread/GameThreadState.h"
-#include "Level/CLevel.h"
 #include "Level/CZone.h"
 #include "Objects/CGameObject.h"
-#include "Objects/CGameObjectManager.h"
-#include "Objects/ComponentFactory.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/Records/CComponentProjectile.h"
-#include "Objects/Records/RegisterComponentRecords.h"
-#include "Objects/RegisterObjectComponents.h"
-#include "Physics/CPhysicsWorld.h"
-#include "Player/RegisterPlayerComponents.h"
-#include "Render/CVeskSceneManager.h"
 
-#include "tests/support/MemoryFileDevice.h"
 #include "tools/level/SamplePlayer.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/objects/SoldierTemplates.h"
@@ -49,18 +38,11 @@ constexpr int32_t kPlayerTemplate = 934;
 // The soldiers stand on a ring this far from the player: beyond the urgency's reach, in the rifle's range.
 constexpr float kRingRadius = 25.0f;
 
-struct World {
-    vantor::Ptr<tests::NullDriverDevice> device{new tests::NullDriverDevice};
-    GlobalEventManager global;
-    CPhysicsWorld physics;
-    CVeskSceneManager scene{nullptr, nullptr, nullptr};
-    std::unique_ptr<CLevel> level;
-    CZone* zone = nullptr;
+struct World : BenchLevelWorld {
     CGameObject* player = nullptr;
     std::vector<CNPCComponent*> soldiers;
 
     World() {
-        SetEngineDevice(device);
         tools::SSoldierTemplates soldier;
         soldier.soldierTemplate = kSoldierTemplate;
         soldier.rifleTemplate = kRifleTemplate;
@@ -79,19 +61,7 @@ struct World {
         library.AddTemplate(kShotTemplate, "shot").Add(shot, true);
         library.AddTemplate(kPlayerTemplate, "target");
         device->files->files["gol.bin"] = library.Build();
-        ClearComponentRegistrations();
-        RegisterComponentRecords();
-        RegisterObjectComponents();
-        RegisterAnimationComponents();
-        RegisterAIComponents();
-        RegisterPlayerComponents();
-        physics.CreateWorld();
-        SetSceneManager(&scene);
-        level = std::make_unique<CLevel>();
-        zone = new CZone;
-        zone->AddActiveRef();
-        level->GetZoneManager()->AddZone(zone);
-        level->GetZoneManager()->SetCurrentZone(zone);
+        OpenLevel();
         player = Place(kPlayerTemplate, {});
         for (int i = 0; i < kSoldiers; ++i) {
             const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(kSoldiers);
@@ -103,21 +73,9 @@ struct World {
         zone->EventManager::Update();
         global.Update();
     }
-    ~World() {
-        level->GetZoneManager()->Clear();
-        level.reset();
-        SetSceneManager(nullptr);
-        physics.DestroyWorld();
-        ClearComponentRegistrations();
-        SetEngineDevice(nullptr);
-    }
 
     CGameObject* Place(int32_t templateId, const vector3df& at) {
-        CGameObject* object = level->GetObjectLibrary()->CreateObject(templateId, zone, nullptr);
-        object->Init(zone);
-        object->LoadSceneNode();
-        object->SetActive(true);
-        object->SetPosition(at);
+        CGameObject* object = Spawn(templateId, at);
         object->Update(0);
         object->EventManager::Update();
         zone->ApplyPendingObjects();
