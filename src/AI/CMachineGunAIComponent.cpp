@@ -1,5 +1,7 @@
 #include "AI/CMachineGunAIComponent.h"
 
+#include "Anim/CAnimationComponent.h"
+#include "Anim/CStatesSetComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentMachineGunAI.h"
 #include "Objects/SScriptCommand.h"
@@ -47,6 +49,13 @@ CMachineGunAIComponent::CMachineGunAIComponent(CGameObject* owner) : IComponent(
 
 CMachineGunAIComponent::~CMachineGunAIComponent() {
     m_owner->RemoveMessageListener(this);
+    // Asked again: the state set and the animation may have gone before this component.
+    if (auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET))) {
+        states->GetStateEndListeners().Remove(this);
+    }
+    if (auto* animation = dynamic_cast<CAnimationComponent*>(m_owner->GetComponent(COMPONENT_ANIMATED))) {
+        animation->RemoveEndListener(this);
+    }
 }
 
 const CComponentMachineGunAI* CMachineGunAIComponent::GetGunData() const {
@@ -54,6 +63,13 @@ const CComponentMachineGunAI* CMachineGunAIComponent::GetGunData() const {
 }
 
 void CMachineGunAIComponent::Init() {
+    // The ends of the "StopFire" clip and of the second attack's row begin the pause.
+    if (auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET))) {
+        states->GetStateEndListeners().Add(this);
+    }
+    if (auto* animation = dynamic_cast<CAnimationComponent*>(m_owner->GetComponent(COMPONENT_ANIMATED))) {
+        animation->AddEndListener(this);
+    }
     OnNodesChanged();
 }
 
