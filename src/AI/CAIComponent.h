@@ -130,6 +130,25 @@ public:
     // aggressiveness); 0 when none is.
     float GetProfileAttackChance() const;
 
+    // --- Values the soldier's fire, cloak and self-destruct read (CAIComponentCombatValues.cpp).
+
+    // The profile values (GetProfile, its burst shots, shot interval and burst pause) and the aggressiveness
+    // blend are the mind's, below.
+    void SetAccuracy(float accuracy) { m_accuracy = accuracy; }
+    // The range of an attack's duration in milliseconds.
+    int32_t GetAttackDurationMin() const;
+    int32_t GetAttackDurationMax() const;
+    // The soldier blows itself up once its target is within melee reach.
+    bool SelfDestructsInReach() const;
+    // The cloak: how long it stays invisible ([min, max) ms), how long before it may cloak again (ms) and the
+    // recent damage at which it cloaks (above 0.8 of it) or gives its cloak up.
+    float GetInvisibleTimeMin() const;
+    float GetInvisibleTimeMax() const;
+    float GetCloakCooldown() const;
+    float GetCloakDamageThreshold() const;
+    // The guns this soldier's orders reserved (waiting ones and the one being carried out) are free again.
+    void ReleaseMachineGuns();
+
     // How the soldier picks up and throws level objects.
     struct SThrowSettings {
         bool allowed = false;

@@ -63,6 +63,7 @@ CNPCComponent::~CNPCComponent() {
     // A behaviour held for this NPC would never be resumed: its slot would be lost for the level.
     StopBehaviorScript();
     FreeMeleeSector();
+    FreeMachineGun();
     // Asked again: the state set, the navigation and the health may have gone before this component.
     if (auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET))) {
         states->GetTrackEventListeners().Remove(this);
@@ -261,6 +262,7 @@ void CNPCComponent::Reset() {
     FreeMeleeSector();
     DropCoverPoint();
     ReleaseJumpRoute();
+    FreeMachineGun();
     Init();
 }
 
@@ -529,6 +531,7 @@ void CNPCComponent::OnSceneNodeUnloaded() {
     }
     ClearActions(true);
     FreeMeleeSector();
+    FreeMachineGun();
 }
 
 // --- Save record -----------------------------------------------------------------------------------------

@@ -36,7 +36,6 @@ constexpr float kFloorGap = 6.0f;
 constexpr float kSameSpot = 0.000001f;
 // How far above and below a candidate the ground is looked for.
 constexpr float kGroundProbe = 3.0f;
-constexpr int kAngleSwaps = 20;
 // A relocation shorter than this is no move.
 constexpr float kMinRelocation = 0.5f;
 constexpr int kRegionTries = 5;
@@ -239,19 +238,8 @@ bool CNPCComponent::RelocateAroundTarget(float nearDist, float farDist, float pr
     if (zone == nullptr || m_angleOrder.empty()) {
         return false;
     }
-    // 0, -1, 1, -2, 2, ... then shuffled by twenty swaps.
-    const int32_t count =
-        std::min(std::max(data->positionAngleCount, 0), static_cast<int32_t>(m_angleOrder.size() / 2));
-    const auto used = static_cast<size_t>(2 * count + 1);
-    m_angleOrder[0] = 0;
-    for (int32_t k = 1; k <= count; ++k) {
-        m_angleOrder[static_cast<size_t>(2 * k - 1)] = -k;
-        m_angleOrder[static_cast<size_t>(2 * k)] = k;
-    }
-    for (int i = 0; i < kAngleSwaps; ++i) {
-        std::swap(m_angleOrder[static_cast<size_t>(RandomInt(static_cast<int>(used)))],
-                  m_angleOrder[static_cast<size_t>(RandomInt(static_cast<int>(used)))]);
-    }
+    size_t used = 0;
+    ShuffleAngleOrder(data->positionAngleCount, used);
     const vector3df& here = m_owner->GetPosition();
     const vector3df& there = target->GetPosition();
     const float distance = here.getDistanceFrom(there);
@@ -297,19 +285,24 @@ bool CNPCComponent::RelocateAroundTarget(float nearDist, float farDist, float pr
     return false;
 }
 
-bool CNPCComponent::RelocateInRegion(const CAiRegionObject* region) {
-    if (region == nullptr) {
-        return false;
-    }
-    const vector3df extents = region->GetExtents();
+bool CNPCComponent::FindRegionBoxPoint(const CAiRegionObject& region, vector3df& point) {
+    const vector3df extents = region.GetExtents();
     for (int attempt = 0; attempt < kRegionTries; ++attempt) {
         const float u = static_cast<float>(RandomInt(1000)) * 0.001f;
         const float v = static_cast<float>(RandomInt(1000)) * 0.001f;
-        vector3df point = region->ToWorld(vector3df(extents.X * (0.5f - u), extents.Y * (0.5f - v), extents.Z * 0.5f));
-        if (CheckAttackPosition(point, false, region->GetZone(), region, 0.0f)) {
-            TeleportTo(point);
+        point = region.ToWorld(vector3df(extents.X * (0.5f - u), extents.Y * (0.5f - v), extents.Z * 0.5f));
+        if (CheckAttackPosition(point, false, region.GetZone(), &region, 0.0f)) {
             return true;
         }
     }
     return false;
+}
+
+bool CNPCComponent::RelocateInRegion(const CAiRegionObject* region) {
+    vector3df point;
+    if (region == nullptr || !FindRegionBoxPoint(*region, point)) {
+        return false;
+    }
+    TeleportTo(point);
+    return true;
 }
