@@ -107,10 +107,12 @@ public:
     CButtonSpr& GetContinueButton() { return *m_continueButton; }
     CButtonSpr& GetSkipButton() { return *m_skipButton; }
     const CDialogueController& GetDialogue() const { return m_dialogue; }
+    CDialogueController& GetDialogue() { return m_dialogue; }
     const CTimedMessageQueue& GetMessageLines() const { return m_messageLines; }
+    CTimedMessageQueue& GetMessageLines() { return m_messageLines; }
     // The in-game overlay's messages and icons of this level, and its operations on them.
     SOverlayState& GetOverlay() { return m_overlay; }
-    CInGameInterface GetInGameInterface() { return CInGameInterface(m_overlay); }
+    CInGameInterface GetInGameInterface() { return CInGameInterface(m_overlay, &m_level); }
 
 private:
     std::vector<CControlScheme*> SchemeList() const;
