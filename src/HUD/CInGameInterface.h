@@ -70,9 +70,21 @@ public:
     void DrawPlayerNotices() {}
     void DrawServerMessage() {}
     void DrawPlayerPerkIcons() {}
-    void DrawRadar() {}
-    void DrawCaptureGauge() {}
     void DrawStatusIcons() {}
+
+    // --- Radar and capture gauge (CInGameInterfaceRadar.cpp) ------------------------------------------------
+
+    // Ages every active player's radar timers and starts the blip's fade as it crosses the radar's range.
+    void UpdateRadarFades(int32_t elapsedMs);
+    // The radar plate turned to the local player's heading, and the other players as blips within the range or
+    // arrows on the rim.
+    void DrawRadar();
+    // While the local player stands in a capture point: the gauge with the point's balance.
+    void DrawCaptureGauge();
+    // The heading (degrees) the radar turns to for a facing direction in the ground plane.
+    static float RadarHeading(float facingX, float facingY);
+    // A blip's alpha: faded in or out over 500 ms, and hidden in the even 200 ms steps of its blink.
+    static int32_t RadarBlipAlpha(int32_t fadeInMs, int32_t fadeOutMs, int32_t blinkMs);
 
     // --- Message lists (CInGameInterfaceEntries.cpp) -------------------------------------------------------
 

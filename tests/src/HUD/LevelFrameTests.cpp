@@ -8,7 +8,9 @@
 #include "HUD/CPainter2D.h"
 #include "HUD/CSpriteManager.h"
 #include "HudTestSupport.h"
+#include "HUD/LayoutScale.h"
 #include "Level/CLevel.h"
+#include "Objects/CGameObject.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Screens/CGameSettings.h"
@@ -409,4 +411,144 @@ TEST_F(LevelFrameTest, EntriesLayOutByTheirKindAndArea) {
     EXPECT_EQ(fonts[1]->texts[0].y - fonts[1]->texts[1].y, 23);
     EXPECT_EQ(fonts[1]->texts[0].alpha, 127);
     EXPECT_EQ(fonts[1]->texts[1].alpha, 0);
+}
+
+namespace {
+
+// A session of four players in team mode 1: the local player 0 at the origin facing +y (up the radar), player 1
+// its teammate, players 2 and 3 enemies; radar range 100.
+class RadarTest : public LevelFrameTest {
+protected:
+    class RadarSession : public GameMpManager {
+    public:
+        RadarSession() {
+            m_transport = std::make_unique<Comms>(true, true);
+            m_myPlayerId = 0;
+        }
+    };
+
+    RadarTest() {
+        session.SetGameMode(1);
+        session.SetRadarRange(100);
+        for (int32_t slot = 0; slot < 4; ++slot) {
+            objects.push_back(std::make_unique<CGameObject>(slot + 1));
+            MpPlayer& player = session.GetPlayer(slot);
+            player.active = true;
+            player.gameObject = objects.back().get();
+            player.team = slot < 2 ? 0 : 1;
+        }
+        objects[0]->SetDirection({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    }
+    void Place(int32_t slot, float x, float y) { objects[static_cast<size_t>(slot)]->SetPosition({x, y, 0.0f}); }
+    MpPlayer& Player(int32_t slot) { return session.GetPlayer(slot); }
+    // Blips (frames 118 and 119) painted since the sheet was cleared.
+    std::vector<RecordingSprite::SPaint> Blips() const {
+        std::vector<RecordingSprite::SPaint> blips;
+        for (const RecordingSprite::SPaint& paint : sheet->Paints()) {
+            if (paint.frame == 118 || paint.frame == 119) {
+                blips.push_back(paint);
+            }
+        }
+        return blips;
+    }
+    // Rotated frames drawn since the mark: the heading's and the rim arrows.
+    static size_t RotatedSince(size_t mark) {
+        size_t rotated = 0;
+        for (size_t index = mark; index < FrameDriver()->draws.size(); ++index) {
+            rotated += FrameDriver()->draws[index].kind == tests::Recording2DDriver::kPoints ? 1 : 0;
+        }
+        return rotated;
+    }
+
+    RadarSession session;
+    std::vector<std::unique_ptr<CGameObject>> objects;
+    RecordingSprite* sheet = &AddSheet("Chatboard.bsprite", 150);
+    SOverlayState state;
+    CInGameInterface overlay{state};
+};
+
+} // namespace
+
+// The heading of the radar's plate for a facing, and a blip's blink from 650 ms: shown in 600..650 and 200..399,
+// hidden in 400..599 and 1..199.
+TEST_F(RadarTest, HeadingAndBlink) {
+    // In floats the cosine to the diagonal falls a hair short of 1, which the arc cosine widens to 0.02 degrees.
+    EXPECT_NEAR(CInGameInterface::RadarHeading(1.0f, 1.0f), 180.0f, 0.05f);
+    EXPECT_NEAR(CInGameInterface::RadarHeading(-1.0f, -1.0f), 0.0f, 0.05f);
+    EXPECT_NEAR(CInGameInterface::RadarHeading(0.0f, 1.0f), -135.0f, 0.05f);
+    const struct {
+        int32_t blink;
+        bool shown;
+    } blinks[] = {{650, true}, {600, true}, {599, false}, {400, false}, {399, true},
+                  {200, true}, {199, false}, {1, false},  {0, true}};
+    for (const auto& c : blinks) {
+        EXPECT_EQ(CInGameInterface::RadarBlipAlpha(0, 0, c.blink) != 0, c.shown) << c.blink;
+    }
+    EXPECT_EQ(CInGameInterface::RadarBlipAlpha(250, 0, 0), 127);
+    EXPECT_EQ(CInGameInterface::RadarBlipAlpha(0, 250, 0), 127);
+}
+
+// Entering needs the last distance at least R and the new one below it; leaving the last one at most R and the
+// new one above it.
+TEST_F(RadarTest, BlipsFadeAsTheyCrossTheRange) {
+    const struct {
+        float last, now;
+        int32_t fadeIn, fadeOut;
+    } cases[] = {{100.0f, 99.0f, 500, 0}, {100.0f, 100.0f, 0, 0}, {99.0f, 100.0f, 0, 0},
+                 {100.0f, 101.0f, 0, 500}, {120.0f, 110.0f, 0, 0}};
+    for (const auto& c : cases) {
+        Player(2).radarLastDistance = c.last;
+        Player(2).radarFadeInMs = Player(2).radarFadeOutMs = 0;
+        Place(2, 0.0f, c.now);
+        overlay.UpdateRadarFades(16);
+        EXPECT_EQ(Player(2).radarFadeInMs, c.fadeIn) << c.last << " " << c.now;
+        EXPECT_EQ(Player(2).radarFadeOutMs, c.fadeOut) << c.last << " " << c.now;
+        EXPECT_FLOAT_EQ(Player(2).radarLastDistance, c.now);
+    }
+}
+
+// An enemy that just left the range still shows as a fading blip beyond the rim until its fade ends; a teammate
+// far out shows as a rim arrow; an enemy with killchain 1 never shows, even while every enemy is revealed.
+TEST_F(RadarTest, WhoTheRadarShows) {
+    const RecordingSprite::PaintScope scope;
+    Place(1, 0.0f, 1000.0f);
+    Place(2, 0.0f, 110.0f);
+    Place(3, 0.0f, 50.0f);
+    Player(2).radarLastDistance = 90.0f;
+    Player(3).killchainStock[1] = 1;
+    Player(0).killchainStock[0] = 1; // every enemy revealed
+    overlay.UpdateRadarFades(16);
+    sheet->ClearPaints();
+    size_t mark = FrameDriver()->draws.size();
+    overlay.DrawRadar();
+    std::vector<RecordingSprite::SPaint> blips = Blips();
+    ASSERT_EQ(blips.size(), 1u) << "the fading enemy only";
+    EXPECT_EQ(blips[0].frame, 119);
+    // Radius 11 pixels on the 256-pixel viewport: 1.1 of it straight up the radar.
+    const int32_t radius = static_cast<int32_t>(22.0f * kViewScaleX);
+    EXPECT_EQ(blips[0].y, static_cast<int32_t>(static_cast<float>(LayoutToScreenY(87)) - 1.1f * static_cast<float>(radius)));
+    EXPECT_EQ(blips[0].x, LayoutToScreenX(39));
+    EXPECT_EQ(RotatedSince(mark), 2u) << "the heading and the teammate's arrow";
+
+    // Once the fade has run out the enemy beyond the range shows only because every enemy is revealed: on the rim.
+    overlay.UpdateRadarFades(500);
+    mark = FrameDriver()->draws.size();
+    sheet->ClearPaints();
+    overlay.DrawRadar();
+    EXPECT_TRUE(Blips().empty());
+    EXPECT_EQ(RotatedSince(mark), 3u);
+    Player(0).killchainStock[0] = 0;
+    mark = FrameDriver()->draws.size();
+    overlay.DrawRadar();
+    EXPECT_EQ(RotatedSince(mark), 2u) << "unrevealed, the enemy out of range is not shown";
+}
+
+// The capture gauge needs the capture point's component: a point object without it, or none, shows nothing.
+TEST_F(RadarTest, ACapturePointWithoutItsComponentShowsNoGauge) {
+    const RecordingSprite::PaintScope scope;
+    sheet->ClearPaints();
+    overlay.DrawCaptureGauge();
+    Player(0).currentCapturePoint = objects[3]->GetHandle();
+    overlay.DrawCaptureGauge();
+    EXPECT_TRUE(sheet->Paints().empty());
 }
