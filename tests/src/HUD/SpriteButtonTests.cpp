@@ -1,0 +1,112 @@
+// The sprite button: its touch rectangle over both frames, its fades, and its text.
+#include "Game/GameFonts.h"
+#include "HUD/CButtonSpr.h"
+#include "HUD/CFont.h"
+#include "HUD/CSpriteManager.h"
+#include "HudTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A font noting where each button text starts.
+class ButtonTextFont : public CFont {
+public:
+    uint32_t DrawStringScrolling(const vantor::core::stringc& text, int x, int /*y*/, int anchor, int64_t /*timeMs*/,
+                                 int /*left*/, int /*right*/, int alpha, int /*first*/, int /*end*/,
+                                 const char* /*caret*/) override {
+        drawn.push_back({text.c_str(), x, anchor, alpha});
+        return 0;
+    }
+    struct SDrawn {
+        std::string text;
+        int x;
+        int anchor;
+        int alpha;
+    };
+    std::vector<SDrawn> drawn;
+};
+
+// A button whose frames take 16 ms.
+class SteadyButton : public CButtonSpr {
+public:
+    using CButtonSpr::CButtonSpr;
+    int32_t GetFrameTime() const override { return 16; }
+};
+
+class SpriteButtonTest : public ::testing::Test {
+protected:
+    SpriteButtonTest() {
+        // Frame 0 20 x 10, frame 1 30 x 14, frame 2 8 x 8.
+        auto sheet = std::make_unique<RecordingSprite>(std::vector<std::pair<int32_t, int32_t>>{{20, 10}, {30, 14}, {8, 8}});
+        buttons = sheet.get();
+        sprites.AdoptSprite("buttons.bsprite", std::move(sheet));
+        auto text = std::make_unique<ButtonTextFont>();
+        font = text.get();
+        sprites.AdoptSprite(GetFontName(1, false), std::move(text));
+    }
+
+    ScreenSizeScope screen{480, 320};
+    CSpriteManager sprites;
+    RecordingSprite* buttons = nullptr;
+    ButtonTextFont* font = nullptr;
+};
+
+} // namespace
+
+// The touch rectangle holds both frames; once the frames or the flip are set, only the rest frame counts.
+TEST_F(SpriteButtonTest, TheTouchRectangleCoversBothFramesUntilFramesOrFlipAreSet) {
+    CButtonSpr button(100, 50, "buttons.bsprite", 0, 1);
+    EXPECT_EQ(button.GetTouchRect().x1 - button.GetTouchRect().x0, 30);
+    EXPECT_EQ(button.GetTouchRect().y1 - button.GetTouchRect().y0, 14);
+    button.SetFlip(false);
+    EXPECT_EQ(button.GetTouchRect().x1 - button.GetTouchRect().x0, 20);
+    EXPECT_EQ(button.GetTouchRect().x0, 100);
+    button.SetFrames(2, 1);
+    EXPECT_EQ(button.GetTouchRect().x1 - button.GetTouchRect().x0, 8);
+}
+
+// Shown, the button fades in by the frame time: 16, 32 ... 240, then 255 on the 16th paint, and then paints
+// with the alpha it is given.
+TEST_F(SpriteButtonTest, ItFadesInByTheFrameTime) {
+    const RecordingSprite::PaintScope scope;
+    SteadyButton button(100, 50, "buttons.bsprite", 0, 1);
+    button.SetShown(true);
+    std::vector<int32_t> expected;
+    for (int32_t alpha = 16; alpha <= 240; alpha += 16) {
+        expected.push_back(alpha);
+    }
+    expected.push_back(255);
+    expected.push_back(200);
+    for (size_t paint = 0; paint < expected.size(); ++paint) {
+        button.Paint(200);
+    }
+    std::vector<int32_t> painted;
+    for (const RecordingSprite::SPaint& paint : buttons->Paints()) {
+        painted.push_back(paint.alpha);
+    }
+    EXPECT_EQ(painted, expected);
+}
+
+// A hidden button (visible flag clear) paints no frame but still its text; an owned text with anchor 33 starts at
+// the rectangle's left edge, one with anchor 34 at its centre.
+TEST_F(SpriteButtonTest, TheTextShowsWithoutTheFrameAndOwnedTextsFollowTheAnchor) {
+    const RecordingSprite::PaintScope scope;
+    CButtonSpr button(100, 50, "buttons.bsprite", 0, 1);
+    button.SetFlip(false);
+    button.SetVisible(false);
+    button.SetOwnedText("1");
+    button.SetTextAnchor(33);
+    button.Paint(255);
+    button.SetTextAnchor(34);
+    button.Paint(255);
+    EXPECT_TRUE(buttons->Paints().empty());
+    ASSERT_EQ(font->drawn.size(), 2u);
+    EXPECT_EQ(font->drawn[0].text, "1");
+    EXPECT_EQ(font->drawn[0].x, 100);
+    EXPECT_EQ(font->drawn[1].x, 110);
+}
