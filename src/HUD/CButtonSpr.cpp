@@ -127,48 +127,61 @@ int32_t CButtonSpr::AdvanceFades(int32_t alpha) {
     return alpha;
 }
 
+CButtonSpr::SFontColours CButtonSpr::ApplyFontColours(CFont& font) const {
+    SFontColours saved{font.GetColor(), 0, 0};
+    font.SetColor(m_textColour);
+    if (m_gradient != 0) {
+        saved.gradient = font.GetGradientColor();
+        saved.usesGradient = font.GetUseGradient();
+        font.SetGradientColor(m_gradientColour);
+        font.SetUseGradient(1);
+    }
+    return saved;
+}
+
+void CButtonSpr::RestoreFontColours(CFont& font, const SFontColours& saved) const {
+    font.SetColor(saved.color);
+    if (m_gradient != 0) {
+        font.SetGradientColor(saved.gradient);
+        font.SetUseGradient(saved.usesGradient);
+    }
+}
+
+std::string CButtonSpr::TextOf(int32_t textId) {
+    const ILevelHost* host = textId >= 0 ? GetLevelHost() : nullptr;
+    return host != nullptr ? host->GetText(textId) : std::string();
+}
+
+void CButtonSpr::PaintFrames(int32_t alpha, bool pressedLook, uint32_t flip) {
+    CSprite* sheet = Sheet();
+    if (m_visible == 0 || sheet == nullptr) {
+        return;
+    }
+    const int32_t x = m_x + m_drawOffsetX;
+    const int32_t y = m_y + m_drawOffsetY + m_extraOffsetY;
+    if (pressedLook && m_pressedLookAdditive == 0) {
+        sheet->PaintFrame(m_pressedFrame, static_cast<float>(x), static_cast<float>(y), flip, alpha);
+        return;
+    }
+    sheet->PaintFrame(m_frame, static_cast<float>(x), static_cast<float>(y), flip, alpha);
+    CGame* game = GetGameIfCreated();
+    gxGameState* top = game != nullptr ? game->GetStateStack().GetTop() : nullptr;
+    if (pressedLook && m_editMode == 0 && top != nullptr) {
+        const SClipRect& clip = SpriteClipRect;
+        top->GetAdditiveFrames().push_back(
+            {sheet, m_pressedFrame, x, y, alpha, clip.left, clip.top, clip.right, clip.bottom});
+    }
+}
+
 void CButtonSpr::Paint(int32_t alpha) {
     CFont* font = Font();
-    uint32_t fontColor = 0;
-    uint32_t fontGradient = 0;
-    uint8_t fontUsesGradient = 0;
-    if (font != nullptr) {
-        fontColor = font->GetColor();
-        font->SetColor(m_textColour);
-        if (m_gradient != 0) {
-            fontGradient = font->GetGradientColor();
-            fontUsesGradient = font->GetUseGradient();
-            font->SetGradientColor(m_gradientColour);
-            font->SetUseGradient(1);
-        }
-    }
+    const SFontColours saved = font != nullptr ? ApplyFontColours(*font) : SFontColours{};
     const int32_t shownAlpha = AdvanceFades(alpha);
-    CSprite* sheet = Sheet();
-    if (m_visible != 0 && sheet != nullptr) {
-        const bool pressedLook = (m_touchInside != 0 && m_pressed != 0) || m_drawPressedForced != 0;
-        const int32_t x = m_x + m_drawOffsetX;
-        const int32_t y = m_y + m_drawOffsetY + m_extraOffsetY;
-        const uint32_t flip = m_flip ? CSprite::kFlipX : 0;
-        if (pressedLook && m_pressedLookAdditive == 0) {
-            sheet->PaintFrame(m_pressedFrame, static_cast<float>(x), static_cast<float>(y), flip, shownAlpha);
-        } else {
-            sheet->PaintFrame(m_frame, static_cast<float>(x), static_cast<float>(y), flip, shownAlpha);
-            CGame* game = GetGameIfCreated();
-            gxGameState* top = game != nullptr ? game->GetStateStack().GetTop() : nullptr;
-            if (pressedLook && m_editMode == 0 && top != nullptr) {
-                const SClipRect& clip = SpriteClipRect;
-                top->GetAdditiveFrames().push_back(
-                    {sheet, m_pressedFrame, x, y, shownAlpha, clip.left, clip.top, clip.right, clip.bottom});
-            }
-        }
-    }
+    const bool pressedLook = (m_touchInside != 0 && m_pressed != 0) || m_drawPressedForced != 0;
+    PaintFrames(shownAlpha, pressedLook, m_flip ? CSprite::kFlipX : 0);
     PaintText(shownAlpha);
     if (font != nullptr) {
-        font->SetColor(fontColor);
-        if (m_gradient != 0) {
-            font->SetGradientColor(fontGradient);
-            font->SetUseGradient(fontUsesGradient);
-        }
+        RestoreFontColours(*font, saved);
     }
 }
 
@@ -182,9 +195,8 @@ void CButtonSpr::PaintText(int32_t alpha) {
         } else if ((m_textAnchor & 4) != 0) {
             x = m_touchRect.x1;
         }
-    } else if (m_textId >= 0) {
-        const ILevelHost* host = GetLevelHost();
-        text = host != nullptr ? host->GetText(m_textId) : std::string();
+    } else {
+        text = TextOf(m_textId);
     }
     if (font == nullptr || text.empty()) {
         return;

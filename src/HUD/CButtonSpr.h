@@ -53,9 +53,23 @@ public:
     // The smallest rectangle holding the rest and the pressed frame at the position, by the draw offsets.
     void UpdateTouchRect() override;
 
-private:
+protected:
+    // The font's colours as they were before a paint replaced them with the button's.
+    struct SFontColours {
+        uint32_t color = 0;
+        uint32_t gradient = 0;
+        uint8_t usesGradient = 0;
+    };
     CSprite* Sheet() const;
     CFont* Font() const;
+    SFontColours ApplyFontColours(CFont& font) const;
+    void RestoreFontColours(CFont& font, const SFontColours& saved) const;
+    // The pressed frame, or the rest frame with the pressed one queued for the additive pass, at the position.
+    void PaintFrames(int32_t alpha, bool pressedLook, uint32_t flip);
+    // The text of a string id from the game's texts; empty for -1.
+    static std::string TextOf(int32_t textId);
+
+private:
     // The rest frame's rectangle at the position with the flip, by the draw offsets.
     void SetRestFrameTouchRect();
     // The alpha of this paint after the fades have advanced.

@@ -8,6 +8,7 @@
 #include "Game/CGame.h"
 #include "Game/GameDelegateServices.h"
 #include "Game/GameFonts.h"
+#include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
 #include "HUD/CFont.h"
 #include "HUD/CSprite.h"

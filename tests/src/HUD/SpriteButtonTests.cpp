@@ -1,6 +1,8 @@
 // The sprite button: its touch rectangle over both frames, its fades, and its text.
 #include "Game/GameFonts.h"
 #include "HUD/CButtonSpr.h"
+#include "HUD/CCycleButton.h"
+#include "HUD/CTextButton.h"
 #include "HUD/CFont.h"
 #include "HUD/CSpriteManager.h"
 #include "HudTestSupport.h"
@@ -13,7 +15,7 @@
 
 namespace {
 
-// A font noting where each button text starts.
+// A font noting where each button text starts; each character is 10 pixels wide.
 class ButtonTextFont : public CFont {
 public:
     uint32_t DrawStringScrolling(const vantor::core::stringc& text, int x, int /*y*/, int anchor, int64_t /*timeMs*/,
@@ -21,6 +23,16 @@ public:
                                  const char* /*caret*/) override {
         drawn.push_back({text.c_str(), x, anchor, alpha});
         return 0;
+    }
+    uint32_t DrawString(const char* text, int x, int /*y*/, int anchor, int alpha, int /*first*/, int /*end*/,
+                        const char* /*caret*/, bool /*fade*/) override {
+        drawn.push_back({text, x, anchor, alpha});
+        return 0;
+    }
+    int GetTextSize(const char* text, int& width, int& height, std::vector<int>* /*lineWidths*/) override {
+        width = 10 * static_cast<int>(std::string(text).size());
+        height = 10;
+        return width;
     }
     struct SDrawn {
         std::string text;
@@ -51,6 +63,7 @@ protected:
     }
 
     ScreenSizeScope screen{480, 320};
+    LevelTextHost texts;
     CSpriteManager sprites;
     RecordingSprite* buttons = nullptr;
     ButtonTextFont* font = nullptr;
@@ -109,4 +122,44 @@ TEST_F(SpriteButtonTest, TheTextShowsWithoutTheFrameAndOwnedTextsFollowTheAnchor
     EXPECT_EQ(font->drawn[0].text, "1");
     EXPECT_EQ(font->drawn[0].x, 100);
     EXPECT_EQ(font->drawn[1].x, 110);
+}
+
+// Each activation selects the next option and wraps; new options start again at the first. Without options, or
+// asked for an index outside them, the button keeps what it shows.
+TEST_F(SpriteButtonTest, ACycleButtonStepsThroughItsOptions) {
+    texts.texts[{ILevelHost::kMainTextTable, 10}] = "A";
+    texts.texts[{ILevelHost::kMainTextTable, 11}] = "B";
+    CCycleButton cycle(100, 50, "buttons.bsprite", 0, 1, {10, 11});
+    EXPECT_EQ(cycle.GetCurrentText(), "A");
+    cycle.SetActivationForced(true);
+    std::vector<std::string> shown;
+    for (int activation = 0; activation < 3; ++activation) {
+        cycle.Update();
+        shown.push_back(cycle.GetCurrentText());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"B", "A", "B"}));
+    cycle.SetOptions({10, 11});
+    EXPECT_EQ(cycle.GetCurrentText(), "A");
+    cycle.SetIndex(2);
+    cycle.SetIndex(-1);
+    EXPECT_EQ(cycle.GetIndex(), 0);
+    EXPECT_EQ(cycle.GetCurrentText(), "A");
+
+    cycle.SetOptions({});
+    cycle.Update();
+    cycle.SetIndex(0);
+    EXPECT_EQ(cycle.GetIndex(), 0);
+    EXPECT_EQ(cycle.GetCurrentText(), "");
+}
+
+// A text button's touch rectangle is its text and 10 pixels around; its text is opaque whatever the alpha.
+TEST_F(SpriteButtonTest, ATextButtonIsItsTextAndAlwaysOpaque) {
+    texts.texts[{ILevelHost::kMainTextTable, 12}] = "Quit";
+    CTextButton button(200, 100, 12, false, 34);
+    EXPECT_EQ(button.GetTouchRect().x0, 200 - 20 - 10);
+    EXPECT_EQ(button.GetTouchRect().x1, 200 + 20 + 10);
+    button.Paint(0);
+    ASSERT_EQ(font->drawn.size(), 1u);
+    EXPECT_EQ(font->drawn[0].text, "Quit");
+    EXPECT_EQ(font->drawn[0].alpha, 255);
 }
