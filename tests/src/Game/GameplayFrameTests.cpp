@@ -4,7 +4,9 @@
 
 #include "AI/CAIController.h"
 #include "Events/GlobalEventManager.h"
+#include "HUD/CButtonSpr.h"
 #include "HUD/CPainter2D.h"
+#include "HUD/CSpriteManager.h"
 #include "Level/CZone.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentFactory.h"
@@ -77,6 +79,33 @@ TEST_F(GameplayFrameTest, UnderAnotherScreenOnlyTheWorldAndTheFadeAreDrawn) {
     PushState("loading", {8});
     gameplay->Paint();
     EXPECT_EQ(fills.colors, std::vector<uint32_t>{kBlue});
+}
+
+// A pressed sprite button with the additive look paints its rest frame and queues its pressed frame once per paint
+// for the screen on top; in layout-edit mode it queues nothing.
+TEST_F(GameFrameTest, APressedAdditiveButtonQueuesOneAdditiveFramePerPaint) {
+    std::unique_ptr<CSpriteManager> ownSprites;
+    CSpriteManager* sprites = CSpriteManager::Get();
+    if (sprites == nullptr) {
+        ownSprites = std::make_unique<CSpriteManager>();
+        sprites = ownSprites.get();
+    }
+    sprites->AdoptSprite("additive.bsprite", std::make_unique<CSprite>());
+    FakeState* screen = PushState("screen", {2});
+    CButtonSpr button(100, 50, "additive.bsprite", 0, 1);
+    button.SetPressedLookAdditive(true);
+    button.OnTouchBegan({100, 50}, &button);
+    ASSERT_TRUE(button.IsPressed());
+    button.Paint(255);
+    button.Paint(255);
+    ASSERT_EQ(screen->GetAdditiveFrames().size(), 2u);
+    EXPECT_EQ(screen->GetAdditiveFrames()[0].frame, 1);
+    EXPECT_EQ(screen->GetAdditiveFrames()[0].x, 100);
+    screen->GetAdditiveFrames().clear();
+    button.SetEditMode(true);
+    button.Paint(255);
+    EXPECT_TRUE(screen->GetAdditiveFrames().empty());
+    sprites->UnloadSprite("additive.bsprite");
 }
 
 TEST_F(GameplayFrameTest, EveryFrameScrollsAndFadesTheMaterialsOfObjectsInActiveZones) {
