@@ -1,11 +1,13 @@
 // The sprite button: its touch rectangle over both frames, its fades, and its text.
 #include "Game/GameFonts.h"
+#include "HUD/CAnimButton.h"
 #include "HUD/CButtonSpr.h"
 #include "HUD/CCycleButton.h"
 #include "HUD/CTextButton.h"
 #include "HUD/CFont.h"
 #include "HUD/CSpriteManager.h"
 #include "HudTestSupport.h"
+#include "tools/bsprite/SpriteSheetWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -162,4 +164,65 @@ TEST_F(SpriteButtonTest, ATextButtonIsItsTextAndAlwaysOpaque) {
     ASSERT_EQ(font->drawn.size(), 1u);
     EXPECT_EQ(font->drawn[0].text, "Quit");
     EXPECT_EQ(font->drawn[0].alpha, 255);
+}
+
+namespace {
+
+// An animated button on a sheet of three animations: idle (0), pressed (1), and an activation (2) of two frames
+// of 100 ms; frames take 50 ms.
+class SteadyAnimButton : public CAnimButton {
+public:
+    using CAnimButton::CAnimButton;
+    int32_t GetFrameTime() const override { return 50; }
+};
+
+CSprite& AnimatedSheet(CSprite& sheet, std::string& bytes) {
+    tools::SpriteSheet source;
+    source.images = {"a.png"};
+    source.modules = {{0, 0, 20, 20}};
+    const uint16_t frame = source.AddFrame({{0, 0, 0, 0}});
+    source.AddAnimation({{frame, 2}});
+    source.AddAnimation({{frame, 2}});
+    source.AddAnimation({{frame, 2}, {frame, 2}});
+    bytes = tools::WriteSpriteSheet(source);
+    EXPECT_TRUE(sheet.Load(ReadBytes(bytes).get()));
+    return sheet;
+}
+
+} // namespace
+
+// The activation animation plays to its end before the button reports the activation; a press meanwhile
+// neither restarts it nor activates again, until Cancel re-arms the button.
+TEST_F(SpriteButtonTest, AnAnimButtonPlaysItsActivationToTheEndOnce) {
+    CSprite sheet;
+    std::string bytes;
+    SteadyAnimButton button(100, 50, &AnimatedSheet(sheet, bytes), 0, 1, 2);
+    const auto tap = [&] {
+        button.OnTouchBegan({105, 55}, &button);
+        button.Update();
+        button.OnTouchEnded({105, 55}, &button);
+        button.Update();
+    };
+    button.OnTouchBegan({105, 55}, &button);
+    button.Update();
+    EXPECT_EQ(button.GetAnimation(), 1);
+    // The click is taken once the button shows its idle animation again: a frame after the release.
+    button.OnTouchEnded({105, 55}, &button);
+    button.Update();
+    button.Update();
+    EXPECT_EQ(button.GetAnimation(), 2);
+    EXPECT_FALSE(button.WasActivated());
+    tap();
+    EXPECT_EQ(button.GetAnimation(), 2);
+    for (int frame = 0; frame < 4; ++frame) {
+        button.Update();
+    }
+    EXPECT_TRUE(button.WasActivated());
+    tap();
+    EXPECT_EQ(button.GetAnimation(), 2) << "no second activation before the re-arm";
+    EXPECT_TRUE(button.WasActivated()) << "nor a restart of the animation";
+
+    button.Cancel();
+    EXPECT_EQ(button.GetAnimation(), 0);
+    EXPECT_FALSE(button.WasActivated());
 }
