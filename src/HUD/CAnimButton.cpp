@@ -30,8 +30,7 @@ CAnimButton::CAnimButton(int32_t x, int32_t y, CSprite* sprite, int32_t idleAnim
     : CButton(x, y, soundKind, value), m_player(std::make_unique<CSpriteAnimPlayer>(x, y, sprite)),
       m_idleAnimation(idleAnimation), m_pressedAnimation(pressedAnimation), m_activationAnimation(activationAnimation),
       m_idleOverlayFrame(idleOverlayFrame), m_pressedOverlayFrame(pressedOverlayFrame) {
-    const ILevelHost* host = textId >= 0 ? GetLevelHost() : nullptr;
-    m_text = host != nullptr ? host->GetText(textId) : std::string();
+    m_text = GetLevelHostText(textId);
     m_player->SetAnim(idleAnimation);
     UpdateIdleTouchRect();
 }

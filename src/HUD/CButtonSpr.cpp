@@ -39,8 +39,7 @@ CFont* CButtonSpr::Font() const {
     if (m_font != nullptr) {
         return m_font;
     }
-    const CSpriteManager* sprites = CSpriteManager::Get();
-    return sprites != nullptr ? sprites->GetFont(kButtonFontKind) : nullptr;
+    return CSpriteManager::GetCachedFont(kButtonFontKind);
 }
 
 void CButtonSpr::SetFont(CFont* font) {
@@ -148,8 +147,7 @@ void CButtonSpr::RestoreFontColours(CFont& font, const SFontColours& saved) cons
 }
 
 std::string CButtonSpr::TextOf(int32_t textId) {
-    const ILevelHost* host = textId >= 0 ? GetLevelHost() : nullptr;
-    return host != nullptr ? host->GetText(textId) : std::string();
+    return GetLevelHostText(textId);
 }
 
 void CButtonSpr::PaintFrames(int32_t alpha, bool pressedLook, uint32_t flip) {

@@ -85,8 +85,7 @@ void DrawCountingScore(const SEntryPen& pen, int32_t x, int32_t lineY, float pro
     if (value < 1) {
         return;
     }
-    const CSpriteManager* sprites = CSpriteManager::Get();
-    CFont* font = sprites != nullptr ? sprites->GetFont(kScoreFontKind) : nullptr;
+    CFont* font = CSpriteManager::GetCachedFont(kScoreFontKind);
     if (font == nullptr) {
         return;
     }
@@ -102,8 +101,7 @@ void DrawCountingScore(const SEntryPen& pen, int32_t x, int32_t lineY, float pro
     if (session != nullptr && session->IsLocalConnection()) {
         text = FormatWithNumber("+%d", shown);
     } else {
-        const ILevelHost* host = GetLevelHost();
-        text = FormatWithNumber("+%d", shown) + " " + (host != nullptr ? host->GetText(kOnlineScoreTextId) : "");
+        text = FormatWithNumber("+%d", shown) + " " + GetLevelHostText(kOnlineScoreTextId);
     }
     pen.Draw(font, text.c_str(), x, lineY + static_cast<int32_t>(20.0f * GetLayoutScaleX()), 0x12);
     font->SetScale(base, base);

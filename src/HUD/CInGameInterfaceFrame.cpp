@@ -39,11 +39,6 @@ bool IsRoleShown(const CGame* game, int role) {
     return game == nullptr || game->IsLayoutVariantActive(role);
 }
 
-vantor::video::IVideoDriver* FrameVideoDriver() {
-    vantor::CDevice* device = GetEngineDevice();
-    return device != nullptr ? device->getVideoDriver() : nullptr;
-}
-
 // The screen on top shows the running level with its HUD: the game play itself or one of the in-game screens.
 bool TopShowsLevelOverlay(CGame* game) {
     const gxGameState* top = game != nullptr ? game->GetStateStack().GetTop() : nullptr;
@@ -80,7 +75,7 @@ void CInGameInterface::DrawFrame() {
         DrawWorld();
         if (!TopShowsLevelOverlay(game)) {
             // Under other screens only the world and the fade over it.
-            vantor::video::IVideoDriver* driver = FrameVideoDriver();
+            vantor::video::IVideoDriver* driver = GetEngineVideoDriver();
             int32_t width = 0;
             int32_t height = 0;
             GetLayoutViewportSize(width, height);
@@ -151,7 +146,7 @@ void CInGameInterface::DrawMenuBackground() {
                                  static_cast<float>(ScreenHeight) / MenuDesignHeight);
     sheet->SetScale(base * cover, base * cover);
     SetClipRectFrom(SClipRect{0, 0, ScreenWidth, ScreenHeight});
-    vantor::video::IVideoDriver* driver = FrameVideoDriver();
+    vantor::video::IVideoDriver* driver = GetEngineVideoDriver();
     if (driver != nullptr) {
         driver->beginScene2D();
     }

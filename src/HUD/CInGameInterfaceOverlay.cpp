@@ -38,11 +38,6 @@ constexpr int kWholeText = 0x10000;
 constexpr int32_t kMatchTimerWidth = 100;
 constexpr int32_t kMatchTimerHeight = 28;
 
-CFont* OverlayFont(int32_t kind) {
-    const CSpriteManager* sprites = CSpriteManager::Get();
-    return sprites != nullptr ? sprites->GetFont(kind) : nullptr;
-}
-
 void DrawOverlayText(CFont* font, const char* text, int32_t x, int32_t y, int32_t anchor, int32_t alpha,
                      int32_t end = kWholeText) {
     if (font != nullptr && text != nullptr) {
@@ -57,11 +52,6 @@ void Fill(uint32_t color, int32_t left, int32_t top, int32_t right, int32_t bott
 int32_t FrameTimeMs() {
     const CGame* game = GetGameIfCreated();
     return game != nullptr ? game->GetFrameGameDelta() : 0;
-}
-
-vantor::video::IVideoDriver* OverlayVideoDriver() {
-    vantor::CDevice* device = GetEngineDevice();
-    return device != nullptr ? device->getVideoDriver() : nullptr;
 }
 
 } // namespace
@@ -129,7 +119,7 @@ void CInGameInterface::DrawMatchMessage() {
     int32_t width = 0;
     int32_t height = 0;
     GetLayoutViewportSize(width, height);
-    DrawOverlayText(OverlayFont(kFontMediumKind), m_state.matchMessage.data(), width / 2, LayoutToScreenY(65), 0x42,
+    DrawOverlayText(CSpriteManager::GetCachedFont(kFontMediumKind), m_state.matchMessage.data(), width / 2, LayoutToScreenY(65), 0x42,
                     255);
 }
 
@@ -137,7 +127,7 @@ void CInGameInterface::DrawOverlay() {
     int32_t width = 0;
     int32_t height = 0;
     GetLayoutViewportSize(width, height);
-    vantor::video::IVideoDriver* driver = OverlayVideoDriver();
+    vantor::video::IVideoDriver* driver = GetEngineVideoDriver();
     if (driver != nullptr) {
         driver->beginScene2D();
     }
@@ -145,7 +135,7 @@ void CInGameInterface::DrawOverlay() {
     DrawFlagMarkers();
     if (session != nullptr && session->IsGameMode7()) {
         DrawPlayerMarkers();
-        DrawMatchTimer(OverlayFont(kFontMediumKind), 255);
+        DrawMatchTimer(CSpriteManager::GetCachedFont(kFontMediumKind), 255);
         DrawScoreStrip();
     }
     if (session != nullptr && session->IsGameMode4()) {
@@ -276,7 +266,7 @@ void CInGameInterface::DrawTimedText() {
     if (timed.timeLeftMs < 1) {
         return;
     }
-    CFont* font = OverlayFont(std::clamp(timed.fontSize, 0, 2));
+    CFont* font = CSpriteManager::GetCachedFont(std::clamp(timed.fontSize, 0, 2));
     if (font == nullptr) {
         return;
     }
@@ -302,9 +292,8 @@ void CInGameInterface::DrawSavedNotice(int32_t width, int32_t height) {
     if (left < 1) {
         return;
     }
-    const ILevelHost* host = GetLevelHost();
-    const std::string text = host != nullptr ? host->GetText(kSavedTextId) : std::string();
-    DrawOverlayText(OverlayFont(kFontMediumKind), text.c_str(), width / 2,
+    const std::string text = GetLevelHostText(kSavedTextId);
+    DrawOverlayText(CSpriteManager::GetCachedFont(kFontMediumKind), text.c_str(), width / 2,
                     static_cast<int32_t>(static_cast<float>(height) / 1.75f), 0x22, SavedNoticeAlpha(left));
 }
 
@@ -312,6 +301,6 @@ void CInGameInterface::DrawStatusLine(int32_t width, int32_t height) {
     if (m_level == nullptr || m_level->GetStatusText().empty()) {
         return;
     }
-    DrawOverlayText(OverlayFont(kFontMediumKind), m_level->GetStatusText().c_str(), width / 2, 3 * height / 16, 2,
+    DrawOverlayText(CSpriteManager::GetCachedFont(kFontMediumKind), m_level->GetStatusText().c_str(), width / 2, 3 * height / 16, 2,
                     255);
 }

@@ -13,24 +13,14 @@ constexpr uint32_t kBoxBorder = 0xFF000000u;
 constexpr uint32_t kBoxFill = 0xFFFF0000u; // opaque blue: red in the low byte
 constexpr int kWholeButtonLabel = 0x10000;
 
-CFont* TextButtonFont() {
-    const CSpriteManager* sprites = CSpriteManager::Get();
-    return sprites != nullptr ? sprites->GetFont(kTextButtonFontKind) : nullptr;
-}
-
-std::string TextButtonText(int32_t textId) {
-    const ILevelHost* host = textId >= 0 ? GetLevelHost() : nullptr;
-    return host != nullptr ? host->GetText(textId) : std::string();
-}
-
 } // namespace
 
 CTextButton::CTextButton(int32_t x, int32_t y, int32_t textId, bool drawBox, int32_t anchor)
-    : CButton(x, y, 1, -1), m_text(TextButtonText(textId)), m_drawBox(drawBox), m_anchor(anchor) {
+    : CButton(x, y, 1, -1), m_text(GetLevelHostText(textId)), m_drawBox(drawBox), m_anchor(anchor) {
     m_soundKind = 0;
     int width = 0;
     int height = 0;
-    if (CFont* font = TextButtonFont()) {
+    if (CFont* font = CSpriteManager::GetCachedFont(kTextButtonFontKind)) {
         font->GetTextSize(m_text.c_str(), width, height, nullptr);
     }
     SetTouchRect(Rect{static_cast<int16_t>(x - width / 2 - kTextButtonMargin),
@@ -40,7 +30,7 @@ CTextButton::CTextButton(int32_t x, int32_t y, int32_t textId, bool drawBox, int
 }
 
 void CTextButton::SetTextId(int32_t textId) {
-    m_text = TextButtonText(textId);
+    m_text = GetLevelHostText(textId);
 }
 
 void CTextButton::Paint(int32_t /*alpha*/) {
@@ -51,7 +41,7 @@ void CTextButton::Paint(int32_t /*alpha*/) {
         CPainter2D::Get().FillRect2D(kBoxBorder, SClipRect{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1});
         CPainter2D::Get().FillRect2D(kBoxFill, box);
     }
-    CFont* font = TextButtonFont();
+    CFont* font = CSpriteManager::GetCachedFont(kTextButtonFontKind);
     if (font == nullptr) {
         return;
     }
