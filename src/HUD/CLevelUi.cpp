@@ -124,9 +124,10 @@ void CLevelUi::Update(int32_t elapsedMs) {
     }
     m_messageLines.Update(elapsedMs);
     m_hud.Update(elapsedMs);
-    // The overlay's messages age (and show) only in a multiplayer game.
+    // The overlay's messages and the radar age (and show) only in a multiplayer game.
     if (GameMpManager::IsMultiplayerGame()) {
         GetInGameInterface().UpdateMessages(elapsedMs);
+        GetInGameInterface().UpdateRadarFades(elapsedMs);
     }
 }
 

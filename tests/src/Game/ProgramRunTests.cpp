@@ -592,6 +592,30 @@ TEST_F(ProgramRunTest, TheViewFollowsThePlayerAndEveryFrameIsWrittenUnderItsFram
     EXPECT_LT(ProfileDifference(before, after, best) * 3, ProfileDifference(before, after, 0)) << best;
 }
 
+// The level's controls are drawn in its frame and its thumb stick takes real touches: a finger pushing the
+// floating move stick forward walks the player into the trigger ahead, the stick shows under the thumb (its
+// green base) while held and not before, and the scheme's buttons stand at their places: the rush button
+// (violet) at the lower left, the second fire button (tan) above the lower right corner.
+TEST_F(ProgramRunTest, ThePaintedMoveStickWalksThePlayerByTouch) {
+    const RecordedRun run = RecordRun({"--level", "sample", "--input", SAMPLE_WALK_BY_STICK_INPUT, "--frames", "170",
+                                       "--virtual-time"},
+                                      "stick");
+    EXPECT_NE(run.log.find(tools::kSampleTriggerLine), std::string::npos) << run.log;
+    const auto stickBase = [](int r, int g, int b) { return g > 150 && r < g && b < 100; };
+    const auto rushButton = [](int r, int g, int b) { return r > 150 && b > 200 && g < 150; };
+    const auto secondFireButton = [](int r, int g, int b) { return r > 200 && g > 140 && g < 190 && b > 90 && b < 140; };
+    const PictureRegion left{0, 0, 120, 160};
+    const tests::PngPicture before = FrameOf(run, 99);
+    const tests::PngPicture held = FrameOf(run, 150);
+    ASSERT_EQ(held.width, 240);
+    EXPECT_EQ(BoxOf(before, left, stickBase).count, 0);
+    const PixelBox stick = BoxOf(held, left, stickBase);
+    EXPECT_GT(stick.count, 50);
+    EXPECT_LT(stick.x1, 80) << "under the thumb, in the left part";
+    EXPECT_GT(BoxOf(held, {0, 110, 80, 160}, rushButton).count, 50) << "the rush button at the lower left";
+    EXPECT_GT(BoxOf(held, {180, 80, 240, 125}, secondFireButton).count, 50) << "the second fire button";
+}
+
 // The sample level's fire button takes real touches: taps on it, through the touch road and the level's
 // control scheme, fire the three shots that down the dummy.
 TEST_F(ProgramRunTest, TapsOnTheFireButtonShootTheDummyDown) {
