@@ -6,6 +6,8 @@
 namespace sonq {
 
 class DataSource;
+class Emitter;
+class EmitterHandle;
 class SonqEngineInternal;
 
 // The process-wide slot of the internal engine, which handles reach the engine through: a handle outliving
@@ -69,7 +71,24 @@ private:
     void DropReference();
 };
 
-// A playing (or paused, or finished) voice of a loaded sound.
-class EmitterHandle : public Handle {};
+// Called on the update thread when an emitter's state changes: the emitter, the caller's data and the
+// code (1 playing, 2 paused, 4 stopped).
+using EmitterStateCallback = void (*)(const EmitterHandle* emitter, void* callerData, int32_t code);
+
+// A playing (or paused, or finished) voice of a loaded sound. Each handle holds one reference on its
+// emitter; letting go only drops it: the update pass removes an emitter that is done and held by nothing.
+class EmitterHandle : public Handle {
+public:
+    EmitterHandle() = default;
+    // Takes a reference on the object.
+    EmitterHandle(uint64_t id, uint32_t generation, int32_t bucket, const EngineSlot* engine, Emitter* object);
+    EmitterHandle(const EmitterHandle& other);
+    EmitterHandle& operator=(const EmitterHandle& other);
+    ~EmitterHandle() override;
+
+private:
+    void TakeReference();
+    void DropReference();
+};
 
 } // namespace sonq
