@@ -7,8 +7,13 @@ namespace sonq {
 EmitterHandle::EmitterHandle(uint64_t id, uint32_t generation, int32_t bucket, const EngineSlot* engine,
                              Emitter* object)
     : Handle(id, generation, bucket, engine, object) {
-    if (GetEngine() != nullptr && object != nullptr) {
+    if (GetEngine() == nullptr) {
+        return;
+    }
+    if (object != nullptr) {
         object->AddRef();
+    } else {
+        TakeReference();
     }
 }
 

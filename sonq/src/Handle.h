@@ -80,7 +80,7 @@ using EmitterStateCallback = void (*)(const EmitterHandle* emitter, void* caller
 class EmitterHandle : public Handle {
 public:
     EmitterHandle() = default;
-    // Takes a reference on the object.
+    // Takes a reference: on the object when given, else on the emitter found by id.
     EmitterHandle(uint64_t id, uint32_t generation, int32_t bucket, const EngineSlot* engine, Emitter* object);
     EmitterHandle(const EmitterHandle& other);
     EmitterHandle& operator=(const EmitterHandle& other);

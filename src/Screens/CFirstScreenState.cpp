@@ -6,6 +6,7 @@
 
 #include "Device/ScreenSize.h"
 
+#include "Sound/CSoundManager.h"
 #include "sonq/src/SonqEngine.h"
 
 const char* CFirstScreenState::LogoMovieForScreen(int32_t width, int32_t height) {
@@ -40,6 +41,10 @@ void CFirstScreenState::Update() {
     // The audio engine starts (driver, types, update thread) before the game data.
     if (sonq::SonqEngine* engine = sonq::GetSonqEngine()) {
         engine->Initialize();
+    }
+    // Then the game's sounds: archives, description and banks.
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->Init();
     }
     // In the order of the loading screens: the game data, the object library's records for the
     // services, the HUD sprites, then the front end's first screens.
