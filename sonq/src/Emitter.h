@@ -2,6 +2,7 @@
 
 #include "sonq/src/EngineObject.h"
 #include "sonq/src/Fader.h"
+#include "sonq/src/Handle.h"
 
 #include <cstdint>
 #include <vector>
@@ -11,7 +12,6 @@ namespace sonq {
 class DataSource;
 class DecoderCursorInterface;
 class DriverSourceInterface;
-class EmitterHandle;
 
 
 // What the driver source reported last (state) and what the game asked for (requestedState).

@@ -51,7 +51,10 @@ CSoundManager::CSoundManager() {
 }
 
 CSoundManager::~CSoundManager() {
-    m_dataSources.clear();
+    // The slots stay, empty: the stops below find no source and leave the emitters to the engine's end.
+    for (std::unique_ptr<sonq::DataHandle>& source : m_dataSources) {
+        source.reset();
+    }
     if (m_engine != nullptr) {
         for (const SActiveSound& active : m_activeSounds) {
             m_engine->Stop(active.emitter, 0.0f);
