@@ -63,6 +63,8 @@ public:
     // Decoded bytes the cursor can take back (the native cursor only).
     virtual int GetRewindableBytes() { return 0; }
     virtual void Rewind(int /*bytes*/) {}
+    // The state an interactive-music cursor plays from now on (the native format only).
+    virtual void SetInteractiveMusicState(const char* /*state*/) {}
     // 0 on success, -1 on failure.
     virtual int Seek(int frame) = 0;
     virtual void SetLoop(bool enabled) { loop = enabled; }

@@ -6,6 +6,8 @@
 namespace sonq {
 
 class DataSource;
+class Emitter;
+class EmitterHandle;
 class SonqEngineInternal;
 
 // The process-wide slot of the internal engine, which handles reach the engine through: a handle outliving
@@ -53,23 +55,45 @@ protected:
     const EngineSlot* m_engine = nullptr;
 };
 
-// A loaded sound. Each handle holds one reference on its data source; the last one let go queues the source
-// for the update thread, which destroys it. A handle whose source is gone finds nothing and does nothing.
-class DataHandle : public Handle {
+// A handle that holds one reference on its object while it exists: taken at construction and copy, given
+// back at destruction; assignment moves it to the other object. What letting go does is the object's kind's.
+template <typename Object> class CountedHandle : public Handle {
 public:
-    DataHandle() = default;
-    // Takes a reference: on the object when given, else on the source found by id.
-    DataHandle(uint64_t id, uint32_t generation, int32_t bucket, const EngineSlot* engine, DataSource* object);
-    DataHandle(const DataHandle& other);
-    DataHandle& operator=(const DataHandle& other);
-    ~DataHandle() override;
+    CountedHandle() = default;
+    // Takes a reference: on the object when given, else on the object found by id.
+    CountedHandle(uint64_t id, uint32_t generation, int32_t bucket, const EngineSlot* engine, Object* object);
+    CountedHandle(const CountedHandle& other);
+    CountedHandle& operator=(const CountedHandle& other);
+    ~CountedHandle() override;
 
 private:
     void TakeReference();
     void DropReference();
 };
 
-// A playing (or paused, or finished) voice of a loaded sound.
-class EmitterHandle : public Handle {};
+template <> void CountedHandle<DataSource>::TakeReference();
+template <> void CountedHandle<DataSource>::DropReference();
+template <> void CountedHandle<Emitter>::TakeReference();
+template <> void CountedHandle<Emitter>::DropReference();
+extern template class CountedHandle<DataSource>;
+extern template class CountedHandle<Emitter>;
+
+// A loaded sound. The last handle let go queues the source for the update thread, which destroys it. A handle
+// whose source is gone finds nothing and does nothing.
+class DataHandle : public CountedHandle<DataSource> {
+public:
+    using CountedHandle::CountedHandle;
+};
+
+// Called on the update thread when an emitter's state changes: the emitter, the caller's data and the
+// code (1 playing, 2 paused, 4 stopped).
+using EmitterStateCallback = void (*)(const EmitterHandle* emitter, void* callerData, int32_t code);
+
+// A playing (or paused, or finished) voice of a loaded sound. Letting go only drops the reference: the update
+// pass removes an emitter that is done and held by nothing.
+class EmitterHandle : public CountedHandle<Emitter> {
+public:
+    using CountedHandle::CountedHandle;
+};
 
 } // namespace sonq

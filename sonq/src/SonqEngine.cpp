@@ -205,94 +205,89 @@ int SonqEngine::GetAllEmitterHandles(EmitterHandle* handles, int capacity) {
 
 // The operations on one emitter: each finds the emitter from the handle and does nothing when it is gone.
 
-void SonqEngine::Play(const EmitterHandle& emitter, bool /*loop*/, float /*fadeTime*/) {
+void SonqEngine::Play(const EmitterHandle& emitter, bool loop, float fadeTime) {
     if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(emitter);
+        internal->Play(emitter, loop, fadeTime);
     }
 }
 
-void SonqEngine::Stop(const EmitterHandle& emitter, float /*fadeTime*/) {
+void SonqEngine::Stop(const EmitterHandle& emitter, float fadeTime) {
     if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(emitter);
+        internal->Stop(emitter, fadeTime);
     }
 }
 
-void SonqEngine::Pause(const EmitterHandle& emitter, float /*fadeTime*/) {
+void SonqEngine::Pause(const EmitterHandle& emitter, float fadeTime) {
     if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(emitter);
+        internal->Pause(emitter, fadeTime);
     }
 }
 
-void SonqEngine::Resume(const EmitterHandle& emitter, float /*fadeTime*/) {
+void SonqEngine::Resume(const EmitterHandle& emitter, float fadeTime) {
     if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(emitter);
+        internal->Resume(emitter, fadeTime);
     }
 }
 
 bool SonqEngine::IsPlaying(const EmitterHandle& emitter) {
     SonqEngineInternal* internal = Reach();
-    return internal != nullptr && internal->Find(emitter) != nullptr;
+    return internal != nullptr && internal->IsPlaying(emitter);
 }
 
 bool SonqEngine::IsDone(const EmitterHandle& emitter) {
-    // An emitter that no longer exists is done.
     SonqEngineInternal* internal = Reach();
-    return internal == nullptr || internal->Find(emitter) == nullptr;
+    return internal == nullptr || internal->IsDone(emitter);
 }
 
 bool SonqEngine::IsValid(const EmitterHandle& emitter) {
     SonqEngineInternal* internal = Reach();
-    return internal != nullptr && internal->Find(emitter) != nullptr;
+    return internal != nullptr && internal->IsValid(emitter);
 }
 
-void SonqEngine::SetGain(const EmitterHandle& emitter, float /*gain*/, float /*fadeTime*/) {
+void SonqEngine::SetGain(const EmitterHandle& emitter, float gain, float fadeTime) {
     if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(emitter);
+        internal->SetGain(emitter, gain, fadeTime);
     }
 }
 
-void SonqEngine::SetPitch(const EmitterHandle& emitter, float /*pitch*/, float /*fadeTime*/) {
+void SonqEngine::SetPitch(const EmitterHandle& emitter, float pitch, float fadeTime) {
     if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(emitter);
+        internal->SetPitch(emitter, pitch, fadeTime);
     }
 }
 
 float SonqEngine::GetPitch(const EmitterHandle& emitter) {
-    if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(emitter);
-    }
-    return 0.0f;
+    SonqEngineInternal* internal = Reach();
+    return internal != nullptr ? internal->GetPitch(emitter) : 0.0f;
 }
 
 void SonqEngine::SetGroup(const EmitterHandle& emitter, uint32_t groupId) {
-    SonqEngineInternal* internal = Reach();
-    if (internal == nullptr) {
-        return;
+    if (SonqEngineInternal* internal = Reach()) {
+        internal->SetGroup(emitter, groupId);
     }
-    if (groupId >= SonqEngineInternal::kGroupCount) {
-        Log(kLogBadCall, "Emitter group Id cannot be %d (needs %d~%d), set to k_nSonqGroupId_default",
-            static_cast<int>(groupId), 0, SonqEngineInternal::kGroupCount - 1);
-    }
-    internal->Find(emitter);
 }
 
 uint32_t SonqEngine::GetGroup(const EmitterHandle& emitter) {
+    SonqEngineInternal* internal = Reach();
+    return internal != nullptr ? internal->GetGroup(emitter) : 0;
+}
+
+void SonqEngine::StopAllEmitters(int32_t groupMask, float fadeTime) {
     if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(emitter);
+        internal->StopAllEmitters(groupMask, fadeTime);
     }
-    return 0;
 }
 
-void SonqEngine::StopAllEmitters(int32_t /*groupMask*/, float /*fadeTime*/) {
-    Reach();
+void SonqEngine::PauseAllEmitters(int32_t groupMask, float fadeTime) {
+    if (SonqEngineInternal* internal = Reach()) {
+        internal->PauseAllEmitters(groupMask, fadeTime);
+    }
 }
 
-void SonqEngine::PauseAllEmitters(int32_t /*groupMask*/, float /*fadeTime*/) {
-    Reach();
-}
-
-void SonqEngine::ResumeAllEmitters(int32_t /*groupMask*/, float /*fadeTime*/) {
-    Reach();
+void SonqEngine::ResumeAllEmitters(int32_t groupMask, float fadeTime) {
+    if (SonqEngineInternal* internal = Reach()) {
+        internal->ResumeAllEmitters(groupMask, fadeTime);
+    }
 }
 
 void SonqEngine::SetGroupGain(int32_t groupMask, float gain, float fadeTime) {
@@ -323,21 +318,21 @@ bool SonqEngine::SetPriorityBank(int bankId, int threshold, int maxPlaybacks, in
 }
 
 void SonqEngine::RegisterForEmitterStateChangeNotification(const EmitterHandle& emitter,
-                                                           EmitterStateCallback /*callback*/, void* /*callerData*/) {
+                                                           EmitterStateCallback callback, void* callerData) {
     if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(emitter);
+        internal->RegisterForEmitterStateChangeNotification(emitter, callback, callerData);
     }
 }
 
-void SonqEngine::SetInteractiveMusicState(const EmitterHandle& emitter, const char* /*state*/) {
+void SonqEngine::SetInteractiveMusicState(const EmitterHandle& emitter, const char* state) {
     if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(emitter);
+        internal->SetInteractiveMusicState(emitter, state);
     }
 }
 
-void SonqEngine::SetDSPEmitterParameter(const EmitterHandle& emitter, int /*parameterId*/, const char* /*value*/) {
+void SonqEngine::SetDSPEmitterParameter(const EmitterHandle& emitter, int parameterId, const char* value) {
     if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(emitter);
+        internal->SetDSPEmitterParameter(emitter, parameterId, value);
     }
 }
 
@@ -387,45 +382,51 @@ void SonqEngine::Set3DGeneralParameteri(int parameterId, int value) {
     }
 }
 
-void SonqEngine::Set3DEmitterPosition(const EmitterHandle& emitter, float /*x*/, float /*y*/, float /*z*/) {
+void SonqEngine::Set3DEmitterPosition(const EmitterHandle& emitter, float x, float y, float z) {
     if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(emitter);
+        internal->Set3DEmitterPosition(emitter, {x, y, z});
     }
 }
 
-void SonqEngine::Set3DEmitterVelocity(const EmitterHandle& emitter, float /*x*/, float /*y*/, float /*z*/) {
+void SonqEngine::Set3DEmitterVelocity(const EmitterHandle& emitter, float x, float y, float z) {
     if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(emitter);
+        internal->Set3DEmitterVelocity(emitter, {x, y, z});
     }
 }
 
-void SonqEngine::Set3DEmitterDirection(const EmitterHandle& emitter, float /*x*/, float /*y*/, float /*z*/) {
+void SonqEngine::Set3DEmitterDirection(const EmitterHandle& emitter, float x, float y, float z) {
     if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(emitter);
+        internal->Set3DEmitterDirection(emitter, {x, y, z});
     }
 }
 
-void SonqEngine::Get3DEmitterPosition(const EmitterHandle& emitter, float* /*x*/, float* /*y*/, float* /*z*/) {
+void SonqEngine::Get3DEmitterPosition(const EmitterHandle& emitter, float* x, float* y, float* z) {
+    SonqEngineInternal* internal = Reach();
+    if (internal == nullptr) {
+        return;
+    }
+    float position[3] = {*x, *y, *z};
+    internal->Get3DEmitterPosition(emitter, position);
+    *x = position[0];
+    *y = position[1];
+    *z = position[2];
+}
+
+void SonqEngine::Set3DEmitterParameteri(const EmitterHandle& emitter, int parameterId, int value) {
     if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(emitter);
+        internal->Set3DEmitterParameteri(emitter, parameterId, value);
     }
 }
 
-void SonqEngine::Set3DEmitterParameteri(const EmitterHandle& emitter, int /*parameterId*/, int /*value*/) {
+void SonqEngine::Set3DEmitterParameterf(const EmitterHandle& emitter, int parameterId, float value) {
     if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(emitter);
+        internal->Set3DEmitterParameterf(emitter, parameterId, value);
     }
 }
 
-void SonqEngine::Set3DEmitterParameterf(const EmitterHandle& emitter, int /*parameterId*/, float /*value*/) {
+void SonqEngine::Set3DEmitterParameters(const EmitterHandle& emitter, const void* parameters) {
     if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(emitter);
-    }
-}
-
-void SonqEngine::Set3DEmitterParameters(const EmitterHandle& emitter, const void* /*parameters*/) {
-    if (SonqEngineInternal* internal = Reach()) {
-        internal->Find(emitter);
+        internal->Set3DEmitterParameters(emitter, parameters);
     }
 }
 

@@ -10,9 +10,6 @@ namespace sonq {
 
 class SonqThread;
 
-// Called on the update thread when an emitter's state changes: the emitter, the caller's data and the
-// code (1 playing, 2 paused, 4 stopped).
-using EmitterStateCallback = void (*)(const EmitterHandle* emitter, void* callerData, int32_t code);
 
 // The game's one entry to the audio engine. It holds no audio state: every operation forwards to the
 // internal engine, and without one prints the assertion "SonqInternal doesn't exist" and answers its

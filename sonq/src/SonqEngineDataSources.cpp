@@ -2,6 +2,7 @@
 // unused sources on the update pass.
 #include "sonq/src/DataSource.h"
 #include "sonq/src/Decoder.h"
+#include "sonq/src/Emitter.h"
 #include "sonq/src/FileSystem.h"
 #include "sonq/src/SonqEngineInternal.h"
 #include "sonq/src/SonqLog.h"
@@ -127,30 +128,7 @@ DataHandle SonqEngineInternal::LoadDataSourceFromFileToRAM(const char* fileName,
 }
 
 DataSource* SonqEngineInternal::FindDataSource(const Handle& handle) {
-    if (handle.IsInvalid()) {
-        return nullptr;
-    }
-    uint32_t generation = 0;
-    int32_t bucket = 0;
-    handle.GetCacheInfo(&generation, &bucket);
-    // Nothing of the handle's bucket was destroyed since it last found its source: the source is alive.
-    if (handle.GetObject() != nullptr && bucket >= 0 && bucket < kBucketCount &&
-        generation == m_bucketGenerations[bucket].load(std::memory_order_acquire)) {
-        return static_cast<DataSource*>(handle.GetObject());
-    }
-    DataSource* source = nullptr;
-    if (const auto listed = m_dataSources.find(handle.GetId()); listed != m_dataSources.end()) {
-        source = listed->second;
-    } else {
-        ReadAccess access(m_newDataSourceGate);
-        if (const auto fresh = m_newDataSources.find(handle.GetId()); fresh != m_newDataSources.end()) {
-            source = fresh->second;
-        }
-    }
-    if (source != nullptr) {
-        handle.SetCacheInfo(GetBucketGeneration(source->bucket), source->bucket);
-    }
-    return source;
+    return FindObject(handle, m_dataSources, m_newDataSources, m_newDataSourceGate);
 }
 
 void SonqEngineInternal::AddRefDataSource(const Handle& handle) {
@@ -261,7 +239,36 @@ void SonqEngineInternal::UpdateSources() {
 }
 
 void SonqEngineInternal::DestroyDataSource(DataSource* source) {
-    // Its emitters, released first, come with the emitter table; none exists yet.
+    // A failed source still feeding emitters takes them with it. The source stays marked as queued, so their
+    // release does not queue it again.
+    while (true) {
+        Emitter* emitter = nullptr;
+        {
+            WriteAccess access(m_emitterGate);
+            uint64_t id = 0;
+            {
+                MutexLock lock(source->mutex);
+                if (source->emitterIds.empty()) {
+                    break;
+                }
+                id = source->emitterIds.front();
+            }
+            for (auto* table : {&m_emitters, &m_newEmitters}) {
+                if (const auto found = table->find(id); found != table->end()) {
+                    emitter = found->second;
+                    table->erase(found);
+                    break;
+                }
+            }
+            if (emitter == nullptr) {
+                // Listed but in no table: nothing to release.
+                MutexLock lock(source->mutex);
+                std::erase(source->emitterIds, id);
+                continue;
+            }
+        }
+        ReleaseEmitter(emitter);
+    }
     Delete(source);
 }
 

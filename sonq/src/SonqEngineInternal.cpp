@@ -80,7 +80,7 @@ SonqEngineInternal::SonqEngineInternal() {
 }
 
 SonqEngineInternal::~SonqEngineInternal() {
-    // The emitters and the mix accumulator, released here with the data sources, come with the output.
+    ReleaseAllEmitters();
     ReleaseAllDataSources();
     delete m_driver;
     m_driver = nullptr;
@@ -142,6 +142,7 @@ bool SonqEngineInternal::IsSuspended() {
 }
 
 void SonqEngineInternal::UpdateEmitters(float elapsed) {
+    float groupGains[kGroupCount];
     {
         MutexLock lock(m_engineMutex);
         if (m_suspendCount > 0) {
@@ -159,8 +160,10 @@ void SonqEngineInternal::UpdateEmitters(float elapsed) {
             m_groupFades[group].Advance(elapsed);
             m_effectiveGroupGains[group] = master * m_groupFades[group].GetValue();
         }
+        std::copy(std::begin(m_effectiveGroupGains), std::end(m_effectiveGroupGains), groupGains);
     }
-    // The emitters' own step comes with their table.
+    // Gains are read under the engine mutex and given up before any emitter is touched.
+    UpdateEmitterTable(elapsed, groupGains);
 }
 
 void SonqEngineInternal::SendChangedGeneralParameters() {
@@ -224,17 +227,7 @@ float SonqEngineInternal::GetEffectiveGroupGain(uint32_t groupId) {
 }
 
 bool SonqEngineInternal::SetPriorityBank(int bankId, int threshold, int maxPlaybacks, int behaviour) {
-    MutexLock lock(m_priorityBankMutex);
-    if (bankId < 0) {
-        Log(kLogInfo, "%s : Invalid priority bank id : %d", "SetPriorityBank", bankId);
-        return false;
-    }
-    if (bankId >= kPriorityBankCount) {
-        Log(kLogInfo, "%s : Priority bank %d not defined", "SetPriorityBank", bankId);
-        return false;
-    }
-    m_priorityBanks[bankId] = {threshold, maxPlaybacks, behaviour};
-    return true;
+    return m_priorityBanks.SetPriorityBank(bankId, threshold, maxPlaybacks, behaviour);
 }
 
 int SonqEngineInternal::RegisterStreamType(StreamFactory factory) {
@@ -306,19 +299,6 @@ void SonqEngineInternal::Set3DGeneralParameteri(int id, int value) {
 void SonqEngineInternal::SetDSPGeneralParameter(const void* /*settings*/) {
     // The buses that take these settings come with the output; the lock is where their set-up will run.
     MutexLock lock(m_engineMutex);
-}
-
-EmitterHandle SonqEngineInternal::CreateEmitter(const DataHandle& /*source*/, int /*priority*/,
-                                                void* /*driverParameters*/, bool /*async*/) {
-    return {};
-}
-
-int SonqEngineInternal::GetEmitterHandles(const DataHandle& /*source*/, EmitterHandle* /*handles*/, int /*capacity*/) {
-    return 0;
-}
-
-int SonqEngineInternal::GetAllEmitterHandles(EmitterHandle* /*handles*/, int /*capacity*/) {
-    return 0;
 }
 
 } // namespace sonq

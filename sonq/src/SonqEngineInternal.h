@@ -5,17 +5,22 @@
 #include "sonq/src/Fader.h"
 #include "sonq/src/Handle.h"
 #include "sonq/src/Mutex.h"
+#include "sonq/src/PriorityBank.h"
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <vector>
 
 namespace sonq {
 
 class DataSource;
 class DecoderInterface;
+class Emitter;
+class EmitterStateNotification;
 class Stream;
+
 
 // Factories of the registered stream and decoder types: each takes the caller's parameters and answers a
 // new stream (decoder) object in engine memory, or null.
@@ -34,14 +39,15 @@ enum DecoderTypeId : int {
 };
 
 // The audio engine's state behind the facade: the output driver, the registered stream and decoder types,
-// the suspension count, the master and group gains, the listener, the 3-D general parameters and the data
-// sources. Emitters, and the operations on them, come with their table; until then no emitter handle finds
-// an object, and the operations on one do nothing or answer what they answer for an object that is gone.
+// the suspension count, the master and group gains, the priority banks, the listener, the 3-D general
+// parameters, the data sources and the emitters.
 //
-// Data sources live in two tables behind reader/writer gates: sources made since the last update pass, and
-// the others. The game thread makes and queries them and lets handles go; the update thread moves the new
-// ones over and destroys the ones nothing holds any more. Lock order: data-source gate, then the new-source
-// gate; data-source gate, then a source's mutex, then the release list's mutex.
+// Data sources and emitters each live in two tables behind reader/writer gates: objects made since the last
+// update pass, and the others. The game thread makes and steers them and lets handles go; the update thread
+// moves the new ones over, carries out what was asked and removes the ones nothing holds any more. An
+// operation on an emitter that is gone does nothing. Lock order: data-source gate, then the new-source gate;
+// data-source gate, then a source's mutex, then the release list's mutex; emitter gate, then the new-emitter
+// gate, then the priority banks' mutex, then an emitter's mutex; emitter gate, then the data-source gate.
 class SonqEngineInternal {
 public:
     static constexpr int kMaxTypes = 32;
@@ -66,6 +72,9 @@ public:
     // The emitter step of an update pass, elapsed seconds since the previous one (clamped to 0..0.1):
     // changed 3-D parameters and the update to the driver, the fades moved on, then the emitters.
     virtual void UpdateEmitters(float elapsed);
+    // Takes an emitter out of service: its bank place, driver source, buffers and cursors; its data source
+    // is queued for release. The emitter is out of both tables already.
+    virtual void ReleaseEmitter(Emitter* emitter);
     virtual void SetGroupGain(int32_t groupMask, float gain, float fadeTime);
     virtual void SetMasterGain(float gain, float fadeTime);
 
@@ -123,18 +132,51 @@ public:
     // Sources in both tables.
     int GetDataSourceCount();
 
-    // Emitters come with their table: no handle finds one yet.
-    void* Find(const Handle& /*handle*/) const { return nullptr; }
+    // Emitters. Creation answers an invalid handle when the data source is gone or not ready, or no driver
+    // source, cursor or buffer size can be had; the async form makes the cursor at the next pass.
     EmitterHandle CreateEmitter(const DataHandle& source, int priority, void* driverParameters, bool async);
     int GetEmitterHandles(const DataHandle& source, EmitterHandle* handles, int capacity);
     int GetAllEmitterHandles(EmitterHandle* handles, int capacity);
+    void AddRefEmitter(const Handle& handle);
+    void ReleaseEmitterReference(const Handle& handle);
+    // Emitters in both tables.
+    int GetEmitterCount();
+
+    void Play(const EmitterHandle& handle, bool loop, float fadeTime);
+    void Stop(const EmitterHandle& handle, float fadeTime);
+    void Pause(const EmitterHandle& handle, float fadeTime);
+    void Resume(const EmitterHandle& handle, float fadeTime);
+    // Every emitter whose group is in the mask.
+    void StopAllEmitters(int32_t groupMask, float fadeTime);
+    void PauseAllEmitters(int32_t groupMask, float fadeTime);
+    void ResumeAllEmitters(int32_t groupMask, float fadeTime);
+    bool IsPlaying(const EmitterHandle& handle);
+    bool IsDone(const EmitterHandle& handle);
+    bool IsValid(const EmitterHandle& handle);
+    void SetGain(const EmitterHandle& handle, float gain, float fadeTime);
+    void SetPitch(const EmitterHandle& handle, float pitch, float fadeTime);
+    float GetPitch(const EmitterHandle& handle);
+    // A group id of 32 or more becomes 0, with its message.
+    void SetGroup(const EmitterHandle& handle, uint32_t groupId);
+    uint32_t GetGroup(const EmitterHandle& handle);
+    void RegisterForEmitterStateChangeNotification(const EmitterHandle& handle, EmitterStateCallback callback,
+                                                   void* callerData);
+    // Names of 34 characters or more are refused.
+    void SetInteractiveMusicState(const EmitterHandle& handle, const char* state);
+    // Id 0: the bus to route to at the next pass ("AUX1", "AUX2", anything else the master bus).
+    void SetDSPEmitterParameter(const EmitterHandle& handle, int parameterId, const char* value);
+    void Set3DEmitterPosition(const EmitterHandle& handle, const float (&position)[3]);
+    void Set3DEmitterVelocity(const EmitterHandle& handle, const float (&velocity)[3]);
+    void Set3DEmitterDirection(const EmitterHandle& handle, const float (&direction)[3]);
+    void Get3DEmitterPosition(const EmitterHandle& handle, float (&position)[3]);
+    void Set3DEmitterParameteri(const EmitterHandle& handle, int parameterId, int value);
+    void Set3DEmitterParameterf(const EmitterHandle& handle, int parameterId, float value);
+    // Eight 32-bit values, parameters 0 to 7 in order.
+    void Set3DEmitterParameters(const EmitterHandle& handle, const void* parameters);
+
+    PriorityBankTable& GetPriorityBanks() { return m_priorityBanks; }
 
 private:
-    struct PriorityBank {
-        int32_t threshold = -2147483647;
-        int32_t maxPlaybacks = 2147483647;
-        int32_t behaviour = 3;
-    };
     // A general parameter is an int or a float by its id.
     union GeneralParameter {
         float f;
@@ -149,6 +191,28 @@ private:
     // Tear-down: every source destroyed, the tables and the release list emptied.
     void ReleaseAllDataSources();
 
+    // What a handle refers to, through the handle's cache or the tables; the caller holds read access to the
+    // main table's gate.
+    template <typename Object>
+    Object* FindObject(const Handle& handle, const std::map<uint64_t, Object*>& table,
+                       const std::map<uint64_t, Object*>& fresh, AccessController& freshGate);
+    // The emitter of a handle; the caller holds read access to the emitter gate.
+    Emitter* FindEmitter(const Handle& handle);
+    // Runs work on the handle's emitter under its mutex (with read access to the emitter gate); false when
+    // the emitter is gone.
+    template <typename Work> bool WithEmitter(const EmitterHandle& handle, Work&& work);
+    // Runs work on every emitter of both tables whose group is in the mask (the emitter unlocked).
+    template <typename Work> void ForEmittersInGroups(int32_t groupMask, Work&& work);
+    void StopEmitter(Emitter& emitter, float fadeTime);
+    // The emitter step of a pass: new emitters listed, every emitter updated, the finished ones removed and
+    // the notifications delivered.
+    void UpdateEmitterTable(float elapsed, const float (&groupGains)[kGroupCount]);
+    // Whether the pass removes the emitter; its mutex is held.
+    static bool IsRemovable(const Emitter& emitter);
+    EmitterHandle MakeEmitterHandle(Emitter* emitter);
+    // Tear-down: every emitter of both tables released.
+    void ReleaseAllEmitters();
+
     int32_t m_suspendCount = 0;
     DriverCallback* m_driver = nullptr;
     StreamFactory m_streamTypes[kMaxTypes] = {};
@@ -160,8 +224,7 @@ private:
     Fader m_masterFade;
     Fader m_groupFades[kGroupCount];
     float m_effectiveGroupGains[kGroupCount] = {};
-    PriorityBank m_priorityBanks[kPriorityBankCount];
-    Mutex m_priorityBankMutex;
+    PriorityBankTable m_priorityBanks;
 
     float m_listenerPosition[3] = {};
     float m_listenerVelocity[3] = {};
@@ -176,10 +239,47 @@ private:
     std::atomic<uint64_t> m_nextDataSourceId{1};
     std::deque<DataSource*> m_releaseList;
     Mutex m_releaseListMutex;
+    std::map<uint64_t, Emitter*> m_emitters;
+    AccessController m_emitterGate;
+    std::map<uint64_t, Emitter*> m_newEmitters;
+    AccessController m_newEmitterGate;
+    std::atomic<uint64_t> m_nextEmitterId{1};
+    std::vector<Emitter*> m_removalList;
+    // Filled and delivered within one pass.
+    std::vector<EmitterStateNotification*> m_notifications;
     // Shared by data sources and emitters.
     std::atomic<uint32_t> m_bucketGenerations[kBucketCount] = {};
     std::atomic<uint32_t> m_currentBucket{0};
 };
+
+template <typename Object>
+Object* SonqEngineInternal::FindObject(const Handle& handle, const std::map<uint64_t, Object*>& table,
+                                       const std::map<uint64_t, Object*>& fresh, AccessController& freshGate) {
+    if (handle.IsInvalid()) {
+        return nullptr;
+    }
+    uint32_t generation = 0;
+    int32_t bucket = 0;
+    handle.GetCacheInfo(&generation, &bucket);
+    // Nothing of the handle's bucket was destroyed since it last found its object: the object is alive.
+    if (handle.GetObject() != nullptr && bucket >= 0 && bucket < kBucketCount &&
+        generation == m_bucketGenerations[bucket].load(std::memory_order_acquire)) {
+        return static_cast<Object*>(handle.GetObject());
+    }
+    Object* object = nullptr;
+    if (const auto listed = table.find(handle.GetId()); listed != table.end()) {
+        object = listed->second;
+    } else {
+        ReadAccess access(freshGate);
+        if (const auto made = fresh.find(handle.GetId()); made != fresh.end()) {
+            object = made->second;
+        }
+    }
+    if (object != nullptr) {
+        handle.SetCacheInfo(GetBucketGeneration(object->bucket), object->bucket);
+    }
+    return object;
+}
 
 // The internal engine, made on the first call (null, with an assertion, when it cannot be allocated).
 SonqEngineInternal* GetSonqEngineInternal();

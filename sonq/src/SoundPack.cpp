@@ -193,7 +193,7 @@ void ReadCustomParams(const char* text, int count, SoundPackEvent& event) {
 
 } // namespace
 
-bool CaseInsensitiveLess::operator()(const std::string& left, const std::string& right) const {
+bool CaseInsensitiveLess::operator()(std::string_view left, std::string_view right) const {
     const size_t common = std::min(left.size(), right.size());
     for (size_t i = 0; i < common; ++i) {
         const auto a = static_cast<unsigned char>(FoldCase(left[i]));
@@ -407,17 +407,19 @@ const SoundPackEvent* SoundPack::GetEvent(int index) const {
 }
 
 int SoundPack::FindSoundByLabel(const char* label) const {
-    if (label == nullptr) {
-        return -1;
-    }
+    return label != nullptr ? FindSoundByLabel(std::string_view(label)) : -1;
+}
+
+int SoundPack::FindSoundByLabel(std::string_view label) const {
     const auto found = m_soundsByLabel.find(label);
     return found != m_soundsByLabel.end() ? found->second : -1;
 }
 
 int SoundPack::FindEventByLabel(const char* label) const {
-    if (label == nullptr) {
-        return -1;
-    }
+    return label != nullptr ? FindEventByLabel(std::string_view(label)) : -1;
+}
+
+int SoundPack::FindEventByLabel(std::string_view label) const {
     const CaseInsensitiveLess less;
     for (const SoundPackEvent& event : m_events) {
         if (event.label != nullptr && !less(event.label, label) && !less(label, event.label)) {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TiXmlElement;
@@ -12,7 +13,9 @@ namespace sonq {
 
 // Orders strings by their bytes with A-Z folded to a-z, so that names differing only in case meet.
 struct CaseInsensitiveLess {
-    bool operator()(const std::string& left, const std::string& right) const;
+    // Lookups by view compare in place, without making a string.
+    using is_transparent = void;
+    bool operator()(std::string_view left, std::string_view right) const;
 };
 
 // One sound of a pack: its file, how it is loaded, and how it plays. Strings are owned by the record and
@@ -118,8 +121,10 @@ public:
 
     // The uid of the sound of that label (case ignored); -1 when none.
     int FindSoundByLabel(const char* label) const;
+    int FindSoundByLabel(std::string_view label) const;
     // The id of the first event of that label in table order (case ignored); -1 when none.
     int FindEventByLabel(const char* label) const;
+    int FindEventByLabel(std::string_view label) const;
     // False unless the index names a loaded sound.
     bool GetSoundLoadInfo(int index, const char** fileName, int* format, int* group, int* bank,
                           int* loadingFlags) const;

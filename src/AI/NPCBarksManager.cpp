@@ -178,7 +178,7 @@ bool NPCBarksManager::PlayBark(int32_t barkId, CGameObject* speaker, int32_t cha
         const vantor::core::vector3df mouth =
             speaker->GetPosition() + vantor::core::vector3df(0.0f, 0.0f, speaker->GetCollisionHeight());
         sound->PlaySound3D(soundId, mouth, -1, 0);
-        lengthMs = sound->GetSoundLengthMs(soundId);
+        lengthMs = sound->GetSoundDuration(soundId);
     }
     m_nextBarkTime[c] = BarkTimeAfter(now, lengthMs, m_pauseMs[c]);
     bark->nextPlayTime = BarkTimeAfter(now, lengthMs, bark->intervalMs);

@@ -348,7 +348,7 @@ void CStatesSetComponent::OnEvent(const EventRecord* event, EventManager* /*send
         if (id == EVENT_PARALYZE && playing) {
             sound->PauseSound(record.soundId, record.emitter, static_cast<int>(record.fadeOut));
         } else if (id == EVENT_UNPARALYZE && !playing) {
-            sound->ResumeSound(record.soundId, record.emitter, 0);
+            sound->ResumeSound(record.soundId, record.emitter, 0.0f);
         }
     }
 }

@@ -218,6 +218,7 @@ CLevel::~CLevel() {
     // 1. Sound and released effects stop; the tutorial's sheets go.
     if (CSoundManager* sound = CSoundManager::Get()) {
         sound->StopAllSounds();
+        sound->ClearAttachedEmitters();
     }
     if (CEffectsManager* effects = CEffectsManager::Get()) {
         effects->ForgetReleased();

@@ -58,7 +58,7 @@ void SkipPostEffects(CDataStream& stream) {
 bool CLevel::SaveCheckpoint(CDataStream& stream) {
     CSoundManager* sound = CSoundManager::Get();
     // 1 - 3.
-    stream.WriteInt(sound != nullptr ? sound->GetAmbienceId() : -1);
+    stream.WriteInt(sound != nullptr ? sound->GetThemeSoundId() : -1);
     stream.WriteBool(m_motionBlur);
     stream.WriteInt(m_levelTime);
     // 4.
@@ -126,7 +126,7 @@ bool CLevel::LoadCheckpoint(CDataStream& stream) {
     // 1 - 3.
     const int32_t ambience = stream.ReadInt();
     if (sound != nullptr) {
-        sound->SetAmbienceId(ambience);
+        sound->SetThemeSoundId(ambience);
     }
     if (m_ui != nullptr) {
         m_ui->ShowControls(true);

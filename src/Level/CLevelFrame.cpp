@@ -58,8 +58,11 @@ void CLevel::Update(int elapsedMs) {
             sound->PlayMusic(m_levelProperties->ambientMusic.c_str(), -1, kMusicFadeInMs);
         }
     }
-    // 5.
+    // 5. Sounds attached to scene nodes follow them.
     m_levelTime += elapsedMs;
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->Update();
+    }
     // 6. The skip button hides itself after five seconds; pressed while shown, it asks for the skip.
     if (m_skipButton.enabled && m_skipButton.visible && IsSkipButtonPressed()) {
         m_skipRequest = 1;

@@ -304,7 +304,7 @@ void CInteractiveComponent::Interact() {
             return;
         }
         if (CSoundManager* sound = CSoundManager::Get()) {
-            sound->PauseGameplaySounds();
+            sound->PauseEffects();
         }
         // The minigame posts EvMinigame for this object when it ends (OnEvent).
         if (ILevelHost* host = GetLevelHost()) {

@@ -82,7 +82,7 @@ void CSoundEmitterComponent::Update(int elapsedMs) {
     }
     // Paused, or a one-shot sound that ended: both are asked to resume.
     if (!sound->IsSoundPlaying(m_soundId, m_emitter) && inside && m_ready) {
-        sound->ResumeSound(m_soundId, m_emitter, data->resumeFadeMs);
+        sound->ResumeSound(m_soundId, m_emitter, static_cast<float>(data->resumeFadeMs) / 1000.0f);
     }
     sound->SetSoundPosition(m_soundId, m_emitter, position);
     if (elapsedMs > 0) {
@@ -110,7 +110,7 @@ void CSoundEmitterComponent::OnSceneNodeLoaded() {
     if (m_emitter.IsNone()) {
         m_ready = true;
     } else if (CSoundManager* sound = CSoundManager::Get()) {
-        sound->ResumeSound(m_soundId, m_emitter, 0);
+        sound->ResumeSound(m_soundId, m_emitter, 0.0f);
     }
     ListenToParalysis(true);
 }
@@ -138,7 +138,7 @@ void CSoundEmitterComponent::OnEvent(const EventRecord* event, EventManager* /*s
     if (id == EVENT_PARALYZE) {
         sound->PauseSound(m_soundId, m_emitter, data->fadeOutMs);
     } else {
-        sound->ResumeSound(m_soundId, m_emitter, data->resumeFadeMs);
+        sound->ResumeSound(m_soundId, m_emitter, static_cast<float>(data->resumeFadeMs) / 1000.0f);
     }
 }
 

@@ -80,7 +80,7 @@ void PlayerComponent::SetBreathState(const char* name) {
         return;
     }
     if (sound != nullptr) {
-        sound->SetMusicStateById(m_breathSoundId, m_breathEmitter, name);
+        sound->SetMusicState(m_breathSoundId, m_breathEmitter, name);
     }
     m_battleBreathTimer = kind == kBreathBattle ? kBattleBreathMs : 0;
     m_breathKind = kind;

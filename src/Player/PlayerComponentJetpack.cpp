@@ -71,13 +71,13 @@ void PlayerComponent::SetJetpackSound(bool on) {
         m_jetpackSoundId = sound->GetSoundId(kJetpackSoundName);
         m_jetpackEmitter = sound->PlaySound(m_jetpackSoundId, 1);
         if (GameMpManager::IsMultiplayerGame()) {
-            sound->SetEmitterGains(m_jetpackSoundId, m_jetpackEmitter, 0.35f, 0.8f);
+            sound->SetSoundGain(m_jetpackSoundId, m_jetpackEmitter, 0.35f, 0.8f);
         }
         return;
     }
     if (!m_jetpackEmitter.IsNone()) {
         if (sound != nullptr) {
-            sound->SendSoundEvent(m_jetpackSoundId, m_jetpackEmitter, "stop");
+            sound->SetMusicState(m_jetpackSoundId, m_jetpackEmitter, "stop");
         }
         m_jetpackEmitter = CustomEmitterHandle();
     }
@@ -101,12 +101,12 @@ void PlayerComponent::SetJetpackLoopPhase(bool idle) {
     if (sound == nullptr || m_jetpackEmitter.IsNone()) {
         return;
     }
-    sound->SendSoundEvent(m_jetpackSoundId, m_jetpackEmitter, idle ? "idle" : "ride");
+    sound->SetMusicState(m_jetpackSoundId, m_jetpackEmitter, idle ? "idle" : "ride");
     if (GameMpManager::IsMultiplayerGame()) {
         if (idle) {
-            sound->SetEmitterGains(m_jetpackSoundId, m_jetpackEmitter, 0.35f, 0.35f);
+            sound->SetSoundGain(m_jetpackSoundId, m_jetpackEmitter, 0.35f, 0.35f);
         } else {
-            sound->SetEmitterGains(m_jetpackSoundId, m_jetpackEmitter, 1.0f, 0.2f);
+            sound->SetSoundGain(m_jetpackSoundId, m_jetpackEmitter, 1.0f, 0.2f);
         }
     }
 }

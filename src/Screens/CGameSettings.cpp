@@ -225,11 +225,13 @@ const char* ReadStoredSettings(CDataStream& stream, SStoredSettings& stored) {
 
 CGameSettings::CGameSettings() {
     s_instance = this;
+    CSoundManager::SetVolumes(this);
 }
 
 CGameSettings::~CGameSettings() {
     if (s_instance == this) {
         s_instance = nullptr;
+        CSoundManager::SetVolumes(nullptr);
     }
 }
 
@@ -251,7 +253,7 @@ void CGameSettings::SetGroupVolume(int group, float volume, int fadeMs) {
         sfxVolume = volume;
     }
     if (CSoundManager* sound = CSoundManager::Get()) {
-        sound->SetGroupGain(group, volume, fadeMs);
+        sound->SetGroupGain(group, volume, static_cast<float>(fadeMs) / 1000.0f);
     }
 }
 

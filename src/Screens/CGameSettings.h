@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sound/CSoundManager.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -23,7 +25,7 @@ struct WeaponSettings {
 // The player's options, kept in "../Documents/a4.dat" (save container of format 41). The application
 // object makes the one instance, which Get() answers while it exists. Fields marked "not saved" return
 // to their defaults at every start.
-class CGameSettings {
+class CGameSettings : public ISoundVolumes {
 public:
     static constexpr const char* kFileName = "../Documents/a4.dat";
     static constexpr int32_t kFileFormat = 41;
@@ -36,7 +38,7 @@ public:
     CGameSettings();
     CGameSettings(const CGameSettings&) = delete;
     CGameSettings& operator=(const CGameSettings&) = delete;
-    ~CGameSettings();
+    ~CGameSettings() override;
 
     static CGameSettings* Get() { return s_instance; }
 
@@ -53,6 +55,9 @@ public:
     uint32_t GetCurrentSkinColor() const;
     // Stores the volume of a sound group (2 music, 48 and 204 effects) and hands it to the sound manager.
     void SetGroupVolume(int group, float volume, int fadeMs);
+    // The volumes sound is switched back on with.
+    float GetEffectsVolume() const override { return sfxVolume; }
+    float GetMusicVolume() const override { return musicVolume; }
 
     // 1 rotated 90 degrees, 3 rotated 270 degrees.
     int32_t orientation = 3;

@@ -8,6 +8,7 @@
 
 #include "Device/ScreenSize.h"
 
+#include "Sound/CSoundManager.h"
 #include "sonq/src/SonqEngine.h"
 #include "vantor/CDevice.h"
 #include "vantor/video/IVideoDriver.h"
@@ -52,6 +53,10 @@ void CLogoVideoState::Update() {
     // The audio engine starts (driver, types, update thread) before the game data.
     if (sonq::SonqEngine* engine = sonq::GetSonqEngine()) {
         engine->Initialize();
+    }
+    // Then the game's sounds: archives, description and banks.
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->Init();
     }
     CGame* game = GetGame();
     game->LoadGameData();

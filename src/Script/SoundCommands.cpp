@@ -58,7 +58,7 @@ int scriptcommands::StartMusic(lua_State* state) {
         return 0;
     }
     const bool loop = ScriptFlagArg(state, 2);
-    sound->PlaySoundFaded(soundId, loop ? 1 : 0, FadeArg(state, 3, 0), false);
+    sound->PlaySound(soundId, loop ? 1 : 0, FadeArg(state, 3, 0), false);
     if (CLevel* level = GetLevel()) {
         level->GetMusic() = {soundId, loop};
     }
@@ -79,7 +79,7 @@ int scriptcommands::StopMusic(lua_State* state) {
 int scriptcommands::StartSound(lua_State* state) {
     if (CSoundManager* sound = CSoundManager::Get()) {
         int32_t soundId = SoundIdArg(*sound, state, 1);
-        sound->PlaySoundFaded(soundId, ScriptFlagArg(state, 2) ? 1 : 0, FadeArg(state, 3, kSoundDefaultFadeMs),
+        sound->PlaySound(soundId, ScriptFlagArg(state, 2) ? 1 : 0, FadeArg(state, 3, kSoundDefaultFadeMs),
                               ScriptFlagArg(state, 4));
     }
     return 0;
@@ -108,7 +108,7 @@ int scriptcommands::StartSoundAtWaypoint(lua_State* state) {
         // The emitter is not kept: the sound plays out by itself.
         sound->PlaySound3D(soundId, waypoint->GetPosition(), loop, fadeMs);
     } else {
-        sound->PlaySoundFaded(soundId, loop, fadeMs, false);
+        sound->PlaySound(soundId, loop, fadeMs, false);
     }
     return 0;
 }
@@ -134,7 +134,7 @@ int scriptcommands::StopSoundFromEvent(lua_State* state) {
 // "SetInteractiveMusicState" (name, state name).
 int scriptcommands::SetInteractiveMusicState(lua_State* state) {
     if (CSoundManager* sound = CSoundManager::Get()) {
-        sound->SetMusicStateById(SoundIdArg(*sound, state, 1), CustomEmitterHandle{},
+        sound->SetMusicState(SoundIdArg(*sound, state, 1), CustomEmitterHandle{},
                                  std::string(ScriptTextArg(state, 2)));
     }
     return 0;

@@ -1,32 +1,69 @@
 #pragma once
 
+#include "sonq/src/Handle.h"
+#include "sonq/src/Mutex.h"
+#include "sonq/src/SoundPack.h"
 #include "vantor/core/vector3d.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace sonq {
 class SonqEngine;
 }
+namespace vantor::scene {
+class ISceneNode;
+}
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
-// The handle of one playing 3D emitter: a pair of words, both -1 for none.
+// The identity of one engine emitter as the game keeps it: the emitter's 64-bit id in two words, both -1
+// for none (and, given to a sound-addressed operation, for every emitter of the sound).
 struct CustomEmitterHandle {
     int32_t first = -1;
     int32_t second = -1;
 
     bool IsNone() const { return first == -1 && second == -1; }
+    int64_t ToId() const {
+        return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(second)) << 32 |
+                                    static_cast<uint32_t>(first));
+    }
+    static CustomEmitterHandle FromId(int64_t id) {
+        return {static_cast<int32_t>(static_cast<uint32_t>(id)),
+                static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(id) >> 32))};
+    }
 };
 
-// The game's one entry to sound. So far the operations the application and its frame call: the sounds
-// themselves and the sound pack come with the sound subsystem, so a sound name is known to nothing yet and
-// nothing plays. Its constructor installs the game's audio file system (over the packs), then obtains the
-// audio engine and publishes the manager through Get(); destroying it destroys the engine (and with it
-// that file system) and clears that pointer.
+// What the manager needs of the player's settings, which sit above it: the volumes sound is switched back
+// on with. The settings install it.
+class ISoundVolumes {
+public:
+    virtual ~ISoundVolumes() = default;
+    virtual float GetEffectsVolume() const = 0;
+    virtual float GetMusicVolume() const = 0;
+};
+
+// The game's one entry to sound. Sounds are named by their label or by a sound id: the index of a sound of
+// the pack ("VESK3_SONQ_SDD.xml", in "sounds_hi.bka" and its parts), or an event of the pack with 0x8000
+// set. The manager makes one data source per sound on first use, plays sounds through engine emitters,
+// applies the player's switches (all sound, effects, music, streams) and the device's sound limits, keeps
+// the looping and held emitters that muting must find again, re-pitches effects for slow motion and makes
+// emitters follow scene nodes. Used from the game thread; the engine's state notifications arrive on its
+// update thread and touch only the lists under the mutex.
 class CSoundManager {
 public:
     // Emitter id of "no emitter".
     static constexpr int64_t kNoEmitter = -1;
+    static constexpr int32_t kEventBit = 0x8000;
+    // Group masks: music (group 1), effects (2, 3, 6, 7), streams and voice (4, 5), all but music, all.
+    static constexpr int32_t kMusicMask = 0x2;
+    static constexpr int32_t kEffectsMask = 0xCC;
+    static constexpr int32_t kStreamsMask = 0x30;
+    static constexpr int32_t kAllButMusicMask = -3;
+    static constexpr int32_t kAllMask = -1;
+    static constexpr int32_t kMusicGroup = 1;
+    static constexpr int32_t kThemeBank = 18;
+    static constexpr int32_t kDefaultReverbRamp = 1;
 
     CSoundManager();
     CSoundManager(const CSoundManager&) = delete;
@@ -34,71 +71,11 @@ public:
     virtual ~CSoundManager();
 
     static CSoundManager* Get() { return s_instance; }
+    static void SetVolumes(const ISoundVolumes* volumes) { s_volumes = volumes; }
 
-    // The sound id of a name (without its extension); negative when unknown.
-    virtual int32_t GetSoundId(const std::string& name) const;
-    // Plays the named sound (loop -1: the record's own); the emitter id, or kNoEmitter.
-    virtual int64_t PlaySoundByName(const std::string& name, int loop, int fadeInMs);
-    virtual bool IsSoundNamePlaying(const std::string& name) const;
-    // Streams a file (the level's music at load, a voice-over) and plays it; its duration in milliseconds, 0 or
-    // less when it cannot be played. An empty name plays nothing. The streaming comes with the audio engine.
-    virtual int32_t PlayStream(const std::string& /*fileName*/) { return 0; }
-    // Streams the voice-over of a string key: the key without its first four characters (its "STR_") and ".wav";
-    // the duration PlayStream gives, 0 for a key too short to name a file.
-    int32_t PlayVoice(const std::string& key);
-    // Starts a music track by name (loop -1: the track's own) with a fade-in.
-    virtual void PlayMusic(const std::string& /*name*/, int /*loop*/, int /*fadeInMs*/) {}
-    // Plays a sound id at a 3D position (loop -1: the record's own); the emitter's handle, or none.
-    virtual CustomEmitterHandle PlaySound3D(int32_t soundId, const vantor::core::vector3df& position, int loop,
-                                            int flags);
-    // Plays the sound of a file name at a 3D position, without a handle.
-    virtual void PlaySound3DByName(const std::string& fileName, const vantor::core::vector3df& position, int flags);
-    // Moves a playing emitter.
-    virtual void SetSoundPosition(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/,
-                                  const vantor::core::vector3df& /*position*/) {}
-    // Gives a playing emitter its velocity in units per second (for the Doppler shift).
-    virtual void SetSoundVelocity(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/,
-                                  const vantor::core::vector3df& /*velocity*/) {}
-    // Stops a playing emitter over fadeMs.
-    virtual void StopSound(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, int /*fadeMs*/) {}
-    // True while that emitter of the sound plays (not paused, not ended); nothing plays yet.
-    virtual bool IsSoundPlaying(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/) const { return false; }
-    // True while any emitter of the sound id plays.
-    virtual bool IsSoundIdPlaying(int32_t /*soundId*/) const { return false; }
-    // Pauses a playing emitter over fadeMs; ResumeSound lets it go on over fadeMs.
-    virtual void PauseSound(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, int /*fadeMs*/) {}
-    virtual void ResumeSound(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, int /*fadeMs*/) {}
-    // Stops every emitter of the sound id over fadeMs.
-    virtual void StopSoundAll(int32_t /*soundId*/, int /*fadeMs*/) {}
-    // Plays a sound id without a position (loop -1: the record's own); the emitter's handle, or none.
-    virtual CustomEmitterHandle PlaySound(int32_t /*soundId*/, int /*loop*/) { return {}; }
-    // The same, fading in over fadeInMs; an unscaled sound keeps pitch 1 while slow motion re-pitches the others.
-    // The id may come back resolved (a sound that picks one of its variants).
-    virtual CustomEmitterHandle PlaySoundFaded(int32_t& soundId, int loop, int /*fadeInMs*/, bool /*unscaledPitch*/) {
-        return PlaySound(soundId, loop);
-    }
-    // Stops a music track by name over fadeMs.
-    virtual void StopMusic(const std::string& /*name*/, int /*fadeMs*/) {}
-    // A named event to a playing emitter of an event sound ("ride", "idle", "stop"), the emitter's gain pair,
-    // and the music state of an interactive loop (the breathing's kinds). They come with the audio engine.
-    virtual void SendSoundEvent(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, const char* /*event*/) {}
-    virtual void SetEmitterGains(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, float /*first*/,
-                                 float /*second*/) {}
-    virtual void SetMusicStateById(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/,
-                                   const std::string& /*state*/) {}
-    // Places the 3D listener (the game camera does, every frame).
-    virtual void SetListener(const vantor::core::vector3df& position, const vantor::core::vector3df& forward,
-                             const vantor::core::vector3df& up) {
-        m_listenerPosition = position;
-        m_listenerForward = forward;
-        m_listenerUp = up;
-    }
-    const vantor::core::vector3df& GetListenerPosition() const { return m_listenerPosition; }
-    const vantor::core::vector3df& GetListenerForward() const { return m_listenerForward; }
-    const vantor::core::vector3df& GetListenerUp() const { return m_listenerUp; }
-    // The game's time scale times the slow-motion factor; effects are re-pitched by it.
-    virtual void SetPitchScale(float scale) { m_pitchScale = scale; }
-    float GetPitchScale() const { return m_pitchScale; }
+    // Once the engine runs: the sound archives, the pack's description, its priority banks and the 3-D
+    // mode of the device.
+    void Init();
     // The audio engine's counted suspension, as the application pauses and becomes active again.
     virtual void Suspend();
     virtual void Resume();
@@ -107,73 +84,225 @@ public:
     // seconds), every 33 ms, and the output buffers that start by then, in the order of their times. Nothing
     // in real time, where the engine's thread and the output's own thread do it.
     void RunAudioUntil(double now);
-    virtual void PauseAllSounds() {}
-    // Pauses the game-play sound categories (2, 3, 6 and 7) while a full-screen minigame runs; the categories
-    // come with the sound packs.
-    virtual void PauseGameplaySounds() {}
-    virtual void ResumeAllSounds() {}
-    virtual void StopAllSounds() {}
+    // Once per frame: attached emitters follow their nodes, finished event plays are forgotten.
+    virtual void Update();
 
-    // Gain of a sound group (2 music, 48 and 204 effects) and of everything, reached over fadeMs.
-    // The groups come with the sound packs.
-    virtual void SetGroupGain(int /*group*/, float /*gain*/, int /*fadeMs*/) {}
-    virtual void SetMasterGain(float gain, int /*fadeMs*/) { m_masterGain = gain; }
-    float GetMasterGain() const { return m_masterGain; }
-    // Sound on or off.
-    virtual void SetEnabled(bool enabled) { m_enabled = enabled; }
-    bool IsEnabled() const { return m_enabled; }
+    // The sound id of a name (its extension dropped, case ignored); negative when unknown.
+    virtual int32_t GetSoundId(const std::string& name) const;
+    virtual std::string GetSoundFileName(int32_t soundId) const;
+    // The sound's data source, made on first use (read whole into memory when the sound asks or forceRam).
+    const sonq::DataHandle* LoadSound(int32_t soundId, bool forceRam);
+    // Milliseconds; 0 when unknown.
+    virtual int32_t GetSoundDuration(int32_t soundId);
+    int32_t GetSoundCount() const { return m_soundCount; }
 
-    // The length of a sound id's sample in ms; 0 when unknown (the samples come with the audio engine).
-    virtual int32_t GetSoundLengthMs(int32_t /*soundId*/) const { return 0; }
-    // The file name of a sound id; empty when unknown.
-    virtual std::string GetSoundFileName(int32_t /*soundId*/) const { return {}; }
-    // The last sound started in the ambience group (18); the checkpoint keeps it.
-    int32_t GetAmbienceId() const { return m_ambienceId; }
-    void SetAmbienceId(int32_t soundId) { m_ambienceId = soundId; }
-    // The reverb preset by name, reached over the ramp time in whole seconds (the presets come with the
-    // audio engine).
+    // Plays a sound (loop -1: the record's own) fading in over fadeInMs; the emitter id, or none. An event id
+    // in soundId is replaced by the member played. A pitch-exempt effect keeps pitch 1 in slow motion.
+    virtual CustomEmitterHandle PlaySound(int32_t& soundId, int loop, int fadeInMs, bool pitchExempt);
+    // The same without fade or exemption.
+    virtual CustomEmitterHandle PlaySound(int32_t soundId, int loop) {
+        int32_t id = soundId;
+        return PlaySound(id, loop, 0, false);
+    }
+    virtual int64_t PlaySoundByName(const std::string& name, int loop, int fadeInMs);
+    // Plays a sound at a place by its group's 3-D mode (loop -1: the record's own).
+    virtual CustomEmitterHandle PlaySound3D(int32_t soundId, const vantor::core::vector3df& position, int loop,
+                                            int fadeInMs) {
+        return PlaySound3D(soundId, position, loop, fadeInMs, nullptr);
+    }
+    // The same; with a node, the emitter follows the node until it ends.
+    CustomEmitterHandle PlaySound3D(int32_t soundId, const vantor::core::vector3df& position, int loop, int fadeInMs,
+                                    vantor::scene::ISceneNode* node);
+    // The sound of a name at a place, without a handle.
+    virtual void PlaySound3DByName(const std::string& name, const vantor::core::vector3df& position, int loop,
+                                   int fadeInMs = 0);
+
+    // Sound-addressed operations: the one emitter given, or with no emitter every emitter of the sound.
+    virtual bool IsSoundPlaying(int32_t soundId, const CustomEmitterHandle& emitter) const;
+    virtual bool IsSoundIdPlaying(int32_t soundId) const { return IsSoundPlaying(soundId, {}); }
+    virtual bool IsSoundNamePlaying(const std::string& name) const { return IsSoundIdPlaying(GetSoundId(name)); }
+    virtual void StopSound(int32_t soundId, const CustomEmitterHandle& emitter, int fadeMs);
+    virtual void StopSoundAll(int32_t soundId, int fadeMs);
+    virtual void PauseSound(int32_t soundId, const CustomEmitterHandle& emitter, int fadeMs);
+    virtual void ResumeSound(int32_t soundId, const CustomEmitterHandle& emitter, float fadeSeconds);
+    virtual void SetSoundGain(int32_t soundId, const CustomEmitterHandle& emitter, float gain, float fadeSeconds);
+    virtual void SetSoundPitch(int32_t soundId, const CustomEmitterHandle& emitter, float pitch);
+    virtual void SetSoundPosition(int32_t soundId, const CustomEmitterHandle& emitter,
+                                  const vantor::core::vector3df& position);
+    virtual void SetSoundVelocity(int32_t soundId, const CustomEmitterHandle& emitter,
+                                  const vantor::core::vector3df& velocity);
+    // The interactive-music state of a sound's emitters ("ride", "idle", "stop", the breathing's kinds).
+    virtual void SetMusicState(int32_t soundId, const CustomEmitterHandle& emitter, const std::string& state);
+
+    // Streams a file (the level's music at load, a voice-over) and plays it; its duration in milliseconds, 0 or
+    // less when it cannot be played. The streamed voice comes with the music and stream slot.
+    virtual int32_t PlayStream(const std::string& /*fileName*/) { return 0; }
+    // Streams the voice-over of a string key: the key without its first four characters (its "STR_") and ".wav";
+    // the duration PlayStream gives, 0 for a key too short to name a file.
+    int32_t PlayVoice(const std::string& key);
+    // Music tracks by name come with the level's music layers.
+    virtual void PlayMusic(const std::string& /*name*/, int /*loop*/, int /*fadeInMs*/) {}
+    virtual void StopMusic(const std::string& /*name*/, int /*fadeMs*/) {}
+
+    // Places the 3D listener (the game camera does, every frame).
+    virtual void SetListener(const vantor::core::vector3df& position, const vantor::core::vector3df& forward,
+                             const vantor::core::vector3df& up);
+    const vantor::core::vector3df& GetListenerPosition() const { return m_listenerPosition; }
+    const vantor::core::vector3df& GetListenerForward() const { return m_listenerForward; }
+    const vantor::core::vector3df& GetListenerUp() const { return m_listenerUp; }
+
+    // The game's time scale times the slow-motion factor; effects but the exempt ones are re-pitched by it.
+    virtual void SetPitchScale(float scale);
+    float GetPitchScale() const { return m_pitchScale; }
+
+    virtual void PauseAllSounds();
+    virtual void ResumeAllSounds();
+    void PauseAllButMusic();
+    void ResumeAllButMusic();
+    // The game-play effects pause while a full-screen minigame runs.
+    virtual void PauseEffects();
+    void StopEffects();
+    void StopMusicGroup();
+    // Stops every emitter of the stream groups.
+    virtual void StopStreamGroups();
+    virtual void StopAllSounds();
+    // Mutes (or unmutes) the groups of the mask; music mutes are counted.
+    void MuteGroups(bool mute, int32_t groupMask);
+    void ClearAttachedEmitters();
+
+    // Gain of the groups of a mask and of everything, reached over fadeSeconds; they switch music, effects,
+    // streams and all sound on and off.
+    virtual void SetGroupGain(int32_t groupMask, float gain, float fadeSeconds);
+    float GetGroupGain(int32_t group) const;
+    virtual void SetMasterGain(float gain, float fadeSeconds);
+    float GetMasterGain() const;
+    virtual void SetEnabled(bool enabled);
+    bool IsEnabled() const { return m_soundOn != 0; }
+    bool IsEffectsOn() const { return m_effectsOn != 0; }
+    bool IsMusicOn() const { return m_musicOn != 0; }
+
+    // The sound of the theme bank started last; the checkpoint keeps it.
+    int32_t GetThemeSoundId() const { return m_themeSoundId; }
+    void SetThemeSoundId(int32_t soundId) { m_themeSoundId = soundId; }
+    // The reverb preset by name, reached over the ramp time in whole seconds.
     virtual void SetReverbPreset(const std::string& name, int32_t rampSeconds = kDefaultReverbRamp) {
         m_reverbPreset = name;
         m_reverbRamp = rampSeconds;
     }
     const std::string& GetReverbPreset() const { return m_reverbPreset; }
     int32_t GetReverbRamp() const { return m_reverbRamp; }
-    static constexpr int32_t kDefaultReverbRamp = 1;
 
-    // Cut-scene mode: while it is on, the sounds started are recorded (an implementation that starts a sound
-    // calls RecordCutsceneSound). Ending it after a skip stops every recorded sound and the stream groups;
-    // after a natural end they play out.
+    // Cut-scene mode: while it is on, the sounds started are recorded. Ending it after a skip stops every
+    // recorded sound and the stream groups; after a natural end they play out.
     void BeginCutscene();
     void EndCutscene(bool skipped);
     bool IsInCutscene() const { return m_cutscene; }
     void RecordCutsceneSound(int32_t soundId, const CustomEmitterHandle& emitter);
     size_t GetCutsceneSoundCount() const { return m_cutsceneSounds.size(); }
-    // Stops every emitter of the stream groups (mask 0x30); the groups come with the sound packs.
-    virtual void StopStreamGroups() {}
 
     // While cleared, nothing new starts playing (the frame clears it around its extra simulation steps).
     bool IsPlayAllowed() const { return m_playAllowed != 0; }
     void SetPlayAllowed(bool allowed) { m_playAllowed = allowed ? 1 : 0; }
 
-private:
-    static CSoundManager* s_instance;
+    // Read by tests.
+    int32_t GetMaxHandles() const { return m_maxHandles; }
+    size_t GetActiveSoundCount() const { return m_activeSounds.size(); }
+    bool GetActiveResumeFlag(size_t entry) const { return (m_activeFlags[entry] & kResumeFlag) != 0; }
+    int32_t GetMutedGroups() const { return m_mutedGroups; }
+    int8_t GetMusicMuteCount() const { return m_musicMuteCount; }
+    size_t GetAttachedCount();
 
-    sonq::SonqEngine* m_engine = nullptr;
-    double m_nextAudioPass = -1.0; // the next audio pass under virtual time; negative before the first
-    vantor::core::vector3df m_listenerPosition;
-    vantor::core::vector3df m_listenerForward{0.0f, 1.0f, 0.0f};
-    vantor::core::vector3df m_listenerUp{0.0f, 0.0f, 1.0f};
-    uint8_t m_playAllowed = 1;
-    float m_pitchScale = 1.0f;
-    float m_masterGain = 1.0f;
-    bool m_enabled = true;
-    int32_t m_ambienceId = -1;
-    std::string m_reverbPreset;
-    int32_t m_reverbRamp = kDefaultReverbRamp;
+    // The engine's notification for pitch-exempt and attached emitters.
+    static void EmitterStateCallback(const sonq::EmitterHandle* emitter, void* callerData, int32_t code);
+
+private:
+    static constexpr uint8_t kResumeFlag = 1;
+    // The low-sound limit of a bank, or -1 when the bank keeps its own.
+    static int32_t LowSoundLimit(int32_t bank);
+
+    struct SActiveSound {
+        int32_t soundId;
+        sonq::EmitterHandle emitter;
+    };
+    struct SAttachedEmitter {
+        sonq::EmitterHandle emitter;
+        vantor::scene::ISceneNode* node; // one counted reference
+        bool finished;
+    };
+    struct SEventPlay {
+        int32_t eventId;
+        int32_t soundId;
+        CustomEmitterHandle emitter;
+    };
     struct SRecordedSound {
         int32_t soundId;
         CustomEmitterHandle emitter;
     };
+    // What a play needs of the sound, read once the filters let it through.
+    struct SPlayInfo {
+        const char* fileName = nullptr;
+        int format = -1;
+        int group = 0;
+        int bank = 0;
+        int loadingFlags = 0;
+    };
+
+    bool IsSoundIndex(int32_t soundId) const { return soundId >= 0 && soundId < m_soundCount; }
+    bool GroupInMask(int32_t group, int32_t mask) const;
+    int32_t GroupOf(int32_t soundId) const;
+    // The sound level and low-sound limits; false refuses the play.
+    bool PassesFilters(int32_t soundId, SPlayInfo& info) const;
+    // A ready data source of the sound with its bank set, or null.
+    const sonq::DataHandle* ReadySource(int32_t soundId, int32_t bank);
+    void MakeNonPositional(const sonq::EmitterHandle& emitter);
+    void PlaceInListenerFrame(const sonq::EmitterHandle& emitter);
+    // Starts (or holds) a new emitter and records it when it loops or is held.
+    CustomEmitterHandle StartAndRecord(int32_t soundId, const sonq::EmitterHandle& emitter, int32_t group,
+                                       bool loop, float fade, bool held);
+    void RecordActive(int32_t soundId, const sonq::EmitterHandle& emitter, int32_t group);
+    void OnEmitterFinished(const sonq::EmitterHandle& emitter);
+
+    // The emitters of a sound-addressed operation: that one, or all of the sound's data source, and the
+    // matching active entries (their indices).
+    struct SAddressed {
+        std::vector<sonq::EmitterHandle> emitters;
+        std::vector<size_t> entries;
+    };
+    bool Address(int32_t soundId, const CustomEmitterHandle& emitter, bool withEntries, SAddressed& out) const;
+    std::vector<sonq::EmitterHandle> SourceEmitters(int32_t soundId) const;
+    static sonq::EmitterHandle HandleOf(const CustomEmitterHandle& emitter);
+    void RemoveActive(size_t entry);
+
+    static CSoundManager* s_instance;
+    static const ISoundVolumes* s_volumes;
+
+    sonq::Mutex m_mutex; // guards m_attachedEmitters and m_pitchExempt
+    sonq::SoundPack m_soundPack;
+    sonq::SonqEngine* m_engine = nullptr;
+    std::vector<std::unique_ptr<sonq::DataHandle>> m_dataSources;
+    int32_t m_soundCount = 0;
+    uint8_t m_soundOn = 1;
+    uint8_t m_effectsOn = 1;
+    uint8_t m_musicOn = 1;
+    uint8_t m_streamsOn = 1;
+    uint8_t m_playAllowed = 1;
+    vantor::core::vector3df m_listenerPosition;
+    vantor::core::vector3df m_listenerForward{0.0f, 1.0f, 0.0f};
+    vantor::core::vector3df m_listenerUp{0.0f, 0.0f, 1.0f};
+    int32_t m_maxHandles = 128;
     bool m_cutscene = false;
     std::vector<SRecordedSound> m_cutsceneSounds;
+    uint8_t m_muteActive = 0;
+    int8_t m_musicMuteCount = 0;
+    int32_t m_mutedGroups = 0;
+    std::vector<SActiveSound> m_activeSounds;
+    std::vector<uint8_t> m_activeFlags; // one per active sound, in the same order
+    std::vector<SEventPlay> m_eventPlays;
+    float m_pitchScale = 1.0f;
+    std::vector<sonq::EmitterHandle> m_pitchExempt;
+    int32_t m_themeSoundId = -1;
+    std::vector<SAttachedEmitter> m_attachedEmitters;
+    std::string m_reverbPreset;
+    int32_t m_reverbRamp = kDefaultReverbRamp;
+    double m_nextAudioPass = -1.0; // the next audio pass under virtual time; negative before the first
 };

@@ -449,7 +449,7 @@ void CEmitterInstance::SetPaused(bool paused) {
         if (paused) {
             sounds->PauseSound(id, m_soundEmitter, 0);
         } else {
-            sounds->ResumeSound(id, m_soundEmitter, 0);
+            sounds->ResumeSound(id, m_soundEmitter, 0.0f);
         }
     }
 }

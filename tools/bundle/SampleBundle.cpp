@@ -13,6 +13,7 @@
 #include "tools/bdae/PostEffectDatabase.h"
 #include "tools/bundle/SampleMenus.h"
 #include "tools/bundle/SampleScene.h"
+#include "tools/bundle/SampleSounds.h"
 #include "tools/bundle/SampleSprites.h"
 #include "tools/data/CustomPakWriter.h"
 #include "tools/fonts/TestFonts.h"
@@ -131,6 +132,11 @@ bool WriteSpritesPacks(SampleBundle& bundle) {
         entries.add(name, bytes);
     }
     return WriteWithVariants(bundle, "sprites", entries, true);
+}
+
+// The sound pack is read by the sound engine through its own archive names: no variants.
+bool WriteSoundPack(SampleBundle& bundle) {
+    return bundle.Write("sounds_hi.bka", WriteSampleSoundPack());
 }
 
 bool WriteStringsPack(SampleBundle& bundle) {
@@ -460,6 +466,7 @@ constexpr struct {
     {"post effects", WritePostEffectFiles},     {"sample level", WriteSampleLevelPacks},
     {"decal, trail and laser effects", WriteDecalAndTrailFiles},
     {"sample player files", WriteSamplePlayerFiles},
+    {"sound pack", WriteSoundPack},
     {"sample level files", WriteSampleLevelFiles},
     {"fonts", WriteFonts},
 };

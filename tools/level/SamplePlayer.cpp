@@ -104,6 +104,7 @@ CComponentWeapon PistolData() {
     mode.FlashTemplate = kSampleFlashTemplate;
     mode.AimFlashTemplate = kSampleFlashTemplate;
     mode.FlashTime = kSampleFlashMs;
+    mode.FireSounds = {{"sfx_pistol_fire"}};
     data.FireModes = {mode};
     return data;
 }

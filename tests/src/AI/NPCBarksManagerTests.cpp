@@ -35,7 +35,7 @@ public:
         where.push_back(position);
         return {};
     }
-    int32_t GetSoundLengthMs(int32_t /*soundId*/) const override { return 1000; }
+    int32_t GetSoundDuration(int32_t /*soundId*/) override { return 1000; }
     std::vector<int32_t> played;
     std::vector<vector3df> where;
 };

@@ -2,6 +2,7 @@
 
 // An animated object with a state set, as weapons and actors have them: the animation component plays clips of
 // a database written at test time, the state set switches its states, and a listener records what the two tell.
+#include <cmath>
 #include "Anim/CAnimationComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Math/GameRandom.h"
@@ -57,7 +58,8 @@ public:
         playing.erase(emitter.first);
         calls.push_back({"pause", soundId, emitter.first, fadeMs});
     }
-    void ResumeSound(int32_t soundId, const CustomEmitterHandle& emitter, int fadeMs) override {
+    void ResumeSound(int32_t soundId, const CustomEmitterHandle& emitter, float fadeSeconds) override {
+        const int fadeMs = static_cast<int>(std::lround(fadeSeconds * 1000.0f));
         playing.insert(emitter.first);
         calls.push_back({"resume", soundId, emitter.first, fadeMs});
     }

@@ -86,7 +86,7 @@ protected:
 // The body's bytes around the fog record: ambience, motion blur, time; then sky box, objective line,
 // objectives, music (the name an index into the dictionary), history, and after the LOD table the marker.
 TEST_F(CLevelCheckpointTest, TheBodyHasItsFixedLayout) {
-    sound.SetAmbienceId(7);
+    sound.SetThemeSoundId(7);
     const std::string bytes = [&] {
         CLevel level;
         Fill(level);

@@ -49,7 +49,7 @@ function Obj77_OnMinigameLose() hooks = hooks .. "lose;" end
 
 class SoundNames : public CSoundManager {
 public:
-    void PlaySound3DByName(const std::string& fileName, const vector3df& /*position*/, int /*flags*/) override {
+    void PlaySound3DByName(const std::string& fileName, const vector3df& /*position*/, int /*loop*/, int /*fadeInMs*/) override {
         played.push_back(fileName);
     }
     std::vector<std::string> played;

@@ -1,5 +1,6 @@
 // Sound emitters: the sound drawn at Init, the range (inclusive), pause and resume as the player leaves and
 // returns, paralysis, death and the unloading of the scene node, through a sound manager that records calls.
+#include <cmath>
 #include "Objects/CSoundEmitterComponent.h"
 
 #include "Events/GameEvents.h"
@@ -35,7 +36,8 @@ public:
         calls.push_back("pause " + std::to_string(fadeMs));
         playing = false;
     }
-    void ResumeSound(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, int fadeMs) override {
+    void ResumeSound(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, float fadeSeconds) override {
+        const int fadeMs = static_cast<int>(std::lround(fadeSeconds * 1000.0f));
         calls.push_back("resume " + std::to_string(fadeMs));
         playing = true;
     }

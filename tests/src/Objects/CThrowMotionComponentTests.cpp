@@ -81,7 +81,7 @@ TEST(CComponentThrowMotionTest, ReadsEveryFieldInStreamOrder) {
 
 class ExplosionSoundLog : public CSoundManager {
 public:
-    void PlaySound3DByName(const std::string& fileName, const vector3df& /*position*/, int /*flags*/) override {
+    void PlaySound3DByName(const std::string& fileName, const vector3df& /*position*/, int /*loop*/, int /*fadeInMs*/) override {
         played.push_back(fileName);
     }
     std::vector<std::string> played;

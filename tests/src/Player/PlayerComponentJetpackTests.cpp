@@ -92,7 +92,7 @@ TEST_F(PlayerJetpackTest, TheLoopRidesWhileThrustingIdlesWhileCoastingAndStopsOn
     flyer.FlyJetpack(kFrame, true);
     flyer.SetJetpackSound(false);
     flyer.SetJetpackSound(false);
-    EXPECT_EQ(sounds.events, (std::vector<std::string>{"idle", "ride", "stop"}));
+    EXPECT_EQ(sounds.musicStates, (std::vector<std::string>{"idle", "ride", "stop"}));
     EXPECT_FALSE(flyer.IsJetpackSoundOn());
 }
 

@@ -23,7 +23,8 @@
 
 namespace tests {
 
-// Knows the names it was given (id = position + 1) and records what plays and what the emitters are told.
+// Knows the names it was given (id = position + 1) and records what plays and the music states emitters are
+// given.
 class NamedSounds : public CSoundManager {
 public:
     int32_t GetSoundId(const std::string& name) const override {
@@ -34,11 +35,8 @@ public:
         played.push_back(soundId);
         return {soundId, loop};
     }
-    void SendSoundEvent(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, const char* event) override {
-        events.emplace_back(event);
-    }
-    void SetMusicStateById(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/,
-                           const std::string& state) override {
+    void SetMusicState(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/,
+                       const std::string& state) override {
         musicStates.push_back(state);
     }
     int64_t PlaySoundByName(const std::string& name, int /*loop*/, int /*fadeInMs*/) override {
@@ -47,7 +45,6 @@ public:
     }
     std::map<std::string, int32_t> ids;
     std::vector<int32_t> played;
-    std::vector<std::string> events;
     std::vector<std::string> musicStates;
     std::vector<std::string> byName;
 };

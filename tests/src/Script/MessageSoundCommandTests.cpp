@@ -60,7 +60,7 @@ public:
         return name == "music" ? 10 : name == "door" ? 11 : -1;
     }
     bool IsSoundIdPlaying(int32_t soundId) const override { return playing.count(soundId) != 0; }
-    CustomEmitterHandle PlaySoundFaded(int32_t& soundId, int loop, int fadeInMs, bool unscaledPitch) override {
+    CustomEmitterHandle PlaySound(int32_t& soundId, int loop, int fadeInMs, bool unscaledPitch) override {
         plays.push_back({soundId, loop, fadeInMs, unscaledPitch, false});
         return {};
     }

@@ -1,5 +1,6 @@
 // Emitter sounds: chosen and started when the emission (re)starts, moved with the node, paused, resumed and
 // stopped through the sound manager.
+#include <cmath>
 #include "lumet/CEmitterInstance.h"
 
 #include "Sound/CSoundManager.h"
@@ -47,7 +48,8 @@ public:
     void PauseSound(int32_t soundId, const CustomEmitterHandle& /*emitter*/, int fadeMs) override {
         log.push_back("pause " + std::to_string(soundId) + " fade " + std::to_string(fadeMs));
     }
-    void ResumeSound(int32_t soundId, const CustomEmitterHandle& /*emitter*/, int fadeMs) override {
+    void ResumeSound(int32_t soundId, const CustomEmitterHandle& /*emitter*/, float fadeSeconds) override {
+        const int fadeMs = static_cast<int>(std::lround(fadeSeconds * 1000.0f));
         log.push_back("resume " + std::to_string(soundId) + " fade " + std::to_string(fadeMs));
     }
 

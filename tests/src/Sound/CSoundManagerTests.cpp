@@ -1,0 +1,318 @@
+#include "Data/CGameFileSystem.h"
+#include "Device/DeviceOptions.h"
+#include "Sound/CSoundManager.h"
+#include "Sound/CustomSonqFileSystem.h"
+
+#include "sonq/src/Emitter.h"
+#include "sonq/src/MixState.h"
+#include "sonq/src/SonqEngine.h"
+#include "sonq/src/SonqEngineInternal.h"
+#include "sonq/src/SonqMemory.h"
+#include "sonq/src/SonqTime.h"
+#include "tests/bkf/FileStreamFixture.h"
+#include "tests/sonq/SonqTestDriver.h"
+#include "tools/data/CustomPakWriter.h"
+#include "tools/sound/WavWriter.h"
+#include "vantor/scene/CEmptySceneNode.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vantor::core::vector3df;
+
+double& Now() {
+    static double now = 100.0;
+    return now;
+}
+double FakeTime() {
+    return Now();
+}
+sonq::DriverCallback* MakeTestDriver() {
+    auto* driver = new sonq_test::TestDriver;
+    driver->Init();
+    return driver;
+}
+
+// The test pack: effects (group 2, positioned; one with a negative reference distance), music (group 1),
+// a stream (group 4), sounds in the low-sound banks, sounds with custom parameters and an event.
+constexpr const char* kDescription = R"(<soundpack>
+    <sounds size="11">
+        <sound uid="0" label="sfx_menu_pause" format="pcm" group="2"/>
+        <sound uid="1" label="sfx_loop" format="pcm" group="2" loop="yes"/>
+        <sound uid="2" label="m_theme" format="pcm" group="1" loop="yes" bank="18"/>
+        <sound uid="3" label="a.b" format="pcm" group="2"/>
+        <sound uid="4" label="vo_line" format="pcm" group="4"/>
+        <sound uid="5" label="sfx_bank15" format="pcm" group="2" bank="15"/>
+        <sound uid="6" label="sfx_bank1" format="pcm" group="2" bank="1"/>
+        <sound uid="7" label="sfx_one_param" format="pcm" group="2" customparam="a" customparamqty="1"/>
+        <sound uid="8" label="sfx_two_params" format="pcm" group="2" customparam="a;b" customparamqty="2"/>
+        <sound uid="9" label="sfx_near" format="pcm" group="3" refdistance="-1"/>
+        <sound uid="10" label="sfx_ui" format="pcm" group="0"/>
+    </sounds>
+    <groups size="5">
+        <group uid="1" pos3d="no" name="music"/>
+        <group uid="2" pos3d="yes" name="effects"/>
+        <group uid="3" pos3d="yes" name="near"/>
+        <group uid="4" pos3d="no" name="voice"/>
+    </groups>
+    <banks size="20">
+        <bank uid="1" maxplaybacks="30"/>
+        <bank uid="2" maxplaybacks="30"/>
+        <bank uid="7" maxplaybacks="5"/>
+        <bank uid="15" maxplaybacks="30"/>
+        <bank uid="18" maxplaybacks="30"/>
+    </banks>
+    <events size="1"><event uid="0" label="ev_shot" value="0"/></events>
+</soundpack>)";
+
+// Two seconds of a tone, long enough to stay playing through a test's passes.
+std::string ToneWav() {
+    std::vector<int16_t> samples(44100);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<int16_t>((i % 50) * 400 - 10000);
+    }
+    return tools::PcmWav(samples, 1, 22050);
+}
+
+// A manager over the real engine with a software-mixing driver nobody pulls, the engine's passes run by the
+// test on a fake clock, and the sound pack written to the bundle.
+class SoundManagerTest : public tests::FileStreamTest {
+protected:
+    void SetUp() override {
+        FileStreamTest::SetUp();
+        sonq::ResetSonqForTests();
+        tools::CustomPakWriter pack;
+        pack.add("VESK3_SONQ_SDD.xml", kDescription, true);
+        for (const char* name : {"sfx_menu_pause", "sfx_loop", "m_theme", "a.b", "vo_line", "sfx_bank15", "sfx_bank1",
+                                 "sfx_one_param", "sfx_two_params", "sfx_near", "sfx_ui"}) {
+            pack.add(std::string(name) + ".wav", ToneWav());
+        }
+        sandbox.Write("Vesk3.app/sounds_hi.bka", pack.write());
+        ASSERT_TRUE(sonq::InstallFileSystem(sonq::New<CustomSonqFileSystem>(gameFileSystem.get())));
+    }
+    void TearDown() override {
+        manager.reset();
+        sonq::ResetSonqForTests();
+        gameFileSystem = nullptr;
+        FileStreamTest::TearDown();
+    }
+
+    CSoundManager& Start() {
+        manager = std::make_unique<CSoundManager>();
+        sonq::SetDriverFactory(&MakeTestDriver);
+        sonq::SonqEngine::SetUpdateThreadEnabled(false);
+        sonq::SetTimeSource(&FakeTime);
+        sonq::SetMixRate(32000);
+        engine = manager->GetEngine();
+        engine->Initialize();
+        manager->Init();
+        return *manager;
+    }
+    void Pass(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            Now() += 0.033;
+            sonq::SonqEngine::UpdateSourcesThreaded(engine);
+        }
+    }
+    // The engine's emitter of a played id (the test runs the passes: nothing removes it meanwhile).
+    static sonq::Emitter* EmitterOf(const CustomEmitterHandle& id) {
+        sonq::EmitterHandle all[64];
+        const int count = sonq::GetSonqEngine()->GetAllEmitterHandles(all, 64);
+        for (int i = 0; i < count; ++i) {
+            if (all[i].GetId() == static_cast<uint64_t>(id.ToId())) {
+                return static_cast<sonq::Emitter*>(all[i].GetObject());
+            }
+        }
+        return nullptr;
+    }
+    bool Playing(const CustomEmitterHandle& id) {
+        return engine->IsPlaying(sonq::EmitterHandle(static_cast<uint64_t>(id.ToId()), 0, 0,
+                                                     sonq::GetSonqEngineInternalSlot(), nullptr));
+    }
+
+    vantor::Ptr<CGameFileSystem> gameFileSystem{new CGameFileSystem(fs)};
+    std::unique_ptr<CSoundManager> manager;
+    sonq::SonqEngine* engine = nullptr;
+};
+
+TEST_F(SoundManagerTest, NamesFindTheirSoundOrEventWithoutExtensionOrCase) {
+    CSoundManager& sound = Start();
+    ASSERT_EQ(sound.GetSoundCount(), 11);
+    const struct {
+        const char* name;
+        int32_t id;
+    } cases[] = {
+        {"sfx_menu_pause.wav", 0}, {"SFX_MENU_PAUSE", 0}, {"a.b.wav", 3}, {"ev_shot", 0 | 0x8000}, {"missing", -1},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(sound.GetSoundId(test.name), test.id) << test.name;
+    }
+    EXPECT_EQ(sound.GetSoundFileName(3), "a.b.wav");
+    EXPECT_EQ(sound.GetSoundDuration(0), 2000);
+    EXPECT_EQ(sound.GetSoundDuration(1000000), 0);
+}
+
+TEST_F(SoundManagerTest, SwitchedOffGroupsHoldLoopsAndRefuseOneShots) {
+    CSoundManager& sound = Start();
+    sound.SetGroupGain(CSoundManager::kEffectsMask, 0.0f, 0.0f);
+    EXPECT_FALSE(sound.IsEffectsOn());
+    int32_t oneShot = 0;
+    EXPECT_TRUE(sound.PlaySound(oneShot, 0, 0, false).IsNone());
+    EXPECT_EQ(sound.GetActiveSoundCount(), 0u);
+
+    int32_t loop = 1;
+    const CustomEmitterHandle held = sound.PlaySound(loop, -1, 0, false);
+    ASSERT_FALSE(held.IsNone());
+    ASSERT_EQ(sound.GetActiveSoundCount(), 1u);
+    EXPECT_TRUE(sound.GetActiveResumeFlag(0));
+    Pass(2);
+    EXPECT_FALSE(Playing(held));
+
+    sound.SetGroupGain(CSoundManager::kEffectsMask, 1.0f, 0.0f);
+    Pass(2);
+    EXPECT_TRUE(Playing(held)) << "heard once effects are on";
+
+    // Sound off: 3-D plays are refused even when looping, plain looping plays are held.
+    sound.SetMasterGain(0.0f, 0.0f);
+    EXPECT_TRUE(sound.PlaySound3D(1, vector3df(), -1, 0).IsNone());
+    int32_t theme = 2;
+    EXPECT_FALSE(sound.PlaySound(theme, -1, 0, false).IsNone());
+    Pass(2);
+    EXPECT_TRUE(sound.IsSoundIdPlaying(2)) << "held while sound is off, it counts as playing";
+    EXPECT_EQ(sound.GetThemeSoundId(), 2);
+
+    const float musicGain = engine->GetGroupGain(1);
+    sound.SetGroupGain(CSoundManager::kMusicMask, 0.0f, 0.0f);
+    EXPECT_TRUE(sound.IsMusicOn());
+    EXPECT_EQ(engine->GetGroupGain(1), musicGain);
+}
+
+TEST_F(SoundManagerTest, MusicMutesAreCountedAndASecondMusicLoopIsNotRecorded) {
+    CSoundManager& sound = Start();
+    int32_t theme = 2;
+    const CustomEmitterHandle first = sound.PlaySound(theme, -1, 0, false);
+    sound.PauseSound(2, first, 0);
+    EXPECT_FALSE(sound.GetActiveResumeFlag(0));
+    const CustomEmitterHandle second = sound.PlaySound(theme, -1, 0, false);
+    EXPECT_FALSE(second.IsNone()) << "it plays";
+    EXPECT_EQ(sound.GetActiveSoundCount(), 1u) << "but is not recorded";
+    EXPECT_TRUE(sound.GetActiveResumeFlag(0)) << "the first entry is to resume";
+
+    sound.MuteGroups(true, CSoundManager::kMusicMask);
+    sound.MuteGroups(true, CSoundManager::kMusicMask);
+    sound.MuteGroups(false, CSoundManager::kMusicMask);
+    EXPECT_EQ(sound.GetMutedGroups() & CSoundManager::kMusicMask, CSoundManager::kMusicMask);
+    EXPECT_EQ(sound.GetMusicMuteCount(), 1);
+    sound.MuteGroups(false, CSoundManager::kMusicMask);
+    EXPECT_EQ(sound.GetMutedGroups(), 0);
+}
+
+TEST_F(SoundManagerTest, TheDeviceLimitsBanksAndSoundsWithCustomParameters) {
+    DeviceOptions device;
+    device.lowSounds = true;
+    CSoundManager& sound = Start();
+    const sonq::PriorityBankTable& banks = sonq::FindSonqEngineInternal()->GetPriorityBanks();
+    const struct {
+        int bank;
+        int maxPlaybacks;
+    } limits[] = {{1, 8}, {2, 4}, {7, 5}, {15, 0}, {18, 4}};
+    for (const auto& limit : limits) {
+        EXPECT_EQ(banks.GetBank(limit.bank).maxPlaybacks, limit.maxPlaybacks) << limit.bank;
+    }
+    EXPECT_TRUE(sound.PlaySound(5, 0).IsNone()) << "bank 15 never plays";
+    EXPECT_FALSE(sound.PlaySound(6, 0).IsNone());
+
+    device.lowSounds = false;
+    const struct {
+        int level;
+        bool oneParam;
+        bool twoParams;
+    } levels[] = {{0, true, true}, {1, false, true}, {2, false, false}};
+    for (const auto& level : levels) {
+        device.soundLevel = level.level;
+        EXPECT_EQ(!sound.PlaySound(7, 0).IsNone(), level.oneParam) << level.level;
+        EXPECT_EQ(!sound.PlaySound(8, 0).IsNone(), level.twoParams) << level.level;
+    }
+}
+
+TEST_F(SoundManagerTest, ThePitchScaleSparesExemptEffectsAndNegativeDistancesPlaceNothing) {
+    CSoundManager& sound = Start();
+    int32_t effect = 0;
+    const CustomEmitterHandle scaled = sound.PlaySound(effect, 1, 0, false);
+    int32_t exempt = 0;
+    const CustomEmitterHandle spared = sound.PlaySound(exempt, 1, 0, true);
+    int32_t music = 2;
+    const CustomEmitterHandle theme = sound.PlaySound(music, 1, 0, false);
+    Pass();
+    sound.SetPitchScale(0.5f);
+    EXPECT_FLOAT_EQ(EmitterOf(scaled)->pitch, 0.5f);
+    EXPECT_FLOAT_EQ(EmitterOf(spared)->pitch, 1.0f);
+    EXPECT_FLOAT_EQ(EmitterOf(theme)->pitch, 1.0f);
+    EmitterOf(scaled)->pitch = 0.7f;
+    sound.SetPitchScale(0.5f);
+    EXPECT_FLOAT_EQ(EmitterOf(scaled)->pitch, 0.7f) << "the same scale again does nothing";
+
+    const CustomEmitterHandle near = sound.PlaySound3D(9, vector3df(5.0f, 0.0f, 0.0f), 1, 0);
+    ASSERT_FALSE(near.IsNone());
+    EXPECT_EQ(EmitterOf(near)->position[0], 0.0f) << "no position";
+    EXPECT_FLOAT_EQ(EmitterOf(near)->pitch, 1.0f) << "nor the pitch scale";
+    const CustomEmitterHandle placed = sound.PlaySound3D(0, vector3df(5.0f, 0.0f, 0.0f), 1, 0);
+    EXPECT_EQ(EmitterOf(placed)->position[0], 5.0f);
+    EXPECT_FLOAT_EQ(EmitterOf(placed)->parameters3D[2].f, 100.0f);
+}
+
+TEST_F(SoundManagerTest, FadesReachTheEngineInSecondsAndBadIndicesDoNothing) {
+    CSoundManager& sound = Start();
+    int32_t loop = 1;
+    const CustomEmitterHandle emitter = sound.PlaySound(loop, -1, 0, false);
+    Pass(2);
+    sound.PauseSound(1, emitter, 0);
+    Pass(2);
+    sound.ResumeSound(1, emitter, 0.5f);
+    EXPECT_FLOAT_EQ(EmitterOf(emitter)->playFade.duration, 0.5f);
+    Pass(20);
+    sound.StopSound(1, emitter, 500);
+    EXPECT_FLOAT_EQ(EmitterOf(emitter)->playFade.duration, 0.5f);
+    EXPECT_EQ(sound.GetActiveSoundCount(), 0u);
+
+    for (const int32_t bad : {1000000, -5, 11}) {
+        sound.StopSound(bad, {}, 0);
+        sound.PauseSound(bad, {}, 0);
+        sound.ResumeSound(bad, {}, 0.0f);
+        sound.SetSoundGain(bad, {}, 0.5f, 0.0f);
+        sound.SetSoundPitch(bad, {}, 0.5f);
+        sound.SetSoundPosition(bad, {}, vector3df());
+        EXPECT_FALSE(sound.IsSoundIdPlaying(bad));
+        EXPECT_TRUE(sound.PlaySound(bad, 0).IsNone());
+    }
+}
+
+TEST_F(SoundManagerTest, AnAttachedEmitterFollowsItsNodeAndLetsItGoWhenItEnds) {
+    CSoundManager& sound = Start();
+    const vantor::Ptr<vantor::scene::ISceneNode> node(new vantor::scene::CEmptySceneNode(0));
+    node->updateAbsolutePosition();
+    const int32_t references = node->getReferenceCount();
+    const CustomEmitterHandle emitter = sound.PlaySound3D(0, vector3df(), 0, 0, node.get());
+    ASSERT_FALSE(emitter.IsNone());
+    EXPECT_EQ(sound.GetAttachedCount(), 1u);
+    EXPECT_EQ(node->getReferenceCount(), references + 1);
+
+    node->setPosition(vector3df(10.0f, 0.0f, 0.0f));
+    node->updateAbsolutePosition();
+    sound.Update();
+    EXPECT_EQ(EmitterOf(emitter)->position[0], 10.0f);
+
+    Pass();
+    sound.StopSound(0, emitter, 0);
+    Pass(3);
+    sound.Update();
+    EXPECT_EQ(sound.GetAttachedCount(), 0u);
+    EXPECT_EQ(node->getReferenceCount(), references);
+}
+
+} // namespace

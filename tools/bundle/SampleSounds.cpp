@@ -1,0 +1,63 @@
+#include "tools/bundle/SampleSounds.h"
+
+#include "tools/data/CustomPakWriter.h"
+#include "tools/sound/WavWriter.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 22050;
+constexpr double kPi = 3.14159265358979323846;
+
+// A tone that falls from startHz to endHz and dies away over seconds, with some noise for a crack.
+std::vector<int16_t> Cue(double seconds, double startHz, double endHz, double noise, double level) {
+    const int frames = static_cast<int>(seconds * kRate);
+    std::vector<int16_t> samples(static_cast<size_t>(frames));
+    double phase = 0.0;
+    uint32_t seed = 12345;
+    for (int frame = 0; frame < frames; ++frame) {
+        const double t = static_cast<double>(frame) / frames;
+        phase += 2.0 * kPi * (startHz + (endHz - startHz) * t) / kRate;
+        seed = seed * 1664525u + 1013904223u;
+        const double random = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+        const double envelope = std::exp(-4.0 * t);
+        const double value = ((1.0 - noise) * std::sin(phase) + noise * random) * envelope * level;
+        samples[static_cast<size_t>(frame)] = static_cast<int16_t>(value * 32767.0);
+    }
+    return samples;
+}
+
+// Group 2 holds the positioned effects, group 3 the interface's cues; bank 1 lets eight shots overlap.
+constexpr const char* kDescription = R"(<soundpack>
+    <sounds size="5">
+        <sound uid="0" label="sfx_pistol_fire" format="pcm" group="2" bank="1" priority="5"/>
+        <sound uid="1" label="sfx_menu_in_game_select" format="pcm" group="3" loadingflags="load to ram"/>
+        <sound uid="2" label="sfx_menu_in_game_back" format="pcm" group="3" loadingflags="load to ram"/>
+        <sound uid="3" label="sfx_shield_low" format="pcm" group="3"/>
+        <sound uid="4" label="sfx_mc_health_regen_end" format="pcm" group="3"/>
+    </sounds>
+    <groups size="4">
+        <group uid="2" pos3d="yes" name="effects"/>
+        <group uid="3" pos3d="no" name="interface"/>
+    </groups>
+    <banks size="2">
+        <bank uid="1" maxplaybacks="8" behaviour="steal oldest"/>
+    </banks>
+</soundpack>
+)";
+
+} // namespace
+
+std::string WriteSampleSoundPack() {
+    tools::CustomPakWriter pack;
+    pack.add("VESK3_SONQ_SDD.xml", kDescription, true);
+    pack.add("sfx_pistol_fire.wav", tools::PcmWav(Cue(0.35, 180.0, 60.0, 0.7, 0.9), 1, kRate));
+    pack.add("sfx_menu_in_game_select.wav", tools::PcmWav(Cue(0.08, 1200.0, 1200.0, 0.0, 0.4), 1, kRate));
+    pack.add("sfx_menu_in_game_back.wav", tools::PcmWav(Cue(0.08, 800.0, 800.0, 0.0, 0.4), 1, kRate));
+    pack.add("sfx_shield_low.wav", tools::PcmWav(Cue(0.5, 600.0, 300.0, 0.0, 0.5), 1, kRate));
+    pack.add("sfx_mc_health_regen_end.wav", tools::PcmWav(Cue(0.4, 400.0, 800.0, 0.0, 0.5), 1, kRate));
+    return pack.write();
+}
