@@ -10,6 +10,7 @@
 #include "Level/CLevel.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
+#include "Math/GameMath.h"
 #include "Math/GameRandom.h"
 #include "Data/CDataStream.h"
 #include "Objects/CGameObject.h"
@@ -38,10 +39,6 @@ constexpr int32_t kGunWeaponId = 67;
 // The gun aims at this share of the target's height.
 constexpr float kChestShare = 0.7f;
 constexpr float kArcShare = 0.9f;
-
-float WrapDegrees(float degrees) {
-    return std::remainder(degrees, 360.0f);
-}
 
 // Yaw and pitch (degrees) of a direction in the gun's frame: yaw 0 along +Y, positive towards -X; pitch up.
 void YawPitchOf(const vector3df& direction, float& yaw, float& pitch) {

@@ -26,16 +26,6 @@ constexpr float kAimFollowRate = 0.2f;
 constexpr float kAimReturnRate = 0.25f;
 constexpr float kAimMaxYaw = 80.0f;
 
-float WrapDegrees(float angle) {
-    angle = std::fmod(angle, 360.0f);
-    if (angle > 180.0f) {
-        angle -= 360.0f;
-    } else if (angle < -180.0f) {
-        angle += 360.0f;
-    }
-    return angle;
-}
-
 // Moves the angle toward the target by at most step; a difference of half a turn or more goes the other way
 // round (at once when the step is a quarter turn or more).
 void TurnAngle(float& angle, float target, float step) {

@@ -5,6 +5,8 @@
 #include "vantor/core/vector2d.h"
 #include "vantor/core/vector3d.h"
 
+#include <cmath>
+
 // Angle interpolation in degrees and the small vector and quaternion formulas of game code.
 
 // Moves the angle toward the target by the factor. When the two are 180 degrees or more apart the
@@ -59,6 +61,9 @@ inline vantor::core::vector3df NormalisedOrZero(vantor::core::vector3df v) {
     }
     return v;
 }
+
+// An angle in degrees brought into [-180, 180].
+inline float WrapDegrees(float degrees) { return std::remainder(degrees, 360.0f); }
 
 // Splits a rotation into its twist about the axis and the remaining swing: q = twist * swing.
 void DecomposeSwingTwist(const vantor::core::quaternion& q, const vantor::core::vector3df& axis,
