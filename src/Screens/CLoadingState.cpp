@@ -487,16 +487,17 @@ void CLoadingState::Paint() {
     } else if (!GameMpManager::IsMultiplayerGame() && m_blinkMs > kBlinkPeriodMs / 2 && m_textFont != nullptr) {
         const float scale = std::max(width / 480.0f, height / 320.0f);
         const int s = static_cast<int>(std::ceil(scale - 0.5f));
-        m_textFont->DrawString(TextOf(kReadyTextId), width / 2, static_cast<int>(height - 7.5f * s), kPromptAnchor,
-                               255, 0, -1, nullptr, false);
+        m_textFont->DrawString(TextOf(kReadyTextId), width / 2, static_cast<int>(height - 7.5f * s), kPromptAnchor, 255,
+                               0, CFont::kWholeText, nullptr, false);
     }
     if (!m_inPlace && !GameMpManager::IsMultiplayerGame() && m_textFont != nullptr) {
         if (m_titleTextId != -1) {
-            m_textFont->DrawString(TextOf(m_titleTextId), width / 2, 30, kTitleAnchor, 255, 0, -1, nullptr, false);
+            m_textFont->DrawString(TextOf(m_titleTextId), width / 2, 30, kTitleAnchor, 255, 0, CFont::kWholeText,
+                                   nullptr, false);
         }
         if (!m_descriptionText.empty()) {
             m_textFont->DrawString(m_descriptionText.c_str(), width / 2, static_cast<int>(0.857f * height),
-                                   kPromptAnchor, 255, 0, -1, nullptr, false);
+                                   kPromptAnchor, 255, 0, CFont::kWholeText, nullptr, false);
         }
     }
     if (driver != nullptr) {
@@ -515,14 +516,15 @@ void CLoadingState::PaintPicture(int32_t width, int32_t height) {
         m_picture->ComputeFrameBounds();
         const int pictureWidth = std::max(m_picture->GetFrameWidth(0), 1);
         const int pictureHeight = std::max(m_picture->GetFrameHeight(0), 1);
-        const float scale = std::max(static_cast<float>(width) / pictureWidth, static_cast<float>(height) / pictureHeight);
+        const float scale =
+            std::max(static_cast<float>(width) / pictureWidth, static_cast<float>(height) / pictureHeight);
         m_picture->SetScale(scale, scale);
         m_picture->ComputeFrameBounds();
     }
     const SClipRect clip = SpriteClipRect;
     SetClipRectFrom(SClipRect{0, 0, width, height});
-    m_picture->PaintFrame(0, (width - m_picture->GetFrameWidth(0)) / 2.0f, (height - m_picture->GetFrameHeight(0)) / 2.0f,
-                          0, 255);
+    m_picture->PaintFrame(0, (width - m_picture->GetFrameWidth(0)) / 2.0f,
+                          (height - m_picture->GetFrameHeight(0)) / 2.0f, 0, 255);
     SetClipRectFrom(clip);
 }
 
@@ -545,7 +547,7 @@ void CLoadingState::PaintProgress(int32_t width, int32_t height, int fontKind) {
         game->DrawLoadingAnimation(x - textWidth / 2, y);
     }
     if (font != nullptr) {
-        font->DrawString(caption.c_str(), x - textWidth, static_cast<int>(y - sx), kCaptionAnchor, 255, 0, -1,
-                         nullptr, false);
+        font->DrawString(caption.c_str(), x - textWidth, static_cast<int>(y - sx), kCaptionAnchor, 255, 0,
+                         CFont::kWholeText, nullptr, false);
     }
 }

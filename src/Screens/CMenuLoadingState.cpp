@@ -163,7 +163,7 @@ void CMenuLoadingState::Paint() {
         GetGame()->DrawLoadingAnimation(static_cast<int>(width - textWidth / 2.0f - 25 * scaleX), y);
         SetClipRect(0, 0, width, height);
         font->DrawString(caption, static_cast<int>(width - textWidth - 25 * scaleX), y, kMenuLoadingTextAnchor, 255, 0,
-                         -1, nullptr, false);
+                         CFont::kWholeText, nullptr, false);
     }
     if (driver != nullptr) {
         driver->endScene2D();

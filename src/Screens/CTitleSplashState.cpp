@@ -93,11 +93,11 @@ void CTitleSplashState::Paint() {
     CGame* game = GetGame();
     if (m_promptFont != nullptr && IsPromptShown(m_elapsedMs)) {
         m_promptFont->DrawString(game->GetString(kPromptTextId), width / 2, static_cast<int>(height * 0.65f),
-                                 kSplashPromptAnchor, 255, 0, -1, nullptr, false);
+                                 kSplashPromptAnchor, 255, 0, CFont::kWholeText, nullptr, false);
     }
     if (m_footerFont != nullptr) {
         m_footerFont->DrawString(game->GetString(kFooterTextId), static_cast<int>(width / 2.1f), height - 10,
-                                 kSplashFooterAnchor, 255, 0, -1, nullptr, false);
+                                 kSplashFooterAnchor, 255, 0, CFont::kWholeText, nullptr, false);
     }
     PaintAdditiveFrames(driver, false);
     if (driver != nullptr) {
