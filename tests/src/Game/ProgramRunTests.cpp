@@ -606,7 +606,8 @@ TEST_F(ProgramRunTest, ThePaintedMoveStickWalksThePlayerByTouch) {
     const auto stickBase = [](int r, int g, int b) { return g > 150 && r < g && b < 100; };
     const auto rushButton = [](int r, int g, int b) { return r > 150 && b > 200 && g < 150; };
     const auto secondFireButton = [](int r, int g, int b) { return r > 200 && g > 140 && g < 190 && b > 90 && b < 140; };
-    const PictureRegion left{0, 0, 120, 160};
+    // Below the HUD's pause panel (green too) in the upper left corner.
+    const PictureRegion left{0, 30, 120, 160};
     const tests::PngPicture before = FrameOf(run, 99);
     const tests::PngPicture held = FrameOf(run, 150);
     ASSERT_EQ(held.width, 240);
