@@ -111,6 +111,10 @@ TEST_F(CPhysicsObjectComponentTest, TheRepelPushLandsAfterItsDelay) {
     MakePlayer(player);
     CPhysicsObjectComponent& crate = Crate();
     crate.GetOwner()->SendEvent(EvRepel());
+    EXPECT_FALSE(crate.HasPendingRepel()) << "only a resting object is repelled";
+    crate.Update(16);
+    ASSERT_EQ(crate.GetState(), CPhysicsObjectComponent::STATE_RESTING);
+    crate.GetOwner()->SendEvent(EvRepel());
     EXPECT_TRUE(crate.HasPendingRepel());
     crate.Update(150);
     crate.Update(100);
