@@ -1,6 +1,7 @@
 #include "Physics/CPhysicsObjectComponent.h"
 
 #include "Events/EventIds.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CThrowMotionComponent.h"
 #include "Objects/IComponentData.h"
@@ -105,6 +106,8 @@ void CPhysicsObjectComponent::OnNodesChanged() {
     m_state = STATE_START;
     m_subState = 0;
     CSoundManager* sound = CSoundManager::Get();
+    m_samples.clear();
+    m_replayTimeMs = -1;
     m_soundId = sound != nullptr && !data->collisionSound.empty() ? sound->GetSoundId(data->collisionSound.c_str()) : -1;
     if (!m_body) {
         return;
@@ -136,6 +139,12 @@ void CPhysicsObjectComponent::SetRigidBody(std::unique_ptr<CRigidBody> body) {
 
 void CPhysicsObjectComponent::Update(int elapsedMs) {
     if (!IsEnabled()) {
+        return;
+    }
+    // A client's objects move as the server's do.
+    const GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame();
+    if (multiplayer != nullptr && !multiplayer->IsServer()) {
+        FollowServerSamples(elapsedMs);
         return;
     }
     switch (m_state) {
@@ -170,6 +179,35 @@ void CPhysicsObjectComponent::Update(int elapsedMs) {
     if (m_owner->IsDead() && m_body && BodySleeps()) {
         m_body->MakeKinematic();
     }
+}
+
+void CPhysicsObjectComponent::AddServerSample(const SPhysicsObjectSample& sample) {
+    if (m_samples.size() >= kMaxServerSamples) {
+        m_samples.erase(m_samples.begin(), m_samples.begin() + static_cast<std::ptrdiff_t>(m_samples.size() + 1 -
+                                                                                       kMaxServerSamples));
+    }
+    m_samples.push_back(sample);
+}
+
+void CPhysicsObjectComponent::FollowServerSamples(int elapsedMs) {
+    if (m_samples.empty()) {
+        return;
+    }
+    if (m_samples.size() == 1) {
+        m_owner->SetPosition(m_samples[0].position);
+        m_owner->SetRotationQuat(m_samples[0].rotation);
+        m_replayTimeMs = m_samples[0].timeMs;
+        return;
+    }
+    const SPhysicsObjectSample& from = m_samples[m_samples.size() - 2];
+    const SPhysicsObjectSample& to = m_samples.back();
+    m_replayTimeMs = std::clamp(m_replayTimeMs + elapsedMs, std::min(from.timeMs, to.timeMs), to.timeMs);
+    const float span = static_cast<float>(to.timeMs - from.timeMs);
+    const float t = span > 0.0f ? static_cast<float>(m_replayTimeMs - from.timeMs) / span : 1.0f;
+    m_owner->SetPosition(from.position + (to.position - from.position) * t);
+    vantor::core::quaternion rotation;
+    rotation.slerp(from.rotation, to.rotation, t);
+    m_owner->SetRotationQuat(rotation);
 }
 
 void CPhysicsObjectComponent::FollowBody() {

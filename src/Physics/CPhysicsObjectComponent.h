@@ -6,6 +6,8 @@
 #include "Objects/IComponent.h"
 
 #include "vantor/IReferenceCounted.h"
+#include "vantor/core/quaternion.h"
+#include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
 
 #include <cstdint>
@@ -14,6 +16,13 @@
 
 class btCollisionShape;
 class CComponentPhysicsObject;
+
+// One moment of a physics object's motion on the multiplayer server, as a client replays it.
+struct SPhysicsObjectSample {
+    vantor::core::vector3df position;
+    vantor::core::quaternion rotation;
+    int32_t timeMs = 0;
+};
 class CRigidBody;
 
 // The behaviour of component type id 143: a free physics object. It holds the object's rigid body, which the
@@ -78,6 +87,16 @@ public:
 
     int32_t GetState() const { return m_state; }
     int32_t GetSubState() const { return m_subState; }
+
+    // --- Multiplayer client ----------------------------------------------------------------------------------
+    // Appends a motion sample from the server; past kMaxServerSamples the oldest goes, so a client that
+    // stops updating does not grow the list without end.
+    static constexpr size_t kMaxServerSamples = 32;
+    void AddServerSample(const SPhysicsObjectSample& sample);
+    size_t GetServerSampleCount() const { return m_samples.size(); }
+    // A client's whole update: the owner takes the one sample, or moves between the last two by the replay
+    // time, which advances by the frame but stays within their times.
+    void FollowServerSamples(int elapsedMs);
 
     // Null when the object has none.
     CRigidBody* GetRigidBody() const { return m_body.get(); }
@@ -151,4 +170,6 @@ private:
     vantor::core::vector3df m_throwVelocity;
     float m_repelDelayS = 0.0f;
     vantor::core::vector3df m_pendingImpulse;
+    std::vector<SPhysicsObjectSample> m_samples;
+    int32_t m_replayTimeMs = -1;
 };

@@ -5,6 +5,8 @@
 #include "Events/GameEvents.h"
 #include "Objects/Records/CComponentPhysicsObject.h"
 #include "AI/CAIController.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Physics/CRigidBody.h"
 #include "Sound/CSoundManager.h"
 #include "vantor/scene/CEmptySceneNode.h"
@@ -276,6 +278,48 @@ TEST_F(CPhysicsObjectComponentTest, ARegisteredCrateIsAThrowableOfTheAIUntilRese
     EXPECT_EQ(ai.GetThrowableCount(), 0);
     Crate();
     EXPECT_EQ(ai.GetThrowableCount(), 0) << "not registered";
+}
+
+TEST_F(CPhysicsObjectComponentTest, OnAClientItOnlyFollowsTheServersSamples) {
+    class ClientSession : public GameMpManager {
+    public:
+        ClientSession() { m_transport = std::make_unique<Comms>(false); }
+    } session;
+    ASSERT_TRUE(GameMpManager::IsMultiplayerGame());
+    CPhysicsObjectComponent& crate = Crate();
+    CGameObject& owner = *crate.GetOwner();
+    crate.Update(16);
+    EXPECT_EQ(crate.GetState(), CPhysicsObjectComponent::STATE_START) << "no state machine";
+
+    // A quarter turn about z.
+    const vantor::core::quaternion turned(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f));
+    crate.AddServerSample({{0.0f, 0.0f, 0.0f}, vantor::core::quaternion(), 1000});
+    crate.Update(16);
+    EXPECT_EQ(owner.GetPosition(), vector3df(0.0f, 0.0f, 0.0f)) << "one sample is taken";
+
+    // The replay time starts at the first sample's and is held between the two samples' times.
+    crate.AddServerSample({{4.0f, 0.0f, 0.0f}, turned, 1100});
+    const struct {
+        int elapsedMs;
+        float x;
+    } frames[] = {{50, 2.0f}, {25, 3.0f}, {500, 4.0f}};
+    for (const auto& frame : frames) {
+        crate.Update(frame.elapsedMs);
+        EXPECT_NEAR(owner.GetPosition().X, frame.x, 1e-4f) << frame.elapsedMs;
+    }
+    vantor::core::quaternion rotation;
+    owner.GetRotationQuat(rotation);
+    EXPECT_NEAR(std::fabs(rotation.dotProduct(turned)), 1.0f, 1e-4f);
+    owner.SetPosition({});
+    crate.Update(50);
+    EXPECT_NEAR(owner.GetPosition().X, 4.0f, 1e-4f) << "not past the newest";
+
+    for (int i = 0; i < 1000; ++i) {
+        crate.AddServerSample({{static_cast<float>(i), 0.0f, 0.0f}, vantor::core::quaternion(), 2000 + i});
+    }
+    EXPECT_EQ(crate.GetServerSampleCount(), CPhysicsObjectComponent::kMaxServerSamples);
+    crate.Update(16);
+    EXPECT_NEAR(owner.GetPosition().X, 998.0f, 1e-3f) << "the replay goes on from the newest two";
 }
 
 } // namespace
