@@ -138,6 +138,8 @@ private:
     void UpdateMoving(int elapsedMs);
     void UpdateLifted(int elapsedMs);
     void UpdateThrown();
+    // Moving fast enough, its way since the last frame crosses the player's hit shapes (as its record asks).
+    bool HitsPlayerOnItsWay() const;
     // Puts the owner where its body is.
     void FollowBody();
     // The last steps of every throw and drop: the thrown filter for a moment, then state 6.

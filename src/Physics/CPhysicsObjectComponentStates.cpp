@@ -2,11 +2,15 @@
 // end a lift.
 #include "Physics/CPhysicsObjectComponent.h"
 
+#include "Level/CLevel.h"
+#include "Math/CapsuleTests.h"
 #include "Objects/CGameObject.h"
+#include "Objects/CThrowMotionComponent.h"
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentPhysicsObject.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Physics/CRigidBody.h"
+#include "Player/THitRecord.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -82,7 +86,28 @@ void CPhysicsObjectComponent::UpdateMoving(int elapsedMs) {
         m_state = STATE_RESTING;
         return;
     }
+    if (HitsPlayerOnItsWay()) {
+        if (auto* throwMotion =
+                static_cast<CThrowMotionComponent*>(m_owner->GetComponent(CThrowMotionComponent::kTypeId))) {
+            throwMotion->Die();
+        }
+        return;
+    }
     OfferAsLiftTarget();
+}
+
+bool CPhysicsObjectComponent::HitsPlayerOnItsWay() const {
+    const CComponentPhysicsObject* data = GetData();
+    const CLevel* level = GetLevel();
+    const CGameObject* player = level != nullptr ? level->GetPlayer() : nullptr;
+    if (data == nullptr || !data->hitsPlayer || player == nullptr || !m_body ||
+        m_body->GetLinearVelocity().getLength() < data->minImpactSpeed) {
+        return false;
+    }
+    // The way it came since the last frame, as thick as the object.
+    const SCapsule way{m_owner->GetPreviousPosition(), m_owner->GetPosition(), m_owner->GetCollisionRadius()};
+    THitRecord hit;
+    return player->TargetableHitTest(way, hit, 0);
 }
 
 void CPhysicsObjectComponent::UpdateLifted(int elapsedMs) {
