@@ -95,7 +95,7 @@ void CNPCComponent::UpdateThrowMode() {
                             ? static_cast<CPhysicsObjectComponent*>(held->GetComponent(COMPONENT_PHYSICS_OBJECT))
                             : nullptr;
         if (physics != nullptr && physics->IsLifted()) {
-            physics->ToggleLift(m_owner, nullptr, 0.0f, 0.0f);
+            physics->Drop();
         }
         m_heldObject = ObjectHandle{};
         m_modeDone = true;

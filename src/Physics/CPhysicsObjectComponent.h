@@ -6,6 +6,8 @@
 #include "Objects/IComponent.h"
 
 #include "vantor/IReferenceCounted.h"
+#include "vantor/core/quaternion.h"
+#include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
 
 #include <cstdint>
@@ -13,6 +15,14 @@
 #include <vector>
 
 class btCollisionShape;
+class CComponentPhysicsObject;
+
+// One moment of a physics object's motion on the multiplayer server, as a client replays it.
+struct SPhysicsObjectSample {
+    vantor::core::vector3df position;
+    vantor::core::quaternion rotation;
+    int32_t timeMs = 0;
+};
 class CRigidBody;
 
 // The behaviour of component type id 143: a free physics object. It holds the object's rigid body, which the
@@ -31,24 +41,62 @@ public:
     static constexpr uint16_t kMarkerBodyGroup = 8;
     static constexpr uint16_t kMarkerBodyMask = 0xFBDF;
 
+    // The state of the object's update (GetState).
+    enum EState : int32_t {
+        STATE_START = 0,
+        STATE_RESTING = 1,
+        STATE_REPEL_PENDING = 2,
+        STATE_APPLY_PUSH = 3,
+        STATE_MOVING = 4,
+        STATE_LIFTED = 5,
+        STATE_THROWN = 6,
+    };
+    // The sub-states of a lifted object.
+    enum ELiftStep : int32_t { LIFT_TAKE = 0, LIFT_RISE = 1, LIFT_HOLD = 2, LIFT_FALL = 3 };
+    // The filter of a just thrown or dropped body, kept for kRestoreDelayMs before the saved one comes back:
+    // it does not touch its holder's shapes while it leaves them.
+    static constexpr uint16_t kThrownGroup = 1;
+    static constexpr uint16_t kThrownMask = 266;
+    static constexpr int kRestoreDelayMs = 90;
+
     explicit CPhysicsObjectComponent(CGameObject* owner);
     ~CPhysicsObjectComponent() override;
 
     // Makes the body once from the record's mass and friction and puts it in the world: the shapes of the
     // model's shape markers (ShapeMarkers.h) when it has any, else a capsule around the object's box; no
-    // record or a mass of 0 or less makes none.
+    // record or a mass of 0 or less makes none. Then (when enabled) listens to the events its record asks
+    // for, puts the body to sleep unless it starts awake, joins the AI director's throwables and starts over.
     void Init() override;
+    // Starts the state machine over: state 0, the collision sound looked up, the body back at its first
+    // place at rest (unless the owner is dead) with its free filter.
+    void OnNodesChanged() override;
+    // Leaves the AI director's throwables.
+    void Reset() override;
     void Update(int elapsedMs) override;
     void OnCollisionBegin(CGameObject* other) override;
+    void OnCollisionEnd(CGameObject* other) override;
     int32_t GetTypeId() const override { return kTypeId; }
-    // Shots (37), blasts (41) and the repel power (61); nothing for a dead owner or without a body. Outside a
-    // multiplayer game only: there the server moves the objects.
+    // Shots (37), blasts (41) and the repel power (61, only while resting); nothing for a dead owner or
+    // without a body. Outside a multiplayer game only: there the server moves the objects.
     void OnEvent(const EventRecord* event, EventManager* sender) override;
 
     // Queues the repel power's push from a player at the position facing the way; it lands after kRepelDelayS.
     void Repel(const vantor::core::vector3df& playerPosition, const vantor::core::vector3df& playerFacing);
     static constexpr float kRepelDelayS = 0.2f;
-    bool HasPendingRepel() const { return m_repelPending; }
+    bool HasPendingRepel() const { return m_state == STATE_REPEL_PENDING; }
+
+    int32_t GetState() const { return m_state; }
+    int32_t GetSubState() const { return m_subState; }
+
+    // --- Multiplayer client ----------------------------------------------------------------------------------
+    // Appends a motion sample from the server; past kMaxServerSamples the oldest goes, so a client that
+    // stops updating does not grow the list without end.
+    static constexpr size_t kMaxServerSamples = 32;
+    void AddServerSample(const SPhysicsObjectSample& sample);
+    size_t GetServerSampleCount() const { return m_samples.size(); }
+    // A client's whole update: the owner takes the one sample, or moves between the last two by the replay
+    // time, which advances by the frame but stays within their times.
+    void FollowServerSamples(int elapsedMs);
 
     // Null when the object has none.
     CRigidBody* GetRigidBody() const { return m_body.get(); }
@@ -59,33 +107,71 @@ public:
     // weapon manager's lift candidate when it scores higher than the candidate; otherwise its score is -1.
     // True when it scored.
     bool OfferAsLiftTarget();
-    // Not held: the holder takes it at the node (its body turns kinematic); true. Held: it is let go (its
-    // body simulated again); false.
+    // Not held: the holder takes it (state 5): it rises to the node, its body kinematic and touching
+    // nothing; true. Held: it is thrown at the holder's aimed target, or without one along the holder's
+    // facing pitched up 10 degrees (only once it is at the hold point); false.
     bool ToggleLift(CGameObject* holder, const vantor::Ptr<vantor::scene::ISceneNode>& holdNode, float holdDistance,
                     float holdTolerance);
-    bool IsLifted() const { return m_held; }
+    // Thrown at the throw speed so that it reaches the point; only at the hold point. A point at the object
+    // or a throw speed of 0 or less drops it.
+    bool ThrowAt(const vantor::core::vector3df& target);
+    // Thrown along the holder's facing pitched up by the angle; only at the hold point.
+    bool ThrowForward(float angleDegrees);
+    // Let go with no speed of its own; any time it is lifted.
+    bool Drop();
+    static constexpr float kThrowForwardPitchDegrees = 10.0f;
+    bool IsLifted() const { return m_state == STATE_LIFTED; }
+    bool IsAtHoldPoint() const { return m_state == STATE_LIFTED && m_subState == LIFT_HOLD; }
     // FLT_MAX while held, -1 when it does not qualify, else its last lift score.
     float GetLiftScore() const { return m_liftScore; }
     // The point it is held at: the hold node's position, moved forward by the hold distance.
     vantor::core::vector3df GetHoldPoint() const;
 
 private:
+    const CComponentPhysicsObject* GetData() const;
+    bool IsEnabled() const;
+    void CreateBody(const CComponentPhysicsObject& data);
     bool IsLiftable() const;
-    // Keeps a held object (and its body) at the hold point.
-    void UpdateHold();
-    // Counts the repel delay down and then applies the pending push.
+    // The steps of the state machine (CPhysicsObjectComponentStates.cpp).
+    void UpdateResting();
     void UpdateRepel(int elapsedMs);
+    void UpdateMoving(int elapsedMs);
+    void UpdateLifted(int elapsedMs);
+    void UpdateThrown();
+    // Moving fast enough, its way since the last frame crosses the player's hit shapes (as its record asks).
+    bool HitsPlayerOnItsWay() const;
+    // Puts the owner where its body is.
+    void FollowBody();
+    // The last steps of every throw and drop: the thrown filter for a moment, then state 6.
+    void Release();
+    void ClearHeld();
+    // The body's position, or the owner's without a body.
+    vantor::core::vector3df GetBodyPosition() const;
+    void MoveBodyTo(const vantor::core::vector3df& position);
+    bool BodySleeps() const;
 
+    // The free filter of the body: the markers' or the stand-in capsule's.
+    uint16_t m_freeGroup = kBodyGroup;
+    uint16_t m_freeMask = kBodyMask;
+    bool m_initialised = false;
     // The children of a body's compound shape; they outlive the body.
     std::vector<std::unique_ptr<btCollisionShape>> m_shapeChildren;
     std::unique_ptr<CRigidBody> m_body;
+    int32_t m_soundId = -1;
+    int32_t m_state = STATE_START;
+    int32_t m_subState = 0;
     bool m_held = false;
     float m_liftScore = -1.0f;
     ObjectHandle m_holder;
     vantor::Ptr<vantor::scene::ISceneNode> m_holdNode;
     float m_holdDistance = 0.0f;
     float m_holdTolerance = 0.0f;
-    bool m_repelPending = false;
+    float m_holdTimerMs = 0.0f;
+    float m_startDistance = 0.0f;
+    int m_restoreDelayMs = 0;
+    vantor::core::vector3df m_throwVelocity;
     float m_repelDelayS = 0.0f;
     vantor::core::vector3df m_pendingImpulse;
+    std::vector<SPhysicsObjectSample> m_samples;
+    int32_t m_replayTimeMs = -1;
 };

@@ -1,7 +1,7 @@
-// The physics object and the lift power: scoring itself as the lift candidate, being taken and let go, and
-// staying at the hold point while held.
+// The physics object and the lift power: scoring itself as the lift candidate, being taken and let go.
 #include "Physics/CPhysicsObjectComponent.h"
 
+#include "AI/CAwarenessComponent.h"
 #include "Level/CLevel.h"
 #include "Objects/CGameObject.h"
 #include "Objects/IComponentData.h"
@@ -9,6 +9,8 @@
 #include "Physics/CRigidBody.h"
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
+
+#include <btBulletDynamicsCommon.h>
 
 #include <cfloat>
 
@@ -52,23 +54,31 @@ bool CPhysicsObjectComponent::OfferAsLiftTarget() {
 bool CPhysicsObjectComponent::ToggleLift(CGameObject* holder, const vantor::Ptr<vantor::scene::ISceneNode>& holdNode,
                                          float holdDistance, float holdTolerance) {
     if (m_held) {
-        m_held = false;
-        m_liftScore = -1.0f;
-        m_holder = ObjectHandle();
-        m_holdNode = nullptr;
-        if (m_body && m_body->IsInWorld()) {
-            m_body->MakeDynamic();
+        // Thrown at what the holder aims at, else straight ahead and a little up.
+        CGameObject* owner = m_holder.Get();
+        const auto* awareness =
+            owner != nullptr ? static_cast<const CAwarenessComponent*>(owner->GetComponent(COMPONENT_AWARENESS))
+                             : nullptr;
+        const CGameObject* target = awareness != nullptr ? awareness->GetTarget() : nullptr;
+        if (target != nullptr) {
+            ThrowAt(target->GetPosition());
+        } else {
+            ThrowForward(kThrowForwardPitchDegrees);
         }
         return false;
     }
-    m_held = true;
     m_liftScore = FLT_MAX;
+    m_held = true;
+    m_state = STATE_LIFTED;
+    m_subState = LIFT_TAKE;
     m_holder = holder != nullptr ? holder->GetHandle() : ObjectHandle();
     m_holdNode = holdNode;
     m_holdDistance = holdDistance;
     m_holdTolerance = holdTolerance;
-    if (m_body && m_body->IsInWorld()) {
-        m_body->MakeKinematic();
+    if (m_body) {
+        // Held, it touches nothing (its free filter kept for later) and never sleeps.
+        m_body->SetCollisionFilter(0, 0, true, true);
+        m_body->SetActivationState(DISABLE_DEACTIVATION, true);
     }
     return true;
 }
@@ -85,17 +95,4 @@ vector3df CPhysicsObjectComponent::GetHoldPoint() const {
         point += (axisX * 0.1f + axisY) * m_holdDistance;
     }
     return point;
-}
-
-void CPhysicsObjectComponent::UpdateHold() {
-    // A holder that went lets the object go.
-    if (m_holder.Get() == nullptr) {
-        ToggleLift(nullptr, nullptr, 0.0f, 0.0f);
-        return;
-    }
-    const vector3df point = GetHoldPoint();
-    m_owner->SetPosition(point);
-    if (m_body && m_body->IsInWorld()) {
-        m_body->SetPosition(point);
-    }
 }

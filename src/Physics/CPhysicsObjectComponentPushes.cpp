@@ -67,7 +67,7 @@ void CPhysicsObjectComponent::OnEvent(const EventRecord* event, EventManager* /*
     case EVENT_REPEL: {
         const CLevel* level = GetLevel();
         const CGameObject* player = level != nullptr ? level->GetPlayer() : nullptr;
-        if (player != nullptr && !m_held && !m_repelPending) {
+        if (player != nullptr && m_state == STATE_RESTING) {
             Repel(player->GetPosition(), player->GetForwardAxis());
         }
         break;
@@ -91,21 +91,23 @@ void CPhysicsObjectComponent::Repel(const vector3df& playerPosition, const vecto
     if (RepelPush(m_body->GetPosition(), playerPosition, playerFacing, data->mass, settings, impulse)) {
         m_pendingImpulse = impulse;
         m_repelDelayS = kRepelDelayS;
-        m_repelPending = true;
+        m_state = STATE_REPEL_PENDING;
+        m_subState = 0;
     }
 }
 
 void CPhysicsObjectComponent::UpdateRepel(int elapsedMs) {
-    if (!m_repelPending) {
-        return;
-    }
     // The delay is tested before it is counted down: the push lands on the frame after it runs out.
-    if (m_repelDelayS > 0.0f) {
+    if (m_state == STATE_REPEL_PENDING) {
+        const bool due = m_repelDelayS <= 0.0f;
         m_repelDelayS -= static_cast<float>(elapsedMs) * 0.001f;
-        return;
+        if (!due) {
+            return;
+        }
+        m_state = STATE_APPLY_PUSH;
     }
-    m_repelPending = false;
-    if (m_body) {
+    if (m_body && !GameMpManager::IsMultiplayerGame()) {
         m_body->ApplyImpulse(m_pendingImpulse, kRepelPushPoint);
     }
+    m_state = STATE_MOVING;
 }

@@ -4,13 +4,21 @@
 
 #include "Events/GameEvents.h"
 #include "Objects/Records/CComponentPhysicsObject.h"
+#include "AI/CAIController.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Physics/CRigidBody.h"
+#include "Sound/CSoundManager.h"
+#include "vantor/scene/CEmptySceneNode.h"
 
 #include "ComponentWorldFixture.h"
 #include "tests/src/Physics/MarkerNode.h"
 
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
 
 namespace tests {
 namespace {
@@ -20,7 +28,9 @@ using vantor::core::vector3df;
 class CPhysicsObjectComponentTest : public ComponentWorldTest {
 protected:
     // A crate at (0, 10, 0) whose model has a 1 x 1 x 1 box marker, reacting to everything.
-    CPhysicsObjectComponent& Crate(bool withMarker = true) {
+    CPhysicsObjectComponent& Crate(bool withMarker = true) { return Crate(Record(), withMarker); }
+    // Reacting to everything; lifted the whole way in a frame and held for a second; thrown at 10.
+    static CComponentPhysicsObject Record() {
         CComponentPhysicsObject record;
         record.enabled = true;
         record.mass = 2.0f;
@@ -33,6 +43,12 @@ protected:
         record.repelMaxDistance = 21.0f;
         record.repelCone = 30.0f;
         record.repelImpulseScale = 1.0f;
+        record.liftGain = 1.0f;
+        record.holdTime = 1000.0f;
+        record.throwSpeed = 10.0f;
+        return record;
+    }
+    CPhysicsObjectComponent& Crate(const CComponentPhysicsObject& record, bool withMarker) {
         CGameObject& object = MakeObject(143);
         if (withMarker) {
             object.GetSceneNode()->addChild(
@@ -45,6 +61,29 @@ protected:
         Subscribe(object);
         return *crate;
     }
+
+    // A holder at the origin facing +y, with a hold node at the point.
+    CGameObject& Holder(const vector3df& holdPoint) {
+        CGameObject& holder = MakeObject(1);
+        holdNode = vantor::Ptr<vantor::scene::ISceneNode>(new vantor::scene::CEmptySceneNode(0));
+        holdNode->setPosition(holdPoint);
+        holdNode->updateAbsolutePosition();
+        return holder;
+    }
+    // Takes the crate and lifts it until it is at the hold point.
+    void LiftToHoldPoint(CPhysicsObjectComponent& crate, CGameObject& holder) {
+        crate.Update(16);
+        ASSERT_TRUE(crate.ToggleLift(&holder, holdNode, 0.0f, 0.01f));
+        for (int frame = 0; frame < 20 && !crate.IsAtHoldPoint(); ++frame) {
+            crate.Update(16);
+        }
+        ASSERT_TRUE(crate.IsAtHoldPoint());
+    }
+    static std::pair<int, int> Filter(const CPhysicsObjectComponent& crate) {
+        return {crate.GetRigidBody()->GetGroup(), crate.GetRigidBody()->GetMask()};
+    }
+
+    vantor::Ptr<vantor::scene::ISceneNode> holdNode;
 
     static vector3df Velocity(const CPhysicsObjectComponent& crate) {
         return crate.GetRigidBody()->GetLinearVelocity();
@@ -111,6 +150,10 @@ TEST_F(CPhysicsObjectComponentTest, TheRepelPushLandsAfterItsDelay) {
     MakePlayer(player);
     CPhysicsObjectComponent& crate = Crate();
     crate.GetOwner()->SendEvent(EvRepel());
+    EXPECT_FALSE(crate.HasPendingRepel()) << "only a resting object is repelled";
+    crate.Update(16);
+    ASSERT_EQ(crate.GetState(), CPhysicsObjectComponent::STATE_RESTING);
+    crate.GetOwner()->SendEvent(EvRepel());
     EXPECT_TRUE(crate.HasPendingRepel());
     crate.Update(150);
     crate.Update(100);
@@ -119,6 +162,164 @@ TEST_F(CPhysicsObjectComponentTest, TheRepelPushLandsAfterItsDelay) {
     EXPECT_FALSE(crate.HasPendingRepel());
     EXPECT_GT(Velocity(crate).Y, 0.0f);
     EXPECT_GT(Velocity(crate).Z, 0.0f);
+}
+
+TEST_F(CPhysicsObjectComponentTest, ALiftTakesItOutOfTheWorldAndAThrowBringsItBack) {
+    CPhysicsObjectComponent& crate = Crate();
+    CGameObject& holder = Holder({0.0f, 3.0f, 1.0f});
+    EXPECT_EQ(Filter(crate), std::make_pair(8, 0xFBDF));
+    EXPECT_FALSE(crate.ThrowForward(10.0f)) << "not held";
+    EXPECT_FALSE(crate.Drop()) << "not held";
+    LiftToHoldPoint(crate, holder);
+    EXPECT_EQ(Filter(crate), std::make_pair(0, 0));
+    EXPECT_TRUE(crate.GetRigidBody()->IsKinematic());
+    EXPECT_EQ(crate.GetOwner()->GetPosition(), vector3df(0.0f, 3.0f, 1.0f));
+
+    // No aimed target: along the holder's facing, pitched up 10 degrees, at the throw speed.
+    EXPECT_FALSE(crate.ToggleLift(&holder, holdNode, 0.0f, 0.01f));
+    EXPECT_EQ(crate.GetState(), CPhysicsObjectComponent::STATE_THROWN);
+    EXPECT_EQ(Filter(crate), std::make_pair(1, 266));
+    crate.Update(16);
+    EXPECT_FALSE(crate.GetRigidBody()->IsKinematic());
+    const float pitch = 10.0f * static_cast<float>(M_PI) / 180.0f;
+    EXPECT_NEAR(Velocity(crate).X, 0.0f, 1e-4f);
+    EXPECT_NEAR(Velocity(crate).Y, 10.0f * std::cos(pitch), 1e-4f);
+    EXPECT_NEAR(Velocity(crate).Z, 10.0f * std::sin(pitch), 1e-4f);
+    EXPECT_EQ(crate.GetLiftScore(), -1.0f);
+
+    // The thrown filter holds for 90 ms.
+    for (int elapsed = 0; elapsed < 80; elapsed += 16) {
+        crate.Update(16);
+        EXPECT_EQ(Filter(crate), std::make_pair(1, 266)) << elapsed;
+    }
+    crate.Update(16);
+    EXPECT_EQ(Filter(crate), std::make_pair(8, 0xFBDF));
+}
+
+TEST_F(CPhysicsObjectComponentTest, AHoldThatRunsOutLetsItFallFree) {
+    CComponentPhysicsObject record = Record();
+    record.holdTime = 20.0f;
+    CPhysicsObjectComponent& crate = Crate(record, true);
+    CGameObject& holder = Holder({0.0f, 3.0f, 1.0f});
+    LiftToHoldPoint(crate, holder);
+    for (int frame = 0; frame < 3 && crate.IsLifted(); ++frame) {
+        crate.Update(16);
+    }
+    EXPECT_EQ(crate.GetState(), CPhysicsObjectComponent::STATE_MOVING);
+    EXPECT_FALSE(crate.GetRigidBody()->IsKinematic());
+    EXPECT_EQ(Filter(crate), std::make_pair(8, 0xFBDF)) << "held it touched nothing";
+    EXPECT_FALSE(crate.Drop()) << "no longer held";
+}
+
+TEST_F(CPhysicsObjectComponentTest, AThrowAtAPointLandsThereAndNowhereToGoDropsIt) {
+    const struct {
+        const char* what;
+        vector3df offset;
+        float throwSpeed;
+        vector3df velocity;
+    } cases[] = {
+        {"ten along x", {10.0f, 0.0f, 0.0f}, 10.0f, {10.0f, 0.0f, 4.9f}},
+        {"at the object", {0.0f, 0.0f, 0.0f}, 10.0f, {}},
+        {"no throw speed", {10.0f, 0.0f, 0.0f}, 0.0f, {}},
+    };
+    for (const auto& c : cases) {
+        CComponentPhysicsObject record = Record();
+        record.throwSpeed = c.throwSpeed;
+        CPhysicsObjectComponent& crate = Crate(record, true);
+        // Held where it stands.
+        CGameObject& holder = Holder({0.0f, 10.0f, 0.0f});
+        LiftToHoldPoint(crate, holder);
+        const vector3df target = crate.GetOwner()->GetPosition() + c.offset;
+        EXPECT_TRUE(crate.ThrowAt(target)) << c.what;
+        EXPECT_EQ(crate.GetState(), CPhysicsObjectComponent::STATE_THROWN) << c.what;
+        crate.Update(16);
+        EXPECT_NEAR(Velocity(crate).X, c.velocity.X, 1e-3f) << c.what;
+        EXPECT_NEAR(Velocity(crate).Z, c.velocity.Z, 1e-3f) << c.what;
+        if (c.velocity.X > 0.0f) {
+            // The flight takes distance / speed: a second of the world's time, which runs faster than the game's.
+            const int flightMs = static_cast<int>(1000.0f / physics.GetTimeScale());
+            for (int elapsed = 0; elapsed < flightMs; elapsed += 10) {
+                physics.StepSimulation(10);
+            }
+            EXPECT_LT(crate.GetRigidBody()->GetPosition().getDistanceFrom(target), 0.2f) << c.what;
+        }
+        crate.GetRigidBody()->RemoveFromWorld();
+    }
+}
+
+TEST_F(CPhysicsObjectComponentTest, EveryCollisionBeginPlaysTheSoundSlowOnesToo) {
+    class Sounds : public CSoundManager {
+    public:
+        int32_t GetSoundId(const std::string& name) const override { return name == "thud.wav" ? 7 : -1; }
+        CustomEmitterHandle PlaySound3D(int32_t soundId, const vector3df& /*position*/, int /*loop*/,
+                                        int /*flags*/) override {
+            played.push_back(soundId);
+            return {};
+        }
+        std::vector<int32_t> played;
+    } sounds;
+    CComponentPhysicsObject record = Record();
+    record.collisionSound = "thud.wav";
+    record.minImpactSpeed = 5.0f;
+    CPhysicsObjectComponent& crate = Crate(record, true);
+    CGameObject& wall = MakeObject(1);
+    crate.OnCollisionBegin(&wall);
+    crate.OnCollisionBegin(&wall);
+    EXPECT_EQ(sounds.played, std::vector<int32_t>({7, 7})) << "slow ones too";
+}
+
+TEST_F(CPhysicsObjectComponentTest, ARegisteredCrateIsAThrowableOfTheAIUntilReset) {
+    CAIController ai;
+    CComponentPhysicsObject record = Record();
+    record.aiRegistered = true;
+    CPhysicsObjectComponent& crate = Crate(record, true);
+    EXPECT_EQ(ai.GetThrowables(), std::vector<CGameObject*>({crate.GetOwner()}));
+    crate.Reset();
+    EXPECT_EQ(ai.GetThrowableCount(), 0);
+    Crate();
+    EXPECT_EQ(ai.GetThrowableCount(), 0) << "not registered";
+}
+
+TEST_F(CPhysicsObjectComponentTest, OnAClientItOnlyFollowsTheServersSamples) {
+    class ClientSession : public GameMpManager {
+    public:
+        ClientSession() { m_transport = std::make_unique<Comms>(false); }
+    } session;
+    ASSERT_TRUE(GameMpManager::IsMultiplayerGame());
+    CPhysicsObjectComponent& crate = Crate();
+    CGameObject& owner = *crate.GetOwner();
+    crate.Update(16);
+    EXPECT_EQ(crate.GetState(), CPhysicsObjectComponent::STATE_START) << "no state machine";
+
+    // A quarter turn about z.
+    const vantor::core::quaternion turned(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f));
+    crate.AddServerSample({{0.0f, 0.0f, 0.0f}, vantor::core::quaternion(), 1000});
+    crate.Update(16);
+    EXPECT_EQ(owner.GetPosition(), vector3df(0.0f, 0.0f, 0.0f)) << "one sample is taken";
+
+    // The replay time starts at the first sample's and is held between the two samples' times.
+    crate.AddServerSample({{4.0f, 0.0f, 0.0f}, turned, 1100});
+    const struct {
+        int elapsedMs;
+        float x;
+    } frames[] = {{50, 2.0f}, {25, 3.0f}, {500, 4.0f}};
+    for (const auto& frame : frames) {
+        crate.Update(frame.elapsedMs);
+        EXPECT_NEAR(owner.GetPosition().X, frame.x, 1e-4f) << frame.elapsedMs;
+    }
+    vantor::core::quaternion rotation;
+    owner.GetRotationQuat(rotation);
+    EXPECT_NEAR(std::fabs(rotation.dotProduct(turned)), 1.0f, 1e-4f);
+    owner.SetPosition({});
+    crate.Update(50);
+    EXPECT_NEAR(owner.GetPosition().X, 4.0f, 1e-4f) << "not past the newest";
+
+    for (int i = 0; i < 1000; ++i) {
+        crate.AddServerSample({{static_cast<float>(i), 0.0f, 0.0f}, vantor::core::quaternion(), 2000 + i});
+    }
+    EXPECT_EQ(crate.GetServerSampleCount(), CPhysicsObjectComponent::kMaxServerSamples);
+    crate.Update(16);
+    EXPECT_NEAR(owner.GetPosition().X, 998.0f, 1e-3f) << "the replay goes on from the newest two";
 }
 
 } // namespace

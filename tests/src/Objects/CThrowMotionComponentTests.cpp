@@ -127,6 +127,8 @@ protected:
         }
         if (withBody) {
             CComponentPhysicsObject& physicsRecord = Keep(CComponentPhysicsObject{});
+            physicsRecord.enabled = true;
+            physicsRecord.startsAwake = true;
             physicsRecord.mass = 2.0f;
             physicsRecord.friction = 0.5f;
             AddComponent(object, CPhysicsObjectComponent::kTypeId, &physicsRecord);

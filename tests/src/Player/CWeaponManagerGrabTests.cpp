@@ -32,7 +32,10 @@ protected:
     // A physics object (no body) in front of the player at the origin, facing +y.
     CPhysicsObjectComponent& Crate(const vector3df& position, bool liftable = true) {
         CComponentPhysicsObject record;
+        record.enabled = true;
         record.liftable = liftable;
+        record.liftGain = 1.0f;
+        record.holdTime = 1000.0f;
         CGameObject& object = MakeObject(40);
         object.SetPosition(position);
         object.SetActive(true);
@@ -91,11 +94,17 @@ TEST_F(GrabTest, TheGrabHoldsTheCandidateAtTheGrabNodeAndLetsItGo) {
     Weapons().OnGrabEvent(CWeaponManager::kGrabToggle);
     ASSERT_TRUE(crate.IsLifted());
     EXPECT_EQ(crate.GetLiftScore(), FLT_MAX);
+    // It rises above the straight way while far, then settles at the hold point and stays there.
+    for (int frame = 0; frame < 20 && !crate.IsAtHoldPoint(); ++frame) {
+        crate.Update(16);
+    }
+    ASSERT_TRUE(crate.IsAtHoldPoint());
     crate.Update(16);
     EXPECT_EQ(crate.GetOwner()->GetPosition(), hold);
 
     Weapons().OnGrabEvent(CWeaponManager::kGrabToggle);
     EXPECT_FALSE(crate.IsLifted());
+    crate.Update(16);
     EXPECT_EQ(crate.GetLiftScore(), -1.0f);
 }
 
