@@ -1,5 +1,6 @@
 #include "AI/CAIComponent.h"
 
+#include "AI/AttackBehaviours/CAttackBehaviours.h"
 #include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
 #include "AI/CBehaviourTemplateRegistry.h"
@@ -81,11 +82,35 @@ void CAIComponent::LockAggressiveness(float value) {
     m_aggressivenessLocked = true;
 }
 
-void CAIComponent::Update(int /*elapsedMs*/) {
-    if (NpcOf(*m_owner) == nullptr || m_owner->IsDead()) {
+void CAIComponent::Update(int elapsedMs) {
+    CNPCComponent* npc = NpcOf(*m_owner);
+    if (npc == nullptr || m_owner->IsDead()) {
         return;
     }
     ProcessCommandQueue();
+    // A soldier with its designer data and a target fights; the mind's states will decide this.
+    if (GetAIData() != nullptr && npc->GetTarget() != nullptr && npc->GetDeathState() == CNPCComponent::DEATH_ALIVE) {
+        if (GetAttackBehaviours().IsInCloseCombat()) {
+            UpdateCloseCombat(elapsedMs);
+        } else {
+            UpdateCombat(elapsedMs);
+        }
+    }
+}
+
+CAttackBehaviours& CAIComponent::GetAttackBehaviours() {
+    if (!m_attackBehaviours) {
+        m_attackBehaviours = std::make_unique<CAttackBehaviours>(*this);
+    }
+    return *m_attackBehaviours;
+}
+
+void CAIComponent::UpdateCombat(int elapsedMs) {
+    GetAttackBehaviours().UpdateCombat(elapsedMs);
+}
+
+void CAIComponent::UpdateCloseCombat(int elapsedMs) {
+    GetAttackBehaviours().UpdateCloseCombat(elapsedMs);
 }
 
 void CAIComponent::ProcessCommandQueue() {

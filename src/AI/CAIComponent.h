@@ -9,11 +9,13 @@
 #include "vantor/scene/ISceneNode.h"
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 class CAiRegionObject;
+class CAttackBehaviours;
 class CComponentAI;
 class CCoverPoint;
 class CNPCComponent;
@@ -31,6 +33,8 @@ public:
     // The order kinds.
     enum EKind : int32_t {
         KIND_TAKE_COVER = 1,
+        // The AI's own move to a firing position.
+        KIND_FIRING_POSITION = 2,
         KIND_MACHINE_GUN = 3,
         KIND_MOVE_TO_OBJECT = 4,
         KIND_MOVE_TO_WAYPOINT = 5,
@@ -144,6 +148,22 @@ public:
     const SThrowSettings& GetThrowSettings() const { return m_throw; }
     void SetThrowSettings(const SThrowSettings& settings) { m_throw = settings; }
 
+    // --- Attack behaviours (AttackBehaviours/): in combat and close combat one behaviour runs a frame, chosen
+    // by the soldier's posture. The AI's own orders (cover, firing position, jump) live in the current-order
+    // slot like a script's, with id -1.
+    void UpdateCombat(int elapsedMs);
+    void UpdateCloseCombat(int elapsedMs);
+    CAttackBehaviours& GetAttackBehaviours();
+    const SCommand& GetCurrentOrder() const { return m_current; }
+    void SetOwnOrder(const SCommand& order) {
+        m_current = order;
+        m_currentId = -1;
+    }
+    void ClearCurrentOrder() {
+        m_current = SCommand{};
+        m_currentId = -1;
+    }
+
 private:
     void RegisterAttackBehaviors();
     void ProcessCommandQueue();
@@ -168,4 +188,5 @@ private:
     CCoverPoint* m_lockedCover = nullptr;
     SThrowSettings m_throw;
     SAttackSwitches m_attackSwitches;
+    std::unique_ptr<CAttackBehaviours> m_attackBehaviours;
 };

@@ -93,12 +93,6 @@ void CNPCComponent::SetBulletType(uint32_t index, int32_t templateId) {
     }
 }
 
-void CNPCComponent::LeaveCoverPosture() {
-    if (m_coverState != POSTURE_MACHINE_GUN) {
-        m_coverState = POSTURE_STAND;
-    }
-}
-
 // --- Builders --------------------------------------------------------------------------------------------
 
 NPCAction* CNPCComponent::PushAction(int32_t type) {

@@ -563,6 +563,51 @@ public:
     // Sends the NPC to the point: forced drops what it was doing first.
     void RunToPoint(const vantor::core::vector3df& point, bool forced, bool immediate);
 
+    // --- Moves of the attack behaviours (CNPCComponentCoverMoves.cpp; positions in CNPCComponentRoutes.cpp).
+    // The full-body cover transitions queue the row of the side in use (m_coverLeft); one whose posture does
+    // not hold queues no row (an empty transition that ends at once). False when the slots are full.
+    bool AddEnterLowCoverFire();
+    bool AddExitLowCoverFire();
+    bool AddEnterLowCoverLean();
+    bool AddExitLowCoverLean();
+    bool AddEnterLowCoverBlindFire();
+    // A lean peek on a side the point allows, half the time; else the plain peek of the side.
+    bool AddCoverPeek();
+    bool AddHighCoverLeanToFire();
+    bool AddHighCoverLeanBack();
+    bool AddCrouchEnter();
+    bool AddCrouchExit();
+    // The throw's transition from low cover; the grenade itself comes with the grenade attacks.
+    bool AddCoverGrenadeThrow();
+    // The way out of low cover: over the next point when it can be jumped, else the stand exit of the side.
+    void AddExitCover(bool toNext, const CCoverPoint* next);
+    // A free hidden low point at about a crouched roll's length, facing away from the target; the side of the
+    // roll is set, the point is not taken.
+    bool PickLowCoverPoint(CCoverPoint** out);
+    // The crouched roll onto the held point, scaled to reach it.
+    bool AddRollToLowCover();
+    // Holds the point (or none) as the NPC's cover point.
+    void SetCoverPoint(CCoverPoint* point) { HoldCoverPoint(point); }
+    // Runs to the held cover point; false without one or a way there.
+    bool TakeCover();
+    // The first seen or heard player in reach with a clear line from head to head; else the last such object.
+    CGameObject* FindMeleeTarget() const;
+    // Queues a run to a firing position around the target inside the window (or along the path towards it);
+    // false when none was queued, the soldier then fires from where it stands or cannot reach the target.
+    bool FindCombatPosition(float minDist, float maxDist, float preferred, bool fixedDistance);
+    float GetEngageRange() const;
+    // One of the weapons has a shot ready.
+    bool HasReadyWeapon() const;
+    bool IsImmobile() const { return (m_flags & FLAG_IMMOBILE) != 0; }
+    bool IsClass3() const { return m_npcClass == 3; }
+    bool IsHoldingCloak() const { return m_cloakState == CLOAK_INVISIBLE && (m_flags & FLAG_HOLD_CLOAK) != 0; }
+    int32_t GetReloadRow() const { return m_reloadAnim; }
+    void SetAttackRow(int32_t row) { m_attackAnim = row; }
+    void SetMeleeFromJump(bool on) { m_meleeFromJump = on; }
+    void ClearFlags(uint32_t flags) { m_flags &= ~flags; }
+    // m_destinationZone, where the last firing position or melee approach goes.
+    CZone* GetDestinationZone() const { return m_destinationZone; }
+
     // --- Queries and edits of the queue.
     void ClearActions(bool stop);
     // The queue has a front action that is not held.
@@ -662,10 +707,15 @@ private:
     void HoldCoverPoint(CCoverPoint* point);
     // The relocation's jump: there at once, facing the target, seen again, its damage history forgotten.
     void TeleportTo(const vantor::core::vector3df& point);
-    // One of the weapons has a shot ready.
-    bool HasReadyWeapon() const;
     // Gives the point up when the NPC still occupies it; on death and back in the pool.
     void DropCoverPoint();
+    // Fills the bearing order 0, -1, 1, ... of the data's angle count, shuffled by twenty swaps; its size.
+    size_t ShuffleAngleOrder();
+    // A firing position's distance offset: from the data's pattern, else one of 0, -3r, 3r, 0.
+    float DrawPositionOffset() const;
+    // One cover transition: the Left row when m_coverLeft, else the Right one; none when the posture lacks.
+    bool AddCoverTransition(NPCAnim left, NPCAnim right, int32_t neededPosture, uint32_t flags, int32_t param);
+
 
     ObjectHandle m_target;
     // The held cover point; it lives as long as the object it belongs to, kept as a handle.

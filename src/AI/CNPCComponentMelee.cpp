@@ -4,6 +4,7 @@
 
 #include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
+#include "Level/CLevel.h"
 #include "Math/GameRandom.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
@@ -19,6 +20,7 @@ namespace {
 
 // The reach of a blow beyond the target's radius, per unit of the NPC's scale.
 constexpr float kMeleeReach = 3.5f;
+constexpr int32_t kTeamOfPlayers = 1;
 constexpr int32_t kDamageMelee = 5;
 constexpr int32_t kDamageJumpMelee = 6;
 // Farther than this from its place the NPC must stand somewhere free to count as there.
@@ -169,4 +171,40 @@ bool CNPCComponent::StartMeleeApproach(bool halveRangedTimer) {
     SetBehaviorState(FreeState());
     AddRunToWaypoint(m_destination, m_destinationZone, kMeleeRunPurpose, -1, target->GetPosition());
     return true;
+}
+
+CGameObject* CNPCComponent::FindMeleeTarget() const {
+    const auto* awareness = static_cast<const CAwarenessComponent*>(m_owner->GetComponent(COMPONENT_AWARENESS));
+    const CLevel* level = GetLevel();
+    if (awareness == nullptr || level == nullptr) {
+        return nullptr;
+    }
+    // Seen now or recently, or heard.
+    constexpr uint32_t kNoticed =
+        CAwarenessComponent::ENTRY_VISIBLE | CAwarenessComponent::ENTRY_AWARE | CAwarenessComponent::ENTRY_RECENT;
+    const vector3df eye = m_owner->GetPosition() + vector3df(0.0f, 0.0f, m_owner->GetCollisionHeight());
+    CGameObject* last = nullptr;
+    for (const CAwarenessComponent::TAwarenessEntry& entry : awareness->GetEntries()) {
+        CGameObject* object = entry.object.Get();
+        if ((entry.flags & CAwarenessComponent::ENTRY_VALID) == 0 || (entry.flags & kNoticed) == 0 ||
+            object == nullptr || !HeightsOverlap(*m_owner, *object)) {
+            continue;
+        }
+        const float reach = object->GetCollisionRadius() + kMeleeReach * m_owner->GetScale().X;
+        if (m_owner->GetPosition().getDistanceFromSQ(object->GetPosition()) > reach * reach) {
+            continue;
+        }
+        const vector3df head = object->GetPosition() + vector3df(0.0f, 0.0f, object->GetCollisionHeight());
+        vector3df hit;
+        vector3df normal;
+        if (level->RayCast(eye, head - eye, hit, normal, kLevelRayGroup, kLevelSightMask) &&
+            eye.getDistanceFromSQ(hit) < eye.getDistanceFromSQ(head)) {
+            continue;
+        }
+        if ((object->GetTeam() & 0x7F) == kTeamOfPlayers) {
+            return object;
+        }
+        last = object;
+    }
+    return last;
 }

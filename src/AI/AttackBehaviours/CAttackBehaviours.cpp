@@ -1,0 +1,283 @@
+#include "AI/AttackBehaviours/CAttackBehaviours.h"
+
+#include "AI/AttackBehaviours/SoldierFireCalls.h"
+#include "AI/CAIComponent.h"
+#include "AI/CAIController.h"
+#include "AI/CAwarenessComponent.h"
+#include "AI/CNPCComponent.h"
+#include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentAI.h"
+
+#include <algorithm>
+
+namespace {
+
+// Front cone of a melee and of an attack on the target.
+constexpr float kAttackConeDegrees = 45.0f;
+// Beyond the close radius by this much the target no longer holds the soldier in close combat.
+constexpr float kCloseRadiusSlack = 2.5f;
+
+const CComponentAI& DataOf(const CAIComponent& ai) {
+    static const CComponentAI kDefaults;
+    const CComponentAI* data = ai.GetAIData();
+    return data != nullptr ? *data : kDefaults;
+}
+
+CNPCComponent* NpcOf(const CGameObject& object) {
+    return static_cast<CNPCComponent*>(object.GetComponent(COMPONENT_NPC));
+}
+
+CAwarenessComponent* AwarenessOf(const CGameObject& object) {
+    return static_cast<CAwarenessComponent*>(object.GetComponent(COMPONENT_AWARENESS));
+}
+
+} // namespace
+
+void CAttackBehaviours::GetEngageDistances(const SAttackContext& context, SDistances& out) {
+    if (context.data.profiles.empty()) {
+        out.nearDist = 0.0f;
+        out.farDist = 2.0f * context.npc.GetEngageRange();
+        out.preferred = context.npc.GetEngageRange();
+        return;
+    }
+    const CContainerName* previous = nullptr;
+    const CContainerName* profile = context.Profile(&previous);
+    if (profile == nullptr) {
+        return;
+    }
+    const float scale = context.ai.GetAttackBehaviours().GetDistanceScale();
+    out.nearDist = scale * profile->nearDistance;
+    out.farDist = scale * profile->farDistance;
+    if (previous == nullptr || previous->threshold == profile->threshold) {
+        out.preferred = (out.nearDist + out.farDist) * 0.5f;
+        return;
+    }
+    // From far at the profile's threshold towards near at the threshold of the one before it.
+    const float share = (context.ai.GetAggressiveness() - profile->threshold) / (previous->threshold - profile->threshold);
+    out.preferred = out.farDist + share * (out.nearDist - out.farDist);
+}
+
+bool CAttackBehaviours::TryCloseAttack(SAttackContext& context) {
+    CNPCComponent& npc = context.npc;
+    CGameObject* target = npc.GetTarget();
+    if (context.IsSuspended() || !(npc.IsTargetVisible() || context.HasAIOrder()) ||
+        !npc.IsInFrontCone(target, kAttackConeDegrees)) {
+        return false;
+    }
+    const int32_t state = npc.GetBehaviorState();
+    if ((state != CNPCComponent::STATE_IDLE && state != CNPCComponent::STATE_ENGAGE) || npc.IsActionPending()) {
+        return npc.CanAttackNow();
+    }
+    // The side-step dash and the split come with the special moves; until then the soldier fires from here.
+    if (context.data.switchB && npc.HasReadyWeapon()) {
+        return npc.UpdateFireLanesHere();
+    }
+    if (target == nullptr) {
+        return false;
+    }
+    if (npc.IsInMeleeReach(target) || npc.CanJumpMelee(false)) {
+        return true;
+    }
+    npc.StartMeleeApproach(false);
+    return false;
+}
+
+bool CAttackBehaviours::FindShootableTarget(SAttackContext& context) {
+    CNPCComponent& npc = context.npc;
+    CGameObject* target = npc.GetTarget();
+    const vantor::core::vector3df& here = context.owner.GetPosition();
+    if (target != nullptr && npc.UpdateFireLanes(target, here, npc.GetPosture())) {
+        return true;
+    }
+    const CAwarenessComponent* awareness = AwarenessOf(context.owner);
+    if (awareness == nullptr) {
+        return false;
+    }
+    for (const CAwarenessComponent::TAwarenessEntry& entry : awareness->GetEntries()) {
+        CGameObject* object = entry.object.Get();
+        if ((entry.flags & CAwarenessComponent::ENTRY_VALID) == 0 || object == nullptr || object == target) {
+            continue;
+        }
+        if (npc.UpdateFireLanes(object, here, npc.GetPosture())) {
+            npc.ChangeTarget(object);
+            // The new target's entry may be replaced by the change: the walk ends here.
+            break;
+        }
+    }
+    return false;
+}
+
+bool CAttackBehaviours::TryMelee(SAttackContext& context, const CGameObject* meleeTarget) {
+    CNPCComponent& npc = context.npc;
+    npc.SetMeleeFromJump(false);
+    if (npc.CanJumpMelee(false)) {
+        npc.SetMeleeFromJump(true);
+    } else if (meleeTarget == nullptr || npc.GetTarget() != meleeTarget ||
+               !npc.IsInFrontCone(meleeTarget, kAttackConeDegrees) || !npc.ReserveMeleeSector()) {
+        return false;
+    }
+    if (soldierfire::RequestMelee(npc)) {
+        soldierfire::StartAttack(npc);
+    }
+    return true;
+}
+
+bool CAttackBehaviours::TryStartAttack(SAttackContext& context) {
+    CNPCComponent& npc = context.npc;
+    if (!context.Expired(TIMER_SLOT_REQUEST) || !context.RequestSlot() || !TryCloseAttack(context) ||
+        !npc.ChooseAttack()) {
+        return false;
+    }
+    soldierfire::StartAttack(npc);
+    context.Arm(TIMER_SLOT_KEEP_ALIVE, context.data.attackTimerMs);
+    npc.ClearFlags(CNPCComponent::FLAG_AI_ORDER);
+    return true;
+}
+
+void CAttackBehaviours::EnterCloseCombat(CNPCComponent& npc) {
+    if (npc.IsFrontActionType(NPCAction::TYPE_RUN_TO_WAYPOINT)) {
+        npc.StopMoving();
+        npc.SetBehaviorState(CNPCComponent::STATE_ENGAGE);
+    }
+    npc.HoldFrontAction();
+    m_closeCombat = true;
+}
+
+void CAttackBehaviours::LeaveCloseCombat(CNPCComponent& npc) {
+    npc.ResumeHeldAction();
+    m_closeCombat = false;
+}
+
+void CAttackBehaviours::UpdateCombat(int elapsedMs) {
+    CGameObject& owner = *m_ai.GetOwner();
+    CNPCComponent* body = NpcOf(owner);
+    if (body == nullptr) {
+        return;
+    }
+    CNPCComponent& npc = *body;
+    SAttackContext context{m_ai, npc, GetAIController(), DataOf(m_ai), owner, &m_displaced};
+    const int32_t posture = npc.GetPosture();
+    const bool lowCover = npc.IsInLowCover();
+    const bool highCover = npc.IsInHighCover();
+    if (!lowCover && !highCover) {
+        context.Arm(TIMER_COVER_RECHECK, SAttackContext::RandomIn(3000, 5000));
+    }
+    m_targetHold -= elapsedMs;
+    if (m_targetHold < 0 || npc.GetTarget() == nullptr) {
+        m_reevaluate = true;
+    }
+    if (posture == CNPCComponent::POSTURE_MACHINE_GUN) {
+        return;
+    }
+    CGameObject* melee = npc.FindMeleeTarget();
+    if (posture == CNPCComponent::POSTURE_CROUCH) {
+        m_crouched.Update(context, elapsedMs, melee != nullptr);
+        return;
+    }
+    m_crouched.Reset();
+    if (const CContainerName* profile = context.Profile()) {
+        context.Arm(TIMER_COMBAT, SAttackContext::RandomIn(static_cast<int32_t>(profile->combatTimerMin),
+                                                           static_cast<int32_t>(profile->combatTimerMax)));
+    }
+    if (lowCover) {
+        m_lowCover.Update(context, elapsedMs);
+        return;
+    }
+    m_lowCover.Reset();
+    if (highCover) {
+        m_highCover.Update(context, elapsedMs);
+        return;
+    }
+    m_highCover.Reset();
+
+    // Enemies within the close radius turn the fight into close combat.
+    m_closeEnemies.clear();
+    m_ai.CollectCloseEnemies(m_closeEnemies);
+    const bool frontFree = npc.IsFrontActionType(0) || npc.IsFrontActionType(NPCAction::TYPE_RUN_TO_WAYPOINT);
+    if (!m_closeEnemies.empty() && npc.HasReadyWeapon() && posture == CNPCComponent::POSTURE_STAND &&
+        !context.IsSuspended() && frontFree && context.IsReady()) {
+        EnterCloseCombat(npc);
+        return;
+    }
+    const bool busy = npc.GetBehaviorScript() != nullptr || npc.GetPendingBehaviorKey() >= 0 ||
+                      npc.GetMode() == CNPCComponent::MODE_ATTACK || npc.GetMode() == CNPCComponent::MODE_THROW ||
+                      (npc.GetMode() == CNPCComponent::MODE_RELOAD &&
+                       npc.GetReloadRow() == npc.AnimRow(NPCAnim::AttackGrenade));
+    if (melee != nullptr && npc.GetTarget() == melee && busy) {
+        soldierfire::StopAllWeapons(npc);
+        npc.StopAttack();
+    }
+    const bool mayFight = !npc.IsCloaked() || (npc.GetFlags() & CNPCComponent::FLAG_ATTACK_INVISIBLE) != 0;
+    if (context.IsReady() && mayFight) {
+        if (!context.IsSuspended() && context.Expired(TIMER_MELEE_PAUSE) && TryMelee(context, melee)) {
+            return;
+        }
+        if (TryStartAttack(context)) {
+            return;
+        }
+    } else if (!context.HasAIOrder()) {
+        context.Arm(TIMER_SLOT_REQUEST, SAttackContext::RandomIn(context.data.slotRequestMin, context.data.slotRequestMax));
+    }
+    if (npc.IsFreeForNewOrder() && npc.GetPosture() == CNPCComponent::POSTURE_STAND) {
+        context.ReleaseSlot();
+    }
+    if (npc.GetTarget() != melee || (melee != nullptr && npc.IsInMeleeReach(melee) && !npc.ReserveMeleeSector()) ||
+        npc.IsCloaked()) {
+        m_openField.Update(context);
+    }
+}
+
+void CAttackBehaviours::UpdateCloseCombat(int /*elapsedMs*/) {
+    CGameObject& owner = *m_ai.GetOwner();
+    CNPCComponent* body = NpcOf(owner);
+    if (body == nullptr) {
+        return;
+    }
+    CNPCComponent& npc = *body;
+    SAttackContext context{m_ai, npc, GetAIController(), DataOf(m_ai), owner, &m_displaced};
+    CGameObject* melee = npc.FindMeleeTarget();
+    CGameObject* target = npc.GetTarget();
+    m_closeEnemies.clear();
+    m_ai.CollectCloseEnemies(m_closeEnemies);
+    bool leaveAfterwards = false;
+    if (!m_closeEnemies.empty()) {
+        if (std::find(m_closeEnemies.begin(), m_closeEnemies.end(), target) == m_closeEnemies.end()) {
+            const vantor::core::vector3df& here = owner.GetPosition();
+            npc.ChangeTarget(*std::min_element(m_closeEnemies.begin(), m_closeEnemies.end(),
+                                               [&](const CGameObject* a, const CGameObject* b) {
+                                                   return here.getDistanceFromSQ(a->GetPosition()) <
+                                                          here.getDistanceFromSQ(b->GetPosition());
+                                               }));
+        }
+    } else {
+        const float reach = CAIComponent::kCloseRadius + kCloseRadiusSlack;
+        if (target == nullptr || owner.GetPosition().getDistanceFromSQ(target->GetPosition()) >= reach * reach) {
+            LeaveCloseCombat(npc);
+            return;
+        }
+        leaveAfterwards = true;
+    }
+    if (!context.IsReady()) {
+        context.Arm(TIMER_SLOT_REQUEST, SAttackContext::RandomIn(context.data.slotRequestMin, context.data.slotRequestMax));
+    } else {
+        if (soldierfire::WeaponLacksAmmo(npc, 1) && soldierfire::StartReload(npc)) {
+            return;
+        }
+        if (!context.IsSuspended() && context.Expired(TIMER_MELEE_PAUSE) && TryMelee(context, melee)) {
+            return;
+        }
+        if (context.Expired(TIMER_SLOT_REQUEST) && context.RequestSlot()) {
+            if (TryCloseAttack(context) && npc.ChooseAttack()) {
+                soldierfire::StartAttack(npc);
+                context.Arm(TIMER_SLOT_KEEP_ALIVE, context.data.attackTimerMs);
+                return;
+            }
+            if (leaveAfterwards) {
+                LeaveCloseCombat(npc);
+            }
+        }
+    }
+    if (npc.IsFreeForNewOrder() && npc.GetPosture() == CNPCComponent::POSTURE_STAND) {
+        context.ReleaseSlot();
+    }
+}
