@@ -42,6 +42,10 @@ bool SAttackContext::RequestSlot() {
     if (controller == nullptr) {
         return true;
     }
+    // A soldier holding its slot keeps it (the director refuses a full target to its own holders).
+    if (controller->HasAttackSlotOn(&owner, npc.GetTarget())) {
+        return true;
+    }
     CGameObject* evicted = nullptr;
     const bool granted = controller->RequestAttackSlot(&owner, npc.GetTarget(), &evicted);
     if (granted && evicted != nullptr && displaced != nullptr) {

@@ -1,0 +1,279 @@
+// The soldier's attack behaviours in a level with walls and cover points: the distances it keeps, what it picks
+// behind low cover, how it leans out of high cover and where it moves to fire in the open.
+#include "SoldierLevelTest.h"
+
+#include "AI/AttackBehaviours/CAttackBehaviours.h"
+#include "AI/CAIController.h"
+#include "Objects/Records/CComponentAI.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace tests {
+namespace {
+
+using vantor::core::vector3df;
+
+// Every row the behaviours queue in these levels.
+const std::vector<std::string> kCoverRows = {
+    "LowCoverLeftPeek",       "LowCoverRightPeek",      "EnterLowCoverFireLeft", "EnterLowCoverFireRight",
+    "ExitStandCoverLeft",     "ExitStandCoverRight",    "HighCoverLeanLeftToFire", "HighCoverLeanRightToFire",
+    "HighCoverLeanLeftBack",  "HighCoverLeanRightBack", "CrouchEnter",           "CrouchExit"};
+
+class SoldierAttackTest : public SoldierLevelTest {
+protected:
+    // A profile from the threshold up with the window [nearDist, farDist].
+    static CContainerName Profile(float threshold, float nearDist, float farDist) {
+        CContainerName profile;
+        profile.threshold = threshold;
+        profile.nearDistance = nearDist;
+        profile.farDistance = farDist;
+        profile.stepTowards = 5.0f;
+        profile.stepAway = 5.0f;
+        profile.burstShots = 3;
+        return profile;
+    }
+    // A fighting soldier at the position with the mind's data and the cover rows.
+    CNPCComponent& Fighter(const vector3df& position) {
+        data.highCoverAttackMin = 1000;
+        data.highCoverAttackMax = 3000;
+        data.attackTimerMs = 400;
+        return Soldier(position, kCoverRows, &data);
+    }
+    static CAttackBehaviours& Behaviours(const CNPCComponent& npc) { return AI(npc).GetAttackBehaviours(); }
+    // The front action's row, -1 when the queue is empty.
+    static int32_t FrontRow(const CNPCComponent& npc) {
+        const NPCAction* front = npc.GetQueuedAction(0);
+        return front != nullptr ? front->row : -1;
+    }
+    // The queued transitions end.
+    static void FinishActions(CNPCComponent& npc) { npc.ResetActions(false); }
+
+    CComponentAI data;
+};
+
+// Without profiles the window comes from the engage range; with them from the profile in force, the preferred
+// distance sliding from far towards near as the aggressiveness climbs to the threshold of the profile before.
+// The firing time from cover grows from the data's minimum to its maximum.
+TEST_F(SoldierAttackTest, EngagementDistancesAndFiringTimeFollowTheProfileInForce) {
+    Level({});
+    grenade.engageRange = 12.0f;
+    CNPCComponent& npc = Fighter({0, 0, 0});
+    CAIComponent& mind = AI(npc);
+    SAttackContext context{mind, npc, ai.get(), data, *npc.GetOwner(), nullptr};
+    CAttackBehaviours::SDistances window;
+    CAttackBehaviours::GetEngageDistances(context, window);
+    EXPECT_FLOAT_EQ(window.nearDist, 0.0f);
+    EXPECT_FLOAT_EQ(window.farDist, 24.0f);
+    EXPECT_FLOAT_EQ(window.preferred, 12.0f);
+
+    data.profiles = {Profile(60.0f, 2.0f, 10.0f), Profile(20.0f, 4.0f, 20.0f)};
+    struct SCase {
+        float aggressiveness;
+        float scale;
+        float nearDist, farDist, preferred;
+        int32_t firingTime;
+    };
+    for (const SCase& c : {SCase{70.0f, 1.0f, 2.0f, 10.0f, 6.0f, 2400}, SCase{50.0f, 1.0f, 4.0f, 20.0f, 8.0f, 2000},
+                           SCase{20.0f, 2.0f, 8.0f, 40.0f, 40.0f, 1400}, SCase{0.0f, 1.0f, -1.0f, -1.0f, -1.0f, 1000},
+                           SCase{100.0f, 1.0f, 2.0f, 10.0f, 6.0f, 3000}}) {
+        mind.LockAggressiveness(c.aggressiveness);
+        Behaviours(npc).SetDistanceScale(c.scale);
+        window = {-1.0f, -1.0f, -1.0f};
+        CAttackBehaviours::GetEngageDistances(context, window);
+        EXPECT_FLOAT_EQ(window.nearDist, c.nearDist) << c.aggressiveness;
+        EXPECT_FLOAT_EQ(window.farDist, c.farDist) << c.aggressiveness;
+        EXPECT_FLOAT_EQ(window.preferred, c.preferred) << c.aggressiveness << " (none in force: left as given)";
+        EXPECT_EQ(context.FiringTime(), c.firingTime) << c.aggressiveness;
+    }
+}
+
+// Behind low cover the pick follows the profile's weights, the attacking moves only with a slot: the peek is
+// always offered, firing over the cover only while the director grants a slot. A target gone, the soldier
+// leaves the cover unless it is locked in it.
+TEST_F(SoldierAttackTest, LowCoverPicksByWeightAndSlotAndLeavesWithoutATarget) {
+    // A half wall between the soldier and the player hides the crouched soldier.
+    Level({Box{{-3, 2, 0}, {3, 2.5f, 1.2f}}});
+    CCoverPoint& point = Cover({0, 0, 0}, kShelteredNorth, {true, false, true, true});
+    ListCover();
+    CContainerName profile = Profile(0.0f, 2.0f, 30.0f);
+    profile.lowCoverPeek = 100.0f;
+    data.profiles = {profile};
+    CNPCComponent& npc = Fighter(point.GetPosition());
+    npc.SetCoverPoint(&point);
+    npc.SetPosture(CNPCComponent::POSTURE_COVER);
+    npc.ChangeTarget(player);
+    player->SetPosition({0, 12, 0});
+    ASSERT_TRUE(npc.IsInLowCover());
+    ASSERT_TRUE(npc.IsCoverPositionHidden(npc.GetOwner()->GetPosition(), true, nullptr));
+    npc.SetTimer(9, 1000.0f);
+    npc.SetTimer(7, -1.0f);
+    CAttackBehaviours& behaviours = Behaviours(npc);
+
+    behaviours.UpdateCombat(16);
+    EXPECT_EQ(behaviours.GetLowCover().GetPhase(), CLowCoverAttack::PHASE_PEEKING);
+    EXPECT_EQ(FrontRow(npc), npc.AnimRow(npc.IsCoverLeft() ? NPCAnim::LowCoverLeftPeek : NPCAnim::LowCoverRightPeek));
+    EXPECT_EQ(behaviours.GetLowCover().GetChoices().GetEntry(CLowCoverAttack::CHOICE_PEEK).recency, 2)
+        << "the pick is damped next time";
+    EXPECT_FALSE(ai->HasAttackSlot(npc.GetOwner())) << "a peek gives the slot back";
+
+    // The peek over, the pause runs; then only firing weighs, but another soldier holds the only slot.
+    FinishActions(npc);
+    behaviours.UpdateCombat(16);
+    EXPECT_EQ(behaviours.GetLowCover().GetPhase(), CLowCoverAttack::PHASE_CHOOSING);
+    data.profiles[0].lowCoverPeek = 0.0f;
+    data.profiles[0].lowCoverFire = 100.0f;
+    CNPCComponent& other = Soldier({8, 0, 0});
+    ai->SetMaxActiveEnemies(1, true);
+    ai->TakeAttackSlot(other.GetOwner(), player);
+    npc.SetTimer(7, -1.0f);
+    behaviours.UpdateCombat(16);
+    EXPECT_EQ(behaviours.GetLowCover().GetPhase(), CLowCoverAttack::PHASE_CHOOSING);
+    EXPECT_EQ(npc.GetActionCount(), 0) << "no slot, nothing to fire with";
+
+    ai->ReleaseAttackSlot(other.GetOwner());
+    behaviours.UpdateCombat(16);
+    EXPECT_EQ(behaviours.GetLowCover().GetPhase(), CLowCoverAttack::PHASE_ENTERING_FIRE);
+    EXPECT_TRUE(ai->HasAttackSlotOn(npc.GetOwner(), player));
+    FinishActions(npc);
+    behaviours.UpdateCombat(16);
+    EXPECT_EQ(behaviours.GetLowCover().GetPhase(), CLowCoverAttack::PHASE_FIRING);
+    EXPECT_EQ(npc.GetTimer(8), 2000.0f) << "the firing time at aggressiveness 50";
+
+    // Locked in cover the soldier stays without a target; otherwise it leaves and frees the point.
+    npc.ResetActions(false);
+    AI(npc).SetLockedInCover(true);
+    npc.ChangeTarget(nullptr);
+    behaviours.UpdateCombat(16);
+    EXPECT_EQ(behaviours.GetLowCover().GetPhase(), CLowCoverAttack::PHASE_LEAVING_FIRE) << "nothing to fire at";
+    FinishActions(npc);
+    behaviours.UpdateCombat(16);
+    behaviours.UpdateCombat(16);
+    EXPECT_EQ(behaviours.GetLowCover().GetPhase(), CLowCoverAttack::PHASE_CHOOSING);
+    EXPECT_EQ(point.GetOccupant(), npc.GetOwner());
+    AI(npc).SetLockedInCover(false);
+    behaviours.UpdateCombat(16);
+    EXPECT_EQ(behaviours.GetLowCover().GetPhase(), CLowCoverAttack::PHASE_LEAVING_COVER);
+    EXPECT_EQ(point.GetOccupant(), nullptr);
+    EXPECT_EQ(FrontRow(npc), npc.AnimRow(npc.IsCoverLeft() ? NPCAnim::ExitStandCoverLeft : NPCAnim::ExitStandCoverRight));
+}
+
+// Behind high cover with its target on the left and a point that allows the left side, the soldier leans out
+// left with a slot, looks for something to shoot for at most two seconds, then leans back and gives up the slot;
+// a cover that no longer hides it is given up.
+TEST_F(SoldierAttackTest, HighCoverLeansOutOnTheTargetsSideAndBackWhenTheLimitRunsOut) {
+    Level({Box{{-3, 2, 0}, {3, 2.5f, 3.0f}}});
+    CCoverPoint& point = Cover({0, 0, 0}, kShelteredNorth, {false, false, true, false});
+    ListCover();
+    data.profiles = {Profile(0.0f, 2.0f, 30.0f)};
+    data.slotRequestMin = 700;
+    data.slotRequestMax = 700;
+    CNPCComponent& npc = Fighter(point.GetPosition());
+    npc.SetCoverPoint(&point);
+    npc.SetPosture(CNPCComponent::POSTURE_HIGH_COVER);
+    npc.ChangeTarget(player);
+    player->SetPosition({-4, 12, 0});
+    ASSERT_TRUE(npc.IsInHighCover());
+    npc.SetTimer(9, 1000.0f);
+    npc.SetTimer(24, -1.0f);
+    CAttackBehaviours& behaviours = Behaviours(npc);
+
+    behaviours.UpdateCombat(16);
+    EXPECT_EQ(behaviours.GetHighCover().GetPhase(), CHighCoverAttack::PHASE_LEANING_OUT);
+    EXPECT_TRUE(npc.IsCoverLeft());
+    EXPECT_EQ(FrontRow(npc), npc.AnimRow(NPCAnim::HighCoverLeanLeftToFire));
+    EXPECT_TRUE(ai->HasAttackSlotOn(npc.GetOwner(), player));
+
+    FinishActions(npc);
+    behaviours.UpdateCombat(16);
+    EXPECT_EQ(behaviours.GetHighCover().GetPhase(), CHighCoverAttack::PHASE_LOOKING);
+    EXPECT_EQ(npc.GetTimer(15), 2000.0f);
+    EXPECT_EQ(npc.GetTimer(14), 400.0f);
+
+    // Nothing to shoot through the wall: the limit runs out and it leans back.
+    behaviours.UpdateCombat(16);
+    EXPECT_EQ(behaviours.GetHighCover().GetPhase(), CHighCoverAttack::PHASE_LOOKING);
+    npc.SetTimer(15, -1.0f);
+    behaviours.UpdateCombat(16);
+    EXPECT_EQ(behaviours.GetHighCover().GetPhase(), CHighCoverAttack::PHASE_LEANING_BACK);
+    EXPECT_EQ(FrontRow(npc), npc.AnimRow(NPCAnim::HighCoverLeanLeftBack));
+    EXPECT_FALSE(ai->HasAttackSlot(npc.GetOwner()));
+    FinishActions(npc);
+    behaviours.UpdateCombat(16);
+    EXPECT_EQ(behaviours.GetHighCover().GetPhase(), CHighCoverAttack::PHASE_WAITING);
+    EXPECT_EQ(npc.GetTimer(24), 700.0f);
+
+    // The player walks round the wall: the cover is given up.
+    player->SetPosition({8, 0, 0});
+    behaviours.UpdateCombat(16);
+    EXPECT_EQ(point.GetOccupant(), nullptr);
+    EXPECT_FALSE(npc.IsInHighCover());
+}
+
+// Firing positions: with no bearings to try and a fixed distance nothing is tried and the soldier fires from
+// where it stands; too near the target it moves out to both radii and a unit; the same seed gives the same point.
+TEST_F(SoldierAttackTest, CombatPositionsKeepOffTheTargetAndRepeatWithTheSeed) {
+    Level({});
+    grenade.positionAngleStep = 10.0f;
+    grenade.positionAngleMin = 10.0f;
+    grenade.positionAngleMax = 30.0f;
+    CNPCComponent& still = Fighter({0, 0, 0});
+    still.ChangeTarget(player);
+    player->SetPosition({0, 10, 0});
+    EXPECT_FALSE(still.FindCombatPosition(2.0f, 20.0f, 10.0f, true));
+    EXPECT_EQ(still.GetActionCount(), 0);
+    EXPECT_NE(still.GetFireLaneFlags(), 0u) << "it stays and fires";
+
+    grenade.positionAngleCount = 3;
+    CNPCComponent& npc = Fighter({0, 9, 0});
+    npc.ChangeTarget(player);
+    // Both radii 0.5 and a unit: 2 units off the target, whatever the window says.
+    const auto attempt = [&](uint32_t seed) {
+        npc.ResetActions(false);
+        SetRandomSeed(seed);
+        EXPECT_TRUE(npc.FindCombatPosition(0.0f, 30.0f, 0.5f, true));
+        return npc.GetDestination();
+    };
+    const vector3df first = attempt(3);
+    EXPECT_NEAR(first.getDistanceFrom(player->GetPosition()), 2.0f, 0.05f);
+    EXPECT_EQ(npc.GetActionCount(), 1);
+    const vector3df again = attempt(3);
+    EXPECT_NEAR(again.getDistanceFrom(first), 0.0f, 1e-4f);
+}
+
+// In the open beyond the preferred distance the soldier orders itself to a firing position a profile's step
+// nearer; nearer than preferred with its aggressiveness not dropped and a line of fire it stays.
+TEST_F(SoldierAttackTest, OpenFieldStepsTowardsTheTargetOrHoldsWithALineOfFire) {
+    Level({});
+    grenade.positionAngleCount = 3;
+    grenade.positionAngleStep = 10.0f;
+    grenade.positionAngleMin = 10.0f;
+    grenade.positionAngleMax = 30.0f;
+    data.profiles = {Profile(0.0f, 2.0f, 6.0f)};
+    CNPCComponent& npc = Fighter({0, -16, 0});
+    npc.ChangeTarget(player);
+    player->SetPosition({0, 4, 0});
+    npc.SetTimer(6, -1.0f);
+    npc.SetTimer(18, -1.0f);
+    Behaviours(npc).UpdateCombat(16);
+    // 20 away, preferred 4: half the way at aggressiveness 50, at most the profile's step of 5.
+    EXPECT_EQ(AI(npc).GetCurrentOrder().kind, CAIComponent::KIND_FIRING_POSITION);
+    EXPECT_NEAR(npc.GetDestination().getDistanceFrom(player->GetPosition()), 15.0f, 0.1f);
+    EXPECT_GT(npc.GetActionCount(), 0);
+
+    CNPCComponent& near = Fighter({0, 1, 0});
+    near.ChangeTarget(player);
+    near.SetTimer(6, -1.0f);
+    near.SetTimer(18, -1.0f);
+    grenade.positionAngleCount = 0;
+    Behaviours(near).UpdateCombat(16);
+    EXPECT_EQ(AI(near).GetCurrentOrder().kind, 0);
+    EXPECT_EQ(near.GetActionCount(), 0);
+    EXPECT_EQ(near.GetTimer(18), 1500.0f) << "no place found: retried later";
+}
+
+} // namespace
+} // namespace tests
