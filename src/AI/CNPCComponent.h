@@ -107,6 +107,9 @@ public:
         BARK_SPOTTED_BEHIND = 4,
         BARK_SPOTTED = 5,
         BARK_HURT = 15,
+        // An attack script starts: for soldiers of class 2 and of class 3.
+        BARK_ATTACK_SCRIPT_CLASS_2 = 36,
+        BARK_ATTACK_SCRIPT_CLASS_3 = 38,
         BARK_LOST_SIGHT = 39,
     };
     // Candidate angles a firing-position search may take on each side (one per degree of a half turn).

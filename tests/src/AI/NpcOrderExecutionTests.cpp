@@ -372,6 +372,30 @@ TEST_F(NpcOrderTest, AThrowLastsWhileItsRowsPlayAndEndsWithTheObject) {
     EXPECT_EQ(Ended(), (std::vector<int32_t>{21, 22, 23}));
 }
 
+// Once the throw's idle row plays, a tentacle must fetch the object; a soldier without one gives the throw up
+// in the next update instead of holding it until something stops it, and its slot is free again.
+TEST_F(NpcOrderTest, AThrowWithoutATentacleEndsWhenTheFetchWouldStart) {
+    CGameObject& crate = MakeObject(80);
+    crate.SetId(60);
+    Healthy(crate);
+    crate.Init(nullptr);
+    crate.SetZone(&zone);
+    CGameObject& soldier = AnimatedSoldier(2, {"Idle", "ThrowAttackStart", "ThrowAttackIdle", "AttackIdle"});
+    CNPCComponent& npc = *Npc(soldier);
+    ai->SetMaxActiveEnemies(1, true);
+    ai->TakeAttackSlot(&soldier, player);
+    Run("NpcCmd_ThrowObject(2, 22, 60, 0)");
+    Frame(soldier, 16);
+    ASSERT_EQ(npc.GetMode(), CNPCComponent::MODE_THROW);
+    states->SetState(npc.GetIdleActionLayer(), states->FindState("ThrowAttackIdle"), 1, -1);
+    Frame(soldier, 16);
+    EXPECT_NE(npc.GetMode(), CNPCComponent::MODE_THROW);
+    EXPECT_EQ(npc.GetHeldObject(), nullptr);
+    EXPECT_FALSE(ai->HasAttackSlot(&soldier));
+    Frame(soldier, 16);
+    EXPECT_EQ(Ended(), std::vector<int32_t>{22});
+}
+
 // "use_machinegun" reserves the gun and sends the soldier to its standing point; the animation's posture
 // change seats it on the gun (weapons hidden) and back on its feet; a taken gun refuses a second soldier, and
 // no gun at all orders the soldier off the one it is on.
