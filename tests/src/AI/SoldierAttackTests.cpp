@@ -213,6 +213,39 @@ TEST_F(SoldierAttackTest, HighCoverLeansOutOnTheTargetsSideAndBackWhenTheLimitRu
     EXPECT_FALSE(npc.IsInHighCover());
 }
 
+// The mind runs the behaviour each frame while the soldier has a target and its data; a target that goes away
+// mid-lean (here destroyed) reads as none: the soldier stops firing at it and leans back.
+TEST_F(SoldierAttackTest, TheMindRunsTheBehaviourAndATargetGoneMidLeanEndsIt) {
+    Level({Box{{-3, 2, 0}, {3, 2.5f, 3.0f}}});
+    CCoverPoint& point = Cover({0, 0, 0}, kShelteredNorth, {false, false, true, true});
+    ListCover();
+    data.profiles = {Profile(0.0f, 2.0f, 30.0f)};
+    CNPCComponent& npc = Fighter(point.GetPosition());
+    npc.SetCoverPoint(&point);
+    npc.SetPosture(CNPCComponent::POSTURE_HIGH_COVER);
+    CGameObject& foe = MakeObject(80);
+    Capsule(foe);
+    foe.SetPosition({4, 12, 0});
+    foe.Init(nullptr);
+    foe.SetZone(&zone);
+    npc.ChangeTarget(&foe);
+    npc.SetTimer(9, 1000.0f);
+    npc.SetTimer(24, -1.0f);
+    AI(npc).Update(16);
+    const CHighCoverAttack& highCover = Behaviours(npc).GetHighCover();
+    EXPECT_EQ(highCover.GetPhase(), CHighCoverAttack::PHASE_LEANING_OUT);
+    EXPECT_FALSE(npc.IsCoverLeft()) << "the target stands right";
+
+    FinishActions(npc);
+    AI(npc).Update(16);
+    ASSERT_EQ(highCover.GetPhase(), CHighCoverAttack::PHASE_LOOKING);
+    Destroy(foe);
+    npc.SetTimer(15, -1.0f);
+    Behaviours(npc).UpdateCombat(16);
+    EXPECT_EQ(highCover.GetPhase(), CHighCoverAttack::PHASE_LEANING_BACK);
+    EXPECT_EQ(FrontRow(npc), npc.AnimRow(NPCAnim::HighCoverLeanRightBack));
+}
+
 // Firing positions: with no bearings to try and a fixed distance nothing is tried and the soldier fires from
 // where it stands; too near the target it moves out to both radii and a unit; the same seed gives the same point.
 TEST_F(SoldierAttackTest, CombatPositionsKeepOffTheTargetAndRepeatWithTheSeed) {
