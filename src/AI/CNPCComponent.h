@@ -174,6 +174,8 @@ public:
     static constexpr uint16_t kLevelSightMask = 0x7627;
     // Purpose of a run to cover.
     static constexpr int32_t kPurposeCover = 1;
+    // Purpose of the run of a melee approach.
+    static constexpr int32_t kPurposeMeleeApproach = 8;
 
     // Listens for its health's death; sets the ground navigation's facing, move mode and allowed links.
     explicit CNPCComponent(CGameObject* owner);
@@ -593,6 +595,9 @@ public:
     void SetCoverPoint(CCoverPoint* point) { HoldCoverPoint(point); }
     // Runs to the held cover point; false without one or a way there.
     bool TakeCover();
+    // Each frame of a melee approach's run: done once the target is in reach with a melee place; a target that
+    // moved gets a new place to run to (re-planned at most every 300 ms), and none left fails the run.
+    void UpdateMeleeApproach(NPCAction& action);
     // The first seen or heard player in reach with a clear line from head to head; else the last such object.
     CGameObject* FindMeleeTarget() const;
     // Queues a run to a firing position around the target inside the window (or along the path towards it);
@@ -712,6 +717,8 @@ private:
     void TeleportTo(const vantor::core::vector3df& point);
     // Gives the point up when the NPC still occupies it; on death and back in the pool.
     void DropCoverPoint();
+    // The zone positions around the target are searched in: the target's when it has a mesh, else the NPC's.
+    CZone* PositionZone(const CGameObject& target) const;
     // Fills the bearing order 0, -1, 1, ... of the data's angle count, shuffled by twenty swaps; its size.
     size_t ShuffleAngleOrder();
     // A firing position's distance offset: from the data's pattern, else one of 0, -3r, 3r, 0.

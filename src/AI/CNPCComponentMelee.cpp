@@ -31,7 +31,11 @@ constexpr float kStillTargetSq = 0.0025f;
 constexpr int32_t kRangedPauseMin = 3000;
 constexpr int32_t kRangedPauseMax = 6000;
 constexpr int32_t kMeleeWaypointMode = 0x100;
-constexpr int32_t kMeleeRunPurpose = 8;
+// Between two re-plans of a melee approach.
+constexpr int kMeleeReplanTimer = 26;
+constexpr float kMeleeReplanMs = 300.0f;
+// The run re-plans from where it is, keeping its way so far.
+constexpr uint32_t kRunReplanFlag = 0x10000;
 // Already this near the place on each axis, the NPC is there.
 constexpr float kOnSectorAxis = 0.1f;
 
@@ -169,7 +173,7 @@ bool CNPCComponent::StartMeleeApproach(bool halveRangedTimer) {
     }
     ClearActions(false);
     SetBehaviorState(FreeState());
-    AddRunToWaypoint(m_destination, m_destinationZone, kMeleeRunPurpose, -1, target->GetPosition());
+    AddRunToWaypoint(m_destination, m_destinationZone, kPurposeMeleeApproach, -1, target->GetPosition());
     return true;
 }
 
@@ -207,4 +211,42 @@ CGameObject* CNPCComponent::FindMeleeTarget() const {
         last = object;
     }
     return last;
+}
+
+void CNPCComponent::UpdateMeleeApproach(NPCAction& action) {
+    CGameObject* target = GetTarget();
+    if (target == nullptr) {
+        return;
+    }
+    if (IsInMeleeReach(target) && ReserveMeleeSector()) {
+        action.status = NPCAction::STATUS_DONE;
+        return;
+    }
+    if (m_timers[kMeleeReplanTimer] >= 0.0f && m_navigation != nullptr && m_navigation->IsMoving()) {
+        return;
+    }
+    if (target->GetPosition() == action.intermediate) {
+        return;
+    }
+    FreeMeleeSector();
+    auto* targetable = static_cast<CTargetableComponent*>(target->GetComponent(COMPONENT_TARGETABLE));
+    const int32_t sector = targetable != nullptr ? targetable->FindMeleeSector(m_owner, -1) : -1;
+    if (sector < 0) {
+        action.status = NPCAction::STATUS_FAILED;
+        return;
+    }
+    targetable->SetMeleeSectorTaken(sector, true);
+    m_meleeSector = sector;
+    m_meleeSectorHolder = target->GetHandle();
+    action.destination = targetable->GetMeleeSectorPos(sector);
+    action.zone = target->GetZone();
+    action.flags |= NPCAction::FLAG_ROW_OR_DESTINATION;
+    action.intermediate = target->GetPosition();
+    if (action.status != NPCAction::STATUS_NEW) {
+        action.flags |= kRunReplanFlag;
+        if (action.status == NPCAction::STATUS_RUNNING || action.status == NPCAction::STATUS_HELD) {
+            action.status = NPCAction::STATUS_RESTART;
+        }
+    }
+    m_timers[kMeleeReplanTimer] = kMeleeReplanMs;
 }

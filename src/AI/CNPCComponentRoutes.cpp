@@ -225,6 +225,13 @@ void CNPCComponent::TeleportTo(const vector3df& point) {
     }
 }
 
+CZone* CNPCComponent::PositionZone(const CGameObject& target) const {
+    if (GroundNavigationComponent::ZoneHasNavMesh(target.GetZone())) {
+        return target.GetZone();
+    }
+    return GroundNavigationComponent::ZoneHasNavMesh(m_owner->GetZone()) ? m_owner->GetZone() : nullptr;
+}
+
 size_t CNPCComponent::ShuffleAngleOrder() {
     const CComponentNPC* data = GetNpcData();
     if (data == nullptr || m_angleOrder.empty()) {
@@ -268,9 +275,7 @@ bool CNPCComponent::RelocateAroundTarget(float nearDist, float farDist, float pr
     if (m_ai != nullptr && m_ai->GetLinkedRegion() != nullptr) {
         return RelocateInRegion(m_ai->GetLinkedRegion());
     }
-    CZone* zone = GroundNavigationComponent::ZoneHasNavMesh(target->GetZone())    ? target->GetZone()
-                  : GroundNavigationComponent::ZoneHasNavMesh(m_owner->GetZone()) ? m_owner->GetZone()
-                                                                                  : nullptr;
+    CZone* zone = PositionZone(*target);
     if (zone == nullptr || m_angleOrder.empty()) {
         return false;
     }
@@ -368,9 +373,7 @@ bool CNPCComponent::FindCombatPosition(float minDist, float maxDist, float prefe
     if (m_ai != nullptr && m_ai->GetLinkedRegion() != nullptr) {
         return RelocateInRegion(m_ai->GetLinkedRegion());
     }
-    CZone* zone = GroundNavigationComponent::ZoneHasNavMesh(target->GetZone())    ? target->GetZone()
-                  : GroundNavigationComponent::ZoneHasNavMesh(m_owner->GetZone()) ? m_owner->GetZone()
-                                                                                  : nullptr;
+    CZone* zone = PositionZone(*target);
     const CComponentNPC* data = GetNpcData();
     if (zone == nullptr || data == nullptr) {
         return false;

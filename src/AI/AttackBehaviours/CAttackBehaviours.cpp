@@ -148,14 +148,18 @@ void CAttackBehaviours::LeaveCloseCombat(CNPCComponent& npc) {
     m_closeCombat = false;
 }
 
+SAttackContext CAttackBehaviours::ContextFor(CNPCComponent& npc) {
+    return SAttackContext{m_ai, npc, GetAIController(), DataOf(m_ai), *m_ai.GetOwner(), &m_displaced};
+}
+
 void CAttackBehaviours::UpdateCombat(int elapsedMs) {
-    CGameObject& owner = *m_ai.GetOwner();
-    CNPCComponent* body = NpcOf(owner);
+    CNPCComponent* body = NpcOf(*m_ai.GetOwner());
     if (body == nullptr) {
         return;
     }
-    CNPCComponent& npc = *body;
-    SAttackContext context{m_ai, npc, GetAIController(), DataOf(m_ai), owner, &m_displaced};
+    SAttackContext context = ContextFor(*body);
+    CNPCComponent& npc = context.npc;
+    CGameObject& owner = context.owner;
     const int32_t posture = npc.GetPosture();
     const bool lowCover = npc.IsInLowCover();
     const bool highCover = npc.IsInHighCover();
@@ -228,13 +232,13 @@ void CAttackBehaviours::UpdateCombat(int elapsedMs) {
 }
 
 void CAttackBehaviours::UpdateCloseCombat(int /*elapsedMs*/) {
-    CGameObject& owner = *m_ai.GetOwner();
-    CNPCComponent* body = NpcOf(owner);
+    CNPCComponent* body = NpcOf(*m_ai.GetOwner());
     if (body == nullptr) {
         return;
     }
-    CNPCComponent& npc = *body;
-    SAttackContext context{m_ai, npc, GetAIController(), DataOf(m_ai), owner, &m_displaced};
+    SAttackContext context = ContextFor(*body);
+    CNPCComponent& npc = context.npc;
+    CGameObject& owner = context.owner;
     CGameObject* melee = npc.FindMeleeTarget();
     CGameObject* target = npc.GetTarget();
     m_closeEnemies.clear();

@@ -63,7 +63,8 @@ public:
     const std::vector<CGameObject*>& GetCloseEnemies() const { return m_closeEnemies; }
 
 private:
-    // Combat step 11 a: a melee on the target when one is possible; true when the pass ends there.
+    SAttackContext ContextFor(CNPCComponent& npc);
+    // A melee on the target: when one is possible; true when the pass ends there.
     static bool TryMelee(SAttackContext& context, const CGameObject* meleeTarget);
     // Starts the chosen attack when a slot is granted and the close check passes.
     static bool TryStartAttack(SAttackContext& context);

@@ -4,6 +4,8 @@
 
 #include "AI/AttackBehaviours/CAttackBehaviours.h"
 #include "AI/CAIController.h"
+#include "AI/CAwarenessComponent.h"
+#include "AwarenessEntries.h"
 #include "Objects/Records/CComponentAI.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +246,51 @@ TEST_F(SoldierAttackTest, TheMindRunsTheBehaviourAndATargetGoneMidLeanEndsIt) {
     Behaviours(npc).UpdateCombat(16);
     EXPECT_EQ(highCover.GetPhase(), CHighCoverAttack::PHASE_LEANING_BACK);
     EXPECT_EQ(FrontRow(npc), npc.AnimRow(NPCAnim::HighCoverLeanRightBack));
+}
+
+// A melee approach runs after its target: a target that moved gets a new place by it, re-planned at most every
+// 300 ms, and the run is done once the target is within reach with a place held.
+TEST_F(SoldierAttackTest, AMeleeApproachFollowsItsTargetUntilInReach) {
+    Level({});
+    CNPCComponent& npc = Soldier({0, 0, 0});
+    CComponentTargetable& record = Keep(CComponentTargetable{});
+    record.activeAtStart = true;
+    AddComponent(*player, COMPONENT_GROUND_NAVIGATION, &Keep(CComponentGroundNavigation()));
+    AddComponent<CTargetableComponent>(*player, COMPONENT_TARGETABLE, &record);
+    player->Init(nullptr);
+    player->SetZone(&zone);
+    player->SetPosition({0, 12, 0});
+    npc.ChangeTarget(player);
+    ASSERT_TRUE(npc.StartMeleeApproach(false));
+    npc.Update(16);
+    const NPCAction* run = npc.GetQueuedAction(0);
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(run->param, CNPCComponent::kPurposeMeleeApproach);
+    const vector3df firstPlace = run->destination;
+    EXPECT_EQ(run->intermediate, player->GetPosition());
+
+    // The target moves: a new place by it; moving again within the pause changes nothing until it is over.
+    player->SetPosition({10, 12, 0});
+    npc.Update(16);
+    run = npc.GetQueuedAction(0);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->intermediate, player->GetPosition());
+    EXPECT_GE(npc.GetMeleeSector(), 0);
+    const vector3df secondPlace = run->destination;
+    EXPECT_NE(secondPlace, firstPlace);
+    EXPECT_GT(npc.GetTimer(26), 0.0f);
+    player->SetPosition({-10, 12, 0});
+    npc.Update(16);
+    EXPECT_EQ(npc.GetQueuedAction(0)->destination, secondPlace) << "within the pause";
+    npc.SetTimer(26, -1.0f);
+    npc.Update(16);
+    EXPECT_NE(npc.GetQueuedAction(0)->destination, secondPlace);
+    EXPECT_EQ(npc.GetQueuedAction(0)->intermediate, player->GetPosition());
+
+    player->SetPosition(npc.GetOwner()->GetPosition() + npc.GetOwner()->GetForwardAxis() * 2.0f);
+    AddEntry(Awareness(*npc.GetOwner()), player, CAwarenessComponent::ENTRY_VALID | CAwarenessComponent::ENTRY_VISIBLE);
+    npc.Update(16);
+    EXPECT_EQ(npc.GetActionCount(), 0) << "in reach with a place: the run is done";
 }
 
 // Firing positions: with no bearings to try and a fixed distance nothing is tried and the soldier fires from
