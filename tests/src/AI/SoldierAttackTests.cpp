@@ -5,6 +5,7 @@
 #include "AI/AttackBehaviours/CAttackBehaviours.h"
 #include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
+#include "AI/CNPCWeaponComponent.h"
 #include "AwarenessEntries.h"
 #include "Objects/Records/CComponentAI.h"
 
@@ -23,7 +24,8 @@ using vantor::core::vector3df;
 const std::vector<std::string> kCoverRows = {
     "LowCoverLeftPeek",       "LowCoverRightPeek",      "EnterLowCoverFireLeft", "EnterLowCoverFireRight",
     "ExitStandCoverLeft",     "ExitStandCoverRight",    "HighCoverLeanLeftToFire", "HighCoverLeanRightToFire",
-    "HighCoverLeanLeftBack",  "HighCoverLeanRightBack", "CrouchEnter",           "CrouchExit"};
+    "HighCoverLeanLeftBack",  "HighCoverLeanRightBack", "CrouchEnter",           "CrouchExit",
+    "AttackMelee"};
 
 class SoldierAttackTest : public SoldierLevelTest {
 protected:
@@ -291,6 +293,45 @@ TEST_F(SoldierAttackTest, AMeleeApproachFollowsItsTargetUntilInReach) {
     AddEntry(Awareness(*npc.GetOwner()), player, CAwarenessComponent::ENTRY_VALID | CAwarenessComponent::ENTRY_VISIBLE);
     npc.Update(16);
     EXPECT_EQ(npc.GetActionCount(), 0) << "in reach with a place: the run is done";
+}
+
+// An enemy within the close radius turns combat into close combat: there the soldier lands a melee blow on a
+// target in reach with a place by it, and goes back to combat once the target is beyond the radius and a half.
+TEST_F(SoldierAttackTest, CloseEnemiesBringCloseCombatAndItsMeleeBlow) {
+    Level({});
+    data.profiles = {Profile(0.0f, 2.0f, 30.0f)};
+    CNPCComponent& npc = Fighter({0, 0, 0});
+    CGameObject& rifle = MakeObject(90);
+    AddComponent(rifle, CNPCWeaponComponent::kTypeId, nullptr);
+    rifle.Init(nullptr);
+    npc.AddWeapon(&rifle);
+    CComponentTargetable& record = Keep(CComponentTargetable{});
+    record.activeAtStart = true;
+    AddComponent(*player, COMPONENT_GROUND_NAVIGATION, &Keep(CComponentGroundNavigation()));
+    AddComponent<CTargetableComponent>(*player, COMPONENT_TARGETABLE, &record);
+    player->Init(nullptr);
+    player->SetZone(&zone);
+    player->SetPosition({0, 3, 0});
+    npc.ChangeTarget(player);
+    AddEntry(Awareness(*npc.GetOwner()), player, CAwarenessComponent::ENTRY_VALID | CAwarenessComponent::ENTRY_VISIBLE);
+    CAttackBehaviours& behaviours = Behaviours(npc);
+    behaviours.UpdateCombat(16);
+    ASSERT_TRUE(behaviours.IsInCloseCombat());
+    EXPECT_EQ(behaviours.GetCloseEnemies(), std::vector<CGameObject*>{player});
+
+    const float health = player->GetHealth();
+    npc.SetTimer(27, -1.0f);
+    behaviours.UpdateCloseCombat(16);
+    EXPECT_EQ(npc.GetAttackRow(), npc.AnimRow(NPCAnim::AttackMelee));
+    EXPECT_GE(npc.GetMeleeSector(), 0);
+    EXPECT_FLOAT_EQ(player->GetHealth(), health - grenade.meleeDamage);
+
+    player->SetPosition({0, 7.4f, 0});
+    behaviours.UpdateCloseCombat(16);
+    EXPECT_TRUE(behaviours.IsInCloseCombat()) << "within the radius and a half it stays";
+    player->SetPosition({0, 7.6f, 0});
+    behaviours.UpdateCloseCombat(16);
+    EXPECT_FALSE(behaviours.IsInCloseCombat());
 }
 
 // Firing positions: with no bearings to try and a fixed distance nothing is tried and the soldier fires from
