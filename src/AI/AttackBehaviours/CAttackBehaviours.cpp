@@ -153,11 +153,20 @@ SAttackContext CAttackBehaviours::ContextFor(CNPCComponent& npc) {
 }
 
 void CAttackBehaviours::UpdateCombat(int elapsedMs) {
-    CNPCComponent* body = NpcOf(*m_ai.GetOwner());
-    if (body == nullptr) {
-        return;
+    if (CNPCComponent* body = NpcOf(*m_ai.GetOwner())) {
+        SAttackContext context = ContextFor(*body);
+        Combat(context, elapsedMs);
     }
-    SAttackContext context = ContextFor(*body);
+}
+
+void CAttackBehaviours::UpdateCloseCombat(int /*elapsedMs*/) {
+    if (CNPCComponent* body = NpcOf(*m_ai.GetOwner())) {
+        SAttackContext context = ContextFor(*body);
+        CloseCombat(context);
+    }
+}
+
+void CAttackBehaviours::Combat(SAttackContext& context, int elapsedMs) {
     CNPCComponent& npc = context.npc;
     CGameObject& owner = context.owner;
     const int32_t posture = npc.GetPosture();
@@ -231,12 +240,7 @@ void CAttackBehaviours::UpdateCombat(int elapsedMs) {
     }
 }
 
-void CAttackBehaviours::UpdateCloseCombat(int /*elapsedMs*/) {
-    CNPCComponent* body = NpcOf(*m_ai.GetOwner());
-    if (body == nullptr) {
-        return;
-    }
-    SAttackContext context = ContextFor(*body);
+void CAttackBehaviours::CloseCombat(SAttackContext& context) {
     CNPCComponent& npc = context.npc;
     CGameObject& owner = context.owner;
     CGameObject* melee = npc.FindMeleeTarget();

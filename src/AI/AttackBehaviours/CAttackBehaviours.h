@@ -64,6 +64,8 @@ public:
 
 private:
     SAttackContext ContextFor(CNPCComponent& npc);
+    void Combat(SAttackContext& context, int elapsedMs);
+    void CloseCombat(SAttackContext& context);
     // A melee on the target: when one is possible; true when the pass ends there.
     static bool TryMelee(SAttackContext& context, const CGameObject* meleeTarget);
     // Starts the chosen attack when a slot is granted and the close check passes.

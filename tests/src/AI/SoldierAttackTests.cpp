@@ -255,12 +255,7 @@ TEST_F(SoldierAttackTest, TheMindRunsTheBehaviourAndATargetGoneMidLeanEndsIt) {
 TEST_F(SoldierAttackTest, AMeleeApproachFollowsItsTargetUntilInReach) {
     Level({});
     CNPCComponent& npc = Soldier({0, 0, 0});
-    CComponentTargetable& record = Keep(CComponentTargetable{});
-    record.activeAtStart = true;
-    AddComponent(*player, COMPONENT_GROUND_NAVIGATION, &Keep(CComponentGroundNavigation()));
-    AddComponent<CTargetableComponent>(*player, COMPONENT_TARGETABLE, &record);
-    player->Init(nullptr);
-    player->SetZone(&zone);
+    PlayerWithMeleePlaces();
     player->SetPosition({0, 12, 0});
     npc.ChangeTarget(player);
     ASSERT_TRUE(npc.StartMeleeApproach(false));
@@ -305,12 +300,7 @@ TEST_F(SoldierAttackTest, CloseEnemiesBringCloseCombatAndItsMeleeBlow) {
     AddComponent(rifle, CNPCWeaponComponent::kTypeId, nullptr);
     rifle.Init(nullptr);
     npc.AddWeapon(&rifle);
-    CComponentTargetable& record = Keep(CComponentTargetable{});
-    record.activeAtStart = true;
-    AddComponent(*player, COMPONENT_GROUND_NAVIGATION, &Keep(CComponentGroundNavigation()));
-    AddComponent<CTargetableComponent>(*player, COMPONENT_TARGETABLE, &record);
-    player->Init(nullptr);
-    player->SetZone(&zone);
+    PlayerWithMeleePlaces();
     player->SetPosition({0, 3, 0});
     npc.ChangeTarget(player);
     AddEntry(Awareness(*npc.GetOwner()), player, CAwarenessComponent::ENTRY_VALID | CAwarenessComponent::ENTRY_VISIBLE);

@@ -406,12 +406,7 @@ TEST_F(SoldierCoverTest, MeleeReachConeAndPlacesBesideOtherEnemies) {
     }
 
     // The player's ring of places, on the mesh.
-    CComponentTargetable& record = Keep(CComponentTargetable{});
-    record.activeAtStart = true;
-    AddComponent(*player, COMPONENT_GROUND_NAVIGATION, &Keep(CComponentGroundNavigation()));
-    auto* targetable = AddComponent<CTargetableComponent>(*player, COMPONENT_TARGETABLE, &record);
-    player->Init(nullptr);
-    player->SetZone(&zone);
+    CTargetableComponent* targetable = &PlayerWithMeleePlaces();
     player->SetPosition({0, 10, 0});
     npc.ChangeTarget(player);
     ASSERT_GT(targetable->GetMeleeSectorCount(), 0);

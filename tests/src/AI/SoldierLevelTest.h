@@ -115,6 +115,16 @@ protected:
         points.back()->Setup(entry, vantor::core::matrix4(), vantor::core::matrix4(), vantor::core::vector3df(1.0f, 1.0f, 1.0f));
         return *points.back();
     }
+    // The player gets its ring of melee places, on the mesh.
+    CTargetableComponent& PlayerWithMeleePlaces() {
+        CComponentTargetable& record = Keep(CComponentTargetable{});
+        record.activeAtStart = true;
+        AddComponent(*player, COMPONENT_GROUND_NAVIGATION, &Keep(CComponentGroundNavigation()));
+        auto* targetable = AddComponent<CTargetableComponent>(*player, COMPONENT_TARGETABLE, &record);
+        player->Init(nullptr);
+        player->SetZone(&zone);
+        return *targetable;
+    }
     // Lists the points made since the last listing.
     void ListCover() { zone.AddCoverPoints(points); }
     void TearDown() override {
