@@ -168,7 +168,6 @@ void CAttackBehaviours::UpdateCloseCombat(int /*elapsedMs*/) {
 
 void CAttackBehaviours::Combat(SAttackContext& context, int elapsedMs) {
     CNPCComponent& npc = context.npc;
-    CGameObject& owner = context.owner;
     const int32_t posture = npc.GetPosture();
     const bool lowCover = npc.IsInLowCover();
     const bool highCover = npc.IsInHighCover();
