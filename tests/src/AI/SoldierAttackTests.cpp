@@ -355,6 +355,30 @@ TEST_F(SoldierAttackTest, CombatPositionsKeepOffTheTargetAndRepeatWithTheSeed) {
     EXPECT_NEAR(again.getDistanceFrom(first), 0.0f, 1e-4f);
 }
 
+// Without a place around the target nor a line of fire the soldier closes in along its path; a path too short
+// to walk gives no place, and that is no success: nothing is queued and it answers so.
+TEST_F(SoldierAttackTest, ClosingInAlongAPathTooShortQueuesNothingAndFails) {
+    Level({});
+    CNPCComponent& npc = Fighter({0, 0, 0});
+    npc.ChangeTarget(player);
+    // A teammate between them blocks every line of fire.
+    Soldier({0, 0.6f, 0});
+    player->SetPosition({0, 1.2f, 0});
+    ASSERT_FALSE(npc.UpdateFireLanesHere());
+    const vector3df before = npc.GetDestination();
+    EXPECT_FALSE(npc.FindCombatPosition(0.0f, 20.0f, 2.0f, true));
+    EXPECT_EQ(npc.GetActionCount(), 0);
+    EXPECT_EQ(npc.GetDestination(), before);
+
+    // Farther off the path is long enough: the soldier runs a stretch of it towards the target.
+    player->SetPosition({0, 12, 0});
+    npc.GetOwner()->SetPosition({0, -0.2f, 0});
+    ASSERT_FALSE(npc.UpdateFireLanesHere());
+    EXPECT_TRUE(npc.FindCombatPosition(0.0f, 20.0f, 2.0f, true));
+    EXPECT_EQ(npc.GetActionCount(), 1);
+    EXPECT_NEAR(npc.GetDestination().getDistanceFrom(player->GetPosition()), 2.0f, 0.05f);
+}
+
 // In the open beyond the preferred distance the soldier orders itself to a firing position a profile's step
 // nearer; nearer than preferred with its aggressiveness not dropped and a line of fire it stays.
 TEST_F(SoldierAttackTest, OpenFieldStepsTowardsTheTargetOrHoldsWithALineOfFire) {
