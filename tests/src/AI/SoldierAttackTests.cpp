@@ -25,7 +25,8 @@ const std::vector<std::string> kCoverRows = {
     "LowCoverLeftPeek",       "LowCoverRightPeek",      "EnterLowCoverFireLeft", "EnterLowCoverFireRight",
     "ExitStandCoverLeft",     "ExitStandCoverRight",    "HighCoverLeanLeftToFire", "HighCoverLeanRightToFire",
     "HighCoverLeanLeftBack",  "HighCoverLeanRightBack", "CrouchEnter",           "CrouchExit",
-    "AttackMelee"};
+    "AttackMelee",            "ExitLowCoverFireLeft",   "ExitLowCoverFireRight", "ExitStandCoverFire",
+    "JumpOverCoverFromCoverLeft", "JumpOverCoverFromCoverRight"};
 
 class SoldierAttackTest : public SoldierLevelTest {
 protected:
@@ -93,6 +94,60 @@ TEST_F(SoldierAttackTest, EngagementDistancesAndFiringTimeFollowTheProfileInForc
         EXPECT_FLOAT_EQ(window.preferred, c.preferred) << c.aggressiveness << " (none in force: left as given)";
         EXPECT_EQ(context.FiringTime(), c.firingTime) << c.aggressiveness;
     }
+}
+
+// Each cover move queues the row of the side in use, and none when the posture it leaves from does not hold; the
+// exit from low cover jumps over a next point that can be jumped and lands its depth beyond it.
+TEST_F(SoldierAttackTest, CoverMovesQueueTheRowOfTheSideOnlyFromTheirPosture) {
+    Level({});
+    CNPCComponent& npc = Fighter({0, 0, 0});
+    using Builder = bool (CNPCComponent::*)();
+    struct SCase {
+        Builder add;
+        int32_t posture;
+        bool left;
+        int32_t row;
+    };
+    const int32_t none = -1;
+    const std::vector<SCase> cases = {
+        {&CNPCComponent::AddEnterLowCoverFire, CNPCComponent::POSTURE_COVER, true, npc.AnimRow(NPCAnim::EnterLowCoverFireLeft)},
+        {&CNPCComponent::AddEnterLowCoverFire, CNPCComponent::POSTURE_COVER, false, npc.AnimRow(NPCAnim::EnterLowCoverFireRight)},
+        {&CNPCComponent::AddEnterLowCoverFire, CNPCComponent::POSTURE_STAND, true, none},
+        {&CNPCComponent::AddExitLowCoverFire, CNPCComponent::POSTURE_COVER_FIRE, true, npc.AnimRow(NPCAnim::ExitLowCoverFireLeft)},
+        {&CNPCComponent::AddExitLowCoverFire, CNPCComponent::POSTURE_COVER, false, none},
+        {&CNPCComponent::AddHighCoverLeanToFire, CNPCComponent::POSTURE_STAND, false, npc.AnimRow(NPCAnim::HighCoverLeanRightToFire)},
+        {&CNPCComponent::AddHighCoverLeanBack, CNPCComponent::POSTURE_HIGH_COVER, true, npc.AnimRow(NPCAnim::HighCoverLeanLeftBack)},
+        {&CNPCComponent::AddCrouchExit, CNPCComponent::POSTURE_CROUCH, true, npc.AnimRow(NPCAnim::CrouchExit)},
+    };
+    for (const SCase& c : cases) {
+        npc.ResetActions(false);
+        npc.SetPosture(c.posture);
+        npc.SetCoverLeft(c.left);
+        ASSERT_TRUE((npc.*c.add)());
+        EXPECT_EQ(FrontRow(npc), c.row) << "posture " << c.posture << (c.left ? " left" : " right");
+    }
+
+    // The exit: from firing over the cover, from behind it, and over a jumpable point ahead.
+    npc.ResetActions(false);
+    npc.SetPosture(CNPCComponent::POSTURE_COVER_FIRE);
+    npc.AddExitCover(false, nullptr);
+    EXPECT_EQ(FrontRow(npc), npc.AnimRow(NPCAnim::ExitStandCoverFire));
+    npc.ResetActions(false);
+    npc.SetPosture(CNPCComponent::POSTURE_COVER);
+    npc.SetCoverLeft(false);
+    CCoverPoint& plain = Cover({0, 0.5f, 0}, kShelteredNorth, {true, false, true, true});
+    npc.AddExitCover(true, &plain);
+    EXPECT_EQ(FrontRow(npc), npc.AnimRow(NPCAnim::ExitStandCoverRight)) << "a point that cannot be jumped";
+    npc.ResetActions(false);
+    CCoverPoint& jumpable = Cover({0, 0.5f, 0}, kShelteredNorth, {true, true, true, true});
+    npc.SetCoverPoint(&jumpable);
+    npc.AddExitCover(true, &jumpable);
+    const NPCAction* jump = npc.GetQueuedAction(0);
+    ASSERT_NE(jump, nullptr);
+    EXPECT_EQ(jump->row, npc.AnimRow(NPCAnim::JumpOverCoverFromCoverRight));
+    EXPECT_EQ(jump->type, NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION);
+    const vector3df across = jumpable.GetPosition() + npc.GetOwner()->GetForwardAxis() * jumpable.GetDepth();
+    EXPECT_EQ(jump->destination, across);
 }
 
 // Behind low cover the pick follows the profile's weights, the attacking moves only with a slot: the peek is
