@@ -379,6 +379,45 @@ TEST_F(SoldierAttackTest, CloseEnemiesBringCloseCombatAndItsMeleeBlow) {
     EXPECT_FALSE(behaviours.IsInCloseCombat());
 }
 
+// Crouched, the soldier waits while it may not attack, fires once it sees its target and gets a slot, goes back
+// to choosing when its firing time is over, and stands up when its combat time runs out without a slot.
+TEST_F(SoldierAttackTest, CrouchedTheSoldierFiresWithASlotAndStandsUpWithout) {
+    Level({});
+    data.profiles = {Profile(0.0f, 2.0f, 30.0f)};
+    data.slotRequestMin = 900;
+    data.slotRequestMax = 900;
+    CNPCComponent& npc = Fighter({0, 0, 0});
+    npc.SetPosture(CNPCComponent::POSTURE_CROUCH);
+    // The player's team: attacking it takes a slot.
+    player->SetTeam(SAttackContext::kPlayersTeam);
+    npc.ChangeTarget(player);
+    player->SetPosition({0, 10, 0});
+    npc.SetTimer(13, 5000.0f);
+    npc.SetTimer(23, -1.0f);
+    CAttackBehaviours& behaviours = Behaviours(npc);
+    const CCrouchedAttack& crouched = behaviours.GetCrouched();
+    behaviours.UpdateCombat(16);
+    EXPECT_EQ(crouched.GetPhase(), CCrouchedAttack::PHASE_CHOOSING) << "it does not see its target";
+    EXPECT_EQ(npc.GetActionCount(), 0);
+
+    AddEntry(Awareness(*npc.GetOwner()), player, CAwarenessComponent::ENTRY_VALID | CAwarenessComponent::ENTRY_VISIBLE);
+    behaviours.UpdateCombat(16);
+    EXPECT_EQ(crouched.GetPhase(), CCrouchedAttack::PHASE_FIRING);
+    EXPECT_TRUE(ai->HasAttackSlotOn(npc.GetOwner(), player));
+    EXPECT_EQ(npc.GetTimer(12), 2000.0f);
+
+    npc.SetTimer(12, -1.0f);
+    behaviours.UpdateCombat(16);
+    EXPECT_EQ(crouched.GetPhase(), CCrouchedAttack::PHASE_CHOOSING);
+    EXPECT_FALSE(ai->HasAttackSlot(npc.GetOwner()));
+    EXPECT_EQ(npc.GetTimer(23), 900.0f);
+
+    npc.SetTimer(13, -1.0f);
+    behaviours.UpdateCombat(16);
+    EXPECT_EQ(crouched.GetPhase(), CCrouchedAttack::PHASE_STANDING_UP);
+    EXPECT_EQ(FrontRow(npc), npc.AnimRow(NPCAnim::CrouchExit));
+}
+
 // Firing positions: with no bearings to try and a fixed distance nothing is tried and the soldier fires from
 // where it stands; too near the target it moves out to both radii and a unit; the same seed gives the same point.
 TEST_F(SoldierAttackTest, CombatPositionsKeepOffTheTargetAndRepeatWithTheSeed) {
