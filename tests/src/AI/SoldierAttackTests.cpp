@@ -493,6 +493,19 @@ TEST_F(SoldierAttackTest, OpenFieldStepsTowardsTheTargetOrHoldsWithALineOfFire) 
     EXPECT_NEAR(npc.GetDestination().getDistanceFrom(player->GetPosition()), 15.0f, 0.1f);
     EXPECT_GT(npc.GetActionCount(), 0);
 
+    // While the order lives the open field only re-checks it: it holds while the place still suits, and is
+    // dropped with the run once the target stands nearer to it than the window's near end.
+    npc.SetTimer(0, -1.0f);
+    Behaviours(npc).UpdateCombat(16);
+    EXPECT_EQ(AI(npc).GetCurrentOrder().kind, CAIComponent::KIND_FIRING_POSITION);
+    EXPECT_GT(npc.GetTimer(0), 0.0f) << "the next check in 200 to 500 ms";
+    player->SetPosition(npc.GetDestination() + vector3df(1, 0, 0));
+    npc.SetTimer(0, -1.0f);
+    Behaviours(npc).UpdateCombat(16);
+    EXPECT_EQ(AI(npc).GetCurrentOrder().kind, 0);
+    EXPECT_EQ(npc.GetActionCount(), 0);
+    player->SetPosition({0, 4, 0});
+
     CNPCComponent& near = Fighter({0, 1, 0});
     near.ChangeTarget(player);
     near.SetTimer(6, -1.0f);
