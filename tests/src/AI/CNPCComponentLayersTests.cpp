@@ -4,6 +4,7 @@
 #include "AI/CAIComponent.h"
 #include "AI/CBehaviourTemplateRegistry.h"
 #include "AI/CNPCComponent.h"
+#include "Events/GameEvents.h"
 #include "Anim/CAnimationComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CWayPointObject.h"
@@ -11,6 +12,7 @@
 #include "Level/CZoneManager.h"
 #include "Objects/Records/CComponentAI.h"
 #include "Objects/Records/CComponentAnimated.h"
+#include "Objects/Records/CComponentNPC_Config.h"
 #include "Player/TDamageInfo.h"
 #include "Script/CScriptManager.h"
 #include "Script/CScriptThread.h"
@@ -305,6 +307,43 @@ TEST_F(NPCLayersTest, BehaviourScriptsEndWithTheLifeOfTheirNpc) {
         end(object);
         host->Update(16);
         ASSERT_EQ(busySlots(), before) << how << ", life " << life;
+    }
+}
+
+// A starting behaviour script is called out by soldiers of class 2 (bark 36) and class 3 (bark 38), by no other.
+TEST_F(NPCLayersTest, AStartingBehaviourScriptIsCalledOutByTheSoldiersClass) {
+    CComponentAI& data = Keep(CComponentAI{});
+    data.chooserScript = "function Templ80_BA_ChooseAttack(npc) end";
+    CContainerAttackBehavior rush;
+    rush.name = "Rush";
+    rush.script = "function Templ80_0_BA_Update(npc) coroutine.yield(2, 100000) end";
+    data.attackBehaviors = {rush};
+    CGameObject& dummy = MakeObject(5);
+    dummy.SetTargetClass(3);
+    ListenFor(EVENT_BARK);
+    for (const auto& [npcClass, bark] : {std::pair{0, -1}, std::pair{2, 36}, std::pair{3, 38}}) {
+        CGameObject& object = Enemy({});
+        AddComponent<CAIComponent>(object, CAIComponent::kTypeId, &data);
+        CNPCComponent& npc = *Npc(object);
+        CComponentNPC_Config config;
+        config.npcClass = npcClass;
+        npc.CopyConfig(config);
+        npc.Init();
+        npc.ChangeTarget(&dummy);
+        npc.SetAttackBehavior("Rush");
+        log.ids.clear();
+        log.records.clear();
+        npc.Update(16);
+        ASSERT_NE(npc.GetBehaviorScript(), nullptr);
+        std::vector<int32_t> kinds;
+        for (size_t i = 0; i < log.ids.size(); ++i) {
+            const int32_t kind = log.As<EvBark>(i).kind;
+            if (kind == 36 || kind == 38) {
+                kinds.push_back(kind);
+            }
+        }
+        EXPECT_EQ(kinds, bark < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{bark}) << "class " << npcClass;
+        npc.StopBehaviorScript();
     }
 }
 
