@@ -593,7 +593,7 @@ public:
     bool AddRollToLowCover();
     // Holds the point (or none) as the NPC's cover point.
     void SetCoverPoint(CCoverPoint* point) { HoldCoverPoint(point); }
-    // Runs to the held cover point; false without one or a way there.
+    // Queues the run to the held cover point; false without one.
     bool TakeCover();
     // Each frame of a melee approach's run: done once the target is in reach with a melee place; a target that
     // moved gets a new place to run to (re-planned at most every 300 ms), and none left fails the run.

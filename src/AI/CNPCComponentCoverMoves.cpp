@@ -156,12 +156,9 @@ bool CNPCComponent::TakeCover() {
     if (point == nullptr) {
         return false;
     }
-    const bool queued = AddRunToWaypoint(point->GetPosition(),
-                                         point->GetOwner() != nullptr ? point->GetOwner()->GetZone() : nullptr,
-                                         kPurposeCover, -1, vector3df());
-    // Queued last, played first: the way out of the present posture, then the run.
-    LeaveCoverPosture();
-    return queued;
+    // The way out of the posture is the caller's to queue (after this, so that it plays first).
+    return AddRunToWaypoint(point->GetPosition(), point->GetOwner() != nullptr ? point->GetOwner()->GetZone() : nullptr,
+                            kPurposeCover, -1, vector3df());
 }
 
 void CNPCComponent::LeaveCoverPosture() {

@@ -57,10 +57,11 @@ bool CLowCoverAttack::CheckCover(SAttackContext& context) {
         return false;
     }
     if (foundNew) {
+        // Queued last, played first: the exit from this cover (over it towards the new one), then the run.
+        context.GoToNewCover();
         if (!context.data.switchH) {
             npc.AddExitCover(true, npc.GetCoverPoint());
         }
-        context.GoToNewCover();
     } else {
         npc.AddExitCover(false, nullptr);
         npc.ReleaseCoverPoint();

@@ -220,6 +220,34 @@ TEST_F(SoldierAttackTest, LowCoverPicksByWeightAndSlotAndLeavesWithoutATarget) {
     EXPECT_EQ(FrontRow(npc), npc.AnimRow(npc.IsCoverLeft() ? NPCAnim::ExitStandCoverLeft : NPCAnim::ExitStandCoverRight));
 }
 
+// Behind low cover, when its re-check finds a better point, the soldier orders itself there: it first leaves
+// the present cover, then runs.
+TEST_F(SoldierAttackTest, LowCoverMovesToANewCoverFoundOnItsReCheck) {
+    Level({Box{{-3, 2, 0}, {3, 2.5f, 1.2f}}});
+    CCoverPoint& present = Cover({0, 0, 0}, kShelteredNorth, {true, false, true, true});
+    CCoverPoint& next = Cover({2, 0, 0}, kShelteredSouth, {true, false, true, true});
+    ListCover();
+    data.profiles = {Profile(0.0f, 2.0f, 30.0f)};
+    CNPCComponent& npc = Fighter(present.GetPosition());
+    npc.SetCoverPoint(&present);
+    npc.SetPosture(CNPCComponent::POSTURE_COVER);
+    npc.ChangeTarget(player);
+    player->SetPosition({0, 12, 0});
+    npc.SetTimer(9, -1.0f);
+    npc.SetTimer(7, 1000.0f);
+    CAttackBehaviours& behaviours = Behaviours(npc);
+    behaviours.UpdateCombat(16);
+    EXPECT_EQ(behaviours.GetLowCover().GetPhase(), CLowCoverAttack::PHASE_LEAVING_COVER);
+    EXPECT_EQ(npc.GetCoverPoint(), &next);
+    EXPECT_EQ(present.GetOccupant(), nullptr);
+    EXPECT_EQ(AI(npc).GetCurrentOrder().kind, CAIComponent::KIND_TAKE_COVER);
+    EXPECT_EQ(AI(npc).GetCurrentOrder().coverIndex, next.GetIndex());
+    ASSERT_EQ(npc.GetActionCount(), 2);
+    EXPECT_EQ(npc.GetQueuedAction(0)->type, NPCAction::TYPE_FULL_BODY_TRANSITION) << "the exit first";
+    EXPECT_EQ(npc.GetQueuedAction(1)->type, NPCAction::TYPE_RUN_TO_WAYPOINT);
+    EXPECT_EQ(npc.GetQueuedAction(1)->destination, next.GetPosition());
+}
+
 // Behind high cover with its target on the left and a point that allows the left side, the soldier leans out
 // left with a slot, looks for something to shoot for at most two seconds, then leans back and gives up the slot;
 // a cover that no longer hides it is given up.
