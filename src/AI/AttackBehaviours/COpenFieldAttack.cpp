@@ -22,8 +22,6 @@ constexpr float kDefaultDistance = 20.0f;
 constexpr int32_t kCoverSearchPauseMs = 2000;
 constexpr int32_t kRepositionRetryMs = 1500;
 constexpr float kCrouchConeDegrees = 10.0f;
-// The jump's run to the waypoint goes without its own purpose row.
-constexpr int32_t kJumpRunPurpose = 0x400;
 
 } // namespace
 
@@ -157,16 +155,19 @@ bool COpenFieldAttack::UpdateWithProfiles(SAttackContext& context, float nearDis
             context.Arm(TIMER_JUMP_PAUSE, SAttackContext::RandomIn(data.jumpTimerMin, data.jumpTimerMax));
             if (profile != nullptr && static_cast<float>(RandomInt(100)) < profile->jumpChance &&
                 npc.FindJumpRoute(nearDist, farDist)) {
-                CWayPointObject* start = npc.GetJumpStart();
+                // The jump lands on the route's landing; a start away from the soldier is run to first (queued
+                // last, played first).
+                const CWayPointObject* landing = npc.GetJumpLanding();
+                const CWayPointObject* start = npc.GetJumpStart();
                 CAIComponent::SCommand order;
                 order.kind = CAIComponent::KIND_JUMP_TO_WAYPOINT;
-                order.waypoint = start != nullptr ? start->GetHandle() : WaypointHandle{};
+                order.waypoint = landing != nullptr ? landing->GetHandle() : WaypointHandle{};
                 context.ai.SetOwnOrder(order);
-                if (start != nullptr) {
-                    npc.AddJumpToWaypoint(*start, -1);
-                    if (npc.IsRunningToJumpStart()) {
-                        npc.AddRunToPoint(start->GetPosition(), start->GetZone(), kJumpRunPurpose);
-                    }
+                if (landing != nullptr) {
+                    npc.AddJumpToWaypoint(*landing, -1);
+                }
+                if (start != nullptr && npc.IsRunningToJumpStart()) {
+                    npc.AddRunToPoint(start->GetPosition(), start->GetZone(), 0);
                 }
                 return true;
             }
