@@ -150,6 +150,40 @@ TEST_F(SoldierAttackTest, CoverMovesQueueTheRowOfTheSideOnlyFromTheirPosture) {
     EXPECT_EQ(jump->destination, across);
 }
 
+// In the open a soldier with the jump switch jumps by its profile's chance: the order names the route's landing,
+// and the run to the route's start plays before the jump.
+TEST_F(SoldierAttackTest, OpenFieldJumpsAlongAReservedRouteByChance) {
+    Level({});
+    grenade.jumpStartMaxPath = 10.0f;
+    grenade.jumpRunPathLength = 1.0f;
+    auto* start = new CWayPointObject(1, {0, 2, 0});
+    auto* landing = new CWayPointObject(2, {0, 8, 0});
+    start->SetNextId(2);
+    for (CWayPointObject* waypoint : {start, landing}) {
+        zone.AddWaypoint(waypoint);
+    }
+    for (CWayPointObject* waypoint : {start, landing}) {
+        waypoint->Init(&zone);
+    }
+    data.switchJ = true;
+    data.jumpTimerMin = 4000;
+    data.jumpTimerMax = 4000;
+    CContainerName profile = Profile(0.0f, 5.0f, 15.0f);
+    profile.jumpChance = 100.0f;
+    data.profiles = {profile};
+    CNPCComponent& npc = Soldier({0, 0, 0}, {"JumpUpDownStart", "JumpUpDownStop"}, &data);
+    npc.ChangeTarget(player);
+    player->SetPosition({0, 20, 0});
+    npc.SetTimer(4, -1.0f);
+    Behaviours(npc).UpdateCombat(16);
+    EXPECT_EQ(AI(npc).GetCurrentOrder().kind, CAIComponent::KIND_JUMP_TO_WAYPOINT);
+    EXPECT_EQ(AI(npc).GetCurrentOrder().waypoint.Get(), landing);
+    EXPECT_EQ(npc.GetTimer(4), 4000.0f);
+    ASSERT_GE(npc.GetActionCount(), 2);
+    EXPECT_EQ(npc.GetQueuedAction(0)->type, NPCAction::TYPE_RUN_TO_WAYPOINT);
+    EXPECT_EQ(npc.GetQueuedAction(0)->destination, start->GetPosition());
+}
+
 // Behind low cover the pick follows the profile's weights, the attacking moves only with a slot: the peek is
 // always offered, firing over the cover only while the director grants a slot. A target gone, the soldier
 // leaves the cover unless it is locked in it.
