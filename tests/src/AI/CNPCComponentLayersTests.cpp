@@ -48,6 +48,16 @@ enum : int32_t { ROW_IDLE = 0, ROW_ATTACK, ROW_GUARD, ROW_SALUTE };
 
 class NPCLayersTest : public AIWorldTest {
 protected:
+    // AI data of template 80 with one attack behaviour, "Rush", that waits for a long time.
+    CComponentAI& WaitingRushData() {
+        CComponentAI& data = Keep(CComponentAI{});
+        data.chooserScript = "function Templ80_BA_ChooseAttack(npc) end";
+        CContainerAttackBehavior rush;
+        rush.name = "Rush";
+        rush.script = "function Templ80_0_BA_Update(npc) coroutine.yield(2, 100000) end";
+        data.attackBehaviors = {rush};
+        return data;
+    }
     // An NPC with the soldier's tree; without it, one whose animation has a single layer.
     CNPCComponent& Soldier(bool withTree = true) {
         CGameObject& object = Enemy({0.0f, 0.0f, 0.0f});
@@ -267,12 +277,7 @@ TEST_F(NPCLayersTest, AChosenBehaviourWaitsOnItsAttacksAndStopsWithoutASlotOnThe
 // destroyed (as at the level's end). Each script stops with its NPC, so the slots in use stay at their count
 // before the first death, and the NPCs after the hundredth still get a slot.
 TEST_F(NPCLayersTest, BehaviourScriptsEndWithTheLifeOfTheirNpc) {
-    CComponentAI& data = Keep(CComponentAI{});
-    data.chooserScript = "function Templ80_BA_ChooseAttack(npc) end";
-    CContainerAttackBehavior rush;
-    rush.name = "Rush";
-    rush.script = "function Templ80_0_BA_Update(npc) coroutine.yield(2, 100000) end";
-    data.attackBehaviors = {rush};
+    CComponentAI& data = WaitingRushData();
     CScriptManager* host = CScriptManager::GetInstance();
     const auto busySlots = [host] {
         int busy = 0;
@@ -312,12 +317,7 @@ TEST_F(NPCLayersTest, BehaviourScriptsEndWithTheLifeOfTheirNpc) {
 
 // A starting behaviour script is called out by soldiers of class 2 (bark 36) and class 3 (bark 38), by no other.
 TEST_F(NPCLayersTest, AStartingBehaviourScriptIsCalledOutByTheSoldiersClass) {
-    CComponentAI& data = Keep(CComponentAI{});
-    data.chooserScript = "function Templ80_BA_ChooseAttack(npc) end";
-    CContainerAttackBehavior rush;
-    rush.name = "Rush";
-    rush.script = "function Templ80_0_BA_Update(npc) coroutine.yield(2, 100000) end";
-    data.attackBehaviors = {rush};
+    CComponentAI& data = WaitingRushData();
     CGameObject& dummy = MakeObject(5);
     dummy.SetTargetClass(3);
     ListenFor(EVENT_BARK);
