@@ -159,12 +159,7 @@ TEST_F(SoldierAttackTest, OpenFieldJumpsAlongAReservedRouteByChance) {
     auto* start = new CWayPointObject(1, {0, 2, 0});
     auto* landing = new CWayPointObject(2, {0, 8, 0});
     start->SetNextId(2);
-    for (CWayPointObject* waypoint : {start, landing}) {
-        zone.AddWaypoint(waypoint);
-    }
-    for (CWayPointObject* waypoint : {start, landing}) {
-        waypoint->Init(&zone);
-    }
+    AddWaypoints({start, landing});
     data.switchJ = true;
     data.jumpTimerMin = 4000;
     data.jumpTimerMax = 4000;

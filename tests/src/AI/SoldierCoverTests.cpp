@@ -238,12 +238,7 @@ TEST_F(SoldierCoverTest, OnlyOneSoldierReservesAJumpRouteAndTheLandingFreesIt) {
     auto* lonely = new CWayPointObject(3, {1, 1, 0});
     start->SetNextId(2);
     lonely->SetNextId(4);
-    for (CWayPointObject* waypoint : {start, landing, lonely}) {
-        zone.AddWaypoint(waypoint);
-    }
-    for (CWayPointObject* waypoint : {start, landing, lonely}) {
-        waypoint->Init(&zone);
-    }
+    AddWaypoints({start, landing, lonely});
     const std::vector<std::string> rows = {"JumpUpDownStart", "JumpUpDownStop"};
     CNPCComponent& jumper = Soldier({0, 0, 0}, rows);
     CNPCComponent& other = Soldier({-1, 0, 0}, rows);

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -114,6 +115,15 @@ protected:
         points.push_back(std::make_unique<CCoverPoint>(&wall, static_cast<int32_t>(points.size())));
         points.back()->Setup(entry, vantor::core::matrix4(), vantor::core::matrix4(), vantor::core::vector3df(1.0f, 1.0f, 1.0f));
         return *points.back();
+    }
+    // The zone takes the waypoints (and owns them), then they link up.
+    void AddWaypoints(std::initializer_list<CWayPointObject*> waypoints) {
+        for (CWayPointObject* waypoint : waypoints) {
+            zone.AddWaypoint(waypoint);
+        }
+        for (CWayPointObject* waypoint : waypoints) {
+            waypoint->Init(&zone);
+        }
     }
     // The player gets its ring of melee places, on the mesh.
     CTargetableComponent& PlayerWithMeleePlaces() {
