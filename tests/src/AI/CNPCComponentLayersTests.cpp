@@ -347,5 +347,30 @@ TEST_F(NPCLayersTest, AStartingBehaviourScriptIsCalledOutByTheSoldiersClass) {
     }
 }
 
+// An attack script that fails ends there: its slot is free and the soldier is free for its own fighting again.
+TEST_F(NPCLayersTest, AFailingAttackScriptGivesTheSoldierBackItsOwnBehaviour) {
+    CComponentAI& data = Keep(CComponentAI{});
+    data.chooserScript = "function Templ80_BA_ChooseAttack(npc) end";
+    CContainerAttackBehavior broken;
+    broken.name = "Broken";
+    broken.script = "function Templ80_0_BA_Update(npc) NpcAction_Attack(npc) error('no such move') end";
+    data.attackBehaviors = {broken};
+    CNPCComponent& npc = Soldier();
+    AddComponent<CAIComponent>(*npc.GetOwner(), CAIComponent::kTypeId, &data);
+    CGameObject& dummy = MakeObject(5);
+    dummy.SetTargetClass(3);
+    dummy.SetActive(true);
+    npc.ChangeTarget(&dummy);
+    npc.SetAttackBehavior("Broken");
+    npc.Update(16);
+    ASSERT_NE(npc.GetBehaviorScript(), nullptr) << "waits on its attack";
+    states->SetState(Layer("IdleAction"), ROW_IDLE, 0, -1);
+    npc.Update(16);
+    npc.Update(16);
+    EXPECT_EQ(npc.GetBehaviorScript(), nullptr);
+    EXPECT_EQ(npc.GetFlags() & CNPCComponent::FLAG_SCRIPT_WAITS_FOR_ATTACK, 0u);
+    EXPECT_TRUE(npc.IsFreeForNewOrder());
+}
+
 } // namespace
 } // namespace tests
