@@ -88,8 +88,10 @@ void CAIComponent::Update(int elapsedMs) {
         return;
     }
     ProcessCommandQueue();
-    // A soldier with its designer data and a target fights; the mind's states will decide this.
-    if (GetAIData() != nullptr && npc->GetTarget() != nullptr && npc->GetDeathState() == CNPCComponent::DEATH_ALIVE) {
+    // A soldier with its designer data and a target fights (the mind's states will decide this); on a session's
+    // client the server fights for it.
+    if (GetAIData() != nullptr && npc->GetTarget() != nullptr && npc->GetDeathState() == CNPCComponent::DEATH_ALIVE &&
+        !npc->IsSessionClient()) {
         if (GetAttackBehaviours().IsInCloseCombat()) {
             UpdateCloseCombat(elapsedMs);
         } else {

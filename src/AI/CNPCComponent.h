@@ -607,6 +607,8 @@ public:
     // One of the weapons has a shot ready.
     bool HasReadyWeapon() const;
     bool IsImmobile() const { return (m_flags & FLAG_IMMOBILE) != 0; }
+    // Running on a peer that is not the session's server: the server drives the NPC.
+    bool IsSessionClient() const;
     bool IsClass3() const { return m_npcClass == 3; }
     bool IsHoldingCloak() const { return m_cloakState == CLOAK_INVISIBLE && (m_flags & FLAG_HOLD_CLOAK) != 0; }
     int32_t GetReloadRow() const { return m_reloadAnim; }
@@ -702,8 +704,6 @@ private:
     void OnTrackEvent(int32_t id, int32_t value);
     // Queues the command for the peers when the NPC is networked, and records it as the last one sent.
     void SendNpcCommand(int32_t command, int32_t parameter, const vantor::core::vector3df& vector);
-    // Running on a peer that is not the session's server: the server drives the NPC.
-    bool IsSessionClient() const;
     // The teleport's handler: fade out, move once invisible, done.
     void UpdateTeleport(NPCAction& action);
     // The full-body transition to a place: plays its row and moves the NPC there over the row's length.
