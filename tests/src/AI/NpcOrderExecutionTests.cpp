@@ -376,7 +376,7 @@ TEST_F(NpcOrderTest, AThrowLastsWhileItsRowsPlayAndEndsWithTheObject) {
 // Once the throw's idle row plays, a tentacle must fetch the object; a soldier without one gives the throw up
 // in the next update instead of holding it until something stops it, and its slot is free again.
 TEST_F(NpcOrderTest, AThrowWithoutATentacleEndsWhenTheFetchWouldStart) {
-    CGameObject& crate = Crate(60);
+    Crate(60);
     CGameObject& soldier = AnimatedSoldier(2, {"Idle", "ThrowAttackStart", "ThrowAttackIdle", "AttackIdle"});
     CNPCComponent& npc = *Npc(soldier);
     ai->SetMaxActiveEnemies(1, true);
