@@ -48,15 +48,19 @@ enum : int32_t { ROW_IDLE = 0, ROW_ATTACK, ROW_GUARD, ROW_SALUTE };
 
 class NPCLayersTest : public AIWorldTest {
 protected:
-    // AI data of template 80 with one attack behaviour, "Rush", that waits for a long time.
-    CComponentAI& WaitingRushData() {
+    // AI data of template 80 with one attack behaviour of the name and script.
+    CComponentAI& AttackScriptData(const char* name, const char* script) {
         CComponentAI& data = Keep(CComponentAI{});
         data.chooserScript = "function Templ80_BA_ChooseAttack(npc) end";
-        CContainerAttackBehavior rush;
-        rush.name = "Rush";
-        rush.script = "function Templ80_0_BA_Update(npc) coroutine.yield(2, 100000) end";
-        data.attackBehaviors = {rush};
+        CContainerAttackBehavior behaviour;
+        behaviour.name = name;
+        behaviour.script = script;
+        data.attackBehaviors = {behaviour};
         return data;
+    }
+    // "Rush", which waits for a long time.
+    CComponentAI& WaitingRushData() {
+        return AttackScriptData("Rush", "function Templ80_0_BA_Update(npc) coroutine.yield(2, 100000) end");
     }
     // An NPC with the soldier's tree; without it, one whose animation has a single layer.
     CNPCComponent& Soldier(bool withTree = true) {
@@ -349,12 +353,8 @@ TEST_F(NPCLayersTest, AStartingBehaviourScriptIsCalledOutByTheSoldiersClass) {
 
 // An attack script that fails ends there: its slot is free and the soldier is free for its own fighting again.
 TEST_F(NPCLayersTest, AFailingAttackScriptGivesTheSoldierBackItsOwnBehaviour) {
-    CComponentAI& data = Keep(CComponentAI{});
-    data.chooserScript = "function Templ80_BA_ChooseAttack(npc) end";
-    CContainerAttackBehavior broken;
-    broken.name = "Broken";
-    broken.script = "function Templ80_0_BA_Update(npc) NpcAction_Attack(npc) error('no such move') end";
-    data.attackBehaviors = {broken};
+    CComponentAI& data =
+        AttackScriptData("Broken", "function Templ80_0_BA_Update(npc) NpcAction_Attack(npc) error('no such move') end");
     CNPCComponent& npc = Soldier();
     AddComponent<CAIComponent>(*npc.GetOwner(), CAIComponent::kTypeId, &data);
     CGameObject& dummy = MakeObject(5);
