@@ -5,6 +5,8 @@
 // The goal is 1% of a 33 ms frame (330 us); the "of 330 us" counter gives the share. The alternative for the
 // pick inside it, the level's walk over the zone's objects against a btDbvt query, is AimPickBenchmark.cpp:
 // take both in one run with --benchmark_filter='^BM_(PlayerFrame|AimPick)_'.
+#include "BenchLevelWorld.h"
+
 #include "AI/RegisterAIComponents.h"
 #include "Anim/RegisterAnimationComponents.h"
 #include "Events/EventIds.h"
@@ -52,41 +54,19 @@ constexpr float kRingOuter = 60.0f;
 constexpr double kGoalNs = 330000.0;
 
 // The sample player and 100 dummies in one active zone of a level, over the sample floor.
-struct World {
-    vantor::Ptr<tests::NullDriverDevice> device{new tests::NullDriverDevice};
-    GlobalEventManager global;
-    CPhysicsWorld physics;
-    CVeskSceneManager scene{nullptr, nullptr, nullptr};
-    std::unique_ptr<CLevel> level;
-    CZone* zone = nullptr;
+struct World : BenchLevelWorld {
     // The sample arsenal's record with aim-assist coefficients (level 1), so that the assist picks.
     CComponentWeaponManager assisted;
 
     World() {
-        SetEngineDevice(device);
         for (const auto& [name, bytes] : tools::SamplePlayerFiles()) {
             device->files->files[name] = bytes;
         }
         CObjectLibraryWriter library;
         tools::AddSamplePlayerTemplates(library);
         device->files->files["gol.bin"] = library.Build();
-        ClearComponentRegistrations();
-        RegisterComponentRecords();
-        RegisterObjectComponents();
-        RegisterAnimationComponents();
-        RegisterAIComponents();
-        RegisterPlayerComponents();
         CWeaponManager::ResetGlobals();
-        physics.CreateWorld();
-        physics.SetGravity({0.0f, 0.0f, -9.8f});
-        SetSceneManager(&scene);
-        // The level reads its object library ("gol.bin") as it is made.
-        level = std::make_unique<CLevel>();
-
-        zone = new CZone;
-        zone->AddActiveRef();
-        level->GetZoneManager()->AddZone(zone);
-        level->GetZoneManager()->SetCurrentZone(zone);
+        OpenLevel();
         Place(tools::kSampleFloorTemplate, {});
         // The dummies stand in a ring around the player's walk, which they would otherwise block.
         std::mt19937 engine(31);
@@ -141,19 +121,11 @@ struct World {
         level->GetZoneManager()->Clear();
         level.reset();
         CWeaponManager::ResetGlobals();
-        SetSceneManager(nullptr);
-        physics.DestroyWorld();
-        ClearComponentRegistrations();
-        SetEngineDevice(nullptr);
     }
 
     PlayerComponent& Player() const { return *level->GetPlayerComponent(); }
     void Place(int32_t templateId, const vector3df& at) {
-        CGameObject* object = level->GetObjectLibrary()->CreateObject(templateId, zone, nullptr);
-        object->Init(zone);
-        object->LoadSceneNode();
-        object->SetActive(true);
-        object->SetPosition(at);
+        CGameObject* object = Spawn(templateId, at);
         if (auto* targetable = static_cast<CTargetableComponent*>(object->GetComponent(COMPONENT_TARGETABLE))) {
             targetable->UpdateBodies();
         }

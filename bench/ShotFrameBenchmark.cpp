@@ -10,6 +10,8 @@
 // The second comparison delivers a frame of 200 shots' travel events to 50 breakables: the game's
 // broadcast (global manager, zone, object, component, every hit shape tested) against a loop that tests
 // each breakable's bounding sphere first and hands the event only to those it meets.
+#include "BenchLevelWorld.h"
+
 #include "AI/RegisterAIComponents.h"
 #include "Anim/RegisterAnimationComponents.h"
 #include "Events/EventIds.h"
@@ -155,20 +157,13 @@ struct SShotLine {
 // The level with its mesh, the targets and the breakables in one active zone, a shooter among them, and
 // the frame's shots: from eye height at points of the area toward a target's body or head, spread so that
 // some miss into the floor, a pillar or the distance.
-struct World {
-    vantor::Ptr<tests::NullDriverDevice> device{new tests::NullDriverDevice};
-    GlobalEventManager global;
-    CPhysicsWorld physics;
-    CVeskSceneManager scene{nullptr, nullptr, nullptr};
-    std::unique_ptr<CLevel> level;
-    CZone* zone = nullptr;
+struct World : BenchLevelWorld {
     CGameObject* shooter = nullptr;
     std::vector<CGameObject*> targets;
     std::vector<CGameObject*> breakables;
     std::vector<SShotLine> shots;
 
     explicit World(bool withBreakables) {
-        SetEngineDevice(device);
         device->files->files[kLevelMesh] = WriteCollisionMesh({MakeLevelGroup()});
         CObjectLibraryWriter library;
         CComponentCollision collision;
@@ -190,20 +185,7 @@ struct World {
         library.AddTemplate(kBreakableTemplate, "lamp").Add(CComponentBase{}, false).Add(Breakable(), true);
         library.AddTemplate(kShooterTemplate, "shooter").Add(CComponentBase{}, false);
         device->files->files["gol.bin"] = library.Build();
-        ClearComponentRegistrations();
-        RegisterComponentRecords();
-        RegisterObjectComponents();
-        RegisterAnimationComponents();
-        RegisterAIComponents();
-        RegisterPlayerComponents();
-        physics.CreateWorld();
-        physics.SetGravity({0.0f, 0.0f, -9.8f});
-        SetSceneManager(&scene);
-        level = std::make_unique<CLevel>();
-        zone = new CZone;
-        zone->AddActiveRef();
-        level->GetZoneManager()->AddZone(zone);
-        level->GetZoneManager()->SetCurrentZone(zone);
+        OpenLevel();
         Place(kLevelTemplate, {});
 
         std::mt19937 engine(17);
@@ -236,21 +218,8 @@ struct World {
             shots.push_back({start, start + vector3df(toward - start).normalize() * kRange});
         }
     }
-    ~World() {
-        level->GetZoneManager()->Clear();
-        level.reset();
-        SetSceneManager(nullptr);
-        physics.DestroyWorld();
-        ClearComponentRegistrations();
-        SetEngineDevice(nullptr);
-    }
-
     CGameObject* Place(int32_t templateId, const vector3df& at) {
-        CGameObject* object = level->GetObjectLibrary()->CreateObject(templateId, zone, nullptr);
-        object->Init(zone);
-        object->LoadSceneNode();
-        object->SetActive(true);
-        object->SetPosition(at);
+        CGameObject* object = Spawn(templateId, at);
         if (auto* targetable = static_cast<CTargetableComponent*>(object->GetComponent(COMPONENT_TARGETABLE))) {
             targetable->UpdateBodies();
         }

@@ -42,18 +42,9 @@ quaternion TurnIn(const quaternion& parent, const quaternion& e, const quaternio
 
 } // namespace
 
-void BipedSkeleton::BindBones() {
-    vantor::Ptr<vantor::scene::ISceneNode> root = m_owner->GetSceneNode();
-    for (int i = 0; i < kBoneCount; ++i) {
-        m_bones[i] = root ? root->getSceneNodeFromName(kBoneNames[i]) : nullptr;
-    }
-}
+void BipedSkeleton::BindBones() { m_bones.Bind(m_owner->GetSceneNode()); }
 
-void BipedSkeleton::UnbindBones() {
-    for (auto& bone : m_bones) {
-        bone = nullptr;
-    }
-}
+void BipedSkeleton::UnbindBones() { m_bones.Unbind(); }
 
 void BipedSkeleton::SetLookTarget(CGameObject* target, float heightOffset) {
     if (target == nullptr) {
@@ -117,7 +108,7 @@ void BipedSkeleton::Update(int elapsedMs) {
 
 void BipedSkeleton::RotateBones() const {
     // A model without all six bones keeps its pose: the angles still move, no bone is touched.
-    if (std::any_of(m_bones.begin(), m_bones.end(), [](const auto& bone) { return !bone; })) {
+    if (!m_bones.IsComplete()) {
         return;
     }
     const quaternion spineAim = AimRotation(m_yaw, m_pitch, 0.4f);

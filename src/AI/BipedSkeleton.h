@@ -1,12 +1,12 @@
 #pragma once
 
+#include "AI/BipedBones.h"
 #include "AI/IProceduralSkeleton.h"
 #include "Objects/CHandleTable.h"
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/scene/ISceneNode.h"
 
-#include <array>
 
 // The biped aim rig (type 1): turns the upper body of a "Bip01" skeleton toward a look target. The spine
 // takes 40% of the aim, the upper spine, neck and both clavicles 20% each, so the arms (and the weapon they
@@ -16,9 +16,8 @@
 class BipedSkeleton : public IProceduralSkeleton {
 public:
     enum EState : int32_t { STATE_IDLE = 0, STATE_AIMING = 1, STATE_RETURNING = 2 };
-    static constexpr int kBoneCount = 6;
-    static constexpr const char* kBoneNames[kBoneCount] = {"Bip01",     "Bip01_Spine",      "Bip01_Spine1",
-                                                           "Bip01_Neck", "Bip01_L_Clavicle", "Bip01_R_Clavicle"};
+    static constexpr int kBoneCount = BipedBones::kCount;
+    static constexpr const auto& kBoneNames = BipedBones::kNames;
 
     BipedSkeleton(CGameObject* owner, IComponent* actor) : IProceduralSkeleton(owner, actor) {}
 
@@ -45,7 +44,7 @@ private:
     void TargetAngles(float& yaw, float& pitch) const;
     void RotateBones() const;
 
-    std::array<vantor::Ptr<vantor::scene::ISceneNode>, kBoneCount> m_bones;
+    BipedBones m_bones;
     ObjectHandle m_target;
     float m_heightOffset = 0.0f;
     int32_t m_state = STATE_IDLE;

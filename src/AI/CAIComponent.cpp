@@ -15,6 +15,7 @@
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentAI.h"
+#include "Player/CHealthComponent.h"
 #include "Script/CScriptManager.h"
 
 #include <algorithm>
@@ -37,10 +38,34 @@ CNPCComponent* NpcOf(const CGameObject& object) {
 } // namespace
 
 CAIComponent::CAIComponent(CGameObject* owner) : IComponent(owner) {
+    if (auto* awareness = static_cast<CAwarenessComponent*>(owner->GetComponent(COMPONENT_AWARENESS))) {
+        awareness->GetAlertListeners().Add(this);
+        awareness->GetTargetListeners().Add(this);
+    }
+    if (auto* health = static_cast<CHealthComponent*>(owner->GetComponent(COMPONENT_HEALTH))) {
+        health->AddHitListener(this);
+        health->AddDeathListener(this);
+    }
     m_owner->AddMessageListener(this);
+    m_postureChoice.Init(6, true);
+    for (int32_t value = 0; value < 6; ++value) {
+        m_postureChoice.Add(value);
+    }
+    m_sideChoice.Init(2, true);
+    m_sideChoice.Add(0);
+    m_sideChoice.Add(1);
 }
 
 CAIComponent::~CAIComponent() {
+    // Asked again: the awareness and the health may have gone before this component.
+    if (auto* awareness = static_cast<CAwarenessComponent*>(m_owner->GetComponent(COMPONENT_AWARENESS))) {
+        awareness->GetAlertListeners().Remove(this);
+        awareness->GetTargetListeners().Remove(this);
+    }
+    if (auto* health = static_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH))) {
+        health->RemoveHitListener(this);
+        health->RemoveDeathListener(this);
+    }
     m_owner->RemoveMessageListener(this);
 }
 
@@ -82,24 +107,6 @@ void CAIComponent::LockAggressiveness(float value) {
     m_aggressivenessLocked = true;
 }
 
-void CAIComponent::Update(int elapsedMs) {
-    CNPCComponent* npc = NpcOf(*m_owner);
-    if (npc == nullptr || m_owner->IsDead()) {
-        return;
-    }
-    ProcessCommandQueue();
-    // A soldier with its designer data and a target fights (the mind's states will decide this); on a session's
-    // client the server fights for it.
-    if (GetAIData() != nullptr && npc->GetTarget() != nullptr && npc->GetDeathState() == CNPCComponent::DEATH_ALIVE &&
-        !npc->IsSessionClient()) {
-        if (GetAttackBehaviours().IsInCloseCombat()) {
-            UpdateCloseCombat(elapsedMs);
-        } else {
-            UpdateCombat(elapsedMs);
-        }
-    }
-}
-
 CAttackBehaviours& CAIComponent::GetAttackBehaviours() {
     if (!m_attackBehaviours) {
         m_attackBehaviours = std::make_unique<CAttackBehaviours>(*this);
@@ -107,17 +114,17 @@ CAttackBehaviours& CAIComponent::GetAttackBehaviours() {
     return *m_attackBehaviours;
 }
 
-void CAIComponent::UpdateCombat(int elapsedMs) {
-    GetAttackBehaviours().UpdateCombat(elapsedMs);
-}
-
-void CAIComponent::UpdateCloseCombat(int elapsedMs) {
-    GetAttackBehaviours().UpdateCloseCombat(elapsedMs);
-}
-
 void CAIComponent::ProcessCommandQueue() {
     CNPCComponent& npc = *NpcOf(*m_owner);
-    if (npc.IsActionPending()) {
+    const int32_t posture = npc.GetPosture();
+    // A patrol walk does not hold the orders back: they go in front of it, and it resumes after them.
+    const NPCAction* front = npc.GetQueuedAction(0);
+    const bool patrolInFront = front != nullptr && front->type == NPCAction::TYPE_RUN_TO_WAYPOINT &&
+                               front->param == kPatrolPurpose && front->patrolPoint >= 0;
+    if ((npc.IsActionPending() && !patrolInFront) ||
+        (posture == CNPCComponent::POSTURE_HIGH_COVER && GetHighCoverPhase() != 0) ||
+        ((posture == CNPCComponent::POSTURE_COVER || posture == CNPCComponent::POSTURE_COVER_FIRE) &&
+         GetLowCoverPhase() > 1)) {
         return;
     }
     // A throw lasts as long as the NPC's throw mode, which its actions do not show.
@@ -311,14 +318,6 @@ int32_t CAIComponent::GetCoverTimeMax() const {
 }
 
 float CAIComponent::GetProfileAttackChance() const {
-    const CComponentAI* data = GetAIData();
-    if (data == nullptr) {
-        return 0.0f;
-    }
-    for (const CContainerName& profile : data->profiles) {
-        if (profile.threshold <= m_aggressiveness) {
-            return profile.chooserValue;
-        }
-    }
-    return 0.0f;
+    const CContainerName* profile = GetProfile();
+    return profile != nullptr ? profile->chooserValue : 0.0f;
 }

@@ -2,21 +2,27 @@
 
 #include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
+#include "AI/CRandomChoiceTable.h"
 #include "Objects/IComponent.h"
+#include "Objects/Records/CComponentAI_Config.h"
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
 
 #include <array>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 class CAiRegionObject;
 class CAttackBehaviours;
 class CComponentAI;
+struct CContainerName;
+class CPatrolPointObject;
+struct SScriptCommand;
+struct TDamageInfo;
 class CCoverPoint;
 class CNPCComponent;
 class CZone;
@@ -127,6 +133,25 @@ public:
     // aggressiveness); 0 when none is.
     float GetProfileAttackChance() const;
 
+    // --- Values the soldier's fire, cloak and self-destruct read (CAIComponentCombatValues.cpp).
+
+    // The profile values (GetProfile, its burst shots, shot interval and burst pause) and the aggressiveness
+    // blend are the mind's, below.
+    void SetAccuracy(float accuracy) { m_accuracy = accuracy; }
+    // The range of an attack's duration in milliseconds.
+    int32_t GetAttackDurationMin() const;
+    int32_t GetAttackDurationMax() const;
+    // The soldier blows itself up once its target is within melee reach.
+    bool SelfDestructsInReach() const;
+    // The cloak: how long it stays invisible ([min, max) ms), how long before it may cloak again (ms) and the
+    // recent damage at which it cloaks (above 0.8 of it) or gives its cloak up.
+    float GetInvisibleTimeMin() const;
+    float GetInvisibleTimeMax() const;
+    float GetCloakCooldown() const;
+    float GetCloakDamageThreshold() const;
+    // The guns this soldier's orders reserved (waiting ones and the one being carried out) are free again.
+    void ReleaseMachineGuns();
+
     // How the soldier picks up and throws level objects.
     struct SThrowSettings {
         bool allowed = false;
@@ -149,10 +174,8 @@ public:
     void SetThrowSettings(const SThrowSettings& settings) { m_throw = settings; }
 
     // --- Attack behaviours (AttackBehaviours/): in combat and close combat one behaviour runs a frame, chosen
-    // by the soldier's posture. The AI's own orders (cover, firing position, jump) live in the current-order
-    // slot like a script's, with id -1.
-    void UpdateCombat(int elapsedMs);
-    void UpdateCloseCombat(int elapsedMs);
+    // by the soldier's posture (RunAttackBehavior). The AI's own orders (cover, firing position, jump) live in
+    // the current-order slot like a script's, with id -1.
     CAttackBehaviours& GetAttackBehaviours();
     const SCommand& GetCurrentOrder() const { return m_current; }
     void SetOwnOrder(const SCommand& order) {
@@ -189,4 +212,125 @@ private:
     SThrowSettings m_throw;
     SAttackSwitches m_attackSwitches;
     std::unique_ptr<CAttackBehaviours> m_attackBehaviours;
+
+    // --- The mind: AI states from patrol to combat, aggressiveness and accuracy (CAIComponentMind.cpp,
+    // CAIComponentTuning.cpp, CAIComponentMessages.cpp, CAIComponentCombat.cpp).
+public:
+    enum EState : int32_t {
+        STATE_IDLE = 0,
+        STATE_PATROL = 1,
+        STATE_FOLLOW = 2,
+        STATE_ALERTED = 3,
+        STATE_COMBAT = 4,
+        STATE_CLOSE_COMBAT = 5,
+        STATE_DEAD = 6,
+    };
+    // Milliseconds combat keeps a target before it chooses again.
+    static constexpr int32_t kTargetHoldMs = 5000;
+    // Purpose of the patrol walk.
+    static constexpr int32_t kPatrolPurpose = 0x200;
+    // Script switches (message 18).
+    static constexpr const char* kLinkRegion = "link_region";
+    static constexpr const char* kFollowMode = "follow_mode";
+    static constexpr const char* kLockInCover = "lock_in_cover";
+    static constexpr const char* kLockAI = "lock_ai";
+    static constexpr const char* kResetAttackTimers = "reset_attack_timers";
+
+    // The patrol point, the follow mode, the starting state (idle, patrol or follow), the timers of the attack
+    // requests and the awareness's time parameters.
+    void Init() override;
+    void SetConfiguration(IComponentData* config, bool owned, CZone* zone) override;
+    void OnSceneNodeLoaded() override;
+    void OnSceneNodeUnloaded() override;
+    int32_t GetState() const { return m_state; }
+    // Every change away from patrol ends the patrol run first; from alerted on the zone stays active.
+    void SetState(int32_t state);
+    // Asks for a new target choice at the next update.
+    void RequestReevaluation() { m_reevaluate = true; }
+    bool IsReevaluationRequested() const { return m_reevaluate; }
+    bool IsAILocked() const { return m_lockAI; }
+    bool IsFollowing() const { return m_followedPlayer.Get() != nullptr && m_followMode; }
+    int32_t GetFollowQuadrant() const { return m_followQuadrant; }
+    // The engagement distances of the profiles are times this.
+    float GetDistanceScale() const { return m_distanceScale; }
+    void SetDistanceScale(float scale) { m_distanceScale = scale; }
+    // Set when the aggressiveness dropped: the soldier may then step away from a target nearer than preferred
+    // (which uses the drop up).
+    bool HasAggressivenessDropped() const { return m_dropped; }
+    void ClearAggressivenessDrop() { m_dropped = false; }
+    // A soldier crouched by an order stays crouched until it may attack.
+    bool IsCrouchedByOrder() const { return m_crouchedByOrder; }
+    void SetCrouchedByOrder(bool crouched) { m_crouchedByOrder = crouched; }
+    // The attack behaviours' phases (0 before any behaviour ran).
+    int32_t GetLowCoverPhase() const;
+    int32_t GetHighCoverPhase() const;
+    int32_t GetCrouchPhase() const;
+    bool IsHighCoverPhaseIdle() const {
+        const int32_t phase = GetHighCoverPhase();
+        return phase == 0 || phase == 3;
+    }
+    CRandomChoiceTable& GetPostureChoice() { return m_postureChoice; }
+    CRandomChoiceTable& GetSideChoice() { return m_sideChoice; }
+
+    // Aggressiveness after one frame of gains and losses (nothing while locked or without a target).
+    void UpdateAggressiveness(int elapsedMs);
+    // Accuracy from the target's distance and the time the awareness has seen it; handed to every weapon.
+    void UpdateAccuracy();
+    // 100 x accuracy into both.
+    void GetAccuracyPercent(int32_t& low, int32_t& high) const;
+    // a + aggressiveness x (b - a) / 100.
+    float LerpByAggressiveness(float a, float b) const;
+    // The aggressiveness profile in force: the first whose threshold is not above the aggressiveness.
+    const CContainerName* GetProfile() const;
+    // Shots per burst (0 without a profile); the two-output getters leave their outputs without one.
+    int32_t GetProfileBurstShots() const;
+    void GetProfileShotInterval(int32_t& low, int32_t& high) const;
+    void GetProfileBurstPause(int32_t& low, int32_t& high) const;
+
+    // How the attack behaviours are entered: once per frame of combat (and for a follower in cover) the
+    // behaviour of the soldier's cover posture runs; in close combat the close-combat behaviour. A target that
+    // is gone asks for a new choice.
+    void RunAttackBehavior(int elapsedMs);
+
+private:
+    void UpdateCalm();
+    void UpdateFollow(int elapsedMs);
+    bool TryFollowPosition(float degrees);
+    void UpdateAlerted();
+    void UpdateCombat(int elapsedMs);
+    void UpdateCloseCombat(int elapsedMs);
+    // From calm, follow or an alarm: the zone stays active and the soldier chooses a target.
+    void BecomeAlerted();
+    // State 0 or 2 once nothing is left to fight.
+    void CalmDown();
+    void ReevaluateIfAsked();
+    void AlertFromAllies();
+    // Reset the NPC: no actions, no movement, the free state.
+    void ResetNpc(bool stop);
+    void RememberDrop();
+    // Messages of the health and the awareness (11 to 25).
+    void OnHit(int message, const TDamageInfo* damage);
+    void OnDeath();
+    void OnSwitch(const SScriptCommand& command);
+
+    int32_t m_state = STATE_IDLE;
+    bool m_reevaluate = false;
+    int32_t m_targetHold = 0;
+    // Found at Init in the owner's zone, which keeps its patrol points for the level's life.
+    CPatrolPointObject* m_patrolPoint = nullptr;
+    std::unique_ptr<CComponentAI_Config> m_aiConfig;
+    ObjectHandle m_followedPlayer;
+    bool m_followMode = false;
+    int32_t m_followQuadrant = -1;
+    float m_distanceScale = 1.0f;
+    bool m_dropped = false;
+    float m_valueBeforeDrop = 0.0f;
+    int32_t m_allies = -1;
+    int32_t m_markedAllies = -1;
+    float m_lastTargetHealth = -1.0f;
+    ObjectHandle m_healthWatched;
+    bool m_lockAI = false;
+    bool m_crouchedByOrder = false;
+    CRandomChoiceTable m_postureChoice;
+    CRandomChoiceTable m_sideChoice;
 };

@@ -1,21 +1,38 @@
-// The soldier's script switches (message 18). "use_machinegun" sends it to a mounted gun: the gun is reserved
-// for it at once, what it was ordered is dropped, and an order to man the gun from its standing point is queued.
+// The soldier's script switches (message 18): the region it keeps to, follow mode, the locks of its cover and
+// of its AI, an attack request at once, and "use_machinegun", which sends it to a mounted gun: the gun is
+// reserved for it at once, what it was ordered is dropped, and an order to man the gun from its standing point
+// is queued.
 #include "AI/CAIComponent.h"
 
 #include "AI/CMachineGunAIComponent.h"
 #include "AI/CNPCComponent.h"
 #include "Level/CLevel.h"
+#include "Level/CZoneManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/SScriptCommand.h"
 
-void CAIComponent::OnMessage(int message, void* parameter) {
-    if (message != SScriptCommand::kMessage || parameter == nullptr ||
-        m_owner->GetComponent(COMPONENT_NPC) == nullptr) {
-        return;
-    }
-    const auto& command = *static_cast<const SScriptCommand*>(parameter);
+void CAIComponent::OnSwitch(const SScriptCommand& command) {
+    const int32_t value = command.params.empty() ? 0 : command.params[0].intValue;
+    const bool flag = !command.params.empty() && (command.params[0].flag || command.params[0].intValue != 0);
+    CNPCComponent* npc = static_cast<CNPCComponent*>(m_owner->GetComponent(COMPONENT_NPC));
     if (command.name == kUseMachineGun) {
-        UseMachineGun(command.params.empty() ? 0 : command.params[0].intValue);
+        UseMachineGun(value);
+    } else if (command.name == kLinkRegion) {
+        // The owner's zone first, then the other zones; 0 (or an unknown id) unlinks.
+        CLevel* level = GetLevel();
+        m_linkedRegion = value != 0 && level != nullptr ? level->GetZoneManager()->FindAiRegion(value, m_owner->GetZone())
+                                                        : nullptr;
+    } else if (command.name == kFollowMode) {
+        m_followMode = flag;
+    } else if (command.name == kLockInCover) {
+        m_lockedInCover = flag;
+        m_lockedCover = npc->GetCoverPoint();
+    } else if (command.name == kLockAI) {
+        m_lockAI = flag;
+    } else if (command.name == kResetAttackTimers) {
+        // The next attack slot may be asked for at once.
+        npc->SetTimer(11, -1.0f);
+        npc->SetNpcFlag(CNPCComponent::FLAG_AI_ORDER, true);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "AI/CMachineGunAIComponent.h"
 
+#include "Anim/CAnimationComponent.h"
+#include "Anim/CStatesSetComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentMachineGunAI.h"
 #include "Objects/SScriptCommand.h"
@@ -7,21 +9,36 @@
 
 #include "vantor/core/quaternion.h"
 
+#include "Math/GameRandom.h"
+
+#include "bkf/DebugOutput.h"
+
 #include <algorithm>
+#include <cmath>
+
+using vantor::core::vector3df;
 
 namespace {
 
 constexpr float kGunDegreesToRadians = 0.017453292f;
+// The animation's message when a clip ended (the "StopFire" clip), and the state set's when a layer's row did.
+constexpr int kMessageClipEnded = 0;
+constexpr int kMessageLayerEnded = 17;
 
-// Into -180..180 by whole turns.
+// Into -180..180 by whole turns (in one step, however far out the angle is).
 float WrapGunAngle(float degrees) {
-    while (degrees > 180.0f) {
-        degrees -= 360.0f;
+    return std::remainder(degrees, 360.0f);
+}
+
+// The named node under the gun's node; a name the model lacks is told once.
+vantor::Ptr<vantor::scene::ISceneNode> GunNode(const CGameObject& gun, vantor::scene::ISceneNode* root,
+                                               const vantor::core::stringc& name, const char* role) {
+    vantor::Ptr<vantor::scene::ISceneNode> node =
+        root != nullptr && name.size() > 0 ? FindNodeByName(name.c_str(), root) : nullptr;
+    if (!node && root != nullptr && name.size() > 0) {
+        bkf::Printf("machine gun %d: no %s node \"%s\"; the gun goes without it", gun.GetId(), role, name.c_str());
     }
-    while (degrees < -180.0f) {
-        degrees += 360.0f;
-    }
-    return degrees;
+    return node;
 }
 
 } // namespace
@@ -32,6 +49,13 @@ CMachineGunAIComponent::CMachineGunAIComponent(CGameObject* owner) : IComponent(
 
 CMachineGunAIComponent::~CMachineGunAIComponent() {
     m_owner->RemoveMessageListener(this);
+    // Asked again: the state set and the animation may have gone before this component.
+    if (auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET))) {
+        states->GetStateEndListeners().Remove(this);
+    }
+    if (auto* animation = dynamic_cast<CAnimationComponent*>(m_owner->GetComponent(COMPONENT_ANIMATED))) {
+        animation->RemoveEndListener(this);
+    }
 }
 
 const CComponentMachineGunAI* CMachineGunAIComponent::GetGunData() const {
@@ -39,21 +63,37 @@ const CComponentMachineGunAI* CMachineGunAIComponent::GetGunData() const {
 }
 
 void CMachineGunAIComponent::Init() {
+    // The ends of the "StopFire" clip and of the second attack's row begin the pause.
+    if (auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET))) {
+        states->GetStateEndListeners().Add(this);
+    }
+    if (auto* animation = dynamic_cast<CAnimationComponent*>(m_owner->GetComponent(COMPONENT_ANIMATED))) {
+        animation->AddEndListener(this);
+    }
     OnNodesChanged();
 }
 
 void CMachineGunAIComponent::OnNodesChanged() {
     if (const CComponentMachineGunAI* data = GetGunData()) {
         vantor::scene::ISceneNode* root = m_owner->GetSceneNode().get();
-        m_pivot = root != nullptr ? FindNodeByName(data->PivotNode.c_str(), root) : nullptr;
-        m_muzzle = root != nullptr ? FindNodeByName(data->MuzzleNode.c_str(), root) : nullptr;
-        m_extra = root != nullptr ? FindNodeByName(data->ExtraNode.c_str(), root) : nullptr;
+        m_pivot = GunNode(*m_owner, root, data->PivotNode, "pivot");
+        m_muzzle = GunNode(*m_owner, root, data->MuzzleNode, "muzzle");
+        m_extra = GunNode(*m_owner, root, data->ExtraNode, "extra");
         SetLimits(data->YawLimit, data->PitchMin, data->PitchMax);
+        m_burstLeft = RandomRange(data->BurstMin, data->BurstMax);
+        m_pauseLeft = RandomRange(data->PauseMin, data->PauseMax);
+        m_secondAttackLeft = data->SecondAttackInterval;
     }
     m_yaw = 0.0f;
     m_pitch = 0.0f;
     m_user = ObjectHandle{};
     m_taken = false;
+    m_aiManned = false;
+    m_shotCooldown = 0;
+    if (m_gunState != GUN_IDLE) {
+        ChangeGunState(GUN_IDLE);
+    }
+    m_target = ObjectHandle{};
     ApplyAim();
 }
 
@@ -78,6 +118,10 @@ void CMachineGunAIComponent::Occupy(CGameObject* user) {
 void CMachineGunAIComponent::Release() {
     m_user = ObjectHandle{};
     m_taken = false;
+    m_aiManned = false;
+    if (m_gunState != GUN_IDLE) {
+        ChangeGunState(GUN_IDLE);
+    }
     if (IComponent* interactive = m_owner->GetComponent(kInteractiveTypeId)) {
         interactive->SetEnabled(true);
     }
@@ -86,6 +130,10 @@ void CMachineGunAIComponent::Release() {
 void CMachineGunAIComponent::OnMessage(int message, void* /*parameter*/) {
     if (message == kMessageReleased) {
         Release();
+    } else if (message == kMessageClipEnded && m_gunState == GUN_STOPPING) {
+        ChangeGunState(GUN_PAUSING);
+    } else if (message == kMessageLayerEnded && m_gunState == GUN_SECOND_ATTACK) {
+        ChangeGunState(GUN_PAUSING);
     }
 }
 
@@ -118,4 +166,6 @@ void CMachineGunAIComponent::ApplyAim() {
     m_pivot->setRotation(vantor::core::quaternion::fromEulerRadians(m_pitch * kGunDegreesToRadians, 0.0,
                                                                      m_yaw * kGunDegreesToRadians));
     m_pivot->updateAbsolutePosition();
+    m_aimDir = vector3df(0.0f, 1.0f, 0.0f);
+    m_pivot->getAbsoluteTransformation().rotateVect(m_aimDir);
 }

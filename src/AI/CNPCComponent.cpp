@@ -479,7 +479,14 @@ bool CNPCComponent::Glide(NPCAction& action, int elapsedMs) {
             action.flags &= ~static_cast<uint32_t>(NPCAction::FLAG_INTERMEDIATE_POINT);
             continue;
         }
-        const CWayPointObject* next = toWaypoint ? waypoint->GetNextWaypoint() : nullptr;
+        if (!toWaypoint) {
+            // A patrol walks on to the next patrol point; any other run to a point ends there.
+            if (!NextPatrolPoint(action)) {
+                return true;
+            }
+            continue;
+        }
+        const CWayPointObject* next = waypoint->GetNextWaypoint();
         if ((action.flags & NPCAction::FLAG_FACE_OR_FOLLOW_CHAIN) == 0 || next == nullptr) {
             return true;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AI/BipedBones.h"
 #include "AI/NPCAction.h"
 #include "AI/NPCAnimationSet.h"
 #include "Events/IEventRecv.h"
@@ -24,6 +25,7 @@ class CComponentNPC;
 class CComponentNPC_Config;
 class CMachineGunAIComponent;
 class CNPCWeaponComponent;
+class CPatrolPointObject;
 class CStatesSetComponent;
 class GroundNavigationComponent;
 class CScriptThread;
@@ -312,7 +314,7 @@ public:
     // Nothing when the mode is set already; otherwise the new mode starts afresh and plays its entry row.
     void SetMode(int32_t mode);
     // Runs the handler of the mode; a mode that is done gives way to engaged (with a target) or calm.
-    void UpdateMode();
+    void UpdateMode(int elapsedMs);
 
     // --- Throwing an object at a target (CNPCComponentModes.cpp).
     // Targets the throw's target, holds the object and enters the throw mode.
@@ -329,7 +331,112 @@ public:
     // Gets off the gun: the gun is free again and the NPC stands where its seat was, weapons shown.
     void DismountMachineGun();
     CGameObject* GetMachineGun() const { return m_machineGunObject.Get(); }
+    // Off the gun, and every gun reserved for this NPC (by its mount or its AI's orders) free again: when the
+    // NPC dies, goes back to its pool, loses its scene node or goes.
+    void FreeMachineGun();
     bool IsOnMachineGun() const { return m_onMachineGun; }
+
+    // --- Fighting: attacks, bursts, shots, reloads, grenades and the self-destruct (CNPCComponentFire.cpp,
+    // CNPCComponentReload.cpp, CNPCComponentGrenade.cpp).
+
+    // Carries out the chosen attack row: a throw, a grenade, a full-body (melee) attack, or a ranged attack in
+    // the attack mode for a duration by aggressiveness; nothing while a behaviour script is about to start.
+    void StartAttack();
+    // Each frame of the attack mode: the row played, the fire pass, and the end (duration over, clip empty,
+    // target lost, row changed).
+    void UpdateAttackMode(int elapsedMs);
+    // The fire pass: a shot whenever both the shot and the burst timers have run out and shots are left;
+    // after the last one the pause before the next burst (the pause runs at the urgency's rate).
+    void UpdateBurst(int elapsedMs);
+    // A burst from cover after the pause.
+    void StartBurst(int pauseMs);
+    // "CrouchAttack" on the full-body layers, then a burst at once.
+    void StartCrouchAttack();
+    // One shot at the target's head or body, spread by the weapon's accuracy; out of cover nothing with an
+    // empty clip, in cover the clip refills.
+    void FireAtTarget(const vantor::core::vector3df* hint);
+    // Standing or crouched while engaged or strafing: the reload mode with the posture's reload row.
+    bool StartReload();
+    // Behind low cover with fewer than five shots: the side's low-cover reload transition.
+    bool StartLowCoverReload();
+    // The side's roll out of low cover; the point is left, and a low clip refilled on the way.
+    void RollOutOfLowCover();
+    // "ReloadCrouch" when crouched, else "Reload".
+    int32_t GetReloadAnimation() const;
+    bool WeaponLacksAmmo(int32_t shots) const;
+    // Track event 9: the grenade in the hand flies at the target.
+    void ThrowGrenade();
+    // Blows up at its scene node's position and dies.
+    void Explode();
+    // A drone of the data's template from the level's pool, at the hand, in the NPC's zone.
+    void SpawnDrone();
+    // The current weapon aims or stops; peers hear of it when it changes.
+    void SetWeaponAiming(bool on);
+    // Class 3: the laser sight follows whether the target is seen.
+    void UpdateLaserAiming();
+    // A client shows the server's shot.
+    void ShowRemoteMuzzleFlash();
+    int32_t GetBurstShots() const { return m_burstShots; }
+    float GetShotTimer() const { return m_shotTimer; }
+    float GetBurstTimer() const { return m_burstTimer; }
+    // The pause before the next burst has run out.
+    bool IsBurstDue() const { return m_burstTimer < 0.0f; }
+    int32_t GetReloadRow() const { return m_reloadAnim; }
+    // The low-cover point left by the roll out, while its object lives.
+    CCoverPoint* GetNextCoverPoint() const;
+    void SetAttackRow(int32_t row) { m_attackAnim = row; }
+    void SetFireLaneFlags(uint32_t flags) { m_fireLaneFlags = flags; }
+
+    // --- Under fire: rolls, firing positions and cover runs (CNPCComponentEvasion.cpp).
+
+    // A hit in the open while free may roll the NPC aside or send it to a new firing position; in cover or
+    // with an action queued it only resets the ranged timer.
+    void ReactToHit();
+    // With the chance in percent: a roll to one side, else to the other; true when one started.
+    bool TryRoll(int32_t chance);
+    // A roll to that side where the mesh has room (within 2 up or down, at least 0.6 of the roll away,
+    // reachable and free); enters the roll state.
+    bool TryRollLeft();
+    bool TryRollRight();
+    // The roll state: the row plays (its root motion carries the NPC), then the NPC stands calm.
+    void UpdateRoll();
+    int32_t GetRollSide() const { return m_rollSide; }
+    // How far the two side rolls carry the NPC (measured from their clips' root motion on scene load).
+    void SetRollLengths(float left, float right) {
+        m_rollLeftLength = left;
+        m_rollRightLength = right;
+    }
+    const vantor::core::vector3df& GetRollTarget() const { return m_rollTarget; }
+    // A firing position around the target at its engage range (or in the linked region), and the run to it.
+    bool ChooseCombatPosition();
+    bool ChooseRegionPosition(const CAiRegionObject* region);
+    // Takes an advance cover point and runs to it: 0 none, 1 running (its side set by the path's arrival).
+    int32_t GoToCover(int32_t mode);
+    // Into the point (or one GoToCover finds): the way there, then the posture's entry facing the cover.
+    bool TakeCover(CCoverPoint* point);
+
+
+
+    // min when max is -1 or not above min, else a whole random number in [min, max).
+    static float RandomTimerValue(float min, float max);
+    void SetTimer(int index, float min, float max);
+    bool IsTimerExpired(int index) const { return GetTimer(index) < 0.0f; }
+    void SetUrgentTimers(uint32_t bits) { m_urgentTimers = bits; }
+    void SetUrgency(float urgency) { m_urgency = urgency; }
+    void StartCoverCheckTimer();
+    void StartApproachTimer();
+    void StartRollTimer();
+    void StartSpecialWeaponTimer();
+    // With a target, leave to use guns, the three gun rows, the gun timer run out, idle or engaged and not in
+    // low cover: the gun timer is armed again.
+    void ArmMachineGunTimer();
+    int32_t GetMachineGunTimer() const { return m_machineGunTimer; }
+    int32_t GetCalmTimer() const { return m_calmTimer; }
+    // The data's engage range, doubled for class 2.
+    float GetEngageRange() const;
+    bool IsNotClass2() const { return m_npcClass != 2; }
+    bool IsClass3() const { return m_npcClass == 3; }
+    bool IsHoldingCloak() const { return m_cloakState == CLOAK_INVISIBLE && (m_flags & FLAG_HOLD_CLOAK) != 0; }
 
     // --- Cover (CNPCComponentCover.cpp). Searches walk their own index of the zone's cover points, sorted by
     // distance (stable: equally near points keep the zone's order), so one NPC's search never reorders
@@ -398,6 +505,9 @@ public:
     // Takes the best melee place by the target (keeping the held one when it still fits).
     bool ReserveMeleeSector();
     int32_t GetMeleeSector() const { return m_meleeSector; }
+    // Asks for a melee: refused while the current action cannot be interrupted (or without a melee row);
+    // else a running or held action starts over and the melee row of the jump or the stand becomes the attack.
+    bool RequestMelee();
     // A clear line from the muzzle at from (raised for the posture) to the target's head or body: neither
     // the level nor a teammate stands in it.
     bool HasLineOfFire(CGameObject* target, const vantor::core::vector3df& from, int32_t posture, bool head);
@@ -603,16 +713,11 @@ public:
     // Queues a run to a firing position around the target inside the window (or along the path towards it);
     // false when none was queued, the soldier then fires from where it stands or cannot reach the target.
     bool FindCombatPosition(float minDist, float maxDist, float preferred, bool fixedDistance);
-    float GetEngageRange() const;
     // One of the weapons has a shot ready.
     bool HasReadyWeapon() const;
     bool IsImmobile() const { return (m_flags & FLAG_IMMOBILE) != 0; }
     // Running on a peer that is not the session's server: the server drives the NPC.
     bool IsSessionClient() const;
-    bool IsClass3() const { return m_npcClass == 3; }
-    bool IsHoldingCloak() const { return m_cloakState == CLOAK_INVISIBLE && (m_flags & FLAG_HOLD_CLOAK) != 0; }
-    int32_t GetReloadRow() const { return m_reloadAnim; }
-    void SetAttackRow(int32_t row) { m_attackAnim = row; }
     void SetMeleeFromJump(bool on) { m_meleeFromJump = on; }
     void ClearFlags(uint32_t flags) { m_flags &= ~flags; }
     // m_destinationZone, where the last firing position or melee approach goes.
@@ -633,6 +738,71 @@ public:
     uint32_t GetUsedSlots() const { return m_actionSlotsUsed; }
     // The type of the action being carried out, 0 for none.
     int32_t GetCurrentActionType() const;
+
+    // --- The mind's requests (CNPCComponentPatrol.cpp, CNPCComponentAiming.cpp).
+    // A walk to the patrol point; following the chain it goes on along the points' links.
+    bool AddRunToPatrolPoint(const CPatrolPointObject& point, bool followChain, int32_t purpose, int32_t row);
+    // A patrol run at its point moves on to the next linked one; false at the end of the chain.
+    bool NextPatrolPoint(NPCAction& action) const;
+    void SetNpcFlag(uint32_t flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
+    // Points the upper body at the target by posture: "PostureNormal" standing, the whole body crouched, the
+    // spine bent over low and behind high cover. Once a frame after the timers, also while suspended.
+    void UpdateAiming(int elapsedMs);
+    float GetAimYaw() const { return m_aimYaw; }
+    float GetAimPitch() const { return m_aimPitch; }
+    const std::array<float, 2>& GetPostureBlend() const { return m_posture; }
+    // The aim bones, looked up when the scene node loads and kept until it goes.
+    void BindAimBones();
+    void UnbindAimBones();
+    const BipedBones& GetAimBones() const { return m_aimBones; }
+
+    // --- Special abilities (CNPCComponentAbilities.cpp).
+    // A dash at super speed to the point on the mesh, invulnerable until it arrives. Unless forced it needs
+    // the dash cooldown run out and one of the director's dash tokens; false (nothing changed) when refused.
+    bool StartSuperSpeedDash(const vantor::core::vector3df& point, bool forced, bool withAnimation);
+    // A dash to one side of the line to the target.
+    bool SideStepDash();
+    // The passes of the update, before the action queue: the dash, then the lift.
+    void UpdateSuperSpeedDash(int elapsedMs);
+    void UpdateLevitation(int elapsedMs);
+    bool IsSuperSpeedActive() const { return m_superSpeedActive; }
+    const vantor::core::vector3df& GetSuperSpeedTarget() const { return m_superSpeedTarget; }
+    float GetLiftHeight() const { return m_liftHeight; }
+    // The split: true when it starts (the AI data allows it, none runs, its cooldown is over); its pass spawns
+    // the clones, hides the soldier, regroups them when the split's time is up and shows the soldier again.
+    bool StartSplit();
+    bool SpawnSplitClones();
+    void UpdateSplit(int elapsedMs);
+    bool IsSplitActive() const { return m_splitActive; }
+    int32_t GetSplitPhase() const { return m_splitPhase; }
+    const std::vector<ObjectHandle>& GetSplitClones() const { return m_splitClones; }
+
+private:
+    // The cover aim's target angles; false when there is nothing to aim at (neutral).
+    bool CoverAimAngles(float& yaw, float& pitch) const;
+    void AimFromCover(int elapsedMs);
+    void BendSpine();
+    void AimCrouched();
+    void AimInTheOpen(int elapsedMs);
+
+    // The clear points round the soldier its clones dash to; false when the directions run out.
+    bool PickSplitPoints(std::vector<vantor::core::vector3df>& points) const;
+    void UpdateSplitClones(float elapsedMs);
+    void EndSplit();
+
+    BipedBones m_aimBones;
+    std::vector<ObjectHandle> m_splitClones;
+    float m_splitTimer = 0.0f;
+    float m_splitRegroupTimer = 0.0f;
+    bool m_splitRegroup = false;
+    // The clones hold the soldier's health until they regroup.
+    bool m_splitShared = false;
+    vantor::core::vector3df m_splitCentre;
+    vantor::core::vector3df m_superSpeedTarget;
+    // Milliseconds since the dash started.
+    float m_superSpeedTime = 0.0f;
+
+public:
 
 private:
     // A weapon the NPC carries: the object (made and owned by the NPC from its data, or handed over) and the
@@ -719,13 +889,44 @@ private:
     void DropCoverPoint();
     // The zone positions around the target are searched in: the target's when it has a mesh, else the NPC's.
     CZone* PositionZone(const CGameObject& target) const;
-    // Fills the bearing order 0, -1, 1, ... of the data's angle count, shuffled by twenty swaps; its size.
-    size_t ShuffleAngleOrder();
     // A firing position's distance offset: from the data's pattern, else one of 0, -3r, 3r, 0.
     float DrawPositionOffset() const;
     // One cover transition: the Left row when m_coverLeft, else the Right one; none when the posture lacks.
     bool AddCoverTransition(NPCAnim left, NPCAnim right, int32_t neededPosture, uint32_t flags, int32_t param);
 
+    // --- Cloak.
+    // Timer 19: a random time in the AI's invisible range.
+    void RollInvisibleTime();
+    // Timer 20: the AI's cool-down before the next cloak.
+    void StartCooldown();
+    // Cloaks when hurt enough after the cool-down; gives up an unheld cloak once its time is over or when hurt.
+    void DecideCloak();
+
+    // --- Under fire.
+    bool TryRollSide(bool left);
+    // m_angleOrder: 0, -1, 1, ... -count, count (as far as it holds), shuffled; used gets the entries filled.
+    void ShuffleAngleOrder(int32_t count, size_t& used);
+    // A point inside the region for a firing position: short steps around the NPC when it stands inside,
+    // else five random points of the region's box.
+    bool FindRegionPoint(const CAiRegionObject& region, vantor::core::vector3df& point);
+    bool FindRegionBoxPoint(const CAiRegionObject& region, vantor::core::vector3df& point);
+    void RunToFiringPosition(const vantor::core::vector3df& point, CZone* zone);
+    int32_t m_rollAnim = -1;
+    // 1 left, 2 right.
+    int32_t m_rollSide = 0;
+    vantor::core::vector3df m_rollTarget;
+    CZone* m_rollZone = nullptr;
+
+    // --- Fighting.
+    void BarkAttackStart();
+    // Shot timer 0, burst timer the pause, the profile's shots.
+    void ResetBurst(int pauseMs);
+    // Milliseconds until the next shot of a burst may go, and until the next burst may begin.
+    float m_shotTimer = 0.0f;
+    float m_burstTimer = 0.0f;
+    int32_t m_burstShots = 0;
+    CCoverPoint* m_nextCoverPoint = nullptr;
+    ObjectHandle m_nextCoverOwner;
 
     ObjectHandle m_target;
     // The held cover point; it lives as long as the object it belongs to, kept as a handle.

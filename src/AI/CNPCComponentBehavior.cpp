@@ -83,6 +83,9 @@ void CNPCComponent::Update(int elapsedMs) {
     if (target != nullptr && (target->IsDead() || !target->IsActive())) {
         m_target = ObjectHandle{};
     }
+    UpdateSuperSpeedDash(elapsedMs);
+    UpdateSplit(elapsedMs);
+    UpdateLevitation(elapsedMs);
     // Suspended (ragdoll, getting up) or riding another object: the behaviour stays as it is.
     if ((m_flags & FLAG_SUSPENDED) == 0 && !IsLinked()) {
         UpdateBehaviorScript();
@@ -90,7 +93,7 @@ void CNPCComponent::Update(int elapsedMs) {
         UpdateBehavior(elapsedMs);
         UpdateActionQueue();
     }
-    UpdateMode();
+    UpdateMode(elapsedMs);
     for (size_t i = 0; i < m_weapons.size(); ++i) {
         CGameObject* weapon = GetWeapon(i);
         auto* behaviour = weapon != nullptr
@@ -107,18 +110,8 @@ void CNPCComponent::Update(int elapsedMs) {
         behaviour->SetRemembersTargetVisible(visible);
     }
     UpdateTimers(elapsedMs);
+    UpdateAiming(elapsedMs);
     UpdateCloak(elapsedMs);
-}
-
-void CNPCComponent::UpdateTimers(int elapsedMs) {
-    const auto elapsed = static_cast<float>(elapsedMs);
-    for (int i = 0; i < kTimerCount; ++i) {
-        // Timers keep running below 0: "expired" means below 0.
-        m_timers[static_cast<size_t>(i)] -= (m_urgentTimers & (1u << i)) != 0 ? elapsed * m_urgency : elapsed;
-    }
-    if (m_noFireFrames >= 0) {
-        --m_noFireFrames;
-    }
 }
 
 bool CNPCComponent::IsTargetVisible() const {
@@ -191,8 +184,11 @@ void CNPCComponent::UpdateBehavior(int elapsedMs) {
             RunAction(m_actionPool[static_cast<size_t>(m_currentAction)], elapsedMs);
         }
         break;
+    case STATE_ROLL:
+        UpdateRoll();
+        break;
     default:
-        // The roll, and the states other operations hold and leave.
+        // The states other operations hold and leave.
         break;
     }
 }

@@ -6,6 +6,7 @@
 #include "Anim/CStatesSetComponent.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentNPC.h"
 #include "Physics/CPhysicsWorld.h"
 
 #include <cmath>

@@ -63,6 +63,7 @@ CNPCComponent::~CNPCComponent() {
     // A behaviour held for this NPC would never be resumed: its slot would be lost for the level.
     StopBehaviorScript();
     FreeMeleeSector();
+    FreeMachineGun();
     // Asked again: the state set, the navigation and the health may have gone before this component.
     if (auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET))) {
         states->GetTrackEventListeners().Remove(this);
@@ -261,6 +262,7 @@ void CNPCComponent::Reset() {
     FreeMeleeSector();
     DropCoverPoint();
     ReleaseJumpRoute();
+    FreeMachineGun();
     Init();
 }
 
@@ -428,6 +430,7 @@ void CNPCComponent::OnSceneNodeLoaded() {
         states->SetSpeedFactor(1.0f);
     }
     m_handNodeA = data != nullptr ? FindOwnNode(data->handBoneA.c_str()) : nullptr;
+    BindAimBones();
     m_handNodeB = data != nullptr ? FindOwnNode(data->handBoneB.c_str()) : nullptr;
     for (size_t i = 0; data != nullptr && i < m_weapons.size() && i < data->weapons.size(); ++i) {
         TWeapon& weapon = m_weapons[i];
@@ -508,6 +511,7 @@ void CNPCComponent::OnSceneNodeLoaded() {
 }
 
 void CNPCComponent::OnSceneNodeUnloaded() {
+    UnbindAimBones();
     m_handNodeA = nullptr;
     m_handNodeB = nullptr;
     for (TWeapon& weapon : m_weapons) {
@@ -527,6 +531,7 @@ void CNPCComponent::OnSceneNodeUnloaded() {
     }
     ClearActions(true);
     FreeMeleeSector();
+    FreeMachineGun();
 }
 
 // --- Save record -----------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // seated on the gun when the animation says it has reached the gun's posture; leaving puts it back on its feet.
 #include "AI/CNPCComponent.h"
 
+#include "AI/CAIComponent.h"
 #include "AI/CMachineGunAIComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Objects/CGameObject.h"
@@ -42,6 +43,9 @@ void CNPCComponent::MountMachineGun(const vantor::core::vector3df& point, CZone*
         return;
     }
     ClearActions(false);
+    if ((m_owner->GetPosition() - point).getLengthSQ() <= kAtGunSquared) {
+        StopMoving();
+    }
     // Queued last, played first: the run to the point, then the mount facing the gun.
     AddFullBodyTransitionWithDestination(GunRow(*m_owner, "EnterMachineGun"), 0, kPurposeMachineGun, point,
                                          gun->GetPosition() - point);
@@ -66,7 +70,7 @@ void CNPCComponent::TakeMachineGun() {
         return;
     }
     ShowWeapons(false);
-    gunAI->Occupy(m_owner);
+    gunAI->TakeByAI(m_owner);
     Face(gun->GetPosition());
     const vantor::Ptr<vantor::scene::ISceneNode> node = m_owner->GetSceneNode();
     const vantor::Ptr<vantor::scene::ISceneNode>& seat = gunAI->GetSeatNode();
@@ -98,4 +102,19 @@ void CNPCComponent::DismountMachineGun() {
     }
     m_machineGunObject = ObjectHandle{};
     m_onMachineGun = false;
+}
+
+void CNPCComponent::FreeMachineGun() {
+    if (m_onMachineGun) {
+        DismountMachineGun();
+    }
+    // A gun on the way to (or reserved by its orders) is free for others.
+    if (CMachineGunAIComponent* gunAI = GunAIOf(m_machineGunObject.Get());
+        gunAI != nullptr && gunAI->GetUser() == m_owner) {
+        gunAI->Release();
+    }
+    m_machineGunObject = ObjectHandle{};
+    if (auto* ai = static_cast<CAIComponent*>(m_owner->GetComponent(CAIComponent::kTypeId))) {
+        ai->ReleaseMachineGuns();
+    }
 }

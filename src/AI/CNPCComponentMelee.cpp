@@ -250,3 +250,21 @@ void CNPCComponent::UpdateMeleeApproach(NPCAction& action) {
     }
     m_timers[kMeleeReplanTimer] = kMeleeReplanMs;
 }
+
+bool CNPCComponent::RequestMelee() {
+    NPCAction* current = m_currentAction >= 0 ? &m_actionPool[static_cast<size_t>(m_currentAction)] : nullptr;
+    if (current != nullptr && !current->IsInterruptible()) {
+        return false;
+    }
+    const int32_t row = AnimRow(m_meleeFromJump ? NPCAnim::AttackMeleeFromJump : NPCAnim::AttackMelee);
+    if (row < 0) {
+        return false;
+    }
+    if (current != nullptr &&
+        (current->status == NPCAction::STATUS_RUNNING || current->status == NPCAction::STATUS_HELD)) {
+        current->status = NPCAction::STATUS_RESTART;
+    }
+    m_attackAnim = row;
+    m_meleeRequested = true;
+    return true;
+}

@@ -38,9 +38,12 @@ void CNPCComponent::SetMode(int32_t mode) {
     if (entryRow != nullptr && states != nullptr && GetIdleActionLayer() >= 0) {
         states->SetState(GetIdleActionLayer(), states->FindState(entryRow), 0, -1);
     }
+    if (mode == MODE_ATTACK) {
+        SetWeaponAiming(true);
+    }
 }
 
-void CNPCComponent::UpdateMode() {
+void CNPCComponent::UpdateMode(int elapsedMs) {
     --m_weaponEventFrames;
     switch (m_mode) {
     case MODE_CALM:
@@ -51,11 +54,14 @@ void CNPCComponent::UpdateMode() {
     case MODE_THROW:
         UpdateThrowMode();
         break;
+    case MODE_ATTACK:
+        UpdateAttackMode(elapsedMs);
+        break;
     case MODE_RELOAD:
         UpdateReloadMode();
         break;
     default:
-        // The attack and the machine gun are run by the soldier's combat.
+        // The machine gun is run by the soldier's combat.
         return;
     }
     if (m_modeDone) {

@@ -42,8 +42,17 @@ constexpr float kReactionDegToRad = 0.017453292f;
 
 // The game events of the animation tracks (message 9) the soldier handles.
 enum ETrackEvent : int32_t {
+    TRACK_FIRE_FIRST = 1,
+    TRACK_FIRE_FIRST_B = 2,
+    TRACK_FIRE_SECOND = 3,
+    TRACK_RELOAD = 4,
+    TRACK_THROW_GRENADE = 9,
+    TRACK_FIRE_SECOND_B = 18,
+    TRACK_FIRE_FIRST_C = 23,
     TRACK_HIDE_WEAPONS = 12,
     TRACK_SHOW_WEAPONS = 13,
+    TRACK_MELEE_HIT = 14,
+    TRACK_MELEE_HIT_FROM_JUMP = 15,
     TRACK_WEAPON_EVENT = 24,
     TRACK_REMEMBER_TARGET = 45,
     TRACK_FACE_TURN = 60,
@@ -99,12 +108,40 @@ void CNPCComponent::OnMessage(int message, void* parameter) {
 
 void CNPCComponent::OnTrackEvent(int32_t id, int32_t value) {
     switch (id) {
+    case TRACK_FIRE_FIRST:
+    case TRACK_FIRE_FIRST_B:
+    case TRACK_FIRE_FIRST_C:
+    case TRACK_FIRE_SECOND:
+    case TRACK_FIRE_SECOND_B:
+        // Clients show the server's shots instead.
+        if (!IsSessionClient()) {
+            m_currentWeapon = id == TRACK_FIRE_SECOND || id == TRACK_FIRE_SECOND_B ? 1 : 0;
+            FireAtTarget(nullptr);
+        }
+        break;
+    case TRACK_RELOAD:
+        if (CNPCWeaponComponent* weapon = GetCurrentWeapon()) {
+            weapon->Reload();
+        }
+        break;
+    case TRACK_THROW_GRENADE:
+        if (!IsSessionClient()) {
+            ThrowGrenade();
+        }
+        break;
     case kTrackEventCoverState:
         SetCoverState(value);
         break;
     case TRACK_HIDE_WEAPONS:
     case TRACK_SHOW_WEAPONS:
         ShowWeapons(id == TRACK_SHOW_WEAPONS);
+        break;
+    case TRACK_MELEE_HIT:
+    case TRACK_MELEE_HIT_FROM_JUMP:
+        // The blow of a melee row lands here; clients see the server's.
+        if (!IsSessionClient()) {
+            ApplyMeleeHit(id == TRACK_MELEE_HIT_FROM_JUMP);
+        }
         break;
     case TRACK_WEAPON_EVENT:
         m_weaponEventFrames = 2;
@@ -222,13 +259,6 @@ bool CNPCComponent::AddTurnToTarget() {
 }
 
 // --- Hits ------------------------------------------------------------------------------------------------
-
-void CNPCComponent::StopAttack() {
-    SetMode(GetTarget() != nullptr ? MODE_ENGAGED : MODE_CALM);
-    if (m_coverState == POSTURE_STAND) {
-        PlayIdleAction(AnimRow(NPCAnim::AttackIdle));
-    }
-}
 
 int32_t CNPCComponent::ChooseHurtRow(int32_t bodyPart) const {
     const CComponentNPC* data = GetNpcData();
@@ -364,6 +394,7 @@ void CNPCComponent::OnDeath(const TDamageInfo& damage) {
     // The dead hold no cover and no jump route: both are free for the living.
     DropCoverPoint();
     ReleaseJumpRoute();
+    FreeMachineGun();
     if (CGameObject* grenade = m_grenade.Get(); grenade != nullptr && grenade->IsTakenFromPool()) {
         grenade->ReturnToPool();
     }

@@ -37,7 +37,6 @@ constexpr float kFloorGap = 6.0f;
 constexpr float kSameSpot = 0.000001f;
 // How far above and below a candidate the ground is looked for.
 constexpr float kGroundProbe = 3.0f;
-constexpr int kAngleSwaps = 20;
 // A relocation shorter than this is no move.
 constexpr float kMinRelocation = 0.5f;
 constexpr int kRegionTries = 5;
@@ -232,26 +231,6 @@ CZone* CNPCComponent::PositionZone(const CGameObject& target) const {
     return GroundNavigationComponent::ZoneHasNavMesh(m_owner->GetZone()) ? m_owner->GetZone() : nullptr;
 }
 
-size_t CNPCComponent::ShuffleAngleOrder() {
-    const CComponentNPC* data = GetNpcData();
-    if (data == nullptr || m_angleOrder.empty()) {
-        return 0;
-    }
-    const int32_t count =
-        std::min(std::max(data->positionAngleCount, 0), static_cast<int32_t>(m_angleOrder.size() / 2));
-    const auto used = static_cast<size_t>(2 * count + 1);
-    m_angleOrder[0] = 0;
-    for (int32_t k = 1; k <= count; ++k) {
-        m_angleOrder[static_cast<size_t>(2 * k - 1)] = -k;
-        m_angleOrder[static_cast<size_t>(2 * k)] = k;
-    }
-    for (int i = 0; i < kAngleSwaps; ++i) {
-        std::swap(m_angleOrder[static_cast<size_t>(RandomInt(static_cast<int>(used)))],
-                  m_angleOrder[static_cast<size_t>(RandomInt(static_cast<int>(used)))]);
-    }
-    return used;
-}
-
 float CNPCComponent::DrawPositionOffset() const {
     const CComponentNPC* data = GetNpcData();
     if (data == nullptr) {
@@ -279,7 +258,8 @@ bool CNPCComponent::RelocateAroundTarget(float nearDist, float farDist, float pr
     if (zone == nullptr || m_angleOrder.empty()) {
         return false;
     }
-    const size_t used = ShuffleAngleOrder();
+    size_t used = 0;
+    ShuffleAngleOrder(data->positionAngleCount, used);
     const vector3df& here = m_owner->GetPosition();
     const vector3df& there = target->GetPosition();
     const float distance = here.getDistanceFrom(there);
@@ -319,27 +299,17 @@ bool CNPCComponent::RelocateAroundTarget(float nearDist, float farDist, float pr
     return false;
 }
 
-bool CNPCComponent::RelocateInRegion(const CAiRegionObject* region) {
-    if (region == nullptr) {
-        return false;
-    }
-    const vector3df extents = region->GetExtents();
+bool CNPCComponent::FindRegionBoxPoint(const CAiRegionObject& region, vector3df& point) {
+    const vector3df extents = region.GetExtents();
     for (int attempt = 0; attempt < kRegionTries; ++attempt) {
         const float u = static_cast<float>(RandomInt(1000)) * 0.001f;
         const float v = static_cast<float>(RandomInt(1000)) * 0.001f;
-        vector3df point = region->ToWorld(vector3df(extents.X * (0.5f - u), extents.Y * (0.5f - v), extents.Z * 0.5f));
-        if (CheckAttackPosition(point, false, region->GetZone(), region, 0.0f)) {
-            TeleportTo(point);
+        point = region.ToWorld(vector3df(extents.X * (0.5f - u), extents.Y * (0.5f - v), extents.Z * 0.5f));
+        if (CheckAttackPosition(point, false, region.GetZone(), &region, 0.0f)) {
             return true;
         }
     }
     return false;
-}
-
-float CNPCComponent::GetEngageRange() const {
-    const CComponentNPC* data = GetNpcData();
-    const float range = data != nullptr ? data->engageRange : 0.0f;
-    return m_npcClass == 2 ? 2.0f * range : range;
 }
 
 namespace {
@@ -386,7 +356,8 @@ bool CNPCComponent::FindCombatPosition(float minDist, float maxDist, float prefe
         return strafe ? AddRunToPoint(point, m_destinationZone, kFiringPositionPurpose)
                       : AddRunToWaypoint(point, m_destinationZone, kFiringPositionPurpose, -1, vector3df());
     };
-    const size_t used = ShuffleAngleOrder();
+    size_t used = 0;
+    ShuffleAngleOrder(data->positionAngleCount, used);
     const vector3df& here = m_owner->GetPosition();
     const vector3df& there = target->GetPosition();
     const float distance = here.getDistanceFrom(there);
@@ -457,4 +428,13 @@ bool CNPCComponent::FindCombatPosition(float minDist, float maxDist, float prefe
     }
     const auto* awareness = static_cast<const CAwarenessComponent*>(m_owner->GetComponent(COMPONENT_AWARENESS));
     return runTo(destination, strafes && awareness != nullptr && awareness->SeesTarget());
+}
+
+bool CNPCComponent::RelocateInRegion(const CAiRegionObject* region) {
+    vector3df point;
+    if (region == nullptr || !FindRegionBoxPoint(*region, point)) {
+        return false;
+    }
+    TeleportTo(point);
+    return true;
 }

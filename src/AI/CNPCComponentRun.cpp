@@ -88,20 +88,21 @@ void CNPCComponent::UpdateRunOnMesh(NPCAction& action, int elapsedMs) {
         }
         return;
     }
-    // Stopped: at a waypoint of a chain the run goes on to the next one.
-    const CWayPointObject* next = waypoint != nullptr ? waypoint->GetNextWaypoint() : nullptr;
-    if (!toPoint && (action.flags & NPCAction::FLAG_FACE_OR_FOLLOW_CHAIN) != 0 && next != nullptr) {
+    // Stopped: at a waypoint of a chain, or a patrol point with links, the run goes on to the next one.
+    bool goesOn = false;
+    if (toPoint) {
+        goesOn = NextPatrolPoint(action);
+    } else if (const CWayPointObject* next = waypoint->GetNextWaypoint();
+               (action.flags & NPCAction::FLAG_FACE_OR_FOLLOW_CHAIN) != 0 && next != nullptr) {
         action.waypoint = next->GetHandle();
-        if (PlanRun(action)) {
-            m_navigation->StartMotion();
-            return;
-        }
-        m_navigation->FaceDirection(m_owner->GetForwardAxis(), true, false);
-        action.status = NPCAction::STATUS_FAILED;
+        goesOn = true;
+    }
+    if (goesOn && PlanRun(action)) {
+        m_navigation->StartMotion();
         return;
     }
     m_navigation->FaceDirection(m_owner->GetForwardAxis(), true, false);
-    action.status = NPCAction::STATUS_DONE;
+    action.status = goesOn ? NPCAction::STATUS_FAILED : NPCAction::STATUS_DONE;
 }
 
 void CNPCComponent::StepAlongPath(const NPCAction& action, int elapsedMs) {

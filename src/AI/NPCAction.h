@@ -58,6 +58,8 @@ struct NPCAction {
     vantor::core::vector3df intermediate;
     CZone* zone = nullptr;
     WaypointHandle waypoint;
+    // A patrol's present point: its id among the patrol points of the action's zone, -1 for none.
+    int32_t patrolPoint = -1;
     ObjectHandle object;
     // Units per second of the moves that glide.
     float speed = 0.0f;

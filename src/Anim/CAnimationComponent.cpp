@@ -535,7 +535,7 @@ void CAnimationComponent::SynchronizeDirectionalNodes() {
 }
 
 void CAnimationComponent::Update(int elapsedMs) {
-    if (m_layerCount == 0 || m_staticPoseSent) {
+    if (m_layerCount == 0 || m_staticPoseSent || m_ragdollAttached) {
         return;
     }
     m_endMask = 0;

@@ -142,7 +142,10 @@ public:
     // The data (a level record's own, or the template's), then the animation set and the layers.
     void CreateData(CDataStream* stream) override;
     void Init() override;
-    void OnNodesChanged() override { m_stopped = false; }
+    void OnNodesChanged() override {
+        m_stopped = false;
+        m_ragdollAttached = false;
+    }
     void Reset() override {}
     void Update(int elapsedMs) override;
     void OnMessage(int message, void* parameter) override;
@@ -226,6 +229,12 @@ public:
     // While set (by the ragdoll that owns the pose) no layer advances or ends; the poses are still applied.
     void SetStopped(bool stopped) { m_stopped = stopped; }
     bool IsStopped() const { return m_stopped; }
+    // While set a ragdoll's limbs pose the skeleton: the layers stand still and no pose is applied.
+    void SetRagdollAttached(bool attached) {
+        m_ragdollAttached = attached;
+        m_stopped = attached;
+    }
+    bool IsRagdollAttached() const { return m_ragdollAttached; }
 
     // --- Listeners: at most ten, one per component type ------------------------------------------------------
 
@@ -342,6 +351,7 @@ private:
     IComponent* m_collision = nullptr;
     uint32_t m_endMask = 0;
     bool m_stopped = false;
+    bool m_ragdollAttached = false;
     bool m_staticPoseSent = false;
     vantor::Ptr<vantor::collada::CAnimationTreeCookie> m_treeCookie;
     std::vector<PendingFilter> m_pendingFilters;

@@ -169,7 +169,8 @@ public:
     // The first menus after loading.
     void StartMenus();
     void StartFrontEnd();
-    // The level the command line asked for (--level NAME): its loading screen is pushed and true returned;
+    // The level the command line asked for (--level NAME): its loading screen replaces the top state (or is
+    // pushed on an empty stack) and true is returned;
     // a name the bundle has no "NAME.lvc" for ends the run with status 1 and a message. False without one.
     bool StartRequestedLevel();
     // Deletes the services start-up made, in their order (the settings are saved first).

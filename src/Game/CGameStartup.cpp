@@ -43,7 +43,7 @@
 #include "Render/GameVersion.h"
 #include "Save/SaveFileContainer.h"
 #include "Save/SaveFileKeeper.h"
-#include "Screens/CFirstScreenState.h"
+#include "Screens/CLogoVideoState.h"
 #include "Screens/CInvitationState.h"
 #include "Screens/CKelvoLoginState.h"
 #include "Screens/CLoadingState.h"
@@ -266,7 +266,7 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
         bkf::Printf("%s could not be read: the game runs without tracking", kEventParametersFile);
     }
 
-    m_stateStack.PushState(new CFirstScreenState);
+    m_stateStack.PushState(new CLogoVideoState);
     m_settings.Load();
     m_storeGlue = std::make_unique<CInAppStoreManager>();
     m_playerStats = std::make_unique<CPlayerStats>();
@@ -461,7 +461,12 @@ bool CGame::StartRequestedLevel() {
     auto* loading = new CLoadingState(file);
     loading->EndRunOnFailure();
     loading->StartWithoutTap();
-    m_stateStack.PushState(loading);
+    // In place of the state that asked (the start-up data state).
+    if (m_stateStack.GetTop() != nullptr) {
+        m_stateStack.ChangeState(loading, true);
+    } else {
+        m_stateStack.PushState(loading);
+    }
     return true;
 }
 

@@ -37,6 +37,10 @@ vantor::CDevice* GetEngineDevice() {
     return s_engineDevice.get();
 }
 
+vantor::video::IVideoDriver* GetEngineVideoDriver() {
+    return s_engineDevice ? s_engineDevice->getVideoDriver() : nullptr;
+}
+
 void SetEngineDevice(const vantor::Ptr<vantor::CDevice>& device) {
     s_engineDevice = device;
 }

@@ -12,6 +12,9 @@ class CDevice;
 namespace vantor::scene {
 class CSceneManager;
 }
+namespace vantor::video {
+class IVideoDriver;
+}
 
 // The size of the game thread's process-buffer arena (its scratch heap), set by the start-up.
 inline constexpr uint32_t kGameThreadProcessBufferSize = 266240;
@@ -21,6 +24,8 @@ inline constexpr uint32_t kGameThreadProcessBufferSize = 266240;
 // (acquire/release): the main thread writes the requests, the game thread reads and clears them.
 
 vantor::CDevice* GetEngineDevice();
+// The engine device's video driver; null without a device.
+vantor::video::IVideoDriver* GetEngineVideoDriver();
 // Replaces the reference (the previous one, if any, is released).
 void SetEngineDevice(const vantor::Ptr<vantor::CDevice>& device);
 // The engine device's scene manager, recorded by the start-up.

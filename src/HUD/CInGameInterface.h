@@ -1,11 +1,16 @@
 #pragma once
 
 #include "HUD/OverlayEntries.h"
+#include "Level/CLevel.h"
 
 #include "vantor/core/vector3d.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+class CFont;
+class CLevel;
 
 // The operations of the in-game overlay on the running level's overlay state: the multiplayer code, the level,
 // the achievement and consumable code add messages; the level's update ages them once a frame.
@@ -20,7 +25,74 @@ public:
     static constexpr int32_t kSignatureArea = 2;
     static constexpr int32_t kActionArea = 3;
 
-    explicit CInGameInterface(SOverlayState& state) : m_state(state) {}
+    // The state is the running level's overlay; the level (null in tests of the lists alone) is the one drawn.
+    explicit CInGameInterface(SOverlayState& state, CLevel* level = nullptr) : m_state(state), m_level(level) {}
+
+    // --- The level's frame (CInGameInterfaceFrame.cpp, CInGameInterfaceOverlay.cpp) ------------------------
+
+    // Screen states that show the running level with its HUD and overlay behind them.
+    static constexpr int kControlsCustomizeType = 18;
+    static constexpr int kInGameScreenType = 75;
+    static constexpr int32_t kMatchMessageSize = 200;
+
+    // The whole frame of the level on the display being drawn: the 3-D world or the menu background, the HUD
+    // and the overlay. Under another screen than the game play and the two in-game screens, only the world and
+    // the screen fade.
+    void DrawFrame();
+    // Right after the scene: the camera's view reset and the frame's light lists emptied.
+    void FinishSceneDraw();
+    // Every 2-D layer of the running level in its fixed order, inside one 2-D block.
+    void DrawOverlay();
+    // The countdown texts of a match start; longer texts are cut to the 199 bytes the message holds.
+    void SetMatchMessage(std::string_view text);
+    // The level clock in a half-transparent box at the top centre.
+    void DrawMatchTimer(CFont* font, int32_t alpha);
+    void DrawMatchMessage();
+
+    // The overlay's arithmetic, as the frame uses it.
+    // Height of each cinematic bar (pixels) for the bars' current, target and start values.
+    static float LetterboxHeight(int32_t current, int32_t target, int32_t start);
+    // The script fade's alpha for the time left, the duration and the mode (1 from the colour, 2 to it); a
+    // holding fade of no duration covers fully.
+    static int32_t ScriptFadeAlpha(int32_t timeLeftMs, int32_t durationMs, int32_t mode);
+    static int32_t SavedNoticeAlpha(int32_t timeLeftMs);
+    // Minutes and seconds without a separator: "0507" at 5 min 7 s, "1000" at ten minutes.
+    static std::string FormatMatchTimer(int32_t levelTimeMs);
+
+    // Steps whose drawing comes with the multiplayer and aim layers; empty until then.
+    void DrawFlagMarkers() {}
+    void DrawPlayerMarkers() {}
+    void DrawScoreStrip() {}
+    void DrawCapturePoints() {}
+    void DrawHud(int32_t /*alpha*/) {}
+    void DrawStartCountdown() {}
+    void DrawTargetName() {}
+    void DrawModeStatus() {}
+    void DrawPlayerNotices() {}
+    void DrawServerMessage() {}
+    void DrawPlayerPerkIcons() {}
+    void DrawStatusIcons() {}
+
+    // --- Radar and capture gauge (CInGameInterfaceRadar.cpp) ------------------------------------------------
+
+    // Ages every active player's radar timers and starts the blip's fade as it crosses the radar's range.
+    void UpdateRadarFades(int32_t elapsedMs);
+    // The radar plate turned to the local player's heading, and the other players as blips within the range or
+    // arrows on the rim.
+    void DrawRadar();
+    // While the local player stands in a capture point: the gauge with the point's balance.
+    void DrawCaptureGauge();
+    // The heading (degrees) the radar turns to for a facing direction in the ground plane.
+    static float RadarHeading(float facingX, float facingY);
+    // A blip's alpha: faded in or out over 500 ms, and hidden in the even 200 ms steps of its blink.
+    static int32_t RadarBlipAlpha(int32_t fadeInMs, int32_t fadeOutMs, int32_t blinkMs);
+
+    // --- Message lists (CInGameInterfaceEntries.cpp) -------------------------------------------------------
+
+    // The head of the list (and in the chat area the second entry) with its fades.
+    void DrawEntryList(const OverlayEntryList& list, int32_t area);
+    void DrawEntry(const SOverlayEntry& entry, int32_t area, float offsetX, float offsetY, int32_t alpha,
+                   float progress);
 
     // A kill-feed entry; nothing when either player's name is unknown.
     void AddKillMessage(int32_t killerId, int32_t victimId, int32_t weaponId, int32_t damageKind, bool specialFlag,
@@ -50,9 +122,32 @@ public:
     // on screen, or pinned to the screen edge toward it when it is off screen or behind the camera.
     static void DrawTargetMarker(const vantor::core::vector3df& target);
 
+    // The objectives panel of the running level: aged by the game's frame time and drawn while it shows.
+    static void DrawObjectives();
+    // One frame of the panel's fade: 500 ms in while its display timer runs, 500 ms out after it, when the
+    // objectives flagged for removal go. True when the panel is drawn this frame.
+    static bool AgeObjectives(CLevel::SObjectives& panel, int32_t elapsedMs);
+    // The panel at its alpha in the upper left corner: the title with its icon, each objective with its check
+    // box, the hint line when flagged; texts from the level's table.
+    static void PaintObjectives(const CLevel::SObjectives& panel);
+
 private:
+    // The 3-D world of the level from the active camera; false when there is nothing to look through.
+    bool DrawWorld();
+    // The menu background scaled to cover the screen.
+    static void DrawMenuBackground();
+    void DrawLetterbox(bool upper, int32_t width, int32_t height);
+    void DrawScriptFade(int32_t width, int32_t height);
+    void DrawWhiteFlash(int32_t width, int32_t height);
+    void DrawInterfaceLayers();
+    void DrawMultiplayerLayers();
+    void DrawTimedText();
+    void DrawSavedNotice(int32_t width, int32_t height);
+    void DrawStatusLine(int32_t width, int32_t height);
+
     // Game actions and notices overtake the queued entries of lower rank; the head is never overtaken.
     void InsertAction(STimedOverlayEntry&& entry);
 
     SOverlayState& m_state;
+    CLevel* m_level = nullptr;
 };

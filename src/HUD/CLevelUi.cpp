@@ -7,6 +7,9 @@
 #include "HUD/HudDigits.h"
 #include "HUD/LayoutScale.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Objects/CGameObject.h"
+#include "Objects/CGameObjectManager.h"
+#include "Objects/Records/CComponentLevelProperties.h"
 #include "Screens/CGameSettings.h"
 
 #include <algorithm>
@@ -81,7 +84,26 @@ void CLevelUi::CreateViews() {
     m_reduced = std::make_unique<CLevelInterfaceReduced>(&m_level, SchemeList(), &m_hud, false);
     m_normal->SetActive(false);
     m_reduced->SetActive(false);
-    m_hud.GetFrost().Build(m_level.GetObjectManager());
+    BuildHud();
+}
+
+void CLevelUi::BuildHud() {
+    CGameObjectManager* library = m_level.GetObjectManager();
+    if (library == nullptr) {
+        return;
+    }
+    m_hud.GetFrost().Build(library);
+    if (library->GetTemplate(CHud::kHudTemplateId) == nullptr) {
+        return;
+    }
+    std::unique_ptr<CGameObject> hudObject(library->CreateObject(CHud::kHudTemplateId, nullptr, nullptr));
+    std::unique_ptr<CGameObject> tutorialObject;
+    const CComponentLevelProperties* properties = m_level.GetLevelProperties();
+    if (properties != nullptr && (properties->tutorialFlagA || properties->tutorialFlagB) &&
+        library->GetTemplate(CHud::kTutorialTemplateId) != nullptr) {
+        tutorialObject.reset(library->CreateObject(CHud::kTutorialTemplateId, nullptr, nullptr));
+    }
+    m_hud.Build(*library, std::move(hudObject), std::move(tutorialObject));
 }
 
 void CLevelUi::ShowNormalView() {
@@ -101,10 +123,11 @@ void CLevelUi::Update(int32_t elapsedMs) {
         m_normal->SetDialogueOpen(m_dialogue.IsConversationShown());
     }
     m_messageLines.Update(elapsedMs);
-    m_hud.UpdateEffects(elapsedMs);
-    // The overlay's messages age (and show) only in a multiplayer game.
+    m_hud.Update(elapsedMs);
+    // The overlay's messages and the radar age (and show) only in a multiplayer game.
     if (GameMpManager::IsMultiplayerGame()) {
         GetInGameInterface().UpdateMessages(elapsedMs);
+        GetInGameInterface().UpdateRadarFades(elapsedMs);
     }
 }
 

@@ -55,8 +55,11 @@ public:
     void ApplyControlsSide() override;
     void LayoutMessageButtons() override;
 
-    void SetHudShield(bool shown) override { m_hud.SetShield(shown ? 1 : 0); }
+    void SetHudShield(bool shown) override { m_hud.SetShield(shown); }
     void ShowHudGrenadeButton(bool shown) override { m_hud.ShowGrenadeButton(shown); }
+    void ResetHud() override { m_hud.Reset(); }
+    void SetHudTutorialArrows(int32_t kind) override { m_hud.SetTutorialArrows(kind); }
+    void DrawHud() override { m_hud.Draw(); }
     void ShowHud(bool shown) override { m_hud.ShowHud(shown); }
     void ShowHudIndicator(bool shown) override { m_hud.ShowIndicator(shown); }
     void ShowHudVehicleDisplay(bool shown) override { m_hud.ShowVehicleDisplay(shown); }
@@ -107,12 +110,16 @@ public:
     CButtonSpr& GetContinueButton() { return *m_continueButton; }
     CButtonSpr& GetSkipButton() { return *m_skipButton; }
     const CDialogueController& GetDialogue() const { return m_dialogue; }
+    CDialogueController& GetDialogue() { return m_dialogue; }
     const CTimedMessageQueue& GetMessageLines() const { return m_messageLines; }
+    CTimedMessageQueue& GetMessageLines() { return m_messageLines; }
     // The in-game overlay's messages and icons of this level, and its operations on them.
     SOverlayState& GetOverlay() { return m_overlay; }
-    CInGameInterface GetInGameInterface() { return CInGameInterface(m_overlay); }
+    CInGameInterface GetInGameInterface() { return CInGameInterface(m_overlay, &m_level); }
 
 private:
+    // The HUD of the level's HUD object (and its tutorial object when the level asks for the tutorial).
+    void BuildHud();
     std::vector<CControlScheme*> SchemeList() const;
     std::array<CButton*, 4> Buttons() const;
 

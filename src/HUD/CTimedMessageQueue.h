@@ -26,6 +26,8 @@ public:
     virtual void Clear();
     // Shows the next message, when one waits.
     virtual void Next();
+    // The overlay's place for the message on screen; its drawing comes with the message lines' layout.
+    virtual void Draw() {}
 
     // The message on screen, or null.
     const SMessage* GetShownMessage() const;

@@ -8,13 +8,7 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr const char* kHudTechnique = "AdditiveNoZ";
-
-} // namespace
-
-vantor::Ptr<vantor::video::CMaterial> CreateHudNodeMaterial(vantor::video::IVideoDriver* driver) {
+vantor::Ptr<vantor::video::CMaterial> CreateHudNodeMaterial(vantor::video::IVideoDriver* driver, const char* technique) {
     if (driver == nullptr) {
         return nullptr;
     }
@@ -27,7 +21,7 @@ vantor::Ptr<vantor::video::CMaterial> CreateHudNodeMaterial(vantor::video::IVide
     vantor::Ptr<vantor::video::CMaterial> material = vantor::video::CMaterial::allocate(renderer, "");
     for (uint8_t i = 0; i < renderer->getTechniqueCount(); ++i) {
         const char* name = renderer->getTechnique(i).name.c_str();
-        if (name != nullptr && std::strcmp(name, kHudTechnique) == 0) {
+        if (name != nullptr && std::strcmp(name, technique) == 0) {
             material->setTechnique(i);
             break;
         }

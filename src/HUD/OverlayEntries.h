@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -56,4 +57,6 @@ struct SOverlayState {
     OverlayEntryList actions;
     std::vector<SStatusIcon> leftIcons;
     std::vector<SStatusIcon> rightIcons;
+    // The match-start countdown text, zero-terminated; empty when there is none.
+    std::array<char, 200> matchMessage{};
 };

@@ -125,6 +125,8 @@ void CLevel::SObjectives::Reset() {
     secondary.clear();
     done.clear();
     succeeded.clear();
+    remove.clear();
+    showHint = false;
     popupPending = false;
     primaryComplete = false;
     displayTimeMs = 0;

@@ -616,14 +616,17 @@ public:
     int32_t GetLevelObjectiveText() const { return m_levelObjectiveText; }
     void SetLevelObjectiveText(int32_t textId) { m_levelObjectiveText = textId; }
 
-    // The objectives: the primary objective's text id, the secondary ones with their done and succeeded
-    // bits (the three lists have one length), whether the objectives pop-up has something to show,
-    // whether the primary one is complete, and the panel's display time and fade.
+    // The objectives: the primary objective's text id (the panel's title), the secondary ones with their
+    // done, succeeded and remove bits (the four lists have one length; a flagged one goes once the panel has
+    // faded out), whether the objectives pop-up has something to show, whether the primary one is complete,
+    // whether the panel shows its hint line, and the panel's display time and fade (alpha 0 to 255).
     struct SObjectives {
         int32_t primaryTextId = 0;
         std::vector<int32_t> secondary;
         std::vector<bool> done;
         std::vector<bool> succeeded;
+        std::vector<bool> remove;
+        bool showHint = false;
         bool popupPending = false;
         bool primaryComplete = false;
         int32_t displayTimeMs = 0;
@@ -655,6 +658,10 @@ public:
         int32_t fadeRate = 0;
         bool fade = false;
         int32_t fadeState = 0;
+        // Opacity (0 to 255), faded in and out by the update; and the bytes revealed so far of a revealed
+        // (blinking) text, one per 50 ms.
+        int32_t alpha = 0;
+        float revealCount = 0.0f;
     };
     // The alignment flags of the vertical and horizontal names ("A_VCENTER", "A_BOTTOM"; "A_HCENTER",
     // "A_RIGHT"); other names keep the top-left default.
@@ -663,6 +670,7 @@ public:
                        int32_t fontSize, bool fade, const std::string& vertical, const std::string& horizontal,
                        int32_t holdMs, int32_t fadeRate, bool switchTable);
     const STimedText& GetTimedText() const { return m_timedText; }
+    STimedText& GetTimedText() { return m_timedText; }
     // The timed text and the notice end, the dialogue box closes and the message lines go ("HideMessage").
     void HideMessage();
     // The status line: an empty key clears it; a key that resolves sets its text.
@@ -766,18 +774,21 @@ public:
     void UpdatePostEffect(int32_t elapsedMs);
     // The fade's duration in seconds, shared by every level.
     static float GetFadeDuration() { return s_fadeDuration; }
-    // The plain overlay fade used without post effects: its duration, the time left and its alpha (0 to 255).
+    // The plain overlay fade used without post effects (a white flash): its duration, the time it holds fully
+    // white and its alpha (0 to 255) afterwards; the overlay draws it and ages it frame by frame.
     struct SOverlayFade {
         int32_t durationMs = 0;
         int32_t timeLeftMs = 0;
         int32_t alpha = 0;
     };
     const SOverlayFade& GetOverlayFade() const { return m_overlayFade; }
+    SOverlayFade& GetOverlayFade() { return m_overlayFade; }
     // The level script's fade ("StartFadeIn", "StartFadeOut"): kind 1 from the colour (0xRRGGBB) to the scene,
     // kind 2 from the scene to the colour, over the duration; the frame counts its time left down.
     enum EScriptFade : int32_t { SCRIPT_FADE_NONE = 0, SCRIPT_FADE_IN = 1, SCRIPT_FADE_OUT = 2 };
     void StartScriptFade(int32_t durationMs, int32_t kind, uint32_t color);
     int32_t GetScriptFadeTimeLeft() const { return m_scriptFadeTimeLeft; }
+    void SetScriptFadeTimeLeft(int32_t milliseconds) { m_scriptFadeTimeLeft = milliseconds; }
     int32_t GetScriptFadeDuration() const { return m_scriptFadeDurationMs; }
     int32_t GetScriptFadeKind() const { return m_scriptFadeKind; }
     uint32_t GetScriptFadeColor() const { return m_scriptFadeColor; }
@@ -923,6 +934,8 @@ public:
     void SetCutsceneMode(int32_t mode) { m_cutsceneMode = mode; }
     // How long the progress-saved text stays (ms).
     int32_t GetProgressSavedTime() const { return m_progressSavedTimeMs; }
+    // The level's own late screen items, drawn last by the overlay; none so far.
+    void DrawScreenItems() {}
     void SetProgressSavedTime(int32_t milliseconds) { m_progressSavedTimeMs = milliseconds; }
     // The player's flashlight: while on, the player sets the spotlight's shader parameters every frame.
     bool IsFlashlightOn() const { return m_flashlightOn; }
@@ -1036,7 +1049,8 @@ private:
     // pressed (the level's flag or the interface's button).
     void ShowSkipButton(bool shown);
     bool IsSkipButtonPressed() const;
-    void UpdateOverlayFade(int elapsedMs);
+    // The timed text's reveal, time left and fades.
+    void UpdateTimedText(int elapsedMs);
     void PulseEffect(float seconds, int32_t kind);
     void UpdatePowerSlowMotion(int32_t elapsedMs);
     void UpdateHurtFlash(int32_t elapsedMs);

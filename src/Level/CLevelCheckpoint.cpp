@@ -155,11 +155,13 @@ bool CLevel::LoadCheckpoint(CDataStream& stream) {
     m_objectives.secondary.clear();
     m_objectives.done.clear();
     m_objectives.succeeded.clear();
+    m_objectives.remove.clear();
     const int secondaryCount = stream.ReadCount(kSecondaryObjectiveBytes);
     for (int i = 0; i < secondaryCount; ++i) {
         m_objectives.secondary.push_back(stream.ReadInt());
         m_objectives.done.push_back(stream.ReadByte() != 0);
         m_objectives.succeeded.push_back(stream.ReadByte() != 0);
+        m_objectives.remove.push_back(false);
     }
     // 10 - 11, then the time of step 3.
     const std::string musicName = ReadText(stream);

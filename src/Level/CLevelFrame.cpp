@@ -70,11 +70,12 @@ void CLevel::Update(int elapsedMs) {
             ShowSkipButton(false);
         }
     }
-    // 7. The timed presentation: the screen effect, slow motion, the cut-scene bars and the plain fade.
+    // 7. The timed presentation: the screen effect, slow motion, the cut-scene bars and the timed text (the
+    // plain white flash is aged by the overlay that draws it).
     UpdatePostEffect(elapsedMs);
     UpdateSlowMotion(elapsedMs);
     UpdateLetterbox(elapsedMs);
-    UpdateOverlayFade(elapsedMs);
+    UpdateTimedText(elapsedMs);
     UpdateColorGrading(elapsedMs);
     CountDownLevelTimer(m_scriptFadeTimeLeft, elapsedMs);
     CountDownLevelTimer(m_progressSavedTimeMs, elapsedMs);

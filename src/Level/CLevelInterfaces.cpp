@@ -5,9 +5,38 @@
 #include "Level/ILevelHost.h"
 #include "Level/ILevelUi.h"
 
+#include "bkf/DebugOutput.h"
+#include "vantor/io/CMemoryReadFile.h"
 #include "vantor/io/IReadFile.h"
 #include "vantor/io/IWriteFile.h"
 #include "vantor/scene/ICameraSceneNode.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A controls layout is a few hundred bytes; a larger file is not one.
+constexpr int32_t kMaxControlsLayoutBytes = 64 * 1024;
+
+// A writer that only counts what it is given: the length the current controls write.
+class LayoutLengthCounter : public vantor::io::IWriteFile {
+public:
+    int32_t write(const void* /*buffer*/, int32_t count) override {
+        m_length += count;
+        return count;
+    }
+    void flush() override {}
+    bool seek(int32_t /*position*/, bool /*relative*/) override { return false; }
+    int32_t getPos() const override { return m_length; }
+    const char* getFileName() const override { return "layout length"; }
+    const char* getFullPath() const override { return "layout length"; }
+
+private:
+    int32_t m_length = 0;
+};
+
+} // namespace
 
 bool CLevel::HasActiveInterface() const {
     return m_interfaceActive || (m_ui != nullptr && m_ui->HasCurrentView());
@@ -68,28 +97,43 @@ void CLevel::LayoutMessageButtons() {
 }
 
 bool CLevel::LoadControlsLayout(vantor::io::IReadFile& file) {
-    int32_t version = 0;
+    // The whole layout is read and checked before any control moves: a file cut short or too long for the
+    // current controls leaves every control at its place.
     const int32_t size = file.getSize() - file.getPos();
-    if (size < static_cast<int32_t>(sizeof version) || file.read(&version, sizeof version) != sizeof version ||
-        version != kHudLayoutVersion) {
+    int32_t version = 0;
+    if (size < static_cast<int32_t>(sizeof version) || size > kMaxControlsLayoutBytes) {
+        bkf::Printf("[level] controls layout of %d bytes refused: the controls keep their places", size);
         return false;
     }
-    if (m_ui != nullptr) {
-        float scale = 1.0f;
-        if (file.read(&scale, sizeof scale) != sizeof scale) {
-            return false;
-        }
-        m_ui->BeginLayoutLoad(scale);
-        return m_ui->LoadLayoutRecords(file);
-    }
-    // Without interface objects the records are kept as they are, for the file written back.
-    std::vector<uint8_t> records(static_cast<size_t>(size) - sizeof version);
-    const auto count = static_cast<int32_t>(records.size());
-    if (count > 0 && file.read(records.data(), count) != count) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (file.read(bytes.data(), size) != size) {
+        bkf::Printf("[level] controls layout unreadable: the controls keep their places");
         return false;
     }
-    m_hudLayoutRecords = std::move(records);
-    return true;
+    std::memcpy(&version, bytes.data(), sizeof version);
+    if (version != kHudLayoutVersion) {
+        return false;
+    }
+    if (m_ui == nullptr) {
+        // Without interface objects the records are kept as they are, for the file written back.
+        m_hudLayoutRecords.assign(bytes.begin() + sizeof version, bytes.end());
+        return true;
+    }
+    LayoutLengthCounter expected;
+    if (!SaveControlsLayout(expected) || expected.getPos() != size) {
+        bkf::Printf("[level] controls layout of %d bytes, %d expected: the controls keep their places", size,
+                    expected.getPos());
+        return false;
+    }
+    const vantor::Ptr<vantor::io::IReadFile> layout =
+        vantor::io::createMemoryReadFile(bytes.data() + sizeof version, size - static_cast<int32_t>(sizeof version),
+                                         "controls layout", false);
+    float scale = 1.0f;
+    if (layout->read(&scale, sizeof scale) != sizeof scale) {
+        return false;
+    }
+    m_ui->BeginLayoutLoad(scale);
+    return m_ui->LoadLayoutRecords(*layout);
 }
 
 bool CLevel::SaveControlsLayout(vantor::io::IWriteFile& file) {

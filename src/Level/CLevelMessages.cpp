@@ -5,6 +5,8 @@
 #include "Level/ILevelHost.h"
 #include "Level/ILevelUi.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint8_t kAlignTopLeft = 17;
@@ -52,6 +54,8 @@ void CLevel::ShowTimedText(const std::string& key, int32_t timeMs, int32_t x, in
                            int32_t fontSize, bool fade, const std::string& vertical, const std::string& horizontal,
                            int32_t holdMs, int32_t fadeRate, bool switchTable) {
     m_timedText.fadeState = 0;
+    m_timedText.alpha = 0;
+    m_timedText.revealCount = 0.0f;
     m_timedText.holdMs = holdMs;
     m_timedText.fadeRate = fadeRate;
     m_timedText.fontSize = fontSize;
@@ -62,6 +66,22 @@ void CLevel::ShowTimedText(const std::string& key, int32_t timeMs, int32_t x, in
     m_timedText.y = y;
     m_timedText.fade = fade;
     m_timedText.alignment = TimedTextAlignment(vertical, horizontal);
+}
+
+void CLevel::UpdateTimedText(int elapsedMs) {
+    constexpr float kRevealMsPerByte = 50.0f;
+    constexpr float kRevealLimit = 65536.0f;
+    STimedText& text = m_timedText;
+    if (text.timeLeftMs < 1) {
+        return;
+    }
+    if (text.revealCount < kRevealLimit) {
+        text.revealCount = std::min(text.revealCount + static_cast<float>(elapsedMs) / kRevealMsPerByte, kRevealLimit);
+    }
+    text.timeLeftMs -= elapsedMs;
+    // In until only the hold time is left, out during it.
+    const int32_t step = elapsedMs / std::max(text.fadeRate, 1);
+    text.alpha = text.timeLeftMs > text.holdMs ? std::min(text.alpha + step, 255) : std::max(text.alpha - step, 0);
 }
 
 void CLevel::HideMessage() {

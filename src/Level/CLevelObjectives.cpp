@@ -69,6 +69,7 @@ void CLevel::SetPrimaryObjective(int32_t textId) {
     m_objectives.secondary.clear();
     m_objectives.done.clear();
     m_objectives.succeeded.clear();
+    m_objectives.remove.clear();
     m_objectives.popupPending = true;
     m_objectives.primaryComplete = false;
     m_objectives.displayTimeMs = kObjectivesDisplayMs;
@@ -79,6 +80,7 @@ void CLevel::AddSecondaryObjective(int32_t textId) {
     m_objectives.secondary.push_back(textId);
     m_objectives.done.push_back(false);
     m_objectives.succeeded.push_back(false);
+    m_objectives.remove.push_back(false);
     m_objectives.displayTimeMs = kObjectivesDisplayMs;
 }
 

@@ -5,6 +5,7 @@
 #include "Level/CSpawnPointObject.h"
 #include "Level/CZone.h"
 #include "Level/ILevelHost.h"
+#include "Level/ILevelUi.h"
 #include "Objects/CGameObject.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Player/PlayerBaseComponent.h"
@@ -150,6 +151,9 @@ void CLevelRestart::BringPlayerBack(int32_t spawnPointId) {
 
 void CLevel::RestartLevel(bool continueFromCheckpoint) {
     m_restart.Restart(continueFromCheckpoint);
+    if (m_ui != nullptr) {
+        m_ui->ResetHud();
+    }
 }
 
 void CLevel::SkipToNextCheckpoint() {
@@ -158,6 +162,9 @@ void CLevel::SkipToNextCheckpoint() {
 
 void CLevel::ResetForRespawn() {
     m_restart.ResetPerLifeState();
+    if (m_ui != nullptr) {
+        m_ui->ResetHud();
+    }
 }
 
 void CLevel::ResetToCheckpoint(int32_t spawnPointId) {

@@ -97,16 +97,6 @@ void CLevel::StopPostEffect() {
     manager->DisableAll();
 }
 
-void CLevel::UpdateOverlayFade(int elapsedMs) {
-    if (m_overlayFade.timeLeftMs <= 0) {
-        m_overlayFade.alpha = 0;
-        return;
-    }
-    m_overlayFade.timeLeftMs = std::max(0, m_overlayFade.timeLeftMs - elapsedMs);
-    m_overlayFade.alpha =
-        m_overlayFade.durationMs > 0 ? 255 * m_overlayFade.timeLeftMs / m_overlayFade.durationMs : 0;
-}
-
 void CLevel::PulseEffect(float seconds, int32_t kind) {
     Manager* manager = Manager::FindInstance();
     if (manager == nullptr || !EffectMaskAllows(kPulseEffect)) {

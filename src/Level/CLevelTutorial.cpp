@@ -67,6 +67,9 @@ void CLevel::EndTutorial() {
 void CLevel::ClearTutorialHint() {
     m_tutorial.current = nullptr;
     m_tutorial.hintKind = 0;
+    if (m_ui != nullptr) {
+        m_ui->SetHudTutorialArrows(0);
+    }
 }
 
 void CLevel::LockVehicleTutorialControls() {

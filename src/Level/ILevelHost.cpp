@@ -13,3 +13,7 @@ ILevelHost* GetLevelHost() {
 void SetLevelHost(ILevelHost* host) {
     s_levelHost = host;
 }
+
+std::string GetLevelHostText(int32_t textId) {
+    return textId >= 0 && s_levelHost != nullptr ? s_levelHost->GetText(textId) : std::string();
+}

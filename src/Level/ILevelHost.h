@@ -108,3 +108,5 @@ public:
 // The installed host, or null. The host stays the installer's; it clears it before it goes.
 ILevelHost* GetLevelHost();
 void SetLevelHost(ILevelHost* host);
+// The text of a string id through the host; empty for a negative id or without a host.
+std::string GetLevelHostText(int32_t textId);

@@ -123,6 +123,12 @@ public:
     // The weapon buttons are built again from the weapons available.
     virtual void RebuildWeaponButtons() {}
     virtual void ShowHudGrenadeButton(bool shown) = 0;
+    // The HUD's effects back to rest (the level's restart and the player's respawn).
+    virtual void ResetHud() {}
+    // The HUD's tutorial arrows: 0 none, 1 the arrows, 2 the grenade arrows.
+    virtual void SetHudTutorialArrows(int32_t /*kind*/) {}
+    // The frame's HUD layer over the drawn world: the 3-D HUD with its own camera, then the objectives panel.
+    virtual void DrawHud() {}
     virtual void SetHudCameraView(const vantor::core::vector3df& position,
                                   const vantor::core::vector3df& direction) = 0;
     // The HUD's digit strings of "hud3d.bsprite" (see CLevel::DrawHudDigits); 0 x 0 and -1 without the sheet.

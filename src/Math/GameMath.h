@@ -5,7 +5,12 @@
 #include "vantor/core/vector2d.h"
 #include "vantor/core/vector3d.h"
 
+#include <cmath>
+
 // Angle interpolation in degrees and the small vector and quaternion formulas of game code.
+
+// The angle in degrees brought into [-180, 180].
+inline float WrapDegrees(float degrees) { return std::remainder(degrees, 360.0f); }
 
 // Moves the angle toward the target by the factor. When the two are 180 degrees or more apart the
 // factor is ignored: the angle goes to the midpoint across the +-180 seam and is brought back into
@@ -51,6 +56,14 @@ vantor::core::quaternion RotationBetween(const vantor::core::vector3df& from, co
 // (|denominator| < 0.000001).
 bool IntersectLines2D(const vantor::core::vector2df (&lineA)[2], const vantor::core::vector2df (&lineB)[2],
                       vantor::core::vector2df& out);
+
+// The vector at unit length; a zero vector stays zero.
+inline vantor::core::vector3df NormalisedOrZero(vantor::core::vector3df v) {
+    if (v.getLengthSQ() > 0.0f) {
+        v.normalize();
+    }
+    return v;
+}
 
 // Splits a rotation into its twist about the axis and the remaining swing: q = twist * swing.
 void DecomposeSwingTwist(const vantor::core::quaternion& q, const vantor::core::vector3df& axis,

@@ -57,6 +57,10 @@ int RandomRange(int a, int b) {
     return static_cast<int>(a + step() % span);
 }
 
+int RandomRangeOrLow(int a, int b) {
+    return a < b ? RandomRange(a, b) : a;
+}
+
 int RandomRangeInclusive(int a, int b) {
     if (b < a) {
         return b;

@@ -24,6 +24,8 @@ int NextRandom();
 int RandomInt(int n);
 // 0 when b - a <= 0 (no step); else a + drawn value mod (b - a), in [a, b).
 int RandomRange(int a, int b);
+// RandomRange for a < b; otherwise a itself (an empty range gives its lower bound, not 0).
+int RandomRangeOrLow(int a, int b);
 // A double step in one multiplication, then a + (upper 16 bits) mod (b - a + 1), in [a, b]. With
 // the bounds reversed (b < a) the answer is the lower bound b, without a step.
 int RandomRangeInclusive(int a, int b);

@@ -131,6 +131,9 @@ int CMenuManager::LoadStep(CDataStream& stream) {
         }
         break;
     }
+    case 10:
+        LoadMenuSprites();
+        break;
     case 11:
         for (int32_t read = 0; read < kRecordsPerStep && !m_recordsEnded; ++read) {
             if (ReadRecord(stream) == 0) {
@@ -168,6 +171,18 @@ int CMenuManager::LoadStep(CDataStream& stream) {
     }
     ++m_loadStep;
     return 0;
+}
+
+void CMenuManager::LoadMenuSprites() {
+    CSpriteManager* sprites = CSpriteManager::Get();
+    if (sprites == nullptr) {
+        return;
+    }
+    for (const char* name : kMenuSpriteNames) {
+        if (name != nullptr && sprites->LoadSprite(name, false, true, 0, -1) != 1) {
+            vantor::os::Printer::logf(vantor::ELL_WARNING, "menus: sprite sheet %s could not be loaded\n", name);
+        }
+    }
 }
 
 void CMenuManager::EndRecords(const char* reason, int32_t kind) {
@@ -523,6 +538,16 @@ void CMenuManager::RemoveScreenBelowTop() {
     CMenuScreen* closing = m_stack[m_stack.size() - 2];
     closing->OnPop();
     m_stack.erase(m_stack.end() - 2);
+}
+
+void CMenuManager::RefreshVisibleScreens() {
+    if (!Is3dMode()) {
+        return;
+    }
+    const size_t count = std::min(m_renderTargets.size(), m_stack.size());
+    for (size_t i = m_stack.size() - count; i < m_stack.size(); ++i) {
+        m_stack[i]->Draw();
+    }
 }
 
 void CMenuManager::Reset() {

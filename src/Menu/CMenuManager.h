@@ -93,6 +93,8 @@ public:
     void PrevScreenImmediate();
     void PopScreen();
     void RemoveScreenBelowTop();
+    // Draws the newest screens of the stack again, as many as there are render targets, in stack order.
+    void RefreshVisibleScreens();
     // Back to the start screen alone.
     virtual void Reset();
     CMenuScreen* GetTopScreen() const { return m_stack.empty() ? nullptr : m_stack.back(); }
@@ -119,6 +121,7 @@ public:
     void RequestChangeScreen(int32_t id);
     void RequestPopupScreen(int32_t id);
     bool IsCommandPending() const { return m_commandPending; }
+    void SetCommandPending(bool pending) { m_commandPending = pending; }
 
     // --- Objects --------------------------------------------------------------------------------------
 
@@ -194,6 +197,8 @@ private:
     void OnPress(int32_t x, int32_t y, uintptr_t touch, bool pressed, bool cancelled);
     void OnMove(int32_t x, int32_t y, uintptr_t touch);
     void EndRecords(const char* reason, int32_t kind);
+    // Load step 10: the sheets of menu sprite indices 2 to 4 (a missing one is logged).
+    void LoadMenuSprites();
 
     static CMenuManager* s_instance;
 

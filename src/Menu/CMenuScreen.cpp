@@ -1,9 +1,93 @@
 #include "Menu/CMenuScreen.h"
 
 #include "Menu/CMenuManager.h"
+#include "Menu/CMenuSpriteAnim.h"
 #include "Script/CScriptManager.h"
 
-CMenuScreen::CMenuScreen() : CMenuContainer(kKindScreen) {}
+#include "GameThread/GameThreadState.h"
+#include "vantor/CDevice.h"
+#include "vantor/video/IVideoDriver.h"
+
+#include <memory>
+
+namespace {
+// Menu sprite ids below this name no sheet.
+constexpr int32_t kFirstMenuSpriteId = 2;
+} // namespace
+
+CMenuScreen::CMenuScreen() : CMenuContainer(kKindScreen) {
+    SetVisual(std::make_unique<CMenuSpriteAnim>(this));
+}
+
+void CMenuScreen::PostLoad() {
+    CMenuSpriteAnim* visual = GetVisual();
+    if (m_layoutSpriteId < kFirstMenuSpriteId || m_animSpriteId < kFirstMenuSpriteId || visual == nullptr) {
+        m_visualState = 4;
+        return;
+    }
+    visual->Setup(CMenuManager::GetMenuSprite(m_layoutSpriteId), CMenuManager::GetMenuSprite(m_animSpriteId),
+                  m_layoutFrame, m_layoutModule);
+    CMenuContainer::PostLoad();
+    visual->SetAnimation(m_enterAnim, false);
+    m_visualState = 1;
+    m_nextVisualState = 2;
+}
+
+void CMenuScreen::ApplyNextVisualState() {
+    CMenuSpriteAnim* visual = GetVisual();
+    const int32_t applied = m_nextVisualState;
+    switch (applied) {
+    case 0:
+        visual->SetAnimation(-1, true);
+        break;
+    case 1:
+        visual->SetAnimation(m_enterAnim, false);
+        m_nextVisualState = 2;
+        break;
+    case 2:
+        visual->SetAnimation(m_idleAnim, true);
+        break;
+    case 3:
+        visual->SetAnimation(m_exitAnim, false);
+        m_nextVisualState = 0;
+        break;
+    default:
+        return;
+    }
+    m_visualState = applied;
+}
+
+void CMenuScreen::Update(int dtMs) {
+    if (CMenuSpriteAnim* visual = GetVisual(); visual != nullptr && m_visualState != 4) {
+        visual->Update(dtMs);
+        if (visual->IsFinished() || (visual->GetAnimation() < 0 && !visual->IsLooping())) {
+            ApplyNextVisualState();
+        }
+    }
+    CMenuContainer::Update(dtMs);
+}
+
+void CMenuScreen::Draw() {
+    if (m_currentLevel == 0) {
+        return;
+    }
+    vantor::CDevice* device = GetEngineDevice();
+    vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
+    if (driver != nullptr) {
+        driver->beginScene2D();
+    }
+    if (CMenuSpriteAnim* visual = GetVisual(); visual != nullptr && m_visualState != 4) {
+        visual->Draw();
+    }
+    for (IMenuObject* child : GetChildren()) {
+        if (child != nullptr) {
+            child->Draw();
+        }
+    }
+    if (driver != nullptr) {
+        driver->endScene2D();
+    }
+}
 
 bool CMenuScreen::Load(CDataStream& stream) {
     CTemplateSimpleScreen screen;

@@ -42,6 +42,14 @@ public:
 
     // Reads the screen record and runs its script as the chunk "menu". A screen has no parent.
     bool Load(CDataStream& stream) override;
+    // With layout and animation sprites (menu sprite ids 2 and above) the visual takes its layout and starts
+    // the enter animation, and the children are post-loaded; without them the screen shows no sprites.
+    void PostLoad() override;
+    // Runs the visual's animations (enter once, then idle looping), then the queued commands and children.
+    void Update(int dtMs) override;
+    // The visual, then every child, once the card has started to appear. The screens draw onto the current
+    // render target until they are given their own.
+    void Draw() override;
 
     // Right after the manager pushed it: the card starts off screen, heading for the front.
     virtual void OnPush();
@@ -68,7 +76,14 @@ public:
     bool KeepsObject31060() const { return m_keepObject31060; }
     const vantor::core::stringc& GetPlacementName() const { return m_placementName; }
 
+    // 0 none, 1 entering, 2 idle, 3 leaving, 4 no sprites.
+    int32_t GetVisualState() const { return m_visualState; }
+
 private:
+    void ApplyNextVisualState();
+
+    int32_t m_visualState = 0;
+    int32_t m_nextVisualState = 0;
     int32_t m_currentLevel = 0;
     int32_t m_targetLevel = 0;
     bool m_closing = false;

@@ -561,6 +561,9 @@ public:
     int32_t GetSlotUsageTime(int slot) const;
 
     // The match's game mode (0 to 7); mode 7 is the cooperative mode whose server drives the NPCs.
+    // The match's radar range, world units; the radar shows other players within it.
+    int32_t GetRadarRange() const { return m_radarRange; }
+    void SetRadarRange(int32_t range) { m_radarRange = range; }
     int32_t GetGameMode() const { return m_gameMode; }
     void SetGameMode(int32_t mode) { m_gameMode = mode; }
     // The session's friendly-fire setting: teammates' bullets count.
@@ -687,6 +690,7 @@ private:
     int32_t m_matchClockBase = 0;
     uint8_t m_zoneChangeSequence = 0;
     int32_t m_gameMode = 0;
+    int32_t m_radarRange = 0;
     bool m_friendlyFire = false;
     bool m_weaponsStay = false;
     IComponentData* m_experienceGainData = nullptr;

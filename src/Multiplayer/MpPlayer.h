@@ -82,6 +82,15 @@ struct MpPlayer {
     bool rewindSkipped = false;
     int32_t positionOverride = 0;
 
+    // The radar's view of the participant from the local player: its blip's fade in and fade out and its blink
+    // (ms left), and its distance in the ground plane as the last update measured it.
+    int32_t radarFadeInMs = 0;
+    int32_t radarFadeOutMs = 0;
+    int32_t radarBlinkMs = 0;
+    float radarLastDistance = 0.0f;
+    // Killchains in stock, one counter per killchain index.
+    int32_t killchainStock[4] = {};
+
     // The counters of one match back to their start: score, carried flag and the shot accuracy.
     void ResetMatchStats() {
         score = 0;

@@ -154,6 +154,8 @@ public:
     void FaceDirectionSynced(const vantor::core::vector3df& direction, int32_t durationMs);
     void FacePoint(const vantor::core::vector3df& point, bool immediate, bool replicate);
     void SetFaceMoveDirection(bool faceMoveDirection);
+    // A turn under way is dropped where it stands.
+    void CancelFacing() { m_facingState = kFacingIdle; }
 
     // --- Motion ---------------------------------------------------------------------------------------
 

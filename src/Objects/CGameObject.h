@@ -378,6 +378,20 @@ public:
     void UpdatePositionZone(const vantor::core::vector3df& position);
     void SetKeepsZoneActive(bool on);
     bool KeepsZoneActive() const { return m_keepsZoneActive; }
+    // The four quadrants round the object (0 to 3) that followers take, so that two never stand in one.
+    bool IsFollowQuadrantFree(int32_t quadrant) const {
+        return quadrant < 0 || quadrant > 3 || (m_followQuadrants & (1u << quadrant)) == 0;
+    }
+    void TakeFollowQuadrant(int32_t quadrant) {
+        if (quadrant >= 0 && quadrant <= 3) {
+            m_followQuadrants |= 1u << quadrant;
+        }
+    }
+    void ReleaseFollowQuadrant(int32_t quadrant) {
+        if (quadrant >= 0 && quadrant <= 3) {
+            m_followQuadrants &= ~(1u << quadrant);
+        }
+    }
     // The zone object lists that hold the object, kept by the zones as they take it in and let it go (an
     // object is in a list from its zone's pending arrival being applied until its departure is): how many,
     // and the one zone when exactly one does (null when that is not known). Lookups by id rely on them.
@@ -571,6 +585,7 @@ private:
     bool m_activationLocked = false;
     CListenerSet m_listeners;
     bool m_keepsZoneActive = false;
+    uint8_t m_followQuadrants = 0;
     bool m_isPlayer = false;
     uint8_t m_team = 0;
     bool m_hasNpc = false;

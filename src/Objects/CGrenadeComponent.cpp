@@ -55,11 +55,6 @@ void SetVector(float (&out)[3], const vector3df& v) {
     out[2] = v.Z;
 }
 
-vector3df NormalisedOrZero(const vector3df& v) {
-    const float length = v.getLength();
-    return length != 0.0f ? v / length : v;
-}
-
 } // namespace
 
 CGrenadeComponent::CGrenadeComponent(CGameObject* owner) : IComponent(owner) {

@@ -39,6 +39,7 @@
 #include "Objects/ComponentFactory.h"
 #include "Physics/CPhysicsCollisionComponent.h"
 #include "Physics/CPhysicsObjectComponent.h"
+#include "Physics/CPhysicsRagdollComponent.h"
 
 void RegisterObjectComponents() {
     RegisterComponent<CBuiltinBoxComponent>(CComponentBuiltinBox::kTypeId);
@@ -77,6 +78,7 @@ void RegisterObjectComponents() {
     RegisterComponent<CColorMaskComponent>(CColorMaskComponent::kTypeId);
     RegisterComponent<CThrowMotionComponent>(CThrowMotionComponent::kTypeId);
     RegisterComponent<CPhysicsObjectComponent>(CPhysicsObjectComponent::kTypeId);
+    RegisterComponent<CPhysicsRagdollComponent>(CPhysicsRagdollComponent::kTypeId);
     RegisterComponent<CPhysicsCollisionComponent>(CPhysicsCollisionComponent::kTypeId);
     RegisterComponent<CCinematicComponent>(CCinematicComponent::kTypeId);
 }

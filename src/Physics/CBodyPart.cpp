@@ -53,6 +53,9 @@ void CBodyPart::Create(float mass, float radius, float height, const vector3df& 
     info.m_additionalAngularDampingFactor = kExtraAngularDampingFactor;
     m_body = std::make_unique<btRigidBody>(info);
     m_body->setUserPointer(&m_userData);
+    // Thin limbs fall faster than their radius per step: swept tests keep them out of the level's meshes.
+    m_body->setCcdMotionThreshold(radius);
+    m_body->setCcdSweptSphereRadius(radius * 0.9f);
     m_group = group;
     m_mask = mask;
 }

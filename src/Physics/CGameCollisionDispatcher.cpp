@@ -1,7 +1,15 @@
 #include "Physics/CGameCollisionDispatcher.h"
 
 #include "Objects/CGameObject.h"
+#include "Physics/BulletVectors.h"
+#include "Physics/CPhysicsObjectComponent.h"
+#include "Physics/CPhysicsRagdollComponent.h"
+#include "Physics/CRigidBody.h"
 #include "Physics/SPhysicsUserData.h"
+#include "Player/CTargetableComponent.h"
+
+#include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
@@ -10,6 +18,42 @@ namespace {
 
 CGameObject* GameObjectOf(const btCollisionObject* object) {
     return GetGameObjectOfCollider(static_cast<const SPhysicsUserData*>(object->getUserPointer()));
+}
+
+// The body of a free physics object that is not held (a held body has no group or mask), else null.
+const btRigidBody* LoosePhysicsObjectBody(const btCollisionObject* object) {
+    const CGameObject* owner = GameObjectOf(object);
+    const auto* component = owner != nullptr ? static_cast<const CPhysicsObjectComponent*>(
+                                                   owner->GetComponent(CPhysicsObjectComponent::kTypeId))
+                                             : nullptr;
+    const CRigidBody* body = component != nullptr ? component->GetRigidBody() : nullptr;
+    const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    if (body == nullptr || body->GetBulletBody() != object || proxy == nullptr ||
+        proxy->m_collisionFilterGroup == 0 || proxy->m_collisionFilterMask == 0) {
+        return nullptr;
+    }
+    return body->GetBulletBody();
+}
+
+// The ragdoll of a character whose hit shapes are active, else null.
+CPhysicsRagdollComponent* TargetRagdoll(const btCollisionObject* object) {
+    CGameObject* owner = GameObjectOf(object);
+    const auto* targetable =
+        owner != nullptr ? dynamic_cast<const CTargetableComponent*>(owner->GetComponent(COMPONENT_TARGETABLE)) : nullptr;
+    if (targetable == nullptr || !targetable->IsActive()) {
+        return nullptr;
+    }
+    return dynamic_cast<CPhysicsRagdollComponent*>(owner->GetComponent(CPhysicsRagdollComponent::kTypeId));
+}
+
+// A flying object that meets a character who holds nothing asks its ragdoll to knock it down.
+void HandImpactToRagdoll(const btCollisionObject* flying, const btCollisionObject* other) {
+    const btRigidBody* body = LoosePhysicsObjectBody(flying);
+    CPhysicsRagdollComponent* ragdoll = body != nullptr ? TargetRagdoll(other) : nullptr;
+    if (ragdoll != nullptr && ragdoll->HoldsNoObject()) {
+        ragdoll->RequestKnockDown(FromBullet(body->getWorldTransform().getOrigin()),
+                                  FromBullet(body->getLinearVelocity()));
+    }
 }
 
 } // namespace
@@ -22,9 +66,12 @@ bool CGameCollisionDispatcher::needsCollision(const btCollisionObject* body0, co
 }
 
 bool CGameCollisionDispatcher::NeedsCollision(const btCollisionObject* body0, const btCollisionObject* body1) {
-    // A moving physics object would hand its impact to a ragdoll here; the game has neither yet, so
-    // Bullet's answer is the whole answer.
-    return btCollisionDispatcher::needsCollision(body0, body1);
+    const bool needed = btCollisionDispatcher::needsCollision(body0, body1);
+    if (needed) {
+        HandImpactToRagdoll(body0, body1);
+        HandImpactToRagdoll(body1, body0);
+    }
+    return needed;
 }
 
 void CGameCollisionDispatcher::DispatchContacts() {

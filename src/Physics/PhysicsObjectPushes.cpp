@@ -8,7 +8,7 @@ using vantor::core::vector3df;
 
 namespace {
 
-constexpr float kHalfTurn = std::numbers::pi_v<float>;
+constexpr float kPushPi = std::numbers::pi_v<float>;
 
 // Turns v about the unit axis by the angle (Rodrigues).
 vector3df RotateAbout(const vector3df& v, const vector3df& axis, float angle) {
@@ -20,11 +20,11 @@ vector3df RotateAbout(const vector3df& v, const vector3df& axis, float angle) {
 // The lift of a repelled body: steeper when the player looks up or down.
 float RepelTilt(const vector3df& facing) {
     const float k = std::fabs(facing.Z) * 3.0f;
-    if (k > kHalfTurn / 4.0f) {
-        return kHalfTurn / 8.0f;
+    if (k > kPushPi / 4.0f) {
+        return kPushPi / 8.0f;
     }
-    if (k < kHalfTurn / 20.0f) {
-        return kHalfTurn / 40.0f;
+    if (k < kPushPi / 20.0f) {
+        return kPushPi / 40.0f;
     }
     return k / 2.0f;
 }
@@ -62,7 +62,7 @@ bool RepelPush(const vector3df& body, const vector3df& player, const vector3df& 
         u.normalize();
     }
     const float angle = std::acos(std::clamp(u.dotProduct(facing), -1.0f, 1.0f));
-    const float cone = settings.coneDegrees * kHalfTurn / 180.0f * settings.coneFactor;
+    const float cone = settings.coneDegrees * kPushPi / 180.0f * settings.coneFactor;
     const float distanceSq = v.getLengthSQ();
     const float window = settings.maxDistance - settings.minDistance;
     if (!(cone > 0.0f) || angle > cone || !(window > 0.0f) ||

@@ -27,8 +27,8 @@ using vantor::scene::ISceneNode;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kDegToRad = kPi / 180.0f;
+constexpr float kCameraPi = std::numbers::pi_v<float>;
+constexpr float kDegToRad = kCameraPi / 180.0f;
 constexpr int32_t kRefusedShake = -1;
 constexpr float kExplosionFullRange = 4.0f;
 constexpr float kExplosionFalloff = 46.0f;
@@ -513,10 +513,10 @@ void CGameCamera::UpdateWobble(int elapsedMs) {
         m_shakenNode.reset();
         return;
     }
-    s_wobblePhase += m_wobbleSpeed * static_cast<float>(s_wobbleDirection) * static_cast<float>(elapsedMs) * kPi *
+    s_wobblePhase += m_wobbleSpeed * static_cast<float>(s_wobbleDirection) * static_cast<float>(elapsedMs) * kCameraPi *
                      0.001f;
-    if (s_wobblePhase > 2.0f * kPi) {
-        s_wobblePhase = 2.0f * kPi;
+    if (s_wobblePhase > 2.0f * kCameraPi) {
+        s_wobblePhase = 2.0f * kCameraPi;
         s_wobbleDirection = -s_wobbleDirection;
     } else if (s_wobblePhase < 0.0f) {
         s_wobblePhase = 0.0f;

@@ -13,6 +13,8 @@
 #include "Objects/Records/CComponentTargetable.h"
 #include "Objects/SScriptCommand.h"
 #include "Physics/CPhysicsCollisionBody.h"
+#include "Physics/CBodyPart.h"
+#include "Physics/CPhysicsRagdollComponent.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Player/CHealthComponent.h"
 #include "Player/THitRecord.h"
@@ -280,9 +282,17 @@ void CTargetableComponent::HandleCommand(const void* parameter) {
     }
 }
 
-IComponent* CTargetableComponent::GetEnabledRagdoll() const {
+CPhysicsRagdollComponent* CTargetableComponent::GetEnabledRagdoll() const {
     IComponent* ragdoll = m_owner->GetComponent(kRagdollTypeId);
-    return ragdoll != nullptr && ragdoll->IsEnabled() ? ragdoll : nullptr;
+    return ragdoll != nullptr && ragdoll->IsEnabled() ? dynamic_cast<CPhysicsRagdollComponent*>(ragdoll) : nullptr;
+}
+
+SRagdollQuery CTargetableComponent::RagdollShot(const SCapsule& shot) {
+    vector3df along = shot.end - shot.start;
+    if (along.getLengthSQ() > 0.0f) {
+        along.normalize();
+    }
+    return {shot.start, shot.end + along * kRagdollShotExtension, shot.radius};
 }
 
 void CTargetableComponent::OnSceneNodeLoaded() {
@@ -330,9 +340,27 @@ void CTargetableComponent::OnSceneNodeUnloaded() {
 
 // --- Hit bodies ----------------------------------------------------------------------------------------
 
-bool CTargetableComponent::HitTest(const SCapsule& shot, THitRecord& hit, int /*flag*/) const {
+bool CTargetableComponent::HitTest(const SCapsule& shot, THitRecord& hit, int flag) const {
     if (!m_active || m_owner->IsDead()) {
         return false;
+    }
+    if (CPhysicsRagdollComponent* ragdoll = GetEnabledRagdoll()) {
+        SRagdollHit found;
+        if (!ragdoll->HitTest(RagdollShot(shot), found, flag != 0) ||
+            (hit.object != nullptr && found.distanceSq >= hit.distanceSq)) {
+            return false;
+        }
+        hit.object = found.object;
+        hit.distanceSq = found.distanceSq;
+        hit.point = found.point;
+        hit.offset = found.point - m_owner->GetPosition();
+        hit.effectOrigin = found.bodyCentre;
+        hit.bodyPoint = found.point;
+        hit.zoneFactor = found.damageFactor;
+        // Ragdoll hits name the body by its id, as the hit reactions and the hurt point read it.
+        hit.bodyIndex = found.bodyId;
+        hit.body = nullptr;
+        return true;
     }
     constexpr float kNone = std::numeric_limits<float>::max();
     float best = kNone;
@@ -366,6 +394,19 @@ bool CTargetableComponent::PickTest(const SViewVolume& volume, THitRecord& hit) 
     if (!m_active) {
         return false;
     }
+    if (const CPhysicsRagdollComponent* ragdoll = GetEnabledRagdoll()) {
+        vector3df point;
+        if (!ragdoll->FindVisibleBodyPoint(volume, point)) {
+            return false;
+        }
+        hit.object = m_owner;
+        hit.distanceSq = point.getDistanceFromSQ(volume.eye);
+        hit.point = point;
+        hit.offset = point - m_owner->GetPosition();
+        hit.effectOrigin = point;
+        hit.bodyPoint = point;
+        return true;
+    }
     const CLevel* level = GetLevel();
     for (const std::unique_ptr<CPhysicsCollisionBody>& body : m_bodies) {
         vector3df centre;
@@ -389,6 +430,18 @@ bool CTargetableComponent::PickTest(const SViewVolume& volume, THitRecord& hit) 
 }
 
 void CTargetableComponent::FindNearestBody(const vector3df& point, TNearestBody& result) const {
+    if (const CPhysicsRagdollComponent* ragdoll = GetEnabledRagdoll()) {
+        SRagdollNearestBody nearest;
+        if (ragdoll->NearestBodyHit(point, nearest) != 0) {
+            result.found = 1;
+            result.distanceSq = nearest.distanceSq;
+            result.radiusSq = nearest.radius * nearest.radius;
+            result.centre = nearest.position;
+            result.damageFactor = nearest.damageFactor;
+            result.word = nearest.bodyId;
+        }
+        return;
+    }
     const CPhysicsCollisionBody* nearest = nullptr;
     float best = std::numeric_limits<float>::max();
     for (const std::unique_ptr<CPhysicsCollisionBody>& body : m_bodies) {
@@ -425,6 +478,16 @@ const CPhysicsCollisionBody* CTargetableComponent::GetNearestBodyToPoint(const v
 
 void CTargetableComponent::CollectHitNodes(const SCapsule& shot, std::vector<vantor::scene::ISceneNode*>& nodes) const {
     if (!m_active || m_owner->IsDead()) {
+        return;
+    }
+    if (const CPhysicsRagdollComponent* ragdoll = GetEnabledRagdoll()) {
+        std::vector<CBodyPart*> touched;
+        ragdoll->CollectTouchedBodies(RagdollShot(shot), touched);
+        for (const CBodyPart* body : touched) {
+            if (const vantor::Ptr<vantor::scene::ISceneNode> node = ragdoll->GetBodyNode(body->GetBodyId())) {
+                nodes.push_back(node.get());
+            }
+        }
         return;
     }
     for (const std::unique_ptr<CPhysicsCollisionBody>& body : m_bodies) {
@@ -464,12 +527,20 @@ bool CTargetableComponent::AreBodiesInWorld() const {
 }
 
 void CTargetableComponent::SetCollisionFilters(uint16_t group, uint16_t mask, bool save) {
+    if (const CPhysicsRagdollComponent* ragdoll = RagdollComponent(); ragdoll != nullptr && ragdoll->GetRagdoll()) {
+        ragdoll->GetRagdoll()->SetCollisionFilters(group, mask, save);
+        return;
+    }
     for (const std::unique_ptr<CPhysicsCollisionBody>& body : m_bodies) {
         body->SetCollisionFilter(group, mask, save);
     }
 }
 
 void CTargetableComponent::RestoreCollisionFilters() {
+    if (const CPhysicsRagdollComponent* ragdoll = RagdollComponent(); ragdoll != nullptr && ragdoll->GetRagdoll()) {
+        ragdoll->GetRagdoll()->RestoreCollisionFilters();
+        return;
+    }
     for (const std::unique_ptr<CPhysicsCollisionBody>& body : m_bodies) {
         body->RestoreCollisionFilter();
     }
@@ -479,8 +550,13 @@ bool CTargetableComponent::HasRagdoll() const {
     return m_owner->GetComponent(kRagdollTypeId) != nullptr;
 }
 
-vantor::Ptr<vantor::scene::ISceneNode> CTargetableComponent::GetRagdollBodyNode(int32_t /*bodyIndex*/) const {
-    return nullptr;
+vantor::Ptr<vantor::scene::ISceneNode> CTargetableComponent::GetRagdollBodyNode(int32_t bodyId) const {
+    const CPhysicsRagdollComponent* ragdoll = RagdollComponent();
+    return ragdoll != nullptr ? ragdoll->GetBodyNode(bodyId) : nullptr;
+}
+
+CPhysicsRagdollComponent* CTargetableComponent::RagdollComponent() const {
+    return dynamic_cast<CPhysicsRagdollComponent*>(m_owner->GetComponent(kRagdollTypeId));
 }
 
 // --- Effects -------------------------------------------------------------------------------------------

@@ -18,6 +18,8 @@
 class CAIController;
 class CComponentTargetable;
 class CPhysicsCollisionBody;
+class CPhysicsRagdollComponent;
+struct SRagdollQuery;
 class CPSEffect;
 struct THitRecord;
 
@@ -122,10 +124,10 @@ public:
     const std::vector<std::unique_ptr<CPhysicsCollisionBody>>& GetBodies() const { return m_bodies; }
     const CPhysicsCollisionBody* GetHeadBody() const { return m_headBody; }
 
-    // Whether the owner has a ragdoll component, and the scene node of one of its bodies (null outside
-    // its bodies, and while ragdolls do not exist).
+    // Whether the owner has a ragdoll component, and the bone node of its body with the id (null outside its
+    // bodies).
     bool HasRagdoll() const;
-    vantor::Ptr<vantor::scene::ISceneNode> GetRagdollBodyNode(int32_t bodyIndex) const;
+    vantor::Ptr<vantor::scene::ISceneNode> GetRagdollBodyNode(int32_t bodyId) const;
 
     // --- Effects -------------------------------------------------------------------------------------
 
@@ -177,7 +179,10 @@ private:
     static EffectHandle HandleOf(const CPSEffect* effect);
     bool HasNavigationData() const;
     bool IsMeleeSectorUsable(int32_t index, const CGameObject* attacker, int32_t allowedSector) const;
-    IComponent* GetEnabledRagdoll() const;
+    CPhysicsRagdollComponent* GetEnabledRagdoll() const;
+    CPhysicsRagdollComponent* RagdollComponent() const;
+    // The shot as the ragdoll tests it: its end moved kRagdollShotExtension further along it.
+    static SRagdollQuery RagdollShot(const SCapsule& shot);
 
     std::vector<std::unique_ptr<CPhysicsCollisionBody>> m_bodies;
     CPhysicsCollisionBody* m_headBody = nullptr;

@@ -56,13 +56,15 @@ private:
     uint64_t m_creationSerial;
 };
 
-class CComponentPhysicsRagdoll;
+class CRagdoll;
 
-// The record of a bone node of a ragdoll: the ragdoll description of the body the bone belongs to.
+// The record of a bone node that a ragdoll's limb drives: the skeleton leaves it to the limb while it simulates.
 struct TGameDataBone : TGameData {
-    TGameDataBone() { mode = 2; }
+    static constexpr int32_t kMode = 2;
+    TGameDataBone() { mode = kMode; }
 
-    const CComponentPhysicsRagdoll* body = nullptr;
+    int32_t kept = 0;
+    CRagdoll* ragdoll = nullptr;
 };
 
 // The node's record, or null.

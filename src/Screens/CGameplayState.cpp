@@ -4,6 +4,8 @@
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/CGame.h"
+#include "HUD/CInGameInterface.h"
+#include "HUD/CLevelUi.h"
 #include "GameThread/GameThreadState.h"
 #include "Level/CLevel.h"
 #include "Level/ILevelUi.h"
@@ -194,25 +196,26 @@ void WarmUpEffectMaterials(const CLevel& level, vantor::video::IVideoDriver* dri
 } // namespace
 
 void CGameplayState::Paint() {
-    const CLevel* level = GetLevel();
-    vantor::scene::CSceneManager* scene = GetSceneManager();
-    if (level == nullptr || scene == nullptr || scene->getActiveCamera() == nullptr) {
+    CLevel* level = GetLevel();
+    if (level == nullptr) {
         return;
     }
+    vantor::scene::CSceneManager* scene = GetSceneManager();
+    const bool camera = scene != nullptr && scene->getActiveCamera() != nullptr;
     vantor::CDevice* device = GetEngineDevice();
     vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
     if (driver != nullptr && level->GetSkyBoxes().empty()) {
         driver->setClearColor(vantor::video::SColor(0xFF000000u));
         driver->clearBuffers(vantor::video::ECB_COLOR);
     }
-    scene->onAnimate(vantor::scene::CSceneManager::kReadTimer, false);
-    if (!m_postEffectsWarm) {
+    if (camera && !m_postEffectsWarm) {
         // The level's first frame is drawn once through the screen-copy passes and each post effect before
         // it is drawn for the screen: the frame that first needs one (the iron sight's) then finds their
         // materials, batch layouts and the driver's shaders made, instead of making them while the game
         // runs. What it drew lies under the real frame, which covers it; only the depth it left is cleared.
         m_postEffectsWarm = true;
         if (auto* vesk = dynamic_cast<CVeskSceneManager*>(scene)) {
+            scene->onAnimate(vantor::scene::CSceneManager::kReadTimer, false);
             // The particles are warmed in the post effects' target (a frame under the iron sight) and on screen.
             const auto warmUpEffects = [&] { WarmUpEffectMaterials(*level, driver, *scene->getActiveCamera()); };
             vesk->WarmUpPostEffects(warmUpEffects);
@@ -222,6 +225,12 @@ void CGameplayState::Paint() {
             }
         }
     }
-    scene->drawAll(nullptr, false, true);
+    // The world, the HUD and the overlay with the level's controls, in their fixed order.
+    if (auto* ui = dynamic_cast<CLevelUi*>(level->GetUi())) {
+        ui->GetInGameInterface().DrawFrame();
+    } else {
+        SOverlayState noMessages;
+        CInGameInterface(noMessages, level).DrawFrame();
+    }
     PaintAdditiveFrames(driver, true);
 }

@@ -28,8 +28,8 @@ public:
     int Enter() override;
     void Exit() override;
     void Update() override;
-    // Draws the level's world through the game's scene manager from the active camera; a level without a sky
-    // box to cover the screen gets a black background first.
+    // Draws the level's frame (CInGameInterface::DrawFrame: world, HUD, overlay and controls); a level without
+    // a sky box to cover the screen gets a black background first.
     void Paint() override;
 
     // A state that takes this one's place at the next update, before the level's; the state owns it until then.

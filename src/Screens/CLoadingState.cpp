@@ -8,6 +8,7 @@
 #include "Game/CGame.h"
 #include "Game/GameDelegateServices.h"
 #include "Game/GameFonts.h"
+#include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
 #include "HUD/CFont.h"
 #include "HUD/CSprite.h"
@@ -22,6 +23,7 @@
 #include "Progress/CLevelCatalogue.h"
 #include "Render/CTrailManager.h"
 #include "Screens/CGameplayState.h"
+#include "Screens/CMenuLoadingState.h"
 #include "Screens/LoadingTips.h"
 #include "Sound/CSoundManager.h"
 
@@ -455,26 +457,21 @@ void CLoadingState::Fail() {
     ReturnToMenus();
 }
 
-// A level that cannot be played never reaches play: the stack empties and the menus come back.
+// A level that cannot be played never reaches play: the stack empties and the menus load again.
 void CLoadingState::ReturnToMenus() {
     CGame* game = GetGameIfCreated();
     if (game == nullptr) {
         return;
     }
     game->GetStateStack().Clear();
-    game->StartMenus();
+    game->GetStateStack().PushState(new CMenuLoadingState(false, false));
 }
 
 void CLoadingState::Paint() {
-    vantor::CDevice* device = GetEngineDevice();
-    vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
-    int32_t width = ScreenWidth;
-    int32_t height = ScreenHeight;
+    int32_t width = 0;
+    int32_t height = 0;
+    vantor::video::IVideoDriver* driver = GetPaintDriver(width, height);
     if (driver != nullptr) {
-        if (const vantor::video::IRenderTarget* target = driver->getCurrentRenderTarget()) {
-            width = target->getViewport().getWidth();
-            height = target->getViewport().getHeight();
-        }
         // Black under the caption, and where the picture is missing.
         if (m_inPlace || m_picture == nullptr) {
             driver->setClearColor(vantor::video::SColor(0xFF000000u));

@@ -6,6 +6,28 @@
 
 #include "bkf/DebugOutput.h"
 
+namespace {
+
+// The type ids are small integers; a state answering none logs 0.
+constexpr int kHighestTypeId = 127;
+
+int FirstTypeId(const gxGameState& state) {
+    for (int typeId = 1; typeId <= kHighestTypeId; ++typeId) {
+        if (state.IsType(typeId)) {
+            return typeId;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void CStateStack::LogNewTop() const {
+    if (const gxGameState* top = GetTop()) {
+        bkf::Printf("[states] top %d", FirstTypeId(*top));
+    }
+}
+
 CStateStack::~CStateStack() {
     while (m_top >= 0) {
         delete m_states[m_top];
@@ -47,6 +69,7 @@ void CStateStack::PopState() {
     Destroy(state);
     MarkChanged();
     gxGameState* top = GetTop();
+    LogNewTop();
     if (top != nullptr) {
         top->Resume();
     }
@@ -79,6 +102,7 @@ void CStateStack::ChangeState(gxGameState* state, bool deleteNow) {
 
 void CStateStack::EnterTop() {
     MarkChanged();
+    LogNewTop();
     if (m_states[m_top]->Enter() < 0) {
         Clear();
     }
@@ -118,6 +142,7 @@ void CStateStack::PopToKind(int kind) {
         Destroy(state);
     }
     MarkChanged();
+    LogNewTop();
     DiscardPendingTouches();
 }
 
@@ -128,10 +153,29 @@ gxGameState* CStateStack::UpdateTop() {
     }
     ++m_updateDepth;
     top->Update();
+    // Extra updates asked meanwhile run now, each on the top of the moment; those they ask for in turn wait
+    // for the next frame's update, so that a script asking on every update cannot hold the frame.
+    if (m_updateDepth == 1 && m_extraUpdates > 0) {
+        const int extra = m_extraUpdates;
+        m_extraUpdates = 0;
+        for (int i = 0; i < extra; ++i) {
+            if (gxGameState* current = GetTop()) {
+                current->Update();
+            }
+        }
+    }
     if (--m_updateDepth == 0) {
         DestroyDeferred();
     }
     return top;
+}
+
+void CStateStack::UpdateTopAgain() {
+    if (m_updateDepth > 0) {
+        ++m_extraUpdates;
+        return;
+    }
+    UpdateTop();
 }
 
 void CStateStack::Destroy(gxGameState* state) {

@@ -45,6 +45,8 @@ public:
     // null on an empty stack. A state that leaves the stack meanwhile is exited at once and destroyed when
     // the update has returned, so the updating state and those below it outlive their own calls.
     gxGameState* UpdateTop();
+    // One more update of the top state: at once, or, asked while an update runs, once it has returned.
+    void UpdateTopAgain();
 
     // Changes asked for while a state runs (a level script that restarts its level from inside the level's
     // update): kept, owned, until ApplyRequested carries them out in order at the frame's safe point. A push
@@ -67,6 +69,8 @@ public:
 
 private:
     void EnterTop();
+    // "[states] top N" with the first type id the new top answers.
+    void LogNewTop() const;
     // Deletes a state that left the stack, or keeps it for the end of the running update.
     void Destroy(gxGameState* state);
     void DestroyDeferred();
@@ -80,6 +84,7 @@ private:
     std::vector<SRequest> m_requests;
     std::vector<gxGameState*> m_deferred;
     int m_updateDepth = 0;
+    int m_extraUpdates = 0;
     gxGameState* m_replaced = nullptr;
     int m_top = -1;
     int32_t m_changeStamp = 0;

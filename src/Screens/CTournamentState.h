@@ -7,4 +7,6 @@ class CTournamentState : public gxGameState {
 public:
     void Update() override {}
     void Paint() override {}
+    // Fills the tournament rules screen; the screen comes with the online menus.
+    void InitRulesScreen() {}
 };

@@ -1,3 +1,55 @@
 #include "Screens/MenuScriptApi.h"
 
-void RegisterMenuScriptApi() {}
+#include "Screens/MenuScreenCommands.h"
+#include "Script/CScriptManager.h"
+
+#include <iterator>
+
+namespace {
+
+struct SMenuCommand {
+    const char* name;
+    lua_CFunction function;
+};
+
+// Registered in this order; each family of commands adds its table as it is built.
+constexpr SMenuCommand kScreenCommands[] = {
+    {"Menu_AndroidLoginTextField", menucommands::AndroidLoginTextField},
+    {"Menu_EnterCustomerCare", menucommands::EnterCustomerCare},
+    {"Menu_PopState", menucommands::PopState},
+    {"Menu_Update5000", menucommands::Update5000},
+    {"Menu_GetAchievementIdFromSelection", menucommands::GetAchievementIdFromSelection},
+    {"Menu_ExitGame", menucommands::ExitGame},
+    {"Menu_GoToMenu", menucommands::GoToMenu},
+    {"Menu_PopUpMenu", menucommands::PopUpMenu},
+    {"Menu_ChangeMenu", menucommands::ChangeMenu},
+    {"Menu_GoToMenu2d", menucommands::GoToMenu2d},
+    {"Menu_GetVisitedScreensCount", menucommands::GetVisitedScreensCount},
+    {"Menu_SendStateEvent", menucommands::SendStateEvent},
+    {"Menu_Reset", menucommands::Reset},
+    {"Menu_RefreshVisibleScreensTextures", menucommands::RefreshVisibleScreensTextures},
+    {"Menu_PushMenu", menucommands::PushMenu},
+    {"Menu_UpdateCurrentState", menucommands::UpdateCurrentState},
+    {"Menu_SetGoToMenuEventPending", menucommands::SetGoToMenuEventPending},
+    {"Menu_LoadProfile", menucommands::LoadProfile},
+    {"Menu_Is1024x768Res", menucommands::Is1024x768Res},
+    {"Menu_Go_To_Online_Armory", menucommands::GoToOnlineArmory},
+    {"Menu_PushState", menucommands::PushState},
+    {"Menu_ToggleVoiceChat", menucommands::ToggleVoiceChat},
+    {"Menu_UpdateVoiceChatStatusText", menucommands::UpdateVoiceChatStatusText},
+    {"Menu_InitTournamentRulesScreen", menucommands::InitTournamentRulesScreen},
+    {"Menu_IsOS", menucommands::IsOS},
+};
+
+} // namespace
+
+void RegisterMenuScriptApi() {
+    CScriptManager* host = CScriptManager::GetInstance();
+    if (host == nullptr) {
+        return;
+    }
+    static_assert(std::size(kScreenCommands) == 25);
+    for (const SMenuCommand& command : kScreenCommands) {
+        host->RegisterFunction(command.name, command.function);
+    }
+}

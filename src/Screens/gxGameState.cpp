@@ -1,12 +1,23 @@
 #include "Screens/gxGameState.h"
 
 #include "Device/ScreenSize.h"
+#include "GameThread/GameThreadState.h"
 #include "HUD/CSprite.h"
 #include "HUD/CTouchZone.h"
 #include "HUD/SpriteClipRect.h"
 
+#include "vantor/CDevice.h"
 #include "vantor/video/IRenderTarget.h"
 #include "vantor/video/IVideoDriver.h"
+
+vantor::video::IVideoDriver* gxGameState::GetPaintDriver(int32_t& width, int32_t& height) {
+    vantor::CDevice* device = GetEngineDevice();
+    vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
+    const vantor::video::IRenderTarget* target = driver != nullptr ? driver->getCurrentRenderTarget() : nullptr;
+    width = target != nullptr ? target->getViewport().getWidth() : ScreenWidth;
+    height = target != nullptr ? target->getViewport().getHeight() : ScreenHeight;
+    return driver;
+}
 
 void gxGameState::ResetTouchListeners() {
     // A control's reset only forgets its own touch state: it never adds to or takes from the list.

@@ -75,6 +75,10 @@ public:
     // closes its own 2-D scene. Nothing at all while the queue is empty. A null driver spans the screen's width.
     void PaintAdditiveFrames(vantor::video::IVideoDriver* driver, bool bracket);
 
+    // The engine device's video driver for a state's Paint (null without one), with the size of its current
+    // render target's viewport in width and height (the screen's stored size without a driver or target).
+    static vantor::video::IVideoDriver* GetPaintDriver(int32_t& width, int32_t& height);
+
 private:
     CTouchListenerList m_touchListeners;
     std::vector<AdditiveFrames> m_additiveFrames;

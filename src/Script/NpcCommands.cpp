@@ -284,8 +284,8 @@ int scriptcommands::NpcCmd_TakeCover(lua_State* state) {
     });
 }
 
-// "NPCSuperSpeedToWaypoint" (id, waypoint id): sends the NPC (any zone) to the waypoint at once; in a session
-// only the host does.
+// "NPCSuperSpeedToWaypoint" (id, waypoint id): the NPC (any zone) dashes to the waypoint at super speed without
+// a dash token (it runs there when it may not dash); in a session only the host does.
 int scriptcommands::NPCSuperSpeedToWaypoint(lua_State* state) {
     CGameObject* object = ScriptLevelObjectArg(state, 1);
     auto* npc = object != nullptr ? static_cast<CNPCComponent*>(object->GetComponent(COMPONENT_NPC)) : nullptr;
@@ -294,7 +294,10 @@ int scriptcommands::NPCSuperSpeedToWaypoint(lua_State* state) {
     if (npc == nullptr || waypoint == nullptr || (session != nullptr && !session->IsServer())) {
         return 0;
     }
-    npc->RunToPoint(waypoint->GetPosition(), true, true);
+    // A soldier that may not dash there runs.
+    if (!npc->StartSuperSpeedDash(waypoint->GetPosition(), true, true)) {
+        npc->RunToPoint(waypoint->GetPosition(), true, true);
+    }
     return 0;
 }
 

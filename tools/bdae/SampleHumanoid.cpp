@@ -390,6 +390,22 @@ const std::vector<SHumanoidMarker>& SampleBipedMarkers() {
     return markers;
 }
 
+bool SampleBipedNodePosition(const std::string& name, std::array<float, 3>& position) {
+    for (const SHumanoidBone& bone : SampleBipedBones()) {
+        if (bone.name == name) {
+            position = bone.joint;
+            return true;
+        }
+    }
+    for (const SHumanoidMarker& marker : SampleBipedMarkers()) {
+        if (marker.name == name) {
+            position = marker.position;
+            return true;
+        }
+    }
+    return false;
+}
+
 SMeshDatabaseSource SampleBipedScene(const std::string& texture) {
     return SceneOf(SampleBipedBones(), SampleBipedMarkers(), texture);
 }

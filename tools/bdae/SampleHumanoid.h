@@ -91,6 +91,8 @@ struct SHumanoidMarker {
 // side's), where a ragdoll measures its limbs to.
 const std::vector<SHumanoidBone>& SampleBipedBones();
 const std::vector<SHumanoidMarker>& SampleBipedMarkers();
+// Where a bone or marker of the biped stands at the bind pose; false for a name it does not have.
+bool SampleBipedNodePosition(const std::string& name, std::array<float, 3>& position);
 SMeshDatabaseSource SampleBipedScene(const std::string& texture);
 
 } // namespace tools

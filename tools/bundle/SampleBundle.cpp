@@ -11,6 +11,7 @@
 #include "tools/bdae/DefaultEffectsDatabase.h"
 #include "tools/bdae/MeshDatabase.h"
 #include "tools/bdae/PostEffectDatabase.h"
+#include "tools/bundle/SampleMenus.h"
 #include "tools/bundle/SampleScene.h"
 #include "tools/bundle/SampleSprites.h"
 #include "tools/data/CustomPakWriter.h"
@@ -19,6 +20,7 @@
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SamplePlayer.h"
+#include "tools/menus/SampleMainMenu.h"
 #include "tools/objects/CollisionMeshWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/render/EffectLibraryWriter.h"
@@ -43,6 +45,40 @@ void AddTextTable(CustomPakWriter& pack, const std::string& name, const std::str
     pack.add(name + "_" + code + ".bin", table.texts)
         .add(name + "_" + code + ".off", table.offsets)
         .add(name + "_map.bin", table.keys);
+}
+
+// The texts the program shows by id (the others are empty): the title, the title splash's prompt and
+// footer, the loading caption and the level's ready prompt.
+constexpr struct {
+    int32_t id;
+    const char* key;
+    const char* text;
+} kSampleTexts[] = {
+    {0, "STR_GAME_TITLE", "Vesk 3"},
+    {1, "STR_TOUCH_TO_START", "Touch the screen to start"},
+    {299, "STR_LOADING", "Loading"},
+    {914, "STR_COPYRIGHT", "Brenmark Games"},
+    {1241, "STR_TAP_TO_CONTINUE", "Tap to continue"},
+};
+constexpr int32_t kSampleTextCount = 1242;
+
+std::vector<std::string> SampleTexts() {
+    std::vector<std::string> texts(kSampleTextCount);
+    for (const auto& text : kSampleTexts) {
+        texts[static_cast<size_t>(text.id)] = text.text;
+    }
+    return texts;
+}
+
+std::vector<std::string> SampleTextKeys() {
+    std::vector<std::string> keys(kSampleTextCount);
+    for (int32_t id = 0; id < kSampleTextCount; ++id) {
+        keys[static_cast<size_t>(id)] = "STR_TEXT_" + std::to_string(id);
+    }
+    for (const auto& text : kSampleTexts) {
+        keys[static_cast<size_t>(text.id)] = text.key;
+    }
+    return keys;
 }
 
 std::string LocationsFile(const std::vector<std::string>& locations, const std::vector<std::string>& packNames) {
@@ -87,7 +123,11 @@ bool WriteWithVariants(SampleBundle& bundle, const std::string& base, const Cust
 
 bool WriteSpritesPacks(SampleBundle& bundle) {
     CustomPakWriter entries;
-    for (const auto& [name, bytes] : WriteSampleSprites()) {
+    std::vector<std::pair<std::string, std::string>> sheets = WriteSampleSprites();
+    for (auto& entry : WriteSampleMenuSprites()) {
+        sheets.push_back(std::move(entry));
+    }
+    for (const auto& [name, bytes] : sheets) {
         entries.add(name, bytes);
     }
     return WriteWithVariants(bundle, "sprites", entries, true);
@@ -95,7 +135,7 @@ bool WriteSpritesPacks(SampleBundle& bundle) {
 
 bool WriteStringsPack(SampleBundle& bundle) {
     CustomPakWriter strings;
-    AddTextTable(strings, "MAIN", "EN", {"Vesk 3", "Loading"}, {"STR_GAME_TITLE", "STR_LOADING"});
+    AddTextTable(strings, "MAIN", "EN", SampleTexts(), SampleTextKeys());
     return bundle.Write("strings.bka", Pack("strings", strings));
 }
 
@@ -151,7 +191,7 @@ bool WriteSampleLevelPacks(SampleBundle& bundle) {
 }
 
 bool WriteMenusPack(SampleBundle& bundle) {
-    return WriteWithVariants(bundle, "menus", CustomPakWriter().add("menus.lvc", ""), true);
+    return WriteWithVariants(bundle, "menus", CustomPakWriter().add("menus.lvc", WriteSampleMainMenu()), true);
 }
 
 // The game-wide tables of "gol.bin": one campaign level and one multiplayer map (template 1040), the 96

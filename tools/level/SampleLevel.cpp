@@ -13,6 +13,7 @@
 #include "Objects/Records/CComponentTrigger.h"
 #include "Objects/Records/CComponentZonesLink.h"
 #include "tools/level/CLevelContainerWriter.h"
+#include "tools/level/SampleHud.h"
 #include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SampleLevelLayout.h"
 #include "tools/level/SamplePlayer.h"
@@ -142,6 +143,7 @@ void AddPortal(CLevelContainerWriter& level, const SSampleLevelLayout& layout) {
 
 void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
     AddSamplePlayerTemplates(library);
+    AddSampleHudTemplates(library);
     library.AddTemplate(6, "camera").Add(SamplePlacement(6, 0, 0, 0), true);
     library.AddTemplate(kSampleSceneryTemplate) = SceneryTemplate();
     library.AddTemplate(kSampleTriggerTemplate) = TriggerTemplate();

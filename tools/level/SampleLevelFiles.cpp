@@ -1,8 +1,11 @@
 #include "tools/level/SampleLevelFiles.h"
 
+#include "HUD/CHud.h"
+
 #include "tools/bdae/MeshDatabase.h"
 #include "tools/bdae/SampleHumanoid.h"
 #include "tools/level/LevelGeometry.h"
+#include "tools/level/SampleHud.h"
 #include "tools/level/LightmapBaker.h"
 #include "tools/level/SampleLevelLayout.h"
 #include "tools/level/SamplePlayer.h"
@@ -170,6 +173,9 @@ std::vector<std::pair<std::string, std::string>> MakeFiles() {
         files.emplace_back(PvrName(name.substr(0, name.size() - 4)), WritePvrTexture(MakeMipChain(image)));
     }
     files.emplace_back(kSampleSkyFile, WriteMeshDatabase(SkyScene()));
+    for (auto& hudFile : SampleHudFiles()) {
+        files.push_back(std::move(hudFile));
+    }
     for (const auto& source : LevelEffectSources()) {
         files.push_back(source);
     }
@@ -204,7 +210,8 @@ std::vector<std::pair<std::string, RgbaImage>> SampleLevelTextures() {
         {TextureName(kSurfaceTextures[0]), FloorTileTexture()},
         {TextureName(kSurfaceTextures[1]), ConcreteWallTexture()},
         {TextureName(kSurfaceTextures[2]), MetalCrateTexture()},
-        {TextureName(kHumanoidTexture), HumanoidTexture()}};
+        {TextureName(kHumanoidTexture), HumanoidTexture()},
+        {CHud::kTextureFile, SampleHudTexture()}};
     for (int face = 0; face < kSkyFaceCount; ++face) {
         textures.emplace_back(TextureName("sample_sky_" + std::to_string(face)), SkyFaceTexture(face));
     }

@@ -92,6 +92,9 @@ CComponentNPC SoldierNpcRecord(const SSoldierTemplates& soldier) {
     data.splitCooldown = 5000.0f;
     data.attacks = {{"Attack", 30.0f}, {"AttackLeft", 30.0f}, {"AttackHeavy", 40.0f}};
     data.cloakFadeTime = 500;
+    data.grenadeTemplate = soldier.grenadeTemplate;
+    data.grenadeMinDistance = 2.0f;
+    data.grenadeMaxDistance = 30.0f;
     // Walk and run speeds, then the running blend's lean limits and rates.
     data.turnRates = {2.0f, 5.0f, 30.0f, 90.0f, 0.5f, 2.0f, 1.0f, 1.0f};
     return data;
@@ -138,7 +141,9 @@ CComponentStateSet SoldierStateSet(const SSoldierTemplates& soldier) {
         state.animations[0].speed = 1.0f;
         if (name == "Attack") {
             state.animations[0].gameEventTracks.push_back(GameEventTrack(kSoldierFireEvent, kSoldierClipMs / 4));
-        } else if (name == "Reload") {
+        } else if (name == "AttackGrenade") {
+            state.animations[0].gameEventTracks.push_back(GameEventTrack(kSoldierGrenadeEvent, kSoldierClipMs / 2));
+        } else if (name == "Reload" || name == "ReloadCrouch") {
             state.animations[0].gameEventTracks.push_back(GameEventTrack(kSoldierReloadEvent, kSoldierClipMs / 2));
         }
         states.states.push_back(state);
@@ -171,6 +176,31 @@ CComponentNPCWeapon RifleRecord(const SSoldierTemplates& soldier) {
     return rifle;
 }
 
+CComponentAI SoldierMind() {
+    CComponentAI mind;
+    mind.highCoverAttackMin = kSoldierAttackMs;
+    mind.highCoverAttackMax = kSoldierAttackMs;
+    CContainerName profile;
+    profile.name = "steady";
+    profile.burstShots = kSoldierBurstShots;
+    profile.shotGapMin = kSoldierShotGapMin;
+    profile.shotGapMax = kSoldierShotGapMax;
+    profile.burstPauseMin = kSoldierBurstPauseMin;
+    profile.burstPauseMax = kSoldierBurstPauseMax;
+    mind.profiles.push_back(profile);
+    return mind;
+}
+
+CComponentGrenade SoldierGrenade() {
+    CComponentGrenade grenade;
+    grenade.FuseMs = 3000;
+    grenade.ExplosionDamage = 40.0f;
+    grenade.ExplosionRadius = 4.0f;
+    grenade.ThrowSpeed = 5.0f;
+    grenade.ExplosionTemplateId = -1;
+    return grenade;
+}
+
 std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemplates& soldier) {
     // One clip per state, one after the other; the skeleton's root walks forward and its hand swings.
     const std::vector<std::string> names = SoldierStateNames();
@@ -186,14 +216,25 @@ std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemp
     root.target = "root";
     SSamplerDescription rootKeys;
     rootKeys.channelType = 1;
-    rootKeys.times = {0, length};
     rootKeys.components = 3;
-    rootKeys.values = {0, 0, 0, 0, static_cast<float>(names.size()), 0};
+    // A key at every clip's start: the root walks one unit forward a clip, and the side rolls move it across by
+    // their length as well.
+    float across = 0.0f;
+    for (size_t i = 0; i <= names.size(); ++i) {
+        rootKeys.times.push_back(static_cast<int32_t>(i) * kSoldierClipMs);
+        rootKeys.values.insert(rootKeys.values.end(), {across, static_cast<float>(i), 0.0f});
+        if (i < names.size() && names[i] == "RollLeftStand") {
+            across -= kSoldierRollLength;
+        } else if (i < names.size() && names[i] == "RollRightStand") {
+            across += kSoldierRollLength;
+        }
+    }
     root.samplers.push_back(rootKeys);
     animation.tracks.push_back(root);
     STrackDescription hand = root;
     hand.name = "hand_r-position";
     hand.target = "hand_r";
+    hand.samplers[0].times = {0, length};
     hand.samplers[0].values = {0.3f, 0, 1.2f, 0.3f, 0, 1.4f};
     animation.tracks.push_back(hand);
     return {{soldier.animationFile, WriteAnimationDatabase(animation)},
@@ -204,14 +245,20 @@ std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemp
 void AddSoldierTemplates(CObjectLibraryWriter& writer, const SSoldierTemplates& soldier) {
     CComponentHealth health;
     health.maxHealth = 100.0f;
-    writer.AddTemplate(soldier.soldierTemplate, "Soldier")
-        .Add(SoldierAnimated(soldier), true)
-        .Add(SoldierStateSet(soldier), true)
-        .Add(health, true)
-        .Add(SoldierNavigation(), true)
-        .Add(SoldierNpcRecord(soldier), true)
-        .Add(SoldierConfig(), true);
+    auto& entry = writer.AddTemplate(soldier.soldierTemplate, "Soldier")
+                      .Add(SoldierAnimated(soldier), true)
+                      .Add(SoldierStateSet(soldier), true)
+                      .Add(health, true)
+                      .Add(SoldierNavigation(), true)
+                      .Add(SoldierNpcRecord(soldier), true)
+                      .Add(SoldierConfig(), true);
+    if (soldier.withMind) {
+        entry.Add(SoldierMind(), true);
+    }
     writer.AddTemplate(soldier.rifleTemplate, "SoldierRifle").Add(RifleRecord(soldier), true);
+    if (soldier.grenadeTemplate >= 0) {
+        writer.AddTemplate(soldier.grenadeTemplate, "SoldierGrenade").Add(SoldierGrenade(), true);
+    }
 }
 
 } // namespace tools

@@ -3,7 +3,9 @@
 // A soldier NPC for tests and the sample bundle: the records of its template (the NPC, its configuration, its
 // health, its ground navigation, its animation and a state set with every named state the soldier looks up,
 // each a short clip of a small skeleton, with fire and reload events), the rifle it carries, and the files those records name.
+#include "Objects/Records/CComponentAI.h"
 #include "Objects/Records/CComponentAnimated.h"
+#include "Objects/Records/CComponentGrenade.h"
 #include "Objects/Records/CComponentGroundNavigation.h"
 #include "Objects/Records/CComponentNPC.h"
 #include "Objects/Records/CComponentNPCWeapon.h"
@@ -29,13 +31,29 @@ struct SSoldierTemplates {
     std::string stateTreeFile = "soldier_states.xml";
     // State names the state set leaves out (a soldier that lacks them).
     std::vector<std::string> leftOut;
+    // The grenades it throws; -1 for none.
+    int32_t grenadeTemplate = -1;
+    // With a mind (the AI component) whose one profile fires bursts.
+    bool withMind = false;
 };
 
 // Milliseconds of each state's clip.
 inline constexpr int32_t kSoldierClipMs = 200;
-// The game events of the clips: the rifle fires (on "Attack") and reloads (on "Reload").
+// How far "RollLeftStand" and "RollRightStand" carry the soldier sideways.
+inline constexpr float kSoldierRollLength = 2.0f;
+// The game events of the clips: the rifle fires (on "Attack"), reloads (on "Reload" and "ReloadCrouch") and the
+// grenade leaves the hand (on "AttackGrenade").
 inline constexpr int32_t kSoldierFireEvent = 1;
 inline constexpr int32_t kSoldierReloadEvent = 4;
+inline constexpr int32_t kSoldierGrenadeEvent = 9;
+// The mind's profile: shots per burst, milliseconds between shots and between bursts ([min, max)), and the
+// attack's duration.
+inline constexpr int32_t kSoldierBurstShots = 3;
+inline constexpr int32_t kSoldierShotGapMin = 100;
+inline constexpr int32_t kSoldierShotGapMax = 200;
+inline constexpr int32_t kSoldierBurstPauseMin = 500;
+inline constexpr int32_t kSoldierBurstPauseMax = 900;
+inline constexpr int32_t kSoldierAttackMs = 2000;
 
 // Every state name the soldier looks up, in its order.
 std::vector<std::string> SoldierStateNames();
@@ -46,9 +64,11 @@ CComponentNPC_Config SoldierConfig();
 CComponentStateSet SoldierStateSet(const SSoldierTemplates& soldier);
 CComponentAnimated SoldierAnimated(const SSoldierTemplates& soldier);
 CComponentNPCWeapon RifleRecord(const SSoldierTemplates& soldier);
+CComponentAI SoldierMind();
+CComponentGrenade SoldierGrenade();
 // The files the records name, with their bytes: the animation database, the animator tree, the state tree.
 std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemplates& soldier);
-// Adds the soldier's template and the rifle's.
+// Adds the soldier's template, the rifle's and the grenade's.
 void AddSoldierTemplates(CObjectLibraryWriter& writer, const SSoldierTemplates& soldier);
 
 } // namespace tools

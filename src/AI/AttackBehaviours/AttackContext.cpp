@@ -8,30 +8,11 @@
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentAI.h"
 
-namespace {
-
-
-} // namespace
-
-const CContainerName* SAttackContext::Profile(const CContainerName** previous) const {
-    const float aggressiveness = ai.GetAggressiveness();
-    const CContainerName* before = nullptr;
-    for (const CContainerName& profile : data.profiles) {
-        if (profile.threshold <= aggressiveness) {
-            if (previous != nullptr) {
-                *previous = before;
-            }
-            return &profile;
-        }
-        before = &profile;
-    }
-    return nullptr;
-}
+const CContainerName* SAttackContext::Profile() const { return ai.GetProfile(); }
 
 int32_t SAttackContext::FiringTime() const {
-    const float low = static_cast<float>(data.highCoverAttackMin);
-    const float high = static_cast<float>(data.highCoverAttackMax);
-    return static_cast<int32_t>(low + (high - low) * ai.GetAggressiveness() * 0.01f);
+    return static_cast<int32_t>(ai.LerpByAggressiveness(static_cast<float>(ai.GetAttackDurationMin()),
+                                                        static_cast<float>(ai.GetAttackDurationMax())));
 }
 
 int32_t SAttackContext::RandomIn(int32_t low, int32_t high) {

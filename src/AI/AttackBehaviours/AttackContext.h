@@ -49,11 +49,9 @@ struct SAttackContext {
     // The attacker a granted slot displaced, given its slot back when the soldier does not attack after all.
     ObjectHandle* displaced;
 
-    // The profile in force: the first (by falling threshold) whose threshold is not above the aggressiveness;
-    // previous gets the one before it (null for the first). Null when none is.
-    const CContainerName* Profile(const CContainerName** previous = nullptr) const;
-    // The firing time from cover: grows linearly from the data's minimum at aggressiveness 0 to its maximum
-    // at 100, in whole milliseconds.
+    // The mind's profile in force (null when none is).
+    const CContainerName* Profile() const;
+    // The firing time from cover: the attack duration blended by aggressiveness, in whole milliseconds.
     int32_t FiringTime() const;
     // A random whole number in [low, high); low when the range is empty.
     static int32_t RandomIn(int32_t low, int32_t high);

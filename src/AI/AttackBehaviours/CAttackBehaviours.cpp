@@ -1,6 +1,5 @@
 #include "AI/AttackBehaviours/CAttackBehaviours.h"
 
-#include "AI/AttackBehaviours/SoldierFireCalls.h"
 #include "AI/CAIComponent.h"
 #include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
@@ -40,12 +39,13 @@ void CAttackBehaviours::GetEngageDistances(const SAttackContext& context, SDista
         out.preferred = context.npc.GetEngageRange();
         return;
     }
-    const CContainerName* previous = nullptr;
-    const CContainerName* profile = context.Profile(&previous);
+    const CContainerName* profile = context.Profile();
     if (profile == nullptr) {
         return;
     }
-    const float scale = context.ai.GetAttackBehaviours().GetDistanceScale();
+    // The profiles are ordered by falling threshold: the one before is the next more aggressive one.
+    const CContainerName* previous = profile != &context.data.profiles.front() ? profile - 1 : nullptr;
+    const float scale = context.ai.GetDistanceScale();
     out.nearDist = scale * profile->nearDistance;
     out.farDist = scale * profile->farDistance;
     if (previous == nullptr || previous->threshold == profile->threshold) {
@@ -116,8 +116,8 @@ bool CAttackBehaviours::TryMelee(SAttackContext& context, const CGameObject* mel
                !npc.IsInFrontCone(meleeTarget, kAttackConeDegrees) || !npc.ReserveMeleeSector()) {
         return false;
     }
-    if (soldierfire::RequestMelee(npc)) {
-        soldierfire::StartAttack(npc);
+    if (npc.RequestMelee()) {
+        npc.StartAttack();
     }
     return true;
 }
@@ -128,7 +128,7 @@ bool CAttackBehaviours::TryStartAttack(SAttackContext& context) {
         !npc.ChooseAttack()) {
         return false;
     }
-    soldierfire::StartAttack(npc);
+    npc.StartAttack();
     context.Arm(TIMER_SLOT_KEEP_ALIVE, context.data.attackTimerMs);
     npc.ClearFlags(CNPCComponent::FLAG_AI_ORDER);
     return true;
@@ -140,12 +140,21 @@ void CAttackBehaviours::EnterCloseCombat(CNPCComponent& npc) {
         npc.SetBehaviorState(CNPCComponent::STATE_ENGAGE);
     }
     npc.HoldFrontAction();
-    m_closeCombat = true;
+    m_ai.SetState(CAIComponent::STATE_CLOSE_COMBAT);
 }
 
 void CAttackBehaviours::LeaveCloseCombat(CNPCComponent& npc) {
     npc.ResumeHeldAction();
-    m_closeCombat = false;
+    m_ai.SetState(CAIComponent::STATE_COMBAT);
+}
+
+bool CAttackBehaviours::IsInCloseCombat() const { return m_ai.GetState() == CAIComponent::STATE_CLOSE_COMBAT; }
+
+void CAttackBehaviours::Reset() {
+    m_lowCover.Reset();
+    m_highCover.Reset();
+    m_crouched.Reset();
+    m_closeEnemies.clear();
 }
 
 SAttackContext CAttackBehaviours::ContextFor(CNPCComponent& npc) {
@@ -174,10 +183,7 @@ void CAttackBehaviours::Combat(SAttackContext& context, int elapsedMs) {
     if (!lowCover && !highCover) {
         context.Arm(TIMER_COVER_RECHECK, SAttackContext::RandomIn(3000, 5000));
     }
-    m_targetHold -= elapsedMs;
-    if (m_targetHold < 0 || npc.GetTarget() == nullptr) {
-        m_reevaluate = true;
-    }
+    // The target hold and the re-evaluation it asks for are the mind's (CAIComponent::UpdateCombat).
     if (posture == CNPCComponent::POSTURE_MACHINE_GUN) {
         return;
     }
@@ -216,7 +222,7 @@ void CAttackBehaviours::Combat(SAttackContext& context, int elapsedMs) {
                       (npc.GetMode() == CNPCComponent::MODE_RELOAD &&
                        npc.GetReloadRow() == npc.AnimRow(NPCAnim::AttackGrenade));
     if (melee != nullptr && npc.GetTarget() == melee && busy) {
-        soldierfire::StopAllWeapons(npc);
+        npc.StopWeaponsFiring();
         npc.StopAttack();
     }
     const bool mayFight = !npc.IsCloaked() || (npc.GetFlags() & CNPCComponent::FLAG_ATTACK_INVISIBLE) != 0;
@@ -267,7 +273,7 @@ void CAttackBehaviours::CloseCombat(SAttackContext& context) {
     if (!context.IsReady()) {
         context.Arm(TIMER_SLOT_REQUEST, SAttackContext::RandomIn(context.data.slotRequestMin, context.data.slotRequestMax));
     } else {
-        if (soldierfire::WeaponLacksAmmo(npc, 1) && soldierfire::StartReload(npc)) {
+        if (npc.WeaponLacksAmmo(1) && npc.StartReload()) {
             return;
         }
         if (!context.IsSuspended() && context.Expired(TIMER_MELEE_PAUSE) && TryMelee(context, melee)) {
@@ -275,7 +281,7 @@ void CAttackBehaviours::CloseCombat(SAttackContext& context) {
         }
         if (context.Expired(TIMER_SLOT_REQUEST) && context.RequestSlot()) {
             if (TryCloseAttack(context) && npc.ChooseAttack()) {
-                soldierfire::StartAttack(npc);
+                npc.StartAttack();
                 context.Arm(TIMER_SLOT_KEEP_ALIVE, context.data.attackTimerMs);
                 return;
             }

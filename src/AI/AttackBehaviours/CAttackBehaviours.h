@@ -32,7 +32,10 @@ public:
     void UpdateCombat(int elapsedMs);
     // Close combat: fights the enemies within the close radius and goes back to combat when none is left.
     void UpdateCloseCombat(int elapsedMs);
-    bool IsInCloseCombat() const { return m_closeCombat; }
+    // The mind is in close combat (its state 5), which the combat pass enters and the close-combat pass leaves.
+    bool IsInCloseCombat() const;
+    // Every behaviour back to its first phase (the mind's Init).
+    void Reset();
 
     // Without profiles: 0, twice the soldier's engage range, the engage range. Otherwise from the profile in
     // force; the values stay as given when none is.
@@ -42,19 +45,6 @@ public:
     // The target when it can be shot; else the first enemy the soldier knows of that can be, which becomes its
     // target (the answer stays false until the next look).
     static bool FindShootableTarget(SAttackContext& context);
-
-    // The engagement distances are times this.
-    void SetDistanceScale(float scale) { m_distanceScale = scale; }
-    float GetDistanceScale() const { return m_distanceScale; }
-    // Set when the aggressiveness dropped: the soldier may then step away from a target nearer than preferred.
-    void SetDropped(bool dropped) { m_dropped = dropped; }
-    bool IsDropped() const { return m_dropped; }
-    // The soldier crouched by an order stays crouched until it may attack.
-    void SetCrouchedByOrder(bool crouched) { m_crouchedByOrder = crouched; }
-    bool IsCrouchedByOrder() const { return m_crouchedByOrder; }
-    void SetTargetHold(int32_t ms) { m_targetHold = ms; }
-    bool NeedsReevaluation() const { return m_reevaluate; }
-    void ClearReevaluation() { m_reevaluate = false; }
 
     const CLowCoverAttack& GetLowCover() const { return m_lowCover; }
     const CHighCoverAttack& GetHighCover() const { return m_highCover; }
@@ -80,10 +70,4 @@ private:
     COpenFieldAttack m_openField;
     std::vector<CGameObject*> m_closeEnemies;
     ObjectHandle m_displaced;
-    float m_distanceScale = 1.0f;
-    int32_t m_targetHold = 0;
-    bool m_reevaluate = false;
-    bool m_dropped = false;
-    bool m_crouchedByOrder = false;
-    bool m_closeCombat = false;
 };

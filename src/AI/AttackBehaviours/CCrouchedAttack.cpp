@@ -5,6 +5,7 @@
 #include "AI/CAIComponent.h"
 #include "AI/CAwarenessComponent.h"
 #include "AI/CNPCComponent.h"
+#include "AI/CRandomChoiceTable.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentAI.h"
 
@@ -14,12 +15,6 @@ constexpr float kFacingDegrees = 15.0f;
 constexpr float kCertain = 100.0f;
 
 } // namespace
-
-CCrouchedAttack::CCrouchedAttack() {
-    m_choices.Init(2, true);
-    m_choices.Add(CHOICE_FIRE);
-    m_choices.Add(CHOICE_ROLL);
-}
 
 void CCrouchedAttack::StandUp(SAttackContext& context) {
     context.ReleaseSlot();
@@ -40,24 +35,26 @@ void CCrouchedAttack::Choose(SAttackContext& context) {
         !npc.IsInFrontCone(npc.GetTarget(), kFacingDegrees)) {
         return;
     }
-    m_choices.ResetWeights();
+    // The mind's side choice: 0 fires, 1 rolls onto low cover.
+    CRandomChoiceTable& choices = context.ai.GetSideChoice();
+    choices.ResetWeights();
     CCoverPoint* rollPoint = nullptr;
     if (mayAttack) {
-        m_choices.SetWeight(CHOICE_FIRE, kCertain);
+        choices.SetWeight(CHOICE_FIRE, kCertain);
     } else {
         const auto* awareness =
             static_cast<const CAwarenessComponent*>(context.owner.GetComponent(COMPONENT_AWARENESS));
         if (awareness != nullptr && awareness->SeesTarget() && context.RequestSlot()) {
-            m_choices.SetWeight(CHOICE_FIRE, kCertain);
+            choices.SetWeight(CHOICE_FIRE, kCertain);
         }
         if (npc.PickLowCoverPoint(&rollPoint)) {
-            m_choices.SetWeight(CHOICE_ROLL, kCertain);
+            choices.SetWeight(CHOICE_ROLL, kCertain);
         }
     }
-    const int32_t pick = m_choices.Pick();
+    const int32_t pick = choices.Pick();
     if (pick == CHOICE_FIRE) {
         m_phase = npc.IsClass3() ? PHASE_CROUCH_ATTACK : PHASE_FIRING;
-        soldierfire::StartCrouchAttack(npc, m_burst, context.Profile());
+        npc.StartCrouchAttack();
         context.Arm(TIMER_CROUCH_FIRING, context.FiringTime());
         context.Arm(TIMER_SLOT_KEEP_ALIVE, context.data.attackTimerMs);
         return;
@@ -67,7 +64,7 @@ void CCrouchedAttack::Choose(SAttackContext& context) {
         npc.SetCoverPoint(rollPoint);
         npc.AddRollToLowCover();
         m_phase = PHASE_STANDING_UP;
-    } else if (context.ai.GetAttackBehaviours().IsCrouchedByOrder()) {
+    } else if (context.ai.IsCrouchedByOrder()) {
         StandUp(context);
     }
 }
@@ -77,17 +74,17 @@ void CCrouchedAttack::Update(SAttackContext& context, int elapsedMs, bool hasMel
         return;
     }
     CNPCComponent& npc = context.npc;
-    const bool byOrder = context.ai.GetAttackBehaviours().IsCrouchedByOrder();
+    const bool byOrder = context.ai.IsCrouchedByOrder();
     switch (m_phase) {
     case PHASE_CHOOSING:
+        npc.UpdateLaserAiming();
         if (npc.IsActionPending()) {
             return;
         }
         if (!hasMeleeTarget || byOrder) {
-            if (soldierfire::WeaponLacksAmmo(npc, SAttackContext::kLowAmmoShots)) {
+            if (npc.WeaponLacksAmmo(SAttackContext::kLowAmmoShots)) {
                 npc.PlayCrouchReload();
-                soldierfire::StartReload(npc);
-                soldierfire::SetWeaponAiming(npc, false);
+                npc.SetWeaponAiming(false);
                 m_phase = PHASE_RELOADING;
                 return;
             }
@@ -107,9 +104,9 @@ void CCrouchedAttack::Update(SAttackContext& context, int elapsedMs, bool hasMel
         if (context.Expired(TIMER_SLOT_KEEP_ALIVE)) {
             context.MarkSlotFiring();
         }
-        soldierfire::UpdateBurst(npc, m_burst, context.Profile(), elapsedMs);
+        npc.UpdateBurst(elapsedMs);
         const CGameObject* target = npc.GetTarget();
-        const bool keepsFiring = !context.Expired(TIMER_CROUCH_FIRING) && !soldierfire::WeaponLacksAmmo(npc, 1) &&
+        const bool keepsFiring = !context.Expired(TIMER_CROUCH_FIRING) && !npc.WeaponLacksAmmo(1) &&
                                  target != nullptr &&
                                  ((target->GetTeam() & 0x7F) != SAttackContext::kPlayersTeam || context.HasSlot());
         if (!keepsFiring) {
@@ -119,6 +116,7 @@ void CCrouchedAttack::Update(SAttackContext& context, int elapsedMs, bool hasMel
         break;
     }
     case PHASE_CROUCH_ATTACK:
+        npc.UpdateLaserAiming();
         if (hasMeleeTarget) {
             StandUp(context);
         } else if (!npc.IsNotPlayingCrouchAttack()) {

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "AI/AttackBehaviours/SoldierFireCalls.h"
-#include "AI/CRandomChoiceTable.h"
-
 #include <cstdint>
 
 struct SAttackContext;
@@ -23,7 +20,6 @@ public:
         CHOICE_ROLL = 1,
     };
 
-    CCrouchedAttack();
     void Update(SAttackContext& context, int elapsedMs, bool hasMeleeTarget);
     void Reset() { m_phase = PHASE_CHOOSING; }
     int32_t GetPhase() const { return m_phase; }
@@ -34,6 +30,4 @@ private:
     void EndFiring(SAttackContext& context);
 
     int32_t m_phase = PHASE_CHOOSING;
-    CRandomChoiceTable m_choices;
-    soldierfire::SBurst m_burst;
 };

@@ -45,14 +45,13 @@ bool CHighCoverAttack::CheckCover(SAttackContext& context) {
 
 void CHighCoverAttack::LeanBack(SAttackContext& context) {
     context.npc.AddHighCoverLeanBack();
-    soldierfire::StopAllWeapons(context.npc);
+    context.npc.StopWeaponsFiring();
     m_phase = PHASE_LEANING_BACK;
     context.ReleaseSlot();
 }
 
 void CHighCoverAttack::Update(SAttackContext& context, int elapsedMs) {
     CNPCComponent& npc = context.npc;
-    const CContainerName* profile = context.Profile();
     switch (m_phase) {
     case PHASE_WAITING: {
         if (npc.IsActionPending() || CheckCover(context)) {
@@ -95,14 +94,15 @@ void CHighCoverAttack::Update(SAttackContext& context, int elapsedMs) {
             context.Arm(TIMER_SLOT_KEEP_ALIVE, context.data.attackTimerMs);
             npc.PlayHighCoverAttackIdle();
             m_phase = PHASE_FIRING;
-            soldierfire::StartBurst(npc, m_burst, profile);
+            npc.StartBurst(0);
         }
         break;
     case PHASE_FIRING: {
         if (context.Expired(TIMER_SLOT_KEEP_ALIVE)) {
             context.MarkSlotFiring();
         }
-        if (soldierfire::UpdateBurst(npc, m_burst, profile, elapsedMs)) {
+        npc.UpdateBurst(elapsedMs);
+        if (npc.GetBurstShots() <= 0) {
             npc.PlayHighCoverAttackIdle();
         }
         const CGameObject* target = npc.GetTarget();

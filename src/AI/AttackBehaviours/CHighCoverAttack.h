@@ -1,7 +1,5 @@
 #pragma once
 
-#include "AI/AttackBehaviours/SoldierFireCalls.h"
-
 #include <cstdint>
 
 struct SAttackContext;
@@ -29,5 +27,4 @@ private:
     void LeanBack(SAttackContext& context);
 
     int32_t m_phase = PHASE_WAITING;
-    soldierfire::SBurst m_burst;
 };

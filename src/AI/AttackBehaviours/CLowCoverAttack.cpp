@@ -4,24 +4,17 @@
 #include "AI/AttackBehaviours/CAttackBehaviours.h"
 #include "AI/CAIComponent.h"
 #include "AI/CNPCComponent.h"
+#include "AI/CRandomChoiceTable.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentAI.h"
 
 namespace {
 
-constexpr int32_t kChoiceCount = 6;
 constexpr int32_t kFireLaneRecheckMs = 1000;
 // Class 2 soldiers fire from low cover without holding the slot's firing mark.
 constexpr int32_t kClassWithoutFiringMark = 2;
 
 } // namespace
-
-CLowCoverAttack::CLowCoverAttack() {
-    m_choices.Init(kChoiceCount, true);
-    for (int32_t value = CHOICE_FIRE; value <= CHOICE_GRENADE; ++value) {
-        m_choices.Add(value);
-    }
-}
 
 bool CLowCoverAttack::CheckCover(SAttackContext& context) {
     CNPCComponent& npc = context.npc;
@@ -72,33 +65,35 @@ bool CLowCoverAttack::CheckCover(SAttackContext& context) {
 
 void CLowCoverAttack::Choose(SAttackContext& context) {
     CNPCComponent& npc = context.npc;
-    if (npc.IsActionPending() || soldierfire::StartLowCoverReload(npc) || !context.Expired(TIMER_LOW_COVER_PAUSE)) {
+    if (npc.IsActionPending() || npc.StartLowCoverReload() || !context.Expired(TIMER_LOW_COVER_PAUSE)) {
         return;
     }
-    m_choices.ResetWeights();
+    // The mind's posture choice: its values are the choices here.
+    CRandomChoiceTable& choices = context.ai.GetPostureChoice();
+    choices.ResetWeights();
     const CContainerName* profile = context.Profile();
     if (profile != nullptr) {
         if (npc.IsCoverFacingTarget()) {
-            m_choices.SetWeight(CHOICE_BLIND_FIRE, profile->lowCoverBlindFire);
+            choices.SetWeight(CHOICE_BLIND_FIRE, profile->lowCoverBlindFire);
         }
-        m_choices.SetWeight(CHOICE_PEEK, profile->lowCoverPeek);
+        choices.SetWeight(CHOICE_PEEK, profile->lowCoverPeek);
         if (npc.CanThrowGrenadeFromCover()) {
-            m_choices.SetWeight(CHOICE_GRENADE, profile->lowCoverGrenade);
+            choices.SetWeight(CHOICE_GRENADE, profile->lowCoverGrenade);
         }
         // The attacking moves only with a slot on the target.
         if (context.RequestSlot()) {
             if (!context.ai.IsLockedInCover() && npc.CanLeanFromCover()) {
-                m_choices.SetWeight(CHOICE_MOVE_OUT, profile->lowCoverExit);
+                choices.SetWeight(CHOICE_MOVE_OUT, profile->lowCoverExit);
             }
             if (npc.CanFireFromCoverSide(true)) {
-                m_choices.SetWeight(CHOICE_LEAN, profile->lowCoverLean);
+                choices.SetWeight(CHOICE_LEAN, profile->lowCoverLean);
             }
             if (npc.CanFireFromCoverSide(false)) {
-                m_choices.SetWeight(CHOICE_FIRE, profile->lowCoverFire);
+                choices.SetWeight(CHOICE_FIRE, profile->lowCoverFire);
             }
         }
     }
-    const int32_t pick = m_choices.Pick();
+    const int32_t pick = choices.Pick();
     if (pick < 0 || pick >= CHOICE_BLIND_FIRE) {
         context.ReleaseSlot();
     }
@@ -141,7 +136,6 @@ void CLowCoverAttack::Update(SAttackContext& context, int elapsedMs) {
     if ((m_phase == PHASE_CHOOSING || m_phase == PHASE_FIRING) && !npc.IsActionPending() && CheckCover(context)) {
         return;
     }
-    const CContainerName* profile = context.Profile();
     switch (m_phase) {
     case PHASE_CHOOSING:
         Choose(context);
@@ -151,7 +145,7 @@ void CLowCoverAttack::Update(SAttackContext& context, int elapsedMs) {
         if (!npc.IsActionPending()) {
             context.Arm(TIMER_LOW_COVER_FIRING, context.FiringTime());
             context.Arm(TIMER_SLOT_KEEP_ALIVE, context.data.attackTimerMs);
-            soldierfire::StartBurst(npc, m_burst, profile);
+            npc.StartBurst(0);
             m_phase = m_phase == PHASE_ENTERING_FIRE ? PHASE_FIRING : PHASE_LEANING_AND_FIRING;
         }
         break;
@@ -160,7 +154,7 @@ void CLowCoverAttack::Update(SAttackContext& context, int elapsedMs) {
         if (context.Expired(TIMER_SLOT_KEEP_ALIVE) && npc.GetNpcClass() != kClassWithoutFiringMark) {
             context.MarkSlotFiring();
         }
-        soldierfire::UpdateBurst(npc, m_burst, profile, elapsedMs);
+        npc.UpdateBurst(elapsedMs);
         if (m_phase == PHASE_FIRING) {
             npc.UpdateCoverSide();
         }
@@ -170,7 +164,7 @@ void CLowCoverAttack::Update(SAttackContext& context, int elapsedMs) {
             } else {
                 npc.AddExitLowCoverLean();
             }
-            soldierfire::StopAllWeapons(npc);
+            npc.StopWeaponsFiring();
             context.ReleaseSlot();
             m_phase = m_phase == PHASE_FIRING ? PHASE_LEAVING_FIRE : PHASE_LEAVING_LEAN;
         }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "AI/AttackBehaviours/SoldierFireCalls.h"
-#include "AI/CRandomChoiceTable.h"
-
 #include <cstdint>
 
 struct SAttackContext;
@@ -35,11 +32,9 @@ public:
         CHOICE_GRENADE = 5,
     };
 
-    CLowCoverAttack();
     void Update(SAttackContext& context, int elapsedMs);
     void Reset() { m_phase = PHASE_CHOOSING; }
     int32_t GetPhase() const { return m_phase; }
-    const CRandomChoiceTable& GetChoices() const { return m_choices; }
 
 private:
     // Phases 0 and 1: leaves the cover when the target is gone or the cover no longer holds; true when it did.
@@ -47,6 +42,4 @@ private:
     void Choose(SAttackContext& context);
 
     int32_t m_phase = PHASE_CHOOSING;
-    CRandomChoiceTable m_choices;
-    soldierfire::SBurst m_burst;
 };

@@ -2,7 +2,6 @@
 
 #include "AI/AttackBehaviours/AttackContext.h"
 #include "AI/AttackBehaviours/CAttackBehaviours.h"
-#include "AI/AttackBehaviours/SoldierFireCalls.h"
 #include "AI/CAIComponent.h"
 #include "AI/CAIController.h"
 #include "AI/CNPCComponent.h"
@@ -88,7 +87,6 @@ void COpenFieldAttack::Reposition(SAttackContext& context, float nearDist, float
     CNPCComponent& npc = context.npc;
     const CGameObject* target = npc.GetTarget();
     const CContainerName* profile = context.Profile();
-    CAttackBehaviours& behaviours = context.ai.GetAttackBehaviours();
     const float distance = context.owner.GetPosition().getDistanceFrom(target->GetPosition());
     const float restraint = (100.0f - context.ai.GetAggressiveness()) * 0.01f;
     float wanted = distance;
@@ -103,9 +101,9 @@ void COpenFieldAttack::Reposition(SAttackContext& context, float nearDist, float
     } else if (distance == preferred) {
         fixed = true;
     } else {
-        if (behaviours.IsDropped()) {
+        if (context.ai.HasAggressivenessDropped()) {
             wanted = distance + std::min(profile != nullptr ? profile->stepAway : 0.0f, (preferred - distance) * restraint);
-            behaviours.SetDropped(false);
+            context.ai.ClearAggressivenessDrop();
         } else {
             fixed = true;
         }
@@ -191,7 +189,7 @@ bool COpenFieldAttack::Update(SAttackContext& context) {
     if (context.IsSuspended() || npc.GetMode() == CNPCComponent::MODE_THROW) {
         return false;
     }
-    if (context.IsReady() && soldierfire::WeaponLacksAmmo(npc, SAttackContext::kLowAmmoShots) && soldierfire::StartReload(npc)) {
+    if (context.IsReady() && npc.WeaponLacksAmmo(SAttackContext::kLowAmmoShots) && npc.StartReload()) {
         return true;
     }
     if (npc.IsImmobile()) {

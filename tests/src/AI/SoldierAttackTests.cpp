@@ -6,6 +6,7 @@
 #include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
 #include "AI/CNPCWeaponComponent.h"
+#include "Anim/CStatesSetComponent.h"
 #include "AwarenessEntries.h"
 #include "Objects/Records/CComponentAI.h"
 
@@ -86,7 +87,7 @@ TEST_F(SoldierAttackTest, EngagementDistancesAndFiringTimeFollowTheProfileInForc
                            SCase{20.0f, 2.0f, 8.0f, 40.0f, 40.0f, 1400}, SCase{0.0f, 1.0f, -1.0f, -1.0f, -1.0f, 1000},
                            SCase{100.0f, 1.0f, 2.0f, 10.0f, 6.0f, 3000}}) {
         mind.LockAggressiveness(c.aggressiveness);
-        Behaviours(npc).SetDistanceScale(c.scale);
+        AI(npc).SetDistanceScale(c.scale);
         window = {-1.0f, -1.0f, -1.0f};
         CAttackBehaviours::GetEngageDistances(context, window);
         EXPECT_FLOAT_EQ(window.nearDist, c.nearDist) << c.aggressiveness;
@@ -204,7 +205,7 @@ TEST_F(SoldierAttackTest, LowCoverPicksByWeightAndSlotAndLeavesWithoutATarget) {
     behaviours.UpdateCombat(16);
     EXPECT_EQ(behaviours.GetLowCover().GetPhase(), CLowCoverAttack::PHASE_PEEKING);
     EXPECT_EQ(FrontRow(npc), npc.AnimRow(npc.IsCoverLeft() ? NPCAnim::LowCoverLeftPeek : NPCAnim::LowCoverRightPeek));
-    EXPECT_EQ(behaviours.GetLowCover().GetChoices().GetEntry(CLowCoverAttack::CHOICE_PEEK).recency, 2)
+    EXPECT_EQ(AI(npc).GetPostureChoice().GetEntry(CLowCoverAttack::CHOICE_PEEK).recency, 2)
         << "the pick is damped next time";
     EXPECT_FALSE(ai->HasAttackSlot(npc.GetOwner())) << "a peek gives the slot back";
 
@@ -347,6 +348,8 @@ TEST_F(SoldierAttackTest, TheMindRunsTheBehaviourAndATargetGoneMidLeanEndsIt) {
     npc.ChangeTarget(&foe);
     npc.SetTimer(9, 1000.0f);
     npc.SetTimer(24, -1.0f);
+    // In combat the mind hands each frame to the attack behaviours.
+    AI(npc).SetState(CAIComponent::STATE_COMBAT);
     AI(npc).Update(16);
     const CHighCoverAttack& highCover = Behaviours(npc).GetHighCover();
     EXPECT_EQ(highCover.GetPhase(), CHighCoverAttack::PHASE_LEANING_OUT);
@@ -426,6 +429,10 @@ TEST_F(SoldierAttackTest, CloseEnemiesBringCloseCombatAndItsMeleeBlow) {
     behaviours.UpdateCloseCombat(16);
     EXPECT_EQ(npc.GetAttackRow(), npc.AnimRow(NPCAnim::AttackMelee));
     EXPECT_GE(npc.GetMeleeSector(), 0);
+    EXPECT_EQ(FrontRow(npc), npc.AnimRow(NPCAnim::AttackMelee)) << "the melee row plays on the full body";
+    EXPECT_FLOAT_EQ(player->GetHealth(), health) << "the blow lands with the row's track event";
+    CStatesSetComponent::STrackEvent blow{14, 0, 0};
+    npc.OnMessage(CStatesSetComponent::kMessageTrackEvent, &blow);
     EXPECT_FLOAT_EQ(player->GetHealth(), health - grenade.meleeDamage);
 
     player->SetPosition({0, 7.4f, 0});

@@ -404,16 +404,16 @@ TEST_F(SoldierTest, TheReloadModePlaysItsRowOnceAndEndsWhenTheLayerMovesOn) {
     const int layer = npc.GetIdleActionLayer();
     npc.SetReloadRow(npc.AnimRow(NPCAnim::Reload));
     npc.SetMode(CNPCComponent::MODE_RELOAD);
-    npc.UpdateMode();
+    npc.UpdateMode(0);
     EXPECT_EQ(states.GetCurrentState(layer), npc.AnimRow(NPCAnim::Reload));
     EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_RELOAD);
     states.SetState(layer, npc.AnimRow(NPCAnim::AttackIdle), 0, -1);
-    npc.UpdateMode();
+    npc.UpdateMode(0);
     EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_CALM) << "done: back to calm without a target";
 
     npc.SetReloadRow(-1);
     npc.SetMode(CNPCComponent::MODE_RELOAD);
-    npc.UpdateMode();
+    npc.UpdateMode(0);
     EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_CALM) << "no reload row: done at once";
 }
 

@@ -28,6 +28,10 @@ protected:
     // A soldier without some of the hurt rows.
     static constexpr int32_t kUnsteady = 5105;
     static constexpr int32_t kUnsteadyRifle = 5106;
+    // A soldier with a mind and grenades.
+    static constexpr int32_t kFighter = 5107;
+    static constexpr int32_t kFighterRifle = 5108;
+    static constexpr int32_t kFighterGrenade = 5109;
     const std::vector<std::string> kUnsteadyLeftOut = {"HurtLeftLeg", "HurtSpine", "HurtHead"};
     const std::vector<std::string> kLeftOut = {"Idle", "CrouchIdle", "CrouchReload", "Attack", "JumpUpDownStart"};
 
@@ -52,7 +56,12 @@ protected:
         unsteady.rifleTemplate = kUnsteadyRifle;
         unsteady.stateTreeFile = "unsteady_states.xml";
         unsteady.leftOut = kUnsteadyLeftOut;
-        for (const tools::SSoldierTemplates& soldier : {full, lacking, unsteady}) {
+        tools::SSoldierTemplates fighter = full;
+        fighter.soldierTemplate = kFighter;
+        fighter.rifleTemplate = kFighterRifle;
+        fighter.grenadeTemplate = kFighterGrenade;
+        fighter.withMind = true;
+        for (const tools::SSoldierTemplates& soldier : {full, lacking, unsteady, fighter}) {
             tools::AddSoldierTemplates(writer, soldier);
             for (const auto& [name, bytes] : tools::SoldierFiles(soldier)) {
                 WriteData(name, bytes);

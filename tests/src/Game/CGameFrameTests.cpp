@@ -7,6 +7,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <string>
+
 namespace gametest {
 namespace {
 
@@ -262,7 +265,16 @@ TEST_F(GameFrameTest, AStackClearedDuringTheUpdateLeavesFramesUnpaintedAndLogged
     bkf::SetDebugOutputEnabled(wasEnabled);
     EXPECT_THAT(log, ElementsAre("match.Update", "match still updating", "menu.Update", "menu.Paint"));
     const std::string line = "[game] no state on the stack: frame left unpainted\n";
-    EXPECT_EQ(output, line + line) << "once for each time the stack became empty";
+    // The stack's own lines (each new top) aside.
+    std::string gameLines;
+    for (size_t at = 0; at < output.size();) {
+        const size_t end = std::min(output.find('\n', at), output.size() - 1) + 1;
+        if (output.compare(at, 9, "[states] ") != 0) {
+            gameLines += output.substr(at, end - at);
+        }
+        at = end;
+    }
+    EXPECT_EQ(gameLines, line + line) << "once for each time the stack became empty";
 }
 
 TEST_F(GameFrameTest, TheSocialStateIsUpdatedButNotDrawn) {

@@ -15,7 +15,7 @@
 #include "Render/CCustomIrradianceManager.h"
 #include "Render/CEffectsManager.h"
 #include "SandboxGameFixture.h"
-#include "Screens/CFirstScreenState.h"
+#include "Screens/CLogoVideoState.h"
 #include "Screens/CKelvoLoginState.h"
 #include "Screens/CRoomState.h"
 #include "bkot/TrackingManager.h"
@@ -78,7 +78,7 @@ TEST_F(CGameStartupTest, StartUpAgainstTheSampleBundleReachesTheFirstScreen) {
     EXPECT_NE(bkot::TrackingManager::GetInstance()->GetEventParameters().find("<events>"), std::string::npos);
     EXPECT_EQ(bkot::TrackingManager::GetInstance()->GetVersion(), "1.0.0c");
 
-    ASSERT_NE(dynamic_cast<CFirstScreenState*>(game->GetStateStack().GetTop()), nullptr);
+    ASSERT_NE(dynamic_cast<CLogoVideoState*>(game->GetStateStack().GetTop()), nullptr);
     EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0);
 }
 
@@ -86,7 +86,7 @@ TEST_F(CGameStartupTest, StartUpGoesOnWithoutOptionalFilesOrTracking) {
     // No packs at all and no "eventParameters.xml": the game runs, without tracking.
     StartUp();
     EXPECT_EQ(bkot::TrackingManager::GetInstance(), nullptr);
-    EXPECT_NE(dynamic_cast<CFirstScreenState*>(game->GetStateStack().GetTop()), nullptr);
+    EXPECT_NE(dynamic_cast<CLogoVideoState*>(game->GetStateStack().GetTop()), nullptr);
     EXPECT_EQ(GameFileSystem().GetArchiveIndex("sprites.bka", false), -1);
 }
 
@@ -106,8 +106,8 @@ TEST_F(CGameStartupTest, SecondStageChoosesTheLanguageAndLoadsTheMainTable) {
     StartUp();
     const std::string log = LogOf([&] { game->LoadGameData(); });
     EXPECT_EQ(game->GetLanguage(), 0); // the device prefers "en"
-    EXPECT_STREQ(game->GetString(1), "Loading");
-    EXPECT_EQ(game->GetStringByKey("LOADING"), 1);
+    EXPECT_STREQ(game->GetString(299), "Loading");
+    EXPECT_EQ(game->GetStringByKey("LOADING"), 299);
     char key[16];
     game->GetStringCopy(0, key, sizeof(key));
     EXPECT_STREQ(key, "STR_GAME_TITLE");
@@ -146,26 +146,39 @@ TEST_F(CGameStartupTest, AMissingOrDamagedPackIsLoggedWithItsFileAndWhy) {
     EXPECT_EQ(game->GetLanguage(), 0);
 }
 
-TEST_F(CGameStartupTest, TheFirstScreenLoadsTheGameDataOnceTheLogoMovieEndedFromItsThirdUpdate) {
+TEST_F(CGameStartupTest, TheLogoStateLoadsTheGameDataOnceTheLogoMovieEndedFromItsThirdUpdate) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     StartUp();
-    auto* first = dynamic_cast<CFirstScreenState*>(game->GetStateStack().GetTop());
+    auto* first = dynamic_cast<CLogoVideoState*>(game->GetStateStack().GetTop());
     ASSERT_NE(first, nullptr);
+    SetMovieActive(true); // a movie that ends at once
     first->Update();
     first->Update();
     EXPECT_EQ(game->GetLanguage(), CGame::kLanguageNotChosen);
     EXPECT_EQ(GameFileSystem().GetArchiveIndex("levels.bka", false), -1);
-    first->Update();
-    EXPECT_EQ(GameFileSystem().GetArchiveIndex("levels.bka", false), -1) << "the logo movie was not started yet";
-    SetMovieActive(true); // the main thread started the logo movie, and it has ended
-    first->Update();
-    EXPECT_EQ(first->GetPhase(), CFirstScreenState::kLoadedPhase);
+    EXPECT_EQ(game->GetStateStack().GetTop(), first);
+    first->Update(); // the third update hands over; the logo state is gone
     EXPECT_EQ(game->GetLanguage(), 0);
     EXPECT_GE(GameFileSystem().GetArchiveIndex("levels.bka", false), 0);
     EXPECT_TRUE(game->AreStatisticsRead());
-    EXPECT_GE(CSpriteManager::Get()->IndexOf("controls.bsprite"), 0); // the HUD sprites
-    first->Update();                                                  // once only
-    EXPECT_EQ(game->GetStateStack().GetTop(), first);
+    ASSERT_NE(game->GetStateStack().GetTop(), nullptr);
+    EXPECT_TRUE(game->GetStateStack().GetTop()->IsType(StateTypeId::kStartupData));
+    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0);
+}
+
+TEST_F(CGameStartupTest, TheLogoStateWaitsForTheMovieToStartAndEnd) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    StartUp();
+    auto* first = dynamic_cast<CLogoVideoState*>(game->GetStateStack().GetTop());
+    ASSERT_NE(first, nullptr);
+    for (int update = 0; update < 4; ++update) {
+        first->Update();
+    }
+    EXPECT_EQ(game->GetStateStack().GetTop(), first) << "the logo movie was not started yet";
+    EXPECT_EQ(GameFileSystem().GetArchiveIndex("levels.bka", false), -1);
+    SetMovieActive(true);
+    first->Update();
+    EXPECT_TRUE(game->GetStateStack().GetTop()->IsType(StateTypeId::kStartupData));
 }
 
 TEST_F(CGameStartupTest, TheGameDataBuildsTheCatalogueStatisticsAndConsumables) {

@@ -4,6 +4,9 @@
 
 #include "AI/CAIController.h"
 #include "Events/GlobalEventManager.h"
+#include "HUD/CButtonSpr.h"
+#include "HUD/CPainter2D.h"
+#include "HUD/CSpriteManager.h"
 #include "Level/CZone.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentFactory.h"
@@ -40,6 +43,70 @@ protected:
     CZone& zone = *new CZone;
     CGameObject& object = *new CGameObject(1);
 };
+
+// Notes the colour word of every fill of the frame.
+class FrameFillLog : public CPainter2D {
+public:
+    FrameFillLog() { Install(this); }
+    ~FrameFillLog() override { Install(nullptr); }
+    FrameFillLog(const FrameFillLog&) = delete;
+    FrameFillLog& operator=(const FrameFillLog&) = delete;
+    void FillRect2D(uint32_t color, const SClipRect& /*rect*/) override { colors.push_back(color); }
+
+    std::vector<uint32_t> colors;
+};
+
+// The level's frame shows its cinematic bars and its script fade while the level's own screen is on top; under
+// another kind of screen (the loading screen's type 8) only the world and the fade.
+TEST_F(GameplayFrameTest, UnderAnotherScreenOnlyTheWorldAndTheFadeAreDrawn) {
+    FrameFillLog fills;
+    auto level = std::make_unique<CLevel>();
+    // The fixture's zone and object go with the level.
+    level->GetZoneManager()->AddZone(&zone);
+    object.SetZone(&zone);
+    level->StartScriptFade(1000, CLevel::SCRIPT_FADE_OUT, 0x0000FF);
+    level->SetScriptFadeTimeLeft(0);
+    CLevel::SLetterbox& bars = level->GetLetterbox();
+    bars.current = bars.target = CLevel::kLetterboxClosedMs;
+    auto* gameplay = new CGameplayState(std::move(level));
+    game->GetStateStack().PushState(gameplay);
+    constexpr uint32_t kBar = 0xFF000000u;
+    constexpr uint32_t kBlue = 0xFFFF0000u;
+
+    gameplay->Paint();
+    EXPECT_EQ(fills.colors, (std::vector<uint32_t>{kBar, kBlue, kBar}));
+    fills.colors.clear();
+    PushState("loading", {8});
+    gameplay->Paint();
+    EXPECT_EQ(fills.colors, std::vector<uint32_t>{kBlue});
+}
+
+// A pressed sprite button with the additive look paints its rest frame and queues its pressed frame once per paint
+// for the screen on top; in layout-edit mode it queues nothing.
+TEST_F(GameFrameTest, APressedAdditiveButtonQueuesOneAdditiveFramePerPaint) {
+    std::unique_ptr<CSpriteManager> ownSprites;
+    CSpriteManager* sprites = CSpriteManager::Get();
+    if (sprites == nullptr) {
+        ownSprites = std::make_unique<CSpriteManager>();
+        sprites = ownSprites.get();
+    }
+    sprites->AdoptSprite("additive.bsprite", std::make_unique<CSprite>());
+    FakeState* screen = PushState("screen", {2});
+    CButtonSpr button(100, 50, "additive.bsprite", 0, 1);
+    button.SetPressedLookAdditive(true);
+    button.OnTouchBegan({100, 50}, &button);
+    ASSERT_TRUE(button.IsPressed());
+    button.Paint(255);
+    button.Paint(255);
+    ASSERT_EQ(screen->GetAdditiveFrames().size(), 2u);
+    EXPECT_EQ(screen->GetAdditiveFrames()[0].frame, 1);
+    EXPECT_EQ(screen->GetAdditiveFrames()[0].x, 100);
+    screen->GetAdditiveFrames().clear();
+    button.SetEditMode(true);
+    button.Paint(255);
+    EXPECT_TRUE(screen->GetAdditiveFrames().empty());
+    sprites->UnloadSprite("additive.bsprite");
+}
 
 TEST_F(GameplayFrameTest, EveryFrameScrollsAndFadesTheMaterialsOfObjectsInActiveZones) {
     const vantor::Ptr<vantor::video::CMaterial> material = makeAnimatedMaterial(kGameplayWhite);

@@ -7,7 +7,7 @@
 #include "Game/MoviePlayback.h"
 #include "Game/MoviePlayer.h"
 #include "Game/substView.h"
-#include "Screens/CFirstScreenState.h"
+#include "Screens/CLogoVideoState.h"
 #include "SandboxGameFixture.h"
 #include "tests/support/TempSandbox.h"
 #include "tools/media/MovieWriter.h"
@@ -228,7 +228,7 @@ TEST(LogoMovie, IsChosenByTheScreensShape) {
         {1136, 640, "LOGO_Brenmark_640x960.mp4"},
     };
     for (const auto& c : cases) {
-        EXPECT_STREQ(CFirstScreenState::LogoMovieForScreen(c.width, c.height), c.movie) << c.width;
+        EXPECT_STREQ(CLogoVideoState::LogoMovieForScreen(c.width, c.height), c.movie) << c.width;
     }
 }
 

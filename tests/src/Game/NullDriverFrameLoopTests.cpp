@@ -1,7 +1,7 @@
 #include "Game/GameThreadFrame.h"
 #include "Game/MoviePlayback.h"
 #include "SandboxGameFixture.h"
-#include "Screens/CFirstScreenState.h"
+#include "Screens/CLogoVideoState.h"
 #include "tools/bundle/SampleBundle.h"
 
 #include "vantor/CBkfDevice.h"
@@ -29,7 +29,7 @@ TEST_F(NullDriverFrameLoopTest, TheGameRunsItsFramesOnTheEnginesNullDriver) {
     game->CreateLevelServices();
     SetGameRunning(true);
 
-    auto* first = dynamic_cast<CFirstScreenState*>(game->GetStateStack().GetTop());
+    auto* first = dynamic_cast<CLogoVideoState*>(game->GetStateStack().GetTop());
     ASSERT_NE(first, nullptr);
     for (int frame = 0; frame < 3; ++frame) {
         GameThreadFrame();
@@ -38,8 +38,10 @@ TEST_F(NullDriverFrameLoopTest, TheGameRunsItsFramesOnTheEnginesNullDriver) {
     for (int frame = 0; frame < 2; ++frame) {
         GameThreadFrame();
     }
-    // The first screen went through its loading updates, and every frame was ended and presented.
-    EXPECT_EQ(first->GetPhase(), CFirstScreenState::kLoadedPhase);
+    // The logo state loaded the game data and handed over to the start-up data state, which handed over to the
+    // menu loading; every frame was ended.
+    ASSERT_NE(game->GetStateStack().GetTop(), nullptr);
+    EXPECT_TRUE(game->GetStateStack().GetTop()->IsType(StateTypeId::kMenuLoading));
     EXPECT_GE(static_cast<CGameFileSystem*>(device->getFileSystem())->GetArchiveIndex("levels.bka", false), 0);
     EXPECT_FALSE(driver->isInScene());
     EXPECT_NE(driver->getFrameStatistics(0).lastSampleTime, 0u);

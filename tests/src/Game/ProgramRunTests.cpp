@@ -383,12 +383,16 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
     // The lower third is mostly terracotta tiles: red well above green, green above blue.
     EXPECT_GE(ShareOf(image, {0, 427, 960, 640}, [](int r, int g, int b) { return r * 10 >= g * 13 && g >= b; }), 0.7)
         << "the floor";
-    // The upper third shows the sky, blue, brighter toward the horizon as its gradient runs.
+    // The upper third shows the sky, blue, brighter toward the horizon as its gradient runs; the HUD's pause and
+    // weapons buttons (its green panels) stand over it in the upper corners.
     const auto skyBlue = [](int r, int, int b) { return b > r + 40; };
     EXPECT_GE(ShareOf(image, {0, 0, 960, 213}, skyBlue), 0.2) << "the sky";
-    EXPECT_GE(ShareOf(image, {0, 0, 960, 80}, skyBlue), 0.99) << "the sky above the walls";
-    EXPECT_GE(MeanBrightness(image, {0, 70, 960, 80}), MeanBrightness(image, {0, 0, 960, 10}) + 10.0)
+    EXPECT_GE(ShareOf(image, {140, 0, 780, 80}, skyBlue), 0.99) << "the sky above the walls";
+    EXPECT_GE(MeanBrightness(image, {140, 70, 780, 80}), MeanBrightness(image, {140, 0, 780, 10}) + 10.0)
         << "the sky's gradient";
+    const auto hudGreen = [](int r, int g, int b) { return g > r + 80 && g > b + 60; };
+    EXPECT_GE(ShareOf(image, {40, 10, 140, 90}, hudGreen), 0.2) << "the HUD's pause button";
+    EXPECT_GE(ShareOf(image, {780, 10, 940, 90}, hudGreen), 0.3) << "the HUD's weapons button";
     // The courtyard's far wall right of the corridor is lit by the sun and shaded by the courtyard's right wall:
     // its brightest and darkest 40-pixel squares differ by far more than the concrete's texture does.
     double brightest = 0.0;
@@ -588,6 +592,30 @@ TEST_F(ProgramRunTest, TheViewFollowsThePlayerAndEveryFrameIsWrittenUnderItsFram
     EXPECT_LT(ProfileDifference(before, after, best) * 3, ProfileDifference(before, after, 0)) << best;
 }
 
+// The level's controls are drawn in its frame and its thumb stick takes real touches: a finger pushing the
+// floating move stick forward walks the player into the trigger ahead, the stick shows under the thumb (its
+// green base) while held and not before, and the scheme's buttons stand at their places: the rush button
+// (violet) at the lower left, the second fire button (tan) above the lower right corner.
+TEST_F(ProgramRunTest, ThePaintedMoveStickWalksThePlayerByTouch) {
+    const RecordedRun run = RecordRun({"--level", "sample", "--input", SAMPLE_WALK_BY_STICK_INPUT, "--frames", "170",
+                                       "--virtual-time"},
+                                      "stick");
+    EXPECT_NE(run.log.find(tools::kSampleTriggerLine), std::string::npos) << run.log;
+    const auto stickBase = [](int r, int g, int b) { return g > 150 && r < g && b < 100; };
+    const auto rushButton = [](int r, int g, int b) { return r > 150 && b > 200 && g < 150; };
+    const auto secondFireButton = [](int r, int g, int b) { return r > 200 && g > 140 && g < 190 && b > 90 && b < 140; };
+    const PictureRegion left{0, 0, 120, 160};
+    const tests::PngPicture before = FrameOf(run, 99);
+    const tests::PngPicture held = FrameOf(run, 150);
+    ASSERT_EQ(held.width, 240);
+    EXPECT_EQ(BoxOf(before, left, stickBase).count, 0);
+    const PixelBox stick = BoxOf(held, left, stickBase);
+    EXPECT_GT(stick.count, 50);
+    EXPECT_LT(stick.x1, 80) << "under the thumb, in the left part";
+    EXPECT_GT(BoxOf(held, {0, 110, 80, 160}, rushButton).count, 50) << "the rush button at the lower left";
+    EXPECT_GT(BoxOf(held, {180, 80, 240, 125}, secondFireButton).count, 50) << "the second fire button";
+}
+
 // The sample level's fire button takes real touches: taps on it, through the touch road and the level's
 // control scheme, fire the three shots that down the dummy.
 TEST_F(ProgramRunTest, TapsOnTheFireButtonShootTheDummyDown) {
@@ -671,7 +699,8 @@ TEST_F(ProgramRunTest, AnOutputThatCannotBeWrittenEndsTheRunWithAMessageAndStatu
         {{"--picture", late + "@50", "--frames", "10"},
          "the picture " + late + " was not written: the run ended before frame 50",
          true},
-        {{"--picture", folder.string() + "@2"}, "the frame 2 cannot be written to " + folder.string() + ": ", true},
+        // Frames 2 and 3 hand the logo and the start-up data over and present nothing: frame 4 is the first due.
+        {{"--picture", folder.string() + "@2"}, "the frame 4 cannot be written to " + folder.string() + ": ", true},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.arguments;
@@ -792,6 +821,41 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
     EXPECT_NE(seeds[0], seeds[1]);
 }
 
+// Without a level named, the run goes from the logo through the menu loading into the front end: each new top
+// state is logged by its type id, the title splash stands over the main menu until a finger goes down, and the
+// main menu that the menu script opened shows underneath (its red rule under the title bar, its three button
+// frames).
+TEST_F(ProgramRunTest, ARunGoesFromTheLogoThroughTheMenuLoadingIntoTheMainMenu) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const std::filesystem::path frames = sandbox.Temp() / "frames";
+    const ProgramRun run = Run({"--input", SAMPLE_OPEN_MAIN_MENU_INPUT, "--frames", "140", "--virtual-time",
+                                "--frame-output", frames.string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    size_t from = 0;
+    for (const char* line : {"[states] top 1\n", "[states] top 42\n", "[states] top 44\n", "[states] top 60\n",
+                             "[states] top 37\n", "[states] top 60\n"}) {
+        const size_t at = run.output.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
+        from = at + 1;
+    }
+    EXPECT_EQ(run.output.find("menus.lvc is"), std::string::npos) << run.output;
+    const auto red = [](int r, int g, int b) { return r > 150 && g < 80 && b < 80; };
+    const tests::PngPicture splash = tests::ReadPngPicture(frames / "frame-00090.png");
+    ASSERT_EQ(splash.width, 960);
+    // The splash's red rule (y 300 to 312) and its light title letters above it.
+    EXPECT_GE(ShareOf(splash, {0, 302, 960, 310}, red), 0.9);
+    EXPECT_GE(ShareOf(splash, {40, 90, 920, 270}, [](int r, int g, int b) { return r + g + b > 600; }), 0.2);
+    const tests::PngPicture menu = tests::ReadPngPicture(frames / "frame-00139.png");
+    ASSERT_EQ(menu.width, 960);
+    EXPECT_GE(ShareOf(menu, {0, 121, 960, 125}, red), 0.9) << "the rule under the title bar";
+    for (const int top : {176, 320, 464}) {
+        // The left edge of each button's frame, lighter than the panel.
+        EXPECT_GE(ShareOf(menu, {221, top + 10, 225, top + 90}, [](int r, int g, int b) { return b > 130 && r > 70; }),
+                  0.9)
+            << top;
+    }
+}
+
 // The sound of a run under virtual time is written as a WAV file that is the same in every run: a valid
 // 44100 Hz 16-bit stereo header with its sizes, and as many frames as the run's time since the output started
 // (the log gives its frame; frames come at 60 Hz), to within one 1024-frame buffer.
@@ -837,9 +901,10 @@ TEST_F(ProgramRunTest, TheSoundOfAVirtualTimeRunIsTheSameWavFileInEveryRun) {
 TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path picture = sandbox.Temp() / "first.png";
-    // The buffer as the driver holds it, portrait.
+    // The buffer as the driver holds it, portrait; a frame of the logo state, which paints nothing over the scene
+    // (from the menu loading on, the front end covers it).
     const ProgramRun run =
-        Run({"--frames", "12", "--virtual-time", "--raw-frames", "--picture", picture.string() + "@8"});
+        Run({"--frames", "12", "--virtual-time", "--raw-frames", "--picture", picture.string() + "@1"});
     ASSERT_EQ(run.status, 0) << run.output;
     // Under virtual time the limit is exact: the game thread runs no frame past it.
     EXPECT_NE(run.output.find("[app] ended after 12 frames"), std::string::npos) << run.output;

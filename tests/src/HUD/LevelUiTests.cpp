@@ -106,6 +106,25 @@ TEST_F(LevelUiTest, AnOldLayoutVersionIsRefused) {
     EXPECT_EQ(Ui().GetPauseButton().GetX(), 44);
 }
 
+// A layout one byte short or one byte long is refused whole: no control moves, not even those whose records
+// come before the damage.
+TEST_F(LevelUiTest, ALayoutOfTheWrongLengthMovesNoControl) {
+    level->CreateInterfaces();
+    Ui().GetPauseButton().SetX(21);
+    Ui().GetScheme(2)->GetMoveControl()->SetX(31);
+    const std::string saved = SaveLayout();
+    Ui().GetPauseButton().SetX(44);
+    Ui().GetScheme(2)->GetMoveControl()->SetX(55);
+    for (const std::string& damaged : {saved.substr(0, saved.size() - 1), saved + '\0'}) {
+        EXPECT_FALSE(level->LoadControlsLayout(*ReadBytes(damaged))) << damaged.size();
+        EXPECT_EQ(Ui().GetPauseButton().GetX(), 44);
+        EXPECT_EQ(Ui().GetScheme(2)->GetMoveControl()->GetX(), 55);
+    }
+    ASSERT_TRUE(level->LoadControlsLayout(*ReadBytes(saved)));
+    EXPECT_EQ(Ui().GetPauseButton().GetX(), 21);
+    EXPECT_EQ(Ui().GetScheme(2)->GetMoveControl()->GetX(), 31);
+}
+
 // The controls side of the settings mirrors the schemes and the normal view's selector.
 TEST_F(LevelUiTest, TheControlsSideMirrorsSchemesAndSelector) {
     level->CreateInterfaces();

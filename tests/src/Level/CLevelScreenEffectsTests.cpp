@@ -201,12 +201,14 @@ TEST_F(CLevelScreenEffectsTest, AFadeStopsTheRunningEffectAndRunsFromMinusOneToO
     EXPECT_FALSE(On(20));
     EXPECT_FALSE(std::isnan(Effect<CPostEffectFlash>(20).threshold[0]));
 
-    // Without a manager the plain overlay fade runs instead.
+    // Without a manager the plain overlay flash runs instead: it holds for the duration, and the overlay that
+    // draws it ages it (the level's update leaves it).
     Manager::Release();
     level->StartFade(400);
     EXPECT_EQ(level->GetOverlayFade().alpha, 255);
     level->Update(100);
-    EXPECT_EQ(level->GetOverlayFade().alpha, 191);
+    EXPECT_EQ(level->GetOverlayFade().alpha, 255);
+    EXPECT_EQ(level->GetOverlayFade().timeLeftMs, 400);
 }
 
 // Sepia, grey and colour levels of no duration complete at once (no division by 0); their ramps and the

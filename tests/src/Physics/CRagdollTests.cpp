@@ -78,18 +78,11 @@ protected:
 
     // Where a node of the biped stands.
     static vector3df NodePosition(const std::string& name) {
-        for (const tools::SHumanoidBone& bone : tools::SampleBipedBones()) {
-            if (bone.name == name) {
-                return {bone.joint[0], bone.joint[1], bone.joint[2]};
-            }
+        std::array<float, 3> position{};
+        if (!tools::SampleBipedNodePosition(name, position)) {
+            ADD_FAILURE() << "no node " << name;
         }
-        for (const tools::SHumanoidMarker& marker : tools::SampleBipedMarkers()) {
-            if (marker.name == name) {
-                return {marker.position[0], marker.position[1], marker.position[2]};
-            }
-        }
-        ADD_FAILURE() << "no node " << name;
-        return {};
+        return {position[0], position[1], position[2]};
     }
 
     // The bone tables of skeleton 0 as the ragdoll behaviour measures them: each body's length between its

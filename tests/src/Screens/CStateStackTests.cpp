@@ -294,6 +294,8 @@ TEST(CStateStack, CallsOutsideItsContractAreLoggedAndChangeNothing) {
     EXPECT_EQ(output, "[screens] pop on an empty stack ignored\n"
                       "[screens] change on an empty stack ignored\n"
                       "[screens] push of no state ignored\n"
+                      "[states] top 97\n"
+                      "[states] top 98\n"
                       "[screens] change to no state ignored\n"
                       "[screens] no state of kind 122 to pop to: stack left as it is\n");
     EXPECT_TRUE(log.empty());

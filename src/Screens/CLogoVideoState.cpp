@@ -1,14 +1,18 @@
-#include "Screens/CFirstScreenState.h"
+#include "Screens/CLogoVideoState.h"
 
 #include "Game/CGame.h"
-#include "Game/HudSprites.h"
+#include "Game/GameDelegateServices.h"
 #include "Game/MoviePlayback.h"
+#include "GameThread/GameThreadState.h"
+#include "Screens/CStartupDataState.h"
 
 #include "Device/ScreenSize.h"
 
 #include "sonq/src/SonqEngine.h"
+#include "vantor/CDevice.h"
+#include "vantor/video/IVideoDriver.h"
 
-const char* CFirstScreenState::LogoMovieForScreen(int32_t width, int32_t height) {
+const char* CLogoVideoState::LogoMovieForScreen(int32_t width, int32_t height) {
     if ((width == 1024 && height == 768) ||
         (height > 0 && static_cast<double>(width) / static_cast<double>(height) < 1.34)) {
         return "LOGO_Brenmark_768x1024.mp4";
@@ -19,7 +23,7 @@ const char* CFirstScreenState::LogoMovieForScreen(int32_t width, int32_t height)
     return "LOGO_Brenmark_640x960.mp4";
 }
 
-int CFirstScreenState::Enter() {
+int CLogoVideoState::Enter() {
     m_phase = 0;
     GetGame()->CreateSoundManager();
     SetSubtitlesEnabled(false);
@@ -27,28 +31,30 @@ int CFirstScreenState::Enter() {
     return 1;
 }
 
-void CFirstScreenState::Update() {
-    if (m_phase < kLoadingPhase) {
+void CLogoVideoState::Exit() {
+    vantor::CDevice* device = GetEngineDevice();
+    if (vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr) {
+        driver->releaseResources();
+    }
+    CheckLowMemoryAsync();
+}
+
+void CLogoVideoState::Update() {
+    if (m_phase < kWaitingPhase) {
         ++m_phase;
         return;
     }
-    if (m_phase != kLoadingPhase || !IsMovieActive() || IsMoviePlaying() || IsMovieSuspended()) {
+    // IsMovieActive: the main thread has started the movie.
+    if (!IsMovieActive() || IsMoviePlaying() || IsMovieSuspended()) {
         return;
     }
     StopMovie();
-    m_phase = kLoadedPhase;
     // The audio engine starts (driver, types, update thread) before the game data.
     if (sonq::SonqEngine* engine = sonq::GetSonqEngine()) {
         engine->Initialize();
     }
-    // In the order of the loading screens: the game data, the object library's records for the
-    // services, the HUD sprites, then the front end's first screens.
     CGame* game = GetGame();
     game->LoadGameData();
-    game->BindTemplateData();
-    LoadHudSprites();
-    // A level asked for on the command line is played instead of the front end.
-    if (!game->StartRequestedLevel()) {
-        game->StartFrontEnd();
-    }
+    // This state is deleted once this update has returned.
+    game->GetStateStack().ChangeState(new CStartupDataState, true);
 }

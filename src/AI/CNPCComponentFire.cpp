@@ -1,0 +1,351 @@
+// The soldier's ranged fight: starting and stopping an attack, the attack mode that plays it, the fire pass that
+// spaces single shots into bursts by its AI's profile, the shot with its aim point, and the laser sight.
+#include "AI/CNPCComponent.h"
+
+#include "AI/CAIComponent.h"
+#include "AI/CAIController.h"
+#include "AI/CAwarenessComponent.h"
+#include "AI/CNPCWeaponComponent.h"
+#include "Anim/CStatesSetComponent.h"
+#include "Math/GameRandom.h"
+#include "Navigation/GroundNavigationComponent.h"
+#include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentNPC.h"
+#include "Script/CScriptThread.h"
+
+#include <cmath>
+
+using vantor::core::vector3df;
+
+namespace {
+
+// Flags of the full-body attack transitions: the animation moves the NPC; it faces the target and pushes players
+// aside; it counts as a pinned attack.
+constexpr uint32_t kMovesNpc = 0x400;
+constexpr uint32_t kMeleeFlags = 0x201400;
+// The purpose of the full-body attack transition, and of the run that approaches a melee place.
+constexpr int32_t kPurposeAttack = 4;
+constexpr int32_t kPurposeMeleeApproach = 8;
+// Timers of m_timers: the attack's duration, and the wait before the attack slot counts as firing.
+constexpr int kAttackDurationTimer = 12;
+constexpr int kSlotFiringTimer = 14;
+// Barks when an attack or a burst starts, by class.
+constexpr int32_t kBarkAttackClass2 = 36;
+constexpr int32_t kBarkAttackClass3 = 38;
+// A target moving slower than this on every axis counts as standing still.
+constexpr float kTargetStillSpeed = 0.05f;
+// The faction of the players: an NPC attacks them only while it holds an attack slot.
+constexpr int kPlayersFaction = 1;
+
+// Classes whose shots come only from their animations' track events.
+bool FiresFromAnimationOnly(int32_t npcClass) {
+    return npcClass == 2 || npcClass == 3 || npcClass == 6 || npcClass == 7;
+}
+
+} // namespace
+
+void CNPCComponent::BarkAttackStart() {
+    if (m_npcClass == 2) {
+        SendBark(kBarkAttackClass2);
+    } else if (m_npcClass == 3) {
+        SendBark(kBarkAttackClass3);
+    }
+}
+
+void CNPCComponent::ResetBurst(int pauseMs) {
+    m_shotTimer = 0.0f;
+    m_burstTimer = static_cast<float>(pauseMs);
+    m_burstShots = m_ai != nullptr ? m_ai->GetProfileBurstShots() : 0;
+}
+
+// --- Starting and stopping -------------------------------------------------------------------------------
+
+void CNPCComponent::StartAttack() {
+    // A behaviour script about to start attacks by itself.
+    if (m_pendingBehaviorScript >= 0) {
+        return;
+    }
+    CGameObject* target = GetTarget();
+    if (m_ai != nullptr && m_ai->SelfDestructsInReach() && IsInMeleeReach(target)) {
+        Explode();
+        return;
+    }
+    if (m_attackAnim >= 0 && m_attackAnim == AnimRow(NPCAnim::ThrowAttackStart)) {
+        if (GetHeldObject() != nullptr && m_mode != MODE_THROW) {
+            SetMode(MODE_THROW);
+        }
+        return;
+    }
+    if (m_attackAnim >= 0 && m_attackAnim == AnimRow(NPCAnim::AttackGrenade)) {
+        // The reload mode plays the throw; its track event releases the grenade.
+        m_reloadAnim = m_attackAnim;
+        SetMode(MODE_RELOAD);
+        return;
+    }
+    if (m_anims.Layers().transAnimRoot < 0 || m_meleeRequested) {
+        uint32_t flags = 0;
+        if (m_meleeFromJump) {
+            if (target != nullptr && m_navigation != nullptr) {
+                m_navigation->FacePoint(target->GetPosition(), true, true);
+            }
+            flags = kMovesNpc;
+        }
+        if (m_meleeRequested) {
+            flags = kMeleeFlags;
+            const NPCAction* current =
+                m_currentAction >= 0 ? &m_actionPool[static_cast<size_t>(m_currentAction)] : nullptr;
+            if (current != nullptr && current->param == kPurposeMeleeApproach) {
+                // The approach is over: the attack replaces it (the queue empties, the state becomes free).
+                ClearActions(false);
+            }
+        }
+        AddFullBodyTransition(m_attackAnim, flags, kPurposeAttack);
+        return;
+    }
+    m_waypointMode = 0;
+    if (m_ai != nullptr) {
+        const float duration = m_ai->LerpByAggressiveness(static_cast<float>(m_ai->GetAttackDurationMin()),
+                                                          static_cast<float>(m_ai->GetAttackDurationMax()));
+        m_timers[kAttackDurationTimer] = std::trunc(duration);
+    }
+    SetMode(MODE_ATTACK);
+    ResetBurst(0);
+    BarkAttackStart();
+}
+
+void CNPCComponent::StopAttack() {
+    SetMode(GetTarget() != nullptr ? MODE_ENGAGED : MODE_CALM);
+    if (m_coverState == POSTURE_STAND) {
+        PlayIdleAction(AnimRow(NPCAnim::AttackIdle));
+    }
+    SetWeaponAiming(false);
+    // The running behaviour stops; one waiting to start stays pending.
+    CScriptThread* thread = GetBehaviorScript();
+    if (thread != nullptr && thread->IsBusy() && thread->GetOwner() == reinterpret_cast<intptr_t>(this)) {
+        thread->Stop();
+    }
+    ForgetBehaviorScript();
+}
+
+void CNPCComponent::StartBurst(int pauseMs) {
+    ResetBurst(pauseMs);
+    BarkAttackStart();
+}
+
+void CNPCComponent::StartCrouchAttack() {
+    PlayFullBody(AnimRow(NPCAnim::CrouchAttack), -1, 1);
+    StartBurst(0);
+}
+
+// --- The attack mode -------------------------------------------------------------------------------------
+
+void CNPCComponent::UpdateAttackMode(int elapsedMs) {
+    CStatesSetComponent* states = States();
+    const int32_t layer = GetIdleActionLayer();
+    const auto playing = [&] { return states != nullptr && layer >= 0 ? states->GetCurrentState(layer) : -1; };
+    const CComponentNPC* data = GetNpcData();
+    const bool idleActions = data != nullptr && data->idleActions;
+    CGameObject* target = GetTarget();
+    if (!m_modeEntered) {
+        m_modeEntered = true;
+        if (m_attackAnim < 0) {
+            m_modeDone = true;
+            return;
+        }
+        PlayIdleAction(m_attackAnim);
+        if (m_behaviorState == STATE_ENGAGE && idleActions) {
+            PlayIdleMovement(m_attackAnim, -1, 1);
+        }
+        if (target != nullptr) {
+            m_lastTargetPos = target->GetPosition();
+        }
+        if (m_attackAnim == AnimRow(NPCAnim::AttackMelee)) {
+            SetWeaponAiming(false);
+        }
+    }
+    CAIController* controller = GetAIController();
+    if (m_timers[kSlotFiringTimer] < 0.0f && controller != nullptr) {
+        controller->MarkAttackSlotEngaged(m_owner);
+    }
+    if (m_attackAnim == AnimRow(NPCAnim::AttackMelee)) {
+        UpdateLaserAiming();
+    }
+    UpdateBurst(elapsedMs);
+
+    const int32_t h = playing();
+    const bool lost = target == nullptr || ((target->GetTeam() & 0x7F) == kPlayersFaction &&
+                                            (controller == nullptr || !controller->HasAttackSlot(m_owner)));
+    bool end = false;
+    if (m_npcClass == 6) {
+        // Looping attacks play out their loop and then their end.
+        const int32_t loop = AnimRow(NPCAnim::AttackLoop);
+        if (lost) {
+            m_burstShots = 0;
+        }
+        if (loop >= 0 && h == loop) {
+            if (m_burstShots <= 0 && states != nullptr && layer >= 0) {
+                states->ClearRepeatCount(layer);
+                if (m_behaviorState == STATE_ENGAGE && idleActions && m_layerIdleMovement >= 0) {
+                    states->ClearRepeatCount(m_layerIdleMovement);
+                }
+                m_attackAnim = AnimRow(NPCAnim::AttackEnd);
+            }
+            return;
+        }
+    } else if (lost) {
+        end = true;
+    }
+    if (!end && FiresFromAnimationOnly(m_npcClass)) {
+        if (h != m_attackAnim) {
+            end = true;
+        }
+    } else if (!end) {
+        const CNPCWeaponComponent* weapon = GetCurrentWeapon();
+        if (m_timers[kAttackDurationTimer] < 0.0f || (weapon != nullptr && weapon->LacksAmmo(1))) {
+            end = true;
+        } else if (m_burstTimer < 0.0f && h != m_attackAnim && h != AnimRow(NPCAnim::AttackLoop)) {
+            PlayIdleAction(m_attackAnim);
+        }
+    }
+    if (!end) {
+        return;
+    }
+    m_modeDone = true;
+    if (h >= 0 && h == AnimRow(NPCAnim::AttackIdle)) {
+        SetWeaponAiming(true);
+    }
+    StopWeaponsFiring();
+    if (m_coverState == POSTURE_STAND) {
+        if (idleActions && m_anims.Layers().idleMovement1 >= 0) {
+            PlayIdleMovement(AnimRow(NPCAnim::AttackIdle), -1, 1);
+        } else {
+            PlayIdleAction(AnimRow(NPCAnim::AttackIdle));
+        }
+    }
+}
+
+// --- Bursts and shots ------------------------------------------------------------------------------------
+
+void CNPCComponent::UpdateBurst(int elapsedMs) {
+    if (FiresFromAnimationOnly(m_npcClass)) {
+        return;
+    }
+    const auto elapsed = static_cast<float>(elapsedMs);
+    m_shotTimer -= elapsed;
+    m_burstTimer -= elapsed * m_urgency;
+    if (m_shotTimer >= 0.0f || m_burstTimer >= 0.0f) {
+        return;
+    }
+    if (m_burstShots > 0) {
+        if (const CGameObject* target = GetTarget()) {
+            m_lastTargetPos = target->GetPosition();
+        }
+        FireAtTarget(nullptr);
+        --m_burstShots;
+        int32_t min = 0;
+        int32_t max = 0;
+        if (m_ai != nullptr) {
+            m_ai->GetProfileShotInterval(min, max);
+        }
+        m_shotTimer = static_cast<float>(RandomRangeOrLow(min, max));
+        if (m_burstShots > 0) {
+            return;
+        }
+    }
+    // The burst is over: the pause before the next.
+    int32_t min = 0;
+    int32_t max = 0;
+    if (m_ai != nullptr) {
+        m_ai->GetProfileBurstPause(min, max);
+    }
+    m_burstTimer = static_cast<float>(RandomRangeOrLow(min, max));
+    m_burstShots = m_ai != nullptr ? m_ai->GetProfileBurstShots() : 0;
+}
+
+void CNPCComponent::FireAtTarget(const vector3df* hint) {
+    CNPCWeaponComponent* weapon = GetCurrentWeapon();
+    CGameObject* target = GetTarget();
+    if (m_owner->IsDead() || m_noFireFrames >= 0 || weapon == nullptr || target == nullptr) {
+        return;
+    }
+    if (weapon->LacksAmmo(1)) {
+        // Standing in the open the AI must reload; in any posture the clip refills at once.
+        if (m_coverState == POSTURE_STAND) {
+            return;
+        }
+        weapon->Reload();
+    }
+    vector3df velocity;
+    target->GetVelocity(velocity);
+    const bool still = std::fabs(velocity.X) <= kTargetStillSpeed && std::fabs(velocity.Y) <= kTargetStillSpeed &&
+                       std::fabs(velocity.Z) <= kTargetStillSpeed;
+    const bool laserLocked = weapon->GetBeam() != nullptr && weapon->IsLaserLocked();
+    const vector3df base = still && !laserLocked ? m_lastTargetPos : target->GetPosition();
+    // A player whose head and body are both open is shot in the head as often as the AI is accurate.
+    bool head = false;
+    if (target->IsPlayer() && (m_fireLaneFlags & 1u) != 0) {
+        head = true;
+        if ((m_fireLaneFlags & 2u) != 0) {
+            const float accuracy = m_ai != nullptr ? m_ai->GetAccuracy() * 100.0f : 0.0f;
+            head = static_cast<float>(RandomInt(100)) <= accuracy;
+        }
+    }
+    vector3df offset;
+    GetTargetAimOffset(offset, head);
+    const auto* awareness = static_cast<const CAwarenessComponent*>(m_owner->GetComponent(COMPONENT_AWARENESS));
+    const bool ignored = awareness != nullptr && awareness->IsIgnored(target);
+    weapon->Fire(base + offset, m_owner, hint, target, (m_flags & FLAG_REACTION) != 0, ignored);
+    if (m_npcClass == 6) {
+        --m_burstShots;
+    }
+    if (m_headHeight < 0.0f) {
+        const CGameObject* weaponObject = GetWeapon(m_currentWeapon);
+        if (const vantor::Ptr<vantor::scene::ISceneNode> node =
+                weaponObject != nullptr ? weaponObject->GetSceneNode() : nullptr) {
+            m_headHeight = node->getAbsolutePosition().Z - m_owner->GetPosition().Z;
+        }
+    }
+}
+
+bool CNPCComponent::WeaponLacksAmmo(int32_t shots) const {
+    const CNPCWeaponComponent* weapon = GetCurrentWeapon();
+    return weapon != nullptr && weapon->LacksAmmo(shots);
+}
+
+// --- Aiming ----------------------------------------------------------------------------------------------
+
+void CNPCComponent::SetWeaponAiming(bool on) {
+    if (CNPCWeaponComponent* weapon = GetCurrentWeapon()) {
+        weapon->SetAiming(on);
+    }
+    // Peers hear of it only when it changes.
+    const int32_t value = on ? 1 : 0;
+    if (m_lastNetCommand == kNpcCommandAiming && m_netAiming == value) {
+        return;
+    }
+    SendNpcCommand(kNpcCommandAiming, value, {});
+    m_netAiming = value;
+}
+
+void CNPCComponent::UpdateLaserAiming() {
+    if (m_npcClass != 3) {
+        return;
+    }
+    const CNPCWeaponComponent* weapon = GetCurrentWeapon();
+    if (weapon == nullptr) {
+        return;
+    }
+    const bool visible = IsTargetVisible();
+    if (visible != weapon->IsAiming()) {
+        SetWeaponAiming(visible);
+    }
+}
+
+void CNPCComponent::ShowRemoteMuzzleFlash() {
+    if (m_owner->IsDead()) {
+        return;
+    }
+    if (CNPCWeaponComponent* weapon = GetCurrentWeapon()) {
+        weapon->ShowFlash();
+    }
+}

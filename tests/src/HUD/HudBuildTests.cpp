@@ -1,0 +1,141 @@
+// The 3-D HUD built from a HUD scene written at test time: its nodes, buttons, bars, frame pose and failures.
+#include "HUD/CHudSceneNode.h"
+#include "HudSceneFixture.h"
+#include "Render/CHudQuadBatchSceneNode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using vantor::core::vector3df;
+using hudtest::kBarLengthMs;
+using HudBuildTest = hudtest::HudSceneTest;
+using hudtest::SHudScene;
+
+TEST_F(HudBuildTest, BuildsTheButtonsAndPartsOfTheScene) {
+    WriteLibrary();
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(hud->GetButtonCount(), 8);
+    EXPECT_EQ(hud->GetButtonIndex(CHud::kPauseButtonKind), 2);
+    EXPECT_EQ(hud->GetButtonIndex(CHud::kScoresButtonKind), 3);
+    EXPECT_EQ(hud->GetButtonIndex(CHud::kGrenadeButtonKind), 1);
+    EXPECT_EQ(hud->GetButtonIndex(3), -1);
+
+    // The weapons zone (20 wide, 100 ahead, in the middle) spans 0.1 / tan(0.6) of the half height (23.4 pixels)
+    // each way, each corner rounded by adding a half and truncating.
+    const CHudButtonIconSceneNode::SRect zone = hud->GetButtonRectangle(0);
+    EXPECT_EQ(zone.left, 218);
+    EXPECT_EQ(zone.right, 263);
+    EXPECT_EQ(zone.top, 137);
+    EXPECT_EQ(zone.bottom, 182);
+    EXPECT_EQ(hud->GetWeaponsIcon()->GetRectangle().left, zone.left);
+    // The arrows have no nodes here: zero rectangles, indices kept.
+    EXPECT_EQ(hud->GetButtonRectangle(4).right, 0);
+
+    // The weapons button's background shows only while the button is pressed.
+    const vantor::Ptr<vantor::scene::ISceneNode>& background = hud->GetButton(0)->idle;
+    EXPECT_FALSE(OwnVisible(*background));
+    hud->SetButtonPressed(0, true);
+    EXPECT_TRUE(OwnVisible(*background));
+    hud->SetButtonPressed(0, false);
+    EXPECT_FALSE(OwnVisible(*background));
+    // Indices outside the buttons change nothing.
+    hud->SetButtonPressed(8, true);
+    hud->SetButtonPressed(-1, true);
+    hud->HideButton(99);
+
+    // A single-player game: the multiplayer pause set is hidden, the single-player one is button 2.
+    EXPECT_EQ(hud->GetButton(2)->idle->getName(), std::string("pause_idle"));
+    EXPECT_FALSE(OwnVisible(*hud->GetSceneRoot()->getSceneNodeFromName("MP_pause_idle")));
+    EXPECT_TRUE(OwnVisible(*hud->GetSceneRoot()->getSceneNodeFromName("pause_idle")));
+    EXPECT_FALSE(OwnVisible(*hud->GetSceneRoot())) << "the world never draws the HUD";
+    EXPECT_FALSE(hud->GetJetPackIndicator()->IsActive());
+    EXPECT_FALSE(hud->GetVehicleBar()->IsActive());
+    EXPECT_TRUE(hud->GetWeaponDisplay()->IsActive());
+    ASSERT_NE(hud->GetAmmoBar(), nullptr);
+    EXPECT_EQ(hud->GetHealthBarEmptyRow(), 1);
+    EXPECT_EQ(hud->GetAmmoText()->getParent(), hud->GetSceneRoot()->getSceneNodeFromName("ammo").get());
+}
+
+TEST_F(HudBuildTest, DrawPosesTheButtonsForTheAspectAndHidesTheRootAgain) {
+    WriteLibrary();
+    ASSERT_TRUE(Build());
+    const struct {
+        int32_t width;
+        int32_t height;
+        float weaponsX;
+        float pauseX;
+        vector3df overlayScale;
+    } cases[] = {
+        {480, 320, 174.6f, -181.1f, {1.1667f, 1.0f, 1.0f}},
+        {640, 480, 157.933f, -164.433f, {1.0f, 1.0f, 1.0f}},
+        {640, 512, 149.6f, -156.1f, {1.0f, 1.0f, 1.0833f}},
+    };
+    for (const auto& c : cases) {
+        SetViewport(c.width, c.height);
+        hud->Draw();
+        EXPECT_NEAR(hud->GetWeaponsNode()->getPosition().X, c.weaponsX, 0.01f) << c.width << "x" << c.height;
+        EXPECT_NEAR(hud->GetPauseButtonNode()->getPosition().X, c.pauseX, 0.01f) << c.width << "x" << c.height;
+        const vector3df scale = hud->GetDamageOverlay()->GetSceneNode()->getScale();
+        EXPECT_NEAR(scale.X, c.overlayScale.X, 1e-3f) << c.width << "x" << c.height;
+        EXPECT_NEAR(scale.Z, c.overlayScale.Z, 1e-3f) << c.width << "x" << c.height;
+        EXPECT_FALSE(OwnVisible(*hud->GetSceneRoot()));
+        EXPECT_EQ(scene->getActiveCamera(), nullptr) << "the world's camera is back";
+    }
+}
+
+TEST_F(HudBuildTest, BarsFollowTheirValues) {
+    WriteLibrary();
+    ASSERT_TRUE(Build());
+    CGameObject* health = hud->GetHealthBar();
+    hud->SetHealthBar(1.0f);
+    EXPECT_EQ(CurrentRow(health), 0);
+    EXPECT_EQ(BarTime(health), kBarLengthMs - 1);
+    hud->SetHealthBar(0.5f);
+    EXPECT_EQ(BarTime(health), (kBarLengthMs - 1) / 2);
+    // Above full the boost state of the boost kind, near its start (no upgrade value: at its start).
+    hud->SetHealthBoostKind(1);
+    hud->SetHealthBar(1.0001f);
+    EXPECT_EQ(CurrentRow(health), 3);
+    EXPECT_LE(BarTime(health), 1);
+    for (const float value : {0.0f, -1.0f}) {
+        hud->SetHealthBar(value);
+        EXPECT_EQ(CurrentRow(health), hud->GetHealthBarEmptyRow()) << value;
+    }
+    hud->SetVehicleBar(0.0f);
+    EXPECT_EQ(CurrentRow(hud->GetVehicleBar()), 1);
+    hud->SetVehicleBar(0.25f);
+    EXPECT_EQ(CurrentRow(hud->GetVehicleBar()), 0);
+    EXPECT_EQ(BarTime(hud->GetVehicleBar()), (kBarLengthMs - 1) / 4);
+    hud->SetAmmoBar(0.5f);
+    EXPECT_FLOAT_EQ(hud->GetAmmoBar()->GetValue(), 0.5f);
+}
+
+TEST_F(HudBuildTest, AMissingRequiredPieceFailsTheBuildAndAnOptionalOneDoesNot) {
+    for (const char* node : {"camera", "Dummy_hud", "weapons", "grenade_button", "pause_button", "ammo",
+                             "hud_display"}) {
+        WriteLibrary(SHudScene{{node}});
+        EXPECT_FALSE(Build()) << node;
+        EXPECT_FALSE(hud->IsBuilt()) << node;
+        hud->Draw();
+        hud->SetHealthBar(0.5f);
+    }
+    for (const int32_t id : {CHud::kJetPackTemplateId, CHud::kHealthBarTemplateId, CHud::kScratchesTemplateId,
+                             CHud::kWeaponDisplayTemplateId, CHud::kDamageOverlayTemplateId,
+                             CHud::kVehicleBarTemplateId}) {
+        WriteLibrary({}, {id});
+        EXPECT_FALSE(Build()) << id;
+    }
+    for (const char* node : {"shield", "MP_scores_idle", "pause_active", "weapons_touch_zone"}) {
+        WriteLibrary(SHudScene{{node}});
+        EXPECT_TRUE(Build()) << node;
+    }
+    // Without a touch zone the idle node's box gives the rectangle.
+    EXPECT_NE(hud->GetButtonRectangle(0).right, 0);
+    hud = std::make_unique<CHud>();
+    EXPECT_FALSE(hud->Build(*library, nullptr, nullptr));
+}
+
+} // namespace

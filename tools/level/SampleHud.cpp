@@ -1,0 +1,138 @@
+#include "tools/level/SampleHud.h"
+
+#include "HUD/CHud.h"
+#include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/CComponentMesh.h"
+#include "tools/bdae/MeshDatabase.h"
+
+#include <array>
+
+namespace tools {
+
+namespace {
+
+constexpr const char* kHudScene = "sample_hud.bdae";
+constexpr const char* kHudPartsScene = "sample_hud_parts.bdae";
+constexpr const char* kWeaponDisplayScene = "sample_hud_weapon_display.bdae";
+
+// A panel of that size in the x-z plane (facing the HUD camera) around its node, in the HUD texture.
+SMeshSource Panel(const std::string& name, float width, float height) {
+    SMeshSource mesh;
+    mesh.name = name;
+    const float w = width / 2.0f;
+    const float h = height / 2.0f;
+    mesh.positions = {-w, 0, -h, w, 0, -h, w, 0, h, -w, 0, h};
+    mesh.texCoords = {0, 1, 1, 1, 1, 0, 0, 0};
+    mesh.buffers = {{0, 1, 2, 0, 2, 3}};
+    return mesh;
+}
+
+SMaterialSource HudMaterial() {
+    SMaterialSource material;
+    material.id = "hud";
+    material.shading = EMaterialShading::Unlit;
+    material.texture = CHud::kTextureFile;
+    return material;
+}
+
+// A node holding mesh index mesh (or none) at the position.
+SNodeSource Node(const std::string& name, std::array<float, 3> position, int32_t mesh) {
+    SNodeSource node;
+    node.id = name;
+    node.position = position;
+    if (mesh >= 0) {
+        node.mesh = mesh;
+        node.materials = {0};
+    }
+    return node;
+}
+
+std::string HudScene() {
+    SMeshDatabaseSource source;
+    source.upAxis = 2;
+    source.materials = {HudMaterial()};
+    source.meshes = {Panel("weapons_panel", 60, 24), Panel("button_panel", 24, 24), Panel("picture", 10, 10)};
+    SCameraSource camera;
+    camera.name = "hud_camera";
+    camera.yFov = 1.17f;
+    camera.aspect = 1.5f;
+    camera.zNear = 1.0f;
+    camera.zFar = 1000.0f;
+    camera.up = {0, 0, 1};
+    camera.look = {0, 1, 0};
+    source.cameras = {camera};
+    SNodeSource cameraNode = Node("hud_camera_node", {0, 0, 0}, -1);
+    cameraNode.camera = 0;
+    source.nodes = {cameraNode,
+                    Node("Dummy_hud", {0, 0, 0}, -1),
+                    Node("weapons", {157.9f, 222.7f, 125.3f}, 0),
+                    Node("grenade_button", {179.0f, 207.4f, 72.9f}, 1),
+                    Node("pause_button", {-164.4f, 222.7f, 125.2f}, 1),
+                    Node("ammo", {157.9f, 222.7f, 105.0f}, -1),
+                    // The flashback picture stays behind the camera until a flashback shows it.
+                    Node("hud_display", {0, -100, 0}, 2)};
+    return WriteMeshDatabase(source);
+}
+
+// The bars and overlays, placed in the HUD's space (their objects hang at the HUD root's origin).
+std::string PartsScene() {
+    SMeshDatabaseSource source;
+    source.upAxis = 2;
+    source.materials = {HudMaterial()};
+    source.meshes = {Panel("health", 120, 8)};
+    source.nodes = {Node("health_bar", {-100.0f, 222.7f, -115.0f}, 0)};
+    return WriteMeshDatabase(source);
+}
+
+std::string WeaponDisplayScene() {
+    SMeshDatabaseSource source;
+    source.upAxis = 2;
+    source.materials = {HudMaterial()};
+    source.meshes = {Panel("ammo_bar", 50, 4)};
+    source.nodes = {Node("ammo_bar", {0.0f, 0.0f, -16.0f}, 0)};
+    return WriteMeshDatabase(source);
+}
+
+CObjectLibraryWriter::STemplate& MeshTemplate(CObjectLibraryWriter& library, int32_t id, const char* name,
+                                              const char* file) {
+    CComponentBase base;
+    base.id = id;
+    CComponentMesh mesh;
+    mesh.fileName = file;
+    return library.AddTemplate(id, name).Add(base, true).Add(mesh, true);
+}
+
+} // namespace
+
+void AddSampleHudTemplates(CObjectLibraryWriter& library) {
+    MeshTemplate(library, CHud::kHudTemplateId, "hud", kHudScene);
+    MeshTemplate(library, CHud::kHealthBarTemplateId, "hud_health", kHudPartsScene);
+    MeshTemplate(library, CHud::kWeaponDisplayTemplateId, "hud_weapon_display", kWeaponDisplayScene);
+    for (const int32_t id : {CHud::kJetPackTemplateId, CHud::kScratchesTemplateId, CHud::kDamageOverlayTemplateId,
+                             CHud::kVehicleBarTemplateId}) {
+        CComponentBase base;
+        base.id = id;
+        library.AddTemplate(id).Add(base, true);
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> SampleHudFiles() {
+    return {{kHudScene, HudScene()}, {kHudPartsScene, PartsScene()}, {kWeaponDisplayScene, WeaponDisplayScene()}};
+}
+
+RgbaImage SampleHudTexture() {
+    RgbaImage image(16, 16);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        for (uint32_t x = 0; x < image.width; ++x) {
+            uint8_t* pixel = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+            const auto shade = static_cast<uint8_t>(230 - y * 4);
+            pixel[0] = 50;
+            pixel[1] = shade;
+            pixel[2] = 90;
+            pixel[3] = 255;
+        }
+    }
+    return image;
+}
+
+} // namespace tools

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "tools/objects/CObjectLibraryWriter.h"
+#include "tools/textures/RgbaImage.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tools {
+
+// The sample level's 3-D HUD: the HUD object (template 1041) whose scene holds a camera looking along +y with z
+// up, the nodes the HUD places ("Dummy_hud", the three buttons with a panel each, "ammo", "hud_display") and the
+// part objects (health and vehicle bars, jet-pack indicator, scratches, weapon display with its "ammo_bar", damage
+// overlay), all drawn in the HUD texture.
+void AddSampleHudTemplates(CObjectLibraryWriter& library);
+
+// The HUD's scene files, as {file name, bytes}.
+std::vector<std::pair<std::string, std::string>> SampleHudFiles();
+
+// The HUD texture: green, brighter at its top.
+RgbaImage SampleHudTexture();
+
+} // namespace tools
