@@ -431,6 +431,8 @@ public:
     // low cover: the gun timer is armed again.
     void ArmMachineGunTimer();
     int32_t GetMachineGunTimer() const { return m_machineGunTimer; }
+    // Frames left of the last weapon event of a row (negative once over).
+    int32_t GetWeaponEventFrames() const { return m_weaponEventFrames; }
     int32_t GetCalmTimer() const { return m_calmTimer; }
     // The data's engage range, doubled for class 2.
     float GetEngageRange() const;

@@ -68,9 +68,22 @@ bool CAttackBehaviours::TryCloseAttack(SAttackContext& context) {
     if ((state != CNPCComponent::STATE_IDLE && state != CNPCComponent::STATE_ENGAGE) || npc.IsActionPending()) {
         return npc.CanAttackNow();
     }
-    // The side-step dash and the split come with the special moves; until then the soldier fires from here.
+    // Not while a dash or a split runs or a weapon event of the row is fresh.
+    if (npc.IsSuperSpeedActive() || npc.IsSplitActive() || npc.GetWeaponEventFrames() >= 0) {
+        return false;
+    }
     if (context.data.switchB && npc.HasReadyWeapon()) {
-        return npc.UpdateFireLanesHere();
+        if (npc.UpdateFireLanesHere()) {
+            return true;
+        }
+        // No lane from here: a dash aside (out of any cover), else the split.
+        if (npc.SideStepDash()) {
+            npc.ReleaseCoverPoint();
+            npc.SetCoverState(CNPCComponent::POSTURE_STAND);
+        } else {
+            npc.StartSplit();
+        }
+        return false;
     }
     if (target == nullptr) {
         return false;
@@ -187,6 +200,7 @@ void CAttackBehaviours::Combat(SAttackContext& context, int elapsedMs) {
     if (posture == CNPCComponent::POSTURE_MACHINE_GUN) {
         return;
     }
+    npc.ArmMachineGunTimer();
     CGameObject* melee = npc.FindMeleeTarget();
     if (posture == CNPCComponent::POSTURE_CROUCH) {
         m_crouched.Update(context, elapsedMs, melee != nullptr);

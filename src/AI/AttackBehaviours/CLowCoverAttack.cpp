@@ -107,8 +107,7 @@ void CLowCoverAttack::Choose(SAttackContext& context) {
         m_phase = PHASE_ENTERING_LEAN;
         break;
     case CHOICE_MOVE_OUT:
-        // The roll over the cover comes with the special moves; until then the soldier steps out of it.
-        npc.AddExitCover(false, nullptr);
+        npc.RollOutOfLowCover();
         m_phase = PHASE_LEAVING_COVER;
         break;
     case CHOICE_BLIND_FIRE:

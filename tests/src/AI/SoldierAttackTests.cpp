@@ -27,7 +27,7 @@ const std::vector<std::string> kCoverRows = {
     "ExitStandCoverLeft",     "ExitStandCoverRight",    "HighCoverLeanLeftToFire", "HighCoverLeanRightToFire",
     "HighCoverLeanLeftBack",  "HighCoverLeanRightBack", "CrouchEnter",           "CrouchExit",
     "AttackMelee",            "ExitLowCoverFireLeft",   "ExitLowCoverFireRight", "ExitStandCoverFire",
-    "JumpOverCoverFromCoverLeft", "JumpOverCoverFromCoverRight"};
+    "JumpOverCoverFromCoverLeft", "JumpOverCoverFromCoverRight", "LowCoverRollLeft", "LowCoverRollRight"};
 
 class SoldierAttackTest : public SoldierLevelTest {
 protected:
@@ -248,6 +248,30 @@ TEST_F(SoldierAttackTest, LowCoverPicksByWeightAndSlotAndLeavesWithoutATarget) {
     EXPECT_EQ(behaviours.GetLowCover().GetPhase(), CLowCoverAttack::PHASE_LEAVING_COVER);
     EXPECT_EQ(point.GetOccupant(), nullptr);
     EXPECT_EQ(FrontRow(npc), npc.AnimRow(npc.IsCoverLeft() ? NPCAnim::ExitStandCoverLeft : NPCAnim::ExitStandCoverRight));
+}
+
+// Behind low cover, with a slot and a side to lean from, the move out rolls the soldier over the cover's side:
+// the roll's row is queued, the point is left (and remembered for the way back) and the behaviour waits.
+TEST_F(SoldierAttackTest, LowCoverMoveOutRollsOverTheSideAndLeavesThePoint) {
+    Level({Box{{-3, 2, 0}, {3, 2.5f, 1.2f}}});
+    CCoverPoint& point = Cover({0, 0, 0}, kShelteredNorth, {true, false, true, true});
+    ListCover();
+    CContainerName profile = Profile(0.0f, 2.0f, 30.0f);
+    profile.lowCoverExit = 100.0f;
+    data.profiles = {profile};
+    CNPCComponent& npc = Fighter(point.GetPosition());
+    npc.SetCoverPoint(&point);
+    npc.SetPosture(CNPCComponent::POSTURE_COVER);
+    npc.ChangeTarget(player);
+    player->SetPosition({0, 12, 0});
+    npc.SetTimer(9, 1000.0f);
+    npc.SetTimer(7, -1.0f);
+
+    Behaviours(npc).UpdateCombat(16);
+    EXPECT_EQ(Behaviours(npc).GetLowCover().GetPhase(), CLowCoverAttack::PHASE_LEAVING_COVER);
+    EXPECT_EQ(FrontRow(npc), npc.AnimRow(npc.IsCoverLeft() ? NPCAnim::LowCoverRollLeft : NPCAnim::LowCoverRollRight));
+    EXPECT_EQ(point.GetOccupant(), nullptr);
+    EXPECT_EQ(npc.GetNextCoverPoint(), &point);
 }
 
 // Behind low cover, when its re-check finds a better point, the soldier orders itself there: it first leaves
