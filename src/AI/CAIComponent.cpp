@@ -228,6 +228,8 @@ void CAIComponent::StartNextCommand(CNPCComponent& npc) {
         break;
     }
     case KIND_CROUCH:
+        // A soldier crouched by a script stays down until it may attack (the crouched behaviour reads this).
+        m_crouchedByOrder = order.flag;
         if (order.flag && npc.GetPosture() == CNPCComponent::POSTURE_STAND) {
             npc.SetPosture(CNPCComponent::POSTURE_CROUCH);
         } else if (!order.flag && npc.GetPosture() == CNPCComponent::POSTURE_CROUCH) {

@@ -269,6 +269,8 @@ public:
         const int32_t phase = GetHighCoverPhase();
         return phase == 0 || phase == 3;
     }
+    // The crouch phase back to 0 and the attack slot given back.
+    void EndCrouchAttack();
     CRandomChoiceTable& GetPostureChoice() { return m_postureChoice; }
     CRandomChoiceTable& GetSideChoice() { return m_sideChoice; }
 

@@ -3,6 +3,7 @@
 // session's client the server fights for the soldier.
 #include "AI/AttackBehaviours/CAttackBehaviours.h"
 #include "AI/CAIComponent.h"
+#include "AI/CAIController.h"
 #include "AI/CNPCComponent.h"
 #include "Objects/CGameObject.h"
 
@@ -34,4 +35,13 @@ int32_t CAIComponent::GetHighCoverPhase() const {
 
 int32_t CAIComponent::GetCrouchPhase() const {
     return m_attackBehaviours != nullptr ? m_attackBehaviours->GetCrouched().GetPhase() : 0;
+}
+
+void CAIComponent::EndCrouchAttack() {
+    if (m_attackBehaviours != nullptr) {
+        m_attackBehaviours->ResetCrouched();
+    }
+    if (CAIController* controller = GetAIController()) {
+        controller->ReleaseAttackSlot(m_owner);
+    }
 }

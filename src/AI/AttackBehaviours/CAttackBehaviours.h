@@ -36,6 +36,7 @@ public:
     bool IsInCloseCombat() const;
     // Every behaviour back to its first phase (the mind's Init).
     void Reset();
+    void ResetCrouched() { m_crouched.Reset(); }
 
     // Without profiles: 0, twice the soldier's engage range, the engage range. Otherwise from the profile in
     // force; the values stay as given when none is.

@@ -49,6 +49,20 @@ protected:
         data.attackTimerMs = 400;
         return Soldier(position, kCoverRows, &data);
     }
+    // A half wall between the soldier and the player hides the soldier crouched behind it at a low point with
+    // both sides, fighting the player by the profile.
+    CNPCComponent& LowCoverFighter(const CContainerName& profile) {
+        Level({Box{{-3, 2, 0}, {3, 2.5f, 1.2f}}});
+        CCoverPoint& point = Cover({0, 0, 0}, kShelteredNorth, {true, false, true, true});
+        ListCover();
+        data.profiles = {profile};
+        CNPCComponent& npc = Fighter(point.GetPosition());
+        npc.SetCoverPoint(&point);
+        npc.SetPosture(CNPCComponent::POSTURE_COVER);
+        npc.ChangeTarget(player);
+        player->SetPosition({0, 12, 0});
+        return npc;
+    }
     static CAttackBehaviours& Behaviours(const CNPCComponent& npc) { return AI(npc).GetAttackBehaviours(); }
     // The front action's row, -1 when the queue is empty.
     static int32_t FrontRow(const CNPCComponent& npc) {
@@ -184,18 +198,10 @@ TEST_F(SoldierAttackTest, OpenFieldJumpsAlongAReservedRouteByChance) {
 // always offered, firing over the cover only while the director grants a slot. A target gone, the soldier
 // leaves the cover unless it is locked in it.
 TEST_F(SoldierAttackTest, LowCoverPicksByWeightAndSlotAndLeavesWithoutATarget) {
-    // A half wall between the soldier and the player hides the crouched soldier.
-    Level({Box{{-3, 2, 0}, {3, 2.5f, 1.2f}}});
-    CCoverPoint& point = Cover({0, 0, 0}, kShelteredNorth, {true, false, true, true});
-    ListCover();
     CContainerName profile = Profile(0.0f, 2.0f, 30.0f);
     profile.lowCoverPeek = 100.0f;
-    data.profiles = {profile};
-    CNPCComponent& npc = Fighter(point.GetPosition());
-    npc.SetCoverPoint(&point);
-    npc.SetPosture(CNPCComponent::POSTURE_COVER);
-    npc.ChangeTarget(player);
-    player->SetPosition({0, 12, 0});
+    CNPCComponent& npc = LowCoverFighter(profile);
+    CCoverPoint& point = *npc.GetCoverPoint();
     ASSERT_TRUE(npc.IsInLowCover());
     ASSERT_TRUE(npc.IsCoverPositionHidden(npc.GetOwner()->GetPosition(), true, nullptr));
     npc.SetTimer(9, 1000.0f);
@@ -253,17 +259,10 @@ TEST_F(SoldierAttackTest, LowCoverPicksByWeightAndSlotAndLeavesWithoutATarget) {
 // Behind low cover, with a slot and a side to lean from, the move out rolls the soldier over the cover's side:
 // the roll's row is queued, the point is left (and remembered for the way back) and the behaviour waits.
 TEST_F(SoldierAttackTest, LowCoverMoveOutRollsOverTheSideAndLeavesThePoint) {
-    Level({Box{{-3, 2, 0}, {3, 2.5f, 1.2f}}});
-    CCoverPoint& point = Cover({0, 0, 0}, kShelteredNorth, {true, false, true, true});
-    ListCover();
     CContainerName profile = Profile(0.0f, 2.0f, 30.0f);
     profile.lowCoverExit = 100.0f;
-    data.profiles = {profile};
-    CNPCComponent& npc = Fighter(point.GetPosition());
-    npc.SetCoverPoint(&point);
-    npc.SetPosture(CNPCComponent::POSTURE_COVER);
-    npc.ChangeTarget(player);
-    player->SetPosition({0, 12, 0});
+    CNPCComponent& npc = LowCoverFighter(profile);
+    CCoverPoint& point = *npc.GetCoverPoint();
     npc.SetTimer(9, 1000.0f);
     npc.SetTimer(7, -1.0f);
 
@@ -504,6 +503,38 @@ TEST_F(SoldierAttackTest, CrouchedTheSoldierFiresWithASlotAndStandsUpWithout) {
     behaviours.UpdateCombat(16);
     EXPECT_EQ(crouched.GetPhase(), CCrouchedAttack::PHASE_STANDING_UP);
     EXPECT_EQ(FrontRow(npc), npc.AnimRow(NPCAnim::CrouchExit));
+}
+
+// A script's crouch order keeps the soldier down: with its combat time over and no slot on the player it waits
+// crouched, where a soldier that crouched by itself stands up.
+TEST_F(SoldierAttackTest, ACrouchOrderKeepsTheSoldierDownWithoutASlot) {
+    Level({});
+    data.profiles = {Profile(0.0f, 2.0f, 30.0f)};
+    player->SetTeam(SAttackContext::kPlayersTeam);
+    player->SetPosition({0, 10, 0});
+    for (const bool byOrder : {true, false}) {
+        CNPCComponent& npc = Fighter({byOrder ? 0.0f : 4.0f, 0, 0});
+        npc.ChangeTarget(player);
+        if (byOrder) {
+            CAIComponent::SCommand crouch;
+            crouch.kind = CAIComponent::KIND_CROUCH;
+            crouch.id = 7;
+            crouch.flag = true;
+            ASSERT_TRUE(AI(npc).QueueCommand(crouch));
+            AI(npc).Update(16);
+        } else {
+            npc.SetPosture(CNPCComponent::POSTURE_CROUCH);
+        }
+        ASSERT_EQ(npc.GetPosture(), CNPCComponent::POSTURE_CROUCH);
+        EXPECT_EQ(AI(npc).IsCrouchedByOrder(), byOrder);
+        npc.SetTimer(13, -1.0f);
+        npc.SetTimer(23, 5000.0f);
+        Behaviours(npc).UpdateCombat(16);
+        EXPECT_EQ(Behaviours(npc).GetCrouched().GetPhase(),
+                  byOrder ? CCrouchedAttack::PHASE_CHOOSING : CCrouchedAttack::PHASE_STANDING_UP)
+            << "by order " << byOrder;
+        EXPECT_EQ(FrontRow(npc), byOrder ? -1 : npc.AnimRow(NPCAnim::CrouchExit)) << "by order " << byOrder;
+    }
 }
 
 // Firing positions: with no bearings to try and a fixed distance nothing is tried and the soldier fires from
