@@ -1,8 +1,8 @@
 #pragma once
 
+#include "AI/CRandomChoiceTable.h"
 #include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
-#include "AI/CRandomChoiceTable.h"
 #include "Objects/IComponent.h"
 #include "Objects/Records/CComponentAI_Config.h"
 

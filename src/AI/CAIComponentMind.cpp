@@ -199,8 +199,7 @@ void CAIComponent::ReevaluateIfAsked() {
         // Combat lets go of its target only between two of its own steps.
         const CNPCComponent& npc = *MindNpcOf(*m_owner);
         const int32_t posture = npc.GetPosture();
-        if (!npc.IsFreeForNewOrder() ||
-            (posture == CNPCComponent::POSTURE_HIGH_COVER && GetHighCoverPhase() != 0) ||
+        if (!npc.IsFreeForNewOrder() || (posture == CNPCComponent::POSTURE_HIGH_COVER && GetHighCoverPhase() != 0) ||
             ((posture == CNPCComponent::POSTURE_COVER || posture == CNPCComponent::POSTURE_COVER_FIRE) &&
              GetLowCoverPhase() > 1)) {
             return;
@@ -210,9 +209,13 @@ void CAIComponent::ReevaluateIfAsked() {
     BecomeAlerted();
 }
 
-void CAIComponent::BecomeAlerted() { SetState(STATE_ALERTED); }
+void CAIComponent::BecomeAlerted() {
+    SetState(STATE_ALERTED);
+}
 
-void CAIComponent::CalmDown() { SetState(IsFollowing() ? STATE_FOLLOW : STATE_IDLE); }
+void CAIComponent::CalmDown() {
+    SetState(IsFollowing() ? STATE_FOLLOW : STATE_IDLE);
+}
 
 void CAIComponent::AlertFromAllies() {
     CAwarenessComponent* awareness = MindAwarenessOf(*m_owner);
@@ -293,7 +296,9 @@ void CAIComponent::UpdateCombat(int elapsedMs) {
     RunAttackBehavior(elapsedMs);
 }
 
-void CAIComponent::UpdateCloseCombat(int elapsedMs) { RunAttackBehavior(elapsedMs); }
+void CAIComponent::UpdateCloseCombat(int elapsedMs) {
+    RunAttackBehavior(elapsedMs);
+}
 
 void CAIComponent::UpdateFollow(int elapsedMs) {
     CNPCComponent& npc = *MindNpcOf(*m_owner);

@@ -8,7 +8,9 @@
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentAI.h"
 
-const CContainerName* SAttackContext::Profile() const { return ai.GetProfile(); }
+const CContainerName* SAttackContext::Profile() const {
+    return ai.GetProfile();
+}
 
 int32_t SAttackContext::FiringTime() const {
     return static_cast<int32_t>(ai.LerpByAggressiveness(static_cast<float>(ai.GetAttackDurationMin()),

@@ -161,7 +161,9 @@ void CAttackBehaviours::LeaveCloseCombat(CNPCComponent& npc) {
     m_ai.SetState(CAIComponent::STATE_COMBAT);
 }
 
-bool CAttackBehaviours::IsInCloseCombat() const { return m_ai.GetState() == CAIComponent::STATE_CLOSE_COMBAT; }
+bool CAttackBehaviours::IsInCloseCombat() const {
+    return m_ai.GetState() == CAIComponent::STATE_CLOSE_COMBAT;
+}
 
 void CAttackBehaviours::Reset() {
     m_lowCover.Reset();

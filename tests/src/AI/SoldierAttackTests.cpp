@@ -22,12 +22,26 @@ namespace {
 using vantor::core::vector3df;
 
 // Every row the behaviours queue in these levels.
-const std::vector<std::string> kCoverRows = {
-    "LowCoverLeftPeek",       "LowCoverRightPeek",      "EnterLowCoverFireLeft", "EnterLowCoverFireRight",
-    "ExitStandCoverLeft",     "ExitStandCoverRight",    "HighCoverLeanLeftToFire", "HighCoverLeanRightToFire",
-    "HighCoverLeanLeftBack",  "HighCoverLeanRightBack", "CrouchEnter",           "CrouchExit",
-    "AttackMelee",            "ExitLowCoverFireLeft",   "ExitLowCoverFireRight", "ExitStandCoverFire",
-    "JumpOverCoverFromCoverLeft", "JumpOverCoverFromCoverRight", "LowCoverRollLeft", "LowCoverRollRight"};
+const std::vector<std::string> kCoverRows = {"LowCoverLeftPeek",
+                                             "LowCoverRightPeek",
+                                             "EnterLowCoverFireLeft",
+                                             "EnterLowCoverFireRight",
+                                             "ExitStandCoverLeft",
+                                             "ExitStandCoverRight",
+                                             "HighCoverLeanLeftToFire",
+                                             "HighCoverLeanRightToFire",
+                                             "HighCoverLeanLeftBack",
+                                             "HighCoverLeanRightBack",
+                                             "CrouchEnter",
+                                             "CrouchExit",
+                                             "AttackMelee",
+                                             "ExitLowCoverFireLeft",
+                                             "ExitLowCoverFireRight",
+                                             "ExitStandCoverFire",
+                                             "JumpOverCoverFromCoverLeft",
+                                             "JumpOverCoverFromCoverRight",
+                                             "LowCoverRollLeft",
+                                             "LowCoverRollRight"};
 
 class SoldierAttackTest : public SoldierLevelTest {
 protected:
