@@ -1,5 +1,6 @@
 #include "AI/CAIComponent.h"
 
+#include "AI/AttackBehaviours/CAttackBehaviours.h"
 #include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
 #include "AI/CBehaviourTemplateRegistry.h"
@@ -106,6 +107,13 @@ void CAIComponent::LockAggressiveness(float value) {
     m_aggressivenessLocked = true;
 }
 
+CAttackBehaviours& CAIComponent::GetAttackBehaviours() {
+    if (!m_attackBehaviours) {
+        m_attackBehaviours = std::make_unique<CAttackBehaviours>(*this);
+    }
+    return *m_attackBehaviours;
+}
+
 void CAIComponent::ProcessCommandQueue() {
     CNPCComponent& npc = *NpcOf(*m_owner);
     const int32_t posture = npc.GetPosture();
@@ -113,9 +121,10 @@ void CAIComponent::ProcessCommandQueue() {
     const NPCAction* front = npc.GetQueuedAction(0);
     const bool patrolInFront = front != nullptr && front->type == NPCAction::TYPE_RUN_TO_WAYPOINT &&
                                front->param == kPatrolPurpose && front->patrolPoint >= 0;
-    if ((npc.IsActionPending() && !patrolInFront) || (posture == CNPCComponent::POSTURE_HIGH_COVER && m_highCoverPhase != 0) ||
+    if ((npc.IsActionPending() && !patrolInFront) ||
+        (posture == CNPCComponent::POSTURE_HIGH_COVER && GetHighCoverPhase() != 0) ||
         ((posture == CNPCComponent::POSTURE_COVER || posture == CNPCComponent::POSTURE_COVER_FIRE) &&
-         m_lowCoverPhase > 1)) {
+         GetLowCoverPhase() > 1)) {
         return;
     }
     // A throw lasts as long as the NPC's throw mode, which its actions do not show.
@@ -219,6 +228,8 @@ void CAIComponent::StartNextCommand(CNPCComponent& npc) {
         break;
     }
     case KIND_CROUCH:
+        // A soldier crouched by a script stays down until it may attack (the crouched behaviour reads this).
+        m_crouchedByOrder = order.flag;
         if (order.flag && npc.GetPosture() == CNPCComponent::POSTURE_STAND) {
             npc.SetPosture(CNPCComponent::POSTURE_CROUCH);
         } else if (!order.flag && npc.GetPosture() == CNPCComponent::POSTURE_CROUCH) {

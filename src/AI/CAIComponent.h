@@ -1,8 +1,8 @@
 #pragma once
 
+#include "AI/CRandomChoiceTable.h"
 #include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
-#include "AI/CRandomChoiceTable.h"
 #include "Objects/IComponent.h"
 #include "Objects/Records/CComponentAI_Config.h"
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 class CAiRegionObject;
+class CAttackBehaviours;
 class CComponentAI;
 struct CContainerName;
 class CPatrolPointObject;
@@ -38,6 +39,8 @@ public:
     // The order kinds.
     enum EKind : int32_t {
         KIND_TAKE_COVER = 1,
+        // The AI's own move to a firing position.
+        KIND_FIRING_POSITION = 2,
         KIND_MACHINE_GUN = 3,
         KIND_MOVE_TO_OBJECT = 4,
         KIND_MOVE_TO_WAYPOINT = 5,
@@ -170,6 +173,20 @@ public:
     const SThrowSettings& GetThrowSettings() const { return m_throw; }
     void SetThrowSettings(const SThrowSettings& settings) { m_throw = settings; }
 
+    // --- Attack behaviours (AttackBehaviours/): in combat and close combat one behaviour runs a frame, chosen
+    // by the soldier's posture (RunAttackBehavior). The AI's own orders (cover, firing position, jump) live in
+    // the current-order slot like a script's, with id -1.
+    CAttackBehaviours& GetAttackBehaviours();
+    const SCommand& GetCurrentOrder() const { return m_current; }
+    void SetOwnOrder(const SCommand& order) {
+        m_current = order;
+        m_currentId = -1;
+    }
+    void ClearCurrentOrder() {
+        m_current = SCommand{};
+        m_currentId = -1;
+    }
+
 private:
     void RegisterAttackBehaviors();
     void ProcessCommandQueue();
@@ -194,6 +211,7 @@ private:
     CCoverPoint* m_lockedCover = nullptr;
     SThrowSettings m_throw;
     SAttackSwitches m_attackSwitches;
+    std::unique_ptr<CAttackBehaviours> m_attackBehaviours;
 
     // --- The mind: AI states from patrol to combat, aggressiveness and accuracy (CAIComponentMind.cpp,
     // CAIComponentTuning.cpp, CAIComponentMessages.cpp, CAIComponentCombat.cpp).
@@ -233,19 +251,26 @@ public:
     bool IsAILocked() const { return m_lockAI; }
     bool IsFollowing() const { return m_followedPlayer.Get() != nullptr && m_followMode; }
     int32_t GetFollowQuadrant() const { return m_followQuadrant; }
+    // The engagement distances of the profiles are times this.
     float GetDistanceScale() const { return m_distanceScale; }
+    void SetDistanceScale(float scale) { m_distanceScale = scale; }
+    // Set when the aggressiveness dropped: the soldier may then step away from a target nearer than preferred
+    // (which uses the drop up).
     bool HasAggressivenessDropped() const { return m_dropped; }
-    // The attack behaviours' phases.
-    int32_t GetLowCoverPhase() const { return m_lowCoverPhase; }
-    int32_t GetHighCoverPhase() const { return m_highCoverPhase; }
-    int32_t GetCrouchPhase() const { return m_crouchPhase; }
-    void SetLowCoverPhase(int32_t phase) { m_lowCoverPhase = phase; }
-    void SetHighCoverPhase(int32_t phase) { m_highCoverPhase = phase; }
-    void SetCrouchPhase(int32_t phase) { m_crouchPhase = phase; }
-    bool IsHighCoverPhaseIdle() const { return m_highCoverPhase == 0 || m_highCoverPhase == 3; }
+    void ClearAggressivenessDrop() { m_dropped = false; }
+    // A soldier crouched by an order stays crouched until it may attack.
+    bool IsCrouchedByOrder() const { return m_crouchedByOrder; }
+    void SetCrouchedByOrder(bool crouched) { m_crouchedByOrder = crouched; }
+    // The attack behaviours' phases (0 before any behaviour ran).
+    int32_t GetLowCoverPhase() const;
+    int32_t GetHighCoverPhase() const;
+    int32_t GetCrouchPhase() const;
+    bool IsHighCoverPhaseIdle() const {
+        const int32_t phase = GetHighCoverPhase();
+        return phase == 0 || phase == 3;
+    }
     // The crouch phase back to 0 and the attack slot given back.
     void EndCrouchAttack();
-    const std::vector<CGameObject*>& GetCloseEnemies() const { return m_closeEnemies; }
     CRandomChoiceTable& GetPostureChoice() { return m_postureChoice; }
     CRandomChoiceTable& GetSideChoice() { return m_sideChoice; }
 
@@ -264,8 +289,9 @@ public:
     void GetProfileShotInterval(int32_t& low, int32_t& high) const;
     void GetProfileBurstPause(int32_t& low, int32_t& high) const;
 
-    // How the attack behaviours are entered: once per combat frame the soldier runs its attack behaviour for
-    // its cover posture. Without one it keeps its target and attacks when its NPC may.
+    // How the attack behaviours are entered: once per frame of combat (and for a follower in cover) the
+    // behaviour of the soldier's cover posture runs; in close combat the close-combat behaviour. A target that
+    // is gone asks for a new choice.
     void RunAttackBehavior(int elapsedMs);
 
 private:
@@ -274,7 +300,7 @@ private:
     bool TryFollowPosition(float degrees);
     void UpdateAlerted();
     void UpdateCombat(int elapsedMs);
-    void UpdateCloseCombat();
+    void UpdateCloseCombat(int elapsedMs);
     // From calm, follow or an alarm: the zone stays active and the soldier chooses a target.
     void BecomeAlerted();
     // State 0 or 2 once nothing is left to fight.
@@ -298,9 +324,6 @@ private:
     ObjectHandle m_followedPlayer;
     bool m_followMode = false;
     int32_t m_followQuadrant = -1;
-    int32_t m_lowCoverPhase = 0;
-    int32_t m_highCoverPhase = 0;
-    int32_t m_crouchPhase = 0;
     float m_distanceScale = 1.0f;
     bool m_dropped = false;
     float m_valueBeforeDrop = 0.0f;
@@ -310,7 +333,6 @@ private:
     ObjectHandle m_healthWatched;
     bool m_lockAI = false;
     bool m_crouchedByOrder = false;
-    std::vector<CGameObject*> m_closeEnemies;
     CRandomChoiceTable m_postureChoice;
     CRandomChoiceTable m_sideChoice;
 };

@@ -3,6 +3,8 @@
 // and dead. Every change away from patrol ends the patrol run; from alerted on the owner keeps its zone active.
 #include "AI/CAIComponent.h"
 
+#include "AI/AttackBehaviours/CAttackBehaviours.h"
+
 #include "AI/CAIController.h"
 #include "AI/CAIGroup.h"
 #include "AI/CAwarenessComponent.h"
@@ -79,9 +81,9 @@ void CAIComponent::Init() {
     m_lockedCover = nullptr;
     m_accuracy = 0.0f;
     m_targetHold = 0;
-    m_lowCoverPhase = 0;
-    m_highCoverPhase = 0;
-    m_crouchPhase = 0;
+    if (m_attackBehaviours != nullptr) {
+        m_attackBehaviours->Reset();
+    }
     if (data != nullptr) {
         // How the attack chooser picks up and throws level objects.
         m_throw.allowed = data->switchK;
@@ -180,7 +182,7 @@ void CAIComponent::Update(int elapsedMs) {
         UpdateCombat(elapsedMs);
         break;
     case STATE_CLOSE_COMBAT:
-        UpdateCloseCombat();
+        UpdateCloseCombat(elapsedMs);
         break;
     default:
         break;
@@ -197,10 +199,9 @@ void CAIComponent::ReevaluateIfAsked() {
         // Combat lets go of its target only between two of its own steps.
         const CNPCComponent& npc = *MindNpcOf(*m_owner);
         const int32_t posture = npc.GetPosture();
-        if (!npc.IsFreeForNewOrder() ||
-            (posture == CNPCComponent::POSTURE_HIGH_COVER && m_highCoverPhase != 0) ||
+        if (!npc.IsFreeForNewOrder() || (posture == CNPCComponent::POSTURE_HIGH_COVER && GetHighCoverPhase() != 0) ||
             ((posture == CNPCComponent::POSTURE_COVER || posture == CNPCComponent::POSTURE_COVER_FIRE) &&
-             m_lowCoverPhase > 1)) {
+             GetLowCoverPhase() > 1)) {
             return;
         }
     }
@@ -208,9 +209,13 @@ void CAIComponent::ReevaluateIfAsked() {
     BecomeAlerted();
 }
 
-void CAIComponent::BecomeAlerted() { SetState(STATE_ALERTED); }
+void CAIComponent::BecomeAlerted() {
+    SetState(STATE_ALERTED);
+}
 
-void CAIComponent::CalmDown() { SetState(IsFollowing() ? STATE_FOLLOW : STATE_IDLE); }
+void CAIComponent::CalmDown() {
+    SetState(IsFollowing() ? STATE_FOLLOW : STATE_IDLE);
+}
 
 void CAIComponent::AlertFromAllies() {
     CAwarenessComponent* awareness = MindAwarenessOf(*m_owner);
@@ -279,6 +284,11 @@ void CAIComponent::UpdateAlerted() {
 }
 
 void CAIComponent::UpdateCombat(int elapsedMs) {
+    // A locked mind stops fighting: a follower goes back to following, any other soldier to idle.
+    if (m_lockAI) {
+        CalmDown();
+        return;
+    }
     m_targetHold -= elapsedMs;
     if (m_targetHold <= 0) {
         m_reevaluate = true;
@@ -286,13 +296,8 @@ void CAIComponent::UpdateCombat(int elapsedMs) {
     RunAttackBehavior(elapsedMs);
 }
 
-void CAIComponent::UpdateCloseCombat() {
-    CollectCloseEnemies(m_closeEnemies);
-    if (m_closeEnemies.empty()) {
-        SetState(STATE_COMBAT);
-        return;
-    }
-    RunAttackBehavior(0);
+void CAIComponent::UpdateCloseCombat(int elapsedMs) {
+    RunAttackBehavior(elapsedMs);
 }
 
 void CAIComponent::UpdateFollow(int elapsedMs) {
@@ -375,13 +380,6 @@ bool CAIComponent::TryFollowPosition(float degrees) {
     npc->ClearActions(false);
     npc->AddRunToPoint(point, zone, 0x800);
     return true;
-}
-
-void CAIComponent::EndCrouchAttack() {
-    m_crouchPhase = 0;
-    if (CAIController* controller = GetAIController()) {
-        controller->ReleaseAttackSlot(m_owner);
-    }
 }
 
 void CAIComponent::OnSceneNodeLoaded() {

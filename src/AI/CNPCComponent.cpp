@@ -93,12 +93,6 @@ void CNPCComponent::SetBulletType(uint32_t index, int32_t templateId) {
     }
 }
 
-void CNPCComponent::LeaveCoverPosture() {
-    if (m_coverState != POSTURE_MACHINE_GUN) {
-        m_coverState = POSTURE_STAND;
-    }
-}
-
 // --- Builders --------------------------------------------------------------------------------------------
 
 NPCAction* CNPCComponent::PushAction(int32_t type) {
@@ -175,7 +169,10 @@ bool CNPCComponent::AddRunToWaypoint(const vector3df& point, CZone* zone, int32_
     }
     action->destination = point;
     action->zone = zone;
-    if (purpose != 8 && extraPoint != vector3df()) {
+    if (purpose == kPurposeMeleeApproach) {
+        // The melee approach follows its target: where it stood when the run was planned.
+        action->intermediate = extraPoint;
+    } else if (extraPoint != vector3df()) {
         action->intermediate = extraPoint;
         action->flags |= NPCAction::FLAG_INTERMEDIATE_POINT;
     }
@@ -371,6 +368,12 @@ void CNPCComponent::RemoveFront() {
 
 void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
     if (action.type == NPCAction::TYPE_RUN_TO_WAYPOINT && CanWalkMesh()) {
+        if (action.param == kPurposeMeleeApproach) {
+            UpdateMeleeApproach(action);
+            if (action.status == NPCAction::STATUS_DONE || action.status == NPCAction::STATUS_FAILED) {
+                return;
+            }
+        }
         UpdateRunOnMesh(action, elapsedMs);
         return;
     }

@@ -109,6 +109,9 @@ public:
         BARK_SPOTTED_BEHIND = 4,
         BARK_SPOTTED = 5,
         BARK_HURT = 15,
+        // An attack script starts: for soldiers of class 2 and of class 3.
+        BARK_ATTACK_SCRIPT_CLASS_2 = 36,
+        BARK_ATTACK_SCRIPT_CLASS_3 = 38,
         BARK_LOST_SIGHT = 39,
     };
     // Candidate angles a firing-position search may take on each side (one per degree of a half turn).
@@ -173,6 +176,8 @@ public:
     static constexpr uint16_t kLevelSightMask = 0x7627;
     // Purpose of a run to cover.
     static constexpr int32_t kPurposeCover = 1;
+    // Purpose of the run of a melee approach.
+    static constexpr int32_t kPurposeMeleeApproach = 8;
 
     // Listens for its health's death; sets the ground navigation's facing, move mode and allowed links.
     explicit CNPCComponent(CGameObject* owner);
@@ -426,6 +431,8 @@ public:
     // low cover: the gun timer is armed again.
     void ArmMachineGunTimer();
     int32_t GetMachineGunTimer() const { return m_machineGunTimer; }
+    // Frames left of the last weapon event of a row (negative once over).
+    int32_t GetWeaponEventFrames() const { return m_weaponEventFrames; }
     int32_t GetCalmTimer() const { return m_calmTimer; }
     // The data's engage range, doubled for class 2.
     float GetEngageRange() const;
@@ -500,6 +507,9 @@ public:
     // Takes the best melee place by the target (keeping the held one when it still fits).
     bool ReserveMeleeSector();
     int32_t GetMeleeSector() const { return m_meleeSector; }
+    // Asks for a melee: refused while the current action cannot be interrupted (or without a melee row);
+    // else a running or held action starts over and the melee row of the jump or the stand becomes the attack.
+    bool RequestMelee();
     // A clear line from the muzzle at from (raised for the posture) to the target's head or body: neither
     // the level nor a teammate stands in it.
     bool HasLineOfFire(CGameObject* target, const vantor::core::vector3df& from, int32_t posture, bool head);
@@ -670,6 +680,51 @@ public:
     // Sends the NPC to the point: forced drops what it was doing first.
     void RunToPoint(const vantor::core::vector3df& point, bool forced, bool immediate);
 
+    // --- Moves of the attack behaviours (CNPCComponentCoverMoves.cpp; positions in CNPCComponentRoutes.cpp).
+    // The full-body cover transitions queue the row of the side in use (m_coverLeft); one whose posture does
+    // not hold queues no row (an empty transition that ends at once). False when the slots are full.
+    bool AddEnterLowCoverFire();
+    bool AddExitLowCoverFire();
+    bool AddEnterLowCoverLean();
+    bool AddExitLowCoverLean();
+    bool AddEnterLowCoverBlindFire();
+    // A lean peek on a side the point allows, half the time; else the plain peek of the side.
+    bool AddCoverPeek();
+    bool AddHighCoverLeanToFire();
+    bool AddHighCoverLeanBack();
+    bool AddCrouchEnter();
+    bool AddCrouchExit();
+    // The throw's transition from low cover; the grenade itself comes with the grenade attacks.
+    bool AddCoverGrenadeThrow();
+    // The way out of low cover: over the next point when it can be jumped, else the stand exit of the side.
+    void AddExitCover(bool toNext, const CCoverPoint* next);
+    // A free hidden low point at about a crouched roll's length, facing away from the target; the side of the
+    // roll is set, the point is not taken.
+    bool PickLowCoverPoint(CCoverPoint** out);
+    // The crouched roll onto the held point, scaled to reach it.
+    bool AddRollToLowCover();
+    // Holds the point (or none) as the NPC's cover point.
+    void SetCoverPoint(CCoverPoint* point) { HoldCoverPoint(point); }
+    // Queues the run to the held cover point; false without one.
+    bool TakeCover();
+    // Each frame of a melee approach's run: done once the target is in reach with a melee place; a target that
+    // moved gets a new place to run to (re-planned at most every 300 ms), and none left fails the run.
+    void UpdateMeleeApproach(NPCAction& action);
+    // The first seen or heard player in reach with a clear line from head to head; else the last such object.
+    CGameObject* FindMeleeTarget() const;
+    // Queues a run to a firing position around the target inside the window (or along the path towards it);
+    // false when none was queued, the soldier then fires from where it stands or cannot reach the target.
+    bool FindCombatPosition(float minDist, float maxDist, float preferred, bool fixedDistance);
+    // One of the weapons has a shot ready.
+    bool HasReadyWeapon() const;
+    bool IsImmobile() const { return (m_flags & FLAG_IMMOBILE) != 0; }
+    // Running on a peer that is not the session's server: the server drives the NPC.
+    bool IsSessionClient() const;
+    void SetMeleeFromJump(bool on) { m_meleeFromJump = on; }
+    void ClearFlags(uint32_t flags) { m_flags &= ~flags; }
+    // m_destinationZone, where the last firing position or melee approach goes.
+    CZone* GetDestinationZone() const { return m_destinationZone; }
+
     // --- Queries and edits of the queue.
     void ClearActions(bool stop);
     // The queue has a front action that is not held.
@@ -821,8 +876,6 @@ private:
     void OnTrackEvent(int32_t id, int32_t value);
     // Queues the command for the peers when the NPC is networked, and records it as the last one sent.
     void SendNpcCommand(int32_t command, int32_t parameter, const vantor::core::vector3df& vector);
-    // Running on a peer that is not the session's server: the server drives the NPC.
-    bool IsSessionClient() const;
     // The teleport's handler: fade out, move once invisible, done.
     void UpdateTeleport(NPCAction& action);
     // The full-body transition to a place: plays its row and moves the NPC there over the row's length.
@@ -834,10 +887,14 @@ private:
     void HoldCoverPoint(CCoverPoint* point);
     // The relocation's jump: there at once, facing the target, seen again, its damage history forgotten.
     void TeleportTo(const vantor::core::vector3df& point);
-    // One of the weapons has a shot ready.
-    bool HasReadyWeapon() const;
     // Gives the point up when the NPC still occupies it; on death and back in the pool.
     void DropCoverPoint();
+    // The zone positions around the target are searched in: the target's when it has a mesh, else the NPC's.
+    CZone* PositionZone(const CGameObject& target) const;
+    // A firing position's distance offset: from the data's pattern, else one of 0, -3r, 3r, 0.
+    float DrawPositionOffset() const;
+    // One cover transition: the Left row when m_coverLeft, else the Right one; none when the posture lacks.
+    bool AddCoverTransition(NPCAnim left, NPCAnim right, int32_t neededPosture, uint32_t flags, int32_t param);
 
     // --- Cloak.
     // Timer 19: a random time in the AI's invisible range.

@@ -407,3 +407,47 @@ bool CNPCComponent::CanThrowGrenadeFromCover() const {
     return controller != nullptr && controller->IsTicketAvailable(1) && handBound && data != nullptr &&
            data->grenadeTemplate >= 0 && m_grenadesLeft > 0;
 }
+
+bool CNPCComponent::PickLowCoverPoint(CCoverPoint** out) {
+    const CGameObject* target = GetTarget();
+    if (target == nullptr) {
+        return false;
+    }
+    CZone* zone = m_owner->GetZone();
+    const CAiRegionObject* region = m_ai != nullptr ? m_ai->GetLinkedRegion() : nullptr;
+    const CAIController* controller = GetAIController();
+    const vector3df& here = m_owner->GetPosition();
+    const vector3df away = UnitTo(target->GetPosition(), here);
+    // About one crouched roll away: from 0.8 to 1.2 of its length.
+    const float nearest = 0.8f * m_rollLowCoverLength;
+    const float farthest = 1.2f * m_rollLowCoverLength;
+    std::vector<CCoverPoint*> found;
+    for (const SCandidate& candidate : SortedCover(zone, here, true)) {
+        if (candidate.key > farthest * farthest) {
+            break;
+        }
+        CCoverPoint& point = *candidate.point;
+        if (candidate.key < nearest * nearest || !IsUsable(point) || (point.GetFlags() & CCoverPoint::LOW) == 0 ||
+            !IsFree(point)) {
+            continue;
+        }
+        if (m_navigation != nullptr && !m_navigation->IsReachable(here, zone, point.GetPosition())) {
+            continue;
+        }
+        if ((region != nullptr && !region->Contains(point.GetPosition())) || point.GetFacing().dotProduct(away) < 0.0f ||
+            (controller != nullptr && !controller->IsPositionFree(m_owner, point.GetPosition())) ||
+            !IsCoverPositionHidden(point.GetPosition(), true, nullptr)) {
+            continue;
+        }
+        found.push_back(&point);
+    }
+    if (found.empty()) {
+        return false;
+    }
+    CCoverPoint* chosen = found[static_cast<size_t>(RandomInt(static_cast<int>(found.size())))];
+    m_coverLeft = UnitTo(here, chosen->GetPosition()).dotProduct(m_owner->GetRightAxis()) > 0.0f;
+    if (out != nullptr) {
+        *out = chosen;
+    }
+    return true;
+}

@@ -50,14 +50,6 @@ constexpr float kRegionStep = 1.5f;
 constexpr int kRegionStepTries = 25;
 constexpr float kRegionStepShortest = 0.5f;
 
-// The zone a move around the target happens in: the target's when it has a mesh, else the NPC's.
-CZone* MoveZone(const CGameObject& owner, const CGameObject& target) {
-    if (GroundNavigationComponent::ZoneHasNavMesh(target.GetZone())) {
-        return target.GetZone();
-    }
-    return GroundNavigationComponent::ZoneHasNavMesh(owner.GetZone()) ? owner.GetZone() : nullptr;
-}
-
 } // namespace
 
 // --- Hits ------------------------------------------------------------------------------------------------
@@ -130,7 +122,7 @@ bool CNPCComponent::TryRollSide(bool left) {
         m_coverState == POSTURE_CROUCH || (target->GetTeam() & 0x7F) == 0 || m_navigation == nullptr) {
         return false;
     }
-    CZone* zone = MoveZone(*m_owner, *target);
+    CZone* zone = PositionZone(*target);
     if (zone == nullptr) {
         return false;
     }
@@ -222,7 +214,7 @@ bool CNPCComponent::ChooseCombatPosition() {
     if (m_ai != nullptr && m_ai->GetLinkedRegion() != nullptr) {
         return ChooseRegionPosition(m_ai->GetLinkedRegion());
     }
-    CZone* zone = MoveZone(*m_owner, *target);
+    CZone* zone = PositionZone(*target);
     if (zone == nullptr) {
         return false;
     }

@@ -57,7 +57,10 @@ void CNPCComponent::MountMachineGun(const vantor::core::vector3df& point, CZone*
         }
     }
     m_machineGunObject = gun->GetHandle();
-    LeaveCoverPosture();
+    // From another gun the mount itself takes over; any other posture is left first.
+    if (m_coverState != POSTURE_MACHINE_GUN) {
+        LeaveCoverPosture();
+    }
 }
 
 void CNPCComponent::TakeMachineGun() {

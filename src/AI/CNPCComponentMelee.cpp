@@ -4,6 +4,7 @@
 
 #include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
+#include "Level/CLevel.h"
 #include "Math/GameRandom.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
@@ -19,6 +20,7 @@ namespace {
 
 // The reach of a blow beyond the target's radius, per unit of the NPC's scale.
 constexpr float kMeleeReach = 3.5f;
+constexpr int32_t kTeamOfPlayers = 1;
 constexpr int32_t kDamageMelee = 5;
 constexpr int32_t kDamageJumpMelee = 6;
 // Farther than this from its place the NPC must stand somewhere free to count as there.
@@ -29,7 +31,11 @@ constexpr float kStillTargetSq = 0.0025f;
 constexpr int32_t kRangedPauseMin = 3000;
 constexpr int32_t kRangedPauseMax = 6000;
 constexpr int32_t kMeleeWaypointMode = 0x100;
-constexpr int32_t kMeleeRunPurpose = 8;
+// Between two re-plans of a melee approach.
+constexpr int kMeleeReplanTimer = 26;
+constexpr float kMeleeReplanMs = 300.0f;
+// The run re-plans from where it is, keeping its way so far.
+constexpr uint32_t kRunReplanFlag = 0x10000;
 // Already this near the place on each axis, the NPC is there.
 constexpr float kOnSectorAxis = 0.1f;
 
@@ -167,6 +173,98 @@ bool CNPCComponent::StartMeleeApproach(bool halveRangedTimer) {
     }
     ClearActions(false);
     SetBehaviorState(FreeState());
-    AddRunToWaypoint(m_destination, m_destinationZone, kMeleeRunPurpose, -1, target->GetPosition());
+    AddRunToWaypoint(m_destination, m_destinationZone, kPurposeMeleeApproach, -1, target->GetPosition());
+    return true;
+}
+
+CGameObject* CNPCComponent::FindMeleeTarget() const {
+    const auto* awareness = static_cast<const CAwarenessComponent*>(m_owner->GetComponent(COMPONENT_AWARENESS));
+    const CLevel* level = GetLevel();
+    if (awareness == nullptr || level == nullptr) {
+        return nullptr;
+    }
+    // Seen now or recently, or heard.
+    constexpr uint32_t kNoticed =
+        CAwarenessComponent::ENTRY_VISIBLE | CAwarenessComponent::ENTRY_AWARE | CAwarenessComponent::ENTRY_RECENT;
+    const vector3df eye = m_owner->GetPosition() + vector3df(0.0f, 0.0f, m_owner->GetCollisionHeight());
+    CGameObject* last = nullptr;
+    for (const CAwarenessComponent::TAwarenessEntry& entry : awareness->GetEntries()) {
+        CGameObject* object = entry.object.Get();
+        if ((entry.flags & CAwarenessComponent::ENTRY_VALID) == 0 || (entry.flags & kNoticed) == 0 ||
+            object == nullptr || !HeightsOverlap(*m_owner, *object)) {
+            continue;
+        }
+        const float reach = object->GetCollisionRadius() + kMeleeReach * m_owner->GetScale().X;
+        if (m_owner->GetPosition().getDistanceFromSQ(object->GetPosition()) > reach * reach) {
+            continue;
+        }
+        const vector3df head = object->GetPosition() + vector3df(0.0f, 0.0f, object->GetCollisionHeight());
+        vector3df hit;
+        vector3df normal;
+        if (level->RayCast(eye, head - eye, hit, normal, kLevelRayGroup, kLevelSightMask) &&
+            eye.getDistanceFromSQ(hit) < eye.getDistanceFromSQ(head)) {
+            continue;
+        }
+        if ((object->GetTeam() & 0x7F) == kTeamOfPlayers) {
+            return object;
+        }
+        last = object;
+    }
+    return last;
+}
+
+void CNPCComponent::UpdateMeleeApproach(NPCAction& action) {
+    CGameObject* target = GetTarget();
+    if (target == nullptr) {
+        return;
+    }
+    if (IsInMeleeReach(target) && ReserveMeleeSector()) {
+        action.status = NPCAction::STATUS_DONE;
+        return;
+    }
+    if (m_timers[kMeleeReplanTimer] >= 0.0f && m_navigation != nullptr && m_navigation->IsMoving()) {
+        return;
+    }
+    if (target->GetPosition() == action.intermediate) {
+        return;
+    }
+    FreeMeleeSector();
+    auto* targetable = static_cast<CTargetableComponent*>(target->GetComponent(COMPONENT_TARGETABLE));
+    const int32_t sector = targetable != nullptr ? targetable->FindMeleeSector(m_owner, -1) : -1;
+    if (sector < 0) {
+        action.status = NPCAction::STATUS_FAILED;
+        return;
+    }
+    targetable->SetMeleeSectorTaken(sector, true);
+    m_meleeSector = sector;
+    m_meleeSectorHolder = target->GetHandle();
+    action.destination = targetable->GetMeleeSectorPos(sector);
+    action.zone = target->GetZone();
+    action.flags |= NPCAction::FLAG_ROW_OR_DESTINATION;
+    action.intermediate = target->GetPosition();
+    if (action.status != NPCAction::STATUS_NEW) {
+        action.flags |= kRunReplanFlag;
+        if (action.status == NPCAction::STATUS_RUNNING || action.status == NPCAction::STATUS_HELD) {
+            action.status = NPCAction::STATUS_RESTART;
+        }
+    }
+    m_timers[kMeleeReplanTimer] = kMeleeReplanMs;
+}
+
+bool CNPCComponent::RequestMelee() {
+    NPCAction* current = m_currentAction >= 0 ? &m_actionPool[static_cast<size_t>(m_currentAction)] : nullptr;
+    if (current != nullptr && !current->IsInterruptible()) {
+        return false;
+    }
+    const int32_t row = AnimRow(m_meleeFromJump ? NPCAnim::AttackMeleeFromJump : NPCAnim::AttackMelee);
+    if (row < 0) {
+        return false;
+    }
+    if (current != nullptr &&
+        (current->status == NPCAction::STATUS_RUNNING || current->status == NPCAction::STATUS_HELD)) {
+        current->status = NPCAction::STATUS_RESTART;
+    }
+    m_attackAnim = row;
+    m_meleeRequested = true;
     return true;
 }

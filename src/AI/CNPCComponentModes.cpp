@@ -85,9 +85,9 @@ void CNPCComponent::UpdateThrowMode() {
             states->SetState(GetIdleActionLayer(), states->FindState(kThrowStart), 1, -1);
         }
     }
-    // The object went away or was destroyed: the throw ends, a lifted object falls.
     CGameObject* held = m_heldObject.Get();
-    if (held == nullptr || held->IsDead()) {
+    // The throw ends: the slot is given back and a lifted object falls.
+    const auto endThrow = [&] {
         if (CAIController* ai = GetAIController()) {
             ai->ReleaseAttackSlot(m_owner);
         }
@@ -99,6 +99,10 @@ void CNPCComponent::UpdateThrowMode() {
         }
         m_heldObject = ObjectHandle{};
         m_modeDone = true;
+    };
+    // The object went away or was destroyed.
+    if (held == nullptr || held->IsDead()) {
+        endThrow();
         return;
     }
     const int32_t playing = hasLayer ? states->GetCurrentState(GetIdleActionLayer()) : -1;
@@ -107,8 +111,13 @@ void CNPCComponent::UpdateThrowMode() {
         const int32_t row = states != nullptr ? states->FindState(name) : -1;
         throwing = throwing || (row >= 0 && row == playing);
     }
-    // While the idle row plays, the object is fetched, lifted and thrown by the tentacle's reach, which
-    // soldiers do not have yet: the throw then holds until its rows move on or it is stopped.
+    // While the idle row plays the tentacle fetches and lifts the object; without a tentacle nothing ever
+    // would, and the throw would hold the soldier until something stopped it: it ends here instead.
+    const int32_t idleRow = states != nullptr ? states->FindState(kThrowIdle) : -1;
+    if (idleRow >= 0 && playing == idleRow && m_pooledObject.Get() == nullptr) {
+        endThrow();
+        return;
+    }
     if (!throwing) {
         m_heldObject = ObjectHandle{};
         m_modeDone = true;

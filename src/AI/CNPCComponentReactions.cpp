@@ -51,6 +51,8 @@ enum ETrackEvent : int32_t {
     TRACK_FIRE_FIRST_C = 23,
     TRACK_HIDE_WEAPONS = 12,
     TRACK_SHOW_WEAPONS = 13,
+    TRACK_MELEE_HIT = 14,
+    TRACK_MELEE_HIT_FROM_JUMP = 15,
     TRACK_WEAPON_EVENT = 24,
     TRACK_REMEMBER_TARGET = 45,
     TRACK_FACE_TURN = 60,
@@ -133,6 +135,13 @@ void CNPCComponent::OnTrackEvent(int32_t id, int32_t value) {
     case TRACK_HIDE_WEAPONS:
     case TRACK_SHOW_WEAPONS:
         ShowWeapons(id == TRACK_SHOW_WEAPONS);
+        break;
+    case TRACK_MELEE_HIT:
+    case TRACK_MELEE_HIT_FROM_JUMP:
+        // The blow of a melee row lands here; clients see the server's.
+        if (!IsSessionClient()) {
+            ApplyMeleeHit(id == TRACK_MELEE_HIT_FROM_JUMP);
+        }
         break;
     case TRACK_WEAPON_EVENT:
         m_weaponEventFrames = 2;

@@ -5,6 +5,7 @@
 
 #include "AI/CAIComponent.h"
 #include "AI/CAIController.h"
+#include "AI/CAwarenessComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CAiRegionObject.h"
 #include "Level/CWayPointObject.h"
@@ -223,6 +224,27 @@ void CNPCComponent::TeleportTo(const vector3df& point) {
     }
 }
 
+CZone* CNPCComponent::PositionZone(const CGameObject& target) const {
+    if (GroundNavigationComponent::ZoneHasNavMesh(target.GetZone())) {
+        return target.GetZone();
+    }
+    return GroundNavigationComponent::ZoneHasNavMesh(m_owner->GetZone()) ? m_owner->GetZone() : nullptr;
+}
+
+float CNPCComponent::DrawPositionOffset() const {
+    const CComponentNPC* data = GetNpcData();
+    if (data == nullptr) {
+        return 0.0f;
+    }
+    const float radius = m_owner->GetCollisionRadius();
+    const float unit =
+        data->positionPattern.empty()
+            ? std::array<float, 4>{0.0f, -3.0f * radius, 3.0f * radius, 0.0f}[RandomInt(4)]
+            : data->positionPattern[static_cast<size_t>(RandomInt(static_cast<int>(data->positionPattern.size())))]
+                  .distance;
+    return data->positionDistance * unit;
+}
+
 bool CNPCComponent::RelocateAroundTarget(float nearDist, float farDist, float preferred) {
     const CGameObject* target = GetTarget();
     const CComponentNPC* data = GetNpcData();
@@ -232,9 +254,7 @@ bool CNPCComponent::RelocateAroundTarget(float nearDist, float farDist, float pr
     if (m_ai != nullptr && m_ai->GetLinkedRegion() != nullptr) {
         return RelocateInRegion(m_ai->GetLinkedRegion());
     }
-    CZone* zone = GroundNavigationComponent::ZoneHasNavMesh(target->GetZone())    ? target->GetZone()
-                  : GroundNavigationComponent::ZoneHasNavMesh(m_owner->GetZone()) ? m_owner->GetZone()
-                                                                                  : nullptr;
+    CZone* zone = PositionZone(*target);
     if (zone == nullptr || m_angleOrder.empty()) {
         return false;
     }
@@ -253,19 +273,13 @@ bool CNPCComponent::RelocateAroundTarget(float nearDist, float farDist, float pr
     if (away.getLengthSQ() > 0.0f) {
         away.normalize();
     }
-    const float radius = m_owner->GetCollisionRadius();
     for (size_t i = 0; i < used; ++i) {
         const int32_t k = m_angleOrder[i];
         if (k == 0) {
             continue;
         }
         const float angle = static_cast<float>(k) * step;
-        const float unit =
-            data->positionPattern.empty()
-                ? std::array<float, 4>{0.0f, -3.0f * radius, 3.0f * radius, 0.0f}[RandomInt(4)]
-                : data->positionPattern[static_cast<size_t>(RandomInt(static_cast<int>(data->positionPattern.size())))]
-                      .distance;
-        const float offset = data->positionDistance * unit;
+        const float offset = DrawPositionOffset();
         float dist = base + offset;
         if (dist < nearDist || dist > farDist) {
             dist = base;
@@ -296,6 +310,124 @@ bool CNPCComponent::FindRegionBoxPoint(const CAiRegionObject& region, vector3df&
         }
     }
     return false;
+}
+
+namespace {
+
+// The run to a firing position.
+constexpr int32_t kFiringPositionPurpose = 16;
+
+// The point `length` along the path from its start; false when the path is shorter.
+bool WalkAlongPath(const std::vector<vector3df>& points, float length, vector3df& out) {
+    for (size_t i = 1; i < points.size(); ++i) {
+        const float leg = points[i - 1].getDistanceFrom(points[i]);
+        if (leg <= 0.0f) {
+            continue;
+        }
+        if (length <= leg) {
+            out = points[i - 1] + (points[i] - points[i - 1]) * (length / leg);
+            return true;
+        }
+        length -= leg;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CNPCComponent::FindCombatPosition(float minDist, float maxDist, float preferred, bool fixedDistance) {
+    CGameObject* target = GetTarget();
+    if (target == nullptr || IsImmobile() || m_coverState == POSTURE_CROUCH || m_navigation == nullptr) {
+        return false;
+    }
+    if (m_ai != nullptr && m_ai->GetLinkedRegion() != nullptr) {
+        return RelocateInRegion(m_ai->GetLinkedRegion());
+    }
+    CZone* zone = PositionZone(*target);
+    const CComponentNPC* data = GetNpcData();
+    if (zone == nullptr || data == nullptr) {
+        return false;
+    }
+    const bool strafes = m_anims.Layers().blendDirMove >= 0 || m_anims.Layers().directionalRun >= 0;
+    const auto runTo = [&](const vector3df& point, bool strafe) {
+        ReleaseCoverPoint();
+        m_destination = point;
+        m_destinationZone = target->GetZone();
+        return strafe ? AddRunToPoint(point, m_destinationZone, kFiringPositionPurpose)
+                      : AddRunToWaypoint(point, m_destinationZone, kFiringPositionPurpose, -1, vector3df());
+    };
+    size_t used = 0;
+    ShuffleAngleOrder(data->positionAngleCount, used);
+    const vector3df& here = m_owner->GetPosition();
+    const vector3df& there = target->GetPosition();
+    const float distance = here.getDistanceFrom(there);
+    const float radius = m_owner->GetCollisionRadius();
+    // Never nearer than both bodies and a unit between them.
+    const float nearest = target->GetCollisionRadius() + radius + 1.0f;
+    if (distance < nearest) {
+        preferred = nearest;
+    }
+    float step = distance > 0.0f && preferred != 0.0f ? data->positionAngleStep * 20.0f / preferred : 0.0f;
+    step = std::clamp(step, data->positionAngleMin, std::max(data->positionAngleMin, data->positionAngleMax));
+    vector3df away = here - there;
+    if (away.getLengthSQ() > 0.0f) {
+        away.normalize();
+    }
+    for (size_t i = 0; i < used; ++i) {
+        const float angle = static_cast<float>(m_angleOrder[i]) * step;
+        const float offset = fixedDistance ? 0.0f : DrawPositionOffset();
+        if (angle == 0.0f && offset == 0.0f) {
+            continue;
+        }
+        float dist = preferred + offset;
+        if (dist < minDist || dist > maxDist) {
+            dist = preferred;
+        }
+        if (dist < kMinRelocation) {
+            continue;
+        }
+        const float radians = angle * kRelocationDegToRad;
+        const vector3df turned(away.X * std::cos(radians) - away.Y * std::sin(radians),
+                               away.X * std::sin(radians) + away.Y * std::cos(radians), away.Z);
+        vector3df point = there + turned * dist;
+        if (CheckAttackPosition(point, false, target->GetZone(), nullptr, 0.0f)) {
+            return runTo(point, strafes);
+        }
+    }
+    // No place around: from where it stands with a line of fire it stays and fires.
+    m_fireLaneFlags = 0;
+    if (HasLineOfFire(target, here, POSTURE_STAND, false)) {
+        m_fireLaneFlags |= 2u;
+    }
+    if (HasLineOfFire(target, here, POSTURE_COVER, false)) {
+        m_fireLaneFlags |= 1u;
+    }
+    if (m_fireLaneFlags != 0) {
+        return false;
+    }
+    // Else it closes in along the path towards the target.
+    if (!m_navigation->MoveTo(there, zone)) {
+        vector3df reachable;
+        if (!m_navigation->ProjectReachable(there, here, zone, reachable) || !m_navigation->MoveTo(reachable, zone)) {
+            return false;
+        }
+    }
+    std::vector<vector3df> points;
+    const float pathLength = m_navigation->GetPathLength(here, &points);
+    if (pathLength <= minDist) {
+        return false;
+    }
+    vector3df destination;
+    const size_t count = points.size();
+    if (count >= 2 && points[count - 1].getDistanceFrom(points[count - 2]) > preferred) {
+        const vector3df back = points[count - 2] - points[count - 1];
+        destination = points[count - 1] + back * (preferred / back.getLength());
+    } else if (!WalkAlongPath(points, 3.0f * radius, destination)) {
+        // A path too short to walk gives no place: nothing was queued, so this is no success.
+        return false;
+    }
+    const auto* awareness = static_cast<const CAwarenessComponent*>(m_owner->GetComponent(COMPONENT_AWARENESS));
+    return runTo(destination, strafes && awareness != nullptr && awareness->SeesTarget());
 }
 
 bool CNPCComponent::RelocateInRegion(const CAiRegionObject* region) {

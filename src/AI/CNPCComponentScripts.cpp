@@ -91,4 +91,9 @@ void CNPCComponent::UpdateBehaviorScript() {
         m_behaviorSlot = static_cast<int>(thread - &host->GetThread(0));
         m_behaviorHost = host->GetSerial();
     }
+    if (m_npcClass == 2) {
+        SendBark(BARK_ATTACK_SCRIPT_CLASS_2);
+    } else if (m_npcClass == 3) {
+        SendBark(BARK_ATTACK_SCRIPT_CLASS_3);
+    }
 }

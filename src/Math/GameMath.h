@@ -9,6 +9,11 @@
 
 // Angle interpolation in degrees and the small vector and quaternion formulas of game code.
 
+// The angle in degrees brought into [-180, 180].
+inline float WrapDegrees(float degrees) {
+    return std::remainder(degrees, 360.0f);
+}
+
 // Moves the angle toward the target by the factor. When the two are 180 degrees or more apart the
 // factor is ignored: the angle goes to the midpoint across the +-180 seam and is brought back into
 // [-180, 180].

@@ -4,6 +4,7 @@
 #include "AI/CAIComponent.h"
 #include "AI/CBehaviourTemplateRegistry.h"
 #include "AI/CNPCComponent.h"
+#include "Events/GameEvents.h"
 #include "Anim/CAnimationComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CWayPointObject.h"
@@ -11,6 +12,7 @@
 #include "Level/CZoneManager.h"
 #include "Objects/Records/CComponentAI.h"
 #include "Objects/Records/CComponentAnimated.h"
+#include "Objects/Records/CComponentNPC_Config.h"
 #include "Player/TDamageInfo.h"
 #include "Script/CScriptManager.h"
 #include "Script/CScriptThread.h"
@@ -46,6 +48,20 @@ enum : int32_t { ROW_IDLE = 0, ROW_ATTACK, ROW_GUARD, ROW_SALUTE };
 
 class NPCLayersTest : public AIWorldTest {
 protected:
+    // AI data of template 80 with one attack behaviour of the name and script.
+    CComponentAI& AttackScriptData(const char* name, const char* script) {
+        CComponentAI& data = Keep(CComponentAI{});
+        data.chooserScript = "function Templ80_BA_ChooseAttack(npc) end";
+        CContainerAttackBehavior behaviour;
+        behaviour.name = name;
+        behaviour.script = script;
+        data.attackBehaviors = {behaviour};
+        return data;
+    }
+    // "Rush", which waits for a long time.
+    CComponentAI& WaitingRushData() {
+        return AttackScriptData("Rush", "function Templ80_0_BA_Update(npc) coroutine.yield(2, 100000) end");
+    }
     // An NPC with the soldier's tree; without it, one whose animation has a single layer.
     CNPCComponent& Soldier(bool withTree = true) {
         CGameObject& object = Enemy({0.0f, 0.0f, 0.0f});
@@ -265,12 +281,7 @@ TEST_F(NPCLayersTest, AChosenBehaviourWaitsOnItsAttacksAndStopsWithoutASlotOnThe
 // destroyed (as at the level's end). Each script stops with its NPC, so the slots in use stay at their count
 // before the first death, and the NPCs after the hundredth still get a slot.
 TEST_F(NPCLayersTest, BehaviourScriptsEndWithTheLifeOfTheirNpc) {
-    CComponentAI& data = Keep(CComponentAI{});
-    data.chooserScript = "function Templ80_BA_ChooseAttack(npc) end";
-    CContainerAttackBehavior rush;
-    rush.name = "Rush";
-    rush.script = "function Templ80_0_BA_Update(npc) coroutine.yield(2, 100000) end";
-    data.attackBehaviors = {rush};
+    CComponentAI& data = WaitingRushData();
     CScriptManager* host = CScriptManager::GetInstance();
     const auto busySlots = [host] {
         int busy = 0;
@@ -306,6 +317,59 @@ TEST_F(NPCLayersTest, BehaviourScriptsEndWithTheLifeOfTheirNpc) {
         host->Update(16);
         ASSERT_EQ(busySlots(), before) << how << ", life " << life;
     }
+}
+
+// A starting behaviour script is called out by soldiers of class 2 (bark 36) and class 3 (bark 38), by no other.
+TEST_F(NPCLayersTest, AStartingBehaviourScriptIsCalledOutByTheSoldiersClass) {
+    CComponentAI& data = WaitingRushData();
+    CGameObject& dummy = MakeObject(5);
+    dummy.SetTargetClass(3);
+    ListenFor(EVENT_BARK);
+    for (const auto& [npcClass, bark] : {std::pair{0, -1}, std::pair{2, 36}, std::pair{3, 38}}) {
+        CGameObject& object = Enemy({});
+        AddComponent<CAIComponent>(object, CAIComponent::kTypeId, &data);
+        CNPCComponent& npc = *Npc(object);
+        CComponentNPC_Config config;
+        config.npcClass = npcClass;
+        npc.CopyConfig(config);
+        npc.Init();
+        npc.ChangeTarget(&dummy);
+        npc.SetAttackBehavior("Rush");
+        log.ids.clear();
+        log.records.clear();
+        npc.Update(16);
+        ASSERT_NE(npc.GetBehaviorScript(), nullptr);
+        std::vector<int32_t> kinds;
+        for (size_t i = 0; i < log.ids.size(); ++i) {
+            const int32_t kind = log.As<EvBark>(i).kind;
+            if (kind == 36 || kind == 38) {
+                kinds.push_back(kind);
+            }
+        }
+        EXPECT_EQ(kinds, bark < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{bark}) << "class " << npcClass;
+        npc.StopBehaviorScript();
+    }
+}
+
+// An attack script that fails ends there: its slot is free and the soldier is free for its own fighting again.
+TEST_F(NPCLayersTest, AFailingAttackScriptGivesTheSoldierBackItsOwnBehaviour) {
+    CComponentAI& data =
+        AttackScriptData("Broken", "function Templ80_0_BA_Update(npc) NpcAction_Attack(npc) error('no such move') end");
+    CNPCComponent& npc = Soldier();
+    AddComponent<CAIComponent>(*npc.GetOwner(), CAIComponent::kTypeId, &data);
+    CGameObject& dummy = MakeObject(5);
+    dummy.SetTargetClass(3);
+    dummy.SetActive(true);
+    npc.ChangeTarget(&dummy);
+    npc.SetAttackBehavior("Broken");
+    npc.Update(16);
+    ASSERT_NE(npc.GetBehaviorScript(), nullptr) << "waits on its attack";
+    states->SetState(Layer("IdleAction"), ROW_IDLE, 0, -1);
+    npc.Update(16);
+    npc.Update(16);
+    EXPECT_EQ(npc.GetBehaviorScript(), nullptr);
+    EXPECT_EQ(npc.GetFlags() & CNPCComponent::FLAG_SCRIPT_WAITS_FOR_ATTACK, 0u);
+    EXPECT_TRUE(npc.IsFreeForNewOrder());
 }
 
 } // namespace

@@ -67,6 +67,15 @@ protected:
         level.PreUpdate();
         return object;
     }
+    // A healthy object of the zone to throw.
+    CGameObject& Crate(int32_t id) {
+        CGameObject& object = MakeObject(80);
+        object.SetId(id);
+        Healthy(object);
+        object.Init(nullptr);
+        object.SetZone(&zone);
+        return object;
+    }
     // A soldier whose animation tree has the idle-action layer that plays its throw rows.
     CGameObject& AnimatedSoldier(int32_t id, const std::vector<std::string>& rows) {
         CGameObject& object = Enemy({0.0f, 0.0f, 0.0f});
@@ -324,11 +333,7 @@ TEST_F(NpcOrderTest, ACloakingSoldierMovesOnceInvisibleAndFadesBackIn) {
 // The throw order stays current while the throw rows play on the idle-action layer and ends when the thrown
 // object is destroyed; a soldier without that layer is done at once. A dead object is never thrown.
 TEST_F(NpcOrderTest, AThrowLastsWhileItsRowsPlayAndEndsWithTheObject) {
-    CGameObject& crate = MakeObject(80);
-    crate.SetId(60);
-    Healthy(crate);
-    crate.Init(nullptr);
-    crate.SetZone(&zone);
+    CGameObject& crate = Crate(60);
     CGameObject& plain = Soldier(1);
     Run("NpcCmd_ThrowObject(1, 21, 60, 0)");
     Frame(plain, 16);
@@ -358,11 +363,7 @@ TEST_F(NpcOrderTest, AThrowLastsWhileItsRowsPlayAndEndsWithTheObject) {
     Frame(soldier, 16);
     EXPECT_EQ(Ended(), (std::vector<int32_t>{21, 22}));
 
-    CGameObject& dead = MakeObject(80);
-    dead.SetId(61);
-    Healthy(dead);
-    dead.Init(nullptr);
-    dead.SetZone(&zone);
+    CGameObject& dead = Crate(61);
     level.PreUpdate();
     Kill(dead);
     Run("NpcCmd_ThrowObject(2, 23, 61, 0)");
@@ -370,6 +371,26 @@ TEST_F(NpcOrderTest, AThrowLastsWhileItsRowsPlayAndEndsWithTheObject) {
     EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_ENGAGED) << "no throw started";
     Frame(soldier, 16);
     EXPECT_EQ(Ended(), (std::vector<int32_t>{21, 22, 23}));
+}
+
+// Once the throw's idle row plays, a tentacle must fetch the object; a soldier without one gives the throw up
+// in the next update instead of holding it until something stops it, and its slot is free again.
+TEST_F(NpcOrderTest, AThrowWithoutATentacleEndsWhenTheFetchWouldStart) {
+    Crate(60);
+    CGameObject& soldier = AnimatedSoldier(2, {"Idle", "ThrowAttackStart", "ThrowAttackIdle", "AttackIdle"});
+    CNPCComponent& npc = *Npc(soldier);
+    ai->SetMaxActiveEnemies(1, true);
+    ai->TakeAttackSlot(&soldier, player);
+    Run("NpcCmd_ThrowObject(2, 22, 60, 0)");
+    Frame(soldier, 16);
+    ASSERT_EQ(npc.GetMode(), CNPCComponent::MODE_THROW);
+    states->SetState(npc.GetIdleActionLayer(), states->FindState("ThrowAttackIdle"), 1, -1);
+    Frame(soldier, 16);
+    EXPECT_NE(npc.GetMode(), CNPCComponent::MODE_THROW);
+    EXPECT_EQ(npc.GetHeldObject(), nullptr);
+    EXPECT_FALSE(ai->HasAttackSlot(&soldier));
+    Frame(soldier, 16);
+    EXPECT_EQ(Ended(), std::vector<int32_t>{22});
 }
 
 // "use_machinegun" reserves the gun and sends the soldier to its standing point; the animation's posture

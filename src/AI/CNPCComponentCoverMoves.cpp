@@ -1,0 +1,183 @@
+// The soldier's moves in and out of cover for its attack behaviours: the full-body transitions of low and
+// high cover and of the crouch, the exit from low cover, the roll onto a low point, the run to cover and the
+// way out of whatever posture it holds.
+#include "AI/CNPCComponent.h"
+
+#include "Navigation/CCoverPoint.h"
+#include "Navigation/GroundNavigationComponent.h"
+#include "Math/GameRandom.h"
+#include "Objects/CGameObject.h"
+
+using vantor::core::vector3df;
+
+namespace {
+
+// Flags and parameters of the transitions.
+constexpr uint32_t kLeanFlags = 0x2000;
+constexpr uint32_t kStandExitFlags = 0x20400;
+constexpr uint32_t kJumpOverFlags = 0x14400;
+constexpr uint32_t kRollFlags = 0x60400;
+constexpr uint32_t kNoRowFlags = 0x400;
+constexpr int32_t kCoverParam = 2;
+constexpr int32_t kHighCoverParam = 0x4000;
+constexpr int32_t kCrouchParam = 0x2000;
+constexpr int32_t kGrenadeParam = 4;
+constexpr int32_t kAnyPosture = -1;
+constexpr int kLeanPeekChance = 50;
+
+vector3df Flat(vector3df v) {
+    v.Z = 0.0f;
+    if (v.getLengthSQ() > 0.0f) {
+        v.normalize();
+    }
+    return v;
+}
+
+} // namespace
+
+bool CNPCComponent::AddCoverTransition(NPCAnim left, NPCAnim right, int32_t neededPosture, uint32_t flags,
+                                       int32_t param) {
+    const bool holds = neededPosture == kAnyPosture || m_coverState == neededPosture;
+    const int32_t row = holds ? AnimRow(m_coverLeft ? left : right) : -1;
+    return AddFullBodyTransition(row, flags, param);
+}
+
+bool CNPCComponent::AddEnterLowCoverFire() {
+    return AddCoverTransition(NPCAnim::EnterLowCoverFireLeft, NPCAnim::EnterLowCoverFireRight, POSTURE_COVER, 0,
+                              kCoverParam);
+}
+
+bool CNPCComponent::AddExitLowCoverFire() {
+    return AddCoverTransition(NPCAnim::ExitLowCoverFireLeft, NPCAnim::ExitLowCoverFireRight, POSTURE_COVER_FIRE, 0,
+                              kCoverParam);
+}
+
+bool CNPCComponent::AddEnterLowCoverLean() {
+    return AddCoverTransition(NPCAnim::EnterLowCoverLeanLeft, NPCAnim::EnterLowCoverLeanRight, POSTURE_COVER,
+                              kLeanFlags, kCoverParam);
+}
+
+bool CNPCComponent::AddExitLowCoverLean() {
+    return AddCoverTransition(NPCAnim::ExitLowCoverLeanLeft, NPCAnim::ExitLowCoverLeanRight, POSTURE_COVER,
+                              kLeanFlags, kCoverParam);
+}
+
+bool CNPCComponent::AddEnterLowCoverBlindFire() {
+    return AddCoverTransition(NPCAnim::EnterLowCoverBlindFireLeft, NPCAnim::EnterLowCoverBlindFireRight,
+                              POSTURE_COVER, kLeanFlags, kCoverParam);
+}
+
+bool CNPCComponent::AddCoverPeek() {
+    const CCoverPoint* point = GetCoverPoint();
+    const uint32_t side = m_coverLeft ? CCoverPoint::LEFT_SIDE : CCoverPoint::RIGHT_SIDE;
+    const NPCAnim lean = m_coverLeft ? NPCAnim::LowCoverLeanLeftPeek : NPCAnim::LowCoverLeanRightPeek;
+    const NPCAnim plain = m_coverLeft ? NPCAnim::LowCoverLeftPeek : NPCAnim::LowCoverRightPeek;
+    const bool leans = point != nullptr && (point->GetFlags() & side) != 0 && RandomInt(100) < kLeanPeekChance &&
+                       m_anims.Has(lean);
+    const NPCAnim row = leans ? lean : plain;
+    return AddCoverTransition(row, row, POSTURE_COVER, 0, kCoverParam);
+}
+
+bool CNPCComponent::AddHighCoverLeanToFire() {
+    return AddCoverTransition(NPCAnim::HighCoverLeanLeftToFire, NPCAnim::HighCoverLeanRightToFire, kAnyPosture,
+                              kLeanFlags, kHighCoverParam);
+}
+
+bool CNPCComponent::AddHighCoverLeanBack() {
+    return AddCoverTransition(NPCAnim::HighCoverLeanLeftBack, NPCAnim::HighCoverLeanRightBack, kAnyPosture,
+                              kLeanFlags, kHighCoverParam);
+}
+
+bool CNPCComponent::AddCrouchEnter() {
+    return AddCoverTransition(NPCAnim::CrouchEnter, NPCAnim::CrouchEnter, kAnyPosture, 0, kCrouchParam);
+}
+
+bool CNPCComponent::AddCrouchExit() {
+    return AddCoverTransition(NPCAnim::CrouchExit, NPCAnim::CrouchExit, kAnyPosture, 0, kCrouchParam);
+}
+
+bool CNPCComponent::AddCoverGrenadeThrow() {
+    return AddCoverTransition(NPCAnim::LowCoverLeftThrowGrenade, NPCAnim::LowCoverRightThrowGrenade, POSTURE_COVER,
+                              0, kGrenadeParam);
+}
+
+void CNPCComponent::AddExitCover(bool toNext, const CCoverPoint* next) {
+    const CCoverPoint* held = GetCoverPoint();
+    if (m_coverState == POSTURE_COVER && toNext && next != nullptr && (next->GetFlags() & CCoverPoint::JUMPABLE) != 0) {
+        const vector3df forward = m_owner->GetForwardAxis();
+        const vector3df across = next->GetPosition() + forward * next->GetDepth();
+        const bool ahead = next == held || (held != nullptr && Flat(held->GetPosition() - across).dotProduct(forward) >= 0.0f);
+        if (ahead) {
+            // Over the cover: the jump lands its depth beyond the point.
+            if (m_navigation != nullptr) {
+                m_navigation->SetFirstMove(true);
+            }
+            const NPCAnim row = m_coverLeft ? NPCAnim::JumpOverCoverFromCoverLeft : NPCAnim::JumpOverCoverFromCoverRight;
+            AddFullBodyTransitionWithDestination(AnimRow(row), kJumpOverFlags, kCoverParam, across, forward);
+            return;
+        }
+    }
+    int32_t row = -1;
+    uint32_t flags = kNoRowFlags;
+    if (m_coverState == POSTURE_COVER_FIRE) {
+        row = AnimRow(NPCAnim::ExitStandCoverFire);
+        flags = kStandExitFlags;
+    } else if (m_coverState == POSTURE_COVER) {
+        row = AnimRow(m_coverLeft ? NPCAnim::ExitStandCoverLeft : NPCAnim::ExitStandCoverRight);
+        flags = kStandExitFlags;
+    }
+    if (m_navigation != nullptr) {
+        if (const CGameObject* target = GetTarget()) {
+            m_navigation->FacePoint(target->GetPosition(), false, true);
+        }
+        m_navigation->SetFirstMove(true);
+    }
+    AddFullBodyTransition(row, flags, kCoverParam);
+}
+
+bool CNPCComponent::AddRollToLowCover() {
+    CCoverPoint* point = GetCoverPoint();
+    if (point == nullptr) {
+        return false;
+    }
+    const int32_t row =
+        m_coverState == POSTURE_CROUCH ? AnimRow(m_coverLeft ? NPCAnim::RollLowCoverLeft : NPCAnim::RollLowCoverRight) : -1;
+    // The roll carries the soldier onto the point over the row's length, heading there.
+    const vector3df heading = Flat(point->GetPosition() - m_owner->GetPosition());
+    const bool queued = AddFullBodyTransitionWithDestination(row, kRollFlags, kCoverParam, point->GetPosition(), heading);
+    // Released and held again: the release re-rolls the cover timer.
+    ReleaseCoverPoint();
+    HoldCoverPoint(point);
+    return queued;
+}
+
+bool CNPCComponent::TakeCover() {
+    CCoverPoint* point = GetCoverPoint();
+    if (point == nullptr) {
+        return false;
+    }
+    // The way out of the posture is the caller's to queue (after this, so that it plays first).
+    return AddRunToWaypoint(point->GetPosition(), point->GetOwner() != nullptr ? point->GetOwner()->GetZone() : nullptr,
+                            kPurposeCover, -1, vector3df());
+}
+
+void CNPCComponent::LeaveCoverPosture() {
+    switch (m_coverState) {
+    case POSTURE_COVER:
+    case POSTURE_COVER_FIRE:
+        AddExitCover(false, nullptr);
+        break;
+    case POSTURE_MACHINE_GUN:
+        AddFullBodyTransition(AnimRow(NPCAnim::ExitMachineGun), 0, kPurposeMachineGun);
+        break;
+    case POSTURE_HIGH_COVER:
+        SetCoverState(POSTURE_STAND);
+        SyncCoverState(false);
+        break;
+    case POSTURE_CROUCH:
+        AddFullBodyTransition(AnimRow(NPCAnim::CrouchExit), 0, kCrouchParam);
+        break;
+    default:
+        break;
+    }
+}
