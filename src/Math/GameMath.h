@@ -67,9 +67,6 @@ inline vantor::core::vector3df NormalisedOrZero(vantor::core::vector3df v) {
     return v;
 }
 
-// An angle in degrees brought into [-180, 180].
-inline float WrapDegrees(float degrees) { return std::remainder(degrees, 360.0f); }
-
 // Splits a rotation into its twist about the axis and the remaining swing: q = twist * swing.
 void DecomposeSwingTwist(const vantor::core::quaternion& q, const vantor::core::vector3df& axis,
                          vantor::core::quaternion& twist, vantor::core::quaternion& swing);
