@@ -1,7 +1,9 @@
 #include "Menu/RegisterMenuObjects.h"
 
+#include "Menu/CMenuAnimatedButton.h"
 #include "Menu/MenuObjectFactory.h"
 
 void RegisterMenuObjects() {
-    // Each widget adds its line here as it is built: RegisterMenuObject<CMenuWidgetClass>(kind).
+    // Each widget adds its line here as it is built.
+    RegisterMenuObject<CMenuAnimatedButton>(CMenuAnimatedButton::kKind);
 }
