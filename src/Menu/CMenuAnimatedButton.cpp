@@ -6,6 +6,7 @@
 #include "Menu/CMenuContainer.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuSpriteAnim.h"
+#include "Menu/MenuWidgetText.h"
 #include "Script/CScriptManager.h"
 #include "Script/ScriptArg.h"
 #include "Sound/CSoundManager.h"
@@ -25,39 +26,6 @@ constexpr const char* kHookPatterns[] = {"Obj%d_OnClick",       "Obj%d_OnStateEn
                                          "Obj%d_OnStateActive", "Obj%d_OnStatePressed", "Obj%d_OnStateExit"};
 constexpr size_t kClickHook = 0;
 
-// Bytes R, G, B, A as the sprite and font colour word (the same bytes in memory order).
-uint32_t ColourWord(const std::array<uint8_t, 4>& colour) {
-    uint32_t word = 0;
-    std::memcpy(&word, colour.data(), sizeof(word));
-    return word;
-}
-
-int32_t StringByKey(const std::string& key) {
-    CGame* game = GetGame();
-    return game != nullptr ? game->GetStringByKey(key.c_str()) : -1;
-}
-
-// The argument after the verb when the command starts with it.
-bool StartsWith(const std::string& command, const char* verb, std::string& argument) {
-    const size_t length = std::strlen(verb);
-    if (command.compare(0, length, verb) != 0) {
-        return false;
-    }
-    argument = command.substr(length);
-    return true;
-}
-
-// The part of an extent that an alignment (0 start, 1 middle, 2 end) puts before the anchor.
-int32_t AlignOffset(int32_t alignment, int32_t extent) {
-    return alignment == 1 ? extent / 2 : alignment == 2 ? extent : 0;
-}
-
-int AnchorOf(int32_t vAlign, int32_t hAlign) {
-    const int vertical = vAlign == 1 ? 0x20 : vAlign == 2 ? 0x40 : 0x10;
-    const int horizontal = hAlign == 1 ? 0x02 : hAlign == 2 ? 0x04 : 0x01;
-    return vertical | horizontal;
-}
-
 } // namespace
 
 CMenuAnimatedButton::CMenuAnimatedButton(int32_t kind) : IMenuObject(kind) {
@@ -67,13 +35,13 @@ CMenuAnimatedButton::CMenuAnimatedButton(int32_t kind) : IMenuObject(kind) {
 CMenuAnimatedButton::CMenuAnimatedButton(const CMenuAnimatedButton& other)
     : IMenuObject(other), m_initVisible(other.m_initVisible), m_initEnabled(other.m_initEnabled),
       m_fontId(other.m_fontId), m_layoutSpriteId(other.m_layoutSpriteId), m_animSpriteId(other.m_animSpriteId),
-      m_vAlign(other.m_vAlign), m_hAlign(other.m_hAlign), m_textKey(other.m_textKey),
-      m_soundName(other.m_soundName), m_layoutFrame(other.m_layoutFrame), m_layoutModule(other.m_layoutModule),
-      m_stateAnim(other.m_stateAnim), m_highlightFrame(other.m_highlightFrame), m_stringId(other.m_stringId),
-      m_state(other.m_state), m_nextState(other.m_nextState), m_clickSound(other.m_clickSound),
-      m_optionIds(other.m_optionIds), m_optionIndex(other.m_optionIndex), m_slideIn(other.m_slideIn),
-      m_scrolling(other.m_scrolling), m_gradient(other.m_gradient), m_outline(other.m_outline),
-      m_reserved(other.m_reserved), m_dimWhenDisabled(other.m_dimWhenDisabled), m_textColour(other.m_textColour),
+      m_vAlign(other.m_vAlign), m_hAlign(other.m_hAlign), m_textKey(other.m_textKey), m_soundName(other.m_soundName),
+      m_layoutFrame(other.m_layoutFrame), m_layoutModule(other.m_layoutModule), m_stateAnim(other.m_stateAnim),
+      m_highlightFrame(other.m_highlightFrame), m_stringId(other.m_stringId), m_state(other.m_state),
+      m_nextState(other.m_nextState), m_clickSound(other.m_clickSound), m_optionIds(other.m_optionIds),
+      m_optionIndex(other.m_optionIndex), m_slideIn(other.m_slideIn), m_scrolling(other.m_scrolling),
+      m_gradient(other.m_gradient), m_outline(other.m_outline), m_reserved(other.m_reserved),
+      m_dimWhenDisabled(other.m_dimWhenDisabled), m_textColour(other.m_textColour),
       m_outlineColour(other.m_outlineColour), m_extraFrames(other.m_extraFrames), m_customText(other.m_customText) {
     LookUpHooks();
 }
@@ -115,7 +83,7 @@ void CMenuAnimatedButton::ApplyTemplate(const CTemplateMenuAnimatedButton& recor
     m_outlineColour = kBlack;
     m_optionIds.clear();
     for (const CContainerText_& option : record.options.texts) {
-        const int32_t id = StringByKey(option.text.c_str());
+        const int32_t id = menutext::StringIdOfKey(option.text.c_str());
         if (id >= 0) {
             m_optionIds.push_back(id);
         }
@@ -134,7 +102,7 @@ void CMenuAnimatedButton::LookUpHooks() {
 }
 
 void CMenuAnimatedButton::PostLoad() {
-    m_stringId = StringByKey(m_textKey);
+    m_stringId = menutext::StringIdOfKey(m_textKey);
     if (m_layoutSpriteId < 2 || m_animSpriteId < 2) {
         SetState(kStatic);
         return;
@@ -255,30 +223,30 @@ void CMenuAnimatedButton::OnTouchCancelled() {
 
 void CMenuAnimatedButton::OnCommand(const std::string& command, int /*value*/) {
     std::string argument;
-    if (StartsWith(command, "SetSprite ", argument)) {
+    if (menutext::CommandArgument(command, "SetSprite ", argument)) {
         if (argument.find(".bsprite") == std::string::npos) {
             argument += ".bsprite";
         }
         CSpriteManager* sprites = CSpriteManager::Get();
         GetVisual()->SetAnimSprite(sprites != nullptr ? sprites->GetSprite(argument.c_str()) : nullptr);
-    } else if (StartsWith(command, "SetAllAnimationsId ", argument)) {
+    } else if (menutext::CommandArgument(command, "SetAllAnimationsId ", argument)) {
         SetAllAnimations(std::atoi(argument.c_str()));
-    } else if (StartsWith(command, "SetStringId ", argument)) {
+    } else if (menutext::CommandArgument(command, "SetStringId ", argument)) {
         m_stringId = std::atoi(argument.c_str());
-    } else if (StartsWith(command, "SetString ", argument)) {
-        m_stringId = StringByKey(argument);
-    } else if (StartsWith(command, "SetEnabled ", argument)) {
+    } else if (menutext::CommandArgument(command, "SetString ", argument)) {
+        m_stringId = menutext::StringIdOfKey(argument);
+    } else if (menutext::CommandArgument(command, "SetEnabled ", argument)) {
         SetEnabled(std::atoi(argument.c_str()) != 0);
-    } else if (StartsWith(command, "SetHighlighted ", argument)) {
+    } else if (menutext::CommandArgument(command, "SetHighlighted ", argument)) {
         SetState(std::atoi(argument.c_str()) != 0 ? kActive : kIdle);
-    } else if (StartsWith(command, "SetFullBrightness", argument)) {
-        GetVisual()->SetColour(ColourWord(kWhite));
+    } else if (menutext::CommandArgument(command, "SetFullBrightness", argument)) {
+        GetVisual()->SetColour(menutext::ColourWord(kWhite));
     }
 }
 
 void CMenuAnimatedButton::SetEnabled(bool enabled) {
     if (enabled || m_dimWhenDisabled) {
-        GetVisual()->SetColour(ColourWord(enabled ? kWhite : kGrey));
+        GetVisual()->SetColour(menutext::ColourWord(enabled ? kWhite : kGrey));
     }
     if (enabled != IsEnabled()) {
         IMenuObject::SetEnabled(enabled);
@@ -292,7 +260,7 @@ void CMenuAnimatedButton::SetVisible(bool visible) {
 }
 
 void CMenuAnimatedButton::SetDimmed(bool dimmed) {
-    GetVisual()->SetColour(ColourWord(dimmed ? kGrey : kWhite));
+    GetVisual()->SetColour(menutext::ColourWord(dimmed ? kGrey : kWhite));
 }
 
 void CMenuAnimatedButton::SetExtraFrame(size_t index, int32_t frame, bool additive) {
@@ -378,12 +346,12 @@ void CMenuAnimatedButton::DrawLabel() {
     }
     const uint32_t savedColour = font->GetColor();
     if (IsEnabled()) {
-        font->SetColor(ColourWord(m_textColour));
+        font->SetColor(menutext::ColourWord(m_textColour));
         if (m_outline) {
-            font->SetOutlineColor(ColourWord(m_outlineColour));
+            font->SetOutlineColor(menutext::ColourWord(m_outlineColour));
         }
     } else {
-        font->SetColor(ColourWord(kGrey));
+        font->SetColor(menutext::ColourWord(kGrey));
     }
     font->SetUseGradient(m_gradient ? 1 : 0);
     const uint8_t savedOutline = font->GetOutline();
@@ -391,9 +359,9 @@ void CMenuAnimatedButton::DrawLabel() {
     font->SetPalette(CMenuManager::GetFontPalette(m_fontId));
 
     const CMenuSpriteAnim* visual = GetVisual();
-    const int32_t hOff = AlignOffset(m_hAlign, visual->GetTextWidth());
-    const int32_t vOff = AlignOffset(m_vAlign, visual->GetTextHeight());
-    const int anchor = AnchorOf(m_vAlign, m_hAlign);
+    const int32_t hOff = menutext::AlignOffset(m_hAlign, visual->GetTextWidth());
+    const int32_t vOff = menutext::AlignOffset(m_vAlign, visual->GetTextHeight());
+    const int anchor = menutext::TextAnchor(m_vAlign, m_hAlign);
     const int32_t y =
         vOff + visual->GetTextTop() + visual->GetOffsetY() + visual->GetY() + visual->GetAnimFrameOffsetY();
     const int32_t base = hOff + visual->GetOffsetX() + visual->GetX() + visual->GetAnimFrameOffsetX();

@@ -4,8 +4,8 @@
 #include "Game/GameDelegateServices.h"
 #include "Game/GameFonts.h"
 #include "Menu/CMenuManager.h"
-#include "Progress/CLevelCatalogue.h"
 #include "Player/CWeaponUpgrades.h"
+#include "Progress/CLevelCatalogue.h"
 #include "Screens/CKelvoLoginState.h"
 #include "Screens/CLoadingState.h"
 

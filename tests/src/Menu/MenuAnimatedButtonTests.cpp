@@ -91,12 +91,18 @@ TEST_F(MenuAnimatedButtonTest, TouchesChooseIdleActiveOrPressed) {
         int32_t state;
     } cases[] = {
         {"press in", false, {{'b', kInX, kInY}}, CMenuAnimatedButton::kActive},
-        {"press in, move out, release out", false, {{'b', kInX, kInY}, {'m', kOutX, kOutY}, {'e', kOutX, kOutY}},
+        {"press in, move out, release out",
+         false,
+         {{'b', kInX, kInY}, {'m', kOutX, kOutY}, {'e', kOutX, kOutY}},
          CMenuAnimatedButton::kIdle},
         {"press in, release in", false, {{'b', kInX, kInY}, {'e', kInX, kInY}}, CMenuAnimatedButton::kPressed},
-        {"press out, slide in, release in", false,
-         {{'b', kOutX, kOutY}, {'m', kInX, kInY}, {'e', kInX, kInY}}, CMenuAnimatedButton::kIdle},
-        {"slide-in button: press out, release in", true, {{'b', kOutX, kOutY}, {'e', kInX, kInY}},
+        {"press out, slide in, release in",
+         false,
+         {{'b', kOutX, kOutY}, {'m', kInX, kInY}, {'e', kInX, kInY}},
+         CMenuAnimatedButton::kIdle},
+        {"slide-in button: press out, release in",
+         true,
+         {{'b', kOutX, kOutY}, {'e', kInX, kInY}},
          CMenuAnimatedButton::kPressed},
         {"the touch area's corner counts", false, {{'b', 140.0f, 70.0f}}, CMenuAnimatedButton::kActive},
     };
