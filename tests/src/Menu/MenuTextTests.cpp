@@ -2,7 +2,11 @@
 #include "Menu/CMenuText.h"
 
 #include "Data/CDataStream.h"
+#include "Game/CGame.h"
+#include "GameThread/GameThreadState.h"
 #include "Menu/CMenuManager.h"
+
+#include "tests/support/MemoryFileDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +88,33 @@ TEST(MenuText, ScrollingWithoutBothLimitsIsSwitchedOff) {
     text.PostLoad();
     EXPECT_FALSE(text.IsScrolling());
     EXPECT_TRUE(text.IsEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MenuTextSource, TheCoinBalanceShowsAtTheNextUpdate) {
+    vantor::Ptr<tests::NullDriverDevice> device{new tests::NullDriverDevice};
+    SetEngineDevice(device);
+    CGame* game = GetGame();
+    game->SetCoinsCount(40);
+    CDataStream written(256);
+    CTemplateMenuText record;
+    record.fonts.fonts.push_back({0});
+    record.valueSource = CMenuText::kSourceCoins;
+    record::Write(written, record);
+    std::string bytes(written.GetData(), static_cast<size_t>(written.GetSize()));
+    CDataStream stream(bytes.data(), static_cast<int>(bytes.size()), false);
+    CMenuText text;
+    ASSERT_TRUE(text.Load(stream));
+    EXPECT_EQ(text.GetDisplayText(), "40");
+    game->ModifyCoinsCount(-15);
+    EXPECT_EQ(text.GetDisplayText(), "40");
+    text.Update(16);
+    EXPECT_EQ(text.GetDisplayText(), "25");
+    DestroyGame();
+    SetEngineDevice(nullptr);
 }
 
 } // namespace
