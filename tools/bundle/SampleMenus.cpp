@@ -81,8 +81,8 @@ std::string MainMenuSheet(const std::string& imageName) {
     const uint16_t buttonLayout = sheet.AddFrame({{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}});
     std::vector<SpriteSheet::FrameModule> layout;
     for (int index = 0; index < kSampleMainMenuButtonCount; ++index) {
-        layout.push_back({buttonLayout, kSampleButtonLeft, static_cast<int16_t>(ButtonTop(index)),
-                          SpriteSheet::kNestedFrame});
+        layout.push_back(
+            {buttonLayout, kSampleButtonLeft, static_cast<int16_t>(ButtonTop(index)), SpriteSheet::kNestedFrame});
     }
     sheet.AddFrame(layout);
     sheet.AddAnimation({{0, 1, 0, 0, 0}});

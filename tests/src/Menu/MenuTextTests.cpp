@@ -16,6 +16,15 @@
 
 namespace {
 
+// Loads the text from the record's bytes.
+bool LoadText(const CTemplateMenuText& record, CMenuText& text) {
+    CDataStream written(256);
+    record::Write(written, record);
+    std::string bytes(written.GetData(), static_cast<size_t>(written.GetSize()));
+    CDataStream stream(bytes.data(), static_cast<int>(bytes.size()), false);
+    return text.Load(stream);
+}
+
 TEST(MenuText, TheFormattedTextWinsOverTheCustomTextWhichWinsOverTheStringId) {
     CMenuText text;
     EXPECT_EQ(text.GetDisplayText(), std::nullopt) << "nothing to show";
@@ -55,16 +64,12 @@ TEST(MenuText, FormattingReplacesMarkersInOnePass) {
 }
 
 TEST(MenuText, ASlideFadesTheColourAndAFullyFadedOneFallsBackToTheFontColour) {
-    CDataStream written(256);
     CTemplateMenuText record;
     record.fonts.fonts.push_back({5});
     record.colour.color1 = {10, 20, 30, 200};
     record.id = 3;
-    record::Write(written, record);
-    std::string bytes(written.GetData(), static_cast<size_t>(written.GetSize()));
-    CDataStream stream(bytes.data(), static_cast<int>(bytes.size()), false);
     CMenuText text;
-    ASSERT_TRUE(text.Load(stream));
+    ASSERT_TRUE(LoadText(record, text));
     EXPECT_EQ(text.GetDrawColour(), (std::array<uint8_t, 4>{10, 20, 30, 200}));
     text.SetSlideAlpha(128);
     EXPECT_EQ(text.GetDrawColour(), (std::array<uint8_t, 4>{10, 20, 30, 100}));
@@ -73,41 +78,29 @@ TEST(MenuText, ASlideFadesTheColourAndAFullyFadedOneFallsBackToTheFontColour) {
 }
 
 TEST(MenuText, ScrollingWithoutBothLimitsIsSwitchedOff) {
-    CDataStream written(256);
     CTemplateMenuText record;
     record.fonts.fonts.push_back({0});
     record.scrolling = true;
     record.scrollStartModule = 0;
     record.scrollEndModule = -1;
-    record::Write(written, record);
-    std::string bytes(written.GetData(), static_cast<size_t>(written.GetSize()));
-    CDataStream stream(bytes.data(), static_cast<int>(bytes.size()), false);
     CMenuText text;
-    ASSERT_TRUE(text.Load(stream));
+    ASSERT_TRUE(LoadText(record, text));
     EXPECT_TRUE(text.IsScrolling());
     text.PostLoad();
     EXPECT_FALSE(text.IsScrolling());
     EXPECT_TRUE(text.IsEnabled());
 }
 
-} // namespace
-
-namespace {
-
 TEST(MenuTextSource, TheCoinBalanceShowsAtTheNextUpdate) {
     vantor::Ptr<tests::NullDriverDevice> device{new tests::NullDriverDevice};
     SetEngineDevice(device);
     CGame* game = GetGame();
     game->SetCoinsCount(40);
-    CDataStream written(256);
     CTemplateMenuText record;
     record.fonts.fonts.push_back({0});
     record.valueSource = CMenuText::kSourceCoins;
-    record::Write(written, record);
-    std::string bytes(written.GetData(), static_cast<size_t>(written.GetSize()));
-    CDataStream stream(bytes.data(), static_cast<int>(bytes.size()), false);
     CMenuText text;
-    ASSERT_TRUE(text.Load(stream));
+    ASSERT_TRUE(LoadText(record, text));
     EXPECT_EQ(text.GetDisplayText(), "40");
     game->ModifyCoinsCount(-15);
     EXPECT_EQ(text.GetDisplayText(), "40");
