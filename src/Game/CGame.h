@@ -242,6 +242,17 @@ public:
     bool GetGlobalOption() const { return m_globalOption; }
     void SetGlobalOption(bool option) { m_globalOption = option; }
 
+    // What the front end chose for the level it starts: the difficulty the level code reads; no-save,
+    // while set, writes no progress to the player's files; campaign, set when the level is played as part
+    // of the campaign (new game, continue), clear for a single level replayed from the level list; it is
+    // the saves' profile-active flag (GameSaves.h).
+    int32_t GetDifficulty() const { return m_difficulty; }
+    void SetDifficulty(int32_t difficulty) { m_difficulty = difficulty; }
+    bool IsNoSave() const { return m_noSave; }
+    void SetNoSave(bool noSave) { m_noSave = noSave; }
+    bool IsCampaign() const;
+    void SetCampaign(bool campaign);
+
     CStateStack& GetStateStack() { return m_stateStack; }
     CGameSettings& GetSettings() { return m_settings; }
 
@@ -388,6 +399,8 @@ private:
     std::unique_ptr<CWeaponUpgrades> m_weaponUpgrades;
     bool m_loadingCheckpoint = false;
     bool m_globalOption = false;
+    int32_t m_difficulty = 0;
+    bool m_noSave = false;
 
     // The services start-up makes, deleted by ShutdownServices.
     std::unique_ptr<DeviceOptions> m_deviceOptions;

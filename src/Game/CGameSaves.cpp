@@ -123,6 +123,14 @@ void SetProfileActive(bool active) {
     s_profileActive.store(active, std::memory_order_release);
 }
 
+bool CGame::IsCampaign() const {
+    return IsProfileActive();
+}
+
+void CGame::SetCampaign(bool campaign) {
+    SetProfileActive(campaign);
+}
+
 // --- Profile "a1" ----------------------------------------------------------------------------------------
 
 bool CGame::SaveProfile(const char* name, int32_t value, bool headerOnly) {

@@ -3,6 +3,7 @@
 #include "Data/CDataStream.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
+#include "Game/CGame.h"
 #include "HUD/CSpriteManager.h"
 #include "GameThread/GameThreadState.h"
 #include "Menu/CMenuContainer.h"
@@ -36,6 +37,12 @@ constexpr const char* kMenuSpriteNames[] = {nullptr, nullptr, "menu_elements_ves
                                             "kill_signature.bsprite"};
 // The sprite manager's font kind (0 big, 1 medium, 2 small) of each menu font index.
 constexpr int kMenuFontKinds[] = {0, 0, 1, 1, 2, 2, 0, 0, 0};
+// The game's time per frame in ms; 0 without a game.
+int32_t CurrentFrameTime() {
+    const CGame* game = GetGameIfCreated();
+    return game != nullptr ? game->GetFrameTime() : 0;
+}
+
 // The menu font index drawn in the highlight colour.
 constexpr int32_t kHighlightFontIndex = 5;
 
@@ -264,6 +271,7 @@ int CMenuManager::ReadRecord(CDataStream& stream) {
 }
 
 void CMenuManager::Activate() {
+    m_frameDeltaMs = CurrentFrameTime();
     if (GlobalEventManager* events = GlobalEventManager::Get(); events != nullptr && !m_subscribed) {
         events->AddReceiver(EVENT_TOUCH_SCREEN_PRESS, this);
         events->AddReceiver(EVENT_TOUCH_SCREEN_MOVE, this);
@@ -328,7 +336,8 @@ void CMenuManager::RunUpdate(int32_t dtMs) {
         ExecuteCommand(command);
     }
     if (dtMs < 0) {
-        dtMs = m_frameDeltaMs;
+        // The frame's own time: the last delta given would stay 0 for menus only ever updated this way.
+        dtMs = CurrentFrameTime();
     }
     m_frameDeltaMs = dtMs;
     if (CMenuScreen* top = GetTopScreen()) {

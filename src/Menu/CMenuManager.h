@@ -155,6 +155,25 @@ public:
     void SetObjectVisible(int32_t id, bool visible);
     void SetObjectEnabled(int32_t id, bool enabled);
 
+    // --- Match selection --------------------------------------------------------------------------------
+
+    // The choices collected for the next game while the player walks through the menus.
+    struct SMatchSelection {
+        int32_t difficulty = 0;
+        // Index into the level catalogue's campaign.
+        int32_t level = 0;
+        int32_t fromSave = 0;
+        bool useGyro = false;
+    };
+    SMatchSelection& GetMatchSelection() { return m_matchSelection; }
+    // The level name and start mode of the player's saved profile, which "continue" starts.
+    const std::string& GetSavedLevelName() const { return m_savedLevelName; }
+    int32_t GetSavedLevelMode() const { return m_savedLevelMode; }
+    void SetSavedLevel(const std::string& name, int32_t mode) {
+        m_savedLevelName = name;
+        m_savedLevelMode = mode;
+    }
+
     // The button whose pressed animation plays; -1 = none. Touches are routed only while it is negative.
     int32_t GetPressedButtonId() const { return m_pressedButtonId; }
     void SetPressedButtonId(int32_t id) { m_pressedButtonId = id; }
@@ -222,6 +241,9 @@ private:
     bool m_inputEnabled = true;
     int32_t m_overlayIndex = -1;
     int32_t m_pressedButtonId = -1;
+    SMatchSelection m_matchSelection;
+    std::string m_savedLevelName;
+    int32_t m_savedLevelMode = 0;
     bool m_commandPending = false;
     std::vector<std::string> m_screenCommands;
     int32_t m_recordsLeft = -1;

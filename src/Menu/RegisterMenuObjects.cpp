@@ -1,7 +1,11 @@
 #include "Menu/RegisterMenuObjects.h"
 
+#include "Menu/CMenuAnimatedButton.h"
+#include "Menu/CMenuText.h"
 #include "Menu/MenuObjectFactory.h"
 
 void RegisterMenuObjects() {
-    // Each widget adds its line here as it is built: RegisterMenuObject<CMenuWidgetClass>(kind).
+    // Each widget adds its line here as it is built.
+    RegisterMenuObject<CMenuAnimatedButton>(CMenuAnimatedButton::kKind);
+    RegisterMenuObject<CMenuText>(CMenuText::kKind);
 }

@@ -1,7 +1,13 @@
 #include "Screens/CMainMenuState.h"
 
 #include "Game/CGame.h"
+#include "Game/GameDelegateServices.h"
+#include "Game/GameFonts.h"
 #include "Menu/CMenuManager.h"
+#include "Player/CWeaponUpgrades.h"
+#include "Progress/CLevelCatalogue.h"
+#include "Screens/CKelvoLoginState.h"
+#include "Screens/CLoadingState.h"
 
 int CMainMenuState::Enter() {
     EnsureTitleMusic();
@@ -14,8 +20,109 @@ void CMainMenuState::Exit() {
     }
 }
 
+int32_t CMainMenuState::TwitterLanguage(int32_t language) {
+    return language >= 6 && language <= 8 ? 0 : language;
+}
+
 void CMainMenuState::Update() {
     CMenuGameState::Update();
-    // No command of this state is handled yet: the pass empties the queue.
-    (void)TakePendingCommands();
+    CGame* game = GetGame();
+    CStateStack& stack = game->GetStateStack();
+    // Taken out of the state first: a command that leaves drops the rest with the queue.
+    for (const vantor::core::stringc& command : TakePendingCommands()) {
+        if (command == "ChangeState: Login") {
+            stack.PushState(new CKelvoLoginState);
+            return;
+        }
+        if (command == "ChangeState: Create") {
+            stack.PushState(new CLocalGameCreateState);
+            return;
+        }
+        if (command == "ChangeState: LocalWifiJoin" || command == "ChangeState: WifiClientWaitingRoom") {
+            stack.PushState(new CLocalGameListState);
+            return;
+        }
+        if (command == "NoSave") {
+            game->SetNoSave(true);
+            continue;
+        }
+        if (command == "DoSave") {
+            game->SetNoSave(false);
+            continue;
+        }
+        if (command == "ContinueGame") {
+            StartLevel(ELevelStart::kContinue);
+            return;
+        }
+        if (command == "NewGame") {
+            StartLevel(ELevelStart::kNewGame);
+            return;
+        }
+        if (command == "StartLevel") {
+            StartLevel(ELevelStart::kSingleLevel);
+            return;
+        }
+        if (command == "ChangeState: BtClientConnecting" || command == "ChangeState: BtServerConnecting") {
+            stack.PushState(new CBluetoothWaitState(command == "ChangeState: BtServerConnecting"));
+            return;
+        }
+        if (command == "Twitter") {
+            OpenTwitter(TwitterLanguage(game->GetLanguage()));
+            return;
+        }
+        if (command == "Cheats") {
+            stack.PushState(new CCheatsMenuState);
+            return;
+        }
+        // "ChangeState: SelectPlaylist" and unknown names are ignored.
+    }
+}
+
+void CMainMenuState::StartLevel(ELevelStart start) {
+    CGame* game = GetGame();
+    CMenuManager* menus = CMenuManager::Get();
+    CLevelCatalogue* catalogue = CLevelCatalogue::Get();
+    const CMenuManager::SMatchSelection selection =
+        menus != nullptr ? menus->GetMatchSelection() : CMenuManager::SMatchSelection{};
+
+    game->SetDifficulty(selection.difficulty);
+    if (catalogue != nullptr) {
+        catalogue->SetCurrentCampaignLevel(selection.level);
+    }
+    CGameSettings& settings = game->GetSettings();
+    settings.difficulty = selection.difficulty;
+    settings.useGyro = selection.useGyro;
+    // The level's loading screen loads its own fonts.
+    UnloadAllFonts();
+
+    if (start != ELevelStart::kNewGame) {
+        game->ClearCheckpointStream();
+    }
+    game->SetCampaign(start != ELevelStart::kSingleLevel);
+    std::string levelFile;
+    int32_t startMode = 1;
+    if (start == ELevelStart::kContinue) {
+        levelFile = menus != nullptr ? menus->GetSavedLevelName() : std::string();
+        startMode = menus != nullptr ? menus->GetSavedLevelMode() : 0;
+    } else if (catalogue != nullptr) {
+        levelFile = catalogue->GetLevel(catalogue->GetCurrentCampaignLevel()).file.c_str();
+    }
+    if (start == ELevelStart::kNewGame) {
+        game->DeleteCheckpoint();
+        game->DeleteProfile();
+        game->SaveProfile(levelFile.c_str(), startMode, true);
+    }
+
+    // Exits and deletes this state too: nothing below reads its fields.
+    game->GetStateStack().Clear();
+    game->GetStateStack().PushState(new CLoadingState(levelFile, static_cast<uint32_t>(startMode)));
+    settings.Save();
+    if (start == ELevelStart::kNewGame) {
+        if (CWeaponUpgrades* upgrades = game->GetWeaponUpgrades()) {
+            upgrades->ResetEarned();
+        }
+    }
+    if (menus != nullptr) {
+        menus->Unload();
+    }
 }

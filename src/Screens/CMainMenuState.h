@@ -3,9 +3,11 @@
 #include "Screens/CMenuGameState.h"
 #include "Screens/StateTypeIds.h"
 
+#include <string>
+
 // The state under the whole front end: the menu manager shows and animates the menu screens, and the
-// states the menus open are pushed above it. Its own commands (new game, continue, the multiplayer
-// entries) come with the screens that send them; so far it ignores every command name.
+// states the menus open are pushed above it. Menu scripts send it command names; it starts campaign
+// levels, opens the local multiplayer and cheat states and sets the save option.
 class CMainMenuState : public CMenuGameState {
 public:
     static constexpr int kTypeId = StateTypeId::kMainMenu;
@@ -15,5 +17,32 @@ public:
     int Enter() override;
     // The menus stop taking touches.
     void Exit() override;
+    // The menus' frame, then the queued commands in order. A command that leaves the state drops the
+    // ones behind it; one that starts a level clears the stack, this state with it.
     void Update() override;
+
+    // The language index handed to the social-network page: the languages it lacks (KR, CN, BR) as EN.
+    static int32_t TwitterLanguage(int32_t language);
+
+private:
+    enum class ELevelStart { kContinue, kNewGame, kSingleLevel };
+    // Starts a level from the menus' selection. Clears the stack: the caller touches nothing of this
+    // state afterwards.
+    static void StartLevel(ELevelStart start);
+};
+
+// The local-multiplayer and cheat states the main menu opens; their screens' own commands come with the
+// screens.
+class CLocalGameCreateState : public CMenuDrivenState {};
+class CLocalGameListState : public CMenuDrivenState {};
+class CCheatsMenuState : public CMenuDrivenState {};
+
+// Waits for a Bluetooth peer, as the server or as a client.
+class CBluetoothWaitState : public CMenuDrivenState {
+public:
+    explicit CBluetoothWaitState(bool server) : m_server(server) {}
+    bool IsServer() const { return m_server; }
+
+private:
+    bool m_server = false;
 };

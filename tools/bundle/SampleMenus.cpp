@@ -2,6 +2,7 @@
 
 #include "tools/bsprite/SpriteSheetWriter.h"
 #include "tools/bundle/PixelText.h"
+#include "tools/menus/SampleMainMenu.h"
 
 #include <cstdint>
 
@@ -44,19 +45,52 @@ SpriteSheetImage SplashImage() {
     return image;
 }
 
+// The main menu's background (its title only: the buttons are widgets that draw themselves) and, below the
+// picture area, the button's two faces: plain and lit.
 SpriteSheetImage MainMenuImage() {
     SpriteSheetImage image = PictureImage(0x101A2CFF);
     image.fills.push_back({0, 0, kPictureWidth, 60, 0x1C2C4AFF});
     image.fills.push_back({0, 60, kPictureWidth, 3, 0xC8282AFF});
     AddCentredText(image, "MAIN MENU", 20, 3, 0xE8ECF4FF);
-    const char* const buttons[] = {"CAMPAIGN", "MULTIPLAYER", "OPTIONS"};
-    for (int index = 0; index < 3; ++index) {
-        const int32_t top = 88 + index * 72;
-        image.fills.push_back({110, top, 260, 52, 0x5A6E96FF});
-        image.fills.push_back({113, top + 3, 254, 46, 0x25385CFF});
-        AddCentredText(image, buttons[index], top + 16, 3, 0xF0F2F8FF);
+    struct Face {
+        int32_t top;
+        uint32_t rim;
+        uint32_t fill;
+    };
+    const Face faces[] = {{kSampleButtonFaceTop, 0x5A6E96FF, 0x25385CFF},
+                          {kSampleButtonFaceTop + kSampleButtonHeight + 4, 0xE0B040FF, 0x3A5A8CFF}};
+    for (const Face& face : faces) {
+        image.fills.push_back({0, face.top, kSampleButtonWidth, kSampleButtonHeight, face.rim});
+        image.fills.push_back({3, face.top + 3, kSampleButtonWidth - 6, kSampleButtonHeight - 6, face.fill});
     }
     return image;
+}
+
+// Frame 0 the background, 1 and 2 the button's faces, 3 the button's own layout (frame-modules 0 and 1 the
+// corners of its touch area, 2 its text box: the whole face each), 4 the screen's layout placing it three
+// times; animation 0 the background, then the button's enter, idle, active and pressed animations.
+std::string MainMenuSheet(const std::string& imageName) {
+    SpriteSheet sheet;
+    sheet.images = {imageName};
+    const int16_t faceTop = kSampleButtonFaceTop;
+    const int16_t width = kSampleButtonWidth;
+    const int16_t height = kSampleButtonHeight;
+    sheet.AddPictureFrames(0, {{0, 0, kPictureWidth, kPictureHeight},
+                               {0, faceTop, width, height},
+                               {0, static_cast<int16_t>(faceTop + height + 4), width, height}});
+    const uint16_t buttonLayout = sheet.AddFrame({{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}});
+    std::vector<SpriteSheet::FrameModule> layout;
+    for (int index = 0; index < kSampleMainMenuButtonCount; ++index) {
+        layout.push_back(
+            {buttonLayout, kSampleButtonLeft, static_cast<int16_t>(ButtonTop(index)), SpriteSheet::kNestedFrame});
+    }
+    sheet.AddFrame(layout);
+    sheet.AddAnimation({{0, 1, 0, 0, 0}});
+    sheet.AddAnimation({{1, 1, 0, 0, 0}}); // enter
+    sheet.AddAnimation({{1, 1, 0, 0, 0}}); // idle
+    sheet.AddAnimation({{2, 1, 0, 0, 0}}); // active
+    sheet.AddAnimation({{2, 4, 0, 0, 0}}); // pressed: lit a moment before the click
+    return WriteSpriteSheet(sheet);
 }
 
 } // namespace
@@ -66,9 +100,8 @@ std::vector<std::pair<std::string, std::string>> WriteSampleMenuSprites() {
     const auto [splashImage, splashSheet] = PictureSheet("splash.png");
     entries.emplace_back("splash.bsprite", splashSheet);
     entries.emplace_back(splashImage, SplashImage().WritePng());
-    const auto [menuImage, menuSheet] = PictureSheet("menu_elements.png");
-    entries.emplace_back("menu_elements_vesk3.bsprite", menuSheet);
-    entries.emplace_back(menuImage, MainMenuImage().WritePng());
+    entries.emplace_back("menu_elements_vesk3.bsprite", MainMenuSheet("menu_elements.png"));
+    entries.emplace_back("menu_elements.png", MainMenuImage().WritePng());
     return entries;
 }
 

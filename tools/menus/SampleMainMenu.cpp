@@ -1,5 +1,6 @@
 #include "tools/menus/SampleMainMenu.h"
 
+#include "Menu/CMenuAnimatedButton.h"
 #include "tools/menus/CMenusWriter.h"
 
 namespace tools {
@@ -9,6 +10,37 @@ namespace {
 // Menu sprite id of "menu_elements_vesk3.bsprite".
 constexpr int32_t kMenuElementsSprite = 2;
 constexpr int32_t kScriptId = 1;
+// Menu font index 2: the medium font.
+constexpr int32_t kButtonFont = 2;
+// The sheet's layout frame and the button animations (SampleMenus.cpp).
+constexpr int32_t kButtonLayoutFrame = 4;
+constexpr int32_t kEnterAnim = 1;
+constexpr int32_t kIdleAnim = 2;
+constexpr int32_t kActiveAnim = 3;
+constexpr int32_t kPressedAnim = 4;
+
+CTemplateMenuAnimatedButton SampleButton(int32_t index) {
+    CTemplateMenuAnimatedButton button;
+    button.fonts.fonts.push_back({kButtonFont});
+    button.sprites.value1 = kMenuElementsSprite;
+    button.sprites.value2 = kMenuElementsSprite;
+    button.vAlign = 1;
+    button.hAlign = 1;
+    button.clickSound = "sfx_menu_browse.wav";
+    button.visible = true;
+    button.enabled = true;
+    button.textKey = kSampleMainMenuButtonKeys[index];
+    button.layoutFrame = kButtonLayoutFrame;
+    button.layoutModule = index;
+    button.enterAnim = kEnterAnim;
+    button.idleAnim = kIdleAnim;
+    button.activeAnim = kActiveAnim;
+    button.pressedAnim = kPressedAnim;
+    button.exitAnim = kIdleAnim;
+    button.id = kSampleFirstButtonId + index;
+    button.parentId = kSampleMainMenuScreen;
+    return button;
+}
 
 } // namespace
 
@@ -26,6 +58,17 @@ std::string WriteSampleMainMenu() {
     main.placementName = "main";
     CMenusWriter menus;
     menus.AddScreen(main).AddScreen2d(kSampleMainMenuOverlay);
+    for (int32_t index = 0; index < kSampleMainMenuButtonCount; ++index) {
+        CTemplateMenuAnimatedButton button = SampleButton(index);
+        if (index == 0) {
+            // The campaign starts a new game from the first campaign level.
+            button.script = "function Obj" + std::to_string(button.id) +
+                            "_OnClick(id, widget)\n"
+                            "    Menu_SendStateEvent(\"NewGame\")\n"
+                            "end\n";
+        }
+        menus.AddWidget(CMenuAnimatedButton::kKind, button);
+    }
     menus.AddMenuScript(kScriptId, "function Obj1_OnEnter()\n"
                                    "    Menu_GoToMenu(" +
                                        std::to_string(kSampleMainMenuScreen) +

@@ -6,10 +6,26 @@
 namespace tools {
 
 // The sample bundle's front end: the main menu screen (its picture is frame 0 of "menu_elements_vesk3.bsprite",
-// animation 0), its 2-D overlay screen, and the menu script whose start hook asks for the main menu, so that
-// the script, not the data, opens the first screen.
+// animation 0), its 2-D overlay screen, the menu script whose start hook asks for the main menu, so that the
+// script, not the data, opens the first screen, and three buttons labelled from the string table. The first,
+// the campaign, sends "NewGame" to the main menu state when clicked.
 inline constexpr int32_t kSampleMainMenuScreen = 150056;
 inline constexpr int32_t kSampleMainMenuOverlay = 150900;
+inline constexpr int32_t kSampleMainMenuButtonCount = 3;
+inline constexpr int32_t kSampleFirstButtonId = 150100;
+// The buttons' label keys, top to bottom.
+inline constexpr const char* kSampleMainMenuButtonKeys[kSampleMainMenuButtonCount] = {
+    "STR_MENU_CAMPAIGN", "STR_MENU_MULTIPLAYER", "STR_MENU_OPTIONS"};
+
+// Where the buttons stand in the 480 x 320 menu picture, and where their faces lie in the sheet's image.
+inline constexpr int16_t kSampleButtonLeft = 110;
+inline constexpr int16_t kSampleButtonWidth = 260;
+inline constexpr int16_t kSampleButtonHeight = 52;
+inline constexpr int16_t kSampleButtonFaceTop = 330;
+constexpr int32_t ButtonTop(int32_t index) {
+    return 88 + index * 72;
+}
+
 std::string WriteSampleMainMenu();
 
 } // namespace tools

@@ -859,6 +859,31 @@ TEST_F(ProgramRunTest, ARunGoesFromTheLogoThroughTheMenuLoadingIntoTheMainMenu) 
     }
 }
 
+// The main menu's buttons draw their labels from the string table, light up under a finger, and the
+// CAMPAIGN button's click starts a new game on the first campaign level, whose loading screen follows.
+TEST_F(ProgramRunTest, ATapOnTheMainMenusCampaignButtonStartsTheSampleLevel) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const std::filesystem::path frames = sandbox.Temp() / "frames";
+    const ProgramRun run = Run({"--input", SAMPLE_START_CAMPAIGN_INPUT, "--frames", "260", "--virtual-time",
+                                "--frame-output", frames.string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const size_t menu = run.output.find("[states] top 60\n");
+    ASSERT_NE(menu, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[level] loading sample.lvc", menu), std::string::npos) << run.output;
+    const auto light = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    const tests::PngPicture idle = tests::ReadPngPicture(frames / "frame-00150.png");
+    ASSERT_EQ(idle.width, 960);
+    for (const int top : {176, 320, 464}) {
+        // Each label's white letters in the middle of its button; none near the button's left end.
+        EXPECT_GE(ShareOf(idle, {400, top + 40, 560, top + 64}, light), 0.05) << top;
+        EXPECT_EQ(ShareOf(idle, {232, top + 20, 300, top + 84}, light), 0.0) << top;
+    }
+    const auto gold = [](int r, int g, int b) { return r > 180 && g > 140 && b < 100; };
+    const tests::PngPicture pressed = tests::ReadPngPicture(frames / "frame-00161.png");
+    EXPECT_GE(ShareOf(pressed, {221, 186, 225, 266}, gold), 0.9) << "the touched button is lit";
+    EXPECT_EQ(ShareOf(pressed, {221, 330, 225, 410}, gold), 0.0) << "the others are not";
+}
+
 // The sound of a run under virtual time is written as a WAV file that is the same in every run: a valid
 // 44100 Hz 16-bit stereo header with its sizes, and as many frames as the run's time since the output started
 // (the log gives its frame; frames come at 60 Hz), to within one 1024-frame buffer.

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// What the text-drawing widgets share: colour words, text commands, alignment and string keys.
+namespace menutext {
+
+// Bytes R, G, B, A as the sprite and font colour word (the same bytes in memory order).
+uint32_t ColourWord(const std::array<uint8_t, 4>& colour);
+// True when the command starts with the verb; argument is then the rest of the command.
+bool CommandArgument(const std::string& command, const char* verb, std::string& argument);
+// The part of an extent that an alignment (0 start, 1 middle, 2 end) puts before the anchor.
+int32_t AlignOffset(int32_t alignment, int32_t extent);
+// The font anchor of a vertical and a horizontal alignment (0 start, 1 middle, 2 end).
+int TextAnchor(int32_t vAlign, int32_t hAlign);
+// The string id of a "STR_" key in the game's current table; -1 without a game or key.
+int32_t StringIdOfKey(const std::string& key);
+
+} // namespace menutext

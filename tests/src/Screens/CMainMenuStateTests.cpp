@@ -1,0 +1,107 @@
+// The main menu works through the command names the menu scripts send, in order, each matched exactly.
+#include "Screens/CMainMenuState.h"
+
+#include "Game/CGame.h"
+#include "GameThread/GameThreadState.h"
+#include "Screens/CLoadingState.h"
+
+#include "tests/support/MemoryFileDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace {
+
+class CMainMenuStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetEngineDevice(device);
+        game = GetGame();
+        game->GetStateStack().PushState(new CMainMenuState);
+    }
+    void TearDown() override {
+        game->GetStateStack().Clear();
+        DestroyGame();
+        SetEngineDevice(nullptr);
+    }
+
+    // Queues the commands and runs the main menu's update once.
+    void Send(std::initializer_list<const char*> commands) {
+        for (const char* command : commands) {
+            game->GetStateStack().GetTop()->OnCommand(command);
+        }
+        game->GetStateStack().UpdateTop();
+    }
+    bool TopIs(int typeId) const { return game->GetStateStack().GetTop()->IsType(typeId); }
+
+    vantor::Ptr<tests::NullDriverDevice> device{new tests::NullDriverDevice};
+    CGame* game = nullptr;
+};
+
+TEST_F(CMainMenuStateTest, SaveOptionsBeforeALevelApplyAndThoseAfterItAreDropped) {
+    Send({"NoSave", "StartLevel"});
+    EXPECT_TRUE(game->IsNoSave());
+    EXPECT_FALSE(game->IsCampaign()) << "a single level is played outside the campaign";
+    ASSERT_EQ(game->GetStateStack().GetTopIndex(), 0) << "the main menu left with the cleared stack";
+    EXPECT_TRUE(TopIs(CLoadingState::kTypeId));
+
+    game->GetStateStack().Clear();
+    game->SetNoSave(false);
+    game->GetStateStack().PushState(new CMainMenuState);
+    Send({"StartLevel", "NoSave"});
+    EXPECT_FALSE(game->IsNoSave());
+    EXPECT_TRUE(TopIs(CLoadingState::kTypeId));
+}
+
+TEST_F(CMainMenuStateTest, NamesMatchExactlyAndTheSaveOptionFollowsTheLastCommand) {
+    Send({"NoSave", "DoSave", "Cheat", "Cheats ", "newgame", "ChangeState: SelectPlaylist"});
+    EXPECT_FALSE(game->IsNoSave());
+    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0);
+    EXPECT_TRUE(TopIs(CMainMenuState::kTypeId));
+}
+
+TEST_F(CMainMenuStateTest, CommandsThatOpenStatesPushThemAboveTheMenu) {
+    const struct {
+        const char* command;
+        bool (*pushed)(const gxGameState*);
+    } cases[] = {
+        {"ChangeState: LocalWifiJoin",
+         [](const gxGameState* top) { return dynamic_cast<const CLocalGameListState*>(top) != nullptr; }},
+        {"ChangeState: WifiClientWaitingRoom",
+         [](const gxGameState* top) { return dynamic_cast<const CLocalGameListState*>(top) != nullptr; }},
+        {"ChangeState: Create",
+         [](const gxGameState* top) { return dynamic_cast<const CLocalGameCreateState*>(top) != nullptr; }},
+        {"Cheats", [](const gxGameState* top) { return dynamic_cast<const CCheatsMenuState*>(top) != nullptr; }},
+        {"ChangeState: BtServerConnecting",
+         [](const gxGameState* top) {
+             const auto* wait = dynamic_cast<const CBluetoothWaitState*>(top);
+             return wait != nullptr && wait->IsServer();
+         }},
+        {"ChangeState: BtClientConnecting",
+         [](const gxGameState* top) {
+             const auto* wait = dynamic_cast<const CBluetoothWaitState*>(top);
+             return wait != nullptr && !wait->IsServer();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        Send({c.command, "NoSave"});
+        ASSERT_EQ(game->GetStateStack().GetTopIndex(), 1);
+        EXPECT_TRUE(c.pushed(game->GetStateStack().GetTop()));
+        EXPECT_FALSE(game->IsNoSave()) << "the commands behind it are dropped";
+        game->GetStateStack().PopState();
+    }
+}
+
+TEST(CMainMenuTwitter, LanguagesThePageLacksGoAsEnglish) {
+    const struct {
+        int32_t language;
+        int32_t passed;
+    } cases[] = {{0, 0}, {5, 5}, {6, 0}, {7, 0}, {8, 0}, {9, 9}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CMainMenuState::TwitterLanguage(c.language), c.passed) << c.language;
+    }
+}
+
+} // namespace
