@@ -8,6 +8,8 @@
 #include "HUD/CFloatingStick.h"
 #include "HUD/CLookArea.h"
 #include "HUD/CMovementButton.h"
+#include "HUD/CSpriteManager.h"
+#include "HUD/CSweepSelector.h"
 #include "HUD/CTapShootArea.h"
 #include "HUD/CTiltAimSource.h"
 #include "HUD/CTiltMoveSource.h"
@@ -55,6 +57,7 @@ CTableControlScheme::CTableControlScheme(int32_t index) : m_index(index) {
     const auto sprite = [this, &coord](int32_t role, int32_t frame, int32_t pressed, SPlace x, SPlace y) {
         AddSprite(role, frame, pressed, coord(x), coord(y));
     };
+    const auto powers = [this, &coord](SPlace x, SPlace y) { AddPowersSelector(coord(x), coord(y)); };
     const auto touchSize = [this](float size) {
         static_cast<CEventButton*>(m_controls.back().control.get())
             ->SetTouchSize(static_cast<int32_t>(size * GetLayoutScaleX()),
@@ -79,7 +82,7 @@ CTableControlScheme::CTableControlScheme(int32_t index) : m_index(index) {
         sprite(ROLE_JUMP, 8, 9, End(70), End(70));
         sprite(ROLE_IRON_SIGHT, 6, 7, End(75), End(70));
         sprite(ROLE_RUSH, 57, 57, Start(60), End(70));
-        sprite(ROLE_POWERS, 3, 30, End(75), End(70)); // powers selector
+        powers(End(75), End(70));
         break;
     case 3:
         m_tilt = std::make_unique<CTiltAimSource>();
@@ -97,7 +100,7 @@ CTableControlScheme::CTableControlScheme(int32_t index) : m_index(index) {
         sprite(ROLE_JUMP, 8, 9, End(75), End(70));
         sprite(ROLE_IRON_SIGHT, 6, 7, End(75), End(70));
         sprite(ROLE_RUSH, 57, 57, Start(60), End(70));
-        sprite(ROLE_POWERS, 3, 30, End(75), End(70));
+        powers(End(75), End(70));
         break;
     case 5:
         place(std::make_unique<CDoubleTapStick>(0, 0), -1, Px(60), Px(250)); // move stick
@@ -121,7 +124,7 @@ CTableControlScheme::CTableControlScheme(int32_t index) : m_index(index) {
         sprite(ROLE_JUMP, 8, 9, End(75), End(70));
         sprite(ROLE_IRON_SIGHT, 6, 7, End(75), End(70));
         sprite(ROLE_RUSH, 57, 57, Start(60), End(70));
-        sprite(ROLE_POWERS, 3, 30, End(75), End(70));
+        powers(End(75), End(70));
         break;
     default:
         break;
@@ -159,6 +162,28 @@ void CTableControlScheme::AddArea(std::unique_ptr<CButton> area, int32_t role) {
 void CTableControlScheme::AddSprite(int32_t role, int32_t frame, int32_t pressedFrame, SCoord x, SCoord y) {
     Add(std::make_unique<CButtonSpr>(0, 0, CControlScheme::kSpriteFile, frame, pressedFrame), role, x, y);
     m_controls.back().flips = true;
+}
+
+void CTableControlScheme::AddPowersSelector(SCoord x, SCoord y) {
+    const CSpriteManager* sprites = CSpriteManager::Get();
+    CSprite* sheet = sprites != nullptr ? sprites->GetSprite(kSpriteFile) : nullptr;
+    auto selector = std::make_unique<CSweepSelector>(0, 0, sheet, 3, 30, 1);
+    selector->singleItemFrame = 3;
+    selector->singleItemPressedFrame = 30;
+    selector->leftMargin = 10;
+    selector->rightMargin = 10;
+    // The empty name names no sound: choosing a power is silent.
+    selector->SetSound("");
+    Add(std::move(selector), ROLE_POWERS, x, y);
+    m_controls.back().flips = true;
+}
+
+void CTableControlScheme::SetFlip(CButton& control, bool flip) {
+    if (auto* button = dynamic_cast<CButtonSpr*>(&control)) {
+        button->SetFlip(flip);
+    } else if (auto* selector = dynamic_cast<CSweepSelector*>(&control)) {
+        selector->SetFlip(flip);
+    }
 }
 
 int32_t CTableControlScheme::DefaultX(const SEntry& entry) const {
@@ -242,7 +267,7 @@ void CTableControlScheme::SetLeftHanded(bool on) {
             }
             entry.control->SetX(ScreenWidth - entry.control->GetX());
             if (entry.flips) {
-                static_cast<CButtonSpr*>(entry.control.get())->SetFlip(on);
+                SetFlip(*entry.control, on);
             }
         }
     }

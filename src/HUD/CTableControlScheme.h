@@ -10,8 +10,7 @@ class CTurnWheelZone;
 
 // The seven control schemes, each built from its table of controls: the control's role (or none), its default
 // place, and whether it is painted, moved by the layout reset and mirrored for left-handed play. Schemes 0, 1
-// and 3 also steer by tilt. The powers selector is a sprite button so far; the motion aim source and the
-// device-motion switches come with it.
+// and 3 also steer by tilt. Schemes 2, 4 and 6 choose powers with a sweep selector.
 class CTableControlScheme : public CControlScheme {
 public:
     explicit CTableControlScheme(int32_t index);
@@ -56,6 +55,10 @@ private:
     // A control over the whole screen (or the part it sets), below the other controls.
     void AddArea(std::unique_ptr<CButton> area, int32_t role);
     void AddSprite(int32_t role, int32_t frame, int32_t pressedFrame, SCoord x, SCoord y);
+    // The powers selector: one sweep selector over the powers the owner fills in.
+    void AddPowersSelector(SCoord x, SCoord y);
+    // The flip of a sprite button or a sweep selector.
+    static void SetFlip(CButton& control, bool flip);
 
     int32_t m_index = 0;
     std::vector<SEntry> m_controls;
