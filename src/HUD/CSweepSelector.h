@@ -53,6 +53,7 @@ public:
     int32_t GetSweepOffset() const { return m_offset; }
     // The touch rectangle becomes the background frame's with the flip.
     void SetFlip(bool flip);
+    bool IsFlipped() const { return m_flip != 0; }
     void SetSweepEnabled(bool enabled) { m_sweepEnabled = enabled ? 1 : 0; }
     bool IsSweepEnabled() const { return m_sweepEnabled != 0; }
     int32_t GetThreshold() const { return m_threshold; }

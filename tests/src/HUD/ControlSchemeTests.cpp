@@ -1,4 +1,5 @@
 #include "HUD/CButtonSpr.h"
+#include "HUD/CSweepSelector.h"
 #include "HUD/CTableControlScheme.h"
 #include "HudTestSupport.h"
 
@@ -86,6 +87,9 @@ TEST(ControlScheme, LeftHandedMirrorsAndComesBack) {
     EXPECT_EQ(scheme->GetMoveControl()->GetX(), 960 - 120);
     EXPECT_EQ(scheme->GetRotateControl()->GetX(), before[CControlScheme::ROLE_ROTATE].x); // look area
     EXPECT_TRUE(static_cast<CButtonSpr*>(scheme->GetJumpControl())->IsFlipped());
+    const auto* powers = dynamic_cast<CSweepSelector*>(scheme->GetPowersControl());
+    ASSERT_NE(powers, nullptr);
+    EXPECT_TRUE(powers->IsFlipped());
     // The layout reset keeps the side.
     scheme->ResetLayout();
     EXPECT_EQ(scheme->GetMoveControl()->GetX(), 960 - 120);
@@ -97,6 +101,7 @@ TEST(ControlScheme, LeftHandedMirrorsAndComesBack) {
         EXPECT_EQ(now.y, before[static_cast<size_t>(role)].y) << role;
     }
     EXPECT_FALSE(static_cast<CButtonSpr*>(scheme->GetJumpControl())->IsFlipped());
+    EXPECT_FALSE(powers->IsFlipped());
 
     // Schemes with fixed places only store the byte.
     const auto fixed = CControlScheme::Create(0);
