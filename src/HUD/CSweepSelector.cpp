@@ -4,6 +4,7 @@
 #include "HUD/CSprite.h"
 #include "HUD/CheckedFormat.h"
 #include "HUD/SpriteClipRect.h"
+#include "HUD/SweepMotion.h"
 #include "Level/ILevelHost.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@ namespace {
 
 // The whole text: the end mark of the scrolling draw.
 constexpr int kWholeItemText = 0x10000;
-
-// Wraps an index into a list of the count (count > 0).
-int32_t Wrap(int32_t index, int32_t count) {
-    return ((index % count) + count) % count;
-}
 
 } // namespace
 
@@ -103,34 +99,10 @@ void CSweepSelector::Reset() {
 }
 
 void CSweepSelector::Step(int32_t direction) {
-    m_index = Wrap(m_index + direction, GetItemCount());
+    m_index = WrapSweepIndex(m_index + direction, GetItemCount());
     m_swept = 1;
     if (onChange) {
         onChange(*this, m_items[static_cast<size_t>(m_index)].id);
-    }
-}
-
-void CSweepSelector::ReturnOffset(int32_t width) {
-    if (m_offset == 0) {
-        return;
-    }
-    const float step = returnSpeed * static_cast<float>(GetFrameTime());
-    if (m_offset >= m_threshold) {
-        m_offset = static_cast<int32_t>(static_cast<float>(m_offset) + step);
-        if (m_offset > width) {
-            Step(-1);
-            m_offset = 0;
-        }
-    } else if (m_offset >= 1) {
-        m_offset = std::max(0, static_cast<int32_t>(static_cast<float>(m_offset) - step));
-    } else if (m_offset <= -m_threshold) {
-        m_offset = static_cast<int32_t>(static_cast<float>(m_offset) - step);
-        if (m_offset < -width) {
-            Step(1);
-            m_offset = 0;
-        }
-    } else if (m_offset <= -1) {
-        m_offset = std::min(0, static_cast<int32_t>(static_cast<float>(m_offset) + step));
     }
 }
 
@@ -143,13 +115,16 @@ void CSweepSelector::Update() {
         if (GetItemCount() < 2) {
             m_drag.x = 0;
         } else if (m_pressed == 0) {
-            ReturnOffset(ItemAreaWidth());
+            const SSweepStep step = ReturnSweep(m_offset, m_threshold, ItemAreaWidth(), returnSpeed, GetFrameTime());
+            m_offset = step.offset;
+            if (step.direction != 0) {
+                Step(step.direction);
+            }
         } else if (HasSelection()) {
             const int32_t width = ItemAreaWidth();
             m_offset = m_drag.x;
             // A sweep over the whole item area changes the item at once and ends the press.
-            if (m_offset > width || m_offset < -width) {
-                const int32_t direction = m_offset > width ? -1 : 1;
+            if (const int32_t direction = WholeSweepDirection(m_offset, width); direction != 0) {
                 m_drag.x = static_cast<int16_t>(m_drag.x + direction * width);
                 m_anchor.x = static_cast<int16_t>(m_anchor.x - direction * width);
                 Step(direction);
@@ -186,9 +161,9 @@ void CSweepSelector::Paint(int32_t alpha) {
         const int32_t count = GetItemCount();
         PaintItem(m_items[static_cast<size_t>(m_index)], offset, alpha);
         if (offset > 0) {
-            PaintItem(m_items[static_cast<size_t>(Wrap(m_index - 1, count))], offset - width, alpha);
+            PaintItem(m_items[static_cast<size_t>(WrapSweepIndex(m_index - 1, count))], offset - width, alpha);
         } else if (offset < 0) {
-            PaintItem(m_items[static_cast<size_t>(Wrap(m_index + 1, count))], offset + width, alpha);
+            PaintItem(m_items[static_cast<size_t>(WrapSweepIndex(m_index + 1, count))], offset + width, alpha);
         }
     }
     ResetClipRect();

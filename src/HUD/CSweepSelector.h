@@ -84,8 +84,6 @@ private:
     int32_t ItemAreaWidth() const;
     // Moves the selection by one (wrapping), marks the press as swept and tells the owner.
     void Step(int32_t direction);
-    // The released offset slides back to 0 below the threshold, or on to the next item at or above it.
-    void ReturnOffset(int32_t width);
     void PaintItem(const SweepData& item, int32_t offset, int32_t alpha);
     uint32_t Flip() const;
 

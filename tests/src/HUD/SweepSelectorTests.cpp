@@ -1,8 +1,10 @@
-// The sweep selector: sweeps change the item (wrapping), released sweeps slide back or carry on, taps reach the
+// The sweep selectors: sweeps change the item (wrapping), released sweeps slide back or carry on, taps reach the
 // owner, and a selection outside the list shows and reports nothing.
 #include "HUD/CFont.h"
+#include "HUD/CHudSweepSelector.h"
 #include "HUD/CSweepSelector.h"
 #include "HudTestSupport.h"
+#include "Objects/CGameObject.h"
 
 #include <gtest/gtest.h>
 
@@ -195,4 +197,110 @@ TEST_F(SweepSelectorTest, TheDraggedItemAndItsNeighbourArePaintedWithTheirTexts)
     ASSERT_EQ(font.drawn.size(), 2u);
     EXPECT_EQ(font.drawn[0].text, "x5");
     EXPECT_EQ(font.drawn[1].text, "%n%s");
+}
+
+namespace {
+
+// A HUD selector over a 100 x 40 rectangle whose frames take 50 ms, holding the keys 10, 11 and 12.
+class SteadyHudSelector : public CHudSweepSelector {
+public:
+    SteadyHudSelector() : CHudSweepSelector(0) {
+        SetTouchRect(Rect{0, 0, 100, 40});
+        Bind(nullptr, nullptr, 0, 0, -1);
+        for (int32_t key = 10; key <= 12; ++key) {
+            AddItem(nullptr, 0, key);
+        }
+        SelectByKey(10);
+    }
+    int32_t GetFrameTime() const override { return 50; }
+};
+
+const int kHudFinger = 0;
+
+} // namespace
+
+// A finger held 500 ms without sweeping is one long press per press, and lifting it then is no tap; a short press
+// is a tap.
+TEST(HudSweepSelector, AHeldFingerIsOneLongPressAndNoTap) {
+    ScreenSizeScope screen{480, 320};
+    SteadyHudSelector selector;
+    int taps = 0;
+    int longPresses = 0;
+    selector.onTap = [&taps](CHudSweepSelector&) { ++taps; };
+    selector.onLongPress = [&longPresses](CHudSweepSelector&) { ++longPresses; };
+    selector.OnTouchBegan(CTouchZone::Point{50, 20}, &kHudFinger);
+    for (int frame = 0; frame < 30; ++frame) {
+        selector.Process(true);
+    }
+    EXPECT_EQ(longPresses, 1);
+    EXPECT_TRUE(selector.IsExclusive());
+    selector.OnTouchEnded(CTouchZone::Point{50, 20}, &kHudFinger);
+    selector.Process(true);
+    EXPECT_EQ(taps, 0);
+    EXPECT_FALSE(selector.IsExclusive());
+
+    selector.OnTouchBegan(CTouchZone::Point{50, 20}, &kHudFinger);
+    selector.Process(true);
+    selector.OnTouchEnded(CTouchZone::Point{50, 20}, &kHudFinger);
+    selector.Process(true);
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(longPresses, 1);
+}
+
+// A mostly vertical drag never sweeps, nor does any drag while sweeping is not allowed; a finger that sweeps the
+// whole width and slips off leaves the sweep to carry on to the previous key, wrapping to the last.
+TEST(HudSweepSelector, OnlySidewaysDragsSweep) {
+    ScreenSizeScope screen{480, 320};
+    SteadyHudSelector selector;
+    std::vector<int32_t> keys;
+    selector.onChange = [&keys](CHudSweepSelector&, int32_t key) { keys.push_back(key); };
+    selector.OnTouchBegan(CTouchZone::Point{0, 0}, &kHudFinger);
+    selector.OnTouchMoved(CTouchZone::Point{30, 35}, &kHudFinger);
+    selector.Process(true);
+    EXPECT_EQ(selector.GetSweepOffset(), 0);
+    selector.OnTouchMoved(CTouchZone::Point{40, 5}, &kHudFinger);
+    selector.Process(false);
+    EXPECT_EQ(selector.GetSweepOffset(), 0);
+    selector.OnTouchMoved(CTouchZone::Point{40, 5}, &kHudFinger);
+    selector.Process(true);
+    EXPECT_EQ(selector.GetSweepOffset(), 40);
+    EXPECT_TRUE(keys.empty());
+
+    selector.Reset();
+    selector.OnTouchBegan(CTouchZone::Point{0, 0}, &kHudFinger);
+    selector.OnTouchMoved(CTouchZone::Point{100, 0}, &kHudFinger);
+    selector.Process(true);
+    selector.OnTouchMoved(CTouchZone::Point{101, 0}, &kHudFinger); // past the rectangle: a silent release
+    selector.Process(true);
+    EXPECT_FALSE(selector.IsPressed());
+    EXPECT_EQ(keys, (std::vector<int32_t>{12}));
+    EXPECT_EQ(selector.GetSelectedKey(), 12);
+    selector.Clear();
+    EXPECT_EQ(selector.GetSelectedKey(), -1);
+}
+
+// The highlight rises to full over 250 ms of holding, stays 1000 ms after the release, then falls over 250 ms.
+TEST(HudSweepSelector, TheHighlightRisesHoldsAndFalls) {
+    ScreenSizeScope screen{480, 320};
+    SteadyHudSelector selector;
+    CGameObject icon{1};
+    selector.SetIconObject(&icon);
+    selector.OnTouchBegan(CTouchZone::Point{50, 20}, &kHudFinger);
+    std::vector<int32_t> levels;
+    const auto run = [&selector, &levels](int frames) {
+        levels.clear();
+        for (int frame = 0; frame < frames; ++frame) {
+            selector.Process(true);
+            levels.push_back(selector.GetHighlightLevel());
+        }
+    };
+    run(6);
+    EXPECT_EQ(levels, (std::vector<int32_t>{50, 100, 150, 200, 250, 250}));
+    EXPECT_FLOAT_EQ(selector.expansion, 1.0f);
+    selector.OnTouchEnded(CTouchZone::Point{50, 20}, &kHudFinger);
+    run(20);
+    EXPECT_EQ(levels, std::vector<int32_t>(20, 250));
+    run(6);
+    EXPECT_EQ(levels, (std::vector<int32_t>{200, 150, 100, 50, 0, 0}));
+    EXPECT_FLOAT_EQ(selector.expansion, 0.0f);
 }
