@@ -36,6 +36,12 @@ constexpr SPlace End(float value) {
     return {value, true, true};
 }
 
+// The screen's whole height between two fifths of its width.
+CTouchZone::Rect ScreenFifths(int32_t from, int32_t to) {
+    return CTouchZone::Rect{static_cast<int16_t>(from * ScreenWidth / 5), 0, static_cast<int16_t>(to * ScreenWidth / 5),
+                            static_cast<int16_t>(ScreenHeight)};
+}
+
 int32_t Resolve(float value, bool scaled, bool fromEnd, float scale, int32_t size) {
     const float pixels = scaled ? value * scale : value;
     return static_cast<int32_t>(fromEnd ? static_cast<float>(size) - pixels : pixels);
@@ -118,9 +124,7 @@ CTableControlScheme::CTableControlScheme(int32_t index) : m_index(index) {
         secondFire(End(70), End(125));
         AddArea(std::make_unique<CLookArea>(), ROLE_ROTATE);
         // The look area leaves the floating stick's part of the screen to it.
-        m_controls.back().control->SetTouchRect(CTouchZone::Rect{static_cast<int16_t>(2 * ScreenWidth / 5), 0,
-                                                                 static_cast<int16_t>(ScreenWidth),
-                                                                 static_cast<int16_t>(ScreenHeight)});
+        m_controls.back().control->SetTouchRect(ScreenFifths(2, 5));
         sprite(ROLE_JUMP, 8, 9, End(75), End(70));
         sprite(ROLE_IRON_SIGHT, 6, 7, End(75), End(70));
         sprite(ROLE_RUSH, 57, 57, Start(60), End(70));
@@ -270,6 +274,29 @@ void CTableControlScheme::SetLeftHanded(bool on) {
                 SetFlip(*entry.control, on);
             }
         }
+        if (m_index == 6) {
+            // The floating stick's part of the screen changes sides; the look area takes the rest.
+            GetRoleControl(ROLE_MOVE)->SetTouchRect(on ? ScreenFifths(3, 5) : ScreenFifths(0, 2));
+            GetRoleControl(ROLE_ROTATE)->SetTouchRect(on ? ScreenFifths(0, 3) : ScreenFifths(2, 5));
+        }
     }
     m_leftHanded = on;
+}
+
+void CTableControlScheme::SetLookAreaSize(int32_t width, int32_t height) {
+    if (m_index == 4) {
+        GetRoleControl(ROLE_ROTATE)->SetTouchRect(
+            CTouchZone::Rect{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height)});
+    }
+}
+
+void CTableControlScheme::SetFullScreenLook(bool on) {
+    if (m_index != 6) {
+        return;
+    }
+    if (on) {
+        GetRoleControl(ROLE_ROTATE)->SetTouchRect(ScreenFifths(0, 5));
+    } else {
+        GetRoleControl(ROLE_ROTATE)->SetTouchRect(m_leftHanded ? ScreenFifths(0, 3) : ScreenFifths(2, 5));
+    }
 }

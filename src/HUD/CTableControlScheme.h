@@ -24,6 +24,10 @@ public:
     void ResetLayout() override;
     CButton* GetRoleControl(ERole role) const override;
     void SetLeftHanded(bool on) override;
+    // Scheme 4: the look area covers (0, 0) to (width, height).
+    void SetLookAreaSize(int32_t width, int32_t height) override;
+    // Scheme 6: the look area covers the whole screen, or the part the floating stick leaves it.
+    void SetFullScreenLook(bool on) override;
     // The controls in field order, for whoever polls or draws them.
     size_t GetControlCount() const { return m_controls.size(); }
     CButton* GetControl(size_t index) const { return m_controls[index].control.get(); }

@@ -110,6 +110,36 @@ TEST(ControlScheme, LeftHandedMirrorsAndComesBack) {
     EXPECT_EQ(fixed->GetRotateControl()->GetX(), 60);
 }
 
+// Scheme 6 hands the floating stick's part of the screen to the other side when left-handed, the look area
+// takes the rest or the whole screen; scheme 4's look area takes the size it is given; others ignore both.
+TEST(ControlScheme, LookAreasFollowTheSideAndTheirSize) {
+    ScreenSizeScope screen(480, 320);
+    const auto rectOf = [](const CButton* control) {
+        const CTouchZone::Rect& rect = control->GetTouchRect();
+        return std::vector<int32_t>{rect.x0, rect.y0, rect.x1, rect.y1};
+    };
+    const auto six = CControlScheme::Create(6);
+    EXPECT_EQ(rectOf(six->GetRotateControl()), (std::vector<int32_t>{192, 0, 480, 320}));
+    six->SetLeftHanded(true);
+    EXPECT_EQ(rectOf(six->GetMoveControl()), (std::vector<int32_t>{288, 0, 480, 320}));
+    EXPECT_EQ(rectOf(six->GetRotateControl()), (std::vector<int32_t>{0, 0, 288, 320}));
+    six->SetFullScreenLook(true);
+    EXPECT_EQ(rectOf(six->GetRotateControl()), (std::vector<int32_t>{0, 0, 480, 320}));
+    six->SetFullScreenLook(false);
+    EXPECT_EQ(rectOf(six->GetRotateControl()), (std::vector<int32_t>{0, 0, 288, 320}));
+    six->SetLeftHanded(false);
+    EXPECT_EQ(rectOf(six->GetMoveControl()), (std::vector<int32_t>{0, 0, 192, 320}));
+    EXPECT_EQ(rectOf(six->GetRotateControl()), (std::vector<int32_t>{192, 0, 480, 320}));
+    six->SetLookAreaSize(100, 100);
+    EXPECT_EQ(rectOf(six->GetRotateControl()), (std::vector<int32_t>{192, 0, 480, 320}));
+
+    const auto four = CControlScheme::Create(4);
+    four->SetLookAreaSize(300, 200);
+    EXPECT_EQ(rectOf(four->GetRotateControl()), (std::vector<int32_t>{0, 0, 300, 200}));
+    four->SetFullScreenLook(true);
+    EXPECT_EQ(rectOf(four->GetRotateControl()), (std::vector<int32_t>{0, 0, 300, 200}));
+}
+
 // Roles a scheme lacks are switched blindly; the enabled states go out and come back per role.
 TEST(ControlScheme, RolesEnableAndTheirStatesRoundTrip) {
     ScreenSizeScope screen(480, 320);
