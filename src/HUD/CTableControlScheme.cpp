@@ -1,6 +1,7 @@
 #include "HUD/CTableControlScheme.h"
 
 #include "Device/ScreenSize.h"
+#include "Game/DeviceMotion.h"
 #include "Game/GameDelegateServices.h"
 #include "HUD/CButtonSpr.h"
 #include "HUD/CDoubleTapStick.h"
@@ -17,6 +18,7 @@
 #include "HUD/CVirtualStick.h"
 #include "HUD/LayoutScale.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Screens/CGameSettings.h"
 
 namespace {
 
@@ -222,6 +224,14 @@ void CTableControlScheme::Paint(int32_t alpha) {
 }
 
 void CTableControlScheme::Activate(bool on) {
+    if (m_index == 0) {
+        // Scheme 0 steers by tilt alone: device motion stays off while it is on.
+        const CGameSettings* settings = CGameSettings::Get();
+        const bool motion = !on && settings != nullptr && settings->useGyro;
+        if (motion || HasMotionManager()) {
+            SetDeviceMotionEnabled(motion);
+        }
+    }
     if (m_tilt != nullptr) {
         // The tilt schemes steer by the accelerometer while they are on.
         m_tilt->SetActive(on);
@@ -236,6 +246,7 @@ void CTableControlScheme::Activate(bool on) {
         }
         return;
     }
+    CControlScheme::Activate(on);
     for (const SEntry& entry : m_controls) {
         if (entry.role == ROLE_POWERS) {
             // Powers are a campaign feature: a multiplayer game keeps the selector off.

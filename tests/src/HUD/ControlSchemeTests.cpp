@@ -2,6 +2,8 @@
 #include "HUD/CSweepSelector.h"
 #include "HUD/CTableControlScheme.h"
 #include "HudTestSupport.h"
+#include "Screens/CGameSettings.h"
+#include "Sound/CMotionProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,35 @@ TEST(ControlScheme, LookAreasFollowTheSideAndTheirSize) {
     EXPECT_EQ(rectOf(four->GetRotateControl()), (std::vector<int32_t>{0, 0, 300, 200}));
     four->SetFullScreenLook(true);
     EXPECT_EQ(rectOf(four->GetRotateControl()), (std::vector<int32_t>{0, 0, 300, 200}));
+}
+
+// The touch schemes aim by device motion while on, when the player chose it; switching the look off switches it
+// off too. The tilt schemes leave it alone.
+TEST(ControlScheme, TouchSchemesSwitchTheMotionAimSource) {
+    ScreenSizeScope screen(480, 320);
+    CMotionProcessor processor;
+    CGameSettings settings;
+    settings.useGyro = true;
+    const auto scheme = CControlScheme::Create(2);
+    scheme->Activate(false);
+    EXPECT_EQ(processor.GetListener(), nullptr);
+    scheme->Activate(true);
+    EXPECT_NE(processor.GetListener(), nullptr);
+    scheme->EnableRotateControl(false);
+    EXPECT_EQ(processor.GetListener(), nullptr);
+    scheme->SetEnabledStates(scheme->GetEnabledStates());
+    EXPECT_EQ(processor.GetListener(), nullptr);
+    scheme->EnableRotateControl(true);
+    EXPECT_NE(processor.GetListener(), nullptr);
+
+    settings.useGyro = false;
+    scheme->Activate(true);
+    EXPECT_EQ(processor.GetListener(), nullptr);
+    settings.useGyro = true;
+    const auto tilt = CControlScheme::Create(1);
+    processor.SetListener(nullptr);
+    tilt->Activate(true);
+    EXPECT_EQ(processor.GetListener(), nullptr);
 }
 
 // Roles a scheme lacks are switched blindly; the enabled states go out and come back per role.
