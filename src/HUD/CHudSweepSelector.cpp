@@ -4,7 +4,6 @@
 #include "HUD/CHudButtonIconSceneNode.h"
 #include "HUD/CRootTouchZone.h"
 #include "HUD/LayoutScale.h"
-#include "HUD/SweepMotion.h"
 #include "Objects/CGameObject.h"
 #include "Scene/NodeSearch.h"
 
@@ -18,9 +17,7 @@ constexpr float kReturnSpeed = 0.3f; // pixels per millisecond at the 480 x 320 
 } // namespace
 
 CHudSweepSelector::CHudSweepSelector(int32_t soundKind)
-    : CButton(0, 0, soundKind, -1), m_returnSpeed(kReturnSpeed * GetLayoutScaleX()) {
-    SetReleaseAnywhere(true);
-}
+    : CSweepControl(0, 0, soundKind), m_returnSpeed(kReturnSpeed * GetLayoutScaleX()) {}
 
 CHudSweepSelector::~CHudSweepSelector() = default;
 
@@ -56,14 +53,8 @@ void CHudSweepSelector::SelectByKey(int32_t key) {
 }
 
 int32_t CHudSweepSelector::GetSelectedKey() {
-    if (m_index == -1) {
-        return -1;
-    }
-    if (!HasSelection()) {
-        m_index = -1;
-        return -1;
-    }
-    return m_keys[static_cast<size_t>(m_index)];
+    const int32_t index = CheckedIndex();
+    return index < 0 ? -1 : m_keys[static_cast<size_t>(index)];
 }
 
 void CHudSweepSelector::OnTouchBegan(Point point, const void* touch) {
@@ -71,17 +62,13 @@ void CHudSweepSelector::OnTouchBegan(Point point, const void* touch) {
     if (!IsActive() || m_editMode != 0 || m_pressed != 0) {
         return;
     }
-    m_swept = 0;
     m_pressTime = 0;
     m_longPressFired = 0;
-    m_drag = Point{};
-    StartPress(point, touch);
+    PressForSweep(point, touch);
 }
 
 void CHudSweepSelector::Reset() {
-    CButton::Reset();
-    m_swept = 0;
-    m_offset = 0;
+    CSweepControl::Reset();
     m_pressTime = 0;
     m_longPressFired = 0;
     if (onLongPress) {
@@ -97,7 +84,7 @@ void CHudSweepSelector::SetEnabled(bool enabled) {
 }
 
 void CHudSweepSelector::Step(int32_t direction) {
-    m_index = WrapSweepIndex(m_index + direction, GetItemCount());
+    m_index = Wrapped(m_index + direction);
     m_swept = 1;
     if (onChange) {
         onChange(*this, m_keys[static_cast<size_t>(m_index)]);
@@ -159,21 +146,10 @@ void CHudSweepSelector::Sweep(bool sweepingAllowed, int32_t frameMs) {
             m_offset = 0;
             return;
         }
-        m_offset = m_drag.x;
-        if (const int32_t direction = WholeSweepDirection(m_offset, width); direction != 0) {
-            m_drag.x = static_cast<int16_t>(m_drag.x + direction * width);
-            m_anchor.x = static_cast<int16_t>(m_anchor.x - direction * width);
-            Step(direction);
-            m_pressed = 0;
-            m_offset = 0;
-        }
+        FollowHeldSweep(width);
         return;
     }
-    const SSweepStep step = ReturnSweep(m_offset, m_threshold, width, m_returnSpeed, frameMs);
-    m_offset = step.offset;
-    if (step.direction != 0) {
-        Step(step.direction);
-    }
+    ReturnReleasedSweep(width, m_returnSpeed);
 }
 
 void CHudSweepSelector::Process(bool sweepingAllowed) {
@@ -204,7 +180,7 @@ void CHudSweepSelector::Process(bool sweepingAllowed) {
 }
 
 int32_t CHudSweepSelector::SetIcon(int32_t slot, int32_t index, float x, float weight) {
-    const auto item = static_cast<size_t>(WrapSweepIndex(index, GetItemCount()));
+    const auto item = static_cast<size_t>(Wrapped(index));
     CSprite* sprite = m_sprites[item];
     return sprite != nullptr ? m_iconNode->SetIcon(slot, *sprite, m_frames[item], x, weight) : 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HUD/CButton.h"
+#include "HUD/CSweepControl.h"
 
 #include <functional>
 #include <vector>
@@ -14,7 +14,7 @@ class CSprite;
 // as a two-icon carousel, lights the HUD object through its "Ambient" parameter while held, and besides sweeps
 // and taps offers a long press, after which the press goes on to the exclusive controls under the finger. The
 // owner calls Process each frame in place of Update. It draws nothing itself: the HUD draws the icons.
-class CHudSweepSelector : public CButton {
+class CHudSweepSelector : public CSweepControl {
 public:
     using ChangeCallback = std::function<void(CHudSweepSelector&, int32_t key)>;
     using Callback = std::function<void(CHudSweepSelector&)>;
@@ -39,8 +39,6 @@ public:
     void SelectByKey(int32_t key);
     // The selected item's key; -1 (and no selection from then on) when the selection lies outside the list.
     int32_t GetSelectedKey();
-    int32_t GetSweepOffset() const { return m_offset; }
-    int32_t GetThreshold() const { return m_threshold; }
     // The highlight's level, 0 to 250.
     int32_t GetHighlightLevel() const { return m_highlightLevel; }
     // The per-frame operation: runs the button update, the highlight, the sweep or long press and the carousel.
@@ -61,8 +59,8 @@ public:
     Callback onLongPress;
 
 private:
-    bool HasSelection() const { return m_index >= 0 && m_index < GetItemCount(); }
-    void Step(int32_t direction);
+    int32_t ItemCount() const override { return GetItemCount(); }
+    void Step(int32_t direction) override;
     void UpdateHighlight(int32_t frameMs);
     void SetHighlightLevel(int32_t level);
     void Sweep(bool sweepingAllowed, int32_t frameMs);
@@ -77,11 +75,7 @@ private:
     std::vector<int32_t> m_keys;
     std::vector<CSprite*> m_sprites;
     CGameObject* m_iconObject = nullptr;
-    int32_t m_index = -1;
-    int32_t m_offset = 0;
     float m_returnSpeed = 0.0f;
-    int32_t m_threshold = 0;
-    uint8_t m_swept = 0;
     int32_t m_highlightHold = 0;
     int32_t m_highlightLevel = 0;
     int32_t m_pressTime = 0;

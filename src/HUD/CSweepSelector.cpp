@@ -4,7 +4,6 @@
 #include "HUD/CSprite.h"
 #include "HUD/CheckedFormat.h"
 #include "HUD/SpriteClipRect.h"
-#include "HUD/SweepMotion.h"
 #include "Level/ILevelHost.h"
 
 #include <algorithm>
@@ -19,9 +18,8 @@ constexpr int kWholeItemText = 0x10000;
 
 CSweepSelector::CSweepSelector(int32_t x, int32_t y, CSprite* background, int32_t backgroundFrame,
                                int32_t pressedFrame, int32_t soundKind)
-    : CButton(x, y, soundKind, -1), m_background(background), m_backgroundFrame(backgroundFrame),
+    : CSweepControl(x, y, soundKind), m_background(background), m_backgroundFrame(backgroundFrame),
       m_pressedFrame(pressedFrame) {
-    SetReleaseAnywhere(true);
     UpdateTouchRect();
     m_threshold = (m_touchRect.x1 - m_touchRect.x0) / 4;
 }
@@ -51,14 +49,8 @@ void CSweepSelector::SelectById(int32_t id) {
 }
 
 int32_t CSweepSelector::GetSelectedId() {
-    if (m_index == -1) {
-        return -1;
-    }
-    if (!HasSelection()) {
-        m_index = -1;
-        return -1;
-    }
-    return m_items[static_cast<size_t>(m_index)].id;
+    const int32_t index = CheckedIndex();
+    return index < 0 ? -1 : m_items[static_cast<size_t>(index)].id;
 }
 
 uint32_t CSweepSelector::Flip() const {
@@ -84,22 +76,13 @@ int32_t CSweepSelector::ItemAreaWidth() const {
 }
 
 void CSweepSelector::OnTouchBegan(Point point, const void* touch) {
-    if (!IsActive() || m_pressed != 0) {
-        return;
+    if (IsActive() && m_pressed == 0) {
+        PressForSweep(point, touch);
     }
-    m_swept = 0;
-    m_drag = Point{};
-    StartPress(point, touch);
-}
-
-void CSweepSelector::Reset() {
-    CButton::Reset();
-    m_swept = 0;
-    m_offset = 0;
 }
 
 void CSweepSelector::Step(int32_t direction) {
-    m_index = WrapSweepIndex(m_index + direction, GetItemCount());
+    m_index = Wrapped(m_index + direction);
     m_swept = 1;
     if (onChange) {
         onChange(*this, m_items[static_cast<size_t>(m_index)].id);
@@ -115,22 +98,10 @@ void CSweepSelector::Update() {
         if (GetItemCount() < 2) {
             m_drag.x = 0;
         } else if (m_pressed == 0) {
-            const SSweepStep step = ReturnSweep(m_offset, m_threshold, ItemAreaWidth(), returnSpeed, GetFrameTime());
-            m_offset = step.offset;
-            if (step.direction != 0) {
-                Step(step.direction);
-            }
+            ReturnReleasedSweep(ItemAreaWidth(), returnSpeed);
         } else if (HasSelection()) {
-            const int32_t width = ItemAreaWidth();
-            m_offset = m_drag.x;
             // A sweep over the whole item area changes the item at once and ends the press.
-            if (const int32_t direction = WholeSweepDirection(m_offset, width); direction != 0) {
-                m_drag.x = static_cast<int16_t>(m_drag.x + direction * width);
-                m_anchor.x = static_cast<int16_t>(m_anchor.x - direction * width);
-                Step(direction);
-                m_pressed = 0;
-                m_offset = 0;
-            }
+            FollowHeldSweep(ItemAreaWidth());
         }
     }
     if (IsActivated() && -m_threshold < m_offset && m_offset < m_threshold) {
@@ -158,12 +129,11 @@ void CSweepSelector::Paint(int32_t alpha) {
     // A selection outside the list (after Clear, or selecting in an empty list) draws no item.
     if (m_visible != 0 && HasSelection()) {
         const int32_t offset = m_pressed != 0 ? m_drag.x : m_offset;
-        const int32_t count = GetItemCount();
         PaintItem(m_items[static_cast<size_t>(m_index)], offset, alpha);
         if (offset > 0) {
-            PaintItem(m_items[static_cast<size_t>(WrapSweepIndex(m_index - 1, count))], offset - width, alpha);
+            PaintItem(m_items[static_cast<size_t>(Wrapped(m_index - 1))], offset - width, alpha);
         } else if (offset < 0) {
-            PaintItem(m_items[static_cast<size_t>(WrapSweepIndex(m_index + 1, count))], offset + width, alpha);
+            PaintItem(m_items[static_cast<size_t>(Wrapped(m_index + 1))], offset + width, alpha);
         }
     }
     ResetClipRect();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HUD/CButton.h"
+#include "HUD/CSweepControl.h"
 
 #include <functional>
 #include <vector>
@@ -25,7 +25,7 @@ struct SweepData {
 // previous or next item (wrapping); a press that ends without a completed sweep is a tap on the item. Past a
 // quarter of its width a released sweep carries on to the next item, below it the item slides back. The
 // owner learns of changes and taps through its callbacks.
-class CSweepSelector : public CButton {
+class CSweepSelector : public CSweepControl {
 public:
     using ChangeCallback = std::function<void(CSweepSelector&, int32_t id)>;
     using TapCallback = std::function<void(CSweepSelector&)>;
@@ -50,16 +50,13 @@ public:
     // The selected item's id; -1 (and no selection from then on) when the selection lies outside the list.
     int32_t GetSelectedId();
     int32_t GetSelectedIndex() const { return m_index; }
-    int32_t GetSweepOffset() const { return m_offset; }
     // The touch rectangle becomes the background frame's with the flip.
     void SetFlip(bool flip);
     bool IsFlipped() const { return m_flip != 0; }
     void SetSweepEnabled(bool enabled) { m_sweepEnabled = enabled ? 1 : 0; }
     bool IsSweepEnabled() const { return m_sweepEnabled != 0; }
-    int32_t GetThreshold() const { return m_threshold; }
 
     void OnTouchBegan(Point point, const void* touch) override;
-    void Reset() override;
     void Update() override;
     void Paint(int32_t alpha) override;
     void UpdateTouchRect() override;
@@ -79,11 +76,11 @@ public:
     TapCallback onTap;
 
 private:
-    bool HasSelection() const { return m_index >= 0 && m_index < GetItemCount(); }
+    int32_t ItemCount() const override { return GetItemCount(); }
     // The item area's width: the touch rectangle less the margins.
     int32_t ItemAreaWidth() const;
     // Moves the selection by one (wrapping), marks the press as swept and tells the owner.
-    void Step(int32_t direction);
+    void Step(int32_t direction) override;
     void PaintItem(const SweepData& item, int32_t offset, int32_t alpha);
     uint32_t Flip() const;
 
@@ -91,10 +88,6 @@ private:
     std::vector<SweepData> m_items;
     int32_t m_backgroundFrame = 0;
     int32_t m_pressedFrame = 0;
-    int32_t m_offset = 0;
-    int32_t m_index = -1;
-    int32_t m_threshold = 0;
-    uint8_t m_swept = 0;
     uint8_t m_flip = 0;
     uint8_t m_sweepEnabled = 1;
 };
