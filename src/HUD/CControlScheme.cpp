@@ -1,9 +1,28 @@
 #include "HUD/CControlScheme.h"
 
+#include "HUD/CMotionAimSource.h"
 #include "HUD/CTableControlScheme.h"
+#include "Screens/CGameSettings.h"
 
 #include "vantor/io/IReadFile.h"
 #include "vantor/io/IWriteFile.h"
+
+namespace {
+
+bool MotionAimingChosen() {
+    const CGameSettings* settings = CGameSettings::Get();
+    return settings != nullptr && settings->useGyro;
+}
+
+} // namespace
+
+CControlScheme::CControlScheme() : m_motionAim(std::make_unique<CMotionAimSource>()) {}
+
+CControlScheme::~CControlScheme() = default;
+
+void CControlScheme::SwitchMotionAim(bool on) {
+    m_motionAim->SetActive(on && MotionAimingChosen());
+}
 
 std::unique_ptr<CControlScheme> CControlScheme::Create(int32_t index) {
     if (index < 0 || index >= kSchemeCount) {
@@ -55,6 +74,9 @@ void CControlScheme::SetEnabledStates(const EnabledStates& states) {
         if (CButton* control = GetRoleControl(static_cast<ERole>(role))) {
             control->SetEnabled(states[static_cast<size_t>(role)] != 0);
         }
+        if (role == ROLE_ROTATE && states[ROLE_ROTATE] != 0 && MotionAimingChosen()) {
+            m_motionAim->SetActive(true);
+        }
     }
 }
 
@@ -78,6 +100,9 @@ bool CControlScheme::GetMoveSteeringFlag(int32_t which) const {
 }
 
 void CControlScheme::EnableControl(ERole role, bool on) {
+    if (role == ROLE_ROTATE) {
+        SwitchMotionAim(on);
+    }
     if (CButton* control = GetRoleControl(role)) {
         control->SetEnabled(on);
     }

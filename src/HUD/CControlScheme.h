@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class CMotionAimSource;
+
 namespace vantor::io {
 class IReadFile;
 class IWriteFile;
@@ -36,18 +38,20 @@ public:
     // One enabled byte per role.
     using EnabledStates = std::array<uint8_t, ROLE_COUNT>;
 
-    CControlScheme() = default;
+    // Makes the motion aim source, which takes the device-motion processor's listener place.
+    CControlScheme();
     CControlScheme(const CControlScheme&) = delete;
     CControlScheme& operator=(const CControlScheme&) = delete;
-    virtual ~CControlScheme() = default;
+    virtual ~CControlScheme();
 
     // The scheme of that index (0 to 6) with its controls at their default places; null for another index.
     static std::unique_ptr<CControlScheme> Create(int32_t index);
 
     // Paints the visible controls with the opacity (0 to 255).
     virtual void Paint(int32_t /*alpha*/) {}
-    // Switches the whole scheme on or off.
-    virtual void Activate(bool /*on*/) {}
+    // Switches the whole scheme on or off; the base switches the motion aim source (on only when the player's
+    // settings aim by device motion).
+    virtual void Activate(bool on) { SwitchMotionAim(on); }
     virtual void SetEditMode(bool /*on*/) {}
     // Every movable control back to its default place.
     virtual void ResetLayout() {}
@@ -95,7 +99,11 @@ public:
     bool GetMoveSteeringFlag(int32_t which) const;
 
 protected:
+    // The motion aim source on when on is true and the player's settings aim by device motion, else off.
+    void SwitchMotionAim(bool on);
+
     bool m_leftHanded = false;
     std::array<bool, 2> m_moveSteeringFlags{true, true};
     bool m_flag = false;
+    std::unique_ptr<CMotionAimSource> m_motionAim;
 };

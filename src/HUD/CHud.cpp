@@ -5,6 +5,7 @@
 #include "Data/GameTexture.h"
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
+#include "HUD/CHudButton.h"
 #include "HUD/CHudSceneNode.h"
 #include "HUD/CSprite.h"
 #include "HUD/CSpriteManager.h"
@@ -458,6 +459,12 @@ int32_t CHud::GetButtonIndex(int32_t kind) const {
 CHudButtonIconSceneNode::SRect CHud::GetButtonRectangle(int32_t index) const {
     const TButtonStateNodes* button = GetButton(index);
     return button != nullptr ? button->rectangle : CHudButtonIconSceneNode::SRect{};
+}
+
+void CHud::BindButton(CHudButton& control, int32_t kind) {
+    const int32_t index = GetButtonIndex(kind);
+    const CHudButtonIconSceneNode::SRect rect = GetButtonRectangle(index);
+    control.Bind(this, index, CTouchZone::Rect{rect.left, rect.top, rect.right, rect.bottom});
 }
 
 bool CHud::GetNodeScreenPosition(const ISceneNode& node, int32_t& x, int32_t& y) const {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class CHudButton;
 class CGameObject;
 class CGameObjectManager;
 class CHudQuadBatchSceneNode;
@@ -119,6 +120,8 @@ public:
     int32_t GetButtonIndex(int32_t kind) const;
     // The button's touch rectangle; a zero one for an index outside the buttons.
     CHudButtonIconSceneNode::SRect GetButtonRectangle(int32_t index) const;
+    // Binds the touch control to the HUD button of the kind (0 pause, 1 scores, 2 grenade) and its rectangle.
+    void BindButton(CHudButton& control, int32_t kind);
     int32_t GetButtonCount() const { return static_cast<int32_t>(m_buttons.size()); }
     const TButtonStateNodes* GetButton(int32_t index) const;
 

@@ -1,6 +1,7 @@
 #include "HUD/CLevelUi.h"
 
 #include "Device/ScreenSize.h"
+#include "HUD/CHudButton.h"
 #include "HUD/CLevelInterfaceNormal.h"
 #include "HUD/CLevelInterfaceReduced.h"
 #include "HUD/CSpriteManager.h"
@@ -43,8 +44,8 @@ CLevelUi::CLevelUi(CLevel& level) : m_level(level), m_leftHanded(LeftHandedSetti
         m_schemes[static_cast<size_t>(index)] = CControlScheme::Create(index);
         m_schemes[static_cast<size_t>(index)]->Activate(false);
     }
-    m_pauseButton = std::make_unique<CButton>(0, 0);
-    m_scoreboardButton = std::make_unique<CButton>(0, 0);
+    m_pauseButton = std::make_unique<CHudButton>(0, 0, 0);
+    m_scoreboardButton = std::make_unique<CHudButton>(0, 0, 0);
     m_scoreboardButton->SetEnabled(GameMpManager::IsMultiplayerGame());
     m_continueButton =
         std::make_unique<CButtonSpr>(0, 0, kChatboardSprite, kMessageButtonFrame, kMessageButtonPressedFrame);
@@ -104,6 +105,9 @@ void CLevelUi::BuildHud() {
         tutorialObject.reset(library->CreateObject(CHud::kTutorialTemplateId, nullptr, nullptr));
     }
     m_hud.Build(*library, std::move(hudObject), std::move(tutorialObject));
+    // The pause and scores controls lie over their HUD buttons.
+    m_hud.BindButton(*m_pauseButton, CHud::kPauseButtonKind);
+    m_hud.BindButton(*m_scoreboardButton, CHud::kScoresButtonKind);
 }
 
 void CLevelUi::ShowNormalView() {

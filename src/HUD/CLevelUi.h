@@ -13,6 +13,7 @@
 #include <array>
 #include <memory>
 
+class CHudButton;
 class CLevelInterfaceNormal;
 class CLevelInterfaceReduced;
 
@@ -106,7 +107,7 @@ public:
     CLevelInterface* GetCurrentView() const { return m_current; }
     CLevelInterfaceNormal* GetNormalView() const { return m_normal.get(); }
     CLevelInterfaceReduced* GetReducedView() const { return m_reduced.get(); }
-    CButton& GetPauseButton() { return *m_pauseButton; }
+    CHudButton& GetPauseButton() { return *m_pauseButton; }
     CButtonSpr& GetContinueButton() { return *m_continueButton; }
     CButtonSpr& GetSkipButton() { return *m_skipButton; }
     const CDialogueController& GetDialogue() const { return m_dialogue; }
@@ -126,8 +127,8 @@ private:
     CLevel& m_level;
     CHud m_hud;
     std::array<std::unique_ptr<CControlScheme>, CControlScheme::kSchemeCount> m_schemes;
-    std::unique_ptr<CButton> m_pauseButton;
-    std::unique_ptr<CButton> m_scoreboardButton;
+    std::unique_ptr<CHudButton> m_pauseButton;
+    std::unique_ptr<CHudButton> m_scoreboardButton;
     std::unique_ptr<CButtonSpr> m_continueButton;
     std::unique_ptr<CButtonSpr> m_skipButton;
     std::unique_ptr<CLevelInterfaceNormal> m_normal;

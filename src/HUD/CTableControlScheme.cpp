@@ -1,6 +1,7 @@
 #include "HUD/CTableControlScheme.h"
 
 #include "Device/ScreenSize.h"
+#include "Game/DeviceMotion.h"
 #include "Game/GameDelegateServices.h"
 #include "HUD/CButtonSpr.h"
 #include "HUD/CDoubleTapStick.h"
@@ -8,6 +9,8 @@
 #include "HUD/CFloatingStick.h"
 #include "HUD/CLookArea.h"
 #include "HUD/CMovementButton.h"
+#include "HUD/CSpriteManager.h"
+#include "HUD/CSweepSelector.h"
 #include "HUD/CTapShootArea.h"
 #include "HUD/CTiltAimSource.h"
 #include "HUD/CTiltMoveSource.h"
@@ -15,6 +18,7 @@
 #include "HUD/CVirtualStick.h"
 #include "HUD/LayoutScale.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Screens/CGameSettings.h"
 
 namespace {
 
@@ -32,6 +36,12 @@ constexpr SPlace Start(float value) {
 }
 constexpr SPlace End(float value) {
     return {value, true, true};
+}
+
+// The screen's whole height between two fifths of its width.
+CTouchZone::Rect ScreenFifths(int32_t from, int32_t to) {
+    return CTouchZone::Rect{static_cast<int16_t>(from * ScreenWidth / 5), 0, static_cast<int16_t>(to * ScreenWidth / 5),
+                            static_cast<int16_t>(ScreenHeight)};
 }
 
 int32_t Resolve(float value, bool scaled, bool fromEnd, float scale, int32_t size) {
@@ -55,6 +65,7 @@ CTableControlScheme::CTableControlScheme(int32_t index) : m_index(index) {
     const auto sprite = [this, &coord](int32_t role, int32_t frame, int32_t pressed, SPlace x, SPlace y) {
         AddSprite(role, frame, pressed, coord(x), coord(y));
     };
+    const auto powers = [this, &coord](SPlace x, SPlace y) { AddPowersSelector(coord(x), coord(y)); };
     const auto touchSize = [this](float size) {
         static_cast<CEventButton*>(m_controls.back().control.get())
             ->SetTouchSize(static_cast<int32_t>(size * GetLayoutScaleX()),
@@ -79,7 +90,7 @@ CTableControlScheme::CTableControlScheme(int32_t index) : m_index(index) {
         sprite(ROLE_JUMP, 8, 9, End(70), End(70));
         sprite(ROLE_IRON_SIGHT, 6, 7, End(75), End(70));
         sprite(ROLE_RUSH, 57, 57, Start(60), End(70));
-        sprite(ROLE_POWERS, 3, 30, End(75), End(70)); // powers selector
+        powers(End(75), End(70));
         break;
     case 3:
         m_tilt = std::make_unique<CTiltAimSource>();
@@ -97,7 +108,7 @@ CTableControlScheme::CTableControlScheme(int32_t index) : m_index(index) {
         sprite(ROLE_JUMP, 8, 9, End(75), End(70));
         sprite(ROLE_IRON_SIGHT, 6, 7, End(75), End(70));
         sprite(ROLE_RUSH, 57, 57, Start(60), End(70));
-        sprite(ROLE_POWERS, 3, 30, End(75), End(70));
+        powers(End(75), End(70));
         break;
     case 5:
         place(std::make_unique<CDoubleTapStick>(0, 0), -1, Px(60), Px(250)); // move stick
@@ -115,13 +126,11 @@ CTableControlScheme::CTableControlScheme(int32_t index) : m_index(index) {
         secondFire(End(70), End(125));
         AddArea(std::make_unique<CLookArea>(), ROLE_ROTATE);
         // The look area leaves the floating stick's part of the screen to it.
-        m_controls.back().control->SetTouchRect(CTouchZone::Rect{static_cast<int16_t>(2 * ScreenWidth / 5), 0,
-                                                                 static_cast<int16_t>(ScreenWidth),
-                                                                 static_cast<int16_t>(ScreenHeight)});
+        m_controls.back().control->SetTouchRect(ScreenFifths(2, 5));
         sprite(ROLE_JUMP, 8, 9, End(75), End(70));
         sprite(ROLE_IRON_SIGHT, 6, 7, End(75), End(70));
         sprite(ROLE_RUSH, 57, 57, Start(60), End(70));
-        sprite(ROLE_POWERS, 3, 30, End(75), End(70));
+        powers(End(75), End(70));
         break;
     default:
         break;
@@ -161,6 +170,28 @@ void CTableControlScheme::AddSprite(int32_t role, int32_t frame, int32_t pressed
     m_controls.back().flips = true;
 }
 
+void CTableControlScheme::AddPowersSelector(SCoord x, SCoord y) {
+    const CSpriteManager* sprites = CSpriteManager::Get();
+    CSprite* sheet = sprites != nullptr ? sprites->GetSprite(kSpriteFile) : nullptr;
+    auto selector = std::make_unique<CSweepSelector>(0, 0, sheet, 3, 30, 1);
+    selector->singleItemFrame = 3;
+    selector->singleItemPressedFrame = 30;
+    selector->leftMargin = 10;
+    selector->rightMargin = 10;
+    // The empty name names no sound: choosing a power is silent.
+    selector->SetSound("");
+    Add(std::move(selector), ROLE_POWERS, x, y);
+    m_controls.back().flips = true;
+}
+
+void CTableControlScheme::SetFlip(CButton& control, bool flip) {
+    if (auto* button = dynamic_cast<CButtonSpr*>(&control)) {
+        button->SetFlip(flip);
+    } else if (auto* selector = dynamic_cast<CSweepSelector*>(&control)) {
+        selector->SetFlip(flip);
+    }
+}
+
 int32_t CTableControlScheme::DefaultX(const SEntry& entry) const {
     const int32_t x = Resolve(entry.x.value, entry.x.scaled, entry.x.fromEnd, GetLayoutScaleX(), ScreenWidth);
     return m_leftHanded && Mirrors() && entry.mirrored ? ScreenWidth - x : x;
@@ -193,6 +224,14 @@ void CTableControlScheme::Paint(int32_t alpha) {
 }
 
 void CTableControlScheme::Activate(bool on) {
+    if (m_index == 0) {
+        // Scheme 0 steers by tilt alone: device motion stays off while it is on.
+        const CGameSettings* settings = CGameSettings::Get();
+        const bool motion = !on && settings != nullptr && settings->useGyro;
+        if (motion || HasMotionManager()) {
+            SetDeviceMotionEnabled(motion);
+        }
+    }
     if (m_tilt != nullptr) {
         // The tilt schemes steer by the accelerometer while they are on.
         m_tilt->SetActive(on);
@@ -207,6 +246,7 @@ void CTableControlScheme::Activate(bool on) {
         }
         return;
     }
+    CControlScheme::Activate(on);
     for (const SEntry& entry : m_controls) {
         if (entry.role == ROLE_POWERS) {
             // Powers are a campaign feature: a multiplayer game keeps the selector off.
@@ -242,9 +282,32 @@ void CTableControlScheme::SetLeftHanded(bool on) {
             }
             entry.control->SetX(ScreenWidth - entry.control->GetX());
             if (entry.flips) {
-                static_cast<CButtonSpr*>(entry.control.get())->SetFlip(on);
+                SetFlip(*entry.control, on);
             }
+        }
+        if (m_index == 6) {
+            // The floating stick's part of the screen changes sides; the look area takes the rest.
+            GetRoleControl(ROLE_MOVE)->SetTouchRect(on ? ScreenFifths(3, 5) : ScreenFifths(0, 2));
+            GetRoleControl(ROLE_ROTATE)->SetTouchRect(on ? ScreenFifths(0, 3) : ScreenFifths(2, 5));
         }
     }
     m_leftHanded = on;
+}
+
+void CTableControlScheme::SetLookAreaSize(int32_t width, int32_t height) {
+    if (m_index == 4) {
+        GetRoleControl(ROLE_ROTATE)->SetTouchRect(
+            CTouchZone::Rect{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height)});
+    }
+}
+
+void CTableControlScheme::SetFullScreenLook(bool on) {
+    if (m_index != 6) {
+        return;
+    }
+    if (on) {
+        GetRoleControl(ROLE_ROTATE)->SetTouchRect(ScreenFifths(0, 5));
+    } else {
+        GetRoleControl(ROLE_ROTATE)->SetTouchRect(m_leftHanded ? ScreenFifths(0, 3) : ScreenFifths(2, 5));
+    }
 }

@@ -10,8 +10,7 @@ class CTurnWheelZone;
 
 // The seven control schemes, each built from its table of controls: the control's role (or none), its default
 // place, and whether it is painted, moved by the layout reset and mirrored for left-handed play. Schemes 0, 1
-// and 3 also steer by tilt. The powers selector is a sprite button so far; the motion aim source and the
-// device-motion switches come with it.
+// and 3 also steer by tilt. Schemes 2, 4 and 6 choose powers with a sweep selector.
 class CTableControlScheme : public CControlScheme {
 public:
     explicit CTableControlScheme(int32_t index);
@@ -25,6 +24,10 @@ public:
     void ResetLayout() override;
     CButton* GetRoleControl(ERole role) const override;
     void SetLeftHanded(bool on) override;
+    // Scheme 4: the look area covers (0, 0) to (width, height).
+    void SetLookAreaSize(int32_t width, int32_t height) override;
+    // Scheme 6: the look area covers the whole screen, or the part the floating stick leaves it.
+    void SetFullScreenLook(bool on) override;
     // The controls in field order, for whoever polls or draws them.
     size_t GetControlCount() const { return m_controls.size(); }
     CButton* GetControl(size_t index) const { return m_controls[index].control.get(); }
@@ -56,6 +59,10 @@ private:
     // A control over the whole screen (or the part it sets), below the other controls.
     void AddArea(std::unique_ptr<CButton> area, int32_t role);
     void AddSprite(int32_t role, int32_t frame, int32_t pressedFrame, SCoord x, SCoord y);
+    // The powers selector: one sweep selector over the powers the owner fills in.
+    void AddPowersSelector(SCoord x, SCoord y);
+    // The flip of a sprite button or a sweep selector.
+    static void SetFlip(CButton& control, bool flip);
 
     int32_t m_index = 0;
     std::vector<SEntry> m_controls;

@@ -650,18 +650,18 @@ TEST_F(CGameSavesTest, TheInterfaceLayoutFallsBackToTheBundleDefault) {
     CLevel level;
     auto* ui = dynamic_cast<CLevelUi*>(level.GetUi());
     ASSERT_NE(ui, nullptr);
-    // The bundle's default layout is one with the pause button moved.
-    ui->GetPauseButton().SetX(123);
+    // The bundle's default layout is one with the continue button moved.
+    ui->GetContinueButton().SetX(123);
     ASSERT_TRUE(SaveInterfaceLayout());
     const std::string defaults = ReadDocument("a2.dat");
     sandbox.Write("Vesk3.app/interface_960x640.bin", defaults);
     std::string old(4, '\0'); // version 0
     sandbox.Write("Documents/a2.dat", old);
-    ui->GetPauseButton().SetX(0);
+    ui->GetContinueButton().SetX(0);
 
     ASSERT_TRUE(LoadInterfaceLayout());
     EXPECT_FALSE(DocumentExists("a2.dat")); // the outdated layout is removed
-    EXPECT_EQ(ui->GetPauseButton().GetX(), 123);
+    EXPECT_EQ(ui->GetContinueButton().GetX(), 123);
 
     ASSERT_TRUE(SaveInterfaceLayout());
     EXPECT_EQ(ReadDocument("a2.dat"), defaults);

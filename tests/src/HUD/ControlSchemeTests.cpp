@@ -1,6 +1,9 @@
 #include "HUD/CButtonSpr.h"
+#include "HUD/CSweepSelector.h"
 #include "HUD/CTableControlScheme.h"
 #include "HudTestSupport.h"
+#include "Screens/CGameSettings.h"
+#include "Sound/CMotionProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,9 @@ TEST(ControlScheme, LeftHandedMirrorsAndComesBack) {
     EXPECT_EQ(scheme->GetMoveControl()->GetX(), 960 - 120);
     EXPECT_EQ(scheme->GetRotateControl()->GetX(), before[CControlScheme::ROLE_ROTATE].x); // look area
     EXPECT_TRUE(static_cast<CButtonSpr*>(scheme->GetJumpControl())->IsFlipped());
+    const auto* powers = dynamic_cast<CSweepSelector*>(scheme->GetPowersControl());
+    ASSERT_NE(powers, nullptr);
+    EXPECT_TRUE(powers->IsFlipped());
     // The layout reset keeps the side.
     scheme->ResetLayout();
     EXPECT_EQ(scheme->GetMoveControl()->GetX(), 960 - 120);
@@ -97,12 +103,72 @@ TEST(ControlScheme, LeftHandedMirrorsAndComesBack) {
         EXPECT_EQ(now.y, before[static_cast<size_t>(role)].y) << role;
     }
     EXPECT_FALSE(static_cast<CButtonSpr*>(scheme->GetJumpControl())->IsFlipped());
+    EXPECT_FALSE(powers->IsFlipped());
 
     // Schemes with fixed places only store the byte.
     const auto fixed = CControlScheme::Create(0);
     fixed->SetLeftHanded(true);
     EXPECT_TRUE(fixed->IsLeftHanded());
     EXPECT_EQ(fixed->GetRotateControl()->GetX(), 60);
+}
+
+// Scheme 6 hands the floating stick's part of the screen to the other side when left-handed, the look area
+// takes the rest or the whole screen; scheme 4's look area takes the size it is given; others ignore both.
+TEST(ControlScheme, LookAreasFollowTheSideAndTheirSize) {
+    ScreenSizeScope screen(480, 320);
+    const auto rectOf = [](const CButton* control) {
+        const CTouchZone::Rect& rect = control->GetTouchRect();
+        return std::vector<int32_t>{rect.x0, rect.y0, rect.x1, rect.y1};
+    };
+    const auto six = CControlScheme::Create(6);
+    EXPECT_EQ(rectOf(six->GetRotateControl()), (std::vector<int32_t>{192, 0, 480, 320}));
+    six->SetLeftHanded(true);
+    EXPECT_EQ(rectOf(six->GetMoveControl()), (std::vector<int32_t>{288, 0, 480, 320}));
+    EXPECT_EQ(rectOf(six->GetRotateControl()), (std::vector<int32_t>{0, 0, 288, 320}));
+    six->SetFullScreenLook(true);
+    EXPECT_EQ(rectOf(six->GetRotateControl()), (std::vector<int32_t>{0, 0, 480, 320}));
+    six->SetFullScreenLook(false);
+    EXPECT_EQ(rectOf(six->GetRotateControl()), (std::vector<int32_t>{0, 0, 288, 320}));
+    six->SetLeftHanded(false);
+    EXPECT_EQ(rectOf(six->GetMoveControl()), (std::vector<int32_t>{0, 0, 192, 320}));
+    EXPECT_EQ(rectOf(six->GetRotateControl()), (std::vector<int32_t>{192, 0, 480, 320}));
+    six->SetLookAreaSize(100, 100);
+    EXPECT_EQ(rectOf(six->GetRotateControl()), (std::vector<int32_t>{192, 0, 480, 320}));
+
+    const auto four = CControlScheme::Create(4);
+    four->SetLookAreaSize(300, 200);
+    EXPECT_EQ(rectOf(four->GetRotateControl()), (std::vector<int32_t>{0, 0, 300, 200}));
+    four->SetFullScreenLook(true);
+    EXPECT_EQ(rectOf(four->GetRotateControl()), (std::vector<int32_t>{0, 0, 300, 200}));
+}
+
+// The touch schemes aim by device motion while on, when the player chose it; switching the look off switches it
+// off too. The tilt schemes leave it alone.
+TEST(ControlScheme, TouchSchemesSwitchTheMotionAimSource) {
+    ScreenSizeScope screen(480, 320);
+    CMotionProcessor processor;
+    CGameSettings settings;
+    settings.useGyro = true;
+    const auto scheme = CControlScheme::Create(2);
+    scheme->Activate(false);
+    EXPECT_EQ(processor.GetListener(), nullptr);
+    scheme->Activate(true);
+    EXPECT_NE(processor.GetListener(), nullptr);
+    scheme->EnableRotateControl(false);
+    EXPECT_EQ(processor.GetListener(), nullptr);
+    scheme->SetEnabledStates(scheme->GetEnabledStates());
+    EXPECT_EQ(processor.GetListener(), nullptr);
+    scheme->EnableRotateControl(true);
+    EXPECT_NE(processor.GetListener(), nullptr);
+
+    settings.useGyro = false;
+    scheme->Activate(true);
+    EXPECT_EQ(processor.GetListener(), nullptr);
+    settings.useGyro = true;
+    const auto tilt = CControlScheme::Create(1);
+    processor.SetListener(nullptr);
+    tilt->Activate(true);
+    EXPECT_EQ(processor.GetListener(), nullptr);
 }
 
 // Roles a scheme lacks are switched blindly; the enabled states go out and come back per role.

@@ -1,4 +1,5 @@
 // The 3-D HUD built from a HUD scene written at test time: its nodes, buttons, bars, frame pose and failures.
+#include "HUD/CHudButton.h"
 #include "HUD/CHudSceneNode.h"
 #include "HudSceneFixture.h"
 #include "Render/CHudQuadBatchSceneNode.h"
@@ -57,6 +58,43 @@ TEST_F(HudBuildTest, BuildsTheButtonsAndPartsOfTheScene) {
     ASSERT_NE(hud->GetAmmoBar(), nullptr);
     EXPECT_EQ(hud->GetHealthBarEmptyRow(), 1);
     EXPECT_EQ(hud->GetAmmoText()->getParent(), hud->GetSceneRoot()->getSceneNodeFromName("ammo").get());
+}
+
+// A control bound to the pause button lies over its rectangle, centred, and switches its nodes: active while held,
+// idle otherwise, both hidden while disabled. It never enters the layout file.
+TEST_F(HudBuildTest, ABoundControlSwitchesItsHudButton) {
+    WriteLibrary();
+    ASSERT_TRUE(Build());
+    CHudButton pause(0, 0, 0);
+    hud->BindButton(pause, CHud::kPauseButtonKind);
+    const CHudButtonIconSceneNode::SRect rect = hud->GetButtonRectangle(2);
+    EXPECT_EQ(pause.GetHudIndex(), 2);
+    EXPECT_EQ(pause.GetTouchRect().x0, rect.left);
+    EXPECT_EQ(pause.GetTouchRect().y1, rect.bottom);
+    EXPECT_EQ(pause.GetX(), (rect.left + rect.right) / 2);
+    EXPECT_EQ(pause.GetY(), (rect.top + rect.bottom) / 2);
+
+    const CHud::TButtonStateNodes& nodes = *hud->GetButton(2);
+    const int finger = 0;
+    const CTouchZone::Point centre{static_cast<int16_t>(pause.GetX()), static_cast<int16_t>(pause.GetY())};
+    pause.OnTouchBegan(centre, &finger);
+    pause.Update();
+    EXPECT_TRUE(OwnVisible(*nodes.active));
+    EXPECT_FALSE(OwnVisible(*nodes.idle));
+    pause.OnTouchEnded(centre, &finger);
+    pause.Update();
+    EXPECT_TRUE(pause.IsActivated());
+    EXPECT_TRUE(OwnVisible(*nodes.idle));
+    EXPECT_FALSE(OwnVisible(*nodes.active));
+    pause.SetEnabled(false);
+    EXPECT_FALSE(OwnVisible(*nodes.idle));
+    EXPECT_FALSE(OwnVisible(*nodes.active));
+    pause.SetEnabled(true);
+    EXPECT_TRUE(OwnVisible(*nodes.idle));
+
+    tools::StringWriteFile layout;
+    EXPECT_TRUE(pause.SaveLayout(layout));
+    EXPECT_TRUE(layout.getBytes().empty());
 }
 
 TEST_F(HudBuildTest, DrawPosesTheButtonsForTheAspectAndHidesTheRootAgain) {

@@ -68,25 +68,25 @@ TEST_F(LevelUiTest, CreateInterfacesShowsTheNormalView) {
     CLevel::SetLevelTimer(-1.0f);
 }
 
-// The layout file: version 39, the controls sheet's scale, then the four buttons, the normal view, the reduced
-// view (nothing) and the seven schemes.
+// The layout file: version 39, the controls sheet's scale, then the level's sprite buttons (the HUD places the
+// pause and scores controls), the normal view, the reduced view (nothing) and the seven schemes.
 TEST_F(LevelUiTest, TheControlsLayoutRoundTripsThroughTheLevel) {
     level->CreateInterfaces();
     AddSheet("controls.bsprite", {}).SetScale(1.5f, 1.5f);
-    Ui().GetPauseButton().SetX(-2);
+    Ui().GetContinueButton().SetX(-2);
     Ui().GetScheme(6)->GetJumpControl()->SetY(17);
     const std::string saved = SaveLayout();
-    ASSERT_EQ(saved.size(), 4u + 4u + 4u * 4u + 8u + (9u + 1u + 33u + 1u + 33u + 1u + 33u));
+    ASSERT_EQ(saved.size(), 4u + 4u + 2u * 4u + 8u + (9u + 1u + 33u + 1u + 33u + 1u + 33u));
     EXPECT_EQ(saved.substr(0, 8), std::string("\x27\x00\x00\x00\x00\x00\xC0\x3F", 8));
-    EXPECT_EQ(saved.substr(8, 4), std::string("\xFE\xFF\x00\x00", 4));
+    EXPECT_EQ(saved.substr(8, 4), std::string("\xFE\xFF\x50\x00", 4)); // the continue button at (-2, 80)
 
     // A load puts the controls back to their places first, then reads the records.
     sprites.GetSprite("controls.bsprite")->SetScale(1.0f, 1.0f);
     CSprite& tutorial = AddSheet("tutorial.bsprite", {});
-    Ui().GetPauseButton().SetX(40);
+    Ui().GetContinueButton().SetX(40);
     Ui().GetScheme(6)->GetJumpControl()->SetY(99);
     ASSERT_TRUE(level->LoadControlsLayout(*ReadBytes(saved)));
-    EXPECT_EQ(Ui().GetPauseButton().GetX(), -2);
+    EXPECT_EQ(Ui().GetContinueButton().GetX(), -2);
     EXPECT_EQ(Ui().GetScheme(6)->GetJumpControl()->GetY(), 17);
     EXPECT_EQ(sprites.GetSprite("controls.bsprite")->GetUniformScale(), 1.5f);
     EXPECT_EQ(tutorial.GetUniformScale(), 1.5f);
@@ -96,32 +96,32 @@ TEST_F(LevelUiTest, TheControlsLayoutRoundTripsThroughTheLevel) {
 // Another version is refused and the layout stays; so is a file cut short of its scale.
 TEST_F(LevelUiTest, AnOldLayoutVersionIsRefused) {
     level->CreateInterfaces();
-    Ui().GetPauseButton().SetX(33);
+    Ui().GetContinueButton().SetX(33);
     std::string old = SaveLayout();
-    Ui().GetPauseButton().SetX(44);
+    Ui().GetContinueButton().SetX(44);
     old[0] = 38;
     EXPECT_FALSE(level->LoadControlsLayout(*ReadBytes(old)));
-    EXPECT_EQ(Ui().GetPauseButton().GetX(), 44);
+    EXPECT_EQ(Ui().GetContinueButton().GetX(), 44);
     EXPECT_FALSE(level->LoadControlsLayout(*ReadBytes(std::string("\x27\x00\x00\x00\x00", 5))));
-    EXPECT_EQ(Ui().GetPauseButton().GetX(), 44);
+    EXPECT_EQ(Ui().GetContinueButton().GetX(), 44);
 }
 
 // A layout one byte short or one byte long is refused whole: no control moves, not even those whose records
 // come before the damage.
 TEST_F(LevelUiTest, ALayoutOfTheWrongLengthMovesNoControl) {
     level->CreateInterfaces();
-    Ui().GetPauseButton().SetX(21);
+    Ui().GetContinueButton().SetX(21);
     Ui().GetScheme(2)->GetMoveControl()->SetX(31);
     const std::string saved = SaveLayout();
-    Ui().GetPauseButton().SetX(44);
+    Ui().GetContinueButton().SetX(44);
     Ui().GetScheme(2)->GetMoveControl()->SetX(55);
     for (const std::string& damaged : {saved.substr(0, saved.size() - 1), saved + '\0'}) {
         EXPECT_FALSE(level->LoadControlsLayout(*ReadBytes(damaged))) << damaged.size();
-        EXPECT_EQ(Ui().GetPauseButton().GetX(), 44);
+        EXPECT_EQ(Ui().GetContinueButton().GetX(), 44);
         EXPECT_EQ(Ui().GetScheme(2)->GetMoveControl()->GetX(), 55);
     }
     ASSERT_TRUE(level->LoadControlsLayout(*ReadBytes(saved)));
-    EXPECT_EQ(Ui().GetPauseButton().GetX(), 21);
+    EXPECT_EQ(Ui().GetContinueButton().GetX(), 21);
     EXPECT_EQ(Ui().GetScheme(2)->GetMoveControl()->GetX(), 31);
 }
 
