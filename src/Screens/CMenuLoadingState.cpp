@@ -1,6 +1,7 @@
 #include "Screens/CMenuLoadingState.h"
 
 #include "Data/CDataStream.h"
+#include "Device/ScreenSize.h"
 #include "Game/CGame.h"
 #include "Game/GameFonts.h"
 #include "Game/HudSprites.h"
