@@ -68,6 +68,13 @@ void CNPCComponent::ReactToHit() {
         m_rangedTimer = -1;
         return;
     }
+    // A dash aside, or the split, answers the hit before a roll or a new firing position.
+    if (SideStepDash() || IsSuperSpeedActive()) {
+        return;
+    }
+    if (StartSplit() || IsSplitActive()) {
+        return;
+    }
     if (!mind->switchA && m_calmTimer >= kCalmToStay) {
         RandomInt(100);
         return;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace tests {
 namespace {
 
@@ -88,6 +90,23 @@ TEST_F(SoldierAbilityTest, ADashTakesATokenAndArrivesUnhurt) {
     EXPECT_FALSE(npc.StartSuperSpeedDash({2.0f, 2.0f, 0.0f}, false, true));
     EXPECT_FALSE(npc.IsSuperSpeedActive());
     EXPECT_TRUE(npc.StartSuperSpeedDash({2.0f, 2.0f, 0.0f}, true, false)) << "a forced dash needs no token";
+}
+
+// A hit in the open is answered first by a side-step dash when one may start; while it runs, further hits
+// start nothing else.
+TEST_F(SoldierAbilityTest, AHitInTheOpenIsAnsweredByASideStepDash) {
+    CGameObject& soldier = Soldier({2.0f, 2.0f, 0.0f}, kNoPatrol, mind, &body);
+    CNPCComponent& npc = *Npc(soldier);
+    player->SetPosition({12.0f, 2.0f, 0.0f});
+    npc.ChangeTarget(player);
+    npc.SetTimer(2, -1.0f);
+    npc.ReactToHit();
+    ASSERT_TRUE(npc.IsSuperSpeedActive());
+    EXPECT_NEAR(std::abs(npc.GetSuperSpeedTarget().Y - 2.0f), 3.0f, 1e-3f) << "three units to one side";
+    EXPECT_NEAR(npc.GetSuperSpeedTarget().X, 2.0f, 1e-3f);
+    npc.ReactToHit();
+    EXPECT_FALSE(npc.IsSplitActive());
+    EXPECT_EQ(npc.GetBehaviorState(), CNPCComponent::STATE_SUPER_SPEED_DASH);
 }
 
 // The split: three clones from the level's pool dash out to clear, separate points round the hidden soldier;
