@@ -35,9 +35,12 @@ HQReverbEngine::HQReverbEngine() {
 }
 
 bool HQReverbEngine::Connect(float rate, int32_t channels, int32_t flag) {
+    // A rate not above 0 would make every delay and the block time meaningless: refused, the last one kept.
+    if (!(rate > 0.0f)) {
+        return false;
+    }
     sampleRate = rate;
-    // A rate not above 0 would make every delay and the block time meaningless.
-    if (channels != 2 || flag != 0 || !(rate > 0.0f)) {
+    if (channels != 2 || flag != 0) {
         return false;
     }
     if (!HasDelayMemory()) {

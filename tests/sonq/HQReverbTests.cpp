@@ -206,9 +206,12 @@ TEST_F(HQReverbFixedTest, ConnectTakesStereoWithFlagZeroAtAPositiveRate) {
         EXPECT_FALSE(fresh.Connect(test.rate, test.channels, test.flag));
         EXPECT_EQ(fresh.GetDelayWords(), 0u);
     }
-    // A later Connect keeps the memory.
+    // A later Connect keeps the memory, and a refused rate leaves the last one in force.
     EXPECT_TRUE(engine.Connect(kRate, 2, 0));
     EXPECT_EQ(engine.GetDelayWords(), 51520u);
+    EXPECT_FALSE(engine.Connect(0.0f, 2, 0));
+    Apply(sonq::HQReverbPreset());
+    EXPECT_EQ(engine.GetCoefficients().lateDelays[0], 3376u);
 }
 
 TEST_F(HQReverbFixedTest, WithoutDelayMemoryTheOutputIsSilent) {
