@@ -2,6 +2,7 @@
 
 #include "sonq/src/DriverSourceInterface.h"
 #include "sonq/src/Fader.h"
+#include "sonq/src/MinibusEffect.h"
 #include "sonq/src/Mutex.h"
 
 #include <atomic>
@@ -9,19 +10,6 @@
 #include <vector>
 
 namespace sonq {
-
-// An effect an auxiliary bus runs its mix through (the engine's reverb).
-class MinibusEffect {
-public:
-    virtual ~MinibusEffect() = default;
-    // Prepares for the given rate and channel count; false refuses the bus.
-    virtual bool Connect(float rate, int32_t channels, int32_t flags) = 0;
-    virtual void Release() = 0;
-    // Whether the effect has output this block (its tail included) given whether the bus had inputs.
-    virtual bool IsActive(bool hasInput) = 0;
-    // Writes the effect's output for the dry stereo frames into wet.
-    virtual void Process(const int32_t* dry, int32_t* wet, int32_t frames) = 0;
-};
 
 constexpr int kFadeDry = 0;
 constexpr int kFadeWet = 1;

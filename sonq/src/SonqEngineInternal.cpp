@@ -1,6 +1,7 @@
 #include "sonq/src/SonqEngineInternal.h"
 
 #include "sonq/src/FileSystem.h"
+#include "sonq/src/MinibusManager.h"
 #include "sonq/src/SonqLog.h"
 #include "sonq/src/SonqMemory.h"
 
@@ -296,9 +297,11 @@ void SonqEngineInternal::Set3DGeneralParameteri(int id, int value) {
     m_generalParameterChanged[id] = true;
 }
 
-void SonqEngineInternal::SetDSPGeneralParameter(const void* /*settings*/) {
-    // The buses that take these settings come with the output; the lock is where their set-up will run.
+void SonqEngineInternal::SetDSPGeneralParameter(const void* settings) {
     MutexLock lock(m_engineMutex);
+    if (MinibusManager* buses = MinibusManager::GetInstance()) {
+        buses->SetEffects(static_cast<const MinibusEffects*>(settings));
+    }
 }
 
 } // namespace sonq

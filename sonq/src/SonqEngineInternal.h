@@ -99,7 +99,7 @@ public:
     void Set3DListenerOrientation(const float (&orientation)[6]);
     void Get3DListenerOrientation(float (&orientation)[6]);
     void Set3DGeneralParameteri(int id, int value);
-    // The effect settings of the auxiliary buses; the buses come with the output.
+    // Installs the effects of the auxiliary buses: settings points to a MinibusEffects record (null: nothing).
     void SetDSPGeneralParameter(const void* settings);
 
     static constexpr int kBucketCount = 16;

@@ -8,6 +8,8 @@
 #include "platform/audio/AudioOutput.h"
 #include "sonq/src/DriverRemoteIO.h"
 #include "sonq/src/FileSystem.h"
+#include "sonq/src/HQReverb.h"
+#include "sonq/src/MinibusManager.h"
 #include "sonq/src/SonqEngine.h"
 #include "vantor/scene/ISceneNode.h"
 
@@ -115,7 +117,16 @@ void CSoundManager::Init() {
     if (device != nullptr && device->enhanced3DSounds) {
         m_engine->Set3DGeneralParameteri(3, 1);
     }
-    // The reverb on the first auxiliary bus comes with the reverb effect; the preset name is kept meanwhile.
+    if (device != nullptr && device->reverb) {
+        // Wholly wet on the first auxiliary bus: the reverb's own dry level passes the sources through.
+        auto reverb = std::make_unique<sonq::HQReverb>();
+        reverb->LoadBank("vesk3_reverbs.fxb");
+        m_reverbPreset = "VESK3_MediumLargeMetalRo";
+        reverb->SetPreset(m_reverbPreset.c_str(), 0.0f);
+        const sonq::MinibusEffects effects{reverb.get(), nullptr, 0.0f, 1.0f, 0.0f, 0.0f};
+        m_engine->SetDSPGeneralParameter(&effects);
+        m_reverb = std::move(reverb);
+    }
 }
 
 int32_t CSoundManager::LowSoundLimit(int32_t bank) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace sonq {
+class HQReverb;
 class SonqEngine;
 }
 namespace vantor::scene {
@@ -302,6 +303,7 @@ private:
     std::vector<sonq::EmitterHandle> m_pitchExempt;
     int32_t m_themeSoundId = -1;
     std::vector<SAttachedEmitter> m_attachedEmitters;
+    std::unique_ptr<sonq::HQReverb> m_reverb; // on the first auxiliary bus, outlives the engine
     std::string m_reverbPreset;
     int32_t m_reverbRamp = kDefaultReverbRamp;
     double m_nextAudioPass = -1.0; // the next audio pass under virtual time; negative before the first

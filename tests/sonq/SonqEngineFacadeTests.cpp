@@ -1,6 +1,8 @@
 #include "SonqTestSupport.h"
 
 #include "sonq/src/Decoder.h"
+#include "sonq/src/HQReverb.h"
+#include "sonq/src/MinibusManager.h"
 #include "sonq/src/StreamFile.h"
 #include "sonq/src/StreamMemory.h"
 
@@ -245,6 +247,18 @@ TEST(SonqLog, LinesCarryTheLevelAndAssertionsTheirPlace) {
     // The calling function by name (a test's body is its TestBody) and the line of the call.
     EXPECT_EQ(lines[1],
               "[SONQ W1] Assertion failed (TestBody:" + std::to_string(line) + "): Not all data was released");
+}
+
+TEST_F(FacadeEngineTest, TheGeneralDspParameterInstallsTheEffectsOfTheAuxiliaryBuses) {
+    SonqEngine& engine = InitializedEngine();
+    sonq::HQReverb reverb;
+    const sonq::MinibusEffects effects{&reverb, nullptr, 0.0f, 1.0f, 0.0f, 0.0f};
+    engine.SetDSPGeneralParameter(&effects);
+    sonq::MinibusManager* buses = sonq::MinibusManager::GetInstance();
+    ASSERT_NE(buses, nullptr);
+    EXPECT_TRUE(buses->GetAuxBus(1)->HasEffect());
+    EXPECT_FALSE(buses->GetAuxBus(2)->HasEffect());
+    sonq::ResetSonqForTests(); // the buses go before the reverb
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tools/bundle/SampleSounds.h"
 
 #include "tools/data/CustomPakWriter.h"
+#include "tools/sound/FxbWriter.h"
 #include "tools/sound/WavWriter.h"
 
 #include <cmath>
@@ -30,7 +31,8 @@ std::vector<int16_t> Cue(double seconds, double startHz, double endHz, double no
     return samples;
 }
 
-// Group 2 holds the positioned effects, group 3 the interface's cues; bank 1 lets eight shots overlap.
+// Group 2 holds the positioned effects, played through the reverb of "AUX1"; group 3 the interface's cues;
+// bank 1 lets eight shots overlap.
 constexpr const char* kDescription = R"(<soundpack>
     <sounds size="5">
         <sound uid="0" label="sfx_pistol_fire" format="pcm" group="2" bank="1" priority="5"/>
@@ -40,7 +42,7 @@ constexpr const char* kDescription = R"(<soundpack>
         <sound uid="4" label="sfx_mc_health_regen_end" format="pcm" group="3"/>
     </sounds>
     <groups size="4">
-        <group uid="2" pos3d="yes" name="effects"/>
+        <group uid="2" pos3d="yes" name="effects" bus="AUX1"/>
         <group uid="3" pos3d="no" name="interface"/>
     </groups>
     <banks size="2">
@@ -48,6 +50,18 @@ constexpr const char* kDescription = R"(<soundpack>
     </banks>
 </soundpack>
 )";
+
+// The reverb preset the game selects at start-up: a medium-large metal room with a clear, ringing tail
+// (2.2 s), parameters normalised as the bank stores them.
+std::string ReverbBank() {
+    tools::FxbProgram room;
+    room.name = "VESK3_MediumLargeMetalRo";
+    room.parameters = {1.0f, 0.9f, 0.7f,  0.55f, 2.2f / 8.0f, 0.8f, 1.0f, 0.994f,
+                       0.6f, 0.5f, 0.12f, 1.0f,  0.18f,       1.0f, 0.5f};
+    tools::FxbBank bank;
+    bank.programs.push_back(room);
+    return tools::WriteFxb(bank);
+}
 
 } // namespace
 
@@ -59,5 +73,6 @@ std::string WriteSampleSoundPack() {
     pack.add("sfx_menu_in_game_back.wav", tools::PcmWav(Cue(0.08, 800.0, 800.0, 0.0, 0.4), 1, kRate));
     pack.add("sfx_shield_low.wav", tools::PcmWav(Cue(0.5, 600.0, 300.0, 0.0, 0.5), 1, kRate));
     pack.add("sfx_mc_health_regen_end.wav", tools::PcmWav(Cue(0.4, 400.0, 800.0, 0.0, 0.5), 1, kRate));
+    pack.add("vesk3_reverbs.fxb", ReverbBank());
     return pack.write();
 }

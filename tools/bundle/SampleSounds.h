@@ -3,5 +3,6 @@
 #include <string>
 
 // The sample bundle's sound pack "sounds_hi.bka": the description "VESK3_SONQ_SDD.xml" and the WAV files of
-// the sounds the sample level plays (the pistol, the HUD's menu clicks, the shield and health cues).
+// the sounds the sample level plays (the pistol, the HUD's menu clicks, the shield and health cues), and the
+// reverb's preset bank "vesk3_reverbs.fxb".
 std::string WriteSampleSoundPack();

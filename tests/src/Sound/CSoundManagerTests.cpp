@@ -4,14 +4,17 @@
 #include "Sound/CustomSonqFileSystem.h"
 
 #include "sonq/src/Emitter.h"
+#include "sonq/src/MinibusManager.h"
 #include "sonq/src/MixState.h"
 #include "sonq/src/SonqEngine.h"
 #include "sonq/src/SonqEngineInternal.h"
+#include "sonq/src/SonqLog.h"
 #include "sonq/src/SonqMemory.h"
 #include "sonq/src/SonqTime.h"
 #include "tests/bkf/FileStreamFixture.h"
 #include "tests/sonq/SonqTestDriver.h"
 #include "tools/data/CustomPakWriter.h"
+#include "tools/sound/FxbWriter.h"
 #include "tools/sound/WavWriter.h"
 #include "vantor/scene/CEmptySceneNode.h"
 
@@ -92,6 +95,12 @@ protected:
                                  "sfx_one_param", "sfx_two_params", "sfx_near", "sfx_ui"}) {
             pack.add(std::string(name) + ".wav", ToneWav());
         }
+        tools::FxbProgram room;
+        room.name = "VESK3_MediumLargeMetalRo";
+        room.parameters = tools::DefaultReverbParameters();
+        tools::FxbBank reverbs;
+        reverbs.programs.push_back(room);
+        pack.add("vesk3_reverbs.fxb", tools::WriteFxb(reverbs));
         sandbox.Write("Vesk3.app/sounds_hi.bka", pack.write());
         ASSERT_TRUE(sonq::InstallFileSystem(sonq::New<CustomSonqFileSystem>(gameFileSystem.get())));
     }
@@ -155,6 +164,22 @@ TEST_F(SoundManagerTest, NamesFindTheirSoundOrEventWithoutExtensionOrCase) {
     EXPECT_EQ(sound.GetSoundFileName(3), "a.b.wav");
     EXPECT_EQ(sound.GetSoundDuration(0), 2000);
     EXPECT_EQ(sound.GetSoundDuration(1000000), 0);
+}
+
+TEST_F(SoundManagerTest, TheDevicesReverbSitsOnTheFirstAuxiliaryBusWithTheStartUpPreset) {
+    std::vector<std::string> lines;
+    sonq::SetLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    DeviceOptions device;
+    CSoundManager& sound = Start();
+    sonq::SetLogSink({});
+    EXPECT_EQ(sound.GetReverbPreset(), "VESK3_MediumLargeMetalRo");
+    sonq::MinibusManager* buses = sonq::MinibusManager::GetInstance();
+    ASSERT_NE(buses, nullptr);
+    EXPECT_TRUE(buses->GetAuxBus(1)->HasEffect());
+    EXPECT_FALSE(buses->GetAuxBus(2)->HasEffect());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("HQReverb"), std::string::npos) << line; // the bank loaded and held the preset
+    }
 }
 
 TEST_F(SoundManagerTest, SwitchedOffGroupsHoldLoopsAndRefuseOneShots) {

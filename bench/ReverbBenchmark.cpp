@@ -1,0 +1,133 @@
+// The engine's fixed-point reverb against Freeverb (Jezar's public-domain design: eight damped comb filters
+// and four allpasses per ear, in float), both taking and giving the bus's interleaved int32 stereo, over
+// 1024-frame blocks at 32000 Hz, reported per millisecond of audio.
+
+#include "sonq/src/HQReverbFixed.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace vesk::bench::reverb {
+namespace {
+
+constexpr int kBlockFrames = 1024;
+constexpr float kRate = 32000.0f;
+
+std::vector<int32_t> NoiseBlock() {
+    std::vector<int32_t> block(2 * kBlockFrames);
+    uint32_t seed = 99;
+    for (int32_t& sample : block) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = static_cast<int32_t>(seed >> 17) - 16384;
+    }
+    return block;
+}
+
+void ReportAudioMs(benchmark::State& state) {
+    const double audioMs = static_cast<double>(state.iterations()) * kBlockFrames / 32.0;
+    state.counters["audio_ms"] = benchmark::Counter(audioMs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void EngineReverb(benchmark::State& state) {
+    sonq::HQReverbFixed engine;
+    engine.Connect(kRate, 2, 0);
+    const std::vector<int32_t> input = NoiseBlock();
+    std::vector<int32_t> output(input.size());
+    for (auto _ : state) {
+        engine.Process(input.data(), output.data(), kBlockFrames);
+        benchmark::DoNotOptimize(output.data());
+    }
+    ReportAudioMs(state);
+}
+
+// Freeverb's comb: a delay whose feedback runs through a one-pole low-pass.
+class Comb {
+public:
+    explicit Comb(int size) : m_buffer(static_cast<size_t>(size), 0.0f) {}
+    float Run(float input, float feedback, float damp) {
+        const float output = m_buffer[m_index];
+        m_store = output * (1.0f - damp) + m_store * damp;
+        m_buffer[m_index] = input + m_store * feedback;
+        m_index = m_index + 1 == m_buffer.size() ? 0 : m_index + 1;
+        return output;
+    }
+
+private:
+    std::vector<float> m_buffer;
+    size_t m_index = 0;
+    float m_store = 0.0f;
+};
+
+class Allpass {
+public:
+    explicit Allpass(int size) : m_buffer(static_cast<size_t>(size), 0.0f) {}
+    float Run(float input) {
+        const float delayed = m_buffer[m_index];
+        m_buffer[m_index] = input + delayed * 0.5f;
+        m_index = m_index + 1 == m_buffer.size() ? 0 : m_index + 1;
+        return delayed - input;
+    }
+
+private:
+    std::vector<float> m_buffer;
+    size_t m_index = 0;
+};
+
+// Freeverb's tunings at 44100 Hz scaled to the mix rate; the right ear's lines are 23 samples longer.
+class Freeverb {
+public:
+    Freeverb() {
+        const int combs[] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+        const int allpasses[] = {556, 441, 341, 225};
+        for (int ear = 0; ear < 2; ++ear) {
+            for (int length : combs) {
+                m_combs[ear].emplace_back(Scaled(length + 23 * ear));
+            }
+            for (int length : allpasses) {
+                m_allpasses[ear].emplace_back(Scaled(length + 23 * ear));
+            }
+        }
+    }
+    void Process(const int32_t* input, int32_t* output, int32_t frames) {
+        for (int32_t frame = 0; frame < frames; ++frame) {
+            const float in = static_cast<float>(input[2 * frame] + input[2 * frame + 1]) * 0.015f;
+            for (int ear = 0; ear < 2; ++ear) {
+                float sum = 0.0f;
+                for (Comb& comb : m_combs[ear]) {
+                    sum += comb.Run(in, 0.84f, 0.2f);
+                }
+                for (Allpass& allpass : m_allpasses[ear]) {
+                    sum = allpass.Run(sum);
+                }
+                const float dry = static_cast<float>(input[2 * frame + ear]);
+                output[2 * frame + ear] = static_cast<int32_t>(dry + 0.3f * sum);
+            }
+        }
+    }
+
+private:
+    static int Scaled(int length) { return static_cast<int>(static_cast<float>(length) * kRate / 44100.0f); }
+
+    std::vector<Comb> m_combs[2];
+    std::vector<Allpass> m_allpasses[2];
+};
+
+void FreeverbReverb(benchmark::State& state) {
+    Freeverb reverb;
+    const std::vector<int32_t> input = NoiseBlock();
+    std::vector<int32_t> output(input.size());
+    for (auto _ : state) {
+        reverb.Process(input.data(), output.data(), kBlockFrames);
+        benchmark::DoNotOptimize(output.data());
+    }
+    ReportAudioMs(state);
+}
+
+} // namespace
+
+BENCHMARK(EngineReverb)->Name("BM_Reverb_HQReverbFixed");
+BENCHMARK(FreeverbReverb)->Name("BM_Reverb_Freeverb");
+
+} // namespace vesk::bench::reverb
