@@ -91,7 +91,8 @@ public:
     void OnCommand(const std::string& command, int value) override;
 
     // A device-screen point to the screen's own pixels through the card it hits; false (the outputs still
-    // written) when the touch misses the card. A screen without a card takes points as they are.
+    // written) when the touch misses the card. A screen without a card
+    // (or a scene to show it in) takes points as they are.
     virtual bool MapTouch(float x, float y, float& outX, float& outY) const;
     // A point of the screen to device pixels through the card's current placement.
     virtual bool ScreenToDevice(float x, float y, float& outX, float& outY) const;

@@ -186,7 +186,8 @@ vantor::core::vector3df CMenuScreen::CardPoint(float x, float y) const {
 
 bool CMenuScreen::MapTouch(float x, float y, float& outX, float& outY) const {
     CMenuManager* manager = CMenuManager::Get();
-    if (manager == nullptr || m_displayNode == nullptr) {
+    // Without a scene the cards are not shown: the screen is as flat as the device's screen.
+    if (manager == nullptr || m_displayNode == nullptr || GetVeskSceneManager() == nullptr) {
         outX = x;
         outY = y;
         return true;
