@@ -192,6 +192,8 @@ bool CMenuScreen::MapTouch(float x, float y, float& outX, float& outY) const {
         outY = y;
         return true;
     }
+    // The placement moved the card since its last draw perhaps.
+    m_displayNode->updateAbsolutePosition();
     const vantor::core::line3df ray =
         manager->GetTouchRay(static_cast<int32_t>(x), static_cast<int32_t>(y));
     float nearest = FLT_MAX;
@@ -219,6 +221,9 @@ bool CMenuScreen::ProjectCardPoint(const vantor::core::matrix4& transform, float
 }
 
 bool CMenuScreen::ScreenToDevice(float x, float y, float& outX, float& outY) const {
+    if (m_displayNode != nullptr) {
+        m_displayNode->updateAbsolutePosition();
+    }
     const vantor::core::matrix4 transform =
         m_displayNode != nullptr ? m_displayNode->getAbsoluteTransformation() : vantor::core::matrix4();
     return ProjectCardPoint(transform, x, y, outX, outY);
@@ -227,6 +232,7 @@ bool CMenuScreen::ScreenToDevice(float x, float y, float& outX, float& outY) con
 bool CMenuScreen::ScreenToWorld(float x, float y, vantor::core::vector3df& outPoint) const {
     outPoint = CardPoint(x, y);
     if (m_displayNode != nullptr) {
+        m_displayNode->updateAbsolutePosition();
         outPoint = m_displayNode->getAbsoluteTransformation().transformVect(outPoint);
     }
     return true;
