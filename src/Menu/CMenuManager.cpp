@@ -604,15 +604,7 @@ void CMenuManager::PopScreen() {
     top->OnPop();
     m_popupOpen = false;
     m_stack.pop_back();
-    // The popped screen's render target and display node are handed out next.
-    if (!m_renderTargets.empty()) {
-        m_nextRenderTarget = m_nextRenderTarget == 0 ? static_cast<int32_t>(m_renderTargets.size()) - 1
-                                                     : m_nextRenderTarget - 1;
-    }
-    if (!m_displayNodes.empty()) {
-        m_nextDisplayNode = m_nextDisplayNode == 0 ? static_cast<int32_t>(m_displayNodes.size()) - 1
-                                                   : m_nextDisplayNode - 1;
-    }
+    StepBackCards();
     if (CMenuScreen* newTop = GetTopScreen()) {
         newTop->OnActivated();
     }

@@ -285,6 +285,8 @@ private:
     void CreateMenuCamera();
     // Load step 17: three display nodes, hidden.
     void CreateDisplayNodes();
+    // The render target and display node handed out last are handed out next (a popped screen's).
+    void StepBackCards();
     // The stack's start screen: the first marked one, else the first.
     CMenuScreen* StartScreen() const;
     // Stores an object of the 3-D scene kinds; false for other kinds.

@@ -163,6 +163,11 @@ vantor::Ptr<CUnlitQuadSceneNode> CMenuManager::NextDisplayNode() {
     return node;
 }
 
+void CMenuManager::StepBackCards() {
+    StepBack(m_nextRenderTarget, m_renderTargets.size());
+    StepBack(m_nextDisplayNode, m_displayNodes.size());
+}
+
 void CMenuManager::RecycleRenderTarget() {
     RecycleLast(m_renderTargets, m_nextRenderTarget);
 }

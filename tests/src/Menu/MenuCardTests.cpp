@@ -50,16 +50,19 @@ protected:
         }
         ASSERT_TRUE(manager->IsLoaded());
     }
-    // Screens 1 to 4 placed as "card", each move taking durationMs.
-    void LoadCards(int32_t durationMs) {
-        CMenusWriter writer;
-        for (int32_t id = 1; id <= 4; ++id) {
+    // Screens 1 to count placed as "card", each move taking durationMs.
+    static void AddCardScreens(CMenusWriter& writer, int32_t count, int32_t durationMs) {
+        for (int32_t id = 1; id <= count; ++id) {
             CTemplateSimpleScreen screen;
             screen.id = id;
             screen.placementName = kPlacement;
             writer.AddScreen(screen);
         }
         writer.AddCardPlacements(kPlacement, 100, durationMs);
+    }
+    void LoadCards(int32_t durationMs) {
+        CMenusWriter writer;
+        AddCardScreens(writer, 4, durationMs);
         Load(writer.Build());
     }
     CMenuScreen& Screen(int32_t id) { return *manager->FindScreen(id); }
@@ -283,13 +286,7 @@ TEST_F(MenuCardTest, ARectangleClicksOnlyForATouchReleasedInside) {
 // place; unloading with three cards up lets every card and node go.
 TEST_F(MenuCardTest, AMissingBackgroundSceneIsLoggedAndUnloadReleasesTheCards) {
     CMenusWriter writer;
-    for (int32_t id = 1; id <= 3; ++id) {
-        CTemplateSimpleScreen screen;
-        screen.id = id;
-        screen.placementName = kPlacement;
-        writer.AddScreen(screen);
-    }
-    writer.AddCardPlacements(kPlacement, 100, 0);
+    AddCardScreens(writer, 3, 0);
     CTemplateMenuBackground3d background;
     background.base.id = 9;
     background.base.position = vantor::core::vector3df(1.0f, 2.0f, 3.0f);
