@@ -162,6 +162,27 @@ TEST_F(MenuCardTest, CardsAreLentRoundRobinAndAClosedScreensCardIsHandedOutNext)
     EXPECT_EQ(Screen(4).GetRenderTarget(), closedTarget);
 }
 
+// The menus open with the screen whose record marks it as the start, else with the first screen.
+TEST_F(MenuCardTest, TheMenusOpenWithTheMarkedScreenElseTheFirst) {
+    for (const int32_t marked : {0, 3}) {
+        CMenusWriter writer;
+        for (int32_t id = 1; id <= 3; ++id) {
+            CTemplateSimpleScreen screen;
+            screen.id = id;
+            screen.startScreen = id == marked;
+            writer.AddScreen(screen);
+        }
+        Load(writer.Build());
+        manager->Activate();
+        ASSERT_NE(manager->GetTopScreen(), nullptr);
+        EXPECT_EQ(manager->GetTopScreen()->GetId(), marked == 0 ? 1 : marked);
+        manager->Reset();
+        EXPECT_EQ(manager->GetTopScreen()->GetId(), marked == 0 ? 1 : marked);
+        manager->Deactivate();
+        manager->Unload();
+    }
+}
+
 // A screen whose placements are missing logs it once per level and its card keeps its transform; the
 // move itself still arrives.
 TEST_F(MenuCardTest, AMissingPlacementIsLoggedOnceAndTheCardStays) {
