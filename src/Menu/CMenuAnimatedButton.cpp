@@ -177,9 +177,14 @@ bool CMenuAnimatedButton::TakesTouches() const {
 }
 
 bool CMenuAnimatedButton::IsInside(float x, float y) const {
+    float screenX = 0.0f;
+    float screenY = 0.0f;
+    if (!MapTouchToScreen(x, y, screenX, screenY)) {
+        return false;
+    }
     const SSpriteRect rect = GetVisual()->GetTouchRect();
-    const auto px = static_cast<int32_t>(x);
-    const auto py = static_cast<int32_t>(y);
+    const auto px = static_cast<int32_t>(screenX);
+    const auto py = static_cast<int32_t>(screenY);
     return px >= rect.left && px <= rect.right && py >= rect.top && py <= rect.bottom;
 }
 

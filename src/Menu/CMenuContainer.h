@@ -70,6 +70,13 @@ protected:
     // factory, each becoming this copy's child (their ids follow with InitClone).
     CMenuContainer(const CMenuContainer& other);
 
+    // Hands over the queued commands and empties the queue (a screen runs them itself).
+    std::vector<std::string> TakePendingCommands() {
+        std::vector<std::string> commands;
+        commands.swap(m_pendingCommands);
+        return commands;
+    }
+
 private:
     // Runs visit(child) for every child present when the walk began and neither removed nor condemned.
     template <class Visit> void WalkChildren(Visit&& visit);

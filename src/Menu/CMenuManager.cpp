@@ -1,23 +1,30 @@
 #include "Menu/CMenuManager.h"
 
 #include "Data/CDataStream.h"
+#include "Device/ScreenSize.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/CGame.h"
 #include "HUD/CSpriteManager.h"
 #include "GameThread/GameThreadState.h"
+#include "Menu/CMenuCamera.h"
 #include "Menu/CMenuContainer.h"
+#include "Menu/CMenuObject3d.h"
 #include "Menu/CMenuScreen.h"
 #include "Menu/CMenuScreen2d.h"
+#include "Menu/CMenuScreenDummy.h"
 #include "Menu/CMenuWalk.h"
 #include "Menu/CRTTMenuObject.h"
 #include "Menu/IMenuObject.h"
 #include "Menu/MenuObjectFactory.h"
 #include "Objects/Records/CComponentLevelProperties.h"
+#include "Render/CUnlitQuadSceneNode.h"
 #include "Script/CScriptManager.h"
 
 #include "vantor/CDevice.h"
 #include "vantor/os/Printer.h"
+#include "vantor/scene/CSceneManager.h"
+#include "vantor/scene/ICameraSceneNode.h"
 
 #include <algorithm>
 #include <cassert>
@@ -32,6 +39,8 @@
 namespace {
 
 constexpr int32_t kKindLevelProperties = 58;
+// The far plane of the background's camera in the menus.
+constexpr float kBackgroundFarPlane = 10000.0f;
 
 constexpr const char* kMenuSpriteNames[] = {nullptr, nullptr, "menu_elements_vesk3.bsprite", "Ranks.bsprite",
                                             "kill_signature.bsprite"};
@@ -129,6 +138,9 @@ int CMenuManager::LoadStep(CDataStream& stream) {
             host->StopAllThreads();
         }
         break;
+    case 8:
+        CreateMenuCamera();
+        break;
     case 9: {
         m_recordsLeft = stream.ReadInt();
         // Every record takes at least its 4-byte kind, so a count beyond a quarter of the bytes left lies.
@@ -162,9 +174,18 @@ int CMenuManager::LoadStep(CDataStream& stream) {
             }
         }
         break;
+    case 17:
+        CreateDisplayNodes();
+        break;
     case 18:
+        for (const std::unique_ptr<CMenuCamera>& camera : m_cameras) {
+            camera->PostLoad();
+        }
         for (const std::unique_ptr<CMenuScreen>& screen : m_screens) {
             screen->PostLoad();
+        }
+        for (const std::unique_ptr<CMenuBackground3d>& background : m_backgrounds) {
+            background->PostLoad();
         }
         for (const std::unique_ptr<CMenuScreen2d>& screen : m_screens2d) {
             screen->PostLoad();
@@ -181,6 +202,12 @@ int CMenuManager::LoadStep(CDataStream& stream) {
 }
 
 void CMenuManager::LoadMenuSprites() {
+    // Widgets lay themselves out in screen pixels (the sheets scale to the screen), so a card's render
+    // target is the screen's size, and a card at the front fills the screen.
+    if (ScreenWidth > 0 && ScreenHeight > 0) {
+        m_menuWidth = ScreenWidth;
+        m_menuHeight = ScreenHeight;
+    }
     CSpriteManager* sprites = CSpriteManager::Get();
     if (sprites == nullptr) {
         return;
@@ -235,6 +262,14 @@ int CMenuManager::ReadRecord(CDataStream& stream) {
         object = std::make_unique<CMenuScreen>();
     } else if (kind == CMenuScreen2d::kKind) {
         object = std::make_unique<CMenuScreen2d>();
+    } else if (kind == CMenuScreenDummy::kKind) {
+        object = std::make_unique<CMenuScreenDummy>();
+    } else if (kind == CMenuBackground3d::kKind) {
+        object = std::make_unique<CMenuBackground3d>();
+    } else if (kind == CMenuCamera::kKind) {
+        object = std::make_unique<CMenuCamera>();
+    } else if (kind == CMenuObject3d::kKind) {
+        object = std::make_unique<CMenuObject3d>();
     } else if (IsFactoryMenuKind(kind)) {
         object.reset(CreateMenuObject(kind, nullptr));
     }
@@ -258,6 +293,8 @@ int CMenuManager::ReadRecord(CDataStream& stream) {
         m_screens.emplace_back(static_cast<CMenuScreen*>(object.release()));
     } else if (kind == CMenuScreen2d::kKind) {
         m_screens2d.emplace_back(static_cast<CMenuScreen2d*>(object.release()));
+    } else if (StoreSceneObject(object)) {
+        // The manager's lists of the 3-D scene own it.
     } else if (object->GetParent() == nullptr) {
         vantor::os::Printer::logf(vantor::ELL_WARNING,
                                   "menus: object %d (kind %d) names no container as its parent; not shown\n",
@@ -278,13 +315,24 @@ void CMenuManager::Activate() {
         m_subscribed = true;
     }
     m_touch1Id = kNoTouch;
-    if (m_stack.empty()) {
-        for (const std::unique_ptr<CMenuScreen>& screen : m_screens) {
-            if (screen->IsStartScreen()) {
-                PushScreen(screen.get());
-                break;
-            }
+    if (!m_cameras.empty()) {
+        m_cameras.front()->SetEnabled(true);
+    }
+    if (!m_backgrounds.empty()) {
+        CMenuBackground3d& background = *m_backgrounds.front();
+        background.SetEnabled(true);
+        vantor::scene::CSceneManager* scene = GetSceneManager();
+        if (auto* camera = static_cast<vantor::scene::ICameraSceneNode*>(background.GetCameraNode());
+            camera != nullptr && scene != nullptr) {
+            scene->setActiveCamera(vantor::Ptr<vantor::scene::ICameraSceneNode>(camera));
+            camera->setZFar(kBackgroundFarPlane);
         }
+    }
+    for (const std::unique_ptr<CMenuObject3d>& object : m_objects3d) {
+        object->SetEnabled(true);
+    }
+    if (m_stack.empty()) {
+        PushScreen(StartScreen());
     }
 }
 
@@ -303,6 +351,7 @@ void CMenuManager::Unload() {
     m_screens.clear();
     m_screens2d.clear();
     m_orphans.clear();
+    ReleaseScene();
     m_renderTargets.clear();
     if (m_madeScriptHost) {
         CScriptManager::DestroyInstance();
@@ -362,12 +411,24 @@ void CMenuManager::RunUpdate(int32_t dtMs) {
 }
 
 void CMenuManager::Draw() {
-    if (m_inputEnabled) {
+    const CGame* game = GetGameIfCreated();
+    const bool scene = game == nullptr || game->IsLayoutVariantActive(0);
+    const bool cards = game == nullptr || game->IsLayoutVariantActive(1);
+    if (!scene && !cards) {
+        return;
+    }
+    if (cards && m_inputEnabled) {
         if (CMenuScreen* top = GetTopScreen()) {
             top->Draw();
         }
     }
-    if (m_overlayIndex >= 0 && static_cast<size_t>(m_overlayIndex) < m_screens2d.size()) {
+    if (scene) {
+        DrawBackgroundScene();
+    }
+    if (m_inputEnabled) {
+        DrawCards(cards);
+    }
+    if (cards && m_overlayIndex >= 0 && static_cast<size_t>(m_overlayIndex) < m_screens2d.size()) {
         m_screens2d[static_cast<size_t>(m_overlayIndex)]->Draw();
     }
 }
@@ -518,7 +579,16 @@ void CMenuManager::PrevScreen() {
 }
 
 void CMenuManager::DisableObjectsBelowTop() {
-    // The fixed 3-D menu objects come with the 3-D menu scene; until then there is nothing to switch.
+    if (m_stack.size() < 2) {
+        return;
+    }
+    const CMenuScreen* below = m_stack[m_stack.size() - 2];
+    if (!below->KeepsObject31061()) {
+        SetObject31061Enabled(false);
+    }
+    if (!below->KeepsObject31060()) {
+        SetObject31060Enabled(false);
+    }
 }
 
 void CMenuManager::PrevScreenImmediate() {
@@ -534,6 +604,7 @@ void CMenuManager::PopScreen() {
     top->OnPop();
     m_popupOpen = false;
     m_stack.pop_back();
+    StepBackCards();
     if (CMenuScreen* newTop = GetTopScreen()) {
         newTop->OnActivated();
     }
@@ -547,6 +618,8 @@ void CMenuManager::RemoveScreenBelowTop() {
     CMenuScreen* closing = m_stack[m_stack.size() - 2];
     closing->OnPop();
     m_stack.erase(m_stack.end() - 2);
+    RecycleRenderTarget();
+    RecycleDisplayNode();
 }
 
 void CMenuManager::RefreshVisibleScreens() {
@@ -569,12 +642,12 @@ void CMenuManager::Reset() {
     m_touch1Id = kNoTouch;
     m_stack.clear();
     m_screenHistory.clear();
-    for (const std::unique_ptr<CMenuScreen>& screen : m_screens) {
-        if (screen->IsStartScreen()) {
-            PushScreen(screen.get());
-            break;
-        }
+    m_nextRenderTarget = 0;
+    m_nextDisplayNode = 0;
+    for (const vantor::Ptr<CUnlitQuadSceneNode>& node : m_displayNodes) {
+        node->SetColor(0x00FFFFFFu);
     }
+    PushScreen(StartScreen());
 }
 
 // --- Screen commands ----------------------------------------------------------------------------------

@@ -1,7 +1,12 @@
 #pragma once
 
 #include "Events/IEventRecv.h"
+#include "Render/CUnlitQuadSceneNode.h"
 #include "Store/StoreFonts.h"
+
+#include "vantor/IReferenceCounted.h"
+#include "vantor/core/line3d.h"
+#include "vantor/core/vector3d.h"
 
 #include <array>
 #include <cstdint>
@@ -10,13 +15,22 @@
 #include <vector>
 
 class CDataStream;
+class CMenuBackground3d;
+class CMenuCamera;
 class CMenuContainer;
+class CMenuObject3d;
+class CMenuScreenDummy;
 class CMenuScreen;
 class CMenuScreen2d;
 class CFont;
 class CRTTMenuObject;
 class CSprite;
 class IMenuObject;
+namespace vantor::scene {
+class CCameraSceneNode;
+class ICameraSceneNode;
+class ISceneNode;
+} // namespace vantor::scene
 namespace vantor::video {
 class ITexture;
 }
@@ -24,7 +38,9 @@ class ITexture;
 // The menu system: the menu screens and 2-D overlay screens read from "menus.lvc" a few records a frame,
 // the stack of open screens (the last entry is the top), the queue of screen commands, the per-frame
 // update and draw, and the touch router that hands the framework's touches (events 5 and 6) to the open
-// screen. Its constructor publishes it through Get(); destroying it unloads and clears that pointer.
+// screen. The screens show as cards in a 3-D menu scene (CMenuManagerScene.cpp): each of the newest three
+// screens draws into one of three render targets shown on one of three display nodes, lent round-robin,
+// in front of the menu's 3-D backgrounds and objects; touches reach a card by picking. Its constructor publishes it through Get(); destroying it unloads and clears that pointer.
 // Game thread only.
 class CMenuManager : public IEventRecv {
 public:
@@ -109,6 +125,52 @@ public:
     bool HasDeferredRequest() const { return m_deferredRequest; }
     int32_t GetDeferredScreenId() const { return m_deferredScreenId; }
     bool IsPopupOpen() const { return m_popupOpen; }
+
+    // --- The 3-D menu scene ------------------------------------------------------------------------------
+
+    // The next render target and display node, round-robin; null when there are none.
+    CRTTMenuObject* NextRenderTarget();
+    vantor::Ptr<CUnlitQuadSceneNode> NextDisplayNode();
+    // Gives the display node handed out last back: the two last handed out swap places and the index steps
+    // back, so that it is handed out next.
+    void RecycleDisplayNode();
+    // The same for the render targets (a closing screen's leaves with it).
+    void RecycleRenderTarget();
+    // Orders the display nodes back to front (by decreasing world Y, the menu camera looking along +Y).
+    void SortDisplayNodes();
+    // The menu's 3-D backdrop through the first background's camera.
+    void DrawBackgroundScene();
+    // The cards back to front (the black dimming right before the last when a pop-up is open), then the
+    // 3-D objects drawn on their own; a node is rendered only when showCards holds.
+    void DrawCards(bool showCards);
+    // The world segment under a device pixel, from the card camera to its far plane; zeros without a scene.
+    vantor::core::line3df GetTouchRay(int32_t x, int32_t y) const;
+    // Whether the segment hits the node (visible, or a display node) or, while it has not, one of its
+    // children, nearer than *nearest, which then takes the hit's squared distance from the segment's start.
+    // outWorld and outLocal (either may be null) receive the node's own hit point.
+    static bool PickNode(vantor::scene::ISceneNode* node, const vantor::core::line3df& segment, float* nearest,
+                         vantor::core::vector3df* outWorld, vantor::core::vector3df* outLocal);
+    // The index-th placement of that name (from 0, in record order); when fewer are named so, the placement
+    // at that index of the whole list; null beyond it.
+    CMenuScreenDummy* FindScreenDummy(int32_t index, const char* name) const;
+    // The camera the cards are drawn and picked through: the first menu camera record's, else the one made
+    // at loading.
+    vantor::Ptr<vantor::scene::ICameraSceneNode> GetCardCamera() const;
+    // SetEnabled of the first 3-D object with that id.
+    void Set3dObjectEnabled(int32_t id, bool enabled);
+    void SetObject31060Enabled(bool enabled) { Set3dObjectEnabled(31060, enabled); }
+    void SetObject31061Enabled(bool enabled) { Set3dObjectEnabled(31061, enabled); }
+    const std::vector<vantor::Ptr<CUnlitQuadSceneNode>>& GetDisplayNodes() const { return m_displayNodes; }
+    const std::vector<vantor::Ptr<CUnlitQuadSceneNode>>& GetSortedDisplayNodes() const {
+        return m_sortedDisplayNodes;
+    }
+    const std::vector<std::unique_ptr<CMenuScreenDummy>>& GetScreenDummies() const { return m_dummies; }
+    const std::vector<std::unique_ptr<CMenuBackground3d>>& GetBackgrounds() const { return m_backgrounds; }
+    const std::vector<std::unique_ptr<CMenuCamera>>& GetCameras() const { return m_cameras; }
+    const std::vector<std::unique_ptr<CMenuObject3d>>& GetObjects3d() const { return m_objects3d; }
+    const vantor::Ptr<vantor::scene::CCameraSceneNode>& GetMenuCamera() const { return m_menuCamera; }
+    // Adds a placement (menus built by hand).
+    void AddScreenDummy(std::unique_ptr<CMenuScreenDummy> dummy);
 
     // --- Screen commands ------------------------------------------------------------------------------
 
@@ -219,6 +281,18 @@ private:
     // Load step 10: the sheets of menu sprite indices 2 to 4 (a missing one is logged).
     void LoadMenuSprites();
 
+    // Load step 8: the camera the cards are seen through when the menus bring none.
+    void CreateMenuCamera();
+    // Load step 17: three display nodes, hidden.
+    void CreateDisplayNodes();
+    // The render target and display node handed out last are handed out next (a popped screen's).
+    void StepBackCards();
+    // The stack's start screen: the first marked one, else the first.
+    CMenuScreen* StartScreen() const;
+    // Stores an object of the 3-D scene kinds; false for other kinds.
+    bool StoreSceneObject(std::unique_ptr<IMenuObject>& object);
+    void ReleaseScene();
+
     static CMenuManager* s_instance;
 
     bool m_deferredRequest = false;
@@ -228,6 +302,15 @@ private:
     std::vector<std::unique_ptr<CMenuScreen2d>> m_screens2d;
     std::vector<std::unique_ptr<IMenuObject>> m_orphans;
     std::vector<std::unique_ptr<CRTTMenuObject>> m_renderTargets;
+    std::vector<vantor::Ptr<CUnlitQuadSceneNode>> m_displayNodes;
+    std::vector<vantor::Ptr<CUnlitQuadSceneNode>> m_sortedDisplayNodes;
+    int32_t m_nextRenderTarget = 0;
+    int32_t m_nextDisplayNode = 0;
+    vantor::Ptr<vantor::scene::CCameraSceneNode> m_menuCamera;
+    std::vector<std::unique_ptr<CMenuScreenDummy>> m_dummies;
+    std::vector<std::unique_ptr<CMenuBackground3d>> m_backgrounds;
+    std::vector<std::unique_ptr<CMenuCamera>> m_cameras;
+    std::vector<std::unique_ptr<CMenuObject3d>> m_objects3d;
     bool m_closeOnNextPush = false;
     int32_t m_frameDeltaMs = 0;
     uintptr_t m_touch1Id = kNoTouch;

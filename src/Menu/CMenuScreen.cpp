@@ -1,14 +1,20 @@
 #include "Menu/CMenuScreen.h"
 
+#include "HUD/CSprite.h"
+#include "HUD/SpriteClipRect.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuSpriteAnim.h"
+#include "Menu/CRTTMenuObject.h"
 #include "Script/CScriptManager.h"
 
 #include "GameThread/GameThreadState.h"
 #include "vantor/CDevice.h"
 #include "vantor/video/IVideoDriver.h"
 
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 // Menu sprite ids below this name no sheet.
@@ -64,18 +70,41 @@ void CMenuScreen::Update(int dtMs) {
             ApplyNextVisualState();
         }
     }
+    for (const std::string& command : TakePendingCommands()) {
+        HandleCommand(command);
+    }
     CMenuContainer::Update(dtMs);
 }
 
 void CMenuScreen::Draw() {
-    if (m_currentLevel == 0) {
+    if (m_currentLevel == 0 && m_levelTime == 0) {
+        // The card has not started to appear.
         return;
     }
+    CMenuManager* manager = CMenuManager::Get();
+    const SClipRect savedClip = SpriteClipRect;
+    if (manager != nullptr) {
+        SetClipRect(0, 0, manager->GetMenuWidth(), manager->GetMenuHeight());
+    }
+    if (m_renderTarget != nullptr) {
+        m_renderTarget->Begin(true);
+    }
+    DrawContent();
+    if (m_renderTarget != nullptr) {
+        m_renderTarget->End();
+    }
+    SetClipRectFrom(savedClip);
+    SpriteScaleEnabled = 1;
+}
+
+void CMenuScreen::DrawContent() {
     vantor::CDevice* device = GetEngineDevice();
     vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
     if (driver != nullptr) {
         driver->beginScene2D();
     }
+    std::vector<TAdditiveFrames>& additive = GetAdditiveFrames();
+    additive.clear();
     if (CMenuSpriteAnim* visual = GetVisual(); visual != nullptr && m_visualState != 4) {
         visual->Draw();
     }
@@ -84,6 +113,22 @@ void CMenuScreen::Draw() {
             child->Draw();
         }
     }
+    if (driver != nullptr) {
+        // The batched 2-D geometry goes first, so that the additive frames light what is under them.
+        driver->flushBatch();
+    }
+    const uint8_t savedOverride = SpriteBlendOverride;
+    const int savedMode = SpriteBlendMode;
+    SpriteBlendOverride = 1;
+    SpriteBlendMode = 1;
+    for (const TAdditiveFrames& entry : additive) {
+        if (entry.visual != nullptr && entry.visual->GetAnimSprite() != nullptr) {
+            entry.visual->GetAnimSprite()->PaintFrame(entry.frame, static_cast<float>(entry.x),
+                                                      static_cast<float>(entry.y), 0, 255);
+        }
+    }
+    SpriteBlendOverride = savedOverride;
+    SpriteBlendMode = savedMode;
     if (driver != nullptr) {
         driver->endScene2D();
     }
@@ -106,49 +151,44 @@ bool CMenuScreen::Load(CDataStream& stream) {
     m_idleAnim = screen.idleAnim;
     m_exitAnim = screen.exitAnim;
     m_placementName = screen.placementName;
+    m_startScreen = screen.startScreen;
     CScriptManager* host = CScriptManager::GetInstance();
     if (host != nullptr && !screen.script.empty()) {
         host->LoadChunk(screen.script.c_str(), screen.script.size(), "menu", true);
     }
+    m_onEnter = GetHookRef("Obj%d_OnEnter");
+    m_onEnterFinished = GetHookRef("Obj%d_OnEnterFinished");
+    m_onExit = GetHookRef("Obj%d_OnExit");
     return true;
 }
 
-void CMenuScreen::OnPush() {
-    m_currentLevel = 0;
-    m_targetLevel = 1;
+void CMenuScreen::QueueGoToScreen(int32_t id) {
+    QueueCommand(id == -1 ? std::string("prev_screen") : "goto_screen:" + std::to_string(id));
 }
 
 void CMenuScreen::Close() {
     m_closing = true;
-    if (CMenuManager* manager = CMenuManager::Get()) {
-        manager->SetCloseOnNextPush();
-    }
-}
-
-void CMenuScreen::UpdatePlacement(int /*dtMs*/) {
-    if (m_currentLevel == m_targetLevel) {
-        return;
-    }
-    m_currentLevel += m_currentLevel < m_targetLevel ? 1 : -1;
-    CMenuManager* manager = CMenuManager::Get();
-    if (m_currentLevel == 0) {
-        if (manager != nullptr) {
-            manager->PopScreen();
-        }
-    } else if (m_currentLevel == 1) {
-        OnActivated();
-    } else if (m_currentLevel == 2 && m_closing) {
-        m_closing = false;
-        if (manager != nullptr) {
-            manager->RemoveScreenBelowTop();
-        }
-    }
+    QueueCommand("close_screen");
 }
 
 void CMenuScreen::OnCommand(const std::string& command, int value) {
+    CMenuManager* manager = CMenuManager::Get();
+    int id = 0;
     if (command == "close_screen") {
-        Close();
-        return;
+        // The command alone (a script's) closes the screen as Close does.
+        m_closing = true;
+        if (manager != nullptr) {
+            manager->SetCloseOnNextPush();
+        }
+    } else if (std::sscanf(command.c_str(), "goto_screen:%d", &id) == 1) {
+        if (manager != nullptr) {
+            manager->GoToScreen(id);
+        }
+    } else if (command == "prev_screen") {
+        if (manager != nullptr) {
+            manager->PrevScreen();
+        }
+    } else {
+        CMenuContainer::OnCommand(command, value);
     }
-    CMenuContainer::OnCommand(command, value);
 }

@@ -11,4 +11,6 @@ public:
     CMenuScreen2d() : CMenuContainer(kKind) {}
 
     bool Load(CDataStream& stream) override;
+    // Its widgets straight onto the device's screen, over the cards.
+    void Draw() override;
 };

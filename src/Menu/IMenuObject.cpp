@@ -2,6 +2,7 @@
 
 #include "Menu/CMenuContainer.h"
 #include "Menu/CMenuManager.h"
+#include "Menu/CMenuScreen.h"
 #include "Menu/CMenuSpriteAnim.h"
 #include "Menu/CMenuWalk.h"
 #include "Script/CScriptManager.h"
@@ -55,6 +56,15 @@ CMenuContainer* IMenuObject::FindAncestorOfKind(int32_t kind) const {
         }
     }
     return nullptr;
+}
+
+bool IMenuObject::MapTouchToScreen(float x, float y, float& outX, float& outY) const {
+    if (const auto* screen = static_cast<const CMenuScreen*>(FindAncestorOfKind(kKindScreen))) {
+        return screen->MapTouch(x, y, outX, outY);
+    }
+    outX = x;
+    outY = y;
+    return true;
 }
 
 void IMenuObject::SetVisual(std::unique_ptr<CMenuSpriteAnim> visual) {

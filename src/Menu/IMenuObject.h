@@ -65,6 +65,9 @@ public:
     static CMenuContainer* FindGroupById(int32_t id);
     // The nearest ancestor (parent, its parent, ...) of that kind, or null.
     CMenuContainer* FindAncestorOfKind(int32_t kind) const;
+    // A touch point mapped onto the card of the nearest screen ancestor (CMenuScreen::MapTouch): false when
+    // it misses the card. Outside a screen (an overlay) the point stays as it is.
+    bool MapTouchToScreen(float x, float y, float& outX, float& outY) const;
 
     // The next clone gets kFirstCloneId again (tests start from a known counter).
     static void ResetCloneCounter();

@@ -1,6 +1,7 @@
 #include "Menu/RegisterMenuObjects.h"
 
 #include "Menu/CMenuAnimatedButton.h"
+#include "Menu/CMenuRectangle.h"
 #include "Menu/CMenuText.h"
 #include "Menu/MenuObjectFactory.h"
 
@@ -8,4 +9,5 @@ void RegisterMenuObjects() {
     // Each widget adds its line here as it is built.
     RegisterMenuObject<CMenuAnimatedButton>(CMenuAnimatedButton::kKind);
     RegisterMenuObject<CMenuText>(CMenuText::kKind);
+    RegisterMenuObject<CMenuRectangle>(CMenuRectangle::kKind);
 }

@@ -3,6 +3,7 @@
 #include "vantor/core/aabbox3d.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
+#include "vantor/video/CMaterial.h"
 #include "vantor/video/CVertexStreams.h"
 #include "vantor/video/IBuffer.h"
 

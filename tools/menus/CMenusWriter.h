@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Menu/CMenuScreen.h"
+#include "Menu/CMenuScreenDummy.h"
 #include "Objects/ComponentRecord.h"
 #include "tools/level/CLevelContainerWriter.h"
 
@@ -11,6 +12,9 @@
 // manager reads before the records, screens, 2-D screens and widget records from their templates.
 class CMenusWriter {
 public:
+    // The distance along +Y at which the menu camera (y = -6, vertical field of view 45 degrees) sees a
+    // 640-unit card fill its height: 320 / tan(22.5 degrees) - 6.
+    static constexpr float kFrontCardY = 766.548f;
     static constexpr int32_t kKindLevelProperties = 58;
     static constexpr int32_t kKindScreen2d = 31011;
 
@@ -25,6 +29,10 @@ public:
         m_container.AddBody(kind, [&widget](CDataStream& stream) { record::Write(stream, widget); });
         return *this;
     }
+    // The four placements (levels 0 to 3, in that order) of the screens of that name, each a bare node
+    // facing the menu camera (which stands at y = -6 looking along +Y): the way in in front of the
+    // front card, the front card filling the camera's view, then two steps back. Each move takes the ms.
+    CMenusWriter& AddCardPlacements(const std::string& name, int32_t firstId, int32_t durationMs);
     // A record of that kind with the body the function writes (none for a bare kind).
     CMenusWriter& AddRaw(int32_t kind, const std::function<void(CDataStream&)>& body = {});
     // The level properties record whose script runs as the chunk "menu".

@@ -10,6 +10,8 @@ namespace {
 // Menu sprite id of "menu_elements_vesk3.bsprite".
 constexpr int32_t kMenuElementsSprite = 2;
 constexpr int32_t kScriptId = 1;
+constexpr int32_t kFirstPlacementId = 150800;
+constexpr int32_t kCardMoveMs = 300;
 // Menu font index 2: the medium font.
 constexpr int32_t kButtonFont = 2;
 // The sheet's layout frame and the button animations (SampleMenus.cpp).
@@ -58,6 +60,7 @@ std::string WriteSampleMainMenu() {
     main.placementName = "main";
     CMenusWriter menus;
     menus.AddScreen(main).AddScreen2d(kSampleMainMenuOverlay);
+    menus.AddCardPlacements("main", kFirstPlacementId, kCardMoveMs);
     for (int32_t index = 0; index < kSampleMainMenuButtonCount; ++index) {
         CTemplateMenuAnimatedButton button = SampleButton(index);
         if (index == 0) {
