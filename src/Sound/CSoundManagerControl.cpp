@@ -172,16 +172,6 @@ void CSoundManager::SetSoundVelocity(int32_t soundId, const CustomEmitterHandle&
     }
 }
 
-void CSoundManager::SetMusicState(int32_t soundId, const CustomEmitterHandle& emitter, const std::string& state) {
-    SAddressed addressed;
-    if (!Address(soundId, emitter, false, addressed)) {
-        return;
-    }
-    for (const sonq::EmitterHandle& handle : addressed.emitters) {
-        m_engine->SetInteractiveMusicState(handle, state.c_str());
-    }
-}
-
 void CSoundManager::SetPitchScale(float scale) {
     if (scale == m_pitchScale || m_engine == nullptr) {
         return;
@@ -297,6 +287,7 @@ void CSoundManager::StopStreamGroups() {
 
 void CSoundManager::StopAllSounds() {
     m_eventPlays.clear();
+    StopStream();
     if (m_engine == nullptr) {
         return;
     }

@@ -265,8 +265,8 @@ CustomEmitterHandle CSoundManager::StartAndRecord(int32_t soundId, const sonq::E
         m_engine->Play(emitter, loop, fade);
         m_engine->Pause(emitter, 0.0f);
     } else {
-        if (m_cutscene && group != kMusicGroup && !m_engine->IsPlaying(emitter)) {
-            m_cutsceneSounds.push_back({soundId, id});
+        if (group != kMusicGroup && !m_engine->IsPlaying(emitter)) {
+            RecordCutsceneSound(soundId, id);
         }
         m_engine->Play(emitter, loop, fade);
         if (!loop) {
