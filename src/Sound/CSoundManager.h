@@ -304,6 +304,8 @@ private:
         std::vector<sonq::EmitterHandle> emitters;
         std::vector<size_t> entries;
     };
+    // A sound of the pack whose data source was made (nothing of a sound never played can be playing).
+    bool IsLoadedSound(int32_t soundId) const;
     bool Address(int32_t soundId, const CustomEmitterHandle& emitter, bool withEntries, SAddressed& out) const;
     std::vector<sonq::EmitterHandle> SourceEmitters(int32_t soundId) const;
     static sonq::EmitterHandle HandleOf(const CustomEmitterHandle& emitter);

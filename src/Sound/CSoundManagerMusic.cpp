@@ -82,7 +82,7 @@ void CSoundManager::StopMusic(const std::string& name, int fadeMs) {
 }
 
 void CSoundManager::SetMusicStateById(int32_t soundId, const std::string& state) {
-    if (!IsSoundIndex(soundId) || m_engine == nullptr || m_dataSources[static_cast<size_t>(soundId)] == nullptr) {
+    if (!IsLoadedSound(soundId)) {
         return;
     }
     for (const sonq::EmitterHandle& emitter : SourceEmitters(soundId)) {
