@@ -236,6 +236,7 @@ public:
     // Read by tests.
     int32_t GetMaxHandles() const { return m_maxHandles; }
     size_t GetActiveSoundCount() const { return m_activeSounds.size(); }
+    size_t GetEventPlayCount() const { return m_eventPlays.size(); }
     bool GetActiveResumeFlag(size_t entry) const { return (m_activeFlags[entry] & kResumeFlag) != 0; }
     int32_t GetMutedGroups() const { return m_mutedGroups; }
     int8_t GetMusicMuteCount() const { return m_musicMuteCount; }
