@@ -148,7 +148,9 @@ public:
     // ("env_m_action" and its riser and stinger) switch the level's ambient music off and on. The member
     // played goes to memberId when given.
     CustomEmitterHandle PlayMusic(const std::string& name, int32_t* memberId, int loop, int fadeInMs);
-    virtual void PlayMusic(const std::string& name, int loop, int fadeInMs) { PlayMusic(name, nullptr, loop, fadeInMs); }
+    virtual void PlayMusic(const std::string& name, int loop, int fadeInMs) {
+        PlayMusic(name, nullptr, loop, fadeInMs);
+    }
     // Stops the recorded plays of a music event.
     virtual void StopMusic(const std::string& name, int fadeMs);
     void PauseMusic();
