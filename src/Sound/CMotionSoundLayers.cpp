@@ -43,12 +43,7 @@ bool CMotionSoundLayers::CopySet(const SMotionLayerSetDesc& from, SLayerSet& to)
         from.startRpm.size() < count || from.endRpm.size() < count) {
         return false;
     }
-    to.count = from.count;
-    to.sources = from.sources;
-    to.gain = from.gain;
-    to.pitchRpm.assign(from.pitchRpm.begin(), from.pitchRpm.begin() + from.count);
-    to.startRpm.assign(from.startRpm.begin(), from.startRpm.begin() + from.count);
-    to.endRpm.assign(from.endRpm.begin(), from.endRpm.begin() + from.count);
+    to.layers = from;
     to.active = false;
     return true;
 }
@@ -169,14 +164,14 @@ void CMotionSoundLayers::StopSet(SLayerSet& set, float fadeSeconds) {
 
 float CMotionSoundLayers::LayerGain(const SLayerSet& set, int32_t layer) const {
     const size_t i = static_cast<size_t>(layer);
-    const int32_t start = set.startRpm[i];
-    const int32_t end = set.endRpm[i];
+    const int32_t start = set.layers.startRpm[i];
+    const int32_t end = set.layers.endRpm[i];
     if (m_rpm <= start) {
         return 0.0f;
     }
-    const float full = m_gain * set.gain;
-    const int32_t previousEnd = layer > 0 ? set.endRpm[i - 1] : 0;
-    const int32_t nextStart = layer + 1 < set.count ? set.startRpm[i + 1] : m_maxRpm;
+    const float full = m_gain * set.layers.gain;
+    const int32_t previousEnd = layer > 0 ? set.layers.endRpm[i - 1] : 0;
+    const int32_t nextStart = layer + 1 < set.layers.count ? set.layers.startRpm[i + 1] : m_maxRpm;
     if (m_rpm < previousEnd) {
         return full * Ramp(m_rpm, start, previousEnd);
     }
@@ -203,21 +198,21 @@ void CMotionSoundLayers::UpdateLayerSet(SLayerSet& set, bool onSet) {
     }
     CSoundManager* manager = CSoundManager::Get();
     const float groupGain = manager != nullptr ? manager->GetGroupGain(kEffectsGroup) : 1.0f;
-    for (int32_t layer = 0; layer < set.count; ++layer) {
+    for (int32_t layer = 0; layer < set.layers.count; ++layer) {
         const size_t i = static_cast<size_t>(layer);
         sonq::EmitterHandle& emitter = set.emitters[i];
         const bool playing = m_engine->IsPlaying(emitter);
-        if (playing && (m_rpm < set.startRpm[i] - m_rpmMargin || m_rpm > set.endRpm[i] + m_rpmMargin)) {
+        if (playing && (m_rpm < set.layers.startRpm[i] - m_rpmMargin || m_rpm > set.layers.endRpm[i] + m_rpmMargin)) {
             m_engine->Stop(emitter, 0.0f);
             emitter = {};
             continue;
         }
-        if (!playing && (m_rpm < set.startRpm[i] || m_rpm > set.endRpm[i])) {
+        if (!playing && (m_rpm < set.layers.startRpm[i] || m_rpm > set.layers.endRpm[i])) {
             continue;
         }
         if (!m_engine->IsValid(emitter)) {
             // Tried again next frame when the engine has no emitter to give.
-            emitter = m_engine->CreateEmitter(set.sources[i], m_layerPriority, nullptr);
+            emitter = m_engine->CreateEmitter(set.layers.sources[i], m_layerPriority, nullptr);
             if (!m_engine->IsValid(emitter)) {
                 continue;
             }
@@ -228,7 +223,7 @@ void CMotionSoundLayers::UpdateLayerSet(SLayerSet& set, bool onSet) {
         m_engine->Set3DEmitterVelocity(emitter, m_velocity.X, m_velocity.Y, m_velocity.Z);
         m_engine->SetGain(emitter, LayerGain(set, layer) * groupGain, 0.0f);
         // A layer with no recorded speed plays as recorded.
-        const int32_t pitchRpm = set.pitchRpm[i];
+        const int32_t pitchRpm = set.layers.pitchRpm[i];
         const float pitch = pitchRpm > 0 ? static_cast<float>(m_rpm) / static_cast<float>(pitchRpm) : 1.0f;
         m_engine->SetPitch(emitter, pitch, 0.0f);
         if (!playing) {

@@ -44,14 +44,10 @@ private:
     static constexpr float kSetFadeSeconds = 0.25f;
     static constexpr float kStopFadeSeconds = 0.2f;
 
+    // A set as described, with the emitters of the layers that sound now.
     struct SLayerSet {
-        int32_t count = 0;
-        std::array<sonq::DataHandle, kMaxMotionLayers> sources;
+        SMotionLayerSetDesc layers{0};
         std::array<sonq::EmitterHandle, kMaxMotionLayers> emitters;
-        float gain = 1.0f;
-        std::vector<int32_t> pitchRpm;
-        std::vector<int32_t> startRpm;
-        std::vector<int32_t> endRpm;
         bool active = false;
     };
 

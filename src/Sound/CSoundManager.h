@@ -298,6 +298,8 @@ private:
     // Starts (or holds) a new emitter and records it when it loops or is held.
     CustomEmitterHandle StartAndRecord(int32_t soundId, const sonq::EmitterHandle& emitter, int32_t group,
                                        bool loop, float fade, bool held);
+    // Plays the member of an event chosen now (into member, -1 when none) and records the play for stops by name.
+    CustomEmitterHandle PlayEvent(int32_t event, int32_t& member, int loop, int fadeInMs);
     void RecordActive(int32_t soundId, const sonq::EmitterHandle& emitter, int32_t group);
     void OnEmitterFinished(const sonq::EmitterHandle& emitter);
 

@@ -45,14 +45,7 @@ CustomEmitterHandle CSoundManager::PlayMusic(const std::string& name, int32_t* m
     if (event < 0) {
         return {};
     }
-    m_soundPack.ChooseEventSound(event, &played);
-    if (played < 0) {
-        return {};
-    }
-    const CustomEmitterHandle emitter = PlaySound(played, loop, fadeInMs, false);
-    // Recorded also when the play failed: StopMusic and Update treat it as every emitter of the member.
-    m_eventPlays.push_back({event, played, emitter});
-    return emitter;
+    return PlayEvent(event, played, loop, fadeInMs);
 }
 
 void CSoundManager::StopMusic(const std::string& name, int fadeMs) {
