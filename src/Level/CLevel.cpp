@@ -217,7 +217,9 @@ CLevel::~CLevel() {
 
     // 1. Sound and released effects stop; the tutorial's sheets go.
     if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->EndCutsceneSounds(true);
         sound->StopAllSounds();
+        sound->StopLevelSounds();
         sound->ClearAttachedEmitters();
     }
     if (CEffectsManager* effects = CEffectsManager::Get()) {

@@ -4,6 +4,7 @@
 #include "Level/CDynamicSetP.h"
 #include "Level/CFogController.h"
 #include "Level/CLevelFrameHost.h"
+#include "Level/CLevelMusicLink.h"
 #include "Level/CLevelRestart.h"
 #include "Level/CLevelUpgradeHud.h"
 #include "Level/CLevelWeaponHud.h"
@@ -1196,6 +1197,7 @@ private:
     SMusic m_music;
     int32_t m_musicTimerMs = 0;
     bool m_musicEnabled = true;
+    CLevelMusicLink m_musicLink{*this};
     uint32_t m_levelSplitMask = 1;
 
     SScreenFlash m_lastScreenFlash;

@@ -67,7 +67,7 @@ void CLevel::SkipCutscene() {
     m_skipButton.pressed = false;
     const bool skipped = m_skipRequest != 0;
     if (CSoundManager* sound = CSoundManager::Get()) {
-        sound->EndCutscene(skipped);
+        sound->EndCutsceneSounds(skipped);
     }
     if (skipped) {
         PlayCutsceneSound("sfx_menu_skip_cutscene.wav");

@@ -424,6 +424,10 @@ void CLoadingState::Finish() {
     }
     // The game-play state takes this one's place at once, and this one is gone: nothing below reads it.
     game->GetStateStack().ChangeState(new CGameplayState(std::move(m_level)), true);
+    // The theme the stop above cut plays again.
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->RestartThemeSound();
+    }
 }
 
 void CLoadingState::TrackCampaignPlay() const {

@@ -17,6 +17,7 @@
 
 CSoundManager* CSoundManager::s_instance = nullptr;
 const ISoundVolumes* CSoundManager::s_volumes = nullptr;
+ILevelMusic* CSoundManager::s_levelMusic = nullptr;
 
 namespace {
 
@@ -53,6 +54,7 @@ CSoundManager::CSoundManager() {
 }
 
 CSoundManager::~CSoundManager() {
+    StopStream();
     // The slots stay, empty: the stops below find no source and leave the emitters to the engine's end.
     for (std::unique_ptr<sonq::DataHandle>& source : m_dataSources) {
         source.reset();
@@ -295,34 +297,40 @@ void CSoundManager::OnEmitterFinished(const sonq::EmitterHandle& emitter) {
     }
 }
 
-void CSoundManager::BeginCutscene() {
-    m_cutscene = true;
-    m_cutsceneSounds.clear();
-}
-
 void CSoundManager::RecordCutsceneSound(int32_t soundId, const CustomEmitterHandle& emitter) {
-    if (m_cutscene && soundId >= 0) {
+    if (m_cutsceneRecording != 0 && soundId >= 0) {
         m_cutsceneSounds.push_back({soundId, emitter});
     }
 }
 
-void CSoundManager::EndCutscene(bool skipped) {
-    m_cutscene = false;
+void CSoundManager::StopCutsceneSounds() {
+    // Swapped out first: a stop may start nothing new, but the record must be empty whatever it does.
     std::vector<SRecordedSound> recorded;
     recorded.swap(m_cutsceneSounds);
-    if (!skipped) {
-        return;
-    }
     for (const SRecordedSound& sound : recorded) {
         StopSound(sound.soundId, sound.emitter, 0);
     }
+}
+
+void CSoundManager::EndCutsceneSounds(bool stop) {
+    m_cutsceneRecording = 0;
+    if (!stop) {
+        m_cutsceneSounds.clear();
+        return;
+    }
+    StopCutsceneSounds();
     StopStreamGroups();
 }
 
-int32_t CSoundManager::PlayVoice(const std::string& key) {
-    constexpr size_t kKeyPrefixLength = 4;
-    if (key.size() <= kKeyPrefixLength) {
-        return 0;
+void CSoundManager::StopLevelSounds() {
+    if (m_engine != nullptr) {
+        for (const SActiveSound& active : m_activeSounds) {
+            m_engine->Stop(active.emitter, 0.0f);
+        }
     }
-    return PlayStream(key.substr(kKeyPrefixLength) + ".wav");
+    m_activeSounds.clear();
+    m_activeFlags.clear();
+    m_cutsceneRecording = 0;
+    StopCutsceneSounds();
+    StopStreamGroups();
 }

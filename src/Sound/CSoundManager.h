@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sound/ILevelMusic.h"
+
 #include "sonq/src/Handle.h"
 #include "sonq/src/Mutex.h"
 #include "sonq/src/SoundPack.h"
@@ -73,6 +75,8 @@ public:
 
     static CSoundManager* Get() { return s_instance; }
     static void SetVolumes(const ISoundVolumes* volumes) { s_volumes = volumes; }
+    static void SetLevelMusic(ILevelMusic* levelMusic) { s_levelMusic = levelMusic; }
+    static ILevelMusic* GetLevelMusic() { return s_levelMusic; }
 
     // Once the engine runs: the sound archives, the pack's description, its priority banks and the 3-D
     // mode of the device.
@@ -132,18 +136,41 @@ public:
                                   const vantor::core::vector3df& position);
     virtual void SetSoundVelocity(int32_t soundId, const CustomEmitterHandle& emitter,
                                   const vantor::core::vector3df& velocity);
-    // The interactive-music state of a sound's emitters ("ride", "idle", "stop", the breathing's kinds).
+    // The interactive-music state of a sound's emitters ("ride", "idle", "stop", the breathing's kinds): with
+    // no emitter as SetMusicStateById, else only that emitter while it plays.
     virtual void SetMusicState(int32_t soundId, const CustomEmitterHandle& emitter, const std::string& state);
+    // Every playing emitter of the sound and its recorded entries, playing or not.
+    void SetMusicStateById(int32_t soundId, const std::string& state);
+    // The same for a sound label (not an event).
+    void SetMusicStateByName(const std::string& label, const std::string& state);
 
-    // Streams a file (the level's music at load, a voice-over) and plays it; its duration in milliseconds, 0 or
-    // less when it cannot be played. The streamed voice comes with the music and stream slot.
-    virtual int32_t PlayStream(const std::string& /*fileName*/) { return 0; }
-    // Streams the voice-over of a string key: the key without its first four characters (its "STR_") and ".wav";
-    // the duration PlayStream gives, 0 for a key too short to name a file.
-    int32_t PlayVoice(const std::string& key);
-    // Music tracks by name come with the level's music layers.
-    virtual void PlayMusic(const std::string& /*name*/, int /*loop*/, int /*fadeInMs*/) {}
-    virtual void StopMusic(const std::string& /*name*/, int /*fadeMs*/) {}
+    // Music by event name: a member of the pack's event is chosen and played (loop -1: the sound's own), and
+    // the play is recorded so that StopMusic finds it again. The level's music and the action layers
+    // ("env_m_action" and its riser and stinger) switch the level's ambient music off and on. The member
+    // played goes to memberId when given.
+    CustomEmitterHandle PlayMusic(const std::string& name, int32_t* memberId, int loop, int fadeInMs);
+    virtual void PlayMusic(const std::string& name, int loop, int fadeInMs) {
+        PlayMusic(name, nullptr, loop, fadeInMs);
+    }
+    // Stops the recorded plays of a music event.
+    virtual void StopMusic(const std::string& name, int fadeMs);
+    void PauseMusic();
+    // The player's music volume again, then the music group plays on.
+    void ResumeMusic();
+    // The sound of the theme bank started last, again, looping, fading in over four seconds.
+    CustomEmitterHandle RestartThemeSound();
+
+    // The one stream slot: a file played straight from the packs in the voice group (voice-over, dialogue,
+    // announcements, the level's music stream). A new stream cuts the one playing. Returns the file's duration in
+    // whole milliseconds (0 when it cannot be opened), also when streams are off and nothing plays; subtitles
+    // and scripts time the line by it.
+    virtual int32_t PlayStream(const std::string& fileName);
+    // The voice file of a text name: the name without its first four characters, with ".wav".
+    int32_t PlayVoiceStream(const std::string& textName);
+    // The dialogue screens' name for PlayVoiceStream.
+    int32_t PlayVoice(const std::string& textName) { return PlayVoiceStream(textName); }
+    void StopStream();
+    bool IsStreamSlotTaken() const { return m_streamSlot.dataSource != nullptr; }
 
     // Places the 3D listener (the game camera does, every frame).
     virtual void SetListener(const vantor::core::vector3df& position, const vantor::core::vector3df& forward,
@@ -167,6 +194,9 @@ public:
     // Stops every emitter of the stream groups.
     virtual void StopStreamGroups();
     virtual void StopAllSounds();
+    // The level's end: every recorded looping or held sound, the cut-scene's sounds and the stream groups stop,
+    // and the records are forgotten.
+    void StopLevelSounds();
     // Mutes (or unmutes) the groups of the mask; music mutes are counted.
     void MuteGroups(bool mute, int32_t groupMask);
     void ClearAttachedEmitters();
@@ -193,11 +223,12 @@ public:
     const std::string& GetReverbPreset() const { return m_reverbPreset; }
     int32_t GetReverbRamp() const { return m_reverbRamp; }
 
-    // Cut-scene mode: while it is on, the sounds started are recorded. Ending it after a skip stops every
-    // recorded sound and the stream groups; after a natural end they play out.
-    void BeginCutscene();
-    void EndCutscene(bool skipped);
-    bool IsInCutscene() const { return m_cutscene; }
+    // While a cut-scene runs, the sounds it starts (but music and held sounds) are recorded: a skip stops them
+    // and the stream groups; after a natural end they play out.
+    void BeginCutscene() { m_cutsceneRecording = 1; }
+    void EndCutsceneSounds(bool stop);
+    bool IsInCutscene() const { return m_cutsceneRecording != 0; }
+    // Records a sound a cut-scene started (nothing outside cut-scenes).
     void RecordCutsceneSound(int32_t soundId, const CustomEmitterHandle& emitter);
     size_t GetCutsceneSoundCount() const { return m_cutsceneSounds.size(); }
 
@@ -208,6 +239,7 @@ public:
     // Read by tests.
     int32_t GetMaxHandles() const { return m_maxHandles; }
     size_t GetActiveSoundCount() const { return m_activeSounds.size(); }
+    size_t GetEventPlayCount() const { return m_eventPlays.size(); }
     bool GetActiveResumeFlag(size_t entry) const { return (m_activeFlags[entry] & kResumeFlag) != 0; }
     int32_t GetMutedGroups() const { return m_mutedGroups; }
     int8_t GetMusicMuteCount() const { return m_musicMuteCount; }
@@ -239,6 +271,13 @@ private:
         int32_t soundId;
         CustomEmitterHandle emitter;
     };
+    // The stream slot; free while it holds no data source. A finished stream keeps its source until the next
+    // stream or StopStream.
+    struct SStreamSlot {
+        std::unique_ptr<sonq::DataHandle> dataSource;
+        sonq::EmitterHandle emitter;
+        uint32_t startTime = 0; // engine milliseconds when a free slot was taken
+    };
     // What a play needs of the sound, read once the filters let it through.
     struct SPlayInfo {
         const char* fileName = nullptr;
@@ -260,6 +299,8 @@ private:
     // Starts (or holds) a new emitter and records it when it loops or is held.
     CustomEmitterHandle StartAndRecord(int32_t soundId, const sonq::EmitterHandle& emitter, int32_t group,
                                        bool loop, float fade, bool held);
+    // Plays the member of an event chosen now (into member, -1 when none) and records the play for stops by name.
+    CustomEmitterHandle PlayEvent(int32_t event, int32_t& member, int loop, int fadeInMs);
     void RecordActive(int32_t soundId, const sonq::EmitterHandle& emitter, int32_t group);
     void OnEmitterFinished(const sonq::EmitterHandle& emitter);
 
@@ -269,13 +310,20 @@ private:
         std::vector<sonq::EmitterHandle> emitters;
         std::vector<size_t> entries;
     };
+    // A sound of the pack whose data source was made (nothing of a sound never played can be playing).
+    bool IsLoadedSound(int32_t soundId) const;
     bool Address(int32_t soundId, const CustomEmitterHandle& emitter, bool withEntries, SAddressed& out) const;
     std::vector<sonq::EmitterHandle> SourceEmitters(int32_t soundId) const;
     static sonq::EmitterHandle HandleOf(const CustomEmitterHandle& emitter);
     void RemoveActive(size_t entry);
+    void StopCutsceneSounds();
+    SStreamSlot& AcquireStreamSlot();
+    // Whether a name is the running level's music event (compared with case).
+    static bool IsLevelMusic(const std::string& name);
 
     static CSoundManager* s_instance;
     static const ISoundVolumes* s_volumes;
+    static ILevelMusic* s_levelMusic;
 
     sonq::Mutex m_mutex; // guards m_attachedEmitters and m_pitchExempt
     sonq::SoundPack m_soundPack;
@@ -291,7 +339,7 @@ private:
     vantor::core::vector3df m_listenerForward{0.0f, 1.0f, 0.0f};
     vantor::core::vector3df m_listenerUp{0.0f, 0.0f, 1.0f};
     int32_t m_maxHandles = 128;
-    bool m_cutscene = false;
+    uint8_t m_cutsceneRecording = 0;
     std::vector<SRecordedSound> m_cutsceneSounds;
     uint8_t m_muteActive = 0;
     int8_t m_musicMuteCount = 0;
@@ -301,6 +349,7 @@ private:
     std::vector<SEventPlay> m_eventPlays;
     float m_pitchScale = 1.0f;
     std::vector<sonq::EmitterHandle> m_pitchExempt;
+    SStreamSlot m_streamSlot;
     int32_t m_themeSoundId = -1;
     std::vector<SAttachedEmitter> m_attachedEmitters;
     std::unique_ptr<sonq::HQReverb> m_reverb; // on the first auxiliary bus, outlives the engine

@@ -19,10 +19,14 @@ std::vector<sonq::EmitterHandle> CSoundManager::SourceEmitters(int32_t soundId) 
     return emitters;
 }
 
+bool CSoundManager::IsLoadedSound(int32_t soundId) const {
+    // Every sound-addressed operation checks the index: an id from old data may name no sound of this pack.
+    return IsSoundIndex(soundId) && m_engine != nullptr && m_dataSources[static_cast<size_t>(soundId)] != nullptr;
+}
+
 bool CSoundManager::Address(int32_t soundId, const CustomEmitterHandle& emitter, bool withEntries,
                             SAddressed& out) const {
-    // Every sound-addressed operation checks the index: an id from old data may name no sound of this pack.
-    if (!IsSoundIndex(soundId) || m_engine == nullptr || m_dataSources[static_cast<size_t>(soundId)] == nullptr) {
+    if (!IsLoadedSound(soundId)) {
         return false;
     }
     if (emitter.IsNone()) {
@@ -49,19 +53,28 @@ void CSoundManager::RemoveActive(size_t entry) {
 }
 
 bool CSoundManager::IsSoundPlaying(int32_t soundId, const CustomEmitterHandle& emitter) const {
-    SAddressed addressed;
-    if ((soundId & kEventBit) != 0 || !Address(soundId, emitter, true, addressed)) {
+    if ((soundId & kEventBit) != 0 || !IsLoadedSound(soundId)) {
         return false;
     }
-    for (const sonq::EmitterHandle& handle : addressed.emitters) {
-        if (m_engine->IsPlaying(handle)) {
+    // One emitter is asked without listing anything: the level's music records are asked every frame.
+    if (!emitter.IsNone()) {
+        if (m_engine->IsPlaying(HandleOf(emitter))) {
             return true;
+        }
+    } else {
+        for (const sonq::EmitterHandle& handle : SourceEmitters(soundId)) {
+            if (m_engine->IsPlaying(handle)) {
+                return true;
+            }
         }
     }
     // Sounds held silent while sound is off count as playing.
     if (m_soundOn == 0) {
-        for (const size_t entry : addressed.entries) {
-            if ((m_activeFlags[entry] & kResumeFlag) != 0) {
+        const uint64_t wanted = static_cast<uint64_t>(emitter.ToId());
+        for (size_t entry = 0; entry < m_activeSounds.size(); ++entry) {
+            if (m_activeSounds[entry].soundId == soundId &&
+                (emitter.IsNone() || m_activeSounds[entry].emitter.GetId() == wanted) &&
+                (m_activeFlags[entry] & kResumeFlag) != 0) {
                 return true;
             }
         }
@@ -169,16 +182,6 @@ void CSoundManager::SetSoundVelocity(int32_t soundId, const CustomEmitterHandle&
         if (!emitter.IsNone() || m_engine->IsPlaying(handle)) {
             m_engine->Set3DEmitterVelocity(handle, velocity.X, velocity.Y, velocity.Z);
         }
-    }
-}
-
-void CSoundManager::SetMusicState(int32_t soundId, const CustomEmitterHandle& emitter, const std::string& state) {
-    SAddressed addressed;
-    if (!Address(soundId, emitter, false, addressed)) {
-        return;
-    }
-    for (const sonq::EmitterHandle& handle : addressed.emitters) {
-        m_engine->SetInteractiveMusicState(handle, state.c_str());
     }
 }
 
@@ -297,6 +300,7 @@ void CSoundManager::StopStreamGroups() {
 
 void CSoundManager::StopAllSounds() {
     m_eventPlays.clear();
+    StopStream();
     if (m_engine == nullptr) {
         return;
     }

@@ -91,15 +91,7 @@ CustomEmitterHandle CSoundManager::PlaySound(int32_t& soundId, int loop, int fad
         return {};
     }
     if ((id & kEventBit) != 0) {
-        const int32_t event = id & ~kEventBit;
-        soundId = -1;
-        m_soundPack.ChooseEventSound(event, &soundId);
-        if (soundId < 0) {
-            return {};
-        }
-        const CustomEmitterHandle played = PlaySound(soundId, loop, fadeInMs, false);
-        m_eventPlays.push_back({event, soundId, played});
-        return played;
+        return PlayEvent(id & ~kEventBit, soundId, loop, fadeInMs);
     }
     SPlayInfo info;
     if (!IsSoundIndex(id) || !PassesFilters(id, info)) {
@@ -151,6 +143,18 @@ CustomEmitterHandle CSoundManager::PlaySound(int32_t& soundId, int loop, int fad
         m_engine->SetDSPEmitterParameter(emitter, 0, bus);
     }
     return StartAndRecord(id, emitter, group, loopNow, fade, held);
+}
+
+CustomEmitterHandle CSoundManager::PlayEvent(int32_t event, int32_t& member, int loop, int fadeInMs) {
+    member = -1;
+    m_soundPack.ChooseEventSound(event, &member);
+    if (member < 0) {
+        return {};
+    }
+    const CustomEmitterHandle played = PlaySound(member, loop, fadeInMs, false);
+    // Recorded also when the play failed: StopMusic and Update treat it as every emitter of the member.
+    m_eventPlays.push_back({event, member, played});
+    return played;
 }
 
 int64_t CSoundManager::PlaySoundByName(const std::string& name, int loop, int fadeInMs) {
@@ -265,8 +269,8 @@ CustomEmitterHandle CSoundManager::StartAndRecord(int32_t soundId, const sonq::E
         m_engine->Play(emitter, loop, fade);
         m_engine->Pause(emitter, 0.0f);
     } else {
-        if (m_cutscene && group != kMusicGroup && !m_engine->IsPlaying(emitter)) {
-            m_cutsceneSounds.push_back({soundId, id});
+        if (group != kMusicGroup && !m_engine->IsPlaying(emitter)) {
+            RecordCutsceneSound(soundId, id);
         }
         m_engine->Play(emitter, loop, fade);
         if (!loop) {

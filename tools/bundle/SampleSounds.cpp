@@ -31,23 +31,28 @@ std::vector<int16_t> Cue(double seconds, double startHz, double endHz, double no
     return samples;
 }
 
-// Group 2 holds the positioned effects, played through the reverb of "AUX1"; group 3 the interface's cues;
-// bank 1 lets eight shots overlap.
+// Group 1 holds the level's music (the event the level names plays its one member), group 2 the positioned
+// effects, played through the reverb of "AUX1", group 3 the interface's cues; bank 1 lets eight shots overlap.
 constexpr const char* kDescription = R"(<soundpack>
-    <sounds size="5">
+    <sounds size="6">
         <sound uid="0" label="sfx_pistol_fire" format="pcm" group="2" bank="1" priority="5"/>
         <sound uid="1" label="sfx_menu_in_game_select" format="pcm" group="3" loadingflags="load to ram"/>
         <sound uid="2" label="sfx_menu_in_game_back" format="pcm" group="3" loadingflags="load to ram"/>
         <sound uid="3" label="sfx_shield_low" format="pcm" group="3"/>
         <sound uid="4" label="sfx_mc_health_regen_end" format="pcm" group="3"/>
+        <sound uid="5" label="sample_music" format="pcm" group="1" loop="yes"/>
     </sounds>
     <groups size="4">
+        <group uid="1" pos3d="no" name="music"/>
         <group uid="2" pos3d="yes" name="effects" bus="AUX1"/>
         <group uid="3" pos3d="no" name="interface"/>
     </groups>
     <banks size="2">
         <bank uid="1" maxplaybacks="8" behaviour="steal oldest"/>
     </banks>
+    <events size="1">
+        <event uid="0" label="sample_music" type="random" value="5"/>
+    </events>
 </soundpack>
 )";
 
@@ -74,5 +79,7 @@ std::string WriteSampleSoundPack() {
     pack.add("sfx_shield_low.wav", tools::PcmWav(Cue(0.5, 600.0, 300.0, 0.0, 0.5), 1, kRate));
     pack.add("sfx_mc_health_regen_end.wav", tools::PcmWav(Cue(0.4, 400.0, 800.0, 0.0, 0.5), 1, kRate));
     pack.add("vesk3_reverbs.fxb", ReverbBank());
+    // The level's music: streamed by file name while the level loads, then its event's member while it is played.
+    pack.add("sample_music.wav", tools::PcmWav(tools::SineWave(10 * kRate, 1, kRate, 220.0, 6000.0), 1, kRate));
     return pack.write();
 }

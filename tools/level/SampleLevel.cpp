@@ -163,6 +163,7 @@ std::string WriteSampleLevel(const std::string& levelScript) {
     properties.id = 1;
     properties.levelScript = levelScript.c_str();
     properties.musicStream = "sample_music";
+    properties.ambientMusic = "sample_music";
     properties.zFar = 500.0f;
     properties.fogColor = {ColorByte(kSkyHorizonColor[0]), ColorByte(kSkyHorizonColor[1]),
                            ColorByte(kSkyHorizonColor[2]), 255};

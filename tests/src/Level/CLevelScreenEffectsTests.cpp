@@ -2,6 +2,7 @@
 // grading, heat haze and lock-on, on a post-effect manager
 // without a video driver whose slots hold the effects the level drives.
 #include "Level/CLevel.h"
+#include "Objects/Records/CComponentLevelProperties.h"
 
 #include "Device/DeviceOptions.h"
 #include "Level/ILevelHost.h"
@@ -53,10 +54,14 @@ public:
     }
     void StopStreamGroups() override { ++streamGroupStops; }
     void PauseAllSounds() override { ++pauses; }
+    void PlayMusic(const std::string& name, int /*loop*/, int fadeInMs) override {
+        music.push_back(name + ":" + std::to_string(fadeInMs));
+    }
     int Count(const std::string& name) const { return static_cast<int>(std::count(played.begin(), played.end(), name)); }
 
     std::vector<std::string> played;
     std::vector<int32_t> stopped;
+    std::vector<std::string> music;
     int streamGroupStops = 0;
     int pauses = 0;
 };
@@ -364,6 +369,29 @@ TEST_F(CLevelScreenEffectsTest, ACutsceneClosesTheBarsAndASkipStopsItsSounds) {
     level->BeginCutscene({}, 0, false);
     level->ToggleSkipButton();
     EXPECT_FALSE(level->GetSkipButton().visible);
+}
+
+// The level plays its music at once and again 20 to 40 s later; the action music holds it off until it stops.
+TEST_F(CLevelScreenEffectsTest, TheLevelMusicComesBackWhenTheActionMusicStops) {
+    auto properties = std::make_unique<CComponentLevelProperties>();
+    properties->ambientMusic = "env_m_level";
+    level->SetLevelProperties(std::move(properties));
+    level->Update(16);
+    EXPECT_EQ(sound.music, std::vector<std::string>{"env_m_level:4000"});
+    EXPECT_GE(level->GetMusicTimer(), 20000);
+    EXPECT_LT(level->GetMusicTimer(), 40000);
+
+    sound.CSoundManager::PlayMusic("env_m_action", nullptr, -1, 0);
+    EXPECT_FALSE(level->IsMusicEnabled());
+    level->SetMusicTimer(0);
+    level->Update(16);
+    EXPECT_EQ(sound.music.size(), 1u) << "held off while the action music plays";
+
+    sound.StopMusic("env_m_action", 0);
+    EXPECT_TRUE(level->IsMusicEnabled());
+    EXPECT_EQ(level->GetMusicTimer(), 0);
+    level->Update(16);
+    EXPECT_EQ(sound.music.size(), 2u) << "played again at the next update";
 }
 
 TEST_F(CLevelScreenEffectsTest, ThePauseScreenPausesTheSoundsOnlyWhileTheLevelIsPlayed) {

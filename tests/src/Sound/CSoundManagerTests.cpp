@@ -1,21 +1,9 @@
-#include "Data/CGameFileSystem.h"
 #include "Device/DeviceOptions.h"
 #include "Sound/CSoundManager.h"
-#include "Sound/CustomSonqFileSystem.h"
-
-#include "sonq/src/Emitter.h"
 #include "sonq/src/MinibusManager.h"
-#include "sonq/src/MixState.h"
-#include "sonq/src/SonqEngine.h"
-#include "sonq/src/SonqEngineInternal.h"
 #include "sonq/src/SonqLog.h"
-#include "sonq/src/SonqMemory.h"
-#include "sonq/src/SonqTime.h"
-#include "tests/bkf/FileStreamFixture.h"
-#include "tests/sonq/SonqTestDriver.h"
-#include "tools/data/CustomPakWriter.h"
+#include "tests/src/Sound/SoundManagerFixture.h"
 #include "tools/sound/FxbWriter.h"
-#include "tools/sound/WavWriter.h"
 #include "vantor/scene/CEmptySceneNode.h"
 
 #include <gtest/gtest.h>
@@ -28,18 +16,7 @@ namespace {
 
 using vantor::core::vector3df;
 
-double& Now() {
-    static double now = 100.0;
-    return now;
-}
-double FakeTime() {
-    return Now();
-}
-sonq::DriverCallback* MakeTestDriver() {
-    auto* driver = new sonq_test::TestDriver;
-    driver->Init();
-    return driver;
-}
+using sound_tests::ToneWav;
 
 // The test pack: effects (group 2, positioned; one with a negative reference distance), music (group 1),
 // a stream (group 4), sounds in the low-sound banks, sounds with custom parameters and an event.
@@ -73,23 +50,9 @@ constexpr const char* kDescription = R"(<soundpack>
     <events size="1"><event uid="0" label="ev_shot" value="0"/></events>
 </soundpack>)";
 
-// Two seconds of a tone, long enough to stay playing through a test's passes.
-std::string ToneWav() {
-    std::vector<int16_t> samples(44100);
-    for (size_t i = 0; i < samples.size(); ++i) {
-        samples[i] = static_cast<int16_t>((i % 50) * 400 - 10000);
-    }
-    return tools::PcmWav(samples, 1, 22050);
-}
-
-// A manager over the real engine with a software-mixing driver nobody pulls, the engine's passes run by the
-// test on a fake clock, and the sound pack written to the bundle.
-class SoundManagerTest : public tests::FileStreamTest {
+class SoundManagerTest : public sound_tests::SoundManagerFixture {
 protected:
-    void SetUp() override {
-        FileStreamTest::SetUp();
-        sonq::ResetSonqForTests();
-        tools::CustomPakWriter pack;
+    void WritePack(tools::CustomPakWriter& pack) override {
         pack.add("VESK3_SONQ_SDD.xml", kDescription, true);
         for (const char* name : {"sfx_menu_pause", "sfx_loop", "m_theme", "a.b", "vo_line", "sfx_bank15", "sfx_bank1",
                                  "sfx_one_param", "sfx_two_params", "sfx_near", "sfx_ui"}) {
@@ -101,52 +64,7 @@ protected:
         tools::FxbBank reverbs;
         reverbs.programs.push_back(room);
         pack.add("vesk3_reverbs.fxb", tools::WriteFxb(reverbs));
-        sandbox.Write("Vesk3.app/sounds_hi.bka", pack.write());
-        ASSERT_TRUE(sonq::InstallFileSystem(sonq::New<CustomSonqFileSystem>(gameFileSystem.get())));
     }
-    void TearDown() override {
-        manager.reset();
-        sonq::ResetSonqForTests();
-        gameFileSystem = nullptr;
-        FileStreamTest::TearDown();
-    }
-
-    CSoundManager& Start() {
-        manager = std::make_unique<CSoundManager>();
-        sonq::SetDriverFactory(&MakeTestDriver);
-        sonq::SonqEngine::SetUpdateThreadEnabled(false);
-        sonq::SetTimeSource(&FakeTime);
-        sonq::SetMixRate(32000);
-        engine = manager->GetEngine();
-        engine->Initialize();
-        manager->Init();
-        return *manager;
-    }
-    void Pass(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            Now() += 0.033;
-            sonq::SonqEngine::UpdateSourcesThreaded(engine);
-        }
-    }
-    // The engine's emitter of a played id (the test runs the passes: nothing removes it meanwhile).
-    static sonq::Emitter* EmitterOf(const CustomEmitterHandle& id) {
-        sonq::EmitterHandle all[64];
-        const int count = sonq::GetSonqEngine()->GetAllEmitterHandles(all, 64);
-        for (int i = 0; i < count; ++i) {
-            if (all[i].GetId() == static_cast<uint64_t>(id.ToId())) {
-                return static_cast<sonq::Emitter*>(all[i].GetObject());
-            }
-        }
-        return nullptr;
-    }
-    bool Playing(const CustomEmitterHandle& id) {
-        return engine->IsPlaying(sonq::EmitterHandle(static_cast<uint64_t>(id.ToId()), 0, 0,
-                                                     sonq::GetSonqEngineInternalSlot(), nullptr));
-    }
-
-    vantor::Ptr<CGameFileSystem> gameFileSystem{new CGameFileSystem(fs)};
-    std::unique_ptr<CSoundManager> manager;
-    sonq::SonqEngine* engine = nullptr;
 };
 
 TEST_F(SoundManagerTest, NamesFindTheirSoundOrEventWithoutExtensionOrCase) {
