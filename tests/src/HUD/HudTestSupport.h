@@ -2,6 +2,7 @@
 
 #include "Device/ScreenSize.h"
 #include "GameThread/GameThreadState.h"
+#include "HUD/CFont.h"
 #include "HUD/CSprite.h"
 #include "Level/ILevelHost.h"
 #include "Sound/CSoundManager.h"
@@ -12,6 +13,7 @@
 
 #include "vantor/io/CMemoryReadFile.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -178,9 +180,76 @@ public:
         const auto found = ids.find(key);
         return table == kLevelTextTable && found != ids.end() ? found->second : -1;
     }
+    std::string GetTextKey(int32_t textId) const override {
+        const auto found = keys.find({table, textId});
+        return found != keys.end() ? found->second : std::string();
+    }
 
     std::map<std::string, int32_t> ids;
     std::map<std::pair<int, int32_t>, std::string> texts;
+    std::map<std::pair<int, int32_t>, std::string> keys;
     int table = kMainTextTable;
     std::vector<int> tables;
+};
+
+// A font of 6 x 8 pixel characters that wraps at blanks and notes what it draws with its outline switch
+// and colour at the time.
+class RecordingFont : public CFont {
+public:
+    struct SDraw {
+        std::string text;
+        int x;
+        int y;
+        int anchor;
+        int alpha;
+        uint8_t outline;
+        int end;
+        std::string caret;
+        uint32_t color;
+    };
+    static constexpr int kCharWidth = 6;
+    static constexpr int kLineHeight = 8;
+
+    uint32_t DrawString(const char* text, int x, int y, int anchor, int alpha, int /*first*/, int end,
+                        const char* caret, bool /*fade*/) override {
+        draws.push_back({text, x, y, anchor, alpha, m_outline, end, caret != nullptr ? caret : "", m_color});
+        return 0;
+    }
+    void WrapText(const char* source, char* destination, size_t capacity, int width, char separator) override {
+        std::string text = source;
+        const size_t perLine = static_cast<size_t>(width / kCharWidth);
+        size_t lineStart = 0;
+        size_t lastBreak = std::string::npos;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == separator) {
+                lastBreak = i;
+            }
+            if (i - lineStart >= perLine && lastBreak != std::string::npos && lastBreak > lineStart) {
+                text[lastBreak] = '\n';
+                lineStart = lastBreak + 1;
+            }
+        }
+        text.copy(destination, std::min(text.size(), capacity - 1));
+        destination[std::min(text.size(), capacity - 1)] = '\0';
+    }
+    int GetTextSize(const char* text, int& width, int& height, std::vector<int>* /*lineWidths*/) override {
+        const std::string s = text;
+        const int lines = 1 + static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+        width = static_cast<int>(s.size()) * kCharWidth;
+        height = lines * kLineHeight;
+        return lines;
+    }
+    void SetOutline(uint8_t on) override { m_outline = on; }
+    uint8_t GetOutline() const override { return m_outline; }
+    void SetColor(uint32_t color) override { m_color = color; }
+    uint32_t GetColor() const override { return m_color; }
+    void SetLineSpacing(int16_t pixels) override { m_lineSpacing = pixels; }
+    int GetLineSpacing() const override { return m_lineSpacing; }
+
+    std::vector<SDraw> draws;
+
+private:
+    uint8_t m_outline = 7;
+    uint32_t m_color = 0xFFFFFFFFu;
+    int m_lineSpacing = 0;
 };
