@@ -1,12 +1,14 @@
 #pragma once
 
+#include "HUD/CPopup.h"
+
 #include <cstdint>
 
 // One step of a level's tutorial: the pop-up of one lesson (turn, move, jump, shoot...), started with the level
 // script's integer and, for the grenade and special-power lessons, a flag. The level keeps the last step of each
 // kind and advances the current one every frame; the interface draws the lesson's hint from it, and the wait for
 // the player's move comes with the tutorial's sprite sheet.
-class CTutorialStep {
+class CTutorialStep : public CPopup {
 public:
     enum EKind : int32_t {
         KIND_ROTATE = 0,
@@ -28,18 +30,17 @@ public:
         KIND_COUNT,
     };
 
-    explicit CTutorialStep(EKind kind) : m_kind(kind) {}
-    CTutorialStep(const CTutorialStep&) = delete;
-    CTutorialStep& operator=(const CTutorialStep&) = delete;
+    CTutorialStep(EKind kind, CLevel* level) : CPopup(level), m_kind(kind) {}
 
-    // Starts the lesson with the script's values.
-    void Start(int32_t value, bool flag) {
+    // Starts the lesson with the script's number, and the flag of the lessons that take one as the variant.
+    void Start(int32_t value) override { StartWithVariant(value, 0); }
+    void StartWithVariant(int32_t value, int32_t variant) override {
         m_value = value;
-        m_flag = flag;
+        m_flag = variant != 0;
         m_started = true;
         m_runMs = 0;
     }
-    void Update(int32_t elapsedMs) { m_runMs += elapsedMs; }
+    void Update(float elapsedMs) override { m_runMs += static_cast<int32_t>(elapsedMs); }
 
     bool IsStarted() const { return m_started; }
     EKind GetKind() const { return m_kind; }

@@ -18,18 +18,6 @@ namespace {
 
 constexpr int32_t kDialogueFrameMs = 10;
 
-// A sound manager whose voice streams last as the test says (0 for a file it does not know).
-class VoiceSounds : public CSoundManager {
-public:
-    int32_t PlayStream(const std::string& fileName) override {
-        streams.push_back(fileName);
-        const auto found = durations.find(fileName);
-        return found != durations.end() ? found->second : 0;
-    }
-    std::map<std::string, int32_t> durations;
-    std::vector<std::string> streams;
-};
-
 // Notes when the box fades and resumes the player's loop sound.
 class LoopNotingBox : public CDialogueBox {
 public:

@@ -50,6 +50,21 @@ public:
     std::vector<std::string> played;
 };
 
+// A sound manager whose voice streams last as the test says (0 for a file it does not know); it notes the
+// streams played and how often the streams were stopped.
+class VoiceSounds : public CSoundManager {
+public:
+    int32_t PlayStream(const std::string& fileName) override {
+        streams.push_back(fileName);
+        const auto found = durations.find(fileName);
+        return found != durations.end() ? found->second : 0;
+    }
+    void StopStreamGroups() override { ++streamStops; }
+    std::map<std::string, int32_t> durations;
+    std::vector<std::string> streams;
+    int streamStops = 0;
+};
+
 // A sheet whose frames the test gives (frame f one module of its size), noting every frame painted with its
 // place, alpha and colour. The sheets share one recording driver, which is the engine device's driver only
 // inside a PaintScope (the engine device of the fixture, or one made for the scope); each sheet's modules lie
@@ -64,7 +79,9 @@ public:
         uint32_t rgb; // the colour word's red, green and blue
     };
 
-    explicit RecordingSprite(const std::vector<std::pair<int32_t, int32_t>>& frames = {}) : m_band(NextBand()) {
+    // With animated, animation 0 shows the first frame.
+    explicit RecordingSprite(const std::vector<std::pair<int32_t, int32_t>>& frames = {}, bool animated = false)
+        : m_band(NextBand()) {
         if (s_users++ == 0) {
             s_driver = new tests::Recording2DDriver(nullptr);
         }
@@ -78,6 +95,9 @@ public:
                                 static_cast<int16_t>(frames[frame].second)});
         }
         sheet.AddPictureFrames(0, pictures);
+        if (animated) {
+            sheet.AddAnimation({{0, 1}});
+        }
         const std::string bytes = tools::WriteSpriteSheet(sheet);
         Load(ReadBytes(bytes).get());
         vantor::video::STextureDesc description;
