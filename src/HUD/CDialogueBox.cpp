@@ -193,6 +193,10 @@ void CDialogueBox::Paint(int32_t /*alpha*/) {
     int32_t h = 0;
     GetLayoutViewportSize(w, h);
     const auto height = static_cast<float>(h);
+    // The font is shared with every other text of its size: its look is put back as it was after the lines.
+    const uint8_t savedOutline = font->GetOutline();
+    const uint8_t savedGradient = font->GetUseGradient();
+    const uint32_t savedOutlineColor = font->GetOutlineColor();
     font->SetUseGradient(1);
     font->SetOutlineColor(kOutlineColor);
     ::SetClipRect(0, 0, w, h);
@@ -222,7 +226,7 @@ void CDialogueBox::Paint(int32_t /*alpha*/) {
         font->DrawString(m_text.c_str(), textX, static_cast<int>(y), kTopLeft, 255, 0, CFont::kWholeText, nullptr,
                          false);
     }
-    font->SetOutline(0);
-    font->SetUseGradient(0);
-    font->SetOutlineColor(kDefaultOutlineColor);
+    font->SetOutline(savedOutline);
+    font->SetUseGradient(savedGradient);
+    font->SetOutlineColor(savedOutlineColor);
 }

@@ -20,9 +20,8 @@ public:
     static constexpr float kShownLimit = 65536.0f;
     // The speaker name of the hero's lines (the hero's name and a colon): they fade the player's loop sound.
     static constexpr const char* kHeroPrefix = "Nyx:";
-    // The outline colour while the lines are drawn, and the one put back after.
+    // The outline colour while the lines are drawn.
     static constexpr uint32_t kOutlineColor = 0xFF0C0C0Cu;
-    static constexpr uint32_t kDefaultOutlineColor = 0xFF000000u;
 
     CDialogueBox();
 

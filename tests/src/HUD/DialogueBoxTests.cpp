@@ -165,7 +165,7 @@ TEST_F(DialogueBoxTest, SkippingCompletesTheTypingThenEndsTheLine) {
 }
 
 // The speaker's name in its colour at the left, the text after it, both ending 25 pixels above the bottom; the
-// font's colour and outline are put back after. A "*reaction*" line is voiced and timed but draws nothing.
+// font's colour and outline are put back as they were, for the other texts drawn in it. A "*reaction*" line is voiced and timed but draws nothing.
 TEST_F(DialogueBoxTest, PaintsTheSpeakerAndTheLineAtTheBottom) {
     Line(1, "Hello there", "STR_P1");
     Line(2, "*reaction*", "STR_REACT_1");
@@ -186,7 +186,7 @@ TEST_F(DialogueBoxTest, PaintsTheSpeakerAndTheLineAtTheBottom) {
     EXPECT_EQ(font->draws[1].y, y);
     EXPECT_EQ(font->draws[1].color, 0xFFFFFFFFu);
     EXPECT_EQ(font->GetColor(), 0xFFFFFFFFu);
-    EXPECT_EQ(font->GetOutline(), 0);
+    EXPECT_EQ(font->GetOutline(), 7);
 
     RunLine();
     ASSERT_EQ(box.GetCurrentLine(), 1);
