@@ -27,22 +27,17 @@ PlayerComponent* LocalPlayer() {
     return level != nullptr ? level->GetPlayerComponent() : nullptr;
 }
 
-int32_t TextWidth(CFont* font, const std::string& text) {
+struct STextSize {
     int width = 0;
     int height = 0;
-    if (font != nullptr) {
-        font->GetTextSize(text.c_str(), width, height, nullptr);
-    }
-    return width;
-}
+};
 
-int32_t TextHeight(CFont* font, const std::string& text) {
-    int width = 0;
-    int height = 0;
+STextSize MeasureText(CFont* font, const std::string& text) {
+    STextSize size;
     if (font != nullptr) {
-        font->GetTextSize(text.c_str(), width, height, nullptr);
+        font->GetTextSize(text.c_str(), size.width, size.height, nullptr);
     }
-    return height;
+    return size;
 }
 
 uint32_t ColorWord(const CLevel::SSpeakerColor& color) {
@@ -119,7 +114,7 @@ void CDialogueBox::SetUpLine(size_t index) {
     if (m_speakerName == kHeroPrefix) {
         FadeOutPlayerLoop();
     }
-    m_nameWidth = TextWidth(Font(), m_speakerName);
+    m_nameWidth = MeasureText(Font(), m_speakerName).width;
     const SLineText line = ReadLine(index);
     const float s = GetLayoutScaleX();
     m_text = WrapLine(line.text, static_cast<float>(m_width) - 10.0f * s - static_cast<float>(m_nameWidth));
@@ -205,7 +200,7 @@ void CDialogueBox::Paint(int32_t /*alpha*/) {
     const float boxWidth = static_cast<int16_t>(static_cast<float>(w) - 120.0f * s);
     m_text = WrapLine(ReadLine(static_cast<size_t>(m_line)).text,
                       boxWidth - 10.0f * s - static_cast<float>(m_nameWidth));
-    const auto textHeight = static_cast<float>(TextHeight(font, m_text));
+    const auto textHeight = static_cast<float>(MeasureText(font, m_text).height);
     // A short text ends 25 s above the bottom; a tall one grows upwards and ends 10 sy above it.
     float y = height - 60.0f * s;
     if (y + textHeight > height - 10.0f * sy) {

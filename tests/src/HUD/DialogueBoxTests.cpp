@@ -39,9 +39,7 @@ public:
 class DialogueBoxTest : public ::testing::Test {
 protected:
     DialogueBoxTest() {
-        auto owned = std::make_unique<RecordingFont>();
-        font = owned.get();
-        sprites.AdoptSprite("font_medium", std::move(owned));
+        font = CacheNew<RecordingFont>(sprites, "font_medium");
         events.AddReceiver(EVENT_MESSAGE_END, &ends);
         events.Update();
         box.SetLayout();

@@ -4,6 +4,7 @@
 #include "GameThread/GameThreadState.h"
 #include "HUD/CFont.h"
 #include "HUD/CSprite.h"
+#include "HUD/CSpriteManager.h"
 #include "Level/ILevelHost.h"
 #include "Sound/CSoundManager.h"
 #include "tests/support/QuietDevice.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -273,3 +276,11 @@ private:
     uint32_t m_color = 0xFFFFFFFFu;
     int m_lineSpacing = 0;
 };
+
+// A new object of the type made of the arguments, cached under the name (the cache owns it); the object.
+template <class T, class... Args> T* CacheNew(CSpriteManager& sprites, const char* name, Args&&... args) {
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T* object = owned.get();
+    sprites.AdoptSprite(name, std::move(owned));
+    return object;
+}

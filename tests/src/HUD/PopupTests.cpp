@@ -48,12 +48,9 @@ public:
 class PopupTest : public ::testing::Test {
 protected:
     PopupTest() {
-        auto ownedFont = std::make_unique<RecordingFont>();
-        font = ownedFont.get();
-        sprites.AdoptSprite("font_sm", std::move(ownedFont));
-        auto board = std::make_unique<RecordingSprite>(std::vector<std::pair<int32_t, int32_t>>{{100, 40}}, true);
-        chatboard = board.get();
-        sprites.AdoptSprite("Chatboard.bsprite", std::move(board));
+        font = CacheNew<RecordingFont>(sprites, "font_sm");
+        chatboard = CacheNew<RecordingSprite>(sprites, "Chatboard.bsprite",
+                                              std::vector<std::pair<int32_t, int32_t>>{{100, 40}}, true);
         auto ownedUi = std::make_unique<ControlsStackUi>();
         ui = ownedUi.get();
         level.SetUi(std::move(ownedUi));

@@ -18,9 +18,7 @@ constexpr int32_t kQueueMediumFont = 1;
 class TimedMessageQueueTest : public ::testing::Test {
 protected:
     TimedMessageQueueTest() {
-        auto owned = std::make_unique<RecordingFont>();
-        font = owned.get();
-        sprites.AdoptSprite("font_medium", std::move(owned));
+        font = CacheNew<RecordingFont>(sprites, "font_medium");
         for (int32_t id = 1; id <= 12; ++id) {
             host.texts[{ILevelHost::kLevelTextTable, id}] = "message " + std::to_string(id);
         }

@@ -38,6 +38,13 @@ protected:
         level->Update(kScriptFrameMs);
         events.Update();
     }
+    // Frames until a message of that duration has run out, and the frame that takes the next one.
+    void FramesPast(int32_t durationMs) {
+        for (int32_t shown = 0; shown <= durationMs; shown += kScriptFrameMs) {
+            Frame();
+        }
+        Frame();
+    }
 
     ScreenSizeScope screen{480, 320};
     GlobalEventManager events;
@@ -55,17 +62,11 @@ TEST_F(MessageBoxCommandTest, ShowMessage2QueuesTheKnownKeys) {
     ASSERT_NE(lines.GetShownMessage(), nullptr);
     EXPECT_EQ(lines.GetShownMessage()->textId, 1);
     EXPECT_EQ(lines.GetShownMessage()->durationMs, 500);
-    for (int32_t shown = 0; shown <= 500; shown += kScriptFrameMs) {
-        Frame();
-    }
-    Frame();
+    FramesPast(500);
     ASSERT_NE(lines.GetShownMessage(), nullptr);
     EXPECT_EQ(lines.GetShownMessage()->textId, 2);
     EXPECT_EQ(lines.GetShownMessage()->durationMs, 700);
-    for (int32_t shown = 0; shown <= 700; shown += kScriptFrameMs) {
-        Frame();
-    }
-    Frame();
+    FramesPast(700);
     EXPECT_EQ(lines.GetShownMessage(), nullptr);
 }
 
