@@ -12,7 +12,6 @@
 #include "HUD/CSpriteManager.h"
 #include "HUD/LayoutScale.h"
 #include "Level/CLevel.h"
-#include "Level/CTutorialStep.h"
 #include "Level/ILevelHost.h"
 #include "Multiplayer/GameMpManager.h"
 
@@ -152,9 +151,6 @@ void CInGameInterface::DrawOverlay() {
     if (auto* ui = m_level != nullptr ? dynamic_cast<CLevelUi*>(m_level->GetUi()) : nullptr) {
         ui->GetDialogue().Draw();
         ui->GetMessageLines().Draw();
-    }
-    if (CTutorialStep* popup = m_level != nullptr ? m_level->GetCurrentTutorialStep() : nullptr) {
-        popup->Draw();
     }
     if (session != nullptr) {
         DrawMultiplayerLayers();

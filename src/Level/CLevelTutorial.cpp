@@ -106,9 +106,9 @@ CTutorialStep* CLevel::StartTutorialStep(int32_t kind, int32_t value, bool flag)
         return nullptr;
     }
     std::unique_ptr<CTutorialStep>& slot = m_tutorial.steps[static_cast<size_t>(kind)];
-    slot = std::make_unique<CTutorialStep>(static_cast<CTutorialStep::EKind>(kind), this);
+    slot = std::make_unique<CTutorialStep>(static_cast<CTutorialStep::EKind>(kind));
     m_tutorial.current = slot.get();
-    slot->StartWithVariant(value, flag ? 1 : 0);
+    slot->Start(value, flag);
     return slot.get();
 }
 
@@ -118,7 +118,7 @@ CTutorialStep* CLevel::GetTutorialStep(int32_t kind) const {
 
 void CLevel::UpdateTutorialStep(int32_t elapsedMs) {
     if (m_tutorial.current != nullptr) {
-        m_tutorial.current->Update(static_cast<float>(elapsedMs));
+        m_tutorial.current->Update(elapsedMs);
     }
 }
 

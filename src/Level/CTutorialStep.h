@@ -1,14 +1,12 @@
 #pragma once
 
-#include "HUD/CPopup.h"
-
 #include <cstdint>
 
 // One step of a level's tutorial: the pop-up of one lesson (turn, move, jump, shoot...), started with the level
 // script's integer and, for the grenade and special-power lessons, a flag. The level keeps the last step of each
 // kind and advances the current one every frame; the interface draws the lesson's hint from it, and the wait for
 // the player's move comes with the tutorial's sprite sheet.
-class CTutorialStep : public CPopup {
+class CTutorialStep {
 public:
     enum EKind : int32_t {
         KIND_ROTATE = 0,
@@ -30,17 +28,18 @@ public:
         KIND_COUNT,
     };
 
-    CTutorialStep(EKind kind, CLevel* level) : CPopup(level), m_kind(kind) {}
+    explicit CTutorialStep(EKind kind) : m_kind(kind) {}
+    CTutorialStep(const CTutorialStep&) = delete;
+    CTutorialStep& operator=(const CTutorialStep&) = delete;
 
-    // Starts the lesson with the script's number, and the flag of the lessons that take one as the variant.
-    void Start(int32_t value) override { StartWithVariant(value, 0); }
-    void StartWithVariant(int32_t value, int32_t variant) override {
+    // Starts the lesson with the script's values.
+    void Start(int32_t value, bool flag) {
         m_value = value;
-        m_flag = variant != 0;
+        m_flag = flag;
         m_started = true;
         m_runMs = 0;
     }
-    void Update(float elapsedMs) override { m_runMs += static_cast<int32_t>(elapsedMs); }
+    void Update(int32_t elapsedMs) { m_runMs += elapsedMs; }
 
     bool IsStarted() const { return m_started; }
     EKind GetKind() const { return m_kind; }
