@@ -163,6 +163,18 @@ std::string GameLevelHost::GetText(int32_t textId) const {
     return text != nullptr ? text : "";
 }
 
+std::string GameLevelHost::GetTextKey(int32_t textId) const {
+    // String keys are short names; a longer one is cut at the buffer's end.
+    constexpr size_t kKeyCapacity = 256;
+    const CGame* game = GetGameIfCreated();
+    if (game == nullptr) {
+        return {};
+    }
+    char key[kKeyCapacity] = {};
+    game->GetStringCopy(textId, key, sizeof key);
+    return key;
+}
+
 int32_t GameLevelHost::GetTextIdByKey(const char* key) const {
     const CGame* game = GetGameIfCreated();
     return game != nullptr && key != nullptr ? game->GetStringByKey(key) : -1;

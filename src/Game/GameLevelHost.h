@@ -26,6 +26,7 @@ public:
     void ApplyControlsLayout() override;
     void SelectTextTable(int index) override;
     std::string GetText(int32_t textId) const override;
+    std::string GetTextKey(int32_t textId) const override;
     int32_t GetTextIdByKey(const char* key) const override;
     bool HasFont(int32_t kind) const override;
     int32_t GetLanguage() const override;

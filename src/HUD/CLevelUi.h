@@ -2,7 +2,7 @@
 
 #include "HUD/CButtonSpr.h"
 #include "HUD/CControlScheme.h"
-#include "HUD/CDialogueBox.h"
+#include "HUD/CDialogueController.h"
 #include "HUD/CHud.h"
 #include "HUD/CInGameInterface.h"
 #include "HUD/CLevelInterface.h"

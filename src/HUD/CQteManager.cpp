@@ -1,5 +1,7 @@
 #include "HUD/CQteManager.h"
 
+#include "Level/CLevel.h"
+
 #include <cctype>
 #include <string>
 
@@ -32,14 +34,14 @@ void CQteManager::Start(std::string_view name, bool spritesLoaded) {
     if (!CQteStep::KindOfName(lowered, kind)) {
         return;
     }
-    m_current = std::make_unique<CQteStep>(kind);
-    m_current->Start();
+    m_current = std::make_unique<CQteStep>(kind, GetLevel());
+    m_current->Start(0);
     m_current->Show();
 }
 
 void CQteManager::Stop() {
     if (m_current != nullptr) {
-        m_current->Close();
+        m_current->Stop();
     }
     m_slowTimes.clear();
     m_slowTimeValues[0] = 0.0f;

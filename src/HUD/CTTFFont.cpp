@@ -292,7 +292,7 @@ uint32_t CTTFFont::DrawString(const char* text, int x, int y, int anchor, int al
 
     int width = 0;
     int height = 0;
-    std::vector<int> lineWidths;
+    std::vector<int>& lineWidths = m_drawLineWidths;
     GetTextSize(text, width, height, &lineWidths);
     y = AnchoredTop(y, anchor, height);
     const auto lineStart = [&](size_t line) { return AnchoredLineStart(x, anchor, lineWidths, line); };

@@ -108,4 +108,6 @@ private:
     uint32_t m_pixelSize = 0;
     int m_shadowOffset = 0;
     uint32_t m_shadowColor = kOpaqueBlack;
+    // The line widths of the text being drawn, kept so that texts drawn every frame reuse its room.
+    std::vector<int> m_drawLineWidths;
 };

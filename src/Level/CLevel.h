@@ -784,6 +784,18 @@ public:
     };
     const SOverlayFade& GetOverlayFade() const { return m_overlayFade; }
     SOverlayFade& GetOverlayFade() { return m_overlayFade; }
+    // The interface overlay's ramp in milliseconds: a target of 1500 brings the overlay in (a modal popup), 0
+    // takes it out; each frame moves the current value towards the target by the frame time.
+    struct SOverlayRamp {
+        int32_t current = 0;
+        int32_t target = 0;
+        int32_t start = 0;
+    };
+    const SOverlayRamp& GetOverlayRamp() const { return m_overlayRamp; }
+    void SetOverlayRampTarget(int32_t targetMs) {
+        m_overlayRamp.start = m_overlayRamp.current;
+        m_overlayRamp.target = targetMs;
+    }
     // The level script's fade ("StartFadeIn", "StartFadeOut"): kind 1 from the colour (0xRRGGBB) to the scene,
     // kind 2 from the scene to the colour, over the duration; the frame counts its time left down.
     enum EScriptFade : int32_t { SCRIPT_FADE_NONE = 0, SCRIPT_FADE_IN = 1, SCRIPT_FADE_OUT = 2 };
@@ -1101,6 +1113,7 @@ private:
     SGrayEffect m_grayEffect;
     SSepiaEffect m_sepiaEffect;
     SOverlayFade m_overlayFade;
+    SOverlayRamp m_overlayRamp;
     SHeatHaze m_heatHaze;
     std::string m_previousColorGradingTable;
     int32_t m_colorGradingBlendLeftMs = 0;

@@ -82,6 +82,10 @@ void CLevel::Update(int elapsedMs) {
     UpdateColorGrading(elapsedMs);
     CountDownLevelTimer(m_scriptFadeTimeLeft, elapsedMs);
     CountDownLevelTimer(m_progressSavedTimeMs, elapsedMs);
+    // The overlay ramp moves towards its target.
+    m_overlayRamp.current = m_overlayRamp.current < m_overlayRamp.target
+                                ? std::min(m_overlayRamp.current + elapsedMs, m_overlayRamp.target)
+                                : std::max(m_overlayRamp.current - elapsedMs, m_overlayRamp.target);
     // 8. - 12. The current tutorial step, the current interface view, the dialogue box and the message lines.
     UpdateTutorialStep(elapsedMs);
     if (m_ui != nullptr) {

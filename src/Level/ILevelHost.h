@@ -75,6 +75,8 @@ public:
     virtual void SelectTextTable(int /*index*/) {}
     // The text of a text id in the current table; empty when there is none.
     virtual std::string GetText(int32_t /*textId*/) const { return {}; }
+    // The "STR_" key of a text id in the current table; empty when there is none.
+    virtual std::string GetTextKey(int32_t /*textId*/) const { return {}; }
     // The text id of a "STR_" key in the current table; -1 when none.
     virtual int32_t GetTextIdByKey(const char* /*key*/) const { return -1; }
     // The game's current language index (1 is French).

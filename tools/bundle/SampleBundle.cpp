@@ -145,6 +145,7 @@ bool WriteSoundPack(SampleBundle& bundle) {
 bool WriteStringsPack(SampleBundle& bundle) {
     CustomPakWriter strings;
     AddTextTable(strings, "MAIN", "EN", SampleTexts(), SampleTextKeys());
+    AddTextTable(strings, kSampleLevelTextTable, "EN", {kSampleWelcomeText}, {kSampleWelcomeKey});
     return bundle.Write("strings.bka", Pack("strings", strings));
 }
 

@@ -154,7 +154,9 @@ void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
 }
 
 std::string WriteSampleLevel() {
-    return WriteSampleLevel(std::string("function Obj1_OnEnter()\n  print(\"") + kSampleLevelScriptLine + "\")\nend\n");
+    return WriteSampleLevel(std::string("function Obj1_OnEnter()\n  print(\"") + kSampleLevelScriptLine +
+                            "\")\n  ShowMessage2(\"" + kSampleWelcomeKey +
+                            "\", \"\", \"\", \"\", 4000, 0, 0, 300, \"font_medium\")\nend\n");
 }
 
 std::string WriteSampleLevel(const std::string& levelScript) {
@@ -164,6 +166,7 @@ std::string WriteSampleLevel(const std::string& levelScript) {
     properties.levelScript = levelScript.c_str();
     properties.musicStream = "sample_music";
     properties.ambientMusic = "sample_music";
+    properties.textTable = kSampleLevelTextTable;
     properties.zFar = 500.0f;
     properties.fogColor = {ColorByte(kSkyHorizonColor[0]), ColorByte(kSkyHorizonColor[1]),
                            ColorByte(kSkyHorizonColor[2]), 255};

@@ -43,6 +43,10 @@ constexpr float kSampleFloorZ = -10.0f;
 constexpr float kSampleTriggerAhead = 2.5f;
 // The line the level script prints when the level starts.
 constexpr const char* kSampleLevelScriptLine = "sample level: Obj1_OnEnter";
+// The level's own text table, and the key and text of the timed message its script shows at the start.
+constexpr const char* kSampleLevelTextTable = "SAMPLE_LEVEL";
+constexpr const char* kSampleWelcomeKey = "STR_SAMPLE_WELCOME";
+constexpr const char* kSampleWelcomeText = "Find the dummy and take it down";
 // The line the trigger's OnEnter prints when the player walks into it.
 constexpr const char* kSampleTriggerLine = "sample level: trigger 300 entered";
 // The line the hazard's OnEnter prints before the hit.

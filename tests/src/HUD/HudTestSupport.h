@@ -2,7 +2,9 @@
 
 #include "Device/ScreenSize.h"
 #include "GameThread/GameThreadState.h"
+#include "HUD/CFont.h"
 #include "HUD/CSprite.h"
+#include "HUD/CSpriteManager.h"
 #include "Level/ILevelHost.h"
 #include "Sound/CSoundManager.h"
 #include "tests/support/QuietDevice.h"
@@ -12,7 +14,10 @@
 
 #include "vantor/io/CMemoryReadFile.h"
 
+#include <algorithm>
 #include <map>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -48,6 +53,21 @@ public:
     std::vector<std::string> played;
 };
 
+// A sound manager whose voice streams last as the test says (0 for a file it does not know); it notes the
+// streams played and how often the streams were stopped.
+class VoiceSounds : public CSoundManager {
+public:
+    int32_t PlayStream(const std::string& fileName) override {
+        streams.push_back(fileName);
+        const auto found = durations.find(fileName);
+        return found != durations.end() ? found->second : 0;
+    }
+    void StopStreamGroups() override { ++streamStops; }
+    std::map<std::string, int32_t> durations;
+    std::vector<std::string> streams;
+    int streamStops = 0;
+};
+
 // A sheet whose frames the test gives (frame f one module of its size), noting every frame painted with its
 // place, alpha and colour. The sheets share one recording driver, which is the engine device's driver only
 // inside a PaintScope (the engine device of the fixture, or one made for the scope); each sheet's modules lie
@@ -62,7 +82,9 @@ public:
         uint32_t rgb; // the colour word's red, green and blue
     };
 
-    explicit RecordingSprite(const std::vector<std::pair<int32_t, int32_t>>& frames = {}) : m_band(NextBand()) {
+    // With animated, animation 0 shows the first frame.
+    explicit RecordingSprite(const std::vector<std::pair<int32_t, int32_t>>& frames = {}, bool animated = false)
+        : m_band(NextBand()) {
         if (s_users++ == 0) {
             s_driver = new tests::Recording2DDriver(nullptr);
         }
@@ -76,6 +98,9 @@ public:
                                 static_cast<int16_t>(frames[frame].second)});
         }
         sheet.AddPictureFrames(0, pictures);
+        if (animated) {
+            sheet.AddAnimation({{0, 1}});
+        }
         const std::string bytes = tools::WriteSpriteSheet(sheet);
         Load(ReadBytes(bytes).get());
         vantor::video::STextureDesc description;
@@ -178,9 +203,84 @@ public:
         const auto found = ids.find(key);
         return table == kLevelTextTable && found != ids.end() ? found->second : -1;
     }
+    std::string GetTextKey(int32_t textId) const override {
+        const auto found = keys.find({table, textId});
+        return found != keys.end() ? found->second : std::string();
+    }
 
     std::map<std::string, int32_t> ids;
     std::map<std::pair<int, int32_t>, std::string> texts;
+    std::map<std::pair<int, int32_t>, std::string> keys;
     int table = kMainTextTable;
     std::vector<int> tables;
 };
+
+// A font of 6 x 8 pixel characters that wraps at blanks and notes what it draws with its outline switch
+// and colour at the time.
+class RecordingFont : public CFont {
+public:
+    struct SDraw {
+        std::string text;
+        int x;
+        int y;
+        int anchor;
+        int alpha;
+        uint8_t outline;
+        int end;
+        std::string caret;
+        uint32_t color;
+    };
+    static constexpr int kCharWidth = 6;
+    static constexpr int kLineHeight = 8;
+
+    uint32_t DrawString(const char* text, int x, int y, int anchor, int alpha, int /*first*/, int end,
+                        const char* caret, bool /*fade*/) override {
+        draws.push_back({text, x, y, anchor, alpha, m_outline, end, caret != nullptr ? caret : "", m_color});
+        return 0;
+    }
+    void WrapText(const char* source, char* destination, size_t capacity, int width, char separator) override {
+        std::string text = source;
+        const size_t perLine = static_cast<size_t>(width / kCharWidth);
+        size_t lineStart = 0;
+        size_t lastBreak = std::string::npos;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == separator) {
+                lastBreak = i;
+            }
+            if (i - lineStart >= perLine && lastBreak != std::string::npos && lastBreak > lineStart) {
+                text[lastBreak] = '\n';
+                lineStart = lastBreak + 1;
+            }
+        }
+        text.copy(destination, std::min(text.size(), capacity - 1));
+        destination[std::min(text.size(), capacity - 1)] = '\0';
+    }
+    int GetTextSize(const char* text, int& width, int& height, std::vector<int>* /*lineWidths*/) override {
+        const std::string s = text;
+        const int lines = 1 + static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+        width = static_cast<int>(s.size()) * kCharWidth;
+        height = lines * kLineHeight;
+        return lines;
+    }
+    void SetOutline(uint8_t on) override { m_outline = on; }
+    uint8_t GetOutline() const override { return m_outline; }
+    void SetColor(uint32_t color) override { m_color = color; }
+    uint32_t GetColor() const override { return m_color; }
+    void SetLineSpacing(int16_t pixels) override { m_lineSpacing = pixels; }
+    int GetLineSpacing() const override { return m_lineSpacing; }
+
+    std::vector<SDraw> draws;
+
+private:
+    uint8_t m_outline = 7;
+    uint32_t m_color = 0xFFFFFFFFu;
+    int m_lineSpacing = 0;
+};
+
+// A new object of the type made of the arguments, cached under the name (the cache owns it); the object.
+template <class T, class... Args> T* CacheNew(CSpriteManager& sprites, const char* name, Args&&... args) {
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T* object = owned.get();
+    sprites.AdoptSprite(name, std::move(owned));
+    return object;
+}

@@ -175,10 +175,10 @@ TEST_F(LevelUiTest, ShowMessageFillsTheBoxAndTheHistory) {
     EXPECT_EQ(history[1].speakers[0].name, "Kira Vale:"); // a known speaker takes its localised name
     EXPECT_EQ(history[1].speakers[0].color.green, 186);
     EXPECT_EQ(host.table, ILevelHost::kMainTextTable);
-    // The use button moves up while the conversation shows; the lines pass with the hold time.
+    // The use button moves up while the conversation shows; each line passes once the hold time is exceeded.
     EXPECT_EQ(Ui().GetNormalView()->GetUseButton()->GetY(), 160 + 20);
-    level->Update(1000);
-    level->Update(1000);
+    level->Update(1001);
+    level->Update(1001);
     EXPECT_FALSE(box.IsEnabled());
     level->Update(16);
     level->GetUi()->ShowUseButton(true);

@@ -16,58 +16,6 @@ namespace {
 
 constexpr int32_t kFrameMs = 33;
 
-// A font of 6 x 8 pixel characters that wraps at blanks and notes what it draws and its outline switch.
-class RecordingFont : public CFont {
-public:
-    struct SDraw {
-        std::string text;
-        int x;
-        int y;
-        int anchor;
-        int alpha;
-        uint8_t outline;
-    };
-    static constexpr int kCharWidth = 6;
-    static constexpr int kLineHeight = 8;
-
-    uint32_t DrawString(const char* text, int x, int y, int anchor, int alpha, int /*first*/, int /*end*/,
-                        const char* /*caret*/, bool /*fade*/) override {
-        draws.push_back({text, x, y, anchor, alpha, m_outline});
-        return 0;
-    }
-    void WrapText(const char* source, char* destination, size_t capacity, int width, char separator) override {
-        std::string text = source;
-        const size_t perLine = static_cast<size_t>(width / kCharWidth);
-        size_t lineStart = 0;
-        size_t lastBreak = std::string::npos;
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == separator) {
-                lastBreak = i;
-            }
-            if (i - lineStart >= perLine && lastBreak != std::string::npos && lastBreak > lineStart) {
-                text[lastBreak] = '\n';
-                lineStart = lastBreak + 1;
-            }
-        }
-        text.copy(destination, std::min(text.size(), capacity - 1));
-        destination[std::min(text.size(), capacity - 1)] = '\0';
-    }
-    int GetTextSize(const char* text, int& width, int& height, std::vector<int>* /*lineWidths*/) override {
-        const std::string s = text;
-        const int lines = 1 + static_cast<int>(std::count(s.begin(), s.end(), '\n'));
-        width = static_cast<int>(s.size()) * kCharWidth;
-        height = lines * kLineHeight;
-        return lines;
-    }
-    void SetOutline(uint8_t on) override { m_outline = on; }
-    uint8_t GetOutline() const override { return m_outline; }
-
-    std::vector<SDraw> draws;
-
-private:
-    uint8_t m_outline = 7;
-};
-
 TEST(ObjectivesPanel, FadesInHoldsFadesOutAndThenDropsFlaggedObjectives) {
     CLevel::SObjectives panel;
     panel.secondary = {11, 12, 13};

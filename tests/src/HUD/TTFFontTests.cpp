@@ -3,6 +3,7 @@
 #include "GameThread/GameThreadState.h"
 #include "HUD/CSpriteManager.h"
 #include "HUD/CTTFFont.h"
+#include "HUD/LayoutScale.h"
 #include "HUD/SpriteClipRect.h"
 #include "Menu/MenuLayout.h"
 
