@@ -11,6 +11,8 @@
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentLevelProperties.h"
+#include "Player/CPlayerPowersComponent.h"
+#include "Player/PlayerComponent.h"
 #include "Screens/CGameSettings.h"
 
 #include <algorithm>
@@ -121,6 +123,13 @@ void CLevelUi::ShowNormalView() {
 void CLevelUi::Update(int32_t elapsedMs) {
     if (m_current != nullptr) {
         m_current->Update(elapsedMs);
+    }
+    // The HUD's pause button opens the pause screen; the scores button only shows its press (the session's
+    // score screen comes with the multiplayer screens).
+    m_pauseButton->Update();
+    m_scoreboardButton->Update();
+    if (m_pauseButton->IsActivated()) {
+        m_level.OpenPauseMenu();
     }
     m_dialogue.Update(elapsedMs);
     if (m_normal != nullptr) {
@@ -343,4 +352,56 @@ int32_t CLevelUi::GetInterfacePanelState() const {
 void CLevelUi::ShowSkipButton(bool shown) {
     m_skipButton->SetEnabled(shown);
     m_skipButton->SetShown(shown);
+}
+
+void CLevelUi::ShowSelectedPower(int32_t slot) {
+    if (m_normal != nullptr) {
+        m_normal->SelectPower(slot);
+    }
+}
+
+void CLevelUi::ShowSelectedItem(int32_t slot) {
+    if (m_normal != nullptr) {
+        m_normal->SelectThrowable(slot);
+    }
+}
+
+void CLevelUi::RefreshPowers() {
+    if (m_normal != nullptr) {
+        m_normal->RebuildPowers();
+    }
+}
+
+void CLevelUi::ShowTimedIcon(int32_t throwableType, int32_t /*weaponId*/, int32_t value, int32_t /*durationMs*/) {
+    if (m_normal == nullptr) {
+        return;
+    }
+    // A throwable shows its item sprite; weapons name no icon sheet, so a weapon's notice shows its count.
+    const PlayerComponent* player = m_level.GetPlayerComponent();
+    const CSpecialPowersComponent* powers = player != nullptr ? player->GetSpecialPowers() : nullptr;
+    CSprite* icon = powers != nullptr && throwableType >= 0
+                        ? powers->GetItemSprite(powers->FindItemSlot(throwableType))
+                        : nullptr;
+    m_normal->ShowTimedIcon(icon, value);
+}
+
+void CLevelUi::ShowCreditsNotice(int32_t value) {
+    if (m_normal != nullptr) {
+        m_normal->ShowTimedValue(value);
+    }
+}
+
+void CLevelUi::RebuildWeaponButtons() {
+    if (m_normal != nullptr) {
+        m_normal->RebuildWeapons();
+    }
+}
+
+void CLevelUi::SetHudShake(bool shaking, const vantor::core::vector3df& offset,
+                           const vantor::core::quaternion& rotation) {
+    if (shaking) {
+        m_hud.SetShakePose(offset, rotation);
+    } else if (m_hud.IsShaking()) {
+        m_hud.ClearShake();
+    }
 }

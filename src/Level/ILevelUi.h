@@ -3,6 +3,7 @@
 #include "Level/CLevel.h"
 #include "Level/SHudVehicleAim.h"
 
+#include "vantor/core/quaternion.h"
 #include "vantor/core/vector3d.h"
 
 #include <cstdint>
@@ -120,6 +121,8 @@ public:
     // template id; throwable type -1).
     virtual void ShowTimedIcon(int32_t /*throwableType*/, int32_t /*weaponId*/, int32_t /*value*/,
                                int32_t /*durationMs*/) {}
+    // The credits just earned, shown for a while.
+    virtual void ShowCreditsNotice(int32_t /*value*/) {}
     // The weapon buttons are built again from the weapons available.
     virtual void RebuildWeaponButtons() {}
     virtual void ShowHudGrenadeButton(bool shown) = 0;
@@ -131,6 +134,10 @@ public:
     virtual void DrawHud() {}
     virtual void SetHudCameraView(const vantor::core::vector3df& position,
                                   const vantor::core::vector3df& direction) = 0;
+    // The camera shake's jitter (offset and rotation) poses the HUD while it shakes; its end (shaking false)
+    // gives the HUD back to the sway.
+    virtual void SetHudShake(bool /*shaking*/, const vantor::core::vector3df& /*offset*/,
+                             const vantor::core::quaternion& /*rotation*/) {}
     // The HUD's digit strings of "hud3d.bsprite" (see CLevel::DrawHudDigits); 0 x 0 and -1 without the sheet.
     virtual void MeasureHudDigits(const char* digits, int32_t& width, int32_t& height) const = 0;
     virtual int32_t DrawHudDigits(const char* digits, int32_t x, int32_t y, uint8_t alignment) = 0;

@@ -114,15 +114,19 @@ TEST_F(LevelInterfaceTest, TheNormalViewShowsAndSavesItsControls) {
     view.OnDialogueShown();
     EXPECT_EQ(view.GetUseButton()->GetY(), 160 + 20);
 
+    // The saved bytes hold the selectors, the special-power button, the detonator, the consumables
+    // selector and the release button; the use button is shown again by whoever wants it.
+    view.GetDetonatorButton()->SetEnabled(true);
     view.PushState();
     view.SetActive(false);
     EXPECT_FALSE(hud.IsShown());
     EXPECT_FALSE(view.GetUseButton()->IsEnabled());
+    EXPECT_FALSE(view.GetDetonatorButton()->IsEnabled());
     EXPECT_FALSE(view.GetControlScheme()->GetJumpControl()->IsEnabled());
     view.PopState();
     EXPECT_TRUE(hud.IsShown());
     EXPECT_TRUE(hud.IsGrenadeButtonShown());
-    EXPECT_TRUE(view.GetUseButton()->IsEnabled());
+    EXPECT_TRUE(view.GetDetonatorButton()->IsEnabled());
     EXPECT_TRUE(view.GetControlScheme()->GetJumpControl()->IsEnabled());
 }
 

@@ -250,13 +250,13 @@ TEST_F(LevelUiTest, HudSwitchesReachTheHud) {
     level->ShowHudGrenadeButton(false);
     EXPECT_FALSE(Ui().GetHud().IsGrenadeButtonShown());
 
+    // The camera's view reaches the sway: from the zero start (heading 90) to +x and back to +y each turn
+    // leans it by the capped step before halving.
     CHud& hud = Ui().GetHud();
-    hud.SetCameraView({1, 2, 3}, {1, 0, 0});
-    EXPECT_EQ(hud.GetYawChange(), 0.0f);
-    hud.SetCameraView({1, 2, 3}, {0, 1, 0});
-    EXPECT_FLOAT_EQ(hud.GetYawChange(), 90.0f);
-    hud.SetCameraView({1, 2, 3}, {0, -1, 0});
-    EXPECT_FLOAT_EQ(std::abs(hud.GetYawChange()), 180.0f);
+    level->GetUi()->SetHudCameraView({0, 0, 0}, {1, 0, 0});
+    EXPECT_FLOAT_EQ(hud.GetSway().yaw, -0.75f);
+    level->GetUi()->SetHudCameraView({0, 0, 0}, {0, 1, 0});
+    EXPECT_FLOAT_EQ(hud.GetSway().yaw, 0.375f);
 }
 
 // The checkpoint shows the current view again; the controls state pushed by a cinematic comes back on pop.
