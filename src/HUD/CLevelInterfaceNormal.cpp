@@ -132,7 +132,6 @@ void CLevelInterfaceNormal::BindHudSelectors() {
         hud->GetNodeScreenPosition(*hud->GetWeaponsNode(), x, y);
     }
     m_weaponSelector->Bind(hud, hud->GetWeaponsIcon(), x, y, CHud::kWeaponsButtonIndex);
-    m_weaponSelector->SetIconObject(hud->GetHudObject());
     m_weaponSelector->SetThreshold(10);
     x = 0;
     y = 0;
@@ -140,7 +139,6 @@ void CLevelInterfaceNormal::BindHudSelectors() {
         hud->GetNodeScreenPosition(*hud->GetGrenadeButtonNode(), x, y);
     }
     m_grenadeSelector->Bind(hud, hud->GetGrenadeIcon(), x, y, hud->GetButtonIndex(CHud::kGrenadeButtonKind));
-    m_grenadeSelector->SetIconObject(hud->GetHudObject());
     m_grenadeSelector->SetThreshold(0);
 }
 

@@ -170,6 +170,13 @@ void CLevelInterfaceNormal::UpdateSchemeControls(int32_t elapsedMs) {
     if (m_scheme == nullptr) {
         return;
     }
+    // The sticks and fire buttons run their own frame; the roles below are the interface's to act on.
+    for (const CControlScheme::ERole role : {CControlScheme::ROLE_MOVE, CControlScheme::ROLE_ROTATE,
+                                             CControlScheme::ROLE_SHOOT, CControlScheme::ROLE_SHOOT_SECOND}) {
+        if (CButton* control = m_scheme->GetRoleControl(role); control != nullptr && control->IsEnabled()) {
+            control->Update();
+        }
+    }
     PlayerComponent* player = Player();
     if (CButton* jump = m_scheme->GetJumpControl()) {
         jump->Update();

@@ -59,6 +59,10 @@ public:
     void SetHudShield(bool shown) override { m_hud.SetShield(shown); }
     void ShowHudGrenadeButton(bool shown) override { m_hud.ShowGrenadeButton(shown); }
     void ResetHud() override { m_hud.Reset(m_current); }
+    void SaveHudCheckpoint(CDataStream& stream) const override { m_hud.SaveCheckpoint(stream); }
+    void LoadHudCheckpoint(CDataStream& stream) override { m_hud.LoadCheckpoint(stream); }
+    void ShowHudDamage(float healthFraction) override { m_hud.ShowDamage(healthFraction); }
+    void ReleaseHudDamage() override { m_hud.ReleaseDamage(); }
     void SetHudTutorialArrows(int32_t kind) override { m_hud.SetTutorialArrows(kind); }
     void DrawHud() override { m_hud.Draw(); }
     void ShowHud(bool shown) override { m_hud.ShowHud(shown); }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+class CDataStream;
+
 namespace vantor::io {
 class IReadFile;
 class IWriteFile;
@@ -126,6 +128,13 @@ public:
     // The weapon buttons are built again from the weapons available.
     virtual void RebuildWeaponButtons() {}
     virtual void ShowHudGrenadeButton(bool shown) = 0;
+    // The HUD's damage overlay after a hit of the player (health over its maximum), and its release once the
+    // player's hurt state ends.
+    virtual void ShowHudDamage(float /*healthFraction*/) {}
+    virtual void ReleaseHudDamage() {}
+    // The HUD's record of the level's checkpoint (its frost; nothing without a frost object).
+    virtual void SaveHudCheckpoint(CDataStream& /*stream*/) const {}
+    virtual void LoadHudCheckpoint(CDataStream& /*stream*/) {}
     // The HUD's effects back to rest (the level's restart and the player's respawn).
     virtual void ResetHud() {}
     // The HUD's tutorial arrows: 0 none, 1 the arrows, 2 the grenade arrows.

@@ -151,6 +151,44 @@ TEST_F(HudBuildTest, BarsFollowTheirValues) {
     EXPECT_FLOAT_EQ(hud->GetAmmoBar()->GetValue(), 0.5f);
 }
 
+// The damage overlay starts earlier in its clip the less health is left (five bands), and stays until it is
+// released and its state has moved on to row 1.
+TEST_F(HudBuildTest, DamageStartsByTheHealthLeftAndWaitsForItsRelease) {
+    WriteLibrary();
+    ASSERT_TRUE(Build());
+    CGameObject* overlay = hud->GetDamageOverlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->IsActive());
+    const int32_t last = kBarLengthMs - 1;
+    const struct {
+        float health;
+        int32_t time;
+    } hits[] = {{1.5f, last / 2},
+                {1.0f, last / 2},
+                {0.8f, static_cast<int32_t>(static_cast<float>(last) * 0.5f * 0.75f)},
+                {0.5f, static_cast<int32_t>(static_cast<float>(last) * 0.5f * 0.5f)},
+                {0.3f, static_cast<int32_t>(static_cast<float>(last) * 0.5f * 0.25f)},
+                {0.1f, 0},
+                {0.0f, 0}};
+    for (const auto& hit : hits) {
+        hud->ShowDamage(hit.health);
+        EXPECT_TRUE(overlay->IsActive()) << hit.health;
+        EXPECT_EQ(CurrentRow(overlay), 0) << hit.health;
+        EXPECT_EQ(BarTime(overlay), hit.time) << hit.health;
+    }
+    auto* states = static_cast<CStatesSetComponent*>(overlay->GetComponent(COMPONENT_STATE_SET));
+    states->SetState(0, 1, 0, -1);
+    hud->Update(16);
+    EXPECT_TRUE(overlay->IsActive()) << "not released yet";
+    hud->ReleaseDamage();
+    hud->Update(16);
+    EXPECT_FALSE(overlay->IsActive());
+    hud->ShowDamage(0.5f);
+    EXPECT_FALSE(hud->IsDamageReleased()) << "a new hit holds it again";
+    hud->Reset(nullptr);
+    EXPECT_FALSE(overlay->IsActive());
+}
+
 TEST_F(HudBuildTest, AMissingRequiredPieceFailsTheBuildAndAnOptionalOneDoesNot) {
     for (const char* node : {"camera", "Dummy_hud", "weapons", "grenade_button", "pause_button", "ammo",
                              "hud_display"}) {
