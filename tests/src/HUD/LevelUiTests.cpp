@@ -68,6 +68,20 @@ TEST_F(LevelUiTest, CreateInterfacesShowsTheNormalView) {
     CLevel::SetLevelTimer(-1.0f);
 }
 
+// The HUD's pause button, once activated, opens the pause screen through the level's host.
+TEST_F(LevelUiTest, ThePauseButtonOpensThePauseScreen) {
+    struct PauseHost : LevelTextHost {
+        void PushPauseMenuState() override { ++pushes; }
+        int pushes = 0;
+    } host;
+    level->CreateInterfaces();
+    level->GetUi()->Update(16);
+    EXPECT_EQ(host.pushes, 0);
+    Ui().GetPauseButton().SetActivationForced(true);
+    level->GetUi()->Update(16);
+    EXPECT_EQ(host.pushes, 1);
+}
+
 // The layout file: version 39, the controls sheet's scale, then the level's sprite buttons (the HUD places the
 // pause and scores controls), the normal view, the reduced view (nothing) and the seven schemes.
 TEST_F(LevelUiTest, TheControlsLayoutRoundTripsThroughTheLevel) {
