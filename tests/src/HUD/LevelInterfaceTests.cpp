@@ -8,6 +8,7 @@
 #include "HUD/CLevelInterfaceReduced.h"
 #include "HudTestSupport.h"
 #include "Level/CLevel.h"
+#include "Progress/CConsumableInventory.h"
 #include "Screens/CGameSettings.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +256,37 @@ TEST_F(LevelInterfaceTest, TheZoomKnobAtTheTopNarrowsTheView) {
     view.UpdateZoomSlider();
     view.UpdateZoomSlider();
     EXPECT_EQ(sounds.played, (std::vector<std::string>{"sfx_sniper_zoom", "sfx_sniper_rifle_zoom_stop"}));
+}
+
+// The consumables selector lists the kinds held, by item id; using the last one of a kind takes its item
+// away at once and the selection falls back to the first item.
+TEST_F(LevelInterfaceTest, TheLastConsumableOfAKindLeavesTheSelector) {
+    CConsumableInventory inventory;
+    for (int32_t kind = 0; kind < CConsumableInventory::kKindCount; ++kind) {
+        inventory.SetCount(kind, 0);
+    }
+    inventory.SetCount(2, 1);
+    inventory.SetCount(5, 3);
+    CLevelInterfaceNormal view(nullptr, schemes, &hud);
+    const std::vector<CLevelInterfaceNormal::ConsumablesMap>& list = view.GetConsumables();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].kind, 2);
+    EXPECT_EQ(list[1].kind, 5);
+    EXPECT_EQ(list[1].count, 3);
+    EXPECT_EQ(list[1].id, 1);
+    CSweepSelector& selector = *view.GetConsumablesSelector();
+    EXPECT_FALSE(selector.IsEnabled()) << "outside a session the selector stays off";
+    selector.SelectById(0);
+    view.OnPowerTapped(selector);
+    EXPECT_EQ(inventory.GetCount(2), 0);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].kind, 5);
+    EXPECT_EQ(selector.GetSelectedId(), 0);
+    // With nothing left the list empties.
+    inventory.SetCount(5, 0);
+    view.RebuildConsumables(false);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(selector.GetItemCount(), 0);
 }
 
 // The countdown's frame 230 of the chat sheet sits centred at y 48 with the interface's alpha.
