@@ -88,6 +88,15 @@ CAnimationComponent* AnimationOf(CGameObject* object) {
     return object != nullptr ? static_cast<CAnimationComponent*>(object->GetComponent(COMPONENT_ANIMATED)) : nullptr;
 }
 
+// The batch shows the digits of the HUD's digit sheet; nothing without the batch or the sheet.
+void FillDigits(CHudQuadBatchSceneNode* batch, const char* digits) {
+    const CSpriteManager* sprites = CSpriteManager::Get();
+    const CSprite* sheet = sprites != nullptr ? sprites->GetSprite(CHud::kDigitsSprite) : nullptr;
+    if (batch != nullptr && sheet != nullptr) {
+        FillHudDigits(*batch, *sheet, digits);
+    }
+}
+
 void DetachAndDestroy(std::unique_ptr<CGameObject>& object) {
     if (!object) {
         return;
@@ -691,19 +700,11 @@ bool CHud::LoadCheckpoint(CDataStream& stream) {
 }
 
 void CHud::SetAmmoText(const char* digits) {
-    const CSpriteManager* sprites = CSpriteManager::Get();
-    const CSprite* sheet = sprites != nullptr ? sprites->GetSprite(kDigitsSprite) : nullptr;
-    if (m_ammoText && sheet != nullptr) {
-        FillHudDigits(*m_ammoText, *sheet, digits);
-    }
+    FillDigits(m_ammoText.get(), digits);
 }
 
 void CHud::SetGrenadeCountText(const char* digits) {
-    const CSpriteManager* sprites = CSpriteManager::Get();
-    const CSprite* sheet = sprites != nullptr ? sprites->GetSprite(kDigitsSprite) : nullptr;
-    if (m_grenadeCount && sheet != nullptr) {
-        FillHudDigits(*m_grenadeCount, *sheet, digits);
-    }
+    FillDigits(m_grenadeCount.get(), digits);
 }
 
 void CHud::PoseRoot(float aspect) {

@@ -1,5 +1,7 @@
 #include "HUD/HudSway.h"
 
+#include "Math/GameMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,16 +16,6 @@ constexpr float kPitchStepLimit = 0.9f;
 constexpr float kMoveLimit = 4.0f;
 // Vertical movement counts only while the horizontal one stays below this on both axes.
 constexpr float kVerticalWindow = 0.5f;
-
-float WrapDegrees(float angle) {
-    if (angle > 180.0f) {
-        angle -= 360.0f;
-    }
-    if (angle < -180.0f) {
-        angle += 360.0f;
-    }
-    return angle;
-}
 
 } // namespace
 
