@@ -120,6 +120,20 @@ void CLevelUi::ShowNormalView() {
     m_current->SetActive(true);
 }
 
+void CLevelUi::ResetViews() {
+    if (m_current != nullptr) {
+        m_current->ShowUseButton(false);
+    }
+    if (m_reduced != nullptr) {
+        m_reduced->Reset();
+        m_reduced->SetActive(false);
+    }
+    if (m_normal != nullptr) {
+        m_normal->Reset();
+        m_normal->SetActive(true);
+    }
+}
+
 void CLevelUi::Update(int32_t elapsedMs) {
     if (m_current != nullptr) {
         m_current->Update(elapsedMs);

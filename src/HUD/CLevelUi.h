@@ -31,6 +31,7 @@ public:
     void CreateViews() override;
     void ShowNormalView() override;
     bool HasCurrentView() const override { return m_current != nullptr; }
+    void ResetViews() override;
     void Update(int32_t elapsedMs) override;
     void ShowControls(bool shown) override;
     void PushControlsState() override;

@@ -46,6 +46,9 @@ public:
     // The normal view becomes the current one and is shown.
     virtual void ShowNormalView() = 0;
     virtual bool HasCurrentView() const = 0;
+    // The level restarts: the current view's use button goes, the reduced view is reset and hidden, the
+    // normal view is reset (every saved controls state popped) and shown.
+    virtual void ResetViews() {}
     // The current view's frame, with the dialogue box and the message lines after it.
     virtual void Update(int32_t elapsedMs) = 0;
     // Shows or hides the current view's controls as the player's state allows.

@@ -68,6 +68,23 @@ TEST_F(LevelUiTest, CreateInterfacesShowsTheNormalView) {
     CLevel::SetLevelTimer(-1.0f);
 }
 
+// A restart gives the normal view back as it started: every saved state popped, shown, no use button.
+TEST_F(LevelUiTest, ARestartResetsTheViews) {
+    level->CreateInterfaces();
+    CLevelInterfaceNormal& normal = *Ui().GetNormalView();
+    ILevelUi& ui = *level->GetUi();
+    ui.ShowUseButton(true);
+    ui.PushControlsState();
+    ui.ShowControls(false);
+    ui.PushControlsState();
+    ASSERT_EQ(normal.GetSavedStateCount(), 2u);
+    ui.ResetViews();
+    EXPECT_EQ(normal.GetSavedStateCount(), 0u);
+    EXPECT_TRUE(normal.IsActive());
+    EXPECT_FALSE(normal.GetUseButton()->IsEnabled());
+    EXPECT_FALSE(Ui().GetReducedView()->IsActive());
+}
+
 // The HUD's pause button, once activated, opens the pause screen through the level's host.
 TEST_F(LevelUiTest, ThePauseButtonOpensThePauseScreen) {
     struct PauseHost : LevelTextHost {
