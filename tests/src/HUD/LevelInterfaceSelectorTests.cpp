@@ -146,4 +146,46 @@ TEST_F(LevelInterfaceSelectorTest, TheDetonatorOnFootStaysEnabled) {
     EXPECT_EQ(Powers().GetSelectedItem(), 1) << "the selected grenade comes back";
 }
 
+// A player whose powers end with the jetpack and whose jump must be held 300 ms to take off.
+class LevelInterfaceJetpackTest : public LevelInterfaceSelectorTest {
+protected:
+    static constexpr int kJetpackSlot = 6;
+    CComponentPowerManager MakePowerData() const override {
+        CComponentPowerManager data = PowerData();
+        data.powerSlotCount = 7;
+        data.powers.push_back(Power(CSpecialPowersComponent::kPowerJetpack, 0));
+        return data;
+    }
+    void SetUp() override {
+        playerData.JetpackHoldTime = 300;
+        LevelInterfaceSelectorTest::SetUp();
+    }
+};
+
+// Holding jump with the jetpack selected takes off after the hold time; letting go starts the count anew.
+TEST_F(LevelInterfaceJetpackTest, HoldingJumpWithTheJetpackTakesOff) {
+    ASSERT_EQ(Powers().FindPower(CSpecialPowersComponent::kPowerJetpack, true), kJetpackSlot);
+    Powers().SetSelectedPower(kJetpackSlot);
+    view->SetActive(true);
+    CButton& jump = *view->GetControlScheme()->GetJumpControl();
+    static const int finger = 0;
+    jump.OnTouchBegan({static_cast<int16_t>(jump.GetX()), static_cast<int16_t>(jump.GetY())}, &finger);
+    ASSERT_TRUE(jump.IsHeld());
+    view->Update(100);
+    view->Update(100);
+    EXPECT_EQ(view->GetJetpackCountdown(), 100);
+    EXPECT_NE(component->GetMovementState(), PlayerComponent::kJetpackFlight);
+    EXPECT_TRUE(view->GetTutorialFlag(CLevelInterfaceNormal::ACTION_JUMPED));
+    view->Update(100);
+    EXPECT_EQ(component->GetMovementState(), PlayerComponent::kJetpackFlight);
+    EXPECT_EQ(view->GetJetpackCountdown(), 300);
+    // In flight the count waits; released, it starts again.
+    view->Update(100);
+    EXPECT_EQ(view->GetJetpackCountdown(), 300);
+    jump.OnTouchEnded({static_cast<int16_t>(jump.GetX()), static_cast<int16_t>(jump.GetY())}, &finger);
+    jump.Reset();
+    view->Update(16);
+    EXPECT_EQ(view->GetJetpackCountdown(), 300);
+}
+
 } // namespace
