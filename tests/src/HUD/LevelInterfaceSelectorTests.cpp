@@ -4,6 +4,8 @@
 #include "HUD/CHudSweepSelector.h"
 #include "HUD/CLevelInterfaceNormal.h"
 #include "HUD/CSweepSelector.h"
+#include "Events/EventIds.h"
+#include "Physics/CPlayerJeepComponent.h"
 #include "HudTestSupport.h"
 #include "Screens/CGameSettings.h"
 
@@ -144,6 +146,28 @@ TEST_F(LevelInterfaceSelectorTest, TheDetonatorOnFootStaysEnabled) {
     EXPECT_TRUE(view->GetTutorialFlag(CLevelInterfaceNormal::ACTION_DETONATION));
     EXPECT_TRUE(view->GetDetonatorButton()->IsEnabled());
     EXPECT_EQ(Powers().GetSelectedItem(), 1) << "the selected grenade comes back";
+}
+
+// In a jeep the detonator sends the detonation once (no session: player index -1) and takes itself away.
+TEST_F(LevelInterfaceSelectorTest, TheDetonatorInAJeepSendsOnceAndGoes) {
+    auto* jeep = new CPlayerJeepComponent(playerObject);
+    playerObject->AddComponent(jeep);
+    jeep->SetEnabled(true);
+    ASSERT_EQ(level.GetPlayerJeepComponent(), jeep);
+    tests::EventLog log;
+    global.AddReceiver(EVENT_DETONATE, &log);
+    global.Update();
+    CButtonSpr& detonator = *view->GetDetonatorButton();
+    detonator.SetEnabled(true);
+    detonator.SetActivationForced(true);
+    view->Update(16);
+    view->Update(16);
+    ASSERT_EQ(log.ids, std::vector<int32_t>{EVENT_DETONATE});
+    EXPECT_EQ(log.As<EvDetonate>(0).playerIndex, -1);
+    EXPECT_FALSE(detonator.IsEnabled());
+    global.RemoveReceiver(EVENT_DETONATE, &log);
+    global.Update();
+    jeep->SetEnabled(false);
 }
 
 // A player whose powers end with the jetpack and whose jump must be held 300 ms to take off.
