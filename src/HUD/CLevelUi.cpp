@@ -17,6 +17,9 @@
 
 #include <algorithm>
 
+// The vehicles' taught actions are the normal view's bytes.
+static_assert(ILevelUi::kActionJeepRocket == CLevelInterfaceNormal::ACTION_JEEP_ROCKET &&
+              ILevelUi::kActionJeepGun == CLevelInterfaceNormal::ACTION_JEEP_GUN);
 // The level's role numbers are the schemes'.
 static_assert(static_cast<int32_t>(ILevelUi::CONTROL_MOVE) == CControlScheme::ROLE_MOVE &&
               static_cast<int32_t>(ILevelUi::CONTROL_POWERS) == CControlScheme::ROLE_POWERS);
@@ -402,6 +405,12 @@ void CLevelUi::ShowTimedIcon(int32_t throwableType, int32_t /*weaponId*/, int32_
 void CLevelUi::ShowCreditsNotice(int32_t value) {
     if (m_normal != nullptr) {
         m_normal->ShowTimedValue(value);
+    }
+}
+
+void CLevelUi::SetTutorialAction(int32_t action) {
+    if (m_normal != nullptr) {
+        m_normal->SetTutorialFlag(action, true);
     }
 }
 

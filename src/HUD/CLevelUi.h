@@ -90,6 +90,7 @@ public:
     void RefreshPowers() override;
     void ShowTimedIcon(int32_t throwableType, int32_t weaponId, int32_t value, int32_t durationMs) override;
     void ShowCreditsNotice(int32_t value) override;
+    void SetTutorialAction(int32_t action) override;
     void RebuildWeaponButtons() override;
     void SetHudCameraView(const vantor::core::vector3df& position, const vantor::core::vector3df& direction) override {
         m_hud.UpdateSway(position, direction);

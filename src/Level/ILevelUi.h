@@ -126,6 +126,10 @@ public:
     // template id; throwable type -1).
     virtual void ShowTimedIcon(int32_t /*throwableType*/, int32_t /*weaponId*/, int32_t /*value*/,
                                int32_t /*durationMs*/) {}
+    // The tutorial's taught actions (the normal view's action bytes): the player's vehicles report theirs.
+    static constexpr int32_t kActionJeepRocket = 11;
+    static constexpr int32_t kActionJeepGun = 12;
+    virtual void SetTutorialAction(int32_t /*action*/) {}
     // The credits just earned, shown for a while.
     virtual void ShowCreditsNotice(int32_t /*value*/) {}
     // The weapon buttons are built again from the weapons available.
