@@ -110,9 +110,12 @@ void CLevelUi::BuildHud() {
         tutorialObject.reset(library->CreateObject(CHud::kTutorialTemplateId, nullptr, nullptr));
     }
     m_hud.Build(*library, std::move(hudObject), std::move(tutorialObject));
-    // The pause and scores controls lie over their HUD buttons.
+    // The pause and scores controls lie over their HUD buttons, and so do the normal view's selectors.
     m_hud.BindButton(*m_pauseButton, CHud::kPauseButtonKind);
     m_hud.BindButton(*m_scoreboardButton, CHud::kScoresButtonKind);
+    if (m_normal != nullptr) {
+        m_normal->Relayout();
+    }
 }
 
 void CLevelUi::ShowNormalView() {

@@ -1,5 +1,7 @@
 // The 3-D HUD built from a HUD scene written at test time: its nodes, buttons, bars, frame pose and failures.
 #include "HUD/CHudButton.h"
+#include "HUD/CHudSweepSelector.h"
+#include "HUD/CLevelInterfaceNormal.h"
 #include "HUD/CHudSceneNode.h"
 #include "HudSceneFixture.h"
 #include "Render/CHudQuadBatchSceneNode.h"
@@ -95,6 +97,32 @@ TEST_F(HudBuildTest, ABoundControlSwitchesItsHudButton) {
     tools::StringWriteFile layout;
     EXPECT_TRUE(pause.SaveLayout(layout));
     EXPECT_TRUE(layout.getBytes().empty());
+}
+
+// The normal view's weapon and grenade selectors lie over the HUD's weapons and grenade buttons.
+TEST_F(HudBuildTest, TheNormalViewsSelectorsLieOverTheirButtons) {
+    WriteLibrary();
+    ASSERT_TRUE(Build());
+    std::vector<std::unique_ptr<CControlScheme>> owned;
+    std::vector<CControlScheme*> schemes;
+    for (int32_t index = 0; index < CControlScheme::kSchemeCount; ++index) {
+        owned.push_back(CControlScheme::Create(index));
+        schemes.push_back(owned.back().get());
+    }
+    CLevelInterfaceNormal view(nullptr, schemes, hud.get());
+    const struct {
+        const CHudSweepSelector* selector;
+        int32_t button;
+        int32_t threshold;
+    } cases[] = {{view.GetWeaponSelector(), CHud::kWeaponsButtonIndex, 10},
+                 {view.GetGrenadeSelector(), hud->GetButtonIndex(CHud::kGrenadeButtonKind), 0}};
+    for (const auto& c : cases) {
+        const CHudButtonIconSceneNode::SRect rect = hud->GetButtonRectangle(c.button);
+        ASSERT_LT(rect.left, rect.right) << c.button;
+        EXPECT_EQ(c.selector->GetTouchRect().x0, rect.left) << c.button;
+        EXPECT_EQ(c.selector->GetTouchRect().y1, rect.bottom) << c.button;
+        EXPECT_EQ(c.selector->GetThreshold(), c.threshold) << c.button;
+    }
 }
 
 TEST_F(HudBuildTest, DrawPosesTheButtonsForTheAspectAndHidesTheRootAgain) {
