@@ -651,6 +651,16 @@ void CHud::StartFlashback(CLevelInterface* view) {
     m_flashback.Start(view);
 }
 
+void CHud::ShowFlashbackPicture(const char* textureFile, int32_t durationMs, int32_t fadeInMs, int32_t fadeOutMs) {
+    if (m_flashback.IsStopped()) {
+        return;
+    }
+    m_flashback.ShowPicture(textureFile, durationMs, fadeInMs, fadeOutMs);
+    if (m_pictureMaterial && m_pictureParameters.sampler != 0xFFFF) {
+        m_pictureMaterial->setParameterTexture(m_pictureParameters.sampler, 0, m_flashback.GetTexture());
+    }
+}
+
 void CHud::StopFlashback(CLevelInterface* view) {
     if (!m_flashback.IsShown()) {
         return;

@@ -205,6 +205,9 @@ public:
     void StartFlashback(CLevelInterface* view);
     void StopFlashback(CLevelInterface* view);
     bool IsFlashbackStopped() const { return m_flashback.IsStopped(); }
+    // Only while the flashback runs: the picture's texture goes to the picture material and its timing
+    // starts again.
+    void ShowFlashbackPicture(const char* textureFile, int32_t durationMs, int32_t fadeInMs, int32_t fadeOutMs);
     // The damage overlay after a hit: the less health is left (fraction of the maximum), the earlier in its
     // clip it starts. It stays until released and its state has moved on to row 1.
     void ShowDamage(float healthFraction);

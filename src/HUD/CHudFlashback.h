@@ -34,6 +34,7 @@ public:
     float GetZoom2() const { return m_zoom2; }
     float GetUseZoom() const { return m_useZoom; }
     const std::string& GetTextureFile() const { return m_textureFile; }
+    vantor::video::ITexture* GetTexture() const { return m_texture.get(); }
 
 private:
     bool m_shown = false;

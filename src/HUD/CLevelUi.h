@@ -81,7 +81,7 @@ public:
     void StopHudFlashback() override { m_hud.StopFlashback(m_current); }
     void ShowHudFlashbackPicture(const char* textureFile, int32_t durationMs, int32_t fadeInMs,
                                  int32_t fadeOutMs) override {
-        m_hud.GetFlashback().ShowPicture(textureFile, durationMs, fadeInMs, fadeOutMs);
+        m_hud.ShowFlashbackPicture(textureFile, durationMs, fadeInMs, fadeOutMs);
     }
     void SetHudShake(bool shaking, const vantor::core::vector3df& offset,
                      const vantor::core::quaternion& rotation) override;

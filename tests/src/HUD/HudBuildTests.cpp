@@ -125,6 +125,30 @@ TEST_F(HudBuildTest, TheNormalViewsSelectorsLieOverTheirButtons) {
     }
 }
 
+// A flashback shows its picture node and puts the picture's zoom values on the picture material each frame;
+// stopped, it hides the node and the values hold.
+TEST_F(HudBuildTest, TheFlashbackDrivesThePictureNodeAndMaterial) {
+    WriteLibrary();
+    ASSERT_TRUE(Build());
+    const vantor::Ptr<vantor::scene::ISceneNode> picture = hud->GetSceneRoot()->getSceneNodeFromName("hud_display");
+    ASSERT_TRUE(picture);
+    hud->StartFlashback(nullptr);
+    EXPECT_TRUE(OwnVisible(*picture));
+    hud->ShowFlashbackPicture("flash.png", 10000, 1000, 2000);
+    hud->Update(16);
+    EXPECT_EQ(hud->GetFlashback().GetElapsed(), 116);
+    const CHud::SPictureParameters& ids = hud->GetPictureParameters();
+    if (ids.zoom != 0xFFFF) {
+        float zoom = 0.0f;
+        ASSERT_TRUE(hud->GetPictureMaterial()->getParameterFloat(ids.zoom, 0, zoom));
+        EXPECT_FLOAT_EQ(zoom, 0.9f);
+    }
+    hud->StopFlashback(nullptr);
+    EXPECT_FALSE(OwnVisible(*picture));
+    hud->Update(16);
+    EXPECT_EQ(hud->GetFlashback().GetElapsed(), 116) << "stopped, the clock holds";
+}
+
 TEST_F(HudBuildTest, DrawPosesTheButtonsForTheAspectAndHidesTheRootAgain) {
     WriteLibrary();
     ASSERT_TRUE(Build());
