@@ -69,6 +69,7 @@ void CButton::StartPress(Point point, const void* touch) {
     m_pressed = 1;
     m_touch = touch;
     m_anchor = point;
+    m_pressPoint = point;
     if (m_editMode == 0) {
         OnPress();
     }
@@ -78,6 +79,7 @@ void CButton::HoldTouch(Point point, const void* touch) {
     m_pressed = 1;
     m_touch = touch;
     m_anchor = point;
+    m_pressPoint = point;
     m_drag = Point{};
 }
 

@@ -89,6 +89,11 @@ public:
     bool IsTouchInside() const { return m_touchInside != 0; }
     const void* GetTouch() const { return m_touch; }
     Point GetAnchor() const { return m_anchor; }
+    // Where the finger holding the control first touched it.
+    Point GetPressPoint() const { return m_pressPoint; }
+    // The sprite's colour word (red, green, blue, alpha in memory order); -1 none.
+    void SetSpriteColour(int32_t colour) { m_spriteColour = colour; }
+    int32_t GetSpriteColour() const { return m_spriteColour; }
     Point GetDrag() const { return m_drag; }
     int32_t GetClock() const { return m_clock; }
     int32_t GetSoundKind() const { return m_soundKind; }
@@ -138,6 +143,7 @@ protected:
     int32_t m_drawOffsetY = 0;
     int32_t m_drawOffsetYAtPress = 0;
     Point m_anchor;
+    Point m_pressPoint;
     Point m_drag;
     int16_t m_x = 0;
     int16_t m_y = 0;

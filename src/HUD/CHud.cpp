@@ -5,10 +5,13 @@
 #include "Data/GameTexture.h"
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
+#include "Data/CDataStream.h"
 #include "HUD/CHudButton.h"
 #include "HUD/CHudSceneNode.h"
+#include "HUD/CLevelInterface.h"
 #include "HUD/CSprite.h"
 #include "HUD/CSpriteManager.h"
+#include "HUD/HudDigits.h"
 #include "HUD/HudNodeMaterial.h"
 #include "HUD/LayoutScale.h"
 #include "Multiplayer/GameMpManager.h"
@@ -38,7 +41,6 @@ using vantor::scene::ISceneNode;
 
 namespace {
 
-constexpr float kDegreesPerRadian = 180.0f / std::numbers::pi_v<float>;
 constexpr const char* kBatchTechnique = "AlphaNoZ";
 constexpr uint8_t kTextureSemantic = 2;
 constexpr const char* kBoostStates[CHud::kBoostKindCount] = {"UpgradeVanguard", "UpgradeCrypton", "UpgradePlasma"};
@@ -48,17 +50,6 @@ constexpr int kAnyVariant = -1;
 // The aspect ratio the buttons' offsets are measured from (the offset uses 1.333, not 4/3).
 constexpr float kOffsetBaseAspect = 1.333f;
 constexpr float kFourThirds = 4.0f / 3.0f;
-
-// The change between two angles in degrees, taken the short way round.
-float AngleChange(float from, float to) {
-    float change = std::fmod(to - from, 360.0f);
-    if (change > 180.0f) {
-        change -= 360.0f;
-    } else if (change < -180.0f) {
-        change += 360.0f;
-    }
-    return change;
-}
 
 int16_t ClampToInt16(int64_t value) {
     return static_cast<int16_t>(
@@ -95,6 +86,15 @@ CStatesSetComponent* StatesOf(CGameObject* object) {
 
 CAnimationComponent* AnimationOf(CGameObject* object) {
     return object != nullptr ? static_cast<CAnimationComponent*>(object->GetComponent(COMPONENT_ANIMATED)) : nullptr;
+}
+
+// The batch shows the digits of the HUD's digit sheet; nothing without the batch or the sheet.
+void FillDigits(CHudQuadBatchSceneNode* batch, const char* digits) {
+    const CSpriteManager* sprites = CSpriteManager::Get();
+    const CSprite* sheet = sprites != nullptr ? sprites->GetSprite(CHud::kDigitsSprite) : nullptr;
+    if (batch != nullptr && sheet != nullptr) {
+        FillHudDigits(*batch, *sheet, digits);
+    }
 }
 
 void DetachAndDestroy(std::unique_ptr<CGameObject>& object) {
@@ -146,7 +146,7 @@ bool CHud::Build(CGameObjectManager& library, std::unique_ptr<CGameObject> hudOb
     SetShield(m_shieldShown);
     ShowGrenadeButton(m_grenadeButtonShown);
     ShowWeapons(m_weaponsShown);
-    Reset();
+    Reset(nullptr);
     return true;
 }
 
@@ -591,10 +591,15 @@ void CHud::SetTutorialArrows(int32_t kind) {
 
 // --- Frame ------------------------------------------------------------------------------------------------
 
-void CHud::Reset() {
+void CHud::Reset(CLevelInterface* view) {
     m_shaking = false;
-    m_swayRotation = vantor::core::quaternion();
-    m_swayOffset = vector3df(0.0f, 0.0f, 0.0f);
+    m_sway = SHudSway{};
+    m_flashback.MarkStopped();
+    StopFlashback(view);
+    m_frost.Reset();
+    if (m_damageOverlay) {
+        m_damageOverlay->SetActive(false);
+    }
 }
 
 void CHud::Update(int32_t elapsedMs) {
@@ -608,8 +613,108 @@ void CHud::Update(int32_t elapsedMs) {
             m_jetPack->UpdateMaterials(elapsedMs);
         }
         m_scratches->UpdateMaterials(elapsedMs);
+        UpdateDamage(elapsedMs);
     }
     UpdateEffects(elapsedMs);
+}
+
+void CHud::UpdateEffects(int32_t elapsedMs) {
+    const bool running = !m_flashback.IsStopped();
+    m_flashback.Update(elapsedMs);
+    if (running) {
+        ApplyFlashbackParameters();
+    }
+    m_frost.Update(elapsedMs);
+}
+
+void CHud::ApplyFlashbackParameters() {
+    if (!m_pictureMaterial) {
+        return;
+    }
+    const uint16_t none = 0xFFFF;
+    if (m_pictureParameters.useZoom != none) {
+        m_pictureMaterial->setParameterFloat(m_pictureParameters.useZoom, 0, m_flashback.GetUseZoom());
+    }
+    if (m_pictureParameters.zoom != none) {
+        m_pictureMaterial->setParameterFloat(m_pictureParameters.zoom, 0, m_flashback.GetZoom());
+    }
+    if (m_pictureParameters.zoom2 != none) {
+        m_pictureMaterial->setParameterFloat(m_pictureParameters.zoom2, 0, m_flashback.GetZoom2());
+    }
+}
+
+void CHud::StartFlashback(CLevelInterface* view) {
+    if (m_flashback.IsShown()) {
+        return;
+    }
+    SetVisible(m_pictureNode, true);
+    m_flashback.Start(view);
+}
+
+void CHud::ShowFlashbackPicture(const char* textureFile, int32_t durationMs, int32_t fadeInMs, int32_t fadeOutMs) {
+    if (m_flashback.IsStopped()) {
+        return;
+    }
+    m_flashback.ShowPicture(textureFile, durationMs, fadeInMs, fadeOutMs);
+    if (m_pictureMaterial && m_pictureParameters.sampler != 0xFFFF) {
+        m_pictureMaterial->setParameterTexture(m_pictureParameters.sampler, 0, m_flashback.GetTexture());
+    }
+}
+
+void CHud::StopFlashback(CLevelInterface* view) {
+    if (!m_flashback.IsShown()) {
+        return;
+    }
+    SetVisible(m_pictureNode, false);
+    m_flashback.Stop(view);
+}
+
+void CHud::UpdateDamage(int32_t elapsedMs) {
+    if (!m_damageRelease || !m_damageOverlay->IsActive()) {
+        return;
+    }
+    m_damageOverlay->UpdateMaterials(elapsedMs);
+    const CStatesSetComponent* states = StatesOf(m_damageOverlay.get());
+    if (states != nullptr && states->GetCurrentState(0) == 1) {
+        m_damageOverlay->SetActive(false);
+    }
+}
+
+void CHud::ShowDamage(float healthFraction) {
+    if (!m_damageOverlay) {
+        return;
+    }
+    m_damageOverlay->SetActive(true);
+    if (CStatesSetComponent* states = StatesOf(m_damageOverlay.get())) {
+        states->SetState(0, 0, 1, kAnyVariant);
+    }
+    // Five bands of health; the less is left, the earlier in the clip the overlay starts.
+    const float h = healthFraction;
+    const float band = h < 0.25f ? 0.0f : h < 0.5f ? 0.25f : h < 0.75f ? 0.5f : h < 1.0f ? 0.75f : 1.0f;
+    if (CAnimationComponent* animation = AnimationOf(m_damageOverlay.get())) {
+        const auto last = static_cast<float>(animation->GetLayerLength(0) - 1);
+        animation->SetLayerTime(0, static_cast<int32_t>(last * 0.5f * band));
+    }
+    m_damageOverlay->UpdateMaterials(0);
+    m_damageRelease = false;
+}
+
+bool CHud::SaveCheckpoint(CDataStream& stream) const {
+    m_frost.SaveCheckpoint(stream);
+    return true;
+}
+
+bool CHud::LoadCheckpoint(CDataStream& stream) {
+    m_frost.LoadCheckpoint(stream);
+    return true;
+}
+
+void CHud::SetAmmoText(const char* digits) {
+    FillDigits(m_ammoText.get(), digits);
+}
+
+void CHud::SetGrenadeCountText(const char* digits) {
+    FillDigits(m_grenadeCount.get(), digits);
 }
 
 void CHud::PoseRoot(float aspect) {
@@ -617,10 +722,11 @@ void CHud::PoseRoot(float aspect) {
         vantor::core::quaternion halfway;
         halfway.slerp(m_shakeRotation, vantor::core::quaternion(), 0.5f);
         m_rootNode->setRotation(halfway);
-        m_rootNode->setPosition(m_shakePosition);
+        // The shake's position is its jitter, taken from the root's rest place.
+        m_rootNode->setPosition(m_rootRestPosition + m_shakePosition);
     } else {
-        m_rootNode->setRotation(m_swayRotation);
-        m_rootNode->setPosition(m_rootRestPosition - m_swayOffset);
+        m_rootNode->setRotation(m_sway.rotation);
+        m_rootNode->setPosition(m_rootRestPosition - m_sway.offset);
     }
     if (m_tutorialNode && m_tutorialArrows != 2) {
         m_tutorialNode->setPosition(m_tutorialNode->getPosition());
@@ -649,6 +755,7 @@ void CHud::Draw() {
         return;
     }
     PoseRoot(aspect);
+    DrawFrost();
     ISceneNode* root = GetSceneRoot();
     root->setVisible(true);
     root->updateAbsolutePositionTree(true);
@@ -669,20 +776,39 @@ void CHud::Draw() {
     root->setVisible(false);
 }
 
+void CHud::DrawFrost() {
+    CGameObject* frost = m_frost.GetObject();
+    CVeskSceneManager* scene = GetVeskSceneManager();
+    const Ptr<ISceneNode> node = frost != nullptr ? frost->GetSceneNode() : nullptr;
+    if (!m_frost.IsRunning() || scene == nullptr || !node) {
+        return;
+    }
+    // The frost stays hidden from the world's pass and shows only through the HUD camera.
+    const Ptr<vantor::scene::ICameraSceneNode> worldCamera = scene->getActiveCamera();
+    node->setVisible(true);
+    node->updateAbsolutePositionTree(true);
+    scene->setActiveCamera(m_camera);
+    scene->DrawSubtree(node.get());
+    scene->setActiveCamera(worldCamera);
+    node->setVisible(false);
+}
+
 // --- Sway -------------------------------------------------------------------------------------------------
 
-void CHud::SetCameraView(const vector3df& position, const vector3df& direction) {
-    // The engine's up axis is z: yaw turns about it, pitch rises from the ground plane.
-    const float yaw = std::atan2(direction.Y, direction.X) * kDegreesPerRadian;
-    const float ground = std::sqrt(direction.X * direction.X + direction.Y * direction.Y);
-    const float pitch = std::atan2(direction.Z, ground) * kDegreesPerRadian;
-    m_yawChange = m_hasView ? AngleChange(m_yaw, yaw) : 0.0f;
-    m_pitchChange = m_hasView ? pitch - m_pitch : 0.0f;
-    m_yaw = yaw;
-    m_pitch = pitch;
-    m_hasView = true;
-    m_cameraPosition = position;
-    m_cameraDirection = direction;
+void CHud::UpdateSway(const vector3df& position, const vector3df& direction) {
+    m_sway.Update(position, direction);
+}
+
+void CHud::SetShakePose(const vector3df& position, const vantor::core::quaternion& rotation) {
+    m_shakePosition = position;
+    m_shakeRotation = rotation.getConjugate();
+    m_shaking = true;
+}
+
+void CHud::ClearShake() {
+    m_shaking = false;
+    m_sway.yaw = 0.0f;
+    m_sway.pitch = 0.0f;
 }
 
 // --- Destruction ------------------------------------------------------------------------------------------

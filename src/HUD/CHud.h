@@ -3,6 +3,7 @@
 #include "HUD/CHudButtonIconSceneNode.h"
 #include "HUD/CHudFlashback.h"
 #include "HUD/CHudFrost.h"
+#include "HUD/HudSway.h"
 
 #include "Level/SHudVehicleAim.h"
 
@@ -14,8 +15,10 @@
 #include <memory>
 #include <vector>
 
+class CDataStream;
 class CHudButton;
 class CGameObject;
+class CLevelInterface;
 class CGameObjectManager;
 class CHudQuadBatchSceneNode;
 class CHudSceneNode;
@@ -51,6 +54,8 @@ public:
     static constexpr int32_t kPauseButtonKind = 0;
     static constexpr int32_t kScoresButtonKind = 1;
     static constexpr int32_t kGrenadeButtonKind = 2;
+    // The weapons button is the first button Build adds.
+    static constexpr int32_t kWeaponsButtonIndex = 0;
     // The health bar's over-full states by boost kind.
     static constexpr int32_t kBoostKindCount = 3;
     // The video driver's feature bit the HUD is drawn with (batching).
@@ -75,8 +80,9 @@ public:
     bool Build(CGameObjectManager& library, std::unique_ptr<CGameObject> hudObject,
                std::unique_ptr<CGameObject> tutorialObject);
     bool IsBuilt() const { return m_built; }
-    // The effects back to rest (the level's restart and the player's respawn call it too).
-    void Reset();
+    // The effects back to rest (the level's restart and the player's respawn call it too): a running
+    // flashback ends and gives the view (may be null) its controls back.
+    void Reset(CLevelInterface* view);
     // Per frame: the bars' and parts' materials, then the effects.
     void Update(int32_t elapsedMs);
     // Draws the HUD's scene over what is drawn, with its own camera; the root is hidden again afterwards.
@@ -135,6 +141,9 @@ public:
     CHudButtonIconSceneNode* GetGrenadeIcon() const { return m_grenadeIcon; }
     CHudQuadBatchSceneNode* GetAmmoText() const { return m_ammoText.get(); }
     CHudQuadBatchSceneNode* GetGrenadeCount() const { return m_grenadeCount.get(); }
+    // The ammunition text and the grenade count: digit strings of "hud3d.bsprite" on their HUD nodes.
+    void SetAmmoText(const char* digits);
+    void SetGrenadeCountText(const char* digits);
     // The node's absolute translation through the HUD camera, in screen pixels; false when it does not land.
     bool GetNodeScreenPosition(const vantor::scene::ISceneNode& node, int32_t& x, int32_t& y) const;
 
@@ -179,21 +188,40 @@ public:
     };
     const SPictureParameters& GetPictureParameters() const { return m_pictureParameters; }
 
-    // --- Sway ------------------------------------------------------------------------------------------------
-    // The camera's view; the sway follows the change of yaw and pitch (degrees) since the last call.
-    void SetCameraView(const vantor::core::vector3df& position, const vantor::core::vector3df& direction);
-    const vantor::core::vector3df& GetCameraPosition() const { return m_cameraPosition; }
-    const vantor::core::vector3df& GetCameraDirection() const { return m_cameraDirection; }
-    float GetYawChange() const { return m_yawChange; }
-    float GetPitchChange() const { return m_pitchChange; }
+    // --- Sway and shake -------------------------------------------------------------------------------------
+    // Each frame the camera's position and unit view direction: the HUD lags behind turns and moves.
+    void UpdateSway(const vantor::core::vector3df& position, const vantor::core::vector3df& direction);
+    const SHudSway& GetSway() const { return m_sway; }
+    // The camera shake lends the HUD its pose (the rotation is kept conjugated) while it shakes; clearing it
+    // also stills the sway's lean.
+    void SetShakePose(const vantor::core::vector3df& position, const vantor::core::quaternion& rotation);
+    void ClearShake();
+    bool IsShaking() const { return m_shaking; }
+    const vantor::core::quaternion& GetShakeRotation() const { return m_shakeRotation; }
+
+    // --- Flashback, frost and damage -----------------------------------------------------------------------
+    // The flashback picture shown (the view saves its controls and hides them) or hidden (the view gets them
+    // back); the view may be null.
+    void StartFlashback(CLevelInterface* view);
+    void StopFlashback(CLevelInterface* view);
+    bool IsFlashbackStopped() const { return m_flashback.IsStopped(); }
+    // Only while the flashback runs: the picture's texture goes to the picture material and its timing
+    // starts again.
+    void ShowFlashbackPicture(const char* textureFile, int32_t durationMs, int32_t fadeInMs, int32_t fadeOutMs);
+    // The damage overlay after a hit: the less health is left (fraction of the maximum), the earlier in its
+    // clip it starts. It stays until released and its state has moved on to row 1.
+    void ShowDamage(float healthFraction);
+    void ReleaseDamage() { m_damageRelease = true; }
+    bool IsDamageReleased() const { return m_damageRelease; }
+    // The frost record of a checkpoint: running, the factor, layer 0's speed and time (big-endian); nothing
+    // without a frost object. Both answer true.
+    bool SaveCheckpoint(CDataStream& stream) const;
+    bool LoadCheckpoint(CDataStream& stream);
 
     // The two effects level scripts drive: the frost overlay and the flashback picture.
     CHudFrost& GetFrost() { return m_frost; }
     CHudFlashback& GetFlashback() { return m_flashback; }
-    void UpdateEffects(int32_t elapsedMs) {
-        m_flashback.Update(elapsedMs);
-        m_frost.Update(elapsedMs);
-    }
+    void UpdateEffects(int32_t elapsedMs);
 
 private:
     // Build's steps over the scene and over the part objects.
@@ -207,6 +235,11 @@ private:
     CHudButtonIconSceneNode* AddIcon(const vantor::Ptr<vantor::scene::ISceneNode>& parent, int32_t button);
     void SetBarState(CGameObject* bar, int32_t emptyRow, const char* state, float share);
     void PoseRoot(float aspect);
+    // The picture material takes the flashback's zoom values.
+    void ApplyFlashbackParameters();
+    void UpdateDamage(int32_t elapsedMs);
+    // The frost's node drawn through the HUD camera.
+    void DrawFrost();
     // Detaches and destroys what Build made, in the destruction order.
     void Release();
 
@@ -255,8 +288,8 @@ private:
     vantor::core::vector3df m_shakePosition;
     vantor::core::quaternion m_shakeRotation;
     bool m_shaking = false;
-    vantor::core::quaternion m_swayRotation;
-    vantor::core::vector3df m_swayOffset;
+    SHudSway m_sway;
+    bool m_damageRelease = false;
 
     CHudFrost m_frost;
     CHudFlashback m_flashback;
@@ -272,11 +305,4 @@ private:
     SHudVehicleAim m_vehicleAim;
     bool m_targetIndicatorShown = false;
     bool m_targetIndicatorBusy = false;
-    vantor::core::vector3df m_cameraPosition;
-    vantor::core::vector3df m_cameraDirection;
-    bool m_hasView = false;
-    float m_yaw = 0.0f;
-    float m_pitch = 0.0f;
-    float m_yawChange = 0.0f;
-    float m_pitchChange = 0.0f;
 };

@@ -20,6 +20,8 @@ public:
 
     void Start(CLevelInterface* view);
     void Stop(CLevelInterface* view);
+    // Stopped without hiding: the zoom values hold and a later picture is ignored.
+    void MarkStopped() { m_stopped = true; }
     // Only while running: the texture of the file and the timing; the picture starts a tenth into its fade-in.
     void ShowPicture(const char* textureFile, int32_t durationMs, int32_t fadeInMs, int32_t fadeOutMs);
     // The zoom values of the elapsed time, then the time moves on; nothing while stopped.
@@ -32,6 +34,7 @@ public:
     float GetZoom2() const { return m_zoom2; }
     float GetUseZoom() const { return m_useZoom; }
     const std::string& GetTextureFile() const { return m_textureFile; }
+    vantor::video::ITexture* GetTexture() const { return m_texture.get(); }
 
 private:
     bool m_shown = false;

@@ -1,9 +1,14 @@
 #include "HUD/CHudFrost.h"
 
 #include "Anim/CAnimationComponent.h"
+#include "Data/CDataStream.h"
+#include "Device/ScreenSize.h"
+#include "Render/CVeskSceneManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/ComponentTypeId.h"
+
+#include "bkf/DebugOutput.h"
 
 CHudFrost::CHudFrost() = default;
 CHudFrost::~CHudFrost() = default;
@@ -19,7 +24,71 @@ void CHudFrost::Build(CGameObjectManager* library) {
     m_object->Init(nullptr);
     m_object->SetPosition({0.0f, 0.0f, 0.0f});
     m_object->LoadSceneNode();
+    if (const vantor::Ptr<vantor::scene::ISceneNode> node = m_object->GetSceneNode()) {
+        node->walkSubtree([](vantor::scene::ISceneNode& each) {
+            each.setAutomaticCullingType(vantor::scene::EAC_OFF);
+            return vantor::scene::EWalk::Continue;
+        });
+        if (vantor::scene::ISceneNode* root = GetGlobalRootNode()) {
+            root->addChild(node);
+        }
+        float x = 1.0f;
+        float z = 1.0f;
+        AspectScale(ScreenHeight > 0 ? static_cast<float>(ScreenWidth) / static_cast<float>(ScreenHeight) : 1.0f, x,
+                    z);
+        node->setScale(vantor::core::vector3df(x, 1.0f, z));
+    }
     m_object->SetNodeVisible(false);
+}
+
+void CHudFrost::AspectScale(float aspect, float& x, float& z) {
+    constexpr float kFourThirds = 4.0f / 3.0f;
+    x = aspect > kFourThirds ? aspect + 1.0f - kFourThirds : 1.0f;
+    z = aspect > kFourThirds ? 1.0f : 7.0f / 3.0f - aspect;
+}
+
+void CHudFrost::Reset() {
+    m_running = false;
+    m_maxFactor = 1.0f;
+    if (!m_object) {
+        return;
+    }
+    if (auto* animation = static_cast<CAnimationComponent*>(m_object->GetComponent(COMPONENT_ANIMATED))) {
+        animation->PlayDefault();
+    }
+    m_object->SetNodeVisible(false);
+}
+
+void CHudFrost::SaveCheckpoint(CDataStream& stream) const {
+    if (!m_object) {
+        return;
+    }
+    const CAnimationComponent* animation = Animation();
+    stream.WriteBool(m_running);
+    stream.WriteFloat(m_maxFactor);
+    stream.WriteFloat(animation != nullptr ? animation->GetLayerSpeed(0) : 0.0f);
+    stream.WriteInt(animation != nullptr ? animation->GetLayerTime(0) : 0);
+}
+
+void CHudFrost::LoadCheckpoint(CDataStream& stream) {
+    if (!m_object) {
+        return;
+    }
+    bool running = false;
+    stream.ReadBool(&running);
+    const float factor = stream.ReadFloat();
+    const float speed = stream.ReadFloat();
+    const int32_t time = stream.ReadInt();
+    if (stream.HasOverrun()) {
+        bkf::Printf("HUD: the frost record of the checkpoint is cut short; the frost stays as it is");
+        return;
+    }
+    m_running = running;
+    m_maxFactor = factor;
+    if (CAnimationComponent* animation = Animation()) {
+        animation->SetLayerSpeed(0, speed);
+        animation->SetLayerTime(0, time);
+    }
 }
 
 CAnimationComponent* CHudFrost::Animation() const {

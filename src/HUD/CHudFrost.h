@@ -4,6 +4,7 @@
 #include <memory>
 
 class CAnimationComponent;
+class CDataStream;
 class CGameObject;
 class CGameObjectManager;
 
@@ -19,8 +20,16 @@ public:
     ~CHudFrost();
 
     // Makes the frost object of the library's template (once): outside every zone, at the origin, its model
-    // loaded and hidden.
+    // loaded under the scene's global root, hidden, and widened (or deepened) for the screen's aspect ratio.
     void Build(CGameObjectManager* library);
+    // Not running, F back to 1, the default clip and the node hidden.
+    void Reset();
+    // The checkpoint record: running (byte), F, layer 0's speed (floats) and time in ms (int32); nothing
+    // without a frost object. A record cut short changes nothing.
+    void SaveCheckpoint(CDataStream& stream) const;
+    void LoadCheckpoint(CDataStream& stream);
+    // The node's scale for a screen of that width over height.
+    static void AspectScale(float aspect, float& x, float& z);
     void Start(int32_t ms);
     void Stop(int32_t ms);
     // Advances the overlay while it runs: forwards it holds at F of the clip, backwards it ends at the start.

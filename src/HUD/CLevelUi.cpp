@@ -11,10 +11,15 @@
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentLevelProperties.h"
+#include "Player/CPlayerPowersComponent.h"
+#include "Player/PlayerComponent.h"
 #include "Screens/CGameSettings.h"
 
 #include <algorithm>
 
+// The vehicles' taught actions are the normal view's bytes.
+static_assert(ILevelUi::kActionJeepRocket == CLevelInterfaceNormal::ACTION_JEEP_ROCKET &&
+              ILevelUi::kActionJeepGun == CLevelInterfaceNormal::ACTION_JEEP_GUN);
 // The level's role numbers are the schemes'.
 static_assert(static_cast<int32_t>(ILevelUi::CONTROL_MOVE) == CControlScheme::ROLE_MOVE &&
               static_cast<int32_t>(ILevelUi::CONTROL_POWERS) == CControlScheme::ROLE_POWERS);
@@ -105,9 +110,12 @@ void CLevelUi::BuildHud() {
         tutorialObject.reset(library->CreateObject(CHud::kTutorialTemplateId, nullptr, nullptr));
     }
     m_hud.Build(*library, std::move(hudObject), std::move(tutorialObject));
-    // The pause and scores controls lie over their HUD buttons.
+    // The pause and scores controls lie over their HUD buttons, and so do the normal view's selectors.
     m_hud.BindButton(*m_pauseButton, CHud::kPauseButtonKind);
     m_hud.BindButton(*m_scoreboardButton, CHud::kScoresButtonKind);
+    if (m_normal != nullptr) {
+        m_normal->Relayout();
+    }
 }
 
 void CLevelUi::ShowNormalView() {
@@ -118,9 +126,30 @@ void CLevelUi::ShowNormalView() {
     m_current->SetActive(true);
 }
 
+void CLevelUi::ResetViews() {
+    if (m_current != nullptr) {
+        m_current->ShowUseButton(false);
+    }
+    if (m_reduced != nullptr) {
+        m_reduced->Reset();
+        m_reduced->SetActive(false);
+    }
+    if (m_normal != nullptr) {
+        m_normal->Reset();
+        m_normal->SetActive(true);
+    }
+}
+
 void CLevelUi::Update(int32_t elapsedMs) {
     if (m_current != nullptr) {
         m_current->Update(elapsedMs);
+    }
+    // The HUD's pause button opens the pause screen; the scores button only shows its press (the session's
+    // score screen comes with the multiplayer screens).
+    m_pauseButton->Update();
+    m_scoreboardButton->Update();
+    if (m_pauseButton->IsActivated()) {
+        m_level.OpenPauseMenu();
     }
     m_dialogue.Update(elapsedMs);
     if (m_normal != nullptr) {
@@ -343,4 +372,62 @@ int32_t CLevelUi::GetInterfacePanelState() const {
 void CLevelUi::ShowSkipButton(bool shown) {
     m_skipButton->SetEnabled(shown);
     m_skipButton->SetShown(shown);
+}
+
+void CLevelUi::ShowSelectedPower(int32_t slot) {
+    if (m_normal != nullptr) {
+        m_normal->SelectPower(slot);
+    }
+}
+
+void CLevelUi::ShowSelectedItem(int32_t slot) {
+    if (m_normal != nullptr) {
+        m_normal->SelectThrowable(slot);
+    }
+}
+
+void CLevelUi::RefreshPowers() {
+    if (m_normal != nullptr) {
+        m_normal->RebuildPowers();
+    }
+}
+
+void CLevelUi::ShowTimedIcon(int32_t throwableType, int32_t /*weaponId*/, int32_t value, int32_t /*durationMs*/) {
+    if (m_normal == nullptr) {
+        return;
+    }
+    // A throwable shows its item sprite; weapons name no icon sheet, so a weapon's notice shows its count.
+    const PlayerComponent* player = m_level.GetPlayerComponent();
+    const CSpecialPowersComponent* powers = player != nullptr ? player->GetSpecialPowers() : nullptr;
+    CSprite* icon = powers != nullptr && throwableType >= 0
+                        ? powers->GetItemSprite(powers->FindItemSlot(throwableType))
+                        : nullptr;
+    m_normal->ShowTimedIcon(icon, value);
+}
+
+void CLevelUi::ShowCreditsNotice(int32_t value) {
+    if (m_normal != nullptr) {
+        m_normal->ShowTimedValue(value);
+    }
+}
+
+void CLevelUi::SetTutorialAction(int32_t action) {
+    if (m_normal != nullptr) {
+        m_normal->SetTutorialFlag(action, true);
+    }
+}
+
+void CLevelUi::RebuildWeaponButtons() {
+    if (m_normal != nullptr) {
+        m_normal->RebuildWeapons();
+    }
+}
+
+void CLevelUi::SetHudShake(bool shaking, const vantor::core::vector3df& offset,
+                           const vantor::core::quaternion& rotation) {
+    if (shaking) {
+        m_hud.SetShakePose(offset, rotation);
+    } else if (m_hud.IsShaking()) {
+        m_hud.ClearShake();
+    }
 }

@@ -31,6 +31,7 @@ public:
     void CreateViews() override;
     void ShowNormalView() override;
     bool HasCurrentView() const override { return m_current != nullptr; }
+    void ResetViews() override;
     void Update(int32_t elapsedMs) override;
     void ShowControls(bool shown) override;
     void PushControlsState() override;
@@ -58,7 +59,11 @@ public:
 
     void SetHudShield(bool shown) override { m_hud.SetShield(shown); }
     void ShowHudGrenadeButton(bool shown) override { m_hud.ShowGrenadeButton(shown); }
-    void ResetHud() override { m_hud.Reset(); }
+    void ResetHud() override { m_hud.Reset(m_current); }
+    void SaveHudCheckpoint(CDataStream& stream) const override { m_hud.SaveCheckpoint(stream); }
+    void LoadHudCheckpoint(CDataStream& stream) override { m_hud.LoadCheckpoint(stream); }
+    void ShowHudDamage(float healthFraction) override { m_hud.ShowDamage(healthFraction); }
+    void ReleaseHudDamage() override { m_hud.ReleaseDamage(); }
     void SetHudTutorialArrows(int32_t kind) override { m_hud.SetTutorialArrows(kind); }
     void DrawHud() override { m_hud.Draw(); }
     void ShowHud(bool shown) override { m_hud.ShowHud(shown); }
@@ -72,14 +77,23 @@ public:
     void StartHudFrost(int32_t ms) override { m_hud.GetFrost().Start(ms); }
     void StopHudFrost(int32_t ms) override { m_hud.GetFrost().Stop(ms); }
     void SetHudFrostMaxFactor(float factor) override { m_hud.GetFrost().SetMaxFactor(factor); }
-    void StartHudFlashback() override { m_hud.GetFlashback().Start(m_current); }
-    void StopHudFlashback() override { m_hud.GetFlashback().Stop(m_current); }
+    void StartHudFlashback() override { m_hud.StartFlashback(m_current); }
+    void StopHudFlashback() override { m_hud.StopFlashback(m_current); }
     void ShowHudFlashbackPicture(const char* textureFile, int32_t durationMs, int32_t fadeInMs,
                                  int32_t fadeOutMs) override {
-        m_hud.GetFlashback().ShowPicture(textureFile, durationMs, fadeInMs, fadeOutMs);
+        m_hud.ShowFlashbackPicture(textureFile, durationMs, fadeInMs, fadeOutMs);
     }
+    void SetHudShake(bool shaking, const vantor::core::vector3df& offset,
+                     const vantor::core::quaternion& rotation) override;
+    void ShowSelectedPower(int32_t slot) override;
+    void ShowSelectedItem(int32_t slot) override;
+    void RefreshPowers() override;
+    void ShowTimedIcon(int32_t throwableType, int32_t weaponId, int32_t value, int32_t durationMs) override;
+    void ShowCreditsNotice(int32_t value) override;
+    void SetTutorialAction(int32_t action) override;
+    void RebuildWeaponButtons() override;
     void SetHudCameraView(const vantor::core::vector3df& position, const vantor::core::vector3df& direction) override {
-        m_hud.SetCameraView(position, direction);
+        m_hud.UpdateSway(position, direction);
     }
     void MeasureHudDigits(const char* digits, int32_t& width, int32_t& height) const override;
     int32_t DrawHudDigits(const char* digits, int32_t x, int32_t y, uint8_t alignment) override;

@@ -9,6 +9,8 @@ class CSweepControl : public CButton {
 public:
     int32_t GetSweepOffset() const { return m_offset; }
     int32_t GetThreshold() const { return m_threshold; }
+    // How far a released sweep must have gone to carry on to the next item.
+    void SetThreshold(int32_t threshold) { m_threshold = threshold; }
 
     // Also forgets the sweep.
     void Reset() override;

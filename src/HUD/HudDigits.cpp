@@ -1,6 +1,7 @@
 #include "HUD/HudDigits.h"
 
 #include "HUD/CSprite.h"
+#include "Render/CHudQuadBatchSceneNode.h"
 
 namespace {
 
@@ -56,4 +57,20 @@ int32_t DrawHudDigits(CSprite& sprite, const char* digits, int32_t x, int32_t y,
         }
     }
     return static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFFu));
+}
+
+bool FillHudDigits(CHudQuadBatchSceneNode& batch, const CSprite& sprite, const char* digits) {
+    batch.Clear();
+    if (digits == nullptr) {
+        return false;
+    }
+    float x = -static_cast<float>(MeasureHudDigits(sprite, digits).width) / 2.0f;
+    for (const char* c = digits; *c != '\0'; ++c) {
+        const int32_t frame = DigitFrame(*c);
+        if (frame >= 0) {
+            sprite.AddFrameQuads(batch, frame, x, 0.0f, 0);
+            x += static_cast<float>(sprite.GetFrameWidth(frame) - kDrawOverlap);
+        }
+    }
+    return true;
 }

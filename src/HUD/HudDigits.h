@@ -17,3 +17,8 @@ SHudDigitsSize MeasureHudDigits(const CSprite& sprite, const char* digits);
 // Draws the string at full opacity from (x, y) shifted for the alignment, advancing by each frame's width less
 // 8. The end position: y in the high 16 bits, x in the low 16 bits; -1 for no string.
 int32_t DrawHudDigits(CSprite& sprite, const char* digits, int32_t x, int32_t y, uint8_t alignment);
+
+class CHudQuadBatchSceneNode;
+// The batch holds the string's digit frames in place of what it held, centred on the batch's origin and
+// advancing as DrawHudDigits does; false (the batch left empty) for no string.
+bool FillHudDigits(CHudQuadBatchSceneNode& batch, const CSprite& sprite, const char* digits);

@@ -98,13 +98,16 @@ bool CLevel::SaveCheckpoint(CDataStream& stream) {
     for (int level = kLodLevelCount; level-- > 0;) {
         stream.WriteFloat(lod.GetDefaultDistances()[level]);
     }
-    // 15 - 18. The HUD keeps no state of its own yet: its record is empty.
+    // 15 - 18. The HUD's record holds its frost, and is empty without a frost object.
     stream.WriteInt(kCheckpointMarker);
     m_zoneManager.SaveState(stream);
     if (const CGameObject* player = GetPlayer()) {
         player->SaveState(stream);
     } else {
         WriteEmptyObjectState(stream);
+    }
+    if (m_ui != nullptr) {
+        m_ui->SaveHudCheckpoint(stream);
     }
     // 19 - 21.
     stream.WriteString(sound != nullptr ? sound->GetReverbPreset() : std::string());
@@ -214,6 +217,9 @@ bool CLevel::LoadCheckpoint(CDataStream& stream) {
         }
     } else {
         SkipObjectState(stream);
+    }
+    if (m_ui != nullptr) {
+        m_ui->LoadHudCheckpoint(stream);
     }
     // 19 - 21.
     const std::string reverb = ReadText(stream);

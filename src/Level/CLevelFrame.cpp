@@ -89,6 +89,9 @@ void CLevel::Update(int elapsedMs) {
     // 8. - 12. The current tutorial step, the current interface view, the dialogue box and the message lines.
     UpdateTutorialStep(elapsedMs);
     if (m_ui != nullptr) {
+        // The HUD sways after the active camera's turns and moves, and takes its shake.
+        const vantor::scene::CSceneManager* scene = GetSceneManager();
+        SyncHudCamera(scene != nullptr ? scene->getActiveCamera().get() : nullptr);
         m_ui->Update(elapsedMs);
     }
     // 15.

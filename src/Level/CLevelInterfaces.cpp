@@ -1,6 +1,7 @@
 // The level's side of its interface objects: making the views, the controls layout and side, the message
 // buttons and the HUD switches.
 #include "Level/CLevel.h"
+#include "Player/CGameCamera.h"
 
 #include "Level/ILevelHost.h"
 #include "Level/ILevelUi.h"
@@ -170,6 +171,9 @@ void CLevel::SyncHudCamera(const vantor::scene::ICameraSceneNode* camera) {
     vantor::core::vector3df direction = camera->getTarget() - position;
     direction.normalize();
     m_ui->SetHudCameraView(position, direction);
+    const bool shaking = m_camera != nullptr && m_camera->GetShakeRemaining() >= 1;
+    m_ui->SetHudShake(shaking, shaking ? m_camera->GetShakeOffset() : vantor::core::vector3df(),
+                      shaking ? m_camera->GetShakeRotation() : vantor::core::quaternion());
 }
 
 void CLevel::MeasureHudDigits(const char* digits, int32_t& width, int32_t& height) const {

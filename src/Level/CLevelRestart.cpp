@@ -153,6 +153,7 @@ void CLevel::RestartLevel(bool continueFromCheckpoint) {
     m_restart.Restart(continueFromCheckpoint);
     if (m_ui != nullptr) {
         m_ui->ResetHud();
+        m_ui->ResetViews();
     }
 }
 

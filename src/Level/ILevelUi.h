@@ -3,6 +3,7 @@
 #include "Level/CLevel.h"
 #include "Level/SHudVehicleAim.h"
 
+#include "vantor/core/quaternion.h"
 #include "vantor/core/vector3d.h"
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class CDataStream;
 
 namespace vantor::io {
 class IReadFile;
@@ -43,6 +46,9 @@ public:
     // The normal view becomes the current one and is shown.
     virtual void ShowNormalView() = 0;
     virtual bool HasCurrentView() const = 0;
+    // The level restarts: the current view's use button goes, the reduced view is reset and hidden, the
+    // normal view is reset (every saved controls state popped) and shown.
+    virtual void ResetViews() {}
     // The current view's frame, with the dialogue box and the message lines after it.
     virtual void Update(int32_t elapsedMs) = 0;
     // Shows or hides the current view's controls as the player's state allows.
@@ -120,9 +126,22 @@ public:
     // template id; throwable type -1).
     virtual void ShowTimedIcon(int32_t /*throwableType*/, int32_t /*weaponId*/, int32_t /*value*/,
                                int32_t /*durationMs*/) {}
+    // The tutorial's taught actions (the normal view's action bytes): the player's vehicles report theirs.
+    static constexpr int32_t kActionJeepRocket = 11;
+    static constexpr int32_t kActionJeepGun = 12;
+    virtual void SetTutorialAction(int32_t /*action*/) {}
+    // The credits just earned, shown for a while.
+    virtual void ShowCreditsNotice(int32_t /*value*/) {}
     // The weapon buttons are built again from the weapons available.
     virtual void RebuildWeaponButtons() {}
     virtual void ShowHudGrenadeButton(bool shown) = 0;
+    // The HUD's damage overlay after a hit of the player (health over its maximum), and its release once the
+    // player's hurt state ends.
+    virtual void ShowHudDamage(float /*healthFraction*/) {}
+    virtual void ReleaseHudDamage() {}
+    // The HUD's record of the level's checkpoint (its frost; nothing without a frost object).
+    virtual void SaveHudCheckpoint(CDataStream& /*stream*/) const {}
+    virtual void LoadHudCheckpoint(CDataStream& /*stream*/) {}
     // The HUD's effects back to rest (the level's restart and the player's respawn).
     virtual void ResetHud() {}
     // The HUD's tutorial arrows: 0 none, 1 the arrows, 2 the grenade arrows.
@@ -131,6 +150,10 @@ public:
     virtual void DrawHud() {}
     virtual void SetHudCameraView(const vantor::core::vector3df& position,
                                   const vantor::core::vector3df& direction) = 0;
+    // The camera shake's jitter (offset and rotation) poses the HUD while it shakes; its end (shaking false)
+    // gives the HUD back to the sway.
+    virtual void SetHudShake(bool /*shaking*/, const vantor::core::vector3df& /*offset*/,
+                             const vantor::core::quaternion& /*rotation*/) {}
     // The HUD's digit strings of "hud3d.bsprite" (see CLevel::DrawHudDigits); 0 x 0 and -1 without the sheet.
     virtual void MeasureHudDigits(const char* digits, int32_t& width, int32_t& height) const = 0;
     virtual int32_t DrawHudDigits(const char* digits, int32_t x, int32_t y, uint8_t alignment) = 0;

@@ -446,6 +446,9 @@ void CPlayerJeepComponent::UpdateGun() {
         if (level != nullptr) {
             level->GetWeaponHud().SetTriggerPressed(true);
         }
+        if (ILevelUi* ui = JeepUi()) {
+            ui->SetTutorialAction(ILevelUi::kActionJeepGun);
+        }
         firePressed = false;
         if (!gun->IsInAttackState()) {
             gun->StartAttack(m_pick.object, 0);
@@ -465,6 +468,9 @@ void CPlayerJeepComponent::UpdateGun() {
     if (fire2Pressed) {
         if (level != nullptr) {
             level->GetWeaponHud().SetSecondTriggerPressed(true);
+        }
+        if (ILevelUi* ui = JeepUi()) {
+            ui->SetTutorialAction(ILevelUi::kActionJeepRocket);
         }
         fire2Pressed = false;
         if (!gun->IsInAttackState()) {

@@ -5,6 +5,7 @@
 
 #include "GameThread/GameThreadState.h"
 #include "Level/CLevel.h"
+#include "Level/ILevelUi.h"
 #include "Math/GameMath.h"
 #include "Math/GameRandom.h"
 #include "Multiplayer/GameMpManager.h"
@@ -214,6 +215,11 @@ void CHealthComponent::SetInvulnerable(bool invulnerable) {
 }
 
 void CHealthComponent::SetHurtFlash(bool on) {
+    // The player's hurt state ends: the HUD's damage overlay may play out.
+    if (CLevel* level = GetLevel();
+        !on && level != nullptr && level->GetUi() != nullptr && level->GetPlayer() == m_owner) {
+        level->GetUi()->ReleaseHudDamage();
+    }
     if (GameMpManager* session = Session()) {
         if (MpPlayer* player = session->GetMpPlayerForObject(m_owner)) {
             player->flashing = on;

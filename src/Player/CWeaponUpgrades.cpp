@@ -2,6 +2,7 @@
 
 #include "Data/ProtectValue.h"
 #include "Level/CLevel.h"
+#include "Level/ILevelUi.h"
 #include "Level/CZoneManager.h"
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/GameMpManager.h"
@@ -413,6 +414,9 @@ void CWeaponUpgrades::StoreCredits(int64_t credits) {
 void CWeaponUpgrades::AddCredits(int32_t amount) {
     if (CLevel* level = GetLevel(); level != nullptr && level->HasActiveInterface()) {
         level->GetUpgradeHud().ShowCreditsGain(amount, CLevelUpgradeHud::kCreditsGainMs);
+        if (ILevelUi* ui = level->GetUi()) {
+            ui->ShowCreditsNotice(amount);
+        }
     }
     StoreCredits(static_cast<int64_t>(GetCredits()) + amount);
     m_earned = SaturateCredits(static_cast<int64_t>(m_earned) + amount);

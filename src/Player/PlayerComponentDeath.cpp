@@ -7,6 +7,7 @@
 #include "Events/GlobalEventManager.h"
 #include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
+#include "Level/ILevelUi.h"
 #include "Level/CSpawnPointObject.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
@@ -147,6 +148,10 @@ void PlayerComponent::OnHurt(const TDamageInfo& damage) {
         return;
     }
     CLevel* level = GetLevel();
+    if (ILevelUi* ui = level != nullptr ? level->GetUi() : nullptr) {
+        const float maximum = m_owner->GetMaxHealth();
+        ui->ShowHudDamage(maximum > 0.0f ? m_owner->GetHealth() / maximum : 0.0f);
+    }
     if (damage.kind == kExplosionKind) {
         if (CGameCamera* camera = level != nullptr ? level->GetCamera() : nullptr) {
             camera->ShakeFromExplosion(damage.hitPoint, kHurtShakeScale);
@@ -403,6 +408,9 @@ CSpawnPointObject* PlayerComponent::GetMpSpawnPoint() const {
 void PlayerComponent::Respawn() {
     if (m_weapons) {
         m_weapons->StopFire(0);
+    }
+    if (CLevel* level = GetLevel(); level != nullptr && level->GetUi() != nullptr) {
+        level->GetUi()->ReleaseHudDamage();
     }
     TakeBackFromRides();
     if (CSoundManager* sound = CSoundManager::Get()) {

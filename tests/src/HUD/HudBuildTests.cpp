@@ -1,5 +1,7 @@
 // The 3-D HUD built from a HUD scene written at test time: its nodes, buttons, bars, frame pose and failures.
 #include "HUD/CHudButton.h"
+#include "HUD/CHudSweepSelector.h"
+#include "HUD/CLevelInterfaceNormal.h"
 #include "HUD/CHudSceneNode.h"
 #include "HudSceneFixture.h"
 #include "Render/CHudQuadBatchSceneNode.h"
@@ -97,6 +99,56 @@ TEST_F(HudBuildTest, ABoundControlSwitchesItsHudButton) {
     EXPECT_TRUE(layout.getBytes().empty());
 }
 
+// The normal view's weapon and grenade selectors lie over the HUD's weapons and grenade buttons.
+TEST_F(HudBuildTest, TheNormalViewsSelectorsLieOverTheirButtons) {
+    WriteLibrary();
+    ASSERT_TRUE(Build());
+    std::vector<std::unique_ptr<CControlScheme>> owned;
+    std::vector<CControlScheme*> schemes;
+    for (int32_t index = 0; index < CControlScheme::kSchemeCount; ++index) {
+        owned.push_back(CControlScheme::Create(index));
+        schemes.push_back(owned.back().get());
+    }
+    CLevelInterfaceNormal view(nullptr, schemes, hud.get());
+    const struct {
+        const CHudSweepSelector* selector;
+        int32_t button;
+        int32_t threshold;
+    } cases[] = {{view.GetWeaponSelector(), CHud::kWeaponsButtonIndex, 10},
+                 {view.GetGrenadeSelector(), hud->GetButtonIndex(CHud::kGrenadeButtonKind), 0}};
+    for (const auto& c : cases) {
+        const CHudButtonIconSceneNode::SRect rect = hud->GetButtonRectangle(c.button);
+        ASSERT_LT(rect.left, rect.right) << c.button;
+        EXPECT_EQ(c.selector->GetTouchRect().x0, rect.left) << c.button;
+        EXPECT_EQ(c.selector->GetTouchRect().y1, rect.bottom) << c.button;
+        EXPECT_EQ(c.selector->GetThreshold(), c.threshold) << c.button;
+    }
+}
+
+// A flashback shows its picture node and puts the picture's zoom values on the picture material each frame;
+// stopped, it hides the node and the values hold.
+TEST_F(HudBuildTest, TheFlashbackDrivesThePictureNodeAndMaterial) {
+    WriteLibrary();
+    ASSERT_TRUE(Build());
+    const vantor::Ptr<vantor::scene::ISceneNode> picture = hud->GetSceneRoot()->getSceneNodeFromName("hud_display");
+    ASSERT_TRUE(picture);
+    hud->StartFlashback(nullptr);
+    EXPECT_TRUE(OwnVisible(*picture));
+    hud->ShowFlashbackPicture("flash.png", 10000, 1000, 2000);
+    hud->Update(16);
+    EXPECT_EQ(hud->GetFlashback().GetElapsed(), 116);
+    const CHud::SPictureParameters& ids = hud->GetPictureParameters();
+    if (ids.zoom != 0xFFFF) {
+        float zoom = 0.0f;
+        ASSERT_TRUE(hud->GetPictureMaterial()->getParameterFloat(ids.zoom, 0, zoom));
+        EXPECT_FLOAT_EQ(zoom, 0.9f);
+    }
+    hud->StopFlashback(nullptr);
+    EXPECT_FALSE(OwnVisible(*picture));
+    hud->Update(16);
+    EXPECT_EQ(hud->GetFlashback().GetElapsed(), 116) << "stopped, the clock holds";
+}
+
 TEST_F(HudBuildTest, DrawPosesTheButtonsForTheAspectAndHidesTheRootAgain) {
     WriteLibrary();
     ASSERT_TRUE(Build());
@@ -149,6 +201,44 @@ TEST_F(HudBuildTest, BarsFollowTheirValues) {
     EXPECT_EQ(BarTime(hud->GetVehicleBar()), (kBarLengthMs - 1) / 4);
     hud->SetAmmoBar(0.5f);
     EXPECT_FLOAT_EQ(hud->GetAmmoBar()->GetValue(), 0.5f);
+}
+
+// The damage overlay starts earlier in its clip the less health is left (five bands), and stays until it is
+// released and its state has moved on to row 1.
+TEST_F(HudBuildTest, DamageStartsByTheHealthLeftAndWaitsForItsRelease) {
+    WriteLibrary();
+    ASSERT_TRUE(Build());
+    CGameObject* overlay = hud->GetDamageOverlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->IsActive());
+    const int32_t last = kBarLengthMs - 1;
+    const struct {
+        float health;
+        int32_t time;
+    } hits[] = {{1.5f, last / 2},
+                {1.0f, last / 2},
+                {0.8f, static_cast<int32_t>(static_cast<float>(last) * 0.5f * 0.75f)},
+                {0.5f, static_cast<int32_t>(static_cast<float>(last) * 0.5f * 0.5f)},
+                {0.3f, static_cast<int32_t>(static_cast<float>(last) * 0.5f * 0.25f)},
+                {0.1f, 0},
+                {0.0f, 0}};
+    for (const auto& hit : hits) {
+        hud->ShowDamage(hit.health);
+        EXPECT_TRUE(overlay->IsActive()) << hit.health;
+        EXPECT_EQ(CurrentRow(overlay), 0) << hit.health;
+        EXPECT_EQ(BarTime(overlay), hit.time) << hit.health;
+    }
+    auto* states = static_cast<CStatesSetComponent*>(overlay->GetComponent(COMPONENT_STATE_SET));
+    states->SetState(0, 1, 0, -1);
+    hud->Update(16);
+    EXPECT_TRUE(overlay->IsActive()) << "not released yet";
+    hud->ReleaseDamage();
+    hud->Update(16);
+    EXPECT_FALSE(overlay->IsActive());
+    hud->ShowDamage(0.5f);
+    EXPECT_FALSE(hud->IsDamageReleased()) << "a new hit holds it again";
+    hud->Reset(nullptr);
+    EXPECT_FALSE(overlay->IsActive());
 }
 
 TEST_F(HudBuildTest, AMissingRequiredPieceFailsTheBuildAndAnOptionalOneDoesNot) {

@@ -1,5 +1,7 @@
 // The HUD's flashback picture and frost overlay, directly and through the level-script commands.
 #include "Anim/CAnimationComponent.h"
+#include "Data/CDataStream.h"
+#include "HUD/CHud.h"
 #include "HUD/CHudFlashback.h"
 #include "HUD/CHudFrost.h"
 #include "HUD/CLevelInterface.h"
@@ -184,6 +186,69 @@ TEST_F(HudFrostTest, SpeedsScaleTheClipByTheFactorOverTheTime) {
     frost.Start(1000);
     EXPECT_EQ(animation->GetLayerTime(0), 400);
     EXPECT_FLOAT_EQ(animation->GetLayerSpeed(0), 2.0f);
+}
+
+// The checkpoint's frost record: running, F, the layer's speed and time, big-endian; a record cut short
+// changes nothing.
+TEST_F(HudFrostTest, TheCheckpointRecordRoundTrips) {
+    frost.SetMaxFactor(0.5f);
+    frost.Start(500);
+    frost.Update(100);
+    CDataStream saved(16);
+    frost.SaveCheckpoint(saved);
+    ASSERT_EQ(saved.GetSize(), 13);
+    const std::string bytes(saved.GetData(), 13);
+    // 1, 0.5f, 2.0f (0.5 x 2000 / 500), 200 ms.
+    EXPECT_EQ(bytes, std::string("\x01\x3F\x00\x00\x00\x40\x00\x00\x00\x00\x00\x00\xC8", 13));
+
+    frost.Reset();
+    EXPECT_FALSE(frost.IsRunning());
+    EXPECT_EQ(frost.GetMaxFactor(), 1.0f);
+    CDataStream shortRecord(const_cast<char*>(bytes.data()), 9, false);
+    frost.LoadCheckpoint(shortRecord);
+    EXPECT_FALSE(frost.IsRunning()) << "a cut record is refused";
+    EXPECT_EQ(frost.GetMaxFactor(), 1.0f);
+
+    CDataStream record(const_cast<char*>(bytes.data()), 13, false);
+    frost.LoadCheckpoint(record);
+    EXPECT_TRUE(frost.IsRunning());
+    EXPECT_EQ(frost.GetMaxFactor(), 0.5f);
+    EXPECT_FLOAT_EQ(animation->GetLayerSpeed(0), 2.0f);
+    EXPECT_EQ(animation->GetLayerTime(0), 200);
+}
+
+TEST(HudFrostRecordTest, WithoutAFrostObjectNothingIsWrittenOrRead) {
+    CHud hud;
+    CDataStream stream(16);
+    EXPECT_TRUE(hud.SaveCheckpoint(stream));
+    EXPECT_EQ(stream.GetSize(), 0);
+    char byte = 1;
+    CDataStream one(&byte, 1, false);
+    EXPECT_TRUE(hud.LoadCheckpoint(one));
+    EXPECT_EQ(one.GetPosition(), 0);
+    float x = 0.0f;
+    float z = 0.0f;
+    CHudFrost::AspectScale(1.5f, x, z);
+    EXPECT_FLOAT_EQ(x, 1.5f + 1.0f - 4.0f / 3.0f);
+    EXPECT_FLOAT_EQ(z, 1.0f);
+    CHudFrost::AspectScale(1.25f, x, z);
+    EXPECT_FLOAT_EQ(x, 1.0f);
+    EXPECT_FLOAT_EQ(z, 7.0f / 3.0f - 1.25f);
+}
+
+// A reset while a flashback runs hides the picture and gives the view its controls back once.
+TEST_F(HudEffectCommandTest, AResetEndsARunningFlashbackWithOnePop) {
+    CLevelInterface* view = Ui().GetCurrentView();
+    ASSERT_NE(view, nullptr);
+    const size_t before = view->GetSavedStateCount();
+    Run("Hud_FlashbackStart(0)");
+    EXPECT_EQ(view->GetSavedStateCount(), before + 1);
+    level->GetUi()->ResetHud();
+    EXPECT_EQ(view->GetSavedStateCount(), before);
+    EXPECT_FALSE(Ui().GetHud().GetFlashback().IsShown());
+    EXPECT_TRUE(Ui().GetHud().IsFlashbackStopped());
+    level->GetUi()->ResetHud();
+    EXPECT_EQ(view->GetSavedStateCount(), before);
 }
 
 } // namespace

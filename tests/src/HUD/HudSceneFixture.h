@@ -152,10 +152,16 @@ protected:
         if (CObjectLibraryWriter::STemplate* display = part(CHud::kWeaponDisplayTemplateId)) {
             display->Add(Mesh("weapon_display.bdae"), true);
         }
-        for (const int32_t id : {CHud::kJetPackTemplateId, CHud::kScratchesTemplateId, CHud::kDamageOverlayTemplateId}) {
+        for (const int32_t id : {CHud::kJetPackTemplateId, CHud::kScratchesTemplateId}) {
             if (CObjectLibraryWriter::STemplate* plain = part(id)) {
                 plain->Add(Mesh("weapon_display.bdae"), true);
             }
+        }
+        // The damage overlay plays a clip and moves on to its second row once released.
+        if (CObjectLibraryWriter::STemplate* damage = part(CHud::kDamageOverlayTemplateId)) {
+            damage->Add(Mesh("weapon_display.bdae"), true)
+                .Add(tests::AnimatedData("bar.bdae"), true)
+                .Add(States({"Normal", "Empty"}), true);
         }
         library = writer.BuildManager();
     }

@@ -1,9 +1,14 @@
 #include "HUD/CButtonSpr.h"
+#include "HUD/CFloatSlider.h"
 #include "HUD/CHud.h"
+#include "HUD/CHudSweepSelector.h"
+#include "HUD/CSpriteManager.h"
+#include "HUD/CSweepSelector.h"
 #include "HUD/CLevelInterfaceNormal.h"
 #include "HUD/CLevelInterfaceReduced.h"
 #include "HudTestSupport.h"
 #include "Level/CLevel.h"
+#include "Progress/CConsumableInventory.h"
 #include "Screens/CGameSettings.h"
 
 #include <gtest/gtest.h>
@@ -114,15 +119,19 @@ TEST_F(LevelInterfaceTest, TheNormalViewShowsAndSavesItsControls) {
     view.OnDialogueShown();
     EXPECT_EQ(view.GetUseButton()->GetY(), 160 + 20);
 
+    // The saved bytes hold the selectors, the special-power button, the detonator, the consumables
+    // selector and the release button; the use button is shown again by whoever wants it.
+    view.GetDetonatorButton()->SetEnabled(true);
     view.PushState();
     view.SetActive(false);
     EXPECT_FALSE(hud.IsShown());
     EXPECT_FALSE(view.GetUseButton()->IsEnabled());
+    EXPECT_FALSE(view.GetDetonatorButton()->IsEnabled());
     EXPECT_FALSE(view.GetControlScheme()->GetJumpControl()->IsEnabled());
     view.PopState();
     EXPECT_TRUE(hud.IsShown());
     EXPECT_TRUE(hud.IsGrenadeButtonShown());
-    EXPECT_TRUE(view.GetUseButton()->IsEnabled());
+    EXPECT_TRUE(view.GetDetonatorButton()->IsEnabled());
     EXPECT_TRUE(view.GetControlScheme()->GetJumpControl()->IsEnabled());
 }
 
@@ -150,3 +159,156 @@ TEST_F(LevelInterfaceTest, TheNormalViewLayoutAndSide) {
     EXPECT_TRUE(reduced.SaveLayout(none));
     EXPECT_TRUE(none.getBytes().empty());
 }
+
+namespace {
+
+// The item and credits notices share one place: a new pick-up restarts the item notice, and credits wait
+// for it to run out before their own 2000 ms.
+TEST_F(LevelInterfaceTest, TheTwoNoticesShareOnePlace) {
+    CLevelInterfaceNormal view(nullptr, schemes, &hud);
+    view.ShowTimedIcon(nullptr, 3);
+    view.Update(1500);
+    EXPECT_EQ(view.GetItemNoticeTime(), 500);
+    view.ShowTimedIcon(nullptr, 5);
+    EXPECT_EQ(view.GetItemNoticeTime(), 2000) << "a second pick-up restarts the notice";
+    view.ShowTimedValue(250);
+    EXPECT_FALSE(view.IsCreditsNoticeActive());
+    const struct {
+        int32_t elapsed;
+        int32_t item;
+        bool itemActive;
+        int32_t credits;
+        bool creditsActive;
+    } frames[] = {
+        {1000, 1000, true, 2000, false}, // the credits wait
+        {1000, 0, true, 2000, false},
+        {500, -500, false, 1500, true},  // the item has run out: the credits count in the same frame
+        {1000, -500, false, 500, true},
+        {600, -500, false, -100, false},
+    };
+    for (const auto& frame : frames) {
+        view.Update(frame.elapsed);
+        EXPECT_EQ(view.GetItemNoticeTime(), frame.item);
+        EXPECT_EQ(view.IsItemNoticeActive(), frame.itemActive);
+        EXPECT_EQ(view.GetCreditsNoticeTime(), frame.credits);
+        EXPECT_EQ(view.IsCreditsNoticeActive(), frame.creditsActive);
+    }
+}
+
+// Sniper mode pushes one state and switches the other selectors off; off restores exactly what was
+// enabled, and a second off pops nothing.
+TEST_F(LevelInterfaceTest, SniperModeOnAndOffRestoresTheControls) {
+    settings.controlScheme = 2;
+    CLevelInterfaceNormal view(nullptr, schemes, &hud);
+    view.SetActive(true);
+    view.GetDetonatorButton()->SetEnabled(true);
+    CControlScheme& scheme = *view.GetControlScheme();
+    const CControlScheme::EnabledStates before = scheme.GetEnabledStates();
+    ASSERT_TRUE(view.IsGrenadeSelectorEnabled());
+    ASSERT_TRUE(scheme.GetPowersControl()->IsEnabled());
+
+    view.SetSniperMode(true);
+    EXPECT_EQ(view.GetSavedStateCount(), 1u);
+    EXPECT_TRUE(view.GetZoomSlider()->IsEnabled());
+    EXPECT_FALSE(view.IsGrenadeSelectorEnabled());
+    EXPECT_FALSE(view.GetDetonatorButton()->IsEnabled());
+    EXPECT_FALSE(scheme.GetPowersControl()->IsEnabled());
+    EXPECT_FALSE(hud.IsGrenadeButtonShown());
+
+    view.SetSniperMode(false);
+    EXPECT_EQ(view.GetSavedStateCount(), 0u);
+    EXPECT_FALSE(view.GetZoomSlider()->IsEnabled());
+    EXPECT_EQ(scheme.GetEnabledStates(), before);
+    EXPECT_TRUE(view.IsGrenadeSelectorEnabled());
+    EXPECT_TRUE(view.GetDetonatorButton()->IsEnabled());
+    EXPECT_TRUE(hud.IsGrenadeButtonShown());
+
+    view.PushState();
+    view.SetSniperMode(false);
+    EXPECT_EQ(view.GetSavedStateCount(), 1u) << "off without on pops nothing";
+}
+
+// The zoom knob taken to the top end narrows the level's view from 35 towards 10 degrees with one zoom
+// sound; a frame at the same value plays nothing; letting go plays the stop sound.
+TEST_F(LevelInterfaceTest, TheZoomKnobAtTheTopNarrowsTheView) {
+    CSpriteManager sprites;
+    std::vector<std::pair<int32_t, int32_t>> frames(64, {32, 32});
+    frames[39] = frames[40] = {20, 200};
+    sprites.AdoptSprite(CControlScheme::kSpriteFile, std::make_unique<RecordingSprite>(frames));
+    SoundLog sounds;
+    CLevel level;
+    CLevelInterfaceNormal view(&level, schemes, &hud);
+    CFloatSlider& slider = *view.GetZoomSlider();
+    EXPECT_EQ(slider.GetSliderValue(), 35.0f);
+    EXPECT_TRUE(slider.IsVertical());
+    view.SetSniperMode(true);
+
+    const CButton::Rect& track = slider.GetTrackBounds();
+    static const int finger = 0;
+    slider.OnTouchBegan({static_cast<int16_t>((track.x0 + track.x1) / 2), track.y0}, &finger);
+    view.UpdateZoomSlider();
+    EXPECT_NEAR(slider.GetSliderValue(), 10.0f, 0.01f);
+    EXPECT_EQ(level.GetRequestedFov(), slider.GetSliderValue());
+    view.UpdateZoomSlider();
+    EXPECT_EQ(sounds.played, std::vector<std::string>{"sfx_sniper_zoom"});
+
+    slider.OnTouchEnded({static_cast<int16_t>((track.x0 + track.x1) / 2), track.y0}, &finger);
+    view.UpdateZoomSlider();
+    view.UpdateZoomSlider();
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"sfx_sniper_zoom", "sfx_sniper_rifle_zoom_stop"}));
+}
+
+// The consumables selector lists the kinds held, by item id; using the last one of a kind takes its item
+// away at once and the selection falls back to the first item.
+TEST_F(LevelInterfaceTest, TheLastConsumableOfAKindLeavesTheSelector) {
+    CConsumableInventory inventory;
+    for (int32_t kind = 0; kind < CConsumableInventory::kKindCount; ++kind) {
+        inventory.SetCount(kind, 0);
+    }
+    inventory.SetCount(2, 1);
+    inventory.SetCount(5, 3);
+    CLevelInterfaceNormal view(nullptr, schemes, &hud);
+    const std::vector<CLevelInterfaceNormal::ConsumablesMap>& list = view.GetConsumables();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].kind, 2);
+    EXPECT_EQ(list[1].kind, 5);
+    EXPECT_EQ(list[1].count, 3);
+    EXPECT_EQ(list[1].id, 1);
+    CSweepSelector& selector = *view.GetConsumablesSelector();
+    EXPECT_FALSE(selector.IsEnabled()) << "outside a session the selector stays off";
+    selector.SelectById(0);
+    view.OnPowerTapped(selector);
+    EXPECT_EQ(inventory.GetCount(2), 0);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].kind, 5);
+    EXPECT_EQ(selector.GetSelectedId(), 0);
+    // With nothing left the list empties.
+    inventory.SetCount(5, 0);
+    view.RebuildConsumables(false);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(selector.GetItemCount(), 0);
+}
+
+// The countdown's frame 230 of the chat sheet sits centred at y 48 with the interface's alpha.
+TEST_F(LevelInterfaceTest, TheCountdownDrawsItsFrameCentred) {
+    CSpriteManager sprites;
+    std::vector<std::pair<int32_t, int32_t>> frames(231, {8, 8});
+    frames[230] = {100, 30};
+    auto owned = std::make_unique<RecordingSprite>(frames);
+    RecordingSprite& chatboard = *owned;
+    sprites.AdoptSprite("Chatboard.bsprite", std::move(owned));
+    const RecordingSprite::PaintScope scope;
+    CLevelInterfaceNormal view(nullptr, schemes, &hud);
+    view.Draw();
+    EXPECT_TRUE(chatboard.Paints().empty()) << "no countdown runs";
+    CLevel::SetLevelTimer(3.0f);
+    view.Draw();
+    const std::vector<RecordingSprite::SPaint> paints = chatboard.Paints();
+    ASSERT_EQ(paints.size(), 1u);
+    // The recorder names frames only up to 127; the 100-pixel width tells frame 230 by its place.
+    EXPECT_EQ(paints[0].x, (480 - 100) / 2);
+    EXPECT_EQ(paints[0].y, 48);
+    EXPECT_EQ(paints[0].alpha, 255);
+}
+
+} // namespace

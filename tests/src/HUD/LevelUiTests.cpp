@@ -68,6 +68,37 @@ TEST_F(LevelUiTest, CreateInterfacesShowsTheNormalView) {
     CLevel::SetLevelTimer(-1.0f);
 }
 
+// A restart gives the normal view back as it started: every saved state popped, shown, no use button.
+TEST_F(LevelUiTest, ARestartResetsTheViews) {
+    level->CreateInterfaces();
+    CLevelInterfaceNormal& normal = *Ui().GetNormalView();
+    ILevelUi& ui = *level->GetUi();
+    ui.ShowUseButton(true);
+    ui.PushControlsState();
+    ui.ShowControls(false);
+    ui.PushControlsState();
+    ASSERT_EQ(normal.GetSavedStateCount(), 2u);
+    ui.ResetViews();
+    EXPECT_EQ(normal.GetSavedStateCount(), 0u);
+    EXPECT_TRUE(normal.IsActive());
+    EXPECT_FALSE(normal.GetUseButton()->IsEnabled());
+    EXPECT_FALSE(Ui().GetReducedView()->IsActive());
+}
+
+// The HUD's pause button, once activated, opens the pause screen through the level's host.
+TEST_F(LevelUiTest, ThePauseButtonOpensThePauseScreen) {
+    struct PauseHost : LevelTextHost {
+        void PushPauseMenuState() override { ++pushes; }
+        int pushes = 0;
+    } host;
+    level->CreateInterfaces();
+    level->GetUi()->Update(16);
+    EXPECT_EQ(host.pushes, 0);
+    Ui().GetPauseButton().SetActivationForced(true);
+    level->GetUi()->Update(16);
+    EXPECT_EQ(host.pushes, 1);
+}
+
 // The layout file: version 39, the controls sheet's scale, then the level's sprite buttons (the HUD places the
 // pause and scores controls), the normal view, the reduced view (nothing) and the seven schemes.
 TEST_F(LevelUiTest, TheControlsLayoutRoundTripsThroughTheLevel) {
@@ -250,13 +281,13 @@ TEST_F(LevelUiTest, HudSwitchesReachTheHud) {
     level->ShowHudGrenadeButton(false);
     EXPECT_FALSE(Ui().GetHud().IsGrenadeButtonShown());
 
+    // The camera's view reaches the sway: from the zero start (heading 90) to +x and back to +y each turn
+    // leans it by the capped step before halving.
     CHud& hud = Ui().GetHud();
-    hud.SetCameraView({1, 2, 3}, {1, 0, 0});
-    EXPECT_EQ(hud.GetYawChange(), 0.0f);
-    hud.SetCameraView({1, 2, 3}, {0, 1, 0});
-    EXPECT_FLOAT_EQ(hud.GetYawChange(), 90.0f);
-    hud.SetCameraView({1, 2, 3}, {0, -1, 0});
-    EXPECT_FLOAT_EQ(std::abs(hud.GetYawChange()), 180.0f);
+    level->GetUi()->SetHudCameraView({0, 0, 0}, {1, 0, 0});
+    EXPECT_FLOAT_EQ(hud.GetSway().yaw, -0.75f);
+    level->GetUi()->SetHudCameraView({0, 0, 0}, {0, 1, 0});
+    EXPECT_FLOAT_EQ(hud.GetSway().yaw, 0.375f);
 }
 
 // The checkpoint shows the current view again; the controls state pushed by a cinematic comes back on pop.

@@ -340,6 +340,23 @@ TEST(CPlayerJeepPickVolume, TheGunPicksBetweenTheTargetAndItsRangeInsideTheAimRe
     EXPECT_FALSE(CPlayerJeepComponent::BuildPickVolume({1, 1, 1}, {1, 1, 1}, 100.0f, 0.5f, corners, volume));
 }
 
+// The gun's presses tell the tutorial: the first trigger fires the machine gun, the second the rocket.
+TEST_F(CPlayerJeepComponentTest, TheGunsPressesAreTaughtActions) {
+    auto recorder = std::make_unique<leveltest::RecordingLevelUi>();
+    const leveltest::RecordingLevelUi& ui = *recorder;
+    level.SetUi(std::move(recorder));
+    MakeDriver();
+    CVehicleCarComponent* car = MakeCar({}, {});
+    GiveGun(car, 2);
+    Enter(car);
+    jeep->firePressed = true;
+    jeep->Update(16);
+    jeep->fire2Pressed = true;
+    jeep->Update(16);
+    EXPECT_EQ(ui.tutorialActions, (std::vector<int32_t>{ILevelUi::kActionJeepGun, ILevelUi::kActionJeepRocket}));
+    jeep->ExitVehicle(true);
+}
+
 TEST_F(CPlayerJeepComponentTest, TheCarGoingAwayWhileItsGunAimsLeavesTheJeepHarmless) {
     MakeDriver();
     CVehicleCarComponent* car = MakeCar({}, {});

@@ -24,6 +24,7 @@ public:
         int32_t holdMs = 0;
     };
     std::vector<SDialogue> dialogues;
+    std::vector<int32_t> tutorialActions;
 
     bool Control(EControlRole role) const { return controls[static_cast<size_t>(role)]; }
 
@@ -34,6 +35,7 @@ public:
     void ShowHudGrenadeButton(bool shown) override { grenadeButton = shown; }
     void HideMessages() override { ++messageHides; }
     void SetControlSchemeFlag(bool flag) override { schemeFlag = flag; }
+    void SetTutorialAction(int32_t action) override { tutorialActions.push_back(action); }
     bool ShowDialogue(const std::vector<int32_t>& textIds, const std::vector<CLevel::SDialogName>& /*speakers*/,
                       int32_t holdMs) override {
         dialogues.push_back({textIds, holdMs});

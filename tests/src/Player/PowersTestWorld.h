@@ -72,9 +72,12 @@ protected:
         return data;
     }
 
+    // The powers' data the world's player gets; suites may add to it.
+    virtual CComponentPowerManager MakePowerData() const { return PowerData(); }
+
     void SetUp() override {
         WeaponManagerWorldTest::SetUp();
-        const CComponentPowerManager powers = PowerData();
+        const CComponentPowerManager powers = MakePowerData();
         BuildLibrary({{10, Weapon("pistol")}, {20, Weapon("RailGun")}},
                      Data({Record(10, true, true), Record(20, false)}, 2), CWeaponManager::kDataTemplate,
                      [powers](CObjectLibraryWriter& writer) {
