@@ -128,6 +128,23 @@ protected:
         return *ragdoll;
     }
 
+    // A small crate in front of the character at chest height, flying at it at 10 units a second.
+    CPhysicsObjectComponent* ThrownCrate() {
+        CComponentPhysicsObject record;
+        record.enabled = true;
+        record.mass = 5.0f;
+        record.friction = 0.5f;
+        CGameObject& crate = MakeObject(143);
+        crate.GetSceneNode()->addChild(
+            vantor::Ptr<ISceneNode>(new CMarkerNode("crate_PhysicsShape_Box_", "X=0.4;Y=0.4;Z=0.4")));
+        crate.SetPosition({0.0f, -1.5f, 1.1f});
+        auto* flying = AddComponent<CPhysicsObjectComponent>(crate, CPhysicsObjectComponent::kTypeId, &Keep(record));
+        crate.Init(nullptr);
+        crate.SetActive(true);
+        flying->GetRigidBody()->SetLinearVelocity({0.0f, 10.0f, 0.0f});
+        return flying;
+    }
+
     static vector3df Velocity(const CBodyPart& body) {
         return FromBullet(body.GetBulletBody()->getLinearVelocity());
     }
@@ -363,23 +380,57 @@ TEST_F(CPhysicsRagdollComponentTest, AKnockDownIsToldAndTheCharacterGetsUp) {
 TEST_F(CPhysicsRagdollComponentTest, ACrateThrownIntoTheCharacterKnocksItDown) {
     CPhysicsRagdollComponent& ragdoll = Character();
     ragdoll.Update(kFrameMs);
-    CComponentPhysicsObject record;
-    record.enabled = true;
-    record.mass = 5.0f;
-    record.friction = 0.5f;
-    CGameObject& crate = MakeObject(143);
-    crate.GetSceneNode()->addChild(
-        vantor::Ptr<ISceneNode>(new CMarkerNode("crate_PhysicsShape_Box_", "X=0.4;Y=0.4;Z=0.4")));
-    crate.SetPosition({0.0f, -1.5f, 1.1f});
-    auto* flying = AddComponent<CPhysicsObjectComponent>(crate, CPhysicsObjectComponent::kTypeId, &Keep(record));
-    crate.Init(nullptr);
-    crate.SetActive(true);
-    flying->GetRigidBody()->SetLinearVelocity({0.0f, 10.0f, 0.0f});
+    CPhysicsObjectComponent* flying = ThrownCrate();
+    ASSERT_NE(flying, nullptr);
     for (int i = 0; i < 20 && ragdoll.GetWorldState() == CPhysicsRagdollComponent::WORLD_FOLLOWING; ++i) {
         Run(ragdoll, 1);
     }
     EXPECT_EQ(ragdoll.GetWorldState(), CPhysicsRagdollComponent::WORLD_SIMULATING);
     EXPECT_EQ(Heard(-1), (std::vector<int>{31}));
+}
+
+TEST_F(CPhysicsRagdollComponentTest, AHeldOrThrownObjectPassesThroughItsHoldersLimbs) {
+    CPhysicsRagdollComponent& holder = Character();
+    holder.Update(kFrameMs);
+    CPhysicsRagdollComponent& bystander = Character();
+    bystander.Update(kFrameMs);
+    CPhysicsObjectComponent* flying = ThrownCrate();
+    ASSERT_NE(flying, nullptr);
+    CGameObject& crate = *flying->GetOwner();
+    btDispatcher* dispatcher = physics.GetDynamicsWorld()->getDispatcher();
+    const btCollisionObject* body = flying->GetRigidBody()->GetBulletBody();
+    // Whether the crate meets every limb of the character, asked both ways round.
+    const auto meetsEveryLimb = [&](const CPhysicsRagdollComponent& character) {
+        bool every = true;
+        for (int32_t i = 0; i < character.GetRagdoll()->GetBodyCount(); ++i) {
+            const btCollisionObject* limb = character.GetRagdoll()->GetBody(i)->GetBulletBody();
+            every = every && dispatcher->needsCollision(body, limb) && dispatcher->needsCollision(limb, body);
+        }
+        return every;
+    };
+    ASSERT_GT(holder.GetRagdoll()->GetBodyCount(), 0);
+    EXPECT_TRUE(meetsEveryLimb(holder));
+
+    holder.AddHeldObject(&crate);
+    for (int32_t i = 0; i < holder.GetRagdoll()->GetBodyCount(); ++i) {
+        const btCollisionObject* limb = holder.GetRagdoll()->GetBody(i)->GetBulletBody();
+        EXPECT_FALSE(dispatcher->needsCollision(body, limb)) << "limb " << i;
+        EXPECT_FALSE(dispatcher->needsCollision(limb, body)) << "limb " << i;
+    }
+    EXPECT_TRUE(meetsEveryLimb(bystander)) << "only the holder's own limbs let it through";
+
+    // Thrown at the holder alone, it flies on through and knocks nothing down.
+    bystander.GetOwner()->UnloadSceneNode();
+    bystander.OnSceneNodeUnloaded();
+    for (int i = 0; i < 20; ++i) {
+        Run(holder, 1);
+    }
+    EXPECT_EQ(holder.GetWorldState(), CPhysicsRagdollComponent::WORLD_FOLLOWING);
+    EXPECT_GT(body->getWorldTransform().getOrigin().y(), 1.0f) << "the crate passed the character";
+    EXPECT_NEAR(flying->GetRigidBody()->GetBulletBody()->getLinearVelocity().y(), 10.0f, 0.5f);
+
+    holder.RemoveHeldObject(&crate);
+    EXPECT_TRUE(meetsEveryLimb(holder));
 }
 
 TEST_F(CPhysicsRagdollComponentTest, TheRepelPowerThrowsCharactersInItsConeAndReach) {
