@@ -212,13 +212,10 @@ void CPhysicsRagdollComponent::OnMessage(int message, void* parameter) {
             m_ragdoll->Translate(offset);
             return;
         }
-        CPhysicsWorld* world = CPhysicsWorld::Get();
         for (int32_t i = 0; i < m_ragdoll->GetBodyCount(); ++i) {
             CBodyPart* body = m_ragdoll->GetBody(i);
             body->SetPosition(body->GetPosition() + offset);
-            if (body->IsInWorld() && world != nullptr) {
-                world->GetDynamicsWorld()->updateSingleAabb(body->GetBulletBody());
-            }
+            body->RefreshBroadphaseBox();
         }
         return;
     }

@@ -3,6 +3,7 @@
 #include "Physics/CPhysicsRagdollComponent.h"
 
 #include "Events/GameEvents.h"
+#include "Multiplayer/MpPlayer.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentPhysicsObject.h"
 #include "Objects/Records/CComponentPhysicsRagdoll.h"
@@ -12,9 +13,11 @@
 #include "Physics/CBodyPart.h"
 #include "Physics/CPhysicsObjectComponent.h"
 #include "Physics/CRigidBody.h"
+#include "Player/CServerShotRewind.h"
 #include "Player/CTargetableComponent.h"
 #include "Player/THitRecord.h"
 #include "tests/src/Physics/MarkerNode.h"
+#include "tests/src/Player/HostedSession.h"
 #include "tests/src/Player/HealthTestWorld.h"
 #include "tools/bdae/SampleHumanoid.h"
 #include "tools/objects/CObjectLibraryWriter.h"
@@ -562,6 +565,36 @@ TEST_F(CPhysicsRagdollComponentTest, ALyingRagdollIsHitOnItsBodies) {
     const CBodyPart* limb = ragdoll.GetRagdoll()->FindBodyByBone(hit.bodyId);
     EXPECT_LT(bone.getOrigin().distance(limb->GetBulletBody()->getWorldTransform().getOrigin()), 1.0f);
     EXPECT_LT(node->getAbsolutePosition().Z, 0.6f) << "the bone lies down with its limb";
+}
+
+// A host's rewind for a shot steps the ragdoll at the past place and moves the limbs' broadphase boxes with
+// them, so the shot's ray tests meet the limbs there before the next physics step.
+TEST_F(CPhysicsRagdollComponentTest, AShotsRewindTakesTheLimbsBroadphaseBoxesAlong) {
+    CPhysicsRagdollComponent& ragdoll = Character();
+    CGameObject& character = *ragdoll.GetOwner();
+    Run(ragdoll, 1);
+    character.SetActive(true);
+    HostedSession session(true);
+    MpPlayer& player = session.GetPlayer(3);
+    player.playerIndex = 3;
+    player.gameObject = &character;
+    // It stood 10 along x whatever the shot's time.
+    player.positionHistory.Record({10.0f, 0.0f, 0.0f}, 0);
+    player.positionHistory.Record({10.0f, 0.0f, 0.0f}, 1);
+    const vector3df chest = ragdoll.GetRagdoll()->FindBodyByBone(2)->GetPosition();
+    const auto rayHitsTheCharacterAt = [&](float x) {
+        const btVector3 from(x, chest.Y - 5.0f, chest.Z);
+        const btVector3 to(x, chest.Y + 5.0f, chest.Z);
+        btCollisionWorld::ClosestRayResultCallback found(from, to);
+        physics.GetDynamicsWorld()->rayTest(from, to, found);
+        return found.hasHit() && ragdoll.GetRagdoll()->IndexOfBulletBody(btRigidBody::upcast(found.m_collisionObject)) >= 0;
+    };
+    ASSERT_TRUE(rayHitsTheCharacterAt(chest.X));
+    const CServerShotRewind rewind(nullptr, 0);
+    ASSERT_EQ(rewind.GetRewoundCount(), 1);
+    EXPECT_NEAR(ragdoll.GetRagdoll()->FindBodyByBone(2)->GetPosition().X, chest.X + 10.0f, 1e-3f);
+    EXPECT_TRUE(rayHitsTheCharacterAt(chest.X + 10.0f));
+    EXPECT_FALSE(rayHitsTheCharacterAt(chest.X));
 }
 
 TEST_F(CPhysicsRagdollComponentTest, TheSceneMayGoMidFall) {
