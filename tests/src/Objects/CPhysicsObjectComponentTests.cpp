@@ -170,8 +170,10 @@ TEST_F(CPhysicsObjectComponentTest, ALiftTakesItOutOfTheWorldAndAThrowBringsItBa
     EXPECT_EQ(Filter(crate), std::make_pair(8, 0xFBDF));
     EXPECT_FALSE(crate.ThrowForward(10.0f)) << "not held";
     EXPECT_FALSE(crate.Drop()) << "not held";
+    EXPECT_EQ(crate.GetOwner()->GetObjectState(), 0) << "refused throws leave the object state";
     LiftToHoldPoint(crate, holder);
     EXPECT_EQ(Filter(crate), std::make_pair(0, 0));
+    EXPECT_EQ(crate.GetOwner()->GetObjectState(), 8);
     EXPECT_TRUE(crate.GetRigidBody()->IsKinematic());
     EXPECT_EQ(crate.GetOwner()->GetPosition(), vector3df(0.0f, 3.0f, 1.0f));
 
@@ -179,6 +181,7 @@ TEST_F(CPhysicsObjectComponentTest, ALiftTakesItOutOfTheWorldAndAThrowBringsItBa
     EXPECT_FALSE(crate.ToggleLift(&holder, holdNode, 0.0f, 0.01f));
     EXPECT_EQ(crate.GetState(), CPhysicsObjectComponent::STATE_THROWN);
     EXPECT_EQ(Filter(crate), std::make_pair(1, 266));
+    EXPECT_EQ(crate.GetOwner()->GetObjectState(), 4);
     crate.Update(16);
     EXPECT_FALSE(crate.GetRigidBody()->IsKinematic());
     const float pitch = 10.0f * static_cast<float>(M_PI) / 180.0f;
@@ -232,6 +235,7 @@ TEST_F(CPhysicsObjectComponentTest, AThrowAtAPointLandsThereAndNowhereToGoDropsI
         const vector3df target = crate.GetOwner()->GetPosition() + c.offset;
         EXPECT_TRUE(crate.ThrowAt(target)) << c.what;
         EXPECT_EQ(crate.GetState(), CPhysicsObjectComponent::STATE_THROWN) << c.what;
+        EXPECT_EQ(crate.GetOwner()->GetObjectState(), 4) << c.what;
         crate.Update(16);
         EXPECT_NEAR(Velocity(crate).X, c.velocity.X, 1e-3f) << c.what;
         EXPECT_NEAR(Velocity(crate).Z, c.velocity.Z, 1e-3f) << c.what;
