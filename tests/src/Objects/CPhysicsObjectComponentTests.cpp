@@ -3,6 +3,9 @@
 #include "Physics/CPhysicsObjectComponent.h"
 
 #include "Events/GameEvents.h"
+#include "Level/CCollisionObject.h"
+#include "Objects/CCollisionComponent.h"
+#include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentPhysicsObject.h"
 #include "AI/CAIController.h"
 #include "Multiplayer/Comms.h"
@@ -13,6 +16,7 @@
 
 #include "ComponentWorldFixture.h"
 #include "tests/src/Physics/MarkerNode.h"
+#include "tools/objects/CollisionMeshWriter.h"
 
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
@@ -48,11 +52,19 @@ protected:
         record.throwSpeed = 10.0f;
         return record;
     }
-    CPhysicsObjectComponent& Crate(const CComponentPhysicsObject& record, bool withMarker) {
+    // withMovableMesh: the crate also has a movable collision mesh, a 1 x 1 square at its foot.
+    CPhysicsObjectComponent& Crate(const CComponentPhysicsObject& record, bool withMarker,
+                                   bool withMovableMesh = false) {
         CGameObject& object = MakeObject(143);
         if (withMarker) {
             object.GetSceneNode()->addChild(
                 vantor::Ptr<vantor::scene::ISceneNode>(new CMarkerNode("crate_PhysicsShape_Box_", "X=1;Y=1;Z=1")));
+        }
+        if (withMovableMesh) {
+            WriteData("props/crate.col", WriteCollisionMesh({MakeFloorGroup("", 0.5f, 0.0f, 1)}));
+            CComponentCollision& mesh = Keep(CComponentCollision{});
+            mesh.modelFile = "props/crate.bdae";
+            AddComponent<CCollisionComponent>(object, COMPONENT_COLLISION, &mesh);
         }
         object.SetPosition({0.0f, 10.0f, 0.0f});
         auto* crate = AddComponent<CPhysicsObjectComponent>(object, CPhysicsObjectComponent::kTypeId, &Keep(record));
@@ -197,6 +209,27 @@ TEST_F(CPhysicsObjectComponentTest, ALiftTakesItOutOfTheWorldAndAThrowBringsItBa
     }
     crate.Update(16);
     EXPECT_EQ(Filter(crate), std::make_pair(8, 0xFBDF));
+}
+
+TEST_F(CPhysicsObjectComponentTest, ItsMovableCollisionMeshGoesWhereTheMovingBodyIs) {
+    CComponentPhysicsObject record = Record();
+    record.startsAwake = true;
+    CPhysicsObjectComponent& crate = Crate(record, true, true);
+    const CCollisionComponent* collision = crate.GetOwner()->GetCollisionComponent();
+    ASSERT_NE(collision, nullptr);
+    const CCollisionObject* mesh = collision->FindBodyByGroup(CPhysicsWorld::kMovableMeshGroup);
+    ASSERT_NE(mesh, nullptr);
+    crate.GetRigidBody()->SetLinearVelocity({3.0f, 0.0f, 0.0f});
+    for (int frame = 0; frame < 5; ++frame) {
+        physics.StepSimulation(16);
+        crate.Update(16);
+    }
+    ASSERT_EQ(crate.GetState(), CPhysicsObjectComponent::STATE_MOVING);
+    const btTransform& body = crate.GetRigidBody()->GetBulletBody()->getWorldTransform();
+    const btTransform& meshAt = mesh->GetBulletObject()->getWorldTransform();
+    EXPECT_GT(body.getOrigin().x(), 0.1f) << "it moved";
+    EXPECT_LT((meshAt.getOrigin() - body.getOrigin()).length(), 1e-5f);
+    EXPECT_LT(meshAt.getRotation().angleShortestPath(body.getRotation()), 1e-4f);
 }
 
 TEST_F(CPhysicsObjectComponentTest, AHoldThatRunsOutLetsItFallFree) {
