@@ -10,6 +10,7 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
+#include "Objects/CLinkObjectComponent.h"
 #include "Objects/Records/CComponentPhysicsRagdoll.h"
 #include "Objects/Records/CComponentRagdollsSettings.h"
 #include "Physics/BulletVectors.h"
@@ -33,8 +34,6 @@ const quaternion CPhysicsRagdollComponent::kQ90(0.0f, 0.0f, 0.70710678f, 0.70710
 
 namespace {
 
-// Linked objects tell their listeners through the link-object component.
-constexpr int32_t kLinkObjectTypeId = 23;
 // The repel power hurts what it throws: damage kind 16 with its own mark in the record.
 constexpr int32_t kRepelDamageKind = 16;
 constexpr int32_t kRepelDamageMark = 4559;
@@ -129,8 +128,10 @@ void CPhysicsRagdollComponent::Init() {
         m_stickRegistered = true;
     }
     m_heldObjects.clear();
-    // The link-object component keeps no listener set yet: nothing to join there.
-    (void)m_owner->GetComponent(kLinkObjectTypeId);
+    // Riding on another object, the limbs move along with the owner (message 35).
+    if (auto* link = static_cast<CLinkObjectComponent*>(m_owner->GetComponent(CLinkObjectComponent::kTypeId))) {
+        link->GetListeners().Add(this);
+    }
 }
 
 void CPhysicsRagdollComponent::SetDeathListening(bool on, bool apply) {

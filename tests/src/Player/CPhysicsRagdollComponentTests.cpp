@@ -5,6 +5,8 @@
 #include "Events/GameEvents.h"
 #include "Multiplayer/MpPlayer.h"
 #include "Objects/CGameObjectManager.h"
+#include "Objects/CLinkObjectComponent.h"
+#include "Objects/Records/CComponentLinkObject.h"
 #include "Objects/Records/CComponentPhysicsObject.h"
 #include "Objects/Records/CComponentPhysicsRagdoll.h"
 #include "Objects/Records/CComponentRagdollsSettings.h"
@@ -13,6 +15,7 @@
 #include "Physics/CBodyPart.h"
 #include "Physics/CPhysicsObjectComponent.h"
 #include "Physics/CRigidBody.h"
+#include "Physics/SPhysicsUserData.h"
 #include "Player/CServerShotRewind.h"
 #include "Player/CTargetableComponent.h"
 #include "Player/THitRecord.h"
@@ -114,8 +117,9 @@ protected:
         }
     }
 
-    // A standing character at the origin with health, hit shapes and a ragdoll, its scene loaded.
-    CPhysicsRagdollComponent& Character(const CComponentPhysicsRagdoll& data = RagdollData()) {
+    // A standing character at the origin with health, hit shapes and a ragdoll, its scene loaded; a riding one
+    // also has a link-object component.
+    CPhysicsRagdollComponent& Character(const CComponentPhysicsRagdoll& data = RagdollData(), bool riding = false) {
         CGameObject& object = MakeObject(80);
         Rig(*object.GetSceneNode());
         animation = &AddAnimation(object, {{"idle", 1000}});
@@ -123,6 +127,9 @@ protected:
         CComponentTargetable& targetable = Keep(CComponentTargetable{});
         targetable.activeAtStart = true;
         AddComponent<CTargetableComponent>(object, COMPONENT_TARGETABLE, &targetable);
+        if (riding) {
+            AddComponent<CLinkObjectComponent>(object, CLinkObjectComponent::kTypeId, &Keep(CComponentLinkObject{}));
+        }
         health = &MakeHealthy(HealthData(100.0f), &object);
         listener = &Listen(*health, 51, false, true);
         ragdoll->AddListener(listener);
@@ -595,6 +602,28 @@ TEST_F(CPhysicsRagdollComponentTest, AShotsRewindTakesTheLimbsBroadphaseBoxesAlo
     EXPECT_NEAR(ragdoll.GetRagdoll()->FindBodyByBone(2)->GetPosition().X, chest.X + 10.0f, 1e-3f);
     EXPECT_TRUE(rayHitsTheCharacterAt(chest.X + 10.0f));
     EXPECT_FALSE(rayHitsTheCharacterAt(chest.X));
+}
+
+TEST_F(CPhysicsRagdollComponentTest, ARidingCharactersLimbsMoveWithWhatItRides) {
+    CPhysicsRagdollComponent& ragdoll = Character(RagdollData(), true);
+    CGameObject& character = *ragdoll.GetOwner();
+    character.SetActive(true);
+    Run(ragdoll, 1);
+    auto* link = static_cast<CLinkObjectComponent*>(character.GetComponent(CLinkObjectComponent::kTypeId));
+    ASSERT_NE(link, nullptr);
+    CGameObject& platform = MakeObject(7);
+    link->LinkTo(&platform);
+    const vector3df chest = ragdoll.GetRagdoll()->FindBodyByBone(2)->GetPosition();
+    platform.SetPosition({2.0f, 0.0f, 0.0f});
+    global.Update();
+    const SPhysicsUserData user{SPhysicsUserData::KIND_GAME_OBJECT, &platform};
+    EvDynamicObjectMoved moved;
+    moved.userData = &user;
+    global.SendEvent(moved);
+    ASSERT_NEAR(character.GetPosition().X, 2.0f, 1e-4f);
+    const vector3df after = ragdoll.GetRagdoll()->FindBodyByBone(2)->GetPosition();
+    EXPECT_NEAR(after.X, chest.X + 2.0f, 1e-3f);
+    EXPECT_NEAR(after.Z, chest.Z, 1e-3f);
 }
 
 TEST_F(CPhysicsRagdollComponentTest, TheSceneMayGoMidFall) {
