@@ -3,6 +3,7 @@
 #include "Anim/CAnimationComponent.h"
 #include "Device/DeviceOptions.h"
 #include "Events/EventIds.h"
+#include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
 #include "Math/GameMath.h"
@@ -16,6 +17,7 @@
 #include "Physics/BulletVectors.h"
 #include "Physics/CBodyPart.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Physics/RepellingPlayer.h"
 #include "Player/CHealthComponent.h"
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/PlayerComponent.h"
@@ -234,10 +236,8 @@ void CPhysicsRagdollComponent::OnEvent(const EventRecord* event, EventManager* /
         return;
     }
     if (event->GetId() == EVENT_REPEL) {
-        // A multiplayer game names the repelling participant; its players carry no repel here yet, so the
-        // local player repels in both.
-        const CLevel* level = GetLevel();
-        const CGameObject* player = level != nullptr ? level->GetPlayer() : nullptr;
+        const CGameObject* player =
+            FindRepellingPlayer(static_cast<const EvRepel*>(event)->playerIndex, /*hostOnly=*/false);
         if (player != nullptr) {
             Repel(player->GetPosition(), player);
         }

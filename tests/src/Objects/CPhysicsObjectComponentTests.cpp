@@ -8,13 +8,13 @@
 #include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentPhysicsObject.h"
 #include "AI/CAIController.h"
-#include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Physics/CRigidBody.h"
 #include "Sound/CSoundManager.h"
 #include "vantor/scene/CEmptySceneNode.h"
 
 #include "ComponentWorldFixture.h"
+#include "tests/src/Multiplayer/HostedSession.h"
 #include "tests/src/Physics/MarkerNode.h"
 #include "tools/objects/CollisionMeshWriter.h"
 
@@ -176,6 +176,56 @@ TEST_F(CPhysicsObjectComponentTest, TheRepelPushLandsAfterItsDelay) {
     EXPECT_GT(Velocity(crate).Z, 0.0f);
 }
 
+// On a multiplayer host the participant the event names repels; on a client, this device's player.
+TEST_F(CPhysicsObjectComponentTest, OnAHostTheNamedParticipantRepels) {
+    // This device's player stands before the crate facing it; the participant behind it, facing away.
+    CGameObject& local = MakeObject(42);
+    MakePlayer(local);
+    local.SetPosition({0.0f, 5.0f, 0.5f});
+    CGameObject& other = MakeObject(42);
+    other.SetPosition({0.0f, 5.0f, 0.5f});
+    other.SetDirection({0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    const struct {
+        const char* what;
+        bool hosting;
+        int32_t index;
+        bool repelled;
+    } cases[] = {
+        {"the host, named participant facing away", true, 2, false},
+        {"the host, a slot without an object", true, 1, false},
+        {"a client, its own player facing the crate", false, 2, true},
+    };
+    for (const auto& c : cases) {
+        // At rest before the session starts: a client runs no state machine.
+        CPhysicsObjectComponent& crate = Crate();
+        crate.Update(16);
+        ASSERT_EQ(crate.GetState(), CPhysicsObjectComponent::STATE_RESTING) << c.what;
+        HostedSession session(c.hosting);
+        session.GetPlayer(0).gameObject = &local;
+        session.GetPlayer(2).gameObject = &other;
+        EvRepel repel;
+        repel.playerIndex = c.index;
+        crate.GetOwner()->SendEvent(repel);
+        EXPECT_EQ(crate.HasPendingRepel(), c.repelled) << c.what;
+    }
+    // And the host takes the participant that faces the crate.
+    other.SetDirection({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    local.SetDirection({0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    CPhysicsObjectComponent& crate = Crate();
+    crate.Update(16);
+    HostedSession session(true);
+    session.GetPlayer(0).gameObject = &local;
+    session.GetPlayer(2).gameObject = &other;
+    EvRepel repel;
+    repel.playerIndex = 2;
+    crate.GetOwner()->SendEvent(repel);
+    ASSERT_TRUE(crate.HasPendingRepel());
+    // The host applies the push itself once the delay has run.
+    crate.Update(250);
+    crate.Update(16);
+    EXPECT_GT(Velocity(crate).Y, 0.0f);
+}
+
 TEST_F(CPhysicsObjectComponentTest, ALiftTakesItOutOfTheWorldAndAThrowBringsItBack) {
     CPhysicsObjectComponent& crate = Crate();
     CGameObject& holder = Holder({0.0f, 3.0f, 1.0f});
@@ -318,10 +368,7 @@ TEST_F(CPhysicsObjectComponentTest, ARegisteredCrateIsAThrowableOfTheAIUntilRese
 }
 
 TEST_F(CPhysicsObjectComponentTest, OnAClientItOnlyFollowsTheServersSamples) {
-    class ClientSession : public GameMpManager {
-    public:
-        ClientSession() { m_transport = std::make_unique<Comms>(false); }
-    } session;
+    HostedSession session(false);
     ASSERT_TRUE(GameMpManager::IsMultiplayerGame());
     CPhysicsObjectComponent& crate = Crate();
     CGameObject& owner = *crate.GetOwner();

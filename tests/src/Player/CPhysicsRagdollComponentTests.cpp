@@ -20,7 +20,7 @@
 #include "Player/CTargetableComponent.h"
 #include "Player/THitRecord.h"
 #include "tests/src/Physics/MarkerNode.h"
-#include "tests/src/Player/HostedSession.h"
+#include "tests/src/Multiplayer/HostedSession.h"
 #include "tests/src/Player/HealthTestWorld.h"
 #include "tools/bdae/SampleHumanoid.h"
 #include "tools/objects/CObjectLibraryWriter.h"
@@ -486,6 +486,47 @@ TEST_F(CPhysicsRagdollComponentTest, TheRepelPowerThrowsCharactersInItsConeAndRe
         ragdoll.Update(16);
         EXPECT_EQ(ragdoll.GetWorldState(), CPhysicsRagdollComponent::WORLD_SIMULATING);
         EXPECT_GT(Velocity(*ragdoll.GetRagdoll()->FindBodyByBone(1)).Y, 0.0f);
+    }
+}
+
+// In a multiplayer game the participant the event names repels, not this device's player.
+TEST_F(CPhysicsRagdollComponentTest, InASessionTheNamedParticipantRepels) {
+    CGameObject& local = MakeObject(42);
+    MakePlayer(local);
+    local.SetPosition({0.0f, -5.0f, 0.95f});
+    local.SetDirection({0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    CGameObject& other = MakeObject(42);
+    other.SetPosition({0.0f, -5.0f, 0.95f});
+    other.SetDirection({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    CComponentPhysicsRagdoll data = RagdollData();
+    data.repellable = true;
+    data.repelMinDistance = 1.0f;
+    data.repelMaxDistance = 10.0f;
+    data.repelCone = 30.0f;
+    data.repelAngleFactorMax = 1.0f;
+    data.repelDistanceFactorMax = 1.0f;
+    data.repelImpulseScale = 0.5f;
+    for (const bool hosting : {true, false}) {
+        HostedSession session(hosting);
+        session.GetPlayer(2).gameObject = &other;
+        const struct {
+            const char* what;
+            int32_t index;
+            bool repelled;
+        } cases[] = {
+            {"the participant facing it", 2, true},
+            {"a slot without an object", 1, false},
+            {"no such slot", 40, false},
+        };
+        for (const auto& c : cases) {
+            CPhysicsRagdollComponent& ragdoll = Character(data);
+            Subscribe(*ragdoll.GetOwner());
+            EvRepel repel;
+            repel.playerIndex = c.index;
+            ragdoll.GetOwner()->SendEvent(repel);
+            EXPECT_EQ(ragdoll.GetState() == CPhysicsRagdollComponent::STATE_REPELLED, c.repelled)
+                << c.what << (hosting ? " on the host" : " on a client");
+        }
     }
 }
 

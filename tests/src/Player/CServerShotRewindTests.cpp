@@ -8,7 +8,7 @@
 #include "Physics/CPlayerMechComponent.h"
 #include "Player/CServerShotRewind.h"
 
-#include "HostedSession.h"
+#include "tests/src/Multiplayer/HostedSession.h"
 #include "ProjectileTestWorld.h"
 #include "platform/app/RunLoopClock.h"
 #include "tests/src/Objects/TestComponent.h"
