@@ -75,6 +75,21 @@ protected:
         return data;
     }
 
+    // Repelled from 1 to 10 away within a 30 degree cone.
+    static CComponentPhysicsRagdoll RepellableData() {
+        CComponentPhysicsRagdoll data = RagdollData();
+        data.repellable = true;
+        data.repelMinDistance = 1.0f;
+        data.repelMaxDistance = 10.0f;
+        data.repelCone = 30.0f;
+        data.repelAngleFactorMin = 0.5f;
+        data.repelAngleFactorMax = 1.0f;
+        data.repelDistanceFactorMin = 0.2f;
+        data.repelDistanceFactorMax = 1.0f;
+        data.repelImpulseScale = 0.5f;
+        return data;
+    }
+
     // Where a node of the biped stands at its bind pose.
     static vector3df BindPosition(const std::string& name) {
         std::array<float, 3> position{};
@@ -446,16 +461,7 @@ TEST_F(CPhysicsRagdollComponentTest, AHeldOrThrownObjectPassesThroughItsHoldersL
 TEST_F(CPhysicsRagdollComponentTest, TheRepelPowerThrowsCharactersInItsConeAndReach) {
     CGameObject& player = MakeObject(42);
     MakePlayer(player);
-    CComponentPhysicsRagdoll data = RagdollData();
-    data.repellable = true;
-    data.repelMinDistance = 1.0f;
-    data.repelMaxDistance = 10.0f;
-    data.repelCone = 30.0f;
-    data.repelAngleFactorMin = 0.5f;
-    data.repelAngleFactorMax = 1.0f;
-    data.repelDistanceFactorMin = 0.2f;
-    data.repelDistanceFactorMax = 1.0f;
-    data.repelImpulseScale = 0.5f;
+    const CComponentPhysicsRagdoll data = RepellableData();
     const struct {
         const char* what;
         vector3df player;
@@ -498,14 +504,7 @@ TEST_F(CPhysicsRagdollComponentTest, InASessionTheNamedParticipantRepels) {
     CGameObject& other = MakeObject(42);
     other.SetPosition({0.0f, -5.0f, 0.95f});
     other.SetDirection({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
-    CComponentPhysicsRagdoll data = RagdollData();
-    data.repellable = true;
-    data.repelMinDistance = 1.0f;
-    data.repelMaxDistance = 10.0f;
-    data.repelCone = 30.0f;
-    data.repelAngleFactorMax = 1.0f;
-    data.repelDistanceFactorMax = 1.0f;
-    data.repelImpulseScale = 0.5f;
+    const CComponentPhysicsRagdoll data = RepellableData();
     for (const bool hosting : {true, false}) {
         HostedSession session(hosting);
         session.GetPlayer(2).gameObject = &other;
