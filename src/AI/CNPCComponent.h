@@ -321,6 +321,9 @@ public:
     void StartThrow(CGameObject* object, CGameObject* target);
     CGameObject* GetHeldObject() const { return m_heldObject.Get(); }
     void UpdateThrowMode();
+    // Holds the object (null: lets go) and keeps the ragdoll's held list with it, so the object passes
+    // through the soldier's own limbs and flying objects do not knock it down while it holds one.
+    void SetHeldObject(CGameObject* object);
 
     // --- Mounted machine gun (CNPCComponentMachineGun.cpp).
     // With a gun: runs to the standing point unless there already and mounts the gun from there. Without one:

@@ -6,6 +6,7 @@
 #include "Anim/CStatesSetComponent.h"
 #include "Objects/CGameObject.h"
 #include "Physics/CPhysicsObjectComponent.h"
+#include "Physics/CPhysicsRagdollComponent.h"
 
 namespace {
 
@@ -71,9 +72,18 @@ void CNPCComponent::UpdateMode(int elapsedMs) {
 
 void CNPCComponent::StartThrow(CGameObject* object, CGameObject* target) {
     ChangeTarget(target);
-    m_heldObject = object != nullptr ? object->GetHandle() : ObjectHandle{};
+    SetHeldObject(object);
     m_attackAnim = ModeRow(ModeStates(*m_owner), kThrowStart);
     SetMode(MODE_THROW);
+}
+
+void CNPCComponent::SetHeldObject(CGameObject* object) {
+    auto* ragdoll = static_cast<CPhysicsRagdollComponent*>(m_owner->GetComponent(CPhysicsRagdollComponent::kTypeId));
+    if (ragdoll != nullptr) {
+        ragdoll->RemoveHeldObject(m_heldObject.Get());
+        ragdoll->AddHeldObject(object);
+    }
+    m_heldObject = object != nullptr ? object->GetHandle() : ObjectHandle{};
 }
 
 void CNPCComponent::UpdateThrowMode() {
@@ -97,7 +107,7 @@ void CNPCComponent::UpdateThrowMode() {
         if (physics != nullptr && physics->IsLifted()) {
             physics->Drop();
         }
-        m_heldObject = ObjectHandle{};
+        SetHeldObject(nullptr);
         m_modeDone = true;
     };
     // The object went away or was destroyed.
@@ -119,7 +129,7 @@ void CNPCComponent::UpdateThrowMode() {
         return;
     }
     if (!throwing) {
-        m_heldObject = ObjectHandle{};
+        SetHeldObject(nullptr);
         m_modeDone = true;
     }
 }

@@ -433,5 +433,5 @@ void CNPCComponent::OnDeath(const TDamageInfo& damage) {
     if (CAIController* ai = GetAIController()) {
         ai->ReleaseAttackSlot(m_owner);
     }
-    m_heldObject = ObjectHandle{};
+    SetHeldObject(nullptr);
 }

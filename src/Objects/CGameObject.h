@@ -463,6 +463,9 @@ public:
     // The first spare integer; an enemy spawner stores its own object id there.
     int32_t GetSpareInt1() const { return m_spareInt1; }
     void SetSpareInt1(int32_t value) { m_spareInt1 = value; }
+    // The object state: 0 at first, 8 while the lift power holds the object, 4 once it is let go.
+    int32_t GetObjectState() const { return m_objectState; }
+    void SetObjectState(int32_t state) { m_objectState = state; }
     bool HasBreakable() const { return m_breakable != nullptr; }
     // The collision behaviour (type 25), or null.
     CCollisionComponent* GetCollisionComponent() const { return m_collision; }
@@ -545,7 +548,8 @@ private:
     uint8_t m_targetClass = 0;
     uint32_t m_targetKindMask = 0;
     uint8_t m_occupiedSides = 0;
-    int32_t m_spareWord = 0;
+    // What a game behaviour says the object goes through: 8 while the lift power holds it, 4 once let go.
+    int32_t m_objectState = 0;
     uint8_t m_spareByte = 0;
     vantor::Ptr<vantor::scene::ISceneNode> m_sceneNode;
     vantor::core::vector3df m_right{1.0f, 0.0f, 0.0f};

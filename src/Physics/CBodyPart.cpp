@@ -75,6 +75,13 @@ void CBodyPart::SetCollisionFilter(uint16_t group, uint16_t mask) {
     SetBroadphaseFilter(*m_body, group, mask, m_world);
 }
 
+void CBodyPart::RefreshBroadphaseBox() {
+    CPhysicsWorld::AssertIdle();
+    if (m_world != nullptr) {
+        m_world->updateSingleAabb(m_body.get());
+    }
+}
+
 void CBodyPart::SetSimulating(bool on) {
     CPhysicsWorld::AssertIdle();
     const float mass = on ? m_mass : kHeavyMass;

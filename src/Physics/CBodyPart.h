@@ -45,6 +45,9 @@ public:
     // Writes the pair into the broadphase proxy only (a part out of the world has none): the group and
     // mask it joins the world with stay those of Create, the body set keeps the current ones.
     void SetCollisionFilter(uint16_t group, uint16_t mask);
+    // Brings the part's broadphase box to where the body stands now: a moved part's box otherwise waits for
+    // the next step, and ray and sweep tests made before it miss the part. Nothing out of the world.
+    void RefreshBroadphaseBox();
     uint16_t GetGroup() const { return m_group; }
     uint16_t GetMask() const { return m_mask; }
 

@@ -56,6 +56,19 @@ void HandImpactToRagdoll(const btCollisionObject* flying, const btCollisionObjec
     }
 }
 
+// A physics object meeting a limb of the character that holds or threw it: the pair never collides.
+bool HolderIgnores(const btCollisionObject* object, const btCollisionObject* limb) {
+    const CGameObject* held = GameObjectOf(object);
+    const CGameObject* holder = GameObjectOf(limb);
+    if (held == nullptr || holder == nullptr || held == holder ||
+        held->GetComponent(CPhysicsObjectComponent::kTypeId) == nullptr) {
+        return false;
+    }
+    const auto* ragdoll =
+        dynamic_cast<const CPhysicsRagdollComponent*>(holder->GetComponent(CPhysicsRagdollComponent::kTypeId));
+    return ragdoll != nullptr && ragdoll->IgnoresCollision(*held, limb);
+}
+
 } // namespace
 
 CGameCollisionDispatcher::CGameCollisionDispatcher(btCollisionConfiguration* configuration)
@@ -67,6 +80,9 @@ bool CGameCollisionDispatcher::needsCollision(const btCollisionObject* body0, co
 
 bool CGameCollisionDispatcher::NeedsCollision(const btCollisionObject* body0, const btCollisionObject* body1) {
     const bool needed = btCollisionDispatcher::needsCollision(body0, body1);
+    if (needed && (HolderIgnores(body0, body1) || HolderIgnores(body1, body0))) {
+        return false;
+    }
     if (needed) {
         HandImpactToRagdoll(body0, body1);
         HandImpactToRagdoll(body1, body0);

@@ -2,10 +2,13 @@
 
 #include "Events/EventIds.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Level/CCollisionObject.h"
+#include "Objects/CCollisionComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CThrowMotionComponent.h"
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentPhysicsObject.h"
+#include "Physics/CPhysicsWorld.h"
 #include "Physics/CRigidBody.h"
 #include "Physics/ShapeMarkers.h"
 #include "Sound/CSoundManager.h"
@@ -216,6 +219,13 @@ void CPhysicsObjectComponent::FollowBody() {
     }
     m_owner->SetPosition(m_body->GetPosition());
     m_owner->SetRotationQuat(m_body->GetRotation());
+    // The object's movable collision mesh goes where the moving body is.
+    CCollisionComponent* collision = m_owner->GetCollisionComponent();
+    CCollisionObject* mesh =
+        collision != nullptr ? collision->FindBodyByGroup(CPhysicsWorld::kMovableMeshGroup) : nullptr;
+    if (mesh != nullptr && !BodySleeps()) {
+        mesh->SetTransform(m_body->GetBulletBody()->getWorldTransform());
+    }
 }
 
 void CPhysicsObjectComponent::OnCollisionBegin(CGameObject* other) {

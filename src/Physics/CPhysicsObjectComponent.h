@@ -58,6 +58,9 @@ public:
     static constexpr uint16_t kThrownGroup = 1;
     static constexpr uint16_t kThrownMask = 266;
     static constexpr int kRestoreDelayMs = 90;
+    // The owner's object state while the lift holds it and once it is let go.
+    static constexpr int32_t kObjectStateHeld = 8;
+    static constexpr int32_t kObjectStateReleased = 4;
 
     explicit CPhysicsObjectComponent(CGameObject* owner);
     ~CPhysicsObjectComponent() override;

@@ -54,6 +54,7 @@ bool CPhysicsObjectComponent::OfferAsLiftTarget() {
 bool CPhysicsObjectComponent::ToggleLift(CGameObject* holder, const vantor::Ptr<vantor::scene::ISceneNode>& holdNode,
                                          float holdDistance, float holdTolerance) {
     if (m_held) {
+        m_owner->SetObjectState(kObjectStateReleased);
         // Thrown at what the holder aims at, else straight ahead and a little up.
         CGameObject* owner = m_holder.Get();
         const auto* awareness =
@@ -75,6 +76,7 @@ bool CPhysicsObjectComponent::ToggleLift(CGameObject* holder, const vantor::Ptr<
     m_holdNode = holdNode;
     m_holdDistance = holdDistance;
     m_holdTolerance = holdTolerance;
+    m_owner->SetObjectState(kObjectStateHeld);
     if (m_body) {
         // Held, it touches nothing (its free filter kept for later) and never sleeps.
         m_body->SetCollisionFilter(0, 0, true, true);

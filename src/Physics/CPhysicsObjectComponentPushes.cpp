@@ -3,7 +3,6 @@
 
 #include "Events/EventIds.h"
 #include "Events/GameEvents.h"
-#include "Level/CLevel.h"
 #include "Math/GameRandom.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
@@ -12,6 +11,7 @@
 #include "Physics/BulletVectors.h"
 #include "Physics/CRigidBody.h"
 #include "Physics/PhysicsObjectPushes.h"
+#include "Physics/RepellingPlayer.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -30,8 +30,13 @@ vector3df ToVector(const float (&v)[3]) {
 
 void CPhysicsObjectComponent::OnEvent(const EventRecord* event, EventManager* /*sender*/) {
     const auto* data = ComponentDataCast<CComponentPhysicsObject>(m_data);
-    if (event == nullptr || data == nullptr || !data->enabled || !m_body || m_owner->IsDead() ||
-        GameMpManager::IsMultiplayerGame()) {
+    if (event == nullptr || data == nullptr || !data->enabled || !m_body || m_owner->IsDead()) {
+        return;
+    }
+    // In a multiplayer game shots and blasts push through the session's host, which has no such message
+    // here: they push nothing. The repel's push is applied by the state machine, on the host too.
+    const bool pushedThroughHost = event->GetId() == EVENT_BULLET_HIT_OBJECT || event->GetId() == EVENT_GRENADE_EXPLODE;
+    if (pushedThroughHost && GameMpManager::IsMultiplayerGame()) {
         return;
     }
     switch (event->GetId()) {
@@ -65,8 +70,8 @@ void CPhysicsObjectComponent::OnEvent(const EventRecord* event, EventManager* /*
         break;
     }
     case EVENT_REPEL: {
-        const CLevel* level = GetLevel();
-        const CGameObject* player = level != nullptr ? level->GetPlayer() : nullptr;
+        const CGameObject* player =
+            FindRepellingPlayer(static_cast<const EvRepel*>(event)->playerIndex, /*hostOnly=*/true);
         if (player != nullptr && m_state == STATE_RESTING) {
             Repel(player->GetPosition(), player->GetForwardAxis());
         }
@@ -106,7 +111,8 @@ void CPhysicsObjectComponent::UpdateRepel(int elapsedMs) {
         }
         m_state = STATE_APPLY_PUSH;
     }
-    if (m_body && !GameMpManager::IsMultiplayerGame()) {
+    const GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    if (m_body && (session == nullptr || session->IsServer())) {
         m_body->ApplyImpulse(m_pendingImpulse, kRepelPushPoint);
     }
     m_state = STATE_MOVING;

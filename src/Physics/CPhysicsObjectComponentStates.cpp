@@ -232,6 +232,7 @@ bool CPhysicsObjectComponent::Drop() {
 }
 
 void CPhysicsObjectComponent::Release() {
+    m_owner->SetObjectState(kObjectStateReleased);
     if (m_body) {
         m_body->SetCollisionFilter(kThrownGroup, kThrownMask, true, false);
     }

@@ -3,6 +3,7 @@
 #include "Anim/CAnimationComponent.h"
 #include "Device/DeviceOptions.h"
 #include "Events/EventIds.h"
+#include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
 #include "Math/GameMath.h"
@@ -10,11 +11,13 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
+#include "Objects/CLinkObjectComponent.h"
 #include "Objects/Records/CComponentPhysicsRagdoll.h"
 #include "Objects/Records/CComponentRagdollsSettings.h"
 #include "Physics/BulletVectors.h"
 #include "Physics/CBodyPart.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Physics/RepellingPlayer.h"
 #include "Player/CHealthComponent.h"
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/PlayerComponent.h"
@@ -33,8 +36,6 @@ const quaternion CPhysicsRagdollComponent::kQ90(0.0f, 0.0f, 0.70710678f, 0.70710
 
 namespace {
 
-// Linked objects tell their listeners through the link-object component.
-constexpr int32_t kLinkObjectTypeId = 23;
 // The repel power hurts what it throws: damage kind 16 with its own mark in the record.
 constexpr int32_t kRepelDamageKind = 16;
 constexpr int32_t kRepelDamageMark = 4559;
@@ -129,8 +130,10 @@ void CPhysicsRagdollComponent::Init() {
         m_stickRegistered = true;
     }
     m_heldObjects.clear();
-    // The link-object component keeps no listener set yet: nothing to join there.
-    (void)m_owner->GetComponent(kLinkObjectTypeId);
+    // Riding on another object, the limbs move along with the owner (message 35).
+    if (auto* link = static_cast<CLinkObjectComponent*>(m_owner->GetComponent(CLinkObjectComponent::kTypeId))) {
+        link->GetListeners().Add(this);
+    }
 }
 
 void CPhysicsRagdollComponent::SetDeathListening(bool on, bool apply) {
@@ -212,13 +215,10 @@ void CPhysicsRagdollComponent::OnMessage(int message, void* parameter) {
             m_ragdoll->Translate(offset);
             return;
         }
-        CPhysicsWorld* world = CPhysicsWorld::Get();
         for (int32_t i = 0; i < m_ragdoll->GetBodyCount(); ++i) {
             CBodyPart* body = m_ragdoll->GetBody(i);
             body->SetPosition(body->GetPosition() + offset);
-            if (body->IsInWorld() && world != nullptr) {
-                world->GetDynamicsWorld()->updateSingleAabb(body->GetBulletBody());
-            }
+            body->RefreshBroadphaseBox();
         }
         return;
     }
@@ -236,10 +236,8 @@ void CPhysicsRagdollComponent::OnEvent(const EventRecord* event, EventManager* /
         return;
     }
     if (event->GetId() == EVENT_REPEL) {
-        // A multiplayer game names the repelling participant; its players carry no repel here yet, so the
-        // local player repels in both.
-        const CLevel* level = GetLevel();
-        const CGameObject* player = level != nullptr ? level->GetPlayer() : nullptr;
+        const CGameObject* player =
+            FindRepellingPlayer(static_cast<const EvRepel*>(event)->playerIndex, /*hostOnly=*/false);
         if (player != nullptr) {
             Repel(player->GetPosition(), player);
         }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class btCollisionObject;
 class CAnimationComponent;
 class CBodyPart;
 class CComponentPhysicsRagdoll;
@@ -143,6 +144,9 @@ public:
     bool HoldsNoObject() const;
     void AddHeldObject(CGameObject* object);
     void RemoveHeldObject(CGameObject* object);
+    // Whether the collider is one of this character's limbs and the object is on its held list: what the
+    // character holds or throws passes through its own limbs. Read by the collision filter during the step.
+    bool IgnoresCollision(const CGameObject& object, const btCollisionObject* collider) const;
 
     // --- State -------------------------------------------------------------------------------------------
     CRagdoll* GetRagdoll() const { return m_ragdoll.get(); }

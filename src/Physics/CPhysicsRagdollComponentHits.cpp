@@ -270,3 +270,12 @@ void CPhysicsRagdollComponent::RemoveHeldObject(CGameObject* object) {
         m_heldObjects.erase(found);
     }
 }
+
+bool CPhysicsRagdollComponent::IgnoresCollision(const CGameObject& object, const btCollisionObject* collider) const {
+    const btRigidBody* limb = btRigidBody::upcast(collider);
+    if (m_ragdoll == nullptr || limb == nullptr || m_ragdoll->IndexOfBulletBody(limb) < 0) {
+        return false;
+    }
+    return std::any_of(m_heldObjects.begin(), m_heldObjects.end(),
+                       [&object](const ObjectHandle& held) { return held.Get() == &object; });
+}

@@ -468,6 +468,12 @@ void CRagdoll::Translate(const vector3df& offset) {
     }
 }
 
+void CRagdoll::RefreshBroadphaseBoxes() {
+    for (const std::unique_ptr<CBodyPart>& body : m_bodies) {
+        body->RefreshBroadphaseBox();
+    }
+}
+
 void CRagdoll::Update() {
     for (const std::unique_ptr<CBodyPart>& body : m_bodies) {
         body->UpdatePosition();

@@ -127,6 +127,8 @@ public:
     void SetDeactivationTime(float seconds);
     void SetSleepingThresholds(float linear, float angular);
     void Translate(const vantor::core::vector3df& offset);
+    // Every limb in the world gets a broadphase box around where it stands now.
+    void RefreshBroadphaseBoxes();
     // Copies every limb's world position into its stored position.
     void Update();
 

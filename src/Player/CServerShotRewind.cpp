@@ -4,6 +4,7 @@
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
+#include "Physics/CPhysicsRagdollComponent.h"
 #include "Physics/CPlayerMechComponent.h"
 #include "Player/CTargetableComponent.h"
 
@@ -72,6 +73,11 @@ void CServerShotRewind::Place(CGameObject& object, const vector3df& position, bo
     if (stepRagdoll) {
         if (IComponent* ragdoll = object.GetComponent(CTargetableComponent::kRagdollTypeId)) {
             ragdoll->Update(1);
+            // The limbs now stand at the past place; the shot's ray tests go by their broadphase boxes.
+            const auto* limbs = dynamic_cast<const CPhysicsRagdollComponent*>(ragdoll);
+            if (limbs != nullptr && limbs->GetRagdoll() != nullptr) {
+                limbs->GetRagdoll()->RefreshBroadphaseBoxes();
+            }
         }
     }
 }

@@ -12,9 +12,11 @@
 #include "Level/CZoneManager.h"
 #include "Navigation/CNavMesh.h"
 #include "Navigation/CNavPoints.h"
+#include "Physics/CPhysicsRagdollComponent.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAnimated.h"
 #include "Objects/Records/CComponentGroundNavigation.h"
+#include "Objects/Records/CComponentPhysicsRagdoll.h"
 #include "Objects/Records/CComponentTargetable.h"
 #include "Player/CTargetableComponent.h"
 #include "Script/CScriptManager.h"
@@ -374,20 +376,26 @@ TEST_F(NpcOrderTest, AThrowLastsWhileItsRowsPlayAndEndsWithTheObject) {
 }
 
 // Once the throw's idle row plays, a tentacle must fetch the object; a soldier without one gives the throw up
-// in the next update instead of holding it until something stops it, and its slot is free again.
+// in the next update instead of holding it until something stops it, and its slot is free again. Its ragdoll
+// lists the object as held for the length of the throw.
 TEST_F(NpcOrderTest, AThrowWithoutATentacleEndsWhenTheFetchWouldStart) {
     Crate(60);
     CGameObject& soldier = AnimatedSoldier(2, {"Idle", "ThrowAttackStart", "ThrowAttackIdle", "AttackIdle"});
+    auto* ragdoll = AddComponent<CPhysicsRagdollComponent>(soldier, CPhysicsRagdollComponent::kTypeId,
+                                                           &Keep(CComponentPhysicsRagdoll{}));
+    ASSERT_NE(ragdoll, nullptr);
     CNPCComponent& npc = *Npc(soldier);
     ai->SetMaxActiveEnemies(1, true);
     ai->TakeAttackSlot(&soldier, player);
     Run("NpcCmd_ThrowObject(2, 22, 60, 0)");
     Frame(soldier, 16);
     ASSERT_EQ(npc.GetMode(), CNPCComponent::MODE_THROW);
+    EXPECT_FALSE(ragdoll->HoldsNoObject());
     states->SetState(npc.GetIdleActionLayer(), states->FindState("ThrowAttackIdle"), 1, -1);
     Frame(soldier, 16);
     EXPECT_NE(npc.GetMode(), CNPCComponent::MODE_THROW);
     EXPECT_EQ(npc.GetHeldObject(), nullptr);
+    EXPECT_TRUE(ragdoll->HoldsNoObject()) << "the crate, still there, is let go";
     EXPECT_FALSE(ai->HasAttackSlot(&soldier));
     Frame(soldier, 16);
     EXPECT_EQ(Ended(), std::vector<int32_t>{22});

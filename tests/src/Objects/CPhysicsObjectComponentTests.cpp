@@ -3,16 +3,20 @@
 #include "Physics/CPhysicsObjectComponent.h"
 
 #include "Events/GameEvents.h"
+#include "Level/CCollisionObject.h"
+#include "Objects/CCollisionComponent.h"
+#include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentPhysicsObject.h"
 #include "AI/CAIController.h"
-#include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Physics/CRigidBody.h"
 #include "Sound/CSoundManager.h"
 #include "vantor/scene/CEmptySceneNode.h"
 
 #include "ComponentWorldFixture.h"
+#include "tests/src/Multiplayer/HostedSession.h"
 #include "tests/src/Physics/MarkerNode.h"
+#include "tools/objects/CollisionMeshWriter.h"
 
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
@@ -48,11 +52,19 @@ protected:
         record.throwSpeed = 10.0f;
         return record;
     }
-    CPhysicsObjectComponent& Crate(const CComponentPhysicsObject& record, bool withMarker) {
+    // withMovableMesh: the crate also has a movable collision mesh, a 1 x 1 square at its foot.
+    CPhysicsObjectComponent& Crate(const CComponentPhysicsObject& record, bool withMarker,
+                                   bool withMovableMesh = false) {
         CGameObject& object = MakeObject(143);
         if (withMarker) {
             object.GetSceneNode()->addChild(
                 vantor::Ptr<vantor::scene::ISceneNode>(new CMarkerNode("crate_PhysicsShape_Box_", "X=1;Y=1;Z=1")));
+        }
+        if (withMovableMesh) {
+            WriteData("props/crate.col", WriteCollisionMesh({MakeFloorGroup("", 0.5f, 0.0f, 1)}));
+            CComponentCollision& mesh = Keep(CComponentCollision{});
+            mesh.modelFile = "props/crate.bdae";
+            AddComponent<CCollisionComponent>(object, COMPONENT_COLLISION, &mesh);
         }
         object.SetPosition({0.0f, 10.0f, 0.0f});
         auto* crate = AddComponent<CPhysicsObjectComponent>(object, CPhysicsObjectComponent::kTypeId, &Keep(record));
@@ -164,14 +176,66 @@ TEST_F(CPhysicsObjectComponentTest, TheRepelPushLandsAfterItsDelay) {
     EXPECT_GT(Velocity(crate).Z, 0.0f);
 }
 
+// On a multiplayer host the participant the event names repels; on a client, this device's player.
+TEST_F(CPhysicsObjectComponentTest, OnAHostTheNamedParticipantRepels) {
+    // This device's player stands before the crate facing it; the participant behind it, facing away.
+    CGameObject& local = MakeObject(42);
+    MakePlayer(local);
+    local.SetPosition({0.0f, 5.0f, 0.5f});
+    CGameObject& other = MakeObject(42);
+    other.SetPosition({0.0f, 5.0f, 0.5f});
+    other.SetDirection({0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    const struct {
+        const char* what;
+        bool hosting;
+        int32_t index;
+        bool repelled;
+    } cases[] = {
+        {"the host, named participant facing away", true, 2, false},
+        {"the host, a slot without an object", true, 1, false},
+        {"a client, its own player facing the crate", false, 2, true},
+    };
+    for (const auto& c : cases) {
+        // At rest before the session starts: a client runs no state machine.
+        CPhysicsObjectComponent& crate = Crate();
+        crate.Update(16);
+        ASSERT_EQ(crate.GetState(), CPhysicsObjectComponent::STATE_RESTING) << c.what;
+        HostedSession session(c.hosting);
+        session.GetPlayer(0).gameObject = &local;
+        session.GetPlayer(2).gameObject = &other;
+        EvRepel repel;
+        repel.playerIndex = c.index;
+        crate.GetOwner()->SendEvent(repel);
+        EXPECT_EQ(crate.HasPendingRepel(), c.repelled) << c.what;
+    }
+    // And the host takes the participant that faces the crate.
+    other.SetDirection({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    local.SetDirection({0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    CPhysicsObjectComponent& crate = Crate();
+    crate.Update(16);
+    HostedSession session(true);
+    session.GetPlayer(0).gameObject = &local;
+    session.GetPlayer(2).gameObject = &other;
+    EvRepel repel;
+    repel.playerIndex = 2;
+    crate.GetOwner()->SendEvent(repel);
+    ASSERT_TRUE(crate.HasPendingRepel());
+    // The host applies the push itself once the delay has run.
+    crate.Update(250);
+    crate.Update(16);
+    EXPECT_GT(Velocity(crate).Y, 0.0f);
+}
+
 TEST_F(CPhysicsObjectComponentTest, ALiftTakesItOutOfTheWorldAndAThrowBringsItBack) {
     CPhysicsObjectComponent& crate = Crate();
     CGameObject& holder = Holder({0.0f, 3.0f, 1.0f});
     EXPECT_EQ(Filter(crate), std::make_pair(8, 0xFBDF));
     EXPECT_FALSE(crate.ThrowForward(10.0f)) << "not held";
     EXPECT_FALSE(crate.Drop()) << "not held";
+    EXPECT_EQ(crate.GetOwner()->GetObjectState(), 0) << "refused throws leave the object state";
     LiftToHoldPoint(crate, holder);
     EXPECT_EQ(Filter(crate), std::make_pair(0, 0));
+    EXPECT_EQ(crate.GetOwner()->GetObjectState(), 8);
     EXPECT_TRUE(crate.GetRigidBody()->IsKinematic());
     EXPECT_EQ(crate.GetOwner()->GetPosition(), vector3df(0.0f, 3.0f, 1.0f));
 
@@ -179,6 +243,7 @@ TEST_F(CPhysicsObjectComponentTest, ALiftTakesItOutOfTheWorldAndAThrowBringsItBa
     EXPECT_FALSE(crate.ToggleLift(&holder, holdNode, 0.0f, 0.01f));
     EXPECT_EQ(crate.GetState(), CPhysicsObjectComponent::STATE_THROWN);
     EXPECT_EQ(Filter(crate), std::make_pair(1, 266));
+    EXPECT_EQ(crate.GetOwner()->GetObjectState(), 4);
     crate.Update(16);
     EXPECT_FALSE(crate.GetRigidBody()->IsKinematic());
     const float pitch = 10.0f * static_cast<float>(M_PI) / 180.0f;
@@ -194,6 +259,27 @@ TEST_F(CPhysicsObjectComponentTest, ALiftTakesItOutOfTheWorldAndAThrowBringsItBa
     }
     crate.Update(16);
     EXPECT_EQ(Filter(crate), std::make_pair(8, 0xFBDF));
+}
+
+TEST_F(CPhysicsObjectComponentTest, ItsMovableCollisionMeshGoesWhereTheMovingBodyIs) {
+    CComponentPhysicsObject record = Record();
+    record.startsAwake = true;
+    CPhysicsObjectComponent& crate = Crate(record, true, true);
+    const CCollisionComponent* collision = crate.GetOwner()->GetCollisionComponent();
+    ASSERT_NE(collision, nullptr);
+    const CCollisionObject* mesh = collision->FindBodyByGroup(CPhysicsWorld::kMovableMeshGroup);
+    ASSERT_NE(mesh, nullptr);
+    crate.GetRigidBody()->SetLinearVelocity({3.0f, 0.0f, 0.0f});
+    for (int frame = 0; frame < 5; ++frame) {
+        physics.StepSimulation(16);
+        crate.Update(16);
+    }
+    ASSERT_EQ(crate.GetState(), CPhysicsObjectComponent::STATE_MOVING);
+    const btTransform& body = crate.GetRigidBody()->GetBulletBody()->getWorldTransform();
+    const btTransform& meshAt = mesh->GetBulletObject()->getWorldTransform();
+    EXPECT_GT(body.getOrigin().x(), 0.1f) << "it moved";
+    EXPECT_LT((meshAt.getOrigin() - body.getOrigin()).length(), 1e-5f);
+    EXPECT_LT(meshAt.getRotation().angleShortestPath(body.getRotation()), 1e-4f);
 }
 
 TEST_F(CPhysicsObjectComponentTest, AHoldThatRunsOutLetsItFallFree) {
@@ -232,6 +318,7 @@ TEST_F(CPhysicsObjectComponentTest, AThrowAtAPointLandsThereAndNowhereToGoDropsI
         const vector3df target = crate.GetOwner()->GetPosition() + c.offset;
         EXPECT_TRUE(crate.ThrowAt(target)) << c.what;
         EXPECT_EQ(crate.GetState(), CPhysicsObjectComponent::STATE_THROWN) << c.what;
+        EXPECT_EQ(crate.GetOwner()->GetObjectState(), 4) << c.what;
         crate.Update(16);
         EXPECT_NEAR(Velocity(crate).X, c.velocity.X, 1e-3f) << c.what;
         EXPECT_NEAR(Velocity(crate).Z, c.velocity.Z, 1e-3f) << c.what;
@@ -281,10 +368,7 @@ TEST_F(CPhysicsObjectComponentTest, ARegisteredCrateIsAThrowableOfTheAIUntilRese
 }
 
 TEST_F(CPhysicsObjectComponentTest, OnAClientItOnlyFollowsTheServersSamples) {
-    class ClientSession : public GameMpManager {
-    public:
-        ClientSession() { m_transport = std::make_unique<Comms>(false); }
-    } session;
+    HostedSession session(false);
     ASSERT_TRUE(GameMpManager::IsMultiplayerGame());
     CPhysicsObjectComponent& crate = Crate();
     CGameObject& owner = *crate.GetOwner();

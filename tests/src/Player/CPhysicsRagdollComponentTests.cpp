@@ -3,7 +3,10 @@
 #include "Physics/CPhysicsRagdollComponent.h"
 
 #include "Events/GameEvents.h"
+#include "Multiplayer/MpPlayer.h"
 #include "Objects/CGameObjectManager.h"
+#include "Objects/CLinkObjectComponent.h"
+#include "Objects/Records/CComponentLinkObject.h"
 #include "Objects/Records/CComponentPhysicsObject.h"
 #include "Objects/Records/CComponentPhysicsRagdoll.h"
 #include "Objects/Records/CComponentRagdollsSettings.h"
@@ -12,9 +15,12 @@
 #include "Physics/CBodyPart.h"
 #include "Physics/CPhysicsObjectComponent.h"
 #include "Physics/CRigidBody.h"
+#include "Physics/SPhysicsUserData.h"
+#include "Player/CServerShotRewind.h"
 #include "Player/CTargetableComponent.h"
 #include "Player/THitRecord.h"
 #include "tests/src/Physics/MarkerNode.h"
+#include "tests/src/Multiplayer/HostedSession.h"
 #include "tests/src/Player/HealthTestWorld.h"
 #include "tools/bdae/SampleHumanoid.h"
 #include "tools/objects/CObjectLibraryWriter.h"
@@ -69,6 +75,21 @@ protected:
         return data;
     }
 
+    // Repelled from 1 to 10 away within a 30 degree cone.
+    static CComponentPhysicsRagdoll RepellableData() {
+        CComponentPhysicsRagdoll data = RagdollData();
+        data.repellable = true;
+        data.repelMinDistance = 1.0f;
+        data.repelMaxDistance = 10.0f;
+        data.repelCone = 30.0f;
+        data.repelAngleFactorMin = 0.5f;
+        data.repelAngleFactorMax = 1.0f;
+        data.repelDistanceFactorMin = 0.2f;
+        data.repelDistanceFactorMax = 1.0f;
+        data.repelImpulseScale = 0.5f;
+        return data;
+    }
+
     // Where a node of the biped stands at its bind pose.
     static vector3df BindPosition(const std::string& name) {
         std::array<float, 3> position{};
@@ -111,8 +132,9 @@ protected:
         }
     }
 
-    // A standing character at the origin with health, hit shapes and a ragdoll, its scene loaded.
-    CPhysicsRagdollComponent& Character(const CComponentPhysicsRagdoll& data = RagdollData()) {
+    // A standing character at the origin with health, hit shapes and a ragdoll, its scene loaded; a riding one
+    // also has a link-object component.
+    CPhysicsRagdollComponent& Character(const CComponentPhysicsRagdoll& data = RagdollData(), bool riding = false) {
         CGameObject& object = MakeObject(80);
         Rig(*object.GetSceneNode());
         animation = &AddAnimation(object, {{"idle", 1000}});
@@ -120,12 +142,32 @@ protected:
         CComponentTargetable& targetable = Keep(CComponentTargetable{});
         targetable.activeAtStart = true;
         AddComponent<CTargetableComponent>(object, COMPONENT_TARGETABLE, &targetable);
+        if (riding) {
+            AddComponent<CLinkObjectComponent>(object, CLinkObjectComponent::kTypeId, &Keep(CComponentLinkObject{}));
+        }
         health = &MakeHealthy(HealthData(100.0f), &object);
         listener = &Listen(*health, 51, false, true);
         ragdoll->AddListener(listener);
         object.LoadSceneNode();
         ragdoll->OnSceneNodeLoaded();
         return *ragdoll;
+    }
+
+    // A small crate in front of the character at chest height, flying at it at 10 units a second.
+    CPhysicsObjectComponent* ThrownCrate() {
+        CComponentPhysicsObject record;
+        record.enabled = true;
+        record.mass = 5.0f;
+        record.friction = 0.5f;
+        CGameObject& crate = MakeObject(143);
+        crate.GetSceneNode()->addChild(
+            vantor::Ptr<ISceneNode>(new CMarkerNode("crate_PhysicsShape_Box_", "X=0.4;Y=0.4;Z=0.4")));
+        crate.SetPosition({0.0f, -1.5f, 1.1f});
+        auto* flying = AddComponent<CPhysicsObjectComponent>(crate, CPhysicsObjectComponent::kTypeId, &Keep(record));
+        crate.Init(nullptr);
+        crate.SetActive(true);
+        flying->GetRigidBody()->SetLinearVelocity({0.0f, 10.0f, 0.0f});
+        return flying;
     }
 
     static vector3df Velocity(const CBodyPart& body) {
@@ -363,18 +405,8 @@ TEST_F(CPhysicsRagdollComponentTest, AKnockDownIsToldAndTheCharacterGetsUp) {
 TEST_F(CPhysicsRagdollComponentTest, ACrateThrownIntoTheCharacterKnocksItDown) {
     CPhysicsRagdollComponent& ragdoll = Character();
     ragdoll.Update(kFrameMs);
-    CComponentPhysicsObject record;
-    record.enabled = true;
-    record.mass = 5.0f;
-    record.friction = 0.5f;
-    CGameObject& crate = MakeObject(143);
-    crate.GetSceneNode()->addChild(
-        vantor::Ptr<ISceneNode>(new CMarkerNode("crate_PhysicsShape_Box_", "X=0.4;Y=0.4;Z=0.4")));
-    crate.SetPosition({0.0f, -1.5f, 1.1f});
-    auto* flying = AddComponent<CPhysicsObjectComponent>(crate, CPhysicsObjectComponent::kTypeId, &Keep(record));
-    crate.Init(nullptr);
-    crate.SetActive(true);
-    flying->GetRigidBody()->SetLinearVelocity({0.0f, 10.0f, 0.0f});
+    CPhysicsObjectComponent* flying = ThrownCrate();
+    ASSERT_NE(flying, nullptr);
     for (int i = 0; i < 20 && ragdoll.GetWorldState() == CPhysicsRagdollComponent::WORLD_FOLLOWING; ++i) {
         Run(ragdoll, 1);
     }
@@ -382,19 +414,54 @@ TEST_F(CPhysicsRagdollComponentTest, ACrateThrownIntoTheCharacterKnocksItDown) {
     EXPECT_EQ(Heard(-1), (std::vector<int>{31}));
 }
 
+TEST_F(CPhysicsRagdollComponentTest, AHeldOrThrownObjectPassesThroughItsHoldersLimbs) {
+    CPhysicsRagdollComponent& holder = Character();
+    holder.Update(kFrameMs);
+    CPhysicsRagdollComponent& bystander = Character();
+    bystander.Update(kFrameMs);
+    CPhysicsObjectComponent* flying = ThrownCrate();
+    ASSERT_NE(flying, nullptr);
+    CGameObject& crate = *flying->GetOwner();
+    btDispatcher* dispatcher = physics.GetDynamicsWorld()->getDispatcher();
+    const btCollisionObject* body = flying->GetRigidBody()->GetBulletBody();
+    // Whether the crate meets every limb of the character, asked both ways round.
+    const auto meetsEveryLimb = [&](const CPhysicsRagdollComponent& character) {
+        bool every = true;
+        for (int32_t i = 0; i < character.GetRagdoll()->GetBodyCount(); ++i) {
+            const btCollisionObject* limb = character.GetRagdoll()->GetBody(i)->GetBulletBody();
+            every = every && dispatcher->needsCollision(body, limb) && dispatcher->needsCollision(limb, body);
+        }
+        return every;
+    };
+    ASSERT_GT(holder.GetRagdoll()->GetBodyCount(), 0);
+    EXPECT_TRUE(meetsEveryLimb(holder));
+
+    holder.AddHeldObject(&crate);
+    for (int32_t i = 0; i < holder.GetRagdoll()->GetBodyCount(); ++i) {
+        const btCollisionObject* limb = holder.GetRagdoll()->GetBody(i)->GetBulletBody();
+        EXPECT_FALSE(dispatcher->needsCollision(body, limb)) << "limb " << i;
+        EXPECT_FALSE(dispatcher->needsCollision(limb, body)) << "limb " << i;
+    }
+    EXPECT_TRUE(meetsEveryLimb(bystander)) << "only the holder's own limbs let it through";
+
+    // Thrown at the holder alone, it flies on through and knocks nothing down.
+    bystander.GetOwner()->UnloadSceneNode();
+    bystander.OnSceneNodeUnloaded();
+    for (int i = 0; i < 20; ++i) {
+        Run(holder, 1);
+    }
+    EXPECT_EQ(holder.GetWorldState(), CPhysicsRagdollComponent::WORLD_FOLLOWING);
+    EXPECT_GT(body->getWorldTransform().getOrigin().y(), 1.0f) << "the crate passed the character";
+    EXPECT_NEAR(flying->GetRigidBody()->GetBulletBody()->getLinearVelocity().y(), 10.0f, 0.5f);
+
+    holder.RemoveHeldObject(&crate);
+    EXPECT_TRUE(meetsEveryLimb(holder));
+}
+
 TEST_F(CPhysicsRagdollComponentTest, TheRepelPowerThrowsCharactersInItsConeAndReach) {
     CGameObject& player = MakeObject(42);
     MakePlayer(player);
-    CComponentPhysicsRagdoll data = RagdollData();
-    data.repellable = true;
-    data.repelMinDistance = 1.0f;
-    data.repelMaxDistance = 10.0f;
-    data.repelCone = 30.0f;
-    data.repelAngleFactorMin = 0.5f;
-    data.repelAngleFactorMax = 1.0f;
-    data.repelDistanceFactorMin = 0.2f;
-    data.repelDistanceFactorMax = 1.0f;
-    data.repelImpulseScale = 0.5f;
+    const CComponentPhysicsRagdoll data = RepellableData();
     const struct {
         const char* what;
         vector3df player;
@@ -425,6 +492,40 @@ TEST_F(CPhysicsRagdollComponentTest, TheRepelPowerThrowsCharactersInItsConeAndRe
         ragdoll.Update(16);
         EXPECT_EQ(ragdoll.GetWorldState(), CPhysicsRagdollComponent::WORLD_SIMULATING);
         EXPECT_GT(Velocity(*ragdoll.GetRagdoll()->FindBodyByBone(1)).Y, 0.0f);
+    }
+}
+
+// In a multiplayer game the participant the event names repels, not this device's player.
+TEST_F(CPhysicsRagdollComponentTest, InASessionTheNamedParticipantRepels) {
+    CGameObject& local = MakeObject(42);
+    MakePlayer(local);
+    local.SetPosition({0.0f, -5.0f, 0.95f});
+    local.SetDirection({0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    CGameObject& other = MakeObject(42);
+    other.SetPosition({0.0f, -5.0f, 0.95f});
+    other.SetDirection({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    const CComponentPhysicsRagdoll data = RepellableData();
+    for (const bool hosting : {true, false}) {
+        HostedSession session(hosting);
+        session.GetPlayer(2).gameObject = &other;
+        const struct {
+            const char* what;
+            int32_t index;
+            bool repelled;
+        } cases[] = {
+            {"the participant facing it", 2, true},
+            {"a slot without an object", 1, false},
+            {"no such slot", 40, false},
+        };
+        for (const auto& c : cases) {
+            CPhysicsRagdollComponent& ragdoll = Character(data);
+            Subscribe(*ragdoll.GetOwner());
+            EvRepel repel;
+            repel.playerIndex = c.index;
+            ragdoll.GetOwner()->SendEvent(repel);
+            EXPECT_EQ(ragdoll.GetState() == CPhysicsRagdollComponent::STATE_REPELLED, c.repelled)
+                << c.what << (hosting ? " on the host" : " on a client");
+        }
     }
 }
 
@@ -511,6 +612,58 @@ TEST_F(CPhysicsRagdollComponentTest, ALyingRagdollIsHitOnItsBodies) {
     const CBodyPart* limb = ragdoll.GetRagdoll()->FindBodyByBone(hit.bodyId);
     EXPECT_LT(bone.getOrigin().distance(limb->GetBulletBody()->getWorldTransform().getOrigin()), 1.0f);
     EXPECT_LT(node->getAbsolutePosition().Z, 0.6f) << "the bone lies down with its limb";
+}
+
+// A host's rewind for a shot steps the ragdoll at the past place and moves the limbs' broadphase boxes with
+// them, so the shot's ray tests meet the limbs there before the next physics step.
+TEST_F(CPhysicsRagdollComponentTest, AShotsRewindTakesTheLimbsBroadphaseBoxesAlong) {
+    CPhysicsRagdollComponent& ragdoll = Character();
+    CGameObject& character = *ragdoll.GetOwner();
+    Run(ragdoll, 1);
+    character.SetActive(true);
+    HostedSession session(true);
+    MpPlayer& player = session.GetPlayer(3);
+    player.playerIndex = 3;
+    player.gameObject = &character;
+    // It stood 10 along x whatever the shot's time.
+    player.positionHistory.Record({10.0f, 0.0f, 0.0f}, 0);
+    player.positionHistory.Record({10.0f, 0.0f, 0.0f}, 1);
+    const vector3df chest = ragdoll.GetRagdoll()->FindBodyByBone(2)->GetPosition();
+    const auto rayHitsTheCharacterAt = [&](float x) {
+        const btVector3 from(x, chest.Y - 5.0f, chest.Z);
+        const btVector3 to(x, chest.Y + 5.0f, chest.Z);
+        btCollisionWorld::ClosestRayResultCallback found(from, to);
+        physics.GetDynamicsWorld()->rayTest(from, to, found);
+        return found.hasHit() && ragdoll.GetRagdoll()->IndexOfBulletBody(btRigidBody::upcast(found.m_collisionObject)) >= 0;
+    };
+    ASSERT_TRUE(rayHitsTheCharacterAt(chest.X));
+    const CServerShotRewind rewind(nullptr, 0);
+    ASSERT_EQ(rewind.GetRewoundCount(), 1);
+    EXPECT_NEAR(ragdoll.GetRagdoll()->FindBodyByBone(2)->GetPosition().X, chest.X + 10.0f, 1e-3f);
+    EXPECT_TRUE(rayHitsTheCharacterAt(chest.X + 10.0f));
+    EXPECT_FALSE(rayHitsTheCharacterAt(chest.X));
+}
+
+TEST_F(CPhysicsRagdollComponentTest, ARidingCharactersLimbsMoveWithWhatItRides) {
+    CPhysicsRagdollComponent& ragdoll = Character(RagdollData(), true);
+    CGameObject& character = *ragdoll.GetOwner();
+    character.SetActive(true);
+    Run(ragdoll, 1);
+    auto* link = static_cast<CLinkObjectComponent*>(character.GetComponent(CLinkObjectComponent::kTypeId));
+    ASSERT_NE(link, nullptr);
+    CGameObject& platform = MakeObject(7);
+    link->LinkTo(&platform);
+    const vector3df chest = ragdoll.GetRagdoll()->FindBodyByBone(2)->GetPosition();
+    platform.SetPosition({2.0f, 0.0f, 0.0f});
+    global.Update();
+    const SPhysicsUserData user{SPhysicsUserData::KIND_GAME_OBJECT, &platform};
+    EvDynamicObjectMoved moved;
+    moved.userData = &user;
+    global.SendEvent(moved);
+    ASSERT_NEAR(character.GetPosition().X, 2.0f, 1e-4f);
+    const vector3df after = ragdoll.GetRagdoll()->FindBodyByBone(2)->GetPosition();
+    EXPECT_NEAR(after.X, chest.X + 2.0f, 1e-3f);
+    EXPECT_NEAR(after.Z, chest.Z, 1e-3f);
 }
 
 TEST_F(CPhysicsRagdollComponentTest, TheSceneMayGoMidFall) {

@@ -1,6 +1,5 @@
 #include "GameThread/GameTime.h"
 #include "Level/CZone.h"
-#include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/PlayerPositionHistory.h"
 #include "Multiplayer/RemotePlayerComponent.h"
@@ -9,6 +8,7 @@
 #include "Physics/CPlayerMechComponent.h"
 #include "Player/CServerShotRewind.h"
 
+#include "tests/src/Multiplayer/HostedSession.h"
 #include "ProjectileTestWorld.h"
 #include "platform/app/RunLoopClock.h"
 #include "tests/src/Objects/TestComponent.h"
@@ -71,15 +71,6 @@ TEST(PlayerPositionHistoryTest, RecordsKeepTheirOrderAndTheNewestWithinCapacity)
     ExpectNear(history.GetPositionAt(65, {}), {6.5f, 0, 0}, "inside the kept records");
 }
 
-// A session on this device as the host (or a client) whose own player sits in slot 0.
-class RewindSession : public GameMpManager {
-public:
-    explicit RewindSession(bool hosting) {
-        m_transport = std::make_unique<Comms>(hosting);
-        m_myPlayerId = 0;
-    }
-};
-
 class ServerShotRewindTest : public tests::ProjectileWorldTest {
 protected:
     // The match clock reads this while the test runs.
@@ -102,7 +93,7 @@ protected:
         ResetTimeMs();
     }
     void StartSession(bool hosting) {
-        session = std::make_unique<RewindSession>(hosting);
+        session = std::make_unique<tests::HostedSession>(hosting);
         session->SetMatchClockBase(GetTimeMs() - kMatchTime);
         ASSERT_EQ(session->GetMatchTime(), kMatchTime);
     }
@@ -120,7 +111,7 @@ protected:
         return player;
     }
 
-    std::unique_ptr<RewindSession> session;
+    std::unique_ptr<tests::HostedSession> session;
     // Only a shooter in an active zone hurts.
     CZone shooterZone;
 };
