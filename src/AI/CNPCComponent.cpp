@@ -3,9 +3,12 @@
 #include "AI/CNPCWeaponComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CWayPointObject.h"
+#include "Navigation/CCoverPoint.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentNPC.h"
 #include "Player/CHealthComponent.h"
+
+#include "bkf/DebugOutput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,10 +42,24 @@ void CNPCComponent::SetCoverState(int32_t posture) {
     if (m_coverState == POSTURE_MACHINE_GUN) {
         DismountMachineGun();
     }
+    const auto inCover = [](int32_t state) {
+        return state == POSTURE_COVER || state == POSTURE_COVER_FIRE || state == POSTURE_HIGH_COVER;
+    };
+    if (inCover(posture) != inCover(m_coverState)) {
+        LogCoverChange(inCover(posture) ? posture : m_coverState, inCover(posture));
+    }
     m_coverState = posture;
     if (posture == POSTURE_MACHINE_GUN) {
         TakeMachineGun();
     }
+}
+
+void CNPCComponent::LogCoverChange(int32_t coverPosture, bool taken) const {
+    const CCoverPoint* point = GetCoverPoint();
+    const CGameObject* holder = point != nullptr ? point->GetOwner() : nullptr;
+    bkf::Printf("[ai] NPC %d: %s cover %s (point %d of %d)", m_owner->GetId(),
+                coverPosture == POSTURE_HIGH_COVER ? "high" : "low", taken ? "taken" : "left",
+                point != nullptr ? point->GetIndex() : -1, holder != nullptr ? holder->GetId() : -1);
 }
 
 bool CNPCComponent::IsFreeForNewOrder() const {
@@ -386,9 +403,10 @@ void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
         return;
     }
     const CWayPointObject* waypoint = action.waypoint.Get();
-    // These two start themselves.
-    const bool startsItself =
-        action.type == NPCAction::TYPE_TELEPORT || action.type == NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION;
+    // These start themselves.
+    const bool startsItself = action.type == NPCAction::TYPE_TELEPORT ||
+                              action.type == NPCAction::TYPE_FULL_BODY_TRANSITION ||
+                              action.type == NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION;
     if (!startsItself && (action.status == NPCAction::STATUS_NEW || action.status == NPCAction::STATUS_RESTART)) {
         action.status = NPCAction::STATUS_RUNNING;
     }
@@ -402,6 +420,9 @@ void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
             action.status = NPCAction::STATUS_DONE;
         }
         break;
+    case NPCAction::TYPE_FULL_BODY_TRANSITION:
+        UpdateFullBodyTransition(action, elapsedMs);
+        break;
     case NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION:
         UpdateTransitionWithDestination(action, elapsedMs);
         break;
@@ -412,6 +433,35 @@ void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
         action.status = NPCAction::STATUS_DONE;
         break;
     }
+}
+
+void CNPCComponent::UpdateFullBodyTransition(NPCAction& action, int elapsedMs) {
+    constexpr uint32_t kEndsOnLoopingState = 0x2000;
+    constexpr uint32_t kStopsAtEnd = 0x20000;
+    auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET));
+    const bool played = states != nullptr && action.row >= 0 && m_layerNonInterruptible >= 0;
+    if (action.status == NPCAction::STATUS_NEW || action.status == NPCAction::STATUS_RESTART) {
+        action.remainingMs = 0;
+        if (played) {
+            PlayFullBody(action.row, -1, 1);
+            action.remainingMs = std::max(states->GetStateDuration(action.row, 0), 0);
+        }
+        action.status = NPCAction::STATUS_RUNNING;
+    } else {
+        action.remainingMs -= elapsedMs;
+    }
+    // A row without a next state holds its last frame once its clip has played: that ends it too.
+    const bool over = !played || action.remainingMs <= 0 ||
+                      ((action.flags & kEndsOnLoopingState) != 0
+                           ? states->IsCurrentStateLooping(m_layerNonInterruptible)
+                           : states->GetCurrentState(m_layerNonInterruptible) != action.row);
+    if (!over) {
+        return;
+    }
+    if ((action.flags & kStopsAtEnd) != 0) {
+        StopMoving();
+    }
+    action.status = NPCAction::STATUS_DONE;
 }
 
 void CNPCComponent::UpdateTransitionWithDestination(NPCAction& action, int elapsedMs) {
