@@ -272,6 +272,20 @@ CComponentTargetable SampleHumanoidTargetable() {
     return data;
 }
 
+CComponentTargetable SamplePlayerTargetable() {
+    // One upright capsule round the player's body from its feet to just above its eye (1.5): what the soldier's
+    // shots hit.
+    CComponentTargetable data;
+    data.activeAtStart = true;
+    CContainerCapsule__ body;
+    body.offset = {0.0f, 0.0f, 0.8f};
+    body.height = 0.9f;
+    body.radius = 0.35f;
+    body.damageFactor = 1.0f;
+    data.capsules.push_back(body);
+    return data;
+}
+
 CObjectLibraryWriter::STemplate SampleDummyTemplate() {
     CObjectLibraryWriter::STemplate dummy;
     dummy.id = kSampleDummyTemplate;
@@ -403,7 +417,7 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
         .Add(CComponentPlayerBaseComponent{}, true)
         .Add(Walking(), true)
         .Add(Controls(), true)
-        .Add(CComponentTargetable{}, true);
+        .Add(SamplePlayerTargetable(), true);
     library.AddTemplate(CWeaponManager::kDataTemplate, "arsenal").Add(Arsenal(), true);
     CComponentBase pistolBase;
     pistolBase.id = kSamplePistolTemplate;

@@ -79,6 +79,8 @@ CComponentTargetable SampleDummyTargetable();
 // The sample level's dummy's hit bodies, one per part of the humanoid's trunk, head and legs, each following its
 // bone; the head's takes three times the damage.
 CComponentTargetable SampleHumanoidTargetable();
+// The player's hit body: a capsule round it that follows it.
+CComponentTargetable SamplePlayerTargetable();
 
 void AddSamplePlayerTemplates(CObjectLibraryWriter& library);
 // The dummy: the sample humanoid (kSampleDummyModel) breathing in its "Idle" clip (kSampleDummyClipsFile) under a
