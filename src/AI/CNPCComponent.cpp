@@ -435,22 +435,31 @@ void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
     }
 }
 
-void CNPCComponent::UpdateFullBodyTransition(NPCAction& action, int elapsedMs) {
-    constexpr uint32_t kEndsOnLoopingState = 0x2000;
-    constexpr uint32_t kStopsAtEnd = 0x20000;
-    auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET));
+bool CNPCComponent::StartFullBodyRow(NPCAction& action) {
+    const CStatesSetComponent* states = States();
     const bool played = states != nullptr && action.row >= 0 && m_layerNonInterruptible >= 0;
     if (action.status == NPCAction::STATUS_NEW || action.status == NPCAction::STATUS_RESTART) {
+        // The action lasts as long as the row's clip; without one it is over at once.
         action.remainingMs = 0;
         if (played) {
             PlayFullBody(action.row, -1, 1);
             action.remainingMs = std::max(states->GetStateDuration(action.row, 0), 0);
         }
         action.status = NPCAction::STATUS_RUNNING;
-    } else {
+    }
+    return played;
+}
+
+void CNPCComponent::UpdateFullBodyTransition(NPCAction& action, int elapsedMs) {
+    constexpr uint32_t kEndsOnLoopingState = 0x2000;
+    constexpr uint32_t kStopsAtEnd = 0x20000;
+    const bool fresh = action.status == NPCAction::STATUS_NEW || action.status == NPCAction::STATUS_RESTART;
+    const bool played = StartFullBodyRow(action);
+    if (!fresh) {
         action.remainingMs -= elapsedMs;
     }
     // A row without a next state holds its last frame once its clip has played: that ends it too.
+    const CStatesSetComponent* states = States();
     const bool over = !played || action.remainingMs <= 0 ||
                       ((action.flags & kEndsOnLoopingState) != 0
                            ? states->IsCurrentStateLooping(m_layerNonInterruptible)
@@ -465,17 +474,8 @@ void CNPCComponent::UpdateFullBodyTransition(NPCAction& action, int elapsedMs) {
 }
 
 void CNPCComponent::UpdateTransitionWithDestination(NPCAction& action, int elapsedMs) {
-    auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET));
-    const bool played = states != nullptr && action.row >= 0 && m_layerNonInterruptible >= 0;
-    if (action.status == NPCAction::STATUS_NEW || action.status == NPCAction::STATUS_RESTART) {
-        // The move lasts as long as the row's clip; without one the NPC is put there at once.
-        action.remainingMs = 0;
-        if (played) {
-            PlayFullBody(action.row, -1, 1);
-            action.remainingMs = std::max(states->GetStateDuration(action.row, 0), 0);
-        }
-        action.status = NPCAction::STATUS_RUNNING;
-    }
+    const bool played = StartFullBodyRow(action);
+    const CStatesSetComponent* states = States();
     // Seated on something (a machine gun) the NPC goes with it instead.
     if (m_owner->GetParentObject() == nullptr) {
         const vector3df& position = m_owner->GetPosition();

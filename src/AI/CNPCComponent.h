@@ -881,6 +881,9 @@ private:
     // The teleport's handler: fade out, move once invisible, done.
     void UpdateTeleport(NPCAction& action);
     // The full-body transition to a place: plays its row and moves the NPC there over the row's length.
+    // Starts a new full-body row action (its row on the non-interruptible layer, lasting its clip's length);
+    // whether a row plays.
+    bool StartFullBodyRow(NPCAction& action);
     // A full-body transition: its row plays on the non-interruptible layer and the action ends once the layer
     // plays another state (a looping one with flag 0x2000) or the row's clip has played; without a row it ends
     // at once.
