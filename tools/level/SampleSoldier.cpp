@@ -2,8 +2,6 @@
 
 #include "Objects/Records/CComponentAI.h"
 #include "Objects/Records/CComponentAI_Config.h"
-#include "Objects/Records/CComponentActorsCollision.h"
-#include "Objects/Records/CComponentAwareness.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentMesh.h"
@@ -97,27 +95,19 @@ CObjectLibraryWriter::STemplate SampleSoldierTemplate() {
     }
     CComponentMesh figure;
     figure.fileName = kSampleDummyModel;
-    CComponentActorsCollision capsule;
-    capsule.radiusScale = 0.4f;
-    capsule.heightScale = 1.8f;
-    // An enemy of the player's team that sees ahead and to its sides, and hears only what passes right by it.
-    CComponentAwareness awareness;
-    awareness.team = 3;
-    awareness.enemyMask = 1 << 1;
-    awareness.viewRange = 20.0f;
+    // It sees ahead and to its sides, and hears only what passes right by it.
+    CComponentAwareness awareness = SampleEnemyAwareness();
     awareness.viewAngle = 270.0f;
     awareness.alertedViewRange = 25.0f;
     awareness.alertedViewAngle = 360.0f;
-    awareness.instantNoticeDistance = 10.0f;
     awareness.noticingTimeMs = 300;
     awareness.hearingRange = 1.0f;
     awareness.closeDistance = 3.0f;
-    awareness.eyeHeightPercent = 90.0f;
     CComponentAI_Config start;
     start.value = kSampleFirstPatrolPoint;
     soldier.Add(CComponentBase{}, false)
         .Add(figure, true)
-        .Add(capsule, true)
+        .Add(SampleHumanoidCapsule(), true)
         .Add(awareness, true)
         .Add(start, true)
         .Add(SampleHumanoidTargetable(), true);
