@@ -243,8 +243,11 @@ public:
     void OnSceneNodeLoaded() override;
     void OnSceneNodeUnloaded() override;
     int32_t GetState() const { return m_state; }
-    // Every change away from patrol ends the patrol run first; from alerted on the zone stays active.
+    // Every change away from patrol ends the patrol run first; from alerted on the zone stays active. Each change
+    // is logged ("AI <id>: patrolling -> alerted").
     void SetState(int32_t state);
+    // The state's name in the log, "unknown" for a value outside the states.
+    static const char* StateName(int32_t state);
     // Asks for a new target choice at the next update.
     void RequestReevaluation() { m_reevaluate = true; }
     bool IsReevaluationRequested() const { return m_reevaluate; }
@@ -309,6 +312,8 @@ private:
     void AlertFromAllies();
     // Reset the NPC: no actions, no movement, the free state.
     void ResetNpc(bool stop);
+    // Enters the state, logging the change.
+    void EnterState(int32_t state);
     void RememberDrop();
     // Messages of the health and the awareness (11 to 25).
     void OnHit(int message, const TDamageInfo* damage);

@@ -107,5 +107,5 @@ void CAIComponent::OnDeath() {
         controller->ReleaseAttackSlot(m_owner);
         controller->RemoveActiveEnemy(m_owner);
     }
-    m_state = STATE_DEAD;
+    EnterState(STATE_DEAD);
 }

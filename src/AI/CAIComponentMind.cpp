@@ -19,7 +19,10 @@
 #include "Objects/Records/CComponentAI_Config.h"
 #include "Objects/Records/CComponentNPC.h"
 
+#include "bkf/DebugOutput.h"
+
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -106,7 +109,7 @@ void CAIComponent::Init() {
         }
         // The walk goes on along the patrol point's links.
         npc->AddRunToPatrolPoint(*m_patrolPoint, true, kPatrolPurpose, npc->AnimRow(NPCAnim::Walk));
-        m_state = STATE_PATROL;
+        EnterState(STATE_PATROL);
     } else {
         SetState(STATE_IDLE);
         npc->SetMode(CNPCComponent::MODE_CALM);
@@ -134,7 +137,20 @@ void CAIComponent::SetState(int32_t state) {
     } else if (state == STATE_IDLE && !follower) {
         m_owner->SetKeepsZoneActive(false);
     }
+    EnterState(state);
+}
+
+void CAIComponent::EnterState(int32_t state) {
+    if (state != m_state) {
+        bkf::Printf("[ai] AI %d: %s -> %s", m_owner->GetId(), StateName(m_state), StateName(state));
+    }
     m_state = state;
+}
+
+const char* CAIComponent::StateName(int32_t state) {
+    static constexpr const char* kNames[] = {"idle", "patrolling", "following", "alerted",
+                                             "combat", "close combat", "dead"};
+    return state >= 0 && state < static_cast<int32_t>(std::size(kNames)) ? kNames[state] : "unknown";
 }
 
 void CAIComponent::ResetNpc(bool stop) {

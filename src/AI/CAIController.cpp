@@ -465,7 +465,7 @@ void CAIController::Update(int elapsedMs) {
 
 void CAIController::KeepEnemiesOnPlayer() {
     CGameObject* player = LevelPlayer();
-    const std::vector<CGameObject*> enemies = m_activeEnemies.Objects();
+    const TObjectRegistry<>::ObjectList enemies = m_activeEnemies.Objects();
     const int32_t wanted = std::min(m_minEnemiesOnPlayer, static_cast<int32_t>(enemies.size()));
     if (wanted < 1 || player == nullptr) {
         return;

@@ -90,7 +90,7 @@ public:
     bool IsActiveEnemy(const CGameObject* enemy) const { return m_activeEnemies.Contains(enemy); }
     std::size_t GetActiveEnemyCount() const { return m_activeEnemies.Count(); }
     // The active enemies in registration order.
-    std::vector<CGameObject*> GetActiveEnemies() const { return m_activeEnemies.Objects(); }
+    TObjectRegistry<>::ObjectList GetActiveEnemies() const { return m_activeEnemies.Objects(); }
     // Calls visit with each live active enemy in registration order, without copying the list (the
     // walking agents' per-frame avoidance); visit must not change the set.
     template <class Visit> void ForEachActiveEnemy(Visit&& visit) const {
@@ -162,7 +162,7 @@ public:
     CGameObject* FindThrowableObject(const CGameObject& thrower, const CGameObject& target, float reach,
                                      float keepAway, float coneCos,
                                      const std::function<bool(CGameObject&)>& inSight) const;
-    std::vector<CGameObject*> GetThrowables() const { return m_throwables.Objects(); }
+    TObjectRegistry<>::ObjectList GetThrowables() const { return m_throwables.Objects(); }
     void RegisterTurret(CGameObject* turret) { m_turrets.Insert(turret); }
     void UnregisterTurret(const CGameObject* turret) { m_turrets.Erase(turret); }
     int32_t GetTurretCount() const { return static_cast<int32_t>(m_turrets.Count()); }

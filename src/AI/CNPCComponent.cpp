@@ -3,9 +3,12 @@
 #include "AI/CNPCWeaponComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CWayPointObject.h"
+#include "Navigation/CCoverPoint.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentNPC.h"
 #include "Player/CHealthComponent.h"
+
+#include "bkf/DebugOutput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,10 +42,24 @@ void CNPCComponent::SetCoverState(int32_t posture) {
     if (m_coverState == POSTURE_MACHINE_GUN) {
         DismountMachineGun();
     }
+    const auto inCover = [](int32_t state) {
+        return state == POSTURE_COVER || state == POSTURE_COVER_FIRE || state == POSTURE_HIGH_COVER;
+    };
+    if (inCover(posture) != inCover(m_coverState)) {
+        LogCoverChange(inCover(posture) ? posture : m_coverState, inCover(posture));
+    }
     m_coverState = posture;
     if (posture == POSTURE_MACHINE_GUN) {
         TakeMachineGun();
     }
+}
+
+void CNPCComponent::LogCoverChange(int32_t coverPosture, bool taken) const {
+    const CCoverPoint* point = GetCoverPoint();
+    const CGameObject* holder = point != nullptr ? point->GetOwner() : nullptr;
+    bkf::Printf("[ai] NPC %d: %s cover %s (point %d of %d)", m_owner->GetId(),
+                coverPosture == POSTURE_HIGH_COVER ? "high" : "low", taken ? "taken" : "left",
+                point != nullptr ? point->GetIndex() : -1, holder != nullptr ? holder->GetId() : -1);
 }
 
 bool CNPCComponent::IsFreeForNewOrder() const {
@@ -386,9 +403,10 @@ void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
         return;
     }
     const CWayPointObject* waypoint = action.waypoint.Get();
-    // These two start themselves.
-    const bool startsItself =
-        action.type == NPCAction::TYPE_TELEPORT || action.type == NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION;
+    // These start themselves.
+    const bool startsItself = action.type == NPCAction::TYPE_TELEPORT ||
+                              action.type == NPCAction::TYPE_FULL_BODY_TRANSITION ||
+                              action.type == NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION;
     if (!startsItself && (action.status == NPCAction::STATUS_NEW || action.status == NPCAction::STATUS_RESTART)) {
         action.status = NPCAction::STATUS_RUNNING;
     }
@@ -402,6 +420,9 @@ void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
             action.status = NPCAction::STATUS_DONE;
         }
         break;
+    case NPCAction::TYPE_FULL_BODY_TRANSITION:
+        UpdateFullBodyTransition(action, elapsedMs);
+        break;
     case NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION:
         UpdateTransitionWithDestination(action, elapsedMs);
         break;
@@ -414,11 +435,11 @@ void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
     }
 }
 
-void CNPCComponent::UpdateTransitionWithDestination(NPCAction& action, int elapsedMs) {
-    auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET));
+bool CNPCComponent::StartFullBodyRow(NPCAction& action) {
+    const CStatesSetComponent* states = States();
     const bool played = states != nullptr && action.row >= 0 && m_layerNonInterruptible >= 0;
     if (action.status == NPCAction::STATUS_NEW || action.status == NPCAction::STATUS_RESTART) {
-        // The move lasts as long as the row's clip; without one the NPC is put there at once.
+        // The action lasts as long as the row's clip; without one it is over at once.
         action.remainingMs = 0;
         if (played) {
             PlayFullBody(action.row, -1, 1);
@@ -426,6 +447,35 @@ void CNPCComponent::UpdateTransitionWithDestination(NPCAction& action, int elaps
         }
         action.status = NPCAction::STATUS_RUNNING;
     }
+    return played;
+}
+
+void CNPCComponent::UpdateFullBodyTransition(NPCAction& action, int elapsedMs) {
+    constexpr uint32_t kEndsOnLoopingState = 0x2000;
+    constexpr uint32_t kStopsAtEnd = 0x20000;
+    const bool fresh = action.status == NPCAction::STATUS_NEW || action.status == NPCAction::STATUS_RESTART;
+    const bool played = StartFullBodyRow(action);
+    if (!fresh) {
+        action.remainingMs -= elapsedMs;
+    }
+    // A row without a next state holds its last frame once its clip has played: that ends it too.
+    const CStatesSetComponent* states = States();
+    const bool over = !played || action.remainingMs <= 0 ||
+                      ((action.flags & kEndsOnLoopingState) != 0
+                           ? states->IsCurrentStateLooping(m_layerNonInterruptible)
+                           : states->GetCurrentState(m_layerNonInterruptible) != action.row);
+    if (!over) {
+        return;
+    }
+    if ((action.flags & kStopsAtEnd) != 0) {
+        StopMoving();
+    }
+    action.status = NPCAction::STATUS_DONE;
+}
+
+void CNPCComponent::UpdateTransitionWithDestination(NPCAction& action, int elapsedMs) {
+    const bool played = StartFullBodyRow(action);
+    const CStatesSetComponent* states = States();
     // Seated on something (a machine gun) the NPC goes with it instead.
     if (m_owner->GetParentObject() == nullptr) {
         const vector3df& position = m_owner->GetPosition();

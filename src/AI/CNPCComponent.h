@@ -303,6 +303,8 @@ public:
     void SetPosture(int32_t posture) { m_coverState = posture; }
     // The animation's posture change: a machine gun is left before leaving posture 3 and taken on entering it.
     void SetCoverState(int32_t posture);
+    // Logs cover taken or left: low or high, the point and its holder.
+    void LogCoverChange(int32_t coverPosture, bool taken) const;
     // Out of low or high cover or a crouch back to standing; a machine gun is left by its own order.
     void LeaveCoverPosture();
     // Free for a new scripted order: no behaviour script runs or waits to start, no pinned transition is in
@@ -349,8 +351,10 @@ public:
     // target lost, row changed).
     void UpdateAttackMode(int elapsedMs);
     // The fire pass: a shot whenever both the shot and the burst timers have run out and shots are left;
-    // after the last one the pause before the next burst (the pause runs at the urgency's rate).
+    // after the last one the pause before the next burst (the pause runs at the urgency's rate). Each burst fired
+    // is logged with its shots, its target and the target's health.
     void UpdateBurst(int elapsedMs);
+    void LogBurst() const;
     // A burst from cover after the pause.
     void StartBurst(int pauseMs);
     // "CrouchAttack" on the full-body layers, then a burst at once.
@@ -708,8 +712,6 @@ public:
     bool AddRollToLowCover();
     // Holds the point (or none) as the NPC's cover point.
     void SetCoverPoint(CCoverPoint* point) { HoldCoverPoint(point); }
-    // Queues the run to the held cover point; false without one.
-    bool TakeCover();
     // Each frame of a melee approach's run: done once the target is in reach with a melee place; a target that
     // moved gets a new place to run to (re-planned at most every 300 ms), and none left fails the run.
     void UpdateMeleeApproach(NPCAction& action);
@@ -882,6 +884,13 @@ private:
     // The teleport's handler: fade out, move once invisible, done.
     void UpdateTeleport(NPCAction& action);
     // The full-body transition to a place: plays its row and moves the NPC there over the row's length.
+    // Starts a new full-body row action (its row on the non-interruptible layer, lasting its clip's length);
+    // whether a row plays.
+    bool StartFullBodyRow(NPCAction& action);
+    // A full-body transition: its row plays on the non-interruptible layer and the action ends once the layer
+    // plays another state (a looping one with flag 0x2000) or the row's clip has played; without a row it ends
+    // at once.
+    void UpdateFullBodyTransition(NPCAction& action, int elapsedMs);
     void UpdateTransitionWithDestination(NPCAction& action, int elapsedMs);
     // Gives back the melee place held on the previous target.
     void FreeMeleeSector();
@@ -930,6 +939,8 @@ private:
     float m_shotTimer = 0.0f;
     float m_burstTimer = 0.0f;
     int32_t m_burstShots = 0;
+    // Shots fired in the burst running, for its log line.
+    int32_t m_burstFired = 0;
     CCoverPoint* m_nextCoverPoint = nullptr;
     ObjectHandle m_nextCoverOwner;
 
@@ -982,6 +993,8 @@ private:
     int32_t m_attackAnim = -1;
     int32_t m_reloadAnim = -1;
     bool m_coverLeft = false;
+    // Set by the entry into low cover: the entry row's face-turn event turns the soldier once.
+    bool m_facingTurnPending = false;
     // Siblings found at Init; null when the owner lacks them.
     CStatesSetComponent* m_statesSet = nullptr;
     GroundNavigationComponent* m_navigation = nullptr;

@@ -151,16 +151,6 @@ bool CNPCComponent::AddRollToLowCover() {
     return queued;
 }
 
-bool CNPCComponent::TakeCover() {
-    CCoverPoint* point = GetCoverPoint();
-    if (point == nullptr) {
-        return false;
-    }
-    // The way out of the posture is the caller's to queue (after this, so that it plays first).
-    return AddRunToWaypoint(point->GetPosition(), point->GetOwner() != nullptr ? point->GetOwner()->GetZone() : nullptr,
-                            kPurposeCover, -1, vector3df());
-}
-
 void CNPCComponent::LeaveCoverPosture() {
     switch (m_coverState) {
     case POSTURE_COVER:

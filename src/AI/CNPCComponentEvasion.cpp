@@ -353,6 +353,7 @@ bool CNPCComponent::TakeCover(CCoverPoint* point) {
     }
     const bool low = (cover->GetFlags() & CCoverPoint::LOW) != 0;
     const vector3df facing = low && m_coverLeft ? -cover->GetFacing() : cover->GetFacing();
+    m_facingTurnPending = low;
     const int32_t row = low ? AnimRow(m_coverLeft ? NPCAnim::EnterCoverLeft : NPCAnim::EnterCoverRight)
                             : AnimRow(NPCAnim::HighCoverEnter);
     const uint32_t flags = low ? NPCAction::FLAG_PINNED : 0;

@@ -11,7 +11,10 @@
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentNPC.h"
+#include "Player/CHealthComponent.h"
 #include "Script/CScriptThread.h"
+
+#include "bkf/DebugOutput.h"
 
 #include <cmath>
 
@@ -56,6 +59,7 @@ void CNPCComponent::ResetBurst(int pauseMs) {
     m_shotTimer = 0.0f;
     m_burstTimer = static_cast<float>(pauseMs);
     m_burstShots = m_ai != nullptr ? m_ai->GetProfileBurstShots() : 0;
+    m_burstFired = 0;
 }
 
 // --- Starting and stopping -------------------------------------------------------------------------------
@@ -242,6 +246,7 @@ void CNPCComponent::UpdateBurst(int elapsedMs) {
         }
         FireAtTarget(nullptr);
         --m_burstShots;
+        ++m_burstFired;
         int32_t min = 0;
         int32_t max = 0;
         if (m_ai != nullptr) {
@@ -253,6 +258,10 @@ void CNPCComponent::UpdateBurst(int elapsedMs) {
         }
     }
     // The burst is over: the pause before the next.
+    if (m_burstFired > 0) {
+        LogBurst();
+        m_burstFired = 0;
+    }
     int32_t min = 0;
     int32_t max = 0;
     if (m_ai != nullptr) {
@@ -260,6 +269,14 @@ void CNPCComponent::UpdateBurst(int elapsedMs) {
     }
     m_burstTimer = static_cast<float>(RandomRangeOrLow(min, max));
     m_burstShots = m_ai != nullptr ? m_ai->GetProfileBurstShots() : 0;
+}
+
+void CNPCComponent::LogBurst() const {
+    const CGameObject* target = GetTarget();
+    const auto* health =
+        target != nullptr ? static_cast<const CHealthComponent*>(target->GetComponent(COMPONENT_HEALTH)) : nullptr;
+    bkf::Printf("[ai] NPC %d: burst of %d shots at %d (health %.0f)", m_owner->GetId(), m_burstFired,
+                target != nullptr ? target->GetId() : -1, health != nullptr ? health->GetHealth() : -1.0f);
 }
 
 void CNPCComponent::FireAtTarget(const vector3df* hint) {

@@ -7,6 +7,8 @@
 #include "Level/CZone.h"
 #include "Objects/CGameObject.h"
 
+#include "bkf/DebugOutput.h"
+
 bool CNPCComponent::AddRunToPatrolPoint(const CPatrolPointObject& point, bool followChain, int32_t purpose,
                                         int32_t row) {
     const uint32_t flags = NPCAction::FLAG_ROW_OR_DESTINATION | (followChain ? NPCAction::FLAG_FACE_OR_FOLLOW_CHAIN : 0u);
@@ -21,6 +23,9 @@ bool CNPCComponent::AddRunToPatrolPoint(const CPatrolPointObject& point, bool fo
 }
 
 bool CNPCComponent::NextPatrolPoint(NPCAction& action) const {
+    if (action.patrolPoint >= 0) {
+        bkf::Printf("[ai] NPC %d: patrol point %d reached", m_owner->GetId(), action.patrolPoint);
+    }
     if (action.patrolPoint < 0 || (action.flags & NPCAction::FLAG_FACE_OR_FOLLOW_CHAIN) == 0 || action.zone == nullptr) {
         return false;
     }

@@ -152,12 +152,21 @@ void CNPCComponent::OnTrackEvent(int32_t id, int32_t value) {
         }
         break;
     case TRACK_FACE_TURN:
-        if (m_navigation != nullptr) {
-            // The forward axis turned by the value's degrees about the vertical.
+        if (m_navigation != nullptr && m_facingTurnPending) {
+            m_facingTurnPending = false;
+            // The facing the entry ends on (else the forward axis) turned by the value's degrees about the
+            // vertical; the entry then ends on the turned facing.
+            NPCAction* entry = m_currentAction >= 0 ? &m_actionPool[static_cast<size_t>(m_currentAction)] : nullptr;
+            const bool fromEntry = entry != nullptr &&
+                                   entry->type == NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION &&
+                                   entry->direction != vector3df();
+            const vector3df forward = fromEntry ? entry->direction : m_owner->GetForwardAxis();
             const float angle = static_cast<float>(value) * kReactionDegToRad;
-            const vector3df& forward = m_owner->GetForwardAxis();
             const vector3df turned(forward.X * std::cos(angle) - forward.Y * std::sin(angle),
                                    forward.X * std::sin(angle) + forward.Y * std::cos(angle), forward.Z);
+            if (fromEntry) {
+                entry->direction = turned;
+            }
             m_navigation->FaceDirection(turned, true, true);
         }
         break;

@@ -2,6 +2,7 @@
 
 #include "Objects/CGameObject.h"
 #include "Objects/CHandleTable.h"
+#include "vantor/memory/SProcessBufferAllocator.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -69,9 +70,13 @@ public:
                                                  [](const SEntry& entry) { return entry.Get() != nullptr; }));
     }
     bool Empty() const { return Count() == 0; }
+    // A list of objects for the work at hand, in the calling thread's scratch heap: walks of the registry run
+    // every frame and take nothing from the heap.
+    using ObjectList = std::vector<CGameObject*, vantor::core::SProcessBufferAllocator<CGameObject*>>;
+
     // The live objects in registration order.
-    std::vector<CGameObject*> Objects() const {
-        std::vector<CGameObject*> objects;
+    ObjectList Objects() const {
+        ObjectList objects;
         objects.reserve(m_entries.size());
         for (const SEntry& entry : m_entries) {
             if (CGameObject* object = entry.Get()) {

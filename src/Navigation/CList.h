@@ -18,6 +18,9 @@ public:
 
     CList(uint32_t capacity, uint32_t increment) : m_pool(capacity, increment) {}
 
+    // Room for n more elements without growing while they are added.
+    void AssureRoom(uint32_t n) { m_pool.AssureIncrSize(n); }
+
     int32_t PushFront(const T& value) {
         const auto index = static_cast<int32_t>(m_pool.ReserveElement());
         ListElem& element = m_pool[static_cast<uint32_t>(index)];

@@ -88,6 +88,9 @@ bool CNavMeshQuery::SearchCells(CNavMesh* mesh, const vantor::core::vector3df& s
     if (mesh == nullptr || !mesh->IsCell(startCell) || !mesh->IsCell(goalCell)) {
         return false;
     }
+    // A path crosses each cell of the mesh at most once: room for that many steps now, so that a walker's
+    // later, longer paths over the same mesh take nothing from the heap in the middle of play.
+    m_path.AssureRoom(static_cast<uint32_t>(mesh->GetCellCount()) + 2u);
     m_cellNodes.Clear();
     m_cellOpen.Clear();
     m_expansionsLeft = s_expansionLimit;

@@ -102,7 +102,10 @@ void CGameObject::AddComponent(IComponent* component) {
         break;
     case COMPONENT_PLAYER:
         m_isPlayer = true;
+        // Kind 1 is the player's: its team for the AI's friend-or-foe tests and its class for the director's
+        // attack slots, which exist only for targets of kind 1.
         m_team = static_cast<uint8_t>((m_team & 0x80) | 1);
+        m_targetClass = static_cast<uint8_t>((m_targetClass & 0x80) | 1);
         break;
     case COMPONENT_REMOTE_PLAYER:
         m_isRemotePlayer = true;

@@ -1,5 +1,6 @@
 #include "tools/level/CLevelContainerWriter.h"
 
+#include "Objects/ComponentTypeTable.h"
 #include "Objects/IComponentData.h"
 #include "tools/navigation/CNavPointsWriter.h"
 
@@ -80,7 +81,10 @@ CLevelContainerWriter& CLevelContainerWriter::AddObject(const CObjectLibraryWrit
                                                         const std::vector<const IComponentData*>& overrides) {
     std::vector<const CObjectLibraryWriter::SComponent*> entries;
     for (const CObjectLibraryWriter::SComponent& component : objectTemplate.components) {
-        if (!component.shared && component.record != nullptr) {
+        // Configuration records are read from the level's record whether the template shares them or not.
+        const SComponentType* type = GetComponentType(static_cast<uint32_t>(component.typeId));
+        const bool configuration = type != nullptr && type->configures >= 0;
+        if ((!component.shared || configuration) && component.record != nullptr) {
             entries.push_back(&component);
         }
     }

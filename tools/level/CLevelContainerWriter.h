@@ -29,6 +29,8 @@ public:
     static constexpr int32_t kNavMeshRecord = 59;
     static constexpr int32_t kNavMeshRecordAlt = 1001;
     static constexpr int32_t kNavPointRecord = 2595;
+    // A patrol point (CComponentPatrolPoint) of the zone being written.
+    static constexpr int32_t kPatrolPointRecord = 2597;
 
     explicit CLevelContainerWriter(bool dictionary = true);
 
@@ -58,7 +60,8 @@ public:
     // Patches the open zone's length: the content's byte count plus the adjustment, or the given value.
     CLevelContainerWriter& EndZone(int32_t adjustment = 0, std::optional<int32_t> replacement = std::nullopt);
 
-    // A game object of the template: the instance data of every entry that is not shared, in the library's
+    // A game object of the template: the instance data of every entry that is not shared (and of every
+    // configuration record, which the loader reads from the level whatever the template says), in the library's
     // order (ascending type id). An override of the same type id replaces the template's record.
     CLevelContainerWriter& AddObject(const CObjectLibraryWriter::STemplate& objectTemplate,
                                      const std::vector<const IComponentData*>& overrides = {});

@@ -17,6 +17,7 @@
 #include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SampleLevelLayout.h"
 #include "tools/level/SamplePlayer.h"
+#include "tools/level/SampleSoldier.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/textures/SampleTextures.h"
 
@@ -151,6 +152,7 @@ void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
     library.AddTemplate(kSampleCourtyardTemplate) = GeometryTemplate(kSampleCourtyardTemplate, layout.zones[0].name);
     library.AddTemplate(kSampleHallTemplate) = GeometryTemplate(kSampleHallTemplate, layout.zones[1].name);
     library.AddTemplate(kSampleLampTemplate) = LampTemplate();
+    AddSampleSoldierTemplates(library);
 }
 
 std::string WriteSampleLevel() {
@@ -193,8 +195,12 @@ std::string WriteSampleLevel(const std::string& levelScript) {
     trigger.position = {kSampleStartX, kSampleTriggerAhead, kSampleFloorZ - 2.0f};
     trigger.activatorKind = 1;
     trigger.mask = 0x2;
+    // On the way to the dummy the soldier's mind is held (script switch "lock_ai"): an alarm anywhere in the level
+    // reaches every enemy, and the dummy's on hearing the player's shots would bring the soldier out from behind
+    // its wall. The soldier's own trigger lets it go.
     trigger.script =
-        (std::string("function Obj300_OnEnter(id)\n  print(\"") + kSampleTriggerLine + "\")\n  WaitForEnemiesDead(" +
+        (std::string("function Obj300_OnEnter(id)\n  print(\"") + kSampleTriggerLine + "\")\n  SendEvent(" +
+         std::to_string(kSampleSoldierId) + ", \"lock_ai\", true)\n  WaitForEnemiesDead(" +
          std::to_string(kSampleDummyId) + ")\n  print(\"" + kSampleTargetDownLine + "\")\nend\n")
             .c_str();
 
@@ -207,6 +213,19 @@ std::string WriteSampleLevel(const std::string& levelScript) {
     hazard.script = (std::string("function Obj301_OnEnter(id)\n  print(\"") + kSampleHazardLine +
                      "\")\n  GiveDamageMC(1000, 0, 0)\nend\n")
                         .c_str();
+
+    // The trigger on the player's way out from behind the soldier's yard's wall: it lets the soldier's mind go and
+    // waits for its death.
+    CComponentTrigger soldierTrigger;
+    soldierTrigger.id = kSampleSoldierTriggerId;
+    soldierTrigger.position = {kSampleStartX, kSampleSoldierTriggerAhead, kSampleFloorZ - 2.0f};
+    soldierTrigger.activatorKind = 1;
+    soldierTrigger.mask = 0x2;
+    soldierTrigger.script = (std::string("function Obj") + std::to_string(kSampleSoldierTriggerId) +
+                             "_OnEnter(id)\n  SendEvent(" + std::to_string(kSampleSoldierId) +
+                             ", \"lock_ai\", false)\n  WaitForEnemiesDead(" + std::to_string(kSampleSoldierId) +
+                             ")\n  print(\"" + kSampleSoldierDownLine + "\")\nend\n")
+                                .c_str();
 
     const CComponentBase courtyard = SamplePlacement(1100, 0.0f, 0.0f, 0.0f);
     const CComponentBase hall = SamplePlacement(1101, 0.0f, 0.0f, 0.0f);
@@ -221,17 +240,30 @@ std::string WriteSampleLevel(const std::string& levelScript) {
         lamps.push_back(LampLight(lamp));
     }
     const CComponentBase hidden = SamplePlacement(1003, kSampleStartX, 5.0f, kSampleFloorZ);
+    const vantor::core::vector3df& soldierStart = layout.patrolPoints.front();
+    const CComponentBase soldier = SamplePlacement(kSampleSoldierId, soldierStart.X, soldierStart.Y, soldierStart.Z);
+    const CComponentBase crateCoverPlace = SamplePlacement(kSampleCrateCoverId, 0.0f, 0.0f, 0.0f);
+    const CComponentBase wallCoverPlace = SamplePlacement(kSampleWallCoverId, 0.0f, 0.0f, 0.0f);
+    const CComponentBuiltinCover crateCover = SampleCrateCover();
+    const CComponentBuiltinCover wallCover = SampleWallCover();
 
     CLevelContainerWriter level;
     level.Add(kPropertiesRecord, properties);
     level.Add(CTemplateSkyBox::kRecordType, sky);
-    level.BeginZone(kZoneRecord, LayoutZone(layout.zones[0]))
-        .AddObject(GeometryTemplate(kSampleCourtyardTemplate, layout.zones[0].name), {&courtyard})
+    level.BeginZone(kZoneRecord, LayoutZone(layout.zones[0])).AddNavMesh(SampleCourtyardNavMesh());
+    for (const CComponentPatrolPoint& point : SamplePatrolPoints()) {
+        level.Add(CLevelContainerWriter::kPatrolPointRecord, point);
+    }
+    level.AddObject(GeometryTemplate(kSampleCourtyardTemplate, layout.zones[0].name), {&courtyard})
         .Add(kSpawnPointRecord, start)
         .AddObject(TriggerTemplate(), {&trigger})
         .AddObject(TriggerTemplate(), {&hazard})
         .AddObject(SampleDummyTemplate(), {&dummy})
         .AddObject(lampTemplate, {&lampPlaces[0], &lamps[0]})
+        .AddObject(SampleCoverTemplate(), {&crateCoverPlace, &crateCover})
+        .AddObject(SampleCoverTemplate(), {&wallCoverPlace, &wallCover})
+        .AddObject(TriggerTemplate(), {&soldierTrigger})
+        .AddObject(SampleSoldierTemplate(), {&soldier})
         .EndZone();
     level.BeginZone(kZoneRecord, LayoutZone(layout.zones[1]))
         .AddObject(GeometryTemplate(kSampleHallTemplate, layout.zones[1].name), {&hall})

@@ -11,7 +11,8 @@ namespace tools {
 // the hall's door frame, and a zone of the second split that the loader skips. Each zone holds its geometry (drawn
 // and colliding, SampleLevelFiles.h) and the light of its lamp; the courtyard also the player start, a trigger just
 // ahead whose "Obj300_OnEnter" prints a line and then kSampleTargetDownLine once the dummy has died, the hazard
-// just behind and the dummy down the corridor.
+// just behind, the dummy down the corridor, and the soldier's yard (SampleSoldier.h): its navigation mesh, patrol
+// points, cover, soldier and a trigger waiting for the soldier's death.
 std::string WriteSampleLevel();
 // The same level with another level script.
 std::string WriteSampleLevel(const std::string& levelScript);
@@ -41,6 +42,9 @@ constexpr float kSampleStartX = 100.0f;
 constexpr float kSampleFloorZ = -10.0f;
 // The trigger's box, 4 units wide and deep, stands this far ahead of the start along +y (the player's walk).
 constexpr float kSampleTriggerAhead = 2.5f;
+// The soldier's trigger's box (4 units wide and deep, as the first's) stands this far ahead of the start, beyond
+// the walk to the dummy's reach.
+constexpr float kSampleSoldierTriggerAhead = 6.0f;
 // The line the level script prints when the level starts.
 constexpr const char* kSampleLevelScriptLine = "sample level: Obj1_OnEnter";
 // The level's own text table, and the key and text of the timed message its script shows at the start.

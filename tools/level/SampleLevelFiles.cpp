@@ -9,6 +9,7 @@
 #include "tools/level/LightmapBaker.h"
 #include "tools/level/SampleLevelLayout.h"
 #include "tools/level/SamplePlayer.h"
+#include "tools/level/SampleSoldier.h"
 #include "tools/objects/CollisionMeshWriter.h"
 #include "tools/textures/SampleTextures.h"
 
@@ -178,6 +179,9 @@ std::vector<std::pair<std::string, std::string>> MakeFiles() {
     }
     for (const auto& source : LevelEffectSources()) {
         files.push_back(source);
+    }
+    for (auto& soldierFile : SampleSoldierFiles()) {
+        files.push_back(std::move(soldierFile));
     }
     return files;
 }

@@ -82,6 +82,17 @@ SSampleLevelLayout MakeLayout() {
     }
     box({-w, 5.8f, 0}, {kStepsInnerX, kCourtyardFront, 4.0f * kSampleStepHeight}, concrete, kCourtyard);
 
+    // The soldier's yard, left of the start: a high wall from the back wall to just short of the low wall hides it
+    // from the start and from the walk to the dummy; a crate in it is low cover.
+    box({-2.3f, kCourtyardBack, 0}, {-1.8f, 1.0f, 2.4f}, concrete, kCourtyard);
+    layout.coverWall = layout.boxes.back();
+    box({-4.6f, -2.2f, 0}, {-3.8f, -1.4f, 1.1f}, metal, kCourtyard);
+    layout.coverCrate = layout.boxes.back();
+    layout.patrolPoints = {origin + vector3df(-3.0f, 0.2f, 0.0f), origin + vector3df(-5.2f, -4.6f, 0.0f),
+                           origin + vector3df(-2.9f, -5.2f, 0.0f)};
+    layout.walkableMin = origin + vector3df(-w, kCourtyardBack, 0.0f);
+    layout.walkableMax = origin + vector3df(w, kCourtyardFront, 0.0f);
+
     // The hall: the dividing wall with the doorway and its frame, the floor, three walls and the ceiling.
     box({-h - kWall, kHallFront, 0}, {-kDoorHalfWidth - kFrame, dividerBack, kHallHeight + kSlab}, concrete, kHall);
     box({kDoorHalfWidth + kFrame, kHallFront, 0}, {h + kWall, dividerBack, kHallHeight + kSlab}, concrete, kHall);

@@ -71,8 +71,8 @@ struct SSamplePortal {
 // its feet, it walks 5 units a second and steps up 0.3): a courtyard open to the sky where the player starts, a
 // corridor from its far wall, lit by a lamp, leading through a door frame into a roofed hall lit by another. The player
 // start (kSampleStartX, 0, kSampleFloorZ) stands in the courtyard looking along +y down the corridor; the floor of
-// every room is at kSampleFloorZ. The courtyard holds crates, a low wall and three steps up to a platform along its
-// left wall; the hall holds crates.
+// every room is at kSampleFloorZ. The courtyard holds crates, a low wall, three steps up to a platform along its
+// left wall and the soldier's yard behind a high wall; the hall holds crates.
 struct SSampleLevelLayout {
     std::vector<SSampleZone> zones;
     std::vector<SLevelBox> boxes;
@@ -81,7 +81,18 @@ struct SSampleLevelLayout {
     SLevelLighting lighting;
     // Where the dummy stands (its feet), down the corridor.
     vantor::core::vector3df dummy;
+    // The floor the courtyard's walkers may stand on (its navigation mesh: the squares of kSampleNavigationSquare
+    // over it that no box stands on), at kSampleFloorZ.
+    vantor::core::vector3df walkableMin;
+    vantor::core::vector3df walkableMax;
+    // The soldier's yard, behind a high wall left of the start that hides it from the start and from the walk to
+    // the dummy: the patrol points it walks round (the first is where it starts), the low-cover crate and the high
+    // wall (boxes of `boxes`).
+    std::vector<vantor::core::vector3df> patrolPoints;
+    SLevelBox coverCrate;
+    SLevelBox coverWall;
 };
+constexpr float kSampleNavigationSquare = 0.5f;
 const SSampleLevelLayout& SampleLevelLayout();
 
 // The courtyard's right wall's face (x of the plane the player walks into when it turns right) and the steps'

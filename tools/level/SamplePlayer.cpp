@@ -272,6 +272,37 @@ CComponentTargetable SampleHumanoidTargetable() {
     return data;
 }
 
+CComponentActorsCollision SampleHumanoidCapsule() {
+    CComponentActorsCollision capsule;
+    capsule.radiusScale = 0.4f;
+    capsule.heightScale = 1.8f;
+    return capsule;
+}
+
+CComponentAwareness SampleEnemyAwareness() {
+    CComponentAwareness awareness;
+    awareness.team = 3;
+    awareness.enemyMask = 1 << 1;
+    awareness.viewRange = 20.0f;
+    awareness.instantNoticeDistance = 10.0f;
+    awareness.eyeHeightPercent = 90.0f;
+    return awareness;
+}
+
+CComponentTargetable SamplePlayerTargetable() {
+    // One upright capsule round the player's body from its feet to just above its eye (1.5): what the soldier's
+    // shots hit.
+    CComponentTargetable data;
+    data.activeAtStart = true;
+    CContainerCapsule__ body;
+    body.offset = {0.0f, 0.0f, 0.8f};
+    body.height = 0.9f;
+    body.radius = 0.35f;
+    body.damageFactor = 1.0f;
+    data.capsules.push_back(body);
+    return data;
+}
+
 CObjectLibraryWriter::STemplate SampleDummyTemplate() {
     CObjectLibraryWriter::STemplate dummy;
     dummy.id = kSampleDummyTemplate;
@@ -312,24 +343,16 @@ CObjectLibraryWriter::STemplate SampleDummyTemplate() {
     death.name = "Death";
     death.speed = 1.0f;
     health.deathAnimations = {death};
-    CComponentActorsCollision capsule;
-    capsule.radiusScale = 0.4f;
-    capsule.heightScale = 1.8f;
-    // An enemy of the player's team that looks all round and takes the player as soon as it is in sight
-    // within 10; the player is close within 12.
-    CComponentAwareness awareness;
-    awareness.team = 3;
-    awareness.enemyMask = 1 << 1;
-    awareness.viewRange = 20.0f;
+    const CComponentActorsCollision capsule = SampleHumanoidCapsule();
+    // It looks all round; the player is close within 12.
+    CComponentAwareness awareness = SampleEnemyAwareness();
     awareness.viewAngle = 360.0f;
     awareness.alertedViewRange = 20.0f;
-    awareness.instantNoticeDistance = 10.0f;
     awareness.noticingTimeMs = 500;
     awareness.alertedViewAngle = 360.0f;
     awareness.hearingRange = 4.0f;
     awareness.closeDistance = 12.0f;
     awareness.sendCloseMessage = true;
-    awareness.eyeHeightPercent = 90.0f;
     // The hook runs at every perception while the player is close; it speaks once, then waits for the alert
     // that the player's shots raise.
     CComponentRunScript hook;
@@ -403,7 +426,7 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
         .Add(CComponentPlayerBaseComponent{}, true)
         .Add(Walking(), true)
         .Add(Controls(), true)
-        .Add(CComponentTargetable{}, true);
+        .Add(SamplePlayerTargetable(), true);
     library.AddTemplate(CWeaponManager::kDataTemplate, "arsenal").Add(Arsenal(), true);
     CComponentBase pistolBase;
     pistolBase.id = kSamplePistolTemplate;

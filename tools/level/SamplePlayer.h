@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/Records/CComponentActorsCollision.h"
+#include "Objects/Records/CComponentAwareness.h"
 #include "Objects/Records/CComponentProjectile.h"
 #include "Objects/Records/CComponentTargetable.h"
 #include "tools/objects/CObjectLibraryWriter.h"
@@ -79,6 +81,13 @@ CComponentTargetable SampleDummyTargetable();
 // The sample level's dummy's hit bodies, one per part of the humanoid's trunk, head and legs, each following its
 // bone; the head's takes three times the damage.
 CComponentTargetable SampleHumanoidTargetable();
+// The sample humanoid's capsule (0.4 wide, 1.8 high).
+CComponentActorsCollision SampleHumanoidCapsule();
+// An enemy of the player's team (it targets kind 1) that sees 20 units, takes the player at once within 10 and
+// has its eyes at 90% of its height; the rest is each enemy's own.
+CComponentAwareness SampleEnemyAwareness();
+// The player's hit body: a capsule round it that follows it.
+CComponentTargetable SamplePlayerTargetable();
 
 void AddSamplePlayerTemplates(CObjectLibraryWriter& library);
 // The dummy: the sample humanoid (kSampleDummyModel) breathing in its "Idle" clip (kSampleDummyClipsFile) under a

@@ -73,6 +73,29 @@ int NavMeshBuilder::AddGrid(int columns, int rows, float size, const vector3df& 
     return first;
 }
 
+int NavMeshBuilder::AddGridAround(int columns, int rows, float size, const vector3df& origin,
+                                  const std::vector<vantor::core::aabbox3df>& blocked, uint8_t section) {
+    int added = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const vector3df corner =
+                origin + vector3df(static_cast<float>(column) * size, static_cast<float>(row) * size, 0.0f);
+            const bool covered = std::any_of(blocked.begin(), blocked.end(), [&](const vantor::core::aabbox3df& box) {
+                return box.MinEdge.X < corner.X + size && corner.X < box.MaxEdge.X && box.MinEdge.Y < corner.Y + size &&
+                       corner.Y < box.MaxEdge.Y;
+            });
+            if (covered) {
+                continue;
+            }
+            AddPolygon({corner, corner + vector3df(size, 0.0f, 0.0f), corner + vector3df(size, size, 0.0f),
+                        corner + vector3df(0.0f, size, 0.0f)},
+                       section);
+            ++added;
+        }
+    }
+    return added;
+}
+
 NavMeshBuilder& NavMeshBuilder::AddPortalEdge(const vector3df& a, const vector3df& b, int32_t portalId) {
     m_portalEdges.push_back({VertexAt(a), VertexAt(b), portalId});
     return *this;

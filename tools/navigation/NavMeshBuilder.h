@@ -2,6 +2,7 @@
 
 #include "tools/navigation/CNavMeshWriter.h"
 
+#include "vantor/core/aabbox3d.h"
 #include "vantor/core/vector3d.h"
 
 #include <cstdint>
@@ -32,6 +33,10 @@ public:
     int AddPolygon(const std::vector<vantor::core::vector3df>& corners, uint8_t section = 0);
     // columns x rows squares of the size from the origin along +X and +Y, row by row; the first's index.
     int AddGrid(int columns, int rows, float size, const vantor::core::vector3df& origin, uint8_t section = 0);
+    // The same grid without the squares whose footprint overlaps a blocked box's (walls, crates standing on the
+    // floor); the number of squares added.
+    int AddGridAround(int columns, int rows, float size, const vantor::core::vector3df& origin,
+                      const std::vector<vantor::core::aabbox3df>& blocked, uint8_t section = 0);
     // The boundary edge between these two corners lies in the portal.
     NavMeshBuilder& AddPortalEdge(const vantor::core::vector3df& a, const vantor::core::vector3df& b, int32_t portalId);
 

@@ -6,6 +6,7 @@
 #include "tools/bdae/AnimationDatabase.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tools {
 
@@ -45,16 +46,42 @@ constexpr const char* kStateTree = R"(<statetree>
 </statetree>
 )";
 
+// The rows a soldier holds while it stands, moves or waits in cover.
+bool IsLoopingRow(const std::string& name) {
+    static const char* const kLooping[] = {"Idle",      "Walk",         "Run",           "RunCover",
+                                           "RunCoverFast", "RunBack",   "Patrol",        "AttackIdle",
+                                           "ThrowAttackIdle", "CrouchIdle", "AttackLoop", "RagdollIdle",
+                                           "IdleCoverLeft", "IdleCoverRight", "HighCoverIdle"};
+    return std::find(std::begin(kLooping), std::end(kLooping), name) != std::end(kLooping);
+}
+
 bool IsLeftOut(const SSoldierTemplates& soldier, const std::string& name) {
     return std::find(soldier.leftOut.begin(), soldier.leftOut.end(), name) != soldier.leftOut.end();
 }
 
-CContainerTracks_GameEvent GameEventTrack(int32_t id, int32_t atMs) {
+// The posture a row into or out of cover or the crouch leaves the soldier in; -1 for the other rows.
+int32_t PostureAfterRow(const std::string& name) {
+    static const std::pair<const char*, int32_t> kPostures[] = {
+        {"EnterCoverLeft", 1},          {"EnterCoverRight", 1},         {"RollForwardEnterCoverLeft", 1},
+        {"ExitLowCoverFireLeft", 1},    {"ExitLowCoverFireRight", 1},   {"EnterLowCoverFireLeft", 2},
+        {"EnterLowCoverFireRight", 2},  {"HighCoverEnter", 4},          {"ExitStandCoverLeft", 0},
+        {"ExitStandCoverRight", 0},     {"ExitStandCoverFire", 0},      {"CrouchEnter", 5},
+        {"CrouchExit", 0}};
+    for (const auto& [row, posture] : kPostures) {
+        if (name == row) {
+            return posture;
+        }
+    }
+    return -1;
+}
+
+CContainerTracks_GameEvent GameEventTrack(int32_t id, int32_t atMs, int32_t value = 0) {
     CContainerTrackEvent event;
     event.name = "event";
     event.start = atMs;
     event.end = atMs;
     event.id = id;
+    event.value = value;
     CContainerTracks_GameEvent track;
     track.name1 = "game";
     track.events.push_back(event);
@@ -75,7 +102,7 @@ CComponentNPC SoldierNpcRecord(const SSoldierTemplates& soldier) {
     CComponentNPC data;
     CContainerWeapon rifle;
     rifle.weaponTemplate = soldier.rifleTemplate;
-    rifle.attachBone = "hand_r";
+    rifle.attachBone = soldier.weaponBone.c_str();
     data.weapons.push_back(rifle);
     data.engageRange = 15.0f;
     data.viewAngle = 120.0f;
@@ -127,6 +154,17 @@ CComponentNPC_Config SoldierConfig() {
 CComponentStateSet SoldierStateSet(const SSoldierTemplates& soldier) {
     CComponentStateSet states;
     int32_t index = 0;
+    int32_t idle = -1;
+    for (const std::string& name : SoldierStateNames()) {
+        if (IsLeftOut(soldier, name)) {
+            continue;
+        }
+        if (name == "Idle") {
+            idle = index;
+        }
+        ++index;
+    }
+    index = 0;
     for (const std::string& name : SoldierStateNames()) {
         if (IsLeftOut(soldier, name)) {
             continue;
@@ -135,6 +173,10 @@ CComponentStateSet SoldierStateSet(const SSoldierTemplates& soldier) {
         state.name = name.c_str();
         state.index = index++;
         state.nextState = -1;
+        if (soldier.levelRows) {
+            state.loop = IsLoopingRow(name);
+            state.nextState = state.loop ? -1 : idle;
+        }
         state.repeatMin = 1;
         state.animations.resize(1);
         state.animations[0].clip = name.c_str();
@@ -145,6 +187,14 @@ CComponentStateSet SoldierStateSet(const SSoldierTemplates& soldier) {
             state.animations[0].gameEventTracks.push_back(GameEventTrack(kSoldierGrenadeEvent, kSoldierClipMs / 2));
         } else if (name == "Reload" || name == "ReloadCrouch") {
             state.animations[0].gameEventTracks.push_back(GameEventTrack(kSoldierReloadEvent, kSoldierClipMs / 2));
+        }
+        if (soldier.levelRows && PostureAfterRow(name) >= 0) {
+            state.animations[0].gameEventTracks.push_back(
+                GameEventTrack(kSoldierPostureEvent, kSoldierClipMs * 3 / 4, PostureAfterRow(name)));
+        }
+        if (soldier.levelRows && name == "EnterCoverRight") {
+            // Entered from the right the soldier arrives facing out of the cover: it turns round to face over it.
+            state.animations[0].gameEventTracks.push_back(GameEventTrack(kSoldierFaceTurnEvent, kSoldierClipMs * 7 / 8, 180));
         }
         states.states.push_back(state);
     }
@@ -220,13 +270,14 @@ std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemp
     // A key at every clip's start: the root walks one unit forward a clip, and the side rolls move it across by
     // their length as well.
     float across = 0.0f;
+    const float step = soldier.rootTravels ? 1.0f : 0.0f;
     for (size_t i = 0; i <= names.size(); ++i) {
         rootKeys.times.push_back(static_cast<int32_t>(i) * kSoldierClipMs);
-        rootKeys.values.insert(rootKeys.values.end(), {across, static_cast<float>(i), 0.0f});
+        rootKeys.values.insert(rootKeys.values.end(), {across, step * static_cast<float>(i), 0.0f});
         if (i < names.size() && names[i] == "RollLeftStand") {
-            across -= kSoldierRollLength;
+            across -= kSoldierRollLength * step;
         } else if (i < names.size() && names[i] == "RollRightStand") {
-            across += kSoldierRollLength;
+            across += kSoldierRollLength * step;
         }
     }
     root.samplers.push_back(rootKeys);
@@ -242,19 +293,26 @@ std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemp
             {soldier.stateTreeFile, kStateTree}};
 }
 
-void AddSoldierTemplates(CObjectLibraryWriter& writer, const SSoldierTemplates& soldier) {
+CObjectLibraryWriter::STemplate SoldierTemplate(const SSoldierTemplates& soldier) {
+    CObjectLibraryWriter::STemplate entry;
+    entry.id = soldier.soldierTemplate;
+    entry.name = "Soldier";
     CComponentHealth health;
     health.maxHealth = 100.0f;
-    auto& entry = writer.AddTemplate(soldier.soldierTemplate, "Soldier")
-                      .Add(SoldierAnimated(soldier), true)
-                      .Add(SoldierStateSet(soldier), true)
-                      .Add(health, true)
-                      .Add(SoldierNavigation(), true)
-                      .Add(SoldierNpcRecord(soldier), true)
-                      .Add(SoldierConfig(), true);
+    entry.Add(SoldierAnimated(soldier), true)
+        .Add(SoldierStateSet(soldier), true)
+        .Add(health, true)
+        .Add(SoldierNavigation(), true)
+        .Add(SoldierNpcRecord(soldier), true)
+        .Add(SoldierConfig(), true);
     if (soldier.withMind) {
         entry.Add(SoldierMind(), true);
     }
+    return entry;
+}
+
+void AddSoldierTemplates(CObjectLibraryWriter& writer, const SSoldierTemplates& soldier) {
+    writer.AddTemplate(soldier.soldierTemplate) = SoldierTemplate(soldier);
     writer.AddTemplate(soldier.rifleTemplate, "SoldierRifle").Add(RifleRecord(soldier), true);
     if (soldier.grenadeTemplate >= 0) {
         writer.AddTemplate(soldier.grenadeTemplate, "SoldierGrenade").Add(SoldierGrenade(), true);

@@ -35,6 +35,17 @@ struct SSoldierTemplates {
     int32_t grenadeTemplate = -1;
     // With a mind (the AI component) whose one profile fires bursts.
     bool withMind = false;
+    // The clips walk the skeleton's root forward (root motion for tests); a figure that stands where its object
+    // stands keeps it still.
+    bool rootTravels = true;
+    // The bone the rifle hangs from.
+    std::string weaponBone = "hand_r";
+    // The rows as a level's soldier has them: the idles, walks and runs loop, every other row goes on to "Idle"
+    // when its clip ends (the soldier waits for a turn, a cover move or a hit to leave its row), and the rows into
+    // and out of cover and the crouch set the posture they end in (game event kSoldierPostureEvent), entering low
+    // cover from the right ends facing over it (kSoldierFaceTurnEvent). Off: every
+    // row holds its last frame until the soldier plays another and no row sets a posture, which tests step by hand.
+    bool levelRows = false;
 };
 
 // Milliseconds of each state's clip.
@@ -46,6 +57,11 @@ inline constexpr float kSoldierRollLength = 2.0f;
 inline constexpr int32_t kSoldierFireEvent = 1;
 inline constexpr int32_t kSoldierReloadEvent = 4;
 inline constexpr int32_t kSoldierGrenadeEvent = 9;
+// The game event whose value is the posture a row leaves the soldier in (stand 0, low cover 1, firing over low
+// cover 2, high cover 4, crouched 5).
+inline constexpr int32_t kSoldierPostureEvent = 61;
+// The game event that turns the soldier by its value in degrees.
+inline constexpr int32_t kSoldierFaceTurnEvent = 60;
 // The mind's profile: shots per burst, milliseconds between shots and between bursts ([min, max)), and the
 // attack's duration.
 inline constexpr int32_t kSoldierBurstShots = 3;
@@ -68,6 +84,9 @@ CComponentAI SoldierMind();
 CComponentGrenade SoldierGrenade();
 // The files the records name, with their bytes: the animation database, the animator tree, the state tree.
 std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemplates& soldier);
+// The soldier's template: its state set, health, ground navigation, NPC and configuration records, and the mind
+// when asked for.
+CObjectLibraryWriter::STemplate SoldierTemplate(const SSoldierTemplates& soldier);
 // Adds the soldier's template, the rifle's and the grenade's.
 void AddSoldierTemplates(CObjectLibraryWriter& writer, const SSoldierTemplates& soldier);
 

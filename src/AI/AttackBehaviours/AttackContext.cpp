@@ -106,7 +106,7 @@ bool SAttackContext::HasAIOrder() const {
 }
 
 void SAttackContext::GoToNewCover() {
-    const CCoverPoint* point = npc.GetCoverPoint();
+    CCoverPoint* point = npc.GetCoverPoint();
     const CGameObject* target = npc.GetTarget();
     if (point == nullptr || point->GetOwner() == nullptr) {
         return;
@@ -118,5 +118,6 @@ void SAttackContext::GoToNewCover() {
     order.other = target != nullptr ? target->GetHandle() : ObjectHandle{};
     order.flag = false;
     ai.SetOwnOrder(order);
-    npc.TakeCover();
+    // The run there and the entry into the posture, which the row's posture event completes.
+    npc.TakeCover(point);
 }

@@ -68,7 +68,7 @@ struct SAttackContext {
     bool IsReady() const;
     bool IsReloadingForPosture() const;
     // The cover point just taken becomes the current order (kind 1, against the target) and the soldier
-    // runs there.
+    // runs there and enters the cover.
     void GoToNewCover();
     // A reaction plays or the AI passes are suspended.
     bool IsSuspended() const;

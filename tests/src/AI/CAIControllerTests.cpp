@@ -63,7 +63,8 @@ TEST_F(CAIControllerTest, TheLastRemovalPostsOneAllEnemiesDeadAndUnknownOnesNoth
     ai->AddActiveEnemy(&a);
     ai->AddActiveEnemy(&b);
     EXPECT_EQ(ai->GetActiveEnemyCount(), 2u);
-    EXPECT_EQ(ai->GetActiveEnemies(), (std::vector<CGameObject*>{&a, &b}));
+    const auto active = ai->GetActiveEnemies();
+    EXPECT_EQ(std::vector<CGameObject*>(active.begin(), active.end()), (std::vector<CGameObject*>{&a, &b}));
 
     ai->RemoveActiveEnemy(&a);
     EXPECT_TRUE(Events().ids.empty());

@@ -288,7 +288,7 @@ TEST_F(SoldierAttackTest, LowCoverMoveOutRollsOverTheSideAndLeavesThePoint) {
 }
 
 // Behind low cover, when its re-check finds a better point, the soldier orders itself there: it first leaves
-// the present cover, then runs.
+// the present cover, then runs, then enters the new one.
 TEST_F(SoldierAttackTest, LowCoverMovesToANewCoverFoundOnItsReCheck) {
     Level({Box{{-3, 2, 0}, {3, 2.5f, 1.2f}}});
     CCoverPoint& present = Cover({0, 0, 0}, kShelteredNorth, {true, false, true, true});
@@ -309,10 +309,12 @@ TEST_F(SoldierAttackTest, LowCoverMovesToANewCoverFoundOnItsReCheck) {
     EXPECT_EQ(present.GetOccupant(), nullptr);
     EXPECT_EQ(AI(npc).GetCurrentOrder().kind, CAIComponent::KIND_TAKE_COVER);
     EXPECT_EQ(AI(npc).GetCurrentOrder().coverIndex, next.GetIndex());
-    ASSERT_EQ(npc.GetActionCount(), 2);
+    ASSERT_EQ(npc.GetActionCount(), 3);
     EXPECT_EQ(npc.GetQueuedAction(0)->type, NPCAction::TYPE_FULL_BODY_TRANSITION) << "the exit first";
     EXPECT_EQ(npc.GetQueuedAction(1)->type, NPCAction::TYPE_RUN_TO_WAYPOINT);
     EXPECT_EQ(npc.GetQueuedAction(1)->destination, next.GetPosition());
+    EXPECT_EQ(npc.GetQueuedAction(2)->type, NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION) << "the entry";
+    EXPECT_EQ(npc.GetQueuedAction(2)->destination, next.GetPosition());
 }
 
 // Behind high cover with its target on the left and a point that allows the left side, the soldier leans out

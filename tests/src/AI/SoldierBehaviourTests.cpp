@@ -158,8 +158,8 @@ TEST_F(SoldierBehaviourTest, ANetworkedSoldierTellsItsPeersItsStatesAndStops) {
     EXPECT_EQ(std::bit_cast<float>(manager.GetNPCCommands().back().parameters[2]), 0.5f) << "where it stopped";
 }
 
-// A held front action leaves no current action and the state as it was; a target moves an idle soldier to
-// engage in the same frame, and engaging drops whatever was queued before its first run.
+// A held front action leaves no current action and the state as it was; a target ahead has the idle soldier cry
+// out first (its row plays out), then engage, and engaging drops whatever was queued before its first run.
 TEST_F(SoldierBehaviourTest, HeldActionsWaitAndATargetEngagesDroppingTheQueue) {
     CNPCComponent& npc = Soldier();
     ASSERT_TRUE(npc.AddRunToPoint({0.0f, 10.0f, 0.0f}, nullptr, 0));
@@ -172,10 +172,13 @@ TEST_F(SoldierBehaviourTest, HeldActionsWaitAndATargetEngagesDroppingTheQueue) {
     player->SetPosition({0.0f, 5.0f, 0.0f});
     npc.ChangeTarget(player);
     npc.Update(33);
+    EXPECT_EQ(npc.GetCurrentActionType(), NPCAction::TYPE_FULL_BODY_TRANSITION) << "the battle cry";
+    for (int step = 0; step < 20 && npc.GetCurrentActionType() == NPCAction::TYPE_FULL_BODY_TRANSITION; ++step) {
+        npc.Update(33);
+    }
     EXPECT_EQ(npc.GetBehaviorState(), CNPCComponent::STATE_ENGAGE);
-    EXPECT_EQ(npc.GetActionCount(), 1) << "entered at the end of the frame: its entry work runs next";
     npc.Update(33);
-    EXPECT_EQ(npc.GetActionCount(), 0);
+    EXPECT_EQ(npc.GetActionCount(), 0) << "the held run dropped";
     EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_ENGAGED);
 
     npc.GetOwner()->SetActive(true);
@@ -261,7 +264,11 @@ TEST_F(SoldierBehaviourTest, AJumpLandsOnItsWaypointAfterItsFlightTime) {
         CGameObject& owner = *npc.GetOwner();
         CWayPointObject waypoint(9, entry.landing);
         ASSERT_TRUE(npc.AddJumpToWaypoint(waypoint, -1));
-        npc.Update(10); // the take-off transition
+        // The take-off row plays out first.
+        for (int step = 0; step < 100 && npc.GetCurrentActionType() != NPCAction::TYPE_JUMP_TO_WAYPOINT; ++step) {
+            npc.Update(10);
+        }
+        ASSERT_EQ(npc.GetCurrentActionType(), NPCAction::TYPE_JUMP_TO_WAYPOINT);
         int elapsed = 0;
         float highest = 0.0f;
         while (elapsed < 2000 && owner.GetPosition() != entry.landing) {

@@ -1,6 +1,7 @@
 // The whole program, run as a separate process on a sandbox of this test: its command line, and its
 // saves across two runs. The saves are checked with the game's own readers.
 
+#include "Objects/CGameObject.h"
 #include "Progress/CConsumableInventory.h"
 #include "SandboxGameFixture.h"
 #include "Save/SaveFileContainer.h"
@@ -11,6 +12,7 @@
 #include "tools/data/ScrambledZipWriter.h"
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SamplePlayer.h"
+#include "tools/level/SampleSoldier.h"
 #include "tools/media/MovieWriter.h"
 #include "tools/textures/SampleTextures.h"
 
@@ -360,7 +362,7 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
         Run({"--level", "sample", "--frames", "200", "--virtual-time", "--picture", picture.string() + "@150"});
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = {"[level] loading sample.lvc",
-                                            "[level] sample.lvc loaded: 14 records, 2 zones",
+                                            "[level] sample.lvc loaded: 22 records, 2 zones",
                                             tools::kSampleLevelScriptLine, "GAME END"};
     size_t from = 0;
     for (const std::string& line : lines) {
@@ -461,6 +463,8 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
     }
     EXPECT_EQ(first.log.find("[engine error]"), std::string::npos) << first.log;
     ExpectWhatTheWalkAimAndShootShows(first);
+    // The soldier behind its yard's wall never learns of the player.
+    EXPECT_EQ(first.log.find("-> alerted"), std::string::npos) << first.log;
     ExpectTheSameRun(first, RecordRun(arguments, "shuffled", {"VESK_POOL_SHUFFLE=37"}));
 
     StartFromAFreshSandbox();
@@ -491,6 +495,59 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
     EXPECT_EQ(scriptLines(probe.output), scriptLines(first.log));
     EXPECT_NE(probe.output.find("[allocations] game thread, frames 250 to 400: 0\n"), std::string::npos)
         << probe.output;
+}
+
+// The sample level's soldier: it walks its patrol round its yard while the player waits behind the yard's wall,
+// is alerted when the player steps into view, takes cover behind the crate and fires bursts at the player, whose
+// health falls, until the player's shots down it; the same in every run, whatever order the pools hand objects out.
+TEST_F(ProgramRunTest, TheSampleSoldierPatrolsSpotsThePlayerTakesCoverFiresAndDiesTheSameInEveryRun) {
+    const std::vector<std::string> arguments = {"--level",  "sample", "--input",       SAMPLE_SOLDIER_INPUT,
+                                                "--frames", "900",    "--virtual-time"};
+    const RecordedRun first = RecordRun(arguments, "first");
+    size_t from = 0;
+    for (const char* line : {"AI 410: idle -> patrolling", "NPC 410: patrol point 2 reached",
+                             "NPC 410: patrol point 3 reached", "AI 410: patrolling -> alerted",
+                             "AI 410: alerted -> combat", "NPC 410: low cover taken", "NPC 410: burst of",
+                             tools::kSampleSoldierDownLine, "GAME END"}) {
+        const size_t at = first.log.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << first.log;
+        from = at;
+    }
+    // Every burst is at the player (the first object made without an id of its own), whose health falls.
+    std::vector<float> healths;
+    const std::string burst = "NPC 410: burst of ";
+    for (size_t at = first.log.find(burst); at != std::string::npos; at = first.log.find(burst, at + 1)) {
+        int shots = 0;
+        int target = 0;
+        float health = 0.0f;
+        const std::string line = first.log.substr(at, first.log.find('\n', at) - at);
+        ASSERT_EQ(std::sscanf(line.c_str(), "NPC 410: burst of %d shots at %d (health %f)", &shots, &target, &health), 3)
+            << line;
+        EXPECT_GT(shots, 0) << line;
+        EXPECT_EQ(target, CGameObject::kFirstUniqueId) << line;
+        EXPECT_TRUE(healths.empty() || health <= healths.back()) << line;
+        healths.push_back(health);
+    }
+    ASSERT_GE(healths.size(), 2u) << first.log;
+    EXPECT_LT(healths.back(), 100.0f);
+    EXPECT_GT(healths.back(), 0.0f) << "the player survives";
+    EXPECT_EQ(first.log.find("[engine error]"), std::string::npos) << first.log;
+    ExpectTheSameRun(first, RecordRun(arguments, "shuffled", {"VESK_POOL_SHUFFLE=37"}));
+}
+
+// A run that only waits: the soldier walks round its patrol again and again and never learns of the player, who
+// stays hidden behind the yard's wall at the start.
+TEST_F(ProgramRunTest, TheSampleSoldierPatrolsItsYardAgainAndAgainWhileThePlayerWaits) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const ProgramRun run = Run({"--level", "sample", "--frames", "900", "--virtual-time"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (int point = 1; point <= 3; ++point) {
+        const std::string line = "NPC 410: patrol point " + std::to_string(point) + " reached";
+        const size_t at = run.output.find(line);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
+        EXPECT_NE(run.output.find(line, at + 1), std::string::npos) << line << " once only\n" << run.output;
+    }
+    EXPECT_EQ(run.output.find("-> alerted"), std::string::npos) << run.output;
 }
 
 // A shot from the hip into the courtyard's wall: on its fire frame a white tracer runs from the muzzle (lower right)
@@ -668,6 +725,7 @@ TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingO
     EXPECT_EQ(count(tools::kSampleTriggerLine), 2) << played.log;
     EXPECT_EQ(count(tools::kSampleTargetDownLine), 1) << played.log;
     EXPECT_EQ(played.log.find("[engine error]"), std::string::npos) << played.log;
+    EXPECT_EQ(played.log.find("-> alerted"), std::string::npos) << played.log;
 
     // Before the restart the mission-failed screen darkens the whole frame with its overlay (20, 20, 20 at
     // alpha 200): not one pixel keeps the black of the clear colour.

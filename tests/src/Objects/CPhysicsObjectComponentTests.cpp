@@ -360,7 +360,8 @@ TEST_F(CPhysicsObjectComponentTest, ARegisteredCrateIsAThrowableOfTheAIUntilRese
     CComponentPhysicsObject record = Record();
     record.aiRegistered = true;
     CPhysicsObjectComponent& crate = Crate(record, true);
-    EXPECT_EQ(ai.GetThrowables(), std::vector<CGameObject*>({crate.GetOwner()}));
+    const auto throwables = ai.GetThrowables();
+    EXPECT_EQ(std::vector<CGameObject*>(throwables.begin(), throwables.end()), std::vector<CGameObject*>({crate.GetOwner()}));
     crate.Reset();
     EXPECT_EQ(ai.GetThrowableCount(), 0);
     Crate();
