@@ -230,7 +230,7 @@ bool CLevel::LoadCheckpoint(CDataStream& stream) {
         return false;
     }
     if (sound != nullptr) {
-        sound->SetReverbPreset(reverb);
+        sound->SetReverbPreset(reverb, 0); // at once: the checkpoint's place already sounds so
     }
     // 22.
     if (CPostEffectManager* postEffects = CPostEffectManager::FindInstance()) {

@@ -131,6 +131,14 @@ void CSoundManager::Init() {
     }
 }
 
+void CSoundManager::SetReverbPreset(const std::string& name, int32_t rampSeconds) {
+    if (m_reverb != nullptr) {
+        m_reverb->SetPreset(name.c_str(), static_cast<float>(rampSeconds));
+    }
+    m_reverbPreset = name;
+    m_reverbRamp = rampSeconds;
+}
+
 int32_t CSoundManager::LowSoundLimit(int32_t bank) {
     switch (bank) {
     case 1:

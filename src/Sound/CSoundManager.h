@@ -215,13 +215,13 @@ public:
     // The sound of the theme bank started last; the checkpoint keeps it.
     int32_t GetThemeSoundId() const { return m_themeSoundId; }
     void SetThemeSoundId(int32_t soundId) { m_themeSoundId = soundId; }
-    // The reverb preset by name, reached over the ramp time in whole seconds.
-    virtual void SetReverbPreset(const std::string& name, int32_t rampSeconds = kDefaultReverbRamp) {
-        m_reverbPreset = name;
-        m_reverbRamp = rampSeconds;
-    }
+    // The reverb preset by name, reached over the ramp time in whole seconds; the name is kept (the checkpoint
+    // stores it) even on a device without the reverb.
+    virtual void SetReverbPreset(const std::string& name, int32_t rampSeconds = kDefaultReverbRamp);
     const std::string& GetReverbPreset() const { return m_reverbPreset; }
     int32_t GetReverbRamp() const { return m_reverbRamp; }
+    // The reverb of the first auxiliary bus; null on a device without it.
+    sonq::HQReverb* GetReverb() { return m_reverb.get(); }
 
     // While a cut-scene runs, the sounds it starts (but music and held sounds) are recorded: a skip stops them
     // and the stream groups; after a natural end they play out.

@@ -139,6 +139,7 @@ TEST_F(CLevelCheckpointTest, ALoadBringsTheLevelBack) {
     EXPECT_TRUE(loaded.IsColorGradingOn());
     EXPECT_EQ(loaded.GetColorGradingTable(), "dusk");
     EXPECT_EQ(sound.GetReverbPreset(), "cave");
+    EXPECT_EQ(sound.GetReverbRamp(), 0); // a loaded checkpoint sounds at once as it was saved
     EXPECT_EQ(loaded.GetFogController()->GetTarget().fogNear, 12.0f);
 
     // Read again (a restart reads the same checkpoint), the body replaces what the level holds.

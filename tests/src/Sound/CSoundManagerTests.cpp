@@ -1,5 +1,6 @@
 #include "Device/DeviceOptions.h"
 #include "Sound/CSoundManager.h"
+#include "sonq/src/HQReverb.h"
 #include "sonq/src/MinibusManager.h"
 #include "sonq/src/SonqLog.h"
 #include "tests/src/Sound/SoundManagerFixture.h"
@@ -63,6 +64,10 @@ protected:
         room.parameters = tools::DefaultReverbParameters();
         tools::FxbBank reverbs;
         reverbs.programs.push_back(room);
+        tools::FxbProgram cave = room;
+        cave.name = "cave";
+        cave.parameters[4] = 4.0f / 8.0f; // a decay of 4 s
+        reverbs.programs.push_back(cave);
         pack.add("vesk3_reverbs.fxb", tools::WriteFxb(reverbs));
     }
 };
@@ -98,6 +103,21 @@ TEST_F(SoundManagerTest, TheDevicesReverbSitsOnTheFirstAuxiliaryBusWithTheStartU
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find("HQReverb"), std::string::npos) << line; // the bank loaded and held the preset
     }
+}
+
+// A level's preset reaches the installed reverb; the name is kept either way for the checkpoint.
+TEST_F(SoundManagerTest, ALevelsReverbPresetReachesTheReverbOfTheFirstAuxiliaryBus) {
+    DeviceOptions device; // its profile has "Reverb"
+    CSoundManager& sound = Start();
+    ASSERT_NE(sound.GetReverb(), nullptr);
+    sonq::HQReverbFixed* engine = sound.GetReverb()->GetEngine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_FLOAT_EQ(engine->GetParameter(&sonq::HQReverbPreset::decayTime), 1.49f);
+    sound.SetReverbPreset("cave", 0);
+    EXPECT_FLOAT_EQ(engine->GetParameter(&sonq::HQReverbPreset::decayTime), 4.0f);
+    sound.SetReverbPreset("missing", 0);
+    EXPECT_EQ(sound.GetReverbPreset(), "missing");
+    EXPECT_FLOAT_EQ(engine->GetParameter(&sonq::HQReverbPreset::decayTime), 1.49f); // the default preset
 }
 
 TEST_F(SoundManagerTest, SwitchedOffGroupsHoldLoopsAndRefuseOneShots) {
