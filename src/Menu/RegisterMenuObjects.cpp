@@ -2,6 +2,7 @@
 
 #include "Menu/CMenuAnimatedButton.h"
 #include "Menu/CMenuRectangle.h"
+#include "Menu/CMenuSlider.h"
 #include "Menu/CMenuText.h"
 #include "Menu/MenuObjectFactory.h"
 
@@ -10,4 +11,5 @@ void RegisterMenuObjects() {
     RegisterMenuObject<CMenuAnimatedButton>(CMenuAnimatedButton::kKind);
     RegisterMenuObject<CMenuText>(CMenuText::kKind);
     RegisterMenuObject<CMenuRectangle>(CMenuRectangle::kKind);
+    RegisterMenuObject<CMenuSlider>(CMenuSlider::kKind);
 }
