@@ -15,11 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
-// Bytes 0, 0, 0, 255.
-constexpr uint32_t kOpaqueBlack = 0xFF000000u;
-constexpr int kAnchorTopLeft = 0x11;
-
 bool IsInsideRect(const SSpriteRect& rect, int32_t x, int32_t y) {
     return x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom;
 }
@@ -123,7 +118,7 @@ void CMenuSlider::Draw() {
     const uint32_t savedColour = font->GetColor();
     font->SetColor(menutext::ColourWord(CMenuManager::GetFontColor(m_fontId)));
     font->SetPalette(CMenuManager::GetFontPalette(m_fontId));
-    font->DrawString(game->GetString(m_labelId), m_labelX, m_labelY, kAnchorTopLeft, 255, 0, CFont::kWholeText,
+    font->DrawString(game->GetString(m_labelId), m_labelX, m_labelY, menutext::kAnchorTopLeft, 255, 0, CFont::kWholeText,
                      nullptr, false);
     font->SetPalette(0);
     font->SetColor(savedColour);
@@ -266,7 +261,7 @@ void CMenuSlider::OnCommand(const std::string& command, int value) {
 }
 
 void CMenuSlider::SetEnabled(bool enabled) {
-    const uint32_t colour = enabled ? kOpaqueWhite : kOpaqueBlack;
+    const uint32_t colour = enabled ? menutext::ColourWord(menutext::kWhite) : menutext::ColourWord(menutext::kBlack);
     GetVisual()->SetColour(colour);
     m_knob->SetColour(colour);
     if (enabled != IsEnabled()) {

@@ -3,6 +3,7 @@
 #include "Menu/CMenuAnimatedButton.h"
 #include "Menu/CMenuRectangle.h"
 #include "Menu/CMenuSlider.h"
+#include "Menu/CMenuSwitch.h"
 #include "Menu/CMenuText.h"
 #include "Menu/MenuObjectFactory.h"
 
@@ -12,4 +13,5 @@ void RegisterMenuObjects() {
     RegisterMenuObject<CMenuText>(CMenuText::kKind);
     RegisterMenuObject<CMenuRectangle>(CMenuRectangle::kKind);
     RegisterMenuObject<CMenuSlider>(CMenuSlider::kKind);
+    RegisterMenuObject<CMenuSwitch>(CMenuSwitch::kKind);
 }

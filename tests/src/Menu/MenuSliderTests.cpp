@@ -2,22 +2,9 @@
 // held inside the bar, the touch and release sounds, the "SetValue" command and an empty range.
 #include "Menu/CMenuSlider.h"
 
-#include "Data/CDataStream.h"
-#include "HUD/CSprite.h"
-#include "HUD/CSpriteManager.h"
-#include "Menu/CMenuManager.h"
 #include "Menu/CMenuSpriteAnim.h"
-#include "Menu/RegisterMenuObjects.h"
-#include "Script/CScriptManager.h"
-#include "Sound/CSoundManager.h"
 
-#include "RecordingMenuObjects.h"
-#include "tests/src/HUD/HudTestSupport.h"
-#include "tools/bsprite/SpriteSheetWriter.h"
-#include "tools/menus/CMenusWriter.h"
-
-#include <gtest/gtest.h>
-#include <lua.hpp>
+#include "MenuWidgetTestSupport.h"
 
 #include <cstring>
 #include <memory>
@@ -29,20 +16,7 @@ namespace {
 
 using tools::SpriteSheet;
 
-// The menus' sprite of index 2.
-constexpr const char* kMenuSpriteName = "menu_elements_vesk3.bsprite";
-constexpr int32_t kMenuSpriteId = 2;
 constexpr int32_t kSliderId = 7;
-
-// Records the named sounds played.
-class NamedSounds : public CSoundManager {
-public:
-    int64_t PlaySoundByName(const std::string& name, int /*loop*/, int /*fadeInMs*/) override {
-        played.push_back(name);
-        return 0;
-    }
-    std::vector<std::string> played;
-};
 
 // Layout frame 0: a bar module from (100, 50) to (300, 70), a knob 20 by 20 centred on its offset at
 // (200, 60) (a nested frame whose touch corners lie 10 before and after it) and a label module.
@@ -60,19 +34,11 @@ SpriteSheet SliderSheet() {
     return sheet;
 }
 
-class MenuSliderTest : public MenuObjectTest {
+class MenuSliderTest : public MenuWidgetTest {
 protected:
     void SetUp() override {
-        MenuObjectTest::SetUp();
-        RegisterMenuObjects();
-        auto sprite = std::make_unique<CSprite>();
-        ASSERT_TRUE(sprite->Load(ReadBytes(tools::WriteSpriteSheet(SliderSheet())).get()));
-        sprites.AdoptSprite(kMenuSpriteName, std::move(sprite));
-    }
-    void TearDown() override {
-        manager.reset();
-        CScriptManager::DestroyInstance();
-        MenuObjectTest::TearDown();
+        MenuWidgetTest::SetUp();
+        UseSheet(SliderSheet());
     }
 
     static CTemplateMenuSlider Record(int32_t layoutFrame, float minValue, float maxValue) {
@@ -95,37 +61,7 @@ protected:
         return record;
     }
 
-    // Loads a screen holding the slider of the record through the manager's steps.
-    CMenuSlider* Load(const CTemplateMenuSlider& record) {
-        CMenusWriter writer;
-        writer.AddScreen(1);
-        writer.AddWidget(CMenuSlider::kKind, record);
-        m_bytes = writer.Build();
-        CDataStream stream(m_bytes.data(), static_cast<int>(m_bytes.size()), false);
-        EXPECT_TRUE(CMenuManager::ReadContainerHeader(stream));
-        manager->RestartLoading();
-        for (int call = 0; call < 100 && manager->LoadStep(stream) == 0; ++call) {
-        }
-        EXPECT_TRUE(manager->IsLoaded());
-        auto* slider = static_cast<CMenuSlider*>(manager->FindWidget(kSliderId));
-        // A screen without sprites of its own resolves no children: the slider resolves itself.
-        if (slider != nullptr) {
-            slider->PostLoad();
-        }
-        return slider;
-    }
-
-    static int Slides() {
-        lua_State* state = CScriptManager::GetInstance()->GetState();
-        lua_getglobal(state, "slides");
-        const int slides = static_cast<int>(lua_tonumber(state, -1));
-        lua_pop(state, 1);
-        return slides;
-    }
-
-    CSpriteManager sprites;
-    NamedSounds sounds;
-    std::string m_bytes;
+    CMenuSlider* Load(const CTemplateMenuSlider& record) { return LoadWidget<CMenuSlider>(record); }
 };
 
 TEST_F(MenuSliderTest, TheKnobsPlaceAlongTheBarGivesTheValue) {
@@ -196,7 +132,7 @@ TEST_F(MenuSliderTest, DragsStayOnTheBarRunTheHookAndSoundOnlyWhenHeld) {
     EXPECT_EQ((std::vector<std::string>{"sfx_menu_in_game_slider_touch", "sfx_menu_in_game_slider_release"}),
               sounds.played);
     manager->Update(16);
-    EXPECT_EQ(Slides(), 3) << "the press and both moves ran the hook";
+    EXPECT_EQ(LuaNumber("slides"), 3) << "the press and both moves ran the hook";
 }
 
 TEST_F(MenuSliderTest, ADisabledSliderTurnsBlackStandsStillAndStillFollowsADrag) {
