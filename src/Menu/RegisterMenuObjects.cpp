@@ -4,6 +4,7 @@
 #include "Menu/CMenuRectangle.h"
 #include "Menu/CMenuSlider.h"
 #include "Menu/CMenuSwitch.h"
+#include "Menu/CMenuTextBox.h"
 #include "Menu/CMenuText.h"
 #include "Menu/MenuObjectFactory.h"
 
@@ -14,4 +15,5 @@ void RegisterMenuObjects() {
     RegisterMenuObject<CMenuRectangle>(CMenuRectangle::kKind);
     RegisterMenuObject<CMenuSlider>(CMenuSlider::kKind);
     RegisterMenuObject<CMenuSwitch>(CMenuSwitch::kKind);
+    RegisterMenuObject<CMenuTextBox>(CMenuTextBox::kKind);
 }
