@@ -1,7 +1,9 @@
 #include "Menu/RegisterMenuObjects.h"
 
 #include "Menu/CMenuAnimatedButton.h"
+#include "Menu/CMenuProgressBar.h"
 #include "Menu/CMenuRectangle.h"
+#include "Menu/CMenuSlideBar.h"
 #include "Menu/CMenuSlider.h"
 #include "Menu/CMenuSwitch.h"
 #include "Menu/CMenuTextBox.h"
@@ -16,4 +18,6 @@ void RegisterMenuObjects() {
     RegisterMenuObject<CMenuSlider>(CMenuSlider::kKind);
     RegisterMenuObject<CMenuSwitch>(CMenuSwitch::kKind);
     RegisterMenuObject<CMenuTextBox>(CMenuTextBox::kKind);
+    RegisterMenuObject<CMenuProgressBar>(CMenuProgressBar::kKind);
+    RegisterMenuObject<CMenuSlideBar>(CMenuSlideBar::kKind);
 }
