@@ -1,12 +1,14 @@
 #include "Menu/RegisterMenuObjects.h"
 
 #include "Menu/CMenuAnimatedButton.h"
+#include "Menu/CMenuFramePreview.h"
 #include "Menu/CMenuProgressBar.h"
 #include "Menu/CMenuRectangle.h"
 #include "Menu/CMenuSlideBar.h"
 #include "Menu/CMenuSlider.h"
 #include "Menu/CMenuSwitch.h"
 #include "Menu/CMenuTextBox.h"
+#include "Menu/CMenuTexturePreview.h"
 #include "Menu/CMenuText.h"
 #include "Menu/MenuObjectFactory.h"
 
@@ -20,4 +22,6 @@ void RegisterMenuObjects() {
     RegisterMenuObject<CMenuTextBox>(CMenuTextBox::kKind);
     RegisterMenuObject<CMenuProgressBar>(CMenuProgressBar::kKind);
     RegisterMenuObject<CMenuSlideBar>(CMenuSlideBar::kKind);
+    RegisterMenuObject<CMenuTexturePreview>(CMenuTexturePreview::kKind);
+    RegisterMenuObject<CMenuFramePreview>(CMenuFramePreview::kKind);
 }

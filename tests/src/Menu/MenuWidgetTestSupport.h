@@ -10,6 +10,7 @@
 
 #include "RecordingMenuObjects.h"
 #include "tests/src/HUD/HudTestSupport.h"
+#include "tests/support/Recording2DDriver.h"
 #include "tools/bsprite/SpriteSheetWriter.h"
 #include "tools/menus/CMenusWriter.h"
 
@@ -52,12 +53,29 @@ protected:
         manager.reset();
         CScriptManager::DestroyInstance();
         MenuObjectTest::TearDown();
+        if (device != nullptr) {
+            if (CSprite* sheet = sprites.GetSprite(kMenuSpriteName)) {
+                sheet->SetTextures({});
+            }
+            SetEngineDevice(nullptr);
+        }
     }
 
     void UseSheet(const tools::SpriteSheet& sheet) {
         auto sprite = std::make_unique<CSprite>();
         ASSERT_TRUE(sprite->Load(ReadBytes(tools::WriteSpriteSheet(sheet)).get()));
         sprites.AdoptSprite(kMenuSpriteName, std::move(sprite));
+    }
+
+    // Sprite paints and textured rectangles are recorded (device->recorder->draws); call after UseSheet.
+    void RecordDraws() {
+        device = new tests::Recording2DDevice;
+        SetEngineDevice(device);
+        vantor::video::STextureDesc description;
+        description.format = vantor::video::EPF_R8G8B8A8;
+        description.width = 64;
+        description.height = 64;
+        sprites.GetSprite(kMenuSpriteName)->SetTextures({device->recorder->createTexture("menu", description)});
     }
 
     // Loads screen 1 holding the widget of the record through a fresh manager's steps (and a fresh script
@@ -95,6 +113,7 @@ protected:
 
     CSpriteManager sprites;
     PlayedMenuSounds sounds;
+    vantor::Ptr<tests::Recording2DDevice> device;
     std::string m_bytes;
 };
 
