@@ -4,6 +4,7 @@
 #include "Menu/CMenuContainer.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuSpriteAnim.h"
+#include "Menu/MenuSpriteBlend.h"
 #include "Menu/MenuTemplate.h"
 #include "Menu/MenuWidgetText.h"
 
@@ -60,17 +61,12 @@ void CMenuFramePreview::Draw() {
         return;
     }
     // The blend mode and the tint apply to this frame alone.
-    const uint8_t savedOverride = SpriteBlendOverride;
-    const int savedMode = SpriteBlendMode;
+    const MenuSpriteBlendScope blend(m_blendMode);
     const uint32_t savedColour = sprite->color;
-    SpriteBlendOverride = 1;
-    SpriteBlendMode = m_blendMode;
     sprite->color = visual->GetColour();
     sprite->PaintFrame(m_displayFrame, static_cast<float>(visual->GetX() + m_x),
                        static_cast<float>(visual->GetY() + m_y), 0, 255);
     sprite->color = savedColour;
-    SpriteBlendMode = savedMode;
-    SpriteBlendOverride = savedOverride;
 }
 
 uint32_t CMenuFramePreview::ColourOfCommandNumber(int32_t number) {

@@ -1,6 +1,7 @@
 #include "Menu/RegisterMenuObjects.h"
 
 #include "Menu/CMenuAnimatedButton.h"
+#include "Menu/CMenuFrameAnim.h"
 #include "Menu/CMenuFramePreview.h"
 #include "Menu/CMenuProgressBar.h"
 #include "Menu/CMenuRectangle.h"
@@ -24,4 +25,5 @@ void RegisterMenuObjects() {
     RegisterMenuObject<CMenuSlideBar>(CMenuSlideBar::kKind);
     RegisterMenuObject<CMenuTexturePreview>(CMenuTexturePreview::kKind);
     RegisterMenuObject<CMenuFramePreview>(CMenuFramePreview::kKind);
+    RegisterMenuObject<CMenuFrameAnim>(CMenuFrameAnim::kKind);
 }
