@@ -4,8 +4,13 @@
 #include "Menu/CMenuSlideBar.h"
 
 #include "Device/ScreenSize.h"
+#include "HUD/SpriteClipRect.h"
 
 #include "MenuWidgetTestSupport.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace menutest {
 namespace {
@@ -127,6 +132,83 @@ TEST_F(MenuBarTest, TheSlideBarsButtonLiesBetweenItsEnds) {
         EXPECT_EQ(bar->GetButtonX(), c.x) << c.command;
         EXPECT_EQ(bar->GetButtonY(), c.y) << c.command;
     }
+}
+
+// Frames of the drawing sheet: the fill 200 wide, a cap 10 wide, an end 6 wide and the extra frames.
+SpriteSheet DrawnBarSheet() {
+    SpriteSheet sheet;
+    sheet.images = {"menu.png"};
+    sheet.modules = {{0, 0, 1, 1}, {0, 0, 200, 10}, {0, 0, 10, 10}, {0, 0, 6, 10}, {0, 0, 8, 10}, {0, 0, 4, 10}};
+    sheet.AddFrame({{0, 100, 50, 0}});
+    sheet.AddFrame({{1, 0, 0, 0}});
+    sheet.AddFrame({{2, 0, 0, 0}});
+    sheet.AddFrame({{3, 0, 0, 0}});
+    while (sheet.frames.size() <= CMenuProgressBar::kDividerFrame) {
+        const size_t frame = sheet.frames.size();
+        const uint16_t module = frame == CMenuProgressBar::kExtraCapFrame    ? 4
+                                : frame == CMenuProgressBar::kExtraFillFrame ? 1
+                                : frame == CMenuProgressBar::kExtraEndFrame  ? 3
+                                : frame == CMenuProgressBar::kDividerFrame   ? 5
+                                                                             : 0;
+        sheet.AddFrame({{module, 0, 0, 0}});
+    }
+    return sheet;
+}
+
+// Where each paint landed, left and right after clipping.
+std::vector<std::pair<int, int>> PaintedSpans(const std::vector<tests::Recording2DDriver::SDraw>& draws) {
+    std::vector<std::pair<int, int>> spans;
+    for (const auto& draw : draws) {
+        int left = static_cast<int>(draw.destination.UpperLeftCorner.X);
+        int right = static_cast<int>(draw.destination.LowerRightCorner.X);
+        if (draw.clip) {
+            left = std::max(left, draw.clip->UpperLeftCorner.X);
+            right = std::min(right, draw.clip->LowerRightCorner.X);
+        }
+        spans.emplace_back(left, right);
+    }
+    return spans;
+}
+
+TEST_F(MenuBarTest, TheBarPaintsItsFillUpToTheProgressAndTheExtraPartAfterTheDivider) {
+    UseSheet(DrawnBarSheet());
+    RecordDraws();
+    const SClipRect savedClip = SpriteClipRect;
+    SetClipRect(0, 0, 480, 320);
+    CTemplateMenuProgressBar record;
+    record.layoutSpriteId = kMenuSpriteId;
+    record.animSpriteId = kMenuSpriteId;
+    record.fillFrame = 1;
+    record.capFrame = 2;
+    record.endFrame = 3;
+    record.animated = true;
+    record.speed = 0.001f;
+    record.id = 7;
+    record.parentId = 1;
+    CMenuProgressBar* bar = LoadWidget<CMenuProgressBar>(record);
+    ASSERT_NE(bar, nullptr);
+    auto& draws = device->recorder->draws;
+    bar->Draw();
+    EXPECT_TRUE(draws.empty()) << "a new bar draws nothing";
+
+    bar->SetProgress(0.5f);
+    bar->Update(500);
+    bar->Draw();
+    // Cap before the left end, the fill cut at 100 pixels, the end frame where it stops.
+    EXPECT_EQ(PaintedSpans(draws), (std::vector<std::pair<int, int>>{{90, 100}, {100, 200}, {200, 206}}));
+
+    bar->OnCommand("ClearProgressBar", 0);
+    bar->OnCommand("SetExtraProgress 0.3 0.2", 0);
+    for (int frame = 0; frame < 10; ++frame) {
+        bar->Update(100);
+    }
+    ASSERT_FLOAT_EQ(bar->GetProgress(), 0.5f);
+    draws.clear();
+    bar->Draw();
+    // The base up to 60, the divider, then the extra fill from 164 to the shown width and its end frame.
+    EXPECT_EQ(PaintedSpans(draws),
+              (std::vector<std::pair<int, int>>{{90, 100}, {100, 160}, {160, 164}, {164, 200}, {200, 206}}));
+    SetClipRectFrom(savedClip);
 }
 
 } // namespace
