@@ -3,7 +3,6 @@
 #include "Game/CGame.h"
 #include "HUD/CSprite.h"
 #include "Math/GameRandom.h"
-#include "Menu/CMenuContainer.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuSpriteAnim.h"
 #include "Menu/MenuSpriteBlend.h"
@@ -22,19 +21,11 @@ CMenuFrameAnim::CMenuFrameAnim(int32_t kind) : IMenuObject(kind) {
 }
 
 bool CMenuFrameAnim::Load(CDataStream& stream) {
-    CTemplateMenuFrameAnim record;
-    if (!ReadMenuTemplate(stream, record, "menu_frame_anim", 0)) {
-        return false;
-    }
-    ApplyTemplate(record);
-    return true;
+    return LoadMenuWidget<CTemplateMenuFrameAnim>(stream, *this, "menu_frame_anim", 0);
 }
 
 void CMenuFrameAnim::ApplyTemplate(const CTemplateMenuFrameAnim& record) {
-    SetId(record.id);
-    if (CMenuContainer* parent = FindGroupById(record.parentId)) {
-        parent->AddChild(this);
-    }
+    JoinParentOfRecord(record.id, record.parentId);
     m_layoutSpriteId = record.layoutSpriteId;
     m_animSpriteId = record.animSpriteId;
     m_layoutFrame = record.layoutFrame;
@@ -92,14 +83,4 @@ void CMenuFrameAnim::Draw() {
     }
 }
 
-void CMenuFrameAnim::SetEnabled(bool enabled) {
-    if (enabled != IsEnabled()) {
-        IMenuObject::SetEnabled(enabled);
-    }
-}
 
-void CMenuFrameAnim::SetVisible(bool visible) {
-    if (visible != IsVisible()) {
-        IMenuObject::SetVisible(visible);
-    }
-}

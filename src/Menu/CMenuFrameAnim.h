@@ -49,8 +49,6 @@ public:
     void PostLoad() override;
     void Update(int dtMs) override;
     void Draw() override;
-    void SetEnabled(bool enabled) override;
-    void SetVisible(bool visible) override;
 
     virtual void ApplyTemplate(const CTemplateMenuFrameAnim& record);
 

@@ -1,7 +1,6 @@
 #include "Menu/CMenuFramePreview.h"
 
 #include "HUD/CSprite.h"
-#include "Menu/CMenuContainer.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuSpriteAnim.h"
 #include "Menu/MenuSpriteBlend.h"
@@ -16,19 +15,11 @@ CMenuFramePreview::CMenuFramePreview(int32_t kind) : IMenuObject(kind) {
 }
 
 bool CMenuFramePreview::Load(CDataStream& stream) {
-    CTemplateMenuFramePreview record;
-    if (!ReadMenuTemplate(stream, record, "menu_frame_preview", 0)) {
-        return false;
-    }
-    ApplyTemplate(record);
-    return true;
+    return LoadMenuWidget<CTemplateMenuFramePreview>(stream, *this, "menu_frame_preview", 0);
 }
 
 void CMenuFramePreview::ApplyTemplate(const CTemplateMenuFramePreview& record) {
-    SetId(record.id);
-    if (CMenuContainer* parent = FindGroupById(record.parentId)) {
-        parent->AddChild(this);
-    }
+    JoinParentOfRecord(record.id, record.parentId);
     m_layoutSpriteId = record.layoutSpriteId;
     m_animSpriteId = record.animSpriteId;
     m_layoutFrame = record.layoutFrame;
@@ -86,14 +77,4 @@ void CMenuFramePreview::OnCommand(const std::string& command, int /*value*/) {
     }
 }
 
-void CMenuFramePreview::SetEnabled(bool enabled) {
-    if (enabled != IsEnabled()) {
-        IMenuObject::SetEnabled(enabled);
-    }
-}
 
-void CMenuFramePreview::SetVisible(bool visible) {
-    if (visible != IsVisible()) {
-        IMenuObject::SetVisible(visible);
-    }
-}

@@ -41,8 +41,6 @@ public:
     void Update(int dtMs) override;
     void Draw() override;
     void OnCommand(const std::string& command, int value) override;
-    void SetEnabled(bool enabled) override;
-    void SetVisible(bool visible) override;
 
     virtual void ApplyTemplate(const CTemplateMenuFramePreview& record);
     void SetDisplayFrame(int32_t frame) { m_displayFrame = frame; }

@@ -2,7 +2,6 @@
 
 #include "Device/ScreenSize.h"
 #include "HUD/CSprite.h"
-#include "Menu/CMenuContainer.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuSpriteAnim.h"
 #include "Menu/MenuBarClip.h"
@@ -27,19 +26,11 @@ CMenuProgressBar::CMenuProgressBar(int32_t kind) : IMenuObject(kind) {
 }
 
 bool CMenuProgressBar::Load(CDataStream& stream) {
-    CTemplateMenuProgressBar record;
-    if (!ReadMenuTemplate(stream, record, "menu_progress_bar", 0)) {
-        return false;
-    }
-    ApplyTemplate(record);
-    return true;
+    return LoadMenuWidget<CTemplateMenuProgressBar>(stream, *this, "menu_progress_bar", 0);
 }
 
 void CMenuProgressBar::ApplyTemplate(const CTemplateMenuProgressBar& record) {
-    SetId(record.id);
-    if (CMenuContainer* parent = FindGroupById(record.parentId)) {
-        parent->AddChild(this);
-    }
+    JoinParentOfRecord(record.id, record.parentId);
     m_layoutSpriteId = record.layoutSpriteId;
     m_animSpriteId = record.animSpriteId;
     m_layoutFrame = record.layoutFrame;
@@ -218,14 +209,4 @@ void CMenuProgressBar::OnCommand(const std::string& command, int /*value*/) {
     }
 }
 
-void CMenuProgressBar::SetEnabled(bool enabled) {
-    if (enabled != IsEnabled()) {
-        IMenuObject::SetEnabled(enabled);
-    }
-}
 
-void CMenuProgressBar::SetVisible(bool visible) {
-    if (visible != IsVisible()) {
-        IMenuObject::SetVisible(visible);
-    }
-}

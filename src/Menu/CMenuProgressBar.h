@@ -54,8 +54,6 @@ public:
     void Update(int dtMs) override;
     void Draw() override;
     void OnCommand(const std::string& command, int value) override;
-    void SetEnabled(bool enabled) override;
-    void SetVisible(bool visible) override;
 
     virtual void ApplyTemplate(const CTemplateMenuProgressBar& record);
     // Negative: the screen's width (height).

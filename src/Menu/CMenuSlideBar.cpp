@@ -1,7 +1,6 @@
 #include "Menu/CMenuSlideBar.h"
 
 #include "HUD/CSprite.h"
-#include "Menu/CMenuContainer.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuSpriteAnim.h"
 #include "Menu/MenuTemplate.h"
@@ -16,19 +15,11 @@ CMenuSlideBar::CMenuSlideBar(int32_t kind) : IMenuObject(kind) {
 }
 
 bool CMenuSlideBar::Load(CDataStream& stream) {
-    CTemplateMenuSlideBar record;
-    if (!ReadMenuTemplate(stream, record, "menu_slide_bar", 0)) {
-        return false;
-    }
-    ApplyTemplate(record);
-    return true;
+    return LoadMenuWidget<CTemplateMenuSlideBar>(stream, *this, "menu_slide_bar", 0);
 }
 
 void CMenuSlideBar::ApplyTemplate(const CTemplateMenuSlideBar& record) {
-    SetId(record.id);
-    if (CMenuContainer* parent = FindGroupById(record.parentId)) {
-        parent->AddChild(this);
-    }
+    JoinParentOfRecord(record.id, record.parentId);
     m_layoutSpriteId = record.layoutSpriteId;
     m_animSpriteId = record.animSpriteId;
     m_layoutFrame = record.layoutFrame;
@@ -96,14 +87,4 @@ void CMenuSlideBar::OnCommand(const std::string& command, int /*value*/) {
     }
 }
 
-void CMenuSlideBar::SetEnabled(bool enabled) {
-    if (enabled != IsEnabled()) {
-        IMenuObject::SetEnabled(enabled);
-    }
-}
 
-void CMenuSlideBar::SetVisible(bool visible) {
-    if (visible != IsVisible()) {
-        IMenuObject::SetVisible(visible);
-    }
-}

@@ -43,8 +43,6 @@ public:
     void Update(int dtMs) override;
     void Draw() override;
     void OnCommand(const std::string& command, int value) override;
-    void SetEnabled(bool enabled) override;
-    void SetVisible(bool visible) override;
 
     virtual void ApplyTemplate(const CTemplateMenuSlideBar& record);
     // Clamped to 0..1.

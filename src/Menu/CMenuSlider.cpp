@@ -3,7 +3,6 @@
 #include "Game/CGame.h"
 #include "HUD/CFont.h"
 #include "HUD/CSprite.h"
-#include "Menu/CMenuContainer.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuSpriteAnim.h"
 #include "Menu/MenuTemplate.h"
@@ -43,19 +42,11 @@ CMenuSlider::CMenuSlider(const CMenuSlider& other)
 CMenuSlider::~CMenuSlider() = default;
 
 bool CMenuSlider::Load(CDataStream& stream) {
-    CTemplateMenuSlider record;
-    if (!ReadMenuTemplate(stream, record, "menu_slider", 1)) {
-        return false;
-    }
-    ApplyTemplate(record);
-    return true;
+    return LoadMenuWidget<CTemplateMenuSlider>(stream, *this, "menu_slider", 1);
 }
 
 void CMenuSlider::ApplyTemplate(const CTemplateMenuSlider& record) {
-    SetId(record.id);
-    if (CMenuContainer* parent = FindGroupById(record.parentId)) {
-        parent->AddChild(this);
-    }
+    JoinParentOfRecord(record.id, record.parentId);
     m_fontId = record.fonts.fonts.empty() ? 0 : record.fonts.fonts[0].font;
     m_layoutSpriteId = record.sprites.value1;
     m_animSpriteId = record.sprites.value2;
@@ -264,13 +255,6 @@ void CMenuSlider::SetEnabled(bool enabled) {
     const uint32_t colour = enabled ? menutext::ColourWord(menutext::kWhite) : menutext::ColourWord(menutext::kBlack);
     GetVisual()->SetColour(colour);
     m_knob->SetColour(colour);
-    if (enabled != IsEnabled()) {
-        IMenuObject::SetEnabled(enabled);
-    }
+    IMenuObject::SetEnabled(enabled);
 }
 
-void CMenuSlider::SetVisible(bool visible) {
-    if (visible != IsVisible()) {
-        IMenuObject::SetVisible(visible);
-    }
-}

@@ -63,7 +63,6 @@ public:
     void OnCommand(const std::string& command, int value) override;
     // White when enabled, black when disabled.
     void SetEnabled(bool enabled) override;
-    void SetVisible(bool visible) override;
 
     void ApplyTemplate(const CTemplateMenuSlider& record);
     // The minimum when the range or the bar's free length is empty.

@@ -3,7 +3,6 @@
 #include "Game/CGame.h"
 #include "HUD/CFont.h"
 #include "HUD/CSprite.h"
-#include "Menu/CMenuContainer.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuSpriteAnim.h"
 #include "Menu/MenuTemplate.h"
@@ -27,19 +26,11 @@ CMenuSwitch::CMenuSwitch(int32_t kind) : IMenuObject(kind) {
 }
 
 bool CMenuSwitch::Load(CDataStream& stream) {
-    CTemplateMenuSwitch record;
-    if (!ReadMenuTemplate(stream, record, "menu_switch", 3)) {
-        return false;
-    }
-    ApplyTemplate(record);
-    return true;
+    return LoadMenuWidget<CTemplateMenuSwitch>(stream, *this, "menu_switch", 3);
 }
 
 void CMenuSwitch::ApplyTemplate(const CTemplateMenuSwitch& record) {
-    SetId(record.id);
-    if (CMenuContainer* parent = FindGroupById(record.parentId)) {
-        parent->AddChild(this);
-    }
+    JoinParentOfRecord(record.id, record.parentId);
     const auto& fonts = record.fonts.fonts;
     m_labelFont = !fonts.empty() ? fonts[0].font : 0;
     m_onFont = fonts.size() > 1 ? fonts[1].font : 0;
@@ -123,9 +114,7 @@ void CMenuSwitch::OnCommand(const std::string& command, int /*value*/) {
 
 void CMenuSwitch::SetEnabled(bool enabled) {
     GetVisual()->SetColour(enabled ? menutext::ColourWord(menutext::kWhite) : menutext::ColourWord(menutext::kGrey));
-    if (enabled != IsEnabled()) {
-        IMenuObject::SetEnabled(enabled);
-    }
+    IMenuObject::SetEnabled(enabled);
 }
 
 bool CMenuSwitch::TakesTouches() const {

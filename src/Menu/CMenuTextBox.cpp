@@ -4,7 +4,6 @@
 #include "HUD/CFont.h"
 #include "HUD/CSprite.h"
 #include "HUD/SpriteClipRect.h"
-#include "Menu/CMenuContainer.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuSpriteAnim.h"
 #include "Menu/MenuTemplate.h"
@@ -41,19 +40,11 @@ CMenuTextBox::CMenuTextBox(int32_t kind) : IMenuObject(kind) {
 }
 
 bool CMenuTextBox::Load(CDataStream& stream) {
-    CTemplateMenuTextBox record;
-    if (!ReadMenuTemplate(stream, record, "menu_text_box", 1)) {
-        return false;
-    }
-    ApplyTemplate(record);
-    return true;
+    return LoadMenuWidget<CTemplateMenuTextBox>(stream, *this, "menu_text_box", 1);
 }
 
 void CMenuTextBox::ApplyTemplate(const CTemplateMenuTextBox& record) {
-    SetId(record.id);
-    if (CMenuContainer* parent = FindGroupById(record.parentId)) {
-        parent->AddChild(this);
-    }
+    JoinParentOfRecord(record.id, record.parentId);
     m_fontId = record.fonts.fonts.empty() ? 0 : record.fonts.fonts[0].font;
     m_layoutSpriteId = record.sprites.value1;
     m_secondSpriteId = record.sprites.value2;

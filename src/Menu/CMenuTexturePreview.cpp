@@ -1,6 +1,5 @@
 #include "Menu/CMenuTexturePreview.h"
 
-#include "Menu/CMenuContainer.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuSpriteAnim.h"
 #include "Menu/MenuTemplate.h"
@@ -16,19 +15,11 @@ CMenuTexturePreview::CMenuTexturePreview(int32_t kind) : IMenuObject(kind) {
 CMenuTexturePreview::~CMenuTexturePreview() = default;
 
 bool CMenuTexturePreview::Load(CDataStream& stream) {
-    CTemplateMenuTexturePreview record;
-    if (!ReadMenuTemplate(stream, record, "menu_texture_preview", 0)) {
-        return false;
-    }
-    ApplyTemplate(record);
-    return true;
+    return LoadMenuWidget<CTemplateMenuTexturePreview>(stream, *this, "menu_texture_preview", 0);
 }
 
 void CMenuTexturePreview::ApplyTemplate(const CTemplateMenuTexturePreview& record) {
-    SetId(record.id);
-    if (CMenuContainer* parent = FindGroupById(record.parentId)) {
-        parent->AddChild(this);
-    }
+    JoinParentOfRecord(record.id, record.parentId);
     m_layoutSpriteId = record.layoutSpriteId;
     m_animSpriteId = record.animSpriteId;
     m_layoutFrame = record.layoutFrame;
@@ -81,14 +72,4 @@ void CMenuTexturePreview::SetSize(int32_t width, int32_t height) {
     m_height = height;
 }
 
-void CMenuTexturePreview::SetEnabled(bool enabled) {
-    if (enabled != IsEnabled()) {
-        IMenuObject::SetEnabled(enabled);
-    }
-}
 
-void CMenuTexturePreview::SetVisible(bool visible) {
-    if (visible != IsVisible()) {
-        IMenuObject::SetVisible(visible);
-    }
-}

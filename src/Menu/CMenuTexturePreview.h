@@ -43,8 +43,6 @@ public:
     void PostLoad() override;
     void Update(int dtMs) override;
     void Draw() override;
-    void SetEnabled(bool enabled) override;
-    void SetVisible(bool visible) override;
 
     virtual void ApplyTemplate(const CTemplateMenuTexturePreview& record);
     // Holds the new texture (null hides the picture) before letting the old one go.
