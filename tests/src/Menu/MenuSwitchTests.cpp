@@ -70,15 +70,10 @@ protected:
 };
 
 TEST_F(MenuSwitchTest, ATapInsideTogglesWithItsHookAndSound) {
-    struct Step {
-        char kind; // b began, m moved, e ended
-        float x;
-        float y;
-    };
     const struct {
         const char* name;
         bool slideIn;
-        std::vector<Step> steps;
+        std::vector<TouchStep> steps;
         bool on;
     } cases[] = {
         {"tap inside", false, {{'b', kOnSwitchX, kOnSwitchY}, {'e', kOnSwitchX, kOnSwitchY}}, true},
@@ -95,15 +90,7 @@ TEST_F(MenuSwitchTest, ATapInsideTogglesWithItsHookAndSound) {
         sounds.played.clear();
         CMenuSwitch* widget = LoadWidget<CMenuSwitch>(Record(false, c.slideIn));
         ASSERT_NE(widget, nullptr);
-        for (const Step& step : c.steps) {
-            if (step.kind == 'b') {
-                widget->OnTouchBegan(step.x, step.y);
-            } else if (step.kind == 'm') {
-                widget->OnTouchMoved(step.x, step.y);
-            } else {
-                widget->OnTouchEnded(step.x, step.y);
-            }
-        }
+        PlayTouches(*widget, c.steps);
         manager->Update(16);
         EXPECT_EQ(widget->IsOn(), c.on);
         EXPECT_EQ(widget->GetState(), CMenuSwitch::kRest);

@@ -210,18 +210,11 @@ TEST_F(MenuTextBoxTest, EachBoxWrapsAndMeasuresItsOwnText) {
     writer.AddScreen(1);
     writer.AddWidget(CMenuTextBox::kKind, narrowRecord);
     writer.AddWidget(CMenuTextBox::kKind, wideRecord);
-    m_bytes = writer.Build();
-    CDataStream stream(m_bytes.data(), static_cast<int>(m_bytes.size()), false);
-    ASSERT_TRUE(CMenuManager::ReadContainerHeader(stream));
-    manager->RestartLoading();
-    for (int call = 0; call < 100 && manager->LoadStep(stream) == 0; ++call) {
-    }
-    auto* narrow = static_cast<CMenuTextBox*>(manager->FindWidget(7));
-    auto* wide = static_cast<CMenuTextBox*>(manager->FindWidget(8));
+    LoadMenus(writer);
+    auto* narrow = ResolvedWidget<CMenuTextBox>(7);
+    auto* wide = ResolvedWidget<CMenuTextBox>(8);
     ASSERT_NE(narrow, nullptr);
     ASSERT_NE(wide, nullptr);
-    narrow->PostLoad();
-    wide->PostLoad();
     for (CMenuTextBox* box : {narrow, wide}) {
         box->OnCommand("SetText aaaaa bbbbb ccccc", 0);
         box->Draw();

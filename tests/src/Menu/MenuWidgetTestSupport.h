@@ -78,13 +78,8 @@ protected:
         sprites.GetSprite(kMenuSpriteName)->SetTextures({device->recorder->createTexture("menu", description)});
     }
 
-    // Loads screen 1 holding the widget of the record through a fresh manager's steps (and a fresh script
-    // host) and resolves the widget
-    // (a screen without sprites of its own resolves no children); null when the record was refused.
-    template <class Widget, class Template> Widget* LoadWidget(const Template& record) {
-        CMenusWriter writer;
-        writer.AddScreen(1);
-        writer.AddWidget(Widget::kKind, record);
+    // Loads the menus through a fresh manager's steps (and a fresh script host).
+    void LoadMenus(CMenusWriter& writer) {
         m_bytes = writer.Build();
         manager.reset();
         CScriptManager::DestroyInstance();
@@ -95,11 +90,24 @@ protected:
         for (int call = 0; call < 100 && manager->LoadStep(stream) == 0; ++call) {
         }
         EXPECT_TRUE(manager->IsLoaded());
-        auto* widget = static_cast<Widget*>(manager->FindWidget(record.id));
+    }
+
+    // The loaded widget of that id, resolved (a screen without sprites of its own resolves no children).
+    template <class Widget> Widget* ResolvedWidget(int32_t id) {
+        auto* widget = static_cast<Widget*>(manager->FindWidget(id));
         if (widget != nullptr) {
             widget->PostLoad();
         }
         return widget;
+    }
+
+    // Loads screen 1 holding the widget of the record; null when the record was refused.
+    template <class Widget, class Template> Widget* LoadWidget(const Template& record) {
+        CMenusWriter writer;
+        writer.AddScreen(1);
+        writer.AddWidget(Widget::kKind, record);
+        LoadMenus(writer);
+        return ResolvedWidget<Widget>(record.id);
     }
 
     // A number global of the menu scripts (0 when unset).
