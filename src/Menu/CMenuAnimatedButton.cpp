@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr std::array<uint8_t, 4> kWhite = {255, 255, 255, 255};
-constexpr std::array<uint8_t, 4> kGrey = {80, 80, 80, 255};
-constexpr std::array<uint8_t, 4> kBlack = {0, 0, 0, 255};
-
 constexpr const char* kHookPatterns[] = {"Obj%d_OnClick",       "Obj%d_OnStateEnter",   "Obj%d_OnStateIdle",
                                          "Obj%d_OnStateActive", "Obj%d_OnStatePressed", "Obj%d_OnStateExit"};
 constexpr size_t kClickHook = 0;
@@ -80,7 +76,7 @@ void CMenuAnimatedButton::ApplyTemplate(const CTemplateMenuAnimatedButton& recor
     m_outline = record.outline;
     m_dimWhenDisabled = record.dimWhenDisabled;
     m_textColour = CMenuManager::GetFontColor(m_fontId);
-    m_outlineColour = kBlack;
+    m_outlineColour = menutext::kBlack;
     m_optionIds.clear();
     for (const CContainerText_& option : record.options.texts) {
         const int32_t id = menutext::StringIdOfKey(option.text.c_str());
@@ -245,13 +241,13 @@ void CMenuAnimatedButton::OnCommand(const std::string& command, int /*value*/) {
     } else if (menutext::CommandArgument(command, "SetHighlighted ", argument)) {
         SetState(std::atoi(argument.c_str()) != 0 ? kActive : kIdle);
     } else if (menutext::CommandArgument(command, "SetFullBrightness", argument)) {
-        GetVisual()->SetColour(menutext::ColourWord(kWhite));
+        GetVisual()->SetColour(menutext::ColourWord(menutext::kWhite));
     }
 }
 
 void CMenuAnimatedButton::SetEnabled(bool enabled) {
     if (enabled || m_dimWhenDisabled) {
-        GetVisual()->SetColour(menutext::ColourWord(enabled ? kWhite : kGrey));
+        GetVisual()->SetColour(menutext::ColourWord(enabled ? menutext::kWhite : menutext::kGrey));
     }
     if (enabled != IsEnabled()) {
         IMenuObject::SetEnabled(enabled);
@@ -265,7 +261,7 @@ void CMenuAnimatedButton::SetVisible(bool visible) {
 }
 
 void CMenuAnimatedButton::SetDimmed(bool dimmed) {
-    GetVisual()->SetColour(menutext::ColourWord(dimmed ? kGrey : kWhite));
+    GetVisual()->SetColour(menutext::ColourWord(dimmed ? menutext::kGrey : menutext::kWhite));
 }
 
 void CMenuAnimatedButton::SetExtraFrame(size_t index, int32_t frame, bool additive) {
@@ -356,7 +352,7 @@ void CMenuAnimatedButton::DrawLabel() {
             font->SetOutlineColor(menutext::ColourWord(m_outlineColour));
         }
     } else {
-        font->SetColor(menutext::ColourWord(kGrey));
+        font->SetColor(menutext::ColourWord(menutext::kGrey));
     }
     font->SetUseGradient(m_gradient ? 1 : 0);
     const uint8_t savedOutline = font->GetOutline();

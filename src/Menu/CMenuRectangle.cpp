@@ -2,7 +2,6 @@
 
 #include "HUD/CPainter2D.h"
 #include "HUD/CSprite.h"
-#include "Menu/CMenuContainer.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuSpriteAnim.h"
 #include "Menu/MenuTemplate.h"
@@ -15,19 +14,11 @@ CMenuRectangle::CMenuRectangle(int32_t kind) : IMenuObject(kind) {
 }
 
 bool CMenuRectangle::Load(CDataStream& stream) {
-    CTemplateMenuRectangle record;
-    if (!ReadMenuTemplate(stream, record, "menu_rectangle", 0)) {
-        return false;
-    }
-    ApplyTemplate(record);
-    return true;
+    return LoadMenuWidget<CTemplateMenuRectangle>(stream, *this, "menu_rectangle", 0);
 }
 
 void CMenuRectangle::ApplyTemplate(const CTemplateMenuRectangle& record) {
-    SetId(record.id);
-    if (CMenuContainer* parent = FindGroupById(record.parentId)) {
-        parent->AddChild(this);
-    }
+    JoinParentOfRecord(record.id, record.parentId);
     m_layoutSpriteId = record.sprites.value1;
     m_animSpriteId = record.sprites.value2;
     m_layoutFrame = record.layoutFrame;

@@ -4,6 +4,7 @@
 
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuScreenDummy.h"
+#include "Menu/CMenuSpriteAnim.h"
 #include "Menu/CRTTMenuObject.h"
 #include "Render/CUnlitQuadSceneNode.h"
 #include "Render/CVeskSceneManager.h"

@@ -71,6 +71,13 @@ void IMenuObject::SetVisual(std::unique_ptr<CMenuSpriteAnim> visual) {
     m_visual = std::move(visual);
 }
 
+void IMenuObject::JoinParentOfRecord(int32_t id, int32_t parentId) {
+    SetId(id);
+    if (CMenuContainer* parent = FindGroupById(parentId)) {
+        parent->AddChild(this);
+    }
+}
+
 ScriptRef IMenuObject::GetHookRef(const char* pattern) const {
     CScriptManager* host = CScriptManager::GetInstance();
     if (host == nullptr || pattern == nullptr) {

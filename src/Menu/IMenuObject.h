@@ -84,6 +84,9 @@ protected:
     // Copies kind, id, parent and both flags; the copy gets its own clone of the visual, owned by it.
     IMenuObject(const IMenuObject& other);
 
+    // Takes the record's id and joins the container of the parent id, when there is one.
+    void JoinParentOfRecord(int32_t id, int32_t parentId);
+
     // Replaces the visual (owned).
     void SetVisual(std::unique_ptr<CMenuSpriteAnim> visual);
 

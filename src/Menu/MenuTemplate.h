@@ -43,3 +43,15 @@ bool ReadMenuTemplate(CDataStream& stream, T& menuTemplate, const char* widgetNa
     }
     return IsMenuTemplateUsable(stream, widgetName, menuTemplate.id, fontCount, fontsNeeded);
 }
+
+// A widget's Load: reads the record into a template of type T, applies it to the widget and lets it go;
+// false (the widget untouched) when the record is refused.
+template <class T, class Widget>
+bool LoadMenuWidget(CDataStream& stream, Widget& widget, const char* widgetName, size_t fontsNeeded) {
+    T record;
+    if (!ReadMenuTemplate(stream, record, widgetName, fontsNeeded)) {
+        return false;
+    }
+    widget.ApplyTemplate(record);
+    return true;
+}

@@ -7,6 +7,14 @@
 // What the text-drawing widgets share: colour words, text commands, alignment and string keys.
 namespace menutext {
 
+// Colours the widgets take when enabled or disabled, bytes R, G, B, A.
+constexpr std::array<uint8_t, 4> kWhite = {255, 255, 255, 255};
+constexpr std::array<uint8_t, 4> kGrey = {80, 80, 80, 255};
+constexpr std::array<uint8_t, 4> kBlack = {0, 0, 0, 255};
+// Font anchors: top left, and centred both ways.
+constexpr int kAnchorTopLeft = 0x11;
+constexpr int kAnchorCentre = 0x22;
+
 // Bytes R, G, B, A as the sprite and font colour word (the same bytes in memory order).
 uint32_t ColourWord(const std::array<uint8_t, 4>& colour);
 // True when the command starts with the verb; argument is then the rest of the command.

@@ -1,7 +1,15 @@
 #include "Menu/RegisterMenuObjects.h"
 
 #include "Menu/CMenuAnimatedButton.h"
+#include "Menu/CMenuFrameAnim.h"
+#include "Menu/CMenuFramePreview.h"
+#include "Menu/CMenuProgressBar.h"
 #include "Menu/CMenuRectangle.h"
+#include "Menu/CMenuSlideBar.h"
+#include "Menu/CMenuSlider.h"
+#include "Menu/CMenuSwitch.h"
+#include "Menu/CMenuTextBox.h"
+#include "Menu/CMenuTexturePreview.h"
 #include "Menu/CMenuText.h"
 #include "Menu/MenuObjectFactory.h"
 
@@ -10,4 +18,12 @@ void RegisterMenuObjects() {
     RegisterMenuObject<CMenuAnimatedButton>(CMenuAnimatedButton::kKind);
     RegisterMenuObject<CMenuText>(CMenuText::kKind);
     RegisterMenuObject<CMenuRectangle>(CMenuRectangle::kKind);
+    RegisterMenuObject<CMenuSlider>(CMenuSlider::kKind);
+    RegisterMenuObject<CMenuSwitch>(CMenuSwitch::kKind);
+    RegisterMenuObject<CMenuTextBox>(CMenuTextBox::kKind);
+    RegisterMenuObject<CMenuProgressBar>(CMenuProgressBar::kKind);
+    RegisterMenuObject<CMenuSlideBar>(CMenuSlideBar::kKind);
+    RegisterMenuObject<CMenuTexturePreview>(CMenuTexturePreview::kKind);
+    RegisterMenuObject<CMenuFramePreview>(CMenuFramePreview::kKind);
+    RegisterMenuObject<CMenuFrameAnim>(CMenuFrameAnim::kKind);
 }

@@ -63,12 +63,17 @@ SpriteSheetImage MainMenuImage() {
         image.fills.push_back({0, face.top, kSampleButtonWidth, kSampleButtonHeight, face.rim});
         image.fills.push_back({3, face.top + 3, kSampleButtonWidth - 6, kSampleButtonHeight - 6, face.fill});
     }
+    // The volume slider's bar and knob.
+    image.fills.push_back({0, kSampleSliderFaceTop, kSampleButtonWidth, kSampleSliderBarHeight, 0x5A6E96FF});
+    image.fills.push_back({kSampleSliderKnobFaceLeft, kSampleSliderFaceTop, kSampleSliderKnobWidth,
+                           kSampleSliderKnobHeight, 0xE0B040FF});
     return image;
 }
 
 // Frame 0 the background, 1 and 2 the button's faces, 3 the button's own layout (frame-modules 0 and 1 the
 // corners of its touch area, 2 its text box: the whole face each), 4 the screen's layout placing it three
-// times; animation 0 the background, then the button's enter, idle, active and pressed animations.
+// times, 5 and 6 the slider's bar and knob, 7 the slider's layout; animation 0 the background, then the
+// button's enter, idle, active and pressed animations, then the slider's bar, knob and held knob.
 std::string MainMenuSheet(const std::string& imageName) {
     SpriteSheet sheet;
     sheet.images = {imageName};
@@ -85,11 +90,23 @@ std::string MainMenuSheet(const std::string& imageName) {
             {buttonLayout, kSampleButtonLeft, static_cast<int16_t>(ButtonTop(index)), SpriteSheet::kNestedFrame});
     }
     sheet.AddFrame(layout);
+    const auto firstModule = static_cast<uint16_t>(sheet.modules.size());
+    const uint16_t bar = sheet.AddPictureFrames(
+        0, {{0, kSampleSliderFaceTop, kSampleButtonWidth, kSampleSliderBarHeight},
+            {kSampleSliderKnobFaceLeft, kSampleSliderFaceTop, kSampleSliderKnobWidth, kSampleSliderKnobHeight}});
+    const auto knob = static_cast<uint16_t>(bar + 1);
+    sheet.AddFrame({{firstModule, kSampleButtonLeft, kSampleSliderBarTop, 0},
+                    {static_cast<uint16_t>(firstModule + 1), kSampleSliderKnobLeft,
+                     static_cast<int16_t>(kSampleSliderBarTop - (kSampleSliderKnobHeight - kSampleSliderBarHeight) / 2),
+                     0}});
     sheet.AddAnimation({{0, 1, 0, 0, 0}});
     sheet.AddAnimation({{1, 1, 0, 0, 0}}); // enter
     sheet.AddAnimation({{1, 1, 0, 0, 0}}); // idle
     sheet.AddAnimation({{2, 1, 0, 0, 0}}); // active
     sheet.AddAnimation({{2, 4, 0, 0, 0}}); // pressed: lit a moment before the click
+    sheet.AddAnimation({{bar, 1, 0, 0, 0}});
+    sheet.AddAnimation({{knob, 1, 0, 0, 0}});
+    sheet.AddAnimation({{knob, 1, 0, 0, 0}});
     return WriteSpriteSheet(sheet);
 }
 

@@ -1,6 +1,7 @@
 #include "tools/menus/SampleMainMenu.h"
 
 #include "Menu/CMenuAnimatedButton.h"
+#include "Menu/CMenuSlider.h"
 #include "tools/menus/CMenusWriter.h"
 
 namespace tools {
@@ -20,6 +21,11 @@ constexpr int32_t kEnterAnim = 1;
 constexpr int32_t kIdleAnim = 2;
 constexpr int32_t kActiveAnim = 3;
 constexpr int32_t kPressedAnim = 4;
+// The slider's layout frame and animations.
+constexpr int32_t kSliderLayoutFrame = 7;
+constexpr int32_t kSliderBarAnim = 5;
+constexpr int32_t kSliderKnobAnim = 6;
+constexpr int32_t kSliderHeldKnobAnim = 7;
 
 CTemplateMenuAnimatedButton SampleButton(int32_t index) {
     CTemplateMenuAnimatedButton button;
@@ -42,6 +48,23 @@ CTemplateMenuAnimatedButton SampleButton(int32_t index) {
     button.id = kSampleFirstButtonId + index;
     button.parentId = kSampleMainMenuScreen;
     return button;
+}
+
+CTemplateMenuSlider SampleSlider() {
+    CTemplateMenuSlider slider;
+    slider.fonts.fonts.push_back({kButtonFont});
+    slider.sprites.value1 = kMenuElementsSprite;
+    slider.sprites.value2 = kMenuElementsSprite;
+    slider.layoutFrame = kSliderLayoutFrame;
+    slider.barModule = 0;
+    slider.knobModule = 1;
+    slider.labelModule = -1;
+    slider.barAnim = kSliderBarAnim;
+    slider.knobAnim = kSliderKnobAnim;
+    slider.knobPressedAnim = kSliderHeldKnobAnim;
+    slider.id = kSampleSliderId;
+    slider.parentId = kSampleMainMenuScreen;
+    return slider;
 }
 
 } // namespace
@@ -72,6 +95,7 @@ std::string WriteSampleMainMenu() {
         }
         menus.AddWidget(CMenuAnimatedButton::kKind, button);
     }
+    menus.AddWidget(CMenuSlider::kKind, SampleSlider());
     menus.AddMenuScript(kScriptId, "function Obj1_OnEnter()\n"
                                    "    Menu_GoToMenu(" +
                                        std::to_string(kSampleMainMenuScreen) +

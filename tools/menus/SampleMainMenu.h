@@ -8,7 +8,7 @@ namespace tools {
 // The sample bundle's front end: the main menu screen (its picture is frame 0 of "menu_elements_vesk3.bsprite",
 // animation 0), its 2-D overlay screen, the menu script whose start hook asks for the main menu, so that the
 // script, not the data, opens the first screen, and three buttons labelled from the string table. The first,
-// the campaign, sends "NewGame" to the main menu state when clicked.
+// the campaign, sends "NewGame" to the main menu state when clicked. A slider stands under the buttons.
 inline constexpr int32_t kSampleMainMenuScreen = 150056;
 inline constexpr int32_t kSampleMainMenuOverlay = 150900;
 inline constexpr int32_t kSampleMainMenuButtonCount = 3;
@@ -25,6 +25,15 @@ inline constexpr int16_t kSampleButtonFaceTop = 330;
 constexpr int32_t ButtonTop(int32_t index) {
     return 88 + index * 72;
 }
+// A slider under the buttons, as wide as they are: its bar, its knob at the middle, their faces in the image.
+inline constexpr int32_t kSampleSliderId = 150200;
+inline constexpr int16_t kSampleSliderBarTop = 298;
+inline constexpr int16_t kSampleSliderBarHeight = 8;
+inline constexpr int16_t kSampleSliderKnobWidth = 16;
+inline constexpr int16_t kSampleSliderKnobHeight = 18;
+inline constexpr int16_t kSampleSliderKnobLeft = kSampleButtonLeft + (kSampleButtonWidth - kSampleSliderKnobWidth) / 2;
+inline constexpr int16_t kSampleSliderFaceTop = 444;
+inline constexpr int16_t kSampleSliderKnobFaceLeft = 280;
 
 std::string WriteSampleMainMenu();
 

@@ -79,15 +79,10 @@ protected:
 };
 
 TEST_F(MenuAnimatedButtonTest, TouchesChooseIdleActiveOrPressed) {
-    struct Step {
-        char kind; // b began, m moved, e ended
-        float x;
-        float y;
-    };
     const struct {
         const char* name;
         bool slideIn;
-        std::vector<Step> steps;
+        std::vector<TouchStep> steps;
         int32_t state;
     } cases[] = {
         {"press in", false, {{'b', kInX, kInY}}, CMenuAnimatedButton::kActive},
@@ -109,15 +104,7 @@ TEST_F(MenuAnimatedButtonTest, TouchesChooseIdleActiveOrPressed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CMenuAnimatedButton* button = AddButton(c.slideIn);
-        for (const Step& step : c.steps) {
-            if (step.kind == 'b') {
-                button->OnTouchBegan(step.x, step.y);
-            } else if (step.kind == 'm') {
-                button->OnTouchMoved(step.x, step.y);
-            } else {
-                button->OnTouchEnded(step.x, step.y);
-            }
-        }
+        PlayTouches(*button, c.steps);
         EXPECT_EQ(button->GetState(), c.state);
         EXPECT_EQ(manager->GetPressedButtonId(), c.state == CMenuAnimatedButton::kPressed ? 7 : -1);
         manager->DestroyObject(7);

@@ -54,6 +54,26 @@ struct CTemplateMenuRecording {
     }
 };
 
+// One finger step of a touch sequence: 'b' began, 'm' moved, 'e' ended, at (x, y).
+struct TouchStep {
+    char kind;
+    float x;
+    float y;
+};
+
+// Hands the steps to the object in order.
+inline void PlayTouches(IMenuObject& object, const std::vector<TouchStep>& steps) {
+    for (const TouchStep& step : steps) {
+        if (step.kind == 'b') {
+            object.OnTouchBegan(step.x, step.y);
+        } else if (step.kind == 'm') {
+            object.OnTouchMoved(step.x, step.y);
+        } else {
+            object.OnTouchEnded(step.x, step.y);
+        }
+    }
+}
+
 // Notes every touch the menu object hears.
 template <class Base> class TouchNotes : public Base {
 public:
