@@ -3,6 +3,7 @@
 #include "Menu/CMenuAnimatedButton.h"
 #include "Menu/CMenuFrameAnim.h"
 #include "Menu/CMenuFramePreview.h"
+#include "Menu/CMenuList.h"
 #include "Menu/CMenuProgressBar.h"
 #include "Menu/CMenuRectangle.h"
 #include "Menu/CMenuSlideBar.h"
@@ -26,4 +27,5 @@ void RegisterMenuObjects() {
     RegisterMenuObject<CMenuTexturePreview>(CMenuTexturePreview::kKind);
     RegisterMenuObject<CMenuFramePreview>(CMenuFramePreview::kKind);
     RegisterMenuObject<CMenuFrameAnim>(CMenuFrameAnim::kKind);
+    RegisterMenuObject<CMenuList>(CMenuList::kKind);
 }
