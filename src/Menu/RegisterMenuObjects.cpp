@@ -3,6 +3,7 @@
 #include "Menu/CMenuAnimatedButton.h"
 #include "Menu/CMenuFrameAnim.h"
 #include "Menu/CMenuFramePreview.h"
+#include "Menu/CMenuInfoText.h"
 #include "Menu/CMenuList.h"
 #include "Menu/CMenuProgressBar.h"
 #include "Menu/CMenuRectangle.h"
@@ -28,4 +29,5 @@ void RegisterMenuObjects() {
     RegisterMenuObject<CMenuFramePreview>(CMenuFramePreview::kKind);
     RegisterMenuObject<CMenuFrameAnim>(CMenuFrameAnim::kKind);
     RegisterMenuObject<CMenuList>(CMenuList::kKind);
+    RegisterMenuObject<CMenuInfoText>(CMenuInfoText::kKind);
 }
