@@ -5,6 +5,7 @@
 #include "Menu/CMenuFramePreview.h"
 #include "Menu/CMenuInfoText.h"
 #include "Menu/CMenuList.h"
+#include "Menu/CMenuMultiTextScrollable.h"
 #include "Menu/CMenuProgressBar.h"
 #include "Menu/CMenuRectangle.h"
 #include "Menu/CMenuSlideBar.h"
@@ -30,4 +31,5 @@ void RegisterMenuObjects() {
     RegisterMenuObject<CMenuFrameAnim>(CMenuFrameAnim::kKind);
     RegisterMenuObject<CMenuList>(CMenuList::kKind);
     RegisterMenuObject<CMenuInfoText>(CMenuInfoText::kKind);
+    RegisterMenuObject<CMenuMultiTextScrollable>(CMenuMultiTextScrollable::kKind);
 }
