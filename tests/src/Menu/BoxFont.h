@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Game/GameFonts.h"
 #include "HUD/CFont.h"
 #include "HUD/SpriteClipRect.h"
 
+#include "MenuWidgetTestSupport.h"
+
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -73,6 +77,27 @@ public:
     std::vector<int> wrapWidths;
     std::vector<SDrawn> drawn;
     std::vector<SClipRect> clipsWhileDrawing;
+};
+
+// A widget test whose menu font 0 is a box font and whose clip is the 480 x 320 screen, as it was before
+// afterwards.
+class MenuTextWidgetTest : public MenuWidgetTest {
+protected:
+    void SetUp() override {
+        MenuWidgetTest::SetUp();
+        auto owned = std::make_unique<BoxFont>();
+        font = owned.get();
+        sprites.AdoptSprite(GetFontName(0, false), std::move(owned));
+        m_savedClip = SpriteClipRect;
+        SetClipRect(0, 0, 480, 320);
+    }
+    void TearDown() override {
+        SetClipRectFrom(m_savedClip);
+        MenuWidgetTest::TearDown();
+    }
+
+    BoxFont* font = nullptr;
+    SClipRect m_savedClip;
 };
 
 } // namespace menutest

@@ -31,20 +31,11 @@ SpriteSheet InfoSheet() {
 constexpr int32_t kBlockHeight = 20;
 constexpr int32_t kEntries = CMenuInfoText::kLastText - CMenuInfoText::kFirstText + 1;
 
-class MenuInfoTextTest : public MenuWidgetTest {
+class MenuInfoTextTest : public MenuTextWidgetTest {
 protected:
     void SetUp() override {
-        MenuWidgetTest::SetUp();
+        MenuTextWidgetTest::SetUp();
         UseSheet(InfoSheet());
-        auto owned = std::make_unique<BoxFont>();
-        font = owned.get();
-        sprites.AdoptSprite(GetFontName(0, false), std::move(owned));
-        m_savedClip = SpriteClipRect;
-        SetClipRect(0, 0, 480, 320);
-    }
-    void TearDown() override {
-        SetClipRectFrom(m_savedClip);
-        MenuWidgetTest::TearDown();
     }
 
     CMenuInfoText* Load() {
@@ -62,8 +53,6 @@ protected:
         return LoadWidget<CMenuInfoText>(record);
     }
 
-    BoxFont* font = nullptr;
-    SClipRect m_savedClip;
 };
 
 TEST(MenuInfoTextEntryTest, EntriesGetTheVersionAndTheEmptyLineAndStayInTheirRoom) {

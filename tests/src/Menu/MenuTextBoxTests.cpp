@@ -32,20 +32,11 @@ SpriteSheet BoxSheet() {
     return sheet;
 }
 
-class MenuTextBoxTest : public MenuWidgetTest {
+class MenuTextBoxTest : public MenuTextWidgetTest {
 protected:
     void SetUp() override {
-        MenuWidgetTest::SetUp();
+        MenuTextWidgetTest::SetUp();
         UseSheet(BoxSheet());
-        auto owned = std::make_unique<BoxFont>();
-        font = owned.get();
-        sprites.AdoptSprite(GetFontName(0, false), std::move(owned));
-        m_savedClip = SpriteClipRect;
-        SetClipRect(0, 0, 480, 320);
-    }
-    void TearDown() override {
-        SetClipRectFrom(m_savedClip);
-        MenuWidgetTest::TearDown();
     }
 
     static CTemplateMenuTextBox Record(int32_t id, int32_t layoutFrame) {
@@ -62,8 +53,6 @@ protected:
         return record;
     }
 
-    BoxFont* font = nullptr;
-    SClipRect m_savedClip;
 };
 
 TEST_F(MenuTextBoxTest, RisingTextLeavesAtTheTopAndComesBackBelow) {

@@ -26,23 +26,17 @@ SpriteSheet TickerSheet() {
     return sheet;
 }
 
-class MenuTickerTest : public MenuWidgetTest {
+class MenuTickerTest : public MenuTextWidgetTest {
 protected:
     void SetUp() override {
-        MenuWidgetTest::SetUp();
+        MenuTextWidgetTest::SetUp();
         UseSheet(TickerSheet());
-        auto owned = std::make_unique<BoxFont>();
-        font = owned.get();
-        sprites.AdoptSprite(GetFontName(0, false), std::move(owned));
         CMenuMultiTextScrollable::ResetShared();
         mp.SetInfoMessages({"one"});
-        m_savedClip = SpriteClipRect;
-        SetClipRect(0, 0, 480, 320);
     }
     void TearDown() override {
-        SetClipRectFrom(m_savedClip);
         CMenuMultiTextScrollable::ResetShared();
-        MenuWidgetTest::TearDown();
+        MenuTextWidgetTest::TearDown();
     }
 
     static CTemplateMenuMultiTextScrollable Record() {
@@ -59,8 +53,6 @@ protected:
     }
 
     GameMpManager mp;
-    BoxFont* font = nullptr;
-    SClipRect m_savedClip;
 };
 
 TEST_F(MenuTickerTest, AMessageEntersAfterThePauseAndTheNextFollowsOnceItHasLeft) {
