@@ -559,6 +559,7 @@ void CMenuManager::SetScreen(CMenuScreen* screen) {
 }
 
 void CMenuManager::PrevScreen() {
+    m_directEntry = false;
     CMenuScreen* top = GetTopScreen();
     if (top == nullptr) {
         return;

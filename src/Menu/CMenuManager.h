@@ -105,8 +105,12 @@ public:
     void SetScreen(CMenuScreen* screen);
     void PushScreen(CMenuScreen* screen);
     void PushPopup(CMenuScreen* screen);
+    // Clears the direct-entry flag first.
     void PrevScreen();
     void PrevScreenImmediate();
+    // Set when the loading state opens a screen directly; the information text then shows one more entry.
+    bool IsDirectEntry() const { return m_directEntry; }
+    void SetDirectEntry(bool directEntry) { m_directEntry = directEntry; }
     void PopScreen();
     void RemoveScreenBelowTop();
     // Draws the newest screens of the stack again, as many as there are render targets, in stack order.
@@ -336,6 +340,7 @@ private:
     bool m_loaded = false;
     int32_t m_loadStep = 0;
     bool m_popupOpen = false;
+    bool m_directEntry = false;
     bool m_subscribed = false;
     // The script host was made at load step 3 (the game had none); Unload destroys it.
     bool m_madeScriptHost = false;

@@ -82,8 +82,19 @@ public:
     float GetScrollX() const { return m_scrollX; }
     float GetScrollY() const { return m_scrollY; }
     const std::string& GetWrappedText() const { return m_wrapped; }
+    int32_t GetBoxX() const { return m_boxX; }
+    int32_t GetBoxY() const { return m_boxY; }
     int32_t GetBoxWidth() const { return m_boxW; }
     int32_t GetBoxHeight() const { return m_boxH; }
+
+protected:
+    // For variants that roll their own column of text.
+    bool IsResolved() const { return m_resolved != 0; }
+    bool IsDragging() const { return m_dragging; }
+    int32_t GetFontId() const { return m_fontId; }
+    float GetSpeedY() const { return m_speedY; }
+    int32_t GetStartY() const { return m_startY; }
+    void SetScrollY(float scrollY) { m_scrollY = scrollY; }
 
 private:
     // Adds a drag from the last point along the allowed axes.

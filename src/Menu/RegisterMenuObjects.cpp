@@ -3,6 +3,9 @@
 #include "Menu/CMenuAnimatedButton.h"
 #include "Menu/CMenuFrameAnim.h"
 #include "Menu/CMenuFramePreview.h"
+#include "Menu/CMenuInfoText.h"
+#include "Menu/CMenuList.h"
+#include "Menu/CMenuMultiTextScrollable.h"
 #include "Menu/CMenuProgressBar.h"
 #include "Menu/CMenuRectangle.h"
 #include "Menu/CMenuSlideBar.h"
@@ -26,4 +29,7 @@ void RegisterMenuObjects() {
     RegisterMenuObject<CMenuTexturePreview>(CMenuTexturePreview::kKind);
     RegisterMenuObject<CMenuFramePreview>(CMenuFramePreview::kKind);
     RegisterMenuObject<CMenuFrameAnim>(CMenuFrameAnim::kKind);
+    RegisterMenuObject<CMenuList>(CMenuList::kKind);
+    RegisterMenuObject<CMenuInfoText>(CMenuInfoText::kKind);
+    RegisterMenuObject<CMenuMultiTextScrollable>(CMenuMultiTextScrollable::kKind);
 }

@@ -622,6 +622,14 @@ public:
     enum EPriceListState : int32_t { PRICES_NONE = 0, PRICES_REQUESTED = 1, PRICES_APPLIED = 2, PRICES_FAILED = 3 };
     int32_t GetPriceListState() const { return m_priceListState; }
     void SetPriceListState(int32_t state) { m_priceListState = state; }
+    // The information messages the menus' ticker shows, one current entry at a time.
+    void SetInfoMessages(std::vector<std::string> messages);
+    // A random entry, different from the current one whenever the list holds two or more; nothing when
+    // the list is empty.
+    void PickNextMessage();
+    // The current entry, or null when the list is empty.
+    const char* GetCurrentMessage() const;
+
     std::vector<int32_t>& GetPriceList() { return m_priceList; }
     std::vector<int32_t>& GetPreviousPriceList() { return m_previousPriceList; }
     // Hands the received lists to the unlock tables, once after each successful read. The tables'
@@ -652,6 +660,8 @@ private:
     // Appends to the packet of one player (made when missing); nothing for an id outside the player slots.
     void AppendToPlayerPacket(int32_t playerId, const uint8_t* bytes, size_t count);
 
+    std::vector<std::string> m_infoMessages;
+    int32_t m_currentMessage = -1;
     std::vector<SNetObject> m_netObjects;
     int32_t m_pendingNpcParameters[4] = {};
     std::vector<SNpcCommand> m_npcCommands;

@@ -1,8 +1,10 @@
 // The session's participant slots: references to them stay good while more are made, and an index outside
-// the slots names nobody (the suite runs under AddressSanitizer in CI).
+// the slots names nobody (the suite runs under AddressSanitizer in CI); the ticker's information messages.
 #include "Multiplayer/GameMpManager.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -41,6 +43,24 @@ TEST(GameMpManagerTest, AnIndexOutsideTheSlotsNamesNobody) {
     }
     EXPECT_EQ(session.GetPlayers().size(), 1u);
     EXPECT_EQ(first.team, 3) << "-1 no longer names player 0";
+}
+
+TEST(GameMpManagerMessagesTest, TheNextMessageDiffersFromTheCurrentOne) {
+    GameMpManager mp;
+    mp.PickNextMessage();
+    EXPECT_EQ(mp.GetCurrentMessage(), nullptr) << "no messages";
+    mp.SetInfoMessages({"only"});
+    mp.PickNextMessage();
+    mp.PickNextMessage();
+    EXPECT_STREQ(mp.GetCurrentMessage(), "only");
+    mp.SetInfoMessages({"a", "b", "c"});
+    EXPECT_EQ(mp.GetCurrentMessage(), nullptr) << "none chosen yet";
+    mp.PickNextMessage();
+    for (int pick = 0; pick < 20; ++pick) {
+        const std::string before = mp.GetCurrentMessage();
+        mp.PickNextMessage();
+        EXPECT_NE(before, mp.GetCurrentMessage());
+    }
 }
 
 } // namespace
