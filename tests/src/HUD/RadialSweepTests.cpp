@@ -124,10 +124,13 @@ TEST_F(RadialSweepTest, GoesClockwiseFromTwelveOClock) {
 TEST_F(RadialSweepTest, CutsThePictureWithTheQuad) {
     // 60 degrees shortens the top edge: its texture coordinates end where the edge does, and the next sweep
     // starts again from the whole picture.
-    Sweep(60.0f);
+    const std::vector<Draw> draws = Sweep(60.0f);
     float uvs[8];
     quad->GetPixelUVs(uvs);
     const float edge = 20.0f - 20.0f * std::tan(30.0f * 0.017453292f);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_NEAR(draws[0].uvs[1].X, edge / 64.0f, 1e-5f) << "the drawn corner carries the cut coordinate";
+    EXPECT_NEAR(draws[0].uvs[2].X, 20.0f / 64.0f, 1e-5f);
     const float expected[8] = {0, 0, edge, 0, 20, 20, 0, 20};
     for (int i = 0; i < 8; ++i) {
         EXPECT_NEAR(uvs[i], expected[i], 1e-3f) << "at " << i;
