@@ -58,6 +58,19 @@ protected:
         return texture;
     }
 
+    // The sprite as one module over the whole quadrants texture; its frame, or -1 when the sheet fails.
+    int32_t LoadQuadrantsSheet() {
+        tools::SpriteSheet sheet;
+        sheet.images = {"quadrants.png"};
+        sheet.modules = {{0, 0, 4, 4}};
+        const uint16_t frame = sheet.AddFrame({{0, 0, 0, 0}});
+        if (!sprite.Load(ReadBytes(tools::WriteSpriteSheet(sheet)).get())) {
+            return -1;
+        }
+        sprite.SetTextures({Quadrants()});
+        return frame;
+    }
+
     // Each channel of the pixel within 2 of the expected red, green and blue.
     void ExpectPixel(int x, int y, int red, int green, int blue) {
         driver->flushBatch();
@@ -74,13 +87,8 @@ protected:
 // The whole texture as one module, scaled 4 times, flipped left to right and tinted (255, 128, 255): the
 // quadrants swap sides and each is multiplied by the colour.
 TEST_P(SpriteGLTest, AFlippedTintedModuleShowsItsTexelsMirroredAndMultiplied) {
-    tools::SpriteSheet sheet;
-    sheet.images = {"quadrants.png"};
-    sheet.modules = {{0, 0, 4, 4}};
-    const uint16_t frame = sheet.AddFrame({{0, 0, 0, 0}});
-    const std::string bytes = tools::WriteSpriteSheet(sheet);
-    ASSERT_TRUE(sprite.Load(ReadBytes(bytes).get()));
-    sprite.SetTextures({Quadrants()});
+    const int32_t frame = LoadQuadrantsSheet();
+    ASSERT_GE(frame, 0);
     sprite.SetScale(4.0f, 4.0f);
     sprite.color = 0xFFFF80FF;
 
@@ -106,13 +114,8 @@ TEST_P(SpriteGLTest, AFlippedTintedModuleShowsItsTexelsMirroredAndMultiplied) {
 // quarter, turned a quarter clockwise into the top right, cut along the sweep line. Where the cut shortens
 // the picture's top edge (the right column once turned) the red texels stay red, not squeezed into green.
 TEST_P(SpriteGLTest, ARadialSweepShowsItsPictureCutAlongTheSweepLine) {
-    tools::SpriteSheet sheet;
-    sheet.images = {"quadrants.png"};
-    sheet.modules = {{0, 0, 4, 4}};
-    const uint16_t frame = sheet.AddFrame({{0, 0, 0, 0}});
-    const std::string bytes = tools::WriteSpriteSheet(sheet);
-    ASSERT_TRUE(sprite.Load(ReadBytes(bytes).get()));
-    sprite.SetTextures({Quadrants()});
+    const int32_t frame = LoadQuadrantsSheet();
+    ASSERT_GE(frame, 0);
     CRotatableQuad quad(&sprite, driver);
     quad.SetModuleUVs(frame, 0);
     quad.SetCorners({32, 32, 48, 32, 48, 48, 32, 48});
