@@ -7,6 +7,7 @@
 #include "Level/CLevel.h"
 #include "Level/ILevelHost.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Player/CWeaponComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
 
@@ -26,6 +27,8 @@ constexpr int32_t kFontSmall = 2;
 
 constexpr int32_t kSeparatorFrame = 244;
 constexpr int32_t kSelfKillFrame = 180;
+// The frame of a weapon's own sheet that is its icon.
+constexpr int32_t kWeaponIconFrame = 0;
 constexpr int32_t kAchievementFrame = 21;
 constexpr int32_t kAchievementHeaderText = 1053;
 // The chat head moves down by this many layout pixels while a second entry shows above it.
@@ -122,12 +125,18 @@ void CInGameInterface::AddKillMessage(int32_t killerId, int32_t victimId, int32_
     } else if (specialFlag) {
         icon = 181;
     } else if (damageKind == 0) {
-        // A weapon the local player does not hold shows the plain kill icon; without a local player, none.
+        // The weapon's own icon, found in the local player's inventory; a weapon the local player does not
+        // hold shows the plain kill icon; without a local player, none.
         const CLevel* level = GetLevel();
         const PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
         const CWeaponManager* weapons = player != nullptr ? player->GetWeaponManager() : nullptr;
-        if (weapons != nullptr && weapons->FindWeapon(weaponId) < 0) {
+        const int index = weapons != nullptr ? weapons->FindWeapon(weaponId) : -1;
+        if (weapons != nullptr && index < 0) {
             icon = kSelfKillFrame;
+        } else if (index >= 0) {
+            CWeaponComponent* weapon = weapons->GetInventory()[static_cast<size_t>(index)].weapon;
+            entry.frames.push_back(kWeaponIconFrame);
+            entry.sprites.push_back(weapon != nullptr ? weapon->GetCrosshairSprite() : nullptr);
         }
     } else {
         icon = DamageKindFrame(damageKind);

@@ -11,6 +11,7 @@
 
 class CFont;
 class CLevel;
+class CRotatableQuad;
 
 // The operations of the in-game overlay on the running level's overlay state: the multiplayer code, the level,
 // the achievement and consumable code add messages; the level's update ages them once a frame.
@@ -121,6 +122,12 @@ public:
     // Shows a world target (a waypoint, a tracked object) with its distance from the local player: at its place
     // on screen, or pinned to the screen edge toward it when it is off screen or behind the camera.
     static void DrawTargetMarker(const vantor::core::vector3df& target);
+
+    // Paints the quad's picture as a clockwise dial swept over the angle in degrees (a cool-down or progress
+    // dial): the saved quad is one quarter of the dial, turned into place once per quarter; the last quarter
+    // is cut along the sweep line, picture and all. 360 or more paints the whole dial. The quad is left in its
+    // last placed and cut state; the next call restores it first.
+    static void DrawRadialSweep(float degrees, CRotatableQuad& quad);
 
     // The objectives panel of the running level: aged by the game's frame time and drawn while it shows.
     static void DrawObjectives();

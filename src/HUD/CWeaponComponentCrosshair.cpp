@@ -29,17 +29,22 @@ constexpr int32_t kLabelAnchor = 2;
 
 } // namespace
 
-void CWeaponComponent::DrawCrosshair(const THitRecord& aim, bool enemyFlag, const vector3df& aimPoint, int maxAlpha) {
+CSprite* CWeaponComponent::GetCrosshairSprite() {
     const CComponentWeapon* data = GetWeaponData();
     CSpriteManager* sprites = CSpriteManager::Get();
-    CSprite* sprite = nullptr;
-    if (data != nullptr && sprites != nullptr && !data->CrosshairSprite.empty()) {
-        // The sheet is loaded with the weapon's first draw and stays cached for the level.
-        if (!m_crosshairLoaded) {
-            m_crosshairLoaded = sprites->LoadSprite(data->CrosshairSprite.c_str(), false, true, 0, -1) == 1;
-        }
-        sprite = sprites->GetSprite(data->CrosshairSprite.c_str());
+    if (data == nullptr || sprites == nullptr || data->CrosshairSprite.empty()) {
+        return nullptr;
     }
+    // The sheet is loaded with the weapon's first use and stays cached for the level.
+    if (!m_crosshairLoaded) {
+        m_crosshairLoaded = sprites->LoadSprite(data->CrosshairSprite.c_str(), false, true, 0, -1) == 1;
+    }
+    return sprites->GetSprite(data->CrosshairSprite.c_str());
+}
+
+void CWeaponComponent::DrawCrosshair(const THitRecord& aim, bool enemyFlag, const vector3df& aimPoint, int maxAlpha) {
+    const CComponentWeapon* data = GetWeaponData();
+    CSprite* sprite = GetCrosshairSprite();
     CLevel* level = GetLevel();
     if (sprite == nullptr || level == nullptr || !level->HasActiveInterface()) {
         return;

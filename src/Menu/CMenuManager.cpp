@@ -23,6 +23,7 @@
 
 #include "vantor/CDevice.h"
 #include "vantor/os/Printer.h"
+#include "vantor/scene/CCameraSceneNode.h"
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/scene/ICameraSceneNode.h"
 

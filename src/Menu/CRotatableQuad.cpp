@@ -180,19 +180,18 @@ void CRotatableQuad::Draw() {
     if (m_driver == nullptr || m_texture == nullptr) {
         return;
     }
-    // The texture coordinates span a rectangle of the texture (a module's): its corners map to corners 0 to 3.
-    float uv[8];
-    GetPixelUVs(uv);
-    const vantor::core::rect<int> source(static_cast<int>(std::lround(uv[0])), static_cast<int>(std::lround(uv[1])),
-                                         static_cast<int>(std::lround(uv[4])), static_cast<int>(std::lround(uv[5])));
+    // Each corner carries its own texture coordinate, so a quad cut to a triangle or a trapezium shows its
+    // picture cut the same way rather than squeezed into the shape.
     vantor::core::vector2d<float> corners[kCorners];
+    vantor::core::vector2d<float> uvs[kCorners];
     for (int corner = 0; corner < kCorners; ++corner) {
         corners[corner] = {m_vertices[corner].x, m_vertices[corner].y};
+        uvs[corner] = {m_vertices[corner].u, m_vertices[corner].v};
     }
     const bool alpha = (getPixelFormatDesc(m_texture->getPixelFormat()).flags & EPFF_ALPHA) != 0;
     m_driver->set2DTextureMaterial(m_texture, alpha, false);
     const SClipRect& clipRect = SpriteClipRect;
     const vantor::core::rect<int> clip(clipRect.left, clipRect.top, clipRect.right, clipRect.bottom);
     const SColor white[kCorners] = {SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu)};
-    m_driver->draw2DRectangleByPoints(corners, source, white, &clip);
+    m_driver->draw2DQuadByPoints(corners, uvs, white, &clip);
 }

@@ -21,6 +21,7 @@ class CStatesSetComponent;
 class CAnimationComponent;
 class CGameObject;
 class CLaserBeamSceneNode;
+class CSprite;
 
 // The behaviour of component type id 71: one first-person weapon of the player (or of a mounted gun). It
 // keeps the ammunition of every fire mode, the attack timing (cool-downs, bursts, heat), launches the
@@ -213,6 +214,9 @@ public:
     void UpdateAim(const THitRecord& aim);
     // The crosshair (sprite frames 4 to 8 tinted by what is aimed at), the scope bars and the distance label.
     void DrawCrosshair(const THitRecord& aim, bool enemyFlag, const vantor::core::vector3df& aimPoint, int maxAlpha);
+    // The weapon's sheet (its data's crosshair sprite), cached on first use; null when the data names none or
+    // it cannot be loaded. Frame 0 is the weapon's icon (the kill feed's), frames 4 to 8 the crosshair.
+    CSprite* GetCrosshairSprite();
     const vantor::core::vector3df& GetRayNormal() const { return m_rayNormal; }
     CGameObject* GetPreviewObject() const { return m_previewObject.get(); }
     // The preview's markers by their own visibility (the preview itself may be hidden meanwhile).

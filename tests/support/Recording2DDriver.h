@@ -12,16 +12,18 @@
 namespace tests {
 
 // The null driver noting its 2-D drawing: each rectangle (textured with a float destination, textured by four
-// corner points, or an untextured fill), its source, corner colours and clip, and the blend bytes and
+// corner points, or an untextured fill) or quad by points with texture coordinates of its own, its source or
+// texture coordinates, corner colours and clip, and the blend bytes and
 // material current when it was drawn; and how many 2-D scenes it was asked to open and to close.
 class Recording2DDriver : public vantor::video::CNullDriver {
 public:
-    enum EKind { kFill, kRectangle, kPoints };
+    enum EKind { kFill, kRectangle, kPoints, kQuad };
     struct SDraw {
         EKind kind = kRectangle;
         vantor::core::rect<float> destination;
         vantor::core::vector2d<float> corners[4];
         vantor::core::rect<int> source;
+        vantor::core::vector2d<float> uvs[4];
         vantor::video::SColor colors[4];
         std::optional<vantor::core::rect<int>> clip;
         uint8_t colorBlend = 0;
@@ -48,6 +50,13 @@ public:
                                  const vantor::core::rect<int>* clip) override {
         SDraw& draw = note(kPoints, source, colors, clip);
         std::copy(std::begin(corners), std::end(corners), std::begin(draw.corners));
+    }
+    void draw2DQuadByPoints(const vantor::core::vector2d<float> (&corners)[4],
+                            const vantor::core::vector2d<float> (&uvs)[4], const vantor::video::SColor* colors,
+                            const vantor::core::rect<int>* clip) override {
+        SDraw& draw = note(kQuad, {}, colors, clip);
+        std::copy(std::begin(corners), std::end(corners), std::begin(draw.corners));
+        std::copy(std::begin(uvs), std::end(uvs), std::begin(draw.uvs));
     }
 
     bool beginScene2D() override {

@@ -79,6 +79,11 @@ public:
                                  const SColor* colors, const core::rect<int>* /*clip*/) override {
         draw2DRectangleByPointsInCurrentMaterial(corners, source, colors);
     }
+    // The clip is not used.
+    void draw2DQuadByPoints(const core::vector2d<float> (&corners)[4], const core::vector2d<float> (&uvs)[4],
+                            const SColor* colors, const core::rect<int>* /*clip*/) override {
+        draw2DQuadByPointsInCurrentMaterial(corners, uvs, colors);
+    }
     using IVideoDriver::draw2DRectangle;
     uint32_t getMaximalPrimitiveCount() const override { return 0xFFFFFFFF; }
     int getDriverLimit() const override { return m_driverLimit; }

@@ -210,6 +210,10 @@ void IVideoDriver::draw2DRectangleByPoints(const core::vector2d<float> (&/*corne
                                            const core::rect<int>& /*source*/, const SColor* /*colors*/,
                                            const core::rect<int>* /*clip*/) {}
 
+void IVideoDriver::draw2DQuadByPoints(const core::vector2d<float> (&/*corners*/)[4],
+                                      const core::vector2d<float> (&/*uvs*/)[4], const SColor* /*colors*/,
+                                      const core::rect<int>* /*clip*/) {}
+
 Ptr<IFramebuffer> IVideoDriver::createFramebuffer(const core::dimension2d<int>& /*size*/, int /*nativeFramebuffer*/) {
     return nullptr;
 }

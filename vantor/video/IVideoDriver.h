@@ -147,6 +147,10 @@ public:
                                  const SColor* colors, const core::rect<int>* clip);
     virtual void draw2DRectangleByPoints(const core::vector2d<float> (&corners)[4], const core::rect<int>& source,
                                          const SColor* colors, const core::rect<int>* clip);
+    // A quad by four points with a texture coordinate of its own at each corner (0 to 1 of the current
+    // texture), for pictures cut to other shapes than rectangles.
+    virtual void draw2DQuadByPoints(const core::vector2d<float> (&corners)[4], const core::vector2d<float> (&uvs)[4],
+                                    const SColor* colors, const core::rect<int>* clip);
     // 2D images and fills in the shared 2D materials of the device's 2D driver (nothing without one): the whole
     // texture at a position; a part of it at a position, tinted; a part stretched over a destination with corner
     // colours (null: white); a fill with four corner colours (a top-left, b bottom-left, c top-right,
@@ -494,6 +498,8 @@ protected:
                                           const SColor* colors, const core::rect<int>* clip);
     void draw2DRectangleByPointsInCurrentMaterial(const core::vector2d<float> (&corners)[4],
                                                   const core::rect<int>& source, const SColor* colors);
+    void draw2DQuadByPointsInCurrentMaterial(const core::vector2d<float> (&corners)[4],
+                                             const core::vector2d<float> (&uvs)[4], const SColor* colors);
     // The batch path of draw: appends a small triangle draw to the current batch buffer, or draws at once what
     // cannot be batched (flushing the open batch first unless EDF_BATCH_KEEP_OPEN is on).
     void appendToBatch(const CVertexStreams* streams, const CPrimitiveStream& primitives, CDriverBinding** binding);

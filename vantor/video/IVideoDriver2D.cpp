@@ -199,6 +199,11 @@ void IVideoDriver::draw2DRectangleByPointsInCurrentMaterial(const core::vector2d
     float uv[4];
     sourceCoordinates(texture.get(), source, true, uv);
     const core::vector2d<float> uvs[4] = {{uv[0], uv[1]}, {uv[2], uv[1]}, {uv[2], uv[3]}, {uv[0], uv[3]}};
+    draw2DQuadByPointsInCurrentMaterial(corners, uvs, colors);
+}
+
+void IVideoDriver::draw2DQuadByPointsInCurrentMaterial(const core::vector2d<float> (&corners)[4],
+                                                       const core::vector2d<float> (&uvs)[4], const SColor* colors) {
     const SColor* c = colors != nullptr ? colors : kWhite;
     // Points 1, 2, 0, 3 make the strip.
     const S2DQuadVertex vertices[4] = {{uvs[1].X, uvs[1].Y, c[1], corners[1].X, corners[1].Y, 0.0f},

@@ -1,6 +1,9 @@
-// A sprite module painted through the real 2-D drawing of each OpenGL ES driver on Mesa, read back.
+// A sprite module painted through the real 2-D drawing of each OpenGL ES driver on Mesa, read back: as a
+// sprite frame and as the overlay's radial sweep.
 #include "GameThread/GameThreadState.h"
+#include "HUD/CInGameInterface.h"
 #include "HUD/CSprite.h"
+#include "Menu/CRotatableQuad.h"
 
 #include "tests/src/HUD/HudTestSupport.h"
 #include "tests/support/TempSandbox.h"
@@ -55,6 +58,19 @@ protected:
         return texture;
     }
 
+    // The sprite as one module over the whole quadrants texture; its frame, or -1 when the sheet fails.
+    int32_t LoadQuadrantsSheet() {
+        tools::SpriteSheet sheet;
+        sheet.images = {"quadrants.png"};
+        sheet.modules = {{0, 0, 4, 4}};
+        const uint16_t frame = sheet.AddFrame({{0, 0, 0, 0}});
+        if (!sprite.Load(ReadBytes(tools::WriteSpriteSheet(sheet)).get())) {
+            return -1;
+        }
+        sprite.SetTextures({Quadrants()});
+        return frame;
+    }
+
     // Each channel of the pixel within 2 of the expected red, green and blue.
     void ExpectPixel(int x, int y, int red, int green, int blue) {
         driver->flushBatch();
@@ -71,13 +87,8 @@ protected:
 // The whole texture as one module, scaled 4 times, flipped left to right and tinted (255, 128, 255): the
 // quadrants swap sides and each is multiplied by the colour.
 TEST_P(SpriteGLTest, AFlippedTintedModuleShowsItsTexelsMirroredAndMultiplied) {
-    tools::SpriteSheet sheet;
-    sheet.images = {"quadrants.png"};
-    sheet.modules = {{0, 0, 4, 4}};
-    const uint16_t frame = sheet.AddFrame({{0, 0, 0, 0}});
-    const std::string bytes = tools::WriteSpriteSheet(sheet);
-    ASSERT_TRUE(sprite.Load(ReadBytes(bytes).get()));
-    sprite.SetTextures({Quadrants()});
+    const int32_t frame = LoadQuadrantsSheet();
+    ASSERT_GE(frame, 0);
     sprite.SetScale(4.0f, 4.0f);
     sprite.color = 0xFFFF80FF;
 
@@ -96,6 +107,28 @@ TEST_P(SpriteGLTest, AFlippedTintedModuleShowsItsTexelsMirroredAndMultiplied) {
     sprite.PaintFrame(frame, 24.0f, 40.0f, 0, 255);
     ExpectPixel(26, 42, 255, 0, 0);
     ExpectPixel(37, 42, 0, 0, 0);
+    driver->endScene2D();
+}
+
+// A 60 degree sweep of the quadrants stretched to 16 x 16 with the dial's centre at (32, 32): the first
+// quarter, turned a quarter clockwise into the top right, cut along the sweep line. Where the cut shortens
+// the picture's top edge (the right column once turned) the red texels stay red, not squeezed into green.
+TEST_P(SpriteGLTest, ARadialSweepShowsItsPictureCutAlongTheSweepLine) {
+    const int32_t frame = LoadQuadrantsSheet();
+    ASSERT_GE(frame, 0);
+    CRotatableQuad quad(&sprite, driver);
+    quad.SetModuleUVs(frame, 0);
+    quad.SetCorners({32, 32, 48, 32, 48, 48, 32, 48});
+    quad.SaveCorners();
+    quad.SaveUVs();
+
+    driver->beginScene2D();
+    CInGameInterface::DrawRadialSweep(60.0f, quad);
+    ExpectPixel(46, 21, 255, 0, 0); // red near the cut, where a squeezed picture shows green
+    ExpectPixel(33, 17, 0, 0, 255); // blue, the picture's bottom left turned to the top left
+    ExpectPixel(46, 30, 0, 0, 0);   // past the sweep line
+    ExpectPixel(40, 40, 0, 0, 0);   // the quarters not reached
+    ExpectPixel(24, 24, 0, 0, 0);
     driver->endScene2D();
 }
 

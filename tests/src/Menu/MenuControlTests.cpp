@@ -152,7 +152,12 @@ TEST(RotatableQuadTest, TurnsAboutItsPivotMovesAndComesBack) {
         device->recorder->draws.clear();
         quad.Draw();
         ASSERT_EQ(device->recorder->draws.size(), 1u);
-        EXPECT_EQ(device->recorder->draws[0].source, (vantor::core::rect<int>(16, 32, 36, 42)));
+        // The picture's texels (16, 32) to (36, 42) of the 64 x 64 texture, corner by corner.
+        const float uvs[8] = {0.25f, 0.5f, 0.5625f, 0.5f, 0.5625f, 0.65625f, 0.25f, 0.65625f};
+        for (int corner = 0; corner < 4; ++corner) {
+            EXPECT_FLOAT_EQ(device->recorder->draws[0].uvs[corner].X, uvs[2 * corner]) << corner;
+            EXPECT_FLOAT_EQ(device->recorder->draws[0].uvs[corner].Y, uvs[2 * corner + 1]) << corner;
+        }
         EXPECT_NEAR(device->recorder->draws[0].corners[0].X, 120.0f, 1e-3f);
 
         quad.SetPixelUVs({0, 0, 8, 0, 8, 8, 0, 8});

@@ -74,11 +74,16 @@ protected:
 
     // The powers' data the world's player gets; suites may add to it.
     virtual CComponentPowerManager MakePowerData() const { return PowerData(); }
+    // The weapons of the world's library by template id: a pistol (10) and a rail gun (20); suites may change
+    // them.
+    virtual std::map<int32_t, CComponentWeapon> MakeWeapons() const {
+        return {{10, Weapon("pistol")}, {20, Weapon("RailGun")}};
+    }
 
     void SetUp() override {
         WeaponManagerWorldTest::SetUp();
         const CComponentPowerManager powers = MakePowerData();
-        BuildLibrary({{10, Weapon("pistol")}, {20, Weapon("RailGun")}},
+        BuildLibrary(MakeWeapons(),
                      Data({Record(10, true, true), Record(20, false)}, 2), CWeaponManager::kDataTemplate,
                      [powers](CObjectLibraryWriter& writer) {
                          writer.AddTemplate(kPowersTemplate).Add(powers, true);
