@@ -107,7 +107,6 @@ void CConfirmDialogState::Paint() {
     if (driver != nullptr) {
         driver->beginScene2D();
     }
-    CPainter2D& painter = CPainter2D::Get();
     if (ChatboardDialog::IsExternalDisplayFrame()) {
         ChatboardDialog::PaintExternalDisplayNotice();
         if (driver != nullptr) {
@@ -117,7 +116,7 @@ void CConfirmDialogState::Paint() {
     }
     const int32_t shiftX = (viewWidth - ScreenWidth) / 2;
     const int32_t shiftY = (viewHeight - ScreenHeight) / 2;
-    painter.FillRect2D(ChatboardDialog::kVeilColour, SClipRect{0, 0, viewWidth, viewHeight});
+    ChatboardDialog::FillVeil(viewWidth, viewHeight);
     const SClipRect clip = SpriteClipRect;
     SetClipRectFrom(SClipRect{clip.left + shiftX, clip.top + shiftY, clip.right + shiftX, clip.bottom + shiftY});
     if (CSprite* chatboard = ChatboardDialog::FindSheet()) {

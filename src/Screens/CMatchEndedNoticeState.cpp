@@ -100,12 +100,11 @@ void CMatchEndedNoticeState::Paint() {
     if (driver != nullptr) {
         driver->beginScene2D();
     }
-    CPainter2D& painter = CPainter2D::Get();
     if (ChatboardDialog::IsExternalDisplayFrame()) {
         ChatboardDialog::PaintExternalDisplayNotice();
     } else {
         if (m_dimBackground) {
-            painter.FillRect2D(ChatboardDialog::kVeilColour, SClipRect{0, 0, width, height});
+            ChatboardDialog::FillVeil(width, height);
             if (CSprite* chatboard = ChatboardDialog::FindSheet()) {
                 chatboard->PaintFrame(ChatboardDialog::kDialogFrame, static_cast<float>(LayoutToScreenX(0)),
                                       static_cast<float>(LayoutToScreenY(0)), 0, 255);

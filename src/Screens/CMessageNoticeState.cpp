@@ -74,7 +74,7 @@ void CMessageNoticeState::Paint() {
     if (driver != nullptr) {
         driver->beginScene2D();
     }
-    CPainter2D::Get().FillRect2D(ChatboardDialog::kVeilColour, SClipRect{0, 0, width, height});
+    ChatboardDialog::FillVeil(width, height);
     if (CSprite* chatboard = ChatboardDialog::FindSheet()) {
         chatboard->PaintFrame(ChatboardDialog::kDialogFrame, static_cast<float>(LayoutToScreenX(0)),
                               static_cast<float>(LayoutToScreenY(0)), 0, 255);

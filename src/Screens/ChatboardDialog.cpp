@@ -6,6 +6,7 @@
 #include "HUD/CFont.h"
 #include "HUD/CPainter2D.h"
 #include "HUD/CSpriteManager.h"
+#include "HUD/SpriteClipRect.h"
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Screens/CMenuLoadingState.h"
@@ -61,8 +62,16 @@ bool IsExternalDisplayFrame() {
     return ScreenWidth == kExternalDisplayWidth && game != nullptr && game->GetDisplayMode() == kExternalDisplayMode;
 }
 
+void FillVeil(int32_t width, int32_t height) {
+    const SClipRect clip = SpriteClipRect;
+    const SClipRect veil{0, 0, width, height};
+    SetClipRectFrom(veil);
+    CPainter2D::Get().FillRect2D(kVeilColour, veil);
+    SetClipRectFrom(clip);
+}
+
 void PaintExternalDisplayNotice() {
-    CPainter2D::Get().FillRect2D(kVeilColour, SClipRect{0, 0, 1280, 720});
+    FillVeil(1280, 720);
     DrawText(LocalisedString(kExternalNoticeString), 640, 360, kCentredAnchor);
 }
 

@@ -31,6 +31,8 @@ void SendTrackingEvent(int32_t event, bool tournament);
 // Leaves everything for the menus: the stack is cleared (which ends the running level with the level's own
 // state) and the menus load alone on it. The caller, cleared with the rest, must touch nothing of itself after.
 void ReturnToMenus();
+// Fills the rectangle from (0, 0) with the veil, whatever clip the game below left in force; the clip is kept.
+void FillVeil(int32_t width, int32_t height);
 // The frame is drawn for the external display (a 2048-pixel-wide screen in display mode 1), where only a
 // notice is shown.
 bool IsExternalDisplayFrame();
