@@ -3,11 +3,9 @@
 // items fade and shrink towards a quarter turn.
 #include "Menu/CCircularSweep.h"
 
-#include "Device/ScreenSize.h"
 #include "HUD/CSprite.h"
+#include "tests/src/HUD/HudTestSupport.h"
 #include "tools/bsprite/SpriteSheetWriter.h"
-
-#include "vantor/io/CMemoryReadFile.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +27,12 @@ class CircularSweepTest : public ::testing::Test {
 protected:
     // A background frame 100 pixels wide: drum width 100, step 40, zone 10.
     void SetUp() override {
-        savedWidth = ScreenWidth;
-        savedHeight = ScreenHeight;
-        ScreenWidth = 480;
-        ScreenHeight = 320;
         tools::SpriteSheet source;
         source.images = {"a.png"};
         source.modules = {{0, 0, 100, 20}};
         source.AddFrame({{0, 0, 0, 0}});
         bytes = tools::WriteSpriteSheet(source);
-        vantor::Ptr<vantor::io::IReadFile> file =
-            vantor::io::createMemoryReadFile(bytes.data(), static_cast<int32_t>(bytes.size()), "memory", false);
-        ASSERT_TRUE(sheet.Load(file.get()));
+        ASSERT_TRUE(sheet.Load(ReadBytes(bytes).get()));
     }
 
     // A drum of that many items, keys 10, 11, ..., the first selected, noting the keys it reports.
@@ -66,13 +58,8 @@ protected:
         }
     }
 
-    void TearDown() override {
-        ScreenWidth = savedWidth;
-        ScreenHeight = savedHeight;
-    }
-
-    int32_t savedWidth = 0;
-    int32_t savedHeight = 0;
+    // The controls' clip rectangle is the screen.
+    ScreenSizeScope screen{480, 320};
     std::string bytes;
     CSprite sheet;
     std::vector<int32_t> changes;

@@ -2,17 +2,14 @@
 // on the stack, a restart without a level and an unknown kind leave the dialog where it is.
 #include "Screens/CConfirmDialogState.h"
 
-#include "Events/GlobalEventManager.h"
-#include "Game/CGame.h"
-#include "GameThread/GameThreadState.h"
 #include "HUD/CButton.h"
 #include "HUD/CSprite.h"
 #include "HUD/CSpriteManager.h"
 #include "Menu/CMenuManager.h"
 #include "Screens/CMenuLoadingState.h"
 #include "tests/src/Screens/CountingState.h"
+#include "tests/src/Screens/ScreensTestGame.h"
 
-#include "tests/support/MemoryFileDevice.h"
 #include "tools/bsprite/SpriteSheetWriter.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +22,6 @@ namespace {
 class CConfirmDialogStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetEngineDevice(device);
-        game = GetGame();
         // The chat board's button animations: idle, pressed and an activation of one frame that has played
         // out as soon as it starts.
         tools::SpriteSheet source;
@@ -43,19 +38,13 @@ protected:
         ASSERT_TRUE(sheet->Load(file.get()));
         sprites.AdoptSprite("Chatboard.bsprite", std::move(sheet));
     }
-    void TearDown() override {
-        game->GetStateStack().Clear();
-        DestroyGame();
-        SetEngineDevice(nullptr);
-    }
-
     // The game, a pause screen stand-in and the dialog of the kind on top.
     CConfirmDialogState* PushDialog(int32_t kind) {
         below = new CountingState(&exits);
-        game->GetStateStack().PushState(below);
-        game->GetStateStack().PushState(new CountingState(&exits));
+        game.Stack().PushState(below);
+        game.Stack().PushState(new CountingState(&exits));
         auto* dialog = new CConfirmDialogState(CConfirmDialogState::kNoMessage, kind);
-        game->GetStateStack().PushState(dialog);
+        game.Stack().PushState(dialog);
         return dialog;
     }
 
@@ -63,23 +52,22 @@ protected:
         dialog.GetButtons().Get(button)->SetActivationForced(true);
     }
 
-    vantor::Ptr<tests::NullDriverDevice> device{new tests::NullDriverDevice};
-    GlobalEventManager events;
+    // Before the game, whose end exits what is left on the stack.
+    int exits = 0;
     CMenuManager menus;
     CSpriteManager sprites;
-    CGame* game = nullptr;
+    ScreensTestGame game;
     CountingState* below = nullptr;
-    int exits = 0;
 };
 
 TEST_F(CConfirmDialogStateTest, CancelPopsTheDialogAndTheGameBelowStaysStillOutsideASession) {
     CConfirmDialogState* dialog = PushDialog(CConfirmDialogState::KIND_QUIT);
     ASSERT_EQ(dialog->GetButtons().GetCount(), 2);
-    game->GetStateStack().UpdateTop();
-    EXPECT_EQ(game->GetStateStack().GetTop(), dialog);
+    game.Stack().UpdateTop();
+    EXPECT_EQ(game.Stack().GetTop(), dialog);
     Press(*dialog, CConfirmDialogState::kCancelButton);
-    game->GetStateStack().UpdateTop();
-    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 1);
+    game.Stack().UpdateTop();
+    EXPECT_EQ(game.Stack().GetTopIndex(), 1);
     EXPECT_EQ(below->updates, 0);
 }
 
@@ -97,8 +85,8 @@ TEST_F(CConfirmDialogStateTest, TheConfirmedKindDecidesWhatIsLeftOnTheStack) {
         exits = 0;
         CConfirmDialogState* dialog = PushDialog(entry.kind);
         Press(*dialog, CConfirmDialogState::kConfirmButton);
-        game->GetStateStack().UpdateTop();
-        CStateStack& stack = game->GetStateStack();
+        game.Stack().UpdateTop();
+        CStateStack& stack = game.Stack();
         if (entry.menusLoading) {
             // The whole stack went (the dialog included) and the menus load alone on it.
             ASSERT_EQ(stack.GetTopIndex(), 0) << entry.kind;

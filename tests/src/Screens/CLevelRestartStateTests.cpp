@@ -4,12 +4,9 @@
 #include "Screens/CLevelRestartState.h"
 
 #include "Device/ScreenSize.h"
-#include "Events/GlobalEventManager.h"
-#include "Game/CGame.h"
-#include "GameThread/GameThreadState.h"
 #include "Screens/StateTypeIds.h"
 #include "tests/src/Screens/CountingState.h"
-#include "tests/support/MemoryFileDevice.h"
+#include "tests/src/Screens/ScreensTestGame.h"
 #include "HUD/CPainter2D.h"
 #include "Game/GameFonts.h"
 #include "HUD/CSpriteManager.h"
@@ -93,11 +90,9 @@ TEST_F(CLevelRestartStateTest, TheLoadingTextWaitsForTheFontAndItsDotsGrowEveryP
 }
 
 TEST(CLevelRestartStateFlowTest, TheThirdUpdatePopsThePauseMenuAndTheDialogAboveTheLevelToo) {
-    vantor::Ptr<tests::NullDriverDevice> device{new tests::NullDriverDevice};
-    GlobalEventManager events;
-    SetEngineDevice(device);
-    CStateStack& stack = GetGame()->GetStateStack();
-    int exits = 0;
+    int exits = 0; // before the game, whose end exits what is left on the stack
+    ScreensTestGame game;
+    CStateStack& stack = game.Stack();
     auto* level = new CountingState(&exits, StateTypeId::kGameplay);
     stack.PushState(level);
     stack.PushState(new CountingState(&exits, StateTypeId::kPauseMenu));
@@ -112,9 +107,6 @@ TEST(CLevelRestartStateFlowTest, TheThirdUpdatePopsThePauseMenuAndTheDialogAbove
     EXPECT_EQ(stack.GetTop(), level);
     EXPECT_EQ(stack.GetTopIndex(), 0);
     EXPECT_EQ(exits, 2) << "the pause menu and the dialog";
-    stack.Clear();
-    DestroyGame();
-    SetEngineDevice(nullptr);
 }
 
 } // namespace

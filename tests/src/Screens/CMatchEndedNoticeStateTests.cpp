@@ -3,15 +3,11 @@
 #include "Screens/CMatchEndedNoticeState.h"
 
 #include "Device/ScreenSize.h"
-#include "Events/GlobalEventManager.h"
-#include "Game/CGame.h"
-#include "GameThread/GameThreadState.h"
 #include "HUD/CButtonSpr.h"
 #include "Menu/CMenuManager.h"
 #include "Screens/CMenuLoadingState.h"
 #include "tests/src/Screens/CountingState.h"
-
-#include "tests/support/MemoryFileDevice.h"
+#include "tests/src/Screens/ScreensTestGame.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +35,10 @@ TEST(CMatchEndedNoticeStateKindTest, EachKindHasItsMessageEventAndVeil) {
 }
 
 TEST(CMatchEndedNoticeStateFlowTest, OkLeavesTheMenusLoadingAloneOnTheStack) {
-    vantor::Ptr<tests::NullDriverDevice> device{new tests::NullDriverDevice};
-    GlobalEventManager events;
+    int exits = 0; // before the game, whose end exits what is left on the stack
     CMenuManager menus;
-    SetEngineDevice(device);
-    CGame* game = GetGame();
-    CStateStack& stack = game->GetStateStack();
-    int exits = 0;
+    ScreensTestGame game;
+    CStateStack& stack = game.Stack();
     stack.PushState(new CountingState(&exits));
     auto* notice = new CMatchEndedNoticeState(2);
     stack.PushState(notice);
@@ -57,9 +50,6 @@ TEST(CMatchEndedNoticeStateFlowTest, OkLeavesTheMenusLoadingAloneOnTheStack) {
     ASSERT_EQ(stack.GetTopIndex(), 0);
     EXPECT_TRUE(stack.GetTop()->IsType(CMenuLoadingState::kTypeId));
     EXPECT_EQ(exits, 1);
-    stack.Clear();
-    DestroyGame();
-    SetEngineDevice(nullptr);
 }
 
 } // namespace

@@ -2,14 +2,10 @@
 // unless the ranks screen is right below; the OK button pops the notice only while it is on top.
 #include "Screens/CMessageNoticeState.h"
 
-#include "Events/GlobalEventManager.h"
-#include "Game/CGame.h"
-#include "GameThread/GameThreadState.h"
 #include "HUD/CButtonSpr.h"
 #include "Screens/StateTypeIds.h"
 #include "tests/src/Screens/CountingState.h"
-
-#include "tests/support/MemoryFileDevice.h"
+#include "tests/src/Screens/ScreensTestGame.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +16,7 @@ namespace {
 
 class CMessageNoticeStateTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetEngineDevice(device);
-        game = GetGame();
-    }
-    void TearDown() override {
-        game->GetStateStack().Clear();
-        DestroyGame();
-        SetEngineDevice(nullptr);
-    }
-
-    vantor::Ptr<tests::NullDriverDevice> device{new tests::NullDriverDevice};
-    GlobalEventManager events;
-    CGame* game = nullptr;
+    ScreensTestGame game;
 };
 
 TEST(CMessageNoticeStateTextTest, TheTextIsKeptWholeUpTo1023BytesAndCutBeyond) {
@@ -54,7 +38,7 @@ TEST_F(CMessageNoticeStateTest, TheGameTwoBelowRunsOnUnlessTheRanksScreenIsRight
         int gameUpdates;
     } cases[] = {{StateTypeId::kPauseMenu, 1}, {StateTypeId::kMatchResults, 0}};
     for (const auto& entry : cases) {
-        CStateStack& stack = game->GetStateStack();
+        CStateStack& stack = game.Stack();
         auto* level = new CountingState();
         stack.PushState(level);
         stack.PushState(new CountingState(nullptr, entry.typeBelow));
@@ -66,7 +50,7 @@ TEST_F(CMessageNoticeStateTest, TheGameTwoBelowRunsOnUnlessTheRanksScreenIsRight
 }
 
 TEST_F(CMessageNoticeStateTest, OkPopsTheNoticeOnlyWhileItIsOnTop) {
-    CStateStack& stack = game->GetStateStack();
+    CStateStack& stack = game.Stack();
     stack.PushState(new CountingState());
     stack.PushState(new CountingState());
     auto* notice = new CMessageNoticeState("hello");
