@@ -6,7 +6,10 @@
 #include "HUD/CSprite.h"
 #include "HUD/CSpriteManager.h"
 #include "Menu/CMenuManager.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Screens/CMenuLoadingState.h"
+#include "Screens/StateTypeIds.h"
 #include "tests/src/Screens/CountingState.h"
 #include "tests/src/Screens/ScreensTestGame.h"
 
@@ -18,6 +21,12 @@
 #include <string>
 
 namespace {
+
+// A local multiplayer session.
+class LocalSession : public GameMpManager {
+public:
+    LocalSession() { m_transport = std::make_unique<Comms>(true); }
+};
 
 class CConfirmDialogStateTest : public ::testing::Test {
 protected:
@@ -96,6 +105,30 @@ TEST_F(CConfirmDialogStateTest, TheConfirmedKindDecidesWhatIsLeftOnTheStack) {
             EXPECT_EQ(stack.GetTop(), dialog) << entry.kind;
             EXPECT_EQ(exits, 0) << entry.kind;
         }
+        stack.Clear();
+    }
+}
+
+TEST_F(CConfirmDialogStateTest, InASessionTheRanksScreenBelowOrTheGameTwoBelowKeepsRunning) {
+    const struct {
+        int typeBelow;
+        int rankUpdates;
+        int gameUpdates;
+    } cases[] = {
+        {StateTypeId::kMatchResults, 1, 0}, // the ranks screen right below runs
+        {StateTypeId::kPauseMenu, 0, 1},    // under the pause menu the game two below runs
+    };
+    LocalSession session;
+    CStateStack& stack = game.Stack();
+    for (const auto& entry : cases) {
+        auto* level = new CountingState();
+        stack.PushState(level);
+        auto* screenBelow = new CountingState(nullptr, entry.typeBelow);
+        stack.PushState(screenBelow);
+        stack.PushState(new CConfirmDialogState(CConfirmDialogState::kNoMessage, CConfirmDialogState::KIND_QUIT));
+        stack.UpdateTop();
+        EXPECT_EQ(screenBelow->updates, entry.rankUpdates) << entry.typeBelow;
+        EXPECT_EQ(level->updates, entry.gameUpdates) << entry.typeBelow;
         stack.Clear();
     }
 }
