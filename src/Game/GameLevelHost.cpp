@@ -13,7 +13,7 @@
 #include "Screens/CMissionCompleteState.h"
 #include "Screens/CMissionFailedState.h"
 #include "Screens/CPauseMenuState.h"
-#include "Screens/CRespawnState.h"
+#include "Screens/CLevelRestartState.h"
 #include "Screens/CStateStack.h"
 
 #include <memory>
@@ -130,7 +130,7 @@ void GameLevelHost::LoadLevelSection(const SSectionLoad& load) {
 
 void GameLevelHost::RespawnAt(int32_t spawnPointId) {
     if (CGame* game = GetGameIfCreated()) {
-        game->GetStateStack().RequestPush(new CRespawnState(spawnPointId));
+        game->GetStateStack().RequestPush(new CLevelRestartState(spawnPointId));
     }
 }
 

@@ -36,9 +36,27 @@ void CButtonGroup::Update() {
         button->Update();
         if (button->IsActivated()) {
             m_selected = i;
+            if (!IsStayingKind(button->GetSoundKind())) {
+                for (int other = 0; other < GetCount(); ++other) {
+                    if (other != i) {
+                        Get(other)->SetEnabled(false);
+                    }
+                }
+            }
             return;
         }
     }
+}
+
+bool CButtonGroup::IsDone(int index) const {
+    if (index != m_selected || index < 0 || index >= GetCount()) {
+        return false;
+    }
+    const CButton* button = Get(index);
+    if (!button->WasActivated()) {
+        return false;
+    }
+    return IsStayingKind(button->GetSoundKind()) || button->GetTouchRect().x1 < kGoneRightEdge;
 }
 
 void CButtonGroup::Draw() const {

@@ -6,10 +6,15 @@
 
 class CButton;
 
-// A few buttons that act as one choice: an update finds the first button pressed and remembers it. The
-// buttons have no exit animation yet, so a chosen button is done at once.
+// A few buttons that act as one choice: an update finds the first button pressed and remembers it. A chosen
+// button of a leaving kind (any feedback kind but 2, 3 and 5) plays its way off the screen, so the others are
+// disabled at once: no second choice while it goes. The choice counts once the button's activation has played
+// out and, for a leaving kind, the button has left the screen on the left.
 class CButtonGroup {
 public:
+    // A leaving button counts as gone once its right edge is left of this.
+    static constexpr int32_t kGoneRightEdge = -25;
+
     // Out of line: the owned buttons are destroyed where CButton is complete.
     CButtonGroup();
     ~CButtonGroup();
@@ -23,8 +28,10 @@ public:
     void Reset();
     // The first pressed button becomes the choice; the buttons after it are not looked at.
     void Update();
-    // Whether the button is the one chosen.
-    bool IsDone(int index) const { return m_selected == index; }
+    // The button is the one chosen, its activation has played out and, for a leaving kind, it has left.
+    bool IsDone(int index) const;
+    // Feedback kinds 2, 3 and 5 stay in place when chosen; every other kind leaves.
+    static bool IsStayingKind(int32_t kind) { return kind == 2 || kind == 3 || kind == 5; }
     int GetSelected() const { return m_selected; }
     void Draw() const;
     void DestroyAll();

@@ -7,6 +7,7 @@
 #include "HUD/CPainter2D.h"
 #include "HUD/SpriteClipRect.h"
 #include "Level/CLevel.h"
+#include "Screens/CConfirmDialogState.h"
 #include "Sound/CSoundManager.h"
 
 #include "vantor/CDevice.h"
@@ -92,8 +93,12 @@ void CMissionFailedState::Step(int32_t elapsedMs) {
         if (CLevel* level = GetLevel()) {
             level->RestartLevel(true);
         }
+    } else if (m_buttons.IsDone(kQuitButton)) {
+        // The quit is confirmed first; cancelled, the dialog leaves and Resume gives the buttons back.
+        if (CGame* game = GetGameIfCreated()) {
+            game->GetStateStack().PushState(new CConfirmDialogState(kQuitMessage, CConfirmDialogState::KIND_QUIT));
+        }
     }
-    // The quit button asks for a confirmation, which comes with the in-game confirmation screen.
 }
 
 uint32_t CMissionFailedState::GetOverlayColour() const {

@@ -15,6 +15,8 @@ public:
     static constexpr int kRestartButton = 0;
     static constexpr int kQuitButton = 1;
     static constexpr float kFadeMs = 1000.0f;
+    // The question of the quit's confirmation.
+    static constexpr int32_t kQuitMessage = 434;
     // The overlay at the end of the fade, ARGB.
     static constexpr uint32_t kEndColour = 0xC8141414u;
 

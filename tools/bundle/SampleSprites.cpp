@@ -36,9 +36,10 @@ void AddSheet(Entries& entries, const std::string& name, const SpriteSheet& shee
     entries.emplace_back(imageName, image.WritePng());
 }
 
-// Frames of square cells in rows, each a framed plain colour; pressed frames (odd ones of a pair) lighter.
+// Frames of square cells in rows, each a framed plain colour; pressed frames (odd ones of a pair) lighter. The
+// animations, if any, are numbered from 0 in their order.
 void AddCellSheet(Entries& entries, const std::string& name, const std::string& imageName, int frames, int cell,
-                  int columns) {
+                  int columns, const std::vector<std::vector<SpriteSheet::AnimationFrame>>& animations = {}) {
     SpriteSheet sheet;
     sheet.images = {imageName};
     SpriteSheetImage image;
@@ -51,10 +52,13 @@ void AddCellSheet(Entries& entries, const std::string& name, const std::string& 
         const uint32_t fill = frame % 2 == 0 ? Hue(frame * 37 % 360, 0xD0) : Lighter(Hue((frame - 1) * 37 % 360, 0xD0));
         image.fills.push_back({x, y, cell, cell, 0x202020E0});
         image.fills.push_back({x + 2, y + 2, cell - 4, cell - 4, fill});
-        pictures.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(cell),
-                            static_cast<int16_t>(cell)});
+        pictures.push_back(
+            {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(cell), static_cast<int16_t>(cell)});
     }
     sheet.AddPictureFrames(0, pictures);
+    for (const std::vector<SpriteSheet::AnimationFrame>& steps : animations) {
+        sheet.AddAnimation(steps);
+    }
     AddSheet(entries, name, sheet, imageName, image);
 }
 
@@ -92,9 +96,9 @@ void AddDigitsSheet(Entries& entries) {
     // Segments a (top), b (top right), c (bottom right), d (bottom), e (bottom left), f (top left), g (middle)
     // in a cell 28 wide and 30 high (the digits overlap by 8 when drawn).
     const SpriteSheet::FrameModule segments[7] = {{0, 8, 1, 0},  {1, 19, 3, 0}, {1, 19, 16, 0}, {0, 8, 26, 0},
-                                                   {1, 6, 16, 0}, {1, 6, 3, 0},  {0, 8, 13, 0}};
-    const char* const digits[10] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc",
-                                    "abcdefg", "abcdfg"};
+                                                  {1, 6, 16, 0}, {1, 6, 3, 0},  {0, 8, 13, 0}};
+    const char* const digits[10] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
+                                    "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
     for (const char* digit : digits) {
         std::vector<SpriteSheet::FrameModule> parts(std::begin(cellCorners), std::end(cellCorners));
         for (const char* segment = digit; *segment != '\0'; ++segment) {
@@ -119,7 +123,9 @@ void AddDigitsSheet(Entries& entries) {
 std::vector<std::pair<std::string, std::string>> WriteSampleSprites() {
     Entries entries;
     AddCellSheet(entries, "controls.bsprite", "controls.png", 64, 32, 8);
-    AddCellSheet(entries, "Chatboard.bsprite", "chatboard.png", 229, 16, 16);
+    // The chat board's button animations: idle (frame 26), pressed (27) and an activation that blinks for 200 ms.
+    AddCellSheet(entries, "Chatboard.bsprite", "chatboard.png", 229, 16, 16,
+                 {{{26, 1}}, {{27, 1}}, {{27, 1}, {26, 1}, {27, 1}, {26, 1}}});
     AddLoadingSheet(entries);
     AddDigitsSheet(entries);
     return entries;

@@ -1,8 +1,12 @@
-// The respawn screen's paint: a black screen, then, once the medium font is loaded, the loading text at the
-// bottom right with one more dot every paint (none again after three).
-#include "Screens/CRespawnState.h"
+// The level restart screen: done on its third update, when it pops every screen above the level's state with
+// itself; its paint: a black screen, then, once the medium font is loaded, the loading text at the bottom right
+// with one more dot every paint (none again after three).
+#include "Screens/CLevelRestartState.h"
 
 #include "Device/ScreenSize.h"
+#include "Screens/StateTypeIds.h"
+#include "tests/src/Screens/CountingState.h"
+#include "tests/src/Screens/ScreensTestGame.h"
 #include "HUD/CPainter2D.h"
 #include "Game/GameFonts.h"
 #include "HUD/CSpriteManager.h"
@@ -38,7 +42,7 @@ public:
     std::vector<SText> texts;
 };
 
-class CRespawnStateTest : public testing::Test {
+class CLevelRestartStateTest : public testing::Test {
 protected:
     void SetUp() override {
         savedWidth = ScreenWidth;
@@ -57,16 +61,16 @@ protected:
     int32_t savedHeight = 0;
 };
 
-TEST_F(CRespawnStateTest, TheLoadingTextWaitsForTheFontAndItsDotsGrowEveryPaint) {
+TEST_F(CLevelRestartStateTest, TheLoadingTextWaitsForTheFontAndItsDotsGrowEveryPaint) {
     CSpriteManager sprites;
-    CRespawnState state(5);
+    CLevelRestartState state(5);
     state.Paint();
     ASSERT_EQ(painter.fills.size(), 1u);
     EXPECT_EQ(painter.fills[0], (std::vector<int64_t>{0, 0, 0, 480, 320})) << "all channels 0 over the screen";
     EXPECT_TRUE(painter.texts.empty()) << "no medium font yet";
     EXPECT_EQ(state.GetDots(), 0);
 
-    sprites.AdoptSprite(GetFontName(CRespawnState::kLoadingFont, false), std::make_unique<CFont>());
+    sprites.AdoptSprite(GetFontName(CLevelRestartState::kLoadingFont, false), std::make_unique<CFont>());
     const std::vector<std::string> dots = {"", ".", "..", "...", ""};
     for (size_t paint = 0; paint < dots.size(); ++paint) {
         state.Paint();
@@ -83,6 +87,26 @@ TEST_F(CRespawnStateTest, TheLoadingTextWaitsForTheFontAndItsDotsGrowEveryPaint)
         EXPECT_EQ(text.anchor, 0x21);
     }
     EXPECT_EQ(state.GetDots(), 1);
+}
+
+TEST(CLevelRestartStateFlowTest, TheThirdUpdatePopsThePauseMenuAndTheDialogAboveTheLevelToo) {
+    int exits = 0; // before the game, whose end exits what is left on the stack
+    ScreensTestGame game;
+    CStateStack& stack = game.Stack();
+    auto* level = new CountingState(&exits, StateTypeId::kGameplay);
+    stack.PushState(level);
+    stack.PushState(new CountingState(&exits, StateTypeId::kPauseMenu));
+    stack.PushState(new CountingState(&exits, StateTypeId::kMessageNotice));
+    auto* restart = new CLevelRestartState(-1);
+    stack.PushState(restart);
+    for (int update = 1; update < CLevelRestartState::kDoneUpdate; ++update) {
+        stack.UpdateTop();
+        EXPECT_EQ(stack.GetTop(), restart) << update;
+    }
+    stack.UpdateTop();
+    EXPECT_EQ(stack.GetTop(), level);
+    EXPECT_EQ(stack.GetTopIndex(), 0);
+    EXPECT_EQ(exits, 2) << "the pause menu and the dialog";
 }
 
 } // namespace

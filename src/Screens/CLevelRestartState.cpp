@@ -1,4 +1,4 @@
-#include "Screens/CRespawnState.h"
+#include "Screens/CLevelRestartState.h"
 
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
@@ -8,22 +8,25 @@
 
 #include <string>
 
-void CRespawnState::Update() {
-    if (m_done) {
+void CLevelRestartState::Update() {
+    if (m_updates >= kDoneUpdate) {
         return;
     }
-    m_done = true;
-    // The level's one reset to its checkpoint does the work; the state only shows the loading screen meanwhile.
-    if (CLevel* level = GetLevel()) {
-        level->ResetToCheckpoint(m_spawnPointId);
-    }
-    // The state leaves at the frame's safe point.
-    if (CGame* game = GetGame()) {
-        game->AddPendingPops(1);
+    ++m_updates;
+    if (m_updates == kResetUpdate) {
+        // The level's one reset to its checkpoint does the work; the state only shows the loading screen.
+        if (CLevel* level = GetLevel()) {
+            level->ResetToCheckpoint(m_spawnPointId);
+        }
+    } else if (m_updates == kDoneUpdate) {
+        // This state and every screen above the level leave; nothing of this state is touched after.
+        if (CGame* game = GetGame()) {
+            game->GetStateStack().PopToKind(StateTypeId::kGameplay);
+        }
     }
 }
 
-void CRespawnState::Paint() {
+void CLevelRestartState::Paint() {
     CPainter2D& painter = CPainter2D::Get();
     painter.FillRect2D(0x00000000u, SClipRect{0, 0, ScreenWidth, ScreenHeight});
     const CSpriteManager* sprites = CSpriteManager::Get();
