@@ -412,8 +412,7 @@ void CGame::BindTemplateData() {
                 multiplayer->SetManagerData(record[0], record[1], data(record[0], record[1]));
             }
         }
-        // The records belong to the temporary library: the services keep them only while it lives, so
-        // they are handed over again by the level's own library when a level loads.
+        // The records belong to this temporary library: every service keeps its own copy.
         if (GameMpManager* multiplayer = GameMpManager::Get()) {
             multiplayer->LoadMpProfile();
         }

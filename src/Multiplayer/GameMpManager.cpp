@@ -553,31 +553,43 @@ bool GameMpManager::LoadMpProfile() {
     return LoadSaveFile(kProfileFile, kProfileFormat, stream);
 }
 
-void GameMpManager::SetTableData(int slot, IComponentData* data) {
+namespace {
+
+std::unique_ptr<IComponentData> CopyOf(const IComponentData* data) {
+    return std::unique_ptr<IComponentData>(data != nullptr ? data->Clone() : nullptr);
+}
+
+} // namespace
+
+void GameMpManager::SetExperienceGainData(const IComponentData* data) {
+    m_experienceGainData = CopyOf(data);
+}
+
+void GameMpManager::SetTableData(int slot, const IComponentData* data) {
     if (slot >= 0 && slot < kTableSlotCount) {
-        m_tableData[slot] = data;
+        m_tableData[slot] = CopyOf(data);
     }
 }
 
-IComponentData* GameMpManager::GetTableData(int slot) const {
-    return slot >= 0 && slot < kTableSlotCount ? m_tableData[slot] : nullptr;
+const IComponentData* GameMpManager::GetTableData(int slot) const {
+    return slot >= 0 && slot < kTableSlotCount ? m_tableData[slot].get() : nullptr;
 }
 
-void GameMpManager::SetManagerData(int32_t templateId, int32_t typeId, IComponentData* data) {
+void GameMpManager::SetManagerData(int32_t templateId, int32_t typeId, const IComponentData* data) {
     const std::pair<int32_t, int32_t> key{templateId, typeId};
     for (auto& entry : m_managerData) {
         if (entry.first == key) {
-            entry.second = data;
+            entry.second = CopyOf(data);
             return;
         }
     }
-    m_managerData.emplace_back(key, data);
+    m_managerData.emplace_back(key, CopyOf(data));
 }
 
-IComponentData* GameMpManager::GetManagerData(int32_t templateId, int32_t typeId) const {
+const IComponentData* GameMpManager::GetManagerData(int32_t templateId, int32_t typeId) const {
     for (const auto& entry : m_managerData) {
         if (entry.first == std::pair<int32_t, int32_t>{templateId, typeId}) {
-            return entry.second;
+            return entry.second.get();
         }
     }
     return nullptr;

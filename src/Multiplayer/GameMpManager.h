@@ -3,17 +3,18 @@
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/MpPlayer.h"
 #include "Objects/CHandleTable.h"
+#include "Objects/IComponentData.h"
 
 #include "vantor/core/vector3d.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class CGameObject;
-class IComponentData;
 struct TDamageInfo;
 
 // The game's side of the multiplayer session. Exactly one instance is published through Get() by its
@@ -580,14 +581,15 @@ public:
     virtual bool LoadMpProfile();
 
     // Designer records of the object library handed over at start-up: the experience gain (template
-    // 2538), the unlock tables by slot and the manager's own records by template and type id.
+    // 2538), the unlock tables by slot and the manager's own records by template and type id. The
+    // manager keeps copies: the library that read them is gone once start-up ends.
     static constexpr int kTableSlotCount = 11;
-    void SetExperienceGainData(IComponentData* data) { m_experienceGainData = data; }
-    IComponentData* GetExperienceGainData() const { return m_experienceGainData; }
-    void SetTableData(int slot, IComponentData* data);
-    IComponentData* GetTableData(int slot) const;
-    void SetManagerData(int32_t templateId, int32_t typeId, IComponentData* data);
-    IComponentData* GetManagerData(int32_t templateId, int32_t typeId) const;
+    void SetExperienceGainData(const IComponentData* data);
+    const IComponentData* GetExperienceGainData() const { return m_experienceGainData.get(); }
+    void SetTableData(int slot, const IComponentData* data);
+    const IComponentData* GetTableData(int slot) const;
+    void SetManagerData(int32_t templateId, int32_t typeId, const IComponentData* data);
+    const IComponentData* GetManagerData(int32_t templateId, int32_t typeId) const;
 
     // The kill signatures a killer shows its victim: the name's string key and the announcer line.
     struct SKillSignature {
@@ -703,9 +705,9 @@ private:
     int32_t m_radarRange = 0;
     bool m_friendlyFire = false;
     bool m_weaponsStay = false;
-    IComponentData* m_experienceGainData = nullptr;
-    IComponentData* m_tableData[kTableSlotCount] = {};
-    std::vector<std::pair<std::pair<int32_t, int32_t>, IComponentData*>> m_managerData;
+    std::unique_ptr<IComponentData> m_experienceGainData;
+    std::array<std::unique_ptr<IComponentData>, kTableSlotCount> m_tableData;
+    std::vector<std::pair<std::pair<int32_t, int32_t>, std::unique_ptr<IComponentData>>> m_managerData;
     int32_t m_selectedKillSignature = 0;
     std::vector<SKillSignature> m_killSignatures;
     int32_t m_profileOption = 0;

@@ -1,9 +1,11 @@
 // The session's participant slots: references to them stay good while more are made, and an index outside
 // the slots names nobody (the suite runs under AddressSanitizer in CI); the ticker's information messages.
 #include "Multiplayer/GameMpManager.h"
+#include "Objects/Records/CComponentAchievementData.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -24,6 +26,29 @@ TEST(GameMpManagerTest, KeptParticipantsStayWhileMoreSlotsAreMade) {
         EXPECT_EQ(&first, &session.GetPlayers()[0]);
         EXPECT_EQ(session.FindPlayer(players - 1), &session.GetPlayers().back());
     }
+}
+
+// Start-up hands the records over from a library it destroys right after; the manager keeps its own copies.
+TEST(GameMpManagerTest, HandedRecordsOutliveTheLibraryThatReadThem) {
+    GameMpManager session;
+    {
+        auto record = std::make_unique<CComponentAchievementData>();
+        record->achievements.resize(3);
+        session.SetExperienceGainData(record.get());
+        session.SetTableData(4, record.get());
+        session.SetTableData(GameMpManager::kTableSlotCount, record.get());
+        session.SetManagerData(2584, 16, record.get());
+        session.SetManagerData(2584, 16, record.get());
+    }
+    for (const IComponentData* kept :
+         {session.GetExperienceGainData(), session.GetTableData(4), session.GetManagerData(2584, 16)}) {
+        const auto* achievements = ComponentDataCast<CComponentAchievementData>(kept);
+        ASSERT_NE(achievements, nullptr);
+        EXPECT_EQ(achievements->achievements.size(), 3u);
+    }
+    EXPECT_EQ(session.GetTableData(GameMpManager::kTableSlotCount), nullptr);
+    session.SetManagerData(2584, 16, nullptr);
+    EXPECT_EQ(session.GetManagerData(2584, 16), nullptr);
 }
 
 TEST(GameMpManagerTest, AnIndexOutsideTheSlotsNamesNobody) {
