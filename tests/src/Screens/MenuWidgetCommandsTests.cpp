@@ -44,6 +44,30 @@ constexpr int32_t kProbe = 50;
 
 using Colour = std::array<uint8_t, 4>;
 
+// A widget record of that id on the screen.
+template <class Template> Template OnScreen(int32_t id) {
+    Template record;
+    record.id = id;
+    record.parentId = kScreen;
+    return record;
+}
+
+// The record with the one font its widget needs.
+template <class Template> Template WithFont(Template record) {
+    record.fonts.fonts.push_back({0});
+    return record;
+}
+
+// Loads the written menus into the manager through its loading steps; the bytes are kept by the caller.
+void LoadWritten(CMenuManager& menus, CMenusWriter& writer, std::string& bytes) {
+    bytes = writer.Build();
+    CDataStream stream(bytes.data(), static_cast<int>(bytes.size()), false);
+    ASSERT_TRUE(CMenuManager::ReadContainerHeader(stream));
+    for (int call = 0; call < 100 && menus.LoadStep(stream) == 0; ++call) {
+    }
+    ASSERT_TRUE(menus.IsLoaded());
+}
+
 class MenuWidgetCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,33 +92,14 @@ protected:
     void LoadMenus() {
         CMenusWriter writer;
         writer.AddScreen(kScreen);
-        CTemplateMenuAnimatedButton button;
-        button.fonts.fonts.push_back({0});
-        button.id = kButton;
-        button.parentId = kScreen;
-        writer.AddWidget(CMenuAnimatedButton::kKind, button);
-        CTemplateMenuText text;
-        text.fonts.fonts.push_back({0});
+        writer.AddWidget(CMenuAnimatedButton::kKind, WithFont(OnScreen<CTemplateMenuAnimatedButton>(kButton)));
+        CTemplateMenuText text = WithFont(OnScreen<CTemplateMenuText>(kText));
         text.colour.color1 = {1, 1, 1, 1};
         text.colour.color2 = {2, 2, 2, 2};
-        text.id = kText;
-        text.parentId = kScreen;
         writer.AddWidget(CMenuText::kKind, text);
-        CTemplateMenuTextBox box;
-        box.fonts.fonts.push_back({0});
-        box.id = kTextBox;
-        box.parentId = kScreen;
-        writer.AddWidget(CMenuTextBox::kKind, box);
-        CTemplateMenuFramePreview preview;
-        preview.id = kPreview;
-        preview.parentId = kScreen;
-        writer.AddWidget(CMenuFramePreview::kKind, preview);
-        m_bytes = writer.Build();
-        CDataStream stream(m_bytes.data(), static_cast<int>(m_bytes.size()), false);
-        ASSERT_TRUE(CMenuManager::ReadContainerHeader(stream));
-        for (int call = 0; call < 100 && menus.LoadStep(stream) == 0; ++call) {
-        }
-        ASSERT_TRUE(menus.IsLoaded());
+        writer.AddWidget(CMenuTextBox::kKind, WithFont(OnScreen<CTemplateMenuTextBox>(kTextBox)));
+        writer.AddWidget(CMenuFramePreview::kKind, OnScreen<CTemplateMenuFramePreview>(kPreview));
+        LoadWritten(menus, writer, m_bytes);
         auto* probe = new menutest::RecordingWidget;
         probe->SetId(kProbe);
         menus.FindScreen(kScreen)->AddChild(probe);
@@ -340,17 +345,10 @@ protected:
         menus = std::make_unique<CMenuManager>();
         CMenusWriter writer;
         writer.AddScreen(kScreen);
-        CTemplateMenuAnimatedButton button;
-        button.fonts.fonts.push_back({0});
+        CTemplateMenuAnimatedButton button = WithFont(OnScreen<CTemplateMenuAnimatedButton>(kButton));
         button.options.texts = {{"STR_EASY"}, {"STR_NORMAL"}, {"STR_HARD"}};
-        button.id = kButton;
-        button.parentId = kScreen;
         writer.AddWidget(CMenuAnimatedButton::kKind, button);
-        m_bytes = writer.Build();
-        CDataStream stream(m_bytes.data(), static_cast<int>(m_bytes.size()), false);
-        ASSERT_TRUE(CMenuManager::ReadContainerHeader(stream));
-        for (int call = 0; call < 100 && menus->LoadStep(stream) == 0; ++call) {
-        }
+        LoadWritten(*menus, writer, m_bytes);
     }
     void TearDown() override {
         menus.reset();
