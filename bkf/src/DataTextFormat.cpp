@@ -1,5 +1,6 @@
 #include "bkf/DataTextFormat.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -121,7 +122,11 @@ std::string FormatDataText(std::string_view text, std::initializer_list<int64_t>
         }
         const int64_t value = *nextValue++;
         if (conversion == 'u') {
-            result += PrintField(field.spec + "llu", static_cast<unsigned long long>(value));
+            // A negative value prints as the C library prints that int: its 32 bits unsigned, when it fits.
+            const bool fitsInt = value >= INT32_MIN && value < 0;
+            const auto unsignedValue = fitsInt ? static_cast<unsigned long long>(static_cast<uint32_t>(value))
+                                               : static_cast<unsigned long long>(value);
+            result += PrintField(field.spec + "llu", unsignedValue);
         } else {
             result += PrintField(field.spec + "lld", static_cast<long long>(value));
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -15,6 +16,8 @@ TEST(DataTextFormat, FillsOnlyWholeNumberFieldsAndPrintsEverythingElseAsItStands
     } cases[] = {
         {"Shield %d%%", {25}, "Shield 25%"},
         {"%i and %u", {-3, 7}, "-3 and 7"},
+        {"%u|%u|%u", {-1, INT32_MIN, 4294967295}, "4294967295|2147483648|4294967295"},
+        {"%u", {-5000000000}, "18446744068709551616"},
         {"[%5d|%-4d|%03d|%+d|%.3d]", {42, 7, 5, 9, 1}, "[   42|7   |005|+9|001]"},
         {"%ld %lld %hd", {1, 2, 3}, "1 2 3"},
         {"%s%n", {}, "%s%n"},

@@ -13,7 +13,8 @@ namespace bkf {
 // Every other conversion ("%n", "%p", "%x", a field of another kind, a field past the last value ...) is
 // printed as it stands, so a data text can never read or write memory through its format.
 
-// Whole numbers: "%d", "%i" and "%u" (flags - + space # 0), taking the values in order.
+// Whole numbers: "%d", "%i" and "%u" (flags - + space # 0), taking the values in order; "%u" prints a
+// negative value of the int range as printf prints such an int.
 std::string FormatDataText(std::string_view text, std::initializer_list<int64_t> values);
 // One fractional value: the first "%f", "%g" or "%e" field (flags - + space # 0) takes it.
 std::string FormatDataTextNumber(std::string_view text, double value);

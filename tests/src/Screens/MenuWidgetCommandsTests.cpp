@@ -178,6 +178,7 @@ TEST_F(MenuWidgetCommandsTest, FormatsFillOnlyTheFieldsOfTheValuesKind) {
     } cases[] = {
         {"'%d%%', 1, 7", "7%"},
         {"'%+05d|%u', 1, 42.7", "+0042|%u"},
+        {"'%u', 1, -1", "4294967295"},
         {"'%s and %s', 0, 'a'", "a and %s"},
         {"'[%-3s]', 0, 5", "[5  ]"},
         {"'%n', 1, 5", "%n"},
