@@ -1,5 +1,6 @@
 #include "bkf/DataTextFormat.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -7,9 +8,9 @@ namespace bkf {
 
 namespace {
 
-bool IsFlag(char c) {
-    return std::strchr("-+ #0", c) != nullptr && c != '\0';
-}
+// The flags a numeric field may carry; a text field takes only "-", the others being undefined for it.
+constexpr const char* kNumberFlags = "-+ #0";
+constexpr const char* kTextFlags = "-";
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -27,12 +28,65 @@ bool SkipNumber(std::string_view text, std::size_t& position) {
     return true;
 }
 
-} // namespace
+// One field of a data text as printf will be given it: "%", the flags, width and precision as written,
+// without the length (the caller adds the one of the value it passes).
+struct SDataField {
+    std::string spec = "%";
+    std::string flags;
+    char conversion = '\0';
+    // The position of the conversion letter.
+    std::size_t end = 0;
+};
 
-std::string FormatDataText(std::string_view text, std::initializer_list<int64_t> values) {
+// Reads the field whose "%" stands at position; false when it is too wide to be one of ours.
+bool ParseField(std::string_view text, std::size_t position, SDataField& field) {
+    std::size_t end = position + 1;
+    while (end < text.size() && text[end] != '\0' && std::strchr(kNumberFlags, text[end]) != nullptr) {
+        field.flags += text[end++];
+    }
+    field.spec += field.flags;
+    const std::size_t widthStart = end;
+    if (!SkipNumber(text, end)) {
+        return false;
+    }
+    field.spec.append(text.substr(widthStart, end - widthStart));
+    if (end < text.size() && text[end] == '.') {
+        const std::size_t precisionStart = ++end;
+        if (!SkipNumber(text, end)) {
+            return false;
+        }
+        field.spec += '.';
+        field.spec.append(text.substr(precisionStart, end - precisionStart));
+    }
+    while (end < text.size() && (text[end] == 'h' || text[end] == 'l')) {
+        ++end;
+    }
+    field.conversion = end < text.size() ? text[end] : '\0';
+    field.end = end;
+    return true;
+}
+
+bool FlagsAllowed(const SDataField& field, const char* allowed) {
+    return field.flags.find_first_not_of(allowed) == std::string::npos;
+}
+
+// printf of one value, into a text as long as it needs.
+template <class Value> std::string PrintField(const std::string& spec, Value value) {
+    const int length = std::snprintf(nullptr, 0, spec.c_str(), value);
+    if (length <= 0) {
+        return {};
+    }
+    std::string printed(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(printed.data(), printed.size(), spec.c_str(), value);
+    printed.resize(static_cast<std::size_t>(length));
+    return printed;
+}
+
+// Copies the text with "%%" made "%" and every field that fill takes (fill returns true and appends its
+// printed value) replaced; a field fill refuses is copied as it stands.
+template <class Fill> std::string FormatFields(std::string_view text, Fill&& fill) {
     std::string result;
     result.reserve(text.size() + 16);
-    const int64_t* nextValue = values.begin();
     std::size_t position = 0;
     while (position < text.size()) {
         const char c = text[position];
@@ -46,43 +100,64 @@ std::string FormatDataText(std::string_view text, std::initializer_list<int64_t>
             position += 2;
             continue;
         }
-        // Parse the field; anything we do not fill is copied as it stands.
-        std::size_t end = position + 1;
-        std::string spec = "%";
-        while (end < text.size() && IsFlag(text[end])) {
-            spec += text[end++];
-        }
-        const std::size_t widthStart = end;
-        bool valid = SkipNumber(text, end);
-        spec.append(text.substr(widthStart, end - widthStart));
-        if (valid && end < text.size() && text[end] == '.') {
-            const std::size_t precisionStart = ++end;
-            valid = SkipNumber(text, end);
-            spec += '.';
-            spec.append(text.substr(precisionStart, end - precisionStart));
-        }
-        while (valid && end < text.size() && (text[end] == 'h' || text[end] == 'l')) {
-            ++end;
-        }
-        const char conversion = end < text.size() ? text[end] : '\0';
-        if (!valid || (conversion != 'd' && conversion != 'i' && conversion != 'u') || nextValue == values.end()) {
-            result += '%';
-            ++position;
+        SDataField field;
+        if (ParseField(text, position, field) && fill(field, result)) {
+            position = field.end + 1;
             continue;
         }
-        char buffer[160];
-        const int64_t value = *nextValue++;
-        if (conversion == 'u') {
-            spec += "llu";
-            std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<unsigned long long>(value));
-        } else {
-            spec += "lld";
-            std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<long long>(value));
-        }
-        result += buffer;
-        position = end + 1;
+        result += '%';
+        ++position;
     }
     return result;
+}
+
+} // namespace
+
+std::string FormatDataText(std::string_view text, std::initializer_list<int64_t> values) {
+    const int64_t* nextValue = values.begin();
+    return FormatFields(text, [&](SDataField& field, std::string& result) {
+        const char conversion = field.conversion;
+        if ((conversion != 'd' && conversion != 'i' && conversion != 'u') || nextValue == values.end()) {
+            return false;
+        }
+        const int64_t value = *nextValue++;
+        if (conversion == 'u') {
+            // A negative value prints as the C library prints that int: its 32 bits unsigned, when it fits.
+            const bool fitsInt = value >= INT32_MIN && value < 0;
+            const auto unsignedValue = fitsInt ? static_cast<unsigned long long>(static_cast<uint32_t>(value))
+                                               : static_cast<unsigned long long>(value);
+            result += PrintField(field.spec + "llu", unsignedValue);
+        } else {
+            result += PrintField(field.spec + "lld", static_cast<long long>(value));
+        }
+        return true;
+    });
+}
+
+std::string FormatDataTextNumber(std::string_view text, double value) {
+    bool taken = false;
+    return FormatFields(text, [&](SDataField& field, std::string& result) {
+        const char conversion = field.conversion;
+        if (taken || (conversion != 'f' && conversion != 'g' && conversion != 'e')) {
+            return false;
+        }
+        taken = true;
+        result += PrintField(field.spec + conversion, value);
+        return true;
+    });
+}
+
+std::string FormatDataTextString(std::string_view text, std::string_view value) {
+    bool taken = false;
+    const std::string terminated(value);
+    return FormatFields(text, [&](SDataField& field, std::string& result) {
+        if (taken || field.conversion != 's' || !FlagsAllowed(field, kTextFlags)) {
+            return false;
+        }
+        taken = true;
+        result += PrintField(field.spec + 's', terminated.c_str());
+        return true;
+    });
 }
 
 } // namespace bkf

@@ -282,6 +282,12 @@ void CMenuAnimatedButton::SelectOption(int32_t stringId) {
     }
 }
 
+void CMenuAnimatedButton::SetOptionIndex(int32_t index) {
+    if (!m_optionIds.empty()) {
+        m_optionIndex = index % static_cast<int32_t>(m_optionIds.size());
+    }
+}
+
 void CMenuAnimatedButton::SetAllAnimations(int32_t anim) {
     SetStateAnimations(anim, anim, anim, anim, anim);
 }

@@ -114,6 +114,9 @@ public:
     void AppendExtraFrame(int32_t frame, bool additive) { m_extraFrames.push_back({frame, additive}); }
     // The option whose string id that is; the first when none is.
     void SelectOption(int32_t stringId);
+    // The option at index modulo the number of options, the remainder keeping the index's sign (the label
+    // reads it normalised); a button without options is left as it is.
+    void SetOptionIndex(int32_t index);
     void SetCustomText(const std::string& text) { m_customText = text; }
     void SetAllAnimations(int32_t anim);
     void SetStateAnimations(int32_t enter, int32_t idle, int32_t active, int32_t pressed, int32_t exit);

@@ -7,6 +7,7 @@
 #include "Game/CGame.h"
 #include "HUD/CSpriteManager.h"
 #include "GameThread/GameThreadState.h"
+#include "Menu/CMenuAnimatedButton.h"
 #include "Menu/CMenuCamera.h"
 #include "Menu/CMenuContainer.h"
 #include "Menu/CMenuObject3d.h"
@@ -824,6 +825,19 @@ IMenuObject* CMenuManager::CreateMenuObject(int32_t kind, IMenuObject* prototype
         copy->InitClone();
     }
     return copy;
+}
+
+CMenuAnimatedButton* CMenuManager::ConstructButton(const CTemplateMenuAnimatedButton& record) {
+    auto button = std::make_unique<CMenuAnimatedButton>();
+    button->ApplyTemplate(record);
+    if (button->GetParent() == nullptr) {
+        vantor::os::Printer::logf(vantor::ELL_ERROR, "menus: no container %d for the new button %d\n",
+                                  record.parentId, record.id);
+        return nullptr;
+    }
+    CMenuAnimatedButton* made = button.release();
+    made->PostLoad();
+    return made;
 }
 
 void CMenuManager::AddLoadedScreen(std::unique_ptr<CMenuScreen> screen) {

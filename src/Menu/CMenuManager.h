@@ -15,6 +15,7 @@
 #include <vector>
 
 class CDataStream;
+class CMenuAnimatedButton;
 class CMenuBackground3d;
 class CMenuCamera;
 class CMenuContainer;
@@ -26,6 +27,7 @@ class CFont;
 class CRTTMenuObject;
 class CSprite;
 class IMenuObject;
+struct CTemplateMenuAnimatedButton;
 namespace vantor::scene {
 class CCameraSceneNode;
 class ICameraSceneNode;
@@ -195,6 +197,9 @@ public:
     // class; with one, a copy of it that has had its InitClone (its own id, visual and children). Null
     // for a kind the factory does not build (screens among them). The caller owns the result.
     static IMenuObject* CreateMenuObject(int32_t kind, IMenuObject* prototype);
+    // A button made at run time from the template: it joins the container of the template's parent id and
+    // is resolved as a loaded one is. Null (logged) when no container has that id, as nothing could own it.
+    static CMenuAnimatedButton* ConstructButton(const CTemplateMenuAnimatedButton& record);
 
     // Draws the texture's 64 x 64 texel source area stretched over the rectangle shrunk by half the inset on
     // each side, white with the alpha (0 to 255).

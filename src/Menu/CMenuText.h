@@ -68,6 +68,9 @@ public:
     // Keeps the custom text.
     void SetStringId(int32_t id) { m_stringId = id; }
     void SetText(const std::string& text) { m_customText = text; }
+    // Colours are bytes R, G, B, A; the gradient colour shows only while the gradient is on.
+    void SetTextColour(std::array<uint8_t, 4> colour) { m_textColour = colour; }
+    void SetGradientColour(std::array<uint8_t, 4> colour) { m_gradientColour = colour; }
     // The custom text, else the string table's text, with each "%s" replaced by the next argument in one
     // pass from left to right: an argument holding "%s" goes in as it stands, and markers without an
     // argument stay. Nothing changes without a source text.
@@ -79,6 +82,8 @@ public:
     const std::string& GetCustomText() const { return m_customText; }
     const std::string& GetFormattedText() const { return m_formattedText; }
     bool IsScrolling() const { return m_scrolling; }
+    std::array<uint8_t, 4> GetTextColour() const { return m_textColour; }
+    std::array<uint8_t, 4> GetGradientColour() const { return m_gradientColour; }
     // The colour the font is given: the text colour faded by a slide, or the font's menu colour when the
     // result is fully transparent.
     std::array<uint8_t, 4> GetDrawColour() const;

@@ -1,6 +1,7 @@
 #include "Screens/MenuScriptApi.h"
 
 #include "Screens/MenuScreenCommands.h"
+#include "Screens/MenuWidgetCommands.h"
 #include "Script/CScriptManager.h"
 
 #include <iterator>
@@ -41,6 +42,42 @@ constexpr SMenuCommand kScreenCommands[] = {
     {"Menu_IsOS", menucommands::IsOS},
 };
 
+constexpr SMenuCommand kWidgetCommands[] = {
+    {"Menu_EnableMenuObject", menucommands::EnableMenuObject},
+    {"Menu_DisableMenuObject", menucommands::DisableMenuObject},
+    {"Menu_ShowMenuObject", menucommands::ShowMenuObject},
+    {"Menu_HideMenuObject", menucommands::HideMenuObject},
+    {"Menu_IsObjectVisible", menucommands::IsObjectVisible},
+    {"Menu_SetButtonEnabledState", menucommands::SetButtonEnabledState},
+    {"Menu_Show3dObject", menucommands::Show3dObject},
+    {"Menu_Hide3dObject", menucommands::Hide3dObject},
+    {"Menu_DestroyObject", menucommands::DestroyObject},
+    {"Menu_SendEvent", menucommands::SendEvent},
+    {"Menu_ConstructButton", menucommands::ConstructButton},
+    {"Menu_SetSwitchOnOffState", menucommands::SetSwitchOnOffState},
+    {"Menu_IsSwitchOn", menucommands::IsSwitchOn},
+    {"Menu_SliderSetValue", menucommands::SliderSetValue},
+    {"Menu_SliderGetValue", menucommands::SliderGetValue},
+    {"Menu_MultiOptionSetValue", menucommands::MultiOptionSetValue},
+    {"Menu_MultiOptionGetValue", menucommands::MultiOptionGetValue},
+    {"Menu_GetButtonStringIdx", menucommands::MultiOptionGetValue},
+    {"Menu_GetButtonStringId", menucommands::GetButtonStringId},
+    {"Menu_SetButtonTextID", menucommands::SetButtonTextId},
+    {"Menu_SetButtonTextColor", menucommands::SetButtonTextColor},
+    {"Menu_SetButtonTextOutlineColor", menucommands::SetButtonTextOutlineColor},
+    {"Menu_SetButtonCustomString", menucommands::SetButtonCustomString},
+    {"Menu_SetExtraFrame", menucommands::SetExtraFrame},
+    {"Menu_SetMenuTextStringId", menucommands::SetMenuTextStringId},
+    {"Menu_SetStaticTextLabel", menucommands::SetStaticTextLabel},
+    {"Menu_SetStaticTextColor", menucommands::SetStaticTextColor},
+    {"Menu_FormatText", menucommands::FormatText},
+    {"Menu_SetText", menucommands::SetText},
+    {"Menu_SetFramePreviewDisplayFrame", menucommands::SetFramePreviewDisplayFrame},
+    {"Menu_GetStringFromId", menucommands::GetStringFromId},
+    {"Menu_GetStringIdFromName", menucommands::GetStringIdFromName},
+    {"Menu_GetFormattedString", menucommands::GetFormattedString},
+};
+
 } // namespace
 
 void RegisterMenuScriptApi() {
@@ -50,6 +87,9 @@ void RegisterMenuScriptApi() {
     }
     static_assert(std::size(kScreenCommands) == 25);
     for (const SMenuCommand& command : kScreenCommands) {
+        host->RegisterFunction(command.name, command.function);
+    }
+    for (const SMenuCommand& command : kWidgetCommands) {
         host->RegisterFunction(command.name, command.function);
     }
 }
