@@ -114,6 +114,12 @@ public:
     void AppendExtraFrame(int32_t frame, bool additive) { m_extraFrames.push_back({frame, additive}); }
     // The option whose string id that is; the first when none is.
     void SelectOption(int32_t stringId);
+    // Selects the option at index modulo the option count; nothing without options.
+    void SelectOptionAt(int32_t index);
+    // The next option, wrapping to the first after the last; nothing without options.
+    void SelectNextOption() { SelectOptionAt(m_optionIndex + 1); }
+    // The selected option's string id; -1 without options or while the index lies outside them.
+    int32_t GetSelectedOptionId() const;
     void SetCustomText(const std::string& text) { m_customText = text; }
     void SetAllAnimations(int32_t anim);
     void SetStateAnimations(int32_t enter, int32_t idle, int32_t active, int32_t pressed, int32_t exit);
