@@ -1,16 +1,15 @@
 #include "Screens/MenuScriptApi.h"
 
+#include "Screens/MenuCampaignCommands.h"
+#include "Screens/MenuCommandTable.h"
+#include "Screens/MenuMatchSetupCommands.h"
 #include "Screens/MenuScreenCommands.h"
+#include "Screens/MenuSettingsCommands.h"
 #include "Script/CScriptManager.h"
 
 #include <iterator>
 
 namespace {
-
-struct SMenuCommand {
-    const char* name;
-    lua_CFunction function;
-};
 
 // Registered in this order; each family of commands adds its table as it is built.
 constexpr SMenuCommand kScreenCommands[] = {
@@ -49,7 +48,8 @@ void RegisterMenuScriptApi() {
         return;
     }
     static_assert(std::size(kScreenCommands) == 25);
-    for (const SMenuCommand& command : kScreenCommands) {
-        host->RegisterFunction(command.name, command.function);
-    }
+    RegisterMenuCommands(*host, kScreenCommands);
+    RegisterMatchSetupCommands(*host);
+    RegisterCampaignCommands(*host);
+    RegisterSettingsCommands(*host);
 }
