@@ -8,7 +8,9 @@
 #include "vantor/os/Printer.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
+#include <map>
 #include <string>
 
 namespace {
@@ -88,6 +90,12 @@ int32_t ShownStringId(const IMenuObject* widget) {
     return -1;
 }
 
+// The widget of a quick-play slot (base id + slot); null when that id lies beyond the ids there are.
+const IMenuObject* SlotWidget(const CMenuManager& menus, int32_t baseId, int32_t slot) {
+    const int64_t id = int64_t{baseId} + slot;
+    return id <= INT32_MAX ? menus.FindWidget(static_cast<int32_t>(id)) : nullptr;
+}
+
 int32_t QuickPlayModeOf(const IMenuObject* label) {
     const int32_t mode = CMenuManager::GetGameModeFromStringId(ShownStringId(label));
     return mode >= 0 ? mode : kUnknownQuickPlayMode;
@@ -149,7 +157,7 @@ int32_t CMenuManager::GetFirstMPLevelForMode(int32_t mode) {
 int32_t CMenuManager::GetNextMPLevelForMode(int32_t levelIndex, int32_t mode) {
     const CLevelCatalogue* catalogue = CLevelCatalogue::Get();
     const int32_t count = catalogue != nullptr ? catalogue->GetLevelCount() : 0;
-    for (int32_t level = std::max(levelIndex, -1) + 1; level < count; ++level) {
+    for (int32_t level = std::clamp(levelIndex, -1, count) + 1; level < count; ++level) {
         if (IsMPLevelAvailableForMode(level, mode)) {
             return level;
         }
@@ -160,7 +168,7 @@ int32_t CMenuManager::GetNextMPLevelForMode(int32_t levelIndex, int32_t mode) {
 int32_t CMenuManager::GetPrevMPLevelForMode(int32_t levelIndex, int32_t mode) {
     const CLevelCatalogue* catalogue = CLevelCatalogue::Get();
     const int32_t count = catalogue != nullptr ? catalogue->GetLevelCount() : 0;
-    for (int32_t level = std::min(levelIndex, count) - 1; level >= 0; --level) {
+    for (int32_t level = std::clamp(levelIndex, 0, count) - 1; level >= 0; --level) {
         if (IsMPLevelAvailableForMode(level, mode)) {
             return level;
         }
@@ -178,23 +186,22 @@ void CMenuManager::SetQuickPlayLayout(int32_t labelBaseId, int32_t priorityBaseI
 
 void CMenuManager::BuildQuickPlayModes() {
     const SMatchSelection& selection = m_matchSelection;
-    std::vector<int32_t> ranks;
-    int32_t maxRank = 0;
+    // The first slot of each rank from 1 up, in rank order; ranks are walked as they occur, so that a far
+    // rank costs nothing.
+    std::map<int32_t, int32_t> slotOfRank;
     for (int32_t slot = 0; slot < selection.modeSlotCount; ++slot) {
-        const IMenuObject* priority = FindWidget(selection.priorityBaseId + slot);
-        const bool present = priority != nullptr && FindWidget(selection.labelBaseId + slot) != nullptr;
-        // A slot whose widgets are missing takes no rank.
-        const int32_t rank = present ? ShownStringId(priority) - selection.priorityOffset : 0;
-        ranks.push_back(rank);
-        maxRank = std::max(maxRank, rank);
+        const IMenuObject* priority = SlotWidget(*this, selection.priorityBaseId, slot);
+        if (priority == nullptr || SlotWidget(*this, selection.labelBaseId, slot) == nullptr) {
+            continue;
+        }
+        const int64_t rank = int64_t{ShownStringId(priority)} - selection.priorityOffset;
+        if (rank >= 1 && rank <= INT32_MAX) {
+            slotOfRank.emplace(static_cast<int32_t>(rank), slot);
+        }
     }
     std::vector<int32_t> modes;
-    for (int32_t rank = 1; rank <= maxRank; ++rank) {
-        const auto first = std::find(ranks.begin(), ranks.end(), rank);
-        if (first != ranks.end()) {
-            const auto slot = static_cast<int32_t>(first - ranks.begin());
-            modes.push_back(QuickPlayModeOf(FindWidget(selection.labelBaseId + slot)));
-        }
+    for (const auto& [rank, slot] : slotOfRank) {
+        modes.push_back(QuickPlayModeOf(SlotWidget(*this, selection.labelBaseId, slot)));
     }
     m_matchSelection.quickPlayModes = std::move(modes);
 }
@@ -203,7 +210,7 @@ void CMenuManager::SelectQuickPlaySlot(int32_t slot) {
     if (slot < 0 || slot >= m_matchSelection.modeSlotCount) {
         return;
     }
-    m_matchSelection.quickPlayModes = {QuickPlayModeOf(FindWidget(m_matchSelection.labelBaseId + slot))};
+    m_matchSelection.quickPlayModes = {QuickPlayModeOf(SlotWidget(*this, m_matchSelection.labelBaseId, slot))};
 }
 
 void CMenuManager::UpdateMaxPlayersFromObject(int32_t id) {

@@ -101,6 +101,8 @@ TEST_F(MenuMatchSetupCommandsTest, ModesAndMapsFollowTheModeTable) {
         {"Menu_GetPrevMPLevelAvaiableForGameModeStrId(3, 639)", 1},
         {"Menu_GetPrevMPLevelAvaiableForGameModeStrId(0, 636)", -1},
         {"Menu_GetPrevMPLevelAvaiableForGameModeStrId(99, 636)", 2},
+        {"Menu_GetNextMPLevelAvaiableForGameModeStrId(1e12, 639)", -1},
+        {"Menu_GetPrevMPLevelAvaiableForGameModeStrId(-1e12, 639)", -1},
     };
     for (const auto& c : cases) {
         Run(std::string("v = ") + c.expression);
@@ -243,6 +245,13 @@ TEST_F(MenuMatchSetupCommandsTest, QuickPlayTakesTheFirstSlotOfEachRank) {
     EXPECT_THAT(Selection().quickPlayModes, ElementsAre(2));
     Run("Menu_OnClickMPQuickPlayPriorityButtonIdx(5) Menu_OnClickMPQuickPlayPriorityButtonIdx(-1)");
     EXPECT_THAT(Selection().quickPlayModes, ElementsAre(2));
+
+    // Ids past the largest id, and ranks far away, find nothing and cost nothing.
+    Run("Menu_SetMPQuickPlayPriorityObjectIds(1e12, 7200, -1e12, 5) Menu_PopulateMPQuickPlaySelectedGameModesArray()");
+    EXPECT_TRUE(Selection().quickPlayModes.empty());
+    Run("Menu_SetMPQuickPlayPriorityObjectIds(7100, 1e12, 1000, 5) Menu_OnClickMPQuickPlayPriorityButtonIdx(1) "
+        "Menu_PopulateMPQuickPlaySelectedGameModesArray()");
+    EXPECT_TRUE(Selection().quickPlayModes.empty());
 }
 
 TEST_F(MenuMatchSetupCommandsTest, DefaultsFollowTheModeOnTheModeButton) {
