@@ -17,14 +17,14 @@ namespace {
 
 // The eight multiplayer game modes: the string id of each mode's name and its bit in a multiplayer
 // level's mode flags.
-struct SGameMode {
+struct SMultiplayerGameMode {
     int32_t stringId;
     uint32_t levelBit;
 };
-constexpr SGameMode kGameModes[] = {
+constexpr SMultiplayerGameMode kMultiplayerGameModes[] = {
     {636, 0x02}, {637, 0x04}, {639, 0x08}, {638, 0x20}, {642, 0x40}, {640, 0x10}, {643, 0x80}, {641, 0x01},
 };
-constexpr int32_t kGameModeCount = static_cast<int32_t>(std::size(kGameModes));
+constexpr int32_t kMultiplayerGameModeCount = static_cast<int32_t>(std::size(kMultiplayerGameModes));
 // The quick-play list names a label that names no mode so.
 constexpr int32_t kUnknownQuickPlayMode = 255;
 
@@ -51,14 +51,14 @@ constexpr int32_t kReplayScoreFreeForAllButton = 150348;
 constexpr int32_t kReplayScoreMode1Button = 150349;
 constexpr int32_t kReplayScoreTeamButton = 150350;
 
-const SLimitOption* FindByStringId(const SLimitOption* begin, const SLimitOption* end, int32_t stringId) {
+const SLimitOption* FindLimitOption(const SLimitOption* begin, const SLimitOption* end, int32_t stringId) {
     const SLimitOption* found =
         std::find_if(begin, end, [stringId](const SLimitOption& option) { return option.stringId == stringId; });
     return found != end ? found : nullptr;
 }
 
 // The string id showing the value; 0 when no option stands for it.
-template <size_t N> int32_t StringIdOfValue(const SLimitOption (&options)[N], int32_t value) {
+template <size_t N> int32_t LimitOptionOfValue(const SLimitOption (&options)[N], int32_t value) {
     for (const SLimitOption& option : options) {
         if (option.value == value) {
             return option.stringId;
@@ -67,20 +67,20 @@ template <size_t N> int32_t StringIdOfValue(const SLimitOption (&options)[N], in
     return 0;
 }
 
-bool IsGameMode(int32_t mode) {
-    return mode >= 0 && mode < kGameModeCount;
+bool IsMultiplayerGameMode(int32_t mode) {
+    return mode >= 0 && mode < kMultiplayerGameModeCount;
 }
 
 bool IsFreeForAllMode(int32_t mode) {
     return mode == 0 || mode == 5 || mode == 6 || mode == 7;
 }
 
-CMenuAnimatedButton* FindButton(const CMenuManager& menus, int32_t id) {
+CMenuAnimatedButton* FindLimitButton(const CMenuManager& menus, int32_t id) {
     return dynamic_cast<CMenuAnimatedButton*>(menus.FindWidget(id));
 }
 
 // The string id a mode label or priority button shows: a text's own, a button's label; -1 for anything else.
-int32_t ShownStringId(const IMenuObject* widget) {
+int32_t QuickPlayShownStringId(const IMenuObject* widget) {
     if (const auto* text = dynamic_cast<const CMenuText*>(widget)) {
         return text->GetStringId();
     }
@@ -91,26 +91,26 @@ int32_t ShownStringId(const IMenuObject* widget) {
 }
 
 // The widget of a quick-play slot (base id + slot); null when that id lies beyond the ids there are.
-const IMenuObject* SlotWidget(const CMenuManager& menus, int32_t baseId, int32_t slot) {
+const IMenuObject* QuickPlaySlotWidget(const CMenuManager& menus, int32_t baseId, int32_t slot) {
     const int64_t id = int64_t{baseId} + slot;
     return id <= INT32_MAX ? menus.FindWidget(static_cast<int32_t>(id)) : nullptr;
 }
 
 int32_t QuickPlayModeOf(const IMenuObject* label) {
-    const int32_t mode = CMenuManager::GetGameModeFromStringId(ShownStringId(label));
+    const int32_t mode = CMenuManager::GetGameModeFromStringId(QuickPlayShownStringId(label));
     return mode >= 0 ? mode : kUnknownQuickPlayMode;
 }
 
 // Shows the button with the option of that string id selected; a missing button is skipped.
 void ShowReplayButton(const CMenuManager& menus, int32_t id, int32_t stringId) {
-    if (CMenuAnimatedButton* button = FindButton(menus, id)) {
+    if (CMenuAnimatedButton* button = FindLimitButton(menus, id)) {
         button->SetVisible(true);
         button->SelectOption(stringId);
     }
 }
 
 void HideReplayButton(const CMenuManager& menus, int32_t id) {
-    if (CMenuAnimatedButton* button = FindButton(menus, id)) {
+    if (CMenuAnimatedButton* button = FindLimitButton(menus, id)) {
         button->SetVisible(false);
     }
 }
@@ -126,12 +126,12 @@ bool CMenuManager::CanContinueLevel(int32_t levelIndex) const {
 }
 
 int32_t CMenuManager::GetGameModeStringId(int32_t mode) {
-    return IsGameMode(mode) ? kGameModes[mode].stringId : -1;
+    return IsMultiplayerGameMode(mode) ? kMultiplayerGameModes[mode].stringId : -1;
 }
 
 int32_t CMenuManager::GetGameModeFromStringId(int32_t stringId) {
-    for (int32_t mode = 0; mode < kGameModeCount; ++mode) {
-        if (kGameModes[mode].stringId == stringId) {
+    for (int32_t mode = 0; mode < kMultiplayerGameModeCount; ++mode) {
+        if (kMultiplayerGameModes[mode].stringId == stringId) {
             return mode;
         }
     }
@@ -140,10 +140,10 @@ int32_t CMenuManager::GetGameModeFromStringId(int32_t stringId) {
 
 bool CMenuManager::IsMPLevelAvailableForMode(int32_t levelIndex, int32_t mode) {
     const CLevelCatalogue* catalogue = CLevelCatalogue::Get();
-    if (levelIndex < 0 || !IsGameMode(mode) || catalogue == nullptr) {
+    if (levelIndex < 0 || !IsMultiplayerGameMode(mode) || catalogue == nullptr) {
         return false;
     }
-    return (catalogue->GetMultiplayerMask(levelIndex) & kGameModes[mode].levelBit) != 0;
+    return (catalogue->GetMultiplayerMask(levelIndex) & kMultiplayerGameModes[mode].levelBit) != 0;
 }
 
 bool CMenuManager::IsMPLevelAvailableForModeStringId(int32_t levelIndex, int32_t stringId) {
@@ -190,18 +190,18 @@ void CMenuManager::BuildQuickPlayModes() {
     // rank costs nothing.
     std::map<int32_t, int32_t> slotOfRank;
     for (int32_t slot = 0; slot < selection.modeSlotCount; ++slot) {
-        const IMenuObject* priority = SlotWidget(*this, selection.priorityBaseId, slot);
-        if (priority == nullptr || SlotWidget(*this, selection.labelBaseId, slot) == nullptr) {
+        const IMenuObject* priority = QuickPlaySlotWidget(*this, selection.priorityBaseId, slot);
+        if (priority == nullptr || QuickPlaySlotWidget(*this, selection.labelBaseId, slot) == nullptr) {
             continue;
         }
-        const int64_t rank = int64_t{ShownStringId(priority)} - selection.priorityOffset;
+        const int64_t rank = int64_t{QuickPlayShownStringId(priority)} - selection.priorityOffset;
         if (rank >= 1 && rank <= INT32_MAX) {
             slotOfRank.emplace(static_cast<int32_t>(rank), slot);
         }
     }
     std::vector<int32_t> modes;
     for (const auto& [rank, slot] : slotOfRank) {
-        modes.push_back(QuickPlayModeOf(SlotWidget(*this, selection.labelBaseId, slot)));
+        modes.push_back(QuickPlayModeOf(QuickPlaySlotWidget(*this, selection.labelBaseId, slot)));
     }
     m_matchSelection.quickPlayModes = std::move(modes);
 }
@@ -210,11 +210,11 @@ void CMenuManager::SelectQuickPlaySlot(int32_t slot) {
     if (slot < 0 || slot >= m_matchSelection.modeSlotCount) {
         return;
     }
-    m_matchSelection.quickPlayModes = {QuickPlayModeOf(SlotWidget(*this, m_matchSelection.labelBaseId, slot))};
+    m_matchSelection.quickPlayModes = {QuickPlayModeOf(QuickPlaySlotWidget(*this, m_matchSelection.labelBaseId, slot))};
 }
 
 void CMenuManager::UpdateMaxPlayersFromObject(int32_t id) {
-    const CMenuAnimatedButton* button = FindButton(*this, id);
+    const CMenuAnimatedButton* button = FindLimitButton(*this, id);
     if (button == nullptr) {
         return;
     }
@@ -224,7 +224,7 @@ void CMenuManager::UpdateMaxPlayersFromObject(int32_t id) {
 }
 
 void CMenuManager::UpdateTimeLimitFromObject(int32_t id) {
-    CMenuAnimatedButton* button = FindButton(*this, id);
+    CMenuAnimatedButton* button = FindLimitButton(*this, id);
     if (button == nullptr) {
         return;
     }
@@ -232,8 +232,8 @@ void CMenuManager::UpdateTimeLimitFromObject(int32_t id) {
     // with minutes. One full turn of its options at most, so a button offering none cannot hang the menus.
     const auto turns = std::max<size_t>(button->GetOptionIds().size(), 1);
     for (size_t turn = 0; turn < turns; ++turn) {
-        const SLimitOption* option = FindByStringId(std::begin(kTimeLimitOptions) + 1, std::end(kTimeLimitOptions),
-                                                    button->GetSelectedOptionId());
+        const SLimitOption* option = FindLimitOption(std::begin(kTimeLimitOptions) + 1, std::end(kTimeLimitOptions),
+                                                     button->GetSelectedOptionId());
         if (option != nullptr) {
             m_matchSelection.timeLimit = option->value;
             return;
@@ -249,7 +249,7 @@ void CMenuManager::UpdateTimeLimitFromObject(int32_t id) {
 }
 
 void CMenuManager::UpdateScoreLimitFromObject(int32_t id) {
-    CMenuAnimatedButton* button = FindButton(*this, id);
+    CMenuAnimatedButton* button = FindLimitButton(*this, id);
     if (button == nullptr) {
         return;
     }
@@ -260,8 +260,8 @@ void CMenuManager::UpdateScoreLimitFromObject(int32_t id) {
     const auto turns = std::max<size_t>(button->GetOptionIds().size(), 1);
     for (size_t turn = 0; turn < turns; ++turn) {
         // An option naming no score keeps the score of the round before.
-        const SLimitOption* option =
-            FindByStringId(std::begin(kScoreLimitOptions), std::end(kScoreLimitOptions), button->GetSelectedOptionId());
+        const SLimitOption* option = FindLimitOption(std::begin(kScoreLimitOptions), std::end(kScoreLimitOptions),
+                                                     button->GetSelectedOptionId());
         if (option != nullptr) {
             score = option->value;
         }
@@ -277,21 +277,21 @@ void CMenuManager::UpdateScoreLimitFromObject(int32_t id) {
 }
 
 void CMenuManager::ShowReplayMaxPlayers(int32_t mode, int32_t players) {
-    if (!IsGameMode(mode)) {
+    if (!IsMultiplayerGameMode(mode)) {
         return;
     }
     const int32_t stringId = players >= 2 && players <= 11 ? 645 + (players - 2) : kLastPlayersOption;
     const int32_t shown = IsFreeForAllMode(mode) ? kReplayPlayersFreeForAllButton : kReplayPlayersTeamButton;
     const int32_t hidden = IsFreeForAllMode(mode) ? kReplayPlayersTeamButton : kReplayPlayersFreeForAllButton;
     ShowReplayButton(*this, shown, stringId);
-    if (CMenuAnimatedButton* button = FindButton(*this, shown)) {
+    if (CMenuAnimatedButton* button = FindLimitButton(*this, shown)) {
         button->SetEnabled(false);
     }
     HideReplayButton(*this, hidden);
 }
 
 void CMenuManager::ShowReplayScoreLimit(int32_t mode, int32_t score) {
-    if (!IsGameMode(mode)) {
+    if (!IsMultiplayerGameMode(mode)) {
         return;
     }
     int32_t shown = kReplayScoreTeamButton;
@@ -302,7 +302,7 @@ void CMenuManager::ShowReplayScoreLimit(int32_t mode, int32_t score) {
     }
     for (const int32_t button : {kReplayScoreFreeForAllButton, kReplayScoreMode1Button, kReplayScoreTeamButton}) {
         if (button == shown) {
-            ShowReplayButton(*this, button, StringIdOfValue(kScoreLimitOptions, score));
+            ShowReplayButton(*this, button, LimitOptionOfValue(kScoreLimitOptions, score));
         } else {
             HideReplayButton(*this, button);
         }
@@ -311,7 +311,7 @@ void CMenuManager::ShowReplayScoreLimit(int32_t mode, int32_t score) {
 
 void CMenuManager::ShowReplayTimeLimit(int32_t minutes) {
     // The time-limit button stays as shown: the same button serves every mode.
-    if (CMenuAnimatedButton* button = FindButton(*this, kReplayTimeLimitButton)) {
-        button->SelectOption(StringIdOfValue(kTimeLimitOptions, minutes));
+    if (CMenuAnimatedButton* button = FindLimitButton(*this, kReplayTimeLimitButton)) {
+        button->SelectOption(LimitOptionOfValue(kTimeLimitOptions, minutes));
     }
 }

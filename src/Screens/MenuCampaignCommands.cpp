@@ -13,6 +13,8 @@
 
 #include <iterator>
 
+// Named as well as unnamed: the helpers share a generated source with the other files of the game.
+namespace campaigncommands {
 namespace {
 
 using SMatchSelection = CMenuManager::SMatchSelection;
@@ -145,7 +147,8 @@ constexpr SMenuCommand kCampaignCommands[] = {
 static_assert(std::size(kCampaignCommands) == 17);
 
 } // namespace
+} // namespace campaigncommands
 
 void RegisterCampaignCommands(CScriptManager& host) {
-    RegisterMenuCommands(host, kCampaignCommands);
+    RegisterMenuCommands(host, campaigncommands::kCampaignCommands);
 }

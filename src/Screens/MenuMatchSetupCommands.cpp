@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+// Named as well as unnamed: the helpers share a generated source with the other files of the game.
+namespace matchsetupcommands {
 namespace {
 
 using SMatchSelection = CMenuManager::SMatchSelection;
@@ -511,7 +513,8 @@ constexpr SMenuCommand kMatchSetupCommands[] = {
 static_assert(std::size(kMatchSetupCommands) == 47);
 
 } // namespace
+} // namespace matchsetupcommands
 
 void RegisterMatchSetupCommands(CScriptManager& host) {
-    RegisterMenuCommands(host, kMatchSetupCommands);
+    RegisterMenuCommands(host, matchsetupcommands::kMatchSetupCommands);
 }

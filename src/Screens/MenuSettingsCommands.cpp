@@ -17,6 +17,8 @@
 #include <cstring>
 #include <iterator>
 
+// Named as well as unnamed: the helpers share a generated source with the other files of the game.
+namespace settingscommands {
 namespace {
 
 // Sound group masks: everything but the music and the interface, the effects (two masks), the music.
@@ -342,7 +344,8 @@ constexpr SMenuCommand kSettingsCommands[] = {
 static_assert(std::size(kSettingsCommands) == 37);
 
 } // namespace
+} // namespace settingscommands
 
 void RegisterSettingsCommands(CScriptManager& host) {
-    RegisterMenuCommands(host, kSettingsCommands);
+    RegisterMenuCommands(host, settingscommands::kSettingsCommands);
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool Refuse(const char* reason) {
+bool RefuseRoomSettings(const char* reason) {
     vantor::os::Printer::logf(vantor::ELL_WARNING, "lobby: room settings refused (%s)\n", reason);
     return false;
 }
@@ -18,7 +18,7 @@ bool ParseRoomSettings(std::string_view text, SRoomSettings& out) {
     for (int32_t& number : parsed.numbers) {
         const size_t bar = text.find('|');
         if (bar == std::string_view::npos) {
-            return Refuse("too few numbers");
+            return RefuseRoomSettings("too few numbers");
         }
         const std::string_view field = text.substr(0, bar);
         // from_chars takes no "+"; a leading one is allowed as a sign.
@@ -26,12 +26,12 @@ bool ParseRoomSettings(std::string_view text, SRoomSettings& out) {
         const char* end = digits.data() + digits.size();
         const auto [stop, error] = std::from_chars(digits.data(), end, number);
         if (digits.empty() || error != std::errc() || stop != end) {
-            return Refuse("a field is not a 32-bit number");
+            return RefuseRoomSettings("a field is not a 32-bit number");
         }
         text.remove_prefix(bar + 1);
     }
     if (text.size() > SRoomSettings::kMaxTextLength) {
-        return Refuse("trailing text too long");
+        return RefuseRoomSettings("trailing text too long");
     }
     parsed.text = std::string(text);
     out = std::move(parsed);

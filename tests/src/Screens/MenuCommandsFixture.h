@@ -171,6 +171,12 @@ protected:
         m_bytes = writer.Build();
         menus.reset();
         menus = std::make_unique<CMenuManager>();
+        ReloadMenus();
+    }
+    // The same menus read again by the same manager, as when the front end comes back to them.
+    void ReloadMenus() {
+        menus->Unload();
+        menus->RestartLoading();
         CDataStream stream(m_bytes.data(), static_cast<int>(m_bytes.size()), false);
         ASSERT_TRUE(CMenuManager::ReadContainerHeader(stream));
         for (int call = 0; call < 100 && menus->LoadStep(stream) == 0; ++call) {

@@ -66,6 +66,24 @@ protected:
     }
 };
 
+// Loading the menus starts a fresh selection, with the gyro flag of the player's settings.
+TEST_F(MenuMatchSetupCommandsTest, LoadingTheMenusStartsAFreshSelection) {
+    LoadEmptyScreen();
+    Run("Menu_SetMPGameMode(641) Menu_SetMPTimeLimit(5) Menu_SetMPAimAssist(true) Menu_SetOnlineGame(true) "
+        "Menu_SetMPQuickPlayPriorityObjectIds(1, 2, 3, 4) Menu_OnClickMPQuickPlayPriorityButtonIdx(0)");
+    game->GetSettings().useGyro = true;
+    ReloadMenus();
+    const CMenuManager::SMatchSelection& selection = Selection();
+    EXPECT_EQ(selection.gameMode, 0);
+    EXPECT_EQ(selection.timeLimit, 0);
+    EXPECT_FALSE(selection.aimAssist);
+    EXPECT_FALSE(selection.onlineGame);
+    EXPECT_EQ(selection.modeSlotCount, -1);
+    EXPECT_EQ(selection.labelBaseId, -1);
+    EXPECT_TRUE(selection.quickPlayModes.empty());
+    EXPECT_TRUE(selection.useGyro);
+}
+
 TEST_F(MenuMatchSetupCommandsTest, ModesAndMapsFollowTheModeTable) {
     const struct {
         int32_t (*lookup)(int32_t);
