@@ -180,6 +180,8 @@ public:
     // table: appending with append, replacing otherwise. Nothing without a language unless
     // namesTable. Tables whose files do not all open are skipped.
     void LoadLanguageTable(const char* name, bool namesTable, bool append);
+    // Three empty text tables, the first one current (start-up makes them).
+    void CreateStringTables();
     // Empties the second and third text tables.
     void UnloadExtraTables();
     static constexpr int kStringTableCount = 3;

@@ -215,10 +215,7 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
     }
 
     m_stateStack.SetChangeStamp(-1);
-    for (std::unique_ptr<CStringTable>& table : m_stringTables) {
-        table = std::make_unique<CStringTable>();
-    }
-    m_currentStringTable = m_stringTables[0].get();
+    CreateStringTables();
     m_spriteManager = std::make_unique<CSpriteManager>();
     m_lastFrameTime = GetTimeMs();
 
@@ -553,6 +550,13 @@ void CGame::LoadLanguageTable(const char* name, bool namesTable, bool append) {
     } else {
         m_currentStringTable->Reload(*texts, *offsets, *keys);
     }
+}
+
+void CGame::CreateStringTables() {
+    for (std::unique_ptr<CStringTable>& table : m_stringTables) {
+        table = std::make_unique<CStringTable>();
+    }
+    m_currentStringTable = m_stringTables[0].get();
 }
 
 void CGame::UnloadExtraTables() {

@@ -154,8 +154,8 @@ void CMenuAnimatedButton::Update(int dtMs) {
     if (manager == nullptr || manager->GetTopScreen() == nullptr) {
         return;
     }
-    if (m_stringId < 0 && !m_optionIds.empty()) {
-        m_optionIndex = (m_optionIndex + 1) % static_cast<int32_t>(m_optionIds.size());
+    if (m_stringId < 0) {
+        SelectNextOption();
     }
     const ScriptRef& click = m_hooks[kClickHook];
     CScriptManager* host = CScriptManager::GetInstance();
@@ -286,6 +286,19 @@ void CMenuAnimatedButton::SetOptionIndex(int32_t index) {
     if (!m_optionIds.empty()) {
         m_optionIndex = index % static_cast<int32_t>(m_optionIds.size());
     }
+}
+
+void CMenuAnimatedButton::SelectOptionAt(int32_t index) {
+    if (m_optionIds.empty()) {
+        return;
+    }
+    const auto count = static_cast<int32_t>(m_optionIds.size());
+    m_optionIndex = ((index % count) + count) % count;
+}
+
+int32_t CMenuAnimatedButton::GetSelectedOptionId() const {
+    const bool inside = m_optionIndex >= 0 && static_cast<size_t>(m_optionIndex) < m_optionIds.size();
+    return inside ? m_optionIds[static_cast<size_t>(m_optionIndex)] : -1;
 }
 
 void CMenuAnimatedButton::SetAllAnimations(int32_t anim) {

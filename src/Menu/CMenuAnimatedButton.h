@@ -117,6 +117,12 @@ public:
     // The option at index modulo the number of options, the remainder keeping the index's sign (the label
     // reads it normalised); a button without options is left as it is.
     void SetOptionIndex(int32_t index);
+    // Selects the option at index modulo the option count; nothing without options.
+    void SelectOptionAt(int32_t index);
+    // The next option, wrapping to the first after the last; nothing without options.
+    void SelectNextOption() { SelectOptionAt(m_optionIndex + 1); }
+    // The selected option's string id; -1 without options or while the index lies outside them.
+    int32_t GetSelectedOptionId() const;
     void SetCustomText(const std::string& text) { m_customText = text; }
     void SetAllAnimations(int32_t anim);
     void SetStateAnimations(int32_t enter, int32_t idle, int32_t active, int32_t pressed, int32_t exit);

@@ -5,8 +5,9 @@
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/CGame.h"
-#include "HUD/CSpriteManager.h"
+#include "Game/GameSaves.h"
 #include "GameThread/GameThreadState.h"
+#include "HUD/CSpriteManager.h"
 #include "Menu/CMenuAnimatedButton.h"
 #include "Menu/CMenuCamera.h"
 #include "Menu/CMenuContainer.h"
@@ -130,6 +131,13 @@ int CMenuManager::LoadStep(CDataStream& stream) {
         return 1;
     }
     switch (m_loadStep) {
+    case 1: {
+        vantor::core::stringc name;
+        int32_t mode = 0;
+        ReadProfileHeader(name, mode);
+        SetSavedLevel(name.c_str(), mode);
+        break;
+    }
     case 3:
         if (CScriptManager::GetInstance() == nullptr) {
             m_madeScriptHost = CScriptManager::CreateInstance() != nullptr;
@@ -139,6 +147,9 @@ int CMenuManager::LoadStep(CDataStream& stream) {
         if (CScriptManager* host = CScriptManager::GetInstance()) {
             host->StopAllThreads();
         }
+        break;
+    case 7:
+        m_matchSelection = SMatchSelection{};
         break;
     case 8:
         CreateMenuCamera();
@@ -153,6 +164,9 @@ int CMenuManager::LoadStep(CDataStream& stream) {
         break;
     }
     case 10:
+        if (CGame* game = GetGameIfCreated()) {
+            m_matchSelection.useGyro = game->GetSettings().useGyro;
+        }
         LoadMenuSprites();
         break;
     case 11:

@@ -226,24 +226,88 @@ public:
     void SetObjectVisible(int32_t id, bool visible);
     void SetObjectEnabled(int32_t id, bool enabled);
 
-    // --- Match selection --------------------------------------------------------------------------------
+    // --- Match selection (CMenuManagerMatch.cpp) ---------------------------------------------------------
 
-    // The choices collected for the next game while the player walks through the menus.
+    // The choices collected for the next game while the player walks through the menus: the script
+    // commands set them, the code that starts a game reads them. Load step 7 resets them.
     struct SMatchSelection {
         int32_t difficulty = 0;
         // Index into the level catalogue's campaign.
         int32_t level = 0;
         int32_t fromSave = 0;
+        // Index into the level catalogue's multiplayer list.
+        int32_t mpLevel = 0;
         bool useGyro = false;
+        bool startLevel = false;
+        bool aimAssist = false;
+        bool friendlyFire = false;
+        bool weaponsStay = false;
+        bool btGame = false;
+        bool autoBalance = false;
+        bool killChains = false;
+        bool privateMatch = false;
+        bool localGame = false;
+        bool onlineGame = false;
+        bool client = false;
+        bool server = false;
+        // The multiplayer game mode 0 to 7, -1 for none.
+        int32_t gameMode = 0;
+        // Minutes; 0 = none.
+        int32_t timeLimit = 0;
+        // Score to reach; 0 = none.
+        int32_t scoreLimit = 0;
+        int32_t maxPlayers = 0;
+        // The quick-play screen: slot i has the mode label labelBaseId + i and the priority button
+        // priorityBaseId + i, whose label string id minus priorityOffset is the slot's rank.
+        int32_t labelBaseId = -1;
+        int32_t priorityBaseId = -1;
+        int32_t priorityOffset = -1;
+        int32_t modeSlotCount = -1;
+        // Game modes in order of preference.
+        std::vector<int32_t> quickPlayModes;
     };
     SMatchSelection& GetMatchSelection() { return m_matchSelection; }
-    // The level name and start mode of the player's saved profile, which "continue" starts.
+    // The level name and start mode of the player's saved profile (read at load step 1), which "continue"
+    // starts.
     const std::string& GetSavedLevelName() const { return m_savedLevelName; }
     int32_t GetSavedLevelMode() const { return m_savedLevelMode; }
     void SetSavedLevel(const std::string& name, int32_t mode) {
         m_savedLevelName = name;
         m_savedLevelMode = mode;
     }
+    void ClearSavedLevelName() { m_savedLevelName.clear(); }
+    // The saved level name is not empty and is the file name of that campaign level.
+    bool CanContinueLevel(int32_t levelIndex) const;
+
+    // The eight multiplayer game modes by their names in the string table: the string id of a mode, or the
+    // mode of a string id; -1 outside the table.
+    static int32_t GetGameModeStringId(int32_t mode);
+    static int32_t GetGameModeFromStringId(int32_t stringId);
+    // The mode's bit in the multiplayer level's mode flags; false for a negative level or another mode.
+    static bool IsMPLevelAvailableForMode(int32_t levelIndex, int32_t mode);
+    static bool IsMPLevelAvailableForModeStringId(int32_t levelIndex, int32_t stringId);
+    // The lowest level with the mode's bit; the lowest above levelIndex; the highest below it. -1 for none.
+    static int32_t GetFirstMPLevelForMode(int32_t mode);
+    static int32_t GetNextMPLevelForMode(int32_t levelIndex, int32_t mode);
+    static int32_t GetPrevMPLevelForMode(int32_t levelIndex, int32_t mode);
+
+    void SetQuickPlayLayout(int32_t labelBaseId, int32_t priorityBaseId, int32_t priorityOffset, int32_t modeSlotCount);
+    bool HasQuickPlayModes() const { return !m_matchSelection.quickPlayModes.empty(); }
+    // The modes of the slots ranked 1, 2, ... up to the highest rank, the first slot of each rank (a mode label
+    // naming no mode gives 255); slots ranked 0 or below, or whose widgets are missing, add nothing.
+    void BuildQuickPlayModes();
+    // The quick-play list becomes the one mode of that slot's label; nothing for a slot outside the layout.
+    void SelectQuickPlaySlot(int32_t slot);
+
+    // The match limits from the option button with that id; a missing button changes nothing. A button that
+    // offers no limit at all leaves the limit 0 after one full turn of its options (logged).
+    void UpdateMaxPlayersFromObject(int32_t id);
+    void UpdateTimeLimitFromObject(int32_t id);
+    void UpdateScoreLimitFromObject(int32_t id);
+    // The replay screen's buttons show the previous match's settings; a mode above 7 changes nothing.
+    void ShowReplayMaxPlayers(int32_t mode, int32_t players);
+    void ShowReplayScoreLimit(int32_t mode, int32_t score);
+    void ShowReplayTimeLimit(int32_t minutes);
 
     // The button whose pressed animation plays; -1 = none. Touches are routed only while it is negative.
     int32_t GetPressedButtonId() const { return m_pressedButtonId; }

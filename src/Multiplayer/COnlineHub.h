@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Multiplayer/CLobbySkin.h"
+
 #include <cstdint>
+#include <memory>
 
 // The game's side of the online services: the lobby account, its log-in and the match services.
 // So far what the application's frame asks of it. Its constructor publishes it through Get();
@@ -26,9 +29,22 @@ public:
     static constexpr int32_t kInvitationPending = 1;
     int32_t GetInvitationState() const { return m_invitationState; }
     void SetInvitationState(int32_t state) { m_invitationState = state; }
-    // The tournament of the current match, 0 for none (the match service's tournament id).
+    // The tournament of the current match, 0 for none (the match service's tournament id); setting it
+    // tells the lobby client too.
     int32_t GetTournamentId() const { return m_tournamentId; }
-    void SetTournamentId(int32_t id) { m_tournamentId = id; }
+    void SetTournamentId(int32_t id) {
+        m_tournamentId = id;
+        m_lobby->SetTournamentId(id);
+    }
+
+    // The lobby client, never null.
+    CLobbySkin& GetLobby() { return *m_lobby; }
+    // Replaces the lobby client (a null one is refused).
+    void SetLobby(std::unique_ptr<CLobbySkin> lobby) {
+        if (lobby != nullptr) {
+            m_lobby = std::move(lobby);
+        }
+    }
 
 private:
     static COnlineHub* s_instance;
@@ -36,4 +52,5 @@ private:
     int32_t m_launchMode = 0;
     int32_t m_invitationState = 0;
     int32_t m_tournamentId = 0;
+    std::unique_ptr<CLobbySkin> m_lobby = std::make_unique<CLobbySkin>();
 };

@@ -631,6 +631,27 @@ public:
     void PickNextMessage();
     // The current entry, or null when the list is empty.
     const char* GetCurrentMessage() const;
+    // The ticker starts again with its three standing texts (strings 1657, 1663 and 1666, in the current
+    // language) and a random current one.
+    void ResetTickerMessages();
+
+    // How the next match connects, as the setup screens chose it.
+    enum EGameKind : int32_t {
+        GAME_KIND_NONE = 0,
+        GAME_KIND_LOCAL_WIFI = 1,
+        GAME_KIND_BLUETOOTH = 2,
+        GAME_KIND_ONLINE = 3,
+    };
+    int32_t GetGameKind() const { return m_gameKind; }
+    void SetGameKind(int32_t kind) { m_gameKind = kind; }
+    bool IsBluetoothAvailable() const { return m_bluetoothAvailable; }
+    void SetBluetoothAvailable(bool available) { m_bluetoothAvailable = available; }
+    // Set while the player returns to set up the next match of the same room.
+    bool IsReplay() const { return m_replay; }
+    void SetReplay(bool replay) { m_replay = replay; }
+    // The string id of the label shown before a mode's match goal: 1777 for modes 0, 1 and 5, 1778 for
+    // modes 2, 3 and 4, 1714 otherwise.
+    static int32_t GetGoalLabelTextId(int32_t mode);
 
     std::vector<int32_t>& GetPriceList() { return m_priceList; }
     std::vector<int32_t>& GetPreviousPriceList() { return m_previousPriceList; }
@@ -664,6 +685,9 @@ private:
 
     std::vector<std::string> m_infoMessages;
     int32_t m_currentMessage = -1;
+    int32_t m_gameKind = GAME_KIND_NONE;
+    bool m_bluetoothAvailable = false;
+    bool m_replay = false;
     std::vector<SNetObject> m_netObjects;
     int32_t m_pendingNpcParameters[4] = {};
     std::vector<SNpcCommand> m_npcCommands;

@@ -1,6 +1,7 @@
 #include "Multiplayer/GameMpManager.h"
 
 #include "Math/GameRandom.h"
+#include "Progress/IProgressHost.h"
 
 void GameMpManager::SetInfoMessages(std::vector<std::string> messages) {
     m_infoMessages = std::move(messages);
@@ -26,4 +27,29 @@ const char* GameMpManager::GetCurrentMessage() const {
         return nullptr;
     }
     return m_infoMessages[static_cast<size_t>(m_currentMessage)].c_str();
+}
+
+void GameMpManager::ResetTickerMessages() {
+    static constexpr int32_t kStandingTexts[] = {1657, 1663, 1666};
+    std::vector<std::string> messages;
+    for (const int32_t stringId : kStandingTexts) {
+        messages.emplace_back(ProgressString(stringId));
+    }
+    SetInfoMessages(std::move(messages));
+    PickNextMessage();
+}
+
+int32_t GameMpManager::GetGoalLabelTextId(int32_t mode) {
+    switch (mode) {
+    case 0:
+    case 1:
+    case 5:
+        return 1777;
+    case 2:
+    case 3:
+    case 4:
+        return 1778;
+    default:
+        return 1714;
+    }
 }

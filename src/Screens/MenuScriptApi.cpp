@@ -1,17 +1,16 @@
 #include "Screens/MenuScriptApi.h"
 
+#include "Screens/MenuCampaignCommands.h"
+#include "Screens/MenuCommandTable.h"
+#include "Screens/MenuMatchSetupCommands.h"
 #include "Screens/MenuScreenCommands.h"
+#include "Screens/MenuSettingsCommands.h"
 #include "Screens/MenuWidgetCommands.h"
 #include "Script/CScriptManager.h"
 
 #include <iterator>
 
 namespace {
-
-struct SMenuCommand {
-    const char* name;
-    lua_CFunction function;
-};
 
 // Registered in this order; each family of commands adds its table as it is built.
 constexpr SMenuCommand kScreenCommands[] = {
@@ -86,10 +85,9 @@ void RegisterMenuScriptApi() {
         return;
     }
     static_assert(std::size(kScreenCommands) == 25);
-    for (const SMenuCommand& command : kScreenCommands) {
-        host->RegisterFunction(command.name, command.function);
-    }
-    for (const SMenuCommand& command : kWidgetCommands) {
-        host->RegisterFunction(command.name, command.function);
-    }
+    RegisterMenuCommands(*host, kScreenCommands);
+    RegisterMenuCommands(*host, kWidgetCommands);
+    RegisterMatchSetupCommands(*host);
+    RegisterCampaignCommands(*host);
+    RegisterSettingsCommands(*host);
 }

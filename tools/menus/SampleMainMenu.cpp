@@ -87,9 +87,11 @@ std::string WriteSampleMainMenu() {
     for (int32_t index = 0; index < kSampleMainMenuButtonCount; ++index) {
         CTemplateMenuAnimatedButton button = SampleButton(index);
         if (index == 0) {
-            // The campaign starts a new game from the first campaign level.
+            // The campaign starts a new game from the first campaign level, on the middle difficulty.
             button.script = "function Obj" + std::to_string(button.id) +
                             "_OnClick(id, widget)\n"
+                            "    Menu_SetDifficulty(1)\n"
+                            "    Menu_SetLevel(0)\n"
                             "    Menu_SendStateEvent(\"NewGame\")\n"
                             "end\n";
         }

@@ -940,6 +940,9 @@ TEST_F(ProgramRunTest, ATapOnTheMainMenusCampaignButtonStartsTheSampleLevel) {
     const tests::PngPicture pressed = tests::ReadPngPicture(frames / "frame-00161.png");
     EXPECT_GE(ShareOf(pressed, {221, 186, 225, 266}, gold), 0.9) << "the touched button is lit";
     EXPECT_EQ(ShareOf(pressed, {221, 330, 225, 410}, gold), 0.0) << "the others are not";
+    // The button's script chose the middle difficulty, which the level's start saved with the settings.
+    ASSERT_TRUE(game->GetSettings().Load());
+    EXPECT_EQ(game->GetSettings().difficulty, 1);
 }
 
 // The sound of a run under virtual time is written as a WAV file that is the same in every run: a valid

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The settings text a room's host publishes to the lobby: eleven numbers and a trailing text, each
+// followed by "|" but the text: level|mode|time limit|score limit|max players|aim assist|weapons stay|
+// friendly fire|auto balance|kill chains|(unused)|text.
+struct SRoomSettings {
+    static constexpr size_t kNumberCount = 11;
+    // The trailing text is held in a 40-byte field by the peers: 39 characters at most.
+    static constexpr size_t kMaxTextLength = 39;
+
+    std::array<int32_t, kNumberCount> numbers{};
+    std::string text;
+
+    int32_t Level() const { return numbers[0]; }
+    int32_t GameMode() const { return numbers[1]; }
+    int32_t TimeLimit() const { return numbers[2]; }
+    int32_t ScoreLimit() const { return numbers[3]; }
+    int32_t MaxPlayers() const { return numbers[4]; }
+    bool AimAssist() const { return numbers[5] != 0; }
+    bool WeaponsStay() const { return numbers[6] != 0; }
+    bool FriendlyFire() const { return numbers[7] != 0; }
+    bool AutoBalance() const { return numbers[8] != 0; }
+    bool KillChains() const { return numbers[9] != 0; }
+};
+
+// Reads the text that came from the network: each number an optional sign and decimal digits within 32 bits,
+// the trailing text at most kMaxTextLength characters. False (logged, out unchanged) for anything else.
+bool ParseRoomSettings(std::string_view text, SRoomSettings& out);
