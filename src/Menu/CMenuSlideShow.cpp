@@ -29,11 +29,11 @@ constexpr int32_t kSnapDistance = 10;
 
 // The number after the prefix when the command begins with it.
 bool CommandNumber(const std::string& command, const char* prefix, int32_t& number) {
-    const size_t length = std::strlen(prefix);
-    if (command.compare(0, length, prefix) != 0) {
+    std::string argument;
+    if (!menutext::CommandArgument(command, prefix, argument)) {
         return false;
     }
-    number = std::atoi(command.c_str() + length);
+    number = std::atoi(argument.c_str());
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "Menu/CMenuFramePreview.h"
 #include "Menu/CMenuInfoText.h"
 #include "Menu/CMenuList.h"
+#include "Menu/CMenuMeshPreview.h"
 #include "Menu/CMenuMultiTextScrollable.h"
 #include "Menu/CMenuProgressBar.h"
 #include "Menu/CMenuRectangle.h"
@@ -36,4 +37,5 @@ void RegisterMenuObjects() {
     RegisterMenuObject<CMenuMultiTextScrollable>(CMenuMultiTextScrollable::kKind);
     RegisterMenuObject<CMenuSlideShow>(CMenuSlideShow::kKind);
     RegisterMenuObject<CMenuSlide>(CMenuSlide::kKind);
+    RegisterMenuObject<CMenuMeshPreview>(CMenuMeshPreview::kKind);
 }
