@@ -252,6 +252,36 @@ TEST_F(SlideShowTest, ALoopingStripWrapsAndNeverSnaps) {
     EXPECT_EQ(show->GetContentLength(), 0.0f);
 }
 
+TEST_F(SlideShowTest, APathOfNoLengthKeepsItsSlidesInPlace) {
+    // The path's start and end marks (the clip's and the touch area's top-left) coincide.
+    const struct {
+        const char* name;
+        bool looping;
+    } cases[] = {{"bounded", false}, {"looping", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTemplateMenuSlideShow record = SlideShowRecord();
+        record.startModule = 2;
+        record.endModule = 4;
+        record.looping = c.looping;
+        record.snapToSlides = true;
+        CMenuSlideShow* show = ShowWithSlides(3, record);
+        ASSERT_NE(show, nullptr);
+        EXPECT_EQ(show->GetPathLength(), 0.0f);
+        show->OnTouchBegan(100.0f, kPathY);
+        show->OnTouchMoved(60.0f, kPathY);
+        show->OnTouchEnded(60.0f, kPathY);
+        for (int frame = 0; frame < 5; ++frame) {
+            show->Update(16);
+        }
+        for (int i = 0; i < show->GetSlideCount(); ++i) {
+            EXPECT_TRUE(std::isfinite(show->GetSlide(i)->GetX())) << "slide " << i;
+            EXPECT_TRUE(std::isfinite(show->GetSlide(i)->GetY())) << "slide " << i;
+        }
+        EXPECT_TRUE(std::isfinite(show->GetScroll()));
+    }
+}
+
 TEST_F(SlideShowTest, SnappingBringsTheCentredSlideToItsPlace) {
     CTemplateMenuSlideShow record = SlideShowRecord();
     record.snapToSlides = true;
