@@ -306,6 +306,8 @@ TEST_F(SlideShowTest, CommandsRunEveryMatchingLineAndCheckTheirIndices) {
     record.selectOnScroll = true;
     CMenuSlideShow* show = ShowWithSlides(10, record);
     ASSERT_NE(show, nullptr);
+    AddWidget(*show, 91);
+    Calls().clear();
     show->OnCommand("DisableSlideByIndex 2", 0);
     EXPECT_TRUE(show->GetSlide(2)->IsDisabled());
     show->OnCommand("DisableSlideByIndex 99", 0);
@@ -332,6 +334,10 @@ TEST_F(SlideShowTest, CommandsRunEveryMatchingLineAndCheckTheirIndices) {
     show->RemoveTextFromSlide(3, 5);
     show->ChangeTextOfSlide(-1, 0, "none");
     EXPECT_EQ(show->GetSlide(0), nullptr);
+    EXPECT_EQ(std::count_if(Calls().begin(), Calls().end(),
+                            [](const std::string& call) { return call.find("91 command") == 0; }),
+              0)
+        << "commands do not reach the children";
 }
 
 TEST_F(SlideShowTest, SlidesAreClonedFromChildPrototypes) {
