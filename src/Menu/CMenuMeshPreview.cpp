@@ -29,12 +29,6 @@ constexpr float kDegreesToRadians = 0.017453292f;
 // The technique whose parameters the preview sets on every material.
 constexpr int kPreviewTechnique = 0;
 
-int32_t FingerDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    const auto dx = static_cast<float>(x2 - x1);
-    const auto dy = static_cast<float>(y2 - y1);
-    return static_cast<int32_t>(std::sqrt(dx * dx + dy * dy));
-}
-
 } // namespace
 
 CMenuMeshPreview::SPreviewObjects::~SPreviewObjects() {
@@ -312,6 +306,20 @@ bool CMenuMeshPreview::MapTouch(float x, float y, int32_t& mappedX, int32_t& map
     return true;
 }
 
+bool CMenuMeshPreview::MapFingers(float x1, float y1, float x2, float y2, int32_t& distance) const {
+    int32_t ax = 0;
+    int32_t ay = 0;
+    int32_t bx = 0;
+    int32_t by = 0;
+    if (!MapTouch(x1, y1, ax, ay) || !MapTouch(x2, y2, bx, by) || !IsInside(ax, ay)) {
+        return false;
+    }
+    const auto dx = static_cast<float>(bx - ax);
+    const auto dy = static_cast<float>(by - ay);
+    distance = static_cast<int32_t>(std::sqrt(dx * dx + dy * dy));
+    return true;
+}
+
 bool CMenuMeshPreview::IsInside(int32_t x, int32_t y) const {
     return m_touchLeft <= x && x <= m_touchRight && m_touchTop <= y && y <= m_touchBottom;
 }
@@ -409,17 +417,13 @@ void CMenuMeshPreview::OnTwoTouchBegan(float x1, float y1, float x2, float y2) {
     }
     m_dragging = false;
     m_pinchDistance = 0;
-    int32_t ax = 0;
-    int32_t ay = 0;
-    int32_t bx = 0;
-    int32_t by = 0;
-    const bool mapped = MapTouch(x1, y1, ax, ay);
-    if (!mapped || !MapTouch(x2, y2, bx, by) || !IsInside(ax, ay)) {
+    int32_t distance = 0;
+    if (!MapFingers(x1, y1, x2, y2, distance)) {
         SetState(STATE_IDLE);
         return;
     }
     m_dragging = true;
-    m_pinchDistance = FingerDistance(ax, ay, bx, by);
+    m_pinchDistance = distance;
     m_pinching = true;
     SetState(STATE_TOUCHED);
 }
@@ -428,16 +432,11 @@ void CMenuMeshPreview::OnTwoTouchMoved(float x1, float y1, float x2, float y2) {
     if (!IsEnabled() || !IsVisible() || m_state != STATE_TOUCHED || !(m_touchAnywhere || m_dragging)) {
         return;
     }
-    int32_t ax = 0;
-    int32_t ay = 0;
-    int32_t bx = 0;
-    int32_t by = 0;
-    const bool mapped = MapTouch(x1, y1, ax, ay);
-    if (!mapped || !MapTouch(x2, y2, bx, by) || !IsInside(ax, ay)) {
+    int32_t distance = 0;
+    if (!MapFingers(x1, y1, x2, y2, distance)) {
         SetState(STATE_IDLE);
         return;
     }
-    const int32_t distance = FingerDistance(ax, ay, bx, by);
     m_scale += static_cast<float>(distance - m_pinchDistance) / kPinchPixelsPerScale;
     m_scale = std::max(std::min(m_scale, m_maxScale), m_minScale);
     m_pinchDistance = distance;

@@ -121,6 +121,8 @@ private:
     void Fling(float distance);
     // Maps the point through the screen ancestor; false when the mapping failed.
     bool MapTouch(float x, float y, int32_t& mappedX, int32_t& mappedY) const;
+    // Both fingers mapped and the first inside the touch rectangle; distance is then the fingers' distance.
+    bool MapFingers(float x1, float y1, float x2, float y2, int32_t& distance) const;
     bool IsInside(int32_t x, int32_t y) const;
     bool TakesTouches() const { return IsEnabled() && IsVisible() && (m_state == STATE_IDLE || m_state == STATE_TOUCHED); }
 
