@@ -1,21 +1,14 @@
 // A mesh preview on Mesa: the shown object stands on the ground plane where the menu camera sees the
 // preview's layout point, and is drawn there.
-#include "Data/CDataStream.h"
-#include "Device/ScreenSize.h"
-#include "GameThread/GameThreadState.h"
 #include "HUD/CSprite.h"
 #include "HUD/CSpriteManager.h"
-#include "Menu/CMenuManager.h"
 #include "Menu/CMenuMeshPreview.h"
-#include "Menu/MenuObjectFactory.h"
-#include "Menu/RegisterMenuObjects.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
 #include "Scene/NodeSearch.h"
-#include "Script/CScriptManager.h"
 
+#include "MenuSceneGLTest.h"
 #include "tests/src/HUD/HudTestSupport.h"
-#include "tests/src/Render/SceneGLTest.h"
 #include "tools/bsprite/SpriteSheetWriter.h"
 #include "tools/menus/CMenusWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
@@ -38,23 +31,14 @@ constexpr const char* kSpriteName = "menu_elements_vesk3.bsprite";
 constexpr int kPointX = 16;
 constexpr int kPointY = 40;
 
-class MeshPreviewGLTest : public vesk::test::SceneGLTest {
+class MeshPreviewGLTest : public menutest::MenuSceneGLTest {
 protected:
     void SetUp() override {
-        SceneGLTest::SetUp();
+        MenuSceneGLTest::SetUp();
         if (IsSkipped()) {
             return;
         }
-        SetEngineDevice(device);
-        SetSceneManager(manager.get());
-        m_savedWidth = ScreenWidth;
-        m_savedHeight = ScreenHeight;
-        ScreenWidth = 64;
-        ScreenHeight = 64;
         UseLayoutSheet();
-        ClearMenuObjectRegistrations();
-        RegisterMenuObjects();
-        menus = std::make_unique<CMenuManager>();
         CMenusWriter writer;
         writer.AddScreen(kScreenId);
         CTemplateMenuMeshPreview record;
@@ -65,13 +49,7 @@ protected:
         record.id = kPreviewId;
         record.parentId = kScreenId;
         writer.AddWidget(CMenuMeshPreview::kKind, record);
-        m_bytes = writer.Build();
-        CDataStream stream(m_bytes.data(), static_cast<int>(m_bytes.size()), false);
-        ASSERT_TRUE(CMenuManager::ReadContainerHeader(stream));
-        menus->RestartLoading();
-        for (int call = 0; call < 100 && menus->LoadStep(stream) == 0; ++call) {
-        }
-        ASSERT_TRUE(menus->IsLoaded());
+        LoadMenus(writer.Build());
         CObjectLibraryWriter library;
         library.AddTemplate(10);
         menus->SetObjectLibrary(library.BuildManager());
@@ -82,17 +60,11 @@ protected:
     void TearDown() override {
         if (!IsSkipped()) {
             menus.reset();
-            CScriptManager::DestroyInstance();
-            ClearMenuObjectRegistrations();
             if (CSprite* sheet = sprites.GetSprite(kSpriteName)) {
                 sheet->SetTextures({});
             }
-            ScreenWidth = m_savedWidth;
-            ScreenHeight = m_savedHeight;
-            SetSceneManager(nullptr);
-            SetEngineDevice(nullptr);
         }
-        SceneGLTest::TearDown();
+        MenuSceneGLTest::TearDown();
     }
 
     // Layout frame 0: frame-module 0 at the layout point.
@@ -116,13 +88,7 @@ protected:
     }
 
     CSpriteManager sprites;
-    std::unique_ptr<CMenuManager> menus;
     CMenuMeshPreview* preview = nullptr;
-
-private:
-    std::string m_bytes;
-    int32_t m_savedWidth = 0;
-    int32_t m_savedHeight = 0;
 };
 
 TEST_P(MeshPreviewGLTest, TheShownObjectIsDrawnAtItsLayoutPoint) {
