@@ -1,5 +1,8 @@
 // A slide of a slide show: what it paints at which alpha, its clipping, its hit rectangle, its texts and
 // the indices scripts give it.
+#include "Menu/MenuWidgetText.h"
+
+#include "BoxFont.h"
 #include "SlideShowTestSupport.h"
 
 #include <string>
@@ -169,6 +172,32 @@ TEST_F(SlideTest, IndicesOutsideTheListsChangeNothing) {
     EXPECT_EQ(slide->GetColorFrames()[0].colour, kRed);
     EXPECT_EQ(slide->GetIcons()[0].colour, kRed);
     EXPECT_EQ(slide->GetIcons()[0].frame, 6);
+}
+
+TEST_F(SlideTest, TextsFadeWithTheSlideAndLeaveTheFontAsTheyFoundIt) {
+    CMenuSlide* slide = LoneSlide();
+    ASSERT_NE(slide, nullptr);
+    BoxFont font;
+    slide->SetFontOverride(&font);
+    const int32_t shown = slide->AddCustomText("first", 0, 0, 0, 0, 1.0f, 0);
+    const int32_t hidden = slide->AddCustomText("hidden", 0, 0, 0, 0, 1.0f, 0);
+    slide->SetTextVisible(hidden, false);
+    slide->SetTextColor(shown, {10, 20, 30, 255});
+    slide->SetAlpha(128);
+    SetClipRect(0, 0, 960, 640);
+    slide->DrawSlide(true);
+    slide->SetTextCustom(shown, "second");
+    slide->DrawSlide(false);
+    ASSERT_EQ(font.drawn.size(), 2u);
+    EXPECT_EQ(font.drawn[0].text, "first");
+    EXPECT_EQ(font.drawn[1].text, "second");
+    // The slide's own alpha fades the colour, whether or not the slide show is enabled.
+    for (const BoxFont::SDrawn& drawn : font.drawn) {
+        EXPECT_EQ(drawn.colour, menutext::ColourWord({10, 20, 30, 128}));
+        EXPECT_EQ(drawn.x, 100) << "the frame-module's corner, here the slide's own";
+        EXPECT_EQ(drawn.y, 100);
+    }
+    EXPECT_EQ(font.colour, 0x11111111u) << "the font's colour comes back";
 }
 
 TEST_F(SlideTest, AlignmentFlagsCombineBothAxes) {
