@@ -19,6 +19,7 @@
 #include "Menu/CRTTMenuObject.h"
 #include "Menu/IMenuObject.h"
 #include "Menu/MenuObjectFactory.h"
+#include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Render/CUnlitQuadSceneNode.h"
 #include "Script/CScriptManager.h"
@@ -376,6 +377,18 @@ void CMenuManager::Unload() {
     m_screenCommands.clear();
     m_commandPending = false;
     ReleaseStoreFonts(m_storeFonts);
+    m_objectLibrary.reset();
+}
+
+CGameObjectManager* CMenuManager::GetObjectLibrary() {
+    if (m_objectLibrary == nullptr) {
+        m_objectLibrary = std::make_unique<CGameObjectManager>(0);
+    }
+    return m_objectLibrary.get();
+}
+
+void CMenuManager::SetObjectLibrary(std::unique_ptr<CGameObjectManager> library) {
+    m_objectLibrary = std::move(library);
 }
 
 // --- Frame --------------------------------------------------------------------------------------------

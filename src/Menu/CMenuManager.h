@@ -24,6 +24,7 @@ class CMenuScreenDummy;
 class CMenuScreen;
 class CMenuScreen2d;
 class CFont;
+class CGameObjectManager;
 class CRTTMenuObject;
 class CSprite;
 class IMenuObject;
@@ -175,6 +176,11 @@ public:
     const std::vector<std::unique_ptr<CMenuCamera>>& GetCameras() const { return m_cameras; }
     const std::vector<std::unique_ptr<CMenuObject3d>>& GetObjects3d() const { return m_objects3d; }
     const vantor::Ptr<vantor::scene::CCameraSceneNode>& GetMenuCamera() const { return m_menuCamera; }
+    // The object library the menus' game objects (mesh previews) are built from: read from "gol.bin" when
+    // first asked for, so that menus without such objects never read it; kept until Unload.
+    CGameObjectManager* GetObjectLibrary();
+    // Replaces the library (tests build theirs in memory).
+    void SetObjectLibrary(std::unique_ptr<CGameObjectManager> library);
     // Adds a placement (menus built by hand).
     void AddScreenDummy(std::unique_ptr<CMenuScreenDummy> dummy);
 
@@ -368,6 +374,8 @@ private:
 
     static CMenuManager* s_instance;
 
+    // Declared before the screens: the game objects of their widgets go before the library they come from.
+    std::unique_ptr<CGameObjectManager> m_objectLibrary;
     bool m_deferredRequest = false;
     int32_t m_deferredScreenId = 0;
     std::vector<CMenuScreen*> m_stack;

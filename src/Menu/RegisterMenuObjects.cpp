@@ -5,10 +5,13 @@
 #include "Menu/CMenuFramePreview.h"
 #include "Menu/CMenuInfoText.h"
 #include "Menu/CMenuList.h"
+#include "Menu/CMenuMeshPreview.h"
 #include "Menu/CMenuMultiTextScrollable.h"
 #include "Menu/CMenuProgressBar.h"
 #include "Menu/CMenuRectangle.h"
+#include "Menu/CMenuSlide.h"
 #include "Menu/CMenuSlideBar.h"
+#include "Menu/CMenuSlideShow.h"
 #include "Menu/CMenuSlider.h"
 #include "Menu/CMenuSwitch.h"
 #include "Menu/CMenuTextBox.h"
@@ -32,4 +35,7 @@ void RegisterMenuObjects() {
     RegisterMenuObject<CMenuList>(CMenuList::kKind);
     RegisterMenuObject<CMenuInfoText>(CMenuInfoText::kKind);
     RegisterMenuObject<CMenuMultiTextScrollable>(CMenuMultiTextScrollable::kKind);
+    RegisterMenuObject<CMenuSlideShow>(CMenuSlideShow::kKind);
+    RegisterMenuObject<CMenuSlide>(CMenuSlide::kKind);
+    RegisterMenuObject<CMenuMeshPreview>(CMenuMeshPreview::kKind);
 }

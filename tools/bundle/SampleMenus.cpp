@@ -67,12 +67,50 @@ SpriteSheetImage MainMenuImage() {
     image.fills.push_back({0, kSampleSliderFaceTop, kSampleButtonWidth, kSampleSliderBarHeight, 0x5A6E96FF});
     image.fills.push_back({kSampleSliderKnobFaceLeft, kSampleSliderFaceTop, kSampleSliderKnobWidth,
                            kSampleSliderKnobHeight, 0xE0B040FF});
+    // The slides' plain and lit faces side by side.
+    struct SlideFace {
+        int32_t left;
+        uint32_t rim;
+        uint32_t fill;
+    };
+    const SlideFace slideFaces[] = {{kSampleSlideFaceLeft, 0x5A6E96FF, 0x25385CFF},
+                                    {kSampleSlideFaceLeft + kSampleSlideWidth + 4, 0xE0B040FF, 0x3A5A8CFF}};
+    for (const SlideFace& face : slideFaces) {
+        image.fills.push_back({face.left, kSampleSlideFaceTop, kSampleSlideWidth, kSampleSlideHeight, face.rim});
+        image.fills.push_back(
+            {face.left + 3, kSampleSlideFaceTop + 3, kSampleSlideWidth - 6, kSampleSlideHeight - 6, face.fill});
+    }
     return image;
+}
+
+// The slide strip's layout frame and the slides' two frames (SampleMainMenu.h).
+void AddSlideStripFrames(SpriteSheet& sheet) {
+    const auto face = static_cast<uint16_t>(sheet.modules.size());
+    sheet.modules.push_back({kSampleSlideFaceLeft, kSampleSlideFaceTop, kSampleSlideWidth, kSampleSlideHeight});
+    sheet.modules.push_back({static_cast<int16_t>(kSampleSlideFaceLeft + kSampleSlideWidth + 4), kSampleSlideFaceTop,
+                             kSampleSlideWidth, kSampleSlideHeight});
+    // A pixel that marks points; the layout frame is never painted.
+    const auto marker = static_cast<uint16_t>(face + 2);
+    sheet.modules.push_back({0, 500, 1, 1});
+    const int16_t clipRight = kSampleSlideClipRight - 1;
+    const int16_t clipBottom = kSampleSlideClipBottom - 1;
+    sheet.AddFrame({{marker, kSampleSlidePathX, kSampleSlidePathTop, 0},
+                    {marker, kSampleSlidePathX, kSampleSlidePathBottom, 0},
+                    {marker, kSampleSlideClipLeft, kSampleSlideClipTop, 0},
+                    {marker, clipRight, clipBottom, 0},
+                    {marker, kSampleSlideClipLeft, kSampleSlideClipTop, 0},
+                    {marker, kSampleSlideClipLeft, clipBottom, 0},
+                    {marker, clipRight, clipBottom, 0},
+                    {marker, clipRight, kSampleSlideClipTop, 0}});
+    sheet.AddFrame({{face, 0, 0, 0}, {face, 0, 0, 0}});
+    sheet.AddFrame({{static_cast<uint16_t>(face + 1), 0, 0, 0}, {static_cast<uint16_t>(face + 1), 0, 0, 0}});
 }
 
 // Frame 0 the background, 1 and 2 the button's faces, 3 the button's own layout (frame-modules 0 and 1 the
 // corners of its touch area, 2 its text box: the whole face each), 4 the screen's layout placing it three
-// times, 5 and 6 the slider's bar and knob, 7 the slider's layout; animation 0 the background, then the
+// times, 5 and 6 the slider's bar and knob, 7 the slider's layout, 8 the slide strip's layout (path start and
+// end, clip corners, touch corners), 9 and 10 the slides' plain and lit faces (each face twice: its
+// frame-modules 0 and 1 are the corners of the slide's touch area); animation 0 the background, then the
 // button's enter, idle, active and pressed animations, then the slider's bar, knob and held knob.
 std::string MainMenuSheet(const std::string& imageName) {
     SpriteSheet sheet;
@@ -99,6 +137,7 @@ std::string MainMenuSheet(const std::string& imageName) {
                     {static_cast<uint16_t>(firstModule + 1), kSampleSliderKnobLeft,
                      static_cast<int16_t>(kSampleSliderBarTop - (kSampleSliderKnobHeight - kSampleSliderBarHeight) / 2),
                      0}});
+    AddSlideStripFrames(sheet);
     sheet.AddAnimation({{0, 1, 0, 0, 0}});
     sheet.AddAnimation({{1, 1, 0, 0, 0}}); // enter
     sheet.AddAnimation({{1, 1, 0, 0, 0}}); // idle

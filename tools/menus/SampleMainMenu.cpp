@@ -1,6 +1,8 @@
 #include "tools/menus/SampleMainMenu.h"
 
 #include "Menu/CMenuAnimatedButton.h"
+#include "Menu/CMenuSlide.h"
+#include "Menu/CMenuSlideShow.h"
 #include "Menu/CMenuSlider.h"
 #include "tools/menus/CMenusWriter.h"
 
@@ -67,6 +69,35 @@ CTemplateMenuSlider SampleSlider() {
     return slider;
 }
 
+// A vertical strip whose slides are copies of its slide records; one is always selected.
+CTemplateMenuSlideShow SampleSlideShow() {
+    CTemplateMenuSlideShow show;
+    show.layoutSpriteId = kMenuElementsSprite;
+    show.slideSpriteId = kMenuElementsSprite;
+    show.vertical = true;
+    show.selectionMandatory = true;
+    show.slidesFromChildren = true;
+    show.layoutFrame = kSampleSlideShowLayoutFrame;
+    show.startModule = 0;
+    show.endModule = 1;
+    show.clipModuleA = 2;
+    show.clipModuleB = 3;
+    show.touchModules = {4, 5, 6, 7};
+    show.flingFactor = 4;
+    show.selectSoundName = "sfx_menu_browse.wav";
+    show.id = kSampleSlideShowId;
+    show.parentId = kSampleMainMenuScreen;
+    return show;
+}
+
+CTemplateMenuSlide SampleSlide(int32_t index) {
+    CTemplateMenuSlide slide;
+    slide.slide.values = {kSampleSlideFrame, kSampleSlideLitFrame, kSampleSlideFrame, kSampleSlideLitFrame};
+    slide.id = kSampleFirstSlideId + index;
+    slide.parentId = kSampleSlideShowId;
+    return slide;
+}
+
 } // namespace
 
 std::string WriteSampleMainMenu() {
@@ -98,6 +129,10 @@ std::string WriteSampleMainMenu() {
         menus.AddWidget(CMenuAnimatedButton::kKind, button);
     }
     menus.AddWidget(CMenuSlider::kKind, SampleSlider());
+    menus.AddWidget(CMenuSlideShow::kKind, SampleSlideShow());
+    for (int32_t index = 0; index < kSampleSlideCount; ++index) {
+        menus.AddWidget(CMenuSlide::kKind, SampleSlide(index));
+    }
     menus.AddMenuScript(kScriptId, "function Obj1_OnEnter()\n"
                                    "    Menu_GoToMenu(" +
                                        std::to_string(kSampleMainMenuScreen) +

@@ -35,6 +35,28 @@ inline constexpr int16_t kSampleSliderKnobLeft = kSampleButtonLeft + (kSampleBut
 inline constexpr int16_t kSampleSliderFaceTop = 444;
 inline constexpr int16_t kSampleSliderKnobFaceLeft = 280;
 
+// A vertical strip of three slides right of the buttons (a slide show cloning its three slide records), the
+// first selected: the slides' two faces (plain and lit) lie right of the button faces in the image.
+inline constexpr int32_t kSampleSlideShowId = 150300;
+inline constexpr int32_t kSampleFirstSlideId = 150301;
+inline constexpr int32_t kSampleSlideCount = 3;
+inline constexpr int16_t kSampleSlideWidth = 80;
+inline constexpr int16_t kSampleSlideHeight = 40;
+inline constexpr int16_t kSampleSlideFaceLeft = 280;
+inline constexpr int16_t kSampleSlideFaceTop = 330;
+// The strip's path (its centre line, top to bottom) and its clip rectangle in the menu picture.
+inline constexpr int16_t kSampleSlidePathX = 425;
+inline constexpr int16_t kSampleSlidePathTop = 110;
+inline constexpr int16_t kSampleSlidePathBottom = 270;
+inline constexpr int16_t kSampleSlideClipLeft = 375;
+inline constexpr int16_t kSampleSlideClipTop = 80;
+inline constexpr int16_t kSampleSlideClipRight = 476;
+inline constexpr int16_t kSampleSlideClipBottom = 292;
+// The sheet's frames of the strip (SampleMenus.cpp): its layout and the slides' plain and lit faces.
+inline constexpr int32_t kSampleSlideShowLayoutFrame = 8;
+inline constexpr int32_t kSampleSlideFrame = 9;
+inline constexpr int32_t kSampleSlideLitFrame = 10;
+
 std::string WriteSampleMainMenu();
 
 } // namespace tools

@@ -945,6 +945,36 @@ TEST_F(ProgramRunTest, ATapOnTheMainMenusCampaignButtonStartsTheSampleLevel) {
     EXPECT_EQ(game->GetSettings().difficulty, 1);
 }
 
+// The main menu's slide strip: its first slide is lit at start, a tap lights the second instead, and a drag
+// pulls the strip up while the finger holds it; released, it springs back to the middle.
+TEST_F(ProgramRunTest, TheMainMenusSlideStripSelectsATappedSlideAndSpringsBackAfterADrag) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const std::filesystem::path frames = sandbox.Temp() / "frames";
+    const ProgramRun run = Run({"--input", SAMPLE_SLIDE_STRIP_INPUT, "--frames", "170", "--virtual-time",
+                                "--frame-output", frames.string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto gold = [](int r, int g, int b) { return r > 180 && g > 140 && b < 100; };
+    const auto slide = [](int /*r*/, int /*g*/, int b) { return b > 80; };
+    // The left rims of the first and second slides at rest (landscape pixels).
+    const PictureRegion firstRim{772, 270, 776, 330};
+    const PictureRegion secondRim{772, 350, 776, 410};
+    // Just above the strip's top at rest.
+    const PictureRegion aboveStrip{780, 236, 920, 250};
+    const tests::PngPicture before = tests::ReadPngPicture(frames / "frame-00119.png");
+    ASSERT_EQ(before.width, 960);
+    EXPECT_GE(ShareOf(before, firstRim, gold), 0.9) << "the first slide is selected at start";
+    EXPECT_EQ(ShareOf(before, secondRim, gold), 0.0);
+    const tests::PngPicture tapped = tests::ReadPngPicture(frames / "frame-00129.png");
+    EXPECT_EQ(ShareOf(tapped, firstRim, gold), 0.0);
+    EXPECT_GE(ShareOf(tapped, secondRim, gold), 0.9) << "the tapped slide is selected";
+    EXPECT_EQ(ShareOf(tapped, aboveStrip, slide), 0.0);
+    const tests::PngPicture held = tests::ReadPngPicture(frames / "frame-00135.png");
+    EXPECT_GE(ShareOf(held, aboveStrip, slide), 0.9) << "the held strip is pulled up";
+    const tests::PngPicture released = tests::ReadPngPicture(frames / "frame-00169.png");
+    EXPECT_EQ(ShareOf(released, aboveStrip, slide), 0.0) << "and springs back";
+    EXPECT_GE(ShareOf(released, secondRim, gold), 0.9) << "a drag selects nothing";
+}
+
 // The sound of a run under virtual time is written as a WAV file that is the same in every run: a valid
 // 44100 Hz 16-bit stereo header with its sizes, and as many frames as the run's time since the output started
 // (the log gives its frame; frames come at 60 Hz), to within one 1024-frame buffer.

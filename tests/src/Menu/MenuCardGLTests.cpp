@@ -12,7 +12,7 @@
 #include "Menu/MenuObjectFactory.h"
 #include "Script/CScriptManager.h"
 
-#include "tests/src/Render/SceneGLTest.h"
+#include "MenuSceneGLTest.h"
 #include "tools/menus/CMenusWriter.h"
 
 #include <gtest/gtest.h>
@@ -70,30 +70,14 @@ std::string CardMenus() {
     return writer.Build();
 }
 
-class MenuCardGLTest : public vesk::test::SceneGLTest {
+class MenuCardGLTest : public menutest::MenuSceneGLTest {
 protected:
     void SetUp() override {
-        SceneGLTest::SetUp();
+        MenuSceneGLTest::SetUp();
         if (IsSkipped()) {
             return;
         }
-        SetEngineDevice(device);
-        SetSceneManager(manager.get());
-        m_savedWidth = ScreenWidth;
-        m_savedHeight = ScreenHeight;
-        ScreenWidth = 64;
-        ScreenHeight = 64;
-        CRTTMenuObject::ResetSharedState();
-        ClearMenuObjectRegistrations();
-        RegisterMenuObjects();
-        menus = std::make_unique<CMenuManager>();
-        m_bytes = CardMenus();
-        CDataStream stream(m_bytes.data(), static_cast<int>(m_bytes.size()), false);
-        ASSERT_TRUE(CMenuManager::ReadContainerHeader(stream));
-        menus->RestartLoading();
-        for (int call = 0; call < 100 && menus->LoadStep(stream) == 0; ++call) {
-        }
-        ASSERT_TRUE(menus->IsLoaded());
+        LoadMenus(CardMenus());
         // A screen without sprites leaves its widgets as they were read: the rectangle is readied by hand.
         Rectangle(kRedRectangle).PostLoad();
         // Without layout sprites the rectangles are placed by hand: red over the whole card, green in a corner.
@@ -105,16 +89,8 @@ protected:
     void TearDown() override {
         if (!IsSkipped()) {
             CPainter2D::Install(nullptr);
-            menus.reset();
-            CScriptManager::DestroyInstance();
-            ClearMenuObjectRegistrations();
-            CRTTMenuObject::ResetSharedState();
-            ScreenWidth = m_savedWidth;
-            ScreenHeight = m_savedHeight;
-            SetSceneManager(nullptr);
-            SetEngineDevice(nullptr);
         }
-        SceneGLTest::TearDown();
+        MenuSceneGLTest::TearDown();
     }
     CMenuRectangle& Rectangle(int32_t id) { return *static_cast<CMenuRectangle*>(menus->FindWidget(id)); }
     CMenuScreen& Screen(int32_t id) { return *menus->FindScreen(id); }
@@ -132,12 +108,6 @@ protected:
         menus->OnEvent(&press, nullptr);
     }
 
-    std::unique_ptr<CMenuManager> menus;
-
-private:
-    std::string m_bytes;
-    int32_t m_savedWidth = 0;
-    int32_t m_savedHeight = 0;
 };
 
 // The red screen shows red where its card's centre lands on the device, the overlay's green corner is
