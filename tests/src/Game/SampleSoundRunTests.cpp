@@ -219,6 +219,7 @@ TEST_F(SampleSoundRunTest, TheWalkAimAndShootIsHeardWithItsShotsStepsHumAndMusic
     while (levelStart < count && hum.left[levelStart] < kSilentLevel) {
         ++levelStart;
     }
+    ASSERT_LT(levelStart, count) << "no hum";
     ASSERT_LT(hum.at[levelStart] - music.at[streamEnd], 0.1) << "the hum starts with the level";
     const Extremes leftOverRight =
         ExtremesOf(hum, levelStart + 5, count, [&](size_t w) { return Decibels(hum.left[w] / hum.right[w]); });
