@@ -126,7 +126,7 @@ std::string WriteSampleSoundPack() {
     pack.add("vesk3_reverbs.fxb", ReverbBank());
     // The level's music: streamed by file name while the level loads, then its event's member while it is played.
     pack.add("sample_music.wav", tools::PcmWav(tools::SineWave(kRate * kSampleMusicToneMs / 1000, 1, kRate,
-                                                                kSampleMusicToneHz, kSampleMusicToneLevel),
+                                                               kSampleMusicToneHz, kSampleMusicToneLevel),
                                                1, kRate));
     return pack.write();
 }

@@ -254,8 +254,8 @@ std::string WriteSampleLevel(const std::string& levelScript) {
             SamplePlacement(kFirstLampId + static_cast<int32_t>(i), lamp.position.X, lamp.position.Y, lamp.position.Z));
         lamps.push_back(LampLight(lamp));
     }
-    const CComponentBase ambience =
-        SamplePlacement(kSampleAmbienceId, kSampleStartX - kSampleAmbienceLeft, 0.0f, kSampleFloorZ + kSampleAmbienceHeight);
+    const CComponentBase ambience = SamplePlacement(kSampleAmbienceId, kSampleStartX - kSampleAmbienceLeft, 0.0f,
+                                                    kSampleFloorZ + kSampleAmbienceHeight);
     const CComponentBase hidden = SamplePlacement(1003, kSampleStartX, 5.0f, kSampleFloorZ);
     const vantor::core::vector3df& soldierStart = layout.patrolPoints.front();
     const CComponentBase soldier = SamplePlacement(kSampleSoldierId, soldierStart.X, soldierStart.Y, soldierStart.Z);

@@ -77,8 +77,7 @@ template <class Measure> Extremes ExtremesOf(const ToneLevels& levels, size_t fi
 // The worst window of each channel against a level, in decibels: within kSameLevelDb of it.
 void ExpectAtLevel(const ToneLevels& levels, size_t first, size_t last, double level, const char* what) {
     for (const std::vector<double>* channel : {&levels.left, &levels.right}) {
-        const Extremes db =
-            ExtremesOf(levels, first, last, [&](size_t w) { return Decibels((*channel)[w] / level); });
+        const Extremes db = ExtremesOf(levels, first, last, [&](size_t w) { return Decibels((*channel)[w] / level); });
         EXPECT_GE(db.least, -kSameLevelDb) << what << " at " << db.leastAt;
         EXPECT_LE(db.most, kSameLevelDb) << what << " at " << db.mostAt;
     }
@@ -108,11 +107,11 @@ protected:
         EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
         const std::filesystem::path wav = sandbox.Temp() / (name + ".wav");
         HeardRun heard;
-        heard.run = tests::RunProgram(VESK3_PROGRAM,
-                                      {"--sandbox", sandbox.Root().string(), "--screen", "160x240@1", "--level",
-                                       "sample", "--input", input, "--frames", "400", "--virtual-time",
-                                       "--audio-output", wav.string()},
-                                      sandbox.Temp() / (name + ".log"));
+        heard.run =
+            tests::RunProgram(VESK3_PROGRAM,
+                              {"--sandbox", sandbox.Root().string(), "--screen", "160x240@1", "--level", "sample",
+                               "--input", input, "--frames", "400", "--virtual-time", "--audio-output", wav.string()},
+                              sandbox.Temp() / (name + ".log"));
         EXPECT_EQ(heard.run.status, 0) << name << "\n" << heard.run.output;
         constexpr const char* kStartLine = "[audio] output started at frame ";
         const size_t started = heard.run.output.find(kStartLine);
@@ -169,8 +168,8 @@ protected:
         }
         if (!bursts.empty()) {
             const double firstShot = heard.TimeOfFrame(fireFrames.front());
-            const size_t before = static_cast<size_t>(
-                std::lower_bound(levels.at.begin(), levels.at.end(), firstShot) - levels.at.begin());
+            const size_t before = static_cast<size_t>(std::lower_bound(levels.at.begin(), levels.at.end(), firstShot) -
+                                                      levels.at.begin());
             const Extremes early = ExtremesOf(levels, 0, before, [&](size_t w) { return levels.Mean(w); });
             EXPECT_LT(early.most, 0.1 * bursts.front().peak) << "the tone before the first shot at " << early.mostAt;
         }
@@ -234,8 +233,8 @@ TEST_F(SampleSoundRunTest, TheWalkAimAndShootIsHeardWithItsShotsStepsHumAndMusic
         ++faded;
     }
     ASSERT_LT(faded, count) << "the music never reaches its level";
-    const Extremes rise = ExtremesOf(music, levelStart + 6, faded,
-                                     [&](size_t w) { return music.Mean(w) - music.Mean(w - 1) * 0.98; });
+    const Extremes rise =
+        ExtremesOf(music, levelStart + 6, faded, [&](size_t w) { return music.Mean(w) - music.Mean(w - 1) * 0.98; });
     EXPECT_GE(rise.least, 0.0) << "the music falls at " << rise.leastAt;
     EXPECT_NEAR(music.at[faded] - music.at[levelStart], 4.0, 0.15) << "a fade-in of four seconds";
     ExpectAtLevel(music, faded, count, musicLevel, "the music");
