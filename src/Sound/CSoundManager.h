@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -305,10 +306,17 @@ private:
     void OnEmitterFinished(const sonq::EmitterHandle& emitter);
 
     // The emitters of a sound-addressed operation: that one, or all of the sound's data source, and the
-    // matching active entries (their indices).
+    // matching active entries (their indices). The one emitter is held in place: a sound that follows its object
+    // is moved every frame, and a frame takes nothing from the heap.
     struct SAddressed {
-        std::vector<sonq::EmitterHandle> emitters;
+        sonq::EmitterHandle one;
+        bool single = false;
+        std::vector<sonq::EmitterHandle> all;
         std::vector<size_t> entries;
+
+        std::span<const sonq::EmitterHandle> Emitters() const {
+            return single ? std::span<const sonq::EmitterHandle>(&one, 1) : std::span<const sonq::EmitterHandle>(all);
+        }
     };
     // A sound of the pack whose data source was made (nothing of a sound never played can be playing).
     bool IsLoadedSound(int32_t soundId) const;

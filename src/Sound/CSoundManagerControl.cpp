@@ -30,9 +30,10 @@ bool CSoundManager::Address(int32_t soundId, const CustomEmitterHandle& emitter,
         return false;
     }
     if (emitter.IsNone()) {
-        out.emitters = SourceEmitters(soundId);
+        out.all = SourceEmitters(soundId);
     } else {
-        out.emitters.push_back(HandleOf(emitter));
+        out.one = HandleOf(emitter);
+        out.single = true;
     }
     if (!withEntries) {
         return true;
@@ -89,7 +90,7 @@ void CSoundManager::StopSound(int32_t soundId, const CustomEmitterHandle& emitte
         return;
     }
     const float fade = static_cast<float>(fadeMs) / 1000.0f;
-    for (const sonq::EmitterHandle& handle : addressed.emitters) {
+    for (const sonq::EmitterHandle& handle : addressed.Emitters()) {
         m_engine->Stop(handle, fade);
     }
     // From the last, so the earlier indices stay right and the order of the rest is kept.
@@ -110,7 +111,7 @@ void CSoundManager::PauseSound(int32_t soundId, const CustomEmitterHandle& emitt
     if ((soundId & kEventBit) != 0 || !Address(soundId, emitter, true, addressed)) {
         return;
     }
-    for (const sonq::EmitterHandle& handle : addressed.emitters) {
+    for (const sonq::EmitterHandle& handle : addressed.Emitters()) {
         m_engine->Pause(handle, static_cast<float>(fadeMs) / 1000.0f);
     }
     for (const size_t entry : addressed.entries) {
@@ -124,7 +125,7 @@ void CSoundManager::ResumeSound(int32_t soundId, const CustomEmitterHandle& emit
         return;
     }
     if (m_soundOn != 0) {
-        for (const sonq::EmitterHandle& handle : addressed.emitters) {
+        for (const sonq::EmitterHandle& handle : addressed.Emitters()) {
             m_engine->Resume(handle, fadeSeconds);
         }
     }
@@ -138,7 +139,7 @@ void CSoundManager::SetSoundGain(int32_t soundId, const CustomEmitterHandle& emi
     if (!Address(soundId, emitter, true, addressed)) {
         return;
     }
-    for (const sonq::EmitterHandle& handle : addressed.emitters) {
+    for (const sonq::EmitterHandle& handle : addressed.Emitters()) {
         m_engine->SetGain(handle, gain, fadeSeconds);
     }
     for (const size_t entry : addressed.entries) {
@@ -151,7 +152,7 @@ void CSoundManager::SetSoundPitch(int32_t soundId, const CustomEmitterHandle& em
     if (!Address(soundId, emitter, true, addressed)) {
         return;
     }
-    for (const sonq::EmitterHandle& handle : addressed.emitters) {
+    for (const sonq::EmitterHandle& handle : addressed.Emitters()) {
         m_engine->SetPitch(handle, pitch, 0.0f);
     }
     for (const size_t entry : addressed.entries) {
@@ -165,7 +166,7 @@ void CSoundManager::SetSoundPosition(int32_t soundId, const CustomEmitterHandle&
     if (!Address(soundId, emitter, false, addressed)) {
         return;
     }
-    for (const sonq::EmitterHandle& handle : addressed.emitters) {
+    for (const sonq::EmitterHandle& handle : addressed.Emitters()) {
         if (!emitter.IsNone() || m_engine->IsPlaying(handle)) {
             m_engine->Set3DEmitterPosition(handle, position.X, position.Y, position.Z);
         }
@@ -178,7 +179,7 @@ void CSoundManager::SetSoundVelocity(int32_t soundId, const CustomEmitterHandle&
     if (!Address(soundId, emitter, false, addressed)) {
         return;
     }
-    for (const sonq::EmitterHandle& handle : addressed.emitters) {
+    for (const sonq::EmitterHandle& handle : addressed.Emitters()) {
         if (!emitter.IsNone() || m_engine->IsPlaying(handle)) {
             m_engine->Set3DEmitterVelocity(handle, velocity.X, velocity.Y, velocity.Z);
         }

@@ -99,7 +99,7 @@ void CSoundManager::SetMusicState(int32_t soundId, const CustomEmitterHandle& em
     if (!IsSoundPlaying(soundId, emitter) || !Address(soundId, emitter, true, addressed)) {
         return;
     }
-    for (const sonq::EmitterHandle& handle : addressed.emitters) {
+    for (const sonq::EmitterHandle& handle : addressed.Emitters()) {
         m_engine->SetInteractiveMusicState(handle, state.c_str());
     }
     for (const size_t entry : addressed.entries) {

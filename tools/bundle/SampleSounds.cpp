@@ -1,11 +1,15 @@
 #include "tools/bundle/SampleSounds.h"
 
 #include "tools/data/CustomPakWriter.h"
+#include "tools/level/SampleLevel.h"
+#include "tools/level/SamplePlayer.h"
 #include "tools/sound/FxbWriter.h"
 #include "tools/sound/WavWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,21 +35,56 @@ std::vector<int16_t> Cue(double seconds, double startHz, double endHz, double no
     return samples;
 }
 
+// A steady sine of the given length whose first and last 2 ms rise and fall along a half cosine: a cut at full
+// level would click, and a click is heard (and measured) at every frequency.
+std::vector<int16_t> Tone(double hz, int milliseconds, double level) {
+    const int frames = kRate * milliseconds / 1000;
+    const int ramp = kRate * 2 / 1000;
+    std::vector<int16_t> samples(static_cast<size_t>(frames));
+    for (int frame = 0; frame < frames; ++frame) {
+        const int edge = std::min(frame, frames - 1 - frame);
+        const double envelope = edge >= ramp ? 1.0 : 0.5 - 0.5 * std::cos(kPi * edge / ramp);
+        const double value = std::sin(2.0 * kPi * hz * frame / kRate) * envelope * level;
+        samples[static_cast<size_t>(frame)] = static_cast<int16_t>(std::lround(value));
+    }
+    return samples;
+}
+
+// A loop of whole periods (44 of 440 Hz make 2205 frames at 22050 Hz): it joins itself without a step.
+std::vector<int16_t> ToneLoop(double hz, int periods, double level) {
+    const int frames = static_cast<int>(std::lround(periods * kRate / hz));
+    std::vector<int16_t> samples(static_cast<size_t>(frames));
+    for (int frame = 0; frame < frames; ++frame) {
+        samples[static_cast<size_t>(frame)] =
+            static_cast<int16_t>(std::lround(std::sin(2.0 * kPi * hz * frame / kRate) * level));
+    }
+    return samples;
+}
+
 // Group 1 holds the level's music (the event the level names plays its one member), group 2 the positioned
-// effects, played through the reverb of "AUX1", group 3 the interface's cues; bank 1 lets eight shots overlap.
-constexpr const char* kDescription = R"(<soundpack>
-    <sounds size="6">
-        <sound uid="0" label="sfx_pistol_fire" format="pcm" group="2" bank="1" priority="5"/>
+// effects, played through the reverb of "AUX1", group 3 the interface's cues, group 4 the streams (the level's
+// music stream while it loads); bank 1 lets eight shots overlap.
+std::string Description() {
+    return std::string(R"(<soundpack>
+    <sounds size="8">
+        <sound uid="0" label=")") +
+           tools::kSamplePistolFireSound + R"(" format="pcm" group="2" bank="1" priority="5"/>
         <sound uid="1" label="sfx_menu_in_game_select" format="pcm" group="3" loadingflags="load to ram"/>
         <sound uid="2" label="sfx_menu_in_game_back" format="pcm" group="3" loadingflags="load to ram"/>
         <sound uid="3" label="sfx_shield_low" format="pcm" group="3"/>
         <sound uid="4" label="sfx_mc_health_regen_end" format="pcm" group="3"/>
         <sound uid="5" label="sample_music" format="pcm" group="1" loop="yes"/>
+        <sound uid="6" label=")" +
+           tools::kSampleFootstepSound + R"(" format="pcm" group="2" loadingflags="load to ram"/>
+        <sound uid="7" label=")" +
+           tools::kSampleAmbienceSound + R"(" format="pcm" group="6" loop="yes" loadingflags="load to ram"/>
     </sounds>
-    <groups size="4">
+    <groups size="7">
         <group uid="1" pos3d="no" name="music"/>
         <group uid="2" pos3d="yes" name="effects" bus="AUX1"/>
         <group uid="3" pos3d="no" name="interface"/>
+        <group uid="4" pos3d="no" name="streams"/>
+        <group uid="6" pos3d="yes" name="ambience"/>
     </groups>
     <banks size="2">
         <bank uid="1" maxplaybacks="8" behaviour="steal oldest"/>
@@ -55,6 +94,7 @@ constexpr const char* kDescription = R"(<soundpack>
     </events>
 </soundpack>
 )";
+}
 
 // The reverb preset the game selects at start-up: a medium-large metal room with a clear, ringing tail
 // (2.2 s), parameters normalised as the bank stores them.
@@ -72,14 +112,21 @@ std::string ReverbBank() {
 
 std::string WriteSampleSoundPack() {
     tools::CustomPakWriter pack;
-    pack.add("VESK3_SONQ_SDD.xml", kDescription, true);
-    pack.add("sfx_pistol_fire.wav", tools::PcmWav(Cue(0.35, 180.0, 60.0, 0.7, 0.9), 1, kRate));
+    pack.add("VESK3_SONQ_SDD.xml", Description(), true);
+    pack.add(std::string(tools::kSamplePistolFireSound) + ".wav",
+             tools::PcmWav(Tone(kSamplePistolToneHz, kSamplePistolToneMs, 16000.0), 1, kRate));
+    pack.add(std::string(tools::kSampleFootstepSound) + ".wav",
+             tools::PcmWav(Tone(kSampleFootstepToneHz, kSampleFootstepToneMs, 12000.0), 1, kRate));
+    pack.add(std::string(tools::kSampleAmbienceSound) + ".wav",
+             tools::PcmWav(ToneLoop(kSampleAmbienceToneHz, 44, 8000.0), 1, kRate));
     pack.add("sfx_menu_in_game_select.wav", tools::PcmWav(Cue(0.08, 1200.0, 1200.0, 0.0, 0.4), 1, kRate));
     pack.add("sfx_menu_in_game_back.wav", tools::PcmWav(Cue(0.08, 800.0, 800.0, 0.0, 0.4), 1, kRate));
     pack.add("sfx_shield_low.wav", tools::PcmWav(Cue(0.5, 600.0, 300.0, 0.0, 0.5), 1, kRate));
     pack.add("sfx_mc_health_regen_end.wav", tools::PcmWav(Cue(0.4, 400.0, 800.0, 0.0, 0.5), 1, kRate));
     pack.add("vesk3_reverbs.fxb", ReverbBank());
     // The level's music: streamed by file name while the level loads, then its event's member while it is played.
-    pack.add("sample_music.wav", tools::PcmWav(tools::SineWave(10 * kRate, 1, kRate, 220.0, 6000.0), 1, kRate));
+    pack.add("sample_music.wav", tools::PcmWav(tools::SineWave(kRate * kSampleMusicToneMs / 1000, 1, kRate,
+                                                               kSampleMusicToneHz, kSampleMusicToneLevel),
+                                               1, kRate));
     return pack.write();
 }

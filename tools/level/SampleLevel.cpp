@@ -10,6 +10,7 @@
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Objects/Records/CComponentLight.h"
 #include "Objects/Records/CComponentMesh.h"
+#include "Objects/Records/CComponentSoundEmitter.h"
 #include "Objects/Records/CComponentTrigger.h"
 #include "Objects/Records/CComponentZonesLink.h"
 #include "tools/level/CLevelContainerWriter.h"
@@ -110,6 +111,19 @@ CObjectLibraryWriter::STemplate LampTemplate() {
     return lamp;
 }
 
+// A looping sound heard near its object: its placement is each object's own.
+CObjectLibraryWriter::STemplate AmbienceTemplate() {
+    CObjectLibraryWriter::STemplate ambience;
+    ambience.id = kSampleAmbienceTemplate;
+    ambience.name = "machine_hum";
+    CComponentSoundEmitter emitter;
+    emitter.sounds = {kSampleAmbienceSound};
+    emitter.loop = true;
+    emitter.range = kSampleAmbienceRange;
+    ambience.Add(CComponentBase{}, false).Add(emitter, true);
+    return ambience;
+}
+
 CComponentLight LampLight(const SPointLightSource& source) {
     CComponentLight light;
     // The brightest channel at full colour, the multiplier making up the rest.
@@ -152,6 +166,7 @@ void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
     library.AddTemplate(kSampleCourtyardTemplate) = GeometryTemplate(kSampleCourtyardTemplate, layout.zones[0].name);
     library.AddTemplate(kSampleHallTemplate) = GeometryTemplate(kSampleHallTemplate, layout.zones[1].name);
     library.AddTemplate(kSampleLampTemplate) = LampTemplate();
+    library.AddTemplate(kSampleAmbienceTemplate) = AmbienceTemplate();
     AddSampleSoldierTemplates(library);
 }
 
@@ -239,6 +254,8 @@ std::string WriteSampleLevel(const std::string& levelScript) {
             SamplePlacement(kFirstLampId + static_cast<int32_t>(i), lamp.position.X, lamp.position.Y, lamp.position.Z));
         lamps.push_back(LampLight(lamp));
     }
+    const CComponentBase ambience = SamplePlacement(kSampleAmbienceId, kSampleStartX - kSampleAmbienceLeft, 0.0f,
+                                                    kSampleFloorZ + kSampleAmbienceHeight);
     const CComponentBase hidden = SamplePlacement(1003, kSampleStartX, 5.0f, kSampleFloorZ);
     const vantor::core::vector3df& soldierStart = layout.patrolPoints.front();
     const CComponentBase soldier = SamplePlacement(kSampleSoldierId, soldierStart.X, soldierStart.Y, soldierStart.Z);
@@ -264,6 +281,7 @@ std::string WriteSampleLevel(const std::string& levelScript) {
         .AddObject(SampleCoverTemplate(), {&wallCoverPlace, &wallCover})
         .AddObject(TriggerTemplate(), {&soldierTrigger})
         .AddObject(SampleSoldierTemplate(), {&soldier})
+        .AddObject(AmbienceTemplate(), {&ambience})
         .EndZone();
     level.BeginZone(kZoneRecord, LayoutZone(layout.zones[1]))
         .AddObject(GeometryTemplate(kSampleHallTemplate, layout.zones[1].name), {&hall})

@@ -12,14 +12,14 @@ namespace tools {
 // and colliding, SampleLevelFiles.h) and the light of its lamp; the courtyard also the player start, a trigger just
 // ahead whose "Obj300_OnEnter" prints a line and then kSampleTargetDownLine once the dummy has died, the hazard
 // just behind, the dummy down the corridor, and the soldier's yard (SampleSoldier.h): its navigation mesh, patrol
-// points, cover, soldier and a trigger waiting for the soldier's death.
+// points, cover, soldier and a trigger waiting for the soldier's death; and the hum of a machine to the start's left.
 std::string WriteSampleLevel();
 // The same level with another level script.
 std::string WriteSampleLevel(const std::string& levelScript);
 // The object-library templates the sample level needs: the player (15) with its arsenal and what it shoots
 // (SamplePlayer.h), the level camera object (6), the scenery (kSampleSceneryTemplate), the trigger
-// (kSampleTriggerTemplate), the zones' geometry (kSampleCourtyardTemplate, kSampleHallTemplate) and the lamps
-// (kSampleLampTemplate).
+// (kSampleTriggerTemplate), the zones' geometry (kSampleCourtyardTemplate, kSampleHallTemplate), the lamps
+// (kSampleLampTemplate) and the humming machine (kSampleAmbienceTemplate).
 void AddSampleLevelTemplates(CObjectLibraryWriter& library);
 
 constexpr int kSampleSceneryTemplate = 5001;
@@ -27,6 +27,7 @@ constexpr int kSampleTriggerTemplate = 5002;
 constexpr int kSampleCourtyardTemplate = 5003;
 constexpr int kSampleHallTemplate = 5004;
 constexpr int kSampleLampTemplate = 5005;
+constexpr int kSampleAmbienceTemplate = 5006;
 constexpr int kSamplePortalId = 150;
 // The level's fog: the sky's horizon colour, from kSampleFogNear to kSampleFogFar units from the eye.
 constexpr float kSampleFogNear = 5.0f;
@@ -45,6 +46,13 @@ constexpr float kSampleTriggerAhead = 2.5f;
 // The soldier's trigger's box (4 units wide and deep, as the first's) stands this far ahead of the start, beyond
 // the walk to the dummy's reach.
 constexpr float kSampleSoldierTriggerAhead = 6.0f;
+// A machine's hum, a looping sound of a sound emitter this far to the left of the start (towards -x, the view's
+// left), as high as the player's eye (the player's capsule is 1.5 high), heard within kSampleAmbienceRange units.
+constexpr int kSampleAmbienceId = 310;
+constexpr float kSampleAmbienceLeft = 8.0f;
+constexpr float kSampleAmbienceHeight = 1.5f;
+constexpr float kSampleAmbienceRange = 40.0f;
+constexpr const char* kSampleAmbienceSound = "sfx_amb_machine_hum";
 // The line the level script prints when the level starts.
 constexpr const char* kSampleLevelScriptLine = "sample level: Obj1_OnEnter";
 // The level's own text table, and the key and text of the timed message its script shows at the start.

@@ -1,5 +1,6 @@
 #include "tools/level/SamplePlayer.h"
 
+#include "Objects/Records/CComponentActorSounds.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAnimated.h"
 #include "Objects/Records/CComponentAwareness.h"
@@ -104,7 +105,7 @@ CComponentWeapon PistolData() {
     mode.FlashTemplate = kSampleFlashTemplate;
     mode.AimFlashTemplate = kSampleFlashTemplate;
     mode.FlashTime = kSampleFlashMs;
-    mode.FireSounds = {{"sfx_pistol_fire"}};
+    mode.FireSounds = {{kSamplePistolFireSound}};
     data.FireModes = {mode};
     return data;
 }
@@ -154,6 +155,18 @@ CComponentPlayerControl Controls() {
     data.lookDragPitchScale = 0.25f;
     data.moveStickStrafeScale = kSampleWalkSpeed / kStickWalkSpeed;
     data.moveStickForwardScale = kSampleWalkSpeed / kStickWalkSpeed;
+    return data;
+}
+
+// One footstep sound for walking and running on every ground: the entry of surface 1 serves the surfaces without
+// one of their own.
+CComponentActorSounds Footsteps() {
+    CContainerStepsSounds steps;
+    steps.key = 1;
+    steps.walk = {{kSampleFootstepSound}};
+    steps.run = {{kSampleFootstepSound}};
+    CComponentActorSounds data;
+    data.soundSets = {steps};
     return data;
 }
 
@@ -426,7 +439,8 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
         .Add(CComponentPlayerBaseComponent{}, true)
         .Add(Walking(), true)
         .Add(Controls(), true)
-        .Add(SamplePlayerTargetable(), true);
+        .Add(SamplePlayerTargetable(), true)
+        .Add(Footsteps(), true);
     library.AddTemplate(CWeaponManager::kDataTemplate, "arsenal").Add(Arsenal(), true);
     CComponentBase pistolBase;
     pistolBase.id = kSamplePistolTemplate;

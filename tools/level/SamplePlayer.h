@@ -12,7 +12,7 @@
 namespace tools {
 
 // The sample level's player and what it shoots: the player template (15) with its base, capsule, walking,
-// health, targetable and control records, the arsenal's data (template 1012) holding one pistol, the pistol (its
+// health, targetable, control and footstep-sound records, the arsenal's data (template 1012) holding one pistol, the pistol (its
 // clips, states and weapon data), its muzzle flash (kSampleFlashTemplate), its hitscan shot, a dummy to shoot at and the static floor they stand on.
 // The files the templates name are written by the sample bundle (SampleBundle.cpp). The slow-motion power's HUD
 // model (template 1071) borrows the pistol's scene and clips for its four states.
@@ -36,6 +36,9 @@ constexpr const char* kSampleFloorModel = "sample_floor.bdae";
 constexpr const char* kSampleFloorCollision = "sample_floor.col";
 constexpr const char* kSampleDummyModel = "sample_dummy.bdae";
 constexpr const char* kSampleDummyClipsFile = "sample_dummy_clips.bdae";
+// The sounds the player makes: the pistol's shot and a footstep, walking or running, on any ground.
+constexpr const char* kSamplePistolFireSound = "sfx_pistol_fire";
+constexpr const char* kSampleFootstepSound = "sfx_player_step";
 // How long the muzzle flash shows after a shot: two frames at 60 a second.
 constexpr int kSampleFlashMs = 33;
 // The shot's tracer: its texture, half width, how long it shows whole and how fast it then fades (alpha steps a
