@@ -496,7 +496,8 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         const SMaterialSource& material = source.materials[i];
         const auto record = materials[static_cast<int32_t>(i)];
         writer.set(record, SMaterial::id, material.id);
-        writer.set(record, SMaterial::effectReference, std::string("#") + EffectName(material.shading, source.unlitOverEverything));
+        writer.set(record, SMaterial::effectReference,
+                   std::string("#") + EffectName(material.shading, source.unlitOverEverything));
         if (material.shading != EMaterialShading::Lit) {
             writer.set(record, SMaterial::effectIndex, EffectIndex(material.shading, lightmapped));
         }

@@ -138,8 +138,8 @@ RgbaImage SampleHudTexture() {
     for (uint32_t y = 0; y < image.height; ++y) {
         for (uint32_t x = 0; x < image.width; ++x) {
             uint8_t* pixel = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
-            const bool ammoBlock = x >= kAmmoBlockLeft && x < kAmmoBlockRight && y >= kAmmoBlockTop &&
-                                   y < kAmmoBlockBottom;
+            const bool ammoBlock =
+                x >= kAmmoBlockLeft && x < kAmmoBlockRight && y >= kAmmoBlockTop && y < kAmmoBlockBottom;
             pixel[0] = ammoBlock ? kSampleAmmoBarColor[0] : 50;
             pixel[1] = ammoBlock ? kSampleAmmoBarColor[1] : static_cast<uint8_t>(230 - y);
             pixel[2] = ammoBlock ? kSampleAmmoBarColor[2] : 90;

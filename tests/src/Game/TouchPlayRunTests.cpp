@@ -161,8 +161,9 @@ protected:
             tools::SampleBundle bundle(sandbox.Root());
             EXPECT_TRUE(tools::WriteSampleLocation(bundle, levelFile));
         }
-        std::vector<std::string> arguments = {"--sandbox", sandbox.Root().string(), "--level", "sample", "--input",
-                                              input.string(), "--frames", std::to_string(kRunFrames), "--virtual-time"};
+        std::vector<std::string> arguments = {
+            "--sandbox", sandbox.Root().string(),    "--level",       "sample", "--input", input.string(),
+            "--frames",  std::to_string(kRunFrames), "--virtual-time"};
         arguments.insert(arguments.end(), more.begin(), more.end());
         const tests::ProgramRun run = tests::RunProgram(VESK3_PROGRAM, arguments, sandbox.Temp() / "run.log");
         EXPECT_EQ(run.status, 0) << run.output;
@@ -190,8 +191,8 @@ TEST_F(TouchPlayRunTest, TheSampleLevelIsPlayedByTouchAloneTheSameInEveryRun) {
     ASSERT_EQ(m_script.find("control"), std::string::npos) << "touches only";
     const std::string log = RunLevel(SAMPLE_TOUCH_PLAY_INPUT, {"--frame-output", m_frames.string()});
     size_t from = 0;
-    for (const char* line : {tools::kSampleLevelScriptLine, tools::kSampleTriggerLine, tools::kSampleTargetDownLine,
-                             "GAME END"}) {
+    for (const char* line :
+         {tools::kSampleLevelScriptLine, tools::kSampleTriggerLine, tools::kSampleTargetDownLine, "GAME END"}) {
         const size_t at = log.find(line, from);
         ASSERT_NE(at, std::string::npos) << line << "\n" << log;
         from = at;
@@ -246,8 +247,8 @@ TEST_F(TouchPlayRunTest, TheSampleLevelIsPlayedByTouchAloneTheSameInEveryRun) {
     for (const int tap : taps) {
         for (const auto& [frame, color] : {std::pair{tap - 1, idle}, {tap, pressed}, {tap + 1, idle}}) {
             const tests::PngPicture picture = Frame(frame);
-            EXPECT_TRUE(NearColor(picture, fire.Centre(), color)) << "frame " << frame << ": "
-                                                                  << ColorAt(picture, fire.Centre());
+            EXPECT_TRUE(NearColor(picture, fire.Centre(), color))
+                << "frame " << frame << ": " << ColorAt(picture, fire.Centre());
         }
     }
 
