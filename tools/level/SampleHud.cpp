@@ -15,10 +15,11 @@ constexpr const char* kHudScene = "sample_hud.bdae";
 constexpr const char* kHudPartsScene = "sample_hud_parts.bdae";
 constexpr const char* kWeaponDisplayScene = "sample_hud_weapon_display.bdae";
 
-// The HUD texture: 64 texels square, a green ramp brighter at its top that the panels sample, with a plain cyan
-// block where the ammunition bar's strip takes its texels (u 0.33 to 0.495, v 0.104 to 0.14), with a margin.
-constexpr uint32_t kHudTextureSize = 64;
-constexpr uint32_t kAmmoBlockLeft = 16, kAmmoBlockRight = 40, kAmmoBlockTop = 2, kAmmoBlockBottom = 16;
+// The HUD texture: 128 texels square, a green ramp brighter at its top, with a plain cyan block just where the
+// ammunition bar's strip takes its texels (u 0.33 to 0.495, v 0.104 to 0.14, and the texels filtering reaches),
+// clear of the digits' bars that the ammunition count samples (v below 0.094, u from 0.5).
+constexpr uint32_t kHudTextureSize = 128;
+constexpr uint32_t kAmmoBlockLeft = 41, kAmmoBlockRight = 64, kAmmoBlockTop = 13, kAmmoBlockBottom = 20;
 // The part of the texture the panels sample: the ramp, clear of the cyan block.
 constexpr float kPanelU0 = 0.7f, kPanelU1 = 1.0f, kPanelV0 = 0.4f, kPanelV1 = 1.0f;
 
@@ -141,7 +142,7 @@ RgbaImage SampleHudTexture() {
             const bool ammoBlock =
                 x >= kAmmoBlockLeft && x < kAmmoBlockRight && y >= kAmmoBlockTop && y < kAmmoBlockBottom;
             pixel[0] = ammoBlock ? kSampleAmmoBarColor[0] : 50;
-            pixel[1] = ammoBlock ? kSampleAmmoBarColor[1] : static_cast<uint8_t>(230 - y);
+            pixel[1] = ammoBlock ? kSampleAmmoBarColor[1] : static_cast<uint8_t>(230 - y / 2);
             pixel[2] = ammoBlock ? kSampleAmmoBarColor[2] : 90;
             pixel[3] = 255;
         }

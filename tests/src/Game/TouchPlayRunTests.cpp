@@ -43,12 +43,18 @@ struct SPoint {
     int y = 0;
 };
 
-// A touch line of an input script ("FRAME touch-PHASE ID X Y", X and Y points of the portrait view) and its
-// point on the landscape screen.
-struct STouch {
+// A touch line of an input script ("FRAME touch-PHASE ID X Y"): X and Y are points of the portrait view.
+struct STouchLine {
     int frame = 0;
     std::string phase;
     int id = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// A touch line read, and its point on the landscape screen.
+struct STouch {
+    STouchLine line;
     SPoint at;
 };
 
@@ -59,49 +65,47 @@ std::string ReadText(const std::filesystem::path& path) {
     return std::move(text).str();
 }
 
-// The script's touch lines; a line that is neither a touch nor a comment fails the test.
-std::vector<STouch> TouchesOf(const std::string& script) {
-    std::vector<STouch> touches;
+// The script's lines, each touch line read (false for a comment or another line).
+template <class Visit> void ForEachLine(const std::string& script, Visit visit) {
     std::istringstream lines(script);
     std::string line;
     while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        STouch touch;
-        float x = 0.0f;
-        float y = 0.0f;
+        STouchLine touch;
         char phase[32] = {};
-        if (std::sscanf(line.c_str(), "%d touch-%31s %d %f %f", &touch.frame, phase, &touch.id, &x, &y) != 5) {
-            ADD_FAILURE() << "not a touch line: " << line;
-            continue;
-        }
+        const bool read = !line.empty() && line[0] != '#' &&
+                          std::sscanf(line.c_str(), "%d touch-%31s %d %f %f", &touch.frame, phase, &touch.id, &touch.x,
+                                      &touch.y) == 5;
         touch.phase = phase;
-        touch.at = {static_cast<int>(y) * kLayoutScale, kHeight - static_cast<int>(x) * kLayoutScale};
-        touches.push_back(touch);
+        visit(line, read ? &touch : nullptr);
     }
+}
+
+// The script's touch lines; a line that is neither a touch nor a comment fails the test.
+std::vector<STouch> TouchesOf(const std::string& script) {
+    std::vector<STouch> touches;
+    ForEachLine(script, [&](const std::string& line, const STouchLine* touch) {
+        if (touch != nullptr) {
+            const SPoint at{static_cast<int>(touch->y) * kLayoutScale,
+                            kHeight - static_cast<int>(touch->x) * kLayoutScale};
+            touches.push_back({*touch, at});
+        } else if (!line.empty() && line[0] != '#') {
+            ADD_FAILURE() << "not a touch line: " << line;
+        }
+    });
     return touches;
 }
 
 // The script with every touch moved right on the landscape screen by that many points.
 std::string MovedRight(const std::string& script, int points) {
     std::ostringstream moved;
-    std::istringstream lines(script);
-    std::string line;
-    while (std::getline(lines, line)) {
-        int frame = 0;
-        int id = 0;
-        float x = 0.0f;
-        float y = 0.0f;
-        char phase[32] = {};
-        if (!line.empty() && line[0] != '#' &&
-            std::sscanf(line.c_str(), "%d touch-%31s %d %f %f", &frame, phase, &id, &x, &y) == 5) {
-            moved << frame << " touch-" << phase << " " << id << " " << x << " " << y + static_cast<float>(points)
-                  << "\n";
-        } else {
+    ForEachLine(script, [&](const std::string& line, const STouchLine* touch) {
+        if (touch == nullptr) {
             moved << line << "\n";
+            return;
         }
-    }
+        moved << touch->frame << " touch-" << touch->phase << " " << touch->id << " " << touch->x << " "
+              << touch->y + static_cast<float>(points) << "\n";
+    });
     return moved.str();
 }
 
@@ -203,11 +207,11 @@ TEST_F(TouchPlayRunTest, TheSampleLevelIsPlayedByTouchAloneTheSameInEveryRun) {
     ASSERT_FALSE(touches.empty());
     const STouch& press = touches.front();
     const auto release = std::find_if(touches.begin(), touches.end(), [&](const STouch& touch) {
-        return touch.id == press.id && touch.phase == "ended";
+        return touch.line.id == press.line.id && touch.line.phase == "ended";
     });
     ASSERT_NE(release, touches.end());
     ASSERT_LT(release->at.y, press.at.y - kKnobRange) << "pushed up past the knob's range";
-    const tests::PngPicture held = Frame(release->frame - 1);
+    const tests::PngPicture held = Frame(release->line.frame - 1);
     ASSERT_EQ(held.width, kWidth);
     ASSERT_EQ(held.height, kHeight);
     EXPECT_TRUE(NearColor(held, press.at, tools::SampleControlFrame(kStickBaseFrame).rgba)) << ColorAt(held, press.at);
@@ -220,24 +224,24 @@ TEST_F(TouchPlayRunTest, TheSampleLevelIsPlayedByTouchAloneTheSameInEveryRun) {
         const tests::PngPicture picture = Frame(frame);
         return picture.At(baseEdge.x, baseEdge.y, 0) - picture.At(baseEdge.x, baseEdge.y, 1);
     };
-    int lead = redLead(release->frame - 1);
+    int lead = redLead(release->line.frame - 1);
     EXPECT_GT(lead, 180);
-    for (int frame = release->frame; frame < release->frame + 12; ++frame) {
+    for (int frame = release->line.frame; frame < release->line.frame + 12; ++frame) {
         const int next = redLead(frame);
         EXPECT_LT(next, lead) << "frame " << frame;
         lead = next;
     }
-    EXPECT_LT(redLead(release->frame + 20), 30) << "the stick has faded out";
+    EXPECT_LT(redLead(release->line.frame + 20), 30) << "the stick has faded out";
 
     // The iron-sight button and the fire button, where the layout puts them: the script taps each at its frame.
     const SRect fire = FrameRect(kFireFrame, kFirePoint);
     ASSERT_TRUE(std::any_of(touches.begin(), touches.end(), [&](const STouch& touch) {
-        return touch.phase == "began" && FrameRect(kIronSightFrame, kFirePoint).Contains(touch.at);
+        return touch.line.phase == "began" && FrameRect(kIronSightFrame, kFirePoint).Contains(touch.at);
     })) << "a tap on the iron-sight button";
     std::vector<int> taps;
     for (const STouch& touch : touches) {
-        if (touch.phase == "began" && fire.Contains(touch.at)) {
-            taps.push_back(touch.frame);
+        if (touch.line.phase == "began" && fire.Contains(touch.at)) {
+            taps.push_back(touch.line.frame);
         }
     }
     ASSERT_EQ(taps.size(), 3u) << "three taps on the fire button";
