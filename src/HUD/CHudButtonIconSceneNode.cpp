@@ -24,7 +24,10 @@ uint32_t White(int32_t alpha) {
 } // namespace
 
 CHudButtonIconSceneNode::CHudButtonIconSceneNode(const vantor::Ptr<vantor::scene::ISceneNode>& parent)
-    : CClientGeometrySceneNode(parent, std::vector<SClientVertex>(8), {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}) {}
+    : CClientGeometrySceneNode(parent, std::vector<SClientVertex>(8), {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}) {
+    // Drawn through the HUD camera, never culled: the world's view and zones would cull it away.
+    setAutomaticCullingType(vantor::scene::EAC_OFF);
+}
 
 void CHudButtonIconSceneNode::Setup(const SRect& rectangle) {
     m_rectangle = rectangle;

@@ -37,6 +37,8 @@ CHudSceneNode::CHudSceneNode(const vantor::Ptr<vantor::scene::ISceneNode>& paren
 CHudSceneNode::CHudSceneNode(const vantor::Ptr<vantor::scene::ISceneNode>& parent,
                              const vantor::core::aabbox3df& box, bool withStrip)
     : CClientGeometrySceneNode(parent, std::vector<SClientVertex>(4), {0, 1, 2, 2, 3, 0}) {
+    // Drawn through the HUD camera, never culled: the world's view and zones would cull it away.
+    setAutomaticCullingType(vantor::scene::EAC_OFF);
     m_box = box;
     if (withStrip) {
         // The bar's region of the HUD texture, on the HUD model's face.

@@ -1,6 +1,8 @@
 #include "HUD/CPainter2D.h"
 
+#include "HUD/CFont.h"
 #include "HUD/CSprite.h"
+#include "HUD/CSpriteManager.h"
 
 namespace {
 
@@ -23,8 +25,19 @@ void CPainter2D::FillRect2D(uint32_t color, const SClipRect& rect) {
     }
 }
 
-void CPainter2D::DrawText(int /*fontKind*/, const char* /*text*/, int32_t /*x*/, int32_t /*y*/, int32_t /*anchor*/) {}
+void CPainter2D::DrawText(int fontKind, const char* text, int32_t x, int32_t y, int32_t anchor) {
+    if (CFont* font = CSpriteManager::GetCachedFont(fontKind); font != nullptr && text != nullptr) {
+        font->DrawString(text, x, y, anchor, 255, 0, CFont::kWholeText, nullptr, false);
+    }
+}
 
-int32_t CPainter2D::GetTextWidth(int /*fontKind*/, const char* /*text*/) {
-    return 0;
+int32_t CPainter2D::GetTextWidth(int fontKind, const char* text) {
+    CFont* font = CSpriteManager::GetCachedFont(fontKind);
+    if (font == nullptr || text == nullptr) {
+        return 0;
+    }
+    int width = 0;
+    int height = 0;
+    font->GetTextSize(text, width, height, nullptr);
+    return width;
 }

@@ -23,8 +23,8 @@ public:
     // the top one); the sprite clip rectangle does not apply.
     virtual void FillRect2D(uint32_t color, const SClipRect& rect);
     // Draws the text at (x, y) in the font of the kind (0 big, 1 medium, 2 small) with the anchor flags of the
-    // HUD's texts (0x02 centres horizontally). The glyphs come with the text renderer: until then nothing shows.
+    // HUD's texts (0x02 centres horizontally), fully opaque; nothing without that font.
     virtual void DrawText(int fontKind, const char* text, int32_t x, int32_t y, int32_t anchor);
-    // The width in pixels of the text in the font of the kind; 0 until the text renderer brings the glyphs.
+    // The width in pixels of the text in the font of the kind; 0 without that font.
     virtual int32_t GetTextWidth(int fontKind, const char* text);
 };

@@ -554,16 +554,19 @@ std::string WriteUnlitTexturesPremultiply() {
 
 std::string WriteDiffuseVCEffects() {
     // Texture0 x DiffuseColor x vertex colour, alpha-blended; "AlphaCull" depth-tested with back faces culled,
-    // "AlphaNoZ" without depth test or write.
+    // "AlphaNoZ" without depth test or write; "AdditiveNoZ" (the HUD's ammunition bar and button icons) added
+    // to what is drawn, without depth test or write.
     constexpr uint32_t kAlphaCull = kTexturedColor | kBlend;
     constexpr uint32_t kAlphaNoZ = kTexturedColor | kBlend | kNoDepth;
+    constexpr uint32_t kAdditiveNoZ = kTexturedColor | kAdditive | kNoDepth;
     W writer;
     const auto effects = writer.addTable<SEffect>(1);
     writer.set(effects[0], SEffect::id, kDiffuseVCEffect);
     writer.set(effects[0], SEffect::name, kDiffuseVCEffect);
-    const std::vector<std::pair<const char*, std::string>> techniques = {{"AlphaCull", options(kAlphaCull)},
-                                                                         {"AlphaNoZ", options(kAlphaNoZ)}};
-    const std::vector<RenderState> states = {renderState(kAlphaCull), renderState(kAlphaNoZ)};
+    const std::vector<std::pair<const char*, std::string>> techniques = {
+        {"AlphaCull", options(kAlphaCull)}, {"AlphaNoZ", options(kAlphaNoZ)}, {"AdditiveNoZ", options(kAdditiveNoZ)}};
+    const std::vector<RenderState> states = {renderState(kAlphaCull), renderState(kAlphaNoZ),
+                                             renderState(kAdditiveNoZ)};
     addProgrammableProfile(writer, effects[0], kVertexSourceName, kFragmentSourceName, techniques,
                            parametersOf(kAlphaCull, false), states[0], &states);
     writer.set(writer.root(), SResRoot::effects, effects);

@@ -407,12 +407,13 @@ int32_t ImageIndex(const std::vector<std::string>& images, const std::string& fi
     return at == images.end() ? -1 : static_cast<int32_t>(at - images.begin());
 }
 
-const char* EffectName(EMaterialShading shading) {
+// The unlit effect that ignores depth has a name of its own: effects are shared by name across databases.
+const char* EffectName(EMaterialShading shading, bool overEverything) {
     switch (shading) {
     case EMaterialShading::Lightmapped:
         return "lightmapped";
     case EMaterialShading::Unlit:
-        return "unlit";
+        return overEverything ? "unlit_over_everything" : "unlit";
     default:
         return "lit";
     }
@@ -478,10 +479,16 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
             state);
     }
     if (unlit) {
+        SRenderState unlitState;
+        if (source.unlitOverEverything) {
+            unlitState.set(SRenderState::kDepthTestEnable, 0);
+            unlitState.set(SRenderState::kDepthWriteEnable, 0);
+        }
         AddProgrammableEffect(
-            writer, effects[nextEffect++], "unlit", kUnlitVertexSourceName, kUnlitFragmentSourceName, "",
+            writer, effects[nextEffect++], EffectName(EMaterialShading::Unlit, source.unlitOverEverything),
+            kUnlitVertexSourceName, kUnlitFragmentSourceName, "",
             {{"DiffuseTexture", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, SamplerWords(0, kWrapClampToEdge)}},
-            state);
+            unlitState);
     }
     writer.set(root, SResRoot::effects, effects);
     const auto materials = writer.addTable<SMaterial>(static_cast<int32_t>(source.materials.size()));
@@ -489,7 +496,8 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         const SMaterialSource& material = source.materials[i];
         const auto record = materials[static_cast<int32_t>(i)];
         writer.set(record, SMaterial::id, material.id);
-        writer.set(record, SMaterial::effectReference, std::string("#") + EffectName(material.shading));
+        writer.set(record, SMaterial::effectReference,
+                   std::string("#") + EffectName(material.shading, source.unlitOverEverything));
         if (material.shading != EMaterialShading::Lit) {
             writer.set(record, SMaterial::effectIndex, EffectIndex(material.shading, lightmapped));
         }

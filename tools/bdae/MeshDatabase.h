@@ -132,6 +132,9 @@ struct SMeshDatabaseSource {
     SAnimationDescription animation{};
     // The database's up axis (0 X, 1 Y, 2 Z): Y, as the cameras' up vector; cameras start with it as their up.
     int32_t upAxis = 1;
+    // The "unlit" effect neither tests nor writes depth: its meshes draw over whatever is there, in draw order (a
+    // HUD drawn over the world).
+    bool unlitOverEverything = false;
 };
 
 // A scene database of the source: its geometries, an effect "lit" (without techniques unless the source names a

@@ -62,6 +62,27 @@ void AddCellSheet(Entries& entries, const std::string& name, const std::string& 
     AddSheet(entries, name, sheet, imageName, image);
 }
 
+// The controls' frames in cells of 32 pixels, 8 to a row; each draws the top left part of its cell.
+void AddControlsSheet(Entries& entries) {
+    constexpr int kFrames = 64;
+    constexpr int kCell = 32;
+    constexpr int kColumns = 8;
+    SpriteSheet sheet;
+    sheet.images = {"controls.png"};
+    SpriteSheetImage image;
+    image.width = kCell * kColumns;
+    image.height = image.width;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const SSampleControlFrame placed = SampleControlFrame(frame);
+        const auto x = static_cast<int16_t>((frame % kColumns) * kCell);
+        const auto y = static_cast<int16_t>((frame / kColumns) * kCell);
+        image.fills.push_back({x, y, placed.size, placed.size, placed.rgba});
+        sheet.modules.push_back({x, y, placed.size, placed.size});
+        sheet.AddFrame({{static_cast<uint16_t>(frame), placed.x, placed.y, 0}});
+    }
+    AddSheet(entries, "controls.bsprite", sheet, "controls.png", image);
+}
+
 // Six spinner arms (frames 1 to 6): a bar reaching from the frame's origin, each its own colour and length.
 void AddLoadingSheet(Entries& entries) {
     SpriteSheet sheet;
@@ -120,12 +141,42 @@ void AddDigitsSheet(Entries& entries) {
 
 } // namespace
 
+// Pressed frames (odd ones of a pair) are lighter. At the lower right corner the fire button (0, 2) is centred on
+// its point, the iron sight (6, 7) and jump (8, 9) buttons stand in a row to its left and the powers selector
+// (3, 30) below it; the stick's base (10) and its knobs (11, 12) are centred on their points, the knobs smaller.
+// The others are 32 pixels square from their point.
+SSampleControlFrame SampleControlFrame(int frame) {
+    constexpr struct {
+        int frame;
+        int16_t size;
+        int16_t x;
+        int16_t y;
+    } kPlaced[] = {
+        {0, 32, -16, -16}, {1, 32, -16, -16}, {2, 32, -16, -16},  {3, 32, -16, 38},   {30, 32, -16, 38},
+        {6, 32, -72, -16}, {7, 32, -72, -16}, {8, 32, -128, -16}, {9, 32, -128, -16}, {10, 32, -16, -16},
+        {11, 16, -8, -8},  {12, 16, -8, -8},  {31, 32, -16, -16}, {32, 32, -16, -16}, {57, 32, -16, -16},
+    };
+    SSampleControlFrame placed;
+    placed.rgba = frame % 2 == 0 ? Hue(frame * 37 % 360) : Lighter(Hue((frame - 1) * 37 % 360));
+    placed.size = 32;
+    for (const auto& entry : kPlaced) {
+        if (entry.frame == frame) {
+            placed.size = entry.size;
+            placed.x = entry.x;
+            placed.y = entry.y;
+        }
+    }
+    return placed;
+}
+
 std::vector<std::pair<std::string, std::string>> WriteSampleSprites() {
     Entries entries;
-    AddCellSheet(entries, "controls.bsprite", "controls.png", 64, 32, 8);
+    AddControlsSheet(entries);
     // The chat board's button animations: idle (frame 26), pressed (27) and an activation that blinks for 200 ms.
     AddCellSheet(entries, "Chatboard.bsprite", "chatboard.png", 229, 16, 16,
                  {{{26, 1}}, {{27, 1}}, {{27, 1}, {26, 1}, {27, 1}, {26, 1}}});
+    // The tutorial's pictures and the icons that texts place with their markup.
+    AddCellSheet(entries, "tutorial.bsprite", "tutorial.png", 32, 16, 8);
     AddLoadingSheet(entries);
     AddDigitsSheet(entries);
     return entries;

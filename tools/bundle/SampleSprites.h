@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,9 +8,21 @@
 namespace tools {
 
 // The sample bundle's sprite sheets with their PNG images, as (file name, bytes) entries for the sprites pack:
-// "controls.bsprite" (64 plain button frames, 32 x 32, lighter when pressed), "Chatboard.bsprite" (229 small
-// frames; 227 and 228 the message buttons), "loading.bsprite" (frames 1 to 6 the spinner's arms about the
-// frame's origin) and "hud3d.bsprite" (the digits 0 to 9 and '/' at frame 14, built of seven-segment bars).
+// "controls.bsprite" (64 frames, SampleControlFrame), "Chatboard.bsprite" (229 small frames; 227 and 228 the
+// message buttons), "tutorial.bsprite" (32 small frames), "loading.bsprite" (frames 1 to 6 the spinner's arms
+// about the frame's origin) and "hud3d.bsprite" (the digits 0 to 9 and '/' at frame 14, built of seven-segment
+// bars).
 std::vector<std::pair<std::string, std::string>> WriteSampleSprites();
+
+// A frame of "controls.bsprite": one square of a plain opaque colour (0xRRGGBBAA) of its own, its side and the
+// offset of its top left corner from the point a control paints the frame at, in sheet pixels. Frames that a
+// scheme places at one point are offset so that they do not overlap.
+struct SSampleControlFrame {
+    uint32_t rgba = 0;
+    int16_t size = 0;
+    int16_t x = 0;
+    int16_t y = 0;
+};
+SSampleControlFrame SampleControlFrame(int frame);
 
 } // namespace tools

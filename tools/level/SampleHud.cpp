@@ -15,14 +15,23 @@ constexpr const char* kHudScene = "sample_hud.bdae";
 constexpr const char* kHudPartsScene = "sample_hud_parts.bdae";
 constexpr const char* kWeaponDisplayScene = "sample_hud_weapon_display.bdae";
 
-// A panel of that size in the x-z plane (facing the HUD camera) around its node, in the HUD texture.
-SMeshSource Panel(const std::string& name, float width, float height) {
+// The HUD texture: 128 texels square, a green ramp brighter at its top, with a plain cyan block just where the
+// ammunition bar's strip takes its texels (u 0.33 to 0.495, v 0.104 to 0.14, and the texels filtering reaches),
+// clear of the digits' bars that the ammunition count samples (v below 0.094, u from 0.5).
+constexpr uint32_t kHudTextureSize = 128;
+constexpr uint32_t kAmmoBlockLeft = 41, kAmmoBlockRight = 64, kAmmoBlockTop = 13, kAmmoBlockBottom = 20;
+// The part of the texture the panels sample: the ramp, clear of the cyan block.
+constexpr float kPanelU0 = 0.7f, kPanelU1 = 1.0f, kPanelV0 = 0.4f, kPanelV1 = 1.0f;
+
+// A panel of that size in the x-z plane (facing the HUD camera) around its node raised by lift, in the green
+// ramp of the HUD texture.
+SMeshSource Panel(const std::string& name, float width, float height, float lift = 0.0f) {
     SMeshSource mesh;
     mesh.name = name;
     const float w = width / 2.0f;
     const float h = height / 2.0f;
-    mesh.positions = {-w, 0, -h, w, 0, -h, w, 0, h, -w, 0, h};
-    mesh.texCoords = {0, 1, 1, 1, 1, 0, 0, 0};
+    mesh.positions = {-w, 0, lift - h, w, 0, lift - h, w, 0, lift + h, -w, 0, lift + h};
+    mesh.texCoords = {kPanelU0, kPanelV1, kPanelU1, kPanelV1, kPanelU1, kPanelV0, kPanelU0, kPanelV0};
     mesh.buffers = {{0, 1, 2, 0, 2, 3}};
     return mesh;
 }
@@ -50,8 +59,11 @@ SNodeSource Node(const std::string& name, std::array<float, 3> position, int32_t
 std::string HudScene() {
     SMeshDatabaseSource source;
     source.upAxis = 2;
+    source.unlitOverEverything = true;
     source.materials = {HudMaterial()};
-    source.meshes = {Panel("weapons_panel", 60, 24), Panel("button_panel", 24, 24), Panel("picture", 10, 10)};
+    // The weapons panel stands above its node, clear of the ammunition bar's strip that the weapon display lays
+    // over the node (46.5 x 16.8 units around it).
+    source.meshes = {Panel("weapons_panel", 60, 10, 15), Panel("button_panel", 24, 24), Panel("picture", 10, 10)};
     SCameraSource camera;
     camera.name = "hud_camera";
     camera.yFov = 1.17f;
@@ -78,6 +90,7 @@ std::string HudScene() {
 std::string PartsScene() {
     SMeshDatabaseSource source;
     source.upAxis = 2;
+    source.unlitOverEverything = true;
     source.materials = {HudMaterial()};
     source.meshes = {Panel("health", 120, 8)};
     source.nodes = {Node("health_bar", {-100.0f, 222.7f, -115.0f}, 0)};
@@ -87,6 +100,7 @@ std::string PartsScene() {
 std::string WeaponDisplayScene() {
     SMeshDatabaseSource source;
     source.upAxis = 2;
+    source.unlitOverEverything = true;
     source.materials = {HudMaterial()};
     source.meshes = {Panel("ammo_bar", 50, 4)};
     source.nodes = {Node("ammo_bar", {0.0f, 0.0f, -16.0f}, 0)};
@@ -121,14 +135,15 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles() {
 }
 
 RgbaImage SampleHudTexture() {
-    RgbaImage image(16, 16);
+    RgbaImage image(kHudTextureSize, kHudTextureSize);
     for (uint32_t y = 0; y < image.height; ++y) {
         for (uint32_t x = 0; x < image.width; ++x) {
             uint8_t* pixel = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
-            const auto shade = static_cast<uint8_t>(230 - y * 4);
-            pixel[0] = 50;
-            pixel[1] = shade;
-            pixel[2] = 90;
+            const bool ammoBlock =
+                x >= kAmmoBlockLeft && x < kAmmoBlockRight && y >= kAmmoBlockTop && y < kAmmoBlockBottom;
+            pixel[0] = ammoBlock ? kSampleAmmoBarColor[0] : 50;
+            pixel[1] = ammoBlock ? kSampleAmmoBarColor[1] : static_cast<uint8_t>(230 - y / 2);
+            pixel[2] = ammoBlock ? kSampleAmmoBarColor[2] : 90;
             pixel[3] = 255;
         }
     }

@@ -3,6 +3,7 @@
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/textures/RgbaImage.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +19,11 @@ void AddSampleHudTemplates(CObjectLibraryWriter& library);
 // The HUD's scene files, as {file name, bytes}.
 std::vector<std::pair<std::string, std::string>> SampleHudFiles();
 
-// The HUD texture: green, brighter at its top.
+// The colour of the HUD texture's block that the ammunition bar shows (red, green, blue). The bar draws adding
+// its colour to what is under it.
+inline constexpr uint8_t kSampleAmmoBarColor[3] = {0, 230, 230};
+
+// The HUD texture: green, brighter at its top, with the ammunition bar's block.
 RgbaImage SampleHudTexture();
 
 } // namespace tools

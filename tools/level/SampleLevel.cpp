@@ -170,10 +170,18 @@ void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
     AddSampleSoldierTemplates(library);
 }
 
+// The message is one line on the default screen: its wrap width (pixels) is wider than the text.
+std::string SampleLevelScript(bool withWelcomeMessage) {
+    std::string script = std::string("function Obj1_OnEnter()\n  print(\"") + kSampleLevelScriptLine + "\")\n";
+    if (withWelcomeMessage) {
+        script += std::string("  ShowMessage2(\"") + kSampleWelcomeKey +
+                  "\", \"\", \"\", \"\", 4000, 0, 0, 900, \"font_medium\")\n";
+    }
+    return script + "end\n";
+}
+
 std::string WriteSampleLevel() {
-    return WriteSampleLevel(std::string("function Obj1_OnEnter()\n  print(\"") + kSampleLevelScriptLine +
-                            "\")\n  ShowMessage2(\"" + kSampleWelcomeKey +
-                            "\", \"\", \"\", \"\", 4000, 0, 0, 300, \"font_medium\")\nend\n");
+    return WriteSampleLevel(SampleLevelScript(true));
 }
 
 std::string WriteSampleLevel(const std::string& levelScript) {

@@ -14,6 +14,9 @@ namespace tools {
 // just behind, the dummy down the corridor, and the soldier's yard (SampleSoldier.h): its navigation mesh, patrol
 // points, cover, soldier and a trigger waiting for the soldier's death; and the hum of a machine to the start's left.
 std::string WriteSampleLevel();
+// The sample level's own script: its start hook prints kSampleLevelScriptLine and, when asked, shows the welcome
+// message for four seconds.
+std::string SampleLevelScript(bool withWelcomeMessage);
 // The same level with another level script.
 std::string WriteSampleLevel(const std::string& levelScript);
 // The object-library templates the sample level needs: the player (15) with its arsenal and what it shoots

@@ -91,7 +91,7 @@ CComponentWeapon PistolData() {
     CComponentWeapon data;
     data.Name = "pistol";
     data.StartEnabled = true;
-    data.ClipSize = 10;
+    data.ClipSize = kSamplePistolClipSize;
     data.MaxReserve = 30;
     data.PelletCount = 1;
     data.Damage = kSampleShotDamage;

@@ -28,6 +28,8 @@ constexpr float kSampleWalkSpeed = 5.0f;
 // Each of the pistol's shots takes 10; the dummy has 25, so the third shot downs it.
 constexpr float kSampleShotDamage = 10.0f;
 constexpr float kSampleDummyHealth = 25.0f;
+// The pistol's clip holds 10 rounds.
+constexpr int kSamplePistolClipSize = 10;
 
 constexpr const char* kSamplePistolClipsFile = "sample_pistol.bdae";
 constexpr const char* kSampleArmsFile = "sample_arms.bdae";

@@ -9,6 +9,7 @@
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tools/bundle/SampleBundle.h"
+#include "tools/bundle/SampleSprites.h"
 #include "tools/data/ScrambledZipWriter.h"
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SamplePlayer.h"
@@ -386,7 +387,8 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
     EXPECT_GE(ShareOf(image, {0, 427, 960, 640}, [](int r, int g, int b) { return r * 10 >= g * 13 && g >= b; }), 0.7)
         << "the floor";
     // The upper third shows the sky, blue, brighter toward the horizon as its gradient runs; the HUD's pause and
-    // weapons buttons (its green panels) stand over it in the upper corners.
+    // weapons buttons (its green panels, the weapons one above the ammunition bar) stand over it in the upper
+    // corners.
     const auto skyBlue = [](int r, int, int b) { return b > r + 40; };
     EXPECT_GE(ShareOf(image, {0, 0, 960, 213}, skyBlue), 0.2) << "the sky";
     EXPECT_GE(ShareOf(image, {140, 0, 780, 80}, skyBlue), 0.99) << "the sky above the walls";
@@ -394,7 +396,7 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
         << "the sky's gradient";
     const auto hudGreen = [](int r, int g, int b) { return g > r + 80 && g > b + 60; };
     EXPECT_GE(ShareOf(image, {40, 10, 140, 90}, hudGreen), 0.2) << "the HUD's pause button";
-    EXPECT_GE(ShareOf(image, {780, 10, 940, 90}, hudGreen), 0.3) << "the HUD's weapons button";
+    EXPECT_GE(ShareOf(image, {780, 0, 940, 30}, hudGreen), 0.3) << "the HUD's weapons button";
     // The courtyard's far wall right of the corridor is lit by the sun and shaded by the courtyard's right wall:
     // its brightest and darkest 40-pixel squares differ by far more than the concrete's texture does.
     double brightest = 0.0;
@@ -652,19 +654,28 @@ TEST_F(ProgramRunTest, TheViewFollowsThePlayerAndEveryFrameIsWrittenUnderItsFram
 }
 
 // The level's controls are drawn in its frame and its thumb stick takes real touches: a finger pushing the
-// floating move stick forward walks the player into the trigger ahead, the stick shows under the thumb (its
-// green base) while held and not before, and the scheme's buttons stand at their places: the rush button
-// (violet) at the lower left, the second fire button (tan) above the lower right corner.
+// floating move stick forward walks the player into the trigger ahead, the stick shows under the thumb (its base)
+// while held and not before, and the scheme's buttons stand at their places: the rush button at the lower left,
+// the second fire button above the lower right corner. Each shows its frame's plain colour.
 TEST_F(ProgramRunTest, ThePaintedMoveStickWalksThePlayerByTouch) {
     const RecordedRun run = RecordRun({"--level", "sample", "--input", SAMPLE_WALK_BY_STICK_INPUT, "--frames", "170",
                                        "--virtual-time"},
                                       "stick");
     EXPECT_NE(run.log.find(tools::kSampleTriggerLine), std::string::npos) << run.log;
-    const auto stickBase = [](int r, int g, int b) { return g > 150 && r < g && b < 100; };
-    const auto rushButton = [](int r, int g, int b) { return r > 150 && b > 200 && g < 150; };
-    const auto secondFireButton = [](int r, int g, int b) { return r > 200 && g > 140 && g < 190 && b > 90 && b < 140; };
-    // Below the HUD's pause panel (green too) in the upper left corner.
-    const PictureRegion left{0, 30, 120, 160};
+    const auto frameColour = [](int frame) {
+        const uint32_t rgba = tools::SampleControlFrame(frame).rgba;
+        return [rgba](int r, int g, int b) {
+            const auto near = [](int value, uint32_t channel) {
+                return std::abs(value - static_cast<int>(channel & 0xFF)) <= 8;
+            };
+            return near(r, rgba >> 24) && near(g, rgba >> 16) && near(b, rgba >> 8);
+        };
+    };
+    const auto stickBase = frameColour(10);
+    const auto rushButton = frameColour(57);
+    const auto secondFireButton = frameColour(31);
+    // Below the HUD's pause panel in the upper left corner, above its health bar.
+    const PictureRegion left{0, 30, 120, 135};
     const tests::PngPicture before = FrameOf(run, 99);
     const tests::PngPicture held = FrameOf(run, 150);
     ASSERT_EQ(held.width, 240);
