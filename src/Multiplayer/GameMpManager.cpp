@@ -1,5 +1,7 @@
 #include "Multiplayer/GameMpManager.h"
 
+#include "Screens/CGameSettings.h"
+
 #include "Level/CLevel.h"
 #include "Level/CTriggerComponent.h"
 #include "Multiplayer/CRemoteMechComponent.h"
@@ -584,6 +586,33 @@ IComponentData* GameMpManager::GetManagerData(int32_t templateId, int32_t typeId
 }
 
 // --- The local player's weapons ----------------------------------------------------------------------------
+
+bool GameMpManager::IsLoadoutPresetUnlocked(int32_t extra) const {
+    return extra >= 0 && static_cast<size_t>(extra) < m_unlockedLoadoutPresets.size() &&
+           m_unlockedLoadoutPresets[static_cast<size_t>(extra)];
+}
+
+void GameMpManager::SetLoadoutPresetUnlocked(int32_t extra, bool unlocked) {
+    if (extra < 0) {
+        return;
+    }
+    if (static_cast<size_t>(extra) >= m_unlockedLoadoutPresets.size()) {
+        m_unlockedLoadoutPresets.resize(static_cast<size_t>(extra) + 1, false);
+    }
+    m_unlockedLoadoutPresets[static_cast<size_t>(extra)] = unlocked;
+}
+
+void GameMpManager::ApplyLoadoutPreset() {
+    const CGameSettings* settings = CGameSettings::Get();
+    if (settings == nullptr || settings->currentPreset < 0 ||
+        static_cast<size_t>(settings->currentPreset) >= settings->weaponPresets.size()) {
+        return;
+    }
+    const WeaponSettings& preset = settings->weaponPresets[static_cast<size_t>(settings->currentPreset)];
+    m_currentLoadoutPreset = {preset.primaryWeapon,   preset.primaryAddOn1,   preset.primaryAddOn2,
+                              preset.secondaryWeapon, preset.secondaryAddOn1, preset.secondaryAddOn2,
+                              preset.item,            preset.perk1,           preset.perk2};
+}
 
 int32_t GameMpManager::GetLoadoutRole(int32_t weaponId) const {
     if (weaponId < 1 || weaponId == m_localLoadout[0]) {

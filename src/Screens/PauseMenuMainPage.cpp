@@ -17,6 +17,7 @@
 #include "Progress/CConsumableInventory.h"
 #include "Screens/CConfirmDialogState.h"
 #include "Screens/CGameSettings.h"
+#include "Screens/CMatchMenuState.h"
 #include "Screens/ChatboardDialog.h"
 
 #include "bkot/TrackingManager.h"
@@ -186,6 +187,9 @@ void CPauseMenuState::RunCommand(int32_t command) {
         break;
     case COMMAND_RESTART_LEVEL:
         PushState(new CConfirmDialogState(kRestartLevelMessage, CConfirmDialogState::KIND_RESTART_LEVEL));
+        break;
+    case COMMAND_MATCH_MENU:
+        PushState(new CMatchMenuState());
         break;
     case COMMAND_OPTIONS:
         SetPage(PAGE_OPTIONS);

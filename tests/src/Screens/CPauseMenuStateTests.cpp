@@ -7,6 +7,9 @@
 #include "HUD/CSpriteManager.h"
 #include "Menu/CControlList.h"
 #include "Menu/CMenuManager.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Progress/CConsumableInventory.h"
 #include "Screens/CConfirmDialogState.h"
 #include "Screens/CControlsCustomizeState.h"
 #include "Screens/CGameSettings.h"
@@ -55,6 +58,12 @@ public:
     std::set<std::string> playing;
     int pauses = 0;
     int resumes = 0;
+};
+
+// A session over the local network or online.
+class Session : public GameMpManager {
+public:
+    explicit Session(bool local) { m_transport = std::make_unique<Comms>(false, local); }
 };
 
 class CPauseMenuStateTest : public ::testing::Test {
@@ -311,6 +320,24 @@ TEST_F(CPauseMenuStateTest, TheCustomiseButtonOpensTheControlsEditorAboveThePaus
     EXPECT_EQ(game.Stack().GetTop(), editor);
     Press(editor->GetDoneButton(), true);
     EXPECT_EQ(game.Stack().GetTop(), pause);
+}
+
+TEST_F(CPauseMenuStateTest, ASessionSellsConsumablesForCoinsOnlyOnline) {
+    CConsumableInventory inventory;
+    for (const bool local : {true, false}) {
+        Session session(local);
+        CPauseMenuState* pause = OpenPauseScreen();
+        EXPECT_EQ(pause->GetBuyButton() == nullptr, local) << local;
+        EXPECT_EQ(pause->GetGroupTab(0), nullptr) << "the upgrade groups are single player's";
+        EXPECT_NE(pause->GetCommandButton(CPauseMenuState::COMMAND_MATCH_MENU), nullptr);
+        EXPECT_EQ(pause->GetCommandButton(CPauseMenuState::COMMAND_MISSION), nullptr);
+        if (!local) {
+            const int32_t before = inventory.GetCount(0);
+            Press(pause->GetBuyButton());
+            EXPECT_EQ(inventory.GetCount(0), before + 1) << "an item without a price is bought for nothing";
+        }
+        game.Stack().Clear();
+    }
 }
 
 } // namespace
