@@ -7,7 +7,9 @@
 #include "HUD/CSpriteManager.h"
 #include "Menu/CControlList.h"
 #include "Menu/CMenuManager.h"
+#include "Menu/CCircularSweep.h"
 #include "Multiplayer/Comms.h"
+#include "Player/CWeaponUpgrades.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Progress/CConsumableInventory.h"
 #include "Screens/CConfirmDialogState.h"
@@ -17,6 +19,8 @@
 #include "Sound/CSoundManager.h"
 #include "tests/src/Screens/CountingState.h"
 #include "tests/src/Screens/ScreensTestGame.h"
+
+#include "bkot/TrackingManager.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +52,7 @@ public:
     void PauseAllSounds() override { ++pauses; }
     void ResumeAllSounds() override { ++resumes; }
     void SetGroupGain(int32_t /*groupMask*/, float /*gain*/, float /*fadeSeconds*/) override {}
+    void SetEnabled(bool enabled) override { enabledCalls.push_back(enabled); }
     int Count(const std::string& entry) const {
         return static_cast<int>(std::count(played.begin(), played.end(), entry));
     }
@@ -56,6 +61,7 @@ public:
     std::vector<std::string> played;
     std::vector<std::string> stopped;
     std::set<std::string> playing;
+    std::vector<bool> enabledCalls;
     int pauses = 0;
     int resumes = 0;
 };
@@ -299,6 +305,19 @@ TEST_F(CPauseMenuStateTest, AnEffectsChangePlaysTheButtonSoundUnlessItPlaysAlrea
     EXPECT_EQ(sounds.Count("sfx_i_button.wav:0"), 1) << "still playing from the first change";
 }
 
+TEST_F(CPauseMenuStateTest, SwitchingTheSoundOffStopsThePreviewAndTheOutput) {
+    CGameSettings::Get()->gameSound = true;
+    CPauseMenuState* pause = OpenPauseScreen();
+    pause->SetPage(CPauseMenuState::PAGE_SOUND);
+    Press(pause->GetOptionControls().musicVolume);
+    ASSERT_TRUE(sounds.IsSoundNamePlaying("m_about.wav"));
+    Press(pause->GetOptionControls().gameSound);
+    EXPECT_FALSE(CGameSettings::Get()->gameSound);
+    EXPECT_FALSE(sounds.IsSoundNamePlaying("m_about.wav"));
+    EXPECT_EQ(sounds.enabledCalls, std::vector<bool>{false});
+    EXPECT_EQ(pause->GetOptionControls().gameSound->GetTextId(), 1109);
+}
+
 TEST_F(CPauseMenuStateTest, LeavingTheSoundPageStopsThePreview) {
     CPauseMenuState* pause = OpenPauseScreen();
     pause->SetPage(CPauseMenuState::PAGE_SOUND);
@@ -338,6 +357,50 @@ TEST_F(CPauseMenuStateTest, ASessionSellsConsumablesForCoinsOnlyOnline) {
         }
         game.Stack().Clear();
     }
+}
+
+// Three upgrades: two of the second group (the drum's first), one of the first group.
+TEST_F(CPauseMenuStateTest, AnUpgradeBoughtStaysBoughtAndTheGroupTabsSwitchTheDrum) {
+    bkot::TrackingManager tracker;
+    CComponentUpgradesManager records;
+    records.upgrades.resize(3);
+    records.upgrades[0].price = 10;
+    records.upgrades[1].price = 5;
+    records.upgrades[1].hidden = true; // the group flag: the first group
+    records.upgrades[2].price = 1000;
+    CWeaponUpgrades* upgrades = CWeaponUpgrades::Get();
+    ASSERT_NE(upgrades, nullptr);
+    upgrades->BindRecords(&records, {1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f});
+    upgrades->SetCredits(50);
+    CPauseMenuState* pause = OpenPauseScreen();
+    CCircularSweep* drum = pause->GetCarousel();
+    ASSERT_EQ(drum->GetItemCount(), 2);
+    EXPECT_EQ(drum->GetSelectedKey(), 0);
+    game.Stack().UpdateTop();
+    EXPECT_TRUE(pause->GetBuyButton()->IsEnabled());
+    EXPECT_EQ(pause->GetBuyButton()->GetTextId(), 1284);
+
+    Press(pause->GetBuyButton());
+    EXPECT_EQ(upgrades->GetCredits(), 40);
+    EXPECT_FALSE(pause->GetBuyButton()->IsEnabled());
+    EXPECT_EQ(pause->GetBuyButton()->GetTextId(), 1710);
+
+    const auto tabEvents = [&tracker](int32_t code) {
+        return std::count_if(tracker.GetQueuedEvents().begin(), tracker.GetQueuedEvents().end(),
+                             [code](const auto& event) {
+                                 return event.type == CPauseMenuState::kTrackingEvent && event.values[0] == code;
+                             });
+    };
+    Press(pause->GetGroupTab(1));
+    EXPECT_EQ(drum->GetItemCount(), 2) << "the selected tab again changes nothing";
+    EXPECT_EQ(tabEvents(31417), 0);
+    Press(pause->GetGroupTab(0));
+    EXPECT_EQ(drum->GetItemCount(), 1);
+    EXPECT_EQ(drum->GetSelectedKey(), 1);
+    EXPECT_EQ(tabEvents(31416), 1);
+    game.Stack().UpdateTop();
+    EXPECT_TRUE(pause->GetBuyButton()->IsEnabled()) << "the first group's record is affordable";
+    upgrades->BindRecords(nullptr, {}, {});
 }
 
 } // namespace
