@@ -11,7 +11,6 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Screens/ChatboardDialog.h"
 
-#include "vantor/video/IVideoDriver.h"
 
 namespace {
 
@@ -98,16 +97,8 @@ void CControlsCustomizeState::Paint() {
     if (gxGameState* game = GetPreviousState(1)) {
         game->Paint();
     }
-    int32_t viewWidth = 0;
-    int32_t viewHeight = 0;
-    vantor::video::IVideoDriver* driver = GetPaintDriver(viewWidth, viewHeight);
-    if (driver != nullptr) {
-        driver->beginScene2D();
-    }
+    const ChatboardDialog::SPaint paint = ChatboardDialog::BeginPaint();
     m_defaultsButton->Paint(255);
     m_doneButton->Paint(255);
-    PaintAdditiveFrames(driver, false);
-    if (driver != nullptr) {
-        driver->endScene2D();
-    }
+    ChatboardDialog::EndPaint(*this, paint);
 }

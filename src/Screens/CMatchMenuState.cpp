@@ -11,7 +11,6 @@
 #include "Screens/ChatboardDialog.h"
 
 #include "bkot/TrackingManager.h"
-#include "vantor/video/IVideoDriver.h"
 
 #include <string>
 
@@ -177,22 +176,13 @@ void CMatchMenuState::Paint() {
     if (gxGameState* game = GetPreviousState(1)) {
         game->Paint();
     }
-    int32_t viewWidth = 0;
-    int32_t viewHeight = 0;
-    vantor::video::IVideoDriver* driver = GetPaintDriver(viewWidth, viewHeight);
-    if (driver != nullptr) {
-        driver->beginScene2D();
-    }
-    if (ChatboardDialog::IsExternalDisplayFrame()) {
-        ChatboardDialog::PaintExternalDisplayNotice();
-        if (driver != nullptr) {
-            driver->endScene2D();
-        }
+    const ChatboardDialog::SPaint paint = ChatboardDialog::BeginPaint();
+    if (ChatboardDialog::PaintNoticeInstead(paint)) {
         return;
     }
-    ChatboardDialog::FillVeil(viewWidth, viewHeight);
-    const int32_t shiftX = (viewWidth - m_layout.screenWidth) / 2;
-    const int32_t shiftY = (viewHeight - m_layout.screenHeight) / 2;
+    ChatboardDialog::FillVeil(paint.width, paint.height);
+    const int32_t shiftX = paint.shiftX;
+    const int32_t shiftY = paint.shiftY;
     const int titleSpacing = m_titleFont != nullptr ? m_titleFont->GetCharSpacing() : 0;
     const int itemSpacing = m_itemFont != nullptr ? m_itemFont->GetCharSpacing() : 0;
     const auto spacing = static_cast<int16_t>(m_layout.scale * -1.5f);
@@ -232,8 +222,5 @@ void CMatchMenuState::Paint() {
     if (m_itemFont != nullptr) {
         m_itemFont->SetCharSpacing(static_cast<int16_t>(itemSpacing));
     }
-    PaintAdditiveFrames(driver, false);
-    if (driver != nullptr) {
-        driver->endScene2D();
-    }
+    ChatboardDialog::EndPaint(*this, paint);
 }

@@ -20,7 +20,6 @@
 #include "Sound/CSoundManager.h"
 
 #include "bkot/TrackingManager.h"
-#include "vantor/video/IVideoDriver.h"
 
 namespace {
 
@@ -108,7 +107,7 @@ int CPauseMenuState::Enter() {
     BuildCarousel();
     BuildMainPageButtons();
 
-    const SPauseMenuLayout::SClip& clip = m_layout.pageClip;
+    const SClipRect& clip = m_layout.pageClip;
     m_scrollBar = std::make_unique<CSlider>(
         m_chatboard, m_layout.scale, kScrollTrackFrame, kScrollThumbFrame,
         CButton::Rect{static_cast<int16_t>(clip.left), static_cast<int16_t>(clip.top),
@@ -337,10 +336,10 @@ void CPauseMenuState::PaintCommonPage(int32_t page, int32_t title, int32_t shift
     if (list == nullptr) {
         return;
     }
-    const SPauseMenuLayout::SClip& clip = m_layout.pageClip;
+    const SClipRect& clip = m_layout.pageClip;
     list->SetDrawOffsets(shiftX, shiftY);
     const SClipRect saved = SpriteClipRect;
-    SetClipRectFrom(SClipRect{clip.left + shiftX, clip.top + shiftY, clip.right + shiftX, clip.bottom + shiftY});
+    ChatboardDialog::SetShiftedClip(clip, shiftX, shiftY);
     list->Paint(255);
     SetClipRectFrom(saved);
 }
@@ -363,17 +362,8 @@ void CPauseMenuState::Paint() {
     if (!IsTopPauseScreen()) {
         return;
     }
-    int32_t viewWidth = 0;
-    int32_t viewHeight = 0;
-    vantor::video::IVideoDriver* driver = GetPaintDriver(viewWidth, viewHeight);
-    if (driver != nullptr) {
-        driver->beginScene2D();
-    }
-    if (ChatboardDialog::IsExternalDisplayFrame()) {
-        ChatboardDialog::PaintExternalDisplayNotice();
-        if (driver != nullptr) {
-            driver->endScene2D();
-        }
+    const ChatboardDialog::SPaint paint = ChatboardDialog::BeginPaint();
+    if (ChatboardDialog::PaintNoticeInstead(paint)) {
         return;
     }
     const uint32_t mediumColour = m_mediumFont != nullptr ? m_mediumFont->GetColor() : 0;
@@ -388,12 +378,12 @@ void CPauseMenuState::Paint() {
         m_smallFont->SetCharSpacing(static_cast<int16_t>(scaleY * -1.5f));
     }
     const SClipRect saved = SpriteClipRect;
-    const int32_t shiftX = (viewWidth - m_layout.screenWidth) / 2;
-    const int32_t shiftY = (viewHeight - m_layout.screenHeight) / 2;
+    const int32_t shiftX = paint.shiftX;
+    const int32_t shiftY = paint.shiftY;
     if (m_scrollBar != nullptr) {
         m_scrollBar->SetDrawOffsets(shiftX, shiftY);
     }
-    ChatboardDialog::FillVeil(viewWidth, viewHeight);
+    ChatboardDialog::FillVeil(paint.width, paint.height);
     switch (m_page) {
     case PAGE_MAIN:
         PaintMainPage(shiftX, shiftY);
@@ -431,10 +421,7 @@ void CPauseMenuState::Paint() {
             button->Paint(255);
         }
     }
-    PaintAdditiveFrames(driver, false);
-    if (driver != nullptr) {
-        driver->endScene2D();
-    }
+    ChatboardDialog::EndPaint(*this, paint);
     if (m_mediumFont != nullptr) {
         m_mediumFont->SetColor(mediumColour);
         m_mediumFont->SetCharSpacing(static_cast<int16_t>(mediumSpacing));

@@ -133,7 +133,7 @@ private:
     void BuildControlsLayoutPage();
     void BuildGameOptionsPage();
     // A page list on the page clip with the scroll bar, hidden.
-    CControlList* MakePageList(int32_t page, const SPauseMenuLayout::SClip& clip);
+    CControlList* MakePageList(int32_t page, const SClipRect& clip);
     CButtonSpr* AddCommandButton(CControlList& list, int32_t x, int32_t y, int32_t label, int32_t frame,
                                  int32_t soundKind);
     // A label at the row's left and a toggle of the value in the toggle column.

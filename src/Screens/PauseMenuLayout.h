@@ -1,18 +1,13 @@
 #pragma once
 
+#include "HUD/SpriteClipRect.h"
+
 #include <cstdint>
 
 // Where the pause screen and the match menu put things: their panels are laid out on a 960 x 640 design
 // space, drawn at half the smaller of the game's two scales (viewport against 480 x 320) and centred along
 // the side left over.
 struct SPauseMenuLayout {
-    struct SClip {
-        int32_t left = 0;
-        int32_t top = 0;
-        int32_t right = 0;
-        int32_t bottom = 0;
-    };
-
     float scale = 1.0f;
     int32_t offsetX = 0;
     int32_t offsetY = 0;
@@ -34,8 +29,8 @@ struct SPauseMenuLayout {
     int32_t resumeY = 0;
     int32_t resumeMainX = 0;
     int32_t resumeMainY = 0;
-    SClip pageClip;
-    SClip mainClip;
+    SClipRect pageClip;
+    SClipRect mainClip;
 
     // A design position in pixels.
     int32_t X(float designX) const { return offsetX + static_cast<int32_t>(designX * scale); }

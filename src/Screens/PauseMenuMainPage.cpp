@@ -152,7 +152,7 @@ CButtonSpr* CPauseMenuState::AddCommandButton(CControlList& list, int32_t x, int
 }
 
 void CPauseMenuState::BuildMainList() {
-    const SPauseMenuLayout::SClip& clip = m_layout.mainClip;
+    const SClipRect& clip = m_layout.mainClip;
     CControlList* list = MakePageList(PAGE_MAIN, clip);
     std::vector<int32_t> rows;
     if (IsSession()) {
@@ -388,9 +388,9 @@ void CPauseMenuState::PaintMainPage(int32_t shiftX, int32_t shiftY) {
             control->Paint(255);
         }
     }
-    const SPauseMenuLayout::SClip& clip = m_layout.mainClip;
+    const SClipRect& clip = m_layout.mainClip;
     const SClipRect saved = SpriteClipRect;
-    SetClipRectFrom(SClipRect{clip.left + shiftX, clip.top + shiftY, clip.right + shiftX, clip.bottom + shiftY});
+    ChatboardDialog::SetShiftedClip(clip, shiftX, shiftY);
     CControlList* list = GetPageList(PAGE_MAIN);
     list->SetDrawOffsets(shiftX, shiftY);
     list->Paint(255);

@@ -93,7 +93,7 @@ bool CPauseMenuState::HasAimAssistRow() const {
     return !IsSession();
 }
 
-CControlList* CPauseMenuState::MakePageList(int32_t page, const SPauseMenuLayout::SClip& clip) {
+CControlList* CPauseMenuState::MakePageList(int32_t page, const SClipRect& clip) {
     auto list = std::make_unique<CControlList>(
         CButton::Rect{static_cast<int16_t>(clip.left), static_cast<int16_t>(clip.top),
                       static_cast<int16_t>(clip.right), static_cast<int16_t>(clip.bottom)});
