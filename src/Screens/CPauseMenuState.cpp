@@ -18,6 +18,7 @@
 #include "Screens/CGameSettings.h"
 #include "Screens/ChatboardDialog.h"
 #include "Sound/CSoundManager.h"
+#include "Store/CInAppStoreController.h"
 
 #include "bkot/TrackingManager.h"
 
@@ -66,7 +67,6 @@ void CPauseMenuState::TrackPauseMenuEvent(int32_t code) {
 
 CPauseMenuState::CPauseMenuState() = default;
 
-CPauseMenuState::~CPauseMenuState() = default;
 
 int32_t CPauseMenuState::ParentPage(int32_t page) {
     switch (page) {
@@ -125,6 +125,7 @@ int CPauseMenuState::Enter() {
     BuildControlsPage();
     BuildControlsLayoutPage();
     BuildGameOptionsPage();
+    MakePageList(PAGE_STORE, m_layout.pageClip);
     ShowPageList(PAGE_MAIN, true);
     TrackPauseMenuEvent(kOpenedTracking);
     return 1;
@@ -157,6 +158,7 @@ void CPauseMenuState::Exit() {
         list.reset();
     }
     m_commands.clear();
+    m_storeRows.clear();
     m_options = {};
     m_scrollBar.reset();
     m_backButton.reset();
@@ -238,6 +240,11 @@ void CPauseMenuState::GoBack() {
     if (leaving == PAGE_SOUND) {
         StopMusicPreview();
     }
+    if (leaving == PAGE_STORE) {
+        if (CGame* game = GetGameIfCreated(); game != nullptr && game->GetStoreGlue() != nullptr) {
+            game->GetStoreGlue()->ClearResult();
+        }
+    }
     ShowPageList(leaving, false);
     ShowPageList(parent, true);
     m_page = parent;
@@ -294,6 +301,9 @@ void CPauseMenuState::Update() {
         break;
     case PAGE_GAME_OPTIONS:
         UpdateGameOptionsPage();
+        break;
+    case PAGE_STORE:
+        UpdateStorePage();
         break;
     default:
         if (CControlList* list = GetPageList(m_page)) {
@@ -403,6 +413,9 @@ void CPauseMenuState::Paint() {
     case PAGE_CONTROLS_LAYOUT:
         PaintCommonPage(m_page, 398, shiftX, shiftY);
         PaintControlsLayoutExtras(shiftX, shiftY);
+        break;
+    case PAGE_STORE:
+        PaintStorePage(shiftX, shiftY);
         break;
     case PAGE_STORE_BUSY:
         PaintStoreMessage(kStoreBusyString);

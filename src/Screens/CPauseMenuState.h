@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Screens/PauseMenuLayout.h"
+#include "Store/StoreFonts.h"
 #include "Screens/StateTypeIds.h"
 #include "Screens/gxGameState.h"
 
@@ -15,10 +16,14 @@ class CCircularSweep;
 class CControlList;
 class CCycleButton;
 class CFloatSlider;
+class CInAppStoreController;
 class CFont;
 class CSlider;
 class CSprite;
 class CTextButton;
+namespace iap {
+class StoreItem;
+}
 
 // The in-game pause screen, pushed over the level being played (CLevel::OpenPauseMenu). One screen of several
 // pages built from the chat board sheet: the main page sells upgrades (for credits, single player) or
@@ -57,6 +62,7 @@ public:
     static constexpr int32_t kPreviewHoldMs = 1000;
     // The tracking event of the pause screen's choices; its one value says which.
     static constexpr int32_t kTrackingEvent = 22379;
+    static constexpr int32_t kStoreTracking = 29816;
 
     CPauseMenuState();
     ~CPauseMenuState() override;
@@ -117,6 +123,8 @@ public:
     int32_t GetControlsLayout() const { return m_controlsLayout; }
     int32_t GetLayoutPicture() const { return m_layoutPicture; }
     int32_t GetMusicPreviewTimer() const { return m_musicPreviewTimer; }
+    // The buy buttons of the store page's rows, in row order.
+    const std::vector<CButtonSpr*>& GetStoreRows() const { return m_storeRows; }
 
 private:
     // The single player's upgrade groups on the drum.
@@ -153,6 +161,13 @@ private:
     void UpdateControlsLayoutPage();
     void UpdateGameOptionsPage();
     void StopMusicPreview();
+    // The coins button: the store page, or the store-unavailable message while the store is busy.
+    void OpenStore();
+    void UpdateStorePage();
+    // The rows of the controller's credit items, in its order, once per visit.
+    void BuildStoreList(CInAppStoreController& store);
+    void AddStoreRow(CControlList& list, const iap::StoreItem& item, int32_t y);
+    void PaintStorePage(int32_t shiftX, int32_t shiftY);
 
     void PaintMainPage(int32_t shiftX, int32_t shiftY);
     // Background, the title (none for -1) and the page list, shifted.
@@ -202,4 +217,7 @@ private:
     int32_t m_layoutPicturePosition[2] = {};
     std::array<std::unique_ptr<CTextButton>, 3> m_layoutLabels;
     int32_t m_storeTimer = 0;
+    std::vector<CButtonSpr*> m_storeRows;
+    bool m_storeListBuilt = false;
+    CStoreFonts m_storeFonts;
 };

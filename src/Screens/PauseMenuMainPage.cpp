@@ -44,7 +44,6 @@ constexpr int32_t kGroupTabLabels[2] = {1726, 1727};
 constexpr int32_t kCommandFrame = 187;
 constexpr int32_t kCommandPressedFrame = 188;
 constexpr int32_t kCommandSoundKind = 6;
-constexpr int32_t kCoinsTracking = 29816;
 constexpr int32_t kGroupTracking[2] = {31416, 31417};
 constexpr int32_t kTextWrapDesign = 400;
 constexpr size_t kMainPageTextBytes = 1024;
@@ -224,8 +223,7 @@ void CPauseMenuState::UpdateMainPage() {
         UpdateMainPageSinglePlayer();
     }
     if (m_coinsButton->IsActivated()) {
-        // The credits store front is not reachable from here: the store-unavailable message.
-        SetPage(PAGE_STORE_UNAVAILABLE);
+        OpenStore();
         return;
     }
     if (UpdateGroupTab(GROUP_FIRST)) {
