@@ -1,7 +1,5 @@
 #include "Multiplayer/GameMpManager.h"
 
-#include "Screens/CGameSettings.h"
-
 #include "Level/CLevel.h"
 #include "Level/CTriggerComponent.h"
 #include "Multiplayer/CRemoteMechComponent.h"
@@ -602,16 +600,8 @@ void GameMpManager::SetLoadoutPresetUnlocked(int32_t extra, bool unlocked) {
     m_unlockedLoadoutPresets[static_cast<size_t>(extra)] = unlocked;
 }
 
-void GameMpManager::ApplyLoadoutPreset() {
-    const CGameSettings* settings = CGameSettings::Get();
-    if (settings == nullptr || settings->currentPreset < 0 ||
-        static_cast<size_t>(settings->currentPreset) >= settings->weaponPresets.size()) {
-        return;
-    }
-    const WeaponSettings& preset = settings->weaponPresets[static_cast<size_t>(settings->currentPreset)];
-    m_currentLoadoutPreset = {preset.primaryWeapon,   preset.primaryAddOn1,   preset.primaryAddOn2,
-                              preset.secondaryWeapon, preset.secondaryAddOn1, preset.secondaryAddOn2,
-                              preset.item,            preset.perk1,           preset.perk2};
+void GameMpManager::ApplyLoadoutPreset(const std::array<int32_t, kLoadoutPresetValues>& preset) {
+    m_currentLoadoutPreset = preset;
 }
 
 int32_t GameMpManager::GetLoadoutRole(int32_t weaponId) const {

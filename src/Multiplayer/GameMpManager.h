@@ -554,9 +554,9 @@ public:
     // The extra loadout presets (beyond the two every player has) the player has unlocked; none by default.
     bool IsLoadoutPresetUnlocked(int32_t extra) const;
     void SetLoadoutPresetUnlocked(int32_t extra, bool unlocked);
-    // The settings' current loadout preset becomes the player's current loadout: its nine slot values.
+    // The settings' current loadout preset (its nine slot values) becomes the player's current loadout.
     static constexpr int kLoadoutPresetValues = 9;
-    void ApplyLoadoutPreset();
+    void ApplyLoadoutPreset(const std::array<int32_t, kLoadoutPresetValues>& preset);
     const std::array<int32_t, kLoadoutPresetValues>& GetCurrentLoadoutPreset() const { return m_currentLoadoutPreset; }
     // 0 for the loadout's primary weapon (and for an id below 1), 1 for its secondary, -1 otherwise.
     int32_t GetLoadoutRole(int32_t weaponId) const;

@@ -111,10 +111,7 @@ void CMatchMenuState::FillSlots() {
         settings->currentPreset < 0 || static_cast<size_t>(settings->currentPreset) >= settings->weaponPresets.size()) {
         return;
     }
-    const WeaponSettings& preset = settings->weaponPresets[static_cast<size_t>(settings->currentPreset)];
-    const int32_t values[kSlotCount] = {preset.primaryWeapon,   preset.primaryAddOn1,   preset.primaryAddOn2,
-                                        preset.secondaryWeapon, preset.secondaryAddOn1, preset.secondaryAddOn2,
-                                        preset.item,            preset.perk1,           preset.perk2};
+    const auto values = settings->weaponPresets[static_cast<size_t>(settings->currentPreset)].Values();
     for (size_t i = 0; i < m_slots.size(); ++i) {
         CButtonSpr& slot = *m_slots[i];
         if (values[i] < 1) {
@@ -153,7 +150,7 @@ void CMatchMenuState::Update() {
         MarkSelected(settings->currentPreset, false);
         settings->currentPreset = i;
         if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
-            session->ApplyLoadoutPreset();
+            session->ApplyLoadoutPreset(settings->weaponPresets[static_cast<size_t>(i)].Values());
         }
         MarkSelected(i, true);
         FillSlots();
