@@ -86,7 +86,7 @@ void CPauseMenuState::BuildStoreList(CInAppStoreController& store) {
     m_storeListBuilt = true;
     // A fresh list: the rows of an earlier visit go with the old one.
     m_storeRows.clear();
-    MakePageList(PAGE_STORE, m_layout.pageClip)->SetEnabled(true);
+    CControlList* list = MakePageList(PAGE_STORE, m_layout.pageClip);
     const std::vector<const iap::StoreItem*> items = store.GetItems(false);
     if (items.empty()) {
         store.ClearResult();
@@ -95,9 +95,10 @@ void CPauseMenuState::BuildStoreList(CInAppStoreController& store) {
     }
     int32_t y = m_layout.listY;
     for (const iap::StoreItem* item : items) {
-        AddStoreRow(*GetPageList(PAGE_STORE), *item, y);
+        AddStoreRow(*list, *item, y);
         y += m_layout.rowStep;
     }
+    list->SetEnabled(true);
 }
 
 void CPauseMenuState::UpdateStorePage() {

@@ -124,7 +124,8 @@ std::vector<std::pair<std::string, std::string>> WriteSampleSprites() {
     Entries entries;
     AddCellSheet(entries, "controls.bsprite", "controls.png", 64, 32, 8);
     // The chat board's button animations: idle (frame 26), pressed (27) and an activation that blinks for 200 ms.
-    AddCellSheet(entries, "Chatboard.bsprite", "chatboard.png", 229, 16, 16,
+    // Its frames reach the pause screen's credits button (252, 253).
+    AddCellSheet(entries, "Chatboard.bsprite", "chatboard.png", 254, 16, 16,
                  {{{26, 1}}, {{27, 1}}, {{27, 1}, {26, 1}, {27, 1}, {26, 1}}});
     AddLoadingSheet(entries);
     AddDigitsSheet(entries);
