@@ -4,6 +4,7 @@
 #include "Screens/CPauseMenuState.h"
 
 #include "Game/CGame.h"
+#include "Game/GameDelegate.h"
 #include "Game/GameDelegateServices.h"
 #include "HUD/CButtonSpr.h"
 #include "Menu/CControlList.h"
@@ -39,6 +40,12 @@ std::string RowTitle(const iap::StoreItem& item) {
     return std::string(title != nullptr ? title : "") + " - " + std::to_string(item.GetInt("amount"));
 }
 
+// Without any route to the internet the store cannot be reached (no delegate: nothing to ask, as in tests).
+bool IsStoreReachable() {
+    const GameDelegate* delegate = GameDelegate::sharedInstance();
+    return delegate == nullptr || delegate->hasConnectivity();
+}
+
 } // namespace
 
 CPauseMenuState::~CPauseMenuState() {
@@ -47,7 +54,7 @@ CPauseMenuState::~CPauseMenuState() {
 
 void CPauseMenuState::OpenStore() {
     const CInAppStoreController* store = StoreController();
-    if (store == nullptr || store->IsBusy()) {
+    if (store == nullptr || store->IsBusy() || !IsStoreReachable()) {
         SetPage(PAGE_STORE_UNAVAILABLE);
         return;
     }
