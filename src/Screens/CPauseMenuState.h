@@ -98,7 +98,7 @@ public:
     CControlList* GetPageList(int32_t page) const;
     // The main list's button of the command; null when the command has no row.
     CButtonSpr* GetCommandButton(int32_t command) const;
-    // The option pages' controls, for the owner's tests and the script of a run.
+    // The option pages' controls (null where a page has no such row).
     struct SOptionControls {
         std::array<CButtonSpr*, 4> hub{};
         CButtonSpr* gameSound = nullptr;
