@@ -48,7 +48,7 @@
 #include "Script/LevelScriptApi.h"
 #include "Sound/CMotionProcessor.h"
 #include "Sound/CSoundManager.h"
-#include "Store/CInAppStoreManager.h"
+#include "Store/CInAppStoreController.h"
 #include "bkot/TrackingManager.h"
 
 #include "bkf/DebugOutput.h"
@@ -230,7 +230,7 @@ bool CGame::IsLayoutVariantActive(int kind) const {
     return m_layoutKinds[kind] == m_renderedDisplay || m_layoutKinds[kind] == kEveryDisplay;
 }
 
-void CGame::SetStoreGlue(std::unique_ptr<CInAppStoreManager> glue) {
+void CGame::SetStoreGlue(std::unique_ptr<CInAppStoreController> glue) {
     m_storeGlue = std::move(glue);
 }
 

@@ -20,7 +20,7 @@ class CConsumableInventory;
 class CDecalManager;
 class DeviceOptions;
 class CEffectsManager;
-class CInAppStoreManager;
+class CInAppStoreController;
 class CLevelCatalogue;
 class CMenuManager;
 class CMotionProcessor;
@@ -366,8 +366,8 @@ public:
     CGame* GetSelf() { return this; }
     bool IsFeatureAvailable() const { return true; }
 
-    CInAppStoreManager* GetStoreGlue() const { return m_storeGlue.get(); }
-    void SetStoreGlue(std::unique_ptr<CInAppStoreManager> glue);
+    CInAppStoreController* GetStoreGlue() const { return m_storeGlue.get(); }
+    void SetStoreGlue(std::unique_ptr<CInAppStoreController> glue);
 
     // The debug overlay's texts, rebuilt each frame while their switch is on.
     const std::string& GetFrameRateLine() const { return m_frameRateLine; }
@@ -431,7 +431,7 @@ private:
     SLoadingSpinner m_loadingSpinners[kLoadingSpinnerCount];
 
     CStateStack m_stateStack;
-    std::unique_ptr<CInAppStoreManager> m_storeGlue;
+    std::unique_ptr<CInAppStoreController> m_storeGlue;
     int32_t m_frameRate = 0;
     int32_t m_frameTime = 0;
     uint32_t m_coinCheckWord = 0;

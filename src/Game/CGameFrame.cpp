@@ -22,7 +22,7 @@
 #include "Screens/gxGameState.h"
 #include "Sound/CMotionProcessor.h"
 #include "Sound/CSoundManager.h"
-#include "Store/CInAppStoreManager.h"
+#include "Store/CInAppStoreController.h"
 #include "bkot/TrackingManager.h"
 #include "bkf/DebugOutput.h"
 #include "lumet/EmitterFrameHooks.h"

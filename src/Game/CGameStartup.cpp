@@ -53,7 +53,7 @@
 #include "Screens/CTournamentState.h"
 #include "Sound/CMotionProcessor.h"
 #include "Sound/CSoundManager.h"
-#include "Store/CInAppStoreManager.h"
+#include "Store/CInAppStoreController.h"
 #include "bkot/TrackingManager.h"
 #include "platform/app/UIApplication.h"
 
@@ -265,7 +265,7 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
 
     m_stateStack.PushState(new CLogoVideoState);
     m_settings.Load();
-    m_storeGlue = std::make_unique<CInAppStoreManager>();
+    m_storeGlue = std::make_unique<CInAppStoreController>();
     m_playerStats = std::make_unique<CPlayerStats>();
     m_consumables = std::make_unique<CConsumableInventory>();
 }

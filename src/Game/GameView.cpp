@@ -6,7 +6,7 @@
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
 #include "HUD/TouchEventRing.h"
-#include "Store/CInAppStoreManager.h"
+#include "Store/CInAppStoreController.h"
 
 #include "bkf/DebugOutput.h"
 #include "platform/app/NSBundle.h"
@@ -88,7 +88,7 @@ void GameView::drawView() {
         m_pendingStoreMs += elapsed;
         if (TryLockFrameMutex()) {
             if (CGame* game = GetGameIfCreated()) {
-                if (CInAppStoreManager* glue = game->GetStoreGlue()) {
+                if (CInAppStoreController* glue = game->GetStoreGlue()) {
                     glue->Update(m_pendingStoreMs);
                 }
             }

@@ -30,6 +30,7 @@ public:
     void SetTextId(int32_t textId) { m_textId = textId; }
     // A text of the button's own (it keeps a copy), drawn in place of the string id's.
     void SetOwnedText(const std::string& text) { m_ownedText = text; }
+    const std::string& GetOwnedText() const { return m_ownedText; }
     void SetTextAnchor(int32_t anchor) { m_textAnchor = anchor; }
     void SetTextOffsets(int32_t x, int32_t y) {
         m_textOffsetX = x;

@@ -597,6 +597,25 @@ const IComponentData* GameMpManager::GetManagerData(int32_t templateId, int32_t 
 
 // --- The local player's weapons ----------------------------------------------------------------------------
 
+bool GameMpManager::IsLoadoutPresetUnlocked(int32_t extra) const {
+    return extra >= 0 && static_cast<size_t>(extra) < m_unlockedLoadoutPresets.size() &&
+           m_unlockedLoadoutPresets[static_cast<size_t>(extra)];
+}
+
+void GameMpManager::SetLoadoutPresetUnlocked(int32_t extra, bool unlocked) {
+    if (extra < 0) {
+        return;
+    }
+    if (static_cast<size_t>(extra) >= m_unlockedLoadoutPresets.size()) {
+        m_unlockedLoadoutPresets.resize(static_cast<size_t>(extra) + 1, false);
+    }
+    m_unlockedLoadoutPresets[static_cast<size_t>(extra)] = unlocked;
+}
+
+void GameMpManager::ApplyLoadoutPreset(const std::array<int32_t, kLoadoutPresetValues>& preset) {
+    m_currentLoadoutPreset = preset;
+}
+
 int32_t GameMpManager::GetLoadoutRole(int32_t weaponId) const {
     if (weaponId < 1 || weaponId == m_localLoadout[0]) {
         return 0;

@@ -552,6 +552,13 @@ public:
     static constexpr int kLoadoutSize = 5;
     const std::array<int32_t, kLoadoutSize>& GetLocalLoadout() const { return m_localLoadout; }
     void SetLocalLoadout(const std::array<int32_t, kLoadoutSize>& loadout) { m_localLoadout = loadout; }
+    // The extra loadout presets (beyond the two every player has) the player has unlocked; none by default.
+    bool IsLoadoutPresetUnlocked(int32_t extra) const;
+    void SetLoadoutPresetUnlocked(int32_t extra, bool unlocked);
+    // The settings' current loadout preset (its nine slot values) becomes the player's current loadout.
+    static constexpr int kLoadoutPresetValues = 9;
+    void ApplyLoadoutPreset(const std::array<int32_t, kLoadoutPresetValues>& preset);
+    const std::array<int32_t, kLoadoutPresetValues>& GetCurrentLoadoutPreset() const { return m_currentLoadoutPreset; }
     // 0 for the loadout's primary weapon (and for an id below 1), 1 for its secondary, -1 otherwise.
     int32_t GetLoadoutRole(int32_t weaponId) const;
     // Message 34 {player id byte, weapon template id as 32 bits big-endian}: a server queues it for every
@@ -744,5 +751,7 @@ private:
     std::vector<int32_t> m_previousPriceList;
     int m_offlinePricesApplied = 0;
     std::array<int32_t, kLoadoutSize> m_localLoadout{-1, -1, -1, -1, -1};
+    std::vector<bool> m_unlockedLoadoutPresets;
+    std::array<int32_t, kLoadoutPresetValues> m_currentLoadoutPreset{};
     std::vector<int32_t> m_slotUsageTimes;
 };

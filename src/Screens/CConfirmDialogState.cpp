@@ -15,8 +15,6 @@
 #include "Screens/CMenuLoadingState.h"
 #include "Screens/ChatboardDialog.h"
 
-#include "vantor/video/IVideoDriver.h"
-
 #include <memory>
 
 namespace {
@@ -101,24 +99,15 @@ void CConfirmDialogState::Paint() {
     if (gxGameState* game = GetPreviousState(1)) {
         game->Paint();
     }
-    int32_t viewWidth = 0;
-    int32_t viewHeight = 0;
-    vantor::video::IVideoDriver* driver = GetPaintDriver(viewWidth, viewHeight);
-    if (driver != nullptr) {
-        driver->beginScene2D();
-    }
-    if (ChatboardDialog::IsExternalDisplayFrame()) {
-        ChatboardDialog::PaintExternalDisplayNotice();
-        if (driver != nullptr) {
-            driver->endScene2D();
-        }
+    const ChatboardDialog::SPaint paint = ChatboardDialog::BeginPaint();
+    if (ChatboardDialog::PaintNoticeInstead(paint)) {
         return;
     }
-    const int32_t shiftX = (viewWidth - ScreenWidth) / 2;
-    const int32_t shiftY = (viewHeight - ScreenHeight) / 2;
-    ChatboardDialog::FillVeil(viewWidth, viewHeight);
+    const int32_t shiftX = paint.shiftX;
+    const int32_t shiftY = paint.shiftY;
+    ChatboardDialog::FillVeil(paint.width, paint.height);
     const SClipRect clip = SpriteClipRect;
-    SetClipRectFrom(SClipRect{clip.left + shiftX, clip.top + shiftY, clip.right + shiftX, clip.bottom + shiftY});
+    ChatboardDialog::SetShiftedClip(clip, shiftX, shiftY);
     if (CSprite* chatboard = ChatboardDialog::FindSheet()) {
         chatboard->PaintFrame(ChatboardDialog::kDialogFrame, static_cast<float>(LayoutToScreenX(0) + shiftX),
                               static_cast<float>(LayoutToScreenY(0) + shiftY), 0, 255);
@@ -140,8 +129,5 @@ void CConfirmDialogState::Paint() {
     }
     m_buttons.Draw();
     SetClipRectFrom(clip);
-    PaintAdditiveFrames(driver, false);
-    if (driver != nullptr) {
-        driver->endScene2D();
-    }
+    ChatboardDialog::EndPaint(*this, paint);
 }

@@ -25,17 +25,10 @@ bool ReadFlag(CDataStream& stream) {
     return stream.ReadByte() != 0;
 }
 
-// The preset's nine ints in their stored order.
-std::array<int32_t, 9> PresetValues(const WeaponSettings& preset) {
-    return {preset.primaryWeapon,   preset.primaryAddOn1,    preset.primaryAddOn2,
-            preset.secondaryWeapon, preset.secondaryAddOn1, preset.secondaryAddOn2,
-            preset.item,            preset.perk1,           preset.perk2};
-}
-
 // The preset as the device's memory holds it: nine little-endian ints, the jetpack byte, zero padding.
 void WritePreset(CDataStream& stream, const WeaponSettings& preset) {
     unsigned char bytes[CGameSettings::kWeaponSettingsBytes] = {};
-    const std::array<int32_t, 9> values = PresetValues(preset);
+    const std::array<int32_t, 9> values = preset.Values();
     std::memcpy(bytes, values.data(), sizeof values);
     bytes[sizeof values] = preset.jetpack;
     stream.WriteBytes(bytes, sizeof bytes);
@@ -120,7 +113,7 @@ bool IsSettingsListIndex(int32_t index, std::size_t count) {
 }
 
 bool IsPresetInRange(const WeaponSettings& preset) {
-    const std::array<int32_t, 9> indices = PresetValues(preset);
+    const std::array<int32_t, 9> indices = preset.Values();
     return std::all_of(std::begin(indices), std::end(indices), [](int32_t index) { return index >= 0; }) &&
            preset.jetpack <= 1;
 }

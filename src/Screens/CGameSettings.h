@@ -2,6 +2,7 @@
 
 #include "Sound/CSoundManager.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,12 @@ struct WeaponSettings {
     int32_t perk1 = 0;
     int32_t perk2 = 0;
     uint8_t jetpack = 0;
+
+    // The nine ints in their stored order (the loadout's slots).
+    std::array<int32_t, 9> Values() const {
+        return {primaryWeapon,   primaryAddOn1,   primaryAddOn2, secondaryWeapon, secondaryAddOn1,
+                secondaryAddOn2, item,            perk1,         perk2};
+    }
 };
 
 // The player's options, kept in "../Documents/a4.dat" (save container of format 41). The application

@@ -10,6 +10,9 @@
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Screens/CMenuLoadingState.h"
+#include "Screens/gxGameState.h"
+
+#include "vantor/video/IVideoDriver.h"
 
 namespace ChatboardDialog {
 
@@ -79,6 +82,39 @@ void DrawText(const char* text, int32_t x, int32_t y, int32_t anchor) {
     if (CFont* font = CSpriteManager::GetCachedFont(kMediumFont)) {
         font->DrawString(text, x, y, anchor, 255, 0, CFont::kWholeText, nullptr, false);
     }
+}
+
+SPaint BeginPaint() {
+    SPaint paint;
+    paint.driver = gxGameState::GetPaintDriver(paint.width, paint.height);
+    paint.shiftX = (paint.width - ScreenWidth) / 2;
+    paint.shiftY = (paint.height - ScreenHeight) / 2;
+    if (paint.driver != nullptr) {
+        paint.driver->beginScene2D();
+    }
+    return paint;
+}
+
+bool PaintNoticeInstead(const SPaint& paint) {
+    if (!IsExternalDisplayFrame()) {
+        return false;
+    }
+    PaintExternalDisplayNotice();
+    if (paint.driver != nullptr) {
+        paint.driver->endScene2D();
+    }
+    return true;
+}
+
+void EndPaint(gxGameState& state, const SPaint& paint) {
+    state.PaintAdditiveFrames(paint.driver, false);
+    if (paint.driver != nullptr) {
+        paint.driver->endScene2D();
+    }
+}
+
+void SetShiftedClip(const SClipRect& clip, int32_t shiftX, int32_t shiftY) {
+    SetClipRectFrom(SClipRect{clip.left + shiftX, clip.top + shiftY, clip.right + shiftX, clip.bottom + shiftY});
 }
 
 } // namespace ChatboardDialog

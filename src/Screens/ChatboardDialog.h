@@ -3,6 +3,12 @@
 #include <cstdint>
 
 class CSprite;
+class gxGameState;
+struct SClipRect;
+
+namespace vantor::video {
+class IVideoDriver;
+}
 
 // What the dialogs drawn over a running level share: the chat board sheet with its dialog frame, the veil over
 // the game below and their texts in the medium font.
@@ -40,5 +46,24 @@ bool IsExternalDisplayFrame();
 void PaintExternalDisplayNotice();
 // The text in the medium font with the anchor flags (nothing while the font is not loaded).
 void DrawText(const char* text, int32_t x, int32_t y, int32_t anchor);
+
+// A dialog's paint: the video driver (null without one), the viewport's size and the shift that centres the
+// stored screen size on it.
+struct SPaint {
+    vantor::video::IVideoDriver* driver = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t shiftX = 0;
+    int32_t shiftY = 0;
+};
+// Opens the 2-D scene of a dialog's paint.
+SPaint BeginPaint();
+// On a frame for the external display: the notice is painted and the scene closed (the dialog then paints
+// nothing more); false on any other frame.
+bool PaintNoticeInstead(const SPaint& paint);
+// The state's queued additive frames, then the scene closes.
+void EndPaint(gxGameState& state, const SPaint& paint);
+// The clip becomes the rectangle moved by the shift.
+void SetShiftedClip(const SClipRect& clip, int32_t shiftX, int32_t shiftY);
 
 } // namespace ChatboardDialog

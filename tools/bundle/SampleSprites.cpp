@@ -173,7 +173,8 @@ std::vector<std::pair<std::string, std::string>> WriteSampleSprites() {
     Entries entries;
     AddControlsSheet(entries);
     // The chat board's button animations: idle (frame 26), pressed (27) and an activation that blinks for 200 ms.
-    AddCellSheet(entries, "Chatboard.bsprite", "chatboard.png", 229, 16, 16,
+    // Its frames reach the pause screen's credits button (252, 253).
+    AddCellSheet(entries, "Chatboard.bsprite", "chatboard.png", 254, 16, 16,
                  {{{26, 1}}, {{27, 1}}, {{27, 1}, {26, 1}, {27, 1}, {26, 1}}});
     // The tutorial's pictures and the icons that texts place with their markup.
     AddCellSheet(entries, "tutorial.bsprite", "tutorial.png", 32, 16, 8);

@@ -21,7 +21,7 @@
 #include "Screens/gxGameState.h"
 #include "Sound/CMotionProcessor.h"
 #include "Sound/CSoundManager.h"
-#include "Store/CInAppStoreManager.h"
+#include "Store/CInAppStoreController.h"
 #include "bkot/TrackingManager.h"
 #include "tests/support/QuietDevice.h"
 
@@ -213,7 +213,7 @@ private:
     CallLog& m_log;
 };
 
-class FakeStore : public CInAppStoreManager {
+class FakeStore : public CInAppStoreController {
 public:
     explicit FakeStore(CallLog& log) : m_log(log) {}
     void InitStore() override { m_log.push_back("store.InitStore"); }

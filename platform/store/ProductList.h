@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/store/StoreItem.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace iap {
+
+// What the sandbox's store offers, read from its text file. One entry a line; '#' starts a comment:
+//   item KEY=VALUE|KEY=VALUE|...   a product, in the store's order (its fields; "id" names it)
+//   result ID STATUS               the status the purchase of that product ends with (default 1: bought)
+//   busy                           the store reports itself busy
+// Lines longer than kMaxLineBytes, items with more than kMaxFields fields or without an id, a key that
+// is empty and a status that is not a whole number make the whole list unreadable.
+struct ProductList {
+    static constexpr size_t kMaxLineBytes = 1024;
+    static constexpr size_t kMaxFields = 32;
+    static constexpr size_t kMaxItems = 256;
+    static constexpr const char* kFileName = "store-products.txt";
+
+    std::vector<StoreItem> items;
+    std::map<std::string, int32_t> results;
+    bool busy = false;
+};
+
+// False, with a message naming the line, when the text is not a product list.
+bool ParseProductList(std::string_view text, ProductList& list, std::string& error);
+
+} // namespace iap

@@ -1,3 +1,0 @@
-#include "Store/CInAppStoreManager.h"
-
-CInAppStoreManager::~CInAppStoreManager() = default;

@@ -1,0 +1,142 @@
+// The pause screen's credits store over the sandbox's store front: its rows, what a row's buy button buys,
+// the delivery of the credits and the ways out to the store-unavailable message.
+#include "Screens/CPauseMenuState.h"
+
+#include "HUD/CButtonSpr.h"
+#include "HUD/CSpriteManager.h"
+#include "Menu/CControlList.h"
+#include "Menu/CMenuManager.h"
+#include "Player/CWeaponUpgrades.h"
+#include "Store/CInAppStoreController.h"
+#include "tests/src/Screens/CountingState.h"
+#include "tests/src/Screens/ScreensTestGame.h"
+
+#include "platform/store/InAppStore_iOS.h"
+#include "platform/store/ProductList.h"
+#include "tests/support/TempSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* kProducts =
+    "item id=pack.small|title=Handful|amount=500|localized_price=0,99|virtual_cash_type=credit\n"
+    "item id=pack.gold|title=Gold|amount=20|virtual_cash_type=gold\n"
+    "item id=pack.big|title=Sack|localized_price=4,99|virtual_cash_type=credit\n"
+    "result pack.big -3\n";
+
+class PauseMenuStorePageTest : public ::testing::Test {
+protected:
+    void Start(const char* products) {
+        if (products != nullptr) {
+            sandbox.Write(iap::ProductList::kFileName, products);
+        }
+        front.Initialize(sandbox.Root().string());
+        auto glue = std::make_unique<CInAppStoreController>(front);
+        store = glue.get();
+        GetGameIfCreated()->SetStoreGlue(std::move(glue));
+        game.Stack().PushState(new CountingState(nullptr, 2));
+        pause = new CPauseMenuState();
+        game.Stack().PushState(pause);
+    }
+    void Press(CButton* button) {
+        ASSERT_NE(button, nullptr);
+        button->SetActivationForced(true);
+        game.Stack().UpdateTop();
+        button->SetActivationForced(false);
+    }
+    // A frame: the store's step, the game's deliveries and the pause screen's update.
+    void Frame() {
+        store->Update(33);
+        store->ProcessDeliveries();
+        game.Stack().UpdateTop();
+    }
+    std::string RowTitle(size_t row) const {
+        // Each row is its title, its buy button and its icon.
+        auto* title = dynamic_cast<CButtonSpr*>(pause->GetPageList(CPauseMenuState::PAGE_STORE)->GetChild(3 * row));
+        return title != nullptr ? title->GetOwnedText() : "";
+    }
+
+    tests::TempSandbox sandbox;
+    InAppStore_iOS front;
+    CMenuManager menus;
+    CSpriteManager sprites;
+    ScreensTestGame game;
+    CInAppStoreController* store = nullptr;
+    CPauseMenuState* pause = nullptr;
+};
+
+TEST_F(PauseMenuStorePageTest, TheRowsListTheCreditItemsAndRowIBuysItemI) {
+    Start(kProducts);
+    CWeaponUpgrades* upgrades = CWeaponUpgrades::Get();
+    upgrades->SetCredits(0);
+    Press(pause->GetCoinsButton());
+    ASSERT_EQ(pause->GetPage(), CPauseMenuState::PAGE_STORE);
+    Frame(); // asks for the list
+    Frame(); // the list is there: the rows are built
+    ASSERT_EQ(pause->GetStoreRows().size(), 2u);
+    EXPECT_EQ(RowTitle(0), "Handful - 500");
+    EXPECT_EQ(RowTitle(1), "Sack - 0") << "an item without an amount";
+    EXPECT_EQ(pause->GetStoreRows()[0]->GetOwnedText(), "0,99");
+
+    Press(pause->GetStoreRows()[0]);
+    EXPECT_EQ(store->GetPurchaseTimer(), CInAppStoreController::kPurchaseTimeoutMs);
+    Frame();
+    EXPECT_EQ(upgrades->GetCredits(), 500);
+    EXPECT_EQ(store->GetState(), CInAppStoreController::STATE_READY) << "the page showed the result and cleared it";
+
+    Press(pause->GetStoreRows()[1]);
+    Frame();
+    EXPECT_EQ(upgrades->GetCredits(), 500) << "the second row's purchase fails";
+    EXPECT_EQ(store->GetState(), CInAppStoreController::STATE_READY);
+}
+
+TEST_F(PauseMenuStorePageTest, ReEnteringRebuildsTheRowsAndLeavingClearsAResult) {
+    Start(kProducts);
+    Press(pause->GetCoinsButton());
+    Frame();
+    Frame();
+    ASSERT_EQ(pause->GetStoreRows().size(), 2u);
+    Press(pause->GetStoreRows()[1]);
+    store->Update(33);
+    store->ProcessDeliveries();
+    ASSERT_EQ(store->GetState(), CInAppStoreController::STATE_PURCHASE_FAILED);
+    pause->GoBack();
+    EXPECT_EQ(pause->GetPage(), CPauseMenuState::PAGE_MAIN);
+    EXPECT_EQ(store->GetState(), CInAppStoreController::STATE_READY);
+    Press(pause->GetCoinsButton());
+    Frame();
+    ASSERT_EQ(pause->GetStoreRows().size(), 2u);
+    EXPECT_EQ(RowTitle(0), "Handful - 500");
+}
+
+TEST_F(PauseMenuStorePageTest, WithoutItemsOrAWorkingStoreTheUnavailableMessageShows) {
+    const struct {
+        const char* products;
+        bool busy;
+    } cases[] = {
+        {nullptr, false},                                      // no product file: the store fails
+        {"item id=g|amount=5|virtual_cash_type=gold\n", false}, // no credit items
+        {"busy\n", true},
+    };
+    for (const auto& entry : cases) {
+        Start(entry.products);
+        Press(pause->GetCoinsButton());
+        for (int frame = 0; frame < 3 && pause->GetPage() == CPauseMenuState::PAGE_STORE; ++frame) {
+            Frame();
+        }
+        EXPECT_EQ(pause->GetPage(), CPauseMenuState::PAGE_STORE_UNAVAILABLE) << entry.busy;
+        pause->GoBack();
+        EXPECT_EQ(pause->GetPage(), CPauseMenuState::PAGE_MAIN);
+        EXPECT_EQ(store->IsBusy(), entry.busy);
+        // Once the store is known to be busy, the coins button does not open it.
+        Press(pause->GetCoinsButton());
+        EXPECT_EQ(pause->GetPage() == CPauseMenuState::PAGE_STORE_UNAVAILABLE, entry.busy) << entry.busy;
+        game.Stack().Clear();
+    }
+}
+
+} // namespace
