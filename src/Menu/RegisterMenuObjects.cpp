@@ -11,6 +11,7 @@
 #include "Menu/CMenuSlideBar.h"
 #include "Menu/CMenuSlider.h"
 #include "Menu/CMenuSwitch.h"
+#include "Menu/CMenuTable.h"
 #include "Menu/CMenuTextBox.h"
 #include "Menu/CMenuTexturePreview.h"
 #include "Menu/CMenuText.h"
@@ -32,4 +33,5 @@ void RegisterMenuObjects() {
     RegisterMenuObject<CMenuList>(CMenuList::kKind);
     RegisterMenuObject<CMenuInfoText>(CMenuInfoText::kKind);
     RegisterMenuObject<CMenuMultiTextScrollable>(CMenuMultiTextScrollable::kKind);
+    RegisterMenuObject<CMenuTable>(CMenuTable::kKind);
 }
