@@ -4,6 +4,7 @@
 #include "Menu/CMenuTable.h"
 
 #include "Menu/CMenuAnimatedButton.h"
+#include "HUD/SpriteClipRect.h"
 #include "Menu/CMenuSpriteAnim.h"
 
 #include "MenuWidgetTestSupport.h"
@@ -239,6 +240,36 @@ TEST_F(MenuTableTest, DraggedRowsCoastWithFriction) {
     EXPECT_LT(table->GetScroll(), before);
 }
 
+TEST_F(MenuTableTest, VisibleRowsAreDrawnInsideTheTableWithTheTappedRowLit) {
+    RecordDraws();
+    CTemplateMenuTable record = Record();
+    record.rowFrames = {kRowFrame, -1, -1, -1};
+    record.highlightTappedRow = true;
+    CMenuTable* table = LoadTable(record);
+    ASSERT_NE(table, nullptr);
+    table->SetRowCount(10);
+    table->SetTappedRow(1);
+    table->SetScroll(-30.0f);
+    const SClipRect savedClip = SpriteClipRect;
+    auto& draws = device->recorder->draws;
+    draws.clear();
+    table->Draw();
+    // Rows 0 to 5 stand 40 pixels apart from y = -10: the even ones on their background, row 1 lit
+    // additively; rows from 6 on lie below the table. The visual has no frame to draw.
+    std::vector<int> rowTops;
+    for (const auto& draw : draws) {
+        rowTops.push_back(static_cast<int>(draw.destination.UpperLeftCorner.Y));
+        ASSERT_TRUE(draw.clip.has_value());
+        EXPECT_EQ(draw.clip->UpperLeftCorner.Y, 20);
+        EXPECT_EQ(draw.clip->LowerRightCorner.Y, 220);
+    }
+    ASSERT_EQ(rowTops, (std::vector<int>{-10, 30, 70, 150}));
+    EXPECT_NE(draws[0].colorBlend, 0x14);
+    EXPECT_EQ(draws[1].colorBlend, 0x14) << "the highlight is added";
+    EXPECT_EQ(SpriteClipRect.top, savedClip.top) << "the clip comes back";
+    EXPECT_EQ(SpriteBlendMode, 0);
+}
+
 TEST_F(MenuTableTest, ANewRowCountDeletesCellButtonsAndKeepsKeptTexts) {
     CMenuTable* table = TableWithRows(2);
     ASSERT_NE(table, nullptr);
@@ -255,6 +286,27 @@ TEST_F(MenuTableTest, ANewRowCountDeletesCellButtonsAndKeepsKeptTexts) {
     EXPECT_STREQ(table->GetCellText(1, 1), "12");
     EXPECT_STREQ(table->GetCellText(2, 0), "");
     EXPECT_EQ(table->GetCell(2, 0)->font, 1) << "new cells take the record's second font";
+}
+
+TEST_F(MenuTableTest, ACellButtonClickedNamesItsRow) {
+    CMenuTable* table = TableWithRows(2);
+    ASSERT_NE(table, nullptr);
+    table->SetCellText(1, 0, "carol");
+    table->SetCellText(1, 1, "7");
+    table->SetCellWidgetVisible(1, 0, true);
+    auto* button = dynamic_cast<CMenuAnimatedButton*>(table->GetCell(1, 0)->widget.get());
+    ASSERT_NE(button, nullptr);
+    // The button's layout is the row frame, standing where row 1 is drawn.
+    button->GetVisual()->Setup(sprites.GetSprite(kMenuSpriteName), nullptr, kRowFrame, 0);
+    button->GetVisual()->SetOffset(0, 60);
+    button->SetStateAnimations(-1, -1, -1, -1, -1);
+    button->SetEnabled(true);
+    button->SetState(CMenuAnimatedButton::kIdle);
+    Tap(*table, RowY(1));
+    EXPECT_EQ(button->GetState(), CMenuAnimatedButton::kPressed);
+    EXPECT_EQ(table->GetClickedCell(), 2);
+    EXPECT_STREQ(table->GetClickedRowText(1), "7");
+    EXPECT_EQ(table->GetSelectedRow(), 1);
 }
 
 TEST_F(MenuTableTest, ACopyOwnsItsOwnCellButtons) {
