@@ -8,6 +8,7 @@
 #include "HUD/SpriteClipRect.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuSpriteAnim.h"
+#include "Menu/MenuFontScope.h"
 #include "Menu/MenuSpriteBlend.h"
 #include "Menu/MenuWidgetText.h"
 
@@ -29,29 +30,6 @@ int AnchorOf(int32_t alignment) {
 int32_t Truncate(float value) {
     return static_cast<int32_t>(value);
 }
-
-// Sets the menu font's colour and spacing while it lives, and gives the colour back.
-class MenuFontScope {
-public:
-    MenuFontScope(CFont* font, int32_t fontId) : m_font(font) {
-        if (m_font != nullptr) {
-            m_savedColour = m_font->GetColor();
-            m_font->SetColor(menutext::ColourWord(CMenuManager::GetFontColor(fontId)));
-            m_font->SetCharSpacing(1);
-        }
-    }
-    ~MenuFontScope() {
-        if (m_font != nullptr) {
-            m_font->SetColor(m_savedColour);
-        }
-    }
-    MenuFontScope(const MenuFontScope&) = delete;
-    MenuFontScope& operator=(const MenuFontScope&) = delete;
-
-private:
-    CFont* m_font;
-    uint32_t m_savedColour = 0;
-};
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "Menu/CMenuRectangle.h"
 #include "Menu/CMenuSlideBar.h"
 #include "Menu/CMenuSlider.h"
+#include "Menu/CMenuSweep.h"
 #include "Menu/CMenuSwitch.h"
 #include "Menu/CMenuTable.h"
 #include "Menu/CMenuTextBox.h"
@@ -34,4 +35,5 @@ void RegisterMenuObjects() {
     RegisterMenuObject<CMenuInfoText>(CMenuInfoText::kKind);
     RegisterMenuObject<CMenuMultiTextScrollable>(CMenuMultiTextScrollable::kKind);
     RegisterMenuObject<CMenuTable>(CMenuTable::kKind);
+    RegisterMenuObject<CMenuSweep>(CMenuSweep::kKind);
 }
