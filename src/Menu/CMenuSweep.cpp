@@ -62,12 +62,7 @@ CMenuSweep::CMenuSweep(const CMenuSweep& other)
 CMenuSweep::~CMenuSweep() = default;
 
 bool CMenuSweep::Load(CDataStream& stream) {
-    auto record = std::make_unique<CTemplateMenuSweep>();
-    if (!ReadMenuTemplate(stream, *record, "menu_sweep", 1)) {
-        return false;
-    }
-    ApplyTemplate(std::move(record));
-    return true;
+    return LoadKeptMenuWidget<CTemplateMenuSweep>(stream, *this, "menu_sweep", 1);
 }
 
 void CMenuSweep::ApplyTemplate(std::unique_ptr<CTemplateMenuSweep> record) {
@@ -231,22 +226,6 @@ void CMenuSweep::Update(int dtMs) {
     }
 }
 
-bool CMenuSweep::MapPoint(float x, float y, int32_t& px, int32_t& py) const {
-    float mappedX = 0.0f;
-    float mappedY = 0.0f;
-    if (!MapTouchToScreen(x, y, mappedX, mappedY)) {
-        return false;
-    }
-    px = static_cast<int32_t>(mappedX);
-    py = static_cast<int32_t>(mappedY);
-    return true;
-}
-
-bool CMenuSweep::IsInside(int32_t px, int32_t py) const {
-    const SSpriteRect window = GetVisual()->GetTouchRect();
-    return px >= window.left && px <= window.right && py >= window.top && py <= window.bottom;
-}
-
 void CMenuSweep::Rest() {
     GetVisual()->SetAnimation(m_animation, true);
     m_dragging = false;
@@ -255,7 +234,7 @@ void CMenuSweep::Rest() {
 void CMenuSweep::OnTouchBegan(float x, float y) {
     int32_t px = 0;
     int32_t py = 0;
-    if (!MapPoint(x, y, px, py) || !IsInside(px, py)) {
+    if (!MapTouchToPixels(x, y, px, py) || !IsPixelInside(GetVisual()->GetTouchRect(), px, py)) {
         Rest();
         return;
     }
@@ -269,7 +248,7 @@ void CMenuSweep::OnTouchBegan(float x, float y) {
 void CMenuSweep::OnTouchMoved(float x, float y) {
     int32_t px = 0;
     int32_t py = 0;
-    if (MapPoint(x, y, px, py) && m_dragging) {
+    if (MapTouchToPixels(x, y, px, py) && m_dragging) {
         m_dragOffset = px - m_anchor;
         return;
     }
@@ -279,7 +258,7 @@ void CMenuSweep::OnTouchMoved(float x, float y) {
 void CMenuSweep::OnTouchEnded(float x, float y) {
     int32_t px = 0;
     int32_t py = 0;
-    if (MapPoint(x, y, px, py) && IsInside(px, py)) {
+    if (MapTouchToPixels(x, y, px, py) && IsPixelInside(GetVisual()->GetTouchRect(), px, py)) {
         if (CSoundManager* sound = CSoundManager::Get()) {
             int32_t soundId = m_sound;
             sound->PlaySound(soundId, -1, 0, false);

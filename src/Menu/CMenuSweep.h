@@ -105,8 +105,6 @@ public:
 
 private:
     int32_t GetWindowWidth() const;
-    bool MapPoint(float x, float y, int32_t& px, int32_t& py) const;
-    bool IsInside(int32_t px, int32_t py) const;
     void ChangeTo(int32_t option);
     void Rest();
     void SetWindowClip() const;

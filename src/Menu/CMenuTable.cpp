@@ -23,6 +23,16 @@ namespace {
 
 const std::string kEmptyText;
 
+// The cell's icon takes the size and place of the sprite's frame.
+void MeasureIcon(SMenuTableCell& cell, const CSprite& sprite, int32_t frame) {
+    SSpriteRect rect;
+    sprite.GetFrameRect(rect, frame, 0, 0, 0, 0, 0);
+    cell.iconW = rect.right - rect.left;
+    cell.iconH = rect.bottom - rect.top;
+    cell.iconX = rect.left;
+    cell.iconY = rect.top;
+}
+
 } // namespace
 
 CMenuTable::CMenuTable(int32_t kind)
@@ -68,12 +78,7 @@ CMenuTable::CMenuTable(const CMenuTable& other)
 CMenuTable::~CMenuTable() = default;
 
 bool CMenuTable::Load(CDataStream& stream) {
-    auto record = std::make_unique<CTemplateMenuTable>();
-    if (!ReadMenuTemplate(stream, *record, "menu_table", 2)) {
-        return false;
-    }
-    ApplyTemplate(std::move(record));
-    return true;
+    return LoadKeptMenuWidget<CTemplateMenuTable>(stream, *this, "menu_table", 2);
 }
 
 void CMenuTable::ApplyTemplate(std::unique_ptr<CTemplateMenuTable> record) {
@@ -224,12 +229,7 @@ void CMenuTable::SetCellFrame(int32_t row, int32_t column, int32_t frame, bool m
     cell->texture = nullptr;
     CSprite* icons = CMenuManager::GetMenuSprite(GetColumn(column).iconSpriteId);
     if (frame >= 0 && measure && icons != nullptr) {
-        SSpriteRect rect;
-        icons->GetFrameRect(rect, frame, 0, 0, 0, 0, 0);
-        cell->iconW = rect.right - rect.left;
-        cell->iconH = rect.bottom - rect.top;
-        cell->iconX = rect.left;
-        cell->iconY = rect.top;
+        MeasureIcon(*cell, *icons, frame);
     }
 }
 
@@ -242,12 +242,7 @@ void CMenuTable::SetCellOverlay(int32_t row, int32_t column, int32_t index, bool
     cell->texture = nullptr;
     CSprite* anim = m_spinner->GetAnimSprite();
     if (index >= 0 && measure && anim != nullptr) {
-        SSpriteRect rect;
-        anim->GetFrameRect(rect, anim->GetAFrameFrame(index, 0), 0, 0, 0, 0, 0);
-        cell->iconW = rect.right - rect.left;
-        cell->iconH = rect.bottom - rect.top;
-        cell->iconX = rect.left;
-        cell->iconY = rect.top;
+        MeasureIcon(*cell, *anim, anim->GetAFrameFrame(index, 0));
     }
 }
 
@@ -313,10 +308,6 @@ int32_t CMenuTable::GetTableFrame(int32_t index) const {
 
 // --- Touches ------------------------------------------------------------------------------------------
 
-bool CMenuTable::MapPoint(float x, float y, float& outX, float& outY) const {
-    return MapTouchToScreen(x, y, outX, outY);
-}
-
 bool CMenuTable::IsInside(float x, float y) const {
     const auto px = static_cast<int32_t>(x);
     const auto py = static_cast<int32_t>(y);
@@ -331,7 +322,7 @@ void CMenuTable::Rest() {
 void CMenuTable::OnTouchBegan(float x, float y) {
     float mappedX = 0.0f;
     float mappedY = 0.0f;
-    if (!MapPoint(x, y, mappedX, mappedY) || !IsInside(mappedX, mappedY)) {
+    if (!MapTouchToScreen(x, y, mappedX, mappedY) || !IsInside(mappedX, mappedY)) {
         Rest();
         return;
     }
@@ -358,7 +349,7 @@ void CMenuTable::OnTouchMoved(float x, float y) {
     }
     float mappedX = 0.0f;
     float mappedY = 0.0f;
-    if (MapPoint(x, y, mappedX, mappedY) && m_dragging) {
+    if (MapTouchToScreen(x, y, mappedX, mappedY) && m_dragging) {
         m_scroll += mappedY - static_cast<float>(m_lastY);
         m_lastY = static_cast<int32_t>(mappedY);
         return;
@@ -397,7 +388,7 @@ void CMenuTable::TapRow(float y) {
 void CMenuTable::OnTouchEnded(float x, float y) {
     float mappedX = 0.0f;
     float mappedY = 0.0f;
-    if (MapPoint(x, y, mappedX, mappedY) && IsInside(mappedX, mappedY)) {
+    if (MapTouchToScreen(x, y, mappedX, mappedY) && IsInside(mappedX, mappedY)) {
         Rest();
         if (m_tapCandidate) {
             TapRow(mappedY);

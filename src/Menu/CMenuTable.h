@@ -172,8 +172,6 @@ private:
     SMenuTableCell* CellAt(int32_t row, int32_t column);
     // The x where each column starts.
     int32_t ColumnStart(int32_t column) const;
-    // The touch point mapped onto the screen's card; false when it misses the card.
-    bool MapPoint(float x, float y, float& outX, float& outY) const;
     bool IsInside(float x, float y) const;
     void Rest();
     // Selects the row under y, playing the sound and running the hook on a change.
