@@ -6,6 +6,7 @@
 #include "Menu/CMenuAnimatedButton.h"
 #include "HUD/SpriteClipRect.h"
 #include "Menu/CMenuSpriteAnim.h"
+#include "Menu/CMenuWalk.h"
 
 #include "MenuWidgetTestSupport.h"
 
@@ -307,6 +308,22 @@ TEST_F(MenuTableTest, ACellButtonClickedNamesItsRow) {
     EXPECT_EQ(table->GetClickedCell(), 2);
     EXPECT_STREQ(table->GetClickedRowText(1), "7");
     EXPECT_EQ(table->GetSelectedRow(), 1);
+}
+
+TEST_F(MenuTableTest, CellButtonsLetGoDuringAWalkLiveUntilTheTablesNextUpdate) {
+    CMenuTable* table = TableWithRows(1);
+    ASSERT_NE(table, nullptr);
+    table->SetCellWidgetVisible(0, 0, true);
+    IMenuObject* button = table->GetCell(0, 0)->widget.get();
+    ASSERT_NE(button, nullptr);
+    {
+        // As when the button's own click hook sets the row count.
+        CMenuWalk walk;
+        table->SetRowCount(2);
+        EXPECT_EQ(table->GetCell(0, 0)->widget, nullptr);
+        EXPECT_EQ(button->GetKind(), CMenuAnimatedButton::kKind) << "still alive (address sanitizer)";
+    }
+    table->Update(16);
 }
 
 TEST_F(MenuTableTest, ACopyOwnsItsOwnCellButtons) {
