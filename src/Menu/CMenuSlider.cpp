@@ -14,10 +14,6 @@
 
 namespace {
 
-bool IsInsideRect(const SSpriteRect& rect, int32_t x, int32_t y) {
-    return x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom;
-}
-
 void PlayNamedSound(const char* name) {
     if (CSoundManager* sound = CSoundManager::Get()) {
         sound->PlaySoundByName(name, -1, 0);
@@ -151,19 +147,8 @@ void CMenuSlider::SetValue(float value) {
     }
 }
 
-bool CMenuSlider::MapPoint(float x, float y, int32_t& px, int32_t& py) const {
-    float mappedX = 0.0f;
-    float mappedY = 0.0f;
-    if (!MapTouchToScreen(x, y, mappedX, mappedY)) {
-        return false;
-    }
-    px = static_cast<int32_t>(mappedX);
-    py = static_cast<int32_t>(mappedY);
-    return true;
-}
-
 bool CMenuSlider::IsOnBarOrKnob(int32_t px, int32_t py) const {
-    return IsInsideRect(GetVisual()->GetTouchRect(), px, py) || IsInsideRect(m_knob->GetTouchRect(), px, py);
+    return IsPixelInside(GetVisual()->GetTouchRect(), px, py) || IsPixelInside(m_knob->GetTouchRect(), px, py);
 }
 
 void CMenuSlider::MoveKnobTo(int32_t x, int32_t y) {
@@ -207,7 +192,7 @@ void CMenuSlider::Rest() {
 void CMenuSlider::OnTouchBegan(float x, float y) {
     int32_t px = 0;
     int32_t py = 0;
-    if (!MapPoint(x, y, px, py) || !IsOnBarOrKnob(px, py)) {
+    if (!MapTouchToPixels(x, y, px, py) || !IsOnBarOrKnob(px, py)) {
         Rest();
         return;
     }
@@ -221,7 +206,7 @@ void CMenuSlider::OnTouchBegan(float x, float y) {
 void CMenuSlider::OnTouchMoved(float x, float y) {
     int32_t px = 0;
     int32_t py = 0;
-    if (MapPoint(x, y, px, py) && m_dragging) {
+    if (MapTouchToPixels(x, y, px, py) && m_dragging) {
         MoveKnobTo(px, py);
         return;
     }
@@ -231,7 +216,7 @@ void CMenuSlider::OnTouchMoved(float x, float y) {
 void CMenuSlider::OnTouchEnded(float x, float y) {
     int32_t px = 0;
     int32_t py = 0;
-    if (MapPoint(x, y, px, py) && IsOnBarOrKnob(px, py)) {
+    if (MapTouchToPixels(x, y, px, py) && IsOnBarOrKnob(px, py)) {
         MoveKnobTo(px, py);
     }
     if (m_dragging) {

@@ -83,8 +83,6 @@ private:
         int32_t knobPos = 0;
     };
     Axis GetAxis() const;
-    // Where a touch point lies in the layout; false when it misses the screen's card.
-    bool MapPoint(float x, float y, int32_t& px, int32_t& py) const;
     bool IsOnBarOrKnob(int32_t px, int32_t py) const;
     void MoveKnobTo(int32_t x, int32_t y);
     void Rest();

@@ -78,6 +78,17 @@ void IMenuObject::JoinParentOfRecord(int32_t id, int32_t parentId) {
     }
 }
 
+bool IMenuObject::MapTouchToPixels(float x, float y, int32_t& px, int32_t& py) const {
+    float mappedX = 0.0f;
+    float mappedY = 0.0f;
+    if (!MapTouchToScreen(x, y, mappedX, mappedY)) {
+        return false;
+    }
+    px = static_cast<int32_t>(mappedX);
+    py = static_cast<int32_t>(mappedY);
+    return true;
+}
+
 ScriptRef IMenuObject::GetHookRef(const char* pattern) const {
     CScriptManager* host = CScriptManager::GetInstance();
     if (host == nullptr || pattern == nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HUD/CSprite.h"
 #include "Script/ScriptRef.h"
 
 #include <cstdint>
@@ -68,6 +69,12 @@ public:
     // A touch point mapped onto the card of the nearest screen ancestor (CMenuScreen::MapTouch): false when
     // it misses the card. Outside a screen (an overlay) the point stays as it is.
     bool MapTouchToScreen(float x, float y, float& outX, float& outY) const;
+    // The same point truncated to whole pixels.
+    bool MapTouchToPixels(float x, float y, int32_t& px, int32_t& py) const;
+    // Whether the pixel lies in the rectangle, all four sides included.
+    static bool IsPixelInside(const SSpriteRect& rect, int32_t px, int32_t py) {
+        return px >= rect.left && px <= rect.right && py >= rect.top && py <= rect.bottom;
+    }
 
     // The next clone gets kFirstCloneId again (tests start from a known counter).
     static void ResetCloneCounter();

@@ -4,6 +4,7 @@
 #include "Objects/ComponentRecord.h"
 
 #include <cstddef>
+#include <memory>
 
 // Widget records. The record body of a widget is read into its template, a plain struct named
 // "CTemplateMenu" and the widget's name, declared once like the component records (ComponentRecord.h):
@@ -53,5 +54,16 @@ bool LoadMenuWidget(CDataStream& stream, Widget& widget, const char* widgetName,
         return false;
     }
     widget.ApplyTemplate(record);
+    return true;
+}
+
+// As LoadMenuWidget for a widget that keeps its template: it is handed over to ApplyTemplate.
+template <class T, class Widget>
+bool LoadKeptMenuWidget(CDataStream& stream, Widget& widget, const char* widgetName, size_t fontsNeeded) {
+    auto record = std::make_unique<T>();
+    if (!ReadMenuTemplate(stream, *record, widgetName, fontsNeeded)) {
+        return false;
+    }
+    widget.ApplyTemplate(std::move(record));
     return true;
 }

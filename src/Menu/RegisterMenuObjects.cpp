@@ -13,7 +13,9 @@
 #include "Menu/CMenuSlideBar.h"
 #include "Menu/CMenuSlideShow.h"
 #include "Menu/CMenuSlider.h"
+#include "Menu/CMenuSweep.h"
 #include "Menu/CMenuSwitch.h"
+#include "Menu/CMenuTable.h"
 #include "Menu/CMenuTextBox.h"
 #include "Menu/CMenuTexturePreview.h"
 #include "Menu/CMenuText.h"
@@ -38,4 +40,6 @@ void RegisterMenuObjects() {
     RegisterMenuObject<CMenuSlideShow>(CMenuSlideShow::kKind);
     RegisterMenuObject<CMenuSlide>(CMenuSlide::kKind);
     RegisterMenuObject<CMenuMeshPreview>(CMenuMeshPreview::kKind);
+    RegisterMenuObject<CMenuTable>(CMenuTable::kKind);
+    RegisterMenuObject<CMenuSweep>(CMenuSweep::kKind);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CGameObject;
+struct CContainerPerk;
 struct TDamageInfo;
 
 // The game's side of the multiplayer session. Exactly one instance is published through Get() by its
@@ -660,6 +661,26 @@ public:
     // modes 2, 3 and 4, 1714 otherwise.
     static int32_t GetGoalLabelTextId(int32_t mode);
 
+    // --- Unlocks (GameMpManagerUnlocks.cpp) --------------------------------------------------------------
+    // Categories of the unlock tables held by slot and as manager records: 0 and 1 the primary and secondary
+    // weapons, 4 and 5 the perks, 6 to 9 the add-ons, 10 the items, 11 the kill signatures, 12 the kill
+    // chains. Categories without a table (2, 3, 13 and above) unlock nothing at level 0; so does an index
+    // outside its table.
+    bool IsUnlocked(int32_t category, int32_t index) const;
+    int32_t GetUnlockLevel(int32_t category, int32_t index) const;
+    // The perk at the index; the first perk for an index outside the table; null without perks.
+    const CContainerPerk* GetPerk(int32_t index) const;
+    int32_t GetPerkCount() const;
+    // The tuning value of perk types 1 to 15; 0 for other types and until values are set.
+    float GetPerkValue(int32_t perkType) const;
+    void SetPerkValue(int32_t perkType, float value);
+    // The player's multiplayer level and the further counter that perks also ask for (0 until the
+    // multiplayer profile sets them).
+    void SetUnlockProgress(int32_t level, int32_t secondCounter) {
+        m_unlockLevel = level;
+        m_unlockSecondCounter = secondCounter;
+    }
+
     std::vector<int32_t>& GetPriceList() { return m_priceList; }
     std::vector<int32_t>& GetPreviousPriceList() { return m_previousPriceList; }
     // Hands the received lists to the unlock tables, once after each successful read. The tables'
@@ -754,4 +775,7 @@ private:
     std::vector<bool> m_unlockedLoadoutPresets;
     std::array<int32_t, kLoadoutPresetValues> m_currentLoadoutPreset{};
     std::vector<int32_t> m_slotUsageTimes;
+    int32_t m_unlockLevel = 0;
+    int32_t m_unlockSecondCounter = 0;
+    std::array<float, 16> m_perkValues{};
 };

@@ -6,6 +6,7 @@
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuSlider.h"
 #include "Menu/CMenuSwitch.h"
+#include "Menu/CMenuTable.h"
 #include "Menu/CMenuText.h"
 #include "Menu/CMenuTextBox.h"
 #include "Menu/MenuWidgetText.h"
@@ -365,6 +366,41 @@ int SetFramePreviewDisplayFrame(lua_State* state) {
         preview->SetDisplayFrame(MenuIntegerArg(state, 2));
     }
     return 0;
+}
+
+// --- Tables ---------------------------------------------------------------------------------------------------
+
+int SetTableCellText(lua_State* state) {
+    if (CMenuTable* table = FindMenuWidget<CMenuTable>(MenuIntegerArg(state, 1))) {
+        table->SetCellText(MenuIntegerArg(state, 2), MenuIntegerArg(state, 3), TextArgOrEmpty(state, 4));
+    }
+    return 0;
+}
+
+int SetTableNumUsedRows(lua_State* state) {
+    if (CMenuTable* table = FindMenuWidget<CMenuTable>(MenuIntegerArg(state, 1))) {
+        table->SetRowCount(MenuIntegerArg(state, 2));
+    }
+    return 0;
+}
+
+// The column's text in the row of the cell button clicked last; empty before any click.
+int GetTableClickedValue(lua_State* state) {
+    const CMenuTable* table = FindMenuWidget<CMenuTable>(MenuIntegerArg(state, 1));
+    lua_pushstring(state, table != nullptr ? table->GetClickedRowText(MenuIntegerArg(state, 2)) : "");
+    return 1;
+}
+
+// The cell's text; reading it clears the selection, so the next tap on any row counts as a change.
+int GetSelectedPlayerName(lua_State* state) {
+    CMenuTable* table = FindMenuWidget<CMenuTable>(MenuIntegerArg(state, 1));
+    if (table == nullptr) {
+        lua_pushstring(state, "");
+        return 1;
+    }
+    lua_pushstring(state, table->GetCellText(MenuIntegerArg(state, 2), MenuIntegerArg(state, 3)));
+    table->SetSelectedRow(-1);
+    return 1;
 }
 
 // --- The string table and formatting ------------------------------------------------------------------------

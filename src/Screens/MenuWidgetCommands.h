@@ -3,7 +3,7 @@
 #include <lua.hpp>
 
 // The menu-script commands that act on single widgets by id: switch them on and off, show, hide, build and
-// destroy them, send them text commands, read and set switches, sliders and option buttons, set and format
+// destroy them, send them text commands, read and set switches, sliders, option buttons and tables, set and format
 // the texts of buttons and text widgets, and reach the string table. A command finds its widget through the
 // menu manager by id and kind; with no widget of that kind it does nothing and returns its default.
 namespace menucommands {
@@ -44,6 +44,12 @@ int SetStaticTextColor(lua_State* state);
 int FormatText(lua_State* state);
 int SetText(lua_State* state);
 int SetFramePreviewDisplayFrame(lua_State* state);
+
+// Tables.
+int SetTableCellText(lua_State* state);
+int SetTableNumUsedRows(lua_State* state);
+int GetTableClickedValue(lua_State* state);
+int GetSelectedPlayerName(lua_State* state);
 
 // The string table and formatting.
 int GetStringFromId(lua_State* state);

@@ -2,6 +2,8 @@
 // the slots names nobody (the suite runs under AddressSanitizer in CI); the ticker's information messages.
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/Records/CComponentAchievementData.h"
+#include "Objects/Records/CComponentMPUnlockTablePerks.h"
+#include "Objects/Records/CComponentMPUnlockTableWeapons.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,57 @@ TEST(GameMpManagerMessagesTest, TheNextMessageDiffersFromTheCurrentOne) {
         mp.PickNextMessage();
         EXPECT_NE(before, mp.GetCurrentMessage());
     }
+}
+
+// Weapons unlock by level alone, perks also by the second counter; categories without a table and indices
+// outside one are locked at level 0; a perk index outside the table gives the first perk.
+TEST(GameMpManagerUnlocksTest, EntriesUnlockByLevelAndPerksByTheSecondCounterToo) {
+    GameMpManager session;
+    CComponentMPUnlockTableWeapons weapons;
+    weapons.weapons.resize(2);
+    weapons.weapons[0].requiredLevel = 0;
+    weapons.weapons[1].requiredLevel = 5;
+    session.SetTableData(0, &weapons);
+    CComponentMPUnlockTablePerks perks;
+    perks.perks.resize(2);
+    perks.perks[0].perkId = 3;
+    perks.perks[0].requiredLevel = 2;
+    perks.perks[1].perkId = 9;
+    perks.perks[1].requiredLevel = 2;
+    perks.perks[1].secondRequirement = 4;
+    session.SetTableData(4, &perks);
+    session.SetUnlockProgress(5, 1);
+    const struct {
+        int32_t category;
+        int32_t index;
+        bool unlocked;
+        int32_t level;
+    } cases[] = {
+        {0, 0, true, 0},  {0, 1, true, 5},  {0, 2, false, 0}, {0, -1, false, 0}, {1, 0, false, 0},
+        {4, 0, true, 2},  {5, 1, false, 2}, {3, 0, false, 0}, {13, 0, false, 0}, {10, 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.category << "/" << c.index);
+        EXPECT_EQ(session.IsUnlocked(c.category, c.index), c.unlocked);
+        EXPECT_EQ(session.GetUnlockLevel(c.category, c.index), c.level);
+    }
+    session.SetUnlockProgress(4, 4);
+    EXPECT_FALSE(session.IsUnlocked(0, 1)) << "level 5 asked for";
+    EXPECT_TRUE(session.IsUnlocked(5, 1));
+
+    EXPECT_EQ(session.GetPerkCount(), 2);
+    EXPECT_EQ(session.GetPerk(1)->perkId, 9);
+    EXPECT_EQ(session.GetPerk(2)->perkId, 3);
+    EXPECT_EQ(session.GetPerk(-1)->perkId, 3);
+    session.SetPerkValue(9, 1.5f);
+    session.SetPerkValue(16, 2.0f);
+    EXPECT_EQ(session.GetPerkValue(9), 1.5f);
+    EXPECT_EQ(session.GetPerkValue(16), 0.0f);
+    EXPECT_EQ(session.GetPerkValue(0), 0.0f);
+
+    GameMpManager empty;
+    EXPECT_EQ(empty.GetPerk(0), nullptr);
+    EXPECT_EQ(empty.GetPerkCount(), 0);
 }
 
 } // namespace

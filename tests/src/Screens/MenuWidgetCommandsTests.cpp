@@ -11,6 +11,7 @@
 #include "Menu/CMenuFramePreview.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuScreen.h"
+#include "Menu/CMenuTable.h"
 #include "Menu/CMenuText.h"
 #include "Menu/CMenuTextBox.h"
 #include "Menu/RegisterMenuObjects.h"
@@ -39,6 +40,7 @@ constexpr int32_t kButton = 10;
 constexpr int32_t kText = 20;
 constexpr int32_t kTextBox = 30;
 constexpr int32_t kPreview = 40;
+constexpr int32_t kTable = 60;
 // A widget made by the test that notes the commands it hears.
 constexpr int32_t kProbe = 50;
 
@@ -88,7 +90,8 @@ protected:
         menutest::Calls().clear();
     }
 
-    // Screen 1 holding a button without options, a text, a text box, a frame preview and the probe.
+    // Screen 1 holding a button without options, a text, a text box, a frame preview, a table of two columns
+    // and the probe.
     void LoadMenus() {
         CMenusWriter writer;
         writer.AddScreen(kScreen);
@@ -99,6 +102,10 @@ protected:
         writer.AddWidget(CMenuText::kKind, text);
         writer.AddWidget(CMenuTextBox::kKind, WithFont(OnScreen<CTemplateMenuTextBox>(kTextBox)));
         writer.AddWidget(CMenuFramePreview::kKind, OnScreen<CTemplateMenuFramePreview>(kPreview));
+        CTemplateMenuTable table = OnScreen<CTemplateMenuTable>(kTable);
+        table.fonts.fonts = {{0}, {1}};
+        table.columns.columns.resize(2);
+        writer.AddWidget(CMenuTable::kKind, table);
         LoadWritten(menus, writer, m_bytes);
         auto* probe = new menutest::RecordingWidget;
         probe->SetId(kProbe);
@@ -271,6 +278,31 @@ TEST_F(MenuWidgetCommandsTest, CommandsReachWidgetsByIdAndOnlyOfTheirKind) {
     EXPECT_EQ(Text()->GetCustomText(), "");
     EXPECT_EQ(Text()->GetStringId(), -1);
     EXPECT_EQ(Button()->GetCustomText(), "");
+}
+
+TEST_F(MenuWidgetCommandsTest, TablesAreFilledAndReadByScripts) {
+    Run("Menu_SetTableNumUsedRows(60, 3) Menu_SetTableCellText(60, 1, 0, 'alice') "
+        "Menu_SetTableCellText(60, 2, 1, 'bob') Menu_SetTableCellText(60, 3, 0, 'past the rows')");
+    auto* table = Find<CMenuTable>(kTable);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetRowCount(), 3);
+    EXPECT_STREQ(table->GetCellText(1, 0), "alice");
+    EXPECT_STREQ(table->GetCellText(2, 1), "bob");
+
+    table->SetSelectedRow(1);
+    Run("name = Menu_GetSelectedPlayerName(60, 1, 0) clicked = Menu_GetTableClickedValue(60, 0) "
+        "outside = Menu_GetSelectedPlayerName(60, 7, 0)");
+    EXPECT_EQ(GlobalText("name"), "alice");
+    EXPECT_EQ(table->GetSelectedRow(), -1) << "reading the name clears the selection";
+    EXPECT_EQ(GlobalText("clicked"), "") << "no cell button clicked yet";
+    EXPECT_EQ(GlobalText("outside"), "");
+
+    // On the button's id no table answers.
+    Run("Menu_SetTableNumUsedRows(10, 5) other = Menu_GetSelectedPlayerName(10, 0, 0) "
+        "otherClicked = Menu_GetTableClickedValue(10, 0)");
+    EXPECT_EQ(GlobalText("other"), "");
+    EXPECT_EQ(GlobalText("otherClicked"), "");
+    EXPECT_EQ(table->GetRowCount(), 3);
 }
 
 TEST_F(MenuWidgetCommandsTest, ButtonsWithoutOptionsKeepTheirIndex) {
