@@ -195,15 +195,7 @@ class SlideWidgetLookupTest : public SlideShowCommandsTest {
 protected:
     CMenuSlideShow* ShowOfPrototypes() {
         CMenusWriter writer;
-        writer.AddScreen(1);
-        CTemplateMenuSlideShow record = SlideShowRecord();
-        record.slidesFromChildren = true;
-        writer.AddWidget(CMenuSlideShow::kKind, record);
-        CTemplateMenuSlide slide;
-        slide.slide.values = {1, 2, 3, 4};
-        slide.id = kPrototypeId;
-        slide.parentId = kShowId;
-        writer.AddWidget(CMenuSlide::kKind, slide);
+        WriteShowOfPrototypes(writer, {kPrototypeId, kPrototypeId + 1});
         CTemplateMenuAnimatedButton button;
         button.fonts.fonts.push_back({0});
         button.id = kSlideButtonId;
@@ -212,8 +204,6 @@ protected:
         button.id = kScreenButtonId;
         button.parentId = 1;
         writer.AddWidget(CMenuAnimatedButton::kKind, button);
-        slide.id = kPrototypeId + 1;
-        writer.AddWidget(CMenuSlide::kKind, slide);
         LoadMenus(writer);
         auto* show = static_cast<CMenuSlideShow*>(manager->FindWidget(kShowId));
         if (show != nullptr) {
