@@ -151,13 +151,14 @@ int AddTextToSlide(lua_State* state) {
                                                    MenuIntegerArg(state, 10), MenuNumberArg(state, 11)));
 }
 
+// The same with a literal text; an argument that is no text adds nothing.
 int AddCustomTextToSlide(lua_State* state) {
     CMenuSlideShow* show = ShowArg(state);
     const char* text = MenuTextArg(state, 3);
-    if (show == nullptr) {
+    if (show == nullptr || text == nullptr) {
         return PushInteger(state, -1);
     }
-    return PushInteger(state, show->AddCustomTextToSlide(MenuIntegerArg(state, 2), text != nullptr ? text : "",
+    return PushInteger(state, show->AddCustomTextToSlide(MenuIntegerArg(state, 2), text,
                                                          MenuIntegerArg(state, 4), MenuIntegerArg(state, 5),
                                                          MenuIntegerArg(state, 6), MenuFlagArg(state, 7),
                                                          MenuIntegerArg(state, 8), MenuIntegerArg(state, 9),

@@ -158,6 +158,7 @@ TEST_F(SlideShowCommandsTest, IndicesOutsideTheirListsDoNothing) {
         {"Menu_AddTextToSlide(50, 1, 12, 0, 0, 0, true, 0, 0, 0, 1)", -1},
         {"Menu_AddCustomTextToSlide(50, -1, 'x', 0, 0, 0, true, 0, 0, 0, 1)", -1},
         {"Menu_AddCustomTextToSlide(50, 2147483648, 'x', 0, 0, 0, true, 0, 0, 0, 1)", -1},
+        {"Menu_AddCustomTextToSlide(50, 0, {}, 0, 0, 0, true, 0, 0, 0, 1)", -1},
         {"Menu_SetSlideTextColor(50, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0)", 0},
         {"Menu_SetSlideTextColor(50, 0, -1, 0, 0, 0, 0)", 0},
         {"Menu_SetSlideTextColor(50, 5, 0, 0, 0, 0, 0)", 0},
