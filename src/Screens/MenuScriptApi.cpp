@@ -3,8 +3,10 @@
 #include "Screens/MenuCampaignCommands.h"
 #include "Screens/MenuCommandTable.h"
 #include "Screens/MenuMatchSetupCommands.h"
+#include "Screens/MenuMeshPreviewCommands.h"
 #include "Screens/MenuScreenCommands.h"
 #include "Screens/MenuSettingsCommands.h"
+#include "Screens/MenuSlideShowCommands.h"
 #include "Screens/MenuWidgetCommands.h"
 #include "Script/CScriptManager.h"
 
@@ -94,4 +96,6 @@ void RegisterMenuScriptApi() {
     RegisterMatchSetupCommands(*host);
     RegisterCampaignCommands(*host);
     RegisterSettingsCommands(*host);
+    RegisterSlideShowCommands(*host);
+    RegisterMeshPreviewCommands(*host);
 }

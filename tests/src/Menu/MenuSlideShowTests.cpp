@@ -342,17 +342,7 @@ TEST_F(SlideShowTest, CommandsRunEveryMatchingLineAndCheckTheirIndices) {
 
 TEST_F(SlideShowTest, SlidesAreClonedFromChildPrototypes) {
     CMenusWriter writer;
-    writer.AddScreen(1);
-    CTemplateMenuSlideShow record = SlideShowRecord();
-    record.slidesFromChildren = true;
-    writer.AddWidget(CMenuSlideShow::kKind, record);
-    CTemplateMenuSlide slide;
-    slide.slide.values = {1, 2, 3, 4};
-    slide.id = 60;
-    slide.parentId = kShowId;
-    writer.AddWidget(CMenuSlide::kKind, slide);
-    slide.id = 61;
-    writer.AddWidget(CMenuSlide::kKind, slide);
+    WriteShowOfPrototypes(writer, {60, 61});
     LoadMenus(writer);
     auto* show = static_cast<CMenuSlideShow*>(manager->FindWidget(kShowId));
     ASSERT_NE(show, nullptr);

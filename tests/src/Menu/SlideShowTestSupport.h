@@ -7,6 +7,7 @@
 
 #include <lua.hpp>
 
+#include <initializer_list>
 #include <string>
 
 namespace menutest {
@@ -103,6 +104,22 @@ protected:
             }
         }
         return show;
+    }
+
+    // Screen 1 holding the slide show of the record, told to clone its children, and a slide record of
+    // each id as its child; widgets added after them may stand in those slides.
+    static void WriteShowOfPrototypes(CMenusWriter& writer, std::initializer_list<int32_t> prototypeIds) {
+        writer.AddScreen(1);
+        CTemplateMenuSlideShow record = SlideShowRecord();
+        record.slidesFromChildren = true;
+        writer.AddWidget(CMenuSlideShow::kKind, record);
+        CTemplateMenuSlide slide;
+        slide.slide.values = {1, 2, 3, 4};
+        slide.parentId = kShowId;
+        for (const int32_t id : prototypeIds) {
+            slide.id = id;
+            writer.AddWidget(CMenuSlide::kKind, slide);
+        }
     }
 
     // Brings the strip to rest at the offset and lays it out.
