@@ -2,13 +2,9 @@
 // against summing FreeType's own advances character by character; and the glyph atlas's skyline packer
 // against stb_rect_pack's (bottom-left skyline as well) on 2,000 glyph-sized rectangles placed one at a time,
 // as glyphs arrive. The driver draws nothing (a null driver counting its rectangles).
-#include "GameThread/GameThreadState.h"
-#include "HUD/CSpriteManager.h"
-#include "HUD/CTTFFont.h"
 #include "HUD/SkylineBinPack.h"
 
-#include "Counting2DDevice.h"
-#include "tools/fonts/TestFonts.h"
+#include "TrueTypeFontFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,11 +23,6 @@ namespace {
 
 constexpr uint32_t kPixelSize = 24;
 
-class CountingDevice : public Counting2DDevice {
-public:
-    CountingDevice() { files->files["face.ttf"] = tools::ReadDejaVuSans(); }
-};
-
 // 2 KB of game text: words, punctuation, accented letters, no markup.
 std::string SampleText() {
     const std::string sentence = "Reach the extraction point before the patrol returns. D\xC3\xA9j\xC3\xA0 vu? ";
@@ -42,20 +33,9 @@ std::string SampleText() {
     return text;
 }
 
-struct SFontFixture {
-    SFontFixture() {
-        SetEngineDevice(device);
-        sprites.LoadFont("text", "text", "face.ttf", kPixelSize, 0, 0xFF000000u, 0);
-        font = dynamic_cast<CTTFFont*>(sprites.GetSprite("text"));
-        int width = 0;
-        int height = 0;
-        font->GetTextSize(text.c_str(), width, height, nullptr); // rasterise every glyph once
-    }
-    ~SFontFixture() { SetEngineDevice(nullptr); }
+struct SFontFixture : STrueTypeFontFixture {
+    SFontFixture() : STrueTypeFontFixture(kPixelSize) { Rasterise(text); }
 
-    vantor::Ptr<CountingDevice> device{new CountingDevice};
-    CSpriteManager sprites;
-    CTTFFont* font = nullptr;
     std::string text = SampleText();
 };
 

@@ -47,6 +47,33 @@ std::string CMenuInfoText::EntryText(const char* text, int32_t id, bool last) {
     return entry;
 }
 
+void CMenuInfoText::WrapEntries(CFont& font, const std::function<const char*(int32_t)>& textOf, int32_t last,
+                                int32_t width, std::vector<SWrappedBlock>& blocks) {
+    blocks.clear();
+    std::vector<char> wrapped(kEntryCapacity, '\0');
+    for (int32_t id = kFirstText; id <= last; ++id) {
+        const std::string entry = EntryText(textOf(id), id, id == last);
+        font.WrapText(entry.c_str(), wrapped.data(), wrapped.size(), width, ' ');
+        wrapped.back() = '\0';
+        int textWidth = 0;
+        int height = 0;
+        font.GetTextSize(wrapped.data(), textWidth, height, nullptr);
+        blocks.push_back({wrapped.data(), height});
+    }
+}
+
+const std::vector<CMenuInfoText::SWrappedBlock>& CMenuInfoText::WrappedBlocks(CFont& font, int32_t last) {
+    const CGame* game = GetGameIfCreated();
+    const SBlocksKey key{game != nullptr ? game->GetLanguage() : CGame::kLanguageNotChosen, GetBoxWidth(), last, &font};
+    if (!m_blocksKept || !(key == m_blocksKey)) {
+        const auto textOf = [game](int32_t id) { return game != nullptr ? game->GetString(id) : ""; };
+        WrapEntries(font, textOf, last, key.width, m_blocks);
+        m_blocksKey = key;
+        m_blocksKept = true;
+    }
+    return m_blocks;
+}
+
 void CMenuInfoText::Draw() {
     if (!IsVisible() || !IsResolved()) {
         return;
@@ -59,26 +86,18 @@ void CMenuInfoText::Draw() {
     const auto y0 = static_cast<int32_t>(static_cast<float>(TextY()) + GetScrollY() + static_cast<float>(GetStartY()));
     int32_t y = y0;
     CFont* font = CMenuManager::GetMenuFont(GetFontId());
-    const CGame* game = GetGameIfCreated();
     const CMenuManager* manager = CMenuManager::Get();
     const int32_t last = manager != nullptr && manager->IsDirectEntry() ? kDirectEntryText : kLastText;
     if (font != nullptr) {
         const uint32_t savedColour = font->GetColor();
         font->SetColor(menutext::ColourWord(CMenuManager::GetFontColor(GetFontId())));
         font->SetPalette(CMenuManager::GetFontPalette(GetFontId()));
-        std::vector<char> wrapped(kEntryCapacity, '\0');
-        for (int32_t id = kFirstText; id <= last; ++id) {
-            const std::string entry = EntryText(game != nullptr ? game->GetString(id) : "", id, id == last);
-            font->WrapText(entry.c_str(), wrapped.data(), wrapped.size(), GetBoxWidth(), ' ');
-            wrapped.back() = '\0';
-            int width = 0;
-            int height = 0;
-            font->GetTextSize(wrapped.data(), width, height, nullptr);
+        for (const SWrappedBlock& block : WrappedBlocks(*font, last)) {
             // Blocks outside the box still move the ones after them.
-            if (y + height >= boxY && boxY + boxH >= y) {
-                font->DrawString(wrapped.data(), x, y, TextAnchor(), 255, 0, CFont::kWholeText, nullptr, false);
+            if (y + block.height >= boxY && boxY + boxH >= y) {
+                font->DrawString(block.text.c_str(), x, y, TextAnchor(), 255, 0, CFont::kWholeText, nullptr, false);
             }
-            y += height;
+            y += block.height;
         }
         font->SetPalette(0);
         font->SetColor(savedColour);

@@ -1,6 +1,6 @@
 // The rolling information text: the run of entries with the version and the empty lines between them,
 // one more entry after a direct entry, blocks outside the box measured but not drawn, the roll that
-// comes round after the whole column and stops under a finger.
+// comes round after the whole column and stops under a finger; the wrapped entries kept between frames.
 #include "Menu/CMenuInfoText.h"
 
 #include "Game/GameFonts.h"
@@ -96,6 +96,23 @@ TEST_F(MenuInfoTextTest, ADirectEntryAddsOneEntryAndTheEmptyLineBeforeIt) {
     EXPECT_EQ(font->wrapWidths.front(), 100) << "wrapped to the whole box width";
     manager->PrevScreen();
     EXPECT_FALSE(manager->IsDirectEntry());
+}
+
+TEST_F(MenuInfoTextTest, TheWrappedEntriesAreKeptUntilTheRunOfEntriesChanges) {
+    CMenuInfoText* info = Load();
+    ASSERT_NE(info, nullptr);
+    info->Update(2000);
+    info->Draw();
+    const size_t drawnOnce = font->drawn.size();
+    info->Draw();
+    EXPECT_EQ(font->wrapWidths.size(), static_cast<size_t>(kEntries)) << "the second frame wraps nothing";
+    EXPECT_EQ(font->drawn.size(), 2 * drawnOnce) << "and draws the same blocks";
+    EXPECT_EQ(info->GetContentHeight(), (kEntries - 1) * kBlockHeight);
+
+    manager->SetDirectEntry(true);
+    info->Draw();
+    EXPECT_EQ(font->wrapWidths.size(), static_cast<size_t>(2 * kEntries + 1)) << "one entry more: wrapped again";
+    EXPECT_EQ(info->GetContentHeight(), kEntries * kBlockHeight);
 }
 
 TEST_F(MenuInfoTextTest, OnlyBlocksOverlappingTheBoxAreDrawn) {
