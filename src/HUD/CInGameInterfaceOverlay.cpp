@@ -13,6 +13,7 @@
 #include "HUD/LayoutScale.h"
 #include "Level/CLevel.h"
 #include "Level/ILevelHost.h"
+#include "Level/ILevelPopup.h"
 #include "Multiplayer/GameMpManager.h"
 
 #include "vantor/CDevice.h"
@@ -147,6 +148,9 @@ void CInGameInterface::DrawOverlay() {
     DrawHud(m_level != nullptr ? m_level->GetHudAlpha() : 255);
     DrawObjectives();
     DrawInterfaceLayers();
+    if (ILevelPopup* popup = m_level != nullptr ? m_level->GetCurrentTutorialStep() : nullptr) {
+        popup->Draw();
+    }
     DrawLetterbox(false, width, height);
     if (auto* ui = m_level != nullptr ? dynamic_cast<CLevelUi*>(m_level->GetUi()) : nullptr) {
         ui->GetDialogue().Draw();

@@ -5,6 +5,7 @@
 #include "HUD/CLevelInterfaceNormal.h"
 #include "HUD/CLevelInterfaceReduced.h"
 #include "HUD/CSpriteManager.h"
+#include "HUD/CTutorialStepPopup.h"
 #include "HUD/HudDigits.h"
 #include "HUD/LayoutScale.h"
 #include "Multiplayer/GameMpManager.h"
@@ -211,6 +212,13 @@ void CLevelUi::EnableWeaponsControl(bool enabled) {
         m_normal->EnableWeaponsControl(enabled);
     }
     m_hud.ShowWeapons(enabled);
+}
+
+std::unique_ptr<ILevelPopup> CLevelUi::MakeTutorialStep(int32_t kind) {
+    if (kind < 0 || kind >= CTutorialStep::KIND_COUNT) {
+        return nullptr;
+    }
+    return std::make_unique<CTutorialStepPopup>(static_cast<CTutorialStep::EKind>(kind), &m_level);
 }
 
 void CLevelUi::StartQte(std::string_view name) {

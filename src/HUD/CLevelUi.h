@@ -110,6 +110,8 @@ public:
         GetInGameInterface().AddGameAction(stringId, onlineValue, localValue, formatArgument);
     }
 
+    std::unique_ptr<ILevelPopup> MakeTutorialStep(int32_t kind) override;
+
     // Steps need the tutorial sheet in the sprite cache.
     void StartQte(std::string_view name) override;
     void StopQte() override { m_qte.Stop(); }

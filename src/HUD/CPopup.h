@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Level/ILevelPopup.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,7 +18,7 @@ class CSpriteAnimPlayer;
 // ids shown one page at a time in the small font, 25 characters a second, each page with its voice-over and
 // held for a delay once typed, optionally with the level's normal controls hidden meanwhile. A popup never
 // deletes itself. The page text is shared by all popups: only one shows text at a time.
-class CPopup {
+class CPopup : public ILevelPopup {
 public:
     // The template whose tutorial record the tutorial steps read, and that record's component type.
     static constexpr int32_t kTutorialTemplateId = 67;
@@ -37,14 +39,14 @@ public:
     explicit CPopup(CLevel* level);
     CPopup(const CPopup&) = delete;
     CPopup& operator=(const CPopup&) = delete;
-    virtual ~CPopup();
+    ~CPopup() override;
 
     // Starts the popup with the level script's number (and a second one).
-    virtual void Start(int32_t /*value*/) {}
-    virtual void StartWithVariant(int32_t /*value*/, int32_t /*variant*/) {}
+    void Start(int32_t /*value*/) override {}
+    void StartWithVariant(int32_t /*value*/, int32_t /*variant*/) override {}
     // The popup's frame step and drawing.
-    virtual void Update(float /*elapsedMs*/) {}
-    virtual void Draw() {}
+    void Update(float /*elapsedMs*/) override {}
+    void Draw() override {}
     // Starts the paged text: the page ids are copied, so the caller's array need not outlive the call. A
     // modal popup hides the level's normal controls (their state pushed) and brings the overlay in until the
     // text ends. A count of 0 (or no ids) changes nothing. Always 1.
@@ -61,7 +63,7 @@ public:
     // Told when the last page has ended.
     virtual void OnTextFinished() {}
     // Ends the popup at once.
-    virtual void Stop() { StopCurrentStream(); }
+    void Stop() override { StopCurrentStream(); }
 
     // Stops the sound manager's streamed sound (the voice-over).
     static void StopCurrentStream();

@@ -44,7 +44,7 @@ class CGameCamera;
 class CGameObject;
 class CGameObjectManager;
 class CSpawnPointObject;
-class CTutorialStep;
+class ILevelPopup;
 class CZone;
 class IComponent;
 class ILevelUi;
@@ -574,16 +574,18 @@ public:
     // The player's weapons, the HUD and the rotate, move, shoot, jump, iron-sight and rush controls follow the
     // flag (the player component holding or releasing the player); the powers control keeps its state.
     void SetPlayerControlsEnabled(bool enabled);
-    // A new step of the kind (CTutorialStep::EKind) replaces the last one of its kind, becomes the current step
-    // and starts with the values; null for a kind out of range.
-    CTutorialStep* StartTutorialStep(int32_t kind, int32_t value, bool flag);
+    // A new step of the kind (CTutorialStep::EKind), a popup made by the interface, replaces the last one of
+    // its kind, becomes the current popup and starts with the values; null for a kind out of range or without
+    // an interface to make it.
+    ILevelPopup* StartTutorialStep(int32_t kind, int32_t value, bool flag);
     // The local player's weapon manager has a new weapon in hand (its inventory index): the level camera
     // follows the weapon's camera, the iron-sight, shoot and second-shoot controls follow what the weapon
     // has, and the weapon buttons mark it, taking presses while the player (of a player template) may switch
     // to it (CLevelWeaponChange.cpp).
     void OnWeaponChanged(int32_t weaponIndex);
-    CTutorialStep* GetTutorialStep(int32_t kind) const;
-    CTutorialStep* GetCurrentTutorialStep() const { return m_tutorial.current; }
+    ILevelPopup* GetTutorialStep(int32_t kind) const;
+    // The current popup, which the level steps every frame, stops on a skip and the overlay draws.
+    ILevelPopup* GetCurrentTutorialStep() const { return m_tutorial.current; }
     int32_t GetTutorialHintKind() const { return m_tutorial.hintKind; }
     void SetTutorialHintKind(int32_t kind) { m_tutorial.hintKind = kind; }
 
@@ -1034,7 +1036,7 @@ private:
     void ReleasePostEffects();
     // Gives the HUD-model post effects their objects and the level camera.
     void SetupHudEffects();
-    // The current tutorial step's frame; the steps all go at a restart.
+    // The current popup's frame (stopped when the player skips); the steps all go at a restart.
     void UpdateTutorialStep(int32_t elapsedMs);
     void ResetTutorialSteps();
     bool FailLoad(const char* reason);
@@ -1133,8 +1135,8 @@ private:
         STutorial();
         ~STutorial();
         static constexpr size_t kKinds = 16;
-        std::array<std::unique_ptr<CTutorialStep>, kKinds> steps;
-        CTutorialStep* current = nullptr;
+        std::array<std::unique_ptr<ILevelPopup>, kKinds> steps;
+        ILevelPopup* current = nullptr;
         int32_t hintKind = 0;
     };
     STutorial m_tutorial;

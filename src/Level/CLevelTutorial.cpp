@@ -3,6 +3,7 @@
 
 #include "Level/CLevel.h"
 #include "Level/CTutorialStep.h"
+#include "Level/ILevelPopup.h"
 #include "Level/ILevelUi.h"
 #include "Objects/CGameObject.h"
 #include "Player/CPlayerPowersComponent.h"
@@ -101,31 +102,44 @@ void CLevel::SetPlayerControlsEnabled(bool enabled) {
     }
 }
 
-CTutorialStep* CLevel::StartTutorialStep(int32_t kind, int32_t value, bool flag) {
-    if (kind < 0 || kind >= CTutorialStep::KIND_COUNT) {
+ILevelPopup* CLevel::StartTutorialStep(int32_t kind, int32_t value, bool flag) {
+    if (kind < 0 || kind >= CTutorialStep::KIND_COUNT || m_ui == nullptr) {
         return nullptr;
     }
-    std::unique_ptr<CTutorialStep>& slot = m_tutorial.steps[static_cast<size_t>(kind)];
-    slot = std::make_unique<CTutorialStep>(static_cast<CTutorialStep::EKind>(kind));
+    std::unique_ptr<ILevelPopup> step = m_ui->MakeTutorialStep(kind);
+    if (step == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<ILevelPopup>& slot = m_tutorial.steps[static_cast<size_t>(kind)];
+    slot = std::move(step);
     m_tutorial.current = slot.get();
-    slot->Start(value, flag);
+    if (CTutorialStep::TakesVariant(kind)) {
+        slot->StartWithVariant(value, flag ? 1 : 0);
+    } else {
+        slot->Start(value);
+    }
     return slot.get();
 }
 
-CTutorialStep* CLevel::GetTutorialStep(int32_t kind) const {
+ILevelPopup* CLevel::GetTutorialStep(int32_t kind) const {
     return kind >= 0 && kind < CTutorialStep::KIND_COUNT ? m_tutorial.steps[static_cast<size_t>(kind)].get() : nullptr;
 }
 
 void CLevel::UpdateTutorialStep(int32_t elapsedMs) {
-    if (m_tutorial.current != nullptr) {
-        m_tutorial.current->Update(elapsedMs);
+    if (m_tutorial.current == nullptr) {
+        return;
+    }
+    m_tutorial.current->Update(static_cast<float>(elapsedMs));
+    // The skip button ends the running popup (its voice-over with it).
+    if (m_tutorial.current != nullptr && IsSkipButtonPressed()) {
+        m_tutorial.current->Stop();
     }
 }
 
 void CLevel::ResetTutorialSteps() {
     m_tutorial.current = nullptr;
     m_tutorial.hintKind = 0;
-    for (std::unique_ptr<CTutorialStep>& step : m_tutorial.steps) {
+    for (std::unique_ptr<ILevelPopup>& step : m_tutorial.steps) {
         step.reset();
     }
 }

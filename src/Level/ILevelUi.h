@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Level/CLevel.h"
+#include "Level/ILevelPopup.h"
 #include "Level/SHudVehicleAim.h"
 
 #include "vantor/core/quaternion.h"
@@ -157,6 +158,11 @@ public:
     // The HUD's digit strings of "hud3d.bsprite" (see CLevel::DrawHudDigits); 0 x 0 and -1 without the sheet.
     virtual void MeasureHudDigits(const char* digits, int32_t& width, int32_t& height) const = 0;
     virtual int32_t DrawHudDigits(const char* digits, int32_t x, int32_t y, uint8_t alignment) = 0;
+
+    // --- Popups ---------------------------------------------------------------------------------------------
+    // A new tutorial step popup of the kind (CTutorialStep::EKind) for this level, not yet started; null
+    // without one.
+    virtual std::unique_ptr<ILevelPopup> MakeTutorialStep(int32_t /*kind*/) { return nullptr; }
 
     // --- Quick-time events -------------------------------------------------------------------------------
     // A step of that kind name ("move", "fire", "repel", in any case); see CQteManager.

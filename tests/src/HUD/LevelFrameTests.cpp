@@ -6,10 +6,12 @@
 #include "HUD/CLevelInterfaceNormal.h"
 #include "HUD/CLevelUi.h"
 #include "HUD/CPainter2D.h"
+#include "HUD/CPopup.h"
 #include "HUD/CSpriteManager.h"
 #include "HudTestSupport.h"
 #include "HUD/LayoutScale.h"
 #include "Level/CLevel.h"
+#include "Level/CTutorialStep.h"
 #include "Objects/CGameObject.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -224,6 +227,36 @@ TEST_F(LevelFrameTest, TheOverlayDrawsItsLayersInTheirFixedOrder) {
                                 "text Go", "text Saved", "text Status"}));
     EXPECT_FALSE(controls.Paints().empty());
     EXPECT_EQ(FrameDriver()->scenes2DBegun - FrameDriver()->scenes2DEnded, 0);
+}
+
+// A tutorial step is a popup the level makes through its interface: while it is the level's current popup its
+// page is drawn on the chat-board art with the interface's 2-D layer; once the hint is cleared nothing of it is.
+TEST_F(LevelFrameTest, TheCurrentPopupIsDrawnWithTheInterface) {
+    auto animated = std::make_unique<RecordingSprite>(std::vector<std::pair<int32_t, int32_t>>{{100, 40}}, true);
+    RecordingSprite& chatboard = *animated;
+    sprites.AdoptSprite("Chatboard.bsprite", std::move(animated));
+    const RecordingSprite::PaintScope scope;
+    level->CreateInterfaces();
+    texts.texts[{ILevelHost::kLevelTextTable, 11}] = "Hi.";
+    auto* step = dynamic_cast<CPopup*>(level->StartTutorialStep(CTutorialStep::KIND_MOVE, 0, false));
+    ASSERT_NE(step, nullptr);
+    const int32_t page = 11;
+    step->Open(&page, 1, false, 1000, false);
+    const auto drawsPage = [](const std::vector<std::string>& layers) {
+        return std::find(layers.begin(), layers.end(), "text Hi.") != layers.end();
+    };
+
+    Overlay().DrawOverlay();
+    size_t mark = Mark();
+    const size_t chatboardPaints = chatboard.Paints().size();
+    Overlay().DrawOverlay();
+    EXPECT_TRUE(drawsPage(Layers(mark)));
+    EXPECT_GT(chatboard.Paints().size(), chatboardPaints);
+
+    level->ClearTutorialHint();
+    mark = Mark();
+    Overlay().DrawOverlay();
+    EXPECT_FALSE(drawsPage(Layers(mark)));
 }
 
 // The bars' height, the script fade's alpha, the saved notice's alpha and the match clock.

@@ -11,6 +11,7 @@
 namespace {
 
 using leveltest::RecordingLevelUi;
+using leveltest::RecordingPopup;
 using Role = ILevelUi::EControlRole;
 
 constexpr Role kAllRoles[] = {ILevelUi::CONTROL_MOVE,         ILevelUi::CONTROL_ROTATE, ILevelUi::CONTROL_SHOOT,
@@ -65,30 +66,59 @@ TEST_F(CLevelTutorialTest, TutorialModeSwitchesEverythingOffAndOnlyEndTutorialSw
 }
 
 TEST_F(CLevelTutorialTest, AStepOfAKindReplacesTheLastOfThatKindAndTheCurrentStepRunsWithTheLevel) {
-    CTutorialStep* first = level->StartTutorialStep(CTutorialStep::KIND_GRENADE, 2, true);
+    auto* first = static_cast<RecordingPopup*>(level->StartTutorialStep(CTutorialStep::KIND_GRENADE, 2, true));
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->IsStarted());
-    EXPECT_EQ(first->GetValue(), 2);
-    EXPECT_TRUE(first->GetFlag());
-    CTutorialStep* jump = level->StartTutorialStep(CTutorialStep::KIND_JUMP, 5, false);
+    EXPECT_EQ(first->kind, CTutorialStep::KIND_GRENADE);
+    EXPECT_EQ(first->variantStarts, 1);
+    EXPECT_EQ(first->value, 2);
+    EXPECT_EQ(first->variant, 1);
+    auto* jump = static_cast<RecordingPopup*>(level->StartTutorialStep(CTutorialStep::KIND_JUMP, 5, true));
     EXPECT_EQ(level->GetCurrentTutorialStep(), jump);
+    // A lesson without a flag starts with the number alone.
+    EXPECT_EQ(jump->starts, 1);
+    EXPECT_EQ(jump->variantStarts, 0);
+    EXPECT_EQ(jump->value, 5);
     // The earlier grenade step stays reachable by its kind until a new one of that kind replaces it.
     EXPECT_EQ(level->GetTutorialStep(CTutorialStep::KIND_GRENADE), first);
-    CTutorialStep* second = level->StartTutorialStep(CTutorialStep::KIND_GRENADE, 7, false);
+    auto* second = static_cast<RecordingPopup*>(level->StartTutorialStep(CTutorialStep::KIND_GRENADE, 7, false));
     EXPECT_EQ(level->GetCurrentTutorialStep(), second);
     EXPECT_EQ(level->GetTutorialStep(CTutorialStep::KIND_GRENADE), second);
-    EXPECT_EQ(second->GetValue(), 7);
+    EXPECT_EQ(second->value, 7);
+    EXPECT_EQ(second->variant, 0);
 
     level->Update(16);
     level->Update(16);
-    EXPECT_EQ(second->GetRunTime(), 32);
-    EXPECT_EQ(jump->GetRunTime(), 0);
+    EXPECT_EQ(second->runMs, 32.0f);
+    EXPECT_EQ(jump->runMs, 0.0f);
 
     for (const int32_t kind : {-1, static_cast<int32_t>(CTutorialStep::KIND_COUNT)}) {
         EXPECT_EQ(level->StartTutorialStep(kind, 0, false), nullptr) << kind;
         EXPECT_EQ(level->GetTutorialStep(kind), nullptr) << kind;
     }
     EXPECT_EQ(level->GetCurrentTutorialStep(), second);
+}
+
+TEST_F(CLevelTutorialTest, TheSkipButtonStopsTheCurrentPopupOnly) {
+    auto* move = static_cast<RecordingPopup*>(level->StartTutorialStep(CTutorialStep::KIND_MOVE, 0, false));
+    ASSERT_NE(move, nullptr);
+    level->Update(16);
+    EXPECT_EQ(move->stops, 0);
+    ui->skipPressed = true;
+    level->Update(16);
+    EXPECT_EQ(move->stops, 1);
+
+    // Without a current popup a skip stops nothing.
+    level->ClearTutorialHint();
+    level->Update(16);
+    EXPECT_EQ(move->stops, 1);
+    EXPECT_EQ(move->runMs, 32.0f);
+}
+
+TEST(CLevelTutorialWithoutUiTest, NoInterfaceMakesNoStep) {
+    CLevel level;
+    EXPECT_EQ(level.StartTutorialStep(CTutorialStep::KIND_ROTATE, 0, false), nullptr);
+    EXPECT_EQ(level.GetCurrentTutorialStep(), nullptr);
+    level.Update(16);
 }
 
 TEST_F(CLevelTutorialTest, HoldingThePlayersControlsLeavesThePowersControlAndAVehicleLessonLocksFour) {

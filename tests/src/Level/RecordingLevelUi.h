@@ -1,9 +1,11 @@
 #pragma once
 
 #include "tests/src/Level/NullLevelUi.h"
+#include "tests/src/Level/RecordingPopup.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace leveltest {
@@ -25,6 +27,7 @@ public:
     };
     std::vector<SDialogue> dialogues;
     std::vector<int32_t> tutorialActions;
+    bool skipPressed = false;
 
     bool Control(EControlRole role) const { return controls[static_cast<size_t>(role)]; }
 
@@ -43,6 +46,10 @@ public:
     }
 
     bool HasCurrentView() const override { return true; }
+    bool IsSkipButtonPressed() const override { return skipPressed; }
+    std::unique_ptr<ILevelPopup> MakeTutorialStep(int32_t kind) override {
+        return std::make_unique<RecordingPopup>(kind);
+    }
 };
 
 } // namespace leveltest

@@ -194,18 +194,21 @@ TEST_F(MessageSoundCommandTest, TheTimedTextTakesItsFontAndAlignmentByName) {
 TEST_F(MessageSoundCommandTest, TheTutorialCommandsStartTheirStepsAndSwitchTheControls) {
     ASSERT_EQ(Run("StartTutorial() StartGrenadeTutorial(3, true)"), 0) << Log();
     EXPECT_FALSE(ui->Control(ILevelUi::CONTROL_POWERS));
-    const CTutorialStep* grenade = level->GetCurrentTutorialStep();
+    const auto* grenade = static_cast<const leveltest::RecordingPopup*>(level->GetCurrentTutorialStep());
     ASSERT_NE(grenade, nullptr);
-    EXPECT_EQ(grenade->GetKind(), CTutorialStep::KIND_GRENADE);
-    EXPECT_EQ(grenade->GetValue(), 3);
-    EXPECT_TRUE(grenade->GetFlag());
+    EXPECT_EQ(grenade->kind, CTutorialStep::KIND_GRENADE);
+    EXPECT_EQ(grenade->value, 3);
+    EXPECT_EQ(grenade->variant, 1);
     // A kind started without arguments ignores what the script passes.
     ASSERT_EQ(Run("StartShieldTutorial(9, true)"), 0);
-    EXPECT_EQ(level->GetCurrentTutorialStep()->GetKind(), CTutorialStep::KIND_SHIELD);
-    EXPECT_EQ(level->GetCurrentTutorialStep()->GetValue(), 0);
+    const auto* shield = static_cast<const leveltest::RecordingPopup*>(level->GetCurrentTutorialStep());
+    EXPECT_EQ(shield->kind, CTutorialStep::KIND_SHIELD);
+    EXPECT_EQ(shield->value, 0);
+    EXPECT_EQ(shield->variantStarts, 0);
     ASSERT_EQ(Run("StartMechRocketTutorial(4, true)"), 0);
-    EXPECT_EQ(level->GetCurrentTutorialStep()->GetValue(), 4);
-    EXPECT_FALSE(level->GetCurrentTutorialStep()->GetFlag());
+    const auto* rocket = static_cast<const leveltest::RecordingPopup*>(level->GetCurrentTutorialStep());
+    EXPECT_EQ(rocket->value, 4);
+    EXPECT_EQ(rocket->variantStarts, 0);
     ASSERT_EQ(Run("StopTutorial()"), 0);
     EXPECT_EQ(level->GetCurrentTutorialStep(), nullptr);
     EXPECT_FALSE(ui->Control(ILevelUi::CONTROL_MOVE));
