@@ -431,6 +431,15 @@ public:
     float sliderValue = 0.0f;
 };
 
+// The weapon aiming through a scope from 30 degrees, its slider between the two bounds.
+CComponentWeapon Scoped(CComponentWeapon data, float minimum, float maximum) {
+    data.Scoped = true;
+    data.AimFov = 30.0f;
+    data.ScopeFovMin = minimum;
+    data.ScopeFovMax = maximum;
+    return data;
+}
+
 } // namespace
 
 // A scoped weapon opens the interface's zoom overlay over its scope range, starting at AimFov after a draw
@@ -441,12 +450,7 @@ TEST_F(WeaponTest, AScopedAimOpensTheInterfaceZoomOverlay) {
     auto owned = std::make_unique<ScopeOverlayLog>();
     ScopeOverlayLog& overlay = *owned;
     level.SetUi(std::move(owned));
-    CComponentWeapon data = Pistol();
-    data.Scoped = true;
-    data.AimFov = 30.0f;
-    data.ScopeFovMin = 40.0f;
-    data.ScopeFovMax = 10.0f;
-    CWeaponComponent& weapon = MakeWeapon(data);
+    CWeaponComponent& weapon = MakeWeapon(Scoped(Pistol(), 40.0f, 10.0f));
     weapon.Draw();
     Frames(weapon, 50, 7);
     weapon.Aim();
