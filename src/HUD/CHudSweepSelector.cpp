@@ -47,6 +47,14 @@ void CHudSweepSelector::Clear() {
     m_sprites.clear();
 }
 
+CSprite* CHudSweepSelector::GetItemSprite(int32_t index) const {
+    return index >= 0 && index < GetItemCount() ? m_sprites[static_cast<size_t>(index)] : nullptr;
+}
+
+int32_t CHudSweepSelector::GetItemFrame(int32_t index) const {
+    return index >= 0 && index < GetItemCount() ? m_frames[static_cast<size_t>(index)] : -1;
+}
+
 void CHudSweepSelector::SelectByKey(int32_t key) {
     const auto found = std::find(m_keys.begin(), m_keys.end(), key);
     m_index = found != m_keys.end() ? static_cast<int32_t>(found - m_keys.begin()) : -1;

@@ -35,6 +35,9 @@ public:
     // Empties the list; the selection index stays.
     void Clear();
     int32_t GetItemCount() const { return static_cast<int32_t>(m_keys.size()); }
+    // The item's picture and frame; null and -1 outside the list.
+    CSprite* GetItemSprite(int32_t index) const;
+    int32_t GetItemFrame(int32_t index) const;
     // The first item with the key, or no selection when none has it.
     void SelectByKey(int32_t key);
     // The selected item's key; -1 (and no selection from then on) when the selection lies outside the list.

@@ -98,7 +98,12 @@ public:
     // Scoped view: the zoom slider on and one pushed state that switches the other selectors off; off pops it.
     void SetSniperMode(bool on);
     void UpdateZoomSlider();
+    // On: the player's look factor follows the current weapon's zoom sensitivity at the slider; off: 1.
     void SetZoomFactor(bool on);
+    // A scoped weapon's view: sniper mode with the slider over the weapon's bounds (degrees), its value set to
+    // start when given; answers the slider's value, the field of view to zoom to. Closing ends both.
+    float OpenScope(float minimum, float maximum, const float* start);
+    void CloseScope();
 
     // --- Notices -----------------------------------------------------------------------------------------
     // The picked-up item's icon with its count, or the credits earned, for kNoticeMs; they share one place.

@@ -117,8 +117,10 @@ void CLevelInterfaceNormal::RebuildWeapons() {
         if (index < 0 || !weapons->IsWeaponUsable(index)) {
             continue;
         }
-        // The weapon data names no icon sheet, so the item has no picture of its own.
-        m_weaponSelector->AddItem(nullptr, 0, index);
+        // The weapon's picture is the first frame of its crosshair sheet.
+        CWeaponComponent* weapon = weapons->GetInventory()[static_cast<size_t>(index)].weapon;
+        m_weaponSelector->AddItem(weapon != nullptr ? weapon->GetCrosshairSprite() : nullptr,
+                                  CWeaponComponent::kIconFrame, index);
     }
     m_weaponSelector->SelectByKey(remembered);
 }
@@ -345,8 +347,32 @@ void CLevelInterfaceNormal::SetZoomFactor(bool on) {
     if (player == nullptr) {
         return;
     }
-    // The look slows with the zoom by the weapon's zoom sensitivity; the weapon data carries no sensitivity
-    // range yet, so the zoomed look keeps the plain factor.
-    static_cast<void>(on);
-    player->lookSensitivity = 1.0f;
+    if (!on) {
+        player->lookSensitivity = 1.0f;
+        return;
+    }
+    const float minimum = m_zoomSlider->GetMinimum();
+    const float range = m_zoomSlider->GetMaximum() - minimum;
+    // Equal bounds leave the knob at the start, so the zoom counts as the slider's minimum.
+    const float t = range != 0.0f ? (m_zoomSlider->GetSliderValue() - minimum) / range : 0.0f;
+    const CWeaponManager* weapons = player->GetWeaponManager();
+    const CWeaponComponent* weapon = weapons != nullptr ? weapons->GetCurrentWeapon() : nullptr;
+    player->lookSensitivity = weapon != nullptr ? weapon->GetZoomSensitivity(t) : 1.0f;
+}
+
+float CLevelInterfaceNormal::OpenScope(float minimum, float maximum, const float* start) {
+    SetSniperMode(true);
+    m_zoomSlider->SetMinimum(minimum);
+    m_zoomSlider->SetMaximum(maximum);
+    if (start != nullptr) {
+        m_zoomSlider->SetSliderValue(*start);
+    }
+    m_zoomSlider->UpdateKnob();
+    SetZoomFactor(true);
+    return m_zoomSlider->GetSliderValue();
+}
+
+void CLevelInterfaceNormal::CloseScope() {
+    SetSniperMode(false);
+    SetZoomFactor(false);
 }

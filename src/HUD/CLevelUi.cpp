@@ -431,6 +431,20 @@ void CLevelUi::RebuildWeaponButtons() {
     }
 }
 
+bool CLevelUi::OpenScopeOverlay(float minimum, float maximum, const float* start, float& value) {
+    if (m_normal == nullptr) {
+        return false;
+    }
+    value = m_normal->OpenScope(minimum, maximum, start);
+    return true;
+}
+
+void CLevelUi::CloseScopeOverlay() {
+    if (m_normal != nullptr) {
+        m_normal->CloseScope();
+    }
+}
+
 void CLevelUi::SetHudShake(bool shaking, const vantor::core::vector3df& offset,
                            const vantor::core::quaternion& rotation) {
     if (shaking) {

@@ -92,6 +92,8 @@ public:
     void ShowCreditsNotice(int32_t value) override;
     void SetTutorialAction(int32_t action) override;
     void RebuildWeaponButtons() override;
+    bool OpenScopeOverlay(float minimum, float maximum, const float* start, float& value) override;
+    void CloseScopeOverlay() override;
     void SetHudCameraView(const vantor::core::vector3df& position, const vantor::core::vector3df& direction) override {
         m_hud.UpdateSway(position, direction);
     }

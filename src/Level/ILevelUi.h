@@ -135,6 +135,12 @@ public:
     virtual void ShowCreditsNotice(int32_t /*value*/) {}
     // The weapon buttons are built again from the weapons available.
     virtual void RebuildWeaponButtons() {}
+    // A scoped weapon's zoom overlay: the normal view's slider over minimum..maximum degrees, set to start when
+    // given; false without a normal view, else value is the slider's field of view. Close ends it.
+    virtual bool OpenScopeOverlay(float /*minimum*/, float /*maximum*/, const float* /*start*/, float& /*value*/) {
+        return false;
+    }
+    virtual void CloseScopeOverlay() {}
     virtual void ShowHudGrenadeButton(bool shown) = 0;
     // The HUD's damage overlay after a hit of the player (health over its maximum), and its release once the
     // player's hurt state ends.

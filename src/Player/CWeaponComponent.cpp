@@ -835,6 +835,12 @@ float CWeaponComponent::GetAimTurnFactor() const {
     return data != nullptr ? data->AimTurnFactor : 1.0f;
 }
 
+float CWeaponComponent::GetZoomSensitivity(float t) const {
+    // The scope's two values blend over the zoom slider's travel, unclamped like the slider's own bounds.
+    const CComponentWeapon* data = GetWeaponData();
+    return data != nullptr ? data->ScopeSpeedAtMin + t * (data->ScopeSpeedAtMax - data->ScopeSpeedAtMin) : 1.0f;
+}
+
 float CWeaponComponent::GetSpreadMoveRate() const {
     const CComponentWeapon* data = GetWeaponData();
     return data == nullptr ? 0.0f : (m_aiming ? data->AimSpreadMoveRate : data->HipSpreadMoveRate);

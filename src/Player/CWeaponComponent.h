@@ -203,6 +203,8 @@ public:
     static constexpr float kLaserDotLift = 0.25f;
     // The scope bars' colour.
     static constexpr uint32_t kScopeBarColor = 0x96000000;
+    // The crosshair sheet's frame that pictures the weapon itself (the selector's and the kill feed's icon).
+    static constexpr int32_t kIconFrame = 0;
     // Crosshair tints: neutral, allies, enemies, and enemies when the caller flags them.
     static constexpr uint32_t kCrosshairNeutral = 0xFFFFFFFF;
     static constexpr uint32_t kCrosshairAlly = 0xFF00FF00;
@@ -326,6 +328,9 @@ public:
     bool HasNoCrosshair() const;
     bool IsScoped() const;
     float GetAimTurnFactor() const;
+    // The look factor at zoom t (0 at the scope slider's minimum, 1 at its maximum): the scope's two values
+    // that also scale the player's speed, blended linearly.
+    float GetZoomSensitivity(float t) const;
     // Spread rates of the current posture (aiming or hip), per second.
     float GetSpreadMoveRate() const;
     float GetSpreadRecoverRate() const;

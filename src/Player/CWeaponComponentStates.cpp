@@ -7,6 +7,7 @@
 #include "Device/DeviceOptions.h"
 #include "GameThread/GameThreadState.h"
 #include "Level/CLevel.h"
+#include "Level/ILevelUi.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Objects/Records/CComponentWeapon.h"
@@ -270,6 +271,12 @@ void CWeaponComponent::SetPosture(bool aimed) {
 
 void CWeaponComponent::CloseScope() {
     // The scope overlay belongs to the level interface; closing it gives the player its speed back.
+    if (m_scopeOpen) {
+        CLevel* level = GetLevel();
+        if (ILevelUi* ui = level != nullptr ? level->GetUi() : nullptr) {
+            ui->CloseScopeOverlay();
+        }
+    }
     m_scopeOpen = false;
     SetPlayerSpeedFactor(1.0f);
 }
@@ -303,6 +310,16 @@ void CWeaponComponent::Aim() {
             m_scopeFov = data->AimFov;
         } else {
             fov = m_scopeFov;
+        }
+        // With a level interface its zoom slider holds that zoom and the weapon's scope range.
+        CLevel* level = GetLevel();
+        ILevelUi* ui = level != nullptr ? level->GetUi() : nullptr;
+        float sliderFov = fov;
+        if (ui != nullptr &&
+            ui->OpenScopeOverlay(data->ScopeFovMin, data->ScopeFovMax, m_scopeReset ? &data->AimFov : nullptr,
+                                 sliderFov)) {
+            fov = sliderFov;
+            m_scopeFov = sliderFov;
         }
     }
     PlayState(STATE_AIM, 0);

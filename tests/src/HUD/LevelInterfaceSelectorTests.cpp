@@ -1,7 +1,9 @@
 // The normal interface's selectors against a player with weapons and special powers: what fills them and
 // what their taps and sweeps ask of the player's components.
 #include "HUD/CHud.h"
+#include "HUD/CFloatSlider.h"
 #include "HUD/CHudSweepSelector.h"
+#include "HUD/CSpriteManager.h"
 #include "HUD/CLevelInterfaceNormal.h"
 #include "HUD/CSweepSelector.h"
 #include "Events/EventIds.h"
@@ -213,3 +215,71 @@ TEST_F(LevelInterfaceJetpackTest, HoldingJumpWithTheJetpackTakesOff) {
 }
 
 } // namespace
+
+namespace {
+
+// The pistol as a scoped weapon whose look slows from 0.8 to 0.4 over the scope's zoom, with a crosshair sheet.
+class LevelInterfaceScopeTest : public LevelInterfaceSelectorTest {
+protected:
+    static constexpr const char* kSheet = "rifle_crosshair.bsprite";
+    std::map<int32_t, CComponentWeapon> MakeWeapons() const override {
+        CComponentWeapon rifle = Weapon("pistol");
+        rifle.Scoped = true;
+        rifle.ScopeSpeedAtMin = 0.8f;
+        rifle.ScopeSpeedAtMax = 0.4f;
+        rifle.CrosshairSprite = kSheet;
+        return {{10, rifle}, {20, Weapon("RailGun")}};
+    }
+};
+
+} // namespace
+
+// The scope opens sniper mode with the weapon's bounds and start; the look factor follows the weapon's zoom
+// sensitivity at the slider (equal bounds count as the start, never a division by zero); closing pops the
+// one state and gives the look its factor 1 back; a later opening without a start keeps the slider's value.
+TEST_F(LevelInterfaceScopeTest, TheScopeSlowsTheLookByTheWeaponsZoom) {
+    ASSERT_NE(Weapons().GetCurrentWeapon(), nullptr);
+    CFloatSlider& slider = *view->GetZoomSlider();
+    const float start = 30.0f;
+    EXPECT_EQ(view->OpenScope(50.0f, 10.0f, &start), 30.0f);
+    EXPECT_TRUE(view->IsSniperStatePushed());
+    EXPECT_TRUE(slider.IsEnabled());
+    EXPECT_EQ(slider.GetMinimum(), 50.0f);
+    EXPECT_EQ(slider.GetMaximum(), 10.0f);
+    EXPECT_FLOAT_EQ(component->lookSensitivity, 0.6f) << "half way from 50 to 10 degrees";
+
+    const struct {
+        float fov;
+        float factor;
+    } zooms[] = {{50.0f, 0.8f}, {10.0f, 0.4f}, {20.0f, 0.5f}};
+    for (const auto& zoom : zooms) {
+        slider.SetSliderValue(zoom.fov);
+        view->SetZoomFactor(true);
+        EXPECT_FLOAT_EQ(component->lookSensitivity, zoom.factor) << zoom.fov;
+    }
+
+    view->CloseScope();
+    EXPECT_EQ(component->lookSensitivity, 1.0f);
+    EXPECT_FALSE(view->IsSniperStatePushed());
+    EXPECT_EQ(view->GetSavedStateCount(), 0u);
+    EXPECT_FALSE(slider.IsEnabled());
+
+    EXPECT_EQ(view->OpenScope(50.0f, 10.0f, nullptr), 20.0f);
+    view->CloseScope();
+    view->OpenScope(30.0f, 30.0f, &start);
+    EXPECT_FLOAT_EQ(component->lookSensitivity, 0.8f);
+    view->CloseScope();
+    EXPECT_EQ(view->GetSavedStateCount(), 0u);
+}
+
+// Each weapon item shows the weapon's picture: the first frame of its crosshair sheet.
+TEST_F(LevelInterfaceScopeTest, WeaponItemsShowTheWeaponsPicture) {
+    CSpriteManager sprites;
+    sprites.AdoptSprite(kSheet, std::make_unique<CSprite>());
+    view->RebuildWeapons();
+    CHudSweepSelector& weapons = *view->GetWeaponSelector();
+    ASSERT_EQ(weapons.GetItemCount(), 1);
+    EXPECT_EQ(weapons.GetItemSprite(0), sprites.GetSprite(kSheet));
+    EXPECT_NE(weapons.GetItemSprite(0), nullptr);
+    EXPECT_EQ(weapons.GetItemFrame(0), 0);
+}

@@ -16,6 +16,7 @@
 #include "Scene/NodeSearch.h"
 
 #include "WeaponTestWorld.h"
+#include "tests/src/Level/NullLevelUi.h"
 #include "vantor/collada/CSceneNodeAnimatorBlender.h"
 #include "vantor/scene/CEmptySceneNode.h"
 
@@ -404,6 +405,79 @@ TEST_F(WeaponTest, AimingCompletesAtIdleAndAScopeKeepsItsZoom) {
     EXPECT_EQ(level.GetZoomTargetFov(), 20.0f) << "a second aim keeps the slider";
     weapon.SetScopeZoom(100.0f);
     EXPECT_EQ(weapon.GetScopeZoom(), 40.0f) << "the slider stays in the scope's range";
+}
+
+namespace {
+
+// The level interface's scope overlay as the weapon drives it: the bounds and start it is given, the slider
+// value it answers and how often it is closed.
+class ScopeOverlayLog : public leveltest::NullLevelUi {
+public:
+    bool OpenScopeOverlay(float minimum, float maximum, const float* start, float& value) override {
+        opened.push_back({minimum, maximum, start != nullptr ? *start : -1.0f});
+        value = start != nullptr ? *start : sliderValue;
+        return true;
+    }
+    void CloseScopeOverlay() override { ++closed; }
+
+    struct Opening {
+        float minimum;
+        float maximum;
+        float start;
+        bool operator==(const Opening&) const = default;
+    };
+    std::vector<Opening> opened;
+    int closed = 0;
+    float sliderValue = 0.0f;
+};
+
+// The weapon aiming through a scope from 30 degrees, its slider between the two bounds.
+CComponentWeapon Scoped(CComponentWeapon data, float minimum, float maximum) {
+    data.Scoped = true;
+    data.AimFov = 30.0f;
+    data.ScopeFovMin = minimum;
+    data.ScopeFovMax = maximum;
+    return data;
+}
+
+} // namespace
+
+// A scoped weapon opens the interface's zoom overlay over its scope range, starting at AimFov after a draw
+// and at the slider's value afterwards, and closes it once when it leaves the aim; a plain weapon never
+// touches it.
+TEST_F(WeaponTest, AScopedAimOpensTheInterfaceZoomOverlay) {
+    BuildLibrary(Bullet());
+    auto owned = std::make_unique<ScopeOverlayLog>();
+    ScopeOverlayLog& overlay = *owned;
+    level.SetUi(std::move(owned));
+    CWeaponComponent& weapon = MakeWeapon(Scoped(Pistol(), 40.0f, 10.0f));
+    weapon.Draw();
+    Frames(weapon, 50, 7);
+    weapon.Aim();
+    ASSERT_EQ(overlay.opened.size(), 1u);
+    EXPECT_EQ(overlay.opened[0], (ScopeOverlayLog::Opening{40.0f, 10.0f, 30.0f}));
+    EXPECT_EQ(level.GetZoomTargetFov(), 30.0f);
+
+    Frames(weapon, 50, 6);
+    weapon.Unaim(true);
+    weapon.Unaim(true);
+    EXPECT_EQ(overlay.closed, 1) << "a closed scope is not closed again";
+
+    Frames(weapon, 50, 6);
+    overlay.sliderValue = 15.0f;
+    weapon.Aim();
+    ASSERT_EQ(overlay.opened.size(), 2u);
+    EXPECT_EQ(overlay.opened[1].start, -1.0f) << "a second aim keeps the slider";
+    EXPECT_EQ(level.GetZoomTargetFov(), 15.0f);
+    weapon.ForceUnaim();
+    EXPECT_EQ(overlay.closed, 2);
+
+    CWeaponComponent& plain = MakeWeapon(Pistol());
+    plain.Aim();
+    plain.Unaim(false);
+    EXPECT_EQ(overlay.opened.size(), 2u);
+    EXPECT_EQ(overlay.closed, 2);
+    level.SetUi(nullptr);
 }
 
 TEST_F(WeaponTest, TheZoomTimeIsTheAimClipOverItsSpeed) {
