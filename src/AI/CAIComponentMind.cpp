@@ -278,7 +278,7 @@ void CAIComponent::UpdateAlerted() {
     }
     const CComponentNPC* npcData = npc.GetNpcData();
     const float range = npcData != nullptr && npcData->engageRange > 0.0f ? npcData->engageRange : kDefaultAttackRange;
-    const bool forced = awareness->SelectTarget(nullptr, m_owner->GetEnemyGroup(), range);
+    const bool forced = awareness->SelectTarget(npc.GetRequestedTarget(), m_owner->GetEnemyGroup(), range);
     CGameObject* chosen = awareness->GetTarget();
     if (!forced) {
         npc.ChangeTarget(chosen);

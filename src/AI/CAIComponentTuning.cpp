@@ -8,7 +8,6 @@
 #include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
 #include "AI/CNPCComponent.h"
-#include "AI/CNPCWeaponComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentAI.h"
 
@@ -96,7 +95,7 @@ void CAIComponent::UpdateAggressiveness(int elapsedMs) {
 }
 
 void CAIComponent::UpdateAccuracy() {
-    const CNPCComponent* npc = static_cast<const CNPCComponent*>(m_owner->GetComponent(COMPONENT_NPC));
+    CNPCComponent* npc = static_cast<CNPCComponent*>(m_owner->GetComponent(COMPONENT_NPC));
     const CComponentAI* data = GetAIData();
     const CGameObject* target = npc != nullptr ? npc->GetTarget() : nullptr;
     m_accuracy = 0.0f;
@@ -115,17 +114,8 @@ void CAIComponent::UpdateAccuracy() {
         const float window = (1.0f - ramp) * static_cast<float>(data->accuracyRampMs);
         m_accuracy = entry->timeSeen <= window && window > 0.0f ? entry->timeSeen / window : 1.0f;
     }
-    if (npc == nullptr) {
-        return;
-    }
-    for (size_t i = 0; i < npc->GetWeaponCount(); ++i) {
-        CGameObject* weapon = npc->GetWeapon(i);
-        auto* behaviour =
-            weapon != nullptr ? static_cast<CNPCWeaponComponent*>(weapon->GetComponent(CNPCWeaponComponent::kTypeId))
-                              : nullptr;
-        if (behaviour != nullptr) {
-            behaviour->SetAccuracy(m_accuracy);
-        }
+    if (npc != nullptr) {
+        npc->SetWeaponAccuracy(m_accuracy);
     }
 }
 

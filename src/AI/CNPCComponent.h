@@ -244,7 +244,8 @@ public:
     // script, the queue, the behaviour state and the queue again (unless suspended or riding), then the
     // upper-body mode, the weapons, the timers and the cloak. On a session's client peer nothing.
     void Update(int elapsedMs) override;
-    // The animation's game events (9), hits (11, 13), death (14) and script commands (18).
+    // The animation's game events (9) and state ends (17), hits (11, 13), death (14), script commands (18),
+    // motion steps (3, 4), and the physics and ragdoll taking and giving back the body (30 to 33).
     void OnMessage(int message, void* parameter) override;
     int32_t GetTypeId() const override { return COMPONENT_NPC; }
 
@@ -253,6 +254,19 @@ public:
     // the new one and the awareness learns of it.
     void ChangeTarget(CGameObject* target);
     CGameObject* GetTarget() const { return m_target.Get(); }
+
+    // --- What the AI component, scripts, link objects and the network copy ask (CNPCComponentRequests.cpp).
+
+    // The target a script asks for: the AI's next choice prefers it; a new one makes the AI choose again.
+    void SetTarget(CGameObject* target);
+    CGameObject* GetRequestedTarget() const { return m_requestedTarget.Get(); }
+    // Engage with a target, idle without.
+    void SetFreeState() { SetBehaviorState(FreeState()); }
+    void SetImmobile(bool on) { SetNpcFlag(FLAG_IMMOBILE, on); }
+    // Every weapon aims with this accuracy (0 spread wide .. 1 on the point).
+    void SetWeaponAccuracy(float accuracy);
+    // The weapon id an NPC's shots carry to the peers: none of the player's weapons.
+    int32_t GetWeaponId() const { return -1; }
     // The awareness sees the current target.
     bool IsTargetVisible() const;
     float GetUrgency() const { return m_urgency; }
@@ -288,6 +302,26 @@ public:
     // "exit_area": runs to the nearest enabled exit point of its zone that a path reaches, then takes itself
     // out of the level; without such a point nothing happens.
     void ExitArea();
+    // "jump": to the waypoint's linked one, running to the waypoint first when not there.
+    void JumpFromWaypoint(const CWayPointObject& waypoint);
+    // "take_cover": drops its orders and looks for cover, unless unloaded or in low cover already.
+    void TakeCoverOnOrder();
+
+    // --- What the body tells it (CNPCComponentBodyMessages.cpp).
+    // A step of the motion component (messages 3, 4): kept the configured offset above the ground.
+    void OnMotionStep();
+    // A layer's state ended (message 17): the death in flames hands the body back to path following.
+    void OnLayerStateEnded(int32_t layer);
+    // A physics reaction ended (message 30): the animation takes the body back from a hurt reaction.
+    void OnPhysicsReactionEnded();
+    // The ragdoll took over (31), handed the body back (32), came to rest (33).
+    void OnRagdollStarted();
+    void OnRagdollEnded();
+    void OnRagdollAtRest();
+    // The getting-up row ended (track event 57): on its feet and in charge again.
+    void OnGotUp();
+    // The awareness keeps its alert, now towards the level's player.
+    void AlertTowardsPlayer();
     // The weapon goes back to the default mode: engaged (with a target) or calm, "AttackIdle" out of cover.
     void StopAttack();
     // Queues a turn towards the target when it stands at least a turn row's angle away; false otherwise.
@@ -1049,6 +1083,8 @@ private:
     int32_t m_splitPhase = 0;
     ObjectHandle m_grenade;
     ObjectHandle m_spawnedObject;
+    // The target a script asked for (SetTarget).
+    ObjectHandle m_requestedTarget;
     ObjectHandle m_pooledObject;
     std::vector<int32_t> m_angleOrder;
     std::vector<TAttacks> m_attacks;

@@ -80,6 +80,9 @@ void CNPCComponent::Update(int elapsedMs) {
     if (const CGameObject* spawned = m_spawnedObject.Get(); spawned != nullptr && spawned->IsDead()) {
         m_spawnedObject = ObjectHandle{};
     }
+    if (const CGameObject* requested = m_requestedTarget.Get(); requested != nullptr && requested->IsDead()) {
+        m_requestedTarget = ObjectHandle{};
+    }
     if (target != nullptr && (target->IsDead() || !target->IsActive())) {
         m_target = ObjectHandle{};
     }

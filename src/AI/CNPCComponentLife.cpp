@@ -291,6 +291,7 @@ void CNPCComponent::ResetState() {
     m_machineGunObject = ObjectHandle{};
     m_onMachineGun = false;
     m_spawnedObject = ObjectHandle{};
+    m_requestedTarget = ObjectHandle{};
     m_pooledObject = ObjectHandle{};
     m_grenade = ObjectHandle{};
     m_grenadesLeft = m_config != nullptr ? m_config->grenades : 0;

@@ -54,15 +54,25 @@ void CNPCComponent::OnScriptCommand(const SScriptCommand& command) {
         if (waypoint == nullptr) {
             return;
         }
-        // Already there: nothing to run to (a jump link from it would be taken here).
+        // Already there: nothing to run to, but a jump link from it is taken.
         if (waypoint->GetPosition().getDistanceFromSQ(m_owner->GetPosition()) <= kAtWaypointSquared &&
             waypoint->IsEnabled()) {
+            if (const CWayPointObject* linked = waypoint->GetNextWaypoint()) {
+                AddJumpToWaypoint(*linked, -1);
+            }
             return;
         }
         const bool keepFacing = command.params.size() > 1 && command.params[1].flag;
         if (AddRunToWaypointObject(*waypoint, false, 0, -1) && keepFacing) {
             m_actionPool[m_actionQueue[0]].flags |= NPCAction::FLAG_STRAFE;
         }
+    } else if (name == "jump") {
+        const CZoneManager* zones = level != nullptr ? level->GetZoneManager() : nullptr;
+        if (const CWayPointObject* waypoint = zones != nullptr ? zones->FindWaypoint(first.intValue) : nullptr) {
+            JumpFromWaypoint(*waypoint);
+        }
+    } else if (name == "take_cover") {
+        TakeCoverOnOrder();
     } else if (name == "set_state") {
         CStatesSetComponent* states = States();
         const int32_t row = states != nullptr && !first.text.empty() ? states->FindState(first.text.c_str()) : -1;
@@ -71,7 +81,7 @@ void CNPCComponent::OnScriptCommand(const SScriptCommand& command) {
             SetBehaviorState(STATE_SCRIPTED_ANIMATION);
         }
     } else if (name == "imobile") {
-        SetFlag(m_flags, FLAG_IMMOBILE, first.flag);
+        SetImmobile(first.flag);
     } else if (name == "show_weapons") {
         ShowWeapons(first.flag);
     } else if (name == "hurt") {
@@ -119,4 +129,24 @@ void CNPCComponent::ExitArea() {
     // Queued last, carried out first: the run off, then the NPC takes itself out of the level.
     PushAction(NPCAction::TYPE_AUTO_DISABLE);
     AddRunToWaypoint(exit, zone, 0, -1, {});
+}
+
+void CNPCComponent::JumpFromWaypoint(const CWayPointObject& waypoint) {
+    const CWayPointObject* linked = waypoint.GetNextWaypoint();
+    if (linked != nullptr) {
+        AddJumpToWaypoint(*linked, -1);
+    }
+    // Queued in front of the jump: the way to its take-off point.
+    if (waypoint.GetPosition().getDistanceFromSQ(m_owner->GetPosition()) > kAtWaypointSquared) {
+        AddRunToWaypointObject(waypoint, false, 0, -1);
+    }
+}
+
+void CNPCComponent::TakeCoverOnOrder() {
+    if (!m_owner->IsSceneNodeLoaded() || IsInLowCover()) {
+        return;
+    }
+    // Dropping the orders leaves it in its free state.
+    ClearActions(false);
+    TakeCover(nullptr);
 }

@@ -9,11 +9,13 @@
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
+#include "Level/CMotionComponent.h"
 #include "Math/GameRandom.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentNPC.h"
 #include "Objects/SScriptCommand.h"
+#include "Physics/CPhysicsRagdollComponent.h"
 #include "Player/CHealthComponent.h"
 #include "Player/CTargetableComponent.h"
 #include "Player/TDamageInfo.h"
@@ -31,6 +33,8 @@ constexpr float kSpecialHitMs = 4000.0f;
 // Hits that cut a run to a waypoint short even without hurtDuringActions: these templates, or this kind.
 constexpr int32_t kRunStoppingTemplates[] = {2038, 4505, 23052, 23057};
 constexpr int32_t kRunStoppingKind = 10;
+// A physics reaction of the body ended; the animation takes over again.
+constexpr int kMessagePhysicsReactionEnded = 30;
 // The full-body death in flames.
 constexpr int32_t kFlameDamageKind = 13;
 // Move modes of a reaction: root motion on the mesh, or free off it.
@@ -55,6 +59,7 @@ enum ETrackEvent : int32_t {
     TRACK_MELEE_HIT_FROM_JUMP = 15,
     TRACK_WEAPON_EVENT = 24,
     TRACK_REMEMBER_TARGET = 45,
+    TRACK_GOT_UP = 57,
     TRACK_FACE_TURN = 60,
     TRACK_ALERT = 62,
     TRACK_STOP_FIRING = 63,
@@ -100,6 +105,31 @@ void CNPCComponent::OnMessage(int message, void* parameter) {
         if (parameter != nullptr && !m_owner->IsDead()) {
             OnScriptCommand(*static_cast<const SScriptCommand*>(parameter));
         }
+        break;
+    case CStatesSetComponent::kMessageStateEnd:
+        if (parameter != nullptr) {
+            OnLayerStateEnded(static_cast<const CStatesSetComponent::SStateEnd*>(parameter)->layer);
+        }
+        break;
+    case CMotionComponent::kMessageMovementEnded:
+    case CMotionComponent::kMessageMovementStep:
+        if (!m_owner->IsDead()) {
+            OnMotionStep();
+        }
+        break;
+    case kMessagePhysicsReactionEnded:
+        if (!m_owner->IsDead()) {
+            OnPhysicsReactionEnded();
+        }
+        break;
+    case CPhysicsRagdollComponent::kMessageStarted:
+        OnRagdollStarted();
+        break;
+    case CPhysicsRagdollComponent::kMessageGotUp:
+        OnRagdollEnded();
+        break;
+    case CPhysicsRagdollComponent::kMessageKnockedDown:
+        OnRagdollAtRest();
         break;
     default:
         break;
@@ -180,6 +210,9 @@ void CNPCComponent::OnTrackEvent(int32_t id, int32_t value) {
         break;
     case TRACK_TURN_MARKER:
         m_flags |= FLAG_TURN_MARKER;
+        break;
+    case TRACK_GOT_UP:
+        OnGotUp();
         break;
     default:
         break;

@@ -63,10 +63,13 @@ int scriptcommands::Npc_SetPrimaryTarget(lua_State* state) {
     }
     const int32_t targetId = ScriptIntegerArg(state, 2);
     if (targetId < 0) {
+        npc->SetTarget(nullptr);
         npc->ChangeTarget(nullptr);
         return 0;
     }
+    // Asked for and taken at once; the AI's later choices keep preferring it.
     if (CGameObject* target = level->FindObjectInActiveZones(targetId)) {
+        npc->SetTarget(target);
         npc->ChangeTarget(target);
     }
     return 0;

@@ -1,13 +1,19 @@
 // The soldier's frame on its real template: the behaviour states fed by the action queue, the urgency a near
 // player gives, hits answered by the body part they hit, death without a ragdoll, and the script switches of
 // message 18.
+#include "AI/CAIComponent.h"
 #include "AI/CNPCComponent.h"
+#include "AI/CNPCWeaponComponent.h"
+#include "Anim/CStatesSetComponent.h"
 #include "Events/GameEvents.h"
 #include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Navigation/CCoverPoint.h"
+#include "Objects/Records/CComponentBuiltinCover.h"
 #include "Objects/SScriptCommand.h"
+#include "Physics/CPhysicsRagdollComponent.h"
 #include "Player/CHealthComponent.h"
 #include "Player/TDamageInfo.h"
 
@@ -466,6 +472,164 @@ TEST_F(SoldierBehaviourTest, ScriptSwitchesActOnlyOnWhatTheyName) {
     EXPECT_FALSE(npc.GetWeapon(0)->IsActive());
     Command(owner, "show_weapons", {Flag(true)});
     EXPECT_TRUE(npc.GetWeapon(0)->IsActive());
+}
+
+// "jump" and "run" by where the soldier stands: a jump takes the waypoint's link (a run there first when away
+// from it); "run" at a linked waypoint jumps on; no link or no waypoint queues nothing.
+TEST_F(SoldierBehaviourTest, JumpAndRunOrdersTakeTheWaypointsLink) {
+    CNPCComponent& npc = Soldier();
+    CGameObject& owner = *npc.GetOwner();
+    auto* takeOff = new CWayPointObject(5, {3.0f, 0.0f, 0.0f});
+    takeOff->SetNextId(6);
+    auto* landing = new CWayPointObject(6, {3.0f, 6.0f, 0.0f});
+    auto* lone = new CWayPointObject(7, {0.0f, 0.0f, 0.0f});
+    for (CWayPointObject* waypoint : {takeOff, landing, lone}) {
+        zone.AddWaypoint(waypoint);
+    }
+    for (CWayPointObject* waypoint : {takeOff, landing, lone}) {
+        waypoint->Init(&zone);
+        waypoint->SetEnabled(true);
+    }
+    ASSERT_EQ(takeOff->GetNextWaypoint(), landing);
+    constexpr int32_t kRun = NPCAction::TYPE_RUN_TO_WAYPOINT;
+    constexpr int32_t kTakeOff = NPCAction::TYPE_FULL_BODY_TRANSITION;
+    constexpr int32_t kJump = NPCAction::TYPE_JUMP_TO_WAYPOINT;
+    struct Case {
+        const char* command;
+        int32_t waypoint;
+        vector3df standing;
+        std::vector<int32_t> queued;
+    };
+    const Case cases[] = {
+        {"jump", 9, {}, {}},
+        {"jump", 7, {}, {}},
+        {"jump", 5, {}, {kRun, kTakeOff, kJump}},
+        {"jump", 5, {3.0f, 0.0f, 0.0f}, {kTakeOff, kJump}},
+        {"run", 5, {3.0f, 0.0f, 0.0f}, {kTakeOff, kJump}},
+        {"run", 7, {}, {}},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(std::string(entry.command) + " " + std::to_string(entry.waypoint));
+        npc.ResetActions(true);
+        owner.SetPosition(entry.standing);
+        Command(owner, entry.command, {Number(entry.waypoint)});
+        std::vector<int32_t> queued;
+        for (int place = 0; place < npc.GetActionCount(); ++place) {
+            queued.push_back(npc.GetQueuedAction(place)->type);
+        }
+        EXPECT_EQ(queued, entry.queued);
+        if (!queued.empty()) {
+            EXPECT_EQ(npc.GetQueuedAction(npc.GetActionCount() - 1)->destination, landing->GetPosition());
+        }
+    }
+
+    // Carried out: the run to the take-off point, the jump, and the soldier stands on the landing.
+    npc.ResetActions(true);
+    owner.SetPosition({});
+    Command(owner, "jump", {Number(5)});
+    for (int frame = 0; frame < 300 && npc.GetActionCount() > 0; ++frame) {
+        npc.Update(33);
+    }
+    EXPECT_EQ(npc.GetActionCount(), 0);
+    EXPECT_LT(owner.GetPosition().getDistanceFrom(landing->GetPosition()), 0.05f);
+}
+
+// "take_cover" drops the orders and looks for cover, but not while the body is unloaded or already in low cover.
+TEST_F(SoldierBehaviourTest, TakeCoverDropsTheOrdersUnlessUnloadedOrInLowCover) {
+    CNPCComponent& npc = Soldier();
+    CGameObject& owner = *npc.GetOwner();
+    CGameObject& wall = MakeObject(95);
+    CContainerCoverPoint low;
+    low.position = {3.0f, 2.0f, 0.0f};
+    low.flags = {true, false, false, false};
+    CCoverPoint point(&wall, 0);
+    point.Setup(low, vantor::core::matrix4(), vantor::core::matrix4(), vector3df(1.0f, 1.0f, 1.0f));
+    struct Case {
+        const char* situation;
+        bool loaded;
+        bool inLowCover;
+        int queueAfter;
+    };
+    for (const Case& entry : {Case{"unloaded", false, false, 1}, Case{"in low cover", true, true, 1},
+                              Case{"in the open", true, false, 0}}) {
+        SCOPED_TRACE(entry.situation);
+        if (!entry.loaded) {
+            owner.UnloadSceneNode();
+        } else if (!owner.IsSceneNodeLoaded()) {
+            owner.LoadSceneNode();
+        }
+        npc.SetCoverPoint(entry.inLowCover ? &point : nullptr);
+        npc.SetPosture(entry.inLowCover ? CNPCComponent::POSTURE_COVER : CNPCComponent::POSTURE_STAND);
+        npc.ResetActions(true);
+        ASSERT_TRUE(npc.AddRunToPoint({0.0f, 10.0f, 0.0f}, nullptr, 0));
+        Command(owner, "take_cover");
+        EXPECT_EQ(npc.GetActionCount(), entry.queueAfter);
+        if (entry.queueAfter == 0) {
+            EXPECT_EQ(npc.GetBehaviorState(), CNPCComponent::STATE_IDLE) << "no cover here: it stays free";
+        }
+    }
+    npc.SetCoverPoint(nullptr);
+}
+
+// The ragdoll at rest stops the fight; taking over shows the ragdoll's row; handing back empties the queue,
+// plays the getting-up row and holds the behaviour until that row says it is up.
+TEST_F(SoldierBehaviourTest, TheRagdollTakesTheBodyAndGivesItBackOnItsFeet) {
+    CNPCComponent& npc = Soldier();
+    npc.ChangeTarget(player);
+    npc.Update(33);
+    ASSERT_TRUE(npc.AddRunToPoint({0.0f, 10.0f, 0.0f}, nullptr, 0));
+    npc.OnMessage(CPhysicsRagdollComponent::kMessageKnockedDown, nullptr);
+    EXPECT_EQ(npc.GetBehaviorState(), CNPCComponent::STATE_RAGDOLL_RECOVER);
+    EXPECT_EQ(npc.GetNoFireFrames(), 2) << "the weapons stopped firing";
+    npc.OnMessage(CPhysicsRagdollComponent::kMessageStarted, nullptr);
+    EXPECT_EQ(FullBodyRow(npc), npc.AnimRow(NPCAnim::RagdollIdle));
+
+    ASSERT_TRUE(npc.AddRunToPoint({0.0f, 10.0f, 0.0f}, nullptr, 0));
+    npc.OnMessage(CPhysicsRagdollComponent::kMessageGotUp, nullptr);
+    EXPECT_EQ(npc.GetActionCount(), 0);
+    EXPECT_EQ(npc.GetBehaviorState(), CNPCComponent::STATE_ENGAGE) << "with its target";
+    EXPECT_EQ(FullBodyRow(npc), npc.AnimRow(NPCAnim::RepelToIdle_Up));
+    EXPECT_NE(npc.GetFlags() & CNPCComponent::FLAG_SUSPENDED, 0u);
+    ASSERT_TRUE(npc.AddRunToPoint({0.0f, 10.0f, 0.0f}, nullptr, 0));
+    Frames(npc, 3);
+    EXPECT_EQ(npc.GetOwner()->GetPosition(), vector3df()) << "still getting up: no run";
+    CStatesSetComponent::STrackEvent up{57, 0, npc.GetFullBodyLayer()};
+    npc.OnMessage(CStatesSetComponent::kMessageTrackEvent, &up);
+    EXPECT_EQ(npc.GetFlags() & CNPCComponent::FLAG_SUSPENDED, 0u);
+}
+
+// A physics reaction that ends hands a hurt reaction back to the animation; without one it changes nothing.
+TEST_F(SoldierBehaviourTest, APhysicsReactionEndEndsTheHurtReaction) {
+    CNPCComponent& npc = Soldier();
+    npc.OnMessage(30, nullptr);
+    EXPECT_EQ(npc.GetFlags() & CNPCComponent::FLAG_REACTION, 0u);
+    Hit(npc, 4);
+    ASSERT_NE(npc.GetFlags() & CNPCComponent::FLAG_REACTION, 0u);
+    npc.OnMessage(30, nullptr);
+    EXPECT_EQ(npc.GetFlags() & CNPCComponent::FLAG_REACTION, 0u);
+}
+
+// --- Requests --------------------------------------------------------------------------------------------------
+
+// A requested target makes the mind choose again and is forgotten once dead; the mind's accuracy reaches
+// every weapon.
+TEST_F(SoldierBehaviourTest, ARequestedTargetAsksTheMindAgainAndIsForgottenWhenDead) {
+    CNPCComponent& npc = Soldier(kFighter);
+    auto& mind = *static_cast<CAIComponent*>(npc.GetOwner()->GetComponent(CAIComponent::kTypeId));
+    npc.SetTarget(nullptr);
+    EXPECT_FALSE(mind.IsReevaluationRequested()) << "no one asked for";
+    CNPCComponent& other = Soldier();
+    npc.SetTarget(other.GetOwner());
+    EXPECT_TRUE(mind.IsReevaluationRequested());
+    EXPECT_EQ(npc.GetRequestedTarget(), other.GetOwner());
+    Hit(other, 3, 500.0f);
+    other.Update(33);
+    ASSERT_TRUE(other.GetOwner()->IsDead());
+    npc.Update(33);
+    EXPECT_EQ(npc.GetRequestedTarget(), nullptr);
+
+    npc.SetWeaponAccuracy(0.75f);
+    EXPECT_EQ(RifleOf(npc).GetAccuracy(), 0.75f);
 }
 
 } // namespace
