@@ -752,6 +752,37 @@ TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingO
     ExpectTheSameRun(played, RecordRun(arguments, "second"));
 }
 
+// The pause screen opened over the level (the application resigns and comes back) lays its veil, black at alpha
+// 180, over the whole frame: in the still scenery away from the HUD (drawn before, gone under the pause screen)
+// and from the pause screen's own controls, each channel of the paused frame is the one of the last frame
+// before the pause times 75 / 255.
+TEST_F(ProgramRunTest, ThePauseScreenDarkensTheLevelUnderItByItsVeil) {
+    const std::filesystem::path script = sandbox.Write("pause.input", "60 resign\n62 active\n");
+    const RecordedRun run = RecordRun({"--level", "sample", "--input", script.string(), "--frames", "66",
+                                       "--virtual-time"},
+                                      "paused");
+    ASSERT_NE(run.log.find("[states] top 8\n"), std::string::npos) << run.log;
+    const tests::PngPicture before = FrameOf(run, 59);
+    const tests::PngPicture paused = FrameOf(run, 63);
+    ASSERT_EQ(before.width, 240) << run.log;
+    ASSERT_EQ(paused.width, 240) << run.log;
+    // Landscape pixels of the small screen: the wall left of the passage, the wall right of it, the floor.
+    const PictureRegion stillScenery[] = {{20, 48, 120, 76}, {150, 50, 190, 88}, {100, 140, 190, 160}};
+    for (const PictureRegion& region : stillScenery) {
+        EXPECT_GT(MeanBrightness(before, region), 150.0) << region.x0 << "," << region.y0 << ": a lit region";
+        int off = 0;
+        for (int y = region.y0; y < region.y1; ++y) {
+            for (int x = region.x0; x < region.x1; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    const double veiled = before.At(x, y, c) * 75.0 / 255.0;
+                    off += std::abs(paused.At(x, y, c) - veiled) > 2.5 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(off, 0) << "channels off the veiled colour in the region at " << region.x0 << "," << region.y0;
+    }
+}
+
 // An output asked for that cannot be written ends the run with a message and status 1: before the start when
 // that is known then, else when the frame comes, or at the end when its frame never came.
 TEST_F(ProgramRunTest, AnOutputThatCannotBeWrittenEndsTheRunWithAMessageAndStatusOne) {
