@@ -10,6 +10,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tools/bundle/SampleBundle.h"
 #include "tools/bundle/SampleSprites.h"
+#include "tools/menus/SampleMainMenu.h"
 #include "tools/data/ScrambledZipWriter.h"
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SamplePlayer.h"
@@ -985,6 +986,57 @@ TEST_F(ProgramRunTest, ATapOnTheMainMenusCampaignButtonStartsTheSampleLevel) {
     // The button's script chose the middle difficulty, which the level's start saved with the settings.
     ASSERT_TRUE(game->GetSettings().Load());
     EXPECT_EQ(game->GetSettings().difficulty, 1);
+}
+
+// The front end's round trip: from the logo through the title splash into the main menu, a new game from its first
+// button into the sample level, the dummy shot down, the pause screen opened by the application's return, its
+// quit confirmed, and the menus loaded again with the main menu in front. Two runs log the same lines; the main
+// menu after the round trip looks as on the first visit (away from its animated buttons).
+TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTheMainMenu) {
+    const auto runTo = [&](const std::string& picture, int frame) {
+        StartFromAFreshSandbox();
+        return Run({"--input", SAMPLE_FRONT_END_INPUT, "--frames", "760", "--virtual-time", "--picture",
+                    (sandbox.Root() / picture).string() + "@" + std::to_string(frame)});
+    };
+    const ProgramRun first = runTo("first-visit.png", 150);
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::string mainInFront = "[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front\n";
+    size_t from = 0;
+    for (const std::string line :
+         {"[states] top 1\n", "[states] top 42\n", "[states] top 44\n", "[menu] menus.lvc: ", "[states] top 60\n",
+          "[states] top 37\n", "[states] top 60\n", mainInFront.c_str(), "[states] top 8\n", "[states] top 2\n",
+          tools::kSampleTargetDownLine, "[states] top 3\n", "[states] top 14\n", "[states] top 44\n",
+          "[states] top 60\n", mainInFront.c_str(), "GAME END"}) {
+        const size_t at = first.output.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << " after " << from << "\n" << first.output;
+        from = at + 1;
+    }
+    EXPECT_EQ(first.output.find("[states] top", first.output.find("[states] top 14\n") + 1),
+              first.output.find("[states] top 44\n", first.output.find("[states] top 14\n")))
+        << "the confirmed quit goes straight to the menu loading";
+    EXPECT_EQ(first.output.find("error]"), std::string::npos) << first.output;
+
+    const ProgramRun second = runTo("after-the-level.png", 759);
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(WithoutFrameCosts(first.output), WithoutFrameCosts(second.output));
+
+    const tests::PngPicture before = tests::ReadPngPicture(sandbox.Root() / "first-visit.png");
+    const tests::PngPicture after = tests::ReadPngPicture(sandbox.Root() / "after-the-level.png");
+    ASSERT_EQ(before.width, 960);
+    ASSERT_EQ(after.width, 960);
+    // The title bar, the last button with the slider under it, and the slide strip.
+    for (const PictureRegion region : {PictureRegion{0, 0, 960, 130}, PictureRegion{200, 440, 760, 640},
+                                       PictureRegion{760, 250, 940, 510}}) {
+        int off = 0;
+        for (int y = region.y0; y < region.y1; ++y) {
+            for (int x = region.x0; x < region.x1; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    off += std::abs(after.At(x, y, c) - before.At(x, y, c)) > 2 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(off, 0) << "channels that differ in the region at " << region.x0 << "," << region.y0;
+    }
 }
 
 // The main menu's slide strip: its first slide is lit at start, a tap lights the second instead, and a drag
