@@ -1,6 +1,7 @@
 // The whole program, run as a separate process on a sandbox of this test: its command line, and its
 // saves across two runs. The saves are checked with the game's own readers.
 
+#include "Game/GameSaves.h"
 #include "Objects/CGameObject.h"
 #include "Progress/CConsumableInventory.h"
 #include "SandboxGameFixture.h"
@@ -161,6 +162,20 @@ double TintDistance(const tests::PngPicture& picture, PictureRegion region, cons
         }
     }
     return total / ((region.x1 - region.x0) * (region.y1 - region.y0));
+}
+
+// How many channels of the region's pixels lie more than 2 off the reference picture's channels times the factor.
+int ChannelsOffScaled(const tests::PngPicture& picture, const tests::PngPicture& reference, PictureRegion region,
+                      double factor) {
+    int off = 0;
+    for (int y = region.y0; y < region.y1; ++y) {
+        for (int x = region.x0; x < region.x1; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                off += std::abs(picture.At(x, y, c) - reference.At(x, y, c) * factor) > 2.5 ? 1 : 0;
+            }
+        }
+    }
+    return off;
 }
 
 // The pixels of a region that pass a test: how many, and the box they span.
@@ -771,16 +786,8 @@ TEST_F(ProgramRunTest, ThePauseScreenDarkensTheLevelUnderItByItsVeil) {
     const PictureRegion stillScenery[] = {{20, 48, 120, 76}, {150, 50, 190, 88}, {100, 140, 190, 160}};
     for (const PictureRegion& region : stillScenery) {
         EXPECT_GT(MeanBrightness(before, region), 150.0) << region.x0 << "," << region.y0 << ": a lit region";
-        int off = 0;
-        for (int y = region.y0; y < region.y1; ++y) {
-            for (int x = region.x0; x < region.x1; ++x) {
-                for (int c = 0; c < 3; ++c) {
-                    const double veiled = before.At(x, y, c) * 75.0 / 255.0;
-                    off += std::abs(paused.At(x, y, c) - veiled) > 2.5 ? 1 : 0;
-                }
-            }
-        }
-        EXPECT_EQ(off, 0) << "channels off the veiled colour in the region at " << region.x0 << "," << region.y0;
+        EXPECT_EQ(ChannelsOffScaled(paused, before, region, 75.0 / 255.0), 0)
+            << "channels off the veiled colour in the region at " << region.x0 << "," << region.y0;
     }
 }
 
@@ -1019,6 +1026,12 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
     const ProgramRun second = runTo("after-the-level.png", 759);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(WithoutFrameCosts(first.output), WithoutFrameCosts(second.output));
+    // The new game's profile names the sample level's file, to be started as a new level (mode 1).
+    vantor::core::stringc level;
+    int32_t mode = 0;
+    ASSERT_TRUE(ReadProfileHeader(level, mode));
+    EXPECT_EQ(std::string(level.c_str()).rfind("sample", 0), 0u) << level.c_str();
+    EXPECT_EQ(mode, 1);
 
     const tests::PngPicture before = tests::ReadPngPicture(sandbox.Root() / "first-visit.png");
     const tests::PngPicture after = tests::ReadPngPicture(sandbox.Root() / "after-the-level.png");
@@ -1027,15 +1040,8 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
     // The title bar, the last button with the slider under it, and the slide strip.
     for (const PictureRegion region : {PictureRegion{0, 0, 960, 130}, PictureRegion{200, 440, 760, 640},
                                        PictureRegion{760, 250, 940, 510}}) {
-        int off = 0;
-        for (int y = region.y0; y < region.y1; ++y) {
-            for (int x = region.x0; x < region.x1; ++x) {
-                for (int c = 0; c < 3; ++c) {
-                    off += std::abs(after.At(x, y, c) - before.At(x, y, c)) > 2 ? 1 : 0;
-                }
-            }
-        }
-        EXPECT_EQ(off, 0) << "channels that differ in the region at " << region.x0 << "," << region.y0;
+        EXPECT_EQ(ChannelsOffScaled(after, before, region, 1.0), 0)
+            << "channels that differ in the region at " << region.x0 << "," << region.y0;
     }
 }
 
