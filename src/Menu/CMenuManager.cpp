@@ -24,6 +24,7 @@
 #include "Render/CUnlitQuadSceneNode.h"
 #include "Script/CScriptManager.h"
 
+#include "bkf/DebugOutput.h"
 #include "vantor/CDevice.h"
 #include "vantor/os/Printer.h"
 #include "vantor/scene/CCameraSceneNode.h"
@@ -181,6 +182,7 @@ int CMenuManager::LoadStep(CDataStream& stream) {
         if (!m_recordsEnded) {
             return 0;
         }
+        bkf::Printf("[menu] menus.lvc: %d records, %d screens", m_recordsRead, static_cast<int>(m_screens.size()));
         break;
     case 16:
         if (m_renderTargets.empty()) {

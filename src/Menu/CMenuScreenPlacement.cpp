@@ -9,6 +9,7 @@
 #include "Render/CUnlitQuadSceneNode.h"
 #include "Render/CVeskSceneManager.h"
 
+#include "bkf/DebugOutput.h"
 #include "vantor/os/Printer.h"
 #include "vantor/scene/ICameraSceneNode.h"
 
@@ -157,6 +158,7 @@ void CMenuScreen::UpdatePlacement(int dtMs) {
         return;
     }
     if (m_targetLevel == 1 && m_currentLevel != 1) {
+        bkf::Printf("[menu] screen %d in front", GetId());
         OnActivated();
     }
     m_currentLevel = m_targetLevel;

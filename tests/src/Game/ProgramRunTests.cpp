@@ -1,6 +1,7 @@
 // The whole program, run as a separate process on a sandbox of this test: its command line, and its
 // saves across two runs. The saves are checked with the game's own readers.
 
+#include "Game/GameSaves.h"
 #include "Objects/CGameObject.h"
 #include "Progress/CConsumableInventory.h"
 #include "SandboxGameFixture.h"
@@ -10,6 +11,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tools/bundle/SampleBundle.h"
 #include "tools/bundle/SampleSprites.h"
+#include "tools/menus/SampleMainMenu.h"
 #include "tools/data/ScrambledZipWriter.h"
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SamplePlayer.h"
@@ -160,6 +162,20 @@ double TintDistance(const tests::PngPicture& picture, PictureRegion region, cons
         }
     }
     return total / ((region.x1 - region.x0) * (region.y1 - region.y0));
+}
+
+// How many channels of the region's pixels lie more than 2 off the reference picture's channels times the factor.
+int ChannelsOffScaled(const tests::PngPicture& picture, const tests::PngPicture& reference, PictureRegion region,
+                      double factor) {
+    int off = 0;
+    for (int y = region.y0; y < region.y1; ++y) {
+        for (int x = region.x0; x < region.x1; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                off += std::abs(picture.At(x, y, c) - reference.At(x, y, c) * factor) > 2.5 ? 1 : 0;
+            }
+        }
+    }
+    return off;
 }
 
 // The pixels of a region that pass a test: how many, and the box they span.
@@ -752,6 +768,29 @@ TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingO
     ExpectTheSameRun(played, RecordRun(arguments, "second"));
 }
 
+// The pause screen opened over the level (the application resigns and comes back) lays its veil, black at alpha
+// 180, over the whole frame: in the still scenery away from the HUD (drawn before, gone under the pause screen)
+// and from the pause screen's own controls, each channel of the paused frame is the one of the last frame
+// before the pause times 75 / 255.
+TEST_F(ProgramRunTest, ThePauseScreenDarkensTheLevelUnderItByItsVeil) {
+    const std::filesystem::path script = sandbox.Write("pause.input", "60 resign\n62 active\n");
+    const RecordedRun run = RecordRun({"--level", "sample", "--input", script.string(), "--frames", "66",
+                                       "--virtual-time"},
+                                      "paused");
+    ASSERT_NE(run.log.find("[states] top 8\n"), std::string::npos) << run.log;
+    const tests::PngPicture before = FrameOf(run, 59);
+    const tests::PngPicture paused = FrameOf(run, 63);
+    ASSERT_EQ(before.width, 240) << run.log;
+    ASSERT_EQ(paused.width, 240) << run.log;
+    // Landscape pixels of the small screen: the wall left of the passage, the wall right of it, the floor.
+    const PictureRegion stillScenery[] = {{20, 48, 120, 76}, {150, 50, 190, 88}, {100, 140, 190, 160}};
+    for (const PictureRegion& region : stillScenery) {
+        EXPECT_GT(MeanBrightness(before, region), 150.0) << region.x0 << "," << region.y0 << ": a lit region";
+        EXPECT_EQ(ChannelsOffScaled(paused, before, region, 75.0 / 255.0), 0)
+            << "channels off the veiled colour in the region at " << region.x0 << "," << region.y0;
+    }
+}
+
 // An output asked for that cannot be written ends the run with a message and status 1: before the start when
 // that is known then, else when the frame comes, or at the end when its frame never came.
 TEST_F(ProgramRunTest, AnOutputThatCannotBeWrittenEndsTheRunWithAMessageAndStatusOne) {
@@ -954,6 +993,56 @@ TEST_F(ProgramRunTest, ATapOnTheMainMenusCampaignButtonStartsTheSampleLevel) {
     // The button's script chose the middle difficulty, which the level's start saved with the settings.
     ASSERT_TRUE(game->GetSettings().Load());
     EXPECT_EQ(game->GetSettings().difficulty, 1);
+}
+
+// The front end's round trip: from the logo through the title splash into the main menu, a new game from its first
+// button into the sample level, the dummy shot down, the pause screen opened by the application's return, its
+// quit confirmed, and the menus loaded again with the main menu in front. Two runs log the same lines; the main
+// menu after the round trip looks as on the first visit (away from its animated buttons).
+TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTheMainMenu) {
+    const auto runTo = [&](const std::string& picture, int frame) {
+        StartFromAFreshSandbox();
+        return Run({"--input", SAMPLE_FRONT_END_INPUT, "--frames", "760", "--virtual-time", "--picture",
+                    (sandbox.Root() / picture).string() + "@" + std::to_string(frame)});
+    };
+    const ProgramRun first = runTo("first-visit.png", 150);
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::string mainInFront = "[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front\n";
+    size_t from = 0;
+    for (const std::string line :
+         {"[states] top 1\n", "[states] top 42\n", "[states] top 44\n", "[menu] menus.lvc: ", "[states] top 60\n",
+          "[states] top 37\n", "[states] top 60\n", mainInFront.c_str(), "[states] top 8\n", "[states] top 2\n",
+          tools::kSampleTargetDownLine, "[states] top 3\n", "[states] top 14\n", "[states] top 44\n",
+          "[states] top 60\n", mainInFront.c_str(), "GAME END"}) {
+        const size_t at = first.output.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << " after " << from << "\n" << first.output;
+        from = at + 1;
+    }
+    EXPECT_EQ(first.output.find("[states] top", first.output.find("[states] top 14\n") + 1),
+              first.output.find("[states] top 44\n", first.output.find("[states] top 14\n")))
+        << "the confirmed quit goes straight to the menu loading";
+    EXPECT_EQ(first.output.find("error]"), std::string::npos) << first.output;
+
+    const ProgramRun second = runTo("after-the-level.png", 759);
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(WithoutFrameCosts(first.output), WithoutFrameCosts(second.output));
+    // The new game's profile names the sample level's file, to be started as a new level (mode 1).
+    vantor::core::stringc level;
+    int32_t mode = 0;
+    ASSERT_TRUE(ReadProfileHeader(level, mode));
+    EXPECT_EQ(std::string(level.c_str()).rfind("sample", 0), 0u) << level.c_str();
+    EXPECT_EQ(mode, 1);
+
+    const tests::PngPicture before = tests::ReadPngPicture(sandbox.Root() / "first-visit.png");
+    const tests::PngPicture after = tests::ReadPngPicture(sandbox.Root() / "after-the-level.png");
+    ASSERT_EQ(before.width, 960);
+    ASSERT_EQ(after.width, 960);
+    // The title bar, the last button with the slider under it, and the slide strip.
+    for (const PictureRegion region : {PictureRegion{0, 0, 960, 130}, PictureRegion{200, 440, 760, 640},
+                                       PictureRegion{760, 250, 940, 510}}) {
+        EXPECT_EQ(ChannelsOffScaled(after, before, region, 1.0), 0)
+            << "channels that differ in the region at " << region.x0 << "," << region.y0;
+    }
 }
 
 // The main menu's slide strip: its first slide is lit at start, a tap lights the second instead, and a drag
