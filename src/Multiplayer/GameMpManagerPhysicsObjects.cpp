@@ -25,12 +25,6 @@ namespace {
 // A rotation component in [-1, 1] travels as a signed 16-bit value of this many steps per unit.
 constexpr float kRotationSteps = 32767.0f;
 
-CPhysicsObjectComponent* PhysicsObjectOf(CGameObject* object) {
-    return object != nullptr
-               ? static_cast<CPhysicsObjectComponent*>(object->GetComponent(CPhysicsObjectComponent::kTypeId))
-               : nullptr;
-}
-
 uint16_t QuantiseRotation(float component) {
     const float steps = std::round(std::clamp(component, -1.0f, 1.0f) * kRotationSteps);
     return static_cast<uint16_t>(static_cast<int16_t>(steps));
@@ -44,7 +38,9 @@ float RotationFromSteps(uint16_t steps) {
 
 bool GameMpManager::ApplyPhysicsImpulse(CGameObject* object, const vector3df& impulse,
                                         const vector3df& relativePoint) {
-    const CPhysicsObjectComponent* physicsObject = PhysicsObjectOf(object);
+    const auto* physicsObject =
+        object != nullptr ? static_cast<const CPhysicsObjectComponent*>(object->GetComponent(COMPONENT_PHYSICS_OBJECT))
+                          : nullptr;
     CRigidBody* body = physicsObject != nullptr ? physicsObject->GetRigidBody() : nullptr;
     if (!IsServer() || body == nullptr) {
         return false;
@@ -86,7 +82,10 @@ bool GameMpManager::HandlePhysicsObjectStateMessage(const uint8_t* message, size
         return false;
     }
     const auto objectId = static_cast<int32_t>(GetWord(message + 1));
-    CPhysicsObjectComponent* physicsObject = PhysicsObjectOf(FindMessageObject(objectId));
+    CGameObject* object = FindMessageObject(objectId);
+    auto* physicsObject =
+        object != nullptr ? static_cast<CPhysicsObjectComponent*>(object->GetComponent(COMPONENT_PHYSICS_OBJECT))
+                          : nullptr;
     if (physicsObject == nullptr) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_PhysicsObject: object %d has no physics object\n",
                                   objectId);
