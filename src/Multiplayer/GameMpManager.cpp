@@ -3,6 +3,7 @@
 #include "Level/CLevel.h"
 #include "Level/CTriggerComponent.h"
 #include "Multiplayer/CRemoteMechComponent.h"
+#include "Multiplayer/MessageWords.h"
 #include "Objects/CDoorAIComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CInteractiveComponent.h"
@@ -66,23 +67,24 @@ void GameMpManager::GetIdAndTypeForObject(const CGameObject* object, int32_t& id
     vantor::os::Printer::log("GetIdAndTypeForObject - Object not found!!\n", 2);
 }
 
+CGameObject* GameMpManager::FindMessageObject(int32_t objectId) {
+    CLevel* level = GetLevel();
+    CZoneManager* zones = level != nullptr ? level->GetZoneManager() : nullptr;
+    if (zones == nullptr) {
+        return nullptr;
+    }
+    CGameObject* object = zones->FindObject(objectId);
+    return object != nullptr ? object : zones->FindGlobalObject(objectId);
+}
+
 void GameMpManager::AppendToPacket(const uint8_t* bytes, size_t count) {
     m_broadcastPacket.insert(m_broadcastPacket.end(), bytes, bytes + count);
 }
 
 namespace {
 
-void PutWord(uint8_t* at, uint32_t value) {
-    at[0] = static_cast<uint8_t>(value >> 24);
-    at[1] = static_cast<uint8_t>(value >> 16);
-    at[2] = static_cast<uint8_t>(value >> 8);
-    at[3] = static_cast<uint8_t>(value);
-}
-
-uint32_t GetWord(const uint8_t* at) {
-    return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 | static_cast<uint32_t>(at[2]) << 8 |
-           static_cast<uint32_t>(at[3]);
-}
+using message_words::GetWord;
+using message_words::PutWord;
 
 constexpr size_t kSpawnEnemyMessageSize = 1 + 4 + 1 + 1 + 1 + 4;
 constexpr size_t kTriggerActionMessageSize = 1 + 4 + 1 + 1 + 4;
@@ -284,12 +286,7 @@ bool GameMpManager::HandleSpawnEnemyMessage(const uint8_t* message, size_t size)
         return false;
     }
     const auto spawnerId = static_cast<int32_t>(GetWord(message + 1));
-    CLevel* level = GetLevel();
-    CZoneManager* zones = level != nullptr ? level->GetZoneManager() : nullptr;
-    CGameObject* spawner = zones != nullptr ? zones->FindObject(spawnerId) : nullptr;
-    if (spawner == nullptr && zones != nullptr) {
-        spawner = zones->FindGlobalObject(spawnerId);
-    }
+    CGameObject* spawner = FindMessageObject(spawnerId);
     auto* manager =
         spawner != nullptr ? static_cast<CSpawnManager*>(spawner->GetComponent(CSpawnManager::kTypeId)) : nullptr;
     if (manager == nullptr) {
@@ -334,13 +331,8 @@ bool GameMpManager::HandleDoorStateMessage(const uint8_t* message, size_t size) 
         return false;
     }
     const auto doorId = static_cast<int32_t>(GetWord(message + 1));
-    CLevel* level = GetLevel();
     // A door between two zones lives outside zones.
-    CZoneManager* zones = level != nullptr ? level->GetZoneManager() : nullptr;
-    CGameObject* object = zones != nullptr ? zones->FindObject(doorId) : nullptr;
-    if (object == nullptr && zones != nullptr) {
-        object = zones->FindGlobalObject(doorId);
-    }
+    CGameObject* object = FindMessageObject(doorId);
     auto* door = object != nullptr ? static_cast<CDoorAIComponent*>(object->GetComponent(COMPONENT_DOOR_AI)) : nullptr;
     if (door == nullptr) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_DoorState: object %d has no door\n", doorId);
@@ -365,12 +357,7 @@ bool GameMpManager::HandleInteractMessage(const uint8_t* message, size_t size) {
         return false;
     }
     const auto objectId = static_cast<int32_t>(GetWord(message + 1));
-    CLevel* level = GetLevel();
-    CZoneManager* zones = level != nullptr ? level->GetZoneManager() : nullptr;
-    CGameObject* object = zones != nullptr ? zones->FindObject(objectId) : nullptr;
-    if (object == nullptr && zones != nullptr) {
-        object = zones->FindGlobalObject(objectId);
-    }
+    CGameObject* object = FindMessageObject(objectId);
     auto* interactive =
         object != nullptr ? static_cast<CInteractiveComponent*>(object->GetComponent(CInteractiveComponent::kTypeId))
                           : nullptr;

@@ -313,6 +313,24 @@ public:
     static constexpr size_t kResumeMessageSize = 5;
     void MP_SendResume(int32_t value);
 
+    // --- Physics objects (GameMpManagerPhysicsObjects.cpp) ---------------------------------------------
+    // The host moves the free physics objects (component type 143); the others replay their motion.
+    // Pushes the object's body by the impulse at the point (relative to the body's centre); only the host
+    // does, and only an object with a body. False when nothing was pushed.
+    bool ApplyPhysicsImpulse(CGameObject* object, const vantor::core::vector3df& impulse,
+                             const vantor::core::vector3df& relativePoint);
+    // Message 119, where a physics object is: the type byte, the object's id (32 bits), the session time
+    // (32 bits), its position (three IEEE singles) and its rotation quaternion x, y, z, w, each component
+    // quantised to a signed 16-bit value of 1/32767 steps; big-endian.
+    static constexpr uint8_t kMessagePhysicsObjectState = 119;
+    static constexpr size_t kPhysicsObjectStateMessageSize = 1 + 4 + 4 + 3 * 4 + 4 * 2;
+    void SendPhysicsObjectState(const CGameObject* object);
+    // Applies a received message 119 on a client: the object it names gets the motion sample. A message cut
+    // short, of another type, received by the host (the objects move there), naming an object without a
+    // physics object, or carrying a position that is not finite or a zero rotation is refused (logged,
+    // false).
+    bool HandlePhysicsObjectStateMessage(const uint8_t* message, size_t size);
+
     // Message 106: an interactive object used (release false) or let go (release true) on this device: the
     // type byte, the object's id (32 bits, big-endian), the release flag (1 release, 0 use) and the sending
     // player's id.
@@ -707,6 +725,8 @@ private:
         int32_t networkId;
         bool removed = false;
     };
+    // The level's object of an id a message names: in a zone, or else outside zones; null when none.
+    static CGameObject* FindMessageObject(int32_t objectId);
     void AppendToPacket(const uint8_t* bytes, size_t count);
     // Appends to the packet of one player (made when missing); nothing for an id outside the player slots.
     void AppendToPlayerPacket(int32_t playerId, const uint8_t* bytes, size_t count);

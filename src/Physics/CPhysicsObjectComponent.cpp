@@ -145,7 +145,7 @@ void CPhysicsObjectComponent::Update(int elapsedMs) {
         return;
     }
     // A client's objects move as the server's do.
-    const GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame();
+    GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame();
     if (multiplayer != nullptr && !multiplayer->IsServer()) {
         FollowServerSamples(elapsedMs);
         return;
@@ -177,6 +177,10 @@ void CPhysicsObjectComponent::Update(int elapsedMs) {
     }
     if (m_state != STATE_RESTING) {
         FollowBody();
+        // Sent once the owner has taken the body's place, so the clients hear where it is now.
+        if (multiplayer != nullptr) {
+            SendStateToClients(*multiplayer);
+        }
     }
     // A dead object's body stops taking part once it has come to rest.
     if (m_owner->IsDead() && m_body && BodySleeps()) {
@@ -211,6 +215,22 @@ void CPhysicsObjectComponent::FollowServerSamples(int elapsedMs) {
     vantor::core::quaternion rotation;
     rotation.slerp(from.rotation, to.rotation, t);
     m_owner->SetRotationQuat(rotation);
+}
+
+void CPhysicsObjectComponent::SendStateToClients(GameMpManager& session) {
+    const int32_t now = session.GetSessionTime();
+    if (!m_sendTimeStored) {
+        m_lastSendTimeMs = now;
+        m_sendTimeStored = true;
+    }
+    if (!BodySleeps()) {
+        m_movedSinceSend = true;
+    }
+    if (now - m_lastSendTimeMs > kStateSendIntervalMs && m_movedSinceSend) {
+        session.SendPhysicsObjectState(m_owner);
+        m_lastSendTimeMs = now;
+        m_movedSinceSend = false;
+    }
 }
 
 void CPhysicsObjectComponent::FollowBody() {

@@ -16,6 +16,7 @@
 
 class btCollisionShape;
 class CComponentPhysicsObject;
+class GameMpManager;
 
 // One moment of a physics object's motion on the multiplayer server, as a client replays it.
 struct SPhysicsObjectSample {
@@ -80,7 +81,7 @@ public:
     void OnCollisionEnd(CGameObject* other) override;
     int32_t GetTypeId() const override { return kTypeId; }
     // Shots (37), blasts (41) and the repel power (61, only while resting); nothing for a dead owner or
-    // without a body. Outside a multiplayer game only: there the server moves the objects.
+    // without a body. In a multiplayer game only the host pushes with shots and blasts, through the session.
     void OnEvent(const EventRecord* event, EventManager* sender) override;
 
     // Queues the repel power's push from a player at the position facing the way; it lands after kRepelDelayS.
@@ -100,6 +101,9 @@ public:
     // A client's whole update: the owner takes the one sample, or moves between the last two by the replay
     // time, which advances by the frame but stays within their times.
     void FollowServerSamples(int elapsedMs);
+    // --- Multiplayer host ------------------------------------------------------------------------------------
+    // A moving object's place goes to the clients at most this often (message 119).
+    static constexpr int32_t kStateSendIntervalMs = 500;
 
     // Null when the object has none.
     CRigidBody* GetRigidBody() const { return m_body.get(); }
@@ -143,6 +147,8 @@ private:
     void UpdateThrown();
     // Moving fast enough, its way since the last frame crosses the player's hit shapes (as its record asks).
     bool HitsPlayerOnItsWay() const;
+    // The host's part of an update: the object's place goes out once it moved and the interval has passed.
+    void SendStateToClients(GameMpManager& session);
     // Puts the owner where its body is.
     void FollowBody();
     // The last steps of every throw and drop: the thrown filter for a moment, then state 6.
@@ -177,4 +183,8 @@ private:
     vantor::core::vector3df m_pendingImpulse;
     std::vector<SPhysicsObjectSample> m_samples;
     int32_t m_replayTimeMs = -1;
+    // The session time of the host's last message 119; none until the first update after the state step.
+    bool m_sendTimeStored = false;
+    int32_t m_lastSendTimeMs = 0;
+    bool m_movedSinceSend = false;
 };

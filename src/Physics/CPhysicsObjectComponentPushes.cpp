@@ -33,10 +33,11 @@ void CPhysicsObjectComponent::OnEvent(const EventRecord* event, EventManager* /*
     if (event == nullptr || data == nullptr || !data->enabled || !m_body || m_owner->IsDead()) {
         return;
     }
-    // In a multiplayer game shots and blasts push through the session's host, which has no such message
-    // here: they push nothing. The repel's push is applied by the state machine, on the host too.
+    // In a multiplayer game only the host pushes with shots and blasts, through the session; the clients'
+    // objects follow the host's. The repel's push is applied by the state machine, on the host too.
+    GameMpManager* session = GameMpManager::GetMultiplayerGame();
     const bool pushedThroughHost = event->GetId() == EVENT_BULLET_HIT_OBJECT || event->GetId() == EVENT_GRENADE_EXPLODE;
-    if (pushedThroughHost && GameMpManager::IsMultiplayerGame()) {
+    if (pushedThroughHost && session != nullptr && !session->IsServer()) {
         return;
     }
     switch (event->GetId()) {
@@ -52,7 +53,11 @@ void CPhysicsObjectComponent::OnEvent(const EventRecord* event, EventManager* /*
         const btQuaternion inverse = ToBullet(m_body->GetRotation()).inverse();
         const vector3df offset =
             FromBullet(quatRotate(inverse, ToBullet(ToVector(hit->pointA) - m_body->GetPosition())));
-        m_body->ApplyImpulse(impulse, offset);
+        if (session != nullptr) {
+            session->ApplyPhysicsImpulse(m_owner, impulse, offset);
+        } else {
+            m_body->ApplyImpulse(impulse, offset);
+        }
         break;
     }
     case EVENT_GRENADE_EXPLODE: {
@@ -66,7 +71,12 @@ void CPhysicsObjectComponent::OnEvent(const EventRecord* event, EventManager* /*
         point.X = static_cast<float>(RandomInt(10)) * 0.01f;
         point.Y = static_cast<float>(RandomInt(10)) * 0.01f;
         point.Z = static_cast<float>(RandomInt(10)) * 0.01f;
-        m_body->ApplyImpulse(push * m_body->GetMass(), point);
+        // The host's push is not scaled by the mass.
+        if (session != nullptr) {
+            session->ApplyPhysicsImpulse(m_owner, push, point);
+        } else {
+            m_body->ApplyImpulse(push * m_body->GetMass(), point);
+        }
         break;
     }
     case EVENT_REPEL: {

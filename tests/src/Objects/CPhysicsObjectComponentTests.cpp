@@ -9,8 +9,15 @@
 #include "Objects/Records/CComponentPhysicsObject.h"
 #include "AI/CAIController.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/MessageWords.h"
+#include "Objects/CThrowMotionComponent.h"
+#include "Objects/Records/CComponentTargetable.h"
+#include "Objects/Records/CComponentThrowMotion.h"
 #include "Physics/CRigidBody.h"
+#include "Player/CTargetableComponent.h"
+#include "Player/RegisterPlayerComponents.h"
 #include "Sound/CSoundManager.h"
+#include "platform/app/RunLoopClock.h"
 #include "vantor/scene/CEmptySceneNode.h"
 
 #include "ComponentWorldFixture.h"
@@ -23,6 +30,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace tests {
 namespace {
@@ -99,6 +107,60 @@ protected:
 
     static vector3df Velocity(const CPhysicsObjectComponent& crate) {
         return crate.GetRigidBody()->GetLinearVelocity();
+    }
+    // A shot of the pushing kind by a shooter facing +y that hits the crate's centre.
+    void Shoot(CPhysicsObjectComponent& crate) {
+        CGameObject& shooter = MakeObject(1);
+        shooter.SetId(CGameObject::NewUniqueId());
+        EvBulletHitObject hit;
+        hit.shooter = shooter.GetHandle().ToNumber();
+        hit.damageKind = 2;
+        hit.pointA[1] = 10.0f;
+        crate.GetOwner()->SendEvent(hit);
+    }
+    // A blast of radius 4 three units behind the crate.
+    static void Blast(CPhysicsObjectComponent& crate) {
+        EvGrenadeExplode explode;
+        explode.centre[1] = 7.0f;
+        explode.radius = 4.0f;
+        crate.GetOwner()->SendEvent(explode);
+    }
+};
+
+// A session whose clock the test steps: virtual time, 0 when the test starts.
+class CPhysicsObjectSessionTest : public CPhysicsObjectComponentTest {
+protected:
+    void SetUp() override {
+        CPhysicsObjectComponentTest::SetUp();
+        platform::app::RunLoopClock::useVirtualTime(100.0);
+        ResetTimeMs();
+        GetTimeMs();
+    }
+    void TearDown() override {
+        platform::app::RunLoopClock::useSystemTime();
+        CPhysicsObjectComponentTest::TearDown();
+    }
+    // A message 119 from the host: object 12 at (1, 2, 3) turned a quarter about z, at session time 1000.
+    static std::vector<uint8_t> StateMessage() {
+        std::vector<uint8_t> message(GameMpManager::kPhysicsObjectStateMessageSize);
+        message[0] = GameMpManager::kMessagePhysicsObjectState;
+        message_words::PutWord(&message[1], 12);
+        message_words::PutWord(&message[5], 1000);
+        message_words::PutFloat(&message[9], 1.0f);
+        message_words::PutFloat(&message[13], 2.0f);
+        message_words::PutFloat(&message[17], 3.0f);
+        message_words::PutHalf(&message[21], 0);
+        message_words::PutHalf(&message[23], 0);
+        message_words::PutHalf(&message[25], 23170); // sqrt(1/2)
+        message_words::PutHalf(&message[27], 23170);
+        return message;
+    }
+    // A crate of object id 12 that the level finds by its id.
+    CPhysicsObjectComponent& NamedCrate() {
+        CPhysicsObjectComponent& crate = Crate();
+        crate.GetOwner()->SetId(12);
+        level.GetZoneManager()->AddGlobalObject(crate.GetOwner());
+        return crate;
     }
 };
 
@@ -405,6 +467,167 @@ TEST_F(CPhysicsObjectComponentTest, OnAClientItOnlyFollowsTheServersSamples) {
     EXPECT_EQ(crate.GetServerSampleCount(), CPhysicsObjectComponent::kMaxServerSamples);
     crate.Update(16);
     EXPECT_NEAR(owner.GetPosition().X, 998.0f, 1e-3f) << "the replay goes on from the newest two";
+}
+
+TEST_F(CPhysicsObjectComponentTest, AFastObjectMeetingThePlayerExplodes) {
+    RegisterPlayerComponents();
+    // The player stands where the crate is, a capsule 2 high around it.
+    CGameObject& player = MakeObject(42);
+    player.SetPosition({0.0f, 10.0f, 0.0f});
+    CComponentTargetable targetable;
+    targetable.activeAtStart = true;
+    targetable.capsules.resize(1);
+    targetable.capsules[0].height = 2.0f;
+    targetable.capsules[0].radius = 0.5f;
+    auto* hitShapes = AddComponent<CTargetableComponent>(player, COMPONENT_TARGETABLE, &Keep(targetable));
+    player.Init(nullptr);
+    player.SetActive(true);
+    hitShapes->UpdateBodies();
+    MakePlayer(player);
+
+    const struct {
+        const char* what;
+        bool hitsPlayer;
+        float speed;
+        bool explodes;
+    } cases[] = {
+        {"fast", true, 10.0f, true},
+        {"slower than the least impact speed", true, 2.0f, false},
+        {"its record does not ask", false, 10.0f, false},
+    };
+    for (const auto& c : cases) {
+        CComponentPhysicsObject record = Record();
+        record.startsAwake = true;
+        record.hitsPlayer = c.hitsPlayer;
+        record.minImpactSpeed = 5.0f;
+        CPhysicsObjectComponent& crate = Crate(record, true);
+        auto* throwMotion = AddComponent<CThrowMotionComponent>(*crate.GetOwner(), CThrowMotionComponent::kTypeId,
+                                                                &Keep(CComponentThrowMotion{}));
+        crate.GetRigidBody()->SetLinearVelocity({c.speed, 0.0f, 0.0f});
+        // Starting, then awake it moves, then it meets the player on its way.
+        for (int frame = 0; frame < 3; ++frame) {
+            crate.Update(16);
+        }
+        EXPECT_EQ(throwMotion->GetState() == CThrowMotionComponent::STATE_DEAD, c.explodes) << c.what;
+        crate.GetRigidBody()->RemoveFromWorld();
+    }
+}
+
+TEST_F(CPhysicsObjectSessionTest, OnlyTheHostPushesWithShotsAndBlasts) {
+    const struct {
+        const char* what;
+        bool hosting;
+        float shotSpeed;
+        float blastSpeed;
+    } cases[] = {
+        // The shot as outside a session; the host's blast push is not scaled by the mass (2).
+        {"the host", true, 3.0f, 7.5f},
+        {"a client", false, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        HostedSession session(c.hosting);
+        CPhysicsObjectComponent& shot = Crate();
+        Shoot(shot);
+        EXPECT_EQ(Velocity(shot), vector3df(0.0f, c.shotSpeed, 0.0f)) << c.what;
+        CPhysicsObjectComponent& blasted = Crate();
+        Blast(blasted);
+        EXPECT_NEAR(Velocity(blasted).Y, c.blastSpeed, 1e-5f) << c.what;
+    }
+    // The session pushes only objects with a body, and only on the host.
+    HostedSession client(false);
+    EXPECT_FALSE(client.ApplyPhysicsImpulse(Crate().GetOwner(), {1.0f, 0.0f, 0.0f}, {}));
+    HostedSession host(true);
+    EXPECT_FALSE(host.ApplyPhysicsImpulse(&MakeObject(1), {1.0f, 0.0f, 0.0f}, {}));
+    EXPECT_FALSE(host.ApplyPhysicsImpulse(nullptr, {1.0f, 0.0f, 0.0f}, {}));
+}
+
+TEST_F(CPhysicsObjectSessionTest, TheHostTellsWhereAMovingObjectIsEveryHalfSecond) {
+    HostedSession host(true);
+    CComponentPhysicsObject awake = Record();
+    awake.startsAwake = true;
+    CPhysicsObjectComponent& moving = Crate(awake, true);
+    moving.GetOwner()->SetId(12);
+    moving.GetRigidBody()->SetLinearVelocity({3.0f, 0.0f, 0.0f});
+    std::vector<int32_t> sentAt;
+    float sentX = 0.0f;
+    for (int frame = 1; frame <= 15; ++frame) {
+        platform::app::RunLoopClock::advance(0.1);
+        physics.StepSimulation(100);
+        const size_t before = host.GetBroadcastPacket().size();
+        moving.Update(100);
+        if (host.GetBroadcastPacket().size() != before) {
+            sentAt.push_back(host.GetSessionTime());
+            sentX = moving.GetOwner()->GetPosition().X;
+        }
+    }
+    // Resting on the first frame, it moves from the second, whose time is stored: a message goes once more than
+    // 500 ms have passed since.
+    EXPECT_EQ(sentAt, std::vector<int32_t>({800, 1400}));
+    const std::vector<uint8_t>& packet = host.GetBroadcastPacket();
+    ASSERT_EQ(packet.size(), 2 * GameMpManager::kPhysicsObjectStateMessageSize);
+    const uint8_t* last = packet.data() + GameMpManager::kPhysicsObjectStateMessageSize;
+    EXPECT_EQ(last[0], GameMpManager::kMessagePhysicsObjectState);
+    EXPECT_EQ(message_words::GetWord(last + 1), 12u);
+    EXPECT_EQ(message_words::GetWord(last + 5), 1400u);
+    EXPECT_EQ(message_words::GetFloat(last + 9), sentX) << "where it was that frame";
+    EXPECT_GT(sentX, 1.0f) << "it moved";
+}
+
+TEST_F(CPhysicsObjectSessionTest, TheStateMessageCarriesIdTimePlaceAndTurn) {
+    HostedSession host(true);
+    host.SetSessionBaseTime(GetTimeMs() - 1000);
+    CGameObject& object = MakeObject(1);
+    object.SetId(12);
+    object.SetPosition({1.0f, 2.0f, 3.0f});
+    object.SetRotationQuat(vantor::core::quaternion(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f)));
+    host.SendPhysicsObjectState(&object);
+    EXPECT_EQ(host.GetBroadcastPacket(), std::vector<uint8_t>({119,  0,    0,    0,    12,   0,    0,    3,
+                                                                0xE8, 0x3F, 0x80, 0,    0,    0x40, 0,    0,
+                                                                0,    0x40, 0x40, 0,    0,    0,    0,    0,
+                                                                0,    0x5A, 0x82, 0x5A, 0x82}));
+    EXPECT_EQ(host.GetBroadcastPacket(), StateMessage());
+}
+
+TEST_F(CPhysicsObjectSessionTest, AClientReplaysTheHostsMessagesAndRefusesBadOnes) {
+    HostedSession client(false);
+    CPhysicsObjectComponent& crate = NamedCrate();
+    const std::vector<uint8_t> good = StateMessage();
+    ASSERT_TRUE(client.HandlePhysicsObjectStateMessage(good.data(), good.size()));
+    crate.Update(16);
+    EXPECT_EQ(crate.GetOwner()->GetPosition(), vector3df(1.0f, 2.0f, 3.0f));
+    vantor::core::quaternion rotation;
+    crate.GetOwner()->GetRotationQuat(rotation);
+    EXPECT_NEAR(std::fabs(rotation.dotProduct({0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f)})), 1.0f, 1e-4f);
+
+    CGameObject& plain = MakeObject(1);
+    plain.SetId(14);
+    level.GetZoneManager()->AddGlobalObject(&plain);
+    const struct {
+        const char* what;
+        size_t size;
+        size_t at;
+        std::vector<uint8_t> bytes;
+    } bad[] = {
+        {"cut short", GameMpManager::kPhysicsObjectStateMessageSize - 1, 0, {}},
+        {"another type", good.size(), 0, {81}},
+        {"an unknown object", good.size(), 1, {0, 0, 0, 99}},
+        {"an object without a physics object", good.size(), 1, {0, 0, 0, 14}},
+        {"a position that is not a number", good.size(), 13, {0x7F, 0xC0, 0, 0}},
+        {"an infinite position", good.size(), 17, {0x7F, 0x80, 0, 0}},
+        {"a zero rotation", good.size(), 21, {0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : bad) {
+        std::vector<uint8_t> message = good;
+        std::copy(c.bytes.begin(), c.bytes.end(), message.begin() + static_cast<std::ptrdiff_t>(c.at));
+        EXPECT_FALSE(client.HandlePhysicsObjectStateMessage(message.data(), c.size)) << c.what;
+    }
+    EXPECT_EQ(crate.GetServerSampleCount(), 1u) << "nothing refused reached the object";
+    EXPECT_FALSE(client.HandlePhysicsObjectStateMessage(nullptr, good.size()));
+
+    // The host's objects move by its own physics: no peer places them.
+    HostedSession host(true);
+    EXPECT_FALSE(host.HandlePhysicsObjectStateMessage(good.data(), good.size()));
+    EXPECT_EQ(crate.GetServerSampleCount(), 1u);
 }
 
 } // namespace
