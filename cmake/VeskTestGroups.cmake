@@ -10,10 +10,14 @@
 #   EXECUTABLE, WORKING_DIRECTORY, SUFFIX (appended to each ctest name), ENVIRONMENT (VAR=value list),
 #   TIMEOUT (seconds for the listing), OUTPUT (the file of add_test calls to write), PER_CASE_SUITES
 #   (suites whose every test case becomes a ctest test of its own, "Suite.Case": suites of long cases,
-#   such as whole-program runs, so that each case has the per-test time limit to itself and the cases
-#   spread over ctest's parallel slots).
+#   such as whole-program runs, so that each case has a time limit to itself and the cases spread over
+#   ctest's parallel slots). Such a case may take up to caseTimeout seconds, whatever default limit the
+#   ctest command gives: a program run at the full screen size writing every frame takes minutes on a
+#   loaded machine.
 # A program exits with 77 when every test it ran was skipped (tests/support/TestMain.cpp), which
 # ctest reports as skipped.
+
+set(caseTimeout 600)
 
 function(vesk_write_test_groups)
     execute_process(
@@ -61,6 +65,9 @@ function(vesk_write_test_groups)
             "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
             "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
             " SKIP_RETURN_CODE 77")
+        if(NOT filter MATCHES "\\.\\*$")
+            string(APPEND content " TIMEOUT ${caseTimeout}")
+        endif()
         if(ENVIRONMENT)
             string(APPEND content " ENVIRONMENT [==[${ENVIRONMENT}]==]")
         endif()
