@@ -31,7 +31,7 @@ bool SkipNumber(std::string_view text, std::size_t& position) {
 // One field of a data text as printf will be given it: "%", the flags, width and precision as written,
 // without the length (the caller adds the one of the value it passes).
 struct SDataField {
-    std::string spec = "%";
+    std::string printfPrefix = "%";
     std::string flags;
     char conversion = '\0';
     // The position of the conversion letter.
@@ -44,19 +44,19 @@ bool ParseField(std::string_view text, std::size_t position, SDataField& field) 
     while (end < text.size() && text[end] != '\0' && std::strchr(kNumberFlags, text[end]) != nullptr) {
         field.flags += text[end++];
     }
-    field.spec += field.flags;
+    field.printfPrefix += field.flags;
     const std::size_t widthStart = end;
     if (!SkipNumber(text, end)) {
         return false;
     }
-    field.spec.append(text.substr(widthStart, end - widthStart));
+    field.printfPrefix.append(text.substr(widthStart, end - widthStart));
     if (end < text.size() && text[end] == '.') {
         const std::size_t precisionStart = ++end;
         if (!SkipNumber(text, end)) {
             return false;
         }
-        field.spec += '.';
-        field.spec.append(text.substr(precisionStart, end - precisionStart));
+        field.printfPrefix += '.';
+        field.printfPrefix.append(text.substr(precisionStart, end - precisionStart));
     }
     while (end < text.size() && (text[end] == 'h' || text[end] == 'l')) {
         ++end;
@@ -71,13 +71,13 @@ bool FlagsAllowed(const SDataField& field, const char* allowed) {
 }
 
 // printf of one value, into a text as long as it needs.
-template <class Value> std::string PrintField(const std::string& spec, Value value) {
-    const int length = std::snprintf(nullptr, 0, spec.c_str(), value);
+template <class Value> std::string PrintField(const std::string& format, Value value) {
+    const int length = std::snprintf(nullptr, 0, format.c_str(), value);
     if (length <= 0) {
         return {};
     }
     std::string printed(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(printed.data(), printed.size(), spec.c_str(), value);
+    std::snprintf(printed.data(), printed.size(), format.c_str(), value);
     printed.resize(static_cast<std::size_t>(length));
     return printed;
 }
@@ -126,9 +126,9 @@ std::string FormatDataText(std::string_view text, std::initializer_list<int64_t>
             const bool fitsInt = value >= INT32_MIN && value < 0;
             const auto unsignedValue = fitsInt ? static_cast<unsigned long long>(static_cast<uint32_t>(value))
                                                : static_cast<unsigned long long>(value);
-            result += PrintField(field.spec + "llu", unsignedValue);
+            result += PrintField(field.printfPrefix + "llu", unsignedValue);
         } else {
-            result += PrintField(field.spec + "lld", static_cast<long long>(value));
+            result += PrintField(field.printfPrefix + "lld", static_cast<long long>(value));
         }
         return true;
     });
@@ -142,7 +142,7 @@ std::string FormatDataTextNumber(std::string_view text, double value) {
             return false;
         }
         taken = true;
-        result += PrintField(field.spec + conversion, value);
+        result += PrintField(field.printfPrefix + conversion, value);
         return true;
     });
 }
@@ -155,7 +155,7 @@ std::string FormatDataTextString(std::string_view text, std::string_view value) 
             return false;
         }
         taken = true;
-        result += PrintField(field.spec + 's', terminated.c_str());
+        result += PrintField(field.printfPrefix + 's', terminated.c_str());
         return true;
     });
 }
