@@ -26,22 +26,16 @@ bool CMenuFrameAnim::Load(CDataStream& stream) {
 
 void CMenuFrameAnim::ApplyTemplate(const CTemplateMenuFrameAnim& record) {
     JoinParentOfRecord(record.id, record.parentId);
-    m_layoutSpriteId = record.layoutSpriteId;
-    m_animSpriteId = record.animSpriteId;
-    m_layoutFrame = record.layoutFrame;
-    m_layoutModule = record.layoutModule;
-    m_initVisible = record.visible;
-    m_initEnabled = record.enabled;
+    m_placement.Take(record);
 }
 
 void CMenuFrameAnim::PostLoad() {
     CMenuSpriteAnim* visual = GetVisual();
-    visual->Setup(CMenuManager::GetMenuSprite(m_layoutSpriteId), CMenuManager::GetMenuSprite(m_animSpriteId),
-                  m_layoutFrame, m_layoutModule);
+    m_placement.SetUp(*visual);
     m_centreX = visual->GetOffsetX() + visual->GetBoundsWidth() / 2;
     m_centreY = visual->GetOffsetY() + visual->GetBoundsHeight() / 2;
-    SetEnabled(m_initEnabled);
-    SetVisible(m_initVisible);
+    SetEnabled(m_placement.enabled);
+    SetVisible(m_placement.visible);
     m_resolved = 1;
     for (Layer& layer : m_layers) {
         layer.timer = 0.0f;

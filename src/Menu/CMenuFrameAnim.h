@@ -1,29 +1,12 @@
 #pragma once
 
 #include "Menu/IMenuObject.h"
-#include "Objects/ComponentRecord.h"
+#include "Menu/MenuSpriteAnimRecord.h"
 
 #include <array>
 #include <cstdint>
 
-// The record of a frame animation, in stream order.
-struct CTemplateMenuFrameAnim {
-    int32_t layoutSpriteId = 0;
-    // The sprite that holds the spinning frames.
-    int32_t animSpriteId = 0;
-    int32_t layoutFrame = 0;
-    // Its bounds give the centre.
-    int32_t layoutModule = 0;
-    bool visible = true;
-    bool enabled = true;
-    int32_t id = 0;
-    int32_t parentId = 0;
-    static constexpr auto Fields() {
-        using T = CTemplateMenuFrameAnim;
-        return RecordFields<&T::layoutSpriteId, &T::animSpriteId, &T::layoutFrame, &T::layoutModule, &T::visible,
-                            &T::enabled, &T::id, &T::parentId>();
-    }
-};
+using CTemplateMenuFrameAnim = CTemplateMenuSpriteAnimWidget;
 
 // A decoration of the menus: six fixed frames drawn over each other about one centre, each spinning at
 // its own speed and direction and picking new ones, from the game's seeded generator, every one to three
@@ -57,12 +40,7 @@ public:
     int32_t GetCentreY() const { return m_centreY; }
 
 private:
-    int32_t m_layoutSpriteId = 0;
-    int32_t m_animSpriteId = 0;
-    int32_t m_layoutFrame = 0;
-    int32_t m_layoutModule = 0;
-    bool m_initVisible = true;
-    bool m_initEnabled = true;
+    SMenuSpriteAnimPlacement m_placement;
     // No record field sets it: the layers paint normally.
     int32_t m_blendMode = 0;
     int32_t m_resolved = 0;

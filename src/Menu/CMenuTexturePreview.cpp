@@ -20,24 +20,18 @@ bool CMenuTexturePreview::Load(CDataStream& stream) {
 
 void CMenuTexturePreview::ApplyTemplate(const CTemplateMenuTexturePreview& record) {
     JoinParentOfRecord(record.id, record.parentId);
-    m_layoutSpriteId = record.layoutSpriteId;
-    m_animSpriteId = record.animSpriteId;
-    m_layoutFrame = record.layoutFrame;
-    m_layoutModule = record.layoutModule;
-    m_initVisible = record.visible;
-    m_initEnabled = record.enabled;
+    m_placement.Take(record);
 }
 
 void CMenuTexturePreview::PostLoad() {
     CMenuSpriteAnim* visual = GetVisual();
-    visual->Setup(CMenuManager::GetMenuSprite(m_layoutSpriteId), CMenuManager::GetMenuSprite(m_animSpriteId),
-                  m_layoutFrame, m_layoutModule);
+    m_placement.SetUp(*visual);
     m_x = visual->GetOffsetX();
     m_y = visual->GetOffsetY();
     m_width = visual->GetBoundsWidth();
     m_height = visual->GetBoundsHeight();
-    SetEnabled(m_initEnabled);
-    SetVisible(m_initVisible);
+    SetEnabled(m_placement.enabled);
+    SetVisible(m_placement.visible);
     m_resolved = 1;
 }
 

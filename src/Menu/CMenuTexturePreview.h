@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Menu/IMenuObject.h"
-#include "Objects/ComponentRecord.h"
+#include "Menu/MenuSpriteAnimRecord.h"
 
 #include "vantor/IReferenceCounted.h"
 
@@ -11,23 +11,7 @@ namespace vantor::video {
 class ITexture;
 }
 
-// The record of a texture preview, in stream order.
-struct CTemplateMenuTexturePreview {
-    int32_t layoutSpriteId = 0;
-    int32_t animSpriteId = 0;
-    int32_t layoutFrame = 0;
-    // Its bounds give the picture rectangle.
-    int32_t layoutModule = 0;
-    bool visible = true;
-    bool enabled = true;
-    int32_t id = 0;
-    int32_t parentId = 0;
-    static constexpr auto Fields() {
-        using T = CTemplateMenuTexturePreview;
-        return RecordFields<&T::layoutSpriteId, &T::animSpriteId, &T::layoutFrame, &T::layoutModule, &T::visible,
-                            &T::enabled, &T::id, &T::parentId>();
-    }
-};
+using CTemplateMenuTexturePreview = CTemplateMenuSpriteAnimWidget;
 
 // A texture stretched into a rectangle of the layout; the owning screen gives it the texture and, when it
 // wants, a new place and size. It takes no touches.
@@ -58,12 +42,7 @@ public:
     int32_t GetPictureHeight() const { return m_height; }
 
 private:
-    int32_t m_layoutSpriteId = 0;
-    int32_t m_animSpriteId = 0;
-    int32_t m_layoutFrame = 0;
-    int32_t m_layoutModule = 0;
-    bool m_initVisible = true;
-    bool m_initEnabled = true;
+    SMenuSpriteAnimPlacement m_placement;
     int32_t m_resolved = 0;
     int32_t m_x = 0;
     int32_t m_y = 0;
