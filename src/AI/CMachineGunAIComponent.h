@@ -124,8 +124,8 @@ private:
     int32_t m_pauseLeft = 0;
     int32_t m_secondAttackLeft = 0;
     vantor::core::vector3df m_aimDir{0.0f, 1.0f, 0.0f};
-    CustomEmitterHandle m_fireLoop;
-    CustomEmitterHandle m_stopFire;
+    int64_t m_fireLoop = CSoundManager::kNoEmitter;
+    int64_t m_stopFire = CSoundManager::kNoEmitter;
 
     ObjectHandle m_user;
     bool m_taken = false;

@@ -111,12 +111,12 @@ void CMachineGunAIComponent::LeaveGunState() {
 void CMachineGunAIComponent::StopFireLoop() {
     const CComponentMachineGunAI* data = GetGunData();
     CSoundManager* sound = CSoundManager::Get();
-    if (m_fireLoop.IsNone() || data == nullptr || sound == nullptr) {
-        m_fireLoop = {};
+    if (m_fireLoop == CSoundManager::kNoEmitter || data == nullptr || sound == nullptr) {
+        m_fireLoop = CSoundManager::kNoEmitter;
         return;
     }
     sound->StopSound(sound->GetSoundId(data->FireLoopSound.c_str()), m_fireLoop, 0);
-    m_fireLoop = {};
+    m_fireLoop = CSoundManager::kNoEmitter;
     m_stopFire = sound->PlaySound3D(sound->GetSoundId(data->StopFireSound.c_str()), m_owner->GetPosition(), 0, 0);
 }
 
@@ -136,7 +136,8 @@ void CMachineGunAIComponent::EnterGunState() {
     case GUN_FIRING:
         m_burstLeft = data != nullptr ? RandomRange(data->BurstMin, data->BurstMax) : 0;
         play("Attack_AI", 0);
-        if (CSoundManager* sound = CSoundManager::Get(); sound != nullptr && data != nullptr && m_fireLoop.IsNone()) {
+        if (CSoundManager* sound = CSoundManager::Get();
+            sound != nullptr && data != nullptr && m_fireLoop == CSoundManager::kNoEmitter) {
             m_fireLoop = sound->PlaySound3D(sound->GetSoundId(data->FireLoopSound.c_str()), m_owner->GetPosition(), 1, 0);
         }
         break;
@@ -171,7 +172,7 @@ void CMachineGunAIComponent::Update(int elapsedMs) {
         // The gunner went back to its pool or was destroyed: the gun is free.
         Release();
     }
-    if (CSoundManager* sound = CSoundManager::Get(); sound != nullptr && !m_fireLoop.IsNone()) {
+    if (CSoundManager* sound = CSoundManager::Get(); sound != nullptr && m_fireLoop != CSoundManager::kNoEmitter) {
         if (const CComponentMachineGunAI* data = GetGunData()) {
             sound->SetSoundPosition(sound->GetSoundId(data->FireLoopSound.c_str()), m_fireLoop, m_owner->GetPosition());
         }

@@ -72,7 +72,7 @@ public:
     };
     // A sound started by a track event. The state row is kept whole (rows past 255 stop their sounds too).
     struct TSoundData {
-        CustomEmitterHandle emitter;
+        int64_t emitter = CSoundManager::kNoEmitter;
         int32_t soundId = -1;
         float fadeOut = 0.0f;
         int32_t stateRow = -1;

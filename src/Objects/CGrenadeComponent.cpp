@@ -123,7 +123,7 @@ void CGrenadeComponent::CreateData(CDataStream* stream) {
 void CGrenadeComponent::Init() {
     m_reportId = -1;
     m_timerMs = -1;
-    m_flightEmitter = CustomEmitterHandle{};
+    m_flightEmitter = CSoundManager::kNoEmitter;
     m_state = STATE_INACTIVE;
     m_explosionSounds.clear();
     const CComponentGrenade* data = GetGrenadeData();
@@ -139,7 +139,7 @@ void CGrenadeComponent::Init() {
         m_bounceSound = sound->GetSoundId(data->BounceSound.c_str());
         m_flightSound = sound->GetSoundId(data->FlightSound.c_str());
     }
-    m_bounceEmitter = CustomEmitterHandle{};
+    m_bounceEmitter = CSoundManager::kNoEmitter;
     m_owner->AddMessageListener(this);
 }
 
@@ -180,12 +180,12 @@ void CGrenadeComponent::NewSpin(int minimum, int maximum) {
     m_spin = quaternion(axis.X * s, axis.Y * s, axis.Z * s, std::cos(angle));
 }
 
-void CGrenadeComponent::PlaySoundAt(int32_t soundId, const vector3df& position, CustomEmitterHandle* handle) const {
+void CGrenadeComponent::PlaySoundAt(int32_t soundId, const vector3df& position, int64_t* handle) const {
     CSoundManager* sound = CSoundManager::Get();
     if (sound == nullptr) {
         return;
     }
-    const CustomEmitterHandle emitter = sound->PlaySound3D(soundId, position, -1, 0);
+    const int64_t emitter = sound->PlaySound3D(soundId, position, -1, 0);
     if (handle != nullptr) {
         *handle = emitter;
     }
@@ -384,7 +384,7 @@ void CGrenadeComponent::Update(int elapsedMs) {
 void CGrenadeComponent::Fly(int elapsedMs) {
     const CComponentGrenade* data = GetGrenadeData();
     CLevel* level = GetLevel();
-    if (!m_flightEmitter.IsNone()) {
+    if (m_flightEmitter != CSoundManager::kNoEmitter) {
         if (CSoundManager* sound = CSoundManager::Get()) {
             sound->SetSoundPosition(m_flightSound, m_flightEmitter, m_owner->GetAbsolutePosition());
         }
@@ -587,11 +587,11 @@ void CGrenadeComponent::Explode() {
         return;
     }
     m_exploding = true;
-    if (!m_flightEmitter.IsNone()) {
+    if (m_flightEmitter != CSoundManager::kNoEmitter) {
         if (CSoundManager* sound = CSoundManager::Get()) {
             sound->StopSound(m_flightSound, m_flightEmitter, 0);
         }
-        m_flightEmitter = CustomEmitterHandle{};
+        m_flightEmitter = CSoundManager::kNoEmitter;
     }
     if (CAIController* ai = GetAIController(); ai != nullptr && ai->IsActiveGrenade(m_owner)) {
         ai->ClearActiveGrenade();

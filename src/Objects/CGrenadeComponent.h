@@ -91,7 +91,7 @@ private:
                 const vantor::core::vector3df& normal);
     void Stick(const vantor::core::vector3df& point, const vantor::core::vector3df& normal);
     void PlaceExplosionDecal(const vantor::core::vector3df& point);
-    void PlaySoundAt(int32_t soundId, const vantor::core::vector3df& position, CustomEmitterHandle* handle) const;
+    void PlaySoundAt(int32_t soundId, const vantor::core::vector3df& position, int64_t* handle) const;
     void ReturnToPool();
     // A thrower's participant index in a session; -1 outside or when none.
     int32_t ParticipantIndexOfThrower() const;
@@ -104,8 +104,8 @@ private:
     int32_t m_impactSound = -1;
     int32_t m_bounceSound = -1;
     int32_t m_flightSound = -1;
-    CustomEmitterHandle m_bounceEmitter;
-    CustomEmitterHandle m_flightEmitter;
+    int64_t m_bounceEmitter = CSoundManager::kNoEmitter;
+    int64_t m_flightEmitter = CSoundManager::kNoEmitter;
     bool m_firstImpact = false;
     vantor::core::vector3df m_velocity;
     vantor::core::vector3df m_carrierVelocity;

@@ -49,7 +49,7 @@ void CSoundEmitterComponent::Init() {
     if (m_owner->IsActive()) {
         m_ready = true;
     }
-    m_emitter = CustomEmitterHandle();
+    m_emitter = CSoundManager::kNoEmitter;
 }
 
 void CSoundEmitterComponent::Reset() {
@@ -66,7 +66,7 @@ void CSoundEmitterComponent::Update(int elapsedMs) {
     }
     const vantor::core::vector3df& position = m_owner->GetPosition();
     const bool inside = player->GetPosition().getDistanceFromSQ(position) <= data->range * data->range;
-    if (m_emitter.IsNone()) {
+    if (m_emitter == CSoundManager::kNoEmitter) {
         if (m_soundId < 0) {
             return;
         }
@@ -76,7 +76,7 @@ void CSoundEmitterComponent::Update(int elapsedMs) {
             m_emitter = sound->PlaySound3D(m_soundId, at, data->loop ? 1 : 0, 0);
             m_ready = false;
         }
-        if (m_emitter.IsNone()) {
+        if (m_emitter == CSoundManager::kNoEmitter) {
             return;
         }
     }
@@ -107,7 +107,7 @@ void CSoundEmitterComponent::OnMessage(int message, void* /*parameter*/) {
 }
 
 void CSoundEmitterComponent::OnSceneNodeLoaded() {
-    if (m_emitter.IsNone()) {
+    if (m_emitter == CSoundManager::kNoEmitter) {
         m_ready = true;
     } else if (CSoundManager* sound = CSoundManager::Get()) {
         sound->ResumeSound(m_soundId, m_emitter, 0.0f);
@@ -125,7 +125,7 @@ void CSoundEmitterComponent::OnSceneNodeUnloaded() {
 void CSoundEmitterComponent::OnEvent(const EventRecord* event, EventManager* /*sender*/) {
     const CComponentSoundEmitter* data = GetSoundEmitterData();
     CSoundManager* sound = CSoundManager::Get();
-    if (data == nullptr || !data->pauseWhenParalyzed || sound == nullptr || m_emitter.IsNone()) {
+    if (data == nullptr || !data->pauseWhenParalyzed || sound == nullptr || m_emitter == CSoundManager::kNoEmitter) {
         return;
     }
     const int32_t id = event->GetId();
@@ -143,13 +143,13 @@ void CSoundEmitterComponent::OnEvent(const EventRecord* event, EventManager* /*s
 }
 
 void CSoundEmitterComponent::StopEmitter(int fadeMs) {
-    if (m_emitter.IsNone()) {
+    if (m_emitter == CSoundManager::kNoEmitter) {
         return;
     }
     if (CSoundManager* sound = CSoundManager::Get()) {
         sound->StopSound(m_soundId, m_emitter, fadeMs);
     }
-    m_emitter = CustomEmitterHandle();
+    m_emitter = CSoundManager::kNoEmitter;
 }
 
 void CSoundEmitterComponent::ListenToParalysis(bool listen) {

@@ -39,7 +39,7 @@ public:
 
     const CComponentSoundEmitter* GetSoundEmitterData() const;
     int32_t GetSoundId() const { return m_soundId; }
-    const CustomEmitterHandle& GetEmitter() const { return m_emitter; }
+    int64_t GetEmitter() const { return m_emitter; }
     bool IsReady() const { return m_ready; }
 
 private:
@@ -47,7 +47,7 @@ private:
     void ListenToParalysis(bool listen);
 
     int32_t m_soundId = -1;
-    CustomEmitterHandle m_emitter;
+    int64_t m_emitter = CSoundManager::kNoEmitter;
     // The next time the player is within range the sound may start or resume.
     bool m_ready = true;
     vantor::Ptr<vantor::scene::ISceneNode> m_attachNode;

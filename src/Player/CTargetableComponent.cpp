@@ -60,7 +60,7 @@ CTargetableComponent::~CTargetableComponent() {
             health->RemoveDeathListener(this);
         }
     }
-    if (m_damageSoundHandle.second >= 0) {
+    if (m_damageSoundHandle != CSoundManager::kNoEmitter) {
         if (CSoundManager* sound = CSoundManager::Get()) {
             sound->StopSound(m_damageSoundId, m_damageSoundHandle, 0);
         }
@@ -189,7 +189,7 @@ void CTargetableComponent::ResolveResources() {
     const CSoundManager* sound = CSoundManager::Get();
     m_damageSoundId =
         sound != nullptr && !data->damageSound.empty() ? sound->GetSoundId(data->damageSound.c_str()) : -1;
-    m_damageSoundHandle = CustomEmitterHandle();
+    m_damageSoundHandle = CSoundManager::kNoEmitter;
 }
 
 EffectHandle CTargetableComponent::HandleOf(const CPSEffect* effect) {
@@ -215,7 +215,7 @@ void CTargetableComponent::Update(int elapsedMs) {
     ++m_frame;
     UpdateBodies();
     m_hitEffectCooldownMs -= elapsedMs;
-    if (m_damageSoundId >= 0 && m_damageSoundHandle.second >= 0) {
+    if (m_damageSoundId >= 0 && m_damageSoundHandle != CSoundManager::kNoEmitter) {
         if (CSoundManager* sound = CSoundManager::Get()) {
             sound->SetSoundPosition(m_damageSoundId, m_damageSoundHandle, m_owner->GetPosition());
         }
@@ -239,11 +239,11 @@ void CTargetableComponent::OnMessage(int message, void* parameter) {
         }
         if (!m_damageEffect.IsNone()) {
             ReleaseEffect(m_damageEffect);
-            if (m_damageSoundId >= 0 && m_damageSoundHandle.second >= 0) {
+            if (m_damageSoundId >= 0 && m_damageSoundHandle != CSoundManager::kNoEmitter) {
                 if (CSoundManager* sound = CSoundManager::Get()) {
                     sound->StopSound(m_damageSoundId, m_damageSoundHandle, 0);
                 }
-                m_damageSoundHandle = CustomEmitterHandle();
+                m_damageSoundHandle = CSoundManager::kNoEmitter;
             }
         }
         StartDeathEffect();
@@ -579,7 +579,8 @@ void CTargetableComponent::StartHitEffect(const vector3df& point) {
         }
         CSoundManager* sound = CSoundManager::Get();
         const CComponentTargetable* data = GetTargetableData();
-        if (m_damageSoundHandle.second < 0 && m_damageSoundId >= 0 && sound != nullptr && data != nullptr) {
+        if (m_damageSoundHandle == CSoundManager::kNoEmitter && m_damageSoundId >= 0 && sound != nullptr &&
+            data != nullptr) {
             m_damageSoundHandle =
                 sound->PlaySound3D(m_damageSoundId, m_owner->GetAbsolutePosition(), -1, data->damageSoundFlag ? 1 : 0);
         }

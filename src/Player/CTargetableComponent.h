@@ -138,7 +138,7 @@ public:
     int GetHitEffectCooldownMs() const { return m_hitEffectCooldownMs; }
     const CPSEffect* GetHitEffect() const { return m_hitEffect.Get(); }
     const CPSEffect* GetDeathEffect() const { return m_deathEffect.Get(); }
-    const CustomEmitterHandle& GetDamageSoundHandle() const { return m_damageSoundHandle; }
+    int64_t GetDamageSoundHandle() const { return m_damageSoundHandle; }
 
     // --- Melee ring ----------------------------------------------------------------------------------
 
@@ -199,7 +199,7 @@ private:
     vantor::Ptr<vantor::scene::ISceneNode> m_effectNode;
     vantor::Ptr<vantor::scene::ISceneNode> m_deathNode;
     int32_t m_damageSoundId = -1;
-    CustomEmitterHandle m_damageSoundHandle;
+    int64_t m_damageSoundHandle = CSoundManager::kNoEmitter;
     int m_hitEffectCooldownMs = -1;
     std::vector<TMeleeSector> m_meleeSectors;
     vantor::core::vector3df m_meleeSectorsOrigin;

@@ -263,7 +263,7 @@ void CWeaponComponent::Setup() {
     if (data->HeatGaugeTemplate >= 0 && m_heatGauge.Get() == nullptr) {
         m_heatGauge = MakeAttachedObject(data->HeatGaugeTemplate, data->HeatGaugeNode);
     }
-    m_loopEmitter = CustomEmitterHandle();
+    m_loopEmitter = CSoundManager::kNoEmitter;
     if (!m_setUp) {
         UpdateBeamCapable();
         BuildPreviewAndLaser();

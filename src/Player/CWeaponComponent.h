@@ -465,7 +465,7 @@ private:
     std::vector<int32_t> m_reloadSounds;
     std::vector<int32_t> m_loopSounds;
     std::vector<int32_t> m_stopSounds;
-    CustomEmitterHandle m_loopEmitter;
+    int64_t m_loopEmitter = CSoundManager::kNoEmitter;
     int m_loopSoundId = -1;
     ObjectHandle m_lockedTarget;
     int m_lockTimer = -1;

@@ -223,7 +223,7 @@ void CWeaponComponent::StartLoopSound(int mode) {
     }
     const int32_t id = m_loopSounds[static_cast<size_t>(mode)];
     CSoundManager* sound = CSoundManager::Get();
-    if (id < 0 || sound == nullptr || m_loopEmitter.second >= 0) {
+    if (id < 0 || sound == nullptr || m_loopEmitter != CSoundManager::kNoEmitter) {
         return;
     }
     m_loopEmitter = sound->PlaySound3D(id, m_owner->GetAbsolutePosition(), -1, 0);
@@ -250,13 +250,13 @@ void CWeaponComponent::StopFireSounds(int mode, bool notify) {
                                     static_cast<uint8_t>(weapon)};
         SendWeaponMessage(fireStop, sizeof fireStop);
     }
-    if (id < 0 || m_loopEmitter.second < 0) {
+    if (id < 0 || m_loopEmitter == CSoundManager::kNoEmitter) {
         return;
     }
     if (CSoundManager* sound = CSoundManager::Get()) {
         sound->StopSound(m_loopSoundId, m_loopEmitter, kLoopFadeMs);
     }
-    m_loopEmitter = CustomEmitterHandle();
+    m_loopEmitter = CSoundManager::kNoEmitter;
     PlaySoundAtWeapon(m_stopSounds[static_cast<size_t>(mode)]);
 }
 

@@ -73,7 +73,7 @@ void PlayerBaseComponent::Init() {
             }
         }
     }
-    m_voiceEmitter = CustomEmitterHandle{};
+    m_voiceEmitter = CSoundManager::kNoEmitter;
     m_lastHurtVoice = -1;
     m_regenEndSoundId = SoundId(kRegenEndSound);
     m_lowHealthSoundId = SoundId(kLowHealthSound);
@@ -266,7 +266,7 @@ void PlayerBaseComponent::PlayHurtVoice(bool force) {
     if (sound == nullptr || m_hurtVoiceIds.empty()) {
         return;
     }
-    if (!m_voiceEmitter.IsNone() && m_lastHurtVoice >= 0 &&
+    if (m_voiceEmitter != CSoundManager::kNoEmitter && m_lastHurtVoice >= 0 &&
         sound->IsSoundPlaying(m_hurtVoiceIds[static_cast<size_t>(m_lastHurtVoice)], m_voiceEmitter)) {
         return;
     }
@@ -288,7 +288,7 @@ void PlayerBaseComponent::PlayDeathVoice() {
     if (sound == nullptr) {
         return;
     }
-    if (!m_voiceEmitter.IsNone() && m_lastHurtVoice >= 0 &&
+    if (m_voiceEmitter != CSoundManager::kNoEmitter && m_lastHurtVoice >= 0 &&
         sound->IsSoundPlaying(m_hurtVoiceIds[static_cast<size_t>(m_lastHurtVoice)], m_voiceEmitter)) {
         sound->StopSound(m_hurtVoiceIds[static_cast<size_t>(m_lastHurtVoice)], m_voiceEmitter, 0);
     }

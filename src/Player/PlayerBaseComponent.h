@@ -111,7 +111,7 @@ private:
     int32_t m_cameraHurtCooldownMs = 0;
     std::vector<int32_t> m_hurtVoiceIds;
     std::vector<int32_t> m_deathVoiceIds;
-    CustomEmitterHandle m_voiceEmitter;
+    int64_t m_voiceEmitter = CSoundManager::kNoEmitter;
     int32_t m_lastHurtVoice = -1;
     int32_t m_hurtVoiceTimeMs = 0;
     int32_t m_regenEndSoundId = -1;

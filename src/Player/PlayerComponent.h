@@ -279,7 +279,7 @@ public:
     void RegenerateJetpackEnergy(int elapsedMs);
     // Starts the jetpack's loop (once), or sends it "stop" and forgets it.
     void SetJetpackSound(bool on);
-    bool IsJetpackSoundOn() const { return !m_jetpackEmitter.IsNone(); }
+    bool IsJetpackSoundOn() const { return m_jetpackEmitter != CSoundManager::kNoEmitter; }
     // The script's switch of the jetpack's thrust.
     void SetJetpackThrustEnabled(bool enabled) { m_jetpackThrustEnabled = enabled; }
     bool IsJetpackThrustEnabled() const { return m_jetpackThrustEnabled; }
@@ -575,10 +575,10 @@ private:
     vantor::core::vector3df m_jetpackVelocity;
     bool m_jetpackIdle = false;
     int32_t m_jetpackSoundId = -1;
-    CustomEmitterHandle m_jetpackEmitter;
+    int64_t m_jetpackEmitter = CSoundManager::kNoEmitter;
     // Breathing and landings.
     int32_t m_breathSoundId = -1;
-    CustomEmitterHandle m_breathEmitter;
+    int64_t m_breathEmitter = CSoundManager::kNoEmitter;
     int32_t m_breathKind = 0;
     int32_t m_battleBreathTimer = 0;
     int32_t m_landingSoundId = -1;

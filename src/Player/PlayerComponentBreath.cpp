@@ -128,7 +128,7 @@ void PlayerComponent::StopBreathing() {
     if (sound != nullptr && m_breathSoundId >= 0) {
         sound->StopSound(m_breathSoundId, m_breathEmitter, 0);
     }
-    m_breathEmitter = CustomEmitterHandle();
+    m_breathEmitter = CSoundManager::kNoEmitter;
 }
 
 // --- Landing sounds ----------------------------------------------------------------------------------------

@@ -65,7 +65,7 @@ void PlayerComponent::RegenerateJetpackEnergy(int elapsedMs) {
 void PlayerComponent::SetJetpackSound(bool on) {
     CSoundManager* sound = CSoundManager::Get();
     if (on) {
-        if (!m_jetpackEmitter.IsNone() || sound == nullptr) {
+        if (m_jetpackEmitter != CSoundManager::kNoEmitter || sound == nullptr) {
             return;
         }
         m_jetpackSoundId = sound->GetSoundId(kJetpackSoundName);
@@ -75,11 +75,11 @@ void PlayerComponent::SetJetpackSound(bool on) {
         }
         return;
     }
-    if (!m_jetpackEmitter.IsNone()) {
+    if (m_jetpackEmitter != CSoundManager::kNoEmitter) {
         if (sound != nullptr) {
             sound->SetMusicState(m_jetpackSoundId, m_jetpackEmitter, "stop");
         }
-        m_jetpackEmitter = CustomEmitterHandle();
+        m_jetpackEmitter = CSoundManager::kNoEmitter;
     }
 }
 
@@ -98,7 +98,7 @@ void PlayerComponent::SetJetpackLoopPhase(bool idle) {
     }
     m_jetpackIdle = idle;
     CSoundManager* sound = CSoundManager::Get();
-    if (sound == nullptr || m_jetpackEmitter.IsNone()) {
+    if (sound == nullptr || m_jetpackEmitter == CSoundManager::kNoEmitter) {
         return;
     }
     sound->SetMusicState(m_jetpackSoundId, m_jetpackEmitter, idle ? "idle" : "ride");

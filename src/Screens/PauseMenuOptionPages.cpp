@@ -303,7 +303,7 @@ void CPauseMenuState::UpdateSoundPage() {
         RefreshToggle(*m_options.gameSound, settings->gameSound);
         CLevel* level = GetLevel();
         if (IsSession() && sound != nullptr && level != nullptr) {
-            sound->StopSound(level->GetMusic().soundId, {}, kSessionMusicFadeMs);
+            sound->StopSound(level->GetMusic().soundId, CSoundManager::kNoEmitter, kSessionMusicFadeMs);
         }
         if (settings->gameSound && level != nullptr) {
             // The level's music comes back at its next update.

@@ -134,8 +134,8 @@ int scriptcommands::StopSoundFromEvent(lua_State* state) {
 // "SetInteractiveMusicState" (name, state name).
 int scriptcommands::SetInteractiveMusicState(lua_State* state) {
     if (CSoundManager* sound = CSoundManager::Get()) {
-        sound->SetMusicState(SoundIdArg(*sound, state, 1), CustomEmitterHandle{},
-                                 std::string(ScriptTextArg(state, 2)));
+        sound->SetMusicState(SoundIdArg(*sound, state, 1), CSoundManager::kNoEmitter,
+                             std::string(ScriptTextArg(state, 2)));
     }
     return 0;
 }

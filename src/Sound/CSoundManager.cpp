@@ -305,7 +305,7 @@ void CSoundManager::OnEmitterFinished(const sonq::EmitterHandle& emitter) {
     }
 }
 
-void CSoundManager::RecordCutsceneSound(int32_t soundId, const CustomEmitterHandle& emitter) {
+void CSoundManager::RecordCutsceneSound(int32_t soundId, int64_t emitter) {
     if (m_cutsceneRecording != 0 && soundId >= 0) {
         m_cutsceneSounds.push_back({soundId, emitter});
     }

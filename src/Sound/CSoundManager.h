@@ -21,21 +21,13 @@ namespace vantor::scene {
 class ISceneNode;
 }
 
-// The identity of one engine emitter as the game keeps it: the emitter's 64-bit id in two words, both -1
-// for none (and, given to a sound-addressed operation, for every emitter of the sound).
-struct CustomEmitterHandle {
-    int32_t first = -1;
-    int32_t second = -1;
-
-    bool IsNone() const { return first == -1 && second == -1; }
-    int64_t ToId() const {
-        return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(second)) << 32 |
-                                    static_cast<uint32_t>(first));
-    }
-    static CustomEmitterHandle FromId(int64_t id) {
-        return {static_cast<int32_t>(static_cast<uint32_t>(id)),
-                static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(id) >> 32))};
-    }
+// The game's handle on one engine emitter: the type the manager's lists keep. It is an engine emitter handle
+// and adds nothing; callers hold the emitter's 64-bit id (kNoEmitter for none) instead.
+class CustomEmitterHandle : public sonq::EmitterHandle {
+public:
+    CustomEmitterHandle() = default;
+    explicit CustomEmitterHandle(const sonq::EmitterHandle& emitter) : sonq::EmitterHandle(emitter) {}
+    ~CustomEmitterHandle() override = default;
 };
 
 // What the manager needs of the player's settings, which sit above it: the volumes sound is switched back
@@ -56,7 +48,7 @@ public:
 // update thread and touch only the lists under the mutex.
 class CSoundManager {
 public:
-    // Emitter id of "no emitter".
+    // Emitter id of "no emitter"; given to a sound-addressed operation, it means every emitter of the sound.
     static constexpr int64_t kNoEmitter = -1;
     static constexpr int32_t kEventBit = 0x8000;
     // Group masks: music (group 1), effects (2, 3, 6, 7), streams and voice (4, 5), all but music, all.
@@ -104,42 +96,39 @@ public:
 
     // Plays a sound (loop -1: the record's own) fading in over fadeInMs; the emitter id, or none. An event id
     // in soundId is replaced by the member played. A pitch-exempt effect keeps pitch 1 in slow motion.
-    virtual CustomEmitterHandle PlaySound(int32_t& soundId, int loop, int fadeInMs, bool pitchExempt);
+    virtual int64_t PlaySound(int32_t& soundId, int loop, int fadeInMs, bool pitchExempt);
     // The same without fade or exemption.
-    virtual CustomEmitterHandle PlaySound(int32_t soundId, int loop) {
+    virtual int64_t PlaySound(int32_t soundId, int loop) {
         int32_t id = soundId;
         return PlaySound(id, loop, 0, false);
     }
     virtual int64_t PlaySoundByName(const std::string& name, int loop, int fadeInMs);
     // Plays a sound at a place by its group's 3-D mode (loop -1: the record's own).
-    virtual CustomEmitterHandle PlaySound3D(int32_t soundId, const vantor::core::vector3df& position, int loop,
-                                            int fadeInMs) {
+    virtual int64_t PlaySound3D(int32_t soundId, const vantor::core::vector3df& position, int loop, int fadeInMs) {
         return PlaySound3D(soundId, position, loop, fadeInMs, nullptr);
     }
     // The same; with a node, the emitter follows the node until it ends.
-    CustomEmitterHandle PlaySound3D(int32_t soundId, const vantor::core::vector3df& position, int loop, int fadeInMs,
-                                    vantor::scene::ISceneNode* node);
+    int64_t PlaySound3D(int32_t soundId, const vantor::core::vector3df& position, int loop, int fadeInMs,
+                        vantor::scene::ISceneNode* node);
     // The sound of a name at a place, without a handle.
     virtual void PlaySound3DByName(const std::string& name, const vantor::core::vector3df& position, int loop,
                                    int fadeInMs = 0);
 
     // Sound-addressed operations: the one emitter given, or with no emitter every emitter of the sound.
-    virtual bool IsSoundPlaying(int32_t soundId, const CustomEmitterHandle& emitter) const;
-    virtual bool IsSoundIdPlaying(int32_t soundId) const { return IsSoundPlaying(soundId, {}); }
+    virtual bool IsSoundPlaying(int32_t soundId, int64_t emitter) const;
+    virtual bool IsSoundIdPlaying(int32_t soundId) const { return IsSoundPlaying(soundId, kNoEmitter); }
     virtual bool IsSoundNamePlaying(const std::string& name) const { return IsSoundIdPlaying(GetSoundId(name)); }
-    virtual void StopSound(int32_t soundId, const CustomEmitterHandle& emitter, int fadeMs);
+    virtual void StopSound(int32_t soundId, int64_t emitter, int fadeMs);
     virtual void StopSoundAll(int32_t soundId, int fadeMs);
-    virtual void PauseSound(int32_t soundId, const CustomEmitterHandle& emitter, int fadeMs);
-    virtual void ResumeSound(int32_t soundId, const CustomEmitterHandle& emitter, float fadeSeconds);
-    virtual void SetSoundGain(int32_t soundId, const CustomEmitterHandle& emitter, float gain, float fadeSeconds);
-    virtual void SetSoundPitch(int32_t soundId, const CustomEmitterHandle& emitter, float pitch);
-    virtual void SetSoundPosition(int32_t soundId, const CustomEmitterHandle& emitter,
-                                  const vantor::core::vector3df& position);
-    virtual void SetSoundVelocity(int32_t soundId, const CustomEmitterHandle& emitter,
-                                  const vantor::core::vector3df& velocity);
+    virtual void PauseSound(int32_t soundId, int64_t emitter, int fadeMs);
+    virtual void ResumeSound(int32_t soundId, int64_t emitter, float fadeSeconds);
+    virtual void SetSoundGain(int32_t soundId, int64_t emitter, float gain, float fadeSeconds);
+    virtual void SetSoundPitch(int32_t soundId, int64_t emitter, float pitch);
+    virtual void SetSoundPosition(int32_t soundId, int64_t emitter, const vantor::core::vector3df& position);
+    virtual void SetSoundVelocity(int32_t soundId, int64_t emitter, const vantor::core::vector3df& velocity);
     // The interactive-music state of a sound's emitters ("ride", "idle", "stop", the breathing's kinds): with
     // no emitter as SetMusicStateById, else only that emitter while it plays.
-    virtual void SetMusicState(int32_t soundId, const CustomEmitterHandle& emitter, const std::string& state);
+    virtual void SetMusicState(int32_t soundId, int64_t emitter, const std::string& state);
     // Every playing emitter of the sound and its recorded entries, playing or not.
     void SetMusicStateById(int32_t soundId, const std::string& state);
     // The same for a sound label (not an event).
@@ -149,7 +138,7 @@ public:
     // the play is recorded so that StopMusic finds it again. The level's music and the action layers
     // ("env_m_action" and its riser and stinger) switch the level's ambient music off and on. The member
     // played goes to memberId when given.
-    CustomEmitterHandle PlayMusic(const std::string& name, int32_t* memberId, int loop, int fadeInMs);
+    int64_t PlayMusic(const std::string& name, int32_t* memberId, int loop, int fadeInMs);
     virtual void PlayMusic(const std::string& name, int loop, int fadeInMs) {
         PlayMusic(name, nullptr, loop, fadeInMs);
     }
@@ -159,7 +148,7 @@ public:
     // The player's music volume again, then the music group plays on.
     void ResumeMusic();
     // The sound of the theme bank started last, again, looping, fading in over four seconds.
-    CustomEmitterHandle RestartThemeSound();
+    int64_t RestartThemeSound();
 
     // The one stream slot: a file played straight from the packs in the voice group (voice-over, dialogue,
     // announcements, the level's music stream). A new stream cuts the one playing. Returns the file's duration in
@@ -230,7 +219,7 @@ public:
     void EndCutsceneSounds(bool stop);
     bool IsInCutscene() const { return m_cutsceneRecording != 0; }
     // Records a sound a cut-scene started (nothing outside cut-scenes).
-    void RecordCutsceneSound(int32_t soundId, const CustomEmitterHandle& emitter);
+    void RecordCutsceneSound(int32_t soundId, int64_t emitter);
     size_t GetCutsceneSoundCount() const { return m_cutsceneSounds.size(); }
 
     // While cleared, nothing new starts playing (the frame clears it around its extra simulation steps).
@@ -256,21 +245,21 @@ private:
 
     struct SActiveSound {
         int32_t soundId;
-        sonq::EmitterHandle emitter;
+        CustomEmitterHandle emitter;
     };
     struct SAttachedEmitter {
-        sonq::EmitterHandle emitter;
+        CustomEmitterHandle emitter;
         vantor::scene::ISceneNode* node; // one counted reference
         bool finished;
     };
     struct SEventPlay {
         int32_t eventId;
         int32_t soundId;
-        CustomEmitterHandle emitter;
+        int64_t emitter;
     };
     struct SRecordedSound {
         int32_t soundId;
-        CustomEmitterHandle emitter;
+        int64_t emitter;
     };
     // The stream slot; free while it holds no data source. A finished stream keeps its source until the next
     // stream or StopStream.
@@ -298,10 +287,10 @@ private:
     void MakeNonPositional(const sonq::EmitterHandle& emitter);
     void PlaceInListenerFrame(const sonq::EmitterHandle& emitter);
     // Starts (or holds) a new emitter and records it when it loops or is held.
-    CustomEmitterHandle StartAndRecord(int32_t soundId, const sonq::EmitterHandle& emitter, int32_t group,
-                                       bool loop, float fade, bool held);
+    int64_t StartAndRecord(int32_t soundId, const sonq::EmitterHandle& emitter, int32_t group, bool loop, float fade,
+                           bool held);
     // Plays the member of an event chosen now (into member, -1 when none) and records the play for stops by name.
-    CustomEmitterHandle PlayEvent(int32_t event, int32_t& member, int loop, int fadeInMs);
+    int64_t PlayEvent(int32_t event, int32_t& member, int loop, int fadeInMs);
     void RecordActive(int32_t soundId, const sonq::EmitterHandle& emitter, int32_t group);
     void OnEmitterFinished(const sonq::EmitterHandle& emitter);
 
@@ -320,9 +309,9 @@ private:
     };
     // A sound of the pack whose data source was made (nothing of a sound never played can be playing).
     bool IsLoadedSound(int32_t soundId) const;
-    bool Address(int32_t soundId, const CustomEmitterHandle& emitter, bool withEntries, SAddressed& out) const;
+    bool Address(int32_t soundId, int64_t emitter, bool withEntries, SAddressed& out) const;
     std::vector<sonq::EmitterHandle> SourceEmitters(int32_t soundId) const;
-    static sonq::EmitterHandle HandleOf(const CustomEmitterHandle& emitter);
+    static sonq::EmitterHandle HandleOf(int64_t emitter);
     void RemoveActive(size_t entry);
     void StopCutsceneSounds();
     SStreamSlot& AcquireStreamSlot();
@@ -356,7 +345,7 @@ private:
     std::vector<uint8_t> m_activeFlags; // one per active sound, in the same order
     std::vector<SEventPlay> m_eventPlays;
     float m_pitchScale = 1.0f;
-    std::vector<sonq::EmitterHandle> m_pitchExempt;
+    std::vector<CustomEmitterHandle> m_pitchExempt;
     SStreamSlot m_streamSlot;
     int32_t m_themeSoundId = -1;
     std::vector<SAttachedEmitter> m_attachedEmitters;

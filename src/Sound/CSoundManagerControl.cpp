@@ -5,10 +5,9 @@
 #include "sonq/src/SonqEngine.h"
 #include "sonq/src/SonqEngineInternal.h"
 
-sonq::EmitterHandle CSoundManager::HandleOf(const CustomEmitterHandle& emitter) {
+sonq::EmitterHandle CSoundManager::HandleOf(int64_t emitter) {
     // Found by id: the handle takes its reference on the emitter when it still exists.
-    return sonq::EmitterHandle(static_cast<uint64_t>(emitter.ToId()), 0, 0, sonq::GetSonqEngineInternalSlot(),
-                               nullptr);
+    return sonq::EmitterHandle(static_cast<uint64_t>(emitter), 0, 0, sonq::GetSonqEngineInternalSlot(), nullptr);
 }
 
 std::vector<sonq::EmitterHandle> CSoundManager::SourceEmitters(int32_t soundId) const {
@@ -24,12 +23,11 @@ bool CSoundManager::IsLoadedSound(int32_t soundId) const {
     return IsSoundIndex(soundId) && m_engine != nullptr && m_dataSources[static_cast<size_t>(soundId)] != nullptr;
 }
 
-bool CSoundManager::Address(int32_t soundId, const CustomEmitterHandle& emitter, bool withEntries,
-                            SAddressed& out) const {
+bool CSoundManager::Address(int32_t soundId, int64_t emitter, bool withEntries, SAddressed& out) const {
     if (!IsLoadedSound(soundId)) {
         return false;
     }
-    if (emitter.IsNone()) {
+    if (emitter == kNoEmitter) {
         out.all = SourceEmitters(soundId);
     } else {
         out.one = HandleOf(emitter);
@@ -38,10 +36,10 @@ bool CSoundManager::Address(int32_t soundId, const CustomEmitterHandle& emitter,
     if (!withEntries) {
         return true;
     }
-    const uint64_t wanted = static_cast<uint64_t>(emitter.ToId());
+    const uint64_t wanted = static_cast<uint64_t>(emitter);
     for (size_t entry = 0; entry < m_activeSounds.size(); ++entry) {
         if (m_activeSounds[entry].soundId == soundId &&
-            (emitter.IsNone() || m_activeSounds[entry].emitter.GetId() == wanted)) {
+            (emitter == kNoEmitter || m_activeSounds[entry].emitter.GetId() == wanted)) {
             out.entries.push_back(entry);
         }
     }
@@ -53,12 +51,12 @@ void CSoundManager::RemoveActive(size_t entry) {
     m_activeFlags.erase(m_activeFlags.begin() + static_cast<std::ptrdiff_t>(entry));
 }
 
-bool CSoundManager::IsSoundPlaying(int32_t soundId, const CustomEmitterHandle& emitter) const {
+bool CSoundManager::IsSoundPlaying(int32_t soundId, int64_t emitter) const {
     if ((soundId & kEventBit) != 0 || !IsLoadedSound(soundId)) {
         return false;
     }
     // One emitter is asked without listing anything: the level's music records are asked every frame.
-    if (!emitter.IsNone()) {
+    if (emitter != kNoEmitter) {
         if (m_engine->IsPlaying(HandleOf(emitter))) {
             return true;
         }
@@ -71,10 +69,10 @@ bool CSoundManager::IsSoundPlaying(int32_t soundId, const CustomEmitterHandle& e
     }
     // Sounds held silent while sound is off count as playing.
     if (m_soundOn == 0) {
-        const uint64_t wanted = static_cast<uint64_t>(emitter.ToId());
+        const uint64_t wanted = static_cast<uint64_t>(emitter);
         for (size_t entry = 0; entry < m_activeSounds.size(); ++entry) {
             if (m_activeSounds[entry].soundId == soundId &&
-                (emitter.IsNone() || m_activeSounds[entry].emitter.GetId() == wanted) &&
+                (emitter == kNoEmitter || m_activeSounds[entry].emitter.GetId() == wanted) &&
                 (m_activeFlags[entry] & kResumeFlag) != 0) {
                 return true;
             }
@@ -83,7 +81,7 @@ bool CSoundManager::IsSoundPlaying(int32_t soundId, const CustomEmitterHandle& e
     return false;
 }
 
-void CSoundManager::StopSound(int32_t soundId, const CustomEmitterHandle& emitter, int fadeMs) {
+void CSoundManager::StopSound(int32_t soundId, int64_t emitter, int fadeMs) {
     SAddressed addressed;
     if ((soundId & kEventBit) != 0 || !Address(soundId, emitter, true, addressed) ||
         !m_engine->IsReady(*m_dataSources[static_cast<size_t>(soundId)])) {
@@ -102,11 +100,11 @@ void CSoundManager::StopSound(int32_t soundId, const CustomEmitterHandle& emitte
 
 void CSoundManager::StopSoundAll(int32_t soundId, int fadeMs) {
     if (soundId >= 0) {
-        StopSound(soundId, {}, fadeMs);
+        StopSound(soundId, kNoEmitter, fadeMs);
     }
 }
 
-void CSoundManager::PauseSound(int32_t soundId, const CustomEmitterHandle& emitter, int fadeMs) {
+void CSoundManager::PauseSound(int32_t soundId, int64_t emitter, int fadeMs) {
     SAddressed addressed;
     if ((soundId & kEventBit) != 0 || !Address(soundId, emitter, true, addressed)) {
         return;
@@ -119,7 +117,7 @@ void CSoundManager::PauseSound(int32_t soundId, const CustomEmitterHandle& emitt
     }
 }
 
-void CSoundManager::ResumeSound(int32_t soundId, const CustomEmitterHandle& emitter, float fadeSeconds) {
+void CSoundManager::ResumeSound(int32_t soundId, int64_t emitter, float fadeSeconds) {
     SAddressed addressed;
     if (m_playAllowed == 0 || (soundId & kEventBit) != 0 || !Address(soundId, emitter, true, addressed)) {
         return;
@@ -134,7 +132,7 @@ void CSoundManager::ResumeSound(int32_t soundId, const CustomEmitterHandle& emit
     }
 }
 
-void CSoundManager::SetSoundGain(int32_t soundId, const CustomEmitterHandle& emitter, float gain, float fadeSeconds) {
+void CSoundManager::SetSoundGain(int32_t soundId, int64_t emitter, float gain, float fadeSeconds) {
     SAddressed addressed;
     if (!Address(soundId, emitter, true, addressed)) {
         return;
@@ -147,7 +145,7 @@ void CSoundManager::SetSoundGain(int32_t soundId, const CustomEmitterHandle& emi
     }
 }
 
-void CSoundManager::SetSoundPitch(int32_t soundId, const CustomEmitterHandle& emitter, float pitch) {
+void CSoundManager::SetSoundPitch(int32_t soundId, int64_t emitter, float pitch) {
     SAddressed addressed;
     if (!Address(soundId, emitter, true, addressed)) {
         return;
@@ -160,27 +158,25 @@ void CSoundManager::SetSoundPitch(int32_t soundId, const CustomEmitterHandle& em
     }
 }
 
-void CSoundManager::SetSoundPosition(int32_t soundId, const CustomEmitterHandle& emitter,
-                                     const vantor::core::vector3df& position) {
+void CSoundManager::SetSoundPosition(int32_t soundId, int64_t emitter, const vantor::core::vector3df& position) {
     SAddressed addressed;
     if (!Address(soundId, emitter, false, addressed)) {
         return;
     }
     for (const sonq::EmitterHandle& handle : addressed.Emitters()) {
-        if (!emitter.IsNone() || m_engine->IsPlaying(handle)) {
+        if (emitter != kNoEmitter || m_engine->IsPlaying(handle)) {
             m_engine->Set3DEmitterPosition(handle, position.X, position.Y, position.Z);
         }
     }
 }
 
-void CSoundManager::SetSoundVelocity(int32_t soundId, const CustomEmitterHandle& emitter,
-                                     const vantor::core::vector3df& velocity) {
+void CSoundManager::SetSoundVelocity(int32_t soundId, int64_t emitter, const vantor::core::vector3df& velocity) {
     SAddressed addressed;
     if (!Address(soundId, emitter, false, addressed)) {
         return;
     }
     for (const sonq::EmitterHandle& handle : addressed.Emitters()) {
-        if (!emitter.IsNone() || m_engine->IsPlaying(handle)) {
+        if (emitter != kNoEmitter || m_engine->IsPlaying(handle)) {
             m_engine->Set3DEmitterVelocity(handle, velocity.X, velocity.Y, velocity.Z);
         }
     }

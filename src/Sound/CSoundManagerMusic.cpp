@@ -20,14 +20,14 @@ bool CSoundManager::IsLevelMusic(const std::string& name) {
     return s_levelMusic != nullptr && name == s_levelMusic->GetMusicEventName();
 }
 
-CustomEmitterHandle CSoundManager::PlayMusic(const std::string& name, int32_t* memberId, int loop, int fadeInMs) {
+int64_t CSoundManager::PlayMusic(const std::string& name, int32_t* memberId, int loop, int fadeInMs) {
     int32_t member = -1;
     int32_t& played = memberId != nullptr ? *memberId : member;
     played = -1;
     if (IsLevelMusic(name)) {
         s_levelMusic->SetMusicActive(m_musicOn != 0);
         if (m_musicOn == 0) {
-            return {};
+            return kNoEmitter;
         }
     }
     if (name == kActionMusic) {
@@ -43,7 +43,7 @@ CustomEmitterHandle CSoundManager::PlayMusic(const std::string& name, int32_t* m
     }
     const int event = m_soundPack.FindEventByLabel(std::string_view(name));
     if (event < 0) {
-        return {};
+        return kNoEmitter;
     }
     return PlayEvent(event, played, loop, fadeInMs);
 }
@@ -90,8 +90,8 @@ void CSoundManager::SetMusicStateById(int32_t soundId, const std::string& state)
     }
 }
 
-void CSoundManager::SetMusicState(int32_t soundId, const CustomEmitterHandle& emitter, const std::string& state) {
-    if (emitter.IsNone()) {
+void CSoundManager::SetMusicState(int32_t soundId, int64_t emitter, const std::string& state) {
+    if (emitter == kNoEmitter) {
         SetMusicStateById(soundId, state);
         return;
     }
@@ -141,6 +141,6 @@ void CSoundManager::ResumeMusic() {
     }
 }
 
-CustomEmitterHandle CSoundManager::RestartThemeSound() {
+int64_t CSoundManager::RestartThemeSound() {
     return PlaySound(m_themeSoundId, 1, kThemeFadeInMs, false);
 }

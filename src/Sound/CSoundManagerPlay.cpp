@@ -85,17 +85,17 @@ void CSoundManager::MakeNonPositional(const sonq::EmitterHandle& emitter) {
     m_engine->Set3DEmitterParameteri(emitter, 0, 1);
 }
 
-CustomEmitterHandle CSoundManager::PlaySound(int32_t& soundId, int loop, int fadeInMs, bool pitchExempt) {
+int64_t CSoundManager::PlaySound(int32_t& soundId, int loop, int fadeInMs, bool pitchExempt) {
     const int32_t id = soundId;
     if (id < 0 || m_playAllowed == 0 || m_engine == nullptr) {
-        return {};
+        return kNoEmitter;
     }
     if ((id & kEventBit) != 0) {
         return PlayEvent(id & ~kEventBit, soundId, loop, fadeInMs);
     }
     SPlayInfo info;
     if (!IsSoundIndex(id) || !PassesFilters(id, info)) {
-        return {};
+        return kNoEmitter;
     }
     if (info.bank == kThemeBank) {
         m_themeSoundId = id;
@@ -107,11 +107,11 @@ CustomEmitterHandle CSoundManager::PlaySound(int32_t& soundId, int loop, int fad
     } else if (group == kMusicGroup) {
         held = m_musicOn == 0 || m_soundOn == 0;
     } else if (GroupInMask(group, kStreamsMask) && (m_streamsOn == 0 || m_soundOn == 0)) {
-        return {};
+        return kNoEmitter;
     }
     const sonq::DataHandle* source = ReadySource(id, info.bank);
     if (source == nullptr) {
-        return {};
+        return kNoEmitter;
     }
     int priority = 0;
     int recordGroup = 0;
@@ -122,11 +122,11 @@ CustomEmitterHandle CSoundManager::PlaySound(int32_t& soundId, int loop, int fad
     const float fade = static_cast<float>(fadeInMs) / 1000.0f;
     const bool loopNow = loop == -1 ? recordLoop != 0 : loop != 0;
     if (held && !loopNow) {
-        return {};
+        return kNoEmitter;
     }
     const sonq::EmitterHandle emitter = m_engine->CreateEmitterAsync(*source, priority, nullptr);
     if (emitter.IsInvalid()) {
-        return {};
+        return kNoEmitter;
     }
     m_engine->SetGroup(emitter, static_cast<uint32_t>(group));
     MakeNonPositional(emitter);
@@ -135,7 +135,7 @@ CustomEmitterHandle CSoundManager::PlaySound(int32_t& soundId, int loop, int fad
     if (effect && pitchExempt) {
         {
             sonq::MutexLock lock(m_mutex);
-            m_pitchExempt.push_back(emitter);
+            m_pitchExempt.emplace_back(emitter);
         }
         m_engine->RegisterForEmitterStateChangeNotification(emitter, &EmitterStateCallback, nullptr);
     }
@@ -145,13 +145,13 @@ CustomEmitterHandle CSoundManager::PlaySound(int32_t& soundId, int loop, int fad
     return StartAndRecord(id, emitter, group, loopNow, fade, held);
 }
 
-CustomEmitterHandle CSoundManager::PlayEvent(int32_t event, int32_t& member, int loop, int fadeInMs) {
+int64_t CSoundManager::PlayEvent(int32_t event, int32_t& member, int loop, int fadeInMs) {
     member = -1;
     m_soundPack.ChooseEventSound(event, &member);
     if (member < 0) {
-        return {};
+        return kNoEmitter;
     }
-    const CustomEmitterHandle played = PlaySound(member, loop, fadeInMs, false);
+    const int64_t played = PlaySound(member, loop, fadeInMs, false);
     // Recorded also when the play failed: StopMusic and Update treat it as every emitter of the member.
     m_eventPlays.push_back({event, member, played});
     return played;
@@ -162,7 +162,7 @@ int64_t CSoundManager::PlaySoundByName(const std::string& name, int loop, int fa
     if (soundId < 0) {
         return kNoEmitter;
     }
-    return PlaySound(soundId, loop, fadeInMs, false).ToId();
+    return PlaySound(soundId, loop, fadeInMs, false);
 }
 
 void CSoundManager::PlaceInListenerFrame(const sonq::EmitterHandle& emitter) {
@@ -181,29 +181,29 @@ void CSoundManager::PlaceInListenerFrame(const sonq::EmitterHandle& emitter) {
     m_engine->Set3DEmitterPosition(emitter, Dot(d, right), Dot(d, upright), Dot(d, front));
 }
 
-CustomEmitterHandle CSoundManager::PlaySound3D(int32_t soundId, const vantor::core::vector3df& position, int loop,
-                                               int fadeInMs, vantor::scene::ISceneNode* node) {
+int64_t CSoundManager::PlaySound3D(int32_t soundId, const vantor::core::vector3df& position, int loop, int fadeInMs,
+                                   vantor::scene::ISceneNode* node) {
     if (m_soundOn == 0 || soundId < 0 || m_playAllowed == 0 || m_engine == nullptr) {
-        return {};
+        return kNoEmitter;
     }
     if ((soundId & kEventBit) != 0) {
         int32_t member = -1;
         m_soundPack.ChooseEventSound(soundId & ~kEventBit, &member);
-        return member >= 0 ? PlaySound3D(member, position, loop, fadeInMs, nullptr) : CustomEmitterHandle{};
+        return member >= 0 ? PlaySound3D(member, position, loop, fadeInMs, nullptr) : CSoundManager::kNoEmitter;
     }
     SPlayInfo info;
     if (!IsSoundIndex(soundId) || !PassesFilters(soundId, info)) {
-        return {};
+        return kNoEmitter;
     }
     const int32_t group = info.group;
     const bool effect = GroupInMask(group, kEffectsMask);
     const bool held = (effect && m_effectsOn == 0) || (group == kMusicGroup && m_musicOn == 0);
     if (GroupInMask(group, kStreamsMask) && m_streamsOn == 0) {
-        return {};
+        return kNoEmitter;
     }
     const sonq::DataHandle* source = ReadySource(soundId, info.bank);
     if (source == nullptr) {
-        return {};
+        return kNoEmitter;
     }
     sonq::SoundPlayInfo play;
     if (!m_soundPack.GetSoundPlayInfo(soundId, &play)) {
@@ -214,14 +214,14 @@ CustomEmitterHandle CSoundManager::PlaySound3D(int32_t soundId, const vantor::co
     }
     const bool loopNow = loop == -1 ? play.loop != 0 : loop != 0;
     if (held && !loopNow) {
-        return {};
+        return kNoEmitter;
     }
     const float fade = static_cast<float>(fadeInMs) * 0.001f;
     const int32_t priority =
         play.priority == -1 ? PriorityByDistance(m_listenerPosition.getDistanceFrom(position)) : play.priority;
     const sonq::EmitterHandle emitter = m_engine->CreateEmitterAsync(*source, priority, nullptr);
     if (emitter.IsInvalid()) {
-        return {};
+        return kNoEmitter;
     }
     const float pitch = effect ? m_pitchScale : 1.0f;
     if (play.groupPos3d == 0) {
@@ -243,7 +243,7 @@ CustomEmitterHandle CSoundManager::PlaySound3D(int32_t soundId, const vantor::co
         {
             sonq::MutexLock lock(m_mutex);
             node->grab();
-            m_attachedEmitters.push_back({emitter, node, false});
+            m_attachedEmitters.push_back({CustomEmitterHandle(emitter), node, false});
         }
         m_engine->RegisterForEmitterStateChangeNotification(emitter, &EmitterStateCallback, nullptr);
     }
@@ -262,9 +262,9 @@ void CSoundManager::PlaySound3DByName(const std::string& name, const vantor::cor
     }
 }
 
-CustomEmitterHandle CSoundManager::StartAndRecord(int32_t soundId, const sonq::EmitterHandle& emitter, int32_t group,
-                                                  bool loop, float fade, bool held) {
-    const CustomEmitterHandle id = CustomEmitterHandle::FromId(static_cast<int64_t>(emitter.GetId()));
+int64_t CSoundManager::StartAndRecord(int32_t soundId, const sonq::EmitterHandle& emitter, int32_t group, bool loop,
+                                      float fade, bool held) {
+    const int64_t id = static_cast<int64_t>(emitter.GetId());
     if (held) {
         m_engine->Play(emitter, loop, fade);
         m_engine->Pause(emitter, 0.0f);
@@ -294,6 +294,6 @@ void CSoundManager::RecordActive(int32_t soundId, const sonq::EmitterHandle& emi
             }
         }
     }
-    m_activeSounds.push_back({soundId, emitter});
+    m_activeSounds.push_back({soundId, CustomEmitterHandle(emitter)});
     m_activeFlags.push_back(kResumeFlag);
 }

@@ -528,7 +528,7 @@ void CEmitterInstance::StartSound() {
     const auto index = static_cast<int32_t>(static_cast<uint32_t>(EmitterRand()) % m_sounds.size());
     m_currentSound = index;
     if (sounds == nullptr) {
-        m_soundEmitter = {};
+        m_soundEmitter = CSoundManager::kNoEmitter;
         return;
     }
     const EISound& entry = m_sounds[static_cast<size_t>(index)];
@@ -543,7 +543,7 @@ void CEmitterInstance::StopSound() {
         }
     }
     m_currentSound = -1;
-    m_soundEmitter = {};
+    m_soundEmitter = CSoundManager::kNoEmitter;
 }
 
 void CEmitterInstance::FollowSound() {
@@ -560,7 +560,7 @@ void CEmitterInstance::FollowSound() {
         sounds->StopSound(id, m_soundEmitter, 0);
     }
     m_currentSound = -1;
-    m_soundEmitter = {};
+    m_soundEmitter = CSoundManager::kNoEmitter;
 }
 
 } // namespace lumet

@@ -150,7 +150,7 @@ public:
     void AddSound(const EISound& sound);
     const std::vector<EISound>& GetSounds() const { return m_sounds; }
     int32_t GetCurrentSound() const { return m_currentSound; }
-    const CustomEmitterHandle& GetSoundEmitter() const { return m_soundEmitter; }
+    int64_t GetSoundEmitter() const { return m_soundEmitter; }
 
     // --- Force factories ---
     vantor::Ptr<IForceField> CreateAttractorForce();
@@ -273,7 +273,7 @@ private:
     void RegisterScreenCopy();
 
     // --- Sound helpers ---
-    bool IsSoundPlaying() const { return (m_soundEmitter.first & m_soundEmitter.second) != -1; }
+    bool IsSoundPlaying() const { return m_soundEmitter != CSoundManager::kNoEmitter; }
     void StartSound();
     void StopSound();
     void FollowSound();
@@ -368,7 +368,7 @@ private:
     // --- Sounds ---
     std::vector<EISound> m_sounds;
     int32_t m_currentSound = -1;
-    CustomEmitterHandle m_soundEmitter;
+    int64_t m_soundEmitter = CSoundManager::kNoEmitter;
 
     // --- Clip plane (a copy of the effect's) ---
     bool m_hasClipPlane = false;

@@ -43,10 +43,9 @@ public:
         return name.size() == 5 && name.rfind("bark", 0) == 0 && name[4] >= '0' && name[4] <= '9' ? 10 + name[4] - '0'
                                                                                                   : -1;
     }
-    CustomEmitterHandle PlaySound3D(int32_t soundId, const vector3df& /*position*/, int /*loop*/,
-                                    int /*flags*/) override {
+    int64_t PlaySound3D(int32_t soundId, const vector3df& /*position*/, int /*loop*/, int /*flags*/) override {
         played.push_back(soundId);
-        return {};
+        return CSoundManager::kNoEmitter;
     }
     bool IsSoundIdPlaying(int32_t soundId) const override { return soundId == playing; }
 

@@ -30,10 +30,10 @@ public:
     int32_t GetSoundId(const std::string& name) const override {
         return name.size() == 2 && name[0] == 's' && name[1] >= '0' && name[1] <= '9' ? name[1] - '0' : -1;
     }
-    CustomEmitterHandle PlaySound3D(int32_t soundId, const vector3df& position, int /*loop*/, int /*flags*/) override {
+    int64_t PlaySound3D(int32_t soundId, const vector3df& position, int /*loop*/, int /*flags*/) override {
         played.push_back(soundId);
         where.push_back(position);
-        return {};
+        return CSoundManager::kNoEmitter;
     }
     int32_t GetSoundDuration(int32_t /*soundId*/) override { return 1000; }
     std::vector<int32_t> played;

@@ -39,29 +39,28 @@ public:
         const auto found = ids.find(name);
         return found != ids.end() ? found->second : -1;
     }
-    CustomEmitterHandle PlaySound3D(int32_t soundId, const vantor::core::vector3df& position, int loop,
-                                    int /*flags*/) override {
+    int64_t PlaySound3D(int32_t soundId, const vantor::core::vector3df& position, int loop, int /*flags*/) override {
         const int32_t emitter = ++m_emitters;
         playing.insert(emitter);
         calls.push_back({"play", soundId, emitter, loop});
         positions.push_back(position);
-        return {emitter, emitter};
+        return emitter;
     }
-    bool IsSoundPlaying(int32_t /*soundId*/, const CustomEmitterHandle& emitter) const override {
-        return playing.count(emitter.first) != 0;
+    bool IsSoundPlaying(int32_t /*soundId*/, int64_t emitter) const override {
+        return playing.count(static_cast<int32_t>(emitter)) != 0;
     }
-    void StopSound(int32_t soundId, const CustomEmitterHandle& emitter, int fadeMs) override {
-        playing.erase(emitter.first);
-        calls.push_back({"stop", soundId, emitter.first, fadeMs});
+    void StopSound(int32_t soundId, int64_t emitter, int fadeMs) override {
+        playing.erase(static_cast<int32_t>(emitter));
+        calls.push_back({"stop", soundId, static_cast<int32_t>(emitter), fadeMs});
     }
-    void PauseSound(int32_t soundId, const CustomEmitterHandle& emitter, int fadeMs) override {
-        playing.erase(emitter.first);
-        calls.push_back({"pause", soundId, emitter.first, fadeMs});
+    void PauseSound(int32_t soundId, int64_t emitter, int fadeMs) override {
+        playing.erase(static_cast<int32_t>(emitter));
+        calls.push_back({"pause", soundId, static_cast<int32_t>(emitter), fadeMs});
     }
-    void ResumeSound(int32_t soundId, const CustomEmitterHandle& emitter, float fadeSeconds) override {
+    void ResumeSound(int32_t soundId, int64_t emitter, float fadeSeconds) override {
         const int fadeMs = static_cast<int>(std::lround(fadeSeconds * 1000.0f));
-        playing.insert(emitter.first);
-        calls.push_back({"resume", soundId, emitter.first, fadeMs});
+        playing.insert(static_cast<int32_t>(emitter));
+        calls.push_back({"resume", soundId, static_cast<int32_t>(emitter), fadeMs});
     }
     int Count(const std::string& what) const {
         int count = 0;

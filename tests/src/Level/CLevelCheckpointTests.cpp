@@ -19,9 +19,9 @@ public:
     int32_t GetSoundId(const std::string& name) const override { return name == "theme" ? 12 : -1; }
     std::string GetSoundFileName(int32_t soundId) const override { return soundId == 12 ? "theme" : ""; }
     bool IsSoundIdPlaying(int32_t soundId) const override { return playing && soundId == 12; }
-    CustomEmitterHandle PlaySound(int32_t soundId, int loop) override {
+    int64_t PlaySound(int32_t soundId, int loop) override {
         started.push_back({soundId, loop});
-        return {};
+        return CSoundManager::kNoEmitter;
     }
     bool playing = true;
     std::vector<std::pair<int32_t, int>> started;

@@ -46,12 +46,10 @@ public:
     int64_t PlaySoundByName(const std::string& name, int /*loop*/, int /*fadeInMs*/) override {
         played.push_back(name);
         const int32_t id = static_cast<int32_t>(played.size());
-        RecordCutsceneSound(id, {id, 0});
+        RecordCutsceneSound(id, id);
         return id;
     }
-    void StopSound(int32_t soundId, const CustomEmitterHandle& /*emitter*/, int /*fadeMs*/) override {
-        stopped.push_back(soundId);
-    }
+    void StopSound(int32_t soundId, int64_t /*emitter*/, int /*fadeMs*/) override { stopped.push_back(soundId); }
     void StopStreamGroups() override { ++streamGroupStops; }
     void PauseAllSounds() override { ++pauses; }
     void PlayMusic(const std::string& name, int /*loop*/, int fadeInMs) override {

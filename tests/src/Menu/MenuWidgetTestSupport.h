@@ -27,9 +27,9 @@ namespace menutest {
 class PlayedMenuSounds : public CSoundManager {
 public:
     int32_t GetSoundId(const std::string& name) const override { return name == "click" ? 4 : -1; }
-    CustomEmitterHandle PlaySound(int32_t& soundId, int /*loop*/, int /*fadeInMs*/, bool /*pitchExempt*/) override {
+    int64_t PlaySound(int32_t& soundId, int /*loop*/, int /*fadeInMs*/, bool /*pitchExempt*/) override {
         played.push_back(std::to_string(soundId));
-        return {};
+        return CSoundManager::kNoEmitter;
     }
     int64_t PlaySoundByName(const std::string& name, int /*loop*/, int /*fadeInMs*/) override {
         played.push_back(name);

@@ -21,11 +21,11 @@ public:
     int32_t GetSoundId(const std::string& name) const override {
         return name.size() == 1 && name[0] >= 'a' && name[0] <= 'z' ? name[0] - 'a' : -1;
     }
-    CustomEmitterHandle PlaySound3D(int32_t soundId, const vantor::core::vector3df& position, int /*loop*/,
-                                    int /*flags*/) override {
+    int64_t PlaySound3D(int32_t soundId, const vantor::core::vector3df& position, int /*loop*/,
+                        int /*flags*/) override {
         played.push_back(std::string(1, static_cast<char>('a' + soundId)));
         where = position;
-        return {};
+        return CSoundManager::kNoEmitter;
     }
     std::string Take() {
         std::string all;

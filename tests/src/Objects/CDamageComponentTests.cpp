@@ -30,9 +30,9 @@ class DamageZoneSounds : public CSoundManager {
 public:
     int32_t GetSoundId(const std::string& name) const override { return name == "burn" ? 4 : -1; }
     bool IsSoundIdPlaying(int32_t /*soundId*/) const override { return playing; }
-    CustomEmitterHandle PlaySound(int32_t soundId, int loop) override {
+    int64_t PlaySound(int32_t soundId, int loop) override {
         started.emplace_back(soundId, loop);
-        return {};
+        return CSoundManager::kNoEmitter;
     }
     void StopSoundAll(int32_t soundId, int /*fadeMs*/) override { stopped.push_back(soundId); }
 

@@ -18,9 +18,9 @@ using vantor::core::vector3df;
 class PadSounds : public CSoundManager {
 public:
     int32_t GetSoundId(const std::string& name) const override { return name == "boing" ? 7 : -1; }
-    CustomEmitterHandle PlaySound(int32_t soundId, int /*loop*/) override {
+    int64_t PlaySound(int32_t soundId, int /*loop*/) override {
         played.push_back(soundId);
-        return {};
+        return CSoundManager::kNoEmitter;
     }
     std::vector<int32_t> played;
 };

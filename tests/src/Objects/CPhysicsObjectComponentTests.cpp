@@ -400,10 +400,9 @@ TEST_F(CPhysicsObjectComponentTest, EveryCollisionBeginPlaysTheSoundSlowOnesToo)
     class Sounds : public CSoundManager {
     public:
         int32_t GetSoundId(const std::string& name) const override { return name == "thud.wav" ? 7 : -1; }
-        CustomEmitterHandle PlaySound3D(int32_t soundId, const vector3df& /*position*/, int /*loop*/,
-                                        int /*flags*/) override {
+        int64_t PlaySound3D(int32_t soundId, const vector3df& /*position*/, int /*loop*/, int /*flags*/) override {
             played.push_back(soundId);
-            return {};
+            return CSoundManager::kNoEmitter;
         }
         std::vector<int32_t> played;
     } sounds;

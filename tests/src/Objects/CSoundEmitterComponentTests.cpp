@@ -25,28 +25,27 @@ public:
     int32_t GetSoundId(const std::string& name) const override {
         return name.size() == 1 && name[0] >= 'a' && name[0] <= 'c' ? name[0] - 'a' : -1;
     }
-    CustomEmitterHandle PlaySound3D(int32_t soundId, const vector3df& position, int loop, int /*flags*/) override {
+    int64_t PlaySound3D(int32_t soundId, const vector3df& position, int loop, int /*flags*/) override {
         calls.push_back("play " + std::to_string(soundId) + " loop " + std::to_string(loop) + " at " +
                         std::to_string(static_cast<int>(position.X)));
         playing = true;
-        return {soundId, 7};
+        return 7;
     }
-    bool IsSoundPlaying(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/) const override { return playing; }
-    void PauseSound(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, int fadeMs) override {
+    bool IsSoundPlaying(int32_t /*soundId*/, int64_t /*emitter*/) const override { return playing; }
+    void PauseSound(int32_t /*soundId*/, int64_t /*emitter*/, int fadeMs) override {
         calls.push_back("pause " + std::to_string(fadeMs));
         playing = false;
     }
-    void ResumeSound(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, float fadeSeconds) override {
+    void ResumeSound(int32_t /*soundId*/, int64_t /*emitter*/, float fadeSeconds) override {
         const int fadeMs = static_cast<int>(std::lround(fadeSeconds * 1000.0f));
         calls.push_back("resume " + std::to_string(fadeMs));
         playing = true;
     }
-    void StopSound(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, int fadeMs) override {
+    void StopSound(int32_t /*soundId*/, int64_t /*emitter*/, int fadeMs) override {
         calls.push_back("stop " + std::to_string(fadeMs));
         playing = false;
     }
-    void SetSoundVelocity(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/,
-                          const vector3df& value) override {
+    void SetSoundVelocity(int32_t /*soundId*/, int64_t /*emitter*/, const vector3df& value) override {
         velocity = value;
     }
     std::vector<std::string> Take() {

@@ -24,10 +24,10 @@ public:
         const auto found = ids.find(name);
         return found != ids.end() ? found->second : -1;
     }
-    CustomEmitterHandle PlaySound3D(int32_t soundId, const vantor::core::vector3df& /*position*/, int /*loop*/,
-                                    int /*flags*/) override {
+    int64_t PlaySound3D(int32_t soundId, const vantor::core::vector3df& /*position*/, int /*loop*/,
+                        int /*flags*/) override {
         played.push_back(soundId);
-        return {};
+        return CSoundManager::kNoEmitter;
     }
 
     std::map<std::string, int32_t> ids;

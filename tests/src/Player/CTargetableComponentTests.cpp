@@ -574,10 +574,9 @@ TEST_F(CTargetableComponentTest, ASecondInitSubscribesAndListensOnce) {
 class DamageSoundRecorder : public CSoundManager {
 public:
     int32_t GetSoundId(const std::string& name) const override { return name == "ouch" ? 0 : -1; }
-    CustomEmitterHandle PlaySound3D(int32_t soundId, const vector3df& /*position*/, int /*loop*/,
-                                    int /*flags*/) override {
+    int64_t PlaySound3D(int32_t soundId, const vector3df& /*position*/, int /*loop*/, int /*flags*/) override {
         played.push_back(soundId);
-        return {soundId, static_cast<int32_t>(played.size())};
+        return static_cast<int64_t>(played.size());
     }
     std::vector<int32_t> played;
 };
@@ -630,7 +629,7 @@ TEST_F(CTargetableEffectTest, AHitEffectStartsOnlyAfterItsCooldownAndTheDamageSo
         shoot({0, 0, 2});
         EXPECT_EQ(started, expected) << gap;
         EXPECT_EQ(sound.played, std::vector<int32_t>{0}) << gap;
-        EXPECT_EQ(targetable->GetDamageSoundHandle().first, 0) << gap;
+        EXPECT_NE(targetable->GetDamageSoundHandle(), CSoundManager::kNoEmitter) << gap;
         object->Reset();
     }
 }

@@ -26,9 +26,9 @@ public:
         const auto found = ids.find(name);
         return found != ids.end() ? found->second : -1;
     }
-    CustomEmitterHandle PlaySound(int32_t soundId, int /*loop*/) override {
+    int64_t PlaySound(int32_t soundId, int /*loop*/) override {
         played.push_back(soundId);
-        return {soundId, static_cast<int32_t>(played.size())};
+        return static_cast<int64_t>(played.size());
     }
     bool IsSoundIdPlaying(int32_t soundId) const override { return playing.count(soundId) != 0; }
     void StopSoundAll(int32_t soundId, int /*fadeMs*/) override { stopped.push_back(soundId); }

@@ -31,12 +31,11 @@ public:
         const auto found = ids.find(name);
         return found != ids.end() ? found->second : -1;
     }
-    CustomEmitterHandle PlaySound(int32_t soundId, int loop) override {
+    int64_t PlaySound(int32_t soundId, int loop) override {
         played.push_back(soundId);
-        return {soundId, loop};
+        return static_cast<int64_t>(played.size());
     }
-    void SetMusicState(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/,
-                       const std::string& state) override {
+    void SetMusicState(int32_t /*soundId*/, int64_t /*emitter*/, const std::string& state) override {
         musicStates.push_back(state);
     }
     int64_t PlaySoundByName(const std::string& name, int /*loop*/, int /*fadeInMs*/) override {

@@ -32,10 +32,10 @@ public:
     int32_t GetSoundId(const std::string& name) const override {
         return name.size() == 2 && name[0] == 's' && name[1] >= '0' && name[1] <= '9' ? name[1] - '0' : -1;
     }
-    CustomEmitterHandle PlaySound3D(int32_t soundId, const vantor::core::vector3df& /*position*/, int /*loop*/,
-                                    int /*flags*/) override {
+    int64_t PlaySound3D(int32_t soundId, const vantor::core::vector3df& /*position*/, int /*loop*/,
+                        int /*flags*/) override {
         played.push_back(soundId);
-        return {soundId, static_cast<int32_t>(played.size())};
+        return static_cast<int64_t>(played.size());
     }
     std::vector<int32_t> played;
 };

@@ -31,9 +31,9 @@ public:
     int32_t GetSoundId(const std::string& name) const override {
         return name.size() == 2 && name[0] == 's' && name[1] >= '0' && name[1] <= '9' ? name[1] - '0' : -1;
     }
-    CustomEmitterHandle PlaySound(int32_t soundId, int /*loop*/) override {
+    int64_t PlaySound(int32_t soundId, int /*loop*/) override {
         played.push_back(soundId);
-        return {soundId, static_cast<int32_t>(played.size())};
+        return static_cast<int64_t>(played.size());
     }
     int Count(int32_t soundId) const {
         int count = 0;

@@ -60,14 +60,13 @@ public:
         return name == "music" ? 10 : name == "door" ? 11 : -1;
     }
     bool IsSoundIdPlaying(int32_t soundId) const override { return playing.count(soundId) != 0; }
-    CustomEmitterHandle PlaySound(int32_t& soundId, int loop, int fadeInMs, bool unscaledPitch) override {
+    int64_t PlaySound(int32_t& soundId, int loop, int fadeInMs, bool unscaledPitch) override {
         plays.push_back({soundId, loop, fadeInMs, unscaledPitch, false});
-        return {};
+        return CSoundManager::kNoEmitter;
     }
-    CustomEmitterHandle PlaySound3D(int32_t soundId, const vantor::core::vector3df& /*position*/, int loop,
-                                    int fadeMs) override {
+    int64_t PlaySound3D(int32_t soundId, const vantor::core::vector3df& /*position*/, int loop, int fadeMs) override {
         plays.push_back({soundId, loop, fadeMs, false, true});
-        return {};
+        return CSoundManager::kNoEmitter;
     }
     void StopSoundAll(int32_t soundId, int fadeMs) override { stops.push_back({soundId, fadeMs}); }
     void PlayMusic(const std::string& name, int loop, int fadeInMs) override {

@@ -65,8 +65,7 @@ protected:
     }
     sonq::Emitter* Layer(bool onSet, int32_t layer) const {
         const sonq::EmitterHandle& handle = layers->GetLayerEmitter(onSet, layer);
-        return handle.IsInvalid() ? nullptr
-                                  : EmitterOf(CustomEmitterHandle::FromId(static_cast<int64_t>(handle.GetId())));
+        return handle.IsInvalid() ? nullptr : EmitterOf(static_cast<int64_t>(handle.GetId()));
     }
     void TearDown() override {
         layers.reset();
@@ -127,8 +126,7 @@ TEST_F(MotionSoundLayersTest, TheOffSetTakesOverAfterTenFallingFramesOrAtAGearCh
     }
     motion.ApplyCommand(At(rpm -= 10));
     EXPECT_EQ(motion.GetThrottle(), 0) << "the tenth falling frame after the first";
-    EXPECT_FLOAT_EQ(EmitterOf(CustomEmitterHandle::FromId(static_cast<int64_t>(onLayer.GetId())))->playFade.duration,
-                    0.25f)
+    EXPECT_FLOAT_EQ(EmitterOf(static_cast<int64_t>(onLayer.GetId()))->playFade.duration, 0.25f)
         << "the on set fades out";
     ASSERT_NE(Layer(false, 0), nullptr);
     EXPECT_FLOAT_EQ(Layer(false, 0)->playFade.duration, 0.25f) << "the off set fades in";
@@ -164,8 +162,7 @@ TEST_F(MotionSoundLayersTest, StopAndPauseActOnceAndAnUpdatePlaysThePausedLayers
     SMotionSoundCommand stop;
     EXPECT_EQ(motion.ApplyCommand(stop), SMotionSoundCommand::kStop);
     EXPECT_TRUE(motion.GetLayerEmitter(false, 0).IsInvalid());
-    EXPECT_FLOAT_EQ(EmitterOf(CustomEmitterHandle::FromId(static_cast<int64_t>(layer.GetId())))->playFade.duration,
-                    0.2f);
+    EXPECT_FLOAT_EQ(EmitterOf(static_cast<int64_t>(layer.GetId()))->playFade.duration, 0.2f);
     EXPECT_EQ(motion.ApplyCommand(stop), SMotionSoundCommand::kStop);
     EXPECT_EQ(motion.ApplyCommand(pause), SMotionSoundCommand::kPause);
     Pass(10);

@@ -53,7 +53,7 @@ public:
 // The real manager, noting the sounds stopped (with their fades) and the streams asked for.
 class RecordingManager : public CSoundManager {
 public:
-    void StopSound(int32_t soundId, const CustomEmitterHandle& emitter, int fadeMs) override {
+    void StopSound(int32_t soundId, int64_t emitter, int fadeMs) override {
         stops.emplace_back(soundId, fadeMs);
         CSoundManager::StopSound(soundId, emitter, fadeMs);
     }
@@ -103,15 +103,15 @@ protected:
 TEST_F(SoundMusicTest, TheActionMusicSilencesTheLevelMusicAndItsStopBringsItBack) {
     RecordingManager& sound = Start<RecordingManager>();
     int32_t member = -1;
-    const CustomEmitterHandle ambient = sound.PlayMusic("env_m_level", &member, -1, 0);
-    EXPECT_FALSE(ambient.IsNone());
+    const int64_t ambient = sound.PlayMusic("env_m_level", &member, -1, 0);
+    EXPECT_NE(ambient, CSoundManager::kNoEmitter);
     EXPECT_EQ(member, 0);
     EXPECT_TRUE(level.active);
-    EXPECT_FALSE(sound.PlayMusic("env_m_riser", nullptr, -1, 0).IsNone());
-    EXPECT_FALSE(sound.PlayMusic("env_m_stinger", nullptr, -1, 0).IsNone());
+    EXPECT_NE(sound.PlayMusic("env_m_riser", nullptr, -1, 0), CSoundManager::kNoEmitter);
+    EXPECT_NE(sound.PlayMusic("env_m_stinger", nullptr, -1, 0), CSoundManager::kNoEmitter);
     Pass();
 
-    const CustomEmitterHandle action = sound.PlayMusic("env_m_action", &member, -1, 0);
+    const int64_t action = sound.PlayMusic("env_m_action", &member, -1, 0);
     // The level music, then the (not yet running) action music, the riser and the stinger, each over 4 s.
     EXPECT_EQ(sound.stops, (std::vector<std::pair<int32_t, int>>{{0, 4000}, {2, 4000}, {3, 4000}}));
     EXPECT_FALSE(level.active);
@@ -136,19 +136,19 @@ TEST_F(SoundMusicTest, MusicOffUnknownNamesAndFinishedPlaysLeaveNoRecord) {
     sound.SetGroupGain(CSoundManager::kMusicMask, 0.0f, 0.0f);
     level.active = true;
     int32_t member = 7;
-    EXPECT_TRUE(sound.PlayMusic("env_m_level", &member, -1, 0).IsNone());
+    EXPECT_EQ(sound.PlayMusic("env_m_level", &member, -1, 0), CSoundManager::kNoEmitter);
     EXPECT_FALSE(level.active);
     EXPECT_EQ(sound.GetEventPlayCount(), 0u);
     sound.SetGroupGain(CSoundManager::kMusicMask, 1.0f, 0.0f);
 
     for (const char* notMusic : {"env_m_unknown", "m_riser", ""}) {
-        EXPECT_TRUE(sound.PlayMusic(notMusic, &member, -1, 0).IsNone()) << notMusic;
+        EXPECT_EQ(sound.PlayMusic(notMusic, &member, -1, 0), CSoundManager::kNoEmitter) << notMusic;
         EXPECT_EQ(member, -1) << notMusic;
         sound.StopMusic(notMusic, 0);
     }
     EXPECT_EQ(sound.GetEventPlayCount(), 0u);
 
-    const CustomEmitterHandle riser = sound.PlayMusic("env_m_riser", &member, -1, 0);
+    const int64_t riser = sound.PlayMusic("env_m_riser", &member, -1, 0);
     Pass();
     sound.Update();
     EXPECT_EQ(sound.GetEventPlayCount(), 1u) << "kept while its member plays";
@@ -204,7 +204,7 @@ TEST_F(SoundMusicTest, CutsceneAndLevelEndsStopWhatTheyRecorded) {
     // Effects started in the cut-scene are recorded, music is not; a natural end lets them play out.
     sound.BeginCutscene();
     int32_t shot = 5;
-    const CustomEmitterHandle effect = sound.PlaySound(shot, 0, 0, false);
+    const int64_t effect = sound.PlaySound(shot, 0, 0, false);
     int32_t theme = 4;
     sound.PlaySound(theme, -1, 0, false);
     EXPECT_EQ(sound.GetCutsceneSoundCount(), 1u);
@@ -231,12 +231,12 @@ TEST_F(SoundMusicTest, CutsceneAndLevelEndsStopWhatTheyRecorded) {
 
 TEST_F(SoundMusicTest, TheThemeRestartsOnlyOnceOneWasPlayed) {
     CSoundManager& sound = Start();
-    EXPECT_TRUE(sound.RestartThemeSound().IsNone());
+    EXPECT_EQ(sound.RestartThemeSound(), CSoundManager::kNoEmitter);
     int32_t theme = 4;
     sound.PlaySound(theme, 0, 0, false);
     sound.StopAllSounds();
-    const CustomEmitterHandle again = sound.RestartThemeSound();
-    ASSERT_FALSE(again.IsNone());
+    const int64_t again = sound.RestartThemeSound();
+    ASSERT_NE(again, CSoundManager::kNoEmitter);
     Pass();
     EXPECT_TRUE(Playing(again));
     EXPECT_TRUE(EmitterOf(again)->loopRequested) << "looping, whatever the first play was";
@@ -250,9 +250,9 @@ TEST_F(SoundMusicTest, PausedMusicResumesAtTheSettingsVolume) {
     CSoundManager::SetVolumes(&volumes);
     CSoundManager& sound = Start();
     int32_t theme = 4;
-    const CustomEmitterHandle music = sound.PlaySound(theme, -1, 0, false);
+    const int64_t music = sound.PlaySound(theme, -1, 0, false);
     int32_t loop = 6;
-    const CustomEmitterHandle effect = sound.PlaySound(loop, -1, 0, false);
+    const int64_t effect = sound.PlaySound(loop, -1, 0, false);
     Pass();
     sound.PauseMusic();
     Pass();

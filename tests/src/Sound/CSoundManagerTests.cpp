@@ -125,12 +125,12 @@ TEST_F(SoundManagerTest, SwitchedOffGroupsHoldLoopsAndRefuseOneShots) {
     sound.SetGroupGain(CSoundManager::kEffectsMask, 0.0f, 0.0f);
     EXPECT_FALSE(sound.IsEffectsOn());
     int32_t oneShot = 0;
-    EXPECT_TRUE(sound.PlaySound(oneShot, 0, 0, false).IsNone());
+    EXPECT_EQ(sound.PlaySound(oneShot, 0, 0, false), CSoundManager::kNoEmitter);
     EXPECT_EQ(sound.GetActiveSoundCount(), 0u);
 
     int32_t loop = 1;
-    const CustomEmitterHandle held = sound.PlaySound(loop, -1, 0, false);
-    ASSERT_FALSE(held.IsNone());
+    const int64_t held = sound.PlaySound(loop, -1, 0, false);
+    ASSERT_NE(held, CSoundManager::kNoEmitter);
     ASSERT_EQ(sound.GetActiveSoundCount(), 1u);
     EXPECT_TRUE(sound.GetActiveResumeFlag(0));
     Pass(2);
@@ -142,9 +142,9 @@ TEST_F(SoundManagerTest, SwitchedOffGroupsHoldLoopsAndRefuseOneShots) {
 
     // Sound off: 3-D plays are refused even when looping, plain looping plays are held.
     sound.SetMasterGain(0.0f, 0.0f);
-    EXPECT_TRUE(sound.PlaySound3D(1, vector3df(), -1, 0).IsNone());
+    EXPECT_EQ(sound.PlaySound3D(1, vector3df(), -1, 0), CSoundManager::kNoEmitter);
     int32_t theme = 2;
-    EXPECT_FALSE(sound.PlaySound(theme, -1, 0, false).IsNone());
+    EXPECT_NE(sound.PlaySound(theme, -1, 0, false), CSoundManager::kNoEmitter);
     Pass(2);
     EXPECT_TRUE(sound.IsSoundIdPlaying(2)) << "held while sound is off, it counts as playing";
     EXPECT_EQ(sound.GetThemeSoundId(), 2);
@@ -158,11 +158,11 @@ TEST_F(SoundManagerTest, SwitchedOffGroupsHoldLoopsAndRefuseOneShots) {
 TEST_F(SoundManagerTest, MusicMutesAreCountedAndASecondMusicLoopIsNotRecorded) {
     CSoundManager& sound = Start();
     int32_t theme = 2;
-    const CustomEmitterHandle first = sound.PlaySound(theme, -1, 0, false);
+    const int64_t first = sound.PlaySound(theme, -1, 0, false);
     sound.PauseSound(2, first, 0);
     EXPECT_FALSE(sound.GetActiveResumeFlag(0));
-    const CustomEmitterHandle second = sound.PlaySound(theme, -1, 0, false);
-    EXPECT_FALSE(second.IsNone()) << "it plays";
+    const int64_t second = sound.PlaySound(theme, -1, 0, false);
+    EXPECT_NE(second, CSoundManager::kNoEmitter) << "it plays";
     EXPECT_EQ(sound.GetActiveSoundCount(), 1u) << "but is not recorded";
     EXPECT_TRUE(sound.GetActiveResumeFlag(0)) << "the first entry is to resume";
 
@@ -187,8 +187,8 @@ TEST_F(SoundManagerTest, TheDeviceLimitsBanksAndSoundsWithCustomParameters) {
     for (const auto& limit : limits) {
         EXPECT_EQ(banks.GetBank(limit.bank).maxPlaybacks, limit.maxPlaybacks) << limit.bank;
     }
-    EXPECT_TRUE(sound.PlaySound(5, 0).IsNone()) << "bank 15 never plays";
-    EXPECT_FALSE(sound.PlaySound(6, 0).IsNone());
+    EXPECT_EQ(sound.PlaySound(5, 0), CSoundManager::kNoEmitter) << "bank 15 never plays";
+    EXPECT_NE(sound.PlaySound(6, 0), CSoundManager::kNoEmitter);
 
     device.lowSounds = false;
     const struct {
@@ -198,19 +198,19 @@ TEST_F(SoundManagerTest, TheDeviceLimitsBanksAndSoundsWithCustomParameters) {
     } levels[] = {{0, true, true}, {1, false, true}, {2, false, false}};
     for (const auto& level : levels) {
         device.soundLevel = level.level;
-        EXPECT_EQ(!sound.PlaySound(7, 0).IsNone(), level.oneParam) << level.level;
-        EXPECT_EQ(!sound.PlaySound(8, 0).IsNone(), level.twoParams) << level.level;
+        EXPECT_EQ(sound.PlaySound(7, 0) != CSoundManager::kNoEmitter, level.oneParam) << level.level;
+        EXPECT_EQ(sound.PlaySound(8, 0) != CSoundManager::kNoEmitter, level.twoParams) << level.level;
     }
 }
 
 TEST_F(SoundManagerTest, ThePitchScaleSparesExemptEffectsAndNegativeDistancesPlaceNothing) {
     CSoundManager& sound = Start();
     int32_t effect = 0;
-    const CustomEmitterHandle scaled = sound.PlaySound(effect, 1, 0, false);
+    const int64_t scaled = sound.PlaySound(effect, 1, 0, false);
     int32_t exempt = 0;
-    const CustomEmitterHandle spared = sound.PlaySound(exempt, 1, 0, true);
+    const int64_t spared = sound.PlaySound(exempt, 1, 0, true);
     int32_t music = 2;
-    const CustomEmitterHandle theme = sound.PlaySound(music, 1, 0, false);
+    const int64_t theme = sound.PlaySound(music, 1, 0, false);
     Pass();
     sound.SetPitchScale(0.5f);
     EXPECT_FLOAT_EQ(EmitterOf(scaled)->pitch, 0.5f);
@@ -220,11 +220,11 @@ TEST_F(SoundManagerTest, ThePitchScaleSparesExemptEffectsAndNegativeDistancesPla
     sound.SetPitchScale(0.5f);
     EXPECT_FLOAT_EQ(EmitterOf(scaled)->pitch, 0.7f) << "the same scale again does nothing";
 
-    const CustomEmitterHandle near = sound.PlaySound3D(9, vector3df(5.0f, 0.0f, 0.0f), 1, 0);
-    ASSERT_FALSE(near.IsNone());
+    const int64_t near = sound.PlaySound3D(9, vector3df(5.0f, 0.0f, 0.0f), 1, 0);
+    ASSERT_NE(near, CSoundManager::kNoEmitter);
     EXPECT_EQ(EmitterOf(near)->position[0], 0.0f) << "no position";
     EXPECT_FLOAT_EQ(EmitterOf(near)->pitch, 1.0f) << "nor the pitch scale";
-    const CustomEmitterHandle placed = sound.PlaySound3D(0, vector3df(5.0f, 0.0f, 0.0f), 1, 0);
+    const int64_t placed = sound.PlaySound3D(0, vector3df(5.0f, 0.0f, 0.0f), 1, 0);
     EXPECT_EQ(EmitterOf(placed)->position[0], 5.0f);
     EXPECT_FLOAT_EQ(EmitterOf(placed)->parameters3D[2].f, 100.0f);
 }
@@ -232,7 +232,7 @@ TEST_F(SoundManagerTest, ThePitchScaleSparesExemptEffectsAndNegativeDistancesPla
 TEST_F(SoundManagerTest, FadesReachTheEngineInSecondsAndBadIndicesDoNothing) {
     CSoundManager& sound = Start();
     int32_t loop = 1;
-    const CustomEmitterHandle emitter = sound.PlaySound(loop, -1, 0, false);
+    const int64_t emitter = sound.PlaySound(loop, -1, 0, false);
     Pass(2);
     sound.PauseSound(1, emitter, 0);
     Pass(2);
@@ -244,14 +244,14 @@ TEST_F(SoundManagerTest, FadesReachTheEngineInSecondsAndBadIndicesDoNothing) {
     EXPECT_EQ(sound.GetActiveSoundCount(), 0u);
 
     for (const int32_t bad : {1000000, -5, 11}) {
-        sound.StopSound(bad, {}, 0);
-        sound.PauseSound(bad, {}, 0);
-        sound.ResumeSound(bad, {}, 0.0f);
-        sound.SetSoundGain(bad, {}, 0.5f, 0.0f);
-        sound.SetSoundPitch(bad, {}, 0.5f);
-        sound.SetSoundPosition(bad, {}, vector3df());
+        sound.StopSound(bad, CSoundManager::kNoEmitter, 0);
+        sound.PauseSound(bad, CSoundManager::kNoEmitter, 0);
+        sound.ResumeSound(bad, CSoundManager::kNoEmitter, 0.0f);
+        sound.SetSoundGain(bad, CSoundManager::kNoEmitter, 0.5f, 0.0f);
+        sound.SetSoundPitch(bad, CSoundManager::kNoEmitter, 0.5f);
+        sound.SetSoundPosition(bad, CSoundManager::kNoEmitter, vector3df());
         EXPECT_FALSE(sound.IsSoundIdPlaying(bad));
-        EXPECT_TRUE(sound.PlaySound(bad, 0).IsNone());
+        EXPECT_EQ(sound.PlaySound(bad, 0), CSoundManager::kNoEmitter);
     }
 }
 
@@ -260,8 +260,8 @@ TEST_F(SoundManagerTest, AnAttachedEmitterFollowsItsNodeAndLetsItGoWhenItEnds) {
     const vantor::Ptr<vantor::scene::ISceneNode> node(new vantor::scene::CEmptySceneNode(0));
     node->updateAbsolutePosition();
     const int32_t references = node->getReferenceCount();
-    const CustomEmitterHandle emitter = sound.PlaySound3D(0, vector3df(), 0, 0, node.get());
-    ASSERT_FALSE(emitter.IsNone());
+    const int64_t emitter = sound.PlaySound3D(0, vector3df(), 0, 0, node.get());
+    ASSERT_NE(emitter, CSoundManager::kNoEmitter);
     EXPECT_EQ(sound.GetAttachedCount(), 1u);
     EXPECT_EQ(node->getReferenceCount(), references + 1);
 

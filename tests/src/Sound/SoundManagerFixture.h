@@ -86,19 +86,19 @@ protected:
         }
     }
     // The engine's emitter of a played id (the test runs the passes: nothing removes it meanwhile).
-    static sonq::Emitter* EmitterOf(const CustomEmitterHandle& id) {
+    static sonq::Emitter* EmitterOf(int64_t id) {
         sonq::EmitterHandle all[64];
         const int count = sonq::GetSonqEngine()->GetAllEmitterHandles(all, 64);
         for (int i = 0; i < count; ++i) {
-            if (all[i].GetId() == static_cast<uint64_t>(id.ToId())) {
+            if (all[i].GetId() == static_cast<uint64_t>(id)) {
                 return static_cast<sonq::Emitter*>(all[i].GetObject());
             }
         }
         return nullptr;
     }
-    bool Playing(const CustomEmitterHandle& id) {
-        return engine->IsPlaying(sonq::EmitterHandle(static_cast<uint64_t>(id.ToId()), 0, 0,
-                                                     sonq::GetSonqEngineInternalSlot(), nullptr));
+    bool Playing(int64_t id) {
+        return engine->IsPlaying(
+            sonq::EmitterHandle(static_cast<uint64_t>(id), 0, 0, sonq::GetSonqEngineInternalSlot(), nullptr));
     }
 
     vantor::Ptr<CGameFileSystem> gameFileSystem{new CGameFileSystem(fs)};

@@ -25,30 +25,27 @@ public:
     int32_t GetSoundId(const std::string& name) const override {
         return name == "fire" ? 1 : name == "crackle" ? 2 : -1;
     }
-    CustomEmitterHandle PlaySound3D(int32_t soundId, const vector3df& position, int loop, int fadeIn) override {
+    int64_t PlaySound3D(int32_t soundId, const vector3df& position, int loop, int fadeIn) override {
         log.push_back("play " + std::to_string(soundId) + " loop " + std::to_string(loop) + " fade " +
                       std::to_string(fadeIn));
         lastPosition = position;
         playing = true;
         ++serial;
-        return {serial, 7};
+        return serial;
     }
-    bool IsSoundPlaying(int32_t /*soundId*/, const CustomEmitterHandle& emitter) const override {
-        return playing && emitter.first == serial;
-    }
-    void SetSoundPosition(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/,
-                          const vector3df& position) override {
+    bool IsSoundPlaying(int32_t /*soundId*/, int64_t emitter) const override { return playing && emitter == serial; }
+    void SetSoundPosition(int32_t /*soundId*/, int64_t /*emitter*/, const vector3df& position) override {
         lastPosition = position;
     }
-    void StopSound(int32_t soundId, const CustomEmitterHandle& emitter, int fadeMs) override {
-        log.push_back("stop " + std::to_string(soundId) + " #" + std::to_string(emitter.first) + " fade " +
+    void StopSound(int32_t soundId, int64_t emitter, int fadeMs) override {
+        log.push_back("stop " + std::to_string(soundId) + " #" + std::to_string(emitter) + " fade " +
                       std::to_string(fadeMs));
         playing = false;
     }
-    void PauseSound(int32_t soundId, const CustomEmitterHandle& /*emitter*/, int fadeMs) override {
+    void PauseSound(int32_t soundId, int64_t /*emitter*/, int fadeMs) override {
         log.push_back("pause " + std::to_string(soundId) + " fade " + std::to_string(fadeMs));
     }
-    void ResumeSound(int32_t soundId, const CustomEmitterHandle& /*emitter*/, float fadeSeconds) override {
+    void ResumeSound(int32_t soundId, int64_t /*emitter*/, float fadeSeconds) override {
         const int fadeMs = static_cast<int>(std::lround(fadeSeconds * 1000.0f));
         log.push_back("resume " + std::to_string(soundId) + " fade " + std::to_string(fadeMs));
     }
@@ -112,7 +109,7 @@ TEST_F(EmitterSoundTest, APlayingSoundFollowsPausesAndStopsWithItsNode) {
     ASSERT_EQ(sounds.log.size(), 5u);
     EXPECT_EQ(sounds.log[3], "stop " + std::to_string(id) + " #1 fade 0");
     EXPECT_EQ(sounds.log[4].substr(0, 4), "play");
-    EXPECT_EQ(node->GetSoundEmitter().first, 2);
+    EXPECT_EQ(node->GetSoundEmitter(), 2);
 }
 
 TEST_F(EmitterSoundTest, AnEndedSoundIsForgottenAndTheNextCycleStartsAnother) {
