@@ -178,6 +178,10 @@ public:
     static constexpr int32_t kPurposeCover = 1;
     // Purpose of the run of a melee approach.
     static constexpr int32_t kPurposeMeleeApproach = 8;
+    // Purposes of the plain runs the level script orders: a run to a waypoint or out of the area, and the
+    // way to a jump's take-off point.
+    static constexpr int32_t kPurposeScriptRun = 0x10;
+    static constexpr int32_t kPurposeScriptJump = 0x400;
 
     // Listens for its health's death; sets the ground navigation's facing, move mode and allowed links.
     explicit CNPCComponent(CGameObject* owner);

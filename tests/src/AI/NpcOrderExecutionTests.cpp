@@ -299,6 +299,7 @@ TEST_F(NpcOrderTest, ExitAreaRunsToTheNearestReachableExitAndDisablesTheSoldier)
     ASSERT_EQ(npc.GetActionCount(), 2);
     EXPECT_EQ(npc.GetQueuedAction(0)->type, NPCAction::TYPE_RUN_TO_WAYPOINT);
     EXPECT_EQ(npc.GetQueuedAction(0)->destination, vector3df(25.0f, 15.0f, 0.0f));
+    EXPECT_EQ(npc.GetQueuedAction(0)->param, CNPCComponent::kPurposeScriptRun);
     EXPECT_EQ(npc.GetQueuedAction(1)->type, NPCAction::TYPE_AUTO_DISABLE);
     for (int frame = 0; frame < 1000 && soldier.IsActive(); ++frame) {
         soldier.Update(33);

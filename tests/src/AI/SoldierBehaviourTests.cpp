@@ -499,14 +499,17 @@ TEST_F(SoldierBehaviourTest, JumpAndRunOrdersTakeTheWaypointsLink) {
         int32_t waypoint;
         vector3df standing;
         std::vector<int32_t> queued;
+        // The purpose of the queued run, when one is queued.
+        int32_t runPurpose = 0;
     };
     const Case cases[] = {
         {"jump", 9, {}, {}},
         {"jump", 7, {}, {}},
-        {"jump", 5, {}, {kRun, kTakeOff, kJump}},
+        {"jump", 5, {}, {kRun, kTakeOff, kJump}, CNPCComponent::kPurposeScriptJump},
         {"jump", 5, {3.0f, 0.0f, 0.0f}, {kTakeOff, kJump}},
         {"run", 5, {3.0f, 0.0f, 0.0f}, {kTakeOff, kJump}},
         {"run", 7, {}, {}},
+        {"run", 6, {}, {kRun}, CNPCComponent::kPurposeScriptRun},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(std::string(entry.command) + " " + std::to_string(entry.waypoint));
@@ -518,8 +521,17 @@ TEST_F(SoldierBehaviourTest, JumpAndRunOrdersTakeTheWaypointsLink) {
             queued.push_back(npc.GetQueuedAction(place)->type);
         }
         EXPECT_EQ(queued, entry.queued);
+        if (!queued.empty() && queued[0] == kRun) {
+            EXPECT_EQ(npc.GetQueuedAction(0)->param, entry.runPurpose);
+        }
         if (!queued.empty()) {
-            EXPECT_EQ(npc.GetQueuedAction(npc.GetActionCount() - 1)->destination, landing->GetPosition());
+            // Last carried out: the jump onto the landing, or the run to it.
+            const NPCAction& last = *npc.GetQueuedAction(npc.GetActionCount() - 1);
+            if (last.type == kRun) {
+                EXPECT_EQ(last.waypoint.Get(), landing);
+            } else {
+                EXPECT_EQ(last.destination, landing->GetPosition());
+            }
         }
     }
 
