@@ -314,6 +314,8 @@ public:
     // --- What the body tells it (CNPCComponentBodyMessages.cpp).
     // A step of the motion component (messages 3, 4): kept the configured offset above the ground.
     void OnMotionStep();
+    // The path reached a navigation link (message 7): a jump link (type 1) the zone knows is jumped.
+    void OnLinkReached(uint8_t linkType, const uint8_t* linkData);
     // A layer's state ended (message 17): the death in flames hands the body back to path following.
     void OnLayerStateEnded(int32_t layer);
     // A physics reaction ended (message 30): the animation takes the body back from a hurt reaction.

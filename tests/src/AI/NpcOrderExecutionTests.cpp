@@ -131,15 +131,23 @@ protected:
     }
     // A soldier that walks the zone's navigation mesh: the U of seven squares round the block at x 0 to 20,
     // y 10 to 20.
-    CGameObject& WalkingSoldier(int32_t id, const vector3df& position) {
+    CGameObject& WalkingSoldier(int32_t id, const vector3df& position, const std::vector<std::string>& rows = {}) {
         zone.SetNavMesh(navshapes::Resolved(navshapes::UCorridor()));
         walking.arrivalDistance = 0.3f;
         walking.acceleration = 20.0f;
         walking.turnSpeed = 360.0f;
         walking.cornerBend = 1.0f;
-        CGameObject& object = Enemy(position);
+        // With rows the components come in the soldier templates' order: the NPC after its navigation, which
+        // it then sets up and listens to.
+        CGameObject& object = Enemy(position, rows.empty());
         object.SetId(id);
+        if (!rows.empty()) {
+            states = AddComponent<CStatesSetComponent>(object, COMPONENT_STATE_SET, &Keep(States(rows)));
+        }
         AddComponent(object, COMPONENT_GROUND_NAVIGATION, &walking);
+        if (!rows.empty()) {
+            AddComponent(object, COMPONENT_NPC, nullptr);
+        }
         object.Init(nullptr);
         object.SetZone(&zone);
         AddComponent<CAIComponent>(object, CAIComponent::kTypeId, nullptr);
@@ -231,6 +239,33 @@ TEST_F(NpcOrderTest, AMoveToAWaypointWalksTheMeshAroundAWall) {
     EXPECT_GT(farthestEast, 20.0f) << "round the block's east side";
     EXPECT_EQ(Npc(soldier)->GetActionCount(), 0);
     EXPECT_EQ(Npc(soldier)->GetBehaviorState(), CNPCComponent::STATE_IDLE);
+}
+
+// A path point linked to a waypoint across the block is a jump link of the mesh: the path takes it, and
+// reaching it the soldier jumps to the waypoint behind it instead of walking round.
+TEST_F(NpcOrderTest, AMoveAcrossAJumpLinkJumpsToTheLinkedWaypoint) {
+    // With a take-off row the soldier may take jump links.
+    CGameObject& soldier = WalkingSoldier(1, {5.0f, 2.0f, 0.0f}, {"JumpUpDownStart", "JumpUpDownStop"});
+    auto* takeOff = new CWayPointObject(20, {5.0f, 8.0f, 0.0f});
+    takeOff->SetKindFlag(CWayPointObject::kPathPointKind, true);
+    takeOff->SetNextId(21);
+    zone.AddWaypoint(takeOff);
+    zone.AddWaypoint(new CWayPointObject(21, {5.0f, 22.0f, 0.0f}));
+    zone.AddWaypoint(new CWayPointObject(30, {5.0f, 27.0f, 0.0f}));
+    zone.BindLoadedData();
+    zone.InitObjects();
+    ASSERT_EQ(zone.GetLinkWaypoints().size(), 1u);
+    Run("NpcCmd_MoveToWp(1, 4, 30)");
+    std::vector<vector3df> path;
+    WalkUntilEnded(soldier, &path);
+    EXPECT_EQ(Ended(), std::vector<int32_t>{4});
+    EXPECT_LT(soldier.GetPosition().getDistanceFrom({5.0f, 27.0f, 0.0f}), 1.0f);
+    bool landed = false;
+    for (const vector3df& point : path) {
+        ASSERT_LT(point.X, 20.0f) << "never round the block's east side";
+        landed = landed || point.getDistanceFrom({5.0f, 22.0f, 0.0f}) < 0.05f;
+    }
+    EXPECT_TRUE(landed) << "on the linked waypoint";
 }
 
 // A patrol along a waypoint chain runs 1, 2, 3 and stops at the chain's end; a waypoint that goes away under a
