@@ -108,7 +108,12 @@ public:
         BARK_SPOTTED_RIGHT = 3,
         BARK_SPOTTED_BEHIND = 4,
         BARK_SPOTTED = 5,
+        // Into cover: the shared call (13), or the one of high (20) or low cover (21); out of cover (22).
+        BARK_TAKING_COVER = 13,
         BARK_HURT = 15,
+        BARK_HIGH_COVER = 20,
+        BARK_LOW_COVER = 21,
+        BARK_LEAVING_COVER = 22,
         // An attack script starts: for soldiers of class 2 and of class 3.
         BARK_ATTACK_SCRIPT_CLASS_2 = 36,
         BARK_ATTACK_SCRIPT_CLASS_3 = 38,

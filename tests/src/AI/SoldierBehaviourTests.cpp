@@ -621,6 +621,67 @@ TEST_F(SoldierBehaviourTest, APhysicsReactionEndEndsTheHurtReaction) {
     EXPECT_EQ(npc.GetFlags() & CNPCComponent::FLAG_REACTION, 0u);
 }
 
+// A change of posture calls out the cover left and the cover taken: leaving low or high cover for the open or
+// a crouch, and entering high or low cover (its own call or the shared one, one in two); moving within low cover
+// or between the open and a crouch says nothing.
+TEST_F(SoldierBehaviourTest, PostureChangesCallOutTheCoverLeftAndTaken) {
+    CNPCComponent& npc = Soldier();
+    constexpr int32_t kStand = CNPCComponent::POSTURE_STAND;
+    constexpr int32_t kLow = CNPCComponent::POSTURE_COVER;
+    constexpr int32_t kLowFire = CNPCComponent::POSTURE_COVER_FIRE;
+    constexpr int32_t kHigh = CNPCComponent::POSTURE_HIGH_COVER;
+    constexpr int32_t kCrouch = CNPCComponent::POSTURE_CROUCH;
+    struct Case {
+        int32_t from;
+        int32_t to;
+        bool leaving;
+        // The entering call of the posture, 0 for none; the shared call may come in its place.
+        int32_t entering;
+    };
+    const Case cases[] = {
+        {kStand, kLow, false, CNPCComponent::BARK_LOW_COVER},
+        {kCrouch, kLowFire, false, CNPCComponent::BARK_LOW_COVER},
+        {kStand, kHigh, false, CNPCComponent::BARK_HIGH_COVER},
+        {kLow, kHigh, false, CNPCComponent::BARK_HIGH_COVER},
+        {kHigh, kLow, false, CNPCComponent::BARK_LOW_COVER},
+        {kLow, kLowFire, false, 0},
+        {kLowFire, kLow, false, 0},
+        {kHigh, kHigh, false, 0},
+        {kStand, kCrouch, false, 0},
+        {kLow, kStand, true, 0},
+        {kLowFire, kCrouch, true, 0},
+        {kHigh, kStand, true, 0},
+    };
+    SetRandomSeed(3);
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(std::to_string(entry.from) + " -> " + std::to_string(entry.to));
+        std::map<int32_t, int> entered;
+        for (int draw = 0; draw < 20; ++draw) {
+            npc.SetPosture(entry.from);
+            barks.ids.clear();
+            barks.records.clear();
+            npc.SetCoverState(entry.to);
+            EXPECT_EQ(npc.GetPosture(), entry.to);
+            std::vector<int32_t> kinds = Barks();
+            if (entry.leaving) {
+                ASSERT_FALSE(kinds.empty());
+                EXPECT_EQ(kinds.front(), CNPCComponent::BARK_LEAVING_COVER);
+                kinds.erase(kinds.begin());
+            }
+            if (entry.entering == 0) {
+                EXPECT_TRUE(kinds.empty());
+                continue;
+            }
+            ASSERT_EQ(kinds.size(), 1u);
+            EXPECT_TRUE(kinds[0] == entry.entering || kinds[0] == CNPCComponent::BARK_TAKING_COVER) << kinds[0];
+            ++entered[kinds[0]];
+        }
+        if (entry.entering != 0) {
+            EXPECT_EQ(entered.size(), 2u) << "both calls come up in twenty changes";
+        }
+    }
+}
+
 // --- Requests --------------------------------------------------------------------------------------------------
 
 // A requested target makes the mind choose again and is forgotten once dead; the mind's accuracy reaches
