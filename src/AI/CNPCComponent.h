@@ -746,13 +746,15 @@ public:
     bool AddHighCoverLeanBack();
     bool AddCrouchEnter();
     bool AddCrouchExit();
-    // The throw's transition from low cover; the grenade itself comes with the grenade attacks.
+    // The throw's transition from low cover, with a grenade from the pool in the hand of the cover's side.
     bool AddCoverGrenadeThrow();
     // The way out of low cover: over the next point when it can be jumped, else the stand exit of the side.
     void AddExitCover(bool toNext, const CCoverPoint* next);
     // A free hidden low point at about a crouched roll's length, facing away from the target; the side of the
     // roll is set, the point is not taken.
     bool PickLowCoverPoint(CCoverPoint** out);
+    // How far the crouched roll onto low cover carries the NPC (measured from its clip on scene load).
+    void SetRollLowCoverLength(float length) { m_rollLowCoverLength = length; }
     // The crouched roll onto the held point, scaled to reach it.
     bool AddRollToLowCover();
     // Holds the point (or none) as the NPC's cover point.
