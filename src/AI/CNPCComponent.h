@@ -576,6 +576,8 @@ public:
     bool MayChangeAttack() const;
     // The offset from the target's position to its head or body.
     void GetTargetAimOffset(vantor::core::vector3df& out, bool head) const;
+    // Where the target's ragdoll holds its head or body; false for a target without ragdoll bodies.
+    static bool FindRagdollAimPoint(const CGameObject& target, bool head, vantor::core::vector3df& out);
     void SetTimer(int index, float ms) {
         if (index >= 0 && index < kTimerCount) {
             m_timers[index] = ms;

@@ -582,5 +582,31 @@ TEST_F(SoldierCoverTest, MeleeReachConeAndPlacesBesideOtherEnemies) {
     EXPECT_GE(npc.GetMeleeSector(), 0);
 }
 
+// A blow in reach takes the melee damage off the target; out of reach, or while the soldier's own ragdoll has it
+// knocked down, nothing lands.
+TEST_F(SoldierCoverTest, AMeleeBlowLandsInReachOnlyWhileTheSoldierIsOnItsFeet) {
+    Level({});
+    CNPCComponent& npc = Soldier({0, 0, 0});
+    CGameObject& victim = *Soldier({0, 2, 0}).GetOwner();
+    const auto& health = *static_cast<const CHealthComponent*>(victim.GetComponent(COMPONENT_HEALTH));
+    npc.ChangeTarget(&victim);
+    AddEntry(Awareness(*npc.GetOwner()), &victim, CAwarenessComponent::ENTRY_VALID | CAwarenessComponent::ENTRY_VISIBLE);
+    const float full = health.GetHealth();
+    npc.ApplyMeleeHit(false);
+    EXPECT_FLOAT_EQ(health.GetHealth(), full - 7.0f);
+    npc.ApplyMeleeHit(true);
+    EXPECT_FLOAT_EQ(health.GetHealth(), full - 14.0f) << "a jump's blow as well";
+    victim.SetPosition({0, 5, 0});
+    npc.ApplyMeleeHit(false);
+    EXPECT_FLOAT_EQ(health.GetHealth(), full - 14.0f) << "out of reach";
+    victim.SetPosition({0, 2, 0});
+    auto* ragdoll = AddComponent<CPhysicsRagdollComponent>(*npc.GetOwner(), CPhysicsRagdollComponent::kTypeId,
+                                                           &Keep(CComponentPhysicsRagdoll{}));
+    ragdoll->StartKnockDown();
+    ASSERT_EQ(ragdoll->GetState(), CPhysicsRagdollComponent::STATE_KNOCKED_DOWN);
+    npc.ApplyMeleeHit(false);
+    EXPECT_FLOAT_EQ(health.GetHealth(), full - 14.0f) << "knocked down";
+}
+
 } // namespace
 } // namespace tests
