@@ -19,6 +19,7 @@
 #include "Objects/Records/CComponentPhysicsRagdoll.h"
 #include "Objects/Records/CComponentTargetable.h"
 #include "Player/CTargetableComponent.h"
+#include "Player/TDamageInfo.h"
 #include "Script/CScriptManager.h"
 
 #include "tests/src/Anim/AnimatedObjectData.h"
@@ -512,6 +513,25 @@ TEST_F(NpcOrderTest, CancellingFreesAReservedGun) {
     gunAI->SetEnabled(false);
     Command(soldier, CAIComponent::kUseMachineGun, {GunId(70)});
     EXPECT_TRUE(AI(soldier).GetCommands().empty()) << "a disabled gun";
+}
+
+// The end of a physics reaction (message 30) during a hurt reaction gives the skeleton back to the animation;
+// without a reaction playing it changes nothing.
+TEST_F(NpcOrderTest, APhysicsReactionEndGivesTheSkeletonBackToTheAnimation) {
+    CGameObject& soldier = AnimatedSoldier(2, {"Idle", "HurtSpine"});
+    CNPCComponent& npc = *Npc(soldier);
+    auto& animation = *static_cast<CAnimationComponent*>(soldier.GetComponent(COMPONENT_ANIMATED));
+    animation.SetRagdollAttached(true);
+    npc.OnMessage(30, nullptr);
+    EXPECT_TRUE(animation.IsRagdollAttached()) << "no reaction playing";
+    TDamageInfo damage;
+    damage.amount = 1.0f;
+    damage.hit.bodyIndex = 1;
+    soldier.ApplyDamage(&damage, false, false);
+    ASSERT_NE(npc.GetFlags() & CNPCComponent::FLAG_REACTION, 0u);
+    npc.OnMessage(30, nullptr);
+    EXPECT_FALSE(animation.IsRagdollAttached());
+    EXPECT_EQ(npc.GetFlags() & CNPCComponent::FLAG_REACTION, 0u);
 }
 
 } // namespace
