@@ -3,6 +3,7 @@
 #include "AI/CNPCWeaponComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CWayPointObject.h"
+#include "Math/GameRandom.h"
 #include "Navigation/CCoverPoint.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentNPC.h"
@@ -45,8 +46,19 @@ void CNPCComponent::SetCoverState(int32_t posture) {
     const auto inCover = [](int32_t state) {
         return state == POSTURE_COVER || state == POSTURE_COVER_FIRE || state == POSTURE_HIGH_COVER;
     };
+    const auto inLowCover = [](int32_t state) { return state == POSTURE_COVER || state == POSTURE_COVER_FIRE; };
     if (inCover(posture) != inCover(m_coverState)) {
         LogCoverChange(inCover(posture) ? posture : m_coverState, inCover(posture));
+    }
+    // Calls of the cover taken or left; moving between low cover and firing over it says nothing.
+    if (inCover(m_coverState) && !inCover(posture)) {
+        SendBark(BARK_LEAVING_COVER);
+    }
+    if (posture == POSTURE_HIGH_COVER && m_coverState != POSTURE_HIGH_COVER) {
+        SendBark(RandomInt(2) != 0 ? BARK_HIGH_COVER : BARK_TAKING_COVER);
+    }
+    if (inLowCover(posture) && !inLowCover(m_coverState)) {
+        SendBark(RandomInt(2) != 0 ? BARK_LOW_COVER : BARK_TAKING_COVER);
     }
     m_coverState = posture;
     if (posture == POSTURE_MACHINE_GUN) {

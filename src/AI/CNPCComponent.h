@@ -108,7 +108,12 @@ public:
         BARK_SPOTTED_RIGHT = 3,
         BARK_SPOTTED_BEHIND = 4,
         BARK_SPOTTED = 5,
+        // Into cover: the shared call (13), or the one of high (20) or low cover (21); out of cover (22).
+        BARK_TAKING_COVER = 13,
         BARK_HURT = 15,
+        BARK_HIGH_COVER = 20,
+        BARK_LOW_COVER = 21,
+        BARK_LEAVING_COVER = 22,
         // An attack script starts: for soldiers of class 2 and of class 3.
         BARK_ATTACK_SCRIPT_CLASS_2 = 36,
         BARK_ATTACK_SCRIPT_CLASS_3 = 38,
@@ -178,6 +183,10 @@ public:
     static constexpr int32_t kPurposeCover = 1;
     // Purpose of the run of a melee approach.
     static constexpr int32_t kPurposeMeleeApproach = 8;
+    // Purposes of the plain runs the level script orders: a run to a waypoint or out of the area, and the
+    // way to a jump's take-off point.
+    static constexpr int32_t kPurposeScriptRun = 0x10;
+    static constexpr int32_t kPurposeScriptJump = 0x400;
 
     // Listens for its health's death; sets the ground navigation's facing, move mode and allowed links.
     explicit CNPCComponent(CGameObject* owner);
@@ -310,6 +319,8 @@ public:
     // --- What the body tells it (CNPCComponentBodyMessages.cpp).
     // A step of the motion component (messages 3, 4): kept the configured offset above the ground.
     void OnMotionStep();
+    // The path reached a navigation link (message 7): a jump link (type 1) the zone knows is jumped.
+    void OnLinkReached(uint8_t linkType, const uint8_t* linkData);
     // A layer's state ended (message 17): the death in flames hands the body back to path following.
     void OnLayerStateEnded(int32_t layer);
     // A physics reaction ended (message 30): the animation takes the body back from a hurt reaction.
@@ -565,6 +576,8 @@ public:
     bool MayChangeAttack() const;
     // The offset from the target's position to its head or body.
     void GetTargetAimOffset(vantor::core::vector3df& out, bool head) const;
+    // Where the target's ragdoll holds its head or body; false for a target without ragdoll bodies.
+    static bool FindRagdollAimPoint(const CGameObject& target, bool head, vantor::core::vector3df& out);
     void SetTimer(int index, float ms) {
         if (index >= 0 && index < kTimerCount) {
             m_timers[index] = ms;
@@ -735,13 +748,15 @@ public:
     bool AddHighCoverLeanBack();
     bool AddCrouchEnter();
     bool AddCrouchExit();
-    // The throw's transition from low cover; the grenade itself comes with the grenade attacks.
+    // The throw's transition from low cover, with a grenade from the pool in the hand of the cover's side.
     bool AddCoverGrenadeThrow();
     // The way out of low cover: over the next point when it can be jumped, else the stand exit of the side.
     void AddExitCover(bool toNext, const CCoverPoint* next);
     // A free hidden low point at about a crouched roll's length, facing away from the target; the side of the
     // roll is set, the point is not taken.
     bool PickLowCoverPoint(CCoverPoint** out);
+    // How far the crouched roll onto low cover carries the NPC (measured from its clip on scene load).
+    void SetRollLowCoverLength(float length) { m_rollLowCoverLength = length; }
     // The crouched roll onto the held point, scaled to reach it.
     bool AddRollToLowCover();
     // Holds the point (or none) as the NPC's cover point.

@@ -73,6 +73,10 @@ void CNPCComponent::GetTargetAimOffset(vector3df& out, bool head) const {
         out = vector3df();
         return;
     }
+    if (FindRagdollAimPoint(*target, head, out)) {
+        out -= target->GetPosition();
+        return;
+    }
     const CLevel* level = GetLevel();
     const bool localPlayer = level != nullptr && level->GetPlayer() == target;
     const vector3df up = localPlayer ? vector3df(0.0f, 0.0f, 1.0f) : target->GetUpAxis();
@@ -96,7 +100,8 @@ bool CNPCComponent::HasLineOfFire(CGameObject* target, const vector3df& from, in
         }
     }
     const vector3df up = Team(*target) == kPlayersTeam ? vector3df(0.0f, 0.0f, 1.0f) : target->GetUpAxis();
-    const vector3df aim = target->GetPosition() + up * target->GetCollisionHeight() * (head ? 1.0f : kBodyAim);
+    vector3df aim = target->GetPosition() + up * target->GetCollisionHeight() * (head ? 1.0f : kBodyAim);
+    FindRagdollAimPoint(*target, head, aim);
     // The target's own body does not block the shot at it.
     IComponent* body = target->GetComponent(COMPONENT_COLLISION);
     const bool bodyWasOn = body != nullptr && body->IsEnabled();

@@ -1,11 +1,14 @@
-// What the soldier's body tells it: the motion component's steps (kept above the ground by the configured
-// offset), the end of a death in flames, and the ragdoll taking over, coming to rest and handing the body
-// back (getting up where the set has the row for it).
+// What the soldier's body tells it: the path reaching a jump link, the motion component's steps (kept above
+// the ground by the configured offset), the end of a death in flames, and the ragdoll taking over, coming to
+// rest and handing the body back (getting up where the set has the row for it).
 #include "AI/CNPCComponent.h"
 
 #include "AI/CAwarenessComponent.h"
+#include "Anim/CAnimationComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CLevel.h"
+#include "Level/CWayPointObject.h"
+#include "Level/CZone.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentNPC.h"
@@ -31,6 +34,18 @@ void CNPCComponent::OnMotionStep() {
     m_owner->SetPosition(m_owner->GetPosition() + vector3df(0.0f, 0.0f, m_groundOffset));
 }
 
+void CNPCComponent::OnLinkReached(uint8_t linkType, const uint8_t* linkData) {
+    // The links the zone adds from a path point to the waypoint it leads to: jumps.
+    constexpr uint8_t kJumpLinkType = 1;
+    const CZone* zone = m_owner->GetZone();
+    if (linkType != kJumpLinkType || zone == nullptr) {
+        return;
+    }
+    if (const CWayPointObject* landing = zone->FindLinkWaypoint(linkData)) {
+        AddJumpToWaypoint(*landing, -1);
+    }
+}
+
 void CNPCComponent::OnLayerStateEnded(int32_t layer) {
     const CStatesSetComponent* states = States();
     const int32_t flames = AnimRow(NPCAnim::DeathFlames);
@@ -42,6 +57,10 @@ void CNPCComponent::OnLayerStateEnded(int32_t layer) {
 void CNPCComponent::OnPhysicsReactionEnded() {
     if ((m_flags & FLAG_REACTION) == 0) {
         return;
+    }
+    // The physics no longer poses the skeleton: the animation drives it again.
+    if (auto* animation = static_cast<CAnimationComponent*>(m_owner->GetComponent(COMPONENT_ANIMATED))) {
+        animation->SetRagdollAttached(false);
     }
     SendNpcCommand(kNpcCommandPhysicsEnded, 0, {});
     RestoreUpperBodyIdle();

@@ -3,6 +3,9 @@
 // way out of whatever posture it holds.
 #include "AI/CNPCComponent.h"
 
+#include "AI/CAIController.h"
+#include "Level/CLevel.h"
+#include "Objects/Records/CComponentNPC.h"
 #include "Navigation/CCoverPoint.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Math/GameRandom.h"
@@ -97,8 +100,33 @@ bool CNPCComponent::AddCrouchExit() {
 }
 
 bool CNPCComponent::AddCoverGrenadeThrow() {
-    return AddCoverTransition(NPCAnim::LowCoverLeftThrowGrenade, NPCAnim::LowCoverRightThrowGrenade, POSTURE_COVER,
-                              0, kGrenadeParam);
+    if (!AddCoverTransition(NPCAnim::LowCoverLeftThrowGrenade, NPCAnim::LowCoverRightThrowGrenade, POSTURE_COVER, 0,
+                            kGrenadeParam)) {
+        return false;
+    }
+    // The grenade goes into the hand of the side it throws from; the throw's track event lets it go. One
+    // already in hand is thrown instead of a second from the pool.
+    const CComponentNPC* data = GetNpcData();
+    CLevel* level = GetLevel();
+    CGameObject* grenade = m_grenade.Get();
+    if (grenade == nullptr && data != nullptr && data->grenadeTemplate >= 0 && level != nullptr) {
+        grenade = level->AcquireObject(data->grenadeTemplate);
+    }
+    if (grenade == nullptr) {
+        return true;
+    }
+    m_grenade = grenade->GetHandle();
+    grenade->SetPosition(vector3df());
+    const vantor::Ptr<vantor::scene::ISceneNode>& hand = m_coverLeft ? m_handNodeA : m_handNodeB;
+    if (hand && grenade->GetSceneNode()) {
+        hand->addChild(grenade->GetSceneNode());
+    }
+    if (CAIController* controller = GetAIController()) {
+        // The director's pool of grenade tickets.
+        constexpr int kGrenadePool = 1;
+        controller->UseTicket(kGrenadePool);
+    }
+    return true;
 }
 
 void CNPCComponent::AddExitCover(bool toNext, const CCoverPoint* next) {

@@ -9,6 +9,7 @@
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentNPC.h"
+#include "Physics/CPhysicsRagdollComponent.h"
 #include "Player/CTargetableComponent.h"
 #include "Player/TDamageInfo.h"
 
@@ -71,6 +72,13 @@ void CNPCComponent::ApplyMeleeHit(bool jumpHit) {
     CGameObject* target = GetTarget();
     const CComponentNPC* data = GetNpcData();
     if (target == nullptr || target->IsDead() || data == nullptr || !IsInMeleeReach(target)) {
+        return;
+    }
+    // Knocked down or still getting up, the soldier's blow lands nowhere.
+    const auto* ragdoll =
+        static_cast<const CPhysicsRagdollComponent*>(m_owner->GetComponent(CPhysicsRagdollComponent::kTypeId));
+    if (ragdoll != nullptr && (ragdoll->GetState() == CPhysicsRagdollComponent::STATE_KNOCKED_DOWN ||
+                               ragdoll->GetState() == CPhysicsRagdollComponent::STATE_GETTING_UP)) {
         return;
     }
     TDamageInfo damage;
@@ -266,5 +274,24 @@ bool CNPCComponent::RequestMelee() {
     }
     m_attackAnim = row;
     m_meleeRequested = true;
+    return true;
+}
+
+// --- The target's body -------------------------------------------------------------------------------------
+
+bool CNPCComponent::FindRagdollAimPoint(const CGameObject& target, bool head, vector3df& out) {
+    // Ragdoll bodies by id.
+    constexpr int32_t kChestBody = 2;
+    constexpr int32_t kHeadBody = 3;
+    const auto* targetable = static_cast<const CTargetableComponent*>(target.GetComponent(COMPONENT_TARGETABLE));
+    if (targetable == nullptr || !targetable->HasRagdoll()) {
+        return false;
+    }
+    // The bone wherever the physics or the animation has put it, in place of the capsule's point.
+    const vantor::Ptr<vantor::scene::ISceneNode> bone = targetable->GetRagdollBodyNode(head ? kHeadBody : kChestBody);
+    if (!bone) {
+        return false;
+    }
+    out = bone->getAbsolutePosition();
     return true;
 }

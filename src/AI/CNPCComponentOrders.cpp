@@ -63,7 +63,7 @@ void CNPCComponent::OnScriptCommand(const SScriptCommand& command) {
             return;
         }
         const bool keepFacing = command.params.size() > 1 && command.params[1].flag;
-        if (AddRunToWaypointObject(*waypoint, false, 0, -1) && keepFacing) {
+        if (AddRunToWaypointObject(*waypoint, false, kPurposeScriptRun, -1) && keepFacing) {
             m_actionPool[m_actionQueue[0]].flags |= NPCAction::FLAG_STRAFE;
         }
     } else if (name == "jump") {
@@ -128,7 +128,7 @@ void CNPCComponent::ExitArea() {
     ClearActions(true);
     // Queued last, carried out first: the run off, then the NPC takes itself out of the level.
     PushAction(NPCAction::TYPE_AUTO_DISABLE);
-    AddRunToWaypoint(exit, zone, 0, -1, {});
+    AddRunToWaypoint(exit, zone, kPurposeScriptRun, -1, {});
 }
 
 void CNPCComponent::JumpFromWaypoint(const CWayPointObject& waypoint) {
@@ -138,7 +138,7 @@ void CNPCComponent::JumpFromWaypoint(const CWayPointObject& waypoint) {
     }
     // Queued in front of the jump: the way to its take-off point.
     if (waypoint.GetPosition().getDistanceFromSQ(m_owner->GetPosition()) > kAtWaypointSquared) {
-        AddRunToWaypointObject(waypoint, false, 0, -1);
+        AddRunToWaypointObject(waypoint, false, kPurposeScriptJump, -1);
     }
 }
 

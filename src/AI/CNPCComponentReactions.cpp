@@ -117,6 +117,12 @@ void CNPCComponent::OnMessage(int message, void* parameter) {
             OnMotionStep();
         }
         break;
+    case GroundNavigationComponent::kMessageLinkReached:
+        if (parameter != nullptr) {
+            const auto& reached = *static_cast<const GroundNavigationComponent::SLinkReached*>(parameter);
+            OnLinkReached(reached.linkType, reached.linkData);
+        }
+        break;
     case kMessagePhysicsReactionEnded:
         if (!m_owner->IsDead()) {
             OnPhysicsReactionEnded();

@@ -28,6 +28,7 @@
 #include "vantor/os/Printer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -134,6 +135,7 @@ void CZone::ReleaseContents() {
     m_firstExtraList.clear();
     m_secondExtraList.clear();
     m_pathPoints.clear();
+    m_linkWaypoints.clear();
     for (const TWayPoint& entry : m_waypoints) {
         delete entry.waypoint;
     }
@@ -209,6 +211,7 @@ void CZone::BindLoadedData() {
 
 void CZone::AddNavigationLinks() {
     CNavMesh& mesh = *m_navMesh;
+    m_linkWaypoints.clear();
     if (m_navPoints != nullptr) {
         const std::vector<CNavPoints::SNavPoint>& points = m_navPoints->GetPoints();
         for (auto start = points.rbegin(); start != points.rend(); ++start) {
@@ -237,8 +240,11 @@ void CZone::AddNavigationLinks() {
         if (next != nullptr && ZoneProjectOnMesh(mesh, entry.waypoint->GetPosition(), from) &&
             ZoneProjectOnMesh(mesh, next->GetPosition(), to)) {
             const int32_t id = entry.waypoint->GetId();
-            mesh.AddCellLink(from, to, entry.waypoint->GetPosition().getDistanceFrom(next->GetPosition()), 1, &id,
-                             sizeof id);
+            const int32_t link = mesh.AddCellLink(
+                from, to, entry.waypoint->GetPosition().getDistanceFrom(next->GetPosition()), 1, &id, sizeof id);
+            if (link >= 0) {
+                m_linkWaypoints.push_back({link, id, next->GetId()});
+            }
         }
     }
     mesh.ResolvePortalLinks();
@@ -644,6 +650,21 @@ CWayPointObject* CZone::FindWaypoint(int32_t id) const {
     for (const TWayPoint& entry : m_waypoints) {
         if (entry.waypoint->GetId() == id) {
             return entry.waypoint;
+        }
+    }
+    return nullptr;
+}
+
+CWayPointObject* CZone::FindLinkWaypoint(const uint8_t* linkData) const {
+    if (linkData == nullptr) {
+        return nullptr;
+    }
+    // The link's data holds the path point's id in its first bytes (the rest of its 20 bytes are zero).
+    int32_t fromId = 0;
+    std::memcpy(&fromId, linkData, sizeof fromId);
+    for (const TLinkWaypoint& entry : m_linkWaypoints) {
+        if (entry.fromWaypointId == fromId) {
+            return FindWaypoint(entry.toWaypointId);
         }
     }
     return nullptr;

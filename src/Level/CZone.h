@@ -252,6 +252,11 @@ public:
     const std::vector<TWayPoint>& GetFirstExtraList() const { return m_firstExtraList; }
     const std::vector<TWayPoint>& GetSecondExtraList() const { return m_secondExtraList; }
     std::vector<TWayPoint>& GetPathPoints() { return m_pathPoints; }
+    // The waypoint behind a navigation link of the zone, found by the link's data bytes (kLinkDataSize of
+    // them; the first four hold the path point the link starts at). Null for null data, a link the zone did
+    // not add from a path point, or a waypoint that is gone.
+    CWayPointObject* FindLinkWaypoint(const uint8_t* linkData) const;
+    const std::vector<TLinkWaypoint>& GetLinkWaypoints() const { return m_linkWaypoints; }
 
     // Power-ups that killed objects dropped into the zone: a drop raises the count, a pickup with an icon
     // lowers it (never below 0); a zone that holds six gets no more drops.
@@ -358,6 +363,7 @@ private:
     std::vector<TWayPoint> m_secondExtraList;
     std::vector<TWayPoint> m_pathPoints;
     std::vector<TWayPoint> m_waypoints;
+    std::vector<TLinkWaypoint> m_linkWaypoints;
     std::vector<CAiRegionObject*> m_aiRegions;
     std::vector<int32_t> m_memberZoneIds;
     std::vector<CZone*> m_containingMetaZones;

@@ -19,6 +19,7 @@
 #include "Objects/Records/CComponentPhysicsRagdoll.h"
 #include "Objects/Records/CComponentTargetable.h"
 #include "Player/CTargetableComponent.h"
+#include "Player/TDamageInfo.h"
 #include "Script/CScriptManager.h"
 
 #include "tests/src/Anim/AnimatedObjectData.h"
@@ -131,15 +132,23 @@ protected:
     }
     // A soldier that walks the zone's navigation mesh: the U of seven squares round the block at x 0 to 20,
     // y 10 to 20.
-    CGameObject& WalkingSoldier(int32_t id, const vector3df& position) {
+    CGameObject& WalkingSoldier(int32_t id, const vector3df& position, const std::vector<std::string>& rows = {}) {
         zone.SetNavMesh(navshapes::Resolved(navshapes::UCorridor()));
         walking.arrivalDistance = 0.3f;
         walking.acceleration = 20.0f;
         walking.turnSpeed = 360.0f;
         walking.cornerBend = 1.0f;
-        CGameObject& object = Enemy(position);
+        // With rows the components come in the soldier templates' order: the NPC after its navigation, which
+        // it then sets up and listens to.
+        CGameObject& object = Enemy(position, rows.empty());
         object.SetId(id);
+        if (!rows.empty()) {
+            states = AddComponent<CStatesSetComponent>(object, COMPONENT_STATE_SET, &Keep(States(rows)));
+        }
         AddComponent(object, COMPONENT_GROUND_NAVIGATION, &walking);
+        if (!rows.empty()) {
+            AddComponent(object, COMPONENT_NPC, nullptr);
+        }
         object.Init(nullptr);
         object.SetZone(&zone);
         AddComponent<CAIComponent>(object, CAIComponent::kTypeId, nullptr);
@@ -233,6 +242,33 @@ TEST_F(NpcOrderTest, AMoveToAWaypointWalksTheMeshAroundAWall) {
     EXPECT_EQ(Npc(soldier)->GetBehaviorState(), CNPCComponent::STATE_IDLE);
 }
 
+// A path point linked to a waypoint across the block is a jump link of the mesh: the path takes it, and
+// reaching it the soldier jumps to the waypoint behind it instead of walking round.
+TEST_F(NpcOrderTest, AMoveAcrossAJumpLinkJumpsToTheLinkedWaypoint) {
+    // With a take-off row the soldier may take jump links.
+    CGameObject& soldier = WalkingSoldier(1, {5.0f, 2.0f, 0.0f}, {"JumpUpDownStart", "JumpUpDownStop"});
+    auto* takeOff = new CWayPointObject(20, {5.0f, 8.0f, 0.0f});
+    takeOff->SetKindFlag(CWayPointObject::kPathPointKind, true);
+    takeOff->SetNextId(21);
+    zone.AddWaypoint(takeOff);
+    zone.AddWaypoint(new CWayPointObject(21, {5.0f, 22.0f, 0.0f}));
+    zone.AddWaypoint(new CWayPointObject(30, {5.0f, 27.0f, 0.0f}));
+    zone.BindLoadedData();
+    zone.InitObjects();
+    ASSERT_EQ(zone.GetLinkWaypoints().size(), 1u);
+    Run("NpcCmd_MoveToWp(1, 4, 30)");
+    std::vector<vector3df> path;
+    WalkUntilEnded(soldier, &path);
+    EXPECT_EQ(Ended(), std::vector<int32_t>{4});
+    EXPECT_LT(soldier.GetPosition().getDistanceFrom({5.0f, 27.0f, 0.0f}), 1.0f);
+    bool landed = false;
+    for (const vector3df& point : path) {
+        ASSERT_LT(point.X, 20.0f) << "never round the block's east side";
+        landed = landed || point.getDistanceFrom({5.0f, 22.0f, 0.0f}) < 0.05f;
+    }
+    EXPECT_TRUE(landed) << "on the linked waypoint";
+}
+
 // A patrol along a waypoint chain runs 1, 2, 3 and stops at the chain's end; a waypoint that goes away under a
 // running patrol ends it where the soldier stands.
 TEST_F(NpcOrderTest, APatrolFollowsTheWaypointChainToItsEnd) {
@@ -299,6 +335,7 @@ TEST_F(NpcOrderTest, ExitAreaRunsToTheNearestReachableExitAndDisablesTheSoldier)
     ASSERT_EQ(npc.GetActionCount(), 2);
     EXPECT_EQ(npc.GetQueuedAction(0)->type, NPCAction::TYPE_RUN_TO_WAYPOINT);
     EXPECT_EQ(npc.GetQueuedAction(0)->destination, vector3df(25.0f, 15.0f, 0.0f));
+    EXPECT_EQ(npc.GetQueuedAction(0)->param, CNPCComponent::kPurposeScriptRun);
     EXPECT_EQ(npc.GetQueuedAction(1)->type, NPCAction::TYPE_AUTO_DISABLE);
     for (int frame = 0; frame < 1000 && soldier.IsActive(); ++frame) {
         soldier.Update(33);
@@ -476,6 +513,25 @@ TEST_F(NpcOrderTest, CancellingFreesAReservedGun) {
     gunAI->SetEnabled(false);
     Command(soldier, CAIComponent::kUseMachineGun, {GunId(70)});
     EXPECT_TRUE(AI(soldier).GetCommands().empty()) << "a disabled gun";
+}
+
+// The end of a physics reaction (message 30) during a hurt reaction gives the skeleton back to the animation;
+// without a reaction playing it changes nothing.
+TEST_F(NpcOrderTest, APhysicsReactionEndGivesTheSkeletonBackToTheAnimation) {
+    CGameObject& soldier = AnimatedSoldier(2, {"Idle", "HurtSpine"});
+    CNPCComponent& npc = *Npc(soldier);
+    auto& animation = *static_cast<CAnimationComponent*>(soldier.GetComponent(COMPONENT_ANIMATED));
+    animation.SetRagdollAttached(true);
+    npc.OnMessage(30, nullptr);
+    EXPECT_TRUE(animation.IsRagdollAttached()) << "no reaction playing";
+    TDamageInfo damage;
+    damage.amount = 1.0f;
+    damage.hit.bodyIndex = 1;
+    soldier.ApplyDamage(&damage, false, false);
+    ASSERT_NE(npc.GetFlags() & CNPCComponent::FLAG_REACTION, 0u);
+    npc.OnMessage(30, nullptr);
+    EXPECT_FALSE(animation.IsRagdollAttached());
+    EXPECT_EQ(npc.GetFlags() & CNPCComponent::FLAG_REACTION, 0u);
 }
 
 } // namespace

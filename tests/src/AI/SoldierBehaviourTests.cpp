@@ -499,14 +499,17 @@ TEST_F(SoldierBehaviourTest, JumpAndRunOrdersTakeTheWaypointsLink) {
         int32_t waypoint;
         vector3df standing;
         std::vector<int32_t> queued;
+        // The purpose of the queued run, when one is queued.
+        int32_t runPurpose = 0;
     };
     const Case cases[] = {
         {"jump", 9, {}, {}},
         {"jump", 7, {}, {}},
-        {"jump", 5, {}, {kRun, kTakeOff, kJump}},
+        {"jump", 5, {}, {kRun, kTakeOff, kJump}, CNPCComponent::kPurposeScriptJump},
         {"jump", 5, {3.0f, 0.0f, 0.0f}, {kTakeOff, kJump}},
         {"run", 5, {3.0f, 0.0f, 0.0f}, {kTakeOff, kJump}},
         {"run", 7, {}, {}},
+        {"run", 6, {}, {kRun}, CNPCComponent::kPurposeScriptRun},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(std::string(entry.command) + " " + std::to_string(entry.waypoint));
@@ -518,8 +521,17 @@ TEST_F(SoldierBehaviourTest, JumpAndRunOrdersTakeTheWaypointsLink) {
             queued.push_back(npc.GetQueuedAction(place)->type);
         }
         EXPECT_EQ(queued, entry.queued);
+        if (!queued.empty() && queued[0] == kRun) {
+            EXPECT_EQ(npc.GetQueuedAction(0)->param, entry.runPurpose);
+        }
         if (!queued.empty()) {
-            EXPECT_EQ(npc.GetQueuedAction(npc.GetActionCount() - 1)->destination, landing->GetPosition());
+            // Last carried out: the jump onto the landing, or the run to it.
+            const NPCAction& last = *npc.GetQueuedAction(npc.GetActionCount() - 1);
+            if (last.type == kRun) {
+                EXPECT_EQ(last.waypoint.Get(), landing);
+            } else {
+                EXPECT_EQ(last.destination, landing->GetPosition());
+            }
         }
     }
 
@@ -607,6 +619,67 @@ TEST_F(SoldierBehaviourTest, APhysicsReactionEndEndsTheHurtReaction) {
     ASSERT_NE(npc.GetFlags() & CNPCComponent::FLAG_REACTION, 0u);
     npc.OnMessage(30, nullptr);
     EXPECT_EQ(npc.GetFlags() & CNPCComponent::FLAG_REACTION, 0u);
+}
+
+// A change of posture calls out the cover left and the cover taken: leaving low or high cover for the open or
+// a crouch, and entering high or low cover (its own call or the shared one, one in two); moving within low cover
+// or between the open and a crouch says nothing.
+TEST_F(SoldierBehaviourTest, PostureChangesCallOutTheCoverLeftAndTaken) {
+    CNPCComponent& npc = Soldier();
+    constexpr int32_t kStand = CNPCComponent::POSTURE_STAND;
+    constexpr int32_t kLow = CNPCComponent::POSTURE_COVER;
+    constexpr int32_t kLowFire = CNPCComponent::POSTURE_COVER_FIRE;
+    constexpr int32_t kHigh = CNPCComponent::POSTURE_HIGH_COVER;
+    constexpr int32_t kCrouch = CNPCComponent::POSTURE_CROUCH;
+    struct Case {
+        int32_t from;
+        int32_t to;
+        bool leaving;
+        // The entering call of the posture, 0 for none; the shared call may come in its place.
+        int32_t entering;
+    };
+    const Case cases[] = {
+        {kStand, kLow, false, CNPCComponent::BARK_LOW_COVER},
+        {kCrouch, kLowFire, false, CNPCComponent::BARK_LOW_COVER},
+        {kStand, kHigh, false, CNPCComponent::BARK_HIGH_COVER},
+        {kLow, kHigh, false, CNPCComponent::BARK_HIGH_COVER},
+        {kHigh, kLow, false, CNPCComponent::BARK_LOW_COVER},
+        {kLow, kLowFire, false, 0},
+        {kLowFire, kLow, false, 0},
+        {kHigh, kHigh, false, 0},
+        {kStand, kCrouch, false, 0},
+        {kLow, kStand, true, 0},
+        {kLowFire, kCrouch, true, 0},
+        {kHigh, kStand, true, 0},
+    };
+    SetRandomSeed(3);
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(std::to_string(entry.from) + " -> " + std::to_string(entry.to));
+        std::map<int32_t, int> entered;
+        for (int draw = 0; draw < 20; ++draw) {
+            npc.SetPosture(entry.from);
+            barks.ids.clear();
+            barks.records.clear();
+            npc.SetCoverState(entry.to);
+            EXPECT_EQ(npc.GetPosture(), entry.to);
+            std::vector<int32_t> kinds = Barks();
+            if (entry.leaving) {
+                ASSERT_FALSE(kinds.empty());
+                EXPECT_EQ(kinds.front(), CNPCComponent::BARK_LEAVING_COVER);
+                kinds.erase(kinds.begin());
+            }
+            if (entry.entering == 0) {
+                EXPECT_TRUE(kinds.empty());
+                continue;
+            }
+            ASSERT_EQ(kinds.size(), 1u);
+            EXPECT_TRUE(kinds[0] == entry.entering || kinds[0] == CNPCComponent::BARK_TAKING_COVER) << kinds[0];
+            ++entered[kinds[0]];
+        }
+        if (entry.entering != 0) {
+            EXPECT_EQ(entered.size(), 2u) << "both calls come up in twenty changes";
+        }
+    }
 }
 
 // --- Requests --------------------------------------------------------------------------------------------------

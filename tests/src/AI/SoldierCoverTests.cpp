@@ -2,14 +2,20 @@
 // where it has a line of fire, when a grenade or a throwable is at hand and which melee place it holds.
 #include "SoldierLevelTest.h"
 
+#include "Level/CAiRegionObject.h"
 #include "Objects/CThrowMotionComponent.h"
+#include "Objects/Records/CComponentBuiltinBox.h"
+#include "Objects/Records/CComponentPhysicsRagdoll.h"
 #include "Objects/Records/CComponentTargetable.h"
+#include "Physics/CPhysicsRagdollComponent.h"
+#include "Player/CHealthComponent.h"
 #include "Player/CTargetableComponent.h"
 #include "tools/navigation/NavMeshBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -160,6 +166,113 @@ TEST_F(SoldierCoverTest, LockedInCoverOnlyTheLockedPointIsTried) {
     EXPECT_FALSE(npc.FindCoverPointInRange(nullptr, 2.0f, 40.0f, 10.0f, nullptr)) << "the locked point is seen";
 }
 
+// A roll onto low cover picks a free, low point about one roll away that shelters from the target and that the
+// target cannot see, on either side at random; the side follows the point and nothing is taken.
+TEST_F(SoldierCoverTest, ARollPicksAFreeHiddenLowPointOneRollAway) {
+    // The target's wall, with a gap straight north of the soldier.
+    Level({Box{{-40, 10, 0}, {-1, 11, 3}}, Box{{1, 10, 0}, {40, 11, 3}}});
+    constexpr std::array<bool, 4> kLow = {true, false, false, false};
+    constexpr std::array<bool, 4> kHigh = {};
+    struct Case {
+        const char* name;
+        vector3df point;
+        float angle;
+        std::array<bool, 4> flags;
+        bool picked;
+        bool left;
+    };
+    // The roll is 5 long: from 4 to 6 away.
+    const Case cases[] = {
+        {"on the right", {5, 0, 0}, kShelteredSouth, kLow, true, true},
+        {"on the left", {-5.5f, 0, 0}, kShelteredSouth, kLow, true, false},
+        {"nearer than the roll", {3.5f, 0, 0}, kShelteredSouth, kLow, false, false},
+        {"farther than the roll", {6.5f, 0, 0}, kShelteredSouth, kLow, false, false},
+        {"high cover", {5, 0, 0}, kShelteredSouth, kHigh, false, false},
+        {"sheltering from the other side", {5, 0, 0}, kShelteredNorth, kLow, false, false},
+        {"seen through the gap", {0, 5, 0}, kShelteredSouth, kLow, false, false},
+    };
+    CNPCComponent& npc = Soldier({0, 0, 0});
+    npc.SetRollLowCoverLength(5.0f);
+    player->SetPosition({0, 20, 0});
+    EXPECT_FALSE(npc.PickLowCoverPoint(nullptr)) << "no target";
+    npc.ChangeTarget(player);
+    for (const Case& c : cases) {
+        Cover(c.point, c.angle, c.flags);
+        ListCover();
+        CCoverPoint* picked = nullptr;
+        EXPECT_EQ(npc.PickLowCoverPoint(&picked), c.picked) << c.name;
+        EXPECT_EQ(picked, c.picked ? points.back().get() : nullptr) << c.name;
+        if (c.picked) {
+            EXPECT_EQ(npc.IsCoverLeft(), c.left) << c.name;
+        }
+        EXPECT_EQ(points.back()->GetOccupant(), nullptr) << c.name << ": only picked, not taken";
+        EXPECT_EQ(npc.GetCoverPoint(), nullptr) << c.name;
+        zone.ForgetObject(&wall);
+        retired.push_back(std::move(points.back()));
+        points.clear();
+    }
+
+    // Of two that qualify either may come; one held by another soldier never does.
+    CCoverPoint& right = Cover({5, 0, 0}, kShelteredSouth, kLow);
+    CCoverPoint& left = Cover({-5, 0, 0}, kShelteredSouth, kLow);
+    ListCover();
+    std::vector<CCoverPoint*> seen;
+    for (int draw = 0; draw < 20; ++draw) {
+        CCoverPoint* picked = nullptr;
+        ASSERT_TRUE(npc.PickLowCoverPoint(&picked));
+        seen.push_back(picked);
+    }
+    EXPECT_NE(std::find(seen.begin(), seen.end(), &right), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), &left), seen.end());
+    CNPCComponent& other = Soldier({-5, -1, 0});
+    ASSERT_TRUE(other.FindNearestCoverPoint());
+    ASSERT_EQ(other.GetCoverPoint(), &left);
+    for (int draw = 0; draw < 5; ++draw) {
+        CCoverPoint* picked = nullptr;
+        ASSERT_TRUE(npc.PickLowCoverPoint(&picked));
+        EXPECT_EQ(picked, &right);
+    }
+}
+
+// Leaving a posture queues its way out: the side's stand exit behind low cover, the exit from firing over it,
+// off the machine gun and out of the crouch; high cover is left at once and the open needs nothing.
+TEST_F(SoldierCoverTest, LeavingAPostureQueuesItsWayOut) {
+    Level({});
+    CNPCComponent& npc = Soldier({0, 0, 0}, {"ExitStandCoverLeft", "ExitStandCoverRight", "ExitStandCoverFire",
+                                             "ExitMachineGun", "CrouchExit"});
+    struct Case {
+        int32_t posture;
+        NPCAnim row;
+        int32_t param;
+        int32_t after;
+    };
+    constexpr NPCAnim kNothing = NPCAnim::Count;
+    const Case cases[] = {
+        {CNPCComponent::POSTURE_COVER, NPCAnim::ExitStandCoverLeft, 2, CNPCComponent::POSTURE_COVER},
+        {CNPCComponent::POSTURE_COVER_FIRE, NPCAnim::ExitStandCoverFire, 2, CNPCComponent::POSTURE_COVER_FIRE},
+        {CNPCComponent::POSTURE_MACHINE_GUN, NPCAnim::ExitMachineGun, 0x80, CNPCComponent::POSTURE_MACHINE_GUN},
+        {CNPCComponent::POSTURE_CROUCH, NPCAnim::CrouchExit, 0x2000, CNPCComponent::POSTURE_CROUCH},
+        {CNPCComponent::POSTURE_HIGH_COVER, kNothing, 0, CNPCComponent::POSTURE_STAND},
+        {CNPCComponent::POSTURE_STAND, kNothing, 0, CNPCComponent::POSTURE_STAND},
+    };
+    npc.SetCoverLeft(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.posture);
+        npc.ResetActions(false);
+        npc.SetPosture(c.posture);
+        npc.LeaveCoverPosture();
+        // The posture itself changes when the animation reports the new one, high cover's at once.
+        EXPECT_EQ(npc.GetPosture(), c.after);
+        if (c.row == kNothing) {
+            EXPECT_EQ(npc.GetActionCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(npc.GetActionCount(), 1);
+        EXPECT_EQ(npc.GetQueuedAction(0)->row, npc.AnimRow(c.row));
+        EXPECT_EQ(npc.GetQueuedAction(0)->param, c.param);
+    }
+}
+
 // Leaning, firing and throwing from cover need the side's flag and the target ahead.
 TEST_F(SoldierCoverTest, CoverSideTestsFollowTheSidesFlagsAndTheTarget) {
     Level({});
@@ -296,6 +409,35 @@ TEST_F(SoldierCoverTest, RelocationTeleportsAroundTheTargetOnlyWithAnglesToTry) 
     EXPECT_EQ(order, (std::vector<int32_t>{-3, -2, -1, 0, 1, 2, 3})) << "a shuffle of every angle";
 }
 
+// In a region the soldier reappears inside the box where it can fire at the target, facing it; a region it
+// cannot fire from, or none, leaves it where it stands.
+TEST_F(SoldierCoverTest, RelocationInARegionTeleportsInsideItOnlyWhereItCanFire) {
+    // The west region lies behind a wall from the target; the east one is in the open.
+    Level({Box{{-30, 3, 0}, {-5, 4, 5}}});
+    CComponentBuiltinBox box;
+    box.sizeX = 4.0f;
+    box.sizeY = 2.0f;
+    box.height = 3.0f;
+    const auto region = [&](const vector3df& position) {
+        auto made = std::make_unique<CAiRegionObject>(&zone);
+        made->GetPlacement().position = position;
+        made->Build(&box);
+        return made;
+    };
+    const std::unique_ptr<CAiRegionObject> open = region({10, 0, 0});
+    const std::unique_ptr<CAiRegionObject> walled = region({-20, 0, 0});
+    CNPCComponent& npc = Soldier({0, -5, 0});
+    npc.ChangeTarget(player);
+    player->SetPosition({10, 20, 0});
+    EXPECT_FALSE(npc.RelocateInRegion(nullptr));
+    EXPECT_FALSE(npc.RelocateInRegion(walled.get())) << "five tries, none with a line of fire";
+    EXPECT_EQ(npc.GetOwner()->GetPosition(), vector3df(0, -5, 0));
+    ASSERT_TRUE(npc.RelocateInRegion(open.get()));
+    const vector3df& at = npc.GetOwner()->GetPosition();
+    EXPECT_TRUE(open->Contains(at)) << at.X << ", " << at.Y << ", " << at.Z;
+    EXPECT_NE(npc.GetFireLaneFlags(), 0u);
+}
+
 // --- Lines of fire ---------------------------------------------------------------------------------------------
 
 // A wall over the body but under the head leaves the head lane only; a teammate in the line blocks it; no
@@ -347,6 +489,32 @@ TEST_F(SoldierCoverTest, AGrenadeIsTakenOnlyOnceTheGrenadeTimerHasRunOut) {
     EXPECT_FALSE(npc.TryTakeGrenade()) << "beyond the grenade distance";
     npc.ChangeTarget(nullptr);
     EXPECT_FALSE(npc.TryTakeGrenade()) << "no target";
+}
+
+// The throw from low cover queues the row of the cover's side and puts a grenade from the pool in hand, spending
+// a ticket of the director; a grenade already in hand is the one thrown, not a second.
+TEST_F(SoldierCoverTest, AThrowFromLowCoverTakesAGrenadeIntoTheHand) {
+    Level({});
+    CNPCComponent& npc = Soldier({0, 0, 0}, {"LowCoverLeftThrowGrenade", "LowCoverRightThrowGrenade"});
+    npc.ChangeTarget(player);
+    ai->Update(1000);
+    const CAIController::TTicketPool before = ai->GetTicketPool(1);
+    ASSERT_GT(before.count, 0);
+    npc.SetPosture(CNPCComponent::POSTURE_COVER);
+    npc.SetCoverLeft(true);
+    ASSERT_TRUE(npc.AddCoverGrenadeThrow());
+    EXPECT_EQ(npc.GetQueuedAction(0)->row, npc.AnimRow(NPCAnim::LowCoverLeftThrowGrenade));
+    CGameObject* grenade = npc.GetGrenade();
+    ASSERT_NE(grenade, nullptr);
+    EXPECT_EQ(grenade->GetTemplateId(), kGrenade);
+    const CAIController::TTicketPool& after = ai->GetTicketPool(1);
+    EXPECT_TRUE(after.count == before.count - 1 || after.timer > 0) << "a ticket spent";
+
+    npc.ResetActions(true);
+    npc.SetCoverLeft(false);
+    ASSERT_TRUE(npc.AddCoverGrenadeThrow());
+    EXPECT_EQ(npc.GetQueuedAction(0)->row, npc.AnimRow(NPCAnim::LowCoverRightThrowGrenade));
+    EXPECT_EQ(npc.GetGrenade(), grenade);
 }
 
 // The throwable chosen is one in reach and ahead whose throw motion nobody holds; none in the zone: none.
@@ -412,6 +580,32 @@ TEST_F(SoldierCoverTest, MeleeReachConeAndPlacesBesideOtherEnemies) {
     ASSERT_TRUE(npc.ReserveMeleeSector());
     EXPECT_NE(npc.GetMeleeSector(), facing);
     EXPECT_GE(npc.GetMeleeSector(), 0);
+}
+
+// A blow in reach takes the melee damage off the target; out of reach, or while the soldier's own ragdoll has it
+// knocked down, nothing lands.
+TEST_F(SoldierCoverTest, AMeleeBlowLandsInReachOnlyWhileTheSoldierIsOnItsFeet) {
+    Level({});
+    CNPCComponent& npc = Soldier({0, 0, 0});
+    CGameObject& victim = *Soldier({0, 2, 0}).GetOwner();
+    const auto& health = *static_cast<const CHealthComponent*>(victim.GetComponent(COMPONENT_HEALTH));
+    npc.ChangeTarget(&victim);
+    AddEntry(Awareness(*npc.GetOwner()), &victim, CAwarenessComponent::ENTRY_VALID | CAwarenessComponent::ENTRY_VISIBLE);
+    const float full = health.GetHealth();
+    npc.ApplyMeleeHit(false);
+    EXPECT_FLOAT_EQ(health.GetHealth(), full - 7.0f);
+    npc.ApplyMeleeHit(true);
+    EXPECT_FLOAT_EQ(health.GetHealth(), full - 14.0f) << "a jump's blow as well";
+    victim.SetPosition({0, 5, 0});
+    npc.ApplyMeleeHit(false);
+    EXPECT_FLOAT_EQ(health.GetHealth(), full - 14.0f) << "out of reach";
+    victim.SetPosition({0, 2, 0});
+    auto* ragdoll = AddComponent<CPhysicsRagdollComponent>(*npc.GetOwner(), CPhysicsRagdollComponent::kTypeId,
+                                                           &Keep(CComponentPhysicsRagdoll{}));
+    ragdoll->StartKnockDown();
+    ASSERT_EQ(ragdoll->GetState(), CPhysicsRagdollComponent::STATE_KNOCKED_DOWN);
+    npc.ApplyMeleeHit(false);
+    EXPECT_FLOAT_EQ(health.GetHealth(), full - 14.0f) << "knocked down";
 }
 
 } // namespace

@@ -299,6 +299,12 @@ TEST_F(CZoneTest, APathPointWithANextWaypointLinksTheMeshToIt) {
     int32_t id = 0;
     std::memcpy(&id, links[0].link.data, sizeof id);
     EXPECT_EQ(id, 8);
+
+    // The link's data leads back to the waypoint behind it; data of no such link leads nowhere.
+    EXPECT_EQ(zone.FindLinkWaypoint(links[0].link.data), zone.FindWaypoint(9));
+    const uint8_t other[CNavMesh::kLinkDataSize] = {9};
+    EXPECT_EQ(zone.FindLinkWaypoint(other), nullptr);
+    EXPECT_EQ(zone.FindLinkWaypoint(nullptr), nullptr);
 }
 
 TEST_F(CZoneTest, SpawnPointsAreFoundAndAPlayerStartOrElseTheFirstSetUpIsTheStart) {
