@@ -13,7 +13,7 @@
 #include "HUD/SpriteClipRect.h"
 #include "Level/CLevel.h"
 #include "Menu/CCircularSweep.h"
-#include "Menu/CControlList.h"
+#include "Menu/CButtonList.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Screens/CGameSettings.h"
 #include "Screens/ChatboardDialog.h"
@@ -177,7 +177,7 @@ void CPauseMenuState::Exit() {
     }
 }
 
-CControlList* CPauseMenuState::GetPageList(int32_t page) const {
+CButtonList* CPauseMenuState::GetPageList(int32_t page) const {
     return page >= 0 && page < PAGE_COUNT ? m_pageLists[static_cast<size_t>(page)].get() : nullptr;
 }
 
@@ -306,7 +306,7 @@ void CPauseMenuState::Update() {
         UpdateStorePage();
         break;
     default:
-        if (CControlList* list = GetPageList(m_page)) {
+        if (CButtonList* list = GetPageList(m_page)) {
             list->Update();
         }
         break;
@@ -342,7 +342,7 @@ void CPauseMenuState::PaintCommonPage(int32_t page, int32_t title, int32_t shift
                  m_layout.titleY + shiftY, ChatboardDialog::kCentredAnchor);
         m_mediumFont->SetColor(colour);
     }
-    CControlList* list = GetPageList(page);
+    CButtonList* list = GetPageList(page);
     if (list == nullptr) {
         return;
     }

@@ -13,7 +13,7 @@
 class CButton;
 class CButtonSpr;
 class CCircularSweep;
-class CControlList;
+class CButtonList;
 class CCycleButton;
 class CFloatSlider;
 class CInAppStoreController;
@@ -95,7 +95,7 @@ public:
     CButtonSpr* GetGroupTab(int index) const { return index == 0 ? m_groupTabA.get() : m_groupTabB.get(); }
     CCircularSweep* GetCarousel() const { return m_carousel.get(); }
     // The page's list; null for pages without one.
-    CControlList* GetPageList(int32_t page) const;
+    CButtonList* GetPageList(int32_t page) const;
     // The main list's button of the command; null when the command has no row.
     CButtonSpr* GetCommandButton(int32_t command) const;
     // The option pages' controls (null where a page has no such row).
@@ -141,11 +141,11 @@ private:
     void BuildControlsLayoutPage();
     void BuildGameOptionsPage();
     // A page list on the page clip with the scroll bar, hidden.
-    CControlList* MakePageList(int32_t page, const SClipRect& clip);
-    CButtonSpr* AddCommandButton(CControlList& list, int32_t x, int32_t y, int32_t label, int32_t frame,
+    CButtonList* MakePageList(int32_t page, const SClipRect& clip);
+    CButtonSpr* AddCommandButton(CButtonList& list, int32_t x, int32_t y, int32_t label, int32_t frame,
                                  int32_t soundKind);
     // A label at the row's left and a toggle of the value in the toggle column.
-    CButtonSpr* AddToggleRow(CControlList& list, int32_t rowY, int32_t label, bool value, int32_t soundKind);
+    CButtonSpr* AddToggleRow(CButtonList& list, int32_t rowY, int32_t label, bool value, int32_t soundKind);
     static void RefreshToggle(CButtonSpr& toggle, bool value);
     void ShowLayoutTexts();
 
@@ -166,7 +166,7 @@ private:
     void UpdateStorePage();
     // The rows of the controller's credit items, in its order, once per visit.
     void BuildStoreList(CInAppStoreController& store);
-    void AddStoreRow(CControlList& list, const iap::StoreItem& item, int32_t y);
+    void AddStoreRow(CButtonList& list, const iap::StoreItem& item, int32_t y);
     void PaintStorePage(int32_t shiftX, int32_t shiftY);
 
     void PaintMainPage(int32_t shiftX, int32_t shiftY);
@@ -203,7 +203,7 @@ private:
     std::unique_ptr<CSlider> m_scrollBar;
     std::unique_ptr<CButtonSpr> m_backButton;
     std::unique_ptr<CButtonSpr> m_resumeButton;
-    std::array<std::unique_ptr<CControlList>, PAGE_COUNT> m_pageLists;
+    std::array<std::unique_ptr<CButtonList>, PAGE_COUNT> m_pageLists;
     struct SCommandRow {
         int32_t command = 0;
         CButtonSpr* button = nullptr;

@@ -11,7 +11,7 @@
 #include "HUD/CheckedFormat.h"
 #include "HUD/SpriteClipRect.h"
 #include "Menu/CCircularSweep.h"
-#include "Menu/CControlList.h"
+#include "Menu/CButtonList.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Progress/CConsumableInventory.h"
@@ -143,16 +143,16 @@ void CPauseMenuState::BuildMainPageButtons() {
     }
 }
 
-CButtonSpr* CPauseMenuState::AddCommandButton(CControlList& list, int32_t x, int32_t y, int32_t label, int32_t frame,
+CButtonSpr* CPauseMenuState::AddCommandButton(CButtonList& list, int32_t x, int32_t y, int32_t label, int32_t frame,
                                               int32_t soundKind) {
     auto* button = new CButtonSpr(x, y, ChatboardDialog::kSprite, frame, frame + 1, label, soundKind);
-    list.AddChild(button);
+    list.AddButton(button);
     return button;
 }
 
 void CPauseMenuState::BuildMainList() {
     const SClipRect& clip = m_layout.mainClip;
-    CControlList* list = MakePageList(PAGE_MAIN, clip);
+    CButtonList* list = MakePageList(PAGE_MAIN, clip);
     std::vector<int32_t> rows;
     if (IsSession()) {
         rows = {COMMAND_MATCH_MENU, COMMAND_OPTIONS, COMMAND_QUIT};
@@ -389,7 +389,7 @@ void CPauseMenuState::PaintMainPage(int32_t shiftX, int32_t shiftY) {
     const SClipRect& clip = m_layout.mainClip;
     const SClipRect saved = SpriteClipRect;
     ChatboardDialog::SetShiftedClip(clip, shiftX, shiftY);
-    CControlList* list = GetPageList(PAGE_MAIN);
+    CButtonList* list = GetPageList(PAGE_MAIN);
     list->SetDrawOffsets(shiftX, shiftY);
     list->Paint(255);
     SetClipRectFrom(saved);

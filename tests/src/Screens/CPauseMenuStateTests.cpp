@@ -5,7 +5,7 @@
 #include "HUD/CButtonSpr.h"
 #include "HUD/CFloatSlider.h"
 #include "HUD/CSpriteManager.h"
-#include "Menu/CControlList.h"
+#include "Menu/CButtonList.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CCircularSweep.h"
 #include "Multiplayer/Comms.h"
@@ -199,16 +199,16 @@ TEST_F(CPauseMenuStateTest, EveryPageGoesBackToItsParentAndOnlyTheMainPageHasNoB
         pause->SetPage(entry.page);
         EXPECT_TRUE(pause->GetBackButton()->IsEnabled()) << entry.page;
         EXPECT_FALSE(pause->GetCoinsButton()->IsEnabled()) << entry.page;
-        if (CControlList* list = pause->GetPageList(entry.page)) {
+        if (CButtonList* list = pause->GetPageList(entry.page)) {
             EXPECT_TRUE(list->IsEnabled()) << entry.page;
         }
         Press(pause->GetBackButton());
         EXPECT_EQ(pause->GetPage(), entry.parent) << entry.page;
         EXPECT_EQ(pause->GetBackButton()->IsEnabled(), entry.parent != CPauseMenuState::PAGE_MAIN) << entry.page;
-        if (CControlList* list = pause->GetPageList(entry.parent)) {
+        if (CButtonList* list = pause->GetPageList(entry.parent)) {
             EXPECT_TRUE(list->IsEnabled()) << entry.page;
         }
-        if (CControlList* list = pause->GetPageList(entry.page)) {
+        if (CButtonList* list = pause->GetPageList(entry.page)) {
             EXPECT_FALSE(list->IsEnabled()) << entry.page;
         }
         pause->SetPage(CPauseMenuState::PAGE_MAIN);
