@@ -9,6 +9,7 @@
 #include "HUD/CSlider.h"
 #include "HUD/CSprite.h"
 #include "HUD/CSpriteManager.h"
+#include "HUD/CTabBar.h"
 #include "HUD/CTextButton.h"
 #include "HUD/SpriteClipRect.h"
 #include "Level/CLevel.h"
@@ -16,6 +17,7 @@
 #include "Menu/CButtonList.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Screens/CGameSettings.h"
+#include "Screens/CheatsFlag.h"
 #include "Screens/ChatboardDialog.h"
 #include "Sound/CSoundManager.h"
 #include "Store/CInAppStoreController.h"
@@ -116,16 +118,22 @@ int CPauseMenuState::Enter() {
     m_backButton = std::make_unique<CButtonSpr>(m_layout.backX, m_layout.backY, ChatboardDialog::kSprite, kButtonFrame,
                                                 kButtonPressedFrame, kBackLabel, kBackSoundKind);
     m_backButton->SetEnabled(false);
+    UseAccentText(*m_backButton, true);
     m_resumeButton = std::make_unique<CButtonSpr>(m_layout.resumeX, m_layout.resumeY, ChatboardDialog::kSprite,
                                                   kButtonFrame, kButtonPressedFrame, kResumeLabel, 0);
+    UseAccentText(*m_resumeButton, true);
 
     BuildMainList();
+    BuildMissionPage();
     BuildOptionsPage();
     BuildSoundPage();
     BuildControlsPage();
     BuildControlsLayoutPage();
     BuildGameOptionsPage();
     MakePageList(PAGE_STORE, m_layout.pageClip);
+    if (AreCheatsActivated()) {
+        BuildCheatsPage();
+    }
     ShowPageList(PAGE_MAIN, true);
     TrackPauseMenuEvent(kOpenedTracking);
     return 1;
@@ -160,6 +168,8 @@ void CPauseMenuState::Exit() {
     m_commands.clear();
     m_storeRows.clear();
     m_options = {};
+    m_missionTabs = nullptr;
+    m_cheats = {};
     m_scrollBar.reset();
     m_backButton.reset();
     m_resumeButton.reset();
@@ -224,6 +234,9 @@ void CPauseMenuState::SetPage(int32_t page) {
         break;
     default:
         break;
+    }
+    if (page == PAGE_MISSION && m_missionTabs != nullptr) {
+        OnMissionTabSelected(m_missionTabs->GetCurrentIndex());
     }
     if (page != PAGE_MAIN) {
         SetMainControlsEnabled(false);
@@ -305,6 +318,11 @@ void CPauseMenuState::Update() {
     case PAGE_STORE:
         UpdateStorePage();
         break;
+    case PAGE_CHEATS:
+        if (AreCheatsActivated() && GetPageList(PAGE_CHEATS) != nullptr) {
+            UpdateCheatsPage();
+        }
+        break;
     default:
         if (CButtonList* list = GetPageList(m_page)) {
             list->Update();
@@ -337,7 +355,7 @@ void CPauseMenuState::PaintCommonPage(int32_t page, int32_t title, int32_t shift
     DrawFrame(kPageBackgroundFrame, m_layout.offsetX + shiftX, m_layout.offsetY + shiftY);
     if (title >= 0 && m_mediumFont != nullptr) {
         const uint32_t colour = m_mediumFont->GetColor();
-        m_mediumFont->SetColor(0xFFFFFFFFu);
+        m_mediumFont->SetColor(kTitleColour);
         DrawText(m_mediumFont, ChatboardDialog::LocalisedString(title), m_layout.titleX + shiftX,
                  m_layout.titleY + shiftY, ChatboardDialog::kCentredAnchor);
         m_mediumFont->SetColor(colour);
@@ -416,6 +434,12 @@ void CPauseMenuState::Paint() {
         break;
     case PAGE_STORE:
         PaintStorePage(shiftX, shiftY);
+        break;
+    case PAGE_MISSION:
+        PaintMissionPage(shiftX, shiftY);
+        break;
+    case PAGE_CHEATS:
+        PaintCommonPage(m_page, COMMAND_CHEATS, shiftX, shiftY);
         break;
     case PAGE_STORE_BUSY:
         PaintStoreMessage(kStoreBusyString);

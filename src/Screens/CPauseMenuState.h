@@ -20,6 +20,7 @@ class CInAppStoreController;
 class CFont;
 class CSlider;
 class CSprite;
+class CTabBar;
 class CTextButton;
 namespace iap {
 class StoreItem;
@@ -57,12 +58,22 @@ public:
         COMMAND_QUIT = 300,
         COMMAND_CHEATS = 788,
     };
+    // The cheats page's command rows (their string ids).
+    enum ECheat : int32_t {
+        CHEAT_RESTART_CHECKPOINT = 345,
+        CHEAT_COMPLETE_MISSION = 791,
+    };
     static constexpr const char* kPreviewMusic = "m_about.wav";
     static constexpr int32_t kPreviewFadeMs = 500;
     static constexpr int32_t kPreviewHoldMs = 1000;
     // The tracking event of the pause screen's choices; its one value says which.
     static constexpr int32_t kTrackingEvent = 22379;
     static constexpr int32_t kStoreTracking = 29816;
+    // Text colours (red, green, blue, alpha in memory order): titles and toggles, list rows and labels, and
+    // the accent of the drum's buttons, the group tabs, back and resume (outlined in the row colour).
+    static constexpr uint32_t kTitleColour = 0xFFFFFFFFu;
+    static constexpr uint32_t kRowColour = 0xFFFFFECBu;
+    static constexpr uint32_t kAccentColour = 0xFFF4DA76u;
 
     CPauseMenuState();
     ~CPauseMenuState() override;
@@ -120,7 +131,20 @@ public:
         CTextButton* layoutName = nullptr;
     };
     const SOptionControls& GetOptionControls() const { return m_options; }
+    // The cheats page's rows (null where the page has no such row, or no page).
+    struct SCheatControls {
+        CButtonSpr* invulnerable = nullptr;
+        CButtonSpr* frameRate = nullptr;
+        CButtonSpr* restartCheckpoint = nullptr;
+        CButtonSpr* completeMission = nullptr;
+    };
+    const SCheatControls& GetCheatControls() const { return m_cheats; }
     int32_t GetControlsLayout() const { return m_controlsLayout; }
+    // The mission page's tabs (objectives, then messages) and the one shown.
+    CTabBar* GetMissionTabs() const { return m_missionTabs; }
+    int32_t GetMissionTab() const { return m_missionTab; }
+    // The shown tab's text turns white and its page shows; the other tab's dims and hides.
+    void OnMissionTabSelected(int32_t index);
     int32_t GetLayoutPicture() const { return m_layoutPicture; }
     int32_t GetMusicPreviewTimer() const { return m_musicPreviewTimer; }
     // The buy buttons of the store page's rows, in row order.
@@ -140,6 +164,8 @@ private:
     void BuildControlsPage();
     void BuildControlsLayoutPage();
     void BuildGameOptionsPage();
+    void BuildMissionPage();
+    void BuildCheatsPage();
     // A page list on the page clip with the scroll bar, hidden.
     CButtonList* MakePageList(int32_t page, const SClipRect& clip);
     CButtonSpr* AddCommandButton(CButtonList& list, int32_t x, int32_t y, int32_t label, int32_t frame,
@@ -160,6 +186,7 @@ private:
     void UpdateControlsPage();
     void UpdateControlsLayoutPage();
     void UpdateGameOptionsPage();
+    void UpdateCheatsPage();
     void StopMusicPreview();
     // The coins button: the store page, or the store-unavailable message while the store is busy.
     void OpenStore();
@@ -170,6 +197,8 @@ private:
     void PaintStorePage(int32_t shiftX, int32_t shiftY);
 
     void PaintMainPage(int32_t shiftX, int32_t shiftY);
+    // The tab's background, then the tabs with the shown tab's page (no title).
+    void PaintMissionPage(int32_t shiftX, int32_t shiftY);
     // Background, the title (none for -1) and the page list, shifted.
     void PaintCommonPage(int32_t page, int32_t title, int32_t shiftX, int32_t shiftY);
     void PaintControlsLayoutExtras(int32_t shiftX, int32_t shiftY);
@@ -179,6 +208,8 @@ private:
     // The page's list and the main-page controls, shown or hidden.
     void ShowPageList(int32_t page, bool shown);
     void SetMainControlsEnabled(bool enabled);
+    // The accent text colour, outlined or plain.
+    static void UseAccentText(CButtonSpr& button, bool outlined);
 
     bool IsSession() const;
     static void TrackPauseMenuEvent(int32_t code);
@@ -211,6 +242,9 @@ private:
     std::vector<SCommandRow> m_commands;
 
     SOptionControls m_options;
+    SCheatControls m_cheats;
+    CTabBar* m_missionTabs = nullptr;
+    int32_t m_missionTab = 0;
     int32_t m_musicPreviewTimer = 0;
     int32_t m_controlsLayout = 0;
     int32_t m_layoutPicture = 0;

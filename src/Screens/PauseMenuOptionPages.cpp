@@ -115,9 +115,11 @@ CButtonSpr* CPauseMenuState::AddToggleRow(CButtonList& list, int32_t rowY, int32
     auto* text = new CTextButton(m_layout.listX, rowY + static_cast<int32_t>(frameHeight * 0.5f * m_layout.scale),
                                  label, false, kRowLabelAnchor);
     text->SetActive(false);
+    text->SetTextColor(true, kRowColour);
     list.AddButton(text);
     auto* toggle = new CButtonSpr(m_layout.X(648), rowY, ChatboardDialog::kSprite, kToggleOnFrame, kToggleOnFrame,
                                   kToggleOnLabel, soundKind);
+    toggle->SetTextColour(kTitleColour);
     RefreshToggle(*toggle, value);
     list.AddButton(toggle);
     return toggle;
@@ -158,6 +160,7 @@ void CPauseMenuState::BuildSoundPage() {
         list->AddButton(slider);
         auto* text = new CTextButton(centreX, y - m_layout.Length(28), label, false, kSliderLabelAnchor);
         text->SetActive(false);
+        text->SetTextColor(true, kRowColour);
         list->AddButton(text);
         return slider;
     };
@@ -182,6 +185,7 @@ void CPauseMenuState::BuildControlsPage() {
     list->AddButton(m_options.sensitivity);
     auto* sensitivityLabel = new CTextButton(m_layout.X(480), y - m_layout.Length(30), 394, false, kSliderLabelAnchor);
     sensitivityLabel->SetActive(false);
+    sensitivityLabel->SetTextColor(true, kRowColour);
     list->AddButton(sensitivityLabel);
     y += m_layout.Length(36);
     m_options.leftHanded = AddToggleRow(*list, y, 1116, values.leftHanded, kRowSoundKind);
@@ -219,6 +223,7 @@ void CPauseMenuState::BuildControlsLayoutPage() {
     list->AddButton(m_options.layoutRight);
     m_options.layoutName = new CTextButton(m_layout.X(490), m_layout.Y(164), 401, false, kSliderLabelAnchor);
     m_options.layoutName->SetActive(false);
+    m_options.layoutName->SetTextColor(true, kRowColour);
     list->AddButton(m_options.layoutName);
     const int32_t frameWidth = m_chatboard != nullptr ? m_chatboard->GetFrameWidth(163) : 0;
     const int32_t frameHeight = m_chatboard != nullptr ? m_chatboard->GetFrameHeight(163) : 0;

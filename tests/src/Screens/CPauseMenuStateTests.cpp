@@ -4,8 +4,12 @@
 
 #include "HUD/CButtonSpr.h"
 #include "HUD/CFloatSlider.h"
+#include "HUD/CObjectivesPage.h"
+#include "HUD/CTab.h"
+#include "HUD/CTabBar.h"
 #include "HUD/CSpriteManager.h"
 #include "Menu/CButtonList.h"
+#include "Menu/CMessageLogList.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CCircularSweep.h"
 #include "Multiplayer/Comms.h"
@@ -15,6 +19,8 @@
 #include "Screens/CConfirmDialogState.h"
 #include "Screens/CControlsCustomizeState.h"
 #include "Screens/CGameSettings.h"
+#include "Screens/CMissionCompleteState.h"
+#include "Screens/CheatsFlag.h"
 #include "Screens/PauseMenuLayout.h"
 #include "Sound/CSoundManager.h"
 #include "tests/src/Screens/CountingState.h"
@@ -239,6 +245,62 @@ TEST_F(CPauseMenuStateTest, TheMainCommandsOpenTheirPagesAndConfirmations) {
     }
     EXPECT_EQ(OpenPauseScreen()->GetCommandButton(CPauseMenuState::COMMAND_MATCH_MENU), nullptr)
         << "the match menu is a session's";
+}
+
+TEST_F(CPauseMenuStateTest, TheMissionPagesTabsSwitchBetweenObjectivesAndMessages) {
+    CPauseMenuState* pause = OpenPauseScreen();
+    Press(pause->GetCommandButton(CPauseMenuState::COMMAND_MISSION));
+    CTabBar* tabs = pause->GetMissionTabs();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetTabCount(), 2u);
+    const auto expectShown = [&](int32_t shown) {
+        EXPECT_EQ(pause->GetMissionTab(), shown);
+        for (int32_t i = 0; i < 2; ++i) {
+            const CTab* tab = tabs->GetTab(static_cast<size_t>(i));
+            EXPECT_EQ(tab->GetTextColour(), i == shown ? 0xFFFFFFFFu : 0xFFF1C074u) << shown << " " << i;
+            EXPECT_EQ(tab->IsPageVisible(), i == shown) << shown << " " << i;
+            EXPECT_EQ(tab->GetChild(0)->IsEnabled(), i == shown) << shown << " " << i;
+        }
+    };
+    expectShown(0);
+    EXPECT_NE(dynamic_cast<CObjectivesPage*>(tabs->GetTab(0)->GetChild(0)), nullptr);
+    EXPECT_NE(dynamic_cast<CMessageLogList*>(tabs->GetTab(1)->GetChild(0)), nullptr);
+
+    Press(tabs->GetTab(1));
+    expectShown(1);
+    Press(pause->GetBackButton());
+    EXPECT_EQ(pause->GetPage(), CPauseMenuState::PAGE_MAIN);
+    pause->SetPage(CPauseMenuState::PAGE_MISSION);
+    expectShown(1);
+}
+
+TEST_F(CPauseMenuStateTest, TheCheatsPageIsOfferedOnlyWhileCheatsAreOn) {
+    CPauseMenuState* plain = OpenPauseScreen();
+    EXPECT_EQ(plain->GetCommandButton(CPauseMenuState::COMMAND_CHEATS), nullptr);
+    EXPECT_EQ(plain->GetPageList(CPauseMenuState::PAGE_CHEATS), nullptr);
+    game.Stack().Clear();
+
+    SetCheatsActivated(true);
+    CGameSettings* settings = CGameSettings::Get();
+    settings->invulnerable = false;
+    g_showFrameRate = false;
+    CPauseMenuState* pause = OpenPauseScreen();
+    Press(pause->GetCommandButton(CPauseMenuState::COMMAND_CHEATS));
+    EXPECT_EQ(pause->GetPage(), CPauseMenuState::PAGE_CHEATS);
+    const CPauseMenuState::SCheatControls& cheats = pause->GetCheatControls();
+    ASSERT_NE(cheats.invulnerable, nullptr);
+    EXPECT_EQ(cheats.invulnerable->GetTextId(), 338);
+    Press(cheats.invulnerable);
+    EXPECT_TRUE(settings->invulnerable);
+    EXPECT_EQ(cheats.invulnerable->GetTextId(), 337) << "relabelled after the flip";
+    Press(cheats.frameRate);
+    EXPECT_TRUE(g_showFrameRate);
+    EXPECT_EQ(cheats.frameRate->GetTextId(), 349);
+    Press(cheats.completeMission, true);
+    EXPECT_TRUE(game.Stack().GetTop()->IsType(CMissionCompleteState::kTypeId)) << "the pause screen gave way";
+    g_showFrameRate = false;
+    settings->invulnerable = false;
+    SetCheatsActivated(false);
 }
 
 TEST_F(CPauseMenuStateTest, TogglesFlipTheirSettingAndShowTheNewValue) {
