@@ -46,11 +46,11 @@ void CPauseMenuState::BuildMissionPage() {
     auto* view = new CObjectivesPage(m_chatboard, m_layout.scale, m_mediumFont, kObjectivesTitleFontKind, m_smallFont,
                                      kObjectivesItemFontKind, pageRect);
     view->SetScrollBar(m_scrollBar.get());
-    objectives->AddButton(view);
+    objectives->AddChild(view);
     auto* messages = new CTab(m_chatboard, kMessagesTabFrame, kMessagesTabFrame, kMessagesLabel, kMessagesTabSound);
     auto* log = new CMessageLogList(m_chatboard, m_layout.scale, m_smallFont, pageRect);
     log->SetScrollBar(m_scrollBar.get());
-    messages->AddButton(log);
+    messages->AddChild(log);
     bar->AddTab(objectives, false);
     bar->AddTab(messages, false);
     // The tabs clip their contents to the page's own clip.
