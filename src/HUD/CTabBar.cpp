@@ -29,6 +29,12 @@ CTabBar::Rect CTabBar::GetPageRect() const {
     return rect;
 }
 
+void CTabBar::SetTabsActive(bool active) {
+    for (const auto& tab : m_tabs) {
+        tab->SetActive(active);
+    }
+}
+
 int32_t CTabBar::AddTab(CTab* tab, bool scrollable) {
     int32_t x = firstTabOffset;
     for (const auto& placed : m_tabs) {

@@ -35,6 +35,8 @@ public:
     void Select(int32_t index);
     // The page rectangle less both margins.
     Rect GetPageRect() const;
+    // Whether the tabs take touches at all (their owner's screen may hide the whole bar).
+    void SetTabsActive(bool active);
 
     int32_t GetCurrentIndex() const { return m_currentIndex; }
     void SetCurrentIndex(int32_t index) { m_currentIndex = index; }

@@ -235,8 +235,8 @@ void CPauseMenuState::SetPage(int32_t page) {
     default:
         break;
     }
-    if (page == PAGE_MISSION && m_missionTabs != nullptr) {
-        OnMissionTabSelected(m_missionTabs->GetCurrentIndex());
+    if (page == PAGE_MISSION) {
+        ShowMissionTabs(true);
     }
     if (page != PAGE_MAIN) {
         SetMainControlsEnabled(false);
@@ -252,6 +252,9 @@ void CPauseMenuState::GoBack() {
     }
     if (leaving == PAGE_SOUND) {
         StopMusicPreview();
+    }
+    if (leaving == PAGE_MISSION) {
+        ShowMissionTabs(false);
     }
     if (leaving == PAGE_STORE) {
         if (CGame* game = GetGameIfCreated(); game != nullptr && game->GetStoreGlue() != nullptr) {

@@ -143,7 +143,8 @@ public:
     // The mission page's tabs (objectives, then messages) and the one shown.
     CTabBar* GetMissionTabs() const { return m_missionTabs; }
     int32_t GetMissionTab() const { return m_missionTab; }
-    // The shown tab's text turns white and its page shows; the other tab's dims and hides.
+    // The shown tab's text turns white and its page shows (while the mission page is up); the other tab's dims
+    // and hides.
     void OnMissionTabSelected(int32_t index);
     int32_t GetLayoutPicture() const { return m_layoutPicture; }
     int32_t GetMusicPreviewTimer() const { return m_musicPreviewTimer; }
@@ -165,6 +166,8 @@ private:
     void BuildControlsLayoutPage();
     void BuildGameOptionsPage();
     void BuildMissionPage();
+    // The mission page's tabs take touches and its shown tab's view shows, or none of them.
+    void ShowMissionTabs(bool shown);
     void BuildCheatsPage();
     // A page list on the page clip with the scroll bar, hidden.
     CButtonList* MakePageList(int32_t page, const SClipRect& clip);

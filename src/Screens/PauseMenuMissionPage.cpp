@@ -59,7 +59,22 @@ void CPauseMenuState::BuildMissionPage() {
     bar->onChange = [this](CTabBar& /*bar*/, int32_t index) { OnMissionTabSelected(index); };
     list->AddButton(bar);
     m_missionTabs = bar;
-    OnMissionTabSelected(0);
+    ShowMissionTabs(false);
+}
+
+void CPauseMenuState::ShowMissionTabs(bool shown) {
+    if (m_missionTabs == nullptr) {
+        return;
+    }
+    // A hidden page's tabs and views must not take the touches meant for the page shown over them.
+    m_missionTabs->SetTabsActive(shown);
+    if (shown) {
+        OnMissionTabSelected(m_missionTabs->GetCurrentIndex());
+        return;
+    }
+    for (size_t i = 0; i < m_missionTabs->GetTabCount(); ++i) {
+        m_missionTabs->GetTab(i)->SetEnabled(false);
+    }
 }
 
 void CPauseMenuState::OnMissionTabSelected(int32_t index) {
@@ -70,7 +85,7 @@ void CPauseMenuState::OnMissionTabSelected(int32_t index) {
         CTab* tab = m_missionTabs->GetTab(i);
         const bool selected = static_cast<int32_t>(i) == index;
         tab->SetTextColour(selected ? kSelectedTabColour : kOtherTabColour);
-        tab->SetEnabled(selected);
+        tab->SetEnabled(selected && m_page == PAGE_MISSION);
     }
     m_missionTab = index;
 }

@@ -249,9 +249,10 @@ TEST_F(CPauseMenuStateTest, TheMainCommandsOpenTheirPagesAndConfirmations) {
 
 TEST_F(CPauseMenuStateTest, TheMissionPagesTabsSwitchBetweenObjectivesAndMessages) {
     CPauseMenuState* pause = OpenPauseScreen();
-    Press(pause->GetCommandButton(CPauseMenuState::COMMAND_MISSION));
     CTabBar* tabs = pause->GetMissionTabs();
     ASSERT_NE(tabs, nullptr);
+    EXPECT_FALSE(tabs->GetTab(0)->GetChild(0)->IsEnabled()) << "nothing of the mission page is live on opening";
+    Press(pause->GetCommandButton(CPauseMenuState::COMMAND_MISSION));
     ASSERT_EQ(tabs->GetTabCount(), 2u);
     const auto expectShown = [&](int32_t shown) {
         EXPECT_EQ(pause->GetMissionTab(), shown);
@@ -270,8 +271,14 @@ TEST_F(CPauseMenuStateTest, TheMissionPagesTabsSwitchBetweenObjectivesAndMessage
     expectShown(1);
     Press(pause->GetBackButton());
     EXPECT_EQ(pause->GetPage(), CPauseMenuState::PAGE_MAIN);
+    for (size_t i = 0; i < 2; ++i) {
+        // Hidden, they take none of the touches meant for the page over them.
+        EXPECT_FALSE(tabs->GetTab(i)->IsActive()) << i;
+        EXPECT_FALSE(tabs->GetTab(i)->GetChild(0)->IsEnabled()) << i;
+    }
     pause->SetPage(CPauseMenuState::PAGE_MISSION);
     expectShown(1);
+    EXPECT_TRUE(tabs->GetTab(0)->IsActive());
 }
 
 TEST_F(CPauseMenuStateTest, TheCheatsPageIsOfferedOnlyWhileCheatsAreOn) {
