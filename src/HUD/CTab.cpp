@@ -3,6 +3,7 @@
 #include "HUD/CFont.h"
 #include "HUD/CSprite.h"
 #include "HUD/CSpriteManager.h"
+#include "HUD/ControlOffsets.h"
 #include "HUD/SpriteClipRect.h"
 #include "Level/ILevelHost.h"
 #include "Menu/CDragPad.h"
@@ -134,12 +135,7 @@ void CTab::Paint(int32_t alpha) {
     }
     SetClipRectFrom(SClipRect{m_pageRect.x0, m_pageRect.y0, m_pageRect.x1, m_pageRect.y1});
     for (const auto& child : m_children) {
-        Rect rect = child->GetTouchRect();
-        const int32_t shift = m_scrollOffset - child->GetDrawOffsetY();
-        rect.y0 = static_cast<int16_t>(rect.y0 + shift);
-        rect.y1 = static_cast<int16_t>(rect.y1 + shift);
-        child->SetTouchRect(rect);
-        child->SetDrawOffsets(child->GetDrawOffsetX(), m_scrollOffset);
+        SetScrollDisplacement(*child, m_scrollOffset);
         child->Paint(alpha);
     }
     ResetClipRect();

@@ -1,6 +1,7 @@
 #include "Menu/CButtonList.h"
 
 #include "HUD/CSlider.h"
+#include "HUD/ControlOffsets.h"
 
 #include <algorithm>
 
@@ -41,12 +42,7 @@ void CButtonList::Update() {
         if (!child->IsEnabled()) {
             continue;
         }
-        const int32_t shift = -m_scrollOffset - child->GetDrawOffsetY();
-        Rect rect = child->GetTouchRect();
-        rect.y0 = static_cast<int16_t>(rect.y0 + shift);
-        rect.y1 = static_cast<int16_t>(rect.y1 + shift);
-        child->SetTouchRect(rect);
-        child->SetDrawOffsets(child->GetDrawOffsetX(), -m_scrollOffset);
+        SetScrollDisplacement(*child, -m_scrollOffset);
         child->SetSlideIn(!scrolled);
         child->Update();
     }
@@ -100,22 +96,14 @@ void CButtonList::RemoveAllButtons() {
 
 void CButtonList::SetOffsetX(int32_t x) {
     for (const auto& child : m_children) {
-        Rect rect = child->GetTouchRect();
-        const int32_t shift = x - child->GetDrawOffsetX();
-        rect.x0 = static_cast<int16_t>(rect.x0 + shift);
-        rect.x1 = static_cast<int16_t>(rect.x1 + shift);
-        child->SetTouchRect(rect);
+        MoveTouchRect(*child, x - child->GetDrawOffsetX(), 0);
         child->SetDrawOffsets(x, child->GetDrawOffsetY());
     }
 }
 
 void CButtonList::SetOffsetY(int32_t y) {
     for (const auto& child : m_children) {
-        Rect rect = child->GetTouchRect();
-        const int32_t shift = y - child->GetExtraOffsetY();
-        rect.y0 = static_cast<int16_t>(rect.y0 + shift);
-        rect.y1 = static_cast<int16_t>(rect.y1 + shift);
-        child->SetTouchRect(rect);
+        MoveTouchRect(*child, 0, y - child->GetExtraOffsetY());
         child->SetExtraOffsetY(y);
     }
 }
