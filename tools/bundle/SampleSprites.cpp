@@ -188,10 +188,10 @@ std::vector<std::pair<std::string, std::string>> WriteSampleSprites() {
     AddControlsSheet(entries);
     // The chat board's button animations: idle (frame 26), pressed (27) and an activation that blinks for 200 ms.
     // Its frames reach the pause screen's credits button (252, 253); the pause screen's rows, toggles and group
-    // tabs are wide enough for their labels.
+    // tabs and its mission page's tabs are wide enough for their labels.
     AddCellSheet(entries, "Chatboard.bsprite", "chatboard.png", 254, 16, 16,
                  {{{26, 1}}, {{27, 1}}, {{27, 1}, {26, 1}, {27, 1}, {26, 1}}},
-                 {29, 30, 123, 124, 187, 188, 189, 190});
+                 {29, 30, 123, 124, 157, 158, 187, 188, 189, 190});
     // The tutorial's pictures and the icons that texts place with their markup.
     AddCellSheet(entries, "tutorial.bsprite", "tutorial.png", 32, 16, 8);
     AddLoadingSheet(entries);
