@@ -111,6 +111,15 @@ public:
         m_drawOffsetX = x;
         m_drawOffsetY = y;
     }
+    // The display offset a container moves the control by, apart from the scroll in the draw offset y.
+    int32_t GetExtraOffsetY() const { return m_extraOffsetY; }
+    void SetExtraOffsetY(int32_t y) { m_extraOffsetY = y; }
+    // The label's colour word (red, green, blue, alpha in memory order), white until set.
+    void SetTextColour(uint32_t colour) { m_textColour = colour; }
+    uint32_t GetTextColour() const { return m_textColour; }
+    // Set by every container that holds the control.
+    void SetInContainer(bool on) { m_inContainer = on ? 1 : 0; }
+    bool IsInContainer() const { return m_inContainer != 0; }
 
 protected:
     // Presses the control for the touch at the point (OnPress unless in edit mode).
@@ -161,6 +170,7 @@ protected:
     uint8_t m_touchInside = 0;
     uint8_t m_keepPressed = 0;
     uint8_t m_mute = 0;
+    uint8_t m_inContainer = 0;
     int32_t m_selectSound = -1;
     int32_t m_backSound = -1;
     uint32_t m_textColour = 0xFFFFFFFFu;

@@ -135,6 +135,12 @@ CButtonSpr::SFontColours CButtonSpr::ApplyFontColours(CFont& font) const {
         font.SetGradientColor(m_gradientColour);
         font.SetUseGradient(1);
     }
+    if (m_outlinedText) {
+        saved.outline = font.GetOutline();
+        saved.outlineColour = font.GetOutlineColor();
+        font.SetOutline(1);
+        font.SetOutlineColor(m_outlineColour);
+    }
     return saved;
 }
 
@@ -143,6 +149,10 @@ void CButtonSpr::RestoreFontColours(CFont& font, const SFontColours& saved) cons
     if (m_gradient != 0) {
         font.SetGradientColor(saved.gradient);
         font.SetUseGradient(saved.usesGradient);
+    }
+    if (m_outlinedText) {
+        font.SetOutline(saved.outline);
+        font.SetOutlineColor(saved.outlineColour);
     }
 }
 

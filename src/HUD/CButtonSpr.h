@@ -28,6 +28,12 @@ public:
     int32_t GetTextId() const { return m_textId; }
     // -1 clears the text.
     void SetTextId(int32_t textId) { m_textId = textId; }
+    // Outlined labels draw their outline in the colour given.
+    void SetOutlinedText(bool on, uint32_t colour) {
+        m_outlinedText = on;
+        m_outlineColour = colour;
+    }
+    bool IsOutlinedText() const { return m_outlinedText; }
     // A text of the button's own (it keeps a copy), drawn in place of the string id's.
     void SetOwnedText(const std::string& text) { m_ownedText = text; }
     const std::string& GetOwnedText() const { return m_ownedText; }
@@ -60,6 +66,8 @@ protected:
         uint32_t color = 0;
         uint32_t gradient = 0;
         uint8_t usesGradient = 0;
+        uint32_t outlineColour = 0;
+        uint8_t outline = 0;
     };
     CSprite* Sheet() const;
     CFont* Font() const;
@@ -91,4 +99,6 @@ private:
     int32_t m_fadeAlpha = 0;
     std::string m_ownedText;
     bool m_shown = true;
+    bool m_outlinedText = false;
+    uint32_t m_outlineColour = 0;
 };

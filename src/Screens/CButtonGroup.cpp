@@ -12,6 +12,7 @@ void CButtonGroup::DestroyAll() {
 
 void CButtonGroup::Add(std::unique_ptr<CButton> button) {
     if (button) {
+        button->SetInContainer(true);
         m_buttons.push_back(std::move(button));
     }
 }

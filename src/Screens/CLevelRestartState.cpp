@@ -2,6 +2,7 @@
 
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
+#include "GameThread/GameThreadState.h"
 #include "HUD/CPainter2D.h"
 #include "HUD/CSpriteManager.h"
 #include "Level/CLevel.h"
@@ -14,6 +15,10 @@ void CLevelRestartState::Update() {
     }
     ++m_updates;
     if (m_updates == kResetUpdate) {
+        // The reset runs at a frame time of 1 ms, so that nothing it starts steps far before play goes on.
+        if (CGame* game = GetGame()) {
+            game->SetFrameRate(kResetFrameRate);
+        }
         // The level's one reset to its checkpoint does the work; the state only shows the loading screen.
         if (CLevel* level = GetLevel()) {
             level->ResetToCheckpoint(m_spawnPointId);
@@ -21,8 +26,16 @@ void CLevelRestartState::Update() {
     } else if (m_updates == kDoneUpdate) {
         // This state and every screen above the level leave; nothing of this state is touched after.
         if (CGame* game = GetGame()) {
+            game->SetFrameRate(kPlayFrameRate);
             game->GetStateStack().PopToKind(StateTypeId::kGameplay);
         }
+    }
+}
+
+void CLevelRestartState::Exit() {
+    // However it leaves, play goes on at the game's own rate.
+    if (CGame* game = GetGameIfCreated()) {
+        game->SetFrameRate(kPlayFrameRate);
     }
 }
 

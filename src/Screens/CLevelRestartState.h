@@ -25,12 +25,17 @@ public:
     static constexpr float kLoadingRightMargin = 15.0f;
     static constexpr float kLoadingBottomMargin = 20.0f;
     static constexpr int32_t kMaxDots = 3;
+    // The game's frame rate while the level resets (a 1 ms frame) and for play.
+    static constexpr int32_t kResetFrameRate = 1000;
+    static constexpr int32_t kPlayFrameRate = 20;
 
     explicit CLevelRestartState(int32_t spawnPointId) : m_spawnPointId(spawnPointId) {}
 
     bool IsType(int typeId) const override { return typeId == kTypeId; }
     void Update() override;
     void Paint() override;
+    // The play frame rate back.
+    void Exit() override;
 
     int32_t GetSpawnPointId() const { return m_spawnPointId; }
     int32_t GetUpdates() const { return m_updates; }

@@ -9,13 +9,15 @@
 #include "HUD/CSlider.h"
 #include "HUD/CSprite.h"
 #include "HUD/CSpriteManager.h"
+#include "HUD/CTabBar.h"
 #include "HUD/CTextButton.h"
 #include "HUD/SpriteClipRect.h"
 #include "Level/CLevel.h"
 #include "Menu/CCircularSweep.h"
-#include "Menu/CControlList.h"
+#include "Menu/CButtonList.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Screens/CGameSettings.h"
+#include "Screens/CheatsFlag.h"
 #include "Screens/ChatboardDialog.h"
 #include "Sound/CSoundManager.h"
 #include "Store/CInAppStoreController.h"
@@ -116,16 +118,22 @@ int CPauseMenuState::Enter() {
     m_backButton = std::make_unique<CButtonSpr>(m_layout.backX, m_layout.backY, ChatboardDialog::kSprite, kButtonFrame,
                                                 kButtonPressedFrame, kBackLabel, kBackSoundKind);
     m_backButton->SetEnabled(false);
+    UseAccentText(*m_backButton, true);
     m_resumeButton = std::make_unique<CButtonSpr>(m_layout.resumeX, m_layout.resumeY, ChatboardDialog::kSprite,
                                                   kButtonFrame, kButtonPressedFrame, kResumeLabel, 0);
+    UseAccentText(*m_resumeButton, true);
 
     BuildMainList();
+    BuildMissionPage();
     BuildOptionsPage();
     BuildSoundPage();
     BuildControlsPage();
     BuildControlsLayoutPage();
     BuildGameOptionsPage();
     MakePageList(PAGE_STORE, m_layout.pageClip);
+    if (AreCheatsActivated()) {
+        BuildCheatsPage();
+    }
     ShowPageList(PAGE_MAIN, true);
     TrackPauseMenuEvent(kOpenedTracking);
     return 1;
@@ -160,6 +168,8 @@ void CPauseMenuState::Exit() {
     m_commands.clear();
     m_storeRows.clear();
     m_options = {};
+    m_missionTabs = nullptr;
+    m_cheats = {};
     m_scrollBar.reset();
     m_backButton.reset();
     m_resumeButton.reset();
@@ -177,7 +187,7 @@ void CPauseMenuState::Exit() {
     }
 }
 
-CControlList* CPauseMenuState::GetPageList(int32_t page) const {
+CButtonList* CPauseMenuState::GetPageList(int32_t page) const {
     return page >= 0 && page < PAGE_COUNT ? m_pageLists[static_cast<size_t>(page)].get() : nullptr;
 }
 
@@ -225,6 +235,9 @@ void CPauseMenuState::SetPage(int32_t page) {
     default:
         break;
     }
+    if (page == PAGE_MISSION) {
+        ShowMissionTabs(true);
+    }
     if (page != PAGE_MAIN) {
         SetMainControlsEnabled(false);
         SetShown(m_noCoinsLabel.get(), false);
@@ -239,6 +252,9 @@ void CPauseMenuState::GoBack() {
     }
     if (leaving == PAGE_SOUND) {
         StopMusicPreview();
+    }
+    if (leaving == PAGE_MISSION) {
+        ShowMissionTabs(false);
     }
     if (leaving == PAGE_STORE) {
         if (CGame* game = GetGameIfCreated(); game != nullptr && game->GetStoreGlue() != nullptr) {
@@ -305,8 +321,13 @@ void CPauseMenuState::Update() {
     case PAGE_STORE:
         UpdateStorePage();
         break;
+    case PAGE_CHEATS:
+        if (AreCheatsActivated() && GetPageList(PAGE_CHEATS) != nullptr) {
+            UpdateCheatsPage();
+        }
+        break;
     default:
-        if (CControlList* list = GetPageList(m_page)) {
+        if (CButtonList* list = GetPageList(m_page)) {
             list->Update();
         }
         break;
@@ -337,12 +358,12 @@ void CPauseMenuState::PaintCommonPage(int32_t page, int32_t title, int32_t shift
     DrawFrame(kPageBackgroundFrame, m_layout.offsetX + shiftX, m_layout.offsetY + shiftY);
     if (title >= 0 && m_mediumFont != nullptr) {
         const uint32_t colour = m_mediumFont->GetColor();
-        m_mediumFont->SetColor(0xFFFFFFFFu);
+        m_mediumFont->SetColor(kTitleColour);
         DrawText(m_mediumFont, ChatboardDialog::LocalisedString(title), m_layout.titleX + shiftX,
                  m_layout.titleY + shiftY, ChatboardDialog::kCentredAnchor);
         m_mediumFont->SetColor(colour);
     }
-    CControlList* list = GetPageList(page);
+    CButtonList* list = GetPageList(page);
     if (list == nullptr) {
         return;
     }
@@ -416,6 +437,12 @@ void CPauseMenuState::Paint() {
         break;
     case PAGE_STORE:
         PaintStorePage(shiftX, shiftY);
+        break;
+    case PAGE_MISSION:
+        PaintMissionPage(shiftX, shiftY);
+        break;
+    case PAGE_CHEATS:
+        PaintCommonPage(m_page, COMMAND_CHEATS, shiftX, shiftY);
         break;
     case PAGE_STORE_BUSY:
         PaintStoreMessage(kStoreBusyString);

@@ -13,13 +13,14 @@
 class CButton;
 class CButtonSpr;
 class CCircularSweep;
-class CControlList;
+class CButtonList;
 class CCycleButton;
 class CFloatSlider;
 class CInAppStoreController;
 class CFont;
 class CSlider;
 class CSprite;
+class CTabBar;
 class CTextButton;
 namespace iap {
 class StoreItem;
@@ -57,12 +58,22 @@ public:
         COMMAND_QUIT = 300,
         COMMAND_CHEATS = 788,
     };
+    // The cheats page's command rows (their string ids).
+    enum ECheat : int32_t {
+        CHEAT_RESTART_CHECKPOINT = 345,
+        CHEAT_COMPLETE_MISSION = 791,
+    };
     static constexpr const char* kPreviewMusic = "m_about.wav";
     static constexpr int32_t kPreviewFadeMs = 500;
     static constexpr int32_t kPreviewHoldMs = 1000;
     // The tracking event of the pause screen's choices; its one value says which.
     static constexpr int32_t kTrackingEvent = 22379;
     static constexpr int32_t kStoreTracking = 29816;
+    // Text colours (red, green, blue, alpha in memory order): titles and toggles, list rows and labels, and
+    // the accent of the drum's buttons, the group tabs, back and resume (outlined in the row colour).
+    static constexpr uint32_t kTitleColour = 0xFFFFFFFFu;
+    static constexpr uint32_t kRowColour = 0xFFFFFECBu;
+    static constexpr uint32_t kAccentColour = 0xFFF4DA76u;
 
     CPauseMenuState();
     ~CPauseMenuState() override;
@@ -95,7 +106,7 @@ public:
     CButtonSpr* GetGroupTab(int index) const { return index == 0 ? m_groupTabA.get() : m_groupTabB.get(); }
     CCircularSweep* GetCarousel() const { return m_carousel.get(); }
     // The page's list; null for pages without one.
-    CControlList* GetPageList(int32_t page) const;
+    CButtonList* GetPageList(int32_t page) const;
     // The main list's button of the command; null when the command has no row.
     CButtonSpr* GetCommandButton(int32_t command) const;
     // The option pages' controls (null where a page has no such row).
@@ -120,7 +131,21 @@ public:
         CTextButton* layoutName = nullptr;
     };
     const SOptionControls& GetOptionControls() const { return m_options; }
+    // The cheats page's rows (null where the page has no such row, or no page).
+    struct SCheatControls {
+        CButtonSpr* invulnerable = nullptr;
+        CButtonSpr* frameRate = nullptr;
+        CButtonSpr* restartCheckpoint = nullptr;
+        CButtonSpr* completeMission = nullptr;
+    };
+    const SCheatControls& GetCheatControls() const { return m_cheats; }
     int32_t GetControlsLayout() const { return m_controlsLayout; }
+    // The mission page's tabs (objectives, then messages) and the one shown.
+    CTabBar* GetMissionTabs() const { return m_missionTabs; }
+    int32_t GetMissionTab() const { return m_missionTab; }
+    // The shown tab's text turns white and its page shows (while the mission page is up); the other tab's dims
+    // and hides.
+    void OnMissionTabSelected(int32_t index);
     int32_t GetLayoutPicture() const { return m_layoutPicture; }
     int32_t GetMusicPreviewTimer() const { return m_musicPreviewTimer; }
     // The buy buttons of the store page's rows, in row order.
@@ -140,12 +165,16 @@ private:
     void BuildControlsPage();
     void BuildControlsLayoutPage();
     void BuildGameOptionsPage();
+    void BuildMissionPage();
+    // The mission page's tabs take touches and its shown tab's view shows, or none of them.
+    void ShowMissionTabs(bool shown);
+    void BuildCheatsPage();
     // A page list on the page clip with the scroll bar, hidden.
-    CControlList* MakePageList(int32_t page, const SClipRect& clip);
-    CButtonSpr* AddCommandButton(CControlList& list, int32_t x, int32_t y, int32_t label, int32_t frame,
+    CButtonList* MakePageList(int32_t page, const SClipRect& clip);
+    CButtonSpr* AddCommandButton(CButtonList& list, int32_t x, int32_t y, int32_t label, int32_t frame,
                                  int32_t soundKind);
     // A label at the row's left and a toggle of the value in the toggle column.
-    CButtonSpr* AddToggleRow(CControlList& list, int32_t rowY, int32_t label, bool value, int32_t soundKind);
+    CButtonSpr* AddToggleRow(CButtonList& list, int32_t rowY, int32_t label, bool value, int32_t soundKind);
     static void RefreshToggle(CButtonSpr& toggle, bool value);
     void ShowLayoutTexts();
 
@@ -160,16 +189,19 @@ private:
     void UpdateControlsPage();
     void UpdateControlsLayoutPage();
     void UpdateGameOptionsPage();
+    void UpdateCheatsPage();
     void StopMusicPreview();
     // The coins button: the store page, or the store-unavailable message while the store is busy.
     void OpenStore();
     void UpdateStorePage();
     // The rows of the controller's credit items, in its order, once per visit.
     void BuildStoreList(CInAppStoreController& store);
-    void AddStoreRow(CControlList& list, const iap::StoreItem& item, int32_t y);
+    void AddStoreRow(CButtonList& list, const iap::StoreItem& item, int32_t y);
     void PaintStorePage(int32_t shiftX, int32_t shiftY);
 
     void PaintMainPage(int32_t shiftX, int32_t shiftY);
+    // The tab's background, then the tabs with the shown tab's page (no title).
+    void PaintMissionPage(int32_t shiftX, int32_t shiftY);
     // Background, the title (none for -1) and the page list, shifted.
     void PaintCommonPage(int32_t page, int32_t title, int32_t shiftX, int32_t shiftY);
     void PaintControlsLayoutExtras(int32_t shiftX, int32_t shiftY);
@@ -179,6 +211,8 @@ private:
     // The page's list and the main-page controls, shown or hidden.
     void ShowPageList(int32_t page, bool shown);
     void SetMainControlsEnabled(bool enabled);
+    // The accent text colour, outlined or plain.
+    static void UseAccentText(CButtonSpr& button, bool outlined);
 
     bool IsSession() const;
     static void TrackPauseMenuEvent(int32_t code);
@@ -203,7 +237,7 @@ private:
     std::unique_ptr<CSlider> m_scrollBar;
     std::unique_ptr<CButtonSpr> m_backButton;
     std::unique_ptr<CButtonSpr> m_resumeButton;
-    std::array<std::unique_ptr<CControlList>, PAGE_COUNT> m_pageLists;
+    std::array<std::unique_ptr<CButtonList>, PAGE_COUNT> m_pageLists;
     struct SCommandRow {
         int32_t command = 0;
         CButtonSpr* button = nullptr;
@@ -211,6 +245,9 @@ private:
     std::vector<SCommandRow> m_commands;
 
     SOptionControls m_options;
+    SCheatControls m_cheats;
+    CTabBar* m_missionTabs = nullptr;
+    int32_t m_missionTab = 0;
     int32_t m_musicPreviewTimer = 0;
     int32_t m_controlsLayout = 0;
     int32_t m_layoutPicture = 0;

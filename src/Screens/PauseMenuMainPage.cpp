@@ -11,13 +11,14 @@
 #include "HUD/CheckedFormat.h"
 #include "HUD/SpriteClipRect.h"
 #include "Menu/CCircularSweep.h"
-#include "Menu/CControlList.h"
+#include "Menu/CButtonList.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Progress/CConsumableInventory.h"
 #include "Screens/CConfirmDialogState.h"
 #include "Screens/CGameSettings.h"
 #include "Screens/CMatchMenuState.h"
+#include "Screens/CheatsFlag.h"
 #include "Screens/ChatboardDialog.h"
 
 #include "bkot/TrackingManager.h"
@@ -114,6 +115,7 @@ void CPauseMenuState::BuildMainPageButtons() {
     const std::string sheet = ChatboardDialog::kSprite;
     if (!IsLocalSession()) {
         m_buyButton = std::make_unique<CButtonSpr>(m_layout.X(89), m_layout.Y(511), sheet, 26, 27, kBuyLabel, 1);
+        UseAccentText(*m_buyButton, true);
         if (IsSession()) {
             const CTouchZone::Rect& rect = m_buyButton->GetTouchRect();
             m_noCoinsLabel = std::make_unique<CTextButton>((rect.x0 + rect.x1) / 2, (rect.y0 + rect.y1) / 2,
@@ -128,8 +130,10 @@ void CPauseMenuState::BuildMainPageButtons() {
                                                    kGroupTabSelectedFrame, kGroupTabLabels[0], 0);
         m_groupTabB = std::make_unique<CButtonSpr>(m_layout.X(267), m_layout.Y(154), sheet, kGroupTabFrame,
                                                    kGroupTabSelectedFrame, kGroupTabLabels[1], 0);
-        // The selected tab shows its pressed frame.
+        // The selected tab shows its pressed frame and plain text.
         m_groupTabB->SetFrames(kGroupTabSelectedFrame, kGroupTabSelectedFrame);
+        UseAccentText(*m_groupTabA, true);
+        UseAccentText(*m_groupTabB, false);
     }
     const int32_t arrowY = IsSession() ? 262 : 322;
     m_arrowLeft = std::make_unique<CButtonSpr>(m_layout.X(39), m_layout.Y(arrowY), sheet, 193, 194, -1, 0);
@@ -143,21 +147,31 @@ void CPauseMenuState::BuildMainPageButtons() {
     }
 }
 
-CButtonSpr* CPauseMenuState::AddCommandButton(CControlList& list, int32_t x, int32_t y, int32_t label, int32_t frame,
+void CPauseMenuState::UseAccentText(CButtonSpr& button, bool outlined) {
+    button.SetTextColour(kAccentColour);
+    button.SetOutlinedText(outlined, kRowColour);
+}
+
+CButtonSpr* CPauseMenuState::AddCommandButton(CButtonList& list, int32_t x, int32_t y, int32_t label, int32_t frame,
                                               int32_t soundKind) {
     auto* button = new CButtonSpr(x, y, ChatboardDialog::kSprite, frame, frame + 1, label, soundKind);
-    list.AddChild(button);
+    button->SetTextAnchor(ChatboardDialog::kCentredAnchor);
+    button->SetTextColour(kRowColour);
+    list.AddButton(button);
     return button;
 }
 
 void CPauseMenuState::BuildMainList() {
     const SClipRect& clip = m_layout.mainClip;
-    CControlList* list = MakePageList(PAGE_MAIN, clip);
+    CButtonList* list = MakePageList(PAGE_MAIN, clip);
     std::vector<int32_t> rows;
     if (IsSession()) {
         rows = {COMMAND_MATCH_MENU, COMMAND_OPTIONS, COMMAND_QUIT};
     } else {
         rows = {COMMAND_MISSION, COMMAND_RESTART_CHECKPOINT, COMMAND_RESTART_LEVEL, COMMAND_OPTIONS, COMMAND_QUIT};
+    }
+    if (AreCheatsActivated()) {
+        rows.push_back(COMMAND_CHEATS);
     }
     int32_t y = m_layout.mainListY;
     for (int32_t command : rows) {
@@ -256,7 +270,10 @@ bool CPauseMenuState::UpdateGroupTab(int32_t group) {
     }
     m_group = group;
     tab->SetFrames(kGroupTabSelectedFrame, kGroupTabSelectedFrame);
-    GetGroupTab(group == GROUP_FIRST ? GROUP_SECOND : GROUP_FIRST)->SetFrames(kGroupTabFrame, kGroupTabSelectedFrame);
+    UseAccentText(*tab, false);
+    CButtonSpr* other = GetGroupTab(group == GROUP_FIRST ? GROUP_SECOND : GROUP_FIRST);
+    other->SetFrames(kGroupTabFrame, kGroupTabSelectedFrame);
+    UseAccentText(*other, true);
     FillCarousel(group);
     if (m_carousel->GetItemCount() > 0) {
         // The first record added; SelectKey falls back to the first item.
@@ -389,7 +406,7 @@ void CPauseMenuState::PaintMainPage(int32_t shiftX, int32_t shiftY) {
     const SClipRect& clip = m_layout.mainClip;
     const SClipRect saved = SpriteClipRect;
     ChatboardDialog::SetShiftedClip(clip, shiftX, shiftY);
-    CControlList* list = GetPageList(PAGE_MAIN);
+    CButtonList* list = GetPageList(PAGE_MAIN);
     list->SetDrawOffsets(shiftX, shiftY);
     list->Paint(255);
     SetClipRectFrom(saved);

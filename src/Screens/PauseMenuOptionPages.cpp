@@ -12,7 +12,7 @@
 #include "HUD/CSprite.h"
 #include "HUD/CTextButton.h"
 #include "HUD/LayoutScale.h"
-#include "Menu/CControlList.h"
+#include "Menu/CButtonList.h"
 #include "Level/CLevel.h"
 #include "Screens/CControlsCustomizeState.h"
 #include "Screens/CGameSettings.h"
@@ -93,8 +93,8 @@ bool CPauseMenuState::HasAimAssistRow() const {
     return !IsSession();
 }
 
-CControlList* CPauseMenuState::MakePageList(int32_t page, const SClipRect& clip) {
-    auto list = std::make_unique<CControlList>(
+CButtonList* CPauseMenuState::MakePageList(int32_t page, const SClipRect& clip) {
+    auto list = std::make_unique<CButtonList>(
         CButton::Rect{static_cast<int16_t>(clip.left), static_cast<int16_t>(clip.top),
                       static_cast<int16_t>(clip.right), static_cast<int16_t>(clip.bottom)});
     list->SetScrollBar(m_scrollBar.get());
@@ -109,22 +109,24 @@ void CPauseMenuState::RefreshToggle(CButtonSpr& toggle, bool value) {
     toggle.SetTextId(value ? kToggleOnLabel : kToggleOffLabel);
 }
 
-CButtonSpr* CPauseMenuState::AddToggleRow(CControlList& list, int32_t rowY, int32_t label, bool value,
+CButtonSpr* CPauseMenuState::AddToggleRow(CButtonList& list, int32_t rowY, int32_t label, bool value,
                                           int32_t soundKind) {
     const int32_t frameHeight = m_chatboard != nullptr ? m_chatboard->GetFrameHeight(kToggleOnFrame) : 0;
     auto* text = new CTextButton(m_layout.listX, rowY + static_cast<int32_t>(frameHeight * 0.5f * m_layout.scale),
                                  label, false, kRowLabelAnchor);
     text->SetActive(false);
-    list.AddChild(text);
+    text->SetTextColor(true, kRowColour);
+    list.AddButton(text);
     auto* toggle = new CButtonSpr(m_layout.X(648), rowY, ChatboardDialog::kSprite, kToggleOnFrame, kToggleOnFrame,
                                   kToggleOnLabel, soundKind);
+    toggle->SetTextColour(kTitleColour);
     RefreshToggle(*toggle, value);
-    list.AddChild(toggle);
+    list.AddButton(toggle);
     return toggle;
 }
 
 void CPauseMenuState::BuildOptionsPage() {
-    CControlList* list = MakePageList(PAGE_OPTIONS, m_layout.pageClip);
+    CButtonList* list = MakePageList(PAGE_OPTIONS, m_layout.pageClip);
     for (size_t row = 0; row < m_options.hub.size(); ++row) {
         m_options.hub[row] = AddCommandButton(*list, m_layout.listX,
                                               m_layout.listY + static_cast<int32_t>(row) * m_layout.rowStep,
@@ -133,7 +135,7 @@ void CPauseMenuState::BuildOptionsPage() {
 }
 
 void CPauseMenuState::BuildSoundPage() {
-    CControlList* list = MakePageList(PAGE_SOUND, m_layout.pageClip);
+    CButtonList* list = MakePageList(PAGE_SOUND, m_layout.pageClip);
     // The game holds the settings while a pause screen can exist; the updates skip a page built without.
     const CGameSettings* settings = CGameSettings::Get();
     if (settings == nullptr) {
@@ -155,10 +157,11 @@ void CPauseMenuState::BuildSoundPage() {
         auto* slider = new CFloatSlider(sliderX, y, m_chatboard, kSliderTrackFrame, kSliderTrackFrame,
                                         kSliderKnobFrame, kSliderKnobPressedFrame, 0.0f, maximum, value, soundKind,
                                         knobSize / 2);
-        list->AddChild(slider);
+        list->AddButton(slider);
         auto* text = new CTextButton(centreX, y - m_layout.Length(28), label, false, kSliderLabelAnchor);
         text->SetActive(false);
-        list->AddChild(text);
+        text->SetTextColor(true, kRowColour);
+        list->AddButton(text);
         return slider;
     };
     const int32_t y1 = y0 + static_cast<int32_t>(static_cast<float>(m_layout.Length(100)) * 1.3f);
@@ -168,7 +171,7 @@ void CPauseMenuState::BuildSoundPage() {
 }
 
 void CPauseMenuState::BuildControlsPage() {
-    CControlList* list = MakePageList(PAGE_CONTROLS, m_layout.pageClip);
+    CButtonList* list = MakePageList(PAGE_CONTROLS, m_layout.pageClip);
     // The game holds the settings while a pause screen can exist; the updates skip a page built without.
     const CGameSettings* settings = CGameSettings::Get();
     if (settings == nullptr) {
@@ -179,10 +182,11 @@ void CPauseMenuState::BuildControlsPage() {
     m_options.sensitivity = new CFloatSlider(m_layout.X(228), y, m_chatboard, kSliderTrackFrame, kSliderTrackFrame,
                                              kSliderKnobFrame, kSliderKnobPressedFrame, 0.5f, 2.0f,
                                              values.controlSensitivity, kSliderSoundKind, m_layout.Length(60) / 2);
-    list->AddChild(m_options.sensitivity);
+    list->AddButton(m_options.sensitivity);
     auto* sensitivityLabel = new CTextButton(m_layout.X(480), y - m_layout.Length(30), 394, false, kSliderLabelAnchor);
     sensitivityLabel->SetActive(false);
-    list->AddChild(sensitivityLabel);
+    sensitivityLabel->SetTextColor(true, kRowColour);
+    list->AddButton(sensitivityLabel);
     y += m_layout.Length(36);
     m_options.leftHanded = AddToggleRow(*list, y, 1116, values.leftHanded, kRowSoundKind);
     y += m_layout.rowStep;
@@ -200,12 +204,12 @@ void CPauseMenuState::BuildControlsPage() {
         m_options.mpOption = new CCycleButton(m_layout.listX, y, ChatboardDialog::kSprite, kRowFrame, kRowFrame + 1,
                                               {406, 407}, kRowSoundKind);
         m_options.mpOption->SetIndex(values.mpOption);
-        list->AddChild(m_options.mpOption);
+        list->AddButton(m_options.mpOption);
     }
 }
 
 void CPauseMenuState::BuildControlsLayoutPage() {
-    CControlList* list = MakePageList(PAGE_CONTROLS_LAYOUT, m_layout.pageClip);
+    CButtonList* list = MakePageList(PAGE_CONTROLS_LAYOUT, m_layout.pageClip);
     const CGameSettings* settings = CGameSettings::Get();
     m_controlsLayout = settings != nullptr ? settings->controlScheme : 0;
     m_layoutPicture = 0;
@@ -213,13 +217,14 @@ void CPauseMenuState::BuildControlsLayoutPage() {
     m_layoutPicturePosition[1] = m_layout.Y(170);
     m_options.layoutLeft = new CButtonSpr(m_layout.X(152), m_layout.Y(274), ChatboardDialog::kSprite, 19, 20, -1,
                                           kRowSoundKind);
-    list->AddChild(m_options.layoutLeft);
+    list->AddButton(m_options.layoutLeft);
     m_options.layoutRight = new CButtonSpr(m_layout.X(798), m_layout.Y(274), ChatboardDialog::kSprite, 16, 17, -1,
                                            kRowSoundKind);
-    list->AddChild(m_options.layoutRight);
+    list->AddButton(m_options.layoutRight);
     m_options.layoutName = new CTextButton(m_layout.X(490), m_layout.Y(164), 401, false, kSliderLabelAnchor);
     m_options.layoutName->SetActive(false);
-    list->AddChild(m_options.layoutName);
+    m_options.layoutName->SetTextColor(true, kRowColour);
+    list->AddButton(m_options.layoutName);
     const int32_t frameWidth = m_chatboard != nullptr ? m_chatboard->GetFrameWidth(163) : 0;
     const int32_t frameHeight = m_chatboard != nullptr ? m_chatboard->GetFrameHeight(163) : 0;
     constexpr int32_t kLabelX[3] = {176, 392, 592};
@@ -248,7 +253,7 @@ void CPauseMenuState::ShowLayoutTexts() {
 }
 
 void CPauseMenuState::BuildGameOptionsPage() {
-    CControlList* list = MakePageList(PAGE_GAME_OPTIONS, m_layout.pageClip);
+    CButtonList* list = MakePageList(PAGE_GAME_OPTIONS, m_layout.pageClip);
     // The game holds the settings while a pause screen can exist; the updates skip a page built without.
     const CGameSettings* settings = CGameSettings::Get();
     if (settings == nullptr) {

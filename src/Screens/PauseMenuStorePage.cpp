@@ -12,7 +12,7 @@
 #include "HUD/CSlider.h"
 #include "HUD/CTextButton.h"
 #include "Menu/CCircularSweep.h"
-#include "Menu/CControlList.h"
+#include "Menu/CButtonList.h"
 #include "Screens/ChatboardDialog.h"
 #include "Store/CInAppStoreController.h"
 #include "Store/StoreFonts.h"
@@ -68,7 +68,7 @@ void CPauseMenuState::OpenStore() {
     SetPage(PAGE_STORE);
 }
 
-void CPauseMenuState::AddStoreRow(CControlList& list, const iap::StoreItem& item, int32_t y) {
+void CPauseMenuState::AddStoreRow(CButtonList& list, const iap::StoreItem& item, int32_t y) {
     const char* locale = item.GetString("locale");
     CFont* font = GetStoreFont(m_storeFonts, locale);
     auto* title = new CButtonSpr(m_layout.X(140), y + m_layout.Length(4), ChatboardDialog::kSprite, kStoreTitleFrame,
@@ -88,9 +88,9 @@ void CPauseMenuState::AddStoreRow(CControlList& list, const iap::StoreItem& item
     icon->SetActive(false);
     // The title's text starts right of the icon.
     title->SetTextOffsets(m_layout.Length(30) + icon->GetTouchRect().x1 - title->GetX(), m_layout.Length(-5));
-    list.AddChild(title);
-    list.AddChild(buy);
-    list.AddChild(icon);
+    list.AddButton(title);
+    list.AddButton(buy);
+    list.AddButton(icon);
     m_storeRows.push_back(buy);
 }
 
@@ -98,7 +98,7 @@ void CPauseMenuState::BuildStoreList(CInAppStoreController& store) {
     m_storeListBuilt = true;
     // A fresh list: the rows of an earlier visit go with the old one.
     m_storeRows.clear();
-    CControlList* list = MakePageList(PAGE_STORE, m_layout.pageClip);
+    CButtonList* list = MakePageList(PAGE_STORE, m_layout.pageClip);
     const std::vector<const iap::StoreItem*> items = store.GetItems(false);
     if (items.empty()) {
         store.ClearResult();

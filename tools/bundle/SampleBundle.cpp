@@ -12,6 +12,7 @@
 #include "tools/bdae/MeshDatabase.h"
 #include "tools/bdae/PostEffectDatabase.h"
 #include "tools/bundle/SampleMenus.h"
+#include "tools/bundle/SamplePauseTexts.h"
 #include "tools/bundle/SampleScene.h"
 #include "tools/bundle/SampleSounds.h"
 #include "tools/bundle/SampleSprites.h"
@@ -71,12 +72,13 @@ std::vector<std::string> SampleTexts() {
     for (const auto& text : kSampleTexts) {
         texts[static_cast<size_t>(text.id)] = text.text;
     }
+    AddPauseMenuTexts(texts);
     return texts;
 }
 
 std::vector<std::string> SampleTextKeys() {
-    std::vector<std::string> keys(kSampleTextCount);
-    for (int32_t id = 0; id < kSampleTextCount; ++id) {
+    std::vector<std::string> keys(SampleTexts().size());
+    for (int32_t id = 0; id < static_cast<int32_t>(keys.size()); ++id) {
         keys[static_cast<size_t>(id)] = "STR_TEXT_" + std::to_string(id);
     }
     for (const auto& text : kSampleTexts) {

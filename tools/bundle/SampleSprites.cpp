@@ -2,6 +2,7 @@
 
 #include "tools/bsprite/SpriteSheetWriter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 
@@ -37,23 +38,36 @@ void AddSheet(Entries& entries, const std::string& name, const SpriteSheet& shee
 }
 
 // Frames of square cells in rows, each a framed plain colour; pressed frames (odd ones of a pair) lighter. The
-// animations, if any, are numbered from 0 in their order.
+// animations, if any, are numbered from 0 in their order. Wide frames are strips of kWideCells cells, drawn in
+// a second half of the image, for buttons whose labels must show.
+constexpr int kWideCells = 12;
+
 void AddCellSheet(Entries& entries, const std::string& name, const std::string& imageName, int frames, int cell,
-                  int columns, const std::vector<std::vector<SpriteSheet::AnimationFrame>>& animations = {}) {
+                  int columns, const std::vector<std::vector<SpriteSheet::AnimationFrame>>& animations = {},
+                  const std::vector<int>& wideFrames = {}) {
     SpriteSheet sheet;
     sheet.images = {imageName};
     SpriteSheetImage image;
-    image.width = static_cast<uint32_t>(cell * columns);
+    image.width = static_cast<uint32_t>(cell * columns * (wideFrames.empty() ? 1 : 2));
     image.height = image.width; // square, a power of two: every driver takes it
     std::vector<SpriteSheet::Module> pictures;
+    int wideIndex = 0;
     for (int frame = 0; frame < frames; ++frame) {
-        const int x = (frame % columns) * cell;
-        const int y = (frame / columns) * cell;
+        int x = (frame % columns) * cell;
+        int y = (frame / columns) * cell;
+        int width = cell;
+        if (std::find(wideFrames.begin(), wideFrames.end(), frame) != wideFrames.end()) {
+            const int perRow = static_cast<int>(image.width) / (cell * kWideCells);
+            x = (wideIndex % perRow) * cell * kWideCells;
+            y = cell * columns + (wideIndex / perRow) * cell;
+            width = cell * kWideCells;
+            ++wideIndex;
+        }
         const uint32_t fill = frame % 2 == 0 ? Hue(frame * 37 % 360, 0xD0) : Lighter(Hue((frame - 1) * 37 % 360, 0xD0));
-        image.fills.push_back({x, y, cell, cell, 0x202020E0});
-        image.fills.push_back({x + 2, y + 2, cell - 4, cell - 4, fill});
+        image.fills.push_back({x, y, width, cell, 0x202020E0});
+        image.fills.push_back({x + 2, y + 2, width - 4, cell - 4, fill});
         pictures.push_back(
-            {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(cell), static_cast<int16_t>(cell)});
+            {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width), static_cast<int16_t>(cell)});
     }
     sheet.AddPictureFrames(0, pictures);
     for (const std::vector<SpriteSheet::AnimationFrame>& steps : animations) {
@@ -173,9 +187,11 @@ std::vector<std::pair<std::string, std::string>> WriteSampleSprites() {
     Entries entries;
     AddControlsSheet(entries);
     // The chat board's button animations: idle (frame 26), pressed (27) and an activation that blinks for 200 ms.
-    // Its frames reach the pause screen's credits button (252, 253).
+    // Its frames reach the pause screen's credits button (252, 253); the pause screen's rows, toggles and group
+    // tabs and its mission page's tabs are wide enough for their labels.
     AddCellSheet(entries, "Chatboard.bsprite", "chatboard.png", 254, 16, 16,
-                 {{{26, 1}}, {{27, 1}}, {{27, 1}, {26, 1}, {27, 1}, {26, 1}}});
+                 {{{26, 1}}, {{27, 1}}, {{27, 1}, {26, 1}, {27, 1}, {26, 1}}},
+                 {29, 30, 123, 124, 157, 158, 187, 188, 189, 190});
     // The tutorial's pictures and the icons that texts place with their markup.
     AddCellSheet(entries, "tutorial.bsprite", "tutorial.png", 32, 16, 8);
     AddLoadingSheet(entries);

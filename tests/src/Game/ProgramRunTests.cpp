@@ -782,8 +782,9 @@ TEST_F(ProgramRunTest, ThePauseScreenDarkensTheLevelUnderItByItsVeil) {
     const tests::PngPicture paused = FrameOf(run, 63);
     ASSERT_EQ(before.width, 240) << run.log;
     ASSERT_EQ(paused.width, 240) << run.log;
-    // Landscape pixels of the small screen: the wall left of the passage, the wall right of it, the floor.
-    const PictureRegion stillScenery[] = {{20, 48, 120, 76}, {150, 50, 190, 88}, {100, 140, 190, 160}};
+    // Landscape pixels of the small screen: the wall left of the passage, the wall right of it (right of the
+    // command rows and their labels), the floor.
+    const PictureRegion stillScenery[] = {{20, 48, 120, 76}, {195, 50, 230, 88}, {100, 140, 190, 160}};
     for (const PictureRegion& region : stillScenery) {
         EXPECT_GT(MeanBrightness(before, region), 150.0) << region.x0 << "," << region.y0 << ": a lit region";
         EXPECT_EQ(ChannelsOffScaled(paused, before, region, 75.0 / 255.0), 0)

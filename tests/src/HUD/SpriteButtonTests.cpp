@@ -23,12 +23,12 @@ public:
     uint32_t DrawStringScrolling(const vantor::core::stringc& text, int x, int /*y*/, int anchor, int64_t /*timeMs*/,
                                  int /*left*/, int /*right*/, int alpha, int /*first*/, int /*end*/,
                                  const char* /*caret*/) override {
-        drawn.push_back({text.c_str(), x, anchor, alpha});
+        drawn.push_back({text.c_str(), x, anchor, alpha, colour, outline, outlineColour});
         return 0;
     }
     uint32_t DrawString(const char* text, int x, int /*y*/, int anchor, int alpha, int /*first*/, int /*end*/,
                         const char* /*caret*/, bool /*fade*/) override {
-        drawn.push_back({text, x, anchor, alpha});
+        drawn.push_back({text, x, anchor, alpha, colour, outline, outlineColour});
         return 0;
     }
     int GetTextSize(const char* text, int& width, int& height, std::vector<int>* /*lineWidths*/) override {
@@ -36,13 +36,25 @@ public:
         height = 10;
         return width;
     }
+    void SetColor(uint32_t value) override { colour = value; }
+    uint32_t GetColor() const override { return colour; }
+    void SetOutline(uint8_t on) override { outline = on; }
+    uint8_t GetOutline() const override { return outline; }
+    void SetOutlineColor(uint32_t value) override { outlineColour = value; }
+    uint32_t GetOutlineColor() const override { return outlineColour; }
     struct SDrawn {
         std::string text;
         int x;
         int anchor;
         int alpha;
+        uint32_t colour;
+        uint8_t outline;
+        uint32_t outlineColour;
     };
     std::vector<SDrawn> drawn;
+    uint32_t colour = 0x01010101u;
+    uint8_t outline = 0;
+    uint32_t outlineColour = 0x02020202u;
 };
 
 // A button whose frames take 16 ms.
@@ -124,6 +136,23 @@ TEST_F(SpriteButtonTest, TheTextShowsWithoutTheFrameAndOwnedTextsFollowTheAnchor
     EXPECT_EQ(font->drawn[0].text, "1");
     EXPECT_EQ(font->drawn[0].x, 100);
     EXPECT_EQ(font->drawn[1].x, 110);
+    EXPECT_EQ(font->drawn[0].colour, 0xFFFFFFFFu) << "white until set";
+    EXPECT_EQ(font->drawn[0].outline, 0);
+}
+
+TEST_F(SpriteButtonTest, TheLabelTakesItsColoursAndTheFontGetsItsOwnBack) {
+    CButtonSpr button(100, 50, "buttons.bsprite", 0, 1);
+    button.SetOwnedText("Go");
+    button.SetTextColour(0xFFF4DA76u);
+    button.SetOutlinedText(true, 0xFFFFFECBu);
+    button.Paint(255);
+    ASSERT_EQ(font->drawn.size(), 1u);
+    EXPECT_EQ(font->drawn[0].colour, 0xFFF4DA76u);
+    EXPECT_EQ(font->drawn[0].outline, 1);
+    EXPECT_EQ(font->drawn[0].outlineColour, 0xFFFFFECBu);
+    EXPECT_EQ(font->colour, 0x01010101u);
+    EXPECT_EQ(font->outline, 0);
+    EXPECT_EQ(font->outlineColour, 0x02020202u);
 }
 
 // Each activation selects the next option and wraps; new options start again at the first. Without options, or

@@ -1,5 +1,5 @@
 // The scrolling control list, the drag pad and the manager's textured rectangle.
-#include "Menu/CControlList.h"
+#include "Menu/CButtonList.h"
 #include "Menu/CDragPad.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CRotatableQuad.h"
@@ -28,12 +28,12 @@ std::vector<int16_t> Ys(const CTouchZone::Rect& rect) {
 }
 
 TEST_F(MenuControlTest, TheListScrollsItsChildrenByTheBar) {
-    CControlList list(CTouchZone::Rect{0, 0, 180, 100});
+    CButtonList list(CTouchZone::Rect{0, 0, 180, 100});
     CSlider bar(&menuSheet, 1.0f, 0, 1, CTouchZone::Rect{180, 0, 200, 100});
     list.SetScrollBar(&bar);
     EXPECT_FALSE(bar.IsEnabled()) << "nothing to scroll yet";
     for (int16_t y : {30, 90, 150}) {
-        list.AddChild(new CButton(50, y));
+        list.AddButton(new CButton(50, y));
     }
     EXPECT_EQ(Ys(list.GetContentRect()), (std::vector<int16_t>{0, 160}));
     EXPECT_EQ(Ys(list.GetChild(2)->GetClipRect()), (std::vector<int16_t>{0, 100})) << "clipped by the list";
@@ -57,6 +57,42 @@ TEST_F(MenuControlTest, TheListScrollsItsChildrenByTheBar) {
     EXPECT_TRUE(list.GetChild(1)->IsEnabled());
     EXPECT_TRUE(bar.IsEnabled());
     EXPECT_EQ(bar.GetSliderValue(), 30);
+}
+
+TEST_F(MenuControlTest, ListsSharingABarEachSetItUpWhenShownAndNeverShrink) {
+    CSlider bar(&menuSheet, 1.0f, 0, 1, CTouchZone::Rect{180, 0, 200, 100});
+    CButtonList tall(CTouchZone::Rect{0, 0, 180, 100});
+    tall.SetScrollBar(&bar);
+    tall.AddButton(new CButton(50, 190));
+    CButtonList fits(CTouchZone::Rect{0, 0, 180, 100});
+    fits.SetScrollBar(&bar);
+    fits.AddButton(new CButton(50, 30));
+    EXPECT_FALSE(bar.IsEnabled()) << "the list shown last sets the bar up";
+    EXPECT_EQ(bar.GetMaximum(), 0);
+    fits.Update();
+    EXPECT_TRUE(fits.GetChild(0)->CanSlideIn()) << "without a bar a finger may slide onto a child";
+
+    fits.SetEnabled(false);
+    EXPECT_EQ(bar.GetMaximum(), 0) << "hiding leaves the bar alone";
+    tall.SetEnabled(false);
+    tall.AddButton(new CButton(50, 20));
+    EXPECT_EQ(bar.GetMaximum(), 0) << "a hidden list leaves the bar alone";
+    tall.SetEnabled(true);
+    EXPECT_TRUE(bar.IsEnabled());
+    EXPECT_EQ(bar.GetMaximum(), 100);
+
+    tall.RemoveAllButtons();
+    EXPECT_EQ(tall.GetChildCount(), 0u);
+    tall.AddButton(new CButton(50, 30));
+    EXPECT_EQ(bar.GetMaximum(), 100) << "rebuilding never shrinks the range";
+    EXPECT_TRUE(tall.GetChild(0)->IsInContainer());
+
+    tall.SetOffsetX(7);
+    tall.SetOffsetY(-4);
+    tall.SetOffsetY(3);
+    EXPECT_EQ(tall.GetChild(0)->GetTouchRect().x0, 47);
+    EXPECT_EQ(Ys(tall.GetChild(0)->GetTouchRect()), (std::vector<int16_t>{23, 43})) << "moved by the change";
+    EXPECT_EQ(Ys(tall.GetTouchRect()), (std::vector<int16_t>{0, 100})) << "the list itself stays";
 }
 
 TEST_F(MenuControlTest, ThePadReturnsTheDragSinceItWasLastAsked) {

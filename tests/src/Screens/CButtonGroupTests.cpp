@@ -24,6 +24,7 @@ TEST(CButtonGroupTest, NothingActivatedLeavesTheChoiceUnchanged) {
     EXPECT_EQ(group.GetSelected(), -1);
     EXPECT_FALSE(group.IsDone(0));
     EXPECT_TRUE(group.Get(1)->IsEnabled());
+    EXPECT_TRUE(group.Get(0)->IsInContainer() && group.Get(1)->IsInContainer()) << "marked as held";
     group.DestroyAll();
 }
 

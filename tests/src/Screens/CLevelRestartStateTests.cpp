@@ -103,7 +103,9 @@ TEST(CLevelRestartStateFlowTest, TheThirdUpdatePopsThePauseMenuAndTheDialogAbove
         stack.UpdateTop();
         EXPECT_EQ(stack.GetTop(), restart) << update;
     }
+    EXPECT_EQ(GetGame()->GetFrameRate(), 1000) << "the reset runs at a frame of 1 ms";
     stack.UpdateTop();
+    EXPECT_EQ(GetGame()->GetFrameRate(), 20) << "play goes on at the game's rate";
     EXPECT_EQ(stack.GetTop(), level);
     EXPECT_EQ(stack.GetTopIndex(), 0);
     EXPECT_EQ(exits, 2) << "the pause menu and the dialog";

@@ -4,8 +4,12 @@
 
 #include "HUD/CButtonSpr.h"
 #include "HUD/CFloatSlider.h"
+#include "HUD/CObjectivesPage.h"
+#include "HUD/CTab.h"
+#include "HUD/CTabBar.h"
 #include "HUD/CSpriteManager.h"
-#include "Menu/CControlList.h"
+#include "Menu/CButtonList.h"
+#include "Menu/CMessageLogList.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CCircularSweep.h"
 #include "Multiplayer/Comms.h"
@@ -15,6 +19,8 @@
 #include "Screens/CConfirmDialogState.h"
 #include "Screens/CControlsCustomizeState.h"
 #include "Screens/CGameSettings.h"
+#include "Screens/CMissionCompleteState.h"
+#include "Screens/CheatsFlag.h"
 #include "Screens/PauseMenuLayout.h"
 #include "Sound/CSoundManager.h"
 #include "tests/src/Screens/CountingState.h"
@@ -199,16 +205,16 @@ TEST_F(CPauseMenuStateTest, EveryPageGoesBackToItsParentAndOnlyTheMainPageHasNoB
         pause->SetPage(entry.page);
         EXPECT_TRUE(pause->GetBackButton()->IsEnabled()) << entry.page;
         EXPECT_FALSE(pause->GetCoinsButton()->IsEnabled()) << entry.page;
-        if (CControlList* list = pause->GetPageList(entry.page)) {
+        if (CButtonList* list = pause->GetPageList(entry.page)) {
             EXPECT_TRUE(list->IsEnabled()) << entry.page;
         }
         Press(pause->GetBackButton());
         EXPECT_EQ(pause->GetPage(), entry.parent) << entry.page;
         EXPECT_EQ(pause->GetBackButton()->IsEnabled(), entry.parent != CPauseMenuState::PAGE_MAIN) << entry.page;
-        if (CControlList* list = pause->GetPageList(entry.parent)) {
+        if (CButtonList* list = pause->GetPageList(entry.parent)) {
             EXPECT_TRUE(list->IsEnabled()) << entry.page;
         }
-        if (CControlList* list = pause->GetPageList(entry.page)) {
+        if (CButtonList* list = pause->GetPageList(entry.page)) {
             EXPECT_FALSE(list->IsEnabled()) << entry.page;
         }
         pause->SetPage(CPauseMenuState::PAGE_MAIN);
@@ -239,6 +245,69 @@ TEST_F(CPauseMenuStateTest, TheMainCommandsOpenTheirPagesAndConfirmations) {
     }
     EXPECT_EQ(OpenPauseScreen()->GetCommandButton(CPauseMenuState::COMMAND_MATCH_MENU), nullptr)
         << "the match menu is a session's";
+}
+
+TEST_F(CPauseMenuStateTest, TheMissionPagesTabsSwitchBetweenObjectivesAndMessages) {
+    CPauseMenuState* pause = OpenPauseScreen();
+    CTabBar* tabs = pause->GetMissionTabs();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_FALSE(tabs->GetTab(0)->GetChild(0)->IsEnabled()) << "nothing of the mission page is live on opening";
+    Press(pause->GetCommandButton(CPauseMenuState::COMMAND_MISSION));
+    ASSERT_EQ(tabs->GetTabCount(), 2u);
+    const auto expectShown = [&](int32_t shown) {
+        EXPECT_EQ(pause->GetMissionTab(), shown);
+        for (int32_t i = 0; i < 2; ++i) {
+            const CTab* tab = tabs->GetTab(static_cast<size_t>(i));
+            EXPECT_EQ(tab->GetTextColour(), i == shown ? 0xFFFFFFFFu : 0xFFF1C074u) << shown << " " << i;
+            EXPECT_EQ(tab->IsPageVisible(), i == shown) << shown << " " << i;
+            EXPECT_EQ(tab->GetChild(0)->IsEnabled(), i == shown) << shown << " " << i;
+        }
+    };
+    expectShown(0);
+    EXPECT_NE(dynamic_cast<CObjectivesPage*>(tabs->GetTab(0)->GetChild(0)), nullptr);
+    EXPECT_NE(dynamic_cast<CMessageLogList*>(tabs->GetTab(1)->GetChild(0)), nullptr);
+
+    Press(tabs->GetTab(1));
+    expectShown(1);
+    Press(pause->GetBackButton());
+    EXPECT_EQ(pause->GetPage(), CPauseMenuState::PAGE_MAIN);
+    for (size_t i = 0; i < 2; ++i) {
+        // Hidden, they take none of the touches meant for the page over them.
+        EXPECT_FALSE(tabs->GetTab(i)->IsActive()) << i;
+        EXPECT_FALSE(tabs->GetTab(i)->GetChild(0)->IsEnabled()) << i;
+    }
+    pause->SetPage(CPauseMenuState::PAGE_MISSION);
+    expectShown(1);
+    EXPECT_TRUE(tabs->GetTab(0)->IsActive());
+}
+
+TEST_F(CPauseMenuStateTest, TheCheatsPageIsOfferedOnlyWhileCheatsAreOn) {
+    CPauseMenuState* plain = OpenPauseScreen();
+    EXPECT_EQ(plain->GetCommandButton(CPauseMenuState::COMMAND_CHEATS), nullptr);
+    EXPECT_EQ(plain->GetPageList(CPauseMenuState::PAGE_CHEATS), nullptr);
+    game.Stack().Clear();
+
+    SetCheatsActivated(true);
+    CGameSettings* settings = CGameSettings::Get();
+    settings->invulnerable = false;
+    g_showFrameRate = false;
+    CPauseMenuState* pause = OpenPauseScreen();
+    Press(pause->GetCommandButton(CPauseMenuState::COMMAND_CHEATS));
+    EXPECT_EQ(pause->GetPage(), CPauseMenuState::PAGE_CHEATS);
+    const CPauseMenuState::SCheatControls& cheats = pause->GetCheatControls();
+    ASSERT_NE(cheats.invulnerable, nullptr);
+    EXPECT_EQ(cheats.invulnerable->GetTextId(), 338);
+    Press(cheats.invulnerable);
+    EXPECT_TRUE(settings->invulnerable);
+    EXPECT_EQ(cheats.invulnerable->GetTextId(), 337) << "relabelled after the flip";
+    Press(cheats.frameRate);
+    EXPECT_TRUE(g_showFrameRate);
+    EXPECT_EQ(cheats.frameRate->GetTextId(), 349);
+    Press(cheats.completeMission, true);
+    EXPECT_TRUE(game.Stack().GetTop()->IsType(CMissionCompleteState::kTypeId)) << "the pause screen gave way";
+    g_showFrameRate = false;
+    settings->invulnerable = false;
+    SetCheatsActivated(false);
 }
 
 TEST_F(CPauseMenuStateTest, TogglesFlipTheirSettingAndShowTheNewValue) {

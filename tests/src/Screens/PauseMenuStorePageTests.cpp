@@ -4,7 +4,7 @@
 
 #include "HUD/CButtonSpr.h"
 #include "HUD/CSpriteManager.h"
-#include "Menu/CControlList.h"
+#include "Menu/CButtonList.h"
 #include "Menu/CMenuManager.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Store/CInAppStoreController.h"

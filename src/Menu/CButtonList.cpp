@@ -1,20 +1,21 @@
-#include "Menu/CControlList.h"
+#include "Menu/CButtonList.h"
 
 #include "HUD/CSlider.h"
+#include "HUD/ControlOffsets.h"
 
 #include <algorithm>
 
-CControlList::CControlList(const Rect& rect) : CButton(0, 0), m_content(rect) {
+CButtonList::CButtonList(const Rect& rect) : CButton(0, 0), m_content(rect) {
     SetTouchRect(rect);
 }
 
-CControlList::~CControlList() = default;
+CButtonList::~CButtonList() = default;
 
-bool CControlList::HasEnabledScrollBar() const {
+bool CButtonList::HasEnabledScrollBar() const {
     return m_scrollBar != nullptr && m_scrollBar->IsEnabled();
 }
 
-void CControlList::Paint(int32_t alpha) {
+void CButtonList::Paint(int32_t alpha) {
     if (!IsEnabled()) {
         return;
     }
@@ -28,7 +29,7 @@ void CControlList::Paint(int32_t alpha) {
     }
 }
 
-void CControlList::Update() {
+void CButtonList::Update() {
     if (!IsEnabled()) {
         return;
     }
@@ -41,44 +42,40 @@ void CControlList::Update() {
         if (!child->IsEnabled()) {
             continue;
         }
-        const int32_t shift = -m_scrollOffset - child->GetDrawOffsetY();
-        Rect rect = child->GetTouchRect();
-        rect.y0 = static_cast<int16_t>(rect.y0 + shift);
-        rect.y1 = static_cast<int16_t>(rect.y1 + shift);
-        child->SetTouchRect(rect);
-        child->SetDrawOffsets(child->GetDrawOffsetX(), -m_scrollOffset);
+        SetScrollDisplacement(*child, -m_scrollOffset);
         child->SetSlideIn(!scrolled);
         child->Update();
     }
 }
 
-void CControlList::SetEnabled(bool enabled) {
+void CButtonList::SetEnabled(bool enabled) {
     CButton::SetEnabled(enabled);
     for (const auto& child : m_children) {
         child->SetEnabled(enabled);
     }
     if (enabled) {
-        Refresh();
+        UpdateScrollBar();
     }
 }
 
-void CControlList::Refresh() {
-    if (m_scrollBar == nullptr) {
+void CButtonList::UpdateScrollBar() {
+    // A hidden list leaves the bar to the list that shows it.
+    if (m_scrollBar == nullptr || !IsEnabled()) {
         return;
     }
     const int32_t listHeight = m_touchRect.y1 - m_touchRect.y0;
     const int32_t contentHeight = m_content.y1 - m_content.y0;
-    m_scrollBar->SetEnabled(IsEnabled() && contentHeight > listHeight);
+    m_scrollBar->SetEnabled(contentHeight > listHeight);
     m_scrollBar->SetRange(0, contentHeight - listHeight);
     m_scrollBar->SetValue(m_scrollOffset);
 }
 
-void CControlList::SetScrollBar(CSlider* slider) {
+void CButtonList::SetScrollBar(CSlider* slider) {
     m_scrollBar = slider;
-    Refresh();
+    UpdateScrollBar();
 }
 
-void CControlList::AddChild(CButton* control) {
+void CButtonList::AddButton(CButton* control) {
     if (control == nullptr) {
         return;
     }
@@ -88,6 +85,25 @@ void CControlList::AddChild(CButton* control) {
     m_content.x1 = std::max(m_content.x1, rect.x1);
     m_content.y1 = std::max(m_content.y1, rect.y1);
     control->SetClipRect(m_touchRect);
+    control->SetInContainer(true);
     m_children.emplace_back(control);
-    Refresh();
+    UpdateScrollBar();
+}
+
+void CButtonList::RemoveAllButtons() {
+    m_children.clear();
+}
+
+void CButtonList::SetOffsetX(int32_t x) {
+    for (const auto& child : m_children) {
+        MoveTouchRect(*child, x - child->GetDrawOffsetX(), 0);
+        child->SetDrawOffsets(x, child->GetDrawOffsetY());
+    }
+}
+
+void CButtonList::SetOffsetY(int32_t y) {
+    for (const auto& child : m_children) {
+        MoveTouchRect(*child, 0, y - child->GetExtraOffsetY());
+        child->SetExtraOffsetY(y);
+    }
 }

@@ -1,0 +1,107 @@
+#include "HUD/CTabBar.h"
+
+#include "HUD/CSprite.h"
+#include "HUD/CTab.h"
+#include "Menu/CDragPad.h"
+
+CTabBar::CTabBar(int32_t x, int32_t y, CSprite* sprite, int32_t pageFrame)
+    : CButton(x, y, 1, -1), m_sprite(sprite), m_pageFrame(pageFrame) {
+    if (m_sprite != nullptr) {
+        SSpriteRect rect;
+        m_sprite->GetFrameRect(rect, pageFrame, x, y, 0, 0, 0);
+        SetTouchRect(Rect{rect.left, rect.top, rect.right, rect.bottom});
+    }
+    SetEnabled(false);
+}
+
+CTabBar::~CTabBar() = default;
+
+CTabBar::Rect CTabBar::TabPageRect() const {
+    const Rect& bar = m_touchRect;
+    return Rect{static_cast<int16_t>(bar.x0 + pageShiftX), static_cast<int16_t>(bar.y0 + pageShiftY + pageMarginY),
+                static_cast<int16_t>(bar.x1 + pageShiftX), static_cast<int16_t>(bar.y1 + pageShiftY - pageMarginY)};
+}
+
+CTabBar::Rect CTabBar::GetPageRect() const {
+    Rect rect = TabPageRect();
+    rect.x0 = static_cast<int16_t>(rect.x0 + pageMarginX);
+    rect.x1 = static_cast<int16_t>(rect.x1 - pageMarginX);
+    return rect;
+}
+
+void CTabBar::SetTabsActive(bool active) {
+    for (const auto& tab : m_tabs) {
+        tab->SetActive(active);
+    }
+}
+
+int32_t CTabBar::AddTab(CTab* tab, bool scrollable) {
+    int32_t x = firstTabOffset;
+    for (const auto& placed : m_tabs) {
+        x += spacing + (placed->GetTouchRect().x1 - placed->GetTouchRect().x0);
+    }
+    tab->SetX(m_touchRect.x0 + x);
+    tab->SetY(m_touchRect.y0);
+    const Rect page = TabPageRect();
+    tab->SetPageRect(page);
+    if (scrollable) {
+        tab->SetScrollSource(std::make_unique<CDragPad>(page.x0, page.y0, m_sprite, m_pageFrame, m_pageFrame, 0));
+        tab->UpdateScrollLimit(page);
+    }
+    if (m_tabs.empty()) {
+        tab->SetEnabled(true);
+        m_rememberedNormalFrame = tab->GetNormalFrame();
+        tab->SetFrames(tab->GetSelectedFrame(), tab->GetSelectedFrame());
+    } else {
+        tab->SetEnabled(false);
+    }
+    m_tabs.emplace_back(tab);
+    return static_cast<int32_t>(m_tabs.size()) - 1;
+}
+
+void CTabBar::Select(int32_t index) {
+    if (m_tabs.empty()) {
+        return;
+    }
+    if (m_currentIndex >= 0 && m_currentIndex < static_cast<int32_t>(m_tabs.size())) {
+        CTab& current = *m_tabs[static_cast<size_t>(m_currentIndex)];
+        current.SetEnabled(false);
+        current.SetFrames(m_rememberedNormalFrame, current.GetSelectedFrame());
+    }
+    m_currentIndex = index < 0 || index >= static_cast<int32_t>(m_tabs.size()) ? 0 : index;
+    if (onChange) {
+        onChange(*this, m_currentIndex);
+    }
+    if (m_currentIndex < 0 || m_currentIndex >= static_cast<int32_t>(m_tabs.size())) {
+        m_currentIndex = 0;
+    }
+    CTab& selected = *m_tabs[static_cast<size_t>(m_currentIndex)];
+    selected.SetEnabled(true);
+    m_rememberedNormalFrame = selected.GetNormalFrame();
+    selected.SetFrames(selected.GetSelectedFrame(), selected.GetSelectedFrame());
+}
+
+void CTabBar::Update() {
+    for (size_t i = 0; i < m_tabs.size(); ++i) {
+        m_tabs[i]->Update();
+        if (m_tabs[i]->IsActivated() && static_cast<int32_t>(i) != m_currentIndex) {
+            Select(static_cast<int32_t>(i));
+        }
+    }
+    if (m_clicked != 0 || m_activationForced != 0) {
+        m_activated = 1;
+        m_clicked = 0;
+    } else {
+        m_activated = 0;
+    }
+}
+
+void CTabBar::Paint(int32_t alpha) {
+    if (m_sprite != nullptr) {
+        m_sprite->PaintFrame(m_pageFrame, static_cast<float>(m_x + m_drawOffsetX + pageShiftX),
+                             static_cast<float>(m_y + m_extraOffsetY + pageShiftY), 0, alpha);
+    }
+    for (const auto& tab : m_tabs) {
+        tab->Paint(alpha);
+    }
+}

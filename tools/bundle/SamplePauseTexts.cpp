@@ -1,0 +1,87 @@
+#include "tools/bundle/SamplePauseTexts.h"
+
+#include <cstdint>
+
+namespace tools {
+
+namespace {
+
+constexpr struct {
+    int32_t id;
+    const char* text;
+} kPauseMenuTexts[] = {
+    {300, "QUIT"},
+    {324, "OPTIONS"},
+    {325, "RESUME"},
+    {326, "RESTART CHECKPOINT"},
+    {327, "RESTART LEVEL"},
+    {337, "Invulnerable: on"},
+    {338, "Invulnerable: off"},
+    {345, "Restart checkpoint"},
+    {349, "Frame rate: on"},
+    {350, "Frame rate: off"},
+    {387, "BACK"},
+    {394, "Sensitivity"},
+    {395, "Move"},
+    {396, "Look"},
+    {397, "Fire"},
+    {398, "CONTROLS LAYOUT"},
+    {399, "Left stick"},
+    {400, "Right stick"},
+    {401, "Classic"},
+    {406, "Hold to aim"},
+    {407, "Tap to aim"},
+    {426, "Effects volume"},
+    {427, "Music volume"},
+    {434, "Quit the mission? Progress since the last checkpoint is lost."},
+    {436, "Restart from the last checkpoint?"},
+    {444, "SOUND"},
+    {445, "CONTROLS"},
+    {446, "GAME OPTIONS"},
+    {455, "CUSTOMISE CONTROLS"},
+    {456, "MISSION"},
+    {459, "MESSAGES"},
+    {788, "CHEATS"},
+    {791, "Complete mission"},
+    {792, "Last checkpoint"},
+    {799, "Restart the level from its start?"},
+    {1108, "ON"},
+    {1109, "OFF"},
+    {1116, "Left-handed"},
+    {1117, "Invert look"},
+    {1118, "Gyroscope"},
+    {1119, "Auto-levelling"},
+    {1120, "Aim assist"},
+    {1261, "MATCH MENU"},
+    {1284, "BUY"},
+    {1710, "BOUGHT"},
+    {1715, "Paused on the device"},
+    {1720, "CUSTOMER CARE"},
+    {1722, "Auto-switch weapon"},
+    {1724, "Metric units"},
+    {1726, "WEAPONS"},
+    {1727, "GEAR"},
+    {1729, "UPGRADES"},
+    {1730, "%s"},
+    {1731, "%d"},
+    {1779, "x%d"},
+    {1780, "Nothing is sold in a local match"},
+    {1808, "Sound"},
+    {1831, "Not enough coins"},
+    {1844, "Thank you for your purchase"},
+    {1845, "The purchase failed"},
+};
+
+} // namespace
+
+void AddPauseMenuTexts(std::vector<std::string>& texts) {
+    for (const auto& text : kPauseMenuTexts) {
+        const auto index = static_cast<size_t>(text.id);
+        if (texts.size() <= index) {
+            texts.resize(index + 1);
+        }
+        texts[index] = text.text;
+    }
+}
+
+} // namespace tools
