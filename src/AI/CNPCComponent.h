@@ -1,6 +1,9 @@
 #pragma once
 
 #include "AI/BipedBones.h"
+#include "AI/CNPCFire.h"
+#include "AI/CNPCGrenade.h"
+#include "AI/CNPCReload.h"
 #include "AI/NPCAction.h"
 #include "AI/NPCAnimationSet.h"
 #include "Events/IEventRecv.h"
@@ -375,56 +378,14 @@ public:
     void FreeMachineGun();
     bool IsOnMachineGun() const { return m_onMachineGun; }
 
-    // --- Fighting: attacks, bursts, shots, reloads, grenades and the self-destruct (CNPCComponentFire.cpp,
-    // CNPCComponentReload.cpp, CNPCComponentGrenade.cpp).
-
-    // Carries out the chosen attack row: a throw, a grenade, a full-body (melee) attack, or a ranged attack in
-    // the attack mode for a duration by aggressiveness; nothing while a behaviour script is about to start.
-    void StartAttack();
-    // Each frame of the attack mode: the row played, the fire pass, and the end (duration over, clip empty,
-    // target lost, row changed).
-    void UpdateAttackMode(int elapsedMs);
-    // The fire pass: a shot whenever both the shot and the burst timers have run out and shots are left;
-    // after the last one the pause before the next burst (the pause runs at the urgency's rate). Each burst fired
-    // is logged with its shots, its target and the target's health.
-    void UpdateBurst(int elapsedMs);
-    void LogBurst() const;
-    // A burst from cover after the pause.
-    void StartBurst(int pauseMs);
-    // "CrouchAttack" on the full-body layers, then a burst at once.
-    void StartCrouchAttack();
-    // One shot at the target's head or body, spread by the weapon's accuracy; out of cover nothing with an
-    // empty clip, in cover the clip refills.
-    void FireAtTarget(const vantor::core::vector3df* hint);
-    // Standing or crouched while engaged or strafing: the reload mode with the posture's reload row.
-    bool StartReload();
-    // Behind low cover with fewer than five shots: the side's low-cover reload transition.
-    bool StartLowCoverReload();
-    // The side's roll out of low cover; the point is left, and a low clip refilled on the way.
-    void RollOutOfLowCover();
-    // "ReloadCrouch" when crouched, else "Reload".
-    int32_t GetReloadAnimation() const;
-    bool WeaponLacksAmmo(int32_t shots) const;
-    // Track event 9: the grenade in the hand flies at the target.
-    void ThrowGrenade();
-    // Blows up at its scene node's position and dies.
-    void Explode();
-    // A drone of the data's template from the level's pool, at the hand, in the NPC's zone.
-    void SpawnDrone();
-    // The current weapon aims or stops; peers hear of it when it changes.
-    void SetWeaponAiming(bool on);
-    // Class 3: the laser sight follows whether the target is seen.
-    void UpdateLaserAiming();
-    // A client shows the server's shot.
-    void ShowRemoteMuzzleFlash();
-    int32_t GetBurstShots() const { return m_burstShots; }
-    float GetShotTimer() const { return m_shotTimer; }
-    float GetBurstTimer() const { return m_burstTimer; }
-    // The pause before the next burst has run out.
-    bool IsBurstDue() const { return m_burstTimer < 0.0f; }
+    // --- Fighting: the attack and its bursts (CNPCFire), reloads (CNPCReload), grenades, drones and the
+    // self-destruct (CNPCGrenade); the component owns one of each and runs them from its passes.
+    CNPCFire& Fire() { return m_fire; }
+    const CNPCFire& Fire() const { return m_fire; }
+    CNPCReload& Reload() { return m_reload; }
+    const CNPCReload& Reload() const { return m_reload; }
+    CNPCGrenade& Grenade() { return m_grenades; }
     int32_t GetReloadRow() const { return m_reloadAnim; }
-    // The low-cover point left by the roll out, while its object lives.
-    CCoverPoint* GetNextCoverPoint() const;
     void SetAttackRow(int32_t row) { m_attackAnim = row; }
     void SetFireLaneFlags(uint32_t flags) { m_fireLaneFlags = flags; }
 
@@ -661,8 +622,6 @@ public:
     void PlayCrouchReload();
     bool IsPlayingCrouchReload() const;
     bool IsNotPlayingCrouchAttack() const;
-    // Each frame of the reload mode: the reload row once; the mode is done when the layer leaves it.
-    void UpdateReloadMode();
     // Leaving an attack: the weapon stops aiming unless the idle-action layer is back on "AttackIdle".
     void LeaveMode();
     int32_t GetFullBodyLayer() const { return m_layerNonInterruptible; }
@@ -965,18 +924,13 @@ private:
     vantor::core::vector3df m_rollTarget;
     CZone* m_rollZone = nullptr;
 
-    // --- Fighting.
-    void BarkAttackStart();
-    // Shot timer 0, burst timer the pause, the profile's shots.
-    void ResetBurst(int pauseMs);
-    // Milliseconds until the next shot of a burst may go, and until the next burst may begin.
-    float m_shotTimer = 0.0f;
-    float m_burstTimer = 0.0f;
-    int32_t m_burstShots = 0;
-    // Shots fired in the burst running, for its log line.
-    int32_t m_burstFired = 0;
-    CCoverPoint* m_nextCoverPoint = nullptr;
-    ObjectHandle m_nextCoverOwner;
+    // --- Fighting: the parts that run it reach into the component's state.
+    friend class CNPCFire;
+    friend class CNPCReload;
+    friend class CNPCGrenade;
+    CNPCFire m_fire{*this};
+    CNPCReload m_reload{*this};
+    CNPCGrenade m_grenades{*this};
 
     ObjectHandle m_target;
     // The held cover point; it lives as long as the object it belongs to, kept as a handle.
@@ -1075,7 +1029,6 @@ private:
     float m_aimPitch = 0.0f;
     float m_moveSpeed = 0.0f;
     float m_groundOffset = 0.0f;
-    float m_headHeight = -1.0f;
     bool m_superSpeedActive = false;
     bool m_splitActive = false;
     int32_t m_splitCloneCount = 0;

@@ -56,7 +56,7 @@ constexpr float kRegionStepShortest = 0.5f;
 
 void CNPCComponent::ReactToHit() {
     const bool grenadeThrow = m_mode == MODE_RELOAD && m_reloadAnim >= 0 && m_reloadAnim == AnimRow(NPCAnim::AttackGrenade);
-    const bool reloading = m_mode == MODE_RELOAD && m_reloadAnim == GetReloadAnimation();
+    const bool reloading = m_mode == MODE_RELOAD && m_reloadAnim == m_reload.GetReloadAnimation();
     if (m_waypointMode == kWaypointModeMeleeChase || (m_flags & (FLAG_REACTION | FLAG_SUSPENDED)) != 0 ||
         (m_behaviorState != STATE_IDLE && m_behaviorState != STATE_ENGAGE) || GetBehaviorScript() != nullptr ||
         m_pendingBehaviorScript >= 0 || grenadeThrow || IsFrontTransitionPinned() || m_mode == MODE_ATTACK ||

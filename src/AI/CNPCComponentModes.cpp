@@ -7,6 +7,7 @@
 #include "Objects/CGameObject.h"
 #include "Physics/CPhysicsObjectComponent.h"
 #include "Physics/CPhysicsRagdollComponent.h"
+#include "Script/CScriptThread.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void CNPCComponent::SetMode(int32_t mode) {
         states->SetState(GetIdleActionLayer(), states->FindState(entryRow), 0, -1);
     }
     if (mode == MODE_ATTACK) {
-        SetWeaponAiming(true);
+        m_fire.SetWeaponAiming(true);
     }
 }
 
@@ -56,10 +57,10 @@ void CNPCComponent::UpdateMode(int elapsedMs) {
         UpdateThrowMode();
         break;
     case MODE_ATTACK:
-        UpdateAttackMode(elapsedMs);
+        m_fire.UpdateAttackMode(elapsedMs);
         break;
     case MODE_RELOAD:
-        UpdateReloadMode();
+        m_reload.UpdateReloadMode();
         break;
     default:
         // The machine gun is run by the soldier's combat.
@@ -132,4 +133,18 @@ void CNPCComponent::UpdateThrowMode() {
         SetHeldObject(nullptr);
         m_modeDone = true;
     }
+}
+
+void CNPCComponent::StopAttack() {
+    SetMode(GetTarget() != nullptr ? MODE_ENGAGED : MODE_CALM);
+    if (m_coverState == POSTURE_STAND) {
+        PlayIdleAction(AnimRow(NPCAnim::AttackIdle));
+    }
+    m_fire.SetWeaponAiming(false);
+    // The running behaviour stops; one waiting to start stays pending.
+    CScriptThread* thread = GetBehaviorScript();
+    if (thread != nullptr && thread->IsBusy() && thread->GetOwner() == reinterpret_cast<intptr_t>(this)) {
+        thread->Stop();
+    }
+    ForgetBehaviorScript();
 }

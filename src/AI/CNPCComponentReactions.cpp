@@ -146,7 +146,7 @@ void CNPCComponent::OnTrackEvent(int32_t id, int32_t value) {
         // Clients show the server's shots instead.
         if (!IsSessionClient()) {
             m_currentWeapon = id == TRACK_FIRE_SECOND || id == TRACK_FIRE_SECOND_B ? 1 : 0;
-            FireAtTarget(nullptr);
+            m_fire.FireAtTarget(nullptr);
         }
         break;
     case TRACK_RELOAD:
@@ -156,7 +156,7 @@ void CNPCComponent::OnTrackEvent(int32_t id, int32_t value) {
         break;
     case TRACK_THROW_GRENADE:
         if (!IsSessionClient()) {
-            ThrowGrenade();
+            m_grenades.ThrowGrenade();
         }
         break;
     case kTrackEventCoverState:

@@ -65,7 +65,7 @@ bool CLowCoverAttack::CheckCover(SAttackContext& context) {
 
 void CLowCoverAttack::Choose(SAttackContext& context) {
     CNPCComponent& npc = context.npc;
-    if (npc.IsActionPending() || npc.StartLowCoverReload() || !context.Expired(TIMER_LOW_COVER_PAUSE)) {
+    if (npc.IsActionPending() || npc.Reload().StartLowCoverReload() || !context.Expired(TIMER_LOW_COVER_PAUSE)) {
         return;
     }
     // The mind's posture choice: its values are the choices here.
@@ -107,7 +107,7 @@ void CLowCoverAttack::Choose(SAttackContext& context) {
         m_phase = PHASE_ENTERING_LEAN;
         break;
     case CHOICE_MOVE_OUT:
-        npc.RollOutOfLowCover();
+        npc.Reload().RollOutOfLowCover();
         m_phase = PHASE_LEAVING_COVER;
         break;
     case CHOICE_BLIND_FIRE:
@@ -144,7 +144,7 @@ void CLowCoverAttack::Update(SAttackContext& context, int elapsedMs) {
         if (!npc.IsActionPending()) {
             context.Arm(TIMER_LOW_COVER_FIRING, context.FiringTime());
             context.Arm(TIMER_SLOT_KEEP_ALIVE, context.data.attackTimerMs);
-            npc.StartBurst(0);
+            npc.Fire().StartBurst(0);
             m_phase = m_phase == PHASE_ENTERING_FIRE ? PHASE_FIRING : PHASE_LEANING_AND_FIRING;
         }
         break;
@@ -153,7 +153,7 @@ void CLowCoverAttack::Update(SAttackContext& context, int elapsedMs) {
         if (context.Expired(TIMER_SLOT_KEEP_ALIVE) && npc.GetNpcClass() != kClassWithoutFiringMark) {
             context.MarkSlotFiring();
         }
-        npc.UpdateBurst(elapsedMs);
+        npc.Fire().UpdateBurst(elapsedMs);
         if (m_phase == PHASE_FIRING) {
             npc.UpdateCoverSide();
         }

@@ -189,7 +189,7 @@ bool COpenFieldAttack::Update(SAttackContext& context) {
     if (context.IsSuspended() || npc.GetMode() == CNPCComponent::MODE_THROW) {
         return false;
     }
-    if (context.IsReady() && npc.WeaponLacksAmmo(SAttackContext::kLowAmmoShots) && npc.StartReload()) {
+    if (context.IsReady() && npc.Fire().WeaponLacksAmmo(SAttackContext::kLowAmmoShots) && npc.Reload().StartReload()) {
         return true;
     }
     if (npc.IsImmobile()) {

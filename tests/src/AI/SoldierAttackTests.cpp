@@ -284,7 +284,7 @@ TEST_F(SoldierAttackTest, LowCoverMoveOutRollsOverTheSideAndLeavesThePoint) {
     EXPECT_EQ(Behaviours(npc).GetLowCover().GetPhase(), CLowCoverAttack::PHASE_LEAVING_COVER);
     EXPECT_EQ(FrontRow(npc), npc.AnimRow(npc.IsCoverLeft() ? NPCAnim::LowCoverRollLeft : NPCAnim::LowCoverRollRight));
     EXPECT_EQ(point.GetOccupant(), nullptr);
-    EXPECT_EQ(npc.GetNextCoverPoint(), &point);
+    EXPECT_EQ(npc.Reload().GetNextCoverPoint(), &point);
 }
 
 // Behind low cover, when its re-check finds a better point, the soldier orders itself there: it first leaves

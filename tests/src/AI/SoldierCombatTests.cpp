@@ -150,10 +150,10 @@ TEST_F(SoldierCombatTest, ABurstFiresTheProfilesShotsAtItsGapsThenPausesUntilThe
     CNPCWeaponComponent& rifle = RifleOf(npc);
     // A row without a fire event of its own: every shot is the fire pass's.
     npc.SetAttackRow(npc.AnimRow(NPCAnim::AttackLeft));
-    npc.StartAttack();
+    npc.Fire().StartAttack();
     ASSERT_EQ(npc.GetMode(), CNPCComponent::MODE_ATTACK);
     EXPECT_EQ(npc.GetTimer(12), static_cast<float>(tools::kSoldierAttackMs));
-    EXPECT_EQ(npc.GetBurstShots(), tools::kSoldierBurstShots);
+    EXPECT_EQ(npc.Fire().GetBurstShots(), tools::kSoldierBurstShots);
     EXPECT_TRUE(rifle.IsAiming() || rifle.GetBeam() == nullptr) << "the attack mode aims (a rifle without a laser)";
 
     std::vector<int> shotFrames;
@@ -192,22 +192,22 @@ TEST_F(SoldierCombatTest, ABurstFiresTheProfilesShotsAtItsGapsThenPausesUntilThe
 TEST_F(SoldierCombatTest, UrgencyShortensOnlyThePauseAndAnimationClassesNeverFireFromThePass) {
     CNPCComponent& npc = Fighter();
     CNPCWeaponComponent& rifle = RifleOf(npc);
-    npc.StartBurst(1000);
+    npc.Fire().StartBurst(1000);
     npc.SetUrgency(10.0f);
-    npc.UpdateBurst(101);
-    EXPECT_EQ(npc.GetBurstShots(), tools::kSoldierBurstShots - 1) << "1000 ms of pause gone in 101 ms";
-    const float gap = npc.GetShotTimer();
-    npc.UpdateBurst(33);
-    EXPECT_EQ(npc.GetShotTimer(), gap - 33.0f) << "the shot gap at its own pace";
+    npc.Fire().UpdateBurst(101);
+    EXPECT_EQ(npc.Fire().GetBurstShots(), tools::kSoldierBurstShots - 1) << "1000 ms of pause gone in 101 ms";
+    const float gap = npc.Fire().GetShotTimer();
+    npc.Fire().UpdateBurst(33);
+    EXPECT_EQ(npc.Fire().GetShotTimer(), gap - 33.0f) << "the shot gap at its own pace";
 
     for (int32_t npcClass : {2, 3, 6, 7}) {
         CComponentNPC_Config config = tools::SoldierConfig();
         config.npcClass = npcClass;
         CNPCComponent& other = Fighter(&config);
-        other.StartBurst(0);
+        other.Fire().StartBurst(0);
         const int32_t ammo = RifleOf(other).GetAmmo();
         for (int i = 0; i < 40; ++i) {
-            other.UpdateBurst(33);
+            other.Fire().UpdateBurst(33);
         }
         EXPECT_EQ(RifleOf(other).GetAmmo(), ammo) << "class " << npcClass;
     }
@@ -227,8 +227,8 @@ TEST_F(SoldierCombatTest, TheShotHitsTheAimPointAtFullAccuracyAndStaysInTheConeA
         return std::acos(std::min(1.0f, cosine)) * 180.0f / 3.14159265f;
     };
     rifle.SetAccuracy(1.0f);
-    npc.StartBurst(0);
-    npc.UpdateBurst(33);
+    npc.Fire().StartBurst(0);
+    npc.Fire().UpdateBurst(33);
     std::vector<CProjectileComponent*> shots = Flying();
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_LT(angleToAim(*shots[0]), 0.01f);
@@ -236,7 +236,7 @@ TEST_F(SoldierCombatTest, TheShotHitsTheAimPointAtFullAccuracyAndStaysInTheConeA
     rifle.SetAccuracy(0.0f);
     float widest = 0.0f;
     for (int i = 0; i < 12; ++i) {
-        npc.FireAtTarget(nullptr);
+        npc.Fire().FireAtTarget(nullptr);
     }
     shots = Flying();
     ASSERT_EQ(shots.size(), 13u);
@@ -262,8 +262,8 @@ TEST_F(SoldierCombatTest, APlayersHeadIsAimedAtByTheLanesAndTheMindsAccuracy) {
     ASSERT_GT(height, 0.0f);
     CNPCComponent& npc = Fighter();
     // Seen once, 30 ahead.
-    npc.StartBurst(0);
-    npc.UpdateBurst(33);
+    npc.Fire().StartBurst(0);
+    npc.Fire().UpdateBurst(33);
     CNPCWeaponComponent& rifle = RifleOf(npc);
     rifle.SetAccuracy(1.0f);
     const vector3df muzzle = rifle.GetMuzzle()->getAbsolutePosition();
@@ -279,7 +279,7 @@ TEST_F(SoldierCombatTest, APlayersHeadIsAimedAtByTheLanesAndTheMindsAccuracy) {
         for (int i = 0; i < 20; ++i) {
             const std::vector<CProjectileComponent*> before = Flying();
             rifle.Reload();
-            npc.FireAtTarget(nullptr);
+            npc.Fire().FireAtTarget(nullptr);
             std::vector<CProjectileComponent*> shots = Flying();
             ASSERT_EQ(shots.size(), before.size() + 1);
             const auto fresh = std::find_if(shots.begin(), shots.end(), [&](const CProjectileComponent* shot) {
@@ -307,16 +307,16 @@ TEST_F(SoldierCombatTest, AnEmptyClipEndsTheAttackInTheOpenButRefillsInCover) {
     CNPCWeaponComponent& rifle = RifleOf(npc);
     Empty(rifle);
     const size_t flying = Flying().size();
-    npc.FireAtTarget(nullptr);
+    npc.Fire().FireAtTarget(nullptr);
     EXPECT_EQ(Flying().size(), flying);
     npc.SetAttackRow(npc.AnimRow(NPCAnim::AttackLeft));
-    npc.StartAttack();
+    npc.Fire().StartAttack();
     Frames(npc, 1);
     EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_ENGAGED) << "no ammunition for one more shot";
 
     npc.SetPosture(CNPCComponent::POSTURE_CROUCH);
     Frames(npc, 2); // the two frames without fire pass
-    npc.FireAtTarget(nullptr);
+    npc.Fire().FireAtTarget(nullptr);
     EXPECT_EQ(Flying().size(), flying + 1);
     EXPECT_EQ(rifle.GetAmmo(), rifle.GetWeaponData()->clipSize - 1);
 }
@@ -339,9 +339,9 @@ TEST_F(SoldierCombatTest, AReloadPlaysThePosturesRowAndRefillsOnItsEvent) {
         ASSERT_EQ(npc.GetBehaviorState(), CNPCComponent::STATE_ENGAGE);
         Empty(rifle);
         npc.SetPosture(test.posture);
-        ASSERT_TRUE(npc.StartReload());
+        ASSERT_TRUE(npc.Reload().StartReload());
         EXPECT_EQ(npc.GetReloadRow(), npc.AnimRow(test.row));
-        EXPECT_FALSE(npc.StartReload()) << "already reloading";
+        EXPECT_FALSE(npc.Reload().StartReload()) << "already reloading";
         Frames(npc, 1);
         EXPECT_EQ(Playing(npc, "IdleAction"), npc.AnimRow(test.row));
         EXPECT_EQ(rifle.GetAmmo(), 0) << "not on entry";
@@ -353,18 +353,18 @@ TEST_F(SoldierCombatTest, AReloadPlaysThePosturesRowAndRefillsOnItsEvent) {
     ASSERT_TRUE(runner.AddRunToWaypoint({0.0f, 10.0f, 0.0f}, nullptr, 0, -1, {}));
     Frames(runner, 1);
     ASSERT_EQ(runner.GetBehaviorState(), CNPCComponent::STATE_RUN_TO_WAYPOINT);
-    EXPECT_FALSE(runner.StartReload()) << "running";
+    EXPECT_FALSE(runner.Reload().StartReload()) << "running";
     CNPCComponent& covered = Fighter();
     Frames(covered, 1);
     covered.SetPosture(CNPCComponent::POSTURE_COVER);
-    EXPECT_FALSE(covered.StartReload()) << "low cover has its own reload";
+    EXPECT_FALSE(covered.Reload().StartReload()) << "low cover has its own reload";
 }
 
 // Behind low cover a clip with fewer than five shots reloads by the side's transition, with bark 19.
 TEST_F(SoldierCombatTest, BehindLowCoverALowClipReloadsByTheSidesTransitionAndBarks) {
     CNPCComponent& npc = Fighter();
     npc.SetPosture(CNPCComponent::POSTURE_COVER);
-    EXPECT_FALSE(npc.StartLowCoverReload()) << "a full clip";
+    EXPECT_FALSE(npc.Reload().StartLowCoverReload()) << "a full clip";
     CNPCWeaponComponent& rifle = RifleOf(npc);
     while (!rifle.LacksAmmo(5)) {
         rifle.Fire({0.0f, 10.0f, 1.2f}, nullptr, nullptr, nullptr, false, false);
@@ -372,7 +372,7 @@ TEST_F(SoldierCombatTest, BehindLowCoverALowClipReloadsByTheSidesTransitionAndBa
     for (bool left : {false, true}) {
         npc.ResetActions(false);
         npc.SetCoverLeft(left);
-        ASSERT_TRUE(npc.StartLowCoverReload());
+        ASSERT_TRUE(npc.Reload().StartLowCoverReload());
         ASSERT_EQ(npc.GetActionCount(), 1);
         EXPECT_EQ(npc.GetQueuedAction(0)->type, NPCAction::TYPE_FULL_BODY_TRANSITION);
         EXPECT_EQ(npc.GetQueuedAction(0)->row,
@@ -399,7 +399,7 @@ TEST_F(SoldierCombatTest, AGrenadeLeavesTheHandOnTheThrowsEvent) {
     // The template has no model: the grenade gets a body to fly with.
     grenade->AttachSceneNode(vantor::Ptr<vantor::scene::ISceneNode>(new BoxNode({})));
     auto& flight = *static_cast<CGrenadeComponent*>(grenade->GetComponent(CGrenadeComponent::kTypeId));
-    npc.StartAttack();
+    npc.Fire().StartAttack();
     EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_RELOAD);
     Frames(npc, 1);
     EXPECT_EQ(Playing(npc, "IdleAction"), npc.AnimRow(NPCAnim::AttackGrenade));
@@ -414,7 +414,7 @@ TEST_F(SoldierCombatTest, AGrenadeLeavesTheHandOnTheThrowsEvent) {
     EXPECT_EQ(timer, std::floor(timer)) << "whole milliseconds";
     global.Update();
     EXPECT_TRUE(Barked(8));
-    npc.ThrowGrenade();
+    npc.Grenade().ThrowGrenade();
     EXPECT_EQ(npc.GetGrenadesLeft(), tools::SoldierConfig().grenades - 1) << "nothing in the hand: nothing thrown";
 }
 
