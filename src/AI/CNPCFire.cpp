@@ -112,7 +112,7 @@ void CNPCFire::StartAttack() {
     m_npc.m_waypointMode = 0;
     if (m_npc.m_ai != nullptr) {
         const float duration = m_npc.m_ai->LerpByAggressiveness(static_cast<float>(m_npc.m_ai->GetAttackDurationMin()),
-                                                          static_cast<float>(m_npc.m_ai->GetAttackDurationMax()));
+                                                                static_cast<float>(m_npc.m_ai->GetAttackDurationMax()));
         m_npc.m_timers[kAttackDurationTimer] = std::trunc(duration);
     }
     m_npc.SetMode(CNPCComponent::MODE_ATTACK);
@@ -178,7 +178,8 @@ void CNPCFire::UpdateAttackMode(int elapsedMs) {
         if (loop >= 0 && h == loop) {
             if (m_burstShots <= 0 && states != nullptr && layer >= 0) {
                 states->ClearRepeatCount(layer);
-                if (m_npc.m_behaviorState == CNPCComponent::STATE_ENGAGE && idleActions && m_npc.m_layerIdleMovement >= 0) {
+                if (m_npc.m_behaviorState == CNPCComponent::STATE_ENGAGE && idleActions &&
+                    m_npc.m_layerIdleMovement >= 0) {
                     states->ClearRepeatCount(m_npc.m_layerIdleMovement);
                 }
                 m_npc.m_attackAnim = m_npc.AnimRow(NPCAnim::AttackEnd);
@@ -298,9 +299,11 @@ void CNPCFire::FireAtTarget(const vector3df* hint) {
     }
     vector3df offset;
     m_npc.GetTargetAimOffset(offset, head);
-    const auto* awareness = static_cast<const CAwarenessComponent*>(m_npc.GetOwner()->GetComponent(COMPONENT_AWARENESS));
+    const auto* awareness =
+        static_cast<const CAwarenessComponent*>(m_npc.GetOwner()->GetComponent(COMPONENT_AWARENESS));
     const bool ignored = awareness != nullptr && awareness->IsIgnored(target);
-    weapon->Fire(base + offset, m_npc.GetOwner(), hint, target, (m_npc.m_flags & CNPCComponent::FLAG_REACTION) != 0, ignored);
+    weapon->Fire(base + offset, m_npc.GetOwner(), hint, target, (m_npc.m_flags & CNPCComponent::FLAG_REACTION) != 0,
+                 ignored);
     if (m_npc.m_npcClass == 6) {
         --m_burstShots;
     }

@@ -30,7 +30,9 @@ int32_t CNPCReload::GetReloadAnimation() const {
 
 bool CNPCReload::StartReload() {
     if ((m_npc.m_coverState != CNPCComponent::POSTURE_STAND && m_npc.m_coverState != CNPCComponent::POSTURE_CROUCH) ||
-        (m_npc.m_behaviorState != CNPCComponent::STATE_ENGAGE && m_npc.m_behaviorState != CNPCComponent::STATE_STRAFE_TO_WAYPOINT) || m_npc.m_mode == CNPCComponent::MODE_RELOAD) {
+        (m_npc.m_behaviorState != CNPCComponent::STATE_ENGAGE &&
+         m_npc.m_behaviorState != CNPCComponent::STATE_STRAFE_TO_WAYPOINT) ||
+        m_npc.m_mode == CNPCComponent::MODE_RELOAD) {
         return false;
     }
     m_npc.SetMode(CNPCComponent::MODE_RELOAD);
@@ -54,8 +56,8 @@ bool CNPCReload::StartLowCoverReload() {
 
 void CNPCReload::RollOutOfLowCover() {
     const int32_t row = m_npc.m_coverState != CNPCComponent::POSTURE_COVER ? -1
-                        : m_npc.m_coverLeft                ? m_npc.AnimRow(NPCAnim::LowCoverRollLeft)
-                                                     : m_npc.AnimRow(NPCAnim::LowCoverRollRight);
+                        : m_npc.m_coverLeft                                ? m_npc.AnimRow(NPCAnim::LowCoverRollLeft)
+                                                                           : m_npc.AnimRow(NPCAnim::LowCoverRollRight);
     m_npc.AddFullBodyTransition(row, kRollOutFlags, kPurposeRollOut);
     // The point it leaves is remembered for the way back, but no longer held.
     m_nextCoverPoint = m_npc.GetCoverPoint();
