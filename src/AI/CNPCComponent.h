@@ -29,6 +29,7 @@ class CComponentNPC_Config;
 class CMachineGunAIComponent;
 class CNPCWeaponComponent;
 class CPatrolPointObject;
+class CPhysicsObjectComponent;
 class CStatesSetComponent;
 class GroundNavigationComponent;
 class CScriptThread;
@@ -355,11 +356,19 @@ public:
     // Runs the handler of the mode; a mode that is done gives way to engaged (with a target) or calm.
     void UpdateMode(int elapsedMs);
 
-    // --- Throwing an object at a target (CNPCComponentModes.cpp).
+    // --- Throwing an object at a target (CNPCComponentThrow.cpp).
     // Targets the throw's target, holds the object and enters the throw mode.
     void StartThrow(CGameObject* object, CGameObject* target);
     CGameObject* GetHeldObject() const { return m_heldObject.Get(); }
+    // The throw mode: "ThrowAttackStart", then while "ThrowAttackIdle" plays the object is lifted once the
+    // tentacle has grown to it and the soldier turns to its target before "ThrowAttack"; a vanished object or a
+    // missing tentacle ends the throw, and so does any row that is not a throw row.
     void UpdateThrowMode();
+    // Track event 35: the tentacle object from its pool reaches from the hand node for the held object.
+    void SendTentacle();
+    // Track event 10: the held object flies at the target; the tentacle goes back and the attack slot is free.
+    void ThrowHeldObject();
+    CGameObject* GetTentacleObject() const { return m_pooledObject.Get(); }
     // Holds the object (null: lets go) and keeps the ragdoll's held list with it, so the object passes
     // through the soldier's own limbs and flying objects do not knock it down while it holds one.
     void SetHeldObject(CGameObject* object);
@@ -900,6 +909,18 @@ private:
     float DrawPositionOffset() const;
     // One cover transition: the Left row when m_coverLeft, else the Right one; none when the posture lacks.
     bool AddCoverTransition(NPCAnim left, NPCAnim right, int32_t neededPosture, uint32_t flags, int32_t param);
+
+    // --- Throw.
+    // The tentacle stops and its object goes back to its pool.
+    void ReturnTentacle();
+    void StopThrowSounds();
+    // Lifted to the hand node, held half the object's size (plus a margin) in front of it.
+    void LiftHeldObject(CGameObject& held, CPhysicsObjectComponent& physics);
+    // Turns to the target until it faces it within 10 degrees, then "ThrowAttack" plays.
+    void TurnOrThrow(CStatesSetComponent* states, int32_t layer);
+    // The throw sounds' emitter ids, -1 for none.
+    int64_t m_throwPickupEmitter = -1;
+    int64_t m_throwHoldEmitter = -1;
 
     // --- Cloak.
     // Timer 19: a random time in the AI's invisible range.

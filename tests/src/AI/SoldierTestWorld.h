@@ -32,6 +32,7 @@ protected:
     static constexpr int32_t kFighter = 5107;
     static constexpr int32_t kFighterRifle = 5108;
     static constexpr int32_t kFighterGrenade = 5109;
+    static constexpr int32_t kFighterTentacle = 5110;
     const std::vector<std::string> kUnsteadyLeftOut = {"HurtLeftLeg", "HurtSpine", "HurtHead"};
     const std::vector<std::string> kLeftOut = {"Idle", "CrouchIdle", "CrouchReload", "Attack", "JumpUpDownStart"};
 
@@ -60,6 +61,7 @@ protected:
         fighter.soldierTemplate = kFighter;
         fighter.rifleTemplate = kFighterRifle;
         fighter.grenadeTemplate = kFighterGrenade;
+        fighter.tentacleTemplate = kFighterTentacle;
         fighter.withMind = true;
         for (const tools::SSoldierTemplates& soldier : {full, lacking, unsteady, fighter}) {
             tools::AddSoldierTemplates(writer, soldier);
