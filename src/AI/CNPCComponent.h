@@ -381,6 +381,10 @@ public:
     void TakeMachineGun();
     // Gets off the gun: the gun is free again and the NPC stands where its seat was, weapons shown.
     void DismountMachineGun();
+    // Each frame of the machine-gun mode (entered on taking the gun): "AttackMachineGun" once, then every 500 to
+    // 1000 ms a soldier allowed guns by its configuration leaves the gun when its target is out of the gun's arc
+    // or its awareness has no aware target.
+    void UpdateMachineGunMode();
     CGameObject* GetMachineGun() const { return m_machineGunObject.Get(); }
     // Off the gun, and every gun reserved for this NPC (by its mount or its AI's orders) free again: when the
     // NPC dies, goes back to its pool, loses its scene node or goes.

@@ -50,8 +50,10 @@ void CNPCComponent::UpdateMode(int elapsedMs) {
     case MODE_RELOAD:
         m_reload.UpdateReloadMode();
         break;
+    case MODE_MACHINE_GUN:
+        UpdateMachineGunMode();
+        break;
     default:
-        // The machine gun is run by the soldier's combat.
         return;
     }
     if (m_modeDone) {

@@ -3,6 +3,7 @@
 // and the mounted gun it frees whatever ends its life.
 #include "AI/CAIComponent.h"
 #include "AI/CAIController.h"
+#include "AI/CAwarenessComponent.h"
 #include "AI/CMachineGunAIComponent.h"
 #include "AI/CNPCComponent.h"
 #include "AI/CNPCWeaponComponent.h"
@@ -19,6 +20,7 @@
 #include "Objects/Records/CComponentMachineGunAI.h"
 #include "Player/TDamageInfo.h"
 
+#include "tests/src/AI/AwarenessEntries.h"
 #include "tests/src/AI/SoldierTestWorld.h"
 #include "tests/src/Navigation/NavMeshShapes.h"
 #include "tools/navigation/NavMeshBuilder.h"
@@ -702,6 +704,54 @@ TEST_F(SoldierCombatTest, AGunIsFreedWhenItsSoldierDiesIsPooledOrGoes) {
         EXPECT_FALSE(gunAI->IsTaken()) << static_cast<int>(end);
         EXPECT_EQ(gunAI->GetUser(), nullptr) << static_cast<int>(end);
         EXPECT_EQ(gunAI->GetGunState(), CMachineGunAIComponent::GUN_IDLE) << static_cast<int>(end);
+    }
+}
+
+// Seated on the gun the soldier is in the machine-gun mode: the gun's own AI fires, the soldier plays
+// "AttackMachineGun" and every 500 to 1000 ms checks its target. Aware of a target in the gun's arc it stays; a
+// target out of the arc sends it off the gun at the next check, standing beside a free gun. A soldier whose
+// configuration allows no guns (a scripted gunner) stays whatever the arc.
+TEST_F(SoldierCombatTest, AGunnerLeavesTheGunWhenItsTargetIsOutOfTheArcUnlessScripted) {
+    for (bool mayChooseGuns : {true, false}) {
+        CMachineGunAIComponent& gun = Gun();
+        CComponentNPC_Config& config = Keep(tools::SoldierConfig());
+        config.canUseMachineGuns = mayChooseGuns;
+        CNPCComponent& npc = Fighter(&config);
+        player->SetPosition({0.0f, 20.0f, 1.0f});
+        // Its awareness knows of the player (without one it could never stay).
+        auto* awareness = AddComponent<CAwarenessComponent>(*npc.GetOwner(), COMPONENT_AWARENESS, nullptr);
+        ASSERT_NE(awareness, nullptr);
+        AddEntry(*awareness, player, CAwarenessComponent::ENTRY_AWARE);
+        npc.MountMachineGun(npc.GetOwner()->GetPosition(), nullptr, gun.GetOwner());
+        StatesOf(npc).TellTrackEvent(CNPCComponent::kTrackEventCoverState, CNPCComponent::POSTURE_MACHINE_GUN, 0);
+        ASSERT_EQ(npc.GetMode(), CNPCComponent::MODE_MACHINE_GUN) << mayChooseGuns;
+        const auto step = [&npc] {
+            npc.UpdateTimers(33);
+            npc.UpdateMode(33);
+        };
+        step();
+        EXPECT_EQ(StatesOf(npc).GetCurrentState(npc.GetFullBodyLayer()), npc.AnimRow(NPCAnim::AttackMachineGun));
+        for (int frame = 0; frame < 60; ++frame) {
+            step();
+        }
+        EXPECT_TRUE(npc.IsOnMachineGun()) << "aware of a target in the arc";
+
+        player->SetPosition({20.0f, 0.0f, 1.0f});
+        int frames = 0;
+        for (; frames < 60 && npc.IsOnMachineGun(); ++frames) {
+            step();
+        }
+        if (!mayChooseGuns) {
+            EXPECT_TRUE(npc.IsOnMachineGun());
+            EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_MACHINE_GUN);
+            continue;
+        }
+        EXPECT_FALSE(npc.IsOnMachineGun());
+        EXPECT_LE(frames * 33, 1000 + 33) << "left at the next check";
+        EXPECT_EQ(npc.GetPosture(), CNPCComponent::POSTURE_STAND);
+        EXPECT_FALSE(gun.IsTaken());
+        step();
+        EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_ENGAGED);
     }
 }
 
