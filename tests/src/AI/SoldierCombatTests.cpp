@@ -568,8 +568,8 @@ TEST_F(SoldierCombatTest, TakingCoverQueuesTheWayThereThenTheSidesEntry) {
 
 // --- Mounted gun -------------------------------------------------------------------------------------------
 
-// An AI-manned gun turns towards a target within its limits at its turn rate, fires bursts and pauses between
-// them; a target beyond the limits is not tracked and the burst stops.
+// An AI-manned gun turns towards a target within its limits at its turn rate, fires bursts (its muzzle flash out
+// from its pool) and pauses between them; a target beyond the limits is not tracked and the burst stops.
 TEST_F(SoldierCombatTest, AManedGunTracksWithinItsLimitsAndAlternatesBurstsWithPauses) {
     CMachineGunAIComponent& gun = Gun();
     CNPCComponent& npc = Fighter();
@@ -584,6 +584,11 @@ TEST_F(SoldierCombatTest, AManedGunTracksWithinItsLimitsAndAlternatesBurstsWithP
     const size_t flying = Flying().size();
     for (int frame = 0; frame < 90; ++frame) {
         gun.Update(33);
+        // The muzzle flash is out exactly while the gun fires.
+        const CGameObject* effect = gun.GetMuzzleEffect();
+        EXPECT_EQ(effect != nullptr && effect->IsTakenFromPool(),
+                  gun.GetGunState() == CMachineGunAIComponent::GUN_FIRING)
+            << frame;
         if (states.empty() || states.back() != gun.GetGunState()) {
             states.push_back(gun.GetGunState());
             if (gun.GetGunState() == CMachineGunAIComponent::GUN_STOPPING) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AI/CMachineGunAIComponent.h"
 #include "AI/CNPCComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Math/GameRandom.h"
@@ -70,6 +71,8 @@ protected:
             }
         }
         writer.AddTemplate(kAfter).Add(HealthData(), true);
+        // The flash a mounted gun shows at its muzzle while it fires.
+        writer.AddTemplate(CMachineGunAIComponent::kMuzzleEffectTemplate).Add(HealthData(), true);
         library = writer.BuildManager();
         level.SetObjectManager(library.get());
         player = &MakeObject(42);
