@@ -425,7 +425,8 @@ public:
     // A firing position around the target at its engage range (or in the linked region), and the run to it.
     bool ChooseCombatPosition();
     bool ChooseRegionPosition(const CAiRegionObject* region);
-    // Takes an advance cover point and runs to it: 0 none, 1 running (its side set by the path's arrival).
+    // Takes an advance cover point and goes there: 0 none, 1 running (its side set by the path's arrival), 2 a
+    // dash at super speed (by the data's chance, for a soldier whose AI has the dash).
     int32_t GoToCover(int32_t mode);
     // Into the point (or one GoToCover finds): the way there, then the posture's entry facing the cover.
     bool TakeCover(CCoverPoint* point);

@@ -652,5 +652,47 @@ TEST_F(SoldierAttackTest, OpenFieldStepsTowardsTheTargetOrHoldsWithALineOfFire) 
     EXPECT_EQ(near.GetTimer(18), 1500.0f) << "no place found: retried later";
 }
 
+// Going to advance cover: a soldier without the dash runs there; one with the dash and a chance of 100 dashes
+// there taking a dash token, and with no token left neither dashes nor runs.
+TEST_F(SoldierAttackTest, GoingToCoverRunsOrDashesByTheSoldiersDash) {
+    // A low wall: the point behind it is hidden crouched, and standing there the soldier can fire over it.
+    Level({Box{{-40, 9, 0}, {40, 9.5f, 1.2f}}});
+    Cover({0, 8, 0}, kShelteredSouth, {true, false, false, false});
+    ListCover();
+    // The run goes through the zone of the point's object.
+    wall.SetZone(&zone);
+    grenade.superSpeedToCoverChance = 100;
+    grenade.superSpeedRate = 12.0f;
+    grenade.superSpeedDistance = 1.5f;
+    ai->Update(1000);
+    struct Case {
+        const char* name;
+        bool dash;
+        bool tokens;
+        int32_t result;
+    };
+    const Case cases[] = {{"runs", false, true, 1}, {"dashes", true, true, 2}, {"no token", true, false, 0}};
+    for (const Case& c : cases) {
+        CComponentAI& mind = Keep(CComponentAI{});
+        mind.switchE = true;
+        mind.switchB = true;
+        mind.switchH = c.dash;
+        CNPCComponent& npc = Soldier({0, 0, 0}, {}, &mind);
+        npc.ChangeTarget(player);
+        player->SetPosition({0, 16, 0});
+        npc.SetTimer(2, -1.0f);
+        while (!c.tokens && ai->IsTicketAvailable(0)) {
+            ai->UseTicket(0);
+        }
+        EXPECT_EQ(npc.GoToCover(0), c.result) << c.name;
+        EXPECT_EQ(npc.IsSuperSpeedActive(), c.result == 2) << c.name;
+        if (c.result == 2) {
+            EXPECT_NEAR(npc.GetSuperSpeedTarget().Y, 8.0f, 1e-3f) << c.name;
+        }
+        npc.ReleaseCoverPoint();
+        npc.ResetActions(true);
+    }
+}
+
 } // namespace
 } // namespace tests
