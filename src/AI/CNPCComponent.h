@@ -421,6 +421,8 @@ public:
         m_rollLeftLength = left;
         m_rollRightLength = right;
     }
+    // How far the forward roll into cover carries the NPC (measured the same way).
+    void SetRollEnterCoverLength(float length) { m_rollEnterCoverLength = length; }
     const vantor::core::vector3df& GetRollTarget() const { return m_rollTarget; }
     // A firing position around the target at its engage range (or in the linked region), and the run to it.
     bool ChooseCombatPosition();
@@ -452,6 +454,9 @@ public:
     int32_t GetCalmTimer() const { return m_calmTimer; }
     // The data's engage range, doubled for class 2.
     float GetEngageRange() const;
+    // The point lies within about 10 degrees of the facing, at about the length of the roll into cover (0.8 to 1.2
+    // of it, with rollWindow) or 0.5 to 3 units away (with nearWindow).
+    bool IsCoverStraightAhead(const CCoverPoint& point, bool rollWindow, bool nearWindow) const;
     bool IsNotClass2() const { return m_npcClass != 2; }
     bool IsClass3() const { return m_npcClass == 3; }
     bool IsHoldingCloak() const { return m_cloakState == CLOAK_INVISIBLE && (m_flags & FLAG_HOLD_CLOAK) != 0; }

@@ -566,6 +566,47 @@ TEST_F(SoldierCombatTest, TakingCoverQueuesTheWayThereThenTheSidesEntry) {
     }
 }
 
+// A point straight ahead is one within about 10 degrees of the facing, either at about the roll into cover's
+// length (0.8 to 1.2 of it) or from 0.5 to 3 units away, by the windows asked for.
+TEST_F(SoldierCombatTest, ACoverPointIsStraightAheadOnlyNearTheFacingInsideAWindowAsked) {
+    CNPCComponent& npc = Fighter();
+    CGameObject* soldier = npc.GetOwner();
+    soldier->SetPosition({});
+    const vector3df forward = soldier->GetForwardAxis();
+    const vector3df side(-forward.Y, forward.X, 0.0f);
+    // A roll beyond the near window, so that the two windows are told apart.
+    const float roll = 6.0f;
+    npc.SetRollEnterCoverLength(roll);
+    struct Case {
+        const char* name;
+        float ahead;
+        float aside;
+        bool rollWindow;
+        bool nearWindow;
+        bool straight;
+    };
+    const Case cases[] = {
+        {"a roll away", roll, 0.0f, true, false, true},
+        {"1.15 rolls away", roll * 1.15f, 0.0f, true, false, true},
+        {"1.3 rolls away", roll * 1.3f, 0.0f, true, false, false},
+        {"a roll away but the roll window not asked", roll, 0.0f, false, true, false},
+        {"a roll away 20 degrees off", roll * std::cos(0.349f), roll * std::sin(0.349f), true, false, false},
+        {"2 units", 2.0f, 0.0f, false, true, true},
+        {"2 units, roll window only", 2.0f, 0.0f, true, false, false},
+        {"0.4 units", 0.4f, 0.0f, false, true, false},
+        {"3.5 units", 3.5f, 0.0f, false, true, false},
+        {"2 units behind", -2.0f, 0.0f, true, true, false},
+    };
+    CGameObject& wall = MakeObject(95);
+    for (const Case& c : cases) {
+        CContainerCoverPoint entry;
+        entry.position = forward * c.ahead + side * c.aside;
+        CCoverPoint point(&wall, 0);
+        point.Setup(entry, vantor::core::matrix4(), vantor::core::matrix4(), vector3df(1.0f, 1.0f, 1.0f));
+        EXPECT_EQ(npc.IsCoverStraightAhead(point, c.rollWindow, c.nearWindow), c.straight) << c.name;
+    }
+}
+
 // --- Mounted gun -------------------------------------------------------------------------------------------
 
 // An AI-manned gun turns towards a target within its limits at its turn rate, fires bursts (its muzzle flash out
