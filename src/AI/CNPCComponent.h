@@ -452,6 +452,11 @@ public:
     // Frames left of the last weapon event of a row (negative once over).
     int32_t GetWeaponEventFrames() const { return m_weaponEventFrames; }
     int32_t GetCalmTimer() const { return m_calmTimer; }
+    // The countdowns of the simple soldier's moves (run out below 0).
+    int32_t GetSpecialWeaponTimer() const { return m_specialWeaponTimer; }
+    int32_t GetRollTimer() const { return m_rollTimer; }
+    int32_t GetApproachTimer() const { return m_approachTimer; }
+    int32_t GetCoverCheckTimer() const { return m_coverCheckTimer; }
     // The data's engage range, doubled for class 2.
     float GetEngageRange() const;
     // The point lies within about 10 degrees of the facing, at about the length of the roll into cover (0.8 to 1.2

@@ -694,5 +694,32 @@ TEST_F(SoldierAttackTest, GoingToCoverRunsOrDashesByTheSoldiersDash) {
     }
 }
 
+// The soldier without profiles: when its special-move timer runs out with the target inside its engage range it
+// re-arms the timer and, by its approach chance, runs to a new firing position; while the timer runs it does not.
+TEST_F(SoldierAttackTest, TheSimpleSoldiersSpecialMoveTimerSendsItToANewFiringPosition) {
+    Level({});
+    grenade.engageRange = 12.0f;
+    grenade.attackBehaviorParam = 100;
+    grenade.positionAngleCount = 3;
+    grenade.positionAngleStep = 10.0f;
+    grenade.positionAngleMin = 10.0f;
+    grenade.positionAngleMax = 30.0f;
+    for (bool timerRunOut : {true, false}) {
+        CNPCComponent& npc = Fighter({0, -4, 0});
+        npc.ChangeTarget(player);
+        player->SetPosition({0, 4, 0});
+        if (!timerRunOut) {
+            npc.StartSpecialWeaponTimer();
+        }
+        npc.UpdateTimers(16);
+        ASSERT_EQ(npc.GetSpecialWeaponTimer() < 0, timerRunOut);
+        Behaviours(npc).UpdateCombat(16);
+        EXPECT_GT(npc.GetSpecialWeaponTimer(), 2900) << "re-armed, or still running";
+        const NPCAction* run = npc.GetQueuedAction(0);
+        EXPECT_EQ(run != nullptr && run->type == NPCAction::TYPE_RUN_TO_WAYPOINT, timerRunOut) << timerRunOut;
+        npc.ResetActions(true);
+    }
+}
+
 } // namespace
 } // namespace tests
