@@ -105,6 +105,7 @@ public:
     static constexpr int32_t kNpcCommandStop = 11;
     static constexpr int32_t kNpcCommandAiming = 19;
     static constexpr int32_t kNpcCommandBehaviorState = 21;
+    static constexpr int32_t kNpcCommandCoverPosture = 22;
     // The barks the NPC calls out.
     enum EBark : int32_t {
         BARK_SPOTTED_AHEAD = 1,
@@ -346,7 +347,7 @@ public:
     // Out of low or high cover or a crouch back to standing; a machine gun is left by its own order.
     void LeaveCoverPosture();
     // Free for a new scripted order: no behaviour script runs or waits to start, no pinned transition is in
-    // front, and the NPC neither attacks nor throws.
+    // front, and the NPC neither attacks nor throws (an object, or a grenade through the reload mode).
     bool IsFreeForNewOrder() const;
 
     // --- Upper-body modes (CNPCComponentModes.cpp).

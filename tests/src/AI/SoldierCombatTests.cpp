@@ -403,6 +403,7 @@ TEST_F(SoldierCombatTest, AGrenadeLeavesTheHandOnTheThrowsEvent) {
     auto& flight = *static_cast<CGrenadeComponent*>(grenade->GetComponent(CGrenadeComponent::kTypeId));
     npc.Fire().StartAttack();
     EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_RELOAD);
+    EXPECT_FALSE(npc.IsFreeForNewOrder()) << "the throw through the reload mode is an attack under way";
     Frames(npc, 1);
     EXPECT_EQ(Playing(npc, "IdleAction"), npc.AnimRow(NPCAnim::AttackGrenade));
     EXPECT_NE(flight.GetState(), CGrenadeComponent::STATE_FLYING) << "held until the event";
