@@ -87,6 +87,13 @@ protected:
     }
     // The queued transitions end.
     static void FinishActions(CNPCComponent& npc) { npc.ResetActions(false); }
+    // Firing positions are searched on three bearings each side, 10 to 30 degrees apart.
+    void ThreeBearingsEachSide() {
+        grenade.positionAngleCount = 3;
+        grenade.positionAngleStep = 10.0f;
+        grenade.positionAngleMin = 10.0f;
+        grenade.positionAngleMax = 30.0f;
+    }
 
     CComponentAI data;
 };
@@ -614,10 +621,7 @@ TEST_F(SoldierAttackTest, ClosingInAlongAPathTooShortQueuesNothingAndFails) {
 // nearer; nearer than preferred with its aggressiveness not dropped and a line of fire it stays.
 TEST_F(SoldierAttackTest, OpenFieldStepsTowardsTheTargetOrHoldsWithALineOfFire) {
     Level({});
-    grenade.positionAngleCount = 3;
-    grenade.positionAngleStep = 10.0f;
-    grenade.positionAngleMin = 10.0f;
-    grenade.positionAngleMax = 30.0f;
+    ThreeBearingsEachSide();
     data.profiles = {Profile(0.0f, 2.0f, 6.0f)};
     CNPCComponent& npc = Fighter({0, -16, 0});
     npc.ChangeTarget(player);
@@ -702,10 +706,7 @@ TEST_F(SoldierAttackTest, TheSimpleSoldiersSpecialMoveTimerSendsItToANewFiringPo
     Level({});
     grenade.engageRange = 12.0f;
     grenade.attackBehaviorParam = 100;
-    grenade.positionAngleCount = 3;
-    grenade.positionAngleStep = 10.0f;
-    grenade.positionAngleMin = 10.0f;
-    grenade.positionAngleMax = 30.0f;
+    ThreeBearingsEachSide();
     for (bool timerRunOut : {true, false}) {
         CNPCComponent& npc = Fighter({0, -4, 0});
         npc.ChangeTarget(player);

@@ -40,11 +40,7 @@ class SoldierCombatTest : public SoldierTest {
 protected:
     void SetUp() override {
         SoldierTest::SetUp();
-        CAIController::ResetReservationIds();
-        // Both ticket pools ready at once with two tokens each.
-        director.values = {2, 1, 0, 2, 0, 2};
-        controller = std::make_unique<CAIController>(&director);
-        controller->Reset();
+        StartDirector();
         global.AddReceiver(EVENT_BARK, &barks);
         global.Update();
         player->SetActive(true);
@@ -137,8 +133,6 @@ protected:
         return *gunAI;
     }
 
-    CComponentAIController director;
-    std::unique_ptr<CAIController> controller;
     EventLog barks;
     CZone& zone = *new CZone;
 };

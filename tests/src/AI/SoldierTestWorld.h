@@ -1,9 +1,11 @@
 #pragma once
 
+#include "AI/CAIController.h"
 #include "AI/CMachineGunAIComponent.h"
 #include "AI/CNPCComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Math/GameRandom.h"
+#include "Objects/Records/CComponentAIController.h"
 #include "Objects/Records/CComponentNPC_Config.h"
 
 #include "tests/src/Player/ProjectileTestWorld.h"
@@ -125,8 +127,18 @@ protected:
         return shots;
     }
 
+    // The AI director with both ticket pools ready at once, two tokens each.
+    void StartDirector() {
+        CAIController::ResetReservationIds();
+        director.values = {2, 1, 0, 2, 0, 2};
+        controller = std::make_unique<CAIController>(&director);
+        controller->Reset();
+    }
+
     // Something to target.
     CGameObject* player = nullptr;
+    CComponentAIController director;
+    std::unique_ptr<CAIController> controller;
 };
 
 } // namespace tests

@@ -24,10 +24,7 @@ class SoldierThrowTest : public SoldierTest {
 protected:
     void SetUp() override {
         SoldierTest::SetUp();
-        CAIController::ResetReservationIds();
-        director.values = {2, 1, 0, 2, 0, 2};
-        controller = std::make_unique<CAIController>(&director);
-        controller->Reset();
+        StartDirector();
         player->SetActive(true);
         player->SetPosition({0.0f, 10.0f, 0.0f});
     }
@@ -107,9 +104,6 @@ protected:
         SetIdleAction(npc, "ThrowAttackIdle");
         return npc;
     }
-
-    CComponentAIController director;
-    std::unique_ptr<CAIController> controller;
 };
 
 // With one-unit segments growing two units a second towards a node five units away: after 1.5 s three segments,
