@@ -88,10 +88,10 @@ struct World : BenchLevelWorld {
             npc->SetTimer(12, 1.0e9f, -1.0f);
             npc->SetAttackRow(npc->AnimRow(NPCAnim::AttackLeft));
             if (npc->GetMode() != CNPCComponent::MODE_ATTACK) {
-                npc->StartAttack();
+                npc->Fire().StartAttack();
                 npc->SetTimer(12, 1.0e9f, -1.0f);
             }
-            if (npc->WeaponLacksAmmo(1)) {
+            if (npc->Fire().WeaponLacksAmmo(1)) {
                 if (CNPCWeaponComponent* rifle = npc->GetCurrentWeapon()) {
                     rifle->Reload();
                 }

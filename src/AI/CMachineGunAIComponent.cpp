@@ -2,6 +2,7 @@
 
 #include "Anim/CAnimationComponent.h"
 #include "Anim/CStatesSetComponent.h"
+#include "Level/CLevel.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentMachineGunAI.h"
 #include "Objects/SScriptCommand.h"
@@ -49,6 +50,7 @@ CMachineGunAIComponent::CMachineGunAIComponent(CGameObject* owner) : IComponent(
 
 CMachineGunAIComponent::~CMachineGunAIComponent() {
     m_owner->RemoveMessageListener(this);
+    ReturnMuzzleEffect();
     // Asked again: the state set and the animation may have gone before this component.
     if (auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET))) {
         states->GetStateEndListeners().Remove(this);
@@ -62,7 +64,15 @@ const CComponentMachineGunAI* CMachineGunAIComponent::GetGunData() const {
     return dynamic_cast<const CComponentMachineGunAI*>(m_data);
 }
 
+void CMachineGunAIComponent::CreateData(CDataStream* stream) {
+    IComponent::CreateData(stream);
+    if (CLevel* level = GetLevel()) {
+        level->AddObjectPoolRef(kMuzzleEffectTemplate);
+    }
+}
+
 void CMachineGunAIComponent::Init() {
+    ReturnMuzzleEffect();
     // The ends of the "StopFire" clip and of the second attack's row begin the pause.
     if (auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET))) {
         states->GetStateEndListeners().Add(this);
@@ -130,6 +140,9 @@ void CMachineGunAIComponent::Release() {
 void CMachineGunAIComponent::OnMessage(int message, void* /*parameter*/) {
     if (message == kMessageReleased) {
         Release();
+        if (CGameObject* effect = m_muzzleEffect.Get()) {
+            effect->SetNodeVisible(false);
+        }
     } else if (message == kMessageClipEnded && m_gunState == GUN_STOPPING) {
         ChangeGunState(GUN_PAUSING);
     } else if (message == kMessageLayerEnded && m_gunState == GUN_SECOND_ATTACK) {

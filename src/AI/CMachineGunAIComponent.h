@@ -25,12 +25,16 @@ public:
     static constexpr int32_t kInteractiveTypeId = COMPONENT_INTERACTIVE;
     // The message the player sends when it lets go of the gun.
     static constexpr int kMessageReleased = 29;
+    // The pool template of the flash shown at the muzzle while the gun fires.
+    static constexpr int32_t kMuzzleEffectTemplate = 12;
 
     // The gun listens to its object's messages (the release comes as one).
     explicit CMachineGunAIComponent(CGameObject* owner);
     ~CMachineGunAIComponent() override;
 
-    // Runs OnNodesChanged.
+    // The pool of the muzzle effect gains a user.
+    void CreateData(CDataStream* stream) override;
+    // A held muzzle effect goes back to its pool; then OnNodesChanged.
     void Init() override;
     // With data: the pivot, muzzle and extra nodes by the data's names under the gun's node and the data's
     // limits. Always: aim back to 0, no user.
@@ -57,6 +61,7 @@ public:
     void Release();
     CGameObject* GetUser() const { return m_user.Get(); }
     bool IsTaken() const { return m_taken; }
+    CGameObject* GetMuzzleEffect() const { return m_muzzleEffect.Get(); }
 
     const vantor::Ptr<vantor::scene::ISceneNode>& GetSeatNode() const { return m_seatNode; }
     void SetSeatNode(const vantor::Ptr<vantor::scene::ISceneNode>& node) { m_seatNode = node; }
@@ -112,6 +117,9 @@ private:
     // A projectile of the template from the muzzle (or pivot) towards the aim point.
     void Launch(int32_t templateId, const vantor::core::vector3df& from, const vantor::core::vector3df& to);
     void StopFireLoop();
+    // The muzzle effect from its pool, hung under the muzzle and shown; and back to its pool.
+    void ShowMuzzleEffect();
+    void ReturnMuzzleEffect();
     // The user's target: what its awareness sees, else its soldier's target.
     CGameObject* FindUserTarget() const;
     int32_t GunRow(const char* name) const;
@@ -126,6 +134,8 @@ private:
     vantor::core::vector3df m_aimDir{0.0f, 1.0f, 0.0f};
     int64_t m_fireLoop = CSoundManager::kNoEmitter;
     int64_t m_stopFire = CSoundManager::kNoEmitter;
+    // Taken from its pool while the gun fires, hung under the muzzle.
+    ObjectHandle m_muzzleEffect;
 
     ObjectHandle m_user;
     bool m_taken = false;

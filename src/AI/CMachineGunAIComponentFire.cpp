@@ -105,7 +105,38 @@ void CMachineGunAIComponent::ChangeGunState(int32_t state) {
 void CMachineGunAIComponent::LeaveGunState() {
     if (m_gunState == GUN_FIRING) {
         StopFireLoop();
+        if (CGameObject* effect = m_muzzleEffect.Get()) {
+            effect->SetNodeVisible(false);
+        }
     }
+}
+
+void CMachineGunAIComponent::ShowMuzzleEffect() {
+    ReturnMuzzleEffect();
+    CLevel* level = GetLevel();
+    CGameObject* effect = level != nullptr ? level->AcquireObject(kMuzzleEffectTemplate) : nullptr;
+    if (effect == nullptr) {
+        return;
+    }
+    m_muzzleEffect = effect->GetHandle();
+    const vantor::Ptr<vantor::scene::ISceneNode> node = effect->GetSceneNode();
+    if (node && m_muzzle) {
+        m_muzzle->addChild(node);
+        node->setPosition(vantor::core::vector3df());
+    }
+    effect->SetNodeVisible(true);
+}
+
+void CMachineGunAIComponent::ReturnMuzzleEffect() {
+    if (CGameObject* effect = m_muzzleEffect.Get()) {
+        // Off the muzzle first: the gun may go while the pooled effect lives on.
+        if (const vantor::Ptr<vantor::scene::ISceneNode> node = effect->GetSceneNode();
+            node && m_muzzle && node->getParent() == m_muzzle.get()) {
+            node->remove();
+        }
+        effect->ReturnToPool();
+    }
+    m_muzzleEffect = ObjectHandle{};
 }
 
 void CMachineGunAIComponent::StopFireLoop() {
@@ -132,10 +163,12 @@ void CMachineGunAIComponent::EnterGunState() {
     case GUN_IDLE:
     case GUN_PAUSING:
         play("Idle", 0);
+        ReturnMuzzleEffect();
         break;
     case GUN_FIRING:
         m_burstLeft = data != nullptr ? RandomRange(data->BurstMin, data->BurstMax) : 0;
         play("Attack_AI", 0);
+        ShowMuzzleEffect();
         if (CSoundManager* sound = CSoundManager::Get();
             sound != nullptr && data != nullptr && m_fireLoop == CSoundManager::kNoEmitter) {
             m_fireLoop = sound->PlaySound3D(sound->GetSoundId(data->FireLoopSound.c_str()), m_owner->GetPosition(), 1, 0);
@@ -143,6 +176,7 @@ void CMachineGunAIComponent::EnterGunState() {
         break;
     case GUN_STOPPING:
         play("StopFire", 0);
+        ReturnMuzzleEffect();
         break;
     case GUN_SECOND_ATTACK:
         play("SecondAttack", 1);

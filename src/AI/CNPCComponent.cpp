@@ -75,8 +75,11 @@ void CNPCComponent::LogCoverChange(int32_t coverPosture, bool taken) const {
 }
 
 bool CNPCComponent::IsFreeForNewOrder() const {
+    // A grenade thrown through the reload mode is an attack under way too.
+    const bool throwingGrenade =
+        m_mode == MODE_RELOAD && m_reloadAnim >= 0 && m_reloadAnim == AnimRow(NPCAnim::AttackGrenade);
     return m_behaviorSlot < 0 && m_pendingBehaviorScript < 0 && !IsFrontTransitionPinned() && m_mode != MODE_ATTACK &&
-           m_mode != MODE_THROW;
+           m_mode != MODE_THROW && !throwingGrenade;
 }
 
 void CNPCComponent::SetLinked(bool linked) {

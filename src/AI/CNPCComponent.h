@@ -1,6 +1,9 @@
 #pragma once
 
 #include "AI/BipedBones.h"
+#include "AI/CNPCFire.h"
+#include "AI/CNPCGrenade.h"
+#include "AI/CNPCReload.h"
 #include "AI/NPCAction.h"
 #include "AI/NPCAnimationSet.h"
 #include "Events/IEventRecv.h"
@@ -26,6 +29,7 @@ class CComponentNPC_Config;
 class CMachineGunAIComponent;
 class CNPCWeaponComponent;
 class CPatrolPointObject;
+class CPhysicsObjectComponent;
 class CStatesSetComponent;
 class GroundNavigationComponent;
 class CScriptThread;
@@ -101,6 +105,7 @@ public:
     static constexpr int32_t kNpcCommandStop = 11;
     static constexpr int32_t kNpcCommandAiming = 19;
     static constexpr int32_t kNpcCommandBehaviorState = 21;
+    static constexpr int32_t kNpcCommandCoverPosture = 22;
     // The barks the NPC calls out.
     enum EBark : int32_t {
         BARK_SPOTTED_AHEAD = 1,
@@ -353,7 +358,7 @@ public:
     // Out of low or high cover or a crouch back to standing; a machine gun is left by its own order.
     void LeaveCoverPosture();
     // Free for a new scripted order: no behaviour script runs or waits to start, no pinned transition is in
-    // front, and the NPC neither attacks nor throws.
+    // front, and the NPC neither attacks nor throws (an object, or a grenade through the reload mode).
     bool IsFreeForNewOrder() const;
 
     // --- Upper-body modes (CNPCComponentModes.cpp).
@@ -363,11 +368,19 @@ public:
     // Runs the handler of the mode; a mode that is done gives way to engaged (with a target) or calm.
     void UpdateMode(int elapsedMs);
 
-    // --- Throwing an object at a target (CNPCComponentModes.cpp).
+    // --- Throwing an object at a target (CNPCComponentThrow.cpp).
     // Targets the throw's target, holds the object and enters the throw mode.
     void StartThrow(CGameObject* object, CGameObject* target);
     CGameObject* GetHeldObject() const { return m_heldObject.Get(); }
+    // The throw mode: "ThrowAttackStart", then while "ThrowAttackIdle" plays the object is lifted once the
+    // tentacle has grown to it and the soldier turns to its target before "ThrowAttack"; a vanished object or a
+    // missing tentacle ends the throw, and so does any row that is not a throw row.
     void UpdateThrowMode();
+    // Track event 35: the tentacle object from its pool reaches from the hand node for the held object.
+    void SendTentacle();
+    // Track event 10: the held object flies at the target; the tentacle goes back and the attack slot is free.
+    void ThrowHeldObject();
+    CGameObject* GetTentacleObject() const { return m_pooledObject.Get(); }
     // Holds the object (null: lets go) and keeps the ragdoll's held list with it, so the object passes
     // through the soldier's own limbs and flying objects do not knock it down while it holds one.
     void SetHeldObject(CGameObject* object);
@@ -380,62 +393,24 @@ public:
     void TakeMachineGun();
     // Gets off the gun: the gun is free again and the NPC stands where its seat was, weapons shown.
     void DismountMachineGun();
+    // Each frame of the machine-gun mode (entered on taking the gun): "AttackMachineGun" once, then every 500 to
+    // 1000 ms a soldier allowed guns by its configuration leaves the gun when its target is out of the gun's arc
+    // or its awareness has no aware target.
+    void UpdateMachineGunMode();
     CGameObject* GetMachineGun() const { return m_machineGunObject.Get(); }
     // Off the gun, and every gun reserved for this NPC (by its mount or its AI's orders) free again: when the
     // NPC dies, goes back to its pool, loses its scene node or goes.
     void FreeMachineGun();
     bool IsOnMachineGun() const { return m_onMachineGun; }
 
-    // --- Fighting: attacks, bursts, shots, reloads, grenades and the self-destruct (CNPCComponentFire.cpp,
-    // CNPCComponentReload.cpp, CNPCComponentGrenade.cpp).
-
-    // Carries out the chosen attack row: a throw, a grenade, a full-body (melee) attack, or a ranged attack in
-    // the attack mode for a duration by aggressiveness; nothing while a behaviour script is about to start.
-    void StartAttack();
-    // Each frame of the attack mode: the row played, the fire pass, and the end (duration over, clip empty,
-    // target lost, row changed).
-    void UpdateAttackMode(int elapsedMs);
-    // The fire pass: a shot whenever both the shot and the burst timers have run out and shots are left;
-    // after the last one the pause before the next burst (the pause runs at the urgency's rate). Each burst fired
-    // is logged with its shots, its target and the target's health.
-    void UpdateBurst(int elapsedMs);
-    void LogBurst() const;
-    // A burst from cover after the pause.
-    void StartBurst(int pauseMs);
-    // "CrouchAttack" on the full-body layers, then a burst at once.
-    void StartCrouchAttack();
-    // One shot at the target's head or body, spread by the weapon's accuracy; out of cover nothing with an
-    // empty clip, in cover the clip refills.
-    void FireAtTarget(const vantor::core::vector3df* hint);
-    // Standing or crouched while engaged or strafing: the reload mode with the posture's reload row.
-    bool StartReload();
-    // Behind low cover with fewer than five shots: the side's low-cover reload transition.
-    bool StartLowCoverReload();
-    // The side's roll out of low cover; the point is left, and a low clip refilled on the way.
-    void RollOutOfLowCover();
-    // "ReloadCrouch" when crouched, else "Reload".
-    int32_t GetReloadAnimation() const;
-    bool WeaponLacksAmmo(int32_t shots) const;
-    // Track event 9: the grenade in the hand flies at the target.
-    void ThrowGrenade();
-    // Blows up at its scene node's position and dies.
-    void Explode();
-    // A drone of the data's template from the level's pool, at the hand, in the NPC's zone.
-    void SpawnDrone();
-    // The current weapon aims or stops; peers hear of it when it changes.
-    void SetWeaponAiming(bool on);
-    // Class 3: the laser sight follows whether the target is seen.
-    void UpdateLaserAiming();
-    // A client shows the server's shot.
-    void ShowRemoteMuzzleFlash();
-    int32_t GetBurstShots() const { return m_burstShots; }
-    float GetShotTimer() const { return m_shotTimer; }
-    float GetBurstTimer() const { return m_burstTimer; }
-    // The pause before the next burst has run out.
-    bool IsBurstDue() const { return m_burstTimer < 0.0f; }
+    // --- Fighting: the attack and its bursts (CNPCFire), reloads (CNPCReload), grenades, drones and the
+    // self-destruct (CNPCGrenade); the component owns one of each and runs them from its passes.
+    CNPCFire& Fire() { return m_fire; }
+    const CNPCFire& Fire() const { return m_fire; }
+    CNPCReload& Reload() { return m_reload; }
+    const CNPCReload& Reload() const { return m_reload; }
+    CNPCGrenade& Grenade() { return m_grenades; }
     int32_t GetReloadRow() const { return m_reloadAnim; }
-    // The low-cover point left by the roll out, while its object lives.
-    CCoverPoint* GetNextCoverPoint() const;
     void SetAttackRow(int32_t row) { m_attackAnim = row; }
     void SetFireLaneFlags(uint32_t flags) { m_fireLaneFlags = flags; }
 
@@ -458,11 +433,14 @@ public:
         m_rollLeftLength = left;
         m_rollRightLength = right;
     }
+    // How far the forward roll into cover carries the NPC (measured the same way).
+    void SetRollEnterCoverLength(float length) { m_rollEnterCoverLength = length; }
     const vantor::core::vector3df& GetRollTarget() const { return m_rollTarget; }
     // A firing position around the target at its engage range (or in the linked region), and the run to it.
     bool ChooseCombatPosition();
     bool ChooseRegionPosition(const CAiRegionObject* region);
-    // Takes an advance cover point and runs to it: 0 none, 1 running (its side set by the path's arrival).
+    // Takes an advance cover point and goes there: 0 none, 1 running (its side set by the path's arrival), 2 a
+    // dash at super speed (by the data's chance, for a soldier whose AI has the dash).
     int32_t GoToCover(int32_t mode);
     // Into the point (or one GoToCover finds): the way there, then the posture's entry facing the cover.
     bool TakeCover(CCoverPoint* point);
@@ -486,8 +464,16 @@ public:
     // Frames left of the last weapon event of a row (negative once over).
     int32_t GetWeaponEventFrames() const { return m_weaponEventFrames; }
     int32_t GetCalmTimer() const { return m_calmTimer; }
+    // The countdowns of the simple soldier's moves (run out below 0).
+    int32_t GetSpecialWeaponTimer() const { return m_specialWeaponTimer; }
+    int32_t GetRollTimer() const { return m_rollTimer; }
+    int32_t GetApproachTimer() const { return m_approachTimer; }
+    int32_t GetCoverCheckTimer() const { return m_coverCheckTimer; }
     // The data's engage range, doubled for class 2.
     float GetEngageRange() const;
+    // The point lies within about 10 degrees of the facing, at about the length of the roll into cover (0.8 to 1.2
+    // of it, with rollWindow) or 0.5 to 3 units away (with nearWindow).
+    bool IsCoverStraightAhead(const CCoverPoint& point, bool rollWindow, bool nearWindow) const;
     bool IsNotClass2() const { return m_npcClass != 2; }
     bool IsClass3() const { return m_npcClass == 3; }
     bool IsHoldingCloak() const { return m_cloakState == CLOAK_INVISIBLE && (m_flags & FLAG_HOLD_CLOAK) != 0; }
@@ -674,8 +660,6 @@ public:
     void PlayCrouchReload();
     bool IsPlayingCrouchReload() const;
     bool IsNotPlayingCrouchAttack() const;
-    // Each frame of the reload mode: the reload row once; the mode is done when the layer leaves it.
-    void UpdateReloadMode();
     // Leaving an attack: the weapon stops aiming unless the idle-action layer is back on "AttackIdle".
     void LeaveMode();
     int32_t GetFullBodyLayer() const { return m_layerNonInterruptible; }
@@ -957,6 +941,18 @@ private:
     // One cover transition: the Left row when m_coverLeft, else the Right one; none when the posture lacks.
     bool AddCoverTransition(NPCAnim left, NPCAnim right, int32_t neededPosture, uint32_t flags, int32_t param);
 
+    // --- Throw.
+    // The tentacle stops and its object goes back to its pool.
+    void ReturnTentacle();
+    void StopThrowSounds();
+    // Lifted to the hand node, held half the object's size (plus a margin) in front of it.
+    void LiftHeldObject(CGameObject& held, CPhysicsObjectComponent& physics);
+    // Turns to the target until it faces it within 10 degrees, then "ThrowAttack" plays.
+    void TurnOrThrow(CStatesSetComponent* states, int32_t layer);
+    // The throw sounds' emitter ids, -1 for none.
+    int64_t m_throwPickupEmitter = -1;
+    int64_t m_throwHoldEmitter = -1;
+
     // --- Cloak.
     // Timer 19: a random time in the AI's invisible range.
     void RollInvisibleTime();
@@ -980,18 +976,13 @@ private:
     vantor::core::vector3df m_rollTarget;
     CZone* m_rollZone = nullptr;
 
-    // --- Fighting.
-    void BarkAttackStart();
-    // Shot timer 0, burst timer the pause, the profile's shots.
-    void ResetBurst(int pauseMs);
-    // Milliseconds until the next shot of a burst may go, and until the next burst may begin.
-    float m_shotTimer = 0.0f;
-    float m_burstTimer = 0.0f;
-    int32_t m_burstShots = 0;
-    // Shots fired in the burst running, for its log line.
-    int32_t m_burstFired = 0;
-    CCoverPoint* m_nextCoverPoint = nullptr;
-    ObjectHandle m_nextCoverOwner;
+    // --- Fighting: the parts that run it reach into the component's state.
+    friend class CNPCFire;
+    friend class CNPCReload;
+    friend class CNPCGrenade;
+    CNPCFire m_fire{*this};
+    CNPCReload m_reload{*this};
+    CNPCGrenade m_grenades{*this};
 
     ObjectHandle m_target;
     // The held cover point; it lives as long as the object it belongs to, kept as a handle.
@@ -1090,7 +1081,6 @@ private:
     float m_aimPitch = 0.0f;
     float m_moveSpeed = 0.0f;
     float m_groundOffset = 0.0f;
-    float m_headHeight = -1.0f;
     bool m_superSpeedActive = false;
     bool m_splitActive = false;
     int32_t m_splitCloneCount = 0;

@@ -56,7 +56,7 @@ constexpr float kRegionStepShortest = 0.5f;
 
 void CNPCComponent::ReactToHit() {
     const bool grenadeThrow = m_mode == MODE_RELOAD && m_reloadAnim >= 0 && m_reloadAnim == AnimRow(NPCAnim::AttackGrenade);
-    const bool reloading = m_mode == MODE_RELOAD && m_reloadAnim == GetReloadAnimation();
+    const bool reloading = m_mode == MODE_RELOAD && m_reloadAnim == m_reload.GetReloadAnimation();
     if (m_waypointMode == kWaypointModeMeleeChase || (m_flags & (FLAG_REACTION | FLAG_SUSPENDED)) != 0 ||
         (m_behaviorState != STATE_IDLE && m_behaviorState != STATE_ENGAGE) || GetBehaviorScript() != nullptr ||
         m_pendingBehaviorScript >= 0 || grenadeThrow || IsFrontTransitionPinned() || m_mode == MODE_ATTACK ||
@@ -320,9 +320,14 @@ int32_t CNPCComponent::GoToCover(int32_t /*mode*/) {
     if (point == nullptr || data == nullptr) {
         return 0;
     }
-    // The dash to cover belongs to the super-speed ability; a soldier that only ever dashes does not run.
-    if (mind->switchH && data->superSpeedToCoverChance >= 100) {
-        return 0;
+    // A soldier with the dash may dash there by its chance; one that only ever dashes never runs to cover.
+    if (mind->switchH) {
+        if (RandomInt(100) < data->superSpeedToCoverChance && StartSuperSpeedDash(point->GetPosition(), false, true)) {
+            return 2;
+        }
+        if (data->superSpeedToCoverChance >= 100) {
+            return 0;
+        }
     }
     CZone* zone = point->GetOwner() != nullptr ? point->GetOwner()->GetZone() : m_owner->GetZone();
     if (!MoveTo(point->GetPosition(), zone, false, false, false)) {

@@ -269,25 +269,6 @@ bool CNPCComponent::IsNotPlayingCrouchAttack() const {
     return states->GetCurrentState(m_layerNonInterruptible) != row;
 }
 
-void CNPCComponent::UpdateReloadMode() {
-    CStatesSetComponent* states = States();
-    const int32_t layer = GetIdleActionLayer();
-    if (!m_modeEntered) {
-        m_modeEntered = true;
-        if (m_reloadAnim < 0 || states == nullptr || layer < 0) {
-            m_modeDone = true;
-            return;
-        }
-        states->SetState(layer, m_reloadAnim, 1, -1);
-        if (CNPCWeaponComponent* weapon = GetCurrentWeapon()) {
-            weapon->SetAiming(false);
-        }
-    }
-    if (states == nullptr || layer < 0 || states->GetCurrentState(layer) != m_reloadAnim) {
-        m_modeDone = true;
-    }
-}
-
 void CNPCComponent::LeaveMode() {
     if (m_mode != MODE_ATTACK) {
         return;

@@ -292,7 +292,9 @@ void CNPCComponent::ResetState() {
     m_onMachineGun = false;
     m_spawnedObject = ObjectHandle{};
     m_requestedTarget = ObjectHandle{};
-    m_pooledObject = ObjectHandle{};
+    // A throw cut short (back in the pool mid-throw) lets go of its object and tentacle.
+    ReturnTentacle();
+    SetHeldObject(nullptr);
     m_grenade = ObjectHandle{};
     m_grenadesLeft = m_config != nullptr ? m_config->grenades : 0;
     m_viewConeCos = std::cos((data != nullptr ? data->viewAngle : 0.0f) * 0.5f * kLifeDegToRad);

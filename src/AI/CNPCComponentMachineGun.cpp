@@ -3,9 +3,13 @@
 #include "AI/CNPCComponent.h"
 
 #include "AI/CAIComponent.h"
+#include "AI/CAwarenessComponent.h"
 #include "AI/CMachineGunAIComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Objects/CGameObject.h"
+#include "Math/GameRandom.h"
+#include "Objects/Records/CComponentNPC.h"
+#include "Objects/Records/CComponentNPC_Config.h"
 #include "Render/CVeskSceneManager.h"
 
 #include "vantor/core/quaternion.h"
@@ -14,6 +18,9 @@ namespace {
 
 // Squared distance within which the NPC counts as standing at the gun's point.
 constexpr float kAtGunSquared = 0.04f;
+// How often a manned gun checks that its target is still worth staying for, in milliseconds [min, max).
+constexpr int32_t kGunCheckMinMs = 500;
+constexpr int32_t kGunCheckMaxMs = 1000;
 
 int32_t GunRow(const CGameObject& object, const char* name) {
     const auto* states = static_cast<const CStatesSetComponent*>(object.GetComponent(COMPONENT_STATE_SET));
@@ -79,6 +86,39 @@ void CNPCComponent::TakeMachineGun() {
         node->setRotation(vantor::core::quaternion());
     }
     m_onMachineGun = true;
+    // The gun's own AI aims and fires; the soldier only watches whether to stay.
+    SetMode(MODE_MACHINE_GUN);
+}
+
+void CNPCComponent::UpdateMachineGunMode() {
+    if (!m_modeEntered) {
+        m_modeEntered = true;
+        PlayFullBody(AnimRow(NPCAnim::AttackMachineGun), -1, 1);
+    }
+    // Left by an order, a posture change or the gun going away: the mode follows.
+    if (!m_onMachineGun) {
+        m_modeDone = true;
+        return;
+    }
+    if (m_machineGunCheckTimer >= 0) {
+        return;
+    }
+    m_machineGunCheckTimer = RandomRange(kGunCheckMinMs, kGunCheckMaxMs);
+    const CGameObject* target = GetTarget();
+    const CComponentNPC_Config* config = GetConfig();
+    // Only a soldier that may choose guns by itself leaves one by itself; a scripted gunner stays.
+    if (target == nullptr || target->IsDead() || config == nullptr || !config->canUseMachineGuns) {
+        return;
+    }
+    const CMachineGunAIComponent* gunAI = GunAIOf(m_machineGunObject.Get());
+    const auto* awareness = static_cast<const CAwarenessComponent*>(m_owner->GetComponent(COMPONENT_AWARENESS));
+    if (gunAI != nullptr && gunAI->IsInArc(target) && awareness != nullptr && awareness->HasAwareTarget()) {
+        return;
+    }
+    m_modeDone = true;
+    // Off the gun and back on its feet: posture 3 is only ever held on a gun.
+    SetCoverState(POSTURE_STAND);
+    EndFullBody();
 }
 
 void CNPCComponent::DismountMachineGun() {

@@ -51,8 +51,10 @@ enum ETrackEvent : int32_t {
     TRACK_FIRE_SECOND = 3,
     TRACK_RELOAD = 4,
     TRACK_THROW_GRENADE = 9,
+    TRACK_THROW_HELD_OBJECT = 10,
     TRACK_FIRE_SECOND_B = 18,
     TRACK_FIRE_FIRST_C = 23,
+    TRACK_SEND_TENTACLE = 35,
     TRACK_HIDE_WEAPONS = 12,
     TRACK_SHOW_WEAPONS = 13,
     TRACK_MELEE_HIT = 14,
@@ -152,7 +154,7 @@ void CNPCComponent::OnTrackEvent(int32_t id, int32_t value) {
         // Clients show the server's shots instead.
         if (!IsSessionClient()) {
             m_currentWeapon = id == TRACK_FIRE_SECOND || id == TRACK_FIRE_SECOND_B ? 1 : 0;
-            FireAtTarget(nullptr);
+            m_fire.FireAtTarget(nullptr);
         }
         break;
     case TRACK_RELOAD:
@@ -162,8 +164,16 @@ void CNPCComponent::OnTrackEvent(int32_t id, int32_t value) {
         break;
     case TRACK_THROW_GRENADE:
         if (!IsSessionClient()) {
-            ThrowGrenade();
+            m_grenades.ThrowGrenade();
         }
+        break;
+    case TRACK_THROW_HELD_OBJECT:
+        if (!IsSessionClient()) {
+            ThrowHeldObject();
+        }
+        break;
+    case TRACK_SEND_TENTACLE:
+        SendTentacle();
         break;
     case kTrackEventCoverState:
         SetCoverState(value);
@@ -474,10 +484,7 @@ void CNPCComponent::OnDeath(const TDamageInfo& damage) {
     m_flags &= ~static_cast<uint32_t>(FLAG_CLOAK_FORCED);
     EndCloak();
     ShowWeapons(false);
-    if (CGameObject* pooled = m_pooledObject.Get(); pooled != nullptr && pooled->IsTakenFromPool()) {
-        pooled->ReturnToPool();
-    }
-    m_pooledObject = ObjectHandle{};
+    ReturnTentacle();
     if (CAIController* ai = GetAIController()) {
         ai->ReleaseAttackSlot(m_owner);
     }

@@ -134,6 +134,8 @@ bool CNPCComponent::SpawnSplitClones() {
         clone->SetNodeVisible(false);
         if (CNPCComponent* npc = SplitNpcOf(clone)) {
             if (target != nullptr) {
+                // The clone's mind takes the soldier's target as the one asked for.
+                npc->SetTarget(target);
                 npc->ChangeTarget(target);
                 npc->Face(target->GetPosition());
             }
@@ -176,6 +178,8 @@ void CNPCComponent::UpdateSplit(int elapsedMs) {
             StopMoving();
             RestoreUpperBodyIdle();
             SetCoverState(POSTURE_STAND);
+            // Peers see the hidden soldier stand up out of its cover.
+            SendNpcCommand(kNpcCommandCoverPosture, m_coverState, {});
         }
         m_owner->SetNodeVisible(false);
         for (const ObjectHandle& handle : m_splitClones) {

@@ -10,6 +10,12 @@
 
 namespace {
 
+// A cover point counts as straight ahead within about 10 degrees of the facing; the near window runs from 0.5 to
+// 3 units (squared here).
+constexpr float kStraightAheadCos = 0.984f;
+constexpr float kStraightAheadNearSq = 0.25f;
+constexpr float kStraightAheadFarSq = 9.0f;
+
 constexpr int32_t kCoverCheckMin = 1000;
 constexpr int32_t kCoverCheckMax = 1500;
 constexpr int32_t kRollPauseMin = 1000;
@@ -68,6 +74,21 @@ void CNPCComponent::ArmMachineGunTimer() {
         (m_behaviorState == STATE_IDLE || m_behaviorState == STATE_ENGAGE) && !lowCover) {
         m_machineGunTimer = RandomRange(kMachineGunPauseMin, kMachineGunPauseMax);
     }
+}
+
+bool CNPCComponent::IsCoverStraightAhead(const CCoverPoint& point, bool rollWindow, bool nearWindow) const {
+    const vantor::core::vector3df toPoint = point.GetPosition() - m_owner->GetPosition();
+    const float distanceSq = toPoint.getLengthSQ();
+    const float roll = m_rollEnterCoverLength;
+    const bool inRollWindow =
+        rollWindow && distanceSq >= (0.8f * roll) * (0.8f * roll) && distanceSq <= (1.2f * roll) * (1.2f * roll);
+    const bool inNearWindow = nearWindow && distanceSq >= kStraightAheadNearSq && distanceSq <= kStraightAheadFarSq;
+    if (!inRollWindow && !inNearWindow) {
+        return false;
+    }
+    vantor::core::vector3df direction = toPoint;
+    direction.normalize();
+    return direction.dotProduct(m_owner->GetForwardAxis()) > kStraightAheadCos;
 }
 
 float CNPCComponent::GetEngageRange() const {

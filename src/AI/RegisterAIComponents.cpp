@@ -11,6 +11,7 @@
 #include "AI/CMachineGunAIComponent.h"
 #include "AI/CNPCComponent.h"
 #include "AI/CNPCWeaponComponent.h"
+#include "AI/CTentacleAIComponent.h"
 #include "Navigation/AirNavigationComponent.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/ComponentFactory.h"
@@ -27,6 +28,7 @@ void RegisterAIComponents() {
     RegisterComponent<CMachineGunAIComponent>(COMPONENT_MACHINE_GUN_AI);
     RegisterComponent<CNPCComponent>(COMPONENT_NPC);
     RegisterComponent<CNPCWeaponComponent>(CNPCWeaponComponent::kTypeId);
+    RegisterComponent<CTentacleAIComponent>(CTentacleAIComponent::kTypeId);
     RegisterComponent<AirNavigationComponent>(COMPONENT_AIR_NAVIGATION);
     RegisterComponent<GroundNavigationComponent>(COMPONENT_GROUND_NAVIGATION);
 }

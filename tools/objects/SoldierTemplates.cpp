@@ -1,5 +1,6 @@
 #include "tools/objects/SoldierTemplates.h"
 
+#include "AI/CTentacleAIComponent.h"
 #include "AI/NPCAnimationSet.h"
 #include "Objects/Records/CComponentHealth.h"
 
@@ -120,6 +121,8 @@ CComponentNPC SoldierNpcRecord(const SSoldierTemplates& soldier) {
     data.attacks = {{"Attack", 30.0f}, {"AttackLeft", 30.0f}, {"AttackHeavy", 40.0f}};
     data.cloakFadeTime = 500;
     data.grenadeTemplate = soldier.grenadeTemplate;
+    data.throwObjectTemplate = soldier.tentacleTemplate;
+    data.throwAttachNode = "hand_l";
     data.grenadeMinDistance = 2.0f;
     data.grenadeMaxDistance = 30.0f;
     // Walk and run speeds, then the running blend's lean limits and rates.
@@ -185,6 +188,10 @@ CComponentStateSet SoldierStateSet(const SSoldierTemplates& soldier) {
             state.animations[0].gameEventTracks.push_back(GameEventTrack(kSoldierFireEvent, kSoldierClipMs / 4));
         } else if (name == "AttackGrenade") {
             state.animations[0].gameEventTracks.push_back(GameEventTrack(kSoldierGrenadeEvent, kSoldierClipMs / 2));
+        } else if (name == "ThrowAttackStart") {
+            state.animations[0].gameEventTracks.push_back(GameEventTrack(kSoldierTentacleEvent, kSoldierClipMs / 2));
+        } else if (name == "ThrowAttack") {
+            state.animations[0].gameEventTracks.push_back(GameEventTrack(kSoldierThrowEvent, kSoldierClipMs / 2));
         } else if (name == "Reload" || name == "ReloadCrouch") {
             state.animations[0].gameEventTracks.push_back(GameEventTrack(kSoldierReloadEvent, kSoldierClipMs / 2));
         }
@@ -249,6 +256,14 @@ CComponentGrenade SoldierGrenade() {
     grenade.ThrowSpeed = 5.0f;
     grenade.ExplosionTemplateId = -1;
     return grenade;
+}
+
+CComponentTentacleAI SoldierTentacle() {
+    CComponentTentacleAI tentacle;
+    tentacle.growthSpeed = kSoldierTentacleSpeed;
+    tentacle.segmentStartNode = "segment_start";
+    tentacle.segmentEndNode = "segment_end";
+    return tentacle;
 }
 
 std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemplates& soldier) {
@@ -316,6 +331,13 @@ void AddSoldierTemplates(CObjectLibraryWriter& writer, const SSoldierTemplates& 
     writer.AddTemplate(soldier.rifleTemplate, "SoldierRifle").Add(RifleRecord(soldier), true);
     if (soldier.grenadeTemplate >= 0) {
         writer.AddTemplate(soldier.grenadeTemplate, "SoldierGrenade").Add(SoldierGrenade(), true);
+    }
+    if (soldier.tentacleTemplate >= 0) {
+        writer.AddTemplate(soldier.tentacleTemplate, "SoldierTentacle").Add(SoldierTentacle(), true);
+        // The segments and the base: bare objects here, a level's models give them their shape.
+        CComponentHealth bare;
+        writer.AddTemplate(CTentacleAIComponent::kSegmentTemplate, "TentacleSegment").Add(bare, true);
+        writer.AddTemplate(CTentacleAIComponent::kBaseTemplate, "TentacleBase").Add(bare, true);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Objects/Records/CComponentNPCWeapon.h"
 #include "Objects/Records/CComponentNPC_Config.h"
 #include "Objects/Records/CComponentStateSet.h"
+#include "Objects/Records/CComponentTentacleAI.h"
 
 #include "tools/objects/CObjectLibraryWriter.h"
 
@@ -33,6 +34,9 @@ struct SSoldierTemplates {
     std::vector<std::string> leftOut;
     // The grenades it throws; -1 for none.
     int32_t grenadeTemplate = -1;
+    // The tentacle that fetches the objects it throws (with the tentacle's segment and base templates); -1 for
+    // none.
+    int32_t tentacleTemplate = -1;
     // With a mind (the AI component) whose one profile fires bursts.
     bool withMind = false;
     // The clips walk the skeleton's root forward (root motion for tests); a figure that stands where its object
@@ -57,6 +61,11 @@ inline constexpr float kSoldierRollLength = 2.0f;
 inline constexpr int32_t kSoldierFireEvent = 1;
 inline constexpr int32_t kSoldierReloadEvent = 4;
 inline constexpr int32_t kSoldierGrenadeEvent = 9;
+// The tentacle reaches for the object to throw (on "ThrowAttackStart"), and the object flies (on "ThrowAttack").
+inline constexpr int32_t kSoldierTentacleEvent = 35;
+inline constexpr int32_t kSoldierThrowEvent = 10;
+// Units a second the tentacle grows.
+inline constexpr float kSoldierTentacleSpeed = 20.0f;
 // The game event whose value is the posture a row leaves the soldier in (stand 0, low cover 1, firing over low
 // cover 2, high cover 4, crouched 5).
 inline constexpr int32_t kSoldierPostureEvent = 61;
@@ -82,12 +91,13 @@ CComponentAnimated SoldierAnimated(const SSoldierTemplates& soldier);
 CComponentNPCWeapon RifleRecord(const SSoldierTemplates& soldier);
 CComponentAI SoldierMind();
 CComponentGrenade SoldierGrenade();
+CComponentTentacleAI SoldierTentacle();
 // The files the records name, with their bytes: the animation database, the animator tree, the state tree.
 std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemplates& soldier);
 // The soldier's template: its state set, health, ground navigation, NPC and configuration records, and the mind
 // when asked for.
 CObjectLibraryWriter::STemplate SoldierTemplate(const SSoldierTemplates& soldier);
-// Adds the soldier's template, the rifle's and the grenade's.
+// Adds the soldier's template, the rifle's, the grenade's and the tentacle's (with its segment and base).
 void AddSoldierTemplates(CObjectLibraryWriter& writer, const SSoldierTemplates& soldier);
 
 } // namespace tools

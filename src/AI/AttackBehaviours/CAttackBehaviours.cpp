@@ -130,7 +130,7 @@ bool CAttackBehaviours::TryMelee(SAttackContext& context, const CGameObject* mel
         return false;
     }
     if (npc.RequestMelee()) {
-        npc.StartAttack();
+        npc.Fire().StartAttack();
     }
     return true;
 }
@@ -141,7 +141,7 @@ bool CAttackBehaviours::TryStartAttack(SAttackContext& context) {
         !npc.ChooseAttack()) {
         return false;
     }
-    npc.StartAttack();
+    npc.Fire().StartAttack();
     context.Arm(TIMER_SLOT_KEEP_ALIVE, context.data.attackTimerMs);
     npc.ClearFlags(CNPCComponent::FLAG_AI_ORDER);
     return true;
@@ -289,7 +289,7 @@ void CAttackBehaviours::CloseCombat(SAttackContext& context) {
     if (!context.IsReady()) {
         context.Arm(TIMER_SLOT_REQUEST, SAttackContext::RandomIn(context.data.slotRequestMin, context.data.slotRequestMax));
     } else {
-        if (npc.WeaponLacksAmmo(1) && npc.StartReload()) {
+        if (npc.Fire().WeaponLacksAmmo(1) && npc.Reload().StartReload()) {
             return;
         }
         if (!context.IsSuspended() && context.Expired(TIMER_MELEE_PAUSE) && TryMelee(context, melee)) {
@@ -297,7 +297,7 @@ void CAttackBehaviours::CloseCombat(SAttackContext& context) {
         }
         if (context.Expired(TIMER_SLOT_REQUEST) && context.RequestSlot()) {
             if (TryCloseAttack(context) && npc.ChooseAttack()) {
-                npc.StartAttack();
+                npc.Fire().StartAttack();
                 context.Arm(TIMER_SLOT_KEEP_ALIVE, context.data.attackTimerMs);
                 return;
             }

@@ -54,7 +54,7 @@ void CCrouchedAttack::Choose(SAttackContext& context) {
     const int32_t pick = choices.Pick();
     if (pick == CHOICE_FIRE) {
         m_phase = npc.IsClass3() ? PHASE_CROUCH_ATTACK : PHASE_FIRING;
-        npc.StartCrouchAttack();
+        npc.Fire().StartCrouchAttack();
         context.Arm(TIMER_CROUCH_FIRING, context.FiringTime());
         context.Arm(TIMER_SLOT_KEEP_ALIVE, context.data.attackTimerMs);
         return;
@@ -77,14 +77,14 @@ void CCrouchedAttack::Update(SAttackContext& context, int elapsedMs, bool hasMel
     const bool byOrder = context.ai.IsCrouchedByOrder();
     switch (m_phase) {
     case PHASE_CHOOSING:
-        npc.UpdateLaserAiming();
+        npc.Fire().UpdateLaserAiming();
         if (npc.IsActionPending()) {
             return;
         }
         if (!hasMeleeTarget || byOrder) {
-            if (npc.WeaponLacksAmmo(SAttackContext::kLowAmmoShots)) {
+            if (npc.Fire().WeaponLacksAmmo(SAttackContext::kLowAmmoShots)) {
                 npc.PlayCrouchReload();
-                npc.SetWeaponAiming(false);
+                npc.Fire().SetWeaponAiming(false);
                 m_phase = PHASE_RELOADING;
                 return;
             }
@@ -104,9 +104,9 @@ void CCrouchedAttack::Update(SAttackContext& context, int elapsedMs, bool hasMel
         if (context.Expired(TIMER_SLOT_KEEP_ALIVE)) {
             context.MarkSlotFiring();
         }
-        npc.UpdateBurst(elapsedMs);
+        npc.Fire().UpdateBurst(elapsedMs);
         const CGameObject* target = npc.GetTarget();
-        const bool keepsFiring = !context.Expired(TIMER_CROUCH_FIRING) && !npc.WeaponLacksAmmo(1) &&
+        const bool keepsFiring = !context.Expired(TIMER_CROUCH_FIRING) && !npc.Fire().WeaponLacksAmmo(1) &&
                                  target != nullptr &&
                                  ((target->GetTeam() & 0x7F) != SAttackContext::kPlayersTeam || context.HasSlot());
         if (!keepsFiring) {
@@ -116,7 +116,7 @@ void CCrouchedAttack::Update(SAttackContext& context, int elapsedMs, bool hasMel
         break;
     }
     case PHASE_CROUCH_ATTACK:
-        npc.UpdateLaserAiming();
+        npc.Fire().UpdateLaserAiming();
         if (hasMeleeTarget) {
             StandUp(context);
         } else if (!npc.IsNotPlayingCrouchAttack()) {

@@ -94,15 +94,15 @@ void CHighCoverAttack::Update(SAttackContext& context, int elapsedMs) {
             context.Arm(TIMER_SLOT_KEEP_ALIVE, context.data.attackTimerMs);
             npc.PlayHighCoverAttackIdle();
             m_phase = PHASE_FIRING;
-            npc.StartBurst(0);
+            npc.Fire().StartBurst(0);
         }
         break;
     case PHASE_FIRING: {
         if (context.Expired(TIMER_SLOT_KEEP_ALIVE)) {
             context.MarkSlotFiring();
         }
-        npc.UpdateBurst(elapsedMs);
-        if (npc.GetBurstShots() <= 0) {
+        npc.Fire().UpdateBurst(elapsedMs);
+        if (npc.Fire().GetBurstShots() <= 0) {
             npc.PlayHighCoverAttackIdle();
         }
         const CGameObject* target = npc.GetTarget();

@@ -3,12 +3,16 @@
 #include "AI/AttackBehaviours/AttackContext.h"
 #include "AI/AttackBehaviours/CAttackBehaviours.h"
 #include "AI/CAIComponent.h"
+#include "AI/CAIController.h"
 #include "AI/CNPCComponent.h"
 #include "AI/CRandomChoiceTable.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentAI.h"
 
 namespace {
+
+// The director's pool of grenade tickets.
+constexpr int kGrenadeTickets = 1;
 
 constexpr int32_t kFireLaneRecheckMs = 1000;
 // Class 2 soldiers fire from low cover without holding the slot's firing mark.
@@ -65,7 +69,7 @@ bool CLowCoverAttack::CheckCover(SAttackContext& context) {
 
 void CLowCoverAttack::Choose(SAttackContext& context) {
     CNPCComponent& npc = context.npc;
-    if (npc.IsActionPending() || npc.StartLowCoverReload() || !context.Expired(TIMER_LOW_COVER_PAUSE)) {
+    if (npc.IsActionPending() || npc.Reload().StartLowCoverReload() || !context.Expired(TIMER_LOW_COVER_PAUSE)) {
         return;
     }
     // The mind's posture choice: its values are the choices here.
@@ -107,7 +111,7 @@ void CLowCoverAttack::Choose(SAttackContext& context) {
         m_phase = PHASE_ENTERING_LEAN;
         break;
     case CHOICE_MOVE_OUT:
-        npc.RollOutOfLowCover();
+        npc.Reload().RollOutOfLowCover();
         m_phase = PHASE_LEAVING_COVER;
         break;
     case CHOICE_BLIND_FIRE:
@@ -119,8 +123,14 @@ void CLowCoverAttack::Choose(SAttackContext& context) {
         m_phase = PHASE_PEEKING;
         break;
     case CHOICE_GRENADE:
-        npc.AddCoverGrenadeThrow();
-        m_phase = PHASE_GRENADE;
+        // The grenade goes to the hand now; the throw row's event lets it go.
+        if (npc.TryTakeGrenade()) {
+            if (context.controller != nullptr) {
+                context.controller->UseTicket(kGrenadeTickets);
+            }
+            npc.AddCoverGrenadeThrow();
+            m_phase = PHASE_GRENADE;
+        }
         break;
     default:
         break;
@@ -144,7 +154,7 @@ void CLowCoverAttack::Update(SAttackContext& context, int elapsedMs) {
         if (!npc.IsActionPending()) {
             context.Arm(TIMER_LOW_COVER_FIRING, context.FiringTime());
             context.Arm(TIMER_SLOT_KEEP_ALIVE, context.data.attackTimerMs);
-            npc.StartBurst(0);
+            npc.Fire().StartBurst(0);
             m_phase = m_phase == PHASE_ENTERING_FIRE ? PHASE_FIRING : PHASE_LEANING_AND_FIRING;
         }
         break;
@@ -153,7 +163,7 @@ void CLowCoverAttack::Update(SAttackContext& context, int elapsedMs) {
         if (context.Expired(TIMER_SLOT_KEEP_ALIVE) && npc.GetNpcClass() != kClassWithoutFiringMark) {
             context.MarkSlotFiring();
         }
-        npc.UpdateBurst(elapsedMs);
+        npc.Fire().UpdateBurst(elapsedMs);
         if (m_phase == PHASE_FIRING) {
             npc.UpdateCoverSide();
         }

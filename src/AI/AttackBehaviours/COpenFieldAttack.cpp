@@ -11,6 +11,8 @@
 #include "Navigation/CCoverPoint.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentAI.h"
+#include "Objects/Records/CComponentNPC.h"
+#include "Player/CHealthComponent.h"
 
 #include <algorithm>
 
@@ -57,7 +59,39 @@ bool COpenFieldAttack::UpdateSimple(SAttackContext& context) {
     CNPCComponent& npc = context.npc;
     CGameObject* target = npc.GetTarget();
     const CComponentAI& data = context.data;
+    const CComponentNPC* body = npc.GetNpcData();
+    const int32_t approachChance = body != nullptr ? body->attackBehaviorParam : 0;
     const bool armed = data.switchB && npc.HasReadyWeapon();
+    const bool crouched = npc.GetPosture() == CNPCComponent::POSTURE_CROUCH;
+    const auto targetInRange = [&] {
+        const float range = npc.GetEngageRange();
+        return context.owner.GetPosition().getDistanceFromSQ(target->GetPosition()) < range * range;
+    };
+    int32_t draw = RandomInt(100);
+    // Special moves: a side-step or a split; up close also a roll, or a new firing position by the approach chance.
+    if (target != nullptr && npc.GetSpecialWeaponTimer() < 0) {
+        npc.StartSpecialWeaponTimer();
+        if (armed && (context.IsReady() || data.switchA) && !crouched && (npc.SideStepDash() || npc.StartSplit())) {
+            return true;
+        }
+        if (targetInRange()) {
+            if (context.IsReady() && npc.GetRollTimer() < 0) {
+                npc.StartRollTimer();
+                npc.TryRoll(static_cast<int32_t>(data.rollChance));
+            }
+            if (draw < approachChance) {
+                npc.ChooseCombatPosition();
+            }
+            return true;
+        }
+    }
+    // A soldier hurt enough lately rolls away.
+    const auto* health = static_cast<const CHealthComponent*>(context.owner.GetComponent(COMPONENT_HEALTH));
+    if (!npc.IsInLowCover() && context.IsReady() && data.damageRollThreshold >= 0.0f && health != nullptr &&
+        health->GetRecentDamage(data.damageRollWindowMs) >= data.damageRollThreshold &&
+        npc.TryRoll(static_cast<int32_t>(data.damageRollChance))) {
+        return true;
+    }
     if (!armed) {
         // Without a weapon to fire the soldier closes in for melee.
         const int32_t state = npc.GetBehaviorState();
@@ -68,17 +102,36 @@ bool COpenFieldAttack::UpdateSimple(SAttackContext& context) {
         }
         return false;
     }
-    if (data.switchE && !npc.IsInLowCover() && npc.FindNearestCoverPoint()) {
-        context.GoToNewCover();
+    if (!npc.IsInLowCover()) {
+        if (!data.switchE) {
+            if (npc.SideStepDash() || npc.StartSplit()) {
+                return true;
+            }
+        } else if (npc.GetCoverCheckTimer() < 0) {
+            npc.StartCoverCheckTimer();
+            const int32_t cover = npc.GoToCover(0);
+            if (cover == 2) {
+                return false;
+            }
+            if (cover == 1) {
+                context.GoToNewCover();
+                return false;
+            }
+        }
+    }
+    if (target == nullptr || npc.GetCalmTimer() >= 0 || crouched) {
         return false;
     }
-    if (target != nullptr && npc.GetPosture() != CNPCComponent::POSTURE_CROUCH) {
-        const float range = npc.GetEngageRange();
-        if (context.owner.GetPosition().getDistanceFromSQ(target->GetPosition()) > range * range &&
-            !npc.IsActionPending()) {
-            // Out of range: it moves to a firing position at its engage range.
-            npc.FindCombatPosition(0.0f, range, range, false);
+    draw = RandomInt(100);
+    if (!targetInRange()) {
+        // Out of range: now and then it moves to a firing position at its engage range.
+        if (npc.GetApproachTimer() < 0 && draw < approachChance) {
+            npc.ChooseCombatPosition();
         }
+        npc.StartApproachTimer();
+    } else if (context.IsReady() && npc.GetRollTimer() < 0) {
+        npc.StartRollTimer();
+        npc.TryRoll(static_cast<int32_t>(data.rollChance));
     }
     return false;
 }
@@ -189,7 +242,7 @@ bool COpenFieldAttack::Update(SAttackContext& context) {
     if (context.IsSuspended() || npc.GetMode() == CNPCComponent::MODE_THROW) {
         return false;
     }
-    if (context.IsReady() && npc.WeaponLacksAmmo(SAttackContext::kLowAmmoShots) && npc.StartReload()) {
+    if (context.IsReady() && npc.Fire().WeaponLacksAmmo(SAttackContext::kLowAmmoShots) && npc.Reload().StartReload()) {
         return true;
     }
     if (npc.IsImmobile()) {

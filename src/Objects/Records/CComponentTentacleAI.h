@@ -7,13 +7,14 @@
 // Type id 66: a tentacle.
 class CComponentTentacleAI : public TComponentData<CComponentTentacleAI, 66> {
 public:
-    // Per second: a running value advances by elapsed ms * rate / 1000
-    float rate = 0.0f;
-    vantor::core::stringc name1;
-    vantor::core::stringc name2;
+    // World units the tentacle grows per second.
+    float growthSpeed = 0.0f;
+    // The nodes of a segment's model where it begins and where it ends (and the next segment is placed).
+    vantor::core::stringc segmentStartNode;
+    vantor::core::stringc segmentEndNode;
 
     static constexpr auto Fields() {
         using C = CComponentTentacleAI;
-        return RecordFields<&C::rate, &C::name1, &C::name2>();
+        return RecordFields<&C::growthSpeed, &C::segmentStartNode, &C::segmentEndNode>();
     }
 };

@@ -130,6 +130,9 @@ TEST_F(SoldierAbilityTest, ASplitScattersClonesThatRegroupEvenWhenOneIsPooledEar
     for (int i = 0; i < 5; ++i) {
         npc.Update(1000);
     }
+    // A target far off on open ground: the clones are asked to fight it too.
+    player->SetPosition({5.0f, 40.0f, 0.0f});
+    npc.ChangeTarget(player);
     ASSERT_TRUE(npc.StartSplit());
     EXPECT_FALSE(npc.StartSplit()) << "one split at a time";
     const auto frame = [&] {
@@ -146,6 +149,9 @@ TEST_F(SoldierAbilityTest, ASplitScattersClonesThatRegroupEvenWhenOneIsPooledEar
     ASSERT_EQ(npc.GetSplitPhase(), 4);
     ASSERT_EQ(npc.GetSplitClones().size(), 3u);
     EXPECT_FALSE(soldier.IsVisible());
+    for (const ObjectHandle& handle : npc.GetSplitClones()) {
+        EXPECT_EQ(Npc(*handle.Get())->GetRequestedTarget(), player) << "the soldier's target, asked for";
+    }
     for (int i = 0; i < 10; ++i) {
         frame();
     }

@@ -10,6 +10,8 @@
 #include "AwarenessEntries.h"
 #include "Objects/Records/CComponentAI.h"
 
+#include "vantor/scene/CEmptySceneNode.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,6 +87,13 @@ protected:
     }
     // The queued transitions end.
     static void FinishActions(CNPCComponent& npc) { npc.ResetActions(false); }
+    // Firing positions are searched on three bearings each side, 10 to 30 degrees apart.
+    void ThreeBearingsEachSide() {
+        grenade.positionAngleCount = 3;
+        grenade.positionAngleStep = 10.0f;
+        grenade.positionAngleMin = 10.0f;
+        grenade.positionAngleMax = 30.0f;
+    }
 
     CComponentAI data;
 };
@@ -284,7 +293,7 @@ TEST_F(SoldierAttackTest, LowCoverMoveOutRollsOverTheSideAndLeavesThePoint) {
     EXPECT_EQ(Behaviours(npc).GetLowCover().GetPhase(), CLowCoverAttack::PHASE_LEAVING_COVER);
     EXPECT_EQ(FrontRow(npc), npc.AnimRow(npc.IsCoverLeft() ? NPCAnim::LowCoverRollLeft : NPCAnim::LowCoverRollRight));
     EXPECT_EQ(point.GetOccupant(), nullptr);
-    EXPECT_EQ(npc.GetNextCoverPoint(), &point);
+    EXPECT_EQ(npc.Reload().GetNextCoverPoint(), &point);
 }
 
 // Behind low cover, when its re-check finds a better point, the soldier orders itself there: it first leaves
@@ -612,10 +621,7 @@ TEST_F(SoldierAttackTest, ClosingInAlongAPathTooShortQueuesNothingAndFails) {
 // nearer; nearer than preferred with its aggressiveness not dropped and a line of fire it stays.
 TEST_F(SoldierAttackTest, OpenFieldStepsTowardsTheTargetOrHoldsWithALineOfFire) {
     Level({});
-    grenade.positionAngleCount = 3;
-    grenade.positionAngleStep = 10.0f;
-    grenade.positionAngleMin = 10.0f;
-    grenade.positionAngleMax = 30.0f;
+    ThreeBearingsEachSide();
     data.profiles = {Profile(0.0f, 2.0f, 6.0f)};
     CNPCComponent& npc = Fighter({0, -16, 0});
     npc.ChangeTarget(player);
@@ -650,6 +656,112 @@ TEST_F(SoldierAttackTest, OpenFieldStepsTowardsTheTargetOrHoldsWithALineOfFire) 
     EXPECT_EQ(AI(near).GetCurrentOrder().kind, 0);
     EXPECT_EQ(near.GetActionCount(), 0);
     EXPECT_EQ(near.GetTimer(18), 1500.0f) << "no place found: retried later";
+}
+
+// Going to advance cover: a soldier without the dash runs there; one with the dash and a chance of 100 dashes
+// there taking a dash token, and with no token left neither dashes nor runs.
+TEST_F(SoldierAttackTest, GoingToCoverRunsOrDashesByTheSoldiersDash) {
+    // A low wall: the point behind it is hidden crouched, and standing there the soldier can fire over it.
+    Level({Box{{-40, 9, 0}, {40, 9.5f, 1.2f}}});
+    Cover({0, 8, 0}, kShelteredSouth, {true, false, false, false});
+    ListCover();
+    // The run goes through the zone of the point's object.
+    wall.SetZone(&zone);
+    grenade.superSpeedToCoverChance = 100;
+    grenade.superSpeedRate = 12.0f;
+    grenade.superSpeedDistance = 1.5f;
+    ai->Update(1000);
+    struct Case {
+        const char* name;
+        bool dash;
+        bool tokens;
+        int32_t result;
+    };
+    const Case cases[] = {{"runs", false, true, 1}, {"dashes", true, true, 2}, {"no token", true, false, 0}};
+    for (const Case& c : cases) {
+        CComponentAI& mind = Keep(CComponentAI{});
+        mind.switchE = true;
+        mind.switchB = true;
+        mind.switchH = c.dash;
+        CNPCComponent& npc = Soldier({0, 0, 0}, {}, &mind);
+        npc.ChangeTarget(player);
+        player->SetPosition({0, 16, 0});
+        npc.SetTimer(2, -1.0f);
+        while (!c.tokens && ai->IsTicketAvailable(0)) {
+            ai->UseTicket(0);
+        }
+        EXPECT_EQ(npc.GoToCover(0), c.result) << c.name;
+        EXPECT_EQ(npc.IsSuperSpeedActive(), c.result == 2) << c.name;
+        if (c.result == 2) {
+            EXPECT_NEAR(npc.GetSuperSpeedTarget().Y, 8.0f, 1e-3f) << c.name;
+        }
+        npc.ReleaseCoverPoint();
+        npc.ResetActions(true);
+    }
+}
+
+// The soldier without profiles: when its special-move timer runs out with the target inside its engage range it
+// re-arms the timer and, by its approach chance, runs to a new firing position; while the timer runs it does not.
+TEST_F(SoldierAttackTest, TheSimpleSoldiersSpecialMoveTimerSendsItToANewFiringPosition) {
+    Level({});
+    grenade.engageRange = 12.0f;
+    grenade.attackBehaviorParam = 100;
+    ThreeBearingsEachSide();
+    for (bool timerRunOut : {true, false}) {
+        CNPCComponent& npc = Fighter({0, -4, 0});
+        npc.ChangeTarget(player);
+        player->SetPosition({0, 4, 0});
+        if (!timerRunOut) {
+            npc.StartSpecialWeaponTimer();
+        }
+        npc.UpdateTimers(16);
+        ASSERT_EQ(npc.GetSpecialWeaponTimer() < 0, timerRunOut);
+        Behaviours(npc).UpdateCombat(16);
+        EXPECT_GT(npc.GetSpecialWeaponTimer(), 2900) << "re-armed, or still running";
+        const NPCAction* run = npc.GetQueuedAction(0);
+        EXPECT_EQ(run != nullptr && run->type == NPCAction::TYPE_RUN_TO_WAYPOINT, timerRunOut) << timerRunOut;
+        npc.ResetActions(true);
+    }
+}
+
+// A grenade picked behind low cover is taken into the hand (a ticket of the director's used) before the side's
+// throw row plays, whose event lets it fly; without a grenade to take nothing is queued.
+TEST_F(SoldierAttackTest, AGrenadeFromLowCoverIsTakenIntoTheHandBeforeTheThrow) {
+    CContainerName profile = Profile(0.0f, 2.0f, 30.0f);
+    profile.lowCoverGrenade = 100.0f;
+    grenade.handBoneA = "hand_r";
+    grenade.handBoneB = "hand_l";
+    // The director's grenade tickets fill.
+    ai->Update(1000);
+    for (bool grenadeReady : {true, false}) {
+        CNPCComponent& npc = LowCoverFighter(profile);
+        for (const char* name : {"hand_r", "hand_l"}) {
+            const vantor::Ptr<vantor::scene::ISceneNode> hand(new vantor::scene::CEmptySceneNode(0));
+            hand->setName(name);
+            npc.GetOwner()->GetSceneNode()->addChild(hand);
+        }
+        npc.OnSceneNodeLoaded();
+        npc.SetTimer(9, 1000.0f);
+        npc.SetTimer(7, -1.0f);
+        // The grenade timer has run out, or still runs.
+        npc.SetTimer(22, grenadeReady ? -1.0f : 5000.0f);
+        ASSERT_TRUE(npc.CanThrowGrenadeFromCover());
+        const int32_t tickets = ai->GetTicketPool(1).count;
+        Behaviours(npc).UpdateCombat(16);
+        EXPECT_EQ(npc.GetGrenade() != nullptr, grenadeReady);
+        EXPECT_EQ(ai->GetTicketPool(1).count != tickets, grenadeReady);
+        EXPECT_EQ(Behaviours(npc).GetLowCover().GetPhase() == CLowCoverAttack::PHASE_GRENADE, grenadeReady);
+        EXPECT_EQ(npc.GetActionCount(), grenadeReady ? 1 : 0);
+        if (!grenadeReady) {
+            continue;
+        }
+        const int32_t left = npc.GetGrenadesLeft();
+        npc.Grenade().ThrowGrenade();
+        EXPECT_EQ(npc.GetGrenade(), nullptr);
+        EXPECT_EQ(npc.GetGrenadesLeft(), left - 1);
+        npc.ReleaseCoverPoint();
+        npc.ResetActions(true);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // and the mounted gun it frees whatever ends its life.
 #include "AI/CAIComponent.h"
 #include "AI/CAIController.h"
+#include "AI/CAwarenessComponent.h"
 #include "AI/CMachineGunAIComponent.h"
 #include "AI/CNPCComponent.h"
 #include "AI/CNPCWeaponComponent.h"
@@ -19,6 +20,7 @@
 #include "Objects/Records/CComponentMachineGunAI.h"
 #include "Player/TDamageInfo.h"
 
+#include "tests/src/AI/AwarenessEntries.h"
 #include "tests/src/AI/SoldierTestWorld.h"
 #include "tests/src/Navigation/NavMeshShapes.h"
 #include "tools/navigation/NavMeshBuilder.h"
@@ -38,11 +40,7 @@ class SoldierCombatTest : public SoldierTest {
 protected:
     void SetUp() override {
         SoldierTest::SetUp();
-        CAIController::ResetReservationIds();
-        // Both ticket pools ready at once with two tokens each.
-        director.values = {2, 1, 0, 2, 0, 2};
-        controller = std::make_unique<CAIController>(&director);
-        controller->Reset();
+        StartDirector();
         global.AddReceiver(EVENT_BARK, &barks);
         global.Update();
         player->SetActive(true);
@@ -135,8 +133,6 @@ protected:
         return *gunAI;
     }
 
-    CComponentAIController director;
-    std::unique_ptr<CAIController> controller;
     EventLog barks;
     CZone& zone = *new CZone;
 };
@@ -150,10 +146,10 @@ TEST_F(SoldierCombatTest, ABurstFiresTheProfilesShotsAtItsGapsThenPausesUntilThe
     CNPCWeaponComponent& rifle = RifleOf(npc);
     // A row without a fire event of its own: every shot is the fire pass's.
     npc.SetAttackRow(npc.AnimRow(NPCAnim::AttackLeft));
-    npc.StartAttack();
+    npc.Fire().StartAttack();
     ASSERT_EQ(npc.GetMode(), CNPCComponent::MODE_ATTACK);
     EXPECT_EQ(npc.GetTimer(12), static_cast<float>(tools::kSoldierAttackMs));
-    EXPECT_EQ(npc.GetBurstShots(), tools::kSoldierBurstShots);
+    EXPECT_EQ(npc.Fire().GetBurstShots(), tools::kSoldierBurstShots);
     EXPECT_TRUE(rifle.IsAiming() || rifle.GetBeam() == nullptr) << "the attack mode aims (a rifle without a laser)";
 
     std::vector<int> shotFrames;
@@ -192,22 +188,22 @@ TEST_F(SoldierCombatTest, ABurstFiresTheProfilesShotsAtItsGapsThenPausesUntilThe
 TEST_F(SoldierCombatTest, UrgencyShortensOnlyThePauseAndAnimationClassesNeverFireFromThePass) {
     CNPCComponent& npc = Fighter();
     CNPCWeaponComponent& rifle = RifleOf(npc);
-    npc.StartBurst(1000);
+    npc.Fire().StartBurst(1000);
     npc.SetUrgency(10.0f);
-    npc.UpdateBurst(101);
-    EXPECT_EQ(npc.GetBurstShots(), tools::kSoldierBurstShots - 1) << "1000 ms of pause gone in 101 ms";
-    const float gap = npc.GetShotTimer();
-    npc.UpdateBurst(33);
-    EXPECT_EQ(npc.GetShotTimer(), gap - 33.0f) << "the shot gap at its own pace";
+    npc.Fire().UpdateBurst(101);
+    EXPECT_EQ(npc.Fire().GetBurstShots(), tools::kSoldierBurstShots - 1) << "1000 ms of pause gone in 101 ms";
+    const float gap = npc.Fire().GetShotTimer();
+    npc.Fire().UpdateBurst(33);
+    EXPECT_EQ(npc.Fire().GetShotTimer(), gap - 33.0f) << "the shot gap at its own pace";
 
     for (int32_t npcClass : {2, 3, 6, 7}) {
         CComponentNPC_Config config = tools::SoldierConfig();
         config.npcClass = npcClass;
         CNPCComponent& other = Fighter(&config);
-        other.StartBurst(0);
+        other.Fire().StartBurst(0);
         const int32_t ammo = RifleOf(other).GetAmmo();
         for (int i = 0; i < 40; ++i) {
-            other.UpdateBurst(33);
+            other.Fire().UpdateBurst(33);
         }
         EXPECT_EQ(RifleOf(other).GetAmmo(), ammo) << "class " << npcClass;
     }
@@ -227,8 +223,8 @@ TEST_F(SoldierCombatTest, TheShotHitsTheAimPointAtFullAccuracyAndStaysInTheConeA
         return std::acos(std::min(1.0f, cosine)) * 180.0f / 3.14159265f;
     };
     rifle.SetAccuracy(1.0f);
-    npc.StartBurst(0);
-    npc.UpdateBurst(33);
+    npc.Fire().StartBurst(0);
+    npc.Fire().UpdateBurst(33);
     std::vector<CProjectileComponent*> shots = Flying();
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_LT(angleToAim(*shots[0]), 0.01f);
@@ -236,7 +232,7 @@ TEST_F(SoldierCombatTest, TheShotHitsTheAimPointAtFullAccuracyAndStaysInTheConeA
     rifle.SetAccuracy(0.0f);
     float widest = 0.0f;
     for (int i = 0; i < 12; ++i) {
-        npc.FireAtTarget(nullptr);
+        npc.Fire().FireAtTarget(nullptr);
     }
     shots = Flying();
     ASSERT_EQ(shots.size(), 13u);
@@ -262,8 +258,8 @@ TEST_F(SoldierCombatTest, APlayersHeadIsAimedAtByTheLanesAndTheMindsAccuracy) {
     ASSERT_GT(height, 0.0f);
     CNPCComponent& npc = Fighter();
     // Seen once, 30 ahead.
-    npc.StartBurst(0);
-    npc.UpdateBurst(33);
+    npc.Fire().StartBurst(0);
+    npc.Fire().UpdateBurst(33);
     CNPCWeaponComponent& rifle = RifleOf(npc);
     rifle.SetAccuracy(1.0f);
     const vector3df muzzle = rifle.GetMuzzle()->getAbsolutePosition();
@@ -279,7 +275,7 @@ TEST_F(SoldierCombatTest, APlayersHeadIsAimedAtByTheLanesAndTheMindsAccuracy) {
         for (int i = 0; i < 20; ++i) {
             const std::vector<CProjectileComponent*> before = Flying();
             rifle.Reload();
-            npc.FireAtTarget(nullptr);
+            npc.Fire().FireAtTarget(nullptr);
             std::vector<CProjectileComponent*> shots = Flying();
             ASSERT_EQ(shots.size(), before.size() + 1);
             const auto fresh = std::find_if(shots.begin(), shots.end(), [&](const CProjectileComponent* shot) {
@@ -307,16 +303,16 @@ TEST_F(SoldierCombatTest, AnEmptyClipEndsTheAttackInTheOpenButRefillsInCover) {
     CNPCWeaponComponent& rifle = RifleOf(npc);
     Empty(rifle);
     const size_t flying = Flying().size();
-    npc.FireAtTarget(nullptr);
+    npc.Fire().FireAtTarget(nullptr);
     EXPECT_EQ(Flying().size(), flying);
     npc.SetAttackRow(npc.AnimRow(NPCAnim::AttackLeft));
-    npc.StartAttack();
+    npc.Fire().StartAttack();
     Frames(npc, 1);
     EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_ENGAGED) << "no ammunition for one more shot";
 
     npc.SetPosture(CNPCComponent::POSTURE_CROUCH);
     Frames(npc, 2); // the two frames without fire pass
-    npc.FireAtTarget(nullptr);
+    npc.Fire().FireAtTarget(nullptr);
     EXPECT_EQ(Flying().size(), flying + 1);
     EXPECT_EQ(rifle.GetAmmo(), rifle.GetWeaponData()->clipSize - 1);
 }
@@ -339,9 +335,9 @@ TEST_F(SoldierCombatTest, AReloadPlaysThePosturesRowAndRefillsOnItsEvent) {
         ASSERT_EQ(npc.GetBehaviorState(), CNPCComponent::STATE_ENGAGE);
         Empty(rifle);
         npc.SetPosture(test.posture);
-        ASSERT_TRUE(npc.StartReload());
+        ASSERT_TRUE(npc.Reload().StartReload());
         EXPECT_EQ(npc.GetReloadRow(), npc.AnimRow(test.row));
-        EXPECT_FALSE(npc.StartReload()) << "already reloading";
+        EXPECT_FALSE(npc.Reload().StartReload()) << "already reloading";
         Frames(npc, 1);
         EXPECT_EQ(Playing(npc, "IdleAction"), npc.AnimRow(test.row));
         EXPECT_EQ(rifle.GetAmmo(), 0) << "not on entry";
@@ -353,18 +349,18 @@ TEST_F(SoldierCombatTest, AReloadPlaysThePosturesRowAndRefillsOnItsEvent) {
     ASSERT_TRUE(runner.AddRunToWaypoint({0.0f, 10.0f, 0.0f}, nullptr, 0, -1, {}));
     Frames(runner, 1);
     ASSERT_EQ(runner.GetBehaviorState(), CNPCComponent::STATE_RUN_TO_WAYPOINT);
-    EXPECT_FALSE(runner.StartReload()) << "running";
+    EXPECT_FALSE(runner.Reload().StartReload()) << "running";
     CNPCComponent& covered = Fighter();
     Frames(covered, 1);
     covered.SetPosture(CNPCComponent::POSTURE_COVER);
-    EXPECT_FALSE(covered.StartReload()) << "low cover has its own reload";
+    EXPECT_FALSE(covered.Reload().StartReload()) << "low cover has its own reload";
 }
 
 // Behind low cover a clip with fewer than five shots reloads by the side's transition, with bark 19.
 TEST_F(SoldierCombatTest, BehindLowCoverALowClipReloadsByTheSidesTransitionAndBarks) {
     CNPCComponent& npc = Fighter();
     npc.SetPosture(CNPCComponent::POSTURE_COVER);
-    EXPECT_FALSE(npc.StartLowCoverReload()) << "a full clip";
+    EXPECT_FALSE(npc.Reload().StartLowCoverReload()) << "a full clip";
     CNPCWeaponComponent& rifle = RifleOf(npc);
     while (!rifle.LacksAmmo(5)) {
         rifle.Fire({0.0f, 10.0f, 1.2f}, nullptr, nullptr, nullptr, false, false);
@@ -372,7 +368,7 @@ TEST_F(SoldierCombatTest, BehindLowCoverALowClipReloadsByTheSidesTransitionAndBa
     for (bool left : {false, true}) {
         npc.ResetActions(false);
         npc.SetCoverLeft(left);
-        ASSERT_TRUE(npc.StartLowCoverReload());
+        ASSERT_TRUE(npc.Reload().StartLowCoverReload());
         ASSERT_EQ(npc.GetActionCount(), 1);
         EXPECT_EQ(npc.GetQueuedAction(0)->type, NPCAction::TYPE_FULL_BODY_TRANSITION);
         EXPECT_EQ(npc.GetQueuedAction(0)->row,
@@ -399,8 +395,9 @@ TEST_F(SoldierCombatTest, AGrenadeLeavesTheHandOnTheThrowsEvent) {
     // The template has no model: the grenade gets a body to fly with.
     grenade->AttachSceneNode(vantor::Ptr<vantor::scene::ISceneNode>(new BoxNode({})));
     auto& flight = *static_cast<CGrenadeComponent*>(grenade->GetComponent(CGrenadeComponent::kTypeId));
-    npc.StartAttack();
+    npc.Fire().StartAttack();
     EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_RELOAD);
+    EXPECT_FALSE(npc.IsFreeForNewOrder()) << "the throw through the reload mode is an attack under way";
     Frames(npc, 1);
     EXPECT_EQ(Playing(npc, "IdleAction"), npc.AnimRow(NPCAnim::AttackGrenade));
     EXPECT_NE(flight.GetState(), CGrenadeComponent::STATE_FLYING) << "held until the event";
@@ -414,7 +411,7 @@ TEST_F(SoldierCombatTest, AGrenadeLeavesTheHandOnTheThrowsEvent) {
     EXPECT_EQ(timer, std::floor(timer)) << "whole milliseconds";
     global.Update();
     EXPECT_TRUE(Barked(8));
-    npc.ThrowGrenade();
+    npc.Grenade().ThrowGrenade();
     EXPECT_EQ(npc.GetGrenadesLeft(), tools::SoldierConfig().grenades - 1) << "nothing in the hand: nothing thrown";
 }
 
@@ -564,10 +561,51 @@ TEST_F(SoldierCombatTest, TakingCoverQueuesTheWayThereThenTheSidesEntry) {
     }
 }
 
+// A point straight ahead is one within about 10 degrees of the facing, either at about the roll into cover's
+// length (0.8 to 1.2 of it) or from 0.5 to 3 units away, by the windows asked for.
+TEST_F(SoldierCombatTest, ACoverPointIsStraightAheadOnlyNearTheFacingInsideAWindowAsked) {
+    CNPCComponent& npc = Fighter();
+    CGameObject* soldier = npc.GetOwner();
+    soldier->SetPosition({});
+    const vector3df forward = soldier->GetForwardAxis();
+    const vector3df side(-forward.Y, forward.X, 0.0f);
+    // A roll beyond the near window, so that the two windows are told apart.
+    const float roll = 6.0f;
+    npc.SetRollEnterCoverLength(roll);
+    struct Case {
+        const char* name;
+        float ahead;
+        float aside;
+        bool rollWindow;
+        bool nearWindow;
+        bool straight;
+    };
+    const Case cases[] = {
+        {"a roll away", roll, 0.0f, true, false, true},
+        {"1.15 rolls away", roll * 1.15f, 0.0f, true, false, true},
+        {"1.3 rolls away", roll * 1.3f, 0.0f, true, false, false},
+        {"a roll away but the roll window not asked", roll, 0.0f, false, true, false},
+        {"a roll away 20 degrees off", roll * std::cos(0.349f), roll * std::sin(0.349f), true, false, false},
+        {"2 units", 2.0f, 0.0f, false, true, true},
+        {"2 units, roll window only", 2.0f, 0.0f, true, false, false},
+        {"0.4 units", 0.4f, 0.0f, false, true, false},
+        {"3.5 units", 3.5f, 0.0f, false, true, false},
+        {"2 units behind", -2.0f, 0.0f, true, true, false},
+    };
+    CGameObject& wall = MakeObject(95);
+    for (const Case& c : cases) {
+        CContainerCoverPoint entry;
+        entry.position = forward * c.ahead + side * c.aside;
+        CCoverPoint point(&wall, 0);
+        point.Setup(entry, vantor::core::matrix4(), vantor::core::matrix4(), vector3df(1.0f, 1.0f, 1.0f));
+        EXPECT_EQ(npc.IsCoverStraightAhead(point, c.rollWindow, c.nearWindow), c.straight) << c.name;
+    }
+}
+
 // --- Mounted gun -------------------------------------------------------------------------------------------
 
-// An AI-manned gun turns towards a target within its limits at its turn rate, fires bursts and pauses between
-// them; a target beyond the limits is not tracked and the burst stops.
+// An AI-manned gun turns towards a target within its limits at its turn rate, fires bursts (its muzzle flash out
+// from its pool) and pauses between them; a target beyond the limits is not tracked and the burst stops.
 TEST_F(SoldierCombatTest, AManedGunTracksWithinItsLimitsAndAlternatesBurstsWithPauses) {
     CMachineGunAIComponent& gun = Gun();
     CNPCComponent& npc = Fighter();
@@ -582,6 +620,11 @@ TEST_F(SoldierCombatTest, AManedGunTracksWithinItsLimitsAndAlternatesBurstsWithP
     const size_t flying = Flying().size();
     for (int frame = 0; frame < 90; ++frame) {
         gun.Update(33);
+        // The muzzle flash is out exactly while the gun fires.
+        const CGameObject* effect = gun.GetMuzzleEffect();
+        EXPECT_EQ(effect != nullptr && effect->IsTakenFromPool(),
+                  gun.GetGunState() == CMachineGunAIComponent::GUN_FIRING)
+            << frame;
         if (states.empty() || states.back() != gun.GetGunState()) {
             states.push_back(gun.GetGunState());
             if (gun.GetGunState() == CMachineGunAIComponent::GUN_STOPPING) {
@@ -702,6 +745,54 @@ TEST_F(SoldierCombatTest, AGunIsFreedWhenItsSoldierDiesIsPooledOrGoes) {
         EXPECT_FALSE(gunAI->IsTaken()) << static_cast<int>(end);
         EXPECT_EQ(gunAI->GetUser(), nullptr) << static_cast<int>(end);
         EXPECT_EQ(gunAI->GetGunState(), CMachineGunAIComponent::GUN_IDLE) << static_cast<int>(end);
+    }
+}
+
+// Seated on the gun the soldier is in the machine-gun mode: the gun's own AI fires, the soldier plays
+// "AttackMachineGun" and every 500 to 1000 ms checks its target. Aware of a target in the gun's arc it stays; a
+// target out of the arc sends it off the gun at the next check, standing beside a free gun. A soldier whose
+// configuration allows no guns (a scripted gunner) stays whatever the arc.
+TEST_F(SoldierCombatTest, AGunnerLeavesTheGunWhenItsTargetIsOutOfTheArcUnlessScripted) {
+    for (bool mayChooseGuns : {true, false}) {
+        CMachineGunAIComponent& gun = Gun();
+        CComponentNPC_Config& config = Keep(tools::SoldierConfig());
+        config.canUseMachineGuns = mayChooseGuns;
+        CNPCComponent& npc = Fighter(&config);
+        player->SetPosition({0.0f, 20.0f, 1.0f});
+        // Its awareness knows of the player (without one it could never stay).
+        auto* awareness = AddComponent<CAwarenessComponent>(*npc.GetOwner(), COMPONENT_AWARENESS, nullptr);
+        ASSERT_NE(awareness, nullptr);
+        AddEntry(*awareness, player, CAwarenessComponent::ENTRY_AWARE);
+        npc.MountMachineGun(npc.GetOwner()->GetPosition(), nullptr, gun.GetOwner());
+        StatesOf(npc).TellTrackEvent(CNPCComponent::kTrackEventCoverState, CNPCComponent::POSTURE_MACHINE_GUN, 0);
+        ASSERT_EQ(npc.GetMode(), CNPCComponent::MODE_MACHINE_GUN) << mayChooseGuns;
+        const auto step = [&npc] {
+            npc.UpdateTimers(33);
+            npc.UpdateMode(33);
+        };
+        step();
+        EXPECT_EQ(StatesOf(npc).GetCurrentState(npc.GetFullBodyLayer()), npc.AnimRow(NPCAnim::AttackMachineGun));
+        for (int frame = 0; frame < 60; ++frame) {
+            step();
+        }
+        EXPECT_TRUE(npc.IsOnMachineGun()) << "aware of a target in the arc";
+
+        player->SetPosition({20.0f, 0.0f, 1.0f});
+        int frames = 0;
+        for (; frames < 60 && npc.IsOnMachineGun(); ++frames) {
+            step();
+        }
+        if (!mayChooseGuns) {
+            EXPECT_TRUE(npc.IsOnMachineGun());
+            EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_MACHINE_GUN);
+            continue;
+        }
+        EXPECT_FALSE(npc.IsOnMachineGun());
+        EXPECT_LE(frames * 33, 1000 + 33) << "left at the next check";
+        EXPECT_EQ(npc.GetPosture(), CNPCComponent::POSTURE_STAND);
+        EXPECT_FALSE(gun.IsTaken());
+        step();
+        EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_ENGAGED);
     }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "AI/CAIController.h"
+#include "AI/CMachineGunAIComponent.h"
 #include "AI/CNPCComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Math/GameRandom.h"
+#include "Objects/Records/CComponentAIController.h"
 #include "Objects/Records/CComponentNPC_Config.h"
 
 #include "tests/src/Player/ProjectileTestWorld.h"
@@ -32,6 +35,7 @@ protected:
     static constexpr int32_t kFighter = 5107;
     static constexpr int32_t kFighterRifle = 5108;
     static constexpr int32_t kFighterGrenade = 5109;
+    static constexpr int32_t kFighterTentacle = 5110;
     const std::vector<std::string> kUnsteadyLeftOut = {"HurtLeftLeg", "HurtSpine", "HurtHead"};
     const std::vector<std::string> kLeftOut = {"Idle", "CrouchIdle", "CrouchReload", "Attack", "JumpUpDownStart"};
 
@@ -60,6 +64,7 @@ protected:
         fighter.soldierTemplate = kFighter;
         fighter.rifleTemplate = kFighterRifle;
         fighter.grenadeTemplate = kFighterGrenade;
+        fighter.tentacleTemplate = kFighterTentacle;
         fighter.withMind = true;
         for (const tools::SSoldierTemplates& soldier : {full, lacking, unsteady, fighter}) {
             tools::AddSoldierTemplates(writer, soldier);
@@ -68,6 +73,8 @@ protected:
             }
         }
         writer.AddTemplate(kAfter).Add(HealthData(), true);
+        // The flash a mounted gun shows at its muzzle while it fires.
+        writer.AddTemplate(CMachineGunAIComponent::kMuzzleEffectTemplate).Add(HealthData(), true);
         library = writer.BuildManager();
         level.SetObjectManager(library.get());
         player = &MakeObject(42);
@@ -120,8 +127,18 @@ protected:
         return shots;
     }
 
+    // The AI director with both ticket pools ready at once, two tokens each.
+    void StartDirector() {
+        CAIController::ResetReservationIds();
+        director.values = {2, 1, 0, 2, 0, 2};
+        controller = std::make_unique<CAIController>(&director);
+        controller->Reset();
+    }
+
     // Something to target.
     CGameObject* player = nullptr;
+    CComponentAIController director;
+    std::unique_ptr<CAIController> controller;
 };
 
 } // namespace tests

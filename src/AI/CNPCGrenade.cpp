@@ -1,5 +1,7 @@
 // What the soldier sends into the world: the grenade it lets go on its throw's event, the explosion that ends a
 // self-destructing soldier, and the drones it calls.
+#include "AI/CNPCGrenade.h"
+
 #include "AI/CNPCComponent.h"
 
 #include "Events/GameEvents.h"
@@ -20,45 +22,45 @@ constexpr uint8_t kNoSessionPlayer = 255;
 
 } // namespace
 
-void CNPCComponent::ThrowGrenade() {
-    CGameObject* grenade = m_grenade.Get();
-    const CGameObject* target = GetTarget();
-    if (m_owner->IsDead() || m_grenadesLeft < 1 || target == nullptr || grenade == nullptr) {
+void CNPCGrenade::ThrowGrenade() {
+    CGameObject* grenade = m_npc.m_grenade.Get();
+    const CGameObject* target = m_npc.GetTarget();
+    if (m_npc.GetOwner()->IsDead() || m_npc.m_grenadesLeft < 1 || target == nullptr || grenade == nullptr) {
         return;
     }
-    --m_grenadesLeft;
+    --m_npc.m_grenadesLeft;
     if (auto* flight = static_cast<CGrenadeComponent*>(grenade->GetComponent(CGrenadeComponent::kTypeId))) {
         flight->ThrowAt(target->GetPosition());
     }
-    m_grenade = ObjectHandle{};
-    ArmGrenadeTimer();
-    SendBark(kBarkGrenadeThrown);
+    m_npc.m_grenade = ObjectHandle{};
+    m_npc.ArmGrenadeTimer();
+    m_npc.SendBark(kBarkGrenadeThrown);
 }
 
-void CNPCComponent::Explode() {
-    const CComponentNPC* data = GetNpcData();
+void CNPCGrenade::Explode() {
+    const CComponentNPC* data = m_npc.GetNpcData();
     GlobalEventManager* global = GlobalEventManager::Get();
     if (global != nullptr && data != nullptr) {
         EvGrenadeExplode explosion;
-        const vantor::Ptr<vantor::scene::ISceneNode> node = m_owner->GetSceneNode();
-        const vantor::core::vector3df centre = node ? node->getAbsolutePosition() : m_owner->GetPosition();
+        const vantor::Ptr<vantor::scene::ISceneNode> node = m_npc.GetOwner()->GetSceneNode();
+        const vantor::core::vector3df centre = node ? node->getAbsolutePosition() : m_npc.GetOwner()->GetPosition();
         explosion.centre[0] = centre.X;
         explosion.centre[1] = centre.Y;
         explosion.centre[2] = centre.Z;
         explosion.damage = data->explosionDamage;
         explosion.radius = data->explosionRadius;
         explosion.playerIndex = kNoSessionPlayer;
-        explosion.source = m_owner->GetHandle().ToNumber();
+        explosion.source = m_npc.GetOwner()->GetHandle().ToNumber();
         global->PostEvent(explosion);
     }
     TDamageInfo damage;
     damage.amount = kSelfDestructDamage;
     damage.kind = 0;
-    m_owner->ApplyDamage(&damage, false, false);
+    m_npc.GetOwner()->ApplyDamage(&damage, false, false);
 }
 
-void CNPCComponent::SpawnDrone() {
-    const CComponentNPC* data = GetNpcData();
+void CNPCGrenade::SpawnDrone() {
+    const CComponentNPC* data = m_npc.GetNpcData();
     CLevel* level = GetLevel();
     CGameObject* drone = data != nullptr && level != nullptr && data->droneTemplate >= 0
                              ? level->AcquireObject(data->droneTemplate)
@@ -66,11 +68,11 @@ void CNPCComponent::SpawnDrone() {
     if (drone == nullptr) {
         return;
     }
-    m_spawnedObject = drone->GetHandle();
-    if (m_handNodeA) {
-        drone->SetPosition(m_handNodeA->getAbsolutePosition());
+    m_npc.m_spawnedObject = drone->GetHandle();
+    if (m_npc.m_handNodeA) {
+        drone->SetPosition(m_npc.m_handNodeA->getAbsolutePosition());
     }
-    drone->SetZone(m_owner->GetZone());
+    drone->SetZone(m_npc.GetOwner()->GetZone());
     drone->SetId(CGameObject::NewUniqueId());
-    ++m_droneCount;
+    ++m_npc.m_droneCount;
 }
