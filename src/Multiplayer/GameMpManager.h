@@ -109,6 +109,11 @@ public:
     int32_t* GetPendingNpcParameters() { return m_pendingNpcParameters; }
     // Queues a command of the object with the pending parameters, which are cleared afterwards.
     void AddNPCCommand(CGameObject* object, int32_t type, int32_t flags);
+    // Commands 0 and 1: the NPC's state set plays the row on the layer (command 1, with the flags, when
+    // the flags are set). Without flags nothing is queued when the layer played that row before.
+    static constexpr int32_t kNpcCommandSetState = 0;
+    static constexpr int32_t kNpcCommandSetStateWithFlags = 1;
+    void AddNPCSetStateCommand(CGameObject* object, int32_t layer, int32_t row, int32_t flags);
     const std::vector<SNpcCommand>& GetNPCCommands() const { return m_npcCommands; }
 
     // --- The session's participants ------------------------------------------------------------------
