@@ -1,12 +1,15 @@
 // The physics world's frame step against Bullet's own stepSimulation on a world built the same way: a ground
-// mesh of 50,000 triangles and 100 boxes that fall on it, stepped in frames of 16 ms at twice real time. The
+// mesh of 50,000 triangles, 100 boxes and 10 ragdolls (the sample biped's 13 capsule limbs held by 12 cone-twist
+// joints) that fall on it, stepped in frames of 16 ms at twice real time. The
 // game's step adds the contact dispatch to the touching lists; it should cost about a tenth more. The worker's
 // figure is the game thread's side of a step that runs beside other work: reported only.
 #include "Physics/CPhysicsWorld.h"
+#include "tools/bdae/SampleHumanoid.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -14,11 +17,83 @@ namespace physicsstep {
 
 constexpr int kGridSide = 158; // 158 x 158 cells of two triangles: 49,928 triangles
 constexpr int kBoxes = 100;
+constexpr int kRagdolls = 10;
 constexpr int kFrameMs = 16;
 // Frames before the boxes are lifted again, so that they keep falling and touching rather than sleep.
 constexpr int kFramesPerDrop = 90;
 
-// The ground and the boxes, added to a world and taken out again before it goes.
+// One ragdoll of the sample biped: a capsule from each bone's joint to its first child's (a short one for the
+// limb ends), each child held to its parent at its joint by a cone-twist joint.
+class Ragdoll {
+public:
+    explicit Ragdoll(btDiscreteDynamicsWorld& world) : m_world(world) {
+        const std::vector<tools::SHumanoidBone>& bones = tools::SampleBipedBones();
+        for (size_t i = 0; i < bones.size(); ++i) {
+            const btVector3 joint = Joint(bones[i]);
+            btVector3 end = joint + btVector3(0, 0, -0.15f);
+            for (const tools::SHumanoidBone& child : bones) {
+                if (child.parent == static_cast<int>(i)) {
+                    end = Joint(child);
+                    break;
+                }
+            }
+            const btVector3 along = end - joint;
+            const btScalar length = std::max(along.length(), btScalar(0.1f));
+            m_shapes.push_back(std::make_unique<btCapsuleShape>(0.06f, length));
+            const btQuaternion turn = along.length2() > 0 ? shortestArcQuat(btVector3(0, 1, 0), along.normalized())
+                                                          : btQuaternion::getIdentity();
+            m_rest.emplace_back(turn, joint + along * 0.5f);
+            btVector3 inertia;
+            m_shapes.back()->calculateLocalInertia(1.0f, inertia);
+            m_bodies.push_back(std::make_unique<btRigidBody>(1.0f, nullptr, m_shapes.back().get(), inertia));
+            m_world.addRigidBody(m_bodies.back().get());
+        }
+        for (size_t i = 0; i < bones.size(); ++i) {
+            if (bones[i].parent < 0) {
+                continue;
+            }
+            const auto parent = static_cast<size_t>(bones[i].parent);
+            const btTransform atJoint(btQuaternion::getIdentity(), Joint(bones[i]));
+            m_joints.push_back(std::make_unique<btConeTwistConstraint>(
+                *m_bodies[parent], *m_bodies[i], m_rest[parent].inverse() * atJoint, m_rest[i].inverse() * atJoint));
+            m_joints.back()->setLimit(0.7f, 0.7f, 0.3f);
+            m_world.addConstraint(m_joints.back().get(), true);
+        }
+    }
+    ~Ragdoll() {
+        for (const std::unique_ptr<btConeTwistConstraint>& joint : m_joints) {
+            m_world.removeConstraint(joint.get());
+        }
+        for (const std::unique_ptr<btRigidBody>& body : m_bodies) {
+            m_world.removeRigidBody(body.get());
+        }
+    }
+    Ragdoll(const Ragdoll&) = delete;
+    Ragdoll& operator=(const Ragdoll&) = delete;
+
+    // Every limb back to its bind place moved by the offset, still.
+    void Drop(const btVector3& offset) {
+        for (size_t i = 0; i < m_bodies.size(); ++i) {
+            btTransform place = m_rest[i];
+            place.setOrigin(place.getOrigin() + offset);
+            m_bodies[i]->setWorldTransform(place);
+            m_bodies[i]->setLinearVelocity(btVector3(0, 0, 0));
+            m_bodies[i]->setAngularVelocity(btVector3(0, 0, 0));
+            m_bodies[i]->activate(true);
+        }
+    }
+
+private:
+    static btVector3 Joint(const tools::SHumanoidBone& bone) { return {bone.joint[0], bone.joint[1], bone.joint[2]}; }
+
+    btDiscreteDynamicsWorld& m_world;
+    std::vector<std::unique_ptr<btCapsuleShape>> m_shapes;
+    std::vector<btTransform> m_rest;
+    std::vector<std::unique_ptr<btRigidBody>> m_bodies;
+    std::vector<std::unique_ptr<btConeTwistConstraint>> m_joints;
+};
+
+// The ground, the boxes and the ragdolls, added to a world and taken out again before it goes.
 class Scene {
 public:
     explicit Scene(btDiscreteDynamicsWorld& world) : m_world(world) {
@@ -45,9 +120,13 @@ public:
             m_boxes.push_back(std::make_unique<btRigidBody>(1.0f, nullptr, &m_box, inertia));
             m_world.addRigidBody(m_boxes.back().get());
         }
+        for (int i = 0; i < kRagdolls; ++i) {
+            m_ragdolls.push_back(std::make_unique<Ragdoll>(m_world));
+        }
         Drop();
     }
     ~Scene() {
+        m_ragdolls.clear();
         for (const std::unique_ptr<btRigidBody>& box : m_boxes) {
             m_world.removeRigidBody(box.get());
         }
@@ -56,8 +135,12 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // Every box back to its place in a 10 x 10 grid above the ground, still.
+    // Every box back to its place in a 10 x 10 grid above the ground, the ragdolls standing in a row beside it,
+    // all still.
     void Drop() {
+        for (int i = 0; i < kRagdolls; ++i) {
+            m_ragdolls[static_cast<size_t>(i)]->Drop(btVector3(static_cast<float>(i) * 1.5f - 7.0f, 10.0f, 0.2f));
+        }
         for (int i = 0; i < kBoxes; ++i) {
             btRigidBody& box = *m_boxes[static_cast<size_t>(i)];
             box.setWorldTransform(btTransform(
@@ -76,6 +159,7 @@ private:
     std::unique_ptr<btRigidBody> m_ground;
     btBoxShape m_box{btVector3(0.4f, 0.4f, 0.4f)};
     std::vector<std::unique_ptr<btRigidBody>> m_boxes;
+    std::vector<std::unique_ptr<Ragdoll>> m_ragdolls;
 };
 
 // Bullet's own world, with the physics world's pools and solver settings.

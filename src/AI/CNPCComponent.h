@@ -914,6 +914,8 @@ private:
     void OnTrackEvent(int32_t id, int32_t value);
     // Queues the command for the peers when the NPC is networked, and records it as the last one sent.
     void SendNpcCommand(int32_t command, int32_t parameter, const vantor::core::vector3df& vector);
+    // A row this NPC's state set now plays on the layer goes to the peers when this device owns the networked NPC.
+    void ReplicateState(int32_t layer, int32_t row, int32_t flags);
     // The teleport's handler: fade out, move once invisible, done.
     void UpdateTeleport(NPCAction& action);
     // The full-body transition to a place: plays its row and moves the NPC there over the row's length.

@@ -45,6 +45,14 @@ void CNPCComponent::SendNpcCommand(int32_t command, int32_t parameter, const vec
     m_lastNetCommand = command;
 }
 
+void CNPCComponent::ReplicateState(int32_t layer, int32_t row, int32_t flags) {
+    GameMpManager* manager = GameMpManager::Get();
+    if (manager == nullptr || IsSessionClient() || !manager->IsNetworkedNpc(m_owner) || layer < 0 || row < 0) {
+        return;
+    }
+    manager->AddNPCSetStateCommand(m_owner, layer, row, flags);
+}
+
 // --- The frame -------------------------------------------------------------------------------------------
 
 void CNPCComponent::Update(int elapsedMs) {

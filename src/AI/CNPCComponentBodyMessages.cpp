@@ -87,6 +87,7 @@ void CNPCComponent::OnRagdollStarted() {
     if (layers.nonInterruptible1 >= 0 && row >= 0) {
         m_layerNonInterruptible = layers.nonInterruptible1;
         states->SetState(m_layerNonInterruptible, row, 0, -1);
+        ReplicateState(m_layerNonInterruptible, row, 0);
     }
     states->SetTransitionWeight(layers.transAnimRoot, 1.0f, 1);
     states->StartTransition(layers.transAnimRoot, 1, -1, 1);

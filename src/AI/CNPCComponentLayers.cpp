@@ -46,6 +46,7 @@ void CNPCComponent::PlayFullBody(int32_t row, int32_t durationMs, int32_t sync) 
     const float shown = layers.transAnimRoot >= 0 ? states->GetTransitionProgress(layers.transAnimRoot) : 1.0f;
     if (shown <= 0.0f) {
         states->SetState(m_layerNonInterruptible, row, 0, -1);
+        ReplicateState(m_layerNonInterruptible, row, 0);
     } else if (states->GetCurrentState(m_layerNonInterruptible) != row) {
         CrossFadeFullBody(row, durationMs, sync);
     }
@@ -65,6 +66,7 @@ void CNPCComponent::CrossFadeFullBody(int32_t row, int32_t durationMs, int32_t /
     const bool toSecond = m_layerNonInterruptible == layers.nonInterruptible1;
     m_layerNonInterruptible = toSecond ? layers.nonInterruptible2 : layers.nonInterruptible1;
     states->SetState(m_layerNonInterruptible, row, 0, -1);
+    ReplicateState(m_layerNonInterruptible, row, 0);
     // The cross-fade is always shared with the peers.
     states->StartTransition(layers.transNonInterruptibleRoot, toSecond ? 1 : -1, durationMs, 1);
 }
@@ -77,6 +79,7 @@ void CNPCComponent::PlayFullBodyNow(int32_t row) {
     }
     m_layerNonInterruptible = layers.nonInterruptible1;
     states->SetState(m_layerNonInterruptible, row, 0, -1);
+    ReplicateState(m_layerNonInterruptible, row, 0);
     states->SetTransitionWeight(layers.transNonInterruptibleRoot, 0.0f, 1);
     if (layers.transAnimRoot >= 0) {
         states->SetTransitionWeight(layers.transAnimRoot, 1.0f, 1);
@@ -155,6 +158,7 @@ void CNPCComponent::PlayIdleMovementRow(bool force) {
     }
     if (force || states->GetCurrentState(m_layerIdleMovement) != row) {
         states->SetState(m_layerIdleMovement, row, 0, -1);
+        ReplicateState(m_layerIdleMovement, row, force ? 1 : 0);
     }
 }
 
@@ -166,6 +170,7 @@ void CNPCComponent::PlayIdleMovement(int32_t row, int32_t durationMs, int32_t /*
     }
     if (states->GetTransitionProgress(layers.transLowerBody) <= 0.0f) {
         states->SetState(m_layerIdleMovement, row, 0, -1);
+        ReplicateState(m_layerIdleMovement, row, 0);
         return;
     }
     if (states->GetCurrentState(m_layerIdleMovement) == row) {
@@ -174,6 +179,7 @@ void CNPCComponent::PlayIdleMovement(int32_t row, int32_t durationMs, int32_t /*
     const bool toSecond = m_layerIdleMovement == layers.idleMovement1;
     m_layerIdleMovement = toSecond ? layers.idleMovement2 : layers.idleMovement1;
     states->SetState(m_layerIdleMovement, row, 0, -1);
+    ReplicateState(m_layerIdleMovement, row, 0);
     states->StartTransition(layers.transIdleMovementRoot, toSecond ? 1 : -1, durationMs, 1);
 }
 
@@ -181,6 +187,7 @@ void CNPCComponent::PlayIdleAction(int32_t row) {
     CStatesSetComponent* states = States();
     if (states != nullptr && GetIdleActionLayer() >= 0 && row >= 0) {
         states->SetState(GetIdleActionLayer(), row, 1, -1);
+        ReplicateState(GetIdleActionLayer(), row, 1);
     }
 }
 

@@ -202,6 +202,10 @@ CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(*this, m_zoneManager), 
 // (interfaces, buttons, popups, HUD, control schemes, sky boxes and the trail manager) come with their
 // subsystems.
 CLevel::~CLevel() {
+    // The level's bodies leave the physics world with their objects: a step on the worker ends first.
+    if (CPhysicsWorld* physics = CPhysicsWorld::Get()) {
+        physics->WaitStep();
+    }
     ReleaseSceneFlag();
     if (GetSceneFrameHost() == &m_frameHost) {
         SetSceneFrameHost(nullptr);

@@ -68,6 +68,7 @@ bool CLevel::PostLoad(int step) {
         // The weapon and grenade types a match announces come with the multiplayer game.
         if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
             session->ResetOutgoingPacket();
+            session->InitPositionQuantization();
         }
         break;
     case 6:

@@ -5,6 +5,7 @@
 #include "Objects/CHandleTable.h"
 #include "Objects/IComponentData.h"
 
+#include "vantor/core/aabbox3d.h"
 #include "vantor/core/vector3d.h"
 
 #include <array>
@@ -108,6 +109,11 @@ public:
     int32_t* GetPendingNpcParameters() { return m_pendingNpcParameters; }
     // Queues a command of the object with the pending parameters, which are cleared afterwards.
     void AddNPCCommand(CGameObject* object, int32_t type, int32_t flags);
+    // Commands 0 and 1: the NPC's state set plays the row on the layer (command 1, with the flags, when
+    // the flags are set). Without flags nothing is queued when the layer played that row before.
+    static constexpr int32_t kNpcCommandSetState = 0;
+    static constexpr int32_t kNpcCommandSetStateWithFlags = 1;
+    void AddNPCSetStateCommand(CGameObject* object, int32_t layer, int32_t row, int32_t flags);
     const std::vector<SNpcCommand>& GetNPCCommands() const { return m_npcCommands; }
 
     // --- The session's participants ------------------------------------------------------------------
@@ -313,6 +319,16 @@ public:
     static constexpr size_t kResumeMessageSize = 5;
     void MP_SendResume(int32_t value);
 
+    // --- Positions on the wire (GameMpManagerWorldBox.cpp) ---------------------------------------------
+    // Positions travel as three 16-bit steps over the level's world box: the bounding box of every
+    // collision object of the physics world, taken once the level's physics world is built. Without a box
+    // (or along an axis without extent) every position travels as the box's minimum.
+    void InitPositionQuantization();
+    const vantor::core::aabbox3df& GetWorldBox() const { return m_worldBox; }
+    // Per axis truncate((p - minimum) x 65535 / extent), kept as its low 16 bits.
+    void QuantizePosition(const vantor::core::vector3df& position, uint16_t steps[3]) const;
+    vantor::core::vector3df DequantizePosition(const uint16_t steps[3]) const;
+
     // --- Physics objects (GameMpManagerPhysicsObjects.cpp) ---------------------------------------------
     // The host moves the free physics objects (component type 143); the others replay their motion.
     // Pushes the object's body by the impulse at the point (relative to the body's centre); only the host
@@ -320,15 +336,14 @@ public:
     bool ApplyPhysicsImpulse(CGameObject* object, const vantor::core::vector3df& impulse,
                              const vantor::core::vector3df& relativePoint);
     // Message 119, where a physics object is: the type byte, the object's id (32 bits), the session time
-    // (32 bits), its position (three IEEE singles) and its rotation quaternion x, y, z, w, each component
-    // quantised to a signed 16-bit value of 1/32767 steps; big-endian.
+    // (32 bits), its position (three 16-bit steps over the world box) and its rotation quaternion x, y, z, w
+    // as four 10-bit values packed into five bytes; big-endian.
     static constexpr uint8_t kMessagePhysicsObjectState = 119;
-    static constexpr size_t kPhysicsObjectStateMessageSize = 1 + 4 + 4 + 3 * 4 + 4 * 2;
+    static constexpr size_t kPhysicsObjectStateMessageSize = 1 + 4 + 4 + 3 * 2 + 5;
     void SendPhysicsObjectState(const CGameObject* object);
     // Applies a received message 119 on a client: the object it names gets the motion sample. A message cut
     // short, of another type, received by the host (the objects move there), naming an object without a
-    // physics object, or carrying a position that is not finite or a zero rotation is refused (logged,
-    // false).
+    // physics object, or carrying a zero rotation is refused (logged, false).
     bool HandlePhysicsObjectStateMessage(const uint8_t* message, size_t size);
 
     // Message 106: an interactive object used (release false) or let go (release true) on this device: the
@@ -712,12 +727,19 @@ public:
     // game mode 7 then sends its NPC commands.
     virtual void ResetOutgoingPacket() { m_broadcastPacket.clear(); }
     virtual void ClearNPCCommands() {}
-    virtual void HandleincomingMessages() {}
-    virtual void MP_SendCommandsMessage() {}
+    // Drains the received messages in their order of arrival and hands each to its handler
+    // (GameMpManagerDispatch.cpp); the session's own and the reserved numbers go to HandleBaseMessages.
+    virtual void HandleincomingMessages();
+    // Sends this frame's broadcast packet reliably: a client's to the host, the host's to every device.
+    virtual void MP_SendCommandsMessage();
     virtual void SendNPCCommands() {}
 
 private:
     static GameMpManager* s_instance;
+    // The world box and, per axis, 65535 / extent and extent / 65535 (0 along an axis without extent).
+    vantor::core::aabbox3df m_worldBox{};
+    vantor::core::vector3df m_positionScale;
+    vantor::core::vector3df m_positionInverseScale;
 
     // A networked object, by handle: one that went back to its pool or was destroyed matches nothing.
     struct SNetObject {
@@ -728,6 +750,9 @@ private:
     // The level's object of an id a message names: in a zone, or else outside zones; null when none.
     static CGameObject* FindMessageObject(int32_t objectId);
     void AppendToPacket(const uint8_t* bytes, size_t count);
+    // The handler of a game message (types 16..164 but 17, 35 and the reserved numbers); false when it was
+    // refused or no handler exists for the type yet.
+    bool DispatchGameMessage(uint8_t type, const uint8_t* message, size_t size);
     // Appends to the packet of one player (made when missing); nothing for an id outside the player slots.
     void AppendToPlayerPacket(int32_t playerId, const uint8_t* bytes, size_t count);
 

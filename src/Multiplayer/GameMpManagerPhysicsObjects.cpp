@@ -12,32 +12,54 @@
 #include <algorithm>
 #include <cmath>
 
-using message_words::GetFloat;
 using message_words::GetHalf;
 using message_words::GetWord;
-using message_words::PutFloat;
 using message_words::PutHalf;
 using message_words::PutWord;
 using vantor::core::vector3df;
 
 namespace {
 
-// A rotation component in [-1, 1] travels as a signed 16-bit value of this many steps per unit.
-constexpr float kRotationSteps = 32767.0f;
+// A rotation component c in [-1, 1] travels as truncate((c + 1) x 512), a 10-bit value.
+constexpr float kRotationSteps = 512.0f;
+constexpr uint32_t kLargestRotationStep = 1023;
 
-uint16_t QuantiseRotation(float component) {
-    const float steps = std::round(std::clamp(component, -1.0f, 1.0f) * kRotationSteps);
-    return static_cast<uint16_t>(static_cast<int16_t>(steps));
+uint32_t QuantiseRotation(float component) {
+    const float steps = (component + 1.0f) * kRotationSteps;
+    if (!(steps >= 0.0f)) {
+        return 0;
+    }
+    return steps >= static_cast<float>(kLargestRotationStep + 1) ? kLargestRotationStep : static_cast<uint32_t>(steps);
 }
 
-float RotationFromSteps(uint16_t steps) {
-    return static_cast<float>(static_cast<int16_t>(steps)) / kRotationSteps;
+float RotationFromSteps(uint32_t steps) {
+    return static_cast<float>(steps) * (1.0f / kRotationSteps) - 1.0f;
+}
+
+// x, y, z, w as four 10-bit values, most significant bits first, in five bytes.
+void PackRotation(const vantor::core::quaternion& rotation, uint8_t* at) {
+    const uint32_t x = QuantiseRotation(rotation.X);
+    const uint32_t y = QuantiseRotation(rotation.Y);
+    const uint32_t z = QuantiseRotation(rotation.Z);
+    const uint32_t w = QuantiseRotation(rotation.W);
+    at[0] = static_cast<uint8_t>(x >> 2);
+    at[1] = static_cast<uint8_t>(x << 6 | y >> 4);
+    at[2] = static_cast<uint8_t>(y << 4 | z >> 6);
+    at[3] = static_cast<uint8_t>(z << 2 | w >> 8);
+    at[4] = static_cast<uint8_t>(w);
+}
+
+vantor::core::quaternion UnpackRotation(const uint8_t* at) {
+    const uint32_t x = static_cast<uint32_t>(at[0]) << 2 | at[1] >> 6;
+    const uint32_t y = (static_cast<uint32_t>(at[1]) & 0x3F) << 4 | at[2] >> 4;
+    const uint32_t z = (static_cast<uint32_t>(at[2]) & 0x0F) << 6 | at[3] >> 2;
+    const uint32_t w = (static_cast<uint32_t>(at[3]) & 0x03) << 8 | at[4];
+    return {RotationFromSteps(x), RotationFromSteps(y), RotationFromSteps(z), RotationFromSteps(w)};
 }
 
 } // namespace
 
-bool GameMpManager::ApplyPhysicsImpulse(CGameObject* object, const vector3df& impulse,
-                                        const vector3df& relativePoint) {
+bool GameMpManager::ApplyPhysicsImpulse(CGameObject* object, const vector3df& impulse, const vector3df& relativePoint) {
     const auto* physicsObject =
         object != nullptr ? static_cast<const CPhysicsObjectComponent*>(object->GetComponent(COMPONENT_PHYSICS_OBJECT))
                           : nullptr;
@@ -56,18 +78,16 @@ void GameMpManager::SendPhysicsObjectState(const CGameObject* object) {
     vantor::core::quaternion rotation;
     object->GetRotationQuat(rotation);
     rotation.normalize();
-    const vector3df& position = object->GetPosition();
+    uint16_t steps[3];
+    QuantizePosition(object->GetPosition(), steps);
     uint8_t message[kPhysicsObjectStateMessageSize];
     message[0] = kMessagePhysicsObjectState;
     PutWord(message + 1, static_cast<uint32_t>(object->GetId()));
     PutWord(message + 5, static_cast<uint32_t>(GetSessionTime()));
-    PutFloat(message + 9, position.X);
-    PutFloat(message + 13, position.Y);
-    PutFloat(message + 17, position.Z);
-    PutHalf(message + 21, QuantiseRotation(rotation.X));
-    PutHalf(message + 23, QuantiseRotation(rotation.Y));
-    PutHalf(message + 25, QuantiseRotation(rotation.Z));
-    PutHalf(message + 27, QuantiseRotation(rotation.W));
+    PutHalf(message + 9, steps[0]);
+    PutHalf(message + 11, steps[1]);
+    PutHalf(message + 13, steps[2]);
+    PackRotation(rotation, message + 15);
     AppendToPacket(message, sizeof message);
 }
 
@@ -83,23 +103,19 @@ bool GameMpManager::HandlePhysicsObjectStateMessage(const uint8_t* message, size
     }
     const auto objectId = static_cast<int32_t>(GetWord(message + 1));
     CGameObject* object = FindMessageObject(objectId);
-    auto* physicsObject =
-        object != nullptr ? static_cast<CPhysicsObjectComponent*>(object->GetComponent(COMPONENT_PHYSICS_OBJECT))
-                          : nullptr;
+    auto* physicsObject = object != nullptr
+                              ? static_cast<CPhysicsObjectComponent*>(object->GetComponent(COMPONENT_PHYSICS_OBJECT))
+                              : nullptr;
     if (physicsObject == nullptr) {
-        vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_PhysicsObject: object %d has no physics object\n",
-                                  objectId);
+        vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_PhysicsObject: object %d has no physics object\n", objectId);
         return false;
     }
     SPhysicsObjectSample sample;
     sample.timeMs = static_cast<int32_t>(GetWord(message + 5));
-    sample.position.set(GetFloat(message + 9), GetFloat(message + 13), GetFloat(message + 17));
-    sample.rotation = vantor::core::quaternion(RotationFromSteps(GetHalf(message + 21)),
-                                               RotationFromSteps(GetHalf(message + 23)),
-                                               RotationFromSteps(GetHalf(message + 25)),
-                                               RotationFromSteps(GetHalf(message + 27)));
-    if (!std::isfinite(sample.position.X) || !std::isfinite(sample.position.Y) ||
-        !std::isfinite(sample.position.Z) || sample.rotation.getLengthSQ() == 0.0f) {
+    const uint16_t steps[3] = {GetHalf(message + 9), GetHalf(message + 11), GetHalf(message + 13)};
+    sample.position = DequantizePosition(steps);
+    sample.rotation = UnpackRotation(message + 15);
+    if (sample.rotation.getLengthSQ() < 1e-6f) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_PhysicsObject: object %d, state refused\n", objectId);
         return false;
     }

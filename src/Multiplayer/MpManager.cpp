@@ -2,6 +2,22 @@
 
 #include "GameThread/GameTime.h"
 #include "Multiplayer/Comms.h"
+#include "Multiplayer/MessageSizeTable.h"
+#include "Multiplayer/MessageWords.h"
+
+#include "vantor/os/Printer.h"
+
+#include <cstring>
+
+using message_words::GetWord;
+using message_words::PutWord;
+
+namespace {
+
+// A queued record's head: the size and device word, then the time received.
+constexpr size_t kRecordHead = 8;
+
+} // namespace
 
 MpManager::MpManager() = default;
 
@@ -17,4 +33,104 @@ bool MpManager::IsLocalConnection() const {
 
 int32_t MpManager::GetSessionTime() const {
     return GetTimeMs() - m_sessionBaseTime;
+}
+
+void MpManager::UpdateTransport() {
+    if (m_transport != nullptr) {
+        m_transport->Update(*this);
+    }
+}
+
+void MpManager::ParseGameMessages(const uint8_t* bytes, size_t length, int32_t device) {
+    size_t position = 0;
+    while (bytes != nullptr && position < length) {
+        const uint8_t type = bytes[position];
+        const size_t left = length - position;
+        if (type == 0 || type >= kMessageTypeCount) {
+            vantor::os::Printer::logf(vantor::ELL_WARNING, "ParseGameMessages: Received invalid game message type %d\n",
+                                      type);
+            return;
+        }
+        // A variable message cut off before its length field counts as longer than what is left.
+        const int32_t size =
+            left < 3 && MpMessageSizeTable[type] == kVariableMessageSize ? 3 : GetMessageSize(bytes + position, left);
+        if (size > 0 && static_cast<size_t>(size) > left) {
+            vantor::os::Printer::logf(vantor::ELL_WARNING,
+                                      "ParseGameMessages: Received incomplete message, type: %d, size %d, "
+                                      "size left %d\n",
+                                      type, size, static_cast<int>(left));
+            return;
+        }
+        if (size <= 0) {
+            vantor::os::Printer::log("ParseGameMessages: Received empty message\n", vantor::ELL_WARNING);
+            return;
+        }
+        if (!Comms::IsTransportMessage(type) &&
+            !QueueGameMessage(bytes + position, static_cast<size_t>(size), device)) {
+            vantor::os::Printer::log("Comms: OnDataRecv game queue full!\n", vantor::ELL_WARNING);
+            return;
+        }
+        position += static_cast<size_t>(size);
+    }
+}
+
+bool MpManager::QueueGameMessage(const uint8_t* message, size_t size, int32_t device) {
+    if (message == nullptr || size == 0 || size > 0xFFFF) {
+        vantor::os::Printer::logf(vantor::ELL_WARNING, "Game messages queue - message of %d bytes refused\n",
+                                  static_cast<int>(size));
+        return false;
+    }
+    // The room check keeps three bytes spare beyond the record, as the peers' queue does.
+    if (m_queueWrite + size + 11 >= m_messageQueue.size()) {
+        vantor::os::Printer::logf(vantor::ELL_WARNING,
+                                  "Game messages queue - insuficient space! msgSize %d, currIndex %d\n",
+                                  static_cast<int>(size), static_cast<int>(m_queueWrite));
+        if (m_messageQueue.size() != kMessageQueueCapacity || m_queueWrite + size + 11 >= kGrownMessageQueueCapacity) {
+            vantor::os::Printer::logf(vantor::ELL_WARNING,
+                                      "Game messages queue - resized but still insuficient space! msgSize %d, "
+                                      "currIndex %d\n",
+                                      static_cast<int>(size), static_cast<int>(m_queueWrite));
+            return false;
+        }
+        m_messageQueue.resize(kGrownMessageQueueCapacity);
+        vantor::os::Printer::logf(vantor::ELL_INFORMATION, "Game messages queue increased size to %d!\n",
+                                  static_cast<int>(kGrownMessageQueueCapacity));
+    }
+    uint8_t* record = m_messageQueue.data() + m_queueWrite;
+    PutWord(record, static_cast<uint32_t>(size & 0xFFFF) | static_cast<uint32_t>(device & 0xFF) << 16);
+    PutWord(record + 4, static_cast<uint32_t>(GetTimeMs()));
+    std::memcpy(record + kRecordHead, message, size);
+    m_queueWrite += kRecordHead + size;
+    return true;
+}
+
+const uint8_t* MpManager::PopGameMessage(size_t& size, int32_t& device) {
+    if (m_queueRead >= m_queueWrite) {
+        m_queueRead = 0;
+        m_queueWrite = 0;
+        if (m_messageQueue.size() != kMessageQueueCapacity) {
+            m_messageQueue.assign(kMessageQueueCapacity, 0);
+            vantor::os::Printer::logf(vantor::ELL_INFORMATION, "Game messages queue decreased size to %d!\n",
+                                      static_cast<int>(kMessageQueueCapacity));
+        }
+        return nullptr;
+    }
+    const uint8_t* record = m_messageQueue.data() + m_queueRead;
+    const uint32_t word = GetWord(record);
+    size = word & 0xFFFF;
+    device = static_cast<int32_t>(word >> 16 & 0xFF);
+    m_queueRead += kRecordHead + size;
+    return record + kRecordHead;
+}
+
+void MpManager::ProcessIncomingMessages() {
+    size_t size = 0;
+    int32_t device = -1;
+    while (const uint8_t* message = PopGameMessage(size, device)) {
+        HandleBaseMessages(message[0], message, size, device);
+    }
+}
+
+void MpManager::HandleBaseMessages(uint8_t type, const uint8_t* /*message*/, size_t /*size*/, int32_t /*device*/) {
+    vantor::os::Printer::logf(vantor::ELL_WARNING, "HandleBaseMessages: Message unknown type %d\n", type);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class Comms;
 
@@ -21,8 +23,9 @@ public:
     bool IsServer() const;
     // The transport runs on the local network; false without a session.
     bool IsLocalConnection() const;
-    // Once per frame: the transport receives what arrived since the last frame.
-    virtual void UpdateTransport() {}
+    // Once per frame: the transport receives what arrived since the last frame; its messages wait in the
+    // game-message queue for the next ProcessIncomingMessages (or the game layer's dispatch).
+    virtual void UpdateTransport();
     // This device's player id, -1 when none.
     int32_t GetMyPlayerId() const { return m_myPlayerId; }
     // The name the player goes by in the session; null for a player the session does not know.
@@ -34,8 +37,36 @@ public:
     void SetSessionBaseTime(int32_t milliseconds) { m_sessionBaseTime = milliseconds; }
     int32_t GetSessionTime() const;
 
+    // --- Received messages ---------------------------------------------------------------------------
+    // The game-message queue's room, and its room once grown (it grows once and shrinks back when drained).
+    static constexpr size_t kMessageQueueCapacity = 65536;
+    static constexpr size_t kGrownMessageQueueCapacity = 75776;
+    // Splits the messages after a datagram's header by their sizes (the size table, or a variable message's
+    // own length) and queues each with its sender device. A type outside 1..164, a size that is not positive
+    // or longer than what is left, or a full queue ends the parse with a log line; the messages before stay
+    // queued. The transport's own messages are not queued.
+    void ParseGameMessages(const uint8_t* bytes, size_t length, int32_t device);
+    // Queues one message (its bytes from the type byte on); false, with a log line, when even the grown queue
+    // has no room.
+    bool QueueGameMessage(const uint8_t* message, size_t size, int32_t device);
+    // The next queued message with its size and sender; null when none is left (the queue is then empty and
+    // back at its first room). A pointer stays good until the next pop.
+    const uint8_t* PopGameMessage(size_t& size, int32_t& device);
+    size_t GetQueueCapacity() const { return m_messageQueue.size(); }
+    // Drains the queue through HandleBaseMessages.
+    virtual void ProcessIncomingMessages();
+    // The session's own messages; so far none is built here (lobby, clocks, pings and loading come with the
+    // session's start), so every type is logged as unknown and dropped.
+    virtual void HandleBaseMessages(uint8_t type, const uint8_t* message, size_t size, int32_t device);
+
 protected:
     std::unique_ptr<Comms> m_transport;
     int32_t m_myPlayerId = -1;
     int32_t m_sessionBaseTime = 0;
+
+private:
+    // Records of {size | device << 16 (32 bits), time received (32 bits), the message}, end to end.
+    std::vector<uint8_t> m_messageQueue = std::vector<uint8_t>(kMessageQueueCapacity);
+    size_t m_queueWrite = 0;
+    size_t m_queueRead = 0;
 };

@@ -18,21 +18,6 @@
 
 using vantor::scene::ISceneNode;
 
-namespace {
-
-// Clears the flag that lets a hidden node skip its updates on every node of the subtree, so a linked
-// object made while its carrier is out of sight still follows it.
-void ClearSubtreeSkipWhileHidden(ISceneNode* node) {
-    if (node == nullptr) {
-        return;
-    }
-    node->setFlags(node->getFlags() & ~static_cast<uint32_t>(vantor::scene::ESNF_SKIP_WHILE_HIDDEN));
-    for (ISceneNode* child = node->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
-        ClearSubtreeSkipWhileHidden(child);
-    }
-}
-
-} // namespace
 
 CLinkedObjectsComponent::~CLinkedObjectsComponent() {
     const bool withLevel = GetLevel() != nullptr;
@@ -116,9 +101,9 @@ void CLinkedObjectsComponent::Init() {
             continue;
         }
         if (const vantor::Ptr<ISceneNode> node = linked->GetSceneNode()) {
-            ClearSubtreeSkipWhileHidden(node.get());
+            ClearSubtreeNodeFlag(node.get());
             UpdateNodeAbsoluteTransform(node.get());
-            ClearSubtreeSkipWhileHidden(node.get());
+            ClearSubtreeNodeFlag(node.get());
         }
         if (!(entry.spawnOnLoad && session->IsServer())) {
             linked->SetActive(false);

@@ -22,6 +22,7 @@
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/PlayerComponent.h"
 #include "Player/TDamageInfo.h"
+#include "Scene/NodeSearch.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -166,6 +167,10 @@ void CPhysicsRagdollComponent::Reset() {
 }
 
 void CPhysicsRagdollComponent::OnSceneNodeLoaded() {
+    // A server moves every character's limbs, seen or not: none of its nodes may skip updates while hidden.
+    if (const GameMpManager* session = GameMpManager::GetMultiplayerGame(); session != nullptr && session->IsServer()) {
+        ClearSubtreeNodeFlag(m_owner->GetSceneNode().get());
+    }
     Reset();
     m_state = STATE_ALIVE;
     if (m_worldState == WORLD_FOLLOWING || m_worldState == WORLD_SIMULATING) {

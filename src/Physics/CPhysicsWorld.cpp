@@ -404,6 +404,21 @@ btCollisionWorld* CPhysicsWorld::GetCollisionWorld() const {
     return m_world != nullptr ? &m_world->world : nullptr;
 }
 
+void CPhysicsWorld::GetWorldBounds(vantor::core::aabbox3df& box) const {
+    const btCollisionWorld* world = GetCollisionWorld();
+    if (world == nullptr) {
+        return;
+    }
+    const btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        btVector3 minimum;
+        btVector3 maximum;
+        objects[i]->getCollisionShape()->getAabb(objects[i]->getWorldTransform(), minimum, maximum);
+        box.addInternalPoint({minimum.x(), minimum.y(), minimum.z()});
+        box.addInternalPoint({maximum.x(), maximum.y(), maximum.z()});
+    }
+}
+
 btDiscreteDynamicsWorld* CPhysicsWorld::GetDynamicsWorld() const {
     AssertNoStepInFlight();
     return m_world != nullptr ? &m_world->world : nullptr;

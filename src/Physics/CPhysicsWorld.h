@@ -108,6 +108,8 @@ public:
     void DestroyWorld();
     bool HasWorld() const;
     btCollisionWorld* GetCollisionWorld() const;
+    // Grows the box by the bounding box of every collision object the world holds; without a world, nothing.
+    void GetWorldBounds(vantor::core::aabbox3df& box) const;
     // The same world as a dynamics world, for rigid bodies; null without a world.
     btDiscreteDynamicsWorld* GetDynamicsWorld() const;
     // Fills the friction and restitution of each surface type from the object library's list (template

@@ -140,3 +140,15 @@ void SetNodeTreeMaterialParameter(ISceneNode* node, const char* name,
         return EWalk::Continue;
     });
 }
+
+int ClearSubtreeNodeFlag(ISceneNode* node) {
+    int count = 0;
+    if (node != nullptr) {
+        node->walkSubtree([&count](ISceneNode& candidate) {
+            candidate.setFlags(candidate.getFlags() & ~static_cast<uint32_t>(vantor::scene::ESNF_SKIP_WHILE_HIDDEN));
+            ++count;
+            return EWalk::Continue;
+        });
+    }
+    return count;
+}

@@ -32,6 +32,10 @@ void CollectNodesByNamePart(vantor::scene::ISceneNode* node, const char* pattern
 // Sets the automatic culling of the node and every descendant to the value.
 void ForEachNodeInTree(int value, vantor::scene::ISceneNode* node);
 
+// Clears the flag that lets a hidden node skip its updates (ESNF_SKIP_WHILE_HIDDEN) on the node and every
+// descendant, so the subtree keeps moving out of sight; the number of nodes walked.
+int ClearSubtreeNodeFlag(vantor::scene::ISceneNode* node);
+
 // Appends every material of the tree's mesh nodes (type codes "daem", "daes", "daeM") to the list.
 void CollectMeshMaterials(vantor::scene::ISceneNode* node, std::vector<vantor::Ptr<vantor::video::CMaterial>>& list);
 

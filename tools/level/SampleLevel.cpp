@@ -14,6 +14,7 @@
 #include "Objects/Records/CComponentTrigger.h"
 #include "Objects/Records/CComponentZonesLink.h"
 #include "tools/level/CLevelContainerWriter.h"
+#include "tools/level/SampleCrate.h"
 #include "tools/level/SampleHud.h"
 #include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SampleLevelLayout.h"
@@ -168,6 +169,7 @@ void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
     library.AddTemplate(kSampleLampTemplate) = LampTemplate();
     library.AddTemplate(kSampleAmbienceTemplate) = AmbienceTemplate();
     AddSampleSoldierTemplates(library);
+    library.AddTemplate(kSampleCrateTemplate) = SampleCrateTemplate();
 }
 
 // The message is one line on the default screen: its wrap width (pixels) is wider than the text.
@@ -271,6 +273,8 @@ std::string WriteSampleLevel(const std::string& levelScript) {
     const CComponentBase wallCoverPlace = SamplePlacement(kSampleWallCoverId, 0.0f, 0.0f, 0.0f);
     const CComponentBuiltinCover crateCover = SampleCrateCover();
     const CComponentBuiltinCover wallCover = SampleWallCover();
+    const CComponentBase crate = SamplePlacement(kSampleCrateId, kSampleStartX + kSampleCrateRight, kSampleCrateAhead,
+                                                 kSampleFloorZ + kSampleCrateHeight);
 
     CLevelContainerWriter level;
     level.Add(kPropertiesRecord, properties);
@@ -290,6 +294,7 @@ std::string WriteSampleLevel(const std::string& levelScript) {
         .AddObject(TriggerTemplate(), {&soldierTrigger})
         .AddObject(SampleSoldierTemplate(), {&soldier})
         .AddObject(AmbienceTemplate(), {&ambience})
+        .AddObject(SampleCrateTemplate(), {&crate})
         .EndZone();
     level.BeginZone(kZoneRecord, LayoutZone(layout.zones[1]))
         .AddObject(GeometryTemplate(kSampleHallTemplate, layout.zones[1].name), {&hall})

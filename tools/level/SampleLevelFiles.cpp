@@ -5,6 +5,7 @@
 #include "tools/bdae/MeshDatabase.h"
 #include "tools/bdae/SampleHumanoid.h"
 #include "tools/level/LevelGeometry.h"
+#include "tools/level/SampleCrate.h"
 #include "tools/level/SampleHud.h"
 #include "tools/level/LightmapBaker.h"
 #include "tools/level/SampleLevelLayout.h"
@@ -174,6 +175,7 @@ std::vector<std::pair<std::string, std::string>> MakeFiles() {
         files.emplace_back(PvrName(name.substr(0, name.size() - 4)), WritePvrTexture(MakeMipChain(image)));
     }
     files.emplace_back(kSampleSkyFile, WriteMeshDatabase(SkyScene()));
+    files.emplace_back(kSampleCrateModel, WriteSampleCrateModel(TextureName(kSurfaceTextures[2])));
     for (auto& hudFile : SampleHudFiles()) {
         files.push_back(std::move(hudFile));
     }

@@ -22,13 +22,16 @@
 
 #include "ComponentWorldFixture.h"
 #include "tests/src/Multiplayer/HostedSession.h"
+#include "tests/src/Multiplayer/LoopbackSession.h"
 #include "tests/src/Physics/MarkerNode.h"
 #include "tools/objects/CollisionMeshWriter.h"
 
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -140,20 +143,22 @@ protected:
         platform::app::RunLoopClock::useSystemTime();
         CPhysicsObjectComponentTest::TearDown();
     }
-    // A message 119 from the host: object 12 at (1, 2, 3) turned a quarter about z, at session time 1000.
+    // The session's world box becomes the cube from the minimum over the extent on every axis: a box the
+    // physics world holds while the session takes its bounds. An extent of 65535 makes a step one unit.
+    void SetWorldBox(GameMpManager& session, float minimum = -100.0f, float extent = 65535.0f) {
+        btBoxShape shape(btVector3(extent / 2.0f, extent / 2.0f, extent / 2.0f));
+        btCollisionObject box;
+        box.setCollisionShape(&shape);
+        const float centre = minimum + extent / 2.0f;
+        box.getWorldTransform().setOrigin(btVector3(centre, centre, centre));
+        physics.GetCollisionWorld()->addCollisionObject(&box);
+        session.InitPositionQuantization();
+        physics.GetCollisionWorld()->removeCollisionObject(&box);
+    }
+    // A message 119 from the host: object 12 at (1, 2, 3) of the box from -100 in unit steps, turned a quarter
+    // about z, at session time 1000.
     static std::vector<uint8_t> StateMessage() {
-        std::vector<uint8_t> message(GameMpManager::kPhysicsObjectStateMessageSize);
-        message[0] = GameMpManager::kMessagePhysicsObjectState;
-        message_words::PutWord(&message[1], 12);
-        message_words::PutWord(&message[5], 1000);
-        message_words::PutFloat(&message[9], 1.0f);
-        message_words::PutFloat(&message[13], 2.0f);
-        message_words::PutFloat(&message[17], 3.0f);
-        message_words::PutHalf(&message[21], 0);
-        message_words::PutHalf(&message[23], 0);
-        message_words::PutHalf(&message[25], 23170); // sqrt(1/2)
-        message_words::PutHalf(&message[27], 23170);
-        return message;
+        return {119, 0, 0, 0, 12, 0, 0, 0x03, 0xE8, 0, 101, 0, 102, 0, 103, 0x80, 0x20, 0x0D, 0xAB, 0x6A};
     }
     // A crate of object id 12 that the level finds by its id.
     CPhysicsObjectComponent& NamedCrate() {
@@ -542,6 +547,7 @@ TEST_F(CPhysicsObjectSessionTest, OnlyTheHostPushesWithShotsAndBlasts) {
 
 TEST_F(CPhysicsObjectSessionTest, TheHostTellsWhereAMovingObjectIsEveryHalfSecond) {
     HostedSession host(true);
+    SetWorldBox(host, -10.0f, 65.535f);
     CComponentPhysicsObject awake = Record();
     awake.startsAwake = true;
     CPhysicsObjectComponent& moving = Crate(awake, true);
@@ -568,27 +574,50 @@ TEST_F(CPhysicsObjectSessionTest, TheHostTellsWhereAMovingObjectIsEveryHalfSecon
     EXPECT_EQ(last[0], GameMpManager::kMessagePhysicsObjectState);
     EXPECT_EQ(message_words::GetWord(last + 1), 12u);
     EXPECT_EQ(message_words::GetWord(last + 5), 1400u);
-    EXPECT_EQ(message_words::GetFloat(last + 9), sentX) << "where it was that frame";
+    const uint16_t steps[3] = {message_words::GetHalf(last + 9), message_words::GetHalf(last + 11),
+                               message_words::GetHalf(last + 13)};
+    EXPECT_NEAR(host.DequantizePosition(steps).X, sentX, 0.002f) << "where it was that frame, in steps of 0.001";
     EXPECT_GT(sentX, 1.0f) << "it moved";
 }
 
 TEST_F(CPhysicsObjectSessionTest, TheStateMessageCarriesIdTimePlaceAndTurn) {
     HostedSession host(true);
+    SetWorldBox(host);
     host.SetSessionBaseTime(GetTimeMs() - 1000);
     CGameObject& object = MakeObject(1);
     object.SetId(12);
     object.SetPosition({1.0f, 2.0f, 3.0f});
     object.SetRotationQuat(vantor::core::quaternion(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f)));
     host.SendPhysicsObjectState(&object);
-    EXPECT_EQ(host.GetBroadcastPacket(), std::vector<uint8_t>({119,  0,    0,    0,    12,   0,    0,    3,
-                                                                0xE8, 0x3F, 0x80, 0,    0,    0x40, 0,    0,
-                                                                0,    0x40, 0x40, 0,    0,    0,    0,    0,
-                                                                0,    0x5A, 0x82, 0x5A, 0x82}));
+    // Each rotation component c as truncate((c + 1) x 512) in 10 bits: 512, 512, 874, 874.
     EXPECT_EQ(host.GetBroadcastPacket(), StateMessage());
+    EXPECT_EQ(host.GetBroadcastPacket().size(), 20u) << "the peers' size of message 119";
+
+    // The box's corners are the first and the last step; a place outside keeps the low 16 bits of its steps.
+    const struct {
+        vector3df position;
+        std::array<uint16_t, 3> steps;
+    } places[] = {
+        {{-100.0f, -100.0f, -100.0f}, {0, 0, 0}},
+        {{65435.0f, 65435.0f, 65435.0f}, {65535, 65535, 65535}},
+        {{-101.0f, 65436.0f, 0.5f}, {0xFFFF, 0, 100}},
+    };
+    for (const auto& place : places) {
+        std::array<uint16_t, 3> steps{};
+        host.QuantizePosition(place.position, steps.data());
+        EXPECT_EQ(steps, place.steps) << place.position.X;
+    }
+    // Without a box every place travels as the origin.
+    HostedSession boxless(true);
+    std::array<uint16_t, 3> steps{};
+    boxless.QuantizePosition({5.0f, 6.0f, 7.0f}, steps.data());
+    EXPECT_EQ(steps, (std::array<uint16_t, 3>{0, 0, 0}));
+    EXPECT_EQ(boxless.DequantizePosition(steps.data()), vector3df(0.0f, 0.0f, 0.0f));
 }
 
 TEST_F(CPhysicsObjectSessionTest, AClientReplaysTheHostsMessagesAndRefusesBadOnes) {
     HostedSession client(false);
+    SetWorldBox(client);
     CPhysicsObjectComponent& crate = NamedCrate();
     const std::vector<uint8_t> good = StateMessage();
     ASSERT_TRUE(client.HandlePhysicsObjectStateMessage(good.data(), good.size()));
@@ -611,9 +640,7 @@ TEST_F(CPhysicsObjectSessionTest, AClientReplaysTheHostsMessagesAndRefusesBadOne
         {"another type", good.size(), 0, {81}},
         {"an unknown object", good.size(), 1, {0, 0, 0, 99}},
         {"an object without a physics object", good.size(), 1, {0, 0, 0, 14}},
-        {"a position that is not a number", good.size(), 13, {0x7F, 0xC0, 0, 0}},
-        {"an infinite position", good.size(), 17, {0x7F, 0x80, 0, 0}},
-        {"a zero rotation", good.size(), 21, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a zero rotation (every component 512)", good.size(), 15, {0x80, 0x20, 0x08, 0x02, 0x00}},
     };
     for (const auto& c : bad) {
         std::vector<uint8_t> message = good;
@@ -627,6 +654,36 @@ TEST_F(CPhysicsObjectSessionTest, AClientReplaysTheHostsMessagesAndRefusesBadOne
     HostedSession host(true);
     EXPECT_FALSE(host.HandlePhysicsObjectStateMessage(good.data(), good.size()));
     EXPECT_EQ(crate.GetServerSampleCount(), 1u);
+}
+
+// The host's message travels through its transport to a client, whose frame hands it to the object it names:
+// the object goes where the host's was.
+TEST_F(CPhysicsObjectSessionTest, TheHostsStateReachesTheClientsObjectThroughTheTransport) {
+    auto toClient = std::make_shared<LoopbackWire>();
+    auto toHost = std::make_shared<LoopbackWire>();
+    {
+        LoopbackSession host(true, toClient, toHost);
+        SetWorldBox(host);
+        CGameObject& object = MakeObject(1);
+        object.SetId(12);
+        object.SetPosition({1.0f, 2.0f, 3.0f});
+        object.SetRotationQuat(vantor::core::quaternion(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f)));
+        host.SendPhysicsObjectState(&object);
+        host.MP_SendCommandsMessage();
+    }
+    ASSERT_EQ(toClient->size(), 1u);
+    LoopbackSession client(false, toHost, toClient);
+    SetWorldBox(client);
+    CPhysicsObjectComponent& crate = NamedCrate();
+    client.UpdateTransport();
+    EXPECT_EQ(crate.GetServerSampleCount(), 0u) << "queued until the frame's dispatch";
+    client.HandleincomingMessages();
+    ASSERT_EQ(crate.GetServerSampleCount(), 1u);
+    crate.Update(16);
+    EXPECT_EQ(crate.GetOwner()->GetPosition(), vector3df(1.0f, 2.0f, 3.0f));
+    vantor::core::quaternion rotation;
+    crate.GetOwner()->GetRotationQuat(rotation);
+    EXPECT_NEAR(std::fabs(rotation.dotProduct({0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f)})), 1.0f, 1e-3f);
 }
 
 } // namespace

@@ -529,6 +529,26 @@ TEST_F(CPhysicsRagdollComponentTest, InASessionTheNamedParticipantRepels) {
     }
 }
 
+// A server moves every character's limbs, seen or not: none of the character's nodes skips its updates while
+// hidden; elsewhere they keep skipping.
+TEST_F(CPhysicsRagdollComponentTest, OnAServerNoNodeOfTheCharacterSkipsUpdatesWhileHidden) {
+    const auto skipping = [](const CPhysicsRagdollComponent& ragdoll) {
+        int count = 0;
+        ragdoll.GetOwner()->GetSceneNode()->walkSubtree([&count](ISceneNode& node) {
+            count += (node.getFlags() & vantor::scene::ESNF_SKIP_WHILE_HIDDEN) != 0 ? 1 : 0;
+            return vantor::scene::EWalk::Continue;
+        });
+        return count;
+    };
+    EXPECT_GT(skipping(Character()), 0) << "outside a session";
+    {
+        HostedSession client(false);
+        EXPECT_GT(skipping(Character()), 0) << "on a client";
+    }
+    HostedSession host(true);
+    EXPECT_EQ(skipping(Character()), 0) << "on the server";
+}
+
 TEST_F(CPhysicsRagdollComponentTest, TheDeathEndsOnceWhenTheRagdollRests) {
     MakeFloor(0.0f);
     for (const bool endsDeath : {true, false}) {
