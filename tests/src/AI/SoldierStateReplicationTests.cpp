@@ -36,7 +36,7 @@ TEST_F(SoldierStateReplicationTest, TheHostSendsTheCrouchAttackTheRagdollIdleAnd
     npc.Update(33);
     const size_t before = StateCommands(session).size();
 
-    npc.StartCrouchAttack();
+    npc.Fire().StartCrouchAttack();
     const int32_t crouchLayer = npc.GetFullBodyLayer();
     npc.OnRagdollStarted();
     const int32_t ragdollLayer = npc.GetFullBodyLayer();
@@ -62,13 +62,13 @@ TEST_F(SoldierStateReplicationTest, AClientOrAnUnregisteredSoldierSendsNoState) 
     CNPCComponent& replayed = Soldier();
     {
         HostedSession host(true);
-        alone.StartCrouchAttack();
+        alone.Fire().StartCrouchAttack();
         alone.OnRagdollStarted();
         EXPECT_TRUE(StateCommands(host).empty());
     }
     HostedSession client(false);
     client.RegisterNetObject(replayed.GetOwner());
-    replayed.StartCrouchAttack();
+    replayed.Fire().StartCrouchAttack();
     replayed.OnRagdollStarted();
     replayed.PlayIdleAction(replayed.AnimRow(NPCAnim::AttackIdle));
     EXPECT_TRUE(StateCommands(client).empty());
