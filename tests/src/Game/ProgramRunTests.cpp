@@ -934,7 +934,7 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
 
 // Without a level named, the run goes from the logo through the menu loading into the front end: each new top
 // state is logged by its type id, the title splash stands over the main menu until a finger goes down, and the
-// main menu that the menu script opened shows underneath (its red rule under the title bar, its three button
+// main menu that the menu script opened shows underneath (its red rule under the title bar, its two button
 // frames).
 TEST_F(ProgramRunTest, ARunGoesFromTheLogoThroughTheMenuLoadingIntoTheMainMenu) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
@@ -959,7 +959,7 @@ TEST_F(ProgramRunTest, ARunGoesFromTheLogoThroughTheMenuLoadingIntoTheMainMenu) 
     const tests::PngPicture menu = tests::ReadPngPicture(frames / "frame-00139.png");
     ASSERT_EQ(menu.width, 960);
     EXPECT_GE(ShareOf(menu, {0, 121, 960, 125}, red), 0.9) << "the rule under the title bar";
-    for (const int top : {176, 320, 464}) {
+    for (const int top : {176, 320}) {
         // The left edge of each button's frame, lighter than the panel.
         EXPECT_GE(ShareOf(menu, {221, top + 10, 225, top + 90}, [](int r, int g, int b) { return b > 130 && r > 70; }),
                   0.9)
@@ -968,7 +968,7 @@ TEST_F(ProgramRunTest, ARunGoesFromTheLogoThroughTheMenuLoadingIntoTheMainMenu) 
 }
 
 // The main menu's buttons draw their labels from the string table, light up under a finger, and the
-// CAMPAIGN button's click starts a new game on the first campaign level, whose loading screen follows.
+// NEW GAME button's click starts a new game on the first campaign level, whose loading screen follows.
 TEST_F(ProgramRunTest, ATapOnTheMainMenusCampaignButtonStartsTheSampleLevel) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path frames = sandbox.Temp() / "frames";
@@ -981,7 +981,7 @@ TEST_F(ProgramRunTest, ATapOnTheMainMenusCampaignButtonStartsTheSampleLevel) {
     const auto light = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
     const tests::PngPicture idle = tests::ReadPngPicture(frames / "frame-00150.png");
     ASSERT_EQ(idle.width, 960);
-    for (const int top : {176, 320, 464}) {
+    for (const int top : {176, 320}) {
         // Each label's white letters in the middle of its button; none near the button's left end.
         EXPECT_GE(ShareOf(idle, {400, top + 40, 560, top + 64}, light), 0.05) << top;
         EXPECT_EQ(ShareOf(idle, {232, top + 20, 300, top + 84}, light), 0.0) << top;
@@ -990,30 +990,33 @@ TEST_F(ProgramRunTest, ATapOnTheMainMenusCampaignButtonStartsTheSampleLevel) {
     const tests::PngPicture pressed = tests::ReadPngPicture(frames / "frame-00161.png");
     EXPECT_GE(ShareOf(pressed, {221, 186, 225, 266}, gold), 0.9) << "the touched button is lit";
     EXPECT_EQ(ShareOf(pressed, {221, 330, 225, 410}, gold), 0.0) << "the others are not";
-    // The button's script chose the middle difficulty, which the level's start saved with the settings.
+    // The button's script chose the easy difficulty, which the level's start saved with the settings.
     ASSERT_TRUE(game->GetSettings().Load());
-    EXPECT_EQ(game->GetSettings().difficulty, 1);
+    EXPECT_EQ(game->GetSettings().difficulty, 0);
 }
 
 // The front end's round trip: from the logo through the title splash into the main menu, a new game from its first
 // button into the sample level, the dummy shot down, the pause screen opened by the application's return, its
-// quit confirmed, and the menus loaded again with the main menu in front. Two runs log the same lines; the main
-// menu after the round trip looks as on the first visit (away from its animated buttons).
+// quit confirmed, and the menus loaded again with the main menu in front; then the options screen, its music
+// slider dragged up (the settings keep the new volume), and back. Two runs log the same lines; the main menu
+// after the round trip looks as on the first visit (away from its animated buttons).
 TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTheMainMenu) {
     const auto runTo = [&](const std::string& picture, int frame) {
         StartFromAFreshSandbox();
-        return Run({"--input", SAMPLE_FRONT_END_INPUT, "--frames", "760", "--virtual-time", "--picture",
+        return Run({"--input", SAMPLE_FRONT_END_INPUT, "--frames", "800", "--virtual-time", "--picture",
                     (sandbox.Root() / picture).string() + "@" + std::to_string(frame)});
     };
     const ProgramRun first = runTo("first-visit.png", 150);
     ASSERT_EQ(first.status, 0) << first.output;
     const std::string mainInFront = "[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front\n";
+    const std::string optionsInFront =
+        "[menu] screen " + std::to_string(tools::kSampleOptionsScreen) + " in front\n";
     size_t from = 0;
     for (const std::string line :
          {"[states] top 1\n", "[states] top 42\n", "[states] top 44\n", "[menu] menus.lvc: ", "[states] top 60\n",
           "[states] top 37\n", "[states] top 60\n", mainInFront.c_str(), "[states] top 8\n", "[states] top 2\n",
           tools::kSampleTargetDownLine, "[states] top 3\n", "[states] top 14\n", "[states] top 44\n",
-          "[states] top 60\n", mainInFront.c_str(), "GAME END"}) {
+          "[states] top 60\n", mainInFront.c_str(), optionsInFront.c_str(), mainInFront.c_str(), "GAME END"}) {
         const size_t at = first.output.find(line, from);
         ASSERT_NE(at, std::string::npos) << line << " after " << from << "\n" << first.output;
         from = at + 1;
@@ -1023,7 +1026,7 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
         << "the confirmed quit goes straight to the menu loading";
     EXPECT_EQ(first.output.find("error]"), std::string::npos) << first.output;
 
-    const ProgramRun second = runTo("after-the-level.png", 759);
+    const ProgramRun second = runTo("after-the-level.png", 799);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(WithoutFrameCosts(first.output), WithoutFrameCosts(second.output));
     // The new game's profile names the sample level's file, to be started as a new level (mode 1).
@@ -1032,6 +1035,10 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
     ASSERT_TRUE(ReadProfileHeader(level, mode));
     EXPECT_EQ(std::string(level.c_str()).rfind("sample", 0), 0u) << level.c_str();
     EXPECT_EQ(mode, 1);
+    // The knob's centre followed the finger to menu pixel 330 on the bar from 110 (its free length 244 pixels,
+    // the knob 16 wide); the stored volume was 0.45.
+    ASSERT_TRUE(game->GetSettings().Load());
+    EXPECT_NEAR(game->GetSettings().musicVolume, (330.0f - 8.0f - 110.0f) / 244.0f, 0.01f);
 
     const tests::PngPicture before = tests::ReadPngPicture(sandbox.Root() / "first-visit.png");
     const tests::PngPicture after = tests::ReadPngPicture(sandbox.Root() / "after-the-level.png");
