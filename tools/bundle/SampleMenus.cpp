@@ -46,6 +46,14 @@ SpriteSheetImage SplashImage() {
     return image;
 }
 
+// The sample level's loading picture: an amber field under a darker band.
+SpriteSheetImage LevelLoadingImage() {
+    SpriteSheetImage image = PictureImage(kSampleLevelLoadingRgba);
+    image.fills.push_back({0, 240, kPictureWidth, 80, 0x5A3A12FF});
+    AddCentredText(image, "SAMPLE", 100, 8, 0xF4E8D0FF);
+    return image;
+}
+
 // The main menu's background (its title only: the buttons are widgets that draw themselves) and, below the
 // picture area, the button's two faces: plain and lit, the slider's and the slides' faces; further down the
 // options screen's picture.
@@ -169,6 +177,9 @@ std::vector<std::pair<std::string, std::string>> WriteSampleMenuSprites() {
     const auto [splashImage, splashSheet] = PictureSheet("splash.png");
     entries.emplace_back("splash.bsprite", splashSheet);
     entries.emplace_back(splashImage, SplashImage().WritePng());
+    const auto [loadingImage, loadingSheet] = PictureSheet("loading_sample_level.png");
+    entries.emplace_back("LOADING_sample_level.bsprite", loadingSheet);
+    entries.emplace_back(loadingImage, LevelLoadingImage().WritePng());
     entries.emplace_back("menu_elements_vesk3.bsprite", MainMenuSheet("menu_elements.png"));
     entries.emplace_back("menu_elements.png", MainMenuImage().WritePng());
     return entries;

@@ -10,6 +10,7 @@
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tools/bundle/SampleBundle.h"
+#include "tools/bundle/SampleMenus.h"
 #include "tools/bundle/SampleSprites.h"
 #include "tools/menus/SampleMainMenu.h"
 #include "tools/data/ScrambledZipWriter.h"
@@ -1050,6 +1051,90 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
         EXPECT_EQ(ChannelsOffScaled(after, before, region, 1.0), 0)
             << "channels that differ in the region at " << region.x0 << "," << region.y0;
     }
+}
+
+// The screens on the way into the level, by regions of the frames: the menu loading is black but for its
+// spinner in the lower right corner; the title splash's colours fill the screen and its prompt blinks; the main
+// menu's card fills the view with its panel and title bar colours; the level's loading screen shows the level's
+// loading picture.
+TEST_F(ProgramRunTest, TheScreensOnTheWayIntoTheLevelShowTheirPictures) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const std::filesystem::path frames = sandbox.Temp() / "frames";
+    const ProgramRun run = Run({"--input", SAMPLE_FRONT_END_INPUT, "--frames", "241", "--virtual-time",
+                                "--frame-output", frames.string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto frame = [&](int number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%05d.png", number);
+        return tests::ReadPngPicture(frames / name);
+    };
+    const auto near = [](uint32_t rgba) {
+        return [rgba](int r, int g, int b) {
+            return std::abs(r - static_cast<int>(rgba >> 24)) <= 2 &&
+                   std::abs(g - static_cast<int>((rgba >> 16) & 0xFF)) <= 2 &&
+                   std::abs(b - static_cast<int>((rgba >> 8) & 0xFF)) <= 2;
+        };
+    };
+    const auto black = near(0x000000FF);
+    const tests::PngPicture menuLoading = frame(28);
+    ASSERT_EQ(menuLoading.width, 960);
+    EXPECT_EQ(ShareOf(menuLoading, {0, 0, 760, 440}, black), 1.0);
+    EXPECT_GE(ShareOf(menuLoading, {0, 440, 960, 640}, black), 0.6);
+    EXPECT_LE(ShareOf(menuLoading, {760, 440, 960, 640}, black), 0.95) << "the spinner";
+
+    const tests::PngPicture splash = frame(60);
+    const tests::PngPicture splashLater = frame(90);
+    EXPECT_GE(ShareOf(splash, {0, 0, 960, 80}, near(0x0B1630FF)), 0.99);
+    EXPECT_GE(ShareOf(splash, {0, 440, 960, 600}, near(0x142448FF)), 0.99);
+    const PictureRegion prompt{300, 400, 660, 440};
+    const auto light = [](int r, int g, int b) { return r + g + b > 600; };
+    EXPECT_GT(std::abs(ShareOf(splash, prompt, light) - ShareOf(splashLater, prompt, light)), 0.05)
+        << "the prompt blinks";
+
+    // Landscape pixels are menu pixels times two: the card of level 1 fills the view.
+    const tests::PngPicture menu = frame(150);
+    EXPECT_GE(ShareOf(menu, {0, 0, 300, 110}, near(0x1C2C4AFF)), 0.99) << "the title bar";
+    EXPECT_GE(ShareOf(menu, {0, 140, 200, 640}, near(0x101A2CFF)), 0.99) << "the panel left of the buttons";
+
+    const tests::PngPicture loading = frame(240);
+    EXPECT_GE(ShareOf(loading, {0, 0, 960, 180}, near(tools::kSampleLevelLoadingRgba)), 0.99);
+}
+
+// Taps the front end must not take: taps beside every button start nothing; a tap on NEW GAME while the main
+// menu's card still moves in is ignored and the next one is taken; a lift on the loading screen before the level
+// is ready does not start the level.
+TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const std::string splash = "100 touch-began 1 200 150\n102 touch-ended 1 200 150\n";
+    const auto tap = [](int frame, int x, int y) {
+        const std::string point = " 1 " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        return std::to_string(frame) + " touch-began" + point + std::to_string(frame + 1) + " touch-ended" + point;
+    };
+    const std::filesystem::path missed = sandbox.Write(
+        "missed.input", splash + tap(140, 120, 50) + tap(150, 20, 240) + tap(170, 290, 240) + tap(180, 20, 420));
+    const ProgramRun beside = Run({"--input", missed.string(), "--frames", "200", "--virtual-time"});
+    ASSERT_EQ(beside.status, 0) << beside.output;
+    ASSERT_NE(beside.output.find("[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front"),
+              std::string::npos)
+        << beside.output;
+    EXPECT_EQ(beside.output.find("[states] top 8\n"), std::string::npos) << beside.output;
+
+    // The card moves in from frame 101 to 108.
+    const std::filesystem::path early =
+        sandbox.Write("early.input", splash + tap(104, 206, 240) + tap(160, 206, 240) + tap(170, 160, 240));
+    const std::filesystem::path picture = sandbox.Temp() / "menu.png";
+    const ProgramRun timed = Run({"--input", early.string(), "--frames", "320", "--virtual-time", "--picture",
+                                  picture.string() + "@150"});
+    ASSERT_EQ(timed.status, 0) << timed.output;
+    const size_t loading = timed.output.find("[states] top 8\n");
+    ASSERT_NE(loading, std::string::npos) << timed.output;
+    EXPECT_EQ(timed.output.find("[states] top 8\n", loading + 1), std::string::npos) << timed.output;
+    EXPECT_EQ(timed.output.find("[states] top 2\n"), std::string::npos) << "the level started:\n" << timed.output;
+    const tests::PngPicture menu = tests::ReadPngPicture(picture);
+    ASSERT_EQ(menu.width, 960);
+    EXPECT_GE(ShareOf(menu, {0, 121, 960, 125}, [](int r, int g, int b) { return r > 150 && g < 80 && b < 80; }),
+              0.9)
+        << "the main menu still shows at frame 150";
 }
 
 // The main menu's slide strip: its first slide is lit at start, a tap lights the second instead, and a drag
