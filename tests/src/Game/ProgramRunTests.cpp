@@ -209,6 +209,13 @@ protected:
         return RunProgram(arguments, sandbox.Temp() / "run.log");
     }
 
+    // A run of the sample bundle with the input script for that many frames, each frame written into the folder.
+    ProgramRun RunWritingFrames(const char* input, int frames, const std::filesystem::path& folder) {
+        EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+        return Run({"--input", input, "--frames", std::to_string(frames), "--virtual-time", "--frame-output",
+                    folder.string()});
+    }
+
     // The sample bundle and no saves.
     void StartFromAFreshSandbox() {
         for (const char* folder : {"Documents", "Library", "temp"}) {
@@ -938,10 +945,8 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
 // main menu that the menu script opened shows underneath (its red rule under the title bar, its two button
 // frames).
 TEST_F(ProgramRunTest, ARunGoesFromTheLogoThroughTheMenuLoadingIntoTheMainMenu) {
-    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path frames = sandbox.Temp() / "frames";
-    const ProgramRun run = Run({"--input", SAMPLE_OPEN_MAIN_MENU_INPUT, "--frames", "140", "--virtual-time",
-                                "--frame-output", frames.string()});
+    const ProgramRun run = RunWritingFrames(SAMPLE_OPEN_MAIN_MENU_INPUT, 140, frames);
     ASSERT_EQ(run.status, 0) << run.output;
     size_t from = 0;
     for (const char* line : {"[states] top 1\n", "[states] top 42\n", "[states] top 44\n", "[states] top 60\n",
@@ -971,10 +976,8 @@ TEST_F(ProgramRunTest, ARunGoesFromTheLogoThroughTheMenuLoadingIntoTheMainMenu) 
 // The main menu's buttons draw their labels from the string table, light up under a finger, and the
 // NEW GAME button's click starts a new game on the first campaign level, whose loading screen follows.
 TEST_F(ProgramRunTest, ATapOnTheMainMenusCampaignButtonStartsTheSampleLevel) {
-    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path frames = sandbox.Temp() / "frames";
-    const ProgramRun run = Run({"--input", SAMPLE_START_CAMPAIGN_INPUT, "--frames", "260", "--virtual-time",
-                                "--frame-output", frames.string()});
+    const ProgramRun run = RunWritingFrames(SAMPLE_START_CAMPAIGN_INPUT, 260, frames);
     ASSERT_EQ(run.status, 0) << run.output;
     const size_t menu = run.output.find("[states] top 60\n");
     ASSERT_NE(menu, std::string::npos) << run.output;
@@ -1058,10 +1061,8 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
 // menu's card fills the view with its panel and title bar colours; the level's loading screen shows the level's
 // loading picture.
 TEST_F(ProgramRunTest, TheScreensOnTheWayIntoTheLevelShowTheirPictures) {
-    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path frames = sandbox.Temp() / "frames";
-    const ProgramRun run = Run({"--input", SAMPLE_FRONT_END_INPUT, "--frames", "241", "--virtual-time",
-                                "--frame-output", frames.string()});
+    const ProgramRun run = RunWritingFrames(SAMPLE_FRONT_END_INPUT, 241, frames);
     ASSERT_EQ(run.status, 0) << run.output;
     const auto frame = [&](int number) {
         char name[32];
@@ -1140,10 +1141,8 @@ TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
 // The main menu's slide strip: its first slide is lit at start, a tap lights the second instead, and a drag
 // pulls the strip up while the finger holds it; released, it springs back to the middle.
 TEST_F(ProgramRunTest, TheMainMenusSlideStripSelectsATappedSlideAndSpringsBackAfterADrag) {
-    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path frames = sandbox.Temp() / "frames";
-    const ProgramRun run = Run({"--input", SAMPLE_SLIDE_STRIP_INPUT, "--frames", "170", "--virtual-time",
-                                "--frame-output", frames.string()});
+    const ProgramRun run = RunWritingFrames(SAMPLE_SLIDE_STRIP_INPUT, 170, frames);
     ASSERT_EQ(run.status, 0) << run.output;
     const auto gold = [](int r, int g, int b) { return r > 180 && g > 140 && b < 100; };
     const auto slide = [](int /*r*/, int /*g*/, int b) { return b > 80; };
