@@ -229,8 +229,10 @@ void CMenuSlideShow::AddSlide(CMenuSlide* slide) {
     m_slides.Append(slide);
     slide->SetScrollingTexts(m_scrollingTexts);
     RecomputeExtent();
-    if (m_selectionMandatory && m_slides.Size() == 1) {
-        SelectSlide(0, false);
+    // The first slide of a strip that always has one selected is only marked: selecting it without notice
+    // would start a confirmation, and the player has chosen nothing yet.
+    if (m_selectionMandatory && m_slides.Size() == 1 && CanSelect(0)) {
+        MarkSelected(0);
     }
     if (m_slides.Size() == 1) {
         m_targetSlide = 0;
@@ -378,12 +380,12 @@ void CMenuSlideShow::SetHighlightedSlide(int32_t index) {
     m_highlightedSlide = index;
 }
 
-void CMenuSlideShow::SelectSlide(int32_t index, bool notify) {
-    if (!IsEnabled() || !IsVisible() || m_state == STATE_OFF || index >= GetSlideCount()) {
-        return;
-    }
-    const int32_t old = m_selectedSlide;
-    if (CMenuSlide* previous = GetSlide(old)) {
+bool CMenuSlideShow::CanSelect(int32_t index) const {
+    return IsEnabled() && IsVisible() && m_state != STATE_OFF && index < GetSlideCount();
+}
+
+void CMenuSlideShow::MarkSelected(int32_t index) {
+    if (CMenuSlide* previous = GetSlide(m_selectedSlide)) {
         previous->SetSelected(false);
     }
     int32_t selected = -1;
@@ -393,6 +395,15 @@ void CMenuSlideShow::SelectSlide(int32_t index, bool notify) {
         selected = index;
     }
     m_selectedSlide = selected;
+}
+
+void CMenuSlideShow::SelectSlide(int32_t index, bool notify) {
+    if (!CanSelect(index)) {
+        return;
+    }
+    const int32_t old = m_selectedSlide;
+    MarkSelected(index);
+    CMenuSlide* slide = GetSlide(index);
     if ((notify && index != old) || index == -1) {
         if (!m_hooks.refs[HOOK_SELECT].IsFunction()) {
             return;

@@ -189,6 +189,10 @@ public:
     IMenuObject* GetSlideBar() const { return m_slideBar; }
 
 private:
+    // Whether SelectSlide may act now (enabled, visible, not off, the index not past the slides).
+    bool CanSelect(int32_t index) const;
+    // Moves the selection mark from the selected slide to that one (none when it is -1 or disabled).
+    void MarkSelected(int32_t index);
     // Hook keys belong to one object: a copy starts without and looks its own up (InitClone).
     struct SHookRefs {
         std::array<ScriptRef, HOOK_COUNT> refs{};

@@ -8,6 +8,7 @@
 #include "Progress/CLevelCatalogue.h"
 #include "Screens/CKelvoLoginState.h"
 #include "Screens/CLoadingState.h"
+#include "Screens/CXpmState.h"
 
 int CMainMenuState::Enter() {
     EnsureTitleMusic();
@@ -72,6 +73,10 @@ void CMainMenuState::Update() {
         }
         if (command == "Cheats") {
             stack.PushState(new CCheatsMenuState);
+            return;
+        }
+        if (command == "StartXPM") {
+            stack.PushState(new CXpmState);
             return;
         }
         // "ChangeState: SelectPlaylist" and unknown names are ignored.

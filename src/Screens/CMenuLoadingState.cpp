@@ -14,6 +14,7 @@
 #include "Save/SaveFileContainer.h"
 #include "Screens/CMainMenuState.h"
 #include "Screens/CTitleSplashState.h"
+#include "Sound/CSoundManager.h"
 
 #include "bkf/DebugOutput.h"
 #include "vantor/CDevice.h"
@@ -28,6 +29,8 @@ constexpr int kMenuLoadingFont = 1;
 constexpr int32_t kMenuLoadingTextId = 299;
 constexpr int kMenuLoadingTextAnchor = 0x21;
 constexpr const char* kMenuLoadingSprite = "loading.bsprite";
+constexpr const char* kTitleMusic = "m_title.sqn";
+constexpr const char* kTitleMusicMenuState = "mmenu";
 // The fixed screens of a jump into the front end.
 constexpr int32_t kJumpScreenFirst = 150567;
 constexpr int32_t kJumpScreenSecond = 150573;
@@ -49,6 +52,10 @@ int CMenuLoadingState::Enter() {
 }
 
 void CMenuLoadingState::Exit() {
+    // The title music moves on to its menu part as the menus appear.
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->SetMusicStateByName(kTitleMusic, kTitleMusicMenuState);
+    }
     m_stream.reset();
     vantor::CDevice* device = GetEngineDevice();
     if (vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr) {

@@ -50,7 +50,7 @@ void AddTextTable(CustomPakWriter& pack, const std::string& name, const std::str
 }
 
 // The texts the program shows by id (the others are empty): the title, the title splash's prompt and
-// footer, the loading caption, the level's ready prompt and the main menu's button labels.
+// footer, the loading caption, the level's ready prompt and the menus' button labels.
 constexpr struct {
     int32_t id;
     const char* key;
@@ -61,8 +61,8 @@ constexpr struct {
     {299, "STR_LOADING", "Loading"},
     {914, "STR_COPYRIGHT", "Brenmark Games"},
     {1241, "STR_TAP_TO_CONTINUE", "Tap to continue"},
-    {1242, "STR_MENU_CAMPAIGN", "CAMPAIGN"},
-    {1243, "STR_MENU_MULTIPLAYER", "MULTIPLAYER"},
+    {1242, "STR_MENU_NEW_GAME", "NEW GAME"},
+    {1243, "STR_MENU_BACK", "BACK"},
     {1244, "STR_MENU_OPTIONS", "OPTIONS"},
 };
 constexpr int32_t kSampleTextCount = 1245;

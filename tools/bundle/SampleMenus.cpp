@@ -12,8 +12,9 @@ namespace {
 
 constexpr int16_t kPictureWidth = 480;
 constexpr int16_t kPictureHeight = 320;
-// Square, a power of two: every driver takes it.
+// Powers of two: every driver takes them.
 constexpr uint32_t kImageSize = 512;
+constexpr uint32_t kMenuImageHeight = 1024;
 
 // A sheet whose frame 0 is the whole picture, with animation 0 showing that frame.
 std::pair<std::string, std::string> PictureSheet(const std::string& imageName) {
@@ -45,13 +46,30 @@ SpriteSheetImage SplashImage() {
     return image;
 }
 
+// The sample level's loading picture: an amber field under a darker band.
+SpriteSheetImage LevelLoadingImage() {
+    SpriteSheetImage image = PictureImage(kSampleLevelLoadingRgba);
+    image.fills.push_back({0, 240, kPictureWidth, 80, 0x5A3A12FF});
+    AddCentredText(image, "SAMPLE", 100, 8, 0xF4E8D0FF);
+    return image;
+}
+
 // The main menu's background (its title only: the buttons are widgets that draw themselves) and, below the
-// picture area, the button's two faces: plain and lit.
+// picture area, the button's two faces: plain and lit, the slider's and the slides' faces; further down the
+// options screen's picture.
 SpriteSheetImage MainMenuImage() {
     SpriteSheetImage image = PictureImage(0x101A2CFF);
+    image.height = kMenuImageHeight;
     image.fills.push_back({0, 0, kPictureWidth, 60, 0x1C2C4AFF});
     image.fills.push_back({0, 60, kPictureWidth, 3, 0xC8282AFF});
     AddCentredText(image, "MAIN MENU", 20, 3, 0xE8ECF4FF);
+    // The options screen's picture below: a green panel under its title, the music slider's caption.
+    const int32_t optionsTop = kSampleOptionsPictureTop;
+    image.fills.push_back({0, optionsTop, kPictureWidth, kPictureHeight, 0x12281EFF});
+    image.fills.push_back({0, optionsTop, kPictureWidth, 60, 0x1E4A36FF});
+    image.fills.push_back({0, optionsTop + 60, kPictureWidth, 3, 0xC8282AFF});
+    AddCentredText(image, "OPTIONS", optionsTop + 20, 3, 0xE8ECF4FF);
+    AddPixelText(image, "MUSIC", kSampleButtonLeft, optionsTop + kSampleSliderBarTop - 24, 2, 0xE8ECF4FF);
     struct Face {
         int32_t top;
         uint32_t rim;
@@ -107,11 +125,12 @@ void AddSlideStripFrames(SpriteSheet& sheet) {
 }
 
 // Frame 0 the background, 1 and 2 the button's faces, 3 the button's own layout (frame-modules 0 and 1 the
-// corners of its touch area, 2 its text box: the whole face each), 4 the screen's layout placing it three
+// corners of its touch area, 2 its text box: the whole face each), 4 the screens' layout placing it three
 // times, 5 and 6 the slider's bar and knob, 7 the slider's layout, 8 the slide strip's layout (path start and
 // end, clip corners, touch corners), 9 and 10 the slides' plain and lit faces (each face twice: its
-// frame-modules 0 and 1 are the corners of the slide's touch area); animation 0 the background, then the
-// button's enter, idle, active and pressed animations, then the slider's bar, knob and held knob.
+// frame-modules 0 and 1 are the corners of the slide's touch area), 11 the options screen's picture; animation
+// 0 the background, then the button's enter, idle, active and pressed animations, then the slider's bar, knob
+// and held knob, then the options picture.
 std::string MainMenuSheet(const std::string& imageName) {
     SpriteSheet sheet;
     sheet.images = {imageName};
@@ -123,7 +142,7 @@ std::string MainMenuSheet(const std::string& imageName) {
                                {0, static_cast<int16_t>(faceTop + height + 4), width, height}});
     const uint16_t buttonLayout = sheet.AddFrame({{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}});
     std::vector<SpriteSheet::FrameModule> layout;
-    for (int index = 0; index < kSampleMainMenuButtonCount; ++index) {
+    for (int index = 0; index <= kSampleBackButtonSlot; ++index) {
         layout.push_back(
             {buttonLayout, kSampleButtonLeft, static_cast<int16_t>(ButtonTop(index)), SpriteSheet::kNestedFrame});
     }
@@ -138,6 +157,7 @@ std::string MainMenuSheet(const std::string& imageName) {
                      static_cast<int16_t>(kSampleSliderBarTop - (kSampleSliderKnobHeight - kSampleSliderBarHeight) / 2),
                      0}});
     AddSlideStripFrames(sheet);
+    sheet.AddPictureFrames(0, {{0, kSampleOptionsPictureTop, kPictureWidth, kPictureHeight}});
     sheet.AddAnimation({{0, 1, 0, 0, 0}});
     sheet.AddAnimation({{1, 1, 0, 0, 0}}); // enter
     sheet.AddAnimation({{1, 1, 0, 0, 0}}); // idle
@@ -146,6 +166,7 @@ std::string MainMenuSheet(const std::string& imageName) {
     sheet.AddAnimation({{bar, 1, 0, 0, 0}});
     sheet.AddAnimation({{knob, 1, 0, 0, 0}});
     sheet.AddAnimation({{knob, 1, 0, 0, 0}});
+    sheet.AddAnimation({{kSampleOptionsFrame, 1, 0, 0, 0}});
     return WriteSpriteSheet(sheet);
 }
 
@@ -156,6 +177,9 @@ std::vector<std::pair<std::string, std::string>> WriteSampleMenuSprites() {
     const auto [splashImage, splashSheet] = PictureSheet("splash.png");
     entries.emplace_back("splash.bsprite", splashSheet);
     entries.emplace_back(splashImage, SplashImage().WritePng());
+    const auto [loadingImage, loadingSheet] = PictureSheet("loading_sample_level.png");
+    entries.emplace_back("LOADING_sample_level.bsprite", loadingSheet);
+    entries.emplace_back(loadingImage, LevelLoadingImage().WritePng());
     entries.emplace_back("menu_elements_vesk3.bsprite", MainMenuSheet("menu_elements.png"));
     entries.emplace_back("menu_elements.png", MainMenuImage().WritePng());
     return entries;

@@ -66,7 +66,7 @@ std::vector<int16_t> ToneLoop(double hz, int periods, double level) {
 // music stream while it loads); bank 1 lets eight shots overlap.
 std::string Description() {
     return std::string(R"(<soundpack>
-    <sounds size="8">
+    <sounds size="9">
         <sound uid="0" label=")") +
            tools::kSamplePistolFireSound + R"(" format="pcm" group="2" bank="1" priority="5"/>
         <sound uid="1" label="sfx_menu_in_game_select" format="pcm" group="3" loadingflags="load to ram"/>
@@ -78,6 +78,7 @@ std::string Description() {
            tools::kSampleFootstepSound + R"(" format="pcm" group="2" loadingflags="load to ram"/>
         <sound uid="7" label=")" +
            tools::kSampleAmbienceSound + R"(" format="pcm" group="6" loop="yes" loadingflags="load to ram"/>
+        <sound uid="8" label="sfx_menu_browse" format="pcm" group="3" loadingflags="load to ram"/>
     </sounds>
     <groups size="7">
         <group uid="1" pos3d="no" name="music"/>
@@ -121,6 +122,7 @@ std::string WriteSampleSoundPack() {
              tools::PcmWav(ToneLoop(kSampleAmbienceToneHz, 44, 8000.0), 1, kRate));
     pack.add("sfx_menu_in_game_select.wav", tools::PcmWav(Cue(0.08, 1200.0, 1200.0, 0.0, 0.4), 1, kRate));
     pack.add("sfx_menu_in_game_back.wav", tools::PcmWav(Cue(0.08, 800.0, 800.0, 0.0, 0.4), 1, kRate));
+    pack.add("sfx_menu_browse.wav", tools::PcmWav(Cue(0.06, 1600.0, 1400.0, 0.0, 0.4), 1, kRate));
     pack.add("sfx_shield_low.wav", tools::PcmWav(Cue(0.5, 600.0, 300.0, 0.0, 0.5), 1, kRate));
     pack.add("sfx_mc_health_regen_end.wav", tools::PcmWav(Cue(0.4, 400.0, 800.0, 0.0, 0.5), 1, kRate));
     pack.add("vesk3_reverbs.fxb", ReverbBank());

@@ -3,7 +3,7 @@
 #include <string>
 
 // The sample bundle's sound pack "sounds_hi.bka": the description "VESK3_SONQ_SDD.xml", the reverb's preset bank
-// "vesk3_reverbs.fxb" and the WAV files of the sounds the sample level plays: the HUD's menu clicks, the shield and
+// "vesk3_reverbs.fxb" and the WAV files of the sounds the sample level plays: the HUD's and the menus' clicks, the shield and
 // health cues, and four plain tones a signal analysis of the game's sound tells apart: the pistol's shot, the
 // player's footstep, the hum of a machine near the start (a seamless loop) and the level's music
 // "sample_music.wav", streamed while the level loads and played as its music event "sample_music" while it runs.

@@ -194,6 +194,9 @@ std::vector<std::pair<std::string, std::string>> WriteSampleSprites() {
                  {29, 30, 123, 124, 157, 158, 187, 188, 189, 190});
     // The tutorial's pictures and the icons that texts place with their markup.
     AddCellSheet(entries, "tutorial.bsprite", "tutorial.png", 32, 16, 8);
+    // The menus' rank insignia (the results panels reach frame 41) and the kill signature (frame 0).
+    AddCellSheet(entries, "Ranks.bsprite", "ranks.png", 64, 16, 8);
+    AddCellSheet(entries, "kill_signature.bsprite", "kill_signature.png", 4, 16, 2);
     AddLoadingSheet(entries);
     AddDigitsSheet(entries);
     return entries;

@@ -29,7 +29,9 @@ constexpr int32_t kSliderBarAnim = 5;
 constexpr int32_t kSliderKnobAnim = 6;
 constexpr int32_t kSliderHeldKnobAnim = 7;
 
-CTemplateMenuAnimatedButton SampleButton(int32_t index) {
+// A button of the screen's layout slot, labelled by the key, whose click runs the script's lines.
+CTemplateMenuAnimatedButton SampleButton(int32_t id, int32_t parentId, int32_t slot, const char* textKey,
+                                         const std::string& onClick) {
     CTemplateMenuAnimatedButton button;
     button.fonts.fonts.push_back({kButtonFont});
     button.sprites.value1 = kMenuElementsSprite;
@@ -39,16 +41,17 @@ CTemplateMenuAnimatedButton SampleButton(int32_t index) {
     button.clickSound = "sfx_menu_browse.wav";
     button.visible = true;
     button.enabled = true;
-    button.textKey = kSampleMainMenuButtonKeys[index];
+    button.textKey = textKey;
     button.layoutFrame = kButtonLayoutFrame;
-    button.layoutModule = index;
+    button.layoutModule = slot;
     button.enterAnim = kEnterAnim;
     button.idleAnim = kIdleAnim;
     button.activeAnim = kActiveAnim;
     button.pressedAnim = kPressedAnim;
     button.exitAnim = kIdleAnim;
-    button.id = kSampleFirstButtonId + index;
-    button.parentId = kSampleMainMenuScreen;
+    button.id = id;
+    button.parentId = parentId;
+    button.script = "function Obj" + std::to_string(id) + "_OnClick(id, widget)\n" + onClick + "end\n";
     return button;
 }
 
@@ -65,7 +68,15 @@ CTemplateMenuSlider SampleSlider() {
     slider.knobAnim = kSliderKnobAnim;
     slider.knobPressedAnim = kSliderHeldKnobAnim;
     slider.id = kSampleSliderId;
-    slider.parentId = kSampleMainMenuScreen;
+    slider.parentId = kSampleOptionsScreen;
+    // The music follows the knob at once; the settings file keeps it.
+    slider.script = "function Obj" + std::to_string(kSampleSliderId) +
+                    "_OnSlide(id, widget)\n"
+                    "    Menu_SetMusicVolume(Menu_SliderGetValue(" +
+                    std::to_string(kSampleSliderId) +
+                    "), 0)\n"
+                    "    Menu_SaveSettings()\n"
+                    "end\n";
     return slider;
 }
 
@@ -98,41 +109,56 @@ CTemplateMenuSlide SampleSlide(int32_t index) {
     return slide;
 }
 
+CTemplateSimpleScreen SampleScreen(int32_t id, int32_t frame, int32_t anim) {
+    CTemplateSimpleScreen screen;
+    screen.id = id;
+    screen.layoutSpriteId = kMenuElementsSprite;
+    screen.animSpriteId = kMenuElementsSprite;
+    screen.layoutFrame = frame;
+    screen.layoutModule = 0;
+    screen.enterAnim = anim;
+    screen.idleAnim = anim;
+    screen.exitAnim = anim;
+    screen.placementName = "main";
+    return screen;
+}
+
 } // namespace
 
 std::string WriteSampleMainMenu() {
-    CTemplateSimpleScreen main;
-    main.id = kSampleMainMenuScreen;
-    main.layoutSpriteId = kMenuElementsSprite;
-    main.animSpriteId = kMenuElementsSprite;
+    CTemplateSimpleScreen main = SampleScreen(kSampleMainMenuScreen, 0, 0);
     main.overlayScreenId = kSampleMainMenuOverlay;
-    main.layoutFrame = 0;
-    main.layoutModule = 0;
-    main.enterAnim = 0;
-    main.idleAnim = 0;
-    main.exitAnim = 0;
-    main.placementName = "main";
+    CTemplateSimpleScreen options = SampleScreen(kSampleOptionsScreen, kSampleOptionsFrame, kSampleOptionsAnim);
+    // The slider shows the music volume the settings hold whenever the screen comes.
+    options.script = "function Obj" + std::to_string(kSampleOptionsScreen) +
+                     "_OnEnter()\n"
+                     "    Menu_SliderSetValue(" +
+                     std::to_string(kSampleSliderId) +
+                     ", Menu_GetMusicVolume())\n"
+                     "end\n";
     CMenusWriter menus;
-    menus.AddScreen(main).AddScreen2d(kSampleMainMenuOverlay);
+    menus.AddScreen(main).AddScreen2d(kSampleMainMenuOverlay).AddScreen(options);
     menus.AddCardPlacements("main", kFirstPlacementId, kCardMoveMs);
+    // A new game starts from the first campaign level, on the easy difficulty.
+    const std::string newGame = "    Menu_SetLevel(0)\n"
+                                "    Menu_SetDifficulty(0)\n"
+                                "    Menu_SendStateEvent(\"NewGame\")\n";
+    const std::string openOptions = "    Menu_GoToMenu(" + std::to_string(kSampleOptionsScreen) + ")\n";
+    const std::string onClick[kSampleMainMenuButtonCount] = {newGame, openOptions};
     for (int32_t index = 0; index < kSampleMainMenuButtonCount; ++index) {
-        CTemplateMenuAnimatedButton button = SampleButton(index);
-        if (index == 0) {
-            // The campaign starts a new game from the first campaign level, on the middle difficulty.
-            button.script = "function Obj" + std::to_string(button.id) +
-                            "_OnClick(id, widget)\n"
-                            "    Menu_SetDifficulty(1)\n"
-                            "    Menu_SetLevel(0)\n"
-                            "    Menu_SendStateEvent(\"NewGame\")\n"
-                            "end\n";
-        }
-        menus.AddWidget(CMenuAnimatedButton::kKind, button);
+        menus.AddWidget(CMenuAnimatedButton::kKind,
+                        SampleButton(kSampleFirstButtonId + index, kSampleMainMenuScreen, index,
+                                     kSampleMainMenuButtonKeys[index], onClick[index]));
     }
-    menus.AddWidget(CMenuSlider::kKind, SampleSlider());
     menus.AddWidget(CMenuSlideShow::kKind, SampleSlideShow());
     for (int32_t index = 0; index < kSampleSlideCount; ++index) {
         menus.AddWidget(CMenuSlide::kKind, SampleSlide(index));
     }
+    menus.AddWidget(CMenuSlider::kKind, SampleSlider());
+    // Back to the screen below (the id -1 asks for the previous screen).
+    menus.AddWidget(CMenuAnimatedButton::kKind, SampleButton(kSampleBackButtonId, kSampleOptionsScreen,
+                                                             kSampleBackButtonSlot, kSampleBackButtonKey,
+                                                             "    Menu_GoToMenu(-1)\n"));
     menus.AddMenuScript(kScriptId, "function Obj1_OnEnter()\n"
                                    "    Menu_GoToMenu(" +
                                        std::to_string(kSampleMainMenuScreen) +

@@ -7,15 +7,22 @@ namespace tools {
 
 // The sample bundle's front end: the main menu screen (its picture is frame 0 of "menu_elements_vesk3.bsprite",
 // animation 0), its 2-D overlay screen, the menu script whose start hook asks for the main menu, so that the
-// script, not the data, opens the first screen, and three buttons labelled from the string table. The first,
-// the campaign, sends "NewGame" to the main menu state when clicked. A slider stands under the buttons.
+// script, not the data, opens the first screen, and two buttons labelled from the string table: "New game"
+// sends "NewGame" to the main menu state when clicked, "Options" opens the options screen. That screen (its
+// picture frame kSampleOptionsFrame) holds the music slider, whose hook sets the music volume and saves the
+// settings, and a back button. Both screens move between the four placements named "main".
 inline constexpr int32_t kSampleMainMenuScreen = 150056;
+inline constexpr int32_t kSampleOptionsScreen = 150057;
 inline constexpr int32_t kSampleMainMenuOverlay = 150900;
-inline constexpr int32_t kSampleMainMenuButtonCount = 3;
+inline constexpr int32_t kSampleMainMenuButtonCount = 2;
 inline constexpr int32_t kSampleFirstButtonId = 150100;
-// The buttons' label keys, top to bottom.
-inline constexpr const char* kSampleMainMenuButtonKeys[kSampleMainMenuButtonCount] = {
-    "STR_MENU_CAMPAIGN", "STR_MENU_MULTIPLAYER", "STR_MENU_OPTIONS"};
+inline constexpr int32_t kSampleBackButtonId = 150110;
+// The buttons' label keys, top to bottom, then the back button's.
+inline constexpr const char* kSampleMainMenuButtonKeys[kSampleMainMenuButtonCount] = {"STR_MENU_NEW_GAME",
+                                                                                     "STR_MENU_OPTIONS"};
+inline constexpr const char* kSampleBackButtonKey = "STR_MENU_BACK";
+// The back button stands where a third button would.
+inline constexpr int32_t kSampleBackButtonSlot = 2;
 
 // Where the buttons stand in the 480 x 320 menu picture, and where their faces lie in the sheet's image.
 inline constexpr int16_t kSampleButtonLeft = 110;
@@ -25,9 +32,10 @@ inline constexpr int16_t kSampleButtonFaceTop = 330;
 constexpr int32_t ButtonTop(int32_t index) {
     return 88 + index * 72;
 }
-// A slider under the buttons, as wide as they are: its bar, its knob at the middle, their faces in the image.
+// The options screen's music slider, as wide as the buttons above the back button: its bar, its knob at the
+// middle, their faces in the image.
 inline constexpr int32_t kSampleSliderId = 150200;
-inline constexpr int16_t kSampleSliderBarTop = 298;
+inline constexpr int16_t kSampleSliderBarTop = 150;
 inline constexpr int16_t kSampleSliderBarHeight = 8;
 inline constexpr int16_t kSampleSliderKnobWidth = 16;
 inline constexpr int16_t kSampleSliderKnobHeight = 18;
@@ -56,6 +64,10 @@ inline constexpr int16_t kSampleSlideClipBottom = 292;
 inline constexpr int32_t kSampleSlideShowLayoutFrame = 8;
 inline constexpr int32_t kSampleSlideFrame = 9;
 inline constexpr int32_t kSampleSlideLitFrame = 10;
+// The options screen's picture: its frame and the animation showing it; it lies below the main picture.
+inline constexpr int32_t kSampleOptionsFrame = 11;
+inline constexpr int32_t kSampleOptionsAnim = 8;
+inline constexpr int16_t kSampleOptionsPictureTop = 512;
 
 std::string WriteSampleMainMenu();
 

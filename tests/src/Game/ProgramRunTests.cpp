@@ -10,6 +10,7 @@
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tools/bundle/SampleBundle.h"
+#include "tools/bundle/SampleMenus.h"
 #include "tools/bundle/SampleSprites.h"
 #include "tools/menus/SampleMainMenu.h"
 #include "tools/data/ScrambledZipWriter.h"
@@ -206,6 +207,13 @@ protected:
     ProgramRun Run(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), {"--sandbox", sandbox.Root().string()});
         return RunProgram(arguments, sandbox.Temp() / "run.log");
+    }
+
+    // A run of the sample bundle with the input script for that many frames, each frame written into the folder.
+    ProgramRun RunWritingFrames(const char* input, int frames, const std::filesystem::path& folder) {
+        EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+        return Run({"--input", input, "--frames", std::to_string(frames), "--virtual-time", "--frame-output",
+                    folder.string()});
     }
 
     // The sample bundle and no saves.
@@ -935,13 +943,11 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
 
 // Without a level named, the run goes from the logo through the menu loading into the front end: each new top
 // state is logged by its type id, the title splash stands over the main menu until a finger goes down, and the
-// main menu that the menu script opened shows underneath (its red rule under the title bar, its three button
+// main menu that the menu script opened shows underneath (its red rule under the title bar, its two button
 // frames).
 TEST_F(ProgramRunTest, ARunGoesFromTheLogoThroughTheMenuLoadingIntoTheMainMenu) {
-    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path frames = sandbox.Temp() / "frames";
-    const ProgramRun run = Run({"--input", SAMPLE_OPEN_MAIN_MENU_INPUT, "--frames", "140", "--virtual-time",
-                                "--frame-output", frames.string()});
+    const ProgramRun run = RunWritingFrames(SAMPLE_OPEN_MAIN_MENU_INPUT, 140, frames);
     ASSERT_EQ(run.status, 0) << run.output;
     size_t from = 0;
     for (const char* line : {"[states] top 1\n", "[states] top 42\n", "[states] top 44\n", "[states] top 60\n",
@@ -960,7 +966,7 @@ TEST_F(ProgramRunTest, ARunGoesFromTheLogoThroughTheMenuLoadingIntoTheMainMenu) 
     const tests::PngPicture menu = tests::ReadPngPicture(frames / "frame-00139.png");
     ASSERT_EQ(menu.width, 960);
     EXPECT_GE(ShareOf(menu, {0, 121, 960, 125}, red), 0.9) << "the rule under the title bar";
-    for (const int top : {176, 320, 464}) {
+    for (const int top : {176, 320}) {
         // The left edge of each button's frame, lighter than the panel.
         EXPECT_GE(ShareOf(menu, {221, top + 10, 225, top + 90}, [](int r, int g, int b) { return b > 130 && r > 70; }),
                   0.9)
@@ -969,12 +975,10 @@ TEST_F(ProgramRunTest, ARunGoesFromTheLogoThroughTheMenuLoadingIntoTheMainMenu) 
 }
 
 // The main menu's buttons draw their labels from the string table, light up under a finger, and the
-// CAMPAIGN button's click starts a new game on the first campaign level, whose loading screen follows.
+// NEW GAME button's click starts a new game on the first campaign level, whose loading screen follows.
 TEST_F(ProgramRunTest, ATapOnTheMainMenusCampaignButtonStartsTheSampleLevel) {
-    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path frames = sandbox.Temp() / "frames";
-    const ProgramRun run = Run({"--input", SAMPLE_START_CAMPAIGN_INPUT, "--frames", "260", "--virtual-time",
-                                "--frame-output", frames.string()});
+    const ProgramRun run = RunWritingFrames(SAMPLE_START_CAMPAIGN_INPUT, 260, frames);
     ASSERT_EQ(run.status, 0) << run.output;
     const size_t menu = run.output.find("[states] top 60\n");
     ASSERT_NE(menu, std::string::npos) << run.output;
@@ -982,7 +986,7 @@ TEST_F(ProgramRunTest, ATapOnTheMainMenusCampaignButtonStartsTheSampleLevel) {
     const auto light = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
     const tests::PngPicture idle = tests::ReadPngPicture(frames / "frame-00150.png");
     ASSERT_EQ(idle.width, 960);
-    for (const int top : {176, 320, 464}) {
+    for (const int top : {176, 320}) {
         // Each label's white letters in the middle of its button; none near the button's left end.
         EXPECT_GE(ShareOf(idle, {400, top + 40, 560, top + 64}, light), 0.05) << top;
         EXPECT_EQ(ShareOf(idle, {232, top + 20, 300, top + 84}, light), 0.0) << top;
@@ -991,30 +995,33 @@ TEST_F(ProgramRunTest, ATapOnTheMainMenusCampaignButtonStartsTheSampleLevel) {
     const tests::PngPicture pressed = tests::ReadPngPicture(frames / "frame-00161.png");
     EXPECT_GE(ShareOf(pressed, {221, 186, 225, 266}, gold), 0.9) << "the touched button is lit";
     EXPECT_EQ(ShareOf(pressed, {221, 330, 225, 410}, gold), 0.0) << "the others are not";
-    // The button's script chose the middle difficulty, which the level's start saved with the settings.
+    // The button's script chose the easy difficulty, which the level's start saved with the settings.
     ASSERT_TRUE(game->GetSettings().Load());
-    EXPECT_EQ(game->GetSettings().difficulty, 1);
+    EXPECT_EQ(game->GetSettings().difficulty, 0);
 }
 
 // The front end's round trip: from the logo through the title splash into the main menu, a new game from its first
 // button into the sample level, the dummy shot down, the pause screen opened by the application's return, its
-// quit confirmed, and the menus loaded again with the main menu in front. Two runs log the same lines; the main
-// menu after the round trip looks as on the first visit (away from its animated buttons).
+// quit confirmed, and the menus loaded again with the main menu in front; then the options screen, its music
+// slider dragged up (the settings keep the new volume), and back. Two runs log the same lines; the main menu
+// after the round trip looks as on the first visit (away from its animated buttons).
 TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTheMainMenu) {
     const auto runTo = [&](const std::string& picture, int frame) {
         StartFromAFreshSandbox();
-        return Run({"--input", SAMPLE_FRONT_END_INPUT, "--frames", "760", "--virtual-time", "--picture",
+        return Run({"--input", SAMPLE_FRONT_END_INPUT, "--frames", "800", "--virtual-time", "--picture",
                     (sandbox.Root() / picture).string() + "@" + std::to_string(frame)});
     };
     const ProgramRun first = runTo("first-visit.png", 150);
     ASSERT_EQ(first.status, 0) << first.output;
     const std::string mainInFront = "[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front\n";
+    const std::string optionsInFront =
+        "[menu] screen " + std::to_string(tools::kSampleOptionsScreen) + " in front\n";
     size_t from = 0;
     for (const std::string line :
          {"[states] top 1\n", "[states] top 42\n", "[states] top 44\n", "[menu] menus.lvc: ", "[states] top 60\n",
           "[states] top 37\n", "[states] top 60\n", mainInFront.c_str(), "[states] top 8\n", "[states] top 2\n",
           tools::kSampleTargetDownLine, "[states] top 3\n", "[states] top 14\n", "[states] top 44\n",
-          "[states] top 60\n", mainInFront.c_str(), "GAME END"}) {
+          "[states] top 60\n", mainInFront.c_str(), optionsInFront.c_str(), mainInFront.c_str(), "GAME END"}) {
         const size_t at = first.output.find(line, from);
         ASSERT_NE(at, std::string::npos) << line << " after " << from << "\n" << first.output;
         from = at + 1;
@@ -1024,7 +1031,7 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
         << "the confirmed quit goes straight to the menu loading";
     EXPECT_EQ(first.output.find("error]"), std::string::npos) << first.output;
 
-    const ProgramRun second = runTo("after-the-level.png", 759);
+    const ProgramRun second = runTo("after-the-level.png", 799);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(WithoutFrameCosts(first.output), WithoutFrameCosts(second.output));
     // The new game's profile names the sample level's file, to be started as a new level (mode 1).
@@ -1033,6 +1040,10 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
     ASSERT_TRUE(ReadProfileHeader(level, mode));
     EXPECT_EQ(std::string(level.c_str()).rfind("sample", 0), 0u) << level.c_str();
     EXPECT_EQ(mode, 1);
+    // The knob's centre followed the finger to menu pixel 330 on the bar from 110 (its free length 244 pixels,
+    // the knob 16 wide); the stored volume was 0.45.
+    ASSERT_TRUE(game->GetSettings().Load());
+    EXPECT_NEAR(game->GetSettings().musicVolume, (330.0f - 8.0f - 110.0f) / 244.0f, 0.01f);
 
     const tests::PngPicture before = tests::ReadPngPicture(sandbox.Root() / "first-visit.png");
     const tests::PngPicture after = tests::ReadPngPicture(sandbox.Root() / "after-the-level.png");
@@ -1046,13 +1057,93 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
     }
 }
 
+// The screens on the way into the level, by regions of the frames: the menu loading is black but for its
+// spinner in the lower right corner; the title splash's colours fill the screen and its prompt blinks; the main
+// menu's card fills the view with its panel and title bar colours; the level's loading screen shows the level's
+// loading picture.
+TEST_F(ProgramRunTest, TheScreensOnTheWayIntoTheLevelShowTheirPictures) {
+    const std::filesystem::path frames = sandbox.Temp() / "frames";
+    const ProgramRun run = RunWritingFrames(SAMPLE_FRONT_END_INPUT, 241, frames);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto frame = [&](int number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%05d.png", number);
+        return tests::ReadPngPicture(frames / name);
+    };
+    const auto near = [](uint32_t rgba) {
+        return [rgba](int r, int g, int b) {
+            return std::abs(r - static_cast<int>(rgba >> 24)) <= 2 &&
+                   std::abs(g - static_cast<int>((rgba >> 16) & 0xFF)) <= 2 &&
+                   std::abs(b - static_cast<int>((rgba >> 8) & 0xFF)) <= 2;
+        };
+    };
+    const auto black = near(0x000000FF);
+    const tests::PngPicture menuLoading = frame(28);
+    ASSERT_EQ(menuLoading.width, 960);
+    EXPECT_EQ(ShareOf(menuLoading, {0, 0, 760, 440}, black), 1.0);
+    EXPECT_GE(ShareOf(menuLoading, {0, 440, 960, 640}, black), 0.6);
+    EXPECT_LE(ShareOf(menuLoading, {760, 440, 960, 640}, black), 0.95) << "the spinner";
+
+    const tests::PngPicture splash = frame(60);
+    const tests::PngPicture splashLater = frame(90);
+    EXPECT_GE(ShareOf(splash, {0, 0, 960, 80}, near(0x0B1630FF)), 0.99);
+    EXPECT_GE(ShareOf(splash, {0, 440, 960, 600}, near(0x142448FF)), 0.99);
+    const PictureRegion prompt{300, 400, 660, 440};
+    const auto light = [](int r, int g, int b) { return r + g + b > 600; };
+    EXPECT_GT(std::abs(ShareOf(splash, prompt, light) - ShareOf(splashLater, prompt, light)), 0.05)
+        << "the prompt blinks";
+
+    // Landscape pixels are menu pixels times two: the card of level 1 fills the view.
+    const tests::PngPicture menu = frame(150);
+    EXPECT_GE(ShareOf(menu, {0, 0, 300, 110}, near(0x1C2C4AFF)), 0.99) << "the title bar";
+    EXPECT_GE(ShareOf(menu, {0, 140, 200, 640}, near(0x101A2CFF)), 0.99) << "the panel left of the buttons";
+
+    const tests::PngPicture loading = frame(240);
+    EXPECT_GE(ShareOf(loading, {0, 0, 960, 180}, near(tools::kSampleLevelLoadingRgba)), 0.99);
+}
+
+// Taps the front end must not take: taps beside every button start nothing; a tap on NEW GAME while the main
+// menu's card still moves in is ignored and the next one is taken; a lift on the loading screen before the level
+// is ready does not start the level.
+TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const std::string splash = "100 touch-began 1 200 150\n102 touch-ended 1 200 150\n";
+    const auto tap = [](int frame, int x, int y) {
+        const std::string point = " 1 " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        return std::to_string(frame) + " touch-began" + point + std::to_string(frame + 1) + " touch-ended" + point;
+    };
+    const std::filesystem::path missed = sandbox.Write(
+        "missed.input", splash + tap(140, 120, 50) + tap(150, 20, 240) + tap(170, 290, 240) + tap(180, 20, 420));
+    const ProgramRun beside = Run({"--input", missed.string(), "--frames", "200", "--virtual-time"});
+    ASSERT_EQ(beside.status, 0) << beside.output;
+    ASSERT_NE(beside.output.find("[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front"),
+              std::string::npos)
+        << beside.output;
+    EXPECT_EQ(beside.output.find("[states] top 8\n"), std::string::npos) << beside.output;
+
+    // The card moves in from frame 101 to 108.
+    const std::filesystem::path early =
+        sandbox.Write("early.input", splash + tap(104, 206, 240) + tap(160, 206, 240) + tap(170, 160, 240));
+    const std::filesystem::path picture = sandbox.Temp() / "menu.png";
+    const ProgramRun timed = Run({"--input", early.string(), "--frames", "320", "--virtual-time", "--picture",
+                                  picture.string() + "@150"});
+    ASSERT_EQ(timed.status, 0) << timed.output;
+    const size_t loading = timed.output.find("[states] top 8\n");
+    ASSERT_NE(loading, std::string::npos) << timed.output;
+    EXPECT_EQ(timed.output.find("[states] top 8\n", loading + 1), std::string::npos) << timed.output;
+    EXPECT_EQ(timed.output.find("[states] top 2\n"), std::string::npos) << "the level started:\n" << timed.output;
+    const tests::PngPicture menu = tests::ReadPngPicture(picture);
+    ASSERT_EQ(menu.width, 960);
+    EXPECT_GE(ShareOf(menu, {0, 121, 960, 125}, [](int r, int g, int b) { return r > 150 && g < 80 && b < 80; }),
+              0.9)
+        << "the main menu still shows at frame 150";
+}
+
 // The main menu's slide strip: its first slide is lit at start, a tap lights the second instead, and a drag
 // pulls the strip up while the finger holds it; released, it springs back to the middle.
 TEST_F(ProgramRunTest, TheMainMenusSlideStripSelectsATappedSlideAndSpringsBackAfterADrag) {
-    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path frames = sandbox.Temp() / "frames";
-    const ProgramRun run = Run({"--input", SAMPLE_SLIDE_STRIP_INPUT, "--frames", "170", "--virtual-time",
-                                "--frame-output", frames.string()});
+    const ProgramRun run = RunWritingFrames(SAMPLE_SLIDE_STRIP_INPUT, 170, frames);
     ASSERT_EQ(run.status, 0) << run.output;
     const auto gold = [](int r, int g, int b) { return r > 180 && g > 140 && b < 100; };
     const auto slide = [](int /*r*/, int /*g*/, int b) { return b > 80; };

@@ -91,8 +91,12 @@ TEST_F(SlideShowTest, TappingTheSelectedSlideConfirmsItAfterItsPressedAnimation)
     ASSERT_NE(show, nullptr);
     show->GetSlide(0)->SetPressedAnim(0);
     RestAt(*show, 200.0f);
-    show->Update(16);
+    for (int frame = 0; frame < 10; ++frame) {
+        show->Update(16);
+    }
     EXPECT_EQ(show->GetSelectedSlide(), 0) << "a mandatory selection takes the first slide";
+    EXPECT_FALSE(show->IsConfirmPending());
+    EXPECT_EQ(LuaString("log"), "") << "taking the first slide confirms nothing: the player chose nothing yet";
     ClearLuaLog();
 
     Tap(*show, 300.0f);

@@ -1,5 +1,6 @@
 // The main menu works through the command names the menu scripts send, in order, each matched exactly.
 #include "Screens/CMainMenuState.h"
+#include "Screens/CXpmState.h"
 
 #include "Game/CGame.h"
 #include "GameThread/GameThreadState.h"
@@ -61,6 +62,19 @@ TEST_F(CMainMenuStateTest, NamesMatchExactlyAndTheSaveOptionFollowsTheLastComman
     EXPECT_TRUE(TopIs(CMainMenuState::kTypeId));
 }
 
+// The cross-promotion view is not open here (no platform view): the state pops itself at its first update.
+TEST_F(CMainMenuStateTest, TheCrossPromotionStatePopsItselfOnceItsViewIsClosed) {
+    Send({"StartXPM"});
+    ASSERT_EQ(game->GetStateStack().GetTopIndex(), 1);
+    game->GetStateStack().UpdateTop();
+    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0);
+    EXPECT_TRUE(TopIs(CMainMenuState::kTypeId));
+    // Spanish (3) and Italian (4) are numbered the other way round by the view.
+    for (const auto [language, view] : {std::pair{0, 0}, {2, 2}, {3, 4}, {4, 3}, {5, 5}, {9, 9}}) {
+        EXPECT_EQ(CXpmState::ViewLanguage(language), view) << language;
+    }
+}
+
 TEST_F(CMainMenuStateTest, CommandsThatOpenStatesPushThemAboveTheMenu) {
     const struct {
         const char* command;
@@ -73,6 +87,7 @@ TEST_F(CMainMenuStateTest, CommandsThatOpenStatesPushThemAboveTheMenu) {
         {"ChangeState: Create",
          [](const gxGameState* top) { return dynamic_cast<const CLocalGameCreateState*>(top) != nullptr; }},
         {"Cheats", [](const gxGameState* top) { return dynamic_cast<const CCheatsMenuState*>(top) != nullptr; }},
+        {"StartXPM", [](const gxGameState* top) { return dynamic_cast<const CXpmState*>(top) != nullptr; }},
         {"ChangeState: BtServerConnecting",
          [](const gxGameState* top) {
              const auto* wait = dynamic_cast<const CBluetoothWaitState*>(top);
