@@ -3,16 +3,12 @@
 #include "AI/AttackBehaviours/AttackContext.h"
 #include "AI/AttackBehaviours/CAttackBehaviours.h"
 #include "AI/CAIComponent.h"
-#include "AI/CAIController.h"
 #include "AI/CNPCComponent.h"
 #include "AI/CRandomChoiceTable.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentAI.h"
 
 namespace {
-
-// The director's pool of grenade tickets.
-constexpr int kGrenadeTickets = 1;
 
 constexpr int32_t kFireLaneRecheckMs = 1000;
 // Class 2 soldiers fire from low cover without holding the slot's firing mark.
@@ -123,14 +119,9 @@ void CLowCoverAttack::Choose(SAttackContext& context) {
         m_phase = PHASE_PEEKING;
         break;
     case CHOICE_GRENADE:
-        // The grenade goes to the hand now; the throw row's event lets it go.
-        if (npc.TryTakeGrenade()) {
-            if (context.controller != nullptr) {
-                context.controller->UseTicket(kGrenadeTickets);
-            }
-            npc.AddCoverGrenadeThrow();
-            m_phase = PHASE_GRENADE;
-        }
+        // The throw takes its grenade into the hand; the throw row's event lets it go.
+        npc.AddCoverGrenadeThrow();
+        m_phase = PHASE_GRENADE;
         break;
     default:
         break;

@@ -724,8 +724,8 @@ TEST_F(SoldierAttackTest, TheSimpleSoldiersSpecialMoveTimerSendsItToANewFiringPo
     }
 }
 
-// A grenade picked behind low cover is taken into the hand (a ticket of the director's used) before the side's
-// throw row plays, whose event lets it fly; without a grenade to take nothing is queued.
+// A grenade picked behind low cover is taken into the hand (a ticket of the director's used) as the side's throw
+// row is queued, whose event lets it fly.
 TEST_F(SoldierAttackTest, AGrenadeFromLowCoverIsTakenIntoTheHandBeforeTheThrow) {
     CContainerName profile = Profile(0.0f, 2.0f, 30.0f);
     profile.lowCoverGrenade = 100.0f;
@@ -733,35 +733,27 @@ TEST_F(SoldierAttackTest, AGrenadeFromLowCoverIsTakenIntoTheHandBeforeTheThrow) 
     grenade.handBoneB = "hand_l";
     // The director's grenade tickets fill.
     ai->Update(1000);
-    for (bool grenadeReady : {true, false}) {
-        CNPCComponent& npc = LowCoverFighter(profile);
-        for (const char* name : {"hand_r", "hand_l"}) {
-            const vantor::Ptr<vantor::scene::ISceneNode> hand(new vantor::scene::CEmptySceneNode(0));
-            hand->setName(name);
-            npc.GetOwner()->GetSceneNode()->addChild(hand);
-        }
-        npc.OnSceneNodeLoaded();
-        npc.SetTimer(9, 1000.0f);
-        npc.SetTimer(7, -1.0f);
-        // The grenade timer has run out, or still runs.
-        npc.SetTimer(22, grenadeReady ? -1.0f : 5000.0f);
-        ASSERT_TRUE(npc.CanThrowGrenadeFromCover());
-        const int32_t tickets = ai->GetTicketPool(1).count;
-        Behaviours(npc).UpdateCombat(16);
-        EXPECT_EQ(npc.GetGrenade() != nullptr, grenadeReady);
-        EXPECT_EQ(ai->GetTicketPool(1).count != tickets, grenadeReady);
-        EXPECT_EQ(Behaviours(npc).GetLowCover().GetPhase() == CLowCoverAttack::PHASE_GRENADE, grenadeReady);
-        EXPECT_EQ(npc.GetActionCount(), grenadeReady ? 1 : 0);
-        if (!grenadeReady) {
-            continue;
-        }
-        const int32_t left = npc.GetGrenadesLeft();
-        npc.Grenade().ThrowGrenade();
-        EXPECT_EQ(npc.GetGrenade(), nullptr);
-        EXPECT_EQ(npc.GetGrenadesLeft(), left - 1);
-        npc.ReleaseCoverPoint();
-        npc.ResetActions(true);
+    CNPCComponent& npc = LowCoverFighter(profile);
+    for (const char* name : {"hand_r", "hand_l"}) {
+        const vantor::Ptr<vantor::scene::ISceneNode> hand(new vantor::scene::CEmptySceneNode(0));
+        hand->setName(name);
+        npc.GetOwner()->GetSceneNode()->addChild(hand);
     }
+    npc.OnSceneNodeLoaded();
+    npc.SetTimer(9, 1000.0f);
+    npc.SetTimer(7, -1.0f);
+    npc.SetTimer(22, -1.0f);
+    ASSERT_TRUE(npc.CanThrowGrenadeFromCover());
+    const int32_t tickets = ai->GetTicketPool(1).count;
+    Behaviours(npc).UpdateCombat(16);
+    EXPECT_NE(npc.GetGrenade(), nullptr);
+    EXPECT_NE(ai->GetTicketPool(1).count, tickets);
+    EXPECT_EQ(Behaviours(npc).GetLowCover().GetPhase(), CLowCoverAttack::PHASE_GRENADE);
+    EXPECT_EQ(npc.GetActionCount(), 1);
+    const int32_t left = npc.GetGrenadesLeft();
+    npc.Grenade().ThrowGrenade();
+    EXPECT_EQ(npc.GetGrenade(), nullptr);
+    EXPECT_EQ(npc.GetGrenadesLeft(), left - 1);
 }
 
 } // namespace
