@@ -3,7 +3,7 @@
 #include "tools/bsprite/SpriteSheetWriter.h"
 
 #include <cstdint>
-#include <iterator>
+#include <utility>
 
 namespace tools {
 
@@ -100,38 +100,51 @@ void AddLoadingSheet(Entries& entries) {
     AddSheet(entries, "loading.bsprite", sheet, "loading.png", image);
 }
 
-// Digits of seven segments: module 0 a horizontal bar, module 1 a vertical one; each digit a frame placing
-// its segments, '/' (frame 14) a diagonal of small squares (module 2) nested from a frame of its own. Two
-// clear texels (module 3) at the corners of every cell give each digit the same 28 x 30 bounds.
+// Digits of seven segments and a '/' of small squares, each painted whole into a 32-pixel cell of the image and
+// cut as one 28 x 30 module, so a character is one rectangle: the HUD's ammunition text holds 12 of them. '/'
+// (frame 14) nests the frame of its picture.
 void AddDigitsSheet(Entries& entries) {
+    constexpr int kCell = 32;
+    constexpr int kColumns = 4;
+    constexpr int16_t kWidth = 28;
+    constexpr int16_t kHeight = 30;
+    constexpr uint32_t kWhite = 0xFFFFFFFF;
     SpriteSheet sheet;
     sheet.images = {"hud3d.png"};
     SpriteSheetImage image;
-    image.width = 32;
-    image.height = 32;
-    image.fills.push_back({0, 0, 12, 3, 0xFFFFFFFF});
-    image.fills.push_back({16, 0, 3, 12, 0xFFFFFFFF});
-    image.fills.push_back({24, 0, 3, 3, 0xFFFFFFFF});
-    sheet.modules = {{0, 0, 12, 3}, {16, 0, 3, 12}, {24, 0, 3, 3}, {30, 14, 1, 1}};
-    const SpriteSheet::FrameModule cellCorners[2] = {{3, 0, 0, 0}, {3, 27, 29, 0}};
+    image.width = kCell * kColumns;
+    image.height = image.width;
+    struct SBar {
+        int x;
+        int y;
+        int width;
+        int height;
+    };
     // Segments a (top), b (top right), c (bottom right), d (bottom), e (bottom left), f (top left), g (middle)
-    // in a cell 28 wide and 30 high (the digits overlap by 8 when drawn).
-    const SpriteSheet::FrameModule segments[7] = {{0, 8, 1, 0},  {1, 19, 3, 0}, {1, 19, 16, 0}, {0, 8, 26, 0},
-                                                  {1, 6, 16, 0}, {1, 6, 3, 0},  {0, 8, 13, 0}};
+    // in the cell (the digits overlap by 8 when drawn).
+    const SBar segments[7] = {{8, 1, 12, 3},  {19, 3, 3, 12}, {19, 16, 3, 12}, {8, 26, 12, 3},
+                              {6, 16, 3, 12}, {6, 3, 3, 12},  {8, 13, 12, 3}};
     const char* const digits[10] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
                                     "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
-    for (const char* digit : digits) {
-        std::vector<SpriteSheet::FrameModule> parts(std::begin(cellCorners), std::end(cellCorners));
-        for (const char* segment = digit; *segment != '\0'; ++segment) {
-            parts.push_back(segments[*segment - 'a']);
+    const auto addCellModule = [&](int cell) {
+        const auto x = static_cast<int16_t>((cell % kColumns) * kCell);
+        const auto y = static_cast<int16_t>((cell / kColumns) * kCell);
+        sheet.modules.push_back({x, y, kWidth, kHeight});
+        return std::pair<int, int>(x, y);
+    };
+    for (int digit = 0; digit < 10; ++digit) {
+        const auto [x, y] = addCellModule(digit);
+        for (const char* segment = digits[digit]; *segment != '\0'; ++segment) {
+            const SBar& bar = segments[*segment - 'a'];
+            image.fills.push_back({x + bar.x, y + bar.y, bar.width, bar.height, kWhite});
         }
-        sheet.AddFrame(parts);
+        sheet.AddFrame({{static_cast<uint16_t>(digit), 0, 0, 0}});
     }
-    std::vector<SpriteSheet::FrameModule> steps(std::begin(cellCorners), std::end(cellCorners));
+    const auto [slashX, slashY] = addCellModule(10);
     for (int step = 0; step < 8; ++step) {
-        steps.push_back({2, static_cast<int16_t>(18 - step * 2), static_cast<int16_t>(1 + step * 3), 0});
+        image.fills.push_back({slashX + 18 - step * 2, slashY + 1 + step * 3, 3, 3, kWhite});
     }
-    const uint16_t diagonal = sheet.AddFrame(steps);
+    const uint16_t diagonal = sheet.AddFrame({{10, 0, 0, 0}});
     while (sheet.frames.size() < 14) {
         sheet.AddFrame({}); // 11 to 13 unused
     }

@@ -10,8 +10,8 @@ namespace tools {
 // The sample bundle's sprite sheets with their PNG images, as (file name, bytes) entries for the sprites pack:
 // "controls.bsprite" (64 frames, SampleControlFrame), "Chatboard.bsprite" (229 small frames; 227 and 228 the
 // message buttons), "tutorial.bsprite" (32 small frames), "loading.bsprite" (frames 1 to 6 the spinner's arms
-// about the frame's origin) and "hud3d.bsprite" (the digits 0 to 9 and '/' at frame 14, built of seven-segment
-// bars).
+// about the frame's origin) and "hud3d.bsprite" (the digits 0 to 9 and '/' at frame 14, seven-segment pictures of
+// one module each).
 std::vector<std::pair<std::string, std::string>> WriteSampleSprites();
 
 // A frame of "controls.bsprite": one square of a plain opaque colour (0xRRGGBBAA) of its own, its side and the
