@@ -111,6 +111,7 @@ public:
     void ShowTimedValue(int32_t value);
     int32_t GetItemNoticeTime() const { return m_itemNotice.time; }
     bool IsItemNoticeActive() const { return m_itemNotice.active; }
+    CSprite* GetItemNoticeIcon() const { return m_itemNotice.icon; }
     int32_t GetCreditsNoticeTime() const { return m_creditsNotice.time; }
     bool IsCreditsNoticeActive() const { return m_creditsNotice.active; }
 
