@@ -8,13 +8,15 @@
 #include "HUD/CPainter2D.h"
 #include "HUD/CPopup.h"
 #include "HUD/CSpriteManager.h"
-#include "HudTestSupport.h"
 #include "HUD/LayoutScale.h"
+#include "HudTestSupport.h"
 #include "Level/CLevel.h"
 #include "Level/CTutorialStep.h"
-#include "Objects/CGameObject.h"
+#include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Objects/CGameObject.h"
+#include "Save/CloudSaveServices.h"
 #include "Screens/CGameSettings.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,6 +193,7 @@ TEST_F(LevelFrameTest, TheOverlayDrawsItsLayersInTheirFixedOrder) {
     const RecordingSprite::PaintScope scope;
     level->CreateInterfaces();
     texts.texts[{ILevelHost::kMainTextTable, 622}] = "Saved";
+    SetICloudLoadNeeded(false);
 
     CLevel::SLetterbox& bars = level->GetLetterbox();
     bars.current = bars.target = CLevel::kLetterboxClosedMs;
@@ -227,6 +231,7 @@ TEST_F(LevelFrameTest, TheOverlayDrawsItsLayersInTheirFixedOrder) {
                                 "text Go", "text Saved", "text Status"}));
     EXPECT_FALSE(controls.Paints().empty());
     EXPECT_EQ(FrameDriver()->scenes2DBegun - FrameDriver()->scenes2DEnded, 0);
+    ResetCloudSaveServices();
 }
 
 // A tutorial step is a popup the level makes through its interface: while it is the level's current popup its
@@ -321,6 +326,22 @@ TEST_F(LevelFrameTest, AFadeToTheColourHoldsIt) {
     mark = Mark();
     Overlay().DrawOverlay();
     EXPECT_TRUE(Fills(mark).empty());
+}
+
+// The saved notice names iCloud while the application keeps its saves there, else the plain text.
+TEST_F(LevelFrameTest, TheSavedNoticeNamesICloudWhileSavesGoThere) {
+    const RecordingSprite::PaintScope scope;
+    texts.texts[{ILevelHost::kMainTextTable, 622}] = "Saved";
+    texts.texts[{ILevelHost::kMainTextTable, 1490}] = "Saved to iCloud";
+    level->SetProgressSavedTime(1500);
+    for (const bool inICloud : {true, false}) {
+        SetICloudLoadNeeded(inICloud);
+        fonts[1]->texts.clear();
+        Overlay().DrawOverlay();
+        ASSERT_EQ(fonts[1]->texts.size(), 1u);
+        EXPECT_EQ(fonts[1]->texts[0].text, inICloud ? "Saved to iCloud" : "Saved");
+    }
+    ResetCloudSaveServices();
 }
 
 // The timed text of a revealed message shows one more byte each 50 ms at full alpha; the saved notice drops to a
