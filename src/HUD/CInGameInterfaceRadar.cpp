@@ -5,10 +5,12 @@
 #include "HUD/CSprite.h"
 #include "HUD/CSpriteManager.h"
 #include "HUD/LayoutScale.h"
+#include "Level/CLevel.h"
 #include "Multiplayer/CCapturePointComponent.h"
 #include "Multiplayer/CMPKillchainsComponent.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
+#include "Physics/CPlayerJeepComponent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +70,16 @@ float SignedAngle(float dx, float dy, float fx, float fy) {
     const float cosine = std::clamp(dx * fx + dy * fy, -1.0f, 1.0f);
     const float sign = dx * fy - dy * fx < 0.0f ? -1.0f : 1.0f;
     return sign * std::acos(cosine) * kRadarDegreesPerRadian;
+}
+
+// The way the local player looks: while driving, the jeep's view; on foot, the player object's facing.
+vantor::core::vector3df RadarFacing(const CLevel* level, const CGameObject& local) {
+    const auto* jeep =
+        level != nullptr ? dynamic_cast<const CPlayerJeepComponent*>(level->GetPlayerJeepComponent()) : nullptr;
+    if (jeep != nullptr && jeep->IsEnabled() && jeep->GetVehicle() != nullptr) {
+        return jeep->GetViewDirection();
+    }
+    return local.GetForwardAxis();
 }
 
 } // namespace
@@ -139,8 +151,9 @@ void CInGameInterface::DrawRadar() {
     if (local == nullptr) {
         return;
     }
-    float fx = local->GetForwardAxis().X;
-    float fy = local->GetForwardAxis().Y;
+    const vantor::core::vector3df facing = RadarFacing(m_level, *local);
+    float fx = facing.X;
+    float fy = facing.Y;
     const float heading = RadarHeading(fx, fy);
     Normalise(fx, fy);
     fx = -fx;
