@@ -164,6 +164,7 @@ void CLevelUi::Update(int32_t elapsedMs) {
     if (GameMpManager::IsMultiplayerGame()) {
         GetInGameInterface().UpdateMessages(elapsedMs);
         GetInGameInterface().UpdateRadarFades(elapsedMs);
+        GetInGameInterface().UpdateStatusIcons();
     }
 }
 

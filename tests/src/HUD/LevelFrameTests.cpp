@@ -606,3 +606,107 @@ TEST_F(RadarTest, ACapturePointWithoutItsComponentShowsNoGauge) {
     overlay.DrawCaptureGauge();
     EXPECT_TRUE(sheet->Paints().empty());
 }
+
+namespace {
+
+// The local player of the radar's session with the icons sheet cached.
+class StatusIconTest : public RadarTest {
+protected:
+    std::vector<int32_t> Frames(const std::vector<SStatusIcon>& icons) const {
+        std::vector<int32_t> frames;
+        for (const SStatusIcon& icon : icons) {
+            frames.push_back(icon.frame);
+        }
+        return frames;
+    }
+    const std::vector<SStatusIcon>& Left() const { return state.leftIcons; }
+    const std::vector<SStatusIcon>& Right() const { return state.rightIcons; }
+
+    RecordingSprite* icons = &AddSheet("game_actions_icons.bsprite", 50);
+};
+
+} // namespace
+
+// Icons go in front of those added before; at most five a row, the later ones dropped; each row is rebuilt
+// every update, so an icon leaves the frame its reward does.
+TEST_F(StatusIconTest, RowsHoldTheNewestFiveRewards) {
+    const struct {
+        const char* name;
+        std::function<void(MpPlayer&, CMPLoadoutComponent&)> set;
+        std::vector<int32_t> left;
+        std::vector<int32_t> right;
+    } cases[] = {
+        {"nothing", [](MpPlayer&, CMPLoadoutComponent&) {}, {}, {}},
+        {"killchains 0 and 3",
+         [](MpPlayer& me, CMPLoadoutComponent&) { me.killchainStock[0] = me.killchainStock[3] = 1; },
+         {15, 12},
+         {}},
+        {"a shield and the first reward",
+         [](MpPlayer& me, CMPLoadoutComponent&) {
+             me.shieldPoints = 0;
+             me.rewardCounters[0] = 2;
+         },
+         {},
+         {18, 19}},
+        {"seven left rewards",
+         [](MpPlayer& me, CMPLoadoutComponent& loadout) {
+             std::fill(std::begin(me.killchainStock), std::end(me.killchainStock), 1);
+             loadout.SetPerk(0, 12);
+             me.rewardCounters[1] = me.rewardCounters[2] = 1;
+         },
+         {16, 15, 14, 13, 12},
+         {}},
+        {"the second and third rewards",
+         [](MpPlayer& me, CMPLoadoutComponent&) { me.rewardCounters[1] = me.rewardCounters[2] = 1; },
+         {43, 42},
+         {}},
+    };
+    auto* loadout = new CMPLoadoutComponent(objects[0].get());
+    objects[0]->AddComponent(loadout);
+    for (const auto& c : cases) {
+        MpPlayer& me = Player(0);
+        std::fill(std::begin(me.killchainStock), std::end(me.killchainStock), 0);
+        std::fill(std::begin(me.rewardCounters), std::end(me.rewardCounters), 0);
+        me.shieldPoints = -1;
+        loadout->SetPerk(0, 0);
+        c.set(me, *loadout);
+        overlay.UpdateStatusIcons();
+        EXPECT_EQ(Frames(Left()), c.left) << c.name;
+        EXPECT_EQ(Frames(Right()), c.right) << c.name;
+    }
+}
+
+// The right row stands at the design slots, the left one mirrored across the screen; slot 0 holds the newest.
+TEST_F(StatusIconTest, TheLeftRowMirrorsTheRightOne) {
+    const RecordingSprite::PaintScope scope;
+    Player(0).killchainStock[0] = Player(0).killchainStock[1] = 1;
+    Player(0).shieldPoints = 5;
+    overlay.UpdateStatusIcons();
+    icons->ClearPaints();
+    overlay.DrawStatusIcons();
+    int32_t width = 0;
+    int32_t height = 0;
+    GetLayoutViewportSize(width, height);
+    const auto slotY = [](int32_t y) { return static_cast<int32_t>(GetLayoutScaleY() * static_cast<float>(y)); };
+    const std::vector<RecordingSprite::SPaint>& paints = icons->Paints();
+    ASSERT_EQ(paints.size(), 3u);
+    EXPECT_EQ(paints[0].frame, 15);
+    EXPECT_EQ(paints[0].x, width - LayoutToScreenX(380));
+    EXPECT_EQ(paints[0].y, slotY(16));
+    EXPECT_EQ(paints[1].frame, 14);
+    EXPECT_EQ(paints[1].x, width - LayoutToScreenX(346));
+    EXPECT_EQ(paints[1].y, slotY(25));
+    EXPECT_EQ(paints[2].frame, 19);
+    EXPECT_EQ(paints[2].x, LayoutToScreenX(380));
+}
+
+// A perk pops to 1.6 times at 120 ms; it is at its normal size when it starts, at 100 ms exactly and from 150 ms.
+TEST(PerkIconTest, APerkPopsOverItsFirst150Ms) {
+    const struct {
+        int32_t ageMs;
+        float scale;
+    } ages[] = {{0, 1.0f}, {50, 1.5f}, {99, 1.99f}, {100, 1.0f}, {120, 1.6f}, {149, 1.02f}, {150, 1.0f}, {400, 1.0f}};
+    for (const auto& age : ages) {
+        EXPECT_NEAR(CInGameInterface::PerkPopScale(age.ageMs), age.scale, 1e-5f) << age.ageMs;
+    }
+}
