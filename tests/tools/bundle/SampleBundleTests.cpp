@@ -172,7 +172,7 @@ TEST(SampleDigitSheetTest, TheWidestAmmunitionTextFitsTheHudBatch) {
     sheet.SetTextures({driver->createTexture("hud3d.png", description)});
     CHudQuadBatchSceneNode batch(nullptr, 12, false);
     for (const char* text : {"0123456789", "120/120", "999/999"}) {
-        ASSERT_TRUE(FillHudDigits(batch, sheet, text));
+        ASSERT_NE(FillHudDigits(batch, sheet, text, 0, 0, 0x24), -1);
         EXPECT_EQ(batch.GetVertexCount(), static_cast<int32_t>(std::strlen(text)) * 4) << text;
     }
     sheet.SetTextures({});
