@@ -1,9 +1,9 @@
 #include "tools/bundle/SampleSprites.h"
 
 #include "tools/bsprite/SpriteSheetWriter.h"
+#include "tools/level/SampleHud.h"
 
 #include <cstdint>
-#include <utility>
 
 namespace tools {
 
@@ -100,49 +100,25 @@ void AddLoadingSheet(Entries& entries) {
     AddSheet(entries, "loading.bsprite", sheet, "loading.png", image);
 }
 
-// Digits of seven segments and a '/' of small squares, each painted whole into a 32-pixel cell of the image and
-// cut as one 28 x 30 module, so a character is one rectangle: the HUD's ammunition text holds 12 of them. '/'
-// (frame 14) nests the frame of its picture.
+// The HUD digits: each character one module, its cell of the shared digit pictures, so a character is one
+// rectangle (the HUD's ammunition text holds 12 of them). '/' (frame 14) nests the frame of its picture.
 void AddDigitsSheet(Entries& entries) {
-    constexpr int kCell = 32;
-    constexpr int kColumns = 4;
-    constexpr int16_t kWidth = 28;
-    constexpr int16_t kHeight = 30;
     constexpr uint32_t kWhite = 0xFFFFFFFF;
     SpriteSheet sheet;
     sheet.images = {"hud3d.png"};
     SpriteSheetImage image;
-    image.width = kCell * kColumns;
-    image.height = image.width;
-    struct SBar {
-        int x;
-        int y;
-        int width;
-        int height;
-    };
-    // Segments a (top), b (top right), c (bottom right), d (bottom), e (bottom left), f (top left), g (middle)
-    // in the cell (the digits overlap by 8 when drawn).
-    const SBar segments[7] = {{8, 1, 12, 3},  {19, 3, 3, 12}, {19, 16, 3, 12}, {8, 26, 12, 3},
-                              {6, 16, 3, 12}, {6, 3, 3, 12},  {8, 13, 12, 3}};
-    const char* const digits[10] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
-                                    "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
-    const auto addCellModule = [&](int cell) {
-        const auto x = static_cast<int16_t>((cell % kColumns) * kCell);
-        const auto y = static_cast<int16_t>((cell / kColumns) * kCell);
-        sheet.modules.push_back({x, y, kWidth, kHeight});
-        return std::pair<int, int>(x, y);
-    };
-    for (int digit = 0; digit < 10; ++digit) {
-        const auto [x, y] = addCellModule(digit);
-        for (const char* segment = digits[digit]; *segment != '\0'; ++segment) {
-            const SBar& bar = segments[*segment - 'a'];
-            image.fills.push_back({x + bar.x, y + bar.y, bar.width, bar.height, kWhite});
+    image.width = kSampleDigitImageSize;
+    image.height = kSampleDigitImageSize;
+    for (int32_t cell = 0; cell < kSampleDigitCells; ++cell) {
+        const SSampleTexelRect at = SampleDigitCell(cell);
+        sheet.modules.push_back({static_cast<int16_t>(at.x), static_cast<int16_t>(at.y), static_cast<int16_t>(at.width),
+                                 static_cast<int16_t>(at.height)});
+        for (const SSampleTexelRect& bar : SampleDigitBars(cell)) {
+            image.fills.push_back({bar.x, bar.y, bar.width, bar.height, kWhite});
         }
-        sheet.AddFrame({{static_cast<uint16_t>(digit), 0, 0, 0}});
     }
-    const auto [slashX, slashY] = addCellModule(10);
-    for (int step = 0; step < 8; ++step) {
-        image.fills.push_back({slashX + 18 - step * 2, slashY + 1 + step * 3, 3, 3, kWhite});
+    for (uint16_t digit = 0; digit < 10; ++digit) {
+        sheet.AddFrame({{digit, 0, 0, 0}});
     }
     const uint16_t diagonal = sheet.AddFrame({{10, 0, 0, 0}});
     while (sheet.frames.size() < 14) {

@@ -17,11 +17,17 @@ constexpr const char* kWeaponDisplayScene = "sample_hud_weapon_display.bdae";
 
 // The HUD texture: 128 texels square, a green ramp brighter at its top, with a plain cyan block just where the
 // ammunition bar's strip takes its texels (u 0.33 to 0.495, v 0.104 to 0.14, and the texels filtering reaches),
-// clear of the digits' bars that the ammunition count samples (v below 0.094, u from 0.5).
-constexpr uint32_t kHudTextureSize = 128;
+// and the digits' white bars in the cells from v 0.25 down that the ammunition count samples.
+constexpr uint32_t kHudTextureSize = kSampleDigitImageSize;
 constexpr uint32_t kAmmoBlockLeft = 41, kAmmoBlockRight = 64, kAmmoBlockTop = 13, kAmmoBlockBottom = 20;
-// The part of the texture the panels sample: the ramp, clear of the cyan block.
-constexpr float kPanelU0 = 0.7f, kPanelU1 = 1.0f, kPanelV0 = 0.4f, kPanelV1 = 1.0f;
+// The part of the texture the panels sample: a band of the ramp between the cyan block and the digits.
+constexpr float kPanelU0 = 0.6f, kPanelU1 = 1.0f, kPanelV0 = 0.18f, kPanelV1 = 0.24f;
+// The digit cells: four a row from the fourth 32-texel row down.
+constexpr int32_t kDigitCellPitch = 32;
+constexpr int32_t kDigitColumns = 4;
+constexpr int32_t kDigitTop = 32;
+constexpr int32_t kDigitWidth = 28;
+constexpr int32_t kDigitHeight = 30;
 
 // A panel of that size in the x-z plane (facing the HUD camera) around its node raised by lift, in the green
 // ramp of the HUD texture.
@@ -134,6 +140,37 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles() {
     return {{kHudScene, HudScene()}, {kHudPartsScene, PartsScene()}, {kWeaponDisplayScene, WeaponDisplayScene()}};
 }
 
+SSampleTexelRect SampleDigitCell(int32_t cell) {
+    return {(cell % kDigitColumns) * kDigitCellPitch, kDigitTop + (cell / kDigitColumns) * kDigitCellPitch, kDigitWidth,
+            kDigitHeight};
+}
+
+std::vector<SSampleTexelRect> SampleDigitBars(int32_t cell) {
+    const SSampleTexelRect at = SampleDigitCell(cell);
+    std::vector<SSampleTexelRect> bars;
+    if (cell == kSampleDigitCells - 1) {
+        // '/': a diagonal of small squares.
+        for (int32_t step = 0; step < 8; ++step) {
+            bars.push_back({at.x + 18 - step * 2, at.y + 1 + step * 3, 3, 3});
+        }
+        return bars;
+    }
+    // Seven segments: a (top), b (top right), c (bottom right), d (bottom), e (bottom left), f (top left),
+    // g (middle); the digits overlap by 8 when drawn.
+    const SSampleTexelRect segments[7] = {{8, 1, 12, 3},  {19, 3, 3, 12}, {19, 16, 3, 12}, {8, 26, 12, 3},
+                                          {6, 16, 3, 12}, {6, 3, 3, 12},  {8, 13, 12, 3}};
+    const char* const digits[10] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
+                                    "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
+    if (cell < 0 || cell >= 10) {
+        return bars;
+    }
+    for (const char* segment = digits[cell]; *segment != '\0'; ++segment) {
+        const SSampleTexelRect& bar = segments[*segment - 'a'];
+        bars.push_back({at.x + bar.x, at.y + bar.y, bar.width, bar.height});
+    }
+    return bars;
+}
+
 RgbaImage SampleHudTexture() {
     RgbaImage image(kHudTextureSize, kHudTextureSize);
     for (uint32_t y = 0; y < image.height; ++y) {
@@ -145,6 +182,16 @@ RgbaImage SampleHudTexture() {
             pixel[1] = ammoBlock ? kSampleAmmoBarColor[1] : static_cast<uint8_t>(230 - y / 2);
             pixel[2] = ammoBlock ? kSampleAmmoBarColor[2] : 90;
             pixel[3] = 255;
+        }
+    }
+    for (int32_t cell = 0; cell < kSampleDigitCells; ++cell) {
+        for (const SSampleTexelRect& bar : SampleDigitBars(cell)) {
+            for (int32_t y = bar.y; y < bar.y + bar.height; ++y) {
+                for (int32_t x = bar.x; x < bar.x + bar.width; ++x) {
+                    uint8_t* pixel = &image.pixels[(static_cast<size_t>(y) * image.width + static_cast<size_t>(x)) * 4];
+                    pixel[0] = pixel[1] = pixel[2] = 255;
+                }
+            }
         }
     }
     return image;
