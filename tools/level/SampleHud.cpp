@@ -22,12 +22,13 @@ constexpr uint32_t kHudTextureSize = kSampleDigitImageSize;
 constexpr uint32_t kAmmoBlockLeft = 41, kAmmoBlockRight = 64, kAmmoBlockTop = 13, kAmmoBlockBottom = 20;
 // The part of the texture the panels sample: a band of the ramp between the cyan block and the digits.
 constexpr float kPanelU0 = 0.6f, kPanelU1 = 1.0f, kPanelV0 = 0.18f, kPanelV1 = 0.24f;
-// The digit cells: four a row from the fourth 32-texel row down.
-constexpr int32_t kDigitCellPitch = 32;
-constexpr int32_t kDigitColumns = 4;
+// The digit cells: five a row from texel row 32 down. A count advances by a cell's width less 8, so each
+// glyph stands in the middle ten texels of its cell, two apart from the next.
+constexpr int32_t kDigitCellPitch = 24;
+constexpr int32_t kDigitColumns = 5;
 constexpr int32_t kDigitTop = 32;
-constexpr int32_t kDigitWidth = 28;
-constexpr int32_t kDigitHeight = 30;
+constexpr int32_t kDigitWidth = 20;
+constexpr int32_t kDigitHeight = 22;
 
 // A panel of that size in the x-z plane (facing the HUD camera) around its node raised by lift, in the green
 // ramp of the HUD texture.
@@ -81,12 +82,11 @@ std::string HudScene() {
     source.cameras = {camera};
     SNodeSource cameraNode = Node("hud_camera_node", {0, 0, 0}, -1);
     cameraNode.camera = 0;
-    source.nodes = {cameraNode,
-                    Node("Dummy_hud", {0, 0, 0}, -1),
-                    Node("weapons", {157.9f, 222.7f, 125.3f}, 0),
+    source.nodes = {cameraNode, Node("Dummy_hud", {0, 0, 0}, -1), Node("weapons", {157.9f, 222.7f, 125.3f}, 0),
                     Node("grenade_button", {179.0f, 207.4f, 72.9f}, 1),
                     Node("pause_button", {-164.4f, 222.7f, 125.2f}, 1),
-                    Node("ammo", {157.9f, 222.7f, 105.0f}, -1),
+                    // The ammunition count ends here, at the screen's right edge below the sky.
+                    Node("ammo", {195.0f, 222.7f, 95.5f}, -1),
                     // The flashback picture stays behind the camera until a flashback shows it.
                     Node("hud_display", {0, -100, 0}, 2)};
     return WriteMeshDatabase(source);
@@ -150,15 +150,15 @@ std::vector<SSampleTexelRect> SampleDigitBars(int32_t cell) {
     std::vector<SSampleTexelRect> bars;
     if (cell == kSampleDigitCells - 1) {
         // '/': a diagonal of small squares.
-        for (int32_t step = 0; step < 8; ++step) {
-            bars.push_back({at.x + 18 - step * 2, at.y + 1 + step * 3, 3, 3});
+        for (int32_t step = 0; step < 7; ++step) {
+            bars.push_back({at.x + 13 - step, at.y + 1 + step * 3, 2, 2});
         }
         return bars;
     }
     // Seven segments: a (top), b (top right), c (bottom right), d (bottom), e (bottom left), f (top left),
-    // g (middle); the digits overlap by 8 when drawn.
-    const SSampleTexelRect segments[7] = {{8, 1, 12, 3},  {19, 3, 3, 12}, {19, 16, 3, 12}, {8, 26, 12, 3},
-                                          {6, 16, 3, 12}, {6, 3, 3, 12},  {8, 13, 12, 3}};
+    // g (middle).
+    const SSampleTexelRect segments[7] = {{7, 1, 6, 2},  {13, 3, 2, 7}, {13, 12, 2, 7}, {7, 19, 6, 2},
+                                          {5, 12, 2, 7}, {5, 3, 2, 7},  {7, 10, 6, 2}};
     const char* const digits[10] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
                                     "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
     if (cell < 0 || cell >= 10) {

@@ -26,7 +26,7 @@ inline constexpr uint8_t kSampleAmmoBarColor[3] = {0, 230, 230};
 // The HUD texture: green, brighter at its top, with the ammunition bar's block and the digits' pictures.
 RgbaImage SampleHudTexture();
 
-// The HUD digits' pictures, one 28 x 30 cell a character ('0' to '9' are cells 0 to 9, '/' cell 10), white bars
+// The HUD digits' pictures, one 20 x 22 cell a character ('0' to '9' are cells 0 to 9, '/' cell 10), white bars
 // on clear: the digit sheet cuts its modules from these cells of its 128-texel image, and the HUD texture
 // carries the same bars at the same texels, because the ammunition count takes the sheet's places but draws
 // with the HUD texture.
