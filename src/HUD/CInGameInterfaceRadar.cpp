@@ -35,11 +35,6 @@ constexpr float kRadarDegreesPerRadian = 57.29578f;
 constexpr int kRevealKillchain = 0;
 constexpr int kHiddenKillchain = 1;
 
-CSprite* RadarSheet() {
-    const CSpriteManager* sprites = CSpriteManager::Get();
-    return sprites != nullptr ? sprites->GetSprite(kRadarSheet) : nullptr;
-}
-
 float GroundDistance(const CGameObject& a, const CGameObject& b) {
     const float dx = a.GetPosition().X - b.GetPosition().X;
     const float dy = a.GetPosition().Y - b.GetPosition().Y;
@@ -142,7 +137,7 @@ void CInGameInterface::UpdateRadarFades(int32_t elapsedMs) {
 
 void CInGameInterface::DrawRadar() {
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
-    CSprite* sheet = RadarSheet();
+    CSprite* sheet = CSpriteManager::GetCachedSprite(kRadarSheet);
     if (session == nullptr || sheet == nullptr || !session->IsPlayerActive(session->GetMyPlayerId())) {
         return;
     }
@@ -209,7 +204,7 @@ void CInGameInterface::DrawRadar() {
 
 void CInGameInterface::DrawCaptureGauge() {
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
-    CSprite* sheet = RadarSheet();
+    CSprite* sheet = CSpriteManager::GetCachedSprite(kRadarSheet);
     if (session == nullptr || sheet == nullptr || !session->IsPlayerActive(session->GetMyPlayerId())) {
         return;
     }

@@ -46,11 +46,6 @@ constexpr int32_t kPerkSpacing = 45;
 constexpr int32_t kPerkRowCentre = 22;
 constexpr int32_t kPerkLift = 50;
 
-CSprite* IconsSheet() {
-    const CSpriteManager* sprites = CSpriteManager::Get();
-    return sprites != nullptr ? sprites->GetSprite(kIconsSheet) : nullptr;
-}
-
 int32_t DisplayPass() {
     const CGame* game = GetGameIfCreated();
     return game != nullptr ? game->GetRenderedDisplay() : 0;
@@ -146,7 +141,7 @@ void CInGameInterface::UpdateStatusIcons() {
 }
 
 void CInGameInterface::DrawStatusIcons() {
-    CSprite* sheet = IconsSheet();
+    CSprite* sheet = CSpriteManager::GetCachedSprite(kIconsSheet);
     const int32_t pass = DisplayPass();
     // With a second display attached the icons show there only.
     if (sheet == nullptr || (GetVideoDriverTier() >= 2 && pass == 0)) {
@@ -185,7 +180,7 @@ void CInGameInterface::DrawStatusIcons() {
 
 void CInGameInterface::DrawPlayerPerkIcons() {
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
-    CSprite* sheet = IconsSheet();
+    CSprite* sheet = CSpriteManager::GetCachedSprite(kIconsSheet);
     const auto* scene = dynamic_cast<const CVeskSceneManager*>(GetSceneManager());
     if (session == nullptr || sheet == nullptr || scene == nullptr) {
         return;
