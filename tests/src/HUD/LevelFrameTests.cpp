@@ -1,5 +1,6 @@
 // The running level's frame: the overlay's layers in their fixed order, what each layer draws, and the message
 // lists of a multiplayer game.
+#include "Game/CGame.h"
 #include "Game/GameFonts.h"
 #include "HUD/CFont.h"
 #include "HUD/CInGameInterface.h"
@@ -12,6 +13,7 @@
 #include "HudTestSupport.h"
 #include "Level/CLevel.h"
 #include "Level/CTutorialStep.h"
+#include "Menu/MenuLayout.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
@@ -326,6 +328,44 @@ TEST_F(LevelFrameTest, AFadeToTheColourHoldsIt) {
     mark = Mark();
     Overlay().DrawOverlay();
     EXPECT_TRUE(Fills(mark).empty());
+}
+
+// With a second display showing the world, the device's screen shows the menu background scaled to cover it (the
+// larger of the two ratios to the menu's design size), its scale given back after, and still the overlay.
+TEST_F(LevelFrameTest, WithoutTheWorldTheMenuBackgroundCoversTheScreen) {
+    const RecordingSprite::PaintScope scope;
+    auto owned = std::make_unique<RecordingSprite>(std::vector<std::pair<int32_t, int32_t>>{{100, 50}});
+    RecordingSprite& background = *owned;
+    background.SetScaleSwitch(true);
+    const uint8_t scaling = SpriteScaleEnabled;
+    SpriteScaleEnabled = 1;
+    sprites.AdoptSprite("menu_background.bsprite", std::move(owned));
+    level->CreateInterfaces();
+    CLevel::SLetterbox& bars = level->GetLetterbox();
+    bars.current = bars.target = CLevel::kLetterboxClosedMs;
+    const float designWidth = MenuDesignWidth;
+    const float designHeight = MenuDesignHeight;
+    MenuDesignWidth = 320.0f; // 480 / 320 = 1.5 across, 320 / 400 = 0.8 down: 1.5 covers
+    MenuDesignHeight = 400.0f;
+    CGame* game = GetGame();
+    game->OnDisplayConnected(640, 480);
+    ASSERT_FALSE(game->IsLayoutVariantActive(4)) << "the world shows on the second display";
+    const float scale = background.GetScaleX();
+
+    const size_t mark = Mark();
+    Overlay().DrawFrame();
+    ASSERT_EQ(background.Paints().size(), 1u);
+    const tests::Recording2DDriver::SDraw& drawn = FrameDriver()->draws[mark];
+    EXPECT_FLOAT_EQ(drawn.destination.getWidth(), 150.0f);
+    EXPECT_FLOAT_EQ(drawn.destination.getHeight(), 75.0f);
+    EXPECT_EQ(background.GetScaleX(), scale);
+    const std::vector<std::string> layers = Layers(mark);
+    EXPECT_NE(std::find(layers.begin(), layers.end(), "fill ff000000 0,0-256,20"), layers.end()) << "the upper bar";
+
+    DestroyGame();
+    SpriteScaleEnabled = scaling;
+    MenuDesignWidth = designWidth;
+    MenuDesignHeight = designHeight;
 }
 
 // The saved notice names iCloud while the application keeps its saves there, else the plain text.
