@@ -17,16 +17,18 @@ constexpr const char* kWeaponDisplayScene = "sample_hud_weapon_display.bdae";
 
 // The HUD texture: 128 texels square, a green ramp brighter at its top, with a plain cyan block just where the
 // ammunition bar's strip takes its texels (u 0.33 to 0.495, v 0.104 to 0.14, and the texels filtering reaches),
-// and the digits' white bars in the cells from v 0.25 down that the ammunition count samples.
+// and the digits' white bars, in a clear area from v 0.25 down, that the ammunition count samples.
 constexpr uint32_t kHudTextureSize = kSampleDigitImageSize;
 constexpr uint32_t kAmmoBlockLeft = 41, kAmmoBlockRight = 64, kAmmoBlockTop = 13, kAmmoBlockBottom = 20;
 // The part of the texture the panels sample: a band of the ramp between the cyan block and the digits.
 constexpr float kPanelU0 = 0.6f, kPanelU1 = 1.0f, kPanelV0 = 0.18f, kPanelV1 = 0.24f;
-// The digit cells: five a row from texel row 32 down. A count advances by a cell's width less 8, so each
-// glyph stands in the middle ten texels of its cell, two apart from the next.
+// The digit cells: five a row from texel row 34 down, in a clear area from row 32 that keeps filtering at the
+// cells' edges off the panels' opaque band. A count advances by a cell's width less 8, so each glyph stands in
+// the middle ten texels of its cell, two apart from the next.
 constexpr int32_t kDigitCellPitch = 24;
 constexpr int32_t kDigitColumns = 5;
-constexpr int32_t kDigitTop = 32;
+constexpr int32_t kDigitAreaTop = 32;
+constexpr int32_t kDigitTop = 34;
 constexpr int32_t kDigitWidth = 20;
 constexpr int32_t kDigitHeight = 22;
 
@@ -184,14 +186,21 @@ RgbaImage SampleHudTexture() {
             pixel[3] = 255;
         }
     }
+    // The digits' area is clear white around their opaque white bars, so the count shows as bars alone.
+    const auto fill = [&image](const SSampleTexelRect& rect, uint8_t alpha) {
+        for (int32_t y = rect.y; y < rect.y + rect.height; ++y) {
+            for (int32_t x = rect.x; x < rect.x + rect.width; ++x) {
+                uint8_t* pixel = &image.pixels[(static_cast<size_t>(y) * image.width + static_cast<size_t>(x)) * 4];
+                pixel[0] = pixel[1] = pixel[2] = 255;
+                pixel[3] = alpha;
+            }
+        }
+    };
+    constexpr auto kSize = static_cast<int32_t>(kHudTextureSize);
+    fill({0, kDigitAreaTop, kSize, kSize - kDigitAreaTop}, 0);
     for (int32_t cell = 0; cell < kSampleDigitCells; ++cell) {
         for (const SSampleTexelRect& bar : SampleDigitBars(cell)) {
-            for (int32_t y = bar.y; y < bar.y + bar.height; ++y) {
-                for (int32_t x = bar.x; x < bar.x + bar.width; ++x) {
-                    uint8_t* pixel = &image.pixels[(static_cast<size_t>(y) * image.width + static_cast<size_t>(x)) * 4];
-                    pixel[0] = pixel[1] = pixel[2] = 255;
-                }
-            }
+            fill(bar, 255);
         }
     }
     return image;
