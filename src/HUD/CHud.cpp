@@ -88,12 +88,14 @@ CAnimationComponent* AnimationOf(CGameObject* object) {
     return object != nullptr ? static_cast<CAnimationComponent*>(object->GetComponent(COMPONENT_ANIMATED)) : nullptr;
 }
 
-// The batch shows the digits of the HUD's digit sheet; nothing without the batch or the sheet.
+// The batch shows the digits of the HUD's digit sheet, ending at its node and centred on it vertically;
+// nothing without the batch or the sheet.
 void FillDigits(CHudQuadBatchSceneNode* batch, const char* digits) {
+    constexpr uint8_t kRightAlignedCentred = 0x24;
     const CSpriteManager* sprites = CSpriteManager::Get();
     const CSprite* sheet = sprites != nullptr ? sprites->GetSprite(CHud::kDigitsSprite) : nullptr;
     if (batch != nullptr && sheet != nullptr) {
-        FillHudDigits(*batch, *sheet, digits);
+        FillHudDigits(*batch, *sheet, digits, 0, 0, kRightAlignedCentred);
     }
 }
 

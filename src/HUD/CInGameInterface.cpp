@@ -10,6 +10,7 @@
 #include "Player/CWeaponComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
+#include "Sound/CSoundManager.h"
 
 #include <algorithm>
 #include <iterator>
@@ -173,6 +174,13 @@ void CInGameInterface::AddKillSignature(int32_t killerId) {
 }
 
 void CInGameInterface::AddChatMessage(int32_t playerId, int32_t phraseStringId) {
+    // The phrase is heard as it shows.
+    const GameMpManager* session = GameMpManager::Get();
+    const std::string voice = session != nullptr ? session->GetChatPhraseSound(phraseStringId) : std::string();
+    CSoundManager* sounds = CSoundManager::Get();
+    if (!voice.empty() && sounds != nullptr) {
+        sounds->PlayStream(voice);
+    }
     SOverlayEntry entry;
     entry.kind = E_OVERLAY_CHAT;
     AddText(entry, Text(phraseStringId), kFontMedium);

@@ -71,8 +71,18 @@ public:
     void DrawModeStatus() {}
     void DrawPlayerNotices() {}
     void DrawServerMessage() {}
-    void DrawPlayerPerkIcons() {}
-    void DrawStatusIcons() {}
+
+    // --- Status and perk icons (CInGameInterfaceStatusIcons.cpp) ------------------------------------------
+
+    // Both icon rows rebuilt from the local player's rewards and perks: at most five each, newest first, no
+    // frame twice, none while the player is dead.
+    void UpdateStatusIcons();
+    // The rows as two arcs at the top, the left one mirrored; on a second display at its fixed places.
+    void DrawStatusIcons();
+    // The perks shown on the players, in a row above each head, popping up as they start.
+    void DrawPlayerPerkIcons();
+    // A perk icon's size for its age: growing to twice over 100 ms, back within the next 50, then normal.
+    static float PerkPopScale(int32_t ageMs);
 
     // --- Radar and capture gauge (CInGameInterfaceRadar.cpp) ------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "Objects/CGameObject.h"
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
+#include "Render/CTrailManager.h"
 #include "Render/CVeskSceneManager.h"
 #include "Screens/CStateStack.h"
 #include "Screens/gxGameState.h"
@@ -106,7 +107,11 @@ bool CInGameInterface::DrawWorld() {
     if (!camera) {
         return false;
     }
+    // The trails follow the nodes the animation step just moved.
     scene->onAnimate(vantor::scene::CSceneManager::kReadTimer, false);
+    if (CTrailManager* trails = CTrailManager::Get()) {
+        trails->Update();
+    }
     int32_t width = 0;
     int32_t height = 0;
     GetLayoutViewportSize(width, height);

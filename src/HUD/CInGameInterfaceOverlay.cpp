@@ -15,6 +15,7 @@
 #include "Level/ILevelHost.h"
 #include "Level/ILevelPopup.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Save/CloudSaveServices.h"
 
 #include "vantor/CDevice.h"
 #include "vantor/video/IVideoDriver.h"
@@ -33,6 +34,7 @@ constexpr float kLetterboxBarPixels = 20.0f;
 constexpr int32_t kFlashStep = 10;
 constexpr int32_t kSavedNoticeFullMs = 500;
 constexpr int32_t kSavedTextId = 622;
+constexpr int32_t kSavedToICloudTextId = 1490;
 constexpr int kRoleControls = 2;
 // A text drawn whole.
 constexpr int kWholeText = 0x10000;
@@ -297,7 +299,8 @@ void CInGameInterface::DrawSavedNotice(int32_t width, int32_t height) {
     if (left < 1) {
         return;
     }
-    const std::string text = GetLevelHostText(kSavedTextId);
+    // While the application keeps its saves in iCloud the notice says so.
+    const std::string text = GetLevelHostText(GetICloudLoadNeeded() ? kSavedToICloudTextId : kSavedTextId);
     DrawOverlayText(CSpriteManager::GetCachedFont(kFontMediumKind), text.c_str(), width / 2,
                     static_cast<int32_t>(static_cast<float>(height) / 1.75f), 0x22, SavedNoticeAlpha(left));
 }

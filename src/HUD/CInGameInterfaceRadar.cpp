@@ -5,10 +5,12 @@
 #include "HUD/CSprite.h"
 #include "HUD/CSpriteManager.h"
 #include "HUD/LayoutScale.h"
+#include "Level/CLevel.h"
 #include "Multiplayer/CCapturePointComponent.h"
 #include "Multiplayer/CMPKillchainsComponent.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
+#include "Physics/CPlayerJeepComponent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,11 +34,6 @@ constexpr float kRadarDegreesPerRadian = 57.29578f;
 // Killchain 0 shows every enemy on the radar; killchain 1 hides its player from enemies.
 constexpr int kRevealKillchain = 0;
 constexpr int kHiddenKillchain = 1;
-
-CSprite* RadarSheet() {
-    const CSpriteManager* sprites = CSpriteManager::Get();
-    return sprites != nullptr ? sprites->GetSprite(kRadarSheet) : nullptr;
-}
 
 float GroundDistance(const CGameObject& a, const CGameObject& b) {
     const float dx = a.GetPosition().X - b.GetPosition().X;
@@ -68,6 +65,16 @@ float SignedAngle(float dx, float dy, float fx, float fy) {
     const float cosine = std::clamp(dx * fx + dy * fy, -1.0f, 1.0f);
     const float sign = dx * fy - dy * fx < 0.0f ? -1.0f : 1.0f;
     return sign * std::acos(cosine) * kRadarDegreesPerRadian;
+}
+
+// The way the local player looks: while driving, the jeep's view; on foot, the player object's facing.
+vantor::core::vector3df RadarFacing(const CLevel* level, const CGameObject& local) {
+    const auto* jeep =
+        level != nullptr ? dynamic_cast<const CPlayerJeepComponent*>(level->GetPlayerJeepComponent()) : nullptr;
+    if (jeep != nullptr && jeep->IsEnabled() && jeep->GetVehicle() != nullptr) {
+        return jeep->GetViewDirection();
+    }
+    return local.GetForwardAxis();
 }
 
 } // namespace
@@ -130,7 +137,7 @@ void CInGameInterface::UpdateRadarFades(int32_t elapsedMs) {
 
 void CInGameInterface::DrawRadar() {
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
-    CSprite* sheet = RadarSheet();
+    CSprite* sheet = CSpriteManager::GetCachedSprite(kRadarSheet);
     if (session == nullptr || sheet == nullptr || !session->IsPlayerActive(session->GetMyPlayerId())) {
         return;
     }
@@ -139,8 +146,9 @@ void CInGameInterface::DrawRadar() {
     if (local == nullptr) {
         return;
     }
-    float fx = local->GetForwardAxis().X;
-    float fy = local->GetForwardAxis().Y;
+    const vantor::core::vector3df facing = RadarFacing(m_level, *local);
+    float fx = facing.X;
+    float fy = facing.Y;
     const float heading = RadarHeading(fx, fy);
     Normalise(fx, fy);
     fx = -fx;
@@ -196,7 +204,7 @@ void CInGameInterface::DrawRadar() {
 
 void CInGameInterface::DrawCaptureGauge() {
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
-    CSprite* sheet = RadarSheet();
+    CSprite* sheet = CSpriteManager::GetCachedSprite(kRadarSheet);
     if (session == nullptr || sheet == nullptr || !session->IsPlayerActive(session->GetMyPlayerId())) {
         return;
     }

@@ -111,6 +111,7 @@ public:
     void ShowTimedValue(int32_t value);
     int32_t GetItemNoticeTime() const { return m_itemNotice.time; }
     bool IsItemNoticeActive() const { return m_itemNotice.active; }
+    CSprite* GetItemNoticeIcon() const { return m_itemNotice.icon; }
     int32_t GetCreditsNoticeTime() const { return m_creditsNotice.time; }
     bool IsCreditsNoticeActive() const { return m_creditsNotice.active; }
 
@@ -128,6 +129,12 @@ public:
     CButtonSpr* GetMedBoxButton() const { return m_medBoxButton.get(); }
     CButtonSpr* GetAcceleratorButton() const { return m_acceleratorButton.get(); }
     CButtonSpr* GetBrakeButton() const { return m_brakeButton.get(); }
+    CButtonSpr* GetGunnerSeatButton() const { return m_gunnerSeatButton.get(); }
+    CButtonSpr* GetDriverSeatButton() const { return m_driverSeatButton.get(); }
+    // The seat buttons offered for the first of the match's vehicles where the player can change seats (a
+    // driver to a free gunner seat, a gunner to a free driver seat), and that change when one is pressed.
+    void UpdateSeatButtons();
+    void ChangeSeat();
     CFloatSlider* GetZoomSlider() const { return m_zoomSlider.get(); }
     const std::vector<ConsumablesMap>& GetConsumables() const { return m_consumables; }
     int32_t GetAcceleratorHoldTime() const { return m_acceleratorHoldMs; }

@@ -50,9 +50,7 @@ void CLevelInterfaceNormal::Update(int32_t elapsedMs) {
     }
     UpdateTimeCounter(elapsedMs);
     UpdateSelectors();
-    // The seats of the session's vehicles: no vehicle list is kept yet, so neither seat is offered.
-    m_gunnerSeatButton->SetEnabled(false);
-    m_driverSeatButton->SetEnabled(false);
+    UpdateSeatButtons();
     UpdateVehicleButtons(elapsedMs);
     UpdateUseButtons();
     m_detonatorButton->Update();
@@ -276,6 +274,9 @@ void CLevelInterfaceNormal::HandleActivations() {
     }
     if (m_releaseButton->IsActivated() && player != nullptr) {
         player->ReleaseInteractObject();
+    }
+    if (m_gunnerSeatButton->IsActivated() || m_driverSeatButton->IsActivated()) {
+        ChangeSeat();
     }
     if (m_medBoxButton->IsActivated()) {
         ShowMedBoxButton(false);

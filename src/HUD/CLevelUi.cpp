@@ -13,6 +13,8 @@
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Player/CPlayerPowersComponent.h"
+#include "Player/CWeaponComponent.h"
+#include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
 #include "Screens/CGameSettings.h"
 
@@ -162,6 +164,7 @@ void CLevelUi::Update(int32_t elapsedMs) {
     if (GameMpManager::IsMultiplayerGame()) {
         GetInGameInterface().UpdateMessages(elapsedMs);
         GetInGameInterface().UpdateRadarFades(elapsedMs);
+        GetInGameInterface().UpdateStatusIcons();
     }
 }
 
@@ -400,16 +403,22 @@ void CLevelUi::RefreshPowers() {
     }
 }
 
-void CLevelUi::ShowTimedIcon(int32_t throwableType, int32_t /*weaponId*/, int32_t value, int32_t /*durationMs*/) {
+void CLevelUi::ShowTimedIcon(int32_t throwableType, int32_t weaponId, int32_t value, int32_t /*durationMs*/) {
     if (m_normal == nullptr) {
         return;
     }
-    // A throwable shows its item sprite; weapons name no icon sheet, so a weapon's notice shows its count.
-    const PlayerComponent* player = m_level.GetPlayerComponent();
-    const CSpecialPowersComponent* powers = player != nullptr ? player->GetSpecialPowers() : nullptr;
-    CSprite* icon = powers != nullptr && throwableType >= 0
-                        ? powers->GetItemSprite(powers->FindItemSlot(throwableType))
-                        : nullptr;
+    // A throwable shows its item sprite, a weapon its picture (the first frame of its crosshair sheet, as the
+    // weapon selector shows it); a weapon the player does not hold has none and the notice shows its count.
+    PlayerComponent* player = m_level.GetPlayerComponent();
+    CSprite* icon = nullptr;
+    if (throwableType >= 0) {
+        const CSpecialPowersComponent* powers = player != nullptr ? player->GetSpecialPowers() : nullptr;
+        icon = powers != nullptr ? powers->GetItemSprite(powers->FindItemSlot(throwableType)) : nullptr;
+    } else if (const CWeaponManager* weapons = player != nullptr ? player->GetWeaponManager() : nullptr) {
+        const int index = weapons->FindWeapon(weaponId);
+        CWeaponComponent* weapon = index >= 0 ? weapons->GetInventory()[static_cast<size_t>(index)].weapon : nullptr;
+        icon = weapon != nullptr ? weapon->GetCrosshairSprite() : nullptr;
+    }
     m_normal->ShowTimedIcon(icon, value);
 }
 
@@ -443,6 +452,14 @@ void CLevelUi::CloseScopeOverlay() {
     if (m_normal != nullptr) {
         m_normal->CloseScope();
     }
+}
+
+bool CLevelUi::GetScopeOverlayValue(float& value) const {
+    if (m_normal == nullptr || !m_normal->IsSniperStatePushed()) {
+        return false;
+    }
+    value = m_normal->GetZoomSlider()->GetSliderValue();
+    return true;
 }
 
 void CLevelUi::SetHudShake(bool shaking, const vantor::core::vector3df& offset,

@@ -94,6 +94,7 @@ public:
     void RebuildWeaponButtons() override;
     bool OpenScopeOverlay(float minimum, float maximum, const float* start, float& value) override;
     void CloseScopeOverlay() override;
+    bool GetScopeOverlayValue(float& value) const override;
     void SetHudCameraView(const vantor::core::vector3df& position, const vantor::core::vector3df& direction) override {
         m_hud.UpdateSway(position, direction);
     }

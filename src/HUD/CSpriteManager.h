@@ -46,6 +46,10 @@ public:
     static CSpriteManager* Get() { return s_instance; }
     // The cached font of the kind of the sprite cache, or null without the cache or the font.
     static CFont* GetCachedFont(int kind) { return s_instance != nullptr ? s_instance->GetFont(kind) : nullptr; }
+    // The cached sheet of the name, or null without the cache or the sheet.
+    static CSprite* GetCachedSprite(const char* name) {
+        return s_instance != nullptr ? s_instance->GetSprite(name) : nullptr;
+    }
 
     // Caches the sheet of the name (a sprite-sheet font when isFont) with the variant that best fits the screen
     // (ChooseResolution; in fit mode 0 a scale above 1 by less than 0.2 becomes 1), scaled by it when applyScale,

@@ -33,11 +33,10 @@ SHudDigitsSize MeasureHudDigits(const CSprite& sprite, const char* digits) {
     return size;
 }
 
-int32_t DrawHudDigits(CSprite& sprite, const char* digits, int32_t x, int32_t y, uint8_t alignment) {
-    if (digits == nullptr) {
-        return -1;
-    }
-    const SHudDigitsSize size = MeasureHudDigits(sprite, digits);
+namespace {
+
+// The string's start for its size and alignment.
+void AlignHudDigits(const SHudDigitsSize& size, uint8_t alignment, int32_t& x, int32_t& y) {
     if ((alignment & 0x40) != 0) {
         y -= size.height;
     } else if ((alignment & 0x20) != 0) {
@@ -48,6 +47,19 @@ int32_t DrawHudDigits(CSprite& sprite, const char* digits, int32_t x, int32_t y,
     } else if ((alignment & 0x02) != 0) {
         x -= size.width / 2;
     }
+}
+
+int32_t PackHudDigitsEnd(int32_t x, int32_t y) {
+    return static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFFu));
+}
+
+} // namespace
+
+int32_t DrawHudDigits(CSprite& sprite, const char* digits, int32_t x, int32_t y, uint8_t alignment) {
+    if (digits == nullptr) {
+        return -1;
+    }
+    AlignHudDigits(MeasureHudDigits(sprite, digits), alignment, x, y);
     constexpr int32_t kOpaque = 255;
     for (const char* c = digits; *c != '\0'; ++c) {
         const int32_t frame = DigitFrame(*c);
@@ -56,21 +68,22 @@ int32_t DrawHudDigits(CSprite& sprite, const char* digits, int32_t x, int32_t y,
             x += sprite.GetFrameWidth(frame) - kDrawOverlap;
         }
     }
-    return static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFFu));
+    return PackHudDigitsEnd(x, y);
 }
 
-bool FillHudDigits(CHudQuadBatchSceneNode& batch, const CSprite& sprite, const char* digits) {
+int32_t FillHudDigits(CHudQuadBatchSceneNode& batch, const CSprite& sprite, const char* digits, int32_t x, int32_t y,
+                      uint8_t alignment) {
     batch.Clear();
     if (digits == nullptr) {
-        return false;
+        return -1;
     }
-    float x = -static_cast<float>(MeasureHudDigits(sprite, digits).width) / 2.0f;
+    AlignHudDigits(MeasureHudDigits(sprite, digits), alignment, x, y);
     for (const char* c = digits; *c != '\0'; ++c) {
         const int32_t frame = DigitFrame(*c);
         if (frame >= 0) {
-            sprite.AddFrameQuads(batch, frame, x, 0.0f, 0);
-            x += static_cast<float>(sprite.GetFrameWidth(frame) - kDrawOverlap);
+            sprite.AddFrameQuads(batch, frame, static_cast<float>(x), static_cast<float>(y), 0);
+            x += sprite.GetFrameWidth(frame) - kDrawOverlap;
         }
     }
-    return true;
+    return PackHudDigitsEnd(x, y);
 }

@@ -19,6 +19,8 @@ SHudDigitsSize MeasureHudDigits(const CSprite& sprite, const char* digits);
 int32_t DrawHudDigits(CSprite& sprite, const char* digits, int32_t x, int32_t y, uint8_t alignment);
 
 class CHudQuadBatchSceneNode;
-// The batch holds the string's digit frames in place of what it held, centred on the batch's origin and
-// advancing as DrawHudDigits does; false (the batch left empty) for no string.
-bool FillHudDigits(CHudQuadBatchSceneNode& batch, const CSprite& sprite, const char* digits);
+// The batch holds the string's digit frames in place of what it held, placed and advancing as DrawHudDigits
+// paints them (the batch's y runs down its -z axis); the end position as DrawHudDigits gives it, -1 (the batch
+// left empty) for no string.
+int32_t FillHudDigits(CHudQuadBatchSceneNode& batch, const CSprite& sprite, const char* digits, int32_t x, int32_t y,
+                      uint8_t alignment);

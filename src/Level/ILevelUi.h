@@ -141,6 +141,8 @@ public:
         return false;
     }
     virtual void CloseScopeOverlay() {}
+    // The open zoom overlay's slider value in degrees; false while no overlay is open.
+    virtual bool GetScopeOverlayValue(float& /*value*/) const { return false; }
     virtual void ShowHudGrenadeButton(bool shown) = 0;
     // The HUD's damage overlay after a hit of the player (health over its maximum), and its release once the
     // player's hurt state ends.

@@ -9,6 +9,7 @@ namespace {
 // The loadout rules' values: the timed perk's duration, then the health perk's percentage.
 constexpr size_t kTimedPerkDurationValue = 0;
 constexpr size_t kHealthPerkPercentValue = 1;
+constexpr size_t kLowHealthThresholdValue = 2;
 } // namespace
 
 const CComponentMPLoadout* CMPLoadoutComponent::GetLoadoutData() const {
@@ -33,6 +34,11 @@ float CMPLoadoutComponent::GetTimedPerkDuration() const {
 float CMPLoadoutComponent::GetHealthPerkPercent() const {
     const CComponentMPLoadout* data = GetLoadoutData();
     return data != nullptr ? data->values1[kHealthPerkPercentValue] : 0.0f;
+}
+
+float CMPLoadoutComponent::GetLowHealthThreshold() const {
+    const CComponentMPLoadout* data = GetLoadoutData();
+    return data != nullptr ? data->values1[kLowHealthThresholdValue] : 0.0f;
 }
 
 void CMPLoadoutComponent::ResetPerkTimer() {

@@ -19,6 +19,7 @@ public:
     static constexpr int32_t kTypeId = 58;
     static constexpr int32_t kTimedPerk = 3;
     static constexpr int32_t kHealthPerk = 5;
+    static constexpr int32_t kLowHealthPerk = 4;
     static constexpr int kPerkSlots = 2;
 
     explicit CMPLoadoutComponent(CGameObject* owner) : IComponent(owner) {}
@@ -45,6 +46,8 @@ public:
     void SetHasJetpack(bool hasJetpack) { m_hasJetpack = hasJetpack; }
     // The percentage of extra maximum health that the health perk gives.
     float GetHealthPerkPercent() const;
+    // Below this percentage of its maximum health a player with the low-health perk is shown it.
+    float GetLowHealthThreshold() const;
     // The special powers' item and the power types of the loadout the player was made with (the item type
     // -1: none); the special powers select that item and unlock exactly those powers.
     void SetItemType(int32_t type) { m_itemType = type; }

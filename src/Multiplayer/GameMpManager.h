@@ -631,6 +631,10 @@ public:
     const IComponentData* GetTableData(int slot) const;
     void SetManagerData(int32_t templateId, int32_t typeId, const IComponentData* data);
     const IComponentData* GetManagerData(int32_t templateId, int32_t typeId) const;
+    // The quick-chat phrases' template among the manager's records, and the voice file of the phrase with
+    // the string id found in them (the companion of its text key); empty when no phrase has that id.
+    static constexpr int32_t kChatTemplateId = 6010;
+    std::string GetChatPhraseSound(int32_t phraseStringId) const;
 
     // The kill signatures a killer shows its victim: the name's string key and the announcer line.
     struct SKillSignature {

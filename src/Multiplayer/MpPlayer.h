@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CGameObject;
 
@@ -90,6 +91,18 @@ struct MpPlayer {
     float radarLastDistance = 0.0f;
     // Killchains in stock, one counter per killchain index.
     int32_t killchainStock[4] = {};
+    // Further rewards in stock; the status icons show each while it is 1 or more.
+    int32_t rewardCounters[3] = {};
+    // Shield points: set from the loadout at spawn, worn down by damage; -1 for none.
+    int32_t shieldPoints = -1;
+    bool HasShield() const { return shieldPoints >= 0; }
+    // A perk shown above the player: its type, and when it started and the time now (ms), which make its pop.
+    struct PerkVisible {
+        int32_t type = 0;
+        int32_t startTimeMs = 0;
+        int32_t currentTimeMs = 0;
+    };
+    std::vector<PerkVisible> visiblePerks;
 
     // The counters of one match back to their start: score, carried flag and the shot accuracy.
     void ResetMatchStats() {

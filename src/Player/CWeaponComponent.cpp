@@ -553,6 +553,7 @@ void CWeaponComponent::Update(int elapsedMs) {
         return;
     }
     UpdateMovementRows();
+    UpdateScopeSpeed();
     UpdateLockTiming(elapsedMs);
     if (GetStateId() == kStateIdle && m_aimStarting) {
         CompleteAim();

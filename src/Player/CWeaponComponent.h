@@ -303,8 +303,8 @@ public:
     bool CanAim() const;
     bool CanSprint() const;
     bool HasAttack() const;
-    // The scope overlay's zoom slider (field of view, clamped to the scope's range); a stand-in for the
-    // level interface's overlay, which keeps the zoom the player chose between aims.
+    // The scope's zoom (field of view, clamped to the scope's range) as the overlay's slider sets it; while the
+    // scope is open the player's speed blends between the two scope speed factors along the range.
     void SetScopeZoom(float fov);
     float GetScopeZoom() const { return m_scopeFov; }
     bool IsScopeOpen() const { return m_scopeOpen; }
@@ -367,6 +367,8 @@ private:
     static void SetPostEffect(int32_t effect, bool enabled);
     void SetPosture(bool aimed);
     void CloseScope();
+    // While the scope is open, the zoom and the player's speed follow the level interface's slider.
+    void UpdateScopeSpeed();
     void ClearLock();
     void EndAimView(int32_t durationMs);
     void CompleteAim();

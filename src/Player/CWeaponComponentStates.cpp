@@ -297,6 +297,16 @@ void CWeaponComponent::SetScopeZoom(float fov) {
     }
 }
 
+void CWeaponComponent::UpdateScopeSpeed() {
+    // The player may move the overlay's slider at any time, so the speed follows it every frame.
+    CLevel* level = m_scopeOpen ? GetLevel() : nullptr;
+    const ILevelUi* ui = level != nullptr ? level->GetUi() : nullptr;
+    float fov = 0.0f;
+    if (ui != nullptr && ui->GetScopeOverlayValue(fov)) {
+        SetScopeZoom(fov);
+    }
+}
+
 void CWeaponComponent::Aim() {
     const CComponentWeapon* data = GetWeaponData();
     if (data == nullptr) {

@@ -330,6 +330,9 @@ public:
     // The movement speed factor a weapon asks for (aiming, a scope); 1 by default.
     void SetSpeedFactor(float factor) { m_speedFactor = factor; }
     float GetSpeedFactor() const { return m_speedFactor; }
+    // The multiplayer bonus the player holds; the overlay's status icon shows while it is 1 or more.
+    void SetBonusCounter(int32_t count) { m_bonusCounter = count; }
+    int32_t GetBonusCounter() const { return m_bonusCounter; }
     // The breathing loop's kind by name ("breath_normal", "breath_battle", "breath_dying", "breath_running",
     // "breath_recovery"): the loop restarts when it does not play; the current kind again changes nothing;
     // "breath_battle" runs for kBattleBreathMs.
@@ -540,6 +543,7 @@ private:
     vantor::core::vector3df m_launchOffset;
     // Set by the weapon in the player's hands.
     float m_speedFactor = 1.0f;
+    int32_t m_bonusCounter = 0;
     std::string m_breathState{"breath_normal"};
     ObjectHandle m_interactObject;
     int32_t m_interactionClock = 0;

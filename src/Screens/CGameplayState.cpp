@@ -16,7 +16,6 @@
 #include "Player/PlayerComponent.h"
 #include "Render/CPSEffect.h"
 #include "Render/CTracerSceneNode.h"
-#include "Render/CTrailManager.h"
 #include "Render/CVeskSceneManager.h"
 #include "Screens/CMissionFailedState.h"
 #include "Sound/CSoundManager.h"
@@ -116,9 +115,6 @@ void CGameplayState::Update() {
     level->Update(elapsedMs);
     if (CDecalManager* decals = CDecalManager::Get()) {
         decals->Update(elapsedMs);
-    }
-    if (CTrailManager* trails = CTrailManager::Get()) {
-        trails->Update();
     }
     // With the physics worker the level begins the step when the frame starts drawing.
     if (CPhysicsWorld* physics = CPhysicsWorld::Get(); physics != nullptr) {

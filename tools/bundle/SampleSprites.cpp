@@ -1,10 +1,10 @@
 #include "tools/bundle/SampleSprites.h"
 
 #include "tools/bsprite/SpriteSheetWriter.h"
+#include "tools/level/SampleHud.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 
 namespace tools {
 
@@ -114,38 +114,27 @@ void AddLoadingSheet(Entries& entries) {
     AddSheet(entries, "loading.bsprite", sheet, "loading.png", image);
 }
 
-// Digits of seven segments: module 0 a horizontal bar, module 1 a vertical one; each digit a frame placing
-// its segments, '/' (frame 14) a diagonal of small squares (module 2) nested from a frame of its own. Two
-// clear texels (module 3) at the corners of every cell give each digit the same 28 x 30 bounds.
+// The HUD digits: each character one module, its cell of the shared digit pictures, so a character is one
+// rectangle (the HUD's ammunition text holds 12 of them). '/' (frame 14) nests the frame of its picture.
 void AddDigitsSheet(Entries& entries) {
+    constexpr uint32_t kWhite = 0xFFFFFFFF;
     SpriteSheet sheet;
     sheet.images = {"hud3d.png"};
     SpriteSheetImage image;
-    image.width = 32;
-    image.height = 32;
-    image.fills.push_back({0, 0, 12, 3, 0xFFFFFFFF});
-    image.fills.push_back({16, 0, 3, 12, 0xFFFFFFFF});
-    image.fills.push_back({24, 0, 3, 3, 0xFFFFFFFF});
-    sheet.modules = {{0, 0, 12, 3}, {16, 0, 3, 12}, {24, 0, 3, 3}, {30, 14, 1, 1}};
-    const SpriteSheet::FrameModule cellCorners[2] = {{3, 0, 0, 0}, {3, 27, 29, 0}};
-    // Segments a (top), b (top right), c (bottom right), d (bottom), e (bottom left), f (top left), g (middle)
-    // in a cell 28 wide and 30 high (the digits overlap by 8 when drawn).
-    const SpriteSheet::FrameModule segments[7] = {{0, 8, 1, 0},  {1, 19, 3, 0}, {1, 19, 16, 0}, {0, 8, 26, 0},
-                                                  {1, 6, 16, 0}, {1, 6, 3, 0},  {0, 8, 13, 0}};
-    const char* const digits[10] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
-                                    "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
-    for (const char* digit : digits) {
-        std::vector<SpriteSheet::FrameModule> parts(std::begin(cellCorners), std::end(cellCorners));
-        for (const char* segment = digit; *segment != '\0'; ++segment) {
-            parts.push_back(segments[*segment - 'a']);
+    image.width = kSampleDigitImageSize;
+    image.height = kSampleDigitImageSize;
+    for (int32_t cell = 0; cell < kSampleDigitCells; ++cell) {
+        const SSampleTexelRect at = SampleDigitCell(cell);
+        sheet.modules.push_back({static_cast<int16_t>(at.x), static_cast<int16_t>(at.y), static_cast<int16_t>(at.width),
+                                 static_cast<int16_t>(at.height)});
+        for (const SSampleTexelRect& bar : SampleDigitBars(cell)) {
+            image.fills.push_back({bar.x, bar.y, bar.width, bar.height, kWhite});
         }
-        sheet.AddFrame(parts);
     }
-    std::vector<SpriteSheet::FrameModule> steps(std::begin(cellCorners), std::end(cellCorners));
-    for (int step = 0; step < 8; ++step) {
-        steps.push_back({2, static_cast<int16_t>(18 - step * 2), static_cast<int16_t>(1 + step * 3), 0});
+    for (uint16_t digit = 0; digit < 10; ++digit) {
+        sheet.AddFrame({{digit, 0, 0, 0}});
     }
-    const uint16_t diagonal = sheet.AddFrame(steps);
+    const uint16_t diagonal = sheet.AddFrame({{10, 0, 0, 0}});
     while (sheet.frames.size() < 14) {
         sheet.AddFrame({}); // 11 to 13 unused
     }

@@ -11,7 +11,8 @@ namespace tools {
 // "controls.bsprite" (64 frames, SampleControlFrame), "Chatboard.bsprite" (229 small frames; 227 and 228 the
 // message buttons), "tutorial.bsprite" (32 small frames), "Ranks.bsprite" (64 small frames),
 // "kill_signature.bsprite" (4 small frames), "loading.bsprite" (frames 1 to 6 the spinner's arms about the
-// frame's origin) and "hud3d.bsprite" (the digits 0 to 9 and '/' at frame 14, built of seven-segment bars).
+// frame's origin) and "hud3d.bsprite" (the digits 0 to 9 and '/' at frame 14, seven-segment pictures of one
+// module each).
 std::vector<std::pair<std::string, std::string>> WriteSampleSprites();
 
 // A frame of "controls.bsprite": one square of a plain opaque colour (0xRRGGBBAA) of its own, its side and the

@@ -17,11 +17,20 @@ constexpr const char* kWeaponDisplayScene = "sample_hud_weapon_display.bdae";
 
 // The HUD texture: 128 texels square, a green ramp brighter at its top, with a plain cyan block just where the
 // ammunition bar's strip takes its texels (u 0.33 to 0.495, v 0.104 to 0.14, and the texels filtering reaches),
-// clear of the digits' bars that the ammunition count samples (v below 0.094, u from 0.5).
-constexpr uint32_t kHudTextureSize = 128;
+// and the digits' white bars, in a clear area from v 0.25 down, that the ammunition count samples.
+constexpr uint32_t kHudTextureSize = kSampleDigitImageSize;
 constexpr uint32_t kAmmoBlockLeft = 41, kAmmoBlockRight = 64, kAmmoBlockTop = 13, kAmmoBlockBottom = 20;
-// The part of the texture the panels sample: the ramp, clear of the cyan block.
-constexpr float kPanelU0 = 0.7f, kPanelU1 = 1.0f, kPanelV0 = 0.4f, kPanelV1 = 1.0f;
+// The part of the texture the panels sample: a band of the ramp between the cyan block and the digits.
+constexpr float kPanelU0 = 0.6f, kPanelU1 = 1.0f, kPanelV0 = 0.18f, kPanelV1 = 0.24f;
+// The digit cells: five a row from texel row 34 down, in a clear area from row 32 that keeps filtering at the
+// cells' edges off the panels' opaque band. A count advances by a cell's width less 8, so each glyph stands in
+// the middle ten texels of its cell, two apart from the next.
+constexpr int32_t kDigitCellPitch = 24;
+constexpr int32_t kDigitColumns = 5;
+constexpr int32_t kDigitAreaTop = 32;
+constexpr int32_t kDigitTop = 34;
+constexpr int32_t kDigitWidth = 20;
+constexpr int32_t kDigitHeight = 22;
 
 // A panel of that size in the x-z plane (facing the HUD camera) around its node raised by lift, in the green
 // ramp of the HUD texture.
@@ -75,12 +84,11 @@ std::string HudScene() {
     source.cameras = {camera};
     SNodeSource cameraNode = Node("hud_camera_node", {0, 0, 0}, -1);
     cameraNode.camera = 0;
-    source.nodes = {cameraNode,
-                    Node("Dummy_hud", {0, 0, 0}, -1),
-                    Node("weapons", {157.9f, 222.7f, 125.3f}, 0),
+    source.nodes = {cameraNode, Node("Dummy_hud", {0, 0, 0}, -1), Node("weapons", {157.9f, 222.7f, 125.3f}, 0),
                     Node("grenade_button", {179.0f, 207.4f, 72.9f}, 1),
                     Node("pause_button", {-164.4f, 222.7f, 125.2f}, 1),
-                    Node("ammo", {157.9f, 222.7f, 105.0f}, -1),
+                    // The ammunition count ends here, at the screen's right edge below the sky.
+                    Node("ammo", {195.0f, 222.7f, 95.5f}, -1),
                     // The flashback picture stays behind the camera until a flashback shows it.
                     Node("hud_display", {0, -100, 0}, 2)};
     return WriteMeshDatabase(source);
@@ -134,6 +142,37 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles() {
     return {{kHudScene, HudScene()}, {kHudPartsScene, PartsScene()}, {kWeaponDisplayScene, WeaponDisplayScene()}};
 }
 
+SSampleTexelRect SampleDigitCell(int32_t cell) {
+    return {(cell % kDigitColumns) * kDigitCellPitch, kDigitTop + (cell / kDigitColumns) * kDigitCellPitch, kDigitWidth,
+            kDigitHeight};
+}
+
+std::vector<SSampleTexelRect> SampleDigitBars(int32_t cell) {
+    const SSampleTexelRect at = SampleDigitCell(cell);
+    std::vector<SSampleTexelRect> bars;
+    if (cell == kSampleDigitCells - 1) {
+        // '/': a diagonal of small squares.
+        for (int32_t step = 0; step < 7; ++step) {
+            bars.push_back({at.x + 13 - step, at.y + 1 + step * 3, 2, 2});
+        }
+        return bars;
+    }
+    // Seven segments: a (top), b (top right), c (bottom right), d (bottom), e (bottom left), f (top left),
+    // g (middle).
+    const SSampleTexelRect segments[7] = {{7, 1, 6, 2},  {13, 3, 2, 7}, {13, 12, 2, 7}, {7, 19, 6, 2},
+                                          {5, 12, 2, 7}, {5, 3, 2, 7},  {7, 10, 6, 2}};
+    const char* const digits[10] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
+                                    "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
+    if (cell < 0 || cell >= 10) {
+        return bars;
+    }
+    for (const char* segment = digits[cell]; *segment != '\0'; ++segment) {
+        const SSampleTexelRect& bar = segments[*segment - 'a'];
+        bars.push_back({at.x + bar.x, at.y + bar.y, bar.width, bar.height});
+    }
+    return bars;
+}
+
 RgbaImage SampleHudTexture() {
     RgbaImage image(kHudTextureSize, kHudTextureSize);
     for (uint32_t y = 0; y < image.height; ++y) {
@@ -145,6 +184,23 @@ RgbaImage SampleHudTexture() {
             pixel[1] = ammoBlock ? kSampleAmmoBarColor[1] : static_cast<uint8_t>(230 - y / 2);
             pixel[2] = ammoBlock ? kSampleAmmoBarColor[2] : 90;
             pixel[3] = 255;
+        }
+    }
+    // The digits' area is clear white around their opaque white bars, so the count shows as bars alone.
+    const auto fill = [&image](const SSampleTexelRect& rect, uint8_t alpha) {
+        for (int32_t y = rect.y; y < rect.y + rect.height; ++y) {
+            for (int32_t x = rect.x; x < rect.x + rect.width; ++x) {
+                uint8_t* pixel = &image.pixels[(static_cast<size_t>(y) * image.width + static_cast<size_t>(x)) * 4];
+                pixel[0] = pixel[1] = pixel[2] = 255;
+                pixel[3] = alpha;
+            }
+        }
+    };
+    constexpr auto kSize = static_cast<int32_t>(kHudTextureSize);
+    fill({0, kDigitAreaTop, kSize, kSize - kDigitAreaTop}, 0);
+    for (int32_t cell = 0; cell < kSampleDigitCells; ++cell) {
+        for (const SSampleTexelRect& bar : SampleDigitBars(cell)) {
+            fill(bar, 255);
         }
     }
     return image;

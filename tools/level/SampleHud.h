@@ -23,7 +23,23 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles();
 // its colour to what is under it.
 inline constexpr uint8_t kSampleAmmoBarColor[3] = {0, 230, 230};
 
-// The HUD texture: green, brighter at its top, with the ammunition bar's block.
+// The HUD texture: green, brighter at its top, with the ammunition bar's block and the digits' pictures.
 RgbaImage SampleHudTexture();
+
+// The HUD digits' pictures, one 20 x 22 cell a character ('0' to '9' are cells 0 to 9, '/' cell 10), white bars
+// on clear: the digit sheet cuts its modules from these cells of its 128-texel image, and the HUD texture
+// carries the same bars at the same texels, because the ammunition count takes the sheet's places but draws
+// with the HUD texture.
+struct SSampleTexelRect {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+inline constexpr int32_t kSampleDigitCells = 11;
+inline constexpr uint32_t kSampleDigitImageSize = 128;
+SSampleTexelRect SampleDigitCell(int32_t cell);
+// The cell's bars, in texels of the image.
+std::vector<SSampleTexelRect> SampleDigitBars(int32_t cell);
 
 } // namespace tools

@@ -1,8 +1,9 @@
 // The 3-D HUD built from a HUD scene written at test time: its nodes, buttons, bars, frame pose and failures.
 #include "HUD/CHudButton.h"
+#include "HUD/CHudSceneNode.h"
 #include "HUD/CHudSweepSelector.h"
 #include "HUD/CLevelInterfaceNormal.h"
-#include "HUD/CHudSceneNode.h"
+#include "HUD/CSpriteManager.h"
 #include "HudSceneFixture.h"
 #include "Render/CHudQuadBatchSceneNode.h"
 
@@ -201,6 +202,24 @@ TEST_F(HudBuildTest, BarsFollowTheirValues) {
     EXPECT_EQ(BarTime(hud->GetVehicleBar()), (kBarLengthMs - 1) / 4);
     hud->SetAmmoBar(0.5f);
     EXPECT_FLOAT_EQ(hud->GetAmmoBar()->GetValue(), 0.5f);
+}
+
+// The ammunition count and the grenade count end at their nodes: the text reaches left from the node, so a long
+// count stays on the screen (centred, it ran past the right edge).
+TEST_F(HudBuildTest, TheCountsEndAtTheirNodes) {
+    WriteLibrary();
+    ASSERT_TRUE(Build());
+    CSpriteManager sprites;
+    std::vector<std::pair<int32_t, int32_t>> frames(15, {20, 30});
+    frames[14] = {10, 30};
+    sprites.AdoptSprite(CHud::kDigitsSprite, std::make_unique<RecordingSprite>(frames));
+    // "12/3": 46 wide measured; its quads start there and the last one ends at the node.
+    hud->SetAmmoText("12/3");
+    const vantor::core::aabbox3df& box = hud->GetAmmoText()->getBoundingBox();
+    EXPECT_EQ(hud->GetAmmoText()->GetVertexCount(), 16);
+    EXPECT_FLOAT_EQ(box.MinEdge.X, -46.0f);
+    EXPECT_FLOAT_EQ(box.MaxEdge.X, 0.0f);
+    EXPECT_FLOAT_EQ(box.MinEdge.Z + box.MaxEdge.Z, 0.0f) << "centred on the node vertically";
 }
 
 // The damage overlay starts earlier in its clip the less health is left (five bands), and stays until it is

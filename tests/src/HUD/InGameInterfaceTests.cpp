@@ -5,6 +5,7 @@
 #include "HUD/TargetMarker.h"
 #include "HudTestSupport.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Objects/Records/CComponentMPChatInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,41 @@ TEST_F(InGameInterfaceTest, KillSignatureShowsTheKillersSignatureAndQueuesItsLin
     }
     EXPECT_EQ(state.signatures.size(), 1u);
     EXPECT_EQ(session.GetVoiceQueue().size(), 1u);
+}
+
+// Notes the streams played by name.
+class StreamLog : public CSoundManager {
+public:
+    int32_t PlayStream(const std::string& fileName) override {
+        played.push_back(fileName);
+        return 1;
+    }
+    std::vector<std::string> played;
+};
+
+// A chat phrase is heard through the voice file its text key names in the quick-chat phrases, looked for in the
+// general list before the lists of the modes; a phrase of no list plays nothing and still shows.
+TEST_F(InGameInterfaceTest, AChatPhraseIsVoicedByTheFileItsTextKeyNames) {
+    CComponentMPChatInfo chat;
+    chat.mode3 = {{"STR_CHAT_GO", "go_flag.wav"}};
+    chat.general = {{"STR_CHAT_HI", "hi.wav"}, {"STR_CHAT_GO", "go.wav"}};
+    chat.mode4 = {{"STR_CHAT_RUN", "run.wav"}};
+    session.SetManagerData(GameMpManager::kChatTemplateId, CComponentMPChatInfo::kTypeId, &chat);
+    texts.table = ILevelHost::kLevelTextTable; // where this host looks keys up
+    texts.ids = {{"STR_CHAT_HI", 1599}, {"STR_CHAT_GO", 1600}, {"STR_CHAT_RUN", 1601}};
+    const struct {
+        int32_t stringId;
+        const char* sound;
+    } phrases[] = {{1600, "go.wav"}, {1599, "hi.wav"}, {1601, "run.wav"}, {1700, ""}, {-1, ""}};
+    for (const auto& phrase : phrases) {
+        EXPECT_EQ(session.GetChatPhraseSound(phrase.stringId), phrase.sound) << phrase.stringId;
+    }
+
+    StreamLog streams;
+    overlay.AddChatMessage(1, 1600);
+    overlay.AddChatMessage(1, 1700);
+    EXPECT_EQ(streams.played, std::vector<std::string>{"go.wav"});
+    EXPECT_EQ(state.chat.size(), 2u);
 }
 
 TEST_F(InGameInterfaceTest, EntriesOfUncachedSheetsHoldNullSprites) {

@@ -1,5 +1,6 @@
 // The running level's frame: the overlay's layers in their fixed order, what each layer draws, and the message
 // lists of a multiplayer game.
+#include "Game/CGame.h"
 #include "Game/GameFonts.h"
 #include "HUD/CFont.h"
 #include "HUD/CInGameInterface.h"
@@ -8,13 +9,16 @@
 #include "HUD/CPainter2D.h"
 #include "HUD/CPopup.h"
 #include "HUD/CSpriteManager.h"
-#include "HudTestSupport.h"
 #include "HUD/LayoutScale.h"
+#include "HudTestSupport.h"
 #include "Level/CLevel.h"
 #include "Level/CTutorialStep.h"
-#include "Objects/CGameObject.h"
+#include "Menu/MenuLayout.h"
+#include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Objects/CGameObject.h"
+#include "Save/CloudSaveServices.h"
 #include "Screens/CGameSettings.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,6 +195,7 @@ TEST_F(LevelFrameTest, TheOverlayDrawsItsLayersInTheirFixedOrder) {
     const RecordingSprite::PaintScope scope;
     level->CreateInterfaces();
     texts.texts[{ILevelHost::kMainTextTable, 622}] = "Saved";
+    SetICloudLoadNeeded(false);
 
     CLevel::SLetterbox& bars = level->GetLetterbox();
     bars.current = bars.target = CLevel::kLetterboxClosedMs;
@@ -227,6 +233,7 @@ TEST_F(LevelFrameTest, TheOverlayDrawsItsLayersInTheirFixedOrder) {
                                 "text Go", "text Saved", "text Status"}));
     EXPECT_FALSE(controls.Paints().empty());
     EXPECT_EQ(FrameDriver()->scenes2DBegun - FrameDriver()->scenes2DEnded, 0);
+    ResetCloudSaveServices();
 }
 
 // A tutorial step is a popup the level makes through its interface: while it is the level's current popup its
@@ -321,6 +328,60 @@ TEST_F(LevelFrameTest, AFadeToTheColourHoldsIt) {
     mark = Mark();
     Overlay().DrawOverlay();
     EXPECT_TRUE(Fills(mark).empty());
+}
+
+// With a second display showing the world, the device's screen shows the menu background scaled to cover it (the
+// larger of the two ratios to the menu's design size), its scale given back after, and still the overlay.
+TEST_F(LevelFrameTest, WithoutTheWorldTheMenuBackgroundCoversTheScreen) {
+    const RecordingSprite::PaintScope scope;
+    auto owned = std::make_unique<RecordingSprite>(std::vector<std::pair<int32_t, int32_t>>{{100, 50}});
+    RecordingSprite& background = *owned;
+    background.SetScaleSwitch(true);
+    const uint8_t scaling = SpriteScaleEnabled;
+    SpriteScaleEnabled = 1;
+    sprites.AdoptSprite("menu_background.bsprite", std::move(owned));
+    level->CreateInterfaces();
+    CLevel::SLetterbox& bars = level->GetLetterbox();
+    bars.current = bars.target = CLevel::kLetterboxClosedMs;
+    const float designWidth = MenuDesignWidth;
+    const float designHeight = MenuDesignHeight;
+    MenuDesignWidth = 320.0f; // 480 / 320 = 1.5 across, 320 / 400 = 0.8 down: 1.5 covers
+    MenuDesignHeight = 400.0f;
+    CGame* game = GetGame();
+    game->OnDisplayConnected(640, 480);
+    ASSERT_FALSE(game->IsLayoutVariantActive(4)) << "the world shows on the second display";
+    const float scale = background.GetScaleX();
+
+    const size_t mark = Mark();
+    Overlay().DrawFrame();
+    ASSERT_EQ(background.Paints().size(), 1u);
+    const tests::Recording2DDriver::SDraw& drawn = FrameDriver()->draws[mark];
+    EXPECT_FLOAT_EQ(drawn.destination.getWidth(), 150.0f);
+    EXPECT_FLOAT_EQ(drawn.destination.getHeight(), 75.0f);
+    EXPECT_EQ(background.GetScaleX(), scale);
+    const std::vector<std::string> layers = Layers(mark);
+    EXPECT_NE(std::find(layers.begin(), layers.end(), "fill ff000000 0,0-256,20"), layers.end()) << "the upper bar";
+
+    DestroyGame();
+    SpriteScaleEnabled = scaling;
+    MenuDesignWidth = designWidth;
+    MenuDesignHeight = designHeight;
+}
+
+// The saved notice names iCloud while the application keeps its saves there, else the plain text.
+TEST_F(LevelFrameTest, TheSavedNoticeNamesICloudWhileSavesGoThere) {
+    const RecordingSprite::PaintScope scope;
+    texts.texts[{ILevelHost::kMainTextTable, 622}] = "Saved";
+    texts.texts[{ILevelHost::kMainTextTable, 1490}] = "Saved to iCloud";
+    level->SetProgressSavedTime(1500);
+    for (const bool inICloud : {true, false}) {
+        SetICloudLoadNeeded(inICloud);
+        fonts[1]->texts.clear();
+        Overlay().DrawOverlay();
+        ASSERT_EQ(fonts[1]->texts.size(), 1u);
+        EXPECT_EQ(fonts[1]->texts[0].text, inICloud ? "Saved to iCloud" : "Saved");
+    }
+    ResetCloudSaveServices();
 }
 
 // The timed text of a revealed message shows one more byte each 50 ms at full alpha; the saved notice drops to a
@@ -584,4 +645,108 @@ TEST_F(RadarTest, ACapturePointWithoutItsComponentShowsNoGauge) {
     Player(0).currentCapturePoint = objects[3]->GetHandle();
     overlay.DrawCaptureGauge();
     EXPECT_TRUE(sheet->Paints().empty());
+}
+
+namespace {
+
+// The local player of the radar's session with the icons sheet cached.
+class StatusIconTest : public RadarTest {
+protected:
+    std::vector<int32_t> Frames(const std::vector<SStatusIcon>& icons) const {
+        std::vector<int32_t> frames;
+        for (const SStatusIcon& icon : icons) {
+            frames.push_back(icon.frame);
+        }
+        return frames;
+    }
+    const std::vector<SStatusIcon>& Left() const { return state.leftIcons; }
+    const std::vector<SStatusIcon>& Right() const { return state.rightIcons; }
+
+    RecordingSprite* icons = &AddSheet("game_actions_icons.bsprite", 50);
+};
+
+} // namespace
+
+// Icons go in front of those added before; at most five a row, the later ones dropped; each row is rebuilt
+// every update, so an icon leaves the frame its reward does.
+TEST_F(StatusIconTest, RowsHoldTheNewestFiveRewards) {
+    const struct {
+        const char* name;
+        std::function<void(MpPlayer&, CMPLoadoutComponent&)> set;
+        std::vector<int32_t> left;
+        std::vector<int32_t> right;
+    } cases[] = {
+        {"nothing", [](MpPlayer&, CMPLoadoutComponent&) {}, {}, {}},
+        {"killchains 0 and 3",
+         [](MpPlayer& me, CMPLoadoutComponent&) { me.killchainStock[0] = me.killchainStock[3] = 1; },
+         {15, 12},
+         {}},
+        {"a shield and the first reward",
+         [](MpPlayer& me, CMPLoadoutComponent&) {
+             me.shieldPoints = 0;
+             me.rewardCounters[0] = 2;
+         },
+         {},
+         {18, 19}},
+        {"seven left rewards",
+         [](MpPlayer& me, CMPLoadoutComponent& loadout) {
+             std::fill(std::begin(me.killchainStock), std::end(me.killchainStock), 1);
+             loadout.SetPerk(0, 12);
+             me.rewardCounters[1] = me.rewardCounters[2] = 1;
+         },
+         {16, 15, 14, 13, 12},
+         {}},
+        {"the second and third rewards",
+         [](MpPlayer& me, CMPLoadoutComponent&) { me.rewardCounters[1] = me.rewardCounters[2] = 1; },
+         {43, 42},
+         {}},
+    };
+    auto* loadout = new CMPLoadoutComponent(objects[0].get());
+    objects[0]->AddComponent(loadout);
+    for (const auto& c : cases) {
+        MpPlayer& me = Player(0);
+        std::fill(std::begin(me.killchainStock), std::end(me.killchainStock), 0);
+        std::fill(std::begin(me.rewardCounters), std::end(me.rewardCounters), 0);
+        me.shieldPoints = -1;
+        loadout->SetPerk(0, 0);
+        c.set(me, *loadout);
+        overlay.UpdateStatusIcons();
+        EXPECT_EQ(Frames(Left()), c.left) << c.name;
+        EXPECT_EQ(Frames(Right()), c.right) << c.name;
+    }
+}
+
+// The right row stands at the design slots, the left one mirrored across the screen; slot 0 holds the newest.
+TEST_F(StatusIconTest, TheLeftRowMirrorsTheRightOne) {
+    const RecordingSprite::PaintScope scope;
+    Player(0).killchainStock[0] = Player(0).killchainStock[1] = 1;
+    Player(0).shieldPoints = 5;
+    overlay.UpdateStatusIcons();
+    icons->ClearPaints();
+    overlay.DrawStatusIcons();
+    int32_t width = 0;
+    int32_t height = 0;
+    GetLayoutViewportSize(width, height);
+    const auto slotY = [](int32_t y) { return static_cast<int32_t>(GetLayoutScaleY() * static_cast<float>(y)); };
+    const std::vector<RecordingSprite::SPaint>& paints = icons->Paints();
+    ASSERT_EQ(paints.size(), 3u);
+    EXPECT_EQ(paints[0].frame, 15);
+    EXPECT_EQ(paints[0].x, width - LayoutToScreenX(380));
+    EXPECT_EQ(paints[0].y, slotY(16));
+    EXPECT_EQ(paints[1].frame, 14);
+    EXPECT_EQ(paints[1].x, width - LayoutToScreenX(346));
+    EXPECT_EQ(paints[1].y, slotY(25));
+    EXPECT_EQ(paints[2].frame, 19);
+    EXPECT_EQ(paints[2].x, LayoutToScreenX(380));
+}
+
+// A perk pops to 1.6 times at 120 ms; it is at its normal size when it starts, at 100 ms exactly and from 150 ms.
+TEST(PerkIconTest, APerkPopsOverItsFirst150Ms) {
+    const struct {
+        int32_t ageMs;
+        float scale;
+    } ages[] = {{0, 1.0f}, {50, 1.5f}, {99, 1.99f}, {100, 1.0f}, {120, 1.6f}, {149, 1.02f}, {150, 1.0f}, {400, 1.0f}};
+    for (const auto& age : ages) {
+        EXPECT_NEAR(CInGameInterface::PerkPopScale(age.ageMs), age.scale, 1e-5f) << age.ageMs;
+    }
 }

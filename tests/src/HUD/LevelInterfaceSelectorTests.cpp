@@ -1,16 +1,19 @@
 // The normal interface's selectors against a player with weapons and special powers: what fills them and
 // what their taps and sweeps ask of the player's components.
-#include "HUD/CHud.h"
-#include "HUD/CFloatSlider.h"
-#include "HUD/CHudSweepSelector.h"
-#include "HUD/CSpriteManager.h"
-#include "HUD/CLevelInterfaceNormal.h"
-#include "HUD/CSweepSelector.h"
 #include "Events/EventIds.h"
-#include "Physics/CPlayerJeepComponent.h"
+#include "HUD/CFloatSlider.h"
+#include "HUD/CHud.h"
+#include "HUD/CHudSweepSelector.h"
+#include "HUD/CLevelInterfaceNormal.h"
+#include "HUD/CLevelUi.h"
+#include "HUD/CSpriteManager.h"
+#include "HUD/CSweepSelector.h"
 #include "HudTestSupport.h"
+#include "Physics/CPlayerJeepComponent.h"
+#include "Player/CWeaponComponent.h"
 #include "Screens/CGameSettings.h"
 
+#include "tests/src/Level/NullLevelUi.h"
 #include "tests/src/Player/PowersTestWorld.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +230,8 @@ protected:
         rifle.Scoped = true;
         rifle.ScopeSpeedAtMin = 0.8f;
         rifle.ScopeSpeedAtMax = 0.4f;
+        rifle.ScopeFovMin = 50.0f;
+        rifle.ScopeFovMax = 10.0f;
         rifle.CrosshairSprite = kSheet;
         return {{10, rifle}, {20, Weapon("RailGun")}};
     }
@@ -282,4 +287,71 @@ TEST_F(LevelInterfaceScopeTest, WeaponItemsShowTheWeaponsPicture) {
     EXPECT_EQ(weapons.GetItemSprite(0), sprites.GetSprite(kSheet));
     EXPECT_NE(weapons.GetItemSprite(0), nullptr);
     EXPECT_EQ(weapons.GetItemFrame(0), 0);
+}
+
+namespace {
+
+// The level's interface as the weapon reads it: an overlay whose slider the player moves.
+class ScopeSliderUi : public leveltest::NullLevelUi {
+public:
+    bool OpenScopeOverlay(float /*minimum*/, float /*maximum*/, const float* /*start*/, float& value) override {
+        open = true;
+        value = slider;
+        return true;
+    }
+    void CloseScopeOverlay() override { open = false; }
+    bool GetScopeOverlayValue(float& value) const override {
+        value = slider;
+        return open;
+    }
+    bool open = false;
+    float slider = 30.0f;
+};
+
+} // namespace
+
+// While the scope is open the player's speed is blended again every frame from where the slider stands, from
+// 0.8 at the scope's first bound to 0.4 at its second; closing it gives the player full speed back.
+TEST_F(LevelInterfaceScopeTest, WhileTheScopeIsOpenThePlayersSpeedFollowsTheSlider) {
+    auto owned = std::make_unique<ScopeSliderUi>();
+    ScopeSliderUi& ui = *owned;
+    level.SetUi(std::move(owned));
+    CWeaponComponent& weapon = *Weapons().GetCurrentWeapon();
+    weapon.Aim();
+    ASSERT_TRUE(ui.open);
+    const struct {
+        float fov;
+        float speed;
+    } frames[] = {{30.0f, 0.6f}, {10.0f, 0.4f}, {50.0f, 0.8f}, {40.0f, 0.7f}};
+    for (const auto& frame : frames) {
+        ui.slider = frame.fov;
+        weapon.Update(16);
+        EXPECT_FLOAT_EQ(component->GetSpeedFactor(), frame.speed) << frame.fov;
+    }
+    weapon.ForceUnaim();
+    EXPECT_FALSE(ui.open);
+    EXPECT_EQ(component->GetSpeedFactor(), 1.0f);
+    ui.slider = 10.0f;
+    weapon.Update(16);
+    EXPECT_EQ(component->GetSpeedFactor(), 1.0f) << "a closed scope leaves the speed alone";
+    level.SetUi(nullptr);
+}
+
+// A weapon pick-up's notice shows the weapon's picture, as its selector item does; a weapon the player has no
+// record of, or one not held, shows none.
+TEST_F(LevelInterfaceScopeTest, AWeaponPickUpNoticeShowsTheWeaponsPicture) {
+    CSpriteManager sprites;
+    sprites.AdoptSprite(kSheet, std::make_unique<CSprite>());
+    CLevelUi ui(level);
+    ui.CreateViews();
+    CLevelInterfaceNormal& normal = *ui.GetNormalView();
+    const struct {
+        int32_t weaponId;
+        CSprite* icon;
+    } pickUps[] = {{10, sprites.GetSprite(kSheet)}, {99, nullptr}, {20, nullptr}};
+    for (const auto& pickUp : pickUps) {
+        ui.ShowTimedIcon(-1, pickUp.weaponId, 3, 2000);
+        EXPECT_EQ(normal.GetItemNoticeIcon(), pickUp.icon) << pickUp.weaponId;
+        EXPECT_TRUE(normal.IsItemNoticeActive());
+    }
 }

@@ -2,12 +2,16 @@
 #include "HUD/CFloatSlider.h"
 #include "HUD/CHud.h"
 #include "HUD/CHudSweepSelector.h"
-#include "HUD/CSpriteManager.h"
-#include "HUD/CSweepSelector.h"
 #include "HUD/CLevelInterfaceNormal.h"
 #include "HUD/CLevelInterfaceReduced.h"
+#include "HUD/CSpriteManager.h"
+#include "HUD/CSweepSelector.h"
 #include "HudTestSupport.h"
 #include "Level/CLevel.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Objects/CGameObject.h"
+#include "Physics/CVehicleCarComponent.h"
 #include "Progress/CConsumableInventory.h"
 #include "Screens/CGameSettings.h"
 
@@ -312,3 +316,67 @@ TEST_F(LevelInterfaceTest, TheCountdownDrawsItsFrameCentred) {
 }
 
 } // namespace
+
+namespace {
+
+// A session of player 0, as server or client.
+class SeatSession : public GameMpManager {
+public:
+    explicit SeatSession(bool hosting) {
+        m_transport = std::make_unique<Comms>(hosting, true);
+        m_myPlayerId = 0;
+    }
+};
+
+} // namespace
+
+// A driver whose gunner seat is free is offered that seat, a gunner whose driver seat is free the driver's; a
+// full car, or one without the player, offers neither. Pressed on the server the player changes seats at once
+// and the peers are told; a client asks the server.
+TEST_F(LevelInterfaceTest, TheSeatButtonsOfferTheFreeSeatOfThePlayersVehicle) {
+    CGameObject player(1);
+    CGameObject other(2);
+    CGameObject vehicle(3);
+    auto* car = new CVehicleCarComponent(&vehicle);
+    vehicle.AddComponent(car);
+    CLevelInterfaceNormal view(nullptr, schemes, &hud);
+    for (const bool hosting : {true, false}) {
+        SeatSession session(hosting);
+        session.GetPlayer(0).gameObject = &player;
+        session.AddVehicle(&vehicle);
+        const struct {
+            CGameObject* driver;
+            CGameObject* gunner;
+            bool gunnerOffered;
+            bool driverOffered;
+        } seats[] = {{&player, nullptr, true, false},
+                     {nullptr, &player, false, true},
+                     {&player, &other, false, false},
+                     {&other, nullptr, false, false}};
+        for (const auto& seat : seats) {
+            car->SetDriver(seat.driver);
+            car->SetGunner(seat.gunner);
+            view.UpdateSeatButtons();
+            EXPECT_EQ(view.GetGunnerSeatButton()->IsEnabled(), seat.gunnerOffered);
+            EXPECT_EQ(view.GetDriverSeatButton()->IsEnabled(), seat.driverOffered);
+        }
+
+        car->SetDriver(&player);
+        car->SetGunner(nullptr);
+        view.ChangeSeat();
+        const std::vector<GameMpManager::SVehicleMessage>& sent = session.GetVehicleMessages();
+        if (hosting) {
+            EXPECT_EQ(car->GetGunner(), &player);
+            EXPECT_EQ(car->GetDriver(), nullptr);
+            ASSERT_EQ(sent.size(), 2u);
+            EXPECT_EQ(sent[0].kind, GameMpManager::VEHICLE_LEAVE);
+            EXPECT_EQ(sent[1].kind, GameMpManager::VEHICLE_ENTER);
+            EXPECT_EQ(sent[1].seat, 1);
+        } else {
+            EXPECT_EQ(car->GetDriver(), &player) << "the client waits for the server";
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].kind, GameMpManager::VEHICLE_ENTER_REQUEST);
+            EXPECT_EQ(sent[0].seat, 1);
+        }
+    }
+}

@@ -1,4 +1,5 @@
 #include "tools/bundle/SampleBundle.h"
+#include "tools/bundle/SampleSprites.h"
 
 #include "Data/CGameFileSystem.h"
 #include "Data/GameTexture.h"
@@ -6,11 +7,16 @@
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
 #include "Game/GameFonts.h"
+#include "GameThread/GameThreadState.h"
+#include "HUD/CSprite.h"
 #include "HUD/CSpriteManager.h"
 #include "HUD/CTTFFont.h"
-#include "GameThread/GameThreadState.h"
+#include "HUD/HudDigits.h"
+#include "Render/CHudQuadBatchSceneNode.h"
 #include "vantor/CBkfDevice.h"
 #include "vantor/collada/CColladaDatabase.h"
+#include "vantor/io/CMemoryReadFile.h"
+#include "vantor/video/CNullDriver.h"
 #include "vantor/video/CTextureManager.h"
 #include "vantor/video/ITexture.h"
 #include "vantor/video/IVideoDriver.h"
@@ -18,6 +24,9 @@
 #include "tests/bkf/FileStreamFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -139,6 +148,34 @@ TEST_F(SampleBundleTest, HoldsTheFontsOfTheTextKinds) {
     }
     SetEngineDevice(nullptr);
     DestroyGame();
+}
+
+// Every character of the HUD's digit sheet is one rectangle, so the widest ammunition text fits the HUD's batch
+// of 12 (a sheet of several modules a digit showed "7/" and lost the rest).
+TEST(SampleDigitSheetTest, TheWidestAmmunitionTextFitsTheHudBatch) {
+    std::string bytes;
+    for (const auto& [name, data] : tools::WriteSampleSprites()) {
+        if (name == "hud3d.bsprite") {
+            bytes = data;
+        }
+    }
+    ASSERT_FALSE(bytes.empty());
+    CSprite sheet;
+    ASSERT_TRUE(sheet.Load(
+        vantor::io::createMemoryReadFile(bytes.data(), static_cast<int32_t>(bytes.size()), "hud3d.bsprite", false)
+            .get()));
+    Ptr<vantor::video::CNullDriver> driver(new vantor::video::CNullDriver(nullptr, {480, 320}));
+    vantor::video::STextureDesc description;
+    description.format = vantor::video::EPF_R8G8B8A8;
+    description.width = 128;
+    description.height = 128;
+    sheet.SetTextures({driver->createTexture("hud3d.png", description)});
+    CHudQuadBatchSceneNode batch(nullptr, 12, false);
+    for (const char* text : {"0123456789", "120/120", "999/999"}) {
+        ASSERT_NE(FillHudDigits(batch, sheet, text, 0, 0, 0x24), -1);
+        EXPECT_EQ(batch.GetVertexCount(), static_cast<int32_t>(std::strlen(text)) * 4) << text;
+    }
+    sheet.SetTextures({});
 }
 
 } // namespace
