@@ -16,9 +16,9 @@ namespace {
 
 constexpr int32_t kSoundKind = 1;
 constexpr int32_t kNoValue = -1;
-constexpr int32_t kMediumFont = 1;
-constexpr int32_t kSmallFont = 2;
-constexpr int kTopLeft = 17;
+constexpr int32_t kDialogueMediumFont = 1;
+constexpr int32_t kDialogueSmallFont = 2;
+constexpr int kDialogueTextAnchor = 17;
 // A voice-only line: voiced and timed, but nothing is drawn.
 constexpr const char* kReactionLines[] = {"*reaction*", "*REACTION*"};
 
@@ -54,7 +54,8 @@ CDialogueBox::CDialogueBox() : CButton(0, 0, kSoundKind, kNoValue) {
 }
 
 CFont* CDialogueBox::Font() {
-    return CSpriteManager::GetCachedFont(IsIPadScreen() || ScreenWidth >= 1920 ? kSmallFont : kMediumFont);
+    return CSpriteManager::GetCachedFont(IsIPadScreen() || ScreenWidth >= 1920 ? kDialogueSmallFont
+                                                                               : kDialogueMediumFont);
 }
 
 void CDialogueBox::SetLayout() {
@@ -214,12 +215,12 @@ void CDialogueBox::Paint(int32_t /*alpha*/) {
         const auto nameX = static_cast<int32_t>(static_cast<float>(static_cast<int32_t>(80.0f * s)) - 40.0f * s);
         const uint32_t savedColor = font->GetColor();
         font->SetColor(ColorWord(m_speakerColor));
-        font->DrawString(m_speakerName.c_str(), nameX, static_cast<int>(y), kTopLeft, 255, 0, CFont::kWholeText,
-                         nullptr, false);
+        font->DrawString(m_speakerName.c_str(), nameX, static_cast<int>(y), kDialogueTextAnchor, 255, 0,
+                         CFont::kWholeText, nullptr, false);
         font->SetColor(savedColor);
         const auto textX = static_cast<int32_t>(static_cast<float>(nameX + m_nameWidth) + 5.0f * s);
-        font->DrawString(m_text.c_str(), textX, static_cast<int>(y), kTopLeft, 255, 0, CFont::kWholeText, nullptr,
-                         false);
+        font->DrawString(m_text.c_str(), textX, static_cast<int>(y), kDialogueTextAnchor, 255, 0, CFont::kWholeText,
+                         nullptr, false);
     }
     font->SetOutline(savedOutline);
     font->SetUseGradient(savedGradient);

@@ -23,10 +23,10 @@ constexpr int32_t kEmptyBoxFrame = 16;
 constexpr int32_t kTickedBoxFrame = 17;
 constexpr int32_t kTitleIconFrame = 18;
 constexpr int32_t kHintText = 458;
-constexpr int kTopLeft = 0x10;
+constexpr int kObjectiveTextAnchor = 0x10;
 constexpr int kCentredVertically = 0x20;
-constexpr int32_t kMediumFont = 1;
-constexpr int32_t kSmallFont = 2;
+constexpr int32_t kObjectiveMediumFont = 1;
+constexpr int32_t kObjectiveSmallFont = 2;
 
 bool IsLargeScreen() {
     return IsIPadScreen() || ScreenWidth >= 1920;
@@ -84,7 +84,8 @@ void CInGameInterface::PaintObjectives(const CLevel::SObjectives& panel) {
     const CSpriteManager* sprites = CSpriteManager::Get();
     ILevelHost* host = GetLevelHost();
     CSprite* sheet = sprites != nullptr ? sprites->GetSprite(CControlScheme::kSpriteFile) : nullptr;
-    CFont* font = sprites != nullptr ? sprites->GetFont(IsLargeScreen() ? kSmallFont : kMediumFont) : nullptr;
+    CFont* font =
+        sprites != nullptr ? sprites->GetFont(IsLargeScreen() ? kObjectiveSmallFont : kObjectiveMediumFont) : nullptr;
     if (sheet == nullptr || font == nullptr || host == nullptr) {
         return;
     }
@@ -107,7 +108,7 @@ void CInGameInterface::PaintObjectives(const CLevel::SObjectives& panel) {
 
     const auto drawWrapped = [&](const std::string& text, int y) {
         const std::string wrapped = Wrapped(*font, text, wrapWidth);
-        font->DrawString(wrapped.c_str(), left, y + nudge - half, kTopLeft, alpha, 0,
+        font->DrawString(wrapped.c_str(), left, y + nudge - half, kObjectiveTextAnchor, alpha, 0,
                          static_cast<int>(wrapped.size()), nullptr, false);
         return std::max(minimumRow, TextHeight(*font, wrapped));
     };

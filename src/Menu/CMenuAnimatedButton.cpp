@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr const char* kHookPatterns[] = {"Obj%d_OnClick",       "Obj%d_OnStateEnter",   "Obj%d_OnStateIdle",
-                                         "Obj%d_OnStateActive", "Obj%d_OnStatePressed", "Obj%d_OnStateExit"};
+constexpr const char* kButtonHookPatterns[] = {"Obj%d_OnClick",       "Obj%d_OnStateEnter",   "Obj%d_OnStateIdle",
+                                               "Obj%d_OnStateActive", "Obj%d_OnStatePressed", "Obj%d_OnStateExit"};
 constexpr size_t kClickHook = 0;
 
 } // namespace
@@ -93,7 +93,7 @@ void CMenuAnimatedButton::ApplyTemplate(const CTemplateMenuAnimatedButton& recor
 
 void CMenuAnimatedButton::LookUpHooks() {
     for (size_t hook = 0; hook < m_hooks.size(); ++hook) {
-        m_hooks[hook] = GetHookRef(kHookPatterns[hook]);
+        m_hooks[hook] = GetHookRef(kButtonHookPatterns[hook]);
     }
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::array<const char*, CMenuSlideShow::HOOK_COUNT> kHookPatterns = {
+constexpr std::array<const char*, CMenuSlideShow::HOOK_COUNT> kSlideShowHookPatterns = {
     "Obj%d_OnSelectSlide",         "Obj%d_OnUnselectSlide", "Obj%d_OnSelectionConfirmed",
     "Obj%d_OnMouseMoveDirChanged", "Obj%d_OnStateIdle",     "Obj%d_OnStateActive"};
 
@@ -92,7 +92,7 @@ void CMenuSlideShow::ApplyTemplate(const CTemplateMenuSlideShow& record) {
 
 void CMenuSlideShow::LookUpHooks() {
     for (size_t hook = 0; hook < HOOK_COUNT; ++hook) {
-        m_hooks.refs[hook] = GetHookRef(kHookPatterns[hook]);
+        m_hooks.refs[hook] = GetHookRef(kSlideShowHookPatterns[hook]);
     }
 }
 

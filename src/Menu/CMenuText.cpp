@@ -2,6 +2,7 @@
 
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
+#include "Game/GameLanguages.h"
 #include "HUD/CFont.h"
 #include "Menu/CMenuContainer.h"
 #include "Menu/CMenuManager.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-// The language whose small-screen texts sit 2 pixels higher.
-constexpr int32_t kLanguageKorean = 6;
 // Wrap widths are given on a 480-wide reference; the menus are 960 wide.
 constexpr int32_t kMenuReferenceWidth = 960;
 
