@@ -976,7 +976,7 @@ TEST_F(ProgramRunTest, ARunGoesFromTheLogoThroughTheMenuLoadingIntoTheMainMenu) 
 
 // The main menu's buttons draw their labels from the string table, light up under a finger, and the
 // NEW GAME button's click starts a new game on the first campaign level, whose loading screen follows.
-TEST_F(ProgramRunTest, ATapOnTheMainMenusCampaignButtonStartsTheSampleLevel) {
+TEST_F(ProgramRunTest, ATapOnTheMainMenusNewGameButtonStartsTheSampleLevel) {
     const std::filesystem::path frames = sandbox.Temp() / "frames";
     const ProgramRun run = RunWritingFrames(SAMPLE_START_CAMPAIGN_INPUT, 260, frames);
     ASSERT_EQ(run.status, 0) << run.output;
