@@ -23,7 +23,7 @@ constexpr int32_t kEmptyBoxFrame = 16;
 constexpr int32_t kTickedBoxFrame = 17;
 constexpr int32_t kTitleIconFrame = 18;
 constexpr int32_t kHintText = 458;
-constexpr int kObjectiveTextAnchor = 0x10;
+constexpr int kObjectiveLineAnchor = 0x10;
 constexpr int kCentredVertically = 0x20;
 constexpr int32_t kObjectiveMediumFont = 1;
 constexpr int32_t kObjectiveSmallFont = 2;
@@ -108,7 +108,7 @@ void CInGameInterface::PaintObjectives(const CLevel::SObjectives& panel) {
 
     const auto drawWrapped = [&](const std::string& text, int y) {
         const std::string wrapped = Wrapped(*font, text, wrapWidth);
-        font->DrawString(wrapped.c_str(), left, y + nudge - half, kObjectiveTextAnchor, alpha, 0,
+        font->DrawString(wrapped.c_str(), left, y + nudge - half, kObjectiveLineAnchor, alpha, 0,
                          static_cast<int>(wrapped.size()), nullptr, false);
         return std::max(minimumRow, TextHeight(*font, wrapped));
     };

@@ -27,7 +27,7 @@
 namespace {
 
 constexpr int32_t kFontMediumKind = 1;
-constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+constexpr uint32_t kOverlayOpaqueBlack = 0xFF000000u;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 constexpr uint32_t kHalfBlack = 0x7F000000u;
 constexpr float kLetterboxBarPixels = 20.0f;
@@ -182,9 +182,9 @@ void CInGameInterface::DrawLetterbox(bool upper, int32_t width, int32_t height) 
         return;
     }
     if (upper) {
-        Fill(kOpaqueBlack, 0, 0, width, static_cast<int32_t>(bar));
+        Fill(kOverlayOpaqueBlack, 0, 0, width, static_cast<int32_t>(bar));
     } else {
-        Fill(kOpaqueBlack, 0, static_cast<int32_t>(static_cast<float>(height) - bar), width, height);
+        Fill(kOverlayOpaqueBlack, 0, static_cast<int32_t>(static_cast<float>(height) - bar), width, height);
     }
 }
 

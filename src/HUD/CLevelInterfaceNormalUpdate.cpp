@@ -25,7 +25,7 @@
 namespace {
 
 // The jetpack power's type among the special powers.
-constexpr int32_t kJetpackPowerType = CSpecialPowersComponent::kPowerJetpack;
+constexpr int32_t kInterfaceJetpackPowerType = CSpecialPowersComponent::kPowerJetpack;
 // Above this share used the gauge's end clip plays.
 constexpr float kGaugeFullyUsed = 0.99f;
 
@@ -38,7 +38,7 @@ bool IsGameplayOnTop() {
 
 bool IsJetpackSelected(const CSpecialPowersComponent* powers) {
     return powers != nullptr && powers->GetSelectedPower() >= 0 &&
-           powers->GetSelectedPower() == powers->FindPower(kJetpackPowerType, true);
+           powers->GetSelectedPower() == powers->FindPower(kInterfaceJetpackPowerType, true);
 }
 
 } // namespace

@@ -10,7 +10,7 @@ using vantor::core::vector3df;
 namespace {
 
 constexpr float kDegreesPerRadian = 57.29578f;
-constexpr double kRadiansPerDegree = 0.01745329;
+constexpr double kSwayRadiansPerDegree = 0.01745329;
 constexpr float kYawStepLimit = 1.5f;
 constexpr float kPitchStepLimit = 0.9f;
 constexpr float kMoveLimit = 4.0f;
@@ -47,8 +47,8 @@ void SHudSway::Update(const vector3df& position, const vector3df& direction) {
     yaw = (yaw + std::clamp(0.5f * headingChange, -kYawStepLimit, kYawStepLimit)) * 0.5f;
     pitch = (pitch + std::clamp(0.5f * pitchChange, -kPitchStepLimit, kPitchStepLimit)) * 0.5f;
 
-    const double a = pitch * kRadiansPerDegree / 2.0;
-    const double b = yaw * kRadiansPerDegree / 2.0;
+    const double a = pitch * kSwayRadiansPerDegree / 2.0;
+    const double b = yaw * kSwayRadiansPerDegree / 2.0;
     rotation = vantor::core::quaternion(static_cast<float>(std::sin(a) * std::cos(b)),
                                         static_cast<float>(std::sin(a) * std::sin(b)),
                                         static_cast<float>(std::cos(a) * std::sin(b)),
@@ -69,7 +69,7 @@ void SHudSway::Update(const vector3df& position, const vector3df& direction) {
     if (!smallStep) {
         move.Z = 0.0f;
     }
-    const double theta = (90.0 - now.heading) * kRadiansPerDegree;
+    const double theta = (90.0 - now.heading) * kSwayRadiansPerDegree;
     const auto c = static_cast<float>(std::cos(theta));
     const auto s = static_cast<float>(std::sin(theta));
     offset.X = 0.7f * offset.X + 0.3f * (move.X * c - move.Y * s);

@@ -7,17 +7,17 @@
 namespace {
 
 // The engine's degrees-to-radians factor.
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kPlacementDegreesToRadians = 0.017453292f;
 
 } // namespace
 
 vantor::core::matrix4 MakePlacementMatrix(const CComponentBase& placement) {
-    const float sx = std::sin(placement.rotation.X * kDegreesToRadians);
-    const float cx = std::cos(placement.rotation.X * kDegreesToRadians);
-    const float sy = std::sin(placement.rotation.Y * kDegreesToRadians);
-    const float cy = std::cos(placement.rotation.Y * kDegreesToRadians);
-    const float sz = std::sin(placement.rotation.Z * kDegreesToRadians);
-    const float cz = std::cos(placement.rotation.Z * kDegreesToRadians);
+    const float sx = std::sin(placement.rotation.X * kPlacementDegreesToRadians);
+    const float cx = std::cos(placement.rotation.X * kPlacementDegreesToRadians);
+    const float sy = std::sin(placement.rotation.Y * kPlacementDegreesToRadians);
+    const float cy = std::cos(placement.rotation.Y * kPlacementDegreesToRadians);
+    const float sz = std::sin(placement.rotation.Z * kPlacementDegreesToRadians);
+    const float cz = std::cos(placement.rotation.Z * kPlacementDegreesToRadians);
     // Columns are the images of the thing's axes, each scaled by its factor; the last column the position.
     const float columns[3][3] = {
         {cy * cz, cy * sz, -sy},

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kRadiansPerDegree = 0.017453292f;
+constexpr float kFrameAnimRadiansPerDegree = 0.017453292f;
 
 } // namespace
 
@@ -70,7 +70,7 @@ void CMenuFrameAnim::Draw() {
             }
         }
         if (sprite != nullptr) {
-            sprite->PaintFrameRotated(kFirstFrame + index, layer.angle * kRadiansPerDegree,
+            sprite->PaintFrameRotated(kFirstFrame + index, layer.angle * kFrameAnimRadiansPerDegree,
                                       static_cast<float>(visual->GetX() + m_centreX),
                                       static_cast<float>(visual->GetY() + m_centreY), 0, 255);
         }

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kPreviewDegreesToRadians = 0.017453292f;
 // The technique whose parameters the preview sets on every material.
 constexpr int kPreviewTechnique = 0;
 
@@ -66,9 +66,10 @@ void CMenuMeshPreview::ApplyTemplate(const CTemplateMenuMeshPreview& record) {
     m_minScale = record.minScale;
     m_maxScale = record.maxScale;
     m_touchAnywhere = false;
-    m_baseRotation = vantor::core::quaternion::fromEulerRadians(
-        static_cast<double>(record.rotationX * kDegreesToRadians), static_cast<double>(record.rotationY * kDegreesToRadians),
-        static_cast<double>(record.rotationZ * kDegreesToRadians));
+    m_baseRotation =
+        vantor::core::quaternion::fromEulerRadians(static_cast<double>(record.rotationX * kPreviewDegreesToRadians),
+                                                   static_cast<double>(record.rotationY * kPreviewDegreesToRadians),
+                                                   static_cast<double>(record.rotationZ * kPreviewDegreesToRadians));
     m_templateIds.clear();
     for (const CContainerDisplayMeshTemplateID& entry : record.meshes.templateIds) {
         if (entry.templateId != 0) {
@@ -142,7 +143,7 @@ CGameObject* CMenuMeshPreview::ShownObject() const {
 }
 
 vantor::core::quaternion CMenuMeshPreview::OrientationAt(float angleDegrees) const {
-    const float half = angleDegrees * kDegreesToRadians * 0.5f;
+    const float half = angleDegrees * kPreviewDegreesToRadians * 0.5f;
     const vantor::core::quaternion spin(0.0f, 0.0f, std::sin(half), std::cos(half));
     return spin * m_baseRotation;
 }

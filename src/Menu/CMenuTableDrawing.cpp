@@ -18,10 +18,10 @@ constexpr int kAnchorLeft = 0x21;
 constexpr int kAnchorCentre = 0x22;
 constexpr int kAnchorRight = 0x24;
 constexpr int32_t kAlignCentre = 1;
-constexpr int32_t kAlignRight = 2;
+constexpr int32_t kTableAlignRight = 2;
 
 int AnchorOf(int32_t alignment) {
-    if (alignment == kAlignRight) {
+    if (alignment == kTableAlignRight) {
         return kAnchorRight;
     }
     return alignment == kAlignCentre ? kAnchorCentre : kAnchorLeft;
@@ -80,7 +80,7 @@ void CMenuTable::DrawHeaders() {
         const float w = static_cast<float>(column.width) * kScale;
         const float xo = static_cast<float>(column.xOffset) * kScale;
         int32_t hAlign = 0;
-        if (column.alignment == kAlignRight) {
+        if (column.alignment == kTableAlignRight) {
             hAlign = Truncate(w);
         } else if (column.alignment == kAlignCentre) {
             hAlign = Truncate(w * 0.5f);
@@ -125,7 +125,7 @@ void CMenuTable::DrawCell(const SMenuTableCell& cell, int32_t j, int32_t rowY) {
     const int32_t textShift = hasIcon ? cell.iconX + 4 : 0;
     int32_t textAlign = cell.iconW;
     int32_t iconAlign = 0;
-    if (column.alignment == kAlignRight) {
+    if (column.alignment == kTableAlignRight) {
         textAlign = Truncate(w) - cell.iconW;
         iconAlign = Truncate(w) - cell.iconW;
     } else if (column.alignment == kAlignCentre) {
@@ -146,7 +146,7 @@ void CMenuTable::DrawCell(const SMenuTableCell& cell, int32_t j, int32_t rowY) {
         } else {
             const float savedSpeed = font->GetScrollSpeed();
             font->SetScrollSpeed(m_template->textScrollSpeed);
-            const int32_t clipLeft = column.alignment == kAlignCentre || column.alignment == kAlignRight
+            const int32_t clipLeft = column.alignment == kAlignCentre || column.alignment == kTableAlignRight
                                          ? colStart
                                          : textShift + colStart + Truncate(xo + static_cast<float>(cell.iconW));
             font->DrawStringScrolling(cell.text.c_str(), textX, textY, anchor, GetVisual()->GetClock(), clipLeft,

@@ -20,7 +20,7 @@ using vantor::core::vector3df;
 
 namespace {
 
-constexpr float kFarAway = std::numeric_limits<float>::max();
+constexpr float kNavMeshFarAway = std::numeric_limits<float>::max();
 
 // Bytes of the record's lists, one element each.
 constexpr int kVertexBytes = 12;
@@ -232,7 +232,7 @@ void CNavMesh::ResolvePortalLinks() {
             continue;
         }
         // The other mesh's link of the same portal nearest to this one; among equals the highest index.
-        float best = kFarAway;
+        float best = kNavMeshFarAway;
         for (int32_t j = link.otherMesh->GetPortalLinkCount() - 1; j >= 0; --j) {
             const PortalLink& candidate = link.otherMesh->GetPortalLink(j);
             if (candidate.portalId != link.portalId) {
@@ -367,7 +367,7 @@ int16_t CNavMesh::FindNearest(const vector3df& p, vector3df& outPoint, uint8_t& 
         const CNavMesh& mesh;
         const vector3df& p;
         std::optional<int32_t> sectionMask;
-        float best = kFarAway;
+        float best = kNavMeshFarAway;
         int16_t cell = -1;
         vector3df point;
         bool inside = false;
@@ -458,7 +458,7 @@ int16_t CNavMesh::FindCellUnder(const vector3df& p, vector3df& outPoint) const {
     if (under.cell < 0) {
         // A cell whose footprint holds p lies within its leaf's planes in x and y: the leaves that admit p's x
         // and y at any height are the only ones to look in.
-        const aabbox3df column(vector3df(p.X, p.Y, -kFarAway), vector3df(p.X, p.Y, kFarAway));
+        const aabbox3df column(vector3df(p.X, p.Y, -kNavMeshFarAway), vector3df(p.X, p.Y, kNavMeshFarAway));
         m_tree.VisitBox(column, std::nullopt, true, under);
     }
     if (under.cell >= 0) {

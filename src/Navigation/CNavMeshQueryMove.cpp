@@ -18,7 +18,7 @@ namespace {
 // A point counts as inside an edge this far outside it (2-D cross product).
 constexpr float kInsideTolerance = 0.005f;
 // Below this the segment runs parallel to the exit edge, and an edge is too short to project on.
-constexpr float kParallel = 0.001f;
+constexpr float kMoveParallel = 0.001f;
 // A position this close to its nearest cell in XY stands on it, as on the cell's edge.
 constexpr float kOnCellSq = 1.0e-6f;
 // Walls shorter than this (squared, in XY) have no side to sweep against.
@@ -112,9 +112,9 @@ int CNavMeshQuery::ExitCell(const vector3df& from, const vector3df& to, const ve
     const float denominator = Cross2(a - b, motion);
     const float lengthSq = (a - b).getLengthSQ();
     float s = 0.5f;
-    if (std::fabs(denominator) >= kParallel) {
+    if (std::fabs(denominator) >= kMoveParallel) {
         s = Cross2(a - from, motion) / denominator;
-    } else if (lengthSq >= kParallel) {
+    } else if (lengthSq >= kMoveParallel) {
         // Running along the edge: the target projected onto it.
         s = (a - to).dotProduct(a - b) / lengthSq;
     }

@@ -20,11 +20,11 @@ using vantor::core::vector3df;
 namespace {
 
 // Two places are one when they differ by no more than this on every axis.
-constexpr float kSamePlace = 1e-6f;
+constexpr float kPathSamePlace = 1e-6f;
 
 bool IsSamePlace(const vector3df& a, const vector3df& b) {
-    return std::fabs(a.X - b.X) <= kSamePlace && std::fabs(a.Y - b.Y) <= kSamePlace &&
-           std::fabs(a.Z - b.Z) <= kSamePlace;
+    return std::fabs(a.X - b.X) <= kPathSamePlace && std::fabs(a.Y - b.Y) <= kPathSamePlace &&
+           std::fabs(a.Z - b.Z) <= kPathSamePlace;
 }
 
 vector3df PositionAfter(const CWayPointObject* waypoint, const vector3df& otherwise) {

@@ -50,8 +50,8 @@ constexpr SPresetPush kPresetPushes[] = {{1, 0.2f},  {2, 0.1f},  {3, 0.1f},   {5
 // How a shot on the trunk spreads over the bodies.
 constexpr SPresetPush kTorsoShotShares[] = {{1, 0.3f}, {2, 0.2f}, {4, 0.15f}, {7, 0.15f}, {5, 0.1f}, {8, 0.1f}};
 // The get-up ray meets the level's static geometry only.
-constexpr uint16_t kGroundRayGroup = 1;
-constexpr uint16_t kGroundRayMask = 2;
+constexpr uint16_t kPoseGroundRayGroup = 1;
+constexpr uint16_t kPoseGroundRayMask = 2;
 
 bool IsFinite(const vector3df& v) {
     return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
@@ -592,9 +592,8 @@ void CPhysicsRagdollComponent::UpdateGettingUp() {
     const CLevel* level = GetLevel();
     vector3df normal;
     vector3df point;
-    if (level != nullptr &&
-        level->RayCast(p + vector3df(0.0f, 0.0f, 1.0f), {0.0f, 0.0f, -3.0f}, point, normal, kGroundRayGroup,
-                       kGroundRayMask)) {
+    if (level != nullptr && level->RayCast(p + vector3df(0.0f, 0.0f, 1.0f), {0.0f, 0.0f, -3.0f}, point, normal,
+                                           kPoseGroundRayGroup, kPoseGroundRayMask)) {
         ground = point;
     }
     if ((p - ground).getLengthSQ() >= 0.2f && m_timer > 0.0f) {

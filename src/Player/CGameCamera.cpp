@@ -28,7 +28,7 @@ using vantor::scene::ISceneNode;
 namespace {
 
 constexpr float kCameraPi = std::numbers::pi_v<float>;
-constexpr float kDegToRad = kCameraPi / 180.0f;
+constexpr float kCameraDegToRad = kCameraPi / 180.0f;
 constexpr int32_t kRefusedShake = -1;
 constexpr float kExplosionFullRange = 4.0f;
 constexpr float kExplosionFalloff = 46.0f;
@@ -58,7 +58,7 @@ void UpdateSubtree(ISceneNode* node) {
 
 float ScreenAspect(float degrees) {
     const float width = ScreenWidth > 0 ? static_cast<float>(ScreenWidth) : 1.0f;
-    return static_cast<float>(ScreenHeight) * degrees / width * kDegToRad;
+    return static_cast<float>(ScreenHeight) * degrees / width * kCameraDegToRad;
 }
 
 } // namespace
@@ -492,7 +492,7 @@ void CGameCamera::UpdateShake(int elapsedMs) {
         if (axis.getLengthSQ() != 0.0f) {
             axis.normalize();
         }
-        const float half = s * static_cast<float>(RandomRange(-200, 200)) * 0.01f * kDegToRad * 0.5f;
+        const float half = s * static_cast<float>(RandomRange(-200, 200)) * 0.01f * kCameraDegToRad * 0.5f;
         const float sine = std::sin(half);
         m_shakeRotation = quaternion(axis.X * sine, axis.Y * sine, axis.Z * sine, std::cos(half));
         r = m_shakeRotation * r;

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int32_t kIgnoredEvent = 64;
 constexpr int32_t kControlRecord = 57;
-constexpr float kDegreesPerRadian = 57.2957763671875f;
+constexpr float kControlDegreesPerRadian = 57.2957763671875f;
 constexpr float kIPadLookFactor = 1.7f;
 
 float Sign(float v) { return v < 0.0f ? -1.0f : 1.0f; }
@@ -332,16 +332,16 @@ void CPlayerControlHandler::ApplyEvent(const EventRecord* event, float& sx, floa
         if (OrientationOne()) {
             sx = -sx;
         }
-        const float angle = std::asin(std::clamp(tilt->z, 0.0f, 1.0f)) * kDegreesPerRadian;
+        const float angle = std::asin(std::clamp(tilt->z, 0.0f, 1.0f)) * kControlDegreesPerRadian;
         fw = (angle - 45.0f) / 45.0f * c.tiltForwardScale;
         break;
     }
     case EVENT_ACCELERATION_2: {
         const auto* attitude = static_cast<const EvAcceleration*>(event);
         reloadHold();
-        rollSamples.push_back(attitude->further[0] * kDegreesPerRadian - 90.0f);
-        yawSamples.push_back(attitude->further[1] * kDegreesPerRadian);
-        pitchSamples.push_back(attitude->further[2] * kDegreesPerRadian);
+        rollSamples.push_back(attitude->further[0] * kControlDegreesPerRadian - 90.0f);
+        yawSamples.push_back(attitude->further[1] * kControlDegreesPerRadian);
+        pitchSamples.push_back(attitude->further[2] * kControlDegreesPerRadian);
         const float y = 90.0f - Mean(yawSamples);
         const float previousTurn = turnInput;
         turnInput = y / 90.0f * std::min(10.0f * std::fabs(y), 70.0f);
@@ -360,13 +360,13 @@ void CPlayerControlHandler::ApplyEvent(const EventRecord* event, float& sx, floa
     case EVENT_ACCELERATION_3: {
         const auto* gyro = static_cast<const EvAcceleration*>(event);
         reloadHold();
-        float r = gyro->further[0] * kDegreesPerRadian;
+        float r = gyro->further[0] * kControlDegreesPerRadian;
         if (r > 350.0f) {
             r = 360.0f - r;
         } else if (r < -350.0f) {
             r = -360.0f - r;
         }
-        const float pitchSample = skipGyroPitch ? 0.0f : 2.0f * gyro->further[1] * kDegreesPerRadian * s;
+        const float pitchSample = skipGyroPitch ? 0.0f : 2.0f * gyro->further[1] * kControlDegreesPerRadian * s;
         skipGyroPitch = false;
         PushLookSample(-2.0f * r * s, pitchSample);
         if (invert) {

@@ -29,7 +29,7 @@ using vantor::core::vector3df;
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kPlayerDegreesToRadians = 0.017453292f;
 
 } // namespace
 
@@ -76,7 +76,7 @@ void PlayerComponent::CreateData(CDataStream* stream) {
     if (!m_powers) {
         m_powers = std::make_unique<CSpecialPowersComponent>(m_owner, data->PowersSetup);
     }
-    m_viewConeCos = std::cos(data->TargetViewAngle * 0.5f * kDegreesToRadians);
+    m_viewConeCos = std::cos(data->TargetViewAngle * 0.5f * kPlayerDegreesToRadians);
     m_jumpDamageFactor = data->JumpDamageFactor;
 }
 

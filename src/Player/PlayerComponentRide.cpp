@@ -36,7 +36,7 @@ constexpr uint16_t kExitSweepGroup = 1025;
 constexpr uint16_t kExitSweepMask = 0xFFFF;
 constexpr float kExitGap = 0.05f;
 // Players of these templates may stand in the targeting ray.
-constexpr int32_t kPlayerTemplates[] = {1002, 6003};
+constexpr int32_t kRidePlayerTemplates[] = {1002, 6003};
 constexpr int kSessionSlots = 12;
 constexpr float kTargetEyeShare = 0.6f;
 constexpr uint16_t kTargetRayGroup = 1;
@@ -302,8 +302,8 @@ void PlayerComponent::UpdateTargetedEnemy() {
                                  kTargetRayGroup, kTargetRayMask, ignore)) {
                 // Anything but a player between hides the enemy (the level's walls belong to its world object).
                 const CGameObject* hit = physics->GetLastHitObject();
-                if (hit != nullptr && std::find(std::begin(kPlayerTemplates), std::end(kPlayerTemplates),
-                                                hit->GetTemplateId()) == std::end(kPlayerTemplates)) {
+                if (hit != nullptr && std::find(std::begin(kRidePlayerTemplates), std::end(kRidePlayerTemplates),
+                                                hit->GetTemplateId()) == std::end(kRidePlayerTemplates)) {
                     continue;
                 }
             }

@@ -25,7 +25,7 @@ CConsumableInventory* CConsumableInventory::s_instance = nullptr;
 
 namespace {
 
-constexpr int kSaveCapacity = 1024;
+constexpr int kInventorySaveCapacity = 1024;
 // The sealed stream ends with an 8-byte check; the nine counts come before it.
 constexpr int kCheckBytes = 8;
 constexpr int kStoredCountBytes = CConsumableInventory::kKindCount * 4;
@@ -93,7 +93,7 @@ void CConsumableInventory::ResetToDefaults() {
 // --- The file --------------------------------------------------------------------------------------------
 
 bool CConsumableInventory::Load() {
-    CDataStream stream(kSaveCapacity);
+    CDataStream stream(kInventorySaveCapacity);
     // Every kind's count must be there, and a count of items is never negative.
     const auto holdsEveryCount = [](CDataStream& read) -> const char* {
         if (read.GetSize() - kCheckBytes < kStoredCountBytes) {
@@ -118,7 +118,7 @@ bool CConsumableInventory::Load() {
 }
 
 bool CConsumableInventory::Save() const {
-    CDataStream stream(kSaveCapacity);
+    CDataStream stream(kInventorySaveCapacity);
     for (const int32_t count : m_counts) {
         stream.WriteInt(count);
     }

@@ -25,7 +25,7 @@ std::atomic<bool> s_lowDiskCheckDone{true};
 std::atomic<void (*)()> s_savesChangedHandler{nullptr};
 
 constexpr int32_t kContainerHeaderBytes = 8;
-constexpr int32_t kBlockBytes = 8;
+constexpr int32_t kContainerBlockBytes = 8;
 constexpr const char* kTemporarySuffix = ".tmp";
 
 void StoreLittleEndian32(unsigned char* bytes, uint32_t value) {
@@ -50,7 +50,7 @@ ESaveFileError CheckContainerHeader(uint32_t formatWord, uint32_t length, int64_
         uint64_t{length} > static_cast<uint64_t>(fileSize - kContainerHeaderBytes)) {
         return ESaveFileError::Cut;
     }
-    if (length < static_cast<uint32_t>(CSaveCipher::kTrailerBytes) || length % kBlockBytes != 0) {
+    if (length < static_cast<uint32_t>(CSaveCipher::kTrailerBytes) || length % kContainerBlockBytes != 0) {
         return ESaveFileError::BadLength;
     }
     return ESaveFileError::None;

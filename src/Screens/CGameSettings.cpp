@@ -19,7 +19,7 @@ CGameSettings* CGameSettings::s_instance = nullptr;
 
 namespace {
 
-constexpr int kSaveCapacity = 1024;
+constexpr int kSettingsSaveCapacity = 1024;
 
 bool ReadFlag(CDataStream& stream) {
     return stream.ReadByte() != 0;
@@ -254,7 +254,7 @@ bool CGameSettings::Load() {
     // Read whole and checked before anything changes: a refused file leaves every value as it was.
     SStoredSettings stored;
     const auto readStored = [&stored](CDataStream& read) { return ReadStoredSettings(read, stored); };
-    CDataStream stream(kSaveCapacity);
+    CDataStream stream(kSettingsSaveCapacity);
     if (!LoadSaveFile(kFileName, kFileFormat, stream, readStored)) {
         return false;
     }
@@ -316,7 +316,7 @@ bool CGameSettings::Save() {
         selectedKillSignature = multiplayer->GetSelectedKillSignature();
         profileOption = multiplayer->GetProfileOption();
     }
-    CDataStream stream(kSaveCapacity);
+    CDataStream stream(kSettingsSaveCapacity);
     WriteStream(stream);
     return WriteSaveFile(kFileName, kFileFormat, stream);
 }

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int32_t kCustomerCareEvent = 22379;
 constexpr int32_t kCustomerCareCode = 28335;
-constexpr int32_t kMenuSettleMs = 5000;
+constexpr int32_t kScreenMenuSettleMs = 5000;
 
 CStateStack* Stack() {
     CGame* game = GetGameIfCreated();
@@ -77,7 +77,7 @@ int PopState(lua_State* /*state*/) {
 
 int Update5000(lua_State* /*state*/) {
     if (CMenuManager* menus = CMenuManager::Get()) {
-        menus->Update(kMenuSettleMs);
+        menus->Update(kScreenMenuSettleMs);
     }
     return 0;
 }

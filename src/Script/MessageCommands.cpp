@@ -13,8 +13,8 @@
 namespace {
 
 constexpr int32_t kFontBig = 0;
-constexpr int32_t kFontMedium = 1;
-constexpr int32_t kFontSmall = 2;
+constexpr int32_t kMessageFontMedium = 1;
+constexpr int32_t kMessageFontSmall = 2;
 constexpr int32_t kTimedTextHoldMs = 1000;
 constexpr int32_t kTimedTextFadeRate = 2;
 constexpr int32_t kProgressSavedShowMs = 1500;
@@ -40,10 +40,10 @@ int32_t scriptcommands::FontKindFromName(std::string_view name) {
         return kFontBig;
     }
     if (name.find("font_medium") != std::string_view::npos) {
-        return kFontMedium;
+        return kMessageFontMedium;
     }
     if (name.find("font_sm") != std::string_view::npos) {
-        return kFontSmall;
+        return kMessageFontSmall;
     }
     return -1;
 }
@@ -52,13 +52,13 @@ int32_t scriptcommands::FontKindFromName(std::string_view name) {
 // medium for everything else.
 int32_t scriptcommands::TimedTextFontKind(std::string_view name) {
     if (name == "FONT_SMALL") {
-        return kFontSmall;
+        return kMessageFontSmall;
     }
     if (name == "FONT_BIG") {
         const ILevelHost* host = GetLevelHost();
-        return host == nullptr || host->HasFont(kFontBig) ? kFontBig : kFontMedium;
+        return host == nullptr || host->HasFont(kFontBig) ? kFontBig : kMessageFontMedium;
     }
-    return kFontMedium;
+    return kMessageFontMedium;
 }
 
 // "HideMessage" (): the timed text, the notice, the dialogue box and the message lines go.

@@ -43,7 +43,7 @@ constexpr uint32_t kTeleportKindB = 3;
 // The teleport-in effect runs this long before the object appears.
 constexpr int32_t kTeleportInMs = 260;
 // Every enemy kind but kind 1.
-constexpr int32_t kCountedEnemyKinds = -3;
+constexpr int32_t kScriptCountedEnemyKinds = -3;
 
 CGameObject* FindZoneOrGlobalObject(int32_t id) {
     CZoneManager* zones = CZoneManager::Get();
@@ -177,7 +177,7 @@ int scriptcommands::IsParalyzed(lua_State* state) {
 // "GetNoEnemies": the active enemies of every kind but kind 1.
 int scriptcommands::GetNoEnemies(lua_State* state) {
     const CAIController* ai = GetAIController();
-    lua_pushnumber(state, ai != nullptr ? ai->CountActiveEnemies(kCountedEnemyKinds) : 0);
+    lua_pushnumber(state, ai != nullptr ? ai->CountActiveEnemies(kScriptCountedEnemyKinds) : 0);
     return 1;
 }
 

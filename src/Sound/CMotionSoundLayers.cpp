@@ -12,7 +12,7 @@
 namespace {
 
 // The sound manager's group whose gain the engine sounds follow.
-constexpr int32_t kEffectsGroup = 3;
+constexpr int32_t kLayersEffectsGroup = 3;
 // Falling frames after which the off set takes over.
 constexpr int32_t kFramesBeforeOff = 9;
 // The count a first rising frame sets, so that the on set takes over at once.
@@ -197,7 +197,7 @@ void CMotionSoundLayers::UpdateLayerSet(SLayerSet& set, bool onSet) {
         return;
     }
     CSoundManager* manager = CSoundManager::Get();
-    const float groupGain = manager != nullptr ? manager->GetGroupGain(kEffectsGroup) : 1.0f;
+    const float groupGain = manager != nullptr ? manager->GetGroupGain(kLayersEffectsGroup) : 1.0f;
     for (int32_t layer = 0; layer < set.layers.count; ++layer) {
         const size_t i = static_cast<size_t>(layer);
         sonq::EmitterHandle& emitter = set.emitters[i];

@@ -27,7 +27,7 @@ using vantor::core::vector3df;
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kEmitterDegreesToRadians = 0.017453292f;
 constexpr uint32_t kStreamMask =
     1u << vantor::video::EVA_POSITION | 1u << vantor::video::EVA_TEXCOORD0 | 1u << vantor::video::EVA_COLOR0;
 
@@ -297,9 +297,9 @@ void CEmitterInstance::BuildVertices(SParticle& p, uint8_t* vertices) const {
     }
     const bool cameraFacing = p.kind == 1 || p.kind == 4 || (p.kind == 6 && mesh == nullptr);
     if (p.kind == 0 || p.kind == 3) {
-        const double a = (m_angleZ + p.startAngle) * kDegreesToRadians;
-        const double b = m_angleX * kDegreesToRadians;
-        const double c = m_angleY * kDegreesToRadians;
+        const double a = (m_angleZ + p.startAngle) * kEmitterDegreesToRadians;
+        const double b = m_angleX * kEmitterDegreesToRadians;
+        const double c = m_angleY * kEmitterDegreesToRadians;
         const auto turn = [&](vector3df v) {
             v.set(static_cast<float>(v.X * std::cos(a) - v.Y * std::sin(a)),
                   static_cast<float>(v.X * std::sin(a) + v.Y * std::cos(a)), v.Z);
@@ -313,7 +313,7 @@ void CEmitterInstance::BuildVertices(SParticle& p, uint8_t* vertices) const {
         U = world.rotateVect(turn({0.0f, 1.0f, 0.0f})) * hh;
     } else if (cameraFacing) {
         if (std::fabs(p.startAngle) > 0.000001f) {
-            const double angle = p.startAngle * kDegreesToRadians;
+            const double angle = p.startAngle * kEmitterDegreesToRadians;
             R = TurnAbout(R, m_cameraDirection, angle);
             U = TurnAbout(U, m_cameraDirection, angle);
         }
@@ -332,7 +332,7 @@ void CEmitterInstance::BuildVertices(SParticle& p, uint8_t* vertices) const {
         if (axis.getLengthSQ() > 0.0f) {
             axis.normalize();
         }
-        const double half = p.startAngle * kDegreesToRadians * 0.5;
+        const double half = p.startAngle * kEmitterDegreesToRadians * 0.5;
         const auto s = static_cast<float>(std::sin(half));
         mesh->setRotation({axis.X * s, axis.Y * s, axis.Z * s, static_cast<float>(std::cos(half))});
     }
