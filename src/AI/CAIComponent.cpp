@@ -31,7 +31,7 @@ constexpr int32_t kScriptOrderPurpose = 0x8000;
 // Parameter of the teleports that carry out a script's order.
 constexpr int32_t kScriptTeleport = 0x40000;
 
-CNPCComponent* NpcOf(const CGameObject& object) {
+CNPCComponent* AiNpcOf(const CGameObject& object) {
     return static_cast<CNPCComponent*>(object.GetComponent(COMPONENT_NPC));
 }
 
@@ -95,7 +95,7 @@ void CAIComponent::CancelAllCommands(bool force) {
     FreeQueuedMachineGuns();
     m_readIndex = 0;
     m_writeIndex = 0;
-    CNPCComponent* npc = NpcOf(*m_owner);
+    CNPCComponent* npc = AiNpcOf(*m_owner);
     if (m_current.kind != 0 && npc != nullptr &&
         (force || npc->GetCurrentActionType() == NPCAction::TYPE_RUN_TO_WAYPOINT)) {
         npc->ResetActions(true);
@@ -115,7 +115,7 @@ CAttackBehaviours& CAIComponent::GetAttackBehaviours() {
 }
 
 void CAIComponent::ProcessCommandQueue() {
-    CNPCComponent& npc = *NpcOf(*m_owner);
+    CNPCComponent& npc = *AiNpcOf(*m_owner);
     const int32_t posture = npc.GetPosture();
     // A patrol walk does not hold the orders back: they go in front of it, and it resumes after them.
     const NPCAction* front = npc.GetQueuedAction(0);

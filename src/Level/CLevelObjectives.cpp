@@ -36,7 +36,7 @@ constexpr std::array<SSpeaker, 14> kSpeakers = {{
     {"overseer", 1834},
 }};
 
-void PlaySound(const char* name) {
+void PlayObjectiveSound(const char* name) {
     if (CSoundManager* sound = CSoundManager::Get()) {
         sound->PlaySoundByName(name, -1, 0);
     }
@@ -64,7 +64,7 @@ int HexValue(char digit) {
 } // namespace
 
 void CLevel::SetPrimaryObjective(int32_t textId) {
-    PlaySound("sfx_menu_objectives_pop_up.wav");
+    PlayObjectiveSound("sfx_menu_objectives_pop_up.wav");
     m_objectives.primaryTextId = textId;
     m_objectives.secondary.clear();
     m_objectives.done.clear();
@@ -76,7 +76,7 @@ void CLevel::SetPrimaryObjective(int32_t textId) {
 }
 
 void CLevel::AddSecondaryObjective(int32_t textId) {
-    PlaySound("sfx_menu_objectives_pop_up.wav");
+    PlayObjectiveSound("sfx_menu_objectives_pop_up.wav");
     m_objectives.secondary.push_back(textId);
     m_objectives.done.push_back(false);
     m_objectives.succeeded.push_back(false);
@@ -85,13 +85,13 @@ void CLevel::AddSecondaryObjective(int32_t textId) {
 }
 
 void CLevel::CompletePrimaryObjective() {
-    PlaySound("sfx_menu_objective_completed.wav");
+    PlayObjectiveSound("sfx_menu_objective_completed.wav");
     m_objectives.primaryComplete = true;
     m_objectives.displayTimeMs = kObjectivesDisplayMs;
 }
 
 bool CLevel::CompleteSecondaryObjective(int32_t textId, bool succeeded) {
-    PlaySound("sfx_menu_objective_completed.wav");
+    PlayObjectiveSound("sfx_menu_objective_completed.wav");
     for (size_t i = 0; i < m_objectives.secondary.size(); ++i) {
         if (m_objectives.secondary[i] == textId) {
             m_objectives.done[i] = true;
@@ -102,7 +102,7 @@ bool CLevel::CompleteSecondaryObjective(int32_t textId, bool succeeded) {
     if (std::find(m_objectives.done.begin(), m_objectives.done.end(), false) != m_objectives.done.end()) {
         return false;
     }
-    PlaySound("sfx_menu_objective_completed.wav");
+    PlayObjectiveSound("sfx_menu_objective_completed.wav");
     m_objectives.primaryComplete = true;
     m_objectives.displayTimeMs = kObjectivesDisplayMs;
     return true;

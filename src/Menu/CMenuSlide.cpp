@@ -24,7 +24,7 @@ int ScaledAlpha(int alpha, uint8_t colourAlpha) {
     return static_cast<int>(static_cast<float>(alpha) * static_cast<float>(colourAlpha) / 255.0f);
 }
 
-uint32_t WithAlpha(uint32_t word, int alpha) {
+uint32_t SlideColourWithAlpha(uint32_t word, int alpha) {
     std::array<uint8_t, 4> bytes{};
     static_assert(sizeof(bytes) == sizeof(word));
     std::memcpy(bytes.data(), &word, sizeof(word));
@@ -361,7 +361,7 @@ void CMenuSlide::DrawSlide(bool showEnabled) {
 
     CMenuSpriteAnim* visual = GetVisual();
     if (m_selected && VisualIsAnimating()) {
-        visual->SetColour(WithAlpha(visual->GetColour(), alpha));
+        visual->SetColour(SlideColourWithAlpha(visual->GetColour(), alpha));
         visual->SetOffset(left, top);
         visual->Draw();
     } else if (m_sprite != nullptr) {

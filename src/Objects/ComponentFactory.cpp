@@ -14,7 +14,7 @@ struct SRegistrations {
     std::array<ComponentMaker, kComponentTypeCount> behaviours{};
 };
 
-SRegistrations& Registrations() {
+SRegistrations& ComponentRegistrations() {
     static SRegistrations registrations;
     return registrations;
 }
@@ -29,7 +29,7 @@ IComponentData* CreateEmptyComponentData(uint32_t typeId) {
     if (!IsTypeId(typeId)) {
         return nullptr;
     }
-    const ComponentDataMaker make = Registrations().data[typeId];
+    const ComponentDataMaker make = ComponentRegistrations().data[typeId];
     if (make == nullptr) {
         vantor::os::Printer::logf(vantor::ELL_ERROR, "CreateComponentData: no record declared for component type %u\n",
                                   typeId);
@@ -47,34 +47,34 @@ IComponentData* CreateComponentData(uint32_t typeId, CDataStream& stream) {
 }
 
 IComponent* CreateComponent(uint32_t typeId, CGameObject* owner, IComponentData* data) {
-    if (!IsTypeId(typeId) || Registrations().behaviours[typeId] == nullptr) {
+    if (!IsTypeId(typeId) || ComponentRegistrations().behaviours[typeId] == nullptr) {
         return nullptr;
     }
-    IComponent* component = Registrations().behaviours[typeId](owner);
+    IComponent* component = ComponentRegistrations().behaviours[typeId](owner);
     component->SetData(data);
     return component;
 }
 
 bool IsComponentDataRegistered(uint32_t typeId) {
-    return IsTypeId(typeId) && Registrations().data[typeId] != nullptr;
+    return IsTypeId(typeId) && ComponentRegistrations().data[typeId] != nullptr;
 }
 
 bool IsComponentRegistered(uint32_t typeId) {
-    return IsTypeId(typeId) && Registrations().behaviours[typeId] != nullptr;
+    return IsTypeId(typeId) && ComponentRegistrations().behaviours[typeId] != nullptr;
 }
 
 void RegisterComponentData(uint32_t typeId, ComponentDataMaker make) {
     if (IsTypeId(typeId)) {
-        Registrations().data[typeId] = make;
+        ComponentRegistrations().data[typeId] = make;
     }
 }
 
 void RegisterComponent(uint32_t typeId, ComponentMaker make) {
     if (IsTypeId(typeId)) {
-        Registrations().behaviours[typeId] = make;
+        ComponentRegistrations().behaviours[typeId] = make;
     }
 }
 
 void ClearComponentRegistrations() {
-    Registrations() = SRegistrations{};
+    ComponentRegistrations() = SRegistrations{};
 }

@@ -32,7 +32,7 @@ void StoreLittleEndian32(unsigned char* bytes, uint32_t value) {
     std::memcpy(bytes, &value, 4); // the build is little-endian, as was the device
 }
 
-uint32_t LoadLittleEndian32(const unsigned char* bytes) {
+uint32_t LoadContainerWord(const unsigned char* bytes) {
     uint32_t value = 0;
     std::memcpy(&value, bytes, 4);
     return value;
@@ -66,9 +66,9 @@ ESaveFileError CheckContainerBytes(std::string_view bytes, std::optional<int32_t
         return ESaveFileError::Cut;
     }
     const auto* header = reinterpret_cast<const unsigned char*>(bytes.data());
-    const uint32_t length = LoadLittleEndian32(header + 4);
+    const uint32_t length = LoadContainerWord(header + 4);
     const ESaveFileError headerError =
-        CheckContainerHeader(LoadLittleEndian32(header), length, static_cast<int64_t>(bytes.size()), format);
+        CheckContainerHeader(LoadContainerWord(header), length, static_cast<int64_t>(bytes.size()), format);
     if (headerError != ESaveFileError::None) {
         return headerError;
     }
@@ -228,11 +228,11 @@ ESaveFileError ReadSaveFileChecked(vantor::io::IFileSystem& fileSystem, const ch
         return ESaveFileError::Cut;
     }
     const ESaveFileError headerError =
-        CheckContainerHeader(LoadLittleEndian32(header), LoadLittleEndian32(header + 4), file->getSize(), format);
+        CheckContainerHeader(LoadContainerWord(header), LoadContainerWord(header + 4), file->getSize(), format);
     if (headerError != ESaveFileError::None) {
         return headerError;
     }
-    const auto sealedLength = static_cast<int32_t>(LoadLittleEndian32(header + 4));
+    const auto sealedLength = static_cast<int32_t>(LoadContainerWord(header + 4));
 
     stream.SetPosition(0);
     stream.ClearOverrun();

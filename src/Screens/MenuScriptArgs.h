@@ -44,6 +44,12 @@ inline const char* MenuTextArg(lua_State* state, int index) {
     return index <= lua_gettop(state) ? lua_tostring(state, index) : nullptr;
 }
 
+// Returns one whole number to the script.
+inline int PushMenuInteger(lua_State* state, int32_t value) {
+    lua_pushinteger(state, value);
+    return 1;
+}
+
 // The engine's colour word of four channels, each taken modulo 256: alpha << 24 | blue << 16 | green << 8 | red.
 inline uint32_t PackMenuColor(int32_t alpha, int32_t red, int32_t green, int32_t blue) {
     const auto channel = [](int32_t value) { return static_cast<uint32_t>(value) & 0xFFu; };

@@ -18,14 +18,9 @@ using Colour = std::array<uint8_t, 4>;
 
 // The slide commands' colours come alpha first, then red, green and blue; the slide keeps the channels red,
 // green, blue, alpha, each taken modulo 256.
-Colour AlphaFirstColourArgs(lua_State* state, int first) {
+Colour SlideColourArgs(lua_State* state, int first) {
     const auto channel = [state](int index) { return static_cast<uint8_t>(MenuIntegerArg(state, index) & 0xFF); };
     return {channel(first + 1), channel(first + 2), channel(first + 3), channel(first)};
-}
-
-int PushInteger(lua_State* state, int32_t value) {
-    lua_pushinteger(state, value);
-    return 1;
 }
 
 CMenuSlideShow* ShowArg(lua_State* state) {
@@ -94,24 +89,24 @@ IMenuObject* WidgetOfHookValue(lua_State* state, int index) {
 
 int GetSelectedSlideIdx(lua_State* state) {
     const CMenuSlideShow* show = ShowArg(state);
-    return PushInteger(state, show != nullptr ? show->GetSelectedSlide() : -1);
+    return PushMenuInteger(state, show != nullptr ? show->GetSelectedSlide() : -1);
 }
 
 // 0, not -1, without a selection: slide ids are the scripts' own numbers.
 int GetSelectedSlideId(lua_State* state) {
     const CMenuSlideShow* show = ShowArg(state);
     const CMenuSlide* slide = show != nullptr ? show->GetSlide(show->GetSelectedSlide()) : nullptr;
-    return PushInteger(state, slide != nullptr ? slide->GetSlideId() : 0);
+    return PushMenuInteger(state, slide != nullptr ? slide->GetSlideId() : 0);
 }
 
 int GetCenteredSlideIdx(lua_State* state) {
     const CMenuSlideShow* show = ShowArg(state);
-    return PushInteger(state, show != nullptr ? show->GetTargetSlide() : -1);
+    return PushMenuInteger(state, show != nullptr ? show->GetTargetSlide() : -1);
 }
 
 int GetSlidesCount(lua_State* state) {
     const CMenuSlideShow* show = ShowArg(state);
-    return PushInteger(state, show != nullptr ? show->GetSlideCount() : 0);
+    return PushMenuInteger(state, show != nullptr ? show->GetSlideCount() : 0);
 }
 
 // Runs the selection hooks as a touch would.
@@ -129,11 +124,11 @@ int SetSelectedSlide(lua_State* state) {
 int CreateSlide(lua_State* state) {
     CMenuSlideShow* show = ShowArg(state);
     if (show == nullptr) {
-        return PushInteger(state, -1);
+        return PushMenuInteger(state, -1);
     }
-    return PushInteger(state, show->CreateSlide(MenuIntegerArg(state, 2), 0, MenuIntegerArg(state, 4),
-                                                MenuIntegerArg(state, 5), MenuIntegerArg(state, 6),
-                                                MenuIntegerArg(state, 7), -1, -1));
+    return PushMenuInteger(state, show->CreateSlide(MenuIntegerArg(state, 2), 0, MenuIntegerArg(state, 4),
+                                                    MenuIntegerArg(state, 5), MenuIntegerArg(state, 6),
+                                                    MenuIntegerArg(state, 7), -1, -1));
 }
 
 // Arguments from the third on: the text (a string id or a literal), modules A, B and C of the slide's
@@ -142,13 +137,13 @@ int CreateSlide(lua_State* state) {
 int AddTextToSlide(lua_State* state) {
     CMenuSlideShow* show = ShowArg(state);
     if (show == nullptr) {
-        return PushInteger(state, -1);
+        return PushMenuInteger(state, -1);
     }
-    return PushInteger(state, show->AddTextToSlide(MenuIntegerArg(state, 2), MenuIntegerArg(state, 3),
-                                                   MenuIntegerArg(state, 4), MenuIntegerArg(state, 5),
-                                                   MenuIntegerArg(state, 6), MenuFlagArg(state, 7),
-                                                   MenuIntegerArg(state, 8), MenuIntegerArg(state, 9),
-                                                   MenuIntegerArg(state, 10), MenuNumberArg(state, 11)));
+    return PushMenuInteger(state, show->AddTextToSlide(MenuIntegerArg(state, 2), MenuIntegerArg(state, 3),
+                                                       MenuIntegerArg(state, 4), MenuIntegerArg(state, 5),
+                                                       MenuIntegerArg(state, 6), MenuFlagArg(state, 7),
+                                                       MenuIntegerArg(state, 8), MenuIntegerArg(state, 9),
+                                                       MenuIntegerArg(state, 10), MenuNumberArg(state, 11)));
 }
 
 // The same with a literal text; an argument that is no text adds nothing.
@@ -156,13 +151,13 @@ int AddCustomTextToSlide(lua_State* state) {
     CMenuSlideShow* show = ShowArg(state);
     const char* text = MenuTextArg(state, 3);
     if (show == nullptr || text == nullptr) {
-        return PushInteger(state, -1);
+        return PushMenuInteger(state, -1);
     }
-    return PushInteger(state, show->AddCustomTextToSlide(MenuIntegerArg(state, 2), text,
-                                                         MenuIntegerArg(state, 4), MenuIntegerArg(state, 5),
-                                                         MenuIntegerArg(state, 6), MenuFlagArg(state, 7),
-                                                         MenuIntegerArg(state, 8), MenuIntegerArg(state, 9),
-                                                         MenuIntegerArg(state, 10), MenuNumberArg(state, 11)));
+    return PushMenuInteger(state, show->AddCustomTextToSlide(MenuIntegerArg(state, 2), text, MenuIntegerArg(state, 4),
+                                                             MenuIntegerArg(state, 5), MenuIntegerArg(state, 6),
+                                                             MenuFlagArg(state, 7), MenuIntegerArg(state, 8),
+                                                             MenuIntegerArg(state, 9), MenuIntegerArg(state, 10),
+                                                             MenuNumberArg(state, 11)));
 }
 
 // The show removes the slide's texts of the string id the scripts give here.
@@ -189,9 +184,9 @@ int SetSlideTextColor(lua_State* state) {
         return 0;
     }
     const int32_t text = MenuIntegerArg(state, 3);
-    slide->SetTextColor(text, AlphaFirstColourArgs(state, 4));
+    slide->SetTextColor(text, SlideColourArgs(state, 4));
     if (lua_gettop(state) >= 8) {
-        slide->SetTextSecondColor(text, AlphaFirstColourArgs(state, 8));
+        slide->SetTextSecondColor(text, SlideColourArgs(state, 8));
         slide->SetTextTwoColour(text, true);
     }
     return 0;
@@ -199,7 +194,7 @@ int SetSlideTextColor(lua_State* state) {
 
 int SetSlideTextOutlined(lua_State* state) {
     if (CMenuSlide* slide = SlideArgs(state)) {
-        slide->SetTextOutline(MenuIntegerArg(state, 3), MenuFlagArg(state, 4), AlphaFirstColourArgs(state, 5));
+        slide->SetTextOutline(MenuIntegerArg(state, 3), MenuFlagArg(state, 4), SlideColourArgs(state, 5));
     }
     return 0;
 }
@@ -210,7 +205,7 @@ int SetSlideTextOutlined(lua_State* state) {
 // frame at whose top-left the tinted frame stands (negative: the slide's corner).
 int AddColorImageToSlide(lua_State* state) {
     if (CMenuSlide* slide = SlideArgs(state)) {
-        slide->AddColorFrame(MenuIntegerArg(state, 3), AlphaFirstColourArgs(state, 4), MenuIntegerArg(state, 8),
+        slide->AddColorFrame(MenuIntegerArg(state, 3), SlideColourArgs(state, 4), MenuIntegerArg(state, 8),
                              MenuIntegerArg(state, 9));
     }
     return 0;
@@ -218,7 +213,7 @@ int AddColorImageToSlide(lua_State* state) {
 
 int SetSlideImageColor(lua_State* state) {
     if (CMenuSlide* slide = SlideArgs(state)) {
-        slide->SetColorFrameColor(MenuIntegerArg(state, 3), AlphaFirstColourArgs(state, 4));
+        slide->SetColorFrameColor(MenuIntegerArg(state, 3), SlideColourArgs(state, 4));
     }
     return 0;
 }
@@ -237,7 +232,7 @@ int GetSlideIndexForObjectId(lua_State* state) {
     const IMenuObject* widget = WidgetOfHookValue(state, 2);
     const auto* slide = widget != nullptr ? dynamic_cast<const CMenuSlide*>(widget->GetParent()) : nullptr;
     const auto* show = slide != nullptr ? dynamic_cast<const CMenuSlideShow*>(slide->GetParent()) : nullptr;
-    return PushInteger(state, show != nullptr ? show->FindSlideIdOfObject(MenuIntegerArg(state, 1)) : -1);
+    return PushMenuInteger(state, show != nullptr ? show->FindSlideIdOfObject(MenuIntegerArg(state, 1)) : -1);
 }
 
 constexpr SMenuCommand kSlideShowCommands[] = {

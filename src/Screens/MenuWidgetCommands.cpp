@@ -62,11 +62,6 @@ int PushBoolean(lua_State* state, bool value) {
     return 1;
 }
 
-int PushInteger(lua_State* state, int32_t value) {
-    lua_pushinteger(state, value);
-    return 1;
-}
-
 // A whole number as the labels show it: below 1000 as it is, otherwise in groups of three digits separated
 // by a blank, every group after the first zero-padded ("1 005 000").
 std::string GroupedNumber(int32_t number) {
@@ -203,7 +198,7 @@ int ConstructButton(lua_State* state) {
     record.sprites.value2 = MenuIntegerArg(state, 16);
     record.fonts.fonts.push_back({MenuIntegerArg(state, 17)});
     const CMenuAnimatedButton* button = Menus() != nullptr ? CMenuManager::ConstructButton(record) : nullptr;
-    return PushInteger(state, button != nullptr ? button->GetId() : -1);
+    return PushMenuInteger(state, button != nullptr ? button->GetId() : -1);
 }
 
 // --- Switches, sliders, option buttons --------------------------------------------------------------------
@@ -247,7 +242,7 @@ int MultiOptionSetValue(lua_State* state) {
 
 int MultiOptionGetValue(lua_State* state) {
     const CMenuAnimatedButton* button = FindMenuWidget<CMenuAnimatedButton>(MenuIntegerArg(state, 1));
-    return PushInteger(state, button != nullptr ? button->GetOptionIndex() : 0);
+    return PushMenuInteger(state, button != nullptr ? button->GetOptionIndex() : 0);
 }
 
 // The button's own string id, else the selected option's while the index lies in the list; -1 otherwise.
@@ -262,7 +257,7 @@ int GetButtonStringId(lua_State* state) {
             id = options[static_cast<size_t>(index)];
         }
     }
-    return PushInteger(state, id);
+    return PushMenuInteger(state, id);
 }
 
 // --- Button texts and frames --------------------------------------------------------------------------------
@@ -414,7 +409,7 @@ int GetStringFromId(lua_State* state) {
 
 int GetStringIdFromName(lua_State* state) {
     const char* key = MenuTextArg(state, 1);
-    return PushInteger(state, key != nullptr ? menutext::StringIdOfKey(key) : -1);
+    return PushMenuInteger(state, key != nullptr ? menutext::StringIdOfKey(key) : -1);
 }
 
 // The format comes from the scripts: it is filled only in the fields of the value's kind (0 "%s", 1 "%d",

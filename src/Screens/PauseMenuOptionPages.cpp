@@ -63,12 +63,12 @@ constexpr SLayoutTexts kLayoutTexts[] = {
     {5, 400, {396, 397, 395}, 160},
 };
 
-CSoundManager* Sound() {
+CSoundManager* PauseMenuSoundManager() {
     return CSoundManager::Get();
 }
 
 void PlayButtonSoundOnce() {
-    CSoundManager* sound = Sound();
+    CSoundManager* sound = PauseMenuSoundManager();
     if (sound != nullptr && !sound->IsSoundNamePlaying(kButtonSound)) {
         sound->PlaySoundByName(kButtonSound, -1, 0);
     }
@@ -294,7 +294,7 @@ void CPauseMenuState::UpdateOptionsPage() {
 void CPauseMenuState::UpdateSoundPage() {
     GetPageList(PAGE_SOUND)->Update();
     CGameSettings* settings = CGameSettings::Get();
-    CSoundManager* sound = Sound();
+    CSoundManager* sound = PauseMenuSoundManager();
     if (settings == nullptr) {
         return;
     }

@@ -41,7 +41,7 @@ CGameObject* LevelObject(int32_t id, bool zeroIsPlayer) {
     return id == 0 && zeroIsPlayer ? level->GetPlayer() : level->FindObject(id);
 }
 
-CAwarenessComponent* AwarenessOf(const CGameObject* object) {
+CAwarenessComponent* EnemyAwarenessOf(const CGameObject* object) {
     return object != nullptr ? static_cast<CAwarenessComponent*>(object->GetComponent(COMPONENT_AWARENESS)) : nullptr;
 }
 
@@ -102,7 +102,7 @@ int scriptcommands::GetEnemies(lua_State* state) {
 
 // "IgnoreTarget" (id, target id or 0 for the player, flag).
 int scriptcommands::IgnoreTarget(lua_State* state) {
-    CAwarenessComponent* awareness = AwarenessOf(LevelObject(ScriptIntegerArg(state, 1), false));
+    CAwarenessComponent* awareness = EnemyAwarenessOf(LevelObject(ScriptIntegerArg(state, 1), false));
     CGameObject* target = LevelObject(ScriptIntegerArg(state, 2), true);
     if (awareness != nullptr && target != nullptr) {
         awareness->IgnoreTarget(target, ScriptFlagArg(state, 3));
@@ -112,7 +112,7 @@ int scriptcommands::IgnoreTarget(lua_State* state) {
 
 // "LockTarget" (id, target id or 0 for the player, flag).
 int scriptcommands::LockTarget(lua_State* state) {
-    CAwarenessComponent* awareness = AwarenessOf(LevelObject(ScriptIntegerArg(state, 1), false));
+    CAwarenessComponent* awareness = EnemyAwarenessOf(LevelObject(ScriptIntegerArg(state, 1), false));
     CGameObject* target = LevelObject(ScriptIntegerArg(state, 2), true);
     if (awareness != nullptr && target != nullptr) {
         awareness->LockTarget(target, ScriptFlagArg(state, 3));

@@ -14,7 +14,7 @@
 
 namespace {
 
-PlayerComponent* LocalPlayerComponent() {
+PlayerComponent* SettingsPlayerComponent() {
     const CLevel* level = GetLevel();
     return level != nullptr ? level->GetPlayerComponent() : nullptr;
 }
@@ -23,7 +23,7 @@ PlayerComponent* LocalPlayerComponent() {
 
 // "EnableSafeJump" (): the player's safe-jump flag.
 int scriptcommands::EnableSafeJump(lua_State* /*state*/) {
-    if (PlayerComponent* player = LocalPlayerComponent()) {
+    if (PlayerComponent* player = SettingsPlayerComponent()) {
         player->SetSafeJump(true);
     }
     return 0;
@@ -31,7 +31,7 @@ int scriptcommands::EnableSafeJump(lua_State* /*state*/) {
 
 // "EnterUnderwater" (): the landing sound of the current fall, unless one plays already.
 int scriptcommands::EnterUnderwater(lua_State* /*state*/) {
-    if (PlayerComponent* player = LocalPlayerComponent()) {
+    if (PlayerComponent* player = SettingsPlayerComponent()) {
         player->PlayLandingSound();
     }
     return 0;
@@ -39,7 +39,7 @@ int scriptcommands::EnterUnderwater(lua_State* /*state*/) {
 
 // "ExitUnderwater" (): a landing sound that plays is cut off by its interruption sound.
 int scriptcommands::ExitUnderwater(lua_State* /*state*/) {
-    if (PlayerComponent* player = LocalPlayerComponent()) {
+    if (PlayerComponent* player = SettingsPlayerComponent()) {
         player->InterruptLandingSound();
     }
     return 0;
@@ -47,7 +47,7 @@ int scriptcommands::ExitUnderwater(lua_State* /*state*/) {
 
 // "PlayerSetJumpLimit" (value).
 int scriptcommands::PlayerSetJumpLimit(lua_State* state) {
-    if (PlayerComponent* player = LocalPlayerComponent()) {
+    if (PlayerComponent* player = SettingsPlayerComponent()) {
         player->SetJumpLimit(ScriptFloatArg(state, 1));
     }
     return 0;
@@ -55,7 +55,7 @@ int scriptcommands::PlayerSetJumpLimit(lua_State* state) {
 
 // "PlayerSetJumpDamageFactor" (value).
 int scriptcommands::PlayerSetJumpDamageFactor(lua_State* state) {
-    if (PlayerComponent* player = LocalPlayerComponent()) {
+    if (PlayerComponent* player = SettingsPlayerComponent()) {
         player->SetJumpDamageFactor(ScriptFloatArg(state, 1));
     }
     return 0;
@@ -63,7 +63,7 @@ int scriptcommands::PlayerSetJumpDamageFactor(lua_State* state) {
 
 // "PlayerEnableRush" (flag): whether the player may sprint.
 int scriptcommands::PlayerEnableRush(lua_State* state) {
-    if (PlayerComponent* player = LocalPlayerComponent()) {
+    if (PlayerComponent* player = SettingsPlayerComponent()) {
         player->SetSprintAllowed(ScriptFlagArg(state, 1));
     }
     return 0;
@@ -71,7 +71,7 @@ int scriptcommands::PlayerEnableRush(lua_State* state) {
 
 // "EnablePlayerJetpackAcc" (flag): whether jetpack flight gives thrust.
 int scriptcommands::EnablePlayerJetpackAcc(lua_State* state) {
-    if (PlayerComponent* player = LocalPlayerComponent()) {
+    if (PlayerComponent* player = SettingsPlayerComponent()) {
         player->SetJetpackThrustEnabled(ScriptFlagArg(state, 1));
     }
     return 0;
@@ -89,7 +89,7 @@ int scriptcommands::EnablePlayerDamageBlood(lua_State* state) {
 
 // "Test_distort_start" (): the distortion pack on the weapon in hand (where the device shows it).
 int scriptcommands::Test_distort_start(lua_State* /*state*/) {
-    PlayerComponent* player = LocalPlayerComponent();
+    PlayerComponent* player = SettingsPlayerComponent();
     const CWeaponManager* weapons = player != nullptr ? player->GetWeaponManager() : nullptr;
     if (weapons != nullptr) {
         player->SetArmsDistort(weapons->GetCurrentWeaponObject());
@@ -99,7 +99,7 @@ int scriptcommands::Test_distort_start(lua_State* /*state*/) {
 
 // "Test_distort_stop" (): the distorted object's previous pack back.
 int scriptcommands::Test_distort_stop(lua_State* /*state*/) {
-    if (PlayerComponent* player = LocalPlayerComponent()) {
+    if (PlayerComponent* player = SettingsPlayerComponent()) {
         player->ClearArmsDistort();
     }
     return 0;
@@ -107,7 +107,7 @@ int scriptcommands::Test_distort_stop(lua_State* /*state*/) {
 
 // "Test_change_blend" (target, ms): the distortion blend moves to the target over ms, at once below 1 ms.
 int scriptcommands::Test_change_blend(lua_State* state) {
-    if (PlayerComponent* player = LocalPlayerComponent()) {
+    if (PlayerComponent* player = SettingsPlayerComponent()) {
         player->SetDistortBlend(ScriptFloatArg(state, 1), ScriptIntegerArg(state, 2));
     }
     return 0;
@@ -115,7 +115,7 @@ int scriptcommands::Test_change_blend(lua_State* state) {
 
 // "QTE_Fire" (flag, not used): the quick-time event's shot takes one round from the weapon in hand.
 int scriptcommands::QTE_Fire(lua_State* /*state*/) {
-    PlayerComponent* player = LocalPlayerComponent();
+    PlayerComponent* player = SettingsPlayerComponent();
     const CWeaponManager* weapons = player != nullptr ? player->GetWeaponManager() : nullptr;
     if (CWeaponComponent* weapon = weapons != nullptr ? weapons->GetCurrentWeapon() : nullptr) {
         weapon->TakeRound();

@@ -38,13 +38,13 @@ constexpr SThrowableName kThrowableNames[] = {
     {"mine", CSpecialPowersComponent::kItemMine},
 };
 
-PlayerComponent* LocalPlayer() {
+PlayerComponent* WeaponScriptPlayer() {
     const CLevel* level = GetLevel();
     return level != nullptr ? level->GetPlayerComponent() : nullptr;
 }
 
 CWeaponManager* LocalWeapons() {
-    const PlayerComponent* player = LocalPlayer();
+    const PlayerComponent* player = WeaponScriptPlayer();
     return player != nullptr ? player->GetWeaponManager() : nullptr;
 }
 
@@ -69,7 +69,7 @@ int32_t ThrowableType(const char* name) {
 
 void GiveThrowables(lua_State* state, const char* name, int32_t amount) {
     const int32_t type = ThrowableType(name);
-    const PlayerComponent* player = LocalPlayer();
+    const PlayerComponent* player = WeaponScriptPlayer();
     CSpecialPowersComponent* powers = player != nullptr ? player->GetSpecialPowers() : nullptr;
     if (type < 0) {
         ScriptReportUnknownName(state, 1, "weapon or throwable");
