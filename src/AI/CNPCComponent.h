@@ -824,6 +824,12 @@ private:
     void BendSpine();
     void AimCrouched();
     void AimInTheOpen(int elapsedMs);
+    // What the crouched and standing aim points at: the target's position, or for a laser soldier (class 3)
+    // the point its current weapon's sight ends on once the sight runs.
+    vantor::core::vector3df AimedTargetPosition(const CGameObject& target) const;
+    // Behind high cover the soldier rests its aim between its cover attacks; in a session only the replicated
+    // soldiers do, the others keep following the target.
+    bool RestsAimInHighCover() const;
 
     // The clear points round the soldier its clones dash to; false when the directions run out.
     bool PickSplitPoints(std::vector<vantor::core::vector3df>& points) const;
