@@ -360,6 +360,11 @@ public:
     // Free for a new scripted order: no behaviour script runs or waits to start, no pinned transition is in
     // front, and the NPC neither attacks nor throws (an object, or a grenade through the reload mode).
     bool IsFreeForNewOrder() const;
+    // Reloading through the reload mode with the row of its present posture (crouched or not); a grenade
+    // thrown through the same mode is not a reload.
+    bool IsReloadingForPosture() const;
+    // How the present run was asked for (0: a plain run; melee chase, cover and the like set their own).
+    int32_t GetWaypointMode() const { return m_waypointMode; }
 
     // --- Upper-body modes (CNPCComponentModes.cpp).
     int32_t GetMode() const { return m_mode; }
