@@ -2,7 +2,9 @@
 // tokens, invulnerable on its way, and the lift power's hover and landing.
 #include "AI/CNPCComponent.h"
 #include "Events/GameEvents.h"
+#include "Objects/CDamageComponent.h"
 #include "Objects/CGameObjectManager.h"
+#include "Objects/Records/CComponentDamage.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Level/CWayPointObject.h"
 #include "Player/CHealthComponent.h"
@@ -142,6 +144,23 @@ TEST_F(SoldierAbilityTest, AHitInTheOpenIsAnsweredByASideStepDash) {
     npc.ReactToHit();
     EXPECT_FALSE(npc.IsSplitActive());
     EXPECT_EQ(npc.GetBehaviorState(), CNPCComponent::STATE_SUPER_SPEED_DASH);
+}
+
+// The mind hands a hit on to the soldier's own answer (here a dash aside), except a hit from a damage zone.
+TEST_F(SoldierAbilityTest, TheMindLetsTheSoldierAnswerAHitUnlessADamageZoneDealtIt) {
+    CGameObject& burner = MakeObject(80);
+    AddComponent<CDamageComponent>(burner, CDamageComponent::kTypeId, &Keep(CComponentDamage{}));
+    player->SetPosition({12.0f, 2.0f, 0.0f});
+    for (const bool fromZone : {true, false}) {
+        SCOPED_TRACE(fromZone ? "from a damage zone" : "from the player");
+        CGameObject& soldier = Soldier({2.0f, 2.0f, 0.0f}, kNoPatrol, mind, &body);
+        CNPCComponent& npc = *Npc(soldier);
+        npc.ChangeTarget(player);
+        npc.SetTimer(2, -1.0f);
+        TDamageInfo hit = Damage(10.0f, fromZone ? &burner : player);
+        Mind(soldier).OnMessage(CHealthComponent::kMessageHit, &hit);
+        EXPECT_EQ(npc.IsSuperSpeedActive(), !fromZone);
+    }
 }
 
 // The split: three clones from the level's pool dash out to clear, separate points round the hidden soldier;

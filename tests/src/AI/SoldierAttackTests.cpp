@@ -428,6 +428,10 @@ TEST_F(SoldierAttackTest, AMeleeApproachFollowsItsTargetUntilInReach) {
     ASSERT_EQ(run->param, CNPCComponent::kPurposeMeleeApproach);
     const vector3df firstPlace = run->destination;
     EXPECT_EQ(run->intermediate, player->GetPosition());
+    // On its way to a melee place the soldier does not answer another actor's alarm.
+    EXPECT_NE(npc.GetWaypointMode(), 0);
+    AI(npc).OnMessage(CAwarenessComponent::kAlertMessage, nullptr);
+    EXPECT_EQ(AI(npc).GetState(), CAIComponent::STATE_IDLE);
 
     // The target moves: a new place by it; moving again within the pause changes nothing until it is over.
     player->SetPosition({10, 12, 0});
