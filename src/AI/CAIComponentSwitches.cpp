@@ -57,8 +57,7 @@ void CAIComponent::UseMachineGun(int32_t gunId) {
         order.point = node ? node->getAbsolutePosition() : gun->GetPosition();
         order.zone = gun->GetZone();
         // On the mesh below the gun, dropped onto the ground there.
-        auto* navigation =
-            static_cast<GroundNavigationComponent*>(m_owner->GetComponent(COMPONENT_GROUND_NAVIGATION));
+        auto* navigation = static_cast<GroundNavigationComponent*>(m_owner->GetComponent(COMPONENT_GROUND_NAVIGATION));
         vantor::core::vector3df onMesh;
         if (navigation != nullptr && navigation->ProjectOnNavMesh(order.point, onMesh)) {
             vantor::core::vector3df ground;

@@ -2,11 +2,11 @@
 // tokens, invulnerable on its way, and the lift power's hover and landing.
 #include "AI/CNPCComponent.h"
 #include "Events/GameEvents.h"
+#include "Level/CWayPointObject.h"
 #include "Objects/CDamageComponent.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentDamage.h"
 #include "Objects/Records/CComponentHealth.h"
-#include "Level/CWayPointObject.h"
 #include "Player/CHealthComponent.h"
 #include "Script/CScriptManager.h"
 #include "tools/objects/CObjectLibraryWriter.h"
@@ -103,8 +103,8 @@ TEST_F(SoldierAbilityTest, TheTimersADashRestartsTakeTheLowerBoundOfAnEmptyRange
         bool exact;
     };
     float y = 2.0f;
-    for (const SCase& c : {SCase{2000, -1, 500, -1, true}, SCase{2000, 1000, 500, 500, true},
-                           SCase{2000, 3000, 500, 900, false}}) {
+    for (const SCase& c :
+         {SCase{2000, -1, 500, -1, true}, SCase{2000, 1000, 500, 500, true}, SCase{2000, 3000, 500, 900, false}}) {
         SCOPED_TRACE(std::to_string(c.cooldownMin) + ".." + std::to_string(c.cooldownMax));
         mind.evasionCooldownMin = c.cooldownMin;
         mind.evasionCooldownMax = c.cooldownMax;

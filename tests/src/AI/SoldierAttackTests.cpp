@@ -644,7 +644,8 @@ TEST_F(SoldierAttackTest, ATakeCoverOrderGoesIntoThePointLeavingThePostureUnless
             types.push_back(npc.GetQueuedAction(i)->type);
         }
         const std::vector<int32_t> expected =
-            dashes ? std::vector<int32_t>{NPCAction::TYPE_SUPER_SPEED, NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION}
+            dashes ? std::vector<int32_t>{NPCAction::TYPE_SUPER_SPEED,
+                                          NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION}
                    : std::vector<int32_t>{NPCAction::TYPE_FULL_BODY_TRANSITION, NPCAction::TYPE_RUN_TO_WAYPOINT,
                                           NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION};
         EXPECT_EQ(types, expected);

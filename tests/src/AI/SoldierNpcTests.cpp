@@ -8,11 +8,11 @@
 #include "Level/CWayPointObject.h"
 #include "Math/GameRandom.h"
 #include "Navigation/GroundNavigationComponent.h"
-#include "Render/CLaserBeamSceneNode.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentNPC.h"
 #include "Objects/Records/CComponentNPCWeapon.h"
 #include "Objects/Records/CComponentNPC_Config.h"
+#include "Render/CLaserBeamSceneNode.h"
 
 #include "tests/src/AI/SoldierTestWorld.h"
 #include "tests/vantor/CapturingLogSink.h"
