@@ -147,7 +147,7 @@ void CAIComponent::ProcessCommandQueue() {
         m_writeIndex = 0;
         return;
     }
-    if (!npc.IsFreeForNewOrder()) {
+    if (!npc.IsFreeForNewOrder() || npc.IsReloadingForPosture()) {
         return;
     }
     // Against the player's team the soldier finishes the attack it holds a slot for first.
@@ -171,9 +171,10 @@ void CAIComponent::StartNextCommand(CNPCComponent& npc) {
     case KIND_TAKE_COVER: {
         CZone* zone = object != nullptr ? object->GetZone() : nullptr;
         CCoverPoint* cover = zone != nullptr ? zone->FindCoverPoint(order.coverIndex, object) : nullptr;
-        if (cover != nullptr && (cover->GetOccupant() == nullptr || cover->GetOccupant() == m_owner)) {
-            cover->SetOccupant(m_owner);
-            npc.AddRunToWaypoint(cover->GetPosition(), zone, CNPCComponent::kPurposeCover, -1, vector3df());
+        // The run (or, for a soldier that dashes to cover, the dash) and the way into the cover; one that runs
+        // first leaves the posture it holds.
+        if (cover != nullptr && (cover->GetOccupant() == nullptr || cover->GetOccupant() == m_owner) &&
+            npc.TakeCover(cover) && !DashesToCover()) {
             npc.LeaveCoverPosture();
         }
         break;
@@ -228,15 +229,18 @@ void CAIComponent::StartNextCommand(CNPCComponent& npc) {
         break;
     }
     case KIND_CROUCH:
-        // A soldier crouched by a script stays down until it may attack (the crouched behaviour reads this).
-        m_crouchedByOrder = order.flag;
+        // A soldier crouched by a script stays down until it may attack (the crouched behaviour reads this). The
+        // crouch and the way up are the posture's own transitions; a soldier in any other posture ignores it.
         if (order.flag && npc.GetPosture() == CNPCComponent::POSTURE_STAND) {
-            npc.SetPosture(CNPCComponent::POSTURE_CROUCH);
+            npc.AddCrouchEnter();
+            m_crouchedByOrder = true;
         } else if (!order.flag && npc.GetPosture() == CNPCComponent::POSTURE_CROUCH) {
-            npc.SetPosture(CNPCComponent::POSTURE_STAND);
+            npc.AddCrouchExit();
+            GetAttackBehaviours().StandUpFromCrouch();
             if (CAIController* director = GetAIController()) {
                 director->ReleaseAttackSlot(m_owner);
             }
+            m_crouchedByOrder = false;
         }
         break;
     case KIND_TURN_TO_WAYPOINT:

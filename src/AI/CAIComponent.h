@@ -143,6 +143,21 @@ public:
     int32_t GetAttackDurationMax() const;
     // The soldier blows itself up once its target is within melee reach.
     bool SelfDestructsInReach() const;
+    // The switches of the designer data that the soldier's body reads; all off without data.
+    // The simple soldier may try its specials in the open while it is busy with an order.
+    bool MayTrySpecialsWhileBusy() const;
+    // The side-step and cover dashes (and, with them, the split and approach attacks of the open field).
+    bool MayDash() const;
+    // In the open the soldier looks for cover where it would otherwise dash.
+    bool SeeksCoverInTheOpen() const;
+    // The soldier dashes into a new cover; without this it leaves the posture it holds and runs.
+    bool DashesToCover() const;
+    bool MaySplit() const;
+    // Percent chance of an evasive roll where a new firing position cannot be had.
+    float GetRollChance() const;
+    // The range in milliseconds of the cooldown after a roll or a dash.
+    int32_t GetEvasionCooldownMin() const;
+    int32_t GetEvasionCooldownMax() const;
     // The cloak: how long it stays invisible ([min, max) ms), how long before it may cloak again (ms) and the
     // recent damage at which it cloaks (above 0.8 of it) or gives its cloak up.
     float GetInvisibleTimeMin() const;

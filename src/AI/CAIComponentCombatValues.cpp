@@ -1,5 +1,5 @@
-// The values of the soldier's designer data and of its aggressiveness profile that the NPC's fire pass, cloak
-// and self-destruct read.
+// The values of the soldier's designer data that its body reads: the fire pass, the cloak, the self-destruct,
+// the evasive moves and the split. Each answers a neutral value (off, 0) when the soldier has no data.
 #include "AI/CAIComponent.h"
 
 #include "AI/CMachineGunAIComponent.h"
@@ -19,6 +19,46 @@ int32_t CAIComponent::GetAttackDurationMax() const {
 bool CAIComponent::SelfDestructsInReach() const {
     const CComponentAI* data = GetAIData();
     return data != nullptr && data->switchD;
+}
+
+bool CAIComponent::MayTrySpecialsWhileBusy() const {
+    const CComponentAI* data = GetAIData();
+    return data != nullptr && data->switchA;
+}
+
+bool CAIComponent::MayDash() const {
+    const CComponentAI* data = GetAIData();
+    return data != nullptr && data->switchB;
+}
+
+bool CAIComponent::SeeksCoverInTheOpen() const {
+    const CComponentAI* data = GetAIData();
+    return data != nullptr && data->switchE;
+}
+
+bool CAIComponent::DashesToCover() const {
+    const CComponentAI* data = GetAIData();
+    return data != nullptr && data->switchH;
+}
+
+bool CAIComponent::MaySplit() const {
+    const CComponentAI* data = GetAIData();
+    return data != nullptr && data->switchI;
+}
+
+float CAIComponent::GetRollChance() const {
+    const CComponentAI* data = GetAIData();
+    return data != nullptr ? data->rollChance : 0.0f;
+}
+
+int32_t CAIComponent::GetEvasionCooldownMin() const {
+    const CComponentAI* data = GetAIData();
+    return data != nullptr ? data->evasionCooldownMin : 0;
+}
+
+int32_t CAIComponent::GetEvasionCooldownMax() const {
+    const CComponentAI* data = GetAIData();
+    return data != nullptr ? data->evasionCooldownMax : -1;
 }
 
 // The cloak's values are the three combat values and the fourth.

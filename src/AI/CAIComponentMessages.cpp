@@ -52,7 +52,7 @@ void CAIComponent::OnMessage(int message, void* parameter) {
         break;
     case kMessageAlert:
         if (m_state != STATE_COMBAT && m_state != STATE_CLOSE_COMBAT && m_state != STATE_DEAD &&
-            m_owner->GetParentObject() == nullptr && !m_lockAI) {
+            m_owner->GetParentObject() == nullptr && npc->GetWaypointMode() == 0 && !m_lockAI) {
             BecomeAlerted();
         }
         break;
@@ -95,6 +95,13 @@ void CAIComponent::OnHit(int message, const TDamageInfo* damage) {
         BecomeAlerted();
         if (auto* awareness = static_cast<CAwarenessComponent*>(m_owner->GetComponent(COMPONENT_AWARENESS))) {
             awareness->SetAlertState(true, true, source);
+        }
+    }
+    // The body answers the hit (a dash aside, the split, a roll or a new firing position); a damage zone's burn
+    // is nothing to dodge.
+    if (source == nullptr || source->GetComponent(CDamageComponent::kTypeId) == nullptr) {
+        if (auto* npc = static_cast<CNPCComponent*>(m_owner->GetComponent(COMPONENT_NPC))) {
+            npc->ReactToHit();
         }
     }
 }

@@ -17,7 +17,6 @@
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentAI.h"
 #include "Objects/Records/CComponentAI_Config.h"
-#include "Objects/Records/CComponentNPC.h"
 
 #include "bkf/DebugOutput.h"
 
@@ -30,8 +29,6 @@ namespace {
 constexpr int kSlotRequestTimer = 11;
 constexpr int kLookTimer = 9;
 constexpr int kFollowTimer = 16;
-// Attack range of a soldier whose data gives none.
-constexpr float kDefaultAttackRange = 1000.0f;
 
 CNPCComponent* MindNpcOf(const CGameObject& object) {
     return static_cast<CNPCComponent*>(object.GetComponent(COMPONENT_NPC));
@@ -276,9 +273,8 @@ void CAIComponent::UpdateAlerted() {
         CalmDown();
         return;
     }
-    const CComponentNPC* npcData = npc.GetNpcData();
-    const float range = npcData != nullptr && npcData->engageRange > 0.0f ? npcData->engageRange : kDefaultAttackRange;
-    const bool forced = awareness->SelectTarget(npc.GetRequestedTarget(), m_owner->GetEnemyGroup(), range);
+    const bool forced =
+        awareness->SelectTarget(npc.GetRequestedTarget(), m_owner->GetEnemyGroup(), npc.GetEngageRange());
     CGameObject* chosen = awareness->GetTarget();
     if (!forced) {
         npc.ChangeTarget(chosen);
@@ -336,7 +332,7 @@ void CAIComponent::UpdateFollow(int elapsedMs) {
     }
     if ((npc.GetFlags() & CNPCComponent::FLAG_IMMOBILE) != 0 || npc.GetTimer(kFollowTimer) >= 0.0f ||
         !(npc.GetActionCount() == 0 || npc.GetCurrentActionType() == NPCAction::TYPE_RUN_TO_WAYPOINT) ||
-        !npc.IsFreeForNewOrder()) {
+        !npc.IsFreeForNewOrder() || npc.IsReloadingForPosture()) {
         return;
     }
     npc.SetTimer(kFollowTimer, static_cast<float>(RandomRange(500, 700)));

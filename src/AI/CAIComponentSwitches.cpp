@@ -8,6 +8,7 @@
 #include "AI/CNPCComponent.h"
 #include "Level/CLevel.h"
 #include "Level/CZoneManager.h"
+#include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/SScriptCommand.h"
 
@@ -55,6 +56,14 @@ void CAIComponent::UseMachineGun(int32_t gunId) {
         order.object = gun->GetHandle();
         order.point = node ? node->getAbsolutePosition() : gun->GetPosition();
         order.zone = gun->GetZone();
+        // On the mesh below the gun, dropped onto the ground there.
+        auto* navigation = static_cast<GroundNavigationComponent*>(m_owner->GetComponent(COMPONENT_GROUND_NAVIGATION));
+        vantor::core::vector3df onMesh;
+        if (navigation != nullptr && navigation->ProjectOnNavMesh(order.point, onMesh)) {
+            vantor::core::vector3df ground;
+            vantor::core::vector3df normal;
+            order.point = navigation->RaycastGround(onMesh, ground, normal, 1.0f) ? ground : onMesh;
+        }
     }
     // What waited is dropped, freeing the guns that other waiting orders had reserved; then this gun is
     // reserved for the soldier.

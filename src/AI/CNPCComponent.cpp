@@ -82,6 +82,10 @@ bool CNPCComponent::IsFreeForNewOrder() const {
            m_mode != MODE_THROW && !throwingGrenade;
 }
 
+bool CNPCComponent::IsReloadingForPosture() const {
+    return m_mode == MODE_RELOAD && m_reloadAnim == m_reload.GetReloadAnimation();
+}
+
 void CNPCComponent::SetLinked(bool linked) {
     m_flags = linked ? (m_flags | FLAG_LINKED) : (m_flags & ~static_cast<uint32_t>(FLAG_LINKED));
 }

@@ -360,6 +360,11 @@ public:
     // Free for a new scripted order: no behaviour script runs or waits to start, no pinned transition is in
     // front, and the NPC neither attacks nor throws (an object, or a grenade through the reload mode).
     bool IsFreeForNewOrder() const;
+    // Reloading through the reload mode with the row of its present posture (crouched or not); a grenade
+    // thrown through the same mode is not a reload.
+    bool IsReloadingForPosture() const;
+    // How the present run was asked for (0: a plain run; melee chase, cover and the like set their own).
+    int32_t GetWaypointMode() const { return m_waypointMode; }
 
     // --- Upper-body modes (CNPCComponentModes.cpp).
     int32_t GetMode() const { return m_mode; }
@@ -824,6 +829,12 @@ private:
     void BendSpine();
     void AimCrouched();
     void AimInTheOpen(int elapsedMs);
+    // What the crouched and standing aim points at: the target's position, or for a laser soldier (class 3)
+    // the point its current weapon's sight ends on once the sight runs.
+    vantor::core::vector3df AimedTargetPosition(const CGameObject& target) const;
+    // Behind high cover the soldier rests its aim between its cover attacks; in a session only the replicated
+    // soldiers do, the others keep following the target.
+    bool RestsAimInHighCover() const;
 
     // The clear points round the soldier its clones dash to; false when the directions run out.
     bool PickSplitPoints(std::vector<vantor::core::vector3df>& points) const;

@@ -10,7 +10,6 @@
 #include "Math/GameRandom.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
-#include "Objects/Records/CComponentAI.h"
 #include "Objects/Records/CComponentNPC.h"
 #include "Player/CHealthComponent.h"
 
@@ -43,8 +42,7 @@ bool CNPCComponent::StartSuperSpeedDash(const vector3df& point, bool forced, boo
                     !controller->IsTicketAvailable(kDashTokens))) {
         return false;
     }
-    const CComponentAI* aiData = m_ai != nullptr ? m_ai->GetAIData() : nullptr;
-    if (aiData == nullptr || !aiData->switchB || m_superSpeedActive || m_navigation == nullptr) {
+    if (m_ai == nullptr || !m_ai->MayDash() || m_superSpeedActive || m_navigation == nullptr) {
         return false;
     }
     vector3df destination;
@@ -136,11 +134,12 @@ void CNPCComponent::UpdateSuperSpeedDash(int elapsedMs) {
     ResetTransitions(1);
     SetBehaviorState(FreeState());
     m_superSpeedActive = false;
-    const CComponentAI* aiData = m_ai != nullptr ? m_ai->GetAIData() : nullptr;
-    if (aiData != nullptr) {
-        m_timers[kDashCooldownTimer] = static_cast<float>(RandomRange(aiData->rollValue, aiData->superSpeedValue));
+    // Each range gives its lower bound when its upper bound is not above it.
+    if (m_ai != nullptr && m_ai->GetAIData() != nullptr) {
+        m_timers[kDashCooldownTimer] =
+            static_cast<float>(RandomRangeOrLow(m_ai->GetEvasionCooldownMin(), m_ai->GetEvasionCooldownMax()));
         m_timers[kCoverPauseTimer] =
-            static_cast<float>(RandomRange(aiData->lowCoverPauseMin, aiData->lowCoverPauseMax));
+            static_cast<float>(RandomRangeOrLow(m_ai->GetCoverTimeMin(), m_ai->GetCoverTimeMax()));
     }
     m_calmTimer = RandomRange(1000, 1500);
     m_approachTimer = RandomRange(1000, 1500);

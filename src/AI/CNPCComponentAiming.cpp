@@ -6,8 +6,10 @@
 #include "AI/CNPCComponent.h"
 
 #include "AI/CAIComponent.h"
+#include "AI/CNPCWeaponComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Math/GameMath.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 
@@ -78,8 +80,7 @@ bool CNPCComponent::CoverAimAngles(float& yaw, float& pitch) const {
     if (target == nullptr || m_coverState == POSTURE_COVER) {
         return false;
     }
-    // Behind high cover the soldier keeps still while its cover attack rests.
-    if (m_coverState == POSTURE_HIGH_COVER && m_ai != nullptr && m_ai->IsHighCoverPhaseIdle()) {
+    if (m_coverState == POSTURE_HIGH_COVER && RestsAimInHighCover()) {
         return false;
     }
     vector3df offset;
@@ -147,12 +148,29 @@ void CNPCComponent::BendSpine() {
     }
 }
 
+bool CNPCComponent::RestsAimInHighCover() const {
+    // Its cover attack rests between two leans.
+    if (m_ai == nullptr || !m_ai->IsHighCoverPhaseIdle()) {
+        return false;
+    }
+    const GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    return session == nullptr || session->IsNetworkedNpc(m_owner);
+}
+
+vector3df CNPCComponent::AimedTargetPosition(const CGameObject& target) const {
+    vector3df point = target.GetPosition();
+    if (const CNPCWeaponComponent* weapon = m_npcClass == 3 ? GetCurrentWeapon() : nullptr) {
+        weapon->GetAimPoint(point);
+    }
+    return point;
+}
+
 void CNPCComponent::AimCrouched() {
     if (m_navigation == nullptr) {
         return;
     }
     if (const CGameObject* target = GetTarget()) {
-        m_navigation->FacePoint(target->GetPosition(), false, false);
+        m_navigation->FacePoint(AimedTargetPosition(*target), false, false);
     } else {
         m_navigation->CancelFacing();
     }
@@ -169,7 +187,7 @@ void CNPCComponent::AimInTheOpen(int elapsedMs) {
     if (const CGameObject* target = GetTarget()) {
         vector3df offset;
         GetTargetAimOffset(offset, true);
-        const vector3df aimPoint = target->GetPosition() + offset;
+        const vector3df aimPoint = AimedTargetPosition(*target) + offset;
         // The muzzle's height: the held weapon's hanging bone above the feet, else the collision height.
         float height = m_owner->GetCollisionHeight();
         if (m_currentWeapon < m_weapons.size() && m_weapons[m_currentWeapon].attachNode) {

@@ -5,12 +5,11 @@
 #include "AI/CAIComponent.h"
 #include "AI/CAIController.h"
 #include "Anim/CStatesSetComponent.h"
+#include "Level/CAiRegionObject.h"
 #include "Math/GameRandom.h"
 #include "Navigation/CCoverPoint.h"
 #include "Navigation/GroundNavigationComponent.h"
-#include "Level/CAiRegionObject.h"
 #include "Objects/CGameObject.h"
-#include "Objects/Records/CComponentAI.h"
 #include "Objects/Records/CComponentNPC.h"
 
 #include <algorithm>
@@ -55,16 +54,15 @@ constexpr float kRegionStepShortest = 0.5f;
 // --- Hits ------------------------------------------------------------------------------------------------
 
 void CNPCComponent::ReactToHit() {
-    const bool grenadeThrow = m_mode == MODE_RELOAD && m_reloadAnim >= 0 && m_reloadAnim == AnimRow(NPCAnim::AttackGrenade);
-    const bool reloading = m_mode == MODE_RELOAD && m_reloadAnim == m_reload.GetReloadAnimation();
+    const bool grenadeThrow =
+        m_mode == MODE_RELOAD && m_reloadAnim >= 0 && m_reloadAnim == AnimRow(NPCAnim::AttackGrenade);
     if (m_waypointMode == kWaypointModeMeleeChase || (m_flags & (FLAG_REACTION | FLAG_SUSPENDED)) != 0 ||
         (m_behaviorState != STATE_IDLE && m_behaviorState != STATE_ENGAGE) || GetBehaviorScript() != nullptr ||
         m_pendingBehaviorScript >= 0 || grenadeThrow || IsFrontTransitionPinned() || m_mode == MODE_ATTACK ||
-        m_mode == MODE_THROW || reloading) {
+        m_mode == MODE_THROW || IsReloadingForPosture()) {
         return;
     }
-    const CComponentAI* mind = m_ai != nullptr ? m_ai->GetAIData() : nullptr;
-    if (mind == nullptr || !mind->switchB || m_coverState != POSTURE_STAND || IsActionPending()) {
+    if (m_ai == nullptr || !m_ai->MayDash() || m_coverState != POSTURE_STAND || IsActionPending()) {
         m_rangedTimer = -1;
         return;
     }
@@ -75,7 +73,7 @@ void CNPCComponent::ReactToHit() {
     if (StartSplit() || IsSplitActive()) {
         return;
     }
-    if (!mind->switchA && m_calmTimer >= kCalmToStay) {
+    if (!m_ai->MayTrySpecialsWhileBusy() && m_calmTimer >= kCalmToStay) {
         RandomInt(100);
         return;
     }
@@ -86,7 +84,7 @@ void CNPCComponent::ReactToHit() {
     }
     if (m_rollTimer < 0) {
         StartRollTimer();
-        const auto chance = static_cast<int32_t>(mind->rollChance);
+        const auto chance = static_cast<int32_t>(m_ai->GetRollChance());
         if (chance >= 1) {
             const int32_t draw = RandomInt(100);
             if (draw <= chance) {
@@ -154,8 +152,8 @@ bool CNPCComponent::TryRollSide(bool left) {
     ReleaseCoverPoint();
     m_rollAnim = AnimRow(anim);
     m_rollSide = left ? 1 : 2;
-    const CComponentAI* mind = m_ai->GetAIData();
-    SetTimer(kRollCooldownTimer, static_cast<float>(mind->rollValue), static_cast<float>(mind->superSpeedValue));
+    SetTimer(kRollCooldownTimer, static_cast<float>(m_ai->GetEvasionCooldownMin()),
+             static_cast<float>(m_ai->GetEvasionCooldownMax()));
     m_rollTarget = point;
     m_rollZone = zone;
     SetBehaviorState(STATE_ROLL);
@@ -306,8 +304,7 @@ void CNPCComponent::RunToFiringPosition(const vector3df& point, CZone* zone) {
 // --- Cover runs ------------------------------------------------------------------------------------------
 
 int32_t CNPCComponent::GoToCover(int32_t /*mode*/) {
-    const CComponentAI* mind = m_ai != nullptr ? m_ai->GetAIData() : nullptr;
-    if ((m_flags & FLAG_IMMOBILE) != 0 || mind == nullptr || !mind->switchE) {
+    if ((m_flags & FLAG_IMMOBILE) != 0 || m_ai == nullptr || !m_ai->SeeksCoverInTheOpen()) {
         return 0;
     }
     const CGameObject* target = GetTarget();
@@ -321,7 +318,7 @@ int32_t CNPCComponent::GoToCover(int32_t /*mode*/) {
         return 0;
     }
     // A soldier with the dash may dash there by its chance; one that only ever dashes never runs to cover.
-    if (mind->switchH) {
+    if (m_ai->DashesToCover()) {
         if (RandomInt(100) < data->superSpeedToCoverChance && StartSuperSpeedDash(point->GetPosition(), false, true)) {
             return 2;
         }
@@ -367,8 +364,7 @@ bool CNPCComponent::TakeCover(CCoverPoint* point) {
     CZone* zone = cover->GetOwner() != nullptr ? cover->GetOwner()->GetZone() : m_owner->GetZone();
     AddFullBodyTransitionWithDestination(row, flags, param, position, facing);
     // Queued in front of the entry: the way there.
-    const CComponentAI* mind = m_ai != nullptr ? m_ai->GetAIData() : nullptr;
-    if (mind != nullptr && mind->switchH) {
+    if (m_ai != nullptr && m_ai->DashesToCover()) {
         AddSuperSpeed(position, 0, param);
     } else if (GetTarget() != nullptr && position.getDistanceFromSQ(m_owner->GetPosition()) <= kNearCoverSquared) {
         AddRunToPoint(position, zone, param);

@@ -2,6 +2,8 @@
 // by the body part they hit, and it dies. Also the messages it hears from its siblings.
 #include "AI/CNPCComponent.h"
 
+#include "AI/CAIComponent.h"
+
 #include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
 #include "AI/CNPCWeaponComponent.h"
@@ -392,7 +394,10 @@ void CNPCComponent::HurtReaction(const TDamageInfo& damage) {
         const bool crouchPart = bodyPart == 2 || bodyPart == 3 || (bodyPart >= 10 && bodyPart <= 13);
         const int32_t row = AnimRow(NPCAnim::CrouchHurt);
         if (!reacting && crouchPart && row >= 0) {
-            // The crouched attack gives way to the flinch.
+            // The crouched attack gives way to the flinch: the mind ends it and gives its attack slot back.
+            if (m_ai != nullptr) {
+                m_ai->EndCrouchAttack();
+            }
             m_flags |= FLAG_REACTION;
             m_reactionAnim = row;
             PlayFullBody(row, -1, 1);

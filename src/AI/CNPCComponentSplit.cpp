@@ -10,7 +10,6 @@
 #include "Math/CRandStream.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
-#include "Objects/Records/CComponentAI.h"
 #include "Objects/Records/CComponentNPC.h"
 
 #include <cmath>
@@ -36,8 +35,7 @@ CNPCComponent* SplitNpcOf(CGameObject* object) {
 } // namespace
 
 bool CNPCComponent::StartSplit() {
-    const CComponentAI* aiData = m_ai != nullptr ? m_ai->GetAIData() : nullptr;
-    if (aiData == nullptr || !aiData->switchI || m_splitActive || m_splitCooldown > 0.0f) {
+    if (m_ai == nullptr || !m_ai->MaySplit() || m_splitActive || m_splitCooldown > 0.0f) {
         return false;
     }
     StopAttack();

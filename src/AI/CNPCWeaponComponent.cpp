@@ -132,6 +132,15 @@ void CNPCWeaponComponent::Init() {
     m_projectileTemplate = data->projectileTemplate;
     m_laserLocked = false;
     m_laserTarget = ObjectHandle{};
+    m_laserEndValid = false;
+}
+
+bool CNPCWeaponComponent::GetAimPoint(vector3df& out) const {
+    if (!m_laserEndValid) {
+        return false;
+    }
+    out = m_laserEnd;
+    return true;
 }
 
 // --- Scene nodes -----------------------------------------------------------------------------------------
@@ -251,6 +260,7 @@ void CNPCWeaponComponent::UpdateLaser(int elapsedMs) {
     const float angle = m_sweepAngle * kWeaponDegToRad;
     m_laserEnd = m_laserAnchor + vector3df(-std::sin(angle), std::cos(angle), 0.0f) * m_sweepRadius;
     m_laserPoint = m_laserEnd;
+    m_laserEndValid = true;
     m_laserLocked = m_laserLocked || m_sweepRadius <= data->laserLockRadius;
     vector3df hit;
     vector3df normal;

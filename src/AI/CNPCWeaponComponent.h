@@ -90,6 +90,9 @@ public:
     bool IsLaserLocked() const { return m_laserLocked; }
     float GetSweepRadius() const { return m_sweepRadius; }
     const vantor::core::vector3df& GetLaserEnd() const { return m_laserEnd; }
+    // The weapon's aim point: where its laser sight ends (the aim offset taken off, so at the target's feet
+    // level). False until the sight has run once: a weapon without a running laser has no point of its own.
+    bool GetAimPoint(vantor::core::vector3df& out) const;
     int32_t GetFlashTimer() const { return m_flashTimer; }
     CGameObject* GetFlashObject() const { return m_flash.get(); }
     CGameObject* GetReadyProjectile() const { return m_readyProjectile.Get(); }
@@ -122,6 +125,8 @@ private:
     ObjectHandle m_preloadedProjectile;
     vantor::Ptr<CLaserBeamSceneNode> m_beam;
     vantor::core::vector3df m_laserEnd;
+    // Set once the sight has placed m_laserEnd (Init clears it).
+    bool m_laserEndValid = false;
     vantor::core::vector3df m_laserNormal;
     vantor::core::vector3df m_laserPoint;
     vantor::core::vector3df m_aimOffset;

@@ -71,22 +71,8 @@ bool SAttackContext::MayAttack() const {
            controller->HasAttackSlotOn(&owner, target);
 }
 
-bool SAttackContext::IsReloadingForPosture() const {
-    if (npc.GetMode() != CNPCComponent::MODE_RELOAD) {
-        return false;
-    }
-    const bool left = npc.IsCoverLeft();
-    int32_t row = npc.AnimRow(NPCAnim::Reload);
-    if (npc.GetPosture() == CNPCComponent::POSTURE_CROUCH) {
-        row = npc.AnimRow(NPCAnim::CrouchReload);
-    } else if (npc.GetPosture() == CNPCComponent::POSTURE_COVER) {
-        row = npc.AnimRow(left ? NPCAnim::LowCoverReloadLeft : NPCAnim::LowCoverReloadRight);
-    }
-    return npc.GetReloadRow() == row;
-}
-
 bool SAttackContext::IsReady() const {
-    return npc.IsFreeForNewOrder() && !IsReloadingForPosture();
+    return npc.IsFreeForNewOrder() && !npc.IsReloadingForPosture();
 }
 
 bool SAttackContext::IsSuspended() const {

@@ -66,7 +66,6 @@ struct SAttackContext {
     bool MayAttack() const;
     // Free for a new order and not reloading for its posture.
     bool IsReady() const;
-    bool IsReloadingForPosture() const;
     // The cover point just taken becomes the current order (kind 1, against the target) and the soldier
     // runs there and enters the cover.
     void GoToNewCover();

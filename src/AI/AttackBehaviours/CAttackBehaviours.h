@@ -37,6 +37,8 @@ public:
     // Every behaviour back to its first phase (the mind's Init).
     void Reset();
     void ResetCrouched() { m_crouched.Reset(); }
+    // An order to stand up from a crouch: the crouched behaviour waits for the way up.
+    void StandUpFromCrouch() { m_crouched.SetStandingUp(); }
 
     // Without profiles: 0, twice the soldier's engage range, the engage range. Otherwise from the profile in
     // force; the values stay as given when none is.

@@ -22,6 +22,7 @@ public:
 
     void Update(SAttackContext& context, int elapsedMs, bool hasMeleeTarget);
     void Reset() { m_phase = PHASE_CHOOSING; }
+    void SetStandingUp() { m_phase = PHASE_STANDING_UP; }
     int32_t GetPhase() const { return m_phase; }
 
 private:

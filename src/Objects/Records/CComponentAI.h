@@ -99,8 +99,8 @@ public:
     float damageRollThreshold = 0.0f;
     int32_t damageRollWindowMs = 0;
     float damageRollChance = 0.0f;
-    int32_t rollValue = 0;
-    int32_t superSpeedValue = 0;
+    int32_t evasionCooldownMin = 0;
+    int32_t evasionCooldownMax = 0;
     int32_t unused34 = 0;
     int32_t unused35 = 0;
     int32_t crouchTimerMin = 0;
@@ -140,20 +140,18 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentAI;
-        return RecordFields<&C::follower, &C::followDistance, &C::switchA, &C::switchB, &C::switchC, &C::switchD,
-                            &C::switchE, &C::unusedSwitchF, &C::unusedSwitchG, &C::switchH, &C::switchI,
-                            &C::switchJ, &C::switchK, &C::unusedSwitchL, &C::accuracyNear, &C::accuracyFar,
-                            &C::accuracyRampMs, &C::forgetRate, &C::attackBehaviors, &C::chooserScript,
-                            &C::attackTimerMs, &C::highCoverAttackMin, &C::highCoverAttackMax, &C::slotRequestMin,
-                            &C::slotRequestMax, &C::lowCoverPauseMin, &C::lowCoverPauseMax, &C::rollChance,
-                            &C::damageRollThreshold, &C::damageRollWindowMs, &C::damageRollChance, &C::rollValue,
-                            &C::superSpeedValue, &C::unused34, &C::unused35, &C::crouchTimerMin, &C::crouchTimerMax,
-                            &C::jumpTimerMin, &C::jumpTimerMax, &C::chooserValue1, &C::chooserValue2,
-                            &C::hurtValue1, &C::hurtValue2, &C::hurtValue3, &C::unused45, &C::npcValue,
-                            &C::combatValue1, &C::combatValue2, &C::combatValue3, &C::unused50, &C::combatValue4,
-                            &C::damagePenalty, &C::targetGain, &C::closenessGain, &C::closenessRange, &C::flankGain,
-                            &C::facingGain, &C::targetHurtGain, &C::unused59, &C::coverGain, &C::exposedLoss,
-                            &C::markedAllyGain, &C::markedAllyLoss, &C::allyGain, &C::allyLoss, &C::lastAllyLoss,
-                            &C::profiles>();
+        return RecordFields<
+            &C::follower, &C::followDistance, &C::switchA, &C::switchB, &C::switchC, &C::switchD, &C::switchE,
+            &C::unusedSwitchF, &C::unusedSwitchG, &C::switchH, &C::switchI, &C::switchJ, &C::switchK, &C::unusedSwitchL,
+            &C::accuracyNear, &C::accuracyFar, &C::accuracyRampMs, &C::forgetRate, &C::attackBehaviors,
+            &C::chooserScript, &C::attackTimerMs, &C::highCoverAttackMin, &C::highCoverAttackMax, &C::slotRequestMin,
+            &C::slotRequestMax, &C::lowCoverPauseMin, &C::lowCoverPauseMax, &C::rollChance, &C::damageRollThreshold,
+            &C::damageRollWindowMs, &C::damageRollChance, &C::evasionCooldownMin, &C::evasionCooldownMax, &C::unused34,
+            &C::unused35, &C::crouchTimerMin, &C::crouchTimerMax, &C::jumpTimerMin, &C::jumpTimerMax, &C::chooserValue1,
+            &C::chooserValue2, &C::hurtValue1, &C::hurtValue2, &C::hurtValue3, &C::unused45, &C::npcValue,
+            &C::combatValue1, &C::combatValue2, &C::combatValue3, &C::unused50, &C::combatValue4, &C::damagePenalty,
+            &C::targetGain, &C::closenessGain, &C::closenessRange, &C::flankGain, &C::facingGain, &C::targetHurtGain,
+            &C::unused59, &C::coverGain, &C::exposedLoss, &C::markedAllyGain, &C::markedAllyLoss, &C::allyGain,
+            &C::allyLoss, &C::lastAllyLoss, &C::profiles>();
     }
 };

@@ -497,6 +497,24 @@ TEST_F(NpcOrderTest, TheSoldierIsSentToAMachineGunAndSeatedByItsPostureChange) {
     EXPECT_TRUE(weapon.IsActive());
 }
 
+// A gun's standing point is on the soldier's mesh below the gun's node.
+TEST_F(NpcOrderTest, AGunsStandingPointIsOnTheMeshBelowIt) {
+    CGameObject& soldier = WalkingSoldier(1, {2.0f, 2.0f, 0.0f});
+    CGameObject& gun = MakeObject(80);
+    gun.SetId(70);
+    gun.SetPosition({5.0f, 5.0f, 0.8f});
+    AddComponent<CMachineGunAIComponent>(gun, COMPONENT_MACHINE_GUN_AI, nullptr);
+    gun.Init(nullptr);
+    gun.SetZone(&zone);
+    level.PreUpdate();
+    Command(soldier, CAIComponent::kUseMachineGun, {GunId(70)});
+    ASSERT_EQ(AI(soldier).GetCommands().size(), 1u);
+    const vector3df& point = AI(soldier).GetCommands()[0].point;
+    EXPECT_NEAR(point.X, 5.0f, 1e-3f);
+    EXPECT_NEAR(point.Y, 5.0f, 1e-3f);
+    EXPECT_NEAR(point.Z, 0.0f, 1e-3f);
+}
+
 // Cancelling frees the gun a waiting order had reserved, so another soldier may take it.
 TEST_F(NpcOrderTest, CancellingFreesAReservedGun) {
     CGameObject& soldier = Soldier(1);

@@ -2,9 +2,11 @@
 // tokens, invulnerable on its way, and the lift power's hover and landing.
 #include "AI/CNPCComponent.h"
 #include "Events/GameEvents.h"
-#include "Objects/CGameObjectManager.h"
-#include "Objects/Records/CComponentHealth.h"
 #include "Level/CWayPointObject.h"
+#include "Objects/CDamageComponent.h"
+#include "Objects/CGameObjectManager.h"
+#include "Objects/Records/CComponentDamage.h"
+#include "Objects/Records/CComponentHealth.h"
 #include "Player/CHealthComponent.h"
 #include "Script/CScriptManager.h"
 #include "tools/objects/CObjectLibraryWriter.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace tests {
 namespace {
@@ -28,8 +31,8 @@ protected:
         ai->Reset();
         ai->Update(1000);
         mind.switchB = true;
-        mind.rollValue = 2000;
-        mind.superSpeedValue = 3000;
+        mind.evasionCooldownMin = 2000;
+        mind.evasionCooldownMax = 3000;
         body.superSpeedRate = 12.0f;
         body.superSpeedDistance = 1.5f;
         body.sideStepDistance = 3.0f;
@@ -92,6 +95,40 @@ TEST_F(SoldierAbilityTest, ADashTakesATokenAndArrivesUnhurt) {
     EXPECT_TRUE(npc.StartSuperSpeedDash({2.0f, 2.0f, 0.0f}, true, false)) << "a forced dash needs no token";
 }
 
+// On arrival the dash cooldown and the cover time are drawn from their ranges; a range whose upper bound is -1
+// or not above its lower bound gives the lower bound.
+TEST_F(SoldierAbilityTest, TheTimersADashRestartsTakeTheLowerBoundOfAnEmptyRange) {
+    struct SCase {
+        int32_t cooldownMin, cooldownMax, coverMin, coverMax;
+        bool exact;
+    };
+    float y = 2.0f;
+    for (const SCase& c :
+         {SCase{2000, -1, 500, -1, true}, SCase{2000, 1000, 500, 500, true}, SCase{2000, 3000, 500, 900, false}}) {
+        SCOPED_TRACE(std::to_string(c.cooldownMin) + ".." + std::to_string(c.cooldownMax));
+        mind.evasionCooldownMin = c.cooldownMin;
+        mind.evasionCooldownMax = c.cooldownMax;
+        mind.lowCoverPauseMin = c.coverMin;
+        mind.lowCoverPauseMax = c.coverMax;
+        // Each soldier on a lane of its own, clear of the ones before.
+        CGameObject& soldier = Soldier({2.0f, y, 0.0f}, kNoPatrol, mind, &body);
+        CNPCComponent& npc = *Npc(soldier);
+        ASSERT_TRUE(npc.StartSuperSpeedDash({8.0f, y, 0.0f}, true, true));
+        y += 3.0f;
+        for (int i = 0; i < 100 && npc.IsSuperSpeedActive(); ++i) {
+            npc.Update(33);
+        }
+        ASSERT_FALSE(npc.IsSuperSpeedActive());
+        // The arrival's frame has already counted the timers down a little.
+        const int32_t cooldownTop = c.exact ? c.cooldownMin : c.cooldownMax;
+        const int32_t coverTop = c.exact ? c.coverMin : c.coverMax;
+        EXPECT_GT(npc.GetTimer(2), static_cast<float>(c.cooldownMin - 100));
+        EXPECT_LE(npc.GetTimer(2), static_cast<float>(cooldownTop));
+        EXPECT_GT(npc.GetTimer(7), static_cast<float>(c.coverMin - 100));
+        EXPECT_LE(npc.GetTimer(7), static_cast<float>(coverTop));
+    }
+}
+
 // A hit in the open is answered first by a side-step dash when one may start; while it runs, further hits
 // start nothing else.
 TEST_F(SoldierAbilityTest, AHitInTheOpenIsAnsweredByASideStepDash) {
@@ -107,6 +144,23 @@ TEST_F(SoldierAbilityTest, AHitInTheOpenIsAnsweredByASideStepDash) {
     npc.ReactToHit();
     EXPECT_FALSE(npc.IsSplitActive());
     EXPECT_EQ(npc.GetBehaviorState(), CNPCComponent::STATE_SUPER_SPEED_DASH);
+}
+
+// The mind hands a hit on to the soldier's own answer (here a dash aside), except a hit from a damage zone.
+TEST_F(SoldierAbilityTest, TheMindLetsTheSoldierAnswerAHitUnlessADamageZoneDealtIt) {
+    CGameObject& burner = MakeObject(80);
+    AddComponent<CDamageComponent>(burner, CDamageComponent::kTypeId, &Keep(CComponentDamage{}));
+    player->SetPosition({12.0f, 2.0f, 0.0f});
+    for (const bool fromZone : {true, false}) {
+        SCOPED_TRACE(fromZone ? "from a damage zone" : "from the player");
+        CGameObject& soldier = Soldier({2.0f, 2.0f, 0.0f}, kNoPatrol, mind, &body);
+        CNPCComponent& npc = *Npc(soldier);
+        npc.ChangeTarget(player);
+        npc.SetTimer(2, -1.0f);
+        TDamageInfo hit = Damage(10.0f, fromZone ? &burner : player);
+        Mind(soldier).OnMessage(CHealthComponent::kMessageHit, &hit);
+        EXPECT_EQ(npc.IsSuperSpeedActive(), !fromZone);
+    }
 }
 
 // The split: three clones from the level's pool dash out to clear, separate points round the hidden soldier;

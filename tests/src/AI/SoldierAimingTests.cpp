@@ -1,5 +1,6 @@
 // The soldier's upper-body aim from cover: target angles by posture, the limited turn rate, the return to
 // neutral, the spine bend on cached bones, and a skeleton that lacks a bone.
+#include "AI/CAIComponent.h"
 #include "AI/CNPCComponent.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/Records/CComponentGroundNavigation.h"
@@ -7,10 +8,12 @@
 #include "vantor/scene/CEmptySceneNode.h"
 
 #include "AITestWorld.h"
+#include "tests/src/Multiplayer/HostedSession.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace tests {
 namespace {
@@ -32,10 +35,14 @@ bool SameRotation(const quaternion& a, const quaternion& b) {
 
 class SoldierAimingTest : public AIWorldTest {
 protected:
-    // A soldier at the origin facing +Y whose node carries the biped bones (all but the one named skip).
-    CNPCComponent& Soldier(const char* skip = nullptr) {
+    // A soldier at the origin facing +Y whose node carries the biped bones (all but the one named skip); with a
+    // mind when asked.
+    CNPCComponent& Soldier(const char* skip = nullptr, bool withMind = false) {
         CGameObject& object = Enemy({0.0f, 0.0f, 0.0f});
         AddComponent(object, COMPONENT_GROUND_NAVIGATION, &navigation);
+        if (withMind) {
+            AddComponent<CAIComponent>(object, CAIComponent::kTypeId, nullptr);
+        }
         object.Init(nullptr);
         AimNode parent = object.GetSceneNode();
         for (int i = 0; i < BipedBones::kCount; ++i) {
@@ -92,6 +99,35 @@ TEST_F(SoldierAimingTest, TheAimYawFollowsTheTargetByPostureWithinItsLimits) {
         npc.ChangeTarget(&Target(c.target));
         Frames(npc, 60);
         EXPECT_NEAR(npc.GetAimYaw(), c.yaw, 1e-3f) << c.what;
+    }
+}
+
+// Behind high cover a soldier whose cover attack rests keeps its aim at rest; in a session only a replicated
+// soldier does, any other keeps following its target.
+TEST_F(SoldierAimingTest, BehindHighCoverTheAimRestsUnlessALocalSoldierOfASession) {
+    enum ESession { NO_SESSION, REPLICATED, NOT_REPLICATED };
+    const struct {
+        const char* what;
+        ESession session;
+        bool rests;
+    } cases[] = {
+        {"no session", NO_SESSION, true},
+        {"replicated in a session", REPLICATED, true},
+        {"not replicated in a session", NOT_REPLICATED, false},
+    };
+    for (const auto& c : cases) {
+        CNPCComponent& npc = Soldier(nullptr, true);
+        npc.SetPosture(CNPCComponent::POSTURE_HIGH_COVER);
+        npc.ChangeTarget(&Target({10.0f, -10.0f, 0.0f}));
+        std::unique_ptr<HostedSession> session;
+        if (c.session != NO_SESSION) {
+            session = std::make_unique<HostedSession>(true);
+        }
+        if (c.session == REPLICATED) {
+            session->RegisterNetObject(npc.GetOwner());
+        }
+        Frames(npc, 3);
+        EXPECT_EQ(npc.GetAimYaw() == 0.0f, c.rests) << c.what;
     }
 }
 

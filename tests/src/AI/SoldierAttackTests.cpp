@@ -428,6 +428,10 @@ TEST_F(SoldierAttackTest, AMeleeApproachFollowsItsTargetUntilInReach) {
     ASSERT_EQ(run->param, CNPCComponent::kPurposeMeleeApproach);
     const vector3df firstPlace = run->destination;
     EXPECT_EQ(run->intermediate, player->GetPosition());
+    // On its way to a melee place the soldier does not answer another actor's alarm.
+    EXPECT_NE(npc.GetWaypointMode(), 0);
+    AI(npc).OnMessage(CAwarenessComponent::kAlertMessage, nullptr);
+    EXPECT_EQ(AI(npc).GetState(), CAIComponent::STATE_IDLE);
 
     // The target moves: a new place by it; moving again within the pause changes nothing until it is over.
     player->SetPosition({10, 12, 0});
@@ -547,6 +551,10 @@ TEST_F(SoldierAttackTest, ACrouchOrderKeepsTheSoldierDownWithoutASlot) {
             crouch.flag = true;
             ASSERT_TRUE(AI(npc).QueueCommand(crouch));
             AI(npc).Update(16);
+            // The way down is the crouch's own row; the posture is the animation's to set.
+            EXPECT_EQ(FrontRow(npc), npc.AnimRow(NPCAnim::CrouchEnter));
+            FinishActions(npc);
+            npc.SetPosture(CNPCComponent::POSTURE_CROUCH);
         } else {
             npc.SetPosture(CNPCComponent::POSTURE_CROUCH);
         }
@@ -559,6 +567,139 @@ TEST_F(SoldierAttackTest, ACrouchOrderKeepsTheSoldierDownWithoutASlot) {
                   byOrder ? CCrouchedAttack::PHASE_CHOOSING : CCrouchedAttack::PHASE_STANDING_UP)
             << "by order " << byOrder;
         EXPECT_EQ(FrontRow(npc), byOrder ? -1 : npc.AnimRow(NPCAnim::CrouchExit)) << "by order " << byOrder;
+    }
+}
+
+// A crouch order crouches only a standing soldier and a stand-up order raises only a crouched one, each
+// through the posture's own row; standing up leaves the crouched behaviour waiting for the way up and gives
+// the attack slot back. A soldier in any other posture ignores the order.
+TEST_F(SoldierAttackTest, ACrouchOrderMovesOnlyBetweenStandingAndCrouched) {
+    Level({});
+    player->SetPosition({0, 10, 0});
+    struct SCase {
+        int32_t posture;
+        bool crouch;
+        NPCAnim row;
+        bool queued;
+        bool byOrder;
+    };
+    const SCase cases[] = {
+        {CNPCComponent::POSTURE_STAND, true, NPCAnim::CrouchEnter, true, true},
+        {CNPCComponent::POSTURE_CROUCH, false, NPCAnim::CrouchExit, true, false},
+        {CNPCComponent::POSTURE_CROUCH, true, NPCAnim::CrouchEnter, false, false},
+        {CNPCComponent::POSTURE_STAND, false, NPCAnim::CrouchExit, false, false},
+        {CNPCComponent::POSTURE_COVER, true, NPCAnim::CrouchEnter, false, false},
+    };
+    float x = 0.0f;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE("posture " + std::to_string(c.posture) + (c.crouch ? " crouch" : " stand up"));
+        CNPCComponent& npc = Fighter({x, 0, 0});
+        x += 3.0f;
+        npc.SetPosture(c.posture);
+        ASSERT_TRUE(ai->RequestAttackSlot(npc.GetOwner(), player));
+        CAIComponent::SCommand order;
+        order.kind = CAIComponent::KIND_CROUCH;
+        order.id = 9;
+        order.flag = c.crouch;
+        ASSERT_TRUE(AI(npc).QueueCommand(order));
+        AI(npc).Update(16);
+        EXPECT_EQ(AI(npc).GetCurrentCommandId(), 9);
+        EXPECT_EQ(FrontRow(npc), c.queued ? npc.AnimRow(c.row) : -1);
+        EXPECT_EQ(npc.GetPosture(), c.posture) << "the animation changes the posture";
+        EXPECT_EQ(AI(npc).IsCrouchedByOrder(), c.byOrder);
+        const bool stoodUp = c.queued && !c.crouch;
+        EXPECT_EQ(Behaviours(npc).GetCrouched().GetPhase(),
+                  stoodUp ? CCrouchedAttack::PHASE_STANDING_UP : CCrouchedAttack::PHASE_CHOOSING);
+        EXPECT_EQ(ai->HasAttackSlot(npc.GetOwner()), !stoodUp);
+        ai->ReleaseAttackSlot(npc.GetOwner());
+    }
+}
+
+// A script's take-cover order runs the soldier into the point and plays the cover's way in; a soldier that runs
+// first leaves the posture it holds (its way out plays first), one that dashes to cover dashes straight there.
+TEST_F(SoldierAttackTest, ATakeCoverOrderGoesIntoThePointLeavingThePostureUnlessItDashes) {
+    Level({Box{{-3, 2, 0}, {3, 2.5f, 1.2f}}});
+    CCoverPoint& point = Cover({0, 0, 0}, kShelteredNorth, {true, false, true, true});
+    ListCover();
+    // The order names the point by the wall it belongs to, found in the wall's zone.
+    wall.SetZone(&zone);
+    std::vector<std::string> rows = kCoverRows;
+    rows.insert(rows.end(), {"EnterCoverLeft", "EnterCoverRight", "SuperSpeedStart"});
+    for (const bool dashes : {false, true}) {
+        SCOPED_TRACE(dashes ? "dashes to cover" : "runs to cover");
+        data.switchH = dashes;
+        CNPCComponent& npc = Soldier({0, -8, 0}, rows, &data);
+        npc.SetPosture(CNPCComponent::POSTURE_CROUCH);
+        CAIComponent::SCommand order;
+        order.kind = CAIComponent::KIND_TAKE_COVER;
+        order.id = 4;
+        order.object = point.GetOwner()->GetHandle();
+        order.coverIndex = point.GetIndex();
+        ASSERT_TRUE(AI(npc).QueueCommand(order));
+        AI(npc).Update(16);
+        EXPECT_EQ(npc.GetCoverPoint(), &point);
+        EXPECT_EQ(point.GetOccupant(), npc.GetOwner());
+        std::vector<int32_t> types;
+        for (int i = 0; i < npc.GetActionCount(); ++i) {
+            types.push_back(npc.GetQueuedAction(i)->type);
+        }
+        const std::vector<int32_t> expected =
+            dashes ? std::vector<int32_t>{NPCAction::TYPE_SUPER_SPEED,
+                                          NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION}
+                   : std::vector<int32_t>{NPCAction::TYPE_FULL_BODY_TRANSITION, NPCAction::TYPE_RUN_TO_WAYPOINT,
+                                          NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION};
+        EXPECT_EQ(types, expected);
+        if (!dashes) {
+            EXPECT_EQ(FrontRow(npc), npc.AnimRow(NPCAnim::CrouchExit));
+        }
+        FinishActions(npc);
+        point.SetOccupant(nullptr);
+    }
+}
+
+// A soldier reloads for its posture while its reload row is the one of the posture it now holds (the crouched
+// row crouched, the standing row otherwise). Until that reload ends a waiting order does not start and the
+// attack behaviours do not count the soldier ready.
+TEST_F(SoldierAttackTest, OrdersWaitWhileTheSoldierReloadsForItsPosture) {
+    Level({});
+    std::vector<std::string> rows = kCoverRows;
+    rows.insert(rows.end(), {"Reload", "ReloadCrouch"});
+    struct SCase {
+        int32_t reloadedIn;
+        int32_t holdsNow;
+        bool reloadingForPosture;
+    };
+    const SCase cases[] = {
+        {CNPCComponent::POSTURE_STAND, CNPCComponent::POSTURE_STAND, true},
+        {CNPCComponent::POSTURE_CROUCH, CNPCComponent::POSTURE_CROUCH, true},
+        {CNPCComponent::POSTURE_CROUCH, CNPCComponent::POSTURE_STAND, false},
+        {CNPCComponent::POSTURE_STAND, CNPCComponent::POSTURE_CROUCH, false},
+    };
+    float x = 0.0f;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE("reloaded in " + std::to_string(c.reloadedIn) + ", now " + std::to_string(c.holdsNow));
+        CNPCComponent& npc = Soldier({x, 0, 0}, rows, &data);
+        x += 3.0f;
+        npc.SetBehaviorState(CNPCComponent::STATE_ENGAGE);
+        npc.SetPosture(c.reloadedIn);
+        ASSERT_TRUE(npc.Reload().StartReload());
+        npc.SetPosture(c.holdsNow);
+        EXPECT_EQ(npc.IsReloadingForPosture(), c.reloadingForPosture);
+        EXPECT_TRUE(npc.IsFreeForNewOrder()) << "a reload is no attack";
+        SAttackContext context{AI(npc), npc, ai.get(), data, *npc.GetOwner(), nullptr};
+        EXPECT_EQ(context.IsReady(), !c.reloadingForPosture);
+        CAIComponent::SCommand order;
+        order.kind = CAIComponent::KIND_TURN_TO_WAYPOINT;
+        order.id = 3;
+        ASSERT_TRUE(AI(npc).QueueCommand(order));
+        AI(npc).Update(16);
+        EXPECT_EQ(AI(npc).GetCurrentCommandId(), c.reloadingForPosture ? -1 : 3);
+        if (c.reloadingForPosture) {
+            npc.SetMode(CNPCComponent::MODE_ENGAGED);
+            EXPECT_FALSE(npc.IsReloadingForPosture());
+            AI(npc).Update(16);
+            EXPECT_EQ(AI(npc).GetCurrentCommandId(), 3) << "it starts once the reload is over";
+        }
     }
 }
 

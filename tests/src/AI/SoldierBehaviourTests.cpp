@@ -682,6 +682,19 @@ TEST_F(SoldierBehaviourTest, PostureChangesCallOutTheCoverLeftAndTaken) {
     }
 }
 
+// A crouched soldier's flinch ends its crouched attack first, which gives the attack slot back.
+TEST_F(SoldierBehaviourTest, ACrouchedFlinchEndsTheCrouchedAttack) {
+    StartDirector();
+    CNPCComponent& npc = Soldier(kFighter);
+    npc.SetPosture(CNPCComponent::POSTURE_CROUCH);
+    ASSERT_TRUE(controller->RequestAttackSlot(npc.GetOwner(), player));
+    Hit(npc, 7);
+    EXPECT_TRUE(controller->HasAttackSlot(npc.GetOwner())) << "a leg is not a crouched part: no flinch";
+    Hit(npc, 2);
+    ASSERT_EQ(npc.GetReactionRow(), npc.AnimRow(NPCAnim::CrouchHurt));
+    EXPECT_FALSE(controller->HasAttackSlot(npc.GetOwner()));
+}
+
 // --- Requests --------------------------------------------------------------------------------------------------
 
 // A requested target makes the mind choose again and is forgotten once dead; the mind's accuracy reaches

@@ -486,8 +486,8 @@ TEST_F(SoldierCombatTest, ARollGoesOnlyWhereTheMeshHasRoomThenCoolsDown) {
         // The test skeleton's clips carry no root motion to measure.
         npc.SetRollLengths(tools::kSoldierRollLength, tools::kSoldierRollLength);
         auto& mind = const_cast<CComponentAI&>(*MindOf(npc).GetAIData());
-        mind.rollValue = 600;
-        mind.superSpeedValue = 800;
+        mind.evasionCooldownMin = 600;
+        mind.evasionCooldownMax = 800;
         EXPECT_EQ(npc.TryRoll(100), test.side != 0) << test.x0;
         if (test.side == 0) {
             EXPECT_EQ(npc.GetBehaviorState(), CNPCComponent::STATE_ENGAGE);

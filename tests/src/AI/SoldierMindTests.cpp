@@ -10,17 +10,19 @@
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
 #include "Math/GameRandom.h"
-#include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAI.h"
 #include "Objects/Records/CComponentAI_Config.h"
+#include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAwareness.h"
 #include "Objects/Records/CComponentGroundNavigation.h"
 #include "Objects/Records/CComponentNPCWeapon.h"
+#include "Objects/Records/CComponentNPC_Config.h"
 #include "Player/TDamageInfo.h"
 
 #include "tests/src/Navigation/NavMeshShapes.h"
 #include "tests/src/Navigation/StaticWorld.h"
 
+#include "AwarenessEntries.h"
 #include "SoldierMindWorld.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +281,41 @@ TEST_F(SoldierMindTest, AccuracyRampsWithDistanceAndTimeInSight) {
     entry->Clear();
     mind.UpdateAccuracy();
     EXPECT_EQ(mind.GetAccuracy(), 0.0f) << "no valid entry";
+}
+
+// The target choice asks the awareness with the soldier's own attack range (its engage range, doubled for
+// class 2): a requested target is forced when the best other choice lies beyond half that range.
+TEST_F(SoldierMindTest, TheTargetChoiceWeighsARequestAgainstTheSoldiersAttackRange) {
+    CComponentNPC body;
+    body.engageRange = 10.0f;
+    CGameObject& requested = MakeObject(80);
+    requested.SetTeam(1);
+    requested.SetPosition({2.0f, 40.0f, 0.0f});
+    Healthy(requested);
+    player->SetPosition({2.0f, 10.0f, 0.0f});
+    const struct {
+        int32_t npcClass;
+        float range;
+        bool forced;
+    } cases[] = {{0, 10.0f, true}, {2, 20.0f, false}};
+    for (const auto& c : cases) {
+        CGameObject& soldier = Soldier({2.0f, 2.0f, 0.0f}, kNoPatrol, {}, &body);
+        CNPCComponent& npc = *Npc(soldier);
+        CComponentNPC_Config config;
+        config.npcClass = c.npcClass;
+        npc.CopyConfig(config);
+        npc.Init();
+        ASSERT_EQ(npc.GetEngageRange(), c.range);
+        // The player, 8 away, seen with little interest: the best other choice.
+        CAwarenessComponent::TAwarenessEntry* entry =
+            AddEntry(Awareness(soldier), player, CAwarenessComponent::ENTRY_VISIBLE);
+        ASSERT_NE(entry, nullptr);
+        entry->interest = 0.3f;
+        npc.SetTarget(&requested);
+        Mind(soldier).Update(33);
+        EXPECT_EQ(Mind(soldier).GetState(), CAIComponent::STATE_COMBAT) << "class " << c.npcClass;
+        EXPECT_EQ(npc.GetTarget(), c.forced ? &requested : player) << "class " << c.npcClass;
+    }
 }
 
 // The script switches: a locked AI ignores alarms and hits, the attack timers reset at once, the cover lock

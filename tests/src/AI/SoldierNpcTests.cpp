@@ -7,11 +7,12 @@
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CWayPointObject.h"
 #include "Math/GameRandom.h"
-#include "Render/CLaserBeamSceneNode.h"
+#include "Navigation/GroundNavigationComponent.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentNPC.h"
 #include "Objects/Records/CComponentNPCWeapon.h"
 #include "Objects/Records/CComponentNPC_Config.h"
+#include "Render/CLaserBeamSceneNode.h"
 
 #include "tests/src/AI/SoldierTestWorld.h"
 #include "tests/vantor/CapturingLogSink.h"
@@ -548,21 +549,27 @@ TEST_F(SoldierTest, TheRepelReactionNeedsTheDataAndAnInterruptibleAction) {
 
 // --- Laser sight -----------------------------------------------------------------------------------------------
 
-TEST_F(SoldierTest, TheLaserSightSweepsAroundANewTargetAndLocksOn) {
-    CNPCComponent& npc = Soldier();
-    auto& data = const_cast<CComponentNPCWeapon&>(*RifleOf(npc).GetWeaponData());
+// The soldier's rifle gets a laser sight that starts 2 out, shrinks 1 a second to its lock at 0.5 and turns 90
+// degrees a second; the rifle has a model of its own for the beam to hang from.
+CNPCWeaponComponent& WithLaserSight(CNPCComponent& npc) {
+    auto& rifle = *static_cast<CNPCWeaponComponent*>(npc.GetWeapon(0)->GetComponent(CNPCWeaponComponent::kTypeId));
+    auto& data = const_cast<CComponentNPCWeapon&>(*rifle.GetWeaponData());
     data.laserSight = true;
     data.laserApproach = 2.0f;
     data.laserStartRadius = 2.0f;
     data.laserLockRadius = 0.5f;
     data.laserShrinkRate = 1.0f;
     data.laserSpinRate = 90.0f;
-    // A rifle with a model of its own: the beam hangs from it.
     CGameObject& rifleObject = *npc.GetWeapon(0);
     rifleObject.AttachSceneNode(vantor::Ptr<vantor::scene::ISceneNode>(new vantor::scene::CEmptySceneNode(0)));
     npc.GetOwner()->UnloadSceneNode();
     npc.GetOwner()->LoadSceneNode();
-    CNPCWeaponComponent& rifle = RifleOf(npc);
+    return rifle;
+}
+
+TEST_F(SoldierTest, TheLaserSightSweepsAroundANewTargetAndLocksOn) {
+    CNPCComponent& npc = Soldier();
+    CNPCWeaponComponent& rifle = WithLaserSight(npc);
     ASSERT_NE(rifle.GetBeam(), nullptr);
     EXPECT_FALSE(rifle.GetBeam()->isVisible());
 
@@ -580,6 +587,46 @@ TEST_F(SoldierTest, TheLaserSightSweepsAroundANewTargetAndLocksOn) {
     rifle.Update(1000);
     EXPECT_TRUE(rifle.IsLaserLocked()) << "at the lock radius";
     EXPECT_NEAR(rifle.GetLaserEnd().getDistanceFrom(target.GetPosition()), 0.5f, 1e-3f);
+}
+
+// A laser soldier (class 3) aims where its sight ends once the sight runs, before that at its target; a soldier
+// of any other class aims at its target whatever its sight does. Crouched, the aim is the body's turn.
+TEST_F(SoldierTest, ALaserSoldierAimsWhereItsSightEnds) {
+    CGameObject& target = MakeObject(43);
+    target.SetPosition({0.0f, 20.0f, 1.0f});
+    target.SetActive(true);
+    for (const int32_t npcClass : {0, 3}) {
+        SCOPED_TRACE("class " + std::to_string(npcClass));
+        CComponentNPC_Config config;
+        config.npcClass = npcClass;
+        CNPCComponent& npc = Soldier(kSoldier, &config);
+        CNPCWeaponComponent& rifle = WithLaserSight(npc);
+        auto& walker =
+            *static_cast<GroundNavigationComponent*>(npc.GetOwner()->GetComponent(COMPONENT_GROUND_NAVIGATION));
+        npc.ChangeTarget(&target);
+        npc.SetPosture(CNPCComponent::POSTURE_CROUCH);
+        vector3df unused;
+        ASSERT_FALSE(rifle.GetAimPoint(unused)) << "no sight has run";
+        npc.UpdateAiming(33);
+        const vector3df beforeSight = walker.GetTargetRotation();
+
+        rifle.SetTarget(&target, {});
+        rifle.SetAiming(true);
+        rifle.Update(500);
+        vector3df sightEnd;
+        ASSERT_TRUE(rifle.GetAimPoint(sightEnd));
+        ASSERT_GT(sightEnd.getDistanceFrom(target.GetPosition()), 1.0f) << "the sweep is still wide";
+        npc.UpdateAiming(33);
+        const vector3df aimed = walker.GetTargetRotation();
+
+        walker.FacePoint(target.GetPosition(), false, false);
+        const vector3df atTarget = walker.GetTargetRotation();
+        walker.FacePoint(sightEnd, false, false);
+        const vector3df atSight = walker.GetTargetRotation();
+        ASSERT_GT(atSight.getDistanceFrom(atTarget), 1.0f);
+        EXPECT_EQ(beforeSight, atTarget);
+        EXPECT_EQ(aimed, npcClass == 3 ? atSight : atTarget);
+    }
 }
 
 // --- Save and destruction --------------------------------------------------------------------------------------
