@@ -1,7 +1,8 @@
 // The soldier's locomotion blends on the walkable test level: a run leans into its heading and speeds up on the
 // "Move" blender (or plays its run row at the velocity's pace without one), a strafe feeds its velocity in the
 // soldier's own frame to "DirMove" at a blend speed chosen by the path's length and tells the peers; and the
-// queued super-speed run, invulnerable and distorted on its way, itself again when it arrives or is cut short.
+// queued super-speed run, invulnerable and distorted on its way, itself again when it arrives or is cut short; and
+// the teleport's facing.
 // Each frame drives the soldier's behaviour alone with the navigation's velocity set by the test, so the
 // soldier's facing and its velocity are known.
 #include "AI/CNPCComponent.h"
@@ -318,6 +319,27 @@ TEST_F(SoldierLocomotionTest, ASuperSpeedRunCutShortGivesBackItsInvulnerability)
         EXPECT_FALSE(static_cast<CHealthComponent*>(soldier->GetComponent(COMPONENT_HEALTH))->IsInvulnerable());
         EXPECT_LT(soldier->GetPosition().X, 6.0f) << "it stays where it was";
     }
+}
+
+// A teleport to a waypoint puts the soldier on the waypoint's point of the mesh at once, facing its target; the
+// navigation keeps that facing instead of going on with the turn it had under way.
+TEST_F(SoldierLocomotionTest, ATeleportFacesItsTargetAndTheNavigationKeepsThatFacing) {
+    CGameObject& soldier = Runner({5.0f, 5.0f, 0.0f}, false, false);
+    CNPCComponent& npc = *Npc(soldier);
+    npc.ChangeTarget(player);
+    NavigationOf(soldier).FacePoint({5.0f, -100.0f, 0.0f}, false, false);
+    ASSERT_TRUE(npc.AddTeleportToWaypoint(Waypoint(90, {25.0f, 5.0f, 0.0f}), 0));
+    for (int frame = 0; frame < 10; ++frame) {
+        Frame(soldier);
+    }
+    EXPECT_EQ(soldier.GetPosition(), vector3df(25.0f, 5.0f, 0.0f));
+    EXPECT_TRUE(NavigationOf(soldier).IsOnNavMesh(soldier.GetPosition()));
+    EXPECT_EQ(soldier.GetZone(), &zone);
+    vector3df towards = player->GetPosition() - soldier.GetPosition();
+    towards.Z = 0.0f;
+    towards.normalize();
+    EXPECT_GT(soldier.GetForwardAxis().dotProduct(towards), 0.999f) << "still facing the target";
+    EXPECT_EQ(npc.GetActionCount(), 0);
 }
 
 } // namespace
