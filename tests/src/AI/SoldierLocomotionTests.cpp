@@ -28,12 +28,16 @@
 namespace tests {
 namespace {
 
-// The locomotion side under "MoveSelect" (the legs under "LowerBody" with the strafe blend beside the idle-action
-// layer, and the run blend) and the full-body pair; each blender only when asked for.
-std::string LocomotionTree(bool withMove, bool withDirMove) {
-    const std::string dirMove =
+// The locomotion side under "MoveSelect" (the legs under "LowerBody" with the strafe blend, or the strafe
+// directions, beside the idle-action layer, and the run blend) and the full-body pair; each blender only when
+// asked for.
+std::string LocomotionTree(bool withMove, bool withDirMove, bool withRunDirections) {
+    std::string dirMove =
         withDirMove ? R"(<node name="DirMove" type="blend2d"><animator name="d0"/><animator name="d1"/><animator name="d2"/></node>)"
                     : "";
+    if (withRunDirections) {
+        dirMove += R"(<node name="Run" type="directional"><animator name="r0"/><animator name="r1"/></node>)";
+    }
     const std::string move =
         withMove ? R"(<node name="Move" type="blend2d"><animator name="m0"/><animator name="m1"/><animator name="m2"/></node>)"
                  : "";
@@ -46,7 +50,8 @@ std::string LocomotionTree(bool withMove, bool withDirMove) {
 }
 
 // The transitions, and the blenders' planes: the strafe blend stands at the origin, strafes right at x 4 and
-// runs ahead at y 4; the run blend runs upright at speeds 2 and 5 and leans right at x 4.
+// runs ahead at y 4; the run blend runs upright at speeds 2 and 5 and leans right at x 4. The strafe directions'
+// angles turn anticlockwise from ahead: ahead, left (running fast), back (standing), right.
 constexpr const char* kLocomotionStates = R"(<statetree>
   <node name="AnimRoot" time="200"/><node name="MoveSelect" time="200"/><node name="LowerBody" time="200"/>
   <node name="NonInterruptibleRoot" time="200"/>
@@ -58,6 +63,9 @@ constexpr const char* kLocomotionStates = R"(<statetree>
     <blendPos idx="1" pos="0,2" s="Run"/><blendPos idx="2" pos="4,2" s="RunLeanRight"/>
     <blendPos idx="3" pos="0,5" s="RunFast"/><blendTri indices="0 1 2"/>
   </node>
+  <node name="Run"><default_direction v="0,1,0"/><direction state="StrafeAhead" angle="0"/>
+    <direction state="RunFast" angle="90"/><direction state="Idle" angle="180"/>
+    <direction state="StrafeRight" angle="270"/></node>
 </statetree>)";
 
 const std::vector<std::string> kLocomotionRows = {"Idle",        "Run",         "RunLeanRight",    "RunFast",
@@ -73,14 +81,14 @@ protected:
         body.superSpeedRate = 10.0f;
     }
     // A soldier of the test level at the position, facing +Y, whose animation tree has the blenders asked for.
-    CGameObject& Runner(const vector3df& position, bool withMove, bool withDirMove) {
+    CGameObject& Runner(const vector3df& position, bool withMove, bool withDirMove, bool withRunDirections = false) {
         std::vector<SClipBounds> clips;
         for (const std::string& row : kLocomotionRows) {
             clips.push_back({row, 0, 1000});
         }
         const std::string file = "runner" + std::to_string(++files) + ".bdae";
         WriteData(file, tools::WriteAnimationDatabase(ClipAnimation(clips)));
-        WriteData(file + ".xml", LocomotionTree(withMove, withDirMove));
+        WriteData(file + ".xml", LocomotionTree(withMove, withDirMove, withRunDirections));
         WriteData(file + ".states.xml", kLocomotionStates);
         CComponentAnimated animated = AnimatedData(file);
         animated.treeFile = (file + ".xml").c_str();
@@ -117,10 +125,11 @@ protected:
     static GroundNavigationComponent& NavigationOf(const CGameObject& object) {
         return *static_cast<GroundNavigationComponent*>(object.GetComponent(COMPONENT_GROUND_NAVIGATION));
     }
-    // Frames of the soldier's behaviour alone: it faces +Y and the navigation's velocity is the given one.
-    static void Drive(CGameObject& soldier, const vector3df& velocity, int frames = 1) {
+    // Frames of the soldier's behaviour alone: it faces +Y (turned by the yaw) and the navigation's velocity is
+    // the given one.
+    static void Drive(CGameObject& soldier, const vector3df& velocity, int frames = 1, float yaw = 0.0f) {
         for (int frame = 0; frame < frames; ++frame) {
-            soldier.SetRotation(0.0f, 0.0f, 0.0f);
+            soldier.SetRotation(0.0f, 0.0f, yaw);
             NavigationOf(soldier).SetMoveDir(velocity);
             Npc(soldier)->Update(33);
         }
@@ -247,6 +256,32 @@ TEST_F(SoldierLocomotionTest, TheStrafeBlendTakesTheVelocityInTheSoldiersFrame) 
     Drive(soldier, soldier.GetForwardAxis());
     EXPECT_EQ(states.PickBlend2DCorner(dirMove), AnimationOf(soldier).FindLayer("d2"));
     EXPECT_FLOAT_EQ(npc.GetRunBlendSpeed(), 0.0f) << "a strafe leaves the run blend alone";
+}
+
+// Without "DirMove" the strafe's velocity, turned back by the soldier's yaw, picks the pair of strafe directions:
+// ahead and to the right of the soldier, whichever way it faces, plays the strafes right and ahead; behind and to
+// its right, standing and the strafe right.
+TEST_F(SoldierLocomotionTest, WithoutTheStrafeBlendTheVelocityPicksTheStrafeDirections) {
+    const float half = 0.70710678f;
+    struct Case {
+        float yaw;
+        vector3df velocity;
+        const char* first;
+        const char* second;
+    };
+    int32_t id = 100;
+    for (const Case& test : {Case{0.0f, {half, half, 0.0f}, "StrafeRight", "StrafeAhead"},
+                             Case{90.0f, {-half, half, 0.0f}, "StrafeRight", "StrafeAhead"},
+                             Case{0.0f, {half, -half, 0.0f}, "Idle", "StrafeRight"},
+                             Case{180.0f, {-half, half, 0.0f}, "Idle", "StrafeRight"}}) {
+        CGameObject& soldier = Runner({5.0f, 5.0f, 0.0f}, false, false, true);
+        ASSERT_GE(StatesOf(soldier).FindDirectional("Run"), 0);
+        ASSERT_TRUE(Npc(soldier)->AddStrafeToWaypoint(Waypoint(++id, {15.0f, 5.0f, 0.0f}), false, 0));
+        Drive(soldier, test.velocity, 1, test.yaw);
+        ASSERT_EQ(Npc(soldier)->GetBehaviorState(), CNPCComponent::STATE_STRAFE_TO_WAYPOINT);
+        EXPECT_EQ(InputRow(soldier, "r0"), Row(soldier, test.first)) << test.yaw;
+        EXPECT_EQ(InputRow(soldier, "r1"), Row(soldier, test.second)) << test.yaw;
+    }
 }
 
 // The host tells its peers the strafe's two blend speeds when it starts (the vector's x and y); outside a session
