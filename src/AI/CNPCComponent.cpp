@@ -343,6 +343,8 @@ void CNPCComponent::RunToPoint(const vector3df& point, bool forced, bool /*immed
 // --- Queries and edits -----------------------------------------------------------------------------------
 
 void CNPCComponent::ClearActions(bool stop) {
+    // A super-speed run cut short still gives back its invulnerability and look.
+    EndSuperSpeedRun();
     // The slots are rebuilt from scratch by the next builder; their handles hold nothing alive.
     m_actionSlotsUsed = 0;
     m_queueLength = 0;
@@ -421,6 +423,10 @@ void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
         UpdateJump(action, elapsedMs);
         return;
     }
+    if (action.type == NPCAction::TYPE_SUPER_SPEED) {
+        UpdateSuperSpeed(action, elapsedMs);
+        return;
+    }
     const CWayPointObject* waypoint = action.waypoint.Get();
     // These start themselves.
     const bool startsItself = action.type == NPCAction::TYPE_TELEPORT ||
@@ -431,7 +437,6 @@ void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
     }
     switch (action.type) {
     case NPCAction::TYPE_RUN_TO_WAYPOINT:
-    case NPCAction::TYPE_SUPER_SPEED:
         if ((action.flags & NPCAction::FLAG_ROW_OR_DESTINATION) == 0 && waypoint == nullptr) {
             // The waypoint went away with its zone.
             action.status = NPCAction::STATUS_FAILED;

@@ -104,6 +104,8 @@ public:
     // The commands the NPC sends its peers: stopped at a position, weapon aiming, behaviour state.
     static constexpr int32_t kNpcCommandStop = 11;
     static constexpr int32_t kNpcCommandAiming = 19;
+    // A strafe's blend speeds: the one aimed at and the present one (the vector's x and y).
+    static constexpr int32_t kNpcCommandStrafeSpeeds = 20;
     static constexpr int32_t kNpcCommandBehaviorState = 21;
     static constexpr int32_t kNpcCommandCoverPosture = 22;
     // The barks the NPC calls out.
@@ -284,6 +286,12 @@ public:
     // The awareness sees the current target.
     bool IsTargetVisible() const;
     float GetUrgency() const { return m_urgency; }
+    // The running blend's lean and speed ("Move"), and the strafing blend's speed ("DirMove").
+    float GetRunBlendLean() const { return m_runBlendLean; }
+    float GetRunBlendSpeed() const { return m_runBlendSpeed; }
+    float GetMoveSpeed() const { return m_moveSpeed; }
+    // A queued super-speed run is under way: invulnerable, in its distortion look.
+    bool IsSuperSpeedRunning() const { return m_superSpeedRunning; }
 
     // --- Behaviour states (CNPCComponentBehavior.cpp).
 
@@ -908,6 +916,34 @@ private:
     bool PlanRun(NPCAction& action);
     // Without an animation whose root motion drives the navigation, the NPC steps along its steering.
     void StepAlongPath(const NPCAction& action, int elapsedMs);
+    // --- Locomotion blends (CNPCComponentLocomotion.cpp).
+    // The navigation's velocity in the NPC's frame (x to its right, y ahead), and its heading there in degrees
+    // (positive to the right; 0 without a velocity).
+    vantor::core::vector3df LocalVelocity() const;
+    float LocalHeading() const;
+    // A run from standing: the lean follows the heading, the speed starts at the lowest.
+    void StartRunBlend();
+    // Each frame of a run: the lean and speed ease towards the velocity's and feed "Move"; without it the run
+    // row plays at the velocity's pace.
+    void UpdateRunBlend(const NPCAction& action, int elapsedMs);
+    // The strafe's blend speed for a path of that length, between the lowest and highest turn-rate speeds.
+    float StrafeTargetSpeed(float pathLength) const;
+    // A strafe's start: its speed aimed at, the strafe blend started over when the legs stand; told to peers.
+    void StartStrafeBlend(NPCAction& action);
+    // Each frame of a strafe: the velocity in the NPC's frame to "DirMove" (or the "Run" directions).
+    void UpdateStrafeBlend(const NPCAction& action, int elapsedMs);
+    // The tree has a blender to strafe with.
+    bool HasStrafeBlend() const;
+    // --- Queued super-speed run (CNPCComponentSuperSpeed.cpp).
+    void UpdateSuperSpeed(NPCAction& action, int elapsedMs);
+    // Where the run goes now: its point, or its waypoint; false when the waypoint is gone.
+    bool SuperSpeedGoal(const NPCAction& action, vantor::core::vector3df& goal) const;
+    // The distortion material and invulnerability (a dash and a queued run share them).
+    void BeginSuperSpeedLook();
+    // A queued run's end: vulnerable again, the material pack restored; nothing when none runs.
+    void EndSuperSpeedRun();
+    // Faces the point at once through the navigation (which then keeps that facing), else directly.
+    void FaceAtOnce(const vantor::core::vector3df& point, bool replicate);
     // Glides towards the action's destination (without a navigation mesh); true on arrival at the last point.
     bool Glide(NPCAction& action, int elapsedMs);
     void Face(const vantor::core::vector3df& point);
@@ -1093,6 +1129,10 @@ private:
     float m_aimYaw = 0.0f;
     float m_aimPitch = 0.0f;
     float m_moveSpeed = 0.0f;
+    // The "Move" blender's lean (x) and speed (y) while running.
+    float m_runBlendLean = 0.0f;
+    float m_runBlendSpeed = 0.0f;
+    bool m_superSpeedRunning = false;
     float m_groundOffset = 0.0f;
     bool m_superSpeedActive = false;
     bool m_splitActive = false;

@@ -79,10 +79,7 @@ bool CNPCComponent::StartSuperSpeedDash(const vector3df& point, bool forced, boo
         PlayFullBody(AnimRow(NPCAnim::SuperSpeedStart), -1, 1);
     }
     m_navigation->FacePoint(m_superSpeedTarget, true, true);
-    m_owner->SwitchToMaterialPack("Executor_grunt_mat_distort.bdae", "Marine_distort");
-    if (CHealthComponent* health = HealthOf(*m_owner)) {
-        health->SetInvulnerable(true);
-    }
+    BeginSuperSpeedLook();
     SendNpcCommand(kNpcCommandDashStart, 0, m_superSpeedTarget);
     SendBark(kBarkSuperSpeed);
     return true;

@@ -263,6 +263,7 @@ void CNPCComponent::Reset() {
     DropCoverPoint();
     ReleaseJumpRoute();
     FreeMachineGun();
+    EndSuperSpeedRun();
     Init();
 }
 
@@ -281,6 +282,7 @@ void CNPCComponent::ResetState() {
     m_machineGunTimer = m_machineGunCheckTimer = m_rangedTimer = 0;
     m_posture = {};
     m_aimYaw = m_aimPitch = m_moveSpeed = 0.0f;
+    m_runBlendLean = m_runBlendSpeed = 0.0f;
     m_cloakState = CLOAK_VISIBLE;
     m_attackAnim = -1;
     m_pendingIdleAnim = -1;

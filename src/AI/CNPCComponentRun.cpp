@@ -2,7 +2,7 @@
 // intermediate point when it has one), the ground navigation follows it around the walls, a waypoint chain goes
 // on from waypoint to waypoint to its end, and the soldier faces forward where the navigation stops. An
 // animation whose root motion drives the navigation moves the body; without one the soldier steps along the
-// navigation's steering at the run's speed.
+// navigation's steering at the run's speed. The locomotion blends follow the navigation's velocity each frame.
 #include "AI/CNPCComponent.h"
 
 #include "Anim/CAnimationComponent.h"
@@ -45,6 +45,8 @@ bool CNPCComponent::PlanRun(NPCAction& action) {
 
 void CNPCComponent::UpdateRunOnMesh(NPCAction& action, int elapsedMs) {
     const bool strafe = (action.flags & NPCAction::FLAG_STRAFE) != 0;
+    // A character with nothing to strafe with shows its run row on a strafe instead.
+    const bool strafeBlend = strafe && HasStrafeBlend();
     const bool toPoint = (action.flags & NPCAction::FLAG_ROW_OR_DESTINATION) != 0;
     if (action.status == NPCAction::STATUS_NEW || action.status == NPCAction::STATUS_RESTART) {
         const bool restart = action.status == NPCAction::STATUS_RESTART;
@@ -53,22 +55,34 @@ void CNPCComponent::UpdateRunOnMesh(NPCAction& action, int elapsedMs) {
             return;
         }
         action.pathLength = m_navigation->GetPathLength(m_owner->GetPosition(), nullptr);
-        if (!restart) {
-            if (m_anims.Layers().blendMove < 0) {
-                PlayFullBody(action.row, kRunRowBlendMs, 1);
-                m_navigation->SetFaceMoveDirection(!strafe);
-            } else {
-                SelectMoveBlend(kMoveBlendMs, 1);
-                m_navigation->SetFaceMoveDirection(false);
+        const bool wasStanding = !m_navigation->IsMoving();
+        if (strafeBlend) {
+            // A strafe keeps its weapons going: the legs take the strafe blend, the upper body goes on.
+            StartStrafeBlend(action);
+        } else {
+            if (!restart) {
+                if (m_anims.Layers().blendMove < 0) {
+                    PlayFullBody(action.row, kRunRowBlendMs, 1);
+                    m_navigation->SetFaceMoveDirection(!strafe);
+                } else {
+                    SelectMoveBlend(kMoveBlendMs, 1);
+                    m_navigation->SetFaceMoveDirection(false);
+                }
+                StopWeaponsFiring();
+                StopAttack();
             }
-            StopWeaponsFiring();
-            StopAttack();
+            if (wasStanding) {
+                StartRunBlend();
+            }
         }
         const auto* animation = static_cast<const CAnimationComponent*>(m_owner->GetComponent(COMPONENT_ANIMATED));
         const bool rootMotion = animation != nullptr && animation->GetRootMotionNode() != nullptr;
         m_navigation->SetMoveMode(rootMotion ? kMoveModeRootMotion : kMoveModeSteer);
         m_navigation->StartMotion();
         action.status = NPCAction::STATUS_RUNNING;
+        if (strafeBlend) {
+            ResetTransitions(1);
+        }
     }
     const CWayPointObject* waypoint = action.waypoint.Get();
     if (!toPoint && waypoint == nullptr) {
@@ -81,6 +95,11 @@ void CNPCComponent::UpdateRunOnMesh(NPCAction& action, int elapsedMs) {
         if (const CGameObject* target = GetTarget()) {
             m_navigation->FacePoint(target->GetPosition(), false, false);
         }
+    }
+    if (strafeBlend) {
+        UpdateStrafeBlend(action, elapsedMs);
+    } else {
+        UpdateRunBlend(action, elapsedMs);
     }
     if (m_navigation->IsMoving()) {
         if (m_navigation->GetMoveMode() == kMoveModeSteer) {

@@ -39,7 +39,7 @@ bool CNPCComponent::TeleportToMeleeSector() {
     m_meleeSector = sector;
     m_meleeSectorHolder = target->GetHandle();
     PlaceAt(targetable->GetMeleeSectorPos(sector));
-    Face(target->GetPosition());
+    FaceAtOnce(target->GetPosition(), true);
     m_flags &= ~static_cast<uint32_t>(FLAG_HOLD_CLOAK);
     EndCloak();
     return true;
@@ -64,7 +64,7 @@ void CNPCComponent::UpdateTeleport(NPCAction& action) {
                 PlaceAt(waypoint->GetPosition());
             }
             if (const CGameObject* target = GetTarget()) {
-                Face(target->GetPosition());
+                FaceAtOnce(target->GetPosition(), false);
             }
             m_flags &= ~static_cast<uint32_t>(FLAG_HOLD_CLOAK);
         } else {

@@ -67,6 +67,8 @@ struct NPCAction {
     int32_t parameter = 0;
     // Length of the path a run planned at its start.
     float pathLength = 0.0f;
+    // The blend speed a strafe eases towards.
+    float targetSpeed = 0.0f;
     // A jump's clock (two units a second), its flight time, the height of its last frame and how long before
     // touching down the landing row starts.
     float jumpTime = 0.0f;

@@ -9,6 +9,7 @@
 #include "Anim/CStatesSetComponent.h"
 #include "AwarenessEntries.h"
 #include "Objects/Records/CComponentAI.h"
+#include "Player/CHealthComponent.h"
 
 #include "vantor/scene/CEmptySceneNode.h"
 
@@ -839,6 +840,34 @@ TEST_F(SoldierAttackTest, GoingToCoverRunsOrDashesByTheSoldiersDash) {
         npc.ReleaseCoverPoint();
         npc.ResetActions(true);
     }
+}
+
+// A soldier whose mind has the dash takes a cover point at super speed: it cannot be hurt on its way, stops on
+// the point (8 units at 12 a second) and goes on with the entry into the cover.
+TEST_F(SoldierAttackTest, ASoldierWithTheDashTakesCoverAtSuperSpeedUnhurt) {
+    Level({Box{{-40, 9, 0}, {40, 9.5f, 1.2f}}});
+    CCoverPoint& point = Cover({0, 8, 0}, kShelteredSouth, {true, false, false, false});
+    ListCover();
+    wall.SetZone(&zone);
+    grenade.superSpeedRate = 12.0f;
+    CComponentAI& mind = Keep(CComponentAI{});
+    mind.switchH = true;
+    CNPCComponent& npc = Soldier({0, 0, 0}, {}, &mind);
+    auto& health = *static_cast<CHealthComponent*>(npc.GetOwner()->GetComponent(COMPONENT_HEALTH));
+    ASSERT_TRUE(npc.TakeCover(&point));
+    ASSERT_TRUE(npc.IsFrontActionType(NPCAction::TYPE_SUPER_SPEED));
+    int frames = 0;
+    for (; frames < 100 && npc.IsFrontActionType(NPCAction::TYPE_SUPER_SPEED); ++frames) {
+        npc.Update(33);
+        if (npc.IsFrontActionType(NPCAction::TYPE_SUPER_SPEED)) {
+            ASSERT_TRUE(health.IsInvulnerable()) << frames;
+        }
+    }
+    EXPECT_EQ(frames, 21);
+    EXPECT_EQ(npc.GetOwner()->GetPosition(), vector3df(0, 8, 0));
+    EXPECT_FALSE(health.IsInvulnerable());
+    EXPECT_TRUE(npc.IsFrontActionType(NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION));
+    EXPECT_EQ(npc.GetCoverPoint(), &point);
 }
 
 // The soldier without profiles: when its special-move timer runs out with the target inside its engage range it
