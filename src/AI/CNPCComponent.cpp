@@ -1,10 +1,12 @@
 #include "AI/CNPCComponent.h"
 
+#include "AI/CAwarenessComponent.h"
 #include "AI/CNPCWeaponComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CWayPointObject.h"
 #include "Math/GameRandom.h"
 #include "Navigation/CCoverPoint.h"
+#include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentNPC.h"
 #include "Player/CHealthComponent.h"
@@ -61,6 +63,9 @@ void CNPCComponent::SetCoverState(int32_t posture) {
         SendBark(RandomInt(2) != 0 ? BARK_LOW_COVER : BARK_TAKING_COVER);
     }
     m_coverState = posture;
+    if (auto* awareness = static_cast<CAwarenessComponent*>(m_owner->GetComponent(COMPONENT_AWARENESS))) {
+        awareness->SetSheltered(posture == POSTURE_COVER || posture == POSTURE_HIGH_COVER);
+    }
     if (posture == POSTURE_MACHINE_GUN) {
         TakeMachineGun();
     }
@@ -279,6 +284,32 @@ bool CNPCComponent::AddFullBodyTransition(int32_t row, uint32_t flags, int32_t p
     return true;
 }
 
+bool CNPCComponent::AddFullBodyTransitionScaled(int32_t row, uint32_t flags, int32_t param, const vector3df& scale) {
+    NPCAction* action = PushAction(NPCAction::TYPE_FULL_BODY_TRANSITION);
+    if (action == nullptr) {
+        return false;
+    }
+    action->row = row;
+    action->flags = flags | NPCAction::FLAG_SCALED_ROOT_MOTION;
+    action->param = param;
+    action->motionScale = scale;
+    return true;
+}
+
+bool CNPCComponent::AddFullBodyTransitionTo(int32_t row, uint32_t flags, int32_t param, const vector3df& scale,
+                                            const vantor::core::quaternion& rotation) {
+    NPCAction* action = PushAction(NPCAction::TYPE_FULL_BODY_TRANSITION);
+    if (action == nullptr) {
+        return false;
+    }
+    action->row = row;
+    action->flags = flags | NPCAction::FLAG_SCALED_ROOT_MOTION | NPCAction::FLAG_ROTATED_ROOT_MOTION;
+    action->param = param;
+    action->motionScale = scale;
+    action->rotation = rotation;
+    return true;
+}
+
 bool CNPCComponent::AddFullBodyTransitionWithDestination(int32_t row, uint32_t flags, int32_t param,
                                                          const vector3df& destination, const vector3df& direction) {
     NPCAction* action = PushAction(NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION);
@@ -465,13 +496,42 @@ bool CNPCComponent::StartFullBodyRow(NPCAction& action) {
     return played;
 }
 
+void CNPCComponent::StartTransitionMotion(const NPCAction& action) {
+    if ((action.flags & NPCAction::FLAG_ROOT_MOTION) == 0 || m_navigation == nullptr) {
+        return;
+    }
+    // Free root motion leaves the mesh (over cover); root motion in the action's own frame heads wherever
+    // the action was built to go; any other stays on the mesh.
+    constexpr int32_t kTransitionMoveModeOnMesh = 2;
+    constexpr int32_t kTransitionMoveModeFree = 3;
+    constexpr int32_t kTransitionMoveModeInFrame = 4;
+    const bool wasMoving = m_navigation->IsMoving();
+    if ((action.flags & NPCAction::FLAG_STARTS_FORWARD) != 0 && !wasMoving) {
+        m_navigation->SetMoveDir(m_owner->GetForwardAxis());
+    }
+    if ((action.flags & NPCAction::FLAG_ROTATED_ROOT_MOTION) != 0) {
+        m_navigation->SetReferenceFrame(action.rotation);
+    }
+    m_navigation->SetMoveMode((action.flags & NPCAction::FLAG_FREE_ROOT_MOTION) != 0      ? kTransitionMoveModeFree
+                              : (action.flags & NPCAction::FLAG_ROTATED_ROOT_MOTION) != 0 ? kTransitionMoveModeInFrame
+                                                                                            : kTransitionMoveModeOnMesh);
+    m_navigation->StartMotion();
+}
+
 void CNPCComponent::UpdateFullBodyTransition(NPCAction& action, int elapsedMs) {
     constexpr uint32_t kEndsOnLoopingState = 0x2000;
     constexpr uint32_t kStopsAtEnd = 0x20000;
     const bool fresh = action.status == NPCAction::STATUS_NEW || action.status == NPCAction::STATUS_RESTART;
     const bool played = StartFullBodyRow(action);
-    if (!fresh) {
+    if (fresh && played) {
+        // A transition without a row ends at once and moves nothing.
+        StartTransitionMotion(action);
+    } else if (!fresh) {
         action.remainingMs -= elapsedMs;
+    }
+    if ((action.flags & NPCAction::FLAG_SCALED_ROOT_MOTION) != 0 && m_navigation != nullptr) {
+        // The frame's update set the factors back to one; the row's motion is stretched again for this frame.
+        m_navigation->SetRootMotionAxisScale(action.motionScale);
     }
     // A row without a next state holds its last frame once its clip has played: that ends it too.
     const CStatesSetComponent* states = States();
