@@ -5,6 +5,7 @@
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CWayPointObject.h"
 #include "Math/GameRandom.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Navigation/CCoverPoint.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
@@ -532,6 +533,16 @@ void CNPCComponent::UpdateFullBodyTransition(NPCAction& action, int elapsedMs) {
     if ((action.flags & NPCAction::FLAG_SCALED_ROOT_MOTION) != 0 && m_navigation != nullptr) {
         // The frame's update set the factors back to one; the row's motion is stretched again for this frame.
         m_navigation->SetRootMotionAxisScale(action.motionScale);
+    }
+    const CGameObject* target = GetTarget();
+    if ((action.flags & NPCAction::FLAG_FACES_TARGET) != 0 && target != nullptr &&
+        GameMpManager::GetMultiplayerGame() == nullptr) {
+        // A blow follows its target round (in a session the peers' positions are not this frame's).
+        if (m_navigation != nullptr) {
+            m_navigation->FacePoint(target->GetPosition(), true, false);
+        } else {
+            Face(target->GetPosition());
+        }
     }
     // A row without a next state holds its last frame once its clip has played: that ends it too.
     const CStatesSetComponent* states = States();

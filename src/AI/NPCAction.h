@@ -51,6 +51,8 @@ struct NPCAction {
     enum ETransitionFlag : uint32_t {
         // The row's root motion moves the body (on the mesh unless one of the two below says otherwise).
         FLAG_ROOT_MOTION = 0x400,
+        // The body keeps facing its target while the row plays (a melee blow).
+        FLAG_FACES_TARGET = 0x1000,
         // Free root motion, off the mesh (a jump or a roll over cover).
         FLAG_FREE_ROOT_MOTION = 0x4000,
         // Each axis of the root motion is scaled by motionScale.

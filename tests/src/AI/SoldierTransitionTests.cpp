@@ -126,6 +126,30 @@ TEST_F(SoldierTransitionTest, TheFlagsChooseHowTheRowsRootMotionMovesTheBody) {
     ExpectNear(npc.GetOwner()->GetPosition(), {0.0f, 0.0f, 0.0f}, "no row moves nothing");
 }
 
+// A blow's transition keeps the soldier facing its target while the row plays, wherever the target goes;
+// without that flag the body keeps the facing it had.
+TEST_F(SoldierTransitionTest, AMeleeBlowKeepsFacingItsTarget) {
+    struct SCase {
+        uint32_t flags;
+        bool follows;
+    };
+    for (const SCase& c : {SCase{0x201400, true}, SCase{0x200400, false}}) {
+        SCOPED_TRACE(c.flags);
+        CNPCComponent& npc = Placed(kSoldier, {0.0f, 0.0f, 0.0f}, 0.0f);
+        player->SetPosition({5.0f, 0.0f, 0.0f});
+        player->SetActive(true);
+        npc.ChangeTarget(player);
+        ASSERT_TRUE(npc.AddFullBodyTransition(npc.AnimRow(NPCAnim::AttackMelee), c.flags, 4));
+        npc.GetOwner()->Update(33);
+        ExpectNear(npc.GetOwner()->GetForwardAxis(), c.follows ? vector3df(1, 0, 0) : vector3df(0, 1, 0), "turned");
+        player->SetPosition({0.0f, -5.0f, 0.0f});
+        npc.GetOwner()->Update(33);
+        ASSERT_EQ(npc.GetActionCount(), 1) << "the blow still plays";
+        ExpectNear(npc.GetOwner()->GetForwardAxis(), c.follows ? vector3df(0, -1, 0) : vector3df(0, 1, 0),
+                   "turned again");
+    }
+}
+
 // Over the cover the jump's forward root motion is stretched to the cover's depth: whichever way the soldier
 // faces, it lands that far ahead of where it jumped, facing as before.
 TEST_F(SoldierTransitionTest, TheJumpOverCoverLandsTheCoversDepthAhead) {
