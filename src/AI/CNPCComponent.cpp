@@ -3,6 +3,7 @@
 #include "AI/CAwarenessComponent.h"
 #include "AI/CNPCWeaponComponent.h"
 #include "Anim/CStatesSetComponent.h"
+#include "Level/CLevel.h"
 #include "Level/CWayPointObject.h"
 #include "Math/GameRandom.h"
 #include "Multiplayer/GameMpManager.h"
@@ -11,6 +12,7 @@
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentNPC.h"
 #include "Player/CHealthComponent.h"
+#include "Player/PlayerComponent.h"
 
 #include "bkf/DebugOutput.h"
 
@@ -544,6 +546,9 @@ void CNPCComponent::UpdateFullBodyTransition(NPCAction& action, int elapsedMs) {
             Face(target->GetPosition());
         }
     }
+    if ((action.flags & NPCAction::FLAG_FACES_TARGET) != 0 && GameMpManager::GetMultiplayerGame() == nullptr) {
+        PushPlayerAside();
+    }
     // A row without a next state holds its last frame once its clip has played: that ends it too.
     const CStatesSetComponent* states = States();
     const bool over = !played || action.remainingMs <= 0 ||
@@ -557,6 +562,47 @@ void CNPCComponent::UpdateFullBodyTransition(NPCAction& action, int elapsedMs) {
         StopMoving();
     }
     action.status = NPCAction::STATUS_DONE;
+}
+
+void CNPCComponent::PushPlayerAside() {
+    const CLevel* level = GetLevel();
+    CGameObject* player = level != nullptr ? level->GetPlayer() : nullptr;
+    auto* walker = player != nullptr ? static_cast<PlayerComponent*>(player->GetComponent(COMPONENT_PLAYER)) : nullptr;
+    if (walker == nullptr) {
+        return;
+    }
+    // The two standing cylinders overlap: the player is pushed out along the soldier's forward vector.
+    const vector3df& here = m_owner->GetPosition();
+    const vector3df there = player->GetPosition();
+    const float reach = m_owner->GetCollisionRadius() + player->GetCollisionRadius();
+    const float distance = here.getDistanceFrom(there);
+    const bool heightsMeet =
+        here.Z < there.Z + player->GetCollisionHeight() && there.Z < here.Z + m_owner->GetCollisionHeight();
+    if (distance >= reach || !heightsMeet) {
+        return;
+    }
+    const vector3df forward = m_owner->GetForwardAxis();
+    const vector3df wanted = there + forward * (reach - distance);
+    walker->MoveTo(wanted, true, false, false);
+    // Where the player was stopped short, the soldier gives way by as much.
+    const float shortfall = wanted.getDistanceFrom(player->GetPosition());
+    if (shortfall <= 0.0f) {
+        return;
+    }
+    vector3df back = here - forward * shortfall;
+    if (m_navigation != nullptr) {
+        vector3df onMesh;
+        if (m_navigation->ProjectOnNavMesh(back, onMesh)) {
+            back = onMesh;
+        }
+        constexpr float kGroundProbeHeight = 1.0f;
+        vector3df ground;
+        vector3df normal;
+        if (m_navigation->RaycastGround(back, ground, normal, kGroundProbeHeight)) {
+            back = ground;
+        }
+    }
+    PlaceAt(back);
 }
 
 void CNPCComponent::UpdateTransitionWithDestination(NPCAction& action, int elapsedMs) {

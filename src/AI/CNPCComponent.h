@@ -938,6 +938,9 @@ private:
     // Hands the body to the row's root motion as the transition's flags ask: on the mesh, free, or turned into
     // the action's own frame.
     void StartTransitionMotion(const NPCAction& action);
+    // A blow's transition pushes the local player standing in the soldier out along its forward vector; where
+    // something stops the player, the soldier steps back by what is left (kept on the mesh and the ground).
+    void PushPlayerAside();
     void UpdateTransitionWithDestination(NPCAction& action, int elapsedMs);
     // Gives back the melee place held on the previous target.
     void FreeMeleeSector();
