@@ -536,17 +536,14 @@ void CNPCComponent::UpdateFullBodyTransition(NPCAction& action, int elapsedMs) {
         // The frame's update set the factors back to one; the row's motion is stretched again for this frame.
         m_navigation->SetRootMotionAxisScale(action.motionScale);
     }
-    const CGameObject* target = GetTarget();
-    if ((action.flags & NPCAction::FLAG_FACES_TARGET) != 0 && target != nullptr &&
-        GameMpManager::GetMultiplayerGame() == nullptr) {
-        // A blow follows its target round (in a session the peers' positions are not this frame's).
-        if (m_navigation != nullptr) {
+    if ((action.flags & NPCAction::FLAG_FACES_TARGET) != 0 && GameMpManager::GetMultiplayerGame() == nullptr) {
+        // A blow follows its target round and shoves the player out of the way (in a session the peers'
+        // positions are not this frame's).
+        if (const CGameObject* target = GetTarget(); target != nullptr && m_navigation != nullptr) {
             m_navigation->FacePoint(target->GetPosition(), true, false);
-        } else {
+        } else if (target != nullptr) {
             Face(target->GetPosition());
         }
-    }
-    if ((action.flags & NPCAction::FLAG_FACES_TARGET) != 0 && GameMpManager::GetMultiplayerGame() == nullptr) {
         PushPlayerAside();
     }
     // A row without a next state holds its last frame once its clip has played: that ends it too.
