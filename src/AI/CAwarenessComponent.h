@@ -161,6 +161,9 @@ public:
     // enemy team is marked recent and its position goes to the first listener set (message 20).
     void SetAlertState(bool alerted, bool notify, CGameObject* source);
     bool IsAlerted() const { return m_alerted; }
+    // The owner told whether it shelters behind cover (low or high) now.
+    void SetSheltered(bool sheltered) { m_sheltered = sheltered; }
+    bool IsSheltered() const { return m_sheltered; }
     // Chooses the current target among the entries (a locked one wins; interest first, then distance;
     // ignored objects only when nothing else qualifies); true when the choice was forced (a locked
     // entry, or the requested object far from everything else).
@@ -244,4 +247,5 @@ private:
     CListenerSet m_targetListeners;
     std::vector<int32_t> m_spottedSounds;
     bool m_alerted = false;
+    bool m_sheltered = false;
 };

@@ -1,13 +1,18 @@
 #include "AI/CNPCComponent.h"
 
+#include "AI/CAwarenessComponent.h"
 #include "AI/CNPCWeaponComponent.h"
 #include "Anim/CStatesSetComponent.h"
+#include "Level/CLevel.h"
 #include "Level/CWayPointObject.h"
 #include "Math/GameRandom.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Navigation/CCoverPoint.h"
+#include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentNPC.h"
 #include "Player/CHealthComponent.h"
+#include "Player/PlayerComponent.h"
 
 #include "bkf/DebugOutput.h"
 
@@ -61,6 +66,9 @@ void CNPCComponent::SetCoverState(int32_t posture) {
         SendBark(RandomInt(2) != 0 ? BARK_LOW_COVER : BARK_TAKING_COVER);
     }
     m_coverState = posture;
+    if (auto* awareness = static_cast<CAwarenessComponent*>(m_owner->GetComponent(COMPONENT_AWARENESS))) {
+        awareness->SetSheltered(posture == POSTURE_COVER || posture == POSTURE_HIGH_COVER);
+    }
     if (posture == POSTURE_MACHINE_GUN) {
         TakeMachineGun();
     }
@@ -283,6 +291,32 @@ bool CNPCComponent::AddFullBodyTransition(int32_t row, uint32_t flags, int32_t p
     return true;
 }
 
+bool CNPCComponent::AddFullBodyTransitionScaled(int32_t row, uint32_t flags, int32_t param, const vector3df& scale) {
+    NPCAction* action = PushAction(NPCAction::TYPE_FULL_BODY_TRANSITION);
+    if (action == nullptr) {
+        return false;
+    }
+    action->row = row;
+    action->flags = flags | NPCAction::FLAG_SCALED_ROOT_MOTION;
+    action->param = param;
+    action->motionScale = scale;
+    return true;
+}
+
+bool CNPCComponent::AddFullBodyTransitionTo(int32_t row, uint32_t flags, int32_t param, const vector3df& scale,
+                                            const vantor::core::quaternion& rotation) {
+    NPCAction* action = PushAction(NPCAction::TYPE_FULL_BODY_TRANSITION);
+    if (action == nullptr) {
+        return false;
+    }
+    action->row = row;
+    action->flags = flags | NPCAction::FLAG_SCALED_ROOT_MOTION | NPCAction::FLAG_ROTATED_ROOT_MOTION;
+    action->param = param;
+    action->motionScale = scale;
+    action->rotation = rotation;
+    return true;
+}
+
 bool CNPCComponent::AddFullBodyTransitionWithDestination(int32_t row, uint32_t flags, int32_t param,
                                                          const vector3df& destination, const vector3df& direction) {
     NPCAction* action = PushAction(NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION);
@@ -474,13 +508,52 @@ bool CNPCComponent::StartFullBodyRow(NPCAction& action) {
     return played;
 }
 
+void CNPCComponent::StartTransitionMotion(const NPCAction& action) {
+    if ((action.flags & NPCAction::FLAG_ROOT_MOTION) == 0 || m_navigation == nullptr) {
+        return;
+    }
+    // Free root motion leaves the mesh (over cover); root motion in the action's own frame heads wherever
+    // the action was built to go; any other stays on the mesh.
+    constexpr int32_t kTransitionMoveModeOnMesh = 2;
+    constexpr int32_t kTransitionMoveModeFree = 3;
+    constexpr int32_t kTransitionMoveModeInFrame = 4;
+    const bool wasMoving = m_navigation->IsMoving();
+    if ((action.flags & NPCAction::FLAG_STARTS_FORWARD) != 0 && !wasMoving) {
+        m_navigation->SetMoveDir(m_owner->GetForwardAxis());
+    }
+    if ((action.flags & NPCAction::FLAG_ROTATED_ROOT_MOTION) != 0) {
+        m_navigation->SetReferenceFrame(action.rotation);
+    }
+    m_navigation->SetMoveMode((action.flags & NPCAction::FLAG_FREE_ROOT_MOTION) != 0      ? kTransitionMoveModeFree
+                              : (action.flags & NPCAction::FLAG_ROTATED_ROOT_MOTION) != 0 ? kTransitionMoveModeInFrame
+                                                                                            : kTransitionMoveModeOnMesh);
+    m_navigation->StartMotion();
+}
+
 void CNPCComponent::UpdateFullBodyTransition(NPCAction& action, int elapsedMs) {
     constexpr uint32_t kEndsOnLoopingState = 0x2000;
     constexpr uint32_t kStopsAtEnd = 0x20000;
     const bool fresh = action.status == NPCAction::STATUS_NEW || action.status == NPCAction::STATUS_RESTART;
     const bool played = StartFullBodyRow(action);
-    if (!fresh) {
+    if (fresh && played) {
+        // A transition without a row ends at once and moves nothing.
+        StartTransitionMotion(action);
+    } else if (!fresh) {
         action.remainingMs -= elapsedMs;
+    }
+    if ((action.flags & NPCAction::FLAG_SCALED_ROOT_MOTION) != 0 && m_navigation != nullptr) {
+        // The frame's update set the factors back to one; the row's motion is stretched again for this frame.
+        m_navigation->SetRootMotionAxisScale(action.motionScale);
+    }
+    if ((action.flags & NPCAction::FLAG_FACES_TARGET) != 0 && GameMpManager::GetMultiplayerGame() == nullptr) {
+        // A blow follows its target round and shoves the player out of the way (in a session the peers'
+        // positions are not this frame's).
+        if (const CGameObject* target = GetTarget(); target != nullptr && m_navigation != nullptr) {
+            m_navigation->FacePoint(target->GetPosition(), true, false);
+        } else if (target != nullptr) {
+            Face(target->GetPosition());
+        }
+        PushPlayerAside();
     }
     // A row without a next state holds its last frame once its clip has played: that ends it too.
     const CStatesSetComponent* states = States();
@@ -495,6 +568,47 @@ void CNPCComponent::UpdateFullBodyTransition(NPCAction& action, int elapsedMs) {
         StopMoving();
     }
     action.status = NPCAction::STATUS_DONE;
+}
+
+void CNPCComponent::PushPlayerAside() {
+    const CLevel* level = GetLevel();
+    CGameObject* player = level != nullptr ? level->GetPlayer() : nullptr;
+    auto* walker = player != nullptr ? static_cast<PlayerComponent*>(player->GetComponent(COMPONENT_PLAYER)) : nullptr;
+    if (walker == nullptr) {
+        return;
+    }
+    // The two standing cylinders overlap: the player is pushed out along the soldier's forward vector.
+    const vector3df& here = m_owner->GetPosition();
+    const vector3df there = player->GetPosition();
+    const float reach = m_owner->GetCollisionRadius() + player->GetCollisionRadius();
+    const float distance = here.getDistanceFrom(there);
+    const bool heightsMeet =
+        here.Z < there.Z + player->GetCollisionHeight() && there.Z < here.Z + m_owner->GetCollisionHeight();
+    if (distance >= reach || !heightsMeet) {
+        return;
+    }
+    const vector3df forward = m_owner->GetForwardAxis();
+    const vector3df wanted = there + forward * (reach - distance);
+    walker->MoveTo(wanted, true, false, false);
+    // Where the player was stopped short, the soldier gives way by as much.
+    const float shortfall = wanted.getDistanceFrom(player->GetPosition());
+    if (shortfall <= 0.0f) {
+        return;
+    }
+    vector3df back = here - forward * shortfall;
+    if (m_navigation != nullptr) {
+        vector3df onMesh;
+        if (m_navigation->ProjectOnNavMesh(back, onMesh)) {
+            back = onMesh;
+        }
+        constexpr float kGroundProbeHeight = 1.0f;
+        vector3df ground;
+        vector3df normal;
+        if (m_navigation->RaycastGround(back, ground, normal, kGroundProbeHeight)) {
+            back = ground;
+        }
+    }
+    PlaceAt(back);
 }
 
 void CNPCComponent::UpdateTransitionWithDestination(NPCAction& action, int elapsedMs) {

@@ -721,6 +721,12 @@ public:
     // Needs two free slots: the jump, and in front of it its take-off.
     bool AddJumpToWaypoint(const CWayPointObject& waypoint, int32_t landingRow);
     bool AddFullBodyTransition(int32_t row, uint32_t flags, int32_t param);
+    // The row's root motion scaled per axis by the vector.
+    bool AddFullBodyTransitionScaled(int32_t row, uint32_t flags, int32_t param, const vantor::core::vector3df& scale);
+    // The row's root motion scaled per axis by the vector, then turned into the world by the rotation (not by the
+    // body's own rotation).
+    bool AddFullBodyTransitionTo(int32_t row, uint32_t flags, int32_t param, const vantor::core::vector3df& scale,
+                                 const vantor::core::quaternion& rotation);
     bool AddFullBodyTransitionWithDestination(int32_t row, uint32_t flags, int32_t param,
                                               const vantor::core::vector3df& destination,
                                               const vantor::core::vector3df& direction);
@@ -754,8 +760,11 @@ public:
     bool PickLowCoverPoint(CCoverPoint** out);
     // How far the crouched roll onto low cover carries the NPC (measured from its clip on scene load).
     void SetRollLowCoverLength(float length) { m_rollLowCoverLength = length; }
-    // The crouched roll onto the held point, scaled to reach it.
+    // The crouched roll onto the held point: the row's sideways root motion stretched to reach it and turned
+    // towards it.
     bool AddRollToLowCover();
+    // How far the row's clip carries the body (its root motion from start to end), zero without root motion.
+    vantor::core::vector3df RowRootMotion(int32_t row) const;
     // Holds the point (or none) as the NPC's cover point.
     void SetCoverPoint(CCoverPoint* point) { HoldCoverPoint(point); }
     // Each frame of a melee approach's run: done once the target is in reach with a melee place; a target that
@@ -973,6 +982,12 @@ private:
     // plays another state (a looping one with flag 0x2000) or the row's clip has played; without a row it ends
     // at once.
     void UpdateFullBodyTransition(NPCAction& action, int elapsedMs);
+    // Hands the body to the row's root motion as the transition's flags ask: on the mesh, free, or turned into
+    // the action's own frame.
+    void StartTransitionMotion(const NPCAction& action);
+    // A blow's transition pushes the local player standing in the soldier out along its forward vector; where
+    // something stops the player, the soldier steps back by what is left (kept on the mesh and the ground).
+    void PushPlayerAside();
     void UpdateTransitionWithDestination(NPCAction& action, int elapsedMs);
     // Gives back the melee place held on the previous target.
     void FreeMeleeSector();

@@ -8,8 +8,12 @@
 #include "Objects/Records/CComponentNPC.h"
 #include "Navigation/CCoverPoint.h"
 #include "Navigation/GroundNavigationComponent.h"
+#include "Anim/CStatesSetComponent.h"
 #include "Math/GameRandom.h"
+#include "Math/GeometryHelpers.h"
 #include "Objects/CGameObject.h"
+
+#include <cmath>
 
 using vantor::core::vector3df;
 
@@ -27,6 +31,8 @@ constexpr int32_t kCrouchParam = 0x2000;
 constexpr int32_t kGrenadeParam = 4;
 constexpr int32_t kAnyPosture = -1;
 constexpr int kLeanPeekChance = 50;
+// Root motion below this (units) is none: a cover move is not stretched from it.
+constexpr float kLeastCoverMoveMotion = 0.001f;
 
 vector3df Flat(vector3df v) {
     v.Z = 0.0f;
@@ -129,6 +135,15 @@ bool CNPCComponent::AddCoverGrenadeThrow() {
     return true;
 }
 
+vector3df CNPCComponent::RowRootMotion(int32_t row) const {
+    vector3df motion;
+    if (const CStatesSetComponent* states = States(); states != nullptr && row >= 0) {
+        int status = -1;
+        states->GetStateRootMotion(row, &motion, &status);
+    }
+    return motion;
+}
+
 void CNPCComponent::AddExitCover(bool toNext, const CCoverPoint* next) {
     const CCoverPoint* held = GetCoverPoint();
     if (m_coverState == POSTURE_COVER && toNext && next != nullptr && (next->GetFlags() & CCoverPoint::JUMPABLE) != 0) {
@@ -136,12 +151,21 @@ void CNPCComponent::AddExitCover(bool toNext, const CCoverPoint* next) {
         const vector3df across = next->GetPosition() + forward * next->GetDepth();
         const bool ahead = next == held || (held != nullptr && Flat(held->GetPosition() - across).dotProduct(forward) >= 0.0f);
         if (ahead) {
-            // Over the cover: the jump lands its depth beyond the point.
             if (m_navigation != nullptr) {
                 m_navigation->SetFirstMove(true);
             }
-            const NPCAnim row = m_coverLeft ? NPCAnim::JumpOverCoverFromCoverLeft : NPCAnim::JumpOverCoverFromCoverRight;
-            AddFullBodyTransitionWithDestination(AnimRow(row), kJumpOverFlags, kCoverParam, across, forward);
+            const NPCAnim anim = m_coverLeft ? NPCAnim::JumpOverCoverFromCoverLeft : NPCAnim::JumpOverCoverFromCoverRight;
+            const int32_t row = AnimRow(anim);
+            // Over the cover: the jump's root motion is stretched so that it lands the cover's depth ahead.
+            const float forwardMotion = RowRootMotion(row).Y;
+            if (std::fabs(forwardMotion) >= kLeastCoverMoveMotion) {
+                AddFullBodyTransitionScaled(row, kJumpOverFlags, kCoverParam,
+                                            {1.0f, next->GetDepth() / forwardMotion, 1.0f});
+            } else {
+                // A jump whose clip carries the body nowhere forward cannot be stretched to land: it is carried
+                // over to the landing point instead.
+                AddFullBodyTransitionWithDestination(row, kJumpOverFlags, kCoverParam, across, forward);
+            }
             return;
         }
     }
@@ -170,9 +194,28 @@ bool CNPCComponent::AddRollToLowCover() {
     }
     const int32_t row =
         m_coverState == POSTURE_CROUCH ? AnimRow(m_coverLeft ? NPCAnim::RollLowCoverLeft : NPCAnim::RollLowCoverRight) : -1;
-    // The roll carries the soldier onto the point over the row's length, heading there.
-    const vector3df heading = Flat(point->GetPosition() - m_owner->GetPosition());
-    const bool queued = AddFullBodyTransitionWithDestination(row, kRollFlags, kCoverParam, point->GetPosition(), heading);
+    vector3df towards = point->GetPosition() - m_owner->GetPosition();
+    towards.Z = 0.0f;
+    const float distance = towards.getLength();
+    const vector3df motion = RowRootMotion(row);
+    bool queued = false;
+    if (std::fabs(motion.X) >= kLeastCoverMoveMotion) {
+        // The clip rolls sideways along its own x: that sideways motion is stretched to the distance and turned
+        // to head for the point. A point under the soldier leaves nothing to stretch; the roll stays in the
+        // body's own frame.
+        vantor::core::quaternion heading;
+        if (distance >= kLeastCoverMoveMotion) {
+            QuaternionFromTo(heading, {motion.X >= 0.0f ? 1.0f : -1.0f, 0.0f, 0.0f}, towards / distance);
+        } else {
+            m_owner->GetRotationQuat(heading);
+        }
+        queued = AddFullBodyTransitionTo(row, kRollFlags, kCoverParam, {distance / std::fabs(motion.X), 1.0f, 1.0f},
+                                         heading);
+    } else {
+        // A roll whose clip carries the body nowhere sideways cannot be stretched: it is carried onto the point
+        // over the row's length instead.
+        queued = AddFullBodyTransitionWithDestination(row, kRollFlags, kCoverParam, point->GetPosition(), Flat(towards));
+    }
     // Released and held again: the release re-rolls the cover timer.
     ReleaseCoverPoint();
     HoldCoverPoint(point);

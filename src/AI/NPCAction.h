@@ -2,6 +2,7 @@
 
 #include "Objects/CHandleTable.h"
 
+#include "vantor/core/quaternion.h"
 #include "vantor/core/vector3d.h"
 
 #include <cstdint>
@@ -46,6 +47,21 @@ struct NPCAction {
         FLAG_PLAIN_MOVE = 0x8000,
         FLAG_PINNED = 0x200000,
     };
+    // The flags of a full-body transition that say how its root motion moves the body.
+    enum ETransitionFlag : uint32_t {
+        // The row's root motion moves the body (on the mesh unless one of the two below says otherwise).
+        FLAG_ROOT_MOTION = 0x400,
+        // The body keeps facing its target while the row plays (a melee blow).
+        FLAG_FACES_TARGET = 0x1000,
+        // Free root motion, off the mesh (a jump or a roll over cover).
+        FLAG_FREE_ROOT_MOTION = 0x4000,
+        // Each axis of the root motion is scaled by motionScale.
+        FLAG_SCALED_ROOT_MOTION = 0x8000,
+        // A body standing still starts with its forward vector as its motion.
+        FLAG_STARTS_FORWARD = 0x10000,
+        // The root motion is turned by rotation instead of the body's own rotation.
+        FLAG_ROTATED_ROOT_MOTION = 0x40000,
+    };
 
     int32_t type = TYPE_NONE;
     uint32_t flags = 0;
@@ -77,6 +93,10 @@ struct NPCAction {
     float landingLead = 0.0f;
     // Milliseconds left of a transition to a place.
     int32_t remainingMs = 0;
+    // A full-body transition's factor on each axis of its root motion, and the rotation that turns its root
+    // motion into the world (so that a clip's sideways roll heads for a point).
+    vantor::core::vector3df motionScale{1.0f, 1.0f, 1.0f};
+    vantor::core::quaternion rotation;
 
     // A melee request may cut short a turn, a run or the walk out of the area, nothing else.
     bool IsInterruptible() const {

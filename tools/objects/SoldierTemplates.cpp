@@ -36,16 +36,14 @@ constexpr const char* kAnimatorTree = R"(<root name="PhysicsRoot" type="blend">
 </root>
 )";
 
-// The transitions the soldier steers, with their default durations.
-constexpr const char* kStateTree = R"(<statetree>
-  <node name="PhysicsRoot" time="500"/>
-  <node name="AnimRoot" time="200"/>
-  <node name="MoveSelect" time="200"/>
-  <node name="LowerBody" time="200"/>
-  <node name="IdleMovementRoot" time="200"/>
-  <node name="NonInterruptibleRoot" time="200"/>
-</statetree>
-)";
+// The transitions the soldier steers, with their default durations: the ragdoll's 500 ms, the others' as given.
+std::string SoldierStateTree(int32_t blendMs) {
+    std::string text = "<statetree>\n  <node name=\"PhysicsRoot\" time=\"500\"/>\n";
+    for (const char* node : {"AnimRoot", "MoveSelect", "LowerBody", "IdleMovementRoot", "NonInterruptibleRoot"}) {
+        text += "  <node name=\"" + std::string(node) + "\" time=\"" + std::to_string(blendMs) + "\"/>\n";
+    }
+    return text + "</statetree>\n";
+}
 
 // The rows a soldier holds while it stands, moves or waits in cover.
 bool IsLoopingRow(const std::string& name) {
@@ -180,6 +178,11 @@ CComponentStateSet SoldierStateSet(const SSoldierTemplates& soldier) {
             state.loop = IsLoopingRow(name);
             state.nextState = state.loop ? -1 : idle;
         }
+        if (!soldier.rootMotionNode.empty()) {
+            // The root's translation along x and y moves the body.
+            constexpr int32_t kTranslationXY = 0x3;
+            state.playFlags = kTranslationXY;
+        }
         state.repeatMin = 1;
         state.animations.resize(1);
         state.animations[0].clip = name.c_str();
@@ -282,21 +285,41 @@ std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemp
     SSamplerDescription rootKeys;
     rootKeys.channelType = 1;
     rootKeys.components = 3;
-    // A key at every clip's start: the root walks one unit forward a clip, and the side rolls move it across by
-    // their length as well.
+    // A key at every clip's start: the root walks one unit forward a clip, the side rolls move it across by
+    // their length as well, and the rolls onto low cover only across.
     float across = 0.0f;
+    float ahead = 0.0f;
     const float step = soldier.rootTravels ? 1.0f : 0.0f;
     for (size_t i = 0; i <= names.size(); ++i) {
         rootKeys.times.push_back(static_cast<int32_t>(i) * kSoldierClipMs);
-        rootKeys.values.insert(rootKeys.values.end(), {across, step * static_cast<float>(i), 0.0f});
-        if (i < names.size() && names[i] == "RollLeftStand") {
+        rootKeys.values.insert(rootKeys.values.end(), {across, ahead, 0.0f});
+        const std::string name = i < names.size() ? names[i] : std::string();
+        if (name == "RollLowCoverLeft" || name == "RollLowCoverRight") {
+            across += (name == "RollLowCoverLeft" ? -kSoldierLowCoverRollLength : kSoldierLowCoverRollLength) * step;
+            continue;
+        }
+        ahead += step;
+        if (name == "RollLeftStand") {
             across -= kSoldierRollLength * step;
-        } else if (i < names.size() && names[i] == "RollRightStand") {
+        } else if (name == "RollRightStand") {
             across += kSoldierRollLength * step;
         }
     }
     root.samplers.push_back(rootKeys);
     animation.tracks.push_back(root);
+    if (!soldier.rootMotionNode.empty()) {
+        // Root motion is taken from a root with a rotation as well; this one never turns.
+        STrackDescription turn;
+        turn.name = "root-rotation";
+        turn.target = "root";
+        SSamplerDescription turnKeys;
+        turnKeys.channelType = 5;
+        turnKeys.components = 4;
+        turnKeys.times = {0, length};
+        turnKeys.values = {0, 0, 0, 1, 0, 0, 0, 1};
+        turn.samplers.push_back(turnKeys);
+        animation.tracks.push_back(turn);
+    }
     STrackDescription hand = root;
     hand.name = "hand_r-position";
     hand.target = "hand_r";
@@ -305,7 +328,7 @@ std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemp
     animation.tracks.push_back(hand);
     return {{soldier.animationFile, WriteAnimationDatabase(animation)},
             {soldier.animatorTreeFile, kAnimatorTree},
-            {soldier.stateTreeFile, kStateTree}};
+            {soldier.stateTreeFile, SoldierStateTree(soldier.blendMs)}};
 }
 
 CObjectLibraryWriter::STemplate SoldierTemplate(const SSoldierTemplates& soldier) {
@@ -314,10 +337,12 @@ CObjectLibraryWriter::STemplate SoldierTemplate(const SSoldierTemplates& soldier
     entry.name = "Soldier";
     CComponentHealth health;
     health.maxHealth = 100.0f;
+    CComponentGroundNavigation navigation = SoldierNavigation();
+    navigation.rootMotionNode = soldier.rootMotionNode.c_str();
     entry.Add(SoldierAnimated(soldier), true)
         .Add(SoldierStateSet(soldier), true)
         .Add(health, true)
-        .Add(SoldierNavigation(), true)
+        .Add(navigation, true)
         .Add(SoldierNpcRecord(soldier), true)
         .Add(SoldierConfig(), true);
     if (soldier.withMind) {

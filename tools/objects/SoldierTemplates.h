@@ -42,6 +42,11 @@ struct SSoldierTemplates {
     // The clips walk the skeleton's root forward (root motion for tests); a figure that stands where its object
     // stands keeps it still.
     bool rootTravels = true;
+    // The node whose motion the soldier's navigation takes as root motion (every row then moves the body by its
+    // clip's root motion); empty for none.
+    std::string rootMotionNode;
+    // Milliseconds of the blends between its layers (a full-body row blending in, the locomotion blending back).
+    int32_t blendMs = 200;
     // The bone the rifle hangs from.
     std::string weaponBone = "hand_r";
     // The rows as a level's soldier has them: the idles, walks and runs loop, every other row goes on to "Idle"
@@ -56,6 +61,8 @@ struct SSoldierTemplates {
 inline constexpr int32_t kSoldierClipMs = 200;
 // How far "RollLeftStand" and "RollRightStand" carry the soldier sideways.
 inline constexpr float kSoldierRollLength = 2.0f;
+// How far "RollLowCoverLeft" and "RollLowCoverRight" carry the soldier sideways (and not forward).
+inline constexpr float kSoldierLowCoverRollLength = 1.5f;
 // The game events of the clips: the rifle fires (on "Attack"), reloads (on "Reload" and "ReloadCrouch") and the
 // grenade leaves the hand (on "AttackGrenade").
 inline constexpr int32_t kSoldierFireEvent = 1;

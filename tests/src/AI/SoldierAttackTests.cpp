@@ -9,6 +9,7 @@
 #include "Anim/CStatesSetComponent.h"
 #include "AwarenessEntries.h"
 #include "Objects/Records/CComponentAI.h"
+#include "Objects/Records/CComponentPlayerComponent.h"
 #include "Player/CHealthComponent.h"
 
 #include "vantor/scene/CEmptySceneNode.h"
@@ -456,6 +457,47 @@ TEST_F(SoldierAttackTest, AMeleeApproachFollowsItsTargetUntilInReach) {
     AddEntry(Awareness(*npc.GetOwner()), player, CAwarenessComponent::ENTRY_VALID | CAwarenessComponent::ENTRY_VISIBLE);
     npc.Update(16);
     EXPECT_EQ(npc.GetActionCount(), 0) << "in reach with a place: the run is done";
+}
+
+// A blow's transition pushes the player standing in the soldier out along the soldier's facing; where a
+// wall stops the player short, the soldier steps back by what was left.
+TEST_F(SoldierAttackTest, AMeleeBlowPushesThePlayerAsideOrStepsBackWhereAWallStopsIt) {
+    Level({Box{{-3, 3.2f, 0}, {3, 4, 3}}});
+    CComponentPlayerComponent& walking = Keep(CComponentPlayerComponent{});
+    walking.MoverTuning1 = 1.0f;
+    walking.MoverTuning2 = 1.0f;
+    walking.MoverTuning3 = 1.0f;
+    walking.MoverTuning6 = 40.0f;
+    walking.MoverTuning7 = 60.0f;
+    walking.MoverVector = {0.0f, 0.0f, -20.0f};
+    AddComponent(*player, COMPONENT_PLAYER, &walking);
+    player->Init(nullptr);
+    struct SCase {
+        const char* what;
+        float soldierY;
+        float playerY;
+        bool blocked;
+    };
+    for (const SCase& c : {SCase{"room behind", 0.0f, 0.8f, false}, SCase{"a wall behind", 1.8f, 2.5f, true}}) {
+        SCOPED_TRACE(c.what);
+        CNPCComponent& npc = Fighter({0, c.soldierY, 0});
+        player->SetPosition({0, c.playerY, 0});
+        player->Init(nullptr);
+        npc.ChangeTarget(player);
+        // The two radii of 0.5 overlap by this much: the player is to be pushed that far.
+        const float wantedY = c.soldierY + 1.0f;
+        ASSERT_TRUE(npc.AddFullBodyTransition(npc.AnimRow(NPCAnim::AttackMelee), 0x201400, 4));
+        npc.Update(16);
+        const float playerY = player->GetPosition().Y;
+        if (!c.blocked) {
+            EXPECT_NEAR(playerY, wantedY, 0.01f);
+            EXPECT_NEAR(npc.GetOwner()->GetPosition().Y, c.soldierY, 1e-4f) << "the soldier stays";
+            continue;
+        }
+        EXPECT_LT(playerY, wantedY - 0.05f) << "stopped by the wall";
+        EXPECT_GT(playerY, c.playerY) << "but pushed";
+        EXPECT_NEAR(npc.GetOwner()->GetPosition().Y, c.soldierY - (wantedY - playerY), 0.01f) << "the soldier gives way";
+    }
 }
 
 // An enemy within the close radius turns combat into close combat: there the soldier lands a melee blow on a

@@ -273,6 +273,25 @@ TEST_F(SoldierCoverTest, LeavingAPostureQueuesItsWayOut) {
     }
 }
 
+// The soldier's awareness hears whether it shelters: behind low or high cover, not while it fires over low
+// cover, crouches in the open, mans a gun or stands.
+TEST_F(SoldierCoverTest, TheAwarenessHearsWhetherThePostureShelters) {
+    Level({});
+    CNPCComponent& npc = Soldier({0, 0, 0});
+    const CAwarenessComponent& awareness = Awareness(*npc.GetOwner());
+    EXPECT_FALSE(awareness.IsSheltered());
+    struct Case {
+        int32_t posture;
+        bool sheltered;
+    };
+    for (const Case& c : {Case{CNPCComponent::POSTURE_COVER, true}, Case{CNPCComponent::POSTURE_COVER_FIRE, false},
+                          Case{CNPCComponent::POSTURE_HIGH_COVER, true}, Case{CNPCComponent::POSTURE_CROUCH, false},
+                          Case{CNPCComponent::POSTURE_COVER, true}, Case{CNPCComponent::POSTURE_STAND, false}}) {
+        npc.SetCoverState(c.posture);
+        EXPECT_EQ(awareness.IsSheltered(), c.sheltered) << c.posture;
+    }
+}
+
 // Leaning, firing and throwing from cover need the side's flag and the target ahead.
 TEST_F(SoldierCoverTest, CoverSideTestsFollowTheSidesFlagsAndTheTarget) {
     Level({});

@@ -8,6 +8,7 @@
 #include "Objects/Records/CComponentAIController.h"
 #include "Objects/Records/CComponentNPC_Config.h"
 
+#include "tests/src/Anim/AnimatorTreeTestWorld.h"
 #include "tests/src/Player/ProjectileTestWorld.h"
 #include "tools/objects/SoldierTemplates.h"
 
@@ -36,6 +37,9 @@ protected:
     static constexpr int32_t kFighterRifle = 5108;
     static constexpr int32_t kFighterGrenade = 5109;
     static constexpr int32_t kFighterTentacle = 5110;
+    // A soldier whose rows move its body by their root motion.
+    static constexpr int32_t kMover = 5111;
+    static constexpr int32_t kMoverRifle = 5112;
     const std::vector<std::string> kUnsteadyLeftOut = {"HurtLeftLeg", "HurtSpine", "HurtHead"};
     const std::vector<std::string> kLeftOut = {"Idle", "CrouchIdle", "CrouchReload", "Attack", "JumpUpDownStart"};
 
@@ -66,7 +70,15 @@ protected:
         fighter.grenadeTemplate = kFighterGrenade;
         fighter.tentacleTemplate = kFighterTentacle;
         fighter.withMind = true;
-        for (const tools::SSoldierTemplates& soldier : {full, lacking, unsteady, fighter}) {
+        tools::SSoldierTemplates mover = full;
+        mover.soldierTemplate = kMover;
+        mover.rifleTemplate = kMoverRifle;
+        mover.animationFile = "mover_anim.bdae";
+        mover.rootMotionNode = "root";
+        // A full-body row takes the body at once, so that all of its root motion moves it.
+        mover.stateTreeFile = "mover_states.xml";
+        mover.blendMs = 0;
+        for (const tools::SSoldierTemplates& soldier : {full, lacking, unsteady, fighter, mover}) {
             tools::AddSoldierTemplates(writer, soldier);
             for (const auto& [name, bytes] : tools::SoldierFiles(soldier)) {
                 WriteData(name, bytes);
@@ -90,6 +102,9 @@ protected:
             hand->setName(name);
             hand->setPosition({0.3f, 0.0f, 1.2f});
             object.GetSceneNode()->addChild(hand);
+        }
+        if (templateId == kMover) {
+            object.GetSceneNode()->addChild(vantor::Ptr<vantor::scene::ISceneNode>(new TreeTestNode("root")));
         }
         CNPCComponent& npc = *static_cast<CNPCComponent*>(object.GetComponent(COMPONENT_NPC));
         if (config != nullptr) {
