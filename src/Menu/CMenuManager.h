@@ -373,6 +373,9 @@ private:
     CMenuScreen* StartScreen() const;
     // Stores an object of the 3-D scene kinds; false for other kinds.
     bool StoreSceneObject(std::unique_ptr<IMenuObject>& object);
+    // The camera is one the menus made or loaded (the loading camera, a record's, a background's).
+    bool IsMenuCamera(const vantor::scene::ISceneNode* camera) const;
+    // Takes the menus' nodes out of the scene, and their camera from being the scene's.
     void ReleaseScene();
 
     static CMenuManager* s_instance;

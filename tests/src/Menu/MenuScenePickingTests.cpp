@@ -70,6 +70,7 @@ protected:
         m_bytes = writer.Build();
         CDataStream stream(m_bytes.data(), static_cast<int>(m_bytes.size()), false);
         ASSERT_TRUE(CMenuManager::ReadContainerHeader(stream));
+        menus->RestartLoading();
         for (int call = 0; call < 100 && menus->LoadStep(stream) == 0; ++call) {
         }
         ASSERT_EQ(menus->GetBackgrounds().size(), 1u);
@@ -130,7 +131,8 @@ TEST_F(MenuScenePickingTest, PickingFindsTheFacingTrianglesOfTheBackgroundsMesh)
 }
 
 // Activation moves the fog range far beyond the menu scene, enables the record camera (the cards' camera), puts
-// the background into the scene and makes its own camera the scene's, looking up to 10000 units away.
+// the background into the scene and makes its own camera the scene's, looking up to 10000 units away. Unloading
+// takes them all out again.
 TEST_F(MenuScenePickingTest, ActivationReadiesTheMenuSceneForTheBackdrop) {
     const vantor::Ptr<CVeskSceneManager> scene(
         new CVeskSceneManager(device->getVideoDriver(), nullptr, new CVeskSceneGraphCuller));
@@ -157,7 +159,19 @@ TEST_F(MenuScenePickingTest, ActivationReadiesTheMenuSceneForTheBackdrop) {
     EXPECT_EQ(scene->getActiveCamera().get(), backdrop.GetCameraNode());
     EXPECT_FLOAT_EQ(scene->getActiveCamera()->getZFar(), 10000.0f);
 
+    // Unloaded, the backdrop leaves the scene and its camera stops being the scene's; a camera of the game's
+    // own stays.
+    const vantor::Ptr<vantor::scene::ISceneNode> backdropNode = backdrop.GetSceneNode();
     menus->Deactivate();
+    menus->Unload();
+    EXPECT_EQ(scene->getActiveCamera(), nullptr);
+    EXPECT_EQ(backdropNode->getParent(), nullptr);
+    const vantor::Ptr<vantor::scene::CCameraSceneNode> own(
+        new vantor::scene::CCameraSceneNode(-1, vector3df(0, 0, 0), vector3df(0, 0, 1)));
+    scene->setActiveCamera(own);
+    LoadBackdrop(true);
+    menus->Unload();
+    EXPECT_EQ(scene->getActiveCamera().get(), own.get());
     menus.reset();
     scene->setActiveCamera(nullptr);
     SetSceneManager(nullptr);
