@@ -43,7 +43,7 @@ protected:
 };
 
 // A menu smaller than its texture: the quad covers the menu's pixels of the screen with the target's content
-// and leaves the rest of the screen alone, with or without a depth test in force.
+// and leaves the rest of the screen alone; its texture coordinates centre on the menu's part of the texture.
 TEST_P(MenuRenderTargetQuadGLTest, TheQuadShowsTheTargetOverTheMenusArea) {
     if (fixedFunction()) {
         GTEST_SKIP() << "the pass-through effect is a GLSL program";
