@@ -372,8 +372,8 @@ void CMenuManager::PushFogAway() {
     // The fog's colour, density and range follow each other from the first fog id; the range is (start, end,
     // 1 / (end - start)). A level's fog would otherwise veil the menu scene.
     const uint16_t range = driver->getFirstFogId() + 2;
-    globals->setParameterVector3(range, 0,
-                                 vantor::core::vector3df(kMenuFogStart, kMenuFogEnd, 1.0f / (kMenuFogEnd - kMenuFogStart)));
+    globals->setParameterVector3(
+        range, 0, vantor::core::vector3df(kMenuFogStart, kMenuFogEnd, 1.0f / (kMenuFogEnd - kMenuFogStart)));
 }
 
 void CMenuManager::Deactivate() {

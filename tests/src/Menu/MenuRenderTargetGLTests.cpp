@@ -76,8 +76,8 @@ TEST_P(MenuRenderTargetQuadGLTest, TheQuadShowsTheTargetOverTheMenusArea) {
     CRTTMenuObject::ResetSharedState();
 }
 
-INSTANTIATE_TEST_SUITE_P(ES2, MenuRenderTargetQuadGLTest,
-                         ::testing::Values(platform::gl::EAGLRenderingAPI::OpenGLES2), vantor::testing::apiName);
+INSTANTIATE_TEST_SUITE_P(ES2, MenuRenderTargetQuadGLTest, ::testing::Values(platform::gl::EAGLRenderingAPI::OpenGLES2),
+                         vantor::testing::apiName);
 
 INSTANTIATE_TEST_SUITE_P(ES2, MenuRenderTargetGLTest, ::testing::Values(platform::gl::EAGLRenderingAPI::OpenGLES2),
                          vantor::testing::apiName);
