@@ -1,5 +1,6 @@
 // Writes the seeds of the menu container fuzz target: menus of screens and 2-D screens with and without a
-// string dictionary, one with a menu script, and damaged ones (an unknown kind, a huge record count, no end
+// string dictionary, one with a menu script, one with a menu camera, a backdrop and card placements, and damaged
+// ones (an unknown kind, a huge record count, no end
 // marker, a cut file).
 #include "WriteSeed.h"
 
@@ -24,6 +25,12 @@ bool WriteMenuContainerSeeds(const std::filesystem::path& folder) {
         CMenusWriter writer;
         writer.AddMenuScript(7, "entered = 0 function Obj7_OnEnter() entered = 1 end").AddScreen(1);
         seeds.push_back({"menus-script.lvc", writer.Build()});
+    }
+    {
+        CMenusWriter writer;
+        writer.AddMenuCamera(5, "menu").AddBackground(6, "backdrop.bdae").AddScreen(1);
+        writer.AddCardPlacements("card", 100, 300);
+        seeds.push_back({"menus-scene.lvc", writer.Build()});
     }
     {
         CMenusWriter writer;

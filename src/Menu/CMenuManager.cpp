@@ -30,6 +30,8 @@
 #include "vantor/scene/CCameraSceneNode.h"
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/scene/ICameraSceneNode.h"
+#include "vantor/video/CGlobalMaterialParameterManager.h"
+#include "vantor/video/IVideoDriver.h"
 
 #include <algorithm>
 #include <cassert>
@@ -46,6 +48,9 @@ namespace {
 constexpr int32_t kKindLevelProperties = 58;
 // The far plane of the background's camera in the menus.
 constexpr float kBackgroundFarPlane = 10000.0f;
+// The menu scene's fog starts and ends far beyond anything it shows.
+constexpr float kMenuFogStart = 100000.0f;
+constexpr float kMenuFogEnd = 1000000.0f;
 
 constexpr const char* kMenuSpriteNames[] = {nullptr, nullptr, "menu_elements_vesk3.bsprite", "Ranks.bsprite",
                                             "kill_signature.bsprite"};
@@ -328,6 +333,7 @@ int CMenuManager::ReadRecord(CDataStream& stream) {
 
 void CMenuManager::Activate() {
     m_frameDeltaMs = CurrentFrameTime();
+    PushFogAway();
     if (GlobalEventManager* events = GlobalEventManager::Get(); events != nullptr && !m_subscribed) {
         events->AddReceiver(EVENT_TOUCH_SCREEN_PRESS, this);
         events->AddReceiver(EVENT_TOUCH_SCREEN_MOVE, this);
@@ -353,6 +359,21 @@ void CMenuManager::Activate() {
     if (m_stack.empty()) {
         PushScreen(StartScreen());
     }
+}
+
+void CMenuManager::PushFogAway() {
+    vantor::CDevice* device = GetEngineDevice();
+    const vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
+    vantor::video::CGlobalMaterialParameterManager* globals =
+        driver != nullptr ? driver->getGlobalMaterialParameterManager() : nullptr;
+    if (globals == nullptr || driver->getFirstFogId() == vantor::video::CGlobalMaterialParameterManager::kNoId) {
+        return;
+    }
+    // The fog's colour, density and range follow each other from the first fog id; the range is (start, end,
+    // 1 / (end - start)). A level's fog would otherwise veil the menu scene.
+    const uint16_t range = driver->getFirstFogId() + 2;
+    globals->setParameterVector3(
+        range, 0, vantor::core::vector3df(kMenuFogStart, kMenuFogEnd, 1.0f / (kMenuFogEnd - kMenuFogStart)));
 }
 
 void CMenuManager::Deactivate() {

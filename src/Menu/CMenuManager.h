@@ -80,7 +80,8 @@ public:
     int ReadRecord(CDataStream& stream);
     bool IsLoaded() const { return m_loaded; }
     int32_t GetRecordsLeft() const { return m_recordsLeft; }
-    // Subscribes to touches and opens the start screen when nothing is open.
+    // Moves the fog out of the menu scene's reach, enables the first camera and background (whose camera
+    // looks at the scene), subscribes to touches and opens the start screen when nothing is open.
     void Activate();
     // Ends the touch subscriptions.
     void Deactivate();
@@ -357,6 +358,8 @@ private:
     void OnPress(int32_t x, int32_t y, uintptr_t touch, bool pressed, bool cancelled);
     void OnMove(int32_t x, int32_t y, uintptr_t touch);
     void EndRecords(const char* reason, int32_t kind);
+    // The fog range of the driver's global parameters set far beyond the menu scene.
+    static void PushFogAway();
     // Load step 10: the sheets of menu sprite indices 2 to 4 (a missing one is logged).
     void LoadMenuSprites();
 
@@ -370,6 +373,9 @@ private:
     CMenuScreen* StartScreen() const;
     // Stores an object of the 3-D scene kinds; false for other kinds.
     bool StoreSceneObject(std::unique_ptr<IMenuObject>& object);
+    // The camera is one the menus made or loaded (the loading camera, a record's, a background's).
+    bool IsMenuCamera(const vantor::scene::ISceneNode* camera) const;
+    // Takes the menus' nodes out of the scene, and their camera from being the scene's.
     void ReleaseScene();
 
     static CMenuManager* s_instance;

@@ -102,7 +102,32 @@ void CMenuManager::CreateDisplayNodes() {
     }
 }
 
+bool CMenuManager::IsMenuCamera(const vantor::scene::ISceneNode* camera) const {
+    if (camera == nullptr) {
+        return false;
+    }
+    if (camera == m_menuCamera.get()) {
+        return true;
+    }
+    for (const std::unique_ptr<CMenuCamera>& record : m_cameras) {
+        if (camera == record->GetCameraNode().get()) {
+            return true;
+        }
+    }
+    for (const std::unique_ptr<CMenuBackground3d>& background : m_backgrounds) {
+        if (camera == background->GetCameraNode()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CMenuManager::ReleaseScene() {
+    // A camera of the menus leaves the scene with them: it must not stay the scene's camera.
+    if (vantor::scene::CSceneManager* scene = GetSceneManager();
+        scene != nullptr && IsMenuCamera(scene->getActiveCamera().get())) {
+        scene->setActiveCamera(nullptr);
+    }
     for (const vantor::Ptr<CUnlitQuadSceneNode>& node : m_displayNodes) {
         node->remove();
     }

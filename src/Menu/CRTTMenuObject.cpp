@@ -6,11 +6,14 @@
 
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/video/CMaterialRenderer.h"
+#include "vantor/video/CPrimitiveStream.h"
 #include "vantor/video/CTextureManager.h"
 #include "vantor/video/IVideoDriver.h"
+#include "vantor/video/detail/renderpass/SRenderState.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -20,6 +23,11 @@ using vantor::video::ITexture;
 // Texture creation for render targets runs with this driver feature off.
 constexpr uint32_t kRenderTextureFeature = 0x1;
 constexpr int32_t kNameCounterLimit = 4;
+// The quad's vertices: position (3 floats) then texture coordinate (2 floats), interleaved.
+constexpr uint32_t kMenuQuadVertexCount = 4;
+constexpr uint32_t kMenuQuadStride = sizeof(CRTTMenuObject::TQuadVertex);
+constexpr uint32_t kMenuQuadBytes = kMenuQuadStride * kMenuQuadVertexCount;
+static_assert(kMenuQuadStride == 20, "a quad vertex is five packed floats");
 
 int32_t g_nameCounter = 0;
 // The depth texture every menu target shares; the first target after a release makes a new one.
@@ -160,4 +168,48 @@ void CRTTMenuObject::BuildQuad() {
                {0.0f, 0.0f, 0.0f, uLeft, vTop}}};
     m_quadCentreUV = {(uLeft + uRight) / 2.0f, (vTop + vBottom) / 2.0f};
     m_quadBuilt = true;
+}
+
+bool CRTTMenuObject::MakeQuadStreams() {
+    using namespace vantor::video;
+    if (m_quadStreams != nullptr) {
+        return true;
+    }
+    m_quadBuffer = m_driver->createBuffer(EBT_VERTEX, EBU_CLIENT_MEMORY, kMenuQuadBytes, nullptr, false);
+    if (m_quadBuffer == nullptr) {
+        return false;
+    }
+    auto* bytes = new uint8_t[kMenuQuadBytes];
+    std::memcpy(bytes, m_quad.data(), kMenuQuadBytes);
+    m_quadBuffer->reset(kMenuQuadBytes, bytes, true, false);
+    m_quadStreams = CVertexStreams::allocateWithTexCoords(1, 1u << EVA_POSITION | 1u << EVA_TEXCOORD0);
+    (*m_quadStreams)[0] = {m_quadBuffer, 0, EVA_POSITION, EVAVT_FLOAT, 3, kMenuQuadStride};
+    (*m_quadStreams)[1] = {m_quadBuffer, 12, EVA_TEXCOORD0, EVAVT_FLOAT, 2, kMenuQuadStride};
+    m_quadStreams->setVertexCount(kMenuQuadVertexCount);
+    return true;
+}
+
+void CRTTMenuObject::DrawQuad() {
+    BuildQuad();
+    if (m_driver == nullptr || m_material == nullptr || !MakeQuadStreams()) {
+        return;
+    }
+    using PassState = vantor::video::detail::renderpass::SRenderState;
+    m_driver->beginScene2D();
+    m_driver->setMaterial(m_material.get(), nullptr);
+    // The picture lies over what is drawn already: it leaves the depth buffer to the scene.
+    PassState state = m_driver->getRequestedPassState();
+    const uint32_t depthWrite = state.get(PassState::kDepthWriteEnable);
+    state.set(PassState::kDepthWriteEnable, 0);
+    m_driver->setRequestedPassState(state);
+    vantor::video::CPrimitiveStream strip;
+    strip.count = kMenuQuadVertexCount;
+    strip.endVertex = kMenuQuadVertexCount;
+    strip.indexType = vantor::video::EIT_NONE;
+    strip.primitiveType = vantor::video::EPT_TRIANGLE_STRIP;
+    m_driver->draw(m_quadStreams.get(), strip, nullptr);
+    state = m_driver->getRequestedPassState();
+    state.set(PassState::kDepthWriteEnable, depthWrite);
+    m_driver->setRequestedPassState(state);
+    m_driver->endScene2D();
 }

@@ -3,6 +3,8 @@
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/rect.h"
 #include "vantor/video/CMaterial.h"
+#include "vantor/video/CVertexStreams.h"
+#include "vantor/video/IBuffer.h"
 #include "vantor/video/IRenderTarget.h"
 #include "vantor/video/ITexture.h"
 
@@ -37,6 +39,9 @@ public:
     virtual void End();
     // The quad's four corners from the size and uv rectangles (once).
     virtual void BuildQuad();
+    // Draws the texture over the menu's area of the screen (0, 0)-(width, height) through the pass-through
+    // material, without writing depth. Nothing without a material or driver.
+    virtual void DrawQuad();
     virtual vantor::Ptr<vantor::video::ITexture> GetTexture() const { return m_texture; }
     // (0, 0, width, height).
     virtual std::array<float, 4> GetSizeRect() const { return m_sizeRect; }
@@ -59,6 +64,8 @@ public:
 
 private:
     void ApplyFilter();
+    // The quad's vertex streams over a buffer of its four corners; false when the driver gives no buffer.
+    bool MakeQuadStreams();
 
     vantor::video::IVideoDriver* m_driver;
     vantor::Ptr<vantor::video::IRenderTarget> m_renderTarget;
@@ -67,6 +74,8 @@ private:
     vantor::Ptr<vantor::video::CMaterial> m_material;
     bool m_quadBuilt = false;
     std::array<TQuadVertex, 4> m_quad{};
+    vantor::Ptr<vantor::video::IBuffer> m_quadBuffer;
+    vantor::Ptr<vantor::video::CVertexStreams> m_quadStreams;
     vantor::core::rect<int> m_viewport;
     std::array<float, 2> m_quadCentreUV{};
     std::array<float, 4> m_sizeRect{};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Menu/CMenuCamera.h"
+#include "Menu/CMenuObject3d.h"
 #include "Menu/CMenuScreen.h"
 #include "Menu/CMenuScreenDummy.h"
 #include "Objects/ComponentRecord.h"
@@ -15,6 +17,9 @@ public:
     // The distance along +Y at which the menu camera (y = -6, vertical field of view 45 degrees) sees a
     // 640-unit card fill its height: 320 / tan(22.5 degrees) - 6.
     static constexpr float kFrontCardY = 766.548f;
+    // The same for a menu camera record at y = -6 on a 960 x 640 screen, whose vertical field of view is
+    // 72 degrees there: 320 / tan(36 degrees) - 6.
+    static constexpr float kRecordCameraFrontCardY = 434.441f;
     static constexpr int32_t kKindLevelProperties = 58;
     static constexpr int32_t kKindScreen2d = 31011;
 
@@ -32,7 +37,15 @@ public:
     // The four placements (levels 0 to 3, in that order) of the screens of that name, each a bare node
     // facing the menu camera (which stands at y = -6 looking along +Y): the way in in front of the
     // front card, the front card filling the camera's view, then two steps back. Each move takes the ms.
-    CMenusWriter& AddCardPlacements(const std::string& name, int32_t firstId, int32_t durationMs);
+    CMenusWriter& AddCardPlacements(const std::string& name, int32_t firstId, int32_t durationMs,
+                                    float frontCardY = kFrontCardY);
+    // A menu camera record at (0, -6, 0) looking along +Y (the cards' camera).
+    CMenusWriter& AddMenuCamera(int32_t id, const std::string& name);
+    // A 3-D background record of the scene file at the position with the scale; the first camera inside the
+    // file looks at it.
+    CMenusWriter& AddBackground(int32_t id, const std::string& sceneFile,
+                                const vantor::core::vector3df& position = {0.0f, 0.0f, 0.0f},
+                                const vantor::core::vector3df& scale = {1.0f, 1.0f, 1.0f});
     // A record of that kind with the body the function writes (none for a bare kind).
     CMenusWriter& AddRaw(int32_t kind, const std::function<void(CDataStream&)>& body = {});
     // The level properties record whose script runs as the chunk "menu".

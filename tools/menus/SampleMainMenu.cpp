@@ -14,6 +14,14 @@ namespace {
 constexpr int32_t kMenuElementsSprite = 2;
 constexpr int32_t kScriptId = 1;
 constexpr int32_t kFirstPlacementId = 150800;
+constexpr int32_t kBackdropId = 150810;
+constexpr int32_t kCameraId = 150811;
+// The bundle's scene frames its panels in the middle of a landscape screen. As the menus' backdrop it is
+// stretched across its camera's view (the camera looks along the scene's +z, which the stretch leaves alone), so
+// that the panels reach past the screen's edges, and it stands 20 units ahead of the scene the program loads at
+// start, which so lies behind the backdrop's camera.
+constexpr float kBackdropStretch = 4.0f;
+constexpr float kBackdropAhead = 20.0f;
 constexpr int32_t kCardMoveMs = 300;
 // Menu font index 2: the medium font.
 constexpr int32_t kButtonFont = 2;
@@ -137,8 +145,13 @@ std::string WriteSampleMainMenu() {
                      ", Menu_GetMusicVolume())\n"
                      "end\n";
     CMenusWriter menus;
+    // The bundle's scene is the backdrop, seen through its own camera; the cards are seen through the menu
+    // camera, the front one filling the view.
+    menus.AddMenuCamera(kCameraId, "menu")
+        .AddBackground(kBackdropId, kSampleMenuBackdrop, vantor::core::vector3df(0.0f, 0.0f, kBackdropAhead),
+                       vantor::core::vector3df(kBackdropStretch, kBackdropStretch, 1.0f));
     menus.AddScreen(main).AddScreen2d(kSampleMainMenuOverlay).AddScreen(options);
-    menus.AddCardPlacements("main", kFirstPlacementId, kCardMoveMs);
+    menus.AddCardPlacements("main", kFirstPlacementId, kCardMoveMs, CMenusWriter::kRecordCameraFrontCardY);
     // A new game starts from the first campaign level, on the easy difficulty.
     const std::string newGame = "    Menu_SetLevel(0)\n"
                                 "    Menu_SetDifficulty(0)\n"

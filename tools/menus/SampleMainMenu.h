@@ -10,7 +10,9 @@ namespace tools {
 // script, not the data, opens the first screen, and two buttons labelled from the string table: "New game"
 // sends "NewGame" to the main menu state when clicked, "Options" opens the options screen. That screen (its
 // picture frame kSampleOptionsFrame) holds the music slider, whose hook sets the music volume and saves the
-// settings, and a back button. Both screens move between the four placements named "main".
+// settings, and a back button. Both screens move between the four placements named "main" in front of the
+// bundle's scene, the menus' 3-D backdrop.
+inline constexpr const char* kSampleMenuBackdrop = "sample_meshes.bdae";
 inline constexpr int32_t kSampleMainMenuScreen = 150056;
 inline constexpr int32_t kSampleOptionsScreen = 150057;
 inline constexpr int32_t kSampleMainMenuOverlay = 150900;

@@ -1102,6 +1102,26 @@ TEST_F(ProgramRunTest, TheScreensOnTheWayIntoTheLevelShowTheirPictures) {
     EXPECT_GE(ShareOf(loading, {0, 0, 960, 180}, near(tools::kSampleLevelLoadingRgba)), 0.99);
 }
 
+// The menus' 3-D backdrop, the bundle's scene seen through its own camera, reaches past the screen's edges: while the
+// main menu's card moves back for the options screen (the third frame of the move, the new card still faint), the
+// bands outside the card show the scene's panels (the green tile left, the blue wall top right, the red tile
+// right), not the clear colour.
+TEST_F(ProgramRunTest, TheMenusBackdropShowsAroundTheMainMenusCardAsItMovesBack) {
+    StartFromAFreshSandbox();
+    const std::filesystem::path picture = sandbox.Temp() / "moving-back.png";
+    const ProgramRun run = Run({"--input", SAMPLE_FRONT_END_INPUT, "--frames", "667", "--virtual-time", "--picture",
+                                picture.string() + "@666"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const tests::PngPicture frame = tests::ReadPngPicture(picture);
+    ASSERT_EQ(frame.width, 960);
+    const auto green = [](int r, int g, int b) { return g > r + 30 && g > b + 20; };
+    const auto blue = [](int r, int g, int b) { return b > g + 40 && b > r + 100; };
+    const auto red = [](int r, int g, int b) { return r > g + 20 && r > b + 20; };
+    EXPECT_GE(ShareOf(frame, {0, 140, 16, 420}, green), 0.95) << "left of the card";
+    EXPECT_GE(ShareOf(frame, {944, 0, 960, 60}, blue), 0.95) << "above the card's right corner";
+    EXPECT_GE(ShareOf(frame, {944, 300, 960, 420}, red), 0.95) << "right of the card";
+}
+
 // Taps the front end must not take: taps beside every button start nothing; a tap on NEW GAME while the main
 // menu's card still moves in is ignored and the next one is taken; a lift on the loading screen before the level
 // is ready does not start the level.

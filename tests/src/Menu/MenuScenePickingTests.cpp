@@ -1,9 +1,13 @@
 // The 3-D menu scene over a real scene file: a background read from its record builds its scene with the
-// record's place and finds the camera inside it, and touch picking finds the triangles of its mesh.
+// record's place and finds the camera inside it, touch picking finds the triangles of its mesh, and activating
+// the menus readies the scene: fog away, the record camera and the background enabled.
+#include "Menu/CMenuCamera.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuObject3d.h"
 #include "Objects/MeshNodeTypes.h"
 #include "Render/CCustomColladaFactory.h"
+#include "Render/CVeskSceneGraphCuller.h"
+#include "Render/CVeskSceneManager.h"
 #include "Scene/NodeSearch.h"
 
 #include "GameThread/GameThreadState.h"
@@ -12,6 +16,9 @@
 #include "tools/menus/CMenusWriter.h"
 
 #include "vantor/collada/CColladaFactory.h"
+#include "vantor/scene/CCameraSceneNode.h"
+#include "vantor/video/CGlobalMaterialParameterManager.h"
+#include "vantor/video/IVideoDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +53,15 @@ protected:
         SetEngineDevice(nullptr);
         DatabaseTest::TearDown();
     }
-    void LoadBackdrop() {
+    void LoadBackdrop(bool withCamera = false) {
         CMenusWriter writer;
+        if (withCamera) {
+            CTemplateMenuCamera camera;
+            camera.base.id = 3;
+            camera.base.position = vector3df(0.0f, -6.0f, 0.0f);
+            camera.name = "menu";
+            writer.AddWidget(CMenuCamera::kKind, camera);
+        }
         CTemplateMenuBackground3d background;
         background.base.id = 4;
         background.base.position = vector3df(0.0f, 0.0f, 5.0f);
@@ -56,6 +70,7 @@ protected:
         m_bytes = writer.Build();
         CDataStream stream(m_bytes.data(), static_cast<int>(m_bytes.size()), false);
         ASSERT_TRUE(CMenuManager::ReadContainerHeader(stream));
+        menus->RestartLoading();
         for (int call = 0; call < 100 && menus->LoadStep(stream) == 0; ++call) {
         }
         ASSERT_EQ(menus->GetBackgrounds().size(), 1u);
@@ -113,6 +128,53 @@ TEST_F(MenuScenePickingTest, PickingFindsTheFacingTrianglesOfTheBackgroundsMesh)
     float hidden = FLT_MAX;
     EXPECT_FALSE(CMenuManager::PickNode(root, line3df({0.5f, 1.0f, 20.0f}, {0.5f, 1.0f, -20.0f}), &hidden, nullptr,
                                         nullptr));
+}
+
+// Activation moves the fog range far beyond the menu scene, enables the record camera (the cards' camera), puts
+// the background into the scene and makes its own camera the scene's, looking up to 10000 units away. Unloading
+// takes them all out again.
+TEST_F(MenuScenePickingTest, ActivationReadiesTheMenuSceneForTheBackdrop) {
+    const vantor::Ptr<CVeskSceneManager> scene(
+        new CVeskSceneManager(device->getVideoDriver(), nullptr, new CVeskSceneGraphCuller));
+    SetSceneManager(scene.get());
+    LoadBackdrop(true);
+    ASSERT_EQ(menus->GetCameras().size(), 1u);
+    vantor::video::IVideoDriver& driver = *device->getVideoDriver();
+    const uint16_t fogRange = driver.getFirstFogId() + 2;
+    vantor::video::CGlobalMaterialParameterManager& globals = *driver.getGlobalMaterialParameterManager();
+    globals.setParameterVector3(fogRange, 0, vector3df(10.0f, 50.0f, 1.0f / 40.0f));
+
+    menus->Activate();
+    vector3df range;
+    ASSERT_TRUE(globals.getParameterVector3(fogRange, 0, range));
+    EXPECT_FLOAT_EQ(range.X, 100000.0f);
+    EXPECT_FLOAT_EQ(range.Y, 1000000.0f);
+    EXPECT_FLOAT_EQ(range.Z, 1.0f / 900000.0f);
+    EXPECT_TRUE(menus->GetCameras().front()->IsEnabled());
+    EXPECT_EQ(menus->GetCardCamera().get(), menus->GetCameras().front()->GetCameraNode().get());
+    const CMenuBackground3d& backdrop = *menus->GetBackgrounds().front();
+    EXPECT_TRUE(backdrop.IsEnabled());
+    EXPECT_EQ(backdrop.GetSceneNode()->getParent(), scene->getRootSceneNode());
+    ASSERT_NE(backdrop.GetCameraNode(), nullptr);
+    EXPECT_EQ(scene->getActiveCamera().get(), backdrop.GetCameraNode());
+    EXPECT_FLOAT_EQ(scene->getActiveCamera()->getZFar(), 10000.0f);
+
+    // Unloaded, the backdrop leaves the scene and its camera stops being the scene's; a camera of the game's
+    // own stays.
+    const vantor::Ptr<vantor::scene::ISceneNode> backdropNode = backdrop.GetSceneNode();
+    menus->Deactivate();
+    menus->Unload();
+    EXPECT_EQ(scene->getActiveCamera(), nullptr);
+    EXPECT_EQ(backdropNode->getParent(), nullptr);
+    const vantor::Ptr<vantor::scene::CCameraSceneNode> own(
+        new vantor::scene::CCameraSceneNode(-1, vector3df(0, 0, 0), vector3df(0, 0, 1)));
+    scene->setActiveCamera(own);
+    LoadBackdrop(true);
+    menus->Unload();
+    EXPECT_EQ(scene->getActiveCamera().get(), own.get());
+    menus.reset();
+    scene->setActiveCamera(nullptr);
+    SetSceneManager(nullptr);
 }
 
 } // namespace
