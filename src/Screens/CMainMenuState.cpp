@@ -7,6 +7,7 @@
 #include "Player/CWeaponUpgrades.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Screens/CKelvoLoginState.h"
+#include "Screens/CKelvoState.h"
 #include "Screens/CLoadingState.h"
 #include "Screens/CXpmState.h"
 
@@ -77,6 +78,15 @@ void CMainMenuState::Update() {
         }
         if (command == "StartXPM") {
             stack.PushState(new CXpmState);
+            return;
+        }
+        if (command == "StartKelvo") {
+            SetKelvoStartMode(0);
+            stack.PushState(new CKelvoState);
+            // The menus load again once the social views have closed.
+            if (CMenuManager* menus = CMenuManager::Get()) {
+                menus->Unload();
+            }
             return;
         }
         // "ChangeState: SelectPlaylist" and unknown names are ignored.
