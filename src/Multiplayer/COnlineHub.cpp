@@ -1,7 +1,6 @@
 #include "Multiplayer/COnlineHub.h"
 
-#include "Game/GameDelegateServices.h"
-
+#include <algorithm>
 #include <cstring>
 
 COnlineHub* COnlineHub::s_instance = nullptr;
@@ -16,12 +15,13 @@ COnlineHub::~COnlineHub() {
     }
 }
 
-void COnlineHub::LoadLoginInfo() {
-    constexpr size_t kLoginFieldBytes = 16;
-    char stored[2 * kLoginFieldBytes] = {};
-    // The store copies at most the buffer's size; bytes it does not fill stay zero.
-    KelvoReadUserInfo(stored, sizeof(stored));
-    m_userName.assign(stored, strnlen(stored, kLoginFieldBytes));
-    m_password.assign(stored + kLoginFieldBytes, strnlen(stored + kLoginFieldBytes, kLoginFieldBytes));
+void COnlineHub::LoadLoginInfo(const char* stored, size_t size) {
+    char fields[2 * kLoginFieldBytes] = {};
+    if (stored != nullptr) {
+        std::memcpy(fields, stored, std::min(size, sizeof(fields)));
+    }
+    const char* password = fields + kLoginFieldBytes;
+    m_userName.assign(fields, strnlen(fields, kLoginFieldBytes));
+    m_password.assign(password, strnlen(password, kLoginFieldBytes));
     m_rememberMe = !m_password.empty();
 }

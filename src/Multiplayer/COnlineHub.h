@@ -2,6 +2,7 @@
 
 #include "Multiplayer/CLobbySkin.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,9 +44,11 @@ public:
     const std::string& GetUserName() const { return m_userName; }
     const std::string& GetPassword() const { return m_password; }
     bool IsRememberMe() const { return m_rememberMe; }
-    // Reads the social feature's stored login: user name and password, 16 bytes each, each ending at its
-    // first zero byte or after its 16 bytes. What the store holds short of 32 bytes reads as empty.
-    void LoadLoginInfo();
+    // Takes the social feature's stored login: user name and password, 16 bytes each, each ending at its
+    // first zero byte or after its 16 bytes. Bytes the store does not hold read as empty; bytes past the
+    // 32 are ignored.
+    static constexpr size_t kLoginFieldBytes = 16;
+    void LoadLoginInfo(const char* stored, size_t size);
 
     // The lobby client, never null.
     CLobbySkin& GetLobby() { return *m_lobby; }

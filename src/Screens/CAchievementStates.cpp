@@ -73,8 +73,7 @@ void CAchievementCategoryState::Fill() {
     SetAchievementWidgetText(kCountWidget, bkf::FormatDataText("%d / %d", {complete, shown}));
 }
 
-float CAchievementDetailsState::TierProgress(int32_t tierReached, int32_t tier, uint32_t counter,
-                                             int32_t threshold) {
+float CAchievementDetailsState::TierProgress(int32_t tierReached, int32_t tier, uint32_t counter, int32_t threshold) {
     if (tierReached >= tier) {
         return 1.0f;
     }
@@ -107,8 +106,7 @@ void CAchievementDetailsState::Fill() {
         const int32_t threshold = stats->GetTierThreshold(k, tier);
         const int32_t slot = tier - 1;
         SetAchievementWidgetText(kTierDescriptionWidget + slot, bkf::FormatDataText(description, {threshold}));
-        SetAchievementWidgetText(kTierRewardWidget + slot,
-                                 bkf::FormatDataText("%d", {stats->GetTierReward(k, tier)}));
+        SetAchievementWidgetText(kTierRewardWidget + slot, bkf::FormatDataText("%d", {stats->GetTierReward(k, tier)}));
         if (auto* bar = FindMenuWidget<CMenuProgressBar>(kTierBarWidget + slot)) {
             bar->SetProgress(TierProgress(tierReached, tier, counter, threshold));
         }

@@ -183,7 +183,9 @@ int SetGoToMenuEventPending(lua_State* state) {
 
 int LoadProfile(lua_State* /*state*/) {
     if (COnlineHub* hub = COnlineHub::Get()) {
-        hub->LoadLoginInfo();
+        char stored[2 * COnlineHub::kLoginFieldBytes] = {};
+        const size_t size = KelvoReadUserInfo(stored, sizeof(stored));
+        hub->LoadLoginInfo(stored, size);
     }
     return 0;
 }

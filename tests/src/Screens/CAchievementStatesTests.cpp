@@ -23,8 +23,8 @@ protected:
     void SetUp() override {
         MenuCommandsTest::SetUp();
         Reachability::resetSharedReachability();
-        platform::net::ScriptReachabilityFlags(
-            "169.254.0.0", platform::net::kReachabilityFlagReachable | platform::net::kReachabilityFlagIsDirect);
+        platform::net::ScriptReachabilityFlags("169.254.0.0", platform::net::kReachabilityFlagReachable |
+                                                                  platform::net::kReachabilityFlagIsDirect);
         CComponentAchievementData definitions;
         for (int32_t k = 0; k < 4; ++k) {
             CContainerAchievements definition;
@@ -114,9 +114,8 @@ TEST(CAchievementDetailsBar, AReachedTierIsFullAndTheOthersShowTheCountersShare)
         float progress;
     } cases[] = {
         {2, 2, 70, 20, 1.0f}, // reached, even with the counter past the threshold
-        {2, 3, 15, 30, 0.5f}, {0, 1, 0, 10, 0.0f},
-        {0, 1, 5, 0, 0.0f},   // no threshold to measure against
-        {0, 1, 5, -1, 0.0f},  // an achievement without definition
+        {2, 3, 15, 30, 0.5f}, {0, 1, 0, 10, 0.0f}, {0, 1, 5, 0, 0.0f}, // no threshold to measure against
+        {0, 1, 5, -1, 0.0f},                                           // an achievement without definition
     };
     for (const auto& c : cases) {
         EXPECT_FLOAT_EQ(CAchievementDetailsState::TierProgress(c.tierReached, c.tier, c.counter, c.threshold),

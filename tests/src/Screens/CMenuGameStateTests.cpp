@@ -45,9 +45,8 @@ TEST(CMenuGameStateTest, LostConnectionsBecomeTheConnectionLostScreenOfTheirKind
         int32_t lobbyError;
         int32_t kind;
     } cases[] = {
-        {false, 0, 3},       {false, 16464, 3}, {false, 42, 3}, {true, 41, 0}, {true, 40, 0},
-        {true, 50, 0},       {true, -2, 0},     {true, 16464, 5}, {true, 42, kStays}, {true, 0, kStays},
-        {true, -1, kStays},
+        {false, 0, 3}, {false, 16464, 3}, {false, 42, 3},     {true, 41, 0},     {true, 40, 0},      {true, 50, 0},
+        {true, -2, 0}, {true, 16464, 5},  {true, 42, kStays}, {true, 0, kStays}, {true, -1, kStays},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "Wi-Fi " << c.wifi << ", lobby error " << c.lobbyError);

@@ -57,8 +57,8 @@ protected:
     void SetUp() override {
         // Wi-Fi is on: the online screens pushed by name check it at each update.
         Reachability::resetSharedReachability();
-        platform::net::ScriptReachabilityFlags(
-            "169.254.0.0", platform::net::kReachabilityFlagReachable | platform::net::kReachabilityFlagIsDirect);
+        platform::net::ScriptReachabilityFlags("169.254.0.0", platform::net::kReachabilityFlagReachable |
+                                                                  platform::net::kReachabilityFlagIsDirect);
         SetEngineDevice(device);
         game = GetGame();
         SetMenuScriptApiRegistration(&RegisterMenuScriptApi);
