@@ -4,11 +4,13 @@
 
 #include "Game/CGame.h"
 #include "Game/GameDelegateServices.h"
+#include "Game/ScriptedViewClosing.h"
 #include "GameThread/GameThreadState.h"
 #include "Menu/CMenuManager.h"
 #include "Screens/CKelvoState.h"
 #include "Screens/CLoadingState.h"
 #include "Screens/CMenuLoadingState.h"
+#include "Store/FreemiumXPMViewController.h"
 
 #include "tests/support/MemoryFileDevice.h"
 
@@ -77,6 +79,20 @@ TEST_F(CMainMenuStateTest, TheCrossPromotionStatePopsItselfOnceItsViewIsClosed) 
     for (const auto [language, view] : {std::pair{0, 0}, {2, 2}, {3, 4}, {4, 3}, {5, 5}, {9, 9}}) {
         EXPECT_EQ(CXpmState::ViewLanguage(language), view) << language;
     }
+}
+
+// The view opened as on a device; the input script's "view-close xpm" closes it as its user would.
+TEST_F(CMainMenuStateTest, TheCrossPromotionStateStaysUntilItsViewIsClosed) {
+    Send({"StartXPM"});
+    FreemiumXPMViewController::sharedSingleton().start(0);
+    for (int update = 0; update < 3; ++update) {
+        game->GetStateStack().UpdateTop();
+    }
+    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 1);
+    CloseScriptedView("xpm");
+    game->GetStateStack().UpdateTop();
+    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0);
+    EXPECT_TRUE(TopIs(CMainMenuState::kTypeId));
 }
 
 TEST_F(CMainMenuStateTest, CommandsThatOpenStatesPushThemAboveTheMenu) {
