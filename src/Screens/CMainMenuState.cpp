@@ -37,11 +37,11 @@ void CMainMenuState::Update() {
             return;
         }
         if (command == "ChangeState: Create") {
-            stack.PushState(new CLocalGameCreateState);
+            stack.PushState(new CHostSetupState);
             return;
         }
         if (command == "ChangeState: LocalWifiJoin" || command == "ChangeState: WifiClientWaitingRoom") {
-            stack.PushState(new CLocalGameListState);
+            stack.PushState(new CWifiServerListState);
             return;
         }
         if (command == "NoSave") {

@@ -101,11 +101,11 @@ TEST_F(CMainMenuStateTest, CommandsThatOpenStatesPushThemAboveTheMenu) {
         bool (*pushed)(const gxGameState*);
     } cases[] = {
         {"ChangeState: LocalWifiJoin",
-         [](const gxGameState* top) { return dynamic_cast<const CLocalGameListState*>(top) != nullptr; }},
+         [](const gxGameState* top) { return dynamic_cast<const CWifiServerListState*>(top) != nullptr; }},
         {"ChangeState: WifiClientWaitingRoom",
-         [](const gxGameState* top) { return dynamic_cast<const CLocalGameListState*>(top) != nullptr; }},
+         [](const gxGameState* top) { return dynamic_cast<const CWifiServerListState*>(top) != nullptr; }},
         {"ChangeState: Create",
-         [](const gxGameState* top) { return dynamic_cast<const CLocalGameCreateState*>(top) != nullptr; }},
+         [](const gxGameState* top) { return dynamic_cast<const CHostSetupState*>(top) != nullptr; }},
         {"Cheats", [](const gxGameState* top) { return dynamic_cast<const CCheatsMenuState*>(top) != nullptr; }},
         {"StartXPM", [](const gxGameState* top) { return dynamic_cast<const CXpmState*>(top) != nullptr; }},
         {"ChangeState: BtServerConnecting",
