@@ -71,6 +71,18 @@ std::vector<vantor::core::stringc> CMenuGameState::TakePendingCommands() {
 
 void CMenuDrivenState::Update() {
     CMenuGameState::Update();
+    PopOnCommand();
+}
+
+void COnlineMenuDrivenState::Update() {
+    CMenuGameState::Update();
+    if (CheckConnectionLost() != 0) {
+        return;
+    }
+    PopOnCommand();
+}
+
+void CMenuDrivenState::PopOnCommand() {
     for (const vantor::core::stringc& command : TakePendingCommands()) {
         if (command == "PopState") {
             // Leaves the state: the commands behind it are dropped.

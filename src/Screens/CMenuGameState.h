@@ -44,9 +44,21 @@ private:
 class CMenuDrivenState : public CMenuGameState {
 public:
     void Update() override;
+
+protected:
+    // Works through the queue: "PopState" pops the state and drops the commands behind it; the others are
+    // dropped.
+    void PopOnCommand();
+};
+
+// The online ones check the connection first, as every online menu state does.
+class COnlineMenuDrivenState : public CMenuDrivenState {
+public:
+    void Update() override;
 };
 
 // The in-app store's item list.
-class CStoreState : public CMenuDrivenState {};
+class CStoreState : public COnlineMenuDrivenState {};
 
-class CFriendsListState : public CMenuDrivenState {};
+// The player's friends on the online service.
+class CFriendsListState : public COnlineMenuDrivenState {};

@@ -86,4 +86,35 @@ TEST(CMenuGameStateTest, LostConnectionsBecomeTheConnectionLostScreenOfTheirKind
     Reachability::resetSharedReachability();
 }
 
+// The store and the friends list stand in for their screens: with Wi-Fi gone they give way to the connection-lost
+// screen before anything else; with Wi-Fi on they pop on "PopState".
+TEST(CMenuGameStateTest, TheOnlineStandInsCheckTheConnectionBeforeTheirCommands) {
+    const struct {
+        const char* name;
+        gxGameState* (*make)();
+    } cases[] = {
+        {"store", []() -> gxGameState* { return new CStoreState; }},
+        {"friends list", []() -> gxGameState* { return new CFriendsListState; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool wifi : {false, true}) {
+            SetWiFi(wifi);
+            ScreensTestGame game;
+            game.Stack().PushState(new CountingState(nullptr, StateTypeId::kMainMenu));
+            game.Stack().PushState(c.make());
+            game.Stack().GetTop()->OnCommand("PopState");
+            game.Stack().UpdateTop();
+            if (wifi) {
+                EXPECT_EQ(game.Stack().GetTopIndex(), 0);
+            } else {
+                ASSERT_EQ(game.Stack().GetTopIndex(), 1);
+                EXPECT_NE(dynamic_cast<const CConnectionLostState*>(game.Stack().GetTop()), nullptr);
+            }
+        }
+    }
+    platform::net::ClearReachabilityScript();
+    Reachability::resetSharedReachability();
+}
+
 } // namespace
