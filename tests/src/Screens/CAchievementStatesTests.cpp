@@ -2,6 +2,8 @@
 // tier, the filling done once, and "PopState".
 #include "Screens/CAchievementStates.h"
 
+#include "Device/ScreenSize.h"
+#include "Game/GameLanguages.h"
 #include "IO/Network/WLan/Reachability.h"
 #include "Objects/Records/CComponentAchievementData.h"
 #include "Progress/CPlayerStats.h"
@@ -103,6 +105,37 @@ TEST_F(CAchievementStatesTest, TheDetailsShowEachTiersRewardAndTheCounterUpToIts
         EXPECT_EQ(Shown(CAchievementDetailsState::kTierCountWidget + slot), counts[slot]) << slot;
         EXPECT_EQ(Shown(CAchievementDetailsState::kTierRewardWidget + slot), std::to_string(100 * (slot + 1) + 1));
     }
+}
+
+// A small screen in Korean has no room for the title line: the subtitle line carries both.
+TEST_F(CAchievementStatesTest, OnASmallKoreanScreenTheSubtitleLineCarriesTheTitle) {
+    CMenusWriter writer;
+    writer.AddScreen(kScreenId).AddWidget(CMenuText::kKind, TextWidget(CAchievementDetailsState::kTitleWidget));
+    writer.AddWidget(CMenuText::kKind, TextWidget(CAchievementDetailsState::kSubtitleWidget));
+    LoadMenus(writer);
+    const int32_t screenHeight = ScreenHeight;
+    const struct {
+        int32_t height;
+        int32_t language;
+        const char* title;
+        const char* subtitle;
+    } cases[] = {
+        {320, kLanguageKorean, " ", "S101## S14"},
+        {640, kLanguageKorean, "S101", "S14"},
+        {320, 0, "S101", "S14"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.height << " " << c.language);
+        ScreenHeight = c.height;
+        game->SetLanguage(c.language);
+        game->GetStateStack().PushState(new CAchievementDetailsState(1));
+        game->GetStateStack().UpdateTop();
+        EXPECT_EQ(Shown(CAchievementDetailsState::kTitleWidget), c.title);
+        EXPECT_EQ(Shown(CAchievementDetailsState::kSubtitleWidget), c.subtitle);
+        game->GetStateStack().PopState();
+    }
+    ScreenHeight = screenHeight;
+    game->SetLanguage(0);
 }
 
 TEST(CAchievementDetailsBar, AReachedTierIsFullAndTheOthersShowTheCountersShare) {
