@@ -36,6 +36,7 @@ constexpr ActionName kActions[] = {
     {"alert", InputAction::AlertAnswer, 0, "BUTTON"},
     {"type", InputAction::Type, 0, "TEXT"},
     {"control", InputAction::Control, 0, "NAME [X Y]"},
+    {"view-close", InputAction::ViewClose, 0, "xpm|social"},
 };
 
 struct ControlName {
@@ -116,6 +117,10 @@ std::string ParseStep(std::istringstream& words, InputStep& step) {
         }
         if (takesPoint && !(words >> step.values[0] >> step.values[1])) {
             return step.answer + " takes X Y";
+        }
+    } else if (step.action == InputAction::ViewClose) {
+        if (!(words >> step.answer) || (step.answer != "xpm" && step.answer != "social")) {
+            return usage;
         }
     } else if (step.action == InputAction::ScreenConnect) {
         std::string modes;

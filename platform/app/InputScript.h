@@ -31,6 +31,7 @@ enum class InputAction {
     AlertAnswer,  // the user presses a button of the alert that is up
     Type,         // the user types text on the keyboard
     Control,      // an on-screen game control: its name in answer, x and y (when it takes them) in values
+    ViewClose,    // the user closes a view the game opened over itself: "xpm" or "social" in answer
 };
 
 struct InputStep {
@@ -58,6 +59,8 @@ struct InputStep {
 //                                 look-release, fire, fire-release, fire2, fire2-release, double-tap, iron-sight,
 //                                 jump, restart (the mission-failed screen's restart button); handed to the
 //                                 control hook the game installs)
+//   FRAME view-close xpm|social  (the user closes the cross-promotion or the social feature's view; handed to the
+//                                 view hook the game installs)
 // Steps come in frame order (steps of one frame in the order they are carried out). False with a message that
 // names the line and what is wrong with it for a line that is no step and for a step out of frame order.
 bool ParseInputScript(const std::string& text, std::vector<InputStep>& steps, std::string& error);

@@ -17,6 +17,11 @@ ScriptControlHook& Hook() {
     return hook;
 }
 
+ScriptViewCloseHook& ViewCloseHook() {
+    static ScriptViewCloseHook hook;
+    return hook;
+}
+
 } // namespace
 
 void SetScriptControlHook(ScriptControlHook hook) {
@@ -34,6 +39,24 @@ bool CallScriptControlHook(const std::string& name, float x, float y) {
         return false;
     }
     hook(name, x, y);
+    return true;
+}
+
+void SetScriptViewCloseHook(ScriptViewCloseHook hook) {
+    const std::lock_guard<std::mutex> lock(HookMutex());
+    ViewCloseHook() = std::move(hook);
+}
+
+bool CallScriptViewCloseHook(const std::string& view) {
+    ScriptViewCloseHook hook;
+    {
+        const std::lock_guard<std::mutex> lock(HookMutex());
+        hook = ViewCloseHook();
+    }
+    if (!hook) {
+        return false;
+    }
+    hook(view);
     return true;
 }
 

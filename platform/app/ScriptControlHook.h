@@ -14,4 +14,12 @@ void SetScriptControlHook(ScriptControlHook hook);
 // Calls the hook; false when none is installed.
 bool CallScriptControlHook(const std::string& name, float x, float y);
 
+// Where the input script's "view-close" steps go: the game installs a hook that closes the view named ("xpm" or
+// "social") as its user would. The hook runs on the main thread, where the views live.
+using ScriptViewCloseHook = std::function<void(const std::string& view)>;
+
+void SetScriptViewCloseHook(ScriptViewCloseHook hook);
+// Calls the hook; false when none is installed.
+bool CallScriptViewCloseHook(const std::string& view);
+
 } // namespace platform::app

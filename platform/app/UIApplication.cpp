@@ -723,6 +723,11 @@ void UIApplication::perform(const InputStep& step) {
             std::fprintf(stderr, "[app] control %s: no game takes script controls\n", step.answer.c_str());
         }
         break;
+    case InputAction::ViewClose:
+        if (!CallScriptViewCloseHook(step.answer)) {
+            std::fprintf(stderr, "[app] view-close %s: no game closes views\n", step.answer.c_str());
+        }
+        break;
     }
 }
 

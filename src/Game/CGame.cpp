@@ -12,6 +12,7 @@
 #include "Game/GamePlayerHost.h"
 #include "Game/GameProgressHost.h"
 #include "Game/ScriptedControls.h"
+#include "Game/ScriptedViewClosing.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
 #include "HUD/CGameTiltProcessor.h"
@@ -130,10 +131,12 @@ CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
     SetMenuScriptApiRegistration(&RegisterMenuScriptApi);
     SetPlayerHost(&s_playerHost);
     InstallScriptedControls();
+    InstallScriptedViewClosing();
 }
 
 CGame::~CGame() {
     UninstallScriptedControls();
+    UninstallScriptedViewClosing();
     SaveStatisticsIfRead();
     ShutdownServices();
     if (GetProgressHost() == &s_progressHost) {

@@ -2,8 +2,10 @@
 
 #include "Multiplayer/CLobbySkin.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // The game's side of the online services: the lobby account, its log-in and the match services.
 // So far what the application's frame asks of it. Its constructor publishes it through Get();
@@ -37,6 +39,17 @@ public:
         m_lobby->SetTournamentId(id);
     }
 
+    // The sign-in fields: the stored login is read into them (LoadLoginInfo); remember-me is set when a
+    // password was stored.
+    const std::string& GetUserName() const { return m_userName; }
+    const std::string& GetPassword() const { return m_password; }
+    bool IsRememberMe() const { return m_rememberMe; }
+    // Takes the social feature's stored login: user name and password, 16 bytes each, each ending at its
+    // first zero byte or after its 16 bytes. Bytes the store does not hold read as empty; bytes past the
+    // 32 are ignored.
+    static constexpr size_t kLoginFieldBytes = 16;
+    void LoadLoginInfo(const char* stored, size_t size);
+
     // The lobby client, never null.
     CLobbySkin& GetLobby() { return *m_lobby; }
     // Replaces the lobby client (a null one is refused).
@@ -52,5 +65,8 @@ private:
     int32_t m_launchMode = 0;
     int32_t m_invitationState = 0;
     int32_t m_tournamentId = 0;
+    std::string m_userName;
+    std::string m_password;
+    bool m_rememberMe = false;
     std::unique_ptr<CLobbySkin> m_lobby = std::make_unique<CLobbySkin>();
 };

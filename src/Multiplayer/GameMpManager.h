@@ -653,8 +653,8 @@ public:
     void SetProfileOption(int32_t option) { m_profileOption = option; }
 
     // How the front end starts: a multiplayer launch is pending (an accepted invitation), the start mode
-    // (1, 2 or 3; anything else starts nothing special), the flag the first menus set, the map of the
-    // pending match.
+    // (1, 2 or 3; anything else starts nothing special), the flag the first menus set (the armory shortcut's
+    // request: the online armory opens after signing in), the map of the pending match.
     bool IsLaunchPending() const { return m_launchPending; }
     void SetLaunchPending(bool pending) { m_launchPending = pending; }
     int32_t GetStartMode() const { return m_startMode; }
@@ -694,6 +694,9 @@ public:
     // Set while the player returns to set up the next match of the same room.
     bool IsReplay() const { return m_replay; }
     void SetReplay(bool replay) { m_replay = replay; }
+    // Set when a finished online match takes the player back to its room's lobby.
+    bool IsReturningFromMatch() const { return m_returningFromMatch; }
+    void SetReturningFromMatch(bool returning) { m_returningFromMatch = returning; }
     // The string id of the label shown before a mode's match goal: 1777 for modes 0, 1 and 5, 1778 for
     // modes 2, 3 and 4, 1714 otherwise.
     static int32_t GetGoalLabelTextId(int32_t mode);
@@ -765,6 +768,7 @@ private:
     int32_t m_gameKind = GAME_KIND_NONE;
     bool m_bluetoothAvailable = false;
     bool m_replay = false;
+    bool m_returningFromMatch = false;
     std::vector<SNetObject> m_netObjects;
     int32_t m_pendingNpcParameters[4] = {};
     std::vector<SNpcCommand> m_npcCommands;

@@ -7,6 +7,7 @@
 #include "Player/CWeaponUpgrades.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Screens/CKelvoLoginState.h"
+#include "Screens/CKelvoState.h"
 #include "Screens/CLoadingState.h"
 #include "Screens/CXpmState.h"
 
@@ -36,11 +37,11 @@ void CMainMenuState::Update() {
             return;
         }
         if (command == "ChangeState: Create") {
-            stack.PushState(new CLocalGameCreateState);
+            stack.PushState(new CHostSetupState);
             return;
         }
         if (command == "ChangeState: LocalWifiJoin" || command == "ChangeState: WifiClientWaitingRoom") {
-            stack.PushState(new CLocalGameListState);
+            stack.PushState(new CWifiServerListState);
             return;
         }
         if (command == "NoSave") {
@@ -77,6 +78,15 @@ void CMainMenuState::Update() {
         }
         if (command == "StartXPM") {
             stack.PushState(new CXpmState);
+            return;
+        }
+        if (command == "StartKelvo") {
+            SetKelvoStartMode(0);
+            stack.PushState(new CKelvoState);
+            // The menus load again once the social views have closed.
+            if (CMenuManager* menus = CMenuManager::Get()) {
+                menus->Unload();
+            }
             return;
         }
         // "ChangeState: SelectPlaylist" and unknown names are ignored.

@@ -32,9 +32,10 @@ private:
 };
 
 // The local-multiplayer and cheat states the main menu opens; their screens' own commands come with the
-// screens.
-class CLocalGameCreateState : public CMenuDrivenState {};
-class CLocalGameListState : public CMenuDrivenState {};
+// screens. The local game's host setup ("ChangeState: Create") and the list of servers on the local network
+// ("ChangeState: LocalWifiJoin").
+class CHostSetupState : public CMenuDrivenState {};
+class CWifiServerListState : public CMenuDrivenState {};
 class CCheatsMenuState : public CMenuDrivenState {};
 
 // Waits for a Bluetooth peer, as the server or as a client.

@@ -5,7 +5,6 @@
 #include "vantor/core/stringc.h"
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 // Base of the front-end states whose picture and touches come entirely from the menu system: its
@@ -24,6 +23,14 @@ public:
 
     const std::vector<vantor::core::stringc>& GetPendingCommands() const { return m_pendingCommands; }
 
+    // The online states' check at the start of each update. A lobby error that ends the connection (-2, 40,
+    // 41, 50, 16464), or Wi-Fi gone whatever the lobby says, ends the multiplayer game and puts the
+    // connection-lost screen in place of the top state: kind 3 for Wi-Fi, 5 for 16464, else 0. Returns 1 when
+    // it did so; this state is deleted then, and the caller returns at once without touching it.
+    int CheckConnectionLost();
+    // The connection-lost screen's kind for a lobby error, or -1 when the error leaves the connection alone.
+    static int32_t ConnectionLostKind(int32_t lobbyError, bool wifiConnected);
+
 protected:
     // The queued names, taken out of the state: a command that leaves the state drops those behind it.
     std::vector<vantor::core::stringc> TakePendingCommands();
@@ -37,43 +44,21 @@ private:
 class CMenuDrivenState : public CMenuGameState {
 public:
     void Update() override;
+
+protected:
+    // Works through the queue: "PopState" pops the state and drops the commands behind it; the others are
+    // dropped.
+    void PopOnCommand();
 };
 
-// The coin store.
-class CInAppStoreState : public CMenuDrivenState {};
-
-// The achievements of one category (0 to 6).
-class CAchievementListState : public CMenuDrivenState {
+// The online ones check the connection first, as every online menu state does.
+class COnlineMenuDrivenState : public CMenuDrivenState {
 public:
-    explicit CAchievementListState(int32_t category) : m_category(category) {}
-    int32_t GetCategory() const { return m_category; }
-    // The achievement ids the list shows, in list order (filled as the list is built).
-    const std::vector<int32_t>& GetShownAchievementIds() const { return m_shownAchievementIds; }
-    void SetShownAchievementIds(std::vector<int32_t> ids) { m_shownAchievementIds = std::move(ids); }
-
-private:
-    int32_t m_category = 0;
-    std::vector<int32_t> m_shownAchievementIds;
+    void Update() override;
 };
 
-// The special achievements (built with the value 7).
-class CSpecialAchievementsState : public CMenuDrivenState {
-public:
-    explicit CSpecialAchievementsState(int32_t value) : m_value(value) {}
-    int32_t GetValue() const { return m_value; }
+// The in-app store's item list.
+class CStoreState : public COnlineMenuDrivenState {};
 
-private:
-    int32_t m_value = 0;
-};
-
-// One achievement's details.
-class CAchievementDetailsState : public CMenuDrivenState {
-public:
-    explicit CAchievementDetailsState(int32_t achievementId) : m_achievementId(achievementId) {}
-    int32_t GetAchievementId() const { return m_achievementId; }
-
-private:
-    int32_t m_achievementId = 0;
-};
-
-class CFriendsListState : public CMenuDrivenState {};
+// The player's friends on the online service.
+class CFriendsListState : public COnlineMenuDrivenState {};

@@ -4,6 +4,8 @@
 #include "Game/CGame.h"
 #include "Game/GameDelegateServices.h"
 #include "Menu/CMenuManager.h"
+#include "Multiplayer/COnlineHub.h"
+#include "Screens/CAchievementStates.h"
 #include "Screens/CMenuGameState.h"
 #include "Screens/CTournamentState.h"
 #include "Screens/MenuScriptArgs.h"
@@ -40,15 +42,15 @@ struct SNamedState {
 
 // The states Menu_PushState names, compared without regard to case.
 const SNamedState kNamedStates[] = {
-    {"Store", [](lua_State*) -> gxGameState* { return new CInAppStoreState; }},
-    {"AchievementsCareer", [](lua_State*) -> gxGameState* { return new CAchievementListState(0); }},
-    {"AchievementsActions", [](lua_State*) -> gxGameState* { return new CAchievementListState(1); }},
-    {"AchievementsGameModes", [](lua_State*) -> gxGameState* { return new CAchievementListState(2); }},
-    {"AchievementsWeapons", [](lua_State*) -> gxGameState* { return new CAchievementListState(3); }},
-    {"AchievementsSpecial", [](lua_State*) -> gxGameState* { return new CSpecialAchievementsState(7); }},
-    {"AchievementsKillchain", [](lua_State*) -> gxGameState* { return new CAchievementListState(4); }},
-    {"AchievementsPerks", [](lua_State*) -> gxGameState* { return new CAchievementListState(5); }},
-    {"AchievementsItems", [](lua_State*) -> gxGameState* { return new CAchievementListState(6); }},
+    {"Store", [](lua_State*) -> gxGameState* { return new CStoreState; }},
+    {"AchievementsCareer", [](lua_State*) -> gxGameState* { return new CAchievementCategoryState(0); }},
+    {"AchievementsActions", [](lua_State*) -> gxGameState* { return new CAchievementCategoryState(1); }},
+    {"AchievementsGameModes", [](lua_State*) -> gxGameState* { return new CAchievementCategoryState(2); }},
+    {"AchievementsWeapons", [](lua_State*) -> gxGameState* { return new CAchievementCategoryState(3); }},
+    {"AchievementsSpecial", [](lua_State*) -> gxGameState* { return new CAchievementSpecialState(7); }},
+    {"AchievementsKillchain", [](lua_State*) -> gxGameState* { return new CAchievementCategoryState(4); }},
+    {"AchievementsPerks", [](lua_State*) -> gxGameState* { return new CAchievementCategoryState(5); }},
+    {"AchievementsItems", [](lua_State*) -> gxGameState* { return new CAchievementCategoryState(6); }},
     {"AchievementsDetails",
      [](lua_State* state) -> gxGameState* { return new CAchievementDetailsState(MenuIntegerArg(state, 2)); }},
     {"FriendsList", [](lua_State*) -> gxGameState* { return new CFriendsListState; }},
@@ -84,7 +86,7 @@ int Update5000(lua_State* /*state*/) {
 
 int GetAchievementIdFromSelection(lua_State* state) {
     int32_t id = -1;
-    if (const auto* list = TopState<CAchievementListState>()) {
+    if (const auto* list = TopState<CAchievementCategoryState>()) {
         const int32_t position = MenuIntegerArg(state, 1);
         const std::vector<int32_t>& shown = list->GetShownAchievementIds();
         if (position >= 1 && static_cast<size_t>(position) <= shown.size()) {
@@ -180,7 +182,11 @@ int SetGoToMenuEventPending(lua_State* state) {
 }
 
 int LoadProfile(lua_State* /*state*/) {
-    // The online session's stored sign-in comes with the online session.
+    if (COnlineHub* hub = COnlineHub::Get()) {
+        char stored[2 * COnlineHub::kLoginFieldBytes] = {};
+        const size_t size = KelvoReadUserInfo(stored, sizeof(stored));
+        hub->LoadLoginInfo(stored, size);
+    }
     return 0;
 }
 

@@ -64,6 +64,17 @@ TEST(InputScript, ControlLinesCarryTheirNameAndPoint) {
     EXPECT_EQ(steps[2].answer, "look-release");
 }
 
+TEST(InputScript, ViewCloseLinesNameTheCrossPromotionOrTheSocialView) {
+    std::vector<InputStep> steps;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("4 view-close xpm\n7 view-close social\n", steps, error)) << error;
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].action, InputAction::ViewClose);
+    EXPECT_EQ(steps[0].answer, "xpm");
+    EXPECT_EQ(steps[1].frame, 7u);
+    EXPECT_EQ(steps[1].answer, "social");
+}
+
 TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumberAndWhatIsWrong) {
     const struct {
         const char* line;
@@ -86,6 +97,9 @@ TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumberAndWhatIsWrong) {
         {"3 control move 0.5", "move takes X Y"},
         {"3 control fire 1 2", "\"1\" follows the step (control takes NAME [X Y])"},
         {"3 alert", "alert takes BUTTON"},
+        {"3 view-close", "view-close takes xpm|social"},
+        {"3 view-close store", "view-close takes xpm|social"},
+        {"3 view-close xpm now", "\"now\" follows the step (view-close takes xpm|social)"},
     };
     for (const auto& entry : bad) {
         std::vector<InputStep> steps{InputStep{}};

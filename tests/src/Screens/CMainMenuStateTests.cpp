@@ -3,8 +3,14 @@
 #include "Screens/CXpmState.h"
 
 #include "Game/CGame.h"
+#include "Game/GameDelegateServices.h"
+#include "Game/ScriptedViewClosing.h"
 #include "GameThread/GameThreadState.h"
+#include "Menu/CMenuManager.h"
+#include "Screens/CKelvoState.h"
 #include "Screens/CLoadingState.h"
+#include "Screens/CMenuLoadingState.h"
+#include "Store/FreemiumXPMViewController.h"
 
 #include "tests/support/MemoryFileDevice.h"
 
@@ -75,17 +81,31 @@ TEST_F(CMainMenuStateTest, TheCrossPromotionStatePopsItselfOnceItsViewIsClosed) 
     }
 }
 
+// The view opened as on a device; the input script's "view-close xpm" closes it as its user would.
+TEST_F(CMainMenuStateTest, TheCrossPromotionStateStaysUntilItsViewIsClosed) {
+    Send({"StartXPM"});
+    FreemiumXPMViewController::sharedSingleton().start(0);
+    for (int update = 0; update < 3; ++update) {
+        game->GetStateStack().UpdateTop();
+    }
+    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 1);
+    CloseScriptedView("xpm");
+    game->GetStateStack().UpdateTop();
+    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0);
+    EXPECT_TRUE(TopIs(CMainMenuState::kTypeId));
+}
+
 TEST_F(CMainMenuStateTest, CommandsThatOpenStatesPushThemAboveTheMenu) {
     const struct {
         const char* command;
         bool (*pushed)(const gxGameState*);
     } cases[] = {
         {"ChangeState: LocalWifiJoin",
-         [](const gxGameState* top) { return dynamic_cast<const CLocalGameListState*>(top) != nullptr; }},
+         [](const gxGameState* top) { return dynamic_cast<const CWifiServerListState*>(top) != nullptr; }},
         {"ChangeState: WifiClientWaitingRoom",
-         [](const gxGameState* top) { return dynamic_cast<const CLocalGameListState*>(top) != nullptr; }},
+         [](const gxGameState* top) { return dynamic_cast<const CWifiServerListState*>(top) != nullptr; }},
         {"ChangeState: Create",
-         [](const gxGameState* top) { return dynamic_cast<const CLocalGameCreateState*>(top) != nullptr; }},
+         [](const gxGameState* top) { return dynamic_cast<const CHostSetupState*>(top) != nullptr; }},
         {"Cheats", [](const gxGameState* top) { return dynamic_cast<const CCheatsMenuState*>(top) != nullptr; }},
         {"StartXPM", [](const gxGameState* top) { return dynamic_cast<const CXpmState*>(top) != nullptr; }},
         {"ChangeState: BtServerConnecting",
@@ -106,6 +126,43 @@ TEST_F(CMainMenuStateTest, CommandsThatOpenStatesPushThemAboveTheMenu) {
         EXPECT_TRUE(c.pushed(game->GetStateStack().GetTop()));
         EXPECT_FALSE(game->IsNoSave()) << "the commands behind it are dropped";
         game->GetStateStack().PopState();
+    }
+}
+
+TEST_F(CMainMenuStateTest, ContinuingPlaysTheLevelAndModeTheProfileNamed) {
+    CMenuManager menus;
+    menus.SetSavedLevel("a3", 2);
+    Send({"ContinueGame", "NoSave"});
+    ASSERT_EQ(game->GetStateStack().GetTopIndex(), 0);
+    const auto* loading = dynamic_cast<const CLoadingState*>(game->GetStateStack().GetTop());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->GetLevelFile(), "a3");
+    EXPECT_EQ(loading->GetLevelSplitMask(), 2u);
+    EXPECT_TRUE(game->IsCampaign());
+    EXPECT_FALSE(game->IsNoSave()) << "the command behind the start is dropped";
+}
+
+// No social view opens here, so the state finds it closed at its first update and the menus load afresh.
+TEST_F(CMainMenuStateTest, TheSocialFeatureCoversTheMenuAndTheMenusLoadAgainWhenItCloses) {
+    SetKelvoStartMode(1);
+    Send({"StartKelvo", "NoSave"});
+    ASSERT_EQ(game->GetStateStack().GetTopIndex(), 1);
+    EXPECT_TRUE(TopIs(CKelvoState::kTypeId));
+    EXPECT_EQ(GetKelvoStartMode(), 0);
+    EXPECT_FALSE(game->IsNoSave());
+    ASSERT_FALSE(IsInKelvo());
+    game->GetStateStack().UpdateTop();
+    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0);
+    EXPECT_TRUE(TopIs(CMenuLoadingState::kTypeId));
+}
+
+TEST(CKelvoStateLanguage, SpanishAndItalianAreExchangedAndUnknownLanguagesGoAsEnglish) {
+    const struct {
+        int32_t language;
+        int32_t code;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 3}, {5, 5}, {8, 8}, {9, 9}, {10, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CKelvoState::FeatureLanguage(c.language), c.code) << c.language;
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "Game/GameSaves.h"
 #include "Objects/Records/RegisterComponentRecords.h"
+#include "Screens/CLoadingState.h"
+#include "Screens/CMainMenuState.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include <filesystem>
@@ -119,6 +121,37 @@ TEST_F(MenuCampaignCommandsTest, ResettingTheCareerForgetsTheSavesAndRelocksTheL
     EXPECT_TRUE(catalogue->LoadProgress());
     EXPECT_TRUE(catalogue->IsLevelLocked(2));
     EXPECT_FALSE(catalogue->IsLevelLocked(1));
+}
+
+// The main menu's "NewGame" over the menus' choice: a fresh profile for the chosen level, the old checkpoint gone,
+// the settings saved, the menus unloaded and the level's loading the only state left.
+TEST_F(MenuCampaignCommandsTest, ANewGameSavesAFreshProfileAndLeavesOnlyTheLevelsLoading) {
+    SetProfileActive(true);
+    ASSERT_TRUE(game->SaveProfile("level0.lvc", 7, false));
+    sandbox.Write("Documents/a9.dat", "checkpoint");
+    LoadEmptyScreen();
+    CStateStack& stack = game->GetStateStack();
+    stack.PushState(new CMainMenuState);
+    Run("Menu_SetLevel(1) Menu_SetDifficulty(2) Menu_SendStateEvent('NewGame') Menu_SendStateEvent('NoSave')");
+    stack.UpdateTop();
+
+    ASSERT_EQ(stack.GetTopIndex(), 0);
+    const auto* loading = dynamic_cast<const CLoadingState*>(stack.GetTop());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->GetLevelFile(), "level1.lvc");
+    EXPECT_EQ(loading->GetLevelSplitMask(), 1u);
+    EXPECT_TRUE(game->IsCampaign());
+    EXPECT_FALSE(game->IsNoSave()) << "the command behind the start is dropped";
+    vantor::core::stringc name;
+    int32_t mode = 0;
+    ASSERT_TRUE(ReadProfileHeader(name, mode));
+    EXPECT_STREQ(name.c_str(), "level1.lvc");
+    EXPECT_EQ(mode, 1);
+    EXPECT_FALSE(DocumentExists("a9.dat"));
+    EXPECT_TRUE(menus->GetScreens().empty()) << "the menus are unloaded";
+    game->GetSettings().difficulty = 0;
+    ASSERT_TRUE(game->GetSettings().Load());
+    EXPECT_EQ(game->GetSettings().difficulty, 2);
 }
 
 } // namespace

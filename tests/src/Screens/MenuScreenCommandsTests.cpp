@@ -6,10 +6,14 @@
 #include "Data/CDataStream.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/CGame.h"
+#include "Game/GameDelegateServices.h"
 #include "GameThread/GameThreadState.h"
+#include "IO/Network/WLan/Reachability.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuScreen.h"
 #include "Menu/CMenuScreen2d.h"
+#include "Multiplayer/COnlineHub.h"
+#include "Screens/CAchievementStates.h"
 #include "Screens/CMainMenuState.h"
 #include "Screens/CMenuGameState.h"
 #include "Screens/MenuScriptApi.h"
@@ -17,6 +21,7 @@
 #include "Script/CScriptManager.h"
 #include "Script/LevelScriptApi.h"
 
+#include "platform/net/NetworkReachability.h"
 #include "tests/support/MemoryFileDevice.h"
 #include "tools/menus/CMenusWriter.h"
 
@@ -50,6 +55,10 @@ private:
 class MenuScreenCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Wi-Fi is on: the online screens pushed by name check it at each update.
+        Reachability::resetSharedReachability();
+        platform::net::ScriptReachabilityFlags("169.254.0.0", platform::net::kReachabilityFlagReachable |
+                                                                  platform::net::kReachabilityFlagIsDirect);
         SetEngineDevice(device);
         game = GetGame();
         SetMenuScriptApiRegistration(&RegisterMenuScriptApi);
@@ -70,6 +79,8 @@ protected:
         SetMenuScriptApiRegistration(nullptr);
         DestroyGame();
         SetEngineDevice(nullptr);
+        platform::net::ClearReachabilityScript();
+        Reachability::resetSharedReachability();
     }
 
     void Run(const std::string& script) {
@@ -185,7 +196,7 @@ TEST_F(MenuScreenCommandsTest, PopsWaitForTheEndOfTheFrameAndPushesFollowTheStat
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(details->GetAchievementId(), 17);
     Run("Menu_PushState('ACHIEVEMENTSKILLCHAIN')");
-    const auto* list = dynamic_cast<CAchievementListState*>(stack.GetTop());
+    const auto* list = dynamic_cast<CAchievementCategoryState*>(stack.GetTop());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetCategory(), 4);
     Run("id = Menu_GetAchievementIdFromSelection(1)");
@@ -221,6 +232,37 @@ TEST_F(MenuScreenCommandsTest, PlatformQuestions) {
     EXPECT_FALSE(GlobalFlag("ios"));
     EXPECT_FALSE(GlobalFlag("android"));
     EXPECT_FALSE(GlobalFlag("none"));
+}
+
+// The store holds the user name and the password in 16 bytes each, zero-padded.
+TEST_F(MenuScreenCommandsTest, TheStoredLoginFillsTheSessionsSignInFields) {
+    COnlineHub hub;
+    const auto stored = [](const std::string& name, const std::string& password) {
+        return name + std::string(16 - name.size(), '\0') + password + std::string(16 - password.size(), '\0');
+    };
+    const std::string sixteen(16, 'n');
+    const struct {
+        std::string bytes;
+        std::string name;
+        std::string password;
+        bool remember;
+    } cases[] = {
+        {stored("soldier", "secret"), "soldier", "secret", true},
+        {stored("soldier", ""), "soldier", "", false},
+        {stored(sixteen, "0123456789abcdef"), sixteen, "0123456789abcdef", true},
+        {stored("soldier", "secret") + "trailing bytes", "soldier", "secret", true},
+        {"short", "short", "", false},
+        {"", "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + "/" + c.password);
+        KelvoSaveUserInfo(true, c.bytes.data(), c.bytes.size());
+        Run("Menu_LoadProfile()");
+        EXPECT_EQ(hub.GetUserName(), c.name);
+        EXPECT_EQ(hub.GetPassword(), c.password);
+        EXPECT_EQ(hub.IsRememberMe(), c.remember);
+    }
+    KelvoSaveUserInfo(false, nullptr, 0);
 }
 
 TEST_F(MenuScreenCommandsTest, EveryNewScriptHostGetsTheCommands) {
