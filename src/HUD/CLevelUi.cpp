@@ -147,6 +147,12 @@ void CLevelUi::ResetViews() {
     }
 }
 
+void CLevelUi::MarkConsumablesChanged() {
+    if (m_normal != nullptr) {
+        m_normal->MarkConsumablesChanged();
+    }
+}
+
 void CLevelUi::OpenScoreScreen() {
     ILevelHost* host = GetLevelHost();
     if (host == nullptr) {

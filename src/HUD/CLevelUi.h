@@ -60,6 +60,7 @@ public:
     void SetHudShield(bool shown) override { m_hud.SetShield(shown); }
     void ShowHudGrenadeButton(bool shown) override { m_hud.ShowGrenadeButton(shown); }
     void ResetHud() override { m_hud.Reset(m_current); }
+    void MarkConsumablesChanged() override;
     void SaveHudCheckpoint(CDataStream& stream) const override { m_hud.SaveCheckpoint(stream); }
     void LoadHudCheckpoint(CDataStream& stream) override { m_hud.LoadCheckpoint(stream); }
     void ShowHudDamage(float healthFraction) override { m_hud.ShowDamage(healthFraction); }
