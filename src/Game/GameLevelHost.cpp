@@ -12,6 +12,7 @@
 #include "Screens/CLoadingState.h"
 #include "Screens/CMissionCompleteState.h"
 #include "Screens/CMissionFailedState.h"
+#include "Screens/CMpScoreState.h"
 #include "Screens/CPauseMenuState.h"
 #include "Screens/CLevelRestartState.h"
 #include "Screens/CStateStack.h"
@@ -213,4 +214,8 @@ void GameLevelHost::SetTimeScale(const STimeScale& scale) {
 
 void GameLevelHost::PushPauseMenuState() {
     PushLevelHostState(std::make_unique<CPauseMenuState>());
+}
+
+void GameLevelHost::PushScoreState() {
+    PushLevelHostState(std::make_unique<CMpScoreState>());
 }

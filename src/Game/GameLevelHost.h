@@ -36,4 +36,5 @@ public:
     STimeScale GetTimeScale() const override;
     void SetTimeScale(const STimeScale& scale) override;
     void PushPauseMenuState() override;
+    void PushScoreState() override;
 };

@@ -13,10 +13,13 @@ constexpr int32_t kAnimButtonMediumFont = 1;
 constexpr int32_t kAnimButtonTextAnchor = 34;
 constexpr int kAnimButtonWholeText = 0x10000;
 
-CFont* AnimButtonFont() {
+CFont* AnimButtonFont(int32_t fontKind) {
     const CSpriteManager* sprites = CSpriteManager::Get();
     if (sprites == nullptr) {
         return nullptr;
+    }
+    if (fontKind >= 0) {
+        return sprites->GetFont(fontKind);
     }
     return sprites->IsFontLoaded(kAnimButtonBigFont) ? sprites->GetFont(kAnimButtonBigFont)
                                                      : sprites->GetFont(kAnimButtonMediumFont);
@@ -92,7 +95,7 @@ void CAnimButton::Paint(int32_t /*alpha*/) {
     if (overlay != -1 && sprite != nullptr) {
         sprite->PaintFrame(overlay, static_cast<float>(m_x), static_cast<float>(m_y), 0, 255);
     }
-    CFont* font = AnimButtonFont();
+    CFont* font = AnimButtonFont(m_fontKind);
     if (m_text.empty() || font == nullptr) {
         return;
     }

@@ -27,6 +27,14 @@ public:
     void StoreHome() override;
 
     int32_t GetAnimation() const;
+    // The label's font kind instead of the big font (the medium one while the big one is not loaded).
+    void SetFontKind(int32_t fontKind) { m_fontKind = fontKind; }
+    // The label moved from the middle of the touch rectangle.
+    void SetTextOffsets(int32_t x, int32_t y) {
+        m_textOffsetX = x;
+        m_textOffsetY = y;
+    }
+    const std::string& GetText() const { return m_text; }
 
 private:
     void UpdateIdleTouchRect();
@@ -40,4 +48,6 @@ private:
     int32_t m_pressedOverlayFrame = -1;
     int32_t m_textOffsetX = 0;
     int32_t m_textOffsetY = 0;
+    // -1: the big font when loaded, else the medium one.
+    int32_t m_fontKind = -1;
 };

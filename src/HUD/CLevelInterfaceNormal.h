@@ -88,6 +88,10 @@ public:
 
     // --- Selectors ---------------------------------------------------------------------------------------
     void RebuildConsumables(bool selectFirst);
+    // The bar is rebuilt at the first update with the level on top: rebuilt under another screen, its
+    // selector would take that screen's touches.
+    void MarkConsumablesChanged() { m_consumablesChanged = true; }
+    bool AreConsumablesChanged() const { return m_consumablesChanged; }
     void RebuildWeapons();
     void SelectCurrentWeapon(int32_t index);
     void RebuildThrowables();
@@ -205,6 +209,7 @@ private:
     bool m_medBoxButtonWanted = false;
     std::unique_ptr<CHudSweepSelector> m_weaponSelector;
     std::vector<ConsumablesMap> m_consumables;
+    bool m_consumablesChanged = false;
     std::unique_ptr<CSweepSelector> m_consumablesSelector;
     std::unique_ptr<CButtonSpr> m_useButton;
     std::unique_ptr<CButtonSpr> m_onObjectButton;

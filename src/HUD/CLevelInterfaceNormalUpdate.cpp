@@ -61,6 +61,10 @@ void CLevelInterfaceNormal::Update(int32_t elapsedMs) {
     if (!IsGameplayOnTop()) {
         return;
     }
+    if (m_consumablesChanged) {
+        m_consumablesChanged = false;
+        RebuildConsumables(false);
+    }
     UpdateNotices(elapsedMs);
     if (m_specialPowerButton->IsHeld() && m_specialPowerButton->IsEnabled()) {
         if (PlayerComponent* player = Player()) {

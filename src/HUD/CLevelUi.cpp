@@ -8,6 +8,7 @@
 #include "HUD/CTutorialStepPopup.h"
 #include "HUD/HudDigits.h"
 #include "HUD/LayoutScale.h"
+#include "Level/ILevelHost.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
@@ -17,6 +18,7 @@
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
 #include "Screens/CGameSettings.h"
+#include "Sound/CSoundManager.h"
 
 #include <algorithm>
 
@@ -34,6 +36,8 @@ constexpr const char* kTutorialSprite = "tutorial.bsprite";
 constexpr const char* kDigitsSprite = "hud3d.bsprite";
 constexpr int32_t kMessageButtonFrame = 227;
 constexpr int32_t kMessageButtonPressedFrame = 228;
+// The kind of the game-play state on the state stack: the level is being played.
+constexpr int32_t kLevelUiPlayingStateKind = 2;
 
 CSprite* FindSprite(const char* name) {
     const CSpriteManager* sprites = CSpriteManager::Get();
@@ -143,16 +147,37 @@ void CLevelUi::ResetViews() {
     }
 }
 
+void CLevelUi::MarkConsumablesChanged() {
+    if (m_normal != nullptr) {
+        m_normal->MarkConsumablesChanged();
+    }
+}
+
+void CLevelUi::OpenScoreScreen() {
+    ILevelHost* host = GetLevelHost();
+    if (host == nullptr) {
+        return;
+    }
+    // The pause sound only when the screen comes straight over the level being played.
+    const bool playing = host->IsTopStateOfKind(kLevelUiPlayingStateKind);
+    host->PushScoreState();
+    if (CSoundManager* sound = CSoundManager::Get(); sound != nullptr && playing) {
+        sound->PlaySoundByName("sfx_menu_pause.wav", -1, 0);
+    }
+}
+
 void CLevelUi::Update(int32_t elapsedMs) {
     if (m_current != nullptr) {
         m_current->Update(elapsedMs);
     }
-    // The HUD's pause button opens the pause screen; the scores button only shows its press (the session's
-    // score screen comes with the multiplayer screens).
+    // The HUD's pause button opens the pause screen; in a session the scores button opens the match's score
+    // screen.
     m_pauseButton->Update();
     m_scoreboardButton->Update();
     if (m_pauseButton->IsActivated()) {
         m_level.OpenPauseMenu();
+    } else if (GameMpManager::IsMultiplayerGame() && m_scoreboardButton->IsActivated()) {
+        OpenScoreScreen();
     }
     m_dialogue.Update(elapsedMs);
     if (m_normal != nullptr) {

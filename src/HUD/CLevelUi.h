@@ -60,6 +60,7 @@ public:
     void SetHudShield(bool shown) override { m_hud.SetShield(shown); }
     void ShowHudGrenadeButton(bool shown) override { m_hud.ShowGrenadeButton(shown); }
     void ResetHud() override { m_hud.Reset(m_current); }
+    void MarkConsumablesChanged() override;
     void SaveHudCheckpoint(CDataStream& stream) const override { m_hud.SaveCheckpoint(stream); }
     void LoadHudCheckpoint(CDataStream& stream) override { m_hud.LoadCheckpoint(stream); }
     void ShowHudDamage(float healthFraction) override { m_hud.ShowDamage(healthFraction); }
@@ -127,6 +128,7 @@ public:
     CLevelInterfaceNormal* GetNormalView() const { return m_normal.get(); }
     CLevelInterfaceReduced* GetReducedView() const { return m_reduced.get(); }
     CHudButton& GetPauseButton() { return *m_pauseButton; }
+    CHudButton& GetScoreboardButton() { return *m_scoreboardButton; }
     CButtonSpr& GetContinueButton() { return *m_continueButton; }
     CButtonSpr& GetSkipButton() { return *m_skipButton; }
     const CDialogueController& GetDialogue() const { return m_dialogue; }
@@ -140,6 +142,8 @@ public:
 private:
     // The HUD of the level's HUD object (and its tutorial object when the level asks for the tutorial).
     void BuildHud();
+    // The match's score screen over the level, with the pause sound when it comes straight over the level.
+    void OpenScoreScreen();
     std::vector<CControlScheme*> SchemeList() const;
     std::array<CButton*, 4> Buttons() const;
 

@@ -105,6 +105,8 @@ public:
     virtual void SetTimeScale(const STimeScale& /*scale*/) {}
     // Pushes the pause screen on the game's state stack.
     virtual void PushPauseMenuState() {}
+    // Pushes the live score screen of a multiplayer match on the game's state stack.
+    virtual void PushScoreState() {}
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.

@@ -153,6 +153,9 @@ public:
     virtual void LoadHudCheckpoint(CDataStream& /*stream*/) {}
     // The HUD's effects back to rest (the level's restart and the player's respawn).
     virtual void ResetHud() {}
+    // The consumables owned changed outside play (a purchase on the pause screen): the consumables bar is
+    // rebuilt once the level is on top again.
+    virtual void MarkConsumablesChanged() {}
     // The HUD's tutorial arrows: 0 none, 1 the arrows, 2 the grenade arrows.
     virtual void SetHudTutorialArrows(int32_t /*kind*/) {}
     // The frame's HUD layer over the drawn world: the 3-D HUD with its own camera, then the objectives panel.

@@ -26,7 +26,10 @@ void CButtonGroup::SetEnabled(int index, bool enabled) {
 void CButtonGroup::Reset() {
     m_selected = -1;
     for (const std::unique_ptr<CButton>& button : m_buttons) {
+        // An animated button stays on its played-out activation until it is re-armed: without that, a choice
+        // taken back (a cancelled confirmation) would leave its button dead.
         button->Reset();
+        button->Cancel();
         button->SetEnabled(true);
     }
 }

@@ -24,7 +24,8 @@ public:
     CButton* Get(int index) const { return m_buttons[static_cast<size_t>(index)].get(); }
     int GetCount() const { return static_cast<int>(m_buttons.size()); }
     void SetEnabled(int index, bool enabled);
-    // Nothing chosen; every button forgets its press and is enabled again.
+    // Nothing chosen; every button forgets its press, goes back home with its animation restarted and is
+    // enabled again.
     void Reset();
     // The first pressed button becomes the choice; the buttons after it are not looked at.
     void Update();

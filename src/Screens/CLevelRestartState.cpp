@@ -6,8 +6,16 @@
 #include "HUD/CPainter2D.h"
 #include "HUD/CSpriteManager.h"
 #include "Level/CLevel.h"
+#include "Sound/CSoundManager.h"
 
 #include <string>
+
+int CLevelRestartState::Enter() {
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->StopMusicGroup();
+    }
+    return 1;
+}
 
 void CLevelRestartState::Update() {
     if (m_updates >= kDoneUpdate) {
@@ -19,15 +27,23 @@ void CLevelRestartState::Update() {
         if (CGame* game = GetGame()) {
             game->SetFrameRate(kResetFrameRate);
         }
-        // The level's one reset to its checkpoint does the work; the state only shows the loading screen.
+        // Nothing of the previous life goes on sounding. The level's one reset to its checkpoint does the
+        // work; the state only shows the loading screen.
+        if (CSoundManager* sound = CSoundManager::Get()) {
+            sound->StopAllSounds();
+        }
         if (CLevel* level = GetLevel()) {
             level->ResetToCheckpoint(m_spawnPointId);
         }
     } else if (m_updates == kDoneUpdate) {
-        // This state and every screen above the level leave; nothing of this state is touched after.
+        // This state and every screen above the level leave; nothing of this state is touched after. The theme
+        // the stops cut plays again.
         if (CGame* game = GetGame()) {
             game->SetFrameRate(kPlayFrameRate);
             game->GetStateStack().PopToKind(StateTypeId::kGameplay);
+        }
+        if (CSoundManager* sound = CSoundManager::Get()) {
+            sound->RestartThemeSound();
         }
     }
 }

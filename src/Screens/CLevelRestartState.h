@@ -10,7 +10,8 @@
 // checkpoint (CLevel::ResetToCheckpoint: nothing of the previous life keeps running, the player comes back
 // alive at the spawn point, the checkpoint kept in memory, if any, is read back and the spawn script starts);
 // the third pops every state above the game-play state, this one included, and play goes on. Meanwhile it
-// paints a black screen with the loading text, whose dots grow with every paint.
+// paints a black screen with the loading text, whose dots grow with every paint. The music stops while the
+// level resets; once play goes on the theme plays again, fading in.
 class CLevelRestartState : public gxGameState {
 public:
     static constexpr int kTypeId = StateTypeId::kLevelRestart;
@@ -32,6 +33,8 @@ public:
     explicit CLevelRestartState(int32_t spawnPointId) : m_spawnPointId(spawnPointId) {}
 
     bool IsType(int typeId) const override { return typeId == kTypeId; }
+    // The music group stops.
+    int Enter() override;
     void Update() override;
     void Paint() override;
     // The play frame rate back.

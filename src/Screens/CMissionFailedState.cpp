@@ -1,26 +1,37 @@
 #include "Screens/CMissionFailedState.h"
 
-#include "Device/ScreenSize.h"
 #include "Game/CGame.h"
 #include "GameThread/GameThreadState.h"
-#include "HUD/CButton.h"
+#include "HUD/CAnimButton.h"
 #include "HUD/CPainter2D.h"
+#include "HUD/CSprite.h"
+#include "HUD/LayoutScale.h"
 #include "HUD/SpriteClipRect.h"
 #include "Level/CLevel.h"
 #include "Screens/CConfirmDialogState.h"
+#include "Screens/ChatboardDialog.h"
 #include "Sound/CSoundManager.h"
-
-#include "vantor/CDevice.h"
-#include "vantor/video/IRenderTarget.h"
-#include "vantor/video/IVideoDriver.h"
 
 #include <algorithm>
 #include <memory>
 
 namespace {
 
+// The chat board's button animations, the frame whose size the buttons take, their gap from the centre line,
+// the labels' lift in units of the vertical scale, and the labels.
+constexpr int32_t kFailedIdleAnimation = 0;
+constexpr int32_t kFailedPressedAnimation = 1;
+constexpr int32_t kFailedActivationAnimation = 2;
+constexpr int32_t kFailedButtonSizeFrame = 27;
+constexpr int32_t kFailedButtonGap = 5;
+constexpr float kFailedLabelShiftY = -1.5f;
+constexpr int32_t kFailedRestartLabel = 770;
+constexpr int32_t kFailedQuitLabel = 300;
+// Staying in place when chosen.
+constexpr int32_t kFailedFeedbackKind = 2;
+
 // The fade's colour channel at t (0 to 1), from fully clear to the end colour's channel.
-uint32_t FadedChannel(uint32_t end, int shift, float t) {
+uint32_t FailedFadeChannel(uint32_t end, int shift, float t) {
     const float value = static_cast<float>((end >> shift) & 0xFFu) * t;
     return static_cast<uint32_t>(std::clamp(static_cast<int>(value), 0, 255)) << shift;
 }
@@ -34,11 +45,24 @@ CMissionFailedState::CMissionFailedState() {
 }
 
 int CMissionFailedState::Enter() {
-    // Restart above the screen's centre, quit below it.
-    const int32_t cx = ScreenWidth / 2;
-    const int32_t cy = ScreenHeight / 2;
-    m_buttons.Add(std::make_unique<CButton>(cx, cy - 5, 2));
-    m_buttons.Add(std::make_unique<CButton>(cx, cy + 5, 2));
+    // Restart just above the design screen's centre, quit just below it, both the size of the sheet's button
+    // frame; their labels sit a little above the middle in the medium font.
+    CSprite* chatboard = ChatboardDialog::FindSheet();
+    const int32_t width = chatboard != nullptr ? chatboard->GetFrameWidth(kFailedButtonSizeFrame) : 0;
+    const int32_t height = chatboard != nullptr ? chatboard->GetFrameHeight(kFailedButtonSizeFrame) : 0;
+    const int32_t cx = LayoutToScreenX(240);
+    const int32_t cy = LayoutToScreenY(160);
+    const auto textShiftY = static_cast<int32_t>(GetLayoutScaleY() * kFailedLabelShiftY);
+    const auto addButton = [&](int32_t y, int32_t label) {
+        auto button =
+            std::make_unique<CAnimButton>(cx - width / 2, y, chatboard, kFailedIdleAnimation, kFailedPressedAnimation,
+                                          kFailedActivationAnimation, label, kFailedFeedbackKind);
+        button->SetFontKind(ChatboardDialog::kMediumFont);
+        button->SetTextOffsets(0, textShiftY);
+        m_buttons.Add(std::move(button));
+    };
+    addButton(cy - height / 2 - kFailedButtonGap, kFailedRestartLabel);
+    addButton(cy + height / 2 + kFailedButtonGap, kFailedQuitLabel);
     m_buttons.SetEnabled(kRestartButton, false);
     m_buttons.SetEnabled(kQuitButton, false);
     return 1;
@@ -103,8 +127,8 @@ void CMissionFailedState::Step(int32_t elapsedMs) {
 
 uint32_t CMissionFailedState::GetOverlayColour() const {
     const float t = std::clamp(1.0f - m_fadeMs / kFadeMs, 0.0f, 1.0f);
-    return FadedChannel(kEndColour, 24, t) | FadedChannel(kEndColour, 16, t) | FadedChannel(kEndColour, 8, t) |
-           FadedChannel(kEndColour, 0, t);
+    return FailedFadeChannel(kEndColour, 24, t) | FailedFadeChannel(kEndColour, 16, t) |
+           FailedFadeChannel(kEndColour, 8, t) | FailedFadeChannel(kEndColour, 0, t);
 }
 
 void CMissionFailedState::Paint() {
@@ -112,23 +136,19 @@ void CMissionFailedState::Paint() {
         below->Paint();
     }
     // The overlay and the buttons are 2-D drawing in the viewport's pixels, over the whole viewport, whatever
-    // transforms and clip the game below left in force.
-    vantor::CDevice* device = GetEngineDevice();
-    vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
-    SClipRect viewport{0, 0, ScreenWidth, ScreenHeight};
-    if (driver != nullptr) {
-        driver->beginScene2D();
-        if (const vantor::video::IRenderTarget* target = driver->getCurrentRenderTarget()) {
-            viewport = SClipRect{0, 0, target->getViewport().getWidth(), target->getViewport().getHeight()};
-        }
-    }
+    // transforms and clip the game below left in force; the buttons keep their place on the stored screen,
+    // centred on the viewport.
+    const ChatboardDialog::SPaint paint = ChatboardDialog::BeginPaint();
     const SClipRect clip = SpriteClipRect;
+    const SClipRect viewport{0, 0, paint.width, paint.height};
     SetClipRectFrom(viewport);
     CPainter2D::Get().FillRect2D(GetOverlayColour(), viewport);
     SetClipRectFrom(clip);
-    m_buttons.Draw();
-    PaintAdditiveFrames(driver, false);
-    if (driver != nullptr) {
-        driver->endScene2D();
+    for (int i = 0; i < m_buttons.GetCount(); ++i) {
+        CButton* button = m_buttons.Get(i);
+        button->SetX(button->GetHomeX() + paint.shiftX);
+        button->SetY(button->GetHomeY() + paint.shiftY);
     }
+    m_buttons.Draw();
+    ChatboardDialog::EndPaint(*this, paint);
 }

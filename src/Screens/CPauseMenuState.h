@@ -61,6 +61,7 @@ public:
     // The cheats page's command rows (their string ids).
     enum ECheat : int32_t {
         CHEAT_RESTART_CHECKPOINT = 345,
+        CHEAT_LAST_CHECKPOINT = 792,
         CHEAT_COMPLETE_MISSION = 791,
     };
     static constexpr const char* kPreviewMusic = "m_about.wav";
@@ -136,6 +137,7 @@ public:
         CButtonSpr* invulnerable = nullptr;
         CButtonSpr* frameRate = nullptr;
         CButtonSpr* restartCheckpoint = nullptr;
+        CButtonSpr* lastCheckpoint = nullptr;
         CButtonSpr* completeMission = nullptr;
     };
     const SCheatControls& GetCheatControls() const { return m_cheats; }
@@ -190,6 +192,9 @@ private:
     void UpdateControlsLayoutPage();
     void UpdateGameOptionsPage();
     void UpdateCheatsPage();
+    // The level is read again at its last checkpoint (the highest section any zone belongs to), the player at
+    // that section's spawn point; nothing when that section is loaded already or has no spawn point.
+    void JumpToLastCheckpoint();
     void StopMusicPreview();
     // The coins button: the store page, or the store-unavailable message while the store is busy.
     void OpenStore();

@@ -1,6 +1,7 @@
 #include "Screens/MenuScriptApi.h"
 
 #include "Screens/MenuCampaignCommands.h"
+#include "Screens/MenuCheatCommands.h"
 #include "Screens/MenuCommandTable.h"
 #include "Screens/MenuMatchSetupCommands.h"
 #include "Screens/MenuMeshPreviewCommands.h"
@@ -98,4 +99,5 @@ void RegisterMenuScriptApi() {
     RegisterSettingsCommands(*host);
     RegisterSlideShowCommands(*host);
     RegisterMeshPreviewCommands(*host);
+    RegisterCheatCommands(*host);
 }

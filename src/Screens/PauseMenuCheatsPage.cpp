@@ -1,14 +1,26 @@
 // The pause screen's cheats page, built only while the developer cheats are on: invulnerability, the
-// frame-rate overlay, a restart from the checkpoint and winning the mission at once.
+// frame-rate overlay, a restart from the checkpoint, a jump to the level's last checkpoint and winning the
+// mission at once.
 #include "Screens/CPauseMenuState.h"
 
 #include "Game/CGame.h"
+#include "Game/GameSaves.h"
 #include "HUD/CButtonSpr.h"
 #include "Level/CLevel.h"
+#include "Level/CSpawnPointObject.h"
+#include "Level/CZone.h"
+#include "Level/CZoneManager.h"
 #include "Menu/CButtonList.h"
+#include "Player/CWeaponManager.h"
+#include "Player/PlayerComponent.h"
 #include "Screens/CGameSettings.h"
+#include "Screens/CGameplayState.h"
+#include "Screens/CLoadingState.h"
 #include "Screens/CMissionCompleteState.h"
 #include "Screens/ChatboardDialog.h"
+
+#include <bit>
+#include <memory>
 
 namespace {
 
@@ -25,6 +37,34 @@ int32_t InvulnerableLabel(bool on) {
 
 int32_t OverlayLabel(bool on) {
     return on ? kOverlayOnLabel : kOverlayOffLabel;
+}
+
+// The level's last checkpoint: the highest section bit any zone belongs to, and the first spawn point of the
+// last zone (in list order) that belongs to it and has one. No spawn point: no such checkpoint.
+struct SLastCheckpoint {
+    uint32_t sectionBit = 0;
+    CSpawnPointObject* spawnPoint = nullptr;
+};
+
+SLastCheckpoint FindLastCheckpoint(CZoneManager& zones) {
+    uint32_t sections = 0;
+    for (const CZone* zone : zones.GetZones()) {
+        sections |= static_cast<uint32_t>(zone->GetTemplate().levelSplit.splitMask);
+    }
+    SLastCheckpoint last;
+    if (sections == 0) {
+        return last;
+    }
+    last.sectionBit = std::bit_floor(sections);
+    const std::vector<CZone*>& list = zones.GetZones();
+    for (auto zone = list.rbegin(); zone != list.rend(); ++zone) {
+        const auto mask = static_cast<uint32_t>((*zone)->GetTemplate().levelSplit.splitMask);
+        if ((mask & last.sectionBit) != 0 && !(*zone)->GetSpawnPoints().empty()) {
+            last.spawnPoint = (*zone)->GetSpawnPoints().front();
+            break;
+        }
+    }
+    return last;
 }
 
 } // namespace
@@ -44,6 +84,7 @@ void CPauseMenuState::BuildCheatsPage() {
     m_cheats.frameRate = addRow(OverlayLabel(g_showFrameRate));
     if (!IsSession()) {
         m_cheats.restartCheckpoint = addRow(CHEAT_RESTART_CHECKPOINT);
+        m_cheats.lastCheckpoint = addRow(CHEAT_LAST_CHECKPOINT);
         m_cheats.completeMission = addRow(CHEAT_COMPLETE_MISSION);
     }
 }
@@ -68,6 +109,8 @@ void CPauseMenuState::UpdateCheatsPage() {
         if (CLevel* level = GetLevel()) {
             level->RestartLevel(true);
         }
+    } else if (activated(m_cheats.lastCheckpoint)) {
+        JumpToLastCheckpoint();
     } else if (activated(m_cheats.completeMission)) {
         CGame* game = GetGameIfCreated();
         if (game != nullptr) {
@@ -77,4 +120,33 @@ void CPauseMenuState::UpdateCheatsPage() {
             stack.PushState(new CMissionCompleteState(""));
         }
     }
+}
+
+void CPauseMenuState::JumpToLastCheckpoint() {
+    CLevel* level = GetLevel();
+    CGame* game = GetGameIfCreated();
+    if (level == nullptr || game == nullptr) {
+        return;
+    }
+    const SLastCheckpoint last = FindLastCheckpoint(*level->GetZoneManager());
+    if (last.spawnPoint == nullptr || (level->GetLevelSplitMask() & last.sectionBit) != 0) {
+        return;
+    }
+    // The level is read again with that section, the player placed at the spawn point with the weapon in hand.
+    const int32_t spawnPointId = last.spawnPoint->GetId();
+    auto loading = std::make_unique<CLoadingState>(level->GetLevelName() + ".lvc", last.sectionBit, spawnPointId);
+    vantor::core::quaternion rotation;
+    last.spawnPoint->GetRotationQuat(rotation);
+    const PlayerComponent* player = level->GetPlayerComponent();
+    const CWeaponManager* weapons = player != nullptr ? player->GetWeaponManager() : nullptr;
+    loading->KeepPlayerPlacement(last.spawnPoint->GetPosition(), rotation,
+                                 weapons != nullptr ? weapons->GetCurrentIndex() : 0);
+    // A resumed game reads the section too, and continues at the spawn point.
+    SaveProfileValue(static_cast<int32_t>(last.sectionBit));
+    level->SetCheckpointNumber(spawnPointId);
+    game->SaveCheckpoint();
+    level->SetPostEffectParameter(0.0f);
+    // The pause screen and the level's state make way for the loading at the frame's safe point, where the old
+    // level is no longer in use.
+    game->GetStateStack().RequestReplace(loading.release(), CGameplayState::kTypeId);
 }

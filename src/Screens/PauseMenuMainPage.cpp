@@ -10,6 +10,8 @@
 #include "HUD/CTextButton.h"
 #include "HUD/CheckedFormat.h"
 #include "HUD/SpriteClipRect.h"
+#include "Level/CLevel.h"
+#include "Level/ILevelUi.h"
 #include "Menu/CCircularSweep.h"
 #include "Menu/CButtonList.h"
 #include "Multiplayer/GameMpManager.h"
@@ -329,6 +331,10 @@ void CPauseMenuState::UpdateMainPageSession() {
     const int32_t itemCode = key >= 0 && key < CConsumableInventory::kKindCount ? kItemCodes[key] : 0;
     if (bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance()) {
         tracker->AddEvent(23222, 0, {itemCode, 28704, 28572, price});
+    }
+    // The level's consumables bar shows the new item once play is back on top.
+    if (CLevel* level = GetLevel(); level != nullptr && level->GetUi() != nullptr) {
+        level->GetUi()->MarkConsumablesChanged();
     }
 }
 

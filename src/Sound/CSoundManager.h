@@ -148,7 +148,7 @@ public:
     // The player's music volume again, then the music group plays on.
     void ResumeMusic();
     // The sound of the theme bank started last, again, looping, fading in over four seconds.
-    int64_t RestartThemeSound();
+    virtual int64_t RestartThemeSound();
 
     // The one stream slot: a file played straight from the packs in the voice group (voice-over, dialogue,
     // announcements, the level's music stream). A new stream cuts the one playing. Returns the file's duration in
@@ -180,7 +180,7 @@ public:
     // The game-play effects pause while a full-screen minigame runs.
     virtual void PauseEffects();
     void StopEffects();
-    void StopMusicGroup();
+    virtual void StopMusicGroup();
     // Stops every emitter of the stream groups.
     virtual void StopStreamGroups();
     virtual void StopAllSounds();

@@ -41,6 +41,7 @@ constexpr struct {
     {455, "CUSTOMISE CONTROLS"},
     {456, "MISSION"},
     {459, "MESSAGES"},
+    {770, "RESTART"},
     {788, "CHEATS"},
     {791, "Complete mission"},
     {792, "Last checkpoint"},

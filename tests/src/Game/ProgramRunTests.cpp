@@ -763,17 +763,39 @@ TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingO
     EXPECT_EQ(played.log.find("-> alerted"), std::string::npos) << played.log;
 
     // Before the restart the mission-failed screen darkens the whole frame with its overlay (20, 20, 20 at
-    // alpha 200): not one pixel keeps the black of the clear colour.
+    // alpha 200): not one pixel keeps the black of the clear colour, but for its two buttons and their labels
+    // in the middle (landscape pixels), whose colours are their own.
     const tests::PngPicture image = tests::ReadPngPicture(picture);
     ASSERT_FALSE(image.rgba.empty());
+    const PictureRegion buttons{90, 68, 150, 104};
     int uncovered = 0;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
+            if (x >= buttons.x0 && x < buttons.x1 && y >= buttons.y0 && y < buttons.y1) {
+                continue;
+            }
             uncovered += image.At(x, y, 0) < 15 || image.At(x, y, 1) < 15 || image.At(x, y, 2) < 15 ? 1 : 0;
         }
     }
     EXPECT_EQ(uncovered, 0) << "of " << image.width * image.height << " pixels";
     ExpectTheSameRun(played, RecordRun(arguments, "second"));
+}
+
+// The mission-failed screen's quit asks first; taken back, the screen offers both buttons again, and the quit
+// tapped once more and confirmed loads the menus.
+TEST_F(ProgramRunTest, AMissionFailedQuitTakenBackCanBeTappedAgainAndConfirmed) {
+    const RecordedRun run = RecordRun(
+        {"--level", "sample", "--input", SAMPLE_DIE_AND_QUIT_INPUT, "--frames", "640", "--virtual-time"}, "quit");
+    size_t from = run.log.find("[level] mission failed: restart from the checkpoint or quit");
+    ASSERT_NE(from, std::string::npos) << run.log;
+    // Mission failed, the confirmation, back, the confirmation again, the menus loading and the main menu.
+    for (const char* top : {"[states] top 36\n", "[states] top 14\n", "[states] top 36\n", "[states] top 14\n",
+                            "[states] top 44\n", "[states] top 60\n"}) {
+        const size_t at = run.log.find(top, from);
+        ASSERT_NE(at, std::string::npos) << top << "\n" << run.log;
+        from = at + 1;
+    }
+    EXPECT_EQ(run.log.find("[engine error]"), std::string::npos) << run.log;
 }
 
 // The pause screen opened over the level (the application resigns and comes back) lays its veil, black at alpha

@@ -14,6 +14,9 @@
 #include "Physics/CVehicleCarComponent.h"
 #include "Progress/CConsumableInventory.h"
 #include "Screens/CGameSettings.h"
+#include "Screens/StateTypeIds.h"
+#include "tests/src/Screens/CountingState.h"
+#include "tests/src/Screens/ScreensTestGame.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +294,30 @@ TEST_F(LevelInterfaceTest, TheLastConsumableOfAKindLeavesTheSelector) {
     view.RebuildConsumables(false);
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(selector.GetItemCount(), 0);
+}
+
+// Consumables bought on the pause screen reach the bar only once the level is on top again: rebuilt under the
+// pause screen, the bar's selector would take that screen's touches.
+TEST_F(LevelInterfaceTest, ConsumablesChangedUnderAnotherScreenShowOnceTheLevelIsOnTop) {
+    CConsumableInventory inventory;
+    for (int32_t kind = 0; kind < CConsumableInventory::kKindCount; ++kind) {
+        inventory.SetCount(kind, 0);
+    }
+    inventory.SetCount(2, 1);
+    CLevelInterfaceNormal view(nullptr, schemes, &hud);
+    ASSERT_EQ(view.GetConsumables().size(), 1u);
+    ScreensTestGame game;
+    game.Stack().PushState(new CountingState(nullptr, StateTypeId::kGameplay));
+    game.Stack().PushState(new CountingState(nullptr, StateTypeId::kPauseMenu));
+    inventory.SetCount(4, 1);
+    view.MarkConsumablesChanged();
+    view.Update(16);
+    EXPECT_EQ(view.GetConsumables().size(), 1u) << "not under the pause screen";
+    EXPECT_TRUE(view.AreConsumablesChanged());
+    game.Stack().PopState();
+    view.Update(16);
+    EXPECT_EQ(view.GetConsumables().size(), 2u);
+    EXPECT_FALSE(view.AreConsumablesChanged());
 }
 
 // The countdown's frame 230 of the chat sheet sits centred at y 48 with the interface's alpha.

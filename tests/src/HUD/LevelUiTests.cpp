@@ -2,19 +2,25 @@
 #include "Game/GamePlayerHost.h"
 #include "HUD/CButtonSpr.h"
 #include "HUD/CControlScheme.h"
+#include "HUD/CHudButton.h"
 #include "HUD/CLevelInterfaceNormal.h"
 #include "HUD/CLevelUi.h"
 #include "HUD/CSpriteManager.h"
 #include "HUD/HudDigits.h"
 #include "HudTestSupport.h"
 #include "Level/CLevel.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Player/PlayerComponent.h"
 #include "Screens/CGameSettings.h"
+#include "Sound/CSoundManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -85,18 +91,61 @@ TEST_F(LevelUiTest, ARestartResetsTheViews) {
     EXPECT_FALSE(Ui().GetReducedView()->IsActive());
 }
 
-// The HUD's pause button, once activated, opens the pause screen through the level's host.
-TEST_F(LevelUiTest, ThePauseButtonOpensThePauseScreen) {
-    struct PauseHost : LevelTextHost {
-        void PushPauseMenuState() override { ++pushes; }
-        int pushes = 0;
-    } host;
-    level->CreateInterfaces();
-    level->GetUi()->Update(16);
-    EXPECT_EQ(host.pushes, 0);
-    Ui().GetPauseButton().SetActivationForced(true);
-    level->GetUi()->Update(16);
-    EXPECT_EQ(host.pushes, 1);
+// The HUD's pause button, once activated, opens the pause screen through the level's host; in a session the
+// scores button opens the match's score screen, with the pause sound only straight over the level being played.
+TEST_F(LevelUiTest, ThePauseAndScoresButtonsOpenTheirScreens) {
+    struct ScreenHost : LevelTextHost {
+        bool IsTopStateOfKind(int32_t kind) const override { return kind == 2 && levelOnTop; }
+        void PushPauseMenuState() override { ++pauseScreens; }
+        void PushScoreState() override { ++scoreScreens; }
+        bool levelOnTop = true;
+        int pauseScreens = 0;
+        int scoreScreens = 0;
+    };
+    struct PauseSounds : CSoundManager {
+        int64_t PlaySoundByName(const std::string& name, int /*loop*/, int /*fadeInMs*/) override {
+            played += name == "sfx_menu_pause.wav" ? 1 : 0;
+            return kNoEmitter;
+        }
+        int played = 0;
+    };
+    struct Session : GameMpManager {
+        Session() { m_transport = std::make_unique<Comms>(true, true); }
+    };
+    enum EButton { PAUSE, SCORES };
+    const struct {
+        const char* name;
+        bool session;
+        EButton button;
+        bool levelOnTop;
+        int pauseScreens;
+        int scoreScreens;
+        int pauseSounds;
+    } cases[] = {
+        {"pause", false, PAUSE, true, 1, 0, 1},
+        {"scores outside a session", false, SCORES, true, 0, 0, 0},
+        {"scores in a session", true, SCORES, true, 0, 1, 1},
+        {"scores under another screen", true, SCORES, false, 0, 1, 0},
+    };
+    for (const auto& entry : cases) {
+        ScreenHost host;
+        host.levelOnTop = entry.levelOnTop;
+        PauseSounds sounds;
+        std::unique_ptr<Session> session = entry.session ? std::make_unique<Session>() : nullptr;
+        // A new level ends the one still running first: the fixture's goes before the session is read.
+        level.reset();
+        level = std::make_unique<CLevel>();
+        level->CreateInterfaces();
+        level->GetUi()->Update(16);
+        EXPECT_EQ(host.pauseScreens + host.scoreScreens, 0) << entry.name;
+        CHudButton& button = entry.button == PAUSE ? Ui().GetPauseButton() : Ui().GetScoreboardButton();
+        button.SetActivationForced(true);
+        level->GetUi()->Update(16);
+        EXPECT_EQ(host.pauseScreens, entry.pauseScreens) << entry.name;
+        EXPECT_EQ(host.scoreScreens, entry.scoreScreens) << entry.name;
+        EXPECT_EQ(sounds.played, entry.pauseSounds) << entry.name;
+        level.reset();
+    }
 }
 
 // The layout file: version 39, the controls sheet's scale, then the level's sprite buttons (the HUD places the

@@ -10,6 +10,8 @@
 #include "HUD/CPainter2D.h"
 #include "Game/GameFonts.h"
 #include "HUD/CSpriteManager.h"
+#include "GameThread/GameThreadState.h"
+#include "Sound/CSoundManager.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,20 @@ public:
     };
     std::vector<std::vector<int64_t>> fills;
     std::vector<SText> texts;
+};
+
+// The music stops and the theme's restart, in order; the theme noted with the stack's top at that moment.
+class RestartSounds : public CSoundManager {
+public:
+    void StopMusicGroup() override { calls.emplace_back("stop music"); }
+    void StopAllSounds() override { calls.emplace_back("stop all"); }
+    int64_t RestartThemeSound() override {
+        CGame* game = GetGameIfCreated();
+        const gxGameState* top = game != nullptr ? game->GetStateStack().GetTop() : nullptr;
+        calls.emplace_back(top != nullptr && top->IsType(StateTypeId::kGameplay) ? "theme over the level" : "theme");
+        return kNoEmitter;
+    }
+    std::vector<std::string> calls;
 };
 
 class CLevelRestartStateTest : public testing::Test {
@@ -92,6 +108,7 @@ TEST_F(CLevelRestartStateTest, TheLoadingTextWaitsForTheFontAndItsDotsGrowEveryP
 TEST(CLevelRestartStateFlowTest, TheThirdUpdatePopsThePauseMenuAndTheDialogAboveTheLevelToo) {
     int exits = 0; // before the game, whose end exits what is left on the stack
     ScreensTestGame game;
+    RestartSounds sounds;
     CStateStack& stack = game.Stack();
     auto* level = new CountingState(&exits, StateTypeId::kGameplay);
     stack.PushState(level);
@@ -99,16 +116,19 @@ TEST(CLevelRestartStateFlowTest, TheThirdUpdatePopsThePauseMenuAndTheDialogAbove
     stack.PushState(new CountingState(&exits, StateTypeId::kMessageNotice));
     auto* restart = new CLevelRestartState(-1);
     stack.PushState(restart);
+    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"stop music"}));
     for (int update = 1; update < CLevelRestartState::kDoneUpdate; ++update) {
         stack.UpdateTop();
         EXPECT_EQ(stack.GetTop(), restart) << update;
     }
     EXPECT_EQ(GetGame()->GetFrameRate(), 1000) << "the reset runs at a frame of 1 ms";
+    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"stop music", "stop all"})) << "no theme while resetting";
     stack.UpdateTop();
     EXPECT_EQ(GetGame()->GetFrameRate(), 20) << "play goes on at the game's rate";
     EXPECT_EQ(stack.GetTop(), level);
     EXPECT_EQ(stack.GetTopIndex(), 0);
     EXPECT_EQ(exits, 2) << "the pause menu and the dialog";
+    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"stop music", "stop all", "theme over the level"}));
 }
 
 } // namespace

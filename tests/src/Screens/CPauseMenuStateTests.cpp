@@ -8,6 +8,11 @@
 #include "HUD/CTab.h"
 #include "HUD/CTabBar.h"
 #include "HUD/CSpriteManager.h"
+#include "Level/CLevel.h"
+#include "Level/CSpawnPointObject.h"
+#include "Level/CZone.h"
+#include "Level/CZoneManager.h"
+#include "Screens/CLoadingState.h"
 #include "Menu/CButtonList.h"
 #include "Menu/CMessageLogList.h"
 #include "Menu/CMenuManager.h"
@@ -51,6 +56,9 @@ public:
     }
     bool IsSoundNamePlaying(const std::string& name) const override { return playing.count(name) != 0; }
     void StopSoundAll(int32_t soundId, int fadeMs) override {
+        if (soundId < 0 || static_cast<size_t>(soundId) >= names.size()) {
+            return; // a sound the recording does not know (the loading screen's title music)
+        }
         const std::string& name = names[static_cast<size_t>(soundId)];
         stopped.push_back(name + ":" + std::to_string(fadeMs));
         playing.erase(name);
@@ -307,6 +315,67 @@ TEST_F(CPauseMenuStateTest, TheCheatsPageIsOfferedOnlyWhileCheatsAreOn) {
     EXPECT_TRUE(game.Stack().GetTop()->IsType(CMissionCompleteState::kTypeId)) << "the pause screen gave way";
     g_showFrameRate = false;
     settings->invulnerable = false;
+    SetCheatsActivated(false);
+}
+
+TEST_F(CPauseMenuStateTest, TheLastCheckpointCheatReadsTheLevelAgainAtTheHighestSectionsSpawnPoint) {
+    // A zone: its section bits and its spawn point's id (-1 none).
+    struct SZone {
+        int32_t sections;
+        int32_t spawnPoint;
+    };
+    const struct {
+        const char* name;
+        std::vector<SZone> zones;
+        uint32_t loadedSections;
+        uint32_t jumpSection; // 0: no jump
+        int32_t spawnPoint;
+    } cases[] = {
+        {"the last zone of the highest section with a spawn point", {{1, 10}, {4, 20}, {6, 30}, {4, -1}}, 1, 4, 30},
+        {"that section loaded already", {{1, 10}, {2, 20}}, 3, 0, -1},
+        {"the highest section without a spawn point", {{1, 10}, {2, -1}}, 1, 0, -1},
+        {"no zone in any section", {{0, 10}}, 1, 0, -1},
+    };
+    SetCheatsActivated(true);
+    for (const auto& entry : cases) {
+        auto level = std::make_unique<CLevel>();
+        level->SetLevelName("data/level2");
+        level->SetLevelSplitMask(entry.loadedSections);
+        level->SetCheckpointNumber(-1);
+        int32_t zoneId = 1;
+        for (const SZone& zoneEntry : entry.zones) {
+            CTemplateZone zoneTemplate;
+            zoneTemplate.base.id = zoneId++;
+            zoneTemplate.levelSplit.splitMask = zoneEntry.sections;
+            auto* zone = new CZone;
+            zone->InitFromTemplate(zoneTemplate);
+            level->GetZoneManager()->AddZone(zone);
+            if (zoneEntry.spawnPoint >= 0) {
+                auto* point = new CSpawnPointObject;
+                point->SetId(zoneEntry.spawnPoint);
+                point->SetPosition({1.0f, 2.0f, static_cast<float>(zoneEntry.spawnPoint)});
+                zone->AddSpawnPoint(point);
+            }
+        }
+        CPauseMenuState* pause = OpenPauseScreen();
+        Press(pause->GetCommandButton(CPauseMenuState::COMMAND_CHEATS));
+        ASSERT_NE(pause->GetCheatControls().lastCheckpoint, nullptr) << entry.name;
+        Press(pause->GetCheatControls().lastCheckpoint);
+        game.Stack().ApplyRequested();
+        const auto* loading = dynamic_cast<const CLoadingState*>(game.Stack().GetTop());
+        if (entry.jumpSection == 0) {
+            EXPECT_EQ(game.Stack().GetTop(), pause) << entry.name;
+            EXPECT_EQ(level->GetCheckpointNumber(), -1) << entry.name;
+        } else {
+            ASSERT_NE(loading, nullptr) << entry.name;
+            EXPECT_EQ(game.Stack().GetTopIndex(), 0) << "the pause screen and the level's state gave way";
+            EXPECT_EQ(loading->GetLevelFile(), "data/level2.lvc");
+            EXPECT_EQ(loading->GetLevelSplitMask(), entry.jumpSection);
+            EXPECT_TRUE(loading->IsInPlace()) << "the player is placed, not started anew";
+            EXPECT_EQ(level->GetCheckpointNumber(), entry.spawnPoint) << entry.name;
+        }
+        game.Stack().Clear();
+    }
     SetCheatsActivated(false);
 }
 
