@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using vantor::Ptr;
@@ -208,6 +210,21 @@ TEST_F(CPlayerLimitedControlTest, OnlyTheConsoleOrItsChildWinsTheMinigame) {
     limited->TouchNode(console.get());
     EXPECT_EQ(Current(), Row("Idle"));
     EXPECT_FALSE(limited->IsInMinigame());
+}
+
+// The player is at the console only in the minigame; the console node, somewhere under the rig, is where the
+// level interface puts its use button.
+TEST_F(CPlayerLimitedControlTest, ThePlayerIsAtTheConsoleInTheMinigameAndTheRigHoldsItsNode) {
+    EXPECT_EQ(limited->FindConsoleNode(), nullptr) << "a rig without a console";
+    Ptr<ISceneNode> arm(new TypedNode(kSceneFileNode, "Arm"));
+    Ptr<ISceneNode> console(new TypedNode(kSceneFileNode, "Dummy_consola"));
+    arm->addChild(console);
+    limited->GetRig()->GetSceneNode()->addChild(arm);
+    EXPECT_EQ(limited->FindConsoleNode(), console);
+    for (const char* state : {"Idle", "Minigame", "Win"}) {
+        limited->SetRigState(state);
+        EXPECT_EQ(limited->IsAtConsole(), std::string(state) == "Minigame") << state;
+    }
 }
 
 TEST_F(CPlayerLimitedControlTest, TheRigsEndHandsControlBackToThePlayerComponent) {
