@@ -14,6 +14,10 @@ class CSprite;
 class CSweepSelector;
 class PlayerComponent;
 
+namespace vantor::scene {
+class ISceneNode;
+}
+
 // The interface every level uses while it is played: the control scheme of the player's setting and the
 // level's own controls: the weapon and grenade selectors over the HUD's buttons, the consumables selector,
 // the use, release, detonator, special-power and medical-box buttons, the jeep's accelerator and brake, the
@@ -129,6 +133,9 @@ public:
     CHudSweepSelector* GetGrenadeSelector() const { return m_grenadeSelector.get(); }
     CButtonSpr* GetSpecialPowerButton() const { return m_specialPowerButton.get(); }
     CButtonSpr* GetUseButton() const { return m_useButton.get(); }
+    // The use button drawn over the held object or the console, and whether this frame placed it.
+    CButtonSpr* GetOnObjectButton() const { return m_onObjectButton.get(); }
+    bool IsOnObjectButtonPlaced() const { return m_onObjectButtonPlaced; }
     CButtonSpr* GetDetonatorButton() const { return m_detonatorButton.get(); }
     CButtonSpr* GetMedBoxButton() const { return m_medBoxButton.get(); }
     CButtonSpr* GetAcceleratorButton() const { return m_acceleratorButton.get(); }
@@ -182,6 +189,8 @@ private:
     void UpdateSelectors();
     void UpdateVehicleButtons(int32_t elapsedMs);
     void UpdateUseButtons();
+    // Moves the on-object use button over the node on screen; placed once the node projects.
+    void PlaceOnObjectButton(const vantor::scene::ISceneNode& node);
     void UpdateNotices(int32_t elapsedMs);
     void UpdateSchemeControls(int32_t elapsedMs);
     void UpdateJetpack(int32_t elapsedMs);

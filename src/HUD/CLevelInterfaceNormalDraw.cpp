@@ -93,6 +93,10 @@ void CLevelInterfaceNormal::Draw() {
         m_onObjectButton->Paint(alpha);
     }
     PaintIfEnabled(*m_detonatorButton, alpha);
+    // The player's own layer: the buttons of the interactive object in reach.
+    if (PlayerComponent* player = Player()) {
+        player->SetInteractiveButtonsValue(alpha);
+    }
     if (m_medBoxButtonWanted) {
         PaintIfEnabled(*m_medBoxButton, alpha);
     }

@@ -5,6 +5,7 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
+#include "Physics/CPlayerJeepComponent.h"
 #include "Physics/CVehicleCarComponent.h"
 
 namespace {
@@ -72,5 +73,9 @@ void CLevelInterfaceNormal::ChangeSeat() {
         change.car->SetGunner(player);
     } else {
         change.car->SetDriver(player);
+    }
+    // The player's own behaviour in the car, with its camera, controls and vehicle display, follows the seat.
+    if (auto* jeep = dynamic_cast<CPlayerJeepComponent*>(player->GetComponent(COMPONENT_PLAYER_JEEP))) {
+        jeep->ChangeSeat(change.seat == kGunnerSeat);
     }
 }

@@ -16,6 +16,7 @@
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
 #include "Physics/CPlayerJeepComponent.h"
+#include "Player/CPlayerLimitedControlComponent.h"
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
@@ -123,23 +124,43 @@ void CLevelInterfaceNormal::UpdateVehicleButtons(int32_t elapsedMs) {
     }
 }
 
+// The on-object use button over the held interactive object, and over the console while the player works it.
 void CLevelInterfaceNormal::UpdateUseButtons() {
     m_useButton->Update();
     m_onObjectButtonPlaced = false;
     const PlayerComponent* player = Player();
     const CGameObject* object = player != nullptr ? player->GetInteractObject() : nullptr;
+    if (object != nullptr && object->GetSceneNode()) {
+        PlaceOnObjectButton(*object->GetSceneNode());
+    }
+    const CLevel* level = GetOwnerLevel();
+    const auto* limited =
+        level != nullptr
+            ? dynamic_cast<const CPlayerLimitedControlComponent*>(level->GetPlayerLimitedControlComponent())
+            : nullptr;
+    if (limited != nullptr && limited->IsEnabled() && limited->IsAtConsole()) {
+        if (const vantor::Ptr<vantor::scene::ISceneNode> console = limited->FindConsoleNode()) {
+            PlaceOnObjectButton(*console);
+        }
+    }
+    // Only the highest driver tier draws the button over the object.
+    if (GetVideoDriverTier() != 2) {
+        m_onObjectButtonPlaced = false;
+    }
+}
+
+void CLevelInterfaceNormal::PlaceOnObjectButton(const vantor::scene::ISceneNode& node) {
     CVeskSceneManager* scene = GetVeskSceneManager();
-    if (object == nullptr || scene == nullptr || !object->GetSceneNode()) {
+    if (scene == nullptr) {
         return;
     }
     m_onObjectButton->Update();
     int32_t x = 0;
     int32_t y = 0;
-    if (scene->ProjectToScreen(object->GetSceneNode()->getAbsolutePosition(), x, y)) {
+    if (scene->ProjectToScreen(node.getAbsolutePosition(), x, y)) {
         m_onObjectButton->SetX(x);
         m_onObjectButton->SetY(y);
-        // Only the highest driver tier draws the button over the object.
-        m_onObjectButtonPlaced = GetVideoDriverTier() == 2;
+        m_onObjectButtonPlaced = true;
     }
 }
 

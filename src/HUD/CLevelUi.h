@@ -67,6 +67,10 @@ public:
     void ReleaseHudDamage() override { m_hud.ReleaseDamage(); }
     void SetHudTutorialArrows(int32_t kind) override { m_hud.SetTutorialArrows(kind); }
     void DrawHud() override { m_hud.Draw(); }
+    bool DrawInterface() override {
+        GetInGameInterface().DrawFrame();
+        return true;
+    }
     void ShowHud(bool shown) override { m_hud.ShowHud(shown); }
     void ShowHudIndicator(bool shown) override { m_hud.ShowIndicator(shown); }
     void ShowHudVehicleDisplay(bool shown) override { m_hud.ShowVehicleDisplay(shown); }

@@ -533,6 +533,9 @@ public:
     // 16 bits, x in the low 16 bits), -1 for no string or no sheet.
     void MeasureHudDigits(const char* digits, int32_t& width, int32_t& height) const;
     int32_t DrawHudDigits(const char* digits, int32_t x, int32_t y, uint8_t alignment);
+    // The level's frame through its interface (world, HUD, overlay and controls); false when the level has no
+    // interface that draws it.
+    bool DrawInterface();
 
     // --- Interface ------------------------------------------------------------------------------------
 

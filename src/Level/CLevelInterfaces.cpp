@@ -184,6 +184,10 @@ void CLevel::MeasureHudDigits(const char* digits, int32_t& width, int32_t& heigh
     }
 }
 
+bool CLevel::DrawInterface() {
+    return m_ui != nullptr && m_ui->DrawInterface();
+}
+
 int32_t CLevel::DrawHudDigits(const char* digits, int32_t x, int32_t y, uint8_t alignment) {
     return m_ui != nullptr ? m_ui->DrawHudDigits(digits, x, y, alignment) : -1;
 }

@@ -160,6 +160,9 @@ public:
     virtual void SetHudTutorialArrows(int32_t /*kind*/) {}
     // The frame's HUD layer over the drawn world: the 3-D HUD with its own camera, then the objectives panel.
     virtual void DrawHud() {}
+    // The level's whole frame: the world, the HUD, the overlay and the on-screen controls, in their fixed order.
+    // False when this interface draws none.
+    virtual bool DrawInterface() { return false; }
     virtual void SetHudCameraView(const vantor::core::vector3df& position,
                                   const vantor::core::vector3df& direction) = 0;
     // The camera shake's jitter (offset and rotation) poses the HUD while it shakes; its end (shaking false)

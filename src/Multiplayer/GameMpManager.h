@@ -284,6 +284,9 @@ public:
     // True once the match's start countdown has run out.
     bool IsMatchRunning() const { return m_matchRunning; }
     void SetMatchRunning(bool running) { m_matchRunning = running; }
+    // The match's results are to be shown: the game-play state puts the results screen up and clears it.
+    bool IsShowResultsRequested() const { return m_showResultsRequested; }
+    void SetShowResultsRequested(bool requested) { m_showResultsRequested = requested; }
     // The server's end-of-match flag, which the level script's "EndLevel" sets; ending the match on it
     // comes with the session's match flow.
     bool IsEndOfMatch() const { return m_endOfMatch; }
@@ -785,6 +788,7 @@ private:
     std::vector<int32_t> m_announcementStreams;
     int32_t m_serverTeam = 1;
     bool m_matchRunning = false;
+    bool m_showResultsRequested = false;
     bool m_endOfMatch = false;
     std::vector<std::pair<int32_t, int32_t>> m_flagAwards;
     std::vector<std::pair<int32_t, int32_t>> m_flagCaptures;

@@ -214,6 +214,25 @@ void CPlayerJeepComponent::TakeGunnerSeat() {
     }
 }
 
+void CPlayerJeepComponent::ChangeSeat(bool toGunnerSeat) {
+    CVehicleCarComponent* car = GetVehicle();
+    if (car == nullptr || !IsEnabled()) {
+        return;
+    }
+    // Leaving hands the player its feet back; it stays in the car, so they go again at once.
+    SetEnabled(false);
+    if (PlayerComponent* onFoot = FindPlayerComponent()) {
+        onFoot->SetEnabled(false);
+    }
+    EnterVehicle(car, true);
+    if (toGunnerSeat) {
+        TakeGunnerSeat();
+    } else {
+        TakeDriverSeat();
+    }
+    SetEnabled(true);
+}
+
 void CPlayerJeepComponent::SetBodiesInWorld(bool inWorld) {
     if (auto* targetable = dynamic_cast<CTargetableComponent*>(m_owner->GetComponent(COMPONENT_TARGETABLE))) {
         targetable->SetBodiesInWorld(inWorld);

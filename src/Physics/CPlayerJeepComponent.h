@@ -68,6 +68,10 @@ public:
     void EnterVehicle(CVehicleCarComponent* car, bool setOccupied);
     void TakeDriverSeat();
     void TakeGunnerSeat();
+    // A match's seat change inside the car (only while enabled): the behaviour leaves and takes the car again
+    // from the other seat, so that the camera, the controls and the vehicle display are the new seat's. The car's
+    // seats are the caller's to set.
+    void ChangeSeat(bool toGunnerSeat);
     // Leaves the car (only while enabled) by the first free exit; in a multiplayer game with sendSeatMessage
     // the seat change goes to the peers.
     void ExitVehicle(bool sendSeatMessage);

@@ -254,6 +254,10 @@ bool CPlayerLimitedControlComponent::IsInMinigame() const {
     return IsRigIn(RIG_MINIGAME);
 }
 
+Ptr<ISceneNode> CPlayerLimitedControlComponent::FindConsoleNode() const {
+    return FindNodeByName(kLimitedConsoleName, m_rigNode.get());
+}
+
 void CPlayerLimitedControlComponent::SetRigState(const char* name) {
     if (m_rigStates != nullptr && name != nullptr) {
         m_rigStates->SetStateByName(kLimitedRigLayer, name);

@@ -81,6 +81,11 @@ public:
     // The rig's layer 0 to the named state; nothing without a rig.
     void SetRigState(const char* name);
     bool IsInMinigame() const;
+    // At the console: the rig is in "Minigame", where the console takes touches.
+    bool IsAtConsole() const { return IsInMinigame(); }
+    // The rig's console node ("Dummy_consola"), over which the level interface places its use button; null
+    // without a rig or such a node.
+    vantor::Ptr<vantor::scene::ISceneNode> FindConsoleNode() const;
     // Whether the rig's layer 0 is in the given state; false without a rig or without that state.
     bool IsRigIn(ERigState state) const;
     // A touch in the minigame that hit this node: the first scene-file node from it upwards must be named

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 using vantor::core::vector3df;
 
@@ -62,6 +63,10 @@ void PlayerComponent::SyncAngles() {
 
 vector3df PlayerComponent::GetEyePoint() const {
     return m_owner->GetPosition() + vector3df(0.0f, 0.0f, m_owner->GetCollisionHeight());
+}
+
+void PlayerComponent::SetWeaponManager(std::unique_ptr<CWeaponManager> weapons) {
+    m_weapons = std::move(weapons);
 }
 
 void PlayerComponent::CreateData(CDataStream* stream) {

@@ -99,6 +99,8 @@ public:
     // point (a positive time, scaled by bullet time) or cancel an automatic turn (a negative one).
     void UpdateWeaponsAndPowers(int elapsedMs, bool flag);
     CWeaponManager* GetWeaponManager() const { return m_weapons.get(); }
+    // A weapon manager made elsewhere (a player built without its records); CreateData keeps one it was given.
+    void SetWeaponManager(std::unique_ptr<CWeaponManager> weapons);
     CSpecialPowersComponent* GetSpecialPowers() const { return m_powers.get(); }
     // The use button of the selected power (true) or item (false), when the special powers allow it.
     void TogglePower(bool power);

@@ -4,19 +4,22 @@
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/CGame.h"
-#include "HUD/CInGameInterface.h"
-#include "HUD/CLevelUi.h"
 #include "GameThread/GameThreadState.h"
+#include "HUD/CInGameInterface.h"
+#include "HUD/CSpriteManager.h"
 #include "Level/CLevel.h"
 #include "Level/ILevelUi.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/MpPlayer.h"
 #include "Objects/CDecalManager.h"
 #include "Objects/CGameObject.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
 #include "Render/CPSEffect.h"
 #include "Render/CTracerSceneNode.h"
 #include "Render/CVeskSceneManager.h"
+#include "Screens/CMatchResultsState.h"
 #include "Screens/CMissionFailedState.h"
 #include "Sound/CSoundManager.h"
 
@@ -26,6 +29,43 @@
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/scene/ICameraSceneNode.h"
 #include "vantor/video/IVideoDriver.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// The ranks' insignia sheet an online match shows.
+constexpr const char* kGameplayRanksSprite = "ranks.bsprite";
+
+// Lets go of the trigger of the player's weapon: the level's own player, and in a match every participant's.
+void StopPlayerFiring(const CGameObject* player) {
+    const auto* component =
+        player != nullptr ? dynamic_cast<const PlayerComponent*>(player->GetComponent(COMPONENT_PLAYER)) : nullptr;
+    if (CWeaponManager* weapons = component != nullptr ? component->GetWeaponManager() : nullptr) {
+        weapons->StopFire(0);
+    }
+}
+
+void StopAllPlayersFiring(const CLevel& level) {
+    StopPlayerFiring(level.GetPlayer());
+    if (const GameMpManager* match = GameMpManager::GetMultiplayerGame()) {
+        for (const MpPlayer& participant : match->GetPlayers()) {
+            if (participant.gameObject != level.GetPlayer()) {
+                StopPlayerFiring(participant.gameObject);
+            }
+        }
+    }
+}
+
+void ReleaseDriverResources() {
+    vantor::CDevice* device = GetEngineDevice();
+    if (vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr) {
+        driver->releaseResources();
+    }
+}
+
+} // namespace
 
 CGameplayState::CGameplayState(std::unique_ptr<CLevel> level)
     : m_level(level.release()), m_levelSerial(m_level != nullptr ? m_level->GetSerial() : 0) {
@@ -71,17 +111,28 @@ int CGameplayState::Enter() {
     if (CGame* game = GetGameIfCreated()) {
         game->GetStateStack().MarkChanged();
     }
+    // An online match shows ranks.
+    const GameMpManager* match = GameMpManager::GetMultiplayerGame();
+    CSpriteManager* sprites = CSpriteManager::Get();
+    if (match != nullptr && !match->IsLocalConnection() && sprites != nullptr) {
+        sprites->LoadSprite(kGameplayRanksSprite, false, true, 0, -1);
+    }
     return 0;
 }
 
 void CGameplayState::Suspend() {
     const CLevel* level = GetLevel();
-    if (ILevelUi* ui = level != nullptr ? level->GetUi() : nullptr) {
+    if (level == nullptr) {
+        return;
+    }
+    if (ILevelUi* ui = level->GetUi()) {
         ui->PushControlsState();
         for (int32_t role = ILevelUi::CONTROL_MOVE; role <= ILevelUi::CONTROL_POWERS; ++role) {
             ui->EnableControl(static_cast<ILevelUi::EControlRole>(role), false);
         }
     }
+    // A finger held on the fire button when the screen covered the level would otherwise fire on beneath it.
+    StopAllPlayersFiring(*level);
 }
 
 void CGameplayState::Resume() {
@@ -93,6 +144,10 @@ void CGameplayState::Resume() {
 
 void CGameplayState::Exit() {
     EndLevel();
+    ReleaseDriverResources();
+    if (CSpriteManager* sprites = CSpriteManager::Get()) {
+        sprites->UnloadSprite(kGameplayRanksSprite);
+    }
 }
 
 void CGameplayState::Update() {
@@ -124,6 +179,33 @@ void CGameplayState::Update() {
             physics->StepSimulation(elapsedMs);
         }
     }
+    if (GameMpManager* session = GameMpManager::GetMultiplayerGame();
+        session != nullptr && session->IsShowResultsRequested()) {
+        ShowMatchResults(*session, *level);
+    }
+}
+
+// The screens that may lie over a running match go (the pause menu, two match pop-ups of types 75 and 76, the
+// controls editor, the message notice and the match menu), and the results come up over the level.
+void CGameplayState::ShowMatchResults(GameMpManager& session, CLevel& level) {
+    static constexpr int kScreensOverMatch[] = {
+        StateTypeId::kPauseMenu, 75, 76, StateTypeId::kControlsCustomize, StateTypeId::kMessageNotice,
+        StateTypeId::kMatchMenu};
+    if (PlayerComponent* player = level.GetPlayerComponent()) {
+        player->FadeOutBreathing();
+    }
+    session.SetShowResultsRequested(false);
+    CGame* game = GetGameIfCreated();
+    if (game == nullptr) {
+        return;
+    }
+    CStateStack& stack = game->GetStateStack();
+    const gxGameState* top = stack.GetTop();
+    if (top != nullptr && std::any_of(std::begin(kScreensOverMatch), std::end(kScreensOverMatch),
+                                      [top](int type) { return top->IsType(type); })) {
+        stack.PopToKind(kTypeId);
+    }
+    stack.PushState(new CMatchResultsState());
 }
 
 bool CGameplayState::WatchPlayerDeath(CLevel& level) {
@@ -221,10 +303,9 @@ void CGameplayState::Paint() {
             }
         }
     }
-    // The world, the HUD and the overlay with the level's controls, in their fixed order.
-    if (auto* ui = dynamic_cast<CLevelUi*>(level->GetUi())) {
-        ui->GetInGameInterface().DrawFrame();
-    } else {
+    // The world, the HUD and the overlay with the level's controls, in their fixed order; a level without an
+    // interface still shows its world.
+    if (!level->DrawInterface()) {
         SOverlayState noMessages;
         CInGameInterface(noMessages, level).DrawFrame();
     }

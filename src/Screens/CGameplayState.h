@@ -8,6 +8,7 @@
 #include <memory>
 
 class CLevel;
+class GameMpManager;
 
 // The state that runs a loaded level: the level loading hands it the finished level, and every frame it
 // updates the level with the frame's game time and steps the physics when the physics world has no worker
@@ -28,15 +29,17 @@ public:
     int Enter() override;
     void Exit() override;
     void Update() override;
-    // Draws the level's frame (CInGameInterface::DrawFrame: world, HUD, overlay and controls); a level without
-    // a sky box to cover the screen gets a black background first.
+    // Draws the level's frame through its interface (CLevel::DrawInterface: world, HUD, overlay and controls),
+    // then the pressed buttons' additive frames; a level without a sky box to cover the screen gets a black
+    // background first.
     void Paint() override;
 
     // A state that takes this one's place at the next update, before the level's; the state owns it until then.
     void SetPendingState(gxGameState* state) { m_pendingState.reset(state); }
     const gxGameState* GetPendingState() const { return m_pendingState.get(); }
 
-    // While covered by another screen the level's on-screen controls are off; uncovered they are as before.
+    // While covered by another screen the level's on-screen controls are off and no player's weapon fires;
+    // uncovered the controls are as before.
     void Suspend() override;
     void Resume() override;
 
@@ -51,6 +54,7 @@ public:
 
 private:
     void EndLevel();
+    void ShowMatchResults(GameMpManager& session, CLevel& level);
     // Single player: once the player has died, the failure music; when its death sequence has ended, or
     // after kDeathMenuDelayMs, the mission-failed screen goes on top. True when that screen was asked for.
     bool WatchPlayerDeath(CLevel& level);

@@ -20,7 +20,9 @@
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentCollisionTypesInfos.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Player/CWeaponUpgrades.h"
 #include "Progress/CLevelCatalogue.h"
+#include "Render/CPostEffectManager.h"
 #include "Render/CTrailManager.h"
 #include "Screens/CGameplayState.h"
 #include "Screens/CMenuLoadingState.h"
@@ -64,6 +66,15 @@ constexpr int kSmallFontKind = 2;
 constexpr int32_t kTrackCampaignLevel = 28194;
 constexpr int32_t kTrackFirstCampaignPlay = 22379;
 constexpr int32_t kFirstCampaignPlayValue = 32227;
+// The title music, which turns to its loading part while a level loads and fades out as the screen goes.
+constexpr const char* kLoadingTitleMusic = "m_title.sqn";
+constexpr int kLoadingTitleMusicFadeMs = 2000;
+// The spinner's sheet, no longer needed once a level plays.
+constexpr const char* kLoadingSpinnerSprite = "loading.bsprite";
+// The language whose description is drawn spaced out, with its spacings in screen-scale units.
+constexpr int32_t kSpacedDescriptionLanguage = 7;
+constexpr float kSpacedDescriptionCharSpacing = 2.0f;
+constexpr float kSpacedDescriptionLineSpacing = 3.0f;
 
 int CountBits(uint32_t mask) {
     int count = 0;
@@ -124,6 +135,9 @@ int CLoadingState::Enter() {
     m_completedSteps = 0;
     m_continueRequested = false;
     m_blinkMs = 0;
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->SetMusicStateByName(kLoadingTitleMusic, "loading");
+    }
     CLevelCatalogue* catalogue = CLevelCatalogue::Get();
     if (catalogue != nullptr) {
         catalogue->SetCurrentCampaignLevelByName(m_levelFile);
@@ -142,6 +156,8 @@ int CLoadingState::Enter() {
     } else if (catalogue != nullptr) {
         const int32_t level = catalogue->GetCurrentCampaignLevel();
         m_titleTextId = catalogue->GetLevelNameIdA(level);
+        // The text of the level's key is its description.
+        m_descriptionTextId = catalogue->GetKeyId(level);
         if (level >= 0 && level < catalogue->GetCampaignLevelCount()) {
             m_pictureFile = std::string("LOADING_") + catalogue->GetLoadingNameA(level).c_str() + ".bsprite";
         }
@@ -156,7 +172,7 @@ int CLoadingState::Enter() {
 
 void CLoadingState::Exit() {
     if (CSoundManager* sound = CSoundManager::Get()) {
-        sound->StopSoundAll(sound->GetSoundId("m_title.sqn"), 2000);
+        sound->StopSoundAll(sound->GetSoundId(kLoadingTitleMusic), kLoadingTitleMusicFadeMs);
     }
 }
 
@@ -228,25 +244,27 @@ void CLoadingState::PrepareTexts() {
     ReloadFontsForLanguage(true);
     m_textFont = FontOfKind(kMediumFontKind);
     for (int kind = 0; kind < kFontKindCount; ++kind) {
-        if (CFont* font = FontOfKind(kind)) {
-            font->SetOutline(1);
+        CFont* font = FontOfKind(kind);
+        if (font == nullptr) {
+            continue;
         }
+        // The small and medium fonts take their colour pass again on each draw.
+        if (kind != 0) {
+            font->SetColorOverride(1);
+        }
+        font->SetOutline(1);
     }
     m_stepDone = true;
     CGame* game = GetGameIfCreated();
     const CLevelCatalogue* catalogue = CLevelCatalogue::Get();
     if (m_inPlace || GameMpManager::IsMultiplayerGame() || m_textFont == nullptr || game == nullptr ||
-        catalogue == nullptr) {
+        catalogue == nullptr || m_descriptionTextId == -1) {
         return;
     }
     const std::string key =
         std::string(catalogue->GetCurrentLevelKey().c_str()) + "_" + std::to_string(game->GetCheckpointLevel());
     const int32_t keyed = game->GetStringByKey(key.c_str());
     const int32_t textId = keyed != -1 ? keyed : m_descriptionTextId;
-    if (textId == -1) {
-        return;
-    }
-    m_descriptionTextId = textId;
     const int32_t width = ScreenWidth - ScreenWidth / 10;
     // The description keeps to its room: wrapping stops at the last word that fits.
     std::array<char, kDescriptionCapacity> wrapped{};
@@ -413,7 +431,13 @@ void CLoadingState::Finish() {
     if (CSoundManager* sound = CSoundManager::Get()) {
         sound->StopAllSounds();
     }
+    if (CPostEffectManager* postEffects = CPostEffectManager::FindInstance()) {
+        postEffects->DisableAll();
+    }
     UnloadPicture();
+    if (vantor::CDevice* device = GetEngineDevice(); device != nullptr && device->getVideoDriver() != nullptr) {
+        device->getVideoDriver()->releaseResources();
+    }
     CGame* game = GetGameIfCreated();
     if (game == nullptr) {
         return;
@@ -424,9 +448,16 @@ void CLoadingState::Finish() {
     }
     // The game-play state takes this one's place at once, and this one is gone: nothing below reads it.
     game->GetStateStack().ChangeState(new CGameplayState(std::move(m_level)), true);
-    // The theme the stop above cut plays again.
+    // The theme the stop above cut plays again; the spinner's sheet goes, and the weapons take their saved
+    // upgrades.
     if (CSoundManager* sound = CSoundManager::Get()) {
         sound->RestartThemeSound();
+    }
+    if (CSpriteManager* sprites = CSpriteManager::Get()) {
+        sprites->UnloadSprite(kLoadingSpinnerSprite);
+    }
+    if (CWeaponUpgrades* upgrades = game->GetWeaponUpgrades()) {
+        upgrades->LoadFile(0);
     }
 }
 
@@ -500,12 +531,34 @@ void CLoadingState::Paint() {
                                    nullptr, false);
         }
         if (!m_descriptionText.empty()) {
-            m_textFont->DrawString(m_descriptionText.c_str(), width / 2, static_cast<int>(0.857f * height),
-                                   kPromptAnchor, 255, 0, CFont::kWholeText, nullptr, false);
+            PaintDescription(width, height);
         }
     }
     if (driver != nullptr) {
         driver->endScene2D();
+    }
+}
+
+// The description near the bottom; one language has it spaced out by the screen's scale.
+void CLoadingState::PaintDescription(int32_t width, int32_t height) {
+    CFont* font = FontOfKind(kMediumFontKind);
+    if (font == nullptr) {
+        return;
+    }
+    const CGame* game = GetGameIfCreated();
+    const bool spaced = game != nullptr && game->GetLanguage() == kSpacedDescriptionLanguage;
+    const int charSpacing = font->GetCharSpacing();
+    const int lineSpacing = font->GetLineSpacing();
+    if (spaced) {
+        const float sx = width / 480.0f;
+        font->SetCharSpacing(static_cast<int16_t>(kSpacedDescriptionCharSpacing * sx));
+        font->SetLineSpacing(static_cast<int16_t>(kSpacedDescriptionLineSpacing * sx));
+    }
+    font->DrawString(m_descriptionText.c_str(), width / 2, static_cast<int>(0.857f * height), kPromptAnchor, 255, 0,
+                     CFont::kWholeText, nullptr, false);
+    if (spaced) {
+        font->SetCharSpacing(static_cast<int16_t>(charSpacing));
+        font->SetLineSpacing(static_cast<int16_t>(lineSpacing));
     }
 }
 

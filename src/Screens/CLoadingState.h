@@ -79,6 +79,8 @@ public:
     int32_t GetTipTextId() const { return m_tipTextId; }
     int32_t GetBlinkMs() const { return m_blinkMs; }
     int GetDotPhase() const { return m_dotPhase; }
+    // The level's description text id from the catalogue; -1 for none.
+    int32_t GetDescriptionTextId() const { return m_descriptionTextId; }
     const std::string& GetDescriptionText() const { return m_descriptionText; }
     bool HasFailed() const { return m_failed; }
     // True once every step up to the wait has completed: the ready prompt may show.
@@ -103,6 +105,7 @@ private:
     void ReturnToMenus();
     void PaintProgress(int32_t width, int32_t height, int fontKind);
     void PaintPicture(int32_t width, int32_t height);
+    void PaintDescription(int32_t width, int32_t height);
     void UnloadPicture();
 
     std::string m_levelFile;

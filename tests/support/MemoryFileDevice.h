@@ -45,10 +45,13 @@ public:
     vantor::Ptr<MemoryFileSystem> files;
 };
 
-// The null driver over files in memory.
+// The null driver over files in memory, on a screen of 64 x 64 pixels unless told otherwise.
 class NullDriverDevice : public MemoryFileDevice {
 public:
-    NullDriverDevice() { m_videoDriver = new vantor::video::CNullDriver(this, {64, 64}); }
+    NullDriverDevice() : NullDriverDevice({64, 64}) {}
+    explicit NullDriverDevice(const vantor::core::dimension2d<int>& screenSize) {
+        m_videoDriver = new vantor::video::CNullDriver(this, screenSize);
+    }
 };
 
 } // namespace tests

@@ -50,7 +50,8 @@ void AddTextTable(CustomPakWriter& pack, const std::string& name, const std::str
 }
 
 // The texts the program shows by id (the others are empty): the title, the title splash's prompt and
-// footer, the loading caption, the level's ready prompt and the menus' button labels.
+// footer, the loading caption, the campaign level's title and description (the catalogue finds them by the
+// level's keys), the level's ready prompt and the menus' button labels.
 constexpr struct {
     int32_t id;
     const char* key;
@@ -60,6 +61,8 @@ constexpr struct {
     {1, "STR_TOUCH_TO_START", "Touch the screen to start"},
     {299, "STR_LOADING", "Loading"},
     {914, "STR_COPYRIGHT", "Brenmark Games"},
+    {1230, "STR_SAMPLE_LEVEL", "THE COURTYARD"},
+    {1231, "STR_SAMPLE_LEVEL_KEY", "Cross the courtyard and the hall, find the training dummy and take it down."},
     {1241, "STR_TAP_TO_CONTINUE", "Tap to continue"},
     {1242, "STR_MENU_NEW_GAME", "NEW GAME"},
     {1243, "STR_MENU_BACK", "BACK"},

@@ -1082,7 +1082,7 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
 // The screens on the way into the level, by regions of the frames: the menu loading is black but for its
 // spinner in the lower right corner; the title splash's colours fill the screen and its prompt blinks; the main
 // menu's card fills the view with its panel and title bar colours; the level's loading screen shows the level's
-// loading picture.
+// loading picture with its title and description.
 TEST_F(ProgramRunTest, TheScreensOnTheWayIntoTheLevelShowTheirPictures) {
     const std::filesystem::path frames = sandbox.Temp() / "frames";
     const ProgramRun run = RunWritingFrames(SAMPLE_FRONT_END_INPUT, 241, frames);
@@ -1120,8 +1120,11 @@ TEST_F(ProgramRunTest, TheScreensOnTheWayIntoTheLevelShowTheirPictures) {
     EXPECT_GE(ShareOf(menu, {0, 0, 300, 110}, near(0x1C2C4AFF)), 0.99) << "the title bar";
     EXPECT_GE(ShareOf(menu, {0, 140, 200, 640}, near(0x101A2CFF)), 0.99) << "the panel left of the buttons";
 
+    // The picture fills the screen under the level's title at the top and its description near the bottom.
     const tests::PngPicture loading = frame(240);
-    EXPECT_GE(ShareOf(loading, {0, 0, 960, 180}, near(tools::kSampleLevelLoadingRgba)), 0.99);
+    EXPECT_GE(ShareOf(loading, {0, 70, 960, 180}, near(tools::kSampleLevelLoadingRgba)), 0.99);
+    EXPECT_GT(ShareOf(loading, {300, 30, 660, 60}, light), 0.05) << "the title";
+    EXPECT_GT(ShareOf(loading, {60, 505, 900, 555}, light), 0.05) << "the description";
 }
 
 // The menus' 3-D backdrop, the bundle's scene seen through its own camera, reaches past the screen's edges: while the

@@ -11,6 +11,7 @@
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
+#include "Physics/CPlayerJeepComponent.h"
 #include "Physics/CVehicleCarComponent.h"
 #include "Progress/CConsumableInventory.h"
 #include "Screens/CGameSettings.h"
@@ -359,13 +360,15 @@ public:
 
 // A driver whose gunner seat is free is offered that seat, a gunner whose driver seat is free the driver's; a
 // full car, or one without the player, offers neither. Pressed on the server the player changes seats at once
-// and the peers are told; a client asks the server.
+// and the peers are told, and the player's behaviour in the car moves to the new seat; a client asks the server.
 TEST_F(LevelInterfaceTest, TheSeatButtonsOfferTheFreeSeatOfThePlayersVehicle) {
     CGameObject player(1);
     CGameObject other(2);
     CGameObject vehicle(3);
     auto* car = new CVehicleCarComponent(&vehicle);
     vehicle.AddComponent(car);
+    auto* jeep = new CPlayerJeepComponent(&player);
+    player.AddComponent(jeep);
     CLevelInterfaceNormal view(nullptr, schemes, &hud);
     for (const bool hosting : {true, false}) {
         SeatSession session(hosting);
@@ -390,17 +393,27 @@ TEST_F(LevelInterfaceTest, TheSeatButtonsOfferTheFreeSeatOfThePlayersVehicle) {
 
         car->SetDriver(&player);
         car->SetGunner(nullptr);
+        jeep->SetEnabled(false);
+        jeep->EnterVehicle(car, true);
+        jeep->TakeDriverSeat();
+        jeep->SetEnabled(true);
         view.ChangeSeat();
         const std::vector<GameMpManager::SVehicleMessage>& sent = session.GetVehicleMessages();
         if (hosting) {
             EXPECT_EQ(car->GetGunner(), &player);
             EXPECT_EQ(car->GetDriver(), nullptr);
+            EXPECT_TRUE(jeep->IsEnabled());
+            EXPECT_TRUE(jeep->IsGunner()) << "the player's behaviour in the car takes the gun";
+            EXPECT_FALSE(jeep->IsDriver());
+            EXPECT_EQ(jeep->GetVehicle(), car);
             ASSERT_EQ(sent.size(), 2u);
             EXPECT_EQ(sent[0].kind, GameMpManager::VEHICLE_LEAVE);
             EXPECT_EQ(sent[1].kind, GameMpManager::VEHICLE_ENTER);
             EXPECT_EQ(sent[1].seat, 1);
         } else {
             EXPECT_EQ(car->GetDriver(), &player) << "the client waits for the server";
+            EXPECT_TRUE(jeep->IsDriver());
+            EXPECT_FALSE(jeep->IsGunner());
             ASSERT_EQ(sent.size(), 1u);
             EXPECT_EQ(sent[0].kind, GameMpManager::VEHICLE_ENTER_REQUEST);
             EXPECT_EQ(sent[0].seat, 1);

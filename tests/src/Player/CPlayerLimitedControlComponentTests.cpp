@@ -4,15 +4,30 @@
 #include "Player/CPlayerLimitedControlComponent.h"
 
 #include "Anim/CStatesSetComponent.h"
+#include "HUD/CButtonSpr.h"
+#include "HUD/CControlScheme.h"
+#include "HUD/CHud.h"
+#include "HUD/CLevelInterfaceNormal.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerLimitedControlComponent.h"
 #include "Player/PlayerComponent.h"
+#include "Render/CVeskSceneGraphCuller.h"
+#include "Render/CVeskSceneManager.h"
+#include "Screens/CGameSettings.h"
 
 #include "tests/src/Objects/ComponentWorldFixture.h"
 
+#include "vantor/scene/CCameraSceneNode.h"
+#include "vantor/video/CNullDriver.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -208,6 +223,69 @@ TEST_F(CPlayerLimitedControlTest, OnlyTheConsoleOrItsChildWinsTheMinigame) {
     limited->TouchNode(console.get());
     EXPECT_EQ(Current(), Row("Idle"));
     EXPECT_FALSE(limited->IsInMinigame());
+}
+
+// The player is at the console only in the minigame; the console node, somewhere under the rig, is where the
+// level interface puts its use button.
+TEST_F(CPlayerLimitedControlTest, ThePlayerIsAtTheConsoleInTheMinigameAndTheRigHoldsItsNode) {
+    EXPECT_EQ(limited->FindConsoleNode(), nullptr) << "a rig without a console";
+    Ptr<ISceneNode> arm(new TypedNode(kSceneFileNode, "Arm"));
+    Ptr<ISceneNode> console(new TypedNode(kSceneFileNode, "Dummy_consola"));
+    arm->addChild(console);
+    limited->GetRig()->GetSceneNode()->addChild(arm);
+    EXPECT_EQ(limited->FindConsoleNode(), console);
+    for (const char* state : {"Idle", "Minigame", "Win"}) {
+        limited->SetRigState(state);
+        EXPECT_EQ(limited->IsAtConsole(), std::string(state) == "Minigame") << state;
+    }
+}
+
+// While the player works the console, the level interface moves its on-object use button over the console on the
+// screen (drawn on the highest driver tier only, which the null driver is not).
+TEST_F(CPlayerLimitedControlTest, TheLevelInterfacePutsItsUseButtonOverTheConsole) {
+    // A camera at the origin looking along +z over a 100 x 100 viewport, as the projection's own test has it.
+    const Ptr<vantor::video::CNullDriver> driver(new vantor::video::CNullDriver(nullptr, {100, 100}));
+    const Ptr<CVeskSceneManager> scene(new CVeskSceneManager(driver.get(), nullptr, new CVeskSceneGraphCuller));
+    SetSceneManager(scene.get());
+    const Ptr<vantor::scene::CCameraSceneNode> camera(new vantor::scene::CCameraSceneNode(2, {0, 0, 0}, {0, 0, 1}));
+    scene->getRootSceneNode()->addChild(camera);
+    camera->setFovy(std::numbers::pi_v<float> / 2);
+    camera->setAspect(1.0f);
+    scene->setActiveCamera(camera);
+    camera->recalculateViewMatrix();
+    Ptr<ISceneNode> console(new TypedNode(kSceneFileNode, "Dummy_consola"));
+    console->setPosition({2, 1, 10});
+    limited->GetRig()->GetSceneNode()->addChild(console);
+    console->updateAbsolutePositionTree(false);
+    MakePlayer(*player);
+    limited->SetEnabled(true);
+
+    CGameSettings settings;
+    std::vector<std::unique_ptr<CControlScheme>> owned;
+    std::vector<CControlScheme*> schemes;
+    for (int32_t index = 0; index < CControlScheme::kSchemeCount; ++index) {
+        owned.push_back(CControlScheme::Create(index));
+        schemes.push_back(owned.back().get());
+    }
+    CHud hud;
+    CLevelInterfaceNormal view(&level, schemes, &hud);
+    CButtonSpr& button = *view.GetOnObjectButton();
+    const int32_t restX = button.GetX();
+    const int32_t restY = button.GetY();
+    limited->SetRigState("Idle");
+    view.Update(16);
+    EXPECT_EQ(button.GetX(), restX) << "away from the console";
+    EXPECT_EQ(button.GetY(), restY);
+    limited->SetRigState("Minigame");
+    view.Update(16);
+    EXPECT_EQ(button.GetX(), 41);
+    EXPECT_EQ(button.GetY(), 45);
+    EXPECT_FALSE(view.IsOnObjectButtonPlaced()) << "not the highest driver tier";
+
+    limited->SetEnabled(false);
+    scene->setActiveCamera(nullptr);
+    scene->getRootSceneNode()->removeAll();
+    SetSceneManager(nullptr);
 }
 
 TEST_F(CPlayerLimitedControlTest, TheRigsEndHandsControlBackToThePlayerComponent) {

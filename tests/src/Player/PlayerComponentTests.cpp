@@ -2,6 +2,9 @@
 #include "AI/CMachineGunAIComponent.h"
 #include "Events/EventIds.h"
 #include "Events/GameEvents.h"
+#include "HUD/CControlScheme.h"
+#include "HUD/CHud.h"
+#include "HUD/CLevelInterfaceNormal.h"
 #include "Level/CPhysicsBody.h"
 #include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
@@ -12,6 +15,7 @@
 #include "Objects/CInteractiveComponent.h"
 #include "Objects/CJumpPadComponent.h"
 #include "Objects/CMotionOnPathComponent.h"
+#include "Objects/IInteractButton.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentBreakable.h"
 #include "Objects/Records/CComponentInteractive.h"
@@ -31,6 +35,7 @@
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
+#include "Screens/CGameSettings.h"
 #include "Script/CScriptManager.h"
 
 #include "tests/src/Navigation/StaticWorld.h"
@@ -43,6 +48,8 @@
 #include <btBulletCollisionCommon.h>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -805,6 +812,63 @@ TEST_F(PlayerInteractTest, ACarThePlayerDrivesStaysTheInteractObject) {
     car->SetDriver(nullptr);
     Frames(1);
     EXPECT_EQ(walker->GetInteractObject(), nullptr);
+}
+
+// 2-D buttons of the object in reach that note their draws ("frame alpha").
+class DrawnInteractButtons : public IInteractButtonMaker {
+public:
+    class Button : public IInteractButton {
+    public:
+        Button(std::vector<std::string>& draws, int32_t frame) : m_draws(draws), m_frame(frame) {}
+        void SetEnabled(bool on) override { m_enabled = on; }
+        bool IsEnabled() const override { return m_enabled; }
+        void SetUserValue(int32_t /*value*/) override {}
+        void Update() override {}
+        bool IsActivated() const override { return false; }
+        void Draw(int32_t value) override { m_draws.push_back(std::to_string(m_frame) + " " + std::to_string(value)); }
+
+    private:
+        std::vector<std::string>& m_draws;
+        int32_t m_frame;
+        bool m_enabled = false;
+    };
+
+    DrawnInteractButtons() { SetInteractButtonMaker(this); }
+    ~DrawnInteractButtons() override { SetInteractButtonMaker(nullptr); }
+    int32_t GetFrameWidth(const char* /*sheet*/, int32_t /*frame*/) const override { return 40; }
+    std::unique_ptr<IInteractButton> Create(const char* /*sheet*/, const SInteractButtonSetup& setup) override {
+        return std::make_unique<Button>(draws, setup.frame);
+    }
+
+    std::vector<std::string> draws;
+};
+
+// The level's normal interface draws the player's own layer: the enabled 2-D buttons of the object in reach,
+// with the interface's alpha, once a frame.
+TEST_F(PlayerInteractTest, TheLevelInterfaceDrawsTheButtonsOfTheObjectInReach) {
+    DrawnInteractButtons buttons;
+    config.buttons = {{4, 14, true}, {6, 16, false}};
+    MakeWalker({0.0f, 0.0f, 0.0f});
+    MakePlayer(Owner());
+    Owner().SetZone(&zone);
+    MakeConsole({0.8f, 0.0f, 0.0f}, true);
+    Frames(1);
+    ASSERT_EQ(walker->GetInteractObject(), console);
+    CGameSettings settings;
+    std::vector<std::unique_ptr<CControlScheme>> owned;
+    std::vector<CControlScheme*> schemes;
+    for (int32_t index = 0; index < CControlScheme::kSchemeCount; ++index) {
+        owned.push_back(CControlScheme::Create(index));
+        schemes.push_back(owned.back().get());
+    }
+    CHud hud;
+    CLevelInterfaceNormal view(&level, schemes, &hud);
+    view.Draw();
+    EXPECT_EQ(buttons.draws, std::vector<std::string>{"4 255"});
+    walker->ReleaseInteractObject();
+    buttons.draws.clear();
+    view.Draw();
+    EXPECT_TRUE(buttons.draws.empty()) << "nothing in reach";
 }
 
 TEST_F(PlayerInteractTest, OfTwoObjectsAroundThePlayerTheEarlierInTheZoneIsOffered) {

@@ -7,8 +7,12 @@
 #include "Game/CGame.h"
 #include "Level/CLevel.h"
 #include "Level/ILevelUi.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
+#include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
+#include "Screens/StateTypeIds.h"
 
 #include "tests/src/Level/NullLevelUi.h"
 
@@ -123,21 +127,37 @@ public:
     void EnableControl(EControlRole role, bool enabled) override {
         UiCalls().push_back(std::to_string(role) + (enabled ? " on" : " off"));
     }
+    bool DrawInterface() override {
+        UiCalls().push_back("draw");
+        return true;
+    }
+};
+
+// Notes the trigger's release.
+class TriggerWeapons : public CWeaponManager {
+public:
+    void StopFire(int mode) override { UiCalls().push_back("stop fire " + std::to_string(mode)); }
 };
 
 std::unique_ptr<ILevelUi> MakeRecordingUi(CLevel& /*level*/) {
     return std::make_unique<RecordingUi>();
 }
 
-// Covered, the level's controls are saved and switched off; uncovered, they are given back as they were.
+// Covered, the level's controls are saved and switched off and the player's trigger let go; uncovered, the
+// controls are given back as they were.
 TEST(CGameplayStateTest, CoveredTheControlsAreOffAndUncoveredAsBefore) {
     UiCalls().clear();
     SetLevelUiFactory(MakeRecordingUi);
     CGameplayState state(std::make_unique<CLevel>());
     SetLevelUiFactory(nullptr);
+    auto player = std::make_unique<CGameObject>(15);
+    auto* component = new PlayerComponent(player.get());
+    component->SetWeaponManager(std::make_unique<TriggerWeapons>());
+    player->AddComponent(component);
+    state.GetLevel()->SetPlayer(std::move(player));
     state.Suspend();
     EXPECT_EQ(UiCalls(), (std::vector<std::string>{"push", "0 off", "1 off", "2 off", "3 off", "4 off", "5 off",
-                                                   "6 off", "7 off"}));
+                                                   "6 off", "7 off", "stop fire 0"}));
     UiCalls().clear();
     state.Resume();
     EXPECT_EQ(UiCalls(), std::vector<std::string>{"pop"});
@@ -147,6 +167,83 @@ TEST(CGameplayStateTest, CoveredTheControlsAreOffAndUncoveredAsBefore) {
     state.Suspend();
     state.Resume();
     EXPECT_TRUE(UiCalls().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The level's frame is drawn through its interface.
+TEST(CGameplayStateTest, ThePaintDrawsTheLevelThroughItsInterface) {
+    UiCalls().clear();
+    SetLevelUiFactory(MakeRecordingUi);
+    CGameplayState state(std::make_unique<CLevel>());
+    SetLevelUiFactory(nullptr);
+    state.Paint();
+    state.Paint();
+    EXPECT_EQ(UiCalls(), (std::vector<std::string>{"draw", "draw"}));
+    state.Exit();
+}
+
+} // namespace
+
+namespace {
+
+// A session of this device as its server.
+class ResultsSession : public GameMpManager {
+public:
+    ResultsSession() { m_transport = std::make_unique<Comms>(true, true); }
+};
+
+// A screen of a given type, noting when it leaves.
+class TypedScreen : public gxGameState {
+public:
+    TypedScreen(int type, bool& exited) : m_type(type), m_exited(exited) {}
+    bool IsType(int typeId) const override { return typeId == m_type; }
+    int Enter() override { return 0; }
+    void Exit() override { m_exited = true; }
+    void Update() override {}
+    void Paint() override {}
+
+private:
+    int m_type;
+    bool& m_exited;
+};
+
+// When the match's results are asked for, the screens that lie over a match go and the results come up over the
+// level; another kind of screen stays under them.
+TEST(CGameplayStateTest, AMatchsResultsPopTheScreensOverItAndComeUpOverTheLevel) {
+    const struct {
+        int coveringType;
+        bool popped;
+    } cases[] = {{StateTypeId::kPauseMenu, true},
+                 {StateTypeId::kMatchMenu, true},
+                 {75, true},
+                 {StateTypeId::kMessageNotice, true},
+                 {StateTypeId::kMainMenu, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.coveringType);
+        ResultsSession session;
+        ASSERT_TRUE(GameMpManager::IsMultiplayerGame());
+        CGame* game = GetGame();
+        CStateStack& stack = game->GetStateStack();
+        auto* gameplay = new CGameplayState(std::make_unique<CLevel>());
+        stack.PushState(gameplay);
+        bool coverExited = false;
+        stack.PushState(new TypedScreen(c.coveringType, coverExited));
+        gameplay->Update();
+        EXPECT_EQ(stack.GetTopIndex(), 1) << "nothing asked for yet";
+
+        session.SetShowResultsRequested(true);
+        // The match goes on under its screens.
+        gameplay->Update();
+        ASSERT_NE(stack.GetTop(), nullptr);
+        EXPECT_TRUE(stack.GetTop()->IsType(StateTypeId::kMatchResults));
+        EXPECT_EQ(coverExited, c.popped);
+        EXPECT_EQ(stack.GetTopIndex(), c.popped ? 1 : 2);
+        EXPECT_FALSE(session.IsShowResultsRequested());
+        DestroyGame();
+    }
 }
 
 } // namespace

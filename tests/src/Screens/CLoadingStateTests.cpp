@@ -7,14 +7,19 @@
 #include "Events/GlobalEventManager.h"
 #include "Game/CGame.h"
 #include "Game/GameDelegateServices.h"
+#include "Game/GameFonts.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
+#include "HUD/CFont.h"
+#include "HUD/CSpriteManager.h"
 #include "Level/CLevel.h"
 #include "Level/CTemplateZone.h"
 #include "Math/GameRandom.h"
 #include "Objects/ComponentFactory.h"
 #include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/CComponentGameLevels.h"
 #include "Objects/Records/RegisterComponentRecords.h"
+#include "Progress/CLevelCatalogue.h"
 #include "Screens/CGameplayState.h"
 #include "Screens/LoadingTips.h"
 
@@ -24,9 +29,12 @@
 #include "tests/support/MemoryFileDevice.h"
 #include "tools/level/CLevelContainerWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
+#include "tools/strtab/StringTableWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -317,6 +325,149 @@ TEST(CLoadingTipsTest, CampaignTitlesHaveTheirTrackingValues) {
     for (const auto& c : cases) {
         EXPECT_EQ(CampaignLevelTrackingValue(c.title), c.value) << c.title;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A font of 10-pixel characters that keeps texts whole and notes its switches and what it draws with the
+// spacings at the time.
+class SpacingFont : public CFont {
+public:
+    struct SDraw {
+        std::string text;
+        int charSpacing;
+        int lineSpacing;
+    };
+    void WrapText(const char* source, char* destination, size_t capacity, int /*width*/, char /*separator*/) override {
+        const std::string text = std::string(source).substr(0, capacity - 1);
+        text.copy(destination, text.size());
+        destination[text.size()] = '\0';
+    }
+    int GetTextSize(const char* text, int& width, int& height, std::vector<int>* /*lineWidths*/) override {
+        width = static_cast<int>(std::string(text).size()) * 10;
+        height = 10;
+        return 1;
+    }
+    uint32_t DrawString(const char* text, int /*x*/, int /*y*/, int /*anchor*/, int /*alpha*/, int /*first*/,
+                        int /*end*/, const char* /*caret*/, bool /*fade*/) override {
+        draws.push_back({text, charSpacing, lineSpacing});
+        return 0;
+    }
+    void SetCharSpacing(int16_t pixels) override { charSpacing = pixels; }
+    int GetCharSpacing() const override { return charSpacing; }
+    void SetLineSpacing(int16_t pixels) override { lineSpacing = pixels; }
+    int GetLineSpacing() const override { return lineSpacing; }
+    void SetOutline(uint8_t on) override { outline = on; }
+    void SetColorOverride(int value) override { colorOverride = value; }
+
+    std::vector<SDraw> draws;
+    int charSpacing = 1;
+    int lineSpacing = 4;
+    uint8_t outline = 0;
+    int colorOverride = 0;
+};
+
+// A campaign of one level with the text key, texts whose keys ("STR_" and the key) are given, and the three fonts. No language is
+// chosen, so the loading keeps the test's fonts.
+class CLoadingDescriptionTest : public CLoadingStateTest {
+protected:
+    void SetUp() override {
+        CLoadingStateTest::SetUp();
+        for (int kind = 0; kind < kFontKindCount; ++kind) {
+            auto font = std::make_unique<SpacingFont>();
+            fonts[kind] = font.get();
+            sprites.AdoptSprite(GetFontName(kind, false), std::move(font));
+        }
+        WriteLevel(1, 0);
+    }
+    void TearDown() override {
+        catalogue.reset();
+        CLoadingStateTest::TearDown();
+    }
+
+    void UseTexts(const std::vector<std::string>& texts, const std::vector<std::string>& keys) {
+        const tools::StringTableFiles table = tools::WriteStringTable(texts, keys);
+        device->files->files["MAIN_EN.bin"] = table.texts;
+        device->files->files["MAIN_EN.off"] = table.offsets;
+        device->files->files["MAIN_map.bin"] = table.keys;
+        game->CreateStringTables();
+        game->SetLanguage(0);
+        game->LoadLanguageTable("MAIN", false, false);
+        game->SetLanguage(CGame::kLanguageNotChosen);
+    }
+    void UseCampaignLevel(const char* textKey) {
+        CComponentGameLevels campaign;
+        CContainerLevel& level = campaign.levels.emplace_back();
+        level.levelKey = textKey;
+        level.listed = true;
+        catalogue = std::make_unique<CLevelCatalogue>();
+        catalogue->Build(&campaign, nullptr);
+    }
+
+    CSpriteManager sprites;
+    SpacingFont* fonts[kFontKindCount] = {};
+    std::unique_ptr<CLevelCatalogue> catalogue;
+};
+
+// The description is the text of the level's key followed by the saved checkpoint's number (-1 with none), else
+// the text of the key itself; a level whose key names no text has none. The fonts get their outlines, the small
+// and medium ones their colour pass.
+TEST_F(CLoadingDescriptionTest, TheDescriptionIsTheKeysTextForTheSavedCheckpointElseTheLevels) {
+    const struct {
+        const char* what;
+        const char* levelKey;
+        std::vector<std::string> keys;
+        std::string description;
+    } cases[] = {
+        {"the checkpoint's own text", "HARBOUR", {"STR_HARBOUR", "STR_HARBOUR_-1"}, "back at the harbour"},
+        {"the level's text", "HARBOUR", {"STR_HARBOUR"}, "the harbour"},
+        {"no text for the key", "NOWHERE", {"STR_HARBOUR"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseTexts({"the harbour", "back at the harbour"}, c.keys);
+        UseCampaignLevel(c.levelKey);
+        const CLoadingState* loading = Push(new CLoadingState("harbour.lvc"));
+        Frame();
+        ASSERT_EQ(loading->GetStep(), 1);
+        EXPECT_EQ(loading->GetDescriptionText(), c.description);
+        EXPECT_EQ(loading->GetDescriptionTextId() == -1, c.description.empty());
+        for (int kind = 0; kind < kFontKindCount; ++kind) {
+            EXPECT_EQ(fonts[kind]->outline, 1) << kind;
+            EXPECT_EQ(fonts[kind]->colorOverride, kind == 0 ? 0 : 1) << kind;
+        }
+        game->GetStateStack().Clear();
+    }
+}
+
+// One language draws the description spaced out by the screen's scale; the font's spacings are given back.
+TEST_F(CLoadingDescriptionTest, OneLanguageDrawsTheDescriptionSpacedOut) {
+    UseTexts({"the harbour"}, {"STR_HARBOUR"});
+    UseCampaignLevel("HARBOUR");
+    CLoadingState* loading = Push(new CLoadingState("harbour.lvc"));
+    Frame();
+    ASSERT_EQ(loading->GetDescriptionText(), "the harbour");
+    // Painted on a screen twice the layout's 480 x 320.
+    const vantor::Ptr<tests::NullDriverDevice> wide(new tests::NullDriverDevice({960, 640}));
+    SetEngineDevice(wide);
+    SpacingFont& font = *fonts[1];
+    for (const int32_t language : {0, 7}) {
+        SCOPED_TRACE(language);
+        game->SetLanguage(language);
+        font.draws.clear();
+        loading->Paint();
+        const auto drawn = std::find_if(font.draws.begin(), font.draws.end(),
+                                        [](const SpacingFont::SDraw& draw) { return draw.text == "the harbour"; });
+        ASSERT_NE(drawn, font.draws.end());
+        EXPECT_EQ(drawn->charSpacing, language == 7 ? 4 : 1);
+        EXPECT_EQ(drawn->lineSpacing, language == 7 ? 6 : 4);
+        EXPECT_EQ(font.charSpacing, 1);
+        EXPECT_EQ(font.lineSpacing, 4);
+    }
+    game->SetLanguage(CGame::kLanguageNotChosen);
+    SetEngineDevice(device);
 }
 
 } // namespace
