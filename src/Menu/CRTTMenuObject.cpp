@@ -2,14 +2,13 @@
 
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
+#include "Render/DrawQuadStrip.h"
 #include "Render/RenderTargetTextureDesc.h"
 
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/video/CMaterialRenderer.h"
-#include "vantor/video/CPrimitiveStream.h"
 #include "vantor/video/CTextureManager.h"
 #include "vantor/video/IVideoDriver.h"
-#include "vantor/video/detail/renderpass/SRenderState.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -194,22 +193,9 @@ void CRTTMenuObject::DrawQuad() {
     if (m_driver == nullptr || m_material == nullptr || !MakeQuadStreams()) {
         return;
     }
-    using PassState = vantor::video::detail::renderpass::SRenderState;
     m_driver->beginScene2D();
     m_driver->setMaterial(m_material.get(), nullptr);
     // The picture lies over what is drawn already: it leaves the depth buffer to the scene.
-    PassState state = m_driver->getRequestedPassState();
-    const uint32_t depthWrite = state.get(PassState::kDepthWriteEnable);
-    state.set(PassState::kDepthWriteEnable, 0);
-    m_driver->setRequestedPassState(state);
-    vantor::video::CPrimitiveStream strip;
-    strip.count = kMenuQuadVertexCount;
-    strip.endVertex = kMenuQuadVertexCount;
-    strip.indexType = vantor::video::EIT_NONE;
-    strip.primitiveType = vantor::video::EPT_TRIANGLE_STRIP;
-    m_driver->draw(m_quadStreams.get(), strip, nullptr);
-    state = m_driver->getRequestedPassState();
-    state.set(PassState::kDepthWriteEnable, depthWrite);
-    m_driver->setRequestedPassState(state);
+    DrawQuadStripWithoutDepthWrite(*m_driver, m_quadStreams.get(), kMenuQuadVertexCount);
     m_driver->endScene2D();
 }

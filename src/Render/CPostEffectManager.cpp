@@ -4,6 +4,7 @@
 #include "Device/DeviceOptions.h"
 #include "Device/ScreenSize.h"
 #include "Render/CVeskSceneManager.h"
+#include "Render/DrawQuadStrip.h"
 #include "Render/PostEffects/CPostEffect.h"
 #include "Render/PostEffects/CPostEffectBlend2.h"
 #include "Render/PostEffects/CPostEffectBloom.h"
@@ -33,12 +34,10 @@
 #include "vantor/os/Printer.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
-#include "vantor/video/CPrimitiveStream.h"
 #include "vantor/video/CTextureManager.h"
 #include "vantor/video/CVertexStreams.h"
 #include "vantor/video/IBuffer.h"
 #include "vantor/video/IVideoDriver.h"
-#include "vantor/video/detail/renderpass/SRenderState.h"
 
 #include <cstdio>
 #include <cstring>
@@ -650,21 +649,8 @@ void CPostEffectManager::DrawQuad() {
     if (driver == nullptr || !m_quadStreams) {
         return;
     }
-    using PassState = vantor::video::detail::renderpass::SRenderState;
     // The pass writes no depth: the full-size targets share one depth buffer with the scene.
-    PassState state = driver->getRequestedPassState();
-    const uint32_t depthWrite = state.get(PassState::kDepthWriteEnable);
-    state.set(PassState::kDepthWriteEnable, 0);
-    driver->setRequestedPassState(state);
-    vantor::video::CPrimitiveStream strip;
-    strip.count = kPostQuadVertexCount;
-    strip.endVertex = kPostQuadVertexCount;
-    strip.indexType = vantor::video::EIT_NONE;
-    strip.primitiveType = vantor::video::EPT_TRIANGLE_STRIP;
-    driver->draw(m_quadStreams.get(), strip, nullptr);
-    state = driver->getRequestedPassState();
-    state.set(PassState::kDepthWriteEnable, depthWrite);
-    driver->setRequestedPassState(state);
+    DrawQuadStripWithoutDepthWrite(*driver, m_quadStreams.get(), kPostQuadVertexCount);
 }
 
 CMaterial* CPostEffectManager::SetCopyInput(ITexture* texture) {
