@@ -3,6 +3,7 @@
 // player, and a damaged file that goes back to the menus instead of into play.
 #include "Screens/CLoadingState.h"
 
+#include "Device/DeviceOptions.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/CGame.h"
@@ -20,10 +21,9 @@
 #include "Objects/Records/CComponentGameLevels.h"
 #include "Objects/Records/RegisterComponentRecords.h"
 #include "Progress/CLevelCatalogue.h"
+#include "Render/CPostEffectManager.h"
 #include "Screens/CGameplayState.h"
 #include "Screens/LoadingTips.h"
-#include "Device/DeviceOptions.h"
-#include "Render/CPostEffectManager.h"
 #include "Sound/CSoundManager.h"
 
 #include "bkf/DebugOutput.h"
