@@ -21,8 +21,12 @@ void CLevel::CreatePostEffects() {
     if (GameMpManager::GetMultiplayerGame() != nullptr && (profile == nullptr || !profile->multiplayerPostEffects)) {
         return;
     }
-    // A manager made before the level (by its host or a test) stays its maker's.
+    // A manager made before the level (by its host or a test) stays its maker's; one the previous level kept for
+    // the in-place loading (with its last picture) passes to this level, which releases it in its turn.
     if (CPostEffectManager::FindInstance() != nullptr) {
+        if (CPostEffectManager::GetKeepFlag()) {
+            m_ownsPostEffects = CPostEffectManager::GetInstance(nullptr) != nullptr;
+        }
         return;
     }
     // The effects draw through the game's scene manager; without it (no video) there is nothing to draw with.

@@ -153,6 +153,8 @@ void CLevel::SetPostEffectParameter(float value) {
             loading->color_add = {0.5f, 0.5f, 0.5f};
         }
         manager->EnableEffect(kLoadingEffect);
+        // The in-place loading that follows shows the level's last picture through the manager and its effects.
+        CPostEffectManager::SetKeepFlag(true);
     }
     s_postEffectParameter = value;
 }

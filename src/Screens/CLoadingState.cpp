@@ -61,6 +61,8 @@ constexpr int kCaptionAnchor = 33;
 constexpr int kPromptAnchor = 66;
 constexpr int kTitleAnchor = 2;
 constexpr int kMediumFontKind = 1;
+// Opaque black under the in-place caption.
+constexpr uint32_t kInPlaceBlack = 0xFF000000u;
 constexpr int kSmallFontKind = 2;
 // Tracking: the campaign level played, and the first campaign play of the install.
 constexpr int32_t kTrackCampaignLevel = 28194;
@@ -320,16 +322,20 @@ void CLoadingState::MakeLevel() {
     m_stepDone = true;
 }
 
+int32_t CLoadingState::SliceNow() const {
+    return m_sliceClock ? m_sliceClock() : GetTimeMs();
+}
+
 // The records in a slice of at most kSliceMs; a slice always reads one.
 void CLoadingState::ReadRecords() {
-    const int32_t start = GetTimeMs();
+    const int32_t start = SliceNow();
     bool more = true;
     do {
         more = m_level->LoadStep(m_inPlace);
         if (more) {
             ++m_subStep;
         }
-    } while (more && GetTimeMs() - start < kSliceMs);
+    } while (more && SliceNow() - start < kSliceMs);
     if (more) {
         return;
     }
@@ -353,12 +359,12 @@ void CLoadingState::SettleRecords() {
 // The effect pools the level's objects and scripts use get their ready effects one pool at a time, in slices of
 // the same length as the records', so that play never builds an effect on its first use.
 void CLoadingState::PreloadEffectPools() {
-    const int32_t start = GetTimeMs();
+    const int32_t start = SliceNow();
     const int32_t poolCount = static_cast<int32_t>(m_level->GetEffectPools().size());
     while (m_subStep < poolCount) {
         m_level->PreloadEffects(m_subStep, m_subStep + 1);
         ++m_subStep;
-        if (GetTimeMs() - start >= kSliceMs) {
+        if (SliceNow() - start >= kSliceMs) {
             return;
         }
     }
@@ -506,26 +512,28 @@ void CLoadingState::Paint() {
     int32_t width = 0;
     int32_t height = 0;
     vantor::video::IVideoDriver* driver = GetPaintDriver(width, height);
+    if (m_inPlace) {
+        PaintInPlace(driver, width, height);
+        return;
+    }
     if (driver != nullptr) {
-        // Black under the caption, and where the picture is missing.
-        if (m_inPlace || m_picture == nullptr) {
+        // Black where the picture is missing.
+        if (m_picture == nullptr) {
             driver->setClearColor(vantor::video::SColor(0xFF000000u));
             driver->clearBuffers(vantor::video::ECB_COLOR);
         }
         driver->beginScene2D();
     }
-    if (!m_inPlace) {
-        PaintPicture(width, height);
-    }
-    if (m_inPlace || !IsLoaded()) {
-        PaintProgress(width, height, m_inPlace ? kMediumFontKind : CaptionFontKind(ScreenWidth));
+    PaintPicture(width, height);
+    if (!IsLoaded()) {
+        PaintProgress(width, height, CaptionFontKind(ScreenWidth));
     } else if (!GameMpManager::IsMultiplayerGame() && m_blinkMs > kBlinkPeriodMs / 2 && m_textFont != nullptr) {
         const float scale = std::max(width / 480.0f, height / 320.0f);
         const int s = static_cast<int>(std::ceil(scale - 0.5f));
         m_textFont->DrawString(TextOf(kReadyTextId), width / 2, static_cast<int>(height - 7.5f * s), kPromptAnchor, 255,
                                0, CFont::kWholeText, nullptr, false);
     }
-    if (!m_inPlace && !GameMpManager::IsMultiplayerGame() && m_textFont != nullptr) {
+    if (!GameMpManager::IsMultiplayerGame() && m_textFont != nullptr) {
         if (m_titleTextId != -1) {
             m_textFont->DrawString(TextOf(m_titleTextId), width / 2, 30, kTitleAnchor, 255, 0, CFont::kWholeText,
                                    nullptr, false);
@@ -534,6 +542,30 @@ void CLoadingState::Paint() {
             PaintDescription(width, height);
         }
     }
+    if (driver != nullptr) {
+        driver->endScene2D();
+    }
+}
+
+// In place only the caption shows: over the level's last picture, which the post effects kept in their first target
+// and run once more to the screen, or over black when the section load asked for it or there are no post effects.
+void CLoadingState::PaintInPlace(vantor::video::IVideoDriver* driver, int32_t width, int32_t height) {
+    CPostEffectManager* postEffects = CPostEffectManager::FindInstance();
+    const DeviceOptions* profile = DeviceOptions::GetInstance();
+    const bool lastPicture = postEffects != nullptr && profile != nullptr && profile->postEffects != 0 &&
+                             CLevel::GetPostEffectParameter() == 0.0f;
+    if (lastPicture) {
+        postEffects->BeginFrame();
+        postEffects->RunChain(CPostEffectManager::kWholeChain);
+    } else if (driver != nullptr) {
+        driver->beginScene2D();
+        FillRect2D(kInPlaceBlack, SClipRect{0, 0, width, height});
+        driver->endScene2D();
+    }
+    if (driver != nullptr) {
+        driver->beginScene2D();
+    }
+    PaintProgress(width, height, kMediumFontKind);
     if (driver != nullptr) {
         driver->endScene2D();
     }

@@ -8,12 +8,17 @@
 #include "vantor/core/vector3d.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 class CFont;
 class CLevel;
 class CSprite;
+
+namespace vantor::video {
+class IVideoDriver;
+}
 
 // The loading screen of a level. It builds the level in eleven steps, at most one completing a frame, so the
 // screen keeps animating: 0 the fonts and the description, 1 nothing, 2 a fresh level that opens its file and
@@ -65,6 +70,9 @@ public:
     void KeepPlayerPlacement(const vantor::core::vector3df& position, const vantor::core::quaternion& rotation,
                              int32_t weapon);
 
+    // The clock the record and effect slices are measured by: the game's clock unless a check steps its own.
+    void SetSliceClock(std::function<int32_t()> clock) { m_sliceClock = std::move(clock); }
+
     const std::string& GetLevelFile() const { return m_levelFile; }
     uint32_t GetLevelSplitMask() const { return m_levelSplitMask; }
     bool IsInPlace() const { return m_inPlace; }
@@ -105,8 +113,10 @@ private:
     void ReturnToMenus();
     void PaintProgress(int32_t width, int32_t height, int fontKind);
     void PaintPicture(int32_t width, int32_t height);
+    void PaintInPlace(vantor::video::IVideoDriver* driver, int32_t width, int32_t height);
     void PaintDescription(int32_t width, int32_t height);
     void UnloadPicture();
+    int32_t SliceNow() const;
 
     std::string m_levelFile;
     uint32_t m_levelSplitMask;
@@ -137,4 +147,5 @@ private:
     bool m_failed = false;
     bool m_endsRunOnFailure = false;
     bool m_startsWithoutTap = false;
+    std::function<int32_t()> m_sliceClock;
 };

@@ -130,7 +130,7 @@ public:
     // no emitter as SetMusicStateById, else only that emitter while it plays.
     virtual void SetMusicState(int32_t soundId, int64_t emitter, const std::string& state);
     // Every playing emitter of the sound and its recorded entries, playing or not.
-    void SetMusicStateById(int32_t soundId, const std::string& state);
+    virtual void SetMusicStateById(int32_t soundId, const std::string& state);
     // The same for a sound label (not an event).
     void SetMusicStateByName(const std::string& label, const std::string& state);
 

@@ -3,6 +3,7 @@
 // player, and a damaged file that goes back to the menus instead of into play.
 #include "Screens/CLoadingState.h"
 
+#include "Device/DeviceOptions.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/CGame.h"
@@ -20,13 +21,16 @@
 #include "Objects/Records/CComponentGameLevels.h"
 #include "Objects/Records/RegisterComponentRecords.h"
 #include "Progress/CLevelCatalogue.h"
+#include "Render/CPostEffectManager.h"
 #include "Screens/CGameplayState.h"
 #include "Screens/LoadingTips.h"
+#include "Sound/CSoundManager.h"
 
 #include "bkf/DebugOutput.h"
 #include "bkot/TrackingManager.h"
 #include "platform/app/RunLoopClock.h"
 #include "tests/support/MemoryFileDevice.h"
+#include "tests/support/Recording2DDriver.h"
 #include "tools/level/CLevelContainerWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/strtab/StringTableWriter.h"
@@ -62,8 +66,9 @@ protected:
         ResetTimeMs();
     }
 
-    // A level of `zones` empty zones whose header announces `announced` more records than it holds.
-    void WriteLevel(int zones, int32_t announced) {
+    // A level of `zones` empty zones whose header announces `announced` more records than it holds; the records
+    // it holds.
+    int32_t WriteLevel(int zones, int32_t announced) {
         CLevelContainerWriter writer;
         for (int i = 0; i < zones; ++i) {
             CTemplateZone zone;
@@ -71,8 +76,10 @@ protected:
             zone.levelSplit.splitMask = 1;
             writer.BeginZone(kZoneRecord, zone).EndZone();
         }
-        writer.SetProgressTotal(writer.GetRecordCount() + announced);
+        const int32_t records = static_cast<int32_t>(writer.GetRecordCount());
+        writer.SetProgressTotal(records + announced);
         device->files->files["harbour.lvc"] = writer.Build();
+        return records;
     }
 
     CLoadingState* Push(CLoadingState* loading) {
@@ -146,6 +153,65 @@ TEST_F(CLoadingStateTest, EachStepTakesItsFramesAndTheLevelIsMadeInTheThirdStep)
     }
 }
 
+// Records are read in slices of at most 500 ms, each slice reading one at least: a clock moving 200 ms per record
+// reads three records a frame, and the step ends on the frame that finds the end.
+TEST_F(CLoadingStateTest, AClockMoving200MsPerRecordReadsThreeRecordsAFrame) {
+    const int32_t records = WriteLevel(8, 0);
+    ASSERT_GE(records, 6);
+    CLoadingState* loading = Push(new CLoadingState("harbour.lvc"));
+    loading->SetSliceClock([loading] { return loading->GetSubStep() * 200; });
+    for (int frame = 0; frame < 10 && loading->GetStep() < 3; ++frame) {
+        Frame();
+    }
+    ASSERT_EQ(loading->GetStep(), 3);
+    std::vector<int32_t> readAfterFrame;
+    int stepFrames = 0;
+    for (; stepFrames < 100 && loading->GetStep() == 3; ++stepFrames) {
+        Frame();
+        if (loading->GetStep() == 3) {
+            readAfterFrame.push_back(loading->GetSubStep());
+        }
+    }
+    std::vector<int32_t> expected;
+    for (int32_t read = 3; read <= records; read += 3) {
+        expected.push_back(read);
+    }
+    EXPECT_EQ(readAfterFrame, expected);
+    EXPECT_EQ(stepFrames, records / 3 + 1);
+    EXPECT_EQ(loading->GetRecordEstimate(), 0) << "every record read";
+}
+
+// The title music's calls, with the stack's top at the time.
+class TitleMusicLog : public CSoundManager {
+public:
+    static constexpr int32_t kTitleMusic = 7;
+    int32_t GetSoundId(const std::string& name) const override { return name == "m_title.sqn" ? kTitleMusic : -1; }
+    void SetMusicStateById(int32_t soundId, const std::string& state) override {
+        calls.push_back("state " + std::to_string(soundId) + " " + state);
+    }
+    void StopSoundAll(int32_t soundId, int fadeMs) override {
+        calls.push_back("stop " + std::to_string(soundId) + " " + std::to_string(fadeMs));
+    }
+    void StopAllSounds() override {}
+    int64_t RestartThemeSound() override { return kNoEmitter; }
+    std::vector<std::string> calls;
+};
+
+// The title music turns to its "loading" part as the screen comes and fades out over 2 s as it goes.
+TEST_F(CLoadingStateTest, TheTitleMusicPlaysItsLoadingPartWhileTheScreenShows) {
+    TitleMusicLog sound;
+    WriteLevel(1, 0);
+    auto* loading = new CLoadingState("harbour.lvc");
+    loading->StartWithoutTap();
+    Push(loading);
+    EXPECT_EQ(sound.calls, (std::vector<std::string>{"state 7 loading"}));
+    RunToWait(loading);
+    Frame();
+    ASSERT_TRUE(game->GetStateStack().GetTop()->IsType(CGameplayState::kTypeId));
+    EXPECT_EQ(sound.calls, (std::vector<std::string>{"state 7 loading", "stop 7 2000"}));
+    game->GetStateStack().Clear();
+}
+
 // Only a finger lifted after step 9 starts the level; a press does not, nor a lift before.
 TEST_F(CLoadingStateTest, ALiftAfterTheLoadStartsTheLevelAndOneBeforeIsIgnored) {
     WriteLevel(1, 0);
@@ -189,6 +255,65 @@ TEST_F(CLoadingStateTest, AnInPlaceLoadStartsWithoutATapAndCarriesThePlayerPlace
     Frame();
     ASSERT_NE(game->GetStateStack().GetTop(), nullptr);
     EXPECT_TRUE(game->GetStateStack().GetTop()->IsType(CGameplayState::kTypeId));
+}
+
+// In place the caption shows over the level's last picture, which the post effects kept and run to the screen, or
+// over opaque black when the section load asked for black or no post-effect manager is left.
+TEST_F(CLoadingStateTest, AnInPlaceLoadShowsTheLastPictureUnlessBlackWasAskedFor) {
+    WriteLevel(1, 0);
+    const std::unique_ptr<DeviceOptions> profile =
+        DeviceOptions::GetInstance() == nullptr ? std::make_unique<DeviceOptions>() : nullptr;
+    const vantor::Ptr<tests::Recording2DDevice> recording(new tests::Recording2DDevice);
+    const struct {
+        const char* what;
+        bool manager;
+        float blackScreen;
+        bool filledBlack;
+    } cases[] = {
+        {"the last picture", true, 0.0f, false},
+        {"black asked for", true, 1.0f, true},
+        {"no post effects left", false, 0.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.manager) {
+            CPostEffectManager::GetInstance(nullptr);
+        }
+        {
+            CLevel running;
+            running.SetPostEffectParameter(c.blackScreen);
+        }
+        auto* loading = new CLoadingState("harbour.lvc");
+        loading->KeepPlayerPlacement({}, {}, 0);
+        Push(loading);
+        SetEngineDevice(recording);
+        recording->recorder->draws.clear();
+        loading->Paint();
+        SetEngineDevice(device);
+        const auto& draws = recording->recorder->draws;
+        const bool black = std::any_of(draws.begin(), draws.end(), [](const tests::Recording2DDriver::SDraw& draw) {
+            return draw.kind == tests::Recording2DDriver::kFill && draw.colors[0].color == 0xFF000000u &&
+                   draw.destination == vantor::core::rect<float>(0, 0, 256, 256);
+        });
+        EXPECT_EQ(black, c.filledBlack);
+        EXPECT_EQ(recording->recorder->scenes2DBegun, recording->recorder->scenes2DEnded);
+        game->GetStateStack().Clear();
+        CPostEffectManager::SetKeepFlag(false);
+        CPostEffectManager::Release();
+    }
+}
+
+// The manager a level kept for the in-place loading passes to the next level, which releases it.
+TEST_F(CLoadingStateTest, TheNextLevelTakesOverThePostEffectsKeptForTheLoading) {
+    const std::unique_ptr<DeviceOptions> profile =
+        DeviceOptions::GetInstance() == nullptr ? std::make_unique<DeviceOptions>() : nullptr;
+    CPostEffectManager* kept = CPostEffectManager::GetInstance(nullptr);
+    CPostEffectManager::SetKeepFlag(true);
+    auto next = std::make_unique<CLevel>();
+    EXPECT_EQ(CPostEffectManager::FindInstance(), kept);
+    EXPECT_FALSE(CPostEffectManager::GetKeepFlag());
+    next.reset();
+    EXPECT_EQ(CPostEffectManager::FindInstance(), nullptr) << "released with the level that took it";
 }
 
 // The caption's dots advance with every painted frame.
