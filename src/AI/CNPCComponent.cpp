@@ -2,6 +2,7 @@
 
 #include "AI/CAwarenessComponent.h"
 #include "AI/CNPCWeaponComponent.h"
+#include "Anim/CAnimationComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CLevel.h"
 #include "Level/CWayPointObject.h"
@@ -544,6 +545,14 @@ void CNPCComponent::UpdateFullBodyTransition(NPCAction& action, int elapsedMs) {
     if ((action.flags & NPCAction::FLAG_SCALED_ROOT_MOTION) != 0 && m_navigation != nullptr) {
         // The frame's update set the factors back to one; the row's motion is stretched again for this frame.
         m_navigation->SetRootMotionAxisScale(action.motionScale);
+    }
+    if ((action.flags & NPCAction::FLAG_ROOT_MOTION) != 0 && played) {
+        // The row fades in over its first frames; its own motion, not the blend's with the row it replaces,
+        // moves the body, so that the move covers the whole distance it was built for.
+        auto* animation = dynamic_cast<CAnimationComponent*>(m_owner->GetComponent(COMPONENT_ANIMATED));
+        if (animation != nullptr) {
+            animation->TakeNextRootMotionFromLayer(m_layerNonInterruptible);
+        }
     }
     if ((action.flags & NPCAction::FLAG_FACES_TARGET) != 0 && GameMpManager::GetMultiplayerGame() == nullptr) {
         // A blow follows its target round and shoves the player out of the way (in a session the peers'

@@ -102,6 +102,14 @@ void CNPCComponent::UpdateRunOnMesh(NPCAction& action, int elapsedMs) {
         UpdateRunBlend(action, elapsedMs);
     }
     if (m_navigation->IsMoving()) {
+        // A run to low cover that already faces its point from close by stops there: entering cover carries
+        // the soldier the rest of the way.
+        if (const CCoverPoint* cover = GetCoverPoint();
+            action.param == kPurposeCover && cover != nullptr && IsCoverStraightAhead(*cover, false, true)) {
+            m_navigation->Stop();
+            action.status = NPCAction::STATUS_DONE;
+            return;
+        }
         if (m_navigation->GetMoveMode() == kMoveModeSteer) {
             StepAlongPath(action, elapsedMs);
         }

@@ -535,6 +535,9 @@ void CAnimationComponent::SynchronizeDirectionalNodes() {
 }
 
 void CAnimationComponent::Update(int elapsedMs) {
+    // Asked for this frame only, even when nothing is taken out.
+    const int32_t ownRootMotionLayer = m_rootMotionLayer;
+    m_rootMotionLayer = -1;
     if (m_layerCount == 0 || m_staticPoseSent || m_ragdollAttached) {
         return;
     }
@@ -557,7 +560,7 @@ void CAnimationComponent::Update(int elapsedMs) {
     if (!HasTree() && (m_layers[0].flags & kFlagStaticPose) != 0 && !m_staticPoseSent) {
         SendStaticPose(true);
     }
-    ExtractAndReport(elapsedMs);
+    ExtractAndReport(elapsedMs, ownRootMotionLayer);
     if (m_endMask != 0) {
         NotifyEnds();
     }

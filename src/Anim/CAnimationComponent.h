@@ -284,6 +284,10 @@ public:
     int32_t GetRootPositionChannel() const { return m_rootPositionChannel; }
     int32_t GetRootRotationChannel() const { return m_rootRotationChannel; }
     const vantor::core::vector3df& GetRootVelocity() const { return m_rootVelocity; }
+    // The next frame's root motion (move and turn) is the layer's own, not weighed against the layers it blends
+    // with, so that a move built on one row's motion covers all of it while the row still fades in; the pose
+    // keeps the tree's blend. Good for one frame: whoever needs it asks again each frame.
+    void TakeNextRootMotionFromLayer(int32_t layer) { m_rootMotionLayer = layer; }
     // Limits a mixer node's second input to the nodes of the data's filter (include) or to all but them;
     // waits for the scene node when it is not bound yet.
     void SetMixerFilter(int node, bool include, int filterIndex, bool additive);
@@ -318,7 +322,7 @@ private:
     void ApplyMixerFilter(vantor::collada::ISceneNodeAnimator* mixer, bool include, int filterIndex, bool additive);
     // Evaluates a channel of the animation set by the animator at the time.
     static void Evaluate(vantor::collada::ISceneNodeAnimator* animator, int32_t channel, float timeMs, void* out);
-    void ExtractAndReport(int elapsedMs);
+    void ExtractAndReport(int elapsedMs, int32_t ownLayer);
     void ClearTree();
     // Advances one layer; false when it is to be reported as ended.
     bool UpdateLayer(int layer, int elapsedMs);
@@ -362,4 +366,6 @@ private:
     int32_t m_rootPositionChannel = -1;
     int32_t m_rootRotationChannel = -1;
     vantor::core::vector3df m_rootVelocity;
+    // The layer whose own root motion the next frame reports; -1 for the whole tree's.
+    int32_t m_rootMotionLayer = -1;
 };

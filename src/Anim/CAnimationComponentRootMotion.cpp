@@ -249,7 +249,7 @@ bool CAnimationComponent::ExtractRootMotion(int32_t treeIndex, vector3df& transl
     return answer;
 }
 
-void CAnimationComponent::ExtractAndReport(int elapsedMs) {
+void CAnimationComponent::ExtractAndReport(int elapsedMs, int32_t ownLayer) {
     // A root-motion node needs both channels; without them nothing is taken out.
     if (!m_rootMotionActive || m_rootMotionNode == nullptr || m_rootPositionChannel < 0 || m_rootRotationChannel < 0) {
         return;
@@ -258,11 +258,24 @@ void CAnimationComponent::ExtractAndReport(int elapsedMs) {
     quaternion rotation;
     vector3df nodePosition;
     quaternion nodeRotation;
-    if (!ExtractRootMotion(m_rootIndex, translation, rotation, nodePosition, nodeRotation, m_rootVelocity)) {
+    const bool treeMoves =
+        ExtractRootMotion(m_rootIndex, translation, rotation, nodePosition, nodeRotation, m_rootVelocity);
+    if (treeMoves) {
+        m_rootMotionNode->setPosition(nodePosition);
+        m_rootMotionNode->setRotation(nodeRotation);
+    }
+    bool moves = treeMoves;
+    if (IsLayer(ownLayer)) {
+        // The node stays pinned where the blended pose wants it; only the reported motion is the layer's.
+        vector3df layerNodePosition;
+        quaternion layerNodeRotation;
+        vector3df layerVelocity;
+        moves = ExtractLayerRootMotion(m_layers[static_cast<size_t>(ownLayer)], translation, rotation,
+                                       layerNodePosition, layerNodeRotation, layerVelocity);
+    }
+    if (!moves) {
         return;
     }
-    m_rootMotionNode->setPosition(nodePosition);
-    m_rootMotionNode->setRotation(nodeRotation);
     const vector3df& scale = m_owner->GetScale();
     SRootMotionInfo info{elapsedMs,
                          {translation.X * scale.X, translation.Y * scale.Y, translation.Z * scale.Z},

@@ -273,6 +273,48 @@ TEST_F(SoldierCoverTest, LeavingAPostureQueuesItsWayOut) {
     }
 }
 
+// A run to low cover ends as soon as the soldier faces its point from 0.5 to 3 units away (entering cover
+// carries it the rest of the way); a plain run, a run without a point held, or one whose point lies off to the
+// side goes on to its destination.
+TEST_F(SoldierCoverTest, ARunToCoverEndsOnceItFacesItsPointFromClose) {
+    Level({});
+    // Walks at 2 and runs at 5 units a second.
+    grenade.turnRates[0] = 2.0f;
+    grenade.turnRates[1] = 5.0f;
+    struct Case {
+        const char* what;
+        int32_t purpose;
+        bool holdsPoint;
+        vector3df point;
+        float minLeft;
+        float maxLeft;
+    };
+    const Case cases[] = {
+        {"to cover, facing it", CNPCComponent::kPurposeCover, true, {0.0f, 10.0f, 0.0f}, 2.5f, 3.0f},
+        {"a plain run", 0, true, {0.0f, 10.0f, 0.0f}, 0.0f, 0.5f},
+        {"no point held", CNPCComponent::kPurposeCover, false, {0.0f, 10.0f, 0.0f}, 0.0f, 0.5f},
+        {"the point off to the side", CNPCComponent::kPurposeCover, true, {3.0f, 6.0f, 0.0f}, 0.0f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CNPCComponent& npc = Soldier({0, 0, 0});
+        if (c.holdsPoint) {
+            npc.SetCoverPoint(&Cover(c.point, kShelteredNorth, {true, false, false, false}));
+        }
+        const vector3df destination(0.0f, 10.0f, 0.0f);
+        ASSERT_TRUE(npc.AddRunToWaypoint(destination, &zone, c.purpose, -1, {}));
+        for (int frame = 0; frame < 300 && npc.GetActionCount() > 0; ++frame) {
+            npc.GetOwner()->Update(33);
+        }
+        ASSERT_EQ(npc.GetActionCount(), 0);
+        const float left = npc.GetOwner()->GetPosition().getDistanceFrom(destination);
+        EXPECT_GE(left, c.minLeft);
+        EXPECT_LE(left, c.maxLeft);
+        EXPECT_FALSE(static_cast<GroundNavigationComponent*>(npc.GetOwner()->GetComponent(COMPONENT_GROUND_NAVIGATION))
+                         ->IsMoving());
+    }
+}
+
 // The soldier's awareness hears whether it shelters: behind low or high cover, not while it fires over low
 // cover, crouches in the open, mans a gun or stands.
 TEST_F(SoldierCoverTest, TheAwarenessHearsWhetherThePostureShelters) {

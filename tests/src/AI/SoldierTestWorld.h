@@ -40,6 +40,9 @@ protected:
     // A soldier whose rows move its body by their root motion.
     static constexpr int32_t kMover = 5111;
     static constexpr int32_t kMoverRifle = 5112;
+    // The same with the usual 200 ms blends, so that a full-body row fades in over its first frames.
+    static constexpr int32_t kBlendedMover = 5113;
+    static constexpr int32_t kBlendedMoverRifle = 5114;
     const std::vector<std::string> kUnsteadyLeftOut = {"HurtLeftLeg", "HurtSpine", "HurtHead"};
     const std::vector<std::string> kLeftOut = {"Idle", "CrouchIdle", "CrouchReload", "Attack", "JumpUpDownStart"};
 
@@ -78,7 +81,12 @@ protected:
         // A full-body row takes the body at once, so that all of its root motion moves it.
         mover.stateTreeFile = "mover_states.xml";
         mover.blendMs = 0;
-        for (const tools::SSoldierTemplates& soldier : {full, lacking, unsteady, fighter, mover}) {
+        tools::SSoldierTemplates blendedMover = mover;
+        blendedMover.soldierTemplate = kBlendedMover;
+        blendedMover.rifleTemplate = kBlendedMoverRifle;
+        blendedMover.stateTreeFile = "blended_mover_states.xml";
+        blendedMover.blendMs = 200;
+        for (const tools::SSoldierTemplates& soldier : {full, lacking, unsteady, fighter, mover, blendedMover}) {
             tools::AddSoldierTemplates(writer, soldier);
             for (const auto& [name, bytes] : tools::SoldierFiles(soldier)) {
                 WriteData(name, bytes);
@@ -103,7 +111,7 @@ protected:
             hand->setPosition({0.3f, 0.0f, 1.2f});
             object.GetSceneNode()->addChild(hand);
         }
-        if (templateId == kMover) {
+        if (templateId == kMover || templateId == kBlendedMover) {
             object.GetSceneNode()->addChild(vantor::Ptr<vantor::scene::ISceneNode>(new TreeTestNode("root")));
         }
         CNPCComponent& npc = *static_cast<CNPCComponent*>(object.GetComponent(COMPONENT_NPC));

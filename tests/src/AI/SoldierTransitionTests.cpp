@@ -222,6 +222,53 @@ TEST_F(SoldierTransitionTest, TheRollOntoLowCoverLandsOnThePointInAnyDirection) 
     }
 }
 
+// With the usual 200 ms blend the row fades in over its first frames while the row before it fades out; the
+// body still goes exactly where the move was built to take it, since only the row's own motion moves it.
+TEST_F(SoldierTransitionTest, UnderTheUsualBlendTheCoverMovesStillLandOnTheirPoints) {
+    struct SCase {
+        const char* what;
+        bool jump;
+        vector3df point;
+        bool left;
+    };
+    const SCase cases[] = {
+        {"jump over 2.5", true, {0.0f, 2.5f, 0.0f}, false},
+        {"jump over 0.5", true, {0.0f, 0.5f, 0.0f}, true},
+        {"roll right", false, {3.0f, 0.0f, 0.0f}, false},
+        {"roll left, back and across", false, {-2.0f, -2.0f, 0.0f}, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CNPCComponent& npc = Placed(kBlendedMover, {0.0f, 0.0f, 0.0f}, 0.0f);
+        // It has stood a while: its idle plays fully before the move starts.
+        for (int frame = 0; frame < 10; ++frame) {
+            npc.GetOwner()->Update(33);
+        }
+        const vector3df start = npc.GetOwner()->GetPosition();
+        const vector3df forward = npc.GetOwner()->GetForwardAxis();
+        CCoverPoint& point = Cover(c.jump ? start : start + c.point, c.jump, c.point.getLength());
+        npc.SetCoverPoint(&point);
+        npc.SetCoverLeft(c.left);
+        if (c.jump) {
+            npc.SetPosture(CNPCComponent::POSTURE_COVER);
+            npc.AddExitCover(true, &point);
+        } else {
+            npc.SetPosture(CNPCComponent::POSTURE_CROUCH);
+            ASSERT_TRUE(npc.AddRollToLowCover());
+        }
+        ASSERT_NE(npc.GetQueuedAction(0), nullptr);
+        ASSERT_EQ(npc.GetQueuedAction(0)->type, NPCAction::TYPE_FULL_BODY_TRANSITION);
+        int frames = 0;
+        while (npc.GetActionCount() > 0 && frames < 60) {
+            npc.GetOwner()->Update(33);
+            ++frames;
+        }
+        ASSERT_EQ(npc.GetActionCount(), 0);
+        ExpectNear(npc.GetOwner()->GetPosition(), start + c.point, "landed");
+        ExpectNear(npc.GetOwner()->GetForwardAxis(), forward, "facing kept");
+    }
+}
+
 // Rows whose clips carry the body nowhere (a figure without root motion) cannot be stretched: the jump and
 // the roll carry the soldier to their landing points over the row's length instead.
 TEST_F(SoldierTransitionTest, WithoutRootMotionTheCoverMovesCarryTheBodyToTheirPoints) {

@@ -166,6 +166,33 @@ TEST_F(RootMotionTest, BlendNodeAveragesItsChildrenByWeight) {
     EXPECT_EQ(none.translation, vector3df(0.0f, 0.0f, 0.0f));
 }
 
+// A layer still fading in (weight 0) can have its own motion reported for one frame; the frame after, and a
+// layer the component does not have, give the tree's weighted motion again.
+TEST_F(RootMotionTest, OneFramesMotionCanBeTheLayersOwn) {
+    MakeAnimated(R"(<root type="blend"><animator/><animator/></root>)");
+    auto* witness = new MotionWitness(object);
+    object->AddComponent(witness);
+    animation->AddRootMotionListener(witness);
+    animation->SetRootMotionNode("root");
+    Blender(0).setWeight(0, 1.0f);
+    Blender(0).setWeight(1, 0.0f);
+    animation->PlayClip(0, Clip("walk"), kX | kZ);
+    animation->PlayClip(1, Clip("walk"), kX | kZ);
+    animation->SetLayerSpeed(1, 2.0f);
+    animation->TakeNextRootMotionFromLayer(1);
+    animation->Update(200);
+    animation->Update(200);
+    animation->TakeNextRootMotionFromLayer(7);
+    animation->Update(200);
+    ASSERT_EQ(witness->infos.size(), 3u);
+    ExpectNear(witness->infos[0].translation, {4.0f, 0.0f, 8.0f});
+    ExpectNear(witness->infos[1].translation, {2.0f, 0.0f, 4.0f});
+    ExpectNear(witness->infos[2].translation, {2.0f, 0.0f, 4.0f});
+    // The node stays pinned where the blended pose has it.
+    EXPECT_NEAR(root->getPosition().X, 0.0f, 1e-4f);
+    EXPECT_NEAR(root->getPosition().Z, 0.0f, 1e-4f);
+}
+
 TEST_F(RootMotionTest, AdditiveNodeAddsWeightedChildren) {
     MakeAnimated(R"(<root type="additive"><animator/><animator/></root>)");
     animation->SetRootMotionNode("root");
