@@ -420,6 +420,26 @@ TEST_F(WeaponAidsTest, TheCrosshairOpensWithTheSpreadAndTakesTheColourOfWhatItRe
     }
 }
 
+// A vehicle's crosshair: the centre frame alone at the given point, in the given colour and alpha; the sheet
+// keeps its own colour for the next draw.
+TEST_F(WeaponAidsTest, AVehiclesCrosshairIsTheCentreFrameAtItsPointInItsColour) {
+    RecordingSprite& sheet = Sheet();
+    CWeaponComponent& weapon = MakeWeapon(Crosshaired());
+    const uint32_t yellow = 0xFF00FFFFu;
+    {
+        const RecordingSprite::PaintScope painting;
+        weapon.DrawCrosshairCentre(100, 70, yellow, 90);
+    }
+    ASSERT_EQ(sheet.Paints().size(), 1u);
+    const RecordingSprite::SPaint paint = sheet.Paints()[0];
+    EXPECT_EQ(paint.frame, 4);
+    EXPECT_EQ(paint.x, 100);
+    EXPECT_EQ(paint.y, 70);
+    EXPECT_EQ(paint.alpha, 90);
+    EXPECT_EQ(paint.rgb, yellow & 0xFFFFFFu);
+    EXPECT_EQ(sheet.color, 0xFFFFFFFFu);
+}
+
 TEST_F(WeaponAidsTest, AScopeDrawsItsBarsAroundTheFrameAndTheDistanceBelowTheCentre) {
     RecordingSprite& sheet = Sheet();
     BuildAimLibrary();
