@@ -44,6 +44,12 @@ public:
     void FinishSceneDraw();
     // Every 2-D layer of the running level in its fixed order, inside one 2-D block.
     void DrawOverlay();
+    // The HUD step of the overlay with the level's HUD alpha; so far its aim HUD alone.
+    void DrawHud(int32_t alpha);
+    // The aim HUD of what the player controls: the vehicle the player rides draws its own (the mounted gun
+    // first, then the mech, then the jeep); nothing in jetpack flight. The weapon's crosshair on foot comes
+    // with the rest of the HUD layers.
+    void DrawAimHud(int32_t alpha);
     // The countdown texts of a match start; longer texts are cut to the 199 bytes the message holds.
     void SetMatchMessage(std::string_view text);
     // The level clock in a half-transparent box at the top centre.
@@ -65,7 +71,6 @@ public:
     void DrawPlayerMarkers() {}
     void DrawScoreStrip() {}
     void DrawCapturePoints() {}
-    void DrawHud(int32_t /*alpha*/) {}
     void DrawStartCountdown() {}
     void DrawTargetName() {}
     void DrawModeStatus() {}

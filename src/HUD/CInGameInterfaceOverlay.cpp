@@ -15,6 +15,8 @@
 #include "Level/ILevelHost.h"
 #include "Level/ILevelPopup.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Physics/IPlayerVehicleHud.h"
+#include "Player/PlayerComponent.h"
 #include "Save/CloudSaveServices.h"
 
 #include "vantor/CDevice.h"
@@ -124,6 +126,24 @@ void CInGameInterface::DrawMatchMessage() {
     GetLayoutViewportSize(width, height);
     DrawOverlayText(CSpriteManager::GetCachedFont(kFontMediumKind), m_state.matchMessage.data(), width / 2, LayoutToScreenY(65), 0x42,
                     255);
+}
+
+void CInGameInterface::DrawHud(int32_t alpha) {
+    DrawAimHud(alpha);
+}
+
+void CInGameInterface::DrawAimHud(int32_t alpha) {
+    CGameObject* player = m_level != nullptr ? m_level->GetPlayer() : nullptr;
+    if (player == nullptr) {
+        return;
+    }
+    if (const PlayerComponent* walker = m_level->GetPlayerComponent();
+        walker != nullptr && walker->IsJetpackActive()) {
+        return;
+    }
+    if (IPlayerVehicleHud* vehicle = FindPlayerVehicleHud(player)) {
+        vehicle->DrawHud(alpha);
+    }
 }
 
 void CInGameInterface::DrawOverlay() {

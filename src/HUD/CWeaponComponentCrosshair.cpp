@@ -42,6 +42,18 @@ CSprite* CWeaponComponent::GetCrosshairSprite() {
     return sprites->GetSprite(data->CrosshairSprite.c_str());
 }
 
+void CWeaponComponent::DrawCrosshairCentre(int32_t x, int32_t y, uint32_t tint, int alpha) {
+    CSprite* sprite = GetCrosshairSprite();
+    const CLevel* level = GetLevel();
+    if (sprite == nullptr || level == nullptr || !level->HasActiveInterface()) {
+        return;
+    }
+    const uint32_t savedColor = sprite->color;
+    sprite->color = tint;
+    sprite->PaintFrame(kCrosshairCentre, static_cast<float>(x), static_cast<float>(y), 0, alpha);
+    sprite->color = savedColor;
+}
+
 void CWeaponComponent::DrawCrosshair(const THitRecord& aim, bool enemyFlag, const vector3df& aimPoint, int maxAlpha) {
     const CComponentWeapon* data = GetWeaponData();
     CSprite* sprite = GetCrosshairSprite();

@@ -4,6 +4,7 @@
 #include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
+#include "Physics/IPlayerVehicleHud.h"
 #include "Player/CPlayerControlHandler.h"
 #include "Player/THitRecord.h"
 
@@ -27,7 +28,7 @@ class PlayerComponent;
 // for a gunner, keeps the player at the car and leaves by the first free exit on request. In single player the
 // player takes both seats; in a multiplayer game the seats are taken one by one. The car calls UpdateCamera and
 // UpdateDriveInput every frame while this behaviour is its occupant. Game thread only.
-class CPlayerJeepComponent : public IComponent, public CPlayerControlHandler {
+class CPlayerJeepComponent : public IComponent, public CPlayerControlHandler, public IPlayerVehicleHud {
 public:
     static constexpr int32_t kTypeId = COMPONENT_PLAYER_JEEP;
     static constexpr int32_t kPlayerComponentTypeId = 42;
@@ -105,6 +106,15 @@ public:
     vantor::core::vector3df GetViewDirection() const;
     const CComponentPlayerJeepComponent* GetJeepData() const;
     CVehicleCarComponent* GetVehicle() const;
+
+    // The car gun's recharge, for the second-shot gauge.
+    float GetRechargeFraction(int mode) const override;
+    // The centre of the car gun's crosshair at the crosshair's place and in its colour. In a multiplayer game
+    // only the player who drives sees it (a gunner beside another driver, or an empty driver seat, draws none).
+    void DrawHud(int alpha) override;
+    bool IsHudShown() const;
+    // The car's driver, null when the seat is empty or there is no car.
+    CGameObject* GetDriverObject() const;
 
     // The pedal buttons of the level interface (held when set).
     void SetPedals(bool accelerate, bool brake) {

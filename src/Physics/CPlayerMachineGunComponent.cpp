@@ -511,3 +511,14 @@ void CPlayerMachineGunComponent::UpdateAimPoint(int elapsedMs) {
         m_outOfRange = weapon != nullptr && m_aimDistanceSq > range * range;
     }
 }
+
+float CPlayerMachineGunComponent::GetRechargeFraction(int mode) const {
+    return VehicleGunRechargeFraction(GetGunWeapon(), mode);
+}
+
+void CPlayerMachineGunComponent::DrawHud(int alpha) {
+    if (CWeaponComponent* weapon = GetGunWeapon()) {
+        // No target record is kept for the gun: the crosshair rests neutral.
+        weapon->DrawCrosshair(THitRecord{}, false, m_aimPoint, alpha);
+    }
+}

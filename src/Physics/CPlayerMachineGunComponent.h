@@ -3,6 +3,7 @@
 #include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
+#include "Physics/IPlayerVehicleHud.h"
 #include "Player/CPlayerControlHandler.h"
 #include "Player/CWeaponManager.h"
 
@@ -28,7 +29,7 @@ class PlayerComponent;
 // the player's hit reaction, death puts the weapon in hand down. With aim assist on, the weapon manager's
 // search turns the gun toward a target over time. The gun is kept by handle: it may go back to its pool while
 // mounted.
-class CPlayerMachineGunComponent : public IComponent, public CPlayerControlHandler {
+class CPlayerMachineGunComponent : public IComponent, public CPlayerControlHandler, public IPlayerVehicleHud {
 public:
     static constexpr int32_t kTypeId = COMPONENT_PLAYER_MACHINE_GUN;
     // The player's weapon while on the gun when the gun names none: alone or in the cooperative mode, and
@@ -82,6 +83,11 @@ public:
     int32_t GetTurnRemaining() const { return m_turnRemaining; }
     float GetTurnEndYaw() const { return m_turnEndYaw; }
     float GetTurnEndPitch() const { return m_turnEndPitch; }
+
+    // The gun weapon's recharge, for the second-shot gauge.
+    float GetRechargeFraction(int mode) const override;
+    // The gun weapon's crosshair at the aim point.
+    void DrawHud(int alpha) override;
 
     // The level's camera, given when the level makes the player (kept by handle).
     void SetCamera(CGameCamera* camera);

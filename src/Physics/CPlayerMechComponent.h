@@ -2,6 +2,7 @@
 
 #include "Objects/CHandleTable.h"
 #include "Objects/IComponent.h"
+#include "Physics/IPlayerVehicleHud.h"
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/scene/ISceneNode.h"
@@ -19,7 +20,7 @@ class CWeaponManager;
 // and death: every one plays the player's hit reaction, and the mech keeps the share of a hit that its data
 // gives (the rest of the damage is given back). The mech is kept by handle: it may go back to its pool while
 // driven. Walking, the cockpit and its weapon are not built.
-class CPlayerMechComponent : public IComponent {
+class CPlayerMechComponent : public IComponent, public IPlayerVehicleHud {
 public:
     static constexpr int32_t kTypeId = 52;
 
@@ -35,6 +36,11 @@ public:
     void OnMessage(int message, void* parameter) override;
     // Entering (on) and leaving (off); nothing when the flag does not change.
     void SetEnabled(bool enabled) override;
+
+    // The cockpit and its weapon are not built yet: no gauge and no crosshair, but while inside the mech takes
+    // the HUD's place so the walking player's crosshair stays away.
+    float GetRechargeFraction(int /*mode*/) const override { return 0.0f; }
+    void DrawHud(int /*alpha*/) override {}
 
     void EnterMech(CGameObject* mech);
     CGameObject* GetMech() const { return m_mech.Get(); }

@@ -219,6 +219,9 @@ public:
     // The weapon's sheet (its data's crosshair sprite), cached on first use; null when the data names none or
     // it cannot be loaded. Frame 0 is the weapon's icon (the kill feed's), frames 4 to 8 the crosshair.
     CSprite* GetCrosshairSprite();
+    // The crosshair's centre frame alone at a screen point, tinted (a vehicle's crosshair that follows its
+    // target); nothing without the sheet or an active interface.
+    void DrawCrosshairCentre(int32_t x, int32_t y, uint32_t tint, int alpha);
     const vantor::core::vector3df& GetRayNormal() const { return m_rayNormal; }
     CGameObject* GetPreviewObject() const { return m_previewObject.get(); }
     // The preview's markers by their own visibility (the preview itself may be hidden meanwhile).

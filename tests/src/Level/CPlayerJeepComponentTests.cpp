@@ -11,6 +11,7 @@
 #include "Objects/Records/CComponentTargetable.h"
 #include "Objects/Records/CComponentWeapon.h"
 #include "Physics/CVehicleCarComponent.h"
+#include "Physics/IPlayerVehicleHud.h"
 #include "Physics/RegisterVehicleComponents.h"
 #include "Player/CGameCamera.h"
 #include "Player/CTargetableComponent.h"
@@ -26,6 +27,7 @@
 #include <btBulletCollisionCommon.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -355,6 +357,38 @@ TEST_F(CPlayerJeepComponentTest, TheGunsPressesAreTaughtActions) {
     jeep->Update(16);
     EXPECT_EQ(ui.tutorialActions, (std::vector<int32_t>{ILevelUi::kActionJeepGun, ILevelUi::kActionJeepRocket}));
     jeep->ExitVehicle(true);
+}
+
+// The HUD follows the jeep only while it is seated; the gauge reads the car gun's second mode; in a session
+// only the driver sees the jeep's crosshair, and then no one else's crosshair either.
+TEST_F(CPlayerJeepComponentTest, TheHudFollowsTheSeatedJeepAndInASessionOnlyItsDriverSeesIt) {
+    MakeDriver();
+    CVehicleCarComponent* car = MakeCar({}, {});
+    CWeaponComponent* gun = GiveGun(car, 2);
+    EXPECT_EQ(FindPlayerVehicleHud(player), nullptr);
+    EXPECT_EQ(jeep->GetDriverObject(), nullptr);
+    Enter(car);
+    EXPECT_EQ(FindPlayerVehicleHud(player), jeep);
+    EXPECT_EQ(jeep->GetDriverObject(), player);
+    EXPECT_TRUE(jeep->IsHudShown());
+    EXPECT_FLOAT_EQ(jeep->GetRechargeFraction(1), std::clamp(gun->GetCooldownFraction(1), 0.0f, 1.0f));
+
+    JeepSession session;
+    CGameObject& other = MakeObject(15);
+    struct Case {
+        CGameObject* driver;
+        bool shown;
+    };
+    const Case cases[] = {{player, true}, {&other, false}, {nullptr, false}};
+    for (const Case& c : cases) {
+        car->SetDriver(c.driver);
+        EXPECT_EQ(jeep->IsHudShown(), c.shown) << (c.driver == player ? "player" : c.driver ? "other" : "none");
+        // Whoever drives, the seated jeep keeps the HUD's place.
+        EXPECT_EQ(FindPlayerVehicleHud(player), jeep);
+    }
+    car->SetDriver(player);
+    jeep->ExitVehicle(false);
+    EXPECT_EQ(FindPlayerVehicleHud(player), nullptr);
 }
 
 TEST_F(CPlayerJeepComponentTest, TheCarGoingAwayWhileItsGunAimsLeavesTheJeepHarmless) {

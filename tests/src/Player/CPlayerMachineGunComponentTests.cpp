@@ -3,6 +3,8 @@
 #include "Physics/CPlayerMachineGunComponent.h"
 
 #include "AI/CMachineGunAIComponent.h"
+#include "Physics/CPlayerMechComponent.h"
+#include "Physics/IPlayerVehicleHud.h"
 #include "Objects/Records/CComponentPlayerMachineGunComponent.h"
 #include "WeaponTestWorld.h"
 
@@ -58,6 +60,59 @@ TEST_F(PlayerMachineGunFireTest, ATapFiresAndRaisesTheSpreadWhichFallsOnlyAfter3
         mount->Update(100);
     }
     EXPECT_FLOAT_EQ(weapon->GetSpread(), 1.0f);
+}
+
+// The HUD follows the first enabled of the mounted gun and the mech; the gun's gauge reads its weapon's
+// recharge within 0..1, the mech (whose cockpit weapon is not built) reads none.
+TEST_F(PlayerMachineGunFireTest, TheHudFollowsTheMountedGunBeforeTheMechAndReadsTheGunsRecharge) {
+    Mount();
+    CGameObject& player = *mount->GetOwner();
+    auto* mech = new CPlayerMechComponent(&player);
+    player.AddComponent(mech);
+    mech->SetEnabled(false);
+    struct Case {
+        bool gunOn;
+        bool mechOn;
+        IPlayerVehicleHud* expected;
+    };
+    const Case cases[] = {
+        {true, false, mount},
+        {true, true, mount},
+        {false, true, mech},
+        {false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        mount->IComponent::SetEnabled(c.gunOn);
+        mech->IComponent::SetEnabled(c.mechOn);
+        EXPECT_EQ(FindPlayerVehicleHud(&player), c.expected) << c.gunOn << c.mechOn;
+    }
+    EXPECT_EQ(FindPlayerVehicleHud(nullptr), nullptr);
+    EXPECT_FLOAT_EQ(mech->GetRechargeFraction(1), 0.0f);
+
+    mount->IComponent::SetEnabled(true);
+    EXPECT_FLOAT_EQ(mount->GetRechargeFraction(0), 0.0f);
+    mount->firePressed = true;
+    mount->Update(33);
+    ASSERT_GT(weapon->GetCooldown(0), 0);
+    EXPECT_FLOAT_EQ(mount->GetRechargeFraction(0), static_cast<float>(weapon->GetCooldown(0)) / 100.0f);
+    // A mode the gun does not have reads 0.
+    EXPECT_FLOAT_EQ(mount->GetRechargeFraction(3), 0.0f);
+}
+
+// A faster fire rate starts a cool-down longer than the data's interval, and the cool-down runs past 0 at its
+// end: the gauge still reads 1 and then 0.
+TEST_F(PlayerMachineGunFireTest, TheGunsRechargeStaysWithinZeroAndOne) {
+    Mount();
+    EXPECT_FLOAT_EQ(VehicleGunRechargeFraction(nullptr, 0), 0.0f);
+    weapon->SetFireRateFactor(0.5f);
+    mount->firePressed = true;
+    mount->Update(33);
+    ASSERT_GT(weapon->GetCooldownFraction(0), 1.0f);
+    EXPECT_FLOAT_EQ(mount->GetRechargeFraction(0), 1.0f);
+    weapon->Update(weapon->GetCooldown(0) - 1);
+    weapon->Update(50);
+    ASSERT_LT(weapon->GetCooldownFraction(0), 0.0f);
+    EXPECT_FLOAT_EQ(mount->GetRechargeFraction(0), 0.0f);
 }
 
 } // namespace

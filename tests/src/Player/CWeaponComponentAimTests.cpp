@@ -4,12 +4,16 @@
 #include "Player/CWeaponComponent.h"
 
 #include "Device/ScreenSize.h"
+#include "AI/CMachineGunAIComponent.h"
+#include "HUD/CInGameInterface.h"
 #include "HUD/CPainter2D.h"
 #include "HUD/CSpriteManager.h"
 #include "Math/GeometryHelpers.h"
 #include "Objects/CEffectsComponent.h"
 #include "Objects/Records/CComponentEffects.h"
 #include "Objects/Records/CComponentMesh.h"
+#include "Objects/Records/CComponentPlayerMachineGunComponent.h"
+#include "Physics/CPlayerMachineGunComponent.h"
 #include "Physics/CPhysicsCollisionBody.h"
 #include "Render/CPSEffect.h"
 #include "Scene/NodeSearch.h"
@@ -418,6 +422,60 @@ TEST_F(WeaponAidsTest, TheCrosshairOpensWithTheSpreadAndTakesTheColourOfWhatItRe
         EXPECT_EQ(paint.x, 240);
         EXPECT_EQ(paint.y, 160);
     }
+}
+
+// A vehicle's crosshair: the centre frame alone at the given point, in the given colour and alpha; the sheet
+// keeps its own colour for the next draw.
+TEST_F(WeaponAidsTest, AVehiclesCrosshairIsTheCentreFrameAtItsPointInItsColour) {
+    RecordingSprite& sheet = Sheet();
+    CWeaponComponent& weapon = MakeWeapon(Crosshaired());
+    const uint32_t yellow = 0xFF00FFFFu;
+    {
+        const RecordingSprite::PaintScope painting;
+        weapon.DrawCrosshairCentre(100, 70, yellow, 90);
+    }
+    ASSERT_EQ(sheet.Paints().size(), 1u);
+    const RecordingSprite::SPaint paint = sheet.Paints()[0];
+    EXPECT_EQ(paint.frame, 4);
+    EXPECT_EQ(paint.x, 100);
+    EXPECT_EQ(paint.y, 70);
+    EXPECT_EQ(paint.alpha, 90);
+    EXPECT_EQ(paint.rgb, yellow & 0xFFFFFFu);
+    EXPECT_EQ(sheet.color, 0xFFFFFFFFu);
+}
+
+// The overlay's aim HUD hands its alpha to the mounted gun the player rides, which draws its weapon's
+// crosshair; off the gun (on foot) the aim HUD draws no vehicle's crosshair.
+TEST_F(WeaponAidsTest, TheAimHudIsTheMountedGunsCrosshairWithTheHudAlpha) {
+    RecordingSprite& sheet = Sheet();
+    CWeaponComponent& weapon = MakeWeapon(Crosshaired());
+    CGameObject& gun = *weapon.GetOwner();
+    gun.AddComponent(new CMachineGunAIComponent(&gun));
+    CGameObject& player = MakeObject(15);
+    auto* mount = new CPlayerMachineGunComponent(&player);
+    mount->SetData(&Keep(CComponentPlayerMachineGunComponent{}));
+    player.AddComponent(mount);
+    mount->Init();
+    mount->AttachToGun(&gun, -1);
+    mount->SetEnabled(true);
+    MakePlayer(player);
+    SOverlayState overlay;
+    CInGameInterface hud(overlay, &level);
+    {
+        const RecordingSprite::PaintScope painting;
+        hud.DrawHud(120);
+    }
+    ASSERT_EQ(sheet.Paints().size(), 5u);
+    EXPECT_EQ(sheet.Paints()[0].frame, 4);
+    EXPECT_EQ(sheet.Paints()[0].alpha, 120);
+    sheet.ClearPaints();
+    mount->IComponent::SetEnabled(false);
+    {
+        const RecordingSprite::PaintScope painting;
+        hud.DrawHud(120);
+    }
+    EXPECT_TRUE(sheet.Paints().empty());
+    level.SetPlayer(nullptr);
 }
 
 TEST_F(WeaponAidsTest, AScopeDrawsItsBarsAroundTheFrameAndTheDistanceBelowTheCentre) {

@@ -1,0 +1,37 @@
+// The HUD's choice among the player's vehicle behaviours, and the gauge value of their guns.
+#include "Physics/IPlayerVehicleHud.h"
+
+#include "Objects/CGameObject.h"
+#include "Physics/CPlayerJeepComponent.h"
+#include "Physics/CPlayerMachineGunComponent.h"
+#include "Physics/CPlayerMechComponent.h"
+#include "Player/CWeaponComponent.h"
+
+#include <algorithm>
+
+float VehicleGunRechargeFraction(const CWeaponComponent* gun, int mode) {
+    if (gun == nullptr) {
+        return 0.0f;
+    }
+    // A cool-down run past its end reads below 0; the gauge takes 0..1 only.
+    return std::clamp(gun->GetCooldownFraction(mode), 0.0f, 1.0f);
+}
+
+IPlayerVehicleHud* FindPlayerVehicleHud(CGameObject* player) {
+    if (player == nullptr) {
+        return nullptr;
+    }
+    if (auto* gun = dynamic_cast<CPlayerMachineGunComponent*>(player->GetComponent(CPlayerMachineGunComponent::kTypeId));
+        gun != nullptr && gun->IsEnabled()) {
+        return gun;
+    }
+    if (auto* mech = dynamic_cast<CPlayerMechComponent*>(player->GetComponent(CPlayerMechComponent::kTypeId));
+        mech != nullptr && mech->IsEnabled()) {
+        return mech;
+    }
+    if (auto* jeep = dynamic_cast<CPlayerJeepComponent*>(player->GetComponent(CPlayerJeepComponent::kTypeId));
+        jeep != nullptr && jeep->IsEnabled()) {
+        return jeep;
+    }
+    return nullptr;
+}
