@@ -21,6 +21,7 @@
 #include "Menu/MenuObjectFactory.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentLevelProperties.h"
+#include "Progress/CLevelCatalogue.h"
 #include "Render/CUnlitQuadSceneNode.h"
 #include "Script/CScriptManager.h"
 
@@ -241,6 +242,36 @@ void CMenuManager::LoadMenuSprites() {
             vantor::os::Printer::logf(vantor::ELL_WARNING, "menus: sprite sheet %s could not be loaded\n", name);
         }
     }
+    // The map choice shows every multiplayer map's loading picture.
+    if (const CLevelCatalogue* catalogue = CLevelCatalogue::Get()) {
+        for (int32_t level = 0; level < catalogue->GetLevelCount(); ++level) {
+            const vantor::core::stringc& picture = catalogue->GetLoadingPicture(level);
+            if (!picture.empty() && sprites->LoadSprite(picture.c_str(), false, true, 0, -1) != 1) {
+                vantor::os::Printer::logf(vantor::ELL_WARNING, "menus: map picture %s could not be loaded\n",
+                                          picture.c_str());
+            }
+        }
+    }
+}
+
+void CMenuManager::UnloadMenuSprites() {
+    CSpriteManager* sprites = CSpriteManager::Get();
+    if (sprites == nullptr) {
+        return;
+    }
+    for (const char* name : kMenuSpriteNames) {
+        if (name != nullptr) {
+            sprites->UnloadSprite(name);
+        }
+    }
+    if (const CLevelCatalogue* catalogue = CLevelCatalogue::Get()) {
+        for (int32_t level = 0; level < catalogue->GetLevelCount(); ++level) {
+            const vantor::core::stringc& picture = catalogue->GetLoadingPicture(level);
+            if (!picture.empty()) {
+                sprites->UnloadSprite(picture.c_str());
+            }
+        }
+    }
 }
 
 void CMenuManager::EndRecords(const char* reason, int32_t kind) {
@@ -393,14 +424,20 @@ void CMenuManager::Unload() {
     m_orphans.clear();
     ReleaseScene();
     m_renderTargets.clear();
+    // The library's objects may still name the script host.
+    m_objectLibrary.reset();
     if (m_madeScriptHost) {
         CScriptManager::DestroyInstance();
         m_madeScriptHost = false;
     }
+    // A level needs none of the menus' sheets; the driver then drops the textures only they held.
+    UnloadMenuSprites();
+    if (vantor::CDevice* device = GetEngineDevice(); device != nullptr && device->getVideoDriver() != nullptr) {
+        device->getVideoDriver()->releaseResources();
+    }
     m_screenCommands.clear();
     m_commandPending = false;
     ReleaseStoreFonts(m_storeFonts);
-    m_objectLibrary.reset();
 }
 
 CGameObjectManager* CMenuManager::GetObjectLibrary() {

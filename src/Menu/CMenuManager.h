@@ -86,7 +86,8 @@ public:
     // Ends the touch subscriptions.
     void Deactivate();
     // Deletes every loaded menu object (widgets whose parent was missing included) and the script host
-    // this manager made.
+    // this manager made, unloads the menus' sprite sheets and map pictures and lets the video driver release
+    // what only they held.
     void Unload();
 
     // --- Frame ----------------------------------------------------------------------------------------
@@ -360,8 +361,11 @@ private:
     void EndRecords(const char* reason, int32_t kind);
     // The fog range of the driver's global parameters set far beyond the menu scene.
     static void PushFogAway();
-    // Load step 10: the sheets of menu sprite indices 2 to 4 (a missing one is logged).
+    // Load step 10: the sheets of menu sprite indices 2 to 4 and every multiplayer map's loading picture
+    // (a missing one is logged).
     void LoadMenuSprites();
+    // Frees the sheets LoadMenuSprites loaded.
+    void UnloadMenuSprites();
 
     // Load step 8: the camera the cards are seen through when the menus bring none.
     void CreateMenuCamera();

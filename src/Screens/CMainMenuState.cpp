@@ -130,14 +130,15 @@ void CMainMenuState::StartLevel(ELevelStart start) {
 
     // Exits and deletes this state too: nothing below reads its fields.
     game->GetStateStack().Clear();
+    // The menus go before the loading screen comes: a sheet it loads may share a name with one of theirs.
+    if (menus != nullptr) {
+        menus->Unload();
+    }
     game->GetStateStack().PushState(new CLoadingState(levelFile, static_cast<uint32_t>(startMode)));
     settings.Save();
     if (start == ELevelStart::kNewGame) {
         if (CWeaponUpgrades* upgrades = game->GetWeaponUpgrades()) {
             upgrades->ResetEarned();
         }
-    }
-    if (menus != nullptr) {
-        menus->Unload();
     }
 }

@@ -180,6 +180,8 @@ std::vector<std::pair<std::string, std::string>> WriteSampleMenuSprites() {
     const auto [loadingImage, loadingSheet] = PictureSheet("loading_sample_level.png");
     entries.emplace_back("LOADING_sample_level.bsprite", loadingSheet);
     entries.emplace_back(loadingImage, LevelLoadingImage().WritePng());
+    // The sample map's picture in the menus' map choice: the same picture.
+    entries.emplace_back("sample_map.bsprite", loadingSheet);
     entries.emplace_back("menu_elements_vesk3.bsprite", MainMenuSheet("menu_elements.png"));
     entries.emplace_back("menu_elements.png", MainMenuImage().WritePng());
     return entries;

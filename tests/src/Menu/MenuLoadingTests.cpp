@@ -1,8 +1,13 @@
 // Loading "menus.lvc" a few records a call: the step count, what is kept, and damaged files ending with
 // one log line and what was read so far.
+#include "HUD/CSprite.h"
+#include "HUD/CSpriteManager.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuScreen.h"
 #include "Menu/CMenuScreen2d.h"
+#include "Objects/Records/CComponentGameLevels.h"
+#include "Objects/Records/CComponentMPLevels.h"
+#include "Progress/CLevelCatalogue.h"
 
 #include "RecordingMenuObjects.h"
 #include "tests/vantor/CapturingLogSink.h"
@@ -13,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +138,42 @@ TEST_F(MenuLoadingTest, AWidgetWithoutItsParentIsLoggedAndKeptUntilUnload) {
     EXPECT_EQ(Errors().size(), 1u);
     manager->Unload();
     EXPECT_EQ(manager->GetOrphanCount(), 0u);
+}
+
+TEST_F(MenuLoadingTest, UnloadFreesTheMenuSheetsAndMapPicturesAndKeepsTheRest) {
+    CComponentGameLevels campaign;
+    CComponentMPLevels multiplayer;
+    CContainerMPLevel map;
+    map.spriteName = "map_dunes";
+    map.listed = true;
+    multiplayer.levels.push_back(map);
+    CLevelCatalogue catalogue;
+    catalogue.Build(&campaign, &multiplayer);
+    CSpriteManager sprites;
+    const struct {
+        const char* name;
+        bool keptAfterUnload;
+    } kSheets[] = {
+        {"menu_elements_vesk3.bsprite", false},
+        {"RANKS.bsprite", false}, // names are matched ignoring case
+        {"kill_signature.bsprite", false},
+        {"map_dunes.bsprite", false},
+        {"hud.bsprite", true},
+    };
+    // Loading asks for every menu sheet and map picture (none can be read here: each is logged).
+    ASSERT_EQ(CallsUntilLoaded(MenuOf(1, true)), 22);
+    EXPECT_THAT(Errors(), ::testing::ElementsAre(::testing::HasSubstr("menu_elements_vesk3.bsprite"),
+                                                 ::testing::HasSubstr("Ranks.bsprite"),
+                                                 ::testing::HasSubstr("kill_signature.bsprite"),
+                                                 ::testing::HasSubstr("map_dunes.bsprite")));
+
+    for (const auto& sheet : kSheets) {
+        sprites.AdoptSprite(sheet.name, std::make_unique<CSprite>());
+    }
+    manager->Unload();
+    for (const auto& sheet : kSheets) {
+        EXPECT_EQ(sprites.GetSprite(sheet.name) != nullptr, sheet.keptAfterUnload) << sheet.name;
+    }
 }
 
 TEST_F(MenuLoadingTest, DamageEndsTheRecordsWithOneLineAndKeepsWhatWasRead) {

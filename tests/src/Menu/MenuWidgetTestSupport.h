@@ -57,14 +57,16 @@ protected:
             if (CSprite* sheet = sprites.GetSprite(kMenuSpriteName)) {
                 sheet->SetTextures({});
             }
+            m_sheetTexture = nullptr;
             SetEngineDevice(nullptr);
         }
     }
 
+    // The fixture owns the sheet: the manager unloads the menus' sheets with the menus, so each load of
+    // menus caches it again.
     void UseSheet(const tools::SpriteSheet& sheet) {
-        auto sprite = std::make_unique<CSprite>();
-        ASSERT_TRUE(sprite->Load(ReadBytes(tools::WriteSpriteSheet(sheet)).get()));
-        sprites.AdoptSprite(kMenuSpriteName, std::move(sprite));
+        m_sheetBytes = tools::WriteSpriteSheet(sheet);
+        CacheSheet();
     }
 
     // Sprite paints and textured rectangles are recorded (device->recorder->draws); call after UseSheet.
@@ -75,7 +77,8 @@ protected:
         description.format = vantor::video::EPF_R8G8B8A8;
         description.width = 64;
         description.height = 64;
-        sprites.GetSprite(kMenuSpriteName)->SetTextures({device->recorder->createTexture("menu", description)});
+        m_sheetTexture = device->recorder->createTexture("menu", description);
+        sprites.GetSprite(kMenuSpriteName)->SetTextures({m_sheetTexture});
     }
 
     // Loads the menus through a fresh manager's steps (and a fresh script host).
@@ -83,6 +86,7 @@ protected:
         m_bytes = writer.Build();
         manager.reset();
         CScriptManager::DestroyInstance();
+        CacheSheet();
         manager = std::make_unique<CMenuManager>();
         CDataStream stream(m_bytes.data(), static_cast<int>(m_bytes.size()), false);
         EXPECT_TRUE(CMenuManager::ReadContainerHeader(stream));
@@ -119,10 +123,25 @@ protected:
         return number;
     }
 
+    // The fixture's sheet cached as the menus' sprite 2 (with its recorded texture) unless it is there.
+    void CacheSheet() {
+        if (m_sheetBytes.empty() || sprites.GetSprite(kMenuSpriteName) != nullptr) {
+            return;
+        }
+        auto sprite = std::make_unique<CSprite>();
+        ASSERT_TRUE(sprite->Load(ReadBytes(m_sheetBytes).get()));
+        if (m_sheetTexture != nullptr) {
+            sprite->SetTextures({m_sheetTexture});
+        }
+        sprites.AdoptSprite(kMenuSpriteName, std::move(sprite));
+    }
+
     CSpriteManager sprites;
     PlayedMenuSounds sounds;
     vantor::Ptr<tests::Recording2DDevice> device;
     std::string m_bytes;
+    std::string m_sheetBytes;
+    vantor::Ptr<vantor::video::ITexture> m_sheetTexture;
 };
 
 } // namespace menutest
