@@ -12,6 +12,7 @@
 #include "Screens/StateTypeIds.h"
 #include "tests/src/Screens/CountingState.h"
 #include "tests/src/Screens/ScreensTestGame.h"
+#include "tests/src/Screens/WrittenSheet.h"
 
 #include "tools/bsprite/SpriteSheetWriter.h"
 
@@ -40,12 +41,7 @@ protected:
         source.AddAnimation({{frame, 1}});
         source.AddAnimation({{frame, 1}});
         source.AddAnimation({{frame, 1}});
-        const std::string bytes = tools::WriteSpriteSheet(source);
-        auto sheet = std::make_unique<CSprite>();
-        vantor::Ptr<vantor::io::IReadFile> file =
-            vantor::io::createMemoryReadFile(bytes.data(), static_cast<int32_t>(bytes.size()), "memory", false);
-        ASSERT_TRUE(sheet->Load(file.get()));
-        sprites.AdoptSprite("Chatboard.bsprite", std::move(sheet));
+        ASSERT_TRUE(AdoptWrittenSheet(sprites, "Chatboard.bsprite", source));
     }
     // The game, a pause screen stand-in and the dialog of the kind on top.
     CConfirmDialogState* PushDialog(int32_t kind) {
