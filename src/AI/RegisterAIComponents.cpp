@@ -14,6 +14,7 @@
 #include "AI/CTentacleAIComponent.h"
 #include "Navigation/AirNavigationComponent.h"
 #include "Navigation/GroundNavigationComponent.h"
+#include "Navigation/WayPtNavigationComponent.h"
 #include "Objects/ComponentFactory.h"
 
 void RegisterAIComponents() {
@@ -31,4 +32,5 @@ void RegisterAIComponents() {
     RegisterComponent<CTentacleAIComponent>(CTentacleAIComponent::kTypeId);
     RegisterComponent<AirNavigationComponent>(COMPONENT_AIR_NAVIGATION);
     RegisterComponent<GroundNavigationComponent>(COMPONENT_GROUND_NAVIGATION);
+    RegisterComponent<WayPtNavigationComponent>(WayPtNavigationComponent::kTypeId);
 }
