@@ -53,6 +53,7 @@
 #include "Objects/Records/CComponentDifficultyLevels.h"
 #include "Objects/Records/CComponentDisplayMeshTemplate.h"
 #include "Objects/Records/CComponentDoorAI.h"
+#include "Objects/Records/CComponentDroneAI.h"
 #include "Objects/Records/CComponentDropShipAI.h"
 #include "Objects/Records/CComponentEditorMesh.h"
 #include "Objects/Records/CComponentEffects.h"
@@ -237,6 +238,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentDifficultyLevels>(),
     RecordClass<CComponentDisplayMeshTemplate>(),
     RecordClass<CComponentDoorAI>(),
+    RecordClass<CComponentDroneAI>(),
     RecordClass<CComponentDropShipAI>(),
     RecordClass<CComponentEditorMesh>(),
     RecordClass<CComponentEffects>(),

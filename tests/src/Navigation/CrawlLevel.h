@@ -7,7 +7,7 @@
 //   - a wall, y = 8, facing -y (x 0 to 20, z 0 to 6), and a ceiling, z = 6, facing down (x 0 to 20, y 0 to 8):
 //     the hall's corner for crawling from the floor up the wall onto the ceiling;
 //   - a comb of steps one unit high and one wide, every two units from x = -60 to -22, to fly over.
-// The agents are objects of templates the test adds to the object library.
+// The agents are objects of templates the test adds to the object library; the hall may hold waypoints.
 #include "AI/RegisterAIComponents.h"
 #include "Anim/RegisterAnimationComponents.h"
 #include "GameThread/GameThreadState.h"
@@ -20,6 +20,7 @@
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentBuiltinPlane.h"
 #include "Objects/Records/CComponentCollision.h"
+#include "Objects/Records/CComponentWaypoint.h"
 #include "Objects/Records/CComponentZonesLink.h"
 #include "Objects/Records/RegisterComponentRecords.h"
 #include "Objects/RegisterObjectComponents.h"
@@ -48,6 +49,7 @@ protected:
     static constexpr int32_t kWorldId = 1;
     static constexpr float kWallY = 8.0f;
     static constexpr float kCeilingZ = 6.0f;
+    static constexpr int32_t kWaypointRecord = 109;
 
     // An object of a library template (added before Load) placed in the hall.
     struct SPlacement {
@@ -172,6 +174,9 @@ protected:
         for (const CNavPoints::SNavPoint& point : hallPoints) {
             writer.AddNavPoint(point);
         }
+        for (const CComponentWaypoint& waypoint : hallWaypoints) {
+            writer.Add(kWaypointRecord, waypoint);
+        }
         CComponentBase world;
         world.id = kWorldId;
         writer.AddObject(*library.FindTemplate(kWorldTemplate), {&world});
@@ -191,6 +196,9 @@ protected:
         writer.EndZone();
         return writer.Build();
     }
+
+    // Waypoints of the hall, written before its objects.
+    std::vector<CComponentWaypoint> hallWaypoints;
 
     vantor::Ptr<tests::NullDriverDevice> device{new tests::NullDriverDevice};
     CPhysicsWorld physics;
