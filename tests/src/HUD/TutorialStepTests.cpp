@@ -18,10 +18,13 @@
 #include "Objects/Records/CComponentTutorial.h"
 #include "Player/CWeaponComponent.h"
 #include "Screens/CGameSettings.h"
+#include "Script/CScriptManager.h"
 
 #include "tests/src/Player/PowersTestWorld.h"
 
 #include <gtest/gtest.h>
+
+#include <lua.hpp>
 
 #include <cmath>
 #include <functional>
@@ -399,4 +402,47 @@ TEST_F(TutorialStepTest, ThePowerStepTeachesTheChangeOrTheUse) {
     EXPECT_EQ(CSpecialPowerTutorial::UseHintAnimation(&Powers()), 0);
     Powers().SetSelectedPower(SLOW);
     EXPECT_EQ(CSpecialPowerTutorial::UseHintAnimation(&Powers()), 1);
+}
+
+// A level script starts the move step and waits for "TutorialStepEnded": standing still keeps it waiting, and a
+// walk of the tutorial's distance, one tenth of a unit a frame, ends the wait on the frame that passes it.
+TEST_F(TutorialStepTest, ALevelScriptWaitsForTheMoveStepToEnd) {
+    CScriptManager::CreateInstance();
+    CScriptManager& scripts = *CScriptManager::GetInstance();
+    const std::string lesson = "function Lesson()\n"
+                               "  StartMoveTutorial()\n"
+                               "  WaitForEvent('TutorialStepEnded')\n"
+                               "  lessonDone = true\n"
+                               "end\n";
+    ASSERT_EQ(scripts.LoadChunk(lesson.data(), lesson.size(), "lesson", true), 0);
+    const ScriptRef ref = scripts.GetFunctionRef("Lesson");
+    ASSERT_EQ(scripts.StartThread(ref.Get(), 0, nullptr, -1), CScriptManager::START_STARTED);
+    const auto lessonDone = [&scripts] {
+        lua_getglobal(scripts.GetState(), "lessonDone");
+        const bool done = lua_toboolean(scripts.GetState(), -1) != 0;
+        lua_pop(scripts.GetState(), 1);
+        return done;
+    };
+    // One frame of the level: its current popup, the events, then the scripts.
+    const auto levelFrame = [&] {
+        Frame();
+        global.Update();
+        scripts.Update(17);
+    };
+    ASSERT_NE(level.GetCurrentTutorialStep(), nullptr);
+    for (int frame = 0; frame < 120; ++frame) {
+        levelFrame();
+    }
+    EXPECT_FALSE(lessonDone()) << "standing still";
+
+    const vantor::core::vector3df start = playerObject->GetPosition();
+    int steps = 0;
+    while (!lessonDone() && steps < 100) {
+        ++steps;
+        playerObject->SetPosition(start + vantor::core::vector3df(0.1f * static_cast<float>(steps), 0.0f, 0.0f));
+        levelFrame();
+    }
+    EXPECT_TRUE(lessonDone());
+    EXPECT_EQ(steps, 31) << "3.1 units from the start";
+    CScriptManager::DestroyInstance();
 }
