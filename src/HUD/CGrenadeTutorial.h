@@ -15,9 +15,6 @@ public:
     void Draw() override {}
     void OnTextFinished() override {}
 
-    bool HasVariant() const { return m_variant; }
-    bool IsBlinkOn() const { return m_blinkState; }
-
 private:
     bool m_active = false;
     bool m_blinkState = true;

@@ -25,7 +25,6 @@ public:
     void Stop() override;
 
     const CSpriteAnimPlayer* GetHint() const { return m_hint.get(); }
-    bool IsMoving() const { return m_moving; }
 
 private:
     void TurnTowardsFacingObject();

@@ -15,8 +15,6 @@ public:
     void OnTextFinished() override {}
     void Stop() override;
 
-    bool IsBlinkOn() const { return m_blinkState; }
-
 private:
     bool IsClipFull() const;
     void ShowWeaponDisplay();

@@ -21,9 +21,6 @@ public:
     void OnTextFinished() override {}
     void Stop() override;
 
-    bool IsDraining() const { return m_draining; }
-    bool IsRefilling() const { return m_refilling; }
-
 private:
     void Drain(CGameObject& player, float elapsedMs);
     void Refill(CGameObject& player);

@@ -4,6 +4,8 @@
 #include "Events/EventRecord.h"
 #include "HUD/CActionTutorial.h"
 #include "HUD/CButtonSpr.h"
+#include "HUD/CChangeWeaponTutorial.h"
+#include "HUD/CHud.h"
 #include "HUD/CLevelInterfaceNormal.h"
 #include "HUD/CLevelUi.h"
 #include "HUD/CMoveTutorial.h"
@@ -445,4 +447,30 @@ TEST_F(TutorialStepTest, ALevelScriptWaitsForTheMoveStepToEnd) {
     EXPECT_TRUE(lessonDone());
     EXPECT_EQ(steps, 31) << "3.1 units from the start";
     CScriptManager::DestroyInstance();
+}
+
+// The blinking parts turn every 200 ms of frames: the grenade step's HUD button, then shown for good at its end,
+// and the change-weapon step's arrows.
+TEST_F(TutorialStepTest, TheBlinkingPartsTurnEvery200Ms) {
+    const CHud& hud = Ui().GetHud();
+    Start(CTutorialStep::KIND_GRENADE, 0, false);
+    EXPECT_TRUE(hud.IsGrenadeButtonShown());
+    Frames(11);
+    EXPECT_TRUE(hud.IsGrenadeButtonShown()) << "183 ms";
+    Frame();
+    EXPECT_FALSE(hud.IsGrenadeButtonShown()) << "200 ms";
+    Frames(12);
+    EXPECT_TRUE(hud.IsGrenadeButtonShown());
+    Frames(12);
+    EXPECT_FALSE(hud.IsGrenadeButtonShown());
+    Act(CLevelInterfaceNormal::ACTION_GRENADE_THROWN);
+    Frame();
+    EXPECT_TRUE(hud.IsGrenadeButtonShown()) << "shown at the end";
+
+    auto* change = Start<CChangeWeaponTutorial>(CTutorialStep::KIND_CHANGE_WEAPON);
+    EXPECT_TRUE(change->IsBlinkOn());
+    Frames(12);
+    EXPECT_FALSE(change->IsBlinkOn());
+    Frames(12);
+    EXPECT_TRUE(change->IsBlinkOn());
 }
