@@ -209,7 +209,9 @@ enum class RunScreen {
     // rasteriser draws in about a quarter of the time. Runs that write frames keep the default screen their pixel
     // checks are written for.
     kQuarterPixelsUnlessFramesAreRead,
-    // The default screen whatever the run writes (the logo movie is chosen by the screen's size).
+    // The default screen whatever the run writes: the logo movie is chosen by the screen's size, and the menus lay
+    // themselves out in the default screen's pixels (at scale 1 they show a part of their layout, so taps on them
+    // land elsewhere).
     kDefault,
 };
 
@@ -1179,7 +1181,8 @@ TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
     };
     const std::filesystem::path missed = sandbox.Write(
         "missed.input", splash + tap(140, 120, 50) + tap(150, 20, 240) + tap(170, 290, 240) + tap(180, 20, 420));
-    const ProgramRun beside = Run({"--input", missed.string(), "--frames", "200", "--virtual-time"});
+    const ProgramRun beside =
+        Run({"--input", missed.string(), "--frames", "200", "--virtual-time"}, RunScreen::kDefault);
     ASSERT_EQ(beside.status, 0) << beside.output;
     ASSERT_NE(beside.output.find("[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front"),
               std::string::npos)
