@@ -119,8 +119,8 @@ TEST_F(AllocationCounterTest, EachThreadHasItsOwnCount) {
     std::uint64_t otherThread = 0;
     std::thread other([&otherThread] {
         const std::uint64_t before = tests::CountedAllocationsOnThisThread();
-        std::free(std::malloc(16));
-        std::free(std::malloc(16));
+        std::free(Kept(std::malloc(16)));
+        std::free(Kept(std::malloc(16)));
         otherThread = tests::CountedAllocationsOnThisThread() - before;
     });
     other.join();
