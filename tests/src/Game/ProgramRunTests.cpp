@@ -202,9 +202,30 @@ template <typename PixelTest> PixelBox BoxOf(const tests::PngPicture& picture, P
     return box;
 }
 
+// The screen a run is given.
+enum class RunScreen {
+    // Unless the run writes frames or names its own screen: the default screen's points (the same layout, so
+    // scripted touches land where they do there) at scale 1, a quarter of its pixels, which the software
+    // rasteriser draws in about a quarter of the time. Runs that write frames keep the default screen their pixel
+    // checks are written for.
+    kQuarterPixelsUnlessFramesAreRead,
+    // The default screen whatever the run writes: the logo movie is chosen by the screen's size, and the menus lay
+    // themselves out in the default screen's pixels (at scale 1 they show a part of their layout, so taps on them
+    // land elsewhere).
+    kDefault,
+};
+
 class ProgramRunTest : public SandboxGameTest {
 protected:
-    ProgramRun Run(std::vector<std::string> arguments) {
+    ProgramRun Run(std::vector<std::string> arguments,
+                   RunScreen screen = RunScreen::kQuarterPixelsUnlessFramesAreRead) {
+        const auto given = [&](const char* option) {
+            return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
+        };
+        if (screen == RunScreen::kQuarterPixelsUnlessFramesAreRead && !given("--screen") && !given("--picture") &&
+            !given("--frame-output")) {
+            arguments.insert(arguments.begin(), {"--screen", "320x480@1"});
+        }
         arguments.insert(arguments.begin(), {"--sandbox", sandbox.Root().string()});
         return RunProgram(arguments, sandbox.Temp() / "run.log");
     }
@@ -512,7 +533,8 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
                                        .Write(profile, "<attributes><setting name=\"Use physics thread\" "
                                                        "value=\"true\"/></attributes>"));
         }
-        std::vector<std::string> counted = {"--sandbox", sandbox.Root().string()};
+        // On the recorded runs' small screen: only the log is read.
+        std::vector<std::string> counted = {"--sandbox", sandbox.Root().string(), "--screen", "160x240@1"};
         counted.insert(counted.end(), arguments.begin(), arguments.end());
         // Under virtual time the audio passes run on the game thread: the voices' emitters are counted too.
         const ProgramRun probe = tests::RunProgram(VESK3_ALLOCATION_PROBE, counted, sandbox.Temp() / "run.log",
@@ -953,7 +975,7 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
             ASSERT_TRUE(tools::WriteMovie((sandbox.Bundle() / logo).string(), 64, 96, 6, 30, error)) << error;
         }
         // Frames come at the screen's 60 Hz: 1.5 s, the movie's 0.2 s and the loading after it.
-        const ProgramRun run = Run({"--frames", "90"});
+        const ProgramRun run = Run({"--frames", "90"}, RunScreen::kDefault);
         ASSERT_EQ(run.status, 0) << run.output;
         const char* expected = damaged ? "the movie cannot be opened" : "played to its end (0.200 s)";
         EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
@@ -1166,7 +1188,8 @@ TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
     };
     const std::filesystem::path missed = sandbox.Write(
         "missed.input", splash + tap(140, 120, 50) + tap(150, 20, 240) + tap(170, 290, 240) + tap(180, 20, 420));
-    const ProgramRun beside = Run({"--input", missed.string(), "--frames", "200", "--virtual-time"});
+    const ProgramRun beside =
+        Run({"--input", missed.string(), "--frames", "200", "--virtual-time"}, RunScreen::kDefault);
     ASSERT_EQ(beside.status, 0) << beside.output;
     ASSERT_NE(beside.output.find("[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front"),
               std::string::npos)
