@@ -1,9 +1,11 @@
 // A menu container from arbitrary bytes, loaded as the menu loading state does: the header, then LoadStep
-// until it reports the end. Whatever the bytes, loading finishes within the step count of its records and
-// the menus go down whole.
+// until it reports the end. Every widget kind the game registers is registered the same way, so that the
+// records reach each widget's Load. Whatever the bytes, loading finishes within the step count of its records
+// and the menus go down whole.
 #include "FuzzProperty.h"
 #include "Data/CDataStream.h"
 #include "Menu/CMenuManager.h"
+#include "Menu/RegisterMenuObjects.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,8 @@ int FuzzMenuContainer(const uint8_t* data, std::size_t size) {
     if (size > (1u << 16)) {
         return 0;
     }
+    static const bool registered = (RegisterMenuObjects(), true);
+    (void)registered;
     CDataStream stream(const_cast<char*>(reinterpret_cast<const char*>(data)), static_cast<int>(size), false);
     CMenuManager manager;
     if (!CMenuManager::ReadContainerHeader(stream)) {
