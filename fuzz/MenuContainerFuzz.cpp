@@ -4,11 +4,28 @@
 // and the menus go down whole.
 #include "FuzzProperty.h"
 #include "Data/CDataStream.h"
+#include "Menu/CMenuContainer.h"
 #include "Menu/CMenuManager.h"
+#include "Menu/CMenuScreen.h"
+#include "Menu/CMenuScreen2d.h"
 #include "Menu/RegisterMenuObjects.h"
 
 #include <cstddef>
 #include <cstdint>
+
+namespace {
+
+// Every object below the container names it as its parent: a record that failed left nothing behind.
+void RequireWholeTree(const CMenuContainer& container) {
+    for (const IMenuObject* child : container.GetChildren()) {
+        RequireProperty(child != nullptr && child->GetParent() == &container, "every child names its container");
+        if (const auto* inner = dynamic_cast<const CMenuContainer*>(child)) {
+            RequireWholeTree(*inner);
+        }
+    }
+}
+
+} // namespace
 
 int FuzzMenuContainer(const uint8_t* data, std::size_t size) {
     if (size > (1u << 16)) {
@@ -28,6 +45,12 @@ int FuzzMenuContainer(const uint8_t* data, std::size_t size) {
     while (manager.LoadStep(stream) == 0) {
         ++calls;
         RequireProperty(calls <= callLimit, "loading ends within its steps");
+    }
+    for (const auto& screen : manager.GetScreens()) {
+        RequireWholeTree(*screen);
+    }
+    for (const auto& screen : manager.GetScreens2d()) {
+        RequireWholeTree(*screen);
     }
     return 0;
 }
