@@ -12,6 +12,7 @@
 #include "tools/bundle/SampleBundle.h"
 #include "tools/bundle/SampleMenus.h"
 #include "tools/bundle/SampleSprites.h"
+#include "tools/menus/CMenusWriter.h"
 #include "tools/menus/SampleMainMenu.h"
 #include "tools/data/ScrambledZipWriter.h"
 #include "tools/level/SampleLevel.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -1388,6 +1390,42 @@ TEST_F(ProgramRunTest, DamagedDataFilesAreNamedInTheLogWithTheirReason) {
     EXPECT_NE(texture.output.find("[engine error] Could not open texture file (empty or unreadable): ./panel.png"),
               std::string::npos)
         << texture.output;
+}
+
+// Where the data of a "DICT" file ends: its string table's offset, the 32 bits after the magic.
+uint32_t MenuDataEnd(const std::string& file) {
+    uint32_t offset = 0;
+    for (size_t i = 4; i < 8 && i < file.size(); ++i) {
+        offset = offset << 8 | static_cast<uint8_t>(file[i]);
+    }
+    return offset;
+}
+
+// The sample menus with their data end cut short, so that the record of the widget before the closing menu
+// script runs on into the string table: the program logs the damaged menus, leaves the widget out and ends its
+// run as any other, with status 0 and "GAME END", the menus unloaded at its end.
+TEST_F(ProgramRunTest, MenusCutShortAreLoggedAndTheRunEndsCleanly) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const auto dataEnd = [](bool withScript) {
+        CMenusWriter writer;
+        if (withScript) {
+            writer.AddMenuScript(1, "");
+        }
+        return MenuDataEnd(writer.Build(false));
+    };
+    // The script record, the end marker and 8 bytes of the widget before them.
+    const int cut = static_cast<int>(dataEnd(true) - dataEnd(false)) + 4 + 8;
+    tools::SampleBundle bundle(sandbox.Root());
+    ASSERT_TRUE(tools::WriteMenuPacks(bundle, CMenusWriter::CutDataEnd(tools::WriteSampleMainMenu(), cut)));
+
+    const ProgramRun run = Run({"--virtual-time", "--frames", "300", "--screen", "160x240@1"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"menus: a record runs past the data at record ", "[menu] menus.lvc: ", "GAME END"}) {
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+    for (const char* report : {"runtime error", "AddressSanitizer"}) {
+        EXPECT_EQ(run.output.find(report), std::string::npos) << run.output;
+    }
 }
 
 TEST_F(ProgramRunTest, BadOptionsAndSandboxesEndTheRunWithAClearMessage) {
