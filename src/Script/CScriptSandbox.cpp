@@ -13,6 +13,10 @@ namespace {
 
 // The room print's line has from the start; longer lines grow it once.
 constexpr size_t kPrintLineReserve = 512;
+// The allocator checks the call's limits each time the state has grown by this much since the last check:
+// work Lua does in C in proportion to what it allocates (concatenation, which copies what it allocates)
+// stops within a few milliseconds of its limit, without a clock read for every block.
+constexpr size_t kGrowthPerLimitCheck = size_t{1} << 20;
 
 // Set once the program is ending; read by every sandbox's checks.
 std::atomic<bool> s_endingRequested{false};
@@ -58,6 +62,11 @@ void* CScriptSandbox::Allocate(void* block, size_t oldSize, size_t newSize) {
         if (m_callDepth > 0) {
             Stop(STOP_MEMORY);
         }
+        return nullptr;
+    }
+    if (newSize > held && ReachedLimitWhileGrowing(newSize - held)) {
+        // The growth that found the call past its limit fails as growth past the cap does: Lua raises it as
+        // an error, which the stop makes the call's end.
         return nullptr;
     }
     void* grown = LuaAlloc(nullptr, block, held, newSize);
@@ -176,6 +185,17 @@ bool CScriptSandbox::ReachedLimit() {
         }
     }
     return m_stop != STOP_NONE;
+}
+
+bool CScriptSandbox::ReachedLimitWhileGrowing(size_t growth) {
+    m_growthSinceCheck += growth;
+    if (m_growthSinceCheck < kGrowthPerLimitCheck) {
+        return false;
+    }
+    m_growthSinceCheck = 0;
+    // A stop under way is let through (its error handler allocates), and so is a host entry, as the hook
+    // lets its functions start.
+    return m_callDepth > 0 && !m_inHostEntry && !IsStopped() && ReachedLimit();
 }
 
 void CScriptSandbox::CheckTime(lua_State* state) {

@@ -31,9 +31,11 @@ struct SScriptLimits {
 // inside one C function is out of the hook's sight, so every library function that can work long (pattern
 // matching, string building, table.concat and sort, loading text, full collections) is the sandbox's own
 // and checks the limits as it goes (WorkMeter). The allocator refuses growth past the memory cap, which
-// stops the call as well. A stop stays stopped: pcall, xpcall, load and coroutine.resume inside the
-// script raise it again instead of swallowing it, and every refusal of the sandbox is such a stop, so the
-// call ends and the host logs it.
+// stops the call as well, and checks the limits as the state grows: what the virtual machine does in C in
+// proportion to what it allocates (concatenation with "..") is stopped there. The collector's settings are
+// kept where its work grows with what the script allocates (collectgarbage's "setpause" and "setstepmul").
+// A stop stays stopped: pcall, xpcall, load and coroutine.resume inside the script raise it again instead
+// of swallowing it, and every refusal of the sandbox is such a stop, so the call ends and the host logs it.
 //
 // Calls nest (a script command that starts another thread); the budget and the deadline belong to the
 // outermost call, so a stop also ends the calls around the one that was stopped.
@@ -155,10 +157,14 @@ private:
     void Stop(EStop reason);
     // Stops the call when its deadline has passed or the program is ending; whether it is stopped.
     bool ReachedLimit();
+    // The allocator's check of the limits, made once the state has grown by enough since the last one:
+    // whether this growth found the running call past its limit (and stopped it).
+    bool ReachedLimitWhileGrowing(size_t growth);
 
     SScriptLimits m_limits;
     lua_State* m_state = nullptr;
     size_t m_memoryUsed = 0;
+    size_t m_growthSinceCheck = 0;
     int32_t m_callDepth = 0;
     uint64_t m_instructionsUsed = 0;
     std::chrono::steady_clock::time_point m_deadline;
