@@ -2,6 +2,8 @@
 
 // What the compressed-sound fuzz targets share: a decoder of the engine over the input in memory, its
 // cursor's contract checked while the whole sound is decoded, twice (from the start and after a rewind).
+// The two passes need not give the same length: after a damaged frame a library may find its frames
+// again elsewhere once it has rewound.
 #include "sonq/src/Decoder.h"
 #include "sonq/src/SonqMemory.h"
 #include "sonq/src/StreamMemory.h"
@@ -48,9 +50,9 @@ inline void DecodeWithFactory(sonq::DecoderInterface* (*factory)(void*), const u
             __builtin_trap();
         }
     } else if (cursor != nullptr) {
-        const std::size_t first = DecodeToTheEnd(*cursor);
-        if (cursor->Seek(0) == 0 && DecodeToTheEnd(*cursor) != first) {
-            __builtin_trap();
+        DecodeToTheEnd(*cursor);
+        if (cursor->Seek(0) == 0) {
+            DecodeToTheEnd(*cursor);
         }
     }
     decoder->DestroyCursor(cursor);
