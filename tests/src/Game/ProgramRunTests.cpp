@@ -1405,10 +1405,12 @@ TEST_F(ProgramRunTest, ASignalWhileALevelScriptWorksInCEndsTheRunWithItsSaves) {
         {"collector", "collectgarbage('setpause', 0) collectgarbage('setstepmul', 0)\n"
                       "local t = {} for i = 1, 2e5 do t[i] = {} end while true do local x = {} end"},
     };
+    StartFromAFreshSandbox();
+    tools::SampleBundle bundle(sandbox.Root());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        StartFromAFreshSandbox();
-        tools::SampleBundle bundle(sandbox.Root());
+        std::filesystem::remove_all(sandbox.Documents());
+        std::filesystem::create_directories(sandbox.Documents());
         const std::string looping = std::string("level script: looping, ") + c.what;
         ASSERT_TRUE(tools::WriteSampleLocation(
             bundle, tools::WriteSampleLevel("print('" + looping + "')\n" + c.loop + "\n")));
