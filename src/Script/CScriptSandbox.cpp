@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -113,16 +114,19 @@ int CScriptSandbox::OpenLibraries(lua_State* state) {
 
 // --- Calls and stops ---------------------------------------------------------------------------------
 
-CScriptSandbox::Call::Call(CScriptSandbox& sandbox, EKind kind)
+CScriptSandbox::Call::Call(CScriptSandbox& sandbox, EKind kind, lua_State* thread)
     : m_sandbox(sandbox), m_outerIsHostEntry(sandbox.m_inHostEntry) {
+    if (thread != nullptr) {
+        lua_sethook(thread, Hook, LUA_MASKCOUNT | LUA_MASKCALL, kFirstHookInterval);
+    }
     m_sandbox.m_inHostEntry = kind == HOST_ENTRY;
     if (m_sandbox.m_callDepth++ == 0) {
         m_sandbox.m_instructionsUsed = 0;
         m_sandbox.m_stop = STOP_NONE;
         // Real time, under --virtual-time too: the virtual clock stands still inside a frame, so only the wall
         // clock can stop a script that never returns.
-        m_sandbox.m_deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(m_sandbox.m_limits.timeLimitMs);
+        m_sandbox.m_lastCountHook = std::chrono::steady_clock::now();
+        m_sandbox.m_deadline = m_sandbox.m_lastCountHook + std::chrono::milliseconds(m_sandbox.m_limits.timeLimitMs);
     }
 }
 
@@ -204,6 +208,21 @@ void CScriptSandbox::CheckTime(lua_State* state) {
     }
 }
 
+void CScriptSandbox::PaceCountHook(lua_State* state, int interval) {
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    const std::chrono::steady_clock::duration elapsed = now - m_lastCountHook;
+    m_lastCountHook = now;
+    int next = kHookInterval;
+    if (elapsed > kCountHookSlice) {
+        next = std::max<int>(1, static_cast<int>(interval * kCountHookSlice / elapsed));
+    } else if (interval < kHookInterval) {
+        next = std::min(kHookInterval, interval * 2);
+    }
+    if (next != interval) {
+        lua_sethook(state, Hook, LUA_MASKCOUNT | LUA_MASKCALL, next);
+    }
+}
+
 void CScriptSandbox::Hook(lua_State* state, lua_Debug* debug) {
     CScriptSandbox* sandbox = Of(state);
     if (debug->event != LUA_HOOKCOUNT) {
@@ -215,10 +234,12 @@ void CScriptSandbox::Hook(lua_State* state, lua_Debug* debug) {
         }
         return;
     }
-    sandbox->m_instructionsUsed += kHookInterval;
+    const int interval = lua_gethookcount(state);
+    sandbox->m_instructionsUsed += static_cast<uint64_t>(interval);
     if (sandbox->m_instructionsUsed > sandbox->m_limits.instructionBudget) {
         sandbox->Stop(STOP_BUDGET);
     }
+    sandbox->PaceCountHook(state, interval);
     // Raises every time it runs once stopped: whatever caught the stop gets it again.
     sandbox->CheckTime(state);
 }
