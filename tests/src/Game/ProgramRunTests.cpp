@@ -463,11 +463,11 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
 // of addresses (VESK_POOL_SHUFFLE), draws the same frames, logs the same lines and writes the same saves, so
 // neither timing nor an order of addresses decides anything.
 //
-// A third run is the program with the tests' allocation counter (vesk3_allocation_probe), its physics world
-// stepping on the worker thread where the first two step it on the game thread: the level's scripts print the
-// same lines, and once every step of the script has been taken (the walk, the sight, the three shots and the
-// fall) and the level's hook has printed the death (frame 244), the game thread's frames take nothing from the
-// heap: frames 250 to 400 allocate nothing.
+// Two more runs are the program with the tests' allocation counter (vesk3_allocation_probe), its physics world
+// stepping on the game thread as in the first two, then on the worker thread: the level's scripts print the same
+// lines, and from frame 100 on, through the walk and its footsteps, the trigger's hook, the sight, the three
+// shots with their sounds and the fall, the game thread's frames take nothing from the heap: frames 100 to 400
+// allocate nothing either way.
 TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEveryRun) {
     const std::vector<std::string> arguments = {"--level",  "sample", "--input",       SAMPLE_WALK_AIM_SHOOT_INPUT,
                                                 "--frames", "400",    "--virtual-time"};
@@ -493,23 +493,6 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
     EXPECT_EQ(first.log.find("-> alerted"), std::string::npos) << first.log;
     ExpectTheSameRun(first, RecordRun(arguments, "shuffled", {"VESK_POOL_SHUFFLE=37"}));
 
-    StartFromAFreshSandbox();
-    // Whichever processor profile this machine's class reads steps the world on its worker.
-    for (const char* profile : {"CPU_S_u800.xml", "CPU_S.xml", "CPU_M.xml"}) {
-        ASSERT_TRUE(
-            tools::SampleBundle(sandbox.Root())
-                .Write(profile, "<attributes><setting name=\"Use physics thread\" value=\"true\"/></attributes>"));
-    }
-    std::vector<std::string> counted = {"--sandbox", sandbox.Root().string()};
-    counted.insert(counted.end(), arguments.begin(), arguments.end());
-    // Counted once the script's steps are over: each shot's sound makes its engine emitter, and under virtual
-    // time the audio passes run on the game thread.
-    const ProgramRun probe = tests::RunProgram(VESK3_ALLOCATION_PROBE, counted, sandbox.Temp() / "run.log", false,
-                                               {"VESK_ALLOCATION_FRAMES=250:400"});
-    ASSERT_EQ(probe.status, 0) << probe.output;
-    constexpr const char* kWorkerLine = "[physics] the world steps on its worker thread";
-    EXPECT_EQ(first.log.find(kWorkerLine), std::string::npos) << first.log;
-    EXPECT_NE(probe.output.find(kWorkerLine), std::string::npos) << probe.output;
     // The lines the level's scripts printed, in order.
     const auto scriptLines = [](const std::string& log) {
         std::string lines;
@@ -518,9 +501,28 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
         }
         return lines;
     };
-    EXPECT_EQ(scriptLines(probe.output), scriptLines(first.log));
-    EXPECT_NE(probe.output.find("[allocations] game thread, frames 250 to 400: 0\n"), std::string::npos)
-        << probe.output;
+    constexpr const char* kWorkerLine = "[physics] the world steps on its worker thread";
+    EXPECT_EQ(first.log.find(kWorkerLine), std::string::npos) << first.log;
+    for (const bool worker : {false, true}) {
+        SCOPED_TRACE(worker ? "physics on its worker" : "physics on the game thread");
+        StartFromAFreshSandbox();
+        // Whichever processor profile this machine's class reads steps the world on its worker.
+        for (const char* profile : {"CPU_S_u800.xml", "CPU_S.xml", "CPU_M.xml"}) {
+            ASSERT_TRUE(!worker || tools::SampleBundle(sandbox.Root())
+                                       .Write(profile, "<attributes><setting name=\"Use physics thread\" "
+                                                       "value=\"true\"/></attributes>"));
+        }
+        std::vector<std::string> counted = {"--sandbox", sandbox.Root().string()};
+        counted.insert(counted.end(), arguments.begin(), arguments.end());
+        // Under virtual time the audio passes run on the game thread: the voices' emitters are counted too.
+        const ProgramRun probe = tests::RunProgram(VESK3_ALLOCATION_PROBE, counted, sandbox.Temp() / "run.log",
+                                                   false, {"VESK_ALLOCATION_FRAMES=100:400"});
+        ASSERT_EQ(probe.status, 0) << probe.output;
+        EXPECT_EQ(probe.output.find(kWorkerLine) != std::string::npos, worker) << probe.output;
+        EXPECT_EQ(scriptLines(probe.output), scriptLines(first.log));
+        EXPECT_NE(probe.output.find("[allocations] game thread, frames 100 to 400: 0\n"), std::string::npos)
+            << probe.output;
+    }
 }
 
 // The sample level's soldier: it walks its patrol round its yard while the player waits behind the yard's wall,
@@ -999,6 +1001,10 @@ TEST_F(ProgramRunTest, ARunGoesFromTheLogoThroughTheMenuLoadingIntoTheMainMenu) 
 // The main menu's buttons draw their labels from the string table, light up under a finger, and the
 // NEW GAME button's click starts a new game on the first campaign level, whose loading screen follows.
 TEST_F(ProgramRunTest, ATapOnTheMainMenusNewGameButtonStartsTheSampleLevel) {
+    // The settings the run starts from hold another difficulty than the one the button chooses.
+    game->GetSettings().difficulty = 2;
+    ASSERT_TRUE(game->GetSettings().Save());
+    ASSERT_TRUE(DocumentExists("a4.dat"));
     const std::filesystem::path frames = sandbox.Temp() / "frames";
     const ProgramRun run = RunWritingFrames(SAMPLE_START_CAMPAIGN_INPUT, 260, frames);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -1018,6 +1024,7 @@ TEST_F(ProgramRunTest, ATapOnTheMainMenusNewGameButtonStartsTheSampleLevel) {
     EXPECT_GE(ShareOf(pressed, {221, 186, 225, 266}, gold), 0.9) << "the touched button is lit";
     EXPECT_EQ(ShareOf(pressed, {221, 330, 225, 410}, gold), 0.0) << "the others are not";
     // The button's script chose the easy difficulty, which the level's start saved with the settings.
+    game->GetSettings().difficulty = 2;
     ASSERT_TRUE(game->GetSettings().Load());
     EXPECT_EQ(game->GetSettings().difficulty, 0);
 }
@@ -1212,41 +1219,37 @@ TEST_F(ProgramRunTest, TheMainMenusSlideStripSelectsATappedSlideAndSpringsBackAf
     EXPECT_GE(ShareOf(released, secondRim, gold), 0.9) << "a drag selects nothing";
 }
 
-// The sound of a run under virtual time is written as a WAV file that is the same in every run: a valid
-// 44100 Hz 16-bit stereo header with its sizes, and as many frames as the run's time since the output started
-// (the log gives its frame; frames come at 60 Hz), to within one 1024-frame buffer.
-TEST_F(ProgramRunTest, TheSoundOfAVirtualTimeRunIsTheSameWavFileInEveryRun) {
+// The sound of a run under virtual time is written as a WAV file: a valid 44100 Hz 16-bit stereo header with
+// its sizes, and as many frames as the run's time since the output started (the log gives its frame; frames
+// come at 60 Hz), to within one 1024-frame buffer. (That the file is the same in every run is heard over the
+// sample level's sound run, SampleSoundRunTest: this start-up plays nothing.)
+TEST_F(ProgramRunTest, TheSoundOfAVirtualTimeRunIsAWavFileAsLongAsTheRun) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    std::vector<std::string> files;
-    for (const char* name : {"a.wav", "b.wav"}) {
-        const std::filesystem::path wav = sandbox.Temp() / name;
-        const ProgramRun run = Run({"--frames", "120", "--virtual-time", "--audio-output", wav.string()});
-        ASSERT_EQ(run.status, 0) << run.output;
-        const size_t started = run.output.find("[audio] output started at frame ");
-        ASSERT_NE(started, std::string::npos) << run.output;
-        const long startFrame = std::strtol(run.output.c_str() + started + 32, nullptr, 10);
-        std::ifstream in(wav, std::ios::binary);
-        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        const std::string& file = files.back();
-        ASSERT_GE(file.size(), 44u);
-        auto word = [&](size_t at) {
-            return static_cast<uint32_t>(static_cast<uint8_t>(file[at])) |
-                   static_cast<uint32_t>(static_cast<uint8_t>(file[at + 1])) << 8 |
-                   static_cast<uint32_t>(static_cast<uint8_t>(file[at + 2])) << 16 |
-                   static_cast<uint32_t>(static_cast<uint8_t>(file[at + 3])) << 24;
-        };
-        EXPECT_EQ(file.substr(0, 4), "RIFF");
-        EXPECT_EQ(word(4), file.size() - 8);
-        EXPECT_EQ(file.substr(8, 8), "WAVEfmt ");
-        EXPECT_EQ(word(20), 0x00020001u); // PCM, two channels
-        EXPECT_EQ(word(24), 44100u);
-        EXPECT_EQ(word(32), 0x00100004u); // 4-byte frames of 16-bit samples
-        EXPECT_EQ(file.substr(36, 4), "data");
-        EXPECT_EQ(word(40), file.size() - 44);
-        const double expectedFrames = (120 - startFrame) / 60.0 * 44100.0;
-        EXPECT_NEAR(static_cast<double>(word(40) / 4), expectedFrames, 1024.0) << startFrame;
-    }
-    EXPECT_TRUE(files[0] == files[1]);
+    const std::filesystem::path wav = sandbox.Temp() / "run.wav";
+    const ProgramRun run = Run({"--frames", "120", "--virtual-time", "--audio-output", wav.string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const size_t started = run.output.find("[audio] output started at frame ");
+    ASSERT_NE(started, std::string::npos) << run.output;
+    const long startFrame = std::strtol(run.output.c_str() + started + 32, nullptr, 10);
+    std::ifstream in(wav, std::ios::binary);
+    const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GE(file.size(), 44u);
+    auto word = [&](size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(file[at])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(file[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(file[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(file[at + 3])) << 24;
+    };
+    EXPECT_EQ(file.substr(0, 4), "RIFF");
+    EXPECT_EQ(word(4), file.size() - 8);
+    EXPECT_EQ(file.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(word(20), 0x00020001u); // PCM, two channels
+    EXPECT_EQ(word(24), 44100u);
+    EXPECT_EQ(word(32), 0x00100004u); // 4-byte frames of 16-bit samples
+    EXPECT_EQ(file.substr(36, 4), "data");
+    EXPECT_EQ(word(40), file.size() - 44);
+    const double expectedFrames = (120 - startFrame) / 60.0 * 44100.0;
+    EXPECT_NEAR(static_cast<double>(word(40) / 4), expectedFrames, 1024.0) << startFrame;
 }
 
 // The first screen is cleared and presented through the driver: an opaque frame with the bundle's sample scene
