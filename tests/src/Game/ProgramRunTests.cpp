@@ -1457,29 +1457,42 @@ TEST_F(ProgramRunTest, BadOptionsAndSandboxesEndTheRunWithAClearMessage) {
     }
 }
 
-// A level script that loops in a pattern (stopped only by a limit of the sandbox) does not keep the run from
-// ending at SIGTERM: the run ends with its saves and its last line.
-TEST_F(ProgramRunTest, ASignalWhileALevelScriptLoopsInAPatternEndsTheRunWithItsSaves) {
-    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+// A level script that works long in C (a loop in a pattern, a collector tuned to run a whole cycle at every
+// allocation), stopped only by a limit of the sandbox, does not keep the run from ending at SIGTERM: the run
+// ends with its saves and its last line.
+TEST_F(ProgramRunTest, ASignalWhileALevelScriptWorksInCEndsTheRunWithItsSaves) {
+    const struct {
+        const char* what;
+        const char* loop;
+    } cases[] = {
+        {"pattern", "while true do string.find(('a'):rep(40), ('a*'):rep(40) .. 'b') end"},
+        {"collector", "collectgarbage('setpause', 0) collectgarbage('setstepmul', 0)\n"
+                      "local t = {} for i = 1, 2e5 do t[i] = {} end while true do local x = {} end"},
+    };
+    StartFromAFreshSandbox();
     tools::SampleBundle bundle(sandbox.Root());
-    constexpr const char* kLooping = "level script: looping in a pattern";
-    ASSERT_TRUE(tools::WriteSampleLocation(
-        bundle, tools::WriteSampleLevel(std::string("print('") + kLooping +
-                                        "')\nwhile true do string.find(('a'):rep(40), ('a*'):rep(40) .. 'b') end\n")));
-    const ProgramRun run = tests::RunProgramUntilOutput(
-        VESK3_PROGRAM, {"--sandbox", sandbox.Root().string(), "--level", "sample", "--virtual-time"},
-        sandbox.Temp() / "run.log", kLooping);
-    ASSERT_GE(run.signalToExitMs, 0) << run.output;
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[app] SIGTERM received: terminating"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("GAME END"), std::string::npos) << run.output;
-    // The loop ends by a stop of the sandbox: the ending program's, or the call's time limit when a loaded
-    // machine delivers the signal after it. How long the exit took is recorded, not checked: a wall-clock
-    // bound fails under load; the sandbox's own tests pin the stop at the ending.
-    EXPECT_NE(run.output.find("script stopped: "), std::string::npos) << run.output;
-    RecordProperty("signal_to_exit_ms", run.signalToExitMs);
-    EXPECT_FALSE(ReadDocument("a5.dat").empty()) << "the statistics were saved";
-    EXPECT_FALSE(ReadDocument("a4.dat").empty()) << "the settings were saved";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(sandbox.Documents());
+        std::filesystem::create_directories(sandbox.Documents());
+        const std::string looping = std::string("level script: looping, ") + c.what;
+        ASSERT_TRUE(tools::WriteSampleLocation(
+            bundle, tools::WriteSampleLevel("print('" + looping + "')\n" + c.loop + "\n")));
+        const ProgramRun run = tests::RunProgramUntilOutput(
+            VESK3_PROGRAM, {"--sandbox", sandbox.Root().string(), "--level", "sample", "--virtual-time"},
+            sandbox.Temp() / "run.log", looping);
+        ASSERT_GE(run.signalToExitMs, 0) << run.output;
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("[app] SIGTERM received: terminating"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("GAME END"), std::string::npos) << run.output;
+        // The loop ends by a stop of the sandbox: the ending program's, or the call's time limit when a loaded
+        // machine delivers the signal after it. How long the exit took is recorded, not checked: a wall-clock
+        // bound fails under load; the sandbox's own tests pin the stop at the ending.
+        EXPECT_NE(run.output.find("script stopped: "), std::string::npos) << run.output;
+        RecordProperty(std::string(c.what) + "_signal_to_exit_ms", run.signalToExitMs);
+        EXPECT_FALSE(ReadDocument("a5.dat").empty()) << "the statistics were saved";
+        EXPECT_FALSE(ReadDocument("a4.dat").empty()) << "the settings were saved";
+    }
 }
 
 TEST_F(ProgramRunTest, ASignalBeforeTheStartUpEndsTheRunCleanly) {
