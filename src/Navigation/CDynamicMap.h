@@ -19,8 +19,9 @@ public:
         uint32_t right = 0;
     };
 
-    // A pool of n nodes growing by n / 2.
-    explicit CDynamicMap(uint32_t n) : m_pool(n, n / 2) { Clear(); }
+    // A pool of n nodes growing by n / 2, or by the increment given.
+    explicit CDynamicMap(uint32_t n) : CDynamicMap(n, n / 2) {}
+    CDynamicMap(uint32_t n, uint32_t increment) : m_pool(n, increment) { Clear(); }
     CDynamicMap(const CDynamicMap&) = delete;
     CDynamicMap& operator=(const CDynamicMap&) = delete;
 

@@ -1,6 +1,5 @@
 // Navigation data in level files: mesh records (59 and 1001) and navigation points (2595) load into their
-// zones, a damaged mesh record fails the load with its reason, voxel spaces (113) still cannot be read, and
-// once the level has set up, paths are planned, followed and walked across the zones' meshes through passable
+// zones, a damaged mesh or space record fails the load with its reason, and once the level has set up, paths are planned, followed and walked across the zones' meshes through passable
 // portals.
 #include "Level/CLevel.h"
 
@@ -302,13 +301,13 @@ TEST_F(LevelNavigationTest, DamagedOrUnreadableNavigationRecordsFailTheLoadAndSt
         {"a mesh record that does not hold together",
          CLevelContainerWriter().BeginZone(kNavZoneRecord, NavZone(kWestZone)).AddNavMesh(damaged).EndZone().Build(),
          true, "[navigation] mesh 100 refused: a cell's neighbour is past the cells"},
-        {"a voxel space record",
+        {"a space record cut short",
          CLevelContainerWriter()
              .BeginZone(kNavZoneRecord, NavZone(kWestZone))
              .AddBody(kNavSpaceRecord, [](CDataStream& stream) { stream.WriteInt(0); })
              .EndZone()
              .Build(),
-         true, "[level] test.lvc: navigation space records cannot be read yet"},
+         true, "[navigation] space 0 refused: the record is cut short"},
         {"a mesh and a point before any zone",
          CLevelContainerWriter()
              .AddNavMesh(NavZoneMesh(100, 0))
