@@ -273,85 +273,60 @@ bool FloodsAgree(const Grid& grid, CNavSpaceQuery& query, PlainSearch& plain) {
     return true;
 }
 
-void BM_NavSpacePath_Query(benchmark::State& state) {
+enum class ESide { Ours, Plain };
+
+// One benchmark: both sides warm up on every search and must agree; then the side's searches are timed. Ours
+// must not allocate in the timed loop.
+template <class Search>
+void RunSearches(benchmark::State& state, ESide side, bool paths, Search&& search) {
     Grid& grid = GridOf(static_cast<int>(state.range(0)));
     CNavSpaceQuery query;
     PlainSearch plain(grid);
-    if (grid.space == nullptr || !PathsAgree(grid, query, plain)) {
-        state.SkipWithError("the searches disagree or a path is missing");
+    if (grid.space == nullptr || !(paths ? PathsAgree(grid, query, plain) : FloodsAgree(grid, query, plain))) {
+        state.SkipWithError("the two sides disagree or found nothing");
         return;
     }
+    const size_t searches = paths ? grid.pairs.size() : grid.buried.size();
     const std::uint64_t before = tests::CountedAllocations();
     for (auto _ : state) {
-        for (const auto& pair : grid.pairs) {
-            benchmark::DoNotOptimize(QueryPathCells(query, *grid.space, pair));
+        for (size_t i = 0; i < searches; ++i) {
+            benchmark::DoNotOptimize(search(grid, query, plain, i));
         }
     }
     const std::uint64_t allocations = tests::CountedAllocations() - before;
-    Report(state, grid.pairs.size(), allocations);
-    if (allocations != 0) {
-        state.SkipWithError("planning allocated after the warm-up");
+    Report(state, searches, allocations);
+    if (side == ESide::Ours && allocations != 0) {
+        state.SkipWithError("the search allocated after the warm-up");
     }
+}
+
+void BM_NavSpacePath_Query(benchmark::State& state) {
+    RunSearches(state, ESide::Ours, true, [](Grid& grid, CNavSpaceQuery& query, PlainSearch&, size_t i) {
+        return QueryPathCells(query, *grid.space, grid.pairs[i]);
+    });
 }
 BENCHMARK(BM_NavSpacePath_Query)->Apply(GridSizes);
 
 void BM_NavSpacePath_StdQueue(benchmark::State& state) {
-    Grid& grid = GridOf(static_cast<int>(state.range(0)));
-    CNavSpaceQuery query;
-    PlainSearch plain(grid);
-    if (grid.space == nullptr || !PathsAgree(grid, query, plain)) {
-        state.SkipWithError("the searches disagree or a path is missing");
-        return;
-    }
-    const std::uint64_t before = tests::CountedAllocations();
-    for (auto _ : state) {
-        for (const auto& pair : grid.pairs) {
-            benchmark::DoNotOptimize(plain.FindPath(*grid.space, pair.first, pair.second).size());
-        }
-    }
-    Report(state, grid.pairs.size(), tests::CountedAllocations() - before);
+    RunSearches(state, ESide::Plain, true, [](Grid& grid, CNavSpaceQuery&, PlainSearch& plain, size_t i) {
+        return plain.FindPath(*grid.space, grid.pairs[i].first, grid.pairs[i].second).size();
+    });
 }
 BENCHMARK(BM_NavSpacePath_StdQueue)->Apply(GridSizes);
 
 void BM_NavSpaceFlood_Query(benchmark::State& state) {
-    Grid& grid = GridOf(static_cast<int>(state.range(0)));
-    CNavSpaceQuery query;
-    PlainSearch plain(grid);
-    if (grid.space == nullptr || !FloodsAgree(grid, query, plain)) {
-        state.SkipWithError("the floods disagree or found nothing");
-        return;
-    }
-    const std::uint64_t before = tests::CountedAllocations();
-    for (auto _ : state) {
-        for (const vector3df& p : grid.buried) {
-            CellCoord cell;
-            benchmark::DoNotOptimize(query.FindNearestOpenCell(grid.space.get(), p, cell));
-        }
-    }
-    const std::uint64_t allocations = tests::CountedAllocations() - before;
-    Report(state, grid.buried.size(), allocations);
-    if (allocations != 0) {
-        state.SkipWithError("the flood allocated after the warm-up");
-    }
+    RunSearches(state, ESide::Ours, false, [](Grid& grid, CNavSpaceQuery& query, PlainSearch&, size_t i) {
+        CellCoord cell;
+        return query.FindNearestOpenCell(grid.space.get(), grid.buried[i], cell);
+    });
 }
 BENCHMARK(BM_NavSpaceFlood_Query)->Apply(GridSizes);
 
 void BM_NavSpaceFlood_StdQueue(benchmark::State& state) {
-    Grid& grid = GridOf(static_cast<int>(state.range(0)));
-    CNavSpaceQuery query;
-    PlainSearch plain(grid);
-    if (grid.space == nullptr || !FloodsAgree(grid, query, plain)) {
-        state.SkipWithError("the floods disagree or found nothing");
-        return;
-    }
-    const std::uint64_t before = tests::CountedAllocations();
-    for (auto _ : state) {
-        for (const vector3df& p : grid.buried) {
-            CellCoord cell;
-            benchmark::DoNotOptimize(plain.FindNearestOpen(*grid.space, p, cell));
-        }
-    }
-    Report(state, grid.buried.size(), tests::CountedAllocations() - before);
+    RunSearches(state, ESide::Plain, false, [](Grid& grid, CNavSpaceQuery&, PlainSearch& plain, size_t i) {
+        CellCoord cell;
+        return plain.FindNearestOpen(*grid.space, grid.buried[i], cell);
+    });
 }
 BENCHMARK(BM_NavSpaceFlood_StdQueue)->Apply(GridSizes);
 

@@ -30,19 +30,23 @@ bool NavSpaceBuilder::CellRange(const aabbox3df& box, int lo[3], int hi[3]) cons
     return true;
 }
 
-NavSpaceBuilder& NavSpaceBuilder::Fill(const aabbox3df& box, uint8_t value) {
+template <class Visit> void NavSpaceBuilder::ForEachCellIn(const aabbox3df& box, Visit&& visit) {
     int lo[3];
     int hi[3];
     if (!CellRange(box, lo, hi)) {
-        return *this;
+        return;
     }
     for (int z = lo[2]; z <= hi[2]; ++z) {
         for (int y = lo[1]; y <= hi[1]; ++y) {
             for (int x = lo[0]; x <= hi[0]; ++x) {
-                SetCell(x, y, z, value);
+                visit(x, y, z);
             }
         }
     }
+}
+
+NavSpaceBuilder& NavSpaceBuilder::Fill(const aabbox3df& box, uint8_t value) {
+    ForEachCellIn(box, [&](int x, int y, int z) { SetCell(x, y, z, value); });
     return *this;
 }
 
@@ -56,19 +60,10 @@ NavSpaceBuilder& NavSpaceBuilder::SetCell(int x, int y, int z, uint8_t value) {
 }
 
 NavSpaceBuilder& NavSpaceBuilder::AddLink(const aabbox3df& box, int32_t zoneId) {
-    int lo[3];
-    int hi[3];
-    if (!CellRange(box, lo, hi)) {
-        return *this;
-    }
-    for (int z = lo[2]; z <= hi[2]; ++z) {
-        for (int y = lo[1]; y <= hi[1]; ++y) {
-            for (int x = lo[0]; x <= hi[0]; ++x) {
-                SetCell(x, y, z, CNavSpace::kLink);
-                m_links[IndexOf(x, y, z)] = zoneId;
-            }
-        }
-    }
+    ForEachCellIn(box, [&](int x, int y, int z) {
+        SetCell(x, y, z, CNavSpace::kLink);
+        m_links[IndexOf(x, y, z)] = zoneId;
+    });
     return *this;
 }
 

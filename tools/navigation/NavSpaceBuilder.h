@@ -38,6 +38,7 @@ public:
 private:
     // The range of cells along each axis whose insides overlap the box; false when there is none.
     bool CellRange(const vantor::core::aabbox3df& box, int lo[3], int hi[3]) const;
+    template <class Visit> void ForEachCellIn(const vantor::core::aabbox3df& box, Visit&& visit);
     int IndexOf(int x, int y, int z) const { return x + y * m_dims[0] + z * m_dims[0] * m_dims[1]; }
 
     int32_t m_id = 0;

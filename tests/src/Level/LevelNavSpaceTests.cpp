@@ -6,7 +6,6 @@
 #include "Level/CLevel.h"
 
 #include "AI/RegisterAIComponents.h"
-#include "GameThread/GameThreadState.h"
 #include "Level/CTemplateZone.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
@@ -16,16 +15,10 @@
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentFactory.h"
 #include "Objects/Records/CComponentAirNavigation.h"
-#include "Objects/Records/CComponentBase.h"
-#include "Objects/Records/CComponentBuiltinPlane.h"
-#include "Objects/Records/CComponentZonesLink.h"
-#include "Objects/Records/RegisterComponentRecords.h"
 
-#include "bkf/DebugOutput.h"
-#include "tests/support/MemoryFileDevice.h"
+#include "tests/src/Level/LevelFileFixture.h"
 #include "tools/level/CLevelContainerWriter.h"
 #include "tools/navigation/NavSpaceBuilder.h"
-#include "tools/objects/CObjectLibraryWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +35,6 @@ using vantor::core::aabbox3df;
 using vantor::core::vector3df;
 
 constexpr int32_t kSpaceZoneRecord = 62;
-constexpr int32_t kSpacePortalRecord = 60;
 constexpr int32_t kWestSpaceZone = 21;
 constexpr int32_t kEastSpaceZone = 22;
 constexpr int32_t kSpaceDoorway = 9;
@@ -71,23 +63,7 @@ SNavSpaceRecord EastSpace() {
 
 // The doorway in the middle of the passage, open: a square upright across x (turned a quarter about y).
 void AddSpaceDoorway(CLevelContainerWriter& writer) {
-    writer.AddBody(kSpacePortalRecord, [](CDataStream& stream) {
-        CComponentBase base;
-        base.id = kSpaceDoorway;
-        base.position = {10.5f, 2, 1.5f};
-        base.rotation = {0, 90, 0};
-        base.visible = true;
-        base.Write(stream);
-        CComponentZonesLink zones;
-        zones.firstZoneId = kWestSpaceZone;
-        zones.secondZoneId = kEastSpaceZone;
-        zones.flag = true;
-        zones.Write(stream);
-        CComponentBuiltinPlane plane;
-        plane.sizeX = 5;
-        plane.sizeY = 5;
-        plane.Write(stream);
-    });
+    tests::AddTestPortal(writer, {kSpaceDoorway, {10.5f, 2, 1.5f}, {0, 90, 0}, 5, 5, kWestSpaceZone, kEastSpaceZone});
 }
 
 std::string TwoSpaceLevel(const SNavSpaceRecord& west = WestSpace()) {
@@ -98,46 +74,13 @@ std::string TwoSpaceLevel(const SNavSpaceRecord& west = WestSpace()) {
     return writer.Build();
 }
 
-class LevelNavSpaceTest : public ::testing::Test {
+class LevelNavSpaceTest : public tests::LevelFileTest {
 protected:
-    void SetUp() override {
-        SetEngineDevice(device);
-        ClearComponentRegistrations();
-        RegisterComponentRecords();
-        device->files->files["gol.bin"] = CObjectLibraryWriter().Build();
-    }
-    void TearDown() override {
-        delete GetLevel();
-        SetEngineDevice(nullptr);
-        ClearComponentRegistrations();
-    }
-
-    // Loads the bytes as "maps/test.lvc" and, when it loaded, sets the level up; the log it printed.
-    std::string Load(const std::string& bytes) {
-        delete level;
-        device->files->files["maps/test.lvc"] = bytes;
-        level = new CLevel;
-        const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
-        testing::internal::CaptureStdout();
-        level->BeginLoad("maps/test.lvc");
-        while (level->LoadStep(false)) {
-        }
-        if (!level->HasLoadFailed()) {
-            for (int step = 0; !level->PostLoad(step); ++step) {
-            }
-        }
-        const std::string log = testing::internal::GetCapturedStdout();
-        bkf::SetDebugOutputEnabled(wasEnabled);
-        return log;
-    }
     CZone* ZoneOf(int32_t id) const { return level->GetZoneManager()->FindZone(id); }
     CNavSpace* SpaceOf(int32_t id) const {
         CZone* zone = ZoneOf(id);
         return zone != nullptr ? zone->GetNavSpace() : nullptr;
     }
-
-    vantor::Ptr<tests::NullDriverDevice> device{new tests::NullDriverDevice};
-    CLevel* level = nullptr;
 };
 
 TEST_F(LevelNavSpaceTest, SpacesLoadIntoTheirZonesAndAPathCrossesThePassage) {

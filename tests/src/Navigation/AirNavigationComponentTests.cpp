@@ -1,12 +1,13 @@
 // The air navigation component over voxel spaces, in 33 ms frames: its query from the pool through the scene
 // node's life, planning from inside and outside every space, flying round a wall to arrival with one stop
-// message, the acceleration limit, two flyers on a head-on course keeping apart, turns the short way, root
-// motion, and planning again without allocating.
+// message, the acceleration limit, two flyers on a head-on course keeping apart, turns the short way and their
+// commands for the peers, root motion, and planning again without allocating.
 #include "Navigation/AirNavigationComponent.h"
 
 #include "AI/CAIController.h"
 #include "Anim/CAnimationComponent.h"
 #include "Level/CZone.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Navigation/CNavSpaceQuery.h"
 #include "Objects/Records/CComponentAirNavigation.h"
 
@@ -17,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -284,6 +287,19 @@ TEST_F(AirNavigationTest, TurnsTakeTheShortWayAndRootMotionMovesAlongTheFacing) 
     flyer.OnRootMotion(CAnimationComponent::kMessageRootMotion, &motion);
     EXPECT_NEAR(owner.GetPosition().X, 2.5f, 1e-4f);
     EXPECT_NEAR(owner.GetPosition().Y, 1.5f, 1e-4f);
+
+    // A networked NPC tells the peers each facing: -1 at once, 0 at the turn rate; nothing to face, nothing told.
+    GameMpManager manager;
+    manager.RegisterNetObject(&owner);
+    flyer.FaceDirection({0, 1, 0}, true);
+    flyer.FaceDirection({0, -1, 2}, false);
+    flyer.FaceDirection({0, 0, 0}, true);
+    const std::vector<GameMpManager::SNpcCommand>& commands = manager.GetNPCCommands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].type, AirNavigationComponent::kNpcCommandFace);
+    EXPECT_EQ(commands[0].parameters[0], -1);
+    EXPECT_EQ(commands[1].parameters[0], 0);
+    EXPECT_EQ(std::bit_cast<float>(commands[1].parameters[3]), 2.0f);
 }
 
 TEST_F(AirNavigationTest, PlanningAgainAllocatesNothing) {

@@ -4,6 +4,7 @@
 #include "Navigation/CNavSpaceQuery.h"
 
 #include "NavSpaceShapes.h"
+#include "NavTestText.h"
 #include "tests/support/AllocationCounter.h"
 #include "tools/navigation/NavSpaceBuilder.h"
 
@@ -15,7 +16,7 @@
 namespace {
 
 using spaceshapes::LinkedZones;
-using spaceshapes::SpaceLogOf;
+using navtext::NavLogOf;
 using vantor::core::aabbox3df;
 using vantor::core::vector3df;
 using CellCoord = CNavSpace::CellCoord;
@@ -62,6 +63,8 @@ TEST(CNavSpaceQueryTrace, TheMarchReachesStopsAtFacesLeavesTheGridAndEntersLinks
         {"a = b", {0.5f, 0.5f, 0.5f}, {0, 0, 0}, {0.5f, 0.5f, 0.5f}, false, 0, {0.5f, 0.5f, 0.5f}, {0, 0, 0}},
         {"open air", {0.5f, 0.5f, 0.5f}, {0, 0, 0}, {2.5f, 3.25f, 2.75f}, false, 0, {2.5f, 3.25f, 2.75f}, {2, 3, 2}},
         {"into solid along +x", {1.5f, 1.5f, 1.5f}, {1, 1, 1}, {4.5f, 1.5f, 1.5f}, false, 3, {3, 1.5f, 1.5f},
+         {2, 1, 1}},
+        {"from a wall's face into it", {3, 1.5f, 1.5f}, {2, 1, 1}, {4.5f, 1.5f, 1.5f}, false, 3, {3, 1.5f, 1.5f},
          {2, 1, 1}},
         {"into solid along -y", {3.5f, 3.5f, 1.5f}, {3, 3, 1}, {3.5f, 0.5f, 1.5f}, false, 4, {3.5f, 2, 1.5f}, {3, 2, 1}},
         {"leaving by x", {0.5f, 3.5f, 2.5f}, {0, 3, 2}, {-2, 3.5f, 2.5f}, false, 3, {0, 3.5f, 2.5f}, {0, 3, 2}},
@@ -211,7 +214,7 @@ TEST(CNavSpaceQueryPaths, GridSearchesFailFromRockIntoAPocketAndAtTheExpansionCa
     // A room too large for the cap: the search gives up, says so once, and adds nothing.
     query.ResetPath();
     CNavSpaceQuery::SetExpansionLimit(40);
-    const std::string log = SpaceLogOf([&] {
+    const std::string log = NavLogOf([&] {
         EXPECT_FALSE(query.FindGridPath(space.get(), {1, 1, 1}, {9, 9, 1}, -1));
         EXPECT_FALSE(query.FindGridPath(space.get(), {1, 1, 1}, {9, 9, 1}, -1));
     });

@@ -5,6 +5,7 @@
 #include "Navigation/CNavSpace.h"
 
 #include "NavSpaceShapes.h"
+#include "NavTestText.h"
 #include "tools/navigation/CNavSpaceWriter.h"
 #include "tools/navigation/NavSpaceBuilder.h"
 
@@ -20,29 +21,16 @@
 
 namespace {
 
-using spaceshapes::SpaceLogOf;
+using navtext::NavHexBytes;
+using navtext::NavLogOf;
 using vantor::core::aabbox3df;
 using vantor::core::vector3df;
 using CellCoord = CNavSpace::CellCoord;
 
-// "00 01 FF" -> the bytes.
-std::string SpaceHexBytes(const char* hex) {
-    std::string bytes;
-    for (const char* at = hex; *at != '\0';) {
-        if (*at == ' ') {
-            ++at;
-            continue;
-        }
-        bytes.push_back(static_cast<char>(std::stoi(std::string(at, 2), nullptr, 16)));
-        at += 2;
-    }
-    return bytes;
-}
-
 // Loads the bytes into the space; the log it printed.
 std::string LoadSpaceBytes(CNavSpace& space, const std::string& bytes, bool& loaded) {
     std::string copy = bytes;
-    return SpaceLogOf([&] {
+    return NavLogOf([&] {
         CDataStream stream(copy.data(), static_cast<int>(copy.size()), false);
         loaded = space.Load(stream);
     });
@@ -74,7 +62,7 @@ TEST(CNavSpaceRecord, FixedBytesAreWhatTheToolsWriteAndTheSpaceLoads) {
     const SNavSpaceRecord built = builder.Build();
     record.cells = built.cells;
     record.links = built.links;
-    const std::string bytes = SpaceHexBytes(kFiveCells);
+    const std::string bytes = NavHexBytes(kFiveCells);
     EXPECT_EQ(CNavSpaceWriter::WriteBody(record), bytes);
 
     CNavSpace space;
@@ -93,7 +81,7 @@ TEST(CNavSpaceRecord, FixedBytesAreWhatTheToolsWriteAndTheSpaceLoads) {
 
 TEST(CNavSpaceRecord, CellsPackFourToAByteAndOutsideTheGridIsSolid) {
     // Bits beyond the grid's last cell are set: they are never read.
-    std::string bytes = SpaceHexBytes(kFiveCells);
+    std::string bytes = NavHexBytes(kFiveCells);
     bytes[44 + 1] = static_cast<char>(0xFC);
     CNavSpace space;
     bool loaded = false;
@@ -249,7 +237,7 @@ TEST(CNavSpaceRecord, ALoadReplacesWhatTheSpaceHeldAndARefusalEmptiesIt) {
     const std::string walled = CNavSpaceWriter::WriteBody(spaceshapes::WalledGap().Build());
     CNavSpace space;
     bool loaded = false;
-    LoadSpaceBytes(space, SpaceHexBytes(kFiveCells), loaded);
+    LoadSpaceBytes(space, NavHexBytes(kFiveCells), loaded);
     ASSERT_TRUE(loaded);
     LoadSpaceBytes(space, walled, loaded);
     ASSERT_TRUE(loaded);

@@ -8,12 +8,7 @@
 
 #include "tools/navigation/NavSpaceBuilder.h"
 
-#include "bkf/DebugOutput.h"
-
-#include <gtest/gtest.h>
-
 #include <memory>
-#include <string>
 
 namespace spaceshapes {
 
@@ -63,15 +58,5 @@ struct LinkedZones {
     CNavSpace* West() const { return west->GetNavSpace(); }
     CNavSpace* East() const { return east->GetNavSpace(); }
 };
-
-// The log lines the call prints.
-template <class F> std::string SpaceLogOf(F&& call) {
-    const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
-    testing::internal::CaptureStdout();
-    call();
-    const std::string log = testing::internal::GetCapturedStdout();
-    bkf::SetDebugOutputEnabled(wasEnabled);
-    return log;
-}
 
 } // namespace spaceshapes
