@@ -4,7 +4,6 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 
-#include <bit>
 #include <cmath>
 
 using vantor::core::quaternion;
@@ -73,10 +72,8 @@ void QueueNpcDirectionCommand(CGameObject* owner, int32_t command, int32_t param
     if (manager == nullptr) {
         return;
     }
-    int32_t* parameters = manager->GetPendingNpcParameters();
-    parameters[0] = parameter;
-    parameters[1] = std::bit_cast<int32_t>(direction.X);
-    parameters[2] = std::bit_cast<int32_t>(direction.Y);
-    parameters[3] = std::bit_cast<int32_t>(direction.Z);
+    NPCCParams& parameters = manager->GetPendingNpcParameters();
+    parameters.i1 = parameter;
+    parameters.A = direction;
     manager->AddNPCCommand(owner, command, 0);
 }

@@ -24,6 +24,6 @@ bool StepTimedTurn(CGameObject& owner, const vantor::core::quaternion& target, i
 
 // The owner is kept as a networked NPC by the multiplayer manager.
 bool IsReplicatedNpc(const CGameObject* owner);
-// Queues the NPC command for the peers with its parameter and a direction (three floats as stored).
+// Queues the NPC command for the peers with its parameter and a direction.
 void QueueNpcDirectionCommand(CGameObject* owner, int32_t command, int32_t parameter,
                               const vantor::core::vector3df& direction);

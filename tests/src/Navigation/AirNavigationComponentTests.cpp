@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -297,9 +296,9 @@ TEST_F(AirNavigationTest, TurnsTakeTheShortWayAndRootMotionMovesAlongTheFacing) 
     const std::vector<GameMpManager::SNpcCommand>& commands = manager.GetNPCCommands();
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[0].type, AirNavigationComponent::kNpcCommandFace);
-    EXPECT_EQ(commands[0].parameters[0], -1);
-    EXPECT_EQ(commands[1].parameters[0], 0);
-    EXPECT_EQ(std::bit_cast<float>(commands[1].parameters[3]), 2.0f);
+    EXPECT_EQ(commands[0].parameters.i1, -1);
+    EXPECT_EQ(commands[1].parameters.i1, 0);
+    EXPECT_EQ(commands[1].parameters.A.Z, 2.0f);
 }
 
 TEST_F(AirNavigationTest, PlanningAgainAllocatesNothing) {
