@@ -12,6 +12,7 @@
 #include "Objects/Records/CComponentAirNavigation.h"
 
 #include "NavSpaceShapes.h"
+#include "tests/src/Multiplayer/HostedSession.h"
 #include "tests/src/Objects/ComponentWorldFixture.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -288,7 +289,7 @@ TEST_F(AirNavigationTest, TurnsTakeTheShortWayAndRootMotionMovesAlongTheFacing) 
     EXPECT_NEAR(owner.GetPosition().Y, 1.5f, 1e-4f);
 
     // A networked NPC tells the peers each facing: -1 at once, 0 at the turn rate; nothing to face, nothing told.
-    GameMpManager manager;
+    tests::HostedSession manager(true);
     manager.RegisterNetObject(&owner);
     flyer.FaceDirection({0, 1, 0}, true);
     flyer.FaceDirection({0, -1, 2}, false);
