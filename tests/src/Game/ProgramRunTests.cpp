@@ -12,6 +12,7 @@
 #include "tools/bundle/SampleBundle.h"
 #include "tools/bundle/SampleMenus.h"
 #include "tools/bundle/SampleSprites.h"
+#include "tools/menus/CMenusWriter.h"
 #include "tools/menus/SampleMainMenu.h"
 #include "tools/data/ScrambledZipWriter.h"
 #include "tools/level/SampleLevel.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -202,9 +204,30 @@ template <typename PixelTest> PixelBox BoxOf(const tests::PngPicture& picture, P
     return box;
 }
 
+// The screen a run is given.
+enum class RunScreen {
+    // Unless the run writes frames or names its own screen: the default screen's points (the same layout, so
+    // scripted touches land where they do there) at scale 1, a quarter of its pixels, which the software
+    // rasteriser draws in about a quarter of the time. Runs that write frames keep the default screen their pixel
+    // checks are written for.
+    kQuarterPixelsUnlessFramesAreRead,
+    // The default screen whatever the run writes: the logo movie is chosen by the screen's size, and the menus lay
+    // themselves out in the default screen's pixels (at scale 1 they show a part of their layout, so taps on them
+    // land elsewhere).
+    kDefault,
+};
+
 class ProgramRunTest : public SandboxGameTest {
 protected:
-    ProgramRun Run(std::vector<std::string> arguments) {
+    ProgramRun Run(std::vector<std::string> arguments,
+                   RunScreen screen = RunScreen::kQuarterPixelsUnlessFramesAreRead) {
+        const auto given = [&](const char* option) {
+            return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
+        };
+        if (screen == RunScreen::kQuarterPixelsUnlessFramesAreRead && !given("--screen") && !given("--picture") &&
+            !given("--frame-output")) {
+            arguments.insert(arguments.begin(), {"--screen", "320x480@1"});
+        }
         arguments.insert(arguments.begin(), {"--sandbox", sandbox.Root().string()});
         return RunProgram(arguments, sandbox.Temp() / "run.log");
     }
@@ -233,6 +256,11 @@ protected:
     RecordedRun RecordRun(const std::vector<std::string>& arguments, const std::string& name,
                           const std::vector<std::string>& environment = {}) {
         StartFromAFreshSandbox();
+        return RecordPreparedRun(arguments, name, environment);
+    }
+    // The same in the sandbox as it stands.
+    RecordedRun RecordPreparedRun(const std::vector<std::string>& arguments, const std::string& name,
+                                  const std::vector<std::string>& environment = {}) {
         const std::filesystem::path frames = sandbox.Root() / ("frames-" + name);
         std::vector<std::string> words = {
             "--sandbox", sandbox.Root().string(), "--frame-output", frames.string(), "--screen", "160x240@1"};
@@ -512,7 +540,8 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
                                        .Write(profile, "<attributes><setting name=\"Use physics thread\" "
                                                        "value=\"true\"/></attributes>"));
         }
-        std::vector<std::string> counted = {"--sandbox", sandbox.Root().string()};
+        // On the recorded runs' small screen: only the log is read.
+        std::vector<std::string> counted = {"--sandbox", sandbox.Root().string(), "--screen", "160x240@1"};
         counted.insert(counted.end(), arguments.begin(), arguments.end());
         // Under virtual time the audio passes run on the game thread: the voices' emitters are counted too.
         const ProgramRun probe = tests::RunProgram(VESK3_ALLOCATION_PROBE, counted, sandbox.Temp() / "run.log",
@@ -711,6 +740,33 @@ TEST_F(ProgramRunTest, ThePaintedMoveStickWalksThePlayerByTouch) {
     EXPECT_LT(stick.x1, 80) << "under the thumb, in the left part";
     EXPECT_GT(BoxOf(held, {0, 110, 80, 160}, rushButton).count, 50) << "the rush button at the lower left";
     EXPECT_GT(BoxOf(held, {180, 80, 240, 125}, secondFireButton).count, 50) << "the second fire button";
+}
+
+// A tutorial level's trigger starts the move lesson and waits for its end. The lesson stops the player that walked
+// into the trigger; its hint blinks by the move stick under the resting thumb, goes as soon as the thumb moves the
+// stick again, and the walk on, past the lesson's distance, ends the wait.
+TEST_F(ProgramRunTest, TheMoveLessonPointsAtTheStickAndTheWalkOnEndsItsWait) {
+    StartFromAFreshSandbox();
+    tools::SampleBundle bundle(sandbox.Root());
+    ASSERT_TRUE(tools::WriteSampleLocation(bundle, tools::WriteSampleTutorialLevel("function Obj300_OnEnter(id)\n"
+                                                                                   "  print('lesson: move')\n"
+                                                                                   "  StartMoveTutorial()\n"
+                                                                                   "  WaitForEvent('TutorialStepEnded')\n"
+                                                                                   "  print('lesson: moved')\n"
+                                                                                   "end\n")));
+    const RecordedRun run = RecordPreparedRun(
+        {"--level", "sample", "--input", SAMPLE_MOVE_LESSON_INPUT, "--frames", "210", "--virtual-time"}, "lesson");
+    const size_t started = run.log.find("lesson: move\n");
+    ASSERT_NE(started, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("lesson: moved\n", started), std::string::npos) << run.log;
+
+    // The hint's yellow-green (frames 2 and 3 of "tutorial.bsprite") by the stick's base, in the left part of the
+    // view, below where the pushed stick's knob of a like colour stands.
+    const auto hint = [](int r, int g, int b) { return g > 200 && g > r + 15 && b < 200; };
+    const PictureRegion left{20, 88, 110, 135};
+    EXPECT_EQ(BoxOf(FrameOf(run, 99), left, hint).count, 0) << "before the lesson";
+    EXPECT_GT(BoxOf(FrameOf(run, 139), left, hint).count, 50) << "the thumb rests: the hint shows";
+    EXPECT_EQ(BoxOf(FrameOf(run, 150), left, hint).count, 0) << "the thumb moved the stick: the hint went";
 }
 
 // The sample level's fire button takes real touches: taps on it, through the touch road and the level's
@@ -953,7 +1009,7 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
             ASSERT_TRUE(tools::WriteMovie((sandbox.Bundle() / logo).string(), 64, 96, 6, 30, error)) << error;
         }
         // Frames come at the screen's 60 Hz: 1.5 s, the movie's 0.2 s and the loading after it.
-        const ProgramRun run = Run({"--frames", "90"});
+        const ProgramRun run = Run({"--frames", "90"}, RunScreen::kDefault);
         ASSERT_EQ(run.status, 0) << run.output;
         const char* expected = damaged ? "the movie cannot be opened" : "played to its end (0.200 s)";
         EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
@@ -1166,7 +1222,8 @@ TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
     };
     const std::filesystem::path missed = sandbox.Write(
         "missed.input", splash + tap(140, 120, 50) + tap(150, 20, 240) + tap(170, 290, 240) + tap(180, 20, 420));
-    const ProgramRun beside = Run({"--input", missed.string(), "--frames", "200", "--virtual-time"});
+    const ProgramRun beside =
+        Run({"--input", missed.string(), "--frames", "200", "--virtual-time"}, RunScreen::kDefault);
     ASSERT_EQ(beside.status, 0) << beside.output;
     ASSERT_NE(beside.output.find("[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front"),
               std::string::npos)
@@ -1367,6 +1424,42 @@ TEST_F(ProgramRunTest, DamagedDataFilesAreNamedInTheLogWithTheirReason) {
         << texture.output;
 }
 
+// Where the data of a "DICT" file ends: its string table's offset, the 32 bits after the magic.
+uint32_t MenuDataEnd(const std::string& file) {
+    uint32_t offset = 0;
+    for (size_t i = 4; i < 8 && i < file.size(); ++i) {
+        offset = offset << 8 | static_cast<uint8_t>(file[i]);
+    }
+    return offset;
+}
+
+// The sample menus with their data end cut short, so that the record of the widget before the closing menu
+// script runs on into the string table: the program logs the damaged menus, leaves the widget out and ends its
+// run as any other, with status 0 and "GAME END", the menus unloaded at its end.
+TEST_F(ProgramRunTest, MenusCutShortAreLoggedAndTheRunEndsCleanly) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const auto dataEnd = [](bool withScript) {
+        CMenusWriter writer;
+        if (withScript) {
+            writer.AddMenuScript(1, "");
+        }
+        return MenuDataEnd(writer.Build(false));
+    };
+    // The script record, the end marker and 8 bytes of the widget before them.
+    const int cut = static_cast<int>(dataEnd(true) - dataEnd(false)) + 4 + 8;
+    tools::SampleBundle bundle(sandbox.Root());
+    ASSERT_TRUE(tools::WriteMenuPacks(bundle, CMenusWriter::CutDataEnd(tools::WriteSampleMainMenu(), cut)));
+
+    const ProgramRun run = Run({"--virtual-time", "--frames", "300", "--screen", "160x240@1"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"menus: a record runs past the data at record ", "[menu] menus.lvc: ", "GAME END"}) {
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+    for (const char* report : {"runtime error", "AddressSanitizer"}) {
+        EXPECT_EQ(run.output.find(report), std::string::npos) << run.output;
+    }
+}
+
 TEST_F(ProgramRunTest, BadOptionsAndSandboxesEndTheRunWithAClearMessage) {
     const std::string file = sandbox.Write("temp/a-file", "not a folder").string();
     const std::string folder = sandbox.Temp().string();
@@ -1396,29 +1489,42 @@ TEST_F(ProgramRunTest, BadOptionsAndSandboxesEndTheRunWithAClearMessage) {
     }
 }
 
-// A level script that loops in a pattern (stopped only by a limit of the sandbox) does not keep the run from
-// ending at SIGTERM: the run ends with its saves and its last line.
-TEST_F(ProgramRunTest, ASignalWhileALevelScriptLoopsInAPatternEndsTheRunWithItsSaves) {
-    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+// A level script that works long in C (a loop in a pattern, a collector tuned to run a whole cycle at every
+// allocation), stopped only by a limit of the sandbox, does not keep the run from ending at SIGTERM: the run
+// ends with its saves and its last line.
+TEST_F(ProgramRunTest, ASignalWhileALevelScriptWorksInCEndsTheRunWithItsSaves) {
+    const struct {
+        const char* what;
+        const char* loop;
+    } cases[] = {
+        {"pattern", "while true do string.find(('a'):rep(40), ('a*'):rep(40) .. 'b') end"},
+        {"collector", "collectgarbage('setpause', 0) collectgarbage('setstepmul', 0)\n"
+                      "local t = {} for i = 1, 2e5 do t[i] = {} end while true do local x = {} end"},
+    };
+    StartFromAFreshSandbox();
     tools::SampleBundle bundle(sandbox.Root());
-    constexpr const char* kLooping = "level script: looping in a pattern";
-    ASSERT_TRUE(tools::WriteSampleLocation(
-        bundle, tools::WriteSampleLevel(std::string("print('") + kLooping +
-                                        "')\nwhile true do string.find(('a'):rep(40), ('a*'):rep(40) .. 'b') end\n")));
-    const ProgramRun run = tests::RunProgramUntilOutput(
-        VESK3_PROGRAM, {"--sandbox", sandbox.Root().string(), "--level", "sample", "--virtual-time"},
-        sandbox.Temp() / "run.log", kLooping);
-    ASSERT_GE(run.signalToExitMs, 0) << run.output;
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[app] SIGTERM received: terminating"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("GAME END"), std::string::npos) << run.output;
-    // The loop ends by a stop of the sandbox: the ending program's, or the call's time limit when a loaded
-    // machine delivers the signal after it. How long the exit took is recorded, not checked: a wall-clock
-    // bound fails under load; the sandbox's own tests pin the stop at the ending.
-    EXPECT_NE(run.output.find("script stopped: "), std::string::npos) << run.output;
-    RecordProperty("signal_to_exit_ms", run.signalToExitMs);
-    EXPECT_FALSE(ReadDocument("a5.dat").empty()) << "the statistics were saved";
-    EXPECT_FALSE(ReadDocument("a4.dat").empty()) << "the settings were saved";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(sandbox.Documents());
+        std::filesystem::create_directories(sandbox.Documents());
+        const std::string looping = std::string("level script: looping, ") + c.what;
+        ASSERT_TRUE(tools::WriteSampleLocation(
+            bundle, tools::WriteSampleLevel("print('" + looping + "')\n" + c.loop + "\n")));
+        const ProgramRun run = tests::RunProgramUntilOutput(
+            VESK3_PROGRAM, {"--sandbox", sandbox.Root().string(), "--level", "sample", "--virtual-time"},
+            sandbox.Temp() / "run.log", looping);
+        ASSERT_GE(run.signalToExitMs, 0) << run.output;
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("[app] SIGTERM received: terminating"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("GAME END"), std::string::npos) << run.output;
+        // The loop ends by a stop of the sandbox: the ending program's, or the call's time limit when a loaded
+        // machine delivers the signal after it. How long the exit took is recorded, not checked: a wall-clock
+        // bound fails under load; the sandbox's own tests pin the stop at the ending.
+        EXPECT_NE(run.output.find("script stopped: "), std::string::npos) << run.output;
+        RecordProperty(std::string(c.what) + "_signal_to_exit_ms", run.signalToExitMs);
+        EXPECT_FALSE(ReadDocument("a5.dat").empty()) << "the statistics were saved";
+        EXPECT_FALSE(ReadDocument("a4.dat").empty()) << "the settings were saved";
+    }
 }
 
 TEST_F(ProgramRunTest, ASignalBeforeTheStartUpEndsTheRunCleanly) {
