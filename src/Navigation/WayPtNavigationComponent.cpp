@@ -7,6 +7,7 @@
 #include "Level/CZone.h"
 #include "Level/CZonePortal.h"
 #include "Math/GameMath.h"
+#include "Navigation/NavigationFacing.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponentData.h"
@@ -144,25 +145,12 @@ void WayPtNavigationComponent::SetMode(int32_t mode) {
     }
 }
 
-void WayPtNavigationComponent::TellListeners(int message, void* parameter) {
-    for (int i = 0; i < m_listeners.GetCount(); ++i) {
-        IComponent* listener = m_listeners.Get(i);
-        if (listener->IsEnabled()) {
-            listener->OnMessage(message, parameter);
-        }
-        // A listener that left the set has the last one in its place, which is told next.
-        if (i < m_listeners.GetCount() && m_listeners.Get(i) != listener) {
-            --i;
-        }
-    }
-}
-
 void WayPtNavigationComponent::EndChain() {
     if (m_isActive == 0) {
         return;
     }
     m_isActive = 0;
-    TellListeners(kMessageChainEnded, nullptr);
+    m_listeners.Tell(kMessageChainEnded, nullptr);
 }
 
 // --- The chain -------------------------------------------------------------------------------------------
@@ -261,34 +249,8 @@ void WayPtNavigationComponent::AdvanceAlongWaypoints(float distance) {
 // --- Turning ---------------------------------------------------------------------------------------------
 
 void WayPtNavigationComponent::UpdateTurn(int elapsedMs) {
-    if (m_isTurning == 0) {
-        return;
-    }
-    const float step = static_cast<float>(elapsedMs) * kWayPtTurnDegreesPerMs;
-    vector3df angles = m_owner->GetRotation();
-    float* current[3] = {&angles.X, &angles.Y, &angles.Z};
-    float* target[3] = {&m_targetRotation.X, &m_targetRotation.Y, &m_targetRotation.Z};
-    int reached = 0;
-    for (int axis = 0; axis < 3; ++axis) {
-        float& cur = *current[axis];
-        float& tgt = *target[axis];
-        // One correction by a whole turn brings the target within half a turn: the turn takes the short way.
-        if (tgt - cur > 180.0f) {
-            tgt -= 360.0f;
-        } else if (tgt - cur < -180.0f) {
-            tgt += 360.0f;
-        }
-        if (tgt - cur > step) {
-            cur += step;
-        } else if (cur - tgt > step) {
-            cur -= step;
-        } else {
-            cur = tgt;
-            ++reached;
-        }
-    }
-    m_owner->SetRotation(angles.X, angles.Y, angles.Z);
-    if (reached == 3) {
+    if (m_isTurning != 0 &&
+        StepEulerTurn(*m_owner, m_targetRotation, static_cast<float>(elapsedMs) * kWayPtTurnDegreesPerMs)) {
         m_isTurning = 0;
     }
 }

@@ -143,7 +143,6 @@ private:
     bool FindChainPoint(int32_t id, CNavPoints::SNavPoint& out) const;
     // Not active any more, and the listeners hear message 5; nothing when not active.
     void EndChain();
-    void TellListeners(int message, void* parameter);
     // In a root-motion mode without an animation or its root-motion node the agent cannot move: said once.
     void ReportMissingRootMotion();
     // Step 3 of a surface move: the rotation, the forward direction and the position on the ground plane.

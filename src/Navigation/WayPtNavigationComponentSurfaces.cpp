@@ -111,7 +111,7 @@ void WayPtNavigationComponent::MoveOnSurfaces(const vector3df& translation, cons
                 m_groundPlane = {normal * -1.0f, through};
             }
             vector3df groundNormal = m_groundPlane.normal;
-            TellListeners(kMessageSurfaceChanged, &groundNormal);
+            m_listeners.Tell(kMessageSurfaceChanged, &groundNormal);
             PlanLeg();
             m_forward = WayPtDirectionOr(m_legTarget - position, m_forward);
             smoothForward = false;
