@@ -340,6 +340,48 @@ TEST_F(CDroneAIComponentTest, ADeadDroneStaysDead) {
     EXPECT_FALSE(Navigation().IsActive());
 }
 
+// A drone object without health or without waypoint navigation says so once when it is set up and then stays
+// where it is, whatever it is ordered, and never counts as an active enemy.
+TEST_F(CDroneAIComponentTest, ADroneWithoutHealthOrNavigationStaysInert) {
+    constexpr int32_t kNoHealthTemplate = 904;
+    constexpr int32_t kNoNavigationTemplate = 905;
+    CComponentHealth health;
+    health.maxHealth = 10.0f;
+    library.AddTemplate(kNoHealthTemplate)
+        .Add(CComponentBase{}, false)
+        .Add(CComponentWayPtNavigation{}, false)
+        .Add(DroneData(), false);
+    library.AddTemplate(kNoNavigationTemplate).Add(CComponentBase{}, false).Add(health, true).Add(DroneData(), false);
+    hallWaypoints.front().y = 10.0f;
+    const std::string log =
+        Load({{1, {-40, 5, 3}, false, -1}}, {},
+             {{kNoHealthTemplate, 601, {-40, 0, 3}, {}}, {kNoNavigationTemplate, 602, {-30, 0, 3}, {}}});
+    std::vector<std::string> lines;
+    for (size_t start = log.find("[ai] drone"); start != std::string::npos; start = log.find("[ai] drone", start + 1)) {
+        lines.push_back(log.substr(start, log.find('\n', start) - start));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"[ai] drone 601 has no health: it stays where it is",
+                                               "[ai] drone 602 has no waypoint navigation: it stays where it is"}));
+    CAIController* controller = GetAIController();
+    ASSERT_NE(controller, nullptr);
+    for (const int32_t id : {601, 602}) {
+        SCOPED_TRACE(id);
+        CGameObject* object = Object(id);
+        ASSERT_NE(object, nullptr);
+        auto& ai = *static_cast<CDroneAIComponent*>(object->GetComponent(CDroneAIComponent::kTypeId));
+        EXPECT_TRUE(ai.IsInert());
+        const vector3df where = object->GetPosition();
+        Order(*object, "fly_spawn", {Number(kSpawnWaypoint), Number(5)});
+        Frames(3, 33);
+        object->MakeDroneGiveUp();
+        Frames(3, 33);
+        ai.OnMessage(CDroneAIComponent::kMessageNavigationStopped, nullptr);
+        Frames(3, 33);
+        EXPECT_EQ(object->GetPosition(), where);
+        EXPECT_FALSE(controller->IsActiveEnemy(object));
+    }
+}
+
 // "GiveUp" from a level script: the drone of the id gives up; an id of an object without a drone, an id of no object
 // and an argument that is no id change nothing and say so in one line each, and the script goes on.
 TEST_F(CDroneAIComponentTest, TheLevelCommandGiveUpMakesTheDroneOfTheIdGiveUp) {
