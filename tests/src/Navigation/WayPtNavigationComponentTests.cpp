@@ -1,6 +1,7 @@
 // The waypoint navigation on a loaded level: chains of points followed on the floor, through the doorway into the
 // next zone and round a cycle; the crawl from the floor up the wall onto the ceiling with its surface messages and
-// smooth turn; the four modes' motion sources and root-motion listening; the turn the short way round.
+// smooth turn; legs of no length; the four modes' motion sources and root-motion listening; the turn the short way
+// round.
 #include "Navigation/WayPtNavigationComponent.h"
 
 #include "Anim/CAnimationComponent.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -211,6 +214,70 @@ TEST_F(WayPtNavigationTest, ACrawlerClimbsFromTheFloorUpTheWallOntoTheCeiling) {
     // It stops before the step that would cross the arrival plane through the last point.
     EXPECT_NEAR(crawler->GetPosition().Y, 4.0f, 0.066f);
     EXPECT_EQ(listener->Count(WayPtNavigationComponent::kMessageChainEnded), 1);
+}
+
+// Legs of no length, three crawlers side by side in one level: one standing on its last point, and two whose next
+// point lies where they stand (crawling and straight). Goal planes face back along the crawler's forward direction
+// and no direction is taken from a zero vector: each chain ends within two frames, and position, up and forward stay
+// finite with the forward kept.
+TEST_F(WayPtNavigationTest, LegsOfNoLengthKeepTheForwardDirection) {
+    const struct {
+        const char* name;
+        int32_t id;
+        int32_t mode;
+        vector3df position;
+        int32_t firstPoint;
+    } crawlers[] = {
+        {"crawl, on the last point", 501, 2, {4, 2, 0}, 1},
+        {"crawl, next point on the same spot", 502, 2, {8, 2, 0}, 2},
+        {"straight, next point on the same spot", 503, 0, {12, 2, 0}, 4},
+    };
+    std::vector<CComponentWayPtNavigation> records(std::size(crawlers));
+    std::vector<SPlacement> placements;
+    for (size_t i = 0; i < std::size(crawlers); ++i) {
+        records[i].mode = crawlers[i].mode;
+        placements.push_back({kCrawlerTemplate, crawlers[i].id, crawlers[i].position, {&records[i]}});
+    }
+    Load({{1, {4, 2, 0}, false, -1},
+          {2, {8, 2, 0}, false, 3},
+          {3, {8, 2, 0}, false, -1},
+          {4, {12, 2, 0}, false, 5},
+          {5, {12, 2, 0}, false, -1}},
+         {}, placements);
+    const auto finite = [](const vector3df& v) {
+        return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
+    };
+    const auto navigationOf = [](CGameObject& object) -> WayPtNavigationComponent& {
+        return *static_cast<WayPtNavigationComponent*>(object.GetComponent(WayPtNavigationComponent::kTypeId));
+    };
+    std::vector<WayPtListener*> listeners;
+    for (const auto& leg : crawlers) {
+        SCOPED_TRACE(leg.name);
+        CGameObject* object = Object(leg.id);
+        ASSERT_NE(object, nullptr);
+        WayPtNavigationComponent& navigation = navigationOf(*object);
+        listeners.push_back(new WayPtListener(object));
+        object->AddComponent(listeners.back());
+        navigation.AddListener(listeners.back());
+        Start(navigation, leg.firstPoint);
+        EXPECT_TRUE(finite(navigation.GetGoalPlane().normal));
+        EXPECT_TRUE(finite(navigation.GetLegTarget()));
+    }
+    Frames(5, 33);
+    for (size_t i = 0; i < std::size(crawlers); ++i) {
+        const auto& leg = crawlers[i];
+        SCOPED_TRACE(leg.name);
+        CGameObject& object = *Object(leg.id);
+        const WayPtNavigationComponent& navigation = navigationOf(object);
+        EXPECT_FALSE(navigation.IsActive());
+        EXPECT_EQ(listeners[i]->messages, std::vector<int>{WayPtNavigationComponent::kMessageChainEnded});
+        EXPECT_TRUE(finite(object.GetPosition()));
+        EXPECT_LE(object.GetPosition().getDistanceFrom(leg.position), 0.07f);
+        expectNear(object.GetUpAxis(), {0, 0, 1});
+        expectNear(object.GetForwardAxis(), {0, 1, 0});
+        expectNear(navigation.GetForward(), {0, 1, 0});
+        expectNear(navigation.GetGroundPlane().normal, {0, 0, 1});
+    }
 }
 
 // A listener that asks for a turn of 500 ms onto the wall: with frames of 100 ms the up vector moves a fifth, a
