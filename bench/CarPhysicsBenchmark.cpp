@@ -4,7 +4,6 @@
 // test, both filling the same car-frame slots; 64 boxes along a drive across the level, one a frame.
 // Drive: one step of 33 ms for 32 cars on a floor (wheel probes, drive model, move), against 32 of Bullet's raycast
 // vehicles on the same floor stepped once by 33 ms; the figure is per car.
-#include "Level/LevelCollisionTriangles.h"
 #include "Objects/CCollisionComponent.h"
 #include "Objects/CGameObject.h"
 #include "Physics/CCarCollisionWorld.h"

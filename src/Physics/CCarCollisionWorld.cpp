@@ -103,22 +103,6 @@ void CCarCollisionWorld::ClearCars() {
     m_cars.clear();
 }
 
-template <std::size_t N>
-void CCarCollisionWorld::Keep(const STrianglesInBox& found, std::array<SCarTriangle, N>& slots, std::size_t& count) {
-    count = std::min(found.triangles.size(), N);
-    for (std::size_t i = 0; i < count; ++i) {
-        SCarTriangle& slot = slots[i];
-        slot.corners = {SwapYZ(found.triangles[i].pointA), SwapYZ(found.triangles[i].pointB),
-                        SwapYZ(found.triangles[i].pointC)};
-        // Exchanging y and z mirrors the triangle: its normal comes from the corners as they stand now.
-        const vector3df normal = (slot.corners[1] - slot.corners[0]).crossProduct(slot.corners[2] - slot.corners[0]);
-        const float length = normal.getLength();
-        slot.normal = length > 0.0f ? normal / length : vector3df();
-        slot.planeDistance = slot.normal.dotProduct(slot.corners[0]);
-        slot.surface = CarSurfaceOfMaterial(found.materials[i]);
-    }
-}
-
 int CCarCollisionWorld::GatherTriangles(const CCarBox& box, float probeDrop, float sweep, bool& overflowLogged) {
     vantor::core::aabbox3df reach = box.worldBounds;
     if (reach.isEmpty()) {
@@ -129,13 +113,27 @@ int CCarCollisionWorld::GatherTriangles(const CCarBox& box, float probeDrop, flo
     reach.MinEdge -= vantor::core::vector3df(sweep, 0.0f, sweep);
     reach.MaxEdge += vantor::core::vector3df(sweep, sweep, sweep);
     reach.MinEdge.Y = std::max(reach.MinEdge.Y - probeDrop, kLowerBound);
-    const vantor::core::aabbox3df sceneReach(SwapYZ(reach.MinEdge), SwapYZ(reach.MaxEdge));
-    CollectLevelCollisionTriangles(sceneReach, kLevelTrianglesOrdinary, m_found);
-    const std::size_t ordinary = m_found.triangles.size();
-    Keep(m_found, m_triangles, m_triangleCount);
-    CollectLevelCollisionTriangles(sceneReach, kLevelTrianglesShootThrough, m_found);
-    const std::size_t shootThrough = m_found.triangles.size();
-    Keep(m_found, m_shootThrough, m_shootThroughCount);
+    CollectLevelCollisionTriangles({SwapYZ(reach.MinEdge), SwapYZ(reach.MaxEdge)}, m_found);
+    std::size_t ordinary = 0;
+    std::size_t shootThrough = 0;
+    m_triangleCount = 0;
+    m_shootThroughCount = 0;
+    for (std::size_t i = 0; i < m_found.triangles.size(); ++i) {
+        const bool glass = CPhysicsWorld::IsShootThroughMaterial(m_found.materials[i]);
+        std::size_t& found = glass ? shootThrough : ordinary;
+        ++found;
+        std::size_t& count = glass ? m_shootThroughCount : m_triangleCount;
+        if (count == (glass ? m_shootThrough.size() : m_triangles.size())) {
+            continue;
+        }
+        SCarTriangle& slot = (glass ? m_shootThrough.data() : m_triangles.data())[count++];
+        const vantor::core::triangle3df& triangle = m_found.triangles[i];
+        slot.corners = {SwapYZ(triangle.pointA), SwapYZ(triangle.pointB), SwapYZ(triangle.pointC)};
+        // Exchanging y and z mirrors the triangle: the normal of its corners' winding turns round.
+        slot.normal = -SwapYZ(m_found.normals[i]);
+        slot.planeDistance = slot.normal.dotProduct(slot.corners[0]);
+        slot.surface = CarSurfaceOfMaterial(m_found.materials[i]);
+    }
     if ((ordinary > kTriangleSlots || shootThrough > kShootThroughSlots) && !overflowLogged) {
         overflowLogged = true;
         vantor::os::Printer::logf(vantor::ELL_WARNING,

@@ -79,8 +79,6 @@ public:
 private:
     CCarCollisionWorld() = default;
 
-    template <std::size_t N>
-    void Keep(const STrianglesInBox& found, std::array<SCarTriangle, N>& slots, std::size_t& count);
 
     static std::unique_ptr<CCarCollisionWorld> s_instance;
 

@@ -5,11 +5,14 @@
 
 #include "Level/LevelCollisionTriangles.h"
 
+#include "tests/support/MathExpectations.h"
 #include "tests/vantor/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace carground {
 
@@ -138,20 +141,31 @@ TEST_F(CarLevelTest, TrianglesBeyondTheSlotsAreDroppedAndLoggedOncePerCar) {
     EXPECT_TRUE(log->contains("Car collision: 600 and 4 triangles around a car, 500 and 50 kept\n"));
 }
 
-TEST_F(CarLevelTest, TheLevelQueryKeepsOneKindOfTriangleInTheBox) {
+TEST_F(CarLevelTest, TheLevelQueryGivesTheTrianglesInTheBoxWithTheirSurfaces) {
     AddLevelMesh({MakeFloorGroup("floor", 100.0f, 0.0f, 4), MakeFloorGroup("glass", 100.0f, 50.0f, 18),
                   MakeFloorGroup("far", 100.0f, 5000.0f, 4)});
     STrianglesInBox found;
-    const vantor::core::aabbox3df box({-10.0f, -10.0f, -10.0f}, {10.0f, 10.0f, 60.0f});
-    CollectLevelCollisionTriangles(box, kLevelTrianglesOrdinary, found);
-    ASSERT_EQ(found.triangles.size(), 4u); // both windings of the floor's two triangles
-    EXPECT_EQ(found.materials, std::vector<int32_t>(4, 4));
-    EXPECT_EQ(found.normals.size(), 4u);
-    EXPECT_EQ(found.objects.size(), 4u);
-    CollectLevelCollisionTriangles(box, kLevelTrianglesShootThrough, found);
-    ASSERT_EQ(found.triangles.size(), 4u);
-    EXPECT_EQ(found.materials[0], 18);
-    EXPECT_EQ(found.triangles[0].pointA.Z, 50.0f);
+    CollectLevelCollisionTriangles({{-10.0f, -10.0f, -10.0f}, {10.0f, 10.0f, 60.0f}}, found);
+    // Both windings of each floor's two triangles, the far one left out.
+    ASSERT_EQ(found.triangles.size(), 8u);
+    ASSERT_EQ(found.materials.size(), 8u);
+    EXPECT_EQ(std::count(found.materials.begin(), found.materials.end(), 4), 4);
+    EXPECT_EQ(std::count(found.materials.begin(), found.materials.end(), 18), 4);
+    for (size_t i = 0; i < found.triangles.size(); ++i) {
+        EXPECT_EQ(found.triangles[i].pointA.Z, found.materials[i] == 18 ? 50.0f : 0.0f);
+    }
+    // The normal of a car-frame triangle follows its corners' winding.
+    CCarCollisionWorld& world = CCarCollisionWorld::Get();
+    auto car = MakeCar({0.0f, 25.0f, 0.0f});
+    bool logged = false;
+    EXPECT_EQ(world.GatherTriangles(car->GetBody().box, CCarCollisionWorld::kProbeDrop, 0.0f, logged), 8);
+    for (const std::span<const SCarTriangle> triangles : {world.GetTriangles(), world.GetShootThroughTriangles()}) {
+        ASSERT_EQ(triangles.size(), 4u);
+        for (const SCarTriangle& t : triangles) {
+            const vector3df winding = (t.corners[1] - t.corners[0]).crossProduct(t.corners[2] - t.corners[0]);
+            vesk::test::expectNear(t.normal, winding / winding.getLength(), 1e-5f);
+        }
+    }
 }
 
 TEST_F(CarLevelTest, OnARampTheWheelsPitchTheCarNoseUp) {
