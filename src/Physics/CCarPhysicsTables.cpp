@@ -44,51 +44,18 @@ void ClampFinite(float& value, float replacement, const char* what) {
 constexpr std::array<int, CCarPhysicsTables::kSurfaceTypeCount> kTyreExponentOfSurface = {0, 3, 1, 2, 4,  5, 0,
                                                                                           2, 0, 6, 6, -1, 0};
 
-// The index of a surface's grip factor in the data's six factors, -1 for the base grip alone.
-int GripFactorIndex(int32_t surface) {
-    switch (surface) {
-    case 2:
-        return 0;
-    case 3:
-        return 1;
-    case 1:
-    case 6:
-        return 2;
-    case 4:
-    case 8:
-        return 3;
-    case 5:
-        return 4;
-    case 9:
-    case 10:
-        return 5;
-    default:
-        return -1;
-    }
-}
+// Per ground surface, the index of its grip factor in the data's six (2, 3, 1 and 6, 4 and 8, 5, 9 and 10) and of its
+// drag in the data's seven (2, 3, 1 and 6, 4, 5, 8, 9 and 10); -1 for none.
+constexpr std::array<int, CCarPhysicsTables::kSurfaceTypeCount> kGripFactorOfSurface = {-1, 2, 0, 1, 3,  4, 2,
+                                                                                        -1, 3, 5, 5, -1, -1};
+constexpr std::array<int, CCarPhysicsTables::kSurfaceTypeCount> kDragOfSurface = {-1, 2, 0, 1, 3,  4, 2,
+                                                                                  -1, 5, 6, 6, -1, -1};
 
-// The index of a surface's drag in the data's seven drags, -1 for none.
-int DragIndex(int32_t surface) {
-    switch (surface) {
-    case 2:
-        return 0;
-    case 3:
-        return 1;
-    case 1:
-    case 6:
-        return 2;
-    case 4:
-        return 3;
-    case 5:
-        return 4;
-    case 8:
-        return 5;
-    case 9:
-    case 10:
-        return 6;
-    default:
+int IndexOfSurface(const std::array<int, CCarPhysicsTables::kSurfaceTypeCount>& indices, int32_t surface) {
+    if (surface < 0 || surface >= CCarPhysicsTables::kSurfaceTypeCount) {
         return -1;
     }
+    return indices[static_cast<size_t>(surface)];
 }
 
 } // namespace
@@ -232,7 +199,7 @@ int32_t CCarPhysicsTables::GetTableTorque(int32_t rpm) const {
 }
 
 float CCarPhysicsTables::GetSurfaceGripFactor(bool front, int32_t surface) const {
-    const int index = GripFactorIndex(surface);
+    const int index = IndexOfSurface(kGripFactorOfSurface, surface);
     if (index < 0) {
         return 1.0f;
     }
@@ -240,6 +207,6 @@ float CCarPhysicsTables::GetSurfaceGripFactor(bool front, int32_t surface) const
 }
 
 float CCarPhysicsTables::GetSurfaceDrag(int32_t surface) const {
-    const int index = DragIndex(surface);
+    const int index = IndexOfSurface(kDragOfSurface, surface);
     return index < 0 ? 0.0f : static_cast<float>(m_data.surfaceDrag[static_cast<size_t>(index)]);
 }

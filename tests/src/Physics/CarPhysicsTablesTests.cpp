@@ -99,6 +99,12 @@ TEST(CarPhysicsTables, RatiosCurvesLoadsAndInertiasOfTheTestCar) {
     EXPECT_EQ(tables.GetSurfaceDrag(6), 15.0f);
     EXPECT_EQ(tables.GetSurfaceGripFactor(false, 7), 1.0f);
     EXPECT_EQ(tables.GetSurfaceDrag(7), 0.0f);
+    // Surface 8 grips as 4 but drags on its own; 10 as 9.
+    EXPECT_EQ(tables.GetSurfaceGripFactor(true, 8), 0.6f);
+    EXPECT_EQ(tables.GetSurfaceDrag(8), 30.0f);
+    EXPECT_EQ(tables.GetSurfaceGripFactor(false, 10), 0.35f);
+    EXPECT_EQ(tables.GetSurfaceDrag(10), 35.0f);
+    EXPECT_EQ(tables.GetSurfaceDrag(CCarPhysicsTables::kSurfaceInAir), 0.0f);
 }
 
 TEST(CarPhysicsTables, DataTheModelCannotRunWithIsClampedWithOneLineEach) {
