@@ -13,7 +13,6 @@
 
 #include "vantor/core/QuaternionFromMatrix.h"
 
-#include <bit>
 
 using vantor::core::vector3df;
 
@@ -441,11 +440,8 @@ void GroundNavigationComponent::QueueNpcCommand(int32_t command, int32_t paramet
     if (manager == nullptr) {
         return;
     }
-    // The parameter, then the direction's three floats as they are stored.
-    int32_t* parameters = manager->GetPendingNpcParameters();
-    parameters[0] = parameter;
-    parameters[1] = std::bit_cast<int32_t>(direction.X);
-    parameters[2] = std::bit_cast<int32_t>(direction.Y);
-    parameters[3] = std::bit_cast<int32_t>(direction.Z);
+    NPCCParams& parameters = manager->GetPendingNpcParameters();
+    parameters.i1 = parameter;
+    parameters.A = direction;
     manager->AddNPCCommand(m_owner, command, 0);
 }
