@@ -256,6 +256,11 @@ protected:
     RecordedRun RecordRun(const std::vector<std::string>& arguments, const std::string& name,
                           const std::vector<std::string>& environment = {}) {
         StartFromAFreshSandbox();
+        return RecordPreparedRun(arguments, name, environment);
+    }
+    // The same in the sandbox as it stands.
+    RecordedRun RecordPreparedRun(const std::vector<std::string>& arguments, const std::string& name,
+                                  const std::vector<std::string>& environment = {}) {
         const std::filesystem::path frames = sandbox.Root() / ("frames-" + name);
         std::vector<std::string> words = {
             "--sandbox", sandbox.Root().string(), "--frame-output", frames.string(), "--screen", "160x240@1"};
@@ -735,6 +740,33 @@ TEST_F(ProgramRunTest, ThePaintedMoveStickWalksThePlayerByTouch) {
     EXPECT_LT(stick.x1, 80) << "under the thumb, in the left part";
     EXPECT_GT(BoxOf(held, {0, 110, 80, 160}, rushButton).count, 50) << "the rush button at the lower left";
     EXPECT_GT(BoxOf(held, {180, 80, 240, 125}, secondFireButton).count, 50) << "the second fire button";
+}
+
+// A tutorial level's trigger starts the move lesson and waits for its end. The lesson stops the player that walked
+// into the trigger; its hint blinks by the move stick under the resting thumb, goes as soon as the thumb moves the
+// stick again, and the walk on, past the lesson's distance, ends the wait.
+TEST_F(ProgramRunTest, TheMoveLessonPointsAtTheStickAndTheWalkOnEndsItsWait) {
+    StartFromAFreshSandbox();
+    tools::SampleBundle bundle(sandbox.Root());
+    ASSERT_TRUE(tools::WriteSampleLocation(bundle, tools::WriteSampleTutorialLevel("function Obj300_OnEnter(id)\n"
+                                                                                   "  print('lesson: move')\n"
+                                                                                   "  StartMoveTutorial()\n"
+                                                                                   "  WaitForEvent('TutorialStepEnded')\n"
+                                                                                   "  print('lesson: moved')\n"
+                                                                                   "end\n")));
+    const RecordedRun run = RecordPreparedRun(
+        {"--level", "sample", "--input", SAMPLE_MOVE_LESSON_INPUT, "--frames", "210", "--virtual-time"}, "lesson");
+    const size_t started = run.log.find("lesson: move\n");
+    ASSERT_NE(started, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("lesson: moved\n", started), std::string::npos) << run.log;
+
+    // The hint's yellow-green (frames 2 and 3 of "tutorial.bsprite") by the stick's base, in the left part of the
+    // view, below where the pushed stick's knob of a like colour stands.
+    const auto hint = [](int r, int g, int b) { return g > 200 && g > r + 15 && b < 200; };
+    const PictureRegion left{20, 88, 110, 135};
+    EXPECT_EQ(BoxOf(FrameOf(run, 99), left, hint).count, 0) << "before the lesson";
+    EXPECT_GT(BoxOf(FrameOf(run, 139), left, hint).count, 50) << "the thumb rests: the hint shows";
+    EXPECT_EQ(BoxOf(FrameOf(run, 150), left, hint).count, 0) << "the thumb moved the stick: the hint went";
 }
 
 // The sample level's fire button takes real touches: taps on it, through the touch road and the level's
