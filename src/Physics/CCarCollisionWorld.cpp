@@ -103,6 +103,12 @@ void CCarCollisionWorld::ClearCars() {
     m_cars.clear();
 }
 
+void CCarCollisionWorld::ClearCarsOfLevel() {
+    if (s_instance) {
+        s_instance->ClearCars();
+    }
+}
+
 int CCarCollisionWorld::GatherTriangles(const CCarBox& box, float probeDrop, float sweep, bool& overflowLogged) {
     vantor::core::aabbox3df reach = box.worldBounds;
     if (reach.isEmpty()) {

@@ -53,6 +53,8 @@ public:
     void RegisterCar(CCarPhysicsComponent* car);
     // The level's post-load step starts a new list.
     void ClearCars();
+    // ClearCars on the world when it has been made (a level without cars makes none).
+    static void ClearCarsOfLevel();
     const std::vector<CCarPhysicsComponent*>& GetCars() const { return m_cars; }
 
     // Replaces the gathered triangles by the level's around the box's world bounds, reaching probeDrop below
@@ -78,7 +80,6 @@ public:
 
 private:
     CCarCollisionWorld() = default;
-
 
     static std::unique_ptr<CCarCollisionWorld> s_instance;
 
