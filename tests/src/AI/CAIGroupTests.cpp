@@ -124,6 +124,9 @@ TEST_F(CAIGroupTest, TheEnemyGroupBehaviourJoinsOrCreatesItsGroupAndActivatesWit
     AddComponent(b, CEnemyGroupComponent::kTypeId, &data)->Init();
     CAIGroup* group = ai->FindGroup(4);
     ASSERT_NE(group, nullptr);
+    EXPECT_EQ(ai->GetGroups().size(), 1u);
+    EXPECT_TRUE(group->EngagesPlayer());
+    EXPECT_EQ(group->GetMembers().size(), 2u);
     EXPECT_EQ(a.GetEnemyGroup(), group);
 
     ai->AddActiveEnemy(&a);
@@ -131,7 +134,17 @@ TEST_F(CAIGroupTest, TheEnemyGroupBehaviourJoinsOrCreatesItsGroupAndActivatesWit
     ai->RemoveActiveEnemy(&a);
     EXPECT_FALSE(group->IsActive());
 
+    // Initialised again with another record, the object leaves its old group.
+    CComponentEnemyGroup& other = Keep(CComponentEnemyGroup{});
+    other.groupId = -1;
+    a.GetComponent(CEnemyGroupComponent::kTypeId)->SetData(&other);
+    a.GetComponent(CEnemyGroupComponent::kTypeId)->Init();
+    EXPECT_EQ(group->GetMembers().size(), 1u);
+    EXPECT_EQ(a.GetEnemyGroup(), nullptr);
+
     // A destroyed member leaves its group.
+    a.GetComponent(CEnemyGroupComponent::kTypeId)->SetData(&data);
+    a.GetComponent(CEnemyGroupComponent::kTypeId)->Init();
     Destroy(b);
     ASSERT_EQ(group->GetMembers().size(), 1u);
     EXPECT_EQ(group->GetMembers()[0].key, &a);
