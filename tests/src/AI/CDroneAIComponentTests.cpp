@@ -184,8 +184,9 @@ TEST(CComponentDroneAI, TheRecordReadsItsTwentyEightFieldsInOrder) {
 
 // Spawn flights in frames: at 5 units a second over 10 units with frames of 33 ms the flight ends after 61 frames
 // (2.01 s), at 1 unit a second after 304 (10.03 s). Counting whole units a frame, the slower one would never end
-// (0.033 a frame); counted in fractions the Part's own example, 100 units at 200 a second in frames of 16 ms, ends
-// on frame 32, 102.4 units along (not on frame 34, 108.8 along). The drone then patrols from the nearest point.
+// (0.033 a frame). Counted in fractions, 100 units at 200 a second in frames of 16 ms end on frame 32, 102.4 units
+// along; counting whole units (3 of each 3.2) they would end on frame 34, 108.8 along. The drone then patrols from
+// the nearest point.
 TEST_F(CDroneAIComponentTest, ASpawnFlightEndsAtItsWaypointThenTheDronePatrols) {
     const struct {
         int32_t speed;
