@@ -18,6 +18,7 @@
 #include <vector>
 
 class CAwarenessComponent;
+class CZone;
 class CComponentAlienCommanderAI;
 class CComponentAlienCommanderAI_Config;
 class CHealthComponent;
@@ -286,6 +287,8 @@ private:
     void DamageGrabbedPlayer();
     void KillSelf();
     void TakeOff();
+    // The waypoint's zone; the commander's own for a waypoint that names none.
+    CZone* ZoneOf(const CWayPointObject& waypoint) const;
     // Releases the current jump point in the owner's zone and takes the waypoint as the next one.
     void SetJumpPoint(CWayPointObject* waypoint);
 

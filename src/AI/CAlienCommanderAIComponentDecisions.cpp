@@ -216,6 +216,10 @@ void CAlienCommanderAIComponent::UpdateFollow(int elapsedMs) {
     }
 }
 
+CZone* CAlienCommanderAIComponent::ZoneOf(const CWayPointObject& waypoint) const {
+    return waypoint.GetZone() != nullptr ? waypoint.GetZone() : m_owner->GetZone();
+}
+
 bool CAlienCommanderAIComponent::ProcessScriptQueue() {
     if (IsMeleeState() || IsInState(ST_THROW_START) || IsInState(ST_THROW_MOVE_OBJ) || IsInState(ST_THROW_OBJ) ||
         IsInState(ST_START_JUMP) || IsInState(ST_JUMP)) {
@@ -244,7 +248,7 @@ bool CAlienCommanderAIComponent::ProcessScriptQueue() {
         } else if (waypoint = zones != nullptr ? zones->FindWaypoint(id) : nullptr; waypoint == nullptr) {
             bkf::Printf("alien commander %d: \"%s\" names no waypoint %d; the command is dropped", m_owner->GetId(),
                         command.name.c_str(), id);
-        } else if (command.name == "run" && !m_navigation->QueryPath(waypoint->GetPosition(), waypoint->GetZone())) {
+        } else if (command.name == "run" && !m_navigation->QueryPath(waypoint->GetPosition(), ZoneOf(*waypoint))) {
             // The command waits at the head of the queue until a path exists.
             if (m_navigation->IsMoving()) {
                 m_navigation->Stop();
@@ -255,7 +259,7 @@ bool CAlienCommanderAIComponent::ProcessScriptQueue() {
     m_scriptQueue.erase(m_scriptQueue.begin());
     if (waypoint != nullptr && command.name == "run") {
         Enter(ST_RUN);
-        m_navigation->MoveTo(waypoint->GetPosition(), waypoint->GetZone());
+        m_navigation->MoveTo(waypoint->GetPosition(), ZoneOf(*waypoint));
         m_navigation->StartMotion();
     } else if (waypoint != nullptr) {
         Enter(ST_START_JUMP);
