@@ -7,6 +7,7 @@
 #include "AI/CAwarenessComponent.h"
 #include "AI/CTentacleAIComponent.h"
 #include "AI/ThrowableSight.h"
+#include "AI/WeightedDraw.h"
 #include "Level/CLevel.h"
 #include "Math/GameRandom.h"
 #include "Navigation/GroundNavigationComponent.h"
@@ -67,22 +68,7 @@ bool CAlienCommanderAIComponent::ChooseAttack() {
     std::array<bool, kAttackOptions> enabled = {true, m_commanderData->spawnTemplateId != -1, true, true};
     bool started = false;
     for (int draw = 0; draw < kAttackDraws && !started; ++draw) {
-        int total = 0;
-        for (int option = 0; option < kAttackOptions; ++option) {
-            total += enabled[static_cast<size_t>(option)] ? weights[static_cast<size_t>(option)] : 0;
-        }
-        int r = RandomInt(total);
-        int chosen = -1;
-        for (int option = 0; option < kAttackOptions && chosen < 0; ++option) {
-            if (!enabled[static_cast<size_t>(option)]) {
-                continue;
-            }
-            if (r < weights[static_cast<size_t>(option)]) {
-                chosen = option;
-            } else {
-                r -= weights[static_cast<size_t>(option)];
-            }
-        }
+        const int chosen = DrawWeightedOption(weights, enabled);
         if (chosen < 0) {
             continue;
         }

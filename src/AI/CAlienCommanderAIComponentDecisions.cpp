@@ -5,6 +5,7 @@
 
 #include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
+#include "AI/WeightedDraw.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
@@ -86,22 +87,7 @@ bool CAlienCommanderAIComponent::ChooseMovement() {
     std::array<bool, kMovementOptions> enabled{};
     enabled.fill(true);
     for (int draw = 0; draw < kMovementDraws; ++draw) {
-        int total = 0;
-        for (int option = 0; option < kMovementOptions; ++option) {
-            total += enabled[static_cast<size_t>(option)] ? weights[static_cast<size_t>(option)] : 0;
-        }
-        int r = RandomInt(total);
-        int chosen = -1;
-        for (int option = 0; option < kMovementOptions && chosen < 0; ++option) {
-            if (!enabled[static_cast<size_t>(option)]) {
-                continue;
-            }
-            if (r < weights[static_cast<size_t>(option)]) {
-                chosen = option;
-            } else {
-                r -= weights[static_cast<size_t>(option)];
-            }
-        }
+        const int chosen = DrawWeightedOption(weights, enabled);
         switch (chosen) {
         case kMoveNone0:
         case kMoveNone1:
