@@ -41,6 +41,7 @@
 #include "Objects/Records/CComponentCapturePoint.h"
 #include "Objects/Records/CComponentCarAI.h"
 #include "Objects/Records/CComponentCarAI_Config.h"
+#include "Objects/Records/CComponentCarPhysics.h"
 #include "Objects/Records/CComponentCharacterShadowPlane.h"
 #include "Objects/Records/CComponentCinematic.h"
 #include "Objects/Records/CComponentCollision.h"
@@ -227,6 +228,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentCapturePoint>(),
     RecordClass<CComponentCarAI>(),
     RecordClass<CComponentCarAI_Config>(),
+    RecordClass<CComponentCarPhysics>(),
     RecordClass<CComponentCharacterShadowPlane>(),
     RecordClass<CComponentCinematic>(),
     RecordClass<CComponentCollision>(),
