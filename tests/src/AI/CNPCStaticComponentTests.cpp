@@ -226,5 +226,18 @@ TEST_F(CNPCStaticTest, ItIsHurtDiesAtItsClipEndAndHurtsOnItsEvent) {
     EXPECT_FLOAT_EQ(player->GetHealth(), health - 7.0f) << "not after its death";
 }
 
+// In its contact row it hurts the target whose upright cylinder meets its model's box; apart, nothing.
+TEST_F(CNPCStaticTest, InItsContactRowItHurtsWhatTouchesIt) {
+    CNPCStaticComponent& creature = MakeStatic();
+    PlayIndex(creature, kContact);
+    const float health = player->GetHealth();
+    PlayerAt(creature, {5.0f, 0.0f, 0.0f});
+    creature.Update(33);
+    EXPECT_FLOAT_EQ(player->GetHealth(), health);
+    PlayerAt(creature, {0.3f, 0.0f, 0.0f});
+    creature.Update(33);
+    EXPECT_FLOAT_EQ(player->GetHealth(), health - 7.0f);
+}
+
 } // namespace
 } // namespace tests
