@@ -80,16 +80,7 @@ TEST_P(AlienCommanderCloakGLTest, CloakedItsPixelsComeFromTheScreenCopy) {
     // A wall behind in four quarters as the camera sees them (its left is +x): red top left, green top right, blue
     // bottom left, white bottom right.
     const uint32_t colours[2][2] = {{kRed, kGreen}, {kBlue, kWhite}};
-    for (const int row : {0, 1}) {
-        for (const int column : {0, 1}) {
-            std::vector<float> quarter = square(40, 20);
-            for (std::size_t v = 0; v < quarter.size(); v += 3) {
-                quarter[v] = quarter[v] < 0 ? (column == 0 ? 0.0f : -40.0f) : (column == 0 ? 40.0f : 0.0f);
-                quarter[v + 1] = quarter[v + 1] < 0 ? (row == 0 ? 0.0f : -40.0f) : (row == 0 ? 40.0f : 0.0f);
-            }
-            addMesh(quarter, colours[row][column]);
-        }
-    }
+    addQuarteredWall(colours, 20);
     // The points inside the commander's body (a cube 4 wide at depth 10: pixels 24 to 40 of 64), one per quarter.
     const int inside[4][2] = {{28, 28}, {36, 28}, {28, 36}, {36, 36}};
     drawFrame();
