@@ -118,6 +118,7 @@ void CAIController::Reset() {
     m_spawnManagers.clear();
     m_activeGrenade.Reset();
     m_playerOnFoot = true;
+    m_meleeExclusive = true;
     m_awarenessFactor = 1.0f;
     for (TTicketPool& pool : m_ticketPools) {
         pool.enabled = pool.initialEnabled;

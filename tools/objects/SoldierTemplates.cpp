@@ -74,7 +74,9 @@ int32_t PostureAfterRow(const std::string& name) {
     return -1;
 }
 
-CContainerTracks_GameEvent GameEventTrack(int32_t id, int32_t atMs, int32_t value = 0) {
+} // namespace
+
+CContainerTracks_GameEvent GameEventTrack(int32_t id, int32_t atMs, int32_t value) {
     CContainerTrackEvent event;
     event.name = "event";
     event.start = atMs;
@@ -86,8 +88,6 @@ CContainerTracks_GameEvent GameEventTrack(int32_t id, int32_t atMs, int32_t valu
     track.events.push_back(event);
     return track;
 }
-
-} // namespace
 
 std::vector<std::string> SoldierStateNames() {
     std::vector<std::string> names;
@@ -358,12 +358,16 @@ void AddSoldierTemplates(CObjectLibraryWriter& writer, const SSoldierTemplates& 
         writer.AddTemplate(soldier.grenadeTemplate, "SoldierGrenade").Add(SoldierGrenade(), true);
     }
     if (soldier.tentacleTemplate >= 0) {
-        writer.AddTemplate(soldier.tentacleTemplate, "SoldierTentacle").Add(SoldierTentacle(), true);
-        // The segments and the base: bare objects here, a level's models give them their shape.
-        CComponentHealth bare;
-        writer.AddTemplate(CTentacleAIComponent::kSegmentTemplate, "TentacleSegment").Add(bare, true);
-        writer.AddTemplate(CTentacleAIComponent::kBaseTemplate, "TentacleBase").Add(bare, true);
+        AddTentacleTemplates(writer, soldier.tentacleTemplate);
     }
+}
+
+void AddTentacleTemplates(CObjectLibraryWriter& writer, int32_t tentacleTemplate) {
+    writer.AddTemplate(tentacleTemplate, "Tentacle").Add(SoldierTentacle(), true);
+    // The segments and the base: bare objects here, a level's models give them their shape.
+    CComponentHealth bare;
+    writer.AddTemplate(CTentacleAIComponent::kSegmentTemplate, "TentacleSegment").Add(bare, true);
+    writer.AddTemplate(CTentacleAIComponent::kBaseTemplate, "TentacleBase").Add(bare, true);
 }
 
 } // namespace tools

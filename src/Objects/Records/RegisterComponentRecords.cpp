@@ -12,6 +12,7 @@
 #include "Objects/Records/CComponentActor_Config.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAirNavigation.h"
+#include "Objects/Records/CComponentAlienCommanderAI.h"
 #include "Objects/Records/CComponentAlienCommanderAI_Config.h"
 #include "Objects/Records/CComponentAlign.h"
 #include "Objects/Records/CComponentAnimated.h"
@@ -198,6 +199,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentActor_Config>(),
     RecordClass<CComponentActorsCollision>(),
     RecordClass<CComponentAirNavigation>(),
+    RecordClass<CComponentAlienCommanderAI>(),
     RecordClass<CComponentAlienCommanderAI_Config>(),
     RecordClass<CComponentAlign>(),
     RecordClass<CComponentAnimated>(),
