@@ -9,6 +9,7 @@
 #include "AI/CHFSMComponent.h"
 #include "AI/CLaserTurretAIComponent.h"
 #include "AI/CMachineGunAIComponent.h"
+#include "AI/CMechAIComponent.h"
 #include "AI/CNPCComponent.h"
 #include "AI/CNPCWeaponComponent.h"
 #include "AI/CTentacleAIComponent.h"
@@ -26,6 +27,7 @@ void RegisterAIComponents() {
     RegisterComponent<CHFSMComponent>(COMPONENT_HFSM);
     RegisterComponent<CLaserTurretAIComponent>(CLaserTurretAIComponent::kTypeId);
     RegisterComponent<CMachineGunAIComponent>(COMPONENT_MACHINE_GUN_AI);
+    RegisterComponent<CMechAIComponent>(CMechAIComponent::kTypeId);
     RegisterComponent<CNPCComponent>(COMPONENT_NPC);
     RegisterComponent<CNPCWeaponComponent>(CNPCWeaponComponent::kTypeId);
     RegisterComponent<CTentacleAIComponent>(CTentacleAIComponent::kTypeId);
