@@ -8,6 +8,7 @@
 #include "sonq/src/MinibusManager.h"
 #include "sonq/src/MixState.h"
 #include "sonq/src/ObjectPools.h"
+#include "sonq/src/SonqMemory.h"
 #include "sonq/src/StreamMemory.h"
 #include "vantor/memory/VantorAlloc.h"
 
@@ -40,7 +41,7 @@ constexpr DecoderFormat kLongStereo{2, kMixRate, 16, 2 * kMixRate};
 
 // A software-mixing driver the test pulls blocks from, as the platform's output would.
 sonq::DriverCallback* MakeTestDriver() {
-    auto* driver = new sonq_test::TestDriver;
+    auto* driver = sonq::New<sonq_test::TestDriver>();
     driver->Init();
     return driver;
 }

@@ -76,6 +76,19 @@ void AddCellSheet(Entries& entries, const std::string& name, const std::string& 
     AddSheet(entries, name, sheet, imageName, image);
 }
 
+// The hints of the tutorial steps and the quick-time events: animation a shows frames 2a + 2 and 2a + 3 of the 32
+// in turn, 150 ms each (frames 0 and 1 are of the red of the move stick's base, which the first hint points at).
+std::vector<std::vector<SpriteSheet::AnimationFrame>> TutorialHintAnimations() {
+    constexpr int kHintAnimations = 20;
+    constexpr uint8_t kHintFrameTime = 3;
+    std::vector<std::vector<SpriteSheet::AnimationFrame>> animations;
+    for (int animation = 0; animation < kHintAnimations; ++animation) {
+        const auto first = static_cast<uint16_t>((animation * 2 + 2) % 32);
+        animations.push_back({{first, kHintFrameTime}, {static_cast<uint16_t>(first + 1), kHintFrameTime}});
+    }
+    return animations;
+}
+
 // The controls' frames in cells of 32 pixels, 8 to a row; each draws the top left part of its cell.
 void AddControlsSheet(Entries& entries) {
     constexpr int kFrames = 64;
@@ -181,8 +194,9 @@ std::vector<std::pair<std::string, std::string>> WriteSampleSprites() {
     AddCellSheet(entries, "Chatboard.bsprite", "chatboard.png", 254, 16, 16,
                  {{{26, 1}}, {{27, 1}}, {{27, 1}, {26, 1}, {27, 1}, {26, 1}}},
                  {29, 30, 123, 124, 157, 158, 187, 188, 189, 190});
-    // The tutorial's pictures and the icons that texts place with their markup.
-    AddCellSheet(entries, "tutorial.bsprite", "tutorial.png", 32, 16, 8);
+    // The tutorial's pictures and the icons that texts place with their markup; its 20 hint animations each
+    // blink between a frame and its lighter twin.
+    AddCellSheet(entries, "tutorial.bsprite", "tutorial.png", 32, 16, 8, TutorialHintAnimations());
     // The menus' rank insignia (the results panels reach frame 41) and the kill signature (frame 0).
     AddCellSheet(entries, "Ranks.bsprite", "ranks.png", 64, 16, 8);
     AddCellSheet(entries, "kill_signature.bsprite", "kill_signature.png", 4, 16, 2);

@@ -256,6 +256,11 @@ protected:
     RecordedRun RecordRun(const std::vector<std::string>& arguments, const std::string& name,
                           const std::vector<std::string>& environment = {}) {
         StartFromAFreshSandbox();
+        return RecordPreparedRun(arguments, name, environment);
+    }
+    // The same in the sandbox as it stands.
+    RecordedRun RecordPreparedRun(const std::vector<std::string>& arguments, const std::string& name,
+                                  const std::vector<std::string>& environment = {}) {
         const std::filesystem::path frames = sandbox.Root() / ("frames-" + name);
         std::vector<std::string> words = {
             "--sandbox", sandbox.Root().string(), "--frame-output", frames.string(), "--screen", "160x240@1"};
@@ -735,6 +740,33 @@ TEST_F(ProgramRunTest, ThePaintedMoveStickWalksThePlayerByTouch) {
     EXPECT_LT(stick.x1, 80) << "under the thumb, in the left part";
     EXPECT_GT(BoxOf(held, {0, 110, 80, 160}, rushButton).count, 50) << "the rush button at the lower left";
     EXPECT_GT(BoxOf(held, {180, 80, 240, 125}, secondFireButton).count, 50) << "the second fire button";
+}
+
+// A tutorial level's trigger starts the move lesson and waits for its end. The lesson stops the player that walked
+// into the trigger; its hint blinks by the move stick under the resting thumb, goes as soon as the thumb moves the
+// stick again, and the walk on, past the lesson's distance, ends the wait.
+TEST_F(ProgramRunTest, TheMoveLessonPointsAtTheStickAndTheWalkOnEndsItsWait) {
+    StartFromAFreshSandbox();
+    tools::SampleBundle bundle(sandbox.Root());
+    ASSERT_TRUE(tools::WriteSampleLocation(bundle, tools::WriteSampleTutorialLevel("function Obj300_OnEnter(id)\n"
+                                                                                   "  print('lesson: move')\n"
+                                                                                   "  StartMoveTutorial()\n"
+                                                                                   "  WaitForEvent('TutorialStepEnded')\n"
+                                                                                   "  print('lesson: moved')\n"
+                                                                                   "end\n")));
+    const RecordedRun run = RecordPreparedRun(
+        {"--level", "sample", "--input", SAMPLE_MOVE_LESSON_INPUT, "--frames", "210", "--virtual-time"}, "lesson");
+    const size_t started = run.log.find("lesson: move\n");
+    ASSERT_NE(started, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("lesson: moved\n", started), std::string::npos) << run.log;
+
+    // The hint's yellow-green (frames 2 and 3 of "tutorial.bsprite") by the stick's base, in the left part of the
+    // view, below where the pushed stick's knob of a like colour stands.
+    const auto hint = [](int r, int g, int b) { return g > 200 && g > r + 15 && b < 200; };
+    const PictureRegion left{20, 88, 110, 135};
+    EXPECT_EQ(BoxOf(FrameOf(run, 99), left, hint).count, 0) << "before the lesson";
+    EXPECT_GT(BoxOf(FrameOf(run, 139), left, hint).count, 50) << "the thumb rests: the hint shows";
+    EXPECT_EQ(BoxOf(FrameOf(run, 150), left, hint).count, 0) << "the thumb moved the stick: the hint went";
 }
 
 // The sample level's fire button takes real touches: taps on it, through the touch road and the level's
@@ -1457,29 +1489,42 @@ TEST_F(ProgramRunTest, BadOptionsAndSandboxesEndTheRunWithAClearMessage) {
     }
 }
 
-// A level script that loops in a pattern (stopped only by a limit of the sandbox) does not keep the run from
-// ending at SIGTERM: the run ends with its saves and its last line.
-TEST_F(ProgramRunTest, ASignalWhileALevelScriptLoopsInAPatternEndsTheRunWithItsSaves) {
-    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+// A level script that works long in C (a loop in a pattern, a collector tuned to run a whole cycle at every
+// allocation), stopped only by a limit of the sandbox, does not keep the run from ending at SIGTERM: the run
+// ends with its saves and its last line.
+TEST_F(ProgramRunTest, ASignalWhileALevelScriptWorksInCEndsTheRunWithItsSaves) {
+    const struct {
+        const char* what;
+        const char* loop;
+    } cases[] = {
+        {"pattern", "while true do string.find(('a'):rep(40), ('a*'):rep(40) .. 'b') end"},
+        {"collector", "collectgarbage('setpause', 0) collectgarbage('setstepmul', 0)\n"
+                      "local t = {} for i = 1, 2e5 do t[i] = {} end while true do local x = {} end"},
+    };
+    StartFromAFreshSandbox();
     tools::SampleBundle bundle(sandbox.Root());
-    constexpr const char* kLooping = "level script: looping in a pattern";
-    ASSERT_TRUE(tools::WriteSampleLocation(
-        bundle, tools::WriteSampleLevel(std::string("print('") + kLooping +
-                                        "')\nwhile true do string.find(('a'):rep(40), ('a*'):rep(40) .. 'b') end\n")));
-    const ProgramRun run = tests::RunProgramUntilOutput(
-        VESK3_PROGRAM, {"--sandbox", sandbox.Root().string(), "--level", "sample", "--virtual-time"},
-        sandbox.Temp() / "run.log", kLooping);
-    ASSERT_GE(run.signalToExitMs, 0) << run.output;
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[app] SIGTERM received: terminating"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("GAME END"), std::string::npos) << run.output;
-    // The loop ends by a stop of the sandbox: the ending program's, or the call's time limit when a loaded
-    // machine delivers the signal after it. How long the exit took is recorded, not checked: a wall-clock
-    // bound fails under load; the sandbox's own tests pin the stop at the ending.
-    EXPECT_NE(run.output.find("script stopped: "), std::string::npos) << run.output;
-    RecordProperty("signal_to_exit_ms", run.signalToExitMs);
-    EXPECT_FALSE(ReadDocument("a5.dat").empty()) << "the statistics were saved";
-    EXPECT_FALSE(ReadDocument("a4.dat").empty()) << "the settings were saved";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(sandbox.Documents());
+        std::filesystem::create_directories(sandbox.Documents());
+        const std::string looping = std::string("level script: looping, ") + c.what;
+        ASSERT_TRUE(tools::WriteSampleLocation(
+            bundle, tools::WriteSampleLevel("print('" + looping + "')\n" + c.loop + "\n")));
+        const ProgramRun run = tests::RunProgramUntilOutput(
+            VESK3_PROGRAM, {"--sandbox", sandbox.Root().string(), "--level", "sample", "--virtual-time"},
+            sandbox.Temp() / "run.log", looping);
+        ASSERT_GE(run.signalToExitMs, 0) << run.output;
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("[app] SIGTERM received: terminating"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("GAME END"), std::string::npos) << run.output;
+        // The loop ends by a stop of the sandbox: the ending program's, or the call's time limit when a loaded
+        // machine delivers the signal after it. How long the exit took is recorded, not checked: a wall-clock
+        // bound fails under load; the sandbox's own tests pin the stop at the ending.
+        EXPECT_NE(run.output.find("script stopped: "), std::string::npos) << run.output;
+        RecordProperty(std::string(c.what) + "_signal_to_exit_ms", run.signalToExitMs);
+        EXPECT_FALSE(ReadDocument("a5.dat").empty()) << "the statistics were saved";
+        EXPECT_FALSE(ReadDocument("a4.dat").empty()) << "the settings were saved";
+    }
 }
 
 TEST_F(ProgramRunTest, ASignalBeforeTheStartUpEndsTheRunCleanly) {
