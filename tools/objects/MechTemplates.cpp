@@ -31,7 +31,8 @@ CContainerTracks_GameEvent MechGameEvent(int32_t id, int32_t atMs) {
     CContainerTrackEvent event;
     event.name = "event";
     event.start = atMs;
-    event.end = atMs;
+    // A point in time is the span [t, t + 1): it fires once when the clip passes t.
+    event.end = atMs + 1;
     event.id = id;
     CContainerTracks_GameEvent track;
     track.name1 = "game";
