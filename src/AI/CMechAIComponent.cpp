@@ -275,17 +275,7 @@ void CMechAIComponent::OnSceneNodeUnloaded() {
 }
 
 void CMechAIComponent::ListenToParalysis(bool listen) {
-    GlobalEventManager* global = GlobalEventManager::Get();
-    if (global == nullptr) {
-        return;
-    }
-    if (listen) {
-        global->AddReceiver(EVENT_PARALYZE, this);
-        global->AddReceiver(EVENT_UNPARALYZE, this);
-    } else {
-        global->RemoveReceiver(EVENT_PARALYZE, this);
-        global->RemoveReceiver(EVENT_UNPARALYZE, this);
-    }
+    GlobalEventManager::ListenToParalysis(this, listen);
 }
 
 void CMechAIComponent::SetTarget(CGameObject* target) {

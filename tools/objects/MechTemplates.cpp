@@ -183,13 +183,8 @@ void AddMechTemplates(CObjectLibraryWriter& writer, const SMechTemplates& mech) 
 std::vector<std::pair<std::string, std::string>> MechFiles(const SMechTemplates& mech) {
     // One clip per state, one after the other, of a skeleton whose root stands still.
     const std::vector<std::string> names = MechStateNames();
-    const int32_t length = static_cast<int32_t>(names.size()) * kMechClipMs;
-    SAnimationDescription animation;
-    animation.wholeAnimation = {"all", 0, length};
-    for (size_t i = 0; i < names.size(); ++i) {
-        const int32_t start = static_cast<int32_t>(i) * kMechClipMs;
-        animation.clips.push_back({names[i], start, start + kMechClipMs});
-    }
+    SAnimationDescription animation = ClipsInSequence(names, kMechClipMs);
+    const int32_t length = animation.wholeAnimation.end;
     STrackDescription root;
     root.name = "root-position";
     root.target = "root";
