@@ -5,6 +5,7 @@
 #include "Anim/CAnimationComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Data/CDataStream.h"
+#include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentProjectile.h"
 #include "Player/CProjectileComponent.h"
 #include "Player/CWeaponComponent.h"
@@ -62,6 +63,7 @@ protected:
     static constexpr int32_t kStill = 5220;
     static constexpr int32_t kPodless = 5230;
     static constexpr int32_t kMissiles = 5240;
+    static constexpr int32_t kPooledTarget = 5250;
 
     void SetUp() override {
         SoldierLevelTest::SetUp();
@@ -76,6 +78,9 @@ protected:
         shot.Lifetime = 10000;
         writer.AddTemplate(kGunShot).Add(shot, true);
         writer.AddTemplate(kMissileShot).Add(shot, true);
+        CComponentHealth targetHealth;
+        targetHealth.maxHealth = 100.0f;
+        writer.AddTemplate(kPooledTarget).Add(targetHealth, true);
         tools::SMechTemplates mech;
         mech.gunShotTemplate = kGunShot;
         mech.missileShotTemplate = kMissileShot;
@@ -361,6 +366,28 @@ TEST_F(MechAITest, TheTorsoTurnsWithinItsLimitsAndTheGunsAim) {
         last = angle;
     }
     EXPECT_NEAR(angle, 15.0f, 1e-4f) << "atan(2/5) is 21.8 degrees: held at 15";
+}
+
+TEST_F(MechAITest, ATargetGoingBackToItsPoolWhileTheMechTurnsIsDropped) {
+    CMechAIComponent& mech = Mech(kStill, {0.0f, 0.0f, 0.0f});
+    CGameObject& owner = *mech.GetOwner();
+    owner.GetComponent(COMPONENT_AWARENESS)->SetEnabled(false);
+    CGameObject* target = level.AcquireObject(kPooledTarget);
+    ASSERT_NE(target, nullptr);
+    target->SetPosition({-20.0f, 0.0f, 0.0f});
+    target->SetTeam(1);
+    tests::AIWorldTest::Awareness(owner).BecomeAware(target);
+    mech.SetTarget(target);
+    mech.SetAIState(CMechAIComponent::MECH_LEFT_TURN, 0);
+    Run(mech, 4 * kMechFrameMs, [] { return false; });
+    ASSERT_EQ(mech.GetAIState(), CMechAIComponent::MECH_LEFT_TURN);
+    EXPECT_GT(mech.GetTorsoYaw(), 0.0f) << "the torso follows the target while the body turns";
+    target->ReturnToPool();
+    const float yaw = mech.GetTorsoYaw();
+    Run(mech, 20 * kMechFrameMs, [] { return false; });
+    EXPECT_EQ(mech.GetTarget(), nullptr);
+    EXPECT_EQ(mech.GetPendingTarget(), nullptr);
+    EXPECT_EQ(mech.GetTorsoYaw(), yaw) << "nothing left to turn toward";
 }
 
 TEST_F(MechAITest, TheMachineGunsCycleTheirNodesAndTheLockOnGivesAlliesTheirTarget) {
