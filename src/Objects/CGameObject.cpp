@@ -619,8 +619,9 @@ bool CGameObject::TargetablePickTest(const SViewVolume& volume, THitRecord& hit)
 }
 
 void CGameObject::SetEnemyGroupValue(int32_t value) {
-    if (auto* group = static_cast<CEnemyGroupComponent*>(GetComponent(CEnemyGroupComponent::kTypeId))) {
-        group->SetGroupValue(value);
+    if (auto* group = dynamic_cast<CEnemyGroupComponent*>(GetComponent(CEnemyGroupComponent::kTypeId))) {
+        group->SetGroupId(value);
+        group->JoinGroup();
     }
 }
 

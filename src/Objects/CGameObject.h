@@ -458,7 +458,9 @@ public:
     // The view volume against the targetable behaviour's hit shapes (seen from the volume's eye); false
     // without one or while it is inactive.
     bool TargetablePickTest(const SViewVolume& volume, THitRecord& hit) const;
-    // Gives the enemy-group behaviour (type 39) its group value.
+    // Puts the object into the AI group of the id through its first enemy-group behaviour (type 39): the
+    // behaviour keeps the id for its later joins and moves the object into that group now, so that an
+    // enemy a spawner takes from its pool fights in its wave's group once it is activated.
     void SetEnemyGroupValue(int32_t value);
     // The first spare integer; an enemy spawner stores its own object id there.
     int32_t GetSpareInt1() const { return m_spareInt1; }

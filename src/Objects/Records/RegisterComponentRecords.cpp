@@ -40,6 +40,7 @@
 #include "Objects/Records/CComponentCapturePoint.h"
 #include "Objects/Records/CComponentCarAI.h"
 #include "Objects/Records/CComponentCarAI_Config.h"
+#include "Objects/Records/CComponentCarPhysics.h"
 #include "Objects/Records/CComponentCharacterShadowPlane.h"
 #include "Objects/Records/CComponentCinematic.h"
 #include "Objects/Records/CComponentCollision.h"
@@ -226,6 +227,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentCapturePoint>(),
     RecordClass<CComponentCarAI>(),
     RecordClass<CComponentCarAI_Config>(),
+    RecordClass<CComponentCarPhysics>(),
     RecordClass<CComponentCharacterShadowPlane>(),
     RecordClass<CComponentCinematic>(),
     RecordClass<CComponentCollision>(),
