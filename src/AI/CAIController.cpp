@@ -407,6 +407,20 @@ bool CAIController::IsExclusiveAttacker(const CGameObject* attacker) const {
     return attacker != nullptr && m_exclusiveAttacker.Get() == attacker;
 }
 
+void CAIController::SetMeleeAttacker(CGameObject* attacker) {
+    m_meleeAttacker = attacker != nullptr ? attacker->GetHandle() : ObjectHandle{};
+}
+
+void CAIController::ClearMeleeAttacker(const CGameObject* attacker) {
+    if (IsMeleeAttacker(attacker)) {
+        m_meleeAttacker.Reset();
+    }
+}
+
+bool CAIController::IsMeleeAttacker(const CGameObject* attacker) const {
+    return attacker != nullptr && m_meleeAttacker.Get() == attacker;
+}
+
 void CAIController::SetActiveGrenade(CGameObject* grenade) {
     m_activeGrenade = grenade != nullptr ? grenade->GetHandle() : ObjectHandle{};
 }

@@ -10,6 +10,7 @@
 #include "AI/CHFSMComponent.h"
 #include "AI/CLaserTurretAIComponent.h"
 #include "AI/CMachineGunAIComponent.h"
+#include "AI/CMechAIComponent.h"
 #include "AI/CNPCComponent.h"
 #include "AI/CNPCStaticComponent.h"
 #include "AI/CNPCWeaponComponent.h"
@@ -29,6 +30,7 @@ void RegisterAIComponents() {
     RegisterComponent<CHFSMComponent>(COMPONENT_HFSM);
     RegisterComponent<CLaserTurretAIComponent>(CLaserTurretAIComponent::kTypeId);
     RegisterComponent<CMachineGunAIComponent>(COMPONENT_MACHINE_GUN_AI);
+    RegisterComponent<CMechAIComponent>(CMechAIComponent::kTypeId);
     RegisterComponent<CNPCComponent>(COMPONENT_NPC);
     RegisterComponent<CNPCStaticComponent>(CNPCStaticComponent::kTypeId);
     RegisterComponent<CNPCWeaponComponent>(CNPCWeaponComponent::kTypeId);

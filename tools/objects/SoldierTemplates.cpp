@@ -272,13 +272,8 @@ CComponentTentacleAI SoldierTentacle() {
 std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemplates& soldier) {
     // One clip per state, one after the other; the skeleton's root walks forward and its hand swings.
     const std::vector<std::string> names = SoldierStateNames();
-    const int32_t length = static_cast<int32_t>(names.size()) * kSoldierClipMs;
-    SAnimationDescription animation;
-    animation.wholeAnimation = {"all", 0, length};
-    for (size_t i = 0; i < names.size(); ++i) {
-        const int32_t start = static_cast<int32_t>(i) * kSoldierClipMs;
-        animation.clips.push_back({names[i], start, start + kSoldierClipMs});
-    }
+    SAnimationDescription animation = ClipsInSequence(names, kSoldierClipMs);
+    const int32_t length = animation.wholeAnimation.end;
     STrackDescription root;
     root.name = "root-position";
     root.target = "root";

@@ -109,6 +109,7 @@
 #include "Objects/Records/CComponentMPXPGain.h"
 #include "Objects/Records/CComponentMachineGunAI.h"
 #include "Objects/Records/CComponentMaterial.h"
+#include "Objects/Records/CComponentMechAI.h"
 #include "Objects/Records/CComponentMechAI_Config.h"
 #include "Objects/Records/CComponentMenuAnimation.h"
 #include "Objects/Records/CComponentMenuColor.h"
@@ -296,6 +297,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentMPXPGain>(),
     RecordClass<CComponentMachineGunAI>(),
     RecordClass<CComponentMaterial>(),
+    RecordClass<CComponentMechAI>(),
     RecordClass<CComponentMechAI_Config>(),
     RecordClass<CComponentMenuAnimation>(),
     RecordClass<CComponentMenuColor>(),
