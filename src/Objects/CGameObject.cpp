@@ -421,6 +421,12 @@ void CGameObject::SetNodeVisible(bool on) {
     m_visible = on;
 }
 
+void CGameObject::SetAttachedNodesVisible(bool visible) {
+    for (const vantor::Ptr<vantor::scene::ISceneNode>& node : m_attachedNodes) {
+        node->setVisible(visible);
+    }
+}
+
 bool CGameObject::IsInvisible() const {
     if (m_isPlayer) {
         const auto* player = static_cast<const PlayerComponent*>(GetComponent(COMPONENT_PLAYER));
@@ -567,6 +573,12 @@ void CGameObject::ApplyDamage(const TDamageInfo* damage, bool kill, bool skipDow
 
 bool CGameObject::IsTargetableActive() const {
     return m_targetable != nullptr && m_targetable->IsActive();
+}
+
+void CGameObject::SetTargetableActive(bool active) {
+    if (m_targetable != nullptr) {
+        m_targetable->SetActive(active);
+    }
 }
 
 bool CGameObject::IsTargetablePickable() const {

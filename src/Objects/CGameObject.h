@@ -159,6 +159,10 @@ public:
     bool IsActivationLocked() const { return m_activationLocked; }
     void SetNodeVisible(bool on);
     bool IsVisible() const { return m_visible; }
+    // Nodes attached to the object, such as carried items: a cloak hides them instead of changing their look.
+    void AddAttachedNode(const vantor::Ptr<vantor::scene::ISceneNode>& node) { m_attachedNodes.push_back(node); }
+    const std::vector<vantor::Ptr<vantor::scene::ISceneNode>>& GetAttachedNodes() const { return m_attachedNodes; }
+    void SetAttachedNodesVisible(bool visible);
     void SetInvisible(bool on) { m_invisible = on; }
     // For a player object: whether its player behaviour's invisibility counter is above 0.
     bool IsInvisible() const;
@@ -440,6 +444,8 @@ public:
     bool IsDead() const;
     void ApplyDamage(const TDamageInfo* damage, bool kill, bool skipDown);
     bool IsTargetableActive() const;
+    // The targetable behaviour's active flag (an inactive target is not picked by aiming); nothing without one.
+    void SetTargetableActive(bool active);
     bool IsTargetablePickable() const;
     void SetTargetablePickable(bool pickable);
     bool HasTargetableDataFlag() const;
@@ -615,6 +621,7 @@ private:
     bool m_batchedIntoZone = false;
     bool m_batchableKind2 = false;
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_namedNodes;
+    std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_attachedNodes;
     std::vector<vantor::Ptr<vantor::scene::CShadowVolumeSceneNode>> m_shadowVolumeNodes;
 
     std::vector<TMaterialNode> m_materialNodes;

@@ -12,6 +12,7 @@
 #include "Objects/Records/CComponentActor_Config.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAirNavigation.h"
+#include "Objects/Records/CComponentAlienCommanderAI.h"
 #include "Objects/Records/CComponentAlienCommanderAI_Config.h"
 #include "Objects/Records/CComponentAlign.h"
 #include "Objects/Records/CComponentAnimated.h"
@@ -109,6 +110,7 @@
 #include "Objects/Records/CComponentMPXPGain.h"
 #include "Objects/Records/CComponentMachineGunAI.h"
 #include "Objects/Records/CComponentMaterial.h"
+#include "Objects/Records/CComponentMechAI.h"
 #include "Objects/Records/CComponentMechAI_Config.h"
 #include "Objects/Records/CComponentMenuAnimation.h"
 #include "Objects/Records/CComponentMenuColor.h"
@@ -199,6 +201,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentActor_Config>(),
     RecordClass<CComponentActorsCollision>(),
     RecordClass<CComponentAirNavigation>(),
+    RecordClass<CComponentAlienCommanderAI>(),
     RecordClass<CComponentAlienCommanderAI_Config>(),
     RecordClass<CComponentAlign>(),
     RecordClass<CComponentAnimated>(),
@@ -296,6 +299,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentMPXPGain>(),
     RecordClass<CComponentMachineGunAI>(),
     RecordClass<CComponentMaterial>(),
+    RecordClass<CComponentMechAI>(),
     RecordClass<CComponentMechAI_Config>(),
     RecordClass<CComponentMenuAnimation>(),
     RecordClass<CComponentMenuColor>(),
