@@ -2,7 +2,7 @@
 // while it shows, the script's custom idle row shown or kept pending, the script's attack row, and the
 // template's attack behaviours that order those attacks and end with the NPC's life.
 #include "AI/CAIComponent.h"
-#include "AI/CBehaviourTemplateRegistry.h"
+#include "AI/CBehaviorTemplateTable.h"
 #include "AI/CNPCComponent.h"
 #include "Events/GameEvents.h"
 #include "Anim/CAnimationComponent.h"
@@ -222,15 +222,15 @@ TEST_F(NPCLayersTest, AChosenBehaviourWaitsOnItsAttacksAndStopsWithoutASlotOnThe
         behaviour("Rush", "function Templ80_1_BA_Update(npc) twice = true end"),
         behaviour("Hide", "function Templ80_2_BA_Update(npc) hidden = true end")};
     AddComponent<CAIComponent>(object, CAIComponent::kTypeId, &Keep(data));
-    const CBehaviourTemplateRegistry& registry = *ai->GetBehaviourTemplates();
-    EXPECT_GE(registry.GetChooserKey(80), 0);
-    ASSERT_NE(registry.FindBehavior(80, "Rush"), nullptr);
-    ASSERT_NE(registry.FindBehavior(80, "Hide"), nullptr);
-    EXPECT_EQ(registry.FindBehavior(81, "Rush"), nullptr);
-    const int rush = registry.FindBehavior(80, "Rush")->function.Get();
+    const CBehaviorTemplateTable& templates = *ai->GetBehaviorTemplates();
+    EXPECT_GE(templates.GetChooseAttackRef(80), 0);
+    ASSERT_NE(templates.FindBehavior("Rush", 80), nullptr);
+    ASSERT_NE(templates.FindBehavior("Hide", 80), nullptr);
+    EXPECT_EQ(templates.FindBehavior("Rush", 81), nullptr);
+    const int rush = templates.FindBehavior("Rush", 80)->updateRef.Get();
     // A second soldier of the template registers nothing again.
     AddComponent<CAIComponent>(MakeObject(80), CAIComponent::kTypeId, &Keep(data));
-    EXPECT_EQ(registry.FindBehavior(80, "Rush")->function.Get(), rush);
+    EXPECT_EQ(templates.FindBehavior("Rush", 80)->updateRef.Get(), rush);
 
     CScriptManager* host = CScriptManager::GetInstance();
     lua_State* lua = host->GetState();
