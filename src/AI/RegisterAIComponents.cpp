@@ -5,6 +5,7 @@
 #include "AI/CActorWeaponComponent.h"
 #include "AI/CActorsCollisionComponent.h"
 #include "AI/CAwarenessComponent.h"
+#include "AI/CDropShipAIComponent.h"
 #include "AI/CEnemyGroupComponent.h"
 #include "AI/CHFSMComponent.h"
 #include "AI/CLaserTurretAIComponent.h"
@@ -22,6 +23,7 @@ void RegisterAIComponents() {
     RegisterComponent<CActorWeaponComponent>(CActorWeaponComponent::kTypeId);
     RegisterComponent<CActorsCollisionComponent>(COMPONENT_ACTORS_COLLISION);
     RegisterComponent<CAwarenessComponent>(COMPONENT_AWARENESS);
+    RegisterComponent<CDropShipAIComponent>(CDropShipAIComponent::kTypeId);
     RegisterComponent<CEnemyGroupComponent>(CEnemyGroupComponent::kTypeId);
     RegisterComponent<CHFSMComponent>(COMPONENT_HFSM);
     RegisterComponent<CLaserTurretAIComponent>(CLaserTurretAIComponent::kTypeId);
