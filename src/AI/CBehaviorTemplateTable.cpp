@@ -19,6 +19,11 @@ CBehaviorTemplateTable::TBehaviorGroup& CBehaviorTemplateTable::GetGroup(int32_t
     return group;
 }
 
+const CBehaviorTemplateTable::TBehaviorGroup* CBehaviorTemplateTable::FindGroup(int32_t templateId) const {
+    const auto found = m_groups.find(templateId);
+    return found != m_groups.end() ? &found->second : nullptr;
+}
+
 ScriptRef CBehaviorTemplateTable::LoadFunction(std::string_view text, const char* functionName) {
     CScriptManager* host = CScriptManager::GetInstance();
     if (host == nullptr) {
@@ -76,12 +81,12 @@ void CBehaviorTemplateTable::SortAll() {
 
 const CBehaviorTemplateTable::TBehavior* CBehaviorTemplateTable::FindBehavior(std::string_view name,
                                                                               int32_t templateId) const {
-    const auto found = m_groups.find(templateId);
-    if (found == m_groups.end()) {
+    const TBehaviorGroup* group = FindGroup(templateId);
+    if (group == nullptr) {
         return nullptr;
     }
-    const std::deque<TBehavior>& behaviors = found->second.behaviors;
-    if (!found->second.sorted) {
+    const std::deque<TBehavior>& behaviors = group->behaviors;
+    if (!group->sorted) {
         // Added since the last sort out of order (an enemy of a new template spawned mid-level): searched
         // whole rather than missed.
         const auto match = std::find_if(behaviors.begin(), behaviors.end(),
@@ -93,6 +98,6 @@ const CBehaviorTemplateTable::TBehavior* CBehaviorTemplateTable::FindBehavior(st
 }
 
 int CBehaviorTemplateTable::GetChooseAttackRef(int32_t templateId) const {
-    const auto found = m_groups.find(templateId);
-    return found != m_groups.end() ? found->second.chooseAttackRef.Get() : ScriptRef::kNoFunction;
+    const TBehaviorGroup* group = FindGroup(templateId);
+    return group != nullptr ? group->chooseAttackRef.Get() : ScriptRef::kNoFunction;
 }

@@ -33,6 +33,8 @@ public:
 
     // The group of the template, made empty when missing.
     TBehaviorGroup& GetGroup(int32_t templateId);
+    // The group of the template, or null.
+    const TBehaviorGroup* FindGroup(int32_t templateId) const;
     // Nothing when the group holds a behaviour of that name and id; else the text runs on the script host
     // and the behaviour is appended with the key of "Templ<template>_<index>_BA_Update".
     void AddBehavior(std::string_view name, int32_t id, std::string_view text, int32_t templateId, int32_t index);
