@@ -65,10 +65,14 @@ void CBehaviorTemplateTable::SetChooseAttack(std::string_view text, int32_t temp
     if (group.chooseAttackSet || group.chooseAttackRef.IsFunction()) {
         return;
     }
+    group.chooseAttackSet = true;
+    if (text.empty()) {
+        // A template without a chooser: its enemies choose their attacks themselves.
+        return;
+    }
     char functionName[64];
     std::snprintf(functionName, sizeof(functionName), "Templ%d_BA_ChooseAttack", templateId);
     group.chooseAttackRef = LoadFunction(text, functionName);
-    group.chooseAttackSet = true;
 }
 
 void CBehaviorTemplateTable::SortAll() {

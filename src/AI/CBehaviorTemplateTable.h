@@ -39,7 +39,8 @@ public:
     // and the behaviour is appended with the key of "Templ<template>_<index>_BA_Update".
     void AddBehavior(std::string_view name, int32_t id, std::string_view text, int32_t templateId, int32_t index);
     // Only while the template has no chooser: the text runs and the chooser becomes the key of
-    // "Templ<template>_BA_ChooseAttack" (-1 when that fails: it is not tried again).
+    // "Templ<template>_BA_ChooseAttack" (-1 when that fails: it is not tried again). An empty text means the
+    // template has no chooser, which is no failure.
     void SetChooseAttack(std::string_view text, int32_t templateId);
     // Puts every group's behaviours in name order (byte-wise), for the binary search of FindBehavior.
     void SortAll();

@@ -157,6 +157,11 @@ TEST_F(BehaviorTemplateTableTest, AFailedTextGivesNoFunctionKeyWithOneLogLine) {
         table->SetChooseAttack(text, kTemplate);
         EXPECT_EQ(ErrorLines(), 1) << "not tried again for the next enemy of the template";
     }
+    // An empty chooser text is a template without a chooser, not a failure.
+    log->messages.clear();
+    table->SetChooseAttack("", kTemplate + 1);
+    EXPECT_EQ(table->GetChooseAttackRef(kTemplate + 1), -1);
+    EXPECT_EQ(ErrorLines(), 0);
     // A behaviour whose text fails is listed without a function; a global of its name left by another text is
     // not taken for it.
     const std::string other = "function Templ80_0_BA_Update() end";
