@@ -201,8 +201,9 @@ void CDropShipAIComponent::Update(int elapsedMs) {
         if (m_fireCooldown > 0) {
             m_fireCooldown -= elapsedMs;
         }
-        // Only at a target in front: an attack begun elsewhere would stop again at the next frame.
-        if (m_fireCooldown <= 0 && IsTargetInCone()) {
+        // Only at a target in front and while hovering or turning (another movement state, such as its death,
+        // stops the attack below): an attack begun otherwise would stop again at once.
+        if (m_fireCooldown <= 0 && (movement == m_rowIdle || turning) && IsTargetInCone()) {
             StartAttack();
         }
     }
@@ -339,7 +340,9 @@ void CDropShipAIComponent::StartAttack() {
 }
 
 void CDropShipAIComponent::StopAttack() {
-    if (CStatesSetComponent* states = States()) {
+    // Only a running attack: stopping again every frame would restart the fade and the idle row each time.
+    CStatesSetComponent* states = States();
+    if (states != nullptr && states->GetCurrentState(m_attackLayer) == m_rowAttack) {
         states->SetMixerWeight(m_attackMixer, 0.0f, kAttackFadeMs);
         states->SetState(m_attackLayer, m_rowIdle, 0, -1);
     }

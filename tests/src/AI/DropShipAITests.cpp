@@ -98,10 +98,10 @@ protected:
         data.fireSoundName = "ship_fire";
         return data;
     }
-    // The states: Idle, Attack (a loop of 300 ms with a track event at 100 ms), RotateLeft and RotateRight.
+    // The states: Idle, Attack (a loop of 300 ms with a track event at 100 ms), RotateLeft, RotateRight and Death.
     static CComponentStateSet ShipStates() {
         CComponentStateSet table;
-        for (const char* name : {"Idle", "Attack", "RotateLeft", "RotateRight"}) {
+        for (const char* name : {"Idle", "Attack", "RotateLeft", "RotateRight", "Death"}) {
             CContainerState state;
             state.name = name;
             state.loop = true;
@@ -137,7 +137,8 @@ protected:
             object.GetSceneNode()->addChild(muzzle);
         }
         WriteData("ship.bdae", tools::WriteAnimationDatabase(ClipAnimation(
-                                   {{"Idle", 0, 1000}, {"Attack", 0, 300}, {"RotateLeft", 0, 1000}, {"RotateRight", 0, 1000}})));
+                                   {{"Idle", 0, 1000}, {"Attack", 0, 300}, {"RotateLeft", 0, 1000}, {"RotateRight", 0, 1000},
+                                   {"Death", 0, 1000}})));
         WriteData("ship.bdae.xml", kShipTree);
         WriteData("ship.statetree", kShipStateTree);
         CComponentAnimated animated = AnimatedData("ship.bdae");
@@ -353,6 +354,26 @@ TEST_F(DropShipTest, TheAttackFiresOnItsTrackEventsOnlyAtATargetInFront) {
             shot->GetOwner()->ReturnToPool();
         }
     }
+}
+
+// Any other movement state (the ship's death) stops the attack and starts neither attacks nor turns.
+TEST_F(DropShipTest, AnotherMovementStateStopsTheAttackAndTheTurns) {
+    CDropShipAIComponent& ship = MakeShip();
+    CGameObject& target = MakeTarget({0.0f, 60.0f, 0.0f});
+    awareness->BecomeAware(&target);
+    Frames(ship, 1);
+    ASSERT_EQ(Attack(ship), "Attack");
+    states->SetStateByName(ship.GetMovementLayer(), "Death");
+    Frames(ship, 1);
+    EXPECT_EQ(Attack(ship), "Idle");
+    const size_t shotsBefore = Shots().size();
+    target.SetPosition({0.0f, -60.0f, 0.0f});
+    Frames(ship, 30);
+    EXPECT_EQ(Attack(ship), "Idle");
+    EXPECT_EQ(Movement(ship), "Death");
+    EXPECT_EQ(Shots().size(), shotsBefore);
+    EXPECT_EQ(Heading(ship), 0.0f);
+    EXPECT_EQ(states->GetMixerWeight(states->FindMixer("AttackMixer")), 0.0f);
 }
 
 TEST_F(DropShipTest, ScriptCommandsSetTheTargetFireAtOnceAndStopTurns) {
