@@ -257,7 +257,9 @@ bool CDropShipAIComponent::CheckTurn() {
     }
     CStatesSetComponent* states = States();
     const int movement = states != nullptr ? states->GetCurrentState(m_movementLayer) : -1;
-    if (m_rotationDisabled || movement == m_rowRotateLeft || movement == m_rowRotateRight) {
+    // A turn starts only from hovering: one under way keeps its angle, and another movement state (such as the
+    // ship's death) is not replaced.
+    if (m_rotationDisabled || movement != m_rowIdle) {
         return true;
     }
     PlayMovement(bearing.side > 0.0f ? m_rowRotateLeft : m_rowRotateRight);
@@ -274,6 +276,7 @@ void CDropShipAIComponent::UpdateTurn(int direction, float seconds) {
     float w = static_cast<float>(direction) * m_yawSpeed;
     if (!m_braking && w > 0.0f) {
         const float stoppable = w * w - 2.0f * a * r;
+        // Braking starts once the ship could just stop within the remaining angle (w² >= 2·a·r).
         if (stoppable >= 0.0f && r / w < w + std::sqrt(stoppable) / a) {
             m_braking = true;
         }

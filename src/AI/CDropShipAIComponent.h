@@ -48,8 +48,8 @@ public:
     void OnMessage(int message, void* parameter) override;
     int32_t GetTypeId() const override { return kTypeId; }
 
-    // Whether the awareness target lies outside the attack cone. Outside it, and unless turning is disabled or
-    // a turn is under way, a turn towards the target starts: the remaining angle is taken once, at its start.
+    // Whether the awareness target lies outside the attack cone. Outside it, while the ship hovers and turning
+    // is allowed, a turn towards the target starts: the remaining angle is taken once, at its start.
     bool CheckTurn();
     // One shot at the awareness target, spread at random; the cooldown grows by the fire interval.
     void Fire();

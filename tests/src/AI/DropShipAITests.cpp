@@ -363,11 +363,13 @@ TEST_F(DropShipTest, AnotherMovementStateStopsTheAttackAndTheTurns) {
     awareness->BecomeAware(&target);
     Frames(ship, 1);
     ASSERT_EQ(Attack(ship), "Attack");
+    // The target also leaves the cone as the ship dies: no turn replaces the death.
     states->SetStateByName(ship.GetMovementLayer(), "Death");
+    target.SetPosition({0.0f, -60.0f, 0.0f});
     Frames(ship, 1);
+    EXPECT_EQ(Movement(ship), "Death");
     EXPECT_EQ(Attack(ship), "Idle");
     const size_t shotsBefore = Shots().size();
-    target.SetPosition({0.0f, -60.0f, 0.0f});
     Frames(ship, 30);
     EXPECT_EQ(Attack(ship), "Idle");
     EXPECT_EQ(Movement(ship), "Death");
