@@ -22,7 +22,6 @@ using vantor::core::vector3df;
 
 namespace {
 
-constexpr float kSpreadDegreesToRadians = 0.017453292f;
 // What the shots are fired with: damage kind 2, this behaviour's type id as the weapon, the default range,
 // outside a multiplayer time line, the damage as the projectile's data gives it.
 constexpr int32_t kShotDamageKind = 2;
@@ -30,17 +29,6 @@ constexpr int32_t kShotFireTime = -1;
 constexpr float kShotDamageScale = 1.0f;
 // The fire sound plays as its record says (loop -1).
 constexpr int kFireSoundLoop = -1;
-
-// v turned by the angle about the unit axis (right-handed); a zero axis leaves v as it is.
-vector3df TurnAbout(const vector3df& v, const vector3df& axis, float degrees) {
-    if (axis.getLengthSQ() <= 0.0f) {
-        return v;
-    }
-    const float angle = degrees * kSpreadDegreesToRadians;
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    return v * c + axis.crossProduct(v) * s + axis * (axis.dotProduct(v) * (1.0f - c));
-}
 
 } // namespace
 
@@ -52,8 +40,8 @@ vector3df CDropShipAIComponent::Spread(const vector3df& d) const {
     const float first = amplitude * (2.0f * static_cast<float>(RandomInt(100)) / 100.0f - 1.0f);
     const float second = amplitude * (2.0f * static_cast<float>(RandomInt(100)) / 100.0f - 1.0f);
     const vector3df side = NormalisedOrZero(d.crossProduct(vector3df(0.0f, 0.0f, 1.0f)));
-    const vector3df turned = TurnAbout(d, NormalisedOrZero(side.crossProduct(d)), first);
-    return TurnAbout(turned, side, second);
+    const vector3df turned = TurnAboutAxis(d, NormalisedOrZero(side.crossProduct(d)), first);
+    return TurnAboutAxis(turned, side, second);
 }
 
 CProjectileComponent* CDropShipAIComponent::TakeProjectile() {
