@@ -6,6 +6,7 @@
 #include "AI/CActorsCollisionComponent.h"
 #include "AI/CAlienCommanderAIComponent.h"
 #include "AI/CAwarenessComponent.h"
+#include "AI/CDropShipAIComponent.h"
 #include "AI/CEnemyGroupComponent.h"
 #include "AI/CHFSMComponent.h"
 #include "AI/CLaserTurretAIComponent.h"
@@ -26,6 +27,7 @@ void RegisterAIComponents() {
     RegisterComponent<CActorsCollisionComponent>(COMPONENT_ACTORS_COLLISION);
     RegisterComponent<CAlienCommanderAIComponent>(CAlienCommanderAIComponent::kTypeId);
     RegisterComponent<CAwarenessComponent>(COMPONENT_AWARENESS);
+    RegisterComponent<CDropShipAIComponent>(CDropShipAIComponent::kTypeId);
     RegisterComponent<CEnemyGroupComponent>(CEnemyGroupComponent::kTypeId);
     RegisterComponent<CHFSMComponent>(COMPONENT_HFSM);
     RegisterComponent<CLaserTurretAIComponent>(CLaserTurretAIComponent::kTypeId);

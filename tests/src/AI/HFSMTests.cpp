@@ -2,6 +2,7 @@
 // HFSM behaviour that enters, leaves and updates states in a fixed order of hook calls.
 #include "AI/CHFSMComponent.h"
 #include "AI/HFSMManager.h"
+#include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentHFSM.h"
 #include "Objects/Records/CComponentHFSMController.h"
 #include "Script/CScriptManager.h"
