@@ -3,7 +3,7 @@
 #include "AI/AttackBehaviours/CAttackBehaviours.h"
 #include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
-#include "AI/CBehaviourTemplateRegistry.h"
+#include "AI/CBehaviorTemplateTable.h"
 #include "AI/CMachineGunAIComponent.h"
 #include "AI/CNPCComponent.h"
 #include "Events/GameEvents.h"
@@ -16,10 +16,8 @@
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentAI.h"
 #include "Player/CHealthComponent.h"
-#include "Script/CScriptManager.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 using vantor::core::vector3df;
@@ -263,16 +261,6 @@ void CAIComponent::StartNextCommand(CNPCComponent& npc) {
 
 // --- Scripted attack behaviours --------------------------------------------------------------------------
 
-namespace {
-
-template <class... Numbers> ScriptRef BehaviourFunction(CScriptManager& host, const char* format, Numbers... numbers) {
-    char name[64];
-    std::snprintf(name, sizeof(name), format, numbers...);
-    return host.GetFunctionRef(name);
-}
-
-} // namespace
-
 const CComponentAI* CAIComponent::GetAIData() const { return ComponentDataCast<CComponentAI>(m_data); }
 
 void CAIComponent::CreateData(CDataStream* stream) {
@@ -283,26 +271,18 @@ void CAIComponent::CreateData(CDataStream* stream) {
 void CAIComponent::RegisterAttackBehaviors() {
     const CComponentAI* data = GetAIData();
     const CAIController* ai = GetAIController();
-    CBehaviourTemplateRegistry* registry = ai != nullptr ? ai->GetBehaviourTemplates() : nullptr;
-    CScriptManager* host = CScriptManager::GetInstance();
-    if (data == nullptr || registry == nullptr || host == nullptr) {
+    CBehaviorTemplateTable* templates = ai != nullptr ? ai->GetBehaviorTemplates() : nullptr;
+    if (data == nullptr || templates == nullptr) {
         return;
     }
+    // The table loads each text once per template (the chooser) or per name (a behaviour, id 1).
     const int32_t templateId = m_owner->GetTemplateId();
-    // A chunk that fails is logged by the host; its function is then simply missing.
-    if (!registry->HasTemplate(templateId)) {
-        host->LoadChunk(data->chooserScript.c_str(), data->chooserScript.size(), "attack chooser", true);
-        registry->SetChooser(templateId, BehaviourFunction(*host, "Templ%d_BA_ChooseAttack", templateId));
-    }
+    templates->SetChooseAttack(std::string_view(data->chooserScript.c_str(), data->chooserScript.size()), templateId);
     for (size_t i = 0; i < data->attackBehaviors.size(); ++i) {
         const CContainerAttackBehavior& behavior = data->attackBehaviors[i];
-        const std::string_view name(behavior.name.c_str(), behavior.name.size());
-        if (registry->FindBehavior(templateId, name) != nullptr) {
-            continue;
-        }
-        host->LoadChunk(behavior.script.c_str(), behavior.script.size(), "attack behaviour", true);
-        registry->AddBehavior(templateId, name,
-                              BehaviourFunction(*host, "Templ%d_%d_BA_Update", templateId, static_cast<int>(i)));
+        templates->AddBehavior(std::string_view(behavior.name.c_str(), behavior.name.size()), 1,
+                               std::string_view(behavior.script.c_str(), behavior.script.size()), templateId,
+                               static_cast<int32_t>(i));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "AI/CAIController.h"
 
 #include "AI/CAwarenessComponent.h"
-#include "AI/CBehaviourTemplateRegistry.h"
+#include "AI/CBehaviorTemplateTable.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
@@ -84,7 +84,7 @@ void PlaySpottedBark(const std::vector<int32_t>& sounds, const vantor::core::vec
 CAIController::CAIController() : CAIController(nullptr) {}
 
 CAIController::CAIController(const CComponentAIController* settings)
-    : m_settings(settings), m_behaviourTemplates(std::make_unique<CBehaviourTemplateRegistry>()) {
+    : m_settings(settings), m_behaviorTemplates(std::make_unique<CBehaviorTemplateTable>()) {
     if (settings != nullptr) {
         for (int pool = 0; pool < 2; ++pool) {
             m_ticketPools[pool].initialTimer = settings->values[SETTING_POOL0_INTERVAL + 2 * pool];
@@ -95,7 +95,7 @@ CAIController::CAIController(const CComponentAIController* settings)
 }
 
 CAIController::~CAIController() {
-    m_behaviourTemplates.reset();
+    m_behaviorTemplates.reset();
     Clear();
     if (s_controller == this) {
         s_controller = nullptr;
@@ -109,6 +109,9 @@ void CAIController::Clear() {
     m_spawnManagers.clear();
     m_groups.clear();
     m_reservedPositions.clear();
+    if (m_behaviorTemplates != nullptr) {
+        m_behaviorTemplates->Clear();
+    }
 }
 
 void CAIController::Reset() {
@@ -125,8 +128,9 @@ void CAIController::Reset() {
         pool.timer = pool.initialTimer;
         pool.count = pool.initialCount;
     }
-    if (m_behaviourTemplates != nullptr) {
-        m_behaviourTemplates->ResetGroups();
+    // Lookups of scripted behaviours search the groups by name from here on.
+    if (m_behaviorTemplates != nullptr) {
+        m_behaviorTemplates->SortAll();
     }
     RestoreMinEnemiesOnPlayer();
     m_maxAttackers = std::max(m_settings != nullptr ? m_settings->values[SETTING_MAX_ATTACKERS] : 1, 1);

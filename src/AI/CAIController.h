@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class CBehaviourTemplateRegistry;
+class CBehaviorTemplateTable;
 class CComponentAIController;
 class CGameObject;
 class CZone;
@@ -170,7 +170,7 @@ public:
     void AddSpawnManager(CGameObject* spawner);
     void RemoveSpawnManager(const CGameObject* spawner);
     std::vector<CGameObject*> GetSpawnManagers() const;
-    CBehaviourTemplateRegistry* GetBehaviourTemplates() const { return m_behaviourTemplates.get(); }
+    CBehaviorTemplateTable* GetBehaviorTemplates() const { return m_behaviorTemplates.get(); }
 
     // --- Shared records ------------------------------------------------------------------------------
 
@@ -237,7 +237,7 @@ private:
     std::list<TReservedPosition> m_reservedPositions;
     float m_awarenessFactor = 1.0f;
     TTicketPool m_ticketPools[2];
-    std::unique_ptr<CBehaviourTemplateRegistry> m_behaviourTemplates;
+    std::unique_ptr<CBehaviorTemplateTable> m_behaviorTemplates;
 };
 
 CAIController* GetAIController();

@@ -57,14 +57,6 @@ vector3df Horizontal(vector3df v) {
     return v;
 }
 
-// Rodrigues' turn of v about the unit axis.
-vector3df TurnAbout(const vector3df& v, const vector3df& axis, float degrees) {
-    const float radians = degrees * kMechAimDegToRad;
-    const float c = std::cos(radians);
-    const float s = std::sin(radians);
-    return v * c + axis.crossProduct(v) * s + axis * (axis.dotProduct(v) * (1.0f - c));
-}
-
 } // namespace
 
 void CMechAIComponent::RefreshOwnerTree() const {
@@ -229,7 +221,7 @@ vector3df CMechAIComponent::ShotDirection(const vector3df& from, float convergen
     vector3df across = direction.crossProduct(vector3df(0.0f, 0.0f, 1.0f));
     if (across.getLengthSQ() > 0.0f) {
         across.normalize();
-        direction = TurnAbout(direction, across, scatter);
+        direction = TurnAboutAxis(direction, across, scatter);
     }
     return direction;
 }

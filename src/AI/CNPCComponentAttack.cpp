@@ -4,7 +4,7 @@
 
 #include "AI/CAIComponent.h"
 #include "AI/CAIController.h"
-#include "AI/CBehaviourTemplateRegistry.h"
+#include "AI/CBehaviorTemplateTable.h"
 #include "AI/CNPCWeaponComponent.h"
 #include "AI/ThrowableSight.h"
 #include "Level/CLevel.h"
@@ -337,12 +337,13 @@ bool CNPCComponent::ChooseAttack() {
     if (m_pendingBehaviorScript >= 0) {
         return true;
     }
-    const CBehaviourTemplateRegistry* templates = controller != nullptr ? controller->GetBehaviourTemplates() : nullptr;
-    if (templates != nullptr && templates->HasTemplate(m_owner->GetTemplateId())) {
+    const CBehaviorTemplateTable* templates = controller != nullptr ? controller->GetBehaviorTemplates() : nullptr;
+    // A chooser whose text failed has no key and is never started.
+    const int chooser = templates != nullptr ? templates->GetChooseAttackRef(m_owner->GetTemplateId()) : -1;
+    if (chooser >= 0) {
         if (CScriptManager* host = CScriptManager::GetInstance()) {
             const ScriptArg self = ScriptArg::Handle(m_owner->GetHandle().ToNumber());
-            host->StartThreadAnySlot(templates->GetChooserKey(m_owner->GetTemplateId()), 1, &self,
-                                     reinterpret_cast<intptr_t>(this));
+            host->StartThreadAnySlot(chooser, 1, &self, reinterpret_cast<intptr_t>(this));
             if (m_pendingBehaviorScript >= 0) {
                 return true;
             }

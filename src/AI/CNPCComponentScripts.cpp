@@ -4,12 +4,14 @@
 #include "AI/CNPCComponent.h"
 
 #include "AI/CAIController.h"
-#include "AI/CBehaviourTemplateRegistry.h"
+#include "AI/CBehaviorTemplateTable.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Objects/CGameObject.h"
 #include "Script/CScriptManager.h"
 #include "Script/CScriptThread.h"
 #include "Script/ScriptArg.h"
+
+#include "vantor/os/Printer.h"
 
 #include <string_view>
 
@@ -22,10 +24,14 @@ constexpr uint8_t kBehaviourPlayerKind = 1;
 
 void CNPCComponent::SetAttackBehavior(const char* name) {
     const CAIController* ai = GetAIController();
-    const CBehaviourTemplateRegistry* registry = ai != nullptr ? ai->GetBehaviourTemplates() : nullptr;
-    const CBehaviourTemplateRegistry::TBehavior* behavior =
-        registry != nullptr && name != nullptr ? registry->FindBehavior(m_owner->GetTemplateId(), name) : nullptr;
-    m_pendingBehaviorScript = behavior != nullptr ? behavior->function.Get() : -1;
+    const CBehaviorTemplateTable* templates = ai != nullptr ? ai->GetBehaviorTemplates() : nullptr;
+    const CBehaviorTemplateTable::TBehavior* behavior =
+        templates != nullptr && name != nullptr ? templates->FindBehavior(name, m_owner->GetTemplateId()) : nullptr;
+    m_pendingBehaviorScript = behavior != nullptr ? behavior->updateRef.Get() : -1;
+    if (behavior == nullptr) {
+        vantor::os::Printer::logf(vantor::ELL_WARNING, "[ai] NPC %d: template %d has no attack behaviour \"%s\"\n",
+                                  m_owner->GetId(), m_owner->GetTemplateId(), name != nullptr ? name : "");
+    }
 }
 
 CScriptThread* CNPCComponent::GetBehaviorScript() const {

@@ -7,6 +7,7 @@
 #include "AI/CAlienCommanderAIComponent.h"
 #include "AI/CAwarenessComponent.h"
 #include "AI/CDroneAIComponent.h"
+#include "AI/CDropShipAIComponent.h"
 #include "AI/CEnemyGroupComponent.h"
 #include "AI/CHFSMComponent.h"
 #include "AI/CLaserTurretAIComponent.h"
@@ -29,6 +30,7 @@ void RegisterAIComponents() {
     RegisterComponent<CAlienCommanderAIComponent>(CAlienCommanderAIComponent::kTypeId);
     RegisterComponent<CAwarenessComponent>(COMPONENT_AWARENESS);
     RegisterComponent<CDroneAIComponent>(CDroneAIComponent::kTypeId);
+    RegisterComponent<CDropShipAIComponent>(CDropShipAIComponent::kTypeId);
     RegisterComponent<CEnemyGroupComponent>(CEnemyGroupComponent::kTypeId);
     RegisterComponent<CHFSMComponent>(COMPONENT_HFSM);
     RegisterComponent<CLaserTurretAIComponent>(CLaserTurretAIComponent::kTypeId);

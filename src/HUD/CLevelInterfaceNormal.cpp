@@ -11,6 +11,7 @@
 #include "HUD/LevelInterfaceLayout.h"
 #include "Level/CLevel.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
 #include "Screens/CGameSettings.h"
 

@@ -1,6 +1,7 @@
 #include "HUD/CLevelUi.h"
 
 #include "Device/ScreenSize.h"
+#include "HUD/CFloatSlider.h"
 #include "HUD/CHudButton.h"
 #include "HUD/CLevelInterfaceNormal.h"
 #include "HUD/CLevelInterfaceReduced.h"

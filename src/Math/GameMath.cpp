@@ -46,6 +46,16 @@ void RotateVectorByQuaternion(vector3df& v, const quaternion& q) {
     v = v + c * (2.0f * q.W) + u.crossProduct(c) * 2.0f;
 }
 
+vector3df TurnAboutAxis(const vector3df& v, const vector3df& axis, float degrees) {
+    if (axis.getLengthSQ() <= 0.0f) {
+        return v;
+    }
+    constexpr float kDegreesToRadians = 0.017453292f;
+    const float c = std::cos(degrees * kDegreesToRadians);
+    const float s = std::sin(degrees * kDegreesToRadians);
+    return v * c + axis.crossProduct(v) * s + axis * (axis.dotProduct(v) * (1.0f - c));
+}
+
 matrix4 MatrixFromAxes(const vector3df& right, const vector3df& forward, const vector3df& up) {
     matrix4 m;
     m.M[0] = right.X;

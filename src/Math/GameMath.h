@@ -38,6 +38,11 @@ void QuadraticBezierPoint(vantor::core::vector3df& out, const vantor::core::vect
 // Rotates v in place by the unit quaternion q.
 void RotateVectorByQuaternion(vantor::core::vector3df& v, const vantor::core::quaternion& q);
 
+// v turned by the angle in degrees about the unit axis (right-handed, Rodrigues' formula); a zero axis leaves v
+// as it is.
+vantor::core::vector3df TurnAboutAxis(const vantor::core::vector3df& v, const vantor::core::vector3df& axis,
+                                      float degrees);
+
 // The engine's rotation matrix of Euler angles in degrees (x, y, z): its columns 0-2, 4-6 and 8-10 are
 // the turned x, y and z axes.
 vantor::core::matrix4 RotationMatrixFromDegrees(const vantor::core::vector3df& degrees);

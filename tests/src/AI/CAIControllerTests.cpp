@@ -1,6 +1,6 @@
 #include "AI/CAIController.h"
 
-#include "AI/CBehaviourTemplateRegistry.h"
+#include "AI/CBehaviorTemplateTable.h"
 #include "Level/CMotionComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
@@ -269,7 +269,6 @@ TEST_F(CAIControllerTest, ResetTakesTheSettingsAndKeepsGroupsAndReservations) {
     EXPECT_EQ(ai->GetActiveEnemyCount(), 0u);
     EXPECT_NE(ai->FindGroup(7), nullptr);
     EXPECT_EQ(ai->GetReservedPositions().size(), 1u);
-    EXPECT_EQ(ai->GetBehaviourTemplates()->GetResetCount(), 1);
 }
 
 TEST_F(CAIControllerTest, AlertingAlliesTellsThoseThatDoNotSeeTheirTarget) {

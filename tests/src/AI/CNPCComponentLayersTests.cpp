@@ -2,7 +2,7 @@
 // while it shows, the script's custom idle row shown or kept pending, the script's attack row, and the
 // template's attack behaviours that order those attacks and end with the NPC's life.
 #include "AI/CAIComponent.h"
-#include "AI/CBehaviourTemplateRegistry.h"
+#include "AI/CBehaviorTemplateTable.h"
 #include "AI/CNPCComponent.h"
 #include "Events/GameEvents.h"
 #include "Anim/CAnimationComponent.h"
@@ -18,6 +18,7 @@
 #include "Script/CScriptThread.h"
 
 #include "tests/src/Anim/AnimatedObjectData.h"
+#include "tests/vantor/CapturingLogSink.h"
 
 #include "AITestWorld.h"
 
@@ -220,17 +221,18 @@ TEST_F(NPCLayersTest, AChosenBehaviourWaitsOnItsAttacksAndStopsWithoutASlotOnThe
         behaviour("Rush", "function Templ80_0_BA_Update(npc) NpcAction_Attack(npc, 'Guard') steps = steps + 1"
                           " NpcAction_Attack(npc) steps = steps + 1 end"),
         behaviour("Rush", "function Templ80_1_BA_Update(npc) twice = true end"),
-        behaviour("Hide", "function Templ80_2_BA_Update(npc) hidden = true end")};
+        behaviour("Hide", "function Templ80_2_BA_Update(npc) hidden = true end"),
+        behaviour("Broken", "function Templ80_3_BA_Update(npc")};
     AddComponent<CAIComponent>(object, CAIComponent::kTypeId, &Keep(data));
-    const CBehaviourTemplateRegistry& registry = *ai->GetBehaviourTemplates();
-    EXPECT_GE(registry.GetChooserKey(80), 0);
-    ASSERT_NE(registry.FindBehavior(80, "Rush"), nullptr);
-    ASSERT_NE(registry.FindBehavior(80, "Hide"), nullptr);
-    EXPECT_EQ(registry.FindBehavior(81, "Rush"), nullptr);
-    const int rush = registry.FindBehavior(80, "Rush")->function.Get();
+    const CBehaviorTemplateTable& templates = *ai->GetBehaviorTemplates();
+    EXPECT_GE(templates.GetChooseAttackRef(80), 0);
+    ASSERT_NE(templates.FindBehavior("Rush", 80), nullptr);
+    ASSERT_NE(templates.FindBehavior("Hide", 80), nullptr);
+    EXPECT_EQ(templates.FindBehavior("Rush", 81), nullptr);
+    const int rush = templates.FindBehavior("Rush", 80)->updateRef.Get();
     // A second soldier of the template registers nothing again.
     AddComponent<CAIComponent>(MakeObject(80), CAIComponent::kTypeId, &Keep(data));
-    EXPECT_EQ(registry.FindBehavior(80, "Rush")->function.Get(), rush);
+    EXPECT_EQ(templates.FindBehavior("Rush", 80)->updateRef.Get(), rush);
 
     CScriptManager* host = CScriptManager::GetInstance();
     lua_State* lua = host->GetState();
@@ -272,9 +274,22 @@ TEST_F(NPCLayersTest, AChosenBehaviourWaitsOnItsAttacksAndStopsWithoutASlotOnThe
     EXPECT_EQ(npc.GetFlags() & CNPCComponent::FLAG_SCRIPT_WAITS_FOR_ATTACK, 0u);
     EXPECT_EQ(luaGlobal("steps"), "1");
 
-    const std::string unknown = "Npc_SetAttackBehavior(me, 'Walk')";
-    ASSERT_EQ(host->LoadChunk(unknown.data(), unknown.size(), "test", true), 0);
-    EXPECT_EQ(npc.GetPendingBehaviorKey(), -1);
+    // An unknown name (also one sorting between two known ones) keeps no behaviour and is told in one line; a
+    // behaviour whose text failed is known but has nothing to start.
+    for (const char* name : {"Walk", "Hidden", "Broken"}) {
+        SCOPED_TRACE(name);
+        vantor::testing::ScopedCapturingLogSink captured;
+        const std::string select = std::string("Npc_SetAttackBehavior(me, '") + name + "')";
+        ASSERT_EQ(host->LoadChunk(select.data(), select.size(), "test", true), 0);
+        EXPECT_EQ(npc.GetPendingBehaviorKey(), -1);
+        EXPECT_EQ(captured->messages.size(), std::string(name) == "Broken" ? 0u : 1u);
+    }
+    ai->Reset();
+    vantor::testing::ScopedCapturingLogSink captured;
+    const std::string between = "Npc_SetAttackBehavior(me, 'Charge')";
+    ASSERT_EQ(host->LoadChunk(between.data(), between.size(), "test", true), 0);
+    EXPECT_EQ(npc.GetPendingBehaviorKey(), -1) << "sorted: no neighbour is taken for the name";
+    EXPECT_EQ(captured->messages.size(), 1u);
 }
 
 // NPC after NPC ends its life while its behaviour script runs: by a lethal hit, by a kill, back to its pool or

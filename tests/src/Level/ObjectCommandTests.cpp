@@ -1,6 +1,7 @@
 // The level-script commands that switch objects and portals, pass commands to objects and ask about
 // objects and enemies, run in the level's own script host.
 #include "AI/CAIController.h"
+#include "GameThread/GameTime.h"
 #include "Level/CTemplatePortal.h"
 #include "Level/CZone.h"
 #include "Level/CZonePortal.h"

@@ -6,6 +6,7 @@
 #include "Objects/Records/CComponentBreakable.h"
 #include "Objects/Records/CComponentCarPhysics.h"
 #include "Objects/Records/CComponentDamage.h"
+#include "Objects/Records/CComponentDropShipAI.h"
 #include "Objects/Records/CComponentEffects.h"
 #include "Objects/Records/CComponentGrenade.h"
 #include "Objects/Records/CComponentLaserTurretAI.h"
@@ -600,6 +601,27 @@ TEST_F(ComponentRecordLayoutTest, MachineGunsReadTheirTwentyFieldsInOrder) {
     EXPECT_EQ(gun->ExtraName, "name");
     EXPECT_EQ(gun->SecondAttackInterval, 4000);
     EXPECT_EQ(gun->SecondAttackSound, "whoosh");
+}
+
+TEST_F(ComponentRecordLayoutTest, DropShipsReadTheirElevenFieldsInOrder) {
+    Bytes bytes;
+    bytes.Int(812).String("muzzle");                        // projectile template, muzzle node
+    bytes.Float(60).Float(90).Float(12.5f);                 // turn speed, turn acceleration, attack cone
+    bytes.Float(15).Float(30).Float(0.75f);                 // bank angle, bank speed, fire interval
+    bytes.Float(2).Float(6).String("boom");                 // spread range, fire sound
+    const auto ship = ReadExactly<CComponentDropShipAI>(bytes);
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(ship->projectileTemplateId, 812);
+    EXPECT_EQ(ship->muzzleNodeName, "muzzle");
+    EXPECT_EQ(ship->maxTurnSpeed, 60.0f);
+    EXPECT_EQ(ship->turnAcceleration, 90.0f);
+    EXPECT_EQ(ship->attackConeAngle, 12.5f);
+    EXPECT_EQ(ship->maxBankAngle, 15.0f);
+    EXPECT_EQ(ship->bankSpeed, 30.0f);
+    EXPECT_EQ(ship->fireInterval, 0.75f);
+    EXPECT_EQ(ship->spreadMin, 2.0f);
+    EXPECT_EQ(ship->spreadMax, 6.0f);
+    EXPECT_EQ(ship->fireSoundName, "boom");
 }
 
 TEST_F(ComponentRecordLayoutTest, PlayerMechsReadElevenWalkerValuesBeforeTheirSpeed) {
