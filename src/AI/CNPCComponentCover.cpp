@@ -14,6 +14,7 @@
 #include "Navigation/CCoverPoint.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentNPC.h"
 
 #include <algorithm>
 #include <cmath>

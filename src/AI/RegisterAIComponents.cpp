@@ -6,6 +6,7 @@
 #include "AI/CActorsCollisionComponent.h"
 #include "AI/CAlienCommanderAIComponent.h"
 #include "AI/CAwarenessComponent.h"
+#include "AI/CDroneAIComponent.h"
 #include "AI/CDropShipAIComponent.h"
 #include "AI/CEnemyGroupComponent.h"
 #include "AI/CHFSMComponent.h"
@@ -18,6 +19,7 @@
 #include "AI/CTentacleAIComponent.h"
 #include "Navigation/AirNavigationComponent.h"
 #include "Navigation/GroundNavigationComponent.h"
+#include "Navigation/WayPtNavigationComponent.h"
 #include "Objects/ComponentFactory.h"
 
 void RegisterAIComponents() {
@@ -27,6 +29,7 @@ void RegisterAIComponents() {
     RegisterComponent<CActorsCollisionComponent>(COMPONENT_ACTORS_COLLISION);
     RegisterComponent<CAlienCommanderAIComponent>(CAlienCommanderAIComponent::kTypeId);
     RegisterComponent<CAwarenessComponent>(COMPONENT_AWARENESS);
+    RegisterComponent<CDroneAIComponent>(CDroneAIComponent::kTypeId);
     RegisterComponent<CDropShipAIComponent>(CDropShipAIComponent::kTypeId);
     RegisterComponent<CEnemyGroupComponent>(CEnemyGroupComponent::kTypeId);
     RegisterComponent<CHFSMComponent>(COMPONENT_HFSM);
@@ -39,4 +42,5 @@ void RegisterAIComponents() {
     RegisterComponent<CTentacleAIComponent>(CTentacleAIComponent::kTypeId);
     RegisterComponent<AirNavigationComponent>(COMPONENT_AIR_NAVIGATION);
     RegisterComponent<GroundNavigationComponent>(COMPONENT_GROUND_NAVIGATION);
+    RegisterComponent<WayPtNavigationComponent>(WayPtNavigationComponent::kTypeId);
 }

@@ -244,6 +244,7 @@ public:
     void RemoveRootMotionListener(IComponent* listener) { m_rootMotionListeners.Remove(listener); }
     void AddTrackEventListener(IComponent* listener) { m_trackEventListeners.Add(listener); }
     const CListenerSet& GetEndListeners() const { return m_endListeners; }
+    const CListenerSet& GetRootMotionListeners() const { return m_rootMotionListeners; }
 
     // --- The animator tree file ---------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "Objects/CGameObject.h"
 
 #include "AI/CActorsCollisionComponent.h"
+#include "AI/CDroneAIComponent.h"
 #include "AI/CEnemyGroupComponent.h"
 #include "Anim/CAnimationComponent.h"
 #include "Device/DeviceOptions.h"
@@ -640,6 +641,12 @@ void CGameObject::SetEnemyGroupValue(int32_t value) {
 CAIGroup* CGameObject::GetEnemyGroup() const {
     const auto* group = dynamic_cast<const CEnemyGroupComponent*>(GetComponent(CEnemyGroupComponent::kTypeId));
     return group != nullptr ? group->GetGroup() : nullptr;
+}
+
+void CGameObject::MakeDroneGiveUp() {
+    if (auto* drone = dynamic_cast<CDroneAIComponent*>(GetComponent(CDroneAIComponent::kTypeId))) {
+        drone->GiveUp();
+    }
 }
 
 bool CGameObject::IsAnimationFinished() const {

@@ -503,6 +503,8 @@ public:
     void SetTargetKindMask(uint32_t mask) { m_targetKindMask = mask; }
     // The AI group that the enemy-group behaviour (type 39) joined, or null.
     CAIGroup* GetEnemyGroup() const;
+    // The object's first drone behaviour (type 62) gives up its route; nothing without one.
+    void MakeDroneGiveUp();
     IComponent* GetCarComponent() const { return m_car; }
 
 protected:

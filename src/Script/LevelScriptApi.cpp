@@ -22,7 +22,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"EnableWaypoint", scriptcommands::EnableWaypoint},                              // 5
     {"DisableWaypoint", scriptcommands::DisableWaypoint},                            // 6
     {"EnableAI", scriptcommands::EnableAI},                                          // 7
-    {"GiveUp", scriptcommands::NotBuiltYet},                                         // 8
+    {"GiveUp", scriptcommands::GiveUp},                                              // 8
     {"PlayerBikeMoveTo", scriptcommands::PlayerBikeMoveTo},                          // 9
     {"SetBikeRoad", scriptcommands::SetBikeRoad},                                    // 10
     {"StartCinematic", scriptcommands::StartCinematic},                              // 11

@@ -373,6 +373,9 @@ int QTEAddSlowTime(lua_State* state);
 int HackTurret(lua_State* state);
 int PlayerInteractWithSentinel(lua_State* state);
 
+// A drone leaving its route (DroneCommands.cpp).
+int GiveUp(lua_State* state);
+
 // Driving the player's limited control (PlayerModeCommands.cpp).
 int PlayerLimitedControlStartHang(lua_State* state);
 int PlayerLimitedControlSetState(lua_State* state);

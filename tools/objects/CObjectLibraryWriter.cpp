@@ -23,6 +23,15 @@ CObjectLibraryWriter::STemplate& CObjectLibraryWriter::AddTemplate(int32_t id, s
     return added;
 }
 
+const CObjectLibraryWriter::STemplate* CObjectLibraryWriter::FindTemplate(int32_t id) const {
+    for (const STemplate& objectTemplate : m_templates) {
+        if (objectTemplate.id == id) {
+            return &objectTemplate;
+        }
+    }
+    return nullptr;
+}
+
 std::string CObjectLibraryWriter::Build(bool dictionary) const {
     CDataStream stream(1024);
     if (dictionary) {

@@ -34,6 +34,8 @@ public:
 
     // Templates are written in the order they are added; the entry table follows that order.
     STemplate& AddTemplate(int32_t id, std::string name = {});
+    // The first template of the id, or null (a reference from AddTemplate does not outlive the next one).
+    const STemplate* FindTemplate(int32_t id) const;
 
     // The file's bytes: a narrow "DICT" stream when dictionary is set, else plain with inline strings.
     std::string Build(bool dictionary = true) const;

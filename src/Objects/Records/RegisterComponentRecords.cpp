@@ -56,6 +56,7 @@
 #include "Objects/Records/CComponentDifficultyLevels.h"
 #include "Objects/Records/CComponentDisplayMeshTemplate.h"
 #include "Objects/Records/CComponentDoorAI.h"
+#include "Objects/Records/CComponentDroneAI.h"
 #include "Objects/Records/CComponentDropShipAI.h"
 #include "Objects/Records/CComponentEditorMesh.h"
 #include "Objects/Records/CComponentEffects.h"
@@ -244,6 +245,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentDifficultyLevels>(),
     RecordClass<CComponentDisplayMeshTemplate>(),
     RecordClass<CComponentDoorAI>(),
+    RecordClass<CComponentDroneAI>(),
     RecordClass<CComponentDropShipAI>(),
     RecordClass<CComponentEditorMesh>(),
     RecordClass<CComponentEffects>(),
