@@ -33,6 +33,11 @@ private:
 // bundle writes the sample level (WriteSampleLevel), tests may write it again with a script of their own.
 bool WriteSampleLocation(SampleBundle& bundle, const std::string& levelFile);
 
+// The TrueType face the bundle serves for every font kind ("neuropol.ttf", "days.ttf"): DejaVu Sans Condensed,
+// re-spaced (RespacedFace) so that the texts the pause screen draws three points tighter than usual keep their
+// letters apart; empty without the font package.
+std::string SampleFontFace();
+
 // "levels.bka" holding "locations.bin": the location base names and the level-file names. The sample
 // bundle writes it with no locations and the file name of its one campaign level; tests write their own.
 bool WriteLevelsPack(SampleBundle& bundle, const std::vector<std::string>& locations,
