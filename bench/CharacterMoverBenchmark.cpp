@@ -3,8 +3,7 @@
 // that it runs along and into a wall, against Bullet's btKinematicCharacterController doing the same walk
 // with the same capsule, step height, slope limit and gravity, driven as Bullet's users drive it
 // (setWalkDirection and updateAction each frame, a ghost object with its pair callback). The set-up checks
-// that both stay between the walls and on the ground. Run it on its own (--benchmark_filter='^BM_CharacterMover_'):
-// the mover sweeps the physics world made last.
+// that both stay between the walls and on the ground. Each side walks a course of its own.
 #include "Navigation/CCharacterController.h"
 #include "Objects/CGameObject.h"
 #include "Physics/CPhysicsWorld.h"
@@ -65,6 +64,7 @@ struct OurWalker {
 
 // Bullet's kinematic character in a collision world of its own over the same mesh shape.
 struct BulletWalker {
+    TriangleCourse course;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
@@ -77,7 +77,7 @@ struct BulletWalker {
 
     BulletWalker() {
         broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
-        ground.setCollisionShape(TheTriangleCourse().shape.get());
+        ground.setCollisionShape(course.shape.get());
         world.addCollisionObject(&ground, btBroadphaseProxy::StaticFilter,
                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
         ghost.setCollisionShape(&capsule);
@@ -118,11 +118,8 @@ void CheckWalk(const char* who, const vector3df& feet) {
 }
 
 void BM_CharacterMover_CCharacterController(benchmark::State& state) {
-    TriangleCourse& course = TheTriangleCourse();
-    if (CPhysicsWorld::Get() != &course.physics) {
-        state.SkipWithError("another physics world was made after the course's; run this benchmark on its own");
-        return;
-    }
+    // The mover sweeps the running physics world: the course's, made last.
+    TriangleCourse course;
     OurWalker walker;
     CheckWalk("CCharacterController", walker.Walk());
     for (auto _ : state) {

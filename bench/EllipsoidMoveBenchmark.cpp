@@ -34,7 +34,8 @@ struct Move {
 
 // The course and walks of a frame at 9 units per second over it, many of them into the walls.
 struct World {
-    CPhysicsWorld& physics = TheTriangleCourse().physics;
+    TriangleCourse course;
+    CPhysicsWorld& physics = course.physics;
     std::vector<Move> moves;
 
     World() {
@@ -53,10 +54,6 @@ struct World {
     }
 };
 
-World& TheWorld() {
-    static World world;
-    return world;
-}
 
 // The same collide-and-slide with Bullet's own sweep.
 btVector3 Slide(btCollisionWorld& world, const btCapsuleShapeZ& capsule, btVector3 centre, btVector3 motion,
@@ -101,8 +98,7 @@ vector3df BulletMove(btCollisionWorld& world, const Move& move, bool& falling) {
 // Ours keeps the character between the walls and on the ground. (The two need not end at one point: Bullet's
 // own sweep also stops at triangles the character touches while moving away from them, and may sink into the
 // ground by a few hundredths.)
-void CheckMoves() {
-    World& world = TheWorld();
+void CheckMoves(World& world) {
     CCollisionZoneSet set;
     for (const Move& move : world.moves) {
         vector3df end;
@@ -121,8 +117,8 @@ void CheckMoves() {
 }
 
 void BM_EllipsoidMove_MoveEllipsoid(benchmark::State& state) {
-    CheckMoves();
-    World& world = TheWorld();
+    World world;
+    CheckMoves(world);
     CCollisionZoneSet set;
     vector3df position;
     vector3df normal;
@@ -138,7 +134,7 @@ void BM_EllipsoidMove_MoveEllipsoid(benchmark::State& state) {
 BENCHMARK(BM_EllipsoidMove_MoveEllipsoid);
 
 void BM_EllipsoidMove_BulletSweeps(benchmark::State& state) {
-    World& world = TheWorld();
+    World world;
     bool falling = false;
     for (auto _ : state) {
         for (const Move& move : world.moves) {

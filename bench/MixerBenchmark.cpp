@@ -1,9 +1,11 @@
 // The audio engine's mixer against a plain float loop doing the same work: 32 voices (resampled mono,
-// resampled stereo and Enhanced 3d mono) mixed into one 32000 Hz block, reported per millisecond of audio.
+// resampled stereo and Enhanced 3d mono) mixed into one 32000 Hz block of 16-bit stereo (the sums saturated to
+// 16 bits, as the output driver hands them on), reported per millisecond of audio.
 // A third benchmark times the output driver's whole render callback (mix and resampling to 44100 Hz) and
 // reports its 99th percentile.
 
 #include "platform/audio/AudioOutput.h"
+#include "sonq/src/DriverCallback.h"
 #include "sonq/src/DriverRemoteIO.h"
 #include "sonq/src/MinibusManager.h"
 #include "sonq/src/MixState.h"
@@ -87,9 +89,11 @@ public:
                 m_sources[v]->UploadBuffer(m_pcm[v].data(), static_cast<int32_t>(m_pcm[v].size() * 2));
         }
     }
-    void MixBlock(int32_t* mix) {
+    // The block mixed and saturated to 16-bit stereo, as the driver's callback does.
+    void MixBlock(int32_t* mix, int16_t* out) {
         std::fill_n(mix, 2 * kBlockFrames, 0);
         sonq::MinibusManager::GetInstance()->GetMasterBus()->Mix(mix, kBlockFrames);
+        sonq::SaturateToInt16(mix, out, 2 * kBlockFrames);
     }
     sonq::DriverRemoteIO& Driver() { return *m_driver; }
 
@@ -107,9 +111,10 @@ void ReportAudioMs(benchmark::State& state) {
 void EngineMixer(benchmark::State& state) {
     EngineMix engine;
     std::vector<int32_t> mix(2 * kBlockFrames);
+    std::vector<int16_t> out(2 * kBlockFrames);
     for (auto _ : state) {
-        engine.MixBlock(mix.data());
-        benchmark::DoNotOptimize(mix.data());
+        engine.MixBlock(mix.data(), out.data());
+        benchmark::DoNotOptimize(out.data());
         state.PauseTiming();
         engine.TopUp();
         state.ResumeTiming();
@@ -117,7 +122,8 @@ void EngineMixer(benchmark::State& state) {
     ReportAudioMs(state);
 }
 
-// The same gains and linear interpolation in float, with a two-biquad chain per ear for the spatial voices.
+// The same gains and linear interpolation in float, with a two-biquad chain per ear for the spatial voices, and
+// the float sums rounded and saturated into the same 16-bit stereo block.
 void PlainFloatMixer(benchmark::State& state) {
     std::vector<std::vector<float>> pcm;
     std::vector<double> positions(kVoices, 0.0);
@@ -138,6 +144,7 @@ void PlainFloatMixer(benchmark::State& state) {
     };
     std::vector<Biquad> filters(static_cast<size_t>(kVoices) * 4);
     std::vector<float> mix(2 * kBlockFrames);
+    std::vector<int16_t> out(2 * kBlockFrames);
     for (auto _ : state) {
         std::fill(mix.begin(), mix.end(), 0.0f);
         for (int v = 0; v < kVoices; ++v) {
@@ -173,7 +180,10 @@ void PlainFloatMixer(benchmark::State& state) {
             }
             positions[static_cast<size_t>(v)] = p;
         }
-        benchmark::DoNotOptimize(mix.data());
+        for (size_t i = 0; i < mix.size(); ++i) {
+            out[i] = static_cast<int16_t>(std::lrint(std::clamp(mix[i], -32768.0f, 32767.0f)));
+        }
+        benchmark::DoNotOptimize(out.data());
     }
     ReportAudioMs(state);
 }

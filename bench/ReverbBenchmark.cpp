@@ -1,11 +1,14 @@
 // The engine's fixed-point reverb against Freeverb (Jezar's public-domain design: eight damped comb filters
 // and four allpasses per ear, in float), both taking and giving the bus's interleaved int32 stereo, over
-// 1024-frame blocks at 32000 Hz, reported per millisecond of audio.
+// 1024-frame blocks at 32000 Hz, reported per millisecond of audio. Freeverb is tuned to the engine's default
+// decay: each comb's feedback makes its line fall 60 dB over the preset's decay time, as the engine's lines do.
 
 #include "sonq/src/HQReverbFixed.h"
+#include "sonq/src/HQReverbPreset.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -45,8 +48,12 @@ void EngineReverb(benchmark::State& state) {
 // Freeverb's comb: a delay whose feedback runs through a one-pole low-pass.
 class Comb {
 public:
-    explicit Comb(int size) : m_buffer(static_cast<size_t>(size), 0.0f) {}
-    float Run(float input, float feedback, float damp) {
+    // The feedback that makes the line fall 60 dB over decaySeconds.
+    Comb(int size, float decaySeconds)
+        : m_buffer(static_cast<size_t>(size), 0.0f),
+          m_feedback(std::pow(10.0f, -3.0f * static_cast<float>(size) / (decaySeconds * kRate))) {}
+    float Run(float input, float damp) {
+        const float feedback = m_feedback;
         const float output = m_buffer[m_index];
         m_store = output * (1.0f - damp) + m_store * damp;
         m_buffer[m_index] = input + m_store * feedback;
@@ -56,6 +63,7 @@ public:
 
 private:
     std::vector<float> m_buffer;
+    float m_feedback;
     size_t m_index = 0;
     float m_store = 0.0f;
 };
@@ -78,12 +86,12 @@ private:
 // Freeverb's tunings at 44100 Hz scaled to the mix rate; the right ear's lines are 23 samples longer.
 class Freeverb {
 public:
-    Freeverb() {
+    explicit Freeverb(float decaySeconds) {
         const int combs[] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
         const int allpasses[] = {556, 441, 341, 225};
         for (int ear = 0; ear < 2; ++ear) {
             for (int length : combs) {
-                m_combs[ear].emplace_back(Scaled(length + 23 * ear));
+                m_combs[ear].emplace_back(Scaled(length + 23 * ear), decaySeconds);
             }
             for (int length : allpasses) {
                 m_allpasses[ear].emplace_back(Scaled(length + 23 * ear));
@@ -96,7 +104,7 @@ public:
             for (int ear = 0; ear < 2; ++ear) {
                 float sum = 0.0f;
                 for (Comb& comb : m_combs[ear]) {
-                    sum += comb.Run(in, 0.84f, 0.2f);
+                    sum += comb.Run(in, 0.2f);
                 }
                 for (Allpass& allpass : m_allpasses[ear]) {
                     sum = allpass.Run(sum);
@@ -115,7 +123,7 @@ private:
 };
 
 void FreeverbReverb(benchmark::State& state) {
-    Freeverb reverb;
+    Freeverb reverb(sonq::HQReverbPreset{}.decayTime);
     const std::vector<int32_t> input = NoiseBlock();
     std::vector<int32_t> output(input.size());
     for (auto _ : state) {

@@ -87,13 +87,11 @@ struct World {
     }
 };
 
-World& TheWorld() {
-    static World world;
-    return world;
-}
 
 void BM_SoldierAim_CachedBones(benchmark::State& state) {
-    World& world = TheWorld();
+    // The world holds the running level: it lives as long as the benchmark, since the next level made (by
+    // another benchmark) deletes the one still running.
+    World world;
     for (auto _ : state) {
         for (CNPCComponent* npc : world.soldiers) {
             npc->UpdateAiming(33);
@@ -104,7 +102,7 @@ void BM_SoldierAim_CachedBones(benchmark::State& state) {
 BENCHMARK(BM_SoldierAim_CachedBones);
 
 void BM_SoldierAim_LookupEachFrame(benchmark::State& state) {
-    World& world = TheWorld();
+    World world;
     for (auto _ : state) {
         for (CNPCComponent* npc : world.soldiers) {
             npc->BindAimBones();

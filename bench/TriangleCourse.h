@@ -2,7 +2,9 @@
 
 // The course of 200 triangles the movers are measured on: a bumpy ground of 9 x 10 quads from -9 to 9 (x) and
 // -10 to 10 (y), between two walls of five quads at x = -6 and x = 6 that face the middle, as one static mesh
-// in the physics world. One course serves every benchmark (the physics world is a single instance).
+// in a physics world of its own. The game's movers sweep the running physics world (the one made last), so
+// each benchmark makes its course for as long as it runs: nothing another benchmark made or tore down in
+// between (a world of its own, a level that empties the running world) reaches it.
 #include "Physics/CPhysicsWorld.h"
 
 #include <btBulletCollisionCommon.h>
@@ -61,11 +63,14 @@ struct TriangleCourse {
         physics.GetCollisionWorld()->addCollisionObject(&object, CPhysicsWorld::kStaticMeshGroup,
                                                          CPhysicsWorld::kMeshMask);
     }
+    TriangleCourse(const TriangleCourse&) = delete;
+    TriangleCourse& operator=(const TriangleCourse&) = delete;
+    // The mesh leaves the world before the world goes (the world would reach it as it is destroyed).
+    ~TriangleCourse() {
+        if (btCollisionWorld* world = physics.GetCollisionWorld()) {
+            world->removeCollisionObject(&object);
+        }
+    }
 };
-
-inline TriangleCourse& TheTriangleCourse() {
-    static TriangleCourse course;
-    return course;
-}
 
 } // namespace vesk::bench

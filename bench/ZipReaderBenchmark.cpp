@@ -53,7 +53,9 @@ std::string MemberContent(int index) {
     return content;
 }
 
-// The generated archives, written once into a folder that the framework's data path points at.
+// The generated archives, written once into a folder. The framework resolves paths through the file service
+// made last, so each benchmark makes its own service on the folder for as long as it runs (another benchmark's
+// service may have come and gone in between).
 class Archives {
 public:
     static Archives& get() {
@@ -75,13 +77,13 @@ public:
         }
         return list;
     }
-    bkf::Fs& fs() { return m_fs; }
+    // The folder, as a framework data path.
+    std::string dataPath() const { return m_folder + "/"; }
 
 private:
     Archives() {
         char pattern[] = "/tmp/vesk-zip-bench-XXXXXX";
         m_folder = mkdtemp(pattern);
-        m_fs.SetDataPath((m_folder + "/").c_str());
         for (const int members : {1000, 10000}) {
             for (const bool stored : {false, true}) {
                 tools::ZipArchiveWriter writer;
@@ -104,7 +106,6 @@ private:
     }
 
     std::string m_folder;
-    bkf::Fs m_fs;
     std::map<int, std::vector<std::string>> m_names;
 };
 
@@ -153,7 +154,9 @@ struct MinizipArchive {
 void BM_Mount_Vantor(benchmark::State& state) {
     const int members = static_cast<int>(state.range(0));
     Archives& archives = Archives::get();
-    Ptr<CFileSystem> fileSystem(new CFileSystem(archives.fs()));
+    bkf::Fs fs;
+    fs.SetDataPath(archives.dataPath().c_str());
+    Ptr<CFileSystem> fileSystem(new CFileSystem(fs));
     const std::string name = archives.name(members, false);
     for (auto _ : state) {
         fileSystem->addZipArchive(name.c_str(), true, true, 0);
@@ -202,6 +205,8 @@ void OpenAndReadVantor(benchmark::State& state, bool stored, int32_t poolSize, b
     Archives& archives = Archives::get();
     const std::vector<std::string>& names = archives.names(members);
     const std::string name = archives.name(members, stored);
+    bkf::Fs fs;
+    fs.SetDataPath(archives.dataPath().c_str());
     bkf::CrcRegistry::Clear();
     if (checksummed) {
         // The framework checks a registered file whole whenever it opens it, clones included.
@@ -212,7 +217,7 @@ void OpenAndReadVantor(benchmark::State& state, bool stored, int32_t poolSize, b
         bkf::CrcRegistry::Load((name + ".crc").c_str(), false);
         bkf::CrcRegistry::Set(name.c_str(), bkf::CrcRegistry::Checksum(bytes.data(), bytes.size()), false);
     }
-    Ptr<CFileSystem> fileSystem(new CFileSystem(archives.fs()));
+    Ptr<CFileSystem> fileSystem(new CFileSystem(fs));
     fileSystem->addZipArchive(name.c_str(), true, true, poolSize);
     std::vector<char> buffer(4096);
     std::size_t next = 0;

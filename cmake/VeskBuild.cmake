@@ -67,6 +67,10 @@ if(VESK_SANITIZE)
         # code, and the shared libraries) nothing uses. Without it a module's records name all of its
         # globals, keep them all, and a test program loaded 41 shared libraries instead of 12.
         add_compile_options(-fsanitize-address-globals-dead-stripping)
+        # No code for finding uses of a returned function's stack: that check is off unless ASAN_OPTIONS asks for
+        # it (detect_stack_use_after_return), and its code in every function with locals cost 3% of a sanitized
+        # batch's compile time and some of every test's.
+        add_compile_options(-fsanitize-address-use-after-return=never)
     endif()
     add_link_options(-fsanitize=${VESK_SANITIZE})
     # Programs at a fixed address: the sanitizers' checks carry half a million pointers to their
@@ -113,7 +117,15 @@ set(VESK_PCH_WARNING_OPTIONS)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     set(VESK_PCH_WARNING_OPTIONS -Wno-array-bounds -Wno-stringop-overflow)
 endif()
-set(VESK_TEST_OPTIONS $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og> ${VESK_PCH_WARNING_OPTIONS})
+# In the test build's line-table form (VESK_DEBUG_INFO lines, scripts/test) the test suites' own code carries no
+# debug information: a test batch compiles in 82% of the CPU time. A sanitizer's report still names every
+# function, and the product code it reports from keeps its files and lines; a test's failures carry their own.
+set(VESK_TEST_DEBUG_OPTIONS)
+if(VESK_DEBUG_INFO STREQUAL "lines")
+    set(VESK_TEST_DEBUG_OPTIONS $<$<CONFIG:Debug,RelWithDebInfo>:-g0>)
+endif()
+set(VESK_TEST_OPTIONS $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og> ${VESK_PCH_WARNING_OPTIONS}
+    ${VESK_TEST_DEBUG_OPTIONS})
 vesk_write_generated_source(${PROJECT_BINARY_DIR}/pch/TestHeaders.cpp "// Owns the test suites' precompiled header.\n")
 add_executable(vesk_test_pch ${PROJECT_BINARY_DIR}/pch/TestHeaders.cpp)
 target_link_libraries(vesk_test_pch PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
@@ -294,4 +306,16 @@ function(vesk_add_test_suite name)
     endif()
     vesk_add_test_groups(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         SUFFIX "${ARG_TEST_SUFFIX}" ENVIRONMENT ${ARG_ENVIRONMENT} PER_CASE_SUITES ${ARG_PER_CASE_SUITES})
+endfunction()
+
+# vesk_optimise_in_test_build(<target> <absolute source paths...>)
+# The test build (Debug) runs the program under test for thousands of frames under the sanitizers, and a few
+# product sources take a large share of that time unoptimised (turning every frame a run writes, the audio
+# engine's mixing and reverb kernels, processor skinning). They compile with -O2 in Debug builds too, still
+# sanitized and with assertions on, each on its own: a batch and the precompiled headers are made at -O0.
+function(vesk_optimise_in_test_build target)
+    foreach(source ${ARGN})
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
+            SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON COMPILE_OPTIONS $<$<CONFIG:Debug>:-O2>)
+    endforeach()
 endfunction()

@@ -4,6 +4,7 @@
 #include "HUD/CSprite.h"
 
 #include "vantor/io/CMemoryReadFile.h"
+#include "vantor/video/ITexture.h"
 
 #include <cstddef>
 #include <cstdint>

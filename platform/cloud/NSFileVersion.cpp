@@ -41,6 +41,10 @@ long VersionNumber(const std::filesystem::path& path) {
 } // namespace
 
 long NSFileVersion::versionNumberOfName(const std::string& fileName) {
+    // A name is a file name: one with a folder part ("/6.resolved", "a/6.conflict") names no version.
+    if (fileName.find('/') != std::string::npos) {
+        return -1;
+    }
     return VersionNumber(std::filesystem::path(fileName));
 }
 

@@ -25,7 +25,8 @@ public:
     static bool addConflictVersionOfItemAtURL(const std::string& url, const std::string& contents);
 
     // The number of a version file's name ("<n>.conflict" or "<n>.resolved" with n decimal digits); -1 for
-    // another name and for a number that does not fit (the folder syncs from other devices).
+    // another name, for a name with a folder part and for a number that does not fit (the folder syncs from
+    // other devices).
     static long versionNumberOfName(const std::string& fileName);
 
     // Where the version's bytes are.

@@ -33,6 +33,9 @@ bool EncodeRows(png_structp png, png_infop info, FILE* file, int width, int heig
     // and the pictures are read back by viewers and tests, never kept for their size (the default level took
     // three fifths of such a run).
     png_set_compression_level(png, 1);
+    // One row filter (each row less the one above): libpng otherwise tries all five on every row and keeps the
+    // best, which took a sixth of a run writing every frame for a few percent of the file's size.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_write_info(png, info);
     const size_t stride = static_cast<size_t>(width) * 4;
     // GL reads the bottom row first; PNG stores the top row first.

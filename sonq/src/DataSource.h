@@ -2,6 +2,7 @@
 
 #include "sonq/src/Decoder.h"
 #include "sonq/src/EngineObject.h"
+#include "sonq/src/SonqMemory.h"
 
 #include <cstdint>
 #include <vector>
@@ -28,7 +29,7 @@ public:
     DecoderFormat format;
     Stream* stream;
     DecoderInterface* decoder;
-    std::vector<uint64_t> emitterIds; // emitters made from this source and not released yet
+    PooledVector<uint64_t> emitterIds; // emitters made from this source and not released yet
     bool queued = false;              // in the engine's release list (guarded by the list's mutex)
     int32_t state = kStateReady;      // guarded by stateMutex
     Mutex stateMutex;

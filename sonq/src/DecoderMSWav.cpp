@@ -12,11 +12,11 @@ namespace {
 WavSubDecoder* MakeSubDecoder(StreamCursor* streamCursor, const WavHeader* header) {
     switch (header->formatTag) {
     case kWavFormatPcm:
-        return New<WavSubDecoderPCM>(streamCursor, header);
+        return NewPooled<WavSubDecoderPCM>(streamCursor, header);
     case kWavFormatMsAdpcm:
-        return New<WavSubDecoderMSADPCM>(streamCursor, header);
+        return NewPooled<WavSubDecoderMSADPCM>(streamCursor, header);
     case kWavFormatImaAdpcm:
-        return New<WavSubDecoderIMAADPCM>(streamCursor, header);
+        return NewPooled<WavSubDecoderIMAADPCM>(streamCursor, header);
     default:
         return nullptr;
     }
@@ -29,7 +29,7 @@ DecoderMSWav::~DecoderMSWav() {
 }
 
 DecoderCursorInterface* DecoderMSWav::CreateCursor(StreamCursor* streamCursor) {
-    return New<DecoderMSWavCursor>(this, streamCursor);
+    return NewPooled<DecoderMSWavCursor>(this, streamCursor);
 }
 
 const WavHeader* DecoderMSWav::ParsedHeader(StreamCursor& streamCursor) {

@@ -10,7 +10,7 @@ namespace sonq {
 DecoderRaw::DecoderRaw(const DecoderFormat* format) : m_format(format != nullptr ? *format : DecoderFormat{}) {}
 
 DecoderCursorInterface* DecoderRaw::CreateCursor(StreamCursor* streamCursor) {
-    return New<DecoderRawCursor>(this, streamCursor, m_format);
+    return NewPooled<DecoderRawCursor>(this, streamCursor, m_format);
 }
 
 DecoderRawCursor::DecoderRawCursor(DecoderInterface* decoder, StreamCursor* streamCursor, const DecoderFormat& format)

@@ -1,5 +1,6 @@
 #include "sonq/src/DecoderVorbis.h"
 
+#include "sonq/src/OggVorbisCheck.h"
 #include "sonq/src/SonqLog.h"
 #include "sonq/src/SonqMemory.h"
 #include "sonq/src/Stream.h"
@@ -46,18 +47,22 @@ DecoderVorbisCursor::DecoderVorbisCursor(DecoderInterface* decoder, StreamCursor
     if (streamCursor == nullptr) {
         return;
     }
-    cookie_io_functions_t functions{&CookieRead, nullptr, &CookieSeek, &CookieClose};
-    m_file = fopencookie(streamCursor, "rb", functions);
+    if (const char* refusal = OggVorbisCheck::Refusal(*streamCursor)) {
+        Log(kLogBadCall, "Could not open vorbis stream, error %d (%s)", static_cast<int>(VORBIS_invalid_stream),
+            refusal);
+        return;
+    }
     int error = 0;
-    m_vorbis = m_file != nullptr ? stb_vorbis_open_file(m_file, 0, &error, nullptr) : nullptr;
-    if (m_vorbis == nullptr) {
+    if (!Open(error)) {
         Log(kLogBadCall, "Could not open vorbis stream, error %d", error);
+        Close();
         return;
     }
     const stb_vorbis_info info = stb_vorbis_get_info(m_vorbis);
     const unsigned int samples = stb_vorbis_stream_length_in_samples(m_vorbis);
     if (info.channels < 1 || samples > INT32_MAX) {
         Log(kLogBadCall, "Could not open vorbis stream, error %d", error);
+        Close();
         return;
     }
     channels = info.channels;
@@ -66,13 +71,50 @@ DecoderVorbisCursor::DecoderVorbisCursor(DecoderInterface* decoder, StreamCursor
     length = static_cast<int32_t>(samples);
 }
 
-DecoderVorbisCursor::~DecoderVorbisCursor() {
+bool DecoderVorbisCursor::Open(int& error) {
+    // Only memory this cursor gives: stb_vorbis then allocates and frees nothing of its own, and a header
+    // that asks for more than kMaxArenaBytes is refused as out of memory.
+    for (int bytes = kFirstArenaBytes; bytes <= kMaxArenaBytes; bytes *= 4) {
+        Close();
+        m_arena = static_cast<char*>(PoolAlloc(static_cast<size_t>(bytes)));
+        if (m_arena == nullptr || streamCursor->Seek(0, 0) != 0) {
+            error = VORBIS_outofmem;
+            return false;
+        }
+        cookie_io_functions_t functions{&CookieRead, nullptr, &CookieSeek, &CookieClose};
+        m_file = fopencookie(streamCursor, "rb", functions);
+        if (m_file == nullptr) {
+            error = VORBIS_file_open_failure;
+            return false;
+        }
+        const stb_vorbis_alloc arena{m_arena, bytes};
+        error = 0;
+        m_vorbis = stb_vorbis_open_file(m_file, 0, &error, &arena);
+        if (m_vorbis != nullptr) {
+            return true;
+        }
+        if (error != VORBIS_outofmem) {
+            return false;
+        }
+    }
+    return false;
+}
+
+void DecoderVorbisCursor::Close() {
     if (m_vorbis != nullptr) {
         stb_vorbis_close(m_vorbis);
+        m_vorbis = nullptr;
     }
     if (m_file != nullptr) {
         fclose(m_file);
+        m_file = nullptr;
     }
+    PoolFree(m_arena);
+    m_arena = nullptr;
+}
+
+DecoderVorbisCursor::~DecoderVorbisCursor() {
+    Close();
 }
 
 int DecoderVorbisCursor::Decode(void* buffer, int bytes) {

@@ -86,7 +86,7 @@ protected:
 void SaturateToInt16(const int32_t* in, int16_t* out, int32_t count);
 
 // Makes the platform's output driver; none is installed until the output exists. Tests install drivers of
-// their own.
+// their own. A factory makes its driver in engine memory (sonq::New): the engine releases it with sonq::Delete.
 using DriverFactory = DriverCallback* (*)();
 void SetDriverFactory(DriverFactory factory);
 DriverFactory GetDriverFactory();

@@ -60,6 +60,7 @@ void DriverCallbackSource::Init() {
         const int32_t requested = m_bufferCount;
         int32_t created = 0;
         try {
+            m_buffers.reserve(static_cast<size_t>(requested > 0 ? requested : 0));
             for (; created < requested; ++created)
                 m_buffers.emplace_back();
         } catch (const std::bad_alloc&) {

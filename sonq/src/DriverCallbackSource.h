@@ -4,6 +4,7 @@
 #include "sonq/src/DriverSourceInterface.h"
 #include "sonq/src/MixKernels.h"
 #include "sonq/src/Mutex.h"
+#include "sonq/src/SonqMemory.h"
 #include "sonq/src/Spatial3d.h"
 
 #include <cstdint>
@@ -86,7 +87,7 @@ public:
     int32_t GetUpdatePeriod() const { return m_updatePeriod; }
     int32_t GetWriteIndex() const { return m_writeIndex; }
     int32_t GetReadIndex() const { return m_readIndex; }
-    const std::vector<BufferEntry>& GetEntries() const { return m_buffers; }
+    const PooledVector<BufferEntry>& GetEntries() const { return m_buffers; }
     const Source3dProperties& Get3dProperties() const { return m_3d; }
     // Bytes kept ahead of the play position by GetProcessed.
     int32_t SafetyMargin() const;
@@ -122,7 +123,7 @@ protected:
     int32_t m_number = 0;
     int32_t m_playedBytes = 0;
     int32_t m_frameBytes = 0;
-    std::vector<BufferEntry> m_buffers;
+    PooledVector<BufferEntry> m_buffers;
     Source3dProperties m_3d;
     int32_t m_dopplerFactor = 16384;
     BiquadFilter m_filters[4];

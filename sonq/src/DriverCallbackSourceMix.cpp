@@ -328,7 +328,7 @@ void DriverCallbackSource::MixResampled(MixKernel kernel, int32_t* mix, int32_t 
 }
 
 int32_t DriverCallbackSource::ConsumeSamples(DriverCallbackSource& source, void* dst, int32_t bytes, int64_t advance) {
-    std::vector<BufferEntry>& buffers = source.m_buffers;
+    PooledVector<BufferEntry>& buffers = source.m_buffers;
     const int32_t count = static_cast<int32_t>(buffers.size());
     const int32_t frameBytes = source.m_frameBytes;
     if (count == 0 || frameBytes <= 0 || buffers[static_cast<size_t>(source.m_readIndex)].free)

@@ -337,7 +337,7 @@ DriverSourceInterface* DriverRemoteIO::CreateSource(const DecoderFormat* format,
     MutexLock lock(m_mutex);
     if (!m_initialised || format == nullptr)
         return nullptr;
-    auto* source = New<DriverRemoteIOSource>(*format, bufferCount, m_nextSourceNumber);
+    auto* source = NewPooled<DriverRemoteIOSource>(*format, bufferCount, m_nextSourceNumber);
     if (source == nullptr)
         return nullptr;
     source->Init();

@@ -59,11 +59,12 @@ void Emitter::AllocateBuffers() {
     const bool direct = cursor->IsDirect();
     const int32_t wanted = source->SupportsQueue() && !direct ? QueuedBufferCount(*source) : 1;
     buffers.clear();
+    buffers.reserve(static_cast<size_t>(wanted));
     if (direct) {
         buffers.push_back(nullptr);
     } else {
         for (int32_t index = 0; index < wanted; ++index) {
-            void* buffer = SonqAlloc(static_cast<size_t>(bufferSize), vantor::memory::EMH_DEFAULT);
+            void* buffer = PooledAlloc(static_cast<size_t>(bufferSize));
             if (buffer == nullptr) {
                 Log(kLogBadCall, "Could not allocate all emitter internal buffer (%d/%d)", index, wanted);
                 break;
@@ -81,7 +82,7 @@ void Emitter::AllocateBuffers() {
 void Emitter::FreeBuffers() {
     if (cursor == nullptr || !cursor->IsDirect()) {
         for (void* buffer : buffers) {
-            PoolFree(buffer);
+            PooledFree(buffer);
         }
     }
     buffers.clear();
@@ -156,7 +157,7 @@ void Emitter::Update(float elapsed) {
         Send3DProperties();
     }
     if (pendingDspParameter != nullptr) {
-        PoolFree(dspParameter);
+        PooledFree(dspParameter);
         dspParameter = pendingDspParameter;
         pendingDspParameter = nullptr;
         source->SetDSPProperty(0, dspParameter);

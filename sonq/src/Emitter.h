@@ -3,6 +3,7 @@
 #include "sonq/src/EngineObject.h"
 #include "sonq/src/Fader.h"
 #include "sonq/src/Handle.h"
+#include "sonq/src/SonqMemory.h"
 
 #include <cstdint>
 #include <vector>
@@ -103,7 +104,7 @@ public:
     bool dirty3D[kEmitterPropertyCount] = {};
     char* dspParameter = nullptr;
     char* pendingDspParameter = nullptr;
-    std::vector<void*> buffers;
+    PooledVector<void*> buffers;
     int32_t writeIndex = 0;
     int32_t bufferCount = 0;
     int32_t bufferSize;

@@ -193,8 +193,8 @@ void SonqEngineInternal::UpdateSources() {
     {
         WriteAccess access(m_dataSourceGate);
         WriteAccess fresh(m_newDataSourceGate);
-        m_dataSources.insert(m_newDataSources.begin(), m_newDataSources.end());
-        m_newDataSources.clear();
+        // The nodes move over: nothing is allocated.
+        m_dataSources.merge(m_newDataSources);
     }
     size_t count = 0;
     {

@@ -29,7 +29,7 @@ void DestroyCursors(DataSource& source, StreamCursor* streamCursor, DecoderCurso
 
 char* CopyString(const char* text) {
     const size_t size = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(SonqAlloc(size, vantor::memory::EMH_DEFAULT));
+    auto* copy = static_cast<char*>(PooledAlloc(size));
     if (copy != nullptr) {
         std::memcpy(copy, text, size);
     }
@@ -136,7 +136,7 @@ EmitterHandle SonqEngineInternal::CreateEmitter(const DataHandle& handle, int pr
             MutexLock lock(source->mutex);
             bankId = source->priorityBankId;
         }
-        emitter = New<Emitter>(m_nextEmitterId.fetch_add(1), priority, bankId, driverSource, cursor, source,
+        emitter = NewPooled<Emitter>(m_nextEmitterId.fetch_add(1), priority, bankId, driverSource, cursor, source,
                                bufferSize);
         if (emitter == nullptr) {
             m_driver->DestroySource(driverSource);
@@ -306,7 +306,7 @@ void SonqEngineInternal::SetDSPEmitterParameter(const EmitterHandle& handle, int
         return;
     }
     WithEmitter(handle, [&](Emitter& emitter) {
-        PoolFree(emitter.pendingDspParameter);
+        PooledFree(emitter.pendingDspParameter);
         emitter.pendingDspParameter = CopyString(value);
     });
 }
@@ -416,8 +416,8 @@ void SonqEngineInternal::UpdateEmitterTable(float elapsed, const float (&groupGa
     {
         WriteAccess access(m_emitterGate);
         WriteAccess fresh(m_newEmitterGate);
-        m_emitters.insert(m_newEmitters.begin(), m_newEmitters.end());
-        m_newEmitters.clear();
+        // The nodes move over: nothing is allocated.
+        m_emitters.merge(m_newEmitters);
     }
     {
         ReadAccess access(m_emitterGate);
@@ -438,7 +438,7 @@ void SonqEngineInternal::UpdateEmitterTable(float elapsed, const float (&groupGa
             }
             if (callback != nullptr) {
                 // The notification's handle keeps the emitter until it has been delivered.
-                if (auto* notification = New<EmitterStateNotification>(MakeEmitterHandle(emitter), callback,
+                if (auto* notification = NewPooled<EmitterStateNotification>(MakeEmitterHandle(emitter), callback,
                                                                        callerData, code)) {
                     m_notifications.push_back(notification);
                 }
@@ -484,8 +484,8 @@ void SonqEngineInternal::ReleaseEmitter(Emitter* emitter) {
         m_driver->DestroySource(emitter->source);
     }
     emitter->FreeBuffers();
-    PoolFree(emitter->dspParameter);
-    PoolFree(emitter->pendingDspParameter);
+    PooledFree(emitter->dspParameter);
+    PooledFree(emitter->pendingDspParameter);
     {
         ReadAccess access(m_dataSourceGate);
         DataSource* source = emitter->dataSource;

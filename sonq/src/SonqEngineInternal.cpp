@@ -83,7 +83,7 @@ SonqEngineInternal::SonqEngineInternal() {
 SonqEngineInternal::~SonqEngineInternal() {
     ReleaseAllEmitters();
     ReleaseAllDataSources();
-    delete m_driver;
+    Delete(m_driver);
     m_driver = nullptr;
     DestroyFileSystem();
     SonqEngineInternal* self = this;

@@ -6,6 +6,7 @@
 #include "sonq/src/Handle.h"
 #include "sonq/src/Mutex.h"
 #include "sonq/src/PriorityBank.h"
+#include "sonq/src/SonqMemory.h"
 
 #include <atomic>
 #include <cstdint>
@@ -194,8 +195,8 @@ private:
     // What a handle refers to, through the handle's cache or the tables; the caller holds read access to the
     // main table's gate.
     template <typename Object>
-    Object* FindObject(const Handle& handle, const std::map<uint64_t, Object*>& table,
-                       const std::map<uint64_t, Object*>& fresh, AccessController& freshGate);
+    Object* FindObject(const Handle& handle, const PooledMap<uint64_t, Object*>& table,
+                       const PooledMap<uint64_t, Object*>& fresh, AccessController& freshGate);
     // The emitter of a handle; the caller holds read access to the emitter gate.
     Emitter* FindEmitter(const Handle& handle);
     // Runs work on the handle's emitter under its mutex (with read access to the emitter gate); false when
@@ -232,16 +233,16 @@ private:
     GeneralParameter m_generalParameters[kGeneralParameterCount] = {};
     bool m_generalParameterChanged[kGeneralParameterCount] = {};
 
-    std::map<uint64_t, DataSource*> m_dataSources;
+    PooledMap<uint64_t, DataSource*> m_dataSources;
     AccessController m_dataSourceGate;
-    std::map<uint64_t, DataSource*> m_newDataSources;
+    PooledMap<uint64_t, DataSource*> m_newDataSources;
     AccessController m_newDataSourceGate;
     std::atomic<uint64_t> m_nextDataSourceId{1};
     std::deque<DataSource*> m_releaseList;
     Mutex m_releaseListMutex;
-    std::map<uint64_t, Emitter*> m_emitters;
+    PooledMap<uint64_t, Emitter*> m_emitters;
     AccessController m_emitterGate;
-    std::map<uint64_t, Emitter*> m_newEmitters;
+    PooledMap<uint64_t, Emitter*> m_newEmitters;
     AccessController m_newEmitterGate;
     std::atomic<uint64_t> m_nextEmitterId{1};
     std::vector<Emitter*> m_removalList;
@@ -253,8 +254,8 @@ private:
 };
 
 template <typename Object>
-Object* SonqEngineInternal::FindObject(const Handle& handle, const std::map<uint64_t, Object*>& table,
-                                       const std::map<uint64_t, Object*>& fresh, AccessController& freshGate) {
+Object* SonqEngineInternal::FindObject(const Handle& handle, const PooledMap<uint64_t, Object*>& table,
+                                       const PooledMap<uint64_t, Object*>& fresh, AccessController& freshGate) {
     if (handle.IsInvalid()) {
         return nullptr;
     }

@@ -113,10 +113,14 @@ const char* FormatExtension(int format) {
     return format >= 1 && format <= 5 ? kExtensions[format - 1] : nullptr;
 }
 
-// The section's table size: its "size" (0 when absent), or -1 when above the limit, which refuses it.
+// The section's table size: its "size" (0 when absent), or -1 when the section is missing (its table stays
+// empty) or its size is above the limit, which refuses it.
 int SectionSize(const TiXmlElement* section, int limit) {
+    if (section == nullptr) {
+        return -1;
+    }
     int size = 0;
-    if (section == nullptr || !IntAttribute(*section, "size", &size)) {
+    if (!IntAttribute(*section, "size", &size)) {
         return 0;
     }
     if (size > limit) {
@@ -138,8 +142,8 @@ template <typename Visit> void ForEachElement(const TiXmlElement* section, const
     }
 }
 
-// Sizes the table by its section (size records, plus one for groups and banks, whose ids run 0 .. size)
-// and hands every element whose uid lies inside it to read.
+// Sizes the table by its section (size records, plus one for groups and banks, whose ids run 0 .. size;
+// none for a missing section) and hands every element whose uid lies inside it to read.
 template <typename Record, typename Read>
 void ReadTable(const TiXmlElement* section, const char* elementName, int limit, int extra, std::vector<Record>& table,
                Read read) {

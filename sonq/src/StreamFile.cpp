@@ -33,7 +33,7 @@ StreamCursor* StreamFile::CreateCursor() {
     if (m_size < 1) {
         return nullptr;
     }
-    StreamFileCursor* cursor = New<StreamFileCursor>(this);
+    StreamFileCursor* cursor = NewPooled<StreamFileCursor>(this);
     if (cursor != nullptr) {
         cursor->OpenFile();
     }

@@ -36,7 +36,7 @@ StreamMemory::~StreamMemory() {
 }
 
 StreamCursor* StreamMemory::CreateCursor() {
-    return m_data != nullptr ? New<StreamMemoryCursor>(this) : nullptr;
+    return m_data != nullptr ? NewPooled<StreamMemoryCursor>(this) : nullptr;
 }
 
 void StreamMemory::DestroyCursor(StreamCursor* cursor) {

@@ -279,9 +279,11 @@ void CActorComponent::Update(int elapsedMs) {
         const CGameObject* target = m_target.Get();
         if (m_keepTargetInSight && target != nullptr) {
             m_navigation->FacePoint(target->GetPosition(), false);
-            m_navigation->SetFaceTravelDirection(false);
+            m_navigation->SetFaceMovement(false);
+            m_navigation->SetUpright(false);
         } else {
-            m_navigation->SetFaceTravelDirection(true);
+            m_navigation->SetFaceMovement(true);
+            m_navigation->SetUpright(true);
         }
     }
     if (m_rig) {
@@ -328,7 +330,7 @@ void CActorComponent::OnMessage(int message, void* parameter) {
         if (m_order.GetType() != TMovementOrder::MOVE_AROUND_TARGET) {
             CancelAllMovementOrders();
         } else if (PlanAroundTarget()) {
-            m_navigation->RewindPathPoint();
+            m_navigation->ResumePreviousVelocity();
         } else {
             m_order.MarkFinished();
         }
@@ -493,7 +495,7 @@ bool CActorComponent::GetPositionAroundTarget(CGameObject* target, vector3df& ou
         d = d / length;
     }
     const vector3df point = target->GetPosition() - d * GetPreferredRange() * kAroundTargetRange;
-    if (!m_navigation->IsInNavSpace(point)) {
+    if (!m_navigation->IsPointFree(point)) {
         return false;
     }
     out = point;

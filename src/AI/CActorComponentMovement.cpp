@@ -55,6 +55,13 @@ vector3df HeadingDirection(float yawDegrees, float pitchDegrees) {
     return {-std::cos(p) * std::sin(y), std::cos(p) * std::cos(y), std::sin(p)};
 }
 
+// When the navigation space lets the owner fly straight at the point, the navigation takes that direct path.
+bool TakeStraightRun(AirNavigationComponent& navigation, const CGameObject& owner, const vector3df& aim) {
+    vector3df from = owner.GetPosition();
+    CZone* zone = owner.GetZone();
+    return navigation.IsPathClear(from, zone, aim) && navigation.SetDirectPath(owner.GetPosition(), aim, zone);
+}
+
 } // namespace
 
 // --- Orders ---------------------------------------------------------------------------------------------
@@ -70,7 +77,7 @@ void CActorComponent::CancelAllMovementOrders() {
     m_order.SetType(0);
     ChangeMovementOrder(previous, TMovementOrder(0));
     if (m_navigation != nullptr) {
-        m_navigation->StopMoving();
+        m_navigation->Stop();
     }
 }
 
@@ -87,7 +94,8 @@ void CActorComponent::ChangeMovementOrder(const TMovementOrder& previous, const 
     case TMovementOrder::MOVE_TO_OBJECT:
         if (const CGameObject* object = previous.GetObject(); object != nullptr && m_navigation != nullptr) {
             m_navigation->FacePoint(m_owner->GetPosition() + object->GetForwardAxis(), false);
-            m_navigation->SetFaceTravelDirection(false);
+            m_navigation->SetFaceMovement(false);
+            m_navigation->SetUpright(false);
         }
         break;
     case TMovementOrder::MOVE_IN_DIVE_ATTACK_POS:
@@ -101,7 +109,7 @@ void CActorComponent::ChangeMovementOrder(const TMovementOrder& previous, const 
         StartDive();
     }
     if (next.GetType() != 0 && m_navigation != nullptr) {
-        m_navigation->SetSpeed(next.GetAcceleration());
+        m_navigation->SetAcceleration(next.GetAcceleration());
     }
 }
 
@@ -150,7 +158,7 @@ void CActorComponent::ExecuteMovementOrder(int elapsedMs) {
         break;
     }
     if (m_navigation != nullptr && m_order.GetType() != 0) {
-        m_navigation->SetCurrentSpeed(m_order.GetCurrentSpeed());
+        m_navigation->SetSpeed(m_order.GetCurrentSpeed());
     }
 }
 
@@ -185,7 +193,7 @@ bool CActorComponent::IsFree(const vector3df& point) const {
 }
 
 bool CActorComponent::InSpace(const vector3df& point) const {
-    return m_navigation != nullptr && m_navigation->IsInNavSpace(point);
+    return m_navigation != nullptr && m_navigation->IsPointFree(point);
 }
 
 void CActorComponent::SetRigActive(bool active) {
@@ -237,10 +245,10 @@ void CActorComponent::MoveInTargetRangeStep() {
                 // The first candidate taken ends the search, planned or not.
                 if (m_navigation->MoveTo(candidate, nullptr)) {
                     ReservePoint(candidate);
-                    m_navigation->RestoreSpeed();
-                    m_navigation->StartMoving();
+                    m_navigation->RestoreAcceleration();
+                    m_navigation->StartMotion();
                     if (!m_order.IsStarted()) {
-                        m_order.Start(m_navigation->GetCurrentSpeed());
+                        m_order.Start(m_navigation->GetSpeed());
                     }
                 }
                 break;
@@ -253,8 +261,8 @@ void CActorComponent::MoveInTargetRangeStep() {
         }
     }
     vector3df destination;
-    if (m_order.IsWinding() && m_navigation->GetDestination(destination)) {
-        m_navigation->SetFaceDirection(target->GetPosition() - destination);
+    if (m_order.IsWinding() && m_navigation->GetPathEnd(destination)) {
+        m_navigation->SetApproachDirection(target->GetPosition() - destination);
     }
 }
 
@@ -346,15 +354,16 @@ void CActorComponent::ChooseLineOfFireStep() {
         if (m_navigation->MoveTo(candidate, nullptr)) {
             ReservePoint(candidate);
             if (m_stoppedTime < kJustStoppedMs) {
-                m_navigation->RewindPathPoint();
-                const float speed = ((m_navigation->GetCurrentSpeed() - 0.005f) * 0.04f) / 0.045f + 0.01f;
-                m_navigation->SetSpeed(std::fmin(std::fmax(speed, 0.01f), 0.05f));
+                m_navigation->ResumePreviousVelocity();
+                // A plan right after a stop: the steering acceleration follows from the cruise speed.
+                const float acceleration = ((m_navigation->GetSpeed() - 0.005f) * 0.04f) / 0.045f + 0.01f;
+                m_navigation->SetAcceleration(std::fmin(std::fmax(acceleration, 0.01f), 0.05f));
             } else {
-                m_navigation->RestoreSpeed();
+                m_navigation->RestoreAcceleration();
             }
-            m_navigation->StartMoving();
+            m_navigation->StartMotion();
             if (!m_order.IsStarted()) {
-                m_order.Start(m_navigation->GetCurrentSpeed());
+                m_order.Start(m_navigation->GetSpeed());
             }
         }
         break;
@@ -383,28 +392,27 @@ void CActorComponent::MoveAroundTargetStep() {
     if (!m_order.IsStarted()) {
         m_orderPhase = 0;
         m_keepTargetInSight = false;
-        m_order.Start(m_navigation->GetCurrentSpeed());
-        m_navigation->ClearPath();
-        m_navigation->StartMoving();
+        m_order.Start(m_navigation->GetSpeed());
+        m_navigation->ResetPathQuery();
+        m_navigation->StartMotion();
     }
     const vector3df& own = m_owner->GetPosition();
     const vector3df& aim = target->GetPosition();
     if (m_orderPhase == 3) {
-        m_navigation->SetFaceDirection(UnitOf(aim - own));
+        m_navigation->SetApproachDirection(UnitOf(aim - own));
     }
     if (m_orderPhase == 0) {
         const float range = OrderRange();
         if (own.getDistanceFromSQ(aim) >= range * range) {
-            if (m_navigation->TraceStraight(own, aim)) {
-                m_navigation->MoveStraight(own, aim);
+            if (TakeStraightRun(*m_navigation, *m_owner, aim)) {
                 return;
             }
             vector3df point;
             m_navigation->ProjectOnNavSpace(aim + UnitOf(own - aim) * range, point);
-            if (IsFree(point) && m_navigation->MoveToFrom(point, nullptr, true)) {
+            if (IsFree(point) && m_navigation->ContinuePathTo(point, nullptr, true)) {
                 ReservePoint(point);
                 if (!m_navigation->IsMoving()) {
-                    m_navigation->StartMoving();
+                    m_navigation->StartMotion();
                 }
                 m_orderPhase = 1;
                 return;
@@ -415,7 +423,7 @@ void CActorComponent::MoveAroundTargetStep() {
         }
         return;
     }
-    if ((m_orderPhase == 1 || m_orderPhase == 2) && m_navigation->HasArrived() && !PlanAroundTarget()) {
+    if ((m_orderPhase == 1 || m_orderPhase == 2) && m_navigation->IsArrivalArmed() && !PlanAroundTarget()) {
         m_order.MarkFinished();
     }
 }
@@ -428,7 +436,7 @@ bool CActorComponent::PlanAroundTarget() {
     }
     vector3df base = m_owner->GetPosition();
     vector3df destination;
-    if (m_orderPhase != 0 && m_navigation->GetDestination(destination)) {
+    if (m_orderPhase != 0 && m_navigation->GetPathEnd(destination)) {
         base = destination;
     }
     const vector3df& aim = target->GetPosition();
@@ -447,12 +455,12 @@ bool CActorComponent::PlanAroundTarget() {
         if (!m_navigation->ProjectOnNavSpace(candidate, point) || !IsFree(point)) {
             continue;
         }
-        if (!m_navigation->MoveToFrom(point, nullptr, true)) {
+        if (!m_navigation->ContinuePathTo(point, nullptr, true)) {
             return false;
         }
         ReservePoint(point);
         if (!m_navigation->IsMoving()) {
-            m_navigation->StartMoving();
+            m_navigation->StartMotion();
         }
         return true;
     }
@@ -472,15 +480,15 @@ void CActorComponent::MoveInDiveAttackPosStep() {
     const vector3df& own = m_owner->GetPosition();
     const vector3df& aim = target->GetPosition();
     if (m_orderPhase == 3) {
-        m_navigation->SetFaceDirection(UnitOf(aim - own));
+        m_navigation->SetApproachDirection(UnitOf(aim - own));
         return;
     }
-    if ((m_orderPhase == 1 || m_orderPhase == 2) && !m_navigation->HasArrived()) {
+    if ((m_orderPhase == 1 || m_orderPhase == 2) && !m_navigation->IsArrivalArmed()) {
         return;
     }
     vector3df base = own;
     vector3df destination;
-    if (m_orderPhase != 0 && m_navigation->GetDestination(destination)) {
+    if (m_orderPhase != 0 && m_navigation->GetPathEnd(destination)) {
         base = destination;
     }
     const vector3df flat(base.X - aim.X, base.Y - aim.Y, 0.0f);
@@ -499,12 +507,12 @@ void CActorComponent::MoveInDiveAttackPosStep() {
         if (!m_navigation->ProjectOnNavSpace(candidate, point) || !IsFree(point)) {
             continue;
         }
-        if (!m_navigation->MoveToFrom(candidate, nullptr, true)) {
+        if (!m_navigation->ContinuePathTo(candidate, nullptr, true)) {
             break;
         }
         ReservePoint(candidate);
         if (!m_navigation->IsMoving()) {
-            m_navigation->StartMoving();
+            m_navigation->StartMotion();
         }
         return;
     }
@@ -517,9 +525,9 @@ void CActorComponent::MoveInWayPointStep() {
     if (!m_order.IsStarted() && m_order.waypoint != nullptr && m_navigation != nullptr &&
         m_navigation->MoveTo(m_order.waypoint->GetPosition(), nullptr)) {
         ReservePoint(m_order.waypoint->GetPosition());
-        m_navigation->RestoreSpeed();
-        m_navigation->StartMoving();
-        m_order.Start(m_navigation->GetCurrentSpeed());
+        m_navigation->RestoreAcceleration();
+        m_navigation->StartMotion();
+        m_order.Start(m_navigation->GetSpeed());
     }
     m_spawnStartWaypoint = m_order.waypoint;
 }
@@ -532,16 +540,17 @@ void CActorComponent::MoveToObjectStep() {
     if (!m_order.IsStarted()) {
         if (m_navigation->MoveTo(object->GetPosition(), nullptr)) {
             ReservePoint(object->GetPosition());
-            m_navigation->RestoreSpeed();
-            m_navigation->StartMoving();
-            m_order.Start(m_navigation->GetCurrentSpeed());
-            m_navigation->SetFaceDirection(object->GetForwardAxis());
+            m_navigation->RestoreAcceleration();
+            m_navigation->StartMotion();
+            m_order.Start(m_navigation->GetSpeed());
+            m_navigation->SetApproachDirection(object->GetForwardAxis());
         }
         return;
     }
     if (m_order.IsFinished()) {
         m_navigation->FacePoint(m_owner->GetPosition() + object->GetForwardAxis(), false);
-        m_navigation->SetFaceTravelDirection(false);
+        m_navigation->SetFaceMovement(false);
+        m_navigation->SetUpright(false);
     }
 }
 
@@ -587,7 +596,7 @@ void CActorComponent::EvadeStep() {
         if (EvadeEndPoint(row, end)) {
             ReservePoint(end);
         }
-        m_order.Start(m_navigation != nullptr ? m_navigation->GetCurrentSpeed() : 0.0f);
+        m_order.Start(m_navigation != nullptr ? m_navigation->GetSpeed() : 0.0f);
         SetRigActive(false);
     }
     if (m_stateSet != nullptr && m_stateSet->GetCurrentState(0) == row) {
@@ -609,9 +618,9 @@ void CActorComponent::StartDive() {
     SetRigActive(true);
     m_keepTargetInSight = false;
     if (m_navigation != nullptr) {
-        m_navigation->StartMoving();
+        m_navigation->StartMotion();
     }
-    m_order.Start(m_navigation != nullptr ? m_navigation->GetCurrentSpeed() : 0.0f);
+    m_order.Start(m_navigation != nullptr ? m_navigation->GetSpeed() : 0.0f);
     if (m_order.GetType() == TMovementOrder::DIVE_ATTACK) {
         DiveAttackStep();
     } else {
@@ -635,8 +644,7 @@ void CActorComponent::DiveAttackStep() {
         CancelAllMovementOrders();
         return;
     }
-    if (m_navigation->TraceStraight(own, aim)) {
-        m_navigation->MoveStraight(own, aim);
+    if (TakeStraightRun(*m_navigation, *m_owner, aim)) {
         return;
     }
     vector3df away = own - aim;
@@ -664,11 +672,11 @@ void CActorComponent::PatrolStep() {
     if (!m_order.IsStarted()) {
         m_orderPhase = 0;
         m_keepTargetInSight = false;
-        m_order.Start(m_navigation->GetCurrentSpeed());
+        m_order.Start(m_navigation->GetSpeed());
         vector3df point;
         m_navigation->ProjectOnNavSpace(m_patrolPoint->GetPosition(), point);
         if (IsFree(point) && m_navigation->MoveTo(point, nullptr)) {
-            m_navigation->StartMoving();
+            m_navigation->StartMotion();
         } else {
             m_order.MarkFinished();
         }
@@ -677,7 +685,7 @@ void CActorComponent::PatrolStep() {
         ReleaseReservation();
         return;
     }
-    if (!m_navigation->HasArrived() || m_orderPhase != 0) {
+    if (!m_navigation->IsArrivalArmed() || m_orderPhase != 0) {
         return;
     }
     const size_t links = m_patrolPoint->GetLinks().size();
@@ -695,11 +703,11 @@ void CActorComponent::PatrolStep() {
         if (!m_navigation->ProjectOnNavSpace(next->GetPosition(), point) || !IsFree(point)) {
             continue;
         }
-        if (m_navigation->MoveToFrom(point, nullptr, true)) {
+        if (m_navigation->ContinuePathTo(point, nullptr, true)) {
             ReservePoint(point);
             m_patrolPoint = next;
             if (!m_navigation->IsMoving()) {
-                m_navigation->StartMoving();
+                m_navigation->StartMotion();
             }
             return;
         }

@@ -7,6 +7,7 @@
 #include "AI/NPCAction.h"
 #include "AI/NPCAnimationSet.h"
 #include "Events/IEventRecv.h"
+#include "Multiplayer/NPCCParams.h"
 #include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
@@ -104,7 +105,7 @@ public:
     // The commands the NPC sends its peers: stopped at a position, weapon aiming, behaviour state.
     static constexpr int32_t kNpcCommandStop = 11;
     static constexpr int32_t kNpcCommandAiming = 19;
-    // A strafe's blend speeds: the one aimed at and the present one (the vector's x and y).
+    // A strafe's blend speeds: the one aimed at and the present one.
     static constexpr int32_t kNpcCommandStrafeSpeeds = 20;
     static constexpr int32_t kNpcCommandBehaviorState = 21;
     static constexpr int32_t kNpcCommandCoverPosture = 22;
@@ -970,6 +971,7 @@ private:
     void OnTrackEvent(int32_t id, int32_t value);
     // Queues the command for the peers when the NPC is networked, and records it as the last one sent.
     void SendNpcCommand(int32_t command, int32_t parameter, const vantor::core::vector3df& vector);
+    void SendNpcCommand(int32_t command, const NPCCParams& parameters);
     // A row this NPC's state set now plays on the layer goes to the peers when this device owns the networked NPC.
     void ReplicateState(int32_t layer, int32_t row, int32_t flags);
     // The teleport's handler: fade out, move once invisible, done.

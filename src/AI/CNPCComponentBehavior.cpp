@@ -12,7 +12,6 @@
 #include "Objects/CGameObject.h"
 #include "Player/CHealthComponent.h"
 
-#include <bit>
 #include <cmath>
 
 using vantor::core::vector3df;
@@ -31,16 +30,18 @@ bool CNPCComponent::IsSessionClient() const {
 }
 
 void CNPCComponent::SendNpcCommand(int32_t command, int32_t parameter, const vector3df& vector) {
+    NPCCParams parameters;
+    parameters.i1 = parameter;
+    parameters.A = vector;
+    SendNpcCommand(command, parameters);
+}
+
+void CNPCComponent::SendNpcCommand(int32_t command, const NPCCParams& parameters) {
     GameMpManager* manager = GameMpManager::Get();
     if (manager == nullptr || !manager->IsNetworkedNpc(m_owner)) {
         return;
     }
-    // The parameter, then the vector's three floats as they are stored.
-    int32_t* parameters = manager->GetPendingNpcParameters();
-    parameters[0] = parameter;
-    parameters[1] = std::bit_cast<int32_t>(vector.X);
-    parameters[2] = std::bit_cast<int32_t>(vector.Y);
-    parameters[3] = std::bit_cast<int32_t>(vector.Z);
+    manager->GetPendingNpcParameters() = parameters;
     manager->AddNPCCommand(m_owner, command, 0);
     m_lastNetCommand = command;
 }

@@ -152,7 +152,10 @@ void CNPCComponent::StartStrafeBlend(NPCAction& action) {
         m_moveSpeed = data != nullptr ? data->turnRates[kRateLowestSpeed] : 0.0f;
     }
     // The peers' blend speeds: the one aimed at and the present one.
-    SendNpcCommand(kNpcCommandStrafeSpeeds, 0, {action.targetSpeed, m_moveSpeed, 0.0f});
+    NPCCParams speeds;
+    speeds.f1 = action.targetSpeed;
+    speeds.f2 = m_moveSpeed;
+    SendNpcCommand(kNpcCommandStrafeSpeeds, speeds);
 }
 
 void CNPCComponent::UpdateStrafeBlend(const NPCAction& action, int elapsedMs) {

@@ -81,7 +81,11 @@ bool CNPCComponent::MoveTo(const vector3df& point, CZone* zone, bool blendCheck,
     m_navigation->SetMoveMode(kMoveModePath);
     m_navigation->StartMotion();
     const CZone* idZone = zone != nullptr ? zone : m_owner->GetZone();
-    SendNpcCommand(kNpcCommandMoveTo, idZone != nullptr ? idZone->GetId() : -1, point);
+    NPCCParams move;
+    move.i1 = idZone != nullptr ? idZone->GetId() : -1;
+    move.A = point;
+    move.B = m_owner->GetPosition();
+    SendNpcCommand(kNpcCommandMoveTo, move);
     SendNpcCommand(kNpcCommandMoveMode, kMoveModePath, m_owner->GetPosition());
     if (!blendCheck) {
         if (!keepPath) {

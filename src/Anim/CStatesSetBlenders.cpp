@@ -10,7 +10,6 @@
 #include "vantor/collada/CSceneNodeAnimatorBlender.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -220,16 +219,16 @@ bool CStatesSetComponent::IsNetworkedNpc() const {
     return manager != nullptr && manager->IsNetworkedNpc(m_owner);
 }
 
-void CStatesSetComponent::QueueNpcCommand(int32_t type, int32_t p1, int32_t p2, int32_t p3, int32_t p4) const {
+void CStatesSetComponent::QueueNpcCommand(int32_t type, int32_t i1, int32_t i2, int32_t i3, float f1) const {
     GameMpManager* manager = GameMpManager::Get();
     if (manager == nullptr) {
         return;
     }
-    int32_t* parameters = manager->GetPendingNpcParameters();
-    parameters[0] = p1;
-    parameters[1] = p2;
-    parameters[2] = p3;
-    parameters[3] = p4;
+    NPCCParams& parameters = manager->GetPendingNpcParameters();
+    parameters.i1 = i1;
+    parameters.i2 = i2;
+    parameters.i3 = i3;
+    parameters.f1 = f1;
     manager->AddNPCCommand(m_owner, type, 0);
 }
 
@@ -258,7 +257,7 @@ void CStatesSetComponent::StartTransition(int t, int direction, int durationMs, 
         record.elapsed = lumet::ClampToInt(static_cast<float>(durationMs) * GetInputWeight(record.node, 1));
     }
     if (sync == 1 && IsNetworkedNpc()) {
-        QueueNpcCommand(kNpcCommandStartTransition, t, direction, durationMs, 0);
+        QueueNpcCommand(kNpcCommandStartTransition, t, direction, durationMs, 0.0f);
     }
 }
 
@@ -272,9 +271,7 @@ void CStatesSetComponent::SetTransitionWeight(int t, float w, int sync) {
     record.direction = 0;
     record.elapsed = lumet::ClampToInt(w * static_cast<float>(record.duration));
     if (sync != 0 && IsNetworkedNpc() && m_owner->IsVisible()) {
-        int32_t bits = 0;
-        std::memcpy(&bits, &w, sizeof bits);
-        QueueNpcCommand(kNpcCommandTransitionWeight, t, 0, 0, bits);
+        QueueNpcCommand(kNpcCommandTransitionWeight, t, 0, 0, w);
     }
 }
 
@@ -337,7 +334,7 @@ void CStatesSetComponent::SetMixerWeight(int m, float w, int fadeMs) {
     }
     if (IsNetworkedNpc() && m_owner->IsVisible()) {
         // The wire carries the weight as an integer; the receiver converts it back.
-        QueueNpcCommand(kNpcCommandMixerWeight, m, fadeMs, lumet::ClampToInt(w), 0);
+        QueueNpcCommand(kNpcCommandMixerWeight, m, fadeMs, lumet::ClampToInt(w), 0.0f);
     }
 }
 

@@ -447,7 +447,7 @@ private:
     void SetDirectionalLayersTime(const TBlederDirectional& record, float phase) const;
     // The owner is in the multiplayer manager's networked NPC list.
     bool IsNetworkedNpc() const;
-    void QueueNpcCommand(int32_t type, int32_t p1, int32_t p2, int32_t p3, int32_t p4) const;
+    void QueueNpcCommand(int32_t type, int32_t i1, int32_t i2, int32_t i3, float f1) const;
 
     // The clip duration of the first variant of a directional record's first state; -1 when unknown.
     int32_t GetReferenceDuration(int directional) const;

@@ -147,7 +147,7 @@ void CStatesSetComponent::ResetDirectional(int d) {
         animation->SeekLayerKeepPrevious(record.layerB, 0, false);
     }
     if (IsNetworkedNpc()) {
-        QueueNpcCommand(kNpcCommandResetDirectional, d, 0, 0, 0);
+        QueueNpcCommand(kNpcCommandResetDirectional, d, 0, 0, 0.0f);
     }
 }
 

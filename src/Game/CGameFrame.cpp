@@ -123,9 +123,9 @@ int CGame::UpdateFrame() {
     const bool packetReset = IsMultiplayerGame(multiplayer) && IsMultiplayerState(m_stateStack.GetTop());
     if (packetReset) {
         multiplayer->ResetOutgoingPacket();
-        if (IsCooperativeServer(*multiplayer)) {
-            multiplayer->ClearNPCCommands();
-        }
+        // Only the cooperative host sends them, but every session drops the last frame's: a queue nobody
+        // sends would grow for the whole match.
+        multiplayer->ClearNPCCommands();
     }
 
     // Frame deltas: the interval times the time scale; in a level the game delta also runs slowed.

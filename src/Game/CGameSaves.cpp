@@ -427,7 +427,8 @@ bool LoadInterfaceLayout() {
             return true;
         }
     }
-    if (RemoveSaveFile(CGame::kLayoutFile)) {
+    // A layout the level refuses is the player's arrangement all the same: it is kept aside, never deleted.
+    if (KeepSaveFileAside(CGame::kLayoutFile, "the level refuses its controls layout")) {
         if (CGame* game = GetGameIfCreated()) {
             game->SetSavesChanged();
         }

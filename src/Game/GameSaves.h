@@ -20,7 +20,8 @@ bool ReadProfileHeader(vantor::core::stringc& name, int32_t& value);
 bool SaveProfileValue(int32_t value);
 
 // The HUD layout of the running level: "../Documents/a2.dat" when it holds a layout the level accepts,
-// else (after removing it) the bundle's default for the screen size, "interface_%dx%d.bin". False
+// else (after keeping it aside as "a2.dat.damaged-N") the bundle's default for the screen size,
+// "interface_%dx%d.bin". False
 // without a level or a readable layout.
 bool LoadInterfaceLayout();
 // Writes the running level's layout to "../Documents/a2.dat"; false while the low-disk alert is up.

@@ -130,6 +130,9 @@ void CInGameInterface::DrawMatchMessage() {
 
 void CInGameInterface::DrawHud(int32_t alpha) {
     DrawAimHud(alpha);
+    if (auto* ui = m_level != nullptr ? dynamic_cast<CLevelUi*>(m_level->GetUi()) : nullptr) {
+        ui->GetQte().Draw();
+    }
 }
 
 void CInGameInterface::DrawAimHud(int32_t alpha) {

@@ -5,7 +5,7 @@
 #include "HUD/CLevelInterfaceNormal.h"
 #include "HUD/CLevelInterfaceReduced.h"
 #include "HUD/CSpriteManager.h"
-#include "HUD/CTutorialStepPopup.h"
+#include "HUD/TutorialSteps.h"
 #include "HUD/HudDigits.h"
 #include "HUD/LayoutScale.h"
 #include "Level/ILevelHost.h"
@@ -22,9 +22,11 @@
 
 #include <algorithm>
 
-// The vehicles' taught actions are the normal view's bytes.
+// The taught actions the world reports are the normal view's bytes.
 static_assert(ILevelUi::kActionJeepRocket == CLevelInterfaceNormal::ACTION_JEEP_ROCKET &&
-              ILevelUi::kActionJeepGun == CLevelInterfaceNormal::ACTION_JEEP_GUN);
+              ILevelUi::kActionJeepGun == CLevelInterfaceNormal::ACTION_JEEP_GUN &&
+              ILevelUi::kActionMoved == CLevelInterfaceNormal::ACTION_MOVED &&
+              ILevelUi::kActionFired == CLevelInterfaceNormal::ACTION_FIRED);
 // The level's role numbers are the schemes'.
 static_assert(static_cast<int32_t>(ILevelUi::CONTROL_MOVE) == CControlScheme::ROLE_MOVE &&
               static_cast<int32_t>(ILevelUi::CONTROL_POWERS) == CControlScheme::ROLE_POWERS);
@@ -61,6 +63,8 @@ CLevelUi::CLevelUi(CLevel& level) : m_level(level), m_leftHanded(LeftHandedSetti
     m_scoreboardButton->SetEnabled(GameMpManager::IsMultiplayerGame());
     m_continueButton =
         std::make_unique<CButtonSpr>(0, 0, kChatboardSprite, kMessageButtonFrame, kMessageButtonPressedFrame);
+    // The continue button skips the current popup; the level shows it for the popups that may be skipped.
+    m_continueButton->SetEnabled(false);
     m_skipButton =
         std::make_unique<CButtonSpr>(0, 0, kChatboardSprite, kMessageButtonFrame, kMessageButtonPressedFrame);
     m_skipButton->SetEnabled(false);
@@ -243,14 +247,7 @@ void CLevelUi::EnableWeaponsControl(bool enabled) {
 }
 
 std::unique_ptr<ILevelPopup> CLevelUi::MakeTutorialStep(int32_t kind) {
-    if (kind < 0 || kind >= CTutorialStep::KIND_COUNT) {
-        return nullptr;
-    }
-    return std::make_unique<CTutorialStepPopup>(static_cast<CTutorialStep::EKind>(kind), &m_level);
-}
-
-void CLevelUi::StartQte(std::string_view name) {
-    m_qte.Start(name, FindSprite(kTutorialSprite) != nullptr);
+    return MakeTutorialStepPopup(kind, &m_level);
 }
 
 void CLevelUi::ShowUseButton(bool shown) {
@@ -403,6 +400,21 @@ void CLevelUi::SetPauseButtonHidden(bool hidden) {
 
 int32_t CLevelUi::GetInterfacePanelState() const {
     return m_normal != nullptr ? m_normal->GetPanelState() : 0;
+}
+
+void CLevelUi::ShowPopupSkipButton(bool shown) {
+    if (m_continueButton->IsEnabled() != shown) {
+        m_continueButton->SetEnabled(shown);
+        m_continueButton->SetShown(shown);
+    }
+}
+
+bool CLevelUi::TakePopupSkip() {
+    if (!m_continueButton->IsEnabled()) {
+        return false;
+    }
+    m_continueButton->Update();
+    return m_continueButton->IsActivated();
 }
 
 void CLevelUi::ShowSkipButton(bool shown) {

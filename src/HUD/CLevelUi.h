@@ -6,7 +6,7 @@
 #include "HUD/CHud.h"
 #include "HUD/CInGameInterface.h"
 #include "HUD/CLevelInterface.h"
-#include "HUD/CQteManager.h"
+#include "HUD/CQTEManager.h"
 #include "HUD/CTimedMessageQueue.h"
 #include "Level/ILevelUi.h"
 
@@ -49,6 +49,8 @@ public:
     void ShowSkipButton(bool shown) override;
     // A muted interface (a screen over the level) asks for no skip.
     bool IsSkipButtonPressed() const override { return m_skipButton->IsActive() && m_skipButton->IsActivated(); }
+    void ShowPopupSkipButton(bool shown) override;
+    bool TakePopupSkip() override;
 
     float GetControlsSpriteScale() const override;
     void BeginLayoutLoad(float spriteScale) override;
@@ -120,11 +122,12 @@ public:
 
     std::unique_ptr<ILevelPopup> MakeTutorialStep(int32_t kind) override;
 
-    // Steps need the tutorial sheet in the sprite cache.
-    void StartQte(std::string_view name) override;
+    void StartQte(std::string_view name) override { m_qte.Start(name); }
     void StopQte() override { m_qte.Stop(); }
-    void AddQteSlowTime(float a, float b) override { m_qte.AddSlowTime(a, b); }
-    CQteManager& GetQte() { return m_qte; }
+    void AddQteSlowTime(float target, float durationMs) override { m_qte.AddSlowTime(target, durationMs); }
+    void UpdateQte(int32_t elapsedMs) override { m_qte.Update(static_cast<float>(elapsedMs)); }
+    void ResetQte() override { m_qte.Reset(); }
+    CQTEManager& GetQte() { return m_qte; }
 
     CHud& GetHud() { return m_hud; }
     CControlScheme* GetScheme(int32_t index) const;
@@ -164,6 +167,6 @@ private:
     bool m_leftHanded = false;
     CDialogueController m_dialogue;
     CTimedMessageQueue m_messageLines;
-    CQteManager m_qte;
+    CQTEManager m_qte{*this};
     SOverlayState m_overlay;
 };

@@ -26,7 +26,8 @@ constexpr int32_t kLargeScreenChatboardY = 55;
 constexpr float kTextCentreDivisor = 1.85f;
 
 const CComponentTutorial* TutorialRecord(const CLevel* level) {
-    const CGameObjectManager* library = level != nullptr ? level->GetObjectLibrary() : nullptr;
+    // The library the level builds its objects from (its own object library while it runs).
+    const CGameObjectManager* library = level != nullptr ? level->GetObjectManager() : nullptr;
     if (library == nullptr) {
         return nullptr;
     }

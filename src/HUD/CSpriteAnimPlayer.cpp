@@ -8,7 +8,7 @@ namespace {
 constexpr int32_t kSpriteTimeUnitMs = 50;
 
 int32_t GameRealFrameTime() {
-    const CGame* game = GetGame();
+    const CGame* game = GetGameIfCreated();
     return game != nullptr ? game->GetFrameRealDelta() : 0;
 }
 

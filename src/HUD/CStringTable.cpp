@@ -95,14 +95,15 @@ int CStringTable::Load(vantor::io::IReadFile& texts, vantor::io::IReadFile& offs
         if (!ReadInt16(offsets, value)) {
             return Refuse(offsets, "the offsets are cut");
         }
-        const auto position = static_cast<uint16_t>(value);
-        // The last value only ends the last text.
-        if (k < starts.size()) {
-            starts[k] = position;
+        // The last value is not used (the last text ends at its 0 byte): whatever it holds, it is not checked.
+        if (k == starts.size()) {
+            continue;
         }
+        const auto position = static_cast<uint16_t>(value);
         if (textSize < kAddressableTextSize && position > textSize) {
             return Refuse(offsets, "an offset passes the texts");
         }
+        starts[k] = position;
     }
     std::vector<char> added(textSize);
     if (!texts.seek(0, false) || (textSize > 0 && texts.read(added.data(), size) != size)) {

@@ -86,9 +86,11 @@ void CLevel::Update(int elapsedMs) {
     m_overlayRamp.current = m_overlayRamp.current < m_overlayRamp.target
                                 ? std::min(m_overlayRamp.current + elapsedMs, m_overlayRamp.target)
                                 : std::max(m_overlayRamp.current - elapsedMs, m_overlayRamp.target);
-    // 8. - 12. The current tutorial step, the current interface view, the dialogue box and the message lines.
+    // 8. - 12. The current tutorial step, the quick-time events, the current interface view, the dialogue box and
+    // the message lines.
     UpdateTutorialStep(elapsedMs);
     if (m_ui != nullptr) {
+        m_ui->UpdateQte(elapsedMs);
         // The HUD sways after the active camera's turns and moves, and takes its shake.
         const vantor::scene::CSceneManager* scene = GetSceneManager();
         SyncHudCamera(scene != nullptr ? scene->getActiveCamera().get() : nullptr);

@@ -19,6 +19,8 @@ namespace {
 
 // A controls layout is a few hundred bytes; a larger file is not one.
 constexpr int32_t kMaxControlsLayoutBytes = 64 * 1024;
+// Far above the scale of any screen's sheets (a few units at most).
+constexpr float kMaxControlsSpriteScale = 64.0f;
 
 // A writer that only counts what it is given: the length the current controls write.
 class LayoutLengthCounter : public vantor::io::IWriteFile {
@@ -98,8 +100,8 @@ void CLevel::LayoutMessageButtons() {
 }
 
 bool CLevel::LoadControlsLayout(vantor::io::IReadFile& file) {
-    // The whole layout is read and checked before any control moves: a file cut short or too long for the
-    // current controls leaves every control at its place.
+    // The whole layout is read and checked before any control moves: a file cut short of the current
+    // controls' records, or with a scale no sheet can take, leaves every control at its place.
     const int32_t size = file.getSize() - file.getPos();
     int32_t version = 0;
     if (size < static_cast<int32_t>(sizeof version) || size > kMaxControlsLayoutBytes) {
@@ -120,8 +122,9 @@ bool CLevel::LoadControlsLayout(vantor::io::IReadFile& file) {
         m_hudLayoutRecords.assign(bytes.begin() + sizeof version, bytes.end());
         return true;
     }
+    // Bytes after the records are not read: only a file shorter than the records is cut.
     LayoutLengthCounter expected;
-    if (!SaveControlsLayout(expected) || expected.getPos() != size) {
+    if (!SaveControlsLayout(expected) || expected.getPos() > size) {
         bkf::Printf("[level] controls layout of %d bytes, %d expected: the controls keep their places", size,
                     expected.getPos());
         return false;
@@ -131,6 +134,14 @@ bool CLevel::LoadControlsLayout(vantor::io::IReadFile& file) {
                                          "controls layout", false);
     float scale = 1.0f;
     if (layout->read(&scale, sizeof scale) != sizeof scale) {
+        return false;
+    }
+    // The scale was the controls sheet's own: a positive factor of a screen size. Anything else (NaN, an
+    // infinity, 0, a negative or huge factor) is no scale the game wrote, and would size the sheet's frames
+    // past what they can hold.
+    if (!(scale > 0.0f && scale <= kMaxControlsSpriteScale)) {
+        bkf::Printf("[level] controls layout with the sprite scale %g refused: the controls keep their places",
+                    static_cast<double>(scale));
         return false;
     }
     m_ui->BeginLayoutLoad(scale);

@@ -20,6 +20,7 @@
 #include "Level/CZonePortal.h"
 #include "Navigation/CNavMesh.h"
 #include "Navigation/CNavPoints.h"
+#include "Navigation/CNavSpace.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentBuiltinPlane.h"
@@ -388,11 +389,20 @@ void CLevel::ReadRecord(int32_t type, bool reload) {
         m_currentZone->SetNavMesh(std::move(mesh));
         return;
     }
-    case kRecordNavSpace:
-        // Its body comes with the flying navigation: nothing after it could be found.
-        bkf::Printf("[level] %s.lvc: %s records cannot be read yet", m_levelName.c_str(), LevelRecordName(type));
-        FailLoad("unreadable record");
+    case kRecordNavSpace: {
+        auto space = std::make_unique<CNavSpace>();
+        // A refused record says why; its end is unknown, so nothing after it can be read.
+        if (!space->Load(stream)) {
+            FailLoad("a navigation space record that does not hold together");
+            return;
+        }
+        if (m_currentZone == nullptr) {
+            DropZoneRecord(type);
+            return;
+        }
+        m_currentZone->SetNavSpace(std::move(space));
         return;
+    }
     case kRecordAIGroup: {
         const int32_t groupId = stream.ReadInt();
         const bool first = stream.ReadByte() != 0;

@@ -24,6 +24,9 @@ void CLevelRestart::Restart(bool continueFromCheckpoint) {
     if (host != nullptr) {
         host->SetTimeScale(ILevelHost::STimeScale{});
     }
+    if (ILevelUi* ui = m_level.GetUi()) {
+        ui->ResetQte();
+    }
     if (CWeaponUpgrades* upgrades = CWeaponUpgrades::Get()) {
         upgrades->OnLevelRestart();
     }
@@ -105,6 +108,9 @@ void CLevelRestart::ClearScriptState() {
     m_level.m_dialogHistory.clear();
     m_level.m_objectives.Reset();
     m_level.ResetTutorialSteps();
+    if (ILevelUi* ui = m_level.GetUi()) {
+        ui->ResetQte();
+    }
     m_level.m_lookSensitivity = 1.0f;
     m_level.m_moveSensitivity = 1.0f;
     m_level.m_progressSavedTimeMs = 0;

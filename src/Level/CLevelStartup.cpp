@@ -10,6 +10,7 @@
 #include "Level/CSpawnPointObject.h"
 #include "Level/CZone.h"
 #include "Level/ILevelHost.h"
+#include "Level/ILevelUi.h"
 #include "Math/GameMath.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
@@ -264,6 +265,9 @@ void CLevel::Init() {
     CreateLockOnMarker();
     // 11. The interface views, with the player's controls layout and side; the normal one shows.
     CreateInterfaces();
+    if (m_ui != nullptr) {
+        m_ui->ResetQte();
+    }
     // 12.
     SetupHudEffects();
     // 14. Every player (each participant's object in a session) takes the vehicle its spawn point names.

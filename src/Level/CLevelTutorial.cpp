@@ -126,12 +126,19 @@ ILevelPopup* CLevel::GetTutorialStep(int32_t kind) const {
 }
 
 void CLevel::UpdateTutorialStep(int32_t elapsedMs) {
-    if (m_tutorial.current == nullptr) {
+    if (m_tutorial.current != nullptr) {
+        m_tutorial.current->Update(static_cast<float>(elapsedMs));
+    }
+    if (m_ui == nullptr) {
         return;
     }
-    m_tutorial.current->Update(static_cast<float>(elapsedMs));
-    // The skip button ends the running popup (its voice-over with it).
-    if (m_tutorial.current != nullptr && IsSkipButtonPressed()) {
+    // Only the move, rotate and shield steps may be skipped; the skip stops the step (its voice-over with it).
+    const ILevelPopup* current = m_tutorial.current;
+    const bool skippable = current != nullptr && (current == GetTutorialStep(CTutorialStep::KIND_MOVE) ||
+                                                  current == GetTutorialStep(CTutorialStep::KIND_ROTATE) ||
+                                                  current == GetTutorialStep(CTutorialStep::KIND_SHIELD));
+    m_ui->ShowPopupSkipButton(skippable);
+    if (m_ui->TakePopupSkip() && m_tutorial.current != nullptr) {
         m_tutorial.current->Stop();
     }
 }

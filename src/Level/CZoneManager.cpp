@@ -12,6 +12,7 @@
 #include "Level/OccluderList.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Navigation/CNavMeshQuery.h"
+#include "Navigation/CNavSpaceQuery.h"
 #include "Objects/CDoorAIComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
@@ -185,6 +186,7 @@ void CZoneManager::OnLevelLoaded() {
     // A cut of the portal walk, and a path search that gives up, are logged once per level.
     CZone::ResetVisibilityCut();
     CNavMeshQuery::ResetExpansionLog();
+    CNavSpaceQuery::ResetExpansionLog();
     for (const std::unique_ptr<CZonePortal>& portal : m_portals) {
         portal->Init();
     }

@@ -78,6 +78,11 @@ public:
     // The cut-scene skip button shown (and taking presses) or hidden, and whether it is pressed.
     virtual void ShowSkipButton(bool /*shown*/) {}
     virtual bool IsSkipButtonPressed() const { return false; }
+    // The popups' skip button (the continue button beside it), shown and taking presses only while the current
+    // popup may be skipped; a change only when the state differs. TakePopupSkip runs the shown button's frame and
+    // tells whether it was pressed in it.
+    virtual void ShowPopupSkipButton(bool /*shown*/) {}
+    virtual bool TakePopupSkip() { return false; }
 
     // --- Controls layout ---------------------------------------------------------------------------------
     // The scale "controls.bsprite" is drawn at (1 unless scaling is on with both factors equal).
@@ -127,7 +132,10 @@ public:
     // template id; throwable type -1).
     virtual void ShowTimedIcon(int32_t /*throwableType*/, int32_t /*weaponId*/, int32_t /*value*/,
                                int32_t /*durationMs*/) {}
-    // The tutorial's taught actions (the normal view's action bytes): the player's vehicles report theirs.
+    // The tutorial's taught actions (the normal view's action bytes): the player's moves and shots, and its
+    // vehicles' shots.
+    static constexpr int32_t kActionMoved = 3;
+    static constexpr int32_t kActionFired = 5;
     static constexpr int32_t kActionJeepRocket = 11;
     static constexpr int32_t kActionJeepGun = 12;
     virtual void SetTutorialAction(int32_t /*action*/) {}
@@ -179,10 +187,14 @@ public:
     virtual std::unique_ptr<ILevelPopup> MakeTutorialStep(int32_t /*kind*/) { return nullptr; }
 
     // --- Quick-time events -------------------------------------------------------------------------------
-    // A step of that kind name ("move", "fire", "repel", in any case); see CQteManager.
+    // An event of that gesture name ("move", "fire", "repel", in any case), its stop and the slow-time segments
+    // (target time scale, milliseconds) around it; see CQTEManager.
     virtual void StartQte(std::string_view /*name*/) {}
     virtual void StopQte() {}
-    virtual void AddQteSlowTime(float /*a*/, float /*b*/) {}
+    virtual void AddQteSlowTime(float /*target*/, float /*durationMs*/) {}
+    // The events' frame (the game's slowed milliseconds) and their reset as the level starts or restarts.
+    virtual void UpdateQte(int32_t /*elapsedMs*/) {}
+    virtual void ResetQte() {}
 
     // --- Messages ------------------------------------------------------------------------------------------
     // A conversation in the dialogue box; false when the box did not take it.

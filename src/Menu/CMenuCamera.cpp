@@ -4,6 +4,7 @@
 #include "Device/ScreenSize.h"
 #include "GameThread/GameThreadState.h"
 #include "Math/GameMath.h"
+#include "Menu/MenuTemplate.h"
 
 #include "bkf/DebugOutput.h"
 #include "vantor/scene/CCameraSceneNode.h"
@@ -52,7 +53,7 @@ float CMenuCamera::FieldOfViewDegrees(int32_t width, int32_t height) const {
 bool CMenuCamera::Load(CDataStream& stream) {
     CTemplateMenuCamera camera;
     record::Read(stream, camera);
-    if (stream.HasOverrun()) {
+    if (!IsMenuRecordWhole(stream)) {
         return false;
     }
     SetId(camera.base.id);

@@ -19,6 +19,7 @@
 #include "Menu/CRTTMenuObject.h"
 #include "Menu/IMenuObject.h"
 #include "Menu/MenuObjectFactory.h"
+#include "Menu/MenuTemplate.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Progress/CLevelCatalogue.h"
@@ -81,6 +82,14 @@ std::optional<int32_t> NumberAfter(const std::string& text, const char* prefix) 
         return std::nullopt;
     }
     return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
+}
+
+// Takes a record's object out of the container it joined while loading.
+void LeaveParent(IMenuObject& object) {
+    if (CMenuContainer* parent = object.GetParent()) {
+        parent->RemoveChild(&object);
+        object.SetParent(nullptr);
+    }
 }
 
 } // namespace
@@ -297,7 +306,7 @@ int CMenuManager::ReadRecord(CDataStream& stream) {
     if (kind == kKindLevelProperties) {
         CComponentLevelProperties properties;
         properties.Read(stream);
-        if (stream.HasOverrun() || stream.GetPosition() > stream.GetDataEnd()) {
+        if (!IsMenuRecordWhole(stream)) {
             EndRecords("a record runs past the data", kind);
             return 0;
         }
@@ -335,13 +344,17 @@ int CMenuManager::ReadRecord(CDataStream& stream) {
         return 0;
     }
     const bool loaded = object->Load(stream);
-    // In a "DICT" stream a record running past the data reads the string table without an overrun.
-    if (stream.HasOverrun() || stream.GetPosition() > stream.GetDataEnd()) {
+    // An object belongs to the menus only once its record has been read whole and accepted. Each Load
+    // judges its record before applying it; should one have joined a container all the same, it leaves
+    // it here before it is deleted, so that no screen keeps a freed child.
+    if (!IsMenuRecordWhole(stream)) {
+        LeaveParent(*object);
         EndRecords("a record runs past the data", kind);
         return 0;
     }
     ++m_recordsRead;
     if (!loaded) {
+        LeaveParent(*object);
         return 1;
     }
     if (kind == IMenuObject::kKindScreen) {

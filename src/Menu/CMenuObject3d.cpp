@@ -3,6 +3,7 @@
 #include "Data/CDataStream.h"
 #include "GameThread/GameThreadState.h"
 #include "Menu/MenuSceneRecord.h"
+#include "Menu/MenuTemplate.h"
 #include "Scene/NodeSearch.h"
 
 #include "vantor/scene/CSceneManager.h"
@@ -33,7 +34,7 @@ void CMenuSceneObject::SetEnabled(bool enabled) {
 bool CMenuBackground3d::Load(CDataStream& stream) {
     CTemplateMenuBackground3d background;
     record::Read(stream, background);
-    if (stream.HasOverrun()) {
+    if (!IsMenuRecordWhole(stream)) {
         return false;
     }
     SetId(background.base.id);
@@ -45,7 +46,7 @@ bool CMenuBackground3d::Load(CDataStream& stream) {
 bool CMenuObject3d::Load(CDataStream& stream) {
     CTemplateMenuObject3d object;
     record::Read(stream, object);
-    if (stream.HasOverrun()) {
+    if (!IsMenuRecordWhole(stream)) {
         return false;
     }
     SetId(object.base.id);

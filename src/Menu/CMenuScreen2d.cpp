@@ -3,13 +3,14 @@
 #include "Data/CDataStream.h"
 #include "GameThread/GameThreadState.h"
 #include "HUD/SpriteClipRect.h"
+#include "Menu/MenuTemplate.h"
 
 #include "vantor/CDevice.h"
 #include "vantor/video/IVideoDriver.h"
 
 bool CMenuScreen2d::Load(CDataStream& stream) {
     const int32_t id = stream.ReadInt();
-    if (stream.HasOverrun()) {
+    if (!IsMenuRecordWhole(stream)) {
         return false;
     }
     SetId(id);

@@ -2,13 +2,14 @@
 
 #include "Data/CDataStream.h"
 #include "Menu/MenuSceneRecord.h"
+#include "Menu/MenuTemplate.h"
 
 #include "vantor/scene/ISceneNode.h"
 
 bool CMenuScreenDummy::Load(CDataStream& stream) {
     CTemplateMenuScreenDummy dummy;
     record::Read(stream, dummy);
-    if (stream.HasOverrun()) {
+    if (!IsMenuRecordWhole(stream)) {
         return false;
     }
     SetId(dummy.base.id);

@@ -50,6 +50,16 @@ void ClearMenuObjectRegistrations() {
     Registrations().clear();
 }
 
+std::vector<int32_t> GetRegisteredMenuKinds() {
+    std::vector<int32_t> kinds;
+    for (const int32_t kind : kFactoryKinds) {
+        if (ClassOf(kind) != nullptr) {
+            kinds.push_back(kind);
+        }
+    }
+    return kinds;
+}
+
 IMenuObject* MakeMenuObject(int32_t kind) {
     const SMenuObjectClass* objectClass = ClassOf(kind);
     if (objectClass == nullptr) {

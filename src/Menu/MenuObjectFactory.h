@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <typeinfo>
+#include <vector>
 
 // The menu objects that the factory (CMenuManager::CreateMenuObject) builds by record kind. Each widget
 // registers its class for its kind through RegisterMenuObjects (RegisterMenuObjects.h) as it is built;
@@ -22,6 +23,8 @@ bool IsFactoryMenuKind(int32_t kind);
 void RegisterMenuObject(int32_t kind, MenuObjectMaker make, MenuObjectCopier copy);
 // Forgets every registration (tests start from a known set).
 void ClearMenuObjectRegistrations();
+// The kinds that have a registered class, in ascending order.
+std::vector<int32_t> GetRegisteredMenuKinds();
 
 // A new object of the kind's class; null (logged) for a kind without a registered class.
 IMenuObject* MakeMenuObject(int32_t kind);

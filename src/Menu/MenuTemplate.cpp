@@ -2,9 +2,13 @@
 
 #include "vantor/os/Printer.h"
 
+bool IsMenuRecordWhole(const CDataStream& stream) {
+    return !stream.HasOverrun() && stream.GetPosition() <= stream.GetDataEnd();
+}
+
 bool IsMenuTemplateUsable(const CDataStream& stream, const char* widgetName, int32_t id, size_t fontCount,
                           size_t fontsNeeded) {
-    if (stream.HasOverrun()) {
+    if (!IsMenuRecordWhole(stream)) {
         vantor::os::Printer::logf(vantor::ELL_ERROR, "menus: the %s record of object %d is cut short\n", widgetName,
                                   id);
         return false;

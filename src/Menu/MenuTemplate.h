@@ -27,8 +27,14 @@
 //
 // A widget's Load reads its template with ReadMenuTemplate, applies it and lets it go.
 
-// Whether a record just read can be applied: false (logged with the widget's name and id) when it ran
-// past the stream or holds fewer font ids than the widget needs.
+// Whether the record just read lies whole within the data: no read ran past the stream, nor past the
+// data end into a "DICT" stream's string table (which reads on without an overrun). Every menu record is
+// judged so before anything of it is applied: a record cut short never joins a container, loads a
+// script or builds a scene node.
+bool IsMenuRecordWhole(const CDataStream& stream);
+
+// Whether a record just read can be applied: false (logged with the widget's name and id) when it is not
+// whole (IsMenuRecordWhole) or holds fewer font ids than the widget needs.
 bool IsMenuTemplateUsable(const CDataStream& stream, const char* widgetName, int32_t id, size_t fontCount,
                           size_t fontsNeeded);
 

@@ -1,6 +1,5 @@
 #include "Multiplayer/GameMpManager.h"
 
-#include "Anim/CStatesSetComponent.h"
 #include "Level/CLevel.h"
 #include "Level/CTriggerComponent.h"
 #include "Multiplayer/CRemoteMechComponent.h"
@@ -116,28 +115,6 @@ std::vector<CGameObject*> GameMpManager::GetNetworkedNpcs() const {
         }
     }
     return live;
-}
-
-void GameMpManager::AddNPCCommand(CGameObject* object, int32_t type, int32_t flags) {
-    SNpcCommand command{object != nullptr ? object->GetHandle() : ObjectHandle(), GetNpcNetworkId(object), type,
-                        flags, {}};
-    for (int i = 0; i < 4; ++i) {
-        command.parameters[i] = m_pendingNpcParameters[i];
-        m_pendingNpcParameters[i] = 0;
-    }
-    m_npcCommands.push_back(command);
-}
-
-void GameMpManager::AddNPCSetStateCommand(CGameObject* object, int32_t layer, int32_t row, int32_t flags) {
-    const auto* states =
-        object != nullptr ? static_cast<const CStatesSetComponent*>(object->GetComponent(COMPONENT_STATE_SET)) : nullptr;
-    if (flags == 0 && states != nullptr && states->GetPreviousState(layer) == row) {
-        return;
-    }
-    m_pendingNpcParameters[0] = layer;
-    m_pendingNpcParameters[1] = row;
-    m_pendingNpcParameters[2] = flags;
-    AddNPCCommand(object, flags != 0 ? kNpcCommandSetStateWithFlags : kNpcCommandSetState, 0);
 }
 
 uint8_t GameMpManager::GetNpcNetworkId(const CGameObject* object) const {

@@ -2,6 +2,7 @@
 
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/MpPlayer.h"
+#include "Multiplayer/NPCCParams.h"
 #include "Objects/CHandleTable.h"
 #include "Objects/IComponentData.h"
 
@@ -95,25 +96,34 @@ public:
     // The live objects of the networked list, in its order.
     std::vector<CGameObject*> GetNetworkedNpcs() const;
 
-    // A command that tells the peers what a networked NPC did, with the four parameter slots as they
-    // stood when it was queued. The NPC is kept by handle (it may go back to its pool before the
-    // commands are sent) together with the network id it had then.
+    // A command that tells the peers what a networked NPC did, with the parameters as they stood when it was
+    // queued. The NPC is kept by handle (it may go back to its pool before the commands are sent) together
+    // with the network id it had then.
     struct SNpcCommand {
         ObjectHandle object;
         uint8_t networkId;
         int32_t type;
         int32_t flags;
-        int32_t parameters[4];
+        NPCCParams parameters;
     };
-    // The parameter slots of the next queued command; callers write them, then AddNPCCommand.
-    int32_t* GetPendingNpcParameters() { return m_pendingNpcParameters; }
-    // Queues a command of the object with the pending parameters, which are cleared afterwards.
+    // The parameters of the next queued command; callers write them, then AddNPCCommand.
+    NPCCParams& GetPendingNpcParameters() { return m_pendingNpcParameters; }
+    // Queues a command of the object with the pending parameters, which are cleared afterwards. Outside a
+    // session nothing is queued.
     void AddNPCCommand(CGameObject* object, int32_t type, int32_t flags);
     // Commands 0 and 1: the NPC's state set plays the row on the layer (command 1, with the flags, when
     // the flags are set). Without flags nothing is queued when the layer played that row before.
     static constexpr int32_t kNpcCommandSetState = 0;
     static constexpr int32_t kNpcCommandSetStateWithFlags = 1;
     void AddNPCSetStateCommand(CGameObject* object, int32_t layer, int32_t row, int32_t flags);
+    // Message 117, the host's NPC commands of a frame: the type, its 16-bit length, the session time (32
+    // bits), then per NPC 0x80, its network id and its commands; 0xFF ends it.
+    static constexpr uint8_t kMessageNpcCommands = 117;
+    static constexpr uint8_t kNpcCommandsGroupMark = 0x80;
+    static constexpr uint8_t kNpcCommandsEnd = 0xFF;
+    // Appends one command to a packet: its kind byte and the fields of its kind (positions over the world box,
+    // directions as unit vectors in 16-bit steps, integers as their low 8 or 16 bits).
+    void WriteNPCCommand(std::vector<uint8_t>& packet, const SNpcCommand& command) const;
     const std::vector<SNpcCommand>& GetNPCCommands() const { return m_npcCommands; }
 
     // --- The session's participants ------------------------------------------------------------------
@@ -736,13 +746,15 @@ public:
     // state's update the received messages are handled and the broadcast packet is sent; the server of
     // game mode 7 then sends its NPC commands.
     virtual void ResetOutgoingPacket() { m_broadcastPacket.clear(); }
-    virtual void ClearNPCCommands() {}
+    virtual void ClearNPCCommands() { m_npcCommands.clear(); }
     // Drains the received messages in their order of arrival and hands each to its handler
     // (GameMpManagerDispatch.cpp); the session's own and the reserved numbers go to HandleBaseMessages.
     virtual void HandleincomingMessages();
     // Sends this frame's broadcast packet reliably: a client's to the host, the host's to every device.
     virtual void MP_SendCommandsMessage();
-    virtual void SendNPCCommands() {}
+    // Sends the frame's NPC commands (message 117) reliably to every active player but this device's own;
+    // nothing without commands (GameMpManagerNpcCommands.cpp).
+    virtual void SendNPCCommands();
 
 private:
     static GameMpManager* s_instance;
@@ -773,8 +785,10 @@ private:
     bool m_replay = false;
     bool m_returningFromMatch = false;
     std::vector<SNetObject> m_netObjects;
-    int32_t m_pendingNpcParameters[4] = {};
+    NPCCParams m_pendingNpcParameters;
     std::vector<SNpcCommand> m_npcCommands;
+    // Message 117 as it is built, its room kept from frame to frame.
+    std::vector<uint8_t> m_npcCommandsMessage;
     // Reserved for every slot at construction, so growing never moves the participants.
     std::vector<MpPlayer> m_players;
     MpPlayer m_noPlayer;

@@ -19,8 +19,9 @@ public:
         uint32_t right = 0;
     };
 
-    // A pool of n nodes growing by n / 2.
-    explicit CDynamicMap(uint32_t n) : m_pool(n, n / 2) { Clear(); }
+    // A pool of n nodes growing by n / 2, or by the increment given.
+    explicit CDynamicMap(uint32_t n) : CDynamicMap(n, n / 2) {}
+    CDynamicMap(uint32_t n, uint32_t increment) : m_pool(n, increment) { Clear(); }
     CDynamicMap(const CDynamicMap&) = delete;
     CDynamicMap& operator=(const CDynamicMap&) = delete;
 
@@ -29,7 +30,22 @@ public:
     bool Insert(K key, uint32_t& index) {
         m_inserted = false;
         m_lastIndex = kNone;
+        // A key already there is found by a plain descent, without the recursion's walk back up.
+        const TreeNode* nodes = &m_pool[0];
+        for (uint32_t node = m_root; nodes[node].level != 0;) {
+            if (key < nodes[node].key) {
+                node = nodes[node].left;
+            } else if (nodes[node].key < key) {
+                node = nodes[node].right;
+            } else {
+                m_lastIndex = node;
+                index = node;
+                return false;
+            }
+        }
         m_pool.AssureIncrSize(1);
+        // The storage does not move while the key goes in: the room was made above.
+        m_nodes = &m_pool[0];
         m_root = InsertImpl(key, m_root);
         index = m_lastIndex;
         return m_inserted;
@@ -59,9 +75,10 @@ private:
 
     // The index that replaces node in its parent.
     uint32_t InsertImpl(K key, uint32_t node) {
-        if (m_pool[node].level == 0) {
+        TreeNode* nodes = m_nodes;
+        if (nodes[node].level == 0) {
             const uint32_t added = m_pool.ReserveElement();
-            TreeNode& made = m_pool[added];
+            TreeNode& made = nodes[added];
             made.key = key;
             made.level = 1;
             made.left = m_nil;
@@ -70,36 +87,36 @@ private:
             m_lastIndex = added;
             return added;
         }
-        if (key < m_pool[node].key) {
-            const uint32_t left = InsertImpl(key, m_pool[node].left);
-            m_pool[node].left = left;
-        } else if (m_pool[node].key < key) {
-            const uint32_t right = InsertImpl(key, m_pool[node].right);
-            m_pool[node].right = right;
+        if (key < nodes[node].key) {
+            nodes[node].left = InsertImpl(key, nodes[node].left);
+        } else if (nodes[node].key < key) {
+            nodes[node].right = InsertImpl(key, nodes[node].right);
         } else {
             m_inserted = false;
             m_lastIndex = node;
             return node;
         }
         // Skew: a left child on the same level turns right.
-        if (m_pool[m_pool[node].left].level == m_pool[node].level) {
-            const uint32_t left = m_pool[node].left;
-            m_pool[node].left = m_pool[left].right;
-            m_pool[left].right = node;
+        if (nodes[nodes[node].left].level == nodes[node].level) {
+            const uint32_t left = nodes[node].left;
+            nodes[node].left = nodes[left].right;
+            nodes[left].right = node;
             node = left;
         }
         // Split: two right children on the node's level turn left, the middle one rising a level.
-        const uint32_t right = m_pool[node].right;
-        if (m_pool[m_pool[right].right].level == m_pool[node].level) {
-            m_pool[node].right = m_pool[right].left;
-            m_pool[right].left = node;
-            ++m_pool[right].level;
+        const uint32_t right = nodes[node].right;
+        if (nodes[nodes[right].right].level == nodes[node].level) {
+            nodes[node].right = nodes[right].left;
+            nodes[right].left = node;
+            ++nodes[right].level;
             node = right;
         }
         return node;
     }
 
     CIndexedPool<TreeNode> m_pool;
+    // The pool's storage while a key goes in
+    TreeNode* m_nodes = nullptr;
     uint32_t m_root = 0;
     uint32_t m_nil = 0;
     bool m_inserted = false;

@@ -69,6 +69,8 @@ private:
         std::copy(m_elements.get(), m_elements.get() + m_count, grown.get());
         m_elements = std::move(grown);
         m_capacity += by;
+        // Never more free indices than slots: releasing never allocates.
+        m_freeIndices.reserve(m_capacity);
     }
 
     std::unique_ptr<T[]> m_elements;

@@ -57,6 +57,8 @@ public:
 
     size_t GetBlockCount() const { return m_blocks.size(); }
     size_t GetFreeCount() const { return m_free.size(); }
+    // The elements of every block made so far, handed out or free.
+    size_t GetCapacity() const { return m_blocks.size() * m_blockSize; }
 
 private:
     void PushBlock(T* block) {

@@ -4,8 +4,8 @@
 #include "Level/CLevel.h"
 #include "Level/CZone.h"
 #include "Math/GameMath.h"
-#include "Multiplayer/GameMpManager.h"
 #include "Navigation/CNavMesh.h"
+#include "Navigation/NavigationFacing.h"
 #include "Objects/CGameObject.h"
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentGroundNavigation.h"
@@ -13,7 +13,6 @@
 
 #include "vantor/core/QuaternionFromMatrix.h"
 
-#include <bit>
 
 using vantor::core::vector3df;
 
@@ -150,22 +149,7 @@ void GroundNavigationComponent::Stop() {
 }
 
 void GroundNavigationComponent::TellListeners(int message, void* parameter) {
-    // The listeners as they stood, each told only while it is still in the set: one that leaves (itself
-    // or another) from its handler is neither called after leaving nor makes the walk skip the others.
-    IComponent* listeners[CListenerSet::kCapacity] = {};
-    const int count = m_listeners.GetCount();
-    for (int i = 0; i < count; ++i) {
-        listeners[i] = m_listeners.Get(i);
-    }
-    for (int i = 0; i < count; ++i) {
-        bool present = false;
-        for (int j = 0; j < m_listeners.GetCount() && !present; ++j) {
-            present = m_listeners.Get(j) == listeners[i];
-        }
-        if (present && listeners[i]->IsEnabled()) {
-            listeners[i]->OnMessage(message, parameter);
-        }
-    }
+    m_listeners.Tell(message, parameter);
 }
 
 bool GroundNavigationComponent::MoveTo(const vector3df& point, CZone* zone) {
@@ -370,15 +354,10 @@ bool GroundNavigationComponent::RaycastGround(const vector3df& point, vector3df&
 // --- Facing ----------------------------------------------------------------------------------------------
 
 void GroundNavigationComponent::SetTargetFacing(const vector3df& direction, int32_t durationMs) {
-    vector3df forward = m_planarFacing != 0 ? vector3df(direction.X, direction.Y, 0.0f) : direction;
-    if (forward.getLengthSQ() == 0.0f) {
+    vantor::core::matrix4 rotation;
+    if (!FacingRotation(direction, m_planarFacing != 0, rotation)) {
         return;
     }
-    forward.normalize();
-    vector3df right(forward.Y, -forward.X, 0.0f);
-    right.normalize();
-    const vector3df up = m_planarFacing != 0 ? kUp : right.crossProduct(forward);
-    const vantor::core::matrix4 rotation = MatrixFromAxes(right, forward, up);
     if (durationMs <= 0) {
         m_targetRotation = rotation.getRotationDegrees();
         m_facingState = kFacingEuler;
@@ -428,8 +407,7 @@ void GroundNavigationComponent::SetFaceMoveDirection(bool faceMoveDirection) {
 // --- Replication -----------------------------------------------------------------------------------------
 
 bool GroundNavigationComponent::IsNetworkedNpc() const {
-    const GameMpManager* manager = GameMpManager::Get();
-    return manager != nullptr && manager->IsNetworkedNpc(m_owner);
+    return IsReplicatedNpc(m_owner);
 }
 
 bool GroundNavigationComponent::IsVisibleNetworkedNpc() const {
@@ -437,15 +415,5 @@ bool GroundNavigationComponent::IsVisibleNetworkedNpc() const {
 }
 
 void GroundNavigationComponent::QueueNpcCommand(int32_t command, int32_t parameter, const vector3df& direction) const {
-    GameMpManager* manager = GameMpManager::Get();
-    if (manager == nullptr) {
-        return;
-    }
-    // The parameter, then the direction's three floats as they are stored.
-    int32_t* parameters = manager->GetPendingNpcParameters();
-    parameters[0] = parameter;
-    parameters[1] = std::bit_cast<int32_t>(direction.X);
-    parameters[2] = std::bit_cast<int32_t>(direction.Y);
-    parameters[3] = std::bit_cast<int32_t>(direction.Z);
-    manager->AddNPCCommand(m_owner, command, 0);
+    QueueNpcDirectionCommand(m_owner, command, parameter, direction);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Navigation/CNavMeshQuery.h"
+#include "Navigation/CRootMotionRelay.h"
 #include "Objects/CListenerSet.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
@@ -217,19 +218,6 @@ public:
     void SetGroundNormal(const vantor::core::vector3df& normal) { m_groundNormal = normal; }
 
 private:
-    // The component's root-motion listener at the animation.
-    class RootMotionListener : public IComponent {
-    public:
-        explicit RootMotionListener(GroundNavigationComponent& navigation)
-            : IComponent(navigation.GetOwner()), m_navigation(navigation) {}
-        void Update(int /*elapsedMs*/) override {}
-        int32_t GetTypeId() const override { return COMPONENT_GROUND_NAVIGATION; }
-        void OnMessage(int message, void* parameter) override { m_navigation.OnRootMotion(message, parameter); }
-
-    private:
-        GroundNavigationComponent& m_navigation;
-    };
-
     // The navigation mesh of the owner's zone, and of a zone; null without one.
     CNavMesh* GetAgentMesh() const;
     static CNavMesh* MeshOf(const CZone* zone);
@@ -255,7 +243,7 @@ private:
     void QueueNpcCommand(int32_t command, int32_t parameter, const vantor::core::vector3df& direction) const;
 
     CListenerSet m_listeners;
-    RootMotionListener m_rootMotionListener{*this};
+    CRootMotionRelay<GroundNavigationComponent> m_rootMotionListener{*this};
     int32_t m_isMoving = 0;
     int32_t m_moveMode = 0;
     uint8_t m_faceMoveDirection = 1;

@@ -6,6 +6,8 @@
 #include "Anim/CAnimationComponent.h"
 #include "Level/CZone.h"
 #include "Math/GameMath.h"
+#include "Navigation/CollisionCourse.h"
+#include "Navigation/NavigationFacing.h"
 #include "Navigation/CNavMesh.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentGroundNavigation.h"
@@ -85,42 +87,11 @@ void GroundNavigationComponent::UpdateFacing(int elapsedMs) {
     if (m_facingState == kFacingEuler) {
         const CComponentGroundNavigation* data = GetNavigationData();
         const float step = (data != nullptr ? data->turnSpeed : 0.0f) * static_cast<float>(elapsedMs) * 0.001f;
-        vector3df angles = m_owner->GetRotation();
-        float* current[3] = {&angles.X, &angles.Y, &angles.Z};
-        float* target[3] = {&m_targetRotation.X, &m_targetRotation.Y, &m_targetRotation.Z};
-        int reached = 0;
-        for (int axis = 0; axis < 3; ++axis) {
-            float& cur = *current[axis];
-            float& tgt = *target[axis];
-            // The target within half a turn of the current angle, so that the turn takes the short way.
-            tgt = cur + std::remainder(tgt - cur, 360.0f);
-            if (cur > tgt + step) {
-                cur -= step;
-            } else if (cur < tgt - step) {
-                cur += step;
-            } else {
-                cur = tgt;
-                ++reached;
-            }
-        }
-        m_owner->SetRotation(angles.X, angles.Y, angles.Z);
-        if (reached == 3) {
+        if (StepEulerTurn(*m_owner, m_targetRotation, step)) {
             m_facingState = kFacingIdle;
         }
-    } else if (m_facingState == kFacingTimed) {
-        if (m_facingTimeLeft > elapsedMs) {
-            quaternion current;
-            m_owner->GetRotationQuat(current);
-            const float t = static_cast<float>(m_facingTimeLeft - elapsedMs) / static_cast<float>(m_facingTimeLeft);
-            quaternion blended;
-            blended.slerp(m_targetQuat, current, t);
-            m_owner->SetRotationQuat(blended);
-            m_facingTimeLeft -= elapsedMs;
-        } else {
-            m_owner->SetRotationQuat(m_targetQuat);
-            m_facingState = kFacingIdle;
-            m_facingTimeLeft = 0;
-        }
+    } else if (m_facingState == kFacingTimed && StepTimedTurn(*m_owner, m_targetQuat, m_facingTimeLeft, elapsedMs)) {
+        m_facingState = kFacingIdle;
     }
 }
 
@@ -342,33 +313,16 @@ void GroundNavigationComponent::UpdateMotionParams(const vector3df& translation,
 bool GroundNavigationComponent::ApproachOf(const CGameObject* other, float extraRadius, float& tNear,
                                            vector3df& away) const {
     const CComponentGroundNavigation* data = GetNavigationData();
-    const float lookAhead = data != nullptr ? data->lookAhead : 0.0f;
     vector3df motion;
     other->GetVelocity(motion);
-    const vector3df& own = m_owner->GetPosition();
-    const vector3df& position = other->GetPosition();
-    const vector3df r = own - position;
-    const vector3df w = m_rootMotionDir - motion;
     const float radius = m_owner->GetCollisionRadius() + other->GetCollisionRadius() + extraRadius;
-    const float a = w.getLengthSQ();
-    // Without relative motion there is no collision course.
-    if (a <= 0.0f) {
+    SCollisionCourse course;
+    if (!FindCollisionCourse(m_owner->GetPosition() - other->GetPosition(), m_rootMotionDir - motion, radius,
+                             data != nullptr ? data->lookAhead : 0.0f, course)) {
         return false;
     }
-    const float b = 2.0f * r.dotProduct(w);
-    const float c = r.getLengthSQ() - radius * radius;
-    const float disc = b * b - 4.0f * a * c;
-    if (disc <= 0.0f) {
-        return false;
-    }
-    const float root = std::sqrt(disc);
-    const float tFar = (root - b) / (2.0f * a);
-    tNear = (-b - root) / (2.0f * a);
-    if (tFar <= 0.0f || tNear >= lookAhead) {
-        return false;
-    }
-    const float tc = -b / (2.0f * a);
-    away = DirectionOf((own + m_rootMotionDir * tc) - (position + motion * tc));
+    tNear = course.contactStart;
+    away = course.away;
     return true;
 }
 

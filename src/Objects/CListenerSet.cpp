@@ -36,3 +36,22 @@ void CListenerSet::Remove(IComponent* component) {
         return;
     }
 }
+
+void CListenerSet::Tell(int message, void* parameter) const {
+    // The listeners as they stood, each told only while it is still in the set: one that leaves from its
+    // handler is neither called after leaving nor makes the walk skip the others.
+    IComponent* listeners[kCapacity] = {};
+    const int count = m_count;
+    for (int i = 0; i < count; ++i) {
+        listeners[i] = m_listeners[i];
+    }
+    for (int i = 0; i < count; ++i) {
+        bool present = false;
+        for (int j = 0; j < m_count && !present; ++j) {
+            present = m_listeners[j] == listeners[i];
+        }
+        if (present && listeners[i]->IsEnabled()) {
+            listeners[i]->OnMessage(message, parameter);
+        }
+    }
+}

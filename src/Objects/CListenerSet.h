@@ -16,6 +16,10 @@ public:
     // Moves the last listener into the removed one's place; ignored when the component is absent.
     void Remove(IComponent* component);
 
+    // Sends the message to each listener that is still in the set and enabled, once, in the set's order;
+    // listeners may leave the set (themselves or others) from their handler.
+    void Tell(int message, void* parameter) const;
+
     bool HasType(int32_t typeId) const;
     int GetCount() const { return m_count; }
     IComponent* Get(int index) const { return m_listeners[index]; }

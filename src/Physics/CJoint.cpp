@@ -25,6 +25,9 @@ constexpr float kBias = 0.3f;
 constexpr float kConeRelaxation = 1.0f;
 // Limits and joints held fully each step: the limbs never drift apart.
 constexpr float kStiffErp = 1.0f;
+// Solver iterations of the island a joint is in (the world's own three are too few for a chain of thin limbs
+// lying on a mesh: a hand pulled by its wrist's limit passes through the floor and rests under it).
+constexpr int kJointSolverIterations = 10;
 
 btTransform Frame(const vantor::core::vector3df& pivot, const CJoint::Euler& euler) {
     btMatrix3x3 basis;
@@ -99,6 +102,7 @@ int32_t CJoint::Create(int32_t kind, btRigidBody& bodyA, btRigidBody& bodyB, con
         cone->setParam(BT_CONSTRAINT_STOP_ERP, kStiffErp, 0);
         m_constraint = std::move(cone);
     }
+    m_constraint->setOverrideNumSolverIterations(kJointSolverIterations);
     return 0;
 }
 

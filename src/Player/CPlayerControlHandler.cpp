@@ -5,6 +5,7 @@
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
+#include "Level/ILevelUi.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentPlayerControl.h"
@@ -303,6 +304,10 @@ void CPlayerControlHandler::ApplyEvent(const EventRecord* event, float& sx, floa
     }
     case EVENT_STICK_MOVE_4: {
         const auto* stick = static_cast<const EvStickMove*>(event);
+        // The tutorial's move step waits for the movement stick's first use.
+        if (ILevelUi* ui = GetLevel() != nullptr ? GetLevel()->GetUi() : nullptr) {
+            ui->SetTutorialAction(ILevelUi::kActionMoved);
+        }
         if (c.moveStickCurve) {
             sx = Curve(stick->x, c.strafeThreshold1, c.strafeThreshold2, c.strafeTier1, c.strafeTier2,
                        c.strafeTier3);

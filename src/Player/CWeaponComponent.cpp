@@ -223,9 +223,14 @@ void CWeaponComponent::Setup() {
     m_reserveFactor = 1.0f;
     m_clipFactor = 1.0f;
     if (!m_setUp) {
-        const CSoundManager* sound = CSoundManager::Get();
+        CSoundManager* sound = CSoundManager::Get();
+        // Each sound is loaded with the weapon, so that its first use reads nothing while the level plays.
         const auto soundId = [sound](const vantor::core::stringc& name) {
-            return sound != nullptr && !name.empty() ? sound->GetSoundId(name.c_str()) : -1;
+            const int32_t id = sound != nullptr && !name.empty() ? sound->GetSoundId(name.c_str()) : -1;
+            if (id >= 0) {
+                sound->LoadSound(id, false);
+            }
+            return id;
         };
         CLevel* level = GetLevel();
         CGameObjectManager* objects = level != nullptr ? level->GetObjectManager() : nullptr;

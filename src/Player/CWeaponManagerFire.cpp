@@ -2,7 +2,9 @@
 // grows with firing and with turning the view and recovers otherwise. The weapon does the attack itself.
 #include "Player/CWeaponManager.h"
 
+#include "Level/CLevel.h"
 #include "Level/CLevelWeaponHud.h"
+#include "Level/ILevelUi.h"
 #include "Objects/Records/CComponentWeapon.h"
 #include "Player/CWeaponComponent.h"
 
@@ -59,6 +61,10 @@ void CWeaponManager::StartFire(int elapsedMs, int mode) {
         ++m_shotCount;
         m_shotTimer = kShotTimerMs;
         StepSpread(*weapon, SpreadFireRate(*weapon), elapsedMs, weapon->GetMaxSpread());
+        // The tutorial's shoot step waits for the player's first shot.
+        if (ILevelUi* ui = GetLevel() != nullptr ? GetLevel()->GetUi() : nullptr) {
+            ui->SetTutorialAction(ILevelUi::kActionFired);
+        }
     }
 }
 

@@ -567,7 +567,7 @@ int CScriptManager::RunChunk(const char* chunkName) {
     int status = 0;
     bool stopped = false;
     {
-        CScriptSandbox::Call call(m_sandbox);
+        CScriptSandbox::Call call(m_sandbox, CScriptSandbox::Call::SCRIPT, m_state);
         status = lua_pcall(m_state, 0, 0, 1);
         stopped = call.WasStopped();
     }

@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -13,6 +14,10 @@ namespace {
 
 // The room print's line has from the start; longer lines grow it once.
 constexpr size_t kPrintLineReserve = 512;
+// The allocator checks the call's limits each time the state has grown by this much since the last check:
+// work Lua does in C in proportion to what it allocates (concatenation, which copies what it allocates)
+// stops within a few milliseconds of its limit, without a clock read for every block.
+constexpr size_t kGrowthPerLimitCheck = size_t{1} << 20;
 
 // Set once the program is ending; read by every sandbox's checks.
 std::atomic<bool> s_endingRequested{false};
@@ -60,6 +65,11 @@ void* CScriptSandbox::Allocate(void* block, size_t oldSize, size_t newSize) {
         }
         return nullptr;
     }
+    if (newSize > held && ReachedLimitWhileGrowing(newSize - held)) {
+        // The growth that found the call past its limit fails as growth past the cap does: Lua raises it as
+        // an error, which the stop makes the call's end.
+        return nullptr;
+    }
     void* grown = LuaAlloc(nullptr, block, held, newSize);
     if (grown == nullptr) {
         // A shrink never fails: the block stays as it is.
@@ -104,16 +114,19 @@ int CScriptSandbox::OpenLibraries(lua_State* state) {
 
 // --- Calls and stops ---------------------------------------------------------------------------------
 
-CScriptSandbox::Call::Call(CScriptSandbox& sandbox, EKind kind)
+CScriptSandbox::Call::Call(CScriptSandbox& sandbox, EKind kind, lua_State* thread)
     : m_sandbox(sandbox), m_outerIsHostEntry(sandbox.m_inHostEntry) {
+    if (thread != nullptr) {
+        lua_sethook(thread, Hook, LUA_MASKCOUNT | LUA_MASKCALL, kFirstHookInterval);
+    }
     m_sandbox.m_inHostEntry = kind == HOST_ENTRY;
     if (m_sandbox.m_callDepth++ == 0) {
         m_sandbox.m_instructionsUsed = 0;
         m_sandbox.m_stop = STOP_NONE;
         // Real time, under --virtual-time too: the virtual clock stands still inside a frame, so only the wall
         // clock can stop a script that never returns.
-        m_sandbox.m_deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(m_sandbox.m_limits.timeLimitMs);
+        m_sandbox.m_lastCountHook = std::chrono::steady_clock::now();
+        m_sandbox.m_deadline = m_sandbox.m_lastCountHook + std::chrono::milliseconds(m_sandbox.m_limits.timeLimitMs);
     }
 }
 
@@ -178,9 +191,35 @@ bool CScriptSandbox::ReachedLimit() {
     return m_stop != STOP_NONE;
 }
 
+bool CScriptSandbox::ReachedLimitWhileGrowing(size_t growth) {
+    m_growthSinceCheck += growth;
+    if (m_growthSinceCheck < kGrowthPerLimitCheck) {
+        return false;
+    }
+    m_growthSinceCheck = 0;
+    // A stop under way is let through (its error handler allocates), and so is a host entry, as the hook
+    // lets its functions start.
+    return m_callDepth > 0 && !m_inHostEntry && !IsStopped() && ReachedLimit();
+}
+
 void CScriptSandbox::CheckTime(lua_State* state) {
     if (ReachedLimit()) {
         RaiseStop(state);
+    }
+}
+
+void CScriptSandbox::PaceCountHook(lua_State* state, int interval) {
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    const std::chrono::steady_clock::duration elapsed = now - m_lastCountHook;
+    m_lastCountHook = now;
+    int next = kHookInterval;
+    if (elapsed > kCountHookSlice) {
+        next = std::max<int>(1, static_cast<int>(interval * kCountHookSlice / elapsed));
+    } else if (interval < kHookInterval) {
+        next = std::min(kHookInterval, interval * 2);
+    }
+    if (next != interval) {
+        lua_sethook(state, Hook, LUA_MASKCOUNT | LUA_MASKCALL, next);
     }
 }
 
@@ -195,10 +234,12 @@ void CScriptSandbox::Hook(lua_State* state, lua_Debug* debug) {
         }
         return;
     }
-    sandbox->m_instructionsUsed += kHookInterval;
+    const int interval = lua_gethookcount(state);
+    sandbox->m_instructionsUsed += static_cast<uint64_t>(interval);
     if (sandbox->m_instructionsUsed > sandbox->m_limits.instructionBudget) {
         sandbox->Stop(STOP_BUDGET);
     }
+    sandbox->PaceCountHook(state, interval);
     // Raises every time it runs once stopped: whatever caught the stop gets it again.
     sandbox->CheckTime(state);
 }

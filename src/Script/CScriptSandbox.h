@@ -27,13 +27,16 @@ struct SScriptLimits {
 // chunks (a chunk whose first byte is the escape character).
 //
 // A hook, inherited by every coroutine, counts instructions and sees every call of a function, Lua's or
-// C's: it stops a call past its instruction budget or its time limit, or once the program is ending. Work
+// C's: it stops a call past its instruction budget or its time limit, or once the program is ending; it
+// comes after fewer instructions while they run long (a "..", or a comparison, of long strings). Work
 // inside one C function is out of the hook's sight, so every library function that can work long (pattern
 // matching, string building, table.concat and sort, loading text, full collections) is the sandbox's own
 // and checks the limits as it goes (WorkMeter). The allocator refuses growth past the memory cap, which
-// stops the call as well. A stop stays stopped: pcall, xpcall, load and coroutine.resume inside the
-// script raise it again instead of swallowing it, and every refusal of the sandbox is such a stop, so the
-// call ends and the host logs it.
+// stops the call as well, and checks the limits as the state grows: what the virtual machine does in C in
+// proportion to what it allocates (concatenation with "..") is stopped there. The collector's settings are
+// kept where its work grows with what the script allocates (collectgarbage's "setpause" and "setstepmul").
+// A stop stays stopped: pcall, xpcall, load and coroutine.resume inside the script raise it again instead
+// of swallowing it, and every refusal of the sandbox is such a stop, so the call ends and the host logs it.
 //
 // Calls nest (a script command that starts another thread); the budget and the deadline belong to the
 // outermost call, so a stop also ends the calls around the one that was stopped.
@@ -42,8 +45,15 @@ public:
     // Why a call was stopped.
     enum EStop : int32_t { STOP_NONE = 0, STOP_BUDGET = 1, STOP_TIME = 2, STOP_MEMORY = 3, STOP_ENDING = 4 };
 
-    // The hook counts instructions in steps of this many.
+    // The hook counts instructions in steps of this many, fewer while instructions run long.
     static constexpr int kHookInterval = 1000;
+    // The time the count hook aims to leave between its checks: an instruction that works in C in proportion
+    // to its data (concatenating or comparing strings of megabytes) can take a millisecond, so the hook then
+    // comes after fewer instructions.
+    static constexpr std::chrono::milliseconds kCountHookSlice{2};
+    // The count hook's first interval in a call: it doubles while instructions run short, up to kHookInterval,
+    // so that a call whose first instructions run long is checked soon too.
+    static constexpr int kFirstHookInterval = 16;
     // The answer to a precompiled chunk.
     static constexpr const char* kPrecompiledChunkRefused = "precompiled chunks are refused";
 
@@ -77,7 +87,9 @@ public:
     class Call {
     public:
         enum EKind : uint8_t { SCRIPT, HOST_ENTRY };
-        explicit Call(CScriptSandbox& sandbox, EKind kind = SCRIPT);
+        // The thread the call runs (the state or a coroutine), when there is one, has its count hook come
+        // after kFirstHookInterval instructions first.
+        explicit Call(CScriptSandbox& sandbox, EKind kind = SCRIPT, lua_State* thread = nullptr);
         Call(const Call&) = delete;
         Call& operator=(const Call&) = delete;
         ~Call();
@@ -155,13 +167,21 @@ private:
     void Stop(EStop reason);
     // Stops the call when its deadline has passed or the program is ending; whether it is stopped.
     bool ReachedLimit();
+    // Sets the running thread's count hook to come after about kCountHookSlice at the pace of the last
+    // interval, at most kHookInterval instructions.
+    void PaceCountHook(lua_State* state, int interval);
+    // The allocator's check of the limits, made once the state has grown by enough since the last one:
+    // whether this growth found the running call past its limit (and stopped it).
+    bool ReachedLimitWhileGrowing(size_t growth);
 
     SScriptLimits m_limits;
     lua_State* m_state = nullptr;
     size_t m_memoryUsed = 0;
+    size_t m_growthSinceCheck = 0;
     int32_t m_callDepth = 0;
     uint64_t m_instructionsUsed = 0;
     std::chrono::steady_clock::time_point m_deadline;
+    std::chrono::steady_clock::time_point m_lastCountHook;
     EStop m_stop = STOP_NONE;
     // The innermost call is a host entry.
     bool m_inHostEntry = false;

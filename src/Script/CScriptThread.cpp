@@ -286,7 +286,7 @@ void CScriptThread::ResumeCoroutine(int argCount) {
     bool stopped = false;
     m_resuming = true;
     {
-        CScriptSandbox::Call call(m_host->GetSandbox());
+        CScriptSandbox::Call call(m_host->GetSandbox(), CScriptSandbox::Call::SCRIPT, m_coroutine);
         status = lua_resume(m_coroutine, argCount);
         stopped = call.WasStopped();
     }

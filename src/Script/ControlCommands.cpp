@@ -123,7 +123,7 @@ int scriptcommands::EnableJetPackIndicator(lua_State* state) {
     return 0;
 }
 
-// "QTEStart" (kind name).
+// "QTEStart" (gesture name): a quick-time event.
 int scriptcommands::QTEStart(lua_State* state) {
     if (ILevelUi* ui = ControlsUi()) {
         ui->StartQte(ScriptTextArg(state, 1));
@@ -131,7 +131,7 @@ int scriptcommands::QTEStart(lua_State* state) {
     return 0;
 }
 
-// "QTEStop".
+// "QTEStop": the event stops waiting and the slow-time segments go.
 int scriptcommands::QTEStop(lua_State* /*state*/) {
     if (ILevelUi* ui = ControlsUi()) {
         ui->StopQte();
@@ -139,7 +139,7 @@ int scriptcommands::QTEStop(lua_State* /*state*/) {
     return 0;
 }
 
-// "QTEAddSlowTime" (a, b).
+// "QTEAddSlowTime" (target time scale, milliseconds): one more slow-time segment.
 int scriptcommands::QTEAddSlowTime(lua_State* state) {
     if (ILevelUi* ui = ControlsUi()) {
         ui->AddQteSlowTime(ScriptFloatArg(state, 1), ScriptFloatArg(state, 2));

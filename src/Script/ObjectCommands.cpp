@@ -25,6 +25,7 @@
 
 #include <lua.hpp>
 
+#include <array>
 #include <string>
 
 namespace {
@@ -32,6 +33,51 @@ namespace {
 CWayPointObject* FindWaypointArg(lua_State* state) {
     return ScriptWaypointIdArg(state, 1);
 }
+
+// The records "SendEvent" delivers its commands in, one per nesting level (a receiver's script may send
+// again), made with room before the program runs and reused, so that a command allocates nothing: its name
+// and parameters are written over the last ones. A deeper nesting makes a record of its own.
+class SendEventRecords {
+public:
+    static constexpr size_t kLevels = 4;
+    static constexpr size_t kParameterRoom = 8;
+    static constexpr size_t kNameRoom = 32;
+
+    SendEventRecords() {
+        for (SScriptCommand& record : m_records) {
+            record.name.reserve(kNameRoom);
+            record.params.reserve(kParameterRoom);
+        }
+    }
+    // The record of the next nesting level, emptied; held until the returned lease ends.
+    class Lease {
+    public:
+        explicit Lease(SendEventRecords& records) : m_records(records) {
+            SScriptCommand* record =
+                m_records.m_depth < kLevels ? &m_records.m_records[m_records.m_depth] : &m_own;
+            ++m_records.m_depth;
+            record->name.clear();
+            record->params.clear();
+            m_record = record;
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        ~Lease() { --m_records.m_depth; }
+        SScriptCommand& Get() { return *m_record; }
+
+    private:
+        SendEventRecords& m_records;
+        SScriptCommand m_own;
+        SScriptCommand* m_record = nullptr;
+    };
+
+private:
+    std::array<SScriptCommand, kLevels> m_records;
+    size_t m_depth = 0;
+};
+
+// Scripts run on the game thread only.
+SendEventRecords g_sendEventRecords;
 
 } // namespace
 
@@ -205,8 +251,9 @@ int scriptcommands::SendEvent(lua_State* state) {
     if (object == nullptr) {
         return 0;
     }
-    SScriptCommand command;
-    command.name = std::string(ScriptTextArg(state, 2));
+    SendEventRecords::Lease lease(g_sendEventRecords);
+    SScriptCommand& command = lease.Get();
+    command.name.assign(ScriptTextArg(state, 2));
     paramData entry;
     for (int index = 3; index <= lua_gettop(state); ++index) {
         switch (lua_type(state, index)) {
@@ -215,7 +262,7 @@ int scriptcommands::SendEvent(lua_State* state) {
             entry.floatValue = ScriptFloatArg(state, index);
             break;
         case LUA_TSTRING:
-            entry.text = std::string(ScriptTextArg(state, index));
+            entry.text.assign(ScriptTextArg(state, index));
             break;
         case LUA_TBOOLEAN:
             entry.flag = ScriptFlagArg(state, index);

@@ -21,6 +21,14 @@ namespace {
 constexpr size_t kLoadPieceBytes = size_t{64} << 10;
 // collectgarbage("step", n) works in steps of at most this many kilobytes.
 constexpr int kStepKilobytes = 64;
+// The collector settings a script may choose, Lua's defaults (200) inside. A step multiplier of 0 is Lua's
+// "no limit", which makes every step of the collector a whole cycle, and a huge one does the same; with a
+// pause below 100 that cycle runs again at the next allocation. Inside these bounds the collector's work
+// grows with what the script allocates, so the hook's checks come often enough.
+constexpr long kMinPause = 100;
+constexpr long kMaxPause = 1000;
+constexpr long kMinStepMultiplier = 100;
+constexpr long kMaxStepMultiplier = 1000;
 
 // print: the arguments through tostring, separated by tabs, as one line of the game log. Every text is
 // made before the line is put together in the sandbox's kept buffer, so a tostring that prints finds it
@@ -207,10 +215,19 @@ void SandboxCollectInSteps(lua_State* state, CScriptSandbox::WorkMeter& meter) {
 
 // collectgarbage (option, value): Lua's own (upvalue 1, called as this function), but a full collection ("collect", the
 // default) and "step" run as steps of the incremental collector with the limits checked between them: a full collection
-// of a large state runs long in C.
+// of a large state runs long in C. "setpause" and "setstepmul" keep their value inside the sandbox's bounds and answer
+// the previous one.
 int SandboxCollectGarbage(lua_State* state) {
     const char* option = luaL_optstring(state, 1, "collect");
     const std::string_view name(option);
+    if (name == "setpause" || name == "setstepmul") {
+        const bool pause = name == "setpause";
+        const long value = std::clamp(ScriptIntegerArgument(state, 2, 0), pause ? kMinPause : kMinStepMultiplier,
+                                      pause ? kMaxPause : kMaxStepMultiplier);
+        const int previous = lua_gc(state, pause ? LUA_GCSETPAUSE : LUA_GCSETSTEPMUL, static_cast<int>(value));
+        lua_pushnumber(state, previous);
+        return 1;
+    }
     if (name == "collect") {
         CScriptSandbox::WorkMeter meter(state);
         // The cycle under way may have marked what died since; the second cycle collects that too.

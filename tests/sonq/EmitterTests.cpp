@@ -7,7 +7,10 @@
 #include "sonq/src/Minibus.h"
 #include "sonq/src/MinibusManager.h"
 #include "sonq/src/MixState.h"
+#include "sonq/src/ObjectPools.h"
+#include "sonq/src/SonqMemory.h"
 #include "sonq/src/StreamMemory.h"
+#include "vantor/memory/VantorAlloc.h"
 
 #include <gmock/gmock.h>
 
@@ -38,7 +41,7 @@ constexpr DecoderFormat kLongStereo{2, kMixRate, 16, 2 * kMixRate};
 
 // A software-mixing driver the test pulls blocks from, as the platform's output would.
 sonq::DriverCallback* MakeTestDriver() {
-    auto* driver = new sonq_test::TestDriver;
+    auto* driver = sonq::New<sonq_test::TestDriver>();
     driver->Init();
     return driver;
 }
@@ -179,6 +182,27 @@ TEST_F(EmitterTest, ASoundEndingByItselfStopsAndGoesOnceNothingHoldsIt) {
     }
     Pass(); // the sources let go with their emitters
     EXPECT_EQ(internal->GetDataSourceCount(), 0);
+}
+
+// A voice's emitter, driver source, cursors, decoding buffers and table entries come from the voice pools and
+// all go back to them once the voice has ended and its source is let go.
+TEST_F(EmitterTest, AVoiceTakesItsPartsFromTheVoicePoolsAndGivesThemBack) {
+    if (!vantor::memory::usesMemoryPools()) {
+        GTEST_SKIP() << "this build sends every allocation to the system heap";
+    }
+    const int32_t before = sonq::ObjectPools::GetUsedCount();
+    {
+        const EmitterHandle emitter = Create(kShortMono);
+        engine->Play(emitter, false, 0.0f);
+    }
+    Pass();
+    ASSERT_EQ(internal->GetEmitterCount(), 1);
+    EXPECT_GE(sonq::ObjectPools::GetUsedCount(), before + 5) << "the emitter, its source, two cursors, a buffer";
+    Mix(0.2);
+    Pass(3);
+    ASSERT_EQ(internal->GetEmitterCount(), 0);
+    ASSERT_EQ(internal->GetDataSourceCount(), 0);
+    EXPECT_EQ(sonq::ObjectPools::GetUsedCount(), before);
 }
 
 TEST_F(EmitterTest, PlayRestartsStopFadesOnlyShortenAndAnEarlyPauseHoldsTheStart) {

@@ -3,6 +3,7 @@
 #include "sonq/src/DriverCallback.h"
 #include "sonq/src/SonqEngine.h"
 #include "sonq/src/SonqLog.h"
+#include "sonq/src/SonqMemory.h"
 #include "sonq/src/SonqTime.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ public:
         return last;
     }
     static sonq::DriverCallback* Make() {
-        Last() = new RecordingDriver;
+        Last() = sonq::New<RecordingDriver>();
         return Last();
     }
     ~RecordingDriver() override { Last() = nullptr; }

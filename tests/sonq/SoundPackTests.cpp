@@ -269,12 +269,40 @@ TEST_F(SoundPackTest, UnreadableFilesFailAndBadTextOrSizesLoadNothing) {
     ASSERT_EQ(m_log.size(), 3u);
     EXPECT_EQ(m_log[0], "[SONQ W1] Sound pack section sounds has size 1000000000, above its limit of 32768: "
                         "section skipped");
+}
 
-    // Sections without a size: no sounds or events, one group and one bank.
-    ASSERT_TRUE(Load(Pack("<sounds/><groups/><banks/><events/>")));
+// A missing section leaves its table empty; a section without "size" counts as size 0, so groups and banks
+// then hold the record of id 0 alone.
+TEST_F(SoundPackTest, SectionsSizeTheirTablesAndMissingOnesLeaveThemEmpty) {
+    struct SectionCase {
+        const char* groupsAndBanks;
+        int records; // of each of the two tables
+    };
+    const SectionCase cases[] = {
+        {"", 0},
+        {"<groups/><banks/>", 1},
+        {R"(<groups size="0"/><banks size="0"/>)", 1},
+        {R"(<groups size="3"/><banks size="3"/>)", 4},
+    };
+    for (const SectionCase& test : cases) {
+        SCOPED_TRACE(test.groupsAndBanks);
+        ASSERT_TRUE(Load(Pack(std::string(R"(<sounds size="1"><sound uid="0" group="0"/></sounds>)") +
+                              test.groupsAndBanks)));
+        EXPECT_EQ(m_pack.GetGroupCount(), test.records);
+        EXPECT_EQ(m_pack.GetBankCount(), test.records);
+        int threshold = 0, maxPlaybacks = 0, behaviour = 0;
+        EXPECT_EQ(m_pack.GetBankInfo(0, &threshold, &maxPlaybacks, &behaviour), test.records > 0);
+        sonq::SoundPlayInfo info;
+        EXPECT_EQ(m_pack.GetSoundPlayInfo(0, &info), test.records > 0);
+    }
+
+    // Sounds and events the same way, without the extra record.
+    ASSERT_TRUE(Load(Pack("<sounds/><events/>")));
     EXPECT_EQ(m_pack.GetSoundCount(), 0);
-    EXPECT_EQ(m_pack.GetGroupCount(), 1);
-    EXPECT_EQ(m_pack.GetBankCount(), 1);
+    EXPECT_EQ(m_pack.GetEventCount(), 0);
+    ASSERT_TRUE(Load(Pack(R"(<sounds size="3"/><events size="3"/>)")));
+    EXPECT_EQ(m_pack.GetSoundCount(), 3);
+    EXPECT_EQ(m_pack.GetEventCount(), 3);
 }
 
 } // namespace

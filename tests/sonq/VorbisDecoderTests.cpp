@@ -2,6 +2,8 @@
 #include "SonqTestSupport.h"
 
 #include "sonq/src/DecoderVorbis.h"
+#include "tools/sound/DamagedVorbisFiles.h"
+#include "tools/sound/OggPages.h"
 #include "tools/sound/ReferenceSoundTools.h"
 #include "tools/sound/WavWriter.h"
 
@@ -81,6 +83,64 @@ TEST_F(VorbisDecoderTest, SeeksOnlyToTheStartAndALoopEndsItsCallAtTheWrap) {
     ASSERT_EQ(cursor.Decode(buffer.data(), 4 * 100), 4 * 100);
     EXPECT_EQ(std::vector<int16_t>(buffer.begin(), buffer.begin() + 200),
               std::vector<int16_t>(whole.begin(), whole.begin() + 200));
+}
+
+// A damaged file never reaches stb_vorbis: a file cut anywhere (inside a page or at a page's end, before
+// the end-of-stream page), a bit flipped in any page (its checksum then fails), and headers libvorbis
+// refuses behind right checksums are all refused with the decoder's failure and its line.
+TEST_F(VorbisDecoderTest, CutAndDamagedFilesAreRefusedWithTheirLine) {
+    const std::string& file = reference.encoded;
+    const std::vector<size_t> pages = tools::OggPageStarts(file);
+    ASSERT_GE(pages.size(), 3u) << "the identification header, the comment and setup headers, then sound";
+    struct Case {
+        std::string what;
+        std::string bytes;
+    };
+    std::vector<Case> cases = {
+        {"cut inside the first page", file.substr(0, 20)},
+        {"cut after the identification header", file.substr(0, pages[1])},
+        {"cut inside the comment and setup headers", file.substr(0, pages[1] + 200)},
+        {"cut at the last page's start", file.substr(0, pages.back())},
+        {"cut inside the last page", file.substr(0, file.size() - 1)},
+        {"a page twice", file.substr(0, pages[2]) + file.substr(pages[1])},
+    };
+    for (size_t page = 0; page < pages.size(); ++page) {
+        std::string flipped = file;
+        flipped[pages[page] + 40] = static_cast<char>(flipped[pages[page] + 40] ^ 0x04);
+        cases.push_back({"a bit flipped in page " + std::to_string(page), flipped});
+    }
+    // Behind right checksums: no channels (the identification header's byte 11), a vendor text longer than
+    // its packet (the comment header's length at bytes 7 to 10).
+    std::string noChannels = file;
+    noChannels[tools::OggPageBodyStart(file, pages[0]) + 11] = 0;
+    cases.push_back({"no channels", tools::WithOggPageChecksums(noChannels)});
+    std::string longVendor = file;
+    longVendor[tools::OggPageBodyStart(file, pages[1]) + 10] = '\x7F';
+    cases.push_back({"a vendor text past its packet", tools::WithOggPageChecksums(longVendor)});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lines.clear();
+        SoundFile sound(c.bytes, &sonq::VorbisDecoderFactory);
+        sonq::DecoderCursorInterface& cursor = sound.NewCursor();
+        EXPECT_EQ(cursor.channels, 0);
+        EXPECT_FALSE(cursor.HasData());
+        EXPECT_THAT(lines, ElementsAre(HasSubstr("Could not open vorbis stream, error")));
+    }
+}
+
+// Files that once broke the decoder (a free of a pointer stb_vorbis never set, allocations of what their
+// headers claim, a leak) are refused before stb_vorbis sees them.
+TEST_F(VorbisOpenTest, FilesThatOnceBrokeTheDecoderAreRefused) {
+    for (const tools::DamagedSoundFile& damaged : tools::DamagedVorbisFiles()) {
+        SCOPED_TRACE(damaged.name);
+        lines.clear();
+        SoundFile sound(damaged.bytes, &sonq::VorbisDecoderFactory);
+        sonq::DecoderCursorInterface& cursor = sound.NewCursor();
+        EXPECT_EQ(cursor.channels, 0);
+        EXPECT_EQ(cursor.length, 0);
+        EXPECT_THAT(lines, ElementsAre(HasSubstr("Could not open vorbis stream, error")));
+    }
 }
 
 TEST_F(VorbisOpenTest, BytesThatAreNoVorbisStreamAreRefused) {

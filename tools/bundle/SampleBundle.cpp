@@ -209,7 +209,7 @@ bool WriteSampleLevelPacks(SampleBundle& bundle) {
 }
 
 bool WriteMenusPack(SampleBundle& bundle) {
-    return WriteWithVariants(bundle, "menus", CustomPakWriter().add("menus.lvc", WriteSampleMainMenu()), true);
+    return WriteMenuPacks(bundle, WriteSampleMainMenu());
 }
 
 // The game-wide tables of "gol.bin": one campaign level and one multiplayer map (template 1040), the 96
@@ -535,6 +535,10 @@ bool WriteSampleLocation(SampleBundle& bundle, const std::string& levelFile) {
     return WriteWithVariants(bundle, "sample", CustomPakWriter().add("sample.lvc", levelFile), true,
                              {kTextureFormat, kLocationVariant}) &&
            WriteWithVariants(bundle, "sample_stream", CustomPakWriter(), true, {kTextureFormat, kLocationVariant});
+}
+
+bool WriteMenuPacks(SampleBundle& bundle, const std::string& menusFile) {
+    return WriteWithVariants(bundle, "menus", CustomPakWriter().add("menus.lvc", menusFile), true);
 }
 
 bool WriteLevelsPack(SampleBundle& bundle, const std::vector<std::string>& locations,

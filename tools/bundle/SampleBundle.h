@@ -38,6 +38,10 @@ bool WriteSampleLocation(SampleBundle& bundle, const std::string& levelFile);
 // letters apart; empty without the font package.
 std::string SampleFontFace();
 
+// "menus.bka" and its variant, holding the menu container "menus.lvc" given; the bundle writes the sample main
+// menu (tools/menus/SampleMainMenu.h), tests may write a damaged one.
+bool WriteMenuPacks(SampleBundle& bundle, const std::string& menusFile);
+
 // "levels.bka" holding "locations.bin": the location base names and the level-file names. The sample
 // bundle writes it with no locations and the file name of its one campaign level; tests write their own.
 bool WriteLevelsPack(SampleBundle& bundle, const std::vector<std::string>& locations,

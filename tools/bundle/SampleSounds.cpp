@@ -68,7 +68,7 @@ std::string Description() {
     return std::string(R"(<soundpack>
     <sounds size="9">
         <sound uid="0" label=")") +
-           tools::kSamplePistolFireSound + R"(" format="pcm" group="2" bank="1" priority="5"/>
+           tools::kSamplePistolFireSound + R"(" format="pcm" group="2" bank="1" priority="5" loadingflags="load to ram"/>
         <sound uid="1" label="sfx_menu_in_game_select" format="pcm" group="3" loadingflags="load to ram"/>
         <sound uid="2" label="sfx_menu_in_game_back" format="pcm" group="3" loadingflags="load to ram"/>
         <sound uid="3" label="sfx_shield_low" format="pcm" group="3"/>

@@ -36,9 +36,10 @@ void AddSheet(Entries& entries, const std::string& name, const SpriteSheet& shee
     entries.emplace_back(imageName, image.WritePng());
 }
 
-// Frames of square cells in rows, each a framed plain colour; pressed frames (odd ones of a pair) lighter.
+// Frames of square cells in rows, each a framed plain colour; pressed frames (odd ones of a pair) lighter. The
+// animations, if any, are numbered from 0 in their order.
 void AddCellSheet(Entries& entries, const std::string& name, const std::string& imageName, int frames, int cell,
-                  int columns) {
+                  int columns, const std::vector<std::vector<SpriteSheet::AnimationFrame>>& animations = {}) {
     SpriteSheet sheet;
     sheet.images = {imageName};
     SpriteSheetImage image;
@@ -55,7 +56,23 @@ void AddCellSheet(Entries& entries, const std::string& name, const std::string& 
             {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(cell), static_cast<int16_t>(cell)});
     }
     sheet.AddPictureFrames(0, pictures);
+    for (const std::vector<SpriteSheet::AnimationFrame>& steps : animations) {
+        sheet.AddAnimation(steps);
+    }
     AddSheet(entries, name, sheet, imageName, image);
+}
+
+// The hints of the tutorial steps and the quick-time events: animation a shows frames 2a + 2 and 2a + 3 of the 32
+// in turn, 150 ms each (frames 0 and 1 are of the red of the move stick's base, which the first hint points at).
+std::vector<std::vector<SpriteSheet::AnimationFrame>> TutorialHintAnimations() {
+    constexpr int kHintAnimations = 20;
+    constexpr uint8_t kHintFrameTime = 3;
+    std::vector<std::vector<SpriteSheet::AnimationFrame>> animations;
+    for (int animation = 0; animation < kHintAnimations; ++animation) {
+        const auto first = static_cast<uint16_t>((animation * 2 + 2) % 32);
+        animations.push_back({{first, kHintFrameTime}, {static_cast<uint16_t>(first + 1), kHintFrameTime}});
+    }
+    return animations;
 }
 
 // Six spinner arms (frames 1 to 6): a bar reaching from the frame's origin, each its own colour and length.
@@ -110,8 +127,9 @@ std::vector<std::pair<std::string, std::string>> WriteSampleSprites() {
     for (auto& sheet : {WriteSampleCrosshairSheet(), WriteSampleChatboard()}) {
         entries.insert(entries.end(), sheet.begin(), sheet.end());
     }
-    // The tutorial's pictures and the icons that texts place with their markup.
-    AddCellSheet(entries, "tutorial.bsprite", "tutorial.png", 32, 16, 8);
+    // The tutorial's pictures and the icons that texts place with their markup; its 20 hint animations each
+    // blink between a frame and its lighter twin.
+    AddCellSheet(entries, "tutorial.bsprite", "tutorial.png", 32, 16, 8, TutorialHintAnimations());
     // The menus' rank insignia (the results panels reach frame 41) and the kill signature (frame 0).
     AddCellSheet(entries, "Ranks.bsprite", "ranks.png", 64, 16, 8);
     AddCellSheet(entries, "kill_signature.bsprite", "kill_signature.png", 4, 16, 2);

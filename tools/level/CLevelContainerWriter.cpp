@@ -56,6 +56,10 @@ CLevelContainerWriter& CLevelContainerWriter::AddNavMesh(const SNavMeshRecord& m
     return AddBody(type, [&mesh](CDataStream& stream) { CNavMeshWriter::Write(stream, mesh); });
 }
 
+CLevelContainerWriter& CLevelContainerWriter::AddNavSpace(const SNavSpaceRecord& space) {
+    return AddBody(kNavSpaceRecord, [&space](CDataStream& stream) { CNavSpaceWriter::Write(stream, space); });
+}
+
 CLevelContainerWriter& CLevelContainerWriter::AddNavPoint(const CNavPoints::SNavPoint& point) {
     return AddBody(kNavPointRecord, [&point](CDataStream& stream) { CNavPointsWriter::Write(stream, point); });
 }

@@ -3,6 +3,7 @@
 #include "Data/CDataStream.h"
 #include "Navigation/CNavPoints.h"
 #include "tools/navigation/CNavMeshWriter.h"
+#include "tools/navigation/CNavSpaceWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include <cstdint>
@@ -29,6 +30,8 @@ public:
     static constexpr int32_t kNavMeshRecord = 59;
     static constexpr int32_t kNavMeshRecordAlt = 1001;
     static constexpr int32_t kNavPointRecord = 2595;
+    // A navigation space of the zone being written.
+    static constexpr int32_t kNavSpaceRecord = 113;
     // A patrol point (CComponentPatrolPoint) of the zone being written.
     static constexpr int32_t kPatrolPointRecord = 2597;
 
@@ -48,6 +51,8 @@ public:
 
     // A navigation mesh record (type 59 or 1001) for the zone being written.
     CLevelContainerWriter& AddNavMesh(const SNavMeshRecord& mesh, int32_t type = kNavMeshRecord);
+    // A navigation space record (type 113) for the zone being written.
+    CLevelContainerWriter& AddNavSpace(const SNavSpaceRecord& space);
     // A navigation point record (type 2595) for the zone being written.
     CLevelContainerWriter& AddNavPoint(const CNavPoints::SNavPoint& point);
 

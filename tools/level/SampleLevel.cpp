@@ -12,6 +12,7 @@
 #include "Objects/Records/CComponentMesh.h"
 #include "Objects/Records/CComponentSoundEmitter.h"
 #include "Objects/Records/CComponentTrigger.h"
+#include "Objects/Records/CComponentTutorial.h"
 #include "Objects/Records/CComponentZonesLink.h"
 #include "tools/level/CLevelContainerWriter.h"
 #include "tools/level/SampleCrate.h"
@@ -170,6 +171,15 @@ void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
     library.AddTemplate(kSampleAmbienceTemplate) = AmbienceTemplate();
     AddSampleSoldierTemplates(library);
     library.AddTemplate(kSampleCrateTemplate) = SampleCrateTemplate();
+    // The tutorial's settings: the move step turns the player to the dummy and asks for a short walk.
+    CComponentTutorial tutorial;
+    tutorial.moveDistance = kSampleTutorialMoveDistance;
+    tutorial.facingObjectId = kSampleDummyId;
+    tutorial.firstAngle = 30;
+    tutorial.secondAngle = 10;
+    tutorial.turnAngle = 60;
+    tutorial.targetIds = {kSampleDummyId, -1, -1};
+    library.AddTemplate(kSampleTutorialTemplate).Add(tutorial, true);
 }
 
 // The message is one line on the default screen: its wrap width (pixels) is wider than the text.
@@ -187,10 +197,19 @@ std::string WriteSampleLevel() {
 }
 
 std::string WriteSampleLevel(const std::string& levelScript) {
+    return WriteSampleLevel(levelScript, nullptr, false);
+}
+
+std::string WriteSampleTutorialLevel(const std::string& triggerScript) {
+    return WriteSampleLevel(SampleLevelScript(false), &triggerScript, true);
+}
+
+std::string WriteSampleLevel(const std::string& levelScript, const std::string* triggerScript, bool tutorial) {
     const SSampleLevelLayout& layout = SampleLevelLayout();
     CComponentLevelProperties properties;
     properties.id = 1;
     properties.levelScript = levelScript.c_str();
+    properties.tutorialFlagA = tutorial;
     properties.musicStream = "sample_music";
     properties.ambientMusic = "sample_music";
     properties.textTable = kSampleLevelTextTable;
@@ -228,6 +247,9 @@ std::string WriteSampleLevel(const std::string& levelScript) {
          std::to_string(kSampleSoldierId) + ", \"lock_ai\", true)\n  WaitForEnemiesDead(" +
          std::to_string(kSampleDummyId) + ")\n  print(\"" + kSampleTargetDownLine + "\")\nend\n")
             .c_str();
+    if (triggerScript != nullptr) {
+        trigger.script = triggerScript->c_str();
+    }
 
     // The hazard behind the start (from 0.5 to 4.5 behind it): walking back into it kills the player.
     CComponentTrigger hazard;

@@ -19,10 +19,16 @@ std::string WriteSampleLevel();
 std::string SampleLevelScript(bool withWelcomeMessage);
 // The same level with another level script.
 std::string WriteSampleLevel(const std::string& levelScript);
+// The same level as a tutorial: the tutorial's sheet loads with it, and the trigger ahead of the start runs the
+// given script (its hook "Obj300_OnEnter") in place of its own.
+std::string WriteSampleTutorialLevel(const std::string& triggerScript);
+// Either: the level script, the trigger's script when given, and whether the level is a tutorial.
+std::string WriteSampleLevel(const std::string& levelScript, const std::string* triggerScript, bool tutorial);
 // The object-library templates the sample level needs: the player (15) with its arsenal and what it shoots
 // (SamplePlayer.h), the level camera object (6), the scenery (kSampleSceneryTemplate), the trigger
 // (kSampleTriggerTemplate), the zones' geometry (kSampleCourtyardTemplate, kSampleHallTemplate), the lamps
-// (kSampleLampTemplate) and the humming machine (kSampleAmbienceTemplate).
+// (kSampleLampTemplate), the humming machine (kSampleAmbienceTemplate) and the tutorial's settings
+// (kSampleTutorialTemplate).
 void AddSampleLevelTemplates(CObjectLibraryWriter& library);
 
 constexpr int kSampleSceneryTemplate = 5001;
@@ -32,6 +38,10 @@ constexpr int kSampleHallTemplate = 5004;
 constexpr int kSampleLampTemplate = 5005;
 constexpr int kSampleAmbienceTemplate = 5006;
 constexpr int kSamplePortalId = 150;
+// The template of the tutorial's settings (its record of type 60): the move step's walk of
+// kSampleTutorialMoveDistance, facing the dummy.
+constexpr int kSampleTutorialTemplate = 67;
+constexpr float kSampleTutorialMoveDistance = 1.0f;
 // The level's fog: the sky's horizon colour, from kSampleFogNear to kSampleFogFar units from the eye.
 constexpr float kSampleFogNear = 5.0f;
 constexpr float kSampleFogFar = 45.0f;

@@ -2,6 +2,9 @@
 
 #include "Objects/Records/CComponentLevelProperties.h"
 
+#include <algorithm>
+#include <cstdint>
+
 CMenusWriter& CMenusWriter::AddScreen(int32_t id, int32_t overlayScreenId, const std::string& script) {
     CTemplateSimpleScreen screen;
     screen.id = id;
@@ -66,4 +69,25 @@ CMenusWriter& CMenusWriter::AddMenuScript(int32_t id, const std::string& script)
 CMenusWriter& CMenusWriter::SetRecordCount(int32_t count) {
     m_container.SetProgressTotal(count);
     return *this;
+}
+
+std::string CMenusWriter::CutDataEnd(const std::string& file, int bytes) {
+    // "DICT", the table's offset (32 bits, big-endian) and the wide-strings byte.
+    constexpr size_t kDictionaryHeader = 9;
+    const size_t cut = static_cast<size_t>(std::max(bytes, 0));
+    if (file.size() < kDictionaryHeader || file.compare(0, 4, "DICT") != 0) {
+        return file.substr(0, file.size() - std::min(cut, file.size()));
+    }
+    uint32_t table = 0;
+    for (size_t i = 4; i < 8; ++i) {
+        table = table << 8 | static_cast<uint8_t>(file[i]);
+    }
+    table = std::min<uint32_t>(table, static_cast<uint32_t>(file.size()));
+    const uint32_t dataEnd = std::max<uint32_t>(table - std::min<uint32_t>(static_cast<uint32_t>(cut), table),
+                                                static_cast<uint32_t>(kDictionaryHeader));
+    std::string cutFile = file.substr(0, dataEnd) + file.substr(std::max(table, dataEnd));
+    for (size_t i = 0; i < 4; ++i) {
+        cutFile[4 + i] = static_cast<char>(dataEnd >> (24 - 8 * i) & 0xFF);
+    }
+    return cutFile;
 }

@@ -56,6 +56,12 @@ public:
     // The file's bytes, with the end marker unless told otherwise.
     std::string Build(bool withEndMarker = true) { return m_container.Build(withEndMarker); }
 
+    // The file with its data ending that many bytes sooner: a "DICT" file loses the last bytes of its data
+    // and keeps its string table right after them (the header names the table's new offset), so that the
+    // last record runs on into the table; a file with inline strings is cut that much short. Never
+    // shorter than the header.
+    static std::string CutDataEnd(const std::string& file, int bytes);
+
 private:
     CLevelContainerWriter m_container;
 };

@@ -29,6 +29,13 @@ public:
         return m_smallBuffers.contains(address) || m_largeBuffers.contains(address);
     }
 
+    // A test setting right after the build: both pools hand their blocks out in another order
+    // (MemoryPool::shuffleHandOut; VESK_POOL_SHUFFLE).
+    void shuffleHandOut(int32_t offsetRuns) {
+        m_smallBuffers.shuffleHandOut(offsetRuns);
+        m_largeBuffers.shuffleHandOut(offsetRuns * 2);
+    }
+
     const MemoryPool& getSmallBufferPool() const { return m_smallBuffers; }
     const MemoryPool& getLargeBufferPool() const { return m_largeBuffers; }
 

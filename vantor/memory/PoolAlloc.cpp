@@ -22,6 +22,7 @@ LargeBlockPools* largePools() {
     }
     static LargeBlockPools* const built = [] {
         auto* created = new (g_largePoolStorage) LargeBlockPools();
+        created->shuffleHandOut(getPoolShuffleSetting());
         g_largePools.store(created, std::memory_order_release);
         return created;
     }();

@@ -34,10 +34,7 @@ constexpr std::size_t standardPoolBytes() {
     return bytes;
 }
 
-// The test setting VESK_POOL_SHUFFLE=N (N runs of blocks, 1 to 4096) shuffles the order in which the pools
-// hand their blocks out (SmallBlockPools::shuffleHandOut): a run under it must do exactly what a run
-// without it does, or an order of addresses decides something. 0 when unset or not such a number.
-int32_t poolShuffleSetting() {
+int32_t readPoolShuffleSetting() {
     const char* text = std::getenv("VESK_POOL_SHUFFLE");
     if (text == nullptr) {
         return 0;
@@ -54,7 +51,7 @@ SmallBlockPools* buildSmallPools() {
         if (!built->isBuilt()) {
             reportOutOfMemory(standardPoolBytes());
         }
-        built->shuffleHandOut(poolShuffleSetting());
+        built->shuffleHandOut(getPoolShuffleSetting());
         g_smallPools.store(built, std::memory_order_release);
         return built;
     }();
@@ -232,6 +229,11 @@ inline void clearBlock(void* block, std::size_t size) {
 }
 
 } // namespace
+
+int32_t getPoolShuffleSetting() {
+    static const int32_t setting = readPoolShuffleSetting();
+    return setting;
+}
 
 bool usesMemoryPools() {
     return !kSystemAllocator;

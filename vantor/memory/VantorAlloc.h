@@ -3,6 +3,7 @@
 #include "vantor/memory/E_MEMORY_HINT.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // The allocation entry points behind every operator new and delete of the program.
 // Requests of up to 80 bytes take a block of the seven small-block pools, built on the first request;
@@ -28,6 +29,11 @@ class SmallBlockPools;
 
 // False in builds with the VESK_SYSTEM_ALLOCATOR option, which send everything to the system heap.
 bool usesMemoryPools();
+// The test setting VESK_POOL_SHUFFLE=N (N runs of blocks, 1 to 4096): every pool of the engine and the
+// audio engine hands its blocks out in another order (MemoryPool::shuffleHandOut) when it is built, so a
+// run under it must do exactly what a run without it does, or an order of addresses decides something.
+// 0 when unset or not such a number.
+int32_t getPoolShuffleSetting();
 // The program's small-block pools; null until the first request built them.
 const SmallBlockPools* getSmallBlockPools();
 

@@ -11,6 +11,7 @@
 #include "Objects/Records/CComponentActorWeapon.h"
 #include "Objects/Records/CComponentActor_Config.h"
 #include "Objects/Records/CComponentActorsCollision.h"
+#include "Objects/Records/CComponentAirNavigation.h"
 #include "Objects/Records/CComponentAlienCommanderAI_Config.h"
 #include "Objects/Records/CComponentAlign.h"
 #include "Objects/Records/CComponentAnimated.h"
@@ -195,6 +196,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentActorWeapon>(),
     RecordClass<CComponentActor_Config>(),
     RecordClass<CComponentActorsCollision>(),
+    RecordClass<CComponentAirNavigation>(),
     RecordClass<CComponentAlienCommanderAI_Config>(),
     RecordClass<CComponentAlign>(),
     RecordClass<CComponentAnimated>(),

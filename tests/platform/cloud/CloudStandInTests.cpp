@@ -136,6 +136,20 @@ TEST_F(CloudTest, VersionNamesWhoseNumbersDoNotFitAreNotVersions) {
     EXPECT_EQ(std::filesystem::path(unresolved[0]->URL()).filename(), "42.conflict");
 }
 
+// A version's name is a file name: a name with a folder part is none, whatever its last part spells.
+TEST_F(CloudTest, AVersionNameWithAFolderPartIsNoVersion) {
+    const struct {
+        const char* name;
+        long number;
+    } cases[] = {
+        {"6.resolved", 6}, {"007.conflict", 7}, {"/6.resolved", -1}, {"a/6.conflict", -1},
+        {"6/7.conflict", -1}, {"./6.resolved", -1}, {"6.resolved/", -1}, {"", -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cloud::NSFileVersion::versionNumberOfName(c.name), c.number) << c.name;
+    }
+}
+
 TEST_F(CloudTest, AQueryGathersTheMatchingDocumentsAndPostsItsSteps) {
     sandbox.Write("iCloud/TEST.CONTAINER/B/b.dat", "12345");
     sandbox.Write("iCloud/TEST.CONTAINER/a.dat", "1");

@@ -3,6 +3,8 @@
 #include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
 #include "AI/CNPCComponent.h"
+#include "Navigation/CNavMeshQuery.h"
+#include "Navigation/CPool.h"
 #include "Objects/Records/CComponentAIController.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Player/CHealthComponent.h"
@@ -35,6 +37,9 @@ protected:
     }
     void TearDown() override {
         objects.clear();
+        // The static pool owns its blocks, so a query never given back is no leak a sanitizer sees.
+        const CPool<CNavMeshQuery>& queries = GetNavMeshQueryPool();
+        EXPECT_EQ(queries.GetFreeCount(), queries.GetCapacity()) << "every navigation query back in its pool";
         level.SetPlayer(nullptr);
         ai.reset();
         ComponentWorldTest::TearDown();

@@ -9,6 +9,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -166,6 +167,30 @@ TEST_F(ActorCommandTest, CanAttackTakesThirtyDegreesWithoutAnAngle) {
     stateSet->SetState(1, stateSet->FindState("Idle"), 0, -1);
     Run("wide = Actor_CanAttack(a, 40)");
     EXPECT_EQ(Text("wide"), "false") << "no attack state above";
+}
+
+// "Actor_MoveInPosition" with flag 2 plans a real path through the zone's space, which the moving navigation
+// flies: round a wall to the point, where it stops.
+TEST_F(ActorCommandTest, MoveInPositionPlansAPathTheNavigationFliesRoundAWall) {
+    SetNavSpace(OpenSpace().Fill(vantor::core::aabbox3df({-2, -64, 0}, {2, 8, 32}), CNavSpace::kSolid));
+    CActorComponent& actor = MakeActor({-10.0f, 0.0f, 5.0f});
+    SetHandle("a", actor.GetOwner());
+    navigation->SetSpeed(6.0f);
+    navigation->StartMotion();
+    Run("planned = Actor_MoveInPosition(a, 10, 0, 5, 2) walled = Actor_MoveInPosition(a, 0, 0, 5, 2)");
+    EXPECT_EQ(Text("walled"), "false") << "inside the wall";
+    Run("planned = Actor_MoveInPosition(a, 10, 0, 5, 2)");
+    ASSERT_EQ(Text("planned"), "true");
+    const CGameObject& owner = *actor.GetOwner();
+    float farthest = owner.GetPosition().Y;
+    ASSERT_GT(RunFrames(400, 33,
+                        [&] {
+                            farthest = std::max(farthest, owner.GetPosition().Y);
+                            return !navigation->IsMoving();
+                        }),
+              0);
+    EXPECT_GT(farthest, 8.0f) << "round the wall's end";
+    EXPECT_LT(owner.GetPosition().getDistanceFrom({10.0f, 0.0f, 5.0f}), 0.3f);
 }
 
 TEST_F(ActorCommandTest, ASetterReachesOnlyALiveActor) {

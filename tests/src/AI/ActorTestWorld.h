@@ -1,59 +1,42 @@
 #pragma once
 
 // The world of the actor tests: the shot world with an AI director, a library of a weapon that fires the
-// shot template and a template the actor spawns, a player of kind 1 with a capsule 2 high, a fake air
-// navigation whose space is a box, and actors of kind 3 with health, awareness, a state set and a capsule.
+// shot template and a template the actor spawns, a player of kind 1 with a capsule 2 high, a zone whose
+// voxel navigation space is an open box of unit cells (x and y -64 to 64, z 0 to 32), and actors of kind 3
+// in it with the real air navigation, health, awareness, a state set and a capsule.
 #include "AI/CAIController.h"
 #include "AI/CActorComponent.h"
 #include "AI/CActorWeaponComponent.h"
 #include "AI/CAwarenessComponent.h"
 #include "Anim/CAnimationComponent.h"
 #include "Anim/CStatesSetComponent.h"
+#include "Data/CDataStream.h"
+#include "Level/CZone.h"
 #include "Navigation/AirNavigationComponent.h"
+#include "Navigation/CNavSpace.h"
+#include "Navigation/CNavSpaceQuery.h"
 #include "Objects/Records/CComponentActor.h"
 #include "Objects/Records/CComponentActorWeapon.h"
 #include "Objects/Records/CComponentActorsCollision.h"
+#include "Objects/Records/CComponentAirNavigation.h"
 #include "Objects/Records/CComponentAIController.h"
 
 #include "tests/src/AI/AwarenessEntries.h"
 #include "tests/src/Anim/AnimatedObjectData.h"
 #include "tests/src/Player/ProjectileTestWorld.h"
+#include "tools/navigation/NavSpaceBuilder.h"
 
 #include "vantor/core/aabbox3d.h"
 #include "vantor/scene/CEmptySceneNode.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace tests {
-
-// A navigation whose space is a box; it accepts or refuses every plan.
-class FakeNavigation : public AirNavigationComponent {
-public:
-    explicit FakeNavigation(CGameObject* owner) : AirNavigationComponent(owner) {}
-    bool MoveTo(const vantor::core::vector3df& point, CZone* /*zone*/) override {
-        plans.push_back(point);
-        if (accept) {
-            StartMoving();
-        }
-        return accept;
-    }
-    bool MoveToFrom(const vantor::core::vector3df& point, CZone* zone, bool /*keep*/) override {
-        return MoveTo(point, zone);
-    }
-    bool ProjectOnNavSpace(const vantor::core::vector3df& point, vantor::core::vector3df& out) const override {
-        out = point;
-        out.Z = std::fmin(std::fmax(out.Z, space.MinEdge.Z), space.MaxEdge.Z);
-        return true;
-    }
-    bool IsInNavSpace(const vantor::core::vector3df& point) const override { return space.isPointInside(point); }
-
-    bool accept = true;
-    vantor::core::aabbox3df space{{-100.0f, -100.0f, 0.0f}, {100.0f, 100.0f, 50.0f}};
-    std::vector<vantor::core::vector3df> plans;
-};
 
 // Resolves "s0" to "s9" like the shot world's sound manager and reports the listed ids as playing.
 class SpottedSoundRecorder : public ShotSoundRecorder {
@@ -101,6 +84,15 @@ protected:
         CActorComponent::SeedRandomStream(1);
         settings.values = {2, 1, 1000, 3, 500, 2};
         ai = std::make_unique<CAIController>(&settings);
+        navZone.SetId(1);
+        level.GetZoneManager()->AddZone(&navZone);
+        navZone.SetNavSpace(std::make_unique<CNavSpace>());
+        SetNavSpace(OpenSpace());
+        navigationData.turnRate = 180.0f;
+        navigationData.curveFactor = 0.2f;
+        navigationData.steeringAcceleration = 8.0f;
+        navigationData.avoidAccelFactor = 2.0f;
+        navigationData.avoidHorizon = 1;
         BuildActorLibrary();
         CGameObject& object = MakeObject(42);
         object.SetTargetClass(1);
@@ -111,6 +103,11 @@ protected:
         player = &object;
     }
     void TearDown() override {
+        for (auto& object : objects) {
+            if (object != nullptr) {
+                object->SetZone(nullptr);
+            }
+        }
         objects.clear();
         level.SetPlayer(nullptr);
         ai.reset();
@@ -192,13 +189,41 @@ protected:
         }
         stateSet = AddComponent<CStatesSetComponent>(object, COMPONENT_STATE_SET, &Keep(states));
         AddComponent(object, COMPONENT_AWARENESS, nullptr);
-        navigation = new FakeNavigation(&object);
-        object.AddComponent(navigation);
+        navigation = AddComponent<AirNavigationComponent>(object, COMPONENT_AIR_NAVIGATION, &navigationData);
         auto* actor = AddComponent<CActorComponent>(object, COMPONENT_ACTOR, &Keep(data));
-        object.Init(nullptr);
+        object.SetZone(&navZone);
+        object.Init(&navZone);
         object.SetActive(true);
+        navigation->OnSceneNodeLoaded();
         actor->OnSceneNodeLoaded();
         return *actor;
+    }
+    // The open box of the actors' zone.
+    static NavSpaceBuilder OpenSpace() { return NavSpaceBuilder({-64.0f, -64.0f, 0.0f}, 128, 128, 32, 1.0f); }
+    // The zone's space takes the built cells in place, so that paths planned through it stay valid.
+    void SetNavSpace(const NavSpaceBuilder& builder) {
+        const std::string bytes = CNavSpaceWriter::WriteBody(builder.Build());
+        CDataStream stream(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()), false);
+        ASSERT_TRUE(navZone.GetNavSpace()->Load(stream));
+    }
+    // The end of the navigation's path, or nothing.
+    std::optional<vantor::core::vector3df> PathEnd() const {
+        vantor::core::vector3df end;
+        return navigation->GetPathEnd(end) ? std::optional(end) : std::nullopt;
+    }
+    // Frames of the given length for every active object until the condition holds; the frames run, or -1.
+    int RunFrames(int frames, int elapsedMs, const std::function<bool()>& done) {
+        for (int frame = 1; frame <= frames; ++frame) {
+            for (auto& object : objects) {
+                if (object != nullptr) {
+                    object->Update(elapsedMs);
+                }
+            }
+            if (done()) {
+                return frame;
+            }
+        }
+        return -1;
     }
     static CAwarenessComponent& Awareness(const CGameObject& object) {
         return *static_cast<CAwarenessComponent*>(object.GetComponent(COMPONENT_AWARENESS));
@@ -230,7 +255,10 @@ protected:
     std::unique_ptr<CAIController> ai;
     CGameObject* player = nullptr;
     CStatesSetComponent* stateSet = nullptr;
-    FakeNavigation* navigation = nullptr;
+    // The navigation of the last actor made
+    AirNavigationComponent* navigation = nullptr;
+    CZone& navZone = *new CZone;
+    CComponentAirNavigation navigationData;
 };
 
 } // namespace tests

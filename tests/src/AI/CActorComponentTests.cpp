@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using vantor::core::vector3df;
 
 namespace tests {
@@ -265,27 +267,33 @@ TEST_F(CActorComponentTest, PlacesComeFromThePatrolAreaAndTheNavigationSpace) {
     const vector3df expected = vector3df(0.0f, 10.0f, 0.0f) - vector3df(0.0f, 10.0f, -10.0f).normalize() * 8.0f;
     EXPECT_NEAR(out.Y, expected.Y, 1e-4f);
     EXPECT_NEAR(out.Z, expected.Z, 1e-4f);
-    navigation->space = {{-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f}};
+    SetNavSpace(NavSpaceBuilder({-1.0f, -1.0f, -1.0f}, 2, 2, 2, 1.0f));
     out = vector3df(1.0f, 2.0f, 3.0f);
     EXPECT_FALSE(actor.GetPositionAroundTarget(player, out));
     EXPECT_EQ(out, vector3df(1.0f, 2.0f, 3.0f));
 
-    EXPECT_FALSE(actor.MoveInPosition({1.0f, 1.0f, 1.0f}, 1));
-    EXPECT_TRUE(actor.MoveInPosition({1.0f, 1.0f, 1.0f}, 2));
-    navigation->accept = false;
-    EXPECT_FALSE(actor.MoveInPosition({1.0f, 1.0f, 1.0f}, 3));
-    EXPECT_EQ(navigation->plans.size(), 2u);
+    // Only flag 2 plans; a point outside the space is refused.
+    EXPECT_FALSE(actor.MoveInPosition({0.5f, 0.5f, 0.5f}, 1));
+    EXPECT_FALSE(PathEnd());
+    EXPECT_TRUE(actor.MoveInPosition({0.5f, 0.5f, 0.5f}, 2));
+    EXPECT_EQ(PathEnd(), vector3df(0.5f, 0.5f, 0.5f));
+    EXPECT_FALSE(actor.MoveInPosition({5.0f, 5.0f, 5.0f}, 3));
+    EXPECT_FALSE(PathEnd());
 }
 
 TEST_F(CActorComponentTest, KeepingTheTargetInSightTurnsTheNavigationToIt) {
-    CActorComponent& actor = MakeActor({0.0f, 0.0f, 0.0f});
+    // The player lies along -x: a yaw of 90 degrees.
+    CActorComponent& actor = MakeActor({10.0f, 10.0f, 0.0f});
     actor.SetTarget(player);
     actor.Update(16);
-    EXPECT_TRUE(navigation->IsFacingTravelDirection());
+    EXPECT_TRUE(navigation->GetFaceMovement());
+    EXPECT_TRUE(navigation->IsUpright());
     TrackEvent(actor, CActorComponent::kEventKeepTargetInSight);
     actor.Update(16);
-    EXPECT_FALSE(navigation->IsFacingTravelDirection());
-    EXPECT_EQ(navigation->GetFacePoint(), player->GetPosition());
+    EXPECT_FALSE(navigation->GetFaceMovement());
+    EXPECT_FALSE(navigation->IsUpright());
+    EXPECT_EQ(navigation->GetFacingMode(), AirNavigationComponent::kFacingEuler);
+    EXPECT_NEAR(std::remainder(navigation->GetTargetAngles().Z - 90.0f, 360.0f), 0.0f, 1e-3f);
     actor.OnNodesChanged();
     EXPECT_FALSE(actor.IsKeepingTargetInSight());
 }
@@ -302,8 +310,8 @@ TEST_F(CActorComponentTest, AHoveringActorKeepsItsHeightAboveTheSpaceWhenMoved) 
     CComponentActor data = ActorData();
     data.hover = true;
     data.hoverValue = 1.0f;
-    // Made at 60 over a space that ends at 50: it hovers 10 above the space.
-    CActorComponent& actor = MakeActor({0.0f, 0.0f, 60.0f}, data);
+    // Made at 42 over a space that ends at 32: it hovers 10 above the space.
+    CActorComponent& actor = MakeActor({0.0f, 0.0f, 42.0f}, data);
     actor.GetOwner()->SetPosition({1.0f, 2.0f, 3.0f});
     actor.OnMessage(CActorComponent::kMessageMoved, nullptr);
     EXPECT_EQ(actor.GetOwner()->GetPosition(), vector3df(1.0f, 2.0f, 13.0f));

@@ -10,6 +10,7 @@
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
 #include "Multiplayer/GameMpManager.h"
+#include "tests/src/Multiplayer/HostedSession.h"
 #include "Navigation/CCoverPoint.h"
 #include "Objects/Records/CComponentBuiltinCover.h"
 #include "Objects/SScriptCommand.h"
@@ -22,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <map>
 #include <string>
@@ -136,7 +136,7 @@ TEST_F(SoldierBehaviourTest, ANetworkedSoldierTellsItsPeersItsStatesAndStops) {
     CNPCComponent& alone = Soldier();
     CNPCComponent& npc = Soldier();
     CGameObject& owner = *npc.GetOwner();
-    GameMpManager manager;
+    HostedSession manager(true);
     manager.RegisterNetObject(&owner);
     ASSERT_TRUE(alone.AddRunToPoint({0.0f, 1.0f, 0.0f}, nullptr, 0));
     alone.Update(33);
@@ -153,7 +153,7 @@ TEST_F(SoldierBehaviourTest, ANetworkedSoldierTellsItsPeersItsStatesAndStops) {
         EXPECT_EQ(command.object.Get(), &owner);
         // The animation's own commands (the blenders') aside.
         if (command.type == 11 || command.type == 19 || command.type == 21) {
-            sent.emplace_back(command.type, command.parameters[0]);
+            sent.emplace_back(command.type, command.parameters.i1);
         }
     }
     EXPECT_EQ(sent, (std::vector<std::pair<int32_t, int32_t>>{{19, 0},
@@ -161,7 +161,7 @@ TEST_F(SoldierBehaviourTest, ANetworkedSoldierTellsItsPeersItsStatesAndStops) {
                                                               {21, CNPCComponent::STATE_STRAFE_TO_WAYPOINT},
                                                               {21, CNPCComponent::STATE_IDLE},
                                                               {11, 0}}));
-    EXPECT_EQ(std::bit_cast<float>(manager.GetNPCCommands().back().parameters[2]), 0.5f) << "where it stopped";
+    EXPECT_EQ(manager.GetNPCCommands().back().parameters.A.Y, 0.5f) << "where it stopped";
 }
 
 // A held front action leaves no current action and the state as it was; a target ahead has the idle soldier cry

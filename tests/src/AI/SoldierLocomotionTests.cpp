@@ -284,7 +284,7 @@ TEST_F(SoldierLocomotionTest, WithoutTheStrafeBlendTheVelocityPicksTheStrafeDire
     }
 }
 
-// The host tells its peers the strafe's two blend speeds when it starts (the vector's x and y); outside a session
+// The host tells its peers the strafe's two blend speeds when it starts; outside a session
 // nothing is queued.
 TEST_F(SoldierLocomotionTest, TheHostSendsTheStrafesBlendSpeeds) {
     CGameObject& soldier = Runner({5.0f, 5.0f, 0.0f}, false, true);
@@ -302,8 +302,8 @@ TEST_F(SoldierLocomotionTest, TheHostSendsTheStrafesBlendSpeeds) {
             }
         }
         ASSERT_EQ(strafes.size(), 1u);
-        EXPECT_EQ(std::bit_cast<float>(strafes[0].parameters[1]), 3.0f) << "aimed at";
-        EXPECT_EQ(std::bit_cast<float>(strafes[0].parameters[2]), 2.0f) << "the present speed";
+        EXPECT_EQ(strafes[0].parameters.f1, 3.0f) << "aimed at";
+        EXPECT_EQ(strafes[0].parameters.f2, 2.0f) << "the present speed";
     }
     CGameObject& alone = Runner({5.0f, 5.0f, 0.0f}, false, true);
     ASSERT_TRUE(Npc(alone)->AddStrafeToWaypoint(Waypoint(81, {7.0f, 5.0f, 0.0f}), false, 0));

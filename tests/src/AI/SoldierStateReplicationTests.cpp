@@ -22,7 +22,7 @@ protected:
         for (const GameMpManager::SNpcCommand& command : session.GetNPCCommands()) {
             if (command.type == GameMpManager::kNpcCommandSetState ||
                 command.type == GameMpManager::kNpcCommandSetStateWithFlags) {
-                sent.push_back({command.type, command.parameters[0], command.parameters[1], command.parameters[2]});
+                sent.push_back({command.type, command.parameters.i1, command.parameters.i2, command.parameters.i3});
             }
         }
         return sent;

@@ -2,6 +2,7 @@
 // blending weigh and place their layers, and networked NPCs queue their blend changes for their peers.
 #include "Anim/CStatesSetComponent.h"
 #include "Multiplayer/GameMpManager.h"
+#include "tests/src/Multiplayer/HostedSession.h"
 
 #include "tests/src/Anim/StatesSetTestWorld.h"
 
@@ -9,7 +10,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -227,7 +227,7 @@ TEST_F(StatesSetBlendersTest, MasterSpeedKeepsTheCyclesInStep) {
 }
 
 TEST_F(StatesSetBlendersTest, NetworkedNpcsQueueTheirBlendChanges) {
-    GameMpManager manager;
+    tests::HostedSession manager(true);
     MakeTwoInputs();
     const int t = states->AddTransitional(0, 100);
     const int m = states->AddMixer(0);
@@ -247,21 +247,18 @@ TEST_F(StatesSetBlendersTest, NetworkedNpcsQueueTheirBlendChanges) {
     states->SetTransitionWeight(t, 0.5f, 1);
     states->ResetDirectional(d);
     states->SetMixerWeight(m, 1.0f, 0);
-    int32_t half = 0;
-    const float w = 0.5f;
-    std::memcpy(&half, &w, sizeof half);
-    const std::vector<std::pair<int32_t, std::array<int32_t, 4>>> expected = {
-        {8, {t, 1, 40, 0}}, {9, {t, 0, 0, half}}, {10, {d, 0, 0, 0}}, {27, {m, 30, 0, 0}},
-        {8, {t, -1, 20, 0}}, {10, {d, 0, 0, 0}}};
+    // {i1, i2, i3} and f1.
+    const std::vector<std::pair<int32_t, std::array<float, 4>>> expected = {
+        {8, {float(t), 1, 40, 0}}, {9, {float(t), 0, 0, 0.5f}}, {10, {float(d), 0, 0, 0}}, {27, {float(m), 30, 0, 0}},
+        {8, {float(t), -1, 20, 0}}, {10, {float(d), 0, 0, 0}}};
     const auto& commands = manager.GetNPCCommands();
     ASSERT_EQ(commands.size(), expected.size());
     for (size_t i = 0; i < commands.size(); ++i) {
         EXPECT_EQ(commands[i].object.Get(), object);
         EXPECT_EQ(commands[i].networkId, 0);
         EXPECT_EQ(commands[i].type, expected[i].first) << i;
-        for (int p = 0; p < 4; ++p) {
-            EXPECT_EQ(commands[i].parameters[p], expected[i].second[static_cast<size_t>(p)]) << i << " " << p;
-        }
+        const NPCCParams& p = commands[i].parameters;
+        EXPECT_EQ((std::array<float, 4>{float(p.i1), float(p.i2), float(p.i3), p.f1}), expected[i].second) << i;
     }
     // The queue keeps the NPC by handle: once it is gone its commands name no object.
     objects.clear();

@@ -13,8 +13,10 @@
 namespace gametest {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::Not;
 
 TEST_F(GameFrameTest, AFrameStartingAfterTwoHundredFiftyMillisecondsAdvancesTheGameByOneHundred) {
     PushState("menu", {CGame::STATE_MAIN_MENU});
@@ -357,6 +359,19 @@ TEST_F(GameFrameTest, AnExternalDisplayIsDrawnFirstWithTheColourCleared) {
     EXPECT_EQ(device->getVideoDriver()->getClearColor(), vantor::video::SColor(0xFF000000u));
     EXPECT_EQ(device->getVideoDriver()->getOrientation(), 2); // restored after the external display
     EXPECT_EQ(game->GetRenderedDisplay(), 0);
+}
+
+// Only the cooperative host sends NPC commands, but every session drops the frame's queue, so that it never grows
+// for a whole match of another mode.
+TEST_F(GameFrameTest, OutsideTheCooperativeModeTheNpcCommandsAreDroppedUnsent) {
+    Neighbours neighbours(log);
+    neighbours.multiplayer.SetGameMode(3);
+    SetEngineDevice(new FakeDevice(log));
+    PushState("level", {CGame::STATE_IN_GAME});
+    AdvanceMs(33);
+    game->UpdateFrame();
+    EXPECT_THAT(log, Contains("mp.ClearNPCCommands"));
+    EXPECT_THAT(log, Not(Contains("mp.SendNPCCommands")));
 }
 
 TEST_F(GameFrameTest, WithoutAMultiplayerStateTheSessionsPacketIsLeftAlone) {

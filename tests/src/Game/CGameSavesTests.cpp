@@ -660,12 +660,30 @@ TEST_F(CGameSavesTest, TheInterfaceLayoutFallsBackToTheBundleDefault) {
     ui->GetContinueButton().SetX(0);
 
     ASSERT_TRUE(LoadInterfaceLayout());
-    EXPECT_FALSE(DocumentExists("a2.dat")); // the outdated layout is removed
+    EXPECT_FALSE(DocumentExists("a2.dat")); // the outdated layout is kept aside, never deleted
+    EXPECT_EQ(ReadDocument("a2.dat.damaged-1"), old);
     EXPECT_EQ(ui->GetContinueButton().GetX(), 123);
 
     ASSERT_TRUE(SaveInterfaceLayout());
     EXPECT_EQ(ReadDocument("a2.dat"), defaults);
     ASSERT_TRUE(LoadInterfaceLayout());
+}
+
+// A saved layout followed by bytes it does not need is the player's layout: it loads and stays.
+TEST_F(CGameSavesTest, ASavedLayoutWithTrailingBytesLoadsAndStays) {
+    CLevel level;
+    auto* ui = dynamic_cast<CLevelUi*>(level.GetUi());
+    ASSERT_NE(ui, nullptr);
+    ui->GetContinueButton().SetX(77);
+    ASSERT_TRUE(SaveInterfaceLayout());
+    const std::string saved = ReadDocument("a2.dat") + std::string(16, '\x5A');
+    sandbox.Write("Documents/a2.dat", saved);
+    ui->GetContinueButton().SetX(0);
+
+    ASSERT_TRUE(LoadInterfaceLayout());
+    EXPECT_EQ(ui->GetContinueButton().GetX(), 77);
+    EXPECT_EQ(ReadDocument("a2.dat"), saved);
+    EXPECT_FALSE(DocumentExists("a2.dat.damaged-1"));
 }
 
 TEST_F(CGameSavesTest, SettingsRoundTripWithTheirFileRules) {

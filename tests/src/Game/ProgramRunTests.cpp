@@ -12,6 +12,7 @@
 #include "tools/bundle/SampleBundle.h"
 #include "tools/bundle/SampleMenus.h"
 #include "tools/bundle/SampleSprites.h"
+#include "tools/menus/CMenusWriter.h"
 #include "tools/menus/SampleMainMenu.h"
 #include "tools/data/ScrambledZipWriter.h"
 #include "tools/level/SampleLevel.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -258,9 +260,30 @@ std::set<std::pair<int, int>> LowerHalf(const std::set<std::pair<int, int>>& pat
     return half;
 }
 
+// The screen a run is given.
+enum class RunScreen {
+    // Unless the run writes frames or names its own screen: the default screen's points (the same layout, so
+    // scripted touches land where they do there) at scale 1, a quarter of its pixels, which the software
+    // rasteriser draws in about a quarter of the time. Runs that write frames keep the default screen their pixel
+    // checks are written for.
+    kQuarterPixelsUnlessFramesAreRead,
+    // The default screen whatever the run writes: the logo movie is chosen by the screen's size, and the menus lay
+    // themselves out in the default screen's pixels (at scale 1 they show a part of their layout, so taps on them
+    // land elsewhere).
+    kDefault,
+};
+
 class ProgramRunTest : public SandboxGameTest {
 protected:
-    ProgramRun Run(std::vector<std::string> arguments) {
+    ProgramRun Run(std::vector<std::string> arguments,
+                   RunScreen screen = RunScreen::kQuarterPixelsUnlessFramesAreRead) {
+        const auto given = [&](const char* option) {
+            return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
+        };
+        if (screen == RunScreen::kQuarterPixelsUnlessFramesAreRead && !given("--screen") && !given("--picture") &&
+            !given("--frame-output")) {
+            arguments.insert(arguments.begin(), {"--screen", "320x480@1"});
+        }
         arguments.insert(arguments.begin(), {"--sandbox", sandbox.Root().string()});
         return RunProgram(arguments, sandbox.Temp() / "run.log");
     }
@@ -289,6 +312,11 @@ protected:
     RecordedRun RecordRun(const std::vector<std::string>& arguments, const std::string& name,
                           const std::vector<std::string>& environment = {}) {
         StartFromAFreshSandbox();
+        return RecordPreparedRun(arguments, name, environment);
+    }
+    // The same in the sandbox as it stands.
+    RecordedRun RecordPreparedRun(const std::vector<std::string>& arguments, const std::string& name,
+                                  const std::vector<std::string>& environment = {}) {
         const std::filesystem::path frames = sandbox.Root() / ("frames-" + name);
         std::vector<std::string> words = {
             "--sandbox", sandbox.Root().string(), "--frame-output", frames.string(), "--screen", "160x240@1"};
@@ -568,11 +596,11 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
 // of addresses (VESK_POOL_SHUFFLE), draws the same frames, logs the same lines and writes the same saves, so
 // neither timing nor an order of addresses decides anything.
 //
-// A third run is the program with the tests' allocation counter (vesk3_allocation_probe), its physics world
-// stepping on the worker thread where the first two step it on the game thread: the level's scripts print the
-// same lines, and once every step of the script has been taken (the walk, the sight, the three shots and the
-// fall) and the level's hook has printed the death (frame 244), the game thread's frames take nothing from the
-// heap: frames 250 to 400 allocate nothing.
+// Two more runs are the program with the tests' allocation counter (vesk3_allocation_probe), its physics world
+// stepping on the game thread as in the first two, then on the worker thread: the level's scripts print the same
+// lines, and from frame 100 on, through the walk and its footsteps, the trigger's hook, the sight, the three
+// shots with their sounds and the fall, the game thread's frames take nothing from the heap: frames 100 to 400
+// allocate nothing either way.
 TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEveryRun) {
     const std::vector<std::string> arguments = {"--level",  "sample", "--input",       SAMPLE_WALK_AIM_SHOOT_INPUT,
                                                 "--frames", "400",    "--virtual-time"};
@@ -598,23 +626,6 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
     EXPECT_EQ(first.log.find("-> alerted"), std::string::npos) << first.log;
     ExpectTheSameRun(first, RecordRun(arguments, "shuffled", {"VESK_POOL_SHUFFLE=37"}));
 
-    StartFromAFreshSandbox();
-    // Whichever processor profile this machine's class reads steps the world on its worker.
-    for (const char* profile : {"CPU_S_u800.xml", "CPU_S.xml", "CPU_M.xml"}) {
-        ASSERT_TRUE(
-            tools::SampleBundle(sandbox.Root())
-                .Write(profile, "<attributes><setting name=\"Use physics thread\" value=\"true\"/></attributes>"));
-    }
-    std::vector<std::string> counted = {"--sandbox", sandbox.Root().string()};
-    counted.insert(counted.end(), arguments.begin(), arguments.end());
-    // Counted once the script's steps are over: each shot's sound makes its engine emitter, and under virtual
-    // time the audio passes run on the game thread.
-    const ProgramRun probe = tests::RunProgram(VESK3_ALLOCATION_PROBE, counted, sandbox.Temp() / "run.log", false,
-                                               {"VESK_ALLOCATION_FRAMES=250:400"});
-    ASSERT_EQ(probe.status, 0) << probe.output;
-    constexpr const char* kWorkerLine = "[physics] the world steps on its worker thread";
-    EXPECT_EQ(first.log.find(kWorkerLine), std::string::npos) << first.log;
-    EXPECT_NE(probe.output.find(kWorkerLine), std::string::npos) << probe.output;
     // The lines the level's scripts printed, in order.
     const auto scriptLines = [](const std::string& log) {
         std::string lines;
@@ -623,9 +634,29 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
         }
         return lines;
     };
-    EXPECT_EQ(scriptLines(probe.output), scriptLines(first.log));
-    EXPECT_NE(probe.output.find("[allocations] game thread, frames 250 to 400: 0\n"), std::string::npos)
-        << probe.output;
+    constexpr const char* kWorkerLine = "[physics] the world steps on its worker thread";
+    EXPECT_EQ(first.log.find(kWorkerLine), std::string::npos) << first.log;
+    for (const bool worker : {false, true}) {
+        SCOPED_TRACE(worker ? "physics on its worker" : "physics on the game thread");
+        StartFromAFreshSandbox();
+        // Whichever processor profile this machine's class reads steps the world on its worker.
+        for (const char* profile : {"CPU_S_u800.xml", "CPU_S.xml", "CPU_M.xml"}) {
+            ASSERT_TRUE(!worker || tools::SampleBundle(sandbox.Root())
+                                       .Write(profile, "<attributes><setting name=\"Use physics thread\" "
+                                                       "value=\"true\"/></attributes>"));
+        }
+        // On the recorded runs' small screen: only the log is read.
+        std::vector<std::string> counted = {"--sandbox", sandbox.Root().string(), "--screen", "160x240@1"};
+        counted.insert(counted.end(), arguments.begin(), arguments.end());
+        // Under virtual time the audio passes run on the game thread: the voices' emitters are counted too.
+        const ProgramRun probe = tests::RunProgram(VESK3_ALLOCATION_PROBE, counted, sandbox.Temp() / "run.log",
+                                                   false, {"VESK_ALLOCATION_FRAMES=100:400"});
+        ASSERT_EQ(probe.status, 0) << probe.output;
+        EXPECT_EQ(probe.output.find(kWorkerLine) != std::string::npos, worker) << probe.output;
+        EXPECT_EQ(scriptLines(probe.output), scriptLines(first.log));
+        EXPECT_NE(probe.output.find("[allocations] game thread, frames 100 to 400: 0\n"), std::string::npos)
+            << probe.output;
+    }
 }
 
 // The sample level's soldier: it walks its patrol round its yard while the player waits behind the yard's wall,
@@ -812,6 +843,33 @@ TEST_F(ProgramRunTest, ThePaintedMoveStickWalksThePlayerByTouch) {
     EXPECT_LT(stick.x1, 80) << "under the thumb, in the left part";
     EXPECT_GT(BoxOf(held, {0, 110, 80, 160}, white).count, 5) << "the rush button at the lower left";
     EXPECT_GT(BoxOf(held, {180, 80, 240, 125}, white).count, 10) << "the second fire button";
+}
+
+// A tutorial level's trigger starts the move lesson and waits for its end. The lesson stops the player that walked
+// into the trigger; its hint blinks by the move stick under the resting thumb, goes as soon as the thumb moves the
+// stick again, and the walk on, past the lesson's distance, ends the wait.
+TEST_F(ProgramRunTest, TheMoveLessonPointsAtTheStickAndTheWalkOnEndsItsWait) {
+    StartFromAFreshSandbox();
+    tools::SampleBundle bundle(sandbox.Root());
+    ASSERT_TRUE(tools::WriteSampleLocation(bundle, tools::WriteSampleTutorialLevel("function Obj300_OnEnter(id)\n"
+                                                                                   "  print('lesson: move')\n"
+                                                                                   "  StartMoveTutorial()\n"
+                                                                                   "  WaitForEvent('TutorialStepEnded')\n"
+                                                                                   "  print('lesson: moved')\n"
+                                                                                   "end\n")));
+    const RecordedRun run = RecordPreparedRun(
+        {"--level", "sample", "--input", SAMPLE_MOVE_LESSON_INPUT, "--frames", "210", "--virtual-time"}, "lesson");
+    const size_t started = run.log.find("lesson: move\n");
+    ASSERT_NE(started, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("lesson: moved\n", started), std::string::npos) << run.log;
+
+    // The hint's yellow-green (frames 2 and 3 of "tutorial.bsprite") by the stick's base, in the left part of the
+    // view, below where the pushed stick's knob of a like colour stands.
+    const auto hint = [](int r, int g, int b) { return g > 200 && g > r + 15 && b < 200; };
+    const PictureRegion left{20, 88, 110, 135};
+    EXPECT_EQ(BoxOf(FrameOf(run, 99), left, hint).count, 0) << "before the lesson";
+    EXPECT_GT(BoxOf(FrameOf(run, 139), left, hint).count, 50) << "the thumb rests: the hint shows";
+    EXPECT_EQ(BoxOf(FrameOf(run, 150), left, hint).count, 0) << "the thumb moved the stick: the hint went";
 }
 
 // The sample level's fire button takes real touches: taps on it, through the touch road and the level's
@@ -1127,7 +1185,7 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
             ASSERT_TRUE(tools::WriteMovie((sandbox.Bundle() / logo).string(), 64, 96, 6, 30, error)) << error;
         }
         // Frames come at the screen's 60 Hz: 1.5 s, the movie's 0.2 s and the loading after it.
-        const ProgramRun run = Run({"--frames", "90"});
+        const ProgramRun run = Run({"--frames", "90"}, RunScreen::kDefault);
         ASSERT_EQ(run.status, 0) << run.output;
         const char* expected = damaged ? "the movie cannot be opened" : "played to its end (0.200 s)";
         EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
@@ -1175,6 +1233,10 @@ TEST_F(ProgramRunTest, ARunGoesFromTheLogoThroughTheMenuLoadingIntoTheMainMenu) 
 // The main menu's buttons draw their labels from the string table, light up under a finger, and the
 // NEW GAME button's click starts a new game on the first campaign level, whose loading screen follows.
 TEST_F(ProgramRunTest, ATapOnTheMainMenusNewGameButtonStartsTheSampleLevel) {
+    // The settings the run starts from hold another difficulty than the one the button chooses.
+    game->GetSettings().difficulty = 2;
+    ASSERT_TRUE(game->GetSettings().Save());
+    ASSERT_TRUE(DocumentExists("a4.dat"));
     const std::filesystem::path frames = sandbox.Temp() / "frames";
     const ProgramRun run = RunWritingFrames(SAMPLE_START_CAMPAIGN_INPUT, 260, frames);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -1194,6 +1256,7 @@ TEST_F(ProgramRunTest, ATapOnTheMainMenusNewGameButtonStartsTheSampleLevel) {
     EXPECT_GE(ShareOf(pressed, {221, 186, 225, 266}, gold), 0.9) << "the touched button is lit";
     EXPECT_EQ(ShareOf(pressed, {221, 330, 225, 410}, gold), 0.0) << "the others are not";
     // The button's script chose the easy difficulty, which the level's start saved with the settings.
+    game->GetSettings().difficulty = 2;
     ASSERT_TRUE(game->GetSettings().Load());
     EXPECT_EQ(game->GetSettings().difficulty, 0);
 }
@@ -1343,7 +1406,8 @@ TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
     };
     const std::filesystem::path missed = sandbox.Write(
         "missed.input", splash + tap(140, 120, 50) + tap(150, 20, 240) + tap(170, 290, 240) + tap(180, 20, 420));
-    const ProgramRun beside = Run({"--input", missed.string(), "--frames", "200", "--virtual-time"});
+    const ProgramRun beside =
+        Run({"--input", missed.string(), "--frames", "200", "--virtual-time"}, RunScreen::kDefault);
     ASSERT_EQ(beside.status, 0) << beside.output;
     ASSERT_NE(beside.output.find("[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front"),
               std::string::npos)
@@ -1396,41 +1460,37 @@ TEST_F(ProgramRunTest, TheMainMenusSlideStripSelectsATappedSlideAndSpringsBackAf
     EXPECT_GE(ShareOf(released, secondRim, gold), 0.9) << "a drag selects nothing";
 }
 
-// The sound of a run under virtual time is written as a WAV file that is the same in every run: a valid
-// 44100 Hz 16-bit stereo header with its sizes, and as many frames as the run's time since the output started
-// (the log gives its frame; frames come at 60 Hz), to within one 1024-frame buffer.
-TEST_F(ProgramRunTest, TheSoundOfAVirtualTimeRunIsTheSameWavFileInEveryRun) {
+// The sound of a run under virtual time is written as a WAV file: a valid 44100 Hz 16-bit stereo header with
+// its sizes, and as many frames as the run's time since the output started (the log gives its frame; frames
+// come at 60 Hz), to within one 1024-frame buffer. (That the file is the same in every run is heard over the
+// sample level's sound run, SampleSoundRunTest: this start-up plays nothing.)
+TEST_F(ProgramRunTest, TheSoundOfAVirtualTimeRunIsAWavFileAsLongAsTheRun) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    std::vector<std::string> files;
-    for (const char* name : {"a.wav", "b.wav"}) {
-        const std::filesystem::path wav = sandbox.Temp() / name;
-        const ProgramRun run = Run({"--frames", "120", "--virtual-time", "--audio-output", wav.string()});
-        ASSERT_EQ(run.status, 0) << run.output;
-        const size_t started = run.output.find("[audio] output started at frame ");
-        ASSERT_NE(started, std::string::npos) << run.output;
-        const long startFrame = std::strtol(run.output.c_str() + started + 32, nullptr, 10);
-        std::ifstream in(wav, std::ios::binary);
-        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        const std::string& file = files.back();
-        ASSERT_GE(file.size(), 44u);
-        auto word = [&](size_t at) {
-            return static_cast<uint32_t>(static_cast<uint8_t>(file[at])) |
-                   static_cast<uint32_t>(static_cast<uint8_t>(file[at + 1])) << 8 |
-                   static_cast<uint32_t>(static_cast<uint8_t>(file[at + 2])) << 16 |
-                   static_cast<uint32_t>(static_cast<uint8_t>(file[at + 3])) << 24;
-        };
-        EXPECT_EQ(file.substr(0, 4), "RIFF");
-        EXPECT_EQ(word(4), file.size() - 8);
-        EXPECT_EQ(file.substr(8, 8), "WAVEfmt ");
-        EXPECT_EQ(word(20), 0x00020001u); // PCM, two channels
-        EXPECT_EQ(word(24), 44100u);
-        EXPECT_EQ(word(32), 0x00100004u); // 4-byte frames of 16-bit samples
-        EXPECT_EQ(file.substr(36, 4), "data");
-        EXPECT_EQ(word(40), file.size() - 44);
-        const double expectedFrames = (120 - startFrame) / 60.0 * 44100.0;
-        EXPECT_NEAR(static_cast<double>(word(40) / 4), expectedFrames, 1024.0) << startFrame;
-    }
-    EXPECT_TRUE(files[0] == files[1]);
+    const std::filesystem::path wav = sandbox.Temp() / "run.wav";
+    const ProgramRun run = Run({"--frames", "120", "--virtual-time", "--audio-output", wav.string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const size_t started = run.output.find("[audio] output started at frame ");
+    ASSERT_NE(started, std::string::npos) << run.output;
+    const long startFrame = std::strtol(run.output.c_str() + started + 32, nullptr, 10);
+    std::ifstream in(wav, std::ios::binary);
+    const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GE(file.size(), 44u);
+    auto word = [&](size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(file[at])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(file[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(file[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(file[at + 3])) << 24;
+    };
+    EXPECT_EQ(file.substr(0, 4), "RIFF");
+    EXPECT_EQ(word(4), file.size() - 8);
+    EXPECT_EQ(file.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(word(20), 0x00020001u); // PCM, two channels
+    EXPECT_EQ(word(24), 44100u);
+    EXPECT_EQ(word(32), 0x00100004u); // 4-byte frames of 16-bit samples
+    EXPECT_EQ(file.substr(36, 4), "data");
+    EXPECT_EQ(word(40), file.size() - 44);
+    const double expectedFrames = (120 - startFrame) / 60.0 * 44100.0;
+    EXPECT_NEAR(static_cast<double>(word(40) / 4), expectedFrames, 1024.0) << startFrame;
 }
 
 // The first frame a run presents is the logo state's: cleared and presented through the driver, opaque, and
@@ -1502,6 +1562,42 @@ TEST_F(ProgramRunTest, DamagedDataFilesAreNamedInTheLogWithTheirReason) {
         << texture.output;
 }
 
+// Where the data of a "DICT" file ends: its string table's offset, the 32 bits after the magic.
+uint32_t MenuDataEnd(const std::string& file) {
+    uint32_t offset = 0;
+    for (size_t i = 4; i < 8 && i < file.size(); ++i) {
+        offset = offset << 8 | static_cast<uint8_t>(file[i]);
+    }
+    return offset;
+}
+
+// The sample menus with their data end cut short, so that the record of the widget before the closing menu
+// script runs on into the string table: the program logs the damaged menus, leaves the widget out and ends its
+// run as any other, with status 0 and "GAME END", the menus unloaded at its end.
+TEST_F(ProgramRunTest, MenusCutShortAreLoggedAndTheRunEndsCleanly) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const auto dataEnd = [](bool withScript) {
+        CMenusWriter writer;
+        if (withScript) {
+            writer.AddMenuScript(1, "");
+        }
+        return MenuDataEnd(writer.Build(false));
+    };
+    // The script record, the end marker and 8 bytes of the widget before them.
+    const int cut = static_cast<int>(dataEnd(true) - dataEnd(false)) + 4 + 8;
+    tools::SampleBundle bundle(sandbox.Root());
+    ASSERT_TRUE(tools::WriteMenuPacks(bundle, CMenusWriter::CutDataEnd(tools::WriteSampleMainMenu(), cut)));
+
+    const ProgramRun run = Run({"--virtual-time", "--frames", "300", "--screen", "160x240@1"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"menus: a record runs past the data at record ", "[menu] menus.lvc: ", "GAME END"}) {
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+    for (const char* report : {"runtime error", "AddressSanitizer"}) {
+        EXPECT_EQ(run.output.find(report), std::string::npos) << run.output;
+    }
+}
+
 TEST_F(ProgramRunTest, BadOptionsAndSandboxesEndTheRunWithAClearMessage) {
     const std::string file = sandbox.Write("temp/a-file", "not a folder").string();
     const std::string folder = sandbox.Temp().string();
@@ -1531,29 +1627,42 @@ TEST_F(ProgramRunTest, BadOptionsAndSandboxesEndTheRunWithAClearMessage) {
     }
 }
 
-// A level script that loops in a pattern (stopped only by a limit of the sandbox) does not keep the run from
-// ending at SIGTERM: the run ends with its saves and its last line.
-TEST_F(ProgramRunTest, ASignalWhileALevelScriptLoopsInAPatternEndsTheRunWithItsSaves) {
-    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+// A level script that works long in C (a loop in a pattern, a collector tuned to run a whole cycle at every
+// allocation), stopped only by a limit of the sandbox, does not keep the run from ending at SIGTERM: the run
+// ends with its saves and its last line.
+TEST_F(ProgramRunTest, ASignalWhileALevelScriptWorksInCEndsTheRunWithItsSaves) {
+    const struct {
+        const char* what;
+        const char* loop;
+    } cases[] = {
+        {"pattern", "while true do string.find(('a'):rep(40), ('a*'):rep(40) .. 'b') end"},
+        {"collector", "collectgarbage('setpause', 0) collectgarbage('setstepmul', 0)\n"
+                      "local t = {} for i = 1, 2e5 do t[i] = {} end while true do local x = {} end"},
+    };
+    StartFromAFreshSandbox();
     tools::SampleBundle bundle(sandbox.Root());
-    constexpr const char* kLooping = "level script: looping in a pattern";
-    ASSERT_TRUE(tools::WriteSampleLocation(
-        bundle, tools::WriteSampleLevel(std::string("print('") + kLooping +
-                                        "')\nwhile true do string.find(('a'):rep(40), ('a*'):rep(40) .. 'b') end\n")));
-    const ProgramRun run = tests::RunProgramUntilOutput(
-        VESK3_PROGRAM, {"--sandbox", sandbox.Root().string(), "--level", "sample", "--virtual-time"},
-        sandbox.Temp() / "run.log", kLooping);
-    ASSERT_GE(run.signalToExitMs, 0) << run.output;
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[app] SIGTERM received: terminating"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("GAME END"), std::string::npos) << run.output;
-    // The loop ends by a stop of the sandbox: the ending program's, or the call's time limit when a loaded
-    // machine delivers the signal after it. How long the exit took is recorded, not checked: a wall-clock
-    // bound fails under load; the sandbox's own tests pin the stop at the ending.
-    EXPECT_NE(run.output.find("script stopped: "), std::string::npos) << run.output;
-    RecordProperty("signal_to_exit_ms", run.signalToExitMs);
-    EXPECT_FALSE(ReadDocument("a5.dat").empty()) << "the statistics were saved";
-    EXPECT_FALSE(ReadDocument("a4.dat").empty()) << "the settings were saved";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(sandbox.Documents());
+        std::filesystem::create_directories(sandbox.Documents());
+        const std::string looping = std::string("level script: looping, ") + c.what;
+        ASSERT_TRUE(tools::WriteSampleLocation(
+            bundle, tools::WriteSampleLevel("print('" + looping + "')\n" + c.loop + "\n")));
+        const ProgramRun run = tests::RunProgramUntilOutput(
+            VESK3_PROGRAM, {"--sandbox", sandbox.Root().string(), "--level", "sample", "--virtual-time"},
+            sandbox.Temp() / "run.log", looping);
+        ASSERT_GE(run.signalToExitMs, 0) << run.output;
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("[app] SIGTERM received: terminating"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("GAME END"), std::string::npos) << run.output;
+        // The loop ends by a stop of the sandbox: the ending program's, or the call's time limit when a loaded
+        // machine delivers the signal after it. How long the exit took is recorded, not checked: a wall-clock
+        // bound fails under load; the sandbox's own tests pin the stop at the ending.
+        EXPECT_NE(run.output.find("script stopped: "), std::string::npos) << run.output;
+        RecordProperty(std::string(c.what) + "_signal_to_exit_ms", run.signalToExitMs);
+        EXPECT_FALSE(ReadDocument("a5.dat").empty()) << "the statistics were saved";
+        EXPECT_FALSE(ReadDocument("a4.dat").empty()) << "the settings were saved";
+    }
 }
 
 TEST_F(ProgramRunTest, ASignalBeforeTheStartUpEndsTheRunCleanly) {

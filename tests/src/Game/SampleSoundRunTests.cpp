@@ -97,8 +97,9 @@ struct HeardRun {
 class SampleSoundRunTest : public SandboxGameTest {
 protected:
     // The sample level's 400 frames under virtual time with the input script, on a small screen (the sound does
-    // not depend on it), from a fresh bundle; the sound goes to a file of the given name.
-    HeardRun Play(const std::string& input, const std::string& name) {
+    // not depend on it), from a fresh bundle; the sound goes to a file of the given name. The environment's
+    // "NAME=VALUE" entries are added to the program's.
+    HeardRun Play(const std::string& input, const std::string& name, const std::vector<std::string>& environment = {}) {
         for (const char* folder : {"Documents", "Library", "temp"}) {
             std::filesystem::remove_all(sandbox.Root() / folder);
         }
@@ -111,7 +112,7 @@ protected:
             tests::RunProgram(VESK3_PROGRAM,
                               {"--sandbox", sandbox.Root().string(), "--screen", "160x240@1", "--level", "sample",
                                "--input", input, "--frames", "400", "--virtual-time", "--audio-output", wav.string()},
-                              sandbox.Temp() / (name + ".log"));
+                              sandbox.Temp() / (name + ".log"), false, environment);
         EXPECT_EQ(heard.run.status, 0) << name << "\n" << heard.run.output;
         constexpr const char* kStartLine = "[audio] output started at frame ";
         const size_t started = heard.run.output.find(kStartLine);
@@ -186,6 +187,8 @@ protected:
 //   that frame's move to the ground), the others while the player walks (frames 120 to 135 and the latency);
 // - three shots at the fire frames 180, 210 and 240, each with its reverb;
 // - nothing clips.
+// A second run, with every pool of the game and the audio engine handing its blocks out in another order of
+// addresses (VESK_POOL_SHUFFLE), writes the same file byte for byte.
 TEST_F(SampleSoundRunTest, TheWalkAimAndShootIsHeardWithItsShotsStepsHumAndMusicTheSameInEveryRun) {
     const HeardRun heard = Play(SAMPLE_WALK_AIM_SHOOT_INPUT, "first");
     EXPECT_NE(heard.run.output.find(tools::kSampleTargetDownLine), std::string::npos) << heard.run.output;
@@ -257,7 +260,8 @@ TEST_F(SampleSoundRunTest, TheWalkAimAndShootIsHeardWithItsShotsStepsHumAndMusic
         }
     }
 
-    EXPECT_TRUE(Play(SAMPLE_WALK_AIM_SHOOT_INPUT, "second").bytes == heard.bytes) << "the same file in every run";
+    EXPECT_TRUE(Play(SAMPLE_WALK_AIM_SHOOT_INPUT, "shuffled", {"VESK_POOL_SHUFFLE=37"}).bytes == heard.bytes)
+        << "the same file in every run, whatever order the pools hand their blocks out in";
 }
 
 // The shots follow the script's fire steps: moved to other frames they are heard at those frames, and a run that

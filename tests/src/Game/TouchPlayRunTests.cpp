@@ -157,8 +157,10 @@ class TouchPlayRunTest : public ::testing::Test {
 protected:
     // A run of the sample level from a fresh sandbox (the sample bundle, no saves), the level file written again
     // when one is given; the run's log, its status checked.
+    // A run that writes no frame gets the default screen's points at scale 1 (the same layout, the touches landing
+    // on the same controls), a quarter of the pixels to draw. The run ends after the frames given.
     std::string RunLevel(const std::filesystem::path& input, const std::vector<std::string>& more,
-                         const std::string& levelFile = {}) {
+                         const std::string& levelFile = {}, int frames = kRunFrames) {
         const tests::TempSandbox sandbox;
         EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
         if (!levelFile.empty()) {
@@ -167,8 +169,12 @@ protected:
         }
         std::vector<std::string> arguments = {
             "--sandbox", sandbox.Root().string(),    "--level",       "sample", "--input", input.string(),
-            "--frames",  std::to_string(kRunFrames), "--virtual-time"};
+            "--frames",  std::to_string(frames), "--virtual-time"};
         arguments.insert(arguments.end(), more.begin(), more.end());
+        if (std::find(more.begin(), more.end(), "--picture") == more.end() &&
+            std::find(more.begin(), more.end(), "--frame-output") == more.end()) {
+            arguments.insert(arguments.end(), {"--screen", "320x480@1"});
+        }
         const tests::ProgramRun run = tests::RunProgram(VESK3_PROGRAM, arguments, sandbox.Temp() / "run.log");
         EXPECT_EQ(run.status, 0) << run.output;
         // The sanitizers of CI's build report into the output.
@@ -314,9 +320,10 @@ TEST_F(TouchPlayRunTest, TheLevelsMessageIsOneCentredLineOfTrueTypeText) {
     constexpr int kFrame = 90;
     const std::filesystem::path shown = m_outputs.Temp() / "shown.png";
     const std::filesystem::path plain = m_outputs.Temp() / "plain.png";
-    RunLevel(SAMPLE_TOUCH_PLAY_INPUT, {"--picture", shown.string() + "@" + std::to_string(kFrame)});
+    // Both runs end soon after the picture's frame.
+    RunLevel(SAMPLE_TOUCH_PLAY_INPUT, {"--picture", shown.string() + "@" + std::to_string(kFrame)}, {}, kFrame + 2);
     RunLevel(SAMPLE_TOUCH_PLAY_INPUT, {"--picture", plain.string() + "@" + std::to_string(kFrame)},
-             tools::WriteSampleLevel(tools::SampleLevelScript(false)));
+             tools::WriteSampleLevel(tools::SampleLevelScript(false)), kFrame + 2);
     const tests::PngPicture with = tests::ReadPngPicture(shown);
     const tests::PngPicture without = tests::ReadPngPicture(plain);
     ASSERT_EQ(with.width, kWidth);

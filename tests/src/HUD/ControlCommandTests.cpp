@@ -1,9 +1,8 @@
-// The level-script commands that set the player's controls, the HUD, the quick-time events, bullet time, the
-// script fade and the cut-scene mode, run by the level's script host against a level with its interface.
+// The level-script commands that set the player's controls, the HUD, bullet time, the script fade and the
+// cut-scene mode, run by the level's script host against a level with its interface.
 #include "HUD/CControlScheme.h"
 #include "HUD/CLevelInterfaceNormal.h"
 #include "HUD/CLevelUi.h"
-#include "HUD/CQteManager.h"
 #include "HUD/CSpriteManager.h"
 #include "HudTestSupport.h"
 #include "Level/CLevel.h"
@@ -58,7 +57,6 @@ protected:
     void Run(const std::string& text) {
         ASSERT_EQ(CScriptManager::GetInstance()->LoadChunk(text.data(), text.size(), "test", true), 0) << text;
     }
-    void LoadTutorialSheet() { sprites.AdoptSprite("tutorial.bsprite", std::make_unique<RecordingSprite>()); }
 
     ScreenSizeScope screen{480, 320};
     CGameSettings settings;
@@ -66,36 +64,6 @@ protected:
     RecordingPlayerHost host;
     std::unique_ptr<CLevel> level;
 };
-
-TEST_F(ControlCommandTest, QteStepsAreNamedInAnyCaseAndNeedTheTutorialSheet) {
-    Run("QTEStart('fire')");
-    EXPECT_EQ(Ui().GetQte().GetCurrentStep(), nullptr) << "no tutorial sheet: nothing";
-    LoadTutorialSheet();
-    for (const char* name : {"FIRE", "fire", "Repel", "move"}) {
-        Run(std::string("QTEStart('") + name + "')");
-        const CQteStep* step = Ui().GetQte().GetCurrentStep();
-        ASSERT_NE(step, nullptr) << name;
-        EXPECT_TRUE(step->IsStarted() && step->IsShown()) << name;
-    }
-    Run("QTEStart('FIRE')");
-    EXPECT_EQ(Ui().GetQte().GetCurrentStep()->GetKind(), CQteStep::KIND_FIRE);
-
-    Ui().GetQte().GetCurrentStep()->SetBusy(true);
-    Run("QTEStart('move')");
-    EXPECT_EQ(Ui().GetQte().GetCurrentStep()->GetKind(), CQteStep::KIND_FIRE) << "a busy step stays";
-    Ui().GetQte().GetCurrentStep()->SetBusy(false);
-    Run("QTEStart('jump')");
-    EXPECT_EQ(Ui().GetQte().GetCurrentStep(), nullptr) << "an unlisted name deletes the idle step";
-    Run("QTEStart('fire') QTEStart('" + std::string(33, 'f') + "')");
-    EXPECT_EQ(Ui().GetQte().GetCurrentStep(), nullptr) << "a name past 32 characters makes none";
-
-    Run("QTEStart('repel') QTEAddSlowTime(0.5, 200) QTEAddSlowTime(1, 2)");
-    EXPECT_EQ(Ui().GetQte().GetSlowTimes().size(), 2u);
-    Run("QTEStop()");
-    EXPECT_TRUE(Ui().GetQte().GetSlowTimes().empty());
-    ASSERT_NE(Ui().GetQte().GetCurrentStep(), nullptr) << "a stopped step stays until replaced";
-    EXPECT_FALSE(Ui().GetQte().GetCurrentStep()->IsStarted());
-}
 
 TEST_F(ControlCommandTest, BulletTimeIsRefusedWhileACutSceneIsSkipped) {
     level->SetSkipRequest(1);

@@ -82,8 +82,9 @@ public:
         uint32_t rgb; // the colour word's red, green and blue
     };
 
-    // With animated, animation 0 shows the first frame.
-    explicit RecordingSprite(const std::vector<std::pair<int32_t, int32_t>>& frames = {}, bool animated = false)
+    // With animated, animation 0 (and each further one up to animations) shows the first frame.
+    explicit RecordingSprite(const std::vector<std::pair<int32_t, int32_t>>& frames = {}, bool animated = false,
+                             int animations = 1)
         : m_band(NextBand()) {
         if (s_users++ == 0) {
             s_driver = new tests::Recording2DDriver(nullptr);
@@ -98,7 +99,7 @@ public:
                                 static_cast<int16_t>(frames[frame].second)});
         }
         sheet.AddPictureFrames(0, pictures);
-        if (animated) {
+        for (int animation = 0; animated && animation < animations; ++animation) {
             sheet.AddAnimation({{0, 1}});
         }
         const std::string bytes = tools::WriteSpriteSheet(sheet);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -186,23 +187,58 @@ TEST_F(LevelUiTest, AnOldLayoutVersionIsRefused) {
     EXPECT_EQ(Ui().GetContinueButton().GetX(), 44);
 }
 
-// A layout one byte short or one byte long is refused whole: no control moves, not even those whose records
-// come before the damage.
-TEST_F(LevelUiTest, ALayoutOfTheWrongLengthMovesNoControl) {
+// A layout one byte short is refused whole: no control moves, not even those whose records come before the
+// damage. Bytes after the records are not read: such a layout loads.
+TEST_F(LevelUiTest, ALayoutCutShortMovesNoControlAndTrailingBytesAreNotRead) {
     level->CreateInterfaces();
     Ui().GetContinueButton().SetX(21);
     Ui().GetScheme(2)->GetMoveControl()->SetX(31);
     const std::string saved = SaveLayout();
     Ui().GetContinueButton().SetX(44);
     Ui().GetScheme(2)->GetMoveControl()->SetX(55);
-    for (const std::string& damaged : {saved.substr(0, saved.size() - 1), saved + '\0'}) {
-        EXPECT_FALSE(level->LoadControlsLayout(*ReadBytes(damaged))) << damaged.size();
-        EXPECT_EQ(Ui().GetContinueButton().GetX(), 44);
-        EXPECT_EQ(Ui().GetScheme(2)->GetMoveControl()->GetX(), 55);
+    EXPECT_FALSE(level->LoadControlsLayout(*ReadBytes(saved.substr(0, saved.size() - 1))));
+    EXPECT_EQ(Ui().GetContinueButton().GetX(), 44);
+    EXPECT_EQ(Ui().GetScheme(2)->GetMoveControl()->GetX(), 55);
+    for (const std::string& trailing : {std::string(1, '\0'), std::string(300, '\xFF')}) {
+        Ui().GetContinueButton().SetX(44);
+        Ui().GetScheme(2)->GetMoveControl()->SetX(55);
+        ASSERT_TRUE(level->LoadControlsLayout(*ReadBytes(saved + trailing))) << trailing.size();
+        EXPECT_EQ(Ui().GetContinueButton().GetX(), 21);
+        EXPECT_EQ(Ui().GetScheme(2)->GetMoveControl()->GetX(), 31);
+        EXPECT_EQ(SaveLayout(), saved);
     }
-    ASSERT_TRUE(level->LoadControlsLayout(*ReadBytes(saved)));
-    EXPECT_EQ(Ui().GetContinueButton().GetX(), 21);
-    EXPECT_EQ(Ui().GetScheme(2)->GetMoveControl()->GetX(), 31);
+}
+
+// The controls sheet takes only a scale the game could have written; any other refuses the layout and
+// leaves the sheets and the controls as they were.
+TEST_F(LevelUiTest, ALayoutScaleNoSheetCanTakeIsRefused) {
+    level->CreateInterfaces();
+    CSprite& controls = AddSheet("controls.bsprite", {{40, 30}, {300, 200}});
+    CSprite& tutorial = AddSheet("tutorial.bsprite", {{20, 10}});
+    controls.SetScale(2.0f, 2.0f);
+    Ui().GetContinueButton().SetX(12);
+    const std::string saved = SaveLayout();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        float scale;
+        bool loads;
+    } cases[] = {
+        {nan, false},  {infinity, false}, {-infinity, false}, {0.0f, false}, {-0.0f, false}, {-1.5f, false},
+        {1e10f, false}, {65.0f, false},   {0.5f, true},       {1.0f, true},  {2.0f, true},   {4.0f, true},
+    };
+    for (const auto& test : cases) {
+        std::string layout = saved;
+        std::memcpy(layout.data() + 4, &test.scale, sizeof test.scale);
+        controls.SetScale(3.0f, 3.0f);
+        tutorial.SetScale(3.0f, 3.0f);
+        Ui().GetContinueButton().SetX(44);
+        EXPECT_EQ(level->LoadControlsLayout(*ReadBytes(layout)), test.loads) << test.scale;
+        const float expected = test.loads ? test.scale : 3.0f;
+        EXPECT_EQ(controls.GetUniformScale(), expected) << test.scale;
+        EXPECT_EQ(tutorial.GetUniformScale(), expected) << test.scale;
+        EXPECT_EQ(Ui().GetContinueButton().GetX(), test.loads ? 12 : 44) << test.scale;
+    }
 }
 
 // The controls side of the settings mirrors the schemes and the normal view's selector.

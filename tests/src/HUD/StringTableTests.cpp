@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -159,6 +160,21 @@ TEST(StringTableTest, AKeyIsCopiedCutToTheBufferWithoutItsTrailingBlank) {
     char untouched = 'x';
     table.GetKeyName(0, &untouched, 0);
     EXPECT_EQ(untouched, 'x');
+}
+
+// The offsets file's last value is not used: whatever it holds, the table loads its texts and keys.
+TEST(StringTableTest, TheLastOffsetValueIsNotRead) {
+    for (const uint16_t last : {0x0000, 0x000F, 0x0010, 0x0100, 0x8000, 0xFFFF}) {
+        std::string offsets = kOffsets;
+        offsets[6] = static_cast<char>(last & 0xFF);
+        offsets[7] = static_cast<char>(last >> 8);
+        CStringTable table;
+        ASSERT_EQ(Load(table, kTexts, offsets, kKeys), 0) << last;
+        EXPECT_EQ(Contents(table), (std::vector<std::string>{"15", "Hello", "World", "ok", "STR_MENU_OK", "STR_A"}))
+            << last;
+        EXPECT_EQ(table.GetIndexByKey("MENU_OK"), 0) << last;
+        EXPECT_STREQ(table.GetString(table.GetIndexByKey("STR_A ")), "World") << last;
+    }
 }
 
 // A texts file whose last text has no 0 byte still ends: the table's buffer ends in one.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -98,20 +99,27 @@ TEST_F(CLevelTutorialTest, AStepOfAKindReplacesTheLastOfThatKindAndTheCurrentSte
     EXPECT_EQ(level->GetCurrentTutorialStep(), second);
 }
 
-TEST_F(CLevelTutorialTest, TheSkipButtonStopsTheCurrentPopupOnly) {
-    auto* move = static_cast<RecordingPopup*>(level->StartTutorialStep(CTutorialStep::KIND_MOVE, 0, false));
-    ASSERT_NE(move, nullptr);
-    level->Update(16);
-    EXPECT_EQ(move->stops, 0);
-    ui->skipPressed = true;
-    level->Update(16);
-    EXPECT_EQ(move->stops, 1);
-
-    // Without a current popup a skip stops nothing.
+// The popups' skip button shows only while the current popup is the move, rotate or shield step; a press
+// then stops that step. The quick-time events run with every frame of the level.
+TEST_F(CLevelTutorialTest, OnlyTheMoveRotateAndShieldStepsMayBeSkipped) {
+    const struct {
+        int32_t kind;
+        bool skippable;
+    } cases[] = {{CTutorialStep::KIND_MOVE, true},    {CTutorialStep::KIND_ROTATE, true},
+                 {CTutorialStep::KIND_SHIELD, true},  {CTutorialStep::KIND_RELOAD, false},
+                 {CTutorialStep::KIND_DETONATE, false}, {CTutorialStep::KIND_JUMP, false}};
+    ui->popupSkipPressed = true;
+    for (const auto& c : cases) {
+        auto* step = static_cast<RecordingPopup*>(level->StartTutorialStep(c.kind, 0, false));
+        ASSERT_NE(step, nullptr);
+        level->Update(16);
+        EXPECT_EQ(ui->popupSkipShown, c.skippable) << c.kind;
+        EXPECT_EQ(step->stops, c.skippable ? 1 : 0) << c.kind;
+    }
     level->ClearTutorialHint();
     level->Update(16);
-    EXPECT_EQ(move->stops, 1);
-    EXPECT_EQ(move->runMs, 32.0f);
+    EXPECT_FALSE(ui->popupSkipShown) << "no popup";
+    EXPECT_EQ(ui->qteUpdates, static_cast<int>(std::size(cases)) + 1);
 }
 
 TEST(CLevelTutorialWithoutUiTest, NoInterfaceMakesNoStep) {

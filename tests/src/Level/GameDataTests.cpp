@@ -65,6 +65,7 @@ TEST(CPool, StartsWithWholeBlocksAndHandsOutTheFirstBlockFirst) {
     }
     EXPECT_EQ(taken[11], taken[10] + 1);
     EXPECT_EQ(pool.GetBlockCount(), 3u);
+    EXPECT_EQ(pool.GetCapacity(), 30u);
     pool.ReleaseAll();
     EXPECT_EQ(pool.ReserveElement(), taken[0]);
     pool.Deallocate();

@@ -1,6 +1,5 @@
 // Navigation data in level files: mesh records (59 and 1001) and navigation points (2595) load into their
-// zones, a damaged mesh record fails the load with its reason, voxel spaces (113) still cannot be read, and
-// once the level has set up, paths are planned, followed and walked across the zones' meshes through passable
+// zones, a damaged mesh or space record fails the load with its reason, and once the level has set up, paths are planned, followed and walked across the zones' meshes through passable
 // portals.
 #include "Level/CLevel.h"
 
@@ -13,13 +12,10 @@
 #include "Navigation/CNavMeshQuery.h"
 #include "Navigation/CNavPoints.h"
 #include "Objects/ComponentFactory.h"
-#include "Objects/Records/CComponentBase.h"
-#include "Objects/Records/CComponentBuiltinPlane.h"
-#include "Objects/Records/CComponentZonesLink.h"
 #include "Objects/Records/RegisterComponentRecords.h"
 
 #include "bkf/DebugOutput.h"
-#include "tests/support/MemoryFileDevice.h"
+#include "tests/src/Level/LevelFileFixture.h"
 #include "tools/level/CLevelContainerWriter.h"
 #include "tools/navigation/NavMeshBuilder.h"
 #include "tools/objects/CObjectLibraryWriter.h"
@@ -34,7 +30,6 @@ namespace {
 using vantor::core::vector3df;
 
 constexpr int32_t kNavZoneRecord = 62;
-constexpr int32_t kNavPortalRecord = 60;
 constexpr int32_t kNavSpaceRecord = 113;
 constexpr int32_t kWestZone = 10;
 constexpr int32_t kEastZone = 11;
@@ -66,23 +61,7 @@ SNavMeshRecord NavZoneMesh(int32_t id, float x) {
 
 // The doorway between the zones: open or closed at start, with or without the navigation flag.
 void AddDoorway(CLevelContainerWriter& writer, bool open, bool forNavigation) {
-    writer.AddBody(kNavPortalRecord, [open, forNavigation](CDataStream& stream) {
-        CComponentBase base;
-        base.id = kDoorway;
-        base.position = {20, 5, 2};
-        base.rotation = {0, 0, 90};
-        base.visible = open;
-        base.Write(stream);
-        CComponentZonesLink zones;
-        zones.firstZoneId = kWestZone;
-        zones.secondZoneId = kEastZone;
-        zones.flag = forNavigation;
-        zones.Write(stream);
-        CComponentBuiltinPlane plane;
-        plane.sizeX = 10;
-        plane.sizeY = 4;
-        plane.Write(stream);
-    });
+    tests::AddTestPortal(writer, {kDoorway, {20, 5, 2}, {0, 0, 90}, 10, 4, kWestZone, kEastZone, open, forNavigation});
 }
 
 // The two zones, their meshes (one of each record type) and the doorway; the west zone has a chain of four
@@ -101,44 +80,12 @@ std::string TwoZoneLevel(bool open = true, bool forNavigation = true) {
     return writer.Build();
 }
 
-class LevelNavigationTest : public ::testing::Test {
+class LevelNavigationTest : public tests::LevelFileTest {
 protected:
-    void SetUp() override {
-        SetEngineDevice(device);
-        ClearComponentRegistrations();
-        RegisterComponentRecords();
-        device->files->files["gol.bin"] = CObjectLibraryWriter().Build();
-    }
-    void TearDown() override {
-        delete GetLevel();
-        SetEngineDevice(nullptr);
-        ClearComponentRegistrations();
-    }
-
-    // Loads the bytes as "maps/test.lvc" and, when it loaded, sets the level up; the log it printed.
-    std::string Load(const std::string& bytes) {
-        device->files->files["maps/test.lvc"] = bytes;
-        level = new CLevel;
-        const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
-        testing::internal::CaptureStdout();
-        level->BeginLoad("maps/test.lvc");
-        while (level->LoadStep(false)) {
-        }
-        if (!level->HasLoadFailed()) {
-            for (int step = 0; !level->PostLoad(step); ++step) {
-            }
-        }
-        const std::string log = testing::internal::GetCapturedStdout();
-        bkf::SetDebugOutputEnabled(wasEnabled);
-        return log;
-    }
     CNavMesh* MeshOf(int32_t zoneId) const {
         CZone* zone = level->GetZoneManager()->FindZone(zoneId);
         return zone != nullptr ? zone->GetNavMesh() : nullptr;
     }
-
-    vantor::Ptr<tests::NullDriverDevice> device{new tests::NullDriverDevice};
-    CLevel* level = nullptr;
 };
 
 TEST_F(LevelNavigationTest, MeshesAndPointsLoadIntoTheirZonesAndJoinAtTheDoorway) {
@@ -302,13 +249,13 @@ TEST_F(LevelNavigationTest, DamagedOrUnreadableNavigationRecordsFailTheLoadAndSt
         {"a mesh record that does not hold together",
          CLevelContainerWriter().BeginZone(kNavZoneRecord, NavZone(kWestZone)).AddNavMesh(damaged).EndZone().Build(),
          true, "[navigation] mesh 100 refused: a cell's neighbour is past the cells"},
-        {"a voxel space record",
+        {"a space record cut short",
          CLevelContainerWriter()
              .BeginZone(kNavZoneRecord, NavZone(kWestZone))
              .AddBody(kNavSpaceRecord, [](CDataStream& stream) { stream.WriteInt(0); })
              .EndZone()
              .Build(),
-         true, "[level] test.lvc: navigation space records cannot be read yet"},
+         true, "[navigation] space 0 refused: the record is cut short"},
         {"a mesh and a point before any zone",
          CLevelContainerWriter()
              .AddNavMesh(NavZoneMesh(100, 0))

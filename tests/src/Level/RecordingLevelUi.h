@@ -28,6 +28,10 @@ public:
     std::vector<SDialogue> dialogues;
     std::vector<int32_t> tutorialActions;
     bool skipPressed = false;
+    bool popupSkipShown = false;
+    bool popupSkipPressed = false;
+    int qteUpdates = 0;
+    int qteResets = 0;
 
     bool Control(EControlRole role) const { return controls[static_cast<size_t>(role)]; }
 
@@ -47,6 +51,10 @@ public:
 
     bool HasCurrentView() const override { return true; }
     bool IsSkipButtonPressed() const override { return skipPressed; }
+    void ShowPopupSkipButton(bool shown) override { popupSkipShown = shown; }
+    bool TakePopupSkip() override { return popupSkipShown && popupSkipPressed; }
+    void UpdateQte(int32_t /*elapsedMs*/) override { ++qteUpdates; }
+    void ResetQte() override { ++qteResets; }
     std::unique_ptr<ILevelPopup> MakeTutorialStep(int32_t kind) override {
         return std::make_unique<RecordingPopup>(kind);
     }

@@ -82,18 +82,23 @@ protected:
     }
 
     // Loads the menus through a fresh manager's steps (and a fresh script host).
-    void LoadMenus(CMenusWriter& writer) {
-        m_bytes = writer.Build();
+    void LoadMenus(CMenusWriter& writer) { EXPECT_TRUE(LoadMenuBytes(writer.Build())); }
+
+    // The same for a menu file's bytes: false when its header is refused or loading does not finish.
+    bool LoadMenuBytes(const std::string& bytes) {
+        m_bytes = bytes;
         manager.reset();
         CScriptManager::DestroyInstance();
         CacheSheet();
         manager = std::make_unique<CMenuManager>();
         CDataStream stream(m_bytes.data(), static_cast<int>(m_bytes.size()), false);
-        EXPECT_TRUE(CMenuManager::ReadContainerHeader(stream));
+        if (!CMenuManager::ReadContainerHeader(stream)) {
+            return false;
+        }
         manager->RestartLoading();
         for (int call = 0; call < 100 && manager->LoadStep(stream) == 0; ++call) {
         }
-        EXPECT_TRUE(manager->IsLoaded());
+        return manager->IsLoaded();
     }
 
     // The loaded widget of that id, resolved (a screen without sprites of its own resolves no children).

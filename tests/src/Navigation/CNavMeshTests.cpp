@@ -5,6 +5,7 @@
 #include "Navigation/CNavMesh.h"
 
 #include "NavMeshShapes.h"
+#include "NavTestText.h"
 #include "tools/navigation/CNavMeshWriter.h"
 #include "tools/navigation/NavMeshBuilder.h"
 
@@ -23,22 +24,10 @@
 namespace {
 
 using navshapes::Square;
+using navtext::NavHexBytes;
+using navtext::NavLogOf;
 using vantor::core::aabbox3df;
 using vantor::core::vector3df;
-
-// "00 01 FF" -> the bytes.
-std::string NavHexBytes(const char* hex) {
-    std::string bytes;
-    for (const char* at = hex; *at != '\0';) {
-        if (*at == ' ') {
-            ++at;
-            continue;
-        }
-        bytes.push_back(static_cast<char>(std::stoi(std::string(at, 2), nullptr, 16)));
-        at += 2;
-    }
-    return bytes;
-}
 
 std::unique_ptr<CNavMesh> LoadNavBytes(const std::string& bytes) {
     std::string copy = bytes;
@@ -67,16 +56,6 @@ SNavMeshRecord RecordOf(const CNavMesh& mesh) {
     record.root = mesh.GetTree().GetRoot();
     record.nodes = mesh.GetTree().GetNodes();
     return record;
-}
-
-// The log lines the call prints.
-template <class F> std::string NavLogOf(F&& call) {
-    const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
-    testing::internal::CaptureStdout();
-    call();
-    const std::string log = testing::internal::GetCapturedStdout();
-    bkf::SetDebugOutputEnabled(wasEnabled);
-    return log;
 }
 
 // The nearest cell by projecting onto every cell, for holding the tree's answer against.

@@ -7,6 +7,7 @@
 #include "Level/CGameObjectPool.h"
 #include "Level/CZone.h"
 #include "Multiplayer/GameMpManager.h"
+#include "tests/src/Multiplayer/HostedSession.h"
 #include "Navigation/CNavMesh.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentGroundNavigation.h"
@@ -18,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -276,7 +276,7 @@ TEST_F(GroundNavigationTest, AReachedCellLinkAndTheEndOfThePathAreToldToTheListe
 TEST_F(GroundNavigationTest, FacingsTurnTheAgentAndNetworkedNpcsTellThePeers) {
     GroundNavigationComponent& navigation = MakeAgent();
     CGameObject& owner = *navigation.GetOwner();
-    GameMpManager manager;
+    tests::HostedSession manager(true);
     manager.RegisterNetObject(&owner);
 
     // At the turn speed, or over a time.
@@ -310,13 +310,13 @@ TEST_F(GroundNavigationTest, FacingsTurnTheAgentAndNetworkedNpcsTellThePeers) {
     const std::vector<GameMpManager::SNpcCommand>& commands = manager.GetNPCCommands();
     ASSERT_EQ(commands.size(), 3u);
     EXPECT_EQ(commands[0].type, GroundNavigationComponent::kNpcCommandFace);
-    EXPECT_EQ(commands[0].parameters[0], -1);
-    EXPECT_EQ(std::bit_cast<float>(commands[0].parameters[3]), 5.0f);
+    EXPECT_EQ(commands[0].parameters.i1, -1);
+    EXPECT_EQ(commands[0].parameters.A.Z, 5.0f);
     EXPECT_EQ(commands[1].type, GroundNavigationComponent::kNpcCommandFace);
-    EXPECT_EQ(commands[1].parameters[0], 300);
-    EXPECT_EQ(std::bit_cast<float>(commands[1].parameters[2]), -1.0f);
+    EXPECT_EQ(commands[1].parameters.i1, 300);
+    EXPECT_EQ(commands[1].parameters.A.Y, -1.0f);
     EXPECT_EQ(commands[2].type, GroundNavigationComponent::kNpcCommandFaceMoveDirection);
-    EXPECT_EQ(commands[2].parameters[0], 0);
+    EXPECT_EQ(commands[2].parameters.i1, 0);
     EXPECT_FALSE(navigation.GetFaceMoveDirection());
     // The point straight north: a turn at the turn speed to yaw 0.
     EXPECT_EQ(navigation.GetFacingState(), GroundNavigationComponent::kFacingEuler);

@@ -9,6 +9,7 @@
 #include "Objects/Records/CComponentPhysicsObject.h"
 #include "AI/CAIController.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/MessageSizeTable.h"
 #include "Multiplayer/MessageWords.h"
 #include "Objects/CThrowMotionComponent.h"
 #include "Objects/Records/CComponentTargetable.h"
@@ -591,7 +592,9 @@ TEST_F(CPhysicsObjectSessionTest, TheStateMessageCarriesIdTimePlaceAndTurn) {
     host.SendPhysicsObjectState(&object);
     // Each rotation component c as truncate((c + 1) x 512) in 10 bits: 512, 512, 874, 874.
     EXPECT_EQ(host.GetBroadcastPacket(), StateMessage());
-    EXPECT_EQ(host.GetBroadcastPacket().size(), 20u) << "the peers' size of message 119";
+    EXPECT_EQ(host.GetBroadcastPacket().size(),
+              static_cast<size_t>(MpMessageSizeTable[GameMpManager::kMessagePhysicsObjectState]))
+        << "the peers' size of message 119";
 
     // The box's corners are the first and the last step; a place outside keeps the low 16 bits of its steps.
     const struct {

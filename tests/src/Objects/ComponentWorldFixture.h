@@ -71,7 +71,8 @@ class ComponentWorldTest : public FileStreamTest {
 protected:
     void SetUp() override {
         FileStreamTest::SetUp();
-        SetEngineDevice(vantor::Ptr<vantor::CDevice>(new BundleDevice(fs)));
+        m_device = vantor::Ptr<vantor::CDevice>(new BundleDevice(fs));
+        SetEngineDevice(m_device);
         physics.CreateWorld();
         physics.SetGravity({0.0f, 0.0f, -9.8f});
         ClearComponentRegistrations();
@@ -151,6 +152,9 @@ protected:
 
     DeviceOptions options;
     GlobalEventManager global;
+    // The device lives until the level is gone (members go in the reverse of their order): the objects the level
+    // owns (its player, its HUD objects) give their animation blocks back to the device's streaming manager.
+    vantor::Ptr<vantor::CDevice> m_device;
     CLevel level;
     CPhysicsWorld physics;
     std::vector<std::unique_ptr<IComponentData>> records;

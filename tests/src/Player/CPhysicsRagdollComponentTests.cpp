@@ -567,9 +567,8 @@ TEST_F(CPhysicsRagdollComponentTest, TheDeathEndsOnceWhenTheRagdollRests) {
             EXPECT_LT(Velocity(*ragdoll.GetRagdoll()->GetBody(i)).getLength(), 0.3f) << i;
         }
         Run(ragdoll, 110);
-        // The trunk, the head and the legs lie on the floor (a forearm, thinner than a step's fall, may slip
-        // through the floor's triangles).
-        for (int32_t i = 0; i < 9; ++i) {
+        // Every body lies on the floor, the thin hands and forearms too.
+        for (int32_t i = 0; i < ragdoll.GetRagdoll()->GetBodyCount(); ++i) {
             EXPECT_GT(ragdoll.GetRagdoll()->GetBody(i)->GetPosition().Z, -0.01f) << i;
         }
         if (endsDeath) {
@@ -579,6 +578,52 @@ TEST_F(CPhysicsRagdollComponentTest, TheDeathEndsOnceWhenTheRagdollRests) {
             EXPECT_EQ(ragdoll.GetState(), CPhysicsRagdollComponent::STATE_LYING);
             EXPECT_TRUE(Heard(CHealthComponent::kMessageDead).empty());
         }
+    }
+}
+
+// A character killed by a 200-damage shot falls the same whether the world steps on the game thread or on the
+// physics worker (scheduled by the update, begun when the frame draws, waited for at the next frame's start):
+// after 3 s of game time each of its 13 bodies rests on the floor, within a millimetre of the other run's.
+TEST_F(CPhysicsRagdollComponentTest, AKilledCharacterRestsOnTheFloorTheSameOnThePhysicsThread) {
+    MakeFloor(0.0f);
+    const auto fall = [&](bool threaded) {
+        physics.SetThreaded(threaded);
+        CPhysicsRagdollComponent& ragdoll = Character();
+        CGameObject& owner = *ragdoll.GetOwner();
+        TDamageInfo damage = Shot(200.0f, 2);
+        owner.ApplyDamage(&damage, false, false);
+        constexpr int kFrames = 3000 / kFrameMs + 1;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            physics.WaitStep();
+            owner.Update(kFrameMs);
+            if (threaded) {
+                physics.ScheduleStep(kFrameMs);
+                physics.BeginStep();
+            } else {
+                physics.StepSimulation(kFrameMs);
+            }
+        }
+        physics.WaitStep();
+        std::vector<vector3df> pose;
+        for (int32_t i = 0; i < ragdoll.GetRagdoll()->GetBodyCount(); ++i) {
+            pose.push_back(ragdoll.GetRagdoll()->GetBody(i)->GetPosition());
+        }
+        physics.SetThreaded(false);
+        return pose;
+    };
+    const std::vector<vector3df> unthreaded = fall(false);
+    // The second fall starts in a fresh world: a world's clock carries the part of a fixed step left over from
+    // the frames before, which would shift the second fall's steps.
+    TearDown();
+    SetUp();
+    MakeFloor(0.0f);
+    const std::vector<vector3df> threaded = fall(true);
+    ASSERT_EQ(unthreaded.size(), 13u);
+    ASSERT_EQ(threaded.size(), unthreaded.size());
+    for (size_t i = 0; i < unthreaded.size(); ++i) {
+        EXPECT_GT(unthreaded[i].Z, -0.01f) << "body " << i << " at " << unthreaded[i].X << ", " << unthreaded[i].Y;
+        EXPECT_GT(threaded[i].Z, -0.01f) << "body " << i << " on the physics thread";
+        EXPECT_LT(threaded[i].getDistanceFrom(unthreaded[i]), 0.001f) << "body " << i;
     }
 }
 

@@ -79,15 +79,18 @@ protected:
     virtual std::map<int32_t, CComponentWeapon> MakeWeapons() const {
         return {{10, Weapon("pistol")}, {20, Weapon("RailGun")}};
     }
+    // Further templates of the world's library; suites may add them.
+    virtual void AddLibraryTemplates(CObjectLibraryWriter& /*writer*/) const {}
 
     void SetUp() override {
         WeaponManagerWorldTest::SetUp();
         const CComponentPowerManager powers = MakePowerData();
         BuildLibrary(MakeWeapons(),
                      Data({Record(10, true, true), Record(20, false)}, 2), CWeaponManager::kDataTemplate,
-                     [powers](CObjectLibraryWriter& writer) {
+                     [this, powers](CObjectLibraryWriter& writer) {
                          writer.AddTemplate(kPowersTemplate).Add(powers, true);
                          writer.AddTemplate(kGrenadeTemplate).Add(CComponentBase{}, true);
+                         AddLibraryTemplates(writer);
                      });
         zone = new CZone;
         zone->SetId(1);

@@ -249,6 +249,65 @@ TEST_F(ScriptHostTest, RunawayWorkInsideCFunctionsStopsSoonAfterTheTimeLimit) {
     RecordProperty("worst_ms", worstMs);
 }
 
+// Work the virtual machine does in C as the state grows, out of the count hook's sight: a collector tuned to
+// run a whole cycle at every allocation, and concatenation with "..". Each runs with the game's memory cap
+// and the time limit it was seen to overrun by seconds; it stops soon after that limit (the margin is
+// generous for the sanitizers on a loaded machine; how far past the limit each stopped is recorded).
+TEST_F(ScriptHostTest, CollectorSettingsAndConcatenationStopSoonAfterTheTimeLimit) {
+    constexpr int kMarginMs = 1000;
+    const struct {
+        const char* what;
+        int32_t limitMs;
+        const char* body;
+    } cases[] = {
+        {"collector_at_every_allocation", 1000,
+         "collectgarbage('setpause', 0) collectgarbage('setstepmul', 0)\n"
+         "local t = {} for i = 1, 2e5 do t[i] = {} end while true do local x = {} end"},
+        {"growing_concatenation", 1000,
+         "local piece = ('x'):rep(2^16) local s = '' while true do s = s .. piece end"},
+        {"concatenation_onto_4_MiB", 100, "local s = ('x'):rep(4 * 2^20) while true do local t = s .. 'y' end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SScriptLimits limits = CScriptManager::GetDefaultLimits();
+        limits.instructionBudget = uint64_t{1} << 50;
+        limits.timeLimitMs = c.limitMs;
+        StartHost(limits);
+        log->messages.clear();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_NE(Run(c.body, "runaway"), 0);
+        const auto elapsedMs = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        EXPECT_LT(elapsedMs, c.limitMs + kMarginMs);
+        EXPECT_NE(Log().find("script stopped: "), std::string::npos) << Log();
+        RecordProperty(std::string(c.what) + "_past_limit_ms", elapsedMs - c.limitMs);
+        EXPECT_EQ(Run("fine = 1"), 0) << "the state goes on";
+    }
+}
+
+// The collector's settings stay inside bounds where its work follows what the script allocates; each call
+// answers the setting before it, as Lua's does.
+TEST_F(ScriptHostTest, CollectorSettingsAreKeptInsideTheirBounds) {
+    ASSERT_EQ(Run("p0 = collectgarbage('setpause', 0)  p1 = collectgarbage('setpause', 1e12)\n"
+                  "p2 = collectgarbage('setpause', 0/0) p3 = collectgarbage('setpause', 250)\n"
+                  "p4 = collectgarbage('setpause')\n"
+                  "s0 = collectgarbage('setstepmul', 0) s1 = collectgarbage('setstepmul', -5)\n"
+                  "s2 = collectgarbage('setstepmul', 2^40) s3 = collectgarbage('setstepmul', 300)\n"
+                  "s4 = collectgarbage('setstepmul', 200)"),
+              0)
+        << Log();
+    const struct {
+        const char* name;
+        double value;
+    } answers[] = {
+        {"p0", 200}, {"p1", 100}, {"p2", 1000}, {"p3", 100}, {"p4", 250},
+        {"s0", 200}, {"s1", 100}, {"s2", 100},  {"s3", 1000}, {"s4", 300},
+    };
+    for (const auto& answer : answers) {
+        EXPECT_EQ(Number(answer.name), answer.value) << answer.name;
+    }
+}
+
 // A pattern deeper than the matcher goes is an ordinary script error, long before the C stack would end.
 TEST_F(ScriptHostTest, APatternTooDeepIsAnErrorNotACrash) {
     ASSERT_EQ(Run("ok, message = pcall(string.find, string.rep('a', 300000), string.rep('a?', 300000))\n"

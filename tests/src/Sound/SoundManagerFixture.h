@@ -29,7 +29,7 @@ inline double FakeTime() {
     return Now();
 }
 inline sonq::DriverCallback* MakeTestDriver() {
-    auto* driver = new sonq_test::TestDriver;
+    auto* driver = sonq::New<sonq_test::TestDriver>();
     driver->Init();
     return driver;
 }

@@ -25,6 +25,15 @@ struct alignas(64) WideRecord {
     char bytes[64];
 };
 
+// An optimiser removes an allocation whose block nothing uses (a malloc freed at once): each block passes
+// through this volatile slot, so every path allocates in every build, -O0 or -O2.
+void* volatile gKeptBlock = nullptr;
+
+void* Kept(void* block) {
+    gKeptBlock = block;
+    return gKeptBlock;
+}
+
 class AllocationCounterTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { bkf::GetGlobals()->threadRegistry.InitMainThread(); }
@@ -47,31 +56,31 @@ TEST_F(AllocationCounterTest, EveryAllocationPathIsCountedOnce) {
         std::function<void()> work;
         std::uint64_t expected;
     } cases[] = {
-        {"new", [] { delete new int(1); }, byOperator},
-        {"new of a large block (a heap block inside the pools' entry)", [] { delete[] new char[4096]; }, byOperator},
-        {"new[]", [] { delete[] new int[3]; }, byOperator},
-        {"nothrow new", [] { ::operator delete(::operator new(24, std::nothrow)); }, byOperator},
-        {"aligned new", [] { delete new WideRecord; }, byOperator},
+        {"new", [] { delete static_cast<int*>(Kept(new int(1))); }, byOperator},
+        {"new of a large block (a heap block inside the pools' entry)", [] { delete[] static_cast<char*>(Kept(new char[4096])); }, byOperator},
+        {"new[]", [] { delete[] static_cast<int*>(Kept(new int[3])); }, byOperator},
+        {"nothrow new", [] { ::operator delete(Kept(::operator new(24, std::nothrow))); }, byOperator},
+        {"aligned new", [] { delete static_cast<WideRecord*>(Kept(new WideRecord)); }, byOperator},
         {"aligned nothrow new",
          [] {
              const std::align_val_t alignment{64};
-             ::operator delete(::operator new(64, alignment, std::nothrow), alignment);
+             ::operator delete(Kept(::operator new(64, alignment, std::nothrow)), alignment);
          },
          byOperator},
-        {"VantorAlloc", [] { VantorFree(VantorAlloc(40, vantor::memory::EMH_DEFAULT)); }, 1},
-        {"CustomAlloc", [] { VantorFree(CustomAlloc(200, vantor::memory::EMH_DEFAULT)); }, 1},
-        {"tryCustomAlloc", [] { VantorFree(vantor::memory::tryCustomAlloc(200)); }, 1},
-        {"malloc", [] { std::free(std::malloc(32)); }, 1},
-        {"calloc", [] { std::free(std::calloc(4, 8)); }, 1},
-        {"realloc", [] { std::free(std::realloc(nullptr, 32)); }, 1},
+        {"VantorAlloc", [] { VantorFree(Kept(VantorAlloc(40, vantor::memory::EMH_DEFAULT))); }, 1},
+        {"CustomAlloc", [] { VantorFree(Kept(CustomAlloc(200, vantor::memory::EMH_DEFAULT))); }, 1},
+        {"tryCustomAlloc", [] { VantorFree(Kept(vantor::memory::tryCustomAlloc(200))); }, 1},
+        {"malloc", [] { std::free(Kept(std::malloc(32))); }, 1},
+        {"calloc", [] { std::free(Kept(std::calloc(4, 8))); }, 1},
+        {"realloc", [] { std::free(Kept(std::realloc(nullptr, 32))); }, 1},
         {"posix_memalign",
          [] {
              void* block = nullptr;
              ASSERT_EQ(posix_memalign(&block, 64, 64), 0);
-             std::free(block);
+             std::free(Kept(block));
          },
          1},
-        {"aligned_alloc", [] { std::free(std::aligned_alloc(64, 64)); }, 1},
+        {"aligned_alloc", [] { std::free(Kept(std::aligned_alloc(64, 64))); }, 1},
         {"a process buffer larger than the arena (the heap fallback)",
          [] { vantor::core::releaseProcessBuffer(vantor::core::allocProcessBuffer(1u << 20)); }, byOperator},
         {"a process buffer inside the arena",
@@ -80,6 +89,16 @@ TEST_F(AllocationCounterTest, EveryAllocationPathIsCountedOnce) {
     for (const auto& c : cases) {
         EXPECT_EQ(Count(c.work), c.expected) << c.path;
     }
+}
+
+// The table above can fail: a path the counter does not wrap counts nothing. The C library's own malloc,
+// reached under the name the link-time wrap leaves it, stands for such a path (a new entry left out of the
+// wraps): its case would read 0 where the table expects 1.
+extern "C" void* __real_malloc(std::size_t size);
+
+TEST_F(AllocationCounterTest, APathLeftUnwrappedCountsNothing) {
+    EXPECT_EQ(Count([] { std::free(Kept(__real_malloc(32))); }), 0u);
+    EXPECT_EQ(Count([] { std::free(Kept(std::malloc(32))); }), 1u);
 }
 
 // std::stable_sort takes its buffer with nothrow new: a counter blind to that form would call it free.
@@ -100,8 +119,8 @@ TEST_F(AllocationCounterTest, EachThreadHasItsOwnCount) {
     std::uint64_t otherThread = 0;
     std::thread other([&otherThread] {
         const std::uint64_t before = tests::CountedAllocationsOnThisThread();
-        std::free(std::malloc(16));
-        std::free(std::malloc(16));
+        std::free(Kept(std::malloc(16)));
+        std::free(Kept(std::malloc(16)));
         otherThread = tests::CountedAllocationsOnThisThread() - before;
     });
     other.join();

@@ -83,6 +83,29 @@ TEST_F(AudioPools, AFullPoolSendsRequestsToTheGeneralAllocator) {
     EXPECT_EQ(pools().getSmallBufferPool().getUsedCount(), 0);
 }
 
+// Under the pools' test shuffle (VESK_POOL_SHUFFLE) the audio pools hand their buffers out from other places too.
+TEST(AudioPoolShuffle, BothAudioPoolsHandOutOtherBlocksFirst) {
+    LargeBlockPools plain;
+    LargeBlockPools shuffled;
+    shuffled.shuffleHandOut(1);
+    for (const std::size_t size : {std::size_t{LargeBlockPools::kSmallBufferSize},
+                                   std::size_t{LargeBlockPools::kLargeBufferSize}}) {
+        SCOPED_TRACE(size);
+        const vantor::memory::MemoryPool& plainPool =
+            size == LargeBlockPools::kSmallBufferSize ? plain.getSmallBufferPool() : plain.getLargeBufferPool();
+        const vantor::memory::MemoryPool& shuffledPool =
+            size == LargeBlockPools::kSmallBufferSize ? shuffled.getSmallBufferPool() : shuffled.getLargeBufferPool();
+        void* first = plain.allocate(size);
+        void* other = shuffled.allocate(size);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(other, nullptr);
+        EXPECT_NE(static_cast<const char*>(first) - static_cast<const char*>(plainPool.getBase()),
+                  static_cast<const char*>(other) - static_cast<const char*>(shuffledPool.getBase()));
+        plain.release(first);
+        shuffled.release(other);
+    }
+}
+
 TEST(LuaAlloc, FreesAtSizeZeroAndOtherwiseResizesOnTheHeap) {
     auto* block = static_cast<char*>(LuaAlloc(nullptr, nullptr, 0, 16));
     ASSERT_NE(block, nullptr);

@@ -1,0 +1,261 @@
+// The host's NPC commands: queued during the frame by the NPCs' behaviour, navigation and animation, and sent at
+// its end as message 117, each command encoded by its kind.
+#include "Multiplayer/GameMpManager.h"
+
+#include "Anim/CStatesSetComponent.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/MessageWords.h"
+#include "Objects/CGameObject.h"
+#include "Objects/ComponentTypeId.h"
+
+#include "GameThread/GameTime.h"
+
+#include "vantor/os/Printer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+using vantor::core::quaternion;
+using vantor::core::vector3df;
+
+namespace {
+
+// The message's fixed start: the type, its 16-bit length and the session time.
+constexpr size_t kNpcCommandsHeaderSize = 1 + 2 + 4;
+
+void PutByte(std::vector<uint8_t>& packet, int32_t value) {
+    packet.push_back(static_cast<uint8_t>(value));
+}
+
+void PutHalf(std::vector<uint8_t>& packet, uint32_t value) {
+    packet.push_back(static_cast<uint8_t>(value >> 8));
+    packet.push_back(static_cast<uint8_t>(value));
+}
+
+void PutWord(std::vector<uint8_t>& packet, uint32_t value) {
+    PutHalf(packet, value >> 16);
+    PutHalf(packet, value);
+}
+
+// A float in the packets' float order: least significant byte first.
+void PutFloat(std::vector<uint8_t>& packet, float value) {
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) {
+        packet.push_back(static_cast<uint8_t>(bits >> shift));
+    }
+}
+
+// A component of a unit vector, -1 to 1, as 16-bit steps: truncate((c + 1) x 32767.5).
+void PutUnitComponent(std::vector<uint8_t>& packet, float component) {
+    const float steps = (component + 1.0f) * 32767.5f;
+    PutHalf(packet, std::isfinite(steps) ? static_cast<uint32_t>(std::clamp(steps, 0.0f, 65535.0f)) : 32767u);
+}
+
+// The vector over its length; left as it is when it has none.
+vector3df Unit(const vector3df& vector) {
+    const float length = std::sqrt(vector.X * vector.X + vector.Y * vector.Y + vector.Z * vector.Z);
+    return length > 0.0f && std::isfinite(length) ? vector3df(vector.X / length, vector.Y / length, vector.Z / length)
+                                                  : vector;
+}
+
+void PutUnit(std::vector<uint8_t>& packet, const vector3df& vector) {
+    const vector3df unit = Unit(vector);
+    PutUnitComponent(packet, unit.X);
+    PutUnitComponent(packet, unit.Y);
+    PutUnitComponent(packet, unit.Z);
+}
+
+// A speed of 1 to 6 as a byte: truncate((6 - speed) / 5 x 255).
+void PutSpeed(std::vector<uint8_t>& packet, float speed) {
+    const float steps = (6.0f - speed) / 5.0f * 255.0f;
+    PutByte(packet, std::isfinite(steps) ? static_cast<int32_t>(std::clamp(steps, 0.0f, 255.0f)) : 0);
+}
+
+} // namespace
+
+void GameMpManager::AddNPCCommand(CGameObject* object, int32_t type, int32_t flags) {
+    if (IsMultiplayer()) {
+        m_npcCommands.push_back({object != nullptr ? object->GetHandle() : ObjectHandle(), GetNpcNetworkId(object),
+                                 type, flags, m_pendingNpcParameters});
+    }
+    m_pendingNpcParameters = NPCCParams{};
+}
+
+void GameMpManager::AddNPCSetStateCommand(CGameObject* object, int32_t layer, int32_t row, int32_t flags) {
+    const auto* states =
+        object != nullptr ? static_cast<const CStatesSetComponent*>(object->GetComponent(COMPONENT_STATE_SET)) : nullptr;
+    if (flags == 0 && states != nullptr && states->GetPreviousState(layer) == row) {
+        return;
+    }
+    m_pendingNpcParameters.i1 = layer;
+    m_pendingNpcParameters.i2 = row;
+    m_pendingNpcParameters.i3 = flags;
+    AddNPCCommand(object, flags != 0 ? kNpcCommandSetStateWithFlags : kNpcCommandSetState, 0);
+}
+
+void GameMpManager::WriteNPCCommand(std::vector<uint8_t>& packet, const SNpcCommand& command) const {
+    const NPCCParams& p = command.parameters;
+    const auto putPosition = [&](const vector3df& position) {
+        uint16_t steps[3];
+        QuantizePosition(position, steps);
+        for (const uint16_t step : steps) {
+            PutHalf(packet, step);
+        }
+    };
+    PutByte(packet, command.type);
+    switch (command.type) {
+    case 0:
+        PutByte(packet, p.i1);
+        PutByte(packet, p.i2);
+        break;
+    case 1:
+        PutByte(packet, p.i1);
+        PutByte(packet, p.i2);
+        PutByte(packet, p.i3);
+        break;
+    case 8:
+        // The direction and the duration (in tenths of a second) as bytes, 255 for -1.
+        PutByte(packet, p.i1);
+        PutByte(packet, p.i2);
+        PutByte(packet, p.i3 < 0 ? 255 : p.i3 / 100);
+        break;
+    case 6:
+        PutByte(packet, p.i1);
+        PutHalf(packet, static_cast<uint32_t>(p.i2));
+        break;
+    case 7:
+    case 10:
+    case 15:
+    case 19:
+    case 21:
+    case 22:
+    case 28:
+        PutByte(packet, p.i1);
+        break;
+    case 9: {
+        PutByte(packet, p.i1);
+        const float steps = p.f1 * 255.0f;
+        PutByte(packet, std::isfinite(steps) ? static_cast<int32_t>(std::clamp(steps, 0.0f, 255.0f)) : 0);
+        break;
+    }
+    case 11:
+    case 17:
+    case 25:
+        putPosition(p.A);
+        break;
+    case 12: {
+        // The direction's x and y over its length; a negative parameter (an immediate turn) travels as 0xFFFE.
+        const vector3df unit = Unit(p.A);
+        PutUnitComponent(packet, unit.X);
+        PutUnitComponent(packet, unit.Y);
+        PutHalf(packet, p.i1 < 0 ? 0xFFFEu : static_cast<uint32_t>(p.i1));
+        break;
+    }
+    case 13:
+        PutWord(packet, static_cast<uint32_t>(p.i1));
+        putPosition(p.A);
+        putPosition(p.B);
+        break;
+    case 14:
+        PutByte(packet, p.i1);
+        putPosition(p.A);
+        break;
+    case 16:
+        PutUnit(packet, p.A);
+        break;
+    case 20:
+        PutSpeed(packet, p.f1);
+        PutSpeed(packet, p.f2);
+        break;
+    case 23:
+        putPosition(p.A);
+        putPosition(p.B);
+        PutWord(packet, static_cast<uint32_t>(p.i1));
+        break;
+    case 24: {
+        PutByte(packet, p.i1);
+        PutByte(packet, p.i2);
+        PutUnit(packet, p.A);
+        const float length = std::sqrt(p.Q.X * p.Q.X + p.Q.Y * p.Q.Y + p.Q.Z * p.Q.Z + p.Q.W * p.Q.W);
+        const quaternion q = length > 0.0f && std::isfinite(length) ? p.Q * (1.0f / length) : p.Q;
+        for (const float component : {q.X, q.Y, q.Z, q.W}) {
+            PutUnitComponent(packet, component);
+        }
+        PutFloat(packet, p.B.X);
+        PutFloat(packet, p.B.Y);
+        PutFloat(packet, p.B.Z);
+        putPosition(p.C);
+        break;
+    }
+    case 26:
+        PutByte(packet, p.i1);
+        PutByte(packet, p.i2);
+        PutHalf(packet, static_cast<uint32_t>(p.i3));
+        putPosition(p.A);
+        PutUnit(packet, p.B);
+        break;
+    case 27:
+        PutByte(packet, p.i1);
+        PutByte(packet, p.i3);
+        PutHalf(packet, static_cast<uint32_t>(p.i2));
+        break;
+    default:
+        // Kinds 2 to 5, 18, 29 and any other: the kind byte alone.
+        break;
+    }
+}
+
+void GameMpManager::SendNPCCommands() {
+    std::vector<uint8_t>& message = m_npcCommandsMessage;
+    message.clear();
+    if (m_transport == nullptr || m_npcCommands.empty()) {
+        return;
+    }
+    message.resize(Comms::kHeaderSize);
+    PutByte(message, kMessageNpcCommands);
+    PutHalf(message, 0);
+    PutWord(message, static_cast<uint32_t>(GetTimeMs() - GetSessionBaseTime()));
+    // The commands grouped by NPC, in the order each NPC first queued one; a dead NPC's are not sent. A command
+    // that would leave no room for the end byte is dropped with all after it.
+    bool overflow = false;
+    for (size_t first = 0; first < m_npcCommands.size() && !overflow; ++first) {
+        const SNpcCommand& lead = m_npcCommands[first];
+        const auto before = m_npcCommands.begin() + static_cast<std::ptrdiff_t>(first);
+        const bool seenBefore = std::any_of(m_npcCommands.begin(), before,
+                                            [&](const SNpcCommand& earlier) { return earlier.object == lead.object; });
+        const CGameObject* npc = lead.object.Get();
+        if (seenBefore || (npc != nullptr && npc->IsDead())) {
+            continue;
+        }
+        for (size_t i = first; i < m_npcCommands.size() && !overflow; ++i) {
+            if (m_npcCommands[i].object != lead.object) {
+                continue;
+            }
+            const size_t whole = message.size();
+            if (i == first) {
+                PutByte(message, kNpcCommandsGroupMark);
+                PutByte(message, lead.networkId);
+            }
+            WriteNPCCommand(message, m_npcCommands[i]);
+            if (message.size() >= Comms::kLargestDatagram) {
+                message.resize(whole);
+                overflow = true;
+            }
+        }
+    }
+    PutByte(message, kNpcCommandsEnd);
+    if (overflow) {
+        vantor::os::Printer::log("m_NPCCommandsMessage: memory overflow\n", vantor::ELL_ERROR);
+    }
+    message_words::PutHalf(message.data() + Comms::kHeaderSize + 1,
+                           static_cast<uint16_t>(message.size() - Comms::kHeaderSize));
+    for (int32_t player = 0; player < kParticipantSlots; ++player) {
+        if (!IsPlayerActive(player) || (player == GetMyPlayerId() && m_transport->IsLocalConnection())) {
+            continue;
+        }
+        if (m_transport->PutMessageInQueue(message.data(), message.size(), player, true, false) < 0) {
+            vantor::os::Printer::log("m_NPCCommandsMessage: message failed\n", vantor::ELL_ERROR);
+        }
+    }
+}
