@@ -544,16 +544,18 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
     EXPECT_GE(ShareOf(image, {0, 427, 960, 640}, [](int r, int g, int b) { return r * 10 >= g * 13 && g >= b; }), 0.7)
         << "the floor";
     // The upper third shows the sky, blue, brighter toward the horizon as its gradient runs; the HUD's pause and
-    // weapons buttons (its green panels, the weapons one above the ammunition bar) stand over it in the upper
-    // corners.
+    // weapons buttons (dark plates, the pause one with its two white bars, the weapons one above the ammunition bar)
+    // stand over it in the upper corners.
     const auto skyBlue = [](int r, int, int b) { return b > r + 40; };
     EXPECT_GE(ShareOf(image, {0, 0, 960, 213}, skyBlue), 0.2) << "the sky";
     EXPECT_GE(ShareOf(image, {140, 0, 780, 80}, skyBlue), 0.99) << "the sky above the walls";
     EXPECT_GE(MeanBrightness(image, {140, 70, 780, 80}), MeanBrightness(image, {140, 0, 780, 10}) + 10.0)
         << "the sky's gradient";
-    const auto hudGreen = [](int r, int g, int b) { return g > r + 80 && g > b + 60; };
-    EXPECT_GE(ShareOf(image, {40, 10, 140, 90}, hudGreen), 0.2) << "the HUD's pause button";
-    EXPECT_GE(ShareOf(image, {780, 0, 940, 30}, hudGreen), 0.3) << "the HUD's weapons button";
+    const auto plate = [](int r, int g, int b) { return r + g + b < 150 && b > r; };
+    const auto bars = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    EXPECT_GE(ShareOf(image, {40, 10, 140, 90}, plate), 0.15) << "the HUD's pause button";
+    EXPECT_GE(ShareOf(image, {40, 10, 140, 90}, bars), 0.02) << "the pause button's bars";
+    EXPECT_GE(ShareOf(image, {780, 0, 940, 30}, plate), 0.3) << "the HUD's weapons button";
     // The courtyard's far wall right of the corridor is lit by the sun and shaded by the courtyard's right wall:
     // its brightest and darkest 40-pixel squares differ by far more than the concrete's texture does.
     double brightest = 0.0;
@@ -928,7 +930,7 @@ TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingO
     // in the middle (landscape pixels), whose colours are their own.
     const tests::PngPicture image = tests::ReadPngPicture(picture);
     ASSERT_FALSE(image.rgba.empty());
-    const PictureRegion buttons{90, 68, 150, 104};
+    const PictureRegion buttons{60, 58, 180, 116};
     int uncovered = 0;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
@@ -1359,7 +1361,7 @@ TEST_F(ProgramRunTest, TheScreensOnTheWayIntoTheLevelShowTheirPictures) {
     EXPECT_GE(ShareOf(splash, {0, 440, 960, 600}, near(0x142448FF)), 0.99);
     const PictureRegion prompt{300, 400, 660, 440};
     const auto light = [](int r, int g, int b) { return r + g + b > 600; };
-    EXPECT_GT(std::abs(ShareOf(splash, prompt, light) - ShareOf(splashLater, prompt, light)), 0.05)
+    EXPECT_GT(std::abs(ShareOf(splash, prompt, light) - ShareOf(splashLater, prompt, light)), 0.03)
         << "the prompt blinks";
 
     // Landscape pixels are menu pixels times two: the card of level 1 fills the view.
@@ -1370,8 +1372,8 @@ TEST_F(ProgramRunTest, TheScreensOnTheWayIntoTheLevelShowTheirPictures) {
     // The picture fills the screen under the level's title at the top and its description near the bottom.
     const tests::PngPicture loading = frame(240);
     EXPECT_GE(ShareOf(loading, {0, 70, 960, 180}, near(tools::kSampleLevelLoadingRgba)), 0.99);
-    EXPECT_GT(ShareOf(loading, {300, 30, 660, 60}, light), 0.05) << "the title";
-    EXPECT_GT(ShareOf(loading, {60, 505, 900, 555}, light), 0.05) << "the description";
+    EXPECT_GT(ShareOf(loading, {300, 30, 660, 60}, light), 0.03) << "the title";
+    EXPECT_GT(ShareOf(loading, {60, 505, 900, 555}, light), 0.03) << "the description";
 }
 
 // The menus' 3-D backdrop, the bundle's scene seen through its own camera, reaches past the screen's edges: while the

@@ -244,10 +244,15 @@ protected:
         auto* pause = new CPauseMenuState();
         game->GetStateStack().PushState(pause);
         Settle();
+        // The main page's own buttons, or the back button off it; resume on every page.
         const auto pauseControls = [pause](int32_t page) {
-            std::vector<const CButton*> controls = {pause->GetResumeButton(), pause->GetBackButton(),
-                                                    pause->GetBuyButton(),    pause->GetCoinsButton(),
-                                                    pause->GetGroupTab(0),    pause->GetGroupTab(1)};
+            std::vector<const CButton*> controls = {pause->GetResumeButton()};
+            if (page == CPauseMenuState::PAGE_MAIN) {
+                controls.insert(controls.end(), {pause->GetBuyButton(), pause->GetCoinsButton(), pause->GetGroupTab(0),
+                                                 pause->GetGroupTab(1)});
+            } else {
+                controls.push_back(pause->GetBackButton());
+            }
             if (const CButtonList* list = pause->GetPageList(page)) {
                 controls.push_back(list);
                 for (size_t i = 0; i < list->GetChildCount(); ++i) {

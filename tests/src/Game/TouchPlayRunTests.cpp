@@ -312,9 +312,10 @@ TEST_F(TouchPlayRunTest, TheSameTouchesBesideTheControlsDownNothing) {
     EXPECT_EQ(log.find(tools::kSampleTargetDownLine), std::string::npos) << log;
 }
 
-// The level's welcome message, in the sample bundle's face at the medium font's size, against the same frame of a level whose
-// script shows none: the pixels that differ lie in one line centred at (480, 200), as wide as FreeType's advances
-// of the text with the letter spacing that the level's outlined fonts take (a layout unit), and cover part of it.
+// The level's welcome message, in the sample bundle's face at the medium font's size, against the same frame of a
+// level whose script shows none: the pixels that differ lie in one line centred at (480, 200), as wide as the
+// advances the game takes of FreeType's glyphs, with the letter spacing that the level's outlined fonts take (a
+// layout unit), and cover part of it.
 // The line's box starts half the pixel size above 200 and is as high as the face's line.
 TEST_F(TouchPlayRunTest, TheLevelsMessageIsOneCentredLineOfTrueTypeText) {
     constexpr int kFrame = 90;
@@ -347,10 +348,12 @@ TEST_F(TouchPlayRunTest, TheLevelsMessageIsOneCentredLineOfTrueTypeText) {
               0);
     ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)), 0);
     const std::string text = tools::kSampleWelcomeText;
+    // The game advances by a glyph's image and left bearing (a blank, whose image is empty, by half the size).
     int width = (static_cast<int>(text.size()) - 1) * kLayoutScale;
     for (const char c : text) {
-        ASSERT_EQ(FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT), 0);
-        width += static_cast<int>(face->glyph->advance.x >> 6);
+        ASSERT_EQ(FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_NO_HINTING | FT_LOAD_RENDER), 0);
+        const int advance = static_cast<int>(face->glyph->bitmap.width) + face->glyph->bitmap_left;
+        width += advance > 0 ? advance : pixelSize / 2;
     }
     const auto lineHeight = static_cast<int>(face->size->metrics.height >> 6);
     FT_Done_Face(face);
