@@ -1,8 +1,9 @@
-// Every text the sample's in-game screens draw, as a person reads it: the pause screen's pages, its dialogs, the
+// Every text the sample's screens draw, as a person reads it: the pause screen's pages, its dialogs, the
 // mission-failed screen, a notice and the controls editor, pushed over a game started on the sample bundle (drawing
-// through Mesa), on the default screen and on 1136 x 640. The fonts are the bundle's, wrapped so that each draw is noted: every character
-// drawn has its glyph in its font, and every text lies inside the control it labels (the smallest enabled control
-// whose rectangle holds the text's middle) or, drawn on its own, inside the screen.
+// through Mesa), and the front end's main menu and options screen, on the default screen and on 1136 x 640. The
+// fonts are the bundle's, wrapped so that each draw is noted: every character drawn has its glyph in its font, and
+// every text lies inside the control it labels (the smallest enabled control whose rectangle holds the text's
+// middle) or, drawn on its own, inside the screen.
 #include "Game/GameFonts.h"
 #include "Game/HudSprites.h"
 #include "HUD/CButton.h"
@@ -12,14 +13,23 @@
 #include "HUD/CTabBar.h"
 #include "HUD/TextCharacters.h"
 #include "Menu/CButtonList.h"
+#include "Menu/CMenuContainer.h"
+#include "Menu/CMenuManager.h"
+#include "Menu/CMenuScreen.h"
+#include "Menu/CMenuSpriteAnim.h"
+#include "Menu/MenuObjectFactory.h"
+#include "Menu/RegisterMenuObjects.h"
 #include "SandboxGameFixture.h"
 #include "Screens/CConfirmDialogState.h"
 #include "Screens/CControlsCustomizeState.h"
+#include "Screens/CMainMenuState.h"
+#include "Screens/CMenuLoadingState.h"
 #include "Screens/CMessageNoticeState.h"
 #include "Screens/CMissionFailedState.h"
 #include "Screens/CPauseMenuState.h"
 #include "tests/support/GLTestContext.h"
 #include "tools/bundle/SampleBundle.h"
+#include "tools/menus/SampleMainMenu.h"
 
 #include "bkf/Globals.h"
 #include "vantor/CBkfDevice.h"
@@ -142,6 +152,16 @@ protected:
         game->LoadGameData();
         LoadHudSprites();
         ReloadFontsForLanguage(true);
+        if (!NoteTheFontsDraws()) {
+            return false;
+        }
+        screenWidth = width;
+        screenHeight = height;
+        return true;
+    }
+
+    // Wraps each font loaded to note its draws.
+    bool NoteTheFontsDraws() {
         CSpriteManager* sprites = CSpriteManager::Get();
         EXPECT_NE(sprites, nullptr);
         for (int kind = 0; sprites != nullptr && kind < kFontKindCount; ++kind) {
@@ -158,9 +178,7 @@ protected:
             noting->SetOutline(1);
             sprites->AdoptSprite(GetFontName(kind, false), std::move(noting));
         }
-        screenWidth = width;
-        screenHeight = height;
-        return true;
+        return sprites != nullptr;
     }
 
     // The enabled controls of the screen on top: the touch zones it registered, the rows of its lists and the
@@ -195,8 +213,20 @@ protected:
     void ExpectEveryTextReadable(const std::string& screen, const std::vector<const CButton*>& given = {}) {
         drawn.clear();
         game->GetStateStack().GetTop()->Paint();
+        std::vector<CTouchZone::Rect> boxes;
+        for (const CButton* control : given.empty() ? Controls() : given) {
+            // A label that takes no touch (a row's caption) is a text, not a control.
+            if (control->IsActive()) {
+                boxes.push_back(control->GetTouchRect());
+            }
+        }
+        ExpectDrawnTextsInside(screen, boxes);
+    }
+
+    // Every text drawn since `drawn` was cleared has its glyphs, and lies inside the smallest of the controls' boxes
+    // that holds its middle, or inside the screen.
+    void ExpectDrawnTextsInside(const std::string& screen, const std::vector<CTouchZone::Rect>& controls) {
         EXPECT_FALSE(drawn.empty()) << screen << ": no text drawn";
-        const std::vector<const CButton*> controls = given.empty() ? Controls() : given;
         for (const SDrawnText& text : drawn) {
             const std::string where = screen + " on " + std::to_string(screenWidth) + "x" +
                                       std::to_string(screenHeight) + ", \"" + text.text + "\"";
@@ -205,12 +235,7 @@ protected:
             const int cy = (text.box.y0 + text.box.y1) / 2;
             const CTouchZone::Rect* holder = nullptr;
             int64_t smallest = 0;
-            for (const CButton* control : controls) {
-                // A label that takes no touch (a row's caption) is a text, not a control.
-                if (!control->IsActive()) {
-                    continue;
-                }
-                const CTouchZone::Rect& rect = control->GetTouchRect();
+            for (const CTouchZone::Rect& rect : controls) {
                 const int64_t area = int64_t{rect.x1 - rect.x0} * (rect.y1 - rect.y0);
                 if (cx >= rect.x0 && cx <= rect.x1 && cy >= rect.y0 && cy <= rect.y1 && area > 0 &&
                     (holder == nullptr || area < smallest)) {
@@ -313,6 +338,66 @@ protected:
         game->GetStateStack().PopState();
     }
 
+    // The front end's menus, read by the menu loading screen: the main menu and the options screen, each settled
+    // and drawn. Its controls are the menu objects' pictures, where the manager draws them.
+    void WalkTheFrontEnd() {
+        // The program registers the menus' widgets as it starts.
+        RegisterMenuObjects();
+        game->GetStateStack().PushState(new CMenuLoadingState(false, false));
+        for (int i = 0; i < 200 && !game->GetStateStack().GetTop()->IsType(CMainMenuState::kTypeId); ++i) {
+            game->GetStateStack().UpdateTop();
+        }
+        ASSERT_TRUE(game->GetStateStack().GetTop()->IsType(CMainMenuState::kTypeId));
+        // The loading screen loads the menus' sizes of the fonts.
+        ASSERT_TRUE(NoteTheFontsDraws());
+        CMenuManager* menus = CMenuManager::Get();
+        ASSERT_NE(menus, nullptr);
+        const struct {
+            int32_t id;
+            const char* name;
+        } screens[] = {{tools::kSampleMainMenuScreen, "the main menu"}, {tools::kSampleOptionsScreen, "the options screen"}};
+        for (const auto& screen : screens) {
+            menus->GoToScreenById(screen.id);
+            for (int i = 0; i < 120; ++i) {
+                menus->Update(16);
+            }
+            ASSERT_NE(menus->GetTopScreen(), nullptr) << screen.name;
+            ASSERT_EQ(menus->GetTopScreen()->GetId(), screen.id) << screen.name;
+            // A screen shown on a card is drawn into its texture as the menus update.
+            drawn.clear();
+            menus->Update(16);
+            game->GetStateStack().GetTop()->Paint();
+            ExpectDrawnTextsInside(screen.name, MenuPictures(*menus->GetTopScreen()));
+        }
+    }
+
+    // The boxes the visible objects of a menu container draw their pictures in.
+    static std::vector<CTouchZone::Rect> MenuPictures(const CMenuContainer& container) {
+        std::vector<CTouchZone::Rect> boxes;
+        for (const IMenuObject* object : container.GetChildren()) {
+            if (object == nullptr || !object->IsVisible()) {
+                continue;
+            }
+            if (const CMenuSpriteAnim* visual = object->GetVisual()) {
+                const SSpriteRect& bounds = visual->GetBounds();
+                const int32_t x = visual->GetX();
+                const int32_t y = visual->GetY();
+                boxes.push_back({static_cast<int16_t>(x + bounds.left), static_cast<int16_t>(y + bounds.top),
+                                 static_cast<int16_t>(x + bounds.right), static_cast<int16_t>(y + bounds.bottom)});
+            }
+            if (const auto* inner = dynamic_cast<const CMenuContainer*>(object)) {
+                const std::vector<CTouchZone::Rect> more = MenuPictures(*inner);
+                boxes.insert(boxes.end(), more.begin(), more.end());
+            }
+        }
+        return boxes;
+    }
+
+    void TearDown() override {
+        SandboxGameTest::TearDown();
+        ClearMenuObjectRegistrations();
+    }
+
     // Outlives the device (the fixture's members go after its TearDown).
     std::unique_ptr<tests::GLTestContext> context;
     std::vector<SDrawnText> drawn;
@@ -320,20 +405,22 @@ protected:
     int32_t screenHeight = 0;
 };
 
-TEST_F(SampleScreensTextTest, EveryTextOfTheInGameScreensReadsInFullOnTheDefaultScreen) {
+TEST_F(SampleScreensTextTest, EveryTextOfTheSampleScreensReadsInFullOnTheDefaultScreen) {
     if (!StartOn(960, 640)) {
         GTEST_SKIP() << "no OpenGL ES context on this machine";
     }
     WalkThePauseScreen();
     WalkTheOtherDialogs();
+    WalkTheFrontEnd();
 }
 
-TEST_F(SampleScreensTextTest, EveryTextOfTheInGameScreensReadsInFullOn1136x640) {
+TEST_F(SampleScreensTextTest, EveryTextOfTheSampleScreensReadsInFullOn1136x640) {
     if (!StartOn(1136, 640)) {
         GTEST_SKIP() << "no OpenGL ES context on this machine";
     }
     WalkThePauseScreen();
     WalkTheOtherDialogs();
+    WalkTheFrontEnd();
 }
 
 } // namespace
