@@ -440,11 +440,16 @@ void CGame::RenderMainDisplay(uint32_t clearFlags) {
 
 void CGame::DrawEngineScene() {
     // Outside a level the engine's scene (the bundle's sample scene) is drawn under the screen's own painting;
-    // in a level the in-game state draws the world itself. Without an active camera nothing is looked at.
+    // in a level the in-game state draws the world itself. Without an active camera nothing is looked at. Nothing
+    // shows under the logo state either (its movie covers the whole screen) nor before it: a run's first frames are
+    // the logo's.
     vantor::scene::CSceneManager* scene = GetSceneManager();
-    if (scene == nullptr || scene->getActiveCamera() == nullptr || IsOfKind(m_stateStack.GetTop(), STATE_IN_GAME)) {
+    const gxGameState* top = m_stateStack.GetTop();
+    if (scene == nullptr || scene->getActiveCamera() == nullptr || top == nullptr ||
+        IsOfAnyKind(top, {STATE_IN_GAME, STATE_LOGO})) {
         return;
     }
     scene->onAnimate(vantor::scene::CSceneManager::kReadTimer, false);
     scene->drawAll(nullptr, false, true);
 }
+

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 
@@ -695,10 +696,8 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         return instanceOf(node, source.meshes[static_cast<std::size_t>(mesh)].name);
     };
 
-    const auto nodes = writer.addTable<SNode>(static_cast<int32_t>(source.nodes.size()));
-    for (std::size_t i = 0; i < source.nodes.size(); ++i) {
-        const SNodeSource& node = source.nodes[i];
-        const auto record = nodes[static_cast<int32_t>(i)];
+    // Each level of the tree is one table of the nodes under the same parent, in the source's order.
+    const auto writeNode = [&](const SNodeSource& node, CBdaeWriter::TRecord<SNode> record) {
         writer.set(record, SNode::id, node.id);
         writer.set(record, SNode::name, node.id);
         writer.set(record, SNode::position, {node.position[0], node.position[1], node.position[2]});
@@ -742,8 +741,28 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
             writer.set(instances[0], SInstance::data, data);
         }
         writer.set(record, SNode::instances, instances);
-    }
-    AddVisualScene(writer, nodes, "scene", "Scene");
+    };
+    const std::function<CBdaeWriter::TTable<SNode>(int32_t)> writeLevel = [&](int32_t parent) {
+        std::vector<int32_t> members;
+        for (std::size_t i = 0; i < source.nodes.size(); ++i) {
+            if (source.nodes[i].parent == parent) {
+                members.push_back(static_cast<int32_t>(i));
+            }
+        }
+        const auto table = writer.addTable<SNode>(static_cast<int32_t>(members.size()));
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            writeNode(source.nodes[static_cast<std::size_t>(members[m])], table[static_cast<int32_t>(m)]);
+        }
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            const bool hasChildren = std::any_of(source.nodes.begin(), source.nodes.end(),
+                                                 [&](const SNodeSource& node) { return node.parent == members[m]; });
+            if (hasChildren) {
+                writer.set(table[static_cast<int32_t>(m)], SNode::children, writeLevel(members[m]));
+            }
+        }
+        return table;
+    };
+    AddVisualScene(writer, writeLevel(-1), "scene", "Scene");
     if (!source.animation.tracks.empty()) {
         AddAnimation(writer, source.animation);
     }

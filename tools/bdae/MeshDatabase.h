@@ -89,6 +89,8 @@ struct SNodeSource {
     // Attribute bindings {attribute the shader reads, attribute whose stream feeds it} of pass 0 of the
     // technique "default", in the programmable profiles' attribute table of each material binding.
     std::vector<std::array<uint8_t, 2>> programmableBindings{};
+    // The node it hangs under (by index; -1: the scene's top level), whose transformation it takes on.
+    int32_t parent = -1;
 };
 
 // A screen-aligned rectangle: its size, spin and material (by index; -1 none).

@@ -135,6 +135,82 @@ void DeathPose(SLocalPose& pose, float u) {
     pose.rootOffset = {0, 0, 0.12f * fall};
 }
 
+// A running stride of each leg every 0.6 s: longer steps, knees lifted, elbows bent, the body leaning into the run.
+void RunPose(SLocalPose& pose, float seconds) {
+    const float phase = 2.0f * kPi * seconds / 0.6f;
+    const float swing = std::sin(phase);
+    Set(pose, "spine", {8.0f, 0, 0});
+    Set(pose, "chest", {4.0f, 0, 0});
+    Set(pose, "l_thigh", {-40.0f * swing, 0, 0});
+    Set(pose, "r_thigh", {40.0f * swing, 0, 0});
+    Set(pose, "l_shin", {70.0f * std::max(0.0f, std::cos(phase)), 0, 0});
+    Set(pose, "r_shin", {70.0f * std::max(0.0f, -std::cos(phase)), 0, 0});
+    Set(pose, "l_upperarm", {35.0f * swing, kArmRest, 0});
+    Set(pose, "r_upperarm", {-35.0f * swing, -kArmRest, 0});
+    SetSides(pose, "forearm", {-70.0f, 0, 0});
+    pose.rootOffset = {0, 0, -0.04f * std::fabs(swing)};
+}
+
+// Crouched low, as behind low cover: the hips sunk onto the heels, the back bent forward, the arms holding the
+// weapon at the chest; breathing every two seconds.
+void CrouchPose(SLocalPose& pose, float seconds) {
+    const float breath = std::sin(2.0f * kPi * seconds / 2.0f);
+    SetSides(pose, "thigh", {-90.0f, 0, 0});
+    SetSides(pose, "shin", {135.0f, 0, 0});
+    SetSides(pose, "foot", {-45.0f, 0, 0});
+    Set(pose, "spine", {20.0f + 1.0f * breath, 0, 0});
+    Set(pose, "chest", {20.0f + 1.5f * breath, 0, 0});
+    Set(pose, "head", {-30.0f, 0, 0});
+    SetSides(pose, "upperarm", {-35.0f, -8.0f, 0});
+    SetSides(pose, "forearm", {-70.0f, 0, 0});
+    // The legs' folding takes the hips this far down.
+    pose.rootOffset = {0, 0, -0.57f};
+}
+
+// The arms raised to aim forward, the right hand on the grip and the left under the barrel.
+void AimArms(SLocalPose& pose, float kick) {
+    Set(pose, "r_upperarm", {-80.0f - 8.0f * kick, 0, -10.0f});
+    Set(pose, "r_forearm", {-15.0f, 0, 0});
+    Set(pose, "l_upperarm", {-70.0f - 8.0f * kick, 0, 25.0f});
+    Set(pose, "l_forearm", {-35.0f, 0, 0});
+}
+
+// Standing, aiming; each shot kicks the arms up and the shoulders back, and they settle again.
+void FirePose(SLocalPose& pose, float u) {
+    const float kick = u < 0.25f ? u / 0.25f : 1.0f - (u - 0.25f) / 0.75f;
+    AimArms(pose, kick);
+    Set(pose, "chest", {-4.0f * kick, 0, 0});
+    Set(pose, "head", {-2.0f * kick, 0, 0});
+}
+
+// Firing on one knee: the hips low, the body upright, the arms aiming, a kick as the shot leaves.
+void CrouchFirePose(SLocalPose& pose, float u) {
+    const float kick = u < 0.25f ? u / 0.25f : 1.0f - (u - 0.25f) / 0.75f;
+    Set(pose, "r_thigh", {-80.0f, 0, 0});
+    Set(pose, "r_shin", {80.0f, 0, 0});
+    Set(pose, "l_thigh", {-5.0f, 0, 0});
+    Set(pose, "l_shin", {95.0f, 0, 0});
+    Set(pose, "l_foot", {-5.0f, 0, 0});
+    AimArms(pose, kick);
+    Set(pose, "chest", {-4.0f * kick, 0, 0});
+    pose.rootOffset = {0, 0, -0.4f};
+}
+
+SLocalPose StandingPose();
+SLocalPose CrouchedPose();
+
+// The angles and offset of one pose moved toward another's by t (0 to 1).
+SLocalPose Between(const SLocalPose& from, const SLocalPose& to, float t) {
+    SLocalPose pose = from;
+    for (size_t i = 0; i < pose.angles.size(); ++i) {
+        for (size_t axis = 0; axis < 3; ++axis) {
+            pose.angles[i][axis] += (to.angles[i][axis] - from.angles[i][axis]) * t;
+        }
+    }
+    pose.rootOffset = from.rootOffset + (to.rootOffset - from.rootOffset) * t;
+    return pose;
+}
+
 SLocalPose LocalPose(const SHumanoidClip& clip, int32_t clipTimeMs) {
     SLocalPose pose;
     pose.angles.assign(SampleHumanoidBones().size(), Angles{});
@@ -142,6 +218,8 @@ SLocalPose LocalPose(const SHumanoidClip& clip, int32_t clipTimeMs) {
     const float seconds = static_cast<float>(clipTimeMs) / 1000.0f;
     const float u = static_cast<float>(clipTimeMs) / static_cast<float>(clip.end - clip.start);
     const std::string name = clip.name;
+    // Going down eases in and out.
+    const float eased = u * u * (3.0f - 2.0f * u);
     if (name == "Idle") {
         IdlePose(pose, seconds);
     } else if (name == "Walk") {
@@ -150,8 +228,32 @@ SLocalPose LocalPose(const SHumanoidClip& clip, int32_t clipTimeMs) {
         HitPose(pose, u);
     } else if (name == "Death") {
         DeathPose(pose, u);
+    } else if (name == "Run") {
+        RunPose(pose, seconds);
+    } else if (name == "CrouchIdle") {
+        CrouchPose(pose, seconds);
+    } else if (name == "Fire") {
+        FirePose(pose, u);
+    } else if (name == "Aim") {
+        AimArms(pose, 0.0f);
+    } else if (name == "CrouchFire") {
+        CrouchFirePose(pose, u);
+    } else if (name == "EnterCover") {
+        pose = Between(StandingPose(), CrouchedPose(), eased);
+    } else if (name == "LeaveCover") {
+        pose = Between(CrouchedPose(), StandingPose(), eased);
+    } else if (name == "Flinch") {
+        HitPose(pose, u);
     }
     return pose;
+}
+
+SLocalPose StandingPose() {
+    return LocalPose({"Stand", 0, 1, false}, 0);
+}
+
+SLocalPose CrouchedPose() {
+    return LocalPose({"CrouchIdle", 0, 1, true}, 0);
 }
 
 constexpr float kDegrees = kPi / 180.0f;
@@ -339,8 +441,19 @@ int SampleHumanoidBone(const std::string& name) {
 
 const std::vector<SHumanoidClip>& SampleHumanoidClips() {
     // A gap between clips keeps each clip's last key apart from the next one's first.
-    static const std::vector<SHumanoidClip> clips = {
-        {"Idle", 0, 2000, true}, {"Walk", 3000, 4000, true}, {"Hit", 5000, 5400, false}, {"Death", 6000, 6800, false}};
+    static const std::vector<SHumanoidClip> clips = {{"Idle", 0, 2000, true},
+                                                     {"Walk", 3000, 4000, true},
+                                                     {"Hit", 5000, 5400, false},
+                                                     {"Death", 6000, 6800, false},
+                                                     {"Run", 7000, 7600, true},
+                                                     {"CrouchIdle", 8000, 10000, true},
+                                                     {"Fire", 10500, 10700, false},
+                                                     {"Aim", 11000, 11200, true},
+                                                     {"CrouchFire", 11500, 11700, false},
+                                                     {"EnterCover", 12000, 12200, false},
+                                                     {"LeaveCover", 12500, 12700, false},
+                                                     {"Flinch", 13000, 13200, false},
+                                                     {"Stand", 13500, 13700, false}};
     return clips;
 }
 

@@ -32,8 +32,11 @@ const std::vector<SHumanoidBone>& SampleHumanoidBones();
 // The index of the named bone; -1 for none.
 int SampleHumanoidBone(const std::string& name);
 
-// Idle (breathing, loops), Walk (on the spot, loops), Hit (a flinch backwards) and Death (a fall onto the back),
-// each at its own span of the animation's timeline.
+// Idle (breathing, loops), Walk (on the spot, loops), Hit (a flinch backwards) and Death (a fall onto the back), and
+// the soldier's rows: Run (on the spot, loops), CrouchIdle (crouched low as behind low cover, loops), Fire (a shot
+// standing, aiming), Aim (the aim held), CrouchFire (a shot on one knee), EnterCover and LeaveCover (from standing
+// down into the crouch and back up), Flinch (Hit in the soldier rows' length) and Stand (the rest pose); each at its
+// own span of the animation's timeline. The soldier's rows that end by themselves last 200 ms.
 struct SHumanoidClip {
     const char* name;
     int32_t start;

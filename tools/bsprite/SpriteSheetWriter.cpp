@@ -1,7 +1,6 @@
 #include "tools/bsprite/SpriteSheetWriter.h"
 
 #include "tools/vantor/LittleEndianBytes.h"
-#include "tools/vantor/PngFileWriter.h"
 
 namespace tools {
 
@@ -115,32 +114,6 @@ std::string SpriteVariantName(const std::string& name, int width, int height) {
     const size_t dot = name.rfind('.');
     const std::string size = "." + std::to_string(width) + "x" + std::to_string(height);
     return dot == std::string::npos ? name + size : name.substr(0, dot) + size + name.substr(dot);
-}
-
-uint32_t SpriteSheetImage::PixelAt(uint32_t x, uint32_t y) const {
-    uint32_t rgba = 0;
-    for (const Fill& fill : fills) {
-        const auto px = static_cast<int64_t>(x);
-        const auto py = static_cast<int64_t>(y);
-        if (px >= fill.x && px < int64_t{fill.x} + fill.width && py >= fill.y && py < int64_t{fill.y} + fill.height) {
-            rgba = fill.rgba;
-        }
-    }
-    return rgba;
-}
-
-std::string SpriteSheetImage::WritePng() const {
-    std::vector<uint16_t> samples;
-    samples.reserve(size_t{width} * height * 4);
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t rgba = PixelAt(x, y);
-            for (int shift = 24; shift >= 0; shift -= 8) {
-                samples.push_back(static_cast<uint16_t>((rgba >> shift) & 0xFF));
-            }
-        }
-    }
-    return PngFileWriter(width, height, 6, 8, std::move(samples)).write();
 }
 
 } // namespace tools

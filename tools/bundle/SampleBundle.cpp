@@ -17,14 +17,15 @@
 #include "tools/bundle/SampleSounds.h"
 #include "tools/bundle/SampleSprites.h"
 #include "tools/data/CustomPakWriter.h"
+#include "tools/fonts/RespacedFace.h"
 #include "tools/fonts/TestFonts.h"
 #include "tools/level/SampleFirstPerson.h"
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SamplePlayer.h"
 #include "tools/menus/SampleMainMenu.h"
-#include "tools/objects/CollisionMeshWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
+#include "tools/objects/CollisionMeshWriter.h"
 #include "tools/render/EffectLibraryWriter.h"
 #include "tools/render/EffectTextures.h"
 #include "tools/strtab/StringTableWriter.h"
@@ -51,7 +52,8 @@ void AddTextTable(CustomPakWriter& pack, const std::string& name, const std::str
 
 // The texts the program shows by id (the others are empty): the title, the title splash's prompt and
 // footer, the loading caption, the campaign level's title and description (the catalogue finds them by the
-// level's keys), the level's ready prompt and the menus' button labels.
+// level's keys), the level's ready prompt, the store's unavailable notice and the menus' button labels (which the
+// menus find by their keys, at ids the game gives no text of its own).
 constexpr struct {
     int32_t id;
     const char* key;
@@ -64,11 +66,12 @@ constexpr struct {
     {1230, "STR_SAMPLE_LEVEL", "THE COURTYARD"},
     {1231, "STR_SAMPLE_LEVEL_KEY", "Cross the courtyard and the hall, find the training dummy and take it down."},
     {1241, "STR_TAP_TO_CONTINUE", "Tap to continue"},
-    {1242, "STR_MENU_NEW_GAME", "NEW GAME"},
-    {1243, "STR_MENU_BACK", "BACK"},
-    {1244, "STR_MENU_OPTIONS", "OPTIONS"},
+    {1242, "STR_STORE_UNAVAILABLE", "The store cannot be reached"},
+    {1900, "STR_MENU_NEW_GAME", "NEW GAME"},
+    {1901, "STR_MENU_BACK", "BACK"},
+    {1902, "STR_MENU_OPTIONS", "OPTIONS"},
 };
-constexpr int32_t kSampleTextCount = 1245;
+constexpr int32_t kSampleTextCount = 1903;
 
 std::vector<std::string> SampleTexts() {
     std::vector<std::string> texts(kSampleTextCount);
@@ -396,9 +399,9 @@ bool WriteDefaultEffectFiles(SampleBundle& bundle) {
 }
 
 // The effects and textures of the decals ("VQ_DiffuseVC.bdae", "FX_decals_bullets.tga"), of the trails
-// ("CustomEffects.bdae", "bullet_trail.tga"), of the particles ("sample_particle.tga") and the laser beams' effect ("VQ_LaserBeam.bdae"). The textures
-// come as the TGA files the game names and as the PVR files its file system opens for them on a device whose
-// textures are PVR.
+// ("CustomEffects.bdae", "bullet_trail.tga"), of the particles ("sample_particle.tga") and the laser beams' effect
+// ("VQ_LaserBeam.bdae"). The textures come as the TGA files the game names and as the PVR files its file system opens
+// for them on a device whose textures are PVR.
 bool WriteDecalAndTrailFiles(SampleBundle& bundle) {
     bool written = bundle.Write("VQ_DiffuseVC.bdae", WriteDiffuseVCEffects());
     written = bundle.Write("VQ_LaserBeam.bdae", WriteLaserBeamEffects()) && written;
@@ -448,11 +451,11 @@ bool WriteSamplePlayerFiles(SampleBundle& bundle) {
 }
 
 // The TrueType faces of the font kinds in the languages DejaVu Sans covers (Latin and Cyrillic), under the
-// lower-case names the sprite cache opens.
+// lower-case names the sprite cache opens (SampleFontFace).
 bool WriteFonts(SampleBundle& bundle) {
-    const std::string face = ReadDejaVuSans();
+    const std::string face = SampleFontFace();
     if (face.empty()) {
-        std::fprintf(stderr, "sample bundle: %s is missing (fonts-dejavu-core)\n", kDejaVuSansPath);
+        std::fprintf(stderr, "sample bundle: %s is missing (fonts-dejavu-core)\n", kDejaVuSansCondensedPath);
         return false;
     }
     return bundle.Write("neuropol.ttf", face) && bundle.Write("days.ttf", face);
@@ -464,15 +467,24 @@ constexpr struct {
     bool (*write)(SampleBundle&);
 } kFiles[] = {
 
-    {"sprites packs", WriteSpritesPacks},       {"strings pack", WriteStringsPack},
-    {"effects pack", WriteEffectsPack},         {"lookup-table packs", WriteLookupTablePack},
-    {"event parameters", WriteEventParameters}, {"game data packs", WriteGameDataPacks},
-    {"levels pack", WriteSampleLevelsPack},     {"menus packs", WriteMenusPack},
-    {"object library", WriteObjectLibrary},     {"GPU table", WriteGpuTable},
-    {"GPU profiles", WriteGpuProfiles},         {"processor profiles", WriteProcessorProfiles},
-    {"memory profiles", WriteMemoryProfiles},   {"mandatory normal maps", WriteMandatoryNormalMaps},
-    {"sample meshes", WriteSampleMeshes},       {"default effects", WriteDefaultEffectFiles},
-    {"post effects", WritePostEffectFiles},     {"sample level", WriteSampleLevelPacks},
+    {"sprites packs", WriteSpritesPacks},
+    {"strings pack", WriteStringsPack},
+    {"effects pack", WriteEffectsPack},
+    {"lookup-table packs", WriteLookupTablePack},
+    {"event parameters", WriteEventParameters},
+    {"game data packs", WriteGameDataPacks},
+    {"levels pack", WriteSampleLevelsPack},
+    {"menus packs", WriteMenusPack},
+    {"object library", WriteObjectLibrary},
+    {"GPU table", WriteGpuTable},
+    {"GPU profiles", WriteGpuProfiles},
+    {"processor profiles", WriteProcessorProfiles},
+    {"memory profiles", WriteMemoryProfiles},
+    {"mandatory normal maps", WriteMandatoryNormalMaps},
+    {"sample meshes", WriteSampleMeshes},
+    {"default effects", WriteDefaultEffectFiles},
+    {"post effects", WritePostEffectFiles},
+    {"sample level", WriteSampleLevelPacks},
     {"decal, trail and laser effects", WriteDecalAndTrailFiles},
     {"sample player files", WriteSamplePlayerFiles},
     {"sound pack", WriteSoundPack},
@@ -508,6 +520,13 @@ std::vector<std::pair<std::string, std::string>> SamplePlayerFiles() {
     files.emplace_back(kSampleFloorCollision,
                        WriteCollisionMesh({MakeFloorGroup("floor", 200.0f, kSampleFloorZ, kFloorSurface)}));
     return files;
+}
+
+std::string SampleFontFace() {
+    // A glyph's gap to the next grows by 0.3 of the pixel size: 6.6 pixels at the medium font's 22, which takes the
+    // pause screen's 6 pixels tighter spacing.
+    constexpr float kShiftEm = 0.3f;
+    return RespacedFace(ReadFontFile(kDejaVuSansCondensedPath), kShiftEm);
 }
 
 bool WriteSampleLocation(SampleBundle& bundle, const std::string& levelFile) {

@@ -3,7 +3,6 @@
 #include "tools/bsprite/SpriteSheetWriter.h"
 #include "tools/level/SampleHud.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace tools {
@@ -38,36 +37,23 @@ void AddSheet(Entries& entries, const std::string& name, const SpriteSheet& shee
 }
 
 // Frames of square cells in rows, each a framed plain colour; pressed frames (odd ones of a pair) lighter. The
-// animations, if any, are numbered from 0 in their order. Wide frames are strips of kWideCells cells, drawn in
-// a second half of the image, for buttons whose labels must show.
-constexpr int kWideCells = 12;
-
+// animations, if any, are numbered from 0 in their order.
 void AddCellSheet(Entries& entries, const std::string& name, const std::string& imageName, int frames, int cell,
-                  int columns, const std::vector<std::vector<SpriteSheet::AnimationFrame>>& animations = {},
-                  const std::vector<int>& wideFrames = {}) {
+                  int columns, const std::vector<std::vector<SpriteSheet::AnimationFrame>>& animations = {}) {
     SpriteSheet sheet;
     sheet.images = {imageName};
     SpriteSheetImage image;
-    image.width = static_cast<uint32_t>(cell * columns * (wideFrames.empty() ? 1 : 2));
+    image.width = static_cast<uint32_t>(cell * columns);
     image.height = image.width; // square, a power of two: every driver takes it
     std::vector<SpriteSheet::Module> pictures;
-    int wideIndex = 0;
     for (int frame = 0; frame < frames; ++frame) {
-        int x = (frame % columns) * cell;
-        int y = (frame / columns) * cell;
-        int width = cell;
-        if (std::find(wideFrames.begin(), wideFrames.end(), frame) != wideFrames.end()) {
-            const int perRow = static_cast<int>(image.width) / (cell * kWideCells);
-            x = (wideIndex % perRow) * cell * kWideCells;
-            y = cell * columns + (wideIndex / perRow) * cell;
-            width = cell * kWideCells;
-            ++wideIndex;
-        }
+        const int x = (frame % columns) * cell;
+        const int y = (frame / columns) * cell;
         const uint32_t fill = frame % 2 == 0 ? Hue(frame * 37 % 360, 0xD0) : Lighter(Hue((frame - 1) * 37 % 360, 0xD0));
-        image.fills.push_back({x, y, width, cell, 0x202020E0});
-        image.fills.push_back({x + 2, y + 2, width - 4, cell - 4, fill});
+        image.fills.push_back({x, y, cell, cell, 0x202020E0});
+        image.fills.push_back({x + 2, y + 2, cell - 4, cell - 4, fill});
         pictures.push_back(
-            {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width), static_cast<int16_t>(cell)});
+            {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(cell), static_cast<int16_t>(cell)});
     }
     sheet.AddPictureFrames(0, pictures);
     for (const std::vector<SpriteSheet::AnimationFrame>& steps : animations) {
@@ -87,27 +73,6 @@ std::vector<std::vector<SpriteSheet::AnimationFrame>> TutorialHintAnimations() {
         animations.push_back({{first, kHintFrameTime}, {static_cast<uint16_t>(first + 1), kHintFrameTime}});
     }
     return animations;
-}
-
-// The controls' frames in cells of 32 pixels, 8 to a row; each draws the top left part of its cell.
-void AddControlsSheet(Entries& entries) {
-    constexpr int kFrames = 64;
-    constexpr int kCell = 32;
-    constexpr int kColumns = 8;
-    SpriteSheet sheet;
-    sheet.images = {"controls.png"};
-    SpriteSheetImage image;
-    image.width = kCell * kColumns;
-    image.height = image.width;
-    for (int frame = 0; frame < kFrames; ++frame) {
-        const SSampleControlFrame placed = SampleControlFrame(frame);
-        const auto x = static_cast<int16_t>((frame % kColumns) * kCell);
-        const auto y = static_cast<int16_t>((frame / kColumns) * kCell);
-        image.fills.push_back({x, y, placed.size, placed.size, placed.rgba});
-        sheet.modules.push_back({x, y, placed.size, placed.size});
-        sheet.AddFrame({{static_cast<uint16_t>(frame), placed.x, placed.y, 0}});
-    }
-    AddSheet(entries, "controls.bsprite", sheet, "controls.png", image);
 }
 
 // Six spinner arms (frames 1 to 6): a bar reaching from the frame's origin, each its own colour and length.
@@ -157,43 +122,11 @@ void AddDigitsSheet(Entries& entries) {
 
 } // namespace
 
-// Pressed frames (odd ones of a pair) are lighter. At the lower right corner the fire button (0, 2) is centred on
-// its point, the iron sight (6, 7) and jump (8, 9) buttons stand in a row to its left and the powers selector
-// (3, 30) below it; the stick's base (10) and its knobs (11, 12) are centred on their points, the knobs smaller.
-// The others are 32 pixels square from their point.
-SSampleControlFrame SampleControlFrame(int frame) {
-    constexpr struct {
-        int frame;
-        int16_t size;
-        int16_t x;
-        int16_t y;
-    } kPlaced[] = {
-        {0, 32, -16, -16}, {1, 32, -16, -16}, {2, 32, -16, -16},  {3, 32, -16, 38},   {30, 32, -16, 38},
-        {6, 32, -72, -16}, {7, 32, -72, -16}, {8, 32, -128, -16}, {9, 32, -128, -16}, {10, 32, -16, -16},
-        {11, 16, -8, -8},  {12, 16, -8, -8},  {31, 32, -16, -16}, {32, 32, -16, -16}, {57, 32, -16, -16},
-    };
-    SSampleControlFrame placed;
-    placed.rgba = frame % 2 == 0 ? Hue(frame * 37 % 360) : Lighter(Hue((frame - 1) * 37 % 360));
-    placed.size = 32;
-    for (const auto& entry : kPlaced) {
-        if (entry.frame == frame) {
-            placed.size = entry.size;
-            placed.x = entry.x;
-            placed.y = entry.y;
-        }
-    }
-    return placed;
-}
-
 std::vector<std::pair<std::string, std::string>> WriteSampleSprites() {
-    Entries entries;
-    AddControlsSheet(entries);
-    // The chat board's button animations: idle (frame 26), pressed (27) and an activation that blinks for 200 ms.
-    // Its frames reach the pause screen's credits button (252, 253); the pause screen's rows, toggles and group
-    // tabs and its mission page's tabs are wide enough for their labels.
-    AddCellSheet(entries, "Chatboard.bsprite", "chatboard.png", 254, 16, 16,
-                 {{{26, 1}}, {{27, 1}}, {{27, 1}, {26, 1}, {27, 1}, {26, 1}}},
-                 {29, 30, 123, 124, 157, 158, 187, 188, 189, 190});
+    Entries entries = WriteSampleControlsSheet();
+    for (auto& sheet : {WriteSampleCrosshairSheet(), WriteSampleChatboard()}) {
+        entries.insert(entries.end(), sheet.begin(), sheet.end());
+    }
     // The tutorial's pictures and the icons that texts place with their markup; its 20 hint animations each
     // blink between a frame and its lighter twin.
     AddCellSheet(entries, "tutorial.bsprite", "tutorial.png", 32, 16, 8, TutorialHintAnimations());

@@ -5,9 +5,13 @@
 
 namespace tools {
 
-std::string ReadDejaVuSans() {
-    std::ifstream file(kDejaVuSansPath, std::ios::binary);
+std::string ReadFontFile(const char* path) {
+    std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string ReadDejaVuSans() {
+    return ReadFontFile(kDejaVuSansPath);
 }
 
 } // namespace tools

@@ -8,7 +8,12 @@ namespace tools {
 // the sample bundle serve under the game's font file names.
 inline constexpr const char* kDejaVuSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+// Its condensed face, of the same package: the sample bundle's faces are made from it.
+inline constexpr const char* kDejaVuSansCondensedPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
+
 // The bytes of DejaVu Sans; empty when the package is not installed.
 std::string ReadDejaVuSans();
+// The bytes of a font file; empty when it cannot be read.
+std::string ReadFontFile(const char* path);
 
 } // namespace tools

@@ -4,6 +4,8 @@
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentMesh.h"
 #include "tools/bdae/MeshDatabase.h"
+#include "tools/bsprite/SampleIcons.h"
+#include "tools/bsprite/SpriteSheetWriter.h"
 
 #include <array>
 
@@ -32,47 +34,84 @@ constexpr int32_t kDigitTop = 34;
 constexpr int32_t kDigitWidth = 20;
 constexpr int32_t kDigitHeight = 22;
 
-// A panel of that size in the x-z plane (facing the HUD camera) around its node raised by lift, in the green
-// ramp of the HUD texture.
-SMeshSource Panel(const std::string& name, float width, float height, float lift = 0.0f) {
+// A region of a texture, in texture coordinates.
+struct SUvRect {
+    float u0, v0, u1, v1;
+};
+constexpr SUvRect kPanelBand{kPanelU0, kPanelV0, kPanelU1, kPanelV1};
+
+// The buttons' pictures in the icons texture (texels; 256 x 128): the pause and grenade buttons released and
+// pressed in 64-texel squares along the top, the weapons plate released and pressed (192 x 32) below them.
+constexpr uint32_t kIconsWidth = 256;
+constexpr uint32_t kIconsHeight = 128;
+struct STexelBox {
+    float x, y, width, height;
+};
+constexpr STexelBox kPauseIdleTexels{0, 0, 64, 64};
+constexpr STexelBox kPauseActiveTexels{64, 0, 64, 64};
+constexpr STexelBox kGrenadeIdleTexels{128, 0, 64, 64};
+constexpr STexelBox kGrenadeActiveTexels{192, 0, 64, 64};
+constexpr STexelBox kWeaponsTexels{0, 64, 192, 32};
+constexpr STexelBox kWeaponsActiveTexels{0, 96, 192, 32};
+
+// The box's texture coordinates, half a texel inside its edges.
+SUvRect UvOf(const STexelBox& box) {
+    const auto w = static_cast<float>(kIconsWidth);
+    const auto h = static_cast<float>(kIconsHeight);
+    return {(box.x + 0.5f) / w, (box.y + 0.5f) / h, (box.x + box.width - 0.5f) / w, (box.y + box.height - 0.5f) / h};
+}
+
+// A panel of that size in the x-z plane (facing the HUD camera) around its node raised by lift, showing the region.
+SMeshSource Panel(const std::string& name, float width, float height, float lift = 0.0f, SUvRect uv = kPanelBand) {
     SMeshSource mesh;
     mesh.name = name;
     const float w = width / 2.0f;
     const float h = height / 2.0f;
     mesh.positions = {-w, 0, lift - h, w, 0, lift - h, w, 0, lift + h, -w, 0, lift + h};
-    mesh.texCoords = {kPanelU0, kPanelV1, kPanelU1, kPanelV1, kPanelU1, kPanelV0, kPanelU0, kPanelV0};
+    mesh.texCoords = {uv.u0, uv.v1, uv.u1, uv.v1, uv.u1, uv.v0, uv.u0, uv.v0};
     mesh.buffers = {{0, 1, 2, 0, 2, 3}};
     return mesh;
 }
 
-SMaterialSource HudMaterial() {
+SMaterialSource HudMaterial(const char* id = "hud", const char* texture = CHud::kTextureFile) {
     SMaterialSource material;
-    material.id = "hud";
+    material.id = id;
     material.shading = EMaterialShading::Unlit;
-    material.texture = CHud::kTextureFile;
+    material.texture = texture;
     return material;
 }
 
-// A node holding mesh index mesh (or none) at the position.
-SNodeSource Node(const std::string& name, std::array<float, 3> position, int32_t mesh) {
+// A node holding mesh index mesh (or none) in the material at the position, under the parent (index; -1 none).
+SNodeSource Node(const std::string& name, std::array<float, 3> position, int32_t mesh, int32_t material = 0,
+                 int32_t parent = -1) {
     SNodeSource node;
     node.id = name;
     node.position = position;
     if (mesh >= 0) {
         node.mesh = mesh;
-        node.materials = {0};
+        node.materials = {material};
     }
+    node.parent = parent;
     return node;
 }
 
+// The HUD's scene. The pause and grenade buttons show their released and pressed pictures as nodes under the
+// button's node (which the HUD places on the screen), the weapons button its plate with a pressed plate over it;
+// the buttons' touch rectangles are the pictures' boxes.
 std::string HudScene() {
     SMeshDatabaseSource source;
     source.upAxis = 2;
     source.unlitOverEverything = true;
-    source.materials = {HudMaterial()};
-    // The weapons panel stands above its node, clear of the ammunition bar's strip that the weapon display lays
+    source.materials = {HudMaterial(), HudMaterial("hud_icons", kSampleHudIconsTexture)};
+    // The weapons plate stands above its node, clear of the ammunition bar's strip that the weapon display lays
     // over the node (46.5 x 16.8 units around it).
-    source.meshes = {Panel("weapons_panel", 60, 10, 15), Panel("button_panel", 24, 24), Panel("picture", 10, 10)};
+    source.meshes = {Panel("weapons_panel", 60, 10, 15, UvOf(kWeaponsTexels)),
+                     Panel("weapons_panel_pressed", 60, 10, 15, UvOf(kWeaponsActiveTexels)),
+                     Panel("pause_released", 24, 24, 0, UvOf(kPauseIdleTexels)),
+                     Panel("pause_pressed", 24, 24, 0, UvOf(kPauseActiveTexels)),
+                     Panel("grenade_released", 24, 24, 0, UvOf(kGrenadeIdleTexels)),
+                     Panel("grenade_pressed", 24, 24, 0, UvOf(kGrenadeActiveTexels)),
+                     Panel("picture", 10, 10)};
     SCameraSource camera;
     camera.name = "hud_camera";
     camera.yFov = 1.17f;
@@ -84,13 +123,20 @@ std::string HudScene() {
     source.cameras = {camera};
     SNodeSource cameraNode = Node("hud_camera_node", {0, 0, 0}, -1);
     cameraNode.camera = 0;
-    source.nodes = {cameraNode, Node("Dummy_hud", {0, 0, 0}, -1), Node("weapons", {157.9f, 222.7f, 125.3f}, 0),
-                    Node("grenade_button", {179.0f, 207.4f, 72.9f}, 1),
-                    Node("pause_button", {-164.4f, 222.7f, 125.2f}, 1),
-                    // The ammunition count ends here, at the screen's right edge below the sky.
-                    Node("ammo", {195.0f, 222.7f, 95.5f}, -1),
-                    // The flashback picture stays behind the camera until a flashback shows it.
-                    Node("hud_display", {0, -100, 0}, 2)};
+    constexpr int32_t kIcons = 1;
+    constexpr int32_t kWeapons = 2;
+    constexpr int32_t kGrenade = 3;
+    constexpr int32_t kPause = 4;
+    source.nodes = {
+        cameraNode, Node("Dummy_hud", {0, 0, 0}, -1), Node("weapons", {157.9f, 222.7f, 125.3f}, 0, kIcons),
+        Node("grenade_button", {179.0f, 207.4f, 72.9f}, -1), Node("pause_button", {-164.4f, 222.7f, 125.2f}, -1),
+        // The ammunition count ends here, at the screen's right edge below the sky.
+        Node("ammo", {195.0f, 222.7f, 95.5f}, -1),
+        // The flashback picture stays behind the camera until a flashback shows it.
+        Node("hud_display", {0, -100, 0}, 6), Node("weapons_touch_zone", {0, 0, 0}, 0, kIcons, kWeapons),
+        Node("weapons_background_idle", {0, -0.1f, 0}, 1, kIcons, kWeapons),
+        Node("grenade_idle", {0, 0, 0}, 4, kIcons, kGrenade), Node("grenade_active", {0, 0, 0}, 5, kIcons, kGrenade),
+        Node("pause_idle", {0, 0, 0}, 2, kIcons, kPause), Node("pause_active", {0, 0, 0}, 3, kIcons, kPause)};
     return WriteMeshDatabase(source);
 }
 
@@ -171,6 +217,50 @@ std::vector<SSampleTexelRect> SampleDigitBars(int32_t cell) {
         bars.push_back({at.x + bar.x, at.y + bar.y, bar.width, bar.height});
     }
     return bars;
+}
+
+RgbaImage SampleHudIconsTexture() {
+    SpriteSheetImage icons;
+    icons.width = kIconsWidth;
+    icons.height = kIconsHeight;
+    constexpr uint32_t kPlate = 0x141C28FF;
+    constexpr uint32_t kLitPlate = 0x3A4A62FF;
+    constexpr uint32_t kRim = 0xB4C8E0FF;
+    constexpr uint32_t kIcon = 0xF2F6FFFF;
+    constexpr uint32_t kLit = 0xFFC848FF;
+    const auto button = [&](const STexelBox& box, ESampleIcon icon, bool lit) {
+        icons.AddRoundedRect(box.x, box.y, box.width, box.height, 0, lit ? kLitPlate : kPlate);
+        icons.AddFrame(box.x + 1, box.y + 1, box.width - 2, box.height - 2, 3, 0, lit ? kLit : kRim);
+        DrawSampleIcon(icons, icon, {box.x + 8, box.y + 8, box.width - 16}, lit ? kLit : kIcon);
+    };
+    button(kPauseIdleTexels, ESampleIcon::PauseBars, false);
+    button(kPauseActiveTexels, ESampleIcon::PauseBars, true);
+    button(kGrenadeIdleTexels, ESampleIcon::Grenade, false);
+    button(kGrenadeActiveTexels, ESampleIcon::Grenade, true);
+    // The weapons plate: the pistol, and the circular arrow a tap on it reloads by.
+    for (const auto& [box, lit] : {std::pair{kWeaponsTexels, false}, std::pair{kWeaponsActiveTexels, true}}) {
+        icons.AddRoundedRect(box.x, box.y, box.width, box.height, 0, lit ? kLitPlate : kPlate);
+        icons.AddFrame(box.x + 1, box.y + 1, box.width - 2, box.height - 2, 2, 0, lit ? kLit : kRim);
+        DrawSampleIcon(icons, ESampleIcon::Pistol, {box.x + 12, box.y + 2, 28}, lit ? kLit : kIcon);
+        DrawSampleIcon(icons, ESampleIcon::CircularArrow, {box.x + box.width - 34, box.y + 3, 26}, lit ? kLit : kIcon);
+    }
+    RgbaImage image(kIconsWidth, kIconsHeight);
+    const std::vector<uint32_t> pixels = icons.Render();
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        for (int c = 0; c < 4; ++c) {
+            image.pixels[i * 4 + static_cast<size_t>(c)] = static_cast<uint8_t>(pixels[i] >> (24 - 8 * c));
+        }
+    }
+    // The unlit material shows every texel opaque: the clear ground is the plates' colour.
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if ((pixels[i] & 0xFF) == 0) {
+            image.pixels[i * 4] = 0x14;
+            image.pixels[i * 4 + 1] = 0x1C;
+            image.pixels[i * 4 + 2] = 0x28;
+            image.pixels[i * 4 + 3] = 0xFF;
+        }
+    }
+    return image;
 }
 
 RgbaImage SampleHudTexture() {

@@ -11,7 +11,7 @@
 namespace tools {
 
 // The sample level's 3-D HUD: the HUD object (template 1041) whose scene holds a camera looking along +y with z
-// up, the nodes the HUD places ("Dummy_hud", the three buttons with a panel each, "ammo", "hud_display") and the
+// up, the nodes the HUD places ("Dummy_hud", the three buttons with their pictures, "ammo", "hud_display") and the
 // part objects (health and vehicle bars, jet-pack indicator, scratches, weapon display with its "ammo_bar", damage
 // overlay), all drawn in the HUD texture.
 void AddSampleHudTemplates(CObjectLibraryWriter& library);
@@ -25,6 +25,11 @@ inline constexpr uint8_t kSampleAmmoBarColor[3] = {0, 230, 230};
 
 // The HUD texture: green, brighter at its top, with the ammunition bar's block and the digits' pictures.
 RgbaImage SampleHudTexture();
+
+// The buttons' pictures: pause (two bars), grenade and weapons (a pistol with the reload's circular arrow), each
+// released and pressed, opaque plates drawn by the unlit HUD material.
+inline constexpr const char* kSampleHudIconsTexture = "sample_hud_icons.tga";
+RgbaImage SampleHudIconsTexture();
 
 // The HUD digits' pictures, one 20 x 22 cell a character ('0' to '9' are cells 0 to 9, '/' cell 10), white bars
 // on clear: the digit sheet cuts its modules from these cells of its 128-texel image, and the HUD texture

@@ -217,7 +217,8 @@ std::vector<std::pair<std::string, RgbaImage>> SampleLevelTextures() {
         {TextureName(kSurfaceTextures[1]), ConcreteWallTexture()},
         {TextureName(kSurfaceTextures[2]), MetalCrateTexture()},
         {TextureName(kHumanoidTexture), HumanoidTexture()},
-        {CHud::kTextureFile, SampleHudTexture()}};
+        {CHud::kTextureFile, SampleHudTexture()},
+        {kSampleHudIconsTexture, SampleHudIconsTexture()}};
     for (int face = 0; face < kSkyFaceCount; ++face) {
         textures.emplace_back(TextureName("sample_sky_" + std::to_string(face)), SkyFaceTexture(face));
     }

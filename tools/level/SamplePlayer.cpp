@@ -98,6 +98,8 @@ CComponentWeapon PistolData() {
     data.Range = 200.0f;
     // The iron sight narrows the view from the level's 70 degrees (a field of 0 would zoom it to nothing).
     data.AimFov = 45.0f;
+    data.CrosshairSprite = kSamplePistolCrosshairSheet;
+    data.CrosshairSize = 10;
     CContainerMultiFire mode;
     mode.ProjectileTemplate = kSampleShotTemplate;
     mode.FireInterval = 100;

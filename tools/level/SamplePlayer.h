@@ -38,6 +38,9 @@ constexpr const char* kSampleFloorModel = "sample_floor.bdae";
 constexpr const char* kSampleFloorCollision = "sample_floor.col";
 constexpr const char* kSampleDummyModel = "sample_dummy.bdae";
 constexpr const char* kSampleDummyClipsFile = "sample_dummy_clips.bdae";
+// The pistol's crosshair sheet: frame 0 the pistol's picture (the weapon selector's), 4 the crosshair's centre and 5
+// to 8 its corners (the sample bundle draws it).
+constexpr const char* kSamplePistolCrosshairSheet = "crosshair_pistol.bsprite";
 // The sounds the player makes: the pistol's shot and a footstep, walking or running, on any ground.
 constexpr const char* kSamplePistolFireSound = "sfx_pistol_fire";
 constexpr const char* kSampleFootstepSound = "sfx_player_step";

@@ -61,6 +61,46 @@ void SampleMind(CComponentAI& mind) {
     profile.lowCoverFire = 100.0f;
 }
 
+// The clip of the sample humanoid (SampleHumanoidClips) a soldier's row plays: its walks, runs, crouch and aim loop
+// on the humanoid's cycles; its shots, its moves into and out of cover, its flinches and its other rows take clips of
+// the soldier rows' 200 ms, so every row lasts as long as the soldier's logic expects.
+std::string SampleSoldierClip(const std::string& row) {
+    const auto startsWith = [&row](const char* prefix) { return row.rfind(prefix, 0) == 0; };
+    if (row == "Idle" || row == "HighCoverIdle" || row == "ThrowAttackIdle" || row == "RagdollIdle") {
+        return "Idle";
+    }
+    if (row == "Walk" || row == "Patrol") {
+        return "Walk";
+    }
+    if (row == "Run" || row == "RunCover" || row == "RunCoverFast" || row == "RunBack") {
+        return "Run";
+    }
+    if (row == "CrouchIdle" || row == "IdleCoverLeft" || row == "IdleCoverRight") {
+        return "CrouchIdle";
+    }
+    if (row == "AttackIdle" || row == "AttackLoop") {
+        return "Aim";
+    }
+    // Over low cover the soldier fires standing: its rifle, at its chest, must clear the cover.
+    if (row == "CrouchAttack") {
+        return "CrouchFire";
+    }
+    if (startsWith("Attack")) {
+        return "Fire";
+    }
+    if (row == "EnterCoverLeft" || row == "EnterCoverRight" || row == "RollForwardEnterCoverLeft" ||
+        startsWith("ExitLowCoverFire") || row == "CrouchEnter") {
+        return "EnterCover";
+    }
+    if (startsWith("ExitStandCover") || startsWith("EnterLowCoverFire") || row == "CrouchExit") {
+        return "LeaveCover";
+    }
+    if (startsWith("Hurt") || row == "CrouchHurt") {
+        return "Flinch";
+    }
+    return "Stand";
+}
+
 } // namespace
 
 SSoldierTemplates SampleSoldierTemplates() {
@@ -70,10 +110,14 @@ SSoldierTemplates SampleSoldierTemplates() {
     soldier.projectileTemplate = kSampleRifleShotTemplate;
     soldier.withMind = true;
     soldier.rootTravels = false;
-    // The rifle hangs at the chest: the humanoid's clips do not raise its hands, and the shots must clear the
-    // low cover it fires over.
+    // The rifle hangs at the chest, where the shots clear the low cover the soldier fires over standing.
     soldier.weaponBone = "chest";
     soldier.levelRows = true;
+    // The rows play the sample humanoid's clips, on the figure the soldier shares with the dummy.
+    soldier.animationFile = kSampleDummyClipsFile;
+    soldier.figureClips = true;
+    soldier.clipOf = SampleSoldierClip;
+    soldier.restsInPosture = true;
     return soldier;
 }
 

@@ -12,8 +12,9 @@
 
 namespace tools {
 
-// The sample level's soldier and what it needs: tools/objects' soldier (its clips on the sample humanoid's figure,
-// standing still; the rifle at its chest) with eyes, a capsule, the humanoid's hit bodies and the first patrol
+// The sample level's soldier and what it needs: tools/objects' soldier on the sample humanoid's figure, its rows
+// playing the humanoid's clips (it walks, runs, crouches into cover and stands to fire over it; the rifle at its
+// chest) with eyes, a capsule, the humanoid's hit bodies and the first patrol
 // point to start from; the rifle's shots; the courtyard's navigation mesh; the patrol points the soldier walks round
 // in its yard (SampleLevelLayout) and the cover points of the yard's crate and high wall.
 
@@ -41,7 +42,7 @@ CObjectLibraryWriter::STemplate SampleSoldierTemplate();
 CObjectLibraryWriter::STemplate SampleCoverTemplate();
 // The soldier's, its rifle's and its shot's templates, and the cover holder's.
 void AddSampleSoldierTemplates(CObjectLibraryWriter& library);
-// The soldier's clips, animator tree and state tree.
+// The soldier's animator tree and state tree (its clips are the humanoid's, written with the dummy's figure).
 std::vector<std::pair<std::string, std::string>> SampleSoldierFiles();
 
 // The courtyard's navigation mesh: squares of kSampleNavigationSquare over its walkable floor, none under a box.

@@ -156,15 +156,32 @@ CComponentStateSet SoldierStateSet(const SSoldierTemplates& soldier) {
     CComponentStateSet states;
     int32_t index = 0;
     int32_t idle = -1;
+    int32_t crouchIdle = -1;
+    int32_t attackIdle = -1;
     for (const std::string& name : SoldierStateNames()) {
         if (IsLeftOut(soldier, name)) {
             continue;
         }
         if (name == "Idle") {
             idle = index;
+        } else if (name == "CrouchIdle") {
+            crouchIdle = index;
+        } else if (name == "AttackIdle") {
+            attackIdle = index;
         }
         ++index;
     }
+    // The row a row that ends goes on to: the idle of the posture it leaves the soldier in.
+    const auto restAfter = [&](const std::string& name) {
+        const int32_t posture = PostureAfterRow(name);
+        if (soldier.restsInPosture && (posture == 1 || posture == 5) && crouchIdle >= 0) {
+            return crouchIdle;
+        }
+        if (soldier.restsInPosture && posture == 2 && attackIdle >= 0) {
+            return attackIdle;
+        }
+        return idle;
+    };
     index = 0;
     for (const std::string& name : SoldierStateNames()) {
         if (IsLeftOut(soldier, name)) {
@@ -176,7 +193,7 @@ CComponentStateSet SoldierStateSet(const SSoldierTemplates& soldier) {
         state.nextState = -1;
         if (soldier.levelRows) {
             state.loop = IsLoopingRow(name);
-            state.nextState = state.loop ? -1 : idle;
+            state.nextState = state.loop ? -1 : restAfter(name);
         }
         if (!soldier.rootMotionNode.empty()) {
             // The root's translation along x and y moves the body.
@@ -185,7 +202,7 @@ CComponentStateSet SoldierStateSet(const SSoldierTemplates& soldier) {
         }
         state.repeatMin = 1;
         state.animations.resize(1);
-        state.animations[0].clip = name.c_str();
+        state.animations[0].clip = soldier.clipOf ? soldier.clipOf(name).c_str() : name.c_str();
         state.animations[0].speed = 1.0f;
         if (name == "Attack") {
             state.animations[0].gameEventTracks.push_back(GameEventTrack(kSoldierFireEvent, kSoldierClipMs / 4));
@@ -321,9 +338,12 @@ std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemp
     hand.samplers[0].times = {0, length};
     hand.samplers[0].values = {0.3f, 0, 1.2f, 0.3f, 0, 1.4f};
     animation.tracks.push_back(hand);
-    return {{soldier.animationFile, WriteAnimationDatabase(animation)},
-            {soldier.animatorTreeFile, kAnimatorTree},
-            {soldier.stateTreeFile, SoldierStateTree(soldier.blendMs)}};
+    std::vector<std::pair<std::string, std::string>> files = {
+        {soldier.animatorTreeFile, kAnimatorTree}, {soldier.stateTreeFile, SoldierStateTree(soldier.blendMs)}};
+    if (!soldier.figureClips) {
+        files.insert(files.begin(), {soldier.animationFile, WriteAnimationDatabase(animation)});
+    }
+    return files;
 }
 
 CObjectLibraryWriter::STemplate SoldierTemplate(const SSoldierTemplates& soldier) {

@@ -16,6 +16,7 @@
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,14 @@ struct SSoldierTemplates {
     // cover from the right ends facing over it (kSoldierFaceTurnEvent). Off: every
     // row holds its last frame until the soldier plays another and no row sets a posture, which tests step by hand.
     bool levelRows = false;
+    // The clip each state plays, by the state's name; empty: the clip of the state's own name (the clips
+    // SoldierFiles writes). A soldier whose figure brings its own clips names them here.
+    std::function<std::string(const std::string& state)> clipOf;
+    // The clips are the figure's own, written with it: SoldierFiles leaves the animation file out.
+    bool figureClips = false;
+    // With the level's rows: a row that leaves the soldier in low cover or crouched goes on to "CrouchIdle", one that
+    // leaves it firing over low cover to "AttackIdle", instead of "Idle", so the figure rests in its posture.
+    bool restsInPosture = false;
 };
 
 // Milliseconds of each state's clip.

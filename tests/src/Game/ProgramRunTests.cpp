@@ -31,6 +31,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -204,6 +205,61 @@ template <typename PixelTest> PixelBox BoxOf(const tests::PngPicture& picture, P
     return box;
 }
 
+// The largest patch of 8-connected pixels of a region that pass a test, as (x, y) points.
+template <typename PixelTest>
+std::set<std::pair<int, int>> LargestPatch(const tests::PngPicture& picture, PictureRegion region, PixelTest test) {
+    std::set<std::pair<int, int>> passing;
+    for (int y = region.y0; y < region.y1; ++y) {
+        for (int x = region.x0; x < region.x1; ++x) {
+            if (test(picture.At(x, y, 0), picture.At(x, y, 1), picture.At(x, y, 2))) {
+                passing.insert({x, y});
+            }
+        }
+    }
+    std::set<std::pair<int, int>> largest;
+    while (!passing.empty()) {
+        std::set<std::pair<int, int>> patch{*passing.begin()};
+        std::vector<std::pair<int, int>> open{*passing.begin()};
+        passing.erase(passing.begin());
+        while (!open.empty()) {
+            const auto [x, y] = open.back();
+            open.pop_back();
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const auto next = passing.find({x + dx, y + dy});
+                    if (next != passing.end()) {
+                        patch.insert(*next);
+                        open.push_back(*next);
+                        passing.erase(next);
+                    }
+                }
+            }
+        }
+        if (patch.size() > largest.size()) {
+            largest = std::move(patch);
+        }
+    }
+    return largest;
+}
+
+// The lower half of a patch, each point taken from the middle of the patch's bottom edge.
+std::set<std::pair<int, int>> LowerHalf(const std::set<std::pair<int, int>>& patch) {
+    int x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1;
+    for (const auto& [x, y] : patch) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    std::set<std::pair<int, int>> half;
+    for (const auto& [x, y] : patch) {
+        if (2 * y > y0 + y1) {
+            half.insert({x - (x0 + x1) / 2, y - y1});
+        }
+    }
+    return half;
+}
+
 // The screen a run is given.
 enum class RunScreen {
     // Unless the run writes frames or names its own screen: the default screen's points (the same layout, so
@@ -347,6 +403,55 @@ protected:
         EXPECT_LT(lying.Height(), lying.Width()) << "the body lies flat";
     }
 
+    // The soldier as the player sees it (the small screen's frames of its run): from frame 668, once the iron sight is
+    // up, it walks its patrol in full view, its legs in another stride 12 frames on (the lower half of its red suit,
+    // from the middle of its feet, differs in more than a tenth of its pixels); the player's first shot (frame 700)
+    // finds it standing in the yard behind the crate, and as it takes cover there it crouches: its head (the skin
+    // above the suit) comes down by more than a quarter of its standing height, or out of sight behind the crate.
+    void ExpectWhatTheSoldierShows(const RecordedRun& run) {
+        const auto suit = [](int r, int g, int b) { return r > 60 && r > 2 * g && r > 2 * b; };
+        const auto skin = [](int r, int g, int b) {
+            return r >= 100 && r <= 170 && g >= 50 && g <= 110 && b >= 30 && b <= 75 && r - g > 25 && g - b > 15;
+        };
+        const PictureRegion yard{40, 30, 180, 125};
+        const tests::PngPicture walking = FrameOf(run, 668);
+        const tests::PngPicture stepped = FrameOf(run, 680);
+        ASSERT_EQ(walking.width, 240) << "frame 668";
+        ASSERT_EQ(stepped.width, 240) << "frame 680";
+        const std::set<std::pair<int, int>> figure = LargestPatch(walking, yard, suit);
+        ASSERT_GT(figure.size(), 100u) << "the soldier in view";
+        const std::set<std::pair<int, int>> legs = LowerHalf(figure);
+        const std::set<std::pair<int, int>> steppedLegs = LowerHalf(LargestPatch(stepped, yard, suit));
+        std::set<std::pair<int, int>> both = legs;
+        both.insert(steppedLegs.begin(), steppedLegs.end());
+        size_t differing = 0;
+        for (const auto& point : both) {
+            differing += legs.count(point) != steppedLegs.count(point) ? 1 : 0;
+        }
+        EXPECT_GE(static_cast<double>(differing), 0.1 * static_cast<double>(both.size())) << "the legs move";
+
+        // Its standing height: from the top of its head to the bottom of its suit.
+        int suitBottom = 0;
+        for (const auto& point : figure) {
+            suitBottom = std::max(suitBottom, point.second);
+        }
+        const PixelBox head = BoxOf(walking, yard, skin);
+        ASSERT_GT(head.count, 0) << "the soldier's head";
+        const int height = suitBottom - head.y0 + 1;
+        ASSERT_GT(height, 30);
+        // Behind the crate: the column of the yard above the crate's top edge.
+        const PictureRegion aboveTheCrate{95, 40, 160, 98};
+        const PixelBox standing = BoxOf(FrameOf(run, 700), aboveTheCrate, skin);
+        ASSERT_GT(standing.count, 0) << "the soldier standing behind the crate";
+        int lowest = standing.y0;
+        for (int frame = 708; frame <= 730; ++frame) {
+            const PixelBox crouched = BoxOf(FrameOf(run, frame), aboveTheCrate, skin);
+            lowest = std::max(lowest, crouched.count > 0 ? crouched.y0 : aboveTheCrate.y1);
+        }
+        EXPECT_GE(lowest - standing.y0, height / 4) << "the head's drop from " << standing.y0 << ", standing height "
+                                                    << height;
+    }
+
     // The second run drew every frame, logged every line and wrote every save as the first did.
     static void ExpectTheSameRun(const RecordedRun& first, const RecordedRun& second) {
         EXPECT_GT(first.frames.size(), 100u);
@@ -439,16 +544,18 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
     EXPECT_GE(ShareOf(image, {0, 427, 960, 640}, [](int r, int g, int b) { return r * 10 >= g * 13 && g >= b; }), 0.7)
         << "the floor";
     // The upper third shows the sky, blue, brighter toward the horizon as its gradient runs; the HUD's pause and
-    // weapons buttons (its green panels, the weapons one above the ammunition bar) stand over it in the upper
-    // corners.
+    // weapons buttons (dark plates, the pause one with its two white bars, the weapons one above the ammunition bar)
+    // stand over it in the upper corners.
     const auto skyBlue = [](int r, int, int b) { return b > r + 40; };
     EXPECT_GE(ShareOf(image, {0, 0, 960, 213}, skyBlue), 0.2) << "the sky";
     EXPECT_GE(ShareOf(image, {140, 0, 780, 80}, skyBlue), 0.99) << "the sky above the walls";
     EXPECT_GE(MeanBrightness(image, {140, 70, 780, 80}), MeanBrightness(image, {140, 0, 780, 10}) + 10.0)
         << "the sky's gradient";
-    const auto hudGreen = [](int r, int g, int b) { return g > r + 80 && g > b + 60; };
-    EXPECT_GE(ShareOf(image, {40, 10, 140, 90}, hudGreen), 0.2) << "the HUD's pause button";
-    EXPECT_GE(ShareOf(image, {780, 0, 940, 30}, hudGreen), 0.3) << "the HUD's weapons button";
+    const auto plate = [](int r, int g, int b) { return r + g + b < 150 && b > r; };
+    const auto bars = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    EXPECT_GE(ShareOf(image, {40, 10, 140, 90}, plate), 0.15) << "the HUD's pause button";
+    EXPECT_GE(ShareOf(image, {40, 10, 140, 90}, bars), 0.02) << "the pause button's bars";
+    EXPECT_GE(ShareOf(image, {780, 0, 940, 30}, plate), 0.3) << "the HUD's weapons button";
     // The courtyard's far wall right of the corridor is lit by the sun and shaded by the courtyard's right wall:
     // its brightest and darkest 40-pixel squares differ by far more than the concrete's texture does.
     double brightest = 0.0;
@@ -589,6 +696,7 @@ TEST_F(ProgramRunTest, TheSampleSoldierPatrolsSpotsThePlayerTakesCoverFiresAndDi
     EXPECT_LT(healths.back(), 100.0f);
     EXPECT_GT(healths.back(), 0.0f) << "the player survives";
     EXPECT_EQ(first.log.find("[engine error]"), std::string::npos) << first.log;
+    ExpectWhatTheSoldierShows(first);
     ExpectTheSameRun(first, RecordRun(arguments, "shuffled", {"VESK_POOL_SHUFFLE=37"}));
 }
 
@@ -709,37 +817,34 @@ TEST_F(ProgramRunTest, TheViewFollowsThePlayerAndEveryFrameIsWrittenUnderItsFram
 }
 
 // The level's controls are drawn in its frame and its thumb stick takes real touches: a finger pushing the
-// floating move stick forward walks the player into the trigger ahead, the stick shows under the thumb (its base)
-// while held and not before, and the scheme's buttons stand at their places: the rush button at the lower left,
-// the second fire button above the lower right corner. Each shows its frame's plain colour.
+// floating move stick forward walks the player into the trigger ahead, the stick shows under the thumb (its held
+// knob, lit amber) while held and not before, and the scheme's buttons stand at their places: the rush button (white
+// chevrons on its plate) at the lower left, the second fire button (its white guide ring) above the lower right
+// corner.
 TEST_F(ProgramRunTest, ThePaintedMoveStickWalksThePlayerByTouch) {
     const RecordedRun run = RecordRun({"--level", "sample", "--input", SAMPLE_WALK_BY_STICK_INPUT, "--frames", "170",
                                        "--virtual-time"},
                                       "stick");
     EXPECT_NE(run.log.find(tools::kSampleTriggerLine), std::string::npos) << run.log;
-    const auto frameColour = [](int frame) {
-        const uint32_t rgba = tools::SampleControlFrame(frame).rgba;
-        return [rgba](int r, int g, int b) {
-            const auto near = [](int value, uint32_t channel) {
-                return std::abs(value - static_cast<int>(channel & 0xFF)) <= 8;
-            };
-            return near(r, rgba >> 24) && near(g, rgba >> 16) && near(b, rgba >> 8);
+    const uint32_t lit = tools::SampleControlFrame(12).rgba;
+    const auto heldKnob = [lit](int r, int g, int b) {
+        const auto near = [](int value, uint32_t channel) {
+            return std::abs(value - static_cast<int>(channel & 0xFF)) <= 12;
         };
+        return near(r, lit >> 24) && near(g, lit >> 16) && near(b, lit >> 8);
     };
-    const auto stickBase = frameColour(10);
-    const auto rushButton = frameColour(57);
-    const auto secondFireButton = frameColour(31);
-    // Below the HUD's pause panel in the upper left corner, above its health bar.
+    const auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    // Below the HUD's pause button in the upper left corner, above its health bar.
     const PictureRegion left{0, 30, 120, 135};
     const tests::PngPicture before = FrameOf(run, 99);
     const tests::PngPicture held = FrameOf(run, 150);
     ASSERT_EQ(held.width, 240);
-    EXPECT_EQ(BoxOf(before, left, stickBase).count, 0);
-    const PixelBox stick = BoxOf(held, left, stickBase);
-    EXPECT_GT(stick.count, 50);
+    EXPECT_EQ(BoxOf(before, left, heldKnob).count, 0);
+    const PixelBox stick = BoxOf(held, left, heldKnob);
+    EXPECT_GT(stick.count, 10);
     EXPECT_LT(stick.x1, 80) << "under the thumb, in the left part";
-    EXPECT_GT(BoxOf(held, {0, 110, 80, 160}, rushButton).count, 50) << "the rush button at the lower left";
-    EXPECT_GT(BoxOf(held, {180, 80, 240, 125}, secondFireButton).count, 50) << "the second fire button";
+    EXPECT_GT(BoxOf(held, {0, 110, 80, 160}, white).count, 5) << "the rush button at the lower left";
+    EXPECT_GT(BoxOf(held, {180, 80, 240, 125}, white).count, 10) << "the second fire button";
 }
 
 // A tutorial level's trigger starts the move lesson and waits for its end. The lesson stops the player that walked
@@ -825,7 +930,7 @@ TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingO
     // in the middle (landscape pixels), whose colours are their own.
     const tests::PngPicture image = tests::ReadPngPicture(picture);
     ASSERT_FALSE(image.rgba.empty());
-    const PictureRegion buttons{90, 68, 150, 104};
+    const PictureRegion buttons{60, 58, 180, 116};
     int uncovered = 0;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
@@ -856,27 +961,100 @@ TEST_F(ProgramRunTest, AMissionFailedQuitTakenBackCanBeTappedAgainAndConfirmed) 
     EXPECT_EQ(run.log.find("[engine error]"), std::string::npos) << run.log;
 }
 
-// The pause screen opened over the level (the application resigns and comes back) lays its veil, black at alpha
-// 180, over the whole frame: in the still scenery away from the HUD (drawn before, gone under the pause screen)
-// and from the pause screen's own controls, each channel of the paused frame is the one of the last frame
-// before the pause times 75 / 255.
-TEST_F(ProgramRunTest, ThePauseScreenDarkensTheLevelUnderItByItsVeil) {
-    const std::filesystem::path script = sandbox.Write("pause.input", "60 resign\n62 active\n");
-    const RecordedRun run = RecordRun({"--level", "sample", "--input", script.string(), "--frames", "66",
-                                       "--virtual-time"},
-                                      "paused");
-    ASSERT_NE(run.log.find("[states] top 8\n"), std::string::npos) << run.log;
-    const tests::PngPicture before = FrameOf(run, 59);
-    const tests::PngPicture paused = FrameOf(run, 63);
-    ASSERT_EQ(before.width, 240) << run.log;
-    ASSERT_EQ(paused.width, 240) << run.log;
-    // Landscape pixels of the small screen: the wall left of the passage, the wall right of it (right of the
-    // command rows and their labels), the floor.
-    const PictureRegion stillScenery[] = {{20, 48, 120, 76}, {195, 50, 230, 88}, {100, 140, 190, 160}};
+// Over the level on the default screen: the HUD's fire control is a reticle (white, red and dark strokes with the
+// world showing through the clear ring inside its guide ring); the pause screen opened over the level (the
+// application resigns and comes back) lays its veil, black at alpha 180, over the whole frame, so that in the still
+// scenery away from the HUD and from the pause screen's own controls, and in the fire control's clear ring, each
+// channel of the paused frame is the one of the last frame before the pause times 75 / 255; the pause screen's
+// command rows show their labels whole ("RESTART CHECKPOINT" inside its row); a tap on the quit row asks first, in a
+// dialog with two labelled buttons.
+TEST_F(ProgramRunTest, ThePausedLevelShowsItsVeilWholeRowLabelsAndTheQuitDialogsTwoButtons) {
+    StartFromAFreshSandbox();
+    // The quit row's middle, landscape pixel (730, 448), is touched at portrait point (320 - 448 / 2, 730 / 2).
+    const std::filesystem::path script =
+        sandbox.Write("pause.input", "60 resign\n62 active\n66 touch-began 1 96 365\n68 touch-ended 1 96 365\n");
+    const std::filesystem::path frames = sandbox.Temp() / "pause-frames";
+    const ProgramRun run = Run({"--level", "sample", "--input", script.string(), "--frames", "72", "--virtual-time",
+                                "--frame-output", frames.string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_NE(run.output.find("[states] top 3\n"), std::string::npos) << run.output;
+    ASSERT_NE(run.output.find("[states] top 14\n"), std::string::npos) << run.output;
+    const auto frame = [&](int number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%05d.png", number);
+        return tests::ReadPngPicture(frames / name);
+    };
+    const tests::PngPicture before = frame(59);
+    const tests::PngPicture paused = frame(63);
+    const tests::PngPicture dialog = frame(71);
+    ASSERT_EQ(before.width, 960) << run.output;
+    ASSERT_EQ(paused.width, 960);
+    ASSERT_EQ(dialog.width, 960);
+
+    // The fire control, centred at (810, 500), 64 pixels square.
+    const PictureRegion fire{778, 468, 842, 532};
+    const auto white = [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; };
+    const auto red = [](int r, int g, int b) { return r > 180 && g < 110 && b < 110; };
+    const auto dark = [](int r, int g, int b) { return r + g + b < 90; };
+    EXPECT_GT(BoxOf(before, fire, white).count, 20) << "its white guide ring and ticks";
+    EXPECT_GT(BoxOf(before, fire, red).count, 20) << "its red reticle";
+    EXPECT_GT(BoxOf(before, fire, dark).count, 5) << "its dark edges";
+    // The clear ring between the reticle and the guide ring, off the ticks' lines and above the pause screen's
+    // separator under its rows.
+    int ring = 0;
+    int ringOff = 0;
+    for (int y = 477; y < 510; ++y) {
+        for (int x = 786; x < 834; ++x) {
+            const int dx = x - 810;
+            const int dy = y - 500;
+            const int squared = dx * dx + dy * dy;
+            if (squared < 19 * 19 || squared > 22 * 22 || std::abs(dx) <= 4 || std::abs(dy) <= 4 ||
+                (y >= 488 && y < 497)) {
+                continue;
+            }
+            ++ring;
+            ringOff += ChannelsOffScaled(paused, before, {x, y, x + 1, y + 1}, 75.0 / 255.0);
+        }
+    }
+    EXPECT_GT(ring, 100);
+    EXPECT_EQ(ringOff, 0) << "channels of the clear ring that are not the world's";
+
+    // Still scenery: the sky over the passage (left of the HUD's ammunition count), the wall's left edge and the
+    // floor at the bottom left.
+    const PictureRegion stillScenery[] = {{440, 10, 700, 80}, {0, 150, 36, 450}, {0, 600, 560, 640}};
     for (const PictureRegion& region : stillScenery) {
         EXPECT_GT(MeanBrightness(before, region), 150.0) << region.x0 << "," << region.y0 << ": a lit region";
         EXPECT_EQ(ChannelsOffScaled(paused, before, region, 75.0 / 255.0), 0)
             << "channels off the veiled colour in the region at " << region.x0 << "," << region.y0;
+    }
+
+    // The second command row, "RESTART CHECKPOINT", from (520, 204) to (940, 260): its rim at its ends, its label's
+    // light pixels well inside it and none beside it in its band.
+    const auto rim = [](uint32_t rgba) {
+        return [rgba](int r, int g, int b) {
+            return std::abs(r - static_cast<int>(rgba >> 24)) < 24 &&
+                   std::abs(g - static_cast<int>((rgba >> 16) & 0xFF)) < 24 &&
+                   std::abs(b - static_cast<int>((rgba >> 8) & 0xFF)) < 24;
+        };
+    };
+    const auto rowRim = rim(0x6A8AC0FF);
+    EXPECT_GT(BoxOf(paused, {520, 214, 524, 250}, rowRim).count, 20) << "the row's left end";
+    EXPECT_GT(BoxOf(paused, {936, 214, 940, 250}, rowRim).count, 20) << "the row's right end";
+    const auto light = [](int r, int g, int b) { return r > 180 && g > 180 && b > 120; };
+    const PixelBox label = BoxOf(paused, {450, 212, 960, 252}, light);
+    EXPECT_GT(label.count, 200) << "the label";
+    EXPECT_GE(label.x0, 530) << "the label starts inside its row";
+    EXPECT_LE(label.x1, 930) << "the label ends inside its row";
+    EXPECT_GT(label.Width(), 240) << "the whole label, not a cut piece of it";
+
+    // The quit dialog's two buttons, each a framed bar of at least 80 x 40 pixels with its label inside it.
+    const auto buttonRim = rim(0x6A8AC0FF);
+    for (const PictureRegion half : {PictureRegion{0, 470, 480, 630}, PictureRegion{480, 470, 960, 630}}) {
+        const PixelBox button = BoxOf(dialog, half, buttonRim);
+        EXPECT_GE(button.Width(), 80) << "the button at " << half.x0;
+        EXPECT_GE(button.Height(), 40) << "the button at " << half.x0;
+        const PixelBox text = BoxOf(dialog, {button.x0 + 4, button.y0 + 4, button.x1 - 3, button.y1 - 3}, white);
+        EXPECT_GT(text.count, 100) << "the label of the button at " << half.x0;
     }
 }
 
@@ -1134,6 +1312,14 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
     const tests::PngPicture after = tests::ReadPngPicture(sandbox.Root() / "after-the-level.png");
     ASSERT_EQ(before.width, 960);
     ASSERT_EQ(after.width, 960);
+    // The main menu's buttons (from (220, 176) to (740, 280) and 144 pixels lower) show their labels whole inside them.
+    for (const int top : {176, 320}) {
+        const PixelBox label =
+            BoxOf(before, {200, top + 10, 760, top + 94}, [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
+        EXPECT_GT(label.count, 100) << "the label of the button at " << top;
+        EXPECT_GT(label.x0, 226) << "the label of the button at " << top;
+        EXPECT_LT(label.x1, 734) << "the label of the button at " << top;
+    }
     // The title bar, the last button with the slider under it, and the slide strip.
     for (const PictureRegion region : {PictureRegion{0, 0, 960, 130}, PictureRegion{200, 440, 760, 640},
                                        PictureRegion{760, 250, 940, 510}}) {
@@ -1175,7 +1361,7 @@ TEST_F(ProgramRunTest, TheScreensOnTheWayIntoTheLevelShowTheirPictures) {
     EXPECT_GE(ShareOf(splash, {0, 440, 960, 600}, near(0x142448FF)), 0.99);
     const PictureRegion prompt{300, 400, 660, 440};
     const auto light = [](int r, int g, int b) { return r + g + b > 600; };
-    EXPECT_GT(std::abs(ShareOf(splash, prompt, light) - ShareOf(splashLater, prompt, light)), 0.05)
+    EXPECT_GT(std::abs(ShareOf(splash, prompt, light) - ShareOf(splashLater, prompt, light)), 0.03)
         << "the prompt blinks";
 
     // Landscape pixels are menu pixels times two: the card of level 1 fills the view.
@@ -1186,8 +1372,8 @@ TEST_F(ProgramRunTest, TheScreensOnTheWayIntoTheLevelShowTheirPictures) {
     // The picture fills the screen under the level's title at the top and its description near the bottom.
     const tests::PngPicture loading = frame(240);
     EXPECT_GE(ShareOf(loading, {0, 70, 960, 180}, near(tools::kSampleLevelLoadingRgba)), 0.99);
-    EXPECT_GT(ShareOf(loading, {300, 30, 660, 60}, light), 0.05) << "the title";
-    EXPECT_GT(ShareOf(loading, {60, 505, 900, 555}, light), 0.05) << "the description";
+    EXPECT_GT(ShareOf(loading, {300, 30, 660, 60}, light), 0.03) << "the title";
+    EXPECT_GT(ShareOf(loading, {60, 505, 900, 555}, light), 0.03) << "the description";
 }
 
 // The menus' 3-D backdrop, the bundle's scene seen through its own camera, reaches past the screen's edges: while the
@@ -1309,84 +1495,38 @@ TEST_F(ProgramRunTest, TheSoundOfAVirtualTimeRunIsAWavFileAsLongAsTheRun) {
     EXPECT_NEAR(static_cast<double>(word(40) / 4), expectedFrames, 1024.0) << startFrame;
 }
 
-// The first screen is cleared and presented through the driver: an opaque frame with the bundle's sample scene
-// loaded, its camera looking at it, and its panels drawn by the game's frame with their lit, textured effect,
-// whose only light is the one the frame chooses for each panel and hands it through its "L0_*" parameters. The
-// scene's animation compiles into a set whose three channels (a panel's angle, the other's height, the light's
-// intensity) bind the scene's nodes and light.
-TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
+// The first frame a run presents is the logo state's: cleared and presented through the driver, opaque, and
+// holding nothing of the bundle's start-up scene (its red, green and blue checkered panels), which start-up loads
+// (its animation compiled and bound) but draws under no frame of the logo.
+TEST_F(ProgramRunTest, TheFirstFrameIsTheLogoStatesWithoutTheStartUpScenesPanels) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    const std::filesystem::path picture = sandbox.Temp() / "first.png";
-    // The buffer as the driver holds it, portrait; a frame of the logo state, which paints nothing over the scene
-    // (from the menu loading on, the front end covers it).
+    const std::filesystem::path frames = sandbox.Temp() / "first-frames";
+    // The buffer as the driver holds it, portrait.
     const ProgramRun run =
-        Run({"--frames", "12", "--virtual-time", "--raw-frames", "--picture", picture.string() + "@1"});
+        Run({"--frames", "2", "--virtual-time", "--raw-frames", "--frame-output", frames.string()});
     ASSERT_EQ(run.status, 0) << run.output;
     // Under virtual time the limit is exact: the game thread runs no frame past it.
-    EXPECT_NE(run.output.find("[app] ended after 12 frames"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[app] ended after 2 frames"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[states] top 1\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("[scene] sample_meshes.bdae: 3 meshes, 1 lights, 1 cameras, 3 animation tracks, 3 of 3 "
                               "channels bound"),
               std::string::npos)
         << run.output;
 
-    const tests::PngPicture image = tests::ReadPngPicture(picture);
-    ASSERT_FALSE(image.rgba.empty()) << run.output;
+    const tests::PngPicture image = tests::ReadPngPicture(frames / "frame-00000.png");
+    ASSERT_EQ(image.width, 640) << run.output;
+    ASSERT_EQ(image.height, 960);
     std::size_t transparent = 0;
     for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
         transparent += image.rgba[i] != 255 ? 1 : 0;
     }
     EXPECT_EQ(transparent, 0u) << "of " << image.rgba.size() / 4 << " pixels";
-
-    // The sample panels, textured and lit, on the portrait screen (the landscape projection turns the scene a
-    // quarter): the backdrop covers x 174-466, y 334-626, the red tile x 174-349, y 532-708 and the green one
-    // x 291-466, y 252-427; around them the clear colour.
-    ASSERT_EQ(image.width, 640);
-    ASSERT_EQ(image.height, 960);
-    const auto channel = [&](int x, int y, int c) { return image.At(x, y, c); };
-    const auto sum = [&](int x0, int y0, int c) {
-        int total = 0;
-        for (int y = y0; y < y0 + 40; ++y) {
-            for (int x = x0; x < x0 + 40; ++x) {
-                total += channel(x, y, c);
-            }
-        }
-        return total;
+    // A panel's pixel, lit or in a dark checker cell: one channel well above black and twice each of the others.
+    const auto panelColour = [](int r, int g, int b) {
+        return std::max({r, g, b}) > 12 &&
+               (r > 2 * std::max(g, b) || g > 2 * std::max(r, b) || b > 2 * std::max(r, g));
     };
-    const struct {
-        const char* what;
-        int x, y, channel;
-    } panels[] = {{"red tile", 210, 630, 0}, {"green tile", 400, 280, 1}, {"blue backdrop", 410, 430, 2}};
-    for (const auto& panel : panels) {
-        const int own = sum(panel.x, panel.y, panel.channel);
-        for (int other = 0; other < 3; ++other) {
-            if (other != panel.channel) {
-                EXPECT_GT(own, 2 * sum(panel.x, panel.y, other)) << panel.what << ", channel " << other;
-            }
-        }
-    }
-    EXPECT_EQ(channel(20, 20, 0) + channel(20, 20, 1) + channel(20, 20, 2), 0);
-    // A row across the backdrop's checker cells goes from light to dark cells by the texture's 150 / 255.
-    int darkest = 255;
-    int lightest = 0;
-    for (int x = 360; x < 460; ++x) {
-        darkest = std::min<int>(darkest, channel(x, 450, 2));
-        lightest = std::max<int>(lightest, channel(x, 450, 2));
-    }
-    EXPECT_NEAR(static_cast<double>(darkest) / lightest, 150.0 / 255.0, 0.12) << darkest << " / " << lightest;
-    // The key light hangs close before one corner of the backdrop (bottom right here): its light cells there are
-    // far brighter than those of the opposite corner. The red tile, lit by the same light through its own
-    // parameters, is brighter toward it (top right here) too.
-    const auto lightestIn = [&](int x0, int y0, int c) {
-        int value = 0;
-        for (int y = y0; y < y0 + 60; ++y) {
-            for (int x = x0; x < x0 + 60; ++x) {
-                value = std::max<int>(value, channel(x, y, c));
-            }
-        }
-        return value;
-    };
-    EXPECT_GT(lightestIn(400, 560, 2), lightestIn(180, 340, 2) * 3 / 2);
-    EXPECT_GT(lightestIn(285, 540, 0), lightestIn(178, 645, 0) * 5 / 4);
+    EXPECT_EQ(BoxOf(image, {0, 0, 640, 960}, panelColour).count, 0);
 }
 
 // The engine's messages reach the program's log from its start, each with its level: a damaged data file

@@ -115,12 +115,12 @@ struct SRect {
     SPoint Centre() const { return {(x0 + x1) / 2, (y0 + y1) / 2}; }
 };
 
-// Where a controls-sheet frame painted at the point lies on the screen (the sheet is drawn at the layout scale).
+// Where a controls-sheet frame painted at the point lies on the screen (the sheet is drawn for this screen).
 SRect FrameRect(int frame, SPoint point) {
     const tools::SSampleControlFrame placed = tools::SampleControlFrame(frame);
-    const int x = point.x + placed.x * kLayoutScale;
-    const int y = point.y + placed.y * kLayoutScale;
-    return {x, y, x + placed.size * kLayoutScale, y + placed.size * kLayoutScale};
+    const int x = point.x + placed.x;
+    const int y = point.y + placed.y;
+    return {x, y, x + placed.size, y + placed.size};
 }
 
 // The fire button's point: 75 points from the right side, 70 from the bottom.
@@ -209,7 +209,8 @@ TEST_F(TouchPlayRunTest, TheSampleLevelIsPlayedByTouchAloneTheSameInEveryRun) {
     }
 
     // The stick: the thumb's first touch lands in the stick's part of the screen and moves up; the last frame
-    // before it lets go shows the base's colour where it landed and the held knob's at the knob's range above it.
+    // before it lets go shows the base's ring round where it landed and the held knob's colour at the knob's range
+    // above it.
     ASSERT_FALSE(touches.empty());
     const STouch& press = touches.front();
     const auto release = std::find_if(touches.begin(), touches.end(), [&](const STouch& touch) {
@@ -220,24 +221,29 @@ TEST_F(TouchPlayRunTest, TheSampleLevelIsPlayedByTouchAloneTheSameInEveryRun) {
     const tests::PngPicture held = Frame(release->line.frame - 1);
     ASSERT_EQ(held.width, kWidth);
     ASSERT_EQ(held.height, kHeight);
-    EXPECT_TRUE(NearColor(held, press.at, tools::SampleControlFrame(kStickBaseFrame).rgba)) << ColorAt(held, press.at);
+    const SPoint ring{press.at.x + 28, press.at.y};
+    EXPECT_TRUE(NearColor(held, ring, tools::SampleControlFrame(kStickBaseFrame).rgba)) << ColorAt(held, ring);
     const SPoint knob{press.at.x, press.at.y - kKnobRange};
     EXPECT_TRUE(NearColor(held, knob, tools::SampleControlFrame(kStickHeldKnobFrame).rgba)) << ColorAt(held, knob);
-    // After the release the base (red, over the grey wall) fades frame by frame: its red lead over green falls
-    // each frame until it is gone. Looked at beside the knob, which goes back to the base's centre.
-    const SPoint baseEdge{press.at.x + 12 * kLayoutScale, press.at.y};
-    const auto redLead = [&](int frame) {
+    // After the release the base (its light ring over the darker wall) fades frame by frame: the ring's lead in
+    // brightness over the wall beside the stick falls each frame until it is gone.
+    const SPoint beside{press.at.x + 40, press.at.y};
+    const auto lightLead = [&](int frame) {
         const tests::PngPicture picture = Frame(frame);
-        return picture.At(baseEdge.x, baseEdge.y, 0) - picture.At(baseEdge.x, baseEdge.y, 1);
+        int lead = 0;
+        for (int c = 0; c < 3; ++c) {
+            lead += picture.At(ring.x, ring.y, c) - picture.At(beside.x, beside.y, c);
+        }
+        return lead;
     };
-    int lead = redLead(release->line.frame - 1);
+    int lead = lightLead(release->line.frame - 1);
     EXPECT_GT(lead, 180);
     for (int frame = release->line.frame; frame < release->line.frame + 12; ++frame) {
-        const int next = redLead(frame);
+        const int next = lightLead(frame);
         EXPECT_LT(next, lead) << "frame " << frame;
         lead = next;
     }
-    EXPECT_LT(redLead(release->line.frame + 20), 30) << "the stick has faded out";
+    EXPECT_LT(lightLead(release->line.frame + 20), 30) << "the stick has faded out";
 
     // The iron-sight button and the fire button, where the layout puts them: the script taps each at its frame.
     const SRect fire = FrameRect(kFireFrame, kFirePoint);
@@ -306,9 +312,10 @@ TEST_F(TouchPlayRunTest, TheSameTouchesBesideTheControlsDownNothing) {
     EXPECT_EQ(log.find(tools::kSampleTargetDownLine), std::string::npos) << log;
 }
 
-// The level's welcome message, in DejaVu Sans at the medium font's size, against the same frame of a level whose
-// script shows none: the pixels that differ lie in one line centred at (480, 200), as wide as FreeType's advances
-// of the text with the letter spacing that the level's outlined fonts take (a layout unit), and cover part of it.
+// The level's welcome message, in the sample bundle's face at the medium font's size, against the same frame of a
+// level whose script shows none: the pixels that differ lie in one line centred at (480, 200), as wide as the
+// advances the game takes of FreeType's glyphs, with the letter spacing that the level's outlined fonts take (a
+// layout unit), and cover part of it.
 // The line's box starts half the pixel size above 200 and is as high as the face's line.
 TEST_F(TouchPlayRunTest, TheLevelsMessageIsOneCentredLineOfTrueTypeText) {
     constexpr int kFrame = 90;
@@ -335,13 +342,18 @@ TEST_F(TouchPlayRunTest, TheLevelsMessageIsOneCentredLineOfTrueTypeText) {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    ASSERT_EQ(FT_New_Face(library, tools::kDejaVuSansPath, 0, &face), 0);
+    const std::string sampleFace = tools::SampleFontFace();
+    ASSERT_EQ(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(sampleFace.data()),
+                                 static_cast<FT_Long>(sampleFace.size()), 0, &face),
+              0);
     ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)), 0);
     const std::string text = tools::kSampleWelcomeText;
+    // The game advances by a glyph's image and left bearing (a blank, whose image is empty, by half the size).
     int width = (static_cast<int>(text.size()) - 1) * kLayoutScale;
     for (const char c : text) {
-        ASSERT_EQ(FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT), 0);
-        width += static_cast<int>(face->glyph->advance.x >> 6);
+        ASSERT_EQ(FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_NO_HINTING | FT_LOAD_RENDER), 0);
+        const int advance = static_cast<int>(face->glyph->bitmap.width) + face->glyph->bitmap_left;
+        width += advance > 0 ? advance : pixelSize / 2;
     }
     const auto lineHeight = static_cast<int>(face->size->metrics.height >> 6);
     FT_Done_Face(face);

@@ -42,7 +42,11 @@ std::string Sheet(const std::vector<std::string>& images, int extraModules = 0) 
 }
 
 std::string Image() {
-    return tools::SpriteSheetImage{8, 8, {{0, 0, 4, 4, 0xFF0000FF}}}.WritePng();
+    tools::SpriteSheetImage image;
+    image.width = 8;
+    image.height = 8;
+    image.fills.push_back({0, 0, 4, 4, 0xFF0000FF});
+    return image.WritePng();
 }
 
 class SpriteCacheTest : public tests::FileStreamTest {

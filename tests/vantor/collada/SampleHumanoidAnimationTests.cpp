@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -24,7 +26,7 @@ TEST_F(SampleHumanoidAnimationTest, ItsClipsReadBackAndGiveTheToolsPosesAtEveryK
     const tools::SAnimationDescription animation = tools::SampleHumanoidAnimation();
     const CColladaDatabase database = LoadAnimation(animation, "humanoid.bdae");
     const std::vector<tools::SHumanoidClip>& clips = tools::SampleHumanoidClips();
-    ASSERT_EQ(clips.size(), 4u);
+    ASSERT_EQ(clips.size(), 13u);
     for (size_t c = 0; c < clips.size(); ++c) {
         const TResRef<SAnimationClip> clip = database.getAnimationClip(static_cast<int32_t>(c));
         ASSERT_TRUE(clip) << clips[c].name;
@@ -87,6 +89,57 @@ TEST_F(SampleHumanoidAnimationTest, TheClipsMoveTheBonesAsTheirNamesSay) {
     EXPECT_LT(at(down, "head").Z, 0.3f);
     EXPECT_GT(at(down, "head").Y, 1.4f);
     EXPECT_LT(at(down, "chest").Z, 0.3f);
+}
+
+// The soldier's rows: the crouch brings the head down by more than a quarter of its standing height with the feet
+// still on the floor, and the moves into and out of cover go between the standing pose and the crouch; the shots
+// raise the hands before the chest; the run moves the feet further than the walk and cycles; every row that ends by
+// itself lasts the soldier rows' 200 ms.
+TEST_F(SampleHumanoidAnimationTest, TheSoldiersRowsCrouchAimFireAndRunAsTheirNamesSay) {
+    const auto clip = [](const char* name) {
+        for (const tools::SHumanoidClip& c : tools::SampleHumanoidClips()) {
+            if (std::string(c.name) == name) {
+                return c;
+            }
+        }
+        ADD_FAILURE() << "no clip " << name;
+        return tools::SHumanoidClip{};
+    };
+    const auto at = [](const std::vector<tools::SHumanoidBonePose>& pose, const char* bone) {
+        const auto& p = pose[static_cast<size_t>(tools::SampleHumanoidBone(bone))].position;
+        return vector3df(p[0], p[1], p[2]);
+    };
+    const auto pose = [&](const char* name, float share) {
+        const tools::SHumanoidClip c = clip(name);
+        return tools::SampleHumanoidPose(c, static_cast<int32_t>(share * static_cast<float>(c.end - c.start)));
+    };
+    const std::vector<tools::SHumanoidBonePose> standing = pose("Idle", 0.0f);
+    const std::vector<tools::SHumanoidBonePose> crouched = pose("CrouchIdle", 0.0f);
+    EXPECT_LT(at(crouched, "head").Z, 0.75f * at(standing, "head").Z);
+    for (const char* foot : {"l_foot", "r_foot"}) {
+        EXPECT_NEAR(at(crouched, foot).Z, at(standing, foot).Z, 0.08f) << foot;
+    }
+    for (const char* bone : {"head", "pelvis", "l_foot"}) {
+        EXPECT_LT(at(pose("EnterCover", 0.0f), bone).getDistanceFrom(at(standing, bone)), 1e-4f) << bone;
+        EXPECT_LT(at(pose("EnterCover", 1.0f), bone).getDistanceFrom(at(crouched, bone)), 0.05f) << bone;
+        EXPECT_LT(at(pose("LeaveCover", 0.0f), bone).getDistanceFrom(at(crouched, bone)), 0.05f) << bone;
+        EXPECT_LT(at(pose("LeaveCover", 1.0f), bone).getDistanceFrom(at(standing, bone)), 1e-4f) << bone;
+    }
+    for (const char* aiming : {"Fire", "Aim", "CrouchFire"}) {
+        const std::vector<tools::SHumanoidBonePose> aimed = pose(aiming, 0.5f);
+        // The humanoid faces -y: the hands are ahead of the chest, at about its height.
+        EXPECT_LT(at(aimed, "r_hand").Y, at(aimed, "chest").Y - 0.3f) << aiming;
+        EXPECT_GT(at(aimed, "r_hand").Z, at(aimed, "chest").Z - 0.3f) << aiming;
+    }
+    EXPECT_LT(at(pose("CrouchFire", 0.5f), "head").Z, 0.8f * at(standing, "head").Z);
+    const std::vector<tools::SHumanoidBonePose> stride = pose("Run", 0.25f);
+    EXPECT_GT(at(stride, "l_foot").getDistanceFrom(at(pose("Run", 0.75f), "l_foot")), 0.4f);
+    EXPECT_LT(at(pose("Run", 1.0f), "l_foot").getDistanceFrom(at(pose("Run", 0.0f), "l_foot")), 1e-4f);
+    for (const char* row : {"Fire", "CrouchFire", "EnterCover", "LeaveCover", "Flinch", "Stand"}) {
+        const tools::SHumanoidClip c = clip(row);
+        EXPECT_EQ(c.end - c.start, 200) << row;
+        EXPECT_FALSE(c.loop) << row;
+    }
 }
 
 } // namespace
