@@ -68,8 +68,8 @@ public:
     // refill at 400; 5 Attack (12) takes 50 ms; 6 Attack_Loop (37) and 8 S38 (38) loop. The clips of the arms view
     // (Aim, the landings, the jumps, Interact and ThrowMedBox, ids 50 to 60) take 100 ms and go back to Idle,
     // Interact by way of InteractEnd (58); Death (61) takes 500 ms and holds. The melee block's states follow:
-    // 20 Block (33) and 21 BlockIdle (34) loop over 1000 ms; 22 BlockFire (35) takes 100 ms back to BlockIdle,
-    // 23 BlockEnd (32) 100 ms back to Idle.
+    // 20 Block and 21 BlockIdle loop over 1000 ms, 22 BlockFire takes 100 ms back to BlockIdle, all three of the
+    // block's id (32); 23 BlockEnd (36) takes 100 ms back to Idle.
     struct SStateRow {
         const char* name;
         int32_t id;
@@ -89,8 +89,8 @@ public:
                 {"Jump", 54, 100, false, 0, -1},          {"AimJump", 55, 100, false, 0, -1},
                 {"Interact", 56, 100, false, 18, -1},     {"ThrowMedBox", 57, 100, false, 0, -1},
                 {"InteractEnd", 58, 100, false, 0, -1},   {"Death", 61, 500, false, -1, -1},
-                {"Block", 33, 1000, true, -1, -1},        {"BlockIdle", 34, 1000, true, -1, -1},
-                {"BlockFire", 35, 100, false, 21, -1},    {"BlockEnd", 32, 100, false, 0, -1}};
+                {"Block", 32, 1000, true, -1, -1},        {"BlockIdle", 32, 1000, true, -1, -1},
+                {"BlockFire", 32, 100, false, 21, -1},    {"BlockEnd", 36, 100, false, 0, -1}};
     }
     static CComponentStateSet WeaponStates() {
         CComponentStateSet table;
