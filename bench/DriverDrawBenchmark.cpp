@@ -152,12 +152,13 @@ bool SScene::make() {
     return true;
 }
 
+// The scene, its device's context current.
 SScene* scene() {
     static SScene* made = [] {
         auto* s = new SScene;
         return s->make() ? s : nullptr;
     }();
-    return made;
+    return made != nullptr && realGLDevice() != nullptr ? made : nullptr;
 }
 
 void report(benchmark::State& state) {
