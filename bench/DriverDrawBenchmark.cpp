@@ -294,8 +294,11 @@ void BM_DriverFrameCallsAlone(benchmark::State& state) {
         state.SkipWithError("no OpenGL ES 2.0 context on this machine");
         return;
     }
-    s->real->prepareDriver();
     const std::vector<SRecordedCall>& calls = driverFrameCalls(*s);
+    // The recorded frame leaves out what the frame before it had set (the index buffer, states): a driver
+    // frame first puts the context in that state, whatever the benchmark before this one left bound.
+    s->real->prepareDriver();
+    driverFrame(*s);
     timeFrames(state, [&calls](const detail::SGLFunctions& f) { replayCalls(calls, f); });
     state.counters["gl_calls_per_draw"] = static_cast<double>(calls.size()) / kDraws;
 }
