@@ -118,6 +118,7 @@ void CAIController::Reset() {
     m_spawnManagers.clear();
     m_activeGrenade.Reset();
     m_playerOnFoot = true;
+    m_meleeExclusive = true;
     m_awarenessFactor = 1.0f;
     for (TTicketPool& pool : m_ticketPools) {
         pool.enabled = pool.initialEnabled;
@@ -404,6 +405,20 @@ void CAIController::SetExclusiveAttacker(CGameObject* attacker) {
 
 bool CAIController::IsExclusiveAttacker(const CGameObject* attacker) const {
     return attacker != nullptr && m_exclusiveAttacker.Get() == attacker;
+}
+
+void CAIController::SetMeleeAttacker(CGameObject* attacker) {
+    m_meleeAttacker = attacker != nullptr ? attacker->GetHandle() : ObjectHandle{};
+}
+
+void CAIController::ClearMeleeAttacker(const CGameObject* attacker) {
+    if (IsMeleeAttacker(attacker)) {
+        m_meleeAttacker.Reset();
+    }
+}
+
+bool CAIController::IsMeleeAttacker(const CGameObject* attacker) const {
+    return attacker != nullptr && m_meleeAttacker.Get() == attacker;
 }
 
 void CAIController::SetActiveGrenade(CGameObject* grenade) {

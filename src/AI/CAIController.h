@@ -178,6 +178,13 @@ public:
     void ClearExclusiveAttacker() { m_exclusiveAttacker.Reset(); }
     bool IsExclusiveAttacker(const CGameObject* attacker) const;
     bool HasExclusiveAttacker() const { return m_exclusiveAttacker.Get() != nullptr; }
+    // The melee-attacker slot: one enemy at a time engages the player in melee; only its holder clears it.
+    void SetMeleeAttacker(CGameObject* attacker);
+    void ClearMeleeAttacker(const CGameObject* attacker);
+    bool IsMeleeAttacker(const CGameObject* attacker) const;
+    bool HasMeleeAttacker() const { return m_meleeAttacker.Get() != nullptr; }
+    // Whether a close enemy waits while another holds the melee-attacker slot; on after Reset.
+    bool IsMeleeExclusive() const { return m_meleeExclusive; }
     void SetActiveGrenade(CGameObject* grenade);
     void ClearActiveGrenade() { m_activeGrenade.Reset(); }
     bool IsActiveGrenade(const CGameObject* grenade) const;
@@ -217,6 +224,8 @@ private:
     std::vector<ObjectHandle> m_spawnManagers;
     TLastSighting m_lastSighting;
     ObjectHandle m_exclusiveAttacker;
+    ObjectHandle m_meleeAttacker;
+    bool m_meleeExclusive = true;
     ObjectHandle m_activeGrenade;
     int32_t m_maxAttackers = 1;
     int32_t m_minEnemiesOnPlayer = 1;

@@ -97,6 +97,14 @@ float CActorsCollisionComponent::GetPlayerHitDamage() const {
     return data != nullptr ? data->playerHitDamage : 0.0f;
 }
 
+void CActorsCollisionComponent::SetCollisionFilter(uint16_t group, uint16_t mask) {
+    m_collisionGroup = group;
+    m_collisionMask = mask;
+    if (m_body) {
+        m_body->SetCollisionFilter(m_collisionGroup, m_collisionMask);
+    }
+}
+
 void CActorsCollisionComponent::SetCollisionEnabled(bool on) {
     if (on) {
         if (m_savedGroup != 0) {

@@ -49,6 +49,8 @@ public:
     // Off keeps the group and mask aside (a second off keeps the first ones) and clears the body's filter;
     // on brings back what was kept.
     void SetCollisionEnabled(bool on);
+    // A new group and mask, at once on the body when it exists.
+    void SetCollisionFilter(uint16_t group, uint16_t mask);
     uint16_t GetCollisionGroup() const { return m_collisionGroup; }
     uint16_t GetCollisionMask() const { return m_collisionMask; }
     CCharacterBody* GetBody() const { return m_body.get(); }

@@ -98,7 +98,7 @@ bool CHFSMComponent::ApplyStateChange(const HFSM& machine) {
     }
     m_currentState = next;
     if (HFSMManager* registry = HFSMManager::Get()) {
-        registry->CallResetState(m_owner);
+        registry->ResetState(m_owner);
     }
     machine.CallStateOnEnter(m_owner, m_currentState);
     return m_requestedState < 0;
@@ -116,7 +116,7 @@ bool CHFSMComponent::ApplySubStateChange(const HFSM& machine) {
     }
     m_currentSubState = next;
     if (HFSMManager* registry = HFSMManager::Get()) {
-        registry->CallResetSubState(m_owner);
+        registry->ResetSubState(m_owner);
     }
     machine.CallSubStateOnEnter(m_owner, m_currentState, m_currentSubState);
     if (m_requestedSubState >= 0) {

@@ -6,6 +6,7 @@
 
 #include "AI/CAwarenessComponent.h"
 #include "AI/CNPCComponent.h"
+#include "AI/PooledShot.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CLevel.h"
 #include "Level/CZone.h"
@@ -16,7 +17,6 @@
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentMachineGunAI.h"
 #include "Player/CHealthComponent.h"
-#include "Player/CProjectileComponent.h"
 #include "Render/CVeskSceneManager.h"
 #include "Scene/NodeSearch.h"
 
@@ -326,18 +326,7 @@ bool CMachineGunAIComponent::IsInArc(const CGameObject* target) const {
 }
 
 void CMachineGunAIComponent::Launch(int32_t templateId, const vector3df& from, const vector3df& to) {
-    CLevel* level = GetLevel();
-    CGameObject* shot = level != nullptr && templateId >= 0 ? level->AcquireObject(templateId) : nullptr;
-    if (shot == nullptr) {
-        return;
-    }
-    auto* projectile = static_cast<CProjectileComponent*>(shot->GetComponent(COMPONENT_PROJECTILE));
-    if (projectile == nullptr) {
-        shot->ReturnToPool();
-        return;
-    }
-    AddToSceneRoot(shot->GetSceneNode());
-    projectile->Fire(from, to, kGunShotKind, m_user.Get(), kGunWeaponId, kGunRange, -1, 1.0f, 0, 0, 0);
+    LaunchPooledShot(templateId, from, to, SShotSpec{kGunShotKind, m_user.Get(), kGunWeaponId, kGunRange});
 }
 
 void CMachineGunAIComponent::FireShot() {

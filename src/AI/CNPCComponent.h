@@ -170,8 +170,6 @@ public:
         CLOAK_FADING_OUT = 2,
         CLOAK_FADING_IN = 3,
     };
-    // The cloak material's blend runs from this (visible) to its negative (invisible).
-    static constexpr float kCloakBlendVisible = 0.3f;
     // The cover postures ("Npc_GetPosture").
     enum EPosture : int32_t {
         POSTURE_STAND = 0,

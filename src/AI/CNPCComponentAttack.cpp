@@ -6,11 +6,11 @@
 #include "AI/CAIController.h"
 #include "AI/CBehaviourTemplateRegistry.h"
 #include "AI/CNPCWeaponComponent.h"
+#include "AI/ThrowableSight.h"
 #include "Level/CLevel.h"
 #include "Math/CapsuleTests.h"
 #include "Math/GameRandom.h"
 #include "Objects/CGameObject.h"
-#include "Objects/CThrowMotionComponent.h"
 #include "Objects/Records/CComponentNPC.h"
 #include "Script/CScriptManager.h"
 #include "Script/ScriptArg.h"
@@ -253,21 +253,9 @@ bool CNPCComponent::ChooseThrowObject() {
     if (here.getDistanceFromSQ(target->GetPosition()) < settings.minTargetDistance * settings.minTargetDistance) {
         return false;
     }
-    const CLevel* level = GetLevel();
     // The object must be in sight from where the NPC would hold it, at the height it is carried.
     const auto inSight = [&](CGameObject& object) {
-        const auto* motion =
-            static_cast<const CThrowMotionComponent*>(object.GetComponent(CThrowMotionComponent::kTypeId));
-        const vector3df lift(0.0f, 0.0f, static_cast<float>(motion->GetThrowHeight()));
-        const vector3df hold = here + m_owner->GetForwardAxis() * settings.holdOffset + lift;
-        const vector3df at = object.GetPosition() + lift;
-        vector3df hit;
-        vector3df normal;
-        // The object's own body is not in the way of itself.
-        CGameObject* const ignore[] = {&object, nullptr};
-        return level == nullptr ||
-               !level->RayCast(hold, at - hold, hit, normal, kLevelRayGroup, kThrowSightMask, ignore) ||
-               hold.getDistanceFromSQ(hit) >= hold.getDistanceFromSQ(at);
+        return IsThrowableInSight(object, here, m_owner->GetForwardAxis(), settings.holdOffset, kThrowSightMask);
     };
     CGameObject* chosen = controller->FindThrowableObject(*m_owner, *target, settings.pickupRadius,
                                                           settings.keepAwayDistance, kThrowConeCos, inSight);

@@ -4,6 +4,7 @@
 #include "AI/CNPCComponent.h"
 
 #include "AI/CAIComponent.h"
+#include "AI/CloakBlend.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CCharacterShadowPlaneComponent.h"
 #include "Objects/CGameObject.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr const char* kCloakBlendParameter = "BlendFactor";
 // Timer of the time left invisible.
 constexpr int kInvisibleTimer = 19;
 // The recent damage the cloak looks at, and the share of the threshold that makes the NPC cloak.
@@ -67,7 +67,7 @@ void CNPCComponent::StartCloak(bool forced) {
         m_cloakState = CLOAK_INVISIBLE;
         m_cloakFade = 0;
         m_owner->SetInvisible(true);
-        m_owner->SetMaterialFloat(m_cloakMaterialPack, kCloakBlendParameter, -kCloakBlendVisible);
+        m_owner->SetMaterialFloat(m_cloakMaterialPack, kCloakBlendParameter, CloakBlendFactor(0.0f));
     } else {
         m_cloakState = CLOAK_FADING_OUT;
         m_cloakFade = m_cloakFadeTime;
@@ -131,10 +131,8 @@ void CNPCComponent::UpdateCloak(int elapsedMs) {
     DecideCloak();
     // The blend follows the fade's share: 0.3 when visible, -0.3 when invisible.
     const auto blend = [this] {
-        const float share =
-            m_cloakFadeTime > 0 ? static_cast<float>(m_cloakFade) / static_cast<float>(m_cloakFadeTime) : 0.0f;
         m_owner->SetMaterialFloat(m_cloakMaterialPack, kCloakBlendParameter,
-                                  share * 2.0f * kCloakBlendVisible - kCloakBlendVisible);
+                                  CloakBlendFactor(CloakVisibleShare(m_cloakFade, m_cloakFadeTime)));
     };
     if (m_cloakState == CLOAK_FADING_IN) {
         m_cloakFade += elapsedMs;

@@ -5,6 +5,8 @@
 #include "Script/CScriptManager.h"
 #include "Script/HFSM.h"
 
+#include <algorithm>
+
 namespace {
 
 HFSMManager* s_current = nullptr;
@@ -30,8 +32,25 @@ HFSMManager::~HFSMManager() {
     }
 }
 
-void HFSMManager::Init(const CComponentHFSMController* controller) {
+HFSMManager::TEntry* HFSMManager::Find(const CComponentHFSM* data) {
+    auto found =
+        std::find_if(m_registry.begin(), m_registry.end(), [data](const TEntry& entry) { return entry.data == data; });
+    return found != m_registry.end() ? &*found : nullptr;
+}
+
+const HFSMManager::TEntry* HFSMManager::Find(const CComponentHFSM* data) const {
+    return const_cast<HFSMManager*>(this)->Find(data);
+}
+
+void HFSMManager::DestroyMachines() {
+    for (TEntry& entry : m_registry) {
+        entry.machine.hfsm.reset();
+    }
     m_registry.clear();
+}
+
+void HFSMManager::Init(const CComponentHFSMController* controller) {
+    DestroyMachines();
     s_current = this;
     m_controller = controller;
     m_resetStateRef.Reset();
@@ -51,37 +70,35 @@ std::weak_ptr<HFSM> HFSMManager::GetHFSM(int32_t templateId, const CComponentHFS
     if (data == nullptr) {
         return {};
     }
-    auto found = m_registry.find(data);
-    if (found != m_registry.end()) {
-        ++found->second.refCount;
-        return found->second.hfsm;
+    if (TEntry* found = Find(data)) {
+        ++found->machine.refCount;
+        return found->machine.hfsm;
     }
     auto machine = std::make_shared<HFSM>();
     machine->Build(templateId, data);
-    m_registry.emplace(data, THFSMPtr{machine, 1});
+    m_registry.push_back(TEntry{data, THFSMPtr{machine, 1}});
     return machine;
 }
 
 void HFSMManager::ReleaseHFSM(const CComponentHFSM* data) {
-    auto found = m_registry.find(data);
-    if (found == m_registry.end()) {
+    TEntry* found = Find(data);
+    if (found == nullptr || --found->machine.refCount > 0) {
         return;
     }
-    if (--found->second.refCount <= 0) {
-        m_registry.erase(found);
-    }
+    // Erased by position: the others keep their creation order.
+    m_registry.erase(m_registry.begin() + (found - m_registry.data()));
 }
 
-void HFSMManager::CallResetState(CGameObject* object) const {
+void HFSMManager::ResetState(CGameObject* object) const {
     StartReset(m_resetStateRef, object);
 }
 
-void HFSMManager::CallResetSubState(CGameObject* object) const {
+void HFSMManager::ResetSubState(CGameObject* object) const {
     StartReset(m_resetSubStateRef, object);
 }
 
 void HFSMManager::Clear() {
-    m_registry.clear();
+    DestroyMachines();
     m_resetStateRef.Reset();
     m_resetSubStateRef.Reset();
     if (s_current == this) {
@@ -90,6 +107,6 @@ void HFSMManager::Clear() {
 }
 
 int32_t HFSMManager::GetUserCount(const CComponentHFSM* data) const {
-    auto found = m_registry.find(data);
-    return found != m_registry.end() ? found->second.refCount : 0;
+    const TEntry* found = Find(data);
+    return found != nullptr ? found->machine.refCount : 0;
 }

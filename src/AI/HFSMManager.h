@@ -3,8 +3,8 @@
 #include "Script/ScriptRef.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <vector>
 
 class CComponentHFSM;
 class CComponentHFSMController;
@@ -17,8 +17,9 @@ class HFSM;
 // object enters a state or sub-state, defined by the level's state-machine chunk (template 1047).
 //
 // The registry owns the machines; users hold weak references, so a machine the registry destroyed (the
-// level's Clear) is gone for every user rather than left dangling. One registry per level; Get names the
-// current one. Game thread only.
+// level's Clear) is gone for every user rather than left dangling. Machines are kept and destroyed in the
+// order they were built, never in the order of their records' addresses, so teardown runs the same way
+// on every run. One registry per level; Get names the current one. Game thread only.
 class HFSMManager {
 public:
     struct THFSMPtr {
@@ -44,8 +45,8 @@ public:
     void ReleaseHFSM(const CComponentHFSM* data);
     // Start "HFSM_ResetState" / "HFSM_ResetSubState" with the object's handle (dropped while that hook
     // still runs).
-    void CallResetState(CGameObject* object) const;
-    void CallResetSubState(CGameObject* object) const;
+    void ResetState(CGameObject* object) const;
+    void ResetSubState(CGameObject* object) const;
     // Destroys every machine whatever its users, empties the registry and stops being the current one.
     void Clear();
 
@@ -53,7 +54,19 @@ public:
     int32_t GetUserCount(const CComponentHFSM* data) const;
 
 private:
-    std::map<const CComponentHFSM*, THFSMPtr> m_registry;
+    struct TEntry {
+        const CComponentHFSM* data = nullptr;
+        THFSMPtr machine;
+    };
+
+    // The entry of the data record, or null.
+    TEntry* Find(const CComponentHFSM* data);
+    const TEntry* Find(const CComponentHFSM* data) const;
+    // Destroys the machines first to last, then empties the registry.
+    void DestroyMachines();
+
+    // In creation order; a level holds a handful of machines, so a linear search finds a record.
+    std::vector<TEntry> m_registry;
     const CComponentHFSMController* m_controller = nullptr;
     ScriptRef m_resetStateRef;
     ScriptRef m_resetSubStateRef;

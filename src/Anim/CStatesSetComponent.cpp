@@ -179,17 +179,7 @@ void CStatesSetComponent::OnNodesChanged() {
 }
 
 void CStatesSetComponent::ListenToParalysis(bool listen) {
-    GlobalEventManager* global = GlobalEventManager::Get();
-    if (global == nullptr) {
-        return;
-    }
-    if (listen) {
-        global->AddReceiver(EVENT_PARALYZE, this);
-        global->AddReceiver(EVENT_UNPARALYZE, this);
-    } else {
-        global->RemoveReceiver(EVENT_PARALYZE, this);
-        global->RemoveReceiver(EVENT_UNPARALYZE, this);
-    }
+    GlobalEventManager::ListenToParalysis(this, listen);
 }
 
 void CStatesSetComponent::Reset() {

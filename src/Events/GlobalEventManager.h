@@ -14,6 +14,8 @@ public:
 
     // The instance, or null when none exists.
     static GlobalEventManager* Get() { return s_instance; }
+    // Adds the receiver for the paralysis events (49 and 50) of the instance, or removes it; nothing without one.
+    static void ListenToParalysis(IEventRecv* receiver, bool listen);
 
     // The posted events a frame may hold before the buffers grow: the program-wide manager takes the input's,
     // the shots' and the deaths' events of every frame.

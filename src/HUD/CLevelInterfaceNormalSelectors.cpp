@@ -1,5 +1,6 @@
 // The normal interface's four selectors (weapons, grenades, powers, consumables): how each is filled from
 // the player's state, what its sweeps and taps do, and the sniper mode with its zoom slider.
+#include "HUD/CButtonSpr.h"
 #include "HUD/CFloatSlider.h"
 #include "HUD/CHud.h"
 #include "HUD/CHudSweepSelector.h"

@@ -16,6 +16,7 @@
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentLevelProperties.h"
+#include "Physics/CCarCollisionWorld.h"
 #include "Physics/CPlayerBikeComponent.h"
 #include "Physics/CPlayerJeepComponent.h"
 #include "Physics/CPlayerMachineGunComponent.h"
@@ -65,6 +66,10 @@ int StartingPlayerCount() {
 
 bool CLevel::PostLoad(int step) {
     switch (step) {
+    case 0:
+        // The cars of the level register again as they start.
+        CCarCollisionWorld::ClearCarsOfLevel();
+        break;
     case 4:
         // The weapon and grenade types a match announces come with the multiplayer game.
         if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {

@@ -14,6 +14,14 @@ inline float WrapDegrees(float degrees) {
     return std::remainder(degrees, 360.0f);
 }
 
+// The angle in degrees brought into [0, 360), in one step however far out it is.
+inline float WrapDegrees360(float degrees) {
+    const float wrapped = std::remainder(degrees, 360.0f);
+    // A tiny negative angle rounds up to 360 when a turn is added: that is 0.
+    const float positive = wrapped < 0.0f ? wrapped + 360.0f : wrapped;
+    return positive >= 360.0f ? 0.0f : positive;
+}
+
 // Moves the angle toward the target by the factor. When the two are 180 degrees or more apart the
 // factor is ignored: the angle goes to the midpoint across the +-180 seam and is brought back into
 // [-180, 180].

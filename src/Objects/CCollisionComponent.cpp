@@ -9,10 +9,14 @@
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentHealth.h"
+#include "Physics/BulletVectors.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Player/CHealthComponent.h"
 
 #include "vantor/CDevice.h"
+
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
 
 #include <algorithm>
 
@@ -144,6 +148,25 @@ void CCollisionComponent::SyncBodiesToNode() {
     for (CCollisionObject* body : m_bodies) {
         body->SyncToNode();
     }
+}
+
+vantor::core::aabbox3df CCollisionComponent::GetWorldBox() const {
+    vantor::core::aabbox3df box = vantor::core::aabbox3df::empty();
+    for (const CCollisionObject* body : m_bodies) {
+        const btCollisionObject* object = body->GetBulletObject();
+        if (object == nullptr || object->getCollisionShape() == nullptr) {
+            continue;
+        }
+        btVector3 minimum;
+        btVector3 maximum;
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), minimum, maximum);
+        box.addInternalPoint(FromBullet(minimum));
+        box.addInternalPoint(FromBullet(maximum));
+    }
+    if (box.isEmpty()) {
+        box.reset(m_owner->GetPosition());
+    }
+    return box;
 }
 
 CCollisionObject* CCollisionComponent::FindBodyByGroup(uint16_t mask) const {

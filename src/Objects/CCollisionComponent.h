@@ -5,6 +5,7 @@
 #include "Objects/SColTriGroup.h"
 
 #include "vantor/IReferenceCounted.h"
+#include "vantor/core/aabbox3d.h"
 #include "vantor/scene/ISceneNode.h"
 
 #include <cstdint>
@@ -46,6 +47,9 @@ public:
     // Nothing for static data or an owner without a node; else refreshes the node tree's transforms and
     // moves each collision object to its node. Other components call it right after moving the object.
     void SyncBodiesToNode();
+    // The world box of its collision objects (each shape at its place in the world); without any, the box of
+    // the owner's position.
+    vantor::core::aabbox3df GetWorldBox() const;
     // The first collision object whose group shares a bit with the mask; null when none.
     CCollisionObject* FindBodyByGroup(uint16_t mask) const;
     // True when the data's static flag is clear or its first flag is set.

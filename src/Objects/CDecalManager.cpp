@@ -131,6 +131,7 @@ int32_t CDecalManager::AddDecal(const vantor::core::vector3df& position, const v
             m_kept.triangles.push_back(m_found.triangles[i]);
             m_kept.normals.push_back(m_found.normals[i]);
             m_kept.objects.push_back(m_found.objects[i]);
+            m_kept.materials.push_back(m_found.materials[i]);
         }
     }
     if (m_kept.triangles.empty()) {

@@ -420,6 +420,12 @@ void CGameObject::SetNodeVisible(bool on) {
     m_visible = on;
 }
 
+void CGameObject::SetAttachedNodesVisible(bool visible) {
+    for (const vantor::Ptr<vantor::scene::ISceneNode>& node : m_attachedNodes) {
+        node->setVisible(visible);
+    }
+}
+
 bool CGameObject::IsInvisible() const {
     if (m_isPlayer) {
         const auto* player = static_cast<const PlayerComponent*>(GetComponent(COMPONENT_PLAYER));
@@ -568,6 +574,12 @@ bool CGameObject::IsTargetableActive() const {
     return m_targetable != nullptr && m_targetable->IsActive();
 }
 
+void CGameObject::SetTargetableActive(bool active) {
+    if (m_targetable != nullptr) {
+        m_targetable->SetActive(active);
+    }
+}
+
 bool CGameObject::IsTargetablePickable() const {
     return m_targetable != nullptr && m_targetable->IsPickable();
 }
@@ -619,8 +631,9 @@ bool CGameObject::TargetablePickTest(const SViewVolume& volume, THitRecord& hit)
 }
 
 void CGameObject::SetEnemyGroupValue(int32_t value) {
-    if (auto* group = static_cast<CEnemyGroupComponent*>(GetComponent(CEnemyGroupComponent::kTypeId))) {
-        group->SetGroupValue(value);
+    if (auto* group = dynamic_cast<CEnemyGroupComponent*>(GetComponent(CEnemyGroupComponent::kTypeId))) {
+        group->SetGroupId(value);
+        group->JoinGroup();
     }
 }
 

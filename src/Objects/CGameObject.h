@@ -159,6 +159,10 @@ public:
     bool IsActivationLocked() const { return m_activationLocked; }
     void SetNodeVisible(bool on);
     bool IsVisible() const { return m_visible; }
+    // Nodes attached to the object, such as carried items: a cloak hides them instead of changing their look.
+    void AddAttachedNode(const vantor::Ptr<vantor::scene::ISceneNode>& node) { m_attachedNodes.push_back(node); }
+    const std::vector<vantor::Ptr<vantor::scene::ISceneNode>>& GetAttachedNodes() const { return m_attachedNodes; }
+    void SetAttachedNodesVisible(bool visible);
     void SetInvisible(bool on) { m_invisible = on; }
     // For a player object: whether its player behaviour's invisibility counter is above 0.
     bool IsInvisible() const;
@@ -440,6 +444,8 @@ public:
     bool IsDead() const;
     void ApplyDamage(const TDamageInfo* damage, bool kill, bool skipDown);
     bool IsTargetableActive() const;
+    // The targetable behaviour's active flag (an inactive target is not picked by aiming); nothing without one.
+    void SetTargetableActive(bool active);
     bool IsTargetablePickable() const;
     void SetTargetablePickable(bool pickable);
     bool HasTargetableDataFlag() const;
@@ -458,7 +464,9 @@ public:
     // The view volume against the targetable behaviour's hit shapes (seen from the volume's eye); false
     // without one or while it is inactive.
     bool TargetablePickTest(const SViewVolume& volume, THitRecord& hit) const;
-    // Gives the enemy-group behaviour (type 39) its group value.
+    // Puts the object into the AI group of the id through its first enemy-group behaviour (type 39): the
+    // behaviour keeps the id for its later joins and moves the object into that group now, so that an
+    // enemy a spawner takes from its pool fights in its wave's group once it is activated.
     void SetEnemyGroupValue(int32_t value);
     // The first spare integer; an enemy spawner stores its own object id there.
     int32_t GetSpareInt1() const { return m_spareInt1; }
@@ -611,6 +619,7 @@ private:
     bool m_batchedIntoZone = false;
     bool m_batchableKind2 = false;
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_namedNodes;
+    std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_attachedNodes;
     std::vector<vantor::Ptr<vantor::scene::CShadowVolumeSceneNode>> m_shadowVolumeNodes;
 
     std::vector<TMaterialNode> m_materialNodes;

@@ -165,10 +165,11 @@ private:
 // collision file (the world's meshes hold it reversed).
 class CTrianglesInBoxCallback : public btTriangleCallback {
 public:
-    CTrianglesInBoxCallback(const btTransform& transform, const SPhysicsUserData* object, STrianglesInBox& out)
-        : m_transform(transform), m_object(object), m_out(out) {}
+    CTrianglesInBoxCallback(const btTransform& transform, const SPhysicsUserData* object, const CCollisionObject* mesh,
+                            STrianglesInBox& out)
+        : m_transform(transform), m_object(object), m_mesh(mesh), m_out(out) {}
 
-    void processTriangle(btVector3* triangle, int /*partId*/, int /*triangleIndex*/) override {
+    void processTriangle(btVector3* triangle, int /*partId*/, int triangleIndex) override {
         const vantor::core::triangle3df world(FromBullet(m_transform * triangle[2]),
                                               FromBullet(m_transform * triangle[1]),
                                               FromBullet(m_transform * triangle[0]));
@@ -179,11 +180,13 @@ public:
         m_out.triangles.push_back(world);
         m_out.normals.push_back(normal);
         m_out.objects.push_back(m_object);
+        m_out.materials.push_back(m_mesh != nullptr ? m_mesh->GetSurfaceType(triangleIndex) : -1);
     }
 
 private:
     const btTransform& m_transform;
     const SPhysicsUserData* m_object;
+    const CCollisionObject* m_mesh;
     STrianglesInBox& m_out;
 };
 
@@ -894,7 +897,7 @@ void CPhysicsWorld::CollectMeshTriangles(STrianglesInBox& out, const vantor::cor
             localMin.setMin(point);
             localMax.setMax(point);
         }
-        CTrianglesInBoxCallback callback(transform, UserDataOf(object), out);
+        CTrianglesInBoxCallback callback(transform, UserDataOf(object), LevelMeshOf(object), out);
         static_cast<const btConcaveShape*>(object->getCollisionShape())->processAllTriangles(&callback, localMin,
                                                                                              localMax);
     }

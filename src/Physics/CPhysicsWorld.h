@@ -35,17 +35,20 @@ struct TRayHitPoint {
     float fraction = 0.0f;
 };
 
-// The triangles of CollectMeshTriangles, in world space, in three parallel lists: the corners (in the winding
-// of the collision file), the unit normal of that winding and the user record of the collision object.
+// The triangles of CollectMeshTriangles, in world space, in four parallel lists: the corners (in the winding
+// of the collision file), the unit normal of that winding, the user record of the collision object and the
+// triangle's surface type (-1 when its object is no level mesh).
 struct STrianglesInBox {
     std::vector<vantor::core::triangle3df> triangles;
     std::vector<vantor::core::vector3df> normals;
     std::vector<const SPhysicsUserData*> objects;
+    std::vector<int32_t> materials;
 
     void clear() {
         triangles.clear();
         normals.clear();
         objects.clear();
+        materials.clear();
     }
 };
 

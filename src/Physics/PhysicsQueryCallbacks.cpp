@@ -51,13 +51,17 @@ bool IsTriangleMesh(const btCollisionShape* shape) {
     return type == TRIANGLE_MESH_SHAPE_PROXYTYPE || type == MULTIMATERIAL_TRIANGLE_MESH_PROXYTYPE;
 }
 
-int32_t MeshMaterialOf(const btCollisionObject* object, int triangleIndex) {
+const CCollisionObject* LevelMeshOf(const btCollisionObject* object) {
     const SPhysicsUserData* user = UserDataOf(object);
     if (user == nullptr || user->kind != SPhysicsUserData::KIND_COLLISION_OBJECT ||
         !IsTriangleMesh(object->getCollisionShape())) {
-        return -1;
+        return nullptr;
     }
-    const auto* mesh = dynamic_cast<const CCollisionObject*>(static_cast<const CPhysicsBody*>(user->pointer));
+    return dynamic_cast<const CCollisionObject*>(static_cast<const CPhysicsBody*>(user->pointer));
+}
+
+int32_t MeshMaterialOf(const btCollisionObject* object, int triangleIndex) {
+    const CCollisionObject* mesh = LevelMeshOf(object);
     return mesh != nullptr ? mesh->GetSurfaceType(triangleIndex) : -1;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+class CCollisionObject;
 struct SContactPoint;
 
 // The result callbacks of the physics world's queries. Each finds the surface type of what it hit: the level
@@ -18,6 +19,8 @@ struct SContactPoint;
 const SPhysicsUserData* UserDataOf(const btCollisionObject* object);
 // A plain or a multimaterial triangle mesh (the level's meshes present themselves as plain ones).
 bool IsTriangleMesh(const btCollisionShape* shape);
+// The level mesh that a collision object holds, null when it is none.
+const CCollisionObject* LevelMeshOf(const btCollisionObject* object);
 // The surface type of the triangle of a level mesh, -1 when the object is no level mesh.
 int32_t MeshMaterialOf(const btCollisionObject* object, int triangleIndex);
 // A body's surface type when no mesh triangle was hit, from its collision group: the player's hit bodies

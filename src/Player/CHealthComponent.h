@@ -136,6 +136,8 @@ public:
     float GetRecentDamage(int32_t windowMs) const;
     void ResetDamageHistory();
     float GetTotalDamage() const { return m_totalDamage; }
+    // The damage count starts again from 0 (the history stays).
+    void ClearTotalDamage() { m_totalDamage = 0.0f; }
     int32_t GetHurtCooldown() const { return m_hurtCooldownMs; }
     int32_t GetPowerUpDropTime() const { return m_powerUpDropTimeMs; }
     int32_t GetFlashTime() const { return m_flashTimeMs; }

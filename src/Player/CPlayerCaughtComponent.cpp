@@ -126,6 +126,7 @@ void CPlayerCaughtComponent::SetEnabled(bool enabled) {
     }
     IComponent::SetEnabled(enabled);
     ResetInput();
+    m_resisted = false;
     IPlayerHost* host = GetPlayerHost();
     const bool hasInterface = host != nullptr && host->HasLevelInterface();
     CGameCamera* camera = GetCamera();
@@ -196,6 +197,7 @@ void CPlayerCaughtComponent::Update(int elapsedMs) {
     }
     if (firePressed) {
         firePressed = false;
+        m_resisted = true;
         SendBlockEvent("block_fire");
     }
     FollowCamera();

@@ -44,6 +44,12 @@ public:
 
     // The seizing enemy's call: the block weapon becomes current and gets "block" with the time.
     void Block(int32_t timeMs);
+    // Raised when the held player resists (a fire press while held); the seizing enemy takes it, which clears it.
+    bool TakeResist() {
+        const bool resisted = m_resisted;
+        m_resisted = false;
+        return resisted;
+    }
 
     // The player's game camera, which the level hands in when it creates it (kept as a handle).
     void SetCamera(CGameCamera* camera);
@@ -69,4 +75,5 @@ private:
     ObjectHandle m_camera;
     PlayerComponent* m_playerComponent = nullptr;
     bool m_controlsPushed = false;
+    bool m_resisted = false;
 };

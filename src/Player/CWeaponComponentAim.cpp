@@ -2,6 +2,7 @@
 // laser dot, target lock-on, the aim focus of the depth of field and the crosshair with the scope overlay.
 #include "Player/CWeaponComponent.h"
 
+#include "AI/CMechAIComponent.h"
 #include "AI/CNPCComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Data/GameTexture.h"
@@ -394,6 +395,9 @@ void CWeaponComponent::SetAlliesTarget(CGameObject* target) {
             }
             if (auto* npc = dynamic_cast<CNPCComponent*>(object->GetComponent(COMPONENT_NPC))) {
                 npc->ChangeTarget(target);
+            }
+            if (auto* mech = dynamic_cast<CMechAIComponent*>(object->GetComponent(CMechAIComponent::kTypeId))) {
+                mech->SetTarget(target);
             }
         }
     }

@@ -3,7 +3,11 @@
 // level they do nothing and answer 0.
 #include "AI/CAIController.h"
 #include "AI/CAIGroup.h"
+#include "Level/CLevel.h"
 #include "Level/CZoneManager.h"
+#include "Player/CWeaponComponent.h"
+#include "Player/CWeaponManager.h"
+#include "Player/PlayerComponent.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
 
@@ -15,6 +19,8 @@ namespace {
 
 // The only group objective scripts give; the kind is compared case-sensitively.
 constexpr std::string_view kKillTargetObjective = "killtarget";
+// The weapon that places the player's own turrets.
+constexpr const char* kTurretPlacer = "TurretPlacer";
 
 } // namespace
 
@@ -77,9 +83,21 @@ int scriptcommands::SetGroupObjective(lua_State* state) {
     return 0;
 }
 
-// "GetNoTurrets": the turrets the AI director knows.
+// "GetNoTurrets": the turrets the AI director knows (the visible ones), and those the player can still place
+// with the "TurretPlacer" (its first mode's reserve; an unlimited reserve adds none).
 int scriptcommands::GetNoTurrets(lua_State* state) {
     const CAIController* ai = GetAIController();
-    lua_pushnumber(state, ai != nullptr ? ai->GetTurretCount() : 0);
+    int32_t count = ai != nullptr ? ai->GetTurretCount() : 0;
+    const CLevel* level = GetLevel();
+    const PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
+    if (const CWeaponManager* weapons = player != nullptr ? player->GetWeaponManager() : nullptr) {
+        const int index = weapons->FindWeaponByName(kTurretPlacer);
+        const CWeaponComponent* placer =
+            index >= 0 ? weapons->GetInventory()[static_cast<size_t>(index)].weapon : nullptr;
+        if (placer != nullptr && placer->GetReserve(0) > 0) {
+            count += placer->GetReserve(0);
+        }
+    }
+    lua_pushnumber(state, count);
     return 1;
 }

@@ -5,8 +5,8 @@
 #include "Device/DeviceOptions.h"
 #include "Math/GeometryHelpers.h"
 #include "Render/CParticlePool.h"
-#include "Render/CPostEffectManager.h"
-#include "Render/ISceneFrameHost.h"
+#include "Render/ScreenCopyTexture.h"
+#include "Scene/TGameData.h"
 
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/scene/ICameraSceneNode.h"
@@ -100,25 +100,8 @@ bool CEmitterInstance::ProjectToScreen(const vector3df& point, float& x, float& 
 // --- Registration ----------------------------------------------------------------------------------------
 
 void CEmitterInstance::RegisterScreenCopy() {
-    using vantor::video::CMaterialRenderer;
-    if (!m_material) {
+    if (!m_material || !BindScreenTexture(*m_material)) {
         return;
-    }
-    const CMaterialRenderer& renderer = *m_material->getMaterialRenderer();
-    const uint16_t screenTexture = renderer.getParameterID("ScreenTexture");
-    ISceneFrameHost* host = GetSceneFrameHost();
-    CPostEffectManager* postEffects = host != nullptr ? host->GetPostEffectManager() : nullptr;
-    if (screenTexture == CMaterialRenderer::kNoParameter || postEffects == nullptr) {
-        return;
-    }
-    vantor::video::ITexture* copy = postEffects->GetTarget(CPostEffectManager::ET_FULL_0).colorTexture.get();
-    if (copy == nullptr) {
-        return;
-    }
-    m_material->setParameterTexture(screenTexture, 0, copy);
-    const uint16_t size = renderer.getParameterID("size");
-    if (size != CMaterialRenderer::kNoParameter) {
-        m_material->setParameterVector2(size, 0, {1.0f, 1.0f});
     }
     if (getGameData() == nullptr) {
         setGameData(&m_ownGameData);

@@ -21,4 +21,18 @@ inline int32_t ClampToInt(float value) {
     return static_cast<int32_t>(value);
 }
 
+// The same for a double.
+inline int32_t ClampToInt(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= 2147483647.0) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (value <= -2147483648.0) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(value);
+}
+
 } // namespace lumet

@@ -216,6 +216,17 @@ std::string FloatBytes(std::initializer_list<float> values) {
     return floatArrayBytes(std::vector<float>(values));
 }
 
+SAnimationDescription ClipsInSequence(const std::vector<std::string>& names, int32_t clipMs) {
+    const int32_t length = static_cast<int32_t>(names.size()) * clipMs;
+    SAnimationDescription animation;
+    animation.wholeAnimation = {"all", 0, length};
+    for (size_t i = 0; i < names.size(); ++i) {
+        const int32_t start = static_cast<int32_t>(i) * clipMs;
+        animation.clips.push_back({names[i], start, start + clipMs});
+    }
+    return animation;
+}
+
 SAnimationDescription AnimationOfEveryTrack(int32_t timeEncoding, bool sharedKeys) {
     const std::vector<int32_t> times = timeEncoding == kFrameTimes8 || timeEncoding == kFrameTimes16
                                            ? std::vector<int32_t>{0, 15, 30}

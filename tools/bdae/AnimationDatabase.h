@@ -113,6 +113,10 @@ struct SAnimationDescription {
 // of this animation gets a class when loaded.
 SAnimationDescription AnimationOfEveryTrack(int32_t timeEncoding = 4, bool sharedKeys = false);
 
+// Clips of the given length, one after the other in the order of the names, and the whole animation over them
+// all; no tracks yet.
+SAnimationDescription ClipsInSequence(const std::vector<std::string>& names, int32_t clipMs);
+
 // A segment whose key buffers lie in a streamed block of the writer, placed by WriteWithStreamedSegments.
 struct SStreamedSegment {
     CBdaeWriter::TRecord<vantor::collada::SAnimationSegment> record;

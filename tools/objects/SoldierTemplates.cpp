@@ -74,7 +74,9 @@ int32_t PostureAfterRow(const std::string& name) {
     return -1;
 }
 
-CContainerTracks_GameEvent GameEventTrack(int32_t id, int32_t atMs, int32_t value = 0) {
+} // namespace
+
+CContainerTracks_GameEvent GameEventTrack(int32_t id, int32_t atMs, int32_t value) {
     CContainerTrackEvent event;
     event.name = "event";
     event.start = atMs;
@@ -86,8 +88,6 @@ CContainerTracks_GameEvent GameEventTrack(int32_t id, int32_t atMs, int32_t valu
     track.events.push_back(event);
     return track;
 }
-
-} // namespace
 
 std::vector<std::string> SoldierStateNames() {
     std::vector<std::string> names;
@@ -272,13 +272,8 @@ CComponentTentacleAI SoldierTentacle() {
 std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemplates& soldier) {
     // One clip per state, one after the other; the skeleton's root walks forward and its hand swings.
     const std::vector<std::string> names = SoldierStateNames();
-    const int32_t length = static_cast<int32_t>(names.size()) * kSoldierClipMs;
-    SAnimationDescription animation;
-    animation.wholeAnimation = {"all", 0, length};
-    for (size_t i = 0; i < names.size(); ++i) {
-        const int32_t start = static_cast<int32_t>(i) * kSoldierClipMs;
-        animation.clips.push_back({names[i], start, start + kSoldierClipMs});
-    }
+    SAnimationDescription animation = ClipsInSequence(names, kSoldierClipMs);
+    const int32_t length = animation.wholeAnimation.end;
     STrackDescription root;
     root.name = "root-position";
     root.target = "root";
@@ -358,12 +353,16 @@ void AddSoldierTemplates(CObjectLibraryWriter& writer, const SSoldierTemplates& 
         writer.AddTemplate(soldier.grenadeTemplate, "SoldierGrenade").Add(SoldierGrenade(), true);
     }
     if (soldier.tentacleTemplate >= 0) {
-        writer.AddTemplate(soldier.tentacleTemplate, "SoldierTentacle").Add(SoldierTentacle(), true);
-        // The segments and the base: bare objects here, a level's models give them their shape.
-        CComponentHealth bare;
-        writer.AddTemplate(CTentacleAIComponent::kSegmentTemplate, "TentacleSegment").Add(bare, true);
-        writer.AddTemplate(CTentacleAIComponent::kBaseTemplate, "TentacleBase").Add(bare, true);
+        AddTentacleTemplates(writer, soldier.tentacleTemplate);
     }
+}
+
+void AddTentacleTemplates(CObjectLibraryWriter& writer, int32_t tentacleTemplate) {
+    writer.AddTemplate(tentacleTemplate, "Tentacle").Add(SoldierTentacle(), true);
+    // The segments and the base: bare objects here, a level's models give them their shape.
+    CComponentHealth bare;
+    writer.AddTemplate(CTentacleAIComponent::kSegmentTemplate, "TentacleSegment").Add(bare, true);
+    writer.AddTemplate(CTentacleAIComponent::kBaseTemplate, "TentacleBase").Add(bare, true);
 }
 
 } // namespace tools

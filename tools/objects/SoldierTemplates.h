@@ -87,6 +87,8 @@ inline constexpr int32_t kSoldierBurstPauseMin = 500;
 inline constexpr int32_t kSoldierBurstPauseMax = 900;
 inline constexpr int32_t kSoldierAttackMs = 2000;
 
+// A track of one game event of a state's clip: the id with its value at that time.
+CContainerTracks_GameEvent GameEventTrack(int32_t id, int32_t atMs, int32_t value = 0);
 // Every state name the soldier looks up, in its order.
 std::vector<std::string> SoldierStateNames();
 CComponentNPC SoldierNpcRecord(const SSoldierTemplates& soldier);
@@ -106,5 +108,7 @@ std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemp
 CObjectLibraryWriter::STemplate SoldierTemplate(const SSoldierTemplates& soldier);
 // Adds the soldier's template, the rifle's, the grenade's and the tentacle's (with its segment and base).
 void AddSoldierTemplates(CObjectLibraryWriter& writer, const SSoldierTemplates& soldier);
+// Adds a tentacle's template of the id (the soldier's tentacle record) with its segment and base templates.
+void AddTentacleTemplates(CObjectLibraryWriter& writer, int32_t tentacleTemplate);
 
 } // namespace tools

@@ -7,10 +7,13 @@
 // Type id 34: configures the alien commander AI (type 33).
 class CComponentAlienCommanderAI_Config : public TComponentData<CComponentAlienCommanderAI_Config, 34> {
 public:
-    bool flag1 = false;
-    bool flag2 = false;
+    // Begins invisible, without a fade.
+    bool startsCloaked = false;
+    // Chooses no movement (idles instead), and damage does not make it cloak.
+    bool stationary = false;
 
     static constexpr auto Fields() {
-        return RecordFields<&CComponentAlienCommanderAI_Config::flag1, &CComponentAlienCommanderAI_Config::flag2>();
+        return RecordFields<&CComponentAlienCommanderAI_Config::startsCloaked,
+                            &CComponentAlienCommanderAI_Config::stationary>();
     }
 };

@@ -10,11 +10,11 @@ public:
     // A negative id puts the owner in no group
     int32_t groupId = 0;
     // Handed to the AI controller when this object creates the group
-    bool flag1 = false;
-    bool flag2 = false;
+    bool groupFlagA = false;
+    bool groupFlagB = false;
 
     static constexpr auto Fields() {
         using C = CComponentEnemyGroup;
-        return RecordFields<&C::groupId, &C::flag1, &C::flag2>();
+        return RecordFields<&C::groupId, &C::groupFlagA, &C::groupFlagB>();
     }
 };

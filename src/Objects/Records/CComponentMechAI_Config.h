@@ -4,10 +4,11 @@
 
 #include <cstdint>
 
-// Type id 36: configures the mech AI (type 35).
+// Type id 36: configures the mech AI (type 35) of one object.
 class CComponentMechAI_Config : public TComponentData<CComponentMechAI_Config, 36> {
 public:
-    bool flag = false;
+    // The mech never walks toward its target nor steps around a blocker.
+    bool noChase = false;
 
-    static constexpr auto Fields() { return RecordFields<&CComponentMechAI_Config::flag>(); }
+    static constexpr auto Fields() { return RecordFields<&CComponentMechAI_Config::noChase>(); }
 };

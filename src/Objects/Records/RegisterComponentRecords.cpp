@@ -12,6 +12,7 @@
 #include "Objects/Records/CComponentActor_Config.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAirNavigation.h"
+#include "Objects/Records/CComponentAlienCommanderAI.h"
 #include "Objects/Records/CComponentAlienCommanderAI_Config.h"
 #include "Objects/Records/CComponentAlign.h"
 #include "Objects/Records/CComponentAnimated.h"
@@ -40,6 +41,7 @@
 #include "Objects/Records/CComponentCapturePoint.h"
 #include "Objects/Records/CComponentCarAI.h"
 #include "Objects/Records/CComponentCarAI_Config.h"
+#include "Objects/Records/CComponentCarPhysics.h"
 #include "Objects/Records/CComponentCharacterShadowPlane.h"
 #include "Objects/Records/CComponentCinematic.h"
 #include "Objects/Records/CComponentCollision.h"
@@ -107,6 +109,7 @@
 #include "Objects/Records/CComponentMPXPGain.h"
 #include "Objects/Records/CComponentMachineGunAI.h"
 #include "Objects/Records/CComponentMaterial.h"
+#include "Objects/Records/CComponentMechAI.h"
 #include "Objects/Records/CComponentMechAI_Config.h"
 #include "Objects/Records/CComponentMenuAnimation.h"
 #include "Objects/Records/CComponentMenuColor.h"
@@ -197,6 +200,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentActor_Config>(),
     RecordClass<CComponentActorsCollision>(),
     RecordClass<CComponentAirNavigation>(),
+    RecordClass<CComponentAlienCommanderAI>(),
     RecordClass<CComponentAlienCommanderAI_Config>(),
     RecordClass<CComponentAlign>(),
     RecordClass<CComponentAnimated>(),
@@ -225,6 +229,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentCapturePoint>(),
     RecordClass<CComponentCarAI>(),
     RecordClass<CComponentCarAI_Config>(),
+    RecordClass<CComponentCarPhysics>(),
     RecordClass<CComponentCharacterShadowPlane>(),
     RecordClass<CComponentCinematic>(),
     RecordClass<CComponentCollision>(),
@@ -292,6 +297,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentMPXPGain>(),
     RecordClass<CComponentMachineGunAI>(),
     RecordClass<CComponentMaterial>(),
+    RecordClass<CComponentMechAI>(),
     RecordClass<CComponentMechAI_Config>(),
     RecordClass<CComponentMenuAnimation>(),
     RecordClass<CComponentMenuColor>(),

@@ -15,8 +15,11 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tests {
 namespace {
@@ -286,6 +289,39 @@ TEST_F(HFSMTest, ObjectsOfATemplateShareOneMachineUntilTheLastGoes) {
     second.SetState("Walk");
     second.Update(16);
     EXPECT_EQ(Trace(), "") << "a cleared registry's machine is gone for its users";
+    registry->Init(&controller);
+}
+
+TEST_F(HFSMTest, ClearDestroysTheMachinesInTheOrderTheyWereBuilt) {
+    // Built from the last record to the first, so that the records' addresses sort against the build
+    // order. Each machine holds one script key (its init hook); the host hands released keys out again
+    // last-released first, which shows the order in which Clear destroyed the machines.
+    std::array<CComponentHFSM, 3> records;
+    std::vector<int> builtKeys;
+    for (int i = 2; i >= 0; --i) {
+        const int32_t templateId = 11 + i;
+        records[static_cast<size_t>(i)].initScript =
+            ("function Templ" + std::to_string(templateId) + "_OnInit(o) end").c_str();
+        const std::shared_ptr<HFSM> machine = registry->GetHFSM(templateId, &records[static_cast<size_t>(i)]).lock();
+        ASSERT_NE(machine, nullptr);
+        ASSERT_TRUE(machine->GetOnInit().IsFunction());
+        builtKeys.push_back(machine->GetOnInit().Get());
+    }
+    ASSERT_LT(&records[0], &records[2]);
+
+    registry->Clear();
+    EXPECT_EQ(registry->GetMachineCount(), 0u);
+    // Clear also lets go of the two reset hooks: enough new keys to take every key it released.
+    std::vector<ScriptRef> reused;
+    std::vector<int> machineKeysInReuseOrder;
+    for (int i = 0; i < 8; ++i) {
+        reused.push_back(host->GetFunctionRef("T"));
+        if (std::find(builtKeys.begin(), builtKeys.end(), reused.back().Get()) != builtKeys.end()) {
+            machineKeysInReuseOrder.push_back(reused.back().Get());
+        }
+    }
+    const std::vector<int> lastBuiltFirst(builtKeys.rbegin(), builtKeys.rend());
+    EXPECT_EQ(machineKeysInReuseOrder, lastBuiltFirst);
     registry->Init(&controller);
 }
 

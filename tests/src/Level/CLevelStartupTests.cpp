@@ -1,6 +1,7 @@
-// The level's start-up steps after loading and its restart: the level script's hook runs at step 8 and the
-// threads stop at step 20, the players are made at step 12, and a restart asks the application for a reload
-// or a respawn; the sky boxes join the scene with the level and leave with it, and so does its trail.
+// The level's start-up steps after loading and its restart: the cars of the last level are forgotten at step 0,
+// the level script's hook runs at step 8 and the threads stop at step 20, the players are made at step 12, and
+// a restart asks the application for a reload or a respawn; the sky boxes join the scene with the level and
+// leave with it, and so does its trail.
 #include "Level/CLevel.h"
 
 #include "GameThread/GameThreadState.h"
@@ -15,6 +16,8 @@
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/RegisterComponentRecords.h"
+#include "Physics/CCarCollisionWorld.h"
+#include "Physics/CCarPhysicsComponent.h"
 #include "Player/CGameCamera.h"
 #include "Player/RegisterPlayerComponents.h"
 #include "Render/CTrailManager.h"
@@ -113,9 +116,14 @@ TEST_F(CLevelStartupTest, PostLoadRunsTheScriptAtStepEightAndStopsItsThreadsAtSt
     // The hook counts its runs, then waits on a coroutine yield that only a thread slot can hold.
     LoadLevel("entered = 0\n"
               "function Obj7_OnEnter()\n  entered = entered + 1\n  coroutine.yield()\n  entered = 100\nend\n");
+    // A car of the level before stays registered until the new level starts.
+    CCarPhysicsComponent carOfLastLevel(nullptr);
+    CCarCollisionWorld::Get().RegisterCar(&carOfLastLevel);
     for (int step = 0; step < 8; ++step) {
         EXPECT_FALSE(level->PostLoad(step)) << step;
     }
+    EXPECT_TRUE(CCarCollisionWorld::Get().GetCars().empty());
+    CCarCollisionWorld::Destroy();
     EXPECT_EQ(Global("entered"), 0.0);
     EXPECT_FALSE(level->PostLoad(8));
     EXPECT_EQ(Global("entered"), 1.0);

@@ -343,7 +343,7 @@ TEST_F(CGameObjectManagerTest, OnlyTheZonedConfigurationsGetTheLevelRecordsZone)
     auto* commanderAI = static_cast<ConfiguredComponent*>(commander->GetComponent(33));
     const auto* commanderConfig = ComponentDataCast<CComponentAlienCommanderAI_Config>(commanderAI->config);
     ASSERT_NE(commanderConfig, nullptr);
-    EXPECT_TRUE(commanderConfig->flag1);
+    EXPECT_TRUE(commanderConfig->startsCloaked);
     EXPECT_EQ(commanderAI->configZone, &m_zone);
 
     const std::unique_ptr<CGameObject> npc(library->CreateObjectFromStream(45, level, &m_zone));

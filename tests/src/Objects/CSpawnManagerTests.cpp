@@ -1,6 +1,7 @@
 #include "Objects/CSpawnManager.h"
 
 #include "AI/CAIController.h"
+#include "AI/CAIGroup.h"
 #include "Events/GameEvents.h"
 #include "GameThread/GameTime.h"
 #include "Level/CWayPointObject.h"
@@ -10,6 +11,7 @@
 #include "Objects/ComponentFactory.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/Records/CComponentAIController.h"
+#include "Objects/Records/CComponentEnemyGroup.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentSpawnManager.h"
 #include "Player/CHealthComponent.h"
@@ -59,8 +61,9 @@ protected:
         level.GetZoneManager()->AddWaypoint(&target);
         global.AddReceiver(EVENT_SPAWN_END, &ends);
         global.Update();
-        // The pools build the enemies (a health behaviour and an actor that records its orders) and the
-        // teleport effect objects from this library.
+        // The pools build the enemies (a health behaviour, an actor that records its orders and the enemy
+        // group behaviour on the template's record of group 0) and the teleport effect objects from this
+        // library.
         RegisterComponent<CHealthComponent>(COMPONENT_HEALTH);
         RegisterComponent(kActorTypeId, [](CGameObject* owner) -> IComponent* {
             auto* orders = new TestComponent(owner, kActorTypeId);
@@ -69,7 +72,10 @@ protected:
         });
         CObjectLibraryWriter writer;
         for (const int32_t enemy : {kSoldier, kDrone}) {
-            writer.AddTemplate(enemy).Add(CComponentHealth{}, false).Add(CComponentAIController{}, false);
+            writer.AddTemplate(enemy)
+                .Add(CComponentHealth{}, false)
+                .Add(CComponentAIController{}, false)
+                .Add(CComponentEnemyGroup{}, true);
         }
         writer.AddTemplate(CSpawnManager::kTeleportEffectTemplateId);
         library = writer.BuildManager();
@@ -215,6 +221,46 @@ TEST_F(CSpawnManagerTest, ThreeWavesRunOnTheClockWithTheirThresholds) {
     ASSERT_EQ(ends.ids, std::vector<int32_t>{EVENT_SPAWN_END});
     EXPECT_EQ(ends.As<EvSpawnEnd>(0).objectId, 77);
     SetWaypointScriptStarter(nullptr);
+}
+
+TEST_F(CSpawnManagerTest, TheEnemiesOfAWaveFightInTheWavesGroup) {
+    CComponentSpawnManager record = Waves();
+    record.Waves.resize(1);
+    record.Waves[0].Enemies = {{kSoldier, 0, -1}, {kDrone, 100, -1}};
+    record.Waves[0].EnemyGroupId = 5;
+    CSpawnManager* manager = MakeSpawner(record);
+    RunUntil(*manager, 1000);
+    ASSERT_TRUE(manager->IsWaveDone());
+    ASSERT_EQ(activated.size(), 2u);
+
+    const CAIGroup* wave = ai.FindGroup(5);
+    const CAIGroup* templates = ai.FindGroup(0);
+    ASSERT_NE(wave, nullptr);
+    ASSERT_NE(templates, nullptr);
+    const auto isMember = [](const CAIGroup& group, const CGameObject* object) {
+        return std::any_of(group.GetMembers().begin(), group.GetMembers().end(),
+                           [object](const CAIGroup::TGroupMember& member) { return member.key == object; });
+    };
+    for (const auto& [enemy, at] : activated) {
+        EXPECT_TRUE(enemy->IsActive());
+        EXPECT_EQ(enemy->GetEnemyGroup(), wave);
+        EXPECT_TRUE(isMember(*wave, enemy));
+        EXPECT_FALSE(isMember(*templates, enemy));
+    }
+    // Counted as active enemies, the wave's members make their group active.
+    EXPECT_TRUE(wave->IsActive());
+    for (const CAIGroup::TGroupMember& member : wave->GetMembers()) {
+        EXPECT_NE(member.flags & CAIGroup::MEMBER_ACTIVE, 0u);
+    }
+    // Another soldier of the template, taken from the pool outside the wave, shares the template's record
+    // and stays in its group, also after its nodes change.
+    CGameObject* another = level.AcquireObject(kSoldier);
+    ASSERT_NE(another, nullptr);
+    EXPECT_EQ(activated.count(another), 0u);
+    EXPECT_EQ(another->GetEnemyGroup(), templates);
+    another->OnNodesChanged();
+    EXPECT_EQ(another->GetEnemyGroup(), templates);
+    EXPECT_TRUE(isMember(*templates, another));
 }
 
 TEST_F(CSpawnManagerTest, AWaypointWithAScriptStartsItInsteadOfTheRunOrder) {

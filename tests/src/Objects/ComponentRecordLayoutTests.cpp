@@ -4,6 +4,7 @@
 #include "Objects/ComponentFactory.h"
 #include "Objects/Records/CComponentActorSounds.h"
 #include "Objects/Records/CComponentBreakable.h"
+#include "Objects/Records/CComponentCarPhysics.h"
 #include "Objects/Records/CComponentDamage.h"
 #include "Objects/Records/CComponentEffects.h"
 #include "Objects/Records/CComponentGrenade.h"
@@ -217,6 +218,64 @@ TEST_F(ComponentRecordLayoutTest, ACarReadsItsWheelsWholeBeforeItsGears) {
     EXPECT_EQ(car->value2, 9.5f);
     EXPECT_EQ(car->value3, -7);
     EXPECT_EQ(car->value4, 8);
+}
+
+TEST_F(ComponentRecordLayoutTest, ACarsPhysicsReadsItsEightyThreeFieldsWithThreeLists) {
+    Bytes bytes;
+    bytes.Float(4.2f).Float(1.9f).Float(-1).Float(2.6f).Float(1.6f).Float(1.5f).Float(0.55f).Float(0.5f); // 1-8
+    bytes.Int(1400).Float(0.9f).Float(30).Float(0.02f).Int(100).Float(0.05f).Float(0.06f);             // 9-15
+    bytes.Int(10).Int(5).Int(12).Int(2).Float(35).Int(-20).Int(-22).Float(1.0f).Float(0.95f);           // 16-24
+    for (int i = 0; i < 7; ++i) {
+        bytes.Float(1.0f + 0.25f * static_cast<float>(i)); // 25-31 tyre exponents
+    }
+    bytes.Float(0.0005f).Float(0.0006f).Int(2500).Float(0.6f).Float(-2); // 32-36
+    for (int i = 0; i < 6; ++i) {
+        bytes.Float(0.9f - 0.1f * static_cast<float>(i)); // 37-42 front surface grips
+    }
+    bytes.Float(-3);
+    for (int i = 0; i < 6; ++i) {
+        bytes.Float(0.8f - 0.1f * static_cast<float>(i)); // 44-49 rear surface grips
+    }
+    for (int i = 0; i < 7; ++i) {
+        bytes.Int(5 * (i + 1)); // 50-56 surface drags
+    }
+    bytes.Int(2).Int(10).Int(20);                         // 57 nitro levels
+    bytes.Int(-4).Int(-5).Int(6500).Int(6000).Int(-6);    // 58-62
+    bytes.Float(1.0f).Int(3).Float(3.5f).Float(2.25f).Float(1.5f); // 63-64 three gears
+    bytes.Float(5.5f).Float(0.35f).Int(20).Int(250).Float(0.4f).Float(0.2f).Float(0.6f); // 65-71
+    bytes.Int(2).Int(150).Int(190);                       // 72 torque points
+    for (int i = 0; i < 11; ++i) {
+        bytes.Float(static_cast<float>(73 + i)); // 73-83
+    }
+    ASSERT_EQ(bytes.Get().size(), 80u * 4u + 3u * 4u + 7u * 4u);
+    const auto car = ReadExactly<CComponentCarPhysics>(bytes);
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->bodyLength, 4.2f);
+    EXPECT_EQ(car->wheelbase, 2.6f);
+    EXPECT_EQ(car->mass, 1400);
+    EXPECT_EQ(car->steeringUndersteerSpeed, 100);
+    EXPECT_EQ(car->rearBumperExtension, 12);
+    EXPECT_EQ(car->driveType, 2);
+    EXPECT_EQ(car->rearCorneringStiffness, -22);
+    EXPECT_EQ(car->tyreExponents[6], 2.5f);
+    EXPECT_EQ(car->maxBrakeTorque, 2500);
+    EXPECT_EQ(car->frontSurfaceGrip[0], 0.9f);
+    EXPECT_EQ(car->rearSurfaceGrip[5], 0.8f - 0.5f);
+    EXPECT_EQ(car->surfaceDrag[6], 35);
+    ASSERT_EQ(car->nitroBoost.size(), 2u);
+    EXPECT_EQ(car->nitroBoost[1].torqueBonus, 20);
+    EXPECT_EQ(car->maxRpm, 6500);
+    EXPECT_EQ(car->shiftUpRpm, 6000);
+    ASSERT_EQ(car->gears.size(), 3u);
+    EXPECT_EQ(car->gears[2].ratio, 1.5f);
+    EXPECT_EQ(car->finalDriveRatio, 5.5f);
+    EXPECT_EQ(car->shiftTime, 250);
+    EXPECT_EQ(car->frontShareLimitB, 0.6f);
+    ASSERT_EQ(car->torqueCurve.size(), 2u);
+    EXPECT_EQ(car->torqueCurve[1].torque, 190);
+    EXPECT_EQ(car->springStiffness, 73.0f);
+    EXPECT_EQ(car->wheelSpringLowerLimit, 80.0f);
+    EXPECT_EQ(car->runOverDamagePerKmh, 83.0f);
 }
 
 TEST_F(ComponentRecordLayoutTest, WeaponManagerTable) {

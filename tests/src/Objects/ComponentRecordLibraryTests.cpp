@@ -58,6 +58,8 @@ const RecordBytes kRecords[] = {
     {56, 0},
     {57, 173},
     {60, 4 + 4 + 8 * 4},
+    // A car's physics: 80 numbers and three lists of one 4-byte element
+    {94, 80 * 4 + 3 * (4 + 4)},
     // Game tables and menu parts
     {10, 4 + 4 + 1},
     // Four ints; one text: string, six ints, four bytes, bool, four bytes

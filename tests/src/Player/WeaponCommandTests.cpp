@@ -1,4 +1,5 @@
 // The weapon and ammunition commands of level scripts on the local player's weapon manager and items.
+#include "AI/CAIController.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPowerManager.h"
 #include "Player/CPlayerPowersComponent.h"
@@ -10,6 +11,8 @@
 #include "WeaponManagerTestWorld.h"
 
 #include <gtest/gtest.h>
+
+#include <lua.hpp>
 
 #include <memory>
 #include <string>
@@ -28,7 +31,11 @@ protected:
         scripts = CScriptManager::GetInstance();
         ASSERT_NE(scripts, nullptr);
         // Slots 30, 10, 20; the pistol (10) is owned and drawn, the shotgun (20) locked.
-        BuildLibrary({{30, Weapon("rifle")}, {10, Weapon("pistol")}, {20, Weapon("shotgun")}},
+        Weapons("rifle");
+    }
+    // Slots 30, 10, 20: the first weapon of the name, the pistol and the shotgun.
+    void Weapons(const char* first) {
+        BuildLibrary({{30, Weapon(first)}, {10, Weapon("pistol")}, {20, Weapon("shotgun")}},
                      Data({Record(30, false), Record(10, true, true), Record(20, false, false, true)}, 3),
                      CWeaponManager::kDataTemplate, [](CObjectLibraryWriter& writer) {
                          CComponentPowerManager powers;
@@ -145,6 +152,26 @@ TEST_F(WeaponCommandTest, GiveAmmoOfAThrowableNameAddsItemsWithinTheirMaximum) {
     EXPECT_EQ(powers.GetItemCount(slot), 2) << "no weapon has the name, grenades are given";
     Run("GiveAmmo('GRENADE', 9) GiveAmmo('mine', 3) GiveAmmo('rocket', 3)");
     EXPECT_EQ(powers.GetItemCount(slot), 5);
+}
+
+TEST_F(WeaponCommandTest, TheTurretCountAddsTheTurretsThePlayersPlacerHoldsAndThoseOfTheLevel) {
+    Weapons("TurretPlacer");
+    CAIController director;
+    CGameObject& placed = MakeObject(63);
+    director.RegisterTurret(&placed);
+    const auto count = [this] {
+        Run("turrets = GetNoTurrets()");
+        lua_getglobal(scripts->GetState(), "turrets");
+        const auto value = static_cast<int>(lua_tonumber(scripts->GetState(), -1));
+        lua_pop(scripts->GetState(), 1);
+        return value;
+    };
+    EXPECT_EQ(count(), 1) << "no player: the level's turrets only";
+    CWeaponManager& weapons = MakePlayerWithWeapons();
+    Named(weapons, "TurretPlacer").SetReserve(3, 0);
+    EXPECT_EQ(count(), 4) << "a placer with 3 rounds";
+    Named(weapons, "TurretPlacer").SetReserve(-1, 0);
+    EXPECT_EQ(count(), 1) << "an unlimited reserve counts no turrets";
 }
 
 } // namespace

@@ -93,6 +93,20 @@ protected:
         return mesh;
     }
 
+    // A wall at depth z in four quarters 40 wide, as the camera sees them (its left is +x): colours[0][0] top
+    // left, [0][1] top right, [1][0] bottom left, [1][1] bottom right.
+    void addQuarteredWall(const uint32_t (&colours)[2][2], float z) {
+        for (const int row : {0, 1}) {
+            for (const int column : {0, 1}) {
+                std::vector<float> quarter = square(40, z);
+                for (std::size_t v = 0; v < quarter.size(); v += 3) {
+                    quarter[v] = quarter[v] < 0 ? (column == 0 ? 0.0f : -40.0f) : (column == 0 ? 40.0f : 0.0f);
+                    quarter[v + 1] = quarter[v + 1] < 0 ? (row == 0 ? 0.0f : -40.0f) : (row == 0 ? 40.0f : 0.0f);
+                }
+                addMesh(quarter, colours[row][column]);
+            }
+        }
+    }
     // A square at depth z seen from both sides.
     static std::vector<float> square(float half, float z) {
         return {-half, -half, z, half, -half, z, half, half,  z, -half, -half, z, half,  half, z, -half, half, z,

@@ -149,16 +149,7 @@ TEST_P(RefractingEmitterGLTest, ARefractingParticleShowsTheScreenCopy) {
     // A wall behind the emitter in four quarters as the camera sees them (its left is +x): red top left, green top
     // right, blue bottom left, white bottom right.
     const uint32_t colours[2][2] = {{kRed, kGreen}, {kBlue, kWhite}};
-    for (const int row : {0, 1}) {
-        for (const int column : {0, 1}) {
-            std::vector<float> quarter = square(40, 20);
-            for (std::size_t v = 0; v < quarter.size(); v += 3) {
-                quarter[v] = quarter[v] < 0 ? (column == 0 ? 0.0f : -40.0f) : (column == 0 ? 40.0f : 0.0f);
-                quarter[v + 1] = quarter[v + 1] < 0 ? (row == 0 ? 0.0f : -40.0f) : (row == 0 ? 40.0f : 0.0f);
-            }
-            addMesh(quarter, colours[row][column]);
-        }
-    }
+    addQuarteredWall(colours, 20);
 
     lumet::SEmitterDefinition definition;
     definition.materialFile = "effects\\Refract.bdae";
