@@ -211,7 +211,8 @@ const SRealScene* realScene() {
         made->batches = SRealScene::copy(*made->real->driver, scene().batches);
         return made;
     }();
-    return made;
+    // Its device's context current: another benchmark may have left its own current, or none.
+    return made != nullptr && realGLDevice() != nullptr ? made : nullptr;
 }
 
 void drawRealFrames(benchmark::State& state, bool batched) {

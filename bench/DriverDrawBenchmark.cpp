@@ -152,12 +152,13 @@ bool SScene::make() {
     return true;
 }
 
+// The scene, its device's context current.
 SScene* scene() {
     static SScene* made = [] {
         auto* s = new SScene;
         return s->make() ? s : nullptr;
     }();
-    return made;
+    return made != nullptr && realGLDevice() != nullptr ? made : nullptr;
 }
 
 void report(benchmark::State& state) {
@@ -293,8 +294,11 @@ void BM_DriverFrameCallsAlone(benchmark::State& state) {
         state.SkipWithError("no OpenGL ES 2.0 context on this machine");
         return;
     }
-    s->real->prepareDriver();
     const std::vector<SRecordedCall>& calls = driverFrameCalls(*s);
+    // The recorded frame leaves out what the frame before it had set (the index buffer, states): a driver
+    // frame first puts the context in that state, whatever the benchmark before this one left bound.
+    s->real->prepareDriver();
+    driverFrame(*s);
     timeFrames(state, [&calls](const detail::SGLFunctions& f) { replayCalls(calls, f); });
     state.counters["gl_calls_per_draw"] = static_cast<double>(calls.size()) / kDraws;
 }

@@ -1,12 +1,15 @@
 // The engine's OpenGL ES 2.0 device on a real Mesa context, shared by the benchmarks that measure what GL
-// calls cost for real. One context serves them all: they run one after the other on one thread, and the
-// context stays current for the program's life. A benchmark that calls GL itself leaves the context in a
-// state the driver does not know, so a benchmark that draws through the driver first has it set its
-// states again (prepareDriver).
+// calls cost for real. One context serves them all: they run one after the other on one thread. Other
+// benchmarks make contexts of their own current, and leave none current when they end, in any order
+// (random interleaving), so every use of the device makes its context current again (realGLDevice):
+// GL calls without it would do nothing, and buffers the driver made then would have no names.
+// A benchmark that calls GL itself leaves the context in a state the driver does not know, so a
+// benchmark that draws through the driver first has it set its states again (prepareDriver).
 #pragma once
 
 #include "bkf/App.h"
 #include "bkf/Globals.h"
+#include "platform/gl/EAGLContext.h"
 #include "tests/support/GLTestContext.h"
 #include "vantor/CBkfDevice.h"
 #include "vantor/io/CMemoryReadFile.h"
@@ -30,6 +33,9 @@ struct SRealGLDevice {
     CBenchApp app;
     vantor::Ptr<vantor::CDevice> device;
     vantor::video::IVideoDriver* driver = nullptr;
+
+    // False when the platform refuses to make the context current on the calling thread.
+    bool makeCurrent() const { return platform::gl::EAGLContext::setCurrentContext(&gl->context()); }
 
     // The driver sets every state it tracks again, after GL calls made around it.
     void prepareDriver() const { driver->resetRenderStates(); }
@@ -62,7 +68,8 @@ struct SRealGLDevice {
     }
 };
 
-// The shared device, made on first use; null where this machine offers no OpenGL ES 2.0 context.
+// The shared device, made on first use, its context made current on the calling thread; null where this
+// machine offers no OpenGL ES 2.0 context.
 inline SRealGLDevice* realGLDevice() {
     // Never torn down: the engine's own statics may be gone at the program's exit.
     static SRealGLDevice* const made = [] {
@@ -84,7 +91,7 @@ inline SRealGLDevice* realGLDevice() {
         made->driver = made->device->getVideoDriver();
         return made;
     }();
-    return made;
+    return made != nullptr && made->makeCurrent() ? made : nullptr;
 }
 
 } // namespace vesk::bench

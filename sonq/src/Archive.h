@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sonq/src/ArchiveEntry.h"
+#include "sonq/src/EngineAllocated.h"
 
 #include <cstdint>
 #include <map>
@@ -16,7 +17,7 @@ class FileSystem;
 // file ("PK\3\4", or "QL\4\5"), whose directory comes from the index at the file's end ("ZET_" trailer)
 // or, without one, from a scan of the local entries from the start. Members are found by name, folding
 // A-Z and dropping directories when the archive was made so; only stored members can be read.
-class Archive {
+class Archive : public EngineAllocated {
 public:
     // Names of this many bytes or more end the scan or the index.
     static constexpr int kMaxNameLength = 1024;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sonq/src/EngineAllocated.h"
+
 #include <cstdint>
 
 namespace sonq {
@@ -19,7 +21,7 @@ struct DecoderFormat {
 // One decoder per data source: what all playbacks of the sound share (a parsed header, the format's tables).
 // It makes one decoding cursor per playback. Decoders, cursors and their buffers live in engine memory
 // (sonq::New and PoolAlloc).
-class DecoderInterface {
+class DecoderInterface : public EngineAllocated {
 public:
     DecoderInterface() = default;
     DecoderInterface(const DecoderInterface&) = delete;
@@ -44,7 +46,7 @@ public:
 // - Seek to a frame the decoder cannot reach answers -1 with "Decoder seek failed : position is outside
 //   stream" and keeps the position.
 // - A cursor whose construction failed reports the format 0/0/0/0 and is never decoded from.
-class DecoderCursorInterface {
+class DecoderCursorInterface : public EngineAllocated {
 public:
     DecoderCursorInterface(DecoderInterface* decoder, StreamCursor* streamCursor)
         : decoder(decoder), streamCursor(streamCursor) {}

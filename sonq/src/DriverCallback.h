@@ -2,6 +2,7 @@
 
 #include "sonq/src/Decoder.h"
 #include "sonq/src/DriverSourceInterface.h"
+#include "sonq/src/EngineAllocated.h"
 #include "sonq/src/Mutex.h"
 #include "sonq/src/Spatial3d.h"
 
@@ -35,7 +36,7 @@ struct DriverProperties {
 
 // The engine's output driver: sources, properties, the per-pass update and the software mix the platform's
 // audio callback pulls.
-class DriverCallback {
+class DriverCallback : public EngineAllocated {
 public:
     // Properties at their defaults, but the listener orientation all zero until ResetProperties.
     DriverCallback();

@@ -2,6 +2,7 @@
 
 #include "sonq/src/Decoder.h"
 #include "sonq/src/DriverSourceInterface.h"
+#include "sonq/src/EngineAllocated.h"
 #include "sonq/src/MixKernels.h"
 #include "sonq/src/Mutex.h"
 #include "sonq/src/SonqMemory.h"
@@ -32,7 +33,7 @@ struct BiquadFilter {
 };
 
 // A software-mixed voice: the buffer queue, gain and pitch, and the 3-D state the mix reads.
-class DriverCallbackSource : public MinibusInput, public DriverSourceInterface {
+class DriverCallbackSource : public MinibusInput, public DriverSourceInterface, public EngineAllocated {
 public:
     // bufferCount null means 3 entries; number is the driver's running source number (used in messages).
     DriverCallbackSource(const DecoderFormat& format, const int32_t* bufferCount, int32_t number);

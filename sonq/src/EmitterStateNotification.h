@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sonq/src/Emitter.h"
+#include "sonq/src/EngineAllocated.h"
 #include "sonq/src/Handle.h"
 
 #include <cstdint>
@@ -9,7 +10,7 @@ namespace sonq {
 
 // A state change of an emitter waiting to be told to the game. Its handle keeps the emitter alive until
 // the notification has been fired and destroyed, at the end of the pass with no engine lock held.
-class EmitterStateNotification {
+class EmitterStateNotification : public EngineAllocated {
 public:
     EmitterStateNotification(const EmitterHandle& emitter, EmitterStateCallback callback, void* callerData,
                              int32_t code)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sonq/src/EngineAllocated.h"
 #include "sonq/src/Mutex.h"
 
 #include <cstdint>
@@ -9,7 +10,7 @@ namespace sonq {
 // A reference-counted object of the engine's tables (data sources, emitters), reached by the game only
 // through handles. The count is the number of handles holding the object; the update thread destroys the
 // object once nothing holds it.
-class EngineObject {
+class EngineObject : public EngineAllocated {
 public:
     explicit EngineObject(uint64_t id) : id(id) {}
     EngineObject(const EngineObject&) = delete;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sonq/src/EngineAllocated.h"
 #include "sonq/src/Mutex.h"
 
 #include <cstdint>
@@ -35,7 +36,7 @@ constexpr int kOpenReadWriteCreate = 10;
 
 // One open file of a file system: a plain file reached through the bound file operations. Operations
 // without a handle or without their callback answer 0 (reads, writes) or -1 (seek, tell).
-class FileInterface {
+class FileInterface : public EngineAllocated {
 public:
     FileInterface(std::string name, void* handle, int32_t inArchive = 0)
         : m_name(std::move(name)), m_handle(handle), m_inArchive(inArchive) {}
@@ -92,7 +93,7 @@ private:
 // prefix and searched in plain files and in a list of archives, before or after the plain files. One
 // mutex serialises the opens and closes, which come from the game thread and the update thread; reads on
 // one open file are its owner's alone.
-class FileSystem {
+class FileSystem : public EngineAllocated {
 public:
     FileSystem() = default;
     FileSystem(const FileSystem&) = delete;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sonq/src/EngineAllocated.h"
 #include "sonq/src/Handle.h"
 #include "sonq/src/SonqEngineInternal.h"
 #include "sonq/src/SonqLog.h"
@@ -16,7 +17,7 @@ class SonqThread;
 // fallback (an invalid handle for the creating operations). GetAllEmitterHandles, SetiPodDuckingGroups,
 // Suspend, Resume and IsSuspended answer theirs silently. Initialize starts the update thread, which runs
 // one pass (data sources, then emitters) about every 33 ms.
-class SonqEngine {
+class SonqEngine : public EngineAllocated {
 public:
     SonqEngine() = default;
     SonqEngine(const SonqEngine&) = delete;

@@ -2,6 +2,7 @@
 
 #include "sonq/src/AccessController.h"
 #include "sonq/src/DriverCallback.h"
+#include "sonq/src/EngineAllocated.h"
 #include "sonq/src/Fader.h"
 #include "sonq/src/Handle.h"
 #include "sonq/src/Mutex.h"
@@ -49,7 +50,7 @@ enum DecoderTypeId : int {
 // operation on an emitter that is gone does nothing. Lock order: data-source gate, then the new-source gate;
 // data-source gate, then a source's mutex, then the release list's mutex; emitter gate, then the new-emitter
 // gate, then the priority banks' mutex, then an emitter's mutex; emitter gate, then the data-source gate.
-class SonqEngineInternal {
+class SonqEngineInternal : public EngineAllocated {
 public:
     static constexpr int kMaxTypes = 32;
     static constexpr int kGroupCount = 32;

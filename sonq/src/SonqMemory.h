@@ -29,13 +29,13 @@ inline void PooledFree(void* memory) {
 // Makes an engine object in memory of the engine's allocation hook; null when none can be had.
 template <typename T, typename... Arguments> T* New(Arguments&&... arguments) {
     void* memory = SonqAlloc(sizeof(T), vantor::memory::EMH_DEFAULT);
-    return memory != nullptr ? new (memory) T(std::forward<Arguments>(arguments)...) : nullptr;
+    return memory != nullptr ? ::new (memory) T(std::forward<Arguments>(arguments)...) : nullptr;
 }
 
 // The same in memory of the voice pools, for what a voice makes while the game plays.
 template <typename T, typename... Arguments> T* NewPooled(Arguments&&... arguments) {
     void* memory = PooledAlloc(sizeof(T));
-    return memory != nullptr ? new (memory) T(std::forward<Arguments>(arguments)...) : nullptr;
+    return memory != nullptr ? ::new (memory) T(std::forward<Arguments>(arguments)...) : nullptr;
 }
 
 // Destroys an object made by New or NewPooled and gives its memory back; nothing for null.
@@ -45,6 +45,11 @@ template <typename T> void Delete(T* object) {
         PooledFree(object);
     }
 }
+
+// Owns an object of New or NewPooled: std::unique_ptr<T, sonq::Deleter> ends it with Delete.
+struct Deleter {
+    template <typename T> void operator()(T* object) const { Delete(object); }
+};
 
 // The standard containers' allocator over the voice pools.
 template <typename T> class PooledAllocator {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sonq/src/EngineAllocated.h"
 #include "sonq/src/Mutex.h"
 #include "sonq/src/SonqThreadRunnable.h"
 
@@ -9,7 +10,7 @@ namespace sonq {
 
 // An engine thread: a framework thread with a 32768-byte stack at priority 31 that runs passes of its
 // callback, paced by SonqThreadRunnable, from construction until Stop.
-class SonqThread {
+class SonqThread : public EngineAllocated {
 public:
     static constexpr uint32_t kStackSize = 32768;
     static constexpr int kPriority = 31;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bkf/Thread.h"
+#include "sonq/src/EngineAllocated.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,7 +14,7 @@ using ThreadCallback = void (*)(void* callerData, void* argument);
 // The body of an engine thread: passes of the callback, paced to start one every 33 ms. A pass that
 // started late is followed by a shorter pause, never one longer than 33 ms, and every pause lasts at
 // least 1 ms.
-class SonqThreadRunnable : public bkf::Runnable {
+class SonqThreadRunnable : public bkf::Runnable, public EngineAllocated {
 public:
     static constexpr int64_t kTargetIntervalMs = 33;
 

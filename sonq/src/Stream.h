@@ -1,12 +1,14 @@
 #pragma once
 
+#include "sonq/src/EngineAllocated.h"
+
 namespace sonq {
 
 class StreamCursor;
 
 // The bytes of one data source, read through cursors (one per decoding cursor). Memory streams hand out
 // pointers into their own bytes; file streams read their file.
-class Stream {
+class Stream : public EngineAllocated {
 public:
     Stream() = default;
     Stream(const Stream&) = delete;
@@ -25,7 +27,7 @@ public:
 
 // A read position in a stream, which must outlive it. Seek origins are those of fseek: 0 the start,
 // 1 the current position, 2 the end (Seek(0, 2) is at the end, Seek(-1, 2) on the last byte).
-class StreamCursor {
+class StreamCursor : public EngineAllocated {
 public:
     StreamCursor() = default;
     StreamCursor(const StreamCursor&) = delete;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sonq/src/EngineAllocated.h"
+
 #include <cstdint>
 
 namespace sonq {
@@ -10,7 +12,7 @@ struct WavHeader;
 
 // Turns the data chunks of one RIFF/WAVE cursor into PCM, one class per format tag. Each keeps its own
 // chunk position and counts; the header is the decoder's, shared read-only.
-class WavSubDecoder {
+class WavSubDecoder : public EngineAllocated {
 public:
     WavSubDecoder(StreamCursor* streamCursor, const WavHeader* header);
     WavSubDecoder(const WavSubDecoder&) = delete;

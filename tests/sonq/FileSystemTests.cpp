@@ -16,10 +16,7 @@ namespace {
 
 using sonq::FileInterface;
 
-struct DeleteWithEngineAllocator {
-    void operator()(sonq::FileSystem* fileSystem) const { sonq::Delete(fileSystem); }
-};
-using FileSystemPointer = std::unique_ptr<sonq::FileSystem, DeleteWithEngineAllocator>;
+using FileSystemPointer = std::unique_ptr<sonq::FileSystem, sonq::Deleter>;
 
 // The whole content of an open file, from its current position.
 std::string ReadRest(FileInterface& file) {

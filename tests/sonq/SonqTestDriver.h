@@ -5,6 +5,7 @@
 #include "sonq/src/MinibusManager.h"
 #include "sonq/src/MixState.h"
 #include "sonq/src/SonqLog.h"
+#include "sonq/src/SonqMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +37,14 @@ public:
         sonq::MutexLock lock(m_mutex);
         if (!m_initialised || format == nullptr)
             return nullptr;
-        auto* source = new sonq::DriverRemoteIOSource(*format, bufferCount, m_nextSourceNumber);
+        auto* source = sonq::NewPooled<sonq::DriverRemoteIOSource>(*format, bufferCount, m_nextSourceNumber);
+        if (source == nullptr)
+            return nullptr;
         source->Init();
         ++m_nextSourceNumber;
         sonq::MinibusManager* buses = sonq::MinibusManager::GetInstance();
         if (buses == nullptr) {
-            delete source;
+            sonq::Delete(source);
             return nullptr;
         }
         buses->AttachSource(0, source);
@@ -54,7 +57,7 @@ public:
         auto* voice = static_cast<sonq::DriverRemoteIOSource*>(source);
         if (sonq::MinibusManager* buses = sonq::MinibusManager::GetInstance())
             buses->DetachSource(voice);
-        delete voice;
+        sonq::Delete(voice);
     }
 };
 

@@ -19,6 +19,7 @@ namespace {
 
 using sonq::StreamCursor;
 using ::testing::ElementsAre;
+using StreamPointer = std::unique_ptr<sonq::Stream, sonq::Deleter>;
 
 const uint8_t kCursorBytes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
@@ -33,11 +34,11 @@ protected:
     void TearDown() override { sonq::ResetSonqForTests(); }
 
     // A ten-byte stream: the bytes in memory, or the file of them.
-    std::unique_ptr<sonq::Stream> TenByteStream(bool inFile) {
+    StreamPointer TenByteStream(bool inFile) {
         if (inFile) {
-            return std::make_unique<sonq::StreamFile>(tenBytePath.c_str());
+            return StreamPointer(sonq::New<sonq::StreamFile>(tenBytePath.c_str()));
         }
-        return std::make_unique<sonq::StreamMemory>(&memoryParams);
+        return StreamPointer(sonq::New<sonq::StreamMemory>(&memoryParams));
     }
 
     tests::TempSandbox sandbox;
@@ -73,7 +74,7 @@ TEST_P(StreamCursorTest, SeeksLikeFseekAndReadsUpToTheEnd) {
         {4, 1, 0, 7, 3},                     // from the current position
         {-4, 1, -1, 3, 4},  {5, 7, 0, 3, 4}, // an unknown origin stays where it is
     };
-    std::unique_ptr<sonq::Stream> stream = TenByteStream(GetParam());
+    StreamPointer stream = TenByteStream(GetParam());
     ASSERT_EQ(stream->GetSize(), 10);
     for (const SeekCase& test : cases) {
         SCOPED_TRACE("offset " + std::to_string(test.offset) + " origin " + std::to_string(test.origin));
@@ -93,7 +94,7 @@ TEST_P(StreamCursorTest, SeeksLikeFseekAndReadsUpToTheEnd) {
 
 TEST_P(StreamCursorTest, TheEndIsReachedAtTheSizeAndOnlyMemoryReadsDirectly) {
     const bool inFile = GetParam();
-    std::unique_ptr<sonq::Stream> stream = TenByteStream(inFile);
+    StreamPointer stream = TenByteStream(inFile);
     EXPECT_EQ(stream->IsFileBacked(), inFile);
     CursorOf cursor(*stream);
     EXPECT_EQ(cursor->IsDirect(), !inFile);
