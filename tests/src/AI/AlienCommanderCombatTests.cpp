@@ -4,21 +4,31 @@
 #include "AI/CAlienCommanderAIComponent.h"
 
 #include "AI/CloakBlend.h"
+#include "Anim/CAnimationComponent.h"
+#include "Anim/CStatesSetComponent.h"
+#include "GameThread/GameThreadState.h"
 #include "Math/GameRandom.h"
 #include "Objects/CThrowMotionComponent.h"
 #include "Objects/MaterialParameters.h"
 #include "Objects/Records/CComponentAlienCommanderAI.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
+#include "Player/CGameCamera.h"
 #include "Player/CPlayerCaughtComponent.h"
+#include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
 #include "Player/TDamageInfo.h"
 
 #include "tests/src/AI/CommanderTestWorld.h"
+#include "tests/src/Player/WeaponManagerTestWorld.h"
+
+#include "vantor/scene/CCameraSceneNode.h"
+#include "vantor/scene/CSceneManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 using vantor::core::vector3df;
 
@@ -29,6 +39,24 @@ using Commander = CAlienCommanderAIComponent;
 
 class AlienCommanderCombatTest : public CommanderTest {
 protected:
+    using PlayerWeapons = WeaponManagerWorldTest;
+    static constexpr int32_t kRifle = 1001;
+
+    void TearDown() override {
+        SetSceneManager(nullptr);
+        CommanderTest::TearDown();
+    }
+    // The player's weapons: a rifle he starts with and the melee block weapon.
+    void AddTemplates(CObjectLibraryWriter& writer) override {
+        WriteData(PlayerWeapons::kClipFile, PlayerWeapons::ClipFileBytes());
+        PlayerWeapons::AddWeaponTemplates(
+            writer,
+            {{kRifle, PlayerWeapons::Weapon("rifle")},
+             {CPlayerCaughtComponent::kBlockWeaponId, PlayerWeapons::Weapon("block")}},
+            PlayerWeapons::Data({PlayerWeapons::Record(kRifle, true, true),
+                                 PlayerWeapons::Record(CPlayerCaughtComponent::kBlockWeaponId, true)},
+                                2));
+    }
     // The "BlendFactor" of the record's blend material.
     static float BlendOf(const Commander& commander) {
         const vantor::video::CMaterial& material = *commander.GetInvisibleNodes().at(0).blendMaterials.at(0);
@@ -62,19 +90,51 @@ protected:
         ai->RegisterObject(&object);
         return object;
     }
-    // The player gets his walking component and the caught component the commander's grab switches on.
+    // The player gets his walking component with his weapons, the caught component the commander's grab
+    // switches on, and the game camera of the scene, looking through a view of his own.
     void MakePlayerCatchable() {
         walker = new PlayerComponent(player);
         walker->SetData(&playerRecord);
         player->AddComponent(walker);
+        walker->SetWeaponManager(PlayerWeapons::RunningManager(player));
         caught = new CPlayerCaughtComponent(player);
         player->AddComponent(caught);
         caught->Init();
+        SetSceneManager(&scene);
+        camera.FollowNode(playerView, false, false);
+        caught->SetCamera(&camera);
+    }
+    // The block weapon's object and what its main layer plays.
+    CGameObject& BlockWeapon() const {
+        CWeaponManager& weapons = *walker->GetWeaponManager();
+        const int index = weapons.FindWeapon(CPlayerCaughtComponent::kBlockWeaponId);
+        return *weapons.GetInventory().at(static_cast<size_t>(index)).object;
+    }
+    std::string BlockWeaponState() const {
+        const auto* states = static_cast<CStatesSetComponent*>(BlockWeapon().GetComponent(COMPONENT_STATE_SET));
+        const CContainerState* state = states->GetCurrentStateData(0);
+        return state != nullptr ? std::string(state->name.c_str()) : std::string();
+    }
+    int32_t BlockWeaponClipTime() const {
+        return static_cast<CAnimationComponent*>(BlockWeapon().GetComponent(COMPONENT_ANIMATED))->GetTime(0);
+    }
+    // One frame of a hold in a level's order: the scene's transforms as the last frame left them, the
+    // commander, the player, then the game camera.
+    void HoldFrame(Commander& commander) {
+        commander.GetOwner()->GetSceneNode()->updateAbsolutePositionTree(true);
+        Frames(commander, 1);
+        player->Update(33);
+        camera.Update(33);
+        camera.UpdateShake(33);
+        camera.UpdateWobble(33);
     }
 
     PlayerComponent* walker = nullptr;
     CPlayerCaughtComponent* caught = nullptr;
     CComponentPlayerComponent playerRecord;
+    vantor::scene::CSceneManager scene{nullptr, nullptr, nullptr};
+    vantor::Ptr<vantor::scene::ICameraSceneNode> playerView{new vantor::scene::CCameraSceneNode(0, {}, {0, 1, 0})};
+    CGameCamera camera;
 };
 
 // Fade time 1000 ms in 33 ms frames: fading out runs "BlendFactor" from 0.3 to -0.3 and ends on the distortion;
@@ -223,6 +283,37 @@ TEST_F(AlienCommanderCombatTest, TheFireTrailLiesOnTheGroundUnderTheHand) {
     EXPECT_EQ(level.FindObjectPool(Commander::kFireTrailTemplate)->GetInUseCount(), 0);
 }
 
+// Held, the player stands where the commander's camera node puts his eye, so the model's node sets the hold
+// distance: that far ahead of the commander, frame after frame and after the commander turns; the game camera
+// looks through the node.
+TEST_F(AlienCommanderCombatTest, TheHeldPlayerStaysAtTheHoldDistance) {
+    MakePlayerCatchable();
+    const vector3df at(3.0f, -4.0f, 0.0f);
+    Commander& commander = MakeCommander(at);
+    CGameObject& owner = *commander.GetOwner();
+    player->SetPosition(at + vector3df(0.5f, 1.0f, 0.0f));
+    See(commander, true);
+    commander.StartMeleeGrab();
+    Event(commander, Commander::EVENT_GRAB);
+    ASSERT_EQ(commander.GetGrabbedPlayer(), player);
+    EXPECT_EQ(scene.getActiveCamera().get(), commander.GetCameraNode().get());
+    Play(commander, Commander::ST_ATTACK_MELEE);
+    // Facing +y, then turned to face +x.
+    for (const vector3df& facing : {vector3df(0.0f, 1.0f, 0.0f), vector3df(1.0f, 0.0f, 0.0f)}) {
+        NavigationOf(commander).FacePoint(owner.GetPosition() + facing * 10.0f, true, false);
+        for (int frame = 0; frame < 3; ++frame) {
+            HoldFrame(commander);
+            const vector3df offset = player->GetPosition() - owner.GetPosition();
+            EXPECT_NEAR(offset.X, facing.X * kCameraAhead, 1e-3f) << frame;
+            EXPECT_NEAR(offset.Y, facing.Y * kCameraAhead, 1e-3f) << frame;
+            const vector3df eye = commander.GetCameraNode()->getAbsolutePosition();
+            EXPECT_NEAR(player->GetPosition().Z, eye.Z - player->GetCollisionHeight(), 1e-3f) << frame;
+        }
+    }
+    EXPECT_EQ(commander.GetGrabbedPlayer(), player);
+    EXPECT_FALSE(walker->IsEnabled());
+}
+
 // The grab hands the player's controls to the caught component and his view to the commander's camera node; a
 // resisted hold asks for the block and plays "MeleeBlocked"; the commander's death in the hold lets him go.
 TEST_F(AlienCommanderCombatTest, TheGrabHoldsThePlayerUntilTheCommanderDies) {
@@ -251,6 +342,9 @@ TEST_F(AlienCommanderCombatTest, TheGrabHoldsThePlayerUntilTheCommanderDies) {
     Frames(commander, 1);
     EXPECT_TRUE(commander.IsPlayerResisted());
     Event(commander, Commander::EVENT_BLOCK_SIGNAL);
+    EXPECT_EQ(walker->GetWeaponManager()->GetCurrentWeaponId(), CPlayerCaughtComponent::kBlockWeaponId);
+    EXPECT_EQ(BlockWeaponState(), "Block");
+    EXPECT_EQ(BlockWeaponClipTime(), 300) << "the block starts 300 ms into its clip";
     Event(commander, Commander::EVENT_BLOCK_REQUEST);
     EXPECT_TRUE(commander.HasBlockRequest());
     Frames(commander, 1);

@@ -5,7 +5,8 @@
 // the commander's templates and files from the object library writer, a sound manager that records what plays,
 // and a material factory whose invisibility materials carry the parameters the cloak drives. A commander is made
 // from its template with a model built by hand: a mesh node of two buffers, a hand node, a camera node and a
-// carried item in its attached-node list.
+// carried item in its attached-node list. Fixtures add templates of their own to the library through
+// AddTemplates.
 #include "AI/CAlienCommanderAIComponent.h"
 #include "Objects/Records/CComponentAlienCommanderAI.h"
 #include "Anim/CStatesSetComponent.h"
@@ -27,6 +28,7 @@
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include "vantor/collada/CColladaFactory.h"
+#include "vantor/scene/CCameraSceneNode.h"
 #include "vantor/scene/CEmptySceneNode.h"
 #include "vantor/scene/CMesh.h"
 #include "vantor/scene/CMeshBuffer.h"
@@ -96,14 +98,14 @@ public:
     }
 };
 
-// A scene node of a database's type code.
-class CommanderTypedNode : public vantor::scene::CEmptySceneNode {
+// A camera node of the database's camera type code ("daec"), as a model's camera comes out of its file.
+class CommanderCameraNode : public vantor::scene::CCameraSceneNode {
 public:
-    CommanderTypedNode(uint32_t type, const char* name) : CEmptySceneNode(0), m_type(type) { setName(name); }
-    uint32_t getType() const override { return m_type; }
-
-private:
-    uint32_t m_type;
+    CommanderCameraNode(const vantor::core::vector3df& position, const vantor::core::vector3df& target)
+        : CCameraSceneNode(0, position, target) {
+        setName("view");
+    }
+    uint32_t getType() const override { return vantor::scene::makeTypeCode('d', 'a', 'e', 'c'); }
 };
 
 // A mesh node ("daem") of a mesh of two buffers, each with a material of its own.
@@ -119,7 +121,8 @@ class CommanderTest : public StaticWorld<AIWorldTest> {
 protected:
     static constexpr int32_t kCommander = 5300;
     static constexpr int32_t kSpawn = 5301;
-    // Where the camera node and the hand lie in front of the commander.
+    // How far ahead of the commander its camera node lies, which is where a grabbed player is held (he
+    // follows the node), and how high the hand lies.
     static constexpr float kCameraAhead = 2.0f;
     static constexpr float kHandHeight = 1.5f;
 
@@ -148,6 +151,7 @@ protected:
         templates.spawnTemplate = kSpawn;
         CObjectLibraryWriter writer;
         tools::AddAlienCommanderTemplates(writer, templates);
+        AddTemplates(writer);
         for (const auto& [name, bytes] : tools::AlienCommanderFiles(templates)) {
             WriteData(name, bytes);
         }
@@ -161,6 +165,9 @@ protected:
         vantor::collada::CColladaFactory::setDefault(nullptr);
         AIWorldTest::TearDown();
     }
+
+    // Further templates of a fixture, added to the library before it is built.
+    virtual void AddTemplates(CObjectLibraryWriter& /*writer*/) {}
 
     // The commander of the template at the position facing +y, in the zone and active; with a configuration
     // record when one is given.
@@ -199,8 +206,7 @@ protected:
         hand->setPosition({0.4f, 0.5f, kHandHeight});
         root->addChild(hand);
         const vantor::Ptr<vantor::scene::ISceneNode> camera(
-            new CommanderTypedNode(vantor::scene::makeTypeCode('d', 'a', 'e', 'c'), "view"));
-        camera->setPosition({0.0f, kCameraAhead, 1.6f});
+            new CommanderCameraNode({0.0f, kCameraAhead, 1.6f}, {0.0f, kCameraAhead + 10.0f, 1.6f}));
         root->addChild(camera);
         const vantor::Ptr<vantor::scene::ISceneNode> carried(new CommanderMeshNode(mesh));
         carried->setName("carried");

@@ -62,11 +62,14 @@ protected:
         HealthWorldTest::TearDown();
     }
 
+public:
     // The weapons' states. Rows by index: 0 Idle (3) and 1 Walk (4) loop; 2 GetUp (8) and 3 GetDown (9)
     // take 100 ms, GetUp back to Idle, GetDown on to 7 PutAway (31); 4 Reload (15, a state a switch waits in) takes 500 ms with its
     // refill at 400; 5 Attack (12) takes 50 ms; 6 Attack_Loop (37) and 8 S38 (38) loop. The clips of the arms view
     // (Aim, the landings, the jumps, Interact and ThrowMedBox, ids 50 to 60) take 100 ms and go back to Idle,
-    // Interact by way of InteractEnd (58); Death (61) takes 500 ms and holds.
+    // Interact by way of InteractEnd (58); Death (61) takes 500 ms and holds. The melee block's states follow:
+    // 20 Block and 21 BlockIdle loop over 1000 ms, 22 BlockFire takes 100 ms back to BlockIdle, all three of the
+    // block's id (32); 23 BlockEnd (36) takes 100 ms back to Idle.
     struct SStateRow {
         const char* name;
         int32_t id;
@@ -85,7 +88,9 @@ protected:
                 {"LandingHi", 52, 100, false, 0, -1},     {"LandingAim", 53, 100, false, 0, -1},
                 {"Jump", 54, 100, false, 0, -1},          {"AimJump", 55, 100, false, 0, -1},
                 {"Interact", 56, 100, false, 18, -1},     {"ThrowMedBox", 57, 100, false, 0, -1},
-                {"InteractEnd", 58, 100, false, 0, -1},   {"Death", 61, 500, false, -1, -1}};
+                {"InteractEnd", 58, 100, false, 0, -1},   {"Death", 61, 500, false, -1, -1},
+                {"Block", 32, 1000, true, -1, -1},        {"BlockIdle", 32, 1000, true, -1, -1},
+                {"BlockFire", 32, 100, false, 21, -1},    {"BlockEnd", 36, 100, false, 0, -1}};
     }
     static CComponentStateSet WeaponStates() {
         CComponentStateSet table;
@@ -152,40 +157,29 @@ protected:
         return data;
     }
 
-    // The library of the weapons by template id, the shots and the manager's data under the given template.
-    // extra adds further templates.
-    void BuildLibrary(const std::map<int32_t, CComponentWeapon>& weapons, const CComponentWeaponManager& data,
-                      int32_t dataTemplate = CWeaponManager::kDataTemplate,
-                      const std::function<void(CObjectLibraryWriter&)>& extra = {}) {
-        // The objects of an earlier manager were built from the earlier library.
-        manager.reset();
+    // The clip file the weapons of the library animate from, with a clip of each state's name and length.
+    static constexpr const char* kClipFile = "weapon_clips.bdae";
+    static std::string ClipFileBytes() {
         std::vector<SClipBounds> clips;
         for (const SStateRow& row : Rows()) {
             clips.push_back({row.name, 0, row.length});
         }
-        WriteData("weapon_clips.bdae", tools::WriteAnimationDatabase(ClipAnimation(clips)));
-        CObjectLibraryWriter writer;
+        return tools::WriteAnimationDatabase(ClipAnimation(clips));
+    }
+    // Adds the weapons by template id (each with its animation of kClipFile, the states and its data) and the
+    // manager's data under the given template.
+    static void AddWeaponTemplates(CObjectLibraryWriter& writer, const std::map<int32_t, CComponentWeapon>& weapons,
+                                   const CComponentWeaponManager& data,
+                                   int32_t dataTemplate = CWeaponManager::kDataTemplate) {
         for (const auto& [id, weapon] : weapons) {
-            writer.AddTemplate(id)
-                .Add(AnimatedData("weapon_clips.bdae"), true)
-                .Add(WeaponStates(), true)
-                .Add(weapon, true);
-        }
-        for (const auto& [id, shot] : shots) {
-            writer.AddTemplate(id).Add(shot, true);
+            writer.AddTemplate(id).Add(AnimatedData(kClipFile), true).Add(WeaponStates(), true).Add(weapon, true);
         }
         writer.AddTemplate(dataTemplate).Add(data, true);
-        if (extra) {
-            extra(writer);
-        }
-        library = writer.BuildManager();
-        level.SetObjectManager(library.get());
     }
-    // The player, its manager built from the library, each weapon object with a node of its own, the
+    // The owner's manager built from the level's library, each weapon object with a node of its own, the
     // manager's Init, and the weapon objects running.
-    CWeaponManager& MakeManager(int32_t dataTemplate = -1) {
-        player = &MakeObject(2);
-        manager = std::make_unique<CWeaponManager>(player, dataTemplate);
+    static std::unique_ptr<CWeaponManager> RunningManager(CGameObject* owner, int32_t dataTemplate = -1) {
+        auto manager = std::make_unique<CWeaponManager>(owner, dataTemplate);
         for (const CWeaponManager::TWeapon& entry : manager->GetInventory()) {
             if (entry.object != nullptr) {
                 const vantor::Ptr<vantor::scene::ISceneNode> node(
@@ -202,6 +196,33 @@ protected:
                 entry.object->SetActive(true);
             }
         }
+        return manager;
+    }
+
+protected:
+    // The library of the weapons by template id, the shots and the manager's data under the given template.
+    // extra adds further templates.
+    void BuildLibrary(const std::map<int32_t, CComponentWeapon>& weapons, const CComponentWeaponManager& data,
+                      int32_t dataTemplate = CWeaponManager::kDataTemplate,
+                      const std::function<void(CObjectLibraryWriter&)>& extra = {}) {
+        // The objects of an earlier manager were built from the earlier library.
+        manager.reset();
+        WriteData(kClipFile, ClipFileBytes());
+        CObjectLibraryWriter writer;
+        AddWeaponTemplates(writer, weapons, data, dataTemplate);
+        for (const auto& [id, shot] : shots) {
+            writer.AddTemplate(id).Add(shot, true);
+        }
+        if (extra) {
+            extra(writer);
+        }
+        library = writer.BuildManager();
+        level.SetObjectManager(library.get());
+    }
+    // The player and its running manager.
+    CWeaponManager& MakeManager(int32_t dataTemplate = -1) {
+        player = &MakeObject(2);
+        manager = RunningManager(player, dataTemplate);
         return *manager;
     }
     // One frame: the manager's update with the eye at the position (it runs its weapons' objects too).
