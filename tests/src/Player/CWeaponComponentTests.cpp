@@ -569,7 +569,7 @@ TEST_F(WeaponTest, TheBlockWordsSwitchOnlyFromTheirStates) {
     };
     const Case cases[] = {{"Idle", "block", "Block"},          {"BlockIdle", "block", "BlockIdle"},
                           {"BlockIdle", "block_fire", "BlockFire"}, {"Block", "block_fire", "Block"},
-                          {"BlockEnd", "block_end", "BlockEnd"},    {"Idle", "block_end", "Idle"},
+                          {"Block", "block_end", "BlockEnd"},       {"Idle", "block_end", "Idle"},
                           {"Idle", "other", "Idle"}};
     for (const Case& c : cases) {
         states->SetStateByName(0, c.from);

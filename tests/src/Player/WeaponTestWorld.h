@@ -50,10 +50,10 @@ protected:
                 {"StartRush", 50, 200, false, {}, -1},
                 {"AimToRush", 51, 200, false, {}, -1},
                 {"EndRush", 52, 200, false, {}, -1},
-                {"Block", 33, 300, true, {}, -1},
+                {"Block", 32, 300, true, {}, -1},
                 {"BlockIdle", 34, 300, true, {}, -1},
                 {"BlockFire", 35, 300, false, {}, -1},
-                {"BlockEnd", 32, 300, false, {}, -1},
+                {"BlockEnd", 36, 300, false, {}, -1},
                 {"CameraShake", 60, 1000, false, {}, -1},
                 {"Death", 61, 500, false, {}, -1}};
     }
