@@ -167,7 +167,7 @@ void CLaserTurretAIComponent::Fire() {
 bool CLaserTurretAIComponent::LaunchShot(const vector3df& from, const vector3df& aim) {
     const CComponentLaserTurretAI* data = TurretData();
     return LaunchPooledShot(data->projectileTemplateId, from, aim,
-                            SShotSpec{kTurretShotKind, m_owner, kTypeId, data->range});
+                            SShotParams{kTurretShotKind, m_owner, kTypeId, data->range});
 }
 
 void CLaserTurretAIComponent::ShowBeam(const vector3df& aim) {

@@ -326,7 +326,7 @@ bool CMachineGunAIComponent::IsInArc(const CGameObject* target) const {
 }
 
 void CMachineGunAIComponent::Launch(int32_t templateId, const vector3df& from, const vector3df& to) {
-    LaunchPooledShot(templateId, from, to, SShotSpec{kGunShotKind, m_user.Get(), kGunWeaponId, kGunRange});
+    LaunchPooledShot(templateId, from, to, SShotParams{kGunShotKind, m_user.Get(), kGunWeaponId, kGunRange});
 }
 
 void CMachineGunAIComponent::FireShot() {

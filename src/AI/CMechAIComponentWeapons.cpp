@@ -246,7 +246,7 @@ void CMechAIComponent::FireMachineGun(int side) {
     m_nextGun[index] = static_cast<int32_t>((next + 1) % nodes.size());
     const vector3df direction = ShotDirection(from, m_gunConvergence, side);
     LaunchPooledShot(m_mechData->machineGunTemplateId, from, from + direction * m_mechData->shotLength,
-                     SShotSpec{kMechShotKind, m_owner, kTypeId, m_mechData->shotLength});
+                     SShotParams{kMechShotKind, m_owner, kTypeId, m_mechData->shotLength});
 }
 
 void CMechAIComponent::FireMissile(int side) {
@@ -262,7 +262,7 @@ void CMechAIComponent::FireMissile(int side) {
     m_nextMissile[index] = static_cast<int32_t>((next + 1) % nodes.size());
     const vector3df direction = ShotDirection(from, m_missileConvergence, side);
     LaunchPooledShot(m_mechData->missileTemplateId, from, from + direction * m_mechData->shotLength,
-                     SShotSpec{kMechShotKind, m_owner, kTypeId, m_mechData->shotLength});
+                     SShotParams{kMechShotKind, m_owner, kTypeId, m_mechData->shotLength});
     CSoundManager* sound = CSoundManager::Get();
     if (sound != nullptr && (!sound->IsSoundIdPlaying(m_missileSound) || m_missileSoundTimer > kMechLaunchSoundGapMs)) {
         m_missileSoundTimer = 0;

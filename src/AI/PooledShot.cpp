@@ -7,7 +7,7 @@
 #include "Render/CVeskSceneManager.h"
 
 bool LaunchPooledShot(int32_t templateId, const vantor::core::vector3df& from, const vantor::core::vector3df& to,
-                      const SShotSpec& spec) {
+                      const SShotParams& params) {
     CLevel* level = GetLevel();
     CGameObject* shot = level != nullptr && templateId >= 0 ? level->AcquireObject(templateId) : nullptr;
     if (shot == nullptr) {
@@ -19,6 +19,6 @@ bool LaunchPooledShot(int32_t templateId, const vantor::core::vector3df& from, c
         return false;
     }
     AddToSceneRoot(shot->GetSceneNode());
-    projectile->Fire(from, to, spec.damageKind, spec.shooter, spec.weaponId, spec.range, -1, 1.0f, 0, 0, 0);
+    projectile->Fire(from, to, params.damageKind, params.shooter, params.weaponId, params.range, -1, 1.0f, 0, 0, 0);
     return true;
 }

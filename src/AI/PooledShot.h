@@ -8,7 +8,7 @@ class CGameObject;
 
 // What a shot carries besides its path: its damage kind, who fired it, the weapon (or behaviour) id it counts
 // as, and its reach.
-struct SShotSpec {
+struct SShotParams {
     int32_t damageKind = 0;
     CGameObject* shooter = nullptr;
     int32_t weaponId = -1;
@@ -19,4 +19,4 @@ struct SShotSpec {
 // projectile from one point towards the other. False (the object back in its pool) when the pool has none or
 // the object is no projectile.
 bool LaunchPooledShot(int32_t templateId, const vantor::core::vector3df& from, const vantor::core::vector3df& to,
-                      const SShotSpec& spec);
+                      const SShotParams& params);

@@ -11,7 +11,7 @@
 #include "HUD/CRushTutorial.h"
 #include "HUD/CShieldTutorial.h"
 #include "HUD/CShootTutorial.h"
-#include "HUD/CSpecialPowerTutorial.h"
+#include "HUD/CPowerTutorial.h"
 #include "HUD/CVehicleShotTutorial.h"
 
 std::unique_ptr<CTutorialStepPopup> MakeTutorialStepPopup(int32_t kind, CLevel* level) {

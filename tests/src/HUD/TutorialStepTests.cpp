@@ -12,7 +12,7 @@
 #include "HUD/CReloadTutorial.h"
 #include "HUD/CRotateTutorial.h"
 #include "HUD/CShieldTutorial.h"
-#include "HUD/CSpecialPowerTutorial.h"
+#include "HUD/CPowerTutorial.h"
 #include "HUD/CSpriteAnimPlayer.h"
 #include "HUD/CSweepSelector.h"
 #include "HudTestSupport.h"

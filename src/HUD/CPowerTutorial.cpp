@@ -1,4 +1,4 @@
-#include "HUD/CSpecialPowerTutorial.h"
+#include "HUD/CPowerTutorial.h"
 
 #include "HUD/CControlScheme.h"
 #include "HUD/CLevelInterfaceNormal.h"
