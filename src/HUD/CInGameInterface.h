@@ -11,6 +11,7 @@
 
 class CFont;
 class CLevel;
+class CLevelUi;
 class CRotatableQuad;
 
 // The operations of the in-game overlay on the running level's overlay state: the multiplayer code, the level,
@@ -44,12 +45,21 @@ public:
     void FinishSceneDraw();
     // Every 2-D layer of the running level in its fixed order, inside one 2-D block.
     void DrawOverlay();
-    // The HUD step of the overlay with the level's HUD alpha; so far its aim HUD alone.
+    // The HUD step of the overlay with the level's HUD alpha, by the display's roles: controls (2), HUD layers
+    // (3) and aim HUD (6). Jetpack flight hides the gauges, the grenade warnings and the health values unless
+    // the level's HUD refresh flag is set; the aim HUD, the popup and the animation player always.
     void DrawHud(int32_t alpha);
     // The aim HUD of what the player controls: the vehicle the player rides draws its own (the mounted gun
-    // first, then the mech, then the jeep); nothing in jetpack flight. The weapon's crosshair on foot comes
-    // with the rest of the HUD layers.
-    void DrawAimHud(int32_t alpha);
+    // first, then the mech, then the jeep, the jeep in a session only for its driver); on foot the current
+    // weapon's crosshair while the shoot control is enabled and no post effect of type 1 runs. Nothing in
+    // jetpack flight or when the aim role is not shown.
+    void DrawAimHud(int32_t alpha, bool aimRoleShown);
+    // The warnings of watched grenades near the player on a ring around the screen centre; a watched template
+    // without an object pool ends the pass.
+    void DrawGrenadeIndicators();
+    // The health bar's value: empty at 30 % of the maximum and below, full at the maximum, health / maximum
+    // above it.
+    static float HealthBarValue(float health, float maximum);
     // The countdown texts of a match start; longer texts are cut to the 199 bytes the message holds.
     void SetMatchMessage(std::string_view text);
     // The level clock in a half-transparent box at the top centre.
@@ -166,6 +176,13 @@ private:
     void DrawTimedText();
     void DrawSavedNotice(int32_t width, int32_t height);
     void DrawStatusLine(int32_t width, int32_t height);
+    // Parts of the HUD step (CInGameInterfaceHud.cpp).
+    void DrawObjectiveMarkers();
+    void DrawCooldownGauges();
+    void UpdateHealthValues();
+    void DrawHitMarker();
+    void DrawDamageDirection();
+    void DrawLevelButtons(CLevelUi& ui);
 
     // Game actions and notices overtake the queued entries of lower rank; the head is never overtaken.
     void InsertAction(STimedOverlayEntry&& entry);
