@@ -54,6 +54,10 @@ public:
     // weapon's crosshair while the shoot control is enabled and no post effect of type 1 runs. Nothing in
     // jetpack flight or when the aim role is not shown.
     void DrawAimHud(int32_t alpha, bool aimRoleShown);
+    enum class EAimHud { kNone, kVehicle, kCrosshair };
+    // The aim HUD's choice for the frame; a ridden vehicle decides alone, even when it then draws nothing.
+    static EAimHud ChooseAimHud(bool aimRoleShown, bool jetpackFlight, bool riding, int32_t postEffectType,
+                                bool shootEnabled);
     // The warnings of watched grenades near the player on a ring around the screen centre; a watched template
     // without an object pool ends the pass.
     void DrawGrenadeIndicators();

@@ -145,24 +145,39 @@ void CInGameInterface::DrawHud(int32_t alpha) {
     }
 }
 
+CInGameInterface::EAimHud CInGameInterface::ChooseAimHud(bool aimRoleShown, bool jetpackFlight, bool riding,
+                                                         int32_t postEffectType, bool shootEnabled) {
+    if (!aimRoleShown || jetpackFlight) {
+        return EAimHud::kNone;
+    }
+    if (riding) {
+        return EAimHud::kVehicle;
+    }
+    return postEffectType != kNoCrosshairPostEffect && shootEnabled ? EAimHud::kCrosshair : EAimHud::kNone;
+}
+
 void CInGameInterface::DrawAimHud(int32_t alpha, bool aimRoleShown) {
     CGameObject* player = m_level != nullptr ? m_level->GetPlayer() : nullptr;
-    if (player == nullptr || !aimRoleShown || InJetpackFlight(*m_level)) {
+    if (player == nullptr) {
         return;
     }
-    // A vehicle the player rides draws its own aim HUD (the jeep only to its driver in a session).
-    if (IPlayerVehicleHud* vehicle = FindPlayerVehicleHud(player)) {
-        vehicle->DrawHud(alpha);
-        return;
-    }
-    if (m_level->GetPostEffect().type == kNoCrosshairPostEffect) {
-        return;
-    }
+    IPlayerVehicleHud* vehicle = FindPlayerVehicleHud(player);
     const CControlScheme* scheme = HudScheme(*m_level);
-    PlayerComponent* walker = m_level->GetPlayerComponent();
-    CWeaponManager* weapons = walker != nullptr ? walker->GetWeaponManager() : nullptr;
-    if (weapons != nullptr && scheme != nullptr && IsControlEnabled(scheme->GetShootControl())) {
-        weapons->DrawCrosshair(alpha);
+    const bool shootEnabled = scheme != nullptr && IsControlEnabled(scheme->GetShootControl());
+    switch (ChooseAimHud(aimRoleShown, InJetpackFlight(*m_level), vehicle != nullptr, m_level->GetPostEffect().type,
+                         shootEnabled)) {
+    case EAimHud::kVehicle:
+        // The jeep in a session draws only for its driver.
+        vehicle->DrawHud(alpha);
+        break;
+    case EAimHud::kCrosshair:
+        if (PlayerComponent* walker = m_level->GetPlayerComponent();
+            walker != nullptr && walker->GetWeaponManager() != nullptr) {
+            walker->GetWeaponManager()->DrawCrosshair(alpha);
+        }
+        break;
+    case EAimHud::kNone:
+        break;
     }
 }
 
