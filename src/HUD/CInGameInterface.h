@@ -80,11 +80,20 @@ public:
     // Minutes and seconds without a separator: "0507" at 5 min 7 s, "1000" at ten minutes.
     static std::string FormatMatchTimer(int32_t levelTimeMs);
 
-    // Steps whose drawing comes with the multiplayer and aim layers; empty until then.
-    void DrawFlagMarkers() {}
-    void DrawPlayerMarkers() {}
+    // --- World markers of a match (CInGameInterfaceWorldMarkers.cpp) ----------------------------------------
+
+    // Game mode 7: an arrow on the screen edge for each other player off screen, and the respawn count of a
+    // waiting player beside its marker.
+    void DrawPlayerMarkers();
+    // Game mode 3: each flag's marker, at home (within 1.0 of its home), away or carried; none for the flag the
+    // local player carries.
+    void DrawFlagMarkers();
+    // Game mode 4: a labelled marker over each capture point, the holding team's countdown, and the row of
+    // capture icons with their sweeps at the top.
+    void DrawCapturePoints();
+
+    // Steps whose drawing comes with the multiplayer texts; empty until then.
     void DrawScoreStrip() {}
-    void DrawCapturePoints() {}
     void DrawStartCountdown() {}
     void DrawTargetName() {}
     void DrawModeStatus() {}

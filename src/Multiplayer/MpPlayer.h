@@ -30,6 +30,9 @@ struct MpPlayer {
     int32_t linkedVehicle = 0;
     // Set when the player dies, cleared on respawn.
     bool dead = false;
+    // Waiting out the respawn delay after a death, and when it died (GetTimeMs); the HUD counts it down.
+    bool respawnWait = false;
+    int32_t deathTimeMs = 0;
     // Knocked down (the last-standing mode), and when (GetTimeMs); cleared with the dead flag.
     bool downed = false;
     int32_t downTimeMs = 0;
