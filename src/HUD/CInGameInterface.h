@@ -92,13 +92,21 @@ public:
     // capture icons with their sweeps at the top.
     void DrawCapturePoints();
 
-    // Steps whose drawing comes with the multiplayer texts; empty until then.
-    void DrawScoreStrip() {}
-    void DrawStartCountdown() {}
-    void DrawTargetName() {}
-    void DrawModeStatus() {}
-    void DrawPlayerNotices() {}
-    void DrawServerMessage() {}
+    // --- Texts of a match (CInGameInterfaceMatchTexts.cpp) ---------------------------------------------------
+
+    // Game mode 7: the active players' score boxes ranked by score, the leader's larger while the scores differ.
+    void DrawScoreStrip();
+    // The start countdown panel, falling one step about every 950 ms while shown; every frame each remote
+    // player's avatar shows while its state is 2.
+    void DrawStartCountdown();
+    // The name of the player under the crosshair, green for a team-mate without friendly fire, else red.
+    void DrawTargetName();
+    // The game mode's status lines (modes 2, 3 and 7, the first that matches) and the second countdown.
+    void DrawModeStatus();
+    // The join and leave notices, one line each for 4,000 ms, stacked from 120 layout units down.
+    void DrawPlayerNotices();
+    // The server's text for 5,000 ms from the frame that first saw it.
+    void DrawServerMessage();
 
     // --- Status and perk icons (CInGameInterfaceStatusIcons.cpp) ------------------------------------------
 

@@ -67,11 +67,6 @@ void DrawMarkerText(CFont* font, const std::string& text, int32_t x, int32_t y) 
 
 int32_t BesideMarker(int32_t x) { return BesideMarkerX(x, ScreenWidth); }
 
-std::string HostText(int32_t id) {
-    const ILevelHost* host = GetLevelHost();
-    return host != nullptr ? host->GetText(id) : std::string();
-}
-
 } // namespace
 
 void CInGameInterface::DrawPlayerMarkers() {
@@ -187,8 +182,8 @@ void CInGameInterface::DrawCapturePoints() {
     const float scaleX = GetLayoutScaleX();
     const float scaleY = GetLayoutScaleY();
     if (const int32_t countdown = m_level->GetCaptureHoldTimer(); countdown >= 1) {
-        const std::string team = HostText(m_level->GetCaptureHoldingTeam() == 1 ? kTeamOneName : kTeamTwoName);
-        const std::string text = bkf::FormatDataTextString(HostText(kTeamCountdownText), team, countdown / 1000 + 1);
+        const std::string team = GetLevelHostText(m_level->GetCaptureHoldingTeam() == 1 ? kTeamOneName : kTeamTwoName);
+        const std::string text = bkf::FormatDataTextString(GetLevelHostText(kTeamCountdownText), team, countdown / 1000 + 1);
         const int32_t y = LayoutToScreenY(65);
         sheet->PaintFrame(kCountdownPlateFrame, static_cast<float>(ScreenWidth / 2), static_cast<float>(y), 0,
                           kMarkerOpaque);
