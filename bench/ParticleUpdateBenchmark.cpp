@@ -2,8 +2,8 @@
 //
 // Steady: a GNPS system of 1,000 or 10,000 live particles (composed from the tests' small models: no births,
 // nobody dies) runs its update: ageing, the partition of the dead, the speed factors in the thread's process
-// buffers and the motion's integration, each model called once per range. The anchor ages, compacts and
-// integrates a std::vector of the same records in three plain loops.
+// buffers, the motion's integration and the render data's bounding box, each model called once per range. The
+// anchor ages, compacts, integrates and bounds a std::vector of the same records in plain loops.
 // Churn: with the manager's budget of 0, two systems take turns: each is reset, receives its particles (its
 // first reservation strips the other, idle, system of its storage), and loses them all. The anchor allocates,
 // fills, updates, empties and frees a std::vector of the same records for each turn, with the same draws.
@@ -54,8 +54,8 @@ bool isAlive(const GNPSParticle& particle) {
     return particle.age < particle.life && particle.age >= 0.0f;
 }
 
-// Ages, moves the dead behind the live and drops them, integrates: the work of one system update.
-void plainUpdate(std::vector<GNPSParticle>& particles, float dt, float speedScale) {
+// Ages, moves the dead behind the live and drops them, integrates and bounds: the work of one system update.
+void plainUpdate(std::vector<GNPSParticle>& particles, float dt, float speedScale, vantor::core::aabbox3df& box) {
     for (GNPSParticle& particle : particles) {
         particle.age += dt;
     }
@@ -79,6 +79,10 @@ void plainUpdate(std::vector<GNPSParticle>& particles, float dt, float speedScal
     for (GNPSParticle& particle : particles) {
         particle.position += particle.velocity * (dt * speedScale);
     }
+    box = vantor::core::aabbox3df::empty();
+    for (const GNPSParticle& particle : particles) {
+        extendBoundingBox(box, particle);
+    }
 }
 
 void BM_ParticleUpdate_PlainLoop(benchmark::State& state) {
@@ -87,9 +91,11 @@ void BM_ParticleUpdate_PlainLoop(benchmark::State& state) {
     TestSystem<GNPSParticle>* source = makeSteadySystem(count);
     std::vector<GNPSParticle> particles(source->particles.begin(), source->particles.end());
     PSManager::getInstance().destroySystem(source);
+    vantor::core::aabbox3df box;
     for (auto _ : state) {
-        plainUpdate(particles, kStep, 1.0f);
+        plainUpdate(particles, kStep, 1.0f, box);
         benchmark::DoNotOptimize(particles.data());
+        benchmark::DoNotOptimize(box);
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -142,15 +148,16 @@ void plainBirths(std::vector<GNPSParticle>& particles, int count, int32_t* rando
 
 void BM_ParticleUpdate_PlainLoopChurn(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
+    vantor::core::aabbox3df box;
     for (auto _ : state) {
         for (int turn = 0; turn < 2; ++turn) {
             int32_t randomState = kRandomSeed;
             std::vector<GNPSParticle> particles;
             particles.reserve(static_cast<std::size_t>(count));
             plainBirths(particles, count, &randomState);
-            plainUpdate(particles, kStep, 1.0f);
+            plainUpdate(particles, kStep, 1.0f, box);
             benchmark::DoNotOptimize(particles.data());
-            plainUpdate(particles, 1.0f, 1.0f);
+            plainUpdate(particles, 1.0f, 1.0f, box);
         }
     }
     state.SetItemsProcessed(state.iterations() * 2 * count);

@@ -123,10 +123,12 @@ public:
         if (!hasParticleValues()) {
             return compute();
         }
-        if (!areValuesCached()) {
-            setParticleValue(index, compute());
+        if (areValuesCached()) {
+            return getParticleValue(index);
         }
-        return getParticleValue(index);
+        const float value = compute();
+        setParticleValue(index, value);
+        return value;
     }
 
 protected:
