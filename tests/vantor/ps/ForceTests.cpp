@@ -35,6 +35,16 @@ protected:
         force.apply(system->particles.data(), system->particles.data() + system->particles.size(), *system);
     }
 
+    // A square deflector of side size at the node, facing +Z, without friction, chaos or variation.
+    SDeflectorParameters plate(float bounce, float size) const {
+        SDeflectorParameters deflector;
+        deflector.matrix = &place;
+        deflector.bounce = bounce;
+        deflector.width = size;
+        deflector.length = size;
+        return deflector;
+    }
+
     TestSystem<Particle>* system = nullptr;
     matrix4 place;
 };
@@ -101,11 +111,7 @@ TYPED_TEST(ParticleForces, WindMovesParticlesAtRest) {
 }
 
 TYPED_TEST(ParticleForces, ADeflectorMirrorsTheNormalSpeedAndSetsTheParticleInFront) {
-    SDeflectorParameters deflector;
-    deflector.matrix = &this->place;
-    deflector.bounce = 1.0f;
-    deflector.width = 4.0f;
-    deflector.length = 4.0f;
+    const SDeflectorParameters deflector = this->plate(1.0f, 4.0f);
     const TypeParam& crossing = this->add(vector3df(0.2f, 0.1f, 1.0f), vector3df(1, 0, -20));
     const TypeParam& parallel = this->add(vector3df(0, 0, 1), vector3df(5, 5, 0));
     const TypeParam& outside = this->add(vector3df(3, 0, 1), vector3df(0, 0, -20));
@@ -126,12 +132,8 @@ TYPED_TEST(ParticleForces, ADeflectorMirrorsTheNormalSpeedAndSetsTheParticleInFr
 // Friction 1 stops the sliding part; chaos turns the bounce but keeps it in front of the plane, drawing three
 // numbers per collision from the system's generator.
 TYPED_TEST(ParticleForces, ADeflectorsFrictionAndChaosShapeTheBounce) {
-    SDeflectorParameters deflector;
-    deflector.matrix = &this->place;
-    deflector.bounce = 0.5f;
+    SDeflectorParameters deflector = this->plate(0.5f, 10.0f);
     deflector.friction = 1.0f;
-    deflector.width = 10.0f;
-    deflector.length = 10.0f;
     const TypeParam& sliding = this->add(vector3df(0, 0, 1), vector3df(4, 0, -20));
     this->template apply<PDeflector>(deflector);
     EXPECT_EQ(sliding.velocity, vector3df(0, 0, 10));
@@ -153,11 +155,7 @@ TYPED_TEST(ParticleForces, ADeflectorsFrictionAndChaosShapeTheBounce) {
 // A particle whose speed factor is 0 does not move: it never collides and its velocity stays as it is.
 TYPED_TEST(ParticleForces, ADeflectorLeavesAParticleWithoutSpeedAlone) {
     this->system->motion.speedScale = 0.0f;
-    SDeflectorParameters deflector;
-    deflector.matrix = &this->place;
-    deflector.bounce = 1.0f;
-    deflector.width = 4.0f;
-    deflector.length = 4.0f;
+    const SDeflectorParameters deflector = this->plate(1.0f, 4.0f);
     const TypeParam& stopped = this->add(vector3df(0, 0, 0.5f), vector3df(0, 0, -20));
     this->template apply<PDeflector>(deflector);
     EXPECT_EQ(stopped.velocity, vector3df(0, 0, -20));
@@ -209,11 +207,7 @@ TYPED_TEST(ParticleForces, TheVortexDropsAndOrbits) {
 // The list sorts by priority before it applies: gravity added after a deflector still acts first, so the
 // particle it pulls through the plane bounces in the same step.
 TYPED_TEST(ParticleForces, GravityAddedAfterADeflectorActsFirst) {
-    SDeflectorParameters deflector;
-    deflector.matrix = &this->place;
-    deflector.bounce = 1.0f;
-    deflector.width = 4.0f;
-    deflector.length = 4.0f;
+    const SDeflectorParameters deflector = this->plate(1.0f, 4.0f);
     SGravityParameters gravity;
     gravity.matrix = &this->place;
     gravity.strength = -0.01f; // 10 units/s² down
