@@ -87,19 +87,20 @@ void IGUIElement::updateAbsoluteRect() {
     DesiredRect.LowerRightCorner.Y = alignEdge(BottomAlign, DesiredRect.LowerRightCorner.Y, diffY, ScaleRect.LowerRightCorner.Y, fh);
 
     RelativeRect = DesiredRect;
-    const int32_t w = RelativeRect.getWidth();
-    const int32_t h = RelativeRect.getHeight();
-    // Both limits are tested against the size before either was applied, so the minimum wins a conflict.
-    if (static_cast<int64_t>(MinSize.Width) > w) {
+    // Both limits are tested against the size before either was applied, so the minimum wins a conflict. The
+    // sizes compare as unsigned: an inverted rectangle (negative size) is left to the swap below.
+    const auto w = static_cast<uint32_t>(RelativeRect.getWidth());
+    const auto h = static_cast<uint32_t>(RelativeRect.getHeight());
+    if (MinSize.Width > w) {
         RelativeRect.LowerRightCorner.X = RelativeRect.UpperLeftCorner.X + static_cast<int32_t>(MinSize.Width);
     }
-    if (static_cast<int64_t>(MinSize.Height) > h) {
+    if (MinSize.Height > h) {
         RelativeRect.LowerRightCorner.Y = RelativeRect.UpperLeftCorner.Y + static_cast<int32_t>(MinSize.Height);
     }
-    if (MaxSize.Width != 0 && static_cast<int64_t>(MaxSize.Width) < w) {
+    if (MaxSize.Width != 0 && MaxSize.Width < w) {
         RelativeRect.LowerRightCorner.X = RelativeRect.UpperLeftCorner.X + static_cast<int32_t>(MaxSize.Width);
     }
-    if (MaxSize.Height != 0 && static_cast<int64_t>(MaxSize.Height) < h) {
+    if (MaxSize.Height != 0 && MaxSize.Height < h) {
         RelativeRect.LowerRightCorner.Y = RelativeRect.UpperLeftCorner.Y + static_cast<int32_t>(MaxSize.Height);
     }
     if (RelativeRect.LowerRightCorner.X < RelativeRect.UpperLeftCorner.X) {
