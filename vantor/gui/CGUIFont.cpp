@@ -31,14 +31,22 @@ core::stringc narrow(const wchar_t* text) {
     return out;
 }
 
-// An unsigned decimal at the text, saturated at the s32 range; the text is moved past its digits.
+// Glyph coordinates and spaces from a file are held to what a texture can measure, so that sums over a text
+// cannot overflow.
+constexpr int32_t kLargestGlyphCoordinate = 0xFFFF;
+
+int32_t clampSpace(int32_t space) { return std::clamp(space, -kLargestGlyphCoordinate, kLargestGlyphCoordinate); }
+
+// An unsigned decimal at the text, saturated at the largest glyph coordinate; the text is moved past its digits.
 int32_t readNumber(const wchar_t*& text) {
-    int64_t value = 0;
+    int32_t value = 0;
     for (; *text >= L'0' && *text <= L'9'; ++text) {
-        value = std::min<int64_t>(value * 10 + (*text - L'0'), INT32_MAX);
+        value = std::min(value * 10 + static_cast<int32_t>(*text - L'0'), kLargestGlyphCoordinate);
     }
-    return static_cast<int32_t>(value);
+    return value;
 }
+
+int32_t saturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 // "r": four numbers, the first right at the start, blanks and commas skipped before the others.
 core::rect<int32_t> readRectangle(const wchar_t* text) {
@@ -240,7 +248,7 @@ void CGUIFont::readCharacter(io::IXMLReaderWide& xml) {
     std::vector<core::rect<int32_t>>& rects = SpriteBank->getRects();
     std::vector<SGUISprite>& sprites = SpriteBank->getSprites();
     const core::rect<int32_t> rectangle = readRectangle(xml.findAttributeValueOrEmpty(L"r"));
-    const SFontArea area{xml.findAttributeInt(L"u"), xml.findAttributeInt(L"o"),
+    const SFontArea area{clampSpace(xml.findAttributeInt(L"u")), clampSpace(xml.findAttributeInt(L"o")),
                          rectangle.LowerRightCorner.X - rectangle.UpperLeftCorner.X,
                          static_cast<uint32_t>(sprites.size())};
     // The first definition of a character wins.
@@ -297,14 +305,15 @@ void CGUIFont::draw(const wchar_t* text, const core::rect<int>& position, video:
     if (Driver == nullptr || SpriteBank == nullptr || text == nullptr) {
         return;
     }
-    core::vector2d<int32_t> pen = position.UpperLeftCorner;
+    int64_t penX = position.UpperLeftCorner.X;
+    int64_t penY = position.UpperLeftCorner.Y;
     if (centerHorizontally || centerVertically || clip != nullptr) {
         const core::dimension2d<int32_t> size = getTextDimension(text);
         if (centerHorizontally) {
-            pen.X += (position.getWidth() - size.Width) >> 1;
+            penX += (int64_t{position.getWidth()} - size.Width) >> 1;
         }
         if (centerVertically) {
-            pen.Y += (position.getHeight() - size.Height) >> 1;
+            penY += (int64_t{position.getHeight()} - size.Height) >> 1;
         }
     }
     // Line breaks are not interpreted: the text stays on one line.
@@ -313,16 +322,16 @@ void CGUIFont::draw(const wchar_t* text, const core::rect<int>& position, video:
         if (area == nullptr) {
             continue;
         }
-        pen.X += area->LeftSpace;
-        SpriteBank->drawSprite(area->SpriteIndex, pen, clip, color, 0, 0, true, false);
-        pen.X += area->Width + area->RightSpace + KerningWidth;
+        penX += area->LeftSpace;
+        SpriteBank->drawSprite(area->SpriteIndex, {saturated(penX), saturated(penY)}, clip, color, 0, 0, true, false);
+        penX += int64_t{area->Width} + area->RightSpace + KerningWidth;
     }
 }
 
 core::dimension2d<int32_t> CGUIFont::getTextDimension(const wchar_t* text) const {
-    int32_t lines = 1;
-    int32_t lineWidth = 0;
-    int32_t widest = 0;
+    int64_t lines = 1;
+    int64_t lineWidth = 0;
+    int64_t widest = 0;
     for (; text != nullptr && *text != 0; ++text) {
         if (*text == L'\r' || *text == L'\n') {
             if (*text == L'\r' && text[1] == L'\n') {
@@ -334,17 +343,17 @@ core::dimension2d<int32_t> CGUIFont::getTextDimension(const wchar_t* text) const
             continue;
         }
         if (const SFontArea* area = areaOf(*text)) {
-            lineWidth += area->LeftSpace + area->Width + area->RightSpace + KerningWidth;
+            lineWidth += int64_t{area->LeftSpace} + area->Width + area->RightSpace + KerningWidth;
         }
     }
-    return {std::max(widest, lineWidth), lines * LineHeight};
+    return {saturated(std::max(widest, lineWidth)), saturated(lines * LineHeight)};
 }
 
 int32_t CGUIFont::getCharacterIndexAt(const wchar_t* text, int32_t pixelX) const {
-    int32_t x = 0;
+    int64_t x = 0;
     for (int32_t index = 0; text != nullptr && text[index] != 0; ++index) {
         if (const SFontArea* area = areaOf(text[index])) {
-            x += area->LeftSpace + area->Width + area->RightSpace;
+            x += int64_t{area->LeftSpace} + area->Width + area->RightSpace;
         }
         if (x >= pixelX) {
             return index;
@@ -354,7 +363,7 @@ int32_t CGUIFont::getCharacterIndexAt(const wchar_t* text, int32_t pixelX) const
 }
 
 int32_t CGUIFont::getKerningWidth(const wchar_t* thisLetter, const wchar_t* previousLetter) const {
-    int32_t kerning = KerningWidth;
+    int64_t kerning = KerningWidth;
     if (thisLetter != nullptr) {
         if (const SFontArea* area = areaOf(*thisLetter)) {
             kerning += area->RightSpace;
@@ -365,7 +374,7 @@ int32_t CGUIFont::getKerningWidth(const wchar_t* thisLetter, const wchar_t* prev
             }
         }
     }
-    return kerning;
+    return saturated(kerning);
 }
 
 Ptr<IGUISpriteBank> CGUIFont::getSpriteBank() const { return SpriteBank; }

@@ -182,8 +182,10 @@ TEST_F(CGUIFontXmlTest, CharactersKeepTheirFirstDefinitionAndMissingOnesUseTheSp
 
 TEST_F(CGUIFontXmlTest, PagesAreCappedAndAMissingPageAbortsTheLoad) {
     const Ptr<CGUIFont> capped = loadXml({{"page.bmp", 0, std::nullopt}, {"page.bmp", 2000000000, std::string("False")}},
-                                         {{"A", "0, 0, 4, 6", 0, 0, 1}});
+                                         {{"A", "0, 0, 4, 6", 0, 0, 1}, {"W", "99999999999, 0, 1, 6", 2147483647}});
     EXPECT_EQ(capped->getSpriteBank()->getTextureCount(), 2u);
+    // Coordinates and spaces are held to 65535, so sums over a text stay exact: 65535 + (1 - 65535) each.
+    EXPECT_EQ(capped->getTextDimension(L"WWW").Width, 3);
 
     const Ptr<CGUIFont> missing =
         loadXml({{"absent.bmp", 0, std::nullopt}}, {{"A", "0, 0, 4, 6"}}, false, "fonts/missing.xml");
