@@ -23,6 +23,8 @@ void CSystemInfo::copyToClipboard(const char* text) {
     }
 }
 
-const char* CSystemInfo::getTextFromClipboard() const { return m_clipboard ? m_clipboard->c_str() : nullptr; }
+const char* CSystemInfo::getTextFromClipboard() const {
+    return m_clipboard ? m_clipboard->c_str() : nullptr;
+}
 
 } // namespace vantor

@@ -8,7 +8,9 @@ namespace tools {
 
 namespace {
 
-int32_t glyphWidth(const std::vector<std::string>& rows) { return rows.empty() ? 0 : static_cast<int32_t>(rows[0].size()); }
+int32_t glyphWidth(const std::vector<std::string>& rows) {
+    return rows.empty() ? 0 : static_cast<int32_t>(rows[0].size());
+}
 
 std::string escaped(const std::string& text) {
     std::string out;

@@ -16,7 +16,7 @@ namespace tools {
 // 2 the background. Glyph 0 must be at least one column wide.
 struct BitmapFontWriter {
     std::vector<std::vector<std::string>> glyphs;
-    uint32_t upperLeftColor = 0xFF0000;  // 0xRRGGBB
+    uint32_t upperLeftColor = 0xFF0000; // 0xRRGGBB
     uint32_t lowerRightColor = 0x00FF00;
     uint32_t backgroundColor = 0x000000;
     uint32_t inkColor = 0xFFFFFF;

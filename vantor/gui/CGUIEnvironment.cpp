@@ -215,8 +215,8 @@ void CGUIEnvironment::drawElements() {
         const core::rect<int32_t> target = renderTargetRect(Driver.get());
         if (target.LowerRightCorner != AbsoluteRect.LowerRightCorner) {
             DesiredRect.LowerRightCorner = target.LowerRightCorner;
-            AbsoluteRect = {DesiredRect.UpperLeftCorner.X, DesiredRect.UpperLeftCorner.Y,
-                            target.LowerRightCorner.X, target.LowerRightCorner.Y};
+            AbsoluteRect = {DesiredRect.UpperLeftCorner.X, DesiredRect.UpperLeftCorner.Y, target.LowerRightCorner.X,
+                            target.LowerRightCorner.Y};
             ClipRect = AbsoluteRect;
             updateAbsoluteRect();
         }
@@ -258,7 +258,10 @@ Ptr<IGUIElement> CGUIEnvironment::findInTree(const Ptr<IGUIElement>& start,
 
 Ptr<IGUIElement> CGUIEnvironment::findElementById(int32_t id, const Ptr<IGUIElement>& start) {
     return findInTree(
-        start, [](const IGUIElement& element, const void* what) { return element.getId() == *static_cast<const int32_t*>(what); },
+        start,
+        [](const IGUIElement& element, const void* what) {
+            return element.getId() == *static_cast<const int32_t*>(what);
+        },
         &id);
 }
 

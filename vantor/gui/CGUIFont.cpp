@@ -8,8 +8,8 @@
 #include "vantor/video/CImage.h"
 #include "vantor/video/CTextureManager.h"
 #include "vantor/video/E_DRIVER_FEATURE.h"
-#include "vantor/video/IVideoDriver.h"
 #include "vantor/video/ITexture.h"
+#include "vantor/video/IVideoDriver.h"
 
 #include <algorithm>
 #include <climits>
@@ -35,7 +35,9 @@ core::stringc narrow(const wchar_t* text) {
 // cannot overflow.
 constexpr int32_t kLargestGlyphCoordinate = 0xFFFF;
 
-int32_t clampSpace(int32_t space) { return std::clamp(space, -kLargestGlyphCoordinate, kLargestGlyphCoordinate); }
+int32_t clampSpace(int32_t space) {
+    return std::clamp(space, -kLargestGlyphCoordinate, kLargestGlyphCoordinate);
+}
 
 // An unsigned decimal at the text, saturated at the largest glyph coordinate; the text is moved past its digits.
 int32_t readNumber(const wchar_t*& text) {
@@ -46,7 +48,9 @@ int32_t readNumber(const wchar_t*& text) {
     return value;
 }
 
-int32_t saturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+int32_t saturated(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 // "r": four numbers, the first right at the start, blanks and commas skipped before the others.
 core::rect<int32_t> readRectangle(const wchar_t* text) {
@@ -300,8 +304,8 @@ const CGUIFont::SFontArea* CGUIFont::areaOf(wchar_t character) const {
     return index >= 0 && static_cast<std::size_t>(index) < GlyphAreas.size() ? &GlyphAreas[index] : nullptr;
 }
 
-void CGUIFont::draw(const wchar_t* text, const core::rect<int>& position, video::SColor color,
-                    bool centerHorizontally, bool centerVertically, const core::rect<int>* clip) {
+void CGUIFont::draw(const wchar_t* text, const core::rect<int>& position, video::SColor color, bool centerHorizontally,
+                    bool centerVertically, const core::rect<int>* clip) {
     if (Driver == nullptr || SpriteBank == nullptr || text == nullptr) {
         return;
     }
@@ -377,7 +381,9 @@ int32_t CGUIFont::getKerningWidth(const wchar_t* thisLetter, const wchar_t* prev
     return saturated(kerning);
 }
 
-Ptr<IGUISpriteBank> CGUIFont::getSpriteBank() const { return SpriteBank; }
+Ptr<IGUISpriteBank> CGUIFont::getSpriteBank() const {
+    return SpriteBank;
+}
 
 uint32_t CGUIFont::getSpriteIndex(const wchar_t* character) const {
     const SFontArea* area = character != nullptr ? areaOf(*character) : nullptr;

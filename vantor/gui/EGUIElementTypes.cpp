@@ -4,10 +4,12 @@ namespace vantor::gui {
 
 const char* const* GetGUIElementTypeNames() {
     static const char* const names[] = {
-        "button",     "checkBox",   "comboBox", "contextMenu", "menu",        "editBox", "fileOpenDialog",
-        "colorSelectDialog", "inOutFader", "image", "listBox", "meshViewer", "messageBox", "modalScreen",
-        "scrollBar",  "spinBox",    "staticText", "tab",       "tabControl",  "table",   "toolbar",
-        "window",     nullptr,
+        "button",     "checkBox",    "comboBox",       "contextMenu",
+        "menu",       "editBox",     "fileOpenDialog", "colorSelectDialog",
+        "inOutFader", "image",       "listBox",        "meshViewer",
+        "messageBox", "modalScreen", "scrollBar",      "spinBox",
+        "staticText", "tab",         "tabControl",     "table",
+        "toolbar",    "window",      nullptr,
     };
     static_assert(sizeof(names) / sizeof(names[0]) == EGUIET_COUNT + 1);
     return names;

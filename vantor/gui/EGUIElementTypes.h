@@ -37,10 +37,10 @@ enum E_GUI_ELEMENT_TYPE : uint32_t {
 
 // Rules by which an edge of an element follows its parent's size.
 enum E_GUI_ALIGNMENT : uint32_t {
-    EGUIA_UPPERLEFT = 0, // keeps its distance to the parent's upper-left corner
+    EGUIA_UPPERLEFT = 0,  // keeps its distance to the parent's upper-left corner
     EGUIA_LOWERRIGHT = 1, // keeps its distance to the parent's lower-right corner
-    EGUIA_CENTER = 2,    // moves by half the parent's size change
-    EGUIA_SCALE = 3,     // keeps its position as a fraction of the parent's size
+    EGUIA_CENTER = 2,     // moves by half the parent's size change
+    EGUIA_SCALE = 3,      // keeps its position as a fraction of the parent's size
 };
 
 // Null-terminated name tables in enumeration order, as layout files write them.

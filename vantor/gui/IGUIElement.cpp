@@ -54,7 +54,9 @@ IGUIElement::IGUIElement(E_GUI_ELEMENT_TYPE type, IGUIEnvironment* environment, 
     }
 }
 
-IGUIElement::~IGUIElement() { removeAllChildren(); }
+IGUIElement::~IGUIElement() {
+    removeAllChildren();
+}
 
 bool IGUIElement::OnEvent(bkf::CoreEvent::DataType& event) {
     return Parent != nullptr && Parent->OnEvent(event);
@@ -78,13 +80,19 @@ void IGUIElement::updateAbsoluteRect() {
 
     const int32_t diffX = parentAbs.getWidth() - LastParentRect.getWidth();
     const int32_t diffY = parentAbs.getHeight() - LastParentRect.getHeight();
-    const float fw = LeftAlign == EGUIA_SCALE || RightAlign == EGUIA_SCALE ? static_cast<float>(parentAbs.getWidth()) : 0.0f;
-    const float fh = TopAlign == EGUIA_SCALE || BottomAlign == EGUIA_SCALE ? static_cast<float>(parentAbs.getHeight()) : 0.0f;
+    const float fw =
+        LeftAlign == EGUIA_SCALE || RightAlign == EGUIA_SCALE ? static_cast<float>(parentAbs.getWidth()) : 0.0f;
+    const float fh =
+        TopAlign == EGUIA_SCALE || BottomAlign == EGUIA_SCALE ? static_cast<float>(parentAbs.getHeight()) : 0.0f;
 
-    DesiredRect.UpperLeftCorner.X = alignEdge(LeftAlign, DesiredRect.UpperLeftCorner.X, diffX, ScaleRect.UpperLeftCorner.X, fw);
-    DesiredRect.LowerRightCorner.X = alignEdge(RightAlign, DesiredRect.LowerRightCorner.X, diffX, ScaleRect.LowerRightCorner.X, fw);
-    DesiredRect.UpperLeftCorner.Y = alignEdge(TopAlign, DesiredRect.UpperLeftCorner.Y, diffY, ScaleRect.UpperLeftCorner.Y, fh);
-    DesiredRect.LowerRightCorner.Y = alignEdge(BottomAlign, DesiredRect.LowerRightCorner.Y, diffY, ScaleRect.LowerRightCorner.Y, fh);
+    DesiredRect.UpperLeftCorner.X =
+        alignEdge(LeftAlign, DesiredRect.UpperLeftCorner.X, diffX, ScaleRect.UpperLeftCorner.X, fw);
+    DesiredRect.LowerRightCorner.X =
+        alignEdge(RightAlign, DesiredRect.LowerRightCorner.X, diffX, ScaleRect.LowerRightCorner.X, fw);
+    DesiredRect.UpperLeftCorner.Y =
+        alignEdge(TopAlign, DesiredRect.UpperLeftCorner.Y, diffY, ScaleRect.UpperLeftCorner.Y, fh);
+    DesiredRect.LowerRightCorner.Y =
+        alignEdge(BottomAlign, DesiredRect.LowerRightCorner.Y, diffY, ScaleRect.LowerRightCorner.Y, fh);
 
     RelativeRect = DesiredRect;
     // Both limits are tested against the size before either was applied, so the minimum wins a conflict. The
@@ -179,7 +187,9 @@ void IGUIElement::postRender(uint32_t timeMs) {
     }
 }
 
-void IGUIElement::moveBy(const core::vector2d<int32_t>& delta) { setRelativeRect(movedBy(DesiredRect, delta)); }
+void IGUIElement::moveBy(const core::vector2d<int32_t>& delta) {
+    setRelativeRect(movedBy(DesiredRect, delta));
+}
 
 bool IGUIElement::bringToFront(const Ptr<IGUIElement>& child) {
     const auto found = std::find(Children.begin(), Children.end(), child);
@@ -377,7 +387,8 @@ void IGUIElement::deserializeAttributes(io::IAttributes* in, io::SAttributeReadW
     TabOrder = in->getInt("TabOrder");
 
     const auto size = [](const core::vector2di& v) {
-        return core::dimension2d<uint32_t>(static_cast<uint32_t>(std::max(v.X, 0)), static_cast<uint32_t>(std::max(v.Y, 0)));
+        return core::dimension2d<uint32_t>(static_cast<uint32_t>(std::max(v.X, 0)),
+                                           static_cast<uint32_t>(std::max(v.Y, 0)));
     };
     setMaxSize(size(in->getVector2DI("MaxSize")));
     setMinSize(size(in->getVector2DI("MinSize")));

@@ -81,8 +81,8 @@ public:
     int32_t getTabOrder() const { return TabOrder; }
     // Searches the subtree for the tab stop after (or before) start in the group; closest is the nearest
     // one, first the lowest (highest when reversed). True when the exact next order was found.
-    bool findNextTabStop(int32_t start, bool reverse, bool group, Ptr<IGUIElement>& first,
-                         Ptr<IGUIElement>& closest, bool includeInvisible) const;
+    bool findNextTabStop(int32_t start, bool reverse, bool group, Ptr<IGUIElement>& first, Ptr<IGUIElement>& closest,
+                         bool includeInvisible) const;
     // The topmost visible element under the point; null when the point is outside or this is invisible.
     IGUIElement* getElementAt(const core::vector2d<int32_t>& point);
     bool isAncestorOf(const IGUIElement* element) const;
@@ -94,10 +94,19 @@ public:
     const core::rect<int32_t>& getRelativePosition() const { return RelativeRect; }
     const core::rect<int32_t>& getAbsolutePosition() const { return AbsoluteRect; }
     const core::rect<int32_t>& getAbsoluteClippingRect() const { return ClipRect; }
-    void setMaxSize(core::dimension2d<uint32_t> size) { MaxSize = size; updateAbsoluteRect(); }
+    void setMaxSize(core::dimension2d<uint32_t> size) {
+        MaxSize = size;
+        updateAbsoluteRect();
+    }
     void setMinSize(core::dimension2d<uint32_t> size);
-    void setNotClipped(bool noClip) { NoClip = noClip; updateAbsoluteRect(); }
-    void setIgnoreAllClipping(bool ignore) { IgnoreAllClipping = ignore; updateAbsoluteRect(); }
+    void setNotClipped(bool noClip) {
+        NoClip = noClip;
+        updateAbsoluteRect();
+    }
+    void setIgnoreAllClipping(bool ignore) {
+        IgnoreAllClipping = ignore;
+        updateAbsoluteRect();
+    }
     bool isTabStop() const { return TabStop; }
     void setTabStop(bool tabStop) { TabStop = tabStop; }
     bool isTabGroup() const { return TabGroup; }

@@ -307,17 +307,17 @@ TEST(CGUIEnvironmentOnTheDevice, FrameworkInputReachesTheTreeAndGUIEventsComeBac
 
     bkf::EventManager& events = app.GetEventManager();
     const std::pair<uint16_t, bool> inputs[] = {
-        {CoreEvent::IET_MOUSE_MOVED, false}, {CoreEvent::IET_MOUSE_BTN_DOWN, false},
+        {CoreEvent::IET_MOUSE_MOVED, false},  {CoreEvent::IET_MOUSE_BTN_DOWN, false},
         {CoreEvent::IET_MOUSE_BTN_UP, false}, {CoreEvent::IET_MOUSE_WHEEL, false},
-        {CoreEvent::IET_KEY_PRESSED, true}, {CoreEvent::IET_KEY_RELEASED, true}};
+        {CoreEvent::IET_KEY_PRESSED, true},   {CoreEvent::IET_KEY_RELEASED, true}};
     for (const auto& [type, isKey] : inputs) {
         CoreEvent::DataType event = isKey ? keyEvent(type, 10) : pointerEvent(type, 20, 20);
         events.SendEvent(event);
     }
-    EXPECT_EQ(element->frameworkEvents,
-              (std::vector<uint16_t>{CoreEvent::IET_MOUSE_MOVED, CoreEvent::IET_MOUSE_BTN_DOWN,
-                                     CoreEvent::IET_MOUSE_BTN_UP, CoreEvent::IET_MOUSE_WHEEL,
-                                     CoreEvent::IET_KEY_PRESSED, CoreEvent::IET_KEY_RELEASED}));
+    EXPECT_EQ(
+        element->frameworkEvents,
+        (std::vector<uint16_t>{CoreEvent::IET_MOUSE_MOVED, CoreEvent::IET_MOUSE_BTN_DOWN, CoreEvent::IET_MOUSE_BTN_UP,
+                               CoreEvent::IET_MOUSE_WHEEL, CoreEvent::IET_KEY_PRESSED, CoreEvent::IET_KEY_RELEASED}));
     // The hover and focus events the element did not consume climbed to the root and on to the application.
     ASSERT_EQ(receiver.received.size(), 2u);
     EXPECT_EQ(receiver.received[0].EventType, GUI_EVENT_HOVERED);

@@ -39,7 +39,8 @@ Ptr<CImage> imageOf(const BitmapFontWriter& writer, E_PIXEL_FORMAT format) {
     for (uint32_t& pixel : pixels) {
         pixel = __builtin_bswap32(pixel); // A8R8G8B8 lies in memory as the bytes A, R, G, B
     }
-    const dimension2d<uint32_t> size(static_cast<uint32_t>(writer.imageWidth()), static_cast<uint32_t>(writer.imageHeight()));
+    const dimension2d<uint32_t> size(static_cast<uint32_t>(writer.imageWidth()),
+                                     static_cast<uint32_t>(writer.imageHeight()));
     const Ptr<CImage> argb(new CImage(EPF_A8R8G8B8, size, pixels.data(), false, false));
     return format == EPF_A8R8G8B8 ? argb : Ptr<CImage>(new CImage(format, argb.get()));
 }
@@ -143,12 +144,11 @@ protected:
 
 TEST_F(CGUIFontXmlTest, CharactersKeepTheirFirstDefinitionAndMissingOnesUseTheSpace) {
     const std::string workingDirectory = gui.device->getFileSystem()->getWorkingDirectory();
-    const Ptr<CGUIFont> font = loadXml({{"page.bmp", 0, std::nullopt}},
-                                       {{"A", "0, 0, 4, 6"},
-                                        {"A", "0,0,9,9"},
-                                        {std::nullopt, "0, 0, 15, 6"},
-                                        {"B", "8,,  0, 10, 6", 1, 2},
-                                        {" ", "4, 0, 7, 6"}});
+    const Ptr<CGUIFont> font = loadXml({{"page.bmp", 0, std::nullopt}}, {{"A", "0, 0, 4, 6"},
+                                                                         {"A", "0,0,9,9"},
+                                                                         {std::nullopt, "0, 0, 15, 6"},
+                                                                         {"B", "8,,  0, 10, 6", 1, 2},
+                                                                         {" ", "4, 0, 7, 6"}});
     EXPECT_EQ(gui.device->getFileSystem()->getWorkingDirectory(), workingDirectory);
     EXPECT_EQ(font->getSpriteBank()->getSprites().size(), 4u) << "the element without a character is skipped";
     EXPECT_EQ(font->getSpriteBank()->getTextureCount(), 1u);
@@ -157,7 +157,7 @@ TEST_F(CGUIFontXmlTest, CharactersKeepTheirFirstDefinitionAndMissingOnesUseTheSp
     const struct {
         const wchar_t* text;
         dimension2d<int32_t> size;
-    } cases[] = {{L"A", {4, 9}},   {L"Z", {3, 9}},          {L"B", {5, 9}},
+    } cases[] = {{L"A", {4, 9}},       {L"Z", {3, 9}},       {L"B", {5, 9}},
                  {L"A\r\nA", {4, 18}}, {L"A\n\rA", {4, 27}}, {L"AB\rA", {9, 18}}};
     for (const auto& c : cases) {
         EXPECT_EQ(font->getTextDimension(c.text), c.size) << static_cast<int>(c.text[1]);
@@ -181,8 +181,9 @@ TEST_F(CGUIFontXmlTest, CharactersKeepTheirFirstDefinitionAndMissingOnesUseTheSp
 }
 
 TEST_F(CGUIFontXmlTest, PagesAreCappedAndAMissingPageAbortsTheLoad) {
-    const Ptr<CGUIFont> capped = loadXml({{"page.bmp", 0, std::nullopt}, {"page.bmp", 2000000000, std::string("False")}},
-                                         {{"A", "0, 0, 4, 6", 0, 0, 1}, {"W", "99999999999, 0, 1, 6", 2147483647}});
+    const Ptr<CGUIFont> capped =
+        loadXml({{"page.bmp", 0, std::nullopt}, {"page.bmp", 2000000000, std::string("False")}},
+                {{"A", "0, 0, 4, 6", 0, 0, 1}, {"W", "99999999999, 0, 1, 6", 2147483647}});
     EXPECT_EQ(capped->getSpriteBank()->getTextureCount(), 2u);
     // Coordinates and spaces are held to 65535, so sums over a text stay exact: 65535 + (1 - 65535) each.
     EXPECT_EQ(capped->getTextDimension(L"WWW").Width, 3);

@@ -39,9 +39,11 @@ TEST(CGUISpriteBank, TheFrameFollowsTheTimeLoopingOrHoldingTheLast) {
 class CGUISpriteBankDrawing : public ::testing::Test {
 protected:
     CGUISpriteBankDrawing() : bank(new CGUISpriteBank(gui.environment.get())) {
-        texture = gui.device->getVideoDriver()->getTextureManager()
-                      ->addTexture("sprites", vantor::core::dimension2d<int>(64, 64), vantor::video::EPF_A8R8G8B8, false)
-                      .texture;
+        texture =
+            gui.device->getVideoDriver()
+                ->getTextureManager()
+                ->addTexture("sprites", vantor::core::dimension2d<int>(64, 64), vantor::video::EPF_A8R8G8B8, false)
+                .texture;
         bank->addTexture(texture);
         bank->getRects() = {{0, 0, 16, 9}, {16, 0, 32, 16}, {32, 0, 48, 16}, {48, 0, 64, 16}};
         bank->getSprites().push_back(fourFrames());

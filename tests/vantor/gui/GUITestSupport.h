@@ -43,7 +43,6 @@ public:
                 }
             }
             return IGUIElement::OnEvent(event); // on up the tree
-
         }
         frameworkEvents.push_back(event.type);
         if (onEvent) {
@@ -96,8 +95,8 @@ struct GUITestEnvironment {
 
     RecordingElement* add(const vantor::core::rect<int32_t>& rectangle, vantor::gui::IGUIElement* parent = nullptr,
                           int32_t id = -1) {
-        auto* element = new RecordingElement(environment.get(), parent != nullptr ? parent : environment.get(),
-                                             rectangle, id);
+        auto* element =
+            new RecordingElement(environment.get(), parent != nullptr ? parent : environment.get(), rectangle, id);
         return element; // the parent's list holds it
     }
 
