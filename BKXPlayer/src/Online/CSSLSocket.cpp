@@ -1,6 +1,5 @@
 #include "BKXPlayer/src/Online/CSSLSocket.h"
 
-#include "BKXPlayer/src/Online/SocketFactory.h"
 #include "BKXPlayer/src/Online/XPApi.h"
 #include "platform/net/SocketCore.h"
 
@@ -12,14 +11,6 @@ constexpr int kPlainWebPort = 80;
 constexpr int kSecureWebPort = 443;
 
 } // namespace
-
-std::unique_ptr<BKXPlayerSocket> CreateSocket(const char* serverName, int port, BKXPlayerSocketObserver* observer,
-                                              bool secure) {
-    if (secure) {
-        return std::make_unique<CSSLSocket>(serverName, port, observer);
-    }
-    return std::make_unique<CIPhoneSocket>(serverName, port, observer);
-}
 
 CSSLSocket::CSSLSocket(const char* serverName, int port, BKXPlayerSocketObserver* observer)
     : BKXPlayerSocket(serverName, port == kPlainWebPort ? kSecureWebPort : port, observer),
