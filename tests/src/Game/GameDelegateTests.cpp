@@ -19,6 +19,7 @@
 #include "tests/support/TempSandbox.h"
 
 #include "bkot/TrackingManager.h"
+#include "platform/device/DeviceNetworkAddress.h"
 #include "platform/app/NSBundle.h"
 #include "platform/app/NSRunLoop.h"
 #include "platform/app/NSUserDefaults.h"
@@ -505,7 +506,12 @@ TEST_F(GameDelegateLinkTest, TheStoreLinkAsksTheRedirectEndpointAndOpensItsAnswe
     const std::string request = server->lastRequest();
     EXPECT_EQ(request.rfind("/redir/?from=VSK3&op=IPHO&game=A%26B&ctg=PUSH&pp=1&ver=1.0.0c&lg=DE&country=US&d=", 0), 0u)
         << request;
-    EXPECT_NE(request.find("&f=6.1.3&udid="), std::string::npos) << request;
+    // The sandbox's device address, never the machine's.
+    std::string address = platform::device::GetDeviceNetworkAddressText();
+    for (size_t colon = address.find(':'); colon != std::string::npos; colon = address.find(':', colon)) {
+        address.replace(colon, 1, "%3A");
+    }
+    EXPECT_NE(request.find("&f=6.1.3&udid=" + address), std::string::npos) << request;
 }
 
 TEST_F(GameDelegateLinkTest, AnAnswerThatIsNoSecurePageIsNotOpened) {
