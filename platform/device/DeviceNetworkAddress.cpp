@@ -35,8 +35,10 @@ std::optional<NetworkAddress> ParseAddress(const std::string& text) {
     return address;
 }
 
+// An identity, not game chance: two installs must never share it, so it comes from the system's entropy,
+// and the sandbox keeps it, so later runs of that install repeat it.
 NetworkAddress MakeAddress() {
-    std::random_device source;
+    std::random_device source; // check-random: allowed, a per-install identity that the sandbox keeps
     NetworkAddress address{};
     for (uint8_t& byte : address) {
         byte = static_cast<uint8_t>(source());

@@ -11,22 +11,8 @@
 
 namespace platform::net {
 
-namespace {
-
-// The device's own numbers for a connect under way and a call that would block.
-constexpr int kDeviceInProgress = 36;
-constexpr int kDeviceWouldBlock = 35;
-
-} // namespace
-
 int NormalizeSocketError(int error) {
-    if (error == kDeviceInProgress) {
-        return EINPROGRESS;
-    }
-    if (error == kDeviceWouldBlock || error == EWOULDBLOCK) {
-        return EAGAIN;
-    }
-    return error;
+    return error == EWOULDBLOCK ? EAGAIN : error;
 }
 
 int LastSocketError() {

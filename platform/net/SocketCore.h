@@ -11,8 +11,8 @@ namespace platform::net {
 // The small socket layer the online libraries share: IPv4 descriptors used without blocking a frame.
 // Every call answers the system's result; errors are read with LastSocketError.
 
-// The last socket error number, with the device's numbers for "in progress" (36) and "would block"
-// (35) folded into the ones this system uses, so callers test EINPROGRESS and EAGAIN alone.
+// The last socket error number by this system's names, "would block" folded into EAGAIN, so callers
+// test EINPROGRESS and EAGAIN alone (never another system's raw numbers).
 int NormalizeSocketError(int error);
 int LastSocketError();
 

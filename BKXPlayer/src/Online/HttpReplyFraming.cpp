@@ -2,41 +2,21 @@
 
 #include <strings.h>
 
+#include <charconv>
+
 namespace http_reply {
 
 namespace {
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // The chunk size before the first blank or ";" of a size line; -1 when it is not a hexadecimal number
 // or exceeds the body bound.
 int64_t ParseChunkSize(std::string_view line) {
-    const size_t end = line.find_first_of(" ;");
-    const std::string_view digits = line.substr(0, end);
-    if (digits.empty()) {
-        return -1;
-    }
+    const std::string_view digits = line.substr(0, line.find_first_of(" ;"));
+    const char* last = digits.data() + digits.size();
     int64_t size = 0;
-    for (const char c : digits) {
-        const int value = HexValue(c);
-        if (value < 0) {
-            return -1;
-        }
-        size = size * 16 + value;
-        if (size > kMaxBodyBytes) {
-            return -1;
-        }
+    const auto [end, error] = std::from_chars(digits.data(), last, size, 16);
+    if (digits.empty() || error != std::errc() || end != last || size < 0 || size > kMaxBodyBytes) {
+        return -1;
     }
     return size;
 }

@@ -27,21 +27,37 @@ std::string_view TrimLeading(std::string_view text) {
 // Calls take(line) for each line up to the first empty one ("\n" ends a line; one "\r" before it drops).
 template <class Take>
 void ForEachLine(std::string_view text, Take take) {
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = start;
+        while (end < text.size() && text[end] != '\n') {
+            ++end;
         }
-        if (line.empty()) {
+        const size_t length = (end > start && text[end - 1] == '\r') ? end - 1 - start : end - start;
+        if (length == 0) {
             return;
         }
-        take(line);
-        if (end == std::string_view::npos) {
-            return;
-        }
-        text.remove_prefix(end + 1);
+        take(text.substr(start, length));
+        start = end + 1;
     }
+}
+
+// "key: value" lines, key and value without their leading blanks; a line without a colon, or whose key
+// or value is longer than its bound, is skipped.
+std::vector<ConfigLine> ParseKeyValueLines(std::string_view text, size_t maxKey, size_t maxValue) {
+    std::vector<ConfigLine> lines;
+    ForEachLine(text, [&](std::string_view line) {
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos) {
+            return;
+        }
+        const std::string_view key = TrimLeading(line.substr(0, colon));
+        const std::string_view value = TrimLeading(line.substr(colon + 1));
+        if (key.size() <= maxKey && value.size() <= maxValue) {
+            lines.push_back({std::string(key), std::string(value)});
+        }
+    });
+    return lines;
 }
 
 bool ReadSmallFile(const std::string& path, std::string& text) {
@@ -63,15 +79,7 @@ bool ReadSmallFile(const std::string& path, std::string& text) {
 } // namespace
 
 std::vector<ConfigLine> ParseBundleSettings(std::string_view text) {
-    std::vector<ConfigLine> lines;
-    ForEachLine(text, [&lines](std::string_view line) {
-        const size_t colon = line.find(':');
-        if (colon == std::string_view::npos) {
-            return;
-        }
-        lines.push_back({std::string(line.substr(0, colon)), std::string(TrimLeading(line.substr(colon + 1)))});
-    });
-    return lines;
+    return ParseKeyValueLines(text, std::string_view::npos, std::string_view::npos);
 }
 
 bool ReadBundleSettings(ServerConfigStore& store) {
@@ -95,20 +103,7 @@ void InstallBundleTrustAnchors(const ServerConfigStore& store) {
 }
 
 std::vector<ConfigLine> ParseSavedServerConfig(std::string_view text) {
-    std::vector<ConfigLine> lines;
-    ForEachLine(text, [&lines](std::string_view line) {
-        const size_t colon = line.find(':');
-        if (colon == std::string_view::npos) {
-            return;
-        }
-        const std::string_view key = TrimLeading(line.substr(0, colon));
-        const std::string_view value = TrimLeading(line.substr(colon + 1));
-        if (key.size() > kMaxSavedKey || value.size() > kMaxSavedValue) {
-            return;
-        }
-        lines.push_back({std::string(key), std::string(value)});
-    });
-    return lines;
+    return ParseKeyValueLines(text, kMaxSavedKey, kMaxSavedValue);
 }
 
 std::string FormatSavedServerConfig(const ServerConfigStore& store, int yearsSince1900, int dayOfYear) {

@@ -34,15 +34,6 @@ HostCache& Cache() {
     return cache;
 }
 
-bool AnyRouteReachable() {
-    sockaddr_in any{};
-    any.sin_family = AF_INET;
-    const auto reachability = platform::net::NetworkReachability::CreateWithAddress(any);
-    uint32_t flags = 0;
-    return reachability != nullptr && reachability->getFlags(flags) &&
-           (flags & platform::net::kReachabilityFlagReachable) != 0;
-}
-
 std::atomic<SockUtility::ReachabilityCheck> g_reachabilityCheck{nullptr};
 std::atomic<SockUtility::Resolver> g_resolver{nullptr};
 
@@ -76,7 +67,7 @@ void RunLookup(std::string name) {
 
 std::shared_ptr<const HostEntry> SockUtility::GetHostByName(const char* name) {
     const ReachabilityCheck check = g_reachabilityCheck.load(std::memory_order_acquire);
-    if (!(check != nullptr ? check() : AnyRouteReachable())) {
+    if (!(check != nullptr ? check() : platform::net::IsAnyRouteReachable())) {
         return nullptr;
     }
     if (name == nullptr || name[0] == '\0' || std::strlen(name) > kMaxNameLength) {
