@@ -2,10 +2,10 @@
 // step a frame, as the game drives it) against a plain blocking recv loop reading the same bytes from the
 // same loopback server. Both connect, send the same request and read the reply to its end.
 
-#include "BKXPlayer/src/Online/BKXPlayerSocketObserver.h"
-#include "BKXPlayer/src/Online/SocketFactory.h"
 #include "BKXPlayer/src/Online/BKXPlayerSocket.h"
+#include "BKXPlayer/src/Online/BKXPlayerSocketObserver.h"
 #include "BKXPlayer/src/Online/SockUtility.h"
+#include "BKXPlayer/src/Online/SocketFactory.h"
 #include "tests/support/ScriptedReplyServer.h"
 
 #include <arpa/inet.h>

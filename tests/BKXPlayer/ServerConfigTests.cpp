@@ -93,8 +93,8 @@ TEST_F(ServerConfigTest, SavedFileBytesAndTheirReadingBack) {
 }
 
 TEST_F(ServerConfigTest, SavedLinesWithLongKeysOrValuesAreSkipped) {
-    const std::string text = "a: 1\r\n" + std::string(32, 'k') + ": 2\r\nb: " + std::string(256, 'v') +
-                             "\r\n  c:   3\nd\r\n\r\ne: 5\r\n";
+    const std::string text =
+        "a: 1\r\n" + std::string(32, 'k') + ": 2\r\nb: " + std::string(256, 'v') + "\r\n  c:   3\nd\r\n\r\ne: 5\r\n";
     const std::vector<ConfigLine> lines = ParseSavedServerConfig(text);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].key, "a");

@@ -41,7 +41,8 @@ TEST_F(SocketRunTest, ContentLengthTenInThreeReadsEndsAtTheTenthByte) {
         ASSERT_TRUE(eventually([&] {
             socket->Run();
             return !observer.progress.empty() && observer.progress.back() == expectedProgress[piece];
-        })) << "piece " << piece;
+        })) << "piece "
+            << piece;
     }
     EXPECT_EQ(socket->state(), BKXPlayerSocket::kStateClose) << "at the tenth body byte";
     socket->Run();
@@ -65,8 +66,7 @@ TEST_F(SocketRunTest, RepliesEndedByTheServersClose) {
          "Wikipedia"},
         {"bad chunk size", chunkedHeader + "zz\r\nWiki\r\n0\r\n\r\n", BKXPlayerSocket::kStateError, ""},
         {"chunk past the end", chunkedHeader + "40\r\nWiki\r\n", BKXPlayerSocket::kStateError, ""},
-        {"plain up to the close", "HTTP/1.0 200 OK\r\n\r\nhello world", BKXPlayerSocket::kStateFinished,
-         "hello world"},
+        {"plain up to the close", "HTTP/1.0 200 OK\r\n\r\nhello world", BKXPlayerSocket::kStateFinished, "hello world"},
         {"close in mid-body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly twenty bytes...",
          BKXPlayerSocket::kStateError, ""},
         {"close inside the header", "HTTP/1.1 200 OK\r\nContent-Le", BKXPlayerSocket::kStateError, ""},

@@ -24,8 +24,8 @@ TEST(XPApiText, ItoaWritesEveryRadixWithSign) {
         const char* text;
     };
     const Case cases[] = {
-        {-255, 16, "-FF"}, {0, 10, "0"},      {255, 2, "11111111"}, {35, 36, "Z"},
-        {-2147483647 - 1, 16, "-80000000"},   {123456, 10, "123456"}, {7, 40, ""},
+        {-255, 16, "-FF"},      {0, 10, "0"}, {255, 2, "11111111"}, {35, 36, "Z"}, {-2147483647 - 1, 16, "-80000000"},
+        {123456, 10, "123456"}, {7, 40, ""},
     };
     for (const Case& c : cases) {
         char out[34] = {'x'};
@@ -44,7 +44,10 @@ TEST(XPApiText, FieldsOfARecordWithAnEmptyMiddleField) {
     };
     // "a||c": field 0 "a", field 1 empty, field 2 "c", nothing after.
     const Case cases[] = {
-        {0, "a", 0, "a|", 0}, {1, "", -1, "|", 2}, {2, "c", 3, "c", 3}, {5, "", -1, "", -1},
+        {0, "a", 0, "a|", 0},
+        {1, "", -1, "|", 2},
+        {2, "c", 3, "c", 3},
+        {5, "", -1, "", -1},
     };
     for (const Case& c : cases) {
         char out[16] = {'x'};
@@ -140,8 +143,13 @@ TEST(XPApiPaths, DocumentsAndBundleOfTheSandbox) {
 TEST(Base64, KnownVectorsBothWays) {
     // RFC 4648's test vectors.
     const std::pair<const char*, const char*> vectors[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : vectors) {
         EXPECT_EQ(Base64Encode(std::string_view(plain)), encoded);

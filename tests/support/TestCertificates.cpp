@@ -50,8 +50,7 @@ Certificate MakeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer,
     X509_gmtime_adj(X509_getm_notAfter(certificate.get()), notAfter);
     X509_set_pubkey(certificate.get(), key);
     X509_NAME* name = X509_get_subject_name(certificate.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1,
-                               0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
     X509* signer = issuer == nullptr ? certificate.get() : issuer;
     X509_set_issuer_name(certificate.get(), X509_get_subject_name(signer));
     bool ok = true;
@@ -114,8 +113,8 @@ bool TestCertificates::Make(const std::filesystem::path& folder, TestCertificate
     if (caKey == nullptr || rogueKey == nullptr) {
         return false;
     }
-    const Certificate ca =
-        MakeCertificate(caKey.get(), "Vesk Test CA", nullptr, caKey.get(), true, nullptr, -kDaySeconds, 30 * kDaySeconds, 1);
+    const Certificate ca = MakeCertificate(caKey.get(), "Vesk Test CA", nullptr, caKey.get(), true, nullptr,
+                                           -kDaySeconds, 30 * kDaySeconds, 1);
     const Certificate rogue = MakeCertificate(rogueKey.get(), "Vesk Rogue CA", nullptr, rogueKey.get(), true, nullptr,
                                               -kDaySeconds, 30 * kDaySeconds, 2);
     if (ca == nullptr || rogue == nullptr) {
@@ -126,10 +125,10 @@ bool TestCertificates::Make(const std::filesystem::path& folder, TestCertificate
     return WriteCertificate(out.caPath, ca.get()) &&
            WriteServer(folder, "server", ca.get(), caKey.get(), kLoopbackNames, -kDaySeconds, 30 * kDaySeconds, 10,
                        out.server) &&
-           WriteServer(folder, "rogue", rogue.get(), rogueKey.get(), kLoopbackNames, -kDaySeconds, 30 * kDaySeconds,
-                       11, out.rogue) &&
-           WriteServer(folder, "wrong-name", ca.get(), caKey.get(), "DNS:wrong.example", -kDaySeconds,
-                       30 * kDaySeconds, 12, out.wrongName) &&
+           WriteServer(folder, "rogue", rogue.get(), rogueKey.get(), kLoopbackNames, -kDaySeconds, 30 * kDaySeconds, 11,
+                       out.rogue) &&
+           WriteServer(folder, "wrong-name", ca.get(), caKey.get(), "DNS:wrong.example", -kDaySeconds, 30 * kDaySeconds,
+                       12, out.wrongName) &&
            WriteServer(folder, "expired", ca.get(), caKey.get(), kLoopbackNames, -30 * kDaySeconds, -kDaySeconds, 13,
                        out.expired);
 }

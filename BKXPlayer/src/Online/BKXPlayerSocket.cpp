@@ -168,8 +168,8 @@ void BKXPlayerSocket::RunReceive() {
     }
     if (count == 0) {
         XP_API_LOG("XSocket::Run(): Close connection \n");
-        const bool cut = m_awaitingHeader ||
-                         (m_lengthKnown && static_cast<int64_t>(m_receivedText.size()) < m_contentLength);
+        const bool cut =
+            m_awaitingHeader || (m_lengthKnown && static_cast<int64_t>(m_receivedText.size()) < m_contentLength);
         if (cut || (m_chunked && !http_reply::DecodeChunkedBody(m_receivedText))) {
             XP_API_LOG("XSocket::Run() err : the reply ended early or its chunks are bad \n");
             m_receivedText.clear();

@@ -252,7 +252,8 @@ int CIPhoneSocket::SendTo(const char* data, int length, const char* address, int
 }
 
 int CIPhoneSocket::RecvFrom(char* buffer, int size) {
-    const int result = static_cast<int>(::recvfrom(m_descriptor, buffer, static_cast<size_t>(size), 0, nullptr, nullptr));
+    const int result =
+        static_cast<int>(::recvfrom(m_descriptor, buffer, static_cast<size_t>(size), 0, nullptr, nullptr));
     if (result < 0) {
         XP_API_LOG("CIPhoneSocket::RecvFrom() last error = [%d]\n", GetLastError());
     }

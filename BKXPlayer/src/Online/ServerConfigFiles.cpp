@@ -25,8 +25,7 @@ std::string_view TrimLeading(std::string_view text) {
 }
 
 // Calls take(line) for each line up to the first empty one ("\n" ends a line; one "\r" before it drops).
-template <class Take>
-void ForEachLine(std::string_view text, Take take) {
+template <class Take> void ForEachLine(std::string_view text, Take take) {
     size_t start = 0;
     while (start < text.size()) {
         size_t end = start;

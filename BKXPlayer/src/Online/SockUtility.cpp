@@ -40,8 +40,8 @@ std::atomic<SockUtility::Resolver> g_resolver{nullptr};
 void RunLookup(std::string name) {
     const SockUtility::Resolver resolver = g_resolver.load(std::memory_order_acquire);
     in_addr address{};
-    const bool resolved = resolver != nullptr ? resolver(name.c_str(), address)
-                                              : platform::net::ResolveIPv4(name.c_str(), address);
+    const bool resolved =
+        resolver != nullptr ? resolver(name.c_str(), address) : platform::net::ResolveIPv4(name.c_str(), address);
     HostCache& cache = Cache();
     std::lock_guard<std::mutex> hold(cache.lock);
     if (resolved) {

@@ -11,14 +11,12 @@
 // Field n (from 0) of a separator-delimited record, copied into out (at most outSize - 1 bytes,
 // zero-terminated); empty when there is no field n. Always 0.
 int XP_API_GET_FIELD(const char* record, char* out, size_t outSize, int n, char separator);
-template <size_t N>
-int XP_API_GET_FIELD(const char* record, char (&out)[N], int n, char separator) {
+template <size_t N> int XP_API_GET_FIELD(const char* record, char (&out)[N], int n, char separator) {
     return XP_API_GET_FIELD(record, out, N, n, separator);
 }
 // The same, answering the offset of the field's first character, or -1 when it is missing or empty.
 int XP_API_GET_FIELD_POS(const char* record, char* out, size_t outSize, int n, char separator);
-template <size_t N>
-int XP_API_GET_FIELD_POS(const char* record, char (&out)[N], int n, char separator) {
+template <size_t N> int XP_API_GET_FIELD_POS(const char* record, char (&out)[N], int n, char separator) {
     return XP_API_GET_FIELD_POS(record, out, N, n, separator);
 }
 // Copies from the first character of field n up to the end of the text or the first character of field
@@ -35,11 +33,21 @@ double XP_API_ATOF(const char* text);
 int XP_API_STRLEN(const char* text);
 // A zero-filled copy (delete[] it); null for null.
 char* XP_API_STRDUP(const char* text);
-inline char* XP_API_STRCPY(char* out, const char* text) { return std::strcpy(out, text); }
-inline char* XP_API_STRNCPY(char* out, const char* text, size_t count) { return std::strncpy(out, text, count); }
-inline char* XP_API_STRCAT(char* out, const char* text) { return std::strcat(out, text); }
-inline int XP_API_STRCMP(const char* a, const char* b) { return std::strcmp(a, b); }
-inline int XP_API_STRNCMP(const char* a, const char* b, size_t count) { return std::strncmp(a, b, count); }
+inline char* XP_API_STRCPY(char* out, const char* text) {
+    return std::strcpy(out, text);
+}
+inline char* XP_API_STRNCPY(char* out, const char* text, size_t count) {
+    return std::strncpy(out, text, count);
+}
+inline char* XP_API_STRCAT(char* out, const char* text) {
+    return std::strcat(out, text);
+}
+inline int XP_API_STRCMP(const char* a, const char* b) {
+    return std::strcmp(a, b);
+}
+inline int XP_API_STRNCMP(const char* a, const char* b, size_t count) {
+    return std::strncmp(a, b, count);
+}
 int XP_API_STRICMP(const char* a, const char* b);
 // The first occurrence of c when first is 1, else the last.
 const char* XP_API_STRCHR(const char* text, char c, int first);
@@ -47,8 +55,12 @@ const char* XP_API_STRCHR(const char* text, char c, int first);
 void XP_API_TOLOWER(const char* text, char* out);
 // Removes leading blanks in place; answers text.
 char* XP_API_TRIM_LEADING_SPACES(char* text);
-inline void* XP_API_MEMCPY(void* out, const void* in, size_t size) { return std::memcpy(out, in, size); }
-inline void* XP_API_MEMSET(void* out, int value, size_t size) { return std::memset(out, value & 0xFF, size); }
+inline void* XP_API_MEMCPY(void* out, const void* in, size_t size) {
+    return std::memcpy(out, in, size);
+}
+inline void* XP_API_MEMSET(void* out, int value, size_t size) {
+    return std::memset(out, value & 0xFF, size);
+}
 
 // A draw of the library's own generator plus the sum of the text's characters (as signed bytes). The
 // generator is seeded from the clock on the first draw unless XP_API_SEED_RAND seeded it.

@@ -84,7 +84,7 @@ TEST(NSURLConnection, HttpsTrustsTheProgramsTrustAnchors) {
     vesk::testing::TestCertificates certificates;
     ASSERT_TRUE(vesk::testing::TestCertificates::Make(folder.Temp(), certificates));
     const vesk::testing::LocalHttpServer::TlsFiles tls{certificates.server.certificatePath,
-                                                        certificates.server.keyPath};
+                                                       certificates.server.keyPath};
     vesk::testing::LocalHttpServer server([](const std::string&) { return std::make_unique<std::string>("sealed"); },
                                           nullptr, &tls);
     for (const bool trusted : {false, true}) {

@@ -19,7 +19,6 @@
 #include "tests/support/TempSandbox.h"
 
 #include "bkot/TrackingManager.h"
-#include "platform/device/DeviceNetworkAddress.h"
 #include "platform/app/NSBundle.h"
 #include "platform/app/NSRunLoop.h"
 #include "platform/app/NSUserDefaults.h"
@@ -27,6 +26,7 @@
 #include "platform/app/UIAlertView.h"
 #include "platform/app/UIApplication.h"
 #include "platform/app/UIDevice.h"
+#include "platform/device/DeviceNetworkAddress.h"
 #include "platform/device/DeviceSettings.h"
 #include "platform/motion/UIAccelerometer.h"
 #include "platform/net/NetworkReachability.h"
