@@ -82,6 +82,7 @@ std::vector<ConfigLine> ParseBundleSettings(std::string_view text) {
 }
 
 bool ReadBundleSettings(ServerConfigStore& store) {
+    store.ClearBundleSettings();
     std::string text;
     if (!ReadSmallFile(XP_API_RESOURCE_PATH(kBundleSettingsFile), text)) {
         XP_API_LOG("load config - %s not found \n", kBundleSettingsFile);
@@ -96,6 +97,7 @@ bool ReadBundleSettings(ServerConfigStore& store) {
 void InstallBundleTrustAnchors(const ServerConfigStore& store) {
     const std::string& path = store.GetBundleSetting(kTrustAnchorSetting);
     if (path.empty()) {
+        platform::net::SetTrustAnchorFile("");
         return;
     }
     platform::net::SetTrustAnchorFile(path.front() == '/' ? path : XP_API_RESOURCE_PATH(path.c_str()));

@@ -20,9 +20,11 @@ struct ConfigLine {
 
 // "key: value" lines up to the first empty one; a line without a colon is skipped.
 std::vector<ConfigLine> ParseBundleSettings(std::string_view text);
-// Reads the bundle's "oconf.bar" into the store's bundle settings; false when it is missing or too large.
+// Reads the bundle's "oconf.bar" into the store's bundle settings, replacing what they held; false when
+// it is missing or too large.
 bool ReadBundleSettings(ServerConfigStore& store);
-// Points the program's TLS clients at the bundle's trust anchors when "CAFilePath" is set.
+// Points the program's TLS clients at the bundle's trust anchors ("CAFilePath"), or at the system's store
+// when the bundle names none.
 void InstallBundleTrustAnchors(const ServerConfigStore& store);
 
 // The saved file's lines, up to the first empty one: a key longer than 31 characters, a value longer

@@ -32,6 +32,7 @@ public:
     // The bundle's settings ("oconf.bar"), read by ReadBundleSettings.
     const std::string& GetBundleSetting(const std::string& key) const;
     void SetBundleSetting(const std::string& key, const std::string& value);
+    void ClearBundleSettings() { m_bundleSettings.clear(); }
 
 private:
     bool m_loaded = false;

@@ -15,8 +15,7 @@ bool IsNetworkReachable() {
 
 void SetUpOnlineLibrary() {
     ServerConfigStore& store = ServerConfigStore::Instance();
-    if (ReadBundleSettings(store)) {
-        InstallBundleTrustAnchors(store);
-    }
+    ReadBundleSettings(store);
+    InstallBundleTrustAnchors(store);
     SockUtility::SetReachabilityCheck(&IsNetworkReachable);
 }
