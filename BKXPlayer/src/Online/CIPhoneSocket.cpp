@@ -56,6 +56,8 @@ int CIPhoneSocket::GetHostName(std::string& out) {
 
 int CIPhoneSocket::CreateKind(int type, int protocol, int kind) {
     CloseSocket();
+    m_connectPhase = kPhaseNone;
+    m_resolving = false;
     m_descriptor = platform::net::OpenSocket(type, protocol);
     if (m_descriptor < 0) {
         XP_API_LOG("CWin32Socket::CreateSocket() error [%d] \n", GetLastError());
