@@ -9,6 +9,7 @@
 #include "tests/support/TempSandbox.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <atomic>
 #include <string>
@@ -158,6 +159,24 @@ TEST(Base64, KnownVectorsBothWays) {
     }
     const uint8_t bytes[] = {0xFB, 0xFF, 0x00};
     EXPECT_EQ(Base64Encode(bytes, sizeof bytes), "+/8A");
+}
+
+TEST(Base64, AgreesWithOpenSsl) {
+    std::vector<uint8_t> bytes(1000);
+    uint32_t state = 12345;
+    for (uint8_t& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<uint8_t>(state >> 24);
+    }
+    for (const size_t length : {size_t{1}, size_t{2}, size_t{3}, size_t{64}, size_t{998}, size_t{1000}}) {
+        std::string openssl(4 * ((length + 2) / 3) + 1, '\0');
+        const int written =
+            EVP_EncodeBlock(reinterpret_cast<unsigned char*>(openssl.data()), bytes.data(), static_cast<int>(length));
+        openssl.resize(static_cast<size_t>(written));
+        EXPECT_EQ(Base64Encode(bytes.data(), length), openssl) << length;
+        const std::vector<uint8_t> decoded = Base64Decode(openssl);
+        EXPECT_EQ(decoded, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(length))) << length;
+    }
 }
 
 TEST(Base64, DecodingStopsAtTheFirstPadding) {
