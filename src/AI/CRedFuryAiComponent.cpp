@@ -155,7 +155,7 @@ void CRedFuryAiComponent::Init() {
     m_meleeConeCosine = kMeleeConeCosine;
     const auto* group = static_cast<const CEnemyGroupComponent*>(m_owner->GetComponent(CEnemyGroupComponent::kTypeId));
     m_enemyGroup = group != nullptr ? group->GetGroup() : nullptr;
-    m_cover = nullptr;
+    SetCoverPoint(nullptr);
     m_state = -1;
     m_mode = -1;
     m_flying = 0;

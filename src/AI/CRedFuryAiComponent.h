@@ -209,7 +209,10 @@ public:
     int32_t GetPhaseTimer() const { return m_phaseTimer; }
     bool WantsFoot() const { return m_phaseWish != 0; }
     int32_t GetMeleeSector() const { return m_meleeSector; }
-    CCoverPoint* GetCoverPoint() const { return m_cover; }
+    // The cover point in use while its carrier exists and still has it; null otherwise.
+    CCoverPoint* GetCoverPoint() const;
+    // Holds the point (null: none) by its carrier's handle and its index there.
+    void SetCoverPoint(const CCoverPoint* point);
     const vantor::core::vector3df& GetDestinationPoint() const { return m_destinationPoint; }
     CZone* GetDestinationZone() const { return m_destinationZone; }
     const vantor::core::vector2df& GetAimCurrent() const { return m_aimCurrent; }
@@ -303,7 +306,9 @@ private:
     std::array<ObjectHandle, 2> m_weapons;
     int32_t m_burstTimer = 0;
     uint8_t m_burstFiring = 0;
-    CCoverPoint* m_cover = nullptr;
+    // The cover point in use: its carrier object and its index among the carrier's points (-1: none).
+    ObjectHandle m_coverCarrier;
+    int32_t m_coverIndex = -1;
     int32_t m_meleeSector = -1;
     float m_meleeConeCosine = kMeleeConeCosine;
     int32_t m_meleeRepathTimer = 0;

@@ -168,6 +168,27 @@ CCoverPoint* CRedFuryAiComponent::FindCover(float radius) {
     return nullptr;
 }
 
+CCoverPoint* CRedFuryAiComponent::GetCoverPoint() const {
+    const CGameObject* carrier = m_coverCarrier.Get();
+    if (carrier == nullptr || m_coverIndex < 0 || static_cast<size_t>(m_coverIndex) >= carrier->GetCoverPoints().size()) {
+        return nullptr;
+    }
+    return carrier->GetCoverPoints()[static_cast<size_t>(m_coverIndex)].get();
+}
+
+void CRedFuryAiComponent::SetCoverPoint(const CCoverPoint* point) {
+    m_coverCarrier = point != nullptr && point->GetOwner() != nullptr ? point->GetOwner()->GetHandle() : ObjectHandle();
+    m_coverIndex = -1;
+    if (const CGameObject* carrier = m_coverCarrier.Get()) {
+        const auto& points = carrier->GetCoverPoints();
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (points[i].get() == point) {
+                m_coverIndex = static_cast<int32_t>(i);
+            }
+        }
+    }
+}
+
 // --- Repositions -------------------------------------------------------------------------------------------
 
 float CRedFuryAiComponent::ChooseGroundDistance(float d, float p, float s, float a, float b) {

@@ -322,7 +322,12 @@ TEST_F(RedFuryTest, CoverFacesAwayFromTheTargetIsFreeAndWithinTheRadius) {
     EXPECT_EQ(fury.FindCover(4.0f), nullptr) << "the free point lies past the radius";
     free.SetOccupant(player);
     EXPECT_EQ(fury.FindCover(10.0f), nullptr) << "a point facing the target is never chosen";
-    (void)facing;
+
+    // A point held is found again through its carrier, and lost with it.
+    fury.SetCoverPoint(&facing);
+    EXPECT_EQ(fury.GetCoverPoint(), &facing);
+    fury.SetCoverPoint(nullptr);
+    EXPECT_EQ(fury.GetCoverPoint(), nullptr);
 }
 
 // --- Line of fire ----------------------------------------------------------------------------------------------
