@@ -460,5 +460,44 @@ TEST_F(RedFuryTest, ATargetAtTheTroopersOwnPositionGivesNoPointAndNoNaN) {
     }
 }
 
+// --- Melee and landing -------------------------------------------------------------------------------------------
+
+TEST_F(RedFuryTest, MeleeReachNeedsASeenTargetLevelWithItCloseAndInItsCone) {
+    Fury& fury = MakeFury();
+    CAwarenessComponent& awareness = Awareness(*fury.GetOwner());
+    struct Case {
+        const char* what;
+        vector3df target;
+        bool seen;
+        bool expected;
+    };
+    const Case cases[] = {{"two units ahead", {0.0f, 2.0f, 0.0f}, true, true},
+                          {"two units ahead, unseen", {0.0f, 2.0f, 0.0f}, false, false},
+                          {"five units ahead", {0.0f, 5.0f, 0.0f}, true, false},
+                          {"45 degrees aside", {2.0f, 2.0f, 0.0f}, true, false},
+                          {"above its head", {0.0f, 2.0f, 3.0f}, true, false}};
+    for (const Case& c : cases) {
+        player->SetPosition(c.target);
+        CAwarenessComponent::TAwarenessEntry* entry = awareness.GetOrCreateEntry(player, true);
+        entry->flags |= CAwarenessComponent::ENTRY_VALID;
+        if (c.seen) {
+            entry->flags |= CAwarenessComponent::ENTRY_VISIBLE;
+        } else {
+            entry->flags &= ~static_cast<uint32_t>(CAwarenessComponent::ENTRY_VISIBLE);
+        }
+        EXPECT_EQ(fury.IsTargetInMeleeReach(player), c.expected) << c.what;
+    }
+}
+
+TEST_F(RedFuryTest, AFlyingTrooperLandsOnTheMeshBelowIt) {
+    Fury& fury = MakeFury({3.0f, 4.0f, 5.0f});
+    ASSERT_TRUE(fury.IsFlying());
+    fury.ComputeLandingPoint();
+    EXPECT_NEAR(fury.GetDestinationPoint().X, 3.0f, 1e-3f);
+    EXPECT_NEAR(fury.GetDestinationPoint().Y, 4.0f, 1e-3f);
+    EXPECT_NEAR(fury.GetDestinationPoint().Z, 0.0f, 1e-3f);
+    EXPECT_EQ(fury.GetDestinationZone(), &zone);
+}
+
 } // namespace
 } // namespace tests
