@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -123,6 +124,11 @@ TEST_F(RedFuryTest, ATrooperStartsOnFootOnTheGroundAndInFlightWithoutGround) {
         } else {
             EXPECT_EQ(c.templateId, kNoEffectsTemplate) << c.what;
         }
+        if (c.flies) {
+            fury.GetOwner()->SetPosition({1.0f, 2.0f, c.height});
+            fury.Update(16);
+            EXPECT_EQ(sound.lastPosition, vector3df(1.0f, 2.0f, c.height)) << c.what << ": the loop follows the trooper";
+        }
         fury.GetOwner()->UnloadSceneNode();
         EXPECT_FALSE(fury.IsJetpackLoopPlaying()) << c.what << ": leaving the scene stops the loop";
         EXPECT_FALSE(ai->IsActiveEnemy(fury.GetOwner())) << c.what;
@@ -173,6 +179,30 @@ TEST_F(RedFuryTest, LockedAggroStaysUnderTheLevelCommandsAndMovesAgainOnceUnlock
     EXPECT_EQ(fury.GetAggro(), 50.0f);
     fury.UpdateAggro(1000);
     EXPECT_NE(fury.GetAggro(), 50.0f);
+}
+
+TEST_F(RedFuryTest, TheTargetIsChosenEveryFiveSecondsAndGivesTheAttackMode) {
+    ListenFor(EVENT_BARK);
+    Fury& fury = MakeFury();
+    CAwarenessComponent& awareness = Awareness(*fury.GetOwner());
+    awareness.BecomeAware(player);
+    CAwarenessComponent::TAwarenessEntry* entry = awareness.GetOrCreateEntry(player, true);
+    awareness.PerceiveEntry(*entry);
+    entry->flags |= CAwarenessComponent::ENTRY_VALID | CAwarenessComponent::ENTRY_VISIBLE;
+
+    fury.Update(16);
+    ASSERT_EQ(fury.GetTarget(), player);
+    EXPECT_EQ(fury.GetMode(), 2) << "a first target on foot: attack on foot";
+    const std::vector<int32_t>& ids = Events().ids;
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), EVENT_BARK), 1) << "the target is called out once";
+
+    // The player is lost from sight for good.
+    entry->flags = 0;
+    fury.Update(4900);
+    EXPECT_EQ(fury.GetTarget(), player) << "not chosen again before five seconds";
+    fury.Update(200);
+    EXPECT_EQ(fury.GetTarget(), nullptr);
+    EXPECT_EQ(fury.GetMode(), Fury::kModeIdle);
 }
 
 // --- The rig -------------------------------------------------------------------------------------------------
