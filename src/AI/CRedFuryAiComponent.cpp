@@ -55,7 +55,8 @@ CRedFuryAiComponent::~CRedFuryAiComponent() {
     if (auto* air = static_cast<AirNavigationComponent*>(m_owner->GetComponent(COMPONENT_AIR_NAVIGATION))) {
         air->RemoveListener(this);
     }
-    if (auto* ragdoll = static_cast<CPhysicsRagdollComponent*>(m_owner->GetComponent(CPhysicsRagdollComponent::kTypeId))) {
+    if (auto* ragdoll =
+            static_cast<CPhysicsRagdollComponent*>(m_owner->GetComponent(CPhysicsRagdollComponent::kTypeId))) {
         ragdoll->RemoveListener(this);
     }
 }
@@ -69,8 +70,9 @@ void CRedFuryAiComponent::CreateData(CDataStream* stream) {
         const bool overrunBefore = stream->HasOverrun();
         IComponentData* own = CreateComponentData(kTypeId, *stream);
         if (own != nullptr && !overrunBefore && stream->HasOverrun()) {
-            vantor::os::Printer::log("CRedFuryAiComponent: red fury record cut short, refused; the trooper stays inert\n",
-                                     vantor::ELL_ERROR);
+            vantor::os::Printer::log(
+                "CRedFuryAiComponent: red fury record cut short, refused; the trooper stays inert\n",
+                vantor::ELL_ERROR);
             delete own;
             m_refused = true;
             return;
@@ -247,8 +249,8 @@ void CRedFuryAiComponent::OnSceneNodeLoaded() {
     const vector3df from = m_owner->GetPosition() + vector3df(0.0f, 0.0f, 1.0f);
     vector3df point;
     vector3df normal;
-    const bool ground = world->RayTest(from, from + vector3df(0.0f, 0.0f, -2.0f), point, normal, kProbeGroup,
-                                       kProbeMask);
+    const bool ground =
+        world->RayTest(from, from + vector3df(0.0f, 0.0f, -2.0f), point, normal, kProbeGroup, kProbeMask);
     if (ground && m_flying != 0) {
         LandAtOnce();
     } else if (!ground && m_flying == 0) {

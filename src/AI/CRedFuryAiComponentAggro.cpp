@@ -139,8 +139,8 @@ void CRedFuryAiComponent::UpdateTarget(int elapsedMs) {
     if (m_awareness != nullptr) {
         // The range of the other phase: what is in reach once it has landed or taken off.
         const float range = m_aggroEntry == nullptr ? 0.0f
-                            : m_flying != 0        ? m_aggroEntry->groundRangeMax
-                                                   : m_aggroEntry->airRangeMax;
+                            : m_flying != 0         ? m_aggroEntry->groundRangeMax
+                                                    : m_aggroEntry->airRangeMax;
         m_awareness->SelectTarget(nullptr, m_enemyGroup, range);
         CGameObject* target = m_awareness->GetTarget();
         SetTarget(target);

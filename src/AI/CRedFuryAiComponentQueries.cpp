@@ -70,7 +70,8 @@ bool CRedFuryAiComponent::HasLineOfFire(const vector3df& point, const CGameObjec
     const vector3df from = point + m_owner->GetUpAxis() * m_owner->GetCollisionHeight();
     const vector3df targetUp =
         (target->GetTargetClass() & kFactionMask) == kPlayerFaction ? vector3df(0.0f, 0.0f, 1.0f) : target->GetUpAxis();
-    const vector3df to = target->GetPosition() + targetUp * (target->GetCollisionHeight() * (high ? 1.0f : kAimHeightShare));
+    const vector3df to =
+        target->GetPosition() + targetUp * (target->GetCollisionHeight() * (high ? 1.0f : kAimHeightShare));
 
     if (CPhysicsWorld* world = CPhysicsWorld::Get()) {
         // The target's own body never blocks the shot at it.
@@ -102,7 +103,8 @@ bool CRedFuryAiComponent::HasLineOfFire(const vector3df& point, const CGameObjec
             }
             const float radius = enemy->GetCollisionRadius();
             const SCapsule body{enemy->GetPosition(),
-                                enemy->GetPosition() + enemy->GetUpAxis() * (enemy->GetCollisionHeight() - radius), radius};
+                                enemy->GetPosition() + enemy->GetUpAxis() * (enemy->GetCollisionHeight() - radius),
+                                radius};
             allyInTheWay = TestCapsuleCapsule(body, shot);
         });
     }
@@ -170,7 +172,8 @@ CCoverPoint* CRedFuryAiComponent::FindCover(float radius) {
 
 CCoverPoint* CRedFuryAiComponent::GetCoverPoint() const {
     const CGameObject* carrier = m_coverCarrier.Get();
-    if (carrier == nullptr || m_coverIndex < 0 || static_cast<size_t>(m_coverIndex) >= carrier->GetCoverPoints().size()) {
+    if (carrier == nullptr || m_coverIndex < 0 ||
+        static_cast<size_t>(m_coverIndex) >= carrier->GetCoverPoints().size()) {
         return nullptr;
     }
     return carrier->GetCoverPoints()[static_cast<size_t>(m_coverIndex)].get();
@@ -248,8 +251,7 @@ CRedFuryAiComponent::TReposition CRedFuryAiComponent::ChooseGroundRepositionPoin
         return result;
     }
     const float side = m_circlingSide != 0 ? 1.0f : -1.0f;
-    const vector3df wanted =
-        m_owner->GetPosition() + e * (x / d) + vector3df(e.Y, -e.X, 0.0f) * (side * h / d);
+    const vector3df wanted = m_owner->GetPosition() + e * (x / d) + vector3df(e.Y, -e.X, 0.0f) * (side * h / d);
 
     CZone* zone = m_owner->GetZone();
     vector3df reached = m_owner->GetPosition();
@@ -397,7 +399,8 @@ bool CRedFuryAiComponent::IsTargetInMeleeReach(const CGameObject* target) const 
 
 bool CRedFuryAiComponent::TakeMeleeSector() {
     CGameObject* target = GetTarget();
-    auto* ring = target != nullptr ? static_cast<CTargetableComponent*>(target->GetComponent(COMPONENT_TARGETABLE)) : nullptr;
+    auto* ring =
+        target != nullptr ? static_cast<CTargetableComponent*>(target->GetComponent(COMPONENT_TARGETABLE)) : nullptr;
     if (ring == nullptr) {
         return false;
     }
@@ -419,7 +422,8 @@ bool CRedFuryAiComponent::TakeMeleeSector() {
 
 bool CRedFuryAiComponent::MoveToMeleeSector() {
     CGameObject* target = GetTarget();
-    auto* ring = target != nullptr ? static_cast<CTargetableComponent*>(target->GetComponent(COMPONENT_TARGETABLE)) : nullptr;
+    auto* ring =
+        target != nullptr ? static_cast<CTargetableComponent*>(target->GetComponent(COMPONENT_TARGETABLE)) : nullptr;
     if (ring == nullptr || m_ground == nullptr ||
         (target->GetPosition() - m_owner->GetPosition()).getLengthSQ() > kMeleeSectorReach * kMeleeSectorReach ||
         !TakeMeleeSector()) {

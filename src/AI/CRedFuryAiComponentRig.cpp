@@ -13,22 +13,57 @@
 using vantor::core::vector2df;
 using vantor::core::vector3df;
 
-const char* const CRedFuryAiComponent::kAnimNames[kAnimCount] = {
-    "Idle", "RagdollPose", "GetUpAfterRepel",
-    "AttackIdle", "PrepFire", "Fire", "Reload",
-    "Run", "RunFront", "RunBack", "RunLeft", "RunRight",
-    "TurnRight45", "TurnLeft45", "TurnRight90", "TurnLeft90", "TurnRight135", "TurnLeft135", "Turn180",
-    "GndMeleeAttackLeft", "GndMeleeAttackRight",
-    "JumpStart", "Jump", "JumpEnd",
-    "FlyPrepTakeOff", "FlyPrepLand", "FlyLand", "FlyIdle",
-    "FlyFront", "FlyBack", "FlyLeft", "FlyRight",
-    "FlyPrepFire", "FlyFire", "FlyFireIdle", "FlyReload", "FlyEndFire",
-    "GndHurtLeftHand", "GndHurtRightHand", "GndHurtRightLeg", "GndHurtLeftLeg", "GndHurtBody", "GndHurtHead",
-    "FlyHurtRightLeg", "FlyHurtLeftLeg", "FlyHurtBody", "FlyHurtHead"};
+const char* const CRedFuryAiComponent::kAnimNames[kAnimCount] = {"Idle",
+                                                                 "RagdollPose",
+                                                                 "GetUpAfterRepel",
+                                                                 "AttackIdle",
+                                                                 "PrepFire",
+                                                                 "Fire",
+                                                                 "Reload",
+                                                                 "Run",
+                                                                 "RunFront",
+                                                                 "RunBack",
+                                                                 "RunLeft",
+                                                                 "RunRight",
+                                                                 "TurnRight45",
+                                                                 "TurnLeft45",
+                                                                 "TurnRight90",
+                                                                 "TurnLeft90",
+                                                                 "TurnRight135",
+                                                                 "TurnLeft135",
+                                                                 "Turn180",
+                                                                 "GndMeleeAttackLeft",
+                                                                 "GndMeleeAttackRight",
+                                                                 "JumpStart",
+                                                                 "Jump",
+                                                                 "JumpEnd",
+                                                                 "FlyPrepTakeOff",
+                                                                 "FlyPrepLand",
+                                                                 "FlyLand",
+                                                                 "FlyIdle",
+                                                                 "FlyFront",
+                                                                 "FlyBack",
+                                                                 "FlyLeft",
+                                                                 "FlyRight",
+                                                                 "FlyPrepFire",
+                                                                 "FlyFire",
+                                                                 "FlyFireIdle",
+                                                                 "FlyReload",
+                                                                 "FlyEndFire",
+                                                                 "GndHurtLeftHand",
+                                                                 "GndHurtRightHand",
+                                                                 "GndHurtRightLeg",
+                                                                 "GndHurtLeftLeg",
+                                                                 "GndHurtBody",
+                                                                 "GndHurtHead",
+                                                                 "FlyHurtRightLeg",
+                                                                 "FlyHurtLeftLeg",
+                                                                 "FlyHurtBody",
+                                                                 "FlyHurtHead"};
 
 const char* const CRedFuryAiComponent::kLayerNames[kLayerCount] = {
-    "Move1", "Move2", "Action1", "Action2", "NonInterruptible1", "NonInterruptible2", "RunDirection1",
-    "RunDirection2", "Physics"};
+    "Move1",         "Move2",         "Action1", "Action2", "NonInterruptible1", "NonInterruptible2",
+    "RunDirection1", "RunDirection2", "Physics"};
 
 const char* const CRedFuryAiComponent::kTransitionNames[kTransitionCount] = {
     "AnimRoot", "MoveRoot", "ActionRoot", "NonInterruptibleRoot", "LowerBody", "PhysicsRoot"};
@@ -51,7 +86,8 @@ float Wrap360(float degrees) {
 
 // The vector in the object's own frame (side, forward, up): the inverse of its rotation.
 vector3df ToOwnFrame(const CGameObject& object, const vector3df& v) {
-    return {v.dotProduct(object.GetRightAxis()), v.dotProduct(object.GetForwardAxis()), v.dotProduct(object.GetUpAxis())};
+    return {v.dotProduct(object.GetRightAxis()), v.dotProduct(object.GetForwardAxis()),
+            v.dotProduct(object.GetUpAxis())};
 }
 
 } // namespace
@@ -338,8 +374,9 @@ int32_t CRedFuryAiComponent::ChooseTurn(float yawDegrees) const {
 void CRedFuryAiComponent::ReloadWeapons() {
     for (const ObjectHandle& handle : m_weapons) {
         CGameObject* weapon = handle.Get();
-        if (auto* gun = weapon != nullptr ? static_cast<CNPCWeaponComponent*>(weapon->GetComponent(CNPCWeaponComponent::kTypeId))
-                                          : nullptr) {
+        if (auto* gun = weapon != nullptr
+                            ? static_cast<CNPCWeaponComponent*>(weapon->GetComponent(CNPCWeaponComponent::kTypeId))
+                            : nullptr) {
             gun->Reload();
         }
     }

@@ -42,8 +42,8 @@ constexpr const char* kRedFuryAnimatorTree = R"(<root name="PhysicsRoot" type="b
 </root>
 )";
 
-// The transitions' default durations, the body mixer, the run blend's four directions (anticlockwise from ahead: front, left,
-// back, right, as the trooper binds them), and the aim posture's plane: horizontal -360 to 0, vertical 0 to 360.
+// The transitions' default durations, the body mixer, the run blend's four directions (anticlockwise from ahead: front,
+// left, back, right, as the trooper binds them), and the aim posture's plane: horizontal -360 to 0, vertical 0 to 360.
 std::string RedFuryStateTree() {
     std::string text = "<statetree>\n";
     for (const char* node : Fury::kTransitionNames) {
@@ -150,7 +150,8 @@ CComponentRedFuryAi RedFuryData(const SRedFuryTemplates& fury) {
     data.allyAggroRate = 0.5f;
     data.allyLoss = 6.0f;
     data.aloneLoss = 10.0f;
-    data.aggroEntries = {RedFuryAggroEntry("fierce", 60.0f, 12.0f, 16.0f), RedFuryAggroEntry("calm", 0.0f, 20.0f, 24.0f)};
+    data.aggroEntries = {RedFuryAggroEntry("fierce", 60.0f, 12.0f, 16.0f),
+                         RedFuryAggroEntry("calm", 0.0f, 20.0f, 24.0f)};
     return data;
 }
 

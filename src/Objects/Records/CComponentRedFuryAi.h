@@ -49,13 +49,13 @@ struct CContainerName_ {
         using C = CContainerName_;
         return RecordFields<&C::name, &C::threshold, &C::groundRangeMin, &C::groundRangeMax, &C::groundStepMin,
                             &C::groundStepMax, &C::groundFractionOutsideA, &C::groundFractionOutsideB,
-                            &C::groundFractionInsideA, &C::groundFractionInsideB, &C::sideSwitchChance,
-                            &C::airRangeMin, &C::airRangeMax, &C::airStepMin, &C::airStepMax,
-                            &C::airRepositionStepMin, &C::airRepositionStepMax, &C::airFractionOutsideA,
-                            &C::airFractionOutsideB, &C::airFractionInsideA, &C::airFractionInsideB,
-                            &C::airSideSwitchChance, &C::groundPhaseMin, &C::groundPhaseMax, &C::airPhaseMin,
-                            &C::airPhaseMax, &C::attackTime, &C::restTimeMin, &C::restTimeMax, &C::burstTime,
-                            &C::pauseTime, &C::coverRadius, &C::coverChance, &C::coverTime, &C::aimTime>();
+                            &C::groundFractionInsideA, &C::groundFractionInsideB, &C::sideSwitchChance, &C::airRangeMin,
+                            &C::airRangeMax, &C::airStepMin, &C::airStepMax, &C::airRepositionStepMin,
+                            &C::airRepositionStepMax, &C::airFractionOutsideA, &C::airFractionOutsideB,
+                            &C::airFractionInsideA, &C::airFractionInsideB, &C::airSideSwitchChance, &C::groundPhaseMin,
+                            &C::groundPhaseMax, &C::airPhaseMin, &C::airPhaseMax, &C::attackTime, &C::restTimeMin,
+                            &C::restTimeMax, &C::burstTime, &C::pauseTime, &C::coverRadius, &C::coverChance,
+                            &C::coverTime, &C::aimTime>();
     }
 };
 

@@ -41,7 +41,9 @@ namespace tests {
 class JetpackSoundRecorder : public CSoundManager {
 public:
     int32_t GetSoundId(const std::string& name) const override {
-        return name == CRedFuryAiComponent::kJetpackLoopSound ? 1 : name == CRedFuryAiComponent::kJetpackEndSound ? 2 : -1;
+        return name == CRedFuryAiComponent::kJetpackLoopSound  ? 1
+               : name == CRedFuryAiComponent::kJetpackEndSound ? 2
+                                                               : -1;
     }
     int64_t PlaySound3D(int32_t soundId, const vantor::core::vector3df& /*position*/, int loop, int /*fade*/) override {
         played.push_back({soundId, loop});
@@ -120,7 +122,8 @@ protected:
 
     // A trooper of the template at the position facing +y, in the zone, loaded and active.
     CRedFuryAiComponent& MakeFury(const vantor::core::vector3df& position = {}, int32_t templateId = -1) {
-        objects.emplace_back(library->CreateObject(templateId < 0 ? templates.furyTemplate : templateId, nullptr, nullptr));
+        objects.emplace_back(
+            library->CreateObject(templateId < 0 ? templates.furyTemplate : templateId, nullptr, nullptr));
         CGameObject& object = *objects.back();
         object.SetTargetClass(3);
         object.SetTargetKindMask(1u << 1);

@@ -127,7 +127,8 @@ TEST_F(RedFuryTest, ATrooperStartsOnFootOnTheGroundAndInFlightWithoutGround) {
         if (c.flies) {
             fury.GetOwner()->SetPosition({1.0f, 2.0f, c.height});
             fury.Update(16);
-            EXPECT_EQ(sound.lastPosition, vector3df(1.0f, 2.0f, c.height)) << c.what << ": the loop follows the trooper";
+            EXPECT_EQ(sound.lastPosition, vector3df(1.0f, 2.0f, c.height))
+                << c.what << ": the loop follows the trooper";
         }
         fury.GetOwner()->UnloadSceneNode();
         EXPECT_FALSE(fury.IsJetpackLoopPlaying()) << c.what << ": leaving the scene stops the loop";
@@ -146,7 +147,8 @@ TEST_F(RedFuryTest, ItsTwoGunsAreMadeOnceHeldInItsHandsAndKeptByASecondInit) {
         return static_cast<const CNPCWeaponComponent*>(gun->GetComponent(CNPCWeaponComponent::kTypeId))->GetMuzzle();
     };
     const vantor::Ptr<vantor::scene::ISceneNode> root = fury.GetOwner()->GetSceneNode();
-    EXPECT_EQ(muzzle(first), root->getSceneNodeFromName(tools::kRedFuryLeftHand)) << "a gun without a model fires from the hand";
+    EXPECT_EQ(muzzle(first), root->getSceneNodeFromName(tools::kRedFuryLeftHand))
+        << "a gun without a model fires from the hand";
     EXPECT_EQ(muzzle(second), root->getSceneNodeFromName(tools::kRedFuryRightHand));
 
     fury.Init();
@@ -325,11 +327,11 @@ TEST_F(RedFuryTest, TurnsOnTheSpotFollowTheYaw) {
         float yaw;
         Fury::EAnim turn;
     };
-    const Case cases[] = {{40.0f, Fury::ANIM_TURN_LEFT_45},    {-40.0f, Fury::ANIM_TURN_RIGHT_45},
-                          {90.0f, Fury::ANIM_TURN_LEFT_90},    {-90.0f, Fury::ANIM_TURN_RIGHT_90},
-                          {130.0f, Fury::ANIM_TURN_LEFT_135},  {-130.0f, Fury::ANIM_TURN_RIGHT_135},
-                          {170.0f, Fury::ANIM_TURN_180},       {-170.0f, Fury::ANIM_TURN_180},
-                          {320.0f, Fury::ANIM_TURN_RIGHT_45},  {180.0f, Fury::ANIM_TURN_180}};
+    const Case cases[] = {{40.0f, Fury::ANIM_TURN_LEFT_45},   {-40.0f, Fury::ANIM_TURN_RIGHT_45},
+                          {90.0f, Fury::ANIM_TURN_LEFT_90},   {-90.0f, Fury::ANIM_TURN_RIGHT_90},
+                          {130.0f, Fury::ANIM_TURN_LEFT_135}, {-130.0f, Fury::ANIM_TURN_RIGHT_135},
+                          {170.0f, Fury::ANIM_TURN_180},      {-170.0f, Fury::ANIM_TURN_180},
+                          {320.0f, Fury::ANIM_TURN_RIGHT_45}, {180.0f, Fury::ANIM_TURN_180}};
     for (const Case& c : cases) {
         EXPECT_EQ(fury.ChooseTurn(c.yaw), fury.GetAnimRow(c.turn)) << c.yaw;
     }
