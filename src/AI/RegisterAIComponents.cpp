@@ -16,6 +16,7 @@
 #include "AI/CNPCComponent.h"
 #include "AI/CNPCStaticComponent.h"
 #include "AI/CNPCWeaponComponent.h"
+#include "AI/CRedFuryAiComponent.h"
 #include "AI/CTentacleAIComponent.h"
 #include "Navigation/AirNavigationComponent.h"
 #include "Navigation/GroundNavigationComponent.h"
@@ -39,6 +40,7 @@ void RegisterAIComponents() {
     RegisterComponent<CNPCComponent>(COMPONENT_NPC);
     RegisterComponent<CNPCStaticComponent>(CNPCStaticComponent::kTypeId);
     RegisterComponent<CNPCWeaponComponent>(CNPCWeaponComponent::kTypeId);
+    RegisterComponent<CRedFuryAiComponent>(CRedFuryAiComponent::kTypeId);
     RegisterComponent<CTentacleAIComponent>(CTentacleAIComponent::kTypeId);
     RegisterComponent<AirNavigationComponent>(COMPONENT_AIR_NAVIGATION);
     RegisterComponent<GroundNavigationComponent>(COMPONENT_GROUND_NAVIGATION);

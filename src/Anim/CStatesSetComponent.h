@@ -345,6 +345,8 @@ public:
     void SetTransitionWeight(int t, float w, int sync);
     int GetTransitionDirection(int t) const;
     float GetTransitionProgress(int t) const;
+    // The weight of input 1, as the AI rigs read it: the progress under its other name.
+    float GetTransitionWeight(int t) const { return GetTransitionProgress(t); }
     void UpdateTransitionals(int ms);
     // fadeMs > 0 fades input 1 to w; else sets it at once and cancels a running fade.
     void SetMixerWeight(int m, float w, int fadeMs);

@@ -106,6 +106,7 @@ public:
     void OnEvent(const EventRecord* event, EventManager* sender) override;
 
     void AddListener(IComponent* component) { m_listeners.Add(component); }
+    void RemoveListener(IComponent* component) { m_listeners.Remove(component); }
     // Records the switch; with apply also (un)registers with the owner's health component.
     void SetDeathListening(bool on, bool apply);
     // Draws the lie time into the timer and lies (state 2).

@@ -157,6 +157,8 @@ public:
     // The point on the ray from the owner through the sector, distance - 3 beyond the sector's position.
     vantor::core::vector3df GetMeleeSectorPoint(int32_t index, float distance) const;
     void SetMeleeSectorTaken(int32_t index, bool taken);
+    // Whether the sector may still serve the attacker (melee AIs ask before keeping one they hold).
+    bool IsMeleeSectorUsable(int32_t index, const CGameObject* attacker, int32_t allowedSector) const;
     // The sector index of a unit ground direction from the owner (the attacker's own side).
     int32_t GetMeleeSectorIndex(const vantor::core::vector3df& direction) const;
 
@@ -178,7 +180,6 @@ private:
     // The handle of an effect taken from a pool; none for null.
     static EffectHandle HandleOf(const CPSEffect* effect);
     bool HasNavigationData() const;
-    bool IsMeleeSectorUsable(int32_t index, const CGameObject* attacker, int32_t allowedSector) const;
     CPhysicsRagdollComponent* GetEnabledRagdoll() const;
     CPhysicsRagdollComponent* RagdollComponent() const;
     // The shot as the ragdoll tests it: its end moved kRagdollShotExtension further along it.

@@ -5,6 +5,7 @@
 #include "AI/CAwarenessComponent.h"
 #include "AI/CEnemyGroupComponent.h"
 #include "AI/CNPCComponent.h"
+#include "AI/CRedFuryAiComponent.h"
 #include "Device/ScreenSize.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
@@ -126,20 +127,33 @@ CAIComponent* AiBehaviourOf(const CGameObject* object) {
     return object != nullptr ? static_cast<CAIComponent*>(object->GetComponent(CAIComponent::kTypeId)) : nullptr;
 }
 
+// The jetpack trooper's behaviour: the aggro commands fall back to it on an object without the AI above.
+CRedFuryAiComponent* RedFuryOf(const CGameObject* object) {
+    return object != nullptr ? static_cast<CRedFuryAiComponent*>(object->GetComponent(CRedFuryAiComponent::kTypeId))
+                             : nullptr;
+}
+
 } // namespace
 
-// "LockEnemyAggro" (id, value): the enemy (any zone) keeps that aggressiveness until unlocked.
+// "LockEnemyAggro" (id, value): the enemy (any zone) keeps that aggressiveness (a red fury: that aggro) until
+// unlocked.
 int scriptcommands::LockEnemyAggro(lua_State* state) {
-    if (CAIComponent* ai = AiBehaviourOf(LevelObject(ScriptIntegerArg(state, 1), false))) {
+    const CGameObject* object = LevelObject(ScriptIntegerArg(state, 1), false);
+    if (CAIComponent* ai = AiBehaviourOf(object)) {
         ai->LockAggressiveness(ScriptFloatArg(state, 2));
+    } else if (CRedFuryAiComponent* fury = RedFuryOf(object)) {
+        fury->LockAggro(ScriptFloatArg(state, 2));
     }
     return 0;
 }
 
 // "UnlockEnemyAggro" (id).
 int scriptcommands::UnlockEnemyAggro(lua_State* state) {
-    if (CAIComponent* ai = AiBehaviourOf(LevelObject(ScriptIntegerArg(state, 1), false))) {
+    const CGameObject* object = LevelObject(ScriptIntegerArg(state, 1), false);
+    if (CAIComponent* ai = AiBehaviourOf(object)) {
         ai->UnlockAggressiveness();
+    } else if (CRedFuryAiComponent* fury = RedFuryOf(object)) {
+        fury->UnlockAggro();
     }
     return 0;
 }

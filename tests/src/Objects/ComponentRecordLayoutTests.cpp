@@ -19,6 +19,7 @@
 #include "Objects/Records/CComponentMenuSweepStrings.h"
 #include "Objects/Records/CComponentNPCBarksManager.h"
 #include "Objects/Records/CComponentPlayerMechComponent.h"
+#include "Objects/Records/CComponentRedFuryAi.h"
 #include "Objects/Records/CComponentRagdollsSettings.h"
 #include "Objects/Records/CComponentSpawnManager.h"
 #include "Objects/Records/CComponentTargetable.h"
@@ -639,6 +640,65 @@ TEST_F(ComponentRecordLayoutTest, PlayerMechsReadElevenWalkerValuesBeforeTheirSp
     EXPECT_EQ(mech->controllerParams[0], 10.0f);
     EXPECT_EQ(mech->controllerParams[10], 20.0f);
     EXPECT_EQ(mech->moveSpeed, 0.02f);
+}
+
+TEST_F(ComponentRecordLayoutTest, RedFuriesReadTheirGunsRatesAndAggroEntriesInOrder) {
+    Bytes bytes;
+    bytes.Int(640).String("hand_l").String("hand_r");       // weapon template, the two weapon nodes
+    for (int i = 0; i < 19; ++i) {                          // air speed ... alone loss
+        bytes.Float(static_cast<float>(i + 1));
+    }
+    bytes.Int(1).String("calm").Float(30);                  // one entry: name, threshold
+    for (int i = 0; i < 8; ++i) {                           // ground range, step, fractions outside, inside
+        bytes.Float(static_cast<float>(100 + i));
+    }
+    bytes.Int(35);                                          // side switch chance
+    for (int i = 0; i < 10; ++i) {                          // air range, step, reposition step, fractions
+        bytes.Float(static_cast<float>(200 + i));
+    }
+    for (int i = 0; i < 10; ++i) {                          // air side switch chance ... pause time
+        bytes.Int(300 + i);
+    }
+    bytes.Float(12.5f).Int(40).Int(4000).Int(700);          // cover radius, chance, time, aim time
+    const auto fury = ReadExactly<CComponentRedFuryAi>(bytes);
+    ASSERT_NE(fury, nullptr);
+    EXPECT_EQ(fury->weaponTemplate, 640);
+    EXPECT_EQ(fury->firstWeaponNode, "hand_l");
+    EXPECT_EQ(fury->secondWeaponNode, "hand_r");
+    EXPECT_EQ(fury->airSpeed, 1.0f);
+    EXPECT_EQ(fury->repositionAirSpeed, 2.0f);
+    EXPECT_EQ(fury->lowestFlightHeight, 3.0f);
+    EXPECT_EQ(fury->highestFlightHeight, 4.0f);
+    EXPECT_EQ(fury->damageAggroFactor, 5.0f);
+    EXPECT_EQ(fury->closenessDistance, 8.0f);
+    EXPECT_EQ(fury->targetHurtAggro, 11.0f);
+    EXPECT_EQ(fury->unused, 12.0f);
+    EXPECT_EQ(fury->coverAggroRate, 13.0f);
+    EXPECT_EQ(fury->markedAllyLoss, 16.0f);
+    EXPECT_EQ(fury->aloneLoss, 19.0f);
+    ASSERT_EQ(fury->aggroEntries.size(), 1u);
+    const CContainerName_& entry = fury->aggroEntries[0];
+    EXPECT_EQ(entry.name, "calm");
+    EXPECT_EQ(entry.threshold, 30.0f);
+    EXPECT_EQ(entry.groundRangeMin, 100.0f);
+    EXPECT_EQ(entry.groundStepMax, 103.0f);
+    EXPECT_EQ(entry.groundFractionOutsideA, 104.0f);
+    EXPECT_EQ(entry.groundFractionInsideB, 107.0f);
+    EXPECT_EQ(entry.sideSwitchChance, 35);
+    EXPECT_EQ(entry.airRangeMin, 200.0f);
+    EXPECT_EQ(entry.airRepositionStepMin, 204.0f);
+    EXPECT_EQ(entry.airFractionInsideB, 209.0f);
+    EXPECT_EQ(entry.airSideSwitchChance, 300);
+    EXPECT_EQ(entry.groundPhaseMin, 301);
+    EXPECT_EQ(entry.airPhaseMax, 304);
+    EXPECT_EQ(entry.attackTime, 305);
+    EXPECT_EQ(entry.restTimeMax, 307);
+    EXPECT_EQ(entry.burstTime, 308);
+    EXPECT_EQ(entry.pauseTime, 309);
+    EXPECT_EQ(entry.coverRadius, 12.5f);
+    EXPECT_EQ(entry.coverChance, 40);
+    EXPECT_EQ(entry.coverTime, 4000);
+    EXPECT_EQ(entry.aimTime, 700);
 }
 
 } // namespace

@@ -1,0 +1,379 @@
+#pragma once
+
+#include "Objects/CHandleTable.h"
+#include "Objects/IComponent.h"
+
+#include "vantor/core/vector2d.h"
+#include "vantor/core/vector3d.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class AirNavigationComponent;
+class CAIGroup;
+class CAnimationComponent;
+class CAwarenessComponent;
+class CComponentRedFuryAi;
+class CCoverPoint;
+class CEffectsComponent;
+class CHealthComponent;
+class CPhysicsRagdollComponent;
+class CStatesSetComponent;
+class CWayPointObject;
+class CZone;
+class GroundNavigationComponent;
+struct CContainerName_;
+
+// The behaviour of component type id 89: the red fury, a jetpack trooper that fights on foot and in the air with
+// two guns (two objects of their own, held in its hands). Its temper is an aggro value from 0 to 100 that picks
+// one of the designer's aggro entries; its body is driven through the paired layers and blenders of its state
+// set (the rig); its spatial questions (line of fire, cover, where to step or fly next, melee reach, where to
+// land) go through the physics world, the zone's cover list and its two navigation agents.
+//
+// Everything it keeps past a call is a handle: the guns, the target, the route waypoint. A record cut short or
+// without aggro entries is refused at load (one log line) and the component then stays inert: it makes no guns
+// and does nothing. Game thread only.
+class CRedFuryAiComponent : public IComponent {
+public:
+    static constexpr int32_t kTypeId = 89;
+
+    // Modes (what it is trying to do) and the states it starts in.
+    static constexpr int32_t kModeIdle = 0;
+    static constexpr int32_t kModeAirRest = 5;
+    static constexpr int32_t kModeDead = 10;
+    static constexpr int32_t kStateIdle = 0;
+    static constexpr int32_t kStateInCover = 1;
+    static constexpr int32_t kStateFlightIdle = 10;
+    // The effect of the jetpack flame, and the jetpack sounds.
+    static constexpr int32_t kJetpackEffect = 0;
+    static constexpr const char* kJetpackLoopSound = "sfx_redguard_jetpack_loop";
+    static constexpr const char* kJetpackEndSound = "sfx_redguard_jetpack_outro";
+    // The aggro a trooper starts with, and its range.
+    static constexpr float kStartAggro = 50.0f;
+    static constexpr float kMaxAggro = 100.0f;
+    // Melee: the cone (cos 30 degrees), and how far a melee sector may lie.
+    static constexpr float kMeleeConeCosine = 0.8660254f;
+    static constexpr float kMeleeSectorReach = 7.0f;
+    // The ray masks of the ground probe and of the line of fire.
+    static constexpr uint16_t kProbeGroup = 1;
+    static constexpr uint16_t kProbeMask = 2;
+    static constexpr uint16_t kLineOfFireMask = 0x7E27;
+
+    // The animation states the rig looks up, in this order.
+    enum EAnim : int32_t {
+        ANIM_IDLE,
+        ANIM_RAGDOLL_POSE,
+        ANIM_GET_UP_AFTER_REPEL,
+        ANIM_ATTACK_IDLE,
+        ANIM_PREP_FIRE,
+        ANIM_FIRE,
+        ANIM_RELOAD,
+        ANIM_RUN,
+        ANIM_RUN_FRONT,
+        ANIM_RUN_BACK,
+        ANIM_RUN_LEFT,
+        ANIM_RUN_RIGHT,
+        ANIM_TURN_RIGHT_45,
+        ANIM_TURN_LEFT_45,
+        ANIM_TURN_RIGHT_90,
+        ANIM_TURN_LEFT_90,
+        ANIM_TURN_RIGHT_135,
+        ANIM_TURN_LEFT_135,
+        ANIM_TURN_180,
+        ANIM_MELEE_LEFT,
+        ANIM_MELEE_RIGHT,
+        ANIM_JUMP_START,
+        ANIM_JUMP,
+        ANIM_JUMP_END,
+        ANIM_FLY_PREP_TAKE_OFF,
+        ANIM_FLY_PREP_LAND,
+        ANIM_FLY_LAND,
+        ANIM_FLY_IDLE,
+        ANIM_FLY_FRONT,
+        ANIM_FLY_BACK,
+        ANIM_FLY_LEFT,
+        ANIM_FLY_RIGHT,
+        ANIM_FLY_PREP_FIRE,
+        ANIM_FLY_FIRE,
+        ANIM_FLY_FIRE_IDLE,
+        ANIM_FLY_RELOAD,
+        ANIM_FLY_END_FIRE,
+        ANIM_GND_HURT_LEFT_HAND,
+        ANIM_GND_HURT_RIGHT_HAND,
+        ANIM_GND_HURT_RIGHT_LEG,
+        ANIM_GND_HURT_LEFT_LEG,
+        ANIM_GND_HURT_BODY,
+        ANIM_GND_HURT_HEAD,
+        ANIM_FLY_HURT_RIGHT_LEG,
+        ANIM_FLY_HURT_LEFT_LEG,
+        ANIM_FLY_HURT_BODY,
+        ANIM_FLY_HURT_HEAD,
+        kAnimCount
+    };
+    static const char* const kAnimNames[kAnimCount];
+
+    enum ELayer : int32_t {
+        LAYER_MOVE_1,
+        LAYER_MOVE_2,
+        LAYER_ACTION_1,
+        LAYER_ACTION_2,
+        LAYER_NON_INTERRUPTIBLE_1,
+        LAYER_NON_INTERRUPTIBLE_2,
+        LAYER_RUN_DIRECTION_1,
+        LAYER_RUN_DIRECTION_2,
+        LAYER_PHYSICS,
+        kLayerCount
+    };
+    static const char* const kLayerNames[kLayerCount];
+
+    enum ETransition : int32_t {
+        TRANS_ANIM_ROOT,
+        TRANS_MOVE_ROOT,
+        TRANS_ACTION_ROOT,
+        TRANS_NON_INTERRUPTIBLE_ROOT,
+        TRANS_LOWER_BODY,
+        TRANS_PHYSICS_ROOT,
+        kTransitionCount
+    };
+    static const char* const kTransitionNames[kTransitionCount];
+
+    // One of the paired layers and the transitional that cross-fades them (weight 0: the first, 1: the second).
+    struct TLayerPair {
+        ELayer first;
+        ELayer second;
+        ETransition root;
+    };
+    static constexpr TLayerPair kMovePair{LAYER_MOVE_1, LAYER_MOVE_2, TRANS_MOVE_ROOT};
+    static constexpr TLayerPair kActionPair{LAYER_ACTION_1, LAYER_ACTION_2, TRANS_ACTION_ROOT};
+    static constexpr TLayerPair kNonInterruptiblePair{LAYER_NON_INTERRUPTIBLE_1, LAYER_NON_INTERRUPTIBLE_2,
+                                                      TRANS_NON_INTERRUPTIBLE_ROOT};
+
+    // What a reposition found: the point and the zone it lies in.
+    struct TReposition {
+        bool found = false;
+        vantor::core::vector3df point;
+        CZone* zone = nullptr;
+    };
+
+    explicit CRedFuryAiComponent(CGameObject* owner);
+    // Lets go of the guns and of every listener set it joined.
+    ~CRedFuryAiComponent() override;
+
+    // --- IComponent (CRedFuryAiComponent.cpp) --------------------------------------------------------------
+
+    // A stream: its own record; null: the template's. A record cut short or without aggro entries is refused.
+    void CreateData(CDataStream* stream) override;
+    void Init() override;
+    void OnNodesChanged() override;
+    // Aggro, target, aim easing, the guns' updates, and the jetpack loop follows the owner.
+    void Update(int elapsedMs) override;
+    int32_t GetTypeId() const override { return kTypeId; }
+    // Joins the active enemies, hangs the guns in the hands and probes for ground below the feet.
+    void OnSceneNodeLoaded() override;
+    void OnSceneNodeUnloaded() override;
+
+    // --- Aggro and target (CRedFuryAiComponentAggro.cpp) ---------------------------------------------------
+
+    // Sets the aggro and freezes it until unlocked.
+    void LockAggro(float value);
+    void UnlockAggro() { m_aggroLocked = false; }
+    void UpdateAggro(int elapsedMs);
+    void UpdateTarget(int elapsedMs);
+    void SetTarget(CGameObject* target);
+    // Stores the mode and clears the action-finished flag; leaving an attacking mode frees the attack slot.
+    void SetMode(int32_t mode);
+    // The first entry whose threshold is at most the aggro; with none the current one stays (at start the last).
+    void ChooseAggroEntry();
+
+    // --- The rig (CRedFuryAiComponentRig.cpp) --------------------------------------------------------------
+
+    void PlayMoveState(int32_t row, int32_t fadeMs);
+    void PlayActionState(int32_t row, int32_t fadeMs);
+    void PlayNonInterruptibleState(int32_t row, int32_t fadeMs);
+    void PlayFullBodyMove(int32_t row, int32_t fadeMs);
+    void PlayMoveAndAction(int32_t moveRow, int32_t actionRow, int32_t fadeMs);
+    void ReleaseUpperBody(int32_t fadeMs);
+    void PlayUpperBodyAction(int32_t row, int32_t fadeMs);
+    // The velocity in the owner's frame, normalised, and the speed drive the "Run" blend.
+    void SetRunBlend(const vantor::core::vector3df& velocity, float speed);
+    // The velocity relative to the reference speed: its horizontal direction drives "Run" (at zero the last
+    // direction stays), its horizontal length leaves that share to the flight layers.
+    void SetFlyBlend(const vantor::core::vector3df& relativeVelocity);
+    // The aim posture (horizontal in (-360, 0], vertical in [0, 360)) that points the upper body at the target.
+    vantor::core::vector2df ComputeAimAngles() const;
+    // The posture eases to the position over the time (0: at once at the next update).
+    void SetAimTarget(const vantor::core::vector2df& position, int32_t easeMs);
+    void UpdateAimPosture(int elapsedMs);
+    // Binds the "Run" blend to the run or the flight states and puts the aim posture back to (0, 0).
+    void BindRunBlend(bool flying);
+    // The turn on the spot for a yaw in degrees; -1 for none (or a turn the tree lacks).
+    int32_t ChooseTurn(float yawDegrees) const;
+    // Refills both guns and plays the reload of the current state.
+    void ReloadWeapons();
+    float GetTransitionWeight(ETransition transition) const;
+
+    // --- Spatial queries (CRedFuryAiComponentQueries.cpp) --------------------------------------------------
+
+    bool HasLineOfFire(const vantor::core::vector3df& point, const CGameObject* target, bool high) const;
+    bool IsTargetInCone(const CGameObject* target, float angleDegrees) const;
+    CCoverPoint* FindCover(float radius);
+    TReposition ChooseGroundRepositionPoint(float preferred, float step, float fractionA, float fractionB);
+    TReposition ChooseAirRepositionPoint(float preferred, float step, float fractionA, float fractionB, bool mirror);
+    // Where to land, written into the destination point and zone.
+    void ComputeLandingPoint();
+    bool IsTargetInMeleeReach(const CGameObject* target) const;
+    bool TakeMeleeSector();
+    bool MoveToMeleeSector();
+    void ReleaseMeleeSector();
+
+    // The target distance of a reposition from the distance d, preferred distance p, step s and fractions a <= b
+    // (on foot d is horizontal, in the air 3D). Draws once, and only when p lies outside the allowed range.
+    static float ChooseGroundDistance(float d, float p, float s, float a, float b);
+    static float ChooseAirDistance(float d, float p, float s, float a, float b);
+
+    // --- State ---------------------------------------------------------------------------------------------
+
+    bool IsInert() const { return m_data == nullptr || m_furyData == nullptr; }
+    const CComponentRedFuryAi* GetFuryData() const { return m_furyData; }
+    int32_t GetMode() const { return m_mode; }
+    int32_t GetState() const { return m_state; }
+    void SetState(int32_t state) { m_state = state; }
+    bool IsFlying() const { return m_flying != 0; }
+    float GetAggro() const { return m_aggro; }
+    bool IsAggroLocked() const { return m_aggroLocked; }
+    int32_t GetAggroEntryIndex() const { return m_aggroEntryIndex; }
+    const CContainerName_* GetAggroEntry() const { return m_aggroEntry; }
+    CGameObject* GetTarget() const { return m_target.Get(); }
+    CGameObject* GetWeapon(int index) const { return m_weapons[static_cast<size_t>(index & 1)].Get(); }
+    bool IsJetpackLoopPlaying() const { return m_jetpackEmitter >= 0; }
+    bool GetCirclingSide() const { return m_circlingSide != 0; }
+    void SetCirclingSide(bool side) { m_circlingSide = side ? 1 : 0; }
+    float GetCircleAngle() const { return m_circleAngle; }
+    void SetCircleAngle(float radians) { m_circleAngle = radians; }
+    int32_t GetPhaseTimer() const { return m_phaseTimer; }
+    bool WantsFoot() const { return m_phaseWish != 0; }
+    int32_t GetMeleeSector() const { return m_meleeSector; }
+    // The cover point in use while its carrier exists and still has it; null otherwise.
+    CCoverPoint* GetCoverPoint() const;
+    // Holds the point (null: none) by its carrier's handle and its index there.
+    void SetCoverPoint(const CCoverPoint* point);
+    const vantor::core::vector3df& GetDestinationPoint() const { return m_destinationPoint; }
+    CZone* GetDestinationZone() const { return m_destinationZone; }
+    const vantor::core::vector2df& GetAimCurrent() const { return m_aimCurrent; }
+    const vantor::core::vector2df& GetAimTarget() const { return m_aimTarget; }
+    int32_t GetAimEaseTime() const { return m_aimEaseMs; }
+    int32_t GetAnimRow(EAnim anim) const { return m_rows[anim]; }
+    int32_t GetLayerInUse(const TLayerPair& pair) const;
+    const vantor::core::vector3df& GetFlyDirection() const { return m_flyDirection; }
+
+private:
+    // --- Shared steps (CRedFuryAiComponent.cpp) ------------------------------------------------------------
+
+    void FindRig();
+    void MakeWeapons();
+    void AttachWeapons();
+    void DetachWeapons();
+    void StartFlightAtOnce();
+    void LandAtOnce();
+    void StartJetpackLoop();
+    void StopJetpackLoop();
+    void ReleaseAttackSlot();
+    CEffectsComponent* Effects() const;
+    int32_t RandomPhase(bool onFoot) const;
+
+    // --- Rig steps (CRedFuryAiComponentRig.cpp) ------------------------------------------------------------
+
+    // Plays the row on the pair's layer in use, cross-fading to the other layer when asked, else resetting the
+    // pair to its first layer at once.
+    void PlayOnPair(const TLayerPair& pair, int32_t row, int32_t fadeMs, bool crossFade);
+    void Transition(ETransition transition, int direction, int32_t fadeMs);
+    void SetWeightNow(ETransition transition, float weight);
+    void SetBodyMixer(float weight, int32_t fadeMs);
+    float GetBodyMixer() const;
+    void RewindRunBlend();
+    // The rig's layer of the enum, -1 when the tree lacks it.
+    int32_t Layer(ELayer layer) const { return m_layers[layer]; }
+
+    // --- Query steps (CRedFuryAiComponentQueries.cpp) ------------------------------------------------------
+
+    // The point at distance s from the owner and r from the target along the circle; false when they do not meet.
+    static bool CircleMeeting(float d, float r, float s, float& x, float& h);
+
+    // The IComponent part's data in use (the record of its own, or the template's).
+    const CComponentRedFuryAi* m_furyData = nullptr;
+    // Refused data: one log line at load, nothing more.
+    bool m_refused = false;
+
+    CAnimationComponent* m_animation = nullptr;
+    CStatesSetComponent* m_states = nullptr;
+    CHealthComponent* m_health = nullptr;
+    CAwarenessComponent* m_awareness = nullptr;
+    GroundNavigationComponent* m_ground = nullptr;
+    AirNavigationComponent* m_air = nullptr;
+    CPhysicsRagdollComponent* m_ragdoll = nullptr;
+    CEffectsComponent* m_effects = nullptr;
+
+    int32_t m_stateTimer = 0;
+    int32_t m_jetpackLoopSound = -1;
+    int32_t m_jetpackEndSound = -1;
+    int64_t m_jetpackEmitter = -1;
+    int32_t m_jetpackEmitterSound = -1;
+    int32_t m_mode = -1;
+    int32_t m_state = -1;
+    uint8_t m_phaseWish = 1;
+    int32_t m_phaseTimer = 0;
+    uint8_t m_attackWish = 0;
+    int32_t m_attackTimer = 0;
+    uint8_t m_actionFinished = 0;
+    uint8_t m_flying = 0;
+    float m_aggro = kStartAggro;
+    int32_t m_aggroEntryIndex = -1;
+    const CContainerName_* m_aggroEntry = nullptr;
+    bool m_aggroLocked = false;
+    int32_t m_allyCount = -1;
+    int32_t m_markedAllyCount = -1;
+    float m_lastTargetHealth = -1.0f;
+    ObjectHandle m_lastTarget;
+    int32_t m_targetTimer = 0;
+    ObjectHandle m_target;
+    CAIGroup* m_enemyGroup = nullptr;
+    vantor::core::vector3df m_targetPoint;
+    uint8_t m_attackSlotHeld = 0;
+    uint8_t m_circlingSide = 0;
+    ObjectHandle m_destinationWaypoint;
+    vantor::core::vector3df m_destinationPoint;
+    CZone* m_destinationZone = nullptr;
+    uint8_t m_jumpInFlight = 0;
+    vantor::core::vector3df m_jumpVelocity;
+    // The guns are the component's own; everything else reaches them by handle.
+    std::array<std::unique_ptr<CGameObject>, 2> m_ownedWeapons;
+    std::array<ObjectHandle, 2> m_weapons;
+    int32_t m_burstTimer = 0;
+    uint8_t m_burstFiring = 0;
+    // The cover point in use: its carrier object and its index among the carrier's points (-1: none).
+    ObjectHandle m_coverCarrier;
+    int32_t m_coverIndex = -1;
+    int32_t m_meleeSector = -1;
+    float m_meleeConeCosine = kMeleeConeCosine;
+    int32_t m_meleeRepathTimer = 0;
+    float m_lastTargetDistanceSq = 0.0f;
+    vantor::core::vector2df m_aimTarget;
+    vantor::core::vector2df m_aimCurrent;
+    int32_t m_aimEaseMs = 0;
+    // The circle angle of the air repositions (radians, 0: the top of the circle).
+    float m_circleAngle = 0.0f;
+
+    // The rig: state rows, layers, the pair layers in use, transitionals, mixer, run blend and aim posture.
+    std::array<int32_t, kAnimCount> m_rows{};
+    std::array<int32_t, kLayerCount> m_layers{};
+    ELayer m_moveLayer = LAYER_MOVE_1;
+    ELayer m_actionLayer = LAYER_ACTION_1;
+    ELayer m_nonInterruptibleLayer = LAYER_NON_INTERRUPTIBLE_1;
+    std::array<int32_t, kTransitionCount> m_transitions{};
+    int32_t m_bodyMixer = -1;
+    int32_t m_runBlend = -1;
+    int32_t m_postureAim = -1;
+    // The last horizontal flight direction given to "Run", kept when the velocity has none.
+    vantor::core::vector3df m_flyDirection{0.0f, 1.0f, 0.0f};
+};
