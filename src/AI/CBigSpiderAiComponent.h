@@ -187,6 +187,7 @@ public:
     int32_t GetActionRow() const;
     CGameObject* GetTarget() const { return m_target.Get(); }
     CGameObject* GetJumpTarget() const { return m_jumpTarget.Get(); }
+    void SetJumpTarget(CGameObject* object);
     const vantor::core::vector3df& GetJumpPoint() const { return m_jumpPoint; }
     const vantor::core::vector3df& GetJumpVelocity() const { return m_jumpVelocity; }
     float GetLaunchSpeed() const { return m_launchSpeed; }

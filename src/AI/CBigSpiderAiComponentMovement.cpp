@@ -172,6 +172,10 @@ vector3df CBigSpiderAiComponent::RootMotionOffset(bool turned) const {
     return offset;
 }
 
+void CBigSpiderAiComponent::SetJumpTarget(CGameObject* object) {
+    m_jumpTarget = object != nullptr ? object->GetHandle() : ObjectHandle();
+}
+
 bool CBigSpiderAiComponent::TryJumpAttack() {
     CGameObject* target = m_target.Get();
     if (m_jumpCooldown >= 0 || target == nullptr) {

@@ -159,13 +159,15 @@ CObjectLibraryWriter::STemplate SpiderTemplate(const SSpiderTemplates& spider) {
     awareness.eyeHeightPercent = 80.0f;
     CComponentBigSpiderAi_Config config;
     config.patrolPointId = spider.patrolPointId;
+    CComponentGroundNavigation navigation = SoldierNavigation();
+    navigation.rootMotionNode = kSpiderRootNode;
     entry.Add(animated, true)
         .Add(SpiderStateSet(spider), true)
         .Add(health, true)
         .Add(capsule, true)
         .Add(targetable, true)
         .Add(awareness, true)
-        .Add(SoldierNavigation(), true)
+        .Add(navigation, true)
         .Add(SpiderRecord(), true)
         .Add(config, true);
     return entry;
@@ -176,18 +178,18 @@ void AddSpiderTemplates(CObjectLibraryWriter& writer, const SSpiderTemplates& sp
 }
 
 std::vector<std::pair<std::string, std::string>> SpiderFiles(const SSpiderTemplates& spider) {
-    // One clip per row, one after the other, of a skeleton whose root stands still.
+    // One clip per row, one after the other, of a skeleton whose root (the body's centre) stands still.
     std::vector<std::string> names(std::begin(Spider::kRowNames), std::end(Spider::kRowNames));
     SAnimationDescription animation = ClipsInSequence(names, kSpiderClipMs);
     const int32_t length = animation.wholeAnimation.end;
     STrackDescription root;
     root.name = "root-position";
-    root.target = "root";
+    root.target = kSpiderRootNode;
     SSamplerDescription keys;
     keys.channelType = 1;
     keys.components = 3;
     keys.times = {0, length};
-    keys.values = {0, 0, 0, 0, 0, 0};
+    keys.values = {0, 0, kSpiderBodyHeight, 0, 0, kSpiderBodyHeight};
     root.samplers.push_back(keys);
     animation.tracks.push_back(root);
     return {{spider.animationFile, WriteAnimationDatabase(animation)},

@@ -157,10 +157,14 @@ TEST_F(BigSpiderTest, ItChasesWhatItSeesAndGivesUpTheMeleePlaceWithTheTarget) {
     ASSERT_GE(spider.GetMeleeSector(), 0) << "the search took a place around the player";
     auto& targetable = *static_cast<CTargetableComponent*>(player->GetComponent(COMPONENT_TARGETABLE));
     const int32_t sector = spider.GetMeleeSector();
-    EXPECT_NE(targetable.FindMeleeSector(spider.GetOwner(), -1), sector) << "taken";
+    vector3df toSector = targetable.GetMeleeSectorPos(sector) - player->GetPosition();
+    toSector.Z = 0.0f;
+    toSector.normalize();
+    CGameObject& other = Enemy({30.0f, 30.0f, 0.0f}, false);
+    EXPECT_NE(targetable.FindMeleeSectorInDirection(toSector, &other, -1), sector) << "taken";
     spider.SetTarget(nullptr);
     EXPECT_EQ(spider.GetMeleeSector(), -1);
-    EXPECT_EQ(targetable.FindMeleeSector(spider.GetOwner(), -1), sector) << "given back with the target";
+    EXPECT_EQ(targetable.FindMeleeSectorInDirection(toSector, &other, -1), sector) << "given back with the target";
 }
 
 TEST_F(BigSpiderTest, ALevelScriptsSetStateBlendsASpiderAndSwitchesAPlainObject) {

@@ -73,7 +73,7 @@ protected:
         ai->Reset();
         level.GetZoneManager()->AddZone(&zone);
         zone.AddActiveRef();
-        BuildWorld(100.0f, 0, {});
+        world = &BuildWorld(100.0f, 0, {});
         NavMeshBuilder mesh;
         mesh.AddPolygon({{-40, -40, 0}, {40, -40, 0}, {40, 40, 0}});
         mesh.AddPolygon({{-40, -40, 0}, {40, 40, 0}, {-40, 40, 0}});
@@ -139,6 +139,10 @@ protected:
             node->setName(name);
             root->addChild(node);
         }
+        const vantor::Ptr<vantor::scene::ISceneNode> body(new vantor::scene::CEmptySceneNode(0));
+        body->setName(tools::kSpiderRootNode);
+        body->setPosition({0.0f, 0.0f, tools::kSpiderBodyHeight});
+        root->addChild(body);
         return root;
     }
 
@@ -207,6 +211,8 @@ protected:
     }
 
     CZone zone;
+    // The level's static collision: a floor 200 wide at height 0.
+    CGameObject* world = nullptr;
     SpiderSoundRecorder sound;
     tools::SSpiderTemplates templates;
     std::unique_ptr<CGameObjectManager> library;
