@@ -19,53 +19,7 @@ using vantor::core::vector3df;
 namespace tests {
 namespace {
 
-class BigSpiderMotionTest : public SpiderTest {
-protected:
-    // A target with a capsule (radius 0.5, height 2) at the position, moving at the velocity when given one.
-    CGameObject& Runner(const vector3df& at, const vector3df& velocity = {}) {
-        CGameObject& object = MakeObject(81);
-        object.SetTargetClass(1);
-        Healthy(object);
-        CComponentActorsCollision& capsule = Keep(CComponentActorsCollision{});
-        capsule.radiusScale = 0.5f;
-        capsule.heightScale = 2.0f;
-        AddComponent(object, COMPONENT_ACTORS_COLLISION, &capsule);
-        object.Init(&zone);
-        object.SetActive(true);
-        object.SetPosition(at - velocity * 0.033f);
-        object.PreUpdate();
-        object.SetPosition(at);
-        object.SetVelocity(velocity);
-        return object;
-    }
-    // Into the flight of a leap: the order, then the flight clip, launched in one frame.
-    void Launch(Spider& spider, int32_t waypoint, std::vector<paramData> extra = {}) {
-        std::vector<paramData> params{Number(static_cast<float>(waypoint))};
-        params.insert(params.end(), extra.begin(), extra.end());
-        Command(spider, "jump_at", params);
-        ASSERT_EQ(spider.GetState(), Spider::STATE_JUMP);
-        Play(spider, Spider::ROW_JUMP_AIR);
-        spider.UpdateState(0);
-        ASSERT_TRUE(spider.IsAirborne());
-    }
-    // Flies until it lands or the frames run out; the frames flown.
-    static int FlyUntilLanded(Spider& spider, int maxFrames) {
-        int frames = 0;
-        while (spider.IsAirborne() && frames < maxFrames) {
-            spider.UpdateState(33);
-            ++frames;
-        }
-        return frames;
-    }
-    static TDamageInfo Hit(int32_t part, CGameObject* source, int32_t kind = 0) {
-        TDamageInfo damage;
-        damage.amount = 1.0f;
-        damage.kind = kind;
-        damage.hit.bodyIndex = part;
-        damage.source = source;
-        return damage;
-    }
-};
+class BigSpiderMotionTest : public SpiderTest {};
 
 TEST_F(BigSpiderMotionTest, TheRingBandKeepsToTheRingOrApproachesIt) {
     struct SCase {
