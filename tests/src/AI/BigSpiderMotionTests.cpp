@@ -70,6 +70,17 @@ TEST_F(BigSpiderMotionTest, TheRingPointIsAStepAwayAtTheDrawnDistanceAndNeverNaN
     EXPECT_EQ(outZone, &zone);
     EXPECT_GE(out.getDistanceFrom({0.0f, 0.0f, 0.0f}), 1.9f);
     EXPECT_LE(out.getDistanceFrom({0.0f, 0.0f, 0.0f}), 4.1f);
+    // Circling needs a target; it walks to a ring point, its side set by where the target lies.
+    EXPECT_FALSE(spider.SetBehaviourState(Spider::STATE_CIRCLE));
+    for (const float x : {-3.0f, 3.0f}) {
+        player->SetPosition({x, 10.0f, 0.0f});
+        spider.SetTarget(player);
+        spider.SetBehaviourState(Spider::STATE_IDLE);
+        ASSERT_TRUE(spider.SetBehaviourState(Spider::STATE_CIRCLE)) << x;
+        EXPECT_TRUE(NavigationOf(spider).IsMoving());
+        EXPECT_EQ(spider.GetCirclingSide(), x < 0.0f) << "set when the target lies on its left";
+        NavigationOf(spider).Stop();
+    }
 }
 
 TEST_F(BigSpiderMotionTest, ALeapAimsThroughAMeleePlaceLeadsAMovingTargetAndAimsPlainlyAtAFastOne) {
