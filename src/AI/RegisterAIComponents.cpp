@@ -6,6 +6,7 @@
 #include "AI/CActorsCollisionComponent.h"
 #include "AI/CAlienCommanderAIComponent.h"
 #include "AI/CAwarenessComponent.h"
+#include "AI/CBigSpiderAiComponent.h"
 #include "AI/CDroneAIComponent.h"
 #include "AI/CDropShipAIComponent.h"
 #include "AI/CEnemyGroupComponent.h"
@@ -30,6 +31,7 @@ void RegisterAIComponents() {
     RegisterComponent<CActorsCollisionComponent>(COMPONENT_ACTORS_COLLISION);
     RegisterComponent<CAlienCommanderAIComponent>(CAlienCommanderAIComponent::kTypeId);
     RegisterComponent<CAwarenessComponent>(COMPONENT_AWARENESS);
+    RegisterComponent<CBigSpiderAiComponent>(CBigSpiderAiComponent::kTypeId);
     RegisterComponent<CDroneAIComponent>(CDroneAIComponent::kTypeId);
     RegisterComponent<CDropShipAIComponent>(CDropShipAIComponent::kTypeId);
     RegisterComponent<CEnemyGroupComponent>(CEnemyGroupComponent::kTypeId);

@@ -2,6 +2,7 @@
 // sky box and light maps, load level sections, keep textures and object pools loaded, read texts and ask
 // about the device and the multiplayer role. A missing object ends a command without effect; a query about
 // a missing object returns no results (GetZone: -1).
+#include "AI/CBigSpiderAiComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Data/GameTexture.h"
 #include "Device/DeviceOptions.h"
@@ -157,14 +158,18 @@ int scriptcommands::SetLevelObjective(lua_State* state) {
     return 0;
 }
 
-// "SetState" (object id, state name): the object's state set goes to the named state (case ignored); an
-// unknown name keeps the state.
+// "SetState" (object id, state name): a spider drone blends to the named state itself; any other object's state
+// set goes to the named state (case ignored); an unknown name keeps the state.
 int scriptcommands::SetState(lua_State* state) {
     if (lua_gettop(state) < 2) {
         return 0;
     }
-    auto* states =
-        ComponentOf<CStatesSetComponent>(FindAnyObject(ScriptIntegerArg(state, 1)), COMPONENT_STATE_SET);
+    CGameObject* object = FindAnyObject(ScriptIntegerArg(state, 1));
+    if (auto* spider = ComponentOf<CBigSpiderAiComponent>(object, CBigSpiderAiComponent::kTypeId)) {
+        spider->PlayNamedState(ScriptNameArg(state, 2));
+        return 0;
+    }
+    auto* states = ComponentOf<CStatesSetComponent>(object, COMPONENT_STATE_SET);
     if (states == nullptr) {
         return 0;
     }

@@ -7,7 +7,8 @@
 // Type id 86: configures the big spider AI (type 85).
 class CComponentBigSpiderAi_Config : public TComponentData<CComponentBigSpiderAi_Config, 86> {
 public:
-    int32_t value = 0;
+    // The patrol point the spider starts on; negative for none.
+    int32_t patrolPointId = 0;
 
-    static constexpr auto Fields() { return RecordFields<&CComponentBigSpiderAi_Config::value>(); }
+    static constexpr auto Fields() { return RecordFields<&CComponentBigSpiderAi_Config::patrolPointId>(); }
 };

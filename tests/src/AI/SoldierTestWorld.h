@@ -3,6 +3,7 @@
 #include "AI/CAIController.h"
 #include "AI/CMachineGunAIComponent.h"
 #include "AI/CNPCComponent.h"
+#include "AI/CNPCWeaponComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Math/GameRandom.h"
 #include "Objects/Records/CComponentAIController.h"

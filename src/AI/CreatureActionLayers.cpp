@@ -1,0 +1,81 @@
+// The action layers, the turn choice and the melee-sector release of the walking creatures.
+#include "AI/CreatureActionLayers.h"
+
+#include "Anim/CStatesSetComponent.h"
+#include "Math/GameMath.h"
+#include "Objects/CGameObject.h"
+#include "Player/CTargetableComponent.h"
+
+#include <cmath>
+
+namespace {
+
+// Degrees per radian as the creatures' turn tables take it.
+constexpr float kDegreesPerRadian = 57.2957763671875f;
+
+} // namespace
+
+void SCreatureActionLayers::LookUp(const CStatesSetComponent& states) {
+    animRoot = states.FindTransitional("AnimRoot");
+    actionRoot = states.FindTransitional("ActionRoot");
+    physicsRoot = states.FindTransitional("PhysicsRoot");
+    moveBlend = states.FindBlend2D("Move");
+    action1 = states.FindLayer("Action1");
+    action2 = states.FindLayer("Action2");
+    physics = states.FindLayer("Physics");
+    current = action1;
+}
+
+void SCreatureActionLayers::PlayActionState(CStatesSetComponent& states, int32_t row, int32_t fadeMs) {
+    const bool restingOnActions = states.GetTransitionProgress(animRoot) <= 0.0f;
+    if (restingOnActions || fadeMs == 0) {
+        current = action1;
+        states.SetTransitionWeight(actionRoot, 0.0f, 1);
+    } else {
+        current = current == action1 ? action2 : action1;
+        states.StartTransition(actionRoot, current == action2 ? 1 : -1, fadeMs, 1);
+    }
+    states.StartTransition(animRoot, -1, fadeMs, 1);
+    states.SetState(current, row, 0, -1);
+}
+
+int32_t SCreatureActionLayers::CurrentActionRow(const CStatesSetComponent& states) const {
+    return states.GetCurrentState(current);
+}
+
+float HeadingInFrame(const vantor::core::quaternion& rotation, const vantor::core::vector3df& direction) {
+    vantor::core::vector3df local = direction;
+    RotateVectorByQuaternion(local, rotation.getConjugate());
+    return std::atan2(local.X, local.Y) * kDegreesPerRadian;
+}
+
+int32_t FindCreatureTurn(const vantor::core::quaternion& rotation, const vantor::core::vector3df& direction) {
+    const float angle = HeadingInFrame(rotation, direction);
+    if (angle > -kCreatureTurnConeDegrees && angle < kCreatureTurnConeDegrees) {
+        return -1;
+    }
+    // k = 1..4 turn left by 45..180, k = 0..-3 turn right by 45..180.
+    const auto k = static_cast<int32_t>((22.5f - angle) / 45.0f);
+    switch (k) {
+    case 1: return TURN_LEFT_45;
+    case 2: return TURN_LEFT_90;
+    case 3: return TURN_LEFT_135;
+    case 4: return TURN_LEFT_180;
+    case 0: return TURN_RIGHT_45;
+    case -1: return TURN_RIGHT_90;
+    case -2: return TURN_RIGHT_135;
+    case -3: return TURN_RIGHT_180;
+    default: return -1;
+    }
+}
+
+void ReleaseMeleeSector(const ObjectHandle& target, int32_t& sector) {
+    if (sector >= 0) {
+        if (CGameObject* object = target.Get()) {
+            if (auto* targetable = static_cast<CTargetableComponent*>(object->GetComponent(COMPONENT_TARGETABLE))) {
+                targetable->SetMeleeSectorTaken(sector, false);
+            }
+        }
+    }
+    sector = -1;
+}
