@@ -128,7 +128,7 @@ void CPlayerCarComponent::Update(int elapsedMs) {
     }
     if (m_owner->IsDead()) {
         SetEnabled(false);
-        if (PlayerComponent* walking = WalkingPlayer()) {
+        if (IComponent* walking = m_owner->GetComponent(kWalkingPlayerTypeId)) {
             walking->SetEnabled(true);
         }
         return;

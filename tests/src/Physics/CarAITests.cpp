@@ -7,7 +7,15 @@
 #include "Events/GameEvents.h"
 #include "Objects/Records/CComponentCarAI.h"
 #include "Objects/Records/CComponentCarAI_Config.h"
+#include "Player/CHealthComponent.h"
+#include "Level/CGameObjectPool.h"
+#include "Objects/CGameObjectManager.h"
+#include "Objects/Records/CComponentBase.h"
 #include "Physics/CCarAIComponent.h"
+
+#include "tools/objects/CObjectLibraryWriter.h"
+
+#include "vantor/scene/CEmptySceneNode.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +260,95 @@ TEST_F(CarAITest, ThePathsZoneGoingLeavesTheCarItsPoints) {
     delete far;
     Run(*ai.GetOwner(), 5);
     EXPECT_EQ(ai.GetPath().GetPointCount(), 3u);
+}
+
+// A gun (template 80) and a gunner (81) that an armed car takes from their pools.
+class ArmedCarTest : public CarAITest {
+protected:
+    void SetUp() override {
+        CarAITest::SetUp();
+        CObjectLibraryWriter writer;
+        writer.AddTemplate(80).Add(CComponentBase{}, true);
+        writer.AddTemplate(81).Add(CComponentBase{}, true);
+        library = writer.BuildManager();
+        level.SetObjectManager(library.get());
+    }
+    void TearDown() override {
+        level.GetZoneManager()->Clear();
+        level.DestroyPools();
+        CarAITest::TearDown();
+    }
+    CCarAIComponent& MakeArmedCar() {
+        AddChain(100, {{0, 0, 0}, {0, 3000, 0}}, false);
+        CCarPhysicsComponent& car = MakeCar(7, {0, 0, 0}, 0.0f);
+        mount = vantor::Ptr<vantor::scene::ISceneNode>(new vantor::scene::CEmptySceneNode(-1));
+        mount->setName("gun_mount");
+        car.GetOwner()->GetSceneNode()->addChild(mount);
+        CComponentCarAI& data = Keep(CComponentCarAI{});
+        data.gunTemplateId = 80;
+        data.gunnerTemplateId = 81;
+        data.mountNodeName = "gun_mount";
+        auto* ai = AddComponent<CCarAIComponent>(*car.GetOwner(), CCarAIComponent::kTypeId, &data);
+        auto* config = new CComponentCarAI_Config;
+        config->startWaypointId = 100;
+        config->armed = true;
+        ai->SetConfiguration(config, true, zone);
+        car.GetOwner()->SetActive(true);
+        ai->Init();
+        return *ai;
+    }
+
+    std::unique_ptr<CGameObjectManager> library;
+    vantor::Ptr<vantor::scene::ISceneNode> mount;
+};
+
+TEST_F(ArmedCarTest, TheCrewComesFromItsPoolsRidesTheMountAndGoesBackWithTheCarsNode) {
+    CCarAIComponent& ai = MakeArmedCar();
+    CGameObject& car = *ai.GetOwner();
+    EXPECT_EQ(car.GetTeam() & 0x7F, CCarAIComponent::kCrewTeam);
+    ai.OnSceneNodeLoaded();
+    CGameObject* gun = ai.GetGun();
+    CGameObject* gunner = ai.GetGunner();
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(gunner, nullptr);
+    EXPECT_EQ(gun->GetTemplateId(), 80);
+    EXPECT_EQ(gunner->GetTemplateId(), 81);
+    EXPECT_EQ(gun->GetParentObject(), &car);
+    for (CGameObject* crew : {gun, gunner}) {
+        EXPECT_EQ(crew->GetZone(), car.GetZone());
+        EXPECT_TRUE(crew->IsActive());
+        EXPECT_NE(crew->GetId(), car.GetId());
+    }
+    ai.OnSceneNodeLoaded();
+    EXPECT_EQ(ai.GetGun(), gun) << "one crew";
+
+    // Hidden and shown again.
+    bool shown = false;
+    car.SendMessage(CGameObject::MSG_VISIBILITY, &shown);
+    EXPECT_FALSE(gun->IsActive());
+    EXPECT_FALSE(car.KeepsZoneActive());
+    shown = true;
+    car.SendMessage(CGameObject::MSG_VISIBILITY, &shown);
+    EXPECT_TRUE(gunner->IsActive());
+
+    ai.OnSceneNodeUnloaded();
+    EXPECT_EQ(ai.GetGun(), nullptr);
+    EXPECT_EQ(ai.GetGunner(), nullptr);
+    EXPECT_EQ(level.FindObjectPool(80)->GetInUseCount(), 0);
+    EXPECT_EQ(level.FindObjectPool(81)->GetInUseCount(), 0);
+}
+
+TEST_F(ArmedCarTest, TheCarsDeathStopsItAndHidesItsModel) {
+    CCarAIComponent& ai = MakeArmedCar();
+    ai.OnSceneNodeLoaded();
+    Run(*ai.GetOwner(), 2);
+    EXPECT_FALSE(ai.IsStopped());
+    ai.OnMessage(CHealthComponent::kMessageDied, nullptr);
+    EXPECT_TRUE(ai.IsStopped());
+    EXPECT_TRUE(ai.IsStoppedByNavigation());
+    EXPECT_FALSE(ai.GetOwner()->KeepsZoneActive());
+    ai.OnMessage(CHealthComponent::kMessageDead, nullptr);
+    EXPECT_FALSE(ai.GetOwner()->IsActive());
 }
 
 TEST_F(CarAITest, ACarDrivesRoundASquareAndStopsWhenItsTargetComesBackToTheStart) {

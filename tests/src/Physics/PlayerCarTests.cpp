@@ -3,8 +3,13 @@
 // goes while it is driven.
 #include "CarWorldFixture.h"
 
+#include "Objects/ComponentTypeId.h"
+#include "Objects/Records/CComponentHealth.h"
 #include "Physics/CPlayerCarComponent.h"
+#include "Player/CHealthComponent.h"
 #include "Player/IPlayerHost.h"
+#include "Player/RegisterPlayerComponents.h"
+#include "Player/TDamageInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +202,42 @@ TEST_F(PlayerCarTest, EnteringSavesAndHidesTheWalkingControlsAndLeavingRestoresT
     EXPECT_TRUE(host.saved.empty());
     driver->SetEnabled(false);
     EXPECT_EQ(host.shown, walking);
+}
+
+// Stands in for the walking player (type 42).
+class WalkingStandIn : public IComponent {
+public:
+    explicit WalkingStandIn(CGameObject* owner) : IComponent(owner) {}
+    void Update(int /*elapsedMs*/) override {}
+    int32_t GetTypeId() const override { return CPlayerCarComponent::kWalkingPlayerTypeId; }
+};
+
+TEST_F(PlayerCarTest, APlayerWhoDiesAtTheWheelWalksAgainAndTheCarNoLongerHearsHim) {
+    RegisterPlayerComponents();
+    CGameObject& player = *driver->GetOwner();
+    auto* walking = new WalkingStandIn(&player);
+    player.AddComponent(walking);
+    walking->SetEnabled(false);
+    CComponentHealth& health = Keep(CComponentHealth{});
+    health.maxHealth = 100.0f;
+    AddComponent<CHealthComponent>(player, COMPONENT_HEALTH, &health);
+    player.Init(nullptr);
+    player.SetActive(true);
+    driver->SetEnabled(true);
+    walking->SetEnabled(false);
+    driver->forward = 1.0f;
+    driver->Update(33);
+    EXPECT_NEAR(car->GetThrottle(), 4.95f, 1e-4f);
+
+    TDamageInfo damage;
+    damage.amount = 500.0f;
+    player.ApplyDamage(&damage, false, false);
+    ASSERT_TRUE(player.IsDead());
+    driver->Update(33);
+    EXPECT_FALSE(driver->IsEnabled());
+    EXPECT_TRUE(walking->IsEnabled());
+    EXPECT_TRUE(host.saved.empty()) << "the walking controls are back";
+    EXPECT_NEAR(car->GetThrottle(), 4.95f, 1e-4f) << "no more pedals";
 }
 
 TEST_F(PlayerCarTest, ACarDestroyedWhileDrivenLeavesTheDriverWithoutACar) {
