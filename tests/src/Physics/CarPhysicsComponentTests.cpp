@@ -10,6 +10,8 @@
 #include "Player/CHealthComponent.h"
 #include "Player/RegisterPlayerComponents.h"
 
+#include "tools/bdae/MeshDatabase.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -231,6 +233,62 @@ TEST_F(CarWorldTest, BodyTiltFollowsTheFlagsAndWithoutThemIsTheIdentity) {
     const vantor::core::quaternion roll = car.GetBodyTilt(false, true);
     EXPECT_NEAR(roll.Y, std::sin(-0.1f / 2.0f), 1e-5f);
     EXPECT_NEAR(roll.X, 0.0f, 1e-6f);
+}
+
+} // namespace
+
+namespace {
+
+// Stands in for the walking player (type 42), whose being enabled lets cars run the player over. It gives up
+// the type before the level goes, which takes its player's type-42 component for the walking player itself.
+class WalkingPlayerStandIn : public IComponent {
+public:
+    explicit WalkingPlayerStandIn(CGameObject* owner) : IComponent(owner) {}
+    void Update(int /*elapsedMs*/) override {}
+    int32_t GetTypeId() const override { return typeId; }
+    int32_t typeId = 42;
+};
+
+// The car's body model: a flat grid 3 m square around the car's position.
+class CarBodyModelTest : public CarRunOverTest {
+protected:
+    void SetUp() override {
+        CarRunOverTest::SetUp();
+        tools::SMeshDatabaseSource source;
+        source.meshes = {tools::MakeGridMesh("body", 2, 300.0f)};
+        source.materials = {{"paint"}};
+        source.nodes = {{"body", {0, 0, 0}, {0, 0, 0, 1}, 0, {0}}};
+        WriteData(CCarPhysicsComponent::kBodyModelFile, tools::WriteMeshDatabase(source));
+    }
+};
+
+TEST_F(CarBodyModelTest, TheCarRunsOverTheWalkingPlayerOnlyWhileItMoves) {
+    CGameObject& player = MakeVictim({0.0f, 100.0f, 0.0f});
+    auto* walking = new WalkingPlayerStandIn(&player);
+    player.AddComponent(walking);
+    MakePlayer(player);
+    CCarPhysicsComponent& car = MakeCar(1, {0.0f, 0.0f, 0.0f});
+    ASSERT_NE(car.GetBodyNode(), nullptr);
+    EXPECT_EQ(car.GetBodyNode()->getParent(), car.GetOwner()->GetSceneNode().get());
+    Run(*car.GetOwner(), 2);
+    EXPECT_EQ(player.GetPosition(), vector3df(0.0f, 100.0f, 0.0f)) << "a standing car";
+
+    walking->SetEnabled(false);
+    car.SetStartingSpeed(1.0f);
+    Run(*car.GetOwner(), 1);
+    EXPECT_EQ(player.GetPosition(), vector3df(0.0f, 100.0f, 0.0f)) << "the player drives";
+
+    walking->SetEnabled(true);
+    car.SetStartingSpeed(1.0f);
+    Run(*car.GetOwner(), 1);
+    const SCarCapsule capsule = CarCapsuleOfNode(*car.GetBodyNode());
+    EXPECT_GT(capsule.radius, 100.0f);
+    EXPECT_GT(std::hypot(player.GetPosition().X - car.GetOwner()->GetPosition().X,
+                         player.GetPosition().Y - car.GetOwner()->GetPosition().Y),
+              capsule.radius) << "pushed out of the car";
+    EXPECT_EQ(player.GetHealth(), 100.0f) << "3.6 km/h is below the run-over speed";
+
+    walking->typeId = -1;
 }
 
 } // namespace
