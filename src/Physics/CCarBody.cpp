@@ -21,17 +21,17 @@ void StopBelow(vector3df& velocity, float size) {
     }
 }
 
-vector3df ReadVector(CDataStream& stream) {
+} // namespace
+
+vector3df ReadCarVector(CDataStream& stream) {
     vector3df vector;
     stream.ReadVector3(&vector.X, &vector.Y, &vector.Z);
     return vector;
 }
 
-void WriteVector(CDataStream& stream, const vector3df& vector) {
+void WriteCarVector(CDataStream& stream, const vector3df& vector) {
     stream.WriteVector3(vector.X, vector.Y, vector.Z);
 }
-
-} // namespace
 
 float WrapCarAngle(float angle) {
     if (!std::isfinite(angle)) {
@@ -98,19 +98,19 @@ void CCarBody::ClearVelocities() {
 }
 
 void CCarBody::Save(CDataStream& stream) const {
-    WriteVector(stream, driveVelocity);
-    WriteVector(stream, impulseVelocity);
-    WriteVector(stream, angularVelocity);
-    WriteVector(stream, stepVelocity);
-    WriteVector(stream, m_angles);
+    WriteCarVector(stream, driveVelocity);
+    WriteCarVector(stream, impulseVelocity);
+    WriteCarVector(stream, angularVelocity);
+    WriteCarVector(stream, stepVelocity);
+    WriteCarVector(stream, m_angles);
 }
 
 bool CCarBody::Load(CDataStream& stream) {
-    const vector3df drive = ReadVector(stream);
-    const vector3df impulse = ReadVector(stream);
-    const vector3df angular = ReadVector(stream);
-    const vector3df step = ReadVector(stream);
-    const vector3df angles = ReadVector(stream);
+    const vector3df drive = ReadCarVector(stream);
+    const vector3df impulse = ReadCarVector(stream);
+    const vector3df angular = ReadCarVector(stream);
+    const vector3df step = ReadCarVector(stream);
+    const vector3df angles = ReadCarVector(stream);
     if (stream.HasOverrun()) {
         return false;
     }

@@ -58,3 +58,12 @@ private:
 
 // The angle brought into [0, 2 pi) by whole turns.
 float WrapCarAngle(float angle);
+
+// Scene space (z up) and the car frame (y up) exchange y and z.
+inline vantor::core::vector3df SwapCarFrame(const vantor::core::vector3df& v) {
+    return {v.X, v.Z, v.Y};
+}
+
+// A vector as three big-endian floats.
+vantor::core::vector3df ReadCarVector(CDataStream& stream);
+void WriteCarVector(CDataStream& stream, const vantor::core::vector3df& vector);

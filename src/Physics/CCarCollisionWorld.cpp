@@ -1,6 +1,8 @@
 #include "Physics/CCarCollisionWorld.h"
 
 #include "Level/LevelCollisionTriangles.h"
+#include "Objects/CGameObject.h"
+#include "Physics/CCarPhysicsComponent.h"
 #include "Physics/CCarBox.h"
 #include "Physics/CCarPhysicsTables.h"
 
@@ -15,11 +17,6 @@ using vantor::core::vector3df;
 std::unique_ptr<CCarCollisionWorld> CCarCollisionWorld::s_instance;
 
 namespace {
-
-// Scene space (z up) and the car frame (y up) exchange y and z.
-vector3df SwapYZ(const vector3df& v) {
-    return {v.X, v.Z, v.Y};
-}
 
 // Twice the signed area of (a, b, p) seen from above (the x-z plane).
 float CrossFromAbove(const vector3df& a, const vector3df& b, const vector3df& p) {
@@ -95,8 +92,35 @@ void CCarCollisionWorld::Destroy() {
 
 CCarCollisionWorld::~CCarCollisionWorld() = default;
 
-void CCarCollisionWorld::RegisterCar(CCarPhysicsComponent* car) {
-    m_cars.push_back(car);
+namespace {
+
+CCarPhysicsComponent* CarOf(const ObjectHandle& handle) {
+    const CGameObject* object = handle.Get();
+    return object != nullptr ? dynamic_cast<CCarPhysicsComponent*>(object->GetComponent(CCarPhysicsComponent::kTypeId))
+                             : nullptr;
+}
+
+} // namespace
+
+void CCarCollisionWorld::RegisterCar(const CCarPhysicsComponent& car) {
+    const ObjectHandle handle = car.GetOwner() != nullptr ? car.GetOwner()->GetHandle() : ObjectHandle();
+    if (CarOf(handle) == &car && !IsCarRegistered(car)) {
+        m_cars.push_back(handle);
+    }
+}
+
+bool CCarCollisionWorld::IsCarRegistered(const CCarPhysicsComponent& car) const {
+    return std::any_of(m_cars.begin(), m_cars.end(), [&car](const ObjectHandle& handle) { return CarOf(handle) == &car; });
+}
+
+std::vector<CCarPhysicsComponent*> CCarCollisionWorld::GetCars() {
+    std::erase_if(m_cars, [](const ObjectHandle& handle) { return CarOf(handle) == nullptr; });
+    std::vector<CCarPhysicsComponent*> cars;
+    cars.reserve(m_cars.size());
+    for (const ObjectHandle& handle : m_cars) {
+        cars.push_back(CarOf(handle));
+    }
+    return cars;
 }
 
 void CCarCollisionWorld::ClearCars() {
@@ -119,7 +143,7 @@ int CCarCollisionWorld::GatherTriangles(const CCarBox& box, float probeDrop, flo
     reach.MinEdge -= vantor::core::vector3df(sweep, 0.0f, sweep);
     reach.MaxEdge += vantor::core::vector3df(sweep, sweep, sweep);
     reach.MinEdge.Y = std::max(reach.MinEdge.Y - probeDrop, kLowerBound);
-    CollectLevelCollisionTriangles({SwapYZ(reach.MinEdge), SwapYZ(reach.MaxEdge)}, m_found);
+    CollectLevelCollisionTriangles({SwapCarFrame(reach.MinEdge), SwapCarFrame(reach.MaxEdge)}, m_found);
     std::size_t ordinary = 0;
     std::size_t shootThrough = 0;
     m_triangleCount = 0;
@@ -134,9 +158,9 @@ int CCarCollisionWorld::GatherTriangles(const CCarBox& box, float probeDrop, flo
         }
         SCarTriangle& slot = (glass ? m_shootThrough.data() : m_triangles.data())[count++];
         const vantor::core::triangle3df& triangle = m_found.triangles[i];
-        slot.corners = {SwapYZ(triangle.pointA), SwapYZ(triangle.pointB), SwapYZ(triangle.pointC)};
+        slot.corners = {SwapCarFrame(triangle.pointA), SwapCarFrame(triangle.pointB), SwapCarFrame(triangle.pointC)};
         // Exchanging y and z mirrors the triangle: the normal of its corners' winding turns round.
-        slot.normal = -SwapYZ(m_found.normals[i]);
+        slot.normal = -SwapCarFrame(m_found.normals[i]);
         slot.planeDistance = slot.normal.dotProduct(slot.corners[0]);
         slot.surface = CarSurfaceOfMaterial(m_found.materials[i]);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Objects/CHandleTable.h"
 #include "Physics/CPhysicsWorld.h"
 
 #include "vantor/core/vector3d.h"
@@ -49,13 +50,16 @@ public:
     static void Destroy();
     virtual ~CCarCollisionWorld();
 
-    // Done once per car, at its initialisation.
-    void RegisterCar(CCarPhysicsComponent* car);
+    // At a car's initialisation; a car already listed stays listed once. The list names the cars' objects by
+    // handle: a car whose object is destroyed or goes back to its pool leaves it at once.
+    void RegisterCar(const CCarPhysicsComponent& car);
+    bool IsCarRegistered(const CCarPhysicsComponent& car) const;
     // The level's post-load step starts a new list.
     void ClearCars();
     // ClearCars on the world when it has been made (a level without cars makes none).
     static void ClearCarsOfLevel();
-    const std::vector<CCarPhysicsComponent*>& GetCars() const { return m_cars; }
+    // The listed cars whose objects still live; stale entries are dropped.
+    std::vector<CCarPhysicsComponent*> GetCars();
 
     // Replaces the gathered triangles by the level's around the box's world bounds, reaching probeDrop below
     // them (not below the lower bound) and sweep further on every side (where the box may move in a step): the
@@ -87,7 +91,7 @@ private:
     std::size_t m_triangleCount = 0;
     std::array<SCarTriangle, kShootThroughSlots> m_shootThrough{};
     std::size_t m_shootThroughCount = 0;
-    std::vector<CCarPhysicsComponent*> m_cars;
+    std::vector<ObjectHandle> m_cars;
     STrianglesInBox m_found;
 };
 

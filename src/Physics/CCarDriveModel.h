@@ -30,7 +30,7 @@ struct SCarDriveState {
     float rearRimSpeed = 0.0f;
     vantor::core::vector3df localVelocity;
     float yawRate = 0.0f; // radians per second
-    float lateralSlip = 0.0f;
+    float lateralSlip = 0.0f; // the rear axle's sideways speed
     float bodySlipAngle = 0.0f;
     float steerCos = 1.0f;
     float steerSin = 0.0f;

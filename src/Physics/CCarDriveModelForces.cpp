@@ -262,7 +262,9 @@ void CCarDriveModel::ComputeLateralForces() {
     s.frontLateral =
         force(s.wheelLoad[0] + s.wheelLoad[1], frontSlipAngle, data.frontCorneringStiffness, s.frontGrip) * s.steerCos;
     s.rearLateral = force(s.wheelLoad[2] + s.wheelLoad[3], rearSlipAngle, data.rearCorneringStiffness, s.rearGrip);
-    s.lateralSlip = v.X;
+    // The slide is the rear axle's sideways speed: the body's own inward drift in a tight turn on rolling wheels
+    // is no slide, and taking it for one would stop the yaw of every such turn.
+    s.lateralSlip = v.X - s.yawRate * b;
 }
 
 void CCarDriveModel::SumForces() {

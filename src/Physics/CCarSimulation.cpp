@@ -23,8 +23,12 @@ void CCarSimulation::Reset() {
 }
 
 void CCarSimulation::Place(const vector3df& position, float yaw) {
-    m_body.SetPosition(position);
     m_body.SetAngles(0.0f, yaw, 0.0f);
+    MoveTo(position);
+}
+
+void CCarSimulation::MoveTo(const vector3df& position) {
+    m_body.SetPosition(position);
     m_body.box.dirtyFlags |= CCarBox::kPlaced;
     m_body.box.Update();
     m_wheels.Place(m_body.box);

@@ -24,6 +24,8 @@ public:
     void Reset();
     // Puts the car at a point of the car frame, facing along the yaw (radians), standing at that height.
     void Place(const vantor::core::vector3df& position, float yaw);
+    // Puts the car at a point of the car frame as it is turned, its wheels standing there.
+    void MoveTo(const vantor::core::vector3df& position);
     // The box from the body model's bounding box (scene space, around the car's position).
     void SetUpBox(const vantor::core::aabbox3df& sceneModelBox);
     // The first update: the wheels stand on whatever lies below them, however far down.

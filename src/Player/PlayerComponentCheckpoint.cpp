@@ -50,6 +50,7 @@ void SeatGunInSpawnCar(CGameObject& gun, CGameObject& car, const CSpawnPointObje
     }
     carAI->SetStartWaypoint(spawnPoint.GetCarPathId());
     carAI->Reset();
+    carAI->Init();
     MoveToSpawnPoint(car, spawnPoint);
     if (IComponent* physics = car.GetComponent(CCarPhysicsComponent::kTypeId)) {
         physics->Reset();

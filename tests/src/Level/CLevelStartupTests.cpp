@@ -117,8 +117,11 @@ TEST_F(CLevelStartupTest, PostLoadRunsTheScriptAtStepEightAndStopsItsThreadsAtSt
     LoadLevel("entered = 0\n"
               "function Obj7_OnEnter()\n  entered = entered + 1\n  coroutine.yield()\n  entered = 100\nend\n");
     // A car of the level before stays registered until the new level starts.
-    CCarPhysicsComponent carOfLastLevel(nullptr);
-    CCarCollisionWorld::Get().RegisterCar(&carOfLastLevel);
+    CGameObject carOfLastLevel(1);
+    auto* car = new CCarPhysicsComponent(&carOfLastLevel);
+    carOfLastLevel.AddComponent(car);
+    CCarCollisionWorld::Get().RegisterCar(*car);
+    ASSERT_EQ(CCarCollisionWorld::Get().GetCars().size(), 1u);
     for (int step = 0; step < 8; ++step) {
         EXPECT_FALSE(level->PostLoad(step)) << step;
     }

@@ -49,9 +49,10 @@ protected:
             entry.waypoint->Init(zone);
         }
     }
-    // An object of the zone with the id (the zone owns it).
-    CGameObject& AddZoneObject(int32_t id, int32_t templateId = 1) {
-        CGameObject& object = MakeObject(templateId);
+    // An object of the zone with the id (the zone owns it), its node of the box.
+    CGameObject& AddZoneObject(int32_t id, int32_t templateId = 1,
+                               const vantor::core::aabbox3df& box = {{-1.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 2.0f}}) {
+        CGameObject& object = MakeObject(templateId, box);
         objects.back().release();
         objects.pop_back();
         object.SetId(id);

@@ -202,3 +202,31 @@ TEST_F(CarLevelTest, AWallStopsTheCarAndTellsOfTheImpact) {
 }
 
 } // namespace carground
+
+namespace carground {
+
+// A car held at a steady steering angle at town speed goes round: its heading keeps turning, the way it steers,
+// while its velocity slips only a little to the inside (as a car that turns on its rolling wheels does).
+TEST_F(CarLevelTest, ASteadilySteeredCarKeepsTurning) {
+    AddLevelMesh({MakeFloorGroup("floor", 20000.0f, 0.0f, 3)});
+    for (const float steering : {-0.3f, 0.3f}) {
+        SCOPED_TRACE(steering);
+        auto car = MakeCar({0.0f, 0.0f, 0.0f});
+        car->SettleWheels();
+        float heading = car->GetBody().GetAngles().Y;
+        float turned = 0.0f;
+        for (int step = 0; step < 90; ++step) {
+            const bool fast = car->GetDrive().GetState().bodySpeed > 25.0f;
+            tests::Pedals(*car, fast ? 0.0f : 60.0f, 0.0f);
+            car->GetDrive().SetSteering(steering);
+            car->Step(33);
+            const float now = car->GetBody().GetAngles().Y;
+            turned += std::remainder(now - heading, 2.0f * 3.14159265f);
+            heading = now;
+        }
+        // Three seconds at 20 to 25 km/h on a turn of a few metres' radius: well over a quarter turn.
+        EXPECT_GT(turned * (steering > 0.0f ? 1.0f : -1.0f), 1.6f);
+    }
+}
+
+} // namespace carground

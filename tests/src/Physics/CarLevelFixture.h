@@ -41,21 +41,10 @@ inline void Pedals(CCarSimulation& car, float throttle, float brake) {
 // The test car's body model box around its position (scene space, z up): 4.3 m long, 1.8 m wide, 1.5 m high.
 inline const vantor::core::aabbox3df kTestCarModelBox({-90.0f, -210.0f, 0.0f}, {90.0f, 220.0f, 150.0f});
 
-// A level for cars: the physics world with the level meshes a test adds, and a fresh car collision world.
-class CarLevelTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        physics.CreateWorld();
-        CCarCollisionWorld::Destroy();
-    }
-    void TearDown() override {
-        meshes.clear();
-        physics.DestroyWorld();
-        CCarCollisionWorld::Destroy();
-    }
-
+// The level meshes of a car test in its physics world (their triangles are what cars drive on).
+struct CarLevelMeshes {
     // A level mesh of the groups at the origin, written as a ".col" file and read back as the level reads it.
-    void AddLevelMesh(const std::vector<SColTriGroup>& groups) {
+    void Add(CPhysicsWorld& physics, const std::vector<SColTriGroup>& groups) {
         std::string bytes = WriteCollisionMesh(groups);
         CDataStream stream(bytes.data(), static_cast<int>(bytes.size()), false);
         std::vector<SColTriGroup> read;
@@ -65,6 +54,24 @@ protected:
         meshes.back()->AddComponent(component);
         physics.CreateMeshCollisionObject(component);
     }
+
+    std::vector<std::unique_ptr<CGameObject>> meshes;
+};
+
+// A level for cars: the physics world with the level meshes a test adds, and a fresh car collision world.
+class CarLevelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        physics.CreateWorld();
+        CCarCollisionWorld::Destroy();
+    }
+    void TearDown() override {
+        level.meshes.clear();
+        physics.DestroyWorld();
+        CCarCollisionWorld::Destroy();
+    }
+
+    void AddLevelMesh(const std::vector<SColTriGroup>& groups) { level.Add(physics, groups); }
 
     // A car of the data with the test car's box, at a point of the car frame (y up), facing +z (scene +y).
     static std::unique_ptr<CCarSimulation> MakeCar(const vantor::core::vector3df& position,
@@ -76,7 +83,7 @@ protected:
     }
 
     CPhysicsWorld physics;
-    std::vector<std::unique_ptr<CGameObject>> meshes;
+    CarLevelMeshes level;
 };
 
 } // namespace tests

@@ -56,7 +56,7 @@ protected:
     }
     // The car's driving AI with the mount node "gun_mount" under the car's node, and its physics moving.
     void ArmCar() {
-        carData.name1 = "gun_mount";
+        carData.mountNodeName = "gun_mount";
         carAI = new CCarAIComponent(car);
         carAI->SetData(&carData);
         car->AddComponent(carAI);

@@ -230,7 +230,7 @@ TEST_F(VehicleCommandTest, SelfDrivingCarsTakeTheirValues) {
     EXPECT_EQ(ai->GetAcceleration(), 3.0f);
     EXPECT_EQ(ai->GetBraking(), 4.0f);
     EXPECT_TRUE(ai->IsStopped());
-    EXPECT_NEAR(physics->GetSpeed(), 10.0f, 1e-5f) << "36 km/h is 10 units per second";
+    EXPECT_NEAR(physics->GetSpeed(), 36.0f, 1e-4f) << "the car rolls at the script's km/h";
 }
 
 // A car of the id that drives on its own.
