@@ -154,6 +154,10 @@ public:
     const sockaddr_in* GetDeviceAddress(int32_t device) const;
     int32_t GetDeviceRtt(int32_t device) const;
     int32_t GetDevicePing(int32_t device) const;
+    // When the device was last heard from; 0 = never.
+    int32_t GetDeviceLastHeard(int32_t device) const {
+        return IsValidDevice(device) ? m_devices[Slot(device)].lastHeard : 0;
+    }
     const char* GetLocalDeviceName();
     void SetLocalDeviceName(const char* name);
     void ClearDevice(int32_t device);

@@ -36,13 +36,13 @@ public:
     std::deque<std::vector<uint8_t>> sent;
 };
 
-// A variable message (type 24) carrying one counter, sent reliably to the peer in slot 0.
-inline void SendCounter(Comms& comms, int32_t counter) {
+// A variable message (type 24) carrying one counter, sent reliably to a device (the peer in slot 0 by default).
+inline void SendCounter(Comms& comms, int32_t counter, int32_t device = 0) {
     UDPPacket packet(kVariableMessageSize);
     packet.AddMessageHeader(24);
     packet.WriteInt(counter);
     packet.EndMessage();
-    comms.PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), 0, true, false);
+    comms.PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, true, false);
 }
 
 // The counters the session has queued, in arrival order.
