@@ -59,7 +59,7 @@ inline std::vector<int32_t> ReceivedCounters(MpManager& session) {
     return counters;
 }
 
-// Virtual time for a test: GetTimeMs starts near 100 s and moves only when the test steps it.
+// Virtual time for a test: GetTimeMs starts again from 0 and moves only when the test steps it.
 class SteppedClock {
 public:
     SteppedClock() {
