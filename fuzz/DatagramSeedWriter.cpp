@@ -20,9 +20,9 @@ bool WriteDatagramSeeds(const std::filesystem::path& folder) {
         {"ack.bin", Datagram({0x00, 0x05, 0, 0, 0, 0x07, 0, 0, 0, 0x07, 0, 0, 0, 0x0f})},
         {"ping.bin", Datagram({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0d, 0, 0, 0, 2, 0, 0, 0, 0x28})},
         {"variable.bin", Datagram({1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0x18, 0x00, 0x05, 0x12, 0x34})},
-        {"join.bin", Datagram({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0x00, 0x1e, 0x0a, 0xb2, 0x58, 0x28,
-                               0x02, 0x04, 0x02, 'p', 'l', 'a', 'y', 'e', 'r', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                               0, 0})},
+        {"join.bin", Datagram({1,    0,    0,    0,    0,    0,    0,    0,    0,   0,   0,   0,   0,   0x03, 0x00,
+                               0x1e, 0x0a, 0xb2, 0x58, 0x28, 0x02, 0x04, 0x02, 'p', 'l', 'a', 'y', 'e', 'r',  0,
+                               0,    0,    0,    0,    0,    0,    0,    0,    0,   0,   0,   0,   0})},
     };
     return fuzzseeds::WriteSeeds(folder, seeds);
 }

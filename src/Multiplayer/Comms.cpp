@@ -20,8 +20,7 @@ Comms::Comms(MpManager* owner) : m_owner(owner), m_sendThread(std::make_unique<S
 
 Comms::Comms(bool hosting, bool localConnection)
     : m_connectionType(localConnection ? kConnectionWiFi : kConnectionOnline),
-      m_sendThread(std::make_unique<SendThread>()),
-      m_hosting(hosting ? 1 : 0) {}
+      m_sendThread(std::make_unique<SendThread>()), m_hosting(hosting ? 1 : 0) {}
 
 Comms::~Comms() {
     MpDebugLog(nullptr, MpLog::kInformation, "Comms: Destructor...\n");
@@ -185,8 +184,7 @@ const char* Comms::GetDeviceName(int32_t device) const {
 }
 
 const sockaddr_in* Comms::GetDeviceAddress(int32_t device) const {
-    return IsDeviceKnown(device) && m_devices[Slot(device)].record ? &m_devices[Slot(device)].record->address
-                                                                   : nullptr;
+    return IsDeviceKnown(device) && m_devices[Slot(device)].record ? &m_devices[Slot(device)].record->address : nullptr;
 }
 
 int32_t Comms::GetDeviceRtt(int32_t device) const {

@@ -253,6 +253,7 @@ private:
     bool OpenSocket(const char* service, bool bind, bool broadcast);
     bool ResolveDiscoveryDestinations();
     void SetDeviceConnected(int32_t device);
+    int32_t SendDetailsMessage(uint8_t type, const std::vector<uint8_t>& details, int32_t device, bool reliable);
     int32_t SendTransportMessage(uint8_t type, const uint8_t* payload, size_t payloadLength, int32_t device,
                                  bool reliable, bool broadcast);
 

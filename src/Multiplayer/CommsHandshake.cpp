@@ -79,43 +79,57 @@ int32_t Comms::SendTransportMessage(uint8_t type, const uint8_t* payload, size_t
     return PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, reliable, broadcast);
 }
 
-int32_t Comms::ServerSendGameDetails(int32_t device) {
-    std::vector<uint8_t> details = m_gameDetails;
-    if (details.size() >= 2) {
-        const int32_t players = GetConnectedDevicesCount() + (IsLocalConnection() ? 1 : 0);
-        details[1] = static_cast<uint8_t>(players);
-    }
+namespace {
+
+// Messages 2 and 3 share one layout: int32 game id, str8 details, 20 bytes name.
+struct DetailsMessage {
+    int32_t gameId = 0;
+    uint8_t details[256] = {};
+    int32_t detailsLength = 0;
+    char name[Comms::kNameSize + 1] = {};
+};
+
+// False when the message is cut short.
+bool ReadDetailsMessage(const uint8_t* message, int32_t size, DetailsMessage& read) {
+    GamePacketReader reader(message, size);
+    reader.ReadMessageType();
+    read.gameId = reader.ReadInt();
+    reader.ReadString(read.details, read.detailsLength);
+    reader.ReadBytes(read.name, static_cast<int32_t>(Comms::kNameSize));
+    return !reader.HasOverflow();
+}
+
+} // namespace
+
+int32_t Comms::SendDetailsMessage(uint8_t type, const std::vector<uint8_t>& details, int32_t device, bool reliable) {
     UDPPacket packet(kVariableMessageSize);
-    packet.AddMessageHeader(kMessageGameDetails);
+    packet.AddMessageHeader(type);
     packet.WriteInt(m_gameId);
     packet.WriteString(details.data(), static_cast<int32_t>(details.size()));
     packet.WriteBytes(GetLocalDeviceName(), static_cast<int32_t>(kNameSize));
     packet.EndMessage();
     if (packet.HasOverflow()) {
-        MpDebugLog(nullptr, MpLog::kError, "Comms: ServerSendGameDetails memory overflow\n");
+        MpDebugLog(nullptr, MpLog::kError, "Comms: details message %d memory overflow\n", type);
     }
-    if (PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, false, true) < 0) {
+    // The game details answer a device that is only known; the join request goes reliably to the host.
+    if (PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, reliable, !reliable) < 0) {
         RecordError(kErrorJoinSend, 0);
         return -2;
     }
     return 1;
 }
 
+int32_t Comms::ServerSendGameDetails(int32_t device) {
+    std::vector<uint8_t> details = m_gameDetails;
+    if (details.size() >= 2) {
+        const int32_t players = GetConnectedDevicesCount() + (IsLocalConnection() ? 1 : 0);
+        details[1] = static_cast<uint8_t>(players);
+    }
+    return SendDetailsMessage(kMessageGameDetails, details, device, false);
+}
+
 int32_t Comms::ClientSendDetails(int32_t device) {
-    UDPPacket packet(kVariableMessageSize);
-    packet.AddMessageHeader(kMessageClientDetails);
-    packet.WriteInt(m_gameId);
-    packet.WriteString(m_playerDetails.data(), static_cast<int32_t>(m_playerDetails.size()));
-    packet.WriteBytes(GetLocalDeviceName(), static_cast<int32_t>(kNameSize));
-    packet.EndMessage();
-    if (packet.HasOverflow()) {
-        MpDebugLog(nullptr, MpLog::kError, "Comms: ClientSendDetails memory overflow\n");
-    }
-    if (PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, true, false) < 0) {
-        RecordError(kErrorJoinSend, 0);
-        return -2;
-    }
-    return 1;
+    return SendDetailsMessage(kMessageClientDetails, m_playerDetails, device, true);
 }
 
 int32_t Comms::SendServerFull(int32_t device) {
@@ -162,8 +176,9 @@ int32_t Comms::HandlePingPacket(const uint8_t* message, size_t size, int32_t dev
     Device& slot = m_devices[Slot(device)];
     if (m_hosting != 0) {
         if (id != m_pingCycle - 1) {
-            MpDebugLog(nullptr, MpLog::kInformation, "Comms: incorrect ping ID from client %d recvId: %d, wantedId: %d\n",
-                       device, id, m_pingCycle - 1);
+            MpDebugLog(nullptr, MpLog::kInformation,
+                       "Comms: incorrect ping ID from client %d recvId: %d, wantedId: %d\n", device, id,
+                       m_pingCycle - 1);
             return 0;
         }
         slot.ping = GetTimeMs() - slot.pingSendTime;
@@ -191,15 +206,8 @@ void Comms::HandleClientDetails(const uint8_t* message, size_t size, int32_t dev
     if (m_hosting == 0 || !IsDeviceKnown(device)) {
         return;
     }
-    GamePacketReader reader(message, static_cast<int32_t>(size));
-    reader.ReadMessageType();
-    const int32_t gameId = reader.ReadInt();
-    uint8_t details[256] = {};
-    int32_t detailsLength = 0;
-    reader.ReadString(details, detailsLength);
-    char name[kNameSize + 1] = {};
-    reader.ReadBytes(name, static_cast<int32_t>(kNameSize));
-    if (reader.HasOverflow() || gameId != m_gameId) {
+    DetailsMessage join;
+    if (!ReadDetailsMessage(message, static_cast<int32_t>(size), join) || join.gameId != m_gameId) {
         MpDebugLog(nullptr, MpLog::kWarning, "Comms: join request from %d ignored\n", device);
         return;
     }
@@ -209,15 +217,16 @@ void Comms::HandleClientDetails(const uint8_t* message, size_t size, int32_t dev
         return;
     }
     Device& slot = m_devices[Slot(device)];
-    std::memcpy(slot.record->name, name, sizeof slot.record->name);
+    std::memcpy(slot.record->name, join.name, sizeof slot.record->name);
     SetDeviceConnected(device);
     if (m_owner != nullptr) {
-        m_owner->AddPlayerToLobbyListHandler(name, details, detailsLength, device);
+        m_owner->AddPlayerToLobbyListHandler(join.name, join.details, join.detailsLength, device);
         if (!m_owner->IsDeferredJoining()) {
             m_owner->AddJoiningPlayerDetails();
         }
     }
-    MpDebugLog(nullptr, MpLog::kInformation, "Comms:OnNewConnection: client(%d) - %.20s has joined\n", device, name);
+    MpDebugLog(nullptr, MpLog::kInformation, "Comms:OnNewConnection: client(%d) - %.20s has joined\n", device,
+               join.name);
 }
 
 void Comms::HandleQuit(int32_t device) {
@@ -275,23 +284,16 @@ void Comms::CheckServerResponse(const uint8_t* datagram, size_t length, const so
                    "Comms: CheckServerResponse Received unknown message from unknown peer\n");
         return;
     }
-    GamePacketReader reader(datagram + kHeaderSize, size);
-    reader.ReadMessageType();
-    const int32_t gameId = reader.ReadInt();
-    uint8_t details[256] = {};
-    int32_t detailsLength = 0;
-    reader.ReadString(details, detailsLength);
-    char name[kNameSize + 1] = {};
-    reader.ReadBytes(name, static_cast<int32_t>(kNameSize));
-    if (reader.HasOverflow() || gameId != m_gameId) {
+    DetailsMessage game;
+    if (!ReadDetailsMessage(datagram + kHeaderSize, size, game) || game.gameId != m_gameId) {
         return;
     }
-    const int32_t device = AddDevice(name, from, kDeviceKnown);
+    const int32_t device = AddDevice(game.name, from, kDeviceKnown);
     if (device < 0) {
         return;
     }
     if (m_owner != nullptr) {
-        m_owner->AddPlayerToLobbyListHandler(name, details, detailsLength, device);
+        m_owner->AddPlayerToLobbyListHandler(game.name, game.details, game.detailsLength, device);
     }
-    MpDebugLog(nullptr, MpLog::kInformation, "Comms: Discovered Server name %.20s\n", name);
+    MpDebugLog(nullptr, MpLog::kInformation, "Comms: Discovered Server name %.20s\n", game.name);
 }

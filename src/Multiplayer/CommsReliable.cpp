@@ -133,7 +133,8 @@ bool Comms::SendQueuedMessages(int32_t device) {
     Device& slot = m_devices[Slot(device)];
     const int32_t now = GetTimeMs();
     for (PacketData& record : slot.reliableQueue) {
-        const bool resend = record.sent != 0 && now - static_cast<int32_t>(record.sendTime) > slot.rtt + kResendMarginMs;
+        const bool resend =
+            record.sent != 0 && now - static_cast<int32_t>(record.sendTime) > slot.rtt + kResendMarginMs;
         const bool release = record.sent == 0 && record.id - slot.reliableQueue.front().id <= kReliableWindow;
         if (!resend && !release) {
             continue;

@@ -23,8 +23,7 @@ void Print(const char* text) {
 }
 
 bool IsLinkError(int error) {
-    return error == EPIPE || error == ECONNRESET || error == EHOSTUNREACH || error == ENETDOWN ||
-           error == ENETUNREACH;
+    return error == EPIPE || error == ECONNRESET || error == EHOSTUNREACH || error == ENETDOWN || error == ENETUNREACH;
 }
 
 } // namespace
@@ -165,8 +164,8 @@ bool SendThread::Senddata(const uint8_t* bytes, size_t length, const sockaddr_in
         return false;
     }
     const auto before = std::chrono::steady_clock::now();
-    const ssize_t sent = sendto(m_socket, bytes, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address),
-                                sizeof address);
+    const ssize_t sent =
+        sendto(m_socket, bytes, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     const int error = errno;
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count();

@@ -76,8 +76,7 @@ public:
         to.sin_family = AF_INET;
         to.sin_port = htons(port);
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        sendto(m_socket, datagram.data(), datagram.size(), 0,
-               reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        sendto(m_socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     }
 
 private:
@@ -115,8 +114,7 @@ protected:
         m_previousSandbox = platform::app::NSBundle::sandboxDirectory();
         platform::app::NSBundle::setSandboxDirectory(sandbox.Root().string());
         port = FreeUdpPort();
-        sandbox.Write("Vesk3.app/lan.cfg",
-                      tools::LanConfigText(port, {"127.255.255.255:" + std::to_string(port)}));
+        sandbox.Write("Vesk3.app/lan.cfg", tools::LanConfigText(port, {"127.255.255.255:" + std::to_string(port)}));
     }
     void TearDown() override { platform::app::NSBundle::setSandboxDirectory(m_previousSandbox); }
 
@@ -290,7 +288,8 @@ TEST_F(CommsSocketTest, SpoofedDiscoversDoNotBlockARealJoinForever) {
     RecordingSession client;
     ASSERT_TRUE(StartClient(client, "client"));
     ASSERT_TRUE(PumpUntil({&host, &client}, [&] {
-        return host.Transport().GetLastError() == Comms::kErrorTooManyConnections && host.Transport().GetErrorCount() >= 2;
+        return host.Transport().GetLastError() == Comms::kErrorTooManyConnections &&
+               host.Transport().GetErrorCount() >= 2;
     }));
     EXPECT_TRUE(client.lobby.empty());
 
