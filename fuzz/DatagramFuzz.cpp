@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -25,6 +26,13 @@ public:
     int32_t SendData(const uint8_t* /*datagram*/, size_t /*length*/, int32_t /*device*/, bool /*broadcast*/) override {
         return 1;
     }
+};
+
+// A session owning its transport, so that the transport's own messages reach it.
+class DatagramFuzzSession : public MpManager {
+public:
+    explicit DatagramFuzzSession(bool hosting) { m_transport = std::make_unique<SilentComms>(hosting); }
+    Comms& Transport() { return *m_transport; }
 };
 
 void ReadEveryQueuedMessage(MpManager& session) {
@@ -45,8 +53,8 @@ void ReadEveryQueuedMessage(MpManager& session) {
 }
 
 void ReceiveAs(bool hosting, const uint8_t* data, std::size_t size) {
-    MpManager session;
-    SilentComms comms(hosting);
+    DatagramFuzzSession session(hosting);
+    Comms& comms = session.Transport();
     // Twice: the second copy of a reliable datagram is a duplicate.
     for (int copy = 0; copy < 2; ++copy) {
         comms.ReceiveDatagram(session, data, size, 0);

@@ -39,6 +39,7 @@ public:
     // Sends what is still queued, then ends and joins the thread.
     void Stop();
     bool IsRunning() const { return m_running.load(std::memory_order_acquire); }
+    bool KeepsAlive() const { return m_keepAlive; }
     // Set when the socket was not writable within a second or waiting for it failed; the transport ends the
     // session at its next update.
     bool HasFailed() const { return m_failed.load(std::memory_order_acquire); }

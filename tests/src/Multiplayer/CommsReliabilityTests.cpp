@@ -34,10 +34,10 @@ protected:
     }
 
     SteppedClock clock;
-    MpManager senderSession;
-    MpManager receiverSession;
-    ScriptedLinkComms sender{&senderSession};
-    ScriptedLinkComms receiver{&receiverSession};
+    tests::LinkSession senderSession;
+    tests::LinkSession receiverSession;
+    ScriptedLinkComms& sender = senderSession.Link();
+    ScriptedLinkComms& receiver = receiverSession.Link();
 };
 
 TEST_F(CommsReliabilityTest, EveryMessageArrivesOnceThroughLossDuplicatesAndReordering) {
@@ -174,6 +174,51 @@ TEST_F(CommsReliabilityTest, DuplicatesAreDroppedInsideAndBeyondTheHistory) {
         receiver.ReceiveDatagram(copies[id].data(), copies[id].size(), 0);
         EXPECT_TRUE(ReceivedCounters(receiverSession).empty()) << id;
     }
+}
+
+TEST_F(CommsReliabilityTest, TheTransportKeepsItsOwnMessagesAndQuitOnlyFromUnjoinedDevices) {
+    struct {
+        const char* name;
+        Bytes message;
+        int32_t peerState;
+        bool queued;
+    } const cases[] = {
+        {"acknowledge", {15}, Comms::kDeviceConnected, false},
+        {"quit from a connected device", {11}, Comms::kDeviceConnected, true},
+        {"quit from an unjoined device", {11}, Comms::kDeviceKnown, false},
+        {"server full", {4}, Comms::kDeviceConnected, true},
+    };
+    for (const auto& messageCase : cases) {
+        tests::LinkSession session;
+        ScriptedLinkComms& comms = session.Link();
+        if (messageCase.peerState == Comms::kDeviceKnown) {
+            comms.ClearDevice(0);
+            comms.AddDevice("peer", sockaddr_in{}, Comms::kDeviceKnown);
+        }
+        Bytes datagram(Comms::kHeaderSize, 0);
+        datagram.insert(datagram.end(), messageCase.message.begin(), messageCase.message.end());
+        comms.ReceiveDatagram(datagram.data(), datagram.size(), 0);
+        size_t size = 0;
+        int32_t device = -1;
+        EXPECT_EQ(session.PopGameMessage(size, device) != nullptr, messageCase.queued) << messageCase.name;
+    }
+    // A bye from an unjoined device frees its slot.
+    tests::LinkSession session;
+    ScriptedLinkComms& comms = session.Link();
+    comms.ClearDevice(0);
+    comms.AddDevice("peer", sockaddr_in{}, Comms::kDeviceKnown);
+    Bytes quit(Comms::kHeaderSize, 0);
+    quit.push_back(11);
+    comms.ReceiveDatagram(quit.data(), quit.size(), 0);
+    EXPECT_EQ(comms.GetKnownDevicesCount(), 0);
+}
+
+TEST_F(CommsReliabilityTest, DatagramsBeyondTheLargestAreDropped) {
+    Bytes datagram = ReliableFromPeer(0);
+    datagram.resize(Comms::kLargestDatagram + 1, 0);
+    receiver.ReceiveDatagram(datagram.data(), datagram.size(), 0);
+    EXPECT_TRUE(ReceivedCounters(receiverSession).empty());
+    EXPECT_TRUE(receiver.GetReceivedHistory(0).empty());
 }
 
 } // namespace

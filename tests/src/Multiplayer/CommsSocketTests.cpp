@@ -1,8 +1,10 @@
+#include "Device/DeviceOptions.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/LanConfig.h"
 #include "Multiplayer/MpDebugLog.h"
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/PacketBuffer.h"
+#include "Multiplayer/SendThread.h"
 
 #include "platform/app/NSBundle.h"
 #include "tests/src/Multiplayer/ScriptedLink.h"
@@ -67,7 +69,15 @@ public:
 // A bare UDP socket on loopback that plays a peer by hand.
 class RawPeer {
 public:
-    RawPeer() : m_socket(socket(AF_INET, SOCK_DGRAM, 0)) {}
+    RawPeer() : m_socket(socket(AF_INET, SOCK_DGRAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
     ~RawPeer() { close(m_socket); }
     RawPeer(const RawPeer&) = delete;
     RawPeer& operator=(const RawPeer&) = delete;
@@ -78,6 +88,17 @@ public:
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         sendto(m_socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     }
+    // The datagrams that have arrived so far.
+    std::vector<std::vector<uint8_t>> Received() const {
+        std::vector<std::vector<uint8_t>> datagrams;
+        uint8_t buffer[2048];
+        for (ssize_t n; (n = recv(m_socket, buffer, sizeof buffer, MSG_DONTWAIT)) >= 0;) {
+            datagrams.emplace_back(buffer, buffer + n);
+        }
+        return datagrams;
+    }
+
+    uint16_t port = 0;
 
 private:
     int m_socket;
@@ -296,6 +317,32 @@ TEST_F(CommsSocketTest, SpoofedDiscoversDoNotBlockARealJoinForever) {
     clock.Advance(Comms::kUnjoinedTimeoutMs + 1);
     client.Transport().ResetDiscoverCounters();
     EXPECT_GE(Join(host, client), 1);
+}
+
+TEST_F(CommsSocketTest, OnlineDiscoveryGoesToTheServerAtABoundedRate) {
+    RawPeer server;
+    RecordingSession client;
+    client.Transport().SetDedicatedServer("127.0.0.1", std::to_string(server.port));
+    ASSERT_TRUE(client.Transport().StartClient_WiFi(false, kGameId));
+    // Loopback delivers during sendto: after the updates, whatever was sent is there.
+    for (int update = 0; update < 5; ++update) {
+        ASSERT_TRUE(client.Transport().Update(client));
+    }
+    const std::vector<uint8_t> discover = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x0a, 0xb2, 0x58, 0x28};
+    EXPECT_EQ(server.Received(), (std::vector<std::vector<uint8_t>>{discover}));
+    clock.Advance(Comms::kOnlineDiscoveryPeriodMs);
+    ASSERT_TRUE(client.Transport().Update(client));
+    EXPECT_EQ(server.Received().size(), 1u);
+}
+
+TEST_F(CommsSocketTest, TheKeepAliveFlagComesFromTheDeviceProfile) {
+    for (const bool smallGpu : {true, false}) {
+        DeviceOptions options;
+        options.smallGpu = smallGpu;
+        RecordingSession host;
+        ASSERT_TRUE(StartHost(host, 4));
+        EXPECT_EQ(host.Transport().GetSendThread().KeepsAlive(), smallGpu);
+    }
 }
 
 TEST(LanConfigTest, ReadsPortAndDiscoveryAndNamesBadLines) {

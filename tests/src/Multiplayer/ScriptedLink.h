@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace tests {
@@ -34,6 +35,13 @@ public:
     }
 
     std::deque<std::vector<uint8_t>> sent;
+};
+
+// A session that owns a scripted-link transport, as a session owns its transport.
+class LinkSession : public MpManager {
+public:
+    LinkSession() { m_transport = std::make_unique<ScriptedLinkComms>(this); }
+    ScriptedLinkComms& Link() { return static_cast<ScriptedLinkComms&>(*m_transport); }
 };
 
 // A variable message (type 24) carrying one counter, sent reliably to a device (the peer in slot 0 by default).
