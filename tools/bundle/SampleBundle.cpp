@@ -11,6 +11,7 @@
 #include "tools/bdae/DefaultEffectsDatabase.h"
 #include "tools/bdae/MeshDatabase.h"
 #include "tools/bdae/PostEffectDatabase.h"
+#include "tools/bundle/SampleBundleCache.h"
 #include "tools/bundle/SampleMenus.h"
 #include "tools/bundle/SamplePauseTexts.h"
 #include "tools/bundle/SampleScene.h"
@@ -553,6 +554,17 @@ SampleBundle::SampleBundle(const std::filesystem::path& sandbox) : m_bundle(sand
 }
 
 bool SampleBundle::WriteAll() {
+    const std::filesystem::path cache = SampleBundleCacheFolder();
+    if (!cache.empty() &&
+        CopyCachedSampleBundle(cache, m_bundle.parent_path(), [](const std::filesystem::path& sandbox) {
+            return SampleBundle(sandbox).WriteEveryFile();
+        })) {
+        return !m_failed;
+    }
+    return WriteEveryFile();
+}
+
+bool SampleBundle::WriteEveryFile() {
     bool written = true;
     for (const auto& file : kFiles) {
         if (!file.write(*this)) {

@@ -17,7 +17,8 @@ public:
     explicit SampleBundle(const std::filesystem::path& sandbox);
 
     // Writes every file of the table; false when one could not be written (the others are still
-    // written). The reason goes to standard error.
+    // written). The reason goes to standard error. With VESK_SAMPLE_BUNDLE_CACHE set, the files are copied
+    // from the program's cached bundle (SampleBundleCache.h).
     bool WriteAll();
 
     // Writes one file below the bundle folder, folders made as needed.
@@ -25,6 +26,8 @@ public:
     const std::filesystem::path& GetBundle() const { return m_bundle; }
 
 private:
+    bool WriteEveryFile();
+
     std::filesystem::path m_bundle;
     bool m_failed = false;
 };

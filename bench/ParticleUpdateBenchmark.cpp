@@ -1,0 +1,168 @@
+// The engine particle system's frame against a plain loop doing the same work on the same records.
+//
+// Steady: a GNPS system of 1,000 or 10,000 live particles (composed from the tests' small models: no births,
+// nobody dies) runs its update: ageing, the partition of the dead, the speed factors in the thread's process
+// buffers, the motion's integration and the render data's bounding box, each model called once per range. The
+// anchor ages, compacts, integrates and bounds a std::vector of the same records in plain loops.
+// Churn: with the manager's budget of 0, two systems take turns: each is reset, receives its particles (its
+// first reservation strips the other, idle, system of its storage), and loses them all. The anchor allocates,
+// fills, updates, empties and frees a std::vector of the same records for each turn, with the same draws.
+//
+// Figures from an optimised build, one comparison at a time:
+//   vesk_benchmarks --benchmark_filter='^BM_ParticleUpdate_'
+
+#include "tests/vantor/ps/ParticleTestModels.h"
+
+#include <benchmark/benchmark.h>
+
+#include <utility>
+#include <vector>
+
+namespace vesk::bench::particle_update {
+namespace {
+
+using namespace tests::ps;
+using vantor::ps::GNPSParticle;
+
+constexpr float kStep = 1.0f / 30.0f;
+
+// A system whose particles were all born in a box and live far longer than the benchmark runs.
+TestSystem<GNPSParticle>* makeSteadySystem(int count) {
+    PSManager::getInstance().resetForTests();
+    TestSystem<GNPSParticle>* system = createTestSystem<GNPSParticle>();
+    system->generation.burst = count;
+    system->generation.maxParticles = count;
+    system->lifeSettings.life = 1.0e9f;
+    system->reset();
+    system->update(kStep, nullptr);
+    return system;
+}
+
+void BM_ParticleUpdate_System(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    TestSystem<GNPSParticle>* system = makeSteadySystem(count);
+    for (auto _ : state) {
+        system->update(kStep, nullptr);
+        benchmark::DoNotOptimize(system->particles.data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    PSManager::getInstance().destroySystem(system);
+}
+BENCHMARK(BM_ParticleUpdate_System)->Arg(1000)->Arg(10000);
+
+bool isAlive(const GNPSParticle& particle) {
+    return particle.age < particle.life && particle.age >= 0.0f;
+}
+
+// Ages, moves the dead behind the live and drops them, integrates and bounds: the work of one system update.
+void plainUpdate(std::vector<GNPSParticle>& particles, float dt, float speedScale, vantor::core::aabbox3df& box) {
+    for (GNPSParticle& particle : particles) {
+        particle.age += dt;
+    }
+    std::size_t front = 0;
+    std::size_t back = particles.size();
+    for (;;) {
+        while (front < back && isAlive(particles[front])) {
+            ++front;
+        }
+        while (front < back && !isAlive(particles[back - 1])) {
+            --back;
+        }
+        if (front >= back) {
+            break;
+        }
+        std::swap(particles[front], particles[back - 1]);
+        ++front;
+        --back;
+    }
+    particles.resize(front);
+    for (GNPSParticle& particle : particles) {
+        particle.position += particle.velocity * (dt * speedScale);
+    }
+    box = vantor::core::aabbox3df::empty();
+    for (const GNPSParticle& particle : particles) {
+        extendBoundingBox(box, particle);
+    }
+}
+
+void BM_ParticleUpdate_PlainLoop(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    // The same records as the system's.
+    TestSystem<GNPSParticle>* source = makeSteadySystem(count);
+    std::vector<GNPSParticle> particles(source->particles.begin(), source->particles.end());
+    PSManager::getInstance().destroySystem(source);
+    vantor::core::aabbox3df box;
+    for (auto _ : state) {
+        plainUpdate(particles, kStep, 1.0f, box);
+        benchmark::DoNotOptimize(particles.data());
+        benchmark::DoNotOptimize(box);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ParticleUpdate_PlainLoop)->Arg(1000)->Arg(10000);
+
+void BM_ParticleUpdate_SystemChurn(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    PSManager::getInstance().resetForTests();
+    std::pair<TestSystem<GNPSParticle>*, TestSystem<GNPSParticle>*> systems{createTestSystem<GNPSParticle>(),
+                                                                            createTestSystem<GNPSParticle>()};
+    for (TestSystem<GNPSParticle>* system : {systems.first, systems.second}) {
+        system->generation.burst = count;
+        system->generation.maxParticles = count;
+        system->lifeSettings.life = 0.5f;
+    }
+    for (auto _ : state) {
+        for (TestSystem<GNPSParticle>* system : {systems.first, systems.second}) {
+            system->reset();
+            system->update(kStep, nullptr); // reserves, stripping the other system
+            benchmark::DoNotOptimize(system->particles.data());
+            system->update(1.0f, nullptr); // all die: idle
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * count);
+    PSManager::getInstance().destroySystem(systems.first);
+    PSManager::getInstance().destroySystem(systems.second);
+}
+BENCHMARK(BM_ParticleUpdate_SystemChurn)->Arg(1000)->Arg(10000);
+
+// Births as the test models make them: a unit box around the origin, then a direction at speed 1.
+void plainBirths(std::vector<GNPSParticle>& particles, int count, int32_t* randomState) {
+    particles.resize(static_cast<std::size_t>(count));
+    for (GNPSParticle& particle : particles) {
+        particle.age = 0.0f;
+        particle.life = 0.5f;
+    }
+    for (GNPSParticle& particle : particles) {
+        const float u1 = drawRandom(randomState);
+        const float u2 = drawRandom(randomState);
+        const float u3 = drawRandom(randomState);
+        particle.position = vector3df(-0.5f + u1, -0.5f + u2, -0.5f + u3);
+    }
+    for (GNPSParticle& particle : particles) {
+        const float x = drawRandom(randomState) - 0.5f;
+        const float y = drawRandom(randomState) - 0.5f;
+        const float z = drawRandom(randomState) - 0.5f;
+        particle.velocity = vector3df(x, y, z);
+    }
+}
+
+void BM_ParticleUpdate_PlainLoopChurn(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    vantor::core::aabbox3df box;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            int32_t randomState = kRandomSeed;
+            std::vector<GNPSParticle> particles;
+            particles.reserve(static_cast<std::size_t>(count));
+            plainBirths(particles, count, &randomState);
+            plainUpdate(particles, kStep, 1.0f, box);
+            benchmark::DoNotOptimize(particles.data());
+            plainUpdate(particles, 1.0f, 1.0f, box);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * count);
+}
+BENCHMARK(BM_ParticleUpdate_PlainLoopChurn)->Arg(1000)->Arg(10000);
+
+} // namespace
+} // namespace vesk::bench::particle_update
