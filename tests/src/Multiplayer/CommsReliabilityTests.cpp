@@ -213,6 +213,28 @@ TEST_F(CommsReliabilityTest, TheTransportKeepsItsOwnMessagesAndQuitOnlyFromUnjoi
     EXPECT_EQ(comms.GetKnownDevicesCount(), 0);
 }
 
+TEST_F(CommsReliabilityTest, OnlyTheAnswerToTheLastPingCycleMovesTheRoundTrip) {
+    struct {
+        const char* name;
+        uint8_t cycle;
+        int32_t rtt;
+    } const cases[] = {
+        {"an answer to another cycle", 1, 500},
+        {"the answer to the last cycle", 0, (500 * 90 + 40 * 10) / 100},
+    };
+    for (const auto& pingCase : cases) {
+        tests::LinkSession host(true);
+        host.UpdateTransport();
+        host.Link().InitRtt(0, 500);
+        clock.Advance(Comms::kPingPeriodMs);
+        host.UpdateTransport();
+        clock.Advance(40);
+        const Bytes answer = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 13, 0, 0, 0, pingCase.cycle, 0, 0, 0, 0};
+        host.Link().ReceiveDatagram(answer.data(), answer.size(), 0);
+        EXPECT_EQ(host.Link().GetDeviceRtt(0), pingCase.rtt) << pingCase.name;
+    }
+}
+
 TEST_F(CommsReliabilityTest, DatagramsBeyondTheLargestAreDropped) {
     Bytes datagram = ReliableFromPeer(0);
     datagram.resize(Comms::kLargestDatagram + 1, 0);

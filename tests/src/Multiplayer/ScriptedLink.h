@@ -21,13 +21,9 @@ namespace tests {
 // header as written, so a test can drop, copy or reorder datagrams before handing them to the peer.
 class ScriptedLinkComms : public Comms {
 public:
-    explicit ScriptedLinkComms(MpManager* owner) : Comms(owner) {
-        sockaddr_in peer{};
-        peer.sin_family = AF_INET;
-        peer.sin_port = htons(1);
-        AddDevice("peer", peer, kDeviceConnected);
-        SetState(kStateInGame);
-    }
+    explicit ScriptedLinkComms(MpManager* owner) : Comms(owner) { AddPeer(); }
+    // A hosting end: its owner is the session whose update first drives it.
+    ScriptedLinkComms() : Comms(true) { AddPeer(); }
 
     int32_t SendData(const uint8_t* datagram, size_t length, int32_t /*device*/, bool /*broadcast*/) override {
         sent.emplace_back(datagram, datagram + length);
@@ -35,12 +31,23 @@ public:
     }
 
     std::deque<std::vector<uint8_t>> sent;
+
+private:
+    void AddPeer() {
+        sockaddr_in peer{};
+        peer.sin_family = AF_INET;
+        peer.sin_port = htons(1);
+        AddDevice("peer", peer, kDeviceConnected);
+        SetState(kStateInGame);
+    }
 };
 
 // A session that owns a scripted-link transport, as a session owns its transport.
 class LinkSession : public MpManager {
 public:
-    LinkSession() { m_transport = std::make_unique<ScriptedLinkComms>(this); }
+    explicit LinkSession(bool hosting = false) {
+        m_transport = hosting ? std::make_unique<ScriptedLinkComms>() : std::make_unique<ScriptedLinkComms>(this);
+    }
     ScriptedLinkComms& Link() { return static_cast<ScriptedLinkComms&>(*m_transport); }
 };
 
