@@ -6,6 +6,7 @@
 #include "Game/GameDelegate.h"
 #include "Game/GameDelegateHelpers.h"
 #include "Game/GameDelegateServices.h"
+#include "Game/KeyValueLines.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Render/GameVersion.h"
 
@@ -47,14 +48,6 @@ void ReplaceAll(std::string& text, const std::string& word, const std::string& v
     }
 }
 
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
-        return std::string();
-    }
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // The integer values of the named child of every "item" of the "items" list.
 void ReadPrices(const slim::XmlNode& items, const char* field, std::vector<int32_t>& prices) {
     prices.clear();
@@ -71,24 +64,18 @@ void ReadPrices(const slim::XmlNode& items, const char* field, std::vector<int32
 
 SLinkEndpoints ParseLinkEndpoints(std::string_view text) {
     SLinkEndpoints endpoints;
-    while (!text.empty()) {
-        const std::size_t lineEnd = text.find('\n');
-        const std::string line(text.substr(0, lineEnd));
-        text.remove_prefix(lineEnd == std::string_view::npos ? text.size() : lineEnd + 1);
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            continue;
-        }
-        const std::string key = Trimmed(line.substr(0, equals));
-        const std::string value = Trimmed(line.substr(equals + 1));
-        if (key == "redirect") {
-            endpoints.redirect = value;
-        } else if (key == "prices") {
-            endpoints.priceList = value;
-        } else if (key == "product") {
-            endpoints.product = value;
-        }
-    }
+    key_value_lines::ForEach(
+        text,
+        [&](const std::string& key, const std::string& value, const std::string& /*line*/) {
+            if (key == "redirect") {
+                endpoints.redirect = value;
+            } else if (key == "prices") {
+                endpoints.priceList = value;
+            } else if (key == "product") {
+                endpoints.product = value;
+            }
+        },
+        [](const std::string& /*line*/) {});
     return endpoints;
 }
 
@@ -281,7 +268,7 @@ void GameDelegate::connectionDidFinishLoading(platform::net::NSURLConnection& co
         return;
     }
     // The answer of the redirect endpoint is the page to open: only a secure web page or the store.
-    const std::string url = Trimmed(text);
+    const std::string url = key_value_lines::Trimmed(text);
     RunOnDelegate([](GameDelegate& delegate) { delegate.removeLinkSpinner(false); });
     if (!IsOpenableLink(url)) {
         bkf::Printf("The link answer is not a page that may be opened: %.80s", url.c_str());

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdint>
 
-// The big-endian fields of the session's messages.
+// The fields of the session's messages: integers big-endian, floats least significant byte first.
 namespace message_words {
 
 inline void PutWord(uint8_t* at, uint32_t value) {
@@ -28,11 +28,16 @@ inline uint16_t GetHalf(const uint8_t* at) {
 }
 
 inline void PutFloat(uint8_t* at, float value) {
-    PutWord(at, std::bit_cast<uint32_t>(value));
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    at[0] = static_cast<uint8_t>(bits);
+    at[1] = static_cast<uint8_t>(bits >> 8);
+    at[2] = static_cast<uint8_t>(bits >> 16);
+    at[3] = static_cast<uint8_t>(bits >> 24);
 }
 
 inline float GetFloat(const uint8_t* at) {
-    return std::bit_cast<float>(GetWord(at));
+    return std::bit_cast<float>(static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+                                static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24);
 }
 
 } // namespace message_words

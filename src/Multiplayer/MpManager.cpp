@@ -65,12 +65,25 @@ void MpManager::ParseGameMessages(const uint8_t* bytes, size_t length, int32_t d
             vantor::os::Printer::log("ParseGameMessages: Received empty message\n", vantor::ELL_WARNING);
             return;
         }
-        if (!Comms::IsTransportMessage(type) &&
-            !QueueGameMessage(bytes + position, static_cast<size_t>(size), device)) {
+        // The transport consumes its own messages; without one they are dropped all the same.
+        const bool consumed = m_transport != nullptr
+                                  ? m_transport->HandleMessage(bytes + position, static_cast<size_t>(size), device)
+                                  : Comms::IsTransportMessage(type);
+        if (!consumed && !QueueGameMessage(bytes + position, static_cast<size_t>(size), device)) {
             vantor::os::Printer::log("Comms: OnDataRecv game queue full!\n", vantor::ELL_WARNING);
             return;
         }
         position += static_cast<size_t>(size);
+    }
+}
+
+void MpManager::RemovePlayer(int32_t device) {
+    if (device < 0) {
+        vantor::os::Printer::log("RemovePlayer deviceId -1!\n", vantor::ELL_WARNING);
+        return;
+    }
+    if (m_transport != nullptr) {
+        m_transport->ClearDevice(device);
     }
 }
 

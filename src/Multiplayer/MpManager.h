@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class Comms;
@@ -59,10 +60,31 @@ public:
     // session's start), so every type is logged as unknown and dropped.
     virtual void HandleBaseMessages(uint8_t type, const uint8_t* message, size_t size, int32_t device);
 
+    // --- What the transport asks of its session ---------------------------------------------------------
+    // Joins wait for the game's start instead of making players at once.
+    bool IsDeferredJoining() const { return m_deferredJoining; }
+    // 0 no session, 1 lobby, 2 starting, 3 playing.
+    int32_t GetSessionPhase() const { return m_sessionPhase; }
+    // The lobby's TCP server of an online host; none here.
+    virtual std::string GetLobbyServerAddress() const { return std::string(); }
+    virtual int32_t GetLobbyServerPort() const { return 0; }
+    // The lobby list: a discovered game (client) or a joined player (host), and a device that left.
+    virtual void AddPlayerToLobbyListHandler(const char* /*name*/, const uint8_t* /*details*/, int32_t /*length*/,
+                                             int32_t /*device*/) {}
+    virtual void RemovePlayerFromLobbyListHandler(int32_t /*device*/) {}
+    // Turns joined devices into players.
+    virtual void AddJoiningPlayerDetails() {}
+    // A device left or fell silent; the base frees its transport slot.
+    virtual void RemovePlayer(int32_t device);
+    // After each ping the host sends the measured pings to the device.
+    virtual void MP_ServerSendPings(int32_t /*device*/) {}
+
 protected:
     std::unique_ptr<Comms> m_transport;
     int32_t m_myPlayerId = -1;
     int32_t m_sessionBaseTime = 0;
+    bool m_deferredJoining = false;
+    int32_t m_sessionPhase = 0;
 
 private:
     // Records of {size | device << 16 (32 bits), time received (32 bits), the message}, end to end.

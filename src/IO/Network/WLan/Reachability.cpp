@@ -1,5 +1,7 @@
 #include "IO/Network/WLan/Reachability.h"
 
+#include "Multiplayer/LanConfig.h"
+
 #include <arpa/inet.h>
 
 #include <cstdio>
@@ -205,6 +207,12 @@ void Reachability::stopListeningForReachabilityChanges() {
 }
 
 bool IsWiFiConnected() {
+    // When the bundle's lan.cfg keeps discovery on 127.0.0.0/8, the loopback interface is the local network:
+    // the local-game screens then open on a machine without one.
+    if (LoadLanConfig().IsLoopbackOnly()) {
+        platform::net::ScriptReachabilityFlags("169.254.0.0", platform::net::kReachabilityFlagReachable |
+                                                                  platform::net::kReachabilityFlagIsDirect);
+    }
     return Reachability::sharedReachability()->localWiFiConnectionStatus() == ReachableViaWiFiNetwork;
 }
 

@@ -1,6 +1,9 @@
 #include "IO/Network/WLan/Reachability.h"
 
+#include "platform/app/NSBundle.h"
 #include "platform/net/NotificationCenter.h"
+#include "tests/support/TempSandbox.h"
+#include "tools/data/LanConfigWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +61,27 @@ TEST_F(ReachabilityTest, StatusFromTheFlagWords) {
         EXPECT_EQ(IsInternetReachable(), flagCase.internet == ReachableViaCarrierDataNetwork) << flagCase.name;
         EXPECT_EQ(IsWiFiConnected(), flagCase.localWiFi == ReachableViaWiFiNetwork) << flagCase.name;
     }
+}
+
+TEST_F(ReachabilityTest, LoopbackDiscoveryMakesTheLoopbackTheLocalNetwork) {
+    const std::string previous = platform::app::NSBundle::sandboxDirectory();
+    tests::TempSandbox sandbox;
+    platform::app::NSBundle::setSandboxDirectory(sandbox.Root().string());
+    struct {
+        const char* name;
+        std::vector<std::string> discovery;
+        bool wifi;
+    } const cases[] = {
+        {"every destination on loopback", {"127.255.255.255:7891", "127.0.0.1:7892"}, true},
+        {"one destination elsewhere", {"127.255.255.255:7891", "192.168.1.255:7891"}, false},
+    };
+    for (const auto& lanCase : cases) {
+        reset();
+        script(0, 0);
+        sandbox.Write("Vesk3.app/lan.cfg", tools::LanConfigText(7891, lanCase.discovery));
+        EXPECT_EQ(IsWiFiConnected(), lanCase.wifi) << lanCase.name;
+    }
+    platform::app::NSBundle::setSandboxDirectory(previous);
 }
 
 TEST_F(ReachabilityTest, UnreadableFlagsMeanNotReachable) {

@@ -1,0 +1,371 @@
+#include "Device/DeviceOptions.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/LanConfig.h"
+#include "Multiplayer/MpDebugLog.h"
+#include "Multiplayer/MpManager.h"
+#include "Multiplayer/PacketBuffer.h"
+#include "Multiplayer/SendThread.h"
+
+#include "platform/app/NSBundle.h"
+#include "tests/src/Multiplayer/ScriptedLink.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/TempSandbox.h"
+#include "tools/data/LanConfigWriter.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tests::ReceivedCounters;
+using tests::SendCounter;
+using tests::SteppedClock;
+
+constexpr int32_t kGameId = 179460136;
+
+// A port no socket holds right now.
+uint16_t FreeUdpPort() {
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    socklen_t length = sizeof address;
+    bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    return ntohs(address.sin_port);
+}
+
+// A session that owns its transport and records what the transport tells it.
+class RecordingSession : public MpManager {
+public:
+    explicit RecordingSession(bool deferredJoining = true) {
+        m_deferredJoining = deferredJoining;
+        m_transport = std::make_unique<Comms>(this);
+    }
+    Comms& Transport() { return *m_transport; }
+    void AddPlayerToLobbyListHandler(const char* name, const uint8_t* details, int32_t length,
+                                     int32_t device) override {
+        lobby.push_back({std::string(name, strnlen(name, Comms::kNameSize)),
+                         std::vector<uint8_t>(details, details + length), device});
+    }
+    void AddJoiningPlayerDetails() override { ++joins; }
+
+    struct LobbyEntry {
+        std::string name;
+        std::vector<uint8_t> details;
+        int32_t device;
+    };
+    std::vector<LobbyEntry> lobby;
+    int joins = 0;
+};
+
+// A bare UDP socket on loopback that plays a peer by hand.
+class RawPeer {
+public:
+    RawPeer() : m_socket(socket(AF_INET, SOCK_DGRAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~RawPeer() { close(m_socket); }
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+    void SendTo(uint16_t port, const std::vector<uint8_t>& datagram) const {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sendto(m_socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+    // The datagrams that have arrived so far.
+    std::vector<std::vector<uint8_t>> Received() const {
+        std::vector<std::vector<uint8_t>> datagrams;
+        uint8_t buffer[2048];
+        for (ssize_t n; (n = recv(m_socket, buffer, sizeof buffer, MSG_DONTWAIT)) >= 0;) {
+            datagrams.emplace_back(buffer, buffer + n);
+        }
+        return datagrams;
+    }
+
+    uint16_t port = 0;
+
+private:
+    int m_socket;
+};
+
+std::vector<uint8_t> DatagramOf(const PacketBuffer& packet) {
+    return std::vector<uint8_t>(packet.GetBuffer(), packet.GetBuffer() + packet.GetSize());
+}
+
+std::vector<uint8_t> Discover(int32_t gameId) {
+    UDPPacket packet(5);
+    packet.AddMessageHeader(Comms::kMessageDiscover);
+    packet.WriteInt(gameId);
+    packet.EndMessage();
+    return DatagramOf(packet);
+}
+
+std::vector<uint8_t> GameDetails(int32_t gameId, const char* name) {
+    UDPPacket packet(kVariableMessageSize);
+    packet.AddMessageHeader(Comms::kMessageGameDetails);
+    packet.WriteInt(gameId);
+    const uint8_t details[] = {7, 1};
+    packet.WriteString(details, 2);
+    char padded[Comms::kNameSize] = {};
+    std::strncpy(padded, name, sizeof padded);
+    packet.WriteBytes(padded, sizeof padded);
+    packet.EndMessage();
+    return DatagramOf(packet);
+}
+
+class CommsSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previousSandbox = platform::app::NSBundle::sandboxDirectory();
+        platform::app::NSBundle::setSandboxDirectory(sandbox.Root().string());
+        port = FreeUdpPort();
+        sandbox.Write("Vesk3.app/lan.cfg", tools::LanConfigText(port, {"127.255.255.255:" + std::to_string(port)}));
+    }
+    void TearDown() override { platform::app::NSBundle::setSandboxDirectory(m_previousSandbox); }
+
+    bool StartHost(RecordingSession& session, int32_t maxPlayers) {
+        session.Transport().SetLocalDeviceName("host");
+        const uint8_t details[] = {3, 0, 9};
+        if (!session.Transport().StartServer_WiFi(true, kGameId, maxPlayers)) {
+            return false;
+        }
+        session.Transport().SetGameDetails(details, sizeof details);
+        return true;
+    }
+
+    bool StartClient(RecordingSession& session, const char* name, int32_t gameId = kGameId) {
+        session.Transport().SetLocalDeviceName(name);
+        const uint8_t details[] = {4, 2};
+        if (!session.Transport().StartClient_WiFi(true, gameId)) {
+            return false;
+        }
+        session.Transport().SetPlayerDetails(details, sizeof details);
+        return true;
+    }
+
+    // Updates every session, a millisecond apart, until the condition holds (false after the time-out).
+    template <class Condition> bool PumpUntil(std::vector<RecordingSession*> sessions, Condition condition) {
+        return vesk::testing::eventually([&] {
+            for (RecordingSession* session : sessions) {
+                session->UpdateTransport();
+            }
+            clock.Advance(1);
+            return condition();
+        });
+    }
+
+    // Discovers the host and joins it; the host's device for the client.
+    int32_t Join(RecordingSession& host, RecordingSession& client) {
+        if (!PumpUntil({&host, &client}, [&] { return !client.lobby.empty(); })) {
+            return -1;
+        }
+        if (!client.Transport().ConnectToServer(client.lobby.front().device)) {
+            return -1;
+        }
+        int32_t joined = -1;
+        PumpUntil({&host, &client}, [&] {
+            for (int32_t device = 1; device < Comms::kMaxDevices && joined < 0; ++device) {
+                joined = host.Transport().IsDeviceConnected(device) ? device : -1;
+            }
+            return joined >= 0;
+        });
+        return joined;
+    }
+
+    tests::TempSandbox sandbox;
+    SteppedClock clock;
+    uint16_t port = 0;
+
+private:
+    std::string m_previousSandbox;
+};
+
+TEST_F(CommsSocketTest, PeersDiscoverJoinAndExchangeReliableMessagesWithPings) {
+    RecordingSession host;
+    RecordingSession client;
+    ASSERT_TRUE(StartHost(host, 4));
+    EXPECT_EQ(host.Transport().GetBoundPort(), port);
+    ASSERT_TRUE(StartClient(client, "client"));
+
+    const int32_t device = Join(host, client);
+    ASSERT_GE(device, 1);
+    ASSERT_EQ(client.lobby.size(), 1u);
+    EXPECT_EQ(client.lobby.front().name, "host");
+    // The host writes its player count (itself and no client yet) into the details' second byte.
+    EXPECT_EQ(client.lobby.front().details, (std::vector<uint8_t>{3, 1, 9}));
+    EXPECT_STREQ(host.Transport().GetDeviceName(device), "client");
+    ASSERT_EQ(host.lobby.size(), 1u);
+    EXPECT_EQ(host.lobby.front().details, (std::vector<uint8_t>{4, 2}));
+    EXPECT_EQ(host.joins, 0) << "deferred joining makes no player yet";
+
+    for (int32_t counter = 0; counter < 5; ++counter) {
+        SendCounter(client.Transport(), counter, 0);
+        SendCounter(host.Transport(), 100 + counter, device);
+    }
+    std::vector<int32_t> atHost;
+    std::vector<int32_t> atClient;
+    ASSERT_TRUE(PumpUntil({&host, &client}, [&] {
+        const std::vector<int32_t> hostNew = ReceivedCounters(host);
+        const std::vector<int32_t> clientNew = ReceivedCounters(client);
+        atHost.insert(atHost.end(), hostNew.begin(), hostNew.end());
+        atClient.insert(atClient.end(), clientNew.begin(), clientNew.end());
+        return atHost.size() >= 5 && atClient.size() >= 5 && host.Transport().GetReliableQueueSize(device) == 0 &&
+               client.Transport().GetReliableQueueSize(0) == 0;
+    }));
+    EXPECT_EQ(atHost, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(atClient, (std::vector<int32_t>{100, 101, 102, 103, 104}));
+
+    // A measured round trip is smoothed with the next ping answer: 90 % the old, 10 % the new. (The clock
+    // moves a millisecond per update here, so the ping counts updates rather than real time.)
+    host.Transport().InitRtt(device, 500);
+    clock.Advance(Comms::kPingPeriodMs);
+    ASSERT_TRUE(PumpUntil({&host, &client}, [&] { return host.Transport().GetDeviceRtt(device) != 500; }));
+    const int32_t ping = host.Transport().GetDevicePing(device);
+    EXPECT_GT(ping, 0);
+    EXPECT_EQ(host.Transport().GetDeviceRtt(device), (500 * 90 + ping * 10) / 100);
+}
+
+TEST_F(CommsSocketTest, AReplyWithAForeignGameIdIsIgnored) {
+    RecordingSession client;
+    ASSERT_TRUE(StartClient(client, "client"));
+    ASSERT_TRUE(PumpUntil({&client}, [&] { return client.Transport().GetBoundPort() != 0; }));
+    RawPeer peer;
+    peer.SendTo(client.Transport().GetBoundPort(), GameDetails(kGameId + 1, "foreign"));
+    peer.SendTo(client.Transport().GetBoundPort(), GameDetails(kGameId, "real"));
+    ASSERT_TRUE(PumpUntil({&client}, [&] { return !client.lobby.empty(); }));
+    ASSERT_EQ(client.lobby.size(), 1u);
+    EXPECT_EQ(client.lobby.front().name, "real");
+    EXPECT_EQ(client.Transport().GetKnownDevicesCount(), 1);
+}
+
+TEST_F(CommsSocketTest, AFullHostAnswersServerFull) {
+    RecordingSession host;
+    RecordingSession first;
+    RecordingSession second;
+    ASSERT_TRUE(StartHost(host, 2));
+    ASSERT_TRUE(StartClient(first, "first"));
+    ASSERT_GE(Join(host, first), 1);
+    ASSERT_TRUE(StartClient(second, "second"));
+    ASSERT_TRUE(PumpUntil({&host, &second}, [&] { return !second.lobby.empty(); }));
+    ASSERT_TRUE(second.Transport().ConnectToServer(second.lobby.front().device));
+    // Message 4 is the session's: it waits in the client's game-message queue.
+    bool full = false;
+    ASSERT_TRUE(PumpUntil({&host, &first, &second}, [&] {
+        size_t size = 0;
+        int32_t device = -1;
+        while (const uint8_t* message = second.PopGameMessage(size, device)) {
+            full = full || message[0] == Comms::kMessageServerFull;
+        }
+        return full;
+    }));
+    EXPECT_EQ(host.Transport().GetConnectedDevicesCount(), 1);
+}
+
+TEST_F(CommsSocketTest, ASilentDeviceIsRemovedAfterMoreThanThirtySeconds) {
+    RecordingSession host;
+    RecordingSession client;
+    ASSERT_TRUE(StartHost(host, 4));
+    ASSERT_TRUE(StartClient(client, "client"));
+    const int32_t device = Join(host, client);
+    ASSERT_GE(device, 1);
+    // The client falls silent: its send thread has flushed, so everything it sent waits in the host's socket.
+    client.Transport().Cleanup();
+    host.UpdateTransport();
+    const int32_t lastHeard = host.Transport().GetDeviceLastHeard(device);
+    clock.Advance(lastHeard + Comms::kIdleTimeoutMs - GetTimeMs());
+    host.UpdateTransport();
+    EXPECT_TRUE(host.Transport().IsDeviceConnected(device));
+    clock.Advance(1);
+    host.UpdateTransport();
+    EXPECT_FALSE(host.Transport().IsDeviceConnected(device));
+}
+
+TEST_F(CommsSocketTest, SpoofedDiscoversDoNotBlockARealJoinForever) {
+    RecordingSession host;
+    ASSERT_TRUE(StartHost(host, 4));
+    std::vector<std::unique_ptr<RawPeer>> spoofers;
+    for (int i = 0; i < 32; ++i) {
+        spoofers.push_back(std::make_unique<RawPeer>());
+        spoofers.back()->SendTo(port, Discover(kGameId));
+    }
+    ASSERT_TRUE(PumpUntil({&host}, [&] { return host.Transport().GetKnownDevicesCount() == Comms::kMaxDevices; }));
+
+    RecordingSession client;
+    ASSERT_TRUE(StartClient(client, "client"));
+    ASSERT_TRUE(PumpUntil({&host, &client}, [&] {
+        return host.Transport().GetLastError() == Comms::kErrorTooManyConnections &&
+               host.Transport().GetErrorCount() >= 2;
+    }));
+    EXPECT_TRUE(client.lobby.empty());
+
+    clock.Advance(Comms::kUnjoinedTimeoutMs + 1);
+    client.Transport().ResetDiscoverCounters();
+    EXPECT_GE(Join(host, client), 1);
+}
+
+TEST_F(CommsSocketTest, OnlineDiscoveryGoesToTheServerAtABoundedRate) {
+    RawPeer server;
+    RecordingSession client;
+    client.Transport().SetDedicatedServer("127.0.0.1", std::to_string(server.port));
+    ASSERT_TRUE(client.Transport().StartClient_WiFi(false, kGameId));
+    // Loopback delivers during sendto: after the updates, whatever was sent is there.
+    for (int update = 0; update < 5; ++update) {
+        ASSERT_TRUE(client.Transport().Update(client));
+    }
+    const std::vector<uint8_t> discover = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x0a, 0xb2, 0x58, 0x28};
+    EXPECT_EQ(server.Received(), (std::vector<std::vector<uint8_t>>{discover}));
+    clock.Advance(Comms::kOnlineDiscoveryPeriodMs);
+    ASSERT_TRUE(client.Transport().Update(client));
+    EXPECT_EQ(server.Received().size(), 1u);
+}
+
+TEST_F(CommsSocketTest, TheKeepAliveFlagComesFromTheDeviceProfile) {
+    for (const bool smallGpu : {true, false}) {
+        DeviceOptions options;
+        options.smallGpu = smallGpu;
+        RecordingSession host;
+        ASSERT_TRUE(StartHost(host, 4));
+        EXPECT_EQ(host.Transport().GetSendThread().KeepsAlive(), smallGpu);
+    }
+}
+
+TEST(LanConfigTest, ReadsPortAndDiscoveryAndNamesBadLines) {
+    MpLog log;
+    log.capturing = true;
+    MpDebugLogInstall(&log);
+    const LanConfig bad = ParseLanConfig("port=abc\n");
+    EXPECT_EQ(bad.port, "7891");
+    EXPECT_EQ(log.captured.size(), 1u);
+    EXPECT_TRUE(log.Contains("port=abc"));
+    EXPECT_FALSE(bad.IsLoopbackOnly());
+
+    log.captured.clear();
+    const LanConfig good = ParseLanConfig(" port = 40000 \ndiscovery=127.255.255.255:40000,127.0.0.1:40001\nnoise\n");
+    EXPECT_EQ(good.port, "40000");
+    ASSERT_EQ(good.discovery.size(), 2u);
+    EXPECT_EQ(ntohs(good.discovery[1].sin_port), 40001);
+    EXPECT_TRUE(good.IsLoopbackOnly());
+    EXPECT_EQ(log.captured.size(), 1u);
+
+    const LanConfig mixed = ParseLanConfig("discovery=127.0.0.1:1,10.0.0.255:7891\n");
+    EXPECT_FALSE(mixed.IsLoopbackOnly());
+    MpDebugLogInstall(nullptr);
+}
+
+} // namespace
