@@ -17,7 +17,7 @@ namespace vantor::scene {
 class CSceneManager;
 }
 namespace vantor::gui {
-class CGUIEnvironment;
+class IGUIEnvironment;
 class ICursorControl;
 } // namespace vantor::gui
 namespace vantor::collada {
@@ -78,7 +78,7 @@ public:
 
     video::IVideoDriver* getVideoDriver() const { return m_videoDriver.get(); }
     video::C2DDriver* get2DDriver() const { return m_2dDriver.get(); }
-    gui::CGUIEnvironment* getGUIEnvironment() const { return m_guiEnvironment.get(); }
+    gui::IGUIEnvironment* getGUIEnvironment() const { return m_guiEnvironment.get(); }
     gui::ICursorControl* getCursorControl() const { return m_cursorControl.get(); }
     scene::CSceneManager* getSceneManager() const { return m_sceneManager.get(); }
     CTimer* getTimer() const { return m_timer.get(); }
@@ -106,7 +106,7 @@ protected:
 
     Ptr<video::IVideoDriver> m_videoDriver;
     Ptr<video::C2DDriver> m_2dDriver;
-    Ptr<gui::CGUIEnvironment> m_guiEnvironment;
+    Ptr<gui::IGUIEnvironment> m_guiEnvironment;
     Ptr<gui::ICursorControl> m_cursorControl;
     Ptr<scene::CSceneManager> m_sceneManager;
     Ptr<CTimer> m_timer;

@@ -44,8 +44,8 @@ void CObjectFactory::createSceneManager(video::IVideoDriver* driver, io::IFileSy
 }
 
 void CObjectFactory::createGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDriver* driver,
-                                          CSystemInfo* systemInfo, Ptr<gui::CGUIEnvironment>& environment) {
-    environment = new gui::CGUIEnvironment(fileSystem, driver, systemInfo);
+                                          ISystemOperator* systemOperator, Ptr<gui::IGUIEnvironment>& environment) {
+    environment = new gui::CGUIEnvironment(fileSystem, driver, systemOperator);
 }
 
 void CObjectFactory::createReservedObject(Ptr<IReferenceCounted>& object) {

@@ -20,7 +20,7 @@ class CSceneManager;
 }
 
 namespace vantor::gui {
-class CGUIEnvironment;
+class IGUIEnvironment;
 }
 
 namespace vantor::collada {
@@ -54,8 +54,9 @@ public:
     // The same through the scene manager's full constructor, the two further objects passed on.
     virtual void createSceneManager(video::IVideoDriver* driver, io::IFileSystem* fileSystem, IReferenceCounted* first,
                                     IReferenceCounted* second, Ptr<scene::CSceneManager>& sceneManager);
-    virtual void createGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDriver* driver, CSystemInfo* systemInfo,
-                                      Ptr<gui::CGUIEnvironment>& environment);
+    // The GUI environment over the device's file system, driver and system operator.
+    virtual void createGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDriver* driver,
+                                      ISystemOperator* systemOperator, Ptr<gui::IGUIEnvironment>& environment);
     // A further product that this engine does not make: always null.
     virtual void createReservedObject(Ptr<IReferenceCounted>& object);
     // Skinning techniques belong to the mesh that asked for them.

@@ -15,4 +15,16 @@ bool CSystemInfo::getClockRate(uint32_t* rate) const {
     return true;
 }
 
+void CSystemInfo::copyToClipboard(const char* text) {
+    if (text == nullptr) {
+        m_clipboard.reset();
+    } else {
+        m_clipboard = core::stringc(text);
+    }
+}
+
+const char* CSystemInfo::getTextFromClipboard() const {
+    return m_clipboard ? m_clipboard->c_str() : nullptr;
+}
+
 } // namespace vantor

@@ -1,16 +1,17 @@
 #pragma once
 
-#include "vantor/IReferenceCounted.h"
+#include "vantor/ISystemOperator.h"
 #include "vantor/core/stringc.h"
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace vantor {
 
 // Facts about the system the engine runs on: the platform's version text, given by the engine device,
-// and the system clock's tick rate.
-class CSystemInfo : public IReferenceCounted {
+// and the system clock's tick rate; and the system's operator, whose clipboard lives in this process.
+class CSystemInfo : public ISystemOperator {
 public:
     explicit CSystemInfo(core::stringc versionText) : m_versionText(std::move(versionText)) {}
 
@@ -19,8 +20,12 @@ public:
     // answers false, writing nothing, when the system does not tell.
     virtual bool getClockRate(uint32_t* rate) const;
 
+    void copyToClipboard(const char* text) override;
+    const char* getTextFromClipboard() const override;
+
 private:
     core::stringc m_versionText;
+    std::optional<core::stringc> m_clipboard;
 };
 
 } // namespace vantor

@@ -3,6 +3,7 @@
 #include "bkf/App.h"
 #include "bkf/EventManager.h"
 
+#include <cstring>
 #include <mutex>
 
 namespace vantor {
@@ -31,6 +32,23 @@ int GUIEvent::getTypeId() {
     return g_guiEventTypeId;
 }
 
-GUIEvent::GUIEvent() : type(static_cast<uint16_t>(getTypeId())), flags(0), field0(0), field1(0), kind(-1) {}
+GUIEvent::GUIEvent()
+    : type(static_cast<uint16_t>(getTypeId())), flags(0), Caller(nullptr), Element(nullptr), EventType(-1) {}
+
+bkf::CoreEvent::DataType GUIEvent::toRecord() const {
+    bkf::CoreEvent::DataType record;
+    std::memcpy(static_cast<void*>(&record), this, sizeof *this);
+    return record;
+}
+
+bool GUIEvent::fromRecord(const bkf::CoreEvent::DataType& record, GUIEvent& out) {
+    const int id = getTypeId();
+    if (id < 0 || record.type != static_cast<uint16_t>(id)) {
+        return false;
+    }
+    // Copied out: the framework record is only 4-byte aligned, the pointers want 8.
+    std::memcpy(static_cast<void*>(&out), &record, sizeof out);
+    return true;
+}
 
 } // namespace vantor

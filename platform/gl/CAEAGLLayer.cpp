@@ -75,10 +75,7 @@ CAEAGLLayer::PresentOutputs CAEAGLLayer::onPresent() {
 CAEAGLLayer::FrameImage CAEAGLLayer::imageToWrite(FrameImage frame) const {
     // An opaque layer shows its colours whatever alpha the drawing left in the renderbuffer.
     if (m_opaque) {
-        uint8_t* const pixels = frame.bottomUpRgba.data();
-        for (size_t alpha = 3; alpha < frame.bottomUpRgba.size(); alpha += 4) {
-            pixels[alpha] = 255;
-        }
+        MakeOpaque(frame.bottomUpRgba);
     }
     const int orientation = shownOrientation();
     if (orientation == 2 || orientation == 3 || orientation == 4) {

@@ -44,4 +44,14 @@ std::vector<uint8_t> TurnFrame(const std::vector<uint8_t>& bottomUpRgba, int wid
     return turned;
 }
 
+void MakeOpaque(std::vector<uint8_t>& rgba) {
+    // Here rather than beside its caller: this file is optimised in the test build, where the loop runs over every
+    // frame a run writes.
+    uint8_t* const pixels = rgba.data();
+    const size_t size = rgba.size();
+    for (size_t alpha = 3; alpha < size; alpha += 4) {
+        pixels[alpha] = 255;
+    }
+}
+
 } // namespace platform::gl

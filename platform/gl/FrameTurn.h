@@ -12,4 +12,8 @@ namespace platform::gl {
 std::vector<uint8_t> TurnFrame(const std::vector<uint8_t>& bottomUpRgba, int width, int height, int orientation,
                                bool topRowFirst, int& turnedWidth, int& turnedHeight);
 
+// Sets every pixel's alpha of an RGBA frame to 255 (an opaque layer shows its colours whatever alpha the drawing
+// left).
+void MakeOpaque(std::vector<uint8_t>& rgba);
+
 } // namespace platform::gl

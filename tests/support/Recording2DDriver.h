@@ -33,6 +33,12 @@ public:
 
     explicit Recording2DDriver(vantor::CDevice* device) : CNullDriver(device, {256, 256}) {}
 
+    // Lets textures of any size be made, as the GL drivers do (pictures such as font pages are rarely square).
+    void allowAnyTextureSize() {
+        m_capabilities.set(kCapabilityNonSquareTextures);
+        m_capabilities.set(kCapabilityNonPowerOfTwoTextures);
+    }
+
     using CNullDriver::draw2DRectangle;
     void draw2DRectangle(const vantor::core::rect<int>& destination, const vantor::core::rect<int>& source,
                          const vantor::video::SColor* colors, const vantor::core::rect<int>* clip) override {

@@ -76,7 +76,7 @@ TEST_F(CBkfDeviceTest, MaskZeroRunsOnTheNullDriverWithTheWholeEngine) {
     EXPECT_NE(device->getSceneManager(), nullptr);
     EXPECT_EQ(device->getSceneManager()->getVideoDriver(), device->getVideoDriver());
     ASSERT_NE(device->getGUIEnvironment(), nullptr);
-    EXPECT_EQ(device->getGUIEnvironment()->getSystemInfo()->getVersionText(), "macosx - BKF");
+    EXPECT_EQ(device->getGUIEnvironment()->getOperator(), device->getSystemInfo());
     EXPECT_EQ(app.GetEventManager().GetReceiverCount(), receivers + 1); // the GUI takes keys and mouse
     EXPECT_FALSE(device->getResFileManager()->isFixedFunctionDriver());
     // The engine file system, shared with the scene manager and the GUI.

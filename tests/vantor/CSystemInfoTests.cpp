@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(CSystemInfo, AnswersItsVersionTextAndTheSystemClockRate) {
@@ -11,6 +13,19 @@ TEST(CSystemInfo, AnswersItsVersionTextAndTheSystemClockRate) {
     ASSERT_TRUE(info->getClockRate(&rate));
     EXPECT_GT(rate, 0u);
     EXPECT_TRUE(info->getClockRate(nullptr));
+}
+
+TEST(CSystemInfo, KeepsTheClipboardsTextAsTheSystemOperator) {
+    vantor::Ptr<vantor::ISystemOperator> clipboard(new vantor::CSystemInfo(""));
+    EXPECT_EQ(clipboard->getTextFromClipboard(), nullptr);
+    std::string text = "abc";
+    clipboard->copyToClipboard(text.c_str());
+    text = "xyz"; // a copy is kept
+    EXPECT_STREQ(clipboard->getTextFromClipboard(), "abc");
+    clipboard->copyToClipboard("");
+    EXPECT_STREQ(clipboard->getTextFromClipboard(), "");
+    clipboard->copyToClipboard(nullptr);
+    EXPECT_EQ(clipboard->getTextFromClipboard(), nullptr);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdint>
 
 namespace {
 
@@ -22,18 +22,30 @@ TEST(GUIEvent, TheTypeIsRegisteredOncePerEventManager) {
         const bkf::EventManager::TypeInfo* info = app.GetEventManager().GetTypeInfo(first.type);
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->name, "vantor::GUIEvent");
-        EXPECT_EQ(info->recordSize, 16);
+        EXPECT_EQ(info->recordSize, static_cast<int>(sizeof(vantor::GUIEvent)));
         EXPECT_EQ(first.flags, 0);
-        EXPECT_EQ(first.field0, 0);
-        EXPECT_EQ(first.field1, 0);
-        EXPECT_EQ(first.kind, -1);
-
-        // The record travels through the framework's queue whole.
-        bkf::CoreEvent::DataType event;
-        std::memcpy(static_cast<void*>(&event), &first, sizeof first);
-        app.GetEventManager().PostEvent(event);
-        EXPECT_EQ(app.GetEventManager().GetQueuedCount(), 1u);
+        EXPECT_EQ(first.Caller, nullptr);
+        EXPECT_EQ(first.Element, nullptr);
+        EXPECT_EQ(first.EventType, -1);
     }
+}
+
+TEST(GUIEvent, ARecordCarriesItsPointersAndOnlyGUIEventsReadBack) {
+    GUIEventTestApp app;
+    vantor::GUIEvent sent;
+    auto* caller = reinterpret_cast<vantor::gui::IGUIElement*>(uintptr_t{0x1234567890});
+    sent.Caller = caller;
+    sent.EventType = vantor::gui::GUI_EVENT_TAB_CHANGED;
+    const bkf::CoreEvent::DataType record = sent.toRecord();
+    vantor::GUIEvent read;
+    ASSERT_TRUE(vantor::GUIEvent::fromRecord(record, read));
+    EXPECT_EQ(read.Caller, caller);
+    EXPECT_EQ(read.Element, nullptr);
+    EXPECT_EQ(read.EventType, 17);
+
+    const bkf::CoreEvent::DataType other = bkf::CoreEvent::MakeSystemEvent(1);
+    EXPECT_FALSE(vantor::GUIEvent::fromRecord(other, read));
+    EXPECT_EQ(read.Caller, caller) << "left untouched";
 }
 
 } // namespace

@@ -1,33 +1,96 @@
 #pragma once
 
-#include "bkf/EventReceiver.h"
-#include "vantor/CSystemInfo.h"
-#include "vantor/IReferenceCounted.h"
-#include "vantor/video/IVideoDriver.h"
+#include "vantor/GUIEvent.h"
+#include "vantor/ISystemOperator.h"
+#include "vantor/core/stringc.h"
+#include "vantor/gui/IGUIElement.h"
+#include "vantor/gui/IGUIElementFactory.h"
+#include "vantor/gui/IGUIEnvironment.h"
+#include "vantor/gui/IGUISpriteBank.h"
 
-namespace vantor::io {
-class IFileSystem;
+#include <vector>
+
+namespace vantor::video {
+class IVideoDriver;
 }
 
 namespace vantor::gui {
 
-// The engine's GUI environment. So far it keeps what it is built with and takes the key and mouse
-// events the engine device routes to it through its framework receiver part, passing them on.
-class CGUIEnvironment : public virtual IReferenceCounted, public bkf::EventReceiver {
+// The GUI environment, which is also the root element of its tree (type 23, the size of the render target,
+// a tab group of its own). The engine device registers it for the framework's key and pointer events; it
+// sends pointer events to the focused or hovered element and keys to the focused one, moves the focus with
+// Tab, and passes GUI events that climb up to the root on to the application's event manager.
+class CGUIEnvironment : public IGUIElement, public IGUIEnvironment {
 public:
-    CGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDriver* driver, CSystemInfo* systemInfo)
-        : m_fileSystem(fileSystem), m_driver(driver), m_systemInfo(systemInfo) {}
+    static constexpr int32_t kTabKey = 53;
+    // Modifier bits of key events: bit 0 moves between tab groups, bit 2 reverses the direction.
+    static constexpr uint32_t kGroupModifier = 1;
+    static constexpr uint32_t kReverseModifier = 4;
+    static constexpr uint32_t kToolTipLaunchMs = 1000;
+    static constexpr uint32_t kToolTipRelaunchMs = 500;
 
-    bool OnEvent(bkf::CoreEvent::DataType& /*event*/) override { return false; }
+    CGUIEnvironment(const Ptr<io::IFileSystem>& fileSystem, const Ptr<video::IVideoDriver>& driver,
+                    const Ptr<ISystemOperator>& systemOperator);
+    ~CGUIEnvironment() override;
 
-    io::IFileSystem* getFileSystem() const { return m_fileSystem; }
-    video::IVideoDriver* getVideoDriver() const { return m_driver.get(); }
-    CSystemInfo* getSystemInfo() const { return m_systemInfo.get(); }
+    void drawElements() override;
+    bool setFocus(const Ptr<IGUIElement>& element) override;
+    Ptr<IGUIElement> getFocus() const override { return Focus; }
+    bool removeFocus(const Ptr<IGUIElement>& element) override;
+    bool hasFocus(const IGUIElement* element) const override { return Focus.get() == element; }
+    video::IVideoDriver* getDriver() const override { return Driver.get(); }
+    io::IFileSystem* getFileSystem() const override { return FileSystem.get(); }
+    ISystemOperator* getOperator() const override { return Operator.get(); }
+    void clear() override;
+    Ptr<IGUIElement> findElementById(int32_t id, const Ptr<IGUIElement>& start) override;
+    Ptr<IGUIElement> findElementByName(const char* name, const Ptr<IGUIElement>& start) override;
+    Ptr<IGUISpriteBank> getSpriteBank(const char* name) override;
+    Ptr<IGUISpriteBank> createSpriteBank(const char* name) override;
+    Ptr<IGUIElement> getRoot() override { return this; }
+    Ptr<IGUIElementFactory> getDefaultFactory() const override { return getFactory(0); }
+    void addFactory(const Ptr<IGUIElementFactory>& factory) override;
+    uint32_t getFactoryCount() const override { return static_cast<uint32_t>(Factories.size()); }
+    Ptr<IGUIElementFactory> getFactory(uint32_t index) const override;
+    Ptr<IGUIElement> addElement(const char* typeName, const Ptr<IGUIElement>& parent) override;
+
+    // The framework's events and the GUI events that reach the root.
+    bool OnEvent(bkf::CoreEvent::DataType& event) override;
+    // Passes the time to the tree.
+    void postRender(uint32_t timeMs) override;
+
+    // The element under the pointer (the root over bare background); null outside the root.
+    IGUIElement* getHovered() const { return HoveredElement; }
+    // The tab stop Tab moves to: the next one (or previous with reverse) of the focus's tab group, or of
+    // the tab groups with group; null when there is none.
+    Ptr<IGUIElement> findNextFocus(bool reverse, bool group);
 
 private:
-    io::IFileSystem* m_fileSystem; // the device's, which outlives this
-    Ptr<video::IVideoDriver> m_driver;
-    Ptr<CSystemInfo> m_systemInfo;
+    struct SSpriteBank {
+        core::stringc Name;
+        Ptr<IGUISpriteBank> Bank;
+    };
+
+    void updateHovered(const core::vector2d<int32_t>& position);
+    // Hovering the root keeps no counted reference: the root is this environment.
+    void setHovered(IGUIElement* element);
+    bool routePointerEvent(bkf::CoreEvent::DataType& event);
+    bool routeKeyEvent(bkf::CoreEvent::DataType& event);
+    Ptr<IGUIElement> findInTree(const Ptr<IGUIElement>& start, bool (*matches)(const IGUIElement&, const void*),
+                                const void* what);
+
+    uint32_t ToolTipLastTime = 0;
+    uint32_t ToolTipLaunchTime = kToolTipLaunchMs;
+    Ptr<IGUIElement> ToolTipElement;
+    std::vector<Ptr<IGUIElementFactory>> Factories;
+    std::vector<SSpriteBank> SpriteBanks;
+    Ptr<video::IVideoDriver> Driver;
+    IGUIElement* HoveredElement = nullptr;
+    Ptr<IGUIElement> Hovered;
+    Ptr<IGUIElement> Focus;
+    core::vector2d<int32_t> LastHoveredPosition;
+    Ptr<io::IFileSystem> FileSystem;
+    Ptr<ISystemOperator> Operator;
+    std::vector<const bkf::CoreEvent::DataType*> EventsInProgress;
 };
 
 } // namespace vantor::gui

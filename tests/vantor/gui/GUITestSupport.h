@@ -1,0 +1,108 @@
+#pragma once
+
+#include "bkf/App.h"
+#include "tests/support/Recording2DDriver.h"
+#include "vantor/GUIEvent.h"
+#include "vantor/gui/CGUIEnvironment.h"
+#include "vantor/gui/IGUIElement.h"
+
+#include <functional>
+#include <vector>
+
+namespace tests::gui {
+
+class GUITestApp : public bkf::App {
+public:
+    bool OnEvent(bkf::CoreEvent::DataType&) override { return false; }
+};
+
+// An element noting every GUI event kind it receives (with the caller) and every framework event type;
+// answers can veto chosen kinds, and a hook runs inside OnEvent.
+class RecordingElement : public vantor::gui::IGUIElement {
+public:
+    RecordingElement(vantor::gui::IGUIEnvironment* environment, vantor::gui::IGUIElement* parent,
+                     const vantor::core::rect<int32_t>& rectangle, int32_t id = -1)
+        : IGUIElement(vantor::gui::EGUIET_BUTTON, environment, parent, id, rectangle) {}
+
+    struct SGUIEventSeen {
+        int32_t kind;
+        vantor::gui::IGUIElement* caller;
+        vantor::gui::IGUIElement* element;
+    };
+
+    bool OnEvent(bkf::CoreEvent::DataType& event) override {
+        vantor::GUIEvent gui;
+        if (vantor::GUIEvent::fromRecord(event, gui)) {
+            guiEvents.push_back({gui.EventType, gui.Caller, gui.Element});
+            if (onEvent) {
+                onEvent(*this);
+            }
+            for (const int32_t kind : vetoed) {
+                if (kind == gui.EventType) {
+                    return true;
+                }
+            }
+            return IGUIElement::OnEvent(event); // on up the tree
+        }
+        frameworkEvents.push_back(event.type);
+        if (onEvent) {
+            onEvent(*this);
+        }
+        return consumesInput;
+    }
+
+    std::vector<int32_t> kinds() const {
+        std::vector<int32_t> out;
+        for (const SGUIEventSeen& seen : guiEvents) {
+            out.push_back(seen.kind);
+        }
+        return out;
+    }
+
+    std::vector<SGUIEventSeen> guiEvents;
+    std::vector<uint16_t> frameworkEvents;
+    std::vector<int32_t> vetoed;
+    bool consumesInput = false;
+    std::function<void(RecordingElement&)> onEvent;
+};
+
+// A pointer or key record as the framework's input devices write them.
+inline bkf::CoreEvent::DataType pointerEvent(uint16_t type, int16_t x, int16_t y, int32_t button = 0) {
+    bkf::CoreEvent::DataType event;
+    event.type = type;
+    event.payload.input.index = button;
+    event.payload.input.pointer.x = x;
+    event.payload.input.pointer.y = y;
+    return event;
+}
+
+inline bkf::CoreEvent::DataType keyEvent(uint16_t type, int32_t key, uint32_t modifiers = 0) {
+    bkf::CoreEvent::DataType event;
+    event.type = type;
+    event.payload.input.key.key = key;
+    event.payload.input.key.modifiers = modifiers;
+    return event;
+}
+
+// A GUI environment over a device whose null driver (256 x 256) records its 2-D drawing.
+struct GUITestEnvironment {
+    GUITestEnvironment()
+        : device(new tests::Recording2DDevice),
+          environment(new vantor::gui::CGUIEnvironment(device->getFileSystem(), device->getVideoDriver(), nullptr)) {
+        device->recorder->allowAnyTextureSize();
+    }
+    ~GUITestEnvironment() { environment = nullptr; }
+
+    RecordingElement* add(const vantor::core::rect<int32_t>& rectangle, vantor::gui::IGUIElement* parent = nullptr,
+                          int32_t id = -1) {
+        auto* element =
+            new RecordingElement(environment.get(), parent != nullptr ? parent : environment.get(), rectangle, id);
+        return element; // the parent's list holds it
+    }
+
+    GUITestApp app;
+    vantor::Ptr<tests::Recording2DDevice> device;
+    vantor::Ptr<vantor::gui::CGUIEnvironment> environment;
+};
+
+} // namespace tests::gui

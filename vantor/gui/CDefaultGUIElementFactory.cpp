@@ -1,0 +1,45 @@
+#include "vantor/gui/CDefaultGUIElementFactory.h"
+
+#include "vantor/gui/IGUIElement.h"
+
+#include <cstring>
+
+namespace vantor::gui {
+
+E_GUI_ELEMENT_TYPE CDefaultGUIElementFactory::typeOfName(const char* typeName) {
+    if (typeName == nullptr) {
+        return EGUIET_ROOT;
+    }
+    const char* const* names = GetGUIElementTypeNames();
+    for (uint32_t type = 0; names[type] != nullptr; ++type) {
+        if (std::strcmp(names[type], typeName) == 0) {
+            return static_cast<E_GUI_ELEMENT_TYPE>(type);
+        }
+    }
+    return EGUIET_ROOT;
+}
+
+Ptr<IGUIElement> CDefaultGUIElementFactory::createElement(E_GUI_ELEMENT_TYPE /*type*/,
+                                                          const Ptr<IGUIElement>& /*parent*/) {
+    // No widget type exists yet; each type's creating call joins here as its widget lands.
+    (void)Environment;
+    return nullptr;
+}
+
+Ptr<IGUIElement> CDefaultGUIElementFactory::createElement(const char* typeName, const Ptr<IGUIElement>& parent) {
+    return createElement(typeOfName(typeName), parent);
+}
+
+E_GUI_ELEMENT_TYPE CDefaultGUIElementFactory::getCreatableType(uint32_t index) const {
+    return index < EGUIET_COUNT ? static_cast<E_GUI_ELEMENT_TYPE>(index) : EGUIET_ROOT;
+}
+
+const char* CDefaultGUIElementFactory::getCreatableTypeName(uint32_t index) const {
+    return index < EGUIET_COUNT ? GetGUIElementTypeNames()[index] : nullptr;
+}
+
+const char* CDefaultGUIElementFactory::getCreatableTypeName(E_GUI_ELEMENT_TYPE type) const {
+    return getCreatableTypeName(static_cast<uint32_t>(type));
+}
+
+} // namespace vantor::gui

@@ -1,0 +1,325 @@
+#include "vantor/gui/CGUIEnvironment.h"
+
+#include "bkf/App.h"
+#include "bkf/EventManager.h"
+#include "vantor/gui/CDefaultGUIElementFactory.h"
+#include "vantor/gui/CGUISpriteBank.h"
+#include "vantor/io/IFileSystem.h"
+#include "vantor/os/Printer.h"
+#include "vantor/os/Timer.h"
+#include "vantor/video/IVideoDriver.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace vantor::gui {
+
+namespace {
+
+core::rect<int32_t> renderTargetRect(const video::IVideoDriver* driver) {
+    const video::IRenderTarget* target = driver != nullptr ? driver->getCurrentRenderTarget() : nullptr;
+    if (target == nullptr) {
+        return {};
+    }
+    return {0, 0, target->getSize().Width, target->getSize().Height};
+}
+
+// Sends a GUI event about the caller to the target; the target's answer.
+bool sendGUIEvent(IGUIElement* target, E_GUI_EVENT_TYPE type, IGUIElement* caller, IGUIElement* element) {
+    GUIEvent event;
+    event.Caller = caller;
+    event.Element = element;
+    event.EventType = type;
+    bkf::CoreEvent::DataType record = event.toRecord();
+    return target->OnEvent(record);
+}
+
+core::stringc toLower(const char* text) {
+    core::stringc lower(text != nullptr ? text : "");
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    return lower;
+}
+
+} // namespace
+
+CGUIEnvironment::CGUIEnvironment(const Ptr<io::IFileSystem>& fileSystem, const Ptr<video::IVideoDriver>& driver,
+                                 const Ptr<ISystemOperator>& systemOperator)
+    : IGUIElement(EGUIET_ROOT, this, nullptr, 0, renderTargetRect(driver.get())), Driver(driver),
+      FileSystem(fileSystem), Operator(systemOperator) {
+    Factories.push_back(new CDefaultGUIElementFactory(this));
+    Environment = this;
+    TabGroup = true;
+}
+
+CGUIEnvironment::~CGUIEnvironment() {
+    // Children first: their destructors may still reach the environment's tables.
+    Hovered = nullptr;
+    Focus = nullptr;
+    ToolTipElement = nullptr;
+    removeAllChildren();
+}
+
+void CGUIEnvironment::setHovered(IGUIElement* element) {
+    HoveredElement = element;
+    Hovered = element == this ? nullptr : element;
+}
+
+bool CGUIEnvironment::OnEvent(bkf::CoreEvent::DataType& event) {
+    // An event that comes back through the application's receivers is not handled twice.
+    if (!EventsInProgress.empty() && EventsInProgress.back() == &event) {
+        return false;
+    }
+    EventsInProgress.push_back(&event);
+    bool handled = false;
+    if (static_cast<int>(event.type) == GUIEvent::getTypeId()) {
+        bkf::App* application = bkf::App::GetInstance();
+        handled = application != nullptr && application->GetEventManager().SendEvent(event);
+    } else if (event.type == bkf::CoreEvent::IET_KEY_PRESSED || event.type == bkf::CoreEvent::IET_KEY_RELEASED) {
+        handled = routeKeyEvent(event);
+    } else if (event.type >= bkf::CoreEvent::IET_MOUSE_BTN_DOWN && event.type <= bkf::CoreEvent::IET_MOUSE_WHEEL) {
+        handled = routePointerEvent(event);
+    }
+    EventsInProgress.pop_back();
+    return handled;
+}
+
+bool CGUIEnvironment::routeKeyEvent(bkf::CoreEvent::DataType& event) {
+    const auto& key = event.payload.input.key;
+    if (event.type == bkf::CoreEvent::IET_KEY_PRESSED && key.key == kTabKey) {
+        const Ptr<IGUIElement> next =
+            findNextFocus((key.modifiers & kReverseModifier) != 0, (key.modifiers & kGroupModifier) != 0);
+        if (next != nullptr && next != Focus && setFocus(next)) {
+            return true;
+        }
+    }
+    const Ptr<IGUIElement> focus = Focus; // held: the handler may move the focus or remove the element
+    return focus != nullptr && focus->OnEvent(event);
+}
+
+bool CGUIEnvironment::routePointerEvent(bkf::CoreEvent::DataType& event) {
+    const auto& input = event.payload.input;
+    updateHovered({input.pointer.x, input.pointer.y});
+    if (event.type == bkf::CoreEvent::IET_MOUSE_BTN_DOWN && input.index == 0) {
+        if ((HoveredElement != nullptr && HoveredElement != Focus.get()) || Focus == nullptr) {
+            setFocus(HoveredElement);
+        }
+    }
+    if (const Ptr<IGUIElement> focus = Focus) {
+        if (focus->OnEvent(event)) {
+            return true;
+        }
+        if (Focus != nullptr) {
+            return false;
+        }
+    }
+    if (HoveredElement == nullptr) {
+        return false;
+    }
+    const Ptr<IGUIElement> hovered = HoveredElement;
+    return hovered->OnEvent(event);
+}
+
+void CGUIEnvironment::updateHovered(const core::vector2d<int32_t>& position) {
+    LastHoveredPosition = position;
+    IGUIElement* const previous = HoveredElement;
+    const Ptr<IGUIElement> previousHold = Hovered; // the previous element may be gone from the tree
+    IGUIElement* const now = getElementAt(position);
+    setHovered(now);
+    if (now == previous || now == nullptr) {
+        return;
+    }
+    if (previous != nullptr) {
+        sendGUIEvent(previous, GUI_EVENT_LEFT, previous, nullptr);
+    }
+    if (ToolTipElement != nullptr) {
+        ToolTipElement->remove();
+        ToolTipElement = nullptr;
+        ToolTipLastTime += kToolTipRelaunchMs;
+    } else {
+        const uint32_t time = os::Timer::getTime();
+        ToolTipLastTime = time - ToolTipLastTime < ToolTipLastTime ? ToolTipLastTime + kToolTipRelaunchMs : time;
+    }
+    const Ptr<IGUIElement> nowHold = Hovered; // the handlers may move the pointer on
+    sendGUIEvent(now, GUI_EVENT_HOVERED, now, nullptr);
+}
+
+bool CGUIEnvironment::setFocus(const Ptr<IGUIElement>& element) {
+    if (Focus == element) {
+        return false;
+    }
+    // The root counts as no element.
+    const Ptr<IGUIElement> next = element.get() == this ? nullptr : element;
+    const Ptr<IGUIElement> current = Focus;
+    if (current != nullptr && sendGUIEvent(current.get(), GUI_EVENT_FOCUS_LOST, current.get(), next.get())) {
+        return false;
+    }
+    if (next != nullptr && sendGUIEvent(next.get(), GUI_EVENT_FOCUSED, next.get(), current.get())) {
+        return false;
+    }
+    Focus = next;
+    return true;
+}
+
+bool CGUIEnvironment::removeFocus(const Ptr<IGUIElement>& element) {
+    if (Focus == nullptr) {
+        return true;
+    }
+    if (Focus == element) {
+        const Ptr<IGUIElement> current = Focus;
+        if (sendGUIEvent(current.get(), GUI_EVENT_FOCUS_LOST, current.get(), nullptr)) {
+            return false;
+        }
+    }
+    Focus = nullptr;
+    return true;
+}
+
+Ptr<IGUIElement> CGUIEnvironment::findNextFocus(bool reverse, bool group) {
+    IGUIElement* const startElement = Focus != nullptr ? Focus->getTabGroup() : nullptr;
+    int32_t startOrder = -1;
+    IGUIElement* searchFrom = this;
+    if (group) {
+        if (startElement != nullptr) {
+            startOrder = startElement->getTabOrder();
+        }
+    } else {
+        if (Focus != nullptr && !Focus->isTabGroup()) {
+            // An element without an order of its own takes its nearest ordered ancestor's.
+            for (const IGUIElement* walk = Focus.get(); walk != nullptr && walk != this; walk = walk->getParent()) {
+                startOrder = walk->getTabOrder();
+                if (startOrder != -1) {
+                    break;
+                }
+            }
+        }
+        if (startElement != nullptr) {
+            searchFrom = startElement;
+        }
+    }
+    Ptr<IGUIElement> first;
+    Ptr<IGUIElement> closest;
+    searchFrom->findNextTabStop(startOrder, reverse, group, first, closest, false);
+    if (closest != nullptr) {
+        return closest;
+    }
+    if (first != nullptr) {
+        return first;
+    }
+    return group ? Ptr<IGUIElement>(this) : nullptr;
+}
+
+void CGUIEnvironment::drawElements() {
+    if (Driver != nullptr) {
+        const core::rect<int32_t> target = renderTargetRect(Driver.get());
+        if (target.LowerRightCorner != AbsoluteRect.LowerRightCorner) {
+            DesiredRect.LowerRightCorner = target.LowerRightCorner;
+            AbsoluteRect = {DesiredRect.UpperLeftCorner.X, DesiredRect.UpperLeftCorner.Y, target.LowerRightCorner.X,
+                            target.LowerRightCorner.Y};
+            ClipRect = AbsoluteRect;
+            updateAbsoluteRect();
+        }
+    }
+    if (ToolTipElement != nullptr) {
+        bringToFront(ToolTipElement);
+    }
+    draw();
+    postRender(os::Timer::getTime());
+}
+
+void CGUIEnvironment::postRender(uint32_t timeMs) {
+    // Tool tips are shown as static texts in the skin's colours; without a skin none appears.
+    IGUIElement::postRender(timeMs);
+}
+
+void CGUIEnvironment::clear() {
+    Focus = nullptr;
+    setHovered(nullptr);
+    while (!Children.empty()) {
+        const Ptr<IGUIElement> last = Children.back();
+        last->remove();
+    }
+}
+
+Ptr<IGUIElement> CGUIEnvironment::findInTree(const Ptr<IGUIElement>& start,
+                                             bool (*matches)(const IGUIElement&, const void*), const void* what) {
+    const Ptr<IGUIElement> from = start != nullptr ? start : Ptr<IGUIElement>(this);
+    if (matches(*from, what)) {
+        return from;
+    }
+    for (const Ptr<IGUIElement>& child : from->getChildren()) {
+        if (Ptr<IGUIElement> found = findInTree(child, matches, what)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+Ptr<IGUIElement> CGUIEnvironment::findElementById(int32_t id, const Ptr<IGUIElement>& start) {
+    return findInTree(
+        start,
+        [](const IGUIElement& element, const void* what) {
+            return element.getId() == *static_cast<const int32_t*>(what);
+        },
+        &id);
+}
+
+Ptr<IGUIElement> CGUIEnvironment::findElementByName(const char* name, const Ptr<IGUIElement>& start) {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    return findInTree(
+        start,
+        [](const IGUIElement& element, const void* what) {
+            return std::strcmp(element.getName(), static_cast<const char*>(what)) == 0;
+        },
+        name);
+}
+
+Ptr<IGUISpriteBank> CGUIEnvironment::getSpriteBank(const char* name) {
+    const core::stringc lower = toLower(name);
+    for (const SSpriteBank& entry : SpriteBanks) {
+        if (entry.Name == lower) {
+            return entry.Bank;
+        }
+    }
+    if (FileSystem != nullptr && !FileSystem->fileExists(lower)) {
+        os::Printer::logHint("Could not load sprite bank because the file does not exist", lower.c_str(), ELL_ERROR);
+    }
+    return nullptr;
+}
+
+Ptr<IGUISpriteBank> CGUIEnvironment::createSpriteBank(const char* name) {
+    const core::stringc key(name != nullptr ? name : "");
+    for (const SSpriteBank& entry : SpriteBanks) {
+        if (entry.Name == key) {
+            return nullptr;
+        }
+    }
+    Ptr<IGUISpriteBank> bank = new CGUISpriteBank(this);
+    SpriteBanks.push_back({key, bank});
+    return bank;
+}
+
+void CGUIEnvironment::addFactory(const Ptr<IGUIElementFactory>& factory) {
+    if (factory != nullptr) {
+        Factories.push_back(factory);
+    }
+}
+
+Ptr<IGUIElementFactory> CGUIEnvironment::getFactory(uint32_t index) const {
+    return index < Factories.size() ? Factories[index] : nullptr;
+}
+
+Ptr<IGUIElement> CGUIEnvironment::addElement(const char* typeName, const Ptr<IGUIElement>& parent) {
+    const Ptr<IGUIElement> under = parent != nullptr ? parent : Ptr<IGUIElement>(this);
+    for (const Ptr<IGUIElementFactory>& factory : Factories) {
+        if (Ptr<IGUIElement> element = factory->createElement(typeName, under)) {
+            return element;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace vantor::gui

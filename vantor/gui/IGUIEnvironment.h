@@ -1,0 +1,60 @@
+#pragma once
+
+#include "bkf/EventReceiver.h"
+#include "vantor/IReferenceCounted.h"
+
+#include <cstdint>
+
+namespace vantor {
+class ISystemOperator;
+}
+namespace vantor::io {
+class IFileSystem;
+}
+namespace vantor::video {
+class IVideoDriver;
+}
+
+namespace vantor::gui {
+
+class IGUIElement;
+class IGUIElementFactory;
+class IGUISpriteBank;
+
+// The engine's retained GUI: the root of the element tree, the routing of the framework's pointer and key
+// events, hover and keyboard focus, drawing, sprite banks by name and element factories. It is at the same
+// time the tree's root element; both share one reference count and one framework receiver.
+class IGUIEnvironment : public virtual IReferenceCounted, public virtual bkf::EventReceiver {
+public:
+    // Draws the whole tree for one frame, first taking up a changed render-target size.
+    virtual void drawElements() = 0;
+    // False when the element has the focus already or the old or new focus vetoes; the root means none.
+    virtual bool setFocus(const Ptr<IGUIElement>& element) = 0;
+    virtual Ptr<IGUIElement> getFocus() const = 0;
+    // False only when the focus vetoes losing it.
+    virtual bool removeFocus(const Ptr<IGUIElement>& element) = 0;
+    virtual bool hasFocus(const IGUIElement* element) const = 0;
+    virtual video::IVideoDriver* getDriver() const = 0;
+    virtual io::IFileSystem* getFileSystem() const = 0;
+    virtual ISystemOperator* getOperator() const = 0;
+    // Forgets focus and hover and removes every element.
+    virtual void clear() = 0;
+    // Depth first from the start (the root when null); null when nothing matches.
+    virtual Ptr<IGUIElement> findElementById(int32_t id, const Ptr<IGUIElement>& start) = 0;
+    virtual Ptr<IGUIElement> findElementByName(const char* name, const Ptr<IGUIElement>& start) = 0;
+    // The bank entered under the name in lower case; null when there is none.
+    virtual Ptr<IGUISpriteBank> getSpriteBank(const char* name) = 0;
+    // A new empty bank entered under the name as given; null when the name is taken.
+    virtual Ptr<IGUISpriteBank> createSpriteBank(const char* name) = 0;
+    virtual Ptr<IGUIElement> getRoot() = 0;
+    virtual Ptr<IGUIElementFactory> getDefaultFactory() const = 0;
+    // Null is ignored.
+    virtual void addFactory(const Ptr<IGUIElementFactory>& factory) = 0;
+    virtual uint32_t getFactoryCount() const = 0;
+    // Null when the index is out of range.
+    virtual Ptr<IGUIElementFactory> getFactory(uint32_t index) const = 0;
+    // The first element a factory makes of the type name, under the parent (the root when null).
+    virtual Ptr<IGUIElement> addElement(const char* typeName, const Ptr<IGUIElement>& parent) = 0;
+};
+
+} // namespace vantor::gui
