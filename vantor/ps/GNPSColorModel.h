@@ -61,9 +61,11 @@ public:
         // A tile count of 0 counts as one tile on that axis.
         const int32_t columns = std::max(color.TextureSubDiviseH, 1);
         const int32_t rows = std::max(color.TextureSubDiviseV, 1);
+        // Counts from data: their product is kept within the integer range.
+        const auto tileCount = static_cast<int32_t>(std::min<int64_t>(int64_t{columns} * rows, INT32_MAX));
         for (Particle* particle = first; particle != last; ++particle) {
             if (columns > 1 || rows > 1) {
-                setTile(*particle, nextTile(columns * rows, random), columns, rows);
+                setTile(*particle, nextTile(tileCount, random), columns, rows);
             }
             if (flips(color.FlipU, random)) {
                 std::swap(particle->texRect[0], particle->texRect[2]);

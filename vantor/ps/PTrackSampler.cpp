@@ -92,7 +92,8 @@ bool PTrackSampler::sampleOverLife(const void* track, float t, void* out, uint32
     const float hintKeys = t * 1000.0f / kTrackMillisecondsPerFrame;
     int32_t lifeHint = hintKeys > -2147483648.0f && hintKeys < 2147483648.0f ? static_cast<int32_t>(hintKeys) : 0;
     int32_t& hint = keyHint != nullptr ? *keyHint : lifeHint;
-    return sampleTrack(record, held, t * static_cast<float>(lastMs - firstMs), out, valueBytes, hint, true);
+    const float spanMs = static_cast<float>(static_cast<int64_t>(lastMs) - firstMs);
+    return sampleTrack(record, held, t * spanMs, out, valueBytes, hint, true);
 }
 
 } // namespace vantor::ps
