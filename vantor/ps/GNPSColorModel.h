@@ -96,8 +96,8 @@ public:
             if (color.TextureTransformTrack != nullptr) {
                 // Offset u, offset v, rotation in degrees, scale u, scale v.
                 float transform[5] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f};
-                sampler.sampleOverLife(color.TextureTransformTrack,
-                                       timeOf(*particle, color.TextureTranformAnimLength), transform, &transformHint);
+                sampler.sampleOverLife(color.TextureTransformTrack, timeOf(*particle, color.TextureTranformAnimLength),
+                                       transform, &transformHint);
                 setTextureMatrix(*particle, transform);
             }
             if (color.DiffuseColorTrack != nullptr) {

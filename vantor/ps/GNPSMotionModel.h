@@ -93,7 +93,8 @@ public:
         int32_t* random = this->getRandomSeed();
         const float batchStrength = motion.MotionRandomVariation * (2.0f * drawRandom(random) - 1.0f);
         const core::matrix4* world = this->localSpace ? nullptr : this->getWorldMatrix();
-        const bool randomDirection = motion.Direction == core::vector3df() && motion.DirectionVariation == core::vector3df();
+        const bool randomDirection =
+            motion.Direction == core::vector3df() && motion.DirectionVariation == core::vector3df();
         for (Particle* particle = first; particle != last; ++particle) {
             const float speedSpread =
                 motion.SpeedVariation != 0.0f ? motion.SpeedVariation * (2.0f * drawRandom(random) - 1.0f) : 0.0f;
@@ -127,9 +128,9 @@ public:
         int index = 0;
         for (Particle* particle = first; particle != last; ++particle, ++index) {
             particle->position += particle->velocity * (dt * getSpeedScale(*particle, index));
-            const float changeTime = valueOverLife(sampler, motion.MotionRandomChangeTimeTrack,
-                                                   motion.MotionRandomChangeTimeOverLife,
-                                                   motion.MotionRandomChangeTime, *particle);
+            const float changeTime =
+                valueOverLife(sampler, motion.MotionRandomChangeTimeTrack, motion.MotionRandomChangeTimeOverLife,
+                              motion.MotionRandomChangeTime, *particle);
             if (crossedChange(particle->age, dt, changeTime)) {
                 const float randomness =
                     valueOverLife(sampler, motion.MotionRandomRandomnessTrack, motion.MotionRandomRandomnessOverLife,

@@ -107,8 +107,8 @@ public:
             const float ay = drawRandom(random);
             const float az = drawRandom(random);
             core::vector3df axis = normalisedOrZero({spin.SpinAxisVariation.X * (2.0f * ax - 1.0f),
-                                                    spin.SpinAxisVariation.Y * (2.0f * ay - 1.0f),
-                                                    spin.SpinAxisVariation.Z * (2.0f * az - 1.0f)});
+                                                     spin.SpinAxisVariation.Y * (2.0f * ay - 1.0f),
+                                                     spin.SpinAxisVariation.Z * (2.0f * az - 1.0f)});
             if (spin.SpinAxisInLocalSpace != 0 && this->getWorldMatrix() != nullptr) {
                 axis = rotateRowVector(*this->getWorldMatrix(), axis);
             }

@@ -57,8 +57,8 @@ public:
 
 private:
     void buildDomain() {
-        m_domain.reset(createEmitterDomain(emitter.EmitterType, &emitter.Width, &emitter.Height,
-                                           &emitter.RadiusLength));
+        m_domain.reset(
+            createEmitterDomain(emitter.EmitterType, &emitter.Width, &emitter.Height, &emitter.RadiusLength));
     }
     void placeDomain() {
         if (m_domain && !this->localSpace && this->getWorldMatrix() != nullptr) {

@@ -196,7 +196,7 @@ TEST_F(GNPSModelTest, TheWanderDirectionChangesWhenTheAgeCrossesAChangeTime) {
         bool changes;
     };
     const SCase cases[] = {
-        {0.55f, 0.1f, 0.5f, true},  {0.65f, 0.1f, 0.5f, false}, {0.55f, 0.1f, 0.0f, false},
+        {0.55f, 0.1f, 0.5f, true},   {0.65f, 0.1f, 0.5f, false}, {0.55f, 0.1f, 0.0f, false},
         {0.55f, 0.1f, -1.0f, false}, {0.55f, 0.1f, NAN, false},  {1e30f, 0.1f, 1e-20f, false},
     };
     for (const SCase& c : cases) {
@@ -337,8 +337,8 @@ TEST_F(GNPSModelTest, TheAngleOfMotionOnScreenIsDefinedForEveryVelocity) {
         float angle;
     };
     const SCase cases[] = {
-        {{0, 1, 0}, 0.0f},      {{1, 0, 0}, kPi / 2.0f}, {{-1, 0, 0}, -kPi / 2.0f},
-        {{0, -3, 0}, -kPi},     {{0, 0, 5}, 0.0f},       {{0, 0, 0}, 0.0f},
+        {{0, 1, 0}, 0.0f},  {{1, 0, 0}, kPi / 2.0f}, {{-1, 0, 0}, -kPi / 2.0f},
+        {{0, -3, 0}, -kPi}, {{0, 0, 5}, 0.0f},       {{0, 0, 0}, 0.0f},
     };
     for (const SCase& c : cases) {
         EXPECT_NEAR(motionAngleOnScreen(view, c.velocity), c.angle, 1e-6f) << c.velocity.X << c.velocity.Y;

@@ -16,7 +16,8 @@ namespace {
 
 // A speed-scale track (type 73) over 0, 2 and 1 at 0, 0.5 and 1 s, in a time encoding (frame numbers for 1 and 3).
 tools::SAnimationDescription SpeedScaleAnimation(int32_t timeEncoding) {
-    const std::vector<int32_t> times = timeEncoding == 4 ? std::vector<int32_t>{0, 500, 1000} : std::vector<int32_t>{0, 15, 30};
+    const std::vector<int32_t> times =
+        timeEncoding == 4 ? std::vector<int32_t>{0, 500, 1000} : std::vector<int32_t>{0, 15, 30};
     return AnimationOf(
         {TrackOf("emitter", SamplerKeys(73, times, {0.0f, 2.0f, 1.0f}, 1, tools::EKeyStorage::Float, timeEncoding))});
 }
