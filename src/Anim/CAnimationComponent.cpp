@@ -222,7 +222,7 @@ void CAnimationComponent::PlayClip(int layerIndex, int clip, uint32_t flags) {
         layer.clip = clip;
         layer.speed = 1.0f;
         if (layer.timeline != nullptr && layer.timeline->getClipCount() != 0) {
-            layer.timeline->setClip(clip);
+            layer.timeline->setCurrentClip(clip);
         }
     }
     const uint32_t playFlags = flags & (kRootMotionMask | kFlagStaticPose);

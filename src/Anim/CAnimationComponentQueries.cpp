@@ -37,7 +37,7 @@ public:
     ~TimelineKeeper() {
         if (m_timeline != nullptr) {
             if (m_timeline->getClipCount() != 0 && m_clip >= 0) {
-                m_timeline->setClip(m_clip);
+                m_timeline->setCurrentClip(m_clip);
             }
             m_timeline->setTime(m_time);
         }
@@ -166,7 +166,7 @@ void CAnimationComponent::GetClipRootMotion(vantor::core::vector3df& out, int cl
     SLayer& layer = m_layers[0];
     const TimelineKeeper keep(layer.timeline);
     if (layer.timeline != nullptr && layer.timeline->getClipCount() != 0) {
-        layer.timeline->setClip(clip);
+        layer.timeline->setCurrentClip(clip);
     }
     const auto record = clips[clip];
     vantor::core::vector3df start;
@@ -198,7 +198,7 @@ bool CAnimationComponent::SampleClipStart(int clip, const char* nodeName, uint32
         SLayer& layer = m_layers[0];
         const TimelineKeeper keep(layer.timeline);
         if (layer.timeline != nullptr && layer.timeline->getClipCount() != 0) {
-            layer.timeline->setClip(clip);
+            layer.timeline->setCurrentClip(clip);
         }
         const int32_t start = SnapToFrame(clips[clip].get(vantor::collada::SAnimationClip::start));
         Evaluate(layer.animator, static_cast<int32_t>(i), static_cast<float>(start), out);
@@ -214,7 +214,7 @@ void CAnimationComponent::SampleRootRotation(int layerIndex, vantor::core::quate
     }
     SLayer& layer = m_layers[static_cast<size_t>(layerIndex)];
     if (layer.timeline != nullptr && layer.timeline->getClipCount() != 0 && layer.clip >= 0) {
-        layer.timeline->setClip(layer.clip);
+        layer.timeline->setCurrentClip(layer.clip);
     }
     Evaluate(layer.animator, m_rootRotationChannel, static_cast<float>(static_cast<int64_t>(layer.start) + layer.time),
              &out);

@@ -5,7 +5,7 @@
 namespace vantor::collada {
 
 void CNoTimelineController::update(float timeMs) {
-    const double length = static_cast<double>(m_end) - static_cast<double>(m_start);
+    const double length = static_cast<double>(RangeEnd) - static_cast<double>(RangeStart);
     double offset = 0.0;
     if (length > 0.0) {
         offset = std::fmod(static_cast<double>(timeMs), length);
@@ -14,7 +14,7 @@ void CNoTimelineController::update(float timeMs) {
             offset += length;
         }
     }
-    setTime(static_cast<float>(static_cast<double>(m_start) + offset));
+    setTime(static_cast<float>(static_cast<double>(RangeStart) + offset));
 }
 
 } // namespace vantor::collada

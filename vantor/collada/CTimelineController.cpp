@@ -13,13 +13,13 @@ void CTimelineController::tellEventsManager(float previousMs, float currentMs) {
     if (m_eventsManager != nullptr) {
         // The manager's callback may drop the animator and with it this controller's other holders.
         const Ptr<scene::IEventsManager> manager = m_eventsManager;
-        manager->onTimeChanged(previousMs, currentMs, m_start, m_end);
+        manager->onTimeChanged(previousMs, currentMs, RangeStart, RangeEnd);
     }
 }
 
 void CTimelineController::callEndCallback() {
-    if (m_endCallback != nullptr) {
-        m_endCallback(this, m_endCallbackData);
+    if (EndCallback != nullptr) {
+        EndCallback(this, EndCallbackData);
     }
 }
 
@@ -28,21 +28,21 @@ void CTimelineController::update(float elapsedMs) {
     const Ptr<CTimelineController> self(this);
     // A step that leaves the range plays its rest in a second pass from the boundary it reached.
     for (int pass = 0; pass < 2; ++pass) {
-        const float previous = m_time;
+        const float previous = CurrentTime;
         const float step = (m_carry + (pass == 0 ? elapsedMs : 0.0f)) * m_speed;
         m_carry = 0.0f;
         m_lastStepLength = std::fabs(step);
         const float target = previous + step;
         const bool forward = step >= 0.0f;
-        const bool leaves = forward ? target > m_end : target < m_start;
-        const float boundaryLeft = forward ? m_end : m_start;
-        const float boundaryEntered = forward ? m_start : m_end;
+        const bool leaves = forward ? target > RangeEnd : target < RangeStart;
+        const float boundaryLeft = forward ? RangeEnd : RangeStart;
+        const float boundaryEntered = forward ? RangeStart : RangeEnd;
 
         if (!leaves) {
             tellEventsManager(previous, target);
-            m_time = target;
+            CurrentTime = target;
         } else if (m_looping) {
-            const float length = m_end - m_start;
+            const float length = RangeEnd - RangeStart;
             const float rest = length != 0.0f ? std::fmod(target - boundaryLeft, length) : 0.0f;
             // Back into elapsed time: positive in both directions.
             if (m_speed != 0.0f) {
@@ -52,7 +52,7 @@ void CTimelineController::update(float elapsedMs) {
             // tell it from no step.
             tellEventsManager(previous, forward && previous == boundaryEntered ? boundaryLeft : boundaryEntered);
             callEndCallback();
-            m_time = boundaryEntered;
+            CurrentTime = boundaryEntered;
         } else {
             if (m_speed != 0.0f) {
                 m_carry = (step - (boundaryLeft - previous)) / m_speed;
@@ -64,7 +64,7 @@ void CTimelineController::update(float elapsedMs) {
             } else {
                 m_carry = 0.0f;
             }
-            m_time = boundaryLeft;
+            CurrentTime = boundaryLeft;
         }
         if (!(m_carry > 0.0f)) {
             break;
@@ -75,31 +75,31 @@ void CTimelineController::update(float elapsedMs) {
 
 bool CTimelineController::willLeaveRange(float elapsedMs) const {
     const float step = elapsedMs * m_speed;
-    return step < 0.0f ? m_time + step < m_start : m_time + step > m_end;
+    return step < 0.0f ? CurrentTime + step < RangeStart : CurrentTime + step > RangeEnd;
 }
 
 void CTimelineController::setTime(float timeMs) {
-    m_time = timeMs;
+    CurrentTime = timeMs;
     m_endReached = false;
 }
 
-void CTimelineController::setClip(int32_t index) {
+void CTimelineController::setCurrentClip(int32_t index) {
     m_currentClip = m_clips.empty() ? 0 : index;
     m_endReached = false;
-    m_start = getClipStart(m_currentClip);
-    m_end = getClipEnd(m_currentClip);
-    m_time = m_start;
+    RangeStart = getClipStart(m_currentClip);
+    RangeEnd = getClipEnd(m_currentClip);
+    CurrentTime = RangeStart;
 }
 
-int32_t CTimelineController::setClipByName(const char* name) {
-    const int32_t index = findClip(name);
+int32_t CTimelineController::setCurrentClip(const char* name) {
+    const int32_t index = getClipIndex(name);
     if (index >= 0) {
-        setClip(index);
+        setCurrentClip(index);
     }
     return index;
 }
 
-int32_t CTimelineController::findClip(const char* name) const {
+int32_t CTimelineController::getClipIndex(const char* name) const {
     if (m_clips.empty()) {
         return 0;
     }
@@ -118,14 +118,14 @@ int32_t CTimelineController::getClipCount() const {
 }
 
 float CTimelineController::getClipStart(int32_t index) const {
-    return m_clips.empty() ? m_start : static_cast<float>(m_clips[index].get(SAnimationClip::start));
+    return m_clips.empty() ? RangeStart : static_cast<float>(m_clips[index].get(SAnimationClip::start));
 }
 
 float CTimelineController::getClipEnd(int32_t index) const {
-    return m_clips.empty() ? m_end : static_cast<float>(m_clips[index].get(SAnimationClip::end));
+    return m_clips.empty() ? RangeEnd : static_cast<float>(m_clips[index].get(SAnimationClip::end));
 }
 
-float CTimelineController::getClipLength(int32_t index) const {
+float CTimelineController::getClipDuration(int32_t index) const {
     return getClipEnd(index) - getClipStart(index);
 }
 
@@ -136,21 +136,21 @@ const char* CTimelineController::getClipName(int32_t index) const {
 
 void CTimelineController::setRange(float start, float end, bool resetTime) {
     if (m_clips.empty()) {
-        m_start = start;
-        m_end = end;
+        RangeStart = start;
+        RangeEnd = end;
     }
     if (resetTime) {
-        setTime(m_start);
+        setTime(RangeStart);
     }
 }
 
 void CTimelineController::setClips(const TResTableRef<SAnimationClip>& clips) {
     m_clips = clips;
     if (!m_clips.empty()) {
-        setClip(0);
+        setCurrentClip(0);
     } else {
-        m_start = 0.0f;
-        m_end = 1.0f;
+        RangeStart = 0.0f;
+        RangeEnd = 1.0f;
     }
 }
 

@@ -25,19 +25,19 @@ public:
     void setTime(float timeMs) override;
 
     // Without clips the range stays and the index is taken as 0.
-    void setClip(int32_t index) override;
-    int32_t setClipByName(const char* name) override;
+    void setCurrentClip(int32_t index) override;
+    int32_t setCurrentClip(const char* name) override;
     // The first clip whose name equals the name ignoring ASCII case; without clips 0. A name no clip has is
     // logged ("Unknown animation clip: %s") and answered with -1.
-    int32_t findClip(const char* name) const override;
+    int32_t getClipIndex(const char* name) const override;
     int32_t getClipCount() const override;
     // Without clips the current range; a clip index past the table reads as a clip of 0..0.
     float getClipStart(int32_t index) const override;
     float getClipEnd(int32_t index) const override;
-    float getClipLength(int32_t index) const override;
+    float getClipDuration(int32_t index) const override;
     float getCurrentClipStart() const override { return getClipStart(m_currentClip); }
     float getCurrentClipEnd() const override { return getClipEnd(m_currentClip); }
-    float getCurrentClipLength() const override { return getClipLength(m_currentClip); }
+    float getCurrentClipDuration() const override { return getClipDuration(m_currentClip); }
     int32_t getCurrentClip() const override { return m_currentClip; }
     // The empty text without clips or without a name.
     const char* getClipName(int32_t index) const override;
@@ -48,9 +48,9 @@ public:
     // Only a controller without clips takes the range; with resetTime the time goes to the range's start.
     void setRange(float start, float end, bool resetTime) override;
     void setEventsManager(scene::IEventsManager* manager) override { m_eventsManager = manager; }
-    void setAuxiliaryPair(uint32_t first, uint32_t second) override {
-        m_auxiliaryPair[0] = first;
-        m_auxiliaryPair[1] = second;
+    void setUserValues(uint32_t first, uint32_t second) override {
+        m_userValues[0] = first;
+        m_userValues[1] = second;
     }
 
     // Clip 0 becomes current when the table has clips; otherwise the range becomes 0..1 (the time stays).
@@ -60,7 +60,7 @@ public:
     // The length of the last step after speed, unsigned.
     float getLastStepLength() const { return m_lastStepLength; }
     const Ptr<scene::IEventsManager>& getEventsManager() const { return m_eventsManager; }
-    uint32_t getAuxiliaryWord(int index) const { return m_auxiliaryPair[index]; }
+    uint32_t getUserValue(int index) const { return m_userValues[index]; }
 
 private:
     void tellEventsManager(float previousMs, float currentMs);
@@ -75,7 +75,7 @@ private:
     int32_t m_currentClip = 0;
     bool m_endReached = false;
     Ptr<scene::IEventsManager> m_eventsManager;
-    uint32_t m_auxiliaryPair[2] = {0, 0};
+    uint32_t m_userValues[2] = {0, 0};
 };
 
 } // namespace vantor::collada

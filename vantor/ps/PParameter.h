@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vantor/core/CMatrix4.h"
 #include "vantor/core/vector3d.h"
 
 #include <cstddef>
@@ -16,6 +17,8 @@ enum class EParameterType : uint8_t {
     VECTOR3,    // three floats
     POINTER,    // an address the model reads through
     FORCE_LIST, // the forces model's list of forces
+    COLOR,      // a 32-bit colour word, alpha in its highest byte
+    MATRIX4,    // sixteen floats
 };
 
 // One setting of a model: its name, its type and where it lies in the model's block of settings. Each model
@@ -45,6 +48,8 @@ template <> struct ParameterTypeOf<bool> { static constexpr EParameterType value
 template <> struct ParameterTypeOf<core::vector3df> {
     static constexpr EParameterType value = EParameterType::VECTOR3;
 };
+template <> struct ParameterTypeOf<uint32_t> { static constexpr EParameterType value = EParameterType::COLOR; };
+template <> struct ParameterTypeOf<core::matrix4> { static constexpr EParameterType value = EParameterType::MATRIX4; };
 template <> struct ParameterTypeOf<const void*> { static constexpr EParameterType value = EParameterType::POINTER; };
 
 // Writes value into a found setting when the setting has the value's type; false (nothing written) otherwise.

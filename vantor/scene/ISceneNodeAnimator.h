@@ -53,16 +53,16 @@ private:
 
 inline void ISceneNodeAnimator::setClip(int32_t index) {
     if (m_timelineController != nullptr) {
-        m_timelineController->setClip(index);
+        m_timelineController->setCurrentClip(index);
     }
 }
 
 inline int32_t ISceneNodeAnimator::setClipByName(const char* name) {
-    return m_timelineController != nullptr ? m_timelineController->setClipByName(name) : -1;
+    return m_timelineController != nullptr ? m_timelineController->setCurrentClip(name) : -1;
 }
 
 inline int32_t ISceneNodeAnimator::findClip(const char* name) const {
-    return m_timelineController != nullptr ? m_timelineController->findClip(name) : -1;
+    return m_timelineController != nullptr ? m_timelineController->getClipIndex(name) : -1;
 }
 
 } // namespace vantor::scene

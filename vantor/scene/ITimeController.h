@@ -13,12 +13,12 @@ public:
     // Whether the step would take the time out of its range (the base never leaves it).
     virtual bool willLeaveRange(float /*elapsedMs*/) const { return false; }
     // The time as given, unclamped.
-    virtual void setTime(float timeMs) { m_time = timeMs; }
+    virtual void setTime(float timeMs) { CurrentTime = timeMs; }
 
-    float getTime() const { return m_time; }
+    float getTime() const { return CurrentTime; }
 
-protected:
-    float m_time = 0.0f;
+    // The present time; animators read it directly.
+    float CurrentTime = 0.0f;
 };
 
 } // namespace vantor::scene

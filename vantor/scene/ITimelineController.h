@@ -14,20 +14,20 @@ class IEventsManager;
 class ITimelineController : public ITimeController {
 public:
     // Called when the time reaches an end of the range: at every wrap while looping, once when not.
-    using EndCallback = void (*)(ITimelineController* controller, void* userData);
+    using EndCallbackFunction = void (*)(ITimelineController* controller, void* userData);
 
     // Makes the clip current: its start and end become the range and the time goes to its start.
-    virtual void setClip(int32_t index) = 0;
-    // The clip of that name (findClip) becomes current when there is one; answers its index or -1.
-    virtual int32_t setClipByName(const char* name) = 0;
-    virtual int32_t findClip(const char* name) const = 0;
+    virtual void setCurrentClip(int32_t index) = 0;
+    // The clip of that name (getClipIndex) becomes current when there is one; answers its index or -1.
+    virtual int32_t setCurrentClip(const char* name) = 0;
+    virtual int32_t getClipIndex(const char* name) const = 0;
     virtual int32_t getClipCount() const = 0;
     virtual float getClipStart(int32_t index) const = 0;
     virtual float getClipEnd(int32_t index) const = 0;
-    virtual float getClipLength(int32_t index) const = 0;
+    virtual float getClipDuration(int32_t index) const = 0;
     virtual float getCurrentClipStart() const = 0;
     virtual float getCurrentClipEnd() const = 0;
-    virtual float getCurrentClipLength() const = 0;
+    virtual float getCurrentClipDuration() const = 0;
     virtual int32_t getCurrentClip() const = 0;
     // Never null.
     virtual const char* getClipName(int32_t index) const = 0;
@@ -40,21 +40,21 @@ public:
     // The counted object told of each time step (the base ignores it).
     virtual void setEventsManager(IEventsManager* /*manager*/) {}
     // Two words the owner keeps with the controller (the base ignores them).
-    virtual void setAuxiliaryPair(uint32_t /*first*/, uint32_t /*second*/) {}
+    virtual void setUserValues(uint32_t /*first*/, uint32_t /*second*/) {}
 
     // Set by the controller's owner.
-    void setEndCallback(EndCallback callback, void* userData) {
-        m_endCallback = callback;
-        m_endCallbackData = userData;
+    void setEndCallback(EndCallbackFunction callback, void* userData) {
+        EndCallback = callback;
+        EndCallbackData = userData;
     }
-    float getStart() const { return m_start; }
-    float getEnd() const { return m_end; }
+    float getStart() const { return RangeStart; }
+    float getEnd() const { return RangeEnd; }
 
-protected:
-    EndCallback m_endCallback = nullptr;
-    void* m_endCallbackData = nullptr;
-    float m_start = 0.0f;
-    float m_end = 0.0f;
+    // Animators read the range directly.
+    EndCallbackFunction EndCallback = nullptr;
+    void* EndCallbackData = nullptr;
+    float RangeStart = 0.0f;
+    float RangeEnd = 0.0f;
 };
 
 } // namespace vantor::scene

@@ -94,7 +94,7 @@ TEST_F(AnimationRecordBytesTest, ClipsTheWholeAnimationAndSetsReadFieldByField) 
     timeline->setClips(database.getAnimationClips());
     ASSERT_EQ(timeline->getClipCount(), 2);
     EXPECT_STREQ(timeline->getClipName(0), "Idle");
-    EXPECT_EQ(timeline->setClipByName("run"), 1);
+    EXPECT_EQ(timeline->setCurrentClip("run"), 1);
     EXPECT_EQ(timeline->getStart(), 500.0f);
     EXPECT_EQ(timeline->getEnd(), 1500.0f);
 

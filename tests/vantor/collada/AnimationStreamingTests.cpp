@@ -210,7 +210,7 @@ TEST_F(AnimationStreamingTest, OverBudgetWithEverythingInUseEvictsNothing) {
 
 TEST_F(AnimationStreamingTest, AnimatorSetPlaysStreamedKeysAcrossSegments) {
     const Ptr<CSceneNodeAnimatorSet> animator = SetAnimator(CompileSet(), 0);
-    animator->getTimelineController()->setClipByName("loop");
+    animator->getTimelineController()->setCurrentClip("loop");
     root->addAnimator(animator);
     for (const float time : {250.0f, 750.0f, 1250.0f, 50.0f}) {
         animator->getTimelineController()->setTime(time);

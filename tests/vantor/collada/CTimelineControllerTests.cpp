@@ -129,12 +129,51 @@ TEST(CTimelineController, StartsLoopingAtSpeedOneOverAnEmptyRange) {
     EXPECT_EQ(made->getSpeed(), 1.0f);
     EXPECT_EQ(made->getClipCount(), 0);
     EXPECT_STREQ(made->getClipName(0), "");
-    EXPECT_EQ(made->findClip("any"), 0); // without clips nothing is looked up
+    EXPECT_EQ(made->getClipIndex("any"), 0); // without clips nothing is looked up
     // Without clips the range is the caller's.
     made->setRange(200, 300, true);
     EXPECT_EQ(made->getCurrentClipStart(), 200.0f);
-    EXPECT_EQ(made->getCurrentClipLength(), 100.0f);
+    EXPECT_EQ(made->getCurrentClipDuration(), 100.0f);
     EXPECT_EQ(made->getTime(), 200.0f);
+}
+
+// A controller that gives only what the interface leaves abstract, so every other answer is the base's own.
+class CBareTimeline : public vantor::scene::ITimelineController {
+public:
+    void setCurrentClip(int32_t /*index*/) override {}
+    int32_t setCurrentClip(const char* /*name*/) override { return -1; }
+    int32_t getClipIndex(const char* /*name*/) const override { return -1; }
+    int32_t getClipCount() const override { return 0; }
+    float getClipStart(int32_t /*index*/) const override { return 0.0f; }
+    float getClipEnd(int32_t /*index*/) const override { return 0.0f; }
+    float getClipDuration(int32_t /*index*/) const override { return 0.0f; }
+    float getCurrentClipStart() const override { return 0.0f; }
+    float getCurrentClipEnd() const override { return 0.0f; }
+    float getCurrentClipDuration() const override { return 0.0f; }
+    int32_t getCurrentClip() const override { return 0; }
+    const char* getClipName(int32_t /*index*/) const override { return ""; }
+    void setLoop(bool /*loop*/) override {}
+    void setRange(float /*start*/, float /*end*/, bool /*resetTime*/) override {}
+};
+
+TEST(ITimelineController, TheBaseAnswersAFixedTimelineThatKeepsAnyTime) {
+    Ptr<CBareTimeline> timeline(new CBareTimeline());
+    EXPECT_EQ(timeline->CurrentTime, 0.0f);
+    EXPECT_EQ(timeline->RangeStart, 0.0f);
+    EXPECT_EQ(timeline->RangeEnd, 0.0f);
+    EXPECT_EQ(timeline->EndCallback, nullptr);
+    EXPECT_EQ(timeline->EndCallbackData, nullptr);
+    EXPECT_FALSE(timeline->isLooping());
+    timeline->setSpeed(3.0f);
+    EXPECT_EQ(timeline->getSpeed(), 1.0f);
+    for (const float step : {1e6f, -1e6f, 0.0f}) {
+        EXPECT_FALSE(timeline->willLeaveRange(step)) << step;
+    }
+    timeline->setTime(-50.0f);
+    EXPECT_EQ(timeline->CurrentTime, -50.0f);
+    timeline->setEndCallback(countEnd, &timeline);
+    EXPECT_EQ(timeline->EndCallback, &countEnd);
+    EXPECT_EQ(timeline->EndCallbackData, &timeline);
 }
 
 class CTimelineClipsTest : public tests::AnimationTest {
@@ -156,15 +195,15 @@ TEST_F(CTimelineClipsTest, ClipsAreSelectedByIndexOrByNameIgnoringCase) {
     EXPECT_EQ(controller->getEnd(), 500.0f);
     EXPECT_EQ(controller->getTime(), 0.0f);
 
-    EXPECT_EQ(controller->findClip("RUN"), 1);
-    EXPECT_EQ(controller->setClipByName("run"), 1);
+    EXPECT_EQ(controller->getClipIndex("RUN"), 1);
+    EXPECT_EQ(controller->setCurrentClip("run"), 1);
     EXPECT_STREQ(controller->getClipName(1), "Run");
     EXPECT_EQ(controller->getCurrentClipStart(), 500.0f);
-    EXPECT_EQ(controller->getCurrentClipLength(), 1000.0f);
+    EXPECT_EQ(controller->getCurrentClipDuration(), 1000.0f);
     EXPECT_EQ(controller->getTime(), 500.0f);
 
     // A clip of that name is missing: logged once, and nothing changes.
-    EXPECT_EQ(controller->setClipByName("Walk"), -1);
+    EXPECT_EQ(controller->setCurrentClip("Walk"), -1);
     EXPECT_EQ(CountLogged("Unknown animation clip: Walk"), 1);
     EXPECT_TRUE(Logged("Unknown animation clip: Walk", 3));
     EXPECT_EQ(controller->getCurrentClip(), 1);
@@ -173,7 +212,7 @@ TEST_F(CTimelineClipsTest, ClipsAreSelectedByIndexOrByNameIgnoringCase) {
     EXPECT_EQ(controller->getEnd(), 1500.0f);
     EXPECT_EQ(controller->getTime(), 500.0f);
     // An index past the table reads as a clip of no length.
-    EXPECT_EQ(controller->getClipLength(7), 0.0f);
+    EXPECT_EQ(controller->getClipDuration(7), 0.0f);
     EXPECT_STREQ(controller->getClipName(7), "");
 
     // A table without clips: the range becomes 0 to 1 ms, the time stays.

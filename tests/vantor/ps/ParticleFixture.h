@@ -39,6 +39,20 @@ protected:
         return system;
     }
 
+    // A new system of any composition, given its settings by configure, linked into the manager and reset;
+    // destroyed after the test.
+    template <class System, class Configure> System* makeSystem(Configure&& configure) {
+        auto* system = new System();
+        configure(*system);
+        PSManager::getInstance().insertSystem(system);
+        system->reset();
+        track(system);
+        return system;
+    }
+    template <class System> System* makeSystem() {
+        return makeSystem<System>([](System&) {});
+    }
+
     PSManager& manager() { return PSManager::getInstance(); }
 
 private:

@@ -2,12 +2,12 @@
 
 // Small models from which the particle tests and benchmarks compose systems of both families: a generation
 // with a burst and a birth rate, fixed lifetimes, an emitter over a domain, straight motion with a speed factor,
-// the forces list, and models that do nothing for size, colour, spin and render data (the render data keeps
+// the engine's forces model, and models that do nothing for size, colour, spin and render data (the render data keeps
 // the bounding box).
 
 #include "vantor/ps/IParticleContext.h"
 #include "vantor/ps/PEmitterDomain.h"
-#include "vantor/ps/PForceList.h"
+#include "vantor/ps/PForcesModel.h"
 #include "vantor/ps/PParameter.h"
 #include "vantor/ps/PRandom.h"
 #include "vantor/ps/PSManager.h"
@@ -185,20 +185,7 @@ public:
     }
 };
 
-template <class Particle> class TestForcesModel : public virtual IParticleContext<Particle> {
-public:
-    PForceList<Particle> forces;
-
-    SParameterRef findModelParameter(const char* /*name*/) { return {}; }
-    PForceList<Particle>* getForceList() { return &forces; }
-
-    void addForce(PForce<Particle>* force) override { forces.add(force); }
-    void removeForce(PForce<Particle>* force) override { forces.remove(force); }
-    void removeForceAt(int index) override { forces.removeAt(index); }
-    void resetForces() override { forces.reset(); }
-    void initForces(Particle* /*first*/, Particle* /*last*/) override {}
-    void applyForces(Particle* first, Particle* last) override { forces.apply(first, last, *this); }
-};
+template <class Particle> using TestForcesModel = PForcesModel<Particle>;
 
 template <class Particle> class TestSizeModel : public virtual IParticleContext<Particle> {
 public:
