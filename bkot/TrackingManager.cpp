@@ -42,16 +42,6 @@ void ReplaceAll(std::string& text, std::string_view placeholder, const std::stri
     }
 }
 
-// The Reachable flag of the route to the zero address.
-bool IsNetworkReachable() {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    const auto reachability = platform::net::NetworkReachability::CreateWithAddress(address);
-    uint32_t flags = 0;
-    return reachability != nullptr && reachability->getFlags(flags) &&
-           (flags & platform::net::kReachabilityFlagReachable) != 0;
-}
-
 } // namespace
 
 TrackingManager::TrackingManager() : TrackingManager(nullptr, nullptr, 1) {}
@@ -124,7 +114,7 @@ void TrackingManager::RunWorker() {
         m_workChanged.wait(hold, [this] { return m_stopWorker || m_saveAsked || m_reachabilityAsked; });
         if (m_reachabilityAsked) {
             hold.unlock();
-            const bool reachable = IsNetworkReachable();
+            const bool reachable = platform::net::IsAnyRouteReachable();
             hold.lock();
             m_reachable = reachable;
             m_reachabilityKnown = true;

@@ -160,4 +160,26 @@ std::string FormatDataTextString(std::string_view text, std::string_view value) 
     });
 }
 
+std::string FormatDataTextString(std::string_view text, std::string_view value, int64_t number) {
+    bool textTaken = false;
+    bool numberTaken = false;
+    const std::string terminated(value);
+    return FormatFields(text, [&](SDataField& field, std::string& result) {
+        if (!textTaken) {
+            if (field.conversion != 's' || !FlagsAllowed(field, kTextFlags)) {
+                return false;
+            }
+            textTaken = true;
+            result += PrintField(field.printfPrefix + 's', terminated.c_str());
+            return true;
+        }
+        if (numberTaken || (field.conversion != 'd' && field.conversion != 'i')) {
+            return false;
+        }
+        numberTaken = true;
+        result += PrintField(field.printfPrefix + "lld", static_cast<long long>(number));
+        return true;
+    });
+}
+
 } // namespace bkf

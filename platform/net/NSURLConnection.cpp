@@ -1,6 +1,7 @@
 #include "platform/net/NSURLConnection.h"
 
 #include "platform/app/NSRunLoop.h"
+#include "platform/net/TrustAnchors.h"
 
 #include <curl/curl.h>
 
@@ -68,6 +69,12 @@ void NSURLConnection::run() {
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_request.timeoutInterval * 1000.0));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    // Peers and host names are verified (libcurl's default) against the program's trust anchors when
+    // they are set, else against the system's store.
+    const std::string anchors = TrustAnchorFile();
+    if (!anchors.empty()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, anchors.c_str());
+    }
     const CURLcode result = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.statusCode);
     curl_easy_cleanup(curl);

@@ -222,4 +222,12 @@ void SimulateReachabilityChange() {
     }
 }
 
+bool IsAnyRouteReachable() {
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    const auto reachability = NetworkReachability::CreateWithAddress(any);
+    uint32_t flags = 0;
+    return reachability != nullptr && reachability->getFlags(flags) && (flags & kReachabilityFlagReachable) != 0;
+}
+
 } // namespace platform::net

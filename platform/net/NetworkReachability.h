@@ -80,6 +80,10 @@ private:
     std::vector<RunLoopRef> m_runLoops;
 };
 
+// The Reachable flag of the route to the zero address (any route), as the online clients ask it before
+// they start network work.
+bool IsAnyRouteReachable();
+
 // Tells every scheduled reachability object with a callback that the reachability changed, as the
 // platform does when an interface comes or goes (tests).
 void SimulateReachabilityChange();

@@ -13,6 +13,7 @@
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
 #include "HUD/CGameTiltProcessor.h"
+#include "IO/Network/Online/OnlineLibrarySetup.h"
 #include "Math/GameRandom.h"
 #include "Screens/MatchInvite.h"
 #include "Script/CScriptSandbox.h"
@@ -165,6 +166,8 @@ void GameDelegate::applicationDidFinishLaunching(platform::app::UIApplication& a
     RunOnDelegate([](GameDelegate& delegate) { delegate.enableOrientationNotification(); });
 
     ReadSystemInfo();
+    // Before any request: the trust anchors and the reachability check of the online libraries.
+    SetUpOnlineLibrary();
     m_iCloudTimer.reset();
     loadLinkEndpoints();
     updateLaunchMarkers();

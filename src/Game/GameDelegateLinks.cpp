@@ -17,6 +17,7 @@
 #include "platform/app/UIActivityIndicatorView.h"
 #include "platform/app/UIApplication.h"
 #include "platform/app/UIDevice.h"
+#include "platform/device/DeviceNetworkAddress.h"
 #include "platform/device/DeviceSettings.h"
 #include "platform/net/NetworkReachability.h"
 
@@ -138,7 +139,8 @@ std::string GameDelegate::buildLinkURL(std::string linkTemplate, int32_t languag
     ReplaceAll(linkTemplate, "PUSHCTG", PercentEncode(GetPromotionCategory()));
     ReplaceAll(linkTemplate, "DEVICE", PercentEncode(socialDevice ? model : std::string(GetMachineName())));
     ReplaceAll(linkTemplate, "FIRMWARE", PercentEncode(platform::app::UIDevice::currentDevice().systemVersion()));
-    ReplaceAll(linkTemplate, "UDIDPHONE", PercentEncode(GetMacAddressText().value_or("")));
+    // The sandbox's own device address stands for the device: the machine's addresses are never sent.
+    ReplaceAll(linkTemplate, "UDIDPHONE", PercentEncode(platform::device::GetDeviceNetworkAddressText()));
     return m_endpoints.redirect + linkTemplate;
 }
 

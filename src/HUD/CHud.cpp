@@ -537,6 +537,7 @@ void CHud::SetBarState(CGameObject* bar, int32_t emptyRow, const char* state, fl
 }
 
 void CHud::SetHealthBar(float value) {
+    m_healthValue = value;
     if (value <= 0.0f) {
         SetBarState(m_healthBar.get(), m_healthBarEmptyRow, nullptr, 0.0f);
         return;

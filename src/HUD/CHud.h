@@ -152,7 +152,11 @@ public:
     void SetHealthBar(float value);
     // At most 0 the "Empty" row, else "Normal" at that share of the clip.
     void SetVehicleBar(float value);
-    void SetArmourBar(float /*value*/) {}
+    // The armour bar's value, 0 (none) to 1 (full); kept for the bar's owner to show.
+    void SetArmourBar(float value) { m_armourValue = value; }
+    float GetArmourValue() const { return m_armourValue; }
+    // The last value handed to the health bar.
+    float GetHealthValue() const { return m_healthValue; }
     void SetAmmoBar(float fraction);
     void SetHealthBoostKind(uint8_t kind) { m_healthBoostKind = kind; }
     uint8_t GetHealthBoostKind() const { return m_healthBoostKind; }
@@ -253,6 +257,8 @@ private:
     std::unique_ptr<CGameObject> m_damageOverlay;
     int32_t m_healthBarEmptyRow = -1;
     int32_t m_vehicleBarEmptyRow = -1;
+    float m_healthValue = 0.0f;
+    float m_armourValue = 0.0f;
     uint8_t m_healthBoostKind = 0;
 
     // The scene.

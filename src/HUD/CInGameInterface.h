@@ -11,6 +11,7 @@
 
 class CFont;
 class CLevel;
+class CLevelUi;
 class CRotatableQuad;
 
 // The operations of the in-game overlay on the running level's overlay state: the multiplayer code, the level,
@@ -44,12 +45,25 @@ public:
     void FinishSceneDraw();
     // Every 2-D layer of the running level in its fixed order, inside one 2-D block.
     void DrawOverlay();
-    // The HUD step of the overlay with the level's HUD alpha; so far its aim HUD alone.
+    // The HUD step of the overlay with the level's HUD alpha, by the display's roles: controls (2), HUD layers
+    // (3) and aim HUD (6). Jetpack flight hides the gauges, the grenade warnings and the health values unless
+    // the level's HUD refresh flag is set; the aim HUD, the popup and the animation player always.
     void DrawHud(int32_t alpha);
     // The aim HUD of what the player controls: the vehicle the player rides draws its own (the mounted gun
-    // first, then the mech, then the jeep); nothing in jetpack flight. The weapon's crosshair on foot comes
-    // with the rest of the HUD layers.
-    void DrawAimHud(int32_t alpha);
+    // first, then the mech, then the jeep, the jeep in a session only for its driver); on foot the current
+    // weapon's crosshair while the shoot control is enabled and no post effect of type 1 runs. Nothing in
+    // jetpack flight or when the aim role is not shown.
+    void DrawAimHud(int32_t alpha, bool aimRoleShown);
+    enum class EAimHud { kNone, kVehicle, kCrosshair };
+    // The aim HUD's choice for the frame; a ridden vehicle decides alone, even when it then draws nothing.
+    static EAimHud ChooseAimHud(bool aimRoleShown, bool jetpackFlight, bool riding, int32_t postEffectType,
+                                bool shootEnabled);
+    // The warnings of watched grenades near the player on a ring around the screen centre; a watched template
+    // without an object pool ends the pass.
+    void DrawGrenadeIndicators();
+    // The health bar's value: empty at 30 % of the maximum and below, full at the maximum, health / maximum
+    // above it.
+    static float HealthBarValue(float health, float maximum);
     // The countdown texts of a match start; longer texts are cut to the 199 bytes the message holds.
     void SetMatchMessage(std::string_view text);
     // The level clock in a half-transparent box at the top centre.
@@ -66,16 +80,33 @@ public:
     // Minutes and seconds without a separator: "0507" at 5 min 7 s, "1000" at ten minutes.
     static std::string FormatMatchTimer(int32_t levelTimeMs);
 
-    // Steps whose drawing comes with the multiplayer and aim layers; empty until then.
-    void DrawFlagMarkers() {}
-    void DrawPlayerMarkers() {}
-    void DrawScoreStrip() {}
-    void DrawCapturePoints() {}
-    void DrawStartCountdown() {}
-    void DrawTargetName() {}
-    void DrawModeStatus() {}
-    void DrawPlayerNotices() {}
-    void DrawServerMessage() {}
+    // --- World markers of a match (CInGameInterfaceWorldMarkers.cpp) ----------------------------------------
+
+    // Game mode 7: an arrow on the screen edge for each other player off screen, and the respawn count of a
+    // waiting player beside its marker.
+    void DrawPlayerMarkers();
+    // Game mode 3: each flag's marker, at home (within 1.0 of its home), away or carried; none for the flag the
+    // local player carries.
+    void DrawFlagMarkers();
+    // Game mode 4: a labelled marker over each capture point, the holding team's countdown, and the row of
+    // capture icons with their sweeps at the top.
+    void DrawCapturePoints();
+
+    // --- Texts of a match (CInGameInterfaceMatchTexts.cpp) ---------------------------------------------------
+
+    // Game mode 7: the active players' score boxes ranked by score, the leader's larger while the scores differ.
+    void DrawScoreStrip();
+    // The start countdown panel, falling one step about every 950 ms while shown; every frame each remote
+    // player's avatar shows while its state is 2.
+    void DrawStartCountdown();
+    // The name of the player under the crosshair, green for a team-mate without friendly fire, else red.
+    void DrawTargetName();
+    // The game mode's status lines (modes 2, 3 and 7, the first that matches) and the second countdown.
+    void DrawModeStatus();
+    // The join and leave notices, one line each for 4,000 ms, stacked from 120 layout units down.
+    void DrawPlayerNotices();
+    // The server's text for 5,000 ms from the frame that first saw it.
+    void DrawServerMessage();
 
     // --- Status and perk icons (CInGameInterfaceStatusIcons.cpp) ------------------------------------------
 
@@ -166,6 +197,13 @@ private:
     void DrawTimedText();
     void DrawSavedNotice(int32_t width, int32_t height);
     void DrawStatusLine(int32_t width, int32_t height);
+    // Parts of the HUD step (CInGameInterfaceHud.cpp).
+    void DrawObjectiveMarkers();
+    void DrawCooldownGauges();
+    void UpdateHealthValues();
+    void DrawHitMarker();
+    void DrawDamageDirection();
+    void DrawLevelButtons(CLevelUi& ui);
 
     // Game actions and notices overtake the queued entries of lower rank; the head is never overtaken.
     void InsertAction(STimedOverlayEntry&& entry);

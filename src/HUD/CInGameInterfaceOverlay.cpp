@@ -13,9 +13,7 @@
 #include "HUD/LayoutScale.h"
 #include "Level/CLevel.h"
 #include "Level/ILevelHost.h"
-#include "Level/ILevelPopup.h"
 #include "Multiplayer/GameMpManager.h"
-#include "Physics/IPlayerVehicleHud.h"
 #include "Player/PlayerComponent.h"
 #include "Save/CloudSaveServices.h"
 
@@ -128,27 +126,6 @@ void CInGameInterface::DrawMatchMessage() {
                     255);
 }
 
-void CInGameInterface::DrawHud(int32_t alpha) {
-    DrawAimHud(alpha);
-    if (auto* ui = m_level != nullptr ? dynamic_cast<CLevelUi*>(m_level->GetUi()) : nullptr) {
-        ui->GetQte().Draw();
-    }
-}
-
-void CInGameInterface::DrawAimHud(int32_t alpha) {
-    CGameObject* player = m_level != nullptr ? m_level->GetPlayer() : nullptr;
-    if (player == nullptr) {
-        return;
-    }
-    if (const PlayerComponent* walker = m_level->GetPlayerComponent();
-        walker != nullptr && walker->IsJetpackActive()) {
-        return;
-    }
-    if (IPlayerVehicleHud* vehicle = FindPlayerVehicleHud(player)) {
-        vehicle->DrawHud(alpha);
-    }
-}
-
 void CInGameInterface::DrawOverlay() {
     int32_t width = 0;
     int32_t height = 0;
@@ -170,12 +147,9 @@ void CInGameInterface::DrawOverlay() {
     DrawLetterbox(true, width, height);
     DrawScriptFade(width, height);
     DrawWhiteFlash(width, height);
-    DrawHud(m_level != nullptr ? m_level->GetHudAlpha() : 255);
-    DrawObjectives();
+    // The controls first: the HUD's gauges are laid over two of them.
     DrawInterfaceLayers();
-    if (ILevelPopup* popup = m_level != nullptr ? m_level->GetCurrentTutorialStep() : nullptr) {
-        popup->Draw();
-    }
+    DrawHud(m_level != nullptr ? m_level->GetHudAlpha() : 255);
     DrawLetterbox(false, width, height);
     if (auto* ui = m_level != nullptr ? dynamic_cast<CLevelUi*>(m_level->GetUi()) : nullptr) {
         ui->GetDialogue().Draw();

@@ -59,4 +59,7 @@ struct SOverlayState {
     std::vector<SStatusIcon> rightIcons;
     // The match-start countdown text, zero-terminated; empty when there is none.
     std::array<char, 200> matchMessage{};
+    // The centring offsets last applied to the skip button, which follows the screen's place in the viewport.
+    int32_t skipButtonOffsetX = 0;
+    int32_t skipButtonOffsetY = 0;
 };

@@ -10,6 +10,7 @@
 #include "Level/CLevelWeaponHud.h"
 #include "Level/CMissionStatistics.h"
 #include "Level/CObjectPoolManager.h"
+#include "Level/LevelHudLayers.h"
 #include "Level/CZoneManager.h"
 #include "Level/GameDataList.h"
 #include "Objects/CHandleTable.h"
@@ -512,6 +513,7 @@ public:
     // The same, keeping the hit point and the damage with it.
     void ShowHitMarker(const vantor::core::vector3df& point, int32_t durationMs, float amount);
     const SHitMarker& GetHitMarker() const { return m_hitMarker; }
+    SHitMarker& GetHitMarker() { return m_hitMarker; }
     // The player's screen fade of a flash explosion, in ms; the HUD counts it down.
     void StartPlayerFade(int32_t ms) { m_playerFadeMs = ms; }
     int32_t GetPlayerFadeMs() const { return m_playerFadeMs; }
@@ -526,6 +528,7 @@ public:
     // The flag, and the HUD's "shield" part shown or hidden with it.
     void SetHudVisible(bool visible);
     void ShowHudGrenadeButton(bool shown);
+    SLevelHudLayers& GetHudLayers() { return m_hudLayers; }
     // The HUD takes the camera's position and normalised view direction; nothing without a camera.
     void SyncHudCamera(const vantor::scene::ICameraSceneNode* camera);
     // The HUD's digit strings of "hud3d.bsprite": the measured size, and the string drawn at the place with the
@@ -1188,6 +1191,7 @@ private:
     CMissionStatistics m_missionStatistics;
     SFlagRecord m_flagRecords[2];
     bool m_hudVisible = true;
+    SLevelHudLayers m_hudLayers;
     CLevelWeaponHud m_weaponHud;
     CLevelUpgradeHud m_upgradeHud;
     bool m_interfaceActive = false;

@@ -59,6 +59,7 @@ void CLevel::SkipCutscene() {
         m_ui->ShowControls(true);
     }
     SetHudVisible(true);
+    m_hudLayers.refresh = true;
     m_cutsceneMode = 0;
     m_letterbox.start = m_letterbox.current;
     m_letterbox.target = 0;

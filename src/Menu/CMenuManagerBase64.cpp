@@ -1,19 +1,12 @@
-// CMenuManager::Base64Decode: the standard alphabet and "=" padding.
+// CMenuManager::Base64Decode: the standard alphabet and "=" padding, checked here and decoded by the
+// library's one codec.
 #include "Menu/CMenuManager.h"
 
-#include <array>
+#include "BKXPlayer/src/Online/Base64.h"
+
+#include <cstring>
 
 namespace {
-
-// The 6-bit value of each character; characters outside the alphabet count as 0.
-constexpr std::array<uint8_t, 256> kBase64Values = [] {
-    std::array<uint8_t, 256> values{};
-    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (uint8_t i = 0; i < 64; ++i) {
-        values[static_cast<uint8_t>(alphabet[i])] = i;
-    }
-    return values;
-}();
 
 // The number of "=" closing the text, or -1 when one stands anywhere but as final padding.
 int PaddingOf(const char* src, int length) {
@@ -47,17 +40,8 @@ void CMenuManager::Base64Decode(const char* src, int length, uint8_t*& out, int&
     if (padding < 0) {
         return;
     }
-    const int decodedLength = length / 4 * 3 - padding;
-    out = new uint8_t[static_cast<size_t>(decodedLength)];
-    outLength = decodedLength;
-    int written = 0;
-    for (int group = 0; group < length; group += 4) {
-        uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i) {
-            bits = bits << 6 | kBase64Values[static_cast<uint8_t>(src[group + i])];
-        }
-        for (int shift = 16; shift >= 0 && written < decodedLength; shift -= 8) {
-            out[written++] = static_cast<uint8_t>(bits >> shift);
-        }
-    }
+    const std::vector<uint8_t> decoded = ::Base64Decode(std::string_view(src, static_cast<size_t>(length)));
+    out = new uint8_t[decoded.empty() ? 1 : decoded.size()]{};
+    std::memcpy(out, decoded.data(), decoded.size());
+    outLength = static_cast<int>(decoded.size());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Multiplayer/MatchHudData.h"
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/MpPlayer.h"
 #include "Multiplayer/NPCCParams.h"
@@ -623,6 +624,7 @@ public:
     void SetGameMode(int32_t mode) { m_gameMode = mode; }
     // The session's friendly-fire setting: teammates' bullets count.
     bool IsFriendlyFire() const { return m_friendlyFire; }
+    SMatchHudData& GetMatchHud() { return m_matchHud; }
     void SetFriendlyFire(bool on) { m_friendlyFire = on; }
     // The session's weapons-stay setting: a weapon power-up stays in place for the others after a pickup.
     bool IsWeaponsStay() const { return m_weaponsStay; }
@@ -827,6 +829,7 @@ private:
     int32_t m_gameMode = 0;
     int32_t m_radarRange = 0;
     bool m_friendlyFire = false;
+    SMatchHudData m_matchHud;
     bool m_weaponsStay = false;
     std::unique_ptr<IComponentData> m_experienceGainData;
     std::array<std::unique_ptr<IComponentData>, kTableSlotCount> m_tableData;

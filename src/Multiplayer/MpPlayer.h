@@ -30,6 +30,15 @@ struct MpPlayer {
     int32_t linkedVehicle = 0;
     // Set when the player dies, cleared on respawn.
     bool dead = false;
+    // Waiting out the respawn delay after a death, and when it died (GetTimeMs); the HUD counts it down.
+    bool respawnWait = false;
+    int32_t deathTimeMs = 0;
+    // Game mode 2: the player's own flag, and per player slot when that player last marked it (GetTimeMs; 0
+    // none); the HUD counts three seconds from the latest.
+    bool mode2Flag = false;
+    int32_t slotStampsMs[12] = {};
+    // The session's state of the player; 2 while its avatar shows.
+    int32_t state = 0;
     // Knocked down (the last-standing mode), and when (GetTimeMs); cleared with the dead flag.
     bool downed = false;
     int32_t downTimeMs = 0;

@@ -24,6 +24,9 @@ public:
     virtual void ShowKind8Effect() { m_kind8Effect = true; }
     bool IsKind8EffectShown() const { return m_kind8Effect; }
 
+    // Whether the player's avatar shows (the start countdown sets it from the player's state every frame).
+    void SetAvatarActive(bool active) { m_avatarActive = active; }
+    bool IsAvatarActive() const { return m_avatarActive; }
     // The template id of the weapon in the player's hands; -1 for none.
     int32_t GetCurrentWeaponId() const { return m_currentWeaponId; }
     void SetCurrentWeaponId(int32_t weaponId) { m_currentWeaponId = weaponId; }
@@ -55,6 +58,7 @@ private:
     // The weapon's entry, made when it has none.
     SWeapon& Entry(int32_t weaponId);
 
+    bool m_avatarActive = false;
     bool m_armourLook = false;
     bool m_kind8Effect = false;
     int32_t m_currentWeaponId = -1;

@@ -572,6 +572,12 @@ bool CWeaponManager::GetAimPoint(vector3df& out) const {
     return m_hasAimPoint;
 }
 
+void CWeaponManager::DrawCrosshair(int alpha) {
+    if (CWeaponComponent* weapon = GetCurrentWeapon()) {
+        weapon->DrawCrosshair(m_aimedTarget, false, weapon->GetAimPoint(), alpha);
+    }
+}
+
 void CWeaponManager::SetAimTarget(CGameObject* target) {
     m_aimTarget = target != nullptr ? target->GetHandle() : ObjectHandle();
 }

@@ -155,6 +155,9 @@ public:
     // The point the player aims at; false while the manager has none (the weapon then uses its own). Reset
     // places it in front of the player; the aim step moves it.
     virtual bool GetAimPoint(vantor::core::vector3df& out) const;
+    // The current weapon's crosshair over the frame's aimed target and aim point, with its range label; the
+    // alpha (0 to 255) caps the crosshair's own fade. Nothing without a weapon.
+    void DrawCrosshair(int alpha);
     void SetAimPoint(const vantor::core::vector3df& point) { m_aimPoint = point; }
     // The object under the crosshair, handed to every attack as its target; null when none.
     virtual CGameObject* GetAimTarget() const { return m_aimTarget.Get(); }

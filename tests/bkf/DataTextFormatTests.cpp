@@ -89,4 +89,23 @@ TEST(DataTextFormat, FillsOneTextFieldWithWidthAndPrecision) {
     EXPECT_EQ(bkf::FormatDataTextString("<%s>", std::string(300, 'x')), "<" + std::string(300, 'x') + ">");
 }
 
+// A text then a number: the number goes only to a whole-number field after the text's field.
+TEST(DataTextFormat, FillsATextThenANumber) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"%s holds: %d s", "Red holds: 7 s"},
+        {"%d %s %d", "%d Red 7"},
+        {"%s %03i%%", "Red 007%"},
+        {"%s %s %d", "Red %s 7"},
+        {"%s %n %d %d", "Red %n 7 %d"},
+        {"%s", "Red"},
+        {"no fields", "no fields"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bkf::FormatDataTextString(c.text, "Red", 7), c.expected) << c.text;
+    }
+}
+
 } // namespace

@@ -8,7 +8,10 @@
 namespace vesk::testing {
 
 struct LocalHttpServer::Impl {
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> server;
+    bool tls = false;
+    bool running = false;
+    std::string lastBody;
     std::thread thread;
     int port = 0;
     mutable std::mutex lock;
@@ -16,9 +19,26 @@ struct LocalHttpServer::Impl {
     int requests = 0;
 };
 
-LocalHttpServer::LocalHttpServer(Handler handler) : m_impl(std::make_unique<Impl>()) {
+LocalHttpServer::LocalHttpServer(Handler handler) : LocalHttpServer(std::move(handler), nullptr, nullptr) {}
+
+LocalHttpServer::LocalHttpServer(Handler handler, PostHandler postHandler, const TlsFiles* tls)
+    : m_impl(std::make_unique<Impl>()) {
     Impl& impl = *m_impl;
-    impl.server.Get(".*", [&impl, handler](const httplib::Request& request, httplib::Response& response) {
+    if (tls != nullptr) {
+        impl.server = std::make_unique<httplib::SSLServer>(tls->certificatePath.c_str(), tls->keyPath.c_str());
+        impl.tls = true;
+    } else {
+        impl.server = std::make_unique<httplib::Server>();
+    }
+    httplib::Server& server = *impl.server;
+    auto answer = [](httplib::Response& response, const std::unique_ptr<std::string>& body) {
+        if (body) {
+            response.set_content(*body, "text/plain");
+        } else {
+            response.status = 404;
+        }
+    };
+    server.Get(".*", [&impl, handler, answer](const httplib::Request& request, httplib::Response& response) {
         // The raw target keeps the query as it was sent (percent-encoding included).
         const std::string target = request.target;
         {
@@ -26,24 +46,47 @@ LocalHttpServer::LocalHttpServer(Handler handler) : m_impl(std::make_unique<Impl
             impl.lastRequest = target;
             ++impl.requests;
         }
-        const std::unique_ptr<std::string> body = handler(target);
-        if (body) {
-            response.set_content(*body, "text/plain");
-        } else {
-            response.status = 404;
-        }
+        answer(response, handler ? handler(target) : nullptr);
     });
-    impl.port = impl.server.bind_to_any_port("127.0.0.1");
-    impl.thread = std::thread([&impl] { impl.server.listen_after_bind(); });
+    server.Post(".*", [&impl, postHandler, answer](const httplib::Request& request, httplib::Response& response) {
+        const std::string target = request.target;
+        {
+            std::lock_guard<std::mutex> hold(impl.lock);
+            impl.lastRequest = target;
+            impl.lastBody = request.body;
+            ++impl.requests;
+        }
+        answer(response, postHandler ? postHandler(target, request.body) : nullptr);
+    });
+    if (!server.is_valid()) {
+        return;
+    }
+    impl.port = server.bind_to_any_port("127.0.0.1");
+    if (impl.port <= 0) {
+        return;
+    }
+    impl.running = true;
+    impl.thread = std::thread([&impl] { impl.server->listen_after_bind(); });
     // A stop before the loop runs would be missed and the join would wait for ever.
-    while (!impl.server.is_running()) {
+    while (!server.is_running()) {
         std::this_thread::yield();
     }
 }
 
 LocalHttpServer::~LocalHttpServer() {
-    m_impl->server.stop();
-    m_impl->thread.join();
+    if (m_impl->running) {
+        m_impl->server->stop();
+        m_impl->thread.join();
+    }
+}
+
+bool LocalHttpServer::isRunning() const {
+    return m_impl->running;
+}
+
+std::string LocalHttpServer::lastBody() const {
+    std::lock_guard<std::mutex> hold(m_impl->lock);
+    return m_impl->lastBody;
 }
 
 int LocalHttpServer::port() const {
@@ -51,7 +94,7 @@ int LocalHttpServer::port() const {
 }
 
 std::string LocalHttpServer::base() const {
-    return "http://127.0.0.1:" + std::to_string(m_impl->port);
+    return (m_impl->tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_impl->port);
 }
 
 std::string LocalHttpServer::lastRequest() const {

@@ -199,6 +199,12 @@ bool WriteEventParameters(SampleBundle& bundle) {
                         "</events>\n");
 }
 
+// The online library's server settings: the game's id. The sample has no servers of its own, so it names
+// no hosts and no trust anchors; tests write their own file with the ports and the CA they made.
+bool WriteServerSettings(SampleBundle& bundle) {
+    return bundle.Write("oconf.bar", "PRX: 18154\n");
+}
+
 // The location "sample" (its packs hold the level file "sample.lvc") and the level-file names of the sample
 // levels.
 bool WriteSampleLevelsPack(SampleBundle& bundle) {
@@ -473,6 +479,7 @@ constexpr struct {
     {"effects pack", WriteEffectsPack},
     {"lookup-table packs", WriteLookupTablePack},
     {"event parameters", WriteEventParameters},
+    {"server settings", WriteServerSettings},
     {"game data packs", WriteGameDataPacks},
     {"levels pack", WriteSampleLevelsPack},
     {"menus packs", WriteMenusPack},

@@ -206,6 +206,20 @@ std::vector<std::pair<std::string, std::string>> WriteSampleChatboard() {
     packer.SetFrame(159, packer.AddPicture(280, 160, LayoutPicture(true)));
     packer.SetFrame(160, packer.AddPicture(280, 160, LayoutPicture(false)));
     packer.SetFrame(163, packer.AddPicture(160, 44, Bar(160, 44, 10, kPanelRim, kFace)));
+    // The hit marker, drawn over the crosshair's centre: four strokes leaning away from it, the centre left clear.
+    packer.SetFrame(231,
+                    packer.AddPicture(40, 40,
+                                      [](SpriteSheetImage& image, float x, float y) {
+                                          const float cx = x + 20.0f;
+                                          const float cy = y + 20.0f;
+                                          for (const float dx : {-1.0f, 1.0f}) {
+                                              for (const float dy : {-1.0f, 1.0f}) {
+                                                  image.AddLine(cx + dx * 6.0f, cy + dy * 6.0f, cx + dx * 16.0f,
+                                                                cy + dy * 16.0f, 4.0f, kSampleHitMarkerRgba);
+                                              }
+                                          }
+                                      }),
+                    -20, -20);
     // The HUD's level countdown plate.
     packer.SetFrame(230, packer.AddPicture(160, 48, Bar(160, 48, 12, kPanelRim, kFace)));
     // The mission page's tab bar: its frame is the page the tabs show (900 x 400), drawn clear: two clear texels

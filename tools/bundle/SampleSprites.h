@@ -40,5 +40,7 @@ std::vector<std::pair<std::string, std::string>> WriteSampleCrosshairSheet();
 // and a blinking activation) and the HUD's few frames (SampleChatboard.cpp); frames no sample screen shows are a
 // small dot.
 std::vector<std::pair<std::string, std::string>> WriteSampleChatboard();
+// The colour of the chat board's hit marker (frame 231), strokes 6 to 16 pixels out from its point diagonally.
+constexpr uint32_t kSampleHitMarkerRgba = 0xFF5A28FF;
 
 } // namespace tools

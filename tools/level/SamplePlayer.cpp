@@ -86,7 +86,7 @@ CComponentStateSet PistolStates() {
 }
 
 // A single-shot pistol: clip 10, reserve 30, one hitscan shot per attack, a tenth of a second apart, its muzzle
-// flashing for two frames.
+// flashing for two frames, its crosshair from its own sheet and a hit marker for each hit.
 CComponentWeapon PistolData() {
     CComponentWeapon data;
     data.Name = "pistol";
@@ -108,6 +108,8 @@ CComponentWeapon PistolData() {
     mode.AimFlashTemplate = kSampleFlashTemplate;
     mode.FlashTime = kSampleFlashMs;
     mode.FireSounds = {{kSamplePistolFireSound}};
+    // Its hits on targets show the HUD's hit marker.
+    mode.ProjectileFlag = true;
     data.FireModes = {mode};
     return data;
 }

@@ -20,5 +20,8 @@ std::string FormatDataText(std::string_view text, std::initializer_list<int64_t>
 std::string FormatDataTextNumber(std::string_view text, double value);
 // One text: the first "%s" field (flag -) takes it.
 std::string FormatDataTextString(std::string_view text, std::string_view value);
+// One text, then one whole number: the first "%s" field takes the text and the first "%d" or "%i" field after
+// it the number.
+std::string FormatDataTextString(std::string_view text, std::string_view value, int64_t number);
 
 } // namespace bkf

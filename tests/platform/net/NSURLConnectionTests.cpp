@@ -1,6 +1,9 @@
 #include "platform/app/NSRunLoop.h"
 #include "platform/net/NSURLConnection.h"
+#include "platform/net/TrustAnchors.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/TempSandbox.h"
+#include "tests/support/TestCertificates.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,27 @@ TEST(NSURLConnection, ARefusedConnectionFailsAndOnlyWebAddressesStart) {
     for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://host/x", ""}) {
         EXPECT_FALSE(NSURLConnection::connectionWithRequest({url, 1, 5.0}, &delegate)) << url;
     }
+}
+
+// HTTPS against the test CA: trusted only through the program's trust-anchor setting.
+TEST(NSURLConnection, HttpsTrustsTheProgramsTrustAnchors) {
+    tests::TempSandbox folder;
+    vesk::testing::TestCertificates certificates;
+    ASSERT_TRUE(vesk::testing::TestCertificates::Make(folder.Temp(), certificates));
+    const vesk::testing::LocalHttpServer::TlsFiles tls{certificates.server.certificatePath,
+                                                       certificates.server.keyPath};
+    vesk::testing::LocalHttpServer server([](const std::string&) { return std::make_unique<std::string>("sealed"); },
+                                          nullptr, &tls);
+    for (const bool trusted : {false, true}) {
+        SetTrustAnchorFile(trusted ? certificates.caPath : "");
+        RecordingConnectionDelegate delegate;
+        const auto connection = NSURLConnection::connectionWithRequest({server.base() + "/", 1, 20.0}, &delegate);
+        ASSERT_TRUE(connection);
+        RunUntilDone(delegate);
+        EXPECT_EQ(delegate.body, trusted ? "sealed" : "") << "trusted " << trusted;
+        EXPECT_EQ(delegate.events.rfind("failed", 0) == 0, !trusted) << delegate.events;
+    }
+    SetTrustAnchorFile("");
 }
 
 } // namespace

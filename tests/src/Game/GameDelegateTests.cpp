@@ -18,6 +18,9 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TempSandbox.h"
 
+#include "BKXPlayer/src/Online/ServerConfigStore.h"
+#include "BKXPlayer/src/Online/SockUtility.h"
+#include "IO/Network/WLan/Reachability.h"
 #include "bkot/TrackingManager.h"
 #include "platform/app/NSBundle.h"
 #include "platform/app/NSRunLoop.h"
@@ -26,9 +29,11 @@
 #include "platform/app/UIAlertView.h"
 #include "platform/app/UIApplication.h"
 #include "platform/app/UIDevice.h"
+#include "platform/device/DeviceNetworkAddress.h"
 #include "platform/device/DeviceSettings.h"
 #include "platform/motion/UIAccelerometer.h"
 #include "platform/net/NetworkReachability.h"
+#include "platform/net/TrustAnchors.h"
 #include "social/kelvoViewController.h"
 #include "social/kelvoViewControllerIPad.h"
 #include "vantor/os/Timer.h"
@@ -80,6 +85,9 @@ protected:
         kelvoViewControllerIPad::sharedSingleton().reset();
         FreemiumXPMViewController::sharedSingleton().reset();
         platform::net::ClearReachabilityScript();
+        platform::net::SetTrustAnchorFile("");
+        ServerConfigStore::Instance().Clear();
+        SockUtility::SetReachabilityCheck(nullptr);
         platform::device::ResetDeviceSettings();
         platform::app::UIDevice::currentDevice().reset();
         ScreenWidth = -1;
@@ -166,6 +174,20 @@ TEST_F(GameDelegateTest, TheFirstLaunchAndTheFirstLaunchOfADayAreRecorded) {
 // The launch starts the run's clock and chance before any game code reads them: under virtual time the
 // shared generator starts from the fixed seed and the engine's timer reads the virtual clock; in real time
 // the seed comes from the wall clock. Either way the seed is logged.
+TEST_F(GameDelegateTest, TheLaunchSetsUpTheOnlineLibraryFromTheBundle) {
+    sandbox.Write("Vesk3.app/oconf.bar", "PRX: 18154\nCAFilePath: certificates/ca.pem\n");
+    platform::net::ScriptReachabilityFlags("0.0.0.0", 0);
+    platform::net::ScriptReachabilityFlags("169.254.0.0", 0);
+    Launch();
+    EXPECT_EQ(ServerConfigStore::Instance().GetBundleSetting("PRX"), "18154");
+    EXPECT_EQ(platform::net::TrustAnchorFile(), (sandbox.Bundle() / "certificates/ca.pem").string());
+    // The game's Wi-Fi or internet check now decides whether a look-up may start.
+    EXPECT_EQ(SockUtility::GetHostByName("127.0.0.1"), nullptr);
+    platform::net::ScriptReachabilityFlags("169.254.0.0", platform::net::kReachabilityFlagReachable |
+                                                              platform::net::kReachabilityFlagIsDirect);
+    EXPECT_NE(SockUtility::GetHostByName("127.0.0.1"), nullptr);
+}
+
 TEST_F(GameDelegateTest, TheLaunchSeedsTheGeneratorAndGivesTheEngineTheRunsClock) {
     SetRandomSeed(12345);
     testing::internal::CaptureStdout();
@@ -505,7 +527,12 @@ TEST_F(GameDelegateLinkTest, TheStoreLinkAsksTheRedirectEndpointAndOpensItsAnswe
     const std::string request = server->lastRequest();
     EXPECT_EQ(request.rfind("/redir/?from=VSK3&op=IPHO&game=A%26B&ctg=PUSH&pp=1&ver=1.0.0c&lg=DE&country=US&d=", 0), 0u)
         << request;
-    EXPECT_NE(request.find("&f=6.1.3&udid="), std::string::npos) << request;
+    // The sandbox's device address, never the machine's.
+    std::string address = platform::device::GetDeviceNetworkAddressText();
+    for (size_t colon = address.find(':'); colon != std::string::npos; colon = address.find(':', colon)) {
+        address.replace(colon, 1, "%3A");
+    }
+    EXPECT_NE(request.find("&f=6.1.3&udid=" + address), std::string::npos) << request;
 }
 
 TEST_F(GameDelegateLinkTest, AnAnswerThatIsNoSecurePageIsNotOpened) {

@@ -195,7 +195,8 @@ protected:
 // raises the sight and three taps on the fire button down the dummy. What the player sees: the stick under the
 // thumb while it is held (its base centred where the thumb landed, its knob pushed up to its range) and fading out
 // after the release, the fire button lit while each tap holds it, and the HUD's ammunition bar shortened by the
-// three rounds. A second run gives the same frames, pixel for pixel.
+// three rounds, the crosshair at the screen centre and the hit marker over it after a hit. A second run gives the
+// same frames, pixel for pixel.
 TEST_F(TouchPlayRunTest, TheSampleLevelIsPlayedByTouchAloneTheSameInEveryRun) {
     const std::vector<STouch> touches = TouchesOf(m_script);
     ASSERT_EQ(m_script.find("control"), std::string::npos) << "touches only";
@@ -267,6 +268,25 @@ TEST_F(TouchPlayRunTest, TheSampleLevelIsPlayedByTouchAloneTheSameInEveryRun) {
                 << "frame " << frame << ": " << ColorAt(picture, fire.Centre());
         }
     }
+
+    // The crosshair on foot: before the first shot the pistol's crosshair centre stands where its aim point
+    // projects, the screen centre, tinted red by the dummy it rests on. A hit shows the hit marker over it.
+    const SPoint centre{kWidth / 2, kHeight / 2};
+    const auto crosshairRed = [](const tests::PngPicture& picture, SPoint at) {
+        return picture.At(at.x, at.y, 0) >= 200 && picture.At(at.x, at.y, 1) <= 60 && picture.At(at.x, at.y, 2) <= 60;
+    };
+    const tests::PngPicture aimed = Frame(taps.front() - 1);
+    EXPECT_TRUE(crosshairRed(aimed, centre)) << ColorAt(aimed, centre);
+    // One of the hit marker's strokes, 11 pixels down and right of its point.
+    const SPoint stroke{centre.x + 11, centre.y + 11};
+    EXPECT_FALSE(NearColor(aimed, stroke, tools::kSampleHitMarkerRgba, 40)) << "no hit yet";
+    int hitFrame = -1;
+    for (int frame = taps.front(); frame < taps.front() + 10 && hitFrame < 0; ++frame) {
+        if (NearColor(Frame(frame), stroke, tools::kSampleHitMarkerRgba, 40)) {
+            hitFrame = frame;
+        }
+    }
+    EXPECT_GE(hitFrame, 0) << "the first shot's hit shows the hit marker";
 
     // The ammunition bar (its colour added over the picture, at the HUD's upper right, above the ammunition
     // count, whose digits take the HUD texture too) loses a tenth of its length a shot: its pixels after the

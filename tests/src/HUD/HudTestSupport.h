@@ -85,7 +85,7 @@ public:
     // With animated, animation 0 (and each further one up to animations) shows the first frame.
     explicit RecordingSprite(const std::vector<std::pair<int32_t, int32_t>>& frames = {}, bool animated = false,
                              int animations = 1)
-        : m_band(NextBand()) {
+        : m_band(NextBand()), m_frameStride(frames.size() > kMaxWideFrames ? kNarrowFrameStride : kFrameStride) {
         if (s_users++ == 0) {
             s_driver = new tests::Recording2DDriver(nullptr);
         }
@@ -94,7 +94,7 @@ public:
         sheet.images = {"recorded.png"};
         std::vector<tools::SpriteSheet::Module> pictures;
         for (size_t frame = 0; frame < frames.size(); ++frame) {
-            pictures.push_back({static_cast<int16_t>(frame * kFrameStride), static_cast<int16_t>(m_band * kBand),
+            pictures.push_back({static_cast<int16_t>(static_cast<int>(frame) * m_frameStride), static_cast<int16_t>(m_band * kBand),
                                 static_cast<int16_t>(frames[frame].first),
                                 static_cast<int16_t>(frames[frame].second)});
         }
@@ -154,7 +154,7 @@ public:
                 draw.source.UpperLeftCorner.Y / kBand != m_band) {
                 continue;
             }
-            paints.push_back({draw.source.UpperLeftCorner.X / kFrameStride,
+            paints.push_back({draw.source.UpperLeftCorner.X / m_frameStride,
                               static_cast<int32_t>(draw.destination.UpperLeftCorner.X),
                               static_cast<int32_t>(draw.destination.UpperLeftCorner.Y),
                               static_cast<int32_t>(draw.colors[0].getAlpha()), draw.colors[0].color & 0xFFFFFFu});
@@ -164,7 +164,11 @@ public:
     void ClearPaints() { m_firstDraw = s_driver->draws.size(); }
 
 private:
+    // Frames sit side by side in the module space (16-bit): sheets of many frames space them more narrowly,
+    // so that their frames stay below 128 pixels wide.
     static constexpr int kFrameStride = 256;
+    static constexpr int kNarrowFrameStride = 128;
+    static constexpr size_t kMaxWideFrames = 127;
     static constexpr int kBand = 128;
     static int NextBand() {
         static int next = 0;
@@ -175,6 +179,7 @@ private:
     static inline int s_users = 0;
     static inline vantor::Ptr<tests::Recording2DDriver> s_driver;
     int m_band;
+    int m_frameStride;
     size_t m_firstDraw = 0;
 };
 

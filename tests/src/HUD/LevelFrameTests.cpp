@@ -2,6 +2,7 @@
 // lists of a multiplayer game.
 #include "Game/CGame.h"
 #include "Game/GameFonts.h"
+#include "GameThread/GameTime.h"
 #include "HUD/CFont.h"
 #include "HUD/CInGameInterface.h"
 #include "HUD/CLevelInterfaceNormal.h"
@@ -187,7 +188,8 @@ protected:
 } // namespace
 
 // One frame with every layer set draws them in the overlay's order: upper bar, script fade, flash, the
-// interface's controls, lower bar, the multiplayer lists, the timed text, the saved notice and the status line.
+// interface's controls and the HUD step (its hit marker, popup and panel), lower bar, the match's texts and
+// lists, the timed text, the saved notice and the status line.
 TEST_F(LevelFrameTest, TheOverlayDrawsItsLayersInTheirFixedOrder) {
     SessionOf session(true);
     RecordingSprite& controls = AddSheet(CControlScheme::kSpriteFile, 60);
@@ -220,6 +222,9 @@ TEST_F(LevelFrameTest, TheOverlayDrawsItsLayersInTheirFixedOrder) {
     texts.ids["STATUS"] = 5;
     texts.texts[{ILevelHost::kLevelTextTable, 5}] = "Status";
     level->ShowStatusMessage("STATUS");
+    level->ShowHitMarker(100);
+    texts.texts[{ILevelHost::kMainTextTable, 812}] = "%s joined";
+    session.GetMatchHud().notices[0] = {"Dee", 0, GetTimeMs(), -1};
 
     const size_t mark = Mark();
     Overlay().DrawOverlay();
@@ -227,11 +232,16 @@ TEST_F(LevelFrameTest, TheOverlayDrawsItsLayersInTheirFixedOrder) {
                                 "fill ff000000 0,0-256,20",    // upper bar
                                 "fill 7f302010 0,0-256,256",   // the script fade, halfway from its colour
                                 "fill ffffffff 0,0-256,256",   // the flash while it holds
-                                "frames",                      // the controls of the current scheme
+                                "frames",                      // the controls, then the HUD step's hit marker
                                 "fill ff000000 0,236-256,256", // lower bar
+                                "text Dee joined",             // the match's notices
                                 "frames", "text Ann", "text Bob", // the kill feed
                                 "text Go", "text Saved", "text Status"}));
     EXPECT_FALSE(controls.Paints().empty());
+    const auto chatboardPaints = chatboard.Paints();
+    EXPECT_TRUE(std::any_of(chatboardPaints.begin(), chatboardPaints.end(),
+                            [](const auto& paint) { return paint.frame == 231; }))
+        << "the hit marker inside the HUD step";
     EXPECT_EQ(FrameDriver()->scenes2DBegun - FrameDriver()->scenes2DEnded, 0);
     ResetCloudSaveServices();
 }

@@ -1,0 +1,166 @@
+#include "tests/support/ScriptedReplyServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace vesk::testing {
+
+struct ScriptedReplyServer::Impl {
+    Script script;
+    int listener = -1;
+    int port = 0;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    mutable std::mutex lock;
+    std::condition_variable changed;
+    int released = 0;
+    std::string lastRequest;
+    int connections = 0;
+    bool allSent = false;
+    std::vector<int> held;
+
+    // Waits for the descriptor to be readable or the server to stop; false when stopping.
+    bool waitReadable(int descriptor) {
+        while (!stopping.load()) {
+            pollfd entry{descriptor, POLLIN, 0};
+            if (::poll(&entry, 1, 20) > 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void serve(int connection) {
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            if (!waitReadable(connection)) {
+                return;
+            }
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                return;
+            }
+            request.append(buffer, static_cast<size_t>(got));
+        }
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            lastRequest = request;
+            allSent = false;
+        }
+        for (size_t i = 0; i < script.pieces.size(); ++i) {
+            if (script.stepped) {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [&] { return stopping.load() || released > static_cast<int>(i); });
+                if (stopping.load()) {
+                    return;
+                }
+            }
+            const std::string& piece = script.pieces[i];
+            size_t sent = 0;
+            while (sent < piece.size()) {
+                const ssize_t wrote = ::send(connection, piece.data() + sent, piece.size() - sent, MSG_NOSIGNAL);
+                if (wrote <= 0) {
+                    return;
+                }
+                sent += static_cast<size_t>(wrote);
+            }
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        allSent = true;
+    }
+
+    void run() {
+        while (waitReadable(listener)) {
+            const int connection = ::accept(listener, nullptr, nullptr);
+            if (connection < 0) {
+                continue;
+            }
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                ++connections;
+            }
+            if (!script.neverAnswer) {
+                serve(connection);
+            }
+            if (script.neverAnswer || !script.closeAfter) {
+                std::lock_guard<std::mutex> hold(lock);
+                held.push_back(connection);
+            } else {
+                ::close(connection);
+            }
+        }
+    }
+};
+
+ScriptedReplyServer::ScriptedReplyServer(Script script) : m_impl(std::make_unique<Impl>()) {
+    Impl& impl = *m_impl;
+    impl.script = std::move(script);
+    impl.listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (impl.listener < 0 || ::bind(impl.listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(impl.listener, 16) != 0 ||
+        ::getsockname(impl.listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        return;
+    }
+    impl.port = ntohs(address.sin_port);
+    impl.thread = std::thread([&impl] { impl.run(); });
+}
+
+ScriptedReplyServer::~ScriptedReplyServer() {
+    Impl& impl = *m_impl;
+    {
+        std::lock_guard<std::mutex> hold(impl.lock);
+        impl.stopping = true;
+    }
+    impl.changed.notify_all();
+    if (impl.thread.joinable()) {
+        impl.thread.join();
+    }
+    for (const int connection : impl.held) {
+        ::close(connection);
+    }
+    if (impl.listener >= 0) {
+        ::close(impl.listener);
+    }
+}
+
+int ScriptedReplyServer::port() const {
+    return m_impl->port;
+}
+
+void ScriptedReplyServer::releasePieces(int count) {
+    {
+        std::lock_guard<std::mutex> hold(m_impl->lock);
+        m_impl->released = count;
+    }
+    m_impl->changed.notify_all();
+}
+
+std::string ScriptedReplyServer::lastRequest() const {
+    std::lock_guard<std::mutex> hold(m_impl->lock);
+    return m_impl->lastRequest;
+}
+
+int ScriptedReplyServer::connectionCount() const {
+    std::lock_guard<std::mutex> hold(m_impl->lock);
+    return m_impl->connections;
+}
+
+bool ScriptedReplyServer::allPiecesSent() const {
+    std::lock_guard<std::mutex> hold(m_impl->lock);
+    return m_impl->allSent;
+}
+
+} // namespace vesk::testing

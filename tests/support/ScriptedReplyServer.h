@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vesk::testing {
+
+// A TCP server on 127.0.0.1 at a free port that answers each connection with scripted raw bytes, for
+// replies no real server would send (a reply in given pieces, a bad chunk size, a huge header, a close in
+// mid-body) and for servers that never answer (a TLS client's handshake then waits for ever).
+class ScriptedReplyServer {
+public:
+    struct Script {
+        // Sent in order after the request's header has arrived.
+        std::vector<std::string> pieces;
+        // Each piece waits until releasePieces lets it go, so a client sees it in a read of its own.
+        bool stepped = false;
+        // Close after the last piece (else hold the connection open until the server ends).
+        bool closeAfter = true;
+        // Read nothing and send nothing: hold every connection open until the server ends.
+        bool neverAnswer = false;
+    };
+
+    explicit ScriptedReplyServer(Script script);
+    ~ScriptedReplyServer();
+    ScriptedReplyServer(const ScriptedReplyServer&) = delete;
+    ScriptedReplyServer& operator=(const ScriptedReplyServer&) = delete;
+
+    int port() const;
+    // Lets the first count pieces go (stepped scripts).
+    void releasePieces(int count);
+    // The bytes of the last request received.
+    std::string lastRequest() const;
+    int connectionCount() const;
+    // True once every piece of the last connection has been written.
+    bool allPiecesSent() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace vesk::testing
