@@ -10,7 +10,6 @@
 #include "vantor/video/IVideoDriver.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace vantor::gui {

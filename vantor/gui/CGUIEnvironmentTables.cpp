@@ -98,7 +98,9 @@ Ptr<IGUIFont> CGUIEnvironment::loadFont(const core::stringc& fileName) {
     return font->load(fileName.c_str()) ? font : nullptr;
 }
 
-Ptr<IGUIFont> CGUIEnvironment::getDefaultFont() const { return Fonts.empty() ? nullptr : Fonts.front().Font; }
+Ptr<IGUIFont> CGUIEnvironment::getDefaultFont() const {
+    return Fonts.empty() ? nullptr : Fonts.front().Font;
+}
 
 Ptr<IGUISkin> CGUIEnvironment::createSkin(E_GUI_SKIN_TYPE type) {
     Ptr<IGUISkin> skin = new CGUISkin(type, Driver.get());

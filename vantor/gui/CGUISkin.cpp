@@ -40,7 +40,9 @@ constexpr const wchar_t* kTexts[EGDT_COUNT] = {L"OK",    L"Cancel",   L"Yes",   
 constexpr uint32_t kIcons[EGDI_COUNT] = {225, 226, 227, 228, 242, 229, 230, 231, 232, 232, 233, 234,
                                          235, 236, 237, 238, 239, 240, 241, 243, 244, 245, 246};
 
-core::rect<int32_t> box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return {x1, y1, x2, y2}; }
+core::rect<int32_t> box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    return {x1, y1, x2, y2};
+}
 
 } // namespace
 
@@ -67,7 +69,9 @@ SColor CGUISkin::mix(SColor c, SColor d, float t) {
                   channel(c.getBlue(), d.getBlue()), channel(c.getAlpha(), d.getAlpha()));
 }
 
-SColor CGUISkin::getColor(E_GUI_SKIN_COLOR color) const { return color < EGDC_COUNT ? Colors[color] : SColor(0); }
+SColor CGUISkin::getColor(E_GUI_SKIN_COLOR color) const {
+    return color < EGDC_COUNT ? Colors[color] : SColor(0);
+}
 
 void CGUISkin::setColor(E_GUI_SKIN_COLOR which, SColor color) {
     if (which < EGDC_COUNT) {
@@ -75,7 +79,9 @@ void CGUISkin::setColor(E_GUI_SKIN_COLOR which, SColor color) {
     }
 }
 
-int32_t CGUISkin::getSize(E_GUI_SKIN_SIZE size) const { return size < EGDS_COUNT ? Sizes[size] : 0; }
+int32_t CGUISkin::getSize(E_GUI_SKIN_SIZE size) const {
+    return size < EGDS_COUNT ? Sizes[size] : 0;
+}
 
 void CGUISkin::setSize(E_GUI_SKIN_SIZE which, int32_t size) {
     if (which < EGDS_COUNT) {
@@ -106,7 +112,9 @@ void CGUISkin::setFont(const Ptr<IGUIFont>& font, E_GUI_SKIN_FONT which) {
     }
 }
 
-uint32_t CGUISkin::getIcon(E_GUI_SKIN_ICON icon) const { return icon < EGDI_COUNT ? Icons[icon] : 0; }
+uint32_t CGUISkin::getIcon(E_GUI_SKIN_ICON icon) const {
+    return icon < EGDI_COUNT ? Icons[icon] : 0;
+}
 
 void CGUISkin::setIcon(E_GUI_SKIN_ICON icon, uint32_t index) {
     if (icon < EGDI_COUNT) {
@@ -140,8 +148,8 @@ void CGUISkin::drawRaisedPane(IGUIElement* element, const core::rect<int32_t>& r
     const int32_t x1 = r.UpperLeftCorner.X, y1 = r.UpperLeftCorner.Y;
     const int32_t x2 = r.LowerRightCorner.X, y2 = r.LowerRightCorner.Y;
     if (Type == EGST_BURNING_SKIN) {
-        drawSunkenPane(element, mix(Colors[EGDC_WINDOW], kWhite, kTenth), false, true, box(x1 - 1, y1 - 1, x2 + 1, y2 + 1),
-                       clip);
+        drawSunkenPane(element, mix(Colors[EGDC_WINDOW], kWhite, kTenth), false, true,
+                       box(x1 - 1, y1 - 1, x2 + 1, y2 + 1), clip);
         return;
     }
     fill(Colors[EGDC_3D_DARK_SHADOW], r, clip);
@@ -203,9 +211,8 @@ core::rect<int32_t> CGUISkin::drawFrame(const core::rect<int32_t>& r, const core
     return box(x1 + 1, y1 + 1, x2 - 2, y2 - 2);
 }
 
-core::rect<int32_t> CGUISkin::drawWindowBackground(IGUIElement* /*element*/, bool drawTitleBar,
-                                                   SColor titleBarColor, const core::rect<int32_t>& r,
-                                                   const core::rect<int32_t>* clip) {
+core::rect<int32_t> CGUISkin::drawWindowBackground(IGUIElement* /*element*/, bool drawTitleBar, SColor titleBarColor,
+                                                   const core::rect<int32_t>& r, const core::rect<int32_t>* clip) {
     if (Driver == nullptr) {
         return r;
     }
@@ -313,7 +320,8 @@ void CGUISkin::drawTabBody(IGUIElement* /*element*/, bool border, bool backgroun
         }
     }
     if (background) {
-        const core::rect<int32_t> body = above ? box(x1 + 1, y1 + g, x2 - 1, y2 - 1) : box(x1 + 1, y1 - 1, x2 - 1, y2 - g);
+        const core::rect<int32_t> body =
+            above ? box(x1 + 1, y1 + g, x2 - 1, y2 - 1) : box(x1 + 1, y1 - 1, x2 - 1, y2 - g);
         fillFace(body, Colors[EGDC_3D_SHADOW], clip);
     }
 }

@@ -46,8 +46,7 @@ public:
     void drawToolBar(IGUIElement* element, const core::rect<int32_t>& rect,
                      const core::rect<int32_t>* clip = nullptr) override;
     void drawTabButton(IGUIElement* element, bool active, const core::rect<int32_t>& rect,
-                       const core::rect<int32_t>* clip = nullptr,
-                       E_GUI_ALIGNMENT alignment = EGUIA_UPPERLEFT) override;
+                       const core::rect<int32_t>* clip = nullptr, E_GUI_ALIGNMENT alignment = EGUIA_UPPERLEFT) override;
     void drawTabBody(IGUIElement* element, bool border, bool background, const core::rect<int32_t>& rect,
                      const core::rect<int32_t>* clip = nullptr, int32_t tabHeight = -1,
                      E_GUI_ALIGNMENT alignment = EGUIA_UPPERLEFT) override;

@@ -10,11 +10,11 @@ const char* const* GetGUISkinTypeNames() {
 
 const char* const* GetGUISkinColorNames() {
     static const char* const names[] = {
-        "3DDarkShadow",   "3DShadow",        "3DFace",       "3DHighlight",  "3DLight",
-        "ActiveBorder",   "ActiveCaption",   "AppWorkspace", "ButtonText",   "GrayText",
-        "Highlight",      "HighlightText",   "InactiveBorder", "InactiveCaption", "ToolTip",
-        "ToolTipBackground", "ScrollBar",    "Window",       "WindowSymbol", "Icon",
-        "IconHighlight",  nullptr,
+        "3DDarkShadow",      "3DShadow",      "3DFace",         "3DHighlight",     "3DLight",
+        "ActiveBorder",      "ActiveCaption", "AppWorkspace",   "ButtonText",      "GrayText",
+        "Highlight",         "HighlightText", "InactiveBorder", "InactiveCaption", "ToolTip",
+        "ToolTipBackground", "ScrollBar",     "Window",         "WindowSymbol",    "Icon",
+        "IconHighlight",     nullptr,
     };
     static_assert(sizeof(names) / sizeof(names[0]) == EGDC_COUNT + 1);
     return names;
@@ -22,9 +22,8 @@ const char* const* GetGUISkinColorNames() {
 
 const char* const* GetGUISkinSizeNames() {
     static const char* const names[] = {
-        "ScrollBarSize",    "MenuHeight",  "WindowButtonWidth", "CheckBoxWidth", "MessageBoxWidth",
-        "MessageBoxHeight", "ButtonWidth", "ButtonHeight",      "TextDistanceX", "TextDistanceY",
-        nullptr,
+        "ScrollBarSize", "MenuHeight",   "WindowButtonWidth", "CheckBoxWidth", "MessageBoxWidth", "MessageBoxHeight",
+        "ButtonWidth",   "ButtonHeight", "TextDistanceX",     "TextDistanceY", nullptr,
     };
     static_assert(sizeof(names) / sizeof(names[0]) == EGDS_COUNT + 1);
     return names;
@@ -32,9 +31,8 @@ const char* const* GetGUISkinSizeNames() {
 
 const char* const* GetGUISkinTextNames() {
     static const char* const names[] = {
-        "MessageBoxOkay",    "MessageBoxCancel",     "MessageBoxYes",        "MessageBoxNo",
-        "WindowButtonClose", "WindowButtonMaximize", "WindowButtonMinimize", "WindowButtonRestore",
-        nullptr,
+        "MessageBoxOkay",       "MessageBoxCancel",     "MessageBoxYes",       "MessageBoxNo", "WindowButtonClose",
+        "WindowButtonMaximize", "WindowButtonMinimize", "WindowButtonRestore", nullptr,
     };
     static_assert(sizeof(names) / sizeof(names[0]) == EGDT_COUNT + 1);
     return names;
@@ -42,12 +40,10 @@ const char* const* GetGUISkinTextNames() {
 
 const char* const* GetGUISkinIconNames() {
     static const char* const names[] = {
-        "windowMaximize", "windowRestore",   "windowClose",     "windowMinimize",
-        "windowResize",   "cursorUp",        "cursorDown",      "cursorLeft",
-        "cursorRight",    "menuMore",        "checkBoxChecked", "dropDown",
-        "smallCursorUp",  "smallCursorDown", "radioButtonChecked", "moreLeft",
-        "moreRight",      "moreUp",          "moreDown",        "expand",
-        "collapse",       "file",            "directory",       nullptr,
+        "windowMaximize", "windowRestore",   "windowClose",        "windowMinimize", "windowResize",    "cursorUp",
+        "cursorDown",     "cursorLeft",      "cursorRight",        "menuMore",       "checkBoxChecked", "dropDown",
+        "smallCursorUp",  "smallCursorDown", "radioButtonChecked", "moreLeft",       "moreRight",       "moreUp",
+        "moreDown",       "expand",          "collapse",           "file",           "directory",       nullptr,
     };
     static_assert(sizeof(names) / sizeof(names[0]) == EGDI_COUNT + 1);
     return names;

@@ -28,10 +28,16 @@ std::ostream& operator<<(std::ostream& out, const SFill& f) {
                << f.r.LowerRightCorner.Y << ") " << std::hex << f.ul << " " << f.ur << " " << f.ll << " " << f.lr;
 }
 
-SFill flat(rect<int32_t> r, uint32_t c) { return {r, c, c, c, c}; }
-SFill vertical(rect<int32_t> r, uint32_t top, uint32_t bottom) { return {r, top, top, bottom, bottom}; }
+SFill flat(rect<int32_t> r, uint32_t c) {
+    return {r, c, c, c, c};
+}
+SFill vertical(rect<int32_t> r, uint32_t top, uint32_t bottom) {
+    return {r, top, top, bottom, bottom};
+}
 
-uint32_t mixed(uint32_t c, uint32_t d, float t) { return CGUISkin::mix(SColor(c), SColor(d), t).color; }
+uint32_t mixed(uint32_t c, uint32_t d, float t) {
+    return CGUISkin::mix(SColor(c), SColor(d), t).color;
+}
 
 class CGUISkinDrawing : public ::testing::Test {
 protected:
@@ -152,9 +158,11 @@ TEST_F(CGUISkinDrawing, WindowBackgroundsAndTitleBarsFollowTheType) {
         E_GUI_SKIN_TYPE type;
         SFill background, titleBar;
     } cases[] = {
-        {EGST_WINDOWS_CLASSIC, flat({1, 1, 98, 58}, 0x65D2D2D2),
+        {EGST_WINDOWS_CLASSIC,
+         flat({1, 1, 98, 58}, 0x65D2D2D2),
          {title, caption, mixed(caption, 0xFF000000, 0.8f), caption, mixed(caption, 0xFF000000, 0.8f)}},
-        {EGST_WINDOWS_METALLIC, {{1, 1, 98, 58}, 0x65D2D2D2, 0x65D2D2D2, 0x65D2D2D2, 0x65828282},
+        {EGST_WINDOWS_METALLIC,
+         {{1, 1, 98, 58}, 0x65D2D2D2, 0x65D2D2D2, 0x65D2D2D2, 0x65828282},
          {title, caption, mixed(caption, 0xFF000000, 0.8f), caption, mixed(caption, 0xFF000000, 0.8f)}},
         {EGST_BURNING_SKIN, vertical({1, 1, 98, 58}, 0xF1F1F1F1, 0xF3F3F3F3),
          vertical(title, caption, mixed(caption, 0xFFFFFFFF, 1.0f - 0.8f))},
@@ -216,10 +224,11 @@ TEST_F(CGUISkinDrawing, IconsDrawTheirSpriteCentredInBlack) {
     Ptr<CGUISkin> s = skin(EGST_WINDOWS_METALLIC);
     s->drawIcon(nullptr, EGDI_FILE, {50, 50}); // no bank yet: nothing
     Ptr<CGUISpriteBank> bank = new CGUISpriteBank(gui.environment.get());
-    bank->addTexture(gui.device->getVideoDriver()
-                         ->getTextureManager()
-                         ->addTexture("icons", vantor::core::dimension2d<int>(16, 16), vantor::video::EPF_A8R8G8B8, false)
-                         .texture);
+    bank->addTexture(
+        gui.device->getVideoDriver()
+            ->getTextureManager()
+            ->addTexture("icons", vantor::core::dimension2d<int>(16, 16), vantor::video::EPF_A8R8G8B8, false)
+            .texture);
     bank->getRects().push_back({0, 0, 8, 6});
     bank->getSprites().resize(246);
     bank->getSprites()[245].Frames.push_back({0, 0});
