@@ -10,7 +10,6 @@
 #include "vantor/video/IVideoDriver.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace vantor::gui {
@@ -35,13 +34,6 @@ bool sendGUIEvent(IGUIElement* target, E_GUI_EVENT_TYPE type, IGUIElement* calle
     return target->OnEvent(record);
 }
 
-core::stringc toLower(const char* text) {
-    core::stringc lower(text != nullptr ? text : "");
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-    return lower;
-}
-
 } // namespace
 
 CGUIEnvironment::CGUIEnvironment(const Ptr<io::IFileSystem>& fileSystem, const Ptr<video::IVideoDriver>& driver,
@@ -51,6 +43,7 @@ CGUIEnvironment::CGUIEnvironment(const Ptr<io::IFileSystem>& fileSystem, const P
     Factories.push_back(new CDefaultGUIElementFactory(this));
     Environment = this;
     TabGroup = true;
+    Skin = createSkin(EGST_WINDOWS_METALLIC);
 }
 
 CGUIEnvironment::~CGUIEnvironment() {
@@ -59,6 +52,7 @@ CGUIEnvironment::~CGUIEnvironment() {
     Focus = nullptr;
     ToolTipElement = nullptr;
     removeAllChildren();
+    Skin = nullptr;
 }
 
 void CGUIEnvironment::setHovered(IGUIElement* element) {
@@ -275,31 +269,6 @@ Ptr<IGUIElement> CGUIEnvironment::findElementByName(const char* name, const Ptr<
             return std::strcmp(element.getName(), static_cast<const char*>(what)) == 0;
         },
         name);
-}
-
-Ptr<IGUISpriteBank> CGUIEnvironment::getSpriteBank(const char* name) {
-    const core::stringc lower = toLower(name);
-    for (const SSpriteBank& entry : SpriteBanks) {
-        if (entry.Name == lower) {
-            return entry.Bank;
-        }
-    }
-    if (FileSystem != nullptr && !FileSystem->fileExists(lower)) {
-        os::Printer::logHint("Could not load sprite bank because the file does not exist", lower.c_str(), ELL_ERROR);
-    }
-    return nullptr;
-}
-
-Ptr<IGUISpriteBank> CGUIEnvironment::createSpriteBank(const char* name) {
-    const core::stringc key(name != nullptr ? name : "");
-    for (const SSpriteBank& entry : SpriteBanks) {
-        if (entry.Name == key) {
-            return nullptr;
-        }
-    }
-    Ptr<IGUISpriteBank> bank = new CGUISpriteBank(this);
-    SpriteBanks.push_back({key, bank});
-    return bank;
 }
 
 void CGUIEnvironment::addFactory(const Ptr<IGUIElementFactory>& factory) {

@@ -6,6 +6,8 @@
 #include "vantor/gui/IGUIElement.h"
 #include "vantor/gui/IGUIElementFactory.h"
 #include "vantor/gui/IGUIEnvironment.h"
+#include "vantor/gui/IGUIFont.h"
+#include "vantor/gui/IGUISkin.h"
 #include "vantor/gui/IGUISpriteBank.h"
 
 #include <vector>
@@ -46,6 +48,11 @@ public:
     Ptr<IGUIElement> findElementByName(const char* name, const Ptr<IGUIElement>& start) override;
     Ptr<IGUISpriteBank> getSpriteBank(const char* name) override;
     Ptr<IGUISpriteBank> createSpriteBank(const char* name) override;
+    Ptr<IGUIFont> getFont(const char* fileName) override;
+    Ptr<IGUIFont> getDefaultFont() const override;
+    Ptr<IGUISkin> getSkin() const override { return Skin; }
+    void setSkin(const Ptr<IGUISkin>& skin) override { Skin = skin; }
+    Ptr<IGUISkin> createSkin(E_GUI_SKIN_TYPE type) override;
     Ptr<IGUIElement> getRoot() override { return this; }
     Ptr<IGUIElementFactory> getDefaultFactory() const override { return getFactory(0); }
     void addFactory(const Ptr<IGUIElementFactory>& factory) override;
@@ -65,10 +72,18 @@ public:
     Ptr<IGUIElement> findNextFocus(bool reverse, bool group);
 
 private:
+    // The tables are kept ordered by name for binary searches.
+    struct SFont {
+        core::stringc Name;
+        Ptr<IGUIFont> Font;
+    };
     struct SSpriteBank {
         core::stringc Name;
         Ptr<IGUISpriteBank> Bank;
     };
+
+    // A bitmap font loaded from the file, as an XML description when it is one, else as a marked image.
+    Ptr<IGUIFont> loadFont(const core::stringc& fileName);
 
     void updateHovered(const core::vector2d<int32_t>& position);
     // Hovering the root keeps no counted reference: the root is this environment.
@@ -82,7 +97,9 @@ private:
     uint32_t ToolTipLaunchTime = kToolTipLaunchMs;
     Ptr<IGUIElement> ToolTipElement;
     std::vector<Ptr<IGUIElementFactory>> Factories;
+    std::vector<SFont> Fonts;
     std::vector<SSpriteBank> SpriteBanks;
+    Ptr<IGUISkin> Skin;
     Ptr<video::IVideoDriver> Driver;
     IGUIElement* HoveredElement = nullptr;
     Ptr<IGUIElement> Hovered;

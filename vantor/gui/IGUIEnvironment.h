@@ -2,6 +2,7 @@
 
 #include "bkf/EventReceiver.h"
 #include "vantor/IReferenceCounted.h"
+#include "vantor/gui/EGUISkinTypes.h"
 
 #include <cstdint>
 
@@ -19,6 +20,8 @@ namespace vantor::gui {
 
 class IGUIElement;
 class IGUIElementFactory;
+class IGUIFont;
+class IGUISkin;
 class IGUISpriteBank;
 
 // The engine's retained GUI: the root of the element tree, the routing of the framework's pointer and key
@@ -44,8 +47,17 @@ public:
     virtual Ptr<IGUIElement> findElementByName(const char* name, const Ptr<IGUIElement>& start) = 0;
     // The bank entered under the name in lower case; null when there is none.
     virtual Ptr<IGUISpriteBank> getSpriteBank(const char* name) = 0;
-    // A new empty bank entered under the name as given; null when the name is taken.
+    // A new empty bank entered under the name in lower case; null when the name is taken.
     virtual Ptr<IGUISpriteBank> createSpriteBank(const char* name) = 0;
+    // The bitmap font of the file (an XML description or a marked image), loaded once and cached under the
+    // name in lower case; null when it cannot be loaded.
+    virtual Ptr<IGUIFont> getFont(const char* fileName) = 0;
+    // The first cached font: the built-in one when it loaded.
+    virtual Ptr<IGUIFont> getDefaultFont() const = 0;
+    // The current skin (null allowed); createSkin makes one without making it current.
+    virtual Ptr<IGUISkin> getSkin() const = 0;
+    virtual void setSkin(const Ptr<IGUISkin>& skin) = 0;
+    virtual Ptr<IGUISkin> createSkin(E_GUI_SKIN_TYPE type) = 0;
     virtual Ptr<IGUIElement> getRoot() = 0;
     virtual Ptr<IGUIElementFactory> getDefaultFactory() const = 0;
     // Null is ignored.

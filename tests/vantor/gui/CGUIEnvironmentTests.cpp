@@ -189,9 +189,10 @@ TEST_F(CGUIEnvironmentTest, SpriteBanksByName) {
     const Ptr<IGUISpriteBank> icons = gui.environment->createSpriteBank("Icons");
     ASSERT_NE(icons, nullptr);
     EXPECT_EQ(gui.environment->createSpriteBank("Icons"), nullptr);
-    EXPECT_EQ(gui.environment->getSpriteBank("Icons"), nullptr) << "looked up in lower case";
-    const Ptr<IGUISpriteBank> lower = gui.environment->createSpriteBank("icons");
-    EXPECT_EQ(gui.environment->getSpriteBank("ICONS"), lower);
+    // Both sides lower-case the name, so a bank named with capitals is found under any case.
+    EXPECT_EQ(gui.environment->getSpriteBank("Icons"), icons);
+    EXPECT_EQ(gui.environment->getSpriteBank("ICONS"), icons);
+    EXPECT_EQ(gui.environment->createSpriteBank("icons"), nullptr);
 }
 
 // A factory of the application's own, making plain elements of one name.
