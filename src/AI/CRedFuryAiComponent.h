@@ -40,11 +40,23 @@ public:
 
     // Modes (what it is trying to do) and the states it starts in.
     static constexpr int32_t kModeIdle = 0;
+    static constexpr int32_t kModeGroundRest = 1;
+    static constexpr int32_t kModeGroundAttack = 2;
+    static constexpr int32_t kModeMelee = 3;
+    static constexpr int32_t kModeToCover = 4;
     static constexpr int32_t kModeAirRest = 5;
+    static constexpr int32_t kModeAirAttack = 6;
+    static constexpr int32_t kModeScriptedFlight = 7;
+    static constexpr int32_t kModeScriptedAttack = 8;
+    static constexpr int32_t kModeExit = 9;
     static constexpr int32_t kModeDead = 10;
     static constexpr int32_t kStateIdle = 0;
     static constexpr int32_t kStateInCover = 1;
+    static constexpr int32_t kStateGroundReposition = 5;
+    static constexpr int32_t kStateMeleeBlow = 6;
     static constexpr int32_t kStateFlightIdle = 10;
+    static constexpr int32_t kStateFlyForward = 13;
+    static constexpr int32_t kStateAirStrafe = 14;
     // The effect of the jetpack flame, and the jetpack sounds.
     static constexpr int32_t kJetpackEffect = 0;
     static constexpr const char* kJetpackLoopSound = "sfx_redguard_jetpack_loop";
@@ -181,8 +193,19 @@ public:
     void UpdateAggro(int elapsedMs);
     void UpdateTarget(int elapsedMs);
     void SetTarget(CGameObject* target);
-    // Stores the mode and clears the action-finished flag; leaving an attacking mode frees the attack slot.
+    // Hits lower the aggro, locked or not: by the share of the maximum health times the damage factor.
+    void LowerAggroForHit(float damage);
+
+    // --- Modes (CRedFuryAiComponentModes.cpp) --------------------------------------------------------------
+
+    // Stores the mode and clears the action-finished flag; leaving an attacking mode frees the attack slot;
+    // entering one turns the body to it when the state shows it.
     void SetMode(int32_t mode);
+    // The wish timers, then the move the mode makes from the wishes; a target within 5 units of a resting
+    // trooper on foot gives melee.
+    void UpdateMode(int elapsedMs);
+    // On foot or flying by the phase wish, attacking or resting by the attack wish.
+    void ChooseCombatMode();
     // The first entry whose threshold is at most the aggro; with none the current one stays (at start the last).
     void ChooseAggroEntry();
 
@@ -252,6 +275,15 @@ public:
     float GetCircleAngle() const { return m_circleAngle; }
     void SetCircleAngle(float radians) { m_circleAngle = radians; }
     int32_t GetPhaseTimer() const { return m_phaseTimer; }
+    void SetPhaseTimer(int32_t ms) { m_phaseTimer = ms; }
+    void SetPhaseWish(bool onFoot) { m_phaseWish = onFoot ? 1 : 0; }
+    bool WantsAttack() const { return m_attackWish != 0; }
+    void SetAttackWish(bool attack, int32_t timerMs) {
+        m_attackWish = attack ? 1 : 0;
+        m_attackTimer = timerMs;
+    }
+    bool IsActionFinished() const { return m_actionFinished != 0; }
+    void SetActionFinished() { m_actionFinished = 1; }
     bool WantsFoot() const { return m_phaseWish != 0; }
     int32_t GetMeleeSector() const { return m_meleeSector; }
     // The cover point in use while its carrier exists and still has it; null otherwise.
@@ -281,6 +313,15 @@ private:
     void ReleaseAttackSlot();
     CEffectsComponent* Effects() const;
     int32_t RandomPhase(bool onFoot) const;
+
+    // --- Mode steps (CRedFuryAiComponentModes.cpp) ---------------------------------------------------------
+
+    void EnterMode(int32_t previous);
+    void UpdateWishTimers(int elapsedMs);
+    // Resting on foot, or off to a cover point (found and reachable) by the entry's cover chance.
+    void ChooseGroundRestOrCover();
+    // Once the scripted flight or the exit is done: the air agent back to its speed, then the combat mode.
+    void FinishLeaving(bool scriptedFlight);
 
     // --- Rig steps (CRedFuryAiComponentRig.cpp) ------------------------------------------------------------
 
