@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class AirNavigationComponent;
 class CAIGroup;
@@ -24,6 +25,9 @@ class CWayPointObject;
 class CZone;
 class GroundNavigationComponent;
 struct CContainerName_;
+struct SScriptCommand;
+struct TDamageInfo;
+struct paramData;
 
 // The behaviour of component type id 89: the red fury, a jetpack trooper that fights on foot and in the air with
 // two guns (two objects of their own, held in its hands). Its temper is an aggro value from 0 to 100 that picks
@@ -57,6 +61,7 @@ public:
     static constexpr int32_t kStateFlightIdle = 10;
     static constexpr int32_t kStateFlyForward = 13;
     static constexpr int32_t kStateAirStrafe = 14;
+    static constexpr int32_t kStateHurt = 16;
     // The effect of the jetpack flame, and the jetpack sounds.
     static constexpr int32_t kJetpackEffect = 0;
     static constexpr const char* kJetpackLoopSound = "sfx_redguard_jetpack_loop";
@@ -185,6 +190,13 @@ public:
     void OnSceneNodeLoaded() override;
     void OnSceneNodeUnloaded() override;
 
+    // --- Messages (CRedFuryAiComponentMessages.cpp) --------------------------------------------------------
+
+    // Hits (11, 13), the awareness alert (20) and script commands (18).
+    void OnMessage(int message, void* parameter) override;
+    // The hurt clip of the body part hit, on foot or flying.
+    static EAnim HurtAnim(int32_t bodyPart, bool flying);
+
     // --- Aggro and target (CRedFuryAiComponentAggro.cpp) ---------------------------------------------------
 
     // Sets the aggro and freezes it until unlocked.
@@ -292,6 +304,7 @@ public:
     void SetCoverPoint(const CCoverPoint* point);
     const vantor::core::vector3df& GetDestinationPoint() const { return m_destinationPoint; }
     CZone* GetDestinationZone() const { return m_destinationZone; }
+    CWayPointObject* GetRouteWaypoint() const { return m_routeWaypoint.Get(); }
     const vantor::core::vector2df& GetAimCurrent() const { return m_aimCurrent; }
     const vantor::core::vector2df& GetAimTarget() const { return m_aimTarget; }
     int32_t GetAimEaseTime() const { return m_aimEaseMs; }
@@ -313,6 +326,15 @@ private:
     void ReleaseAttackSlot();
     CEffectsComponent* Effects() const;
     int32_t RandomPhase(bool onFoot) const;
+
+    // --- Message steps (CRedFuryAiComponentMessages.cpp) ---------------------------------------------------
+
+    void OnHit(const TDamageInfo& damage);
+    void OnScriptCommand(const SScriptCommand& command);
+    // "fly" (waypoint id [, cruise speed [, acceleration]]): a scripted flight to the waypoint.
+    void OrderFlight(const std::vector<paramData>& params);
+    // "exit_area": off to the nearest flagged navigation point of the zone; a zone without one ignores it.
+    void OrderExit();
 
     // --- Mode steps (CRedFuryAiComponentModes.cpp) ---------------------------------------------------------
 
@@ -382,7 +404,8 @@ private:
     vantor::core::vector3df m_targetPoint;
     uint8_t m_attackSlotHeld = 0;
     uint8_t m_circlingSide = 0;
-    ObjectHandle m_destinationWaypoint;
+    // The waypoint of a scripted flight.
+    WaypointHandle m_routeWaypoint;
     vantor::core::vector3df m_destinationPoint;
     CZone* m_destinationZone = nullptr;
     uint8_t m_jumpInFlight = 0;

@@ -1,0 +1,170 @@
+// What the red fury does with the messages of its siblings and of the level scripts: hits (the hurt row, the
+// aggro they take, the attacker noted, the hurt bark), the awareness alert, and the script orders "fly" and
+// "exit_area".
+#include "AI/CRedFuryAiComponent.h"
+
+#include "AI/CAwarenessComponent.h"
+#include "Events/GameEvents.h"
+#include "Events/GlobalEventManager.h"
+#include "Level/CLevel.h"
+#include "Level/CWayPointObject.h"
+#include "Level/CZone.h"
+#include "Level/CZoneManager.h"
+#include "Navigation/AirNavigationComponent.h"
+#include "Navigation/CNavPoints.h"
+#include "Objects/CGameObject.h"
+#include "Objects/SScriptCommand.h"
+#include "Player/CHealthComponent.h"
+#include "Player/TDamageInfo.h"
+
+#include "vantor/os/Printer.h"
+
+#include <limits>
+
+namespace {
+
+constexpr int32_t kBarkHurt = 32;
+constexpr int32_t kHurtFadeMs = 300;
+
+} // namespace
+
+void CRedFuryAiComponent::OnMessage(int message, void* parameter) {
+    if (IsInert()) {
+        return;
+    }
+    switch (message) {
+    case CHealthComponent::kMessageHit:
+    case CHealthComponent::kMessageHitInCooldown:
+        if (parameter != nullptr) {
+            OnHit(*static_cast<const TDamageInfo*>(parameter));
+        }
+        break;
+    case CAwarenessComponent::kAlertMessage:
+        // Something alerted the awareness: an idle trooper looks for a target at its next update.
+        if (parameter != nullptr && m_mode == kModeIdle) {
+            m_targetTimer = 0;
+        }
+        break;
+    case SScriptCommand::kMessage:
+        if (parameter != nullptr) {
+            OnScriptCommand(*static_cast<const SScriptCommand*>(parameter));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+CRedFuryAiComponent::EAnim CRedFuryAiComponent::HurtAnim(int32_t bodyPart, bool flying) {
+    switch (bodyPart) {
+    case 3:
+        return flying ? ANIM_FLY_HURT_HEAD : ANIM_GND_HURT_HEAD;
+    case 4:
+    case 5:
+        return flying ? ANIM_FLY_HURT_LEFT_LEG : ANIM_GND_HURT_LEFT_LEG;
+    case 7:
+    case 8:
+        return flying ? ANIM_FLY_HURT_RIGHT_LEG : ANIM_GND_HURT_RIGHT_LEG;
+    case 10:
+    case 11:
+        return flying ? ANIM_FLY_HURT_BODY : ANIM_GND_HURT_LEFT_HAND;
+    case 12:
+    case 13:
+        return flying ? ANIM_FLY_HURT_BODY : ANIM_GND_HURT_RIGHT_HAND;
+    default:
+        return flying ? ANIM_FLY_HURT_BODY : ANIM_GND_HURT_BODY;
+    }
+}
+
+void CRedFuryAiComponent::OnHit(const TDamageInfo& damage) {
+    if (m_mode == kModeIdle && m_awareness != nullptr) {
+        m_awareness->SetAlertState(true, true, damage.source);
+    }
+    // A second hit while the hurt clip plays neither restarts it nor enters the state again.
+    if (m_state != kStateHurt) {
+        PlayNonInterruptibleState(m_rows[HurtAnim(damage.hit.bodyIndex, m_flying != 0)], kHurtFadeMs);
+        m_state = kStateHurt;
+    }
+    if (damage.amount > 0.0f) {
+        LowerAggroForHit(damage.amount);
+    }
+    if (m_awareness != nullptr) {
+        m_awareness->ReportHit(&damage);
+    }
+    if (GlobalEventManager* global = GlobalEventManager::Get()) {
+        EvBark bark;
+        bark.kind = kBarkHurt;
+        bark.source = m_owner;
+        global->SendEvent(bark);
+    }
+}
+
+void CRedFuryAiComponent::OnScriptCommand(const SScriptCommand& command) {
+    if (command.name == "fly") {
+        OrderFlight(command.params);
+    } else if (command.name == "exit_area") {
+        OrderExit();
+    }
+}
+
+void CRedFuryAiComponent::OrderFlight(const std::vector<paramData>& params) {
+    // Every argument of "fly" is a number: a text is a level script fault, and the order is not guessed at.
+    for (const paramData& param : params) {
+        if (!param.text.empty()) {
+            vantor::os::Printer::log("CRedFuryAiComponent: \"fly\" with a text where a number belongs, ignored\n",
+                                     vantor::ELL_WARNING);
+            return;
+        }
+    }
+    if (params.empty()) {
+        return;
+    }
+    const int32_t id = params[0].intValue;
+    CZone* zone = m_owner->GetZone();
+    CWayPointObject* waypoint = zone != nullptr ? zone->FindWaypoint(id) : nullptr;
+    if (waypoint == nullptr) {
+        if (CLevel* level = GetLevel()) {
+            waypoint = level->GetZoneManager()->FindWaypoint(id);
+        }
+    }
+    if (waypoint == nullptr) {
+        return;
+    }
+    m_routeWaypoint = waypoint->GetHandle();
+    m_destinationPoint = waypoint->GetPosition();
+    // A waypoint placed without a zone of its own lies in the zone it was found in.
+    m_destinationZone = waypoint->GetZone() != nullptr ? waypoint->GetZone() : zone;
+    if (m_air != nullptr && params.size() > 1) {
+        m_air->SetSpeed(params[1].floatValue);
+        if (params.size() > 2) {
+            m_air->SetAcceleration(params[2].floatValue);
+        }
+    }
+    SetMode(kModeScriptedFlight);
+}
+
+void CRedFuryAiComponent::OrderExit() {
+    CZone* zone = m_owner->GetZone();
+    const CNavPoints* points = zone != nullptr ? zone->GetNavPoints() : nullptr;
+    const CNavPoints::SNavPoint* nearest = nullptr;
+    if (points != nullptr) {
+        float best = std::numeric_limits<float>::max();
+        const std::vector<CNavPoints::SNavPoint>& list = points->GetPoints();
+        // From the last to the first, replacing only on a strictly nearer point: the later point wins a tie.
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            const float distanceSq = (it->position - m_owner->GetPosition()).getLengthSQ();
+            if (it->flag && distanceSq < best) {
+                best = distanceSq;
+                nearest = &*it;
+            }
+        }
+    }
+    if (nearest == nullptr) {
+        vantor::os::Printer::log("CRedFuryAiComponent: \"exit_area\" in a zone without an exit point, ignored\n",
+                                 vantor::ELL_WARNING);
+        return;
+    }
+    m_destinationPoint = nearest->position;
+    m_destinationZone = zone;
+    SetMode(kModeExit);
+}
