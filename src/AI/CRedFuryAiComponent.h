@@ -61,11 +61,16 @@ public:
     static constexpr int32_t kStateFlightIdle = 10;
     static constexpr int32_t kStateFlyForward = 13;
     static constexpr int32_t kStateAirStrafe = 14;
+    static constexpr int32_t kStateAirDeath = 15;
     static constexpr int32_t kStateHurt = 16;
+    static constexpr int32_t kStateDead = 17;
     // The effect of the jetpack flame, and the jetpack sounds.
     static constexpr int32_t kJetpackEffect = 0;
     static constexpr const char* kJetpackLoopSound = "sfx_redguard_jetpack_loop";
     static constexpr const char* kJetpackEndSound = "sfx_redguard_jetpack_outro";
+    // The death sounds: blown out of the sky, and every other death.
+    static constexpr const char* kKilledInSkySound = "sfx_redguard_killed_sky";
+    static constexpr const char* kKilledOnGroundSound = "sfx_redguard_killed_ground";
     // The aggro a trooper starts with, and its range.
     static constexpr float kStartAggro = 50.0f;
     static constexpr float kMaxAggro = 100.0f;
@@ -192,7 +197,7 @@ public:
 
     // --- Messages (CRedFuryAiComponentMessages.cpp) --------------------------------------------------------
 
-    // Hits (11, 13), the awareness alert (20) and script commands (18).
+    // Hits (11, 13), death (14), the awareness alert (20) and script commands (18).
     void OnMessage(int message, void* parameter) override;
     // The hurt clip of the body part hit, on foot or flying.
     static EAnim HurtAnim(int32_t bodyPart, bool flying);
@@ -330,6 +335,9 @@ private:
     // --- Message steps (CRedFuryAiComponentMessages.cpp) ---------------------------------------------------
 
     void OnHit(const TDamageInfo& damage);
+    // Damage above half the maximum health within the last second: the spinning fall when flying, the
+    // explosion on foot; otherwise the shot hit. Ragdoll and effects steps are skipped for an owner without them.
+    void OnDeath(const TDamageInfo& damage);
     void OnScriptCommand(const SScriptCommand& command);
     // "fly" (waypoint id [, cruise speed [, acceleration]]): a scripted flight to the waypoint.
     void OrderFlight(const std::vector<paramData>& params);

@@ -1,21 +1,27 @@
 // What the red fury does with the messages of its siblings and of the level scripts: hits (the hurt row, the
-// aggro they take, the attacker noted, the hurt bark), the awareness alert, and the script orders "fly" and
-// "exit_area".
+// aggro they take, the attacker noted, the hurt bark), death on the ground or spinning from the sky, the
+// awareness alert, and the script orders "fly" and "exit_area".
 #include "AI/CRedFuryAiComponent.h"
 
+#include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
+#include "Anim/CStatesSetComponent.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
 #include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
+#include "Math/GameRandom.h"
 #include "Navigation/AirNavigationComponent.h"
 #include "Navigation/CNavPoints.h"
+#include "Objects/CEffectsComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/SScriptCommand.h"
+#include "Physics/CPhysicsRagdollComponent.h"
 #include "Player/CHealthComponent.h"
 #include "Player/TDamageInfo.h"
+#include "Sound/CSoundManager.h"
 
 #include "vantor/os/Printer.h"
 
@@ -25,6 +31,10 @@ namespace {
 
 constexpr int32_t kBarkHurt = 32;
 constexpr int32_t kHurtFadeMs = 300;
+// A death whose damage over this window passes half the maximum health blows the trooper apart.
+constexpr int32_t kOverkillWindowMs = 1000;
+constexpr int32_t kDeathEffect = 3;
+constexpr float kShotHitTiltDegrees = 22.0f;
 
 } // namespace
 
@@ -37,6 +47,11 @@ void CRedFuryAiComponent::OnMessage(int message, void* parameter) {
     case CHealthComponent::kMessageHitInCooldown:
         if (parameter != nullptr) {
             OnHit(*static_cast<const TDamageInfo*>(parameter));
+        }
+        break;
+    case CHealthComponent::kMessageDied:
+        if (parameter != nullptr && m_mode != kModeDead) {
+            OnDeath(*static_cast<const TDamageInfo*>(parameter));
         }
         break;
     case CAwarenessComponent::kAlertMessage:
@@ -97,6 +112,52 @@ void CRedFuryAiComponent::OnHit(const TDamageInfo& damage) {
         bark.source = m_owner;
         global->SendEvent(bark);
     }
+}
+
+void CRedFuryAiComponent::OnDeath(const TDamageInfo& damage) {
+    if (m_states != nullptr) {
+        m_states->StopSounds();
+    }
+    if (CAIController* ai = GetAIController()) {
+        if (ai->HasAttackSlot(m_owner)) {
+            ai->RemoveAttacker(m_owner);
+        }
+        m_attackSlotHeld = 0;
+        ai->RemoveActiveEnemy(m_owner);
+    }
+    // Without a ragdoll or effects those steps are skipped: the health component's death runs its course.
+    const bool overkill =
+        m_health != nullptr && m_health->GetRecentDamage(kOverkillWindowMs) > 0.5f * m_health->GetMaxHealth();
+    const char* sound = kKilledOnGroundSound;
+    if (overkill) {
+        if (m_effects != nullptr) {
+            m_effects->StartEffect(kDeathEffect, false);
+        }
+        if (m_flying != 0) {
+            m_state = kStateAirDeath;
+            StopJetpackLoop();
+            sound = kKilledInSkySound;
+        } else {
+            vantor::core::vector3df direction(RandomFloatRange(-0.1f, 0.1f), RandomFloatRange(-0.1f, 0.1f), 1.0f);
+            direction.normalize();
+            if (m_ragdoll != nullptr) {
+                m_ragdoll->StartExplosion(direction);
+            }
+            m_state = kStateDead;
+        }
+    } else {
+        if (m_ragdoll != nullptr) {
+            m_ragdoll->StartShotHit(damage, 1.0f, true, true, kShotHitTiltDegrees);
+        }
+        m_state = kStateDead;
+    }
+    if (CSoundManager* sounds = CSoundManager::Get()) {
+        const int32_t id = sounds->GetSoundId(sound);
+        if (id >= 0) {
+            sounds->PlaySound3D(id, m_owner->GetPosition(), 0, 0);
+        }
+    }
+    SetMode(kModeDead);
 }
 
 void CRedFuryAiComponent::OnScriptCommand(const SScriptCommand& command) {

@@ -8,6 +8,7 @@
 #include "Player/CHealthComponent.h"
 #include "Player/TDamageInfo.h"
 
+#include "tests/src/Player/HealthTestWorld.h"
 #include "tests/vantor/CapturingLogSink.h"
 
 #include "RedFuryTestWorld.h"
@@ -73,6 +74,37 @@ TEST_F(RedFuryTest, TwoHitsInOneFramePlayOneHurtClipButBothLowerTheAggroAndBark)
     const std::vector<int32_t>& ids = Events().ids;
     EXPECT_EQ(std::count(ids.begin(), ids.end(), EVENT_BARK), 2);
     EXPECT_EQ(log.As<EvBark>(log.ids.size() - 1).kind, 32);
+}
+
+TEST_F(RedFuryTest, DeathFromTheSkySpinsOnlyWhenTheLastSecondsDamagePassesHalfTheHealth) {
+    struct Case {
+        const char* what;
+        std::vector<float> hits;
+        int32_t state;
+        int32_t sound;
+    };
+    // Hits 1100 ms apart: a spread death never has more than one hit in the last second.
+    const Case cases[] = {{"one big hit", {tools::kRedFuryHealth}, Fury::kStateAirDeath, 3},
+                          {"spread over seconds", {150.0f, 150.0f, 150.0f}, Fury::kStateDead, 4}};
+    TestPlayerHost host;
+    SetPlayerHost(&host);
+    for (const Case& c : cases) {
+        Fury& fury = MakeFury({0.0f, 0.0f, 5.0f});
+        ASSERT_TRUE(fury.IsFlying()) << c.what;
+        sound.played.clear();
+        for (float amount : c.hits) {
+            host.time += 1100;
+            TDamageInfo damage = Hit(amount, -1, player);
+            fury.GetOwner()->ApplyDamage(&damage, false, false);
+        }
+        EXPECT_EQ(fury.GetMode(), Fury::kModeDead) << c.what;
+        EXPECT_EQ(fury.GetState(), c.state) << c.what;
+        const bool played = std::any_of(sound.played.begin(), sound.played.end(),
+                                        [&](const std::array<int32_t, 2>& s) { return s[0] == c.sound; });
+        EXPECT_TRUE(played) << c.what;
+        EXPECT_FALSE(ai->IsActiveEnemy(fury.GetOwner())) << c.what;
+    }
+    SetPlayerHost(nullptr);
 }
 
 TEST_F(RedFuryTest, TheHurtClipFollowsTheBodyPartAndTheFlight) {
