@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Anim/CStatesSetComponent.h"
 #include "Objects/CHandleTable.h"
 #include "Objects/IComponent.h"
 
@@ -20,7 +21,6 @@ class CCoverPoint;
 class CEffectsComponent;
 class CHealthComponent;
 class CPhysicsRagdollComponent;
-class CStatesSetComponent;
 class CWayPointObject;
 class CZone;
 class GroundNavigationComponent;
@@ -197,7 +197,7 @@ public:
 
     // --- Messages (CRedFuryAiComponentMessages.cpp) --------------------------------------------------------
 
-    // Hits (11, 13), death (14), the awareness alert (20) and script commands (18).
+    // Track events (9), hits (11, 13), death (14), the awareness alert (20) and script commands (18).
     void OnMessage(int message, void* parameter) override;
     // The hurt clip of the body part hit, on foot or flying.
     static EAnim HurtAnim(int32_t bodyPart, bool flying);
@@ -315,6 +315,7 @@ public:
     int32_t GetAimEaseTime() const { return m_aimEaseMs; }
     int32_t GetAnimRow(EAnim anim) const { return m_rows[anim]; }
     int32_t GetLayerInUse(const TLayerPair& pair) const;
+    const vantor::core::vector3df& GetTargetPoint() const { return m_targetPoint; }
     const vantor::core::vector3df& GetFlyDirection() const { return m_flyDirection; }
 
 private:
@@ -334,6 +335,11 @@ private:
 
     // --- Message steps (CRedFuryAiComponentMessages.cpp) ---------------------------------------------------
 
+    // In the firing states, on the action layer in use: 45 takes the aim snapshot, 2 and 3 fire the guns.
+    void OnTrackEvent(const CStatesSetComponent::STrackEvent& event);
+    // A shot at the snapshot (a laser-beam gun: at the target) raised to 0.6 of the target's height; a gun
+    // short of ammo reloads both instead.
+    void FireWeapon(CGameObject* weapon);
     void OnHit(const TDamageInfo& damage);
     // Damage above half the maximum health within the last second: the spinning fall when flying, the
     // explosion on foot; otherwise the shot hit. Ragdoll and effects steps are skipped for an owner without them.

@@ -5,6 +5,7 @@
 
 #include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
+#include "AI/CNPCWeaponComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
@@ -17,6 +18,7 @@
 #include "Navigation/CNavPoints.h"
 #include "Objects/CEffectsComponent.h"
 #include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentNPCWeapon.h"
 #include "Objects/SScriptCommand.h"
 #include "Physics/CPhysicsRagdollComponent.h"
 #include "Player/CHealthComponent.h"
@@ -30,6 +32,10 @@
 namespace {
 
 constexpr int32_t kBarkHurt = 32;
+// Track event codes of the firing clips: fire the first gun, the second, and take the aim snapshot.
+constexpr int32_t kEventFireFirst = 2;
+constexpr int32_t kEventFireSecond = 3;
+constexpr int32_t kEventAimSnapshot = 45;
 constexpr int32_t kHurtFadeMs = 300;
 // A death whose damage over this window passes half the maximum health blows the trooper apart.
 constexpr int32_t kOverkillWindowMs = 1000;
@@ -47,6 +53,11 @@ void CRedFuryAiComponent::OnMessage(int message, void* parameter) {
     case CHealthComponent::kMessageHitInCooldown:
         if (parameter != nullptr) {
             OnHit(*static_cast<const TDamageInfo*>(parameter));
+        }
+        break;
+    case CStatesSetComponent::kMessageTrackEvent:
+        if (parameter != nullptr) {
+            OnTrackEvent(*static_cast<const CStatesSetComponent::STrackEvent*>(parameter));
         }
         break;
     case CHealthComponent::kMessageDied:
@@ -89,6 +100,49 @@ CRedFuryAiComponent::EAnim CRedFuryAiComponent::HurtAnim(int32_t bodyPart, bool 
     default:
         return flying ? ANIM_FLY_HURT_BODY : ANIM_GND_HURT_BODY;
     }
+}
+
+void CRedFuryAiComponent::OnTrackEvent(const CStatesSetComponent::STrackEvent& event) {
+    // Shots come from the firing, aiming and strafing clips, and only from the action layer that shows.
+    const bool firingState = m_state == 3 || m_state == 4 || m_state == kStateGroundReposition || m_state == 12 ||
+                             m_state == kStateAirStrafe;
+    if (!firingState || event.layer != Layer(m_actionLayer)) {
+        return;
+    }
+    switch (event.id) {
+    case kEventAimSnapshot:
+        if (const CGameObject* target = GetTarget()) {
+            m_targetPoint = target->GetPosition();
+        }
+        break;
+    case kEventFireFirst:
+        FireWeapon(GetWeapon(0));
+        break;
+    case kEventFireSecond:
+        FireWeapon(GetWeapon(1));
+        break;
+    default:
+        break;
+    }
+}
+
+void CRedFuryAiComponent::FireWeapon(CGameObject* weapon) {
+    auto* gun = weapon != nullptr ? static_cast<CNPCWeaponComponent*>(weapon->GetComponent(CNPCWeaponComponent::kTypeId))
+                                  : nullptr;
+    CGameObject* target = GetTarget();
+    if (gun == nullptr || target == nullptr) {
+        return;
+    }
+    if (gun->LacksAmmo(1)) {
+        ReloadWeapons();
+        return;
+    }
+    // A gun with a laser beam follows the target; the others aim where the last snapshot saw it.
+    const CComponentNPCWeapon* data = gun->GetWeaponData();
+    const bool beam = gun->GetBeam() != nullptr && data != nullptr && data->laserFlag;
+    const vantor::core::vector3df base = beam ? target->GetPosition() : m_targetPoint;
+    const vantor::core::vector3df aim = base + target->GetUpAxis() * (target->GetCollisionHeight() * 0.6f);
+    gun->Fire(aim, m_owner, nullptr, target, false, false);
 }
 
 void CRedFuryAiComponent::OnHit(const TDamageInfo& damage) {

@@ -1,5 +1,6 @@
 // The red fury's messages: hits during a hurt clip, the hurt clip of each body part, and the script orders "fly"
 // and "exit_area" as the level's commands deliver them.
+#include "AI/CNPCWeaponComponent.h"
 #include "AI/CRedFuryAiComponent.h"
 #include "Level/CWayPointObject.h"
 #include "Navigation/AirNavigationComponent.h"
@@ -105,6 +106,42 @@ TEST_F(RedFuryTest, DeathFromTheSkySpinsOnlyWhenTheLastSecondsDamagePassesHalfTh
         EXPECT_FALSE(ai->IsActiveEnemy(fury.GetOwner())) << c.what;
     }
     SetPlayerHost(nullptr);
+}
+
+int32_t AmmoOf(const Fury& fury, int index) {
+    const CGameObject* weapon = fury.GetWeapon(index);
+    return static_cast<const CNPCWeaponComponent*>(weapon->GetComponent(CNPCWeaponComponent::kTypeId))->GetAmmo();
+}
+
+TEST_F(RedFuryTest, TrackEventsFireTheTwoGunsAlternatelyAtTheLastSnapshotOnTheActionLayerOnly) {
+    Fury& fury = MakeFury();
+    fury.SetTarget(player);
+    fury.SetState(3);
+    const CStatesSetComponent& states = StatesOf(fury);
+    const int32_t action = states.FindLayer("Action1");
+    const int32_t move = states.FindLayer("Move1");
+    const int32_t first = AmmoOf(fury, 0);
+    const int32_t second = AmmoOf(fury, 1);
+
+    CStatesSetComponent::STrackEvent snapshot{45, 0, action};
+    fury.OnMessage(CStatesSetComponent::kMessageTrackEvent, &snapshot);
+    const vantor::core::vector3df seen = player->GetPosition();
+    player->SetPosition(seen + vantor::core::vector3df(3.0f, 0.0f, 0.0f));
+    CStatesSetComponent::STrackEvent otherLayer{45, 0, move};
+    fury.OnMessage(CStatesSetComponent::kMessageTrackEvent, &otherLayer);
+    EXPECT_EQ(fury.GetTargetPoint(), seen) << "a snapshot on another layer is ignored";
+
+    CStatesSetComponent::STrackEvent left{2, 0, action};
+    fury.OnMessage(CStatesSetComponent::kMessageTrackEvent, &left);
+    EXPECT_EQ(AmmoOf(fury, 0), first - 1);
+    EXPECT_EQ(AmmoOf(fury, 1), second);
+    CStatesSetComponent::STrackEvent right{3, 0, action};
+    fury.OnMessage(CStatesSetComponent::kMessageTrackEvent, &right);
+    EXPECT_EQ(AmmoOf(fury, 1), second - 1);
+
+    fury.SetState(Fury::kStateIdle);
+    fury.OnMessage(CStatesSetComponent::kMessageTrackEvent, &left);
+    EXPECT_EQ(AmmoOf(fury, 0), first - 1) << "no shot outside the firing states";
 }
 
 TEST_F(RedFuryTest, TheHurtClipFollowsTheBodyPartAndTheFlight) {
