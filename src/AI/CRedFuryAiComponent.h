@@ -197,7 +197,7 @@ public:
 
     // --- Messages (CRedFuryAiComponentMessages.cpp) --------------------------------------------------------
 
-    // Track events (9), hits (11, 13), death (14), the awareness alert (20) and script commands (18).
+    // Track events (9), hits (11, 13), death (14), the ragdoll's start (31), the awareness alert (20) and script commands (18).
     void OnMessage(int message, void* parameter) override;
     // The hurt clip of the body part hit, on foot or flying.
     static EAnim HurtAnim(int32_t bodyPart, bool flying);

@@ -65,6 +65,13 @@ void CRedFuryAiComponent::OnMessage(int message, void* parameter) {
             OnDeath(*static_cast<const TDamageInfo*>(parameter));
         }
         break;
+    case CPhysicsRagdollComponent::kMessageStarted:
+        // The physics has the body: its pose shows over everything until it gets up.
+        if (m_state != kStateHurt) {
+            PlayNonInterruptibleState(m_rows[ANIM_RAGDOLL_POSE], 0);
+            m_state = kStateHurt;
+        }
+        break;
     case CAwarenessComponent::kAlertMessage:
         // Something alerted the awareness: an idle trooper looks for a target at its next update.
         if (parameter != nullptr && m_mode == kModeIdle) {

@@ -6,6 +6,7 @@
 #include "Navigation/AirNavigationComponent.h"
 #include "Navigation/CNavPoints.h"
 #include "Objects/SScriptCommand.h"
+#include "Physics/CPhysicsRagdollComponent.h"
 #include "Player/CHealthComponent.h"
 #include "Player/TDamageInfo.h"
 
@@ -75,6 +76,17 @@ TEST_F(RedFuryTest, TwoHitsInOneFramePlayOneHurtClipButBothLowerTheAggroAndBark)
     const std::vector<int32_t>& ids = Events().ids;
     EXPECT_EQ(std::count(ids.begin(), ids.end(), EVENT_BARK), 2);
     EXPECT_EQ(log.As<EvBark>(log.ids.size() - 1).kind, 32);
+
+    // A ragdoll started during the hurt keeps the hurt clip; from any other state it shows its pose.
+    fury.OnMessage(CPhysicsRagdollComponent::kMessageStarted, nullptr);
+    EXPECT_EQ(states.GetCurrentState(layer), fury.GetAnimRow(Fury::ANIM_GND_HURT_HEAD));
+    fury.SetState(Fury::kStateIdle);
+    fury.OnMessage(CPhysicsRagdollComponent::kMessageStarted, nullptr);
+    EXPECT_EQ(fury.GetState(), Fury::kStateHurt);
+    // The pose plays on whichever of the pair's layers is in use.
+    const int32_t pose = fury.GetAnimRow(Fury::ANIM_RAGDOLL_POSE);
+    EXPECT_TRUE(states.GetCurrentState(layer) == pose ||
+                states.GetCurrentState(states.FindLayer("NonInterruptible2")) == pose);
 }
 
 TEST_F(RedFuryTest, DeathFromTheSkySpinsOnlyWhenTheLastSecondsDamagePassesHalfTheHealth) {
