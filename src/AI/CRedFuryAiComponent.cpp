@@ -218,6 +218,7 @@ void CRedFuryAiComponent::Update(int elapsedMs) {
     }
     UpdateAggro(elapsedMs);
     UpdateTarget(elapsedMs);
+    UpdateMode(elapsedMs);
     UpdateAimPosture(elapsedMs);
     for (const ObjectHandle& handle : m_weapons) {
         if (CGameObject* weapon = handle.Get()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Anim/CStatesSetComponent.h"
 #include "Objects/CHandleTable.h"
 #include "Objects/IComponent.h"
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class AirNavigationComponent;
 class CAIGroup;
@@ -19,11 +21,13 @@ class CCoverPoint;
 class CEffectsComponent;
 class CHealthComponent;
 class CPhysicsRagdollComponent;
-class CStatesSetComponent;
 class CWayPointObject;
 class CZone;
 class GroundNavigationComponent;
 struct CContainerName_;
+struct SScriptCommand;
+struct TDamageInfo;
+struct paramData;
 
 // The behaviour of component type id 89: the red fury, a jetpack trooper that fights on foot and in the air with
 // two guns (two objects of their own, held in its hands). Its temper is an aggro value from 0 to 100 that picks
@@ -40,15 +44,33 @@ public:
 
     // Modes (what it is trying to do) and the states it starts in.
     static constexpr int32_t kModeIdle = 0;
+    static constexpr int32_t kModeGroundRest = 1;
+    static constexpr int32_t kModeGroundAttack = 2;
+    static constexpr int32_t kModeMelee = 3;
+    static constexpr int32_t kModeToCover = 4;
     static constexpr int32_t kModeAirRest = 5;
+    static constexpr int32_t kModeAirAttack = 6;
+    static constexpr int32_t kModeScriptedFlight = 7;
+    static constexpr int32_t kModeScriptedAttack = 8;
+    static constexpr int32_t kModeExit = 9;
     static constexpr int32_t kModeDead = 10;
     static constexpr int32_t kStateIdle = 0;
     static constexpr int32_t kStateInCover = 1;
+    static constexpr int32_t kStateGroundReposition = 5;
+    static constexpr int32_t kStateMeleeBlow = 6;
     static constexpr int32_t kStateFlightIdle = 10;
+    static constexpr int32_t kStateFlyForward = 13;
+    static constexpr int32_t kStateAirStrafe = 14;
+    static constexpr int32_t kStateAirDeath = 15;
+    static constexpr int32_t kStateHurt = 16;
+    static constexpr int32_t kStateDead = 17;
     // The effect of the jetpack flame, and the jetpack sounds.
     static constexpr int32_t kJetpackEffect = 0;
     static constexpr const char* kJetpackLoopSound = "sfx_redguard_jetpack_loop";
     static constexpr const char* kJetpackEndSound = "sfx_redguard_jetpack_outro";
+    // The death sounds: blown out of the sky, and every other death.
+    static constexpr const char* kKilledInSkySound = "sfx_redguard_killed_sky";
+    static constexpr const char* kKilledOnGroundSound = "sfx_redguard_killed_ground";
     // The aggro a trooper starts with, and its range.
     static constexpr float kStartAggro = 50.0f;
     static constexpr float kMaxAggro = 100.0f;
@@ -173,6 +195,13 @@ public:
     void OnSceneNodeLoaded() override;
     void OnSceneNodeUnloaded() override;
 
+    // --- Messages (CRedFuryAiComponentMessages.cpp) --------------------------------------------------------
+
+    // Track events (9), hits (11, 13), death (14), the ragdoll's start (31), the awareness alert (20) and script commands (18).
+    void OnMessage(int message, void* parameter) override;
+    // The hurt clip of the body part hit, on foot or flying.
+    static EAnim HurtAnim(int32_t bodyPart, bool flying);
+
     // --- Aggro and target (CRedFuryAiComponentAggro.cpp) ---------------------------------------------------
 
     // Sets the aggro and freezes it until unlocked.
@@ -181,8 +210,19 @@ public:
     void UpdateAggro(int elapsedMs);
     void UpdateTarget(int elapsedMs);
     void SetTarget(CGameObject* target);
-    // Stores the mode and clears the action-finished flag; leaving an attacking mode frees the attack slot.
+    // Hits lower the aggro, locked or not: by the share of the maximum health times the damage factor.
+    void LowerAggroForHit(float damage);
+
+    // --- Modes (CRedFuryAiComponentModes.cpp) --------------------------------------------------------------
+
+    // Stores the mode and clears the action-finished flag; leaving an attacking mode frees the attack slot;
+    // entering one turns the body to it when the state shows it.
     void SetMode(int32_t mode);
+    // The wish timers, then the move the mode makes from the wishes; a target within 5 units of a resting
+    // trooper on foot gives melee.
+    void UpdateMode(int elapsedMs);
+    // On foot or flying by the phase wish, attacking or resting by the attack wish.
+    void ChooseCombatMode();
     // The first entry whose threshold is at most the aggro; with none the current one stays (at start the last).
     void ChooseAggroEntry();
 
@@ -252,6 +292,15 @@ public:
     float GetCircleAngle() const { return m_circleAngle; }
     void SetCircleAngle(float radians) { m_circleAngle = radians; }
     int32_t GetPhaseTimer() const { return m_phaseTimer; }
+    void SetPhaseTimer(int32_t ms) { m_phaseTimer = ms; }
+    void SetPhaseWish(bool onFoot) { m_phaseWish = onFoot ? 1 : 0; }
+    bool WantsAttack() const { return m_attackWish != 0; }
+    void SetAttackWish(bool attack, int32_t timerMs) {
+        m_attackWish = attack ? 1 : 0;
+        m_attackTimer = timerMs;
+    }
+    bool IsActionFinished() const { return m_actionFinished != 0; }
+    void SetActionFinished() { m_actionFinished = 1; }
     bool WantsFoot() const { return m_phaseWish != 0; }
     int32_t GetMeleeSector() const { return m_meleeSector; }
     // The cover point in use while its carrier exists and still has it; null otherwise.
@@ -260,11 +309,13 @@ public:
     void SetCoverPoint(const CCoverPoint* point);
     const vantor::core::vector3df& GetDestinationPoint() const { return m_destinationPoint; }
     CZone* GetDestinationZone() const { return m_destinationZone; }
+    CWayPointObject* GetRouteWaypoint() const { return m_routeWaypoint.Get(); }
     const vantor::core::vector2df& GetAimCurrent() const { return m_aimCurrent; }
     const vantor::core::vector2df& GetAimTarget() const { return m_aimTarget; }
     int32_t GetAimEaseTime() const { return m_aimEaseMs; }
     int32_t GetAnimRow(EAnim anim) const { return m_rows[anim]; }
     int32_t GetLayerInUse(const TLayerPair& pair) const;
+    const vantor::core::vector3df& GetTargetPoint() const { return m_targetPoint; }
     const vantor::core::vector3df& GetFlyDirection() const { return m_flyDirection; }
 
 private:
@@ -281,6 +332,32 @@ private:
     void ReleaseAttackSlot();
     CEffectsComponent* Effects() const;
     int32_t RandomPhase(bool onFoot) const;
+
+    // --- Message steps (CRedFuryAiComponentMessages.cpp) ---------------------------------------------------
+
+    // In the firing states, on the action layer in use: 45 takes the aim snapshot, 2 and 3 fire the guns.
+    void OnTrackEvent(const CStatesSetComponent::STrackEvent& event);
+    // A shot at the snapshot (a laser-beam gun: at the target) raised to 0.6 of the target's height; a gun
+    // short of ammo reloads both instead.
+    void FireWeapon(CGameObject* weapon);
+    void OnHit(const TDamageInfo& damage);
+    // Damage above half the maximum health within the last second: the spinning fall when flying, the
+    // explosion on foot; otherwise the shot hit. Ragdoll and effects steps are skipped for an owner without them.
+    void OnDeath(const TDamageInfo& damage);
+    void OnScriptCommand(const SScriptCommand& command);
+    // "fly" (waypoint id [, cruise speed [, acceleration]]): a scripted flight to the waypoint.
+    void OrderFlight(const std::vector<paramData>& params);
+    // "exit_area": off to the nearest flagged navigation point of the zone; a zone without one ignores it.
+    void OrderExit();
+
+    // --- Mode steps (CRedFuryAiComponentModes.cpp) ---------------------------------------------------------
+
+    void EnterMode(int32_t previous);
+    void UpdateWishTimers(int elapsedMs);
+    // Resting on foot, or off to a cover point (found and reachable) by the entry's cover chance.
+    void ChooseGroundRestOrCover();
+    // Once the scripted flight or the exit is done: the air agent back to its speed, then the combat mode.
+    void FinishLeaving(bool scriptedFlight);
 
     // --- Rig steps (CRedFuryAiComponentRig.cpp) ------------------------------------------------------------
 
@@ -341,7 +418,8 @@ private:
     vantor::core::vector3df m_targetPoint;
     uint8_t m_attackSlotHeld = 0;
     uint8_t m_circlingSide = 0;
-    ObjectHandle m_destinationWaypoint;
+    // The waypoint of a scripted flight.
+    WaypointHandle m_routeWaypoint;
     vantor::core::vector3df m_destinationPoint;
     CZone* m_destinationZone = nullptr;
     uint8_t m_jumpInFlight = 0;

@@ -23,12 +23,6 @@ constexpr float kLookAwayCosine = 0.70710677f;
 // How often the target is chosen again, with and without one.
 constexpr int32_t kTargetTimerWithTarget = 5000;
 constexpr int32_t kTargetTimerWithout = 500;
-// The attacking modes, whose attack slot goes when they are left.
-constexpr int32_t kModeGroundAttack = 2;
-constexpr int32_t kModeAirAttack = 6;
-constexpr int32_t kModeScriptedFlight = 7;
-constexpr int32_t kModeScriptedAttack = 8;
-constexpr int32_t kModeExit = 9;
 
 // The faction number: the low seven bits of the faction byte; the top bit marks an ally.
 constexpr uint8_t kFactionMask = 0x7F;
@@ -189,15 +183,4 @@ void CRedFuryAiComponent::SetTarget(CGameObject* target) {
     if (m_awareness != nullptr && target != nullptr) {
         m_awareness->BecomeAware(target);
     }
-}
-
-void CRedFuryAiComponent::SetMode(int32_t mode) {
-    if (mode == m_mode) {
-        return;
-    }
-    if (m_mode == kModeGroundAttack || m_mode == kModeAirAttack) {
-        ReleaseAttackSlot();
-    }
-    m_mode = mode;
-    m_actionFinished = 0;
 }

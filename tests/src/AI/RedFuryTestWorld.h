@@ -37,12 +37,15 @@
 
 namespace tests {
 
-// Knows the jetpack's two sounds as ids 1 and 2; records what plays and what stops, and plays until stopped.
+// Knows the jetpack's two sounds as ids 1 and 2 and the deaths in the sky and on the ground as 3 and 4; records
+// what plays and what stops, and plays until stopped.
 class JetpackSoundRecorder : public CSoundManager {
 public:
     int32_t GetSoundId(const std::string& name) const override {
         return name == CRedFuryAiComponent::kJetpackLoopSound  ? 1
                : name == CRedFuryAiComponent::kJetpackEndSound ? 2
+               : name == CRedFuryAiComponent::kKilledInSkySound ? 3
+               : name == CRedFuryAiComponent::kKilledOnGroundSound ? 4
                                                                : -1;
     }
     int64_t PlaySound3D(int32_t soundId, const vantor::core::vector3df& /*position*/, int loop, int /*fade*/) override {
