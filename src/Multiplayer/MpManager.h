@@ -47,6 +47,10 @@ public:
     // or longer than what is left, or a full queue ends the parse with a log line; the messages before stay
     // queued. The transport's own messages are not queued.
     void ParseGameMessages(const uint8_t* bytes, size_t length, int32_t device);
+    // Whether the queue (grown if need be) has room for every message ParseGameMessages would queue from these
+    // bytes. The transport asks before it records a reliable datagram's id, so a datagram that would not fit
+    // stays unacknowledged and its resend is taken once the queue has drained.
+    bool HasRoomForDatagram(const uint8_t* bytes, size_t length) const;
     // Queues one message (its bytes from the type byte on); false, with a log line, when even the grown queue
     // has no room.
     bool QueueGameMessage(const uint8_t* message, size_t size, int32_t device);
