@@ -170,7 +170,3 @@ void MpManager::ProcessIncomingMessages() {
         HandleBaseMessages(message[0], message, size, device);
     }
 }
-
-void MpManager::HandleBaseMessages(uint8_t type, const uint8_t* /*message*/, size_t /*size*/, int32_t /*device*/) {
-    vantor::os::Printer::logf(vantor::ELL_WARNING, "HandleBaseMessages: Message unknown type %d\n", type);
-}
