@@ -193,6 +193,12 @@ void Comms::ReceiveDatagram(const uint8_t* datagram, size_t length, int32_t devi
     Device& slot = m_devices[Slot(device)];
     const uint32_t sequence = GetLittleWord(datagram + 1);
     if (datagram[0] != 0) {
+        // An id recorded is acknowledged: record it only when every game message in the datagram can be queued.
+        if (m_owner != nullptr && !m_owner->HasRoomForDatagram(datagram + kHeaderSize, length - kHeaderSize)) {
+            MpDebugLog(nullptr, MpLog::kWarning, "Comms: game queue full, message id %u left unacknowledged\n",
+                       sequence);
+            return;
+        }
         if (!AddReceivedId(slot, sequence, device)) {
             MpDebugLog(nullptr, MpLog::kInformation, "Comms: Received duplicate message id: %u size %d\n", sequence,
                        static_cast<int>(length));

@@ -16,6 +16,19 @@ namespace {
 
 // A queued record's head: the size and device word, then the time received.
 constexpr size_t kRecordHead = 8;
+// The room check keeps three bytes spare beyond the record, as the peers' queue does.
+constexpr size_t kQueueSpare = 3;
+
+// The size of the message at `at` with `left` bytes remaining: the size table's or a variable message's own
+// length; a variable message cut off before its length field counts as longer than what is left.
+int32_t MessageSizeAt(const uint8_t* at, size_t left) {
+    const uint8_t type = at[0];
+    return left < 3 && MpMessageSizeTable[type] == kVariableMessageSize ? 3 : GetMessageSize(at, left);
+}
+
+bool IsValidType(uint8_t type) {
+    return type != 0 && type < kMessageTypeCount;
+}
 
 } // namespace
 
@@ -46,14 +59,12 @@ void MpManager::ParseGameMessages(const uint8_t* bytes, size_t length, int32_t d
     while (bytes != nullptr && position < length) {
         const uint8_t type = bytes[position];
         const size_t left = length - position;
-        if (type == 0 || type >= kMessageTypeCount) {
+        if (!IsValidType(type)) {
             vantor::os::Printer::logf(vantor::ELL_WARNING, "ParseGameMessages: Received invalid game message type %d\n",
                                       type);
             return;
         }
-        // A variable message cut off before its length field counts as longer than what is left.
-        const int32_t size =
-            left < 3 && MpMessageSizeTable[type] == kVariableMessageSize ? 3 : GetMessageSize(bytes + position, left);
+        const int32_t size = MessageSizeAt(bytes + position, left);
         if (size > 0 && static_cast<size_t>(size) > left) {
             vantor::os::Printer::logf(vantor::ELL_WARNING,
                                       "ParseGameMessages: Received incomplete message, type: %d, size %d, "
@@ -77,6 +88,23 @@ void MpManager::ParseGameMessages(const uint8_t* bytes, size_t length, int32_t d
     }
 }
 
+bool MpManager::HasRoomForDatagram(const uint8_t* bytes, size_t length) const {
+    size_t needed = 0;
+    size_t position = 0;
+    while (bytes != nullptr && position < length && IsValidType(bytes[position])) {
+        const size_t left = length - position;
+        const int32_t size = MessageSizeAt(bytes + position, left);
+        if (size <= 0 || static_cast<size_t>(size) > left) {
+            break;
+        }
+        if (!Comms::IsTransportMessage(bytes[position])) {
+            needed += kRecordHead + static_cast<size_t>(size);
+        }
+        position += static_cast<size_t>(size);
+    }
+    return needed == 0 || m_queueWrite + needed + kQueueSpare < kGrownMessageQueueCapacity;
+}
+
 void MpManager::RemovePlayer(int32_t device) {
     if (device < 0) {
         vantor::os::Printer::log("RemovePlayer deviceId -1!\n", vantor::ELL_WARNING);
@@ -93,12 +121,11 @@ bool MpManager::QueueGameMessage(const uint8_t* message, size_t size, int32_t de
                                   static_cast<int>(size));
         return false;
     }
-    // The room check keeps three bytes spare beyond the record, as the peers' queue does.
-    if (m_queueWrite + size + 11 >= m_messageQueue.size()) {
+    if (m_queueWrite + kRecordHead + size + kQueueSpare >= m_messageQueue.size()) {
         vantor::os::Printer::logf(vantor::ELL_WARNING,
                                   "Game messages queue - insuficient space! msgSize %d, currIndex %d\n",
                                   static_cast<int>(size), static_cast<int>(m_queueWrite));
-        if (m_messageQueue.size() != kMessageQueueCapacity || m_queueWrite + size + 11 >= kGrownMessageQueueCapacity) {
+        if (m_messageQueue.size() != kMessageQueueCapacity || m_queueWrite + kRecordHead + size + kQueueSpare >= kGrownMessageQueueCapacity) {
             vantor::os::Printer::logf(vantor::ELL_WARNING,
                                       "Game messages queue - resized but still insuficient space! msgSize %d, "
                                       "currIndex %d\n",
@@ -142,8 +169,4 @@ void MpManager::ProcessIncomingMessages() {
     while (const uint8_t* message = PopGameMessage(size, device)) {
         HandleBaseMessages(message[0], message, size, device);
     }
-}
-
-void MpManager::HandleBaseMessages(uint8_t type, const uint8_t* /*message*/, size_t /*size*/, int32_t /*device*/) {
-    vantor::os::Printer::logf(vantor::ELL_WARNING, "HandleBaseMessages: Message unknown type %d\n", type);
 }

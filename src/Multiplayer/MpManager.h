@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Multiplayer/LobbyListHandler.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -47,6 +50,10 @@ public:
     // or longer than what is left, or a full queue ends the parse with a log line; the messages before stay
     // queued. The transport's own messages are not queued.
     void ParseGameMessages(const uint8_t* bytes, size_t length, int32_t device);
+    // Whether the queue (grown if need be) has room for every message ParseGameMessages would queue from these
+    // bytes. The transport asks before it records a reliable datagram's id, so a datagram that would not fit
+    // stays unacknowledged and its resend is taken once the queue has drained.
+    bool HasRoomForDatagram(const uint8_t* bytes, size_t length) const;
     // Queues one message (its bytes from the type byte on); false, with a log line, when even the grown queue
     // has no room.
     bool QueueGameMessage(const uint8_t* message, size_t size, int32_t device);
@@ -56,8 +63,9 @@ public:
     size_t GetQueueCapacity() const { return m_messageQueue.size(); }
     // Drains the queue through HandleBaseMessages.
     virtual void ProcessIncomingMessages();
-    // The session's own messages; so far none is built here (lobby, clocks, pings and loading come with the
-    // session's start), so every type is logged as unknown and dropped.
+    // The session's own messages: the lobby list, the clock exchange, player quits and the start of loading.
+    // The host-only ones (lobby list, clock offset, start loading) are taken only from device 0 by a client; a
+    // host ignores them with a log line. Any other type is logged as unknown.
     virtual void HandleBaseMessages(uint8_t type, const uint8_t* message, size_t size, int32_t device);
 
     // --- What the transport asks of its session ---------------------------------------------------------
@@ -69,9 +77,52 @@ public:
     virtual std::string GetLobbyServerAddress() const { return std::string(); }
     virtual int32_t GetLobbyServerPort() const { return 0; }
     // The lobby list: a discovered game (client) or a joined player (host), and a device that left.
-    virtual void AddPlayerToLobbyListHandler(const char* /*name*/, const uint8_t* /*details*/, int32_t /*length*/,
-                                             int32_t /*device*/) {}
-    virtual void RemovePlayerFromLobbyListHandler(int32_t /*device*/) {}
+    virtual void AddPlayerToLobbyListHandler(const char* name, const uint8_t* details, int32_t length, int32_t device) {
+        m_lobbyList.AddPlayerToLobbyListHandler(name, details, length, device);
+    }
+    virtual void RemovePlayerFromLobbyListHandler(int32_t device) { m_lobbyList.RemovePlayerFromLobbyListHandler(device); }
+    LobbyListHandler& GetLobbyList() { return m_lobbyList; }
+    // The host sends its lobby list (message 5) to every client, numbered one above the last.
+    virtual void MP_ServerSendLocalLobbyDetails();
+    // What the host advertises about its game; on a client, the details of the joined game.
+    const std::vector<uint8_t>& GetGameDetails() const { return m_gameDetails; }
+    void SetGameDetails(const uint8_t* details, size_t length) { m_gameDetails.assign(details, details + length); }
+    bool IsStartLoadingReceived() const { return m_startLoadingReceived; }
+
+    // --- Clock synchronisation ---------------------------------------------------------------------------
+    static constexpr int32_t kClockRequests = 50;
+    // The host's request index for a device: 0..49 next request, 50..69 waiting for late answers, -1 idle.
+    int32_t GetClockRequestIndex(int32_t device) const;
+    void SetClockRequestIndex(int32_t device, int32_t index);
+    // The round trip and clock offset the host measured for a device's request.
+    int32_t GetClockSample(int32_t device, int32_t index) const { return m_clockSamples[Slot(device)][index]; }
+    int32_t GetClockOffset(int32_t device, int32_t index) const { return m_clockOffsets[Slot(device)][index]; }
+
+    // --- Player table --------------------------------------------------------------------------------------
+    static constexpr int32_t kMaxPlayers = 12;
+    struct PlayerRecord {
+        bool used = false;
+        bool active = false;
+        char name[20] = {};
+        int8_t device = -1;
+        uint8_t ping = 0;
+        int8_t playerId = -1;
+        uint8_t details[16] = {};
+    };
+    // The first unused record takes the player (inactive, ping 0); a null name, a negative device or player,
+    // or a full table is logged and changes nothing.
+    bool AddPlayerDetails(const char* name, int32_t device, int32_t player, const uint8_t* details16);
+    void RemovePlayerDetails(int32_t player);
+    void SetPlayerStatusActive(int32_t player);
+    // Removes a player with a "left" notice.
+    virtual void DropPlayer(int32_t player);
+    bool HasPlayer(int32_t player) const { return FindPlayer(player) != nullptr; }
+    bool IsPlayerActive(int32_t player) const;
+    int32_t GetActivePlayersCount() const;
+    int32_t GetFirstUnusedPlayerId() const;
+    int32_t GetPlayerIndexForDevice(int32_t device) const;
+    int32_t GetDeviceIndexForPlayer(int32_t player) const;
+    const PlayerRecord& GetPlayerRecord(int32_t index) const { return m_players[static_cast<size_t>(index)]; }
     // Turns joined devices into players.
     virtual void AddJoiningPlayerDetails() {}
     // A device left or fell silent; the base frees its transport slot.
@@ -80,7 +131,28 @@ public:
     virtual void MP_ServerSendPings(int32_t /*device*/) {}
 
 protected:
+    static size_t Slot(int32_t device) { return static_cast<size_t>(device) & 31u; }
+    const PlayerRecord* FindPlayer(int32_t player) const;
+    PlayerRecord* FindPlayer(int32_t player) {
+        return const_cast<PlayerRecord*>(static_cast<const MpManager&>(*this).FindPlayer(player));
+    }
+    void HandleLobbyList(const uint8_t* message, size_t size);
+    void HandleClockAnswer(const uint8_t* message, size_t size, int32_t device);
+
     std::unique_ptr<Comms> m_transport;
+    LobbyListHandler m_lobbyList;
+    std::vector<uint8_t> m_gameDetails;
+    int32_t m_lobbyListCounter = 0;
+    bool m_startLoadingReceived = false;
+    std::array<PlayerRecord, kMaxPlayers> m_players{};
+    std::array<std::array<int32_t, kClockRequests>, 32> m_clockSamples{};
+    std::array<std::array<int32_t, kClockRequests>, 32> m_clockOffsets{};
+    std::array<int32_t, 32> m_requestIndex = MakeIdleIndices();
+    static std::array<int32_t, 32> MakeIdleIndices() {
+        std::array<int32_t, 32> indices{};
+        indices.fill(-1);
+        return indices;
+    }
     int32_t m_myPlayerId = -1;
     int32_t m_sessionBaseTime = 0;
     bool m_deferredJoining = false;

@@ -113,9 +113,32 @@ struct MpPlayer {
     };
     std::vector<PerkVisible> visiblePerks;
 
+    // Match counters: points that rank the match, kills, the running kill streak and the streaks begun.
+    int32_t matchPoints = 0;
+    int32_t kills = 0;
+    int32_t killStreak = 0;
+    int32_t streaksBegun = 0;
+    // GetTimeMs of the armour's last decay step.
+    int32_t armourDecayTimeMs = 0;
+
+    // Match points += points; the score moves only with points that are not 0.
+    void AddPoints(int32_t points, int32_t scoreGained);
+    void AddKill() { ++kills; }
+    void AddStreakKill();
+    int32_t GetMatchPoints() const { return matchPoints; }
+    int32_t GetScore() const { return score; }
+    void ClearArmour() { armour = 0.0f; }
+    // Once per frame: armour above 0 loses 2.1 when more than a second has passed since its last step (it may
+    // end a little below 0, and then stays).
+    void UpdateArmour();
+
     // The counters of one match back to their start: score, carried flag and the shot accuracy.
     void ResetMatchStats() {
         score = 0;
+        matchPoints = 0;
+        kills = 0;
+        killStreak = 0;
+        streaksBegun = 0;
         carriedFlagId = 0;
         volleyCount = 0;
         hitCount = 0;

@@ -244,3 +244,24 @@ TEST_F(CommsReliabilityTest, DatagramsBeyondTheLargestAreDropped) {
 }
 
 } // namespace
+
+// A reliable datagram that the full game queue cannot take is neither queued nor recorded (so not
+// acknowledged); its resend is taken once the queue has drained, and only once.
+TEST_F(CommsReliabilityTest, ADatagramTheFullQueueCannotTakeStaysUnacknowledged) {
+    // Filled to the last byte with large messages, then with small ones of another type.
+    Bytes large(static_cast<size_t>(MpMessageSizeTable[64]), 0);
+    large[0] = 64;
+    while (receiverSession.QueueGameMessage(large.data(), large.size(), 0)) {
+    }
+    const Bytes small = {80, 0, 0, 0, 7};
+    while (receiverSession.QueueGameMessage(small.data(), small.size(), 0)) {
+    }
+    const Bytes datagram = ReliableFromPeer(7);
+    receiver.ReceiveDatagram(datagram.data(), datagram.size(), 0);
+    EXPECT_TRUE(receiver.GetReceivedHistory(0).empty());
+    EXPECT_TRUE(ReceivedCounters(receiverSession).empty()) << "the queue held only the filling";
+    for (int copy = 0; copy < 2; ++copy) {
+        receiver.ReceiveDatagram(datagram.data(), datagram.size(), 0);
+    }
+    EXPECT_EQ(ReceivedCounters(receiverSession), std::vector<int32_t>{7});
+}
