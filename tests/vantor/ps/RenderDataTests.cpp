@@ -1,0 +1,182 @@
+#include "vantor/ps/GNPSParticle.h"
+#include "vantor/ps/PBakeGeometry.h"
+#include "vantor/ps/PRenderFades.h"
+#include "vantor/ps/SParticle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace vantor::ps;
+using vantor::core::matrix4;
+using vantor::core::vector3df;
+
+void expectNear(const vector3df& actual, const vector3df& expected, float tolerance = 1e-5f) {
+    EXPECT_NEAR(actual.X, expected.X, tolerance);
+    EXPECT_NEAR(actual.Y, expected.Y, tolerance);
+    EXPECT_NEAR(actual.Z, expected.Z, tolerance);
+}
+
+struct FadeCase {
+    float inStart, inEnd, outStart, outEnd, distance;
+    uint8_t alpha, expected;
+};
+
+TEST(RenderFades, BandsScaleAlphaBySquaredDistance) {
+    constexpr float kLimit = SRenderFades::kViewDistanceLimit;
+    const FadeCase cases[] = {
+        {1.0f, 3.0f, kLimit, kLimit, 2.0f, 255, 95},  // (4 - 1) * 255 / (9 - 1)
+        {0.0f, 0.0f, 10.0f, 20.0f, 30.0f, 255, 0},    // beyond the end of the fade-out
+        {0.0f, 0.0f, 10.0f, 20.0f, 15.0f, 255, 148},  // (225 - 400) * 255 / (100 - 400)
+        {1.0f, 3.0f, kLimit, kLimit, 0.5f, 255, 0},   // nearer than the fade-in start
+        {1.0f, 3.0f, 10.0f, 20.0f, 5.0f, 200, 200},   // between the bands
+        {0.0f, 0.0f, kLimit, kLimit, 1e6f, 77, 77},   // defaults: no fade at all
+    };
+    for (const FadeCase& c : cases) {
+        SRenderFades fades{c.inStart, c.inEnd, c.outStart, c.outEnd};
+        EXPECT_EQ(fades.apply(c.distance * c.distance, c.alpha), c.expected) << "distance " << c.distance;
+    }
+}
+
+TEST(RenderFades, NegativeOrHugeFadeOutBecomesTheLimit) {
+    SRenderFades fades{0.0f, 0.0f, -1.0f, 3e38f};
+    fades.clampToLimit();
+    EXPECT_EQ(fades.FadeOutStart, SRenderFades::kViewDistanceLimit);
+    EXPECT_EQ(fades.FadeOutEnd, SRenderFades::kViewDistanceLimit);
+    EXPECT_FALSE(fades.active());
+}
+
+// The faded alpha goes to the baked colour; the particle keeps its own, so a still particle inside a band
+// shows the same alpha in every frame rather than fading further each update.
+TEST(RenderFades, StillParticleKeepsItsAlphaAcrossUpdates) {
+    SRenderFades fades{1.0f, 3.0f, SRenderFades::kViewDistanceLimit, SRenderFades::kViewDistanceLimit};
+    std::vector<GNPSParticle> particles(1);
+    particles[0].position.set(0.0f, 0.0f, 2.0f);
+    std::vector<uint32_t> baked;
+    for (int frame = 0; frame < 10; ++frame) {
+        measureAndSort(particles.data(), particles.data() + 1, vector3df());
+        baked.push_back(fades.applyToColor(particles[0].cameraDistanceSq, particles[0].color));
+    }
+    for (uint32_t color : baked) {
+        EXPECT_EQ(color, 0x5FFFFFFFu); // alpha 95, colour bits untouched
+    }
+    EXPECT_EQ(particles[0].color, 0xFFFFFFFFu);
+}
+
+TEST(RenderUpdate, SortsFarToNearAndBoundsTheParticles) {
+    std::vector<SParticle> particles(3);
+    const float distances[] = {1.0f, 3.0f, 2.0f};
+    for (int i = 0; i < 3; ++i) {
+        particles[i].position.set(distances[i], 0.0f, 0.0f);
+        particles[i].size = 0.5f;
+    }
+    const vantor::core::aabbox3df box = measureAndSort(particles.data(), particles.data() + 3, vector3df());
+    EXPECT_EQ(particles[0].position.X, 3.0f);
+    EXPECT_EQ(particles[1].position.X, 2.0f);
+    EXPECT_EQ(particles[2].position.X, 1.0f);
+    EXPECT_EQ(particles[0].cameraDistanceSq, 9.0f);
+    expectNear(box.MinEdge, vector3df(0.75f, -0.25f, -0.25f));
+    expectNear(box.MaxEdge, vector3df(3.25f, 0.25f, 0.25f));
+}
+
+TEST(RenderUpdate, CameraPositionIsWhatTheViewTakesToTheOrigin) {
+    matrix4 view;
+    view[12] = -1.0f;
+    view[13] = -2.0f;
+    view[14] = -3.0f;
+    expectNear(cameraPositionOf(view), vector3df(1.0f, 2.0f, 3.0f));
+}
+
+// A camera looking down -Z with +Y up: the frame's half axes are the screen's x and y halves.
+SBillboardFrame screenFrame() {
+    matrix4 view;
+    return makeBillboardFrame(view, matrix4(), {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0.5f, 0}, false, false);
+}
+
+TEST(BillboardGeometry, UnspunGNPSCornersAreTheFrameAxesScaled) {
+    GNPSParticle particle;
+    particle.size.set(2.0f, 4.0f, 1.0f);
+    const SBillboardCorners corners = billboardCorners(screenFrame(), particle, false);
+    expectNear(corners.corner[0], vector3df(-1.0f, 2.0f, 0.0f));
+    expectNear(corners.corner[1], vector3df(-1.0f, -2.0f, 0.0f));
+    expectNear(corners.corner[2], vector3df(1.0f, -2.0f, 0.0f));
+    expectNear(corners.corner[3], vector3df(1.0f, 2.0f, 0.0f));
+    expectNear(corners.positionOffset, vector3df());
+}
+
+TEST(BillboardGeometry, TileRectangleGivesTheTextureCorners) {
+    GNPSParticle particle;
+    const float tile[4] = {0.5f, 0.0f, 1.0f, 0.5f};
+    std::copy(tile, tile + 4, particle.texRect);
+    const SBillboardCorners corners = billboardCorners(screenFrame(), particle, false);
+    EXPECT_EQ(corners.texCoord[0][0], 0.5f);
+    EXPECT_EQ(corners.texCoord[0][1], 0.0f);
+    EXPECT_EQ(corners.texCoord[2][0], 1.0f);
+    EXPECT_EQ(corners.texCoord[2][1], 0.5f);
+    SParticle p;
+    const SBillboardCorners fixed = billboardCorners(screenFrame(), p, false);
+    EXPECT_EQ(fixed.texCoord[1][1], 1.0f);
+    EXPECT_EQ(fixed.texCoord[3][0], 1.0f);
+}
+
+TEST(BillboardGeometry, SpinAxisSignTurnsTheOtherWay) {
+    GNPSParticle particle;
+    particle.size.set(1.0f, 1.0f, 1.0f);
+    particle.spinAngle = 3.14159265f / 2.0f;
+    particle.spinAxis.set(1.0f, 0.0f, 0.0f);
+    const SBillboardCorners positive = billboardCorners(screenFrame(), particle, false);
+    particle.spinAxis.set(-1.0f, 0.0f, 0.0f);
+    const SBillboardCorners negative = billboardCorners(screenFrame(), particle, false);
+    // A quarter turn about the face normal: corner 3 (+x, +y) goes to (-x, +y) one way and (+x, -y) the other.
+    expectNear(positive.corner[3], vector3df(-0.5f, 0.5f, 0.0f));
+    expectNear(negative.corner[3], vector3df(0.5f, -0.5f, 0.0f));
+}
+
+TEST(GenericGeometry, PParticleMovingAlongZIsNotTurned) {
+    SParticle particle;
+    particle.velocity.set(0.0f, 0.0f, 5.0f);
+    SGenericOrientation orientation;
+    orientParticle(orientation, particle);
+    EXPECT_TRUE(orientation.alignment.isIdentity());
+    // Turning onto +X takes the template's +Z axis there.
+    particle.velocity.set(2.0f, 0.0f, 0.0f);
+    orientParticle(orientation, particle);
+    expectNear(orientation.alignment.rotateVect(vector3df(0, 0, 1)), vector3df(1, 0, 0));
+}
+
+TEST(GenericGeometry, SingularOrMissingWorldMatrixActsAsIdentity) {
+    matrix4 flat;
+    flat[0] = 0.0f; // no inverse
+    EXPECT_TRUE(usableMatrix(&flat).isIdentity());
+    EXPECT_TRUE(usableMatrix(nullptr).isIdentity());
+    SGenericOrientation orientation;
+    orientation.world = usableMatrix(&flat);
+    SParticle particle;
+    particle.size = 2.0f;
+    particle.position.set(1.0f, 1.0f, 1.0f);
+    expectNear(placeVertex(orientation, particle, vector3df(1, 0, 0)), vector3df(3, 1, 1));
+}
+
+TEST(GenericGeometry, GNPSAlignsUpToVelocityOnlyWithAnUpVector) {
+    GNPSParticle particle;
+    particle.velocity.set(1.0f, 0.0f, 0.0f);
+    particle.size.set(1.0f, 1.0f, 1.0f);
+    SGenericOrientation orientation;
+    SGenericAlignment settings;
+    orientParticle(orientation, particle, settings); // no up vector: nothing to align
+    EXPECT_TRUE(orientation.alignment.isIdentity());
+    const vector3df up(0.0f, 1.0f, 0.0f);
+    settings.upVector = &up;
+    orientParticle(orientation, particle, settings);
+    const vector3df turned = orientation.alignment.rotateVect(up);
+    EXPECT_NEAR(std::fabs(turned.X), 1.0f, 1e-5f); // the up axis lies along the motion
+    // Exactly parallel vectors: the clamped arccos gives a finite result.
+    particle.velocity.set(0.0f, 3.0f, 0.0f);
+    orientParticle(orientation, particle, settings);
+    EXPECT_TRUE(std::isfinite(orientation.alignment[0]));
+}
+
+} // namespace
