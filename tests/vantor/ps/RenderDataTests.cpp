@@ -1,10 +1,13 @@
 #include "vantor/ps/GNPSParticle.h"
 #include "vantor/ps/PBakeGeometry.h"
+#include "vantor/ps/PParticleIndices.h"
 #include "vantor/ps/PRenderFades.h"
 #include "vantor/ps/SParticle.h"
+#include "vantor/video/CNullBuffer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -177,6 +180,57 @@ TEST(GenericGeometry, GNPSAlignsUpToVelocityOnlyWithAnUpVector) {
     particle.velocity.set(0.0f, 3.0f, 0.0f);
     orientParticle(orientation, particle, settings);
     EXPECT_TRUE(std::isfinite(orientation.alignment[0]));
+}
+
+} // namespace
+
+namespace {
+
+using vantor::Ptr;
+using vantor::video::CNullBuffer;
+using vantor::ps::buildParticleIndices;
+using vantor::ps::cappedParticleCount;
+
+const uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+
+Ptr<CNullBuffer> emptyIndexBuffer() {
+    return Ptr<CNullBuffer>(new CNullBuffer(vantor::video::EBT_INDEX, vantor::video::EBU_STATIC, 0u, nullptr, true));
+}
+
+TEST(ParticleIndices, QuadsRepeatPerParticleAndRebuildOnlyWhenTooSmall) {
+    Ptr<CNullBuffer> buffer = emptyIndexBuffer();
+    buildParticleIndices(*buffer, kQuadIndices, 6, 4, 3);
+    ASSERT_EQ(buffer->getSize(), 3u * 6u * 2u);
+    const auto* indices = reinterpret_cast<const uint16_t*>(buffer->getClientData());
+    const uint16_t expected[18] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 8, 9, 10, 8, 10, 11};
+    EXPECT_TRUE(std::equal(expected, expected + 18, indices));
+
+    const uint8_t* before = buffer->getClientData();
+    buildParticleIndices(*buffer, kQuadIndices, 6, 4, 2); // fewer: unchanged
+    EXPECT_EQ(buffer->getClientData(), before);
+    EXPECT_EQ(buffer->getSize(), 36u);
+
+    buildParticleIndices(*buffer, kQuadIndices, 6, 4, 5); // more: rebuilt
+    EXPECT_EQ(buffer->getSize(), 5u * 6u * 2u);
+    indices = reinterpret_cast<const uint16_t*>(buffer->getClientData());
+    EXPECT_EQ(indices[4 * 6 + 5], 16 + 3);
+}
+
+TEST(ParticleIndices, CountIsCappedSoIndicesFitSixteenBits) {
+    struct Case {
+        int32_t requested;
+        uint32_t vertices;
+        int32_t expected;
+    };
+    const Case cases[] = {{20000, 4, 16384}, {100, 4, 100}, {70000, 1, 65536}, {10, 0, 10}, {-3, 4, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(cappedParticleCount(c.requested, c.vertices), c.expected) << c.requested << " x " << c.vertices;
+    }
+    Ptr<CNullBuffer> buffer = emptyIndexBuffer();
+    buildParticleIndices(*buffer, kQuadIndices, 6, 4, 20000);
+    EXPECT_EQ(buffer->getSize(), 16384u * 6u * 2u);
+    const auto* indices = reinterpret_cast<const uint16_t*>(buffer->getClientData());
+    EXPECT_EQ(indices[16384 * 6 - 1], 65535); // the last index of the last particle: no wrap
 }
 
 } // namespace
