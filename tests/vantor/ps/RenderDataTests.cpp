@@ -1,5 +1,6 @@
 #include "vantor/ps/GNPSParticle.h"
 #include "vantor/ps/PBakeGeometry.h"
+#include "vantor/ps/PBillboardBake.h"
 #include "vantor/ps/PParticleIndices.h"
 #include "vantor/ps/PRenderFades.h"
 #include "vantor/ps/SParticle.h"
@@ -231,6 +232,70 @@ TEST(ParticleIndices, CountIsCappedSoIndicesFitSixteenBits) {
     EXPECT_EQ(buffer->getSize(), 16384u * 6u * 2u);
     const auto* indices = reinterpret_cast<const uint16_t*>(buffer->getClientData());
     EXPECT_EQ(indices[16384 * 6 - 1], 65535); // the last index of the last particle: no wrap
+}
+
+} // namespace
+
+namespace {
+
+using namespace vantor::ps;
+using vantor::core::vector3df;
+
+// position (12 bytes), texture coordinate (8), colour (4): 24 bytes a vertex.
+constexpr SBakeLayout kLayout{24, 0, -1, 12, 20};
+
+struct BakedVertex {
+    float position[3];
+    float uv[2];
+    uint32_t color;
+};
+static_assert(sizeof(BakedVertex) == 24);
+
+TEST(BillboardBake, WritesSortedSlotsAndKeepsInvisibleOnes) {
+    std::vector<GNPSParticle> particles(3);
+    const float distances[] = {1.0f, 3.0f, 2.0f};
+    for (int i = 0; i < 3; ++i) {
+        particles[i].position.set(0.0f, 0.0f, -distances[i]);
+        particles[i].size.set(1.0f, 1.0f, 1.0f);
+    }
+    particles[0].color = 0x00FF0000u; // alpha 0: invisible, but it keeps its slot
+    measureAndSort(particles.data(), particles.data() + 3, vector3df());
+    matrix4 view;
+    const SBillboardFrame frame = makeBillboardFrame(view, matrix4(), {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0.5f, 0},
+                                                     false, false);
+    std::vector<BakedVertex> templ(4, BakedVertex{{9, 9, 9}, {7, 7}, 0x12345678u});
+    std::vector<BakedVertex> out(12);
+    const uint32_t baked =
+        bakeBillboards(particles.data(), 3, frame, SRenderFades{}, false, kLayout,
+                       reinterpret_cast<const uint8_t*>(templ.data()), reinterpret_cast<uint8_t*>(out.data()),
+                       static_cast<uint32_t>(out.size() * sizeof(BakedVertex)));
+    ASSERT_EQ(baked, 3u);
+    EXPECT_FLOAT_EQ(out[0].position[2], -3.0f); // far first
+    EXPECT_FLOAT_EQ(out[4].position[2], -2.0f);
+    EXPECT_FLOAT_EQ(out[0].position[0], -0.5f); // corner 0: -A + B
+    EXPECT_FLOAT_EQ(out[0].position[1], 0.5f);
+    EXPECT_EQ(out[2].uv[0], 1.0f);
+    EXPECT_EQ(out[0].color, 0xFFFFFFFFu);
+    for (int i = 8; i < 12; ++i) { // the near, invisible one: template vertices
+        EXPECT_EQ(out[i].position[0], 9.0f);
+        EXPECT_EQ(out[i].color, 0x12345678u);
+    }
+}
+
+TEST(BillboardBake, NeverWritesPastTheBuffer) {
+    std::vector<SParticle> particles(5);
+    std::vector<BakedVertex> templ(4, BakedVertex{});
+    std::vector<uint8_t> out(2 * 4 * sizeof(BakedVertex) + 10, 0xAB); // room for two slots and a tail
+    matrix4 view;
+    const SBillboardFrame frame = makeBillboardFrame(view, matrix4(), {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0.5f, 0},
+                                                     false, false);
+    const uint32_t size = static_cast<uint32_t>(out.size() - 10);
+    EXPECT_EQ(bakeBillboards(particles.data(), 5, frame, SRenderFades{}, false, kLayout,
+                             reinterpret_cast<const uint8_t*>(templ.data()), out.data(), size),
+              2u);
+    for (std::size_t i = size; i < out.size(); ++i) {
+        EXPECT_EQ(out[i], 0xAB);
+    }
 }
 
 } // namespace
