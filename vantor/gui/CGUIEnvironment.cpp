@@ -1,4 +1,5 @@
 #include "vantor/gui/CGUIEnvironment.h"
+#include "vantor/gui/CGUITTFace.h"
 
 #include "bkf/App.h"
 #include "bkf/EventManager.h"

@@ -265,4 +265,37 @@ TEST_F(CGUITTFontTest, TwoSizesOfOneFaceMakeTheirOwnGlyphTextures) {
     EXPECT_TRUE(small->glyphs().empty());
 }
 
+TEST_F(CGUITTFontTest, EnvironmentCachesOneFacePerNameAndOneFontPerSize) {
+    vantor::gui::CGUIEnvironment& environment = *gui.environment;
+    const Ptr<vantor::gui::IGUIFont> first = environment.getTrueTypeFont("face.ttf", 16);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(environment.getTrueTypeFont("FACE.ttf", 16), first) << "names compare in lower case";
+    const Ptr<vantor::gui::IGUIFont> larger = environment.getTrueTypeFont("face.ttf", 24);
+    ASSERT_NE(larger, nullptr);
+    EXPECT_NE(larger, first);
+    EXPECT_EQ(static_cast<CGUITTFont&>(*larger).getFace(), static_cast<CGUITTFont&>(*first).getFace());
+    EXPECT_EQ(static_cast<CGUITTFont&>(*larger).getPixelSize(), 24u);
+
+    EXPECT_FALSE(environment.removeTrueTypeFace("face.ttf")) << "sizes still use the face";
+    EXPECT_FALSE(environment.removeTrueTypeFont("face.ttf", 13));
+    EXPECT_TRUE(environment.removeTrueTypeFont("face.ttf", 16));
+    EXPECT_FALSE(environment.removeTrueTypeFace("face.ttf"));
+    EXPECT_EQ(environment.getTrueTypeFont("face.ttf", 24), larger) << "the other size and its face stay";
+    EXPECT_TRUE(environment.removeTrueTypeFont("face.ttf", 24));
+    EXPECT_FALSE(environment.removeTrueTypeFace("face.ttf")) << "the last size took its face along";
+    EXPECT_GT(first->getTextDimension(L"H").Width, 0) << "fonts handed out outlive their removal";
+
+    EXPECT_EQ(environment.getTrueTypeFont("absent.ttf", 16), nullptr);
+    gui.device->files->files["junk.ttf"] = "not a font";
+    EXPECT_EQ(environment.getTrueTypeFont("junk.ttf", 16), nullptr);
+
+    Ptr<vantor::io::IReadFile> file = vantor::io::createMemoryReadFile(
+        bytes.data(), static_cast<int32_t>(bytes.size()), "Memory.ttf", false);
+    const Ptr<vantor::gui::IGUIFont> fromFile = environment.getTrueTypeFont(file, 16);
+    file = nullptr;
+    ASSERT_NE(fromFile, nullptr);
+    EXPECT_EQ(environment.getTrueTypeFont("memory.ttf", 16), fromFile);
+    EXPECT_TRUE(environment.removeTrueTypeFont("MEMORY.ttf", 16));
+}
+
 } // namespace
