@@ -44,6 +44,7 @@ CGUIEnvironment::CGUIEnvironment(const Ptr<io::IFileSystem>& fileSystem, const P
     Factories.push_back(new CDefaultGUIElementFactory(this));
     Environment = this;
     TabGroup = true;
+    loadBuiltInFont();
     Skin = createSkin(EGST_WINDOWS_METALLIC);
 }
 

@@ -99,6 +99,8 @@ private:
         Ptr<IGUISpriteBank> Bank;
     };
 
+    // Enters the embedded "#DefaultFont" first in Fonts; logs when it cannot load.
+    void loadBuiltInFont();
     // The face and font of the lower-case name; the file, when given, is read in place of the name.
     Ptr<IGUIFont> getTrueTypeFont(const core::stringc& name, io::IReadFile* file, uint32_t pixelSize);
     bool removeTrueTypeFont(const core::stringc& name, uint32_t pixelSize);

@@ -6,10 +6,14 @@
 #include "vantor/gui/CGUISkin.h"
 #include "vantor/gui/CGUISpriteBank.h"
 #include "vantor/gui/CGUITTFont.h"
+#include "vantor/gui/DefaultFontImage.h"
 #include "vantor/io/IFileSystem.h"
+#include "vantor/io/CMemoryReadFile.h"
 #include "vantor/io/IReadFile.h"
 #include "vantor/io/IXMLReader.h"
 #include "vantor/os/Printer.h"
+#include "vantor/video/E_DRIVER_FEATURE.h"
+#include "vantor/video/IVideoDriver.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -187,6 +191,29 @@ bool CGUIEnvironment::removeTrueTypeFace(const core::stringc& name) {
     }
     Faces.erase(at);
     return true;
+}
+
+void CGUIEnvironment::loadBuiltInFont() {
+    static constexpr const char* kName = "#DefaultFont";
+    // Texture warm-up stays off while the font's page is made, and is set back as it was.
+    const bool warmUp = Driver != nullptr && (Driver->getFeatures() & video::EDF_TEXTURE_WARMUP) != 0;
+    if (warmUp) {
+        Driver->enableFeatures(video::EDF_TEXTURE_WARMUP, false);
+    }
+    Ptr<CGUIFont> font = new CGUIFont(this, kName);
+    const Ptr<io::IReadFile> file =
+        io::createMemoryReadFile(kDefaultFontImage, static_cast<int32_t>(kDefaultFontImageSize), kName, false);
+    const bool loaded = file != nullptr && font->getSpriteBank() != nullptr && font->load(file);
+    if (warmUp) {
+        Driver->enableFeatures(video::EDF_TEXTURE_WARMUP, true);
+    }
+    if (!loaded) {
+        os::Printer::log("Error: Could not load built-in Font. Did you compile without the BMP loader?", ELL_ERROR);
+        return;
+    }
+    // Entered in lower case, as getFont looks names up, so that getFont("#DefaultFont") finds it.
+    const core::stringc key = toLower(kName);
+    Fonts.insert(lowerBound(Fonts, key), {key, font});
 }
 
 Ptr<IGUIFont> CGUIEnvironment::getDefaultFont() const {
