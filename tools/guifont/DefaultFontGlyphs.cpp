@@ -30,12 +30,13 @@ Cell renderCharacter(FT_Face face, unsigned code) {
     }
     const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
-    const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
+    // The baseline leaves room below it for the face's descenders.
+    const int baseline = kH + static_cast<int>(face->size->metrics.descender >> 6);
     const int pitch = std::abs(bitmap.pitch);
     for (int row = 0; row < static_cast<int>(bitmap.rows); ++row) {
         for (int column = 0; column < static_cast<int>(bitmap.width); ++column) {
             if ((bitmap.buffer[row * pitch + (column >> 3)] & (0x80 >> (column & 7))) != 0) {
-                ink(cell, slot->bitmap_left + column, ascender - slot->bitmap_top + row);
+                ink(cell, slot->bitmap_left + column, baseline - slot->bitmap_top + row);
             }
         }
     }
@@ -51,9 +52,9 @@ Cell arrow(int dx, int dy, int size) {
         for (int j = -i; j <= i; ++j) {
             const int along = i - size / 2;
             if (dy != 0) {
-                ink(cell, cx + j, cy + (dy > 0 ? along : -along));
+                ink(cell, cx + j, cy + (dy > 0 ? -along : along));
             } else {
-                ink(cell, cx + (dx > 0 ? along : -along), cy + j);
+                ink(cell, cx + (dx > 0 ? -along : along), cy + j);
             }
         }
     }
