@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-// The NTLM pieces a proxy's authentication needs: the password's UTF-16LE form and the NTLM2 session
+// The NTLM building blocks a proxy's authentication needs: the password's UTF-16LE form and the NTLM2 session
 // response to a server challenge (the NT hash from MD4, the session hash from MD5, three DES blocks).
 
 // Writes the n bytes of text as 2n bytes, each followed by a zero byte (correct for ASCII only).
