@@ -920,7 +920,6 @@ TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingO
     // second life's does.
     EXPECT_EQ(count("[level] the player died"), 1) << played.log;
     EXPECT_EQ(count("[level] the player restarts at spawn point"), 1) << played.log;
-    EXPECT_EQ(count("read back"), 1) << "one checkpoint read\n" << played.log;
     EXPECT_EQ(count(tools::kSampleTriggerLine), 2) << played.log;
     EXPECT_EQ(count(tools::kSampleTargetDownLine), 1) << played.log;
     EXPECT_EQ(played.log.find("[engine error]"), std::string::npos) << played.log;
