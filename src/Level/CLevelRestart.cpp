@@ -113,7 +113,8 @@ void CLevelRestart::ShowInitialSkyBox() {
 void CLevelRestart::ClearTransientLayers() {
     m_level.m_timedText.timeLeftMs = 0;
     m_level.m_letterbox.current = 0;
-    m_level.m_hudLayers.animPlayer.reset();
+    // The interface owns the animation; the level lets go of it.
+    m_level.m_hudLayers.animPlayer = nullptr;
     m_level.m_scriptFadeTimeLeft = -1;
     m_level.m_scriptFadeDurationMs = -1;
     m_level.m_scriptFadeKind = -1;

@@ -9,7 +9,8 @@ class CLevel;
 // checkpoint left it. The restart only asks for the respawn state (or a reload of the level); the respawn state
 // stores the checkpoint's spawn point and then calls RestartFromCheckpoint, which carries out every step of the
 // reset in order, so that nothing of the previous life keeps running, no transient layer (cut-scene bars, fade,
-// timed text, sprite animation, movement lessons) outlives it and nothing saved is read twice. The level owns it and forwards to it.
+// timed text, sprite animation, movement lessons) outlives it and nothing saved is read twice. The level owns
+// it and forwards to it.
 class CLevelRestart {
 public:
     explicit CLevelRestart(CLevel& level) : m_level(level) {}

@@ -7,6 +7,7 @@
 #include "Level/CTutorialStep.h"
 
 #include "Data/CDataStream.h"
+#include "HUD/CSpriteAnimPlayer.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Objects/Records/CComponentPlayerBaseComponent.h"
 #include "Player/PlayerBaseComponent.h"
@@ -209,7 +210,8 @@ TEST_F(CLevelRestartTest, ARestartDuringACutsceneClearsEveryTransientLayerAndKee
     level.GetLetterbox().moving = false;
     level.StartScriptFade(0, CLevel::SCRIPT_FADE_OUT, 0x000000);
     level.GetTimedText().timeLeftMs = 4000;
-    level.GetHudLayers().animPlayer = std::make_unique<CSpriteAnimPlayer>(0, 0, nullptr);
+    CSpriteAnimPlayer animation(0, 0, nullptr);
+    level.GetHudLayers().animPlayer = &animation;
     const int32_t kept[] = {CTutorialStep::KIND_RELOAD, CTutorialStep::KIND_IRON_SIGHT,
                             CTutorialStep::KIND_JEEP_MACHINE_GUN};
     const int32_t deleted[] = {CTutorialStep::KIND_ROTATE, CTutorialStep::KIND_MOVE, CTutorialStep::KIND_SHOOT,
