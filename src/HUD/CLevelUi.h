@@ -112,6 +112,7 @@ public:
                       int32_t holdMs) override;
     void AddMessageLine(int32_t textId, int32_t durationMs, int32_t wrapWidth, int32_t fontKind) override;
     void HideMessages() override;
+    void HideDialogue() override { m_dialogue.Hide(); }
     void AddAnnouncement(int32_t playerIndex, int32_t textId) override {
         GetInGameInterface().AddChatMessage(playerIndex, textId);
     }

@@ -221,16 +221,25 @@ public:
     // The restart, continue and reset to a checkpoint, all carried out by the level's CLevelRestart.
     // Continues at the respawn spawn point, or restarts: a level without its first split is read again
     // (through the application, at the state stack's safe point); with it the player respawns at the start.
-    // Either way the respawn state then resets the level to its checkpoint (ResetToCheckpoint).
+    // Either way the restart state then restarts the level from its checkpoint (RestartFromCheckpoint).
     void RestartLevel(bool continueFromCheckpoint);
     // Moves the respawn spawn point to its next one, saves the checkpoint and continues there.
     void SkipToNextCheckpoint();
-    // The per-life state goes back before the player re-enters (a step of ResetToCheckpoint).
+    // The per-life state goes back before the player re-enters (a step of RestartFromCheckpoint).
     void ResetForRespawn();
-    // The one reset to a checkpoint that the respawn state runs: nothing of the previous life keeps running,
-    // every list the checkpoint fills is emptied, the zones, objects and player go back and the player comes
-    // back at the spawn point, and the checkpoint kept in memory is read back (see CLevelRestart).
-    void ResetToCheckpoint(int32_t spawnPointId);
+    // The spawn point the restart state stores before it restarts the level.
+    void SetRestartSpawnPoint(int32_t spawnPointId) { m_restart.SetSpawnPoint(spawnPointId); }
+    // The one reset to a checkpoint that the restart state runs: the transient layers clear, nothing of the
+    // previous life keeps running, every list the checkpoint fills is emptied, the zones, objects and player
+    // go back and the player comes back at the stored spawn point, and the checkpoint kept in memory is read
+    // back (see CLevelRestart).
+    void RestartFromCheckpoint();
+    // The cut-scene bars open from where they stand and are no longer drawn.
+    void StopLetterbox();
+    // Whether the level holds a restart back: never.
+    bool IsRestartBusy() const { return false; }
+    // The level time back to its start value.
+    void ResetElapsedTime() { m_levelTime = 0; }
 
     // --- Frame state -------------------------------------------------------------------------------------
 
@@ -1044,7 +1053,8 @@ private:
     void SetupHudEffects();
     // The current popup's frame (stopped when the player skips); the steps all go at a restart.
     void UpdateTutorialStep(int32_t elapsedMs);
-    void ResetTutorialSteps();
+    // The current popup pointer cleared and the rotate, move, shoot, jump and rush lessons deleted.
+    void DeleteMovementTutorialSteps();
     bool FailLoad(const char* reason);
     // Lets go of the collada factory's scene flag when the level holds it.
     void ReleaseSceneFlag();

@@ -1,5 +1,6 @@
 #include "Level/CLevelRestart.h"
 
+#include "AI/CAIController.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
 #include "Level/CSpawnPointObject.h"
@@ -63,7 +64,17 @@ void CLevelRestart::SkipToNextCheckpoint() {
     }
 }
 
-void CLevelRestart::ResetToCheckpoint(int32_t spawnPointId) {
+void CLevelRestart::RestartFromCheckpoint() {
+    const int32_t spawnPointId = m_spawnPointId;
+    if (CAIController* ai = m_level.GetAIControllerOfLevel()) {
+        ai->Reset();
+    }
+    if (ILevelUi* ui = m_level.GetUi()) {
+        ui->HideDialogue();
+    }
+    m_level.HideDamageDirection();
+    ShowInitialSkyBox();
+    ClearTransientLayers();
     StopPreviousLife();
     ClearScriptState();
     ResetPerLifeState();
@@ -77,6 +88,10 @@ void CLevelRestart::ResetToCheckpoint(int32_t spawnPointId) {
     if (host != nullptr && host->ReadCheckpointInMemory()) {
         bkf::Printf("[level] checkpoint %d read back", m_level.GetCheckpointNumber());
     }
+    // The checkpoint brings back the weapons as saved; their upgrades apply on top.
+    if (CWeaponUpgrades* upgrades = CWeaponUpgrades::Get()) {
+        upgrades->ApplyAll();
+    }
     if (const CGameObject* player = m_level.GetPlayer()) {
         const vantor::core::vector3df& at = player->GetPosition();
         bkf::Printf("[level] the player restarts at spawn point %d (%.1f, %.1f, %.1f)", spawnPointId, at.X, at.Y, at.Z);
@@ -84,6 +99,26 @@ void CLevelRestart::ResetToCheckpoint(int32_t spawnPointId) {
     if (CSpawnPointObject* spawnPoint = m_level.FindSpawnPoint(spawnPointId)) {
         spawnPoint->StartSpawnScript();
     }
+}
+
+void CLevelRestart::ShowInitialSkyBox() {
+    m_level.m_currentSkyBox = m_level.m_defaultSkyBox;
+    for (size_t i = 0; i < m_level.m_skyBoxes.size(); ++i) {
+        if (const vantor::Ptr<CCustomSkyBoxSceneNode>& sky = m_level.m_skyBoxes[i].node) {
+            sky->setVisible(static_cast<int32_t>(i) == m_level.m_currentSkyBox);
+        }
+    }
+}
+
+void CLevelRestart::ClearTransientLayers() {
+    m_level.m_timedText.timeLeftMs = 0;
+    m_level.m_letterbox.current = 0;
+    // The interface owns the animation; the level lets go of it.
+    m_level.m_hudLayers.animPlayer = nullptr;
+    m_level.m_scriptFadeTimeLeft = -1;
+    m_level.m_scriptFadeDurationMs = -1;
+    m_level.m_scriptFadeKind = -1;
+    m_level.DeleteMovementTutorialSteps();
 }
 
 void CLevelRestart::StopPreviousLife() {
@@ -107,7 +142,6 @@ void CLevelRestart::ClearScriptState() {
     m_level.m_levelObjectiveText = -1;
     m_level.m_dialogHistory.clear();
     m_level.m_objectives.Reset();
-    m_level.ResetTutorialSteps();
     if (ILevelUi* ui = m_level.GetUi()) {
         ui->ResetQte();
     }
@@ -174,6 +208,12 @@ void CLevel::ResetForRespawn() {
     }
 }
 
-void CLevel::ResetToCheckpoint(int32_t spawnPointId) {
-    m_restart.ResetToCheckpoint(spawnPointId);
+void CLevel::RestartFromCheckpoint() {
+    m_restart.RestartFromCheckpoint();
+}
+
+void CLevel::StopLetterbox() {
+    m_letterbox.target = 0;
+    m_letterbox.start = m_letterbox.current;
+    m_letterbox.moving = false;
 }

@@ -143,10 +143,11 @@ void CLevel::UpdateTutorialStep(int32_t elapsedMs) {
     }
 }
 
-void CLevel::ResetTutorialSteps() {
+void CLevel::DeleteMovementTutorialSteps() {
+    // The popup is owned by its slot: only the pointer goes here, the slot deletes it (if it is one of these).
     m_tutorial.current = nullptr;
-    m_tutorial.hintKind = 0;
-    for (std::unique_ptr<ILevelPopup>& step : m_tutorial.steps) {
-        step.reset();
+    for (const int32_t kind : {CTutorialStep::KIND_ROTATE, CTutorialStep::KIND_MOVE, CTutorialStep::KIND_SHOOT,
+                               CTutorialStep::KIND_JUMP, CTutorialStep::KIND_RUSH}) {
+        m_tutorial.steps[static_cast<size_t>(kind)].reset();
     }
 }

@@ -202,6 +202,8 @@ public:
                               int32_t holdMs) = 0;
     // The dialogue box closes and the message lines go.
     virtual void HideMessages() {}
+    // Only the dialogue box closes (a restart from a checkpoint).
+    virtual void HideDialogue() {}
     // One message line of the level's message list.
     virtual void AddMessageLine(int32_t textId, int32_t durationMs, int32_t wrapWidth, int32_t fontKind) = 0;
     // A chat phrase of the player: a chat entry of the in-game overlay, shown for 3000 ms.

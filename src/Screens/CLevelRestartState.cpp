@@ -18,33 +18,49 @@ int CLevelRestartState::Enter() {
 }
 
 void CLevelRestartState::Update() {
-    if (m_updates >= kDoneUpdate) {
+    if (m_done) {
         return;
     }
     ++m_updates;
-    if (m_updates == kResetUpdate) {
-        // The reset runs at a frame time of 1 ms, so that nothing it starts steps far before play goes on.
-        if (CGame* game = GetGame()) {
+    if (m_updates < kStopUpdate) {
+        return;
+    }
+    CGame* game = GetGame();
+    CLevel* level = GetLevel();
+    if (m_updates == kStopUpdate) {
+        // The restart runs at a frame time of 1 ms, so that nothing it starts steps far before play goes on.
+        if (game != nullptr) {
             game->SetFrameRate(kResetFrameRate);
         }
-        // Nothing of the previous life goes on sounding. The level's one reset to its checkpoint does the
-        // work; the state only shows the loading screen.
+        // The bars go, nothing of the previous life goes on sounding, and the level's clock starts again.
+        if (level != nullptr) {
+            level->SetRestartSpawnPoint(m_spawnPointId);
+            level->StopLetterbox();
+            level->ResetElapsedTime();
+        }
         if (CSoundManager* sound = CSoundManager::Get()) {
             sound->StopAllSounds();
         }
-        if (CLevel* level = GetLevel()) {
-            level->ResetToCheckpoint(m_spawnPointId);
-        }
-    } else if (m_updates == kDoneUpdate) {
-        // This state and every screen above the level leave; nothing of this state is touched after. The theme
-        // the stops cut plays again.
-        if (CGame* game = GetGame()) {
-            game->SetFrameRate(kPlayFrameRate);
-            game->GetStateStack().PopToKind(StateTypeId::kGameplay);
-        }
-        if (CSoundManager* sound = CSoundManager::Get()) {
-            sound->RestartThemeSound();
-        }
+        m_levelBusy = level != nullptr && level->IsRestartBusy();
+        return;
+    }
+    if (m_levelBusy) {
+        m_levelBusy = level != nullptr && level->IsRestartBusy();
+        return;
+    }
+    // The update after the level's "not busy" restarts it. This state and every screen above the level leave
+    // first; nothing of this state is touched after the pop.
+    m_done = true;
+    if (game != nullptr) {
+        game->SetFrameRate(kPlayFrameRate);
+        game->GetStateStack().PopToKind(StateTypeId::kGameplay);
+    }
+    if (level != nullptr) {
+        level->RestartFromCheckpoint();
+    }
+    // The theme the stops cut plays again.
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->RestartThemeSound();
     }
 }
 

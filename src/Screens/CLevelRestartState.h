@@ -6,18 +6,19 @@
 #include <cstdint>
 
 // Restarts the running level in place, over the game-play state and whatever screens are above it (the pause
-// menu, the confirmation): the first update only shows the screen; the second resets the level to its
-// checkpoint (CLevel::ResetToCheckpoint: nothing of the previous life keeps running, the player comes back
-// alive at the spawn point, the checkpoint kept in memory, if any, is read back and the spawn script starts);
-// the third pops every state above the game-play state, this one included, and play goes on. Meanwhile it
-// paints a black screen with the loading text, whose dots grow with every paint. The music stops while the
-// level resets; once play goes on the theme plays again, fading in.
+// menu, the confirmation): the first update only shows the screen; the second stores the spawn point in the
+// level, opens the cut-scene bars, stops the sounds and sets the level time back to its start, and from then
+// on asks the level once per update whether it holds the restart back; the update after a "no" pops every
+// state above the game-play state, this one included, then restarts the level from its checkpoint
+// (CLevel::RestartFromCheckpoint: the transient layers clear, nothing of the previous life keeps running, the
+// player comes back alive at the spawn point, the checkpoint kept in memory, if any, is read back and the spawn
+// script starts) and plays the theme again. Meanwhile it paints a black screen with the loading text, whose
+// dots grow with every paint. The music stops while the level restarts.
 class CLevelRestartState : public gxGameState {
 public:
     static constexpr int kTypeId = StateTypeId::kLevelRestart;
-    // The update on which the level is reset, and the one on which the screens above the level leave.
-    static constexpr int32_t kResetUpdate = 2;
-    static constexpr int32_t kDoneUpdate = 3;
+    // The update that stops the sounds and the bars; the level restarts once it is not busy (the third update).
+    static constexpr int32_t kStopUpdate = 2;
     // The loading text's string id and font (medium), its anchor (right and bottom), and its margins from
     // the screen's right and bottom edges in units of the vertical scale.
     static constexpr int32_t kLoadingStringId = 299;
@@ -49,5 +50,7 @@ private:
     int32_t m_spawnPointId;
     // Updates since the state was pushed; it stops counting once done.
     int32_t m_updates = 0;
+    bool m_levelBusy = false;
+    bool m_done = false;
     int32_t m_dots = 0;
 };

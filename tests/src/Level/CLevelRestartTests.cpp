@@ -4,8 +4,10 @@
 // previous life keeps running (a hook waiting at the restart neither finishes later nor blocks its own
 // start in the new life).
 #include "Level/CLevel.h"
+#include "Level/CTutorialStep.h"
 
 #include "Data/CDataStream.h"
+#include "HUD/CSpriteAnimPlayer.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Objects/Records/CComponentPlayerBaseComponent.h"
 #include "Player/PlayerBaseComponent.h"
@@ -13,6 +15,7 @@
 #include "Script/CScriptManager.h"
 
 #include "tests/src/Level/QuietLevelHost.h"
+#include "tests/src/Level/RecordingLevelUi.h"
 #include "tests/src/Objects/ZoneWorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +90,8 @@ protected:
         const size_t asked = host.respawns.size();
         level.RestartLevel(true);
         ASSERT_EQ(host.respawns.size(), asked + 1);
-        level.ResetToCheckpoint(host.respawns.back());
+        level.SetRestartSpawnPoint(host.respawns.back());
+        level.RestartFromCheckpoint();
     }
     int Run(const std::string& chunk) { return scripts->LoadChunk(chunk.data(), chunk.size(), "test", true); }
     // The global table "log" as one text.
@@ -190,6 +194,63 @@ TEST_F(CLevelRestartTest, AHookWaitingAtTheRestartNeitherFinishesLaterNorBlocksI
     EXPECT_EQ(scripts->StartThread(hook.Get(), 0, nullptr, 300), CScriptManager::START_STARTED);
     scripts->Update(1000);
     EXPECT_EQ(Log(), "entered level entered done ") << "the old life's wait never completes";
+}
+
+TEST_F(CLevelRestartTest, ARestartDuringACutsceneClearsEveryTransientLayerAndKeepsTheOtherLessons) {
+    auto recorder = std::make_unique<leveltest::RecordingLevelUi>();
+    leveltest::RecordingLevelUi* ui = recorder.get();
+    level.SetUi(std::move(recorder));
+    level.AddSkyBox({"day", 1, {}}, true);
+    level.AddSkyBox({"night", 2, {}}, false);
+    level.SetSkybox(2);
+    ASSERT_EQ(level.GetCurrentSkyBox(), 1);
+    // The bars closed, a fade holding its colour, a timed text and a sprite animation on screen.
+    level.BeginCutscene({}, 0, false);
+    level.GetLetterbox().current = CLevel::kLetterboxClosedMs;
+    level.GetLetterbox().moving = false;
+    level.StartScriptFade(0, CLevel::SCRIPT_FADE_OUT, 0x000000);
+    level.GetTimedText().timeLeftMs = 4000;
+    CSpriteAnimPlayer animation(0, 0, nullptr);
+    level.GetHudLayers().animPlayer = &animation;
+    const int32_t kept[] = {CTutorialStep::KIND_RELOAD, CTutorialStep::KIND_IRON_SIGHT,
+                            CTutorialStep::KIND_JEEP_MACHINE_GUN};
+    const int32_t deleted[] = {CTutorialStep::KIND_ROTATE, CTutorialStep::KIND_MOVE, CTutorialStep::KIND_SHOOT,
+                               CTutorialStep::KIND_JUMP, CTutorialStep::KIND_RUSH};
+    for (const int32_t kind : kept) {
+        ASSERT_NE(level.StartTutorialStep(kind, 0, false), nullptr) << kind;
+    }
+    for (const int32_t kind : deleted) {
+        ASSERT_NE(level.StartTutorialStep(kind, 0, false), nullptr) << kind;
+    }
+    ASSERT_EQ(level.GetCurrentTutorialStep(), level.GetTutorialStep(CTutorialStep::KIND_RUSH));
+
+    level.StopLetterbox();
+    EXPECT_EQ(level.GetLetterbox().target, 0);
+    EXPECT_FALSE(level.GetLetterbox().moving);
+    EXPECT_FALSE(level.IsRestartBusy());
+    level.SetRestartSpawnPoint(-1);
+    level.RestartFromCheckpoint();
+
+    EXPECT_EQ(level.GetLetterbox().current, 0);
+    EXPECT_FALSE(level.GetLetterbox().moving);
+    EXPECT_EQ(level.GetScriptFadeKind(), -1);
+    EXPECT_EQ(level.GetScriptFadeAlpha(), 0);
+    EXPECT_EQ(level.GetTimedText().timeLeftMs, 0);
+    EXPECT_EQ(level.GetHudLayers().animPlayer, nullptr);
+    EXPECT_EQ(level.GetCurrentSkyBox(), 0) << "the initial sky box replaces the script's";
+    EXPECT_EQ(ui->dialogueHides, 1);
+    EXPECT_EQ(level.GetCurrentTutorialStep(), nullptr);
+    for (const int32_t kind : kept) {
+        EXPECT_NE(level.GetTutorialStep(kind), nullptr) << kind;
+    }
+    for (const int32_t kind : deleted) {
+        EXPECT_EQ(level.GetTutorialStep(kind), nullptr) << kind;
+    }
+    // The deleted rush step was the current popup: the next frames step no popup (a stale one would be a
+    // use after free).
+    level.Update(16);
+    level.Update(16);
+    EXPECT_EQ(level.GetCurrentTutorialStep(), nullptr);
 }
 
 } // namespace

@@ -20,6 +20,7 @@ public:
     bool weaponsControl = true;
     bool itemsControl = true;
     int messageHides = 0;
+    int dialogueHides = 0;
     bool schemeFlag = false;
     struct SDialogue {
         std::vector<int32_t> textIds;
@@ -41,6 +42,7 @@ public:
     void SetHudShield(bool shown) override { shield = shown; }
     void ShowHudGrenadeButton(bool shown) override { grenadeButton = shown; }
     void HideMessages() override { ++messageHides; }
+    void HideDialogue() override { ++dialogueHides; }
     void SetControlSchemeFlag(bool flag) override { schemeFlag = flag; }
     void SetTutorialAction(int32_t action) override { tutorialActions.push_back(action); }
     bool ShowDialogue(const std::vector<int32_t>& textIds, const std::vector<CLevel::SDialogName>& /*speakers*/,

@@ -11,7 +11,10 @@
 #include "Game/GameFonts.h"
 #include "HUD/CSpriteManager.h"
 #include "GameThread/GameThreadState.h"
+#include "Level/CLevel.h"
+#include "Screens/CGameplayState.h"
 #include "Sound/CSoundManager.h"
+#include "tests/src/Level/QuietLevelHost.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +120,7 @@ TEST(CLevelRestartStateFlowTest, TheThirdUpdatePopsThePauseMenuAndTheDialogAbove
     auto* restart = new CLevelRestartState(-1);
     stack.PushState(restart);
     EXPECT_EQ(sounds.calls, (std::vector<std::string>{"stop music"}));
-    for (int update = 1; update < CLevelRestartState::kDoneUpdate; ++update) {
+    for (int update = 1; update < 3; ++update) {
         stack.UpdateTop();
         EXPECT_EQ(stack.GetTop(), restart) << update;
     }
@@ -129,6 +132,51 @@ TEST(CLevelRestartStateFlowTest, TheThirdUpdatePopsThePauseMenuAndTheDialogAbove
     EXPECT_EQ(stack.GetTopIndex(), 0);
     EXPECT_EQ(exits, 2) << "the pause menu and the dialog";
     EXPECT_EQ(sounds.calls, (std::vector<std::string>{"stop music", "stop all", "theme over the level"}));
+}
+
+// The application's side of the restart: the checkpoint reads, each noted with the stack's top at that moment.
+class CheckpointReadHost : public tests::QuietLevelHost {
+public:
+    bool ReadCheckpointInMemory() override {
+        const gxGameState* top = GetGame()->GetStateStack().GetTop();
+        reads.emplace_back(top != nullptr && top->IsType(StateTypeId::kGameplay) ? "read over the level" : "read");
+        return false;
+    }
+    std::vector<std::string> reads;
+};
+
+TEST(CLevelRestartStateFlowTest, TheThirdUpdatePopsToTheLevelBeforeItRestartsFromTheCheckpoint) {
+    int exits = 0;
+    ScreensTestGame game;
+    RestartSounds sounds;
+    CheckpointReadHost host;
+    SetLevelHost(&host);
+    CStateStack& stack = game.Stack();
+    auto* gameplay = new CGameplayState(std::make_unique<CLevel>());
+    CLevel& level = *gameplay->GetLevel();
+    stack.PushState(gameplay);
+    stack.PushState(new CountingState(&exits, StateTypeId::kMessageNotice));
+    auto* restart = new CLevelRestartState(7);
+    stack.PushState(restart);
+    level.SetLevelTime(65000);
+    level.GetLetterbox().current = CLevel::kLetterboxClosedMs;
+    level.GetLetterbox().target = CLevel::kLetterboxClosedMs;
+
+    stack.UpdateTop();
+    EXPECT_EQ(level.GetLevelTime(), 65000) << "the first update only shows the screen";
+    stack.UpdateTop();
+    EXPECT_EQ(stack.GetTop(), restart);
+    EXPECT_EQ(level.GetLevelTime(), 0);
+    EXPECT_EQ(level.GetLetterbox().target, 0) << "the bars open";
+    EXPECT_TRUE(host.reads.empty()) << "no restart before the level says it is not busy";
+    stack.UpdateTop();
+    EXPECT_EQ(host.reads, (std::vector<std::string>{"read over the level"})) << "one read, after the pop";
+    EXPECT_EQ(stack.GetTop(), gameplay);
+    EXPECT_EQ(stack.GetTopIndex(), 0) << "only the game-play state is left";
+    EXPECT_EQ(exits, 1) << "the confirmation";
+    EXPECT_EQ(level.GetLevelTime(), 0);
+    EXPECT_EQ(level.GetLetterbox().current, 0);
+    SetLevelHost(nullptr);
 }
 
 } // namespace
