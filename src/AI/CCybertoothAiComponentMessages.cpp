@@ -1,0 +1,113 @@
+// What the cybertooth hears from its health (hits and death), its ragdoll and its clips, and how its recovery and
+// death states end.
+#include "AI/CCybertoothAiComponent.h"
+
+#include "AI/CAIController.h"
+#include "AI/CAwarenessComponent.h"
+#include "Anim/CStatesSetComponent.h"
+#include "Objects/CGameObject.h"
+#include "Physics/CPhysicsRagdollComponent.h"
+#include "Player/CHealthComponent.h"
+#include "Player/TDamageInfo.h"
+
+namespace {
+
+constexpr int32_t kHurtFadeMs = 250;
+constexpr int32_t kFlamesFadeMs = 250;
+constexpr int32_t kRagdollGetUpMs = 400;
+// Hit parts that stagger a front leg.
+constexpr int32_t kRightLegParts[] = {12, 13};
+constexpr int32_t kLeftLegParts[] = {10, 11};
+
+bool IsOneOf(int32_t value, const int32_t (&values)[2]) {
+    return value == values[0] || value == values[1];
+}
+
+} // namespace
+
+void CCybertoothAiComponent::OnMessage(int message, void* parameter) {
+    if (m_inert) {
+        return;
+    }
+    switch (message) {
+    case CHealthComponent::kMessageHit:
+        OnHit(static_cast<const TDamageInfo*>(parameter));
+        break;
+    case CHealthComponent::kMessageDied:
+        OnDeath(static_cast<const TDamageInfo*>(parameter));
+        break;
+    case CPhysicsRagdollComponent::kMessageStarted:
+        PlayActionState(m_rows[ROW_RAGDOLL_POSTURE], 0);
+        SetBehaviourState(STATE_RECOVER);
+        break;
+    case CPhysicsRagdollComponent::kMessageGotUp:
+        if (m_layers.physics >= 0) {
+            m_states->SetTransitionWeight(m_layers.physicsRoot, 1.0f, 1);
+            m_states->StartTransition(m_layers.physicsRoot, -1, kRagdollGetUpMs, 1);
+        }
+        PlayActionState(m_rows[ROW_GET_UP_AFTER_REPEL], 0);
+        SetBehaviourState(STATE_RECOVER);
+        break;
+    default:
+        break;
+    }
+}
+
+void CCybertoothAiComponent::OnHit(const TDamageInfo* damage) {
+    if (damage == nullptr) {
+        return;
+    }
+    if ((m_mode == MODE_IDLE || m_mode == MODE_PATROL) && damage->source != nullptr) {
+        m_awareness->SetAlertState(true, false, damage->source);
+    }
+    if (m_state >= STATE_JUMP_TO_POINT && m_state <= STATE_DEATH) {
+        return;
+    }
+    const int32_t part = damage->hit.bodyIndex;
+    ERow row = ROW_HURT_BODY;
+    if (IsOneOf(part, kRightLegParts)) {
+        row = ROW_HURT_FRONT_RIGHT_LEG;
+    } else if (IsOneOf(part, kLeftLegParts)) {
+        row = ROW_HURT_FRONT_LEFT_LEG;
+    }
+    PlayActionState(m_rows[row], kHurtFadeMs);
+    SetBehaviourState(STATE_RECOVER);
+}
+
+void CCybertoothAiComponent::OnDeath(const TDamageInfo* damage) {
+    if (CAIController* ai = GetAIController()) {
+        ai->RemoveActiveEnemy(m_owner);
+    }
+    SetMode(MODE_DYING);
+    // A missing record counts as an ordinary death.
+    const int32_t kind = damage != nullptr ? damage->kind : -1;
+    if (kind == kKindRagdollDeath) {
+        SetBehaviourState(STATE_RECOVER);
+        return;
+    }
+    SetBehaviourState(STATE_DEATH);
+    // Burning, it plays its death in flames where its state set has one; plainly otherwise.
+    if (kind == kKindFlames && m_rows[ROW_DEATH_FLAMES] >= 0) {
+        PlayActionState(m_rows[ROW_DEATH_FLAMES], kFlamesFadeMs);
+    }
+}
+
+void CCybertoothAiComponent::UpdateEndings() {
+    if (GetActionRow() != m_rows[ROW_NONE]) {
+        return;
+    }
+    switch (m_state) {
+    case STATE_RECOVER:
+        if (m_mode == MODE_DYING) {
+            SetBehaviourState(STATE_DEATH);
+        } else {
+            SetBehaviourState(STATE_IDLE);
+        }
+        break;
+    case STATE_DEATH:
+        m_health->Kill();
+        break;
+    default:
+        break;
+    }
+}
