@@ -7,6 +7,7 @@
 #include "Anim/CStatesSetComponent.h"
 #include "Data/CDataStream.h"
 #include "Level/CZone.h"
+#include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentFactory.h"
 #include "Objects/Records/CComponentCybertoothAi.h"
@@ -88,6 +89,7 @@ void CCybertoothAiComponent::Init() {
     m_states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET));
     m_health = static_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH));
     m_awareness = static_cast<CAwarenessComponent*>(m_owner->GetComponent(COMPONENT_AWARENESS));
+    m_navigation = static_cast<GroundNavigationComponent*>(m_owner->GetComponent(COMPONENT_GROUND_NAVIGATION));
     m_inert = m_cybertoothData == nullptr || m_animation == nullptr || m_states == nullptr || m_health == nullptr ||
               m_awareness == nullptr;
     if (m_inert) {
@@ -132,8 +134,7 @@ void CCybertoothAiComponent::Update(int elapsedMs) {
     if (m_inert || !m_owner->IsActive()) {
         return;
     }
-    m_stateTimer -= elapsedMs;
-    UpdateEndings();
+    UpdateState(elapsedMs);
     m_jumpCooldown -= elapsedMs;
 }
 
@@ -179,6 +180,9 @@ bool CCybertoothAiComponent::SetBehaviourState(int32_t state) {
         m_stateTimer = kIdleTimerMs;
         PlayActionState(m_rows[ROW_IDLE], kBlendMs);
         break;
+    case STATE_JUMP_TO_POINT:
+        EnterJumpToPoint();
+        break;
     case STATE_RECOVER:
         break;
     case STATE_DEATH:
@@ -188,8 +192,32 @@ bool CCybertoothAiComponent::SetBehaviourState(int32_t state) {
         // The unused state, and the moving, biting and jumping states this build does not drive yet.
         return false;
     }
+    if (m_state == STATE_JUMP_TO_POINT && state != STATE_JUMP_TO_POINT && m_navigation != nullptr) {
+        m_navigation->SetMoveMode(1);
+        m_navigation->Stop();
+    }
     m_state = state;
     return true;
+}
+
+void CCybertoothAiComponent::UpdateState(int elapsedMs) {
+    m_stateTimer -= elapsedMs;
+    switch (m_state) {
+    case STATE_JUMP_TO_POINT:
+        UpdateJumpToPoint(elapsedMs);
+        break;
+    case STATE_RECOVER:
+    case STATE_DEATH:
+        UpdateEndings();
+        break;
+    default:
+        break;
+    }
+}
+
+bool CCybertoothAiComponent::JumpToPoint(const vector3df& point) {
+    m_jumpPoint = point;
+    return SetBehaviourState(STATE_JUMP_TO_POINT);
 }
 
 void CCybertoothAiComponent::PlayActionState(int32_t row, int32_t fadeMs) {

@@ -16,6 +16,7 @@ class CAnimationComponent;
 class CAwarenessComponent;
 class CComponentCybertoothAi;
 class CHealthComponent;
+class GroundNavigationComponent;
 class CStatesSetComponent;
 class CZone;
 struct TDamageInfo;
@@ -92,6 +93,8 @@ public:
     // Death kinds: burning, and thrown as a ragdoll (which recovers before it dies).
     static constexpr int32_t kKindFlames = 13;
     static constexpr int32_t kKindRagdollDeath = 16;
+    // A flight to a point lasts at most its predicted time plus this; then the creature falls to the ground.
+    static constexpr float kFlightCapSlackS = 1.0f;
 
     // The heading and speed value of its locomotion blend, each easing toward its target.
     struct SLocomotion {
@@ -133,6 +136,11 @@ public:
     void SetMode(int32_t mode);
     bool SetBehaviourState(int32_t state);
     void PlayActionState(int32_t row, int32_t fadeMs);
+    // Stores the velocity that carries it to the jump point at the launch speed against the gravity; the flight
+    // time in seconds (0 for no flight).
+    float ComputeJumpVelocity(float launchSpeed, float gravity);
+    // Jumps to the point (state 4); false when refused.
+    bool JumpToPoint(const vantor::core::vector3df& point);
     // Eases the locomotion toward the navigation's velocity, feeds the "Move" blender and aligns to the ground.
     void UpdateMoveBlend(int elapsedMs);
     // Tilts the body to the ground under its pelvis and neck and sets it on it; upright without ground under the
@@ -148,8 +156,13 @@ public:
     int32_t GetRow(ERow row) const { return m_rows[row]; }
     int32_t GetActionRow() const;
     const CComponentCybertoothAi* GetCybertoothData() const { return m_cybertoothData; }
+    const SCreatureActionLayers& GetLayers() const { return m_layers; }
     const SLocomotion& GetLocomotion() const { return m_locomotion; }
     float GetSpeedFactor() const { return m_speedFactor; }
+    int32_t GetJumpKind() const { return m_jumpKind; }
+    const vantor::core::vector3df& GetJumpVelocity() const { return m_jumpVelocity; }
+    const vantor::core::vector3df& GetJumpPoint() const { return m_jumpPoint; }
+    float GetFlightLeft() const { return m_flightLeft; }
     int32_t GetPatrolPointId() const { return m_patrolPointId; }
     bool IsInert() const { return m_inert; }
 
@@ -159,6 +172,10 @@ private:
     // Recovery and death end when the action layer is back to "None": recovery to idle (death while dying),
     // death by killing the health component.
     void UpdateEndings();
+    void UpdateState(int elapsedMs);
+    void EnterJumpToPoint();
+    void UpdateJumpToPoint(int elapsedMs);
+    void FlyToPoint(float seconds);
 
     const CComponentCybertoothAi* m_cybertoothData = nullptr;
     std::unique_ptr<IComponentData> m_ownConfig;
@@ -168,6 +185,7 @@ private:
     CStatesSetComponent* m_states = nullptr;
     CHealthComponent* m_health = nullptr;
     CAwarenessComponent* m_awareness = nullptr;
+    GroundNavigationComponent* m_navigation = nullptr;
     // Set when the data or a required sibling is missing.
     bool m_inert = true;
 
@@ -180,7 +198,14 @@ private:
     int32_t m_patrolPointId = -1;
     int32_t m_awarenessTimer = 0;
     int32_t m_jumpCooldown = 0;
+    // -1 on the ground; in flight 0 level, 1 up, 2 down.
     int32_t m_jumpKind = -1;
+    // The state began with a turn clip.
+    bool m_turning = false;
+    vantor::core::vector3df m_jumpPoint;
+    vantor::core::vector3df m_jumpVelocity;
+    // The flight time still allowed before the creature just falls.
+    float m_flightLeft = 0.0f;
     ObjectHandle m_target;
     int32_t m_meleeSector = -1;
 
