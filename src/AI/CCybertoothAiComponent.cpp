@@ -135,6 +135,7 @@ void CCybertoothAiComponent::Update(int elapsedMs) {
         return;
     }
     UpdateState(elapsedMs);
+    UpdateAwareness(elapsedMs);
     m_jumpCooldown -= elapsedMs;
 }
 

@@ -136,6 +136,14 @@ public:
     void SetMode(int32_t mode);
     bool SetBehaviourState(int32_t state);
     void PlayActionState(int32_t row, int32_t fadeMs);
+    // Takes the target its awareness selects at intervals; without one, the player whose view holds its head
+    // (when its data asks). A target found turns idling or patrolling into a chase; losing it, back to idle.
+    void UpdateAwareness(int elapsedMs);
+    // A new target gives back the melee sector held around the old one.
+    void SetTarget(CGameObject* target);
+    CGameObject* GetTarget() const { return m_target.Get(); }
+    // Its neck's point in the world (its position without a neck node).
+    vantor::core::vector3df HeadPoint() const;
     // Stores the velocity that carries it to the jump point at the launch speed against the gravity; the flight
     // time in seconds (0 for no flight).
     float ComputeJumpVelocity(float launchSpeed, float gravity);
