@@ -181,6 +181,12 @@ bool CCybertoothAiComponent::SetBehaviourState(int32_t state) {
         m_stateTimer = kIdleTimerMs;
         PlayActionState(m_rows[ROW_IDLE], kBlendMs);
         break;
+    case STATE_BITE:
+        if (!CanBite()) {
+            return false;
+        }
+        EnterBite();
+        break;
     case STATE_JUMP_TO_POINT:
         EnterJumpToPoint();
         break;
@@ -204,6 +210,9 @@ bool CCybertoothAiComponent::SetBehaviourState(int32_t state) {
 void CCybertoothAiComponent::UpdateState(int elapsedMs) {
     m_stateTimer -= elapsedMs;
     switch (m_state) {
+    case STATE_BITE:
+        UpdateBite();
+        break;
     case STATE_JUMP_TO_POINT:
         UpdateJumpToPoint(elapsedMs);
         break;

@@ -92,6 +92,11 @@ public:
     static const char* const kRowNames[kRowCount];
     // Death kinds: burning, and thrown as a ragdoll (which recovers before it dies).
     static constexpr int32_t kKindFlames = 13;
+    // Damage kinds of its bites and strikes, by side.
+    static constexpr int32_t kKindStrikeLeft = 11;
+    static constexpr int32_t kKindStrikeRight = 12;
+    // The track event of its bites and strikes.
+    static constexpr int32_t kEventStrike = 5;
     static constexpr int32_t kKindRagdollDeath = 16;
     // A flight to a point lasts at most its predicted time plus this; then the creature falls to the ground.
     static constexpr float kFlightCapSlackS = 1.0f;
@@ -139,6 +144,10 @@ public:
     // Takes the target its awareness selects at intervals; without one, the player whose view holds its head
     // (when its data asks). A target found turns idling or patrolling into a chase; losing it, back to idle.
     void UpdateAwareness(int elapsedMs);
+    // Lands the bite on a target within the attack distance and in front; a landed bite restarts the cooldown.
+    void Bite();
+    int32_t GetJumpCooldown() const { return m_jumpCooldown; }
+    void SetJumpCooldown(int32_t ms) { m_jumpCooldown = ms; }
     // A new target gives back the melee sector held around the old one.
     void SetTarget(CGameObject* target);
     CGameObject* GetTarget() const { return m_target.Get(); }
@@ -181,6 +190,11 @@ private:
     // death by killing the health component.
     void UpdateEndings();
     void UpdateState(int elapsedMs);
+    // Whether the target lies within the attack band.
+    bool CanBite() const;
+    void EnterBite();
+    void UpdateBite();
+    void RestartJumpCooldown();
     void EnterJumpToPoint();
     void UpdateJumpToPoint(int elapsedMs);
     void FlyToPoint(float seconds);

@@ -29,6 +29,13 @@ void CCybertoothAiComponent::OnMessage(int message, void* parameter) {
     if (m_inert) {
         return;
     }
+    if (message == CStatesSetComponent::kMessageTrackEvent && m_state == STATE_BITE && parameter != nullptr) {
+        const auto* event = static_cast<const CStatesSetComponent::STrackEvent*>(parameter);
+        if (event->id == kEventStrike && event->layer == m_layers.current) {
+            Bite();
+        }
+        return;
+    }
     switch (message) {
     case CHealthComponent::kMessageHit:
         OnHit(static_cast<const TDamageInfo*>(parameter));

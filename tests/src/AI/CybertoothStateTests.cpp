@@ -182,6 +182,44 @@ TEST_F(CybertoothTest, ItDiesPlainlyBurningOrThrown) {
     EXPECT_EQ(cybertooth.GetState(), Cybertooth::STATE_DEATH);
 }
 
+TEST_F(CybertoothTest, ABiteNeedsRangeAndFacingAtTheEventAndOnlyALandedOneRestartsTheCooldown) {
+    struct SCase {
+        vector3df at;
+        bool lands;
+    };
+    // Facing +y: reach 4, and a cosine above 0.819 to the target.
+    const SCase cases[] = {
+        {{0.0f, 3.0f, 0.0f}, true},   {{1.5f, 2.5f, 0.0f}, true},  {{0.0f, 4.5f, 0.0f}, false},
+        {{2.0f, 2.0f, 0.0f}, false},  {{3.0f, 0.5f, 0.0f}, false}, {{0.0f, -3.0f, 0.0f}, false},
+    };
+    for (const SCase& test : cases) {
+        SCOPED_TRACE(test.at.X * 100.0f + test.at.Y);
+        Cybertooth& cybertooth = MakeCybertooth();
+        CGameObject& target = Runner({0.0f, 3.0f, 0.0f});
+        cybertooth.SetTarget(&target);
+        ASSERT_TRUE(cybertooth.SetBehaviourState(Cybertooth::STATE_BITE));
+        const std::string playing = PlayingRow(cybertooth);
+        EXPECT_TRUE(playing == "AttackLeft" || playing == "AttackRight") << playing;
+        target.SetPosition(test.at);
+        cybertooth.SetJumpCooldown(-1);
+        const auto& health = *static_cast<CHealthComponent*>(target.GetComponent(COMPONENT_HEALTH));
+        const float before = health.GetHealth();
+        cybertooth.Bite();
+        EXPECT_EQ(health.GetHealth() < before, test.lands);
+        if (test.lands) {
+            EXPECT_GE(cybertooth.GetJumpCooldown(), 2000);
+            EXPECT_LE(cybertooth.GetJumpCooldown(), 4000);
+        } else {
+            EXPECT_EQ(cybertooth.GetJumpCooldown(), -1);
+        }
+        objects.pop_back();
+    }
+    // Out of the attack band, the bite is refused.
+    Cybertooth& cybertooth = MakeCybertooth();
+    cybertooth.SetTarget(&Runner({0.0f, 9.0f, 0.0f}));
+    EXPECT_FALSE(cybertooth.SetBehaviourState(Cybertooth::STATE_BITE));
+}
+
 TEST_F(CybertoothTest, ALevelScriptsSetStateBlendsACybertooth) {
     CScriptManager* scripts = CScriptManager::GetInstance();
     ASSERT_NE(scripts, nullptr);
