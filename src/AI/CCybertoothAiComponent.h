@@ -19,6 +19,7 @@ class CHealthComponent;
 class GroundNavigationComponent;
 class CStatesSetComponent;
 class CZone;
+struct SScriptCommand;
 struct TDamageInfo;
 
 // The behaviour of component type id 87: the cybertooth, a large four-legged creature that patrols, runs at its
@@ -184,6 +185,7 @@ public:
     bool IsInert() const { return m_inert; }
 
 private:
+    void OnScriptCommand(const SScriptCommand* command);
     void OnHit(const TDamageInfo* damage);
     void OnDeath(const TDamageInfo* damage);
     // Recovery and death end when the action layer is back to "None": recovery to idle (death while dying),

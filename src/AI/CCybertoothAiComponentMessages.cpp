@@ -6,6 +6,7 @@
 #include "AI/CAwarenessComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Objects/CGameObject.h"
+#include "Objects/SScriptCommand.h"
 #include "Physics/CPhysicsRagdollComponent.h"
 #include "Player/CHealthComponent.h"
 #include "Player/TDamageInfo.h"
@@ -37,6 +38,9 @@ void CCybertoothAiComponent::OnMessage(int message, void* parameter) {
         return;
     }
     switch (message) {
+    case SScriptCommand::kMessage:
+        OnScriptCommand(static_cast<const SScriptCommand*>(parameter));
+        break;
     case CHealthComponent::kMessageHit:
         OnHit(static_cast<const TDamageInfo*>(parameter));
         break;
@@ -57,6 +61,21 @@ void CCybertoothAiComponent::OnMessage(int message, void* parameter) {
         break;
     default:
         break;
+    }
+}
+
+void CCybertoothAiComponent::OnScriptCommand(const SScriptCommand* command) {
+    if (command == nullptr) {
+        return;
+    }
+    if (command->name == "imobile") {
+        // Held: every state that ends goes back to idle. Released: it looks round at once.
+        if (!command->params.empty() && command->params[0].flag) {
+            SetMode(MODE_IMMOBILE);
+        } else {
+            SetMode(MODE_IDLE);
+            m_awarenessTimer = 0;
+        }
     }
 }
 

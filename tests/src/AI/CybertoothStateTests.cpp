@@ -87,6 +87,11 @@ protected:
         return seen;
     }
 
+    static void Command(CGameObject& object, const char* name, std::vector<paramData> params = {}) {
+        SScriptCommand command{name, std::move(params)};
+        object.SendMessage(SScriptCommand::kMessage, &command);
+    }
+
     std::unique_ptr<CGameObjectManager> cybertoothLibrary;
 };
 
@@ -218,6 +223,34 @@ TEST_F(CybertoothTest, ABiteNeedsRangeAndFacingAtTheEventAndOnlyALandedOneRestar
     Cybertooth& cybertooth = MakeCybertooth();
     cybertooth.SetTarget(&Runner({0.0f, 9.0f, 0.0f}));
     EXPECT_FALSE(cybertooth.SetBehaviourState(Cybertooth::STATE_BITE));
+}
+
+TEST_F(CybertoothTest, HeldImmobileEveryFinishedStateGoesBackToIdle) {
+    for (const int32_t state : {Cybertooth::STATE_BITE, Cybertooth::STATE_JUMP_TO_POINT, Cybertooth::STATE_RECOVER}) {
+        SCOPED_TRACE(state);
+        Cybertooth& cybertooth = MakeCybertooth();
+        Command(*cybertooth.GetOwner(), "imobile", {Flag(true)});
+        EXPECT_EQ(cybertooth.GetMode(), Cybertooth::MODE_IMMOBILE);
+        cybertooth.SetTarget(&Runner({0.0f, 3.0f, 0.0f}));
+        if (state == Cybertooth::STATE_JUMP_TO_POINT) {
+            ASSERT_TRUE(cybertooth.JumpToPoint({0.0f, 6.0f, 0.0f}));
+        } else if (state == Cybertooth::STATE_RECOVER) {
+            TDamageInfo hit;
+            hit.amount = 1.0f;
+            cybertooth.OnMessage(CHealthComponent::kMessageHit, &hit);
+            EXPECT_EQ(PlayingRow(cybertooth), "HurtBody");
+        } else {
+            ASSERT_TRUE(cybertooth.SetBehaviourState(state));
+        }
+        ASSERT_EQ(cybertooth.GetState(), state);
+        int frames = 0;
+        RunWhileIn(cybertooth, state, 150, frames);
+        EXPECT_EQ(cybertooth.GetState(), Cybertooth::STATE_IDLE);
+        EXPECT_EQ(cybertooth.GetMode(), Cybertooth::MODE_IMMOBILE);
+        Command(*cybertooth.GetOwner(), "imobile", {Flag(false)});
+        EXPECT_EQ(cybertooth.GetMode(), Cybertooth::MODE_IDLE);
+        objects.pop_back();
+    }
 }
 
 TEST_F(CybertoothTest, ALevelScriptsSetStateBlendsACybertooth) {
