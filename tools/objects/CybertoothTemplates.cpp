@@ -52,19 +52,19 @@ constexpr const char* kCybertoothStateTree = R"(<statetree>
 )";
 
 // Bites and strikes strike a quarter into their clips.
-constexpr Cybertooth::ERow kStrikingRows[] = {Cybertooth::ROW_ATTACK_LEFT, Cybertooth::ROW_ATTACK_RIGHT,
+constexpr Cybertooth::ERow kCybertoothStrikingRows[] = {Cybertooth::ROW_ATTACK_LEFT, Cybertooth::ROW_ATTACK_RIGHT,
                                               Cybertooth::ROW_JUMP_AIR_ATTACK_LEFT,
                                               Cybertooth::ROW_JUMP_AIR_ATTACK_RIGHT};
-constexpr int32_t kStrikeEvent = 5;
+constexpr int32_t kCybertoothStrikeEvent = 5;
 
 // Rows held until the creature plays another.
-constexpr Cybertooth::ERow kLoopingRows[] = {Cybertooth::ROW_RAGDOLL_POSTURE, Cybertooth::ROW_IDLE,
+constexpr Cybertooth::ERow kCybertoothLoopingRows[] = {Cybertooth::ROW_RAGDOLL_POSTURE, Cybertooth::ROW_IDLE,
                                              Cybertooth::ROW_RUN_FRONT,       Cybertooth::ROW_WALK_FRONT,
                                              Cybertooth::ROW_JUMP_AIR,        Cybertooth::ROW_JUMP_UP_AIR,
                                              Cybertooth::ROW_JUMP_DOWN_AIR};
 
 // Where a row goes when its clip ends; "None" for the others.
-constexpr std::pair<Cybertooth::ERow, Cybertooth::ERow> kFollowUps[] = {
+constexpr std::pair<Cybertooth::ERow, Cybertooth::ERow> kCybertoothFollowUps[] = {
     {Cybertooth::ROW_JUMP_START, Cybertooth::ROW_JUMP_AIR},
     {Cybertooth::ROW_JUMP_ATTACK_START, Cybertooth::ROW_JUMP_AIR},
     {Cybertooth::ROW_JUMP_UP_START, Cybertooth::ROW_JUMP_UP_AIR},
@@ -73,8 +73,8 @@ constexpr std::pair<Cybertooth::ERow, Cybertooth::ERow> kFollowUps[] = {
     {Cybertooth::ROW_JUMP_AIR_ATTACK_RIGHT, Cybertooth::ROW_JUMP_AIR},
 };
 
-int32_t FollowUpOf(Cybertooth::ERow row) {
-    for (const auto& [from, to] : kFollowUps) {
+int32_t CybertoothFollowUpOf(Cybertooth::ERow row) {
+    for (const auto& [from, to] : kCybertoothFollowUps) {
         if (from == row) {
             return to;
         }
@@ -82,7 +82,7 @@ int32_t FollowUpOf(Cybertooth::ERow row) {
     return Cybertooth::ROW_NONE;
 }
 
-int32_t RowCount(const SCybertoothTemplates& cybertooth) {
+int32_t CybertoothRowCount(const SCybertoothTemplates& cybertooth) {
     // "DeathFlames" is the last row: leaving it out leaves the others in place.
     return cybertooth.withFlames ? Cybertooth::kRowCount : Cybertooth::ROW_DEATH_FLAMES;
 }
@@ -129,21 +129,21 @@ CComponentCybertoothAi CybertoothRecord() {
 
 CComponentStateSet CybertoothStateSet(const SCybertoothTemplates& cybertooth) {
     CComponentStateSet states;
-    for (int32_t row = 0; row < RowCount(cybertooth); ++row) {
+    for (int32_t row = 0; row < CybertoothRowCount(cybertooth); ++row) {
         const auto which = static_cast<Cybertooth::ERow>(row);
         CContainerState state;
         state.name = Cybertooth::kRowNames[row];
         state.index = row;
-        state.loop = std::find(std::begin(kLoopingRows), std::end(kLoopingRows), which) != std::end(kLoopingRows);
-        state.nextState = state.loop ? -1 : FollowUpOf(which);
+        state.loop = std::find(std::begin(kCybertoothLoopingRows), std::end(kCybertoothLoopingRows), which) != std::end(kCybertoothLoopingRows);
+        state.nextState = state.loop ? -1 : CybertoothFollowUpOf(which);
         state.repeatMin = 1;
         // "None" plays nothing: the layer rests there between actions.
         if (which != Cybertooth::ROW_NONE) {
             state.animations.resize(1);
             state.animations[0].clip = Cybertooth::kRowNames[row];
             state.animations[0].speed = 1.0f;
-            if (std::find(std::begin(kStrikingRows), std::end(kStrikingRows), which) != std::end(kStrikingRows)) {
-                state.animations[0].gameEventTracks.push_back(GameEventTrack(kStrikeEvent, kCybertoothClipMs / 4));
+            if (std::find(std::begin(kCybertoothStrikingRows), std::end(kCybertoothStrikingRows), which) != std::end(kCybertoothStrikingRows)) {
+                state.animations[0].gameEventTracks.push_back(GameEventTrack(kCybertoothStrikeEvent, kCybertoothClipMs / 4));
             }
         }
         states.states.push_back(state);
