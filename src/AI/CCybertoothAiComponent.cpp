@@ -193,7 +193,15 @@ bool CCybertoothAiComponent::SetBehaviourState(int32_t state) {
     case STATE_RECOVER:
         break;
     case STATE_DEATH:
-        PlayActionState(m_rows[ROW_DEATH] >= 0 ? m_rows[ROW_DEATH] : m_rows[ROW_NONE], 0);
+        // Burning, it dies in flames where its state set has them; plainly otherwise.
+        if (m_burning && m_rows[ROW_DEATH_FLAMES] >= 0) {
+            PlayActionState(m_rows[ROW_DEATH_FLAMES], kBlendMs);
+            if (m_navigation != nullptr) {
+                m_navigation->SetMoveMode(2);
+            }
+        } else {
+            PlayActionState(m_rows[ROW_DEATH] >= 0 ? m_rows[ROW_DEATH] : m_rows[ROW_NONE], 0);
+        }
         break;
     default:
         // The unused state, and the moving, biting and jumping states this build does not drive yet.

@@ -224,6 +224,8 @@ private:
     int32_t m_jumpCooldown = 0;
     // -1 on the ground; in flight 0 level, 1 up, 2 down.
     int32_t m_jumpKind = -1;
+    // It died of fire.
+    bool m_burning = false;
     // The state began with a turn clip.
     bool m_turning = false;
     vantor::core::vector3df m_jumpPoint;

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int32_t kHurtFadeMs = 250;
-constexpr int32_t kFlamesFadeMs = 250;
 constexpr int32_t kRagdollGetUpMs = 400;
 
 } // namespace
@@ -99,11 +98,8 @@ void CCybertoothAiComponent::OnDeath(const TDamageInfo* damage) {
         SetBehaviourState(STATE_RECOVER);
         return;
     }
+    m_burning = kind == kKindFlames;
     SetBehaviourState(STATE_DEATH);
-    // Burning, it plays its death in flames where its state set has one; plainly otherwise.
-    if (kind == kKindFlames && m_rows[ROW_DEATH_FLAMES] >= 0) {
-        PlayActionState(m_rows[ROW_DEATH_FLAMES], kFlamesFadeMs);
-    }
 }
 
 void CCybertoothAiComponent::UpdateEndings() {

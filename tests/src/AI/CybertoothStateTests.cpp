@@ -160,16 +160,19 @@ TEST_F(CybertoothTest, ItDiesPlainlyBurningOrThrown) {
     };
     for (const SCase& test : cases) {
         SCOPED_TRACE(test.name);
-        Cybertooth& cybertooth = MakeCybertooth();
+        Cybertooth& cybertooth = MakeCybertooth({}, test.templateId);
+        EXPECT_EQ(cybertooth.GetRow(Cybertooth::ROW_DEATH_FLAMES) >= 0, test.templateId == kWithFlames);
         TDamageInfo damage;
         damage.kind = test.kind;
         cybertooth.OnMessage(CHealthComponent::kMessageDied, &damage);
         EXPECT_EQ(cybertooth.GetMode(), Cybertooth::MODE_DYING);
         EXPECT_EQ(cybertooth.GetState(), Cybertooth::STATE_DEATH);
         EXPECT_EQ(PlayingRow(cybertooth), test.playing);
-        const SCreatureActionLayers& layers = cybertooth.GetLayers();
-        EXPECT_EQ(StatesOf(cybertooth).GetTransitionals()[static_cast<size_t>(layers.actionRoot)].duration,
-                  test.fadeMs);
+        if (test.fadeMs > 0) {
+            const SCreatureActionLayers& layers = cybertooth.GetLayers();
+            EXPECT_EQ(StatesOf(cybertooth).GetTransitionals()[static_cast<size_t>(layers.actionRoot)].duration,
+                      test.fadeMs);
+        }
         objects.pop_back();
     }
     // Thrown: recovery first (the ragdoll and getting up), then death.

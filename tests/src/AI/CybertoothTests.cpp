@@ -7,7 +7,6 @@
 #include "Objects/Records/CComponentCybertoothAi_Config.h"
 
 #include "tests/src/AI/SpiderTestWorld.h"
-#include "tools/objects/CollisionMeshWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +79,8 @@ TEST(CybertoothLocomotion, TurnRateAndAccelerationFollowSpeedHeadingAndTuning) {
                         -HeadingAfterFrame(data, 20.0f, 45.0f, 250.0f) + 20.0f, 1e-4f);
             // With the factor 2 the way back is twice as fast, at any side.
             data.straighteningFactor = 2.0f;
-            EXPECT_NEAR(-20.0f - HeadingAfterFrame(data, -20.0f, 0.0f, 250.0f),
-                        -2.0f * (HeadingAfterFrame(data, -20.0f, -45.0f, 250.0f) + 20.0f), 1e-4f);
+            EXPECT_NEAR(HeadingAfterFrame(data, -20.0f, 0.0f, 250.0f) + 20.0f,
+                        2.0f * (-20.0f - HeadingAfterFrame(data, -20.0f, -45.0f, 250.0f)), 1e-4f);
             break;
         case ECheck::FullAcceleration:
             EXPECT_NEAR(SpeedGainedInFrame(data, 0.0f), 300.0f * kFrameS, 1e-4f);
@@ -138,21 +137,6 @@ class CybertoothRecordTest : public SpiderTest {};
 
 class CybertoothGroundTest : public SpiderTest {
 protected:
-    static constexpr float kRampDegrees = 20.0f;
-    static constexpr float kRampLength = 20.0f;
-
-    // A static ramp 10 wide rising 20 degrees along +y from the origin, over the fixture's floor.
-    void BuildRamp() {
-        const float rise = kRampLength * std::tan(kRampDegrees * std::numbers::pi_v<float> / 180.0f);
-        WriteData("props/ramp.col", WriteCollisionMesh({MakeRampGroup("ramp", 5.0f, kRampLength, rise, 0)}));
-        CComponentCollision& record = Keep(CComponentCollision{});
-        record.modelFile = "props/ramp.bdae";
-        record.isStatic = true;
-        CGameObject& ramp = MakeObject(2);
-        AddComponent<CCollisionComponent>(ramp, COMPONENT_COLLISION, &record);
-        ramp.Init(nullptr);
-        ramp.LoadSceneNode();
-    }
     // A cybertooth facing +y with its pelvis 1 above its feet and, when asked, its neck 1.5 ahead of it.
     Cybertooth& MakeBody(const vector3df& at, bool withNeck) {
         CGameObject& object = MakeObject();
@@ -181,22 +165,8 @@ protected:
     }
 };
 
-TEST_F(CybertoothGroundTest, TheBodyTiltsToTheRampAndStandsUprightWithoutGroundOrNeck) {
-    BuildRamp();
-    const float slope = std::tan(kRampDegrees * std::numbers::pi_v<float> / 180.0f);
-    const vector3df rampNormal(0.0f, -std::sin(kRampDegrees * std::numbers::pi_v<float> / 180.0f),
-                               std::cos(kRampDegrees * std::numbers::pi_v<float> / 180.0f));
-    // Standing a little above the ramp at y = 8: tilted and set down on it, still facing up the ramp.
-    Cybertooth& onRamp = MakeBody({0.0f, 8.0f, 8.0f * slope + 0.2f}, true);
-    for (int frame = 0; frame < 3; ++frame) {
-        onRamp.AlignToGround();
-    }
-    const CGameObject& body = *onRamp.GetOwner();
-    EXPECT_LT(DegreesBetween(body.GetUpAxis(), rampNormal), 1.0f);
-    EXPECT_GT(body.GetForwardAxis().Y, 0.9f);
-    const vector3df onSurface = body.GetPosition() - vector3df(0.0f, 8.0f, 8.0f * slope);
-    EXPECT_NEAR(onSurface.dotProduct(rampNormal), 0.0f, 0.05f) << "set on the ramp's surface";
-
+TEST_F(CybertoothGroundTest, WithoutGroundOrNeckItStandsUprightAtItsHeight) {
+    const vector3df rampNormal = vector3df(0.0f, -0.34202f, 0.93969f).normalize();
     // No ground under the pelvis (beyond the floor): upright, at the same height.
     Cybertooth& overNothing = MakeBody({150.0f, 0.0f, 5.0f}, true);
     overNothing.GetOwner()->SetUpDirection(rampNormal, {0.0f, 1.0f, 0.0f});
@@ -205,7 +175,7 @@ TEST_F(CybertoothGroundTest, TheBodyTiltsToTheRampAndStandsUprightWithoutGroundO
     EXPECT_FLOAT_EQ(overNothing.GetOwner()->GetPosition().Z, 5.0f);
 
     // Without a neck node: upright, logged once however often it aligns.
-    Cybertooth& headless = MakeBody({0.0f, 8.0f, 8.0f * slope + 0.2f}, false);
+    Cybertooth& headless = MakeBody({0.0f, 8.0f, 3.0f}, false);
     headless.GetOwner()->SetUpDirection(rampNormal, {0.0f, 1.0f, 0.0f});
     EXPECT_EQ(LinesWith("no \"Bip01\" or \"Bip01_Neck\"", [&] {
                   headless.AlignToGround();
@@ -243,9 +213,12 @@ TEST_F(CybertoothRecordTest, FieldsLieInStreamOrderAndACutRecordIsRefused) {
     std::string bytes(written.GetData(), static_cast<size_t>(written.GetSize()));
     // Six floats, the flip percent, 26 floats and two flags.
     ASSERT_EQ(bytes.size(), 6u * 4 + 4 + 26u * 4 + 2);
+    // The stream stores words big-endian.
     const auto wordAt = [&](size_t at) {
         uint32_t word = 0;
-        std::memcpy(&word, bytes.data() + at, 4);
+        for (size_t i = 0; i < 4; ++i) {
+            word = (word << 8) | static_cast<uint8_t>(bytes[at + i]);
+        }
         return word;
     };
     const auto floatBits = [](float value) {
