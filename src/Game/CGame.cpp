@@ -28,6 +28,7 @@
 #include "Menu/CMenuManager.h"
 #include "Menu/RegisterMenuObjects.h"
 #include "Multiplayer/COnlineHub.h"
+#include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/RegisterMultiplayerComponents.h"
 #include "Objects/CDecalManager.h"
@@ -115,6 +116,13 @@ void MarkSavesChanged() {
     }
 }
 
+// A hosting transport reads no game messages while the game loads or shows the match results.
+bool IsLoadingOrShowingResults() {
+    CGame* game = GetGameIfCreated();
+    const gxGameState* top = game != nullptr ? game->GetStateStack().GetTop() : nullptr;
+    return top != nullptr && (top->IsType(CGame::STATE_LOADING) || top->IsType(CGame::STATE_MATCH_RESULTS));
+}
+
 } // namespace
 
 bool g_showFrameRate = false;
@@ -130,11 +138,13 @@ CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
     SetLevelUiFactory(&CLevelUi::Create);
     SetMenuScriptApiRegistration(&RegisterMenuScriptApi);
     SetPlayerHost(&s_playerHost);
+    Comms::SetLoadingOrResultsQuery(&IsLoadingOrShowingResults);
     InstallScriptedControls();
     InstallScriptedViewClosing();
 }
 
 CGame::~CGame() {
+    Comms::SetLoadingOrResultsQuery(nullptr);
     UninstallScriptedControls();
     UninstallScriptedViewClosing();
     SaveStatisticsIfRead();

@@ -6,7 +6,7 @@
 #include "Game/GameDelegate.h"
 #include "Game/GameDelegateHelpers.h"
 #include "Game/GameDelegateServices.h"
-#include "Game/KeyValueLines.h"
+#include "Data/KeyValueLines.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Render/GameVersion.h"
 

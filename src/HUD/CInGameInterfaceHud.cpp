@@ -2,6 +2,7 @@
 // second-shot controls, the grenade warnings, the health values, the hit marker, the damage direction, the
 // tutorial and quick-time layers and the level's buttons. Jetpack flight hides what would clutter the view.
 #include "HUD/CInGameInterface.h"
+#include "HUD/CSpriteAnimPlayer.h"
 
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
@@ -70,7 +71,9 @@ int32_t HudFrameTimeMs() {
     return game != nullptr ? game->GetFrameGameDelta() : 0;
 }
 
-CLevelUi* HudUiOf(const CLevel& level) { return dynamic_cast<CLevelUi*>(level.GetUi()); }
+CLevelUi* HudUiOf(const CLevel& level) {
+    return dynamic_cast<CLevelUi*>(level.GetUi());
+}
 
 CControlScheme* HudScheme(const CLevel& level) {
     const CLevelUi* ui = HudUiOf(level);
@@ -78,7 +81,9 @@ CControlScheme* HudScheme(const CLevel& level) {
     return view != nullptr ? view->GetControlScheme() : nullptr;
 }
 
-bool IsControlEnabled(const CButton* control) { return control != nullptr && control->IsEnabled(); }
+bool IsControlEnabled(const CButton* control) {
+    return control != nullptr && control->IsEnabled();
+}
 
 bool InJetpackFlight(const CLevel& level) {
     const PlayerComponent* walker = level.GetPlayerComponent();
@@ -86,7 +91,9 @@ bool InJetpackFlight(const CLevel& level) {
 }
 
 // The control's height and lower edge: its touch rectangle's.
-int32_t ControlHeight(const CButton& control) { return control.GetTouchRect().y1 - control.GetTouchRect().y0; }
+int32_t ControlHeight(const CButton& control) {
+    return control.GetTouchRect().y1 - control.GetTouchRect().y0;
+}
 
 } // namespace
 
@@ -249,8 +256,8 @@ void CInGameInterface::DrawCooldownGauges() {
     const auto gauge = static_cast<int32_t>(static_cast<float>(frameHeight) * fraction);
     if (gauge >= 1) {
         SetClipRect(0, second->GetY() - frameHeight / 2, ScreenWidth, gauge);
-        sheet->PaintFrame(kSecondShotGaugeFrame, static_cast<float>(second->GetX()),
-                          static_cast<float>(second->GetY()), 0, kHudOpaque);
+        sheet->PaintFrame(kSecondShotGaugeFrame, static_cast<float>(second->GetX()), static_cast<float>(second->GetY()),
+                          0, kHudOpaque);
         ResetClipRect();
     }
 }
@@ -272,9 +279,10 @@ void CInGameInterface::DrawGrenadeIndicators() {
         }
         for (int32_t index = 0; index < pool->GetCapacity(); ++index) {
             const CGameObject* object = pool->GetObject(index);
-            const auto* grenade = object != nullptr && object->IsActive()
-                                      ? dynamic_cast<const CGrenadeComponent*>(object->GetComponent(CGrenadeComponent::kTypeId))
-                                      : nullptr;
+            const auto* grenade =
+                object != nullptr && object->IsActive()
+                    ? dynamic_cast<const CGrenadeComponent*>(object->GetComponent(CGrenadeComponent::kTypeId))
+                    : nullptr;
             if (grenade == nullptr) {
                 continue;
             }
@@ -336,8 +344,8 @@ void CInGameInterface::DrawDamageDirection() {
         int32_t height = 0;
         GetLayoutViewportSize(width, height);
         // The arrow of the eighth of the circle the hit came from; the alpha fades with the timer.
-        const int32_t sector = static_cast<int32_t>(indicator.angle / (360.0f / kDamageDirectionSectors) + 0.5f) %
-                               kDamageDirectionSectors;
+        const int32_t sector =
+            static_cast<int32_t>(indicator.angle / (360.0f / kDamageDirectionSectors) + 0.5f) % kDamageDirectionSectors;
         sheet->color = kUntinted;
         sheet->PaintAFrame(0, sector < 0 ? sector + kDamageDirectionSectors : sector, static_cast<float>(width / 2),
                            static_cast<float>(height / 2), 0, 0.0f, 0.0f, static_cast<int32_t>(indicator.timer) & 0xFF);

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "HUD/CSpriteAnimPlayer.h"
-
 #include <cstdint>
-#include <memory>
 #include <vector>
+
+class CSpriteAnimPlayer;
 
 // What the HUD step of the overlay reads of the level beyond the HUD's own objects.
 struct SLevelHudLayers {
@@ -15,6 +14,7 @@ struct SLevelHudLayers {
     bool refresh = true;
     // Object templates whose pooled grenades get a warning marker around the screen centre.
     std::vector<int32_t> watchedGrenades;
-    // The level's sprite animation, drawn over the HUD; null for none.
-    std::unique_ptr<CSpriteAnimPlayer> animPlayer;
+    // The level's sprite animation, drawn over the HUD; null for none. The interface that shows it owns it: the
+    // level sits below the interface and only points at it.
+    CSpriteAnimPlayer* animPlayer = nullptr;
 };

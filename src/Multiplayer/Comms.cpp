@@ -2,16 +2,15 @@
 
 #include "Multiplayer/Comms.h"
 
-#include "Game/CGame.h"
 #include "GameThread/GameTime.h"
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/SendThread.h"
-#include "Screens/CStateStack.h"
-#include "Screens/gxGameState.h"
 
 #include <unistd.h>
 
 #include <cstring>
+
+Comms::LoadingOrResultsQuery Comms::s_loadingOrResults = nullptr;
 
 Comms::Comms(MpManager* owner) : m_owner(owner), m_sendThread(std::make_unique<SendThread>()) {
     MpDebugLogSetLevel(nullptr, MpLog::kInformation);
@@ -137,9 +136,11 @@ bool Comms::IsReceiveSuspended() const {
     if (m_hosting == 0 || (m_owner != nullptr && m_owner->IsDeferredJoining())) {
         return false;
     }
-    CGame* game = GetGame();
-    const gxGameState* top = game != nullptr ? game->GetStateStack().GetTop() : nullptr;
-    return top != nullptr && (top->IsType(CGame::STATE_LOADING) || top->IsType(CGame::STATE_MATCH_RESULTS));
+    return s_loadingOrResults != nullptr && s_loadingOrResults();
+}
+
+void Comms::SetLoadingOrResultsQuery(LoadingOrResultsQuery query) {
+    s_loadingOrResults = query;
 }
 
 bool Comms::IsDeviceConnected(int32_t device) const {

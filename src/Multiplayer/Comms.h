@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Multiplayer/LanConfig.h"
+#include "IO/Network/WLan/LanConfig.h"
 #include "Multiplayer/MpDebugLog.h"
 
 #include <netinet/in.h>
@@ -136,6 +136,10 @@ public:
     bool Update(MpManager& owner);
     // True while hosting a game that is loading or showing its results: the socket is then not read.
     bool IsReceiveSuspended() const;
+    // The application answers whether its top state is the loading screen or the match results (it sits above
+    // the transport, so it installs the question); unset, the answer is no.
+    using LoadingOrResultsQuery = bool (*)();
+    static void SetLoadingOrResultsQuery(LoadingOrResultsQuery query);
 
     // --- Devices ---
     bool IsServer() const { return m_hosting != 0; }
@@ -219,6 +223,7 @@ public:
     const std::vector<PacketInfo>& GetReceivedHistory(int32_t device) const { return m_devices[Slot(device)].history; }
 
 private:
+    static LoadingOrResultsQuery s_loadingOrResults;
     struct Device {
         std::unique_ptr<DeviceRecord> record;
         int32_t state = kDeviceFree;

@@ -7,6 +7,7 @@
 #include "HUD/CInGameInterface.h"
 #include "HUD/CLevelInterface.h"
 #include "HUD/CLevelUi.h"
+#include "HUD/CSpriteAnimPlayer.h"
 #include "HUD/CSpriteManager.h"
 #include "HUD/GrenadeIndicator.h"
 #include "HudTestSupport.h"
@@ -74,8 +75,8 @@ protected:
     CInGameInterface Overlay() { return Ui().GetInGameInterface(); }
     CControlScheme& Scheme() { return *Ui().GetCurrentView()->GetControlScheme(); }
     RecordingSprite& AddSheet(const char* name, size_t frames, bool animated = false) {
-        auto sheet = std::make_unique<RecordingSprite>(std::vector<std::pair<int32_t, int32_t>>(frames, {20, 20}),
-                                                       animated);
+        auto sheet =
+            std::make_unique<RecordingSprite>(std::vector<std::pair<int32_t, int32_t>>(frames, {20, 20}), animated);
         RecordingSprite& result = *sheet;
         sprites.AdoptSprite(name, std::move(sheet));
         return result;
@@ -99,7 +100,7 @@ TEST(HudValuesTest, TheHealthBarIsEmptyAtThirtyPerCentAndOverfillsAboveTheMaximu
         float maximum;
         float value;
     } cases[] = {
-        {30.0f, 100.0f, 0.0f}, {10.0f, 100.0f, 0.0f}, {65.0f, 100.0f, 0.5f},
+        {30.0f, 100.0f, 0.0f},  {10.0f, 100.0f, 0.0f},  {65.0f, 100.0f, 0.5f},
         {100.0f, 100.0f, 1.0f}, {150.0f, 100.0f, 1.5f}, {5.0f, 0.0f, 0.0f},
     };
     for (const auto& c : cases) {
@@ -117,8 +118,8 @@ TEST(GrenadeMarkerTest, TheMarkerTurnsWithTheBearingAndFadesTowardsTheRadius) {
         float y;
         int32_t alpha;
     } cases[] = {
-        {{0, 1, 0}, {0, 2, 0}, 240.0f, 160.0f - 110.0f, 239}, // straight ahead: above the centre
-        {{0, 1, 0}, {0, 0, 0}, 240.0f + 110.0f, 160.0f, 255}, // at the player's own x, y: 90 degrees
+        {{0, 1, 0}, {0, 2, 0}, 240.0f, 160.0f - 110.0f, 239},           // straight ahead: above the centre
+        {{0, 1, 0}, {0, 0, 0}, 240.0f + 110.0f, 160.0f, 255},           // at the player's own x, y: 90 degrees
         {{1, 0, 0}, {-1, 1, 0}, 240.0f - 77.78f, 160.0f + 77.78f, 247}, // behind on the left: -135 degrees
     };
     for (const auto& c : cases) {
@@ -144,12 +145,12 @@ TEST(AimHudTest, TheVehicleDecidesAloneAndTheCrosshairNeedsTheShootControl) {
         E shown;
     } cases[] = {
         {true, false, false, -1, true, E::kCrosshair},
-        {true, false, false, -1, false, E::kNone},     // the shoot control disabled
-        {true, false, false, 1, true, E::kNone},       // post effect 1 hides the crosshair
+        {true, false, false, -1, false, E::kNone}, // the shoot control disabled
+        {true, false, false, 1, true, E::kNone},   // post effect 1 hides the crosshair
         {true, false, false, 2, true, E::kCrosshair},
-        {true, false, true, 1, false, E::kVehicle},    // a ridden vehicle draws its own (or nothing)
-        {true, true, true, -1, true, E::kNone},        // jetpack flight
-        {false, false, false, -1, true, E::kNone},     // the aim role not on this display
+        {true, false, true, 1, false, E::kVehicle}, // a ridden vehicle draws its own (or nothing)
+        {true, true, true, -1, true, E::kNone},     // jetpack flight
+        {false, false, false, -1, true, E::kNone},  // the aim role not on this display
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CInGameInterface::ChooseAimHud(c.role, c.jetpack, c.riding, c.postEffect, c.shoot), c.shown)
@@ -170,8 +171,9 @@ TEST_F(HudStepTest, JetpackFlightHidesTheGaugesValuesAndAnimationUnlessRefreshed
     rush->SetX(100);
     rush->SetY(100);
     rush->SetTouchRect({100, 100, 120, 120});
-    level->GetHudLayers().animPlayer = std::make_unique<CSpriteAnimPlayer>(10, 10, &animation);
-    level->GetHudLayers().animPlayer->SetAnim(0);
+    CSpriteAnimPlayer player(10, 10, &animation);
+    player.SetAnim(0);
+    level->GetHudLayers().animPlayer = &player;
 
     const struct {
         bool jetpack;
@@ -201,6 +203,7 @@ TEST_F(HudStepTest, JetpackFlightHidesTheGaugesValuesAndAnimationUnlessRefreshed
         EXPECT_TRUE(Painted(chatboard, 231)) << what << ": the hit marker";
         EXPECT_TRUE(Painted(controls, 0)) << what << ": the damage direction";
     }
+    level->GetHudLayers().animPlayer = nullptr;
 }
 
 // The rush gauge fills from the bottom of its control by the recharge, light blue while held.

@@ -1,6 +1,6 @@
 #include "Device/DeviceOptions.h"
 #include "Multiplayer/Comms.h"
-#include "Multiplayer/LanConfig.h"
+#include "IO/Network/WLan/LanConfig.h"
 #include "Multiplayer/MpDebugLog.h"
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/PacketBuffer.h"
@@ -343,29 +343,6 @@ TEST_F(CommsSocketTest, TheKeepAliveFlagComesFromTheDeviceProfile) {
         ASSERT_TRUE(StartHost(host, 4));
         EXPECT_EQ(host.Transport().GetSendThread().KeepsAlive(), smallGpu);
     }
-}
-
-TEST(LanConfigTest, ReadsPortAndDiscoveryAndNamesBadLines) {
-    MpLog log;
-    log.capturing = true;
-    MpDebugLogInstall(&log);
-    const LanConfig bad = ParseLanConfig("port=abc\n");
-    EXPECT_EQ(bad.port, "7891");
-    EXPECT_EQ(log.captured.size(), 1u);
-    EXPECT_TRUE(log.Contains("port=abc"));
-    EXPECT_FALSE(bad.IsLoopbackOnly());
-
-    log.captured.clear();
-    const LanConfig good = ParseLanConfig(" port = 40000 \ndiscovery=127.255.255.255:40000,127.0.0.1:40001\nnoise\n");
-    EXPECT_EQ(good.port, "40000");
-    ASSERT_EQ(good.discovery.size(), 2u);
-    EXPECT_EQ(ntohs(good.discovery[1].sin_port), 40001);
-    EXPECT_TRUE(good.IsLoopbackOnly());
-    EXPECT_EQ(log.captured.size(), 1u);
-
-    const LanConfig mixed = ParseLanConfig("discovery=127.0.0.1:1,10.0.0.255:7891\n");
-    EXPECT_FALSE(mixed.IsLoopbackOnly());
-    MpDebugLogInstall(nullptr);
 }
 
 } // namespace

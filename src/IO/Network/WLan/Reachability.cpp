@@ -1,6 +1,6 @@
 #include "IO/Network/WLan/Reachability.h"
 
-#include "Multiplayer/LanConfig.h"
+#include "IO/Network/WLan/LanConfig.h"
 
 #include <arpa/inet.h>
 

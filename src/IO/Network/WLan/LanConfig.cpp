@@ -1,9 +1,9 @@
-#include "Multiplayer/LanConfig.h"
+#include "IO/Network/WLan/LanConfig.h"
 
-#include "Game/KeyValueLines.h"
-#include "Multiplayer/MpDebugLog.h"
+#include "Data/KeyValueLines.h"
 
 #include "platform/app/NSBundle.h"
+#include "vantor/os/Printer.h"
 
 #include <arpa/inet.h>
 
@@ -58,7 +58,7 @@ std::optional<std::vector<sockaddr_in>> ParseDestinations(std::string_view text)
 }
 
 void LogBadLine(const std::string& line) {
-    MpDebugLog(nullptr, MpLog::kWarning, "lan.cfg: ignored line \"%s\"\n", line.c_str());
+    vantor::os::Printer::logf(vantor::ELL_WARNING, "lan.cfg: ignored line \"%s\"\n", line.c_str());
 }
 
 } // namespace
