@@ -45,13 +45,6 @@ constexpr float kExitReachSq = 1.0f;
 constexpr float kBiteDistanceSq = 36.0f;
 constexpr float kBiteFacingCos = 0.819f;
 constexpr int32_t kRagdollGetUpMs = 400;
-// Hit parts that stagger a front leg.
-constexpr int32_t kRightLegParts[] = {12, 13};
-constexpr int32_t kLeftLegParts[] = {10, 11};
-
-bool IsOneOf(int32_t value, const int32_t (&values)[2]) {
-    return value == values[0] || value == values[1];
-}
 
 } // namespace
 
@@ -332,13 +325,8 @@ void CBigSpiderAiComponent::OnHit(const TDamageInfo* damage) {
     if (m_state == STATE_JUMP || m_state == STATE_RECOVER || m_state == STATE_DEATH) {
         return;
     }
-    const int32_t part = damage->hit.bodyIndex;
-    ERow row = ROW_HURT_BODY;
-    if (IsOneOf(part, kRightLegParts)) {
-        row = ROW_HURT_FRONT_RIGHT_LEG;
-    } else if (IsOneOf(part, kLeftLegParts)) {
-        row = ROW_HURT_FRONT_LEFT_LEG;
-    }
+    static constexpr ERow kHurtRows[] = {ROW_HURT_BODY, ROW_HURT_FRONT_LEFT_LEG, ROW_HURT_FRONT_RIGHT_LEG};
+    const ERow row = kHurtRows[CreatureHurtForPart(damage->hit.bodyIndex)];
     PlayActionState(m_rows[row], 250);
     SetBehaviourState(STATE_RECOVER);
 }

@@ -79,3 +79,14 @@ void ReleaseMeleeSector(const ObjectHandle& target, int32_t& sector) {
     }
     sector = -1;
 }
+
+ECreatureHurt CreatureHurtForPart(int32_t part) {
+    // Parts 12 and 13 are the front right leg, 10 and 11 the front left.
+    if (part == 12 || part == 13) {
+        return HURT_FRONT_RIGHT_LEG;
+    }
+    if (part == 10 || part == 11) {
+        return HURT_FRONT_LEFT_LEG;
+    }
+    return HURT_BODY;
+}

@@ -61,5 +61,9 @@ float HeadingInFrame(const vantor::core::quaternion& rotation, const vantor::cor
 // The turn towards the direction, or -1 inside the forward cone (and for an angle the table does not cover).
 int32_t FindCreatureTurn(const vantor::core::quaternion& rotation, const vantor::core::vector3df& direction);
 
+// Where a hit staggers a creature: the body, or a front leg by the hit part.
+enum ECreatureHurt : int32_t { HURT_BODY, HURT_FRONT_LEFT_LEG, HURT_FRONT_RIGHT_LEG };
+ECreatureHurt CreatureHurtForPart(int32_t part);
+
 // Gives back the melee sector held around the target (when both still exist) and forgets it.
 void ReleaseMeleeSector(const ObjectHandle& target, int32_t& sector);

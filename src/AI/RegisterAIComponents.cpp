@@ -7,6 +7,7 @@
 #include "AI/CAlienCommanderAIComponent.h"
 #include "AI/CAwarenessComponent.h"
 #include "AI/CBigSpiderAiComponent.h"
+#include "AI/CCybertoothAiComponent.h"
 #include "AI/CDroneAIComponent.h"
 #include "AI/CDropShipAIComponent.h"
 #include "AI/CEnemyGroupComponent.h"
@@ -32,6 +33,7 @@ void RegisterAIComponents() {
     RegisterComponent<CAlienCommanderAIComponent>(CAlienCommanderAIComponent::kTypeId);
     RegisterComponent<CAwarenessComponent>(COMPONENT_AWARENESS);
     RegisterComponent<CBigSpiderAiComponent>(CBigSpiderAiComponent::kTypeId);
+    RegisterComponent<CCybertoothAiComponent>(CCybertoothAiComponent::kTypeId);
     RegisterComponent<CDroneAIComponent>(CDroneAIComponent::kTypeId);
     RegisterComponent<CDropShipAIComponent>(CDropShipAIComponent::kTypeId);
     RegisterComponent<CEnemyGroupComponent>(CEnemyGroupComponent::kTypeId);

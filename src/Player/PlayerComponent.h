@@ -126,6 +126,9 @@ public:
     // Whether the view aims at the point within 4 degrees (widened by the radius), no farther than 45 units
     // and with nothing between.
     bool IsAimedAt(const vantor::core::vector3df& point, float radius) const;
+    // Whether the point lies within the view: no farther than 45 units, in front of the camera and inside the
+    // view's cone widened by the size.
+    bool IsPointInView(const vantor::core::vector3df& point, float size) const;
     // 1 with the whole sprint left, 0 with none.
     float GetSprintFraction() const;
     int32_t GetSprintUsed() const { return m_sprintUsed; }
@@ -424,6 +427,8 @@ public:
     void SaveProgressById(int32_t spawnId);
 
 private:
+    // The view's apex and aim (the camera's, else the eye's along the body), and its half width in radians.
+    float ViewApexAndAim(vantor::core::vector3df& apex, vantor::core::vector3df& aim) const;
     const CComponentPlayerComponent* Data() const;
     void UpdateLook(int elapsedMs);
     void UpdateQuickTurn();

@@ -29,6 +29,8 @@ constexpr float kLevelDegreesPerRadian = 57.2957763671875f;
 constexpr float kAimedAtRangeSq = 2025.0f;
 constexpr float kAimedAtSin = 0.06975647f;
 constexpr float kAimedAtTan = 0.06992681f;
+// The half width (radians) of the view without a camera.
+constexpr float kDefaultViewHalfWidth = 0.7853982f;
 constexpr uint16_t kAimedAtGroup = 1;
 constexpr uint16_t kAimedAtMask = static_cast<uint16_t>(-35289);
 
@@ -205,15 +207,43 @@ void PlayerComponent::UpdateAutoLevel(int elapsedMs) {
     SyncAngles();
 }
 
-bool PlayerComponent::IsAimedAt(const vector3df& point, float radius) const {
-    vector3df apex = GetEyePoint();
-    vector3df aim = m_owner->GetForwardAxis();
-    CLevel* level = GetLevel();
+float PlayerComponent::ViewApexAndAim(vector3df& apex, vector3df& aim) const {
+    apex = GetEyePoint();
+    aim = m_owner->GetForwardAxis();
+    float halfWidth = kDefaultViewHalfWidth;
+    const CLevel* level = GetLevel();
     if (level != nullptr && level->GetCamera() != nullptr && level->GetCamera()->GetCameraNode()) {
         const auto& node = level->GetCamera()->GetCameraNode();
         apex = node->getAbsolutePosition();
         aim = node->getTarget() - apex;
+        halfWidth = std::atan(std::tan(node->getFovy() * 0.5f) * node->getAspect());
     }
+    return halfWidth;
+}
+
+bool PlayerComponent::IsPointInView(const vector3df& point, float size) const {
+    vector3df apex;
+    vector3df aim;
+    const float halfWidth = ViewApexAndAim(apex, aim);
+    if (aim.getLengthSQ() == 0.0f) {
+        return false;
+    }
+    aim.normalize();
+    const vector3df toPoint = point - apex;
+    const float along = aim.dotProduct(toPoint);
+    if (toPoint.getLengthSQ() > kAimedAtRangeSq || along <= 0.0f) {
+        return false;
+    }
+    // The cone of the view's half width, widened on every side by the size of what is seen.
+    const float across = (toPoint - aim * along).getLength();
+    return across <= along * std::tan(halfWidth) + size;
+}
+
+bool PlayerComponent::IsAimedAt(const vector3df& point, float radius) const {
+    vector3df apex;
+    vector3df aim;
+    ViewApexAndAim(apex, aim);
+    CLevel* level = GetLevel();
     if (aim.getLengthSQ() == 0.0f) {
         return false;
     }

@@ -3,6 +3,7 @@
 // about the device and the multiplayer role. A missing object ends a command without effect; a query about
 // a missing object returns no results (GetZone: -1).
 #include "AI/CBigSpiderAiComponent.h"
+#include "AI/CCybertoothAiComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Data/GameTexture.h"
 #include "Device/DeviceOptions.h"
@@ -158,7 +159,7 @@ int scriptcommands::SetLevelObjective(lua_State* state) {
     return 0;
 }
 
-// "SetState" (object id, state name): a spider drone blends to the named state itself; any other object's state
+// "SetState" (object id, state name): a spider drone, else a cybertooth, blends to the named state itself; any other object's state
 // set goes to the named state (case ignored); an unknown name keeps the state.
 int scriptcommands::SetState(lua_State* state) {
     if (lua_gettop(state) < 2) {
@@ -167,6 +168,10 @@ int scriptcommands::SetState(lua_State* state) {
     CGameObject* object = FindAnyObject(ScriptIntegerArg(state, 1));
     if (auto* spider = ComponentOf<CBigSpiderAiComponent>(object, CBigSpiderAiComponent::kTypeId)) {
         spider->PlayNamedState(ScriptNameArg(state, 2));
+        return 0;
+    }
+    if (auto* cybertooth = ComponentOf<CCybertoothAiComponent>(object, CCybertoothAiComponent::kTypeId)) {
+        cybertooth->PlayNamedState(ScriptNameArg(state, 2));
         return 0;
     }
     auto* states = ComponentOf<CStatesSetComponent>(object, COMPONENT_STATE_SET);

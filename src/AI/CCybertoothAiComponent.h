@@ -1,0 +1,245 @@
+#pragma once
+
+#include "AI/CreatureActionLayers.h"
+#include "Objects/CHandleTable.h"
+#include "Objects/IComponent.h"
+
+#include "vantor/IReferenceCounted.h"
+#include "vantor/core/vector3d.h"
+#include "vantor/scene/ISceneNode.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class CAnimationComponent;
+class CAwarenessComponent;
+class CComponentCybertoothAi;
+class CHealthComponent;
+class GroundNavigationComponent;
+class CStatesSetComponent;
+class CZone;
+struct SScriptCommand;
+struct TDamageInfo;
+
+// The behaviour of component type id 87: the cybertooth, a large four-legged creature that patrols, runs at its
+// target, bites it, leaps onto it, jumps up or down between waypoints and dies plainly or burning. It plays its
+// actions on the walking creatures' shared layers (CreatureActionLayers) and turns by their shared turn table.
+// Game thread only.
+class CCybertoothAiComponent : public IComponent {
+public:
+    static constexpr int32_t kTypeId = 87;
+    static constexpr int32_t kConfigTypeId = 88;
+
+    enum EMode : int32_t {
+        MODE_IDLE = 0,
+        MODE_PATROL = 1,
+        MODE_IMMOBILE = 2,
+        MODE_CHASE = 3,
+        MODE_SEARCH = 4,
+        MODE_RUN = 5,
+        MODE_EXIT = 6,
+        MODE_DYING = 7,
+    };
+    enum EState : int32_t {
+        STATE_IDLE = 0,
+        STATE_MOVE = 1,
+        STATE_CIRCLE = 2,
+        STATE_BITE = 3,
+        STATE_JUMP_TO_POINT = 4,
+        STATE_JUMP_ATTACK = 5,
+        STATE_UNUSED = 6,
+        STATE_RECOVER = 7,
+        STATE_DEATH = 8,
+    };
+    // The animation states it looks up by name, in this order.
+    enum ERow : int32_t {
+        ROW_NONE,
+        ROW_RAGDOLL_POSTURE,
+        ROW_IDLE,
+        ROW_RUN_FRONT,
+        ROW_WALK_FRONT,
+        ROW_ATTACK_LEFT,
+        ROW_ATTACK_RIGHT,
+        ROW_JUMP_START,
+        ROW_JUMP_ATTACK_START,
+        ROW_JUMP_AIR,
+        ROW_JUMP_LAND,
+        ROW_JUMP_ATTACK_LAND,
+        ROW_JUMP_UP_START,
+        ROW_JUMP_UP_AIR,
+        ROW_JUMP_UP_LAND,
+        ROW_JUMP_DOWN_START,
+        ROW_JUMP_DOWN_AIR,
+        ROW_JUMP_DOWN_LAND,
+        ROW_JUMP_AIR_ATTACK_LEFT,
+        ROW_JUMP_AIR_ATTACK_RIGHT,
+        ROW_HURT_BODY,
+        ROW_HURT_FRONT_LEFT_LEG,
+        ROW_HURT_FRONT_RIGHT_LEG,
+        ROW_TURN_LEFT_45,
+        ROW_TURN_RIGHT_45,
+        ROW_TURN_LEFT_90,
+        ROW_TURN_RIGHT_90,
+        ROW_TURN_LEFT_135,
+        ROW_TURN_RIGHT_135,
+        ROW_TURN_LEFT_180,
+        ROW_TURN_RIGHT_180,
+        ROW_GET_UP_AFTER_REPEL,
+        ROW_DEATH,
+        ROW_DEATH_FLAMES,
+        kRowCount
+    };
+    static const char* const kRowNames[kRowCount];
+    // Death kinds: burning, and thrown as a ragdoll (which recovers before it dies).
+    static constexpr int32_t kKindFlames = 13;
+    // Damage kinds of its bites and strikes, by side.
+    static constexpr int32_t kKindStrikeLeft = 11;
+    static constexpr int32_t kKindStrikeRight = 12;
+    // The track event of its bites and strikes.
+    static constexpr int32_t kEventStrike = 5;
+    static constexpr int32_t kKindRagdollDeath = 16;
+    // A flight to a point lasts at most its predicted time plus this; then the creature falls to the ground.
+    static constexpr float kFlightCapSlackS = 1.0f;
+
+    // The heading and speed value of its locomotion blend, each easing toward its target.
+    struct SLocomotion {
+        float heading = 0.0f;
+        float targetHeading = 0.0f;
+        float speed = 0.0f;
+        float targetSpeed = 0.0f;
+    };
+    // One easing step of seconds: the heading turns at the rate of the current speed (faster while straightening
+    // out), then the speed value accelerates less the more the creature turns, or decelerates.
+    static void StepLocomotion(const CComponentCybertoothAi& data, SLocomotion& motion, float seconds);
+    // The start row of a jump to a point by its height difference: up above 1, down below -1, else level.
+    static ERow JumpStartRow(float heightDifference);
+
+    // The up axis that lays the body along the ground: from the pelvis hit point and normal and, when the ray under
+    // the neck hit too, the neck hit point (the up axis is then perpendicular to the pelvis-to-neck line in its
+    // vertical plane). Unit length.
+    static vantor::core::vector3df GroundUpAxis(const vantor::core::vector3df& pelvisHit,
+                                                const vantor::core::vector3df& pelvisNormal, bool neckHit,
+                                                const vantor::core::vector3df& neckPoint);
+
+    explicit CCybertoothAiComponent(CGameObject* owner);
+    ~CCybertoothAiComponent() override;
+
+    // --- IComponent ---------------------------------------------------------------------------------------
+
+    // Its own record from the stream, or the template's; a record cut short is refused with one log line.
+    void CreateData(CDataStream* stream) override;
+    void SetConfiguration(IComponentData* config, bool owned, CZone* zone) override;
+    void Init() override;
+    void OnNodesChanged() override;
+    void Update(int elapsedMs) override;
+    int32_t GetTypeId() const override { return kTypeId; }
+    void OnMessage(int message, void* parameter) override;
+    // Finds the pelvis and neck nodes under the owner's scene node; drops them when it unloads.
+    void OnSceneNodeLoaded() override;
+    void OnSceneNodeUnloaded() override;
+
+    void SetMode(int32_t mode);
+    bool SetBehaviourState(int32_t state);
+    void PlayActionState(int32_t row, int32_t fadeMs);
+    // Takes the target its awareness selects at intervals; without one, the player whose view holds its head
+    // (when its data asks). A target found turns idling or patrolling into a chase; losing it, back to idle.
+    void UpdateAwareness(int elapsedMs);
+    // Lands the bite on a target within the attack distance and in front; a landed bite restarts the cooldown.
+    void Bite();
+    int32_t GetJumpCooldown() const { return m_jumpCooldown; }
+    void SetJumpCooldown(int32_t ms) { m_jumpCooldown = ms; }
+    // A new target gives back the melee sector held around the old one.
+    void SetTarget(CGameObject* target);
+    CGameObject* GetTarget() const { return m_target.Get(); }
+    // Its neck's point in the world (its position without a neck node).
+    vantor::core::vector3df HeadPoint() const;
+    // Stores the velocity that carries it to the jump point at the launch speed against the gravity; the flight
+    // time in seconds (0 for no flight).
+    float ComputeJumpVelocity(float launchSpeed, float gravity);
+    // Jumps to the point (state 4); false when refused.
+    bool JumpToPoint(const vantor::core::vector3df& point);
+    // Eases the locomotion toward the navigation's velocity, feeds the "Move" blender and aligns to the ground.
+    void UpdateMoveBlend(int elapsedMs);
+    // Tilts the body to the ground under its pelvis and neck and sets it on it; upright without ground under the
+    // pelvis, or without either node (logged once).
+    void AlignToGround();
+    // The turn row towards the direction, or -1 within the forward cone.
+    int32_t FindTurnState(const vantor::core::vector3df& direction) const;
+    // The level's "SetState": idle, then the named row on the action layers (250 ms).
+    void PlayNamedState(const char* name);
+
+    int32_t GetMode() const { return m_mode; }
+    int32_t GetState() const { return m_state; }
+    int32_t GetRow(ERow row) const { return m_rows[row]; }
+    int32_t GetActionRow() const;
+    const CComponentCybertoothAi* GetCybertoothData() const { return m_cybertoothData; }
+    const SCreatureActionLayers& GetLayers() const { return m_layers; }
+    const SLocomotion& GetLocomotion() const { return m_locomotion; }
+    float GetSpeedFactor() const { return m_speedFactor; }
+    int32_t GetJumpKind() const { return m_jumpKind; }
+    const vantor::core::vector3df& GetJumpVelocity() const { return m_jumpVelocity; }
+    const vantor::core::vector3df& GetJumpPoint() const { return m_jumpPoint; }
+    float GetFlightLeft() const { return m_flightLeft; }
+    int32_t GetPatrolPointId() const { return m_patrolPointId; }
+    bool IsInert() const { return m_inert; }
+
+private:
+    void OnScriptCommand(const SScriptCommand* command);
+    void OnHit(const TDamageInfo* damage);
+    void OnDeath(const TDamageInfo* damage);
+    // Recovery and death end when the action layer is back to "None": recovery to idle (death while dying),
+    // death by killing the health component.
+    void UpdateEndings();
+    void UpdateState(int elapsedMs);
+    // Whether the target lies within the attack band.
+    bool CanBite() const;
+    void EnterBite();
+    void UpdateBite();
+    void RestartJumpCooldown();
+    void EnterJumpToPoint();
+    void UpdateJumpToPoint(int elapsedMs);
+    void FlyToPoint(float seconds);
+
+    const CComponentCybertoothAi* m_cybertoothData = nullptr;
+    std::unique_ptr<IComponentData> m_ownConfig;
+    int32_t m_configPatrolPoint = -1;
+
+    CAnimationComponent* m_animation = nullptr;
+    CStatesSetComponent* m_states = nullptr;
+    CHealthComponent* m_health = nullptr;
+    CAwarenessComponent* m_awareness = nullptr;
+    GroundNavigationComponent* m_navigation = nullptr;
+    // Set when the data or a required sibling is missing.
+    bool m_inert = true;
+
+    int32_t m_stateTimer = 0;
+    int32_t m_mode = -1;
+    int32_t m_state = -1;
+    bool m_modeFlag = false;
+    SLocomotion m_locomotion;
+    float m_speedFactor = 0.0f;
+    int32_t m_patrolPointId = -1;
+    int32_t m_awarenessTimer = 0;
+    int32_t m_jumpCooldown = 0;
+    // -1 on the ground; in flight 0 level, 1 up, 2 down.
+    int32_t m_jumpKind = -1;
+    // It died of fire.
+    bool m_burning = false;
+    // The state began with a turn clip.
+    bool m_turning = false;
+    vantor::core::vector3df m_jumpPoint;
+    vantor::core::vector3df m_jumpVelocity;
+    // The flight time still allowed before the creature just falls.
+    float m_flightLeft = 0.0f;
+    ObjectHandle m_target;
+    int32_t m_meleeSector = -1;
+
+    // "Bip01" and "Bip01_Neck", held while the scene node is loaded.
+    vantor::Ptr<vantor::scene::ISceneNode> m_pelvis;
+    vantor::Ptr<vantor::scene::ISceneNode> m_neck;
+    bool m_missingNodesLogged = false;
+
+    std::array<int32_t, kRowCount> m_rows{};
+    SCreatureActionLayers m_layers;
+};

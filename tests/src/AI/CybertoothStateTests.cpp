@@ -1,0 +1,275 @@
+// The cybertooth made from its template: jumps to points by height and their landings (and the cap on a flight
+// never passed), its plain, burning and thrown deaths, and the level's "SetState".
+#include "AI/CCybertoothAiComponent.h"
+
+#include "Physics/CPhysicsRagdollComponent.h"
+#include "Player/CHealthComponent.h"
+#include "Player/TDamageInfo.h"
+#include "Script/CScriptManager.h"
+
+#include "tests/src/AI/SpiderTestWorld.h"
+#include "tools/objects/CybertoothTemplates.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+using vantor::core::vector3df;
+
+namespace tests {
+namespace {
+
+using Cybertooth = CCybertoothAiComponent;
+
+class CybertoothTest : public SpiderTest {
+protected:
+    static constexpr int32_t kWithFlames = 5500;
+    static constexpr int32_t kWithoutFlames = 5501;
+
+    void SetUp() override {
+        SpiderTest::SetUp();
+        CObjectLibraryWriter writer;
+        tools::SCybertoothTemplates cybertooth;
+        cybertooth.cybertoothTemplate = kWithFlames;
+        tools::AddCybertoothTemplates(writer, cybertooth);
+        for (const auto& [name, bytes] : tools::CybertoothFiles(cybertooth)) {
+            WriteData(name, bytes);
+        }
+        cybertooth.cybertoothTemplate = kWithoutFlames;
+        cybertooth.withFlames = false;
+        tools::AddCybertoothTemplates(writer, cybertooth);
+        cybertoothLibrary = writer.BuildManager();
+        level.SetObjectManager(cybertoothLibrary.get());
+    }
+    void TearDown() override {
+        objects.clear();
+        level.DestroyPools();
+        level.SetObjectManager(nullptr);
+        cybertoothLibrary.reset();
+        SpiderTest::TearDown();
+    }
+
+    // A cybertooth of the template at the position facing +y, in the zone and active.
+    Cybertooth& MakeCybertooth(const vector3df& position = {}, int32_t templateId = kWithFlames) {
+        objects.emplace_back(cybertoothLibrary->CreateObject(templateId, nullptr, nullptr));
+        CGameObject& object = *objects.back();
+        object.SetId(950 + static_cast<int32_t>(objects.size()));
+        object.SetTargetClass(3);
+        object.SetTargetKindMask(1u << 1);
+        object.AttachSceneNode(vantor::Ptr<vantor::scene::ISceneNode>(new vantor::scene::CEmptySceneNode(0)));
+        object.SetPosition(position);
+        object.Init(&zone);
+        object.LoadSceneNode();
+        object.SetActive(true);
+        level.PreUpdate();
+        return *static_cast<Cybertooth*>(object.GetComponent(Cybertooth::kTypeId));
+    }
+    static std::string PlayingRow(const Cybertooth& cybertooth) {
+        const int32_t row = cybertooth.GetActionRow();
+        for (int32_t i = 0; i < Cybertooth::kRowCount; ++i) {
+            if (row >= 0 && cybertooth.GetRow(static_cast<Cybertooth::ERow>(i)) == row) {
+                return Cybertooth::kRowNames[i];
+            }
+        }
+        return "";
+    }
+    static CStatesSetComponent& StatesOf(const Cybertooth& cybertooth) {
+        return *static_cast<CStatesSetComponent*>(cybertooth.GetOwner()->GetComponent(COMPONENT_STATE_SET));
+    }
+    // Runs 33 ms frames while the state holds, up to the count; the rows played on the way.
+    static std::set<std::string> RunWhileIn(Cybertooth& cybertooth, int32_t state, int maxFrames, int& frames) {
+        std::set<std::string> seen;
+        for (frames = 0; frames < maxFrames && cybertooth.GetState() == state; ++frames) {
+            cybertooth.GetOwner()->Update(33);
+            seen.insert(PlayingRow(cybertooth));
+        }
+        return seen;
+    }
+
+    static void Command(CGameObject& object, const char* name, std::vector<paramData> params = {}) {
+        SScriptCommand command{name, std::move(params)};
+        object.SendMessage(SScriptCommand::kMessage, &command);
+    }
+
+    std::unique_ptr<CGameObjectManager> cybertoothLibrary;
+};
+
+TEST_F(CybertoothTest, JumpsStartByHeightAndEndInTheirLandState) {
+    struct SCase {
+        float dz;
+        const char* start;
+        const char* air;
+        const char* land;
+    };
+    for (const SCase test : {SCase{3.0f, "JumpUpStart", "JumpUpAir", "JumpUpLand"},
+                             SCase{-3.0f, "JumpDownStart", "JumpDownAir", "JumpDownLand"},
+                             SCase{0.5f, "JumpStart", "JumpAir", "JumpLand"}}) {
+        SCOPED_TRACE(test.start);
+        Cybertooth& cybertooth = MakeCybertooth({0.0f, 0.0f, 10.0f});
+        ASSERT_FALSE(cybertooth.IsInert());
+        ASSERT_TRUE(cybertooth.JumpToPoint({0.0f, 8.0f, 10.0f + test.dz}));
+        EXPECT_EQ(PlayingRow(cybertooth), test.start);
+        int frames = 0;
+        const std::set<std::string> seen = RunWhileIn(cybertooth, Cybertooth::STATE_JUMP_TO_POINT, 200, frames);
+        EXPECT_TRUE(seen.contains(test.air));
+        EXPECT_TRUE(seen.contains(test.land));
+        EXPECT_EQ(cybertooth.GetState(), Cybertooth::STATE_IDLE) << "after " << frames << " frames";
+        EXPECT_EQ(cybertooth.GetJumpKind(), -1);
+        // It flew to the point: landed past it horizontally, within a frame's flight.
+        EXPECT_NEAR(cybertooth.GetOwner()->GetPosition().Y, 8.0f, 1.0f);
+        objects.pop_back();
+    }
+}
+
+TEST_F(CybertoothTest, AJumpStraightUpEndsByTheCapAndFallsToTheGround) {
+    Cybertooth& cybertooth = MakeCybertooth({0.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(cybertooth.JumpToPoint({0.0f, 0.0f, 5.0f}));
+    EXPECT_EQ(PlayingRow(cybertooth), "JumpUpStart");
+    int launchFrames = 0;
+    for (; cybertooth.GetJumpKind() < 0 && launchFrames < 60; ++launchFrames) {
+        cybertooth.GetOwner()->Update(33);
+    }
+    ASSERT_EQ(cybertooth.GetJumpKind(), 1) << "airborne, jumping up";
+    // Flight time 5 / 20 = 0.25 s, capped at 1.25 s: about 38 frames.
+    int flightFrames = 0;
+    for (; cybertooth.GetJumpKind() >= 0 && flightFrames < 100; ++flightFrames) {
+        cybertooth.GetOwner()->Update(33);
+    }
+    EXPECT_GE(flightFrames, 37);
+    EXPECT_LE(flightFrames, 40);
+    EXPECT_EQ(PlayingRow(cybertooth), "JumpUpLand");
+    EXPECT_NEAR(cybertooth.GetOwner()->GetPosition().Z, 0.0f, 0.01f) << "back on the floor";
+    int frames = 0;
+    RunWhileIn(cybertooth, Cybertooth::STATE_JUMP_TO_POINT, 100, frames);
+    EXPECT_EQ(cybertooth.GetState(), Cybertooth::STATE_IDLE);
+}
+
+TEST_F(CybertoothTest, ItDiesPlainlyBurningOrThrown) {
+    struct SCase {
+        const char* name;
+        int32_t templateId;
+        int32_t kind;
+        const char* playing;
+        int32_t fadeMs;
+    };
+    const SCase cases[] = {
+        {"plain", kWithFlames, 0, "Death", 0},
+        {"burning", kWithFlames, Cybertooth::kKindFlames, "DeathFlames", 250},
+        {"burning without flames", kWithoutFlames, Cybertooth::kKindFlames, "Death", 0},
+    };
+    for (const SCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        Cybertooth& cybertooth = MakeCybertooth({}, test.templateId);
+        EXPECT_EQ(cybertooth.GetRow(Cybertooth::ROW_DEATH_FLAMES) >= 0, test.templateId == kWithFlames);
+        TDamageInfo damage;
+        damage.kind = test.kind;
+        cybertooth.OnMessage(CHealthComponent::kMessageDied, &damage);
+        EXPECT_EQ(cybertooth.GetMode(), Cybertooth::MODE_DYING);
+        EXPECT_EQ(cybertooth.GetState(), Cybertooth::STATE_DEATH);
+        EXPECT_EQ(PlayingRow(cybertooth), test.playing);
+        if (test.fadeMs > 0) {
+            const SCreatureActionLayers& layers = cybertooth.GetLayers();
+            EXPECT_EQ(StatesOf(cybertooth).GetTransitionals()[static_cast<size_t>(layers.actionRoot)].duration,
+                      test.fadeMs);
+        }
+        objects.pop_back();
+    }
+    // Thrown: recovery first (the ragdoll and getting up), then death.
+    Cybertooth& cybertooth = MakeCybertooth();
+    TDamageInfo thrown;
+    thrown.kind = Cybertooth::kKindRagdollDeath;
+    cybertooth.OnMessage(CHealthComponent::kMessageDied, &thrown);
+    EXPECT_EQ(cybertooth.GetState(), Cybertooth::STATE_RECOVER);
+    cybertooth.OnMessage(CPhysicsRagdollComponent::kMessageStarted, nullptr);
+    EXPECT_EQ(PlayingRow(cybertooth), "RagdollPosture");
+    cybertooth.OnMessage(CPhysicsRagdollComponent::kMessageGotUp, nullptr);
+    EXPECT_EQ(PlayingRow(cybertooth), "GetUpAfterRepel");
+    int frames = 0;
+    RunWhileIn(cybertooth, Cybertooth::STATE_RECOVER, 60, frames);
+    EXPECT_EQ(cybertooth.GetState(), Cybertooth::STATE_DEATH);
+}
+
+TEST_F(CybertoothTest, ABiteNeedsRangeAndFacingAtTheEventAndOnlyALandedOneRestartsTheCooldown) {
+    struct SCase {
+        vector3df at;
+        bool lands;
+    };
+    // Facing +y: reach 4, and a cosine above 0.819 to the target.
+    const SCase cases[] = {
+        {{0.0f, 3.0f, 0.0f}, true},   {{1.5f, 2.5f, 0.0f}, true},  {{0.0f, 4.5f, 0.0f}, false},
+        {{2.0f, 2.0f, 0.0f}, false},  {{3.0f, 0.5f, 0.0f}, false}, {{0.0f, -3.0f, 0.0f}, false},
+    };
+    for (const SCase& test : cases) {
+        SCOPED_TRACE(test.at.X * 100.0f + test.at.Y);
+        Cybertooth& cybertooth = MakeCybertooth();
+        CGameObject& target = Runner({0.0f, 3.0f, 0.0f});
+        cybertooth.SetTarget(&target);
+        ASSERT_TRUE(cybertooth.SetBehaviourState(Cybertooth::STATE_BITE));
+        const std::string playing = PlayingRow(cybertooth);
+        EXPECT_TRUE(playing == "AttackLeft" || playing == "AttackRight") << playing;
+        target.SetPosition(test.at);
+        cybertooth.SetJumpCooldown(-1);
+        const auto& health = *static_cast<CHealthComponent*>(target.GetComponent(COMPONENT_HEALTH));
+        const float before = health.GetHealth();
+        cybertooth.Bite();
+        EXPECT_EQ(health.GetHealth() < before, test.lands);
+        if (test.lands) {
+            EXPECT_GE(cybertooth.GetJumpCooldown(), 2000);
+            EXPECT_LE(cybertooth.GetJumpCooldown(), 4000);
+        } else {
+            EXPECT_EQ(cybertooth.GetJumpCooldown(), -1);
+        }
+        objects.pop_back();
+    }
+    // Out of the attack band, the bite is refused.
+    Cybertooth& cybertooth = MakeCybertooth();
+    cybertooth.SetTarget(&Runner({0.0f, 9.0f, 0.0f}));
+    EXPECT_FALSE(cybertooth.SetBehaviourState(Cybertooth::STATE_BITE));
+}
+
+TEST_F(CybertoothTest, HeldImmobileEveryFinishedStateGoesBackToIdle) {
+    for (const int32_t state : {Cybertooth::STATE_BITE, Cybertooth::STATE_JUMP_TO_POINT, Cybertooth::STATE_RECOVER}) {
+        SCOPED_TRACE(state);
+        Cybertooth& cybertooth = MakeCybertooth();
+        Command(*cybertooth.GetOwner(), "imobile", {Flag(true)});
+        EXPECT_EQ(cybertooth.GetMode(), Cybertooth::MODE_IMMOBILE);
+        cybertooth.SetTarget(&Runner({0.0f, 3.0f, 0.0f}));
+        if (state == Cybertooth::STATE_JUMP_TO_POINT) {
+            ASSERT_TRUE(cybertooth.JumpToPoint({0.0f, 6.0f, 0.0f}));
+        } else if (state == Cybertooth::STATE_RECOVER) {
+            TDamageInfo hit;
+            hit.amount = 1.0f;
+            cybertooth.OnMessage(CHealthComponent::kMessageHit, &hit);
+            EXPECT_EQ(PlayingRow(cybertooth), "HurtBody");
+        } else {
+            ASSERT_TRUE(cybertooth.SetBehaviourState(state));
+        }
+        ASSERT_EQ(cybertooth.GetState(), state);
+        int frames = 0;
+        RunWhileIn(cybertooth, state, 150, frames);
+        EXPECT_EQ(cybertooth.GetState(), Cybertooth::STATE_IDLE);
+        EXPECT_EQ(cybertooth.GetMode(), Cybertooth::MODE_IMMOBILE);
+        Command(*cybertooth.GetOwner(), "imobile", {Flag(false)});
+        EXPECT_EQ(cybertooth.GetMode(), Cybertooth::MODE_IDLE);
+        objects.pop_back();
+    }
+}
+
+TEST_F(CybertoothTest, ALevelScriptsSetStateBlendsACybertooth) {
+    CScriptManager* scripts = CScriptManager::GetInstance();
+    ASSERT_NE(scripts, nullptr);
+    Cybertooth& cybertooth = MakeCybertooth();
+    cybertooth.SetMode(Cybertooth::MODE_CHASE);
+    const int32_t id = cybertooth.GetOwner()->GetId();
+    const std::string run = "SetState(" + std::to_string(id) + ", 'HurtBody')";
+    ASSERT_EQ(scripts->LoadChunk(run.data(), run.size(), "test", true), 0);
+    EXPECT_EQ(cybertooth.GetMode(), Cybertooth::MODE_IDLE);
+    EXPECT_EQ(cybertooth.GetState(), Cybertooth::STATE_IDLE);
+    EXPECT_EQ(PlayingRow(cybertooth), "HurtBody");
+    const SCreatureActionLayers& layers = cybertooth.GetLayers();
+    EXPECT_EQ(StatesOf(cybertooth).GetTransitionals()[static_cast<size_t>(layers.actionRoot)].duration, 250);
+}
+
+} // namespace
+} // namespace tests
