@@ -14,8 +14,4 @@ std::string ReadDejaVuSans() {
     return ReadFontFile(kDejaVuSansPath);
 }
 
-std::string ReadDejaVuSansMono() {
-    return ReadFontFile(kDejaVuSansMonoPath);
-}
-
 } // namespace tools

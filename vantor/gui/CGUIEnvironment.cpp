@@ -1,5 +1,4 @@
 #include "vantor/gui/CGUIEnvironment.h"
-#include "vantor/gui/CGUITTFace.h"
 
 #include "bkf/App.h"
 #include "bkf/EventManager.h"
@@ -44,7 +43,6 @@ CGUIEnvironment::CGUIEnvironment(const Ptr<io::IFileSystem>& fileSystem, const P
     Factories.push_back(new CDefaultGUIElementFactory(this));
     Environment = this;
     TabGroup = true;
-    loadBuiltInFont();
     Skin = createSkin(EGST_WINDOWS_METALLIC);
 }
 
