@@ -45,7 +45,7 @@ bool MpManager::IsLocalConnection() const {
 }
 
 int32_t MpManager::GetSessionTime() const {
-    return GetTimeMs() - m_sessionBaseTime;
+    return CurrentTimeMs() - m_sessionBaseTime;
 }
 
 void MpManager::UpdateTransport() {
@@ -105,16 +105,6 @@ bool MpManager::HasRoomForDatagram(const uint8_t* bytes, size_t length) const {
     return needed == 0 || m_queueWrite + needed + kQueueSpare < kGrownMessageQueueCapacity;
 }
 
-void MpManager::RemovePlayer(int32_t device) {
-    if (device < 0) {
-        vantor::os::Printer::log("RemovePlayer deviceId -1!\n", vantor::ELL_WARNING);
-        return;
-    }
-    if (m_transport != nullptr) {
-        m_transport->ClearDevice(device);
-    }
-}
-
 bool MpManager::QueueGameMessage(const uint8_t* message, size_t size, int32_t device) {
     if (message == nullptr || size == 0 || size > 0xFFFF) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "Game messages queue - message of %d bytes refused\n",
@@ -138,7 +128,7 @@ bool MpManager::QueueGameMessage(const uint8_t* message, size_t size, int32_t de
     }
     uint8_t* record = m_messageQueue.data() + m_queueWrite;
     PutWord(record, static_cast<uint32_t>(size & 0xFFFF) | static_cast<uint32_t>(device & 0xFF) << 16);
-    PutWord(record + 4, static_cast<uint32_t>(GetTimeMs()));
+    PutWord(record + 4, static_cast<uint32_t>(CurrentTimeMs()));
     std::memcpy(record + kRecordHead, message, size);
     m_queueWrite += kRecordHead + size;
     return true;
@@ -161,6 +151,13 @@ const uint8_t* MpManager::PopGameMessage(size_t& size, int32_t& device) {
     device = static_cast<int32_t>(word >> 16 & 0xFF);
     m_queueRead += kRecordHead + size;
     return record + kRecordHead;
+}
+
+void MpManager::EmptyGameMessageQueue() {
+    size_t size = 0;
+    int32_t device = -1;
+    while (PopGameMessage(size, device) != nullptr) {
+    }
 }
 
 void MpManager::ProcessIncomingMessages() {

@@ -1,0 +1,281 @@
+// A host and its clients as separate transports on real loopback sockets: they meet through the front end's
+// calls, keep one lobby and player table, synchronise their clocks (one client's clock runs 5 s ahead) and
+// start together; a client that never answers the clock is removed.
+#include "Multiplayer/COnlineHub.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/MessageSizeTable.h"
+#include "Multiplayer/MpManager.h"
+#include "Multiplayer/PacketBuffer.h"
+#include "Multiplayer/SendThread.h"
+
+#include "platform/app/NSBundle.h"
+#include "tests/src/Multiplayer/FreeUdpPort.h"
+#include "tests/src/Multiplayer/ScriptedLink.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/TempSandbox.h"
+#include "tests/vantor/CapturingLogSink.h"
+#include "tools/data/LanConfigWriter.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kStartLoadingType = 16;
+constexpr uint8_t kStartGameType = 18;
+// Virtual milliseconds per frame of the test's peers: one clock request a frame.
+constexpr int32_t kPeerFrameMs = 66;
+
+// One peer: the session with its own clock skew, and the game layer's share of the start done the plainest way
+// (players numbered in joining order, the start of loading carrying the device's player id, the start
+// announcement carrying the time until the start and the host's session time).
+class PeerSession : public MpManager {
+public:
+    PeerSession(const char* name, int32_t skewMs) : m_name(name), m_skewMs(skewMs) {}
+    ~PeerSession() override { EndSession(); }
+
+    int32_t CurrentTimeMs() const override { return GetTimeMs() + m_skewMs; }
+
+    // The device goes by the online account's name, as the front end's sessions do.
+    bool Host() {
+        const uint8_t game[] = {3, 0, 9};
+        COnlineHub::Get()->LoadLoginInfo(m_name, std::strlen(m_name));
+        return StartServer(true, kLocalGameId, kMaxPlayers, game, sizeof game, Details(), 1, true);
+    }
+    bool Search() {
+        COnlineHub::Get()->LoadLoginInfo(m_name, std::strlen(m_name));
+        return StartClient(true, kLocalGameId, Details(), 1);
+    }
+    const uint8_t* Details() {
+        m_details[0] = static_cast<uint8_t>(m_name[0]);
+        return m_details;
+    }
+
+    void AddLocalPlayerDetails() override {
+        m_myPlayerId = GetFirstUnusedPlayerId();
+        AddPlayerDetails(m_name, 0, m_myPlayerId, nullptr);
+    }
+    void AddJoiningPlayerDetails() override {
+        for (int32_t device = 1; device < Comms::kMaxDevices; ++device) {
+            if (GetComms()->IsDeviceConnected(device)) {
+                AddPlayerDetails(GetComms()->GetDeviceName(device), device, GetFirstUnusedPlayerId(), nullptr);
+            }
+        }
+    }
+    void MP_ServerSendStartLoading(int32_t device) override {
+        UDPPacket packet(MpMessageSizeTable[kStartLoadingType]);
+        packet.AddMessageHeader(kStartLoadingType);
+        packet.WriteByte(static_cast<uint8_t>(m_players[static_cast<size_t>(GetPlayerIndexForDevice(device))].playerId));
+        packet.WriteBytes("................", 16);
+        packet.EndMessage();
+        GetComms()->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, true, false);
+    }
+    void MP_ServerSendStartGame(int32_t device) override {
+        const int32_t now = CurrentTimeMs();
+        if (GetStartTime() == 0) {
+            SetStartTime(now);
+        }
+        UDPPacket packet(MpMessageSizeTable[kStartGameType]);
+        packet.AddMessageHeader(kStartGameType);
+        packet.WriteInt(GetStartTime() + kStartAnnouncementMs - now);
+        packet.WriteInt(GetSessionTime());
+        packet.WriteInt(0);
+        packet.WriteInt(-1);
+        packet.EndMessage();
+        GetComms()->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, false, false);
+    }
+    void HandleBaseMessages(uint8_t type, const uint8_t* message, size_t size, int32_t device) override {
+        GamePacketReader reader(message, static_cast<int32_t>(size));
+        reader.ReadMessageType();
+        if (type == 6 && !answersClock) {
+            return;
+        }
+        if (type == kStartLoadingType && device == 0 && !IsServer()) {
+            m_myPlayerId = reader.ReadByte();
+        }
+        if (type == kStartGameType) {
+            const int32_t untilStart = reader.ReadInt();
+            const int32_t hostSessionTime = reader.ReadInt();
+            if (GetStartTime() == 0) {
+                SetStartTime(GetSessionBaseTime() + hostSessionTime - (kStartAnnouncementMs - untilStart));
+            }
+            return;
+        }
+        MpManager::HandleBaseMessages(type, message, size, device);
+    }
+    void OnSynchronisedStart() override { startedAtSessionTime = GetSessionTime(); }
+    void OnClientsSynchronised() override { ++clientsSynchronised; }
+
+    // The names in the lobby list, in its order.
+    std::vector<std::string> LobbyNames() {
+        std::vector<std::string> names;
+        GetLobbyList().ResetIteration();
+        for (int32_t i = GetLobbyList().GetPlayersCount(); i > 0; --i) {
+            names.emplace_back(GetLobbyList().GetNextListHandlerPlayer()->name);
+        }
+        return names;
+    }
+
+    bool answersClock = true;
+    int32_t startedAtSessionTime = INT_MIN;
+    int clientsSynchronised = 0;
+
+private:
+    const char* m_name;
+    int32_t m_skewMs;
+    uint8_t m_details[1] = {};
+};
+
+class SessionStartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previousSandbox = platform::app::NSBundle::sandboxDirectory();
+        platform::app::NSBundle::setSandboxDirectory(sandbox.Root().string());
+        const uint16_t port = tests::FreeUdpPort();
+        sandbox.Write("Vesk3.app/lan.cfg", tools::LanConfigText(port, {"127.255.255.255:" + std::to_string(port)}));
+    }
+    void TearDown() override { platform::app::NSBundle::setSandboxDirectory(m_previousSandbox); }
+
+    // One frame of every peer: the transport, then `step`; what the peers sent is on the wire before the clock
+    // moves a frame (each send thread sends its queue every 16 ms of real time). Until the condition holds.
+    template <class Step, class Condition>
+    bool RunFrames(std::vector<PeerSession*> peers, Step step, Condition condition) {
+        return vesk::testing::eventually(
+            [&] {
+                for (PeerSession* peer : peers) {
+                    peer->UpdateTransport();
+                    step(*peer);
+                }
+                vesk::testing::eventually([&] {
+                    return std::all_of(peers.begin(), peers.end(), [](PeerSession* peer) {
+                        return peer->GetComms() == nullptr || peer->GetComms()->GetSendThread().QueuedCount() == 0;
+                    });
+                });
+                clock.Advance(kPeerFrameMs);
+                return condition();
+            },
+            std::chrono::seconds(30));
+    }
+    bool Pump(std::vector<PeerSession*> peers, const std::function<bool()>& condition) {
+        return RunFrames(peers, [](PeerSession& peer) { peer.ProcessIncomingMessages(); }, condition);
+    }
+
+    // The client finds the host's game and joins it; the host's device for it.
+    int32_t Join(PeerSession& host, PeerSession& client, std::vector<PeerSession*> everyone) {
+        const int32_t before = host.GetComms()->GetConnectedDevicesCount();
+        if (!Pump(everyone, [&] { return client.GetLobbyList().GetPlayersCount() > 0; }) || !client.JoinListedGame(0)) {
+            return -1;
+        }
+        if (!Pump(everyone, [&] { return host.GetComms()->GetConnectedDevicesCount() > before; })) {
+            return -1;
+        }
+        for (int32_t device = Comms::kMaxDevices - 1; device > 0; --device) {
+            if (host.GetComms()->IsDeviceConnected(device) && host.GetPlayerIndexForDevice(device) < 0 &&
+                std::strcmp(host.GetComms()->GetDeviceName(device), client.GetComms()->GetLocalDeviceName()) == 0) {
+                return device;
+            }
+        }
+        return -1;
+    }
+
+    tests::TempSandbox sandbox;
+    tests::SteppedClock clock;
+    // The online account whose name each device takes when it starts its session.
+    COnlineHub hub;
+
+private:
+    std::string m_previousSandbox;
+};
+
+TEST_F(SessionStartTest, AHostAndTwoClientsShareOneTableSyncTheirClocksAndStartTogether) {
+    PeerSession host("host", 0);
+    PeerSession ahead("ahead", 5000);
+    PeerSession level("level", 0);
+    std::vector<PeerSession*> everyone = {&host, &ahead, &level};
+    ASSERT_TRUE(host.Host());
+    ASSERT_TRUE(ahead.Search());
+    ASSERT_TRUE(level.Search());
+    const int32_t aheadDevice = Join(host, ahead, everyone);
+    const int32_t levelDevice = Join(host, level, everyone);
+    ASSERT_GE(aheadDevice, 1);
+    ASSERT_GE(levelDevice, 1);
+
+    // The host's lobby list is every client's.
+    const std::vector<std::string> lobby = {"host", "ahead", "level"};
+    ASSERT_TRUE(Pump(everyone, [&] { return ahead.LobbyNames() == lobby && level.LobbyNames() == lobby; }));
+    EXPECT_EQ(host.LobbyNames(), lobby);
+    EXPECT_EQ(ahead.GetGameDetails(), (std::vector<uint8_t>{3, 0, 9}));
+
+    // The host makes the players in joining order and tells each device its id.
+    host.StartGame();
+    EXPECT_EQ(host.GetSessionPhase(), 2);
+    EXPECT_EQ(host.GetMyPlayerId(), 0);
+    EXPECT_EQ(host.GetDeviceIndexForPlayer(1), aheadDevice);
+    EXPECT_EQ(host.GetDeviceIndexForPlayer(2), levelDevice);
+    host.MP_ServerSendStartLoading(aheadDevice);
+    host.MP_ServerSendStartLoading(levelDevice);
+    ASSERT_TRUE(RunFrames(everyone, [](PeerSession& peer) { peer.ProcessIncomingMessages(); },
+                          [&] { return ahead.IsStartLoadingReceived() && level.IsStartLoadingReceived(); }));
+    EXPECT_EQ(ahead.GetMyPlayerId(), 1);
+    EXPECT_EQ(level.GetMyPlayerId(), 2);
+    EXPECT_EQ(ahead.GetSessionPhase(), 2);
+
+    // Every device runs the synchronised start each frame until it returns true.
+    std::vector<bool> started(everyone.size(), false);
+    ASSERT_TRUE(RunFrames(
+        everyone,
+        [&](PeerSession& peer) {
+            const size_t i = static_cast<size_t>(&peer == &host ? 0 : &peer == &ahead ? 1 : 2);
+            if (!started[i]) {
+                started[i] = peer.SyncStart();
+            }
+        },
+        [&] { return started[0] && started[1] && started[2]; }));
+    // Each client's session clock agrees with the host's within half the round trip the host kept for it (a
+    // millisecond more for the halving), the 5 s skew included.
+    for (const auto& [client, device] : {std::pair{&ahead, aheadDevice}, std::pair{&level, levelDevice}}) {
+        const int32_t rtt = host.GetComms()->GetDeviceRtt(device);
+        EXPECT_GT(rtt, 0);
+        EXPECT_LE(std::abs(client->GetSessionTime() - host.GetSessionTime()), rtt / 2 + 1);
+    }
+    EXPECT_EQ(host.clientsSynchronised, 1);
+    EXPECT_EQ(ahead.GetSessionPhase(), 3);
+    EXPECT_EQ(host.GetSessionPhase(), 3);
+    // The two clients begin at one session time (within a frame and the clock's error); the host begins
+    // 2000 - 1701 ms before them, as its countdown is shorter.
+    const int32_t tolerance = kPeerFrameMs + host.GetComms()->GetDeviceRtt(aheadDevice);
+    EXPECT_LE(std::abs(ahead.startedAtSessionTime - level.startedAtSessionTime), tolerance);
+    EXPECT_NEAR(level.startedAtSessionTime - host.startedAtSessionTime,
+                MpManager::kStartAnnouncementMs - MpManager::kHostStartMs, tolerance);
+}
+
+TEST_F(SessionStartTest, AClientThatNeverAnswersTheClockIsRemoved) {
+    PeerSession host("host", 0);
+    PeerSession silent("silent", 0);
+    silent.answersClock = false;
+    std::vector<PeerSession*> everyone = {&host, &silent};
+    ASSERT_TRUE(host.Host());
+    ASSERT_TRUE(silent.Search());
+    const int32_t device = Join(host, silent, everyone);
+    ASSERT_GE(device, 1);
+    host.StartGame();
+    vantor::testing::ScopedCapturingLogSink log;
+    ASSERT_TRUE(RunFrames(everyone, [](PeerSession& peer) { peer.SyncStart(); },
+                          [&] { return !host.GetComms()->IsDeviceConnected(device); }));
+    EXPECT_TRUE(log->contains("Fail syncing player " + std::to_string(device) + "\n"));
+    EXPECT_LT(host.GetPlayerIndexForDevice(device), 0);
+    EXPECT_EQ(host.GetNotice(0).kind, MpManager::kNoticePlayerLeft);
+    EXPECT_STREQ(host.GetNotice(0).name, "silent");
+}
+
+} // namespace
