@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,30 @@ TEST_F(SessionStartTest, AClientThatNeverAnswersTheClockIsRemoved) {
     EXPECT_LT(host.GetPlayerIndexForDevice(device), 0);
     EXPECT_EQ(host.GetNotice(0).kind, MpManager::kNoticePlayerLeft);
     EXPECT_STREQ(host.GetNotice(0).name, "silent");
+}
+
+// A game of 12 takes 11 clients besides its host; the next one to join is told the game is full, and the
+// lobby stays at 12.
+TEST_F(SessionStartTest, AThirteenthJoinerIsTurnedAway) {
+    static const char* const kNames[] = {"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9", "c10", "c11", "c12"};
+    PeerSession host("host", 0);
+    ASSERT_TRUE(host.Host());
+    std::vector<std::unique_ptr<PeerSession>> clients;
+    std::vector<PeerSession*> everyone = {&host};
+    for (const char* name : kNames) {
+        clients.push_back(std::make_unique<PeerSession>(name, 0));
+        ASSERT_TRUE(clients.back()->Search()) << name;
+        everyone.push_back(clients.back().get());
+    }
+    for (size_t i = 0; i + 1 < clients.size(); ++i) {
+        ASSERT_GE(Join(host, *clients[i], everyone), 1) << kNames[i];
+    }
+    PeerSession& last = *clients.back();
+    ASSERT_TRUE(Pump(everyone, [&] { return last.GetLobbyList().GetPlayersCount() > 0; }));
+    ASSERT_TRUE(last.JoinListedGame(0));
+    ASSERT_TRUE(Pump(everyone, [&] { return last.IsServerFull(); }));
+    EXPECT_EQ(host.GetComms()->GetConnectedDevicesCount(), MpManager::kMaxPlayers - 1);
+    EXPECT_EQ(host.GetLobbyList().GetPlayersCount(), MpManager::kMaxPlayers);
 }
 
 } // namespace
