@@ -10,8 +10,10 @@
 
 #include "platform/app/NSBundle.h"
 #include "tests/src/Multiplayer/FreeUdpPort.h"
+#include "tests/src/Multiplayer/PeerSession.h"
 #include "tests/src/Multiplayer/ScriptedLink.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempSandbox.h"
 #include "tests/vantor/CapturingLogSink.h"
 #include "tools/data/LanConfigWriter.h"
@@ -24,118 +26,19 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr uint8_t kStartLoadingType = 16;
-constexpr uint8_t kStartGameType = 18;
+using tests::PeerSession;
 // Virtual milliseconds per frame of the test's peers: one clock request a frame.
 constexpr int32_t kPeerFrameMs = 66;
-
-// One peer: the session with its own clock skew, and the game layer's share of the start done the plainest way
-// (players numbered in joining order, the start of loading carrying the device's player id, the start
-// announcement carrying the time until the start and the host's session time).
-class PeerSession : public MpManager {
-public:
-    PeerSession(const char* name, int32_t skewMs) : m_name(name), m_skewMs(skewMs) {}
-    ~PeerSession() override { EndSession(); }
-
-    int32_t CurrentTimeMs() const override { return GetTimeMs() + m_skewMs; }
-
-    // The device goes by the online account's name, as the front end's sessions do.
-    bool Host() {
-        const uint8_t game[] = {3, 0, 9};
-        COnlineHub::Get()->LoadLoginInfo(m_name, std::strlen(m_name));
-        return StartServer(true, kLocalGameId, kMaxPlayers, game, sizeof game, Details(), 1, true);
-    }
-    bool Search() {
-        COnlineHub::Get()->LoadLoginInfo(m_name, std::strlen(m_name));
-        return StartClient(true, kLocalGameId, Details(), 1);
-    }
-    const uint8_t* Details() {
-        m_details[0] = static_cast<uint8_t>(m_name[0]);
-        return m_details;
-    }
-
-    void AddLocalPlayerDetails() override {
-        m_myPlayerId = GetFirstUnusedPlayerId();
-        AddPlayerDetails(m_name, 0, m_myPlayerId, nullptr);
-    }
-    void AddJoiningPlayerDetails() override {
-        for (int32_t device = 1; device < Comms::kMaxDevices; ++device) {
-            if (GetComms()->IsDeviceConnected(device)) {
-                AddPlayerDetails(GetComms()->GetDeviceName(device), device, GetFirstUnusedPlayerId(), nullptr);
-            }
-        }
-    }
-    void MP_ServerSendStartLoading(int32_t device) override {
-        UDPPacket packet(MpMessageSizeTable[kStartLoadingType]);
-        packet.AddMessageHeader(kStartLoadingType);
-        packet.WriteByte(static_cast<uint8_t>(m_players[static_cast<size_t>(GetPlayerIndexForDevice(device))].playerId));
-        packet.WriteBytes("................", 16);
-        packet.EndMessage();
-        GetComms()->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, true, false);
-    }
-    void MP_ServerSendStartGame(int32_t device) override {
-        const int32_t now = CurrentTimeMs();
-        if (GetStartTime() == 0) {
-            SetStartTime(now);
-        }
-        UDPPacket packet(MpMessageSizeTable[kStartGameType]);
-        packet.AddMessageHeader(kStartGameType);
-        packet.WriteInt(GetStartTime() + kStartAnnouncementMs - now);
-        packet.WriteInt(GetSessionTime());
-        packet.WriteInt(0);
-        packet.WriteInt(-1);
-        packet.EndMessage();
-        GetComms()->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, false, false);
-    }
-    void HandleBaseMessages(uint8_t type, const uint8_t* message, size_t size, int32_t device) override {
-        GamePacketReader reader(message, static_cast<int32_t>(size));
-        reader.ReadMessageType();
-        if (type == 6 && !answersClock) {
-            return;
-        }
-        if (type == kStartLoadingType && device == 0 && !IsServer()) {
-            m_myPlayerId = reader.ReadByte();
-        }
-        if (type == kStartGameType) {
-            const int32_t untilStart = reader.ReadInt();
-            const int32_t hostSessionTime = reader.ReadInt();
-            if (GetStartTime() == 0) {
-                SetStartTime(GetSessionBaseTime() + hostSessionTime - (kStartAnnouncementMs - untilStart));
-            }
-            return;
-        }
-        MpManager::HandleBaseMessages(type, message, size, device);
-    }
-    void OnSynchronisedStart() override { startedAtSessionTime = GetSessionTime(); }
-    void OnClientsSynchronised() override { ++clientsSynchronised; }
-
-    // The names in the lobby list, in its order.
-    std::vector<std::string> LobbyNames() {
-        std::vector<std::string> names;
-        GetLobbyList().ResetIteration();
-        for (int32_t i = GetLobbyList().GetPlayersCount(); i > 0; --i) {
-            names.emplace_back(GetLobbyList().GetNextListHandlerPlayer()->name);
-        }
-        return names;
-    }
-
-    bool answersClock = true;
-    int32_t startedAtSessionTime = INT_MIN;
-    int clientsSynchronised = 0;
-
-private:
-    const char* m_name;
-    int32_t m_skewMs;
-    uint8_t m_details[1] = {};
-};
 
 class SessionStartTest : public ::testing::Test {
 protected:
@@ -301,6 +204,62 @@ TEST_F(SessionStartTest, AThirteenthJoinerIsTurnedAway) {
     ASSERT_TRUE(Pump(everyone, [&] { return last.IsServerFull(); }));
     EXPECT_EQ(host.GetComms()->GetConnectedDevicesCount(), MpManager::kMaxPlayers - 1);
     EXPECT_EQ(host.GetLobbyList().GetPlayersCount(), MpManager::kMaxPlayers);
+}
+
+// The start line a peer program printed: its session time and the machine's monotonic clock, read together.
+struct ProgramStart {
+    int32_t sessionMs = 0;
+    int64_t monotonicMs = 0;
+    bool found = false;
+};
+
+ProgramStart ReadStart(const std::string& output) {
+    ProgramStart start;
+    const size_t at = output.find("start ");
+    long long monotonic = 0;
+    start.found = at != std::string::npos &&
+                  std::sscanf(output.c_str() + at, "start %d %lld", &start.sessionMs, &monotonic) == 2;
+    start.monotonicMs = monotonic;
+    return start;
+}
+
+// The same session with each peer a program of its own on real time: a host and two clients, one 5 s ahead.
+TEST_F(SessionStartTest, ThreePeerProgramsAgreeOnTheClockAndStartTogether) {
+    const std::string sandboxDir = sandbox.Root().string();
+    const auto run = [&](std::vector<std::string> arguments, const char* log) {
+        return std::async(std::launch::async, [=] {
+            return tests::RunProgram(MP_SESSION_PEER_PROGRAM, arguments, sandbox.Root() / log);
+        });
+    };
+    auto host = run({sandboxDir, "host", "host", "0", "2"}, "host.log");
+    auto ahead = run({sandboxDir, "client", "ahead", "5000"}, "ahead.log");
+    auto level = run({sandboxDir, "client", "level", "0"}, "level.log");
+    const tests::ProgramRun runs[] = {host.get(), ahead.get(), level.get()};
+    ProgramStart starts[3];
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(runs[i].status, 0) << runs[i].output;
+        starts[i] = ReadStart(runs[i].output);
+        ASSERT_TRUE(starts[i].found) << runs[i].output;
+    }
+    int rtt = 0;
+    for (size_t at = 0; (at = runs[0].output.find("rtt ", at)) != std::string::npos; ++at) {
+        int device = 0;
+        int deviceRtt = 0;
+        ASSERT_EQ(std::sscanf(runs[0].output.c_str() + at, "rtt %d %d", &device, &deviceRtt), 2);
+        rtt = std::max(rtt, deviceRtt);
+    }
+    ASSERT_GT(rtt, 0);
+    // Session time minus the shared monotonic clock is one value on every peer, within half the round trip
+    // (and a millisecond each for the clocks' rounding).
+    const auto offset = [](const ProgramStart& start) { return start.sessionMs - start.monotonicMs; };
+    EXPECT_LE(std::abs(offset(starts[1]) - offset(starts[0])), rtt / 2 + 2);
+    EXPECT_LE(std::abs(offset(starts[2]) - offset(starts[0])), rtt / 2 + 2);
+    // The clients start at one moment (within a 10 ms frame, its sleep's slack and the clocks' error); the host
+    // 2000 - 1701 ms before them.
+    const int64_t tolerance = 25 + rtt;
+    EXPECT_LE(std::abs(starts[1].monotonicMs - starts[2].monotonicMs), tolerance);
+    EXPECT_NEAR(static_cast<double>(starts[2].monotonicMs - starts[0].monotonicMs),
+                MpManager::kStartAnnouncementMs - MpManager::kHostStartMs, static_cast<double>(tolerance));
 }
 
 } // namespace
