@@ -32,9 +32,17 @@ bool IsValidType(uint8_t type) {
 
 } // namespace
 
-MpManager::MpManager() = default;
+MpManager::MpManager() {
+    MpDebugLogInstall(m_debugLog.get());
+}
 
-MpManager::~MpManager() = default;
+MpManager::~MpManager() {
+    // The transport logs its last lines while it goes, before the log does.
+    m_transport.reset();
+    if (MpDebugLogInstalled() == m_debugLog.get()) {
+        MpDebugLogInstall(nullptr);
+    }
+}
 
 bool MpManager::IsServer() const {
     return m_transport != nullptr && m_transport->IsServer();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Multiplayer/LobbyListHandler.h"
+#include "Multiplayer/MpDebugLog.h"
 #include "Multiplayer/MpTrafficStats.h"
 
 #include <array>
@@ -266,6 +267,8 @@ protected:
     MpTrafficStats m_trafficStats;
 
 private:
+    // The multiplayer debug log, installed for the transport's lines while this session lives.
+    std::unique_ptr<MpLog> m_debugLog = std::make_unique<MpLog>();
     // Records of {size | device << 16 (32 bits), time received (32 bits), the message}, end to end.
     std::vector<uint8_t> m_messageQueue = std::vector<uint8_t>(kMessageQueueCapacity);
     size_t m_queueWrite = 0;

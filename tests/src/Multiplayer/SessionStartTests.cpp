@@ -206,6 +206,38 @@ TEST_F(SessionStartTest, AThirteenthJoinerIsTurnedAway) {
     EXPECT_EQ(host.GetLobbyList().GetPlayersCount(), MpManager::kMaxPlayers);
 }
 
+// A client that joins a running match is synchronised by the host's per-frame step and told the start, which
+// lies in the past, so it begins at once with the host's clock.
+TEST_F(SessionStartTest, AClientJoiningARunningMatchIsSynchronisedAndStartsAtOnce) {
+    PeerSession host("host", 0);
+    PeerSession late("late", -3000);
+    std::vector<PeerSession*> everyone = {&host, &late};
+    ASSERT_TRUE(host.Host());
+    host.StartGame();
+    // The match runs: its clock and start were set when it began.
+    host.SetPlaying();
+    host.SetSessionBaseTime(host.CurrentTimeMs());
+    host.SetStartTime(host.CurrentTimeMs());
+    ASSERT_TRUE(late.Search());
+    const int32_t device = Join(host, late, everyone);
+    ASSERT_GE(device, 1);
+    bool started = false;
+    ASSERT_TRUE(RunFrames(
+        everyone,
+        [&](PeerSession& peer) {
+            if (&peer == &host) {
+                host.ProcessIncomingMessages();
+                host.SyncJoiningClients();
+            } else if (!started) {
+                started = late.SyncStart();
+            }
+        },
+        [&] { return started; }));
+    EXPECT_TRUE(host.IsDeviceReady(device));
+    const int32_t rtt = host.GetComms()->GetDeviceRtt(device);
+    EXPECT_LE(std::abs(late.GetSessionTime() - host.GetSessionTime()), rtt / 2 + 1);
+}
+
 // The start line a peer program printed: its session time and the machine's monotonic clock, read together.
 struct ProgramStart {
     int32_t sessionMs = 0;
