@@ -1,7 +1,8 @@
 // The session's game-message queue against a std::vector queue of the same records: a datagram of 200
 // messages (fixed-size ones of 5 bytes and variable ones of 12) is split by the size table, each message
-// queued with its sender and time, and the queue drained in order, the types summed. Ours keeps the records
-// end to end in one buffer that is reused; the alternative keeps a vector of records that each own their bytes.
+// queued with its sender and the datagram's time of receipt, and the queue drained in order, the types
+// summed. Ours keeps the records end to end in one buffer that is reused; the alternative keeps a vector of
+// records that each own their bytes.
 //   vesk_benchmarks --benchmark_filter='^BM_GameMessageQueue_' --benchmark_repetitions=10
 //       --benchmark_enable_random_interleaving=true
 #include "GameThread/GameTime.h"
@@ -56,12 +57,13 @@ void BM_GameMessageQueue_StdVector(benchmark::State& state) {
     const std::vector<uint8_t> datagram = Datagram();
     std::vector<Record> queue;
     for (auto _ : state) {
+        const int32_t received = GetTimeMs();
         for (size_t position = 0; position < datagram.size();) {
             const int32_t size = GetMessageSize(datagram.data() + position, datagram.size() - position);
             if (size <= 0 || static_cast<size_t>(size) > datagram.size() - position) {
                 break;
             }
-            queue.push_back({3, GetTimeMs(),
+            queue.push_back({3, received,
                              std::vector<uint8_t>(datagram.begin() + static_cast<std::ptrdiff_t>(position),
                                                   datagram.begin() + static_cast<std::ptrdiff_t>(position) + size)});
             position += static_cast<size_t>(size);

@@ -63,6 +63,8 @@ void MpManager::UpdateTransport() {
 }
 
 void MpManager::ParseGameMessages(const uint8_t* bytes, size_t length, int32_t device) {
+    // The messages of one datagram were received together: one time for all.
+    const int32_t received = CurrentTimeMs();
     size_t position = 0;
     while (bytes != nullptr && position < length) {
         const uint8_t type = bytes[position];
@@ -88,7 +90,7 @@ void MpManager::ParseGameMessages(const uint8_t* bytes, size_t length, int32_t d
         const bool consumed = m_transport != nullptr
                                   ? m_transport->HandleMessage(bytes + position, static_cast<size_t>(size), device)
                                   : Comms::IsTransportMessage(type);
-        if (!consumed && !QueueGameMessage(bytes + position, static_cast<size_t>(size), device)) {
+        if (!consumed && !QueueGameMessageAt(bytes + position, static_cast<size_t>(size), device, received)) {
             vantor::os::Printer::log("Comms: OnDataRecv game queue full!\n", vantor::ELL_WARNING);
             return;
         }
@@ -114,6 +116,10 @@ bool MpManager::HasRoomForDatagram(const uint8_t* bytes, size_t length) const {
 }
 
 bool MpManager::QueueGameMessage(const uint8_t* message, size_t size, int32_t device) {
+    return QueueGameMessageAt(message, size, device, CurrentTimeMs());
+}
+
+bool MpManager::QueueGameMessageAt(const uint8_t* message, size_t size, int32_t device, int32_t received) {
     if (message == nullptr || size == 0 || size > 0xFFFF) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "Game messages queue - message of %d bytes refused\n",
                                   static_cast<int>(size));
@@ -136,7 +142,7 @@ bool MpManager::QueueGameMessage(const uint8_t* message, size_t size, int32_t de
     }
     uint8_t* record = m_messageQueue.data() + m_queueWrite;
     PutWord(record, static_cast<uint32_t>(size & 0xFFFF) | static_cast<uint32_t>(device & 0xFF) << 16);
-    PutWord(record + 4, static_cast<uint32_t>(CurrentTimeMs()));
+    PutWord(record + 4, static_cast<uint32_t>(received));
     std::memcpy(record + kRecordHead, message, size);
     m_queueWrite += kRecordHead + size;
     return true;
