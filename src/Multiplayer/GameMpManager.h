@@ -258,6 +258,8 @@ public:
     // Counts every participant's countdown (MpPlayer::triggerCountdownMs) down by the frame's time while it
     // is not negative.
     void UpdatePlayerCountdowns(int32_t elapsedMs);
+    // Once per level frame: the shown effects, damage over time and timed effect of every active participant.
+    void UpdatePlayerEffects(int32_t elapsedMs);
 
     // The team the server's own player takes over a local connection.
     int32_t GetServerTeam() const { return m_serverTeam; }

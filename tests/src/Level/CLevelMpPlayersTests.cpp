@@ -232,7 +232,13 @@ TEST_F(CLevelMpPlayersTest, TheHostsFrameRecordsWhereTheActiveParticipantsStand)
         ASSERT_NE(other, nullptr);
         other->SetActive(true);
         other->SetPosition({3, 4, 5});
+        // The effects shown above an active participant run down with the frame; an inactive one's wait.
+        session.GetPlayer(0).active = true;
+        session.GetPlayer(0).AddVisibleEffect(2);
+        session.GetPlayer(2).AddVisibleEffect(2);
         level->Update(33);
+        EXPECT_EQ(session.GetPlayers()[0].visiblePerks.at(0).remainingMs, 467);
+        EXPECT_EQ(session.GetPlayers()[2].visiblePerks.at(0).remainingMs, 500);
         const PlayerPositionHistory& history = session.GetPlayers()[0].positionHistory;
         ASSERT_EQ(history.GetCount(), hosting ? 1 : 0);
         if (hosting) {
