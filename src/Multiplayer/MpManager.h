@@ -237,6 +237,7 @@ protected:
     bool StartsNow();
     bool AllConnectedDevicesReady() const;
     void EmptyGameMessageQueue();
+    void CreateTransport();
     bool QueueGameMessageAt(const uint8_t* message, size_t size, int32_t device, int32_t received);
 
     std::unique_ptr<Comms> m_transport;

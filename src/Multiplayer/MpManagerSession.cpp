@@ -20,18 +20,23 @@ int32_t MpManager::CurrentTimeMs() const {
     return GetTimeMs();
 }
 
+void MpManager::CreateTransport() {
+    // The old transport lets its socket go before the new one binds the service port.
+    m_transport.reset();
+    m_transport = std::make_unique<Comms>(this);
+    // The device goes by the system's host name, or by the online account's name when one is stored.
+    m_transport->GetLocalDeviceName();
+    if (const COnlineHub* hub = COnlineHub::Get(); hub != nullptr && !hub->GetUserName().empty()) {
+        m_transport->SetLocalDeviceName(hub->GetUserName().c_str());
+    }
+}
+
 bool MpManager::StartServer(bool local, int32_t gameId, int32_t maxPlayers, const uint8_t* gameDetails,
                             int32_t gameLength, const uint8_t* playerDetails, int32_t playerLength,
                             bool deferredJoining) {
     ResetSession();
     m_deferredJoining = deferredJoining;
-    // The old transport lets its socket go before the new one binds the service port.
-    m_transport.reset();
-    m_transport = std::make_unique<Comms>(this);
-    m_transport->GetLocalDeviceName();
-    if (const COnlineHub* hub = COnlineHub::Get(); hub != nullptr && !hub->GetUserName().empty()) {
-        m_transport->SetLocalDeviceName(hub->GetUserName().c_str());
-    }
+    CreateTransport();
     if (!m_transport->StartServer_WiFi(local, gameId, maxPlayers)) {
         vantor::os::Printer::log("MpManager::StartServer transport did not start\n", vantor::ELL_ERROR);
         return false;
@@ -52,12 +57,7 @@ bool MpManager::StartServer(bool local, int32_t gameId, int32_t maxPlayers, cons
 
 bool MpManager::StartClient(bool local, int32_t gameId, const uint8_t* playerDetails, int32_t playerLength) {
     ResetSession();
-    m_transport.reset();
-    m_transport = std::make_unique<Comms>(this);
-    m_transport->GetLocalDeviceName();
-    if (const COnlineHub* hub = COnlineHub::Get(); hub != nullptr && !hub->GetUserName().empty()) {
-        m_transport->SetLocalDeviceName(hub->GetUserName().c_str());
-    }
+    CreateTransport();
     if (!m_transport->StartClient_WiFi(local, gameId)) {
         vantor::os::Printer::log("MpManager::StartClient transport did not start\n", vantor::ELL_ERROR);
         return false;
