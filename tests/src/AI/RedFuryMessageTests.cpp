@@ -80,7 +80,7 @@ TEST_F(RedFuryTest, TwoHitsInOneFramePlayOneHurtClipButBothLowerTheAggroAndBark)
     // A ragdoll started during the hurt keeps the hurt clip; from any other state it shows its pose.
     fury.OnMessage(CPhysicsRagdollComponent::kMessageStarted, nullptr);
     EXPECT_EQ(states.GetCurrentState(layer), fury.GetAnimRow(Fury::ANIM_GND_HURT_HEAD));
-    fury.SetState(Fury::kStateIdle);
+    fury.ForceState(Fury::kStateIdle);
     fury.OnMessage(CPhysicsRagdollComponent::kMessageStarted, nullptr);
     EXPECT_EQ(fury.GetState(), Fury::kStateHurt);
     // The pose plays on whichever of the pair's layers is in use.
@@ -128,7 +128,7 @@ int32_t AmmoOf(const Fury& fury, int index) {
 TEST_F(RedFuryTest, TrackEventsFireTheTwoGunsAlternatelyAtTheLastSnapshotOnTheActionLayerOnly) {
     Fury& fury = MakeFury();
     fury.SetTarget(player);
-    fury.SetState(3);
+    fury.ForceState(3);
     const CStatesSetComponent& states = StatesOf(fury);
     const int32_t action = states.FindLayer("Action1");
     const int32_t move = states.FindLayer("Move1");
@@ -151,7 +151,7 @@ TEST_F(RedFuryTest, TrackEventsFireTheTwoGunsAlternatelyAtTheLastSnapshotOnTheAc
     fury.OnMessage(CStatesSetComponent::kMessageTrackEvent, &right);
     EXPECT_EQ(AmmoOf(fury, 1), second - 1);
 
-    fury.SetState(Fury::kStateIdle);
+    fury.ForceState(Fury::kStateIdle);
     fury.OnMessage(CStatesSetComponent::kMessageTrackEvent, &left);
     EXPECT_EQ(AmmoOf(fury, 0), first - 1) << "no shot outside the firing states";
 }
