@@ -3,9 +3,11 @@
 #include "AI/CRedFuryAiComponent.h"
 #include "Anim/CAnimationComponent.h"
 #include "Level/CGameObjectPool.h"
+#include "Level/CWayPointObject.h"
 #include "Navigation/AirNavigationComponent.h"
 #include "Navigation/CCoverPoint.h"
 #include "Navigation/CNavSpace.h"
+#include "Navigation/GroundNavigationComponent.h"
 #include "Objects/Records/CComponentRedFuryAi.h"
 #include "Player/CHealthComponent.h"
 #include "Player/TDamageInfo.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using vantor::core::vector3df;
 
@@ -227,6 +230,38 @@ TEST_F(RedFuryActionTest, ATargetLeavingTheConeEndsTheBurstAtOnceAndTheNextWaits
     // The pause is 400 ms; the aim must also settle on the target again.
     EXPECT_GE(waited, 400);
     EXPECT_TRUE(Plays(fury, Fury::kActionPair, Fury::ANIM_FIRE));
+}
+
+TEST_F(RedFuryActionTest, AJumpLinkToAPathPointJumpsToItsNextWaypoint) {
+    auto* from = new CWayPointObject(60, {0.0f, 2.0f, 0.0f});
+    from->SetKindFlag(CWayPointObject::kPathPointKind, true);
+    from->SetNextId(61);
+    auto* to = new CWayPointObject(61, {4.0f, 2.0f, 0.0f});
+    zone.AddWaypoint(from);
+    zone.AddWaypoint(to);
+    from->Init(&zone);
+    to->Init(&zone);
+    struct Case {
+        const char* what;
+        uint8_t type;
+        int32_t id;
+        bool jumps;
+    };
+    const Case cases[] = {{"a jump link to the path point", 1, 60, true},
+                          {"another kind of link", 2, 60, false},
+                          {"a waypoint that is no path point", 1, 61, false},
+                          {"an unknown id", 1, 99, false}};
+    for (const Case& c : cases) {
+        Fury& fury = MakeFury();
+        uint8_t data[16] = {};
+        std::memcpy(data, &c.id, sizeof(c.id));
+        GroundNavigationComponent::SLinkReached link{c.type, data};
+        fury.OnMessage(GroundNavigationComponent::kMessageLinkReached, &link);
+        EXPECT_EQ(fury.GetState(), c.jumps ? Fury::kStateJump : Fury::kStateIdle) << c.what;
+        if (c.jumps) {
+            EXPECT_EQ(fury.GetDestinationPoint(), vector3df(4.0f, 2.0f, 0.0f)) << c.what;
+        }
+    }
 }
 
 TEST_F(RedFuryActionTest, ATrooperWithoutRagdollOrEffectsDiesFadesAndGoesBackToItsPoolOnce) {
