@@ -407,6 +407,8 @@ private:
     bool PlanGroundReposition();
     bool PlanAirReposition(bool mirror);
     bool PlanAirStrafe(bool mirror);
+    // The air path continues to the pending destination, whose zone is then cleared.
+    bool PlanPathToDestination();
     // The attack slot held, or granted now.
     bool TakeAttackSlot();
     // A target in the 60 degree cone and in the line of fire, and the attack slot.
@@ -446,6 +448,9 @@ private:
     bool DestinationHasGround() const;
     void SettleAtDestination(bool targetMode);
     void Touchdown();
+    // Down to earth: the flight blends, jetpack and flame off (its end sound once), the ground agent instead
+    // of the air agent.
+    void LeaveFlight();
     void OnJumpOrder(uint8_t linkType, const uint8_t* linkData);
     void Bark(int32_t kind) const;
 

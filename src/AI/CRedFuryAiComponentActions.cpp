@@ -654,6 +654,11 @@ void CRedFuryAiComponent::Touchdown() {
     if (m_mode == kModeScriptedFlight || m_mode == kModeScriptedAttack) {
         m_actionFinished = 1;
     }
+    LeaveFlight();
+    PlayNonInterruptibleState(m_rows[ANIM_FLY_LAND], kFadeMs);
+}
+
+void CRedFuryAiComponent::LeaveFlight() {
     m_flying = 0;
     BindRunBlend(false);
     StopJetpackLoop();
@@ -673,7 +678,6 @@ void CRedFuryAiComponent::Touchdown() {
     if (m_ground != nullptr) {
         m_ground->SetEnabled(true);
     }
-    PlayNonInterruptibleState(m_rows[ANIM_FLY_LAND], kFadeMs);
 }
 
 void CRedFuryAiComponent::OnNavigationStopped() {
@@ -831,24 +835,7 @@ void CRedFuryAiComponent::OnGotUp() {
     if (m_flying != 0) {
         m_phaseWish = 1;
         m_phaseTimer = RandomPhase(true);
-        m_flying = 0;
-        BindRunBlend(false);
-        StopJetpackLoop();
-        if (CSoundManager* sound = CSoundManager::Get()) {
-            if (m_jetpackEndSound >= 0) {
-                sound->PlaySound3D(m_jetpackEndSound, m_owner->GetPosition(), 0, 0);
-            }
-        }
-        if (m_air != nullptr) {
-            m_air->Stop();
-            m_air->SetEnabled(false);
-        }
-        if (m_ground != nullptr) {
-            m_ground->SetEnabled(true);
-        }
-        if (m_effects != nullptr) {
-            m_effects->StopEffect(kJetpackEffect);
-        }
+        LeaveFlight();
         SetMode(kModeGroundRest);
     }
     // The get-up blends out of the ragdoll's last pose.

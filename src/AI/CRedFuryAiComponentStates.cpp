@@ -144,6 +144,15 @@ bool CRedFuryAiComponent::PlanAirStrafe(bool mirror) {
     return spot.found && m_air != nullptr && m_air->ContinuePathTo(spot.point, spot.zone, true);
 }
 
+bool CRedFuryAiComponent::PlanPathToDestination() {
+    if (!m_air->ContinuePathTo(m_destinationPoint, m_destinationZone, true)) {
+        return false;
+    }
+    // The pending request is planned.
+    m_destinationZone = nullptr;
+    return true;
+}
+
 bool CRedFuryAiComponent::CanEnterState(int32_t state) {
     if (IsInert() || m_aggroEntry == nullptr) {
         return false;
@@ -234,11 +243,7 @@ bool CRedFuryAiComponent::CanEnterState(int32_t state) {
         if (m_state != kStateTakeOff) {
             m_air->ResetPathQuery();
         }
-        if (!m_air->ContinuePathTo(m_destinationPoint, m_destinationZone, true)) {
-            return false;
-        }
-        m_destinationZone = nullptr;
-        return true;
+        return PlanPathToDestination();
     case kStateAirStrafe:
         if (target == nullptr || m_air == nullptr) {
             return false;
@@ -250,11 +255,7 @@ bool CRedFuryAiComponent::CanEnterState(int32_t state) {
             m_air->ResetPathQuery();
         }
         if (m_mode == kModeScriptedFlight || m_mode == kModeScriptedAttack) {
-            if (!m_air->ContinuePathTo(m_destinationPoint, m_destinationZone, true)) {
-                return false;
-            }
-            m_destinationZone = nullptr;
-            return true;
+            return PlanPathToDestination();
         }
         return PlanAirStrafe(false);
     default:
