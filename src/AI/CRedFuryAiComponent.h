@@ -271,7 +271,7 @@ public:
     void ReloadWeapons();
     float GetTransitionWeight(ETransition transition) const;
 
-    // --- Action states (CRedFuryAiComponentStates.cpp, CRedFuryAiComponentActions.cpp) ----------------------
+    // --- Action states (CRedFuryAiComponentStates.cpp, ...Actions.cpp, ...Stops.cpp) -------------------------
 
     // Through the guard of the state: the old state's exit, the new one's entry; false when refused. True at
     // once for the current state.
@@ -406,7 +406,8 @@ private:
     // A new spot on foot or in the air around the target, planned (ground: MoveTo; air: the given planner).
     bool PlanGroundReposition();
     bool PlanAirReposition(bool mirror);
-    bool PlanAirStrafe(bool mirror);
+    // The strafe in the air continues the path, or plans afresh (a stopped agent).
+    bool PlanAirStrafe(bool mirror, bool afresh);
     // The air path continues to the pending destination, whose zone is then cleared.
     bool PlanPathToDestination();
     // The attack slot held, or granted now.
@@ -444,6 +445,10 @@ private:
     void ResumeOnFoot();
     // Modes 7 and 8 on the last leg: the route's next waypoint is appended, or the route forgotten.
     void FollowRoute();
+    void Bark(int32_t kind) const;
+
+    // --- Stop steps (CRedFuryAiComponentStops.cpp) ---------------------------------------------------------
+
     // The ground below the destination decides: land (on foot) or hover (flying).
     bool DestinationHasGround() const;
     void SettleAtDestination(bool targetMode);
@@ -452,7 +457,6 @@ private:
     // of the air agent.
     void LeaveFlight();
     void OnJumpOrder(uint8_t linkType, const uint8_t* linkData);
-    void Bark(int32_t kind) const;
 
     // --- Mode steps (CRedFuryAiComponentModes.cpp) ---------------------------------------------------------
 

@@ -34,8 +34,6 @@ constexpr int32_t kAirDeathMs = 1500;
 constexpr int32_t kEntryAmmo = 5;
 constexpr int32_t kBarkTakeOff = 30;
 constexpr int32_t kBarkLanding = 31;
-// The take-off's way up is tested to this point above the trooper.
-constexpr float kTakeOffRise = 2.0f;
 constexpr float kRadiansToDegrees = 57.29578f;
 
 } // namespace
@@ -132,7 +130,7 @@ bool CRedFuryAiComponent::PlanAirReposition(bool mirror) {
     return spot.found && m_air != nullptr && m_air->MoveTo(spot.point, spot.zone);
 }
 
-bool CRedFuryAiComponent::PlanAirStrafe(bool mirror) {
+bool CRedFuryAiComponent::PlanAirStrafe(bool mirror, bool afresh) {
     const bool inBand = InAirBand(TargetDistanceSq(), true);
     const float preferred = 0.75f * m_aggroEntry->airRangeMin + 0.25f * m_aggroEntry->airRangeMax;
     const float step = RandomFloatRange(m_aggroEntry->airStepMin, m_aggroEntry->airStepMax);
@@ -141,7 +139,10 @@ bool CRedFuryAiComponent::PlanAirStrafe(bool mirror) {
                                           m_aggroEntry->airFractionInsideB, mirror)
                : ChooseAirRepositionPoint(preferred, step, m_aggroEntry->airFractionOutsideA,
                                           m_aggroEntry->airFractionOutsideB, mirror);
-    return spot.found && m_air != nullptr && m_air->ContinuePathTo(spot.point, spot.zone, true);
+    if (!spot.found || m_air == nullptr) {
+        return false;
+    }
+    return afresh ? m_air->MoveTo(spot.point, spot.zone) : m_air->ContinuePathTo(spot.point, spot.zone, true);
 }
 
 bool CRedFuryAiComponent::PlanPathToDestination() {
@@ -257,7 +258,7 @@ bool CRedFuryAiComponent::CanEnterState(int32_t state) {
         if (m_mode == kModeScriptedFlight || m_mode == kModeScriptedAttack) {
             return PlanPathToDestination();
         }
-        return PlanAirStrafe(false);
+        return PlanAirStrafe(false, false);
     default:
         return false;
     }

@@ -49,7 +49,7 @@ paramData Number(float value) {
     return param;
 }
 
-paramData Text(const std::string& text) {
+paramData TextArgument(const std::string& text) {
     paramData param;
     param.text = text;
     return param;
@@ -210,8 +210,8 @@ TEST_F(RedFuryTest, ScriptOrdersThatCannotBeFollowedAreIgnoredWithOneLogLine) {
         const char* what;
         SScriptCommand command;
     };
-    const Case cases[] = {{"a text for the speed", ScriptOrder("fly", {Number(40.0f), Text("fast")})},
-                          {"a text for the waypoint", ScriptOrder("fly", {Text("forty")})},
+    const Case cases[] = {{"a text for the speed", ScriptOrder("fly", {Number(40.0f), TextArgument("fast")})},
+                          {"a text for the waypoint", ScriptOrder("fly", {TextArgument("forty")})},
                           {"exit with no flagged point", ScriptOrder("exit_area", {})}};
     for (const Case& c : cases) {
         Fury& fury = MakeFury({0.0f, 0.0f, 5.0f});
