@@ -1,5 +1,6 @@
 // The red fury's action states: the guards, the cover watch, the burst cycle, the jump's flight and its cap, the
 // held landing clip, a take-off whose way up is blocked, and objects that go away in the middle of an action.
+#include "AI/CAwarenessComponent.h"
 #include "AI/CRedFuryAiComponent.h"
 #include "Anim/CAnimationComponent.h"
 #include "Level/CGameObjectPool.h"
@@ -230,6 +231,33 @@ TEST_F(RedFuryActionTest, ATargetLeavingTheConeEndsTheBurstAtOnceAndTheNextWaits
     // The pause is 400 ms; the aim must also settle on the target again.
     EXPECT_GE(waited, 400);
     EXPECT_TRUE(Plays(fury, Fury::kActionPair, Fury::ANIM_FIRE));
+}
+
+TEST_F(RedFuryActionTest, TheMeleeBlowLandsOnItsClipEventOnASeenTargetInReach) {
+    struct Case {
+        const char* what;
+        vector3df target;
+        int32_t event;
+        float damage;
+    };
+    const Case cases[] = {{"the blow's event, two units ahead", {0.0f, 2.0f, 0.0f}, 14, 30.0f},
+                          {"another event", {0.0f, 2.0f, 0.0f}, 2, 0.0f},
+                          {"out of reach", {0.0f, 5.0f, 0.0f}, 14, 0.0f}};
+    for (const Case& c : cases) {
+        Fury& fury = MakeFury();
+        player->SetPosition(c.target);
+        player->SetHealth(100.0f);
+        CAwarenessComponent::TAwarenessEntry* entry = Awareness(*fury.GetOwner()).GetOrCreateEntry(player, true);
+        entry->flags |= CAwarenessComponent::ENTRY_VALID | CAwarenessComponent::ENTRY_VISIBLE;
+        fury.SetTarget(player);
+        ASSERT_TRUE(fury.SetState(Fury::kStateMeleeBlow)) << c.what;
+        EXPECT_TRUE(Plays(fury, Fury::kNonInterruptiblePair, Fury::ANIM_MELEE_LEFT) ||
+                    Plays(fury, Fury::kNonInterruptiblePair, Fury::ANIM_MELEE_RIGHT));
+        CStatesSetComponent::STrackEvent event{c.event, 0, LayerOf(fury, Fury::kNonInterruptiblePair)};
+        fury.OnMessage(CStatesSetComponent::kMessageTrackEvent, &event);
+        EXPECT_FLOAT_EQ(player->GetHealth(), 100.0f - c.damage) << c.what;
+        objects.pop_back();
+    }
 }
 
 TEST_F(RedFuryActionTest, AJumpLinkToAPathPointJumpsToItsNextWaypoint) {
