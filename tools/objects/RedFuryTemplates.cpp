@@ -190,6 +190,17 @@ CComponentStateSet RedFuryStateSet(const SRedFuryTemplates& fury) {
                                Fury::ANIM_FLY_HURT_LEFT_LEG, Fury::ANIM_FLY_HURT_BODY, Fury::ANIM_FLY_HURT_HEAD}) {
         states.states[static_cast<size_t>(anim)].nextState = Fury::ANIM_FLY_FIRE_IDLE;
     }
+    // The firing clips take the aim snapshot, then fire the first gun and the second; the melee clips strike once.
+    for (const int32_t anim : {Fury::ANIM_FIRE, Fury::ANIM_FLY_FIRE}) {
+        std::vector<CContainerTracks_GameEvent>& tracks = states.states[static_cast<size_t>(anim)].animations[0].gameEventTracks;
+        tracks.push_back(GameEventTrack(kRedFuryAimSnapshotEvent, kRedFuryClipMs / 10));
+        tracks.push_back(GameEventTrack(kRedFuryFirstGunEvent, kRedFuryClipMs * 3 / 10));
+        tracks.push_back(GameEventTrack(kRedFurySecondGunEvent, kRedFuryClipMs * 7 / 10));
+    }
+    for (const int32_t anim : {Fury::ANIM_MELEE_LEFT, Fury::ANIM_MELEE_RIGHT}) {
+        states.states[static_cast<size_t>(anim)].animations[0].gameEventTracks.push_back(
+            GameEventTrack(kRedFuryMeleeEvent, kRedFuryClipMs / 2));
+    }
     states.stateTreeFile = fury.stateTreeFile.c_str();
     return states;
 }

@@ -1,5 +1,6 @@
 // The red fury's life in a level, frame by frame at 33 ms with a fixed seed: it fires at the player, runs to a
 // cover, takes off, flies, lands and dies from three shots. The log of its changes is the same in every run.
+#include "AI/CNPCWeaponComponent.h"
 #include "AI/CRedFuryAiComponent.h"
 #include "Navigation/CCoverPoint.h"
 #include "Navigation/GroundNavigationComponent.h"
@@ -23,14 +24,25 @@ namespace {
 
 class RedFuryScenarioTest : public RedFuryTest {
 protected:
-    // One line for every change of mode, state or flight.
+    // One line for every change of mode, state or flight, and for every shot of either gun.
     struct SLog {
         std::vector<std::string> lines;
         int32_t mode = -2;
         int32_t state = -2;
         bool flying = false;
+        int32_t ammo = 0;
 
         void Note(int frame, const CRedFuryAiComponent& fury) {
+            int32_t left = 0;
+            for (int gun = 0; gun < 2; ++gun) {
+                const CGameObject* weapon = fury.GetWeapon(gun);
+                left += static_cast<const CNPCWeaponComponent*>(weapon->GetComponent(CNPCWeaponComponent::kTypeId))
+                            ->GetAmmo();
+            }
+            if (left < ammo) {
+                lines.push_back(std::to_string(frame) + ": shot fired");
+            }
+            ammo = left;
             if (fury.GetMode() != mode || fury.GetState() != state || fury.IsFlying() != flying) {
                 mode = fury.GetMode();
                 state = fury.GetState();
@@ -111,7 +123,7 @@ TEST_F(RedFuryScenarioTest, ItFiresTakesCoverFliesLandsAndDiesTheSameWayInEveryR
         all += line + "\n";
     }
     SCOPED_TRACE(all);
-    EXPECT_TRUE(log.Has("mode 2 state 3 on foot")) << "fires";
+    EXPECT_TRUE(log.Has("mode 2 state 3 on foot") && log.Has("shot fired")) << "fires";
     EXPECT_TRUE(log.Has("state 1 on foot")) << "takes cover";
     EXPECT_TRUE(log.Has("state 8 on foot") && log.Has("state 14 flying")) << "takes off";
     EXPECT_TRUE(log.Has("state 9 on foot")) << "lands";
