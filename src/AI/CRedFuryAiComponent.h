@@ -215,7 +215,8 @@ public:
 
     // --- Messages (CRedFuryAiComponentMessages.cpp) --------------------------------------------------------
 
-    // Track events (9), hits (11, 13), death (14), the ragdoll's start (31), the awareness alert (20) and script commands (18).
+    // Navigation stops (5), the jump link (7), track events (9), hits (11, 13), death (14), the awareness alert
+    // (20), the ragdoll's start and end (31, 32) and script commands (18).
     void OnMessage(int message, void* parameter) override;
     // The hurt clip of the body part hit, on foot or flying.
     static EAnim HurtAnim(int32_t bodyPart, bool flying);
