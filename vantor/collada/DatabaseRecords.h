@@ -467,11 +467,72 @@ struct SIKSetup : TResFields<SIKSetup> {
     static constexpr Pointer<12, SIKData> data{};
 };
 
+// The values of a force entry, in the order the file keeps them for each kind.
+struct SGravityForceValues : TResFields<SGravityForceValues> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr Value<0, float> strength{};
+    static constexpr Value<4, float> decay{};
+    static constexpr Value<8, int32_t> type{};
+};
+
+struct SWindForceValues : TResFields<SWindForceValues> {
+    static constexpr uint32_t kSize = 24;
+    static constexpr Value<0, float> strength{};
+    static constexpr Value<4, float> decay{};
+    static constexpr Value<8, int32_t> type{};
+    static constexpr Value<12, float> turbulence{};
+    static constexpr Value<16, float> frequency{};
+    static constexpr Value<20, float> scale{};
+};
+
+struct SDeflectorForceValues : TResFields<SDeflectorForceValues> {
+    static constexpr uint32_t kSize = 28;
+    static constexpr Value<0, float> bounce{};
+    static constexpr Value<4, float> variation{};
+    static constexpr Value<8, float> chaos{};
+    static constexpr Value<12, float> friction{};
+    static constexpr Value<16, float> inheritVelocity{};
+    static constexpr Value<20, float> width{};
+    static constexpr Value<24, float> length{};
+};
+
+// Twelve floats, then three bytes (padded to a whole word).
+struct SVortexForceValues : TResFields<SVortexForceValues> {
+    static constexpr uint32_t kSize = 52;
+    static constexpr Value<0, float> axialDrop{};
+    static constexpr Value<4, float> adRange{};
+    static constexpr Value<8, float> adFalloff{};
+    static constexpr Value<12, float> adDamping{};
+    static constexpr Value<16, float> orbitalSpeed{};
+    static constexpr Value<20, float> osRange{};
+    static constexpr Value<24, float> osFalloff{};
+    static constexpr Value<28, float> osDamping{};
+    static constexpr Value<32, float> omAngularVelocity{};
+    static constexpr Value<36, float> omRange{};
+    static constexpr Value<40, float> omFalloff{};
+    static constexpr Value<44, float> omDamping{};
+    static constexpr Value<48, uint8_t> orbitalMotionType{};
+    static constexpr Value<49, uint8_t> clockwise{};
+    static constexpr Value<50, uint8_t> limitedRange{};
+};
+
+// A force entry: its name (what instances name), its UID, its kind, whether it works in its node's relative
+// frame, and its value block, laid out by kind.
 struct SForceField : TResFields<SForceField> {
     static constexpr uint32_t kSize = 16;
+    static constexpr uint8_t kGravity = 0;
+    static constexpr uint8_t kWind = 1;
+    static constexpr uint8_t kDeflector = 2;
+    static constexpr uint8_t kVortex = 3;
     static constexpr String<0> name{};
-    // 0 gravity, 1 wind, 2 deflector, 3 vortex.
-    static constexpr Value<8, int32_t> kind{};
+    static constexpr String<4> uid{};
+    static constexpr Value<8, uint8_t> kind{};
+    static constexpr Value<9, uint8_t> isAbsolute{};
+    static constexpr Pointer<12, SRawData> values{};
+    static constexpr Pointer<12, SGravityForceValues> gravityValues{};
+    static constexpr Pointer<12, SWindForceValues> windValues{};
+    static constexpr Pointer<12, SDeflectorForceValues> deflectorValues{};
+    static constexpr Pointer<12, SVortexForceValues> vortexValues{};
 };
 
 // --- Images, effects and materials --------------------------------------------------------------
@@ -906,6 +967,7 @@ constexpr int32_t kGeometryInstance = 3;
 constexpr int32_t kLightInstance = 4;
 constexpr int32_t kNodeInstance = 10;
 constexpr int32_t kRectangleInstance = 11;
+constexpr int32_t kForceFieldInstance = 12; // instance data laid out as an object instance's
 constexpr int32_t kModularSkinInstance = 13;
 constexpr int32_t kLODMeshesInstance = 14;
 constexpr int32_t kLODTreeInstance = 15;
