@@ -35,11 +35,7 @@ using vantor::ps::SParticle;
 using vantor::scene::ISceneNode;
 
 void SetNode(CBdaeWriter& writer, CBdaeWriter::TRecord<SNode> node, const std::string& id) {
-    writer.set(node, SNode::id, id);
-    writer.set(node, SNode::name, id);
-    writer.set(node, SNode::rotation, {0, 0, 0, 1});
-    writer.set(node, SNode::scale, {1, 1, 1});
-    writer.set(node, SNode::visible, 1);
+    tools::SetIdentityNode(writer, node, id, id);
 }
 
 // One entry of each kind, every value distinct so that a value read into the wrong place shows.
