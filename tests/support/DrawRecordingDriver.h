@@ -28,7 +28,10 @@ public:
     DrawRecordingDriver() : CNullDriver(nullptr, {64, 64}) {}
     void drawImpl(const video::CVertexStreams* streams, const video::CPrimitiveStream& primitives,
                   video::CDriverBinding** /*binding*/) override {
-        SDraw draw{primitives.count, primitives.indexBuffer.get(), getCurrentMaterial(), {},
+        SDraw draw{primitives.count,
+                   primitives.indexBuffer.get(),
+                   getCurrentMaterial(),
+                   {},
                    streams != nullptr ? streams->getVertexCount() : 0};
         if (primitives.indexBuffer != nullptr && primitives.indexBuffer->getClientData() != nullptr) {
             const auto* indices = reinterpret_cast<const uint16_t*>(primitives.indexBuffer->getClientData());

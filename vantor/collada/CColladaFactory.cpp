@@ -352,7 +352,7 @@ Ptr<scene::ISceneNode> CColladaFactory::createBillboardSceneNode(const CColladaD
 }
 
 Ptr<CAnimationPackage> CColladaFactory::createAnimationPackage(const CColladaDatabase& database,
-                                                              const TResRef<anim_pack::SAnimationPackage>& record) {
+                                                               const TResRef<anim_pack::SAnimationPackage>& record) {
     return new CAnimationPackage(database, record);
 }
 
@@ -644,8 +644,7 @@ Ptr<particle_system::CForceSceneNode> CColladaFactory::createWindForce(const CCo
 
 Ptr<particle_system::CForceSceneNode> CColladaFactory::createDeflectorForce(const CColladaDatabase& database,
                                                                             const TResRef<SForceField>& entry) {
-    return createForceNode<particle_system::CDeflectorForceSceneNode>(database, entry,
-                                                                      SForceField::deflectorValues);
+    return createForceNode<particle_system::CDeflectorForceSceneNode>(database, entry, SForceField::deflectorValues);
 }
 
 Ptr<particle_system::CForceSceneNode> CColladaFactory::createVortexForce(const CColladaDatabase& database,

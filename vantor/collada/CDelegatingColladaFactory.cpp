@@ -7,8 +7,8 @@
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/IMesh.h"
-#include "vantor/collada/particle_system/CForceSceneNode.h"
 #include "vantor/collada/ISceneNodeAnimator.h"
+#include "vantor/collada/particle_system/CForceSceneNode.h"
 #include "vantor/scene/CLightSceneNode.h"
 #include "vantor/scene/ILODSelector.h"
 #include "vantor/scene/ISceneNode.h"
@@ -266,22 +266,22 @@ Ptr<scene::CLightSceneNode> CDelegatingColladaFactory::findLightSceneNode2(const
 }
 
 Ptr<particle_system::CForceSceneNode> CDelegatingColladaFactory::createGravityForce(const CColladaDatabase& database,
-                                                                           const TResRef<SForceField>& entry) {
+                                                                                    const TResRef<SForceField>& entry) {
     return m_wrapped->createGravityForce(database, entry);
 }
 
 Ptr<particle_system::CForceSceneNode> CDelegatingColladaFactory::createWindForce(const CColladaDatabase& database,
-                                                                           const TResRef<SForceField>& entry) {
+                                                                                 const TResRef<SForceField>& entry) {
     return m_wrapped->createWindForce(database, entry);
 }
 
-Ptr<particle_system::CForceSceneNode> CDelegatingColladaFactory::createDeflectorForce(const CColladaDatabase& database,
-                                                                           const TResRef<SForceField>& entry) {
+Ptr<particle_system::CForceSceneNode>
+CDelegatingColladaFactory::createDeflectorForce(const CColladaDatabase& database, const TResRef<SForceField>& entry) {
     return m_wrapped->createDeflectorForce(database, entry);
 }
 
 Ptr<particle_system::CForceSceneNode> CDelegatingColladaFactory::createVortexForce(const CColladaDatabase& database,
-                                                                           const TResRef<SForceField>& entry) {
+                                                                                   const TResRef<SForceField>& entry) {
     return m_wrapped->createVortexForce(database, entry);
 }
 

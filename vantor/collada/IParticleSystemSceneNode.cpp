@@ -176,8 +176,7 @@ int32_t IParticleSystemSceneNode::createRenderBuffers(int32_t particles) {
     return particles;
 }
 
-Ptr<scene::CMeshBuffer> IParticleSystemSceneNode::getDefaultQuad(video::IVideoDriver* driver,
-                                                                 uint32_t attributeMask) {
+Ptr<scene::CMeshBuffer> IParticleSystemSceneNode::getDefaultQuad(video::IVideoDriver* driver, uint32_t attributeMask) {
     auto& quads = shared().defaultQuads;
     const uint32_t mask = attributeMask | 1u << video::EVA_POSITION;
     const auto found = std::find_if(quads.begin(), quads.end(), [mask](const Ptr<scene::CMeshBuffer>& quad) {
@@ -193,8 +192,7 @@ Ptr<scene::CMeshBuffer> IParticleSystemSceneNode::getDefaultQuad(video::IVideoDr
     return quad;
 }
 
-Ptr<video::IBuffer> IParticleSystemSceneNode::getBillboardIndexBuffer(video::IVideoDriver* driver,
-                                                                      int32_t particles) {
+Ptr<video::IBuffer> IParticleSystemSceneNode::getBillboardIndexBuffer(video::IVideoDriver* driver, int32_t particles) {
     SSharedRenderData& data = shared();
     if (!data.billboardIndexBuffer) {
         data.billboardIndexBuffer = createBuffer(driver, video::EBT_INDEX, 0, nullptr);

@@ -105,7 +105,7 @@ protected:
     bool m_ownMesh = false; // draws billboards on a default quad
     video::IVideoDriver* m_renderDriver = nullptr;
     uint32_t m_vertexFormat = 0;
-    uint16_t m_nodeFlags = 0; // bit 0: the system bakes normals
+    uint16_t m_nodeFlags = 0;                  // bit 0: the system bakes normals
     std::unique_ptr<uint8_t[]> m_renderBuffer; // client memory of the system's output vertices
 };
 

@@ -180,8 +180,9 @@ private:
         return renderStreams && renderStreams->getStreamCount() != 0 ? (*renderStreams)[0].buffer.get() : nullptr;
     }
     uint32_t templateVertexCount() const {
-        return RenderMesh != nullptr && RenderMesh->getVertexStreams() ? RenderMesh->getVertexStreams()->getVertexCount()
-                                                                       : 0;
+        return RenderMesh != nullptr && RenderMesh->getVertexStreams()
+                   ? RenderMesh->getVertexStreams()->getVertexCount()
+                   : 0;
     }
 
     void releaseOwnedBuffer() {
@@ -264,8 +265,8 @@ private:
                     b2 = positionMatrix.rotateVect(*direction);
                 }
             }
-            state.frame = makeBillboardFrame(ViewMatrix, positionMatrix, a, b, b2, this->alignToAxisA,
-                                             this->alignToAxisB);
+            state.frame =
+                makeBillboardFrame(ViewMatrix, positionMatrix, a, b, b2, this->alignToAxisA, this->alignToAxisB);
             state.useVelocityAxis = this->useVelocityAxis;
         } else {
             state.orientation.world = world;

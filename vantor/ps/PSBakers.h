@@ -47,7 +47,9 @@ inline void storeTexCoord(uint8_t* vertex, int32_t offset, const float* t, float
 inline void orient(SBakeState& state, const GNPSParticle& particle) {
     orientParticle(state.orientation, particle, state.alignment);
 }
-inline void orient(SBakeState& state, const SParticle& particle) { orientParticle(state.orientation, particle); }
+inline void orient(SBakeState& state, const SParticle& particle) {
+    orientParticle(state.orientation, particle);
+}
 } // namespace detail
 
 // A baker does nothing unless it says otherwise: beginParticle runs once per visible particle (position bakers
@@ -135,8 +137,8 @@ struct PSGenericNormalBaker : PSNullBaker {
             return;
         }
         const SGenericOrientation& o = state.orientation;
-        const core::vector3df n = o.alignment.rotateVect(o.spin.rotateVect(o.world.rotateVect(
-            detail::loadVector(vertex, layout.normal))));
+        const core::vector3df n =
+            o.alignment.rotateVect(o.spin.rotateVect(o.world.rotateVect(detail::loadVector(vertex, layout.normal))));
         detail::storeVector(vertex, layout.normal, core::vector3df(n).normalize());
     }
 };
@@ -161,8 +163,8 @@ struct PSGenericTexCoordsBaker : PSNullBaker {
 // slots that fit in outBytes and answers how many particles it baked.
 template <class Particle, class Shader, class Color, class Normal, class Position, class TexCoords>
 uint32_t bakeParticles(const Particle* particles, uint32_t count, SBakeState& state, const SRenderFades& fades,
-                       const SBakeLayout& layout, uint32_t templateCount, const uint8_t* templateVertices,
-                       uint8_t* out, uint32_t outBytes) {
+                       const SBakeLayout& layout, uint32_t templateCount, const uint8_t* templateVertices, uint8_t* out,
+                       uint32_t outBytes) {
     const uint64_t slotBytes = uint64_t{layout.stride} * templateCount;
     if (slotBytes == 0) {
         return 0;

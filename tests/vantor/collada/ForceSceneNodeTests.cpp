@@ -42,10 +42,9 @@ void SetNode(CBdaeWriter& writer, CBdaeWriter::TRecord<SNode> node, const std::s
 std::vector<SForceFieldEntry> FourForces() {
     SForceFieldEntry gravity{"pull", "uid-pull", SForceField::kGravity, false, {2.0f, 0.5f}, 1};
     SForceFieldEntry wind{"breeze", "uid-breeze", SForceField::kWind, true, {3.0f, 0.25f, 4.0f, 5.0f, 6.0f}, 1};
-    SForceFieldEntry deflector{"plate", "uid-plate", SForceField::kDeflector, false,
-                               {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f}};
-    SForceFieldEntry vortex{"swirl", "uid-swirl", SForceField::kVortex, false,
-                            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}};
+    SForceFieldEntry deflector{
+        "plate", "uid-plate", SForceField::kDeflector, false, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f}};
+    SForceFieldEntry vortex{"swirl", "uid-swirl", SForceField::kVortex, false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}};
     vortex.orbitalMotionType = 2;
     vortex.clockwise = true;
     return {gravity, wind, deflector, vortex};
@@ -178,8 +177,7 @@ TEST_F(ForceSceneNodeTest, EachKindReadsItsValuesInTheFilesOrderAndWritesThemByN
         const Ptr<vantor::io::CAttributes> attributes(new vantor::io::CAttributes());
         force->serializeAttributes(attributes.get(), nullptr);
         EXPECT_STREQ(attributes->getNameAt(0), "isAbsolute");
-        EXPECT_EQ(attributes->getCount(),
-                  static_cast<int32_t>(1 + c.floats.size() + c.ints.size() + c.bools.size()));
+        EXPECT_EQ(attributes->getCount(), static_cast<int32_t>(1 + c.floats.size() + c.ints.size() + c.bools.size()));
         EXPECT_EQ(attributes->getBool("isAbsolute"), c.isAbsolute);
         for (const auto& [name, value] : c.floats) {
             EXPECT_EQ(attributes->getFloat(name), value) << name;
@@ -327,8 +325,7 @@ TEST_F(ForceSceneNodeTest, AnUnreadableEntryBuildsNoNodeAndTheRestOfTheSceneStan
         ASSERT_NE(holder, nullptr);
         EXPECT_EQ(holder->getFirstChild(), nullptr);
         EXPECT_NE(scene->getSceneNodeFromName("after"), nullptr);
-        EXPECT_EQ(CountLogged("force \"short\" has no whole value block"),
-                  1);
+        EXPECT_EQ(CountLogged("force \"short\" has no whole value block"), 1);
     }
 }
 

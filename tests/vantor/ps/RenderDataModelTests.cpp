@@ -20,16 +20,15 @@ namespace video = vantor::video;
 namespace scene = vantor::scene;
 
 template <class RenderData>
-using GNPSSystemWith =
-    PSManager::Mixin<GNPSParticle, TestGenerationModel<GNPSParticle>, TestSizeModel<GNPSParticle>,
-                     TestColorModel<GNPSParticle>, TestEmitterModel<GNPSParticle>, TestMotionModel<GNPSParticle>,
-                     TestForcesModel<GNPSParticle>, TestSpinModel<GNPSParticle>, TestLifeModel<GNPSParticle>,
-                     RenderData>;
+using GNPSSystemWith = PSManager::Mixin<GNPSParticle, TestGenerationModel<GNPSParticle>, TestSizeModel<GNPSParticle>,
+                                        TestColorModel<GNPSParticle>, TestEmitterModel<GNPSParticle>,
+                                        TestMotionModel<GNPSParticle>, TestForcesModel<GNPSParticle>,
+                                        TestSpinModel<GNPSParticle>, TestLifeModel<GNPSParticle>, RenderData>;
 using BillboardSystem = GNPSSystemWith<GNPSBillboardRenderDataWithNormals<GNPSParticle>>;
 using MeshSystem = GNPSSystemWith<GNPSMeshRenderData<GNPSParticle>>;
 
-constexpr uint32_t kLitMask = 1u << video::EVA_POSITION | 1u << video::EVA_TEXCOORD0 | 1u << video::EVA_NORMAL |
-                              1u << video::EVA_COLOR0;
+constexpr uint32_t kLitMask =
+    1u << video::EVA_POSITION | 1u << video::EVA_TEXCOORD0 | 1u << video::EVA_NORMAL | 1u << video::EVA_COLOR0;
 
 // Position, texture coordinates, normal and colour: the output layout of the lit quad (attribute order).
 struct Vertex {
@@ -70,7 +69,8 @@ protected:
         system.updateRenderData(system.particles.data(), system.particles.data() + system.particles.size());
     }
     template <class System> static const Vertex* Baked(System& system) {
-        return reinterpret_cast<const Vertex*>(system.getRenderMeshBuffer()->getVertexStreams()->begin()->buffer->getClientData());
+        return reinterpret_cast<const Vertex*>(
+            system.getRenderMeshBuffer()->getVertexStreams()->begin()->buffer->getClientData());
     }
 
     Ptr<vantor::testing::DrawRecordingDriver> driver{new vantor::testing::DrawRecordingDriver};

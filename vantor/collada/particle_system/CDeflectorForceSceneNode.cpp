@@ -8,8 +8,7 @@ namespace {
 constexpr const char* kNames[] = {"bounce", "variation", "chaos", "friction", "inheritVelocity", "width", "length"};
 } // namespace
 
-CDeflectorForceSceneNode::CDeflectorForceSceneNode(const CColladaDatabase& database,
-                                                   const TResRef<SForceField>& entry)
+CDeflectorForceSceneNode::CDeflectorForceSceneNode(const CColladaDatabase& database, const TResRef<SForceField>& entry)
     : TForceSceneNode(database, entry) {
     const TResRef<SDeflectorForceValues> values = entry.get(SForceField::deflectorValues);
     m_parameters.bounce = values.get(SDeflectorForceValues::bounce);

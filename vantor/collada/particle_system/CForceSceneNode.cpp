@@ -37,9 +37,9 @@ template <class Particle> void CForceSceneNode::detachAll(FedForces<Particle>& f
 
 void CForceSceneNode::onForceDeleted(const void* force) {
     const auto drop = [force](auto& forces) {
-        forces.erase(std::remove_if(forces.begin(), forces.end(),
-                                    [force](const auto& fed) { return fed.second == force; }),
-                     forces.end());
+        forces.erase(
+            std::remove_if(forces.begin(), forces.end(), [force](const auto& fed) { return fed.second == force; }),
+            forces.end());
     };
     drop(m_gnpsForces);
     drop(m_pForces);
@@ -50,11 +50,17 @@ const core::aabbox3df& CForceSceneNode::getBoundingBox() const {
     return empty;
 }
 
-int32_t CForceSceneNode::addToParticleSystem(ps::IParticleContext<ps::SParticle>& /*system*/) { return -1; }
+int32_t CForceSceneNode::addToParticleSystem(ps::IParticleContext<ps::SParticle>& /*system*/) {
+    return -1;
+}
 
-int32_t CForceSceneNode::addToParticleSystem(ps::IParticleContext<ps::GNPSParticle>& /*system*/) { return -1; }
+int32_t CForceSceneNode::addToParticleSystem(ps::IParticleContext<ps::GNPSParticle>& /*system*/) {
+    return -1;
+}
 
-void CForceSceneNode::setIsAbsolute(bool absolute) { m_isAbsolute = absolute; }
+void CForceSceneNode::setIsAbsolute(bool absolute) {
+    m_isAbsolute = absolute;
+}
 
 void CForceSceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* /*options*/) const {
     if (out == nullptr) {

@@ -6,7 +6,7 @@ namespace vantor::collada::particle_system {
 
 namespace {
 // The float attributes before and after "orbitalMotionType", in attribute order.
-constexpr const char* kFirstNames[] = {"axialDrop", "adRange", "adFalloff", "adDamping",
+constexpr const char* kFirstNames[] = {"axialDrop",    "adRange", "adFalloff", "adDamping",
                                        "orbitalSpeed", "osRange", "osFalloff", "osDamping"};
 constexpr const char* kLastNames[] = {"omAngularVelocity", "omRange", "omFalloff", "omDamping"};
 } // namespace
@@ -35,7 +35,7 @@ CVortexForceSceneNode::CVortexForceSceneNode(const CColladaDatabase& database, c
 
 void CVortexForceSceneNode::serializeValues(io::IAttributes& out) const {
     const ps::SVortexParameters& p = m_parameters;
-    const float first[] = {p.axialDrop, p.adRange, p.adFalloff, p.adDamping,
+    const float first[] = {p.axialDrop,    p.adRange, p.adFalloff, p.adDamping,
                            p.orbitalSpeed, p.osRange, p.osFalloff, p.osDamping};
     for (int i = 0; i < 8; ++i) {
         out.addFloat(kFirstNames[i], first[i]);
@@ -51,7 +51,7 @@ void CVortexForceSceneNode::serializeValues(io::IAttributes& out) const {
 
 void CVortexForceSceneNode::deserializeValues(const io::IAttributes& in) {
     ps::SVortexParameters& p = m_parameters;
-    float* first[] = {&p.axialDrop, &p.adRange, &p.adFalloff, &p.adDamping,
+    float* first[] = {&p.axialDrop,    &p.adRange, &p.adFalloff, &p.adDamping,
                       &p.orbitalSpeed, &p.osRange, &p.osFalloff, &p.osDamping};
     for (int i = 0; i < 8; ++i) {
         *first[i] = in.getFloat(kFirstNames[i]);
