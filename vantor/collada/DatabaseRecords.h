@@ -827,16 +827,80 @@ struct SParticleSystem : TResFields<SParticleSystem> {
     static constexpr Pointer<84, SParticleNodeReference> nodeReference{};
 };
 
+// The orientation block of a GNPS description: the instance's node reference, the mesh particles' up vector and
+// their alignment switches.
 struct SParticleNodeReference2 : TResFields<SParticleNodeReference2> {
     static constexpr uint32_t kSize = 60;
     static constexpr String<0> node{};
+    static constexpr Floats<4, 3> upVector{};
+    static constexpr Value<52, uint8_t> alignUpToVelocity{};
+    static constexpr Value<53, uint8_t> keepAlignUpToVelocity{};
     static constexpr uint32_t kInstanceDataWord = 56;
 };
 
+// The three emitter sizes of a GNPS description; what each means depends on the emitter type.
+struct SEmitterSizes : TResFields<SEmitterSizes> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr Floats<0, 3> sizes{};
+};
+
+// A GNPS particle-system description: the settings its system starts from, each at its byte.
 struct SParticleSystem2 : TResFields<SParticleSystem2> {
     static constexpr uint32_t kSize = 300;
+    static constexpr String<0> uid{};
+    static constexpr String<4> name{};
+    static constexpr Value<8, uint8_t> applyNodeScale{};
+    static constexpr Value<12, int32_t> emitterType{};
+    static constexpr Pointer<16, SEmitterSizes> emitterSizes{};
+    static constexpr Value<20, float> birthRate{};
+    static constexpr Value<24, float> birthRateVariation{};
+    static constexpr Value<28, int32_t> maxParticles{};
+    static constexpr Value<36, float> life{};
+    static constexpr Value<40, float> lifeVariation{};
+    // Flags: bit 0 mesh particles instead of billboards, bit 1 particles in the node's space.
     static constexpr Value<44, int32_t> kind{};
     static constexpr Pointer<48, SParticleNodeReference2> nodeReference{};
+    static constexpr Floats<52, 3> targetSize{};
+    static constexpr Floats<64, 3> sizeVariation{};
+    static constexpr Floats<76, 3> sizeScale{};
+    static constexpr Value<88, uint8_t> sizeVariationUniform{};
+    static constexpr Value<89, uint8_t> sizeScaleOverLife{};
+    static constexpr Value<92, float> speed{};
+    static constexpr Value<96, float> speedVariation{};
+    static constexpr Value<100, float> speedScale{};
+    static constexpr Value<104, uint8_t> speedScaleOverLife{};
+    static constexpr Floats<108, 3> direction{};
+    static constexpr Floats<120, 3> directionVariation{};
+    static constexpr Value<132, uint8_t> startAngleType{};
+    static constexpr Value<133, uint8_t> spinKeepAlignedToMotion{};
+    static constexpr Value<136, float> spinPhase{};
+    static constexpr Value<140, float> spinPhaseVariation{};
+    static constexpr Value<144, float> spinTime{};
+    static constexpr Value<148, float> spinVariation{};
+    static constexpr Value<152, float> spinScale{};
+    static constexpr Value<156, uint8_t> spinScaleOverLife{};
+    static constexpr Value<160, uint8_t> spinAxisType{};
+    static constexpr Value<161, uint8_t> spinAxisInLocalSpace{};
+    static constexpr Floats<164, 3> spinAxis{};
+    static constexpr Floats<176, 3> spinAxisVariation{};
+    static constexpr Floats<188, 3> spinPivotPoint{};
+    static constexpr Value<200, int8_t> flipU{};
+    static constexpr Value<201, int8_t> flipV{};
+    static constexpr Value<204, float> motionRandom{};
+    static constexpr Value<208, float> motionRandomVariation{};
+    static constexpr Value<212, float> motionRandomScale{};
+    static constexpr Value<216, float> motionRandomChangeTime{};
+    static constexpr Value<220, float> motionRandomRandomness{};
+    static constexpr Value<224, uint8_t> motionRandomScaleOverLife{};
+    static constexpr Value<228, uint8_t> textureSubDiviseH{};
+    static constexpr Value<229, uint8_t> textureSubDiviseV{};
+    static constexpr Value<230, uint8_t> textureSubDiviseRandomPick{};
+    static constexpr Value<232, float> fadeInStart{};
+    static constexpr Value<236, float> fadeInEnd{};
+    static constexpr Value<240, float> fadeOutStart{};
+    static constexpr Value<244, float> fadeOutEnd{};
+    static constexpr Value<264, float> diffuseColorAnimLength{};
+    static constexpr Value<284, float> textureTranformAnimLength{};
 };
 
 // --- Scenes -------------------------------------------------------------------------------------
