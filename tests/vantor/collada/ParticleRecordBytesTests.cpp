@@ -17,11 +17,7 @@ namespace {
 using namespace vantor::collada;
 using vantor::Ptr;
 
-uint32_t FloatBits(float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, 4);
-    return bits;
-}
+using tests::FloatBits;
 
 // One description "spray" whose every float at byte b holds b / 4, so that a field read from the wrong byte
 // shows; its bytes and words hold values of their own.
