@@ -141,18 +141,20 @@ void IParticleSystemSceneNode::addMaterial(const TResRef<SMaterialBinding>& bind
 }
 
 void IParticleSystemSceneNode::collectForceNodes(scene::ISceneNode* root) {
-    m_forceNodes.clear();
+    m_forceNodes.assign(static_cast<std::size_t>(m_forceBindings.size()), nullptr);
     if (root == nullptr) {
         return;
     }
     for (int32_t i = 0; i < m_forceBindings.size(); ++i) {
         const char* reference = skipReferenceMark(m_forceBindings[i].get(SStringEntry::text));
-        if (reference == nullptr) {
+        const Ptr<scene::ISceneNode> holder = reference != nullptr ? root->getSceneNodeFromUID(reference) : nullptr;
+        if (holder == nullptr) {
             continue;
         }
-        const Ptr<scene::ISceneNode> node = root->getSceneNodeFromUID(reference);
-        if (node != nullptr && node->getType() == particle_system::ESNT_FORCE) {
-            m_forceNodes.push_back(static_cast<particle_system::CForceSceneNode*>(node.get()));
+        for (scene::ISceneNode* child = holder->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+            if (child->getType() == particle_system::ESNT_FORCE) {
+                m_forceNodes[static_cast<std::size_t>(i)] = static_cast<particle_system::CForceSceneNode*>(child);
+            }
         }
     }
 }

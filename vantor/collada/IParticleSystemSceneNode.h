@@ -87,8 +87,8 @@ public:
     static void clearSharedRenderData();
 
 protected:
-    // The force nodes whose UIDs the instance names, found under root (a name no force node answers is
-    // skipped); kept in m_forceNodes.
+    // For each force reference of the instance, the force node held by the node of that UID under root (the
+    // last one when it holds several; null when there is none), kept in m_forceNodes in reference order.
     void collectForceNodes(scene::ISceneNode* root);
 
     std::optional<CColladaDatabase> m_database;

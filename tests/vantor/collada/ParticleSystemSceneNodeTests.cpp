@@ -161,15 +161,17 @@ TEST_F(ParticleSystemSceneNodeTest, ADatabaseNodeJoinsItsSceneAndFindsTheForcesI
     tools::SForceFieldEntry gravity{"pull", "uid-pull", SForceField::kGravity};
     tools::SForceFieldEntry wind{"breeze", "uid-breeze", SForceField::kWind};
     tools::AddForceFields(writer, {gravity, wind});
-    const auto nodes = writer.addTable<SNode>(1);
-    writer.set(nodes[0], SNode::name, "holder");
-    writer.set(nodes[0], SNode::scale, {1, 1, 1});
-    tools::SetForceInstances(writer, nodes[0], {"pull", "breeze"});
+    const auto nodes = writer.addTable<SNode>(2);
+    tools::SetIdentityNode(writer, nodes[0], "pulling", "pulling");
+    tools::SetForceInstances(writer, nodes[0], {"pull"});
+    tools::SetIdentityNode(writer, nodes[1], "blowing", "blowing");
+    tools::SetForceInstances(writer, nodes[1], {"breeze"});
     tools::AddVisualScene(writer, nodes, "scene", "Scene");
+    // References name the nodes that hold the forces.
     const auto references = writer.addTable<SStringEntry>(3);
-    writer.set(references[0], SStringEntry::text, "#uid-breeze");
-    writer.set(references[1], SStringEntry::text, "#uid-nowhere");
-    writer.set(references[2], SStringEntry::text, "#uid-pull");
+    writer.set(references[0], SStringEntry::text, "#blowing");
+    writer.set(references[1], SStringEntry::text, "#nowhere");
+    writer.set(references[2], SStringEntry::text, "#pulling");
     WriteData("particles.bdae", writer.write());
 
     CColladaFactory factory;
@@ -183,9 +185,12 @@ TEST_F(ParticleSystemSceneNodeTest, ADatabaseNodeJoinsItsSceneAndFindsTheForcesI
         new CTestParticleSystemNode("spray", database, TResTableRef<SStringEntry>(first, 3), scene.get()));
     EXPECT_EQ(scene->findParticleSystem("SPRAY"), node);
     node->attachForces(scene.get());
-    ASSERT_EQ(node->getForceNodes().size(), 2u);
+    ASSERT_EQ(node->getForceNodes().size(), 3u);
+    ASSERT_NE(node->getForceNodes()[0], nullptr);
     EXPECT_STREQ(node->getForceNodes()[0]->getUID(), "uid-breeze");
-    EXPECT_STREQ(node->getForceNodes()[1]->getUID(), "uid-pull");
+    EXPECT_EQ(node->getForceNodes()[1], nullptr);
+    ASSERT_NE(node->getForceNodes()[2], nullptr);
+    EXPECT_STREQ(node->getForceNodes()[2]->getUID(), "uid-pull");
 }
 
 } // namespace
