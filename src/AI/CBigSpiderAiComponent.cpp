@@ -384,21 +384,7 @@ void CBigSpiderAiComponent::SetMode(int32_t mode) {
         }
         break;
     case MODE_EXIT: {
-        // The flagged nav point nearest to the spider; a later-scanned point must be strictly nearer.
-        const CZone* zone = m_owner->GetZone();
-        const CNavPoints* points = zone != nullptr ? zone->GetNavPoints() : nullptr;
-        const CNavPoints::SNavPoint* best = nullptr;
-        float bestDistance = 0.0f;
-        if (points != nullptr) {
-            const auto& all = points->GetPoints();
-            for (auto it = all.rbegin(); it != all.rend(); ++it) {
-                const float distance = it->position.getDistanceFromSQ(Position());
-                if (it->flag && (best == nullptr || distance < bestDistance)) {
-                    best = &*it;
-                    bestDistance = distance;
-                }
-            }
-        }
+        const CNavPoints::SNavPoint* best = NearestExitNavPoint(*m_owner);
         if (best == nullptr) {
             bkf::Printf("big spider %d: \"exit_area\" ignored, its zone has no exit point", m_owner->GetId());
             return;

@@ -26,6 +26,9 @@ void CCybertoothAiComponent::SetTarget(CGameObject* target) {
         ReleaseMeleeSector(m_target, m_meleeSector);
     }
     m_target = target != nullptr ? target->GetHandle() : ObjectHandle();
+    if (m_awareness != nullptr) {
+        m_awareness->BecomeAware(target);
+    }
 }
 
 vector3df CCybertoothAiComponent::HeadPoint() const {
@@ -40,7 +43,7 @@ void CCybertoothAiComponent::UpdateAwareness(int elapsedMs) {
     m_awarenessTimer -= elapsedMs;
     if (m_awarenessTimer <= 0 && m_state != STATE_JUMP_ATTACK && m_mode != MODE_DYING) {
         m_awarenessTimer = m_target.Get() != nullptr ? kAwarenessWithTargetMs : kAwarenessWithoutTargetMs;
-        m_awareness->SelectTarget(nullptr, m_owner->GetEnemyGroup(), m_awareness->GetViewRange());
+        m_awareness->SelectTarget(nullptr, m_enemyGroup, m_awareness->GetViewRange());
         SetTarget(m_awareness->GetTarget());
         if (CGameObject* target = m_target.Get()) {
             m_awareness->SetAlertState(true, false, target);

@@ -2,6 +2,7 @@
 #include "AI/CreatureActionLayers.h"
 
 #include "Anim/CStatesSetComponent.h"
+#include "Level/CZone.h"
 #include "Math/GameMath.h"
 #include "Objects/CGameObject.h"
 #include "Player/CTargetableComponent.h"
@@ -89,4 +90,36 @@ ECreatureHurt CreatureHurtForPart(int32_t part) {
         return HURT_FRONT_LEFT_LEG;
     }
     return HURT_BODY;
+}
+
+const CNavPoints::SNavPoint* NearestExitNavPoint(const CGameObject& owner) {
+    const CZone* zone = owner.GetZone();
+    const CNavPoints* points = zone != nullptr ? zone->GetNavPoints() : nullptr;
+    const CNavPoints::SNavPoint* best = nullptr;
+    float bestDistance = 0.0f;
+    if (points == nullptr) {
+        return nullptr;
+    }
+    // Scanned from the end: a point met later must be strictly nearer.
+    const auto& all = points->GetPoints();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        const float distance = it->position.getDistanceFromSQ(owner.GetPosition());
+        if (it->flag && (best == nullptr || distance < bestDistance)) {
+            best = &*it;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+bool SolveInterceptTime(const vantor::core::vector3df& offset, const vantor::core::vector3df& velocity, float speed,
+                        float& t) {
+    const float dd = offset.getLengthSQ();
+    const float b = 2.0f * offset.dotProduct(velocity);
+    const float disc = b * b - 4.0f * dd * (velocity.getLengthSQ() - speed * speed);
+    if (!(dd > 0.0f) || disc < 0.0f || !(std::sqrt(disc) > b)) {
+        return false;
+    }
+    t = 2.0f * dd / (std::sqrt(disc) - b);
+    return true;
 }

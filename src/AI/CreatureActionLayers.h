@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Navigation/CNavPoints.h"
 #include "Objects/CHandleTable.h"
 
 #include "vantor/core/quaternion.h"
@@ -67,3 +68,12 @@ ECreatureHurt CreatureHurtForPart(int32_t part);
 
 // Gives back the melee sector held around the target (when both still exist) and forgets it.
 void ReleaseMeleeSector(const ObjectHandle& target, int32_t& sector);
+
+// The flagged nav point of the owner's zone nearest to it (of equal distances, the one listed first); null without
+// one.
+const CNavPoints::SNavPoint* NearestExitNavPoint(const CGameObject& owner);
+
+// The time t > 0 at which a body leaving now at the speed meets a target at the offset moving at the velocity
+// (|offset + velocity t| = speed t); false when it cannot catch it.
+bool SolveInterceptTime(const vantor::core::vector3df& offset, const vantor::core::vector3df& velocity, float speed,
+                        float& t);

@@ -7,8 +7,7 @@
 #include "Player/TDamageInfo.h"
 #include "Script/CScriptManager.h"
 
-#include "tests/src/AI/SpiderTestWorld.h"
-#include "tools/objects/CybertoothTemplates.h"
+#include "tests/src/AI/CybertoothTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -22,80 +21,9 @@ namespace {
 
 using Cybertooth = CCybertoothAiComponent;
 
-class CybertoothTest : public SpiderTest {
-protected:
-    static constexpr int32_t kWithFlames = 5500;
-    static constexpr int32_t kWithoutFlames = 5501;
-
-    void SetUp() override {
-        SpiderTest::SetUp();
-        CObjectLibraryWriter writer;
-        tools::SCybertoothTemplates cybertooth;
-        cybertooth.cybertoothTemplate = kWithFlames;
-        tools::AddCybertoothTemplates(writer, cybertooth);
-        for (const auto& [name, bytes] : tools::CybertoothFiles(cybertooth)) {
-            WriteData(name, bytes);
-        }
-        cybertooth.cybertoothTemplate = kWithoutFlames;
-        cybertooth.withFlames = false;
-        tools::AddCybertoothTemplates(writer, cybertooth);
-        cybertoothLibrary = writer.BuildManager();
-        level.SetObjectManager(cybertoothLibrary.get());
-    }
-    void TearDown() override {
-        objects.clear();
-        level.DestroyPools();
-        level.SetObjectManager(nullptr);
-        cybertoothLibrary.reset();
-        SpiderTest::TearDown();
-    }
-
-    // A cybertooth of the template at the position facing +y, in the zone and active.
-    Cybertooth& MakeCybertooth(const vector3df& position = {}, int32_t templateId = kWithFlames) {
-        objects.emplace_back(cybertoothLibrary->CreateObject(templateId, nullptr, nullptr));
-        CGameObject& object = *objects.back();
-        object.SetId(950 + static_cast<int32_t>(objects.size()));
-        object.SetTargetClass(3);
-        object.SetTargetKindMask(1u << 1);
-        object.AttachSceneNode(vantor::Ptr<vantor::scene::ISceneNode>(new vantor::scene::CEmptySceneNode(0)));
-        object.SetPosition(position);
-        object.Init(&zone);
-        object.LoadSceneNode();
-        object.SetActive(true);
-        level.PreUpdate();
-        return *static_cast<Cybertooth*>(object.GetComponent(Cybertooth::kTypeId));
-    }
-    static std::string PlayingRow(const Cybertooth& cybertooth) {
-        const int32_t row = cybertooth.GetActionRow();
-        for (int32_t i = 0; i < Cybertooth::kRowCount; ++i) {
-            if (row >= 0 && cybertooth.GetRow(static_cast<Cybertooth::ERow>(i)) == row) {
-                return Cybertooth::kRowNames[i];
-            }
-        }
-        return "";
-    }
-    static CStatesSetComponent& StatesOf(const Cybertooth& cybertooth) {
-        return *static_cast<CStatesSetComponent*>(cybertooth.GetOwner()->GetComponent(COMPONENT_STATE_SET));
-    }
-    // Runs 33 ms frames while the state holds, up to the count; the rows played on the way.
-    static std::set<std::string> RunWhileIn(Cybertooth& cybertooth, int32_t state, int maxFrames, int& frames) {
-        std::set<std::string> seen;
-        for (frames = 0; frames < maxFrames && cybertooth.GetState() == state; ++frames) {
-            cybertooth.GetOwner()->Update(33);
-            seen.insert(PlayingRow(cybertooth));
-        }
-        return seen;
-    }
-
-    static void Command(CGameObject& object, const char* name, std::vector<paramData> params = {}) {
-        SScriptCommand command{name, std::move(params)};
-        object.SendMessage(SScriptCommand::kMessage, &command);
-    }
-
-    std::unique_ptr<CGameObjectManager> cybertoothLibrary;
-};
-
 TEST_F(CybertoothTest, JumpsStartByHeightAndEndInTheirLandState) {
+    // Nobody in sight: after landing it has no target to run at and idles.
+    player->SetPosition({0.0f, 80.0f, 0.0f});
     struct SCase {
         float dz;
         const char* start;
@@ -123,6 +51,7 @@ TEST_F(CybertoothTest, JumpsStartByHeightAndEndInTheirLandState) {
 }
 
 TEST_F(CybertoothTest, AJumpStraightUpEndsByTheCapAndFallsToTheGround) {
+    player->SetPosition({0.0f, 80.0f, 0.0f});
     Cybertooth& cybertooth = MakeCybertooth({0.0f, 0.0f, 0.0f});
     ASSERT_TRUE(cybertooth.JumpToPoint({0.0f, 0.0f, 5.0f}));
     EXPECT_EQ(PlayingRow(cybertooth), "JumpUpStart");
