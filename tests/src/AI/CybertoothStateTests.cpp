@@ -1,7 +1,10 @@
 // The cybertooth made from its template: jumps to points by height and their landings (and the cap on a flight
-// never passed), its plain, burning and thrown deaths, and the level's "SetState".
+// never passed), its plain, burning and thrown deaths, the level's "SetState", script orders and messages, and its
+// return to its pool.
 #include "AI/CCybertoothAiComponent.h"
 
+#include "AI/CAwarenessComponent.h"
+#include "Navigation/GroundNavigationComponent.h"
 #include "Physics/CPhysicsRagdollComponent.h"
 #include "Player/CHealthComponent.h"
 #include "Player/TDamageInfo.h"
@@ -198,6 +201,107 @@ TEST_F(CybertoothTest, ALevelScriptsSetStateBlendsACybertooth) {
     EXPECT_EQ(PlayingRow(cybertooth), "HurtBody");
     const SCreatureActionLayers& layers = cybertooth.GetLayers();
     EXPECT_EQ(StatesOf(cybertooth).GetTransitionals()[static_cast<size_t>(layers.actionRoot)].duration, 250);
+}
+
+TEST_F(CybertoothTest, ScriptOrdersAndMessagesSteerIt) {
+    player->SetPosition({0.0f, 80.0f, 0.0f});
+    Waypoint(32, {6.0f, 12.0f, 3.0f});
+    Waypoint(31, {0.0f, 12.0f, 0.0f}, 32);
+
+    // "run": the waypoint becomes the goal (with its chain when asked) and it runs there from idle.
+    Cybertooth& runner = MakeCybertooth();
+    Command(*runner.GetOwner(), "run", {Number(31), Flag(true)});
+    EXPECT_EQ(runner.GetMode(), Cybertooth::MODE_RUN);
+    EXPECT_EQ(runner.GetMovePoint(), vector3df(0.0f, 12.0f, 0.0f));
+    ASSERT_NE(runner.GetWaypoint(), nullptr);
+    EXPECT_EQ(runner.GetSpeedFactor(), runner.GetCybertoothData()->runSpeedFactor);
+    int frames = 0;
+    RunWhileIn(runner, Cybertooth::STATE_IDLE, 40, frames);
+    EXPECT_EQ(runner.GetState(), Cybertooth::STATE_MOVE);
+    // Unknown waypoint, no exit point in its zone: one line each, nothing changes.
+    EXPECT_EQ(LinesWith("ignored", [&] {
+                  Command(*runner.GetOwner(), "run", {Number(99)});
+                  Command(*runner.GetOwner(), "exit_area");
+              }),
+              2);
+    EXPECT_EQ(runner.GetMode(), Cybertooth::MODE_RUN);
+    // At 31 it runs on to 32; there its waypoints run out, and with nobody to chase it idles.
+    runner.OnMessage(GroundNavigationComponent::kMessageStopped, nullptr);
+    EXPECT_EQ(runner.GetMovePoint(), vector3df(6.0f, 12.0f, 3.0f));
+    EXPECT_FALSE(runner.GetModeFlag());
+    runner.OnMessage(GroundNavigationComponent::kMessageStopped, nullptr);
+    EXPECT_TRUE(runner.GetModeFlag());
+    runner.GetOwner()->Update(33);
+    EXPECT_EQ(runner.GetMode(), Cybertooth::MODE_IDLE);
+
+    // A jump link of the navigation: it jumps to the linked waypoint, here a climb.
+    Cybertooth& jumper = MakeCybertooth();
+    int32_t id = 31;
+    GroundNavigationComponent::SLinkReached link;
+    link.linkData = reinterpret_cast<const uint8_t*>(&id);
+    link.linkType = 0;
+    jumper.OnMessage(GroundNavigationComponent::kMessageLinkReached, &link);
+    EXPECT_EQ(jumper.GetState(), Cybertooth::STATE_IDLE) << "not a jump link";
+    link.linkType = 1;
+    jumper.OnMessage(GroundNavigationComponent::kMessageLinkReached, &link);
+    EXPECT_EQ(jumper.GetState(), Cybertooth::STATE_JUMP_TO_POINT);
+    EXPECT_EQ(jumper.GetJumpPoint(), vector3df(6.0f, 12.0f, 3.0f));
+
+    // "jump_attack": at the player, at once.
+    Cybertooth& leaper = MakeCybertooth();
+    Command(*leaper.GetOwner(), "jump_attack");
+    EXPECT_EQ(leaper.GetTarget(), player);
+    EXPECT_EQ(leaper.GetJumpTarget(), player);
+    EXPECT_EQ(leaper.GetMode(), Cybertooth::MODE_CHASE);
+    EXPECT_EQ(leaper.GetState(), Cybertooth::STATE_JUMP_ATTACK);
+    EXPECT_EQ(PlayingRow(leaper), "JumpAttackStart");
+
+    // An alert while idling: the awareness's target is chased.
+    player->SetPosition({0.0f, 10.0f, 0.0f});
+    Cybertooth& alerted = MakeCybertooth();
+    auto& awareness = *static_cast<CAwarenessComponent*>(alerted.GetOwner()->GetComponent(COMPONENT_AWARENESS));
+    awareness.BecomeAware(player);
+    ASSERT_EQ(awareness.GetTarget(), player);
+    alerted.OnMessage(CAwarenessComponent::kAlertMessage, nullptr);
+    EXPECT_EQ(alerted.GetTarget(), player);
+    EXPECT_EQ(alerted.GetMode(), Cybertooth::MODE_CHASE);
+    // Chasing without a melee place it searches; the search finds the way and a place and chases again.
+    alerted.GetOwner()->Update(33);
+    EXPECT_EQ(alerted.GetMode(), Cybertooth::MODE_SEARCH);
+    alerted.GetOwner()->Update(33);
+    EXPECT_EQ(alerted.GetMode(), Cybertooth::MODE_CHASE);
+    EXPECT_GE(alerted.GetMeleeSector(), 0);
+}
+
+// Given back to its pool while thrown as a ragdoll, with its target going away, it touches nothing that is gone;
+// taken again it runs.
+TEST_F(CybertoothTest, ReturnedToItsPoolWhileThrownItLeavesNothingBehind) {
+    CGameObject* pooled = level.AcquireObject(kWithFlames);
+    ASSERT_NE(pooled, nullptr);
+    pooled->AttachSceneNode(Skeleton());
+    pooled->Init(&zone);
+    pooled->LoadSceneNode();
+    pooled->SetActive(true);
+    auto& cybertooth = *static_cast<Cybertooth*>(pooled->GetComponent(Cybertooth::kTypeId));
+    ASSERT_FALSE(cybertooth.IsInert());
+    CGameObject& target = Runner({0.0f, 3.0f, 0.0f});
+    cybertooth.SetTarget(&target);
+    cybertooth.OnMessage(CPhysicsRagdollComponent::kMessageStarted, nullptr);
+    ASSERT_EQ(cybertooth.GetState(), Cybertooth::STATE_RECOVER);
+    pooled->ReturnToPool();
+    Destroy(target);
+    cybertooth.OnMessage(CPhysicsRagdollComponent::kMessageGotUp, nullptr);
+    for (int i = 0; i < 30; ++i) {
+        pooled->Update(33);
+    }
+    EXPECT_EQ(cybertooth.GetTarget(), nullptr);
+    CGameObject* again = level.AcquireObject(kWithFlames);
+    ASSERT_EQ(again, pooled);
+    again->SetActive(true);
+    for (int i = 0; i < 30; ++i) {
+        again->Update(33);
+    }
+    EXPECT_NE(cybertooth.GetState(), Cybertooth::STATE_RECOVER) << "its recovery ended";
 }
 
 } // namespace
