@@ -314,21 +314,7 @@ void CBigSpiderAiComponent::LeaveController() {
 }
 
 bool CBigSpiderAiComponent::TakeMeleeSector() {
-    CGameObject* target = m_target.Get();
-    auto* targetable =
-        target != nullptr ? static_cast<CTargetableComponent*>(target->GetComponent(COMPONENT_TARGETABLE)) : nullptr;
-    if (targetable == nullptr) {
-        return false;
-    }
-    const int32_t sector = targetable->FindMeleeSector(m_owner, m_meleeSector);
-    if (sector != m_meleeSector) {
-        ReleaseMeleeSector(m_target, m_meleeSector);
-        if (sector >= 0) {
-            targetable->SetMeleeSectorTaken(sector, true);
-            m_meleeSector = sector;
-        }
-    }
-    return m_meleeSector >= 0;
+    return ::TakeMeleeSector(*m_owner, m_target, m_meleeSector);
 }
 
 bool CBigSpiderAiComponent::RefreshMeleeSectorPath() {
@@ -757,26 +743,11 @@ void CBigSpiderAiComponent::UpdateMoving(int elapsedMs) {
     switch (m_mode) {
     case MODE_EXIT:
         break;
-    case MODE_RUN: {
-        CWayPointObject* waypoint = m_waypoint.Get();
-        if (!arrived || waypoint == nullptr) {
-            break;
-        }
-        CWayPointObject* next = waypoint->GetNextWaypoint();
-        if (next == nullptr) {
-            m_waypoint.Reset();
-            break;
-        }
-        m_waypoint = next->GetHandle();
-        m_movePoint = next->GetPosition();
-        m_moveZone = next->GetZone() != nullptr ? next->GetZone() : m_owner->GetZone();
-        if (m_navigation->ContinuePathTo(m_movePoint, m_moveZone, true)) {
-            m_navigation->StartMotion();
-        } else {
-            m_waypoint.Reset();
+    case MODE_RUN:
+        if (arrived && m_waypoint.Get() != nullptr) {
+            ContinueWaypointChain(*m_navigation, *m_owner, m_waypoint, m_movePoint, m_moveZone);
         }
         break;
-    }
     case MODE_PATROL: {
         const CPatrolPointObject* point = PatrolPoint(m_patrolPointId);
         if (!arrived || point == nullptr) {

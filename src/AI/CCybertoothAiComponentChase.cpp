@@ -30,21 +30,7 @@ constexpr float kRingSearchLimit = 3.0f;
 // --- Melee places and rings ----------------------------------------------------------------------------------
 
 bool CCybertoothAiComponent::TakeMeleeSector() {
-    CGameObject* target = m_target.Get();
-    auto* targetable =
-        target != nullptr ? static_cast<CTargetableComponent*>(target->GetComponent(COMPONENT_TARGETABLE)) : nullptr;
-    if (targetable == nullptr) {
-        return false;
-    }
-    const int32_t sector = targetable->FindMeleeSector(m_owner, m_meleeSector);
-    if (sector != m_meleeSector) {
-        ReleaseMeleeSector(m_target, m_meleeSector);
-        if (sector >= 0) {
-            targetable->SetMeleeSectorTaken(sector, true);
-            m_meleeSector = sector;
-        }
-    }
-    return m_meleeSector >= 0;
+    return ::TakeMeleeSector(*m_owner, m_target, m_meleeSector);
 }
 
 bool CCybertoothAiComponent::MeleeApproachPoint(vector3df& out) {
@@ -239,20 +225,7 @@ void CCybertoothAiComponent::ContinueChain() {
         return;
     }
     if (m_mode == MODE_RUN) {
-        CWayPointObject* waypoint = m_waypoint.Get();
-        CWayPointObject* next = waypoint != nullptr ? waypoint->GetNextWaypoint() : nullptr;
-        if (next == nullptr) {
-            m_waypoint.Reset();
-            return;
-        }
-        m_waypoint = next->GetHandle();
-        m_movePoint = next->GetPosition();
-        m_moveZone = next->GetZone() != nullptr ? next->GetZone() : m_owner->GetZone();
-        if (m_navigation->ContinuePathTo(m_movePoint, m_moveZone, true)) {
-            m_navigation->StartMotion();
-        } else {
-            m_waypoint.Reset();
-        }
+        ContinueWaypointChain(*m_navigation, *m_owner, m_waypoint, m_movePoint, m_moveZone);
         return;
     }
     CZone* zone = m_owner->GetZone();
@@ -313,28 +286,14 @@ void CCybertoothAiComponent::OnNavigationStopped() {
         m_stateTimer = kChaseRepathMs;
         break;
     }
-    case MODE_RUN: {
-        CWayPointObject* waypoint = m_waypoint.Get();
-        CWayPointObject* next = waypoint != nullptr ? waypoint->GetNextWaypoint() : nullptr;
-        if (next == nullptr) {
+    case MODE_RUN:
+        if (!ContinueWaypointChain(*m_navigation, *m_owner, m_waypoint, m_movePoint, m_moveZone)) {
             m_modeFlag = true;
-            Enter({STATE_CIRCLE, STATE_IDLE});
-            break;
         }
-        m_waypoint = next->GetHandle();
-        m_movePoint = next->GetPosition();
-        m_moveZone = next->GetZone() != nullptr ? next->GetZone() : m_owner->GetZone();
-        if (!m_navigation->ContinuePathTo(m_movePoint, m_moveZone, true)) {
-            m_modeFlag = true;
-            Enter({STATE_CIRCLE, STATE_IDLE});
-            break;
-        }
-        m_navigation->StartMotion();
         if (m_modeFlag) {
             Enter({STATE_CIRCLE, STATE_IDLE});
         }
         break;
-    }
     case MODE_EXIT:
         break;
     default:

@@ -8,7 +8,6 @@
 #include "Level/CLevel.h"
 #include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
-#include "Level/CZoneManager.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/SScriptCommand.h"
@@ -142,6 +141,9 @@ void CCybertoothAiComponent::OnHit(const TDamageInfo* damage) {
 
 void CCybertoothAiComponent::OnDeath(const TDamageInfo* damage) {
     if (CAIController* ai = GetAIController()) {
+        if (ai->HasAttackSlot(m_owner)) {
+            ai->RemoveAttacker(m_owner);
+        }
         ai->RemoveActiveEnemy(m_owner);
     }
     SetMode(MODE_DYING);
@@ -183,15 +185,7 @@ void CCybertoothAiComponent::OnRunOrder(const SScriptCommand& command) {
         return;
     }
     const int32_t id = command.params[0].intValue;
-    CWayPointObject* waypoint = nullptr;
-    if (const CZone* zone = m_owner->GetZone()) {
-        waypoint = zone->FindWaypoint(id);
-    }
-    if (waypoint == nullptr) {
-        if (CLevel* level = GetLevel()) {
-            waypoint = level->GetZoneManager()->FindWaypoint(id);
-        }
-    }
+    CWayPointObject* waypoint = FindOrderWaypoint(*m_owner, id);
     if (waypoint == nullptr) {
         bkf::Printf("cybertooth %d: \"run\" ignored, no zone has waypoint %d", m_owner->GetId(), id);
         return;

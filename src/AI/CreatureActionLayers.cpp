@@ -2,8 +2,12 @@
 #include "AI/CreatureActionLayers.h"
 
 #include "Anim/CStatesSetComponent.h"
+#include "Level/CLevel.h"
+#include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
+#include "Level/CZoneManager.h"
 #include "Math/GameMath.h"
+#include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Player/CTargetableComponent.h"
 
@@ -121,5 +125,55 @@ bool SolveInterceptTime(const vantor::core::vector3df& offset, const vantor::cor
         return false;
     }
     t = 2.0f * dd / (std::sqrt(disc) - b);
+    return true;
+}
+
+bool TakeMeleeSector(CGameObject& owner, const ObjectHandle& target, int32_t& sector) {
+    CGameObject* object = target.Get();
+    auto* targetable =
+        object != nullptr ? static_cast<CTargetableComponent*>(object->GetComponent(COMPONENT_TARGETABLE)) : nullptr;
+    if (targetable == nullptr) {
+        return false;
+    }
+    const int32_t chosen = targetable->FindMeleeSector(&owner, sector);
+    if (chosen != sector) {
+        ReleaseMeleeSector(target, sector);
+        if (chosen >= 0) {
+            targetable->SetMeleeSectorTaken(chosen, true);
+            sector = chosen;
+        }
+    }
+    return sector >= 0;
+}
+
+CWayPointObject* FindOrderWaypoint(const CGameObject& owner, int32_t id) {
+    CWayPointObject* waypoint = nullptr;
+    if (const CZone* zone = owner.GetZone()) {
+        waypoint = zone->FindWaypoint(id);
+    }
+    if (waypoint == nullptr) {
+        if (CLevel* level = GetLevel()) {
+            waypoint = level->GetZoneManager()->FindWaypoint(id);
+        }
+    }
+    return waypoint;
+}
+
+bool ContinueWaypointChain(GroundNavigationComponent& navigation, const CGameObject& owner, WaypointHandle& waypoint,
+                           vantor::core::vector3df& goal, CZone*& goalZone) {
+    const CWayPointObject* reached = waypoint.Get();
+    CWayPointObject* next = reached != nullptr ? reached->GetNextWaypoint() : nullptr;
+    if (next == nullptr) {
+        waypoint.Reset();
+        return false;
+    }
+    waypoint = next->GetHandle();
+    goal = next->GetPosition();
+    goalZone = next->GetZone() != nullptr ? next->GetZone() : owner.GetZone();
+    if (!navigation.ContinuePathTo(goal, goalZone, true)) {
+        waypoint.Reset();
+        return false;
+    }
+    navigation.StartMotion();
     return true;
 }

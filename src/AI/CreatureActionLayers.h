@@ -11,6 +11,9 @@
 
 class CGameObject;
 class CStatesSetComponent;
+class CWayPointObject;
+class CZone;
+class GroundNavigationComponent;
 
 // The animation set-up the walking creatures (the spider drone, the cybertooth) share: two action layers cross-faded
 // under "ActionRoot", the locomotion blender beside them under "AnimRoot", and the ragdoll pose under
@@ -77,3 +80,16 @@ const CNavPoints::SNavPoint* NearestExitNavPoint(const CGameObject& owner);
 // (|offset + velocity t| = speed t); false when it cannot catch it.
 bool SolveInterceptTime(const vantor::core::vector3df& offset, const vantor::core::vector3df& velocity, float speed,
                         float& t);
+
+// Holds a free melee sector around the target, keeping the one held while it is still usable (the old one is given
+// back when the choice changes); whether one is held.
+bool TakeMeleeSector(CGameObject& owner, const ObjectHandle& target, int32_t& sector);
+
+// The waypoint of that id in the owner's zone, else in any zone of the level; null when none has it.
+CWayPointObject* FindOrderWaypoint(const CGameObject& owner, int32_t id);
+
+// A run moves on to the next waypoint of its chain: the waypoint, the goal and its zone advance, the path continues
+// there (the reached waypoint kept as a stop) and the navigation starts moving. False, with the chain dropped, when
+// the chain has ended or no path leads on.
+bool ContinueWaypointChain(GroundNavigationComponent& navigation, const CGameObject& owner, WaypointHandle& waypoint,
+                           vantor::core::vector3df& goal, CZone*& goalZone);

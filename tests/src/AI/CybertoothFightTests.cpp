@@ -182,44 +182,20 @@ TEST_F(CybertoothFightTest, ATargetDestroyedUnderALeapIsLetGo) {
 // at him, bites, leaps at him, is set on fire and dies burning. The log of its changes is the same in every run.
 class CybertoothScenarioTest : public CybertoothTest {
 protected:
-    // One line for every change of mode, state or played row, and for every loss of the player's health.
-    struct SLog {
-        std::vector<std::string> lines;
-        int32_t mode = -2;
-        int32_t state = -2;
-        std::string playing;
-        float health = 0.0f;
-
-        void Note(int frame, const Cybertooth& cybertooth, const CGameObject& target) {
-            const std::string row = PlayingRow(cybertooth);
-            if (cybertooth.GetMode() != mode || cybertooth.GetState() != state || row != playing) {
-                mode = cybertooth.GetMode();
-                state = cybertooth.GetState();
-                playing = row;
-                lines.push_back(std::to_string(frame) + ": mode " + std::to_string(mode) + " state " +
-                                std::to_string(state) + " " + row);
-            }
-            if (target.GetHealth() < health) {
-                lines.push_back(std::to_string(frame) + ": player hurt to " + std::to_string(target.GetHealth()));
-            }
-            health = target.GetHealth();
-        }
-    };
-
     std::vector<std::string> Play() {
         SetRandomSeed(20);
         player->SetHealth(1000.0f);
         player->SetPosition({0.0f, 80.0f, 0.0f});
         Cybertooth& cybertooth = MakeCybertooth({0.0f, 0.0f, 0.0f}, kWithFlames, kPatrolPoint);
         CGameObject& object = *cybertooth.GetOwner();
-        SLog log;
+        SCreatureLog log;
         int frame = 0;
         const auto run = [&](int frames) {
             for (int i = 0; i < frames; ++i, ++frame) {
                 player->PreUpdate();
                 object.PreUpdate();
                 object.Update(33);
-                log.Note(frame, cybertooth, *player);
+                log.Note(frame, cybertooth.GetMode(), cybertooth.GetState(), PlayingRow(cybertooth), *player);
             }
         };
         // Patrolling, the player far away.
