@@ -161,13 +161,19 @@ TEST_F(CybertoothTest, ABiteNeedsRangeAndFacingAtTheEventAndOnlyALandedOneRestar
 }
 
 TEST_F(CybertoothTest, HeldImmobileEveryFinishedStateGoesBackToIdle) {
-    for (const int32_t state : {Cybertooth::STATE_BITE, Cybertooth::STATE_JUMP_TO_POINT, Cybertooth::STATE_RECOVER}) {
+    for (const int32_t state : {Cybertooth::STATE_BITE, Cybertooth::STATE_JUMP_TO_POINT, Cybertooth::STATE_RECOVER,
+                                Cybertooth::STATE_CIRCLE, Cybertooth::STATE_JUMP_ATTACK}) {
         SCOPED_TRACE(state);
         Cybertooth& cybertooth = MakeCybertooth();
         Command(*cybertooth.GetOwner(), "imobile", {Flag(true)});
         EXPECT_EQ(cybertooth.GetMode(), Cybertooth::MODE_IMMOBILE);
         cybertooth.SetTarget(&Runner({0.0f, 3.0f, 0.0f}));
-        if (state == Cybertooth::STATE_JUMP_TO_POINT) {
+        if (state == Cybertooth::STATE_JUMP_ATTACK) {
+            // A leap at a target walking by, landing short of it.
+            cybertooth.SetTarget(&Runner({0.0f, 10.0f, 0.0f}, {1.0f, 0.0f, 0.0f}));
+            cybertooth.SetJumpCooldown(-1);
+            ASSERT_TRUE(cybertooth.TryJumpAttack());
+        } else if (state == Cybertooth::STATE_JUMP_TO_POINT) {
             ASSERT_TRUE(cybertooth.JumpToPoint({0.0f, 6.0f, 0.0f}));
         } else if (state == Cybertooth::STATE_RECOVER) {
             TDamageInfo hit;
@@ -302,6 +308,37 @@ TEST_F(CybertoothTest, ReturnedToItsPoolWhileThrownItLeavesNothingBehind) {
         again->Update(33);
     }
     EXPECT_NE(cybertooth.GetState(), Cybertooth::STATE_RECOVER) << "its recovery ended";
+}
+
+TEST_F(CybertoothTest, ItCirclesItsTargetUntilItsLeapHasBeenReadyAWhile) {
+    CGameObject& target = *player;
+    target.SetPosition({-3.0f, 12.0f, 0.0f});
+    target.PreUpdate();
+    Cybertooth& cybertooth = MakeCybertooth();
+    cybertooth.SetTarget(&target);
+    cybertooth.SetMode(Cybertooth::MODE_CHASE);
+    cybertooth.SetJumpCooldown(3000);
+    ASSERT_TRUE(cybertooth.SetBehaviourState(Cybertooth::STATE_CIRCLE));
+    GroundNavigationComponent& navigation = NavigationOf(cybertooth);
+    EXPECT_TRUE(navigation.IsMoving());
+    // The circling side records the target on its left (facing +y).
+    EXPECT_TRUE(cybertooth.GetCirclingSide());
+    vector3df first;
+    ASSERT_TRUE(navigation.GetPathEnd(first));
+    EXPECT_LT(first.getDistanceFrom(target.GetPosition()), 12.0f) << "the ring point draws it in";
+    // Arrived, it plans the next ring point from there and goes on.
+    cybertooth.OnMessage(GroundNavigationComponent::kMessageStopped, nullptr);
+    vector3df next;
+    ASSERT_TRUE(navigation.GetPathEnd(next));
+    EXPECT_NE(next, first);
+    for (int i = 0; i < 5; ++i) {
+        cybertooth.GetOwner()->Update(33);
+    }
+    EXPECT_EQ(cybertooth.GetState(), Cybertooth::STATE_CIRCLE);
+    // Its leap ready for longer than field 21 (in ms): it runs in.
+    cybertooth.SetJumpCooldown(-5);
+    cybertooth.GetOwner()->Update(33);
+    EXPECT_EQ(cybertooth.GetState(), Cybertooth::STATE_MOVE);
 }
 
 } // namespace
