@@ -441,6 +441,8 @@ void CCybertoothAiComponent::UpdateState(int elapsedMs) {
 }
 
 bool CCybertoothAiComponent::JumpToPoint(const vector3df& point) {
+    // A point, not an object: the launch aims at the point itself.
+    m_jumpTarget.Reset();
     m_jumpPoint = point;
     return SetBehaviourState(STATE_JUMP_TO_POINT);
 }

@@ -209,7 +209,5 @@ void CCybertoothAiComponent::OnLinkReached(const void* parameter) {
     if (landing == nullptr) {
         return;
     }
-    m_jumpTarget.Reset();
-    m_jumpPoint = landing->GetPosition();
-    SetBehaviourState(STATE_JUMP_TO_POINT);
+    JumpToPoint(landing->GetPosition());
 }
