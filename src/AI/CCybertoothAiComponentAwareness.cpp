@@ -8,6 +8,7 @@
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentCybertoothAi.h"
 #include "Player/PlayerComponent.h"
+#include "Scene/NodeTransform.h"
 
 #include "vantor/core/quaternion.h"
 
@@ -32,7 +33,12 @@ void CCybertoothAiComponent::SetTarget(CGameObject* target) {
 }
 
 vector3df CCybertoothAiComponent::HeadPoint() const {
-    vector3df offset = m_neck ? m_neck->getPosition() : vector3df();
+    // The neck's position in the owner's node, through the bones between them.
+    vector3df offset;
+    if (m_neck) {
+        vantor::scene::ISceneNode* node = m_neck.get();
+        offset = GetAbsoluteTransformChain(node, m_owner->GetSceneNode().get());
+    }
     vantor::core::quaternion rotation;
     m_owner->GetRotationQuat(rotation);
     RotateVectorByQuaternion(offset, rotation);

@@ -216,6 +216,29 @@ TEST_F(CybertoothGroundTest, OnATwentyDegreeRampItTiltsToTheRampAndStandsOnIt) {
     EXPECT_GT(owner.GetForwardAxis().Y, 0.9f) << "still facing up the ramp";
 }
 
+TEST_F(CybertoothGroundTest, TheHeadPointFollowsTheNeckThroughItsBonesAndTurnsWithTheBody) {
+    CGameObject& object = MakeObject();
+    auto* cybertooth = new Cybertooth(&object);
+    object.AddComponent(cybertooth);
+    const vantor::Ptr<vantor::scene::ISceneNode> root(new vantor::scene::CEmptySceneNode(0));
+    const vantor::Ptr<vantor::scene::ISceneNode> pelvis(new vantor::scene::CEmptySceneNode(0));
+    pelvis->setName("Bip01");
+    pelvis->setPosition({0.0f, 0.0f, 1.0f});
+    root->addChild(pelvis);
+    const vantor::Ptr<vantor::scene::ISceneNode> neck(new vantor::scene::CEmptySceneNode(0));
+    neck->setName("Bip01_Neck");
+    neck->setPosition({0.0f, 1.5f, 0.2f});
+    pelvis->addChild(neck);
+    object.AttachSceneNode(root);
+    object.SetPosition({2.0f, 3.0f, 0.0f});
+    cybertooth->OnSceneNodeLoaded();
+    // Facing +y the neck lies 1.5 ahead and 1.2 up; turned to face +x, ahead is +x.
+    object.SetDirection({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    EXPECT_LT(cybertooth->HeadPoint().getDistanceFrom({2.0f, 4.5f, 1.2f}), 1e-4f);
+    object.SetDirection({1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    EXPECT_LT(cybertooth->HeadPoint().getDistanceFrom({3.5f, 3.0f, 1.2f}), 1e-4f);
+}
+
 TEST(CybertoothGround, TheUpAxisStandsAcrossThePelvisToNeckLine) {
     const vector3df pelvis(0.0f, 0.0f, 0.0f);
     const vector3df normal(0.0f, 0.0f, 1.0f);
