@@ -1,4 +1,5 @@
-// The cybertooth's life cycle, its modes and the behaviour states built so far, and the action layers it plays on.
+// The cybertooth's life cycle, its modes and behaviour states (their entry checks, entries and exits), and the action
+// layers it plays on.
 #include "AI/CCybertoothAiComponent.h"
 
 #include "AI/CAIController.h"

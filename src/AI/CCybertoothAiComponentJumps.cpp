@@ -1,4 +1,4 @@
-// The cybertooth's jumps to a point: the start clip by height (up, down or level), the launch velocity, the
+// The cybertooth's jumps to a point: the start clip by height (up, down or level), the launch, the
 // ballistic flight and the landing clip of its kind. A flight never passed horizontally ends by a time cap.
 #include "AI/CCybertoothAiComponent.h"
 
