@@ -129,7 +129,8 @@ bool MpManager::QueueGameMessageAt(const uint8_t* message, size_t size, int32_t 
         vantor::os::Printer::logf(vantor::ELL_WARNING,
                                   "Game messages queue - insuficient space! msgSize %d, currIndex %d\n",
                                   static_cast<int>(size), static_cast<int>(m_queueWrite));
-        if (m_messageQueue.size() != kMessageQueueCapacity || m_queueWrite + kRecordHead + size + kQueueSpare >= kGrownMessageQueueCapacity) {
+        if (m_messageQueue.size() != kMessageQueueCapacity ||
+            m_queueWrite + kRecordHead + size + kQueueSpare >= kGrownMessageQueueCapacity) {
             vantor::os::Printer::logf(vantor::ELL_WARNING,
                                       "Game messages queue - resized but still insuficient space! msgSize %d, "
                                       "currIndex %d\n",

@@ -138,7 +138,9 @@ public:
     virtual void AddPlayerToLobbyListHandler(const char* name, const uint8_t* details, int32_t length, int32_t device) {
         m_lobbyList.AddPlayerToLobbyListHandler(name, details, length, device);
     }
-    virtual void RemovePlayerFromLobbyListHandler(int32_t device) { m_lobbyList.RemovePlayerFromLobbyListHandler(device); }
+    virtual void RemovePlayerFromLobbyListHandler(int32_t device) {
+        m_lobbyList.RemovePlayerFromLobbyListHandler(device);
+    }
     LobbyListHandler& GetLobbyList() { return m_lobbyList; }
     // The host sends its lobby list (message 5) to every client, numbered one above the last.
     virtual void MP_ServerSendLocalLobbyDetails();

@@ -165,9 +165,8 @@ bool SendSessionMessage(Comms* transport, UDPPacket& packet, int32_t device, boo
         vantor::os::Printer::logf(vantor::ELL_ERROR, "%s: memory overflow\n", what);
         return false;
     }
-    if (transport == nullptr ||
-        transport->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, reliable,
-                                     broadcast) < 0) {
+    if (transport == nullptr || transport->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()),
+                                                             device, reliable, broadcast) < 0) {
         vantor::os::Printer::logf(vantor::ELL_ERROR, "%s: message failed\n", what);
         return false;
     }
@@ -195,7 +194,6 @@ void MpManager::MP_ClientSendFinishedLoading() {
     UDPPacket packet(MpMessageSizeTable[kTypeFinishedLoading]);
     packet.AddMessageHeader(kTypeFinishedLoading);
     if (SendSessionMessage(m_transport.get(), packet, 0, true, false, "MP_ClientSendFinishedLoading")) {
-        vantor::os::Printer::log("Finished loading! -> waiting for clock sync with server\n",
-                                 vantor::ELL_INFORMATION);
+        vantor::os::Printer::log("Finished loading! -> waiting for clock sync with server\n", vantor::ELL_INFORMATION);
     }
 }

@@ -33,8 +33,8 @@ void MpManager::HandleBaseMessages(uint8_t type, const uint8_t* message, size_t 
             vantor::os::Printer::log("MP_HandleIncomingMessages server received MP_MESSAGE_TIMESYNC\n",
                                      vantor::ELL_WARNING);
         } else {
-            vantor::os::Printer::logf(vantor::ELL_WARNING, "HandleBaseMessages: host message %d from device %d ignored\n",
-                                      type, device);
+            vantor::os::Printer::logf(vantor::ELL_WARNING,
+                                      "HandleBaseMessages: host message %d from device %d ignored\n", type, device);
         }
         return;
     }
@@ -97,8 +97,8 @@ void MpManager::HandleBaseMessages(uint8_t type, const uint8_t* message, size_t 
                 m_players[static_cast<size_t>(index)].ping = ping;
             } else if (!reader.HasOverflow()) {
                 vantor::os::Printer::logf(vantor::ELL_WARNING,
-                                          "MpManager::AddPingValueToDevice device %d not found value %d\n",
-                                          pingDevice, ping);
+                                          "MpManager::AddPingValueToDevice device %d not found value %d\n", pingDevice,
+                                          ping);
             }
         }
         // The host's own record carries this device's ping to it.

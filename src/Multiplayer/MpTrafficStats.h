@@ -59,8 +59,8 @@ struct MpTrafficStats {
         maxDatagramsReceivedPerSecond = std::max(maxDatagramsReceivedPerSecond, receivedDatagrams.counter);
         maxBytesSentPerSecond = std::max(maxBytesSentPerSecond, sentBytes.counter);
         maxBytesReceivedPerSecond = std::max(maxBytesReceivedPerSecond, receivedBytes.counter);
-        for (Counter* each : {&sentBytes, &sentDatagrams, &unreliableBytesQueued, &reliableBytesQueued,
-                              &receivedBytes, &receivedDatagrams, &unreliableBytesReceived, &reliableBytesReceived}) {
+        for (Counter* each : {&sentBytes, &sentDatagrams, &unreliableBytesQueued, &reliableBytesQueued, &receivedBytes,
+                              &receivedDatagrams, &unreliableBytesReceived, &reliableBytesReceived}) {
             each->Roll();
         }
         totalElapsed += now - lastSecondTime;

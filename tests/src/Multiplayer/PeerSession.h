@@ -18,8 +18,9 @@ inline constexpr uint8_t kStartLoadingType = 16;
 inline constexpr uint8_t kStartGameType = 18;
 
 // One peer of a session test (an online account must exist: the device takes its name): the session with its
-// own clock skew, and the game layer's share of the start done the plainest way (players numbered in joining order, the start of loading carrying the device's player id, the start
-// announcement carrying the time until the start and the host's session time).
+// own clock skew, and the game layer's share of the start done the plainest way (players numbered in joining order, the
+// start of loading carrying the device's player id, the start announcement carrying the time until the start and the
+// host's session time).
 class PeerSession : public MpManager {
 public:
     PeerSession(const char* name, int32_t skewMs) : m_name(name), m_skewMs(skewMs) {}
@@ -56,7 +57,8 @@ public:
     void MP_ServerSendStartLoading(int32_t device) override {
         UDPPacket packet(MpMessageSizeTable[kStartLoadingType]);
         packet.AddMessageHeader(kStartLoadingType);
-        packet.WriteByte(static_cast<uint8_t>(m_players[static_cast<size_t>(GetPlayerIndexForDevice(device))].playerId));
+        packet.WriteByte(
+            static_cast<uint8_t>(m_players[static_cast<size_t>(GetPlayerIndexForDevice(device))].playerId));
         packet.WriteBytes("................", 16);
         packet.EndMessage();
         GetComms()->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, true, false);

@@ -65,9 +65,10 @@ int main(int argc, char** argv) {
             }
         }
     } else {
-        if (!peer.Search() || !RunFrames(peer, kTimeoutMs, [&] {
-                return peer.GetLobbyList().GetPlayersCount() > 0 && peer.JoinListedGame(0);
-            }) || !RunFrames(peer, kTimeoutMs, [&] {
+        if (!peer.Search() ||
+            !RunFrames(peer, kTimeoutMs,
+                       [&] { return peer.GetLobbyList().GetPlayersCount() > 0 && peer.JoinListedGame(0); }) ||
+            !RunFrames(peer, kTimeoutMs, [&] {
                 peer.ProcessIncomingMessages();
                 return peer.IsStartLoadingReceived();
             })) {

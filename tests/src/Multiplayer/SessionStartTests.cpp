@@ -25,8 +25,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -71,7 +71,8 @@ protected:
             std::chrono::seconds(30));
     }
     bool Pump(std::vector<PeerSession*> peers, const std::function<bool()>& condition) {
-        return RunFrames(peers, [](PeerSession& peer) { peer.ProcessIncomingMessages(); }, condition);
+        return RunFrames(
+            peers, [](PeerSession& peer) { peer.ProcessIncomingMessages(); }, condition);
     }
 
     // The client finds the host's game and joins it; the host's device for it.
@@ -128,8 +129,9 @@ TEST_F(SessionStartTest, AHostAndTwoClientsShareOneTableSyncTheirClocksAndStartT
     EXPECT_EQ(host.GetDeviceIndexForPlayer(2), levelDevice);
     host.MP_ServerSendStartLoading(aheadDevice);
     host.MP_ServerSendStartLoading(levelDevice);
-    ASSERT_TRUE(RunFrames(everyone, [](PeerSession& peer) { peer.ProcessIncomingMessages(); },
-                          [&] { return ahead.IsStartLoadingReceived() && level.IsStartLoadingReceived(); }));
+    ASSERT_TRUE(RunFrames(
+        everyone, [](PeerSession& peer) { peer.ProcessIncomingMessages(); },
+        [&] { return ahead.IsStartLoadingReceived() && level.IsStartLoadingReceived(); }));
     EXPECT_EQ(ahead.GetMyPlayerId(), 1);
     EXPECT_EQ(level.GetMyPlayerId(), 2);
     EXPECT_EQ(ahead.GetSessionPhase(), 2);
@@ -174,8 +176,9 @@ TEST_F(SessionStartTest, AClientThatNeverAnswersTheClockIsRemoved) {
     ASSERT_GE(device, 1);
     host.StartGame();
     vantor::testing::ScopedCapturingLogSink log;
-    ASSERT_TRUE(RunFrames(everyone, [](PeerSession& peer) { peer.SyncStart(); },
-                          [&] { return !host.GetComms()->IsDeviceConnected(device); }));
+    ASSERT_TRUE(RunFrames(
+        everyone, [](PeerSession& peer) { peer.SyncStart(); },
+        [&] { return !host.GetComms()->IsDeviceConnected(device); }));
     EXPECT_TRUE(log->contains("Fail syncing player " + std::to_string(device) + "\n"));
     EXPECT_LT(host.GetPlayerIndexForDevice(device), 0);
     EXPECT_EQ(host.GetNotice(0).kind, MpManager::kNoticePlayerLeft);
@@ -249,8 +252,8 @@ ProgramStart ReadStart(const std::string& output) {
     ProgramStart start;
     const size_t at = output.find("start ");
     long long monotonic = 0;
-    start.found = at != std::string::npos &&
-                  std::sscanf(output.c_str() + at, "start %d %lld", &start.sessionMs, &monotonic) == 2;
+    start.found =
+        at != std::string::npos && std::sscanf(output.c_str() + at, "start %d %lld", &start.sessionMs, &monotonic) == 2;
     start.monotonicMs = monotonic;
     return start;
 }
@@ -259,9 +262,8 @@ ProgramStart ReadStart(const std::string& output) {
 TEST_F(SessionStartTest, ThreePeerProgramsAgreeOnTheClockAndStartTogether) {
     const std::string sandboxDir = sandbox.Root().string();
     const auto run = [&](std::vector<std::string> arguments, const char* log) {
-        return std::async(std::launch::async, [=] {
-            return tests::RunProgram(MP_SESSION_PEER_PROGRAM, arguments, sandbox.Root() / log);
-        });
+        return std::async(std::launch::async,
+                          [=] { return tests::RunProgram(MP_SESSION_PEER_PROGRAM, arguments, sandbox.Root() / log); });
     };
     auto host = run({sandboxDir, "host", "host", "0", "2"}, "host.log");
     auto ahead = run({sandboxDir, "client", "ahead", "5000"}, "ahead.log");
