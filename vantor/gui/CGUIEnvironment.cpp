@@ -1,4 +1,5 @@
 #include "vantor/gui/CGUIEnvironment.h"
+#include "vantor/gui/CGUITTFace.h"
 
 #include "bkf/App.h"
 #include "bkf/EventManager.h"
@@ -43,6 +44,7 @@ CGUIEnvironment::CGUIEnvironment(const Ptr<io::IFileSystem>& fileSystem, const P
     Factories.push_back(new CDefaultGUIElementFactory(this));
     Environment = this;
     TabGroup = true;
+    loadBuiltInFont();
     Skin = createSkin(EGST_WINDOWS_METALLIC);
 }
 

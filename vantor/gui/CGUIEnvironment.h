@@ -18,6 +18,8 @@ class IVideoDriver;
 
 namespace vantor::gui {
 
+class CGUITTFace;
+
 // The GUI environment, which is also the root element of its tree (type 23, the size of the render target,
 // a tab group of its own). The engine device registers it for the framework's key and pointer events; it
 // sends pointer events to the focused or hovered element and keys to the focused one, moves the focus with
@@ -50,6 +52,12 @@ public:
     Ptr<IGUISpriteBank> createSpriteBank(const char* name) override;
     Ptr<IGUIFont> getFont(const char* fileName) override;
     Ptr<IGUIFont> getDefaultFont() const override;
+    Ptr<IGUIFont> getTrueTypeFont(const char* fileName, uint32_t pixelSize) override;
+    Ptr<IGUIFont> getTrueTypeFont(const Ptr<io::IReadFile>& file, uint32_t pixelSize) override;
+    bool removeTrueTypeFont(const char* fileName, uint32_t pixelSize) override;
+    bool removeTrueTypeFont(const Ptr<io::IReadFile>& file, uint32_t pixelSize) override;
+    bool removeTrueTypeFace(const char* fileName) override;
+    bool removeTrueTypeFace(const Ptr<io::IReadFile>& file) override;
     Ptr<IGUISkin> getSkin() const override { return Skin; }
     void setSkin(const Ptr<IGUISkin>& skin) override { Skin = skin; }
     Ptr<IGUISkin> createSkin(E_GUI_SKIN_TYPE type) override;
@@ -77,10 +85,26 @@ private:
         core::stringc Name;
         Ptr<IGUIFont> Font;
     };
+    struct STTFont {
+        core::stringc Name;
+        uint32_t PixelSize = 0;
+        Ptr<IGUIFont> Font;
+    };
+    struct SFace {
+        core::stringc Name;
+        Ptr<CGUITTFace> Face;
+    };
     struct SSpriteBank {
         core::stringc Name;
         Ptr<IGUISpriteBank> Bank;
     };
+
+    // Enters the embedded "#DefaultFont" first in Fonts; logs when it cannot load.
+    void loadBuiltInFont();
+    // The face and font of the lower-case name; the file, when given, is read in place of the name.
+    Ptr<IGUIFont> getTrueTypeFont(const core::stringc& name, io::IReadFile* file, uint32_t pixelSize);
+    bool removeTrueTypeFont(const core::stringc& name, uint32_t pixelSize);
+    bool removeTrueTypeFace(const core::stringc& name);
 
     // A bitmap font loaded from the file, as an XML description when it is one, else as a marked image.
     Ptr<IGUIFont> loadFont(const core::stringc& fileName);
@@ -98,6 +122,8 @@ private:
     Ptr<IGUIElement> ToolTipElement;
     std::vector<Ptr<IGUIElementFactory>> Factories;
     std::vector<SFont> Fonts;
+    std::vector<STTFont> TTFonts;
+    std::vector<SFace> Faces;
     std::vector<SSpriteBank> SpriteBanks;
     Ptr<IGUISkin> Skin;
     Ptr<video::IVideoDriver> Driver;

@@ -11,7 +11,8 @@ class ISystemOperator;
 }
 namespace vantor::io {
 class IFileSystem;
-}
+class IReadFile;
+} // namespace vantor::io
 namespace vantor::video {
 class IVideoDriver;
 }
@@ -54,6 +55,16 @@ public:
     virtual Ptr<IGUIFont> getFont(const char* fileName) = 0;
     // The first cached font: the built-in one when it loaded.
     virtual Ptr<IGUIFont> getDefaultFont() const = 0;
+    // The TrueType font of the file (or of the read file, by its name) at the pixel size: one face per name
+    // in lower case, one font per name and size; null when the face cannot be loaded.
+    virtual Ptr<IGUIFont> getTrueTypeFont(const char* fileName, uint32_t pixelSize) = 0;
+    virtual Ptr<IGUIFont> getTrueTypeFont(const Ptr<io::IReadFile>& file, uint32_t pixelSize) = 0;
+    // Drops the cached size, then its face when no other size uses it; false when the size is not cached.
+    virtual bool removeTrueTypeFont(const char* fileName, uint32_t pixelSize) = 0;
+    virtual bool removeTrueTypeFont(const Ptr<io::IReadFile>& file, uint32_t pixelSize) = 0;
+    // Drops the cached face; false when it is not cached or some cached size still uses it.
+    virtual bool removeTrueTypeFace(const char* fileName) = 0;
+    virtual bool removeTrueTypeFace(const Ptr<io::IReadFile>& file) = 0;
     // The current skin (null allowed); createSkin makes one without making it current.
     virtual Ptr<IGUISkin> getSkin() const = 0;
     virtual void setSkin(const Ptr<IGUISkin>& skin) = 0;

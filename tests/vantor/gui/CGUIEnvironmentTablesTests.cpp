@@ -2,8 +2,11 @@
 
 #include "tests/vantor/CapturingLogSink.h"
 #include "tests/vantor/gui/GUITestSupport.h"
+#include "tools/guifont/DefaultFontGlyphs.h"
 #include "tools/vantor/BitmapFontWriter.h"
 #include "vantor/gui/CGUIFont.h"
+#include "vantor/gui/IGUISkin.h"
+#include "vantor/gui/IGUISpriteBank.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,24 @@ protected:
     vantor::testing::ScopedCapturingLogSink sink;
     tests::gui::GUITestEnvironment gui;
 };
+
+TEST_F(CGUIEnvironmentTables, TheBuiltInFontIsTheDefaultAndHoldsTheSkinIcons) {
+    const Ptr<IGUIFont> font = gui.environment->getDefaultFont();
+    ASSERT_NE(font, nullptr);
+    EXPECT_FALSE(logged("Error: Could not load built-in Font."));
+    ASSERT_EQ(font->getFontType(), GUI_FONT_TYPE_BITMAP);
+    const Ptr<IGUISpriteBank> bank = static_cast<CGUIFont&>(*font).getSpriteBank();
+    ASSERT_NE(bank, nullptr);
+    EXPECT_GE(bank->getSprites().size(), static_cast<size_t>(tools::kDefaultFontGlyphCount));
+    // Every glyph is drawn in one cell; a rectangle spans the cell and one marker row and column.
+    const vantor::core::dimension2d<int32_t> cell(tools::kDefaultFontCellWidth + 1, tools::kDefaultFontCellHeight + 1);
+    EXPECT_EQ(font->getTextDimension(L"A"), cell);
+    EXPECT_EQ(font->getTextDimension(L"AAA").Width, 3 * cell.Width);
+    EXPECT_GT(bank->getSprites().size(), 225u) << "icon sprite 225 exists";
+    EXPECT_EQ(gui.environment->getSkin()->getFont(GUI_SKIN_FONT_DEFAULT), font);
+    EXPECT_EQ(gui.environment->getSkin()->getSpriteBank(), bank);
+    EXPECT_EQ(gui.environment->getFont("#defaultfont"), font) << "found whatever the case";
+}
 
 TEST_F(CGUIEnvironmentTables, FontsAreLoadedOnceUnderTheirLowerCaseName) {
     const Ptr<IGUIFont> font = gui.environment->getFont("Fonts/Small.BMP");
