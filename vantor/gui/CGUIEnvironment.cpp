@@ -1,4 +1,5 @@
 #include "vantor/gui/CGUIEnvironment.h"
+#include "vantor/gui/CGUIBuiltInFont.h"
 #include "vantor/gui/CGUITTFace.h"
 
 #include "bkf/App.h"
@@ -17,14 +18,6 @@ namespace vantor::gui {
 
 namespace {
 
-core::rect<int32_t> renderTargetRect(const video::IVideoDriver* driver) {
-    const video::IRenderTarget* target = driver != nullptr ? driver->getCurrentRenderTarget() : nullptr;
-    if (target == nullptr) {
-        return {};
-    }
-    return {0, 0, target->getSize().Width, target->getSize().Height};
-}
-
 // Sends a GUI event about the caller to the target; the target's answer.
 bool sendGUIEvent(IGUIElement* target, E_GUI_EVENT_TYPE type, IGUIElement* caller, IGUIElement* element) {
     GUIEvent event;
@@ -37,6 +30,14 @@ bool sendGUIEvent(IGUIElement* target, E_GUI_EVENT_TYPE type, IGUIElement* calle
 
 } // namespace
 
+core::rect<int32_t> CGUIEnvironment::renderTargetRect(const video::IVideoDriver* driver) {
+    const video::IRenderTarget* target = driver != nullptr ? driver->getCurrentRenderTarget() : nullptr;
+    if (target == nullptr) {
+        return {};
+    }
+    return {0, 0, target->getSize().Width, target->getSize().Height};
+}
+
 CGUIEnvironment::CGUIEnvironment(const Ptr<io::IFileSystem>& fileSystem, const Ptr<video::IVideoDriver>& driver,
                                  const Ptr<ISystemOperator>& systemOperator)
     : IGUIElement(EGUIET_ROOT, this, nullptr, 0, renderTargetRect(driver.get())), Driver(driver),
@@ -44,7 +45,7 @@ CGUIEnvironment::CGUIEnvironment(const Ptr<io::IFileSystem>& fileSystem, const P
     Factories.push_back(new CDefaultGUIElementFactory(this));
     Environment = this;
     TabGroup = true;
-    loadBuiltInFont();
+    BuiltInFont = new CGUIBuiltInFont(this);
     Skin = createSkin(EGST_WINDOWS_METALLIC);
 }
 
@@ -55,6 +56,7 @@ CGUIEnvironment::~CGUIEnvironment() {
     ToolTipElement = nullptr;
     removeAllChildren();
     Skin = nullptr;
+    BuiltInFont->detach(); // skins still held elsewhere must not reach back here
 }
 
 void CGUIEnvironment::setHovered(IGUIElement* element) {

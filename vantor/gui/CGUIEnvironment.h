@@ -18,6 +18,7 @@ class IVideoDriver;
 
 namespace vantor::gui {
 
+class CGUIBuiltInFont;
 class CGUITTFace;
 
 // The GUI environment, which is also the root element of its tree (type 23, the size of the render target,
@@ -32,6 +33,8 @@ public:
     static constexpr uint32_t kReverseModifier = 4;
     static constexpr uint32_t kToolTipLaunchMs = 1000;
     static constexpr uint32_t kToolTipRelaunchMs = 500;
+    // Layout elements nested deeper than this are skipped whole, so that a hostile file cannot exhaust the stack.
+    static constexpr uint32_t kMaxLayoutDepth = 256;
 
     CGUIEnvironment(const Ptr<io::IFileSystem>& fileSystem, const Ptr<video::IVideoDriver>& driver,
                     const Ptr<ISystemOperator>& systemOperator);
@@ -51,7 +54,7 @@ public:
     Ptr<IGUISpriteBank> getSpriteBank(const char* name) override;
     Ptr<IGUISpriteBank> createSpriteBank(const char* name) override;
     Ptr<IGUIFont> getFont(const char* fileName) override;
-    Ptr<IGUIFont> getDefaultFont() const override;
+    Ptr<IGUIFont> getDefaultFont() override;
     Ptr<IGUIFont> getTrueTypeFont(const char* fileName, uint32_t pixelSize) override;
     Ptr<IGUIFont> getTrueTypeFont(const Ptr<io::IReadFile>& file, uint32_t pixelSize) override;
     bool removeTrueTypeFont(const char* fileName, uint32_t pixelSize) override;
@@ -67,11 +70,26 @@ public:
     uint32_t getFactoryCount() const override { return static_cast<uint32_t>(Factories.size()); }
     Ptr<IGUIElementFactory> getFactory(uint32_t index) const override;
     Ptr<IGUIElement> addElement(const char* typeName, const Ptr<IGUIElement>& parent) override;
+    bool saveLayout(const char* fileName, const Ptr<IGUIElement>& start = nullptr) override;
+    bool saveLayout(io::IWriteFile* file, const Ptr<IGUIElement>& start = nullptr) override;
+    bool loadLayout(const char* fileName, const Ptr<IGUIElement>& parent = nullptr) override;
+    bool loadLayout(io::IReadFile* file, const Ptr<IGUIElement>& parent = nullptr) override;
+    void writeElement(io::IXMLWriter* writer, const Ptr<IGUIElement>& element) override;
+    void readElement(io::IXMLReaderWide* reader, const Ptr<IGUIElement>& parent) override;
+
+    // The root's attributes in a layout: the skin's type ("Skin") and values; reading them also resets the
+    // root to the render target's size.
+    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const override;
+    void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options) override;
 
     // The framework's events and the GUI events that reach the root.
     bool OnEvent(bkf::CoreEvent::DataType& event) override;
     // Passes the time to the tree.
     void postRender(uint32_t timeMs) override;
+
+    // The built-in "#DefaultFont", loaded on the first call (with texture warm-up off) and entered in Fonts;
+    // null, logged once, when it cannot load.
+    Ptr<IGUIFont> getBuiltInFont();
 
     // The element under the pointer (the root over bare background); null outside the root.
     IGUIElement* getHovered() const { return HoveredElement; }
@@ -99,12 +117,15 @@ private:
         Ptr<IGUISpriteBank> Bank;
     };
 
-    // Enters the embedded "#DefaultFont" first in Fonts; logs when it cannot load.
-    void loadBuiltInFont();
     // The face and font of the lower-case name; the file, when given, is read in place of the name.
     Ptr<IGUIFont> getTrueTypeFont(const core::stringc& name, io::IReadFile* file, uint32_t pixelSize);
     bool removeTrueTypeFont(const core::stringc& name, uint32_t pixelSize);
     bool removeTrueTypeFace(const core::stringc& name);
+
+    // (0, 0) and the size of the driver's render target; empty without one.
+    static core::rect<int32_t> renderTargetRect(const video::IVideoDriver* driver);
+    // readElement at a nesting depth; false when the input ends inside the element.
+    bool readElementAt(io::IXMLReaderWide& reader, IGUIElement* parent, uint32_t depth);
 
     // A bitmap font loaded from the file, as an XML description when it is one, else as a marked image.
     Ptr<IGUIFont> loadFont(const core::stringc& fileName);
@@ -125,6 +146,9 @@ private:
     std::vector<STTFont> TTFonts;
     std::vector<SFace> Faces;
     std::vector<SSpriteBank> SpriteBanks;
+    // Shared with the skins made here; the font in it is made on the first ask.
+    Ptr<CGUIBuiltInFont> BuiltInFont;
+    bool BuiltInFontTried = false;
     Ptr<IGUISkin> Skin;
     Ptr<video::IVideoDriver> Driver;
     IGUIElement* HoveredElement = nullptr;

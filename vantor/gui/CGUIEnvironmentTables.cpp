@@ -2,6 +2,7 @@
 // the skins it makes.
 #include "vantor/gui/CGUIEnvironment.h"
 
+#include "vantor/gui/CGUIBuiltInFont.h"
 #include "vantor/gui/CGUIFont.h"
 #include "vantor/gui/CGUISkin.h"
 #include "vantor/gui/CGUISpriteBank.h"
@@ -21,6 +22,8 @@
 namespace vantor::gui {
 
 namespace {
+
+constexpr const char* kBuiltInFontName = "#DefaultFont";
 
 // ASCII letters only, so that names compare alike whatever the locale.
 core::stringc toLower(const char* text) {
@@ -92,6 +95,9 @@ Ptr<IGUIFont> CGUIEnvironment::getFont(const char* fileName) {
     const core::stringc lower = toLower(fileName);
     if (const SFont* entry = find(Fonts, lower)) {
         return entry->Font;
+    }
+    if (lower == toLower(kBuiltInFontName)) {
+        return getBuiltInFont();
     }
     if (FileSystem == nullptr || !FileSystem->fileExists(lower)) {
         os::Printer::logHint("Could not load font because the file does not exist", lower.c_str(), ELL_ERROR);
@@ -193,40 +199,45 @@ bool CGUIEnvironment::removeTrueTypeFace(const core::stringc& name) {
     return true;
 }
 
-void CGUIEnvironment::loadBuiltInFont() {
-    static constexpr const char* kName = "#DefaultFont";
+Ptr<IGUIFont> CGUIEnvironment::getBuiltInFont() {
+    const core::stringc key = toLower(kBuiltInFontName);
+    if (const SFont* entry = find(Fonts, key)) {
+        return entry->Font;
+    }
+    // One try only: a failed load is not repeated on every draw.
+    if (BuiltInFontTried) {
+        return nullptr;
+    }
+    BuiltInFontTried = true;
     // Texture warm-up stays off while the font's page is made, and is set back as it was.
     const bool warmUp = Driver != nullptr && (Driver->getFeatures() & video::EDF_TEXTURE_WARMUP) != 0;
     if (warmUp) {
         Driver->enableFeatures(video::EDF_TEXTURE_WARMUP, false);
     }
-    Ptr<CGUIFont> font = new CGUIFont(this, kName);
-    const Ptr<io::IReadFile> file =
-        io::createMemoryReadFile(kDefaultFontImage, static_cast<int32_t>(kDefaultFontImageSize), kName, false);
+    Ptr<CGUIFont> font = new CGUIFont(this, kBuiltInFontName);
+    const Ptr<io::IReadFile> file = io::createMemoryReadFile(
+        kDefaultFontImage, static_cast<int32_t>(kDefaultFontImageSize), kBuiltInFontName, false);
     const bool loaded = file != nullptr && font->getSpriteBank() != nullptr && font->load(file);
     if (warmUp) {
         Driver->enableFeatures(video::EDF_TEXTURE_WARMUP, true);
     }
     if (!loaded) {
         os::Printer::log("Error: Could not load built-in Font. Did you compile without the BMP loader?", ELL_ERROR);
-        return;
+        return nullptr;
     }
     // Entered in lower case, as getFont looks names up, so that getFont("#DefaultFont") finds it.
-    const core::stringc key = toLower(kName);
     Fonts.insert(lowerBound(Fonts, key), {key, font});
+    return font;
 }
 
-Ptr<IGUIFont> CGUIEnvironment::getDefaultFont() const {
+Ptr<IGUIFont> CGUIEnvironment::getDefaultFont() {
+    getBuiltInFont();
     return Fonts.empty() ? nullptr : Fonts.front().Font;
 }
 
 Ptr<IGUISkin> CGUIEnvironment::createSkin(E_GUI_SKIN_TYPE type) {
-    Ptr<IGUISkin> skin = new CGUISkin(type, Driver.get());
-    Ptr<IGUIFont> font = getDefaultFont();
-    skin->setFont(font);
-    if (font != nullptr && font->getFontType() == GUI_FONT_TYPE_BITMAP) {
-        skin->setSpriteBank(static_cast<CGUIFont*>(font.get())->getSpriteBank());
-    }
+    Ptr<CGUISkin> skin = new CGUISkin(type, Driver.get());
+    skin->setBuiltInFont(BuiltInFont);
     return skin;
 }
 

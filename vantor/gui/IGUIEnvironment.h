@@ -12,6 +12,10 @@ class ISystemOperator;
 namespace vantor::io {
 class IFileSystem;
 class IReadFile;
+class IWriteFile;
+class IXMLWriter;
+template <class CharT> class IXMLReader;
+using IXMLReaderWide = IXMLReader<wchar_t>;
 } // namespace vantor::io
 namespace vantor::video {
 class IVideoDriver;
@@ -53,8 +57,8 @@ public:
     // The bitmap font of the file (an XML description or a marked image), loaded once and cached under the
     // name in lower case; null when it cannot be loaded.
     virtual Ptr<IGUIFont> getFont(const char* fileName) = 0;
-    // The first cached font: the built-in one when it loaded.
-    virtual Ptr<IGUIFont> getDefaultFont() const = 0;
+    // The first cached font: the built-in one "#DefaultFont" (loaded now when not yet asked for) when it loads.
+    virtual Ptr<IGUIFont> getDefaultFont() = 0;
     // The TrueType font of the file (or of the read file, by its name) at the pixel size: one face per name
     // in lower case, one font per name and size; null when the face cannot be loaded.
     virtual Ptr<IGUIFont> getTrueTypeFont(const char* fileName, uint32_t pixelSize) = 0;
@@ -78,6 +82,19 @@ public:
     virtual Ptr<IGUIElementFactory> getFactory(uint32_t index) const = 0;
     // The first element a factory makes of the type name, under the parent (the root when null).
     virtual Ptr<IGUIElement> addElement(const char* typeName, const Ptr<IGUIElement>& parent) = 0;
+
+    // Writes the tree from the start element (the root when null) as an XML layout file with every element's
+    // attributes; sub-elements are left to their owners. False when the file or its writer cannot be made.
+    virtual bool saveLayout(const char* fileName, const Ptr<IGUIElement>& start = nullptr) = 0;
+    virtual bool saveLayout(io::IWriteFile* file, const Ptr<IGUIElement>& start = nullptr) = 0;
+    // Makes the layout file's elements under the parent (the root when null) through the factories; the root's
+    // block sets the skin. False only when the file cannot be opened or read as XML.
+    virtual bool loadLayout(const char* fileName, const Ptr<IGUIElement>& parent = nullptr) = 0;
+    virtual bool loadLayout(io::IReadFile* file, const Ptr<IGUIElement>& parent = nullptr) = 0;
+    // One element with its attributes and children; an element storing no attributes gets no tag.
+    virtual void writeElement(io::IXMLWriter* writer, const Ptr<IGUIElement>& element) = 0;
+    // The element the reader stands on, with everything up to its end, under the parent.
+    virtual void readElement(io::IXMLReaderWide* reader, const Ptr<IGUIElement>& parent) = 0;
 };
 
 } // namespace vantor::gui

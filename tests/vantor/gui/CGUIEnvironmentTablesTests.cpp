@@ -7,6 +7,7 @@
 #include "vantor/gui/CGUIFont.h"
 #include "vantor/gui/IGUISkin.h"
 #include "vantor/gui/IGUISpriteBank.h"
+#include "vantor/video/CTextureManager.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,40 @@ TEST_F(CGUIEnvironmentTables, TheBuiltInFontIsTheDefaultAndHoldsTheSkinIcons) {
     EXPECT_EQ(gui.environment->getSkin()->getFont(GUI_SKIN_FONT_DEFAULT), font);
     EXPECT_EQ(gui.environment->getSkin()->getSpriteBank(), bank);
     EXPECT_EQ(gui.environment->getFont("#defaultfont"), font) << "found whatever the case";
+}
+
+TEST_F(CGUIEnvironmentTables, TheBuiltInFontIsMadeOnTheFirstAskForIt) {
+    const vantor::video::CTextureManager& textures = *gui.device->getVideoDriver()->getTextureManager();
+    EXPECT_EQ(textures.getTextureCount(), 0) << "the environment and its skin made no texture";
+    const Ptr<IGUISkin> skin = gui.environment->getSkin();
+    skin->drawRaisedPane(nullptr, {0, 0, 10, 10});
+    EXPECT_EQ(textures.getTextureCount(), 0) << "panes need no font";
+
+    const Ptr<IGUIFont> font = gui.environment->getFont("#DefaultFont");
+    ASSERT_NE(font, nullptr);
+    EXPECT_GT(textures.getTextureCount(), 0);
+    const uint16_t made = textures.getTextureCount();
+    EXPECT_EQ(skin->getFont(), font);
+    EXPECT_EQ(skin->getFont(GUI_SKIN_FONT_TOOLTIP), font);
+    EXPECT_EQ(gui.environment->getBuiltInFont(), font);
+    EXPECT_EQ(gui.environment->getDefaultFont(), font);
+    EXPECT_EQ(textures.getTextureCount(), made) << "made once";
+
+    // Fonts and banks set on the skin take over from the built-in ones, null ones too.
+    skin->setFont(nullptr);
+    EXPECT_EQ(skin->getFont(), nullptr);
+    skin->setSpriteBank(nullptr);
+    EXPECT_EQ(skin->getSpriteBank(), nullptr);
+}
+
+TEST(CGUIEnvironmentBuiltInFont, ASkinOutlivingItsEnvironmentMakesNoFont) {
+    tests::gui::GUITestEnvironment gui;
+    const Ptr<IGUISkin> skin = gui.environment->getSkin();
+    gui.environment = nullptr;
+    EXPECT_EQ(skin->getFont(), nullptr);
+    EXPECT_EQ(skin->getSpriteBank(), nullptr);
+    skin->drawIcon(nullptr, EGDI_WINDOW_CLOSE, {5, 5});
+    EXPECT_EQ(gui.device->getVideoDriver()->getTextureManager()->getTextureCount(), 0);
 }
 
 TEST_F(CGUIEnvironmentTables, FontsAreLoadedOnceUnderTheirLowerCaseName) {
