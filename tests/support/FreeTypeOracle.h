@@ -32,6 +32,11 @@ public:
         FT_Done_FreeType(m_library);
     }
     unsigned Index(uint32_t code) const { return FT_Get_Char_Index(m_face, code); }
+    // Whole pixels the face reaches below the baseline at the pixel size, as FreeType scales it (rounded up).
+    int Descent(unsigned pixelSize) const {
+        FT_Set_Pixel_Sizes(m_face, 0, pixelSize);
+        return static_cast<int>((-m_face->size->metrics.descender + 63) >> 6);
+    }
     SOracleGlyph Render(uint32_t code, unsigned pixelSize, int embolden = 0) const {
         SOracleGlyph glyph;
         glyph.index = Index(code);

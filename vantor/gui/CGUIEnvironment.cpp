@@ -56,7 +56,14 @@ CGUIEnvironment::~CGUIEnvironment() {
     ToolTipElement = nullptr;
     removeAllChildren();
     Skin = nullptr;
-    BuiltInFont->detach(); // skins still held elsewhere must not reach back here
+    // Skins held elsewhere must not reach back here, nor keep the built-in font's pages past the driver.
+    BuiltInFont->detach();
+    // The fonts' textures go now, while the driver this environment holds still exists: left to the member
+    // order, the driver's reference would be dropped before them.
+    Fonts.clear();
+    TTFonts.clear();
+    Faces.clear();
+    SpriteBanks.clear();
 }
 
 void CGUIEnvironment::setHovered(IGUIElement* element) {

@@ -145,8 +145,7 @@ bool CGUIEnvironment::readElementAt(io::IXMLReaderWide& reader, IGUIElement* par
         return true;
     }
     if (depth >= kMaxLayoutDepth) {
-        os::Printer::logHint("GUI file nests elements too deeply, skipped", std::to_string(depth).c_str(),
-                             ELL_WARNING);
+        os::Printer::logHint("GUI file nests elements too deeply, skipped", std::to_string(depth).c_str(), ELL_WARNING);
         return skipElement(reader);
     }
     const wchar_t* name = reader.getElementName();

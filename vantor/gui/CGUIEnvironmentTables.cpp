@@ -8,8 +8,8 @@
 #include "vantor/gui/CGUISpriteBank.h"
 #include "vantor/gui/CGUITTFont.h"
 #include "vantor/gui/DefaultFontImage.h"
-#include "vantor/io/IFileSystem.h"
 #include "vantor/io/CMemoryReadFile.h"
+#include "vantor/io/IFileSystem.h"
 #include "vantor/io/IReadFile.h"
 #include "vantor/io/IXMLReader.h"
 #include "vantor/os/Printer.h"
@@ -55,8 +55,7 @@ bool isBitmapFontDescription(io::IXMLReaderWide& xml) {
 }
 
 // The TrueType size entry of (name, pixel size), or the place to insert it: ordered by name, then size.
-template <class Entry>
-auto lowerBoundSize(std::vector<Entry>& table, const core::stringc& name, uint32_t pixelSize) {
+template <class Entry> auto lowerBoundSize(std::vector<Entry>& table, const core::stringc& name, uint32_t pixelSize) {
     return std::lower_bound(table.begin(), table.end(), std::make_pair(&name, pixelSize),
                             [](const Entry& entry, const std::pair<const core::stringc*, uint32_t>& key) {
                                 if (entry.Name != *key.first) {
@@ -179,7 +178,9 @@ bool CGUIEnvironment::removeTrueTypeFont(const core::stringc& name, uint32_t pix
     return true;
 }
 
-bool CGUIEnvironment::removeTrueTypeFace(const char* fileName) { return removeTrueTypeFace(toLower(fileName)); }
+bool CGUIEnvironment::removeTrueTypeFace(const char* fileName) {
+    return removeTrueTypeFace(toLower(fileName));
+}
 
 bool CGUIEnvironment::removeTrueTypeFace(const Ptr<io::IReadFile>& file) {
     return file != nullptr && removeTrueTypeFace(toLower(file->getFileName()));

@@ -66,7 +66,13 @@ Ptr<video::ITexture> addGlyphTexture(video::IVideoDriver& driver, const char* na
     if (image == nullptr) {
         return nullptr;
     }
-    return textures->addTextureFromImage(name, image, false).texture;
+    Ptr<video::ITexture> texture = textures->addTextureFromImage(name, image, false).texture;
+    if (texture != nullptr) {
+        // Glyphs are drawn pixel for pixel: filtering would spread their ink onto the neighbouring pixels.
+        texture->setMinFilter(video::ETFT_NEAREST);
+        texture->setMagFilter(video::ETFT_NEAREST);
+    }
+    return texture;
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "tests/support/MemoryWriteFile.h"
 #include "tests/vantor/CapturingLogSink.h"
 #include "tests/vantor/gui/GUITestSupport.h"
-#include "vantor/gui/CDefaultGUIElementFactory.h"
 #include "vantor/gui/IGUISkin.h"
 #include "vantor/io/CAttributes.h"
 #include "vantor/io/CMemoryReadFile.h"
@@ -29,36 +28,13 @@ public:
     }
 };
 
-// Makes plain elements of every type name the engine knows, as the widgets' factory will.
-class PlainElementFactory : public IGUIElementFactory {
-public:
-    explicit PlainElementFactory(IGUIEnvironment* environment) : m_environment(environment) {}
-    Ptr<IGUIElement> createElement(E_GUI_ELEMENT_TYPE type, const Ptr<IGUIElement>& parent) override {
-        if (type >= EGUIET_COUNT) {
-            return nullptr;
-        }
-        IGUIElement* under = parent != nullptr ? parent.get() : m_environment->getRoot().get();
-        return new IGUIElement(type, m_environment, under, -1, {0, 0, 10, 10});
-    }
-    Ptr<IGUIElement> createElement(const char* typeName, const Ptr<IGUIElement>& parent) override {
-        return createElement(CDefaultGUIElementFactory::typeOfName(typeName), parent);
-    }
-    int32_t getCreatableTypeCount() const override { return EGUIET_COUNT; }
-    E_GUI_ELEMENT_TYPE getCreatableType(uint32_t index) const override {
-        return static_cast<E_GUI_ELEMENT_TYPE>(index);
-    }
-    const char* getCreatableTypeName(uint32_t index) const override { return GetGUIElementTypeNames()[index]; }
-    const char* getCreatableTypeName(E_GUI_ELEMENT_TYPE type) const override { return GetGUIElementTypeNames()[type]; }
-
-private:
-    IGUIEnvironment* m_environment;
-};
-
 // The text of a layout file as the XML writer stores it (UTF-32 little-endian after a byte-order mark).
 std::wstring textOf(const std::string& bytes) {
     std::wstring text;
     for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-        const auto byte = [&](std::size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + k])); };
+        const auto byte = [&](std::size_t k) {
+            return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + k]));
+        };
         text.push_back(static_cast<wchar_t>(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24));
     }
     return text;
@@ -104,7 +80,7 @@ void expectSameTree(const IGUIElement& expected, const IGUIElement& actual) {
 
 class CGUIEnvironmentLayout : public ::testing::Test {
 protected:
-    CGUIEnvironmentLayout() { gui.environment->addFactory(new PlainElementFactory(gui.environment.get())); }
+    CGUIEnvironmentLayout() { gui.environment->addFactory(new tests::gui::PlainElementFactory(gui.environment.get())); }
 
     Ptr<IGUIElement> add(E_GUI_ELEMENT_TYPE type, IGUIElement* parent, const rect<int32_t>& r) {
         return new IGUIElement(type, gui.environment.get(), parent != nullptr ? parent : gui.environment.get(), -1, r);
@@ -115,15 +91,15 @@ protected:
         return file->bytes;
     }
     bool load(CGUIEnvironment& environment, const std::string& bytes, const Ptr<IGUIElement>& parent = nullptr) {
-        const Ptr<vantor::io::IReadFile> file = vantor::io::createMemoryReadFile(
-            bytes.data(), static_cast<int32_t>(bytes.size()), "layout.xml", false);
+        const Ptr<vantor::io::IReadFile> file =
+            vantor::io::createMemoryReadFile(bytes.data(), static_cast<int32_t>(bytes.size()), "layout.xml", false);
         return environment.loadLayout(file.get(), parent);
     }
     // A second environment on the same device, with the same factory.
     Ptr<CGUIEnvironment> freshEnvironment() {
         Ptr<CGUIEnvironment> environment =
             new CGUIEnvironment(gui.device->getFileSystem(), gui.device->getVideoDriver(), nullptr);
-        environment->addFactory(new PlainElementFactory(environment.get()));
+        environment->addFactory(new tests::gui::PlainElementFactory(environment.get()));
         return environment;
     }
     bool logged(const std::string& text, int level) const {
@@ -155,7 +131,8 @@ TEST_F(CGUIEnvironmentLayout, ATreeRoundTripsAttributeForAttributeWithTheSkin) {
     text->setVisible(false);
     text->setNotClipped(true);
     for (uint32_t type = 0; type < EGUIET_COUNT; ++type) {
-        add(static_cast<E_GUI_ELEMENT_TYPE>(type), nullptr, {0, 0, static_cast<int32_t>(type) + 1, 5})->setId(100 + type);
+        add(static_cast<E_GUI_ELEMENT_TYPE>(type), nullptr, {0, 0, static_cast<int32_t>(type) + 1, 5})
+            ->setId(100 + type);
     }
     const Ptr<IGUISkin> skin = gui.environment->createSkin(EGST_BURNING_SKIN);
     skin->setColor(EGDC_WINDOW, vantor::video::SColor(0x12345678));
@@ -186,21 +163,20 @@ TEST_F(CGUIEnvironmentLayout, ATreeRoundTripsAttributeForAttributeWithTheSkin) {
 
 TEST_F(CGUIEnvironmentLayout, AFileIsLaidOutTagByTagWithEmptyLinesBetween) {
     gui.environment->setSkin(nullptr);
-    const Ptr<IGUIElement> outer = new IdOnlyElement(EGUIET_TAB, gui.environment.get(), gui.environment.get(), 4,
-                                                     {0, 0, 10, 10});
+    const Ptr<IGUIElement> outer =
+        new IdOnlyElement(EGUIET_TAB, gui.environment.get(), gui.environment.get(), 4, {0, 0, 10, 10});
     new IdOnlyElement(EGUIET_IMAGE, gui.environment.get(), outer.get(), -2, {0, 0, 5, 5});
-    const std::wstring expected = std::wstring(1, L'\xFEFF') +
-                                  L"<?xml version=\"1.0\"?>\r"
-                                  L"<element type=\"tab\">\r\r"
-                                  L"\t<attributes>\r"
-                                  L"\t\t<int name=\"Id\" value=\"4\" />\r"
-                                  L"\t</attributes>\r\r"
-                                  L"\t<element type=\"image\">\r\r"
-                                  L"\t\t<attributes>\r"
-                                  L"\t\t\t<int name=\"Id\" value=\"-2\" />\r"
-                                  L"\t\t</attributes>\r\r"
-                                  L"\t</element>\r\r"
-                                  L"</element>\r\r";
+    const std::wstring expected = std::wstring(1, L'\xFEFF') + L"<?xml version=\"1.0\"?>\r"
+                                                               L"<element type=\"tab\">\r\r"
+                                                               L"\t<attributes>\r"
+                                                               L"\t\t<int name=\"Id\" value=\"4\" />\r"
+                                                               L"\t</attributes>\r\r"
+                                                               L"\t<element type=\"image\">\r\r"
+                                                               L"\t\t<attributes>\r"
+                                                               L"\t\t\t<int name=\"Id\" value=\"-2\" />\r"
+                                                               L"\t\t</attributes>\r\r"
+                                                               L"\t</element>\r\r"
+                                                               L"</element>\r\r";
     EXPECT_EQ(textOf(save()), expected) << "a root without a skin stores nothing and gets no tag";
 }
 

@@ -74,14 +74,26 @@ TEST_F(CGUIEnvironmentTables, TheBuiltInFontIsMadeOnTheFirstAskForIt) {
     EXPECT_EQ(skin->getSpriteBank(), nullptr);
 }
 
-TEST(CGUIEnvironmentBuiltInFont, ASkinOutlivingItsEnvironmentMakesNoFont) {
-    tests::gui::GUITestEnvironment gui;
-    const Ptr<IGUISkin> skin = gui.environment->getSkin();
-    gui.environment = nullptr;
-    EXPECT_EQ(skin->getFont(), nullptr);
-    EXPECT_EQ(skin->getSpriteBank(), nullptr);
-    skin->drawIcon(nullptr, EGDI_WINDOW_CLOSE, {5, 5});
-    EXPECT_EQ(gui.device->getVideoDriver()->getTextureManager()->getTextureCount(), 0);
+TEST(CGUIEnvironmentBuiltInFont, TheFontsTexturesGoWithTheEnvironmentBeforeTheDriver) {
+    struct Case {
+        const char* what;
+        bool fontMade;
+    };
+    for (const Case c : {Case{"font never asked for", false}, Case{"font made", true}}) {
+        SCOPED_TRACE(c.what);
+        tests::gui::GUITestEnvironment gui;
+        const Ptr<IGUISkin> skin = gui.environment->getSkin();
+        if (c.fontMade) {
+            ASSERT_NE(skin->getFont(), nullptr);
+            ASSERT_GT(gui.device->getVideoDriver()->getTextureManager()->getTextureCount(), 0);
+        }
+        gui.environment = nullptr;
+        // A skin outliving its environment finds no built-in font and makes none.
+        EXPECT_EQ(skin->getFont(), nullptr);
+        EXPECT_EQ(skin->getSpriteBank(), nullptr);
+        skin->drawIcon(nullptr, EGDI_WINDOW_CLOSE, {5, 5});
+        EXPECT_EQ(gui.device->getVideoDriver()->getTextureManager()->getTextureCount(), 0);
+    }
 }
 
 TEST_F(CGUIEnvironmentTables, FontsAreLoadedOnceUnderTheirLowerCaseName) {

@@ -4,6 +4,7 @@
 #include "tests/vantor/gui/GUITestSupport.h"
 #include "tools/fonts/TestFonts.h"
 #include "vantor/io/CMemoryReadFile.h"
+#include "vantor/video/CTextureManager.h"
 #include "vantor/video/ITexture.h"
 
 #include <gtest/gtest.h>
@@ -133,8 +134,8 @@ SFound findBitmap(const std::string& bytes, int width, int rows, FT_Int32 flags)
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     FT_Init_FreeType(&library);
-    FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()),
-                       0, &face);
+    FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()), 0,
+                       &face);
     SFound found;
     for (uint32_t size = 6; size <= 32 && found.code == 0; ++size) {
         FT_Set_Pixel_Sizes(face, 0, size);
@@ -166,8 +167,9 @@ TEST_F(CGUITTFontTest, GlyphTexturesAreSquarePowersOfTwo) {
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const FT_Int32 flags = c.monochrome ? FT_LOAD_MONOCHROME | FT_LOAD_RENDER | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING
-                                            : FT_LOAD_RENDER | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING;
+        const FT_Int32 flags = c.monochrome
+                                   ? FT_LOAD_MONOCHROME | FT_LOAD_RENDER | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING
+                                   : FT_LOAD_RENDER | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING;
         const SFound found = findBitmap(bytes, c.width, c.rows, flags);
         ASSERT_NE(found.code, 0u) << "no glyph of that size in DejaVu Sans";
         const Ptr<CGUITTFont> ttf = font(found.pixelSize);
@@ -224,8 +226,8 @@ TEST_F(CGUITTFontTest, FacesOwnTheirBytesAndShareOneLibrary) {
     {
         // The file and the bytes under it go away right after the attach.
         std::string copy = bytes;
-        Ptr<vantor::io::IReadFile> file = vantor::io::createMemoryReadFile(
-            copy.data(), static_cast<int32_t>(copy.size()), "copy.ttf", false);
+        Ptr<vantor::io::IReadFile> file =
+            vantor::io::createMemoryReadFile(copy.data(), static_cast<int32_t>(copy.size()), "copy.ttf", false);
         Ptr<CGUITTFace> loaded(new CGUITTFace);
         ASSERT_TRUE(loaded->load(file.get()));
         ASSERT_TRUE(ttf->attach(loaded, kPixelSize, 0, SColor(0)));
@@ -289,13 +291,26 @@ TEST_F(CGUITTFontTest, EnvironmentCachesOneFacePerNameAndOneFontPerSize) {
     gui.device->files->files["junk.ttf"] = "not a font";
     EXPECT_EQ(environment.getTrueTypeFont("junk.ttf", 16), nullptr);
 
-    Ptr<vantor::io::IReadFile> file = vantor::io::createMemoryReadFile(
-        bytes.data(), static_cast<int32_t>(bytes.size()), "Memory.ttf", false);
+    Ptr<vantor::io::IReadFile> file =
+        vantor::io::createMemoryReadFile(bytes.data(), static_cast<int32_t>(bytes.size()), "Memory.ttf", false);
     const Ptr<vantor::gui::IGUIFont> fromFile = environment.getTrueTypeFont(file, 16);
     file = nullptr;
     ASSERT_NE(fromFile, nullptr);
     EXPECT_EQ(environment.getTrueTypeFont("memory.ttf", 16), fromFile);
     EXPECT_TRUE(environment.removeTrueTypeFont("MEMORY.ttf", 16));
+}
+
+TEST_F(CGUITTFontTest, GlyphTexturesGoWithTheEnvironmentWhileTheDriverStays) {
+    Ptr<vantor::gui::IGUIFont> font = gui.environment->getTrueTypeFont("face.ttf", kPixelSize);
+    ASSERT_NE(font, nullptr);
+    font->draw(L"Hg", {0, 0, 64, 64}, SColor(0xFFFFFFFF), false, false, nullptr);
+    const vantor::video::CTextureManager& textures = *gui.device->getVideoDriver()->getTextureManager();
+    EXPECT_GT(textures.getTextureCount(), 0);
+    gui.environment = nullptr;
+    EXPECT_GT(textures.getTextureCount(), 0) << "a font handed out keeps its glyphs";
+    EXPECT_GT(font->getTextDimension(L"Hg").Width, 0);
+    font = nullptr;
+    EXPECT_EQ(textures.getTextureCount(), 0);
 }
 
 } // namespace
