@@ -6,6 +6,7 @@
 #include "bkf/EventManager.h"
 #include "vantor/gui/CDefaultGUIElementFactory.h"
 #include "vantor/gui/CGUISpriteBank.h"
+#include "vantor/gui/CGUIStaticText.h"
 #include "vantor/io/IFileSystem.h"
 #include "vantor/os/Printer.h"
 #include "vantor/os/Timer.h"
@@ -234,8 +235,54 @@ void CGUIEnvironment::drawElements() {
 }
 
 void CGUIEnvironment::postRender(uint32_t timeMs) {
-    // Tool tips are shown as static texts in the skin's colours; without a skin none appears.
+    launchToolTip(timeMs);
     IGUIElement::postRender(timeMs);
+}
+
+void CGUIEnvironment::launchToolTip(uint32_t timeMs) {
+    // Tool tips are shown as static texts in the skin's colours; without a skin none appears.
+    if (timeMs - ToolTipLastTime < ToolTipLaunchTime || Hovered == nullptr || ToolTipElement != nullptr ||
+        Hovered->getToolTip().empty() || Skin == nullptr) {
+        return;
+    }
+    const Ptr<IGUIFont> font = Skin->getFont(GUI_SKIN_FONT_TOOLTIP);
+    if (font == nullptr) {
+        return;
+    }
+    const core::stringw text = Hovered->getToolTip();
+    const core::dimension2d<int32_t> size = font->getTextDimension(text.c_str());
+    const int32_t width = size.Width + 2 * Skin->getSize(EGDS_TEXT_DISTANCE_X);
+    const int32_t height = size.Height + 2 * Skin->getSize(EGDS_TEXT_DISTANCE_Y);
+    const core::vector2d<int32_t> at = LastHoveredPosition;
+    core::rect<int32_t> area(at.X, at.Y - height - 1, at.X + width, at.Y - 2);
+    // Kept on the screen when it fits: moved left or up off the far edges, then right or down off the near ones.
+    if (width <= AbsoluteRect.getWidth() && height - 1 <= AbsoluteRect.getHeight()) {
+        const auto move = [&area](int32_t x, int32_t y) {
+            area = {area.UpperLeftCorner.X + x, area.UpperLeftCorner.Y + y, area.LowerRightCorner.X + x,
+                    area.LowerRightCorner.Y + y};
+        };
+        move(std::min(AbsoluteRect.LowerRightCorner.X - area.LowerRightCorner.X, 0),
+             std::min(AbsoluteRect.LowerRightCorner.Y - area.LowerRightCorner.Y, 0));
+        move(std::max(AbsoluteRect.UpperLeftCorner.X - area.UpperLeftCorner.X, 0),
+             std::max(AbsoluteRect.UpperLeftCorner.Y - area.UpperLeftCorner.Y, 0));
+    }
+    const Ptr<IGUIStaticText> tip = addStaticText(text.c_str(), area, true, true, this, -1, true);
+    tip->setOverrideColor(Skin->getColor(EGDC_TOOLTIP));
+    tip->setBackgroundColor(Skin->getColor(EGDC_TOOLTIP_BACKGROUND));
+    tip->setOverrideFont(font);
+    tip->setSubElement(true);
+    tip->setRelativeRect({area.UpperLeftCorner.X, area.UpperLeftCorner.Y, area.LowerRightCorner.X,
+                          area.UpperLeftCorner.Y + tip->getTextHeight()});
+    ToolTipElement = tip;
+}
+
+Ptr<IGUIStaticText> CGUIEnvironment::addStaticText(const wchar_t* text, const core::rect<int32_t>& rectangle,
+                                                   bool border, bool wordWrap, const Ptr<IGUIElement>& parent,
+                                                   int32_t id, bool fillBackground) {
+    const Ptr<IGUIStaticText> staticText =
+        new CGUIStaticText(text, border, this, parent != nullptr ? parent.get() : this, id, rectangle, fillBackground);
+    staticText->setWordWrap(wordWrap);
+    return staticText;
 }
 
 void CGUIEnvironment::clear() {

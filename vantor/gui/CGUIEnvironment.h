@@ -70,6 +70,9 @@ public:
     uint32_t getFactoryCount() const override { return static_cast<uint32_t>(Factories.size()); }
     Ptr<IGUIElementFactory> getFactory(uint32_t index) const override;
     Ptr<IGUIElement> addElement(const char* typeName, const Ptr<IGUIElement>& parent) override;
+    Ptr<IGUIStaticText> addStaticText(const wchar_t* text, const core::rect<int32_t>& rectangle, bool border = false,
+                                      bool wordWrap = true, const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
+                                      bool fillBackground = false) override;
     bool saveLayout(const char* fileName, const Ptr<IGUIElement>& start = nullptr) override;
     bool saveLayout(io::IWriteFile* file, const Ptr<IGUIElement>& start = nullptr) override;
     bool loadLayout(const char* fileName, const Ptr<IGUIElement>& parent = nullptr) override;
@@ -122,6 +125,8 @@ private:
     bool removeTrueTypeFont(const core::stringc& name, uint32_t pixelSize);
     bool removeTrueTypeFace(const core::stringc& name);
 
+    // Shows the hovered element's tool tip once the pointer rested long enough.
+    void launchToolTip(uint32_t timeMs);
     // (0, 0) and the size of the driver's render target; empty without one.
     static core::rect<int32_t> renderTargetRect(const video::IVideoDriver* driver);
     // readElement at a nesting depth; false when the input ends inside the element.

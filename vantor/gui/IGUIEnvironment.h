@@ -2,6 +2,7 @@
 
 #include "bkf/EventReceiver.h"
 #include "vantor/IReferenceCounted.h"
+#include "vantor/core/rect.h"
 #include "vantor/gui/EGUISkinTypes.h"
 
 #include <cstdint>
@@ -28,6 +29,7 @@ class IGUIElementFactory;
 class IGUIFont;
 class IGUISkin;
 class IGUISpriteBank;
+class IGUIStaticText;
 
 // The engine's retained GUI: the root of the element tree, the routing of the framework's pointer and key
 // events, hover and keyboard focus, drawing, sprite banks by name and element factories. It is at the same
@@ -80,6 +82,11 @@ public:
     virtual uint32_t getFactoryCount() const = 0;
     // Null when the index is out of range.
     virtual Ptr<IGUIElementFactory> getFactory(uint32_t index) const = 0;
+    // A static text under the parent (the root when null), word-wrapped when asked.
+    virtual Ptr<IGUIStaticText> addStaticText(const wchar_t* text, const core::rect<int32_t>& rectangle,
+                                              bool border = false, bool wordWrap = true,
+                                              const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
+                                              bool fillBackground = false) = 0;
     // The first element a factory makes of the type name, under the parent (the root when null).
     virtual Ptr<IGUIElement> addElement(const char* typeName, const Ptr<IGUIElement>& parent) = 0;
 

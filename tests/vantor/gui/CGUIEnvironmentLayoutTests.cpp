@@ -4,6 +4,7 @@
 #include "tests/vantor/CapturingLogSink.h"
 #include "tests/vantor/gui/GUITestSupport.h"
 #include "vantor/gui/IGUISkin.h"
+#include "vantor/gui/IGUIStaticText.h"
 #include "vantor/io/CAttributes.h"
 #include "vantor/io/CMemoryReadFile.h"
 #include "vantor/io/IAttributes.h"
@@ -82,8 +83,11 @@ class CGUIEnvironmentLayout : public ::testing::Test {
 protected:
     CGUIEnvironmentLayout() { gui.environment->addFactory(new tests::gui::PlainElementFactory(gui.environment.get())); }
 
+    // An element as the environment's factories make it: the widget where one exists, else a plain element.
     Ptr<IGUIElement> add(E_GUI_ELEMENT_TYPE type, IGUIElement* parent, const rect<int32_t>& r) {
-        return new IGUIElement(type, gui.environment.get(), parent != nullptr ? parent : gui.environment.get(), -1, r);
+        const Ptr<IGUIElement> element = gui.environment->addElement(GetGUIElementTypeNames()[type], parent);
+        element->setRelativeRect(r);
+        return element;
     }
     std::string save(const Ptr<IGUIElement>& start = nullptr) {
         const Ptr<tests::MemoryWriteFile> file = new tests::MemoryWriteFile("layout.xml");
@@ -130,6 +134,12 @@ TEST_F(CGUIEnvironmentLayout, ATreeRoundTripsAttributeForAttributeWithTheSkin) {
     const Ptr<IGUIElement> text = add(EGUIET_STATIC_TEXT, button.get(), {1, 1, 9, 9});
     text->setVisible(false);
     text->setNotClipped(true);
+    text->setCaption(L"Two words");
+    auto& label = static_cast<IGUIStaticText&>(*text);
+    label.setDrawBorder(true);
+    label.setWordWrap(false);
+    label.setOverrideColor(vantor::video::SColor(1, 2, 3, 4));
+    label.setTextAlignment(EGUIA_CENTER, EGUIA_LOWERRIGHT);
     for (uint32_t type = 0; type < EGUIET_COUNT; ++type) {
         add(static_cast<E_GUI_ELEMENT_TYPE>(type), nullptr, {0, 0, static_cast<int32_t>(type) + 1, 5})
             ->setId(100 + type);
