@@ -1,5 +1,7 @@
 #include "vantor/gui/CDefaultGUIElementFactory.h"
 
+#include "vantor/gui/IGUIButton.h"
+#include "vantor/gui/IGUICheckBox.h"
 #include "vantor/gui/IGUIElement.h"
 #include "vantor/gui/IGUIEnvironment.h"
 #include "vantor/gui/IGUIStaticText.h"
@@ -25,6 +27,10 @@ Ptr<IGUIElement> CDefaultGUIElementFactory::createElement(E_GUI_ELEMENT_TYPE typ
     // Each widget type's creating call joins here as its widget lands.
     static constexpr core::rect<int32_t> kRect(0, 0, 100, 100);
     switch (type) {
+    case EGUIET_BUTTON:
+        return Environment->addButton(kRect, parent, -1, nullptr, nullptr);
+    case EGUIET_CHECK_BOX:
+        return Environment->addCheckBox(false, kRect, parent, -1, nullptr);
     case EGUIET_STATIC_TEXT:
         return Environment->addStaticText(nullptr, kRect, false, true, parent, -1, false);
     default:

@@ -1,5 +1,7 @@
 #include "vantor/gui/CGUIEnvironment.h"
 #include "vantor/gui/CGUIBuiltInFont.h"
+#include "vantor/gui/CGUIButton.h"
+#include "vantor/gui/CGUICheckBox.h"
 #include "vantor/gui/CGUITTFace.h"
 
 #include "bkf/App.h"
@@ -274,6 +276,28 @@ void CGUIEnvironment::launchToolTip(uint32_t timeMs) {
     tip->setRelativeRect({area.UpperLeftCorner.X, area.UpperLeftCorner.Y, area.LowerRightCorner.X,
                           area.UpperLeftCorner.Y + tip->getTextHeight()});
     ToolTipElement = tip;
+}
+
+Ptr<IGUIButton> CGUIEnvironment::addButton(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent,
+                                           int32_t id, const wchar_t* text, const wchar_t* toolTipText) {
+    const Ptr<IGUIButton> button = new CGUIButton(this, parent != nullptr ? parent.get() : this, id, rectangle, false);
+    if (text != nullptr) {
+        button->setCaption(text);
+    }
+    if (toolTipText != nullptr) {
+        button->setToolTip(toolTipText);
+    }
+    return button;
+}
+
+Ptr<IGUICheckBox> CGUIEnvironment::addCheckBox(bool checked, const core::rect<int32_t>& rectangle,
+                                               const Ptr<IGUIElement>& parent, int32_t id, const wchar_t* text) {
+    const Ptr<IGUICheckBox> box =
+        new CGUICheckBox(checked, this, parent != nullptr ? parent.get() : this, id, rectangle);
+    if (text != nullptr) {
+        box->setCaption(text);
+    }
+    return box;
 }
 
 Ptr<IGUIStaticText> CGUIEnvironment::addStaticText(const wchar_t* text, const core::rect<int32_t>& rectangle,

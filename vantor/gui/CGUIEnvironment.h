@@ -70,6 +70,12 @@ public:
     uint32_t getFactoryCount() const override { return static_cast<uint32_t>(Factories.size()); }
     Ptr<IGUIElementFactory> getFactory(uint32_t index) const override;
     Ptr<IGUIElement> addElement(const char* typeName, const Ptr<IGUIElement>& parent) override;
+    Ptr<IGUIButton> addButton(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
+                              int32_t id = -1, const wchar_t* text = nullptr,
+                              const wchar_t* toolTipText = nullptr) override;
+    Ptr<IGUICheckBox> addCheckBox(bool checked, const core::rect<int32_t>& rectangle,
+                                  const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
+                                  const wchar_t* text = nullptr) override;
     Ptr<IGUIStaticText> addStaticText(const wchar_t* text, const core::rect<int32_t>& rectangle, bool border = false,
                                       bool wordWrap = true, const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
                                       bool fillBackground = false) override;

@@ -30,6 +30,8 @@ class IGUIFont;
 class IGUISkin;
 class IGUISpriteBank;
 class IGUIStaticText;
+class IGUIButton;
+class IGUICheckBox;
 
 // The engine's retained GUI: the root of the element tree, the routing of the framework's pointer and key
 // events, hover and keyboard focus, drawing, sprite banks by name and element factories. It is at the same
@@ -87,6 +89,14 @@ public:
                                               bool border = false, bool wordWrap = true,
                                               const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
                                               bool fillBackground = false) = 0;
+    // A button clipped to its parent, with its caption and tool tip when given.
+    virtual Ptr<IGUIButton> addButton(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
+                                      int32_t id = -1, const wchar_t* text = nullptr,
+                                      const wchar_t* toolTipText = nullptr) = 0;
+    // A check box with its caption when given.
+    virtual Ptr<IGUICheckBox> addCheckBox(bool checked, const core::rect<int32_t>& rectangle,
+                                          const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
+                                          const wchar_t* text = nullptr) = 0;
     // The first element a factory makes of the type name, under the parent (the root when null).
     virtual Ptr<IGUIElement> addElement(const char* typeName, const Ptr<IGUIElement>& parent) = 0;
 
