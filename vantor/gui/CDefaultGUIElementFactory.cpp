@@ -4,6 +4,7 @@
 #include "vantor/gui/IGUICheckBox.h"
 #include "vantor/gui/IGUIElement.h"
 #include "vantor/gui/IGUIEnvironment.h"
+#include "vantor/gui/IGUIScrollBar.h"
 #include "vantor/gui/IGUIStaticText.h"
 
 #include <cstring>
@@ -31,6 +32,8 @@ Ptr<IGUIElement> CDefaultGUIElementFactory::createElement(E_GUI_ELEMENT_TYPE typ
         return Environment->addButton(kRect, parent, -1, nullptr, nullptr);
     case EGUIET_CHECK_BOX:
         return Environment->addCheckBox(false, kRect, parent, -1, nullptr);
+    case EGUIET_SCROLL_BAR:
+        return Environment->addScrollBar(false, kRect, parent, -1);
     case EGUIET_STATIC_TEXT:
         return Environment->addStaticText(nullptr, kRect, false, true, parent, -1, false);
     default:

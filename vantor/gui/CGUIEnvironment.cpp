@@ -2,6 +2,7 @@
 #include "vantor/gui/CGUIBuiltInFont.h"
 #include "vantor/gui/CGUIButton.h"
 #include "vantor/gui/CGUICheckBox.h"
+#include "vantor/gui/CGUIScrollBar.h"
 #include "vantor/gui/CGUITTFace.h"
 
 #include "bkf/App.h"
@@ -288,6 +289,11 @@ Ptr<IGUIButton> CGUIEnvironment::addButton(const core::rect<int32_t>& rectangle,
         button->setToolTip(toolTipText);
     }
     return button;
+}
+
+Ptr<IGUIScrollBar> CGUIEnvironment::addScrollBar(bool horizontal, const core::rect<int32_t>& rectangle,
+                                                 const Ptr<IGUIElement>& parent, int32_t id) {
+    return new CGUIScrollBar(horizontal, this, parent != nullptr ? parent.get() : this, id, rectangle, false);
 }
 
 Ptr<IGUICheckBox> CGUIEnvironment::addCheckBox(bool checked, const core::rect<int32_t>& rectangle,

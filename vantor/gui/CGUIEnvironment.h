@@ -73,6 +73,8 @@ public:
     Ptr<IGUIButton> addButton(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
                               int32_t id = -1, const wchar_t* text = nullptr,
                               const wchar_t* toolTipText = nullptr) override;
+    Ptr<IGUIScrollBar> addScrollBar(bool horizontal, const core::rect<int32_t>& rectangle,
+                                    const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) override;
     Ptr<IGUICheckBox> addCheckBox(bool checked, const core::rect<int32_t>& rectangle,
                                   const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
                                   const wchar_t* text = nullptr) override;

@@ -32,6 +32,7 @@ class IGUISpriteBank;
 class IGUIStaticText;
 class IGUIButton;
 class IGUICheckBox;
+class IGUIScrollBar;
 
 // The engine's retained GUI: the root of the element tree, the routing of the framework's pointer and key
 // events, hover and keyboard focus, drawing, sprite banks by name and element factories. It is at the same
@@ -93,6 +94,9 @@ public:
     virtual Ptr<IGUIButton> addButton(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
                                       int32_t id = -1, const wchar_t* text = nullptr,
                                       const wchar_t* toolTipText = nullptr) = 0;
+    // A scroll bar clipped to its parent.
+    virtual Ptr<IGUIScrollBar> addScrollBar(bool horizontal, const core::rect<int32_t>& rectangle,
+                                            const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) = 0;
     // A check box with its caption when given.
     virtual Ptr<IGUICheckBox> addCheckBox(bool checked, const core::rect<int32_t>& rectangle,
                                           const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
