@@ -3,6 +3,9 @@
 #include "tests/support/MemoryWriteFile.h"
 #include "tests/vantor/CapturingLogSink.h"
 #include "tests/vantor/gui/GUITestSupport.h"
+#include "vantor/gui/IGUIButton.h"
+#include "vantor/gui/IGUICheckBox.h"
+#include "vantor/gui/IGUIScrollBar.h"
 #include "vantor/gui/IGUISkin.h"
 #include "vantor/gui/IGUIStaticText.h"
 #include "vantor/io/CAttributes.h"
@@ -144,6 +147,18 @@ TEST_F(CGUIEnvironmentLayout, ATreeRoundTripsAttributeForAttributeWithTheSkin) {
         add(static_cast<E_GUI_ELEMENT_TYPE>(type), nullptr, {0, 0, static_cast<int32_t>(type) + 1, 5})
             ->setId(100 + type);
     }
+    // The widgets' own values, away from their defaults.
+    const auto widget = [&](E_GUI_ELEMENT_TYPE type) { return gui.environment->findElementById(100 + type, nullptr); };
+    auto& push = static_cast<IGUIButton&>(*widget(EGUIET_BUTTON));
+    push.setIsPushButton(true);
+    push.setPressed(true);
+    push.setDrawBorder(false);
+    static_cast<IGUICheckBox&>(*widget(EGUIET_CHECK_BOX)).setChecked(true);
+    auto& bar = static_cast<IGUIScrollBar&>(*widget(EGUIET_SCROLL_BAR));
+    bar.setMax(300);
+    bar.setValue(120);
+    bar.setSmallStep(7);
+    bar.setLargeStep(70);
     const Ptr<IGUISkin> skin = gui.environment->createSkin(EGST_BURNING_SKIN);
     skin->setColor(EGDC_WINDOW, vantor::video::SColor(0x12345678));
     skin->setSize(EGDS_TEXT_DISTANCE_X, 9);
