@@ -226,6 +226,9 @@ TEST_F(CGUIEnvironmentLayout, LoadingUnderAParentKeepsTheFilesRootBlockAway) {
     const std::string file = "<?xml version=\"1.0\"?>\n"
                              "<element type=\"button\"><attributes><string name=\"Name\" value=\"top\" /></attributes>"
                              "</element>\n"
+                             "<!-- indented text and comments between elements are no elements -->\n    \n"
+                             "<element type=\"button\"><attributes><string name=\"Name\" value=\"next\" /></attributes>"
+                             "</element>\n"
                              "<vantor_gui><attributes><enum name=\"Skin\" value=\"windowsClassic\" /></attributes>"
                              "<element type=\"tab\"><attributes><string name=\"Name\" value=\"inner\" /></attributes>"
                              "</element></vantor_gui>\n";
@@ -236,6 +239,9 @@ TEST_F(CGUIEnvironmentLayout, LoadingUnderAParentKeepsTheFilesRootBlockAway) {
     const Ptr<IGUIElement> top = gui.environment->findElementByName("top", nullptr);
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->getParent(), parent.get());
+    const Ptr<IGUIElement> next = gui.environment->findElementByName("next", nullptr);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->getParent(), parent.get());
     const Ptr<IGUIElement> inner = gui.environment->findElementByName("inner", nullptr);
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->getParent(), gui.environment.get());
