@@ -8,6 +8,23 @@
 #include <cstring>
 #include <string_view>
 
+namespace {
+
+// A reply's function field: decimal digits, at most nine.
+bool IsFunctionNumber(const std::string& text) {
+    if (text.empty() || text.size() > 9) {
+        return false;
+    }
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 BKXPlayerWebComponent::BKXPlayerWebComponent(bool secure) : m_secure(secure) {}
 
 BKXPlayerWebComponent::~BKXPlayerWebComponent() {
@@ -164,15 +181,13 @@ int BKXPlayerWebComponent::OnUpdateParse() {
     }
     std::string field;
     GetNextField(field);
-    int function = 0;
-    if (field == "f") {
-        function = GetNextFieldInt();
-    } else if (field == "g") {
-        function = GetNextFieldInt() + kGameFunctionBase;
-    } else {
+    std::string number;
+    GetNextField(number);
+    if ((field != "f" && field != "g") || !IsFunctionNumber(number)) {
         ReportNetworkError();
         return 1;
     }
+    const int function = XP_API_ATOI(number.c_str()) + (field == "g" ? kGameFunctionBase : 0);
     if (!NextFieldIs("r")) {
         ReportNetworkError();
         return 1;
