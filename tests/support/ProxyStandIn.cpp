@@ -1,5 +1,7 @@
 #include "tests/support/ProxyStandIn.h"
 
+#include "tests/support/LoopbackListener.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/evp.h>
@@ -103,18 +105,6 @@ uint16_t Read16(const std::vector<uint8_t>& message, size_t at) {
     return static_cast<uint16_t>(message[at] | message[at + 1] << 8);
 }
 
-bool SendAll(int descriptor, std::string_view text) {
-    size_t sent = 0;
-    while (sent < text.size()) {
-        const ssize_t wrote = ::send(descriptor, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (wrote <= 0) {
-            return false;
-        }
-        sent += static_cast<size_t>(wrote);
-    }
-    return true;
-}
-
 // The value of a header in a request head (names compared without regard to case); empty when absent.
 std::string HeaderValue(const std::string& head, std::string_view name) {
     size_t at = head.find("\r\n");
@@ -154,15 +144,7 @@ struct ProxyStandIn::Impl {
     int authenticateLength = 0;
     bool ntlmAccepted = false;
 
-    bool waitReadable(int descriptor) {
-        while (!stopping.load()) {
-            pollfd entry{descriptor, POLLIN, 0};
-            if (::poll(&entry, 1, kPollMs) > 0) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool waitReadable(int descriptor) { return WaitReadable(descriptor, stopping); }
 
     // One request head, up to its blank line; false when the client went away.
     bool readHead(int connection, std::string& head) {
@@ -370,17 +352,10 @@ ProxyStandIn::ProxyStandIn(Auth auth, std::string user, std::string password) : 
     impl.auth = auth;
     impl.user = std::move(user);
     impl.password = std::move(password);
-    impl.listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (impl.listener < 0 || ::bind(impl.listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(impl.listener, 16) != 0 ||
-        ::getsockname(impl.listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    impl.listener = OpenLoopbackListener(impl.port);
+    if (impl.listener < 0) {
         return;
     }
-    impl.port = ntohs(address.sin_port);
     impl.thread = std::thread([&impl] { impl.run(); });
 }
 
