@@ -57,8 +57,14 @@ TEST_F(ServerConfigRequestTest, OnlyWellFormedVersionsAreSent) {
         EXPECT_EQ(config->GetWebConfig(status), c.result) << c.version;
         EXPECT_EQ(status, c.status) << c.version;
         EXPECT_EQ(config->IsInFlight(), c.result == 1) << c.version;
+        if (c.result == 0) {
+            for (int frame = 0; frame < 20; ++frame) {
+                config->Update();
+            }
+        }
         config->Cancel();
     }
+    EXPECT_EQ(endpoint.requestCount(), 0) << "a malformed version sends nothing (the sent ones were cancelled)";
 }
 
 TEST_F(ServerConfigRequestTest, AConfigurationIsStoredSavedAndNotAskedForTwice) {
