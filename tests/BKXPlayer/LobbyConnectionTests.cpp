@@ -114,6 +114,8 @@ TEST_F(LobbyConnectionTest, APeerThatHangsUpEndsTheConnection) {
     LobbyStandIn lobby([](int, const std::string&) { return std::string(); });
     ConnectionLobby connection("127.0.0.1", lobby.port());
     ASSERT_TRUE(ConnectUntilDone(connection));
+    // Once the server has read the open message its close is orderly (unread bytes would make it a reset).
+    ASSERT_TRUE(vesk::testing::eventually([&] { return lobby.frames().size() == 1; }));
     lobby.hangUp();
     int result = 0;
     ASSERT_TRUE(ReceiveUntil(connection, [] { return false; }, result));
