@@ -204,7 +204,7 @@ void CInGameInterface::DrawPlayerPerkIcons() {
         for (const MpPlayer::PerkVisible& perk : player.visiblePerks) {
             const int32_t frame = PerkFrame(perk.type);
             if (frame >= 0) {
-                const float pop = PerkPopScale(perk.currentTimeMs - perk.startTimeMs);
+                const float pop = PerkPopScale(perk.totalMs - perk.remainingMs);
                 sheet->SetScale(base * pop, base * pop);
                 sheet->PaintFrame(frame, static_cast<float>(x + offset), static_cast<float>(y - kPerkLift), 0, 255);
                 sheet->SetScale(base, base);

@@ -106,9 +106,11 @@ void CLevel::Update(int elapsedMs) {
     DeletePendingObjects();
     StorePreviousPositions();
     CObjectPoolManager::Update(elapsedMs);
-    // 20. The participants' countdowns after a respawn, and where they stand now for the shots' rewind.
+    // 20. The participants' countdowns after a respawn, their effects, and where they stand now for the shots'
+    // rewind.
     if (session != nullptr) {
         session->UpdatePlayerCountdowns(elapsedMs);
+        session->UpdatePlayerEffects(elapsedMs);
         session->RecordParticipantPositions();
     }
     // 21.

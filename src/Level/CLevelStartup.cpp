@@ -54,12 +54,10 @@ void RunLevelChunk(CScriptManager& scripts, const vantor::core::stringc& text, c
 }
 
 // One player outside a session; in one, every slot up to the local player's and those the session holds.
+// A session's level makes a record for every player id, 0 to 11, each with its avatar; a single-player level
+// makes its one player.
 int StartingPlayerCount() {
-    const GameMpManager* session = GameMpManager::GetMultiplayerGame();
-    if (session == nullptr) {
-        return 1;
-    }
-    return std::max(static_cast<int>(session->GetPlayers().size()), session->GetMyPlayerId() + 1);
+    return GameMpManager::GetMultiplayerGame() != nullptr ? MpManager::kMaxPlayers : 1;
 }
 
 } // namespace

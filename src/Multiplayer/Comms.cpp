@@ -26,6 +26,10 @@ Comms::~Comms() {
     Cleanup();
 }
 
+int32_t Comms::Now() const {
+    return m_owner != nullptr ? m_owner->CurrentTimeMs() : GetTimeMs();
+}
+
 bool Comms::StartServer_WiFi(bool local, int32_t gameId, int32_t maxPlayers) {
     m_connectionType = local ? kConnectionWiFi : kConnectionOnline;
     m_gameId = gameId;
@@ -59,7 +63,7 @@ bool Comms::ConnectToServer(int32_t device) {
     const DeviceRecord server = *m_devices[Slot(device)].record;
     ClearDevicesList();
     AddDevice(server.name, server.address, kDeviceConnected);
-    m_devices[0].lastHeard = GetTimeMs();
+    m_devices[0].lastHeard = Now();
     SetDeviceConnected(0);
     if (ClientSendDetails(0) < 0) {
         return false;
@@ -103,7 +107,7 @@ bool Comms::Update() {
     if (m_state == kStateSearching && !UpdateDiscovery()) {
         return false;
     }
-    const int32_t now = GetTimeMs();
+    const int32_t now = Now();
     const int32_t ackDelay = m_state == kStateInGame ? kAckDelayInGameMs : kAckDelayMs;
     for (int32_t device = 0; device < kMaxDevices; ++device) {
         if (!IsDeviceConnected(device)) {
@@ -129,6 +133,9 @@ bool Comms::Update() {
         return false;
     }
     ++m_updateCount;
+    if (m_owner != nullptr) {
+        m_owner->UpdateTrafficStats();
+    }
     return true;
 }
 
@@ -247,7 +254,7 @@ void Comms::InitRtt(int32_t device, int32_t value) {
 void Comms::ResetDiscoverCounters() {
     MpDebugLog(nullptr, MpLog::kInformation, "Comms: ResetDiscover counters\n");
     m_discoveriesLeft = kDiscoveryBroadcasts;
-    m_nextDiscoveryTime = GetTimeMs();
+    m_nextDiscoveryTime = Now();
 }
 
 int32_t Comms::AddDevice(const char* name, const sockaddr_in& address, int32_t state) {
@@ -263,7 +270,7 @@ int32_t Comms::AddDevice(const char* name, const sockaddr_in& address, int32_t s
     }
     slot.record->address = address;
     slot.state = state;
-    slot.knownSince = GetTimeMs();
+    slot.knownSince = Now();
     if (state == kDeviceConnected) {
         SetDeviceConnected(device);
     }
@@ -310,7 +317,7 @@ void Comms::RecordError(int32_t code, int32_t systemCode) {
 }
 
 void Comms::RemoveIdlePlayers() {
-    const int32_t now = GetTimeMs();
+    const int32_t now = Now();
     for (int32_t device = 0; device < kMaxDevices; ++device) {
         Device& slot = m_devices[Slot(device)];
         if (slot.state == kDeviceConnected && slot.lastHeard != 0 && now - slot.lastHeard > kIdleTimeoutMs) {
@@ -335,7 +342,7 @@ void Comms::ExpireUnjoinedDevices() {
     if (m_hosting == 0) {
         return;
     }
-    const int32_t now = GetTimeMs();
+    const int32_t now = Now();
     for (int32_t device = 1; device < kMaxDevices; ++device) {
         Device& slot = m_devices[Slot(device)];
         if (slot.state == kDeviceKnown && now - slot.knownSince > kUnjoinedTimeoutMs) {

@@ -118,6 +118,9 @@ public:
     // the broadcast flag each known one). 1, or -1 for a device it may not go to.
     virtual int32_t SendData(const uint8_t* datagram, size_t length, int32_t device, bool broadcast);
 
+    // The transport's clock: its session's (so one peer of a test can run skewed), or GetTimeMs without one.
+    int32_t Now() const;
+
     // --- Lifecycle ---
     bool StartServer_WiFi(bool local, int32_t gameId, int32_t maxPlayers);
     bool StartClient_WiFi(bool local, int32_t gameId);

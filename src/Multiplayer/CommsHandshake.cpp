@@ -143,7 +143,7 @@ bool Comms::SendPingPachet(int32_t device) {
     packet.WriteInt(m_pingCycle);
     packet.WriteInt(GetDevicePing(device));
     packet.EndMessage();
-    m_devices[Slot(device)].pingSendTime = GetTimeMs();
+    m_devices[Slot(device)].pingSendTime = Now();
     return PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, false, false) >= 0;
 }
 
@@ -181,7 +181,7 @@ int32_t Comms::HandlePingPacket(const uint8_t* message, size_t size, int32_t dev
                        m_pingCycle - 1);
             return 0;
         }
-        slot.ping = GetTimeMs() - slot.pingSendTime;
+        slot.ping = Now() - slot.pingSendTime;
         if (slot.state == kDeviceConnected && slot.rtt != kUnmeasuredRtt) {
             slot.rtt = (slot.rtt * 90 + slot.ping * 10) / 100;
         }

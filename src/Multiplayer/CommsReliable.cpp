@@ -56,7 +56,10 @@ int32_t Comms::PutMessageInQueue(uint8_t* datagram, size_t length, int32_t devic
 
 int32_t Comms::PutMessageToDevice(uint8_t* datagram, size_t length, int32_t device, bool reliable, bool broadcast) {
     Device& slot = m_devices[Slot(device)];
-    const int32_t now = GetTimeMs();
+    const int32_t now = Now();
+    if (m_owner != nullptr) {
+        m_owner->GetTrafficStats().CountQueued(length - kHeaderSize, reliable);
+    }
     if (!reliable) {
         WriteHeader(datagram, device, false, slot.nextReliableId);
         slot.lastSendTime = now;
@@ -126,12 +129,15 @@ int32_t Comms::SendData(const uint8_t* datagram, size_t length, int32_t device, 
         return -1;
     }
     m_sendThread->QueueDatagram(datagram, length, m_devices[Slot(device)].record->address, device);
+    if (m_owner != nullptr) {
+        m_owner->GetTrafficStats().CountSent(length);
+    }
     return 1;
 }
 
 bool Comms::SendQueuedMessages(int32_t device) {
     Device& slot = m_devices[Slot(device)];
-    const int32_t now = GetTimeMs();
+    const int32_t now = Now();
     for (PacketData& record : slot.reliableQueue) {
         const bool resend =
             record.sent != 0 && now - static_cast<int32_t>(record.sendTime) > slot.rtt + kResendMarginMs;
@@ -191,6 +197,9 @@ void Comms::ReceiveDatagram(const uint8_t* datagram, size_t length, int32_t devi
         return;
     }
     Device& slot = m_devices[Slot(device)];
+    if (m_owner != nullptr) {
+        m_owner->GetTrafficStats().CountReceived(length, datagram[0] != 0);
+    }
     const uint32_t sequence = GetLittleWord(datagram + 1);
     if (datagram[0] != 0) {
         // An id recorded is acknowledged: record it only when every game message in the datagram can be queued.
@@ -207,7 +216,7 @@ void Comms::ReceiveDatagram(const uint8_t* datagram, size_t length, int32_t devi
         slot.newestReceivedId = std::max(slot.newestReceivedId, sequence);
     }
     ProcessAcknowledgements(GetLittleWord(datagram + 5), GetLittleWord(datagram + 9), device);
-    const int32_t now = GetTimeMs();
+    const int32_t now = Now();
     slot.lastHeard = now != 0 ? now : 1;
     if (m_owner != nullptr) {
         m_owner->ParseGameMessages(datagram + kHeaderSize, length - kHeaderSize, device);

@@ -225,7 +225,7 @@ bool Comms::DiscoverServers() {
 }
 
 bool Comms::UpdateDiscovery() {
-    const int32_t now = GetTimeMs();
+    const int32_t now = Now();
     switch (m_connectionType) {
     case kConnectionWiFi:
         if (m_discoveriesLeft > 0 && now >= m_nextDiscoveryTime) {

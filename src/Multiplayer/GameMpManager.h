@@ -129,8 +129,8 @@ public:
 
     // --- The session's participants ------------------------------------------------------------------
 
-    // The player slots a session can have (the transport's device table).
-    static constexpr int32_t kMaxPlayerSlots = 32;
+    // The player slots a session can have: one per player id.
+    static constexpr int32_t kMaxPlayerSlots = kMaxPlayers;
     // The participant of a player slot; slots are made as needed, up to kMaxPlayerSlots. The list never moves,
     // so a reference kept across later calls stays good. An index outside the slots (-1 for none) names no
     // participant: it answers a blank record outside the list, without a game object, made blank again at
@@ -258,6 +258,8 @@ public:
     // Counts every participant's countdown (MpPlayer::triggerCountdownMs) down by the frame's time while it
     // is not negative.
     void UpdatePlayerCountdowns(int32_t elapsedMs);
+    // Once per level frame: the shown effects, damage over time and timed effect of every active participant.
+    void UpdatePlayerEffects(int32_t elapsedMs);
 
     // The team the server's own player takes over a local connection.
     int32_t GetServerTeam() const { return m_serverTeam; }

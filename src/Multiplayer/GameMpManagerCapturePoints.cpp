@@ -233,3 +233,11 @@ void GameMpManager::UpdatePlayerCountdowns(int32_t elapsedMs) {
         }
     }
 }
+
+void GameMpManager::UpdatePlayerEffects(int32_t elapsedMs) {
+    for (MpPlayer& player : m_players) {
+        if (IsPlayerActive(player.playerIndex)) {
+            player.UpdateEffects(elapsedMs);
+        }
+    }
+}

@@ -33,6 +33,11 @@ int32_t GetMessageSize(const uint8_t* bytes, size_t left) {
     if (size != kVariableMessageSize) {
         return size;
     }
-    // The length is a signed 16-bit field, as the peers read it.
-    return left >= 3 ? static_cast<int16_t>(message_words::GetHalf(bytes + 1)) : 0;
+    // The length is a signed 16-bit field, as the peers read it. A length below the three bytes of the type and
+    // the length itself holds no message (stepping by it would read the length as the next type).
+    if (left < 3) {
+        return 0;
+    }
+    const int32_t length = static_cast<int16_t>(message_words::GetHalf(bytes + 1));
+    return length > 0 && length < 3 ? 0 : length;
 }

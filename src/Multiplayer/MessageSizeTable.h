@@ -12,6 +12,7 @@ inline constexpr int32_t kVariableMessageSize = 0xFFFFFF;
 extern const int32_t MpMessageSizeTable[kMessageTypeCount];
 
 // The size of the message at bytes, from the table or its own length field, with `left` bytes there; 0 for a
-// type outside 1..164 or a variable message whose length field is cut off. The size may exceed `left` or be
+// type outside 1..164, a variable message whose length field is cut off or whose length (1 or 2) is shorter than
+// the type and length bytes. The size may exceed `left` or be
 // negative (a hostile length field): callers check it against what is left.
 int32_t GetMessageSize(const uint8_t* bytes, size_t left);

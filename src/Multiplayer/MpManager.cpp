@@ -32,9 +32,17 @@ bool IsValidType(uint8_t type) {
 
 } // namespace
 
-MpManager::MpManager() = default;
+MpManager::MpManager() {
+    MpDebugLogInstall(m_debugLog.get());
+}
 
-MpManager::~MpManager() = default;
+MpManager::~MpManager() {
+    // The transport logs its last lines while it goes, before the log does.
+    m_transport.reset();
+    if (MpDebugLogInstalled() == m_debugLog.get()) {
+        MpDebugLogInstall(nullptr);
+    }
+}
 
 bool MpManager::IsServer() const {
     return m_transport != nullptr && m_transport->IsServer();
@@ -45,7 +53,7 @@ bool MpManager::IsLocalConnection() const {
 }
 
 int32_t MpManager::GetSessionTime() const {
-    return GetTimeMs() - m_sessionBaseTime;
+    return CurrentTimeMs() - m_sessionBaseTime;
 }
 
 void MpManager::UpdateTransport() {
@@ -55,6 +63,8 @@ void MpManager::UpdateTransport() {
 }
 
 void MpManager::ParseGameMessages(const uint8_t* bytes, size_t length, int32_t device) {
+    // The messages of one datagram were received together: one time for all.
+    const int32_t received = CurrentTimeMs();
     size_t position = 0;
     while (bytes != nullptr && position < length) {
         const uint8_t type = bytes[position];
@@ -80,7 +90,7 @@ void MpManager::ParseGameMessages(const uint8_t* bytes, size_t length, int32_t d
         const bool consumed = m_transport != nullptr
                                   ? m_transport->HandleMessage(bytes + position, static_cast<size_t>(size), device)
                                   : Comms::IsTransportMessage(type);
-        if (!consumed && !QueueGameMessage(bytes + position, static_cast<size_t>(size), device)) {
+        if (!consumed && !QueueGameMessageAt(bytes + position, static_cast<size_t>(size), device, received)) {
             vantor::os::Printer::log("Comms: OnDataRecv game queue full!\n", vantor::ELL_WARNING);
             return;
         }
@@ -105,17 +115,11 @@ bool MpManager::HasRoomForDatagram(const uint8_t* bytes, size_t length) const {
     return needed == 0 || m_queueWrite + needed + kQueueSpare < kGrownMessageQueueCapacity;
 }
 
-void MpManager::RemovePlayer(int32_t device) {
-    if (device < 0) {
-        vantor::os::Printer::log("RemovePlayer deviceId -1!\n", vantor::ELL_WARNING);
-        return;
-    }
-    if (m_transport != nullptr) {
-        m_transport->ClearDevice(device);
-    }
+bool MpManager::QueueGameMessage(const uint8_t* message, size_t size, int32_t device) {
+    return QueueGameMessageAt(message, size, device, CurrentTimeMs());
 }
 
-bool MpManager::QueueGameMessage(const uint8_t* message, size_t size, int32_t device) {
+bool MpManager::QueueGameMessageAt(const uint8_t* message, size_t size, int32_t device, int32_t received) {
     if (message == nullptr || size == 0 || size > 0xFFFF) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "Game messages queue - message of %d bytes refused\n",
                                   static_cast<int>(size));
@@ -125,7 +129,8 @@ bool MpManager::QueueGameMessage(const uint8_t* message, size_t size, int32_t de
         vantor::os::Printer::logf(vantor::ELL_WARNING,
                                   "Game messages queue - insuficient space! msgSize %d, currIndex %d\n",
                                   static_cast<int>(size), static_cast<int>(m_queueWrite));
-        if (m_messageQueue.size() != kMessageQueueCapacity || m_queueWrite + kRecordHead + size + kQueueSpare >= kGrownMessageQueueCapacity) {
+        if (m_messageQueue.size() != kMessageQueueCapacity ||
+            m_queueWrite + kRecordHead + size + kQueueSpare >= kGrownMessageQueueCapacity) {
             vantor::os::Printer::logf(vantor::ELL_WARNING,
                                       "Game messages queue - resized but still insuficient space! msgSize %d, "
                                       "currIndex %d\n",
@@ -138,7 +143,7 @@ bool MpManager::QueueGameMessage(const uint8_t* message, size_t size, int32_t de
     }
     uint8_t* record = m_messageQueue.data() + m_queueWrite;
     PutWord(record, static_cast<uint32_t>(size & 0xFFFF) | static_cast<uint32_t>(device & 0xFF) << 16);
-    PutWord(record + 4, static_cast<uint32_t>(GetTimeMs()));
+    PutWord(record + 4, static_cast<uint32_t>(received));
     std::memcpy(record + kRecordHead, message, size);
     m_queueWrite += kRecordHead + size;
     return true;
@@ -161,6 +166,13 @@ const uint8_t* MpManager::PopGameMessage(size_t& size, int32_t& device) {
     device = static_cast<int32_t>(word >> 16 & 0xFF);
     m_queueRead += kRecordHead + size;
     return record + kRecordHead;
+}
+
+void MpManager::EmptyGameMessageQueue() {
+    size_t size = 0;
+    int32_t device = -1;
+    while (PopGameMessage(size, device) != nullptr) {
+    }
 }
 
 void MpManager::ProcessIncomingMessages() {

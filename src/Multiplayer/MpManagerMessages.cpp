@@ -33,8 +33,8 @@ void MpManager::HandleBaseMessages(uint8_t type, const uint8_t* message, size_t 
             vantor::os::Printer::log("MP_HandleIncomingMessages server received MP_MESSAGE_TIMESYNC\n",
                                      vantor::ELL_WARNING);
         } else {
-            vantor::os::Printer::logf(vantor::ELL_WARNING, "HandleBaseMessages: host message %d from device %d ignored\n",
-                                      type, device);
+            vantor::os::Printer::logf(vantor::ELL_WARNING,
+                                      "HandleBaseMessages: host message %d from device %d ignored\n", type, device);
         }
         return;
     }
@@ -44,15 +44,13 @@ void MpManager::HandleBaseMessages(uint8_t type, const uint8_t* message, size_t 
     case kMessageLobbyList:
         HandleLobbyList(message, size);
         return;
+    case Comms::kMessageServerFull:
+        m_serverFull = true;
+        return;
     case kMessageClockRequest: {
         const uint8_t index = reader.ReadByte();
-        UDPPacket packet(MpMessageSizeTable[kMessageClock]);
-        packet.AddMessageHeader(kMessageClock);
-        packet.WriteByte(index);
-        packet.WriteInt(GetTimeMs());
-        packet.EndMessage();
-        if (m_transport != nullptr) {
-            m_transport->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), 0, false, false);
+        if (!reader.HasOverflow()) {
+            MP_SendClock(index, CurrentTimeMs());
         }
         return;
     }
@@ -68,6 +66,12 @@ void MpManager::HandleBaseMessages(uint8_t type, const uint8_t* message, size_t 
         m_sessionBaseTime = -offset;
         return;
     }
+    case Comms::kMessageQuit:
+        if (m_transport != nullptr && m_transport->IsDeviceConnected(device)) {
+            RemovePlayer(device);
+            vantor::os::Printer::log("MpManager: Received MP_MESSAGE_QUIT\n", vantor::ELL_INFORMATION);
+        }
+        return;
     case kMessagePlayerQuit: {
         const int32_t player = reader.ReadByte();
         DropPlayer(player);
@@ -81,6 +85,9 @@ void MpManager::HandleBaseMessages(uint8_t type, const uint8_t* message, size_t 
         return;
     }
     case kMessagePings: {
+        if (std::none_of(m_players.begin(), m_players.end(), [](const PlayerRecord& r) { return r.used; })) {
+            return;
+        }
         const int32_t count = reader.ReadByte();
         for (int32_t i = 0; i < count && !reader.HasOverflow(); ++i) {
             const int32_t pingDevice = reader.ReadByte();
@@ -88,7 +95,16 @@ void MpManager::HandleBaseMessages(uint8_t type, const uint8_t* message, size_t 
             const int32_t index = reader.HasOverflow() ? -1 : GetPlayerIndexForDevice(pingDevice);
             if (index >= 0) {
                 m_players[static_cast<size_t>(index)].ping = ping;
+            } else if (!reader.HasOverflow()) {
+                vantor::os::Printer::logf(vantor::ELL_WARNING,
+                                          "MpManager::AddPingValueToDevice device %d not found value %d\n", pingDevice,
+                                          ping);
             }
+        }
+        // The host's own record carries this device's ping to it.
+        const int32_t hostIndex = IsLocalConnection() ? GetPlayerIndexForDevice(0) : -1;
+        if (hostIndex >= 0) {
+            m_players[static_cast<size_t>(hostIndex)].ping = static_cast<uint8_t>(m_transport->GetDevicePing(0));
         }
         return;
     }
@@ -194,7 +210,7 @@ void MpManager::HandleClockAnswer(const uint8_t* message, size_t size, int32_t d
         return;
     }
     int32_t& sample = m_clockSamples[Slot(device)][static_cast<size_t>(index)];
-    const int32_t now = GetTimeMs() - m_sessionBaseTime;
+    const int32_t now = CurrentTimeMs() - m_sessionBaseTime;
     m_clockOffsets[Slot(device)][static_cast<size_t>(index)] = (now - sample) / 2 - clientTime;
     sample = now + sample;
 }
@@ -205,4 +221,65 @@ int32_t MpManager::GetClockRequestIndex(int32_t device) const {
 
 void MpManager::SetClockRequestIndex(int32_t device, int32_t index) {
     m_requestIndex[Slot(device)] = index;
+}
+
+void MpManager::MP_SendQuit() {
+    if (m_transport == nullptr) {
+        return;
+    }
+    UDPPacket packet(MpMessageSizeTable[Comms::kMessageQuit]);
+    packet.AddMessageHeader(Comms::kMessageQuit);
+    packet.EndMessage();
+    if (m_transport->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), Comms::kEveryDevice,
+                                       false, true) < 0) {
+        vantor::os::Printer::log("MP_SendQuit: message failed\n", vantor::ELL_ERROR);
+    }
+}
+
+void MpManager::MP_SendPlayerQuit(int32_t player) {
+    if (m_transport == nullptr) {
+        return;
+    }
+    UDPPacket packet(MpMessageSizeTable[kMessagePlayerQuit]);
+    packet.AddMessageHeader(kMessagePlayerQuit);
+    packet.WriteByte(static_cast<uint8_t>(player));
+    packet.EndMessage();
+    if (m_transport->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), Comms::kEveryDevice,
+                                       true, false) < 0) {
+        vantor::os::Printer::log("MP_SendPlayerQuit: message failed\n", vantor::ELL_ERROR);
+        return;
+    }
+    vantor::os::Printer::logf(vantor::ELL_INFORMATION, "Comms: Sent player quit message for player %d\n", player);
+}
+
+void MpManager::MP_ServerSendPings(int32_t device) {
+    if (m_transport == nullptr) {
+        return;
+    }
+    UDPPacket packet(kVariableMessageSize);
+    packet.AddMessageHeader(kMessagePings);
+    int32_t count = 0;
+    for (int32_t each = 0; each < Comms::kMaxDevices; ++each) {
+        count += m_transport->IsDeviceConnected(each) ? 1 : 0;
+    }
+    packet.WriteByte(static_cast<uint8_t>(count));
+    for (int32_t each = 0; each < Comms::kMaxDevices; ++each) {
+        if (!m_transport->IsDeviceConnected(each)) {
+            continue;
+        }
+        const uint8_t ping = static_cast<uint8_t>(m_transport->GetDevicePing(each));
+        packet.WriteByte(static_cast<uint8_t>(each));
+        packet.WriteByte(ping);
+        for (PlayerRecord& record : m_players) {
+            if (record.used && record.device == each) {
+                record.ping = ping;
+            }
+        }
+    }
+    packet.EndMessage();
+    if (packet.HasOverflow() ||
+        m_transport->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, false,
+                                       false) < 0) {
+        vantor::os::Printer::log("MP_ServerSendPings: message failed\n", vantor::ELL_ERROR);
+    }
 }

@@ -59,7 +59,8 @@ void MpManager::SetPlayerStatusActive(int32_t player) {
 }
 
 void MpManager::DropPlayer(int32_t player) {
-    if (HasPlayer(player)) {
+    if (const PlayerRecord* record = FindPlayer(player)) {
+        AddNotice(record->name, kNoticePlayerLeft, -1);
         RemovePlayerDetails(player);
     }
 }
@@ -102,4 +103,14 @@ int32_t MpManager::GetDeviceIndexForPlayer(int32_t player) const {
         return -1;
     }
     return record->device;
+}
+
+const char* MpManager::GetPlayerNameForPlayer(int32_t player) const {
+    const PlayerRecord* record = FindPlayer(player);
+    if (record == nullptr) {
+        vantor::os::Printer::logf(vantor::ELL_WARNING, "MpManager::GetPlayerNameForPlayer player %d not found\n",
+                                  player);
+        return nullptr;
+    }
+    return record->name;
 }

@@ -105,13 +105,26 @@ struct MpPlayer {
     // Shield points: set from the loadout at spawn, worn down by damage; -1 for none.
     int32_t shieldPoints = -1;
     bool HasShield() const { return shieldPoints >= 0; }
-    // A perk shown above the player: its type, and when it started and the time now (ms), which make its pop.
+    // An effect shown above the player: its type, the milliseconds it has left and its whole duration (their
+    // difference is its age, which makes its pop).
     struct PerkVisible {
         int32_t type = 0;
-        int32_t startTimeMs = 0;
-        int32_t currentTimeMs = 0;
+        int32_t remainingMs = 0;
+        int32_t totalMs = 0;
     };
     std::vector<PerkVisible> visiblePerks;
+    // Bit i: effect i of the match's effect table shows on this player; bit 7: the byte has been worked out.
+    uint8_t playerFlags = 0;
+    static constexpr uint8_t kFlagsComputed = 0x80;
+    // Damage over time and the timed effect: milliseconds left, below 0 none.
+    int32_t damageOverTimeRemainingMs = -1;
+    ObjectHandle damageOverTimeSource;
+    int32_t timedEffectRemainingMs = -1;
+    // A second countdown beside the trigger countdown, counted down by UpdateArmour while not negative.
+    int32_t secondCountdownMs = -1;
+    int32_t bestKillStreak = 0;
+    // Kill and XP score multiplier.
+    float scoreMultiplier = 1.0f;
 
     // Match counters: points that rank the match, kills, the running kill streak and the streaks begun.
     int32_t matchPoints = 0;
@@ -129,8 +142,25 @@ struct MpPlayer {
     int32_t GetScore() const { return score; }
     void ClearArmour() { armour = 0.0f; }
     // Once per frame: armour above 0 loses 2.1 when more than a second has passed since its last step (it may
-    // end a little below 0, and then stays).
-    void UpdateArmour();
+    // end a little below 0, and then stays); then the second countdown, while not negative, moves on by the frame.
+    void UpdateArmour(int32_t elapsedMs = 0);
+
+    // Shows an effect above the player: types 1, 2 and 11 for 500 ms (others are not shown). An effect already
+    // shown starts over. Nothing for type 0 or on the local player's own avatar (it never sees itself).
+    void AddVisibleEffect(int32_t type);
+    // Every shown effect ends (its remaining time becomes -1).
+    void ExpireVisibleEffects();
+    // Once per frame for an active player: the damage over time and the timed effect run down, and the shown
+    // effects count down; of those that ran out, the last in the list goes (one a frame).
+    void UpdateEffects(int32_t elapsedMs);
+    bool HasEffectBit(int32_t bit) const { return bit >= 0 && bit < 8 && (playerFlags >> bit & 1) != 0; }
+    void StopDamageOverTime() { damageOverTimeRemainingMs = -1; }
+    void StopTimedEffect() { timedEffectRemainingMs = -1; }
+    bool HasTimedEffect() const { return timedEffectRemainingMs >= 0; }
+    // The index in the history of the newest sample at or before the time; -1 when none is.
+    static int FindSampleAtOrBefore(const PlayerPositionHistory& samples, int32_t time);
+    // The record as a player who left leaves it: counters, timers, effects and positions back to their start.
+    void Reset();
 
     // The counters of one match back to their start: score, carried flag and the shot accuracy.
     void ResetMatchStats() {
@@ -138,6 +168,7 @@ struct MpPlayer {
         matchPoints = 0;
         kills = 0;
         killStreak = 0;
+        bestKillStreak = 0;
         streaksBegun = 0;
         carriedFlagId = 0;
         volleyCount = 0;

@@ -118,8 +118,9 @@ TEST_F(CLevelMpPlayersTest, TheLevelStartMakesAParticipantObjectPerSlot) {
     session.GetPlayer(2);
     level->PostLoad(12);
 
-    ASSERT_EQ(session.GetPlayers().size(), 3u);
-    for (int32_t slot = 0; slot < 3; ++slot) {
+    // One record for every player id, each with its avatar.
+    ASSERT_EQ(session.GetPlayers().size(), static_cast<size_t>(MpManager::kMaxPlayers));
+    for (int32_t slot = 0; slot < MpManager::kMaxPlayers; ++slot) {
         const MpPlayer& player = session.GetPlayers()[static_cast<size_t>(slot)];
         ASSERT_NE(player.gameObject, nullptr) << slot;
         EXPECT_EQ(player.playerIndex, slot);
@@ -142,6 +143,14 @@ TEST_F(CLevelMpPlayersTest, TheLevelStartMakesAParticipantObjectPerSlot) {
     level->Init();
     EXPECT_FALSE(session.GetPlayers()[0].gameObject->IsActive());
     EXPECT_FALSE(session.GetPlayers()[2].gameObject->IsActive());
+    // The own player never sees effects above itself; the others show them.
+    session.GetPlayer(1).AddVisibleEffect(1);
+    session.GetPlayer(0).AddVisibleEffect(1);
+    EXPECT_TRUE(session.GetPlayers()[1].visiblePerks.empty());
+    EXPECT_EQ(session.GetPlayers()[0].visiblePerks.size(), 1u);
+    // The records go with the level.
+    level.reset();
+    EXPECT_TRUE(session.GetPlayers().empty());
 }
 
 TEST_F(CLevelMpPlayersTest, TheOwnPlayersRidesTakeTheLevelCamera) {
@@ -223,7 +232,13 @@ TEST_F(CLevelMpPlayersTest, TheHostsFrameRecordsWhereTheActiveParticipantsStand)
         ASSERT_NE(other, nullptr);
         other->SetActive(true);
         other->SetPosition({3, 4, 5});
+        // The effects shown above an active participant run down with the frame; an inactive one's wait.
+        session.GetPlayer(0).active = true;
+        session.GetPlayer(0).AddVisibleEffect(2);
+        session.GetPlayer(2).AddVisibleEffect(2);
         level->Update(33);
+        EXPECT_EQ(session.GetPlayers()[0].visiblePerks.at(0).remainingMs, 467);
+        EXPECT_EQ(session.GetPlayers()[2].visiblePerks.at(0).remainingMs, 500);
         const PlayerPositionHistory& history = session.GetPlayers()[0].positionHistory;
         ASSERT_EQ(history.GetCount(), hosting ? 1 : 0);
         if (hosting) {

@@ -7,6 +7,7 @@
 #include "Multiplayer/SendThread.h"
 
 #include "platform/app/NSBundle.h"
+#include "tests/src/Multiplayer/FreeUdpPort.h"
 #include "tests/src/Multiplayer/ScriptedLink.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TempSandbox.h"
@@ -29,18 +30,6 @@ using tests::SendCounter;
 using tests::SteppedClock;
 
 constexpr int32_t kGameId = 179460136;
-
-// A port no socket holds right now.
-uint16_t FreeUdpPort() {
-    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    socklen_t length = sizeof address;
-    bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
-}
 
 // A session that owns its transport and records what the transport tells it.
 class RecordingSession : public MpManager {
@@ -134,7 +123,7 @@ protected:
     void SetUp() override {
         m_previousSandbox = platform::app::NSBundle::sandboxDirectory();
         platform::app::NSBundle::setSandboxDirectory(sandbox.Root().string());
-        port = FreeUdpPort();
+        port = tests::FreeUdpPort();
         sandbox.Write("Vesk3.app/lan.cfg", tools::LanConfigText(port, {"127.255.255.255:" + std::to_string(port)}));
     }
     void TearDown() override { platform::app::NSBundle::setSandboxDirectory(m_previousSandbox); }

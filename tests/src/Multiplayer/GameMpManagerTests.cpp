@@ -13,7 +13,7 @@
 namespace {
 
 TEST(GameMpManagerTest, KeptParticipantsStayWhileMoreSlotsAreMade) {
-    for (const int32_t players : {1, 2, 16, GameMpManager::kMaxPlayerSlots}) {
+    for (const int32_t players : {1, 2, 6, GameMpManager::kMaxPlayerSlots}) {
         SCOPED_TRACE(players);
         GameMpManager session;
         MpPlayer& first = session.GetPlayer(0);

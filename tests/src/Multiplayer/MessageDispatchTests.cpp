@@ -58,6 +58,8 @@ TEST(MessageDispatchTest, ADatagramSplitsIntoItsWholeMessagesUntilTheFirstBadOne
         {"a variable length of 0", {24, 0, 0, 80, 0, 0, 0, 7}, {}},
         {"a negative variable length", {24, 0x80, 0, 80, 0, 0, 0, 7}, {}},
         {"a variable length cut off", {24, 0}, {}},
+        {"a variable length of 2, shorter than its own head", {80, 0, 0, 0, 7, 24, 0, 2, 80, 0, 0, 0, 7}, {{80, 5, 3}}},
+        {"a variable length of 1", {24, 0, 1, 80, 0, 0, 0, 7}, {}},
         {"the transport's own acknowledgement skipped", {15, 80, 0, 0, 0, 7}, {{80, 5, 3}}},
     };
     for (const auto& c : cases) {

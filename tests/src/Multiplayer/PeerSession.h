@@ -1,0 +1,122 @@
+#pragma once
+
+#include "GameThread/GameTime.h"
+#include "Multiplayer/COnlineHub.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/MessageSizeTable.h"
+#include "Multiplayer/MpManager.h"
+#include "Multiplayer/PacketBuffer.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace tests {
+
+inline constexpr uint8_t kStartLoadingType = 16;
+inline constexpr uint8_t kStartGameType = 18;
+
+// One peer of a session test (an online account must exist: the device takes its name): the session with its
+// own clock skew, and the game layer's share of the start done the plainest way (players numbered in joining order, the
+// start of loading carrying the device's player id, the start announcement carrying the time until the start and the
+// host's session time).
+class PeerSession : public MpManager {
+public:
+    PeerSession(const char* name, int32_t skewMs) : m_name(name), m_skewMs(skewMs) {}
+    ~PeerSession() override { EndSession(); }
+
+    int32_t CurrentTimeMs() const override { return GetTimeMs() + m_skewMs; }
+
+    // The device goes by the online account's name, as the front end's sessions do.
+    bool Host() {
+        const uint8_t game[] = {3, 0, 9};
+        COnlineHub::Get()->LoadLoginInfo(m_name, std::strlen(m_name));
+        return StartServer(true, kLocalGameId, kMaxPlayers, game, sizeof game, Details(), 1, true);
+    }
+    bool Search() {
+        COnlineHub::Get()->LoadLoginInfo(m_name, std::strlen(m_name));
+        return StartClient(true, kLocalGameId, Details(), 1);
+    }
+    const uint8_t* Details() {
+        m_details[0] = static_cast<uint8_t>(m_name[0]);
+        return m_details;
+    }
+
+    void AddLocalPlayerDetails() override {
+        m_myPlayerId = GetFirstUnusedPlayerId();
+        AddPlayerDetails(m_name, 0, m_myPlayerId, nullptr);
+    }
+    void AddJoiningPlayerDetails() override {
+        for (int32_t device = 1; device < Comms::kMaxDevices; ++device) {
+            if (GetComms()->IsDeviceConnected(device)) {
+                AddPlayerDetails(GetComms()->GetDeviceName(device), device, GetFirstUnusedPlayerId(), nullptr);
+            }
+        }
+    }
+    void MP_ServerSendStartLoading(int32_t device) override {
+        UDPPacket packet(MpMessageSizeTable[kStartLoadingType]);
+        packet.AddMessageHeader(kStartLoadingType);
+        packet.WriteByte(
+            static_cast<uint8_t>(m_players[static_cast<size_t>(GetPlayerIndexForDevice(device))].playerId));
+        packet.WriteBytes("................", 16);
+        packet.EndMessage();
+        GetComms()->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, true, false);
+    }
+    void MP_ServerSendStartGame(int32_t device) override {
+        const int32_t now = CurrentTimeMs();
+        if (GetStartTime() == 0) {
+            SetStartTime(now);
+        }
+        UDPPacket packet(MpMessageSizeTable[kStartGameType]);
+        packet.AddMessageHeader(kStartGameType);
+        packet.WriteInt(GetStartTime() + kStartAnnouncementMs - now);
+        packet.WriteInt(GetSessionTime());
+        packet.WriteInt(0);
+        packet.WriteInt(-1);
+        packet.EndMessage();
+        GetComms()->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, false, false);
+    }
+    void HandleBaseMessages(uint8_t type, const uint8_t* message, size_t size, int32_t device) override {
+        GamePacketReader reader(message, static_cast<int32_t>(size));
+        reader.ReadMessageType();
+        if (type == 6 && !answersClock) {
+            return;
+        }
+        if (type == kStartLoadingType && device == 0 && !IsServer()) {
+            m_myPlayerId = reader.ReadByte();
+        }
+        if (type == kStartGameType) {
+            const int32_t untilStart = reader.ReadInt();
+            const int32_t hostSessionTime = reader.ReadInt();
+            if (GetStartTime() == 0) {
+                SetStartTime(GetSessionBaseTime() + hostSessionTime - (kStartAnnouncementMs - untilStart));
+            }
+            return;
+        }
+        MpManager::HandleBaseMessages(type, message, size, device);
+    }
+    void OnSynchronisedStart() override { startedAtSessionTime = GetSessionTime(); }
+    void OnClientsSynchronised() override { ++clientsSynchronised; }
+
+    // The names in the lobby list, in its order.
+    std::vector<std::string> LobbyNames() {
+        std::vector<std::string> names;
+        GetLobbyList().ResetIteration();
+        for (int32_t i = GetLobbyList().GetPlayersCount(); i > 0; --i) {
+            names.emplace_back(GetLobbyList().GetNextListHandlerPlayer()->name);
+        }
+        return names;
+    }
+
+    bool answersClock = true;
+    int32_t startedAtSessionTime = INT_MIN;
+    int clientsSynchronised = 0;
+
+private:
+    const char* m_name;
+    int32_t m_skewMs;
+    uint8_t m_details[1] = {};
+};
+
+} // namespace tests

@@ -1,0 +1,95 @@
+// One peer of a session as a program of its own, for the session test that runs a host and its clients as
+// separate processes over loopback:
+//   mp_session_peer SANDBOX host NAME SKEW_MS CLIENTS
+//   mp_session_peer SANDBOX client NAME SKEW_MS
+// The host waits for its clients, starts the game and the synchronised start; a client finds the game, joins
+// and starts with it. At the start each prints "start SESSION_MS MONOTONIC_MS": its session time and the
+// machine's monotonic clock read together, so the test compares the peers' clocks and start moments. The host
+// also prints "rtt DEVICE MS" for each client. Frames run every 10 ms of real time; 30 s without a start fail.
+#include "Multiplayer/COnlineHub.h"
+#include "Multiplayer/Comms.h"
+#include "platform/app/NSBundle.h"
+#include "tests/src/Multiplayer/PeerSession.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+int64_t MonotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Runs frames of the peer until `done` holds (true) or the time is up (false).
+template <class Frame> bool RunFrames(tests::PeerSession& peer, int64_t forMs, Frame done) {
+    const int64_t end = MonotonicMs() + forMs;
+    while (MonotonicMs() < end) {
+        peer.UpdateTransport();
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: mp_session_peer SANDBOX host|client NAME SKEW_MS [CLIENTS]\n");
+        return 2;
+    }
+    platform::app::NSBundle::setSandboxDirectory(argv[1]);
+    const bool hosting = std::string(argv[2]) == "host";
+    COnlineHub account;
+    tests::PeerSession peer(argv[3], std::atoi(argv[4]));
+    constexpr int64_t kTimeoutMs = 30000;
+    if (hosting) {
+        const int32_t clients = argc > 5 ? std::atoi(argv[5]) : 1;
+        if (!peer.Host() || !RunFrames(peer, kTimeoutMs, [&] {
+                peer.ProcessIncomingMessages();
+                return peer.GetComms()->GetConnectedDevicesCount() == clients;
+            })) {
+            std::printf("no clients\n");
+            return 1;
+        }
+        peer.StartGame();
+        for (int32_t device = 1; device < Comms::kMaxDevices; ++device) {
+            if (peer.GetComms()->IsDeviceConnected(device)) {
+                peer.MP_ServerSendStartLoading(device);
+            }
+        }
+    } else {
+        if (!peer.Search() ||
+            !RunFrames(peer, kTimeoutMs,
+                       [&] { return peer.GetLobbyList().GetPlayersCount() > 0 && peer.JoinListedGame(0); }) ||
+            !RunFrames(peer, kTimeoutMs, [&] {
+                peer.ProcessIncomingMessages();
+                return peer.IsStartLoadingReceived();
+            })) {
+            std::printf("no game\n");
+            return 1;
+        }
+    }
+    if (!RunFrames(peer, kTimeoutMs, [&] { return peer.SyncStart(); })) {
+        std::printf("no start\n");
+        return 1;
+    }
+    std::printf("start %d %lld\n", peer.GetSessionTime(), static_cast<long long>(MonotonicMs()));
+    if (hosting) {
+        for (int32_t device = 1; device < Comms::kMaxDevices; ++device) {
+            if (peer.GetComms()->IsDeviceConnected(device)) {
+                std::printf("rtt %d %d\n", device, peer.GetComms()->GetDeviceRtt(device));
+            }
+        }
+    }
+    std::fflush(stdout);
+    // The host stays until its clients have started too (they begin 299 ms after it).
+    RunFrames(peer, hosting ? 1500 : 200, [] { return false; });
+    return 0;
+}
