@@ -62,7 +62,7 @@ constexpr OptionInfo kOptions[] = {
     {"--system-version", "V", "the system version the program sees, numbers joined by dots (default 6.1.3)"},
     {"--input", "FILE", "an input script: touches, life-cycle changes, sensors, displays at frames"},
     {"--second-screen", "MODES", "an external display attached before launch, e.g. 640x480,1280x720"},
-    {"--picture", "PATH[@N]", "the main screen's frame once N frames have run (default 1) as a PNG"},
+    {"--picture", "PATH[@N]", "the main screen's frame once N frames have run (default 1) as a PNG (repeatable)"},
     {"--frame-output", "DIR", "every frame the main screen presents as DIR/frame-NNNNN.png"},
     {"--raw-frames", nullptr, "--picture and --frame-output keep the screen buffer's portrait order, unturned"},
     {"--push-token", "HEX", "the device token that registration for push notifications receives"},
@@ -138,9 +138,8 @@ bool ParsePicture(const std::string& text, RunSettings& settings) {
     if (at != std::string::npos && (!ParseCount(text.c_str() + at + 1, frame) || frame < 1)) {
         return false;
     }
-    settings.picturePath = text.substr(0, at);
-    settings.pictureFrame = static_cast<uint64_t>(frame);
-    return !settings.picturePath.empty();
+    settings.pictures.push_back({text.substr(0, at), static_cast<uint64_t>(frame)});
+    return !settings.pictures.back().path.empty();
 }
 
 // "30:resign,31:background": the steps in frame order (equal frames keep their order); a step before
@@ -294,8 +293,8 @@ bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, 
             error = (option.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + option;
             return false;
         }
-        // An option given twice leaves it unclear which value was meant.
-        if (std::find(given.begin(), given.end(), info) != given.end()) {
+        // An option given twice leaves it unclear which value was meant; each picture is one more output.
+        if (option != "--picture" && std::find(given.begin(), given.end(), info) != given.end()) {
             error = std::string(info->name) + " is given more than once";
             return false;
         }
@@ -429,14 +428,14 @@ bool PrepareFrameOutputs(RunSettings& settings, std::string& error) {
         }
         settings.audioOutputPath = sound.string();
     }
-    if (!settings.picturePath.empty()) {
-        const fs::path picture = fs::absolute(settings.picturePath, code).lexically_normal();
+    for (RunSettings::Picture& wanted : settings.pictures) {
+        const fs::path picture = fs::absolute(wanted.path, code).lexically_normal();
         if (!fs::is_directory(picture.parent_path())) {
             error = "the picture " + picture.string() + " cannot be written: its folder " +
                     picture.parent_path().string() + " does not exist";
             return false;
         }
-        settings.picturePath = picture.string();
+        wanted.path = picture.string();
     }
     return true;
 }
@@ -840,7 +839,7 @@ void UIApplication::answerAlerts() {
 }
 
 void UIApplication::applyFrameOutputs() {
-    if (m_outputLayer || (m_settings.picturePath.empty() && m_settings.frameOutputDirectory.empty())) {
+    if (m_outputLayer || (m_settings.pictures.empty() && m_settings.frameOutputDirectory.empty())) {
         return;
     }
     m_outputLayer = KeyWindowLayer();
@@ -856,13 +855,20 @@ void UIApplication::applyFrameOutputs() {
     // The files show the frame as the player holding the device sees it, unless the buffer's own order is asked for.
     m_outputLayer->setShownOrientation(m_settings.rawFrames ? 1 : m_statusBarOrientation);
     m_outputLayer->setFrameOutputDirectory(m_settings.frameOutputDirectory);
-    if (!m_settings.picturePath.empty()) {
-        m_outputLayer->requestPicture(m_settings.picturePath, m_settings.pictureFrame);
+    for (const RunSettings::Picture& picture : m_settings.pictures) {
+        m_outputLayer->requestPicture(picture.path, picture.frame);
     }
 }
 
-bool UIApplication::isPictureOutstanding() const {
-    return !m_settings.picturePath.empty() && (!m_outputLayer || m_outputLayer->picturePending());
+std::vector<RunSettings::Picture> UIApplication::outstandingPictures() const {
+    if (!m_outputLayer) {
+        return m_settings.pictures;
+    }
+    std::vector<RunSettings::Picture> outstanding;
+    for (const gl::CAEAGLLayer::PendingPicture& picture : m_outputLayer->pendingPictures()) {
+        outstanding.push_back({picture.path, picture.frame});
+    }
+    return outstanding;
 }
 
 bool UIApplication::launch(const LaunchOptions& options) {
@@ -1042,9 +1048,12 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
     const int result = application.run();
     std::fprintf(stderr, "[app] ended after %llu frames%s\n", static_cast<unsigned long long>(application.frameCount()),
                  UIApplication::frameTimes().summary().c_str());
-    if (application.isPictureOutstanding()) {
+    const std::vector<RunSettings::Picture> outstanding = application.outstandingPictures();
+    for (const RunSettings::Picture& picture : outstanding) {
         std::fprintf(stderr, "[app] the picture %s was not written: the run ended before frame %llu\n",
-                     settings.picturePath.c_str(), static_cast<unsigned long long>(settings.pictureFrame));
+                     picture.path.c_str(), static_cast<unsigned long long>(picture.frame));
+    }
+    if (!outstanding.empty()) {
         return 1;
     }
     return result != 0 ? result : UIApplication::exitStatus();

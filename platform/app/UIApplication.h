@@ -43,7 +43,8 @@ struct LifecycleStep {
 //   --system-version V     system version (default: the device stand-in's)
 //   --input FILE           an input script (InputScript.h): touches, life-cycle changes, sensors, displays
 //   --second-screen MODES  an external display attached before launch, e.g. "640x480,1280x720"
-//   --picture PATH[@N]     the main screen's frame presented once N frames have run (default 1) as a PNG
+//   --picture PATH[@N]     the main screen's frame presented once N frames have run (default 1) as a PNG;
+//                          given again, one more picture of its own frame (one run serves several checks)
 //   --frame-output DIR     every frame the main screen presents as DIR/frame-NNNNN.png
 //   --raw-frames           the picture and the frames in the screen buffer's order (portrait), not turned as
 //                          the interface stands
@@ -67,8 +68,11 @@ struct RunSettings {
     std::string systemVersion; // empty keeps the device stand-in's
     std::vector<InputStep> input;
     std::vector<CGSize> secondScreenModes;
-    std::string picturePath;
-    uint64_t pictureFrame = 1;
+    struct Picture {
+        std::string path;
+        uint64_t frame = 1;
+    };
+    std::vector<Picture> pictures;
     std::string frameOutputDirectory;
     bool rawFrames = false;
     std::vector<uint8_t> pushToken;
@@ -200,8 +204,8 @@ public:
     // program found after launch, such as a level it was asked to play that the bundle lacks).
     static void requestExit(int status);
     static int exitStatus() { return s_exitStatus.load(std::memory_order_acquire); }
-    // Whether the picture of the settings is still to be written (the run ended before its frame).
-    bool isPictureOutstanding() const;
+    // The pictures of the settings still to be written (the run ended before their frames).
+    std::vector<RunSettings::Picture> outstandingPictures() const;
 
 private:
     void deliver(LifecycleEvent event);

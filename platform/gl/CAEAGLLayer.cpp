@@ -3,6 +3,7 @@
 #include "platform/gl/FrameTurn.h"
 #include "platform/gl/PngFrameWriter.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -35,13 +36,17 @@ void CAEAGLLayer::setFrameCounter(FrameCounter counter) {
 
 void CAEAGLLayer::requestPicture(const std::string& pngPath, uint64_t frame) {
     std::lock_guard<std::mutex> hold(m_outputLock);
-    m_picturePath = pngPath;
-    m_pictureFrame = frame;
+    m_pictures.push_back({pngPath, frame});
 }
 
 bool CAEAGLLayer::picturePending() const {
     std::lock_guard<std::mutex> hold(m_outputLock);
-    return !m_picturePath.empty();
+    return !m_pictures.empty();
+}
+
+std::vector<CAEAGLLayer::PendingPicture> CAEAGLLayer::pendingPictures() const {
+    std::lock_guard<std::mutex> hold(m_outputLock);
+    return m_pictures;
 }
 
 void CAEAGLLayer::setFrameOutputDirectory(const std::string& directory) {
@@ -60,10 +65,12 @@ CAEAGLLayer::PresentOutputs CAEAGLLayer::onPresent() {
     outputs.observed = hasFrameObserver();
     std::lock_guard<std::mutex> hold(m_outputLock);
     outputs.frame = m_frameCounter ? m_frameCounter() : static_cast<uint64_t>(presentsBefore);
-    if (!m_picturePath.empty() && outputs.frame >= m_pictureFrame) {
-        outputs.files.push_back(m_picturePath);
-        m_picturePath.clear();
+    const auto due = std::stable_partition(m_pictures.begin(), m_pictures.end(),
+                                           [&](const PendingPicture& picture) { return picture.frame > outputs.frame; });
+    for (auto picture = due; picture != m_pictures.end(); ++picture) {
+        outputs.files.push_back(picture->path);
     }
+    m_pictures.erase(due, m_pictures.end());
     if (!m_outputDirectory.empty()) {
         char name[40];
         std::snprintf(name, sizeof(name), "/frame-%05" PRIu64 ".png", outputs.frame);

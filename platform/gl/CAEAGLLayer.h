@@ -56,10 +56,17 @@ public:
     // one, the presents counted before it.
     using FrameCounter = std::function<uint64_t()>;
     void setFrameCounter(FrameCounter counter);
-    // The first present filed under this frame number or a later one is written to this PNG file, once.
+    // The first present filed under this frame number or a later one is written to this PNG file, once. Each
+    // request stands on its own: a run may ask for the pictures of several frames.
     void requestPicture(const std::string& pngPath, uint64_t frame);
-    // Whether the picture asked for is still to be written.
+    // A picture asked for and not written yet: its file and its frame.
+    struct PendingPicture {
+        std::string path;
+        uint64_t frame = 0;
+    };
+    // Whether a picture asked for is still to be written, and which ones are.
     bool picturePending() const;
+    std::vector<PendingPicture> pendingPictures() const;
     // Every present is written as "frame-NNNNN.png" (the number it is filed under) into this folder; an empty
     // name switches it off.
     void setFrameOutputDirectory(const std::string& directory);
@@ -102,8 +109,7 @@ private:
     std::atomic<int> m_shownOrientation{1};
     mutable std::mutex m_outputLock;
     FrameCounter m_frameCounter;
-    std::string m_picturePath;
-    uint64_t m_pictureFrame = 0;
+    std::vector<PendingPicture> m_pictures;
     std::string m_outputDirectory;
     OutputFailureHandler m_failureHandler;
     mutable std::mutex m_observerLock;

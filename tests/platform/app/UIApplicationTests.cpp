@@ -450,14 +450,18 @@ TEST(RunSettings, ValuesAreTaken) {
 
     EXPECT_FALSE(settings.rawFrames);
 
-    const char* pictureArgv[] = {"program", "--picture", "/tmp/a.png@12", "--second-screen",
-                                 "640x480", "--level",   "sample",        "--raw-frames"};
+    // Each --picture is one more picture, in the order given.
+    const char* pictureArgv[] = {"program", "--picture", "/tmp/a.png@12", "--second-screen", "640x480", "--level",
+                                 "sample",  "--raw-frames", "--picture", "/tmp/b.png"};
     RunSettings more;
-    ASSERT_TRUE(ParseRunSettings(8, pictureArgv, more, error));
+    ASSERT_TRUE(ParseRunSettings(10, pictureArgv, more, error)) << error;
     EXPECT_TRUE(more.rawFrames);
     EXPECT_EQ(more.level, "sample");
-    EXPECT_EQ(more.picturePath, "/tmp/a.png");
-    EXPECT_EQ(more.pictureFrame, 12u);
+    ASSERT_EQ(more.pictures.size(), 2u);
+    EXPECT_EQ(more.pictures[0].path, "/tmp/a.png");
+    EXPECT_EQ(more.pictures[0].frame, 12u);
+    EXPECT_EQ(more.pictures[1].path, "/tmp/b.png");
+    EXPECT_EQ(more.pictures[1].frame, 1u);
     ASSERT_EQ(more.secondScreenModes.size(), 1u);
     EXPECT_EQ(more.secondScreenModes[0].height, 480.0f);
 }

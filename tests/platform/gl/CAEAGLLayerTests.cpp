@@ -29,21 +29,26 @@ TEST(CAEAGLLayer, EachPresentGoesToThePictureOfItsFrameAndToTheFrameFolder) {
     const std::vector<uint64_t> frames = {0, 1, 1, 3, 4};
     size_t present = 0;
     layer.setFrameCounter([&] { return frames[present]; });
+    // Pictures asked for stand side by side, each written once at the first present of its frame or later.
     layer.requestPicture("/out/picture.png", 2);
+    layer.requestPicture("/out/first.png", 1);
+    layer.requestPicture("/out/late.png", 9);
     layer.setFrameOutputDirectory("/out/frames");
     const std::vector<std::vector<std::string>> expected = {
-        {"/out/frames/frame-00000.png"}, {"/out/frames/frame-00001.png"},
+        {"/out/frames/frame-00000.png"}, {"/out/first.png", "/out/frames/frame-00001.png"},
         {"/out/frames/frame-00001.png"}, {"/out/picture.png", "/out/frames/frame-00003.png"},
         {"/out/frames/frame-00004.png"},
     };
     for (present = 0; present < frames.size(); ++present) {
-        EXPECT_EQ(layer.picturePending(), present <= 3) << present;
+        EXPECT_EQ(layer.pendingPictures().size(), present <= 1 ? 3u : (present <= 3 ? 2u : 1u)) << present;
         const CAEAGLLayer::PresentOutputs outputs = layer.onPresent();
         EXPECT_EQ(outputs.frame, frames[present]);
         EXPECT_EQ(outputs.files, expected[present]) << present;
         EXPECT_FALSE(outputs.observed);
     }
     EXPECT_EQ(layer.presentedFrameCount(), 5);
+    ASSERT_TRUE(layer.picturePending());
+    EXPECT_EQ(layer.pendingPictures().front().path, "/out/late.png");
 
     // Without a counter the presents before it number a present; an observer wants every frame.
     CAEAGLLayer plain(2.0f, 2.0f);

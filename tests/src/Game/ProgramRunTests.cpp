@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -260,6 +261,67 @@ std::set<std::pair<int, int>> LowerHalf(const std::set<std::pair<int, int>>& pat
     return half;
 }
 
+// The file a frame is written to in a frame folder, as --frame-output names it.
+std::filesystem::path FrameFile(const std::filesystem::path& folder, int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05d.png", number);
+    return folder / name;
+}
+
+// The screens on the way into the level, by regions of the frames of the front end's run: the menu loading is black
+// but for its spinner in the lower right corner; the title splash's colours fill the screen and its prompt blinks;
+// the main menu's card fills the view with its panel and title bar colours; the level's loading screen shows the
+// level's loading picture with its title and description.
+void CheckTheScreensOnTheWayIntoTheLevel(const std::function<tests::PngPicture(int)>& frame) {
+    const auto near = [](uint32_t rgba) {
+        return [rgba](int r, int g, int b) {
+            return std::abs(r - static_cast<int>(rgba >> 24)) <= 2 &&
+                   std::abs(g - static_cast<int>((rgba >> 16) & 0xFF)) <= 2 &&
+                   std::abs(b - static_cast<int>((rgba >> 8) & 0xFF)) <= 2;
+        };
+    };
+    const auto black = near(0x000000FF);
+    const tests::PngPicture menuLoading = frame(28);
+    ASSERT_EQ(menuLoading.width, 960);
+    EXPECT_EQ(ShareOf(menuLoading, {0, 0, 760, 440}, black), 1.0);
+    EXPECT_GE(ShareOf(menuLoading, {0, 440, 960, 640}, black), 0.6);
+    EXPECT_LE(ShareOf(menuLoading, {760, 440, 960, 640}, black), 0.95) << "the spinner";
+
+    const tests::PngPicture splash = frame(60);
+    const tests::PngPicture splashLater = frame(90);
+    EXPECT_GE(ShareOf(splash, {0, 0, 960, 80}, near(0x0B1630FF)), 0.99);
+    EXPECT_GE(ShareOf(splash, {0, 440, 960, 600}, near(0x142448FF)), 0.99);
+    const PictureRegion prompt{300, 400, 660, 440};
+    const auto light = [](int r, int g, int b) { return r + g + b > 600; };
+    EXPECT_GT(std::abs(ShareOf(splash, prompt, light) - ShareOf(splashLater, prompt, light)), 0.03)
+        << "the prompt blinks";
+
+    // Landscape pixels are menu pixels times two: the card of level 1 fills the view.
+    const tests::PngPicture menu = frame(150);
+    EXPECT_GE(ShareOf(menu, {0, 0, 300, 110}, near(0x1C2C4AFF)), 0.99) << "the title bar";
+    EXPECT_GE(ShareOf(menu, {0, 140, 200, 640}, near(0x101A2CFF)), 0.99) << "the panel left of the buttons";
+
+    // The picture fills the screen under the level's title at the top and its description near the bottom.
+    const tests::PngPicture loading = frame(240);
+    EXPECT_GE(ShareOf(loading, {0, 70, 960, 180}, near(tools::kSampleLevelLoadingRgba)), 0.99);
+    EXPECT_GT(ShareOf(loading, {300, 30, 660, 60}, light), 0.03) << "the title";
+    EXPECT_GT(ShareOf(loading, {60, 505, 900, 555}, light), 0.03) << "the description";
+}
+
+// The menus' 3-D backdrop, the bundle's scene seen through its own camera, reaches past the screen's edges: while the
+// main menu's card moves back for the options screen (frame 666 of the front end's run, the third frame of the move,
+// the new card still faint), the bands outside the card show the scene's panels (the green tile left, the blue wall
+// top right, the red tile right), not the clear colour.
+void CheckTheMenusBackdropAroundTheMovingCard(const tests::PngPicture& frame) {
+    ASSERT_EQ(frame.width, 960);
+    const auto green = [](int r, int g, int b) { return g > r + 30 && g > b + 20; };
+    const auto blue = [](int r, int g, int b) { return b > g + 40 && b > r + 100; };
+    const auto red = [](int r, int g, int b) { return r > g + 20 && r > b + 20; };
+    EXPECT_GE(ShareOf(frame, {0, 140, 16, 420}, green), 0.95) << "left of the card";
+    EXPECT_GE(ShareOf(frame, {944, 0, 960, 60}, blue), 0.95) << "above the card's right corner";
+    EXPECT_GE(ShareOf(frame, {944, 300, 960, 420}, red), 0.95) << "right of the card";
+}
+
 // The screen a run is given.
 enum class RunScreen {
     // Unless the run writes frames or names its own screen: the default screen's points (the same layout, so
@@ -288,11 +350,25 @@ protected:
         return RunProgram(arguments, sandbox.Temp() / "run.log");
     }
 
-    // A run of the sample bundle with the input script for that many frames, each frame written into the folder.
-    ProgramRun RunWritingFrames(const char* input, int frames, const std::filesystem::path& folder) {
+    // A run of the sample bundle with the input script for that many frames that writes only the frames named, each
+    // as the folder's "frame-NNNNN.png" (the name --frame-output gives it): the frames no check reads are not
+    // turned and encoded.
+    ProgramRun RunTakingPictures(const char* input, int frames, const std::vector<int>& numbers,
+                                 const std::filesystem::path& folder) {
         EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-        return Run({"--input", input, "--frames", std::to_string(frames), "--virtual-time", "--frame-output",
-                    folder.string()});
+        return Run(WithPictures({"--input", input, "--frames", std::to_string(frames), "--virtual-time"}, numbers,
+                                folder));
+    }
+
+    // The arguments with a --picture for each frame named, written into the folder as "frame-NNNNN.png".
+    static std::vector<std::string> WithPictures(std::vector<std::string> arguments, const std::vector<int>& numbers,
+                                                 const std::filesystem::path& folder) {
+        std::filesystem::create_directories(folder);
+        for (const int number : numbers) {
+            arguments.insert(arguments.end(),
+                             {"--picture", FrameFile(folder, number).string() + "@" + std::to_string(number)});
+        }
+        return arguments;
     }
 
     // The sample bundle and no saves.
@@ -1205,7 +1281,7 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
 // frames).
 TEST_F(ProgramRunTest, ARunGoesFromTheLogoThroughTheMenuLoadingIntoTheMainMenu) {
     const std::filesystem::path frames = sandbox.Temp() / "frames";
-    const ProgramRun run = RunWritingFrames(SAMPLE_OPEN_MAIN_MENU_INPUT, 140, frames);
+    const ProgramRun run = RunTakingPictures(SAMPLE_OPEN_MAIN_MENU_INPUT, 140, {90, 139}, frames);
     ASSERT_EQ(run.status, 0) << run.output;
     size_t from = 0;
     for (const char* line : {"[states] top 1\n", "[states] top 42\n", "[states] top 44\n", "[states] top 60\n",
@@ -1240,7 +1316,7 @@ TEST_F(ProgramRunTest, ATapOnTheMainMenusNewGameButtonStartsTheSampleLevel) {
     ASSERT_TRUE(game->GetSettings().Save());
     ASSERT_TRUE(DocumentExists("a4.dat"));
     const std::filesystem::path frames = sandbox.Temp() / "frames";
-    const ProgramRun run = RunWritingFrames(SAMPLE_START_CAMPAIGN_INPUT, 260, frames);
+    const ProgramRun run = RunTakingPictures(SAMPLE_START_CAMPAIGN_INPUT, 260, {150, 161}, frames);
     ASSERT_EQ(run.status, 0) << run.output;
     const size_t menu = run.output.find("[states] top 60\n");
     ASSERT_NE(menu, std::string::npos) << run.output;
@@ -1267,14 +1343,18 @@ TEST_F(ProgramRunTest, ATapOnTheMainMenusNewGameButtonStartsTheSampleLevel) {
 // button into the sample level, the dummy shot down, the pause screen opened by the application's return, its
 // quit confirmed, and the menus loaded again with the main menu in front; then the options screen, its music
 // slider dragged up (the settings keep the new volume), and back. Two runs log the same lines; the main menu
-// after the round trip looks as on the first visit (away from its animated buttons).
+// after the round trip looks as on the first visit (away from its animated buttons). The first run's frames also
+// show the screens on the way into the level and the menus' backdrop around the moving card, so one run of the
+// front end serves those checks too.
 TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTheMainMenu) {
-    const auto runTo = [&](const std::string& picture, int frame) {
+    const std::filesystem::path frames = sandbox.Root() / "frames";
+    const auto runTo = [&](const std::vector<int>& pictures) {
         StartFromAFreshSandbox();
-        return Run({"--input", SAMPLE_FRONT_END_INPUT, "--frames", "800", "--virtual-time", "--picture",
-                    (sandbox.Root() / picture).string() + "@" + std::to_string(frame)});
+        return Run(WithPictures({"--input", SAMPLE_FRONT_END_INPUT, "--frames", "800", "--virtual-time"}, pictures,
+                                frames));
     };
-    const ProgramRun first = runTo("first-visit.png", 150);
+    const auto frame = [&](int number) { return tests::ReadPngPicture(FrameFile(frames, number)); };
+    const ProgramRun first = runTo({28, 60, 90, 150, 240, 666});
     ASSERT_EQ(first.status, 0) << first.output;
     const std::string mainInFront = "[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front\n";
     const std::string optionsInFront =
@@ -1293,8 +1373,17 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
               first.output.find("[states] top 44\n", first.output.find("[states] top 14\n")))
         << "the confirmed quit goes straight to the menu loading";
     EXPECT_EQ(first.output.find("error]"), std::string::npos) << first.output;
+    {
+        SCOPED_TRACE("the screens on the way into the level");
+        CheckTheScreensOnTheWayIntoTheLevel(frame);
+    }
+    {
+        SCOPED_TRACE("the menus' backdrop around the main menu's card as it moves back");
+        CheckTheMenusBackdropAroundTheMovingCard(frame(666));
+    }
+    const tests::PngPicture before = frame(150);
 
-    const ProgramRun second = runTo("after-the-level.png", 799);
+    const ProgramRun second = runTo({799});
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(WithoutFrameCosts(first.output), WithoutFrameCosts(second.output));
     // The new game's profile names the sample level's file, to be started as a new level (mode 1).
@@ -1308,8 +1397,7 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
     ASSERT_TRUE(game->GetSettings().Load());
     EXPECT_NEAR(game->GetSettings().musicVolume, (330.0f - 8.0f - 110.0f) / 244.0f, 0.01f);
 
-    const tests::PngPicture before = tests::ReadPngPicture(sandbox.Root() / "first-visit.png");
-    const tests::PngPicture after = tests::ReadPngPicture(sandbox.Root() / "after-the-level.png");
+    const tests::PngPicture after = frame(799);
     ASSERT_EQ(before.width, 960);
     ASSERT_EQ(after.width, 960);
     // The main menu's buttons (from (220, 176) to (740, 280) and 144 pixels lower) show their labels whole inside them.
@@ -1326,74 +1414,6 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
         EXPECT_EQ(ChannelsOffScaled(after, before, region, 1.0), 0)
             << "channels that differ in the region at " << region.x0 << "," << region.y0;
     }
-}
-
-// The screens on the way into the level, by regions of the frames: the menu loading is black but for its
-// spinner in the lower right corner; the title splash's colours fill the screen and its prompt blinks; the main
-// menu's card fills the view with its panel and title bar colours; the level's loading screen shows the level's
-// loading picture with its title and description.
-TEST_F(ProgramRunTest, TheScreensOnTheWayIntoTheLevelShowTheirPictures) {
-    const std::filesystem::path frames = sandbox.Temp() / "frames";
-    const ProgramRun run = RunWritingFrames(SAMPLE_FRONT_END_INPUT, 241, frames);
-    ASSERT_EQ(run.status, 0) << run.output;
-    const auto frame = [&](int number) {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%05d.png", number);
-        return tests::ReadPngPicture(frames / name);
-    };
-    const auto near = [](uint32_t rgba) {
-        return [rgba](int r, int g, int b) {
-            return std::abs(r - static_cast<int>(rgba >> 24)) <= 2 &&
-                   std::abs(g - static_cast<int>((rgba >> 16) & 0xFF)) <= 2 &&
-                   std::abs(b - static_cast<int>((rgba >> 8) & 0xFF)) <= 2;
-        };
-    };
-    const auto black = near(0x000000FF);
-    const tests::PngPicture menuLoading = frame(28);
-    ASSERT_EQ(menuLoading.width, 960);
-    EXPECT_EQ(ShareOf(menuLoading, {0, 0, 760, 440}, black), 1.0);
-    EXPECT_GE(ShareOf(menuLoading, {0, 440, 960, 640}, black), 0.6);
-    EXPECT_LE(ShareOf(menuLoading, {760, 440, 960, 640}, black), 0.95) << "the spinner";
-
-    const tests::PngPicture splash = frame(60);
-    const tests::PngPicture splashLater = frame(90);
-    EXPECT_GE(ShareOf(splash, {0, 0, 960, 80}, near(0x0B1630FF)), 0.99);
-    EXPECT_GE(ShareOf(splash, {0, 440, 960, 600}, near(0x142448FF)), 0.99);
-    const PictureRegion prompt{300, 400, 660, 440};
-    const auto light = [](int r, int g, int b) { return r + g + b > 600; };
-    EXPECT_GT(std::abs(ShareOf(splash, prompt, light) - ShareOf(splashLater, prompt, light)), 0.03)
-        << "the prompt blinks";
-
-    // Landscape pixels are menu pixels times two: the card of level 1 fills the view.
-    const tests::PngPicture menu = frame(150);
-    EXPECT_GE(ShareOf(menu, {0, 0, 300, 110}, near(0x1C2C4AFF)), 0.99) << "the title bar";
-    EXPECT_GE(ShareOf(menu, {0, 140, 200, 640}, near(0x101A2CFF)), 0.99) << "the panel left of the buttons";
-
-    // The picture fills the screen under the level's title at the top and its description near the bottom.
-    const tests::PngPicture loading = frame(240);
-    EXPECT_GE(ShareOf(loading, {0, 70, 960, 180}, near(tools::kSampleLevelLoadingRgba)), 0.99);
-    EXPECT_GT(ShareOf(loading, {300, 30, 660, 60}, light), 0.03) << "the title";
-    EXPECT_GT(ShareOf(loading, {60, 505, 900, 555}, light), 0.03) << "the description";
-}
-
-// The menus' 3-D backdrop, the bundle's scene seen through its own camera, reaches past the screen's edges: while the
-// main menu's card moves back for the options screen (the third frame of the move, the new card still faint), the
-// bands outside the card show the scene's panels (the green tile left, the blue wall top right, the red tile
-// right), not the clear colour.
-TEST_F(ProgramRunTest, TheMenusBackdropShowsAroundTheMainMenusCardAsItMovesBack) {
-    StartFromAFreshSandbox();
-    const std::filesystem::path picture = sandbox.Temp() / "moving-back.png";
-    const ProgramRun run = Run({"--input", SAMPLE_FRONT_END_INPUT, "--frames", "667", "--virtual-time", "--picture",
-                                picture.string() + "@666"});
-    ASSERT_EQ(run.status, 0) << run.output;
-    const tests::PngPicture frame = tests::ReadPngPicture(picture);
-    ASSERT_EQ(frame.width, 960);
-    const auto green = [](int r, int g, int b) { return g > r + 30 && g > b + 20; };
-    const auto blue = [](int r, int g, int b) { return b > g + 40 && b > r + 100; };
-    const auto red = [](int r, int g, int b) { return r > g + 20 && r > b + 20; };
-    EXPECT_GE(ShareOf(frame, {0, 140, 16, 420}, green), 0.95) << "left of the card";
-    EXPECT_GE(ShareOf(frame, {944, 0, 960, 60}, blue), 0.95) << "above the card's right corner";
-    EXPECT_GE(ShareOf(frame, {944, 300, 960, 420}, red), 0.95) << "right of the card";
 }
 
 // Taps the front end must not take: taps beside every button start nothing; a tap on NEW GAME while the main
@@ -1438,7 +1458,7 @@ TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
 // pulls the strip up while the finger holds it; released, it springs back to the middle.
 TEST_F(ProgramRunTest, TheMainMenusSlideStripSelectsATappedSlideAndSpringsBackAfterADrag) {
     const std::filesystem::path frames = sandbox.Temp() / "frames";
-    const ProgramRun run = RunWritingFrames(SAMPLE_SLIDE_STRIP_INPUT, 170, frames);
+    const ProgramRun run = RunTakingPictures(SAMPLE_SLIDE_STRIP_INPUT, 170, {119, 129, 135, 169}, frames);
     ASSERT_EQ(run.status, 0) << run.output;
     const auto gold = [](int r, int g, int b) { return r > 180 && g > 140 && b < 100; };
     const auto slide = [](int /*r*/, int /*g*/, int b) { return b > 80; };
