@@ -28,15 +28,13 @@ constexpr int kOpaque = 255;
 constexpr int kAchievementTextKind = 3;
 
 std::string Text(int32_t textId) {
-    const ILevelHost* host = GetLevelHost();
-    return host != nullptr ? host->GetText(textId) : std::string();
+    return GetLevelHostText(textId);
 }
 
 // The text of a "STR_" key; empty for a key the texts lack.
 std::string TextOfKey(const vantor::core::stringc& key) {
     const ILevelHost* host = GetLevelHost();
-    const int32_t id = host != nullptr && !key.empty() ? host->GetTextIdByKey(key.c_str()) : -1;
-    return id >= 0 ? host->GetText(id) : std::string();
+    return GetLevelHostText(host != nullptr && !key.empty() ? host->GetTextIdByKey(key.c_str()) : -1);
 }
 
 // A frame-module's rectangle of the frame, drawn at (0, 0) without flip.

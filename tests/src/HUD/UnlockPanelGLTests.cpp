@@ -1,5 +1,6 @@
-// The unlock panel on Mesa, over the results screen: the screen is dimmed outside the panel, and the unlocked
-// weapon's model is drawn inside the preview rectangle, turning by itself from one frame to the next.
+// The unlock panel on Mesa (a 64 x 64 screen), over the results screen: the screen is dimmed outside the panel,
+// and the unlocked weapon's model is drawn inside the preview rectangle, turning by itself from one frame to the
+// next.
 #include "HUD/CModelPreview.h"
 #include "HUD/CSprite.h"
 #include "HUD/CSpriteManager.h"
@@ -15,7 +16,7 @@
 #include "Screens/CMatchResultsState.h"
 
 #include "HudTestSupport.h"
-#include "tests/src/Render/SceneGLTest.h"
+#include "tests/src/Menu/MenuSceneGLTest.h"
 #include "tools/bsprite/SpriteSheetWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
@@ -28,22 +29,15 @@
 
 namespace {
 
-constexpr int32_t kScreenSize = 64;
 constexpr int32_t kWeaponTemplate = 10;
 
-class UnlockPanelGLTest : public vesk::test::SceneGLTest {
+class UnlockPanelGLTest : public menutest::MenuSceneGLTest {
 protected:
     void SetUp() override {
-        SceneGLTest::SetUp();
+        MenuSceneGLTest::SetUp();
         if (IsSkipped()) {
             return;
         }
-        SetEngineDevice(device);
-        SetSceneManager(manager.get());
-        m_savedWidth = ScreenWidth;
-        m_savedHeight = ScreenHeight;
-        ScreenWidth = kScreenSize;
-        ScreenHeight = kScreenSize;
         level = std::make_unique<CLevel>();
         CObjectLibraryWriter library;
         library.AddTemplate(kWeaponTemplate).Add(CComponentBase{}, true);
@@ -57,14 +51,8 @@ protected:
         CachePanelSheets();
     }
     void TearDown() override {
-        if (!IsSkipped()) {
-            level.reset();
-            ScreenWidth = m_savedWidth;
-            ScreenHeight = m_savedHeight;
-            SetSceneManager(nullptr);
-            SetEngineDevice(nullptr);
-        }
-        SceneGLTest::TearDown();
+        level.reset();
+        MenuSceneGLTest::TearDown();
     }
 
     // The panel's sheets without pictures (their frames draw nothing): layout A's frame-modules place the
@@ -129,10 +117,6 @@ protected:
     GameMpManager session;
     LevelTextHost host;
     CSpriteManager sprites;
-
-private:
-    int32_t m_savedWidth = 0;
-    int32_t m_savedHeight = 0;
 };
 
 TEST_P(UnlockPanelGLTest, TheResultsAreDimmedAroundTheTurningWeaponModel) {
