@@ -223,4 +223,35 @@ TEST_F(ObjectivesPageTest, DoneObjectivesAreTickedAndEmptyOnesTakeNoLine) {
     EXPECT_TRUE(sheet->Paints().empty()) << "without a level nothing is drawn";
 }
 
+// A list scrolled down by 40 draws its texts and marks 40 pixels higher, as its bar moved its children.
+TEST_F(ObjectivesPageTest, TheTextsAndMarksFollowTheListsScroll) {
+    class ScrolledPage : public CObjectivesPage {
+    public:
+        using CObjectivesPage::CObjectivesPage;
+        using CObjectivesPage::SetScrollOffset;
+    };
+    ScrolledPage page(sheet, 1.0f, &titleFont, 1, &itemFont, 2, CTouchZone::Rect{0, 0, 400, 300});
+    std::vector<int32_t> markY;
+    std::vector<int32_t> textY;
+    for (const int32_t offset : {0, 40}) {
+        page.SetScrollOffset(offset);
+        sheet->ClearPaints();
+        titleFont.draws.clear();
+        itemFont.draws.clear();
+        {
+            const RecordingSprite::PaintScope scope;
+            page.Paint(255);
+        }
+        ASSERT_FALSE(sheet->Paints().empty());
+        ASSERT_EQ(titleFont.draws.size(), 1u);
+        ASSERT_EQ(itemFont.draws.size(), 2u);
+        markY.push_back(sheet->Paints().back().y);
+        textY.push_back(titleFont.draws[0].y);
+        textY.push_back(itemFont.draws[1].y);
+    }
+    EXPECT_EQ(markY[1], markY[0] - 40);
+    EXPECT_EQ(textY[2], textY[0] - 40) << "the title";
+    EXPECT_EQ(textY[3], textY[1] - 40) << "the last item";
+}
+
 } // namespace
