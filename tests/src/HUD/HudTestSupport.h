@@ -89,7 +89,7 @@ public:
     // With animated, animation 0 (and each further one up to animations) shows the first frame.
     explicit RecordingSprite(const std::vector<std::pair<int32_t, int32_t>>& frames = {}, bool animated = false,
                              int animations = 1, const SLayouts& layouts = {})
-        : m_band(NextBand()), m_frameStride(frames.size() > kMaxWideFrames ? kNarrowFrameStride : kFrameStride) {
+        : m_band(NextBand()), m_frameStride(FrameStride(frames.size())) {
         if (s_users++ == 0) {
             s_driver = new tests::Recording2DDriver(nullptr);
         }
@@ -185,6 +185,16 @@ private:
     static constexpr int kFrameStride = 256;
     static constexpr int kNarrowFrameStride = 128;
     static constexpr size_t kMaxWideFrames = 127;
+    // Sheets of more frames than fit at the narrow stride space them closer still: a paint is told by its
+    // frame's left edge alone, so a wider frame may reach into its neighbours' space.
+    static constexpr int kNarrowestFrameStride = 64;
+    static constexpr size_t kMaxNarrowFrames = 255;
+    static int FrameStride(size_t frames) {
+        if (frames > kMaxNarrowFrames) {
+            return kNarrowestFrameStride;
+        }
+        return frames > kMaxWideFrames ? kNarrowFrameStride : kFrameStride;
+    }
     static constexpr int kBand = 128;
     static int NextBand() {
         static int next = 0;

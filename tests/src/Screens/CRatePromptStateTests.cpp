@@ -12,6 +12,7 @@
 #include "Screens/CLoadingState.h"
 #include "Screens/CMenuLoadingState.h"
 #include "Screens/StateTypeIds.h"
+#include "tests/src/HUD/HudTestSupport.h"
 #include "tests/src/Progress/ProgressFixture.h"
 #include "tests/src/Screens/CountingState.h"
 #include "tests/src/Screens/ScreensTestGame.h"
@@ -116,6 +117,43 @@ TEST_F(CRatePromptStateTest, OnlyEvent77IsTaken) {
     for (const int other : {2, 8, 76, 78}) {
         EXPECT_EQ(prompt.HandleEvent(other), 0) << other;
     }
+}
+
+// The paint: the panel frame at the panel, the title centred in its box, the buttons, and the panel's glow last
+// through the additive frames, all following the centring of the screen inside the viewport.
+TEST_F(CRatePromptStateTest, ThePanelItsTitleAndItsGlowFollowTheCentring) {
+    std::vector<std::pair<int32_t, int32_t>> frames(CRatePromptState::kGlowFrame + 1, {20, 20});
+    frames[CRatePromptState::kPanelFrame] = {100, 120};
+    auto* sheet = CacheNew<RecordingSprite>(sprites, CRatePromptState::kSheet, frames, true, 3);
+    RecordingFont* font = CacheNew<RecordingFont>(sprites, "font_medium");
+    LevelTextHost texts;
+    texts.texts[{ILevelHost::kMainTextTable, CRatePromptState::kTitleTextId}] = "Rate the game";
+    CRatePromptState prompt(false, false, false);
+    ASSERT_EQ(prompt.Enter(), 1);
+    {
+        RecordingSprite::PaintScope scope;
+        int32_t width = 0;
+        int32_t height = 0;
+        gxGameState::GetPaintDriver(width, height);
+        const int32_t dx = (width - ScreenWidth) / 2;
+        const int32_t dy = (height - ScreenHeight) / 2;
+        prompt.Paint();
+        const std::vector<RecordingSprite::SPaint> paints = sheet->Paints();
+        ASSERT_GE(paints.size(), 2u);
+        EXPECT_EQ(paints.front().frame, CRatePromptState::kPanelFrame);
+        EXPECT_EQ(paints.front().x, prompt.GetPanelX() + dx);
+        EXPECT_EQ(paints.front().y, prompt.GetPanelY() + dy);
+        EXPECT_EQ(paints.back().frame, CRatePromptState::kGlowFrame) << "the glow comes last";
+        EXPECT_EQ(paints.back().x, prompt.GetPanelX() + dx);
+        ASSERT_EQ(font->draws.size(), 1u);
+        EXPECT_EQ(font->draws[0].text, "Rate the game");
+        EXPECT_EQ(font->draws[0].x, prompt.GetPanelX() + (76 + 376) / 2 + dx);
+        EXPECT_EQ(font->draws[0].anchor, 0x22);
+        EXPECT_EQ(prompt.GetButtons().Get(0)->GetX(), prompt.GetPanelX() + 68 + dx);
+        prompt.Paint();
+        EXPECT_EQ(prompt.GetButtons().Get(0)->GetX(), prompt.GetPanelX() + 68 + dx) << "moved once, not per paint";
+    }
+    prompt.Exit();
 }
 
 // During a match the match goes on under the prompt; a level ended alone waits.
