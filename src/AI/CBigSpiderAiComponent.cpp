@@ -667,6 +667,7 @@ void CBigSpiderAiComponent::EnterState(int32_t state) {
     case STATE_JUMP:
         if (m_navigation != nullptr && m_navigation->IsEnabled()) {
             m_navigation->SetMoveMode(3);
+            m_navigation->SetGroundSnap(false);
         }
         m_airborne = false;
         m_struckThisJump = false;
@@ -686,9 +687,13 @@ void CBigSpiderAiComponent::EnterState(int32_t state) {
 void CBigSpiderAiComponent::ExitState(int32_t state) {
     if (state == STATE_RECOVER) {
         m_states->SetTransitionWeight(m_layers.physicsRoot, 0.0f, 1);
+        if (m_animation != nullptr) {
+            m_animation->ResetLayerFilter(m_layers.physics);
+        }
     } else if (state == STATE_JUMP && m_navigation != nullptr && m_navigation->IsEnabled()) {
         m_airborne = false;
         m_navigation->SetMoveMode(1);
+        m_navigation->SetGroundSnap(true);
         m_navigation->Stop();
     }
 }

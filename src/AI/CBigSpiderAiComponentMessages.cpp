@@ -342,6 +342,10 @@ void CBigSpiderAiComponent::OnDeath(const TDamageInfo* damage) {
 }
 
 void CBigSpiderAiComponent::OnRagdollEnded() {
+    // The get-up blends out of the pose the ragdoll left.
+    if (m_animation != nullptr) {
+        m_animation->ApplyLayerFilter(m_layers.physics);
+    }
     if (m_layers.physics >= 0) {
         m_states->SetTransitionWeight(m_layers.physicsRoot, 1.0f, 1);
         m_states->StartTransition(m_layers.physicsRoot, -1, kRagdollGetUpMs, 1);

@@ -191,6 +191,8 @@ public:
     bool GetAlignToGround() const { return m_alignToGround != 0; }
     void SetAlignToGround(bool on) { m_alignToGround = on ? 1 : 0; }
     bool GetGroundSnap() const { return m_groundSnap != 0; }
+    // The ground probe: a downward ray keeps the agent on the ground it walks (off for a jump's flight).
+    void SetGroundSnap(bool on) { m_groundSnap = on ? 1 : 0; }
     int32_t GetFacingState() const { return m_facingState; }
     int32_t GetFacingTimeLeft() const { return m_facingTimeLeft; }
     const vantor::core::vector3df& GetTargetRotation() const { return m_targetRotation; }
