@@ -16,6 +16,7 @@
 #include "Screens/CLoadingState.h"
 #include "Screens/CMenuLoadingState.h"
 #include "Screens/CStateStack.h"
+#include "Screens/ChatboardDialog.h"
 
 #include "bkot/TrackingManager.h"
 
@@ -155,17 +156,12 @@ void CRatePromptState::Paint() {
     if (gxGameState* below = GetPreviousState(0)) {
         below->Paint();
     }
-    int32_t width = 0;
-    int32_t height = 0;
-    vantor::video::IVideoDriver* driver = GetPaintDriver(width, height);
-    if (driver != nullptr) {
-        driver->beginScene2D();
-    }
-    const SClipRect viewport{0, 0, width, height};
+    const ChatboardDialog::SPaint paint = ChatboardDialog::BeginPaint();
+    const SClipRect viewport{0, 0, paint.width, paint.height};
     SetClipRectFrom(viewport);
     FillRect2D(kDimColour, viewport);
-    const int32_t dx = (width - ScreenWidth) / 2;
-    const int32_t dy = (height - ScreenHeight) / 2;
+    const int32_t dx = paint.shiftX;
+    const int32_t dy = paint.shiftY;
     if (m_sheet != nullptr) {
         m_sheet->PaintFrame(kPanelFrame, static_cast<float>(m_panelX + dx), static_cast<float>(m_panelY + dy), 0,
                             kOpaque);
@@ -187,11 +183,9 @@ void CRatePromptState::Paint() {
     m_buttonShiftX = dx;
     m_buttonShiftY = dy;
     m_buttons.Draw();
+    // The panel's glow goes through the additive pass that ends the paint.
     const SClipRect& clip = SpriteClipRect;
     GetAdditiveFrames().push_back(
         {m_sheet, kGlowFrame, m_panelX + dx, m_panelY + dy, kOpaque, clip.left, clip.top, clip.right, clip.bottom});
-    PaintAdditiveFrames(driver, false);
-    if (driver != nullptr) {
-        driver->endScene2D();
-    }
+    ChatboardDialog::EndPaint(*this, paint);
 }
