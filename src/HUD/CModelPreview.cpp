@@ -176,7 +176,11 @@ void CModelPreview::OnTouchCancelled(Point /*point*/, const void* /*touch*/) {
 
 void CModelPreview::Update() {
     CButton::Update();
-    const int32_t elapsedMs = GetFrameTime();
+    Turn(GetFrameTime());
+    m_state = m_state == STATE_RELEASED ? STATE_IDLE : m_nextState;
+}
+
+void CModelPreview::Turn(int32_t elapsedMs) {
     if (m_model != nullptr) {
         StepComponents(*m_model, elapsedMs);
     }
@@ -196,7 +200,6 @@ void CModelPreview::Update() {
         m_angle = std::fmod(m_angle + static_cast<float>(elapsedMs) * m_spinSpeed, 360.0f);
         TurnTo(m_angle);
     }
-    m_state = m_state == STATE_RELEASED ? STATE_IDLE : m_nextState;
 }
 
 void CModelPreview::Paint(int32_t /*alpha*/) {

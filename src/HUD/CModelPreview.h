@@ -49,6 +49,8 @@ public:
     void OnTouchEnded(Point point, const void* touch) override;
     void OnTouchCancelled(Point point, const void* touch) override;
     void Update() override;
+    // The model's own motion over the elapsed time: its animation, the hold after a release and the turn.
+    void Turn(int32_t elapsedMs);
     // Draws the model alone, through the preview's camera, at the rectangle's centre; the scene's camera comes
     // back after.
     void Paint(int32_t alpha) override;

@@ -98,7 +98,8 @@ void CObjectivesPage::Paint(int32_t alpha) {
     const int32_t bx = content.x0 + 2 * markWidth;
     int32_t y = content.y0 + 2 * markHeight;
     const int32_t dx = m_drawOffsetX;
-    const int32_t dy = m_extraOffsetY + m_drawOffsetY;
+    // The texts and marks scroll with the list, as its children do.
+    const int32_t dy = m_extraOffsetY + m_drawOffsetY - GetScrollOffset();
     if (m_marks != nullptr) {
         m_marks->PaintFrame(kTitleMarkFrame, static_cast<float>(bx + dx), static_cast<float>(y + dy), 0, 255);
     }

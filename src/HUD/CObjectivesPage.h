@@ -12,7 +12,8 @@ class CSprite;
 // The mission page's list of the running level's primary objective (the title) and its secondary objectives,
 // each with a completion mark from "controls.bsprite". The texts are read and wrapped once, when the page is
 // built; the marks at every paint. The content's height is measured at the first paint and handed to the
-// scroll bar. Sprites and fonts belong to the sprite cache.
+// scroll bar, and the texts and marks follow the list's scroll offset. Sprites and fonts belong to the sprite
+// cache.
 class CObjectivesPage : public CButtonList {
 public:
     static constexpr const char* kMarksSprite = "controls.bsprite";

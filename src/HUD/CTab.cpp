@@ -80,6 +80,26 @@ void CTab::MoveBy(int32_t dx, int32_t dy, bool fromHome) {
     }
 }
 
+void CTab::SetChildrenOffsetX(int32_t offset) {
+    for (const auto& child : m_children) {
+        const int32_t step = offset - child->GetDrawOffsetX();
+        const Rect& rect = child->GetTouchRect();
+        child->SetTouchRect(Rect{static_cast<int16_t>(rect.x0 + step), rect.y0, static_cast<int16_t>(rect.x1 + step),
+                                 rect.y1});
+        child->SetDrawOffsets(offset, child->GetDrawOffsetY());
+    }
+}
+
+void CTab::SetChildrenOffsetY(int32_t offset) {
+    for (const auto& child : m_children) {
+        const int32_t step = offset - child->GetExtraOffsetY();
+        const Rect& rect = child->GetTouchRect();
+        child->SetTouchRect(Rect{rect.x0, static_cast<int16_t>(rect.y0 + step), rect.x1,
+                                 static_cast<int16_t>(rect.y1 + step)});
+        child->SetExtraOffsetY(offset);
+    }
+}
+
 void CTab::UpdateScrollLimit(const Rect& pageRect) {
     int32_t lowest = pageRect.y1;
     for (const auto& child : m_children) {

@@ -34,6 +34,10 @@ public:
     void SetFrames(int32_t normalFrame, int32_t selectedFrame);
     // The tab and its children to home + (dx, dy), or to where they are + (dx, dy).
     void MoveBy(int32_t dx, int32_t dy, bool fromHome);
+    // Slides the page's content: each child's touch rectangle moves by the value less the child's offset last
+    // applied (its draw x offset, or its extra y offset), which then becomes the value.
+    void SetChildrenOffsetX(int32_t offset);
+    void SetChildrenOffsetY(int32_t offset);
     // How far the page may scroll up: the page's bottom less the lowest child's, when below it.
     void UpdateScrollLimit(const Rect& pageRect);
     // The page scrolls by the pad's drags (owned).

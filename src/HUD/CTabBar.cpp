@@ -4,14 +4,37 @@
 #include "HUD/CTab.h"
 #include "Menu/CDragPad.h"
 
-CTabBar::CTabBar(int32_t x, int32_t y, CSprite* sprite, int32_t pageFrame)
-    : CButton(x, y, 1, -1), m_sprite(sprite), m_pageFrame(pageFrame) {
+CTabBar::CTabBar(int32_t x, int32_t y, CSprite* sprite, int32_t pageFrame) : CButton(x, y, 1, -1), m_sprite(sprite) {
+    SetPageFrame(pageFrame);
+    SetEnabled(false);
+}
+
+void CTabBar::SetPageFrame(int32_t frame) {
+    m_pageFrame = frame;
     if (m_sprite != nullptr) {
         SSpriteRect rect;
-        m_sprite->GetFrameRect(rect, pageFrame, x, y, 0, 0, 0);
+        m_sprite->GetFrameRect(rect, frame, m_x, m_y, 0, 0, 0);
         SetTouchRect(Rect{rect.left, rect.top, rect.right, rect.bottom});
     }
-    SetEnabled(false);
+}
+
+void CTabBar::MoveAll(int32_t dx, int32_t dy, bool fromHome) {
+    SetX((fromHome ? GetHomeX() : GetX()) + dx);
+    SetY((fromHome ? GetHomeY() : GetY()) + dy);
+    const Rect page = TabPageRect();
+    for (const auto& tab : m_tabs) {
+        CDragPad* pad = tab->GetScrollSource();
+        if (pad != nullptr) {
+            pad->SetTouchRect(page);
+        }
+        tab->SetPageRect(page);
+        tab->MoveBy(dx, dy, fromHome);
+        // The limit compares the moved page with the moved children: taken before the children move, a move
+        // up or down would shift it by the move.
+        if (pad != nullptr) {
+            tab->UpdateScrollLimit(page);
+        }
+    }
 }
 
 CTabBar::~CTabBar() = default;
@@ -42,6 +65,9 @@ int32_t CTabBar::AddTab(CTab* tab, bool scrollable) {
     }
     tab->SetX(m_touchRect.x0 + x);
     tab->SetY(m_touchRect.y0);
+    // Its place on the bar is the home the bar's moves start from.
+    tab->SetHomeX(tab->GetX());
+    tab->SetHomeY(tab->GetY());
     const Rect page = TabPageRect();
     tab->SetPageRect(page);
     if (scrollable) {

@@ -37,6 +37,11 @@ public:
     Rect GetPageRect() const;
     // Whether the tabs take touches at all (their owner's screen may hide the whole bar).
     void SetTabsActive(bool active);
+    // The bar to home + (dx, dy), or to where it is + (dx, dy), and every tab with it: its page rectangle, its
+    // scroll source and limit, its page and its children. Owners slide the whole bar in and out with it.
+    void MoveAll(int32_t dx, int32_t dy, bool fromHome);
+    // The page frame; the touch rectangle becomes that frame's at the position.
+    void SetPageFrame(int32_t frame);
 
     int32_t GetCurrentIndex() const { return m_currentIndex; }
     void SetCurrentIndex(int32_t index) { m_currentIndex = index; }

@@ -112,9 +112,13 @@ void CLevelRestart::ShowInitialSkyBox() {
 
 void CLevelRestart::ClearTransientLayers() {
     m_level.m_timedText.timeLeftMs = 0;
+    m_level.m_lastScreenFlash.durationMs = 0;
     m_level.m_letterbox.current = 0;
     // The interface owns the animation; the level lets go of it.
     m_level.m_hudLayers.animPlayer = nullptr;
+    // The white flash ends at once, without its fading tail.
+    m_level.m_overlayFade.timeLeftMs = 0;
+    m_level.m_overlayFade.alpha = 0;
     m_level.m_scriptFadeTimeLeft = -1;
     m_level.m_scriptFadeDurationMs = -1;
     m_level.m_scriptFadeKind = -1;

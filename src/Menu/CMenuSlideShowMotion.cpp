@@ -1,5 +1,6 @@
 #include "Menu/CMenuSlideShow.h"
 
+#include "Device/ScreenSize.h"
 #include "Menu/CMenuSlide.h"
 #include "Menu/CMenuSlideBar.h"
 #include "Menu/CMenuSpriteAnim.h"

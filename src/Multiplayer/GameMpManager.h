@@ -18,7 +18,12 @@
 #include <vector>
 
 class CGameObject;
+struct CContainerAddOn;
+struct CContainerItem;
+struct CContainerKillchain;
 struct CContainerPerk;
+struct CContainerWeapon__;
+struct UnlockableItem;
 struct TDamageInfo;
 
 // The game's side of the multiplayer session. Exactly one instance is published through Get() by its
@@ -728,6 +733,17 @@ public:
     // The perk at the index; the first perk for an index outside the table; null without perks.
     const CContainerPerk* GetPerk(int32_t index) const;
     int32_t GetPerkCount() const;
+    // The item at the index, the first item for an index outside the table; null without items.
+    const CContainerItem* GetItem(int32_t index) const;
+    // The entries at the index of the weapon tables (kind 0 primary, 1 secondary), the add-ons and the
+    // killchains; null for another kind, a table not handed over or an index outside it.
+    const CContainerWeapon__* GetWeaponEntry(int32_t kind, int32_t index) const;
+    const CContainerAddOn* GetAddOn(int32_t index) const;
+    const CContainerKillchain* GetKillchain(int32_t index) const;
+    // Appends what a rise from one level to the next made available: every entry whose required level u
+    // has oldLevel < u <= newLevel, table by table (primary and secondary weapons, perks, add-ons, items,
+    // killchains) and in each in its order. The list is appended to, not cleared.
+    void GetNewUnlocks(int32_t oldLevel, int32_t newLevel, std::vector<UnlockableItem>& unlocks) const;
     // The tuning value of perk types 1 to 15; 0 for other types and until values are set.
     float GetPerkValue(int32_t perkType) const;
     void SetPerkValue(int32_t perkType, float value);

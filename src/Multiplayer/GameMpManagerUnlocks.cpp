@@ -1,5 +1,7 @@
 #include "Multiplayer/GameMpManager.h"
 
+#include "HUD/UnlockableItem.h"
+
 #include "Objects/Records/CComponentMPUnlockTableAddOns.h"
 #include "Objects/Records/CComponentMPUnlockTableItems.h"
 #include "Objects/Records/CComponentMPUnlockTableKillSignatures.h"
@@ -36,6 +38,50 @@ template <class Table> const Table* TableIn(const IComponentData* data) {
 
 const CComponentMPUnlockTablePerks* PerkTable(const GameMpManager& manager) {
     return TableIn<CComponentMPUnlockTablePerks>(manager.GetTableData(kPerksSlot));
+}
+
+const CComponentMPUnlockTableWeapons* WeaponTable(const GameMpManager& manager, int32_t kind) {
+    if (kind != 0 && kind != 1) {
+        return nullptr;
+    }
+    return TableIn<CComponentMPUnlockTableWeapons>(
+        manager.GetTableData(kind == 0 ? kPrimaryWeaponsSlot : kSecondaryWeaponsSlot));
+}
+
+const CComponentMPUnlockTableAddOns* AddOnTable(const GameMpManager& manager) {
+    return TableIn<CComponentMPUnlockTableAddOns>(manager.GetTableData(kAddOnsSlot));
+}
+
+const CComponentMPUnlockTableItems* ItemTable(const GameMpManager& manager) {
+    return TableIn<CComponentMPUnlockTableItems>(manager.GetTableData(kItemsSlot));
+}
+
+const CComponentMPUnlockTableKillchains* KillchainTable(const GameMpManager& manager) {
+    return TableIn<CComponentMPUnlockTableKillchains>(manager.GetManagerData(kKillchainsTemplate, kKillchainsType));
+}
+
+template <class Entry> const Entry* EntryAt(const std::vector<Entry>& entries, int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < entries.size() ? &entries[static_cast<size_t>(index)] : nullptr;
+}
+
+// The entry at the index, or the first one for an index outside the table; null for an empty table.
+template <class Entry> const Entry* EntryOrFirst(const std::vector<Entry>& entries, int32_t index) {
+    if (entries.empty()) {
+        return nullptr;
+    }
+    const Entry* entry = EntryAt(entries, index);
+    return entry != nullptr ? entry : &entries.front();
+}
+
+template <class Entry>
+void AppendNewUnlocks(const std::vector<Entry>& entries, int32_t kind, int32_t oldLevel, int32_t newLevel,
+                      std::vector<UnlockableItem>& unlocks) {
+    for (size_t index = 0; index < entries.size(); ++index) {
+        const int32_t level = entries[index].requiredLevel;
+        if (oldLevel < level && level <= newLevel) {
+            unlocks.push_back({kind, static_cast<int32_t>(index)});
+        }
+    }
 }
 
 // The level the entry asks for; none for a category without a table, a table not handed over or an index
@@ -120,5 +166,45 @@ float GameMpManager::GetPerkValue(int32_t perkType) const {
 void GameMpManager::SetPerkValue(int32_t perkType, float value) {
     if (perkType >= 1 && perkType < static_cast<int32_t>(m_perkValues.size())) {
         m_perkValues[static_cast<size_t>(perkType)] = value;
+    }
+}
+
+const CContainerItem* GameMpManager::GetItem(int32_t index) const {
+    const CComponentMPUnlockTableItems* table = ItemTable(*this);
+    return table != nullptr ? EntryOrFirst(table->items, index) : nullptr;
+}
+
+const CContainerWeapon__* GameMpManager::GetWeaponEntry(int32_t kind, int32_t index) const {
+    const CComponentMPUnlockTableWeapons* table = WeaponTable(*this, kind);
+    return table != nullptr ? EntryAt(table->weapons, index) : nullptr;
+}
+
+const CContainerAddOn* GameMpManager::GetAddOn(int32_t index) const {
+    const CComponentMPUnlockTableAddOns* table = AddOnTable(*this);
+    return table != nullptr ? EntryAt(table->addOns, index) : nullptr;
+}
+
+const CContainerKillchain* GameMpManager::GetKillchain(int32_t index) const {
+    const CComponentMPUnlockTableKillchains* table = KillchainTable(*this);
+    return table != nullptr ? EntryAt(table->killchains, index) : nullptr;
+}
+
+void GameMpManager::GetNewUnlocks(int32_t oldLevel, int32_t newLevel, std::vector<UnlockableItem>& unlocks) const {
+    for (const int32_t kind : {UnlockableItem::KIND_PRIMARY_WEAPON, UnlockableItem::KIND_SECONDARY_WEAPON}) {
+        if (const CComponentMPUnlockTableWeapons* table = WeaponTable(*this, kind)) {
+            AppendNewUnlocks(table->weapons, kind, oldLevel, newLevel, unlocks);
+        }
+    }
+    if (const CComponentMPUnlockTablePerks* table = PerkTable(*this)) {
+        AppendNewUnlocks(table->perks, UnlockableItem::KIND_PERK, oldLevel, newLevel, unlocks);
+    }
+    if (const CComponentMPUnlockTableAddOns* table = AddOnTable(*this)) {
+        AppendNewUnlocks(table->addOns, UnlockableItem::KIND_ADD_ON, oldLevel, newLevel, unlocks);
+    }
+    if (const CComponentMPUnlockTableItems* table = ItemTable(*this)) {
+        AppendNewUnlocks(table->items, UnlockableItem::KIND_ITEM, oldLevel, newLevel, unlocks);
+    }
+    if (const CComponentMPUnlockTableKillchains* table = KillchainTable(*this)) {
+        AppendNewUnlocks(table->killchains, UnlockableItem::KIND_KILLCHAIN, oldLevel, newLevel, unlocks);
     }
 }

@@ -226,9 +226,12 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
 
     // The start looks along +y, down the corridor.
     CTemplateSpawnpoint start;
-    start.base = SamplePlacement(200, kSampleStartX, 0.0f, kSampleFloorZ);
+    start.base = SamplePlacement(kSampleStartSpawnId, kSampleStartX, 0.0f, kSampleFloorZ);
     start.playerStart = true;
     start.initiallyEnabled = true;
+    // The player placed there saves the checkpoint at it: a death restarts there from the checkpoint in memory.
+    const std::string startId = std::to_string(kSampleStartSpawnId);
+    start.script = ("function Obj" + startId + "_Default()\n  SaveGame(" + startId + ")\nend\n").c_str();
 
     // A trigger on the way from the start to the dummy (its box from 2 below the floor up by 4, from 0.5 to
     // 4.5 ahead of the start) that the player sets off. Its OnEnter prints a line, then waits for the dummy's

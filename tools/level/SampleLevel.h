@@ -45,6 +45,8 @@ constexpr float kSampleTutorialMoveDistance = 1.0f;
 // The level's fog: the sky's horizon colour, from kSampleFogNear to kSampleFogFar units from the eye.
 constexpr float kSampleFogNear = 5.0f;
 constexpr float kSampleFogFar = 45.0f;
+// The player start's spawn point: its script saves the checkpoint there when the player is placed at it.
+constexpr int kSampleStartSpawnId = 200;
 constexpr int kSampleTriggerId = 300;
 // A second trigger, as far behind the start as the first is ahead: its hook prints kSampleHazardLine and deals
 // the player a lethal hit (a death to restart from).

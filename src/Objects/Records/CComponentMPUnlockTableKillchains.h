@@ -7,7 +7,8 @@
 
 // A killchain of the armory.
 struct CContainerKillchain {
-    int32_t value1 = 0;
+    // Which of the four killchains (0 to 3) the entry offers
+    int32_t killchainId = 0;
     // Sent with the purchase event
     int32_t itemCode = 0;
     // Sent with the purchase event
@@ -15,13 +16,14 @@ struct CContainerKillchain {
     int32_t requiredLevel = 0;
     int32_t price = 0;
     bool purchased = false;
-    vantor::core::stringc text1;
+    // Text key of the name
+    vantor::core::stringc nameKey;
     vantor::core::stringc text2;
 
     static constexpr auto Fields() {
         using C = CContainerKillchain;
-        return RecordFields<&C::value1, &C::itemCode, &C::categoryCode, &C::requiredLevel, &C::price, &C::purchased,
-                            &C::text1, &C::text2>();
+        return RecordFields<&C::killchainId, &C::itemCode, &C::categoryCode, &C::requiredLevel, &C::price, &C::purchased,
+                            &C::nameKey, &C::text2>();
     }
 };
 

@@ -17,7 +17,8 @@ struct CContainerWeapon__ {
     // Available from this multiplayer level on
     int32_t requiredLevel = 0;
     int32_t iconFrame = 0;
-    int32_t value6 = 0;
+    // The template of the weapon's 3-D model, turned by the unlock panel
+    int32_t modelTemplateId = 0;
     vantor::core::stringc nameKey;
     // Shown by the armory, in this order
     std::array<float, 5> characteristics{};
@@ -29,7 +30,7 @@ struct CContainerWeapon__ {
 
     static constexpr auto Fields() {
         using C = CContainerWeapon__;
-        return RecordFields<&C::weaponId, &C::itemCode, &C::categoryCode, &C::requiredLevel, &C::iconFrame, &C::value6,
+        return RecordFields<&C::weaponId, &C::itemCode, &C::categoryCode, &C::requiredLevel, &C::iconFrame, &C::modelTemplateId,
                             &C::nameKey, &C::characteristics, &C::price, &C::purchased, &C::previewNumber,
                             &C::previewText>();
     }

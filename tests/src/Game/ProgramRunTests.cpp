@@ -965,11 +965,12 @@ TEST_F(ProgramRunTest, TapsOnTheFireButtonShootTheDummyDown) {
     }
 }
 
-// The sample player walks into the trigger (its hook waits for the dummy's death), turns back into the hazard
-// and dies: the mission-failed screen comes up, a tap on its restart button brings the player back alive at the level's
-// start spawn point (the checkpoint) with nothing of the first life running, and the player walks into the trigger
-// again and shoots the dummy down. The trigger's hook runs again, and "target down" comes once, from it. A
-// second run repeats it exactly.
+// The sample player, placed at the start whose script saves the checkpoint there, walks into the trigger (its
+// hook waits for the dummy's death), turns back into the hazard and dies: the mission-failed screen comes up, a
+// tap on its restart button reads the checkpoint back and brings the player back alive at the level's start
+// spawn point with nothing of the first life running, and the player walks into the trigger again and shoots
+// the dummy down. The trigger's hook runs again, and "target down" comes once, from it. A second run repeats it
+// exactly.
 TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingOfTheFirstLifeRunning) {
     const std::filesystem::path picture = sandbox.Temp() / "mission-failed.png";
     const std::vector<std::string> arguments = {
@@ -979,6 +980,7 @@ TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingO
     size_t from = 0;
     for (const char* line : {tools::kSampleTriggerLine, tools::kSampleHazardLine, "[level] the player died",
                              "[level] mission failed: restart from the checkpoint or quit",
+                             "[level] checkpoint 200 read back",
                              "[level] the player restarts at spawn point 200 (100.0, 0.0, -10.0)",
                              tools::kSampleTriggerLine, tools::kSampleTargetDownLine, "GAME END"}) {
         const size_t at = played.log.find(line, from);
@@ -996,6 +998,7 @@ TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingO
     // second life's does.
     EXPECT_EQ(count("[level] the player died"), 1) << played.log;
     EXPECT_EQ(count("[level] the player restarts at spawn point"), 1) << played.log;
+    EXPECT_EQ(count("[level] checkpoint "), 1) << "the checkpoint saved at the start is read once\n" << played.log;
     EXPECT_EQ(count(tools::kSampleTriggerLine), 2) << played.log;
     EXPECT_EQ(count(tools::kSampleTargetDownLine), 1) << played.log;
     EXPECT_EQ(played.log.find("[engine error]"), std::string::npos) << played.log;

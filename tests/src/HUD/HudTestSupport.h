@@ -82,10 +82,14 @@ public:
         uint32_t rgb; // the colour word's red, green and blue
     };
 
+    // Frame f shows its module at each offset that layouts gives for it (a frame of several frame-modules, as a
+    // layout's anchors), else once at (0, 0).
+    using SLayouts = std::map<int32_t, std::vector<std::pair<int16_t, int16_t>>>;
+
     // With animated, animation 0 (and each further one up to animations) shows the first frame.
     explicit RecordingSprite(const std::vector<std::pair<int32_t, int32_t>>& frames = {}, bool animated = false,
-                             int animations = 1)
-        : m_band(NextBand()), m_frameStride(frames.size() > kMaxWideFrames ? kNarrowFrameStride : kFrameStride) {
+                             int animations = 1, const SLayouts& layouts = {})
+        : m_band(NextBand()), m_frameStride(FrameStride(frames.size())) {
         if (s_users++ == 0) {
             s_driver = new tests::Recording2DDriver(nullptr);
         }
@@ -98,7 +102,19 @@ public:
                                 static_cast<int16_t>(frames[frame].first),
                                 static_cast<int16_t>(frames[frame].second)});
         }
-        sheet.AddPictureFrames(0, pictures);
+        for (size_t frame = 0; frame < pictures.size(); ++frame) {
+            sheet.modules.push_back(pictures[frame]);
+            const auto module = static_cast<uint16_t>(frame);
+            const auto layout = layouts.find(static_cast<int32_t>(frame));
+            std::vector<tools::SpriteSheet::FrameModule> entries;
+            if (layout == layouts.end()) {
+                entries.push_back({module, 0, 0, 0});
+            }
+            for (size_t entry = 0; layout != layouts.end() && entry < layout->second.size(); ++entry) {
+                entries.push_back({module, layout->second[entry].first, layout->second[entry].second, 0});
+            }
+            sheet.AddFrame(entries);
+        }
         for (int animation = 0; animated && animation < animations; ++animation) {
             sheet.AddAnimation({{0, 1}});
         }
@@ -169,6 +185,16 @@ private:
     static constexpr int kFrameStride = 256;
     static constexpr int kNarrowFrameStride = 128;
     static constexpr size_t kMaxWideFrames = 127;
+    // Sheets of more frames than fit at the narrow stride space them closer still: a paint is told by its
+    // frame's left edge alone, so a wider frame may reach into its neighbours' space.
+    static constexpr int kNarrowestFrameStride = 64;
+    static constexpr size_t kMaxNarrowFrames = 255;
+    static int FrameStride(size_t frames) {
+        if (frames > kMaxNarrowFrames) {
+            return kNarrowestFrameStride;
+        }
+        return frames > kMaxWideFrames ? kNarrowFrameStride : kFrameStride;
+    }
     static constexpr int kBand = 128;
     static int NextBand() {
         static int next = 0;

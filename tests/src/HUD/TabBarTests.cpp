@@ -97,6 +97,82 @@ TEST_F(TabBarTest, AScrollingPageStopsAtItsLimitsAndItsChildrenTakeNoSlideIn) {
     Ended(50, 95);
 }
 
+// The whole bar slides away and back home: the bar, the tabs, their pages, the scroll pad and the children stand
+// where they stood, and the scroll limit keeps its value through a move up or down.
+TEST_F(TabBarTest, MovingTheWholeBarAwayAndBackHomeRestoresEveryRectangle) {
+    CTabBar bar(0, 0, sheet, kPageFrame);
+    CButton* low = new CButton(50, 170);
+    CButton* other = new CButton(120, 40);
+    bar.AddTab(NewTab(low), true);
+    bar.AddTab(NewTab(other), false);
+    const auto rectangles = [&] {
+        std::vector<CButton::Rect> all = {bar.GetTouchRect(), bar.GetTab(0)->GetTouchRect(),
+                                          bar.GetTab(1)->GetTouchRect(), bar.GetTab(0)->GetPageRect(),
+                                          bar.GetTab(1)->GetPageRect(), bar.GetTab(0)->GetScrollSource()->GetTouchRect(),
+                                          low->GetTouchRect(), other->GetTouchRect()};
+        return all;
+    };
+    const std::vector<CButton::Rect> home = rectangles();
+    const struct {
+        int32_t dx;
+        int32_t dy;
+    } moves[] = {{-200, 0}, {0, 40}, {15, -25}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(testing::Message() << move.dx << ", " << move.dy);
+        bar.MoveAll(move.dx, move.dy, true);
+        const std::vector<CButton::Rect> moved = rectangles();
+        for (size_t i = 0; i < home.size(); ++i) {
+            EXPECT_EQ(moved[i].x0, home[i].x0 + move.dx) << i;
+            EXPECT_EQ(moved[i].y1, home[i].y1 + move.dy) << i;
+        }
+        EXPECT_EQ(bar.GetTab(0)->GetScrollLimit(), -80);
+        bar.MoveAll(0, 0, true);
+        const std::vector<CButton::Rect> back = rectangles();
+        for (size_t i = 0; i < home.size(); ++i) {
+            EXPECT_EQ(back[i].x0, home[i].x0) << i;
+            EXPECT_EQ(back[i].y0, home[i].y0) << i;
+            EXPECT_EQ(back[i].x1, home[i].x1) << i;
+            EXPECT_EQ(back[i].y1, home[i].y1) << i;
+        }
+    }
+    // From where it stands, moves add up.
+    bar.MoveAll(10, 0, false);
+    bar.MoveAll(10, 0, false);
+    EXPECT_EQ(bar.GetTab(1)->GetTouchRect().x0, home[2].x0 + 20);
+}
+
+// A page's content slides by the value given, once however often the same value is given.
+TEST_F(TabBarTest, TheChildrenOffsetsMoveTheChildrenOncePerValue) {
+    CTabBar bar(0, 0, sheet, kPageFrame);
+    CButton* child = new CButton(50, 60);
+    bar.AddTab(NewTab(child), false);
+    CTab& tab = *bar.GetTab(0);
+    const CButton::Rect home = child->GetTouchRect();
+    tab.SetChildrenOffsetY(-30);
+    tab.SetChildrenOffsetY(-30);
+    EXPECT_EQ(child->GetTouchRect().y0, home.y0 - 30);
+    EXPECT_EQ(child->GetTouchRect().y1, home.y1 - 30);
+    tab.SetChildrenOffsetX(12);
+    tab.SetChildrenOffsetX(12);
+    EXPECT_EQ(child->GetTouchRect().x0, home.x0 + 12);
+    EXPECT_EQ(child->GetTouchRect().x1, home.x1 + 12);
+    tab.SetChildrenOffsetY(0);
+    tab.SetChildrenOffsetX(0);
+    EXPECT_EQ(child->GetTouchRect().x0, home.x0);
+    EXPECT_EQ(child->GetTouchRect().y0, home.y0);
+    EXPECT_EQ(child->GetExtraOffsetY(), 0);
+}
+
+// A new page frame gives the bar that frame's rectangle at its place.
+TEST_F(TabBarTest, ANewPageFrameTakesThatFramesRectangle) {
+    CTabBar bar(30, 20, sheet, kPageFrame);
+    EXPECT_EQ(bar.GetTouchRect().x1 - bar.GetTouchRect().x0, 100);
+    bar.SetPageFrame(kTabFrame);
+    EXPECT_EQ(bar.GetTouchRect().x0, 30);
+    EXPECT_EQ(bar.GetTouchRect().x1 - bar.GetTouchRect().x0, 80);
+    EXPECT_EQ(bar.GetTouchRect().y1 - bar.GetTouchRect().y0, 70);
+}
+
 class ObjectivesPageTest : public ControlTest {
 protected:
     void SetUp() override {
@@ -145,6 +221,37 @@ TEST_F(ObjectivesPageTest, DoneObjectivesAreTickedAndEmptyOnesTakeNoLine) {
         page.Paint(255);
     }
     EXPECT_TRUE(sheet->Paints().empty()) << "without a level nothing is drawn";
+}
+
+// A list scrolled down by 40 draws its texts and marks 40 pixels higher, as its bar moved its children.
+TEST_F(ObjectivesPageTest, TheTextsAndMarksFollowTheListsScroll) {
+    class ScrolledPage : public CObjectivesPage {
+    public:
+        using CObjectivesPage::CObjectivesPage;
+        using CObjectivesPage::SetScrollOffset;
+    };
+    ScrolledPage page(sheet, 1.0f, &titleFont, 1, &itemFont, 2, CTouchZone::Rect{0, 0, 400, 300});
+    std::vector<int32_t> markY;
+    std::vector<int32_t> textY;
+    for (const int32_t offset : {0, 40}) {
+        page.SetScrollOffset(offset);
+        sheet->ClearPaints();
+        titleFont.draws.clear();
+        itemFont.draws.clear();
+        {
+            const RecordingSprite::PaintScope scope;
+            page.Paint(255);
+        }
+        ASSERT_FALSE(sheet->Paints().empty());
+        ASSERT_EQ(titleFont.draws.size(), 1u);
+        ASSERT_EQ(itemFont.draws.size(), 2u);
+        markY.push_back(sheet->Paints().back().y);
+        textY.push_back(titleFont.draws[0].y);
+        textY.push_back(itemFont.draws[1].y);
+    }
+    EXPECT_EQ(markY[1], markY[0] - 40);
+    EXPECT_EQ(textY[2], textY[0] - 40) << "the title";
+    EXPECT_EQ(textY[3], textY[1] - 40) << "the last item";
 }
 
 } // namespace

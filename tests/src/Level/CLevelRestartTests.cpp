@@ -210,6 +210,8 @@ TEST_F(CLevelRestartTest, ARestartDuringACutsceneClearsEveryTransientLayerAndKee
     level.GetLetterbox().moving = false;
     level.StartScriptFade(0, CLevel::SCRIPT_FADE_OUT, 0x000000);
     level.GetTimedText().timeLeftMs = 4000;
+    level.StartScreenFlash(0, 15, 3000, 1, 0, 0, 500, 2.0f);
+    level.StartFade(2000);
     CSpriteAnimPlayer animation(0, 0, nullptr);
     level.GetHudLayers().animPlayer = &animation;
     const int32_t kept[] = {CTutorialStep::KIND_RELOAD, CTutorialStep::KIND_IRON_SIGHT,
@@ -236,6 +238,9 @@ TEST_F(CLevelRestartTest, ARestartDuringACutsceneClearsEveryTransientLayerAndKee
     EXPECT_EQ(level.GetScriptFadeKind(), -1);
     EXPECT_EQ(level.GetScriptFadeAlpha(), 0);
     EXPECT_EQ(level.GetTimedText().timeLeftMs, 0);
+    EXPECT_EQ(level.GetLastScreenFlash().durationMs, 0) << "the notice overlay";
+    EXPECT_EQ(level.GetOverlayFade().timeLeftMs, 0) << "the white flash";
+    EXPECT_EQ(level.GetOverlayFade().alpha, 0) << "and its fading tail";
     EXPECT_EQ(level.GetHudLayers().animPlayer, nullptr);
     EXPECT_EQ(level.GetCurrentSkyBox(), 0) << "the initial sky box replaces the script's";
     EXPECT_EQ(ui->dialogueHides, 1);

@@ -1,7 +1,12 @@
 // The session's participant slots: references to them stay good while more are made, and an index outside
 // the slots names nobody (the suite runs under AddressSanitizer in CI); the ticker's information messages.
+#include "HUD/UnlockableItem.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/Records/CComponentAchievementData.h"
+#include "Objects/Records/CComponentMPUnlockTableAddOns.h"
+#include "Objects/Records/CComponentMPUnlockTableItems.h"
+#include "Objects/Records/CComponentMPUnlockTableKillSignatures.h"
+#include "Objects/Records/CComponentMPUnlockTableKillchains.h"
 #include "Objects/Records/CComponentMPUnlockTablePerks.h"
 #include "Objects/Records/CComponentMPUnlockTableWeapons.h"
 
@@ -9,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +145,73 @@ TEST(GameMpManagerUnlocksTest, EntriesUnlockByLevelAndPerksByTheSecondCounterToo
     GameMpManager empty;
     EXPECT_EQ(empty.GetPerk(0), nullptr);
     EXPECT_EQ(empty.GetPerkCount(), 0);
+}
+
+// A rise of level reports every entry whose level it passes, table by table in the order of the kinds and each
+// table in its order, after what the list held; kill signatures are not reported.
+TEST(GameMpManagerUnlocksTest, ANewLevelReportsTheEntriesItPassesTableByTable) {
+    GameMpManager session;
+    CComponentMPUnlockTableWeapons primary;
+    primary.weapons.resize(3);
+    primary.weapons[0].requiredLevel = 1;
+    primary.weapons[1].requiredLevel = 4;
+    primary.weapons[2].requiredLevel = 2;
+    session.SetTableData(0, &primary);
+    CComponentMPUnlockTableWeapons secondary;
+    secondary.weapons.resize(1);
+    secondary.weapons[0].requiredLevel = 2;
+    session.SetTableData(1, &secondary);
+    CComponentMPUnlockTablePerks perks;
+    perks.perks.resize(1);
+    perks.perks[0].requiredLevel = 3;
+    session.SetTableData(4, &perks);
+    CComponentMPUnlockTableAddOns addOns;
+    addOns.addOns.resize(2);
+    addOns.addOns[1].requiredLevel = 2;
+    session.SetTableData(6, &addOns);
+    CComponentMPUnlockTableItems items;
+    items.items.resize(1);
+    items.items[0].requiredLevel = 1;
+    session.SetTableData(10, &items);
+    CComponentMPUnlockTableKillchains killchains;
+    killchains.killchains.resize(1);
+    killchains.killchains[0].requiredLevel = 3;
+    killchains.killchains[0].killchainId = 2;
+    session.SetManagerData(7009, 130, &killchains);
+    CComponentMPUnlockTableKillSignatures signatures;
+    signatures.signatures.resize(1);
+    signatures.signatures[0].requiredLevel = 2;
+    session.SetManagerData(8001, 129, &signatures);
+
+    const struct {
+        int32_t from;
+        int32_t to;
+        std::vector<UnlockableItem> unlocks;
+    } cases[] = {
+        {3, 3, {}},
+        {0, 1, {{0, 0}, {4, 0}}},
+        {1, 3, {{0, 2}, {1, 0}, {2, 0}, {3, 1}, {5, 0}}},
+        {3, 9, {{0, 1}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<UnlockableItem> unlocks = {{6, 12}};
+        session.GetNewUnlocks(c.from, c.to, unlocks);
+        std::vector<UnlockableItem> expected = {{6, 12}};
+        expected.insert(expected.end(), c.unlocks.begin(), c.unlocks.end());
+        EXPECT_EQ(unlocks, expected) << c.from << " -> " << c.to;
+    }
+
+    // The entries the unlock panel names: weapons, add-ons and killchains only inside their tables, items with
+    // the first entry's fallback.
+    ASSERT_NE(session.GetWeaponEntry(0, 1), nullptr);
+    EXPECT_EQ(session.GetWeaponEntry(0, 1)->requiredLevel, 4);
+    EXPECT_EQ(session.GetWeaponEntry(1, 1), nullptr);
+    EXPECT_EQ(session.GetWeaponEntry(2, 0), nullptr);
+    EXPECT_EQ(session.GetAddOn(2), nullptr);
+    EXPECT_EQ(session.GetKillchain(0)->killchainId, 2);
+    EXPECT_EQ(session.GetKillchain(-1), nullptr);
+    EXPECT_EQ(session.GetItem(5), session.GetItem(0));
+    EXPECT_EQ(GameMpManager().GetItem(0), nullptr);
 }
 
 } // namespace
