@@ -342,6 +342,10 @@ void CBigSpiderAiComponent::OnDeath(const TDamageInfo* damage) {
 }
 
 void CBigSpiderAiComponent::OnRagdollEnded() {
+    // The get-up blends out of the pose the ragdoll left.
+    if (m_animation != nullptr) {
+        m_animation->ApplyLayerFilter(m_layers.physics);
+    }
     if (m_layers.physics >= 0) {
         m_states->SetTransitionWeight(m_layers.physicsRoot, 1.0f, 1);
         m_states->StartTransition(m_layers.physicsRoot, -1, kRagdollGetUpMs, 1);
@@ -353,15 +357,7 @@ void CBigSpiderAiComponent::OnRagdollEnded() {
 // --- Script orders -----------------------------------------------------------------------------------------
 
 CWayPointObject* CBigSpiderAiComponent::FindOrderWaypoint(int32_t id, const char* command) const {
-    CWayPointObject* waypoint = nullptr;
-    if (const CZone* zone = m_owner->GetZone()) {
-        waypoint = zone->FindWaypoint(id);
-    }
-    if (waypoint == nullptr) {
-        if (CLevel* level = GetLevel()) {
-            waypoint = level->GetZoneManager()->FindWaypoint(id);
-        }
-    }
+    CWayPointObject* waypoint = ::FindOrderWaypoint(*m_owner, id);
     if (waypoint == nullptr) {
         bkf::Printf("big spider %d: \"%s\" ignored, no zone has waypoint %d", m_owner->GetId(), command, id);
     }

@@ -217,8 +217,9 @@ void CRedFuryAiComponent::Update(int elapsedMs) {
         return;
     }
     UpdateAggro(elapsedMs);
-    UpdateTarget(elapsedMs);
     UpdateMode(elapsedMs);
+    UpdateState(elapsedMs);
+    UpdateTarget(elapsedMs);
     UpdateAimPosture(elapsedMs);
     for (const ObjectHandle& handle : m_weapons) {
         if (CGameObject* weapon = handle.Get()) {

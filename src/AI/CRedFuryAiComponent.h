@@ -56,9 +56,17 @@ public:
     static constexpr int32_t kModeDead = 10;
     static constexpr int32_t kStateIdle = 0;
     static constexpr int32_t kStateInCover = 1;
+    static constexpr int32_t kStateAim = 2;
+    static constexpr int32_t kStateFire = 3;
+    static constexpr int32_t kStateToCover = 4;
     static constexpr int32_t kStateGroundReposition = 5;
     static constexpr int32_t kStateMeleeBlow = 6;
+    static constexpr int32_t kStateJump = 7;
+    static constexpr int32_t kStateTakeOff = 8;
+    static constexpr int32_t kStateLanding = 9;
     static constexpr int32_t kStateFlightIdle = 10;
+    static constexpr int32_t kStateAirReposition = 11;
+    static constexpr int32_t kStateAirFire = 12;
     static constexpr int32_t kStateFlyForward = 13;
     static constexpr int32_t kStateAirStrafe = 14;
     static constexpr int32_t kStateAirDeath = 15;
@@ -71,6 +79,16 @@ public:
     // The death sounds: blown out of the sky, and every other death.
     static constexpr const char* kKilledInSkySound = "sfx_redguard_killed_sky";
     static constexpr const char* kKilledOnGroundSound = "sfx_redguard_killed_ground";
+    // The jump order is the ground agent's link message (7): a link of type 1 whose data starts with the id of a
+    // path waypoint; that waypoint's next one is the point to jump to.
+    static constexpr uint8_t kJumpLinkType = 1;
+    // Jumps: the launch speed along the line to the point, the gravity, and the length of the "Jump" clip in
+    // seconds at speed 1 (its speed is set so that it lasts the flight). A flight that has not passed its point
+    // this long after its planned time ends where it is.
+    static constexpr float kJumpSpeed = 6.0f;
+    static constexpr float kGravity = 10.0f;
+    static constexpr float kJumpClipSeconds = 0.332f;
+    static constexpr float kJumpOvertimeSeconds = 1.0f;
     // The aggro a trooper starts with, and its range.
     static constexpr float kStartAggro = 50.0f;
     static constexpr float kMaxAggro = 100.0f;
@@ -197,7 +215,8 @@ public:
 
     // --- Messages (CRedFuryAiComponentMessages.cpp) --------------------------------------------------------
 
-    // Track events (9), hits (11, 13), death (14), the ragdoll's start (31), the awareness alert (20) and script commands (18).
+    // Navigation stops (5), the jump link (7), track events (9), hits (11, 13), death (14), the awareness alert
+    // (20), the ragdoll's start and end (31, 32) and script commands (18).
     void OnMessage(int message, void* parameter) override;
     // The hurt clip of the body part hit, on foot or flying.
     static EAnim HurtAnim(int32_t bodyPart, bool flying);
@@ -253,6 +272,23 @@ public:
     void ReloadWeapons();
     float GetTransitionWeight(ETransition transition) const;
 
+    // --- Action states (CRedFuryAiComponentStates.cpp, ...Actions.cpp, ...Stops.cpp) -------------------------
+
+    // Through the guard of the state: the old state's exit, the new one's entry; false when refused. True at
+    // once for the current state.
+    bool SetState(int32_t state);
+    bool CanEnterState(int32_t state);
+    // What the state does this update, and which state it moves to.
+    void UpdateState(int elapsedMs);
+    // A navigation agent stopped (arrived, or without a path): the next step of the state.
+    void OnNavigationStopped();
+    // The blow of the melee clip: 30 points of kind 5 to a live target in reach.
+    void MeleeHit();
+    // Back on the feet after a ragdoll: down to earth when flying, and the get-up clip over the ragdoll's pose.
+    void OnGotUp();
+    // The first gun lacks ammunition for that many shots (no gun: not short).
+    bool IsShortOfAmmo(int32_t shots) const;
+
     // --- Spatial queries (CRedFuryAiComponentQueries.cpp) --------------------------------------------------
 
     bool HasLineOfFire(const vantor::core::vector3df& point, const CGameObject* target, bool high) const;
@@ -278,7 +314,17 @@ public:
     const CComponentRedFuryAi* GetFuryData() const { return m_furyData; }
     int32_t GetMode() const { return m_mode; }
     int32_t GetState() const { return m_state; }
-    void SetState(int32_t state) { m_state = state; }
+    // The state stored as it is, without guard, exit or entry (the scene load and tests).
+    void ForceState(int32_t state) { m_state = state; }
+    int32_t GetStateTimer() const { return m_stateTimer; }
+    bool IsJumpInFlight() const { return m_jumpInFlight != 0; }
+    const vantor::core::vector3df& GetJumpVelocity() const { return m_jumpVelocity; }
+    float GetJumpDuration() const { return m_jumpDuration; }
+    void SetDestination(const vantor::core::vector3df& point, CZone* zone) {
+        m_destinationPoint = point;
+        m_destinationZone = zone;
+    }
+    bool HoldsAttackSlot() const { return m_attackSlotHeld != 0; }
     bool IsFlying() const { return m_flying != 0; }
     float GetAggro() const { return m_aggro; }
     bool IsAggroLocked() const { return m_aggroLocked; }
@@ -349,6 +395,69 @@ private:
     void OrderFlight(const std::vector<paramData>& params);
     // "exit_area": off to the nearest flagged navigation point of the zone; a zone without one ignores it.
     void OrderExit();
+
+    // --- State steps (CRedFuryAiComponentStates.cpp) --------------------------------------------------------
+
+    void ExitState(int32_t next);
+    void EnterState(int32_t state, int32_t previous);
+    // The ground range of the aggro entry holds the squared distance d2 (bounds included or not).
+    bool InGroundBand(float d2, bool inclusive) const;
+    bool InAirBand(float d2, bool inclusive) const;
+    float TargetDistanceSq() const;
+    // A new spot on foot or in the air around the target, planned (ground: MoveTo; air: the given planner).
+    bool PlanGroundReposition();
+    bool PlanAirReposition(bool mirror);
+    // The strafe in the air continues the path, or plans afresh (a stopped agent).
+    bool PlanAirStrafe(bool mirror, bool afresh);
+    // The air path continues to the pending destination, whose zone is then cleared.
+    bool PlanPathToDestination();
+    // The attack slot held, or granted now.
+    bool TakeAttackSlot();
+    // A target in the 60 degree cone and in the line of fire, and the attack slot.
+    bool CanShoot();
+    // Whether the layer of the enum plays the row of the animation.
+    bool Plays(ELayer layer, EAnim anim) const;
+    // The layer of the pair in use seeks to another layer's time and end.
+    void SeekLike(ELayer layer, ELayer source);
+
+    // --- Action steps (CRedFuryAiComponentActions.cpp) -----------------------------------------------------
+
+    // One step of the burst cycle: +1 a burst starts (the rest row goes to the fire row), -1 it ends, 0 keep.
+    int32_t StepBurst(int elapsedMs, EAnim fire, EAnim rest, bool shootingCondition);
+    // The ordinary bursts of states 5, 12 and 14 on the action layer.
+    void RunActionBurst(int elapsedMs, EAnim fire, EAnim rest, bool shootingCondition);
+    void UpdateIdle(int elapsedMs);
+    void UpdateCover(int elapsedMs);
+    void UpdateAim(int elapsedMs);
+    void UpdateFire(int elapsedMs);
+    void UpdateToCover(int elapsedMs);
+    void UpdateGroundReposition(int elapsedMs);
+    void UpdateJump(int elapsedMs);
+    void UpdateTakeOff();
+    void UpdateLanding(int elapsedMs);
+    void UpdateFlyBlend();
+    void UpdateAirReposition(int elapsedMs);
+    void UpdateAirFire(int elapsedMs);
+    void UpdateFlyForward();
+    void UpdateAirStrafe(int elapsedMs);
+    void UpdateAirDeath(int elapsedMs);
+    void UpdateHurt();
+    // From a finished blow, jump, landing or hurt on foot: the state the mode wants next.
+    void ResumeOnFoot();
+    // Modes 7 and 8 on the last leg: the route's next waypoint is appended, or the route forgotten.
+    void FollowRoute();
+    void Bark(int32_t kind) const;
+
+    // --- Stop steps (CRedFuryAiComponentStops.cpp) ---------------------------------------------------------
+
+    // The ground below the destination decides: land (on foot) or hover (flying).
+    bool DestinationHasGround() const;
+    void SettleAtDestination(bool targetMode);
+    void Touchdown();
+    // Down to earth: the flight blends, jetpack and flame off (its end sound once), the ground agent instead
+    // of the air agent.
+    void LeaveFlight();
+    void OnJumpOrder(uint8_t linkType, const uint8_t* linkData);
 
     // --- Mode steps (CRedFuryAiComponentModes.cpp) ---------------------------------------------------------
 
@@ -424,6 +533,9 @@ private:
     CZone* m_destinationZone = nullptr;
     uint8_t m_jumpInFlight = 0;
     vantor::core::vector3df m_jumpVelocity;
+    // The planned flight time of the jump (s), and the time flown so far.
+    float m_jumpDuration = 0.0f;
+    float m_jumpFlown = 0.0f;
     // The guns are the component's own; everything else reaches them by handle.
     std::array<std::unique_ptr<CGameObject>, 2> m_ownedWeapons;
     std::array<ObjectHandle, 2> m_weapons;

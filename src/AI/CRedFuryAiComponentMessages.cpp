@@ -7,8 +7,6 @@
 #include "AI/CAwarenessComponent.h"
 #include "AI/CNPCWeaponComponent.h"
 #include "Anim/CStatesSetComponent.h"
-#include "Events/GameEvents.h"
-#include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
 #include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
@@ -16,6 +14,7 @@
 #include "Math/GameRandom.h"
 #include "Navigation/AirNavigationComponent.h"
 #include "Navigation/CNavPoints.h"
+#include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CEffectsComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentNPCWeapon.h"
@@ -36,6 +35,8 @@ constexpr int32_t kBarkHurt = 32;
 constexpr int32_t kEventFireFirst = 2;
 constexpr int32_t kEventFireSecond = 3;
 constexpr int32_t kEventAimSnapshot = 45;
+// The melee clips' event of the blow.
+constexpr int32_t kEventMeleeBlow = 14;
 constexpr int32_t kHurtFadeMs = 300;
 // A death whose damage over this window passes half the maximum health blows the trooper apart.
 constexpr int32_t kOverkillWindowMs = 1000;
@@ -49,6 +50,18 @@ void CRedFuryAiComponent::OnMessage(int message, void* parameter) {
         return;
     }
     switch (message) {
+    case AirNavigationComponent::kMessageStopped:
+        OnNavigationStopped();
+        break;
+    case GroundNavigationComponent::kMessageLinkReached:
+        if (parameter != nullptr) {
+            const auto& link = *static_cast<const GroundNavigationComponent::SLinkReached*>(parameter);
+            OnJumpOrder(link.linkType, link.linkData);
+        }
+        break;
+    case CPhysicsRagdollComponent::kMessageGotUp:
+        OnGotUp();
+        break;
     case CHealthComponent::kMessageHit:
     case CHealthComponent::kMessageHitInCooldown:
         if (parameter != nullptr) {
@@ -69,7 +82,7 @@ void CRedFuryAiComponent::OnMessage(int message, void* parameter) {
         // The physics has the body: its pose shows over everything until it gets up.
         if (m_state != kStateHurt) {
             PlayNonInterruptibleState(m_rows[ANIM_RAGDOLL_POSE], 0);
-            m_state = kStateHurt;
+            SetState(kStateHurt);
         }
         break;
     case CAwarenessComponent::kAlertMessage:
@@ -110,6 +123,12 @@ CRedFuryAiComponent::EAnim CRedFuryAiComponent::HurtAnim(int32_t bodyPart, bool 
 }
 
 void CRedFuryAiComponent::OnTrackEvent(const CStatesSetComponent::STrackEvent& event) {
+    if (m_state == kStateMeleeBlow) {
+        if (event.id == kEventMeleeBlow) {
+            MeleeHit();
+        }
+        return;
+    }
     // Shots come from the firing, aiming and strafing clips, and only from the action layer that shows.
     const bool firingState = m_state == 3 || m_state == 4 || m_state == kStateGroundReposition || m_state == 12 ||
                              m_state == kStateAirStrafe;
@@ -159,7 +178,7 @@ void CRedFuryAiComponent::OnHit(const TDamageInfo& damage) {
     // A second hit while the hurt clip plays neither restarts it nor enters the state again.
     if (m_state != kStateHurt) {
         PlayNonInterruptibleState(m_rows[HurtAnim(damage.hit.bodyIndex, m_flying != 0)], kHurtFadeMs);
-        m_state = kStateHurt;
+        SetState(kStateHurt);
     }
     if (damage.amount > 0.0f) {
         LowerAggroForHit(damage.amount);
@@ -167,12 +186,7 @@ void CRedFuryAiComponent::OnHit(const TDamageInfo& damage) {
     if (m_awareness != nullptr) {
         m_awareness->ReportHit(&damage);
     }
-    if (GlobalEventManager* global = GlobalEventManager::Get()) {
-        EvBark bark;
-        bark.kind = kBarkHurt;
-        bark.source = m_owner;
-        global->SendEvent(bark);
-    }
+    Bark(kBarkHurt);
 }
 
 void CRedFuryAiComponent::OnDeath(const TDamageInfo& damage) {
@@ -195,7 +209,7 @@ void CRedFuryAiComponent::OnDeath(const TDamageInfo& damage) {
             m_effects->StartEffect(kDeathEffect, false);
         }
         if (m_flying != 0) {
-            m_state = kStateAirDeath;
+            SetState(kStateAirDeath);
             StopJetpackLoop();
             sound = kKilledInSkySound;
         } else {
@@ -204,13 +218,13 @@ void CRedFuryAiComponent::OnDeath(const TDamageInfo& damage) {
             if (m_ragdoll != nullptr) {
                 m_ragdoll->StartExplosion(direction);
             }
-            m_state = kStateDead;
+            SetState(kStateDead);
         }
     } else {
         if (m_ragdoll != nullptr) {
             m_ragdoll->StartShotHit(damage, 1.0f, true, true, kShotHitTiltDegrees);
         }
-        m_state = kStateDead;
+        SetState(kStateDead);
     }
     if (CSoundManager* sounds = CSoundManager::Get()) {
         const int32_t id = sounds->GetSoundId(sound);

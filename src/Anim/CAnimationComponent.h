@@ -80,6 +80,8 @@ public:
     static constexpr uint32_t kFlagPaused = 0x800;
     static constexpr uint32_t kFlagLoop = 0x1000;
     static constexpr uint32_t kFlagEndReached = 0x2000;
+    // The layer holds the pose the physics left (ApplyLayerFilter).
+    static constexpr uint32_t kFlagPhysicsPose = 0x4000;
 
     // Blend node types of the animator tree.
     static constexpr int32_t kNodeBlend = 1;
@@ -296,6 +298,14 @@ public:
     // A null layer ("isnull") captures the current pose, or lets it go.
     void CaptureLayerSnapshot(int layer);
     void ReleaseLayerSnapshot(int layer);
+    // The physics layer's filter: the layer (a null layer of the tree) takes the skeleton's pose as the ragdoll
+    // left it, so that the blend away from that layer starts where the body lies; reset lets the pose go. A
+    // layer out of range, or one that plays clips, is left alone.
+    void ApplyLayerFilter(int layer);
+    void ResetLayerFilter(int layer);
+    bool IsLayerFiltered(int layer) const {
+        return IsLayer(layer) && (m_layers[static_cast<size_t>(layer)].flags & kFlagPhysicsPose) != 0;
+    }
     // The motion of the root-motion node during this step, over the tree index's layers; false when no
     // contributing layer takes motion out.
     bool ExtractRootMotion(int32_t treeIndex, vantor::core::vector3df& translation, vantor::core::quaternion& rotation,

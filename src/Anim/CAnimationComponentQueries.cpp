@@ -274,3 +274,19 @@ void CAnimationComponent::ReleaseLayerSnapshot(int layer) {
         snapshot->releaseSnapShot();
     }
 }
+
+void CAnimationComponent::ApplyLayerFilter(int layer) {
+    if (!IsLayer(layer) || (m_layers[static_cast<size_t>(layer)].flags & kFlagNullAnimator) == 0) {
+        return;
+    }
+    CaptureLayerSnapshot(layer);
+    m_layers[static_cast<size_t>(layer)].flags |= kFlagPhysicsPose;
+}
+
+void CAnimationComponent::ResetLayerFilter(int layer) {
+    if (!IsLayer(layer) || (m_layers[static_cast<size_t>(layer)].flags & kFlagPhysicsPose) == 0) {
+        return;
+    }
+    ReleaseLayerSnapshot(layer);
+    m_layers[static_cast<size_t>(layer)].flags &= ~kFlagPhysicsPose;
+}

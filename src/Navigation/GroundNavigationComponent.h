@@ -124,7 +124,7 @@ public:
     bool FindPathNear(CZone*& zone, vantor::core::vector3df& from, const vantor::core::vector3df& to);
     // Whether the straight walk from one point reaches the other on the zone's mesh (walls stop it).
     bool IsReachable(const vantor::core::vector3df& from, CZone* zone, const vantor::core::vector3df& to) const;
-    bool IsReachableFromHere(const vantor::core::vector3df& to) const;
+    bool IsReachableFromAgent(const vantor::core::vector3df& to) const;
     // Inside its nearest cell, or within 0.2 of the mesh in XY.
     bool IsOnNavMesh(const vantor::core::vector3df& point) const;
     // The point moved onto the nearest cell; true whenever the zone has a mesh, else the point is copied
@@ -191,6 +191,8 @@ public:
     bool GetAlignToGround() const { return m_alignToGround != 0; }
     void SetAlignToGround(bool on) { m_alignToGround = on ? 1 : 0; }
     bool GetGroundSnap() const { return m_groundSnap != 0; }
+    // The ground probe: a downward ray keeps the agent on the ground it walks (off for a jump's flight).
+    void SetGroundSnap(bool on) { m_groundSnap = on ? 1 : 0; }
     int32_t GetFacingState() const { return m_facingState; }
     int32_t GetFacingTimeLeft() const { return m_facingTimeLeft; }
     const vantor::core::vector3df& GetTargetRotation() const { return m_targetRotation; }

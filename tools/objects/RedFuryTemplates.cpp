@@ -38,7 +38,7 @@ constexpr const char* kRedFuryAnimatorTree = R"(<root name="PhysicsRoot" type="b
       <animator name="NonInterruptible1"/><animator name="NonInterruptible2"/>
     </node>
   </node>
-  <animator name="Physics"/>
+  <animator name="Physics" isnull="1"/>
 </root>
 )";
 
@@ -79,6 +79,8 @@ bool IsLoopingRedFuryAnim(int32_t anim) {
     case Fury::ANIM_FLY_LEFT:
     case Fury::ANIM_FLY_RIGHT:
     case Fury::ANIM_FLY_FIRE_IDLE:
+    case Fury::ANIM_FIRE:
+    case Fury::ANIM_FLY_FIRE:
         return true;
     default:
         return false;
@@ -169,9 +171,36 @@ CComponentStateSet RedFuryStateSet(const SRedFuryTemplates& fury) {
         state.animations[0].speed = 1.0f;
         states.states.push_back(state);
     }
-    // "JumpStart" goes on into "Jump", and the take-off into the flight idle.
+    // "JumpStart" goes on into "Jump" and that into "JumpEnd", the take-off into the flight idle; the one-shot
+    // rows on foot end in "AttackIdle", those in the air in "FlyFireIdle" (the rows the trooper waits for).
     states.states[Fury::ANIM_JUMP_START].nextState = Fury::ANIM_JUMP;
+    states.states[Fury::ANIM_JUMP].nextState = Fury::ANIM_JUMP_END;
     states.states[Fury::ANIM_FLY_PREP_TAKE_OFF].nextState = Fury::ANIM_FLY_IDLE;
+    states.states[Fury::ANIM_FLY_END_FIRE].nextState = Fury::ANIM_FLY_IDLE;
+    for (const int32_t anim :
+         {Fury::ANIM_PREP_FIRE, Fury::ANIM_RELOAD, Fury::ANIM_MELEE_LEFT, Fury::ANIM_MELEE_RIGHT, Fury::ANIM_JUMP_END,
+          Fury::ANIM_FLY_LAND, Fury::ANIM_GET_UP_AFTER_REPEL, Fury::ANIM_TURN_RIGHT_45, Fury::ANIM_TURN_LEFT_45,
+          Fury::ANIM_TURN_RIGHT_90, Fury::ANIM_TURN_LEFT_90, Fury::ANIM_TURN_RIGHT_135, Fury::ANIM_TURN_LEFT_135,
+          Fury::ANIM_TURN_180, Fury::ANIM_GND_HURT_LEFT_HAND, Fury::ANIM_GND_HURT_RIGHT_HAND,
+          Fury::ANIM_GND_HURT_RIGHT_LEG, Fury::ANIM_GND_HURT_LEFT_LEG, Fury::ANIM_GND_HURT_BODY,
+          Fury::ANIM_GND_HURT_HEAD}) {
+        states.states[static_cast<size_t>(anim)].nextState = Fury::ANIM_ATTACK_IDLE;
+    }
+    for (const int32_t anim : {Fury::ANIM_FLY_PREP_FIRE, Fury::ANIM_FLY_RELOAD, Fury::ANIM_FLY_HURT_RIGHT_LEG,
+                               Fury::ANIM_FLY_HURT_LEFT_LEG, Fury::ANIM_FLY_HURT_BODY, Fury::ANIM_FLY_HURT_HEAD}) {
+        states.states[static_cast<size_t>(anim)].nextState = Fury::ANIM_FLY_FIRE_IDLE;
+    }
+    // The firing clips take the aim snapshot, then fire the first gun and the second; the melee clips strike once.
+    for (const int32_t anim : {Fury::ANIM_FIRE, Fury::ANIM_FLY_FIRE}) {
+        std::vector<CContainerTracks_GameEvent>& tracks = states.states[static_cast<size_t>(anim)].animations[0].gameEventTracks;
+        tracks.push_back(GameEventTrack(kRedFuryAimSnapshotEvent, kRedFuryClipMs / 10));
+        tracks.push_back(GameEventTrack(kRedFuryFirstGunEvent, kRedFuryClipMs * 3 / 10));
+        tracks.push_back(GameEventTrack(kRedFurySecondGunEvent, kRedFuryClipMs * 7 / 10));
+    }
+    for (const int32_t anim : {Fury::ANIM_MELEE_LEFT, Fury::ANIM_MELEE_RIGHT}) {
+        states.states[static_cast<size_t>(anim)].animations[0].gameEventTracks.push_back(
+            GameEventTrack(kRedFuryMeleeEvent, kRedFuryClipMs / 2));
+    }
     states.stateTreeFile = fury.stateTreeFile.c_str();
     return states;
 }

@@ -29,6 +29,11 @@ struct SRedFuryTemplates {
 
 // Milliseconds of each state's clip and of each blender's default transition.
 inline constexpr int32_t kRedFuryClipMs = 500;
+// The track events of the clips: the aim snapshot and the two guns ("Fire", "FlyFire"), the melee blow.
+inline constexpr int32_t kRedFuryAimSnapshotEvent = 45;
+inline constexpr int32_t kRedFuryFirstGunEvent = 2;
+inline constexpr int32_t kRedFurySecondGunEvent = 3;
+inline constexpr int32_t kRedFuryMeleeEvent = 14;
 inline constexpr int32_t kRedFuryBlendMs = 300;
 // The nodes of its model that hold its guns.
 inline constexpr const char* kRedFuryLeftHand = "hand_l";

@@ -32,7 +32,7 @@ constexpr const char* kSpiderAnimatorTree = R"(<root name="PhysicsRoot" type="bl
       <animator name="Move2"/>
     </node>
   </node>
-  <animator name="Physics"/>
+  <animator name="Physics" isnull="1"/>
 </root>
 )";
 

@@ -3,6 +3,7 @@
 // or waypoint that goes away under it.
 #include "AI/CBigSpiderAiComponent.h"
 
+#include "Anim/CAnimationComponent.h"
 #include "Physics/CPhysicsRagdollComponent.h"
 #include "Player/CHealthComponent.h"
 #include "Player/TDamageInfo.h"
@@ -149,10 +150,14 @@ TEST_F(BigSpiderCombatTest, AThrownDeathGoesThroughTheRagdollAndRecoveryBeforeIt
     EXPECT_EQ(physicsRoot.direction, -1);
     EXPECT_EQ(physicsRoot.duration, 400);
     EXPECT_EQ(spider.GetState(), Spider::STATE_RECOVER);
+    const auto& animation =
+        *static_cast<const CAnimationComponent*>(spider.GetOwner()->GetComponent(COMPONENT_ANIMATED));
+    EXPECT_TRUE(animation.IsLayerFiltered(spider.GetLayers().physics)) << "the get-up starts from the ragdoll's pose";
     // Up again: death, the body swapped for its debris.
     Play(spider, Spider::ROW_IDLE);
     spider.UpdateState(33);
     EXPECT_EQ(spider.GetState(), Spider::STATE_DEATH);
+    EXPECT_FALSE(animation.IsLayerFiltered(spider.GetLayers().physics));
     EXPECT_EQ(Playing(spider), "Death");
     vantor::scene::ISceneNode* model = spider.GetOwner()->GetSceneNode().get();
     EXPECT_FALSE(model->getSceneNodeFromName("spider_drone_LOD1")->isVisible());

@@ -91,6 +91,7 @@ TEST_F(BigSpiderMotionTest, ALeapAimsThroughAMeleePlaceLeadsAMovingTargetAndAims
     spider.SetJumpCooldown(-1);
     ASSERT_TRUE(spider.TryJumpAttack());
     EXPECT_EQ(spider.GetState(), Spider::STATE_JUMP);
+    EXPECT_FALSE(NavigationOf(spider).GetGroundSnap()) << "no ground probe in the air";
     EXPECT_EQ(spider.GetJumpTarget(), nullptr);
     ASSERT_GE(spider.GetMeleeSector(), 0);
     const auto& targetable = *static_cast<CTargetableComponent*>(player->GetComponent(COMPONENT_TARGETABLE));
@@ -99,6 +100,8 @@ TEST_F(BigSpiderMotionTest, ALeapAimsThroughAMeleePlaceLeadsAMovingTargetAndAims
     EXPECT_LE(spider.GetJumpCooldown(), 25000);
     // Not while the cooldown runs, nor out of its distance band, nor off to the side.
     EXPECT_FALSE(spider.TryJumpAttack());
+    spider.SetBehaviourState(Spider::STATE_IDLE);
+    EXPECT_TRUE(NavigationOf(spider).GetGroundSnap()) << "the probe is back once the jump is left";
     objects.pop_back();
 
     struct SCase {

@@ -2,6 +2,7 @@
 // and "exit_area" as the level's commands deliver them.
 #include "AI/CNPCWeaponComponent.h"
 #include "AI/CRedFuryAiComponent.h"
+#include "Anim/CAnimationComponent.h"
 #include "Level/CWayPointObject.h"
 #include "Navigation/AirNavigationComponent.h"
 #include "Navigation/CNavPoints.h"
@@ -48,7 +49,7 @@ paramData Number(float value) {
     return param;
 }
 
-paramData Text(const std::string& text) {
+paramData TextArgument(const std::string& text) {
     paramData param;
     param.text = text;
     return param;
@@ -80,7 +81,7 @@ TEST_F(RedFuryTest, TwoHitsInOneFramePlayOneHurtClipButBothLowerTheAggroAndBark)
     // A ragdoll started during the hurt keeps the hurt clip; from any other state it shows its pose.
     fury.OnMessage(CPhysicsRagdollComponent::kMessageStarted, nullptr);
     EXPECT_EQ(states.GetCurrentState(layer), fury.GetAnimRow(Fury::ANIM_GND_HURT_HEAD));
-    fury.SetState(Fury::kStateIdle);
+    fury.ForceState(Fury::kStateIdle);
     fury.OnMessage(CPhysicsRagdollComponent::kMessageStarted, nullptr);
     EXPECT_EQ(fury.GetState(), Fury::kStateHurt);
     // The pose plays on whichever of the pair's layers is in use.
@@ -128,7 +129,7 @@ int32_t AmmoOf(const Fury& fury, int index) {
 TEST_F(RedFuryTest, TrackEventsFireTheTwoGunsAlternatelyAtTheLastSnapshotOnTheActionLayerOnly) {
     Fury& fury = MakeFury();
     fury.SetTarget(player);
-    fury.SetState(3);
+    fury.ForceState(3);
     const CStatesSetComponent& states = StatesOf(fury);
     const int32_t action = states.FindLayer("Action1");
     const int32_t move = states.FindLayer("Move1");
@@ -151,7 +152,7 @@ TEST_F(RedFuryTest, TrackEventsFireTheTwoGunsAlternatelyAtTheLastSnapshotOnTheAc
     fury.OnMessage(CStatesSetComponent::kMessageTrackEvent, &right);
     EXPECT_EQ(AmmoOf(fury, 1), second - 1);
 
-    fury.SetState(Fury::kStateIdle);
+    fury.ForceState(Fury::kStateIdle);
     fury.OnMessage(CStatesSetComponent::kMessageTrackEvent, &left);
     EXPECT_EQ(AmmoOf(fury, 0), first - 1) << "no shot outside the firing states";
 }
@@ -209,8 +210,8 @@ TEST_F(RedFuryTest, ScriptOrdersThatCannotBeFollowedAreIgnoredWithOneLogLine) {
         const char* what;
         SScriptCommand command;
     };
-    const Case cases[] = {{"a text for the speed", ScriptOrder("fly", {Number(40.0f), Text("fast")})},
-                          {"a text for the waypoint", ScriptOrder("fly", {Text("forty")})},
+    const Case cases[] = {{"a text for the speed", ScriptOrder("fly", {Number(40.0f), TextArgument("fast")})},
+                          {"a text for the waypoint", ScriptOrder("fly", {TextArgument("forty")})},
                           {"exit with no flagged point", ScriptOrder("exit_area", {})}};
     for (const Case& c : cases) {
         Fury& fury = MakeFury({0.0f, 0.0f, 5.0f});
@@ -235,6 +236,39 @@ TEST_F(RedFuryTest, ExitAreaHeadsForTheNearestFlaggedPointAndTheLaterWinsATie) {
     EXPECT_EQ(fury.GetMode(), Fury::kModeExit);
     EXPECT_EQ(fury.GetDestinationPoint(), vantor::core::vector3df(-30.0f, 0.0f, 0.0f));
     EXPECT_EQ(fury.GetDestinationZone(), &zone);
+}
+
+TEST_F(RedFuryTest, GettingUpInFlightBringsTheTrooperDownAndBlendsOutOfTheRagdollsPose) {
+    // With the jetpack flame, and without effects (nothing to stop then).
+    for (const int32_t templateId : {templates.furyTemplate, kNoEffectsTemplate}) {
+        Fury& fury = MakeFury({0.0f, 0.0f, 5.0f}, templateId);
+        ASSERT_TRUE(fury.IsFlying()) << templateId;
+        ASSERT_TRUE(fury.IsJetpackLoopPlaying()) << templateId;
+        fury.OnMessage(CPhysicsRagdollComponent::kMessageStarted, nullptr);
+        ASSERT_EQ(fury.GetState(), Fury::kStateHurt);
+        sound.played.clear();
+
+        fury.OnMessage(CPhysicsRagdollComponent::kMessageGotUp, nullptr);
+        EXPECT_FALSE(fury.IsFlying()) << templateId;
+        EXPECT_TRUE(fury.WantsFoot()) << templateId;
+        EXPECT_EQ(fury.GetMode(), Fury::kModeGroundRest) << templateId;
+        EXPECT_FALSE(fury.IsJetpackLoopPlaying()) << templateId;
+        ASSERT_EQ(sound.played.size(), 1u) << templateId;
+        EXPECT_EQ(sound.played[0][0], 2) << "the jetpack's end, once";
+        EXPECT_FALSE(AirOf(fury).IsEnabled()) << templateId;
+        const CStatesSetComponent& states = StatesOf(fury);
+        const int32_t physics = states.FindLayer("Physics");
+        const auto& animation =
+            *static_cast<const CAnimationComponent*>(fury.GetOwner()->GetComponent(COMPONENT_ANIMATED));
+        EXPECT_TRUE(animation.IsLayerFiltered(physics)) << templateId;
+        const int32_t getUp = fury.GetAnimRow(Fury::ANIM_GET_UP_AFTER_REPEL);
+        EXPECT_TRUE(states.GetCurrentState(states.FindLayer("NonInterruptible1")) == getUp ||
+                    states.GetCurrentState(states.FindLayer("NonInterruptible2")) == getUp);
+
+        // Leaving the hurt state lets the pose go.
+        EXPECT_TRUE(fury.SetState(Fury::kStateIdle));
+        EXPECT_FALSE(animation.IsLayerFiltered(physics)) << templateId;
+    }
 }
 
 } // namespace

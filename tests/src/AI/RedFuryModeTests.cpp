@@ -162,7 +162,7 @@ TEST_F(RedFuryTest, AnAttackEndedOnFootGoesToAReachableCoverByTheCoverChance) {
         EXPECT_EQ(fury.GetMode(), c.expected) << c.chance;
         EXPECT_EQ(fury.GetCoverPoint(), c.chance == 100 ? &cover : nullptr) << c.chance;
         if (c.expected == Fury::kModeToCover) {
-            fury.SetState(Fury::kStateInCover);
+            fury.ForceState(Fury::kStateInCover);
             fury.UpdateMode(16);
             EXPECT_EQ(fury.GetMode(), Fury::kModeGroundRest) << "in cover: back to the combat mode";
         }

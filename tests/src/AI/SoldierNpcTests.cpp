@@ -5,6 +5,7 @@
 #include "AI/CNPCComponent.h"
 #include "AI/CNPCWeaponComponent.h"
 #include "Anim/CStatesSetComponent.h"
+#include "Events/GameEvents.h"
 #include "Level/CWayPointObject.h"
 #include "Math/GameRandom.h"
 #include "Navigation/GroundNavigationComponent.h"

@@ -294,4 +294,21 @@ TEST_F(AnimatorTreeTest, NullLayerCapturesAndReleasesItsSnapshot) {
     animation->ReleaseLayerSnapshot(7);
 }
 
+TEST_F(AnimatorTreeTest, TheLayerFilterHoldsThePoseOnANullLayerOnlyUntilReset) {
+    MakeAnimated(R"(<root type="blend"><animator isnull=""/><animator/></root>)");
+    auto* snapshot = dynamic_cast<CustomSceneNodeNullAnimatorSet*>(animation->GetLayer(0)->animator);
+    ASSERT_NE(snapshot, nullptr);
+    animation->ApplyLayerFilter(0);
+    EXPECT_TRUE(animation->IsLayerFiltered(0));
+    EXPECT_NE(snapshot->getSnapShotBuffer(), nullptr);
+    animation->ResetLayerFilter(0);
+    EXPECT_FALSE(animation->IsLayerFiltered(0));
+    // A layer that plays clips, and layers out of range, are left alone.
+    for (const int layer : {1, -1, 7}) {
+        animation->ApplyLayerFilter(layer);
+        EXPECT_FALSE(animation->IsLayerFiltered(layer)) << layer;
+        animation->ResetLayerFilter(layer);
+    }
+}
+
 } // namespace
