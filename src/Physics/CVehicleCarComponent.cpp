@@ -1,27 +1,36 @@
 #include "Physics/CVehicleCarComponent.h"
 
+#include "Math/GameMath.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Physics/CPlayerJeepComponent.h"
+#include "Physics/VehicleGunAim.h"
 #include "Player/CWeaponComponent.h"
 
 namespace {
+// Without anyone to aim, the gun looks this far ahead of the car.
+constexpr float kAimAhead = 100.0f;
+
 ObjectHandle CarHandleOf(const CGameObject* object) {
     return object != nullptr ? object->GetHandle() : ObjectHandle();
 }
 } // namespace
 
-bool CVehicleCarComponent::CanEnterSeat(const CGameObject* character, int32_t seat) const {
-    const CGameObject* holder = seat == 0 ? GetDriver() : GetGunner();
-    return holder == nullptr || holder == character;
+void CVehicleCarComponent::ShowParts() {
+    if (CGameObject* gun = m_gun.Get()) {
+        gun->SetNodeVisible(true);
+    }
+    if (CGameObject* model = m_gunnerModel.Get()) {
+        model->SetNodeVisible(GetGunner() != nullptr);
+    }
 }
 
-void CVehicleCarComponent::SetDriver(CGameObject* driver) {
-    m_driver = CarHandleOf(driver);
-}
-
-void CVehicleCarComponent::SetGunner(CGameObject* gunner) {
-    m_gunner = CarHandleOf(gunner);
+void CVehicleCarComponent::HideParts() {
+    for (CGameObject* part : {m_gun.Get(), m_gunnerModel.Get()}) {
+        if (part != nullptr) {
+            part->SetNodeVisible(false);
+        }
+    }
 }
 
 void CVehicleCarComponent::SetAttachedObject(int index, const CGameObject* object) {
@@ -49,6 +58,39 @@ void CVehicleCarComponent::SetGunObject(CGameObject* gun) {
 
 void CVehicleCarComponent::SetGunnerModel(CGameObject* model) {
     m_gunnerModel = CarHandleOf(model);
+}
+
+void CVehicleCarComponent::SetDriverModel(CGameObject* model) {
+    m_driverModel = CarHandleOf(model);
+}
+
+void CVehicleCarComponent::UpdateAimPoint() {
+    if (const CPlayerJeepComponent* player = GetOccupant()) {
+        m_aimPoint = player->GetAimPoint();
+        return;
+    }
+    vantor::core::quaternion rotation;
+    GetOwner()->GetRotationQuat(rotation);
+    vantor::core::vector3df forward(0.0f, 1.0f, 0.0f);
+    RotateVectorByQuaternion(forward, rotation);
+    m_aimPoint = GetOwner()->GetPosition() + forward * kAimAhead;
+}
+
+void CVehicleCarComponent::AimGunMount() {
+    const vantor::Ptr<vantor::scene::ISceneNode>& pivot = m_parts.Get(CVehicleCarParts::NODE_WEAPON_PIVOT);
+    if (!pivot) {
+        return;
+    }
+    m_gunPosition = pivot->getAbsolutePosition();
+    vantor::core::quaternion rotation;
+    GetOwner()->GetRotationQuat(rotation);
+    vantor::core::vector3df up(0.0f, 0.0f, 1.0f);
+    RotateVectorByQuaternion(up, rotation);
+    m_gunAngles = AimVehicleGun(m_gunAngles, m_gunPosition, m_aimPoint, up);
+    if (CGameObject* gun = m_gun.Get()) {
+        gun->SetRotation(m_gunAngles.X, m_gunAngles.Y, m_gunAngles.Z);
+        gun->SetPosition(m_gunPosition);
+    }
 }
 
 float CVehicleCarComponent::GetHeading() const {

@@ -2,6 +2,7 @@
 
 #include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
+#include "Physics/CVehicleCarParts.h"
 #include "Physics/CVehicleComponent.h"
 
 #include "vantor/IReferenceCounted.h"
@@ -59,13 +60,27 @@ public:
     void Update(int elapsedMs) override;
     void OnSceneNodeLoaded() override;
     void OnSceneNodeUnloaded() override;
+    // Entering the world shows the vehicle's parts, leaving it hides them.
+    void OnAddedToWorld() override { ShowParts(); }
+    void OnRemovedFromWorld() override { HideParts(); }
+    // The gun object shows with the vehicle; the gunner model only while a gunner sits. Hiding hides both.
+    virtual void ShowParts();
+    virtual void HideParts();
+    // The owner and the chassis stand there at rest (no velocity, the drive inputs cleared), in the world.
+    void PlaceAt(const vantor::core::vector3df& position, const vantor::core::quaternion& rotation) override;
+    // Stops and holds: no engine force, the data's brake force.
+    virtual void Stop();
+    // Refused when built (its model or data lack what the vehicle needs): it stays a static object.
+    bool IsUnsupported() const { return m_unsupported; }
     int32_t GetTypeId() const override { return COMPONENT_VEHICLE_CAR; }
-    // Seat 0 is the driver's, any other the gunner's; a seat is free when empty or already the character's.
-    bool CanEnterSeat(const CGameObject* character, int32_t seat) const override;
 
-    CGameObject* GetDriver() const { return m_driver.Get(); }
+    // Nothing when the character already drives. While the local player's seat changes, a car with an
+    // actors-collision capsule switches its capsule off and its chassis into the player's group (0x4000, the old
+    // pair kept) for a driver, the driver's capsule off too, and back when the driver leaves. The driver model is
+    // active exactly while the seat is taken, with the driver's health, team and enemy mask; empty, it takes the
+    // car's team and mask back.
     void SetDriver(CGameObject* driver);
-    CGameObject* GetGunner() const { return m_gunner.Get(); }
+    // The same for the gunner's seat and model, without the collision; a new gunner starts the idle pose.
     void SetGunner(CGameObject* gunner);
     // The objects that travel with the car between zones, kept by handle; null once one went.
     CGameObject* GetAttachedObject(int index) const { return m_attached[index].Get(); }
@@ -81,6 +96,8 @@ public:
     // The models that sit in the seats (their rotations place the gunner's camera).
     CGameObject* GetGunnerModel() const { return m_gunnerModel.Get(); }
     void SetGunnerModel(CGameObject* model);
+    CGameObject* GetDriverModel() const { return m_driverModel.Get(); }
+    void SetDriverModel(CGameObject* model);
     // The gunner model's attack and idle animations.
     void PlayGunnerAttack() { m_gunnerAttacking = true; }
     void PlayGunnerIdle() { m_gunnerAttacking = false; }
@@ -94,21 +111,22 @@ public:
     // The current speed in km/h (negative when reversing) and the steering value the car applies.
     float GetSpeedKmH() const { return m_speedKmH; }
     void SetSpeedKmH(float speed) { m_speedKmH = speed; }
-    float GetSteering() const { return m_steering; }
-    void SetSteering(float steering) { m_steering = steering; }
     // The heading (degrees about the z axis) of the car object.
     float GetHeading() const;
 
-    // The engine force and brake the wheels get (within the data's maximum force), and the chassis; null
-    // until the car is built with its data.
-    void SetEngineForce(float force);
-    void SetBrake(float brake);
-    float GetEngineForce() const { return m_engineForce; }
-    float GetBrake() const { return m_brake; }
-    const CVehicleChassis* GetChassis() const { return m_chassis.get(); }
-    // The chassis' collision pair (kept for the restore when asked); the camera's sweeps switch it off.
-    void SetCollisionFilter(uint16_t group, uint16_t mask, bool keep);
-    void RestoreCollisionFilter();
+    // The point the gun aims at: the player's aim while the player is in the car, else 100 ahead of the car.
+    void UpdateAimPoint();
+    // The gun pivot's position becomes the gun's; the gun's angles turn toward the aim point within its band
+    // around the chassis' horizontal; the gun object (when the car has one) takes both.
+    void AimGunMount();
+    const vantor::core::vector3df& GetAimPoint() const { return m_aimPoint; }
+    void SetAimPoint(const vantor::core::vector3df& point) { m_aimPoint = point; }
+    const vantor::core::vector3df& GetGunAngles() const { return m_gunAngles; }
+    const vantor::core::vector3df& GetGunPosition() const { return m_gunPosition; }
+
+    // The engine force and brake the wheels get, within the data's maximum force.
+    void SetEngineForce(float force) override;
+    void SetBrake(float brake) override;
 
     // Follows the target at the distance (state 3).
     void FollowObject(CGameObject* target, float distance);
@@ -141,26 +159,31 @@ private:
     void FollowChassis();
     // Another peer's player drives, or the host drives a client's copy.
     bool IsDrivenRemotely() const;
+    // Outside a session every seat change; in one, those of the local player.
+    bool IsLocalSeatChange(const CGameObject* character, const CGameObject* current) const;
+    // The seat model shows the character (active, placed at the car, its health, team and enemy mask) or, for
+    // none, goes inactive with the car's team and mask.
+    void SeatModel(CGameObject* model, const CGameObject* character) const;
 
-    ObjectHandle m_driver;
-    ObjectHandle m_gunner;
     ObjectHandle m_occupant;
     ObjectHandle m_gun;
     ObjectHandle m_gunnerModel;
+    ObjectHandle m_driverModel;
     ObjectHandle m_followTarget;
     ObjectHandle m_pathObject;
     ObjectHandle m_attached[kAttachedObjectCount] = {};
     vantor::Ptr<vantor::scene::ISceneNode> m_steeringWheel;
+    CVehicleCarParts m_parts;
+    vantor::core::vector3df m_aimPoint;
+    vantor::core::vector3df m_gunAngles;
+    vantor::core::vector3df m_gunPosition;
     SDriveValues m_drive;
-    std::unique_ptr<CVehicleChassis> m_chassis;
     float m_speedKmH = 0.0f;
-    float m_steering = 0.0f;
-    float m_frameStartSteering = 0.0f;
-    float m_engineForce = 0.0f;
-    float m_brake = 0.0f;
     float m_followDistance = 0.0f;
     float m_pathDistanceSq = 0.0f;
     int32_t m_firstWaypointId = -1;
     int32_t m_currentWaypointId = -1;
     bool m_gunnerAttacking = false;
+    // Refused when built: its model or data lack what the vehicle needs.
+    bool m_unsupported = false;
 };

@@ -7,8 +7,11 @@
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentVehicleCar.h"
 #include "Physics/CPlayerJeepComponent.h"
+#include "Physics/CVehicleCarParts.h"
 #include "Physics/CVehicleChassis.h"
 #include "Scene/NodeSearch.h"
+
+#include "bkf/DebugOutput.h"
 
 #include "vantor/core/CMatrix4.h"
 
@@ -19,20 +22,6 @@
 using vantor::core::vector3df;
 
 namespace {
-
-// Indices into the car record's float block.
-constexpr size_t kCarMaxForce = 0;
-constexpr size_t kCarBrakeForce = 1;
-constexpr size_t kCarMaxSpeed = 2;
-constexpr size_t kCarEngineOverLimit = 3;
-constexpr size_t kCarBrakeOverLimit = 4;
-constexpr size_t kCarMaxSteering = 5;
-constexpr size_t kCarSteeringRate = 6;
-// The four values only the player's drive input reads.
-constexpr size_t kCarAccelerationRate = 15;
-constexpr size_t kCarBrakeRate = 16;
-constexpr size_t kCarDragFactor = 17;
-constexpr size_t kCarSteeringScale = 18;
 
 constexpr float kCarRadiansPerDegree = 0.017453292f;
 // A parked car holds with three times its brake force.
@@ -71,48 +60,55 @@ void CVehicleCarComponent::EnterWorld() {
     if (data == nullptr) {
         return;
     }
-    if (!m_chassis && GetOwner()->GetSceneNode()) {
+    if (!m_chassis && !m_unsupported && GetOwner()->GetSceneNode()) {
         BuildChassis(*data);
     }
-    if (m_chassis) {
-        m_chassis->AddToWorld(m_chassis->GetGroup(), m_chassis->GetMask());
-    }
+    CVehicleComponent::OnSceneNodeLoaded();
 }
 
 void CVehicleCarComponent::ApplyCarData(const CComponentVehicleCar& data) {
-    m_drive.maxDrive = data.values[kCarMaxForce];
-    m_drive.maxBrake = data.values[kCarBrakeForce];
-    m_drive.topSpeed = data.values[kCarMaxSpeed];
-    m_drive.steeringLimit = std::fabs(data.values[kCarMaxSteering]);
-    m_drive.accelerationRate = data.values[kCarAccelerationRate];
-    m_drive.brakeRate = data.values[kCarBrakeRate];
-    m_drive.dragFactor = data.values[kCarDragFactor];
-    m_drive.steeringScale = data.values[kCarSteeringScale];
-    SetParameter(PARAM_MAX_SPEED, data.values[kCarMaxSpeed], 0);
-    SetParameter(PARAM_STEERING_MAX, std::fabs(data.values[kCarMaxSteering]), 0);
-    SetParameter(PARAM_STEERING_SPEED, std::fabs(data.values[kCarSteeringRate]) * kCarRadiansPerDegree, 0);
+    m_drive.maxDrive = data.maxForce;
+    m_drive.maxBrake = data.brakeForce;
+    m_drive.topSpeed = data.maxSpeed;
+    m_drive.steeringLimit = std::fabs(data.maxSteering);
+    m_drive.accelerationRate = data.playerAccelerationRate;
+    m_drive.brakeRate = data.playerBrakeRate;
+    m_drive.dragFactor = data.playerDragFactor;
+    m_drive.steeringScale = data.playerSteeringScale;
+    SetParameter(PARAM_MAX_SPEED, data.maxSpeed, 0);
+    SetParameter(PARAM_STEERING_MAX, std::fabs(data.maxSteering), 0);
+    SetParameter(PARAM_STEERING_SPEED, std::fabs(data.steeringRate) * kCarRadiansPerDegree, 0);
 }
 
 void CVehicleCarComponent::BuildChassis(const CComponentVehicleCar& data) {
     CGameObject* owner = GetOwner();
     vantor::scene::ISceneNode* root = owner->GetSceneNode().get();
+    CVehicleCarParts::RemoveHiddenNodes(root);
+    // A model without the vehicle's nodes, or data with fewer than four wheels, cannot drive: the object stays
+    // where it stands, as a static object.
+    if (const char* missing = m_parts.Find(root, data)) {
+        m_unsupported = true;
+        bkf::Printf("[vehicle] vehicle %d is not supported: it has no %s", owner->GetId(), missing);
+        return;
+    }
+    m_steeringWheel = m_parts.Get(CVehicleCarParts::NODE_STEERING_WHEEL);
     root->updateAbsolutePositionTree(true);
     vantor::core::matrix4 toCar;
     if (!root->getAbsoluteTransformation().getInverse(toCar)) {
         return;
     }
-    // Each wheel stands where its node stands in the car's model; wheels after a missing node are left off.
+    // Each wheel connects where its node stands in the vehicle's model.
     std::vector<vector3df> connections;
-    for (const CContainerWheel& wheel : data.wheels) {
-        const vantor::Ptr<vantor::scene::ISceneNode> node = FindNodeByName(wheel.node1.c_str(), root);
-        if (!node) {
-            break;
-        }
+    for (const vantor::Ptr<vantor::scene::ISceneNode>& node : m_parts.GetWheelNodes()) {
         connections.push_back((toCar * node->getAbsoluteTransformation()).getTranslation());
     }
     vantor::core::quaternion rotation;
     owner->GetRotationQuat(rotation);
     m_chassis = std::make_unique<CVehicleChassis>(data, owner, connections, owner->GetPosition(), rotation);
+    if (GameMpManager::IsMultiplayerGame()) {
+        m_chassis->SetCollisionFilter(m_chassis->GetGroup(),
+                                      static_cast<uint16_t>(m_chassis->GetMask() | kSessionMaskBit), false);
+    }
 }
 
 void CVehicleCarComponent::OnSceneNodeLoaded() {
@@ -120,32 +116,18 @@ void CVehicleCarComponent::OnSceneNodeLoaded() {
 }
 
 void CVehicleCarComponent::OnSceneNodeUnloaded() {
-    if (m_chassis) {
-        m_chassis->RemoveFromWorld();
-    }
-}
-
-void CVehicleCarComponent::SetCollisionFilter(uint16_t group, uint16_t mask, bool keep) {
-    if (m_chassis) {
-        m_chassis->SetCollisionFilter(group, mask, keep);
-    }
-}
-
-void CVehicleCarComponent::RestoreCollisionFilter() {
-    if (m_chassis) {
-        m_chassis->RestoreCollisionFilter();
-    }
+    CVehicleComponent::OnSceneNodeUnloaded();
 }
 
 void CVehicleCarComponent::SetEngineForce(float force) {
     const CComponentVehicleCar* data = GetCarData();
-    const float limit = data != nullptr ? std::fabs(data->values[kCarMaxForce]) : 0.0f;
+    const float limit = data != nullptr ? std::fabs(data->maxForce) : 0.0f;
     m_engineForce = std::clamp(force, -limit, limit);
 }
 
 void CVehicleCarComponent::SetBrake(float brake) {
     const CComponentVehicleCar* data = GetCarData();
-    const float limit = data != nullptr ? std::fabs(data->values[kCarMaxForce]) : 0.0f;
+    const float limit = data != nullptr ? std::fabs(data->maxForce) : 0.0f;
     m_brake = std::clamp(brake, -limit, limit);
 }
 
@@ -162,6 +144,8 @@ void CVehicleCarComponent::Update(int elapsedMs) {
     const bool local = m_chassis && !IsDrivenRemotely();
     if (local) {
         FollowChassis();
+        UpdateAimPoint();
+        AimGunMount();
     }
     if (CPlayerJeepComponent* occupant = GetOccupant()) {
         occupant->UpdateCamera(elapsedMs);
@@ -174,6 +158,32 @@ void CVehicleCarComponent::Update(int elapsedMs) {
     CVehicleComponent::Update(elapsedMs);
 }
 
+void CVehicleCarComponent::PlaceAt(const vector3df& position, const vantor::core::quaternion& rotation) {
+    CGameObject* owner = GetOwner();
+    owner->SetPosition(position);
+    owner->SetRotationQuat(rotation);
+    m_steering = 0.0f;
+    m_frameStartSteering = 0.0f;
+    if (m_chassis) {
+        SVehicleBodyState standing;
+        standing.position[0] = position.X;
+        standing.position[1] = position.Y;
+        standing.position[2] = position.Z;
+        standing.rotation[0] = rotation.X;
+        standing.rotation[1] = rotation.Y;
+        standing.rotation[2] = rotation.Z;
+        standing.rotation[3] = rotation.W;
+        SetBodyState(standing);
+    }
+    OnSceneNodeLoaded();
+}
+
+void CVehicleCarComponent::Stop() {
+    const CComponentVehicleCar* data = GetCarData();
+    SetEngineForce(0.0f);
+    SetBrake(data != nullptr ? data->brakeForce : 0.0f);
+}
+
 void CVehicleCarComponent::Hold(float brake) {
     SetEngineForce(0.0f);
     SetBrake(brake);
@@ -182,7 +192,7 @@ void CVehicleCarComponent::Hold(float brake) {
 
 void CVehicleCarComponent::DriveForPlayer() {
     const CComponentVehicleCar* data = GetCarData();
-    const float brakeForce = data->values[kCarBrakeForce];
+    const float brakeForce = data->brakeForce;
     const CPlayerJeepComponent* player = GetOccupant();
     // The car's own driving (following, paths) is not built: outside the player's seat the car holds.
     if (GetState() != STATE_OCCUPIED || player == nullptr ||
@@ -190,7 +200,7 @@ void CVehicleCarComponent::DriveForPlayer() {
         Hold(GetState() == STATE_IDLE ? brakeForce * kCarParkedBrakeShare : brakeForce);
         return;
     }
-    const float maxForce = data->values[kCarMaxForce];
+    const float maxForce = data->maxForce;
     const float throttle = player->GetThrottle();
     if (player->GetControlMode() == kCarPedalScheme) {
         SetEngineForce(throttle * maxForce);
@@ -206,8 +216,8 @@ void CVehicleCarComponent::DriveForPlayer() {
     m_steering += (std::clamp(player->GetSteering(), -1.0f, 1.0f) * maxSteering - m_steering) * kCarSteerFollow;
     const float limit = GetParameter(PARAM_MAX_SPEED);
     if (limit > 0.0f && std::fabs(m_speedKmH) > limit) {
-        SetEngineForce(m_engineForce * data->values[kCarEngineOverLimit]);
-        SetBrake(m_brake * data->values[kCarBrakeOverLimit]);
+        SetEngineForce(m_engineForce * data->overLimitForceFactor);
+        SetBrake(m_brake * data->overLimitBrakeFactor);
     }
 }
 

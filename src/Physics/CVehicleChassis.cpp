@@ -4,6 +4,7 @@
 #include "Physics/BroadphaseFilter.h"
 #include "Physics/BulletVectors.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Physics/CVehicleRaycaster.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -15,50 +16,10 @@ using vantor::core::vector3df;
 
 namespace {
 
-// Indices into the car record's float block.
-constexpr size_t kBoxX = 8;
-constexpr size_t kBoxY = 9;
-constexpr size_t kBoxZ = 10;
-constexpr size_t kBoxBottom = 11;
-constexpr size_t kFrontSlip = 12;
-constexpr size_t kRearSlip = 13;
-// Indices into a wheel record's float block.
-constexpr size_t kWheelRollInfluence = 1;
-constexpr size_t kWheelStiffness = 2;
-constexpr size_t kWheelRelaxation = 3;
-constexpr size_t kWheelCompression = 4;
-
 constexpr float kChassisFriction = 0.93f;
 constexpr float kChassisLinearDamping = 0.25f;
 constexpr float kChassisAngularDamping = 0.85f;
 constexpr float kSuspensionTravelCm = 100.0f;
-constexpr float kVehicleTauAndDamping = 0.9f;
-
-// The wheels' rays: the closest hit among the level's meshes of the world the chassis is in now.
-class CChassisRaycaster : public btVehicleRaycaster {
-public:
-    explicit CChassisRaycaster(btDiscreteDynamicsWorld* const& world) : m_world(world) {}
-
-    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        if (m_world == nullptr) {
-            return nullptr;
-        }
-        btCollisionWorld::ClosestRayResultCallback hit(from, to);
-        hit.m_collisionFilterGroup = CVehicleChassis::kWheelRayGroup;
-        hit.m_collisionFilterMask = CVehicleChassis::kWheelRayMask;
-        m_world->rayTest(from, to, hit);
-        if (!hit.hasHit()) {
-            return nullptr;
-        }
-        result.m_hitPointInWorld = hit.m_hitPointWorld;
-        result.m_hitNormalInWorld = hit.m_hitNormalWorld.safeNormalize();
-        result.m_distFraction = hit.m_closestHitFraction;
-        return const_cast<btCollisionObject*>(hit.m_collisionObject);
-    }
-
-private:
-    btDiscreteDynamicsWorld* const& m_world;
-};
 
 } // namespace
 
@@ -68,12 +29,12 @@ CVehicleChassis::CVehicleChassis(const CComponentVehicleCar& data, CGameObject* 
     m_userData.kind = SPhysicsUserData::KIND_GAME_OBJECT;
     m_userData.pointer = owner;
     const float mass = data.mass;
-    const btVector3 extents(data.values[kBoxX], data.values[kBoxY], data.values[kBoxZ]);
+    const btVector3 extents(data.boxSizeX, data.boxSizeY, data.boxSizeZ);
     m_box = std::make_unique<btBoxShape>(extents * 0.5f);
     m_shape = std::make_unique<btCompoundShape>(true);
     btTransform local;
     local.setIdentity();
-    local.setOrigin(btVector3(0.0f, 0.0f, extents.z() * 0.5f + data.values[kBoxBottom]));
+    local.setOrigin(btVector3(0.0f, 0.0f, extents.z() * 0.5f + data.boxBottom));
     m_shape->addChildShape(local, m_box.get());
     btVector3 inertia(0.0f, 0.0f, 0.0f);
     if (mass > 0.0f) {
@@ -87,7 +48,7 @@ CVehicleChassis::CVehicleChassis(const CComponentVehicleCar& data, CGameObject* 
     m_body->setDamping(kChassisLinearDamping, kChassisAngularDamping);
     m_body->setWorldTransform(btTransform(ToBullet(rotation), ToBullet(position)));
 
-    m_raycaster = std::make_unique<CChassisRaycaster>(m_world);
+    m_raycaster = std::make_unique<CVehicleRaycaster>(nullptr);
     btRaycastVehicle::btVehicleTuning tuning;
     tuning.m_maxSuspensionTravelCm = kSuspensionTravelCm;
     m_vehicle = std::make_unique<btRaycastVehicle>(tuning, m_body.get(), m_raycaster.get());
@@ -98,11 +59,11 @@ CVehicleChassis::CVehicleChassis(const CComponentVehicleCar& data, CGameObject* 
         btWheelInfo& wheel = m_vehicle->addWheel(ToBullet(wheelConnections[i]), btVector3(0.0f, 0.0f, -1.0f),
                                                  btVector3(1.0f, 0.0f, 0.0f), record.suspensionRestLength,
                                                  record.radius, tuning, record.front);
-        wheel.m_suspensionStiffness = record.values[kWheelStiffness];
-        wheel.m_wheelsDampingRelaxation = record.values[kWheelRelaxation];
-        wheel.m_wheelsDampingCompression = record.values[kWheelCompression];
-        wheel.m_rollInfluence = record.values[kWheelRollInfluence];
-        wheel.m_frictionSlip = record.front ? data.values[kFrontSlip] : data.values[kRearSlip];
+        wheel.m_suspensionStiffness = record.suspensionStiffness;
+        wheel.m_wheelsDampingRelaxation = record.dampingRelaxation;
+        wheel.m_wheelsDampingCompression = record.dampingCompression;
+        wheel.m_rollInfluence = record.rollInfluence;
+        wheel.m_frictionSlip = record.front ? data.frontFrictionSlip : data.rearFrictionSlip;
         m_frontWheels.push_back(record.front);
     }
 }
@@ -114,29 +75,45 @@ CVehicleChassis::~CVehicleChassis() {
 void CVehicleChassis::AddToWorld(uint16_t group, uint16_t mask) {
     CPhysicsWorld* physics = CPhysicsWorld::Get();
     btDiscreteDynamicsWorld* world = physics != nullptr ? physics->GetDynamicsWorld() : nullptr;
-    if (world == nullptr || m_world != nullptr) {
+    if (world == nullptr || (m_world != nullptr && m_world != world)) {
         return;
     }
     m_group = group;
     m_mask = mask;
-    world->addRigidBody(m_body.get(), static_cast<int>(group), static_cast<int>(mask));
-    world->addVehicle(m_vehicle.get());
-    m_world = world;
-    JoinedWorld(*physics);
-    m_vehicle->resetSuspension();
-    for (int i = 0; i < m_vehicle->getNumWheels(); ++i) {
-        m_vehicle->updateWheelTransform(i, true);
+    const bool joined = m_worldFlags != 0;
+    if ((m_worldFlags & WORLD_BODY) == 0) {
+        m_worldFlags |= WORLD_BODY;
+        world->addRigidBody(m_body.get(), static_cast<int>(group), static_cast<int>(mask));
     }
+    if ((m_worldFlags & WORLD_VEHICLE) == 0) {
+        m_worldFlags |= WORLD_VEHICLE;
+        world->addVehicle(m_vehicle.get());
+    }
+    m_world = world;
+    m_raycaster->SetWorld(world);
+    if (!joined) {
+        JoinedWorld(*physics);
+    }
+    ResetWheels();
 }
 
-void CVehicleChassis::RemoveFromWorld() {
+void CVehicleChassis::RemoveFromWorld(uint32_t bits) {
     if (m_world == nullptr) {
         return;
     }
-    m_world->removeVehicle(m_vehicle.get());
-    m_world->removeRigidBody(m_body.get());
-    m_world = nullptr;
-    LeftWorld();
+    if ((bits & WORLD_VEHICLE) != 0 && (m_worldFlags & WORLD_VEHICLE) != 0) {
+        m_world->removeVehicle(m_vehicle.get());
+        m_worldFlags &= ~WORLD_VEHICLE;
+    }
+    if ((bits & WORLD_BODY) != 0 && (m_worldFlags & WORLD_BODY) != 0) {
+        m_world->removeRigidBody(m_body.get());
+        m_worldFlags &= ~WORLD_BODY;
+    }
+    if (m_worldFlags == 0) {
+        m_world = nullptr;
+        m_raycaster->SetWorld(nullptr);
+        LeftWorld();
+    }
 }
 
 void CVehicleChassis::SetCollisionFilter(uint16_t group, uint16_t mask, bool keep) {
@@ -182,6 +159,11 @@ float CVehicleChassis::GetWheelSteering(int wheel) const {
     return wheel >= 0 && wheel < m_vehicle->getNumWheels() ? m_vehicle->getSteeringValue(wheel) : 0.0f;
 }
 
+bool CVehicleChassis::IsWheelOnGround(int wheel) const {
+    return wheel >= 0 && wheel < m_vehicle->getNumWheels() &&
+           m_vehicle->getWheelInfo(wheel).m_raycastInfo.m_isInContact;
+}
+
 float CVehicleChassis::GetSpeedKmH() const {
     return m_vehicle->getCurrentSpeedKmHour();
 }
@@ -203,6 +185,79 @@ int32_t CVehicleChassis::GetActivationState() const {
     return m_body->getActivationState();
 }
 
+void CVehicleChassis::SetActivationState(int32_t state) {
+    m_body->forceActivationState(state);
+}
+
 void CVehicleChassis::Activate() {
     m_body->activate(true);
+}
+
+void CVehicleChassis::GetBodyState(SVehicleBodyState& out) const {
+    const btTransform& transform = m_body->getWorldTransform();
+    const btVector3& origin = transform.getOrigin();
+    const btQuaternion rotation = transform.getRotation();
+    const btVector3& linear = m_body->getLinearVelocity();
+    const btVector3& angular = m_body->getAngularVelocity();
+    for (int i = 0; i < 3; ++i) {
+        out.position[i] = origin[i];
+        out.linearVelocity[i] = linear[i];
+        out.angularVelocity[i] = angular[i];
+    }
+    out.rotation[0] = rotation.x();
+    out.rotation[1] = rotation.y();
+    out.rotation[2] = rotation.z();
+    out.rotation[3] = rotation.w();
+}
+
+void CVehicleChassis::SetBodyState(const SVehicleBodyState& state) {
+    btQuaternion rotation(state.rotation[0], state.rotation[1], state.rotation[2], state.rotation[3]);
+    if (rotation.length2() <= SIMD_EPSILON) {
+        rotation = btQuaternion::getIdentity();
+    }
+    const btTransform transform(rotation.normalized(),
+                                btVector3(state.position[0], state.position[1], state.position[2]));
+    m_body->setWorldTransform(transform);
+    if (btMotionState* motion = m_body->getMotionState()) {
+        motion->setWorldTransform(transform);
+    }
+    m_body->setLinearVelocity(btVector3(state.linearVelocity[0], state.linearVelocity[1], state.linearVelocity[2]));
+    m_body->setAngularVelocity(btVector3(state.angularVelocity[0], state.angularVelocity[1], state.angularVelocity[2]));
+    m_body->updateInertiaTensor();
+    ResetWheels();
+    const int activation = m_body->getActivationState();
+    if (activation == ISLAND_SLEEPING || activation == DISABLE_SIMULATION) {
+        m_body->activate(true);
+    }
+}
+
+void CVehicleChassis::ClearForces() {
+    m_body->clearForces();
+}
+
+vector3df CVehicleChassis::GetInverseInertia() const {
+    return FromBullet(m_body->getInvInertiaDiagLocal());
+}
+
+void CVehicleChassis::ResetWheels() {
+    m_vehicle->resetSuspension();
+    // What a step of no time does: the wheels cast their rays and take their transforms; no impulse is applied.
+    for (int i = 0; i < m_vehicle->getNumWheels(); ++i) {
+        m_vehicle->updateWheelTransform(i, false);
+        if (m_raycaster->GetWorld() != nullptr) {
+            m_vehicle->rayCast(m_vehicle->getWheelInfo(i));
+        }
+        m_vehicle->updateWheelTransform(i, true);
+    }
+}
+
+void CVehicleChassis::GetWheelTransform(int wheel, vector3df& position, quaternion& rotation) const {
+    if (wheel < 0 || wheel >= m_vehicle->getNumWheels()) {
+        return;
+    }
+    m_vehicle->updateWheelTransform(wheel, true);
+    const btTransform& transform = m_vehicle->getWheelInfo(wheel).m_worldTransform;
+    position = FromBullet(transform.getOrigin());
+    const btQuaternion q = transform.getRotation();
+    rotation = {q.x(), q.y(), q.z(), q.w()};
 }

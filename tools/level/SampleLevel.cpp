@@ -17,6 +17,7 @@
 #include "tools/level/CLevelContainerWriter.h"
 #include "tools/level/SampleCrate.h"
 #include "tools/level/SampleHud.h"
+#include "tools/level/SampleJeepTemplates.h"
 #include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SampleLevelLayout.h"
 #include "tools/level/SamplePlayer.h"
@@ -171,6 +172,7 @@ void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
     library.AddTemplate(kSampleAmbienceTemplate) = AmbienceTemplate();
     AddSampleSoldierTemplates(library);
     library.AddTemplate(kSampleCrateTemplate) = SampleCrateTemplate();
+    AddSampleJeepTemplates(library);
     // The tutorial's settings: the move step turns the player to the dummy and asks for a short walk.
     CComponentTutorial tutorial;
     tutorial.moveDistance = kSampleTutorialMoveDistance;
@@ -301,6 +303,9 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
     const CComponentBase crate = SamplePlacement(kSampleCrateId, kSampleStartX + kSampleCrateRight, kSampleCrateAhead,
                                                  kSampleFloorZ + kSampleCrateHeight);
 
+    const CComponentBase jeep = SampleJeepPlacement();
+    const CComponentTrigger doorTrigger = SampleDoorTrigger();
+
     CLevelContainerWriter level;
     level.Add(kPropertiesRecord, properties);
     level.Add(CTemplateSkyBox::kRecordType, sky);
@@ -320,6 +325,8 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
         .AddObject(SampleSoldierTemplate(), {&soldier})
         .AddObject(AmbienceTemplate(), {&ambience})
         .AddObject(SampleCrateTemplate(), {&crate})
+        .AddObject(SampleJeepTemplate(), {&jeep})
+        .AddObject(SampleDoorTriggerTemplate(), {&doorTrigger})
         .EndZone();
     level.BeginZone(kZoneRecord, LayoutZone(layout.zones[1]))
         .AddObject(GeometryTemplate(kSampleHallTemplate, layout.zones[1].name), {&hall})

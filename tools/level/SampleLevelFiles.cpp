@@ -4,10 +4,11 @@
 
 #include "tools/bdae/MeshDatabase.h"
 #include "tools/bdae/SampleHumanoid.h"
+#include "tools/bdae/SampleJeep.h"
 #include "tools/level/LevelGeometry.h"
+#include "tools/level/LightmapBaker.h"
 #include "tools/level/SampleCrate.h"
 #include "tools/level/SampleHud.h"
-#include "tools/level/LightmapBaker.h"
 #include "tools/level/SampleLevelLayout.h"
 #include "tools/level/SamplePlayer.h"
 #include "tools/level/SampleSoldier.h"
@@ -144,6 +145,17 @@ SMeshDatabaseSource DummyScene() {
     return SampleHumanoidScene(TextureName(kHumanoidTexture));
 }
 
+// A texture of one colour throughout.
+RgbaImage FlatTexture(const std::array<float, 3>& color) {
+    RgbaImage image(8, 8);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        for (uint32_t x = 0; x < image.width; ++x) {
+            image.SetColor(x, y, color[0], color[1], color[2]);
+        }
+    }
+    return image;
+}
+
 std::vector<SSampleZoneScene> MakeZoneScenes() {
     const SSampleLevelLayout& layout = SampleLevelLayout();
     const std::vector<SLevelFace> faces = SeenFaces(layout.boxes, layout.openVolumes);
@@ -176,6 +188,7 @@ std::vector<std::pair<std::string, std::string>> MakeFiles() {
     }
     files.emplace_back(kSampleSkyFile, WriteMeshDatabase(SkyScene()));
     files.emplace_back(kSampleCrateModel, WriteSampleCrateModel(TextureName(kSurfaceTextures[2])));
+    files.emplace_back(kSampleJeepModel, WriteSampleJeepModel(TextureName(kSampleJeepPaintTexture)));
     for (auto& hudFile : SampleHudFiles()) {
         files.push_back(std::move(hudFile));
     }
@@ -217,6 +230,7 @@ std::vector<std::pair<std::string, RgbaImage>> SampleLevelTextures() {
         {TextureName(kSurfaceTextures[1]), ConcreteWallTexture()},
         {TextureName(kSurfaceTextures[2]), MetalCrateTexture()},
         {TextureName(kHumanoidTexture), HumanoidTexture()},
+        {TextureName(kSampleJeepPaintTexture), FlatTexture(kSampleJeepPaint)},
         {CHud::kTextureFile, SampleHudTexture()},
         {kSampleHudIconsTexture, SampleHudIconsTexture()}};
     for (int face = 0; face < kSkyFaceCount; ++face) {

@@ -29,6 +29,11 @@ constexpr float kDoorHeight = 2.8f;
 constexpr float kFrame = 0.2f;
 constexpr float kFrameDepth = 0.15f;
 constexpr float kStepsInnerX = -3.8f;
+// The gate in the courtyard's back wall (its right part) and the open yard behind it, where the jeep drives.
+constexpr float kGateLeft = 1.5f;
+constexpr float kBackYardLeft = -10.0f;
+constexpr float kBackYardRight = 24.0f;
+constexpr float kBackYardBack = -40.0f;
 
 vector3df Origin() {
     return {kSampleStartX, 0.0f, kSampleFloorZ};
@@ -58,7 +63,9 @@ SSampleLevelLayout MakeLayout() {
         kCourtyard);
     box({w, kCourtyardBack - kWall, 0}, {w + kWall, kCourtyardFront + kWall, kCourtyardWallHeight}, concrete,
         kCourtyard);
-    box({-w, kCourtyardBack - kWall, 0}, {w, kCourtyardBack, kCourtyardWallHeight}, concrete, kCourtyard);
+    box({-w, kCourtyardBack - kWall, 0}, {kGateLeft, kCourtyardBack, kCourtyardWallHeight}, concrete, kCourtyard);
+    box({kBackYardLeft, kBackYardBack, -kSlab}, {kBackYardRight, kCourtyardBack - kWall, 0}, ESampleSurface::Floor,
+        kCourtyard);
     box({-w, kCourtyardFront, 0}, {-c, kCourtyardFront + kWall, kCourtyardWallHeight}, concrete, kCourtyard);
     box({c, kCourtyardFront, 0}, {w, kCourtyardFront + kWall, kCourtyardWallHeight}, concrete, kCourtyard);
     box({-c, kCourtyardFront, kCorridorHeight}, {c, kCourtyardFront + kWall, kCourtyardWallHeight}, concrete,
@@ -114,6 +121,8 @@ SSampleLevelLayout MakeLayout() {
     box({4.0f, 19.5f, 0}, {5.5f, 21.0f, 1.5f}, metal, kHall);
 
     open({-w, kCourtyardBack, 0}, {w, kCourtyardFront, 1000.0f});
+    open({kGateLeft, kCourtyardBack - kWall, 0}, {w, kCourtyardBack, 1000.0f});
+    open({kBackYardLeft, kBackYardBack, 0}, {kBackYardRight, kCourtyardBack - kWall, 1000.0f});
     open({-c, kCourtyardFront, 0}, {c, kHallFront, kCorridorHeight});
     open({-kDoorHalfWidth, kHallFront - kFrameDepth, 0}, {kDoorHalfWidth, dividerBack + kFrameDepth, kDoorHeight});
     open({-h, dividerBack, 0}, {h, kHallBack, kHallHeight});

@@ -72,7 +72,8 @@ struct SSamplePortal {
 // corridor from its far wall, lit by a lamp, leading through a door frame into a roofed hall lit by another. The player
 // start (kSampleStartX, 0, kSampleFloorZ) stands in the courtyard looking along +y down the corridor; the floor of
 // every room is at kSampleFloorZ. The courtyard holds crates, a low wall, three steps up to a platform along its
-// left wall and the soldier's yard behind a high wall; the hall holds crates.
+// left wall and the soldier's yard behind a high wall; a gate in the right part of its back wall opens onto a yard
+// without walls behind it, where the jeep drives; the hall holds crates.
 struct SSampleLevelLayout {
     std::vector<SSampleZone> zones;
     std::vector<SLevelBox> boxes;

@@ -11,6 +11,7 @@
 #include "Objects/Records/CComponentPlayerBaseComponent.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerControl.h"
+#include "Objects/Records/CComponentPlayerJeepComponent.h"
 #include "Objects/Records/CComponentProjectile.h"
 #include "Objects/Records/CComponentRunScript.h"
 #include "Objects/Records/CComponentStateSet.h"
@@ -429,6 +430,32 @@ CObjectLibraryWriter::STemplate SampleSlowMotionHudTemplate() {
     return hud;
 }
 
+namespace {
+
+// The player's seat in a jeep: the move stick drives, the chase camera rides 6 behind and 2.5 above the jeep and
+// comes back behind it while it drives.
+CComponentPlayerJeepComponent JeepSeat() {
+    CComponentPlayerJeepComponent seat;
+    seat.controlMode = 2;
+    // Driving, the camera turns back behind the jeep.
+    seat.recentreMode = 1;
+    seat.yawRecentreSpeed = 120.0f;
+    seat.yawSensitivity = 1.0f;
+    seat.pitchSensitivity = 1.0f;
+    seat.aimWidth = 20.0f;
+    seat.aimHeight = 20.0f;
+    seat.gunnerDistance = 5.0f;
+    seat.gunnerUpOffset = 1.5f;
+    seat.gunnerTargetHeight = 1.0f;
+    seat.driverDistance = 6.0f;
+    seat.driverHeight = 2.5f;
+    seat.driverTargetHeight = 1.0f;
+    seat.driverYawLimit = 180.0f;
+    return seat;
+}
+
+} // namespace
+
 void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
     CComponentBase placement;
     placement.id = kPlayerTemplate;
@@ -444,7 +471,8 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
         .Add(Walking(), true)
         .Add(Controls(), true)
         .Add(SamplePlayerTargetable(), true)
-        .Add(Footsteps(), true);
+        .Add(Footsteps(), true)
+        .Add(JeepSeat(), true);
     library.AddTemplate(CWeaponManager::kDataTemplate, "arsenal").Add(Arsenal(), true);
     CComponentBase pistolBase;
     pistolBase.id = kSamplePistolTemplate;

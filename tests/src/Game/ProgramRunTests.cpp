@@ -9,16 +9,18 @@
 #include "Screens/CGameSettings.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
+#include "tools/bdae/SampleJeep.h"
 #include "tools/bundle/SampleBundle.h"
 #include "tools/bundle/SampleMenus.h"
 #include "tools/bundle/SampleSprites.h"
-#include "tools/menus/CMenusWriter.h"
-#include "tools/menus/SampleMainMenu.h"
 #include "tools/data/ScrambledZipWriter.h"
+#include "tools/level/SampleJeepTemplates.h"
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SamplePlayer.h"
 #include "tools/level/SampleSoldier.h"
 #include "tools/media/MovieWriter.h"
+#include "tools/menus/CMenusWriter.h"
+#include "tools/menus/SampleMainMenu.h"
 #include "tools/textures/SampleTextures.h"
 
 #include <algorithm>
@@ -596,7 +598,7 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
         Run({"--level", "sample", "--frames", "200", "--virtual-time", "--picture", picture.string() + "@150"});
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = {"[level] loading sample.lvc",
-                                            "[level] sample.lvc loaded: 24 records, 2 zones",
+                                            "[level] sample.lvc loaded: 26 records, 2 zones",
                                             tools::kSampleLevelScriptLine, "GAME END"};
     size_t from = 0;
     for (const std::string& line : lines) {
@@ -948,6 +950,103 @@ TEST_F(ProgramRunTest, TheMoveLessonPointsAtTheStickAndTheWalkOnEndsItsWait) {
     EXPECT_EQ(BoxOf(FrameOf(run, 99), left, hint).count, 0) << "before the lesson";
     EXPECT_GT(BoxOf(FrameOf(run, 139), left, hint).count, 50) << "the thumb rests: the hint shows";
     EXPECT_EQ(BoxOf(FrameOf(run, 150), left, hint).count, 0) << "the thumb moved the stick: the hint went";
+}
+
+// The sample level's jeep: the player shoots the dummy down as in walk-aim-shoot.input and the dummy falls; the
+// player then steps to the jeep's door, the door's trigger seats the player at the wheel, and the player drives the
+// jeep out through the courtyard's back gate, 20 units and more from where it stood. The frames show it: the dummy's
+// top comes down by at least half its standing height, and while driving the jeep fills at least 2% of the view, low
+// in it, as the world around it moves past. A second run gives the same log and frames; a run with the physics
+// world on its worker thread prints the same lines.
+TEST_F(ProgramRunTest, TheShotDummyFallsAndThePlayerDrivesTheJeepAway) {
+    const std::vector<std::string> arguments = {"--level",  "sample", "--input",       SAMPLE_DRIVE_RAGDOLL_INPUT,
+                                                "--frames", "900",    "--virtual-time"};
+    const RecordedRun first = RecordRun(arguments, "first");
+    size_t from = 0;
+    for (const char* line : {tools::kSampleTargetDownLine, tools::kSampleJeepMovedLine, "GAME END"}) {
+        const size_t at = first.log.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << first.log;
+        from = at;
+    }
+    EXPECT_EQ(first.log.find("[engine error]"), std::string::npos) << first.log;
+    EXPECT_EQ(first.log.find("[vehicle]"), std::string::npos) << first.log;
+
+    // The dummy's red suit (its texture's colour, as the walk-aim-shoot check reads it) and the jeep's paint, lit.
+    const auto suit = [](int r, int g, int b) { return r > 60 && r > 2 * g && r > 2 * b; };
+    const std::array<float, 3> paint = tools::kSampleJeepPaint;
+    const auto jeep = [&](int r, int g, int b) {
+        return r > 40 && b > 40 && (r > 2 * g) == (paint[0] > 2 * paint[1]) && (b > 2 * g) == (paint[2] > 2 * paint[1]);
+    };
+    const PictureRegion centre{60, 40, 180, 160};
+    const PixelBox standing = BoxOf(FrameOf(first, 235), centre, suit);
+    ASSERT_GT(standing.count, 0) << "the dummy before the third shot";
+    const PixelBox resting = BoxOf(FrameOf(first, 470), centre, suit);
+    ASSERT_GT(resting.count, 0) << "the dummy lying";
+    EXPECT_GE(resting.y0 - standing.y0, standing.Height() / 2)
+        << "its top from row " << standing.y0 << " to " << resting.y0 << ", standing " << standing.Height() << " high";
+
+    const tests::PngPicture driving = FrameOf(first, 720);
+    const tests::PngPicture later = FrameOf(first, 780);
+    ASSERT_EQ(driving.width, 240);
+    ASSERT_EQ(later.width, 240);
+    for (const tests::PngPicture* frame : {&driving, &later}) {
+        const PictureRegion whole{0, 0, frame->width, frame->height};
+        EXPECT_GE(ShareOf(*frame, whole, jeep), 0.02) << "the jeep in view";
+        double rows = 0.0;
+        int count = 0;
+        for (int y = 0; y < frame->height; ++y) {
+            for (int x = 0; x < frame->width; ++x) {
+                if (jeep(frame->At(x, y, 0), frame->At(x, y, 1), frame->At(x, y, 2))) {
+                    rows += y;
+                    ++count;
+                }
+            }
+        }
+        ASSERT_GT(count, 0);
+        EXPECT_GT(rows / count, frame->height / 2.0) << "the jeep low in the view";
+    }
+    int others = 0;
+    int moved = 0;
+    for (int y = 0; y < driving.height; ++y) {
+        for (int x = 0; x < driving.width; ++x) {
+            const auto at = [&](const tests::PngPicture& p, int c) { return p.At(x, y, c); };
+            if (jeep(at(driving, 0), at(driving, 1), at(driving, 2)) ||
+                jeep(at(later, 0), at(later, 1), at(later, 2))) {
+                continue;
+            }
+            ++others;
+            int difference = 0;
+            for (int c = 0; c < 3; ++c) {
+                difference = std::max(difference, std::abs(at(driving, c) - at(later, c)));
+            }
+            moved += difference > 8 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(moved * 10, others) << moved << " of " << others << " pixels changed: the world moves past";
+    ExpectTheSameRun(first, RecordRun(arguments, "second"));
+
+    // The physics world on its worker thread: the same lines.
+    const auto keyLines = [](const std::string& log) {
+        std::string lines;
+        for (const char* mark : {"[script]", "[physics] ragdoll"}) {
+            for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+                lines += log.substr(at, log.find('\n', at) - at) + "\n";
+            }
+        }
+        return lines;
+    };
+    StartFromAFreshSandbox();
+    for (const char* profile : {"CPU_S_u800.xml", "CPU_S.xml", "CPU_M.xml"}) {
+        ASSERT_TRUE(
+            tools::SampleBundle(sandbox.Root())
+                .Write(profile, "<attributes><setting name=\"Use physics thread\" value=\"true\"/></attributes>"));
+    }
+    std::vector<std::string> onWorker = {"--screen", "160x240@1"};
+    onWorker.insert(onWorker.end(), arguments.begin(), arguments.end());
+    const ProgramRun worker = Run(onWorker);
+    ASSERT_EQ(worker.status, 0) << worker.output;
+    EXPECT_NE(worker.output.find("[physics] the world steps on its worker thread"), std::string::npos);
+    EXPECT_EQ(keyLines(worker.output), keyLines(first.log));
 }
 
 // The sample level's fire button takes real touches: taps on it, through the touch road and the level's

@@ -1,6 +1,10 @@
-// The car on its chassis under the player's inputs, and what the player's seat shows on the HUD.
+// The car on its chassis under the player's inputs, what the player's seat shows on the HUD, and the rules of the
+// vehicle base.
 #include "Physics/CVehicleCarComponent.h"
 
+#include "Data/CDataStream.h"
+#include "Level/CZone.h"
+#include "Level/CZoneManager.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentPlayerJeepComponent.h"
 #include "Objects/Records/CComponentVehicleCar.h"
@@ -10,14 +14,18 @@
 #include "Player/CHealthComponent.h"
 #include "Player/PlayerComponent.h"
 #include "Player/RegisterPlayerComponents.h"
+#include "Scene/NodeSearch.h"
 
 #include "tests/src/Level/RecordingLevelUi.h"
 #include "tests/src/Navigation/StaticWorld.h"
+#include "tools/bdae/SampleJeep.h"
+#include "tools/objects/SampleJeepRecord.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,22 +38,12 @@ constexpr float kBrakeForce = 100.0f;
 constexpr float kMaxSteering = 0.5f;
 constexpr float kSteeringRateDegrees = 90.0f;
 
-// A jeep of 800 kg on four wheels 2.4 apart, 1.6 wide.
+// The sample jeep (800 kg on four wheels 2.2 apart, 1.4 wide), with the force and the speed limit these tests drive
+// it with.
 CComponentVehicleCar JeepData() {
-    CComponentVehicleCar data;
-    data.mass = 800.0f;
-    data.values = {kMaxForce, kBrakeForce, 80.0f,  0.5f,  2.0f, kMaxSteering, kSteeringRateDegrees,
-                   0.0f,      1.6f,        3.0f,   1.0f,  0.3f, 10.5f,        10.5f,
-                   0.0f,      0.002f,      0.003f, 0.01f, 0.9f};
-    for (int i = 0; i < 4; ++i) {
-        CContainerWheel wheel;
-        wheel.front = i < 2;
-        wheel.node1 = (std::string("wheel_") + std::to_string(i)).c_str();
-        wheel.radius = 0.4f;
-        wheel.values = {0.3f, 0.1f, 20.0f, 2.3f, 4.4f};
-        wheel.suspensionRestLength = 0.6f;
-        data.wheels.push_back(wheel);
-    }
+    CComponentVehicleCar data = SampleJeepData();
+    data.maxForce = kMaxForce;
+    data.maxSpeed = 80.0f;
     return data;
 }
 
@@ -104,16 +102,14 @@ protected:
         player = &object;
         MakePlayer(object);
     }
-    // The jeep standing on the floor, its model's wheel nodes "wheel_0" to "wheel_3" at its corners.
-    CVehicleCarComponent* MakeCar(const CComponentVehicleCar& data = JeepData()) {
+    // The jeep standing on the floor: the sample jeep's model nodes (all but the one named by `without`) as boxes.
+    CVehicleCarComponent* MakeCar(const CComponentVehicleCar& data = JeepData(), const std::string& without = "") {
         CGameObject& object = MakeObject(40);
         object.SetPosition({0.0f, 0.0f, 0.5f});
-        const vector3df corners[] = {
-            {-0.8f, 1.2f, 0.3f}, {0.8f, 1.2f, 0.3f}, {-0.8f, -1.2f, 0.3f}, {0.8f, -1.2f, 0.3f}};
-        for (size_t i = 0; i < 4; ++i) {
+        for (const tools::SNodeSource& source : tools::SampleJeepScene("paint", without).nodes) {
             vantor::Ptr<vantor::scene::ISceneNode> node(new tests::BoxNode({}));
-            node->setName(("wheel_" + std::to_string(i)).c_str());
-            node->setPosition(corners[i]);
+            node->setName(source.id.c_str());
+            node->setPosition({source.position[0], source.position[1], source.position[2]});
             object.GetSceneNode()->addChild(node);
         }
         auto* car = AddComponent<CVehicleCarComponent>(object, COMPONENT_VEHICLE_CAR, &Keep(data));
@@ -159,11 +155,41 @@ TEST_F(CVehicleCarDriveTest, TheCarsDataSetsItsDrivingValuesAndBuildsAWheelPerNo
     ASSERT_NE(car->GetChassis(), nullptr);
     EXPECT_TRUE(car->GetChassis()->IsInWorld());
     EXPECT_EQ(car->GetChassis()->GetWheelCount(), 4);
+}
 
-    // A model without the third wheel's node gets the wheels before it only.
-    CComponentVehicleCar missing = JeepData();
-    missing.wheels[2].node1 = "no_such_node";
-    EXPECT_EQ(MakeCar(missing)->GetChassis()->GetWheelCount(), 2);
+// A vehicle whose data or model lacks what it needs is refused with a log line and stays a static object; the
+// model's "HIDDEN_" nodes leave a vehicle that is built.
+TEST_F(CVehicleCarDriveTest, AVehicleWithoutFourWheelsOrItsNamedNodesIsRefusedAndLogged) {
+    CVehicleCarComponent* whole = MakeCar();
+    EXPECT_FALSE(whole->IsUnsupported());
+    EXPECT_FALSE(FindNodeByName(tools::kSampleJeepHiddenNode, whole->GetOwner()->GetSceneNode().get()));
+    EXPECT_TRUE(FindNodeByName("dummy_driver", whole->GetOwner()->GetSceneNode().get()));
+
+    CComponentVehicleCar threeWheels = JeepData();
+    threeWheels.wheels.pop_back();
+    struct Case {
+        const char* what;
+        CComponentVehicleCar data;
+        std::string without;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"three wheels", threeWheels, "", "is not supported: it has no four wheels"},
+        {"no driver's seat", JeepData(), "dummy_driver", "is not supported: it has no dummy_driver"},
+        {"no wheel node", JeepData(), "wheel_rear_left", "is not supported: it has no wheel_rear_left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStdout();
+        CVehicleCarComponent* car = MakeCar(c.data, c.without);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(car->IsUnsupported());
+        EXPECT_EQ(car->GetChassis(), nullptr);
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        const vector3df at = car->GetOwner()->GetPosition();
+        Frames(car, 30);
+        EXPECT_EQ(car->GetOwner()->GetPosition(), at) << "it stays where it stands";
+    }
 }
 
 TEST_F(CVehicleCarDriveTest, ParkedTheCarSettlesOnItsWheelsAndHolds) {
@@ -309,6 +335,266 @@ TEST_F(CVehicleCarDriveTest, TheMoveControlsSteeringFlagsFollowTheControlModeAnd
         EXPECT_FALSE(ui->schemeFlag);
         level.SetPlayer(nullptr);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The vehicle base's rules, a row each: states, the seat rule, the mask rule and the saved state.
+// The level's gravity, as the loading screen sets it.
+class CVehicleBaseTest : public CVehicleCarDriveTest {
+protected:
+    void SetUp() override {
+        CVehicleCarDriveTest::SetUp();
+        physics.SetGravity({0.0f, 0.0f, -9.8f});
+    }
+};
+
+TEST_F(CVehicleBaseTest, TheBaseKeepsItsStatesSeatRuleCollisionMaskAndSavedState) {
+    CVehicleCarComponent* car = MakeCar();
+    CGameObject& friendly = MakeObject(16);
+    friendly.SetTeam(1);
+    CGameObject& enemy = MakeObject(17);
+    enemy.SetTeam(2 | 0x80);
+    auto* zone = new CZone;
+    zone->SetId(7);
+    level.GetZoneManager()->AddZone(zone);
+
+    struct Row {
+        const char* what;
+        std::function<void()> check;
+    };
+    const Row rows[] = {
+        {"a repeated state keeps sub-state and parameter",
+         [&] {
+             car->SetState(CVehicleComponent::STATE_FOLLOW_OBJECT, 5);
+             car->SetSubState(2, 9);
+             car->SetState(CVehicleComponent::STATE_FOLLOW_OBJECT, 7);
+             EXPECT_EQ(car->GetStateParameter(), 5);
+             EXPECT_EQ(car->GetSubState(), 2);
+             EXPECT_EQ(car->GetSubStateParameter(), 9);
+             for (const int32_t outside : {14, -1}) {
+                 car->SetState(outside, 0);
+                 EXPECT_EQ(car->GetState(), CVehicleComponent::STATE_FOLLOW_OBJECT) << outside;
+             }
+             car->SetState(CVehicleComponent::STATE_STOPPED, 1);
+             EXPECT_EQ(car->GetPreviousState(), CVehicleComponent::STATE_FOLLOW_OBJECT);
+             EXPECT_EQ(car->GetSubState(), 0) << "a new state starts its sub-states over";
+             car->SetState(CVehicleComponent::STATE_IDLE, 0);
+         }},
+        {"the gunner's seat follows the driver's team",
+         [&] {
+             EXPECT_TRUE(car->CanEnterSeat(&enemy, 1)) << "no driver: any team";
+             car->SetDriver(&friendly);
+             EXPECT_FALSE(car->CanEnterSeat(&enemy, 1)) << "a driver of another team";
+             EXPECT_TRUE(car->CanEnterSeat(&friendly, 1));
+             EXPECT_FALSE(car->CanEnterSeat(&friendly, 0)) << "the driver's seat is taken";
+             car->SetDriver(nullptr);
+         }},
+        {"a mask of 0 is added as 0, any other with the vehicle group",
+         [&] {
+             for (const auto& [mask, added] : {std::pair<uint16_t, uint16_t>{0, 0}, {0x0002, 0x0102}}) {
+                 car->RemoveFromWorld(CVehicleChassis::WORLD_ALL);
+                 EXPECT_EQ(car->GetChassis()->GetWorldFlags(), 0u);
+                 car->SetCollisionFilter(CVehicleChassis::kDefaultGroup, mask, false);
+                 car->OnSceneNodeLoaded();
+                 EXPECT_EQ(car->GetChassis()->GetWorldFlags(), CVehicleChassis::WORLD_ALL);
+                 EXPECT_EQ(car->GetChassis()->GetMask(), added) << mask;
+             }
+             car->SetCollisionFilter(CVehicleChassis::kDefaultGroup, CVehicleChassis::kDefaultMask, false);
+         }},
+        {"a saved vehicle loads back into its zone with its velocities; one cut short is refused",
+         [&] {
+             car->GetOwner()->SetZone(zone);
+             SVehicleBodyState moving;
+             car->GetBodyState(moving);
+             moving.position[0] = 3.0f;
+             moving.linearVelocity[1] = 4.0f;
+             moving.angularVelocity[2] = 0.5f;
+             car->SetBodyState(moving);
+             car->GetOwner()->SetPosition({3.0f, 0.0f, 0.5f});
+             CDataStream saved(1024);
+             car->SaveState(saved);
+             ASSERT_EQ(saved.GetPosition(), CVehicleComponent::kSavedBytes);
+
+             SVehicleBodyState elsewhere = moving;
+             elsewhere.position[0] = -5.0f;
+             elsewhere.linearVelocity[1] = 0.0f;
+             car->SetBodyState(elsewhere);
+             car->GetOwner()->SetZone(nullptr);
+             testing::internal::CaptureStdout();
+             CDataStream cut(saved.GetData(), CVehicleComponent::kSavedBytes - 1, false);
+             car->LoadState(cut);
+             EXPECT_NE(testing::internal::GetCapturedStdout().find("a saved vehicle of 248 bytes was refused"),
+                       std::string::npos);
+             SVehicleBodyState unchanged;
+             car->GetBodyState(unchanged);
+             EXPECT_EQ(unchanged.position[0], -5.0f);
+             EXPECT_EQ(car->GetOwner()->GetZone(), nullptr);
+
+             CDataStream whole(saved.GetData(), CVehicleComponent::kSavedBytes, false);
+             car->LoadState(whole);
+             SVehicleBodyState loaded;
+             car->GetBodyState(loaded);
+             EXPECT_EQ(loaded.position[0], 3.0f);
+             EXPECT_EQ(loaded.linearVelocity[1], 4.0f);
+             EXPECT_EQ(loaded.angularVelocity[2], 0.5f);
+             EXPECT_EQ(car->GetOwner()->GetZone(), zone);
+             EXPECT_EQ(car->GetOwner()->GetPosition().X, 3.0f);
+             car->GetOwner()->SetZone(nullptr);
+         }},
+        {"placed at an object it stands there at rest in the world; a stop holds it",
+         [&] {
+             CGameObject& marker = MakeObject(23);
+             marker.SetPosition({6.0f, -4.0f, 0.7f});
+             marker.SetRotation(0.0f, 0.0f, 90.0f);
+             SVehicleBodyState moving;
+             car->GetBodyState(moving);
+             moving.linearVelocity[0] = 3.0f;
+             car->SetBodyState(moving);
+             car->PlaceAtObject(&marker);
+             SVehicleBodyState placed;
+             car->GetBodyState(placed);
+             EXPECT_EQ(placed.position[0], 6.0f);
+             EXPECT_EQ(placed.position[1], -4.0f);
+             EXPECT_EQ(placed.linearVelocity[0], 0.0f);
+             EXPECT_EQ(car->GetChassis()->GetWorldFlags(), CVehicleChassis::WORLD_ALL);
+             EXPECT_EQ(car->GetOwner()->GetPosition(), marker.GetPosition());
+             car->SetEngineForce(500.0f);
+             car->Stop();
+             EXPECT_EQ(car->GetEngineForce(), 0.0f);
+             EXPECT_EQ(car->GetBrake(), kBrakeForce);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.check();
+    }
+}
+
+// The sample jeep comes to rest on its four wheels within a second, and full throttle takes it 30 units straight
+// ahead without turning it by half a degree.
+TEST_F(CVehicleBaseTest, TheSampleJeepSettlesOnFourWheelsAndDrivesStraight) {
+    MakeDriver(CPlayerJeepComponent::CONTROL_STICK);
+    CVehicleCarComponent* car = MakeCar();
+    // Within a second: on all four wheels, the height still by the millimetre over its last tenth.
+    Frames(car, 56);
+    const float height = car->GetChassis()->GetPosition().Z;
+    Frames(car, 6);
+    EXPECT_NEAR(car->GetChassis()->GetPosition().Z, height, 0.001f);
+    for (int wheel = 0; wheel < 4; ++wheel) {
+        EXPECT_TRUE(car->GetChassis()->IsWheelOnGround(wheel)) << wheel;
+    }
+    const float heading = car->GetHeading();
+    const vector3df start = car->GetOwner()->GetPosition();
+    Enter(car);
+    jeep->forwardAxis = 1.0f;
+    int frames = 0;
+    for (; frames < 600 && car->GetOwner()->GetPosition().getDistanceFrom(start) < 30.0f; ++frames) {
+        Frame(car);
+        ASSERT_LT(std::fabs(car->GetHeading() - heading), 0.5f) << "frame " << frames;
+    }
+    EXPECT_LT(frames, 600) << "30 units ahead";
+}
+
+// Wherever the aim point is, the gun turns toward it without pitching more than 20 degrees from the chassis'
+// horizontal; aimed level ahead it stays level.
+TEST_F(CVehicleBaseTest, TheGunTurnsTowardItsAimWithinItsBandAroundTheChassisHorizontal) {
+    CVehicleCarComponent* car = MakeCar();
+    Frames(car, 30);
+    car->AimGunMount();
+    const vector3df gun = car->GetGunPosition();
+    struct Case {
+        const char* what;
+        vector3df offset;
+        float pitchAtLeast;
+    };
+    const Case cases[] = {
+        {"far above", {0.0f, 1.0f, 100.0f}, 19.0f},
+        {"far below", {0.0f, 1.0f, -100.0f}, 19.0f},
+        {"above and behind", {0.0f, -10.0f, 30.0f}, 19.0f},
+        {"level ahead", {0.0f, 50.0f, 0.0f}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        car->SetAimPoint(gun + c.offset);
+        for (int frame = 0; frame < 60; ++frame) {
+            car->AimGunMount();
+            ASSERT_LE(std::fabs(car->GetGunAngles().X), 20.5f) << "frame " << frame;
+        }
+        EXPECT_GE(std::fabs(car->GetGunAngles().X), c.pitchAtLeast);
+        if (c.pitchAtLeast == 0.0f) {
+            EXPECT_LT(std::fabs(car->GetGunAngles().X), 1.0f);
+        }
+    }
+}
+
+// The driver's seat: a repeated driver changes nothing; the driver model shows the driver (team, enemy mask,
+// health) while the seat is taken and takes the car's team and mask back, hidden, when it is left. A car without an
+// actors-collision capsule keeps its chassis group.
+TEST_F(CVehicleBaseTest, TheDriverModelShowsTheDriverWhileTheSeatIsTaken) {
+    CVehicleCarComponent* car = MakeCar();
+    CGameObject& owner = *car->GetOwner();
+    owner.SetTeam(5);
+    owner.SetTargetKindMask(0x20);
+    CGameObject& model = MakeObject(18);
+    model.SetTeam(5);
+    model.SetActive(false);
+    car->SetDriverModel(&model);
+    CGameObject& driver = MakeObject(19);
+    driver.SetTeam(1 | 0x80);
+    driver.SetTargetKindMask(0x8);
+
+    car->SetDriver(&driver);
+    EXPECT_EQ(car->GetDriver(), &driver);
+    EXPECT_TRUE(model.IsActive());
+    EXPECT_EQ(model.GetTeam() & 0x7F, 1);
+    EXPECT_EQ(model.GetTargetKindMask(), 0x8u);
+    EXPECT_EQ(car->GetChassis()->GetGroup(), CVehicleChassis::kDefaultGroup) << "no capsule: the group stays";
+
+    model.SetTeam(9);
+    car->SetDriver(&driver);
+    EXPECT_EQ(model.GetTeam(), 9) << "the same driver again changes nothing";
+
+    car->SetDriver(nullptr);
+    EXPECT_EQ(car->GetDriver(), nullptr);
+    EXPECT_FALSE(model.IsActive());
+    EXPECT_FALSE(model.IsVisible());
+    EXPECT_EQ(model.GetTeam(), 5);
+    EXPECT_EQ(model.GetTargetKindMask(), 0x20u);
+}
+
+// Run under the address sanitizer: a jeep freed with its crew aboard, after an object attached to it went first, and
+// a physics world freed with jeeps in it, which then run a frame outside any world and are freed.
+TEST_F(CVehicleBaseTest, AJeepGoesWithItsCrewAboardAndAWorldGoesWithJeepsInIt) {
+    const auto destroy = [&](const CGameObject* object) {
+        std::erase_if(objects, [&](const std::unique_ptr<CGameObject>& owned) { return owned.get() == object; });
+    };
+    CVehicleCarComponent* car = MakeCar();
+    CGameObject& driver = MakeObject(20);
+    CGameObject& gunner = MakeObject(21);
+    CGameObject& cargo = MakeObject(22);
+    car->SetDriver(&driver);
+    car->SetGunner(&gunner);
+    car->SetAttachedObject(0, &cargo);
+    Frames(car, 5);
+    destroy(&cargo);
+    EXPECT_EQ(car->GetAttachedObject(0), nullptr);
+    Frames(car, 5);
+    destroy(car->GetOwner());
+
+    CVehicleCarComponent* first = MakeCar();
+    CVehicleCarComponent* second = MakeCar();
+    Frames(first, 5);
+    physics.DestroyWorld();
+    for (CVehicleCarComponent* left : {first, second}) {
+        EXPECT_EQ(left->GetChassis()->GetWorldFlags(), 0u);
+        left->PreUpdate();
+        left->Update(16);
+    }
+    destroy(first->GetOwner());
+    destroy(second->GetOwner());
 }
 
 } // namespace

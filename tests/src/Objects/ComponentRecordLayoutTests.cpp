@@ -201,25 +201,31 @@ TEST_F(ComponentRecordLayoutTest, ACarReadsItsWheelsWholeBeforeItsGears) {
     bytes.Float(9.5f).Int(-7).Int(8);
     const auto car = ReadExactly<CComponentVehicleCar>(bytes);
     ASSERT_NE(car, nullptr);
-    EXPECT_EQ(car->templateIds[2], 103);
+    EXPECT_EQ(car->gunTemplateId, 101);
+    EXPECT_EQ(car->driverModelTemplateId, 103);
     EXPECT_EQ(car->mass, 1200.0f);
-    EXPECT_EQ(car->values[18], 18.0f);
-    EXPECT_EQ(car->value1, 5);
+    EXPECT_EQ(car->maxForce, 0.0f);
+    EXPECT_EQ(car->boxSizeX, 8.0f);
+    EXPECT_EQ(car->rearFrictionSlip, 13.0f);
+    EXPECT_EQ(car->playerSteeringScale, 18.0f);
+    EXPECT_EQ(car->sessionValue, 5);
     ASSERT_EQ(car->wheels.size(), 1u);
     const CContainerWheel& wheel = car->wheels[0];
     EXPECT_EQ(wheel.templateId, 200);
     EXPECT_TRUE(wheel.front);
-    EXPECT_EQ(wheel.node1, "hub");
-    EXPECT_EQ(wheel.node2, "arm");
+    EXPECT_EQ(wheel.nodeName, "hub");
+    EXPECT_EQ(wheel.effectNodeName, "arm");
     EXPECT_EQ(wheel.radius, 0.4f);
-    EXPECT_EQ(wheel.values[4], 14.0f);
+    EXPECT_EQ(wheel.width, 10.0f);
+    EXPECT_EQ(wheel.dampingCompression, 14.0f);
     EXPECT_EQ(wheel.suspensionRestLength, 0.3f);
     ASSERT_EQ(car->gears.size(), 2u);
-    EXPECT_EQ(car->gears[1].value, 1.5f);
-    EXPECT_EQ(car->gears[1].values[2], 6);
-    EXPECT_EQ(car->value2, 9.5f);
-    EXPECT_EQ(car->value3, -7);
-    EXPECT_EQ(car->value4, 8);
+    EXPECT_EQ(car->gears[1].unused, 1.5f);
+    EXPECT_EQ(car->gears[1].startRpm, 4);
+    EXPECT_EQ(car->gears[1].rpmRise, 6);
+    EXPECT_EQ(car->rpmScale, 9.5f);
+    EXPECT_EQ(car->placeEffectIndex, -7);
+    EXPECT_EQ(car->placeHiddenMs, 8);
 }
 
 TEST_F(ComponentRecordLayoutTest, ACarsPhysicsReadsItsEightyThreeFieldsWithThreeLists) {

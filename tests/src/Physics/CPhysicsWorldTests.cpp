@@ -363,7 +363,7 @@ private:
     static CComponentVehicleCar Car() {
         CComponentVehicleCar car;
         car.mass = 800.0f;
-        car.values[8] = car.values[9] = car.values[10] = 2.0f;
+        car.boxSizeX = car.boxSizeY = car.boxSizeZ = 2.0f;
         car.wheels.resize(2);
         car.wheels[0].front = true;
         for (CContainerWheel& wheel : car.wheels) {

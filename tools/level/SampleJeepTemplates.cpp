@@ -1,0 +1,89 @@
+#include "tools/level/SampleJeepTemplates.h"
+
+#include "Objects/Records/CComponentBuiltinBox.h"
+#include "Objects/Records/CComponentInteractive.h"
+#include "Objects/Records/CComponentInteractive_Global.h"
+#include "Objects/Records/CComponentMesh.h"
+#include "tools/bdae/SampleJeep.h"
+#include "tools/level/SampleLevel.h"
+#include "tools/objects/SampleJeepRecord.h"
+
+namespace tools {
+
+namespace {
+// The use volume: upright beside the jeep's right side (its door, which faces the start), as long as the jeep's cab.
+constexpr float kDoorOffset = kSampleJeepHalfWidth + 0.4f;
+constexpr float kDoorRadius = 0.6f;
+constexpr float kDoorLength = 1.5f;
+// The hook gives the player this long to step into the use volume after entering the trigger.
+constexpr int kDoorWaitMs = 500;
+} // namespace
+
+CObjectLibraryWriter::STemplate SampleJeepTemplate() {
+    CObjectLibraryWriter::STemplate jeep;
+    jeep.id = kSampleJeepTemplate;
+    jeep.name = "jeep";
+    CComponentMesh mesh;
+    mesh.fileName = kSampleJeepModel;
+    CComponentInteractive interactive;
+    interactive.enabledAtStart = true;
+    interactive.repeatable = true;
+    CComponentInteractive_Global door;
+    CContainerCapsule_ capsule;
+    capsule.length = kDoorLength;
+    capsule.radius = kDoorRadius;
+    capsule.position = {kDoorOffset, 0.0f, 0.0f};
+    door.capsules.push_back(capsule);
+    jeep.Add(CComponentBase{}, false)
+        .Add(mesh, true)
+        .Add(SampleJeepData(), true)
+        .Add(interactive, true)
+        .Add(door, false);
+    return jeep;
+}
+
+CObjectLibraryWriter::STemplate SampleDoorTriggerTemplate() {
+    CObjectLibraryWriter::STemplate trigger;
+    trigger.id = kSampleDoorTriggerTemplate;
+    trigger.name = "door_trigger";
+    CComponentBuiltinBox box;
+    box.sizeX = 1.0f;
+    box.sizeY = 1.8f;
+    box.height = 4.0f;
+    trigger.Add(CComponentTrigger{}, false).Add(box, true);
+    return trigger;
+}
+
+void AddSampleJeepTemplates(CObjectLibraryWriter& library) {
+    library.AddTemplate(kSampleJeepTemplate) = SampleJeepTemplate();
+    library.AddTemplate(kSampleDoorTriggerTemplate) = SampleDoorTriggerTemplate();
+}
+
+CComponentBase SampleJeepPlacement() {
+    CComponentBase base;
+    base.id = kSampleJeepId;
+    base.position = {kSampleStartX + kSampleJeepRight, kSampleJeepAhead, kSampleFloorZ + kSampleJeepHeight};
+    base.rotation = {0.0f, 0.0f, 180.0f};
+    return base;
+}
+
+CComponentTrigger SampleDoorTrigger() {
+    CComponentTrigger trigger;
+    trigger.id = kSampleDoorTriggerId;
+    // Between the start's line and the jeep's side, level with its door.
+    trigger.position = {kSampleStartX + kSampleJeepRight - kDoorOffset - 0.4f, kSampleJeepAhead, kSampleFloorZ - 2.0f};
+    trigger.activatorKind = 1;
+    trigger.mask = 0x2;
+    const std::string jeep = std::to_string(kSampleJeepId);
+    const std::string distanceSq = std::to_string(static_cast<int>(kSampleJeepMoveDistance * kSampleJeepMoveDistance));
+    trigger.script =
+        (std::string("function Obj") + std::to_string(kSampleDoorTriggerId) + "_OnEnter(id)\n" + "  Wait(" +
+         std::to_string(kDoorWaitMs) + ")\n  Vehicle_Activate(0)\n" + "  local x0, y0 = Object_GetPosition(" + jeep +
+         ")\n  while true do\n" + "    local x, y = Object_GetPosition(" + jeep + ")\n" +
+         "    if (x - x0) * (x - x0) + (y - y0) * (y - y0) >= " + distanceSq + " then\n" + "      print(\"" +
+         kSampleJeepMovedLine + "\")\n      return\n    end\n    Wait(100)\n" + "  end\nend\n")
+            .c_str();
+    return trigger;
+}
+
+} // namespace tools

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/CComponentTrigger.h"
+#include "tools/objects/CObjectLibraryWriter.h"
+
+#include <string>
+
+namespace tools {
+
+// The sample level's jeep: the sample jeep's model and vehicle record, standing in the courtyard right of the start
+// (beside the player's line to the dummy) and facing the gate of the back wall, with a use volume along its side
+// that faces the start (its door). A trigger at that door waits until the player stands in the use volume, puts the
+// player into the driver's seat (Vehicle_Activate(0)) and then prints kSampleJeepMovedLine once the jeep is
+// kSampleJeepMoveDistance units from where it stood.
+constexpr int kSampleJeepTemplate = 5120;
+constexpr int kSampleDoorTriggerTemplate = 5121;
+constexpr int kSampleJeepId = 440;
+constexpr int kSampleDoorTriggerId = 303;
+// Its origin against the start (x right, y ahead, z up); it faces -y.
+constexpr float kSampleJeepRight = 2.7f;
+constexpr float kSampleJeepAhead = 1.3f;
+constexpr float kSampleJeepHeight = 0.7f;
+constexpr float kSampleJeepMoveDistance = 20.0f;
+constexpr const char* kSampleJeepMovedLine = "sample: jeep moved";
+
+CObjectLibraryWriter::STemplate SampleJeepTemplate();
+// A trigger of the door's size (its box its own, 1.0 across, 1.8 along, 4 high).
+CObjectLibraryWriter::STemplate SampleDoorTriggerTemplate();
+void AddSampleJeepTemplates(CObjectLibraryWriter& library);
+// The jeep's placement and the door trigger with its hook.
+CComponentBase SampleJeepPlacement();
+CComponentTrigger SampleDoorTrigger();
+
+} // namespace tools

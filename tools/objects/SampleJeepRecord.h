@@ -1,0 +1,8 @@
+#pragma once
+
+#include "Objects/Records/CComponentVehicleCar.h"
+
+// The sample jeep's vehicle record: an 800 kg jeep on four wheels at its model's wheel nodes (tools/bdae/SampleJeep.h),
+// a chassis box as large as its body, 1200 of engine force, 15 km/h at most, steering up to 0.5 rad at 90 degrees
+// a second. It names no gun or seat models.
+CComponentVehicleCar SampleJeepData();
