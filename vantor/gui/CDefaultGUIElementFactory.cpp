@@ -2,6 +2,7 @@
 
 #include "vantor/gui/IGUIButton.h"
 #include "vantor/gui/IGUICheckBox.h"
+#include "vantor/gui/IGUIEditBox.h"
 #include "vantor/gui/IGUIElement.h"
 #include "vantor/gui/IGUIEnvironment.h"
 #include "vantor/gui/IGUIScrollBar.h"
@@ -32,6 +33,8 @@ Ptr<IGUIElement> CDefaultGUIElementFactory::createElement(E_GUI_ELEMENT_TYPE typ
         return Environment->addButton(kRect, parent, -1, nullptr, nullptr);
     case EGUIET_CHECK_BOX:
         return Environment->addCheckBox(false, kRect, parent, -1, nullptr);
+    case EGUIET_EDIT_BOX:
+        return Environment->addEditBox(nullptr, kRect, true, parent, -1);
     case EGUIET_SCROLL_BAR:
         return Environment->addScrollBar(false, kRect, parent, -1);
     case EGUIET_STATIC_TEXT:

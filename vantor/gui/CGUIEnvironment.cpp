@@ -2,6 +2,7 @@
 #include "vantor/gui/CGUIBuiltInFont.h"
 #include "vantor/gui/CGUIButton.h"
 #include "vantor/gui/CGUICheckBox.h"
+#include "vantor/gui/CGUIEditBox.h"
 #include "vantor/gui/CGUIScrollBar.h"
 #include "vantor/gui/CGUITTFace.h"
 
@@ -304,6 +305,11 @@ Ptr<IGUICheckBox> CGUIEnvironment::addCheckBox(bool checked, const core::rect<in
         box->setCaption(text);
     }
     return box;
+}
+
+Ptr<IGUIEditBox> CGUIEnvironment::addEditBox(const wchar_t* text, const core::rect<int32_t>& rectangle, bool border,
+                                             const Ptr<IGUIElement>& parent, int32_t id) {
+    return new CGUIEditBox(text, border, this, parent != nullptr ? parent.get() : this, id, rectangle);
 }
 
 Ptr<IGUIStaticText> CGUIEnvironment::addStaticText(const wchar_t* text, const core::rect<int32_t>& rectangle,

@@ -78,6 +78,8 @@ public:
     Ptr<IGUICheckBox> addCheckBox(bool checked, const core::rect<int32_t>& rectangle,
                                   const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
                                   const wchar_t* text = nullptr) override;
+    Ptr<IGUIEditBox> addEditBox(const wchar_t* text, const core::rect<int32_t>& rectangle, bool border = true,
+                                const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) override;
     Ptr<IGUIStaticText> addStaticText(const wchar_t* text, const core::rect<int32_t>& rectangle, bool border = false,
                                       bool wordWrap = true, const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
                                       bool fillBackground = false) override;

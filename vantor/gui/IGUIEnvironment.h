@@ -32,6 +32,7 @@ class IGUISpriteBank;
 class IGUIStaticText;
 class IGUIButton;
 class IGUICheckBox;
+class IGUIEditBox;
 class IGUIScrollBar;
 
 // The engine's retained GUI: the root of the element tree, the routing of the framework's pointer and key
@@ -101,6 +102,9 @@ public:
     virtual Ptr<IGUICheckBox> addCheckBox(bool checked, const core::rect<int32_t>& rectangle,
                                           const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
                                           const wchar_t* text = nullptr) = 0;
+    // An edit box holding the text (empty when null), with a sunken border when asked.
+    virtual Ptr<IGUIEditBox> addEditBox(const wchar_t* text, const core::rect<int32_t>& rectangle, bool border = true,
+                                        const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) = 0;
     // The first element a factory makes of the type name, under the parent (the root when null).
     virtual Ptr<IGUIElement> addElement(const char* typeName, const Ptr<IGUIElement>& parent) = 0;
 

@@ -5,6 +5,7 @@
 #include "tests/vantor/gui/GUITestSupport.h"
 #include "vantor/gui/IGUIButton.h"
 #include "vantor/gui/IGUICheckBox.h"
+#include "vantor/gui/IGUIEditBox.h"
 #include "vantor/gui/IGUIScrollBar.h"
 #include "vantor/gui/IGUISkin.h"
 #include "vantor/gui/IGUIStaticText.h"
@@ -159,6 +160,13 @@ TEST_F(CGUIEnvironmentLayout, ATreeRoundTripsAttributeForAttributeWithTheSkin) {
     bar.setValue(120);
     bar.setSmallStep(7);
     bar.setLargeStep(70);
+    auto& edit = static_cast<IGUIEditBox&>(*widget(EGUIET_EDIT_BOX));
+    edit.setCaption(L"two words");
+    edit.setMaxChars(12);
+    edit.setMultiLine(true);
+    edit.setWordWrap(true);
+    edit.setOverrideColor(vantor::video::SColor(5, 6, 7, 8));
+    edit.setTextAlignment(EGUIA_LOWERRIGHT, EGUIA_UPPERLEFT);
     const Ptr<IGUISkin> skin = gui.environment->createSkin(EGST_BURNING_SKIN);
     skin->setColor(EGDC_WINDOW, vantor::video::SColor(0x12345678));
     skin->setSize(EGDS_TEXT_DISTANCE_X, 9);

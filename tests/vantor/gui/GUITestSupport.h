@@ -119,9 +119,11 @@ inline bkf::CoreEvent::DataType keyEvent(uint16_t type, int32_t key, uint32_t mo
 
 // A GUI environment over a device whose null driver (256 x 256) records its 2-D drawing.
 struct GUITestEnvironment {
-    GUITestEnvironment()
+    // The operator gives the environment a clipboard; none by default.
+    explicit GUITestEnvironment(const vantor::Ptr<vantor::ISystemOperator>& systemOperator = nullptr)
         : device(new tests::Recording2DDevice),
-          environment(new vantor::gui::CGUIEnvironment(device->getFileSystem(), device->getVideoDriver(), nullptr)) {
+          environment(
+              new vantor::gui::CGUIEnvironment(device->getFileSystem(), device->getVideoDriver(), systemOperator)) {
         device->recorder->allowAnyTextureSize();
     }
     ~GUITestEnvironment() { environment = nullptr; }
