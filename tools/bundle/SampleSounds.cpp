@@ -66,7 +66,7 @@ std::vector<int16_t> ToneLoop(double hz, int periods, double level) {
 // music stream while it loads); bank 1 lets eight shots overlap.
 std::string Description() {
     return std::string(R"(<soundpack>
-    <sounds size="9">
+    <sounds size="13">
         <sound uid="0" label=")") +
            tools::kSamplePistolFireSound + R"(" format="pcm" group="2" bank="1" priority="5" loadingflags="load to ram"/>
         <sound uid="1" label="sfx_menu_in_game_select" format="pcm" group="3" loadingflags="load to ram"/>
@@ -79,6 +79,10 @@ std::string Description() {
         <sound uid="7" label=")" +
            tools::kSampleAmbienceSound + R"(" format="pcm" group="6" loop="yes" loadingflags="load to ram"/>
         <sound uid="8" label="sfx_menu_browse" format="pcm" group="3" loadingflags="load to ram"/>
+        <sound uid="9" label="sfx_hacking_bounce" format="pcm" group="3" loadingflags="load to ram"/>
+        <sound uid="10" label="sfx_hacking_failed" format="pcm" group="3" loadingflags="load to ram"/>
+        <sound uid="11" label="sfx_hacking_success" format="pcm" group="3" loadingflags="load to ram"/>
+        <sound uid="12" label="sfx_hacking_switch_move" format="pcm" group="3" loadingflags="load to ram"/>
     </sounds>
     <groups size="7">
         <group uid="1" pos3d="no" name="music"/>
@@ -124,6 +128,11 @@ std::string WriteSampleSoundPack() {
     pack.add("sfx_menu_in_game_back.wav", tools::PcmWav(Cue(0.08, 800.0, 800.0, 0.0, 0.4), 1, kRate));
     pack.add("sfx_menu_browse.wav", tools::PcmWav(Cue(0.06, 1600.0, 1400.0, 0.0, 0.4), 1, kRate));
     pack.add("sfx_shield_low.wav", tools::PcmWav(Cue(0.5, 600.0, 300.0, 0.0, 0.5), 1, kRate));
+    // The hacking minigame's cues, each a tone of its own.
+    pack.add("sfx_hacking_bounce.wav", tools::PcmWav(Cue(0.05, 900.0, 700.0, 0.0, 0.4), 1, kRate));
+    pack.add("sfx_hacking_failed.wav", tools::PcmWav(Cue(0.4, 500.0, 200.0, 0.0, 0.5), 1, kRate));
+    pack.add("sfx_hacking_success.wav", tools::PcmWav(Cue(0.4, 700.0, 1400.0, 0.0, 0.5), 1, kRate));
+    pack.add("sfx_hacking_switch_move.wav", tools::PcmWav(Cue(0.04, 2000.0, 2000.0, 0.0, 0.3), 1, kRate));
     pack.add("sfx_mc_health_regen_end.wav", tools::PcmWav(Cue(0.4, 400.0, 800.0, 0.0, 0.5), 1, kRate));
     pack.add("vesk3_reverbs.fxb", ReverbBank());
     // The level's music: streamed by file name while the level loads, then its event's member while it is played.

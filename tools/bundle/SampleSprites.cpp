@@ -120,6 +120,43 @@ void AddDigitsSheet(Entries& entries) {
     AddSheet(entries, "hud3d.bsprite", sheet, "hud3d.png", image);
 }
 
+// The hacking minigame's sheet: frame 0 the board (8 x 6 cells of 32 pixels, a grid of channels), frame 1 the
+// packet (16 pixels) and frames 2 to 33 cells of 32 pixels in distinct colours. The pieces, beams and packet are
+// drawn about their centre; the board and the buttons (frames 15 to 18) from their top left corner.
+void AddMinigameSheet(Entries& entries) {
+    constexpr int kCell = 32;
+    constexpr int kColumns = 16;
+    constexpr int kBoardWidth = 8 * kCell;
+    constexpr int kBoardHeight = 6 * kCell;
+    constexpr int kFrames = 34;
+    SpriteSheet sheet;
+    sheet.images = {"minigame.png"};
+    SpriteSheetImage image;
+    image.width = 512;
+    image.height = 512;
+    image.fills.push_back({0, 0, kBoardWidth, kBoardHeight, 0x102030FF});
+    for (int row = 0; row < 6; ++row) {
+        for (int column = 0; column < 8; ++column) {
+            image.fills.push_back({column * kCell + 2, row * kCell + 2, kCell - 4, kCell - 4, 0x304860FF});
+        }
+    }
+    sheet.modules.push_back({0, 0, kBoardWidth, kBoardHeight});
+    for (int frame = 1; frame < kFrames; ++frame) {
+        const int x = ((frame - 1) % kColumns) * kCell;
+        const int y = kBoardHeight + ((frame - 1) / kColumns) * kCell;
+        const int size = frame == 1 ? kCell / 2 : kCell;
+        image.fills.push_back({x, y, size, size, Hue(frame * 47 % 360)});
+        sheet.modules.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(size),
+                                 static_cast<int16_t>(size)});
+    }
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const bool fromCorner = frame == 0 || (frame >= 15 && frame <= 18);
+        const auto offset = static_cast<int16_t>(fromCorner ? 0 : -sheet.modules[static_cast<size_t>(frame)].width / 2);
+        sheet.AddFrame({{static_cast<uint16_t>(frame), offset, offset, 0}});
+    }
+    AddSheet(entries, "minigame.bsprite", sheet, "minigame.png", image);
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, std::string>> WriteSampleSprites() {
@@ -135,6 +172,7 @@ std::vector<std::pair<std::string, std::string>> WriteSampleSprites() {
     AddCellSheet(entries, "kill_signature.bsprite", "kill_signature.png", 4, 16, 2);
     AddLoadingSheet(entries);
     AddDigitsSheet(entries);
+    AddMinigameSheet(entries);
     return entries;
 }
 

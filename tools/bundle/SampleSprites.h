@@ -11,7 +11,8 @@ namespace tools {
 // "controls.bsprite" and "Chatboard.bsprite" (below), "tutorial.bsprite" (32 small frames; 20 hint animations,
 // animation a blinking frames 2a + 2 and 2a + 3), "Ranks.bsprite" (64 small frames), "kill_signature.bsprite" (4
 // small frames), "loading.bsprite" (frames 1 to 6 the spinner's arms about the frame's origin) and "hud3d.bsprite"
-// (the digits 0 to 9 and '/' at frame 14, seven-segment pictures of one module each).
+// (the digits 0 to 9 and '/' at frame 14, seven-segment pictures of one module each) and "minigame.bsprite" (the
+// hacking board, 256 x 192, at frame 0 and frames 1 to 33 in distinct colours).
 std::vector<std::pair<std::string, std::string>> WriteSampleSprites();
 
 // The level's controls, drawn for the 960 x 640 screen ("controls.960x640.bsprite", so the sprite cache scales it to

@@ -178,4 +178,25 @@ TEST(SampleDigitSheetTest, TheWidestAmmunitionTextFitsTheHudBatch) {
     sheet.SetTextures({});
 }
 
+// The hacking minigame's board is frame 0, its packet frame 1 half a cell wide, and every frame up to 33 exists.
+TEST(SampleMinigameSheetTest, TheBoardPacketAndPiecesHaveTheirSizes) {
+    std::string bytes;
+    for (const auto& [name, data] : tools::WriteSampleSprites()) {
+        if (name == "minigame.bsprite") {
+            bytes = data;
+        }
+    }
+    ASSERT_FALSE(bytes.empty());
+    CSprite sheet;
+    ASSERT_TRUE(sheet.Load(
+        vantor::io::createMemoryReadFile(bytes.data(), static_cast<int32_t>(bytes.size()), "minigame.bsprite", false)
+            .get()));
+    EXPECT_EQ(sheet.GetFrameWidth(0), 256);
+    EXPECT_EQ(sheet.GetFrameHeight(0), 192);
+    EXPECT_EQ(sheet.GetFrameWidth(1), 16);
+    for (int frame = 2; frame <= 33; ++frame) {
+        EXPECT_EQ(sheet.GetFrameWidth(frame), 32) << frame;
+    }
+}
+
 } // namespace
