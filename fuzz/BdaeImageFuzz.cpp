@@ -11,6 +11,7 @@
 #include "vantor/collada/CResFileManager.h"
 #include "vantor/io/CFileSystem.h"
 #include "vantor/io/CMemoryReadFile.h"
+#include "vantor/scene/ISceneNode.h"
 
 #include "tests/support/QuietDevice.h"
 
@@ -197,6 +198,14 @@ void walk(const collada::CColladaDatabase& database) {
     const TResTableRef<SParticleSystem2> systems2 = root.get(SResRoot::particleSystems2);
     for (int32_t s = 0; s < systems2.size(); ++s) {
         touch(database.getParticleInstanceData(systems2[s].get(SParticleSystem2::nodeReference)));
+    }
+    const TResTableRef<SForceField> forces = root.get(SResRoot::forceFields);
+    for (int32_t f = 0; f < forces.size(); ++f) {
+        touch(forces[f].get(SForceField::uid));
+        touch(forces[f].get(SForceField::values));
+        if (isBdaeRecordLookedUp(f, forces.size())) {
+            database.constructForceField(forces[f].get(SForceField::name), nullptr);
+        }
     }
     const TResTableRef<SSceneInstance> instances = root.get(SResRoot::sceneInstances);
     for (int32_t i = 0; i < instances.size(); ++i) {

@@ -314,21 +314,7 @@ void CBigSpiderAiComponent::LeaveController() {
 }
 
 bool CBigSpiderAiComponent::TakeMeleeSector() {
-    CGameObject* target = m_target.Get();
-    auto* targetable =
-        target != nullptr ? static_cast<CTargetableComponent*>(target->GetComponent(COMPONENT_TARGETABLE)) : nullptr;
-    if (targetable == nullptr) {
-        return false;
-    }
-    const int32_t sector = targetable->FindMeleeSector(m_owner, m_meleeSector);
-    if (sector != m_meleeSector) {
-        ReleaseMeleeSector(m_target, m_meleeSector);
-        if (sector >= 0) {
-            targetable->SetMeleeSectorTaken(sector, true);
-            m_meleeSector = sector;
-        }
-    }
-    return m_meleeSector >= 0;
+    return ::TakeMeleeSector(*m_owner, m_target, m_meleeSector);
 }
 
 bool CBigSpiderAiComponent::RefreshMeleeSectorPath() {
@@ -384,21 +370,7 @@ void CBigSpiderAiComponent::SetMode(int32_t mode) {
         }
         break;
     case MODE_EXIT: {
-        // The flagged nav point nearest to the spider; a later-scanned point must be strictly nearer.
-        const CZone* zone = m_owner->GetZone();
-        const CNavPoints* points = zone != nullptr ? zone->GetNavPoints() : nullptr;
-        const CNavPoints::SNavPoint* best = nullptr;
-        float bestDistance = 0.0f;
-        if (points != nullptr) {
-            const auto& all = points->GetPoints();
-            for (auto it = all.rbegin(); it != all.rend(); ++it) {
-                const float distance = it->position.getDistanceFromSQ(Position());
-                if (it->flag && (best == nullptr || distance < bestDistance)) {
-                    best = &*it;
-                    bestDistance = distance;
-                }
-            }
-        }
+        const CNavPoints::SNavPoint* best = NearestExitNavPoint(*m_owner);
         if (best == nullptr) {
             bkf::Printf("big spider %d: \"exit_area\" ignored, its zone has no exit point", m_owner->GetId());
             return;
@@ -776,26 +748,11 @@ void CBigSpiderAiComponent::UpdateMoving(int elapsedMs) {
     switch (m_mode) {
     case MODE_EXIT:
         break;
-    case MODE_RUN: {
-        CWayPointObject* waypoint = m_waypoint.Get();
-        if (!arrived || waypoint == nullptr) {
-            break;
-        }
-        CWayPointObject* next = waypoint->GetNextWaypoint();
-        if (next == nullptr) {
-            m_waypoint.Reset();
-            break;
-        }
-        m_waypoint = next->GetHandle();
-        m_movePoint = next->GetPosition();
-        m_moveZone = next->GetZone() != nullptr ? next->GetZone() : m_owner->GetZone();
-        if (m_navigation->ContinuePathTo(m_movePoint, m_moveZone, true)) {
-            m_navigation->StartMotion();
-        } else {
-            m_waypoint.Reset();
+    case MODE_RUN:
+        if (arrived && m_waypoint.Get() != nullptr) {
+            ContinueWaypointChain(*m_navigation, *m_owner, m_waypoint, m_movePoint, m_moveZone);
         }
         break;
-    }
     case MODE_PATROL: {
         const CPatrolPointObject* point = PatrolPoint(m_patrolPointId);
         if (!arrived || point == nullptr) {

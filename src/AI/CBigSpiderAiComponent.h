@@ -164,6 +164,23 @@ public:
     // Where the circle of the step around P meets the circle of r around C; false for d = 0.
     static bool RingPoint(const vantor::core::vector3df& from, const vantor::core::vector3df& centre, float step,
                           float r, bool side, vantor::core::vector3df& out);
+    // What a ring point is chosen from: the start point and the centre, the ring radius, the band of the step, the
+    // approach fractions, how far a point may be moved onto the mesh, and the chance (percent) of a side flip.
+    struct SRingChoice {
+        vantor::core::vector3df from;
+        vantor::core::vector3df centre;
+        float radius = 0.0f;
+        float stepMin = 0.0f;
+        float stepMax = 0.0f;
+        float fractionLow = 0.0f;
+        float fractionHigh = 0.0f;
+        float searchLimit = 1.0f;
+        int32_t flipPercent = 80;
+    };
+    // The next point of the ring around the centre on the zone's mesh (the zone and point it lies in); a choice that
+    // leaves the walker stuck flips the side and fails, a success flips it by chance. Shared by the walking creatures.
+    static bool ChooseRingPoint(const SRingChoice& choice, GroundNavigationComponent& navigation, CZone* zone,
+                                bool& side, CZone*& outZone, vantor::core::vector3df& outPoint);
     void UpdateMoveBlend(int elapsedMs);
     bool ChooseRepositionPoint(const vantor::core::vector3df& centre, float radius, CZone*& outZone,
                                vantor::core::vector3df& outPoint);

@@ -357,15 +357,7 @@ void CBigSpiderAiComponent::OnRagdollEnded() {
 // --- Script orders -----------------------------------------------------------------------------------------
 
 CWayPointObject* CBigSpiderAiComponent::FindOrderWaypoint(int32_t id, const char* command) const {
-    CWayPointObject* waypoint = nullptr;
-    if (const CZone* zone = m_owner->GetZone()) {
-        waypoint = zone->FindWaypoint(id);
-    }
-    if (waypoint == nullptr) {
-        if (CLevel* level = GetLevel()) {
-            waypoint = level->GetZoneManager()->FindWaypoint(id);
-        }
-    }
+    CWayPointObject* waypoint = ::FindOrderWaypoint(*m_owner, id);
     if (waypoint == nullptr) {
         bkf::Printf("big spider %d: \"%s\" ignored, no zone has waypoint %d", m_owner->GetId(), command, id);
     }

@@ -40,6 +40,8 @@ constexpr float kWallPush = 0.5f;
 // A ring choice that leaves the spider within this share of a step has failed.
 constexpr float kStuckShareOfStep = 0.3f;
 constexpr float kProjectSearchLimit = 1.0f;
+// The chance in percent that the circling side flips after a ring point was found.
+constexpr int32_t kSideFlipPercent = 80;
 
 float EaseTowards(float value, float target, float up, float down) {
     if (value < target) {
@@ -107,42 +109,55 @@ bool CBigSpiderAiComponent::RingPoint(const vector3df& from, const vector3df& ce
 
 bool CBigSpiderAiComponent::ChooseRepositionPoint(const vector3df& centre, float radius, CZone*& outZone,
                                                   vector3df& outPoint) {
-    const vector3df from = Position();
-    const float dx = centre.X - from.X;
-    const float dy = centre.Y - from.Y;
+    if (m_navigation == nullptr) {
+        return false;
+    }
+    SRingChoice choice;
+    choice.from = Position();
+    choice.centre = centre;
+    choice.radius = radius;
+    choice.stepMin = m_spiderData->stepMin;
+    choice.stepMax = m_spiderData->stepMax;
+    choice.fractionLow = m_spiderData->approachFractionLow;
+    choice.fractionHigh = m_spiderData->approachFractionHigh;
+    choice.searchLimit = kProjectSearchLimit;
+    choice.flipPercent = kSideFlipPercent;
+    return ChooseRingPoint(choice, *m_navigation, m_owner->GetZone(), m_circlingSide, outZone, outPoint);
+}
+
+bool CBigSpiderAiComponent::ChooseRingPoint(const SRingChoice& choice, GroundNavigationComponent& navigation,
+                                            CZone* zone, bool& side, CZone*& outZone, vector3df& outPoint) {
+    const vector3df& from = choice.from;
+    const float dx = choice.centre.X - from.X;
+    const float dy = choice.centre.Y - from.Y;
     const float d = std::sqrt(dx * dx + dy * dy);
-    const float step = RandomFloatRange(m_spiderData->stepMin, m_spiderData->stepMax);
-    const SRingBand band =
-        RingBand(d, radius, step, m_spiderData->approachFractionLow, m_spiderData->approachFractionHigh);
+    const float step = RandomFloatRange(choice.stepMin, choice.stepMax);
+    const SRingBand band = RingBand(d, choice.radius, step, choice.fractionLow, choice.fractionHigh);
     const float r = band.low == band.high ? band.low : RandomFloatRange(band.low, band.high);
     vector3df point;
-    if (m_navigation == nullptr || !RingPoint(from, centre, step, r, m_circlingSide, point)) {
+    if (!RingPoint(from, choice.centre, step, r, side, point)) {
         return false;
     }
     vector3df projected;
-    CZone* zone = m_owner->GetZone();
-    bool found = false;
-    if (m_navigation->ProjectOnNavMesh(point, projected) &&
-        projected.getDistanceFromSQ(point) <= kProjectSearchLimit * kProjectSearchLimit &&
-        m_navigation->QueryPath(projected, zone)) {
+    if (navigation.ProjectOnNavMesh(point, projected) &&
+        projected.getDistanceFromSQ(point) <= choice.searchLimit * choice.searchLimit &&
+        navigation.QueryPath(projected, zone)) {
         outZone = zone;
         outPoint = projected;
-        found = true;
     } else {
         outZone = zone;
         outPoint = from;
-        m_navigation->FindPathNear(outZone, outPoint, point);
+        navigation.FindPathNear(outZone, outPoint, point);
         const float stuck = kStuckShareOfStep * step;
         if (outPoint.getDistanceFromSQ(from) < stuck * stuck) {
-            m_circlingSide = !m_circlingSide;
+            side = !side;
             return false;
         }
-        found = true;
     }
-    if (found && RandomInt(100) < 80) {
-        m_circlingSide = !m_circlingSide;
+    if (RandomInt(100) < choice.flipPercent) {
+        side = !side;
     }
-    return found;
+    return true;
 }
 
 // --- Leaps -----------------------------------------------------------------------------------------------
@@ -224,13 +239,8 @@ float CBigSpiderAiComponent::ComputeJumpVelocity(float launchSpeed, float gravit
     }
     float t = std::sqrt(dd) / launchSpeed;
     vector3df lead;
-    if (jumpTarget != nullptr) {
-        const float b = 2.0f * d.dotProduct(moving);
-        const float disc = b * b - 4.0f * dd * (moving.getLengthSQ() - launchSpeed * launchSpeed);
-        if (disc >= 0.0f && std::sqrt(disc) > b) {
-            t = 2.0f * dd / (std::sqrt(disc) - b);
-            lead = moving;
-        }
+    if (jumpTarget != nullptr && SolveInterceptTime(d, moving, launchSpeed, t)) {
+        lead = moving;
     }
     m_jumpVelocity = d / t + lead + vector3df(0.0f, 0.0f, gravity * t * 0.5f);
     return t;

@@ -1,4 +1,5 @@
-// The cybertooth's life cycle, its modes and the behaviour states built so far, and the action layers it plays on.
+// The cybertooth's life cycle, its modes and behaviour states (their entry checks, entries and exits), and the action
+// layers it plays on.
 #include "AI/CCybertoothAiComponent.h"
 
 #include "AI/CAIController.h"
@@ -6,7 +7,9 @@
 #include "Anim/CAnimationComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Data/CDataStream.h"
+#include "Level/CPatrolPointObject.h"
 #include "Level/CZone.h"
+#include "Navigation/CNavPoints.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentFactory.h"
@@ -32,6 +35,16 @@ namespace {
 
 constexpr int32_t kBlendMs = 250;
 constexpr int32_t kIdleTimerMs = 1000;
+constexpr int32_t kSearchIntervalMs = 1000;
+constexpr int32_t kCircleTimerMs = 10000;
+// The ground navigation may take jump links (link type 1) only.
+constexpr uint32_t kNavigationLinks = 1u << 1;
+
+// The time (s) of the strike event in the row's clip.
+float StrikeEventTime(const CStatesSetComponent& states, int32_t row) {
+    return static_cast<float>(states.GetStateEventTime(row, 0, CCybertoothAiComponent::kEventStrike, nullptr)) *
+           0.001f;
+}
 
 static_assert(CCybertoothAiComponent::ROW_TURN_RIGHT_180 - CCybertoothAiComponent::ROW_TURN_LEFT_45 ==
               kCreatureTurnCount - 1);
@@ -49,6 +62,17 @@ CCybertoothAiComponent::~CCybertoothAiComponent() {
     ReleaseMeleeSector(m_target, m_meleeSector);
     m_owner->RemoveMessageListener(this);
     // Asked again: the other components may have gone before this one.
+    if (auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET))) {
+        states->GetTrackEventListeners().Remove(this);
+        states->GetStateEndListeners().Remove(this);
+    }
+    if (auto* navigation = static_cast<GroundNavigationComponent*>(m_owner->GetComponent(COMPONENT_GROUND_NAVIGATION))) {
+        navigation->RemoveListener(this);
+    }
+    if (auto* awareness = static_cast<CAwarenessComponent*>(m_owner->GetComponent(COMPONENT_AWARENESS))) {
+        awareness->GetAlertListeners().Remove(this);
+        awareness->GetTargetListeners().Remove(this);
+    }
     if (auto* health = static_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH))) {
         health->RemoveDeathListener(this);
         health->RemoveHitListener(this);
@@ -99,6 +123,18 @@ void CCybertoothAiComponent::Init() {
     }
     m_health->AddDeathListener(this);
     m_health->AddHitListener(this);
+    m_awareness->GetAlertListeners().Add(this);
+    m_awareness->GetTargetListeners().Add(this);
+    m_states->GetStateEndListeners().Add(this);
+    m_states->GetTrackEventListeners().Add(this);
+    if (m_navigation != nullptr) {
+        // Jump links only; it lays itself on the ground and faces where it goes.
+        m_navigation->AddListener(this);
+        m_navigation->SetAllowedLinks(kNavigationLinks);
+        m_navigation->SetAlignToGround(false);
+        m_navigation->SetMoveMode(1);
+        m_navigation->SetFaceMoveDirection(true);
+    }
     if (auto* ragdoll = static_cast<CPhysicsRagdollComponent*>(m_owner->GetComponent(CPhysicsRagdollComponent::kTypeId))) {
         ragdoll->AddListener(this);
     }
@@ -106,8 +142,12 @@ void CCybertoothAiComponent::Init() {
         m_rows[static_cast<size_t>(row)] = m_states->FindState(kRowNames[row]);
     }
     m_layers.LookUp(*m_states);
+    m_moveJump = m_states->FindTransitional("MoveJump");
+    m_strikeTimeLeft = StrikeEventTime(*m_states, m_rows[ROW_JUMP_AIR_ATTACK_LEFT]);
+    m_strikeTimeRight = StrikeEventTime(*m_states, m_rows[ROW_JUMP_AIR_ATTACK_RIGHT]);
     m_speedFactor = m_cybertoothData->walkSpeedFactor;
     m_meleeSector = -1;
+    m_enemyGroup = m_owner->GetEnemyGroup();
     m_mode = -1;
     m_state = -1;
     CZone* zone = m_owner->GetZone();
@@ -119,6 +159,7 @@ void CCybertoothAiComponent::Init() {
         m_patrolPointId = -1;
         SetMode(MODE_IDLE);
     }
+    m_moveZone = nullptr;
     m_modeFlag = false;
     m_jumpKind = -1;
     OnNodesChanged();
@@ -134,6 +175,7 @@ void CCybertoothAiComponent::Update(int elapsedMs) {
     if (m_inert || !m_owner->IsActive()) {
         return;
     }
+    UpdateMode(elapsedMs);
     UpdateState(elapsedMs);
     UpdateAwareness(elapsedMs);
     m_jumpCooldown -= elapsedMs;
@@ -145,6 +187,7 @@ void CCybertoothAiComponent::SetMode(int32_t mode) {
     if (mode == m_mode) {
         return;
     }
+    const int32_t previous = m_mode;
     switch (mode) {
     case MODE_IDLE:
         SetBehaviourState(STATE_IDLE);
@@ -152,12 +195,34 @@ void CCybertoothAiComponent::SetMode(int32_t mode) {
     case MODE_PATROL:
         m_speedFactor = m_cybertoothData->walkSpeedFactor;
         break;
-    case MODE_CHASE:
     case MODE_SEARCH:
+        m_searchTimer = 0;
+        [[fallthrough]];
+    case MODE_CHASE:
+        m_speedFactor = m_cybertoothData->runSpeedFactor;
+        if (previous == MODE_PATROL && m_state == STATE_MOVE && m_navigation != nullptr) {
+            m_navigation->ResetPathQuery();
+            m_stateTimer = 0;
+        }
+        break;
     case MODE_RUN:
-    case MODE_EXIT:
         m_speedFactor = m_cybertoothData->runSpeedFactor;
         break;
+    case MODE_EXIT: {
+        const CNavPoints::SNavPoint* exit = NearestExitNavPoint(*m_owner);
+        if (exit == nullptr) {
+            bkf::Printf("cybertooth %d: \"exit_area\" ignored, its zone has no exit point", m_owner->GetId());
+            return;
+        }
+        m_speedFactor = m_cybertoothData->runSpeedFactor;
+        m_movePoint = exit->position;
+        m_moveZone = m_owner->GetZone();
+        if (m_state != STATE_MOVE) {
+            m_mode = mode;
+            SetBehaviourState(STATE_MOVE);
+        }
+        break;
+    }
     case MODE_DYING:
         m_owner->SetKeepsZoneActive(false);
         break;
@@ -168,29 +233,134 @@ void CCybertoothAiComponent::SetMode(int32_t mode) {
     m_modeFlag = false;
 }
 
+void CCybertoothAiComponent::UpdateMode(int elapsedMs) {
+    switch (m_mode) {
+    case MODE_CHASE:
+        if (m_meleeSector < 0) {
+            SetMode(m_target.Get() != nullptr ? MODE_SEARCH : MODE_IDLE);
+        }
+        break;
+    case MODE_SEARCH: {
+        m_searchTimer -= elapsedMs;
+        if (m_searchTimer >= 0) {
+            break;
+        }
+        m_searchTimer = kSearchIntervalMs;
+        CGameObject* target = m_target.Get();
+        if (target == nullptr) {
+            SetMode(MODE_IDLE);
+        } else if (m_navigation != nullptr && m_navigation->IsEnabled() &&
+                   m_navigation->QueryPath(target->GetPosition(), target->GetZone()) && TakeMeleeSector()) {
+            SetMode(MODE_CHASE);
+        }
+        break;
+    }
+    case MODE_RUN:
+        if (m_modeFlag) {
+            if (m_target.Get() == nullptr) {
+                SetMode(MODE_IDLE);
+            } else {
+                SetMode(m_meleeSector < 0 ? MODE_SEARCH : MODE_CHASE);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 bool CCybertoothAiComponent::SetBehaviourState(int32_t state) {
     if (m_inert) {
         return false;
     }
-    if (m_state == STATE_RECOVER && state != STATE_RECOVER && m_layers.physicsRoot >= 0) {
-        // Out of recovery the ragdoll pose no longer shows.
-        m_states->SetTransitionWeight(m_layers.physicsRoot, 0.0f, 1);
+    if (state == m_state) {
+        return true;
     }
+    if (!CanEnterState(state)) {
+        return false;
+    }
+    const int32_t previous = m_state;
+    ExitState(previous);
+    m_state = state;
+    EnterState(state, previous);
+    return true;
+}
+
+void CCybertoothAiComponent::Enter(std::initializer_list<int32_t> states) {
+    for (const int32_t state : states) {
+        if (SetBehaviourState(state)) {
+            return;
+        }
+    }
+}
+
+bool CCybertoothAiComponent::CanEnterState(int32_t state) {
+    switch (state) {
+    case STATE_MOVE: {
+        if (m_navigation == nullptr) {
+            return false;
+        }
+        switch (m_mode) {
+        case MODE_PATROL: {
+            CZone* zone = m_owner->GetZone();
+            const CPatrolPointObject* point =
+                zone != nullptr && m_patrolPointId >= 0 ? zone->FindPatrolPoint(m_patrolPointId) : nullptr;
+            return point != nullptr && m_navigation->MoveTo(point->GetPosition(), zone);
+        }
+        case MODE_EXIT:
+            return m_navigation->MoveTo(m_movePoint, m_moveZone);
+        case MODE_RUN:
+            if (!m_navigation->MoveTo(m_movePoint, m_moveZone)) {
+                m_modeFlag = true;
+                return false;
+            }
+            return true;
+        default: {
+            bool pathFound = false;
+            return ApproachTarget(false, pathFound);
+        }
+        }
+    }
+    case STATE_CIRCLE:
+        return m_target.Get() != nullptr && PlanRing();
+    case STATE_BITE:
+        return CanBite();
+    case STATE_UNUSED:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void CCybertoothAiComponent::EnterState(int32_t state, int32_t previous) {
     switch (state) {
     case STATE_IDLE:
         m_stateTimer = kIdleTimerMs;
+        if (m_navigation != nullptr) {
+            m_navigation->Stop();
+        }
         PlayActionState(m_rows[ROW_IDLE], kBlendMs);
         break;
-    case STATE_BITE:
-        if (!CanBite()) {
-            return false;
+    case STATE_MOVE:
+        m_turning = false;
+        StartLocomotion(previous == STATE_CIRCLE);
+        m_stateTimer = 0;
+        break;
+    case STATE_CIRCLE:
+        StartLocomotion(previous == STATE_MOVE);
+        if (const CGameObject* target = m_target.Get()) {
+            m_circlingSide = (target->GetPosition() - m_owner->GetPosition()).dotProduct(m_owner->GetRightAxis()) < 0.0f;
         }
+        m_stateTimer = kCircleTimerMs;
+        break;
+    case STATE_BITE:
         EnterBite();
         break;
     case STATE_JUMP_TO_POINT:
         EnterJumpToPoint();
         break;
-    case STATE_RECOVER:
+    case STATE_JUMP_ATTACK:
+        EnterJumpAttack();
         break;
     case STATE_DEATH:
         // Burning, it dies in flames where its state set has them; plainly otherwise.
@@ -204,25 +374,63 @@ bool CCybertoothAiComponent::SetBehaviourState(int32_t state) {
         }
         break;
     default:
-        // The unused state, and the moving, biting and jumping states this build does not drive yet.
-        return false;
+        break;
     }
-    if (m_state == STATE_JUMP_TO_POINT && state != STATE_JUMP_TO_POINT && m_navigation != nullptr) {
+}
+
+void CCybertoothAiComponent::ExitState(int32_t state) {
+    if (state == STATE_RECOVER && m_layers.physicsRoot >= 0) {
+        // Out of recovery the ragdoll pose no longer shows.
+        m_states->SetTransitionWeight(m_layers.physicsRoot, 0.0f, 1);
+    } else if ((state == STATE_JUMP_TO_POINT || state == STATE_JUMP_ATTACK) && m_navigation != nullptr) {
+        m_jumpKind = -1;
         m_navigation->SetMoveMode(1);
         m_navigation->Stop();
     }
-    m_state = state;
-    return true;
+}
+
+void CCybertoothAiComponent::StartLocomotion(bool fromOtherMoveState) {
+    // Locomotion shows the "Move" blender: at once when locomotion already shows, else faded in.
+    if (m_moveJump >= 0) {
+        if (m_states->GetTransitionProgress(m_layers.animRoot) >= 1.0f) {
+            m_states->SetTransitionWeight(m_moveJump, 0.0f, 1);
+        } else {
+            m_states->StartTransition(m_moveJump, -1, kBlendMs, 1);
+        }
+    }
+    m_states->StartTransition(m_layers.animRoot, 1, kBlendMs, 1);
+    if (m_navigation == nullptr) {
+        return;
+    }
+    if (!fromOtherMoveState) {
+        m_navigation->SetMoveMode(1);
+        m_navigation->UpdateMoveDirFromPath();
+        m_locomotion.speed = m_cybertoothData->walkSpeedFactor;
+        m_locomotion.heading = 0.0f;
+    }
+    m_navigation->StartMotion();
 }
 
 void CCybertoothAiComponent::UpdateState(int elapsedMs) {
-    m_stateTimer -= elapsedMs;
     switch (m_state) {
+    case STATE_IDLE:
+        UpdateIdle(elapsedMs);
+        break;
+    case STATE_MOVE:
+        UpdateMoveBlend(elapsedMs);
+        UpdateMoving(elapsedMs);
+        break;
+    case STATE_CIRCLE:
+        UpdateCircling(elapsedMs);
+        break;
     case STATE_BITE:
         UpdateBite();
         break;
     case STATE_JUMP_TO_POINT:
         UpdateJumpToPoint(elapsedMs);
+        break;
+    case STATE_JUMP_ATTACK:
+        UpdateJumpAttack(elapsedMs);
         break;
     case STATE_RECOVER:
     case STATE_DEATH:
@@ -234,12 +442,22 @@ void CCybertoothAiComponent::UpdateState(int elapsedMs) {
 }
 
 bool CCybertoothAiComponent::JumpToPoint(const vector3df& point) {
+    // A point, not an object: the launch aims at the point itself.
+    m_jumpTarget.Reset();
     m_jumpPoint = point;
     return SetBehaviourState(STATE_JUMP_TO_POINT);
 }
 
 void CCybertoothAiComponent::PlayActionState(int32_t row, int32_t fadeMs) {
     m_layers.PlayActionState(*m_states, row, fadeMs);
+}
+
+void CCybertoothAiComponent::ResetActionSpeeds() {
+    for (const int32_t layer : {m_layers.action1, m_layers.action2}) {
+        if (layer >= 0) {
+            m_states->SetLayerSpeed(layer, 1.0f);
+        }
+    }
 }
 
 int32_t CCybertoothAiComponent::FindTurnState(const vector3df& direction) const {

@@ -9,9 +9,11 @@
 #include "vantor/scene/ISceneNode.h"
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <memory>
 
+class CAIGroup;
 class CAnimationComponent;
 class CAwarenessComponent;
 class CComponentCybertoothAi;
@@ -21,6 +23,7 @@ class CStatesSetComponent;
 class CZone;
 struct SScriptCommand;
 struct TDamageInfo;
+class CWayPointObject;
 
 // The behaviour of component type id 87: the cybertooth, a large four-legged creature that patrols, runs at its
 // target, bites it, leaps onto it, jumps up or down between waypoints and dies plainly or burning. It plays its
@@ -98,6 +101,9 @@ public:
     static constexpr int32_t kKindStrikeRight = 12;
     // The track event of its bites and strikes.
     static constexpr int32_t kEventStrike = 5;
+    // The sweep of a jump attack through the level: its collision group and mask.
+    static constexpr uint16_t kJumpSweepGroup = 1025;
+    static constexpr uint16_t kJumpSweepMask = 90;
     static constexpr int32_t kKindRagdollDeath = 16;
     // A flight to a point lasts at most its predicted time plus this; then the creature falls to the ground.
     static constexpr float kFlightCapSlackS = 1.0f;
@@ -140,7 +146,12 @@ public:
     void OnSceneNodeUnloaded() override;
 
     void SetMode(int32_t mode);
+    // Search turns into a chase once a path to the target and a melee sector are found; a chase that lost its
+    // sector searches; a run whose waypoints ended chases or idles.
+    void UpdateMode(int elapsedMs);
+    // False (nothing changed) when the state refuses the creature; entering the state it is in changes nothing.
     bool SetBehaviourState(int32_t state);
+    bool CanEnterState(int32_t state);
     void PlayActionState(int32_t row, int32_t fadeMs);
     // Takes the target its awareness selects at intervals; without one, the player whose view holds its head
     // (when its data asks). A target found turns idling or patrolling into a chase; losing it, back to idle.
@@ -159,6 +170,14 @@ public:
     float ComputeJumpVelocity(float launchSpeed, float gravity);
     // Jumps to the point (state 4); false when refused.
     bool JumpToPoint(const vantor::core::vector3df& point);
+    // Leaps at the target (state 5) when the cooldown has run out and the target stands in front within the jump
+    // band: onto its melee approach point when it stands, else at the target itself; the landing must be reachable.
+    bool TryJumpAttack();
+    // The next point of the ring around the centre at the radius, from the navigation's path end (or its position).
+    bool ChooseRepositionPoint(const vantor::core::vector3df& centre, float radius, CZone*& outZone,
+                               vantor::core::vector3df& outPoint);
+    // The mid-air strike at its clip's event: lands when the creature touches the top of the target's capsule.
+    void Strike();
     // Eases the locomotion toward the navigation's velocity, feeds the "Move" blender and aligns to the ground.
     void UpdateMoveBlend(int elapsedMs);
     // Tilts the body to the ground under its pelvis and neck and sets it on it; upright without ground under the
@@ -183,15 +202,56 @@ public:
     float GetFlightLeft() const { return m_flightLeft; }
     int32_t GetPatrolPointId() const { return m_patrolPointId; }
     bool IsInert() const { return m_inert; }
+    bool GetModeFlag() const { return m_modeFlag; }
+    CGameObject* GetJumpTarget() const { return m_jumpTarget.Get(); }
+    int32_t GetMeleeSector() const { return m_meleeSector; }
+    bool GetCirclingSide() const { return m_circlingSide; }
+    const vantor::core::vector3df& GetMovePoint() const { return m_movePoint; }
+    CWayPointObject* GetWaypoint() const { return m_waypoint.Get(); }
+    float GetStrikeEventTime(bool right) const { return right ? m_strikeTimeRight : m_strikeTimeLeft; }
 
 private:
     void OnScriptCommand(const SScriptCommand* command);
     void OnHit(const TDamageInfo* damage);
     void OnDeath(const TDamageInfo* damage);
-    // Recovery and death end when the action layer is back to "None": recovery to idle (death while dying),
-    // death by killing the health component.
+    // Recovery and death end when the action layer is back to "None": recovery back to the fight (idle while held,
+    // death while dying), death by killing the health component.
     void UpdateEndings();
     void UpdateState(int elapsedMs);
+    void EnterState(int32_t state, int32_t previous);
+    void ExitState(int32_t state);
+    void UpdateIdle(int elapsedMs);
+    // States 1 and 2: the locomotion, then the way on by mode.
+    void UpdateMoving(int elapsedMs);
+    void UpdateChasing(int elapsedMs);
+    void UpdateCircling(int elapsedMs);
+    // On along the patrol chain or the waypoint chain when the navigation has arrived.
+    void ContinueChain();
+    void OnNavigationStopped();
+    void OnLinkReached(const void* parameter);
+    void OnRunOrder(const SScriptCommand& command);
+    // Whether a melee sector around the target is held (taking one when none is).
+    bool TakeMeleeSector();
+    // The point of the held sector at the mean attack distance; false without a target or a sector.
+    bool MeleeApproachPoint(vantor::core::vector3df& out);
+    // The path continues to the melee approach point in the target's zone and the creature will face the target
+    // from there; false without a point (the path's own result is ignored, as on entering state 1).
+    bool ApproachTarget(bool keepStep, bool& pathFound);
+    // A new ring point with the drawn radius, planned afresh; facing the target.
+    bool PlanRing();
+    void FaceTargetFrom(const vantor::core::vector3df& point);
+    void StartLocomotion(bool fromOtherMoveState);
+    void Enter(std::initializer_list<int32_t> states);
+    void EnterJumpAttack();
+    // Both action layers back to their clips' own speed (a flight sped them up).
+    void ResetActionSpeeds();
+    void UpdateJumpAttack(int elapsedMs);
+    void FlyAttack(float seconds);
+    void TimeStrike(const vantor::core::vector3df& head);
+    bool IsLedPointReachable(const vantor::core::vector3df& point) const;
+    vantor::core::vector3df AheadOfBody() const;
+    vantor::core::vector3df NeckOffset() const;
+    vantor::core::vector3df RootMotionPoint() const;
     // Whether the target lies within the attack band.
     bool CanBite() const;
     void EnterBite();
@@ -233,7 +293,21 @@ private:
     // The flight time still allowed before the creature just falls.
     float m_flightLeft = 0.0f;
     ObjectHandle m_target;
+    CAIGroup* m_enemyGroup = nullptr;
     int32_t m_meleeSector = -1;
+    int32_t m_searchTimer = 0;
+    bool m_circlingSide = false;
+    // The leap's target object (none for a leap to a point).
+    ObjectHandle m_jumpTarget;
+    // Where the head was after the last frame of a leap.
+    vantor::core::vector3df m_previousHead;
+    // The hit-event times (s) of the two mid-air strikes.
+    float m_strikeTimeLeft = 0.0f;
+    float m_strikeTimeRight = 0.0f;
+    // The goal of an exit or a run, and the waypoint whose chain a run follows.
+    vantor::core::vector3df m_movePoint;
+    CZone* m_moveZone = nullptr;
+    WaypointHandle m_waypoint;
 
     // "Bip01" and "Bip01_Neck", held while the scene node is loaded.
     vantor::Ptr<vantor::scene::ISceneNode> m_pelvis;
@@ -242,4 +316,6 @@ private:
 
     std::array<int32_t, kRowCount> m_rows{};
     SCreatureActionLayers m_layers;
+    // The transitional between the "Move" (input 0) and "Jump" blenders of locomotion.
+    int32_t m_moveJump = -1;
 };

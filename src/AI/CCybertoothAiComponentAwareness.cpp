@@ -8,6 +8,7 @@
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentCybertoothAi.h"
 #include "Player/PlayerComponent.h"
+#include "Scene/NodeTransform.h"
 
 #include "vantor/core/quaternion.h"
 
@@ -26,10 +27,18 @@ void CCybertoothAiComponent::SetTarget(CGameObject* target) {
         ReleaseMeleeSector(m_target, m_meleeSector);
     }
     m_target = target != nullptr ? target->GetHandle() : ObjectHandle();
+    if (m_awareness != nullptr) {
+        m_awareness->BecomeAware(target);
+    }
 }
 
 vector3df CCybertoothAiComponent::HeadPoint() const {
-    vector3df offset = m_neck ? m_neck->getPosition() : vector3df();
+    // The neck's position in the owner's node, through the bones between them.
+    vector3df offset;
+    if (m_neck) {
+        vantor::scene::ISceneNode* node = m_neck.get();
+        offset = GetAbsoluteTransformChain(node, m_owner->GetSceneNode().get());
+    }
     vantor::core::quaternion rotation;
     m_owner->GetRotationQuat(rotation);
     RotateVectorByQuaternion(offset, rotation);
@@ -40,7 +49,7 @@ void CCybertoothAiComponent::UpdateAwareness(int elapsedMs) {
     m_awarenessTimer -= elapsedMs;
     if (m_awarenessTimer <= 0 && m_state != STATE_JUMP_ATTACK && m_mode != MODE_DYING) {
         m_awarenessTimer = m_target.Get() != nullptr ? kAwarenessWithTargetMs : kAwarenessWithoutTargetMs;
-        m_awareness->SelectTarget(nullptr, m_owner->GetEnemyGroup(), m_awareness->GetViewRange());
+        m_awareness->SelectTarget(nullptr, m_enemyGroup, m_awareness->GetViewRange());
         SetTarget(m_awareness->GetTarget());
         if (CGameObject* target = m_target.Get()) {
             m_awareness->SetAlertState(true, false, target);

@@ -77,8 +77,12 @@ void CCybertoothAiComponent::UpdateBite() {
     if (GetActionRow() != m_rows[ROW_NONE]) {
         return;
     }
-    if (m_mode == MODE_IMMOBILE || m_target.Get() == nullptr) {
+    if (m_mode == MODE_IMMOBILE) {
         SetBehaviourState(STATE_IDLE);
+        return;
+    }
+    if (m_target.Get() == nullptr || !TakeMeleeSector()) {
+        Enter({STATE_CIRCLE, STATE_IDLE});
         return;
     }
     if (CanBite()) {
@@ -86,7 +90,5 @@ void CCybertoothAiComponent::UpdateBite() {
         EnterBite();
         return;
     }
-    if (!SetBehaviourState(STATE_CIRCLE) && !SetBehaviourState(STATE_MOVE)) {
-        SetBehaviourState(STATE_IDLE);
-    }
+    Enter({STATE_CIRCLE, STATE_MOVE, STATE_IDLE});
 }

@@ -1,4 +1,4 @@
-// The cybertooth's jumps to a point: the start clip by height (up, down or level), the launch velocity, the
+// The cybertooth's jumps to a point: the start clip by height (up, down or level), the launch, the
 // ballistic flight and the landing clip of its kind. A flight never passed horizontally ends by a time cap.
 #include "AI/CCybertoothAiComponent.h"
 
@@ -25,18 +25,6 @@ constexpr uint16_t kGroundRayGroup = 1;
 constexpr uint16_t kGroundRayMask = 2;
 
 } // namespace
-
-float CCybertoothAiComponent::ComputeJumpVelocity(float launchSpeed, float gravity) {
-    const vector3df d = m_jumpPoint - m_owner->GetPosition();
-    const float distance = d.getLength();
-    if (launchSpeed <= 0.0f || distance == 0.0f) {
-        m_jumpVelocity = {0.0f, 0.0f, 0.0f};
-        return 0.0f;
-    }
-    const float t = distance / launchSpeed;
-    m_jumpVelocity = d / t + vector3df(0.0f, 0.0f, gravity * t * 0.5f);
-    return t;
-}
 
 void CCybertoothAiComponent::EnterJumpToPoint() {
     m_jumpKind = -1;
@@ -91,8 +79,10 @@ void CCybertoothAiComponent::UpdateJumpToPoint(int elapsedMs) {
         return;
     }
     // The landing clip has ended.
-    if (m_mode == MODE_IMMOBILE || !(SetBehaviourState(STATE_MOVE) || SetBehaviourState(STATE_CIRCLE))) {
+    if (m_mode == MODE_IMMOBILE) {
         SetBehaviourState(STATE_IDLE);
+    } else {
+        Enter({STATE_MOVE, STATE_CIRCLE, STATE_IDLE});
     }
 }
 
@@ -108,6 +98,7 @@ void CCybertoothAiComponent::FlyToPoint(float seconds) {
         return;
     }
     const ERow land = m_jumpKind == 2 ? ROW_JUMP_DOWN_LAND : m_jumpKind == 1 ? ROW_JUMP_UP_LAND : ROW_JUMP_LAND;
+    ResetActionSpeeds();
     PlayActionState(m_rows[land], 0);
     m_jumpKind = -1;
     if (capped) {

@@ -5,16 +5,28 @@
 #include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
 #include "Anim/CStatesSetComponent.h"
+#include "Level/CLevel.h"
+#include "Level/CWayPointObject.h"
+#include "Level/CZone.h"
+#include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/SScriptCommand.h"
 #include "Physics/CPhysicsRagdollComponent.h"
 #include "Player/CHealthComponent.h"
 #include "Player/TDamageInfo.h"
 
+#include "bkf/DebugOutput.h"
+
+#include <cstring>
+
 namespace {
 
 constexpr int32_t kHurtFadeMs = 250;
 constexpr int32_t kRagdollGetUpMs = 400;
+// An alert keeps the target this long before the awareness chooses again.
+constexpr int32_t kAlertedAwarenessMs = 10000;
+// The navigation link that jumps from one waypoint to the next.
+constexpr uint8_t kJumpLink = 1;
 
 } // namespace
 
@@ -22,14 +34,43 @@ void CCybertoothAiComponent::OnMessage(int message, void* parameter) {
     if (m_inert) {
         return;
     }
-    if (message == CStatesSetComponent::kMessageTrackEvent && m_state == STATE_BITE && parameter != nullptr) {
+    if (message == CStatesSetComponent::kMessageTrackEvent) {
         const auto* event = static_cast<const CStatesSetComponent::STrackEvent*>(parameter);
-        if (event->id == kEventStrike && event->layer == m_layers.current) {
-            Bite();
+        if (event != nullptr && event->id == kEventStrike && event->layer == m_layers.current) {
+            if (m_state == STATE_BITE) {
+                Bite();
+            } else if (m_state == STATE_JUMP_ATTACK) {
+                Strike();
+            }
         }
         return;
     }
     switch (message) {
+    case GroundNavigationComponent::kMessageStopped:
+        if (m_state == STATE_MOVE || m_state == STATE_CIRCLE) {
+            OnNavigationStopped();
+        }
+        break;
+    case GroundNavigationComponent::kMessageLinkReached:
+        OnLinkReached(parameter);
+        break;
+    case CAwarenessComponent::kAlertMessage:
+        // The alert carries the source's position only: the source is the target the awareness now holds.
+        if ((m_mode == MODE_IDLE || m_mode == MODE_PATROL) && m_awareness->GetTarget() != nullptr) {
+            m_awarenessTimer = kAlertedAwarenessMs;
+            SetTarget(m_awareness->GetTarget());
+            SetMode(MODE_CHASE);
+        }
+        break;
+    case CAwarenessComponent::kTargetMessage:
+        if (const auto* change = static_cast<const CAwarenessComponent::STargetChange*>(parameter)) {
+            const CGameObject* target = m_target.Get();
+            if (target != nullptr && (change->removed == target || change->added == target)) {
+                // Its target came or went among the candidates: it looks again at once.
+                m_awarenessTimer = 0;
+            }
+        }
+        break;
     case SScriptCommand::kMessage:
         OnScriptCommand(static_cast<const SScriptCommand*>(parameter));
         break;
@@ -60,7 +101,18 @@ void CCybertoothAiComponent::OnScriptCommand(const SScriptCommand* command) {
     if (command == nullptr) {
         return;
     }
-    if (command->name == "imobile") {
+    if (command->name == "exit_area") {
+        SetMode(MODE_EXIT);
+    } else if (command->name == "run") {
+        OnRunOrder(*command);
+    } else if (command->name == "jump_attack") {
+        const CLevel* level = GetLevel();
+        CGameObject* player = level != nullptr ? level->GetPlayer() : nullptr;
+        SetTarget(player);
+        m_jumpTarget = player != nullptr ? player->GetHandle() : ObjectHandle();
+        SetMode(MODE_CHASE);
+        SetBehaviourState(STATE_JUMP_ATTACK);
+    } else if (command->name == "imobile") {
         // Held: every state that ends goes back to idle. Released: it looks round at once.
         if (!command->params.empty() && command->params[0].flag) {
             SetMode(MODE_IMMOBILE);
@@ -89,6 +141,9 @@ void CCybertoothAiComponent::OnHit(const TDamageInfo* damage) {
 
 void CCybertoothAiComponent::OnDeath(const TDamageInfo* damage) {
     if (CAIController* ai = GetAIController()) {
+        if (ai->HasAttackSlot(m_owner)) {
+            ai->RemoveAttacker(m_owner);
+        }
         ai->RemoveActiveEnemy(m_owner);
     }
     SetMode(MODE_DYING);
@@ -108,10 +163,12 @@ void CCybertoothAiComponent::UpdateEndings() {
     }
     switch (m_state) {
     case STATE_RECOVER:
-        if (m_mode == MODE_DYING) {
-            SetBehaviourState(STATE_DEATH);
-        } else {
+        if (m_mode == MODE_IMMOBILE) {
             SetBehaviourState(STATE_IDLE);
+        } else if (m_mode == MODE_DYING) {
+            SetBehaviourState(STATE_DEATH);
+        } else if (!SetBehaviourState(STATE_BITE) && !TryJumpAttack()) {
+            Enter({STATE_MOVE, STATE_CIRCLE, STATE_IDLE});
         }
         break;
     case STATE_DEATH:
@@ -120,4 +177,37 @@ void CCybertoothAiComponent::UpdateEndings() {
     default:
         break;
     }
+}
+
+void CCybertoothAiComponent::OnRunOrder(const SScriptCommand& command) {
+    if (command.params.empty()) {
+        bkf::Printf("cybertooth %d: \"run\" ignored, it names no waypoint", m_owner->GetId());
+        return;
+    }
+    const int32_t id = command.params[0].intValue;
+    CWayPointObject* waypoint = FindOrderWaypoint(*m_owner, id);
+    if (waypoint == nullptr) {
+        bkf::Printf("cybertooth %d: \"run\" ignored, no zone has waypoint %d", m_owner->GetId(), id);
+        return;
+    }
+    m_movePoint = waypoint->GetPosition();
+    m_moveZone = waypoint->GetZone() != nullptr ? waypoint->GetZone() : m_owner->GetZone();
+    m_waypoint = command.params.size() > 1 && command.params[1].flag ? waypoint->GetHandle() : WaypointHandle();
+    SetMode(MODE_RUN);
+}
+
+void CCybertoothAiComponent::OnLinkReached(const void* parameter) {
+    const auto* link = static_cast<const GroundNavigationComponent::SLinkReached*>(parameter);
+    if (link == nullptr || link->linkType != kJumpLink || link->linkData == nullptr) {
+        return;
+    }
+    int32_t id = 0;
+    std::memcpy(&id, link->linkData, sizeof(id));
+    const CZone* zone = m_owner->GetZone();
+    const CWayPointObject* waypoint = zone != nullptr ? zone->FindWaypoint(id) : nullptr;
+    const CWayPointObject* landing = waypoint != nullptr ? waypoint->GetNextWaypoint() : nullptr;
+    if (landing == nullptr) {
+        return;
+    }
+    JumpToPoint(landing->GetPosition());
 }

@@ -2,7 +2,12 @@
 #include "AI/CreatureActionLayers.h"
 
 #include "Anim/CStatesSetComponent.h"
+#include "Level/CLevel.h"
+#include "Level/CWayPointObject.h"
+#include "Level/CZone.h"
+#include "Level/CZoneManager.h"
 #include "Math/GameMath.h"
+#include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Player/CTargetableComponent.h"
 
@@ -89,4 +94,86 @@ ECreatureHurt CreatureHurtForPart(int32_t part) {
         return HURT_FRONT_LEFT_LEG;
     }
     return HURT_BODY;
+}
+
+const CNavPoints::SNavPoint* NearestExitNavPoint(const CGameObject& owner) {
+    const CZone* zone = owner.GetZone();
+    const CNavPoints* points = zone != nullptr ? zone->GetNavPoints() : nullptr;
+    const CNavPoints::SNavPoint* best = nullptr;
+    float bestDistance = 0.0f;
+    if (points == nullptr) {
+        return nullptr;
+    }
+    // Scanned from the end: a point met later must be strictly nearer.
+    const auto& all = points->GetPoints();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        const float distance = it->position.getDistanceFromSQ(owner.GetPosition());
+        if (it->flag && (best == nullptr || distance < bestDistance)) {
+            best = &*it;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+bool SolveInterceptTime(const vantor::core::vector3df& offset, const vantor::core::vector3df& velocity, float speed,
+                        float& t) {
+    const float dd = offset.getLengthSQ();
+    const float b = 2.0f * offset.dotProduct(velocity);
+    const float disc = b * b - 4.0f * dd * (velocity.getLengthSQ() - speed * speed);
+    if (!(dd > 0.0f) || disc < 0.0f || !(std::sqrt(disc) > b)) {
+        return false;
+    }
+    t = 2.0f * dd / (std::sqrt(disc) - b);
+    return true;
+}
+
+bool TakeMeleeSector(CGameObject& owner, const ObjectHandle& target, int32_t& sector) {
+    CGameObject* object = target.Get();
+    auto* targetable =
+        object != nullptr ? static_cast<CTargetableComponent*>(object->GetComponent(COMPONENT_TARGETABLE)) : nullptr;
+    if (targetable == nullptr) {
+        return false;
+    }
+    const int32_t chosen = targetable->FindMeleeSector(&owner, sector);
+    if (chosen != sector) {
+        ReleaseMeleeSector(target, sector);
+        if (chosen >= 0) {
+            targetable->SetMeleeSectorTaken(chosen, true);
+            sector = chosen;
+        }
+    }
+    return sector >= 0;
+}
+
+CWayPointObject* FindOrderWaypoint(const CGameObject& owner, int32_t id) {
+    CWayPointObject* waypoint = nullptr;
+    if (const CZone* zone = owner.GetZone()) {
+        waypoint = zone->FindWaypoint(id);
+    }
+    if (waypoint == nullptr) {
+        if (CLevel* level = GetLevel()) {
+            waypoint = level->GetZoneManager()->FindWaypoint(id);
+        }
+    }
+    return waypoint;
+}
+
+bool ContinueWaypointChain(GroundNavigationComponent& navigation, const CGameObject& owner, WaypointHandle& waypoint,
+                           vantor::core::vector3df& goal, CZone*& goalZone) {
+    const CWayPointObject* reached = waypoint.Get();
+    CWayPointObject* next = reached != nullptr ? reached->GetNextWaypoint() : nullptr;
+    if (next == nullptr) {
+        waypoint.Reset();
+        return false;
+    }
+    waypoint = next->GetHandle();
+    goal = next->GetPosition();
+    goalZone = next->GetZone() != nullptr ? next->GetZone() : owner.GetZone();
+    if (!navigation.ContinuePathTo(goal, goalZone, true)) {
+        waypoint.Reset();
+        return false;
+    }
+    navigation.StartMotion();
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Navigation/CNavPoints.h"
 #include "Objects/CHandleTable.h"
 
 #include "vantor/core/quaternion.h"
@@ -10,6 +11,9 @@
 
 class CGameObject;
 class CStatesSetComponent;
+class CWayPointObject;
+class CZone;
+class GroundNavigationComponent;
 
 // The animation set-up the walking creatures (the spider drone, the cybertooth) share: two action layers cross-faded
 // under "ActionRoot", the locomotion blender beside them under "AnimRoot", and the ragdoll pose under
@@ -67,3 +71,25 @@ ECreatureHurt CreatureHurtForPart(int32_t part);
 
 // Gives back the melee sector held around the target (when both still exist) and forgets it.
 void ReleaseMeleeSector(const ObjectHandle& target, int32_t& sector);
+
+// The flagged nav point of the owner's zone nearest to it (of equal distances, the one listed first); null without
+// one.
+const CNavPoints::SNavPoint* NearestExitNavPoint(const CGameObject& owner);
+
+// The time t > 0 at which a body leaving now at the speed meets a target at the offset moving at the velocity
+// (|offset + velocity t| = speed t); false when it cannot catch it.
+bool SolveInterceptTime(const vantor::core::vector3df& offset, const vantor::core::vector3df& velocity, float speed,
+                        float& t);
+
+// Holds a free melee sector around the target, keeping the one held while it is still usable (the old one is given
+// back when the choice changes); whether one is held.
+bool TakeMeleeSector(CGameObject& owner, const ObjectHandle& target, int32_t& sector);
+
+// The waypoint of that id in the owner's zone, else in any zone of the level; null when none has it.
+CWayPointObject* FindOrderWaypoint(const CGameObject& owner, int32_t id);
+
+// A run moves on to the next waypoint of its chain: the waypoint, the goal and its zone advance, the path continues
+// there (the reached waypoint kept as a stop) and the navigation starts moving. False, with the chain dropped, when
+// the chain has ended or no path leads on.
+bool ContinueWaypointChain(GroundNavigationComponent& navigation, const CGameObject& owner, WaypointHandle& waypoint,
+                           vantor::core::vector3df& goal, CZone*& goalZone);

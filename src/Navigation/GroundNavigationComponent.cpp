@@ -285,7 +285,7 @@ bool GroundNavigationComponent::IsReachable(const vector3df& from, CZone* zone, 
     return mesh != nullptr && CNavMeshQuery::IsStraightWalkable(mesh, from, to);
 }
 
-bool GroundNavigationComponent::IsReachableFromHere(const vector3df& to) const {
+bool GroundNavigationComponent::IsReachableFromAgent(const vector3df& to) const {
     return IsReachable(m_owner->GetPosition(), m_owner->GetZone(), to);
 }
 

@@ -124,7 +124,7 @@ public:
     bool FindPathNear(CZone*& zone, vantor::core::vector3df& from, const vantor::core::vector3df& to);
     // Whether the straight walk from one point reaches the other on the zone's mesh (walls stop it).
     bool IsReachable(const vantor::core::vector3df& from, CZone* zone, const vantor::core::vector3df& to) const;
-    bool IsReachableFromHere(const vantor::core::vector3df& to) const;
+    bool IsReachableFromAgent(const vantor::core::vector3df& to) const;
     // Inside its nearest cell, or within 0.2 of the mesh in XY.
     bool IsOnNavMesh(const vantor::core::vector3df& point) const;
     // The point moved onto the nearest cell; true whenever the zone has a mesh, else the point is copied

@@ -268,6 +268,16 @@ std::string CBdaeWriter::write() const {
     return file;
 }
 
+void SetIdentityNode(CBdaeWriter& writer, CBdaeWriter::TRecord<vantor::collada::SNode> node, const std::string& id,
+                     const std::string& name) {
+    using vantor::collada::SNode;
+    writer.set(node, SNode::id, id);
+    writer.set(node, SNode::name, name);
+    writer.set(node, SNode::rotation, {0, 0, 0, 1});
+    writer.set(node, SNode::scale, {1, 1, 1});
+    writer.set(node, SNode::visible, 1);
+}
+
 void AddVisualScene(CBdaeWriter& writer, const CBdaeWriter::TTable<vantor::collada::SNode>& nodes,
                     const std::string& id, const std::string& name) {
     using namespace vantor::collada;

@@ -201,6 +201,10 @@ private:
 void AddVisualScene(CBdaeWriter& writer, const CBdaeWriter::TTable<vantor::collada::SNode>& nodes,
                     const std::string& id, const std::string& name);
 
+// A visible node record with its id and name and the identity transformation.
+void SetIdentityNode(CBdaeWriter& writer, CBdaeWriter::TRecord<vantor::collada::SNode> node, const std::string& id,
+                     const std::string& name);
+
 // Overwrites a little-endian word of written file bytes (tests damage files with it).
 void PatchWord(std::string& bytes, uint32_t position, uint32_t value);
 uint32_t ReadWord(const std::string& bytes, uint32_t position);

@@ -17,6 +17,8 @@
 //   geometry instance), "lamp-node" and the billboard "hud"; one scene instance of "#scene".
 #include "tools/bdae/SampleDatabase.h"
 
+#include "tools/bdae/ForceFieldDatabase.h"
+
 #include "tools/bdae/AnimationDatabase.h"
 #include "tools/bdae/CBdaeWriter.h"
 
@@ -136,10 +138,11 @@ void addSceneObjects(W& writer) {
     writer.set(lights[0], SLight::intensity, 2.5f);
     writer.set(root, SResRoot::lights, lights);
 
-    const auto fields = writer.addTable<SForceField>(1);
-    writer.set(fields[0], SForceField::name, "wind");
-    writer.set(fields[0], SForceField::kind, 1);
-    writer.set(root, SResRoot::forceFields, fields);
+    // One force entry of each kind.
+    AddForceFields(writer, {{"gravity", "gravity", SForceField::kGravity, false, {1.0f, 0.1f}},
+                            {"wind", "wind", SForceField::kWind, true, {2.0f, 0.0f, 0.5f, 1.0f, 1.0f}, 1},
+                            {"plate", "plate", SForceField::kDeflector, false, {0.8f, 0.1f, 0, 0, 0, 10.0f, 10.0f}},
+                            {"swirl", "swirl", SForceField::kVortex, false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}});
     writer.set(root, SResRoot::rectangles, writer.addTable<SRectangle>(1));
 }
 

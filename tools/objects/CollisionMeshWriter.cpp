@@ -99,3 +99,14 @@ SColTriGroup MakeGridGroup(const std::string& name, float halfX, float halfY, in
     Surface(group, surfaceType);
     return group;
 }
+
+SColTriGroup WithBothWindings(SColTriGroup group) {
+    const size_t count = group.triangles.size();
+    group.surfaceTypes.resize(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const vantor::core::triangle3df triangle = group.triangles[i];
+        group.triangles.emplace_back(triangle.pointC, triangle.pointB, triangle.pointA);
+        group.surfaceTypes.push_back(group.surfaceTypes[i]);
+    }
+    return group;
+}

@@ -22,3 +22,8 @@ SColTriGroup MakeRampGroup(const std::string& name, float halfWidth, float lengt
 SColTriGroup MakeWallsGroup(const std::string& name, float halfSize, float height, int8_t surfaceType);
 SColTriGroup MakeGridGroup(const std::string& name, float halfX, float halfY, int columns, int rows, float z,
                            int8_t surfaceType);
+
+// The group with each triangle also wound the other way round (and its surface type repeated). The physics world's
+// rays pass over faces seen from their backs, and its level meshes turn the file's winding round, so a piece wound
+// for the cars is met by the world's rays only from below: with both windings rays meet it from either side.
+SColTriGroup WithBothWindings(SColTriGroup group);

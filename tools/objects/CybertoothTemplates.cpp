@@ -143,7 +143,10 @@ CComponentStateSet CybertoothStateSet(const SCybertoothTemplates& cybertooth) {
             state.animations[0].clip = Cybertooth::kRowNames[row];
             state.animations[0].speed = 1.0f;
             if (std::find(std::begin(kCybertoothStrikingRows), std::end(kCybertoothStrikingRows), which) != std::end(kCybertoothStrikingRows)) {
-                state.animations[0].gameEventTracks.push_back(GameEventTrack(kCybertoothStrikeEvent, kCybertoothClipMs / 4));
+                // A span of 1 ms: an event of no length is passed over when a frame's window starts on it.
+                CContainerTracks_GameEvent track = GameEventTrack(kCybertoothStrikeEvent, kCybertoothClipMs / 4);
+                track.events[0].end = track.events[0].start + 1;
+                state.animations[0].gameEventTracks.push_back(track);
             }
         }
         states.states.push_back(state);

@@ -15,6 +15,7 @@
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/CSkinnedMesh.h"
 #include "vantor/collada/IMesh.h"
+#include "vantor/collada/particle_system/CForceSceneNode.h"
 #include "vantor/os/Printer.h"
 #include "vantor/scene/CLODSceneNode.h"
 #include "vantor/scene/CLightSceneNode.h"
@@ -373,6 +374,10 @@ TResRef<SController> CColladaDatabase::findController(const char* name) const {
 
 TResRef<SCamera> CColladaDatabase::findCamera(const char* name) const {
     return getRoot().get(SResRoot::cameras).findByName(SCamera::name, name);
+}
+
+TResRef<SForceField> CColladaDatabase::findForceField(const char* name) const {
+    return getRoot().get(SResRoot::forceFields).findByName(SForceField::name, name);
 }
 
 TResRef<SLight> CColladaDatabase::findLight(const char* name) const {
@@ -798,6 +803,37 @@ Ptr<scene::CLightSceneNode> CColladaDatabase::constructLight(const TResRef<SLigh
     return light;
 }
 
+Ptr<scene::ISceneNode> CColladaDatabase::constructForceField(const char* name, scene::ISceneNode* holder) const {
+    const TResRef<SForceField> entry = findForceField(name);
+    if (!entry || m_factory == nullptr) {
+        os::Printer::logf(ELL_ERROR, "database %s: force \"%s\" not found", getFileName(), name != nullptr ? name : "");
+        return nullptr;
+    }
+    Ptr<particle_system::CForceSceneNode> force;
+    switch (entry.get(SForceField::kind)) {
+    case SForceField::kGravity:
+        force = m_factory->createGravityForce(*this, entry);
+        break;
+    case SForceField::kWind:
+        force = m_factory->createWindForce(*this, entry);
+        break;
+    case SForceField::kDeflector:
+        force = m_factory->createDeflectorForce(*this, entry);
+        break;
+    case SForceField::kVortex:
+        force = m_factory->createVortexForce(*this, entry);
+        break;
+    default:
+        os::Printer::logf(ELL_ERROR, "database %s: force \"%s\" is of unknown kind %u", getFileName(), name,
+                          static_cast<unsigned>(entry.get(SForceField::kind)));
+        return nullptr;
+    }
+    if (force != nullptr) {
+        force->setTransformSource(holder);
+    }
+    return force;
+}
+
 bool CColladaDatabase::constructNodes(video::IVideoDriver* driver, const TResTableRef<SNode>& nodes,
                                       scene::ISceneNode* parent, CRootSceneNode* root) const {
     // A walk with its own stack: a file decides how deep its trees are. No tree holds more nodes than the
@@ -899,6 +935,11 @@ Ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::IVideoDriver* driv
             if (const Ptr<CRootSceneNode> built =
                     constructNodeInstance(driver, instances[i].get(SInstance::data).as<SNodeInstance>(), root)) {
                 node->addChild(built);
+            }
+            break;
+        case kForceFieldInstance:
+            if (const Ptr<scene::ISceneNode> force = constructForceField(name, node.get())) {
+                node->addChild(force);
             }
             break;
         case kLightInstance:

@@ -118,6 +118,7 @@ public:
     TResRef<SGeometry> findGeometry(const char* name) const;
     TResRef<SController> findController(const char* name) const;
     TResRef<SCamera> findCamera(const char* name) const;
+    TResRef<SForceField> findForceField(const char* name) const;
     TResRef<SLight> findLight(const char* name) const;
     // The node with that id in the first visual scene, parent before children, children in order.
     TResRef<SNode> findNode(const char* id) const;
@@ -212,6 +213,10 @@ public:
     // null for a null record.
     Ptr<CColladaCameraSceneNode> constructCamera(const TResRef<SCamera>& record, CRootSceneNode* root) const;
     Ptr<scene::CLightSceneNode> constructLight(const TResRef<SLight>& record, CRootSceneNode* root) const;
+    // The force node of the force entry of that name through the factory's operation for its kind, reading the
+    // transformation of `holder` (the node whose instance names it); null (logged) when the entry is missing
+    // or unreadable or its kind unknown.
+    Ptr<scene::ISceneNode> constructForceField(const char* name, scene::ISceneNode* holder) const;
     // The selector of a level-of-detail controller (kind 3), built by the factory on first use and kept in the
     // root, so that every node of the scene using the controller shares it; null for another controller.
     Ptr<scene::ILODSelector> constructLODSelector(const char* controllerName, CRootSceneNode* root) const;

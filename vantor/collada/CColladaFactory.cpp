@@ -27,6 +27,10 @@
 #include "vantor/collada/CSkinnedMesh.h"
 #include "vantor/collada/CSkinnedMeshSceneNode.h"
 #include "vantor/collada/createMaterialRendererForProfile.h"
+#include "vantor/collada/particle_system/CDeflectorForceSceneNode.h"
+#include "vantor/collada/particle_system/CGravityForceSceneNode.h"
+#include "vantor/collada/particle_system/CVortexForceSceneNode.h"
+#include "vantor/collada/particle_system/CWindForceSceneNode.h"
 #include "vantor/io/IFileSystem.h"
 #include "vantor/os/Printer.h"
 #include "vantor/scene/CLODSelector.h"
@@ -348,7 +352,7 @@ Ptr<scene::ISceneNode> CColladaFactory::createBillboardSceneNode(const CColladaD
 }
 
 Ptr<CAnimationPackage> CColladaFactory::createAnimationPackage(const CColladaDatabase& database,
-                                                              const TResRef<anim_pack::SAnimationPackage>& record) {
+                                                               const TResRef<anim_pack::SAnimationPackage>& record) {
     return new CAnimationPackage(database, record);
 }
 
@@ -608,6 +612,44 @@ Ptr<scene::CLightSceneNode> CColladaFactory::findLightSceneNode2(const CColladaD
                                                                  uint16_t /*parameter*/, uint32_t /*element*/,
                                                                  const char* reference) {
     return findLightByReference(reference);
+}
+
+namespace {
+
+// The node of a force entry whose value block (field) lies whole inside the database; null and a log line
+// otherwise.
+template <class Node, class Field>
+Ptr<particle_system::CForceSceneNode> createForceNode(const CColladaDatabase& database,
+                                                      const TResRef<SForceField>& entry, Field values) {
+    if (!entry || !entry.get(values)) {
+        const char* name = entry ? entry.get(SForceField::name) : nullptr;
+        os::Printer::logf(ELL_ERROR, "database %s: force \"%s\" has no whole value block", database.getFileName(),
+                          name != nullptr ? name : "");
+        return nullptr;
+    }
+    return Ptr<particle_system::CForceSceneNode>(new Node(database, entry));
+}
+
+} // namespace
+
+Ptr<particle_system::CForceSceneNode> CColladaFactory::createGravityForce(const CColladaDatabase& database,
+                                                                          const TResRef<SForceField>& entry) {
+    return createForceNode<particle_system::CGravityForceSceneNode>(database, entry, SForceField::gravityValues);
+}
+
+Ptr<particle_system::CForceSceneNode> CColladaFactory::createWindForce(const CColladaDatabase& database,
+                                                                       const TResRef<SForceField>& entry) {
+    return createForceNode<particle_system::CWindForceSceneNode>(database, entry, SForceField::windValues);
+}
+
+Ptr<particle_system::CForceSceneNode> CColladaFactory::createDeflectorForce(const CColladaDatabase& database,
+                                                                            const TResRef<SForceField>& entry) {
+    return createForceNode<particle_system::CDeflectorForceSceneNode>(database, entry, SForceField::deflectorValues);
+}
+
+Ptr<particle_system::CForceSceneNode> CColladaFactory::createVortexForce(const CColladaDatabase& database,
+                                                                         const TResRef<SForceField>& entry) {
+    return createForceNode<particle_system::CVortexForceSceneNode>(database, entry, SForceField::vortexValues);
 }
 
 } // namespace vantor::collada

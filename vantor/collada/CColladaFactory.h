@@ -32,6 +32,9 @@ class CColladaDatabase;
 class CRootSceneNode;
 class IMesh;
 class ISceneNodeAnimator;
+namespace particle_system {
+class CForceSceneNode;
+}
 
 // How the GPU buffers of a mesh, controller or particle system are made: the usage hint stored on the buffer
 // and, when apply is set, a value handed to the buffer as well.
@@ -212,6 +215,17 @@ public:
     virtual Ptr<scene::CLightSceneNode> findLightSceneNode2(const CColladaDatabase& database,
                                                             video::CMaterialRenderer* renderer, uint16_t parameter,
                                                             uint32_t element, const char* reference);
+
+    // The force node of a force entry of each kind; null (logged) when the entry's value block does not lie
+    // whole inside the database.
+    virtual Ptr<particle_system::CForceSceneNode> createGravityForce(const CColladaDatabase& database,
+                                                                     const TResRef<SForceField>& entry);
+    virtual Ptr<particle_system::CForceSceneNode> createWindForce(const CColladaDatabase& database,
+                                                                  const TResRef<SForceField>& entry);
+    virtual Ptr<particle_system::CForceSceneNode> createDeflectorForce(const CColladaDatabase& database,
+                                                                       const TResRef<SForceField>& entry);
+    virtual Ptr<particle_system::CForceSceneNode> createVortexForce(const CColladaDatabase& database,
+                                                                    const TResRef<SForceField>& entry);
 };
 
 } // namespace vantor::collada

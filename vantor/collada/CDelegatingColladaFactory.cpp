@@ -8,6 +8,7 @@
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/IMesh.h"
 #include "vantor/collada/ISceneNodeAnimator.h"
+#include "vantor/collada/particle_system/CForceSceneNode.h"
 #include "vantor/scene/CLightSceneNode.h"
 #include "vantor/scene/ILODSelector.h"
 #include "vantor/scene/ISceneNode.h"
@@ -262,6 +263,26 @@ Ptr<scene::CLightSceneNode> CDelegatingColladaFactory::findLightSceneNode2(const
                                                                            uint16_t parameter, uint32_t element,
                                                                            const char* reference) {
     return m_wrapped->findLightSceneNode2(database, renderer, parameter, element, reference);
+}
+
+Ptr<particle_system::CForceSceneNode> CDelegatingColladaFactory::createGravityForce(const CColladaDatabase& database,
+                                                                                    const TResRef<SForceField>& entry) {
+    return m_wrapped->createGravityForce(database, entry);
+}
+
+Ptr<particle_system::CForceSceneNode> CDelegatingColladaFactory::createWindForce(const CColladaDatabase& database,
+                                                                                 const TResRef<SForceField>& entry) {
+    return m_wrapped->createWindForce(database, entry);
+}
+
+Ptr<particle_system::CForceSceneNode>
+CDelegatingColladaFactory::createDeflectorForce(const CColladaDatabase& database, const TResRef<SForceField>& entry) {
+    return m_wrapped->createDeflectorForce(database, entry);
+}
+
+Ptr<particle_system::CForceSceneNode> CDelegatingColladaFactory::createVortexForce(const CColladaDatabase& database,
+                                                                                   const TResRef<SForceField>& entry) {
+    return m_wrapped->createVortexForce(database, entry);
 }
 
 } // namespace vantor::collada

@@ -103,6 +103,14 @@ public:
     Ptr<scene::CLightSceneNode> findLightSceneNode2(const CColladaDatabase& database,
                                                     video::CMaterialRenderer* renderer, uint16_t parameter,
                                                     uint32_t element, const char* reference) override;
+    Ptr<particle_system::CForceSceneNode> createGravityForce(const CColladaDatabase& database,
+                                                             const TResRef<SForceField>& entry) override;
+    Ptr<particle_system::CForceSceneNode> createWindForce(const CColladaDatabase& database,
+                                                          const TResRef<SForceField>& entry) override;
+    Ptr<particle_system::CForceSceneNode> createDeflectorForce(const CColladaDatabase& database,
+                                                               const TResRef<SForceField>& entry) override;
+    Ptr<particle_system::CForceSceneNode> createVortexForce(const CColladaDatabase& database,
+                                                            const TResRef<SForceField>& entry) override;
 
 private:
     CColladaFactory* m_wrapped;

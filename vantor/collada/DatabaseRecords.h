@@ -467,11 +467,72 @@ struct SIKSetup : TResFields<SIKSetup> {
     static constexpr Pointer<12, SIKData> data{};
 };
 
+// The values of a force entry, in the order the file keeps them for each kind.
+struct SGravityForceValues : TResFields<SGravityForceValues> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr Value<0, float> strength{};
+    static constexpr Value<4, float> decay{};
+    static constexpr Value<8, int32_t> type{};
+};
+
+struct SWindForceValues : TResFields<SWindForceValues> {
+    static constexpr uint32_t kSize = 24;
+    static constexpr Value<0, float> strength{};
+    static constexpr Value<4, float> decay{};
+    static constexpr Value<8, int32_t> type{};
+    static constexpr Value<12, float> turbulence{};
+    static constexpr Value<16, float> frequency{};
+    static constexpr Value<20, float> scale{};
+};
+
+struct SDeflectorForceValues : TResFields<SDeflectorForceValues> {
+    static constexpr uint32_t kSize = 28;
+    static constexpr Value<0, float> bounce{};
+    static constexpr Value<4, float> variation{};
+    static constexpr Value<8, float> chaos{};
+    static constexpr Value<12, float> friction{};
+    static constexpr Value<16, float> inheritVelocity{};
+    static constexpr Value<20, float> width{};
+    static constexpr Value<24, float> length{};
+};
+
+// Twelve floats, then three bytes (padded to a whole word).
+struct SVortexForceValues : TResFields<SVortexForceValues> {
+    static constexpr uint32_t kSize = 52;
+    static constexpr Value<0, float> axialDrop{};
+    static constexpr Value<4, float> adRange{};
+    static constexpr Value<8, float> adFalloff{};
+    static constexpr Value<12, float> adDamping{};
+    static constexpr Value<16, float> orbitalSpeed{};
+    static constexpr Value<20, float> osRange{};
+    static constexpr Value<24, float> osFalloff{};
+    static constexpr Value<28, float> osDamping{};
+    static constexpr Value<32, float> omAngularVelocity{};
+    static constexpr Value<36, float> omRange{};
+    static constexpr Value<40, float> omFalloff{};
+    static constexpr Value<44, float> omDamping{};
+    static constexpr Value<48, uint8_t> orbitalMotionType{};
+    static constexpr Value<49, uint8_t> clockwise{};
+    static constexpr Value<50, uint8_t> limitedRange{};
+};
+
+// A force entry: its name (what instances name), its UID, its kind, whether it works in its node's relative
+// frame, and its value block, laid out by kind.
 struct SForceField : TResFields<SForceField> {
     static constexpr uint32_t kSize = 16;
+    static constexpr uint8_t kGravity = 0;
+    static constexpr uint8_t kWind = 1;
+    static constexpr uint8_t kDeflector = 2;
+    static constexpr uint8_t kVortex = 3;
     static constexpr String<0> name{};
-    // 0 gravity, 1 wind, 2 deflector, 3 vortex.
-    static constexpr Value<8, int32_t> kind{};
+    static constexpr String<4> uid{};
+    static constexpr Value<8, uint8_t> kind{};
+    static constexpr Value<9, uint8_t> isAbsolute{};
+    static constexpr Pointer<12, SRawData> values{};
+    static constexpr Pointer<12, SGravityForceValues> gravityValues{};
+    static constexpr Pointer<12, SWindForceValues> windValues{};
+    static constexpr Pointer<12, SDeflectorForceValues> deflectorValues{};
+    static constexpr Pointer<12, SVortexForceValues> vortexValues{};
 };
 
 // --- Images, effects and materials --------------------------------------------------------------
@@ -766,16 +827,80 @@ struct SParticleSystem : TResFields<SParticleSystem> {
     static constexpr Pointer<84, SParticleNodeReference> nodeReference{};
 };
 
+// The orientation block of a GNPS description: the instance's node reference, the mesh particles' up vector and
+// their alignment switches.
 struct SParticleNodeReference2 : TResFields<SParticleNodeReference2> {
     static constexpr uint32_t kSize = 60;
     static constexpr String<0> node{};
+    static constexpr Floats<4, 3> upVector{};
+    static constexpr Value<52, uint8_t> alignUpToVelocity{};
+    static constexpr Value<53, uint8_t> keepAlignUpToVelocity{};
     static constexpr uint32_t kInstanceDataWord = 56;
 };
 
+// The three emitter sizes of a GNPS description; what each means depends on the emitter type.
+struct SEmitterSizes : TResFields<SEmitterSizes> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr Floats<0, 3> sizes{};
+};
+
+// A GNPS particle-system description: the settings its system starts from, each at its byte.
 struct SParticleSystem2 : TResFields<SParticleSystem2> {
     static constexpr uint32_t kSize = 300;
+    static constexpr String<0> uid{};
+    static constexpr String<4> name{};
+    static constexpr Value<8, uint8_t> applyNodeScale{};
+    static constexpr Value<12, int32_t> emitterType{};
+    static constexpr Pointer<16, SEmitterSizes> emitterSizes{};
+    static constexpr Value<20, float> birthRate{};
+    static constexpr Value<24, float> birthRateVariation{};
+    static constexpr Value<28, int32_t> maxParticles{};
+    static constexpr Value<36, float> life{};
+    static constexpr Value<40, float> lifeVariation{};
+    // Flags: bit 0 mesh particles instead of billboards, bit 1 particles in the node's space.
     static constexpr Value<44, int32_t> kind{};
     static constexpr Pointer<48, SParticleNodeReference2> nodeReference{};
+    static constexpr Floats<52, 3> targetSize{};
+    static constexpr Floats<64, 3> sizeVariation{};
+    static constexpr Floats<76, 3> sizeScale{};
+    static constexpr Value<88, uint8_t> sizeVariationUniform{};
+    static constexpr Value<89, uint8_t> sizeScaleOverLife{};
+    static constexpr Value<92, float> speed{};
+    static constexpr Value<96, float> speedVariation{};
+    static constexpr Value<100, float> speedScale{};
+    static constexpr Value<104, uint8_t> speedScaleOverLife{};
+    static constexpr Floats<108, 3> direction{};
+    static constexpr Floats<120, 3> directionVariation{};
+    static constexpr Value<132, uint8_t> startAngleType{};
+    static constexpr Value<133, uint8_t> spinKeepAlignedToMotion{};
+    static constexpr Value<136, float> spinPhase{};
+    static constexpr Value<140, float> spinPhaseVariation{};
+    static constexpr Value<144, float> spinTime{};
+    static constexpr Value<148, float> spinVariation{};
+    static constexpr Value<152, float> spinScale{};
+    static constexpr Value<156, uint8_t> spinScaleOverLife{};
+    static constexpr Value<160, uint8_t> spinAxisType{};
+    static constexpr Value<161, uint8_t> spinAxisInLocalSpace{};
+    static constexpr Floats<164, 3> spinAxis{};
+    static constexpr Floats<176, 3> spinAxisVariation{};
+    static constexpr Floats<188, 3> spinPivotPoint{};
+    static constexpr Value<200, int8_t> flipU{};
+    static constexpr Value<201, int8_t> flipV{};
+    static constexpr Value<204, float> motionRandom{};
+    static constexpr Value<208, float> motionRandomVariation{};
+    static constexpr Value<212, float> motionRandomScale{};
+    static constexpr Value<216, float> motionRandomChangeTime{};
+    static constexpr Value<220, float> motionRandomRandomness{};
+    static constexpr Value<224, uint8_t> motionRandomScaleOverLife{};
+    static constexpr Value<228, uint8_t> textureSubDiviseH{};
+    static constexpr Value<229, uint8_t> textureSubDiviseV{};
+    static constexpr Value<230, uint8_t> textureSubDiviseRandomPick{};
+    static constexpr Value<232, float> fadeInStart{};
+    static constexpr Value<236, float> fadeInEnd{};
+    static constexpr Value<240, float> fadeOutStart{};
+    static constexpr Value<244, float> fadeOutEnd{};
+    static constexpr Value<264, float> diffuseColorAnimLength{};
+    static constexpr Value<284, float> textureTranformAnimLength{};
 };
 
 // --- Scenes -------------------------------------------------------------------------------------
@@ -906,6 +1031,7 @@ constexpr int32_t kGeometryInstance = 3;
 constexpr int32_t kLightInstance = 4;
 constexpr int32_t kNodeInstance = 10;
 constexpr int32_t kRectangleInstance = 11;
+constexpr int32_t kForceFieldInstance = 12; // instance data laid out as an object instance's
 constexpr int32_t kModularSkinInstance = 13;
 constexpr int32_t kLODMeshesInstance = 14;
 constexpr int32_t kLODTreeInstance = 15;

@@ -9,12 +9,26 @@ namespace vantor::ps {
 // A force acting on the particles of one system once per update, between the sizes and the motion. It points
 // at the parameter block of its force node, so editing the node changes the force at once. priority orders
 // the forces of a system: deflectors (1) act after all others (0).
+// Told when a force it made is deleted (its system removed it or went), so that it never reaches for it again.
+class IForceOrigin {
+public:
+    virtual void onForceDeleted(const void* force) = 0;
+
+protected:
+    ~IForceOrigin() = default;
+};
+
 template <class Particle> class PForce {
 public:
     const void* parameters;
     int32_t priority;
+    IForceOrigin* origin = nullptr; // the force node that made the force, when it tracks it
 
-    virtual ~PForce() = default;
+    virtual ~PForce() {
+        if (origin != nullptr) {
+            origin->onForceDeleted(this);
+        }
+    }
     virtual void apply(Particle* first, Particle* last, IParticleContext<Particle>& context) = 0;
     // Called when the force's system resets: restarts what the force draws from a stream of its own.
     virtual void restart() {}

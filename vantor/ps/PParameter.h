@@ -19,6 +19,8 @@ enum class EParameterType : uint8_t {
     FORCE_LIST, // the forces model's list of forces
     COLOR,      // a 32-bit colour word, alpha in its highest byte
     MATRIX4,    // sixteen floats
+    BOX,        // an axis-aligned box: minimum, then maximum corner
+    COUNTED,    // a counted pointer (Ptr) the model holds a reference through
 };
 
 // One setting of a model: its name, its type and where it lies in the model's block of settings. Each model

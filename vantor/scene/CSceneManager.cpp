@@ -1,5 +1,6 @@
 #include "vantor/scene/CSceneManager.h"
 
+#include "vantor/collada/IParticleSystemSceneNode.h"
 #include "vantor/core/heapsort.h"
 #include "vantor/io/IAttributes.h"
 #include "vantor/io/IFileSystem.h"
@@ -59,6 +60,8 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fileS
 }
 
 CSceneManager::~CSceneManager() {
+    // The particle nodes' shared quads and index buffers go with the scenes that used them.
+    collada::IParticleSystemSceneNode::clearSharedRenderData();
     clearDeletionList();
     m_collisionService.reset();
     m_activeCamera.reset();

@@ -19,52 +19,20 @@ namespace {
 
 class BigSpiderScenarioTest : public SpiderTest {
 protected:
-    // One line for every change of mode, state or played row, and for every loss of the player's health.
-    struct SLog {
-        std::vector<std::string> lines;
-        int32_t mode = -2;
-        int32_t state = -2;
-        std::string playing;
-        float health = 0.0f;
-
-        void Note(int frame, const Spider& spider, const CGameObject& player) {
-            const std::string row = Playing(spider);
-            if (spider.GetMode() != mode || spider.GetState() != state || row != playing) {
-                mode = spider.GetMode();
-                state = spider.GetState();
-                playing = row;
-                lines.push_back(std::to_string(frame) + ": mode " + std::to_string(mode) + " state " +
-                                std::to_string(state) + " " + row);
-            }
-            if (player.GetHealth() < health) {
-                lines.push_back(std::to_string(frame) + ": player hurt to " + std::to_string(player.GetHealth()));
-            }
-            health = player.GetHealth();
-        }
-        bool Has(const std::string& text) const {
-            for (const std::string& line : lines) {
-                if (line.find(text) != std::string::npos) {
-                    return true;
-                }
-            }
-            return false;
-        }
-    };
-
     std::vector<std::string> Play() {
         SetRandomSeed(20);
         player->SetHealth(1000.0f);
         player->SetPosition({0.0f, 80.0f, 0.0f});
         Spider& spider = MakeSpider({0.0f, 0.0f, 0.0f}, kPatrolPoint);
         CGameObject& object = *spider.GetOwner();
-        SLog log;
+        SCreatureLog log;
         int frame = 0;
         const auto run = [&](int frames) {
             for (int i = 0; i < frames; ++i, ++frame) {
                 player->PreUpdate();
                 object.PreUpdate();
                 object.Update(33);
-                log.Note(frame, spider, *player);
+                log.Note(frame, spider.GetMode(), spider.GetState(), Playing(spider), *player);
             }
         };
         // Patrolling, the player far away.

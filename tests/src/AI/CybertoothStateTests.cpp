@@ -1,14 +1,16 @@
 // The cybertooth made from its template: jumps to points by height and their landings (and the cap on a flight
-// never passed), its plain, burning and thrown deaths, and the level's "SetState".
+// never passed), its plain, burning and thrown deaths, the level's "SetState", script orders and messages, and its
+// return to its pool.
 #include "AI/CCybertoothAiComponent.h"
 
+#include "AI/CAwarenessComponent.h"
+#include "Navigation/GroundNavigationComponent.h"
 #include "Physics/CPhysicsRagdollComponent.h"
 #include "Player/CHealthComponent.h"
 #include "Player/TDamageInfo.h"
 #include "Script/CScriptManager.h"
 
-#include "tests/src/AI/SpiderTestWorld.h"
-#include "tools/objects/CybertoothTemplates.h"
+#include "tests/src/AI/CybertoothTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -22,80 +24,9 @@ namespace {
 
 using Cybertooth = CCybertoothAiComponent;
 
-class CybertoothTest : public SpiderTest {
-protected:
-    static constexpr int32_t kWithFlames = 5500;
-    static constexpr int32_t kWithoutFlames = 5501;
-
-    void SetUp() override {
-        SpiderTest::SetUp();
-        CObjectLibraryWriter writer;
-        tools::SCybertoothTemplates cybertooth;
-        cybertooth.cybertoothTemplate = kWithFlames;
-        tools::AddCybertoothTemplates(writer, cybertooth);
-        for (const auto& [name, bytes] : tools::CybertoothFiles(cybertooth)) {
-            WriteData(name, bytes);
-        }
-        cybertooth.cybertoothTemplate = kWithoutFlames;
-        cybertooth.withFlames = false;
-        tools::AddCybertoothTemplates(writer, cybertooth);
-        cybertoothLibrary = writer.BuildManager();
-        level.SetObjectManager(cybertoothLibrary.get());
-    }
-    void TearDown() override {
-        objects.clear();
-        level.DestroyPools();
-        level.SetObjectManager(nullptr);
-        cybertoothLibrary.reset();
-        SpiderTest::TearDown();
-    }
-
-    // A cybertooth of the template at the position facing +y, in the zone and active.
-    Cybertooth& MakeCybertooth(const vector3df& position = {}, int32_t templateId = kWithFlames) {
-        objects.emplace_back(cybertoothLibrary->CreateObject(templateId, nullptr, nullptr));
-        CGameObject& object = *objects.back();
-        object.SetId(950 + static_cast<int32_t>(objects.size()));
-        object.SetTargetClass(3);
-        object.SetTargetKindMask(1u << 1);
-        object.AttachSceneNode(vantor::Ptr<vantor::scene::ISceneNode>(new vantor::scene::CEmptySceneNode(0)));
-        object.SetPosition(position);
-        object.Init(&zone);
-        object.LoadSceneNode();
-        object.SetActive(true);
-        level.PreUpdate();
-        return *static_cast<Cybertooth*>(object.GetComponent(Cybertooth::kTypeId));
-    }
-    static std::string PlayingRow(const Cybertooth& cybertooth) {
-        const int32_t row = cybertooth.GetActionRow();
-        for (int32_t i = 0; i < Cybertooth::kRowCount; ++i) {
-            if (row >= 0 && cybertooth.GetRow(static_cast<Cybertooth::ERow>(i)) == row) {
-                return Cybertooth::kRowNames[i];
-            }
-        }
-        return "";
-    }
-    static CStatesSetComponent& StatesOf(const Cybertooth& cybertooth) {
-        return *static_cast<CStatesSetComponent*>(cybertooth.GetOwner()->GetComponent(COMPONENT_STATE_SET));
-    }
-    // Runs 33 ms frames while the state holds, up to the count; the rows played on the way.
-    static std::set<std::string> RunWhileIn(Cybertooth& cybertooth, int32_t state, int maxFrames, int& frames) {
-        std::set<std::string> seen;
-        for (frames = 0; frames < maxFrames && cybertooth.GetState() == state; ++frames) {
-            cybertooth.GetOwner()->Update(33);
-            seen.insert(PlayingRow(cybertooth));
-        }
-        return seen;
-    }
-
-    static void Command(CGameObject& object, const char* name, std::vector<paramData> params = {}) {
-        SScriptCommand command{name, std::move(params)};
-        object.SendMessage(SScriptCommand::kMessage, &command);
-    }
-
-    std::unique_ptr<CGameObjectManager> cybertoothLibrary;
-};
-
 TEST_F(CybertoothTest, JumpsStartByHeightAndEndInTheirLandState) {
+    // Nobody in sight: after landing it has no target to run at and idles.
+    player->SetPosition({0.0f, 80.0f, 0.0f});
     struct SCase {
         float dz;
         const char* start;
@@ -123,6 +54,7 @@ TEST_F(CybertoothTest, JumpsStartByHeightAndEndInTheirLandState) {
 }
 
 TEST_F(CybertoothTest, AJumpStraightUpEndsByTheCapAndFallsToTheGround) {
+    player->SetPosition({0.0f, 80.0f, 0.0f});
     Cybertooth& cybertooth = MakeCybertooth({0.0f, 0.0f, 0.0f});
     ASSERT_TRUE(cybertooth.JumpToPoint({0.0f, 0.0f, 5.0f}));
     EXPECT_EQ(PlayingRow(cybertooth), "JumpUpStart");
@@ -229,13 +161,19 @@ TEST_F(CybertoothTest, ABiteNeedsRangeAndFacingAtTheEventAndOnlyALandedOneRestar
 }
 
 TEST_F(CybertoothTest, HeldImmobileEveryFinishedStateGoesBackToIdle) {
-    for (const int32_t state : {Cybertooth::STATE_BITE, Cybertooth::STATE_JUMP_TO_POINT, Cybertooth::STATE_RECOVER}) {
+    for (const int32_t state : {Cybertooth::STATE_BITE, Cybertooth::STATE_JUMP_TO_POINT, Cybertooth::STATE_RECOVER,
+                                Cybertooth::STATE_CIRCLE, Cybertooth::STATE_JUMP_ATTACK}) {
         SCOPED_TRACE(state);
         Cybertooth& cybertooth = MakeCybertooth();
         Command(*cybertooth.GetOwner(), "imobile", {Flag(true)});
         EXPECT_EQ(cybertooth.GetMode(), Cybertooth::MODE_IMMOBILE);
         cybertooth.SetTarget(&Runner({0.0f, 3.0f, 0.0f}));
-        if (state == Cybertooth::STATE_JUMP_TO_POINT) {
+        if (state == Cybertooth::STATE_JUMP_ATTACK) {
+            // A leap at a target walking by, landing short of it.
+            cybertooth.SetTarget(&Runner({0.0f, 10.0f, 0.0f}, {1.0f, 0.0f, 0.0f}));
+            cybertooth.SetJumpCooldown(-1);
+            ASSERT_TRUE(cybertooth.TryJumpAttack());
+        } else if (state == Cybertooth::STATE_JUMP_TO_POINT) {
             ASSERT_TRUE(cybertooth.JumpToPoint({0.0f, 6.0f, 0.0f}));
         } else if (state == Cybertooth::STATE_RECOVER) {
             TDamageInfo hit;
@@ -269,6 +207,138 @@ TEST_F(CybertoothTest, ALevelScriptsSetStateBlendsACybertooth) {
     EXPECT_EQ(PlayingRow(cybertooth), "HurtBody");
     const SCreatureActionLayers& layers = cybertooth.GetLayers();
     EXPECT_EQ(StatesOf(cybertooth).GetTransitionals()[static_cast<size_t>(layers.actionRoot)].duration, 250);
+}
+
+TEST_F(CybertoothTest, ScriptOrdersAndMessagesSteerIt) {
+    player->SetPosition({0.0f, 80.0f, 0.0f});
+    Waypoint(32, {6.0f, 12.0f, 3.0f});
+    Waypoint(31, {0.0f, 12.0f, 0.0f}, 32);
+
+    // "run": the waypoint becomes the goal (with its chain when asked) and it runs there from idle.
+    Cybertooth& runner = MakeCybertooth();
+    Command(*runner.GetOwner(), "run", {Number(31), Flag(true)});
+    EXPECT_EQ(runner.GetMode(), Cybertooth::MODE_RUN);
+    EXPECT_EQ(runner.GetMovePoint(), vector3df(0.0f, 12.0f, 0.0f));
+    ASSERT_NE(runner.GetWaypoint(), nullptr);
+    EXPECT_EQ(runner.GetSpeedFactor(), runner.GetCybertoothData()->runSpeedFactor);
+    int frames = 0;
+    RunWhileIn(runner, Cybertooth::STATE_IDLE, 40, frames);
+    EXPECT_EQ(runner.GetState(), Cybertooth::STATE_MOVE);
+    // Unknown waypoint, no exit point in its zone: one line each, nothing changes.
+    EXPECT_EQ(LinesWith("ignored", [&] {
+                  Command(*runner.GetOwner(), "run", {Number(99)});
+                  Command(*runner.GetOwner(), "exit_area");
+              }),
+              2);
+    EXPECT_EQ(runner.GetMode(), Cybertooth::MODE_RUN);
+    // At 31 it runs on to 32; there its waypoints run out, and with nobody to chase it idles.
+    runner.OnMessage(GroundNavigationComponent::kMessageStopped, nullptr);
+    EXPECT_EQ(runner.GetMovePoint(), vector3df(6.0f, 12.0f, 3.0f));
+    EXPECT_FALSE(runner.GetModeFlag());
+    runner.OnMessage(GroundNavigationComponent::kMessageStopped, nullptr);
+    EXPECT_TRUE(runner.GetModeFlag());
+    runner.GetOwner()->Update(33);
+    EXPECT_EQ(runner.GetMode(), Cybertooth::MODE_IDLE);
+
+    // A jump link of the navigation: it jumps to the linked waypoint, here a climb.
+    Cybertooth& jumper = MakeCybertooth();
+    int32_t id = 31;
+    GroundNavigationComponent::SLinkReached link;
+    link.linkData = reinterpret_cast<const uint8_t*>(&id);
+    link.linkType = 0;
+    jumper.OnMessage(GroundNavigationComponent::kMessageLinkReached, &link);
+    EXPECT_EQ(jumper.GetState(), Cybertooth::STATE_IDLE) << "not a jump link";
+    link.linkType = 1;
+    jumper.OnMessage(GroundNavigationComponent::kMessageLinkReached, &link);
+    EXPECT_EQ(jumper.GetState(), Cybertooth::STATE_JUMP_TO_POINT);
+    EXPECT_EQ(jumper.GetJumpPoint(), vector3df(6.0f, 12.0f, 3.0f));
+
+    // "jump_attack": at the player, at once.
+    Cybertooth& leaper = MakeCybertooth();
+    Command(*leaper.GetOwner(), "jump_attack");
+    EXPECT_EQ(leaper.GetTarget(), player);
+    EXPECT_EQ(leaper.GetJumpTarget(), player);
+    EXPECT_EQ(leaper.GetMode(), Cybertooth::MODE_CHASE);
+    EXPECT_EQ(leaper.GetState(), Cybertooth::STATE_JUMP_ATTACK);
+    EXPECT_EQ(PlayingRow(leaper), "JumpAttackStart");
+
+    // An alert while idling: the awareness's target is chased.
+    player->SetPosition({0.0f, 10.0f, 0.0f});
+    Cybertooth& alerted = MakeCybertooth();
+    auto& awareness = *static_cast<CAwarenessComponent*>(alerted.GetOwner()->GetComponent(COMPONENT_AWARENESS));
+    awareness.BecomeAware(player);
+    ASSERT_EQ(awareness.GetTarget(), player);
+    alerted.OnMessage(CAwarenessComponent::kAlertMessage, nullptr);
+    EXPECT_EQ(alerted.GetTarget(), player);
+    EXPECT_EQ(alerted.GetMode(), Cybertooth::MODE_CHASE);
+    // Chasing without a melee place it searches; the search finds the way and a place and chases again.
+    alerted.GetOwner()->Update(33);
+    EXPECT_EQ(alerted.GetMode(), Cybertooth::MODE_SEARCH);
+    alerted.GetOwner()->Update(33);
+    EXPECT_EQ(alerted.GetMode(), Cybertooth::MODE_CHASE);
+    EXPECT_GE(alerted.GetMeleeSector(), 0);
+}
+
+// Given back to its pool while thrown as a ragdoll, with its target going away, it touches nothing that is gone;
+// taken again it runs.
+TEST_F(CybertoothTest, ReturnedToItsPoolWhileThrownItLeavesNothingBehind) {
+    CGameObject* pooled = level.AcquireObject(kWithFlames);
+    ASSERT_NE(pooled, nullptr);
+    pooled->AttachSceneNode(Skeleton());
+    pooled->Init(&zone);
+    pooled->LoadSceneNode();
+    pooled->SetActive(true);
+    auto& cybertooth = *static_cast<Cybertooth*>(pooled->GetComponent(Cybertooth::kTypeId));
+    ASSERT_FALSE(cybertooth.IsInert());
+    CGameObject& target = Runner({0.0f, 3.0f, 0.0f});
+    cybertooth.SetTarget(&target);
+    cybertooth.OnMessage(CPhysicsRagdollComponent::kMessageStarted, nullptr);
+    ASSERT_EQ(cybertooth.GetState(), Cybertooth::STATE_RECOVER);
+    pooled->ReturnToPool();
+    Destroy(target);
+    cybertooth.OnMessage(CPhysicsRagdollComponent::kMessageGotUp, nullptr);
+    for (int i = 0; i < 30; ++i) {
+        pooled->Update(33);
+    }
+    EXPECT_EQ(cybertooth.GetTarget(), nullptr);
+    CGameObject* again = level.AcquireObject(kWithFlames);
+    ASSERT_EQ(again, pooled);
+    again->SetActive(true);
+    for (int i = 0; i < 30; ++i) {
+        again->Update(33);
+    }
+    EXPECT_NE(cybertooth.GetState(), Cybertooth::STATE_RECOVER) << "its recovery ended";
+}
+
+TEST_F(CybertoothTest, ItCirclesItsTargetUntilItsLeapHasBeenReadyAWhile) {
+    CGameObject& target = *player;
+    target.SetPosition({-3.0f, 12.0f, 0.0f});
+    target.PreUpdate();
+    Cybertooth& cybertooth = MakeCybertooth();
+    cybertooth.SetTarget(&target);
+    cybertooth.SetMode(Cybertooth::MODE_CHASE);
+    cybertooth.SetJumpCooldown(3000);
+    ASSERT_TRUE(cybertooth.SetBehaviourState(Cybertooth::STATE_CIRCLE));
+    GroundNavigationComponent& navigation = NavigationOf(cybertooth);
+    EXPECT_TRUE(navigation.IsMoving());
+    // The circling side records the target on its left (facing +y).
+    EXPECT_TRUE(cybertooth.GetCirclingSide());
+    vector3df first;
+    ASSERT_TRUE(navigation.GetPathEnd(first));
+    EXPECT_LT(first.getDistanceFrom(target.GetPosition()), 12.0f) << "the ring point draws it in";
+    // Arrived, it plans the next ring point from there and goes on.
+    cybertooth.OnMessage(GroundNavigationComponent::kMessageStopped, nullptr);
+    vector3df next;
+    ASSERT_TRUE(navigation.GetPathEnd(next));
+    EXPECT_NE(next, first);
+    for (int i = 0; i < 5; ++i) {
+        cybertooth.GetOwner()->Update(33);
+    }
+    EXPECT_EQ(cybertooth.GetState(), Cybertooth::STATE_CIRCLE);
+    // Its leap ready for longer than field 21 (in ms): it runs in.
+    cybertooth.SetJumpCooldown(-5);
+    cybertooth.GetOwner()->Update(33);
+    EXPECT_EQ(cybertooth.GetState(), Cybertooth::STATE_MOVE);
 }
 
 } // namespace

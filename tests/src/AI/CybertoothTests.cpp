@@ -185,6 +185,60 @@ TEST_F(CybertoothGroundTest, WithoutGroundOrNeckItStandsUprightAtItsHeight) {
     EXPECT_LT(DegreesBetween(headless.GetOwner()->GetUpAxis(), {0.0f, 0.0f, 1.0f}), 0.01f);
 }
 
+// The ramp is a second static collision object beside the floor's. Written in the cars' winding alone, the world's
+// rays (which pass over faces seen from their backs) would miss it from above: it is written with both windings.
+TEST_F(CybertoothGroundTest, OnATwentyDegreeRampItTiltsToTheRampAndStandsOnIt) {
+    const float slope = std::tan(20.0f * std::numbers::pi_v<float> / 180.0f);
+    const float length = 20.0f;
+    WriteData("props/ramp.col", WriteCollisionMesh({WithBothWindings(MakeRampGroup("ramp", 5.0f, length, length * slope, 0))}));
+    CComponentCollision& record = Keep(CComponentCollision{});
+    record.modelFile = "props/ramp.bdae";
+    record.isStatic = true;
+    CGameObject& ramp = MakeObject(2);
+    AddComponent<CCollisionComponent>(ramp, COMPONENT_COLLISION, &record);
+    ramp.Init(nullptr);
+    ramp.LoadSceneNode();
+
+    vector3df hit;
+    vector3df normal;
+    ASSERT_TRUE(level.RayCast({0.0f, 8.0f, 5.0f}, {0.0f, 0.0f, -5.0f}, hit, normal, 1, 2)) << "a level ray meets it";
+    EXPECT_NEAR(hit.Z, 8.0f * slope, 1e-3f);
+    const vector3df rampNormal = vector3df(0.0f, -std::sin(20.0f * std::numbers::pi_v<float> / 180.0f),
+                                           std::cos(20.0f * std::numbers::pi_v<float> / 180.0f));
+    EXPECT_LT(DegreesBetween(normal, rampNormal), 0.01f);
+
+    // Standing upright half a unit above the ramp, facing up it: tilted to it and set on it.
+    Cybertooth& body = MakeBody({0.0f, 8.0f, 8.0f * slope + 0.5f}, true);
+    body.AlignToGround();
+    const CGameObject& owner = *body.GetOwner();
+    EXPECT_LT(DegreesBetween(owner.GetUpAxis(), rampNormal), 1.0f);
+    EXPECT_NEAR(rampNormal.dotProduct(owner.GetPosition() - hit), 0.0f, 1e-3f) << "on the ramp's plane";
+    EXPECT_GT(owner.GetForwardAxis().Y, 0.9f) << "still facing up the ramp";
+}
+
+TEST_F(CybertoothGroundTest, TheHeadPointFollowsTheNeckThroughItsBonesAndTurnsWithTheBody) {
+    CGameObject& object = MakeObject();
+    auto* cybertooth = new Cybertooth(&object);
+    object.AddComponent(cybertooth);
+    const vantor::Ptr<vantor::scene::ISceneNode> root(new vantor::scene::CEmptySceneNode(0));
+    const vantor::Ptr<vantor::scene::ISceneNode> pelvis(new vantor::scene::CEmptySceneNode(0));
+    pelvis->setName("Bip01");
+    pelvis->setPosition({0.0f, 0.0f, 1.0f});
+    root->addChild(pelvis);
+    const vantor::Ptr<vantor::scene::ISceneNode> neck(new vantor::scene::CEmptySceneNode(0));
+    neck->setName("Bip01_Neck");
+    neck->setPosition({0.0f, 1.5f, 0.2f});
+    pelvis->addChild(neck);
+    object.AttachSceneNode(root);
+    object.SetPosition({2.0f, 3.0f, 0.0f});
+    cybertooth->OnSceneNodeLoaded();
+    // Facing +y the neck lies 1.5 ahead and 1.2 up; turned to face +x, ahead is +x.
+    object.SetDirection({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    EXPECT_LT(cybertooth->HeadPoint().getDistanceFrom({2.0f, 4.5f, 1.2f}), 1e-4f);
+    object.SetDirection({1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    EXPECT_LT(cybertooth->HeadPoint().getDistanceFrom({3.5f, 3.0f, 1.2f}), 1e-4f);
+}
+
 TEST(CybertoothGround, TheUpAxisStandsAcrossThePelvisToNeckLine) {
     const vector3df pelvis(0.0f, 0.0f, 0.0f);
     const vector3df normal(0.0f, 0.0f, 1.0f);

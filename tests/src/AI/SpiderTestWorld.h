@@ -62,6 +62,30 @@ public:
     int32_t playingId = -1;
 };
 
+// The log of a creature's life frame by frame: one line for every change of mode, state or played row, and for every
+// loss of its target's health.
+struct SCreatureLog {
+    std::vector<std::string> lines;
+    int32_t mode = -2;
+    int32_t state = -2;
+    std::string playing;
+    float health = 0.0f;
+
+    void Note(int frame, int32_t nowMode, int32_t nowState, const std::string& row, const CGameObject& target) {
+        if (nowMode != mode || nowState != state || row != playing) {
+            mode = nowMode;
+            state = nowState;
+            playing = row;
+            lines.push_back(std::to_string(frame) + ": mode " + std::to_string(mode) + " state " +
+                            std::to_string(state) + " " + row);
+        }
+        if (target.GetHealth() < health) {
+            lines.push_back(std::to_string(frame) + ": player hurt to " + std::to_string(target.GetHealth()));
+        }
+        health = target.GetHealth();
+    }
+};
+
 class SpiderTest : public StaticWorld<AIWorldTest> {
 protected:
     using Spider = CBigSpiderAiComponent;

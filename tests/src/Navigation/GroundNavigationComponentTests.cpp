@@ -360,8 +360,8 @@ TEST_F(GroundNavigationTest, MeshQuestionsAnswerOnTheAgentsOrTheGivenZonesMesh) 
     EXPECT_FALSE(GroundNavigationComponent::ZoneHasNavMesh(&bare));
 
     // Straight walks: round the corner is no straight way.
-    EXPECT_TRUE(navigation.IsReachableFromHere({25, 5, 0}));
-    EXPECT_FALSE(navigation.IsReachableFromHere({25, 25, 0}));
+    EXPECT_TRUE(navigation.IsReachableFromAgent({25, 5, 0}));
+    EXPECT_FALSE(navigation.IsReachableFromAgent({25, 25, 0}));
     EXPECT_FALSE(navigation.IsReachable({5, 5, 0}, nullptr, {6, 5, 0}));
     CZone* walkZone = &zone;
     vector3df from(5, 5, 0);

@@ -16,6 +16,7 @@
 
 #include "tests/vantor/collada/AnimationFixture.h"
 #include "tests/vantor/collada/TestAnimator.h"
+#include "tests/vantor/collada/TestParticleSystemNode.h"
 #include "tools/bdae/MeshDatabase.h"
 #include "tools/bdae/SkinDatabase.h"
 
@@ -440,26 +441,7 @@ TEST_F(CAnimationFilterTest, FiltersCombineWordByWord) {
     EXPECT_TRUE(copy->isEmpty());
 }
 
-// A particle system's parameters by name, each its own storage.
-class CTestParticleSystemNode : public IParticleSystemSceneNode {
-public:
-    explicit CTestParticleSystemNode(std::string uid) : m_uid(std::move(uid)) {}
-
-    const char* getUID() const override { return m_uid.c_str(); }
-    uint32_t getType() const override { return scene::makeTypeCode('d', 'a', 'e', 'p'); }
-    const core::aabbox3df& getBoundingBox() const override { return m_box; }
-    Ptr<scene::ISceneNode> clone() override { return nullptr; }
-    void* getParameter(const char* name) override {
-        const auto found = parameters.find(name);
-        return found != parameters.end() ? found->second.data() : nullptr;
-    }
-
-    std::map<std::string, std::array<uint32_t, 4>> parameters;
-
-private:
-    std::string m_uid;
-    core::aabbox3df m_box;
-};
+using tests::CTestParticleSystemNode;
 
 // A track of one component (0 to 2) of a three-float emitter parameter.
 tools::STrackDescription ComponentOf(const std::string& target, int32_t type, int32_t component) {

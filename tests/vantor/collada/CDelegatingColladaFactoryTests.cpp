@@ -4,6 +4,7 @@
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/CResFile.h"
 #include "vantor/collada/CRootSceneNode.h"
+#include "vantor/collada/particle_system/CForceSceneNode.h"
 #include "vantor/scene/CLightSceneNode.h"
 #include "vantor/scene/ILODSelector.h"
 
@@ -176,6 +177,7 @@ TEST(CDelegatingColladaFactory, DerivedFactoryReplacesOnlyWhatItOverrides) {
 }
 
 TEST(CDelegatingColladaFactory, ForwardsTheNodeCreations) {
+    using ForceNode = vantor::Ptr<particle_system::CForceSceneNode>;
     // Notes each node creation it is asked for and makes nothing.
     class NodeRecordingFactory : public CColladaFactory {
     public:
@@ -208,6 +210,18 @@ TEST(CDelegatingColladaFactory, ForwardsTheNodeCreations) {
                                                                    const TResRef<SController>&) override {
             return calls.emplace_back("selector"), nullptr;
         }
+        ForceNode createGravityForce(const CColladaDatabase&, const TResRef<SForceField>&) override {
+            return calls.emplace_back("gravity"), nullptr;
+        }
+        ForceNode createWindForce(const CColladaDatabase&, const TResRef<SForceField>&) override {
+            return calls.emplace_back("wind"), nullptr;
+        }
+        ForceNode createDeflectorForce(const CColladaDatabase&, const TResRef<SForceField>&) override {
+            return calls.emplace_back("deflector"), nullptr;
+        }
+        ForceNode createVortexForce(const CColladaDatabase&, const TResRef<SForceField>&) override {
+            return calls.emplace_back("vortex"), nullptr;
+        }
         std::vector<std::string> calls;
     };
     NodeRecordingFactory wrapped;
@@ -220,8 +234,12 @@ TEST(CDelegatingColladaFactory, ForwardsTheNodeCreations) {
     delegating.createLight(database, {}, nullptr);
     delegating.createRectangleSceneNode(database, nullptr, {}, 3, nullptr);
     delegating.createLODSelector(database, {});
+    delegating.createGravityForce(database, {});
+    delegating.createWindForce(database, {});
+    delegating.createDeflectorForce(database, {});
+    delegating.createVortexForce(database, {});
     EXPECT_EQ(wrapped.calls, (std::vector<std::string>{"root", "node", "billboard", "camera", "light", "rectangle 3",
-                                                       "selector"}));
+                                                       "selector", "gravity", "wind", "deflector", "vortex"}));
 }
 
 } // namespace

@@ -19,11 +19,7 @@ namespace {
 using namespace vantor::collada;
 using vantor::Ptr;
 
-uint32_t FloatBits(float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, 4);
-    return bits;
-}
+using tests::FloatBits;
 
 // One effect "fx": the fixed-function section (offset 8) with technique "ff", one 224-byte pass and a parameter,
 // and a variant block of variants "H", "L" and one mapped technique; the programmable section (offset 56) with

@@ -81,4 +81,11 @@ private:
     std::vector<uint32_t> m_targets;
 };
 
+// The bits of a float, for laying out float fields as words.
+inline uint32_t FloatBits(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
 } // namespace tests

@@ -77,11 +77,7 @@ public:
 
 // A node record with its id, a name, the identity transformation and visible.
 void SetNode(CBdaeWriter& writer, CBdaeWriter::TRecord<SNode> node, const std::string& id) {
-    writer.set(node, SNode::id, id);
-    writer.set(node, SNode::name, "name of " + id);
-    writer.set(node, SNode::rotation, {0, 0, 0, 1});
-    writer.set(node, SNode::scale, {1, 1, 1});
-    writer.set(node, SNode::visible, 1);
+    tools::SetIdentityNode(writer, node, id, "name of " + id);
 }
 
 // A node instance (kind 10) of "#" + id in the file (empty: this database).

@@ -3,6 +3,7 @@
 // A scene of textured quads on a driver without a device, compiled into batch meshes: the batch test shader
 // (position, texture coordinates, colour; a 24-byte batch vertex), materials of it, opaque or transparent, and a
 // driver that records its draws.
+#include "tests/support/DrawRecordingDriver.h"
 #include "tests/vantor/video/BatchTestScene.h"
 
 #include "vantor/scene/CBatchMesh.h"
@@ -40,31 +41,6 @@ struct SegmentRecorder : scene::ISegmentCompileCallback {
     std::deque<STestSegmentRecord> records;
     std::vector<uint32_t> segments;
     std::vector<uint16_t> flags;
-};
-
-// The null driver, keeping what each draw drew.
-class DrawRecordingDriver : public video::CNullDriver {
-public:
-    struct SDraw {
-        uint32_t indexCount = 0;
-        const video::IBuffer* indices = nullptr;
-        video::CMaterial* material = nullptr;
-        // The drawn indices, read from the index buffer's client copy.
-        std::vector<uint16_t> drawnIndices;
-    };
-
-    DrawRecordingDriver() : CNullDriver(nullptr, {64, 64}) {}
-    void drawImpl(const video::CVertexStreams* /*streams*/, const video::CPrimitiveStream& primitives,
-                  video::CDriverBinding** /*binding*/) override {
-        SDraw draw{primitives.count, primitives.indexBuffer.get(), getCurrentMaterial(), {}};
-        if (primitives.indexBuffer != nullptr && primitives.indexBuffer->getClientData() != nullptr) {
-            const auto* indices = reinterpret_cast<const uint16_t*>(primitives.indexBuffer->getClientData());
-            draw.drawnIndices.assign(indices, indices + primitives.count);
-        }
-        draws.push_back(std::move(draw));
-    }
-
-    std::vector<SDraw> draws;
 };
 
 struct BatchMeshScene {
