@@ -1,6 +1,7 @@
 #include "sonq/src/SonqEngine.h"
 
 #include "sonq/src/DecoderMPC.h"
+#include "sonq/src/DecoderNative.h"
 #include "sonq/src/DecoderMSWav.h"
 #include "sonq/src/DecoderRaw.h"
 #include "sonq/src/DecoderVorbis.h"
@@ -96,7 +97,8 @@ void SonqEngine::Initialize() {
     internal->RegisterDecoderType(&WavDecoderFactory);      // kDecoderRiffWave
     internal->RegisterDecoderType(&VorbisDecoderFactory);   // kDecoderOggVorbis
     internal->RegisterDecoderType(&MusepackDecoderFactory); // kDecoderMusepack
-    for (int type = kDecoderInteractiveMusic; type <= kDecoderNone; ++type) {
+    internal->RegisterDecoderType(&NativeDecoderFactory);   // kDecoderInteractiveMusic
+    for (int type = kDecoderInteractiveMusic + 1; type <= kDecoderNone; ++type) {
         internal->RegisterDecoderType(nullptr);
     }
     // Set before the thread starts, which reads it from its first pass on.

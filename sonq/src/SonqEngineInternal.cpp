@@ -2,6 +2,7 @@
 
 #include "sonq/src/FileSystem.h"
 #include "sonq/src/MinibusManager.h"
+#include "sonq/src/NativeSubDecoder.h"
 #include "sonq/src/SonqLog.h"
 #include "sonq/src/SonqMemory.h"
 
@@ -86,6 +87,7 @@ SonqEngineInternal::~SonqEngineInternal() {
     Delete(m_driver);
     m_driver = nullptr;
     DestroyFileSystem();
+    FreeNativeMixAccumulator();
     SonqEngineInternal* self = this;
     s_internal.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
