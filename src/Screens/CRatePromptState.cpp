@@ -39,7 +39,7 @@ constexpr int32_t kIdleAnimation = 0;
 constexpr int32_t kPressedAnimation = 1;
 constexpr int32_t kActivationAnimation = 2;
 constexpr int32_t kButtonSoundKind = 2;
-constexpr int kTitleAnchor = 0x22;
+constexpr int kPromptTitleAnchor = 0x22;
 constexpr int kOpaque = 255;
 constexpr size_t kTitleCapacity = 512;
 
@@ -173,7 +173,7 @@ void CRatePromptState::Paint() {
         const int32_t x = m_titleBox.left + dx + (m_titleBox.right - m_titleBox.left) / 2;
         const int32_t y = m_titleBox.top + dy + (m_titleBox.bottom - m_titleBox.top) / 2 - m_font->GetLineHeight() / 2 -
                           static_cast<int32_t>(2.0f * m_scale);
-        m_font->DrawString(title.data(), x, y, kTitleAnchor, kOpaque, 0, CFont::kWholeText, nullptr, false);
+        m_font->DrawString(title.data(), x, y, kPromptTitleAnchor, kOpaque, 0, CFont::kWholeText, nullptr, false);
     }
     for (int i = 0; i < m_buttons.GetCount(); ++i) {
         CButton& button = *m_buttons.Get(i);
