@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Multiplayer/CLobbyParameterAndQuery.h"
+#include "BKXPlayer/src/Online/CLobbyParameterAndQuery.h"
 
 #include <cstdint>
 #include <memory>

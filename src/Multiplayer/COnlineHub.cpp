@@ -15,6 +15,41 @@ COnlineHub::~COnlineHub() {
     }
 }
 
+void COnlineHub::Init(const char* gameVersion, int32_t gameId) {
+    m_onlineReady = false;
+    m_configWatcher = std::make_unique<COnlineConfigWatcher>(gameVersion, gameId);
+    m_configWatcher->Request();
+}
+
+bool COnlineHub::IsReady() {
+    if (m_configWatcher == nullptr) {
+        return m_onlineReady;
+    }
+    if (m_configWatcher->state() == COnlineConfigWatcher::kStateReady) {
+        return true;
+    }
+    if (m_configWatcher->state() == COnlineConfigWatcher::kStateIdle &&
+        (m_configWatcher->errorId() == 0 || m_configWatcher->errorId() == -1)) {
+        m_configWatcher->Request();
+        return m_configWatcher->state() == COnlineConfigWatcher::kStateReady;
+    }
+    return m_onlineReady;
+}
+
+void COnlineHub::Update() {
+    if (m_configWatcher != nullptr) {
+        m_configWatcher->Update();
+        if (m_configWatcher->state() == COnlineConfigWatcher::kStateReady) {
+            m_configWatcher.reset();
+            m_signIn = std::make_unique<COnlineSignIn>();
+            m_onlineReady = true;
+        }
+    }
+    if (m_signIn != nullptr) {
+        m_signIn->Update();
+    }
+}
+
 void COnlineHub::LoadLoginInfo(const char* stored, size_t size) {
     char fields[2 * kLoginFieldBytes] = {};
     if (stored != nullptr) {

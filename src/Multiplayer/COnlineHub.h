@@ -1,15 +1,17 @@
 #pragma once
 
 #include "Multiplayer/CLobbySkin.h"
+#include "Multiplayer/COnlineConfigWatcher.h"
+#include "Multiplayer/COnlineSignIn.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-// The game's side of the online services: the lobby account, its log-in and the match services.
-// So far what the application's frame asks of it. Its constructor publishes it through Get();
-// destroying it clears that pointer.
+// The game's side of the online services: the server configuration, the player's sign-in to the web
+// service (with its keep-alives and the lobby server's address), the lobby and the match services. Its
+// constructor publishes it through Get(); destroying it clears that pointer.
 class COnlineHub {
 public:
     COnlineHub();
@@ -19,10 +21,17 @@ public:
 
     static COnlineHub* Get() { return s_instance; }
 
-    // Once per frame.
-    virtual void Update() {}
-    // The player's lobby account is logged in.
-    virtual bool IsLoggedIn() const { return false; }
+    // Asks the online library for the server configuration (for this game version; game id 0 takes the
+    // bundle's); the sign-in exists once it is ready.
+    void Init(const char* gameVersion, int32_t gameId = 0);
+    // Whether the configuration is ready; a request that ended without an error id is asked again.
+    bool IsReady();
+    // Once per frame: the configuration request, then the sign-in.
+    virtual void Update();
+    // The player is signed in to the web service.
+    virtual bool IsLoggedIn() const { return m_signIn != nullptr && m_signIn->IsLoggedIn(); }
+    // The sign-in, null until the configuration is ready.
+    COnlineSignIn* GetSignIn() { return m_signIn.get(); }
 
     // How the lobby is entered (1: a multiplayer launch of the front end).
     virtual void SetLaunchMode(int32_t mode) { m_launchMode = mode; }
@@ -69,4 +78,7 @@ private:
     std::string m_password;
     bool m_rememberMe = false;
     std::unique_ptr<CLobbySkin> m_lobby = std::make_unique<CLobbySkin>();
+    std::unique_ptr<COnlineConfigWatcher> m_configWatcher;
+    std::unique_ptr<COnlineSignIn> m_signIn;
+    bool m_onlineReady = false;
 };

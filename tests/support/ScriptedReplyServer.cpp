@@ -1,5 +1,7 @@
 #include "tests/support/ScriptedReplyServer.h"
 
+#include "tests/support/LoopbackListener.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -27,16 +29,7 @@ struct ScriptedReplyServer::Impl {
     bool allSent = false;
     std::vector<int> held;
 
-    // Waits for the descriptor to be readable or the server to stop; false when stopping.
-    bool waitReadable(int descriptor) {
-        while (!stopping.load()) {
-            pollfd entry{descriptor, POLLIN, 0};
-            if (::poll(&entry, 1, 20) > 0) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool waitReadable(int descriptor) { return WaitReadable(descriptor, stopping); }
 
     void serve(int connection) {
         std::string request;
@@ -64,14 +57,8 @@ struct ScriptedReplyServer::Impl {
                     return;
                 }
             }
-            const std::string& piece = script.pieces[i];
-            size_t sent = 0;
-            while (sent < piece.size()) {
-                const ssize_t wrote = ::send(connection, piece.data() + sent, piece.size() - sent, MSG_NOSIGNAL);
-                if (wrote <= 0) {
-                    return;
-                }
-                sent += static_cast<size_t>(wrote);
+            if (!SendAll(connection, script.pieces[i])) {
+                return;
             }
         }
         std::lock_guard<std::mutex> hold(lock);
@@ -104,17 +91,10 @@ struct ScriptedReplyServer::Impl {
 ScriptedReplyServer::ScriptedReplyServer(Script script) : m_impl(std::make_unique<Impl>()) {
     Impl& impl = *m_impl;
     impl.script = std::move(script);
-    impl.listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (impl.listener < 0 || ::bind(impl.listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(impl.listener, 16) != 0 ||
-        ::getsockname(impl.listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    impl.listener = OpenLoopbackListener(impl.port);
+    if (impl.listener < 0) {
         return;
     }
-    impl.port = ntohs(address.sin_port);
     impl.thread = std::thread([&impl] { impl.run(); });
 }
 

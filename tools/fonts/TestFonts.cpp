@@ -14,4 +14,8 @@ std::string ReadDejaVuSans() {
     return ReadFontFile(kDejaVuSansPath);
 }
 
+std::string ReadDejaVuSansMono() {
+    return ReadFontFile(kDejaVuSansMonoPath);
+}
+
 } // namespace tools

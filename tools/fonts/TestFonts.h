@@ -11,8 +11,13 @@ inline constexpr const char* kDejaVuSansPath = "/usr/share/fonts/truetype/dejavu
 // Its condensed face, of the same package: the sample bundle's faces are made from it.
 inline constexpr const char* kDejaVuSansCondensedPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
 
+// Its monospaced face, of the same package: the built-in GUI font is drawn from it.
+inline constexpr const char* kDejaVuSansMonoPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
 // The bytes of DejaVu Sans; empty when the package is not installed.
 std::string ReadDejaVuSans();
+// The bytes of DejaVu Sans Mono; empty when the package is not installed.
+std::string ReadDejaVuSansMono();
 // The bytes of a font file; empty when it cannot be read.
 std::string ReadFontFile(const char* path);
 

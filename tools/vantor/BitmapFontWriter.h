@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tools {
@@ -20,6 +21,11 @@ struct BitmapFontWriter {
     uint32_t lowerRightColor = 0x00FF00;
     uint32_t backgroundColor = 0x000000;
     uint32_t inkColor = 0xFFFFFF;
+    // When positive, glyphs wrap onto a new band (as tall as the tallest glyph and its margins) before they
+    // would pass this width; squareImage pads the picture to a square power-of-two side, as drivers
+    // without non-square textures need.
+    int32_t wrapWidth = 0;
+    bool squareImage = false;
     // Left unpaired at the end of the first row when set: an upper-left marker without its lower-right one.
     bool extraUpperLeft = false;
 
@@ -29,6 +35,11 @@ struct BitmapFontWriter {
     std::vector<uint32_t> pixels() const;
     // The pixels as a 24-bit Windows bitmap.
     std::string writeBmp() const;
+    // The pixels as a 4-bit Windows bitmap over a palette of the four colours (markers, background, ink).
+    std::string writeIndexedBmp() const;
+
+    // Upper-left corner of each glyph's rectangle.
+    std::vector<std::pair<int32_t, int32_t>> placements() const;
 
     // The XML form: pages, then characters, each attribute written only when given.
     struct Page {
@@ -44,6 +55,10 @@ struct BitmapFontWriter {
         int32_t i = 0;
     };
     static std::string writeXml(const std::vector<Page>& pages, const std::vector<Character>& characters);
+
+private:
+    int32_t bandHeight() const;
+    int32_t usedHeight() const;
 };
 
 } // namespace tools

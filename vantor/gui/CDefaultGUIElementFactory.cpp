@@ -1,6 +1,11 @@
 #include "vantor/gui/CDefaultGUIElementFactory.h"
 
+#include "vantor/gui/IGUIButton.h"
+#include "vantor/gui/IGUICheckBox.h"
 #include "vantor/gui/IGUIElement.h"
+#include "vantor/gui/IGUIEnvironment.h"
+#include "vantor/gui/IGUIScrollBar.h"
+#include "vantor/gui/IGUIStaticText.h"
 
 #include <cstring>
 
@@ -19,11 +24,21 @@ E_GUI_ELEMENT_TYPE CDefaultGUIElementFactory::typeOfName(const char* typeName) {
     return EGUIET_ROOT;
 }
 
-Ptr<IGUIElement> CDefaultGUIElementFactory::createElement(E_GUI_ELEMENT_TYPE /*type*/,
-                                                          const Ptr<IGUIElement>& /*parent*/) {
-    // No widget type exists yet; each type's creating call joins here as its widget lands.
-    (void)Environment;
-    return nullptr;
+Ptr<IGUIElement> CDefaultGUIElementFactory::createElement(E_GUI_ELEMENT_TYPE type, const Ptr<IGUIElement>& parent) {
+    // Each widget type's creating call joins here as its widget lands.
+    static constexpr core::rect<int32_t> kRect(0, 0, 100, 100);
+    switch (type) {
+    case EGUIET_BUTTON:
+        return Environment->addButton(kRect, parent, -1, nullptr, nullptr);
+    case EGUIET_CHECK_BOX:
+        return Environment->addCheckBox(false, kRect, parent, -1, nullptr);
+    case EGUIET_SCROLL_BAR:
+        return Environment->addScrollBar(false, kRect, parent, -1);
+    case EGUIET_STATIC_TEXT:
+        return Environment->addStaticText(nullptr, kRect, false, true, parent, -1, false);
+    default:
+        return nullptr;
+    }
 }
 
 Ptr<IGUIElement> CDefaultGUIElementFactory::createElement(const char* typeName, const Ptr<IGUIElement>& parent) {

@@ -1,9 +1,15 @@
 #include "vantor/gui/CGUIEnvironment.h"
+#include "vantor/gui/CGUIBuiltInFont.h"
+#include "vantor/gui/CGUIButton.h"
+#include "vantor/gui/CGUICheckBox.h"
+#include "vantor/gui/CGUIScrollBar.h"
+#include "vantor/gui/CGUITTFace.h"
 
 #include "bkf/App.h"
 #include "bkf/EventManager.h"
 #include "vantor/gui/CDefaultGUIElementFactory.h"
 #include "vantor/gui/CGUISpriteBank.h"
+#include "vantor/gui/CGUIStaticText.h"
 #include "vantor/io/IFileSystem.h"
 #include "vantor/os/Printer.h"
 #include "vantor/os/Timer.h"
@@ -15,14 +21,6 @@
 namespace vantor::gui {
 
 namespace {
-
-core::rect<int32_t> renderTargetRect(const video::IVideoDriver* driver) {
-    const video::IRenderTarget* target = driver != nullptr ? driver->getCurrentRenderTarget() : nullptr;
-    if (target == nullptr) {
-        return {};
-    }
-    return {0, 0, target->getSize().Width, target->getSize().Height};
-}
 
 // Sends a GUI event about the caller to the target; the target's answer.
 bool sendGUIEvent(IGUIElement* target, E_GUI_EVENT_TYPE type, IGUIElement* caller, IGUIElement* element) {
@@ -36,6 +34,14 @@ bool sendGUIEvent(IGUIElement* target, E_GUI_EVENT_TYPE type, IGUIElement* calle
 
 } // namespace
 
+core::rect<int32_t> CGUIEnvironment::renderTargetRect(const video::IVideoDriver* driver) {
+    const video::IRenderTarget* target = driver != nullptr ? driver->getCurrentRenderTarget() : nullptr;
+    if (target == nullptr) {
+        return {};
+    }
+    return {0, 0, target->getSize().Width, target->getSize().Height};
+}
+
 CGUIEnvironment::CGUIEnvironment(const Ptr<io::IFileSystem>& fileSystem, const Ptr<video::IVideoDriver>& driver,
                                  const Ptr<ISystemOperator>& systemOperator)
     : IGUIElement(EGUIET_ROOT, this, nullptr, 0, renderTargetRect(driver.get())), Driver(driver),
@@ -43,6 +49,7 @@ CGUIEnvironment::CGUIEnvironment(const Ptr<io::IFileSystem>& fileSystem, const P
     Factories.push_back(new CDefaultGUIElementFactory(this));
     Environment = this;
     TabGroup = true;
+    BuiltInFont = new CGUIBuiltInFont(this);
     Skin = createSkin(EGST_WINDOWS_METALLIC);
 }
 
@@ -53,6 +60,14 @@ CGUIEnvironment::~CGUIEnvironment() {
     ToolTipElement = nullptr;
     removeAllChildren();
     Skin = nullptr;
+    // Skins held elsewhere must not reach back here, nor keep the built-in font's pages past the driver.
+    BuiltInFont->detach();
+    // The fonts' textures go now, while the driver this environment holds still exists: left to the member
+    // order, the driver's reference would be dropped before them.
+    Fonts.clear();
+    TTFonts.clear();
+    Faces.clear();
+    SpriteBanks.clear();
 }
 
 void CGUIEnvironment::setHovered(IGUIElement* element) {
@@ -223,8 +238,81 @@ void CGUIEnvironment::drawElements() {
 }
 
 void CGUIEnvironment::postRender(uint32_t timeMs) {
-    // Tool tips are shown as static texts in the skin's colours; without a skin none appears.
+    launchToolTip(timeMs);
     IGUIElement::postRender(timeMs);
+}
+
+void CGUIEnvironment::launchToolTip(uint32_t timeMs) {
+    // Tool tips are shown as static texts in the skin's colours; without a skin none appears.
+    if (timeMs - ToolTipLastTime < ToolTipLaunchTime || Hovered == nullptr || ToolTipElement != nullptr ||
+        Hovered->getToolTip().empty() || Skin == nullptr) {
+        return;
+    }
+    const Ptr<IGUIFont> font = Skin->getFont(GUI_SKIN_FONT_TOOLTIP);
+    if (font == nullptr) {
+        return;
+    }
+    const core::stringw text = Hovered->getToolTip();
+    const core::dimension2d<int32_t> size = font->getTextDimension(text.c_str());
+    const int32_t width = size.Width + 2 * Skin->getSize(EGDS_TEXT_DISTANCE_X);
+    const int32_t height = size.Height + 2 * Skin->getSize(EGDS_TEXT_DISTANCE_Y);
+    const core::vector2d<int32_t> at = LastHoveredPosition;
+    core::rect<int32_t> area(at.X, at.Y - height - 1, at.X + width, at.Y - 2);
+    // Kept on the screen when it fits: moved left or up off the far edges, then right or down off the near ones.
+    if (width <= AbsoluteRect.getWidth() && height - 1 <= AbsoluteRect.getHeight()) {
+        const auto move = [&area](int32_t x, int32_t y) {
+            area = {area.UpperLeftCorner.X + x, area.UpperLeftCorner.Y + y, area.LowerRightCorner.X + x,
+                    area.LowerRightCorner.Y + y};
+        };
+        move(std::min(AbsoluteRect.LowerRightCorner.X - area.LowerRightCorner.X, 0),
+             std::min(AbsoluteRect.LowerRightCorner.Y - area.LowerRightCorner.Y, 0));
+        move(std::max(AbsoluteRect.UpperLeftCorner.X - area.UpperLeftCorner.X, 0),
+             std::max(AbsoluteRect.UpperLeftCorner.Y - area.UpperLeftCorner.Y, 0));
+    }
+    const Ptr<IGUIStaticText> tip = addStaticText(text.c_str(), area, true, true, this, -1, true);
+    tip->setOverrideColor(Skin->getColor(EGDC_TOOLTIP));
+    tip->setBackgroundColor(Skin->getColor(EGDC_TOOLTIP_BACKGROUND));
+    tip->setOverrideFont(font);
+    tip->setSubElement(true);
+    tip->setRelativeRect({area.UpperLeftCorner.X, area.UpperLeftCorner.Y, area.LowerRightCorner.X,
+                          area.UpperLeftCorner.Y + tip->getTextHeight()});
+    ToolTipElement = tip;
+}
+
+Ptr<IGUIButton> CGUIEnvironment::addButton(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent,
+                                           int32_t id, const wchar_t* text, const wchar_t* toolTipText) {
+    const Ptr<IGUIButton> button = new CGUIButton(this, parent != nullptr ? parent.get() : this, id, rectangle, false);
+    if (text != nullptr) {
+        button->setCaption(text);
+    }
+    if (toolTipText != nullptr) {
+        button->setToolTip(toolTipText);
+    }
+    return button;
+}
+
+Ptr<IGUIScrollBar> CGUIEnvironment::addScrollBar(bool horizontal, const core::rect<int32_t>& rectangle,
+                                                 const Ptr<IGUIElement>& parent, int32_t id) {
+    return new CGUIScrollBar(horizontal, this, parent != nullptr ? parent.get() : this, id, rectangle, false);
+}
+
+Ptr<IGUICheckBox> CGUIEnvironment::addCheckBox(bool checked, const core::rect<int32_t>& rectangle,
+                                               const Ptr<IGUIElement>& parent, int32_t id, const wchar_t* text) {
+    const Ptr<IGUICheckBox> box =
+        new CGUICheckBox(checked, this, parent != nullptr ? parent.get() : this, id, rectangle);
+    if (text != nullptr) {
+        box->setCaption(text);
+    }
+    return box;
+}
+
+Ptr<IGUIStaticText> CGUIEnvironment::addStaticText(const wchar_t* text, const core::rect<int32_t>& rectangle,
+                                                   bool border, bool wordWrap, const Ptr<IGUIElement>& parent,
+                                                   int32_t id, bool fillBackground) {
+    const Ptr<IGUIStaticText> staticText =
+        new CGUIStaticText(text, border, this, parent != nullptr ? parent.get() : this, id, rectangle, fillBackground);
+    staticText->setWordWrap(wordWrap);
+    return staticText;
 }
 
 void CGUIEnvironment::clear() {

@@ -18,6 +18,9 @@ class IVideoDriver;
 
 namespace vantor::gui {
 
+class CGUIBuiltInFont;
+class CGUITTFace;
+
 // The GUI environment, which is also the root element of its tree (type 23, the size of the render target,
 // a tab group of its own). The engine device registers it for the framework's key and pointer events; it
 // sends pointer events to the focused or hovered element and keys to the focused one, moves the focus with
@@ -30,6 +33,8 @@ public:
     static constexpr uint32_t kReverseModifier = 4;
     static constexpr uint32_t kToolTipLaunchMs = 1000;
     static constexpr uint32_t kToolTipRelaunchMs = 500;
+    // Layout elements nested deeper than this are skipped whole, so that a hostile file cannot exhaust the stack.
+    static constexpr uint32_t kMaxLayoutDepth = 256;
 
     CGUIEnvironment(const Ptr<io::IFileSystem>& fileSystem, const Ptr<video::IVideoDriver>& driver,
                     const Ptr<ISystemOperator>& systemOperator);
@@ -49,7 +54,13 @@ public:
     Ptr<IGUISpriteBank> getSpriteBank(const char* name) override;
     Ptr<IGUISpriteBank> createSpriteBank(const char* name) override;
     Ptr<IGUIFont> getFont(const char* fileName) override;
-    Ptr<IGUIFont> getDefaultFont() const override;
+    Ptr<IGUIFont> getDefaultFont() override;
+    Ptr<IGUIFont> getTrueTypeFont(const char* fileName, uint32_t pixelSize) override;
+    Ptr<IGUIFont> getTrueTypeFont(const Ptr<io::IReadFile>& file, uint32_t pixelSize) override;
+    bool removeTrueTypeFont(const char* fileName, uint32_t pixelSize) override;
+    bool removeTrueTypeFont(const Ptr<io::IReadFile>& file, uint32_t pixelSize) override;
+    bool removeTrueTypeFace(const char* fileName) override;
+    bool removeTrueTypeFace(const Ptr<io::IReadFile>& file) override;
     Ptr<IGUISkin> getSkin() const override { return Skin; }
     void setSkin(const Ptr<IGUISkin>& skin) override { Skin = skin; }
     Ptr<IGUISkin> createSkin(E_GUI_SKIN_TYPE type) override;
@@ -59,11 +70,37 @@ public:
     uint32_t getFactoryCount() const override { return static_cast<uint32_t>(Factories.size()); }
     Ptr<IGUIElementFactory> getFactory(uint32_t index) const override;
     Ptr<IGUIElement> addElement(const char* typeName, const Ptr<IGUIElement>& parent) override;
+    Ptr<IGUIButton> addButton(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
+                              int32_t id = -1, const wchar_t* text = nullptr,
+                              const wchar_t* toolTipText = nullptr) override;
+    Ptr<IGUIScrollBar> addScrollBar(bool horizontal, const core::rect<int32_t>& rectangle,
+                                    const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) override;
+    Ptr<IGUICheckBox> addCheckBox(bool checked, const core::rect<int32_t>& rectangle,
+                                  const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
+                                  const wchar_t* text = nullptr) override;
+    Ptr<IGUIStaticText> addStaticText(const wchar_t* text, const core::rect<int32_t>& rectangle, bool border = false,
+                                      bool wordWrap = true, const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
+                                      bool fillBackground = false) override;
+    bool saveLayout(const char* fileName, const Ptr<IGUIElement>& start = nullptr) override;
+    bool saveLayout(io::IWriteFile* file, const Ptr<IGUIElement>& start = nullptr) override;
+    bool loadLayout(const char* fileName, const Ptr<IGUIElement>& parent = nullptr) override;
+    bool loadLayout(io::IReadFile* file, const Ptr<IGUIElement>& parent = nullptr) override;
+    void writeElement(io::IXMLWriter* writer, const Ptr<IGUIElement>& element) override;
+    void readElement(io::IXMLReaderWide* reader, const Ptr<IGUIElement>& parent) override;
+
+    // The root's attributes in a layout: the skin's type ("Skin") and values; reading them also resets the
+    // root to the render target's size.
+    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const override;
+    void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options) override;
 
     // The framework's events and the GUI events that reach the root.
     bool OnEvent(bkf::CoreEvent::DataType& event) override;
     // Passes the time to the tree.
     void postRender(uint32_t timeMs) override;
+
+    // The built-in "#DefaultFont", loaded on the first call (with texture warm-up off) and entered in Fonts;
+    // null, logged once, when it cannot load.
+    Ptr<IGUIFont> getBuiltInFont();
 
     // The element under the pointer (the root over bare background); null outside the root.
     IGUIElement* getHovered() const { return HoveredElement; }
@@ -77,10 +114,31 @@ private:
         core::stringc Name;
         Ptr<IGUIFont> Font;
     };
+    struct STTFont {
+        core::stringc Name;
+        uint32_t PixelSize = 0;
+        Ptr<IGUIFont> Font;
+    };
+    struct SFace {
+        core::stringc Name;
+        Ptr<CGUITTFace> Face;
+    };
     struct SSpriteBank {
         core::stringc Name;
         Ptr<IGUISpriteBank> Bank;
     };
+
+    // The face and font of the lower-case name; the file, when given, is read in place of the name.
+    Ptr<IGUIFont> getTrueTypeFont(const core::stringc& name, io::IReadFile* file, uint32_t pixelSize);
+    bool removeTrueTypeFont(const core::stringc& name, uint32_t pixelSize);
+    bool removeTrueTypeFace(const core::stringc& name);
+
+    // Shows the hovered element's tool tip once the pointer rested long enough.
+    void launchToolTip(uint32_t timeMs);
+    // (0, 0) and the size of the driver's render target; empty without one.
+    static core::rect<int32_t> renderTargetRect(const video::IVideoDriver* driver);
+    // readElement at a nesting depth; false when the input ends inside the element.
+    bool readElementAt(io::IXMLReaderWide& reader, IGUIElement* parent, uint32_t depth);
 
     // A bitmap font loaded from the file, as an XML description when it is one, else as a marked image.
     Ptr<IGUIFont> loadFont(const core::stringc& fileName);
@@ -98,7 +156,12 @@ private:
     Ptr<IGUIElement> ToolTipElement;
     std::vector<Ptr<IGUIElementFactory>> Factories;
     std::vector<SFont> Fonts;
+    std::vector<STTFont> TTFonts;
+    std::vector<SFace> Faces;
     std::vector<SSpriteBank> SpriteBanks;
+    // Shared with the skins made here; the font in it is made on the first ask.
+    Ptr<CGUIBuiltInFont> BuiltInFont;
+    bool BuiltInFontTried = false;
     Ptr<IGUISkin> Skin;
     Ptr<video::IVideoDriver> Driver;
     IGUIElement* HoveredElement = nullptr;

@@ -103,13 +103,32 @@ Ptr<IGUIFont> CGUISkin::getFont(E_GUI_SKIN_FONT which) const {
     if (which < GUI_SKIN_FONT_COUNT && Fonts[which] != nullptr) {
         return Fonts[which];
     }
+    if (FontFromBuiltIn) {
+        return BuiltInFont->font();
+    }
     return Fonts[GUI_SKIN_FONT_DEFAULT];
 }
 
 void CGUISkin::setFont(const Ptr<IGUIFont>& font, E_GUI_SKIN_FONT which) {
     if (which < GUI_SKIN_FONT_COUNT) {
         Fonts[which] = font;
+        FontFromBuiltIn = FontFromBuiltIn && which != GUI_SKIN_FONT_DEFAULT;
     }
+}
+
+Ptr<IGUISpriteBank> CGUISkin::getSpriteBank() const {
+    return SpriteBankFromBuiltIn ? BuiltInFont->spriteBank() : SpriteBank;
+}
+
+void CGUISkin::setSpriteBank(const Ptr<IGUISpriteBank>& bank) {
+    SpriteBank = bank;
+    SpriteBankFromBuiltIn = false;
+}
+
+void CGUISkin::setBuiltInFont(const Ptr<CGUIBuiltInFont>& builtIn) {
+    BuiltInFont = builtIn;
+    FontFromBuiltIn = builtIn != nullptr;
+    SpriteBankFromBuiltIn = builtIn != nullptr;
 }
 
 uint32_t CGUISkin::getIcon(E_GUI_SKIN_ICON icon) const {
@@ -328,10 +347,11 @@ void CGUISkin::drawTabBody(IGUIElement* /*element*/, bool border, bool backgroun
 
 void CGUISkin::drawIcon(IGUIElement* /*element*/, E_GUI_SKIN_ICON icon, const core::vector2d<int32_t>& position,
                         uint32_t startTime, uint32_t currentTime, bool loop, const core::rect<int32_t>* clip) {
-    if (Driver == nullptr || SpriteBank == nullptr) {
+    const Ptr<IGUISpriteBank> bank = Driver != nullptr ? getSpriteBank() : nullptr;
+    if (bank == nullptr) {
         return;
     }
-    SpriteBank->drawSprite(getIcon(icon), position, clip, SColor(0, 0, 0, 255), startTime, currentTime, loop, true);
+    bank->drawSprite(getIcon(icon), position, clip, SColor(0, 0, 0, 255), startTime, currentTime, loop, true);
 }
 
 void CGUISkin::drawFilledRect(IGUIElement* /*element*/, SColor color, const core::rect<int32_t>& rect,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vantor/core/stringc.h"
+#include "vantor/gui/CGUIBuiltInFont.h"
 #include "vantor/gui/IGUIFont.h"
 #include "vantor/gui/IGUISkin.h"
 #include "vantor/gui/IGUISpriteBank.h"
@@ -27,8 +28,8 @@ public:
     void setSize(E_GUI_SKIN_SIZE which, int32_t size) override;
     Ptr<IGUIFont> getFont(E_GUI_SKIN_FONT which = GUI_SKIN_FONT_DEFAULT) const override;
     void setFont(const Ptr<IGUIFont>& font, E_GUI_SKIN_FONT which = GUI_SKIN_FONT_DEFAULT) override;
-    Ptr<IGUISpriteBank> getSpriteBank() const override { return SpriteBank; }
-    void setSpriteBank(const Ptr<IGUISpriteBank>& bank) override { SpriteBank = bank; }
+    Ptr<IGUISpriteBank> getSpriteBank() const override;
+    void setSpriteBank(const Ptr<IGUISpriteBank>& bank) override;
     uint32_t getIcon(E_GUI_SKIN_ICON icon) const override;
     void setIcon(E_GUI_SKIN_ICON icon, uint32_t index) override;
 
@@ -57,6 +58,10 @@ public:
                         const core::rect<int32_t>* clip = nullptr) override;
     E_GUI_SKIN_TYPE getType() const override { return Type; }
 
+    // The default font and the sprite bank come from the environment's built-in font, made when first asked
+    // for, until setFont (default slot) or setSpriteBank sets them.
+    void setBuiltInFont(const Ptr<CGUIBuiltInFont>& builtIn);
+
     // Each channel (alpha too) moved from c toward d by t in float, clamped and truncated: 0 mixed 0.2
     // toward white is 50.
     static video::SColor mix(video::SColor c, video::SColor d, float t);
@@ -76,6 +81,9 @@ private:
     uint32_t Icons[EGDI_COUNT];
     Ptr<IGUIFont> Fonts[GUI_SKIN_FONT_COUNT];
     Ptr<IGUISpriteBank> SpriteBank;
+    Ptr<CGUIBuiltInFont> BuiltInFont;
+    bool FontFromBuiltIn = false;
+    bool SpriteBankFromBuiltIn = false;
     core::stringw Texts[EGDT_COUNT];
     video::IVideoDriver* Driver;
     bool UseGradient;

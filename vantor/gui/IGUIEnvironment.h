@@ -2,6 +2,7 @@
 
 #include "bkf/EventReceiver.h"
 #include "vantor/IReferenceCounted.h"
+#include "vantor/core/rect.h"
 #include "vantor/gui/EGUISkinTypes.h"
 
 #include <cstdint>
@@ -11,7 +12,12 @@ class ISystemOperator;
 }
 namespace vantor::io {
 class IFileSystem;
-}
+class IReadFile;
+class IWriteFile;
+class IXMLWriter;
+template <class CharT> class IXMLReader;
+using IXMLReaderWide = IXMLReader<wchar_t>;
+} // namespace vantor::io
 namespace vantor::video {
 class IVideoDriver;
 }
@@ -23,6 +29,10 @@ class IGUIElementFactory;
 class IGUIFont;
 class IGUISkin;
 class IGUISpriteBank;
+class IGUIStaticText;
+class IGUIButton;
+class IGUICheckBox;
+class IGUIScrollBar;
 
 // The engine's retained GUI: the root of the element tree, the routing of the framework's pointer and key
 // events, hover and keyboard focus, drawing, sprite banks by name and element factories. It is at the same
@@ -52,8 +62,18 @@ public:
     // The bitmap font of the file (an XML description or a marked image), loaded once and cached under the
     // name in lower case; null when it cannot be loaded.
     virtual Ptr<IGUIFont> getFont(const char* fileName) = 0;
-    // The first cached font: the built-in one when it loaded.
-    virtual Ptr<IGUIFont> getDefaultFont() const = 0;
+    // The first cached font: the built-in one "#DefaultFont" (loaded now when not yet asked for) when it loads.
+    virtual Ptr<IGUIFont> getDefaultFont() = 0;
+    // The TrueType font of the file (or of the read file, by its name) at the pixel size: one face per name
+    // in lower case, one font per name and size; null when the face cannot be loaded.
+    virtual Ptr<IGUIFont> getTrueTypeFont(const char* fileName, uint32_t pixelSize) = 0;
+    virtual Ptr<IGUIFont> getTrueTypeFont(const Ptr<io::IReadFile>& file, uint32_t pixelSize) = 0;
+    // Drops the cached size, then its face when no other size uses it; false when the size is not cached.
+    virtual bool removeTrueTypeFont(const char* fileName, uint32_t pixelSize) = 0;
+    virtual bool removeTrueTypeFont(const Ptr<io::IReadFile>& file, uint32_t pixelSize) = 0;
+    // Drops the cached face; false when it is not cached or some cached size still uses it.
+    virtual bool removeTrueTypeFace(const char* fileName) = 0;
+    virtual bool removeTrueTypeFace(const Ptr<io::IReadFile>& file) = 0;
     // The current skin (null allowed); createSkin makes one without making it current.
     virtual Ptr<IGUISkin> getSkin() const = 0;
     virtual void setSkin(const Ptr<IGUISkin>& skin) = 0;
@@ -65,8 +85,37 @@ public:
     virtual uint32_t getFactoryCount() const = 0;
     // Null when the index is out of range.
     virtual Ptr<IGUIElementFactory> getFactory(uint32_t index) const = 0;
+    // A static text under the parent (the root when null), word-wrapped when asked.
+    virtual Ptr<IGUIStaticText> addStaticText(const wchar_t* text, const core::rect<int32_t>& rectangle,
+                                              bool border = false, bool wordWrap = true,
+                                              const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
+                                              bool fillBackground = false) = 0;
+    // A button clipped to its parent, with its caption and tool tip when given.
+    virtual Ptr<IGUIButton> addButton(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
+                                      int32_t id = -1, const wchar_t* text = nullptr,
+                                      const wchar_t* toolTipText = nullptr) = 0;
+    // A scroll bar clipped to its parent.
+    virtual Ptr<IGUIScrollBar> addScrollBar(bool horizontal, const core::rect<int32_t>& rectangle,
+                                            const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) = 0;
+    // A check box with its caption when given.
+    virtual Ptr<IGUICheckBox> addCheckBox(bool checked, const core::rect<int32_t>& rectangle,
+                                          const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
+                                          const wchar_t* text = nullptr) = 0;
     // The first element a factory makes of the type name, under the parent (the root when null).
     virtual Ptr<IGUIElement> addElement(const char* typeName, const Ptr<IGUIElement>& parent) = 0;
+
+    // Writes the tree from the start element (the root when null) as an XML layout file with every element's
+    // attributes; sub-elements are left to their owners. False when the file or its writer cannot be made.
+    virtual bool saveLayout(const char* fileName, const Ptr<IGUIElement>& start = nullptr) = 0;
+    virtual bool saveLayout(io::IWriteFile* file, const Ptr<IGUIElement>& start = nullptr) = 0;
+    // Makes the layout file's elements under the parent (the root when null) through the factories; the root's
+    // block sets the skin. False only when the file cannot be opened or read as XML.
+    virtual bool loadLayout(const char* fileName, const Ptr<IGUIElement>& parent = nullptr) = 0;
+    virtual bool loadLayout(io::IReadFile* file, const Ptr<IGUIElement>& parent = nullptr) = 0;
+    // One element with its attributes and children; an element storing no attributes gets no tag.
+    virtual void writeElement(io::IXMLWriter* writer, const Ptr<IGUIElement>& element) = 0;
+    // The element the reader stands on, with everything up to its end, under the parent.
+    virtual void readElement(io::IXMLReaderWide* reader, const Ptr<IGUIElement>& parent) = 0;
 };
 
 } // namespace vantor::gui

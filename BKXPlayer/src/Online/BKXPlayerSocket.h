@@ -74,6 +74,9 @@ public:
     virtual int SetBroadcast() = 0;
     virtual int SendBroadcast(const char* data, int length, int port) = 0;
 
+    // Sets the connect phase (kPhaseNone forces a fresh connect on the next ConnectByName).
+    virtual void SetConnectPhase(int32_t phase) { m_connectPhase = phase; }
+
     int32_t state() const { return m_state; }
     int32_t connectPhase() const { return m_connectPhase; }
     int descriptor() const { return m_descriptor; }

@@ -298,6 +298,10 @@ int CIPhoneSocket::CreateICMPSocket() {
     return CreateKind(SOCK_DGRAM, IPPROTO_ICMP, kKindDatagram);
 }
 
+int CIPhoneSocket::CreateRawICMPSocket() {
+    return CreateKind(SOCK_RAW, IPPROTO_ICMP, kKindDatagram);
+}
+
 std::string CIPhoneSocket::GetLocalIP() {
     std::string name;
     GetHostName(name);

@@ -35,6 +35,8 @@ public:
     int CreateTCPSocket() override;
     int CreateUDPSocket() override;
     int CreateICMPSocket() override;
+    // An ICMP socket of the raw kind (needs the privilege that the datagram kind does without).
+    virtual int CreateRawICMPSocket();
     std::string GetLocalIP() override;
     int GetLocalPort() override;
     int SetBroadcast() override;

@@ -75,6 +75,14 @@ int CSSLSocket::ConnectByName(const char* name, int port) {
     return AfterTcpConnect(m_connected ? 1 : m_inner->ConnectByName(m_serverName.c_str(), m_port));
 }
 
+int CSSLSocket::ConnectTransportByName(const char* name, int port) {
+    if (!m_connected) {
+        m_connected = m_inner->ConnectByName(name, port) == 1;
+        m_connectPhase = m_inner->connectPhase();
+    }
+    return m_connected ? 1 : 0;
+}
+
 int CSSLSocket::ConnectTo(const char* address, int port) {
     if (!m_connected && address != nullptr) {
         m_serverName = address;

@@ -54,6 +54,18 @@ public:
     // One step of the TLS set-up and handshake: 1 when the session is up, else 0 (HasError tells a failure).
     virtual int ConnectBySSL();
 
+    // A tunnel's transport: the TCP connect to a proxy, then the clear bytes of the tunnel's set-up. The
+    // handshake that follows (ConnectBySSL) still verifies the server name given at construction.
+    int ConnectTransportByName(const char* name, int port);
+    int SelectClear(int mode) { return m_inner->Select(mode); }
+    int SendClear(const char* data, int length) { return m_inner->Send(data, length); }
+    int RecvClear(char* buffer, int size) { return m_inner->Recv(buffer, size); }
+    bool secured() const { return m_secured; }
+    void SetConnectPhase(int32_t phase) override {
+        m_connectPhase = phase;
+        m_inner->SetConnectPhase(phase);
+    }
+
     bool failed() const { return m_failed; }
     bool connected() const { return m_connected; }
 

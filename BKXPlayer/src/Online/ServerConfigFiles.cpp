@@ -81,14 +81,23 @@ std::vector<ConfigLine> ParseBundleSettings(std::string_view text) {
     return ParseKeyValueLines(text, std::string_view::npos, std::string_view::npos);
 }
 
-bool ReadBundleSettings(ServerConfigStore& store) {
-    store.ClearBundleSettings();
+bool ReadBundleSettingLines(std::vector<ConfigLine>& lines) {
     std::string text;
     if (!ReadSmallFile(XP_API_RESOURCE_PATH(kBundleSettingsFile), text)) {
+        return false;
+    }
+    lines = ParseBundleSettings(text);
+    return true;
+}
+
+bool ReadBundleSettings(ServerConfigStore& store) {
+    store.ClearBundleSettings();
+    std::vector<ConfigLine> lines;
+    if (!ReadBundleSettingLines(lines)) {
         XP_API_LOG("load config - %s not found \n", kBundleSettingsFile);
         return false;
     }
-    for (const ConfigLine& line : ParseBundleSettings(text)) {
+    for (const ConfigLine& line : lines) {
         store.SetBundleSetting(line.key, line.value);
     }
     return true;

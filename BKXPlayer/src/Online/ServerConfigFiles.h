@@ -20,6 +20,8 @@ struct ConfigLine {
 
 // "key: value" lines up to the first empty one; a line without a colon is skipped.
 std::vector<ConfigLine> ParseBundleSettings(std::string_view text);
+// The bundle's "oconf.bar" lines in their order; false when it is missing or too large.
+bool ReadBundleSettingLines(std::vector<ConfigLine>& lines);
 // Reads the bundle's "oconf.bar" into the store's bundle settings, replacing what they held; false when
 // it is missing or too large.
 bool ReadBundleSettings(ServerConfigStore& store);

@@ -26,6 +26,11 @@ public:
     const std::string& GetValue(const std::string& key) const;
     void SetValue(const std::string& key, const std::string& value);
     const std::map<std::string, std::string>& values() const { return m_values; }
+    // Empties the service settings (a new configuration request).
+    void ClearValues() {
+        m_values.clear();
+        m_configured = false;
+    }
     // The three keys a complete configuration holds.
     bool IsComplete() const;
 

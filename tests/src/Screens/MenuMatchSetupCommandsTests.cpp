@@ -3,7 +3,9 @@
 // filters of the room search.
 #include "MenuCommandsFixture.h"
 
-#include "Multiplayer/CLobbyParameterAndQuery.h"
+#include "BKXPlayer/src/Online/CLobbyParameterAndQuery.h"
+#include "platform/app/NSBundle.h"
+#include "tests/support/TempSandbox.h"
 #include "tests/vantor/CapturingLogSink.h"
 
 #include <gmock/gmock.h>
@@ -15,9 +17,17 @@ using ::testing::ElementsAre;
 
 class MenuMatchSetupCommandsTest : public MenuCommandsTest {
 protected:
+    void TearDown() override {
+        platform::app::NSBundle::setSandboxDirectory("");
+        MenuCommandsTest::TearDown();
+    }
+
     // Maps: mp_a (modes 0 and 2), mp_b (mode 2), mp_c (modes 0 and 7), mp_d (mode 2).
     void SetUp() override {
         MenuCommandsTest::SetUp();
+        // The game's three lobby parameters (tournament, map, mode), compared as texts.
+        m_sandbox.Write("Vesk3.app/oconf.bar", "PRX: 18154\nGAME_PARAM_COUNT: 3\nGAME_PARAM_TYPE: 2|2|2\n");
+        platform::app::NSBundle::setSandboxDirectory(m_sandbox.Root().string());
         CComponentMPLevels multiplayer;
         multiplayer.firstEntry = 0;
         multiplayer.levels = {MultiplayerLevel("mp_a", 900, 0x02 | 0x08), MultiplayerLevel("mp_b", 901, 0x08),
@@ -64,6 +74,8 @@ protected:
         }
         return lines;
     }
+
+    tests::TempSandbox m_sandbox;
 };
 
 // Loading the menus starts a fresh selection, with the gyro flag of the player's settings.

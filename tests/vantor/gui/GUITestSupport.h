@@ -3,6 +3,7 @@
 #include "bkf/App.h"
 #include "tests/support/Recording2DDriver.h"
 #include "vantor/GUIEvent.h"
+#include "vantor/gui/CDefaultGUIElementFactory.h"
 #include "vantor/gui/CGUIEnvironment.h"
 #include "vantor/gui/IGUIElement.h"
 
@@ -64,6 +65,38 @@ public:
     std::vector<int32_t> vetoed;
     bool consumesInput = false;
     std::function<void(RecordingElement&)> onEvent;
+};
+
+// Makes plain elements of every type name the engine knows, as the widgets' factory will: layouts of any type
+// load through it.
+class PlainElementFactory : public vantor::gui::IGUIElementFactory {
+public:
+    explicit PlainElementFactory(vantor::gui::IGUIEnvironment* environment) : m_environment(environment) {}
+    vantor::Ptr<vantor::gui::IGUIElement> createElement(vantor::gui::E_GUI_ELEMENT_TYPE type,
+                                                        const vantor::Ptr<vantor::gui::IGUIElement>& parent) override {
+        if (type >= vantor::gui::EGUIET_COUNT) {
+            return nullptr;
+        }
+        vantor::gui::IGUIElement* under = parent != nullptr ? parent.get() : m_environment->getRoot().get();
+        return new vantor::gui::IGUIElement(type, m_environment, under, -1, {0, 0, 10, 10});
+    }
+    vantor::Ptr<vantor::gui::IGUIElement> createElement(const char* typeName,
+                                                        const vantor::Ptr<vantor::gui::IGUIElement>& parent) override {
+        return createElement(vantor::gui::CDefaultGUIElementFactory::typeOfName(typeName), parent);
+    }
+    int32_t getCreatableTypeCount() const override { return vantor::gui::EGUIET_COUNT; }
+    vantor::gui::E_GUI_ELEMENT_TYPE getCreatableType(uint32_t index) const override {
+        return static_cast<vantor::gui::E_GUI_ELEMENT_TYPE>(index);
+    }
+    const char* getCreatableTypeName(uint32_t index) const override {
+        return index < vantor::gui::EGUIET_COUNT ? vantor::gui::GetGUIElementTypeNames()[index] : nullptr;
+    }
+    const char* getCreatableTypeName(vantor::gui::E_GUI_ELEMENT_TYPE type) const override {
+        return getCreatableTypeName(static_cast<uint32_t>(type));
+    }
+
+private:
+    vantor::gui::IGUIEnvironment* m_environment;
 };
 
 // A pointer or key record as the framework's input devices write them.

@@ -1,0 +1,47 @@
+#include "Multiplayer/COnlineConfigWatcher.h"
+
+COnlineConfigWatcher::COnlineConfigWatcher(const char* gameVersion, int32_t gameId)
+    : m_config(std::make_unique<BKXPlayerSereverConfig>(gameVersion, gameId)) {
+    m_config->SetObserver(this);
+}
+
+void COnlineConfigWatcher::Request() {
+    int status = 0;
+    m_errorId = 0;
+    if (m_config->GetWebConfig(status) == 0) {
+        m_state = kStateIdle;
+        m_errorId = status;
+        return;
+    }
+    m_state = status == 1 ? kStateReady : kStateWaiting;
+}
+
+void COnlineConfigWatcher::Update() {
+    m_config->Update();
+}
+
+void COnlineConfigWatcher::OnNetworkError() {
+    m_state = kStateIdle;
+    m_errorId = kErrorNetwork;
+}
+
+void COnlineConfigWatcher::OnRequestTimeout(int function) {
+    if (function == BKXPlayerSereverConfig::kFunctionConfig) {
+        m_errorId = kErrorTimeout;
+        m_state = kStateIdle;
+    }
+}
+
+void COnlineConfigWatcher::OnRequestSuccess(int function, const char* /*text*/, int /*length*/) {
+    if (function == BKXPlayerSereverConfig::kFunctionConfig) {
+        m_errorId = 0;
+        m_state = kStateReady;
+    }
+}
+
+void COnlineConfigWatcher::OnRequestFailure(int function, int code) {
+    if (function == BKXPlayerSereverConfig::kFunctionConfig) {
+        m_errorId = code;
+        m_state = kStateIdle;
+    }
+}

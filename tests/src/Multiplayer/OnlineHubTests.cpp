@@ -1,0 +1,103 @@
+#include "BKXPlayer/src/Online/ServerConfigStore.h"
+#include "BKXPlayer/src/Online/SockUtility.h"
+#include "BKXPlayer/src/Online/String2Blob.h"
+#include "Multiplayer/COnlineHub.h"
+#include "platform/app/NSBundle.h"
+#include "platform/net/TrustAnchors.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/TempSandbox.h"
+#include "tests/support/TestCertificates.h"
+#include "tests/support/WebServiceStandIn.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vesk::testing::WebServiceStandIn;
+
+class OnlineHubTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(vesk::testing::TestCertificates::Make(m_sandbox.Temp() / "certificates", m_certificates));
+        platform::app::NSBundle::setSandboxDirectory(m_sandbox.Root().string());
+        platform::net::SetTrustAnchorFile(m_certificates.caPath);
+        ServerConfigStore::Instance().Clear();
+    }
+    void TearDown() override {
+        ASSERT_TRUE(vesk::testing::eventually([] { return !SockUtility::IsLookupRunning(); }));
+        ServerConfigStore::Instance().Clear();
+        platform::net::SetTrustAnchorFile("");
+        platform::app::NSBundle::setSandboxDirectory("");
+    }
+    vesk::testing::LocalHttpServer::TlsFiles Tls() const {
+        return {m_certificates.server.certificatePath, m_certificates.server.keyPath};
+    }
+    // Updates the hub once a frame until the condition holds.
+    static bool UpdateUntil(COnlineHub& hub, const std::function<bool()>& condition) {
+        return vesk::testing::eventually([&] {
+            hub.Update();
+            return condition();
+        });
+    }
+
+    tests::TempSandbox m_sandbox;
+    vesk::testing::TestCertificates m_certificates;
+};
+
+TEST_F(OnlineHubTest, TheHubSignsInAndLearnsTheLobbyAddress) {
+    const auto tls = Tls();
+    WebServiceStandIn service(std::string(kDefaultBlobAlphabet), [](const std::string& record) -> std::string {
+        const std::string function = WebServiceStandIn::Field(record, 1);
+        if (function == "15") {
+            return "f|15|r|s|u|bob|t|7|";
+        }
+        return function == "107" ? "f|107|r|s|127.0.0.1:4100" : "f|" + function + "|r|e|1|";
+    }, &tls);
+    WebServiceStandIn endpoint(std::string(kDefaultBlobAlphabet), [&service](const std::string&) {
+        return "f|1|r|s|XplayerURL|" + service.serviceUrl() + "|type|1|XPPHPVerNo|3||";
+    }, &tls);
+    m_sandbox.Write("Vesk3.app/oconf.bar",
+                    "PRX: 18154\nServerConfigHost: 127.0.0.1:" + std::to_string(endpoint.port()) + "\n");
+
+    COnlineHub hub;
+    hub.Init("1.2.3");
+    EXPECT_FALSE(hub.IsReady());
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return hub.GetSignIn() != nullptr; }));
+    EXPECT_TRUE(hub.IsReady());
+    EXPECT_EQ(endpoint.records(), std::vector<std::string>{"f|1|i|18154|v|1.2.3|"});
+
+    COnlineSignIn& signIn = *hub.GetSignIn();
+    ASSERT_TRUE(signIn.Login("bob", "secret"));
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return signIn.requestState() != COnlineSignIn::kRequestRunning; }));
+    EXPECT_EQ(signIn.requestState(), COnlineSignIn::kRequestSucceeded);
+    EXPECT_TRUE(hub.IsLoggedIn());
+    EXPECT_EQ(signIn.lobbyServerAddress(), "socket://127.0.0.1:4100");
+    const std::vector<std::string> records = service.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0], "f|15|i|18154|u|bob|p|secret|o|1|un|1|n|1|l|en|mac|" + COnlineSignIn::DeviceAddressDigest() +
+                              "|kelvo|1|ver|1.2.3|");
+    EXPECT_EQ(COnlineSignIn::DeviceAddressDigest().size(), 32u);
+    EXPECT_EQ(records[1], "f|107|i|18154|u|bob|");
+}
+
+TEST_F(OnlineHubTest, AnUnreachableConfigurationLeavesTheHubNotReady) {
+    int port = 0;
+    {
+        vesk::testing::LocalHttpServer gone([](const std::string&) { return nullptr; });
+        port = gone.port();
+    }
+    m_sandbox.Write("Vesk3.app/oconf.bar", "PRX: 18154\nServerConfigHost: 127.0.0.1:" + std::to_string(port) + "\n");
+    COnlineHub hub;
+    hub.Init("1.2.3");
+    ASSERT_TRUE(vesk::testing::eventually([&] {
+        hub.Update();
+        return !hub.IsReady() && hub.GetSignIn() == nullptr;
+    }));
+    for (int frame = 0; frame < 50; ++frame) {
+        hub.Update();
+    }
+    EXPECT_FALSE(hub.IsReady()) << "a network error (-2) is not asked again";
+    EXPECT_EQ(hub.GetSignIn(), nullptr);
+}
+
+} // namespace
