@@ -9,6 +9,7 @@
 #include "Objects/Records/CComponentTargetable.h"
 
 #include "tools/bdae/AnimationDatabase.h"
+#include "tools/objects/CreatureClips.h"
 #include "tools/objects/SoldierTemplates.h"
 
 #include <algorithm>
@@ -30,6 +31,7 @@ constexpr const char* kCybertoothAnimatorTree = R"(<root name="PhysicsRoot" type
       <node name="Move" type="blend2d">
         <animator name="Move1"/>
         <animator name="Move2"/>
+        <animator name="Move3"/>
       </node>
       <node name="Jump" type="blend2d">
         <animator name="Jump1"/>
@@ -41,12 +43,19 @@ constexpr const char* kCybertoothAnimatorTree = R"(<root name="PhysicsRoot" type
 </root>
 )";
 
+// The locomotion plane: across, the heading in degrees; up, the speed value. It walks along the bottom edge whatever
+// its heading (so a cybertooth that sets off from standing still moves) and runs towards the top.
 constexpr const char* kCybertoothStateTree = R"(<statetree>
   <node name="PhysicsRoot" time="400"/>
   <node name="AnimRoot" time="250"/>
   <node name="ActionRoot" time="250"/>
   <node name="MoveJump" time="250"/>
-  <node name="Move"/>
+  <node name="Move">
+    <blendPos idx="0" pos="-200,0" s="WalkFront"/>
+    <blendPos idx="1" pos="200,0" s="WalkFront"/>
+    <blendPos idx="2" pos="0,8000" s="RunFront"/>
+    <blendTri indices="0 1 2"/>
+  </node>
   <node name="Jump"/>
 </statetree>
 )";
@@ -56,6 +65,17 @@ constexpr Cybertooth::ERow kCybertoothStrikingRows[] = {Cybertooth::ROW_ATTACK_L
                                               Cybertooth::ROW_JUMP_AIR_ATTACK_LEFT,
                                               Cybertooth::ROW_JUMP_AIR_ATTACK_RIGHT};
 constexpr int32_t kCybertoothStrikeEvent = 5;
+
+// Rows whose root moves the creature forward, and how far in one clip (5 and 10 a second).
+constexpr std::pair<Cybertooth::ERow, float> kCybertoothTravellingRows[] = {{Cybertooth::ROW_WALK_FRONT, 2.0f},
+                                                                           {Cybertooth::ROW_RUN_FRONT, 4.0f}};
+// Root motion along x and y of the ground.
+constexpr int32_t kCybertoothTravelFlags = 0x03;
+
+bool Travels(Cybertooth::ERow row) {
+    return std::any_of(std::begin(kCybertoothTravellingRows), std::end(kCybertoothTravellingRows),
+                       [row](const auto& travelling) { return travelling.first == row; });
+}
 
 // Rows held until the creature plays another.
 constexpr Cybertooth::ERow kCybertoothLoopingRows[] = {Cybertooth::ROW_RAGDOLL_POSTURE, Cybertooth::ROW_IDLE,
@@ -137,6 +157,7 @@ CComponentStateSet CybertoothStateSet(const SCybertoothTemplates& cybertooth) {
         state.loop = std::find(std::begin(kCybertoothLoopingRows), std::end(kCybertoothLoopingRows), which) != std::end(kCybertoothLoopingRows);
         state.nextState = state.loop ? -1 : CybertoothFollowUpOf(which);
         state.repeatMin = 1;
+        state.playFlags = Travels(which) ? kCybertoothTravelFlags : 0;
         // "None" plays nothing: the layer rests there between actions.
         if (which != Cybertooth::ROW_NONE) {
             state.animations.resize(1);
@@ -184,20 +205,27 @@ void AddCybertoothTemplates(CObjectLibraryWriter& writer, const SCybertoothTempl
     awareness.eyeHeightPercent = 80.0f;
     CComponentCybertoothAi_Config config;
     config.patrolPointId = cybertooth.patrolPointId;
+    CComponentGroundNavigation navigation = SoldierNavigation();
+    navigation.rootMotionNode = kCybertoothRootNode;
     entry.Add(animated, true)
         .Add(CybertoothStateSet(cybertooth), true)
         .Add(health, true)
         .Add(capsule, true)
         .Add(targetable, true)
         .Add(awareness, true)
-        .Add(SoldierNavigation(), true)
+        .Add(navigation, true)
         .Add(CybertoothRecord(), true)
         .Add(config, true);
 }
 
 std::vector<std::pair<std::string, std::string>> CybertoothFiles(const SCybertoothTemplates& cybertooth) {
     std::vector<std::string> names(std::begin(Cybertooth::kRowNames), std::end(Cybertooth::kRowNames));
-    return {{cybertooth.animationFile, WriteAnimationDatabase(ClipsInSequence(names, kCybertoothClipMs))},
+    std::vector<SCreatureStride> strides;
+    for (const auto& [row, step] : kCybertoothTravellingRows) {
+        strides.push_back({Cybertooth::kRowNames[row], step});
+    }
+    const SAnimationDescription animation = CreatureClips(names, kCybertoothClipMs, kCybertoothRootNode, 0.0f, strides);
+    return {{cybertooth.animationFile, WriteAnimationDatabase(animation)},
             {cybertooth.animatorTreeFile, kCybertoothAnimatorTree},
             {cybertooth.stateTreeFile, kCybertoothStateTree}};
 }

@@ -30,6 +30,8 @@ struct SCybertoothTemplates {
 // Milliseconds of each state's clip.
 inline constexpr int32_t kCybertoothClipMs = 400;
 inline constexpr float kCybertoothHealth = 100.0f;
+// The root-motion node: at the feet, carried forward by the walk and the run.
+inline constexpr const char* kCybertoothRootNode = "root";
 
 // A ring of 5 to 7, jumps from 6 to 15 at speed 20 (gravity 30), bites from 2 to 4 for 25, cooldowns of 2 to 4 s,
 // turning at 90 walking and 270 running, speed factors 100 and 400.

@@ -9,6 +9,7 @@
 #include "Objects/Records/CComponentTargetable.h"
 
 #include "tools/bdae/AnimationDatabase.h"
+#include "tools/objects/CreatureClips.h"
 #include "tools/objects/SoldierTemplates.h"
 
 #include <algorithm>
@@ -30,17 +31,25 @@ constexpr const char* kSpiderAnimatorTree = R"(<root name="PhysicsRoot" type="bl
     <node name="Move" type="blend2d">
       <animator name="Move1"/>
       <animator name="Move2"/>
+      <animator name="Move3"/>
     </node>
   </node>
   <animator name="Physics" isnull="1"/>
 </root>
 )";
 
+// The locomotion plane: across, three times the heading in degrees; up, the speed value. It walks along the bottom
+// edge whatever its heading (so a spider that sets off from standing still moves) and runs towards the top.
 constexpr const char* kSpiderStateTree = R"(<statetree>
   <node name="PhysicsRoot" time="400"/>
   <node name="AnimRoot" time="250"/>
   <node name="ActionRoot" time="250"/>
-  <node name="Move"/>
+  <node name="Move">
+    <blendPos idx="0" pos="-600,0" s="Walk"/>
+    <blendPos idx="1" pos="600,0" s="Walk"/>
+    <blendPos idx="2" pos="0,6000" s="WalkFast"/>
+    <blendTri indices="0 1 2"/>
+  </node>
 </statetree>
 )";
 
@@ -56,6 +65,20 @@ constexpr SSpiderEvent kSpiderEvents[] = {
     {Spider::ROW_JUMP_AIR_ATTACK_RIGHT, Spider::kEventStrike, 1},
     {Spider::ROW_DEATH, Spider::kEventExplosion, 2},
 };
+
+// Rows whose root moves the spider: forward along +y, on the ground (x and y of the root's motion).
+constexpr std::pair<Spider::ERow, float> kSpiderTravellingRows[] = {{Spider::ROW_WALK, kSpiderWalkStep},
+                                                                   {Spider::ROW_WALK_FAST, kSpiderRunStep}};
+constexpr int32_t kSpiderTravelFlags = 0x03;
+
+float SpiderStepOf(Spider::ERow row) {
+    for (const auto& [travelling, step] : kSpiderTravellingRows) {
+        if (travelling == row) {
+            return step;
+        }
+    }
+    return 0.0f;
+}
 
 // Rows held until the spider plays another.
 constexpr Spider::ERow kSpiderLoopingRows[] = {Spider::ROW_RAGDOLL_POSE, Spider::ROW_IDLE, Spider::ROW_WALK,
@@ -111,6 +134,7 @@ CComponentStateSet SpiderStateSet(const SSpiderTemplates& spider) {
         state.loop = std::find(std::begin(kSpiderLoopingRows), std::end(kSpiderLoopingRows), which) != std::end(kSpiderLoopingRows);
         state.nextState = state.loop ? -1 : SpiderFollowUpOf(which);
         state.repeatMin = 1;
+        state.playFlags = SpiderStepOf(which) > 0.0f ? kSpiderTravelFlags : 0;
         // "None" plays nothing: the layer rests there between actions.
         if (which != Spider::ROW_NONE) {
             state.animations.resize(1);
@@ -178,20 +202,13 @@ void AddSpiderTemplates(CObjectLibraryWriter& writer, const SSpiderTemplates& sp
 }
 
 std::vector<std::pair<std::string, std::string>> SpiderFiles(const SSpiderTemplates& spider) {
-    // One clip per row, one after the other, of a skeleton whose root (the body's centre) stands still.
     std::vector<std::string> names(std::begin(Spider::kRowNames), std::end(Spider::kRowNames));
-    SAnimationDescription animation = ClipsInSequence(names, kSpiderClipMs);
-    const int32_t length = animation.wholeAnimation.end;
-    STrackDescription root;
-    root.name = "root-position";
-    root.target = kSpiderRootNode;
-    SSamplerDescription keys;
-    keys.channelType = 1;
-    keys.components = 3;
-    keys.times = {0, length};
-    keys.values = {0, 0, kSpiderBodyHeight, 0, 0, kSpiderBodyHeight};
-    root.samplers.push_back(keys);
-    animation.tracks.push_back(root);
+    std::vector<SCreatureStride> strides;
+    for (const auto& [row, step] : kSpiderTravellingRows) {
+        strides.push_back({Spider::kRowNames[row], step});
+    }
+    const SAnimationDescription animation =
+        CreatureClips(names, kSpiderClipMs, kSpiderRootNode, kSpiderBodyHeight, strides);
     return {{spider.animationFile, WriteAnimationDatabase(animation)},
             {spider.animatorTreeFile, kSpiderAnimatorTree},
             {spider.stateTreeFile, kSpiderStateTree}};

@@ -32,6 +32,9 @@ inline constexpr float kSpiderHealth = 100.0f;
 // The root-motion node: the centre of the body, this high above the feet (the radius of the sphere a leap sweeps).
 inline constexpr const char* kSpiderRootNode = "root";
 inline constexpr float kSpiderBodyHeight = 1.2f;
+// How far the walk and the run carry the spider forward in one clip (5 and 10 a second).
+inline constexpr float kSpiderWalkStep = 2.0f;
+inline constexpr float kSpiderRunStep = 4.0f;
 
 // A ring of 5 to 7 around the target, steps of 2 to 4, approach fractions 0.25 and 0.75, leaps from 6 to 15, a
 // damage of 20 and an explosion reach of 4 (squared 16); two spotted sounds.

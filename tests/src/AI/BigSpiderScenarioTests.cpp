@@ -1,5 +1,6 @@
 // The spider drone's life in a level, frame by frame at 33 ms with a fixed seed: it patrols, spots the player,
-// closes in and circles, bites, leaps, is shot and explodes. The log of its changes is the same in every run.
+// closes in, bites, leaps, is shot and explodes, moved by its own walk and run. The log of its changes (and of where
+// it stands at the end of each step) is the same in every run.
 #include "AI/CBigSpiderAiComponent.h"
 
 #include "Player/CHealthComponent.h"
@@ -19,6 +20,7 @@ namespace {
 
 class BigSpiderScenarioTest : public SpiderTest {
 protected:
+    // The spider moves by its own walk and run from start to end: only the player is placed by hand.
     std::vector<std::string> Play() {
         SetRandomSeed(20);
         player->SetHealth(1000.0f);
@@ -34,23 +36,19 @@ protected:
                 object.Update(33);
                 log.Note(frame, spider.GetMode(), spider.GetState(), Playing(spider), *player);
             }
+            log.NotePosition(frame, object);
         };
-        // Patrolling, the player far away.
-        run(10);
-        // The player comes within sight: it spots him and closes in.
-        player->SetPosition({0.0f, 20.0f, 0.0f});
-        run(40);
-        // Beside it: it bites.
-        object.SetPosition({0.0f, 17.0f, 0.0f});
-        spider.SetBehaviourState(Spider::STATE_ATTACK);
+        // Patrolling towards its patrol point, the player far away.
         run(30);
-        // Backed off to 10 ahead: it leaps.
-        object.SetPosition({0.0f, 10.0f, 0.0f});
-        spider.SetBehaviourState(Spider::STATE_IDLE);
-        spider.SetMode(Spider::MODE_CHASE);
-        spider.SetJumpCooldown(-1);
-        spider.SetBehaviourState(Spider::STATE_MOVE);
-        run(90);
+        patrolled = object.GetPosition();
+        // The player comes within sight: it spots him, closes in and bites.
+        player->SetPosition({0.0f, 20.0f, 0.0f});
+        run(150);
+        closedIn = object.GetPosition();
+        // The player steps back 10 along the spider's heading: it leaps at him.
+        const vector3df away = object.GetPosition() + object.GetForwardAxis() * 10.0f;
+        player->SetPosition({away.X, away.Y, 0.0f});
+        run(120);
         // Shot dead: it blows up.
         TDamageInfo shot;
         shot.amount = 500.0f;
@@ -61,6 +59,9 @@ protected:
         objects.pop_back();
         return log.lines;
     }
+
+    vector3df patrolled;
+    vector3df closedIn;
 };
 
 TEST_F(BigSpiderScenarioTest, ItPatrolsSpotsClosesBitesLeapsIsShotAndExplodesTheSameWayEveryRun) {
@@ -80,6 +81,8 @@ TEST_F(BigSpiderScenarioTest, ItPatrolsSpotsClosesBitesLeapsIsShotAndExplodesThe
     EXPECT_TRUE(has("state 6 JumpStart") && has("JumpAir") && has("JumpLand")) << "leaps";
     EXPECT_TRUE(has("mode 7 state 9 Death")) << "shot dead";
     EXPECT_EQ(first.back(), "dead");
+    EXPECT_LT(patrolled.Y, -1.0f) << "walked towards its patrol point at (0, -10)";
+    EXPECT_LT(closedIn.getDistanceFrom(vector3df(0.0f, 20.0f, 0.0f)), 4.0f) << "walked up to the player";
 }
 
 } // namespace

@@ -179,7 +179,8 @@ TEST_F(CybertoothFightTest, ATargetDestroyedUnderALeapIsLetGo) {
 }
 
 // The cybertooth's life in a level, frame by frame at 33 ms with a fixed seed: it patrols, notices the player, runs
-// at him, bites, leaps at him, is set on fire and dies burning. The log of its changes is the same in every run.
+// at him, bites, leaps at him, is set on fire and dies burning, moved by its own walk and run (only the player is
+// placed by hand). The log of its changes (and of where it stands after each step) is the same in every run.
 class CybertoothScenarioTest : public CybertoothTest {
 protected:
     std::vector<std::string> Play() {
@@ -197,25 +198,19 @@ protected:
                 object.Update(33);
                 log.Note(frame, cybertooth.GetMode(), cybertooth.GetState(), PlayingRow(cybertooth), *player);
             }
+            log.NotePosition(frame, object);
         };
-        // Patrolling, the player far away.
-        run(40);
-        // The player comes within sight: it notices him and runs at him.
+        // Patrolling towards its patrol point, the player far away.
+        run(70);
+        patrolled = object.GetPosition();
+        // The player comes within sight: it notices him, runs at him and bites.
         player->SetPosition({0.0f, 20.0f, 0.0f});
-        run(90);
-        // Beside him: it bites.
-        object.SetPosition({0.0f, 17.0f, 0.0f});
-        object.SetDirection({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
-        cybertooth.SetBehaviourState(Cybertooth::STATE_BITE);
-        run(30);
-        // Backed off to 10 behind him, its leap ready: it leaps.
-        object.SetPosition({0.0f, 10.0f, 0.0f});
-        object.SetDirection({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
-        cybertooth.SetBehaviourState(Cybertooth::STATE_IDLE);
-        cybertooth.SetMode(Cybertooth::MODE_CHASE);
-        cybertooth.SetJumpCooldown(-1);
-        cybertooth.SetBehaviourState(Cybertooth::STATE_MOVE);
-        run(90);
+        run(250);
+        closedIn = object.GetPosition();
+        // The player steps back 10 along its heading: it leaps at him.
+        const vector3df away = object.GetPosition() + object.GetForwardAxis() * 10.0f;
+        player->SetPosition({away.X, away.Y, 0.0f});
+        run(150);
         // Set on fire: it dies burning.
         TDamageInfo fire;
         fire.amount = 500.0f;
@@ -227,6 +222,9 @@ protected:
         objects.pop_back();
         return log.lines;
     }
+
+    vector3df patrolled;
+    vector3df closedIn;
 };
 
 TEST_F(CybertoothScenarioTest, ItPatrolsNoticesRunsBitesLeapsAndDiesBurningTheSameWayEveryRun) {
@@ -247,6 +245,8 @@ TEST_F(CybertoothScenarioTest, ItPatrolsNoticesRunsBitesLeapsAndDiesBurningTheSa
     EXPECT_TRUE(has("state 5 JumpAttackStart") && has("state 5 JumpAir") && has("state 5 JumpAttackLand")) << "leaps";
     EXPECT_TRUE(has("mode 7 state 8 DeathFlames")) << "dies burning";
     EXPECT_EQ(first.back(), "dead");
+    EXPECT_LT(patrolled.Y, -1.0f) << "walked towards its patrol point at (0, -10)";
+    EXPECT_LT(closedIn.getDistanceFrom(vector3df(0.0f, 20.0f, 0.0f)), 5.0f) << "ran up to the player";
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // The world of the cybertooth's tests: the spider drone's world (a floor with a navigation mesh, the player with a
 // capsule and melee places, a patrol point 7 at (0, -10)) and the cybertooth's templates, with and without the
 // "DeathFlames" state. A cybertooth is made with a model built by hand: its pelvis ("Bip01") 1 above its feet and its
-// neck ("Bip01_Neck") 1.5 ahead of the pelvis at height 1.2.
+// neck ("Bip01_Neck") 1.5 ahead of the pelvis at height 1.2, and its root-motion node at its feet.
 #include "AI/CCybertoothAiComponent.h"
 #include "Objects/Records/CComponentCybertoothAi.h"
 #include "Objects/Records/CComponentCybertoothAi_Config.h"
@@ -58,6 +58,8 @@ protected:
         neck->setName("Bip01_Neck");
         neck->setPosition({0.0f, 1.5f, kNeckHeight});
         root->addChild(neck);
+        // The node the animation's root tracks name: the walk and the run move the cybertooth.
+        root->addChild(vantor::Ptr<vantor::scene::ISceneNode>(new TreeTestNode(tools::kCybertoothRootNode)));
         return root;
     }
 

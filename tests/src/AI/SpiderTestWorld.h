@@ -4,7 +4,7 @@
 // (0, -10)), the player standing in it with a collision capsule, a ground navigation and its ring of melee places,
 // the spider's template and files from the object library writer, and a sound manager that knows the spider's two
 // spotted sounds and records what plays. A spider is made from its template with a model built by hand: its four
-// LOD nodes and ten debris nodes under an empty root.
+// LOD nodes and ten debris nodes under an empty root, and its body's node, which the root motion moves.
 #include "AI/CBigSpiderAiComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CPatrolPointObject.h"
@@ -24,6 +24,7 @@
 #include "Sound/CSoundManager.h"
 
 #include "tests/src/AI/AITestWorld.h"
+#include "tests/src/Anim/AnimatorTreeTestWorld.h"
 #include "tests/src/Navigation/NavMeshShapes.h"
 #include "tests/src/Navigation/StaticWorld.h"
 #include "tools/navigation/NavMeshBuilder.h"
@@ -36,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -62,8 +64,8 @@ public:
     int32_t playingId = -1;
 };
 
-// The log of a creature's life frame by frame: one line for every change of mode, state or played row, and for every
-// loss of its target's health.
+// The log of a creature's life frame by frame: one line for every change of mode, state or played row, for every
+// loss of its target's health, and for where it stands when asked.
 struct SCreatureLog {
     std::vector<std::string> lines;
     int32_t mode = -2;
@@ -83,6 +85,13 @@ struct SCreatureLog {
             lines.push_back(std::to_string(frame) + ": player hurt to " + std::to_string(target.GetHealth()));
         }
         health = target.GetHealth();
+    }
+    // Where the creature stands, to a tenth.
+    void NotePosition(int frame, const CGameObject& creature) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%d: at %.1f %.1f", frame, static_cast<double>(creature.GetPosition().X),
+                      static_cast<double>(creature.GetPosition().Y));
+        lines.emplace_back(text);
     }
 };
 
@@ -164,8 +173,8 @@ protected:
             node->setName(name);
             root->addChild(node);
         }
-        const vantor::Ptr<vantor::scene::ISceneNode> body(new vantor::scene::CEmptySceneNode(0));
-        body->setName(tools::kSpiderRootNode);
+        // The body's node carries the id the animation's root tracks name: the walk and the run move the spider.
+        const vantor::Ptr<vantor::scene::ISceneNode> body(new TreeTestNode(tools::kSpiderRootNode));
         body->setPosition({0.0f, 0.0f, tools::kSpiderBodyHeight});
         root->addChild(body);
         return root;
