@@ -250,7 +250,7 @@ TEST_F(VehicleControlCommandTest, MaxSpeedTakesEffectAtOnceAndCancelsARunningBle
     EXPECT_NEAR(vehicle->GetParameter(CVehicleComponent::PARAM_MAX_SPEED), 15.0f, 1e-4f);
     Run("Vehicle_SetMaxSpeed(30, 10) Vehicle_SetMaxSpeed(30, 20) Vehicle_SetMaxSpeed(99, 5)");
     EXPECT_EQ(vehicle->GetParameter(CVehicleComponent::PARAM_MAX_SPEED), 20.0f);
-    EXPECT_EQ(vehicle->GetParameterRecord(CVehicleComponent::PARAM_MAX_SPEED).blend, 0.0f);
+    EXPECT_EQ(vehicle->GetParameterRecord(CVehicleComponent::PARAM_MAX_SPEED).duration, 0.0f);
     vehicle->Update(500);
     EXPECT_EQ(vehicle->GetParameter(CVehicleComponent::PARAM_MAX_SPEED), 20.0f);
     Run("Vehicle_SetFollowDistance(30, 7.5)");
@@ -271,10 +271,10 @@ TEST_F(VehicleControlCommandTest, YawLimitsBlendTheAnglesButSwitchOnAtOnce) {
     // A new blend starts from the value reached so far; the blend time is whole milliseconds.
     Run("Vehicle_SetSteeringMax(30, 30, 0) Vehicle_SetSteeringSpeed(30, 90, 1000.9)");
     EXPECT_NEAR(vehicle->GetParameter(CVehicleComponent::PARAM_STEERING_MAX), 30.0f * kRad, 1e-6f);
-    EXPECT_FLOAT_EQ(vehicle->GetParameterRecord(CVehicleComponent::PARAM_STEERING_SPEED).blend, 1.0f);
+    EXPECT_FLOAT_EQ(vehicle->GetParameterRecord(CVehicleComponent::PARAM_STEERING_SPEED).duration, 1.0f);
     vehicle->Update(500);
     Run("Vehicle_SetSteeringSpeed(30, 0, 1000)");
-    EXPECT_NEAR(vehicle->GetParameterRecord(CVehicleComponent::PARAM_STEERING_SPEED).current, 45.0f * kRad, 1e-5f);
+    EXPECT_NEAR(vehicle->GetParameterRecord(CVehicleComponent::PARAM_STEERING_SPEED).value, 45.0f * kRad, 1e-5f);
 }
 
 TEST_F(VehicleControlCommandTest, PathsFollowingAndStopping) {
