@@ -1,6 +1,6 @@
 #include "Multiplayer/GameMpManager.h"
 
-#include "HUD/UnlockableItem.h"
+#include "Multiplayer/UnlockableItem.h"
 
 #include "Objects/Records/CComponentMPUnlockTableAddOns.h"
 #include "Objects/Records/CComponentMPUnlockTableItems.h"

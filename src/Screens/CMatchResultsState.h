@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HUD/UnlockableItem.h"
+#include "Multiplayer/UnlockableItem.h"
 #include "Screens/StateTypeIds.h"
 #include "Screens/gxGameState.h"
 

@@ -1,6 +1,6 @@
 // The session's participant slots: references to them stay good while more are made, and an index outside
 // the slots names nobody (the suite runs under AddressSanitizer in CI); the ticker's information messages.
-#include "HUD/UnlockableItem.h"
+#include "Multiplayer/UnlockableItem.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/Records/CComponentAchievementData.h"
 #include "Objects/Records/CComponentMPUnlockTableAddOns.h"

@@ -245,9 +245,12 @@ protected:
 
 TEST_F(VehicleControlCommandTest, MaxSpeedTakesEffectAtOnceAndCancelsARunningBlend) {
     CVehicleCarComponent* vehicle = PlaceCar(30);
+    // Blends start from the vehicle's tuned defaults.
+    const float startSpeed = vehicle->GetParameter(CVehicleComponent::PARAM_MAX_SPEED);
     vehicle->SetParameter(CVehicleComponent::PARAM_MAX_SPEED, 50.0f, 1000);
     vehicle->Update(300);
-    EXPECT_NEAR(vehicle->GetParameter(CVehicleComponent::PARAM_MAX_SPEED), 15.0f, 1e-4f);
+    EXPECT_NEAR(vehicle->GetParameter(CVehicleComponent::PARAM_MAX_SPEED), startSpeed + 0.3f * (50.0f - startSpeed),
+                1e-4f);
     Run("Vehicle_SetMaxSpeed(30, 10) Vehicle_SetMaxSpeed(30, 20) Vehicle_SetMaxSpeed(99, 5)");
     EXPECT_EQ(vehicle->GetParameter(CVehicleComponent::PARAM_MAX_SPEED), 20.0f);
     EXPECT_EQ(vehicle->GetParameterRecord(CVehicleComponent::PARAM_MAX_SPEED).duration, 0.0f);
@@ -259,22 +262,26 @@ TEST_F(VehicleControlCommandTest, MaxSpeedTakesEffectAtOnceAndCancelsARunningBle
 
 TEST_F(VehicleControlCommandTest, YawLimitsBlendTheAnglesButSwitchOnAtOnce) {
     CVehicleCarComponent* vehicle = PlaceCar(30);
+    const float startMinYaw = vehicle->GetParameter(CVehicleComponent::PARAM_MIN_YAW);
+    const float startMaxYaw = vehicle->GetParameter(CVehicleComponent::PARAM_MAX_YAW);
     Run("Vehicle_SetYawLimits(30, -45, 90, 500)");
     EXPECT_EQ(vehicle->GetParameter(CVehicleComponent::PARAM_YAW_LIMITS_ON), 1.0f);
-    EXPECT_EQ(vehicle->GetParameter(CVehicleComponent::PARAM_MAX_YAW), 0.0f);
+    EXPECT_EQ(vehicle->GetParameter(CVehicleComponent::PARAM_MAX_YAW), startMaxYaw);
     vehicle->Update(250);
-    EXPECT_NEAR(vehicle->GetParameter(CVehicleComponent::PARAM_MIN_YAW), -22.5f * kRad, 1e-5f);
-    EXPECT_NEAR(vehicle->GetParameter(CVehicleComponent::PARAM_MAX_YAW), 45.0f * kRad, 1e-5f);
+    EXPECT_NEAR(vehicle->GetParameter(CVehicleComponent::PARAM_MIN_YAW), 0.5f * (startMinYaw - 45.0f * kRad), 1e-5f);
+    EXPECT_NEAR(vehicle->GetParameter(CVehicleComponent::PARAM_MAX_YAW), 0.5f * (startMaxYaw + 90.0f * kRad), 1e-5f);
     vehicle->Update(250);
     EXPECT_NEAR(vehicle->GetParameter(CVehicleComponent::PARAM_MIN_YAW), -45.0f * kRad, 1e-6f);
     EXPECT_NEAR(vehicle->GetParameter(CVehicleComponent::PARAM_MAX_YAW), 90.0f * kRad, 1e-6f);
     // A new blend starts from the value reached so far; the blend time is whole milliseconds.
+    const float startSteeringSpeed = vehicle->GetParameter(CVehicleComponent::PARAM_STEERING_SPEED);
     Run("Vehicle_SetSteeringMax(30, 30, 0) Vehicle_SetSteeringSpeed(30, 90, 1000.9)");
     EXPECT_NEAR(vehicle->GetParameter(CVehicleComponent::PARAM_STEERING_MAX), 30.0f * kRad, 1e-6f);
     EXPECT_FLOAT_EQ(vehicle->GetParameterRecord(CVehicleComponent::PARAM_STEERING_SPEED).duration, 1.0f);
     vehicle->Update(500);
     Run("Vehicle_SetSteeringSpeed(30, 0, 1000)");
-    EXPECT_NEAR(vehicle->GetParameterRecord(CVehicleComponent::PARAM_STEERING_SPEED).value, 45.0f * kRad, 1e-5f);
+    EXPECT_NEAR(vehicle->GetParameterRecord(CVehicleComponent::PARAM_STEERING_SPEED).value,
+                0.5f * (startSteeringSpeed + 90.0f * kRad), 1e-5f);
 }
 
 TEST_F(VehicleControlCommandTest, PathsFollowingAndStopping) {
