@@ -16,6 +16,7 @@
 #include "Navigation/WayPtNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentBigSpiderAi.h"
+#include "Objects/Records/CComponentGroundNavigation.h"
 #include "Objects/SScriptCommand.h"
 #include "Physics/CPhysicsRagdollComponent.h"
 #include "Player/CHealthComponent.h"
@@ -281,7 +282,12 @@ void CBigSpiderAiComponent::OnNavigationStopped() {
             FaceTarget();
             m_stateTimer = 500;
         };
-        if (sector.getDistanceFromSQ(at) < Position().getDistanceFromSQ(at) || !IsStanding(*target)) {
+        // Where the navigation stopped within its arrival distance of the sector, the spider stands on it, though
+        // it may be a hair farther from the target: walking on would find it there again and never bite.
+        const CComponentGroundNavigation* data = m_navigation->GetNavigationData();
+        const float arrival = data != nullptr ? data->arrivalDistance : 0.0f;
+        const bool onSector = Position().getDistanceFromSQ(sector) <= arrival * arrival;
+        if ((!onSector && sector.getDistanceFromSQ(at) < Position().getDistanceFromSQ(at)) || !IsStanding(*target)) {
             refresh();
         } else if (!SetBehaviourState(STATE_ATTACK)) {
             refresh();
