@@ -174,8 +174,8 @@ TEST_F(BigSpiderTest, AWalkThatEndsOnTheMeleePlaceBitesAndOneThatEndsShortWalksO
         float beyondPlace;
         int32_t state;
     };
-    for (const SCase& c : {SCase{0.001f, Spider::STATE_ATTACK}, SCase{0.2f, Spider::STATE_ATTACK},
-                           SCase{1.0f, Spider::STATE_MOVE}}) {
+    for (const SCase& c :
+         {SCase{0.001f, Spider::STATE_ATTACK}, SCase{0.2f, Spider::STATE_ATTACK}, SCase{1.0f, Spider::STATE_MOVE}}) {
         SCOPED_TRACE(c.beyondPlace);
         Spider& spider = MakeSpider({0.0f, 0.0f, 0.0f});
         Frames(spider, 42);

@@ -190,7 +190,10 @@ protected:
         steps.leapFrames = 150;
         steps.deathKind = Cybertooth::kKindFlames;
         SCreatureScenarioResult result = PlayCreatureScenario<Cybertooth>(
-            *player, steps, [this]() -> Cybertooth& { return MakeCybertooth({0.0f, 0.0f, 0.0f}, kWithFlames, kPatrolPoint); },
+            *player, steps,
+            [this]() -> Cybertooth& {
+                return MakeCybertooth({0.0f, 0.0f, 0.0f}, kWithFlames, kPatrolPoint);
+            },
             PlayingRow);
         objects.pop_back();
         return result;
