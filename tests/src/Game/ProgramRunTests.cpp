@@ -331,11 +331,18 @@ enum class RunScreen {
     // rasteriser draws in about a quarter of the time. Runs that write frames keep the default screen their pixel
     // checks are written for.
     kQuarterPixelsUnlessFramesAreRead,
-    // The default screen whatever the run writes: the logo movie is chosen by the screen's size, and the menus lay
-    // themselves out in the default screen's pixels (at scale 1 they show a part of their layout, so taps on them
-    // land elsewhere).
+    // The default screen whatever the run writes: the logo movie is chosen by the screen's size, and the menu
+    // camera's table narrows the view on a 480 x 320 screen to a part of the menus' card, so taps on them land
+    // elsewhere at the default points' scale 1.
     kDefault,
+    // A small screen of the default's shape for runs through the menus: 240 x 360 points at scale 1 (360 x 240
+    // pixels, about a seventh of the default's), a size the menu camera's table does not list, so the card fills
+    // it as it fills the default screen. Touches scripted for the default screen's points are scaled by
+    // kSmallMenusScale (its pixels are the default's times 3/8).
+    kSmallMenus,
 };
+
+constexpr double kSmallMenusScale = 0.75;
 
 class ProgramRunTest : public SandboxGameTest {
 protected:
@@ -347,6 +354,9 @@ protected:
         if (screen == RunScreen::kQuarterPixelsUnlessFramesAreRead && !given("--screen") && !given("--picture") &&
             !given("--frame-output")) {
             arguments.insert(arguments.begin(), {"--screen", "320x480@1"});
+        }
+        if (screen == RunScreen::kSmallMenus) {
+            arguments.insert(arguments.begin(), {"--screen", "240x360@1"});
         }
         arguments.insert(arguments.begin(), {"--sandbox", sandbox.Root().string()});
         return RunProgram(arguments, sandbox.Temp() / "run.log");
@@ -1523,15 +1533,20 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
 // is ready does not start the level.
 TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    const std::string splash = "100 touch-began 1 200 150\n102 touch-ended 1 200 150\n";
-    const auto tap = [](int frame, int x, int y) {
-        const std::string point = " 1 " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    // Touches at the default screen's points, scaled to the small screen's.
+    const auto at = [](int x, int y) {
+        return " 1 " + std::to_string(std::lround(x * kSmallMenusScale)) + " " +
+               std::to_string(std::lround(y * kSmallMenusScale)) + "\n";
+    };
+    const std::string splash = "100 touch-began" + at(200, 150) + "102 touch-ended" + at(200, 150);
+    const auto tap = [&](int frame, int x, int y) {
+        const std::string point = at(x, y);
         return std::to_string(frame) + " touch-began" + point + std::to_string(frame + 1) + " touch-ended" + point;
     };
     const std::filesystem::path missed = sandbox.Write(
         "missed.input", splash + tap(140, 120, 50) + tap(150, 20, 240) + tap(170, 290, 240) + tap(180, 20, 420));
     const ProgramRun beside =
-        Run({"--input", missed.string(), "--frames", "200", "--virtual-time"}, RunScreen::kDefault);
+        Run({"--input", missed.string(), "--frames", "200", "--virtual-time"}, RunScreen::kSmallMenus);
     ASSERT_EQ(beside.status, 0) << beside.output;
     ASSERT_NE(beside.output.find("[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front"),
               std::string::npos)
@@ -1543,15 +1558,17 @@ TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
         sandbox.Write("early.input", splash + tap(104, 206, 240) + tap(160, 206, 240) + tap(170, 160, 240));
     const std::filesystem::path picture = sandbox.Temp() / "menu.png";
     const ProgramRun timed = Run({"--input", early.string(), "--frames", "320", "--virtual-time", "--picture",
-                                  picture.string() + "@150"});
+                                  picture.string() + "@150"},
+                                 RunScreen::kSmallMenus);
     ASSERT_EQ(timed.status, 0) << timed.output;
     const size_t loading = timed.output.find("[states] top 8\n");
     ASSERT_NE(loading, std::string::npos) << timed.output;
     EXPECT_EQ(timed.output.find("[states] top 8\n", loading + 1), std::string::npos) << timed.output;
     EXPECT_EQ(timed.output.find("[states] top 2\n"), std::string::npos) << "the level started:\n" << timed.output;
     const tests::PngPicture menu = tests::ReadPngPicture(picture);
-    ASSERT_EQ(menu.width, 960);
-    EXPECT_GE(ShareOf(menu, {0, 121, 960, 125}, [](int r, int g, int b) { return r > 150 && g < 80 && b < 80; }),
+    ASSERT_EQ(menu.width, 360);
+    // The title bar's red line (rows 121 to 124 on the default screen).
+    EXPECT_GE(ShareOf(menu, {0, 45, 360, 47}, [](int r, int g, int b) { return r > 150 && g < 80 && b < 80; }),
               0.9)
         << "the main menu still shows at frame 150";
 }
