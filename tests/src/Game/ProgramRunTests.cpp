@@ -372,6 +372,29 @@ protected:
                                 folder));
     }
 
+    // The input script with its touches moved from the default screen's points to the small menu screen's
+    // (RunScreen::kSmallMenus), written into the sandbox; its other lines as they stand.
+    std::filesystem::path ForSmallMenus(const char* input) {
+        std::ifstream file(input);
+        std::ostringstream scaled;
+        std::string line;
+        while (std::getline(file, line)) {
+            int frame = 0;
+            int id = 0;
+            float x = 0.0f;
+            float y = 0.0f;
+            char phase[32] = {};
+            if (line.empty() || line[0] == '#' ||
+                std::sscanf(line.c_str(), "%d touch-%31s %d %f %f", &frame, phase, &id, &x, &y) != 5) {
+                scaled << line << "\n";
+                continue;
+            }
+            scaled << frame << " touch-" << phase << " " << id << " " << std::lround(x * kSmallMenusScale) << " "
+                   << std::lround(y * kSmallMenusScale) << "\n";
+        }
+        return sandbox.Write("temp/small-menus.input", scaled.str());
+    }
+
     // The arguments with a --picture for each frame named, written into the folder as "frame-NNNNN.png".
     static std::vector<std::string> WithPictures(std::vector<std::string> arguments, const std::vector<int>& numbers,
                                                  const std::filesystem::path& folder) {
@@ -1428,23 +1451,29 @@ TEST_F(ProgramRunTest, ATapOnTheMainMenusNewGameButtonStartsTheSampleLevel) {
     ASSERT_TRUE(game->GetSettings().Save());
     ASSERT_TRUE(DocumentExists("a4.dat"));
     const std::filesystem::path frames = sandbox.Temp() / "frames";
-    const ProgramRun run = RunTakingPictures(SAMPLE_START_CAMPAIGN_INPUT, 260, {150, 161}, frames);
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const ProgramRun run =
+        Run(WithPictures({"--input", ForSmallMenus(SAMPLE_START_CAMPAIGN_INPUT).string(), "--frames", "260",
+                          "--virtual-time"},
+                         {150, 161}, frames),
+            RunScreen::kSmallMenus);
     ASSERT_EQ(run.status, 0) << run.output;
     const size_t menu = run.output.find("[states] top 60\n");
     ASSERT_NE(menu, std::string::npos) << run.output;
     EXPECT_NE(run.output.find("[level] loading sample.lvc", menu), std::string::npos) << run.output;
+    // On the 360 x 240 screen the buttons reach from (82, 66) to (277, 105) and 54 pixels lower.
     const auto light = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
     const tests::PngPicture idle = tests::ReadPngPicture(frames / "frame-00150.png");
-    ASSERT_EQ(idle.width, 960);
-    for (const int top : {176, 320}) {
+    ASSERT_EQ(idle.width, 360);
+    for (const int top : {66, 120}) {
         // Each label's white letters in the middle of its button; none near the button's left end.
-        EXPECT_GE(ShareOf(idle, {400, top + 40, 560, top + 64}, light), 0.05) << top;
-        EXPECT_EQ(ShareOf(idle, {232, top + 20, 300, top + 84}, light), 0.0) << top;
+        EXPECT_GE(ShareOf(idle, {150, top + 15, 210, top + 24}, light), 0.05) << top;
+        EXPECT_EQ(ShareOf(idle, {87, top + 8, 112, top + 31}, light), 0.0) << top;
     }
     const auto gold = [](int r, int g, int b) { return r > 180 && g > 140 && b < 100; };
     const tests::PngPicture pressed = tests::ReadPngPicture(frames / "frame-00161.png");
-    EXPECT_GE(ShareOf(pressed, {221, 186, 225, 266}, gold), 0.9) << "the touched button is lit";
-    EXPECT_EQ(ShareOf(pressed, {221, 330, 225, 410}, gold), 0.0) << "the others are not";
+    EXPECT_GE(ShareOf(pressed, {82, 70, 84, 100}, gold), 0.9) << "the touched button is lit";
+    EXPECT_EQ(ShareOf(pressed, {82, 124, 84, 154}, gold), 0.0) << "the others are not";
     // The button's script chose the easy difficulty, which the level's start saved with the settings.
     game->GetSettings().difficulty = 2;
     ASSERT_TRUE(game->GetSettings().Load());
