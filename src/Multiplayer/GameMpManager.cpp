@@ -18,7 +18,6 @@
 #include "vantor/os/Printer.h"
 
 #include <algorithm>
-#include <cmath>
 
 GameMpManager* GameMpManager::s_instance = nullptr;
 
@@ -506,6 +505,11 @@ void GameMpManager::MP_ClientSendConsumableUse(int32_t playerId, int32_t kind) {
 
 void GameMpManager::MP_ClientSendConsumableRequest(int32_t playerId, int32_t kind) {
     const uint8_t message[] = {kMessageConsumableRequest, static_cast<uint8_t>(playerId), static_cast<uint8_t>(kind)};
+    m_broadcastPacket.insert(m_broadcastPacket.end(), std::begin(message), std::end(message));
+}
+
+void GameMpManager::MP_ClientSendPlayerFlags(int32_t playerId, uint8_t flags) {
+    const uint8_t message[] = {kMessagePlayerFlags, static_cast<uint8_t>(playerId), flags};
     m_broadcastPacket.insert(m_broadcastPacket.end(), std::begin(message), std::end(message));
 }
 

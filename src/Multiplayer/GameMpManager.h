@@ -45,6 +45,7 @@ public:
     static constexpr uint8_t kMessageAccuracy = 110;
     static constexpr uint8_t kMessageConsumableRequest = 161;
     static constexpr uint8_t kMessageConsumableUse = 162;
+    static constexpr uint8_t kMessagePlayerFlags = 163;
     // The host reports a player's accuracy again only after this long, unless forced.
     static constexpr int32_t kAccuracyReportIntervalMs = 5000;
     // An NPC that the networked NPC list does not hold travels with this network id.
@@ -263,7 +264,7 @@ public:
     // Counts every participant's countdown (MpPlayer::triggerCountdownMs) down by the frame's time while it
     // is not negative.
     void UpdatePlayerCountdowns(int32_t elapsedMs);
-    // Once per level frame: the shown effects, damage over time and timed effect of every active participant.
+    // Once per level frame, for every active participant: its effects, then its effect timers, then its flags.
     void UpdatePlayerEffects(int32_t elapsedMs);
 
     // The team the server's own player takes over a local connection.
@@ -595,6 +596,8 @@ public:
     void MP_ServerSendConsumableUse(int32_t playerId, int32_t kind);
     void MP_ClientSendConsumableUse(int32_t playerId, int32_t kind);
     void MP_ClientSendConsumableRequest(int32_t playerId, int32_t kind);
+    // Message 163: the player's flags byte, from a client to the host.
+    void MP_ClientSendPlayerFlags(int32_t playerId, uint8_t flags);
 
     // A message of the local player's weapon: the host puts it in the packet of every other active player,
     // a client sends it to the host.
