@@ -293,6 +293,8 @@ public:
     void MP_SendVehicleKinematicState(int32_t vehicleIndex);
     const std::vector<SVehicleMessage>& GetVehicleMessages() const { return m_vehicleMessages; }
 
+    bool IsGameMode0() const { return m_gameMode == 0; }
+    bool IsGameMode1() const { return m_gameMode == 1; }
     // Game mode 2 is the last-standing mode: a fatal hit knocks a player down while another stands.
     bool IsGameMode2() const { return m_gameMode == 2; }
     bool IsGameMode3() const { return m_gameMode == 3; }
@@ -350,6 +352,11 @@ public:
     // Per axis truncate((p - minimum) x 65535 / extent), kept as its low 16 bits.
     void QuantizePosition(const vantor::core::vector3df& position, uint16_t steps[3]) const;
     vantor::core::vector3df DequantizePosition(const uint16_t steps[3]) const;
+    // The vehicle and mech messages' one-byte values: low + truncate((value - minimum) x (high - low) /
+    // (maximum - minimum)) as its low 8 bits, and back; a byte of a full turn in degrees (1.40625 a step).
+    static uint8_t QuantizeToByte(float value, int32_t low, int32_t high, float minimum, float maximum);
+    static float DequantizeFromRange(int32_t q, int32_t low, int32_t high, float minimum, float maximum);
+    static float ByteToDegrees(uint8_t b) { return static_cast<float>(b) * 1.40625f; }
 
     // --- Physics objects (GameMpManagerPhysicsObjects.cpp) ---------------------------------------------
     // The host moves the free physics objects (component type 143); the others replay their motion.
@@ -581,7 +588,8 @@ public:
     int32_t GetMatchTime() const;
     void SetMatchClockBase(int32_t base) { m_matchClockBase = base; }
     // True in the team game modes (1, 2, 3, 4 and 6).
-    bool IsTeamGameMode() const;
+    bool IsTeamGameMode() const { return IsTeamGameModeId(m_gameMode); }
+    static bool IsTeamGameModeId(int32_t mode);
     // The player id of the best-ranked active player (highest score, the lowest id among equals);
     // -1 without active players.
     int32_t BuildPlayerStats() const;
@@ -688,6 +696,11 @@ public:
     void SetFirstMenuShown(bool shown) { m_firstMenuShown = shown; }
     int32_t GetCurrentMap() const { return m_currentMap; }
     void SetCurrentMap(int32_t map) { m_currentMap = map; }
+    // The most players the hosted match takes (the host screens set it before the session starts).
+    int32_t GetMaxPlayers() const { return m_maxPlayers; }
+    void SetMaxPlayers(int32_t maxPlayers) { m_maxPlayers = maxPlayers; }
+    // The game details a host advertises: the map, 1, the most players and the game mode, a byte each.
+    void BuildSessionInfo() override;
 
     // The offline price list that the application's delegate fetches: its state and the prices and
     // previous prices of the store's items, in item order (the two lists may differ in length).
@@ -862,6 +875,7 @@ private:
     int32_t m_startMode = 0;
     bool m_firstMenuShown = false;
     int32_t m_currentMap = -1;
+    int32_t m_maxPlayers = kMaxPlayers;
     int32_t m_priceListState = PRICES_NONE;
     std::vector<int32_t> m_priceList;
     std::vector<int32_t> m_previousPriceList;
