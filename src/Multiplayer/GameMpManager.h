@@ -582,6 +582,8 @@ public:
     const std::vector<uint8_t>& GetBroadcastPacket() const { return m_broadcastPacket; }
     // The packet of messages for one player (the host's per-player packets); null for a player without one.
     const std::vector<uint8_t>* GetPlayerPacket(int32_t playerId) const;
+    // Appends to the packet of one player (made when missing); nothing for an id outside the player slots.
+    void AppendToPlayerPacket(int32_t playerId, const uint8_t* bytes, size_t count);
 
     // --- The match ------------------------------------------------------------------------------------
     // Milliseconds of the synchronised match clock: GetTimeMs minus the clock base.
@@ -788,6 +790,15 @@ public:
     virtual void HandleincomingMessages();
     // Sends this frame's broadcast packet reliably: a client's to the host, the host's to every device.
     virtual void MP_SendCommandsMessage();
+    // The host sends each active player's own packet reliably to that player's device (its own player's
+    // packet stays home over a local connection); empty packets send nothing. The packets are left as they
+    // are: ResetPlayerPackets empties them after.
+    virtual void MP_ServerSendForwardedMessages();
+    virtual void ResetPlayerPackets() {
+        for (std::vector<uint8_t>& packet : m_playerPackets) {
+            packet.clear();
+        }
+    }
     // Sends the frame's NPC commands (message 117) reliably to every active player but this device's own;
     // nothing without commands (GameMpManagerNpcCommands.cpp).
     virtual void SendNPCCommands();
@@ -811,8 +822,6 @@ private:
     // The handler of a game message (types 16..164 but 17, 35 and the reserved numbers); false when it was
     // refused or no handler exists for the type yet.
     bool DispatchGameMessage(uint8_t type, const uint8_t* message, size_t size);
-    // Appends to the packet of one player (made when missing); nothing for an id outside the player slots.
-    void AppendToPlayerPacket(int32_t playerId, const uint8_t* bytes, size_t count);
 
     std::vector<std::string> m_infoMessages;
     int32_t m_currentMessage = -1;
