@@ -81,8 +81,9 @@ struct SGNPSSystemSource {
     uint8_t textureSubDiviseRandomPick = 0;
     float fadeInStart = 0.0f;
     float fadeInEnd = 0.0f;
-    float fadeOutStart = 0.0f;
-    float fadeOutEnd = 0.0f;
+    // Particles farther from the camera than the fade-out end are not drawn.
+    float fadeOutStart = 1000.0f;
+    float fadeOutEnd = 1000.0f;
     float diffuseColorAnimLength = 0.0f;
     float textureTranformAnimLength = 0.0f;
 };
