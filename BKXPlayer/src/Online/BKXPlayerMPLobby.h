@@ -118,6 +118,9 @@ private:
     // Queues the message and clears the time-out, leaving the awaited code as it is.
     void SendUnawaited(std::unique_ptr<DataPacketLobby> message);
     static void AddQuery(DataPacketLobby& message, const CLobbyParameterAndQuery* parameters);
+    // The login's common fields; null (reported) without a connection or with an unreadable version.
+    std::unique_ptr<DataPacketLobby> LoginMessage(int userNumber, const char* loginName, short loginNameLength,
+                                                  unsigned char loginOption, const std::string& clientVersion);
     // The version number to send, or false (with OnMPRequestError(16513)) when the text does not parse.
     bool VersionNumber(const std::string& text, bool emptyIsOne, int& out);
     void ReportNetworkFailure();

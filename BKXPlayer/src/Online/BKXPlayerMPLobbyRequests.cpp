@@ -112,19 +112,27 @@ bool BKXPlayerMPLobby::VersionNumber(const std::string& text, bool emptyIsOne, i
     return parsed;
 }
 
-void BKXPlayerMPLobby::mpSendLobbyLogin(int userNumber, const char* loginName, short loginNameLength,
-                                        unsigned char loginOption, const std::string& clientVersion) {
-    XP_API_LOG("BKXPlayerMPLobby::mpSendLobbyLogin(){\n");
+std::unique_ptr<DataPacketLobby> BKXPlayerMPLobby::LoginMessage(int userNumber, const char* loginName,
+                                                                short loginNameLength, unsigned char loginOption,
+                                                                const std::string& clientVersion) {
     int version = 0;
     if (m_connection == nullptr || !VersionNumber(clientVersion, false, version)) {
-        return;
+        return nullptr;
     }
     auto message = Message(134);
     message->addInt(userNumber);
     message->addShortLenString(loginName, loginNameLength);
     message->addByte(loginOption);
     message->addInt(version);
-    Send(std::move(message), 1, true);
+    return message;
+}
+
+void BKXPlayerMPLobby::mpSendLobbyLogin(int userNumber, const char* loginName, short loginNameLength,
+                                        unsigned char loginOption, const std::string& clientVersion) {
+    XP_API_LOG("BKXPlayerMPLobby::mpSendLobbyLogin(){\n");
+    if (auto message = LoginMessage(userNumber, loginName, loginNameLength, loginOption, clientVersion)) {
+        Send(std::move(message), 1, true);
+    }
 }
 
 void BKXPlayerMPLobby::mpSendLobbyLoginWithGameCenter(int userNumber, const char* loginName, short loginNameLength,
@@ -132,15 +140,10 @@ void BKXPlayerMPLobby::mpSendLobbyLoginWithGameCenter(int userNumber, const char
                                                       const char* extraText1, const char* extraText2,
                                                       const std::string& clientVersion) {
     XP_API_LOG("BKXPlayerMPLobby::mpSendLobbyLoginWithGameCenter(){\n");
-    int version = 0;
-    if (m_connection == nullptr || !VersionNumber(clientVersion, false, version)) {
+    auto message = LoginMessage(userNumber, loginName, loginNameLength, loginOption, clientVersion);
+    if (message == nullptr) {
         return;
     }
-    auto message = Message(134);
-    message->addInt(userNumber);
-    message->addShortLenString(loginName, loginNameLength);
-    message->addByte(loginOption);
-    message->addInt(version);
     message->addByte(gameCenterFlag);
     message->addShortLenString(extraText1, TextLength(extraText1));
     message->addShortLenString(extraText2, TextLength(extraText2));

@@ -42,24 +42,40 @@ protected:
         });
     }
 
+    // The configuration endpoint and the web service over TLS, which signs "bob" in and names the lobby
+    // server at lobbyAddress; the bundle's settings point at the endpoint.
+    void StartServices(const std::string& lobbyAddress) {
+        const auto tls = Tls();
+        m_service = std::make_unique<WebServiceStandIn>(
+            std::string(kDefaultBlobAlphabet),
+            [lobbyAddress](const std::string& record) -> std::string {
+                const std::string function = WebServiceStandIn::Field(record, 1);
+                if (function == "15") {
+                    return "f|15|r|s|u|bob|t|7|";
+                }
+                return function == "107" ? "f|107|r|s|" + lobbyAddress : "f|" + function + "|r|e|1|";
+            },
+            &tls);
+        m_endpoint = std::make_unique<WebServiceStandIn>(
+            std::string(kDefaultBlobAlphabet),
+            [service = m_service.get()](const std::string&) {
+                return "f|1|r|s|XplayerURL|" + service->serviceUrl() + "|type|1|XPPHPVerNo|3||";
+            },
+            &tls);
+        m_sandbox.Write("Vesk3.app/oconf.bar",
+                        "PRX: 18154\nServerConfigHost: 127.0.0.1:" + std::to_string(m_endpoint->port()) + "\n");
+    }
+
     tests::TempSandbox m_sandbox;
     vesk::testing::TestCertificates m_certificates;
+    std::unique_ptr<WebServiceStandIn> m_service;
+    std::unique_ptr<WebServiceStandIn> m_endpoint;
 };
 
 TEST_F(OnlineHubTest, TheHubSignsInAndLearnsTheLobbyAddress) {
-    const auto tls = Tls();
-    WebServiceStandIn service(std::string(kDefaultBlobAlphabet), [](const std::string& record) -> std::string {
-        const std::string function = WebServiceStandIn::Field(record, 1);
-        if (function == "15") {
-            return "f|15|r|s|u|bob|t|7|";
-        }
-        return function == "107" ? "f|107|r|s|127.0.0.1:4100" : "f|" + function + "|r|e|1|";
-    }, &tls);
-    WebServiceStandIn endpoint(std::string(kDefaultBlobAlphabet), [&service](const std::string&) {
-        return "f|1|r|s|XplayerURL|" + service.serviceUrl() + "|type|1|XPPHPVerNo|3||";
-    }, &tls);
-    m_sandbox.Write("Vesk3.app/oconf.bar",
-                    "PRX: 18154\nServerConfigHost: 127.0.0.1:" + std::to_string(endpoint.port()) + "\n");
+    StartServices("127.0.0.1:4100");
+    const WebServiceStandIn& endpoint = *m_endpoint;
+    const WebServiceStandIn& service = *m_service;
 
     COnlineHub hub;
     hub.Init("1.2.3");
@@ -89,20 +105,7 @@ TEST_F(OnlineHubTest, TheLobbyLogsInAtTheAddressTheSignInLearned) {
         {134, LobbyStandIn::Frame(6, std::string("\0\0\0\0\0\3bob\0\2b2", 13))},
         {13, LobbyStandIn::Frame(14, std::string("\0\0\x40\x0F", 4))},
     }));
-    const auto tls = Tls();
-    WebServiceStandIn service(std::string(kDefaultBlobAlphabet), [&](const std::string& record) -> std::string {
-        const std::string function = WebServiceStandIn::Field(record, 1);
-        if (function == "15") {
-            return "f|15|r|s|u|bob|t|7|";
-        }
-        return function == "107" ? "f|107|r|s|127.0.0.1:" + std::to_string(lobbyServer.port())
-                                 : "f|" + function + "|r|e|1|";
-    }, &tls);
-    WebServiceStandIn endpoint(std::string(kDefaultBlobAlphabet), [&service](const std::string&) {
-        return "f|1|r|s|XplayerURL|" + service.serviceUrl() + "|type|1|XPPHPVerNo|3||";
-    }, &tls);
-    m_sandbox.Write("Vesk3.app/oconf.bar",
-                    "PRX: 18154\nServerConfigHost: 127.0.0.1:" + std::to_string(endpoint.port()) + "\n");
+    StartServices("127.0.0.1:" + std::to_string(lobbyServer.port()));
     COnlineHub hub;
     hub.Init("1.2.3");
     ASSERT_TRUE(UpdateUntil(hub, [&] { return hub.GetSignIn() != nullptr; }));
