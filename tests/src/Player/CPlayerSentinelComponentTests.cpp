@@ -10,6 +10,7 @@
 #include "Player/TDamageInfo.h"
 
 #include "tests/src/Objects/ComponentWorldFixture.h"
+#include "tests/src/Player/ControlsRecordingHost.h"
 
 #include "vantor/collada/CColladaSceneNode.h"
 #include "vantor/scene/CCameraSceneNode.h"
@@ -28,20 +29,6 @@ using vantor::Ptr;
 using vantor::scene::CCameraSceneNode;
 using vantor::scene::CEmptySceneNode;
 using vantor::scene::ISceneNode;
-
-// A level interface that records what the takeover asks of the controls.
-class SentinelTestHost : public IPlayerHost {
-public:
-    int32_t GetGameTime() const override { return 0; }
-    float GetBulletTimeScale() const override { return 1.0f; }
-    int32_t GetDifficulty() const override { return 0; }
-    bool AreAllWeaponsAvailable() const override { return false; }
-    bool HasLevelInterface() const override { return true; }
-    void ShowControls(bool show) override { controlsShown = show; }
-    void EnableShootControl(bool enable) override { shootControl = enable; }
-    bool controlsShown = true;
-    bool shootControl = false;
-};
 
 // A camera node of a creature's model, as its scene file makes it.
 class CreatureCameraNode : public CCameraSceneNode {
@@ -108,7 +95,7 @@ protected:
 
     vantor::scene::CSceneManager scene{nullptr, nullptr, nullptr};
     Ptr<ISceneNode> root{new CEmptySceneNode(0)};
-    SentinelTestHost host;
+    tests::ControlsRecordingHost host;
     CGameCamera camera;
     Ptr<CCameraSceneNode> playerView;
     Ptr<CCameraSceneNode> creatureCamera;
