@@ -16,7 +16,6 @@
 #include "Navigation/GroundNavigationComponent.h"
 #include "Navigation/WayPtNavigationComponent.h"
 #include "Objects/CGameObject.h"
-#include "Objects/ComponentFactory.h"
 #include "Objects/Records/CComponentBigSpiderAi.h"
 #include "Objects/Records/CComponentBigSpiderAi_Config.h"
 #include "Physics/CPhysicsRagdollComponent.h"

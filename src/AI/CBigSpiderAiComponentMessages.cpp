@@ -3,7 +3,6 @@
 // mid-air strike and the explosion), which all go through the one damage path.
 #include "AI/CBigSpiderAiComponent.h"
 
-#include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
 #include "Anim/CAnimationComponent.h"
 #include "Anim/CStatesSetComponent.h"

@@ -2,7 +2,6 @@
 // layers it plays on.
 #include "AI/CCybertoothAiComponent.h"
 
-#include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
 #include "Anim/CAnimationComponent.h"
 #include "Anim/CStatesSetComponent.h"
@@ -12,7 +11,6 @@
 #include "Navigation/CNavPoints.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
-#include "Objects/ComponentFactory.h"
 #include "Objects/Records/CComponentCybertoothAi.h"
 #include "Objects/Records/CComponentCybertoothAi_Config.h"
 #include "Physics/CPhysicsRagdollComponent.h"

@@ -2,7 +2,6 @@
 // death states end.
 #include "AI/CCybertoothAiComponent.h"
 
-#include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CLevel.h"
