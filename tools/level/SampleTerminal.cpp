@@ -26,10 +26,10 @@ CObjectLibraryWriter::STemplate SampleTerminalTemplate() {
     interactive.enabledAtStart = true;
     interactive.minigame = true;
     interactive.minigameFile = kSampleBoardFile;
-    interactive.script = ("function Obj" + id + "_OnMinigameWin()\n  print(\"" + kSampleTerminalHackedLine +
-                          "\")\nend\nfunction Obj" + id + "_OnMinigameLose()\n  print(\"" + kSampleHackFailedLine +
-                          "\")\nend\n")
-                             .c_str();
+    interactive.script =
+        ("function Obj" + id + "_OnMinigameWin()\n  print(\"" + kSampleTerminalHackedLine + "\")\nend\nfunction Obj" +
+         id + "_OnMinigameLose()\n  print(\"" + kSampleHackFailedLine + "\")\nend\n")
+            .c_str();
     CComponentInteractive_Global use;
     CContainerCapsule_ capsule;
     capsule.length = kUseLength;
@@ -43,18 +43,14 @@ CObjectLibraryWriter::STemplate SampleTerminalTemplate() {
 CComponentBase SampleTerminalPlacement() {
     CComponentBase base;
     base.id = kSampleTerminalId;
-    base.position = {kSampleStartX + kSampleTerminalRight, kSampleTerminalAhead, kSampleFloorZ + kSampleCrateSize * 0.5f};
+    base.position = {kSampleStartX + kSampleTerminalRight, kSampleTerminalAhead,
+                     kSampleFloorZ + kSampleCrateSize * 0.5f};
     return base;
 }
 
 const std::array<std::string, 6>& SampleBoardRows() {
     static const std::array<std::string, 6> rows = {
-        "B0B0B0B0B0B0B0E0",
-        "B0B0B0B0B0B0B000",
-        "D0000000000000A3",
-        "C000000000000000",
-        "",
-        "",
+        "B0B0B0B0B0B0B0E0", "B0B0B0B0B0B0B000", "D0000000000000A3", "C000000000000000", "", "",
     };
     return rows;
 }
