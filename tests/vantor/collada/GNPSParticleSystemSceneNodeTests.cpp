@@ -287,7 +287,7 @@ TEST_F(GNPSParticleSystemSceneNodeTest, AMeshSystemBakesInsideItsBufferAndWithou
     shape.materials = {0};
     source.nodes.push_back(shape);
     SGNPSSystemSource system = SystemOf("rocks");
-    system.flags = 1; // mesh particles
+    system.flags = 3; // mesh particles in the node's space
     system.orientation = true;
     system.orientationBlock.meshNode = "shape";
     system.maxParticles = 100;
@@ -298,6 +298,7 @@ TEST_F(GNPSParticleSystemSceneNodeTest, AMeshSystemBakesInsideItsBufferAndWithou
     ASSERT_NE(Build(source), nullptr);
     CGNPSParticleSystemSceneNode& node = *Node("rocks");
     ASSERT_NE(node.getSystem(), nullptr);
+    EXPECT_TRUE(node.getSystem()->localSpace);
     Run(node, 2, 100.0f);
     ASSERT_EQ(node.getParticleCount(), 100);
     node.renderInternal(nullptr);
