@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -206,7 +207,9 @@ vantor::Ptr<CBenchGNPSNode> makeSteadyNode(vantor::video::IVideoDriver* driver, 
     const float white[4] = {1, 1, 1, 1};
     node->addMaterial(vesk::test::makeColorMaterial(white));
     node->bindMaterials(false);
-    node->onAnimate(kStep * 1000.0f);
+    for (int frame = 0; frame < 4 && node->getParticleCount() < count; ++frame) {
+        node->onAnimate(kStep * 1000.0f);
+    }
     setParameter(system, "BirthRate", 0.0f);
     return node;
 }
@@ -216,7 +219,7 @@ void BM_ParticleUpdate_GNPSNodeFrame(benchmark::State& state) {
     const vantor::Ptr<vantor::video::CNullDriver> driver(new vantor::video::CNullDriver(nullptr, {64, 64}));
     const vantor::Ptr<CBenchGNPSNode> node = makeSteadyNode(driver.get(), count);
     if (node->getParticleCount() != count) {
-        state.SkipWithError("the fountain did not fill");
+        state.SkipWithError(("the fountain holds " + std::to_string(node->getParticleCount())).c_str());
         return;
     }
     for (auto _ : state) {
