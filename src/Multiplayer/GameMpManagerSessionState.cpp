@@ -1,6 +1,7 @@
 // Messages that keep small pieces of session state in step: a delayed death, a health value, the shot counters.
 #include "Multiplayer/GameMpManager.h"
 
+#include "Multiplayer/MessageWords.h"
 #include "Multiplayer/MpPlayer.h"
 #include "Objects/CGameObject.h"
 #include "Player/CHealthComponent.h"
@@ -17,17 +18,21 @@ constexpr int32_t kDelayedDeathFrames = 2;
 constexpr float kDelayedDeathAmount = 100.0f;
 constexpr float kHealthRange = 200.0f;
 
-int32_t ReadInt32(const uint8_t* bytes) {
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
-                                static_cast<uint32_t>(bytes[2]) << 8 | static_cast<uint32_t>(bytes[3]));
-}
-
 bool CutShort(const uint8_t* message, size_t size, size_t needed, const char* name) {
     if (message != nullptr && size >= needed) {
         return false;
     }
     vantor::os::Printer::logf(vantor::ELL_WARNING, "%s: message cut short\n", name);
     return true;
+}
+
+// The own player's record; logged and null without a valid own player id.
+MpPlayer* MyPlayer(GameMpManager& session) {
+    MpPlayer* me = session.FindPlayer(session.GetMyPlayerId());
+    if (me == nullptr) {
+        vantor::os::Printer::logf(vantor::ELL_ERROR, "GetMyMpPlayer %d\n", session.GetMyPlayerId());
+    }
+    return me;
 }
 
 } // namespace
@@ -66,12 +71,11 @@ bool GameMpManager::HandleHealthMessage(const uint8_t* message, size_t size) {
     if (CutShort(message, size, kHealthSize, "MP_Health")) {
         return false;
     }
-    MpPlayer* me = FindPlayer(GetMyPlayerId());
+    MpPlayer* me = MyPlayer(*this);
     if (me == nullptr) {
-        vantor::os::Printer::logf(vantor::ELL_ERROR, "GetMyMpPlayer %d\n", GetMyPlayerId());
         return false;
     }
-    const auto q = static_cast<uint16_t>(message[2] << 8 | message[3]);
+    const uint16_t q = message_words::GetHalf(message + 2);
     const float health = static_cast<float>(q) / 65535.0f * kHealthRange;
     CGameObject* target = message[1] == GetMyPlayerId() ? me->gameObject : me->vehicleObject.Get();
     if (target != nullptr) {
@@ -84,12 +88,11 @@ bool GameMpManager::HandleShotCountersMessage(const uint8_t* message, size_t siz
     if (CutShort(message, size, kShotCountersSize, "MP_ShotCounters")) {
         return false;
     }
-    MpPlayer* me = FindPlayer(GetMyPlayerId());
+    MpPlayer* me = MyPlayer(*this);
     if (me == nullptr) {
-        vantor::os::Printer::logf(vantor::ELL_ERROR, "GetMyMpPlayer %d\n", GetMyPlayerId());
         return false;
     }
-    me->hitCount = ReadInt32(message + 1);
-    me->volleyCount = ReadInt32(message + 5);
+    me->hitCount = static_cast<int32_t>(message_words::GetWord(message + 1));
+    me->volleyCount = static_cast<int32_t>(message_words::GetWord(message + 5));
     return true;
 }
