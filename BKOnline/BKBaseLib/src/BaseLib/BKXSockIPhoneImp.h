@@ -30,6 +30,7 @@ public:
 
     int32_t GetConnectState() const override { return m_socket.connectPhase(); }
     void ResetConnectState() override { m_socket.SetConnectPhase(kNotStarted); }
+    void MarkConnectFailed() override { m_socket.SetConnectPhase(kFailed); }
     int descriptor() const override { return m_socket.descriptor(); }
 
 private:

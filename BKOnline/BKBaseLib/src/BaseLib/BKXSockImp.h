@@ -32,6 +32,8 @@ public:
     virtual int32_t GetConnectState() const = 0;
     // Back to 0 for a new connect on the same object (the session's start).
     virtual void ResetConnectState() = 0;
+    // Ends the connect as failed (a refused TLS handshake on top of the connected socket).
+    virtual void MarkConnectFailed() = 0;
     virtual int descriptor() const = 0;
     int32_t socketType() const { return m_socketType; }
 
