@@ -2,6 +2,7 @@
 #include "BKOnline/BKBaseLib/src/BaseLib/ConfigurationComponent.h"
 #include "BKXPlayer/src/Online/SockUtility.h"
 #include "BackEndLogCapture.h"
+#include "ScriptedSocket.h"
 #include "platform/app/RunLoopClock.h"
 #include "platform/net/TrustAnchors.h"
 #include "tests/support/Eventually.h"
@@ -23,46 +24,10 @@ using BKBaseLib::BKXTcpConnect;
 using BKBaseLib::ByteBuffer;
 using BKBaseLib::Log;
 using bkonline_tests::BackEndLogCapture;
+using bkonline_tests::ScriptedSendSocket;
 using platform::app::RunLoopClock;
 using vesk::testing::LocalHttpServer;
 using vesk::testing::ScriptedReplyServer;
-
-// A connected socket whose sends take the scripted counts (-1 with EAGAIN for "would block").
-class ScriptedSendSocket : public BKXSockImp {
-public:
-    explicit ScriptedSendSocket(std::deque<int> sends) : m_sends(std::move(sends)) {}
-    bool CreateSocket(int32_t) override { return true; }
-    bool ConnectByName(const char*, uint16_t) override { return true; }
-    bool Close() override { return true; }
-    int Select(int) override { return 1; }
-    int Send(const char* data, int length) override {
-        const int count = m_sends.empty() ? length : m_sends.front();
-        if (!m_sends.empty()) {
-            m_sends.pop_front();
-        }
-        if (count < 0) {
-            m_error = EAGAIN;
-            return -1;
-        }
-        sent.append(data, static_cast<size_t>(std::min(count, length)));
-        return std::min(count, length);
-    }
-    int Recv(char*, int, int) override { return 0; }
-    int Bind(const char*, int) override { return 0; }
-    int SendTo(const char*, int, const char*, int) override { return 0; }
-    int RecvFrom(char*, int, std::string&, int&) override { return 0; }
-    int GetLastError() const override { return m_error; }
-    int32_t GetConnectState() const override { return kConnected; }
-    void ResetConnectState() override {}
-    void MarkConnectFailed() override {}
-    int descriptor() const override { return -1; }
-
-    std::string sent;
-
-private:
-    std::deque<int> m_sends;
-    int m_error = 0;
-};
 
 ByteBuffer BufferOf(const std::string& bytes) {
     ByteBuffer buffer;
