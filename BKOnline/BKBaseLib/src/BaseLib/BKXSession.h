@@ -49,6 +49,8 @@ public:
     int32_t GetStatus() const { return m_status.load(std::memory_order_acquire); }
     BKXConnect* GetConnection() const { return m_connection.get(); }
     const SessionParam& GetParameters() const { return m_parameters; }
+    // Used by the next Start.
+    void SetParameters(const SessionParam& parameters) { m_parameters = parameters; }
 
 protected:
     virtual bool InitConnection() = 0;
