@@ -110,6 +110,32 @@ TEST_P(SpriteGLTest, AFlippedTintedModuleShowsItsTexelsMirroredAndMultiplied) {
     driver->endScene2D();
 }
 
+// Three copies of one frame over grey: the middle one through the additive pass. The open batch goes out before
+// the blend changes, so the first stays blended as it was queued and the last is not added.
+TEST_P(SpriteGLTest, DrawsAroundAnAdditivePassKeepTheirOwnBlend) {
+    const int32_t frame = LoadQuadrantsSheet();
+    ASSERT_GE(frame, 0);
+    sprite.SetScale(4.0f, 4.0f);
+    driver->setClearColor(SColor(0xFF404040));
+    clear();
+
+    driver->beginScene2D();
+    sprite.PaintFrame(frame, 0.0f, 0.0f, 0, 255);
+    SpriteBlendOverride = 1;
+    SpriteBlendMode = 1;
+    sprite.PaintFrame(frame, 20.0f, 0.0f, 0, 255);
+    SpriteBlendMode = 0;
+    SpriteBlendOverride = 0;
+    sprite.PaintFrame(frame, 40.0f, 0.0f, 0, 255);
+    driver->endScene2D();
+    ExpectPixel(2, 2, 255, 0, 0);
+    ExpectPixel(22, 2, 255, 64, 64); // red added to the grey
+    ExpectPixel(42, 2, 255, 0, 0);
+    ExpectPixel(2, 10, 0, 0, 255);
+    ExpectPixel(42, 10, 0, 0, 255);
+    ExpectPixel(30, 30, 64, 64, 64); // the grey where nothing is drawn
+}
+
 // A 60 degree sweep of the quadrants stretched to 16 x 16 with the dial's centre at (32, 32): the first
 // quarter, turned a quarter clockwise into the top right, cut along the sweep line. Where the cut shortens
 // the picture's top edge (the right column once turned) the red texels stay red, not squeezed into green.
