@@ -3,7 +3,7 @@
 #include "GameThread/GameThreadState.h"
 #include "HUD/CInGameInterface.h"
 #include "HUD/CSprite.h"
-#include "Menu/CRotatableQuad.h"
+#include "Menu/CRotatedQuad.h"
 
 #include "tests/src/HUD/HudTestSupport.h"
 #include "tests/support/TempSandbox.h"
@@ -142,10 +142,10 @@ TEST_P(SpriteGLTest, DrawsAroundAnAdditivePassKeepTheirOwnBlend) {
 TEST_P(SpriteGLTest, ARadialSweepShowsItsPictureCutAlongTheSweepLine) {
     const int32_t frame = LoadQuadrantsSheet();
     ASSERT_GE(frame, 0);
-    CRotatableQuad quad(&sprite, driver);
-    quad.SetModuleUVs(frame, 0);
-    quad.SetCorners({32, 32, 48, 32, 48, 48, 32, 48});
-    quad.SaveCorners();
+    CRotatedQuad quad(&sprite, driver);
+    quad.SetUVFromModule(frame, 0);
+    quad.SetPositions({32, 32, 48, 32, 48, 48, 32, 48});
+    quad.SavePositions();
     quad.SaveUVs();
 
     driver->beginScene2D();

@@ -1,8 +1,8 @@
-// The scrolling control list, the drag pad and the manager's textured rectangle.
+// The scrolling control list, the drag handle and the manager's textured rectangle.
 #include "Menu/CButtonList.h"
-#include "Menu/CDragPad.h"
+#include "Menu/CDragHandle.h"
 #include "Menu/CMenuManager.h"
-#include "Menu/CRotatableQuad.h"
+#include "Menu/CRotatedQuad.h"
 
 #include "HUD/CSlider.h"
 
@@ -95,17 +95,17 @@ TEST_F(MenuControlTest, ListsSharingABarEachSetItUpWhenShownAndNeverShrink) {
     EXPECT_EQ(Ys(tall.GetTouchRect()), (std::vector<int16_t>{0, 100})) << "the list itself stays";
 }
 
-TEST_F(MenuControlTest, ThePadReturnsTheDragSinceItWasLastAsked) {
-    CDragPad pad(10, 100, &menuSheet, 2, 3, 0);
+TEST_F(MenuControlTest, TheHandleReturnsTheDragSinceItWasLastConsumed) {
+    CDragHandle pad(10, 100, &menuSheet, 2, 3, 0);
     EXPECT_TRUE(pad.IsExclusive());
     EXPECT_EQ(Ys(pad.GetTouchRect()), (std::vector<int16_t>{100, 120}));
-    EXPECT_EQ(pad.TakeDragY(), 0);
+    EXPECT_EQ(pad.ConsumeDragDeltaY(), 0);
     Began(50, 105);
     Moved(50, 115);
-    EXPECT_EQ(pad.TakeDragY(), 10);
-    EXPECT_EQ(pad.TakeDragY(), 0);
+    EXPECT_EQ(pad.ConsumeDragDeltaY(), 10);
+    EXPECT_EQ(pad.ConsumeDragDeltaY(), 0);
     Moved(50, 110);
-    EXPECT_EQ(pad.TakeDragY(), -5);
+    EXPECT_EQ(pad.ConsumeDragDeltaY(), -5);
     menuSheet.ClearPaints();
     {
         RecordingSprite::PaintScope scope;
@@ -115,7 +115,7 @@ TEST_F(MenuControlTest, ThePadReturnsTheDragSinceItWasLastAsked) {
     EXPECT_EQ(menuSheet.Paints()[0].frame, 3) << "pressed";
     Ended(50, 110);
 
-    CDragPad hidden(10, 200, &menuSheet, CDragPad::kNoFrame, CDragPad::kNoFrame, 0);
+    CDragHandle hidden(10, 200, &menuSheet, CDragHandle::kNoFrame, CDragHandle::kNoFrame, 0);
     menuSheet.ClearPaints();
     {
         RecordingSprite::PaintScope scope;
@@ -150,7 +150,7 @@ void ExpectNear(const float (&values)[8], std::vector<float> expected) {
     }
 }
 
-TEST(RotatableQuadTest, TurnsAboutItsPivotMovesAndComesBack) {
+TEST(RotatedQuadTest, TurnsAboutItsPivotMovesAndComesBack) {
     vantor::Ptr<tests::Recording2DDevice> device{new tests::Recording2DDevice};
     SetEngineDevice(device);
     tools::SpriteSheet sheet;
@@ -164,13 +164,13 @@ TEST(RotatableQuadTest, TurnsAboutItsPivotMovesAndComesBack) {
     description.height = 64;
     sprite.SetTextures({device->recorder->createTexture("quad", description)});
     {
-        CRotatableQuad quad(&sprite, device->recorder);
-        quad.SetModuleUVs(1, 0);
-        quad.PlaceModule(1, 0, 100.0f, 50.0f);
-        quad.SaveCorners();
+        CRotatedQuad quad(&sprite, device->recorder);
+        quad.SetUVFromModule(1, 0);
+        quad.SetRectFromModule(1, 0, 100.0f, 50.0f);
+        quad.SavePositions();
         quad.SaveUVs();
         float values[8];
-        quad.GetPixelUVs(values);
+        quad.GetUVPixels(values);
         ExpectNear(values, {16, 32, 36, 32, 36, 42, 16, 42});
         float pivotX = 0.0f;
         float pivotY = 0.0f;
@@ -180,10 +180,10 @@ TEST(RotatableQuadTest, TurnsAboutItsPivotMovesAndComesBack) {
 
         // A quarter turn about (110, 55): the top-left corner goes to the top right.
         quad.Rotate(90.0f);
-        quad.GetCorners(values);
+        quad.GetPositions(values);
         ExpectNear(values, {115, 45, 115, 65, 105, 65, 105, 45});
         quad.Translate(5.0f, -5.0f);
-        quad.GetCorners(values);
+        quad.GetPositions(values);
         ExpectNear(values, {120, 40, 120, 60, 110, 60, 110, 40});
         device->recorder->draws.clear();
         quad.Draw();
@@ -196,12 +196,12 @@ TEST(RotatableQuadTest, TurnsAboutItsPivotMovesAndComesBack) {
         }
         EXPECT_NEAR(device->recorder->draws[0].corners[0].X, 120.0f, 1e-3f);
 
-        quad.SetPixelUVs({0, 0, 8, 0, 8, 8, 0, 8});
-        quad.RestoreCorners();
+        quad.SetUVPixels({0, 0, 8, 0, 8, 8, 0, 8});
+        quad.RestorePositions();
         quad.RestoreUVs();
-        quad.GetCorners(values);
+        quad.GetPositions(values);
         ExpectNear(values, {100, 50, 120, 50, 120, 60, 100, 60});
-        quad.GetPixelUVs(values);
+        quad.GetUVPixels(values);
         ExpectNear(values, {16, 32, 36, 32, 36, 42, 16, 42});
         quad.GetPivot(pivotX, pivotY);
         EXPECT_FLOAT_EQ(pivotX, 110.0f);

@@ -1,8 +1,8 @@
-#include "Menu/CDragPad.h"
+#include "Menu/CDragHandle.h"
 
 #include "HUD/CSprite.h"
 
-CDragPad::CDragPad(int32_t x, int32_t y, CSprite* sprite, int32_t frame, int32_t pressedFrame, int32_t soundKind)
+CDragHandle::CDragHandle(int32_t x, int32_t y, CSprite* sprite, int32_t frame, int32_t pressedFrame, int32_t soundKind)
     : CButton(x, y, soundKind, -1), m_sprite(sprite), m_frame(frame), m_pressedFrame(pressedFrame) {
     SetExclusive(true);
     if (frame != kNoFrame && sprite != nullptr) {
@@ -12,7 +12,7 @@ CDragPad::CDragPad(int32_t x, int32_t y, CSprite* sprite, int32_t frame, int32_t
     }
 }
 
-void CDragPad::OnTouchBegan(Point point, const void* touch) {
+void CDragHandle::OnTouchBegan(Point point, const void* touch) {
     const bool wasPressed = IsPressed();
     CButton::OnTouchBegan(point, touch);
     if (!wasPressed && IsHeldBy(touch)) {
@@ -21,20 +21,20 @@ void CDragPad::OnTouchBegan(Point point, const void* touch) {
     }
 }
 
-void CDragPad::OnTouchMoved(Point point, const void* touch) {
+void CDragHandle::OnTouchMoved(Point point, const void* touch) {
     CButton::OnTouchMoved(point, touch);
     if (IsHeldBy(touch)) {
         m_latest = point;
     }
 }
 
-int32_t CDragPad::TakeDragY() {
+int32_t CDragHandle::ConsumeDragDeltaY() {
     const int32_t drag = m_latest.y - m_takenY;
     m_takenY = m_latest.y;
     return drag;
 }
 
-void CDragPad::Paint(int32_t alpha) {
+void CDragHandle::Paint(int32_t alpha) {
     const int32_t frame = IsPressed() ? m_pressedFrame : m_frame;
     if (m_sprite == nullptr || frame == kNoFrame) {
         return;

@@ -18,29 +18,29 @@ class IVideoDriver;
 // pivot it turns about; saved copies of the positions and of the texture coordinates to come back to. Its
 // pictures are modules of one sprite. The sprite and the driver are not owned; the buffers are, and go with
 // the quad.
-class CRotatableQuad {
+class CRotatedQuad {
 public:
-    CRotatableQuad(CSprite* sprite, vantor::video::IVideoDriver* driver);
+    CRotatedQuad(CSprite* sprite, vantor::video::IVideoDriver* driver);
     // Releases the index buffer, then the vertex buffer, then the vertex streams.
-    ~CRotatableQuad();
-    CRotatableQuad(const CRotatableQuad&) = delete;
-    CRotatableQuad& operator=(const CRotatableQuad&) = delete;
+    ~CRotatedQuad();
+    CRotatedQuad(const CRotatedQuad&) = delete;
+    CRotatedQuad& operator=(const CRotatedQuad&) = delete;
 
     // Texture coordinates of the frame's module (index within the frame) in the sprite's texture.
-    void SetModuleUVs(int32_t frame, int32_t index);
+    void SetUVFromModule(int32_t frame, int32_t index);
     // Corners of the frame's module size with corner 0 at (x, y); the pivot at their middle.
-    void PlaceModule(int32_t frame, int32_t index, float x, float y);
-    void SaveCorners();
+    void SetRectFromModule(int32_t frame, int32_t index, float x, float y);
+    void SavePositions();
     void SaveUVs();
     // Positions back to the saved ones; the pivot at their middle.
-    void RestoreCorners();
+    void RestorePositions();
     void RestoreUVs();
     // x, y of corners 0 to 3.
-    void GetCorners(float (&out)[8]) const;
-    void SetCorners(const float (&corners)[8]);
+    void GetPositions(float (&out)[8]) const;
+    void SetPositions(const float (&corners)[8]);
     // Texture coordinates in texels of the texture (u, v of corners 0 to 3).
-    void GetPixelUVs(float (&out)[8]) const;
-    void SetPixelUVs(const float (&uvs)[8]);
+    void GetUVPixels(float (&out)[8]) const;
+    void SetUVPixels(const float (&uvs)[8]);
     // Turns the corners by the angle in degrees about the pivot.
     void Rotate(float degrees);
     // Moves the corners and the pivot.

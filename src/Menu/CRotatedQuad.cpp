@@ -1,4 +1,4 @@
-#include "Menu/CRotatableQuad.h"
+#include "Menu/CRotatedQuad.h"
 
 #include "HUD/CSprite.h"
 #include "HUD/SpriteClipRect.h"
@@ -15,7 +15,7 @@
 
 using namespace vantor::video;
 
-CRotatableQuad::CRotatableQuad(CSprite* sprite, IVideoDriver* driver) : m_sprite(sprite), m_driver(driver) {
+CRotatedQuad::CRotatedQuad(CSprite* sprite, IVideoDriver* driver) : m_sprite(sprite), m_driver(driver) {
     if (m_driver == nullptr) {
         return;
     }
@@ -32,13 +32,13 @@ CRotatableQuad::CRotatableQuad(CSprite* sprite, IVideoDriver* driver) : m_sprite
     }
 }
 
-CRotatableQuad::~CRotatableQuad() {
+CRotatedQuad::~CRotatedQuad() {
     m_indexBuffer = nullptr;
     m_vertexBuffer = nullptr;
     m_streams = nullptr;
 }
 
-int32_t CRotatableQuad::ModuleOf(int32_t frame, int32_t index) const {
+int32_t CRotatedQuad::ModuleOf(int32_t frame, int32_t index) const {
     if (m_sprite == nullptr || frame < 0 || frame >= m_sprite->GetFrameCount() || index < 0 ||
         index >= m_sprite->GetFrameFModuleCount(frame)) {
         return -1;
@@ -46,7 +46,7 @@ int32_t CRotatableQuad::ModuleOf(int32_t frame, int32_t index) const {
     return m_sprite->GetFModuleIndex(m_sprite->GetFrameFirstFModule(frame) + index);
 }
 
-void CRotatableQuad::SetModuleUVs(int32_t frame, int32_t index) {
+void CRotatedQuad::SetUVFromModule(int32_t frame, int32_t index) {
     const int32_t module = ModuleOf(frame, index);
     float uv[4];
     if (module < 0 || !m_sprite->GetModuleUV(module, uv, 0, CSprite::kOwnImage)) {
@@ -61,18 +61,18 @@ void CRotatableQuad::SetModuleUVs(int32_t frame, int32_t index) {
     Upload();
 }
 
-void CRotatableQuad::PlaceModule(int32_t frame, int32_t index, float x, float y) {
+void CRotatedQuad::SetRectFromModule(int32_t frame, int32_t index, float x, float y) {
     const int32_t module = ModuleOf(frame, index);
     if (module < 0) {
         return;
     }
     const float right = x + m_sprite->GetModuleWidth(module);
     const float bottom = y + m_sprite->GetModuleHeight(module);
-    SetCorners({x, y, right, y, right, bottom, x, bottom});
+    SetPositions({x, y, right, y, right, bottom, x, bottom});
     CentrePivot();
 }
 
-void CRotatableQuad::CentrePivot() {
+void CRotatedQuad::CentrePivot() {
     m_pivotX = 0.0f;
     m_pivotY = 0.0f;
     for (const SVertex& vertex : m_vertices) {
@@ -81,23 +81,23 @@ void CRotatableQuad::CentrePivot() {
     }
 }
 
-void CRotatableQuad::SaveCorners() {
-    GetCorners(m_savedCorners);
+void CRotatedQuad::SavePositions() {
+    GetPositions(m_savedCorners);
 }
 
-void CRotatableQuad::SaveUVs() {
+void CRotatedQuad::SaveUVs() {
     for (int corner = 0; corner < kCorners; ++corner) {
         m_savedUVs[2 * corner] = m_vertices[corner].u;
         m_savedUVs[2 * corner + 1] = m_vertices[corner].v;
     }
 }
 
-void CRotatableQuad::RestoreCorners() {
-    SetCorners(m_savedCorners);
+void CRotatedQuad::RestorePositions() {
+    SetPositions(m_savedCorners);
     CentrePivot();
 }
 
-void CRotatableQuad::RestoreUVs() {
+void CRotatedQuad::RestoreUVs() {
     for (int corner = 0; corner < kCorners; ++corner) {
         m_vertices[corner].u = m_savedUVs[2 * corner];
         m_vertices[corner].v = m_savedUVs[2 * corner + 1];
@@ -105,14 +105,14 @@ void CRotatableQuad::RestoreUVs() {
     Upload();
 }
 
-void CRotatableQuad::GetCorners(float (&out)[8]) const {
+void CRotatedQuad::GetPositions(float (&out)[8]) const {
     for (int corner = 0; corner < kCorners; ++corner) {
         out[2 * corner] = m_vertices[corner].x;
         out[2 * corner + 1] = m_vertices[corner].y;
     }
 }
 
-void CRotatableQuad::SetCorners(const float (&corners)[8]) {
+void CRotatedQuad::SetPositions(const float (&corners)[8]) {
     for (int corner = 0; corner < kCorners; ++corner) {
         m_vertices[corner].x = corners[2 * corner];
         m_vertices[corner].y = corners[2 * corner + 1];
@@ -121,7 +121,7 @@ void CRotatableQuad::SetCorners(const float (&corners)[8]) {
     Upload();
 }
 
-void CRotatableQuad::GetPixelUVs(float (&out)[8]) const {
+void CRotatedQuad::GetUVPixels(float (&out)[8]) const {
     const float width = m_texture != nullptr ? static_cast<float>(m_texture->getWidth()) : 1.0f;
     const float height = m_texture != nullptr ? static_cast<float>(m_texture->getHeight()) : 1.0f;
     for (int corner = 0; corner < kCorners; ++corner) {
@@ -130,7 +130,7 @@ void CRotatableQuad::GetPixelUVs(float (&out)[8]) const {
     }
 }
 
-void CRotatableQuad::SetPixelUVs(const float (&uvs)[8]) {
+void CRotatedQuad::SetUVPixels(const float (&uvs)[8]) {
     const float width =
         m_texture != nullptr && m_texture->getWidth() > 0 ? static_cast<float>(m_texture->getWidth()) : 1.0f;
     const float height =
@@ -142,7 +142,7 @@ void CRotatableQuad::SetPixelUVs(const float (&uvs)[8]) {
     Upload();
 }
 
-void CRotatableQuad::Rotate(float degrees) {
+void CRotatedQuad::Rotate(float degrees) {
     const double radians = static_cast<double>(degrees) * std::numbers::pi / 180.0;
     const double cosine = std::cos(radians);
     const double sine = std::sin(radians);
@@ -155,7 +155,7 @@ void CRotatableQuad::Rotate(float degrees) {
     Upload();
 }
 
-void CRotatableQuad::Translate(float dx, float dy) {
+void CRotatedQuad::Translate(float dx, float dy) {
     for (SVertex& vertex : m_vertices) {
         vertex.x += dx;
         vertex.y += dy;
@@ -165,18 +165,18 @@ void CRotatableQuad::Translate(float dx, float dy) {
     Upload();
 }
 
-void CRotatableQuad::GetPivot(float& x, float& y) const {
+void CRotatedQuad::GetPivot(float& x, float& y) const {
     x = m_pivotX;
     y = m_pivotY;
 }
 
-void CRotatableQuad::Upload() {
+void CRotatedQuad::Upload() {
     if (m_vertexBuffer) {
         m_vertexBuffer->reset(sizeof m_vertices, m_vertices, false, false);
     }
 }
 
-void CRotatableQuad::Draw() {
+void CRotatedQuad::Draw() {
     if (m_driver == nullptr || m_texture == nullptr) {
         return;
     }
