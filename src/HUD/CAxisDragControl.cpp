@@ -21,6 +21,11 @@ void CAxisDragControl::ApplyAxisMask() {
     }
 }
 
+void CAxisDragControl::SetAxes(uint32_t bits, bool on) {
+    m_axisMask = on ? m_axisMask | bits : m_axisMask & ~bits;
+    ApplyAxisMask();
+}
+
 void CAxisDragControl::DragTo(Point point) {
     m_drag = Point{static_cast<int16_t>(point.x - m_anchor.x), static_cast<int16_t>(point.y - m_anchor.y)};
     ApplyAxisMask();

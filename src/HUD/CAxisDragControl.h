@@ -16,8 +16,10 @@ public:
     // Switched off (SetEnabled false) before the button goes.
     ~CAxisDragControl() override;
 
-    void SetAxisMask(int32_t mask) { m_axisMask = mask; }
-    int32_t GetAxisMask() const { return m_axisMask; }
+    void SetAxisMask(uint32_t mask) { m_axisMask = mask; }
+    uint32_t GetAxisMask() const { return m_axisMask; }
+    // Switches the axes of the bits on or off; a drag along an axis switched off is zeroed at once.
+    void SetAxes(uint32_t bits, bool on);
     int32_t GetKnobX() const { return m_knobX; }
     int32_t GetKnobY() const { return m_knobY; }
 
@@ -41,5 +43,5 @@ protected:
 
     int32_t m_knobX = 0;
     int32_t m_knobY = 0;
-    int32_t m_axisMask = 3;
+    uint32_t m_axisMask = 3;
 };

@@ -2,7 +2,8 @@
 
 #include "HUD/CSprite.h"
 
-CDragHandle::CDragHandle(int32_t x, int32_t y, CSprite* sprite, int32_t frame, int32_t pressedFrame, int32_t soundKind)
+CDragHandle::CDragHandle(int32_t x, int32_t y, CSprite* sprite, int32_t frame, int32_t pressedFrame,
+                         int32_t soundKind)
     : CButton(x, y, soundKind, -1), m_sprite(sprite), m_frame(frame), m_pressedFrame(pressedFrame) {
     SetExclusive(true);
     if (frame != kNoFrame && sprite != nullptr) {
@@ -13,24 +14,26 @@ CDragHandle::CDragHandle(int32_t x, int32_t y, CSprite* sprite, int32_t frame, i
 }
 
 void CDragHandle::OnTouchBegan(Point point, const void* touch) {
-    const bool wasPressed = IsPressed();
-    CButton::OnTouchBegan(point, touch);
-    if (!wasPressed && IsHeldBy(touch)) {
-        m_latest = point;
-        m_takenY = point.y;
+    if (!IsActive() || m_pressed != 0) {
+        return;
     }
+    StartPress(point, touch);
+    m_current = point;
+    m_touchInside = 1;
 }
 
 void CDragHandle::OnTouchMoved(Point point, const void* touch) {
-    CButton::OnTouchMoved(point, touch);
-    if (IsHeldBy(touch)) {
-        m_latest = point;
+    if (!IsActive() || !IsHeldBy(touch)) {
+        return;
     }
+    m_drag = Point{static_cast<int16_t>(point.x - m_anchor.x), static_cast<int16_t>(point.y - m_anchor.y)};
+    m_current = point;
 }
 
-int32_t CDragHandle::ConsumeDragDeltaY() {
-    const int32_t drag = m_latest.y - m_takenY;
-    m_takenY = m_latest.y;
+int16_t CDragHandle::ConsumeDragDeltaY() {
+    const int16_t drag = m_drag.y;
+    m_drag.y = 0;
+    m_anchor.y = m_current.y;
     return drag;
 }
 

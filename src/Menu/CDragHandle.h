@@ -6,28 +6,31 @@
 
 class CSprite;
 
-// An exclusive pad that turns the holding finger's movement into scroll steps: ConsumeDragDeltaY returns the
-// vertical way since its last call. With a frame, the frame's rectangle at the position is the touch
-// rectangle and painting shows the pressed or the normal frame. The sprite belongs to the sprite cache.
+// An exclusive drag area that reports how far its finger has moved: its owner consumes the vertical part each
+// frame (ConsumeDragDeltaY) and scrolls by it. One finger holds it at a time; the finger keeps reporting when it
+// leaves the area, and a finger sliding onto it without pressing it is ignored. With a frame, the frame's
+// rectangle at the position is the touch rectangle; it is drawn with its pressed frame while held, and kNoFrame
+// draws nothing. The sprite belongs to the sprite cache.
 class CDragHandle : public CButton {
 public:
     static constexpr int32_t kNoFrame = -1;
 
     CDragHandle(int32_t x, int32_t y, CSprite* sprite, int32_t frame, int32_t pressedFrame, int32_t soundKind);
 
+    // Holds the handle for the touch unless a finger holds it already; the drag so far is kept.
     void OnTouchBegan(Point point, const void* touch) override;
+    // The holding finger's way from where it started (or was last consumed).
     void OnTouchMoved(Point point, const void* touch) override;
     void Paint(int32_t alpha) override;
 
-    // The vertical movement of the holding touch since the previous call (0 when nothing moved); the next
-    // call counts from the latest point.
-    int32_t ConsumeDragDeltaY();
+    // The vertical way moved since the previous call (or the press); the next call counts from here. The
+    // horizontal drag keeps counting from the press.
+    int16_t ConsumeDragDeltaY();
 
 private:
     CSprite* m_sprite;
     int32_t m_frame;
     int32_t m_pressedFrame;
-    // Where the holding touch was last seen, and where the next ConsumeDragDeltaY counts from.
-    Point m_latest;
-    int16_t m_takenY = 0;
+    // Where the holding finger was last seen.
+    Point m_current;
 };

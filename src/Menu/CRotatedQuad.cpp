@@ -11,7 +11,6 @@
 #include "vantor/video/SPixelFormatDesc.h"
 
 #include <cmath>
-#include <numbers>
 
 using namespace vantor::video;
 
@@ -21,13 +20,17 @@ CRotatedQuad::CRotatedQuad(CSprite* sprite, IVideoDriver* driver) : m_sprite(spr
     }
     m_vertexBuffer = m_driver->createBuffer(EBT_VERTEX, EBU_CLIENT_MEMORY, 0, nullptr, false);
     m_indexBuffer = m_driver->createBuffer(EBT_INDEX, EBU_CLIENT_MEMORY, 0, nullptr, false);
-    m_streams = CVertexStreams::allocateWithTexCoords(1, 1u << EVA_POSITION | 1u << EVA_TEXCOORD0);
+    m_streams =
+        CVertexStreams::allocateWithTexCoords(1, 1u << EVA_POSITION | 1u << EVA_TEXCOORD0 | 1u << EVA_COLOR0);
     if (m_vertexBuffer && m_indexBuffer && m_streams) {
         m_indexBuffer->reset(sizeof m_indices, m_indices, false, true);
         m_vertexBuffer->reset(sizeof m_vertices, m_vertices, false, true);
         constexpr uint16_t kStride = sizeof(SVertex);
         (*m_streams)[0] = {m_vertexBuffer, 0, EVA_POSITION, EVAVT_FLOAT, 3, kStride};
         (*m_streams)[1] = {m_vertexBuffer, 12, EVA_TEXCOORD0, EVAVT_FLOAT, 2, kStride};
+        if (SVertexStream* colour = m_streams->findStream(EVA_COLOR0); colour != m_streams->end()) {
+            *colour = {m_vertexBuffer, 20, EVA_COLOR0, EVAVT_UNSIGNED_BYTE, 4, kStride};
+        }
         m_streams->setVertexCount(kCorners);
     }
 }
@@ -66,8 +69,9 @@ void CRotatedQuad::SetRectFromModule(int32_t frame, int32_t index, float x, floa
     if (module < 0) {
         return;
     }
-    const float right = x + m_sprite->GetModuleWidth(module);
-    const float bottom = y + m_sprite->GetModuleHeight(module);
+    // Whole pixels of the module's size on the screen.
+    const float right = x + static_cast<float>(static_cast<int32_t>(m_sprite->GetModuleWidth(module)));
+    const float bottom = y + static_cast<float>(static_cast<int32_t>(m_sprite->GetModuleHeight(module)));
     SetPositions({x, y, right, y, right, bottom, x, bottom});
     CentrePivot();
 }
@@ -121,9 +125,17 @@ void CRotatedQuad::SetPositions(const float (&corners)[8]) {
     Upload();
 }
 
+ITexture* CRotatedQuad::Texture() const {
+    if (m_texture != nullptr) {
+        return m_texture;
+    }
+    return m_sprite != nullptr ? m_sprite->GetImage(0) : nullptr;
+}
+
 void CRotatedQuad::GetUVPixels(float (&out)[8]) const {
-    const float width = m_texture != nullptr ? static_cast<float>(m_texture->getWidth()) : 1.0f;
-    const float height = m_texture != nullptr ? static_cast<float>(m_texture->getHeight()) : 1.0f;
+    const ITexture* texture = Texture();
+    const float width = texture != nullptr ? static_cast<float>(texture->getWidth()) : 1.0f;
+    const float height = texture != nullptr ? static_cast<float>(texture->getHeight()) : 1.0f;
     for (int corner = 0; corner < kCorners; ++corner) {
         out[2 * corner] = m_vertices[corner].u * width;
         out[2 * corner + 1] = m_vertices[corner].v * height;
@@ -131,10 +143,11 @@ void CRotatedQuad::GetUVPixels(float (&out)[8]) const {
 }
 
 void CRotatedQuad::SetUVPixels(const float (&uvs)[8]) {
+    const ITexture* texture = Texture();
     const float width =
-        m_texture != nullptr && m_texture->getWidth() > 0 ? static_cast<float>(m_texture->getWidth()) : 1.0f;
+        texture != nullptr && texture->getWidth() > 0 ? static_cast<float>(texture->getWidth()) : 1.0f;
     const float height =
-        m_texture != nullptr && m_texture->getHeight() > 0 ? static_cast<float>(m_texture->getHeight()) : 1.0f;
+        texture != nullptr && texture->getHeight() > 0 ? static_cast<float>(texture->getHeight()) : 1.0f;
     for (int corner = 0; corner < kCorners; ++corner) {
         m_vertices[corner].u = uvs[2 * corner] / width;
         m_vertices[corner].v = uvs[2 * corner + 1] / height;
@@ -143,14 +156,16 @@ void CRotatedQuad::SetUVPixels(const float (&uvs)[8]) {
 }
 
 void CRotatedQuad::Rotate(float degrees) {
-    const double radians = static_cast<double>(degrees) * std::numbers::pi / 180.0;
-    const double cosine = std::cos(radians);
-    const double sine = std::sin(radians);
+    // Single precision throughout, as the drawing takes it.
+    constexpr float kRadiansPerDegree = 0.017453292f;
+    const float radians = degrees * kRadiansPerDegree;
+    const float cosine = std::cos(radians);
+    const float sine = std::sin(radians);
     for (SVertex& vertex : m_vertices) {
-        const double dx = static_cast<double>(vertex.x - m_pivotX);
-        const double dy = static_cast<double>(vertex.y - m_pivotY);
-        vertex.x = static_cast<float>(m_pivotX + dx * cosine - dy * sine);
-        vertex.y = static_cast<float>(m_pivotY + dx * sine + dy * cosine);
+        const float dx = vertex.x - m_pivotX;
+        const float dy = vertex.y - m_pivotY;
+        vertex.x = m_pivotX + dx * cosine - dy * sine;
+        vertex.y = m_pivotY + dy * cosine + dx * sine;
     }
     Upload();
 }
@@ -177,7 +192,8 @@ void CRotatedQuad::Upload() {
 }
 
 void CRotatedQuad::Draw() {
-    if (m_driver == nullptr || m_texture == nullptr) {
+    ITexture* texture = Texture();
+    if (m_driver == nullptr || texture == nullptr) {
         return;
     }
     // Each corner carries its own texture coordinate, so a quad cut to a triangle or a trapezium shows its
@@ -188,8 +204,8 @@ void CRotatedQuad::Draw() {
         corners[corner] = {m_vertices[corner].x, m_vertices[corner].y};
         uvs[corner] = {m_vertices[corner].u, m_vertices[corner].v};
     }
-    const bool alpha = (getPixelFormatDesc(m_texture->getPixelFormat()).flags & EPFF_ALPHA) != 0;
-    m_driver->set2DTextureMaterial(m_texture, alpha, false);
+    const bool alpha = (getPixelFormatDesc(texture->getPixelFormat()).flags & EPFF_ALPHA) != 0;
+    m_driver->set2DTextureMaterial(texture, alpha, false);
     const SClipRect& clipRect = SpriteClipRect;
     const vantor::core::rect<int> clip(clipRect.left, clipRect.top, clipRect.right, clipRect.bottom);
     const SColor white[kCorners] = {SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu)};

@@ -16,8 +16,10 @@ class IVideoDriver;
 // A textured quad that turns: four corners (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left), each a
 // position and a texture coordinate, kept in a vertex buffer with its two triangles in an index buffer; a
 // pivot it turns about; saved copies of the positions and of the texture coordinates to come back to. Its
-// pictures are modules of one sprite. The sprite and the driver are not owned; the buffers are, and go with
-// the quad.
+// pictures are modules of one sprite; until placed it shows the sprite's whole first texture on the 100 x 100
+// square from (100, 100). Every vertex carries the opaque white colour word, and every rewrite of the vertices
+// marks the vertex buffer changed. A positive angle turns it clockwise on the screen. The sprite and the driver
+// are not owned; the buffers are, and go with the quad.
 class CRotatedQuad {
 public:
     CRotatedQuad(CSprite* sprite, vantor::video::IVideoDriver* driver);
@@ -28,7 +30,8 @@ public:
 
     // Texture coordinates of the frame's module (index within the frame) in the sprite's texture.
     void SetUVFromModule(int32_t frame, int32_t index);
-    // Corners of the frame's module size with corner 0 at (x, y); the pivot at their middle.
+    // Corners of the frame's module size (whole pixels) with corner 0 at (x, y); the pivot at their middle; any
+    // earlier turn is gone.
     void SetRectFromModule(int32_t frame, int32_t index, float x, float y);
     void SavePositions();
     void SaveUVs();
@@ -50,16 +53,21 @@ public:
     void Draw();
 
 private:
+    // 24 bytes: position, texture coordinate and the colour word (opaque white).
     struct SVertex {
         float x = 0.0f;
         float y = 0.0f;
         float z = 0.0f;
         float u = 0.0f;
         float v = 0.0f;
+        uint32_t colour = 0xFFFFFFFFu;
     };
+    static_assert(sizeof(SVertex) == 24);
     static constexpr int kCorners = 4;
     static constexpr int kIndices = 6;
 
+    // The texture of the module last given, else the sprite's first one; null without either.
+    vantor::video::ITexture* Texture() const;
     // The module of the frame's entry, or -1.
     int32_t ModuleOf(int32_t frame, int32_t index) const;
     void CentrePivot();
@@ -69,8 +77,12 @@ private:
     CSprite* m_sprite;
     vantor::video::IVideoDriver* m_driver;
     vantor::video::ITexture* m_texture = nullptr;
-    SVertex m_vertices[kCorners];
-    uint16_t m_indices[kIndices] = {0, 1, 2, 0, 2, 3};
+    // Until placed: the 100 x 100 square from (100, 100) showing the whole texture.
+    SVertex m_vertices[kCorners] = {{100.0f, 100.0f, 0.0f, 0.0f, 0.0f},
+                                    {200.0f, 100.0f, 0.0f, 1.0f, 0.0f},
+                                    {200.0f, 200.0f, 0.0f, 1.0f, 1.0f},
+                                    {100.0f, 200.0f, 0.0f, 0.0f, 1.0f}};
+    uint16_t m_indices[kIndices] = {0, 2, 1, 0, 3, 2};
     float m_savedCorners[2 * kCorners] = {};
     float m_savedUVs[2 * kCorners] = {};
     float m_pivotX = 0.0f;

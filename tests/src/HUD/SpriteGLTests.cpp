@@ -136,6 +136,27 @@ TEST_P(SpriteGLTest, DrawsAroundAnAdditivePassKeepTheirOwnBlend) {
     ExpectPixel(30, 30, 64, 64, 64); // the grey where nothing is drawn
 }
 
+// The quadrants texture as one 16 x 16 quad at (24, 24), turned a quarter clockwise about its middle: red, at the
+// top left of the picture, shows at the top right, blue (bottom left) at the top left.
+TEST_P(SpriteGLTest, AQuadTurnedAQuarterShowsItsCornersTurned) {
+    const int32_t frame = LoadQuadrantsSheet();
+    ASSERT_GE(frame, 0);
+    sprite.SetScale(4.0f, 4.0f);
+    CRotatedQuad quad(&sprite, driver);
+    quad.SetUVFromModule(frame, 0);
+    quad.SetRectFromModule(frame, 0, 24.0f, 24.0f);
+    quad.Rotate(90.0f);
+
+    driver->beginScene2D();
+    quad.Draw();
+    ExpectPixel(38, 26, 255, 0, 0);     // red, top right
+    ExpectPixel(26, 26, 0, 0, 255);     // blue, top left
+    ExpectPixel(26, 38, 255, 255, 255); // white, bottom left
+    ExpectPixel(38, 38, 0, 255, 0);     // green, bottom right
+    ExpectPixel(22, 30, 0, 0, 0);
+    driver->endScene2D();
+}
+
 // A 60 degree sweep of the quadrants stretched to 16 x 16 with the dial's centre at (32, 32): the first
 // quarter, turned a quarter clockwise into the top right, cut along the sweep line. Where the cut shortens
 // the picture's top edge (the right column once turned) the red texels stay red, not squeezed into green.
