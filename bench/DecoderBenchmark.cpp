@@ -4,13 +4,17 @@
 // mpc_demux_decode loop; plain PCM, IMA ADPCM and Microsoft ADPCM RIFF/WAVE files against libsndfile's
 // sf_readf_short. Each iteration decodes the whole sound from its start in blocks of 4,096 frames.
 // The Vorbis and Musepack files are made by oggenc and mpcenc; without them those rows report an error.
+// The native music decoder (.sqn) plays the tone as one segment: in PCM against a plain copy of the same
+// frames into a 32-bit accumulator, and in IMA ADPCM against the WAV decoder on the same blocks.
 #include "sonq/src/DecoderMPC.h"
 #include "sonq/src/DecoderMSWav.h"
+#include "sonq/src/DecoderNative.h"
 #include "sonq/src/DecoderVorbis.h"
 #include "sonq/src/SonqMemory.h"
 #include "sonq/src/StreamMemory.h"
 
 #include "tools/sound/ReferenceSoundTools.h"
+#include "tools/sound/SqnWriter.h"
 #include "tools/sound/WavWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -39,6 +43,9 @@ struct Sounds {
     std::string ms;
     std::string ogg;
     std::string mpc;
+    std::vector<int16_t> tone;
+    std::string nativePcm;
+    std::string nativeIma;
 
     static const Sounds& Get() {
         static const Sounds sounds = Make();
@@ -52,6 +59,9 @@ private:
         sounds.pcm = tools::PcmWav(tone, 2, kRate);
         sounds.ima = tools::ImaAdpcmWav(tone, 2, kRate, 2048);
         sounds.ms = tools::MsAdpcmWav(tone, 2, kRate, 2048);
+        sounds.tone = tone;
+        sounds.nativePcm = NativeMusic(tools::SampleBytes(tone), 1, 4);
+        sounds.nativeIma = NativeMusic(tools::EncodeImaAdpcm(tone, 2, 2048), 17, 2048);
         const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vesk-decoder-benchmark";
         std::filesystem::create_directories(folder);
         const std::string wav = (folder / "tone.wav").string();
@@ -65,9 +75,24 @@ private:
         std::filesystem::remove_all(folder);
         return sounds;
     }
+    // One state playing the tone once, as one segment of the given encoding.
+    static std::string NativeMusic(std::string data, uint16_t formatTag, uint16_t blockAlign) {
+        tools::SqnFile file;
+        file.formatTag = formatTag;
+        file.channels = 2;
+        file.sampleRate = kRate;
+        file.blockAlign = blockAlign;
+        file.segments = {{std::move(data), kFrames, {}}};
+        file.states = {{0, "tone"}};
+        file.playlists = {{0, 1}};
+        file.groups = {{0, 0, 0, 1, -1}};
+        file.entries = {{0, 0, 0}};
+        return tools::SqnBytes(file);
+    }
 };
 
 // One of our decoders over a memory stream: decodes the whole sound per iteration.
+// A native cursor starts over by Reset (it does not seek).
 void DecodeWithCursor(benchmark::State& state, const std::string& bytes, sonq::DecoderInterface* decoder) {
     if (bytes.empty() || decoder == nullptr) {
         state.SkipWithError("the sound could not be made");
@@ -80,8 +105,13 @@ void DecodeWithCursor(benchmark::State& state, const std::string& bytes, sonq::D
     sonq::DecoderCursorInterface* cursor = decoder->CreateCursor(streamCursor);
     std::vector<int16_t> block(2 * kBlockFrames);
     int64_t frames = 0;
+    const bool native = decoder->GetDecoderType() == 4;
     for (auto _ : state) {
-        cursor->Seek(0);
+        if (native) {
+            cursor->Reset();
+        } else {
+            cursor->Seek(0);
+        }
         for (int got; (got = cursor->Decode(block.data(), 4 * kBlockFrames)) > 0;) {
             frames += got / 4;
         }
@@ -262,6 +292,30 @@ void BM_Decoder_WavMsAdpcm_Sndfile(benchmark::State& state) {
     DecodeWithSndfile(state, Sounds::Get().ms);
 }
 
+void BM_Decoder_NativePcm_Cursor(benchmark::State& state) {
+    DecodeWithCursor(state, Sounds::Get().nativePcm, sonq::NativeDecoderFactory(nullptr));
+}
+
+// The least a PCM segment's decoding does: the same frames in blocks, copied into the accumulator.
+void BM_Decoder_NativePcm_PlainCopy(benchmark::State& state) {
+    const std::vector<int16_t>& tone = Sounds::Get().tone;
+    std::vector<int32_t> accumulator(2 * kBlockFrames);
+    int64_t frames = 0;
+    for (auto _ : state) {
+        for (size_t start = 0; start < tone.size(); start += accumulator.size()) {
+            const size_t count = std::min(accumulator.size(), tone.size() - start);
+            std::copy_n(tone.begin() + static_cast<std::ptrdiff_t>(start), count, accumulator.begin());
+            frames += static_cast<int64_t>(count / 2);
+            benchmark::DoNotOptimize(accumulator.data());
+        }
+    }
+    state.SetItemsProcessed(frames);
+}
+
+void BM_Decoder_NativeImaAdpcm_Cursor(benchmark::State& state) {
+    DecodeWithCursor(state, Sounds::Get().nativeIma, sonq::NativeDecoderFactory(nullptr));
+}
+
 BENCHMARK(BM_Decoder_Vorbis_Cursor);
 BENCHMARK(BM_Decoder_Vorbis_StbMemoryLoop);
 BENCHMARK(BM_Decoder_Musepack_Cursor);
@@ -272,6 +326,9 @@ BENCHMARK(BM_Decoder_WavImaAdpcm_Cursor);
 BENCHMARK(BM_Decoder_WavImaAdpcm_Sndfile);
 BENCHMARK(BM_Decoder_WavMsAdpcm_Cursor);
 BENCHMARK(BM_Decoder_WavMsAdpcm_Sndfile);
+BENCHMARK(BM_Decoder_NativePcm_Cursor);
+BENCHMARK(BM_Decoder_NativePcm_PlainCopy);
+BENCHMARK(BM_Decoder_NativeImaAdpcm_Cursor);
 
 } // namespace
 } // namespace vesk::bench::decoder

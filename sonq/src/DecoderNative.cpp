@@ -60,12 +60,6 @@ int DecoderNativeCursor::Decode(void* buffer, int bytes) {
         LogAssertion("Not Sonq native subdecoder, cannot decode");
         return 0;
     }
-    if (m_decodeCount == 1 || m_snapshotInterval < bytes + m_bytesSinceNewer) {
-        std::swap(m_olderSnapshot, m_newerSnapshot);
-        m_subDecoder->SaveState(m_newerSnapshot.get());
-        m_bytesSinceOlder = m_bytesSinceNewer;
-        m_bytesSinceNewer = 0;
-    }
     int32_t state = -1;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -74,18 +68,28 @@ int DecoderNativeCursor::Decode(void* buffer, int bytes) {
             m_pending.pop_back();
         }
     }
+    if (state < 0 && m_decodeCount == 0) {
+        state = 0; // the first state starts the music
+    }
     if (state >= 0) {
         m_subDecoder->ChangeState(state);
+    }
+    // A snapshot is taken right after each change (the first state included) and then once a second: a
+    // rewind may take back everything decoded in the current state, so a change requested just after the
+    // music started or changed is heard at once too.
+    if (state >= 0 || m_snapshotInterval < bytes + m_bytesSinceNewer) {
+        std::swap(m_olderSnapshot, m_newerSnapshot);
+        m_subDecoder->SaveState(m_newerSnapshot.get());
+        m_bytesSinceOlder = m_bytesSinceNewer;
+        m_bytesSinceNewer = 0;
+    }
+    if (state >= 0) {
         m_bytesSinceChange = 0;
-    } else if (m_decodeCount == 0) {
-        m_subDecoder->ChangeState(0); // the first state starts the music
     }
     const int produced = m_subDecoder->Decode(buffer, bytes);
-    if (m_decodeCount != 0) {
-        m_bytesSinceOlder += produced;
-        m_bytesSinceNewer += produced;
-        m_bytesSinceChange += produced;
-    }
+    m_bytesSinceOlder += produced;
+    m_bytesSinceNewer += produced;
+    m_bytesSinceChange += produced;
     ++m_decodeCount;
     return produced;
 }

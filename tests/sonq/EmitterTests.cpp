@@ -10,11 +10,16 @@
 #include "sonq/src/ObjectPools.h"
 #include "sonq/src/SonqMemory.h"
 #include "sonq/src/StreamMemory.h"
+#include "tools/sound/SqnWriter.h"
+#include "tools/sound/WavWriter.h"
 #include "vantor/memory/VantorAlloc.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -91,9 +96,10 @@ protected:
         }
     }
     // What the output would pull in that many seconds.
-    void Mix(double seconds) {
+    std::vector<int16_t> Mix(double seconds) {
         std::vector<int16_t> out(static_cast<size_t>(seconds * kMixRate) * 2);
         sonq::FindSonqEngineInternal()->GetDriver()->FillBuffer(out.data(), static_cast<int32_t>(out.size() / 2));
+        return out;
     }
     void Listen(const EmitterHandle& handle) {
         engine->RegisterForEmitterStateChangeNotification(
@@ -486,6 +492,55 @@ TEST_F(EmitterTest, TheGameThreadPlaysAndDropsHandlesWhileTheUpdateThreadRuns) {
     }
     sonq::DestroySonqEngine();
     EXPECT_EQ(CountingStream::Alive().load(), 0) << "every source and emitter freed at tear-down";
+}
+
+} // namespace
+
+namespace {
+
+// Largest absolute sample.
+int Peak(const std::vector<int16_t>& samples) {
+    int peak = 0;
+    for (const int16_t sample : samples) {
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    }
+    return peak;
+}
+
+// A music emitter keeps about 0.75 s of audio queued; a state change takes back what it can and is heard
+// after one update pass.
+TEST_F(EmitterTest, AMusicStateChangeIsHeardWithinOneUpdatePass) {
+    tools::SqnFile file;
+    file.sampleRate = kMixRate;
+    const auto constant = [](int value) {
+        return tools::SqnSegment{tools::SampleBytes(std::vector<int16_t>(kMixRate, static_cast<int16_t>(value))),
+                                 kMixRate, {}};
+    };
+    file.segments = {constant(1000), constant(8000)};
+    file.states = {{0, "calm"}, {1, "combat"}};
+    file.transitions = {{0, -1}, {0, 0}, {1, 0}, {1, -1}};
+    file.rules = {{}};
+    file.playlists = {{0, -1}, {0, -1}};
+    file.groups = {{0, 0, 0, -1, -1}, {1, 0, 0, -1, -1}};
+    file.entries = {{0, 0, 0}, {1, 0, 1}};
+    const std::string bytes = tools::SqnBytes(file);
+    sonq::StreamMemoryParams params{bytes.data(), static_cast<int32_t>(bytes.size()), 1, 0};
+    const DataHandle music = engine->LoadDataSource(0, &params, 4, nullptr, 0);
+    const EmitterHandle emitter = engine->CreateEmitter(music, 0, nullptr);
+    ASSERT_FALSE(emitter.IsInvalid());
+    engine->Play(emitter, false, 0.0f);
+    Pass(3);
+    const int calm = Peak(Mix(0.1));
+    ASSERT_GT(calm, 0);
+    Pass();
+    engine->SetInteractiveMusicState(emitter, "combat");
+    Pass();
+    // Only what the output had already committed (its safety margin of three mix blocks, about 0.1 s) is
+    // left of the old state, not the 0.65 s still queued.
+    const std::vector<int16_t> after = Mix(0.3);
+    const auto loud = std::find_if(after.begin(), after.end(), [&](int16_t s) { return std::abs(s) > 4 * calm; });
+    ASSERT_NE(loud, after.end());
+    EXPECT_LT(loud - after.begin(), static_cast<std::ptrdiff_t>(0.11 * kMixRate) * 2);
 }
 
 } // namespace

@@ -246,17 +246,18 @@ TEST_F(NativeDecoderTest, RequestsApplyInOrderOnePerDecodeAndUnknownOrRulelessOn
 }
 
 TEST_F(NativeDecoderTest, RewindableBytesNeverReachBeforeTheLastChangeAndARewindRestoresItsSnapshot) {
-    // Rewinds of the bytes since the newer snapshot (taken at the second call), of less, and a second rewind
-    // after decoding again: each time the same frames come again.
+    // Rewinds of the bytes since the newer snapshot (taken when the first state started), of less, and a
+    // second rewind after decoding again: each time the same frames come again.
     struct Case {
         std::vector<int> rewinds;
     };
-    for (const Case& c : {Case{{384}}, Case{{256}}, Case{{256, 128}}}) {
+    for (const Case& c : {Case{{512}}, Case{{384}}, Case{{256, 128}}}) {
         SoundFile sound(tools::SqnBytes(ThreeStates()), &sonq::NativeDecoderFactory);
         auto& cursor = Native(sound.NewCursor());
-        DecodeFrames(cursor, 64, 64);
-        const std::vector<int16_t> decoded = DecodeFrames(cursor, 192, 64); // calls 2 to 4
-        EXPECT_EQ(cursor.GetRewindableBytes(), 384);
+        std::vector<int16_t> decoded = DecodeFrames(cursor, 64, 64);
+        const std::vector<int16_t> later = DecodeFrames(cursor, 192, 64); // calls 2 to 4
+        decoded.insert(decoded.end(), later.begin(), later.end());
+        EXPECT_EQ(cursor.GetRewindableBytes(), 512);
         for (const int back : c.rewinds) {
             SCOPED_TRACE(back);
             ASSERT_LE(back, cursor.GetRewindableBytes());
@@ -274,17 +275,26 @@ TEST_F(NativeDecoderTest, RewindableBytesNeverReachBeforeTheLastChangeAndARewind
     auto& cursor = Native(sound.NewCursor());
     std::vector<int16_t> block(64);
     DecodeFrames(cursor, 640, 64);
+    EXPECT_EQ(cursor.GetRewindableBytes(), 1280);
     cursor.SetInteractiveMusicState("combat");
+    // The change takes a snapshot of its own: what was decoded in the new state can all be taken back (and
+    // played again the same), nothing from before it.
     int sinceChange = 0;
+    std::vector<int16_t> combat;
     for (int call = 0; call < 300; ++call) {
         sinceChange += cursor.Decode(block.data(), 128);
+        combat.insert(combat.end(), block.begin(), block.end());
         const int rewindable = cursor.GetRewindableBytes();
-        if (call == 0) {
-            EXPECT_EQ(rewindable, 0);
+        if (call < 3) {
+            ASSERT_EQ(rewindable, sinceChange) << "call " << call;
         }
         ASSERT_LE(rewindable, sinceChange) << "call " << call;
     }
-    EXPECT_GT(cursor.GetRewindableBytes(), 0);
+    const int back = cursor.GetRewindableBytes();
+    ASSERT_GT(back, 0);
+    cursor.Rewind(back);
+    EXPECT_EQ(DecodeFrames(cursor, back / kFrameBytes, 64),
+              std::vector<int16_t>(combat.end() - back / kFrameBytes, combat.end()));
 }
 
 TEST_F(NativeDecoderTest, DamagedFilesAreRefusedWithOneLine) {
