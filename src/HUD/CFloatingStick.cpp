@@ -26,7 +26,7 @@ CTouchZone::Rect DefaultActivationRect() {
 
 } // namespace
 
-CFloatingStick::CFloatingStick() : CDragButton(HomeX(), HomeY()) {
+CFloatingStick::CFloatingStick() : CAxisDragControl(HomeX(), HomeY()) {
     m_activationRect = DefaultActivationRect();
     m_touchRect = m_activationRect;
     SetEnabled(true);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HUD/CDragButton.h"
+#include "HUD/CAxisDragControl.h"
 #include "HUD/CFlickDetector.h"
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 // with the upward flick of the double-tap stick (16, 17). It fades in while held and out after the release,
 // staying where it was; Reset sends it home to (60, 250) layout units. Setting its touch rectangle moves the
 // activation area too.
-class CFloatingStick : public CDragButton {
+class CFloatingStick : public CAxisDragControl {
 public:
     static constexpr int32_t kHomeX = 60;
     static constexpr int32_t kHomeY = 250;

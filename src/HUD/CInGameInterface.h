@@ -12,7 +12,7 @@
 class CFont;
 class CLevel;
 class CLevelUi;
-class CRotatableQuad;
+class CRotatedQuad;
 
 // The operations of the in-game overlay on the running level's overlay state: the multiplayer code, the level,
 // the achievement and consumable code add messages; the level's update ages them once a frame.
@@ -173,7 +173,7 @@ public:
     // dial): the saved quad is one quarter of the dial, turned into place once per quarter; the last quarter
     // is cut along the sweep line, picture and all. 360 or more paints the whole dial. The quad is left in its
     // last placed and cut state; the next call restores it first.
-    static void DrawRadialSweep(float degrees, CRotatableQuad& quad);
+    static void DrawRadialSweep(float degrees, CRotatedQuad& quad);
 
     // The objectives panel of the running level: aged by the game's frame time and drawn while it shows.
     static void DrawObjectives();

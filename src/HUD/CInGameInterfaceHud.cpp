@@ -22,6 +22,7 @@
 #include "Level/CLevel.h"
 #include "Level/CWayPointObject.h"
 #include "Level/ILevelPopup.h"
+#include "Menu/CSideTabButton.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/MpPlayer.h"
 #include "Objects/CGameObject.h"
@@ -366,6 +367,9 @@ void CInGameInterface::DrawLevelButtons(CLevelUi& ui) {
     const gxGameState* top = game != nullptr ? game->GetStateStack().GetTop() : nullptr;
     if (session != nullptr && (top == nullptr || !top->IsType(kInGameScreenType))) {
         paintEnabled(ui.GetScoreboardButton());
+        if (CSideTabButton* chat = ui.GetChatTab()) {
+            paintEnabled(*chat);
+        }
     }
     paintEnabled(ui.GetContinueButton());
     CButtonSpr& skip = ui.GetSkipButton();

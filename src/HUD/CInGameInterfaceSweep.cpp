@@ -1,7 +1,7 @@
 // The overlay's radial sweep: a square picture painted as a clockwise dial, a quarter at a time.
 #include "HUD/CInGameInterface.h"
 
-#include "Menu/CRotatableQuad.h"
+#include "Menu/CRotatedQuad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,23 +28,23 @@ void CutAlongSweep(float (&c)[8], float degrees) {
 
 } // namespace
 
-void CInGameInterface::DrawRadialSweep(float degrees, CRotatableQuad& quad) {
+void CInGameInterface::DrawRadialSweep(float degrees, CRotatedQuad& quad) {
     const int quarters = std::min(static_cast<int>(degrees) / kQuarterDegrees + 1, kMaxQuarters);
     float remaining = degrees;
     for (int quarter = 0; quarter < quarters; ++quarter, remaining -= kQuarterDegrees) {
-        quad.RestoreCorners();
+        quad.RestorePositions();
         quad.RestoreUVs();
         float corners[8];
-        quad.GetCorners(corners);
+        quad.GetPositions(corners);
         const float width = corners[2] - corners[0];
         const bool cut = remaining < kQuarterDegrees;
         if (cut) {
             CutAlongSweep(corners, remaining);
-            quad.SetCorners(corners);
+            quad.SetPositions(corners);
             float uvs[8];
-            quad.GetPixelUVs(uvs);
+            quad.GetUVPixels(uvs);
             CutAlongSweep(uvs, remaining);
-            quad.SetPixelUVs(uvs);
+            quad.SetUVPixels(uvs);
         }
         switch (quarter) {
         case 0:

@@ -13,7 +13,7 @@
 #include "HUD/WorldMarkers.h"
 #include "Level/CLevel.h"
 #include "Level/ILevelHost.h"
-#include "Menu/CRotatableQuad.h"
+#include "Menu/CRotatedQuad.h"
 #include "Multiplayer/CCapturePointComponent.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/MpPlayer.h"
@@ -199,7 +199,7 @@ void CInGameInterface::DrawCapturePoints() {
     int32_t width = 0;
     int32_t height = 0;
     GetLayoutViewportSize(width, height);
-    CRotatableQuad quad(sheet, driver);
+    CRotatedQuad quad(sheet, driver);
     const auto step = static_cast<int32_t>(50.0f * scaleY);
     const auto y = static_cast<int32_t>(30.0f * scaleY);
     const auto count = static_cast<int32_t>(points.size());
@@ -211,9 +211,9 @@ void CInGameInterface::DrawCapturePoints() {
         const int32_t frameHeight = sheet->GetFrameHeight(icon.sweepFrame);
         const float centreX = static_cast<float>(x + frameWidth / 2);
         const float centreY = static_cast<float>(y + frameHeight / 2);
-        quad.SetModuleUVs(icon.sweepFrame, 0);
-        quad.PlaceModule(icon.sweepFrame, 0, centreX, centreY);
-        quad.SaveCorners();
+        quad.SetUVFromModule(icon.sweepFrame, 0);
+        quad.SetRectFromModule(icon.sweepFrame, 0, centreX, centreY);
+        quad.SavePositions();
         quad.SaveUVs();
         DrawRadialSweep(icon.degrees, quad);
         if (medium != nullptr) {

@@ -10,6 +10,7 @@
 #include "HUD/HudDigits.h"
 #include "HUD/LayoutScale.h"
 #include "Level/ILevelHost.h"
+#include "Menu/CSideTabButton.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
@@ -39,6 +40,11 @@ constexpr const char* kTutorialSprite = "tutorial.bsprite";
 constexpr const char* kDigitsSprite = "hud3d.bsprite";
 constexpr int32_t kMessageButtonFrame = 227;
 constexpr int32_t kMessageButtonPressedFrame = 228;
+constexpr int32_t kChatTabFrame = 16;
+constexpr int32_t kChatTabPressedFrame = 17;
+// The chat tab's place on the 480-wide design, half off the left edge.
+constexpr float kChatTabX = -4.5f;
+constexpr float kChatTabY = 148.5f;
 // The kind of the game-play state on the state stack: the level is being played.
 constexpr int32_t kLevelUiPlayingStateKind = 2;
 
@@ -70,6 +76,12 @@ CLevelUi::CLevelUi(CLevel& level) : m_level(level), m_leftHanded(LeftHandedSetti
         std::make_unique<CButtonSpr>(0, 0, kChatboardSprite, kMessageButtonFrame, kMessageButtonPressedFrame);
     m_skipButton->SetEnabled(false);
     LayoutMessageButtons();
+    if (GameMpManager::IsMultiplayerGame()) {
+        const float scale = GetLayoutScaleX();
+        m_chatTab = std::make_unique<CSideTabButton>(
+            static_cast<int32_t>(scale * kChatTabX), static_cast<int32_t>(scale * kChatTabY),
+            FindSprite(kChatboardSprite), kChatTabFrame, kChatTabPressedFrame, CSideTabButton::kNoLabel, 0);
+    }
 }
 
 CLevelUi::~CLevelUi() = default;
@@ -179,6 +191,9 @@ void CLevelUi::Update(int32_t elapsedMs) {
     // screen.
     m_pauseButton->Update();
     m_scoreboardButton->Update();
+    if (m_chatTab != nullptr) {
+        m_chatTab->Update();
+    }
     if (m_pauseButton->IsActivated()) {
         m_level.OpenPauseMenu();
     } else if (GameMpManager::IsMultiplayerGame() && m_scoreboardButton->IsActivated()) {

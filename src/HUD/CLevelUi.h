@@ -14,6 +14,7 @@
 #include <memory>
 
 class CHudButton;
+class CSideTabButton;
 class CLevelInterfaceNormal;
 class CLevelInterfaceReduced;
 
@@ -139,6 +140,8 @@ public:
     CHudButton& GetScoreboardButton() { return *m_scoreboardButton; }
     CButtonSpr& GetContinueButton() { return *m_continueButton; }
     CButtonSpr& GetSkipButton() { return *m_skipButton; }
+    // The chat tab on the screen's edge; null outside a match.
+    CSideTabButton* GetChatTab() const { return m_chatTab.get(); }
     const CDialogueController& GetDialogue() const { return m_dialogue; }
     CDialogueController& GetDialogue() { return m_dialogue; }
     const CTimedMessageQueue& GetMessageLines() const { return m_messageLines; }
@@ -162,6 +165,7 @@ private:
     std::unique_ptr<CHudButton> m_scoreboardButton;
     std::unique_ptr<CButtonSpr> m_continueButton;
     std::unique_ptr<CButtonSpr> m_skipButton;
+    std::unique_ptr<CSideTabButton> m_chatTab;
     std::unique_ptr<CLevelInterfaceNormal> m_normal;
     std::unique_ptr<CLevelInterfaceReduced> m_reduced;
     CLevelInterface* m_current = nullptr;

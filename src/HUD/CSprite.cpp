@@ -11,6 +11,7 @@
 #include "vantor/video/ITexture.h"
 #include "vantor/video/IVideoDriver.h"
 #include "vantor/video/SPixelFormatDesc.h"
+#include "vantor/video/detail/renderpass/SRenderState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,11 +103,37 @@ void SpriteCornerColors(uint32_t color, int alpha, SColor (&out)[4]) {
     std::fill(std::begin(out), std::end(out), corner);
 }
 
-// Makes the texture the current 2-D material and applies the blend override, as every module draw does.
+// The blend the module draws force while the override is set: whether the last draw forced it, in which mode,
+// and the pass state in force before, which the first draw after the override gets back.
+struct SForcedBlend {
+    bool on = false;
+    int mode = 0;
+    vantor::video::detail::renderpass::SRenderState before;
+};
+SForcedBlend ForcedBlend;
+
+// Makes the texture the current 2-D material and applies the blend override, as every module draw does. The open
+// batch holds the draws queued under the blend in force, so it is drawn before the blend changes either way: a
+// module drawn before an additive one of the same sheet stays blended as it was queued, and one drawn after the
+// additive pass is not added.
 void SelectModuleMaterial(IVideoDriver& driver, ITexture* texture) {
     const bool alpha = (vantor::video::getPixelFormatDesc(texture->getPixelFormat()).flags & vantor::video::EPFF_ALPHA) != 0;
+    const bool forcing = SpriteBlendOverride != 0;
+    if (ForcedBlend.on && (!forcing || SpriteBlendMode != ForcedBlend.mode)) {
+        driver.flushBatch();
+        if (!forcing) {
+            driver.setRequestedPassState(ForcedBlend.before);
+            ForcedBlend.on = false;
+        }
+    }
     driver.set2DTextureMaterial(texture, alpha, false);
-    if (SpriteBlendOverride != 0) {
+    if (forcing) {
+        if (!ForcedBlend.on) {
+            driver.flushBatch();
+            ForcedBlend.before = driver.getRequestedPassState();
+            ForcedBlend.on = true;
+        }
+        ForcedBlend.mode = SpriteBlendMode;
         if (SpriteBlendMode == 1) {
             driver.setRequestedColorBlendByte(0x14);
             driver.setRequestedAlphaBlendByte(0x11);

@@ -108,6 +108,10 @@ public:
     int GetAFrameCount() const { return m_aframeCount; }
     int GetAnimCount() const { return m_animCount; }
     int GetImageCount() const { return static_cast<int>(m_images.size()); }
+    // The texture of the image, or null.
+    vantor::video::ITexture* GetImage(int index) const {
+        return index >= 0 && index < GetImageCount() ? m_images[static_cast<size_t>(index)].get() : nullptr;
+    }
     const std::vector<std::string>& GetImageNames() const { return m_imageNames; }
 
     // Per-item values kept with the sheet and interpreted by nobody here.

@@ -6,7 +6,7 @@
 #include "HUD/ControlOffsets.h"
 #include "HUD/SpriteClipRect.h"
 #include "Level/ILevelHost.h"
-#include "Menu/CDragPad.h"
+#include "Menu/CDragHandle.h"
 
 #include <algorithm>
 
@@ -109,8 +109,8 @@ void CTab::UpdateScrollLimit(const Rect& pageRect) {
     m_scrollLimit = pageRect.y1 - lowest;
 }
 
-void CTab::SetScrollSource(std::unique_ptr<CDragPad> pad) {
-    m_scrollSource = std::move(pad);
+void CTab::SetScrollSource(std::unique_ptr<CDragHandle> handle) {
+    m_scrollSource = std::move(handle);
     if (m_scrollSource != nullptr) {
         m_scrollSource->SetEnabled(m_pageVisible);
     }
@@ -124,7 +124,7 @@ void CTab::Update() {
     bool scrolls = false;
     if (m_scrollSource != nullptr) {
         m_scrollSource->Update();
-        m_scrollOffset = std::clamp(m_scrollOffset + m_scrollSource->TakeDragY(), m_scrollLimit, 0);
+        m_scrollOffset = std::clamp(m_scrollOffset + m_scrollSource->ConsumeDragDeltaY(), m_scrollLimit, 0);
         scrolls = m_scrollLimit != 0;
     }
     // A finger dragging a scrolling page must not press the children it slides onto.

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-class CDragPad;
+class CDragHandle;
 class CFont;
 class CSprite;
 
 // A tab of a tab bar: its title on its frame and, while selected, a page of child controls clipped to the page
-// rectangle and optionally scrolled by a drag pad. The children and the pad are owned; sprite and font belong
+// rectangle and optionally scrolled by a drag handle. The children and the handle are owned; sprite and font belong
 // to the sprite cache. The tab keeps its touch registration while its page is hidden, so it can be tapped.
 class CTab : public CButton {
 public:
@@ -20,11 +20,11 @@ public:
     CTab(CSprite* sprite, int32_t normalFrame, int32_t selectedFrame, int32_t titleId, int32_t soundKind);
     ~CTab() override;
 
-    // The click, then (page shown) the pad's scroll and every child's update.
+    // The click, then (page shown) the handle's scroll and every child's update.
     void Update() override;
     // The frame and the title; the page's children, scrolled, while it shows.
     void Paint(int32_t alpha) override;
-    // Shows or hides the page: its children and the pad follow.
+    // Shows or hides the page: its children and the handle follow.
     void SetEnabled(bool enabled) override;
 
     // Takes the control; it is clipped to the page.
@@ -40,8 +40,8 @@ public:
     void SetChildrenOffsetY(int32_t offset);
     // How far the page may scroll up: the page's bottom less the lowest child's, when below it.
     void UpdateScrollLimit(const Rect& pageRect);
-    // The page scrolls by the pad's drags (owned).
-    void SetScrollSource(std::unique_ptr<CDragPad> pad);
+    // The page scrolls by the handle's drags (owned).
+    void SetScrollSource(std::unique_ptr<CDragHandle> handle);
 
     int32_t GetNormalFrame() const { return m_normalFrame; }
     int32_t GetSelectedFrame() const { return m_selectedFrame; }
@@ -49,7 +49,7 @@ public:
     const Rect& GetPageRect() const { return m_pageRect; }
     size_t GetChildCount() const { return m_children.size(); }
     CButton* GetChild(size_t index) const { return m_children[index].get(); }
-    CDragPad* GetScrollSource() const { return m_scrollSource.get(); }
+    CDragHandle* GetScrollSource() const { return m_scrollSource.get(); }
     int32_t GetScrollOffset() const { return m_scrollOffset; }
     int32_t GetScrollLimit() const { return m_scrollLimit; }
 
@@ -60,7 +60,7 @@ private:
     int32_t m_normalFrame = 0;
     int32_t m_selectedFrame = 0;
     bool m_pageVisible = false;
-    std::unique_ptr<CDragPad> m_scrollSource;
+    std::unique_ptr<CDragHandle> m_scrollSource;
     Rect m_pageRect;
     std::vector<std::unique_ptr<CButton>> m_children;
     int32_t m_scrollOffset = 0;

@@ -2,7 +2,7 @@
 
 #include "HUD/CSprite.h"
 #include "HUD/CTab.h"
-#include "Menu/CDragPad.h"
+#include "Menu/CDragHandle.h"
 
 CTabBar::CTabBar(int32_t x, int32_t y, CSprite* sprite, int32_t pageFrame) : CButton(x, y, 1, -1), m_sprite(sprite) {
     SetPageFrame(pageFrame);
@@ -23,15 +23,15 @@ void CTabBar::MoveAll(int32_t dx, int32_t dy, bool fromHome) {
     SetY((fromHome ? GetHomeY() : GetY()) + dy);
     const Rect page = TabPageRect();
     for (const auto& tab : m_tabs) {
-        CDragPad* pad = tab->GetScrollSource();
-        if (pad != nullptr) {
-            pad->SetTouchRect(page);
+        CDragHandle* handle = tab->GetScrollSource();
+        if (handle != nullptr) {
+            handle->SetTouchRect(page);
         }
         tab->SetPageRect(page);
         tab->MoveBy(dx, dy, fromHome);
         // The limit compares the moved page with the moved children: taken before the children move, a move
         // up or down would shift it by the move.
-        if (pad != nullptr) {
+        if (handle != nullptr) {
             tab->UpdateScrollLimit(page);
         }
     }
@@ -71,7 +71,7 @@ int32_t CTabBar::AddTab(CTab* tab, bool scrollable) {
     const Rect page = TabPageRect();
     tab->SetPageRect(page);
     if (scrollable) {
-        tab->SetScrollSource(std::make_unique<CDragPad>(page.x0, page.y0, m_sprite, m_pageFrame, m_pageFrame, 0));
+        tab->SetScrollSource(std::make_unique<CDragHandle>(page.x0, page.y0, m_sprite, m_pageFrame, m_pageFrame, 0));
         tab->UpdateScrollLimit(page);
     }
     if (m_tabs.empty()) {

@@ -27,7 +27,7 @@ public:
     // The page frame, then every tab.
     void Paint(int32_t alpha) override;
 
-    // Places the tab after the others, gives it the page rectangle (and a drag pad when scrollable); the first
+    // Places the tab after the others, gives it the page rectangle (and a drag handle when scrollable); the first
     // tab shows its page. Returns its index.
     int32_t AddTab(CTab* tab, bool scrollable);
     // The current tab's page hides, the index (0 when outside the tabs) becomes current, the callback runs and

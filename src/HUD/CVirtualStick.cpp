@@ -5,7 +5,7 @@
 #include "HUD/ControlEvents.h"
 #include "HUD/ControlSprites.h"
 
-CVirtualStick::CVirtualStick(int32_t x, int32_t y) : CDragButton(x, y) {
+CVirtualStick::CVirtualStick(int32_t x, int32_t y) : CAxisDragControl(x, y) {
     CVirtualStick::UpdateTouchRect();
     SetEnabled(true);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HUD/CDragButton.h"
+#include "HUD/CAxisDragControl.h"
 
 #include <cstdint>
 
@@ -8,7 +8,7 @@
 // most 40 pixels out) and every move posts the deflection of the knob the last paint placed (event 9, -1 to
 // 1 per axis); the release posts event 10. Only the holding finger counts. In edit mode the drag moves the
 // stick instead. Drawn from the controls sheet: frame 10 the base, 11 the knob at rest, 12 the knob held.
-class CVirtualStick : public CDragButton {
+class CVirtualStick : public CAxisDragControl {
 public:
     static constexpr int32_t kBaseFrame = 10;
     static constexpr int32_t kKnobFrame = 11;

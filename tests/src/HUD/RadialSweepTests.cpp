@@ -2,7 +2,7 @@
 // cut along the sweep line.
 #include "HUD/CInGameInterface.h"
 #include "HudTestSupport.h"
-#include "Menu/CRotatableQuad.h"
+#include "Menu/CRotatedQuad.h"
 
 #include <gtest/gtest.h>
 
@@ -40,10 +40,10 @@ protected:
         description.width = 64;
         description.height = 64;
         sprite.SetTextures({device->recorder->createTexture("dial", description)});
-        quad = std::make_unique<CRotatableQuad>(&sprite, device->recorder);
-        quad->SetModuleUVs(0, 0);
-        quad->PlaceModule(0, 0, 100.0f, 100.0f);
-        quad->SaveCorners();
+        quad = std::make_unique<CRotatedQuad>(&sprite, device->recorder);
+        quad->SetUVFromModule(0, 0);
+        quad->SetRectFromModule(0, 0, 100.0f, 100.0f);
+        quad->SavePositions();
         quad->SaveUVs();
     }
     ~RadialSweepTest() override {
@@ -59,7 +59,7 @@ protected:
 
     vantor::Ptr<tests::Recording2DDevice> device{new tests::Recording2DDevice};
     CSprite sprite;
-    std::unique_ptr<CRotatableQuad> quad;
+    std::unique_ptr<CRotatedQuad> quad;
 };
 
 TEST_F(RadialSweepTest, PaintsTheDialUpToTheAngle) {
@@ -126,7 +126,7 @@ TEST_F(RadialSweepTest, CutsThePictureWithTheQuad) {
     // starts again from the whole picture.
     const std::vector<Draw> draws = Sweep(60.0f);
     float uvs[8];
-    quad->GetPixelUVs(uvs);
+    quad->GetUVPixels(uvs);
     const float edge = 20.0f - 20.0f * std::tan(30.0f * 0.017453292f);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_NEAR(draws[0].uvs[1].X, edge / 64.0f, 1e-5f) << "the drawn corner carries the cut coordinate";
@@ -136,7 +136,7 @@ TEST_F(RadialSweepTest, CutsThePictureWithTheQuad) {
         EXPECT_NEAR(uvs[i], expected[i], 1e-3f) << "at " << i;
     }
     Sweep(360.0f);
-    quad->GetPixelUVs(uvs);
+    quad->GetUVPixels(uvs);
     const float whole[8] = {0, 0, 20, 0, 20, 20, 0, 20};
     for (int i = 0; i < 8; ++i) {
         EXPECT_NEAR(uvs[i], whole[i], 1e-3f) << "at " << i;

@@ -3,7 +3,7 @@
 #include "GameThread/GameThreadState.h"
 #include "HUD/CInGameInterface.h"
 #include "HUD/CSprite.h"
-#include "Menu/CRotatableQuad.h"
+#include "Menu/CRotatedQuad.h"
 
 #include "tests/src/HUD/HudTestSupport.h"
 #include "tests/support/TempSandbox.h"
@@ -110,16 +110,63 @@ TEST_P(SpriteGLTest, AFlippedTintedModuleShowsItsTexelsMirroredAndMultiplied) {
     driver->endScene2D();
 }
 
+// Three copies of one frame over grey: the middle one through the additive pass. The open batch goes out before
+// the blend changes, so the first stays blended as it was queued and the last is not added.
+TEST_P(SpriteGLTest, DrawsAroundAnAdditivePassKeepTheirOwnBlend) {
+    const int32_t frame = LoadQuadrantsSheet();
+    ASSERT_GE(frame, 0);
+    sprite.SetScale(4.0f, 4.0f);
+    driver->setClearColor(SColor(0xFF404040));
+    clear();
+
+    driver->beginScene2D();
+    sprite.PaintFrame(frame, 0.0f, 0.0f, 0, 255);
+    SpriteBlendOverride = 1;
+    SpriteBlendMode = 1;
+    sprite.PaintFrame(frame, 20.0f, 0.0f, 0, 255);
+    SpriteBlendMode = 0;
+    SpriteBlendOverride = 0;
+    sprite.PaintFrame(frame, 40.0f, 0.0f, 0, 255);
+    driver->endScene2D();
+    ExpectPixel(2, 2, 255, 0, 0);
+    ExpectPixel(22, 2, 255, 64, 64); // red added to the grey
+    ExpectPixel(42, 2, 255, 0, 0);
+    ExpectPixel(2, 10, 0, 0, 255);
+    ExpectPixel(42, 10, 0, 0, 255);
+    ExpectPixel(30, 30, 64, 64, 64); // the grey where nothing is drawn
+}
+
+// The quadrants texture as one 16 x 16 quad at (24, 24), turned a quarter clockwise about its middle: red, at the
+// top left of the picture, shows at the top right, blue (bottom left) at the top left.
+TEST_P(SpriteGLTest, AQuadTurnedAQuarterShowsItsCornersTurned) {
+    const int32_t frame = LoadQuadrantsSheet();
+    ASSERT_GE(frame, 0);
+    sprite.SetScale(4.0f, 4.0f);
+    CRotatedQuad quad(&sprite, driver);
+    quad.SetUVFromModule(frame, 0);
+    quad.SetRectFromModule(frame, 0, 24.0f, 24.0f);
+    quad.Rotate(90.0f);
+
+    driver->beginScene2D();
+    quad.Draw();
+    ExpectPixel(38, 26, 255, 0, 0);     // red, top right
+    ExpectPixel(26, 26, 0, 0, 255);     // blue, top left
+    ExpectPixel(26, 38, 255, 255, 255); // white, bottom left
+    ExpectPixel(38, 38, 0, 255, 0);     // green, bottom right
+    ExpectPixel(22, 30, 0, 0, 0);
+    driver->endScene2D();
+}
+
 // A 60 degree sweep of the quadrants stretched to 16 x 16 with the dial's centre at (32, 32): the first
 // quarter, turned a quarter clockwise into the top right, cut along the sweep line. Where the cut shortens
 // the picture's top edge (the right column once turned) the red texels stay red, not squeezed into green.
 TEST_P(SpriteGLTest, ARadialSweepShowsItsPictureCutAlongTheSweepLine) {
     const int32_t frame = LoadQuadrantsSheet();
     ASSERT_GE(frame, 0);
-    CRotatableQuad quad(&sprite, driver);
-    quad.SetModuleUVs(frame, 0);
-    quad.SetCorners({32, 32, 48, 32, 48, 48, 32, 48});
-    quad.SaveCorners();
+    CRotatedQuad quad(&sprite, driver);
+    quad.SetUVFromModule(frame, 0);
+    quad.SetPositions({32, 32, 48, 32, 48, 48, 32, 48});
+    quad.SavePositions();
     quad.SaveUVs();
 
     driver->beginScene2D();

@@ -174,6 +174,14 @@ TEST_F(SpritePaintTest, TheBlendOverrideSetsTheDriversBlendBytes) {
     SpriteSheet sheet = OneModuleSheet();
     const uint16_t frame = sheet.AddFrame({{0, 0, 0, 0}});
     Load(sheet);
+    // The material's own blend, drawn without the override.
+    SpriteBlendOverride = 0;
+    draws().clear();
+    sprite.PaintFrame(frame, 0, 0, 0, 255);
+    ASSERT_EQ(draws().size(), 1u);
+    const uint8_t ownColor = draws()[0].colorBlend;
+    const uint8_t ownAlpha = draws()[0].alphaBlend;
+    ASSERT_NE(ownColor, 0x54);
     struct Case {
         uint8_t override;
         int mode;
@@ -184,7 +192,8 @@ TEST_F(SpritePaintTest, TheBlendOverrideSetsTheDriversBlendBytes) {
         {1, 1, 0x14, 0x11},
         {1, 0, 0x54, 0x51},
         {1, 7, 0x54, 0x51}, // other modes leave the bytes
-        {0, 1, 0x54, 0x51}, // no override: the bytes are not touched
+        {0, 1, ownColor, ownAlpha}, // no override: the material's own blend is back
+        {0, 1, ownColor, ownAlpha},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "override " << int{c.override} << " mode " << c.mode);

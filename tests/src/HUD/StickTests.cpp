@@ -80,6 +80,31 @@ TEST_F(StickTest, MovesPostTheKnobOfTheLastPaint) {
     }
 }
 
+// An axis switched off zeroes its drag at once and on every move until it is switched on again: the stick's moves
+// carry 0 across meanwhile.
+TEST_F(StickTest, AnAxisSwitchedOffReadsZeroUntilSwitchedOn) {
+    CVirtualStick stick(100, 150);
+    Began(100, 150);
+    Moved(130, 110);
+    EXPECT_EQ(stick.GetDrag().x, 30);
+    stick.SetAxes(1, false);
+    EXPECT_EQ(stick.GetDrag().x, 0) << "at once";
+    EXPECT_EQ(stick.GetDrag().y, -40);
+    EXPECT_EQ(stick.GetAxisMask(), 2u);
+    for (const int16_t x : {140, 60}) {
+        Paint(stick);
+        Moved(x, 110);
+        EXPECT_EQ(stick.GetDrag().x, 0) << x;
+    }
+    stick.SetAxes(1, true);
+    Moved(130, 110);
+    EXPECT_EQ(stick.GetDrag().x, 30);
+    Paint(stick);
+    Moved(130, 110);
+    Ended(130, 110);
+    EXPECT_THAT(Delivered(), ElementsAre("9 0 0", "9 0 -1", "9 0 -1", "9 0 -1", "9 0.6 -0.8", "10 0 0"));
+}
+
 TEST_F(StickTest, PaintsItsBaseAndTheKnobAtRestOrWhereItWasPlaced) {
     CVirtualStick stick(100, 150);
     Paint(stick);

@@ -5,7 +5,7 @@
 #include "HUD/CTabBar.h"
 
 #include "Level/CLevel.h"
-#include "Menu/CDragPad.h"
+#include "Menu/CDragHandle.h"
 
 #include "tests/src/HUD/ControlEventLog.h"
 #include "tests/src/HUD/HudTestSupport.h"
@@ -97,7 +97,7 @@ TEST_F(TabBarTest, AScrollingPageStopsAtItsLimitsAndItsChildrenTakeNoSlideIn) {
     Ended(50, 95);
 }
 
-// The whole bar slides away and back home: the bar, the tabs, their pages, the scroll pad and the children stand
+// The whole bar slides away and back home: the bar, the tabs, their pages, the scroll handle and the children stand
 // where they stood, and the scroll limit keeps its value through a move up or down.
 TEST_F(TabBarTest, MovingTheWholeBarAwayAndBackHomeRestoresEveryRectangle) {
     CTabBar bar(0, 0, sheet, kPageFrame);

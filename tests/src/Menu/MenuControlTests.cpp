@@ -1,8 +1,8 @@
-// The scrolling control list, the drag pad and the manager's textured rectangle.
+// The scrolling control list, the drag handle and the manager's textured rectangle.
 #include "Menu/CButtonList.h"
-#include "Menu/CDragPad.h"
+#include "Menu/CDragHandle.h"
 #include "Menu/CMenuManager.h"
-#include "Menu/CRotatableQuad.h"
+#include "Menu/CRotatedQuad.h"
 
 #include "HUD/CSlider.h"
 
@@ -95,33 +95,61 @@ TEST_F(MenuControlTest, ListsSharingABarEachSetItUpWhenShownAndNeverShrink) {
     EXPECT_EQ(Ys(tall.GetTouchRect()), (std::vector<int16_t>{0, 100})) << "the list itself stays";
 }
 
-TEST_F(MenuControlTest, ThePadReturnsTheDragSinceItWasLastAsked) {
-    CDragPad pad(10, 100, &menuSheet, 2, 3, 0);
-    EXPECT_TRUE(pad.IsExclusive());
-    EXPECT_EQ(Ys(pad.GetTouchRect()), (std::vector<int16_t>{100, 120}));
-    EXPECT_EQ(pad.TakeDragY(), 0);
+TEST_F(MenuControlTest, TheHandleReturnsTheDragSinceItWasLastConsumed) {
+    CDragHandle handle(10, 100, &menuSheet, 2, 3, 0);
+    EXPECT_TRUE(handle.IsExclusive());
+    EXPECT_EQ(Ys(handle.GetTouchRect()), (std::vector<int16_t>{100, 120}));
+    EXPECT_EQ(handle.ConsumeDragDeltaY(), 0);
     Began(50, 105);
     Moved(50, 115);
-    EXPECT_EQ(pad.TakeDragY(), 10);
-    EXPECT_EQ(pad.TakeDragY(), 0);
+    EXPECT_EQ(handle.ConsumeDragDeltaY(), 10);
+    EXPECT_EQ(handle.ConsumeDragDeltaY(), 0);
     Moved(50, 110);
-    EXPECT_EQ(pad.TakeDragY(), -5);
+    EXPECT_EQ(handle.ConsumeDragDeltaY(), -5);
     menuSheet.ClearPaints();
     {
         RecordingSprite::PaintScope scope;
-        pad.Paint(255);
+        handle.Paint(255);
     }
     ASSERT_EQ(menuSheet.Paints().size(), 1u);
     EXPECT_EQ(menuSheet.Paints()[0].frame, 3) << "pressed";
     Ended(50, 110);
 
-    CDragPad hidden(10, 200, &menuSheet, CDragPad::kNoFrame, CDragPad::kNoFrame, 0);
+    CDragHandle hidden(10, 200, &menuSheet, CDragHandle::kNoFrame, CDragHandle::kNoFrame, 0);
     menuSheet.ClearPaints();
     {
         RecordingSprite::PaintScope scope;
         hidden.Paint(255);
     }
     EXPECT_TRUE(menuSheet.Paints().empty());
+    EXPECT_EQ(Ys(hidden.GetTouchRect()), (std::vector<int16_t>{190, 210})) << "the base's rectangle";
+}
+
+// Dragged up 30 pixels over three frames, consumed each frame: -30 in all, the finger reporting past the
+// handle's rectangle (y 100 to 120). A second finger neither takes the handle nor moves it.
+TEST_F(MenuControlTest, AHeldHandleFollowsItsFingerPastItsRectangleAndIgnoresOthers) {
+    CDragHandle handle(10, 100, &menuSheet, 2, 3, 0);
+    Began(50, 110);
+    Began(60, 112, &otherFinger);
+    Moved(60, 300, &otherFinger);
+    EXPECT_EQ(handle.ConsumeDragDeltaY(), 0) << "the second finger's way";
+    int32_t total = 0;
+    for (const int16_t y : {100, 90, 80}) {
+        Moved(50, y);
+        const int16_t step = handle.ConsumeDragDeltaY();
+        EXPECT_EQ(step, -10) << y;
+        total += step;
+    }
+    EXPECT_EQ(total, -30);
+    EXPECT_TRUE(handle.IsPressed());
+    EXPECT_EQ(handle.GetDrag().x, 0);
+    Moved(65, 80);
+    EXPECT_EQ(handle.GetDrag().x, 15) << "across, counted from the press";
+    Ended(60, 300, &otherFinger);
+    EXPECT_TRUE(handle.IsPressed());
+    Ended(65, 80);
+    EXPECT_FALSE(handle.IsPressed());
+    EXPECT_EQ(handle.ConsumeDragDeltaY(), 0);
 }
 
 TEST(MenuManagerDrawingTest, ATexturedRectIsShrunkByHalfTheInsetOnEachSide) {
@@ -150,7 +178,7 @@ void ExpectNear(const float (&values)[8], std::vector<float> expected) {
     }
 }
 
-TEST(RotatableQuadTest, TurnsAboutItsPivotMovesAndComesBack) {
+TEST(RotatedQuadTest, TurnsAboutItsPivotMovesAndComesBack) {
     vantor::Ptr<tests::Recording2DDevice> device{new tests::Recording2DDevice};
     SetEngineDevice(device);
     tools::SpriteSheet sheet;
@@ -164,13 +192,13 @@ TEST(RotatableQuadTest, TurnsAboutItsPivotMovesAndComesBack) {
     description.height = 64;
     sprite.SetTextures({device->recorder->createTexture("quad", description)});
     {
-        CRotatableQuad quad(&sprite, device->recorder);
-        quad.SetModuleUVs(1, 0);
-        quad.PlaceModule(1, 0, 100.0f, 50.0f);
-        quad.SaveCorners();
+        CRotatedQuad quad(&sprite, device->recorder);
+        quad.SetUVFromModule(1, 0);
+        quad.SetRectFromModule(1, 0, 100.0f, 50.0f);
+        quad.SavePositions();
         quad.SaveUVs();
         float values[8];
-        quad.GetPixelUVs(values);
+        quad.GetUVPixels(values);
         ExpectNear(values, {16, 32, 36, 32, 36, 42, 16, 42});
         float pivotX = 0.0f;
         float pivotY = 0.0f;
@@ -180,10 +208,10 @@ TEST(RotatableQuadTest, TurnsAboutItsPivotMovesAndComesBack) {
 
         // A quarter turn about (110, 55): the top-left corner goes to the top right.
         quad.Rotate(90.0f);
-        quad.GetCorners(values);
+        quad.GetPositions(values);
         ExpectNear(values, {115, 45, 115, 65, 105, 65, 105, 45});
         quad.Translate(5.0f, -5.0f);
-        quad.GetCorners(values);
+        quad.GetPositions(values);
         ExpectNear(values, {120, 40, 120, 60, 110, 60, 110, 40});
         device->recorder->draws.clear();
         quad.Draw();
@@ -196,15 +224,113 @@ TEST(RotatableQuadTest, TurnsAboutItsPivotMovesAndComesBack) {
         }
         EXPECT_NEAR(device->recorder->draws[0].corners[0].X, 120.0f, 1e-3f);
 
-        quad.SetPixelUVs({0, 0, 8, 0, 8, 8, 0, 8});
-        quad.RestoreCorners();
+        quad.SetUVPixels({0, 0, 8, 0, 8, 8, 0, 8});
+        quad.RestorePositions();
         quad.RestoreUVs();
-        quad.GetCorners(values);
+        quad.GetPositions(values);
         ExpectNear(values, {100, 50, 120, 50, 120, 60, 100, 60});
-        quad.GetPixelUVs(values);
+        quad.GetUVPixels(values);
         ExpectNear(values, {16, 32, 36, 32, 36, 42, 16, 42});
         quad.GetPivot(pivotX, pivotY);
         EXPECT_FLOAT_EQ(pivotX, 110.0f);
+    }
+    sprite.SetTextures({});
+    SetEngineDevice(nullptr);
+}
+
+// A 32 x 16 module placed at (10, 20), a quarter turn, a turn and back, a full turn, and the saved placement.
+TEST(RotatedQuadTest, PlacesTurnsAndRestoresAModule) {
+    vantor::Ptr<tests::Recording2DDevice> device{new tests::Recording2DDevice};
+    SetEngineDevice(device);
+    tools::SpriteSheet sheet;
+    sheet.images = {"quad.png"};
+    sheet.AddPictureFrames(0, {{0, 0, 32, 16}});
+    CSprite sprite;
+    ASSERT_TRUE(sprite.Load(ReadBytes(tools::WriteSpriteSheet(sheet)).get()));
+    {
+        CRotatedQuad quad(&sprite, device->recorder);
+        const std::vector<float> placed = {10, 20, 42, 20, 42, 36, 10, 36};
+        quad.SetRectFromModule(0, 0, 10.0f, 20.0f);
+        float values[8];
+        quad.GetPositions(values);
+        ExpectNear(values, placed);
+        float pivotX = 0.0f;
+        float pivotY = 0.0f;
+        quad.GetPivot(pivotX, pivotY);
+        EXPECT_FLOAT_EQ(pivotX, 26.0f);
+        EXPECT_FLOAT_EQ(pivotY, 28.0f);
+        quad.SavePositions();
+
+        quad.Rotate(90.0f);
+        quad.GetPositions(values);
+        ExpectNear(values, {34, 12, 34, 44, 18, 44, 18, 12});
+        const struct {
+            const char* what;
+            std::vector<float> turns;
+        } cases[] = {{"90 then -90", {90.0f, -90.0f}}, {"360", {360.0f}}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            quad.SetRectFromModule(0, 0, 10.0f, 20.0f);
+            for (const float degrees : c.turns) {
+                quad.Rotate(degrees);
+            }
+            quad.GetPositions(values);
+            for (size_t i = 0; i < placed.size(); ++i) {
+                EXPECT_NEAR(values[i], placed[i], 1e-4f) << i;
+            }
+        }
+        // Moved and turned, then back to the saved placement with its pivot.
+        quad.Translate(100.0f, 0.0f);
+        quad.Rotate(30.0f);
+        quad.RestorePositions();
+        quad.GetPositions(values);
+        ExpectNear(values, placed);
+        quad.GetPivot(pivotX, pivotY);
+        EXPECT_FLOAT_EQ(pivotX, 26.0f);
+        EXPECT_FLOAT_EQ(pivotY, 28.0f);
+    }
+    SetEngineDevice(nullptr);
+}
+
+// Never placed, the quad draws the 100 x 100 square from (100, 100) with the whole texture; every draw sends the
+// vertices as they are then.
+TEST(RotatedQuadTest, DrawsTheInitialSquareAndEveryRewriteOnTheNextDraw) {
+    vantor::Ptr<tests::Recording2DDevice> device{new tests::Recording2DDevice};
+    SetEngineDevice(device);
+    tools::SpriteSheet sheet;
+    sheet.images = {"quad.png"};
+    sheet.AddPictureFrames(0, {{0, 0, 8, 8}});
+    CSprite sprite;
+    ASSERT_TRUE(sprite.Load(ReadBytes(tools::WriteSpriteSheet(sheet)).get()));
+    vantor::video::STextureDesc description;
+    description.format = vantor::video::EPF_R8G8B8A8;
+    description.width = 64;
+    description.height = 64;
+    sprite.SetTextures({device->recorder->createTexture("quad", description)});
+    {
+        CRotatedQuad quad(&sprite, device->recorder);
+        quad.Draw();
+        ASSERT_EQ(device->recorder->draws.size(), 1u);
+        const tests::Recording2DDriver::SDraw& first = device->recorder->draws[0];
+        const float corners[8] = {100, 100, 200, 100, 200, 200, 100, 200};
+        const float uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+        for (int corner = 0; corner < 4; ++corner) {
+            EXPECT_FLOAT_EQ(first.corners[corner].X, corners[2 * corner]) << corner;
+            EXPECT_FLOAT_EQ(first.corners[corner].Y, corners[2 * corner + 1]) << corner;
+            EXPECT_FLOAT_EQ(first.uvs[corner].X, uvs[2 * corner]) << corner;
+            EXPECT_FLOAT_EQ(first.uvs[corner].Y, uvs[2 * corner + 1]) << corner;
+            EXPECT_EQ(first.colors[corner], vantor::video::SColor(0xFFFFFFFFu)) << corner;
+        }
+        float pixels[8];
+        quad.GetUVPixels(pixels);
+        ExpectNear(pixels, {0, 0, 64, 0, 64, 64, 0, 64});
+
+        quad.SetRectFromModule(0, 0, 0.0f, 0.0f);
+        quad.Rotate(90.0f);
+        quad.Draw();
+        ASSERT_EQ(device->recorder->draws.size(), 2u);
+        EXPECT_NEAR(device->recorder->draws[1].corners[0].X, 8.0f, 1e-4f) << "the turned quad";
+        EXPECT_NEAR(device->recorder->draws[1].corners[0].Y, 0.0f, 1e-4f);
     }
     sprite.SetTextures({});
     SetEngineDevice(nullptr);

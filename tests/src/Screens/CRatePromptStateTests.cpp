@@ -5,6 +5,8 @@
 
 #include "Device/ScreenSize.h"
 #include "HUD/CButton.h"
+#include "HUD/CRootTouchZone.h"
+#include "HUD/TouchEventRing.h"
 #include "HUD/CSpriteManager.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/Records/CComponentGameLevels.h"
@@ -18,6 +20,7 @@
 #include "tests/src/Screens/ScreensTestGame.h"
 #include "tests/src/Screens/WrittenSheet.h"
 
+#include "bkf/DebugOutput.h"
 #include "bkot/TrackingManager.h"
 #include "platform/app/NSUserDefaults.h"
 #include "tools/bsprite/SpriteSheetWriter.h"
@@ -64,17 +67,37 @@ protected:
         ScreenWidth = width;
         ScreenHeight = height;
     }
+    // A campaign of two listed levels, level file n being "level<n>", with the second one current.
+    std::unique_ptr<CLevelCatalogue> CatalogueAtLevel1() {
+        campaign.levels.resize(2);
+        for (int32_t index : {0, 1}) {
+            campaign.levels[static_cast<size_t>(index)].levelFileIndex = index;
+            campaign.levels[static_cast<size_t>(index)].listed = true;
+        }
+        auto catalogue = std::make_unique<CLevelCatalogue>();
+        progresstest::RecordingHost names;
+        IProgressHost* const gameHost = GetProgressHost();
+        SetProgressHost(&names);
+        catalogue->Build(&campaign, nullptr);
+        SetProgressHost(gameHost);
+        catalogue->SetCurrentCampaignLevel(1);
+        return catalogue;
+    }
+    // The middle of the control's touch rectangle.
+    static CTouchZone::Point Middle(const CButton& button) {
+        const CTouchZone::Rect& rect = button.GetTouchRect();
+        return {static_cast<int16_t>((rect.x0 + rect.x1) / 2), static_cast<int16_t>((rect.y0 + rect.y1) / 2)};
+    }
     // A finger taps the button in the middle of its touch rectangle.
     static void Tap(CButton& button) {
-        const CTouchZone::Rect& rect = button.GetTouchRect();
-        const CTouchZone::Point middle{static_cast<int16_t>((rect.x0 + rect.x1) / 2),
-                                       static_cast<int16_t>((rect.y0 + rect.y1) / 2)};
+        const CTouchZone::Point middle = Middle(button);
         const int finger = 0;
         button.OnTouchBegan(middle, &finger);
         button.OnTouchEnded(middle, &finger);
     }
 
     tools::SpriteSheet source;
+    CComponentGameLevels campaign;
     CSpriteManager sprites;
     platform::app::NSUserDefaults& defaults = platform::app::NSUserDefaults::standardUserDefaults();
     int32_t savedWidth = 0;
@@ -202,20 +225,7 @@ TEST_F(CRatePromptStateTest, EachAnswerIsReportedRecordedAndLeavesToTheNextScree
         defaults.removeObjectForKey("GameRatedSP");
         AdoptSheet();
         ScreensTestGame game;
-        CComponentGameLevels campaign;
-        campaign.levels.resize(2);
-        for (int32_t index : {0, 1}) {
-            campaign.levels[static_cast<size_t>(index)].levelFileIndex = index;
-            campaign.levels[static_cast<size_t>(index)].listed = true;
-        }
-        CLevelCatalogue catalogue;
-        // Level file n is "level<n>".
-        progresstest::RecordingHost names;
-        IProgressHost* const gameHost = GetProgressHost();
-        SetProgressHost(&names);
-        catalogue.Build(&campaign, nullptr);
-        SetProgressHost(gameHost);
-        catalogue.SetCurrentCampaignLevel(1);
+        const std::unique_ptr<CLevelCatalogue> catalogue = CatalogueAtLevel1();
         bkot::TrackingManager tracker;
         CStateStack& stack = game.Stack();
         int exits = 0;
@@ -240,6 +250,38 @@ TEST_F(CRatePromptStateTest, EachAnswerIsReportedRecordedAndLeavesToTheNextScree
         EXPECT_EQ(defaults.boolForKey("GameRatedMP"), c.ratedMP);
         EXPECT_EQ(defaults.boolForKey("GameRatedSP"), c.ratedSP);
     }
+}
+
+// The whole way of a tap as the program takes it: the view's touches through the ring, the root zone handing
+// them to the prompt's buttons, and the stack's frame update. The second button leaves to the current level.
+TEST_F(CRatePromptStateTest, ATapThroughTheTouchRingLeavesToTheCurrentLevel) {
+    ScreensTestGame game;
+    const std::unique_ptr<CLevelCatalogue> catalogue = CatalogueAtLevel1();
+    bkot::TrackingManager tracker;
+    CRootTouchZone root;
+    CStateStack& stack = game.Stack();
+    stack.PushState(new CountingState(nullptr, StateTypeId::kGameplay));
+    auto* prompt = new CRatePromptState(false, false, false);
+    stack.PushState(prompt);
+    const CTouchZone::Point middle = Middle(*prompt->GetButtons().Get(CRatePromptState::BUTTON_NEVER));
+    const int finger = 0;
+    PushTouchEvent(0, middle.x, middle.y, &finger);
+    PushTouchEvent(2, middle.x, middle.y, &finger);
+    const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+    testing::internal::CaptureStdout();
+    for (int frame = 0; frame < 8 && stack.GetTop() == prompt; ++frame) {
+        DispatchTouchEvents(root);
+        stack.UpdateTop();
+    }
+    const std::string output = testing::internal::GetCapturedStdout();
+    bkf::SetDebugOutputEnabled(wasEnabled);
+    ASSERT_EQ(tracker.GetQueuedEvents().size(), 1u);
+    EXPECT_EQ(tracker.GetQueuedEvents().front().values[0], 28456);
+    ASSERT_EQ(stack.GetTopIndex(), 0) << "the stack was cleared";
+    const auto* loading = dynamic_cast<const CLoadingState*>(stack.GetTop());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->GetLevelFile(), "level1.lvc");
+    EXPECT_NE(output.find("[states] top 8\n"), std::string::npos) << output;
 }
 
 } // namespace

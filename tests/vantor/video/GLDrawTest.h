@@ -55,7 +55,7 @@ protected:
         device = createDevice(app);
         ASSERT_NE(device, nullptr);
         driver = device->getVideoDriver();
-        withDriver(device.get(), [&](auto& concrete) { concrete.setViewportImpl(core::rect<int>(0, 0, 64, 64)); });
+        withDriver(device.get(), [&](auto& concrete) { concrete.setViewportImpl(core::rect<int>(0, 0, gl->width(), gl->height())); });
         driver->setClearColor(video::SColor(0xFF000000));
         driver->clearBuffers(video::ECB_COLOR | video::ECB_DEPTH);
     }

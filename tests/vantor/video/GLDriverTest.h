@@ -30,7 +30,7 @@ inline video::detail::SGLFunctions& functionsOf(platform::gl::EAGLRenderingAPI a
 class GLDriverTest : public ::testing::TestWithParam<platform::gl::EAGLRenderingAPI> {
 protected:
     void SetUp() override {
-        gl = tests::GLTestContext::create(GetParam());
+        gl = tests::GLTestContext::create(GetParam(), contextWidth, contextHeight);
         if (gl == nullptr) {
             GTEST_SKIP() << "no EGL display on this machine";
         }
@@ -61,6 +61,9 @@ protected:
     }
 
     vantor::testing::ScopedCapturingLogSink sink;
+    // The framebuffer's size; a test that needs a full screen sets it in its constructor.
+    int contextWidth = 64;
+    int contextHeight = 64;
     std::unique_ptr<tests::GLTestContext> gl;
     TestApp app;
 };

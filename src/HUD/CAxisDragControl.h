@@ -7,17 +7,19 @@
 // A control steered by dragging the finger from its press point, such as a thumb stick: a button of sound kind
 // 1 and value -1 that keeps where its knob was last drawn and an axis mask (bit 0 keeps the x drag, bit 1 the y
 // drag).
-class CDragButton : public CButton {
+class CAxisDragControl : public CButton {
 public:
     // The knob travels at most this far from the control's position; the stick output is knob offset / this.
     static constexpr int32_t kKnobRange = 40;
 
-    CDragButton(int32_t x, int32_t y);
+    CAxisDragControl(int32_t x, int32_t y);
     // Switched off (SetEnabled false) before the button goes.
-    ~CDragButton() override;
+    ~CAxisDragControl() override;
 
-    void SetAxisMask(int32_t mask) { m_axisMask = mask; }
-    int32_t GetAxisMask() const { return m_axisMask; }
+    void SetAxisMask(uint32_t mask) { m_axisMask = mask; }
+    uint32_t GetAxisMask() const { return m_axisMask; }
+    // Switches the axes of the bits on or off; a drag along an axis switched off is zeroed at once.
+    void SetAxes(uint32_t bits, bool on);
     int32_t GetKnobX() const { return m_knobX; }
     int32_t GetKnobY() const { return m_knobY; }
 
@@ -41,5 +43,5 @@ protected:
 
     int32_t m_knobX = 0;
     int32_t m_knobY = 0;
-    int32_t m_axisMask = 3;
+    uint32_t m_axisMask = 3;
 };

@@ -1,4 +1,4 @@
-#include "Menu/CRotatableQuad.h"
+#include "Menu/CRotatedQuad.h"
 
 #include "HUD/CSprite.h"
 #include "HUD/SpriteClipRect.h"
@@ -11,34 +11,37 @@
 #include "vantor/video/SPixelFormatDesc.h"
 
 #include <cmath>
-#include <numbers>
 
 using namespace vantor::video;
 
-CRotatableQuad::CRotatableQuad(CSprite* sprite, IVideoDriver* driver) : m_sprite(sprite), m_driver(driver) {
+CRotatedQuad::CRotatedQuad(CSprite* sprite, IVideoDriver* driver) : m_sprite(sprite), m_driver(driver) {
     if (m_driver == nullptr) {
         return;
     }
     m_vertexBuffer = m_driver->createBuffer(EBT_VERTEX, EBU_CLIENT_MEMORY, 0, nullptr, false);
     m_indexBuffer = m_driver->createBuffer(EBT_INDEX, EBU_CLIENT_MEMORY, 0, nullptr, false);
-    m_streams = CVertexStreams::allocateWithTexCoords(1, 1u << EVA_POSITION | 1u << EVA_TEXCOORD0);
+    m_streams =
+        CVertexStreams::allocateWithTexCoords(1, 1u << EVA_POSITION | 1u << EVA_TEXCOORD0 | 1u << EVA_COLOR0);
     if (m_vertexBuffer && m_indexBuffer && m_streams) {
         m_indexBuffer->reset(sizeof m_indices, m_indices, false, true);
         m_vertexBuffer->reset(sizeof m_vertices, m_vertices, false, true);
         constexpr uint16_t kStride = sizeof(SVertex);
         (*m_streams)[0] = {m_vertexBuffer, 0, EVA_POSITION, EVAVT_FLOAT, 3, kStride};
         (*m_streams)[1] = {m_vertexBuffer, 12, EVA_TEXCOORD0, EVAVT_FLOAT, 2, kStride};
+        if (SVertexStream* colour = m_streams->findStream(EVA_COLOR0); colour != m_streams->end()) {
+            *colour = {m_vertexBuffer, 20, EVA_COLOR0, EVAVT_UNSIGNED_BYTE, 4, kStride};
+        }
         m_streams->setVertexCount(kCorners);
     }
 }
 
-CRotatableQuad::~CRotatableQuad() {
+CRotatedQuad::~CRotatedQuad() {
     m_indexBuffer = nullptr;
     m_vertexBuffer = nullptr;
     m_streams = nullptr;
 }
 
-int32_t CRotatableQuad::ModuleOf(int32_t frame, int32_t index) const {
+int32_t CRotatedQuad::ModuleOf(int32_t frame, int32_t index) const {
     if (m_sprite == nullptr || frame < 0 || frame >= m_sprite->GetFrameCount() || index < 0 ||
         index >= m_sprite->GetFrameFModuleCount(frame)) {
         return -1;
@@ -46,7 +49,7 @@ int32_t CRotatableQuad::ModuleOf(int32_t frame, int32_t index) const {
     return m_sprite->GetFModuleIndex(m_sprite->GetFrameFirstFModule(frame) + index);
 }
 
-void CRotatableQuad::SetModuleUVs(int32_t frame, int32_t index) {
+void CRotatedQuad::SetUVFromModule(int32_t frame, int32_t index) {
     const int32_t module = ModuleOf(frame, index);
     float uv[4];
     if (module < 0 || !m_sprite->GetModuleUV(module, uv, 0, CSprite::kOwnImage)) {
@@ -61,18 +64,19 @@ void CRotatableQuad::SetModuleUVs(int32_t frame, int32_t index) {
     Upload();
 }
 
-void CRotatableQuad::PlaceModule(int32_t frame, int32_t index, float x, float y) {
+void CRotatedQuad::SetRectFromModule(int32_t frame, int32_t index, float x, float y) {
     const int32_t module = ModuleOf(frame, index);
     if (module < 0) {
         return;
     }
-    const float right = x + m_sprite->GetModuleWidth(module);
-    const float bottom = y + m_sprite->GetModuleHeight(module);
-    SetCorners({x, y, right, y, right, bottom, x, bottom});
+    // Whole pixels of the module's size on the screen.
+    const float right = x + static_cast<float>(static_cast<int32_t>(m_sprite->GetModuleWidth(module)));
+    const float bottom = y + static_cast<float>(static_cast<int32_t>(m_sprite->GetModuleHeight(module)));
+    SetPositions({x, y, right, y, right, bottom, x, bottom});
     CentrePivot();
 }
 
-void CRotatableQuad::CentrePivot() {
+void CRotatedQuad::CentrePivot() {
     m_pivotX = 0.0f;
     m_pivotY = 0.0f;
     for (const SVertex& vertex : m_vertices) {
@@ -81,23 +85,23 @@ void CRotatableQuad::CentrePivot() {
     }
 }
 
-void CRotatableQuad::SaveCorners() {
-    GetCorners(m_savedCorners);
+void CRotatedQuad::SavePositions() {
+    GetPositions(m_savedCorners);
 }
 
-void CRotatableQuad::SaveUVs() {
+void CRotatedQuad::SaveUVs() {
     for (int corner = 0; corner < kCorners; ++corner) {
         m_savedUVs[2 * corner] = m_vertices[corner].u;
         m_savedUVs[2 * corner + 1] = m_vertices[corner].v;
     }
 }
 
-void CRotatableQuad::RestoreCorners() {
-    SetCorners(m_savedCorners);
+void CRotatedQuad::RestorePositions() {
+    SetPositions(m_savedCorners);
     CentrePivot();
 }
 
-void CRotatableQuad::RestoreUVs() {
+void CRotatedQuad::RestoreUVs() {
     for (int corner = 0; corner < kCorners; ++corner) {
         m_vertices[corner].u = m_savedUVs[2 * corner];
         m_vertices[corner].v = m_savedUVs[2 * corner + 1];
@@ -105,14 +109,14 @@ void CRotatableQuad::RestoreUVs() {
     Upload();
 }
 
-void CRotatableQuad::GetCorners(float (&out)[8]) const {
+void CRotatedQuad::GetPositions(float (&out)[8]) const {
     for (int corner = 0; corner < kCorners; ++corner) {
         out[2 * corner] = m_vertices[corner].x;
         out[2 * corner + 1] = m_vertices[corner].y;
     }
 }
 
-void CRotatableQuad::SetCorners(const float (&corners)[8]) {
+void CRotatedQuad::SetPositions(const float (&corners)[8]) {
     for (int corner = 0; corner < kCorners; ++corner) {
         m_vertices[corner].x = corners[2 * corner];
         m_vertices[corner].y = corners[2 * corner + 1];
@@ -121,20 +125,29 @@ void CRotatableQuad::SetCorners(const float (&corners)[8]) {
     Upload();
 }
 
-void CRotatableQuad::GetPixelUVs(float (&out)[8]) const {
-    const float width = m_texture != nullptr ? static_cast<float>(m_texture->getWidth()) : 1.0f;
-    const float height = m_texture != nullptr ? static_cast<float>(m_texture->getHeight()) : 1.0f;
+ITexture* CRotatedQuad::Texture() const {
+    if (m_texture != nullptr) {
+        return m_texture;
+    }
+    return m_sprite != nullptr ? m_sprite->GetImage(0) : nullptr;
+}
+
+void CRotatedQuad::GetUVPixels(float (&out)[8]) const {
+    const ITexture* texture = Texture();
+    const float width = texture != nullptr ? static_cast<float>(texture->getWidth()) : 1.0f;
+    const float height = texture != nullptr ? static_cast<float>(texture->getHeight()) : 1.0f;
     for (int corner = 0; corner < kCorners; ++corner) {
         out[2 * corner] = m_vertices[corner].u * width;
         out[2 * corner + 1] = m_vertices[corner].v * height;
     }
 }
 
-void CRotatableQuad::SetPixelUVs(const float (&uvs)[8]) {
+void CRotatedQuad::SetUVPixels(const float (&uvs)[8]) {
+    const ITexture* texture = Texture();
     const float width =
-        m_texture != nullptr && m_texture->getWidth() > 0 ? static_cast<float>(m_texture->getWidth()) : 1.0f;
+        texture != nullptr && texture->getWidth() > 0 ? static_cast<float>(texture->getWidth()) : 1.0f;
     const float height =
-        m_texture != nullptr && m_texture->getHeight() > 0 ? static_cast<float>(m_texture->getHeight()) : 1.0f;
+        texture != nullptr && texture->getHeight() > 0 ? static_cast<float>(texture->getHeight()) : 1.0f;
     for (int corner = 0; corner < kCorners; ++corner) {
         m_vertices[corner].u = uvs[2 * corner] / width;
         m_vertices[corner].v = uvs[2 * corner + 1] / height;
@@ -142,20 +155,22 @@ void CRotatableQuad::SetPixelUVs(const float (&uvs)[8]) {
     Upload();
 }
 
-void CRotatableQuad::Rotate(float degrees) {
-    const double radians = static_cast<double>(degrees) * std::numbers::pi / 180.0;
-    const double cosine = std::cos(radians);
-    const double sine = std::sin(radians);
+void CRotatedQuad::Rotate(float degrees) {
+    // Single precision throughout, as the drawing takes it.
+    constexpr float kRadiansPerDegree = 0.017453292f;
+    const float radians = degrees * kRadiansPerDegree;
+    const float cosine = std::cos(radians);
+    const float sine = std::sin(radians);
     for (SVertex& vertex : m_vertices) {
-        const double dx = static_cast<double>(vertex.x - m_pivotX);
-        const double dy = static_cast<double>(vertex.y - m_pivotY);
-        vertex.x = static_cast<float>(m_pivotX + dx * cosine - dy * sine);
-        vertex.y = static_cast<float>(m_pivotY + dx * sine + dy * cosine);
+        const float dx = vertex.x - m_pivotX;
+        const float dy = vertex.y - m_pivotY;
+        vertex.x = m_pivotX + dx * cosine - dy * sine;
+        vertex.y = m_pivotY + dy * cosine + dx * sine;
     }
     Upload();
 }
 
-void CRotatableQuad::Translate(float dx, float dy) {
+void CRotatedQuad::Translate(float dx, float dy) {
     for (SVertex& vertex : m_vertices) {
         vertex.x += dx;
         vertex.y += dy;
@@ -165,19 +180,20 @@ void CRotatableQuad::Translate(float dx, float dy) {
     Upload();
 }
 
-void CRotatableQuad::GetPivot(float& x, float& y) const {
+void CRotatedQuad::GetPivot(float& x, float& y) const {
     x = m_pivotX;
     y = m_pivotY;
 }
 
-void CRotatableQuad::Upload() {
+void CRotatedQuad::Upload() {
     if (m_vertexBuffer) {
         m_vertexBuffer->reset(sizeof m_vertices, m_vertices, false, false);
     }
 }
 
-void CRotatableQuad::Draw() {
-    if (m_driver == nullptr || m_texture == nullptr) {
+void CRotatedQuad::Draw() {
+    ITexture* texture = Texture();
+    if (m_driver == nullptr || texture == nullptr) {
         return;
     }
     // Each corner carries its own texture coordinate, so a quad cut to a triangle or a trapezium shows its
@@ -188,8 +204,8 @@ void CRotatableQuad::Draw() {
         corners[corner] = {m_vertices[corner].x, m_vertices[corner].y};
         uvs[corner] = {m_vertices[corner].u, m_vertices[corner].v};
     }
-    const bool alpha = (getPixelFormatDesc(m_texture->getPixelFormat()).flags & EPFF_ALPHA) != 0;
-    m_driver->set2DTextureMaterial(m_texture, alpha, false);
+    const bool alpha = (getPixelFormatDesc(texture->getPixelFormat()).flags & EPFF_ALPHA) != 0;
+    m_driver->set2DTextureMaterial(texture, alpha, false);
     const SClipRect& clipRect = SpriteClipRect;
     const vantor::core::rect<int> clip(clipRect.left, clipRect.top, clipRect.right, clipRect.bottom);
     const SColor white[kCorners] = {SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu)};

@@ -1,4 +1,4 @@
-#include "HUD/CDragButton.h"
+#include "HUD/CAxisDragControl.h"
 
 #include "Events/GameEvents.h"
 #include "HUD/ControlEvents.h"
@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstdlib>
 
-CDragButton::CDragButton(int32_t x, int32_t y) : CButton(x, y, 1, -1) {}
+CAxisDragControl::CAxisDragControl(int32_t x, int32_t y) : CButton(x, y, 1, -1) {}
 
-CDragButton::~CDragButton() {
+CAxisDragControl::~CAxisDragControl() {
     SetEnabled(false);
 }
 
-void CDragButton::ApplyAxisMask() {
+void CAxisDragControl::ApplyAxisMask() {
     if ((m_axisMask & 1) == 0) {
         m_drag.x = 0;
     }
@@ -21,19 +21,24 @@ void CDragButton::ApplyAxisMask() {
     }
 }
 
-void CDragButton::DragTo(Point point) {
+void CAxisDragControl::SetAxes(uint32_t bits, bool on) {
+    m_axisMask = on ? m_axisMask | bits : m_axisMask & ~bits;
+    ApplyAxisMask();
+}
+
+void CAxisDragControl::DragTo(Point point) {
     m_drag = Point{static_cast<int16_t>(point.x - m_anchor.x), static_cast<int16_t>(point.y - m_anchor.y)};
     ApplyAxisMask();
 }
 
-void CDragButton::PostStickMove(int32_t eventId) const {
+void CAxisDragControl::PostStickMove(int32_t eventId) const {
     EvStickMove move(eventId);
     move.x = OutputX();
     move.y = OutputY();
     PostControlEvent(move);
 }
 
-bool CDragButton::LoadLayoutUnlocked(vantor::io::IReadFile& file) {
+bool CAxisDragControl::LoadLayoutUnlocked(vantor::io::IReadFile& file) {
     const uint8_t locked = m_layoutLocked;
     m_layoutLocked = 0;
     const bool loaded = CButton::LoadLayout(file);
@@ -41,7 +46,7 @@ bool CDragButton::LoadLayoutUnlocked(vantor::io::IReadFile& file) {
     return loaded;
 }
 
-void CDragButton::PlaceKnob() {
+void CAxisDragControl::PlaceKnob() {
     const int32_t dx = m_drag.x;
     const int32_t dy = m_drag.y;
     int32_t length = static_cast<int32_t>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
@@ -62,7 +67,7 @@ void CDragButton::PlaceKnob() {
     m_knobY = dy <= 0 ? m_y - stepY : m_y + stepY;
 }
 
-float CDragButton::KnobOutput(int32_t offset) {
+float CAxisDragControl::KnobOutput(int32_t offset) {
     if (std::abs(offset) <= kKnobRange) {
         return static_cast<float>(offset) / static_cast<float>(kKnobRange);
     }

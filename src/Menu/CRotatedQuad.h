@@ -16,31 +16,34 @@ class IVideoDriver;
 // A textured quad that turns: four corners (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left), each a
 // position and a texture coordinate, kept in a vertex buffer with its two triangles in an index buffer; a
 // pivot it turns about; saved copies of the positions and of the texture coordinates to come back to. Its
-// pictures are modules of one sprite. The sprite and the driver are not owned; the buffers are, and go with
-// the quad.
-class CRotatableQuad {
+// pictures are modules of one sprite; until placed it shows the sprite's whole first texture on the 100 x 100
+// square from (100, 100). Every vertex carries the opaque white colour word, and every rewrite of the vertices
+// marks the vertex buffer changed. A positive angle turns it clockwise on the screen. The sprite and the driver
+// are not owned; the buffers are, and go with the quad.
+class CRotatedQuad {
 public:
-    CRotatableQuad(CSprite* sprite, vantor::video::IVideoDriver* driver);
+    CRotatedQuad(CSprite* sprite, vantor::video::IVideoDriver* driver);
     // Releases the index buffer, then the vertex buffer, then the vertex streams.
-    ~CRotatableQuad();
-    CRotatableQuad(const CRotatableQuad&) = delete;
-    CRotatableQuad& operator=(const CRotatableQuad&) = delete;
+    ~CRotatedQuad();
+    CRotatedQuad(const CRotatedQuad&) = delete;
+    CRotatedQuad& operator=(const CRotatedQuad&) = delete;
 
     // Texture coordinates of the frame's module (index within the frame) in the sprite's texture.
-    void SetModuleUVs(int32_t frame, int32_t index);
-    // Corners of the frame's module size with corner 0 at (x, y); the pivot at their middle.
-    void PlaceModule(int32_t frame, int32_t index, float x, float y);
-    void SaveCorners();
+    void SetUVFromModule(int32_t frame, int32_t index);
+    // Corners of the frame's module size (whole pixels) with corner 0 at (x, y); the pivot at their middle; any
+    // earlier turn is gone.
+    void SetRectFromModule(int32_t frame, int32_t index, float x, float y);
+    void SavePositions();
     void SaveUVs();
     // Positions back to the saved ones; the pivot at their middle.
-    void RestoreCorners();
+    void RestorePositions();
     void RestoreUVs();
     // x, y of corners 0 to 3.
-    void GetCorners(float (&out)[8]) const;
-    void SetCorners(const float (&corners)[8]);
+    void GetPositions(float (&out)[8]) const;
+    void SetPositions(const float (&corners)[8]);
     // Texture coordinates in texels of the texture (u, v of corners 0 to 3).
-    void GetPixelUVs(float (&out)[8]) const;
-    void SetPixelUVs(const float (&uvs)[8]);
+    void GetUVPixels(float (&out)[8]) const;
+    void SetUVPixels(const float (&uvs)[8]);
     // Turns the corners by the angle in degrees about the pivot.
     void Rotate(float degrees);
     // Moves the corners and the pivot.
@@ -50,16 +53,21 @@ public:
     void Draw();
 
 private:
+    // 24 bytes: position, texture coordinate and the colour word (opaque white).
     struct SVertex {
         float x = 0.0f;
         float y = 0.0f;
         float z = 0.0f;
         float u = 0.0f;
         float v = 0.0f;
+        uint32_t colour = 0xFFFFFFFFu;
     };
+    static_assert(sizeof(SVertex) == 24);
     static constexpr int kCorners = 4;
     static constexpr int kIndices = 6;
 
+    // The texture of the module last given, else the sprite's first one; null without either.
+    vantor::video::ITexture* Texture() const;
     // The module of the frame's entry, or -1.
     int32_t ModuleOf(int32_t frame, int32_t index) const;
     void CentrePivot();
@@ -69,8 +77,12 @@ private:
     CSprite* m_sprite;
     vantor::video::IVideoDriver* m_driver;
     vantor::video::ITexture* m_texture = nullptr;
-    SVertex m_vertices[kCorners];
-    uint16_t m_indices[kIndices] = {0, 1, 2, 0, 2, 3};
+    // Until placed: the 100 x 100 square from (100, 100) showing the whole texture.
+    SVertex m_vertices[kCorners] = {{100.0f, 100.0f, 0.0f, 0.0f, 0.0f},
+                                    {200.0f, 100.0f, 0.0f, 1.0f, 0.0f},
+                                    {200.0f, 200.0f, 0.0f, 1.0f, 1.0f},
+                                    {100.0f, 200.0f, 0.0f, 0.0f, 1.0f}};
+    uint16_t m_indices[kIndices] = {0, 2, 1, 0, 3, 2};
     float m_savedCorners[2 * kCorners] = {};
     float m_savedUVs[2 * kCorners] = {};
     float m_pivotX = 0.0f;
