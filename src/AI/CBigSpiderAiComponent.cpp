@@ -16,7 +16,6 @@
 #include "Navigation/GroundNavigationComponent.h"
 #include "Navigation/WayPtNavigationComponent.h"
 #include "Objects/CGameObject.h"
-#include "Objects/ComponentFactory.h"
 #include "Objects/Records/CComponentBigSpiderAi.h"
 #include "Objects/Records/CComponentBigSpiderAi_Config.h"
 #include "Physics/CPhysicsRagdollComponent.h"
@@ -46,7 +45,6 @@ constexpr int32_t kTurnFadeMs = 20;
 // Awareness re-selects a target at these intervals, with and without one.
 constexpr int32_t kAwarenessWithTargetMs = 5000;
 constexpr int32_t kAwarenessWithoutTargetMs = 100;
-constexpr int32_t kSearchIntervalMs = 1000;
 constexpr int32_t kChaseRepathMs = 500;
 constexpr int32_t kCircleSeekMs = 1000;
 constexpr int32_t kIdleTimerMs = 1000;
@@ -73,82 +71,37 @@ static_assert(CBigSpiderAiComponent::ROW_TURN_RIGHT_180 - CBigSpiderAiComponent:
 
 } // namespace
 
-CBigSpiderAiComponent::CBigSpiderAiComponent(CGameObject* owner) : IComponent(owner) {
-    m_owner->AddMessageListener(this);
+CBigSpiderAiComponent::CBigSpiderAiComponent(CGameObject* owner)
+    : CCreatureAiComponent(owner, kTypeId, "big spider", {MODE_IDLE, MODE_PATROL, MODE_CHASE, MODE_SEARCH, MODE_RUN}) {
     m_rows.fill(-1);
 }
 
 CBigSpiderAiComponent::~CBigSpiderAiComponent() {
-    ReleaseMeleeSector(m_target, m_meleeSector);
-    m_owner->RemoveMessageListener(this);
-    // Asked again: the other components may have gone before this one.
-    if (auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET))) {
-        states->GetTrackEventListeners().Remove(this);
-        states->GetStateEndListeners().Remove(this);
-    }
-    if (auto* navigation = static_cast<GroundNavigationComponent*>(m_owner->GetComponent(COMPONENT_GROUND_NAVIGATION))) {
-        navigation->RemoveListener(this);
-    }
+    // Asked again: the component may have gone before this one.
     if (auto* way = static_cast<WayPtNavigationComponent*>(m_owner->GetComponent(WayPtNavigationComponent::kTypeId))) {
         way->RemoveListener(this);
-    }
-    if (auto* health = static_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH))) {
-        health->RemoveDeathListener(this);
-        health->RemoveHitListener(this);
-    }
-    if (auto* awareness = static_cast<CAwarenessComponent*>(m_owner->GetComponent(COMPONENT_AWARENESS))) {
-        awareness->GetAlertListeners().Remove(this);
     }
 }
 
 // --- Data and set-up ---------------------------------------------------------------------------------------
 
 void CBigSpiderAiComponent::CreateData(CDataStream* stream) {
-    if (stream != nullptr) {
-        IComponentData* own = CreateComponentData(kTypeId, *stream);
-        if (own == nullptr || stream->HasOverrun()) {
-            bkf::Printf("big spider %d: its record is cut short; refused", m_owner->GetId());
-            delete own;
-            m_spiderData = nullptr;
-            return;
-        }
-        SetData(own);
-        m_ownsData = true;
-    }
-    m_spiderData = ComponentDataCast<CComponentBigSpiderAi>(m_data);
+    m_spiderData = ReadOwnRecord(stream) ? ComponentDataCast<CComponentBigSpiderAi>(m_data) : nullptr;
 }
 
 void CBigSpiderAiComponent::SetConfiguration(IComponentData* config, bool owned, CZone* /*zone*/) {
-    const auto* spiderConfig = ComponentDataCast<CComponentBigSpiderAi_Config>(config);
-    m_configPatrolPoint = spiderConfig != nullptr ? spiderConfig->patrolPointId : -1;
-    if (owned) {
-        m_ownConfig.reset(config);
-    }
+    KeepConfiguration<CComponentBigSpiderAi_Config>(config, owned);
 }
 
 void CBigSpiderAiComponent::Init() {
     if (m_spiderData == nullptr) {
         m_spiderData = ComponentDataCast<CComponentBigSpiderAi>(m_data);
     }
-    m_animation = static_cast<CAnimationComponent*>(m_owner->GetComponent(COMPONENT_ANIMATED));
-    m_states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET));
-    m_health = static_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH));
-    m_awareness = static_cast<CAwarenessComponent*>(m_owner->GetComponent(COMPONENT_AWARENESS));
     m_wayNavigation = static_cast<WayPtNavigationComponent*>(m_owner->GetComponent(WayPtNavigationComponent::kTypeId));
-    m_navigation = static_cast<GroundNavigationComponent*>(m_owner->GetComponent(COMPONENT_GROUND_NAVIGATION));
     m_ragdoll = static_cast<CPhysicsRagdollComponent*>(m_owner->GetComponent(CPhysicsRagdollComponent::kTypeId));
-    m_inert = m_spiderData == nullptr || m_animation == nullptr || m_states == nullptr || m_health == nullptr ||
-              m_awareness == nullptr;
-    if (m_inert) {
-        bkf::Printf("big spider %d: its data, animation, state set, health or awareness is missing; it stays inert",
-                    m_owner->GetId());
+    if (!FindSiblings(m_spiderData != nullptr)) {
         return;
     }
-    m_health->AddDeathListener(this);
-    m_health->AddHitListener(this);
-    m_awareness->GetAlertListeners().Add(this);
-    m_states->GetStateEndListeners().Add(this);
-    m_states->GetTrackEventListeners().Add(this);
     if (m_wayNavigation != nullptr) {
         m_wayNavigation->AddListener(this);
         m_wayNavigation->SetMode(kWayNavigationMode);
@@ -304,19 +257,6 @@ void CBigSpiderAiComponent::StopKeepingZone() {
     m_owner->SetKeepsZoneActive(false);
 }
 
-void CBigSpiderAiComponent::LeaveController() {
-    if (CAIController* ai = GetAIController()) {
-        if (ai->HasAttackSlot(m_owner)) {
-            ai->RemoveAttacker(m_owner);
-        }
-        ai->RemoveActiveEnemy(m_owner);
-    }
-}
-
-bool CBigSpiderAiComponent::TakeMeleeSector() {
-    return ::TakeMeleeSector(*m_owner, m_target, m_meleeSector);
-}
-
 bool CBigSpiderAiComponent::RefreshMeleeSectorPath() {
     CGameObject* target = m_target.Get();
     if (m_navigation == nullptr || !TakeMeleeSector()) {
@@ -396,43 +336,8 @@ void CBigSpiderAiComponent::SetMode(int32_t mode) {
 }
 
 void CBigSpiderAiComponent::UpdateMode(int elapsedMs) {
-    switch (m_mode) {
-    case MODE_CHASE:
-        if (m_meleeSector < 0) {
-            SetMode(m_target.Get() != nullptr ? MODE_SEARCH : MODE_IDLE);
-        }
-        break;
-    case MODE_SEARCH: {
-        m_searchTimer -= elapsedMs;
-        if (m_searchTimer >= 0) {
-            break;
-        }
-        m_searchTimer = kSearchIntervalMs;
-        CGameObject* target = m_target.Get();
-        if (target == nullptr) {
-            SetMode(MODE_IDLE);
-        } else if (m_navigation != nullptr && m_navigation->IsEnabled() &&
-                   m_navigation->QueryPath(target->GetPosition(), target->GetZone()) && TakeMeleeSector()) {
-            SetMode(MODE_CHASE);
-        }
-        break;
-    }
-    case MODE_RUN:
-        if (m_modeFlag) {
-            if (m_target.Get() == nullptr) {
-                SetMode(MODE_IDLE);
-            } else {
-                SetMode(m_meleeSector < 0 ? MODE_SEARCH : MODE_CHASE);
-            }
-        }
-        break;
-    case MODE_JUMP_TO:
-        if (m_modeFlag) {
-            SetMode(MODE_SEARCH);
-        }
-        break;
-    default:
-        break;
+    if (!UpdateSharedModes(elapsedMs) && m_mode == MODE_JUMP_TO && m_modeFlag) {
+        SetMode(MODE_SEARCH);
     }
 }
 

@@ -1,25 +1,19 @@
 #pragma once
 
+#include "AI/CCreatureAiComponent.h"
 #include "AI/CreatureActionLayers.h"
 #include "Objects/CHandleTable.h"
-#include "Objects/IComponent.h"
 
 #include "vantor/core/vector3d.h"
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-class CAIGroup;
-class CAnimationComponent;
-class CAwarenessComponent;
 class CComponentBigSpiderAi;
 class CComponentBigSpiderAi_Config;
-class CHealthComponent;
 class CPatrolPointObject;
 class CPhysicsRagdollComponent;
-class CStatesSetComponent;
 class CZone;
 class GroundNavigationComponent;
 class WayPtNavigationComponent;
@@ -34,7 +28,7 @@ struct TDamageInfo;
 // health). It drives its animation, state-set, health, awareness and navigation components and has no physics body
 // of its own; during a jump it moves its owner itself. The target, the waypoint and the jump target are handles;
 // patrol points are looked up by id in the owner's zone each time. Game thread only.
-class CBigSpiderAiComponent : public IComponent {
+class CBigSpiderAiComponent : public CCreatureAiComponent {
 public:
     static constexpr int32_t kTypeId = 85;
     static constexpr int32_t kConfigTypeId = 86;
@@ -131,13 +125,12 @@ public:
     void OnNodesChanged() override;
     void Update(int elapsedMs) override;
     void OnMessage(int message, void* parameter) override;
-    int32_t GetTypeId() const override { return kTypeId; }
     void OnSceneNodeLoaded() override;
     void OnSceneNodeUnloaded() override;
 
     // --- Modes and states (CBigSpiderAiComponent.cpp) -------------------------------------------------------
 
-    void SetMode(int32_t mode);
+    void SetMode(int32_t mode) override;
     void UpdateMode(int elapsedMs);
     void UpdateAwareness(int elapsedMs);
     void SetTarget(CGameObject* target);
@@ -196,46 +189,26 @@ public:
 
     // --- State --------------------------------------------------------------------------------------------
 
-    int32_t GetMode() const { return m_mode; }
-    int32_t GetState() const { return m_state; }
-    bool GetModeFlag() const { return m_modeFlag; }
     int32_t GetRow(ERow row) const { return m_rows[row]; }
     // The row the action layer in use plays.
     int32_t GetActionRow() const;
-    CGameObject* GetTarget() const { return m_target.Get(); }
-    CGameObject* GetJumpTarget() const { return m_jumpTarget.Get(); }
     void SetJumpTarget(CGameObject* object);
-    const vantor::core::vector3df& GetJumpPoint() const { return m_jumpPoint; }
-    const vantor::core::vector3df& GetJumpVelocity() const { return m_jumpVelocity; }
     float GetLaunchSpeed() const { return m_launchSpeed; }
     float GetGravity() const { return m_gravity; }
-    int32_t GetJumpCooldown() const { return m_jumpCooldown; }
-    void SetJumpCooldown(int32_t ms) { m_jumpCooldown = ms; }
     bool IsAirborne() const { return m_airborne; }
-    float GetFlightLeft() const { return m_flightLeft; }
     bool HasStruck() const { return m_struckThisJump; }
-    int32_t GetMeleeSector() const { return m_meleeSector; }
-    bool GetCirclingSide() const { return m_circlingSide; }
     void SetCirclingSide(bool side) { m_circlingSide = side; }
     float GetSpeedFactor() const { return m_speedFactor; }
     int32_t GetExitPointId() const { return m_exitPointId; }
-    const vantor::core::vector3df& GetMovePoint() const { return m_movePoint; }
     CZone* GetMoveZone() const { return m_moveZone; }
-    int32_t GetPatrolPointId() const { return m_patrolPointId; }
-    CWayPointObject* GetWaypoint() const { return m_waypoint.Get(); }
     const std::vector<int32_t>& GetSoundIds() const { return m_soundIds; }
     const CComponentBigSpiderAi* GetSpiderData() const { return m_spiderData; }
-    const SCreatureActionLayers& GetLayers() const { return m_layers; }
-    float GetStrikeEventTime(bool right) const { return right ? m_strikeTimeRight : m_strikeTimeLeft; }
-    bool IsInert() const { return m_inert; }
 
 private:
     CGameObject* LocalPlayer() const;
     vantor::core::vector3df Position() const;
     // Enter state 3; refused: state 4; refused: state 0.
     void MoveOn();
-    // Whether a melee sector is held (taking one around the target when none is).
-    bool TakeMeleeSector();
     bool MoveToGoal();
     bool StartCircling();
     void EnterState(int32_t state);
@@ -244,7 +217,6 @@ private:
     void FaceTarget();
     void ShowBody(bool alive);
     void StopKeepingZone();
-    void LeaveController();
     // The patrol point of that id in the owner's zone; null when gone.
     CPatrolPointObject* PatrolPoint(int32_t id) const;
     void UpdateMoving(int elapsedMs);
@@ -270,63 +242,28 @@ private:
     void OnDeath(const TDamageInfo* damage);
     void OnRagdollEnded();
     void OnScriptCommand(const void* parameter);
-    // The waypoint of that id in the owner's zone, else in any zone; one log line and null when none has it.
-    CWayPointObject* FindOrderWaypoint(int32_t id, const char* command) const;
     void Damage(CGameObject& object, int32_t kind, bool self);
 
     const CComponentBigSpiderAi* m_spiderData = nullptr;
-    std::unique_ptr<IComponentData> m_ownConfig;
-    int32_t m_configPatrolPoint = -1;
 
-    CAnimationComponent* m_animation = nullptr;
-    CStatesSetComponent* m_states = nullptr;
-    CHealthComponent* m_health = nullptr;
-    CAwarenessComponent* m_awareness = nullptr;
     WayPtNavigationComponent* m_wayNavigation = nullptr;
-    GroundNavigationComponent* m_navigation = nullptr;
     CPhysicsRagdollComponent* m_ragdoll = nullptr;
-    // Set when the data or a required sibling is missing.
-    bool m_inert = true;
 
-    int32_t m_stateTimer = 0;
     std::vector<int32_t> m_soundIds;
-    int32_t m_mode = -1;
-    int32_t m_state = -1;
-    bool m_modeFlag = false;
 
     float m_speedValue = 0.0f;
     float m_targetSpeedValue = 0.0f;
     float m_speedFactor = kWalkSpeedFactor;
     float m_heading = 0.0f;
     float m_targetHeading = 0.0f;
-    bool m_circlingSide = false;
 
-    WaypointHandle m_waypoint;
-    int32_t m_patrolPointId = -1;
     int32_t m_exitPointId = -1;
-    ObjectHandle m_jumpTarget;
-    vantor::core::vector3df m_jumpPoint;
-    vantor::core::vector3df m_movePoint;
-    CZone* m_moveZone = nullptr;
-    int32_t m_awarenessTimer = 0;
-    ObjectHandle m_target;
-    CAIGroup* m_enemyGroup = nullptr;
 
-    vantor::core::vector3df m_jumpVelocity;
     float m_launchSpeed = kDefaultLaunchSpeed;
     float m_gravity = kDefaultGravity;
-    int32_t m_jumpCooldown = 0;
     bool m_airborne = false;
-    // The flight time still allowed before the spider just falls.
-    float m_flightLeft = 0.0f;
     bool m_struckThisJump = false;
     float m_jumpAirDurationS = 0.0f;
-    float m_strikeTimeLeft = 0.0f;
-    float m_strikeTimeRight = 0.0f;
-
-    int32_t m_meleeSector = -1;
-    int32_t m_searchTimer = 0;
 
     std::array<int32_t, kRowCount> m_rows{};
-    SCreatureActionLayers m_layers;
 };

@@ -3,7 +3,6 @@
 // mid-air strike and the explosion), which all go through the one damage path.
 #include "AI/CBigSpiderAiComponent.h"
 
-#include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
 #include "Anim/CAnimationComponent.h"
 #include "Anim/CStatesSetComponent.h"
@@ -16,6 +15,7 @@
 #include "Navigation/WayPtNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentBigSpiderAi.h"
+#include "Objects/Records/CComponentGroundNavigation.h"
 #include "Objects/SScriptCommand.h"
 #include "Physics/CPhysicsRagdollComponent.h"
 #include "Player/CHealthComponent.h"
@@ -44,7 +44,6 @@ constexpr float kExitReachSq = 1.0f;
 // A bite lands within this squared distance, on a target in front (cosine of the half angle).
 constexpr float kBiteDistanceSq = 36.0f;
 constexpr float kBiteFacingCos = 0.819f;
-constexpr int32_t kRagdollGetUpMs = 400;
 
 } // namespace
 
@@ -281,7 +280,12 @@ void CBigSpiderAiComponent::OnNavigationStopped() {
             FaceTarget();
             m_stateTimer = 500;
         };
-        if (sector.getDistanceFromSQ(at) < Position().getDistanceFromSQ(at) || !IsStanding(*target)) {
+        // Where the navigation stopped within its arrival distance of the sector, the spider stands on it, though
+        // it may be a hair farther from the target: walking on would find it there again and never bite.
+        const CComponentGroundNavigation* data = m_navigation->GetNavigationData();
+        const float arrival = data != nullptr ? data->arrivalDistance : 0.0f;
+        const bool onSector = Position().getDistanceFromSQ(sector) <= arrival * arrival;
+        if ((!onSector && sector.getDistanceFromSQ(at) < Position().getDistanceFromSQ(at)) || !IsStanding(*target)) {
             refresh();
         } else if (!SetBehaviourState(STATE_ATTACK)) {
             refresh();
@@ -319,9 +323,7 @@ void CBigSpiderAiComponent::OnHit(const TDamageInfo* damage) {
     if (damage == nullptr) {
         return;
     }
-    if ((m_mode == MODE_IDLE || m_mode == MODE_PATROL) && damage->source != nullptr) {
-        m_awareness->SetAlertState(true, false, damage->source);
-    }
+    AlertOnHit(*damage);
     if (m_state == STATE_JUMP || m_state == STATE_RECOVER || m_state == STATE_DEATH) {
         return;
     }
@@ -346,23 +348,12 @@ void CBigSpiderAiComponent::OnRagdollEnded() {
     if (m_animation != nullptr) {
         m_animation->ApplyLayerFilter(m_layers.physics);
     }
-    if (m_layers.physics >= 0) {
-        m_states->SetTransitionWeight(m_layers.physicsRoot, 1.0f, 1);
-        m_states->StartTransition(m_layers.physicsRoot, -1, kRagdollGetUpMs, 1);
-    }
+    BlendOutOfRagdollPose();
     PlayActionState(m_rows[ROW_GET_UP_AFTER_REPEL], 0);
     SetBehaviourState(STATE_RECOVER);
 }
 
 // --- Script orders -----------------------------------------------------------------------------------------
-
-CWayPointObject* CBigSpiderAiComponent::FindOrderWaypoint(int32_t id, const char* command) const {
-    CWayPointObject* waypoint = ::FindOrderWaypoint(*m_owner, id);
-    if (waypoint == nullptr) {
-        bkf::Printf("big spider %d: \"%s\" ignored, no zone has waypoint %d", m_owner->GetId(), command, id);
-    }
-    return waypoint;
-}
 
 void CBigSpiderAiComponent::OnScriptCommand(const void* parameter) {
     const auto* command = static_cast<const SScriptCommand*>(parameter);
@@ -373,14 +364,7 @@ void CBigSpiderAiComponent::OnScriptCommand(const void* parameter) {
     if (command->name == "exit_area") {
         SetMode(MODE_EXIT);
     } else if (command->name == "run" && !params.empty()) {
-        CWayPointObject* waypoint = FindOrderWaypoint(params[0].intValue, "run");
-        if (waypoint == nullptr) {
-            return;
-        }
-        m_movePoint = waypoint->GetPosition();
-        m_moveZone = waypoint->GetZone() != nullptr ? waypoint->GetZone() : m_owner->GetZone();
-        m_waypoint = params.size() > 1 && params[1].flag ? waypoint->GetHandle() : WaypointHandle();
-        SetMode(MODE_RUN);
+        TakeRunOrder(params);
     } else if (command->name == "jump_attack") {
         CGameObject* player = LocalPlayer();
         SetTarget(player);

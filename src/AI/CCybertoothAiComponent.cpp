@@ -2,7 +2,6 @@
 // layers it plays on.
 #include "AI/CCybertoothAiComponent.h"
 
-#include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
 #include "Anim/CAnimationComponent.h"
 #include "Anim/CStatesSetComponent.h"
@@ -12,7 +11,6 @@
 #include "Navigation/CNavPoints.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
-#include "Objects/ComponentFactory.h"
 #include "Objects/Records/CComponentCybertoothAi.h"
 #include "Objects/Records/CComponentCybertoothAi_Config.h"
 #include "Physics/CPhysicsRagdollComponent.h"
@@ -35,7 +33,6 @@ namespace {
 
 constexpr int32_t kBlendMs = 250;
 constexpr int32_t kIdleTimerMs = 1000;
-constexpr int32_t kSearchIntervalMs = 1000;
 constexpr int32_t kCircleTimerMs = 10000;
 // The ground navigation may take jump links (link type 1) only.
 constexpr uint32_t kNavigationLinks = 1u << 1;
@@ -53,80 +50,34 @@ static_assert(CCybertoothAiComponent::ROW_TURN_RIGHT_180 - CCybertoothAiComponen
 
 // --- Data and set-up ---------------------------------------------------------------------------------------
 
-CCybertoothAiComponent::CCybertoothAiComponent(CGameObject* owner) : IComponent(owner) {
-    m_owner->AddMessageListener(this);
+CCybertoothAiComponent::CCybertoothAiComponent(CGameObject* owner)
+    : CCreatureAiComponent(owner, kTypeId, "cybertooth", {MODE_IDLE, MODE_PATROL, MODE_CHASE, MODE_SEARCH, MODE_RUN}) {
     m_rows.fill(-1);
 }
 
 CCybertoothAiComponent::~CCybertoothAiComponent() {
-    ReleaseMeleeSector(m_target, m_meleeSector);
-    m_owner->RemoveMessageListener(this);
-    // Asked again: the other components may have gone before this one.
-    if (auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET))) {
-        states->GetTrackEventListeners().Remove(this);
-        states->GetStateEndListeners().Remove(this);
-    }
-    if (auto* navigation = static_cast<GroundNavigationComponent*>(m_owner->GetComponent(COMPONENT_GROUND_NAVIGATION))) {
-        navigation->RemoveListener(this);
-    }
+    // Asked again: the component may have gone before this one.
     if (auto* awareness = static_cast<CAwarenessComponent*>(m_owner->GetComponent(COMPONENT_AWARENESS))) {
-        awareness->GetAlertListeners().Remove(this);
         awareness->GetTargetListeners().Remove(this);
-    }
-    if (auto* health = static_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH))) {
-        health->RemoveDeathListener(this);
-        health->RemoveHitListener(this);
-    }
-    if (auto* ragdoll = static_cast<CPhysicsRagdollComponent*>(m_owner->GetComponent(CPhysicsRagdollComponent::kTypeId))) {
-        ragdoll->RemoveListener(this);
     }
 }
 
 void CCybertoothAiComponent::CreateData(CDataStream* stream) {
-    if (stream != nullptr) {
-        IComponentData* own = CreateComponentData(kTypeId, *stream);
-        if (own == nullptr || stream->HasOverrun()) {
-            bkf::Printf("cybertooth %d: its record is cut short; refused", m_owner->GetId());
-            delete own;
-            m_cybertoothData = nullptr;
-            return;
-        }
-        SetData(own);
-        m_ownsData = true;
-    }
-    m_cybertoothData = ComponentDataCast<CComponentCybertoothAi>(m_data);
+    m_cybertoothData = ReadOwnRecord(stream) ? ComponentDataCast<CComponentCybertoothAi>(m_data) : nullptr;
 }
 
 void CCybertoothAiComponent::SetConfiguration(IComponentData* config, bool owned, CZone* /*zone*/) {
-    const auto* own = ComponentDataCast<CComponentCybertoothAi_Config>(config);
-    m_configPatrolPoint = own != nullptr ? own->patrolPointId : -1;
-    if (owned) {
-        m_ownConfig.reset(config);
-    }
+    KeepConfiguration<CComponentCybertoothAi_Config>(config, owned);
 }
 
 void CCybertoothAiComponent::Init() {
     if (m_cybertoothData == nullptr) {
         m_cybertoothData = ComponentDataCast<CComponentCybertoothAi>(m_data);
     }
-    m_animation = static_cast<CAnimationComponent*>(m_owner->GetComponent(COMPONENT_ANIMATED));
-    m_states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET));
-    m_health = static_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH));
-    m_awareness = static_cast<CAwarenessComponent*>(m_owner->GetComponent(COMPONENT_AWARENESS));
-    m_navigation = static_cast<GroundNavigationComponent*>(m_owner->GetComponent(COMPONENT_GROUND_NAVIGATION));
-    m_inert = m_cybertoothData == nullptr || m_animation == nullptr || m_states == nullptr || m_health == nullptr ||
-              m_awareness == nullptr;
-    if (m_inert) {
-        bkf::Printf("cybertooth %d: its data, animation, state set, health or awareness is missing; it stays inert",
-                    m_owner->GetId());
+    if (!FindSiblings(m_cybertoothData != nullptr)) {
         return;
     }
-    m_health->AddDeathListener(this);
-    m_health->AddHitListener(this);
-    m_awareness->GetAlertListeners().Add(this);
     m_awareness->GetTargetListeners().Add(this);
-    m_states->GetStateEndListeners().Add(this);
-    m_states->GetTrackEventListeners().Add(this);
     if (m_navigation != nullptr) {
         // Jump links only; it lays itself on the ground and faces where it goes.
         m_navigation->AddListener(this);
@@ -234,39 +185,7 @@ void CCybertoothAiComponent::SetMode(int32_t mode) {
 }
 
 void CCybertoothAiComponent::UpdateMode(int elapsedMs) {
-    switch (m_mode) {
-    case MODE_CHASE:
-        if (m_meleeSector < 0) {
-            SetMode(m_target.Get() != nullptr ? MODE_SEARCH : MODE_IDLE);
-        }
-        break;
-    case MODE_SEARCH: {
-        m_searchTimer -= elapsedMs;
-        if (m_searchTimer >= 0) {
-            break;
-        }
-        m_searchTimer = kSearchIntervalMs;
-        CGameObject* target = m_target.Get();
-        if (target == nullptr) {
-            SetMode(MODE_IDLE);
-        } else if (m_navigation != nullptr && m_navigation->IsEnabled() &&
-                   m_navigation->QueryPath(target->GetPosition(), target->GetZone()) && TakeMeleeSector()) {
-            SetMode(MODE_CHASE);
-        }
-        break;
-    }
-    case MODE_RUN:
-        if (m_modeFlag) {
-            if (m_target.Get() == nullptr) {
-                SetMode(MODE_IDLE);
-            } else {
-                SetMode(m_meleeSector < 0 ? MODE_SEARCH : MODE_CHASE);
-            }
-        }
-        break;
-    default:
-        break;
-    }
+    UpdateSharedModes(elapsedMs);
 }
 
 bool CCybertoothAiComponent::SetBehaviourState(int32_t state) {

@@ -1,35 +1,27 @@
 #pragma once
 
+#include "AI/CCreatureAiComponent.h"
 #include "AI/CreatureActionLayers.h"
 #include "Objects/CHandleTable.h"
-#include "Objects/IComponent.h"
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
 
 #include <array>
-#include <initializer_list>
 #include <cstdint>
-#include <memory>
+#include <initializer_list>
 
-class CAIGroup;
-class CAnimationComponent;
-class CAwarenessComponent;
 class CComponentCybertoothAi;
-class CHealthComponent;
-class GroundNavigationComponent;
-class CStatesSetComponent;
 class CZone;
 struct SScriptCommand;
 struct TDamageInfo;
-class CWayPointObject;
 
 // The behaviour of component type id 87: the cybertooth, a large four-legged creature that patrols, runs at its
 // target, bites it, leaps onto it, jumps up or down between waypoints and dies plainly or burning. It plays its
 // actions on the walking creatures' shared layers (CreatureActionLayers) and turns by their shared turn table.
 // Game thread only.
-class CCybertoothAiComponent : public IComponent {
+class CCybertoothAiComponent : public CCreatureAiComponent {
 public:
     static constexpr int32_t kTypeId = 87;
     static constexpr int32_t kConfigTypeId = 88;
@@ -139,13 +131,12 @@ public:
     void Init() override;
     void OnNodesChanged() override;
     void Update(int elapsedMs) override;
-    int32_t GetTypeId() const override { return kTypeId; }
     void OnMessage(int message, void* parameter) override;
     // Finds the pelvis and neck nodes under the owner's scene node; drops them when it unloads.
     void OnSceneNodeLoaded() override;
     void OnSceneNodeUnloaded() override;
 
-    void SetMode(int32_t mode);
+    void SetMode(int32_t mode) override;
     // Search turns into a chase once a path to the target and a melee sector are found; a chase that lost its
     // sector searches; a run whose waypoints ended chases or idles.
     void UpdateMode(int elapsedMs);
@@ -158,11 +149,8 @@ public:
     void UpdateAwareness(int elapsedMs);
     // Lands the bite on a target within the attack distance and in front; a landed bite restarts the cooldown.
     void Bite();
-    int32_t GetJumpCooldown() const { return m_jumpCooldown; }
-    void SetJumpCooldown(int32_t ms) { m_jumpCooldown = ms; }
     // A new target gives back the melee sector held around the old one.
     void SetTarget(CGameObject* target);
-    CGameObject* GetTarget() const { return m_target.Get(); }
     // Its neck's point in the world (its position without a neck node).
     vantor::core::vector3df HeadPoint() const;
     // Stores the velocity that carries it to the jump point at the launch speed against the gravity; the flight
@@ -188,27 +176,12 @@ public:
     // The level's "SetState": idle, then the named row on the action layers (250 ms).
     void PlayNamedState(const char* name);
 
-    int32_t GetMode() const { return m_mode; }
-    int32_t GetState() const { return m_state; }
     int32_t GetRow(ERow row) const { return m_rows[row]; }
     int32_t GetActionRow() const;
     const CComponentCybertoothAi* GetCybertoothData() const { return m_cybertoothData; }
-    const SCreatureActionLayers& GetLayers() const { return m_layers; }
     const SLocomotion& GetLocomotion() const { return m_locomotion; }
     float GetSpeedFactor() const { return m_speedFactor; }
     int32_t GetJumpKind() const { return m_jumpKind; }
-    const vantor::core::vector3df& GetJumpVelocity() const { return m_jumpVelocity; }
-    const vantor::core::vector3df& GetJumpPoint() const { return m_jumpPoint; }
-    float GetFlightLeft() const { return m_flightLeft; }
-    int32_t GetPatrolPointId() const { return m_patrolPointId; }
-    bool IsInert() const { return m_inert; }
-    bool GetModeFlag() const { return m_modeFlag; }
-    CGameObject* GetJumpTarget() const { return m_jumpTarget.Get(); }
-    int32_t GetMeleeSector() const { return m_meleeSector; }
-    bool GetCirclingSide() const { return m_circlingSide; }
-    const vantor::core::vector3df& GetMovePoint() const { return m_movePoint; }
-    CWayPointObject* GetWaypoint() const { return m_waypoint.Get(); }
-    float GetStrikeEventTime(bool right) const { return right ? m_strikeTimeRight : m_strikeTimeLeft; }
 
 private:
     void OnScriptCommand(const SScriptCommand* command);
@@ -229,9 +202,6 @@ private:
     void ContinueChain();
     void OnNavigationStopped();
     void OnLinkReached(const void* parameter);
-    void OnRunOrder(const SScriptCommand& command);
-    // Whether a melee sector around the target is held (taking one when none is).
-    bool TakeMeleeSector();
     // The point of the held sector at the mean attack distance; false without a target or a sector.
     bool MeleeApproachPoint(vantor::core::vector3df& out);
     // The path continues to the melee approach point in the target's zone and the creature will face the target
@@ -262,52 +232,17 @@ private:
     void FlyToPoint(float seconds);
 
     const CComponentCybertoothAi* m_cybertoothData = nullptr;
-    std::unique_ptr<IComponentData> m_ownConfig;
-    int32_t m_configPatrolPoint = -1;
 
-    CAnimationComponent* m_animation = nullptr;
-    CStatesSetComponent* m_states = nullptr;
-    CHealthComponent* m_health = nullptr;
-    CAwarenessComponent* m_awareness = nullptr;
-    GroundNavigationComponent* m_navigation = nullptr;
-    // Set when the data or a required sibling is missing.
-    bool m_inert = true;
-
-    int32_t m_stateTimer = 0;
-    int32_t m_mode = -1;
-    int32_t m_state = -1;
-    bool m_modeFlag = false;
     SLocomotion m_locomotion;
     float m_speedFactor = 0.0f;
-    int32_t m_patrolPointId = -1;
-    int32_t m_awarenessTimer = 0;
-    int32_t m_jumpCooldown = 0;
     // -1 on the ground; in flight 0 level, 1 up, 2 down.
     int32_t m_jumpKind = -1;
     // It died of fire.
     bool m_burning = false;
     // The state began with a turn clip.
     bool m_turning = false;
-    vantor::core::vector3df m_jumpPoint;
-    vantor::core::vector3df m_jumpVelocity;
-    // The flight time still allowed before the creature just falls.
-    float m_flightLeft = 0.0f;
-    ObjectHandle m_target;
-    CAIGroup* m_enemyGroup = nullptr;
-    int32_t m_meleeSector = -1;
-    int32_t m_searchTimer = 0;
-    bool m_circlingSide = false;
-    // The leap's target object (none for a leap to a point).
-    ObjectHandle m_jumpTarget;
     // Where the head was after the last frame of a leap.
     vantor::core::vector3df m_previousHead;
-    // The hit-event times (s) of the two mid-air strikes.
-    float m_strikeTimeLeft = 0.0f;
-    float m_strikeTimeRight = 0.0f;
-    // The goal of an exit or a run, and the waypoint whose chain a run follows.
-    vantor::core::vector3df m_movePoint;
-    CZone* m_moveZone = nullptr;
-    WaypointHandle m_waypoint;
 
     // "Bip01" and "Bip01_Neck", held while the scene node is loaded.
     vantor::Ptr<vantor::scene::ISceneNode> m_pelvis;
@@ -315,7 +250,6 @@ private:
     bool m_missingNodesLogged = false;
 
     std::array<int32_t, kRowCount> m_rows{};
-    SCreatureActionLayers m_layers;
     // The transitional between the "Move" (input 0) and "Jump" blenders of locomotion.
     int32_t m_moveJump = -1;
 };

@@ -29,10 +29,6 @@ constexpr float kRingSearchLimit = 3.0f;
 
 // --- Melee places and rings ----------------------------------------------------------------------------------
 
-bool CCybertoothAiComponent::TakeMeleeSector() {
-    return ::TakeMeleeSector(*m_owner, m_target, m_meleeSector);
-}
-
 bool CCybertoothAiComponent::MeleeApproachPoint(vector3df& out) {
     if (!TakeMeleeSector()) {
         return false;

@@ -2,7 +2,6 @@
 // death states end.
 #include "AI/CCybertoothAiComponent.h"
 
-#include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CLevel.h"
@@ -22,7 +21,6 @@
 namespace {
 
 constexpr int32_t kHurtFadeMs = 250;
-constexpr int32_t kRagdollGetUpMs = 400;
 // An alert keeps the target this long before the awareness chooses again.
 constexpr int32_t kAlertedAwarenessMs = 10000;
 // The navigation link that jumps from one waypoint to the next.
@@ -85,10 +83,7 @@ void CCybertoothAiComponent::OnMessage(int message, void* parameter) {
         SetBehaviourState(STATE_RECOVER);
         break;
     case CPhysicsRagdollComponent::kMessageGotUp:
-        if (m_layers.physics >= 0) {
-            m_states->SetTransitionWeight(m_layers.physicsRoot, 1.0f, 1);
-            m_states->StartTransition(m_layers.physicsRoot, -1, kRagdollGetUpMs, 1);
-        }
+        BlendOutOfRagdollPose();
         PlayActionState(m_rows[ROW_GET_UP_AFTER_REPEL], 0);
         SetBehaviourState(STATE_RECOVER);
         break;
@@ -104,7 +99,11 @@ void CCybertoothAiComponent::OnScriptCommand(const SScriptCommand* command) {
     if (command->name == "exit_area") {
         SetMode(MODE_EXIT);
     } else if (command->name == "run") {
-        OnRunOrder(*command);
+        if (command->params.empty()) {
+            bkf::Printf("cybertooth %d: \"run\" ignored, it names no waypoint", m_owner->GetId());
+        } else {
+            TakeRunOrder(command->params);
+        }
     } else if (command->name == "jump_attack") {
         const CLevel* level = GetLevel();
         CGameObject* player = level != nullptr ? level->GetPlayer() : nullptr;
@@ -127,9 +126,7 @@ void CCybertoothAiComponent::OnHit(const TDamageInfo* damage) {
     if (damage == nullptr) {
         return;
     }
-    if ((m_mode == MODE_IDLE || m_mode == MODE_PATROL) && damage->source != nullptr) {
-        m_awareness->SetAlertState(true, false, damage->source);
-    }
+    AlertOnHit(*damage);
     if (m_state >= STATE_JUMP_TO_POINT && m_state <= STATE_DEATH) {
         return;
     }
@@ -140,12 +137,7 @@ void CCybertoothAiComponent::OnHit(const TDamageInfo* damage) {
 }
 
 void CCybertoothAiComponent::OnDeath(const TDamageInfo* damage) {
-    if (CAIController* ai = GetAIController()) {
-        if (ai->HasAttackSlot(m_owner)) {
-            ai->RemoveAttacker(m_owner);
-        }
-        ai->RemoveActiveEnemy(m_owner);
-    }
+    LeaveController();
     SetMode(MODE_DYING);
     // A missing record counts as an ordinary death.
     const int32_t kind = damage != nullptr ? damage->kind : -1;
@@ -177,23 +169,6 @@ void CCybertoothAiComponent::UpdateEndings() {
     default:
         break;
     }
-}
-
-void CCybertoothAiComponent::OnRunOrder(const SScriptCommand& command) {
-    if (command.params.empty()) {
-        bkf::Printf("cybertooth %d: \"run\" ignored, it names no waypoint", m_owner->GetId());
-        return;
-    }
-    const int32_t id = command.params[0].intValue;
-    CWayPointObject* waypoint = FindOrderWaypoint(*m_owner, id);
-    if (waypoint == nullptr) {
-        bkf::Printf("cybertooth %d: \"run\" ignored, no zone has waypoint %d", m_owner->GetId(), id);
-        return;
-    }
-    m_movePoint = waypoint->GetPosition();
-    m_moveZone = waypoint->GetZone() != nullptr ? waypoint->GetZone() : m_owner->GetZone();
-    m_waypoint = command.params.size() > 1 && command.params[1].flag ? waypoint->GetHandle() : WaypointHandle();
-    SetMode(MODE_RUN);
 }
 
 void CCybertoothAiComponent::OnLinkReached(const void* parameter) {

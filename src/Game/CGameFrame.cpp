@@ -180,6 +180,10 @@ int CGame::UpdateFrame() {
         if (packetReset && IsMultiplayerGame(multiplayer) && IsMultiplayerState(m_stateStack.GetTop())) {
             multiplayer->HandleincomingMessages();
             multiplayer->MP_SendCommandsMessage();
+            if (multiplayer->IsServer()) {
+                multiplayer->MP_ServerSendForwardedMessages();
+                multiplayer->ResetPlayerPackets();
+            }
             if (IsCooperativeServer(*multiplayer)) {
                 multiplayer->SendNPCCommands();
             }

@@ -25,6 +25,7 @@
 #include "Player/CPlayerCaughtComponent.h"
 #include "Player/CPlayerCinematicComponent.h"
 #include "Player/CPlayerLimitedControlComponent.h"
+#include "Player/CPlayerSentinelComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Player/PlayerComponent.h"
@@ -182,6 +183,10 @@ void CLevel::CreateCameraForPlayer() {
     }
     if (auto* limited = dynamic_cast<CPlayerLimitedControlComponent*>(GetPlayerLimitedControlComponent())) {
         limited->SetCamera(m_camera.get());
+    }
+    // The sentinel takeover hands this camera to the creature and back.
+    if (auto* sentinel = dynamic_cast<CPlayerSentinelComponent*>(GetPlayerSentinelComponent())) {
+        sentinel->SetCamera(m_camera.get());
     }
     // The jeep's chase camera takes this camera over while the player drives.
     if (auto* jeep = dynamic_cast<CPlayerJeepComponent*>(GetPlayerJeepComponent())) {

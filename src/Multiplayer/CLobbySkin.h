@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BKXPlayer/src/Online/BKXPlayerMPLobby.h"
+#include "BKXPlayer/src/Online/BKXPlayerMPObserver.h"
 #include "BKXPlayer/src/Online/CLobbyParameterAndQuery.h"
 
 #include <cstdint>
@@ -8,9 +10,9 @@
 #include <utility>
 
 // The lobby client of the online session: the lobby's state, the room the player is in and the game
-// parameters of the next room search. So far what the match setup screens ask of it; the requests to the
-// lobby server come with the lobby connection.
-class CLobbySkin {
+// parameters of the next room search. It observes the online library's lobby client, which it creates on
+// the first Connect and updates every frame; so far it keeps the errors that client reports.
+class CLobbySkin : public BKXPlayerMPObserver {
 public:
     // The room the player is in: the settings text its host published and whether anybody may join.
     struct SRoom {
@@ -21,7 +23,23 @@ public:
     CLobbySkin() = default;
     CLobbySkin(const CLobbySkin&) = delete;
     CLobbySkin& operator=(const CLobbySkin&) = delete;
-    virtual ~CLobbySkin() = default;
+    ~CLobbySkin() override = default;
+
+    // The account logged in elsewhere: kept over later network errors until the game acknowledges it.
+    static constexpr int32_t kErrorLoggedInElsewhere = 16464;
+
+    // Creates the lobby client for that server address ("socket://host:port") when there is none, gives it
+    // the user name and asks it for its connection.
+    void Connect(const std::string& serverAddress, const std::string& userName);
+    // Once per frame: the lobby client's socket and replies.
+    void Update();
+    // Closes and destroys the lobby client.
+    void Disconnect() { m_mpLobby.reset(); }
+    // Null before the first Connect.
+    BKXPlayerMPLobby* GetMPLobby() { return m_mpLobby.get(); }
+
+    void OnMPNetworkError(int code) override;
+    void OnMPRequestError(const char* text, int code) override;
 
     // Stores both and clears the last error.
     virtual void SetLobbyState(int32_t state, int32_t subState);
@@ -55,4 +73,5 @@ private:
     SRoom m_currentRoom;
     std::unique_ptr<CLobbyParameterAndQuery> m_gameParameterQuery;
     int32_t m_tournamentId = 0;
+    std::unique_ptr<BKXPlayerMPLobby> m_mpLobby;
 };

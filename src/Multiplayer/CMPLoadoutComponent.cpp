@@ -41,6 +41,26 @@ float CMPLoadoutComponent::GetLowHealthThreshold() const {
     return data != nullptr ? data->values1[kLowHealthThresholdValue] : 0.0f;
 }
 
+int32_t CMPLoadoutComponent::GetDamageOverTimeDuration() const {
+    const CComponentMPLoadout* data = GetLoadoutData();
+    return data != nullptr ? data->damageOverTimeDurationMs : 0;
+}
+
+int32_t CMPLoadoutComponent::GetTimedEffectDuration() const {
+    const CComponentMPLoadout* data = GetLoadoutData();
+    return data != nullptr ? data->values2[CComponentMPLoadout::kTimedEffectDurationValue] : 0;
+}
+
+float CMPLoadoutComponent::GetDamageOverTimeRate() const {
+    const CComponentMPLoadout* data = GetLoadoutData();
+    return data != nullptr ? data->damageOverTimeRate : 0.0f;
+}
+
+float CMPLoadoutComponent::GetRegenerationRate() const {
+    const CComponentMPLoadout* data = GetLoadoutData();
+    return data != nullptr ? data->values1[CComponentMPLoadout::kRegenerationRateValue] : 0.0f;
+}
+
 void CMPLoadoutComponent::ResetPerkTimer() {
     m_perkTimerMs = HasPerk(kTimedPerk) ? 0 : static_cast<int32_t>(std::floor(GetTimedPerkDuration() + 1.0f));
 }

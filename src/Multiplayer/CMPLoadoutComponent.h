@@ -48,6 +48,13 @@ public:
     float GetHealthPerkPercent() const;
     // Below this percentage of its maximum health a player with the low-health perk is shown it.
     float GetLowHealthThreshold() const;
+    // The durations (ms) of the damage over time (perk 10) and of the timed effect (perk 13) it deals, the
+    // damage over time per second, and the health per second perk 12 gives back to what the player drives;
+    // 0 without loadout rules.
+    int32_t GetDamageOverTimeDuration() const;
+    int32_t GetTimedEffectDuration() const;
+    float GetDamageOverTimeRate() const;
+    float GetRegenerationRate() const;
     // The special powers' item and the power types of the loadout the player was made with (the item type
     // -1: none); the special powers select that item and unlock exactly those powers.
     void SetItemType(int32_t type) { m_itemType = type; }

@@ -48,6 +48,7 @@ void COnlineHub::Update() {
     if (m_signIn != nullptr) {
         m_signIn->Update();
     }
+    m_lobby->Update();
 }
 
 void COnlineHub::LoadLoginInfo(const char* stored, size_t size) {

@@ -26,7 +26,7 @@ public:
     void Init(const char* gameVersion, int32_t gameId = 0);
     // Whether the configuration is ready; a request that ended without an error id is asked again.
     bool IsReady();
-    // Once per frame: the configuration request, then the sign-in.
+    // Once per frame: the configuration request, the sign-in, then the lobby.
     virtual void Update();
     // The player is signed in to the web service.
     virtual bool IsLoggedIn() const { return m_signIn != nullptr && m_signIn->IsLoggedIn(); }

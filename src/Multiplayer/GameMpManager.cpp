@@ -439,8 +439,8 @@ int32_t GameMpManager::GetMatchTime() const {
     return GetTimeMs() - m_matchClockBase;
 }
 
-bool GameMpManager::IsTeamGameMode() const {
-    switch (m_gameMode) {
+bool GameMpManager::IsTeamGameModeId(int32_t mode) {
+    switch (mode) {
     case 1:
     case 2:
     case 3:
@@ -450,6 +450,23 @@ bool GameMpManager::IsTeamGameMode() const {
     default:
         return false;
     }
+}
+
+uint8_t GameMpManager::QuantizeToByte(float value, int32_t low, int32_t high, float minimum, float maximum) {
+    const float scaled = (value - minimum) * static_cast<float>(high - low) / (maximum - minimum);
+    // Out of range or not a number travels as the low end rather than as an undefined conversion.
+    const int64_t step = std::isfinite(scaled) && std::fabs(scaled) < 2.0e9f ? static_cast<int64_t>(scaled) : 0;
+    return static_cast<uint8_t>(static_cast<uint32_t>(low + step) & 0xFFu);
+}
+
+float GameMpManager::DequantizeFromRange(int32_t q, int32_t low, int32_t high, float minimum, float maximum) {
+    return minimum + static_cast<float>(q - low) * ((maximum - minimum) / static_cast<float>(high - low));
+}
+
+void GameMpManager::BuildSessionInfo() {
+    const uint8_t details[] = {static_cast<uint8_t>(m_currentMap), 1, static_cast<uint8_t>(m_maxPlayers),
+                               static_cast<uint8_t>(m_gameMode)};
+    SetGameDetails(details, sizeof details);
 }
 
 int32_t GameMpManager::BuildPlayerStats() const {
@@ -506,6 +523,11 @@ void GameMpManager::MP_ClientSendConsumableUse(int32_t playerId, int32_t kind) {
 
 void GameMpManager::MP_ClientSendConsumableRequest(int32_t playerId, int32_t kind) {
     const uint8_t message[] = {kMessageConsumableRequest, static_cast<uint8_t>(playerId), static_cast<uint8_t>(kind)};
+    m_broadcastPacket.insert(m_broadcastPacket.end(), std::begin(message), std::end(message));
+}
+
+void GameMpManager::MP_ClientSendPlayerFlags(int32_t playerId, uint8_t flags) {
+    const uint8_t message[] = {kMessagePlayerFlags, static_cast<uint8_t>(playerId), flags};
     m_broadcastPacket.insert(m_broadcastPacket.end(), std::begin(message), std::end(message));
 }
 

@@ -45,6 +45,7 @@ public:
     static constexpr uint8_t kMessageAccuracy = 110;
     static constexpr uint8_t kMessageConsumableRequest = 161;
     static constexpr uint8_t kMessageConsumableUse = 162;
+    static constexpr uint8_t kMessagePlayerFlags = 163;
     // The host reports a player's accuracy again only after this long, unless forced.
     static constexpr int32_t kAccuracyReportIntervalMs = 5000;
     // An NPC that the networked NPC list does not hold travels with this network id.
@@ -263,7 +264,7 @@ public:
     // Counts every participant's countdown (MpPlayer::triggerCountdownMs) down by the frame's time while it
     // is not negative.
     void UpdatePlayerCountdowns(int32_t elapsedMs);
-    // Once per level frame: the shown effects, damage over time and timed effect of every active participant.
+    // Once per level frame, for every active participant: its effects, then its effect timers, then its flags.
     void UpdatePlayerEffects(int32_t elapsedMs);
 
     // The team the server's own player takes over a local connection.
@@ -292,6 +293,8 @@ public:
     void MP_SendVehicleKinematicState(int32_t vehicleIndex);
     const std::vector<SVehicleMessage>& GetVehicleMessages() const { return m_vehicleMessages; }
 
+    bool IsGameMode0() const { return m_gameMode == 0; }
+    bool IsGameMode1() const { return m_gameMode == 1; }
     // Game mode 2 is the last-standing mode: a fatal hit knocks a player down while another stands.
     bool IsGameMode2() const { return m_gameMode == 2; }
     bool IsGameMode3() const { return m_gameMode == 3; }
@@ -349,6 +352,11 @@ public:
     // Per axis truncate((p - minimum) x 65535 / extent), kept as its low 16 bits.
     void QuantizePosition(const vantor::core::vector3df& position, uint16_t steps[3]) const;
     vantor::core::vector3df DequantizePosition(const uint16_t steps[3]) const;
+    // The vehicle and mech messages' one-byte values: low + truncate((value - minimum) x (high - low) /
+    // (maximum - minimum)) as its low 8 bits, and back; a byte of a full turn in degrees (1.40625 a step).
+    static uint8_t QuantizeToByte(float value, int32_t low, int32_t high, float minimum, float maximum);
+    static float DequantizeFromRange(int32_t q, int32_t low, int32_t high, float minimum, float maximum);
+    static float ByteToDegrees(uint8_t b) { return static_cast<float>(b) * 1.40625f; }
 
     // --- Physics objects (GameMpManagerPhysicsObjects.cpp) ---------------------------------------------
     // The host moves the free physics objects (component type 143); the others replay their motion.
@@ -574,13 +582,16 @@ public:
     const std::vector<uint8_t>& GetBroadcastPacket() const { return m_broadcastPacket; }
     // The packet of messages for one player (the host's per-player packets); null for a player without one.
     const std::vector<uint8_t>* GetPlayerPacket(int32_t playerId) const;
+    // Appends to the packet of one player (made when missing); nothing for an id outside the player slots.
+    void AppendToPlayerPacket(int32_t playerId, const uint8_t* bytes, size_t count);
 
     // --- The match ------------------------------------------------------------------------------------
     // Milliseconds of the synchronised match clock: GetTimeMs minus the clock base.
     int32_t GetMatchTime() const;
     void SetMatchClockBase(int32_t base) { m_matchClockBase = base; }
     // True in the team game modes (1, 2, 3, 4 and 6).
-    bool IsTeamGameMode() const;
+    bool IsTeamGameMode() const { return IsTeamGameModeId(m_gameMode); }
+    static bool IsTeamGameModeId(int32_t mode);
     // The player id of the best-ranked active player (highest score, the lowest id among equals);
     // -1 without active players.
     int32_t BuildPlayerStats() const;
@@ -595,6 +606,8 @@ public:
     void MP_ServerSendConsumableUse(int32_t playerId, int32_t kind);
     void MP_ClientSendConsumableUse(int32_t playerId, int32_t kind);
     void MP_ClientSendConsumableRequest(int32_t playerId, int32_t kind);
+    // Message 163: the player's flags byte, from a client to the host.
+    void MP_ClientSendPlayerFlags(int32_t playerId, uint8_t flags);
 
     // A message of the local player's weapon: the host puts it in the packet of every other active player,
     // a client sends it to the host.
@@ -685,6 +698,11 @@ public:
     void SetFirstMenuShown(bool shown) { m_firstMenuShown = shown; }
     int32_t GetCurrentMap() const { return m_currentMap; }
     void SetCurrentMap(int32_t map) { m_currentMap = map; }
+    // The most players the hosted match takes (the host screens set it before the session starts).
+    int32_t GetMaxPlayers() const { return m_maxPlayers; }
+    void SetMaxPlayers(int32_t maxPlayers) { m_maxPlayers = maxPlayers; }
+    // The game details a host advertises: the map, 1, the most players and the game mode, a byte each.
+    void BuildSessionInfo() override;
 
     // The offline price list that the application's delegate fetches: its state and the prices and
     // previous prices of the store's items, in item order (the two lists may differ in length).
@@ -772,6 +790,15 @@ public:
     virtual void HandleincomingMessages();
     // Sends this frame's broadcast packet reliably: a client's to the host, the host's to every device.
     virtual void MP_SendCommandsMessage();
+    // The host sends each active player's own packet reliably to that player's device (its own player's
+    // packet stays home over a local connection); empty packets send nothing. The packets are left as they
+    // are: ResetPlayerPackets empties them after.
+    virtual void MP_ServerSendForwardedMessages();
+    virtual void ResetPlayerPackets() {
+        for (std::vector<uint8_t>& packet : m_playerPackets) {
+            packet.clear();
+        }
+    }
     // Sends the frame's NPC commands (message 117) reliably to every active player but this device's own;
     // nothing without commands (GameMpManagerNpcCommands.cpp).
     virtual void SendNPCCommands();
@@ -795,8 +822,6 @@ private:
     // The handler of a game message (types 16..164 but 17, 35 and the reserved numbers); false when it was
     // refused or no handler exists for the type yet.
     bool DispatchGameMessage(uint8_t type, const uint8_t* message, size_t size);
-    // Appends to the packet of one player (made when missing); nothing for an id outside the player slots.
-    void AppendToPlayerPacket(int32_t playerId, const uint8_t* bytes, size_t count);
 
     std::vector<std::string> m_infoMessages;
     int32_t m_currentMessage = -1;
@@ -859,6 +884,7 @@ private:
     int32_t m_startMode = 0;
     bool m_firstMenuShown = false;
     int32_t m_currentMap = -1;
+    int32_t m_maxPlayers = kMaxPlayers;
     int32_t m_priceListState = PRICES_NONE;
     std::vector<int32_t> m_priceList;
     std::vector<int32_t> m_previousPriceList;

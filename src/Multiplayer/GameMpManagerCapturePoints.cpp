@@ -238,6 +238,8 @@ void GameMpManager::UpdatePlayerEffects(int32_t elapsedMs) {
     for (MpPlayer& player : m_players) {
         if (IsPlayerActive(player.playerIndex)) {
             player.UpdateEffects(elapsedMs);
+            player.UpdateTimers(elapsedMs);
+            player.UpdatePlayerFlags();
         }
     }
 }

@@ -104,3 +104,32 @@ void GameMpManager::MP_SendCommandsMessage() {
         vantor::os::Printer::log("MP_SendCommandsMessage: m_playerCommands message failed\n", vantor::ELL_ERROR);
     }
 }
+
+void GameMpManager::MP_ServerSendForwardedMessages() {
+    if (m_transport == nullptr) {
+        return;
+    }
+    const size_t room = Comms::kLargestDatagram - Comms::kHeaderSize;
+    const size_t count = std::min(m_playerPackets.size(), static_cast<size_t>(kMaxPlayers));
+    for (size_t slot = 0; slot < count; ++slot) {
+        const auto playerId = static_cast<int32_t>(slot);
+        const std::vector<uint8_t>& packet = m_playerPackets[slot];
+        if (!MpManager::IsPlayerActive(playerId) || (IsLocalConnection() && playerId == GetMyPlayerId()) ||
+            packet.empty()) {
+            continue;
+        }
+        size_t length = packet.size();
+        if (length > room) {
+            vantor::os::Printer::logf(vantor::ELL_ERROR,
+                                      "MP_ServerSendForwardedMessages: m_forwardedMessages %d memory overflow\n", playerId);
+            length = WholeMessagesWithin(packet, room);
+        }
+        std::vector<uint8_t> datagram(Comms::kHeaderSize, 0);
+        datagram.insert(datagram.end(), packet.begin(), packet.begin() + static_cast<std::ptrdiff_t>(length));
+        const int32_t device = GetDeviceIndexForPlayer(playerId) & 0xFF;
+        if (m_transport->PutMessageInQueue(datagram.data(), datagram.size(), device, true, false) < 0) {
+            vantor::os::Printer::logf(vantor::ELL_ERROR,
+                                      "MP_ServerSendForwardedMessages: m_forwardedMessages %d message failed\n", playerId);
+        }
+    }
+}

@@ -2,6 +2,15 @@
 
 #include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
+#include "Multiplayer/CMPKillchainsComponent.h"
+#include "Multiplayer/CMPLoadoutComponent.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/RemotePlayerComponent.h"
+#include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentMPUnlockTableKillchains.h"
+#include "Physics/CPlayerMechComponent.h"
+#include "Player/PlayerComponent.h"
+#include "Player/TDamageInfo.h"
 
 #include <algorithm>
 
@@ -10,6 +19,32 @@ namespace {
 constexpr int32_t kArmourDecayIntervalMs = 1000;
 constexpr float kArmourDecayStep = 2.1f;
 constexpr int32_t kShortEffectMs = 500;
+// Shown effects 10 and 13 are those of the damage over time and of the timed effect.
+constexpr int32_t kDamageOverTimeEffect = 10;
+constexpr int32_t kTimedEffectEffect = 13;
+// The perk that gives health back to what the player drives.
+constexpr int32_t kRegenerationPerk = 12;
+// Bits 0 to 6 of the flags byte name killchains; bit 7 says the byte is worked out.
+constexpr int kFlagBits = 7;
+
+const CMPLoadoutComponent* LoadoutOf(const CGameObject* object) {
+    return object != nullptr ? dynamic_cast<const CMPLoadoutComponent*>(object->GetComponent(CMPLoadoutComponent::kTypeId))
+                             : nullptr;
+}
+
+RemotePlayerComponent* RemotePlayerOf(const CGameObject* object) {
+    return object != nullptr ? dynamic_cast<RemotePlayerComponent*>(object->GetComponent(COMPONENT_REMOTE_PLAYER))
+                             : nullptr;
+}
+
+// Perk 12: the object's health grows by the loadout's rate unless it is already above its maximum.
+void Regenerate(CGameObject* object, const CMPLoadoutComponent& loadout, int32_t elapsedMs) {
+    if (object == nullptr || object->GetHealth() > object->GetMaxHealth()) {
+        return;
+    }
+    const double gained = static_cast<double>(loadout.GetRegenerationRate()) * elapsedMs * 0.001;
+    object->SetHealth(static_cast<float>(object->GetHealth() + gained));
+}
 
 } // namespace
 
@@ -44,17 +79,26 @@ void MpPlayer::AddVisibleEffect(int32_t type) {
     if (type == 0 || (gameObject != nullptr && level != nullptr && gameObject == level->GetPlayer())) {
         return;
     }
-    if (type != 1 && type != 2 && type != 11) {
+    int32_t durationMs = kShortEffectMs;
+    if (type == kDamageOverTimeEffect || type == kTimedEffectEffect) {
+        const CMPLoadoutComponent* loadout = LoadoutOf(level != nullptr ? level->GetPlayer() : nullptr);
+        if (loadout == nullptr) {
+            durationMs = 0;
+        } else {
+            durationMs = type == kDamageOverTimeEffect ? loadout->GetDamageOverTimeDuration()
+                                                       : loadout->GetTimedEffectDuration();
+        }
+    } else if (type != 1 && type != 2 && type != 11) {
         return;
     }
     const auto shown = std::find_if(visiblePerks.begin(), visiblePerks.end(),
                                     [type](const PerkVisible& perk) { return perk.type == type; });
     if (shown != visiblePerks.end()) {
-        shown->remainingMs = kShortEffectMs;
-        shown->totalMs = kShortEffectMs;
+        shown->remainingMs = durationMs;
+        shown->totalMs = durationMs;
         return;
     }
-    visiblePerks.push_back({type, kShortEffectMs, kShortEffectMs});
+    visiblePerks.push_back({type, durationMs, durationMs});
 }
 
 void MpPlayer::ExpireVisibleEffects() {
@@ -63,12 +107,35 @@ void MpPlayer::ExpireVisibleEffects() {
     }
 }
 
+void MpPlayer::StartDamageOverTime(CGameObject* source) {
+    const CMPLoadoutComponent* loadout = LoadoutOf(gameObject);
+    damageOverTimeRemainingMs = loadout != nullptr ? loadout->GetDamageOverTimeDuration() : 0;
+    damageOverTimeSource = source != nullptr ? source->GetHandle() : ObjectHandle();
+}
+
+void MpPlayer::StartTimedEffect() {
+    const CMPLoadoutComponent* loadout = LoadoutOf(gameObject);
+    timedEffectRemainingMs = loadout != nullptr ? loadout->GetTimedEffectDuration() : 0;
+}
+
 void MpPlayer::UpdateEffects(int32_t elapsedMs) {
+    const CMPLoadoutComponent* loadout = LoadoutOf(gameObject);
     if (damageOverTimeRemainingMs >= 0) {
         damageOverTimeRemainingMs -= elapsedMs;
+        if (gameObject != nullptr && loadout != nullptr) {
+            TDamageInfo damage;
+            damage.amount = loadout->GetDamageOverTimeRate() * static_cast<float>(elapsedMs) * 0.001f;
+            damage.kind = TDamageInfo::kKindNotReported;
+            damage.source = damageOverTimeSource.Get();
+            gameObject->ApplyDamage(&damage, false, false);
+        }
     }
     if (timedEffectRemainingMs >= 0) {
         timedEffectRemainingMs -= elapsedMs;
+    }
+    if (loadout != nullptr && loadout->HasPerk(kRegenerationPerk)) {
+        Regenerate(vehicleObject.Get(), *loadout, elapsedMs);
+        Regenerate(GetLinkedObject(), *loadout, elapsedMs);
     }
     for (PerkVisible& perk : visiblePerks) {
         if (perk.remainingMs >= 1) {
@@ -80,6 +147,79 @@ void MpPlayer::UpdateEffects(int32_t elapsedMs) {
     if (lastExpired != visiblePerks.rend()) {
         visiblePerks.erase(std::next(lastExpired).base());
     }
+}
+
+void MpPlayer::UpdateTimers(int32_t elapsedMs) {
+    for (int timer = 0; timer < kTimedConsumableCount; ++timer) {
+        int32_t& remainingMs = consumableTimers[timer];
+        if (remainingMs <= 0) {
+            continue;
+        }
+        remainingMs -= elapsedMs;
+        if (remainingMs > 0) {
+            continue;
+        }
+        if (timer == kBioArmourTimer) {
+            SetBioArmour(false);
+        } else if (timer == kPowerUpTimer) {
+            if (RemotePlayerComponent* remote = RemotePlayerOf(gameObject)) {
+                remote->SetPowerUpObject(false);
+            }
+        }
+    }
+}
+
+void MpPlayer::SetBioArmour(bool on) {
+    if (gameObject == nullptr) {
+        return;
+    }
+    if (RemotePlayerComponent* remote = RemotePlayerOf(gameObject)) {
+        remote->SetBioArmor(on);
+    } else if (auto* player = dynamic_cast<PlayerComponent*>(gameObject->GetComponent(COMPONENT_PLAYER))) {
+        player->SetBioArmour(on);
+    }
+}
+
+void MpPlayer::EndPowerUp() {
+    consumableTimers[kPowerUpTimer] = 0;
+    auto* killchains = gameObject != nullptr ? dynamic_cast<CMPKillchainsComponent*>(
+                                                   gameObject->GetComponent(CMPKillchainsComponent::kTypeId))
+                                             : nullptr;
+    if (killchains != nullptr) {
+        killchains->SetKillchainActive(CMPKillchainsComponent::kProtection, false);
+    }
+}
+
+void MpPlayer::UpdatePlayerFlags() {
+    if (playerFlags != 0) {
+        return;
+    }
+    GameMpManager* session = GameMpManager::Get();
+    if (session != nullptr) {
+        for (int entry = 0; entry < kFlagBits; ++entry) {
+            const CContainerKillchain* killchain = session->GetKillchain(entry);
+            if (killchain != nullptr && killchain->purchased) {
+                playerFlags |= static_cast<uint8_t>(1u << entry);
+            }
+        }
+        if (session->IsMultiplayer() && !session->IsServer() && playerIndex == session->GetMyPlayerId()) {
+            session->MP_ClientSendPlayerFlags(playerIndex, playerFlags);
+        }
+    }
+    playerFlags |= kFlagsComputed;
+}
+
+CGameObject* MpPlayer::GetLinkedObject() const {
+    if (gameObject == nullptr) {
+        return nullptr;
+    }
+    if (const auto* mech = dynamic_cast<const CPlayerMechComponent*>(gameObject->GetComponent(CPlayerMechComponent::kTypeId))) {
+        return mech->GetMech();
+    }
+    if (const RemotePlayerComponent* remote = RemotePlayerOf(gameObject)) {
+        return remote->GetMech();
+    }
+    return nullptr;
 }
 
 int MpPlayer::FindSampleAtOrBefore(const PlayerPositionHistory& samples, int32_t time) {

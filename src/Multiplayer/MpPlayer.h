@@ -28,6 +28,8 @@ struct MpPlayer {
     int32_t carriedFlagId = 0;
     // The vehicle it is linked to; 0: none.
     int32_t linkedVehicle = 0;
+    // The object of the vehicle it occupies; none on foot.
+    ObjectHandle vehicleObject;
     // Set when the player dies, cleared on respawn.
     bool dead = false;
     // Waiting out the respawn delay after a death, and when it died (GetTimeMs); the HUD counts it down.
@@ -73,8 +75,11 @@ struct MpPlayer {
     float reportedAccuracy = 0.0f;
     int32_t accuracyReportTime = 0;
 
-    // Milliseconds left of the consumable effects of kinds 3 to 8.
+    // Milliseconds left of the consumable effects of kinds 3 to 8 (the effect timers): kind 7's is the bio
+    // armour's, kind 8's the power-up's.
     int32_t consumableTimers[kTimedConsumableCount] = {};
+    static constexpr int kBioArmourTimer = 4;
+    static constexpr int kPowerUpTimer = 5;
     // The value consumable kind 1 gives, and the two values of kind 7.
     float kind1Value = 0.0f;
     float kind7Values[2] = {};
@@ -145,16 +150,35 @@ struct MpPlayer {
     // end a little below 0, and then stays); then the second countdown, while not negative, moves on by the frame.
     void UpdateArmour(int32_t elapsedMs = 0);
 
-    // Shows an effect above the player: types 1, 2 and 11 for 500 ms (others are not shown). An effect already
-    // shown starts over. Nothing for type 0 or on the local player's own avatar (it never sees itself).
+    // Shows an effect above the player: types 1, 2 and 11 for 500 ms, 10 and 13 for the local player's loadout
+    // durations of the damage over time and the timed effect (others are not shown). An effect already shown
+    // starts over. Nothing for type 0 or on the local player's own avatar (it never sees itself).
     void AddVisibleEffect(int32_t type);
     // Every shown effect ends (its remaining time becomes -1).
     void ExpireVisibleEffects();
-    // Once per frame for an active player: the damage over time and the timed effect run down, and the shown
-    // effects count down; of those that ran out, the last in the list goes (one a frame).
+    // Once per frame for an active player: the damage over time hurts the avatar (credited to its source) and
+    // runs down, the timed effect runs down, perk 12 gives health back to the vehicle and to the object the
+    // player drives, and the shown effects count down; of those that ran out, the last in the list goes (one a
+    // frame).
     void UpdateEffects(int32_t elapsedMs);
+    // Once per frame after the effects: each running effect timer counts down; the bio armour's switches the
+    // look off when it runs out, the power-up's takes the power-up object away.
+    void UpdateTimers(int32_t elapsedMs);
+    // Switches the avatar's bio-armour look: the remote player's when it has one, else the local player's.
+    void SetBioArmour(bool on);
+    // The power-up ends now, and with it the protecting killchain.
+    void EndPowerUp();
+    // Once, while the flags byte is 0: bit i for each killchain of the match's table the player owns, sent to
+    // the host by a client for its own player; then bit 7.
+    void UpdatePlayerFlags();
+    // The object the player drives: the mech of its avatar's mech or remote player behaviour; null on foot.
+    CGameObject* GetLinkedObject() const;
     bool HasEffectBit(int32_t bit) const { return bit >= 0 && bit < 8 && (playerFlags >> bit & 1) != 0; }
+    // The damage over time (perk 10) and the timed effect (perk 13) start for the durations of the player's
+    // loadout; the damage is credited to the source.
+    void StartDamageOverTime(CGameObject* source);
     void StopDamageOverTime() { damageOverTimeRemainingMs = -1; }
+    void StartTimedEffect();
     void StopTimedEffect() { timedEffectRemainingMs = -1; }
     bool HasTimedEffect() const { return timedEffectRemainingMs >= 0; }
     // The index in the history of the newest sample at or before the time; -1 when none is.

@@ -40,3 +40,7 @@ int32_t RemotePlayerComponent::GetReserve(int32_t weaponId) const {
     }
     return 0;
 }
+
+void RemotePlayerComponent::EnterMech(CGameObject* mech) {
+    m_mech = mech != nullptr ? mech->GetHandle() : ObjectHandle();
+}

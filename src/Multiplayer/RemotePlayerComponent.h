@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
 
@@ -17,12 +18,20 @@ public:
     int32_t GetTypeId() const override { return COMPONENT_REMOTE_PLAYER; }
 
     // Consumable kind 7: the player's armour look is on.
-    virtual void ShowArmourLook() { m_armourLook = true; }
+    virtual void ShowArmourLook() { SetBioArmor(true); }
     bool IsArmourLookShown() const { return m_armourLook; }
+    // The bio-armour look on or off (the player's timer of it switches it off when it runs out).
+    void SetBioArmor(bool on) { m_armourLook = on; }
     // Consumable kind 8: its effect object is shown on the player (the effect comes with the
     // multiplayer subsystem's objects).
-    virtual void ShowKind8Effect() { m_kind8Effect = true; }
+    virtual void ShowKind8Effect() { SetPowerUpObject(true); }
     bool IsKind8EffectShown() const { return m_kind8Effect; }
+    // The power-up object shown on the player or taken away (the player's timer of it runs out).
+    void SetPowerUpObject(bool on) { m_kind8Effect = on; }
+    // The mech the player drives: remembered on entering, forgotten on leaving; null on foot.
+    void EnterMech(CGameObject* mech);
+    void LeaveMech() { m_mech.Reset(); }
+    CGameObject* GetMech() const { return m_mech.Get(); }
 
     // Whether the player's avatar shows (the start countdown sets it from the player's state every frame).
     void SetAvatarActive(bool active) { m_avatarActive = active; }
@@ -58,6 +67,7 @@ private:
     // The weapon's entry, made when it has none.
     SWeapon& Entry(int32_t weaponId);
 
+    ObjectHandle m_mech;
     bool m_avatarActive = false;
     bool m_armourLook = false;
     bool m_kind8Effect = false;

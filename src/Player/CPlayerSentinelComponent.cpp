@@ -3,9 +3,19 @@
 #include "Anim/CStatesSetComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
+#include "Player/CGameCamera.h"
+#include "Player/CHealthComponent.h"
+#include "Player/IPlayerHost.h"
 #include "Scene/NodeSearch.h"
 
 namespace {
+
+// The layer of the creature's states set its idles and attacks play on.
+constexpr int kSentinelLayer = 0;
+// Hit, damage and death messages of the owner's health, passed on to the player component.
+constexpr int kMessageHit = CHealthComponent::kMessageHit;
+constexpr int kMessageDamage = 13;
+constexpr int kMessageDied = CHealthComponent::kMessageDied;
 
 CStatesSetComponent* SentinelStatesOf(const CGameObject* object) {
     return object != nullptr ? dynamic_cast<CStatesSetComponent*>(object->GetComponent(COMPONENT_STATE_SET)) : nullptr;
@@ -13,13 +23,125 @@ CStatesSetComponent* SentinelStatesOf(const CGameObject* object) {
 
 } // namespace
 
-CPlayerSentinelComponent::CPlayerSentinelComponent(CGameObject* owner) : IComponent(owner) {
-    m_enabled = false;
+CPlayerSentinelComponent::CPlayerSentinelComponent(CGameObject* owner)
+    : IComponent(owner), CPlayerControlHandler(&m_yaw, &m_pitch) {
+    // Starts switched off and unsubscribed; with nothing remembered the switching off moves no camera.
+    IComponent::SetEnabled(false);
+    ResetInput();
+    RegisterInputEvents(false);
+    if (auto* health = static_cast<CHealthComponent*>(owner->GetComponent(COMPONENT_HEALTH))) {
+        health->AddHitListener(this);
+        health->AddDeathListener(this);
+    }
 }
 
 CPlayerSentinelComponent::~CPlayerSentinelComponent() {
     // The creature outlives the player object: its state set must not call a behaviour that is gone.
     StopListening();
+    if (auto* health = static_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH))) {
+        health->RemoveHitListener(this);
+        health->RemoveDeathListener(this);
+    }
+    if (IsEnabled()) {
+        RegisterInputEvents(false);
+    }
+}
+
+void CPlayerSentinelComponent::Init() {
+    m_playerComponent = m_owner->GetComponent(kPlayerComponentTypeId);
+    m_rememberedNode = nullptr;
+    SetEnabled(false);
+}
+
+void CPlayerSentinelComponent::Reset() {
+    m_playerComponent = nullptr;
+    m_queuedRow = -1;
+    SetEnabled(false);
+}
+
+void CPlayerSentinelComponent::SetCamera(CGameCamera* camera) {
+    m_camera = camera != nullptr ? camera->GetHandle() : ObjectHandle();
+}
+
+CGameCamera* CPlayerSentinelComponent::GetCamera() const {
+    return dynamic_cast<CGameCamera*>(m_camera.Get());
+}
+
+CStatesSetComponent* CPlayerSentinelComponent::SentinelStates() const {
+    return SentinelStatesOf(m_sentinel.Get());
+}
+
+void CPlayerSentinelComponent::SetEnabled(bool enabled) {
+    if (enabled == IsEnabled()) {
+        return;
+    }
+    CGameCamera* camera = GetCamera();
+    if (enabled) {
+        if (camera != nullptr) {
+            m_rememberedNode = camera->GetCameraNode();
+            camera->BlendToCameraNode(m_cameraNode, kCameraModeAfterBlend, kCameraBlendMs);
+        }
+        IPlayerHost* host = GetPlayerHost();
+        if (host != nullptr && host->HasLevelInterface()) {
+            host->ShowControls(false);
+            host->EnableShootControl(true);
+        }
+    } else if (camera != nullptr && m_rememberedNode) {
+        camera->FollowNode(m_rememberedNode, true, true);
+        camera->SwitchToPlayer();
+    }
+    ResetInput();
+    RegisterInputEvents(enabled);
+    IComponent::SetEnabled(enabled);
+}
+
+int CPlayerSentinelComponent::AttackAfter(int row) const {
+    if (row < 0) {
+        return -1;
+    }
+    // Idle and Attack lead to MC_Attack, and so on for the _1 and _2 sets.
+    static constexpr std::array<std::array<EState, 3>, 3> kAttacks = {{
+        {STATE_IDLE, STATE_ATTACK, STATE_MC_ATTACK},
+        {STATE_IDLE_1, STATE_ATTACK_1, STATE_MC_ATTACK_1},
+        {STATE_IDLE_2, STATE_ATTACK_2, STATE_MC_ATTACK_2},
+    }};
+    for (const auto& [idle, attack, next] : kAttacks) {
+        if (row == m_stateRows[idle] || row == m_stateRows[attack]) {
+            return m_stateRows[next];
+        }
+    }
+    return -1;
+}
+
+void CPlayerSentinelComponent::Update(int elapsedMs) {
+    m_yaw = m_owner->GetRotation().Z;
+    m_pitch = m_owner->GetRotation().X;
+    UpdateInput(elapsedMs);
+    if (!firePressed) {
+        return;
+    }
+    firePressed = false;
+    if (const CStatesSetComponent* states = SentinelStates()) {
+        // A state that leads to no attack (an attack playing among them) leaves the queue as it is.
+        if (const int attack = AttackAfter(states->GetCurrentState(kSentinelLayer)); attack >= 0) {
+            m_queuedRow = attack;
+        }
+    }
+}
+
+void CPlayerSentinelComponent::OnMessage(int message, void* parameter) {
+    if (message == kMessageHit || message == kMessageDamage || message == kMessageDied) {
+        if (m_playerComponent != nullptr) {
+            m_playerComponent->OnMessage(message, parameter);
+        }
+        return;
+    }
+    if (message == CStatesSetComponent::kMessageStateEnd) {
+        if (CStatesSetComponent* states = SentinelStates(); states != nullptr && m_queuedRow >= 0) {
+            states->SetState(kSentinelLayer, m_queuedRow, 0, -1);
+        }
+        m_queuedRow = -1;
+    }
 }
 
 void CPlayerSentinelComponent::StopListening() {
@@ -31,7 +153,7 @@ void CPlayerSentinelComponent::StopListening() {
     m_listenedSlot = 0;
 }
 
-void CPlayerSentinelComponent::AttachToSentinel(CGameObject* sentinel) {
+void CPlayerSentinelComponent::BindSentinel(CGameObject* sentinel) {
     CStatesSetComponent* states = SentinelStatesOf(sentinel);
     if (states == nullptr) {
         return;

@@ -12,10 +12,11 @@
 #include "Objects/CGameObject.h"
 #include "Objects/CGrenadeComponent.h"
 #include "Objects/Records/CComponentTargetable.h"
-#include "Player/TDamageInfo.h"
 #include "Player/IPlayerHost.h"
+#include "Player/TDamageInfo.h"
 #include "Player/THitRecord.h"
 #include "Render/CPSEffect.h"
+#include "lumet/CEmitterInstance.h"
 
 #include <cmath>
 
@@ -36,8 +37,6 @@ constexpr int kHitMessageTeammate = 19;
 constexpr int32_t kHitExplosionEffect = 4;
 // Explosion kinds of event 41.
 constexpr uint8_t kHitExplosionFade = 1;
-// Scene-node type code of a particle emitter ("daeg").
-constexpr uint32_t kHitEmitterTypeCode = vantor::scene::makeTypeCode('d', 'a', 'e', 'g');
 // A chain of parent links longer than this is taken as a loop.
 constexpr int kHitMaxAncestors = 64;
 
@@ -158,7 +157,8 @@ bool CTargetableComponent::OnBulletHit(const EvBulletHitObject& bullet) {
         m_owner->ApplyDamage(&damage, false, false);
     }
     if (marker && level != nullptr) {
-        level->ShowHitMarker(damage.hitPoint, bullet.weaponId == kHitLongMarkerWeaponId ? kHitLongMarkerMs : kHitShortMarkerMs,
+        level->ShowHitMarker(damage.hitPoint,
+                             bullet.weaponId == kHitLongMarkerWeaponId ? kHitLongMarkerMs : kHitShortMarkerMs,
                              damage.amount);
     }
     if (session != nullptr) {
@@ -317,11 +317,8 @@ int CTargetableComponent::AreaHit(CGameObject* source, const SCapsule& shot, flo
         if (node == nullptr) {
             continue;
         }
-        int emitters = 0;
-        for (const vantor::scene::ISceneNode* child = node->getFirstChild(); child != nullptr;
-             child = child->getNextSibling()) {
-            emitters += child->getType() == kHitEmitterTypeCode ? 1 : 0;
-        }
+        // Only the game's own emitters count: the engine's GNPS nodes share their type code.
+        const int emitters = lumet::CEmitterInstance::CountChildEmitters(*node);
         if (emitters < data->areaHitEffectLimit && level != nullptr) {
             if (CPSEffect* effect = level->AcquireEffect(data->areaHitEffect.c_str())) {
                 effect->AttachTo(node);

@@ -209,6 +209,8 @@ public:
     // Switches the player's armour look on (a consumable's effect).
     virtual void ShowArmourLook() { m_armourLook = true; }
     bool IsArmourLookShown() const { return m_armourLook; }
+    // Switches the bio-armour look on or off, the arms' with it; only while a session runs.
+    void SetBioArmour(bool on);
     // --- Hits, death and coming back --------------------------------------------------------------------
     // Game mode 7 refuses a fatal hit while another player stands: the player goes down with health 1, its
     // session record is down since now, and it keeps only the movement stick until revived or dead.

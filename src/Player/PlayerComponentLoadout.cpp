@@ -38,3 +38,13 @@ void PlayerComponent::ApplyMpLoadoutPowers() {
         }
     }
 }
+
+void PlayerComponent::SetBioArmour(bool on) {
+    if (!GameMpManager::IsMultiplayerGame()) {
+        return;
+    }
+    m_armourLook = on;
+    if (m_weapons) {
+        m_weapons->SetBioArmor(on);
+    }
+}

@@ -44,7 +44,7 @@ int scriptcommands::PlayerInteractWithSentinel(lua_State* state) {
     if (creature == nullptr) {
         return 0;
     }
-    sentinel->AttachToSentinel(creature);
+    sentinel->BindSentinel(creature);
     if (PlayerComponent* player = level->GetPlayerComponent()) {
         player->SetEnabled(false);
     }

@@ -563,4 +563,13 @@ void CEmitterInstance::FollowSound() {
     m_soundEmitter = CSoundManager::kNoEmitter;
 }
 
+int32_t CEmitterInstance::CountChildEmitters(const vantor::scene::ISceneNode& node) {
+    int32_t emitters = 0;
+    for (const vantor::scene::ISceneNode* child = node.getFirstChild(); child != nullptr;
+         child = child->getNextSibling()) {
+        emitters += child->getType() == kTypeCode && dynamic_cast<const CEmitterInstance*>(child) != nullptr ? 1 : 0;
+    }
+    return emitters;
+}
+
 } // namespace lumet

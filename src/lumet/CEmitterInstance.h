@@ -35,8 +35,8 @@ namespace lumet {
 struct EISound {
     std::string name;
     bool loop = false;
-    int32_t a = 10; // kept and copied, not used
-    int32_t b = 0;  // kept and copied, not used
+    int32_t a = 10;     // kept and copied, not used
+    int32_t b = 0;      // kept and copied, not used
     int32_t fadeIn = 0; // milliseconds
     // The sound manager's id of the name; negative when unknown.
     int32_t soundId = -1;
@@ -141,6 +141,9 @@ public:
     bool ProjectToScreen(const vantor::core::vector3df& point, float& x, float& y) const;
     static int32_t GetVerticesPerParticle(int32_t renderType);
     static int32_t GetIndicesPerParticle(int32_t renderType);
+    // The node's children that are the game's emitters; the engine's GNPS particle nodes answer the same type
+    // code and are not counted.
+    static int32_t CountChildEmitters(const vantor::scene::ISceneNode& node);
     // The shared quad index buffer, null while no node uses it.
     static const vantor::Ptr<vantor::video::IBuffer>& GetSharedQuadIndices();
     const vantor::Ptr<vantor::video::CVertexStreams>& GetVertexStreams() const { return m_streams; }

@@ -165,6 +165,13 @@ void LobbyStandIn::hangUp() {
     m_impl->hangUp = true;
 }
 
+LobbyStandIn::Script LobbyStandIn::Table(std::map<int, std::string> answers) {
+    return [answers = std::move(answers)](int type, const std::string&) {
+        const auto found = answers.find(type);
+        return found == answers.end() ? std::string() : found->second;
+    };
+}
+
 std::string LobbyStandIn::Frame(int type, const std::string& payload) {
     const size_t length = 6 + payload.size();
     std::string frame = {static_cast<char>(length >> 8), static_cast<char>(length), 1, 2,

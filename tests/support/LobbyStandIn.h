@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     // Closes the current connection.
     void hangUp();
 
+    // A script answering each request type by the bytes of its table entry (nothing for other types).
+    static Script Table(std::map<int, std::string> answers);
     // A frame: the 16-bit length, 01 02, the type and the payload.
     static std::string Frame(int type, const std::string& payload = std::string());
 

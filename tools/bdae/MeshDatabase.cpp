@@ -704,7 +704,28 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         writer.set(record, SNode::rotation, {node.rotation[0], node.rotation[1], node.rotation[2], node.rotation[3]});
         writer.set(record, SNode::scale, {1, 1, 1});
         writer.set(record, SNode::visible, 1);
-        const auto instances = writer.addTable<SInstance>(1);
+        const bool mainInstance = !node.lodController.empty() || node.rectangle >= 0 || node.skin >= 0 ||
+                                  node.mesh >= 0 || node.light >= 0 || node.camera >= 0;
+        // A node without instances keeps one empty entry, as it always had.
+        const int32_t first = mainInstance || (node.particleSystems.empty() && node.forces.empty()) ? 1 : 0;
+        const auto instances = writer.addTable<SInstance>(
+            first + static_cast<int32_t>(node.particleSystems.size() + node.forces.size()));
+        for (std::size_t p = 0; p < node.particleSystems.size(); ++p) {
+            const auto entry = instances[first + static_cast<int32_t>(p)];
+            writer.set(entry, SInstance::kind, kGNPSParticleSystemInstance);
+            writer.set(entry, SInstance::data, AddGNPSInstance(writer, node.particleSystems[p]).place);
+        }
+        for (std::size_t f = 0; f < node.forces.size(); ++f) {
+            const auto data = writer.add<SObjectInstance>();
+            writer.set(data, SObjectInstance::reference, "#" + node.forces[f]);
+            const auto entry = instances[first + static_cast<int32_t>(node.particleSystems.size() + f)];
+            writer.set(entry, SInstance::kind, kForceFieldInstance);
+            writer.set(entry, SInstance::data, data.place);
+        }
+        if (!mainInstance) {
+            writer.set(record, SNode::instances, instances);
+            return;
+        }
         if (!node.lodController.empty()) {
             const auto data = writer.add<SLODMeshes>();
             writer.set(data, SLODMeshes::controller, "#" + node.lodController);
@@ -763,6 +784,12 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         return table;
     };
     AddVisualScene(writer, writeLevel(-1), "scene", "Scene");
+    if (!source.particleSystems.empty()) {
+        AddGNPSSystems(writer, source.particleSystems);
+    }
+    if (!source.forces.empty()) {
+        AddForceFields(writer, source.forces);
+    }
     if (!source.animation.tracks.empty()) {
         AddAnimation(writer, source.animation);
     }

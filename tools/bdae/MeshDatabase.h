@@ -1,6 +1,8 @@
 #pragma once
 
 #include "tools/bdae/AnimationDatabase.h"
+#include "tools/bdae/ForceFieldDatabase.h"
+#include "tools/bdae/ParticleSystemDatabase.h"
 #include "tools/bdae/SkinDatabase.h"
 
 #include <array>
@@ -91,6 +93,10 @@ struct SNodeSource {
     std::vector<std::array<uint8_t, 2>> programmableBindings{};
     // The node it hangs under (by index; -1: the scene's top level), whose transformation it takes on.
     int32_t parent = -1;
+    // GNPS particle-system instances (kind 9) and force instances (kind 12, "#" and a force entry's name) the
+    // node holds besides the instance above.
+    std::vector<SGNPSInstanceSource> particleSystems{};
+    std::vector<std::string> forces{};
 };
 
 // A screen-aligned rectangle: its size, spin and material (by index; -1 none).
@@ -134,6 +140,9 @@ struct SMeshDatabaseSource {
     SAnimationDescription animation{};
     // The database's up axis (0 X, 1 Y, 2 Z): Y, as the cameras' up vector; cameras start with it as their up.
     int32_t upAxis = 1;
+    // GNPS particle-system descriptions and force entries the nodes' instances name.
+    std::vector<SGNPSSystemSource> particleSystems{};
+    std::vector<SForceFieldEntry> forces{};
     // The "unlit" effect neither tests nor writes depth: its meshes draw over whatever is there, in draw order (a
     // HUD drawn over the world).
     bool unlitOverEverything = false;

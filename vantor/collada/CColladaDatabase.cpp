@@ -15,6 +15,7 @@
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/CSkinnedMesh.h"
 #include "vantor/collada/IMesh.h"
+#include "vantor/collada/IParticleSystemSceneNode.h"
 #include "vantor/collada/particle_system/CForceSceneNode.h"
 #include "vantor/os/Printer.h"
 #include "vantor/scene/CLODSceneNode.h"
@@ -669,6 +670,8 @@ Ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVideoDriver* driver
     }
     root->bindSkinnedMeshes();
     root->resolveLightParameters();
+    // Force nodes anywhere in the scene push its particle systems: they are all built now.
+    root->attachParticleForces();
     if ((flags & kSceneWithAnimator) != 0 && hasAnimation()) {
         if (const Ptr<scene::ISceneNodeAnimator> animator = m_factory->createAnimatorSet(*this)) {
             root->addAnimator(animator);
@@ -834,6 +837,30 @@ Ptr<scene::ISceneNode> CColladaDatabase::constructForceField(const char* name, s
     return force;
 }
 
+Ptr<scene::ISceneNode> CColladaDatabase::constructGNPSParticleSystem(video::IVideoDriver* driver,
+                                                                    const TResRef<SParticleSystemInstance>& instance,
+                                                                    CRootSceneNode* root) const {
+    const char* uid = instance ? skipReferenceMark(instance.get(SParticleSystemInstance::reference)) : nullptr;
+    const TResRef<SParticleSystem2> description =
+        getRoot().get(SResRoot::particleSystems2).findByName(SParticleSystem2::uid, uid);
+    if (!description || m_factory == nullptr) {
+        os::Printer::logf(ELL_ERROR, "database %s: particle system \"%s\" not found", getFileName(),
+                          uid != nullptr ? uid : "");
+        return nullptr;
+    }
+    const Ptr<IParticleSystemSceneNode> node =
+        m_factory->createParticleSystemSceneNode2(*this, driver, description, instance, root);
+    if (node == nullptr) {
+        return nullptr;
+    }
+    const TResTableRef<SMaterialBinding> bindings = instance.get(SParticleSystemInstance::materialBindings);
+    for (int32_t b = 0; b < bindings.size(); ++b) {
+        node->addMaterial(bindings[b], driver);
+    }
+    node->bindMaterials(false);
+    return node;
+}
+
 bool CColladaDatabase::constructNodes(video::IVideoDriver* driver, const TResTableRef<SNode>& nodes,
                                       scene::ISceneNode* parent, CRootSceneNode* root) const {
     // A walk with its own stack: a file decides how deep its trees are. No tree holds more nodes than the
@@ -935,6 +962,12 @@ Ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::IVideoDriver* driv
             if (const Ptr<CRootSceneNode> built =
                     constructNodeInstance(driver, instances[i].get(SInstance::data).as<SNodeInstance>(), root)) {
                 node->addChild(built);
+            }
+            break;
+        case kGNPSParticleSystemInstance:
+            if (const Ptr<scene::ISceneNode> system = constructGNPSParticleSystem(
+                    driver, instances[i].get(SInstance::data).as<SParticleSystemInstance>(), root)) {
+                node->addChild(system);
             }
             break;
         case kForceFieldInstance:

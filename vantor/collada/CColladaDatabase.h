@@ -98,6 +98,9 @@ public:
                              const void*& value) const;
     bool findAnimationTarget(const TResRef<SChannel>& channel, const void*& value) const;
 
+    // Whether the database has animation: tracks or streamed animation.
+    bool hasAnimation() const;
+
     // --- Records ---
     // Record kinds of findRecord, tried in this order.
     enum E_RECORD_KIND : uint32_t {
@@ -239,12 +242,15 @@ private:
     // object goes to the scene's root. Null when the node is missing or already being built above.
     Ptr<CRootSceneNode> constructNodeInstance(video::IVideoDriver* driver, const TResRef<SNodeInstance>& instance,
                                               CRootSceneNode* root) const;
-    // Whether the database has animation: tracks or streamed animation.
-    bool hasAnimation() const;
     // The mesh of a geometry instance (local or in its external file) with its materials bound.
     Ptr<IMesh> constructGeometryMesh(video::IVideoDriver* driver, const TResRef<SGeometryInstance>& instance,
                                      CRootSceneNode* root) const;
     // The mesh node of a geometry instance with its materials bound; null when the geometry cannot be built.
+    // The GNPS particle-system node of a kind-9 instance, with the instance's materials bound; null (logged)
+    // when the description it names is missing or unreadable.
+    Ptr<scene::ISceneNode> constructGNPSParticleSystem(video::IVideoDriver* driver,
+                                                       const TResRef<SParticleSystemInstance>& instance,
+                                                       CRootSceneNode* root) const;
     Ptr<scene::ISceneNode> constructGeometryInstance(video::IVideoDriver* driver,
                                                      const TResRef<SGeometryInstance>& instance,
                                                      const TResRef<SNode>& record, CRootSceneNode* root) const;

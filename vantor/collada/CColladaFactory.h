@@ -32,6 +32,7 @@ class CColladaDatabase;
 class CRootSceneNode;
 class IMesh;
 class ISceneNodeAnimator;
+class IParticleSystemSceneNode;
 namespace particle_system {
 class CForceSceneNode;
 }
@@ -226,6 +227,15 @@ public:
                                                                        const TResRef<SForceField>& entry);
     virtual Ptr<particle_system::CForceSceneNode> createVortexForce(const CColladaDatabase& database,
                                                                     const TResRef<SForceField>& entry);
+
+    // The GNPS particle-system node of a kind-9 instance over its description, its system built (billboards on
+    // the default quad, or copies of the instance node's geometry) and its context set from the description's
+    // flags and orientation block; the scene owner keeps it in its particle list. Null (logged) when a pointer
+    // or a count of the description or the instance does not lie whole inside the database.
+    virtual Ptr<IParticleSystemSceneNode>
+    createParticleSystemSceneNode2(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                   const TResRef<SParticleSystem2>& description,
+                                   const TResRef<SParticleSystemInstance>& instance, CRootSceneNode* root);
 };
 
 } // namespace vantor::collada

@@ -265,6 +265,12 @@ Ptr<scene::CLightSceneNode> CDelegatingColladaFactory::findLightSceneNode2(const
     return m_wrapped->findLightSceneNode2(database, renderer, parameter, element, reference);
 }
 
+Ptr<IParticleSystemSceneNode> CDelegatingColladaFactory::createParticleSystemSceneNode2(
+    const CColladaDatabase& database, video::IVideoDriver* driver, const TResRef<SParticleSystem2>& description,
+    const TResRef<SParticleSystemInstance>& instance, CRootSceneNode* root) {
+    return m_wrapped->createParticleSystemSceneNode2(database, driver, description, instance, root);
+}
+
 Ptr<particle_system::CForceSceneNode> CDelegatingColladaFactory::createGravityForce(const CColladaDatabase& database,
                                                                                     const TResRef<SForceField>& entry) {
     return m_wrapped->createGravityForce(database, entry);

@@ -103,6 +103,11 @@ public:
     Ptr<scene::CLightSceneNode> findLightSceneNode2(const CColladaDatabase& database,
                                                     video::CMaterialRenderer* renderer, uint16_t parameter,
                                                     uint32_t element, const char* reference) override;
+    Ptr<IParticleSystemSceneNode> createParticleSystemSceneNode2(const CColladaDatabase& database,
+                                                                 video::IVideoDriver* driver,
+                                                                 const TResRef<SParticleSystem2>& description,
+                                                                 const TResRef<SParticleSystemInstance>& instance,
+                                                                 CRootSceneNode* root) override;
     Ptr<particle_system::CForceSceneNode> createGravityForce(const CColladaDatabase& database,
                                                              const TResRef<SForceField>& entry) override;
     Ptr<particle_system::CForceSceneNode> createWindForce(const CColladaDatabase& database,

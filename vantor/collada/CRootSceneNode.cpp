@@ -93,6 +93,12 @@ Ptr<IParticleSystemSceneNode> CRootSceneNode::findParticleSystem(const char* nam
     return nullptr;
 }
 
+void CRootSceneNode::attachParticleForces() {
+    for (const Ptr<IParticleSystemSceneNode>& node : m_particleSystems) {
+        node->attachForces(this);
+    }
+}
+
 Ptr<scene::CLightSceneNode> CRootSceneNode::findLight(const char* name) const {
     for (const Ptr<scene::CLightSceneNode>& light : m_lights) {
         if (name != nullptr && std::strcmp(light->getUID(), name) == 0) {

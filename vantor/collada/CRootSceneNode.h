@@ -66,6 +66,10 @@ public:
     // The scene's particle-system nodes, where animation finds them by UID ignoring case.
     void addParticleSystem(const Ptr<IParticleSystemSceneNode>& node) { m_particleSystems.push_back(node); }
     Ptr<IParticleSystemSceneNode> findParticleSystem(const char* name) const;
+    const std::vector<Ptr<IParticleSystemSceneNode>>& getParticleSystems() const { return m_particleSystems; }
+    // Hands each particle system the force nodes its instance names under this root; once, after the scene
+    // is built.
+    void attachParticleForces();
     // The first light whose UID equals the name exactly.
     Ptr<scene::CLightSceneNode> findLight(const char* name) const;
     const std::vector<Ptr<CColladaCameraSceneNode>>& getCameras() const { return m_cameras; }

@@ -827,8 +827,10 @@ struct SParticleSystem : TResFields<SParticleSystem> {
     static constexpr Pointer<84, SParticleNodeReference> nodeReference{};
 };
 
-// The orientation block of a GNPS description: the instance's node reference, the mesh particles' up vector and
-// their alignment switches.
+// The orientation block of a GNPS description. Mesh systems read the instance's node reference, the mesh
+// particles' up vector and their alignment switches; billboard systems read the same bytes as the quads'
+// orientation: present, kind (0 along the emission direction, 1 along the velocity, 2 the given axes), whether
+// the axes are in the node's space, whether each axis is given, and the two axes.
 struct SParticleNodeReference2 : TResFields<SParticleNodeReference2> {
     static constexpr uint32_t kSize = 60;
     static constexpr String<0> node{};
@@ -836,6 +838,14 @@ struct SParticleNodeReference2 : TResFields<SParticleNodeReference2> {
     static constexpr Value<52, uint8_t> alignUpToVelocity{};
     static constexpr Value<53, uint8_t> keepAlignUpToVelocity{};
     static constexpr uint32_t kInstanceDataWord = 56;
+
+    static constexpr Value<0, uint8_t> orientationPresent{};
+    static constexpr Value<1, uint8_t> orientationKind{};
+    static constexpr Value<2, uint8_t> axesLocal{};
+    static constexpr Value<3, uint8_t> axisAGiven{};
+    static constexpr Value<4, uint8_t> axisBGiven{};
+    static constexpr Floats<8, 3> axisA{};
+    static constexpr Floats<20, 3> axisB{};
 };
 
 // The three emitter sizes of a GNPS description; what each means depends on the emitter type.
@@ -962,6 +972,16 @@ struct SGeometryInstance : TResFields<SGeometryInstance> {
     static constexpr Value<20, int32_t> renderingLayer{};
 };
 
+// The instance data of a particle system (kind 9, a GNPS description): an external file or null, "#" and the
+// description's UID, the force references ("#" and a force node's UID each) and the material bindings.
+struct SParticleSystemInstance : TResFields<SParticleSystemInstance> {
+    static constexpr uint32_t kSize = 24;
+    static constexpr String<0> externalFile{};
+    static constexpr String<4> reference{};
+    static constexpr Table<8, SStringEntry> forceBindings{};
+    static constexpr Table<16, SMaterialBinding> materialBindings{};
+};
+
 // A module of a modular character: an instance of a skin controller of the same database with its material
 // bindings (laid out as a geometry instance's data).
 struct SModularModule : TResFields<SModularModule> {
@@ -1029,6 +1049,7 @@ constexpr int32_t kCameraInstance = 1;
 constexpr int32_t kControllerInstance = 2; // instance data laid out as a geometry instance's
 constexpr int32_t kGeometryInstance = 3;
 constexpr int32_t kLightInstance = 4;
+constexpr int32_t kGNPSParticleSystemInstance = 9;
 constexpr int32_t kNodeInstance = 10;
 constexpr int32_t kRectangleInstance = 11;
 constexpr int32_t kForceFieldInstance = 12; // instance data laid out as an object instance's

@@ -137,6 +137,7 @@ void IParticleSystemSceneNode::addMaterial(const TResRef<SMaterialBinding>& bind
         m_database->getRoot().get(SResRoot::materials)[binding.get(SMaterialBinding::materialIndex)];
     if (Ptr<video::CMaterial> material = record ? m_sceneOwner->getMaterialInstance(record, driver) : nullptr) {
         m_materials.push_back(std::move(material));
+        m_materialNames.push_back(record.get(SMaterial::id));
     }
 }
 

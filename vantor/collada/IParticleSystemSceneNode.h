@@ -56,14 +56,18 @@ public:
     uint32_t getMaterialCount() const override { return static_cast<uint32_t>(m_materials.size()); }
     Ptr<ISceneNode> clone() override { return nullptr; }
 
-    // Creates the system and writes the scene file's description into its parameters.
-    virtual void buildSystem() = 0;
+    // Creates the system and writes the scene file's description into its parameters. billboard: quads on the
+    // default quad, else copies of renderMesh; the vertex format's low 16 bits are the attribute mask and bit 16
+    // asks for baked normals.
+    virtual void buildSystem(video::IVideoDriver* driver, bool billboard, uint32_t vertexFormat,
+                             const Ptr<scene::CMeshBuffer>& renderMesh) = 0;
     // Live particles of the system.
     virtual int32_t getParticleCount() = 0;
     // The storage of the system's parameter of that name, or null when the system has no such parameter.
     virtual void* getParameter(const char* name) = 0;
-    // Binds the database's animation data and material tracks into the system.
-    virtual void bindMaterials() = 0;
+    // Binds the database's animation data and material tracks into the system; without noBuffer, the node
+    // also keeps client memory for the system's baked vertices.
+    virtual void bindMaterials(bool noBuffer) = 0;
     // Replaces the first material (the node must have one).
     virtual void setMaterial(const Ptr<video::CMaterial>& material);
     // Finds the force nodes the instance names under the root and hands them to the system.
@@ -98,6 +102,7 @@ protected:
     TResTableRef<SStringEntry> m_forceBindings;
     CRootSceneNode* m_sceneOwner = nullptr;
     std::vector<Ptr<video::CMaterial>> m_materials;
+    std::vector<const char*> m_materialNames; // the id of each material's record, the target of its channels
     std::vector<particle_system::CForceSceneNode*> m_forceNodes;
     bool m_hasTextureTrack = false;
     uint16_t m_diffuseColorParameterId = 0;

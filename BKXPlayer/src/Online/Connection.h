@@ -25,6 +25,10 @@ public:
 
     bool isConnected() const { return m_connected; }
     int32_t connectStep() const { return m_connectStep; }
+    // Back to idle once the owner has taken the outcome of a connect.
+    void resetConnectStep() { m_connectStep = kStepIdle; }
+    // Whether the stream can still be opened or used (closeConnection ends it for good).
+    bool hasTunnel() const { return m_tunnel != nullptr; }
     // One step of the set-up; 1 in the step that completes it.
     int updateConnect();
     // Queued packets are owned by the queue; while not connected a packet is dropped at once.

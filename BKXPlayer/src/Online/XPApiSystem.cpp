@@ -4,6 +4,7 @@
 #include "platform/app/NSBundle.h"
 #include "platform/app/RunLoopClock.h"
 #include "platform/device/DeviceSettings.h"
+#include "platform/net/LogRedaction.h"
 
 #include <array>
 #include <atomic>
@@ -72,7 +73,7 @@ void XP_API_LOG(const char* format, ...) {
     va_start(arguments, format);
     std::vsnprintf(line, sizeof line, format, arguments);
     va_end(arguments);
-    sink(line);
+    sink(platform::net::RedactSecrets(line).c_str());
 }
 
 int XP_API_FILE_OPEN(const char* path, const char* mode) {

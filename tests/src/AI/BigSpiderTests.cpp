@@ -167,6 +167,35 @@ TEST_F(BigSpiderTest, ItChasesWhatItSeesAndGivesUpTheMeleePlaceWithTheTarget) {
     EXPECT_EQ(targetable.FindMeleeSectorInDirection(toSector, &other, -1), sector) << "given back with the target";
 }
 
+// Where its walk to the melee place ends decides the bite: on the place (within the navigation's arrival distance of
+// 0.3, even a hair farther from the player than the place) it bites; short of it it walks on.
+TEST_F(BigSpiderTest, AWalkThatEndsOnTheMeleePlaceBitesAndOneThatEndsShortWalksOn) {
+    struct SCase {
+        float beyondPlace;
+        int32_t state;
+    };
+    for (const SCase& c :
+         {SCase{0.001f, Spider::STATE_ATTACK}, SCase{0.2f, Spider::STATE_ATTACK}, SCase{1.0f, Spider::STATE_MOVE}}) {
+        SCOPED_TRACE(c.beyondPlace);
+        Spider& spider = MakeSpider({0.0f, 0.0f, 0.0f});
+        Frames(spider, 42);
+        ASSERT_EQ(spider.GetMode(), Spider::MODE_CHASE);
+        ASSERT_GE(spider.GetMeleeSector(), 0);
+        const auto& targetable = *static_cast<CTargetableComponent*>(player->GetComponent(COMPONENT_TARGETABLE));
+        const vector3df place = targetable.GetMeleeSectorPos(spider.GetMeleeSector());
+        vector3df outwards = place - player->GetPosition();
+        outwards.Z = 0.0f;
+        outwards.normalize();
+        spider.GetOwner()->SetPosition(place + outwards * c.beyondPlace);
+        player->PreUpdate();
+        ASSERT_TRUE(spider.SetBehaviourState(Spider::STATE_MOVE));
+        NavigationOf(spider).StartMotion();
+        NavigationOf(spider).Stop();
+        EXPECT_EQ(spider.GetState(), c.state);
+        Destroy(*spider.GetOwner());
+    }
+}
+
 TEST_F(BigSpiderTest, ALevelScriptsSetStateBlendsASpiderAndSwitchesAPlainObject) {
     CScriptManager* scripts = CScriptManager::GetInstance();
     ASSERT_NE(scripts, nullptr);

@@ -6,6 +6,7 @@
 #include "Player/CTargetableComponent.h"
 #include "Player/TDamageInfo.h"
 
+#include "tests/src/AI/CreatureScenario.h"
 #include "tests/src/AI/CybertoothTestWorld.h"
 
 #include <gtest/gtest.h>
@@ -178,65 +179,33 @@ TEST_F(CybertoothFightTest, ATargetDestroyedUnderALeapIsLetGo) {
     EXPECT_LT(cybertooth.GetOwner()->GetPosition().Z, 0.5f) << "back on the ground";
 }
 
-// The cybertooth's life in a level, frame by frame at 33 ms with a fixed seed: it patrols, notices the player, runs
-// at him, bites, leaps at him, is set on fire and dies burning, moved by its own walk and run (only the player is
-// placed by hand). The log of its changes (and of where it stands after each step) is the same in every run.
+// The cybertooth's life in a level (the walking creatures' scenario): it patrols, notices the player, runs at him,
+// bites, leaps at him, is set on fire and dies burning. The log is the same in every run.
 class CybertoothScenarioTest : public CybertoothTest {
 protected:
-    std::vector<std::string> Play() {
-        SetRandomSeed(20);
-        player->SetHealth(1000.0f);
-        player->SetPosition({0.0f, 80.0f, 0.0f});
-        Cybertooth& cybertooth = MakeCybertooth({0.0f, 0.0f, 0.0f}, kWithFlames, kPatrolPoint);
-        CGameObject& object = *cybertooth.GetOwner();
-        SCreatureLog log;
-        int frame = 0;
-        const auto run = [&](int frames) {
-            for (int i = 0; i < frames; ++i, ++frame) {
-                player->PreUpdate();
-                object.PreUpdate();
-                object.Update(33);
-                log.Note(frame, cybertooth.GetMode(), cybertooth.GetState(), PlayingRow(cybertooth), *player);
-            }
-            log.NotePosition(frame, object);
-        };
-        // Patrolling towards its patrol point, the player far away.
-        run(70);
-        patrolled = object.GetPosition();
-        // The player comes within sight: it notices him, runs at him and bites.
-        player->SetPosition({0.0f, 20.0f, 0.0f});
-        run(250);
-        closedIn = object.GetPosition();
-        // The player steps back 10 along its heading: it leaps at him.
-        const vector3df away = object.GetPosition() + object.GetForwardAxis() * 10.0f;
-        player->SetPosition({away.X, away.Y, 0.0f});
-        run(150);
-        // Set on fire: it dies burning.
-        TDamageInfo fire;
-        fire.amount = 500.0f;
-        fire.kind = Cybertooth::kKindFlames;
-        fire.source = player;
-        object.ApplyDamage(&fire, false, false);
-        run(40);
-        log.lines.push_back(object.IsDead() ? "dead" : "alive");
+    SCreatureScenarioResult Play() {
+        SCreatureScenario steps;
+        steps.patrolFrames = 70;
+        steps.closeInFrames = 250;
+        steps.leapFrames = 150;
+        steps.deathKind = Cybertooth::kKindFlames;
+        SCreatureScenarioResult result = PlayCreatureScenario<Cybertooth>(
+            *player, steps,
+            [this]() -> Cybertooth& {
+                return MakeCybertooth({0.0f, 0.0f, 0.0f}, kWithFlames, kPatrolPoint);
+            },
+            PlayingRow);
         objects.pop_back();
-        return log.lines;
+        return result;
     }
-
-    vector3df patrolled;
-    vector3df closedIn;
 };
 
 TEST_F(CybertoothScenarioTest, ItPatrolsNoticesRunsBitesLeapsAndDiesBurningTheSameWayEveryRun) {
-    const std::vector<std::string> first = Play();
-    const std::vector<std::string> second = Play();
-    EXPECT_EQ(first, second);
-    std::string all;
-    for (const std::string& line : first) {
-        all += line + "\n";
-    }
-    SCOPED_TRACE(all);
-    const auto has = [&](const std::string& text) { return all.find(text) != std::string::npos; };
+    const SCreatureScenarioResult first = Play();
+    const SCreatureScenarioResult second = Play();
+    EXPECT_EQ(first.lines, second.lines);
+    SCOPED_TRACE(first.Joined());
+    const auto has = [&](const std::string& text) { return first.Has(text); };
     EXPECT_TRUE(has("mode 1 state 1")) << "patrols";
     EXPECT_TRUE(has("mode 3 state 1") || has("mode 3 state 2") || has("mode 4 state 1") || has("mode 4 state 2"))
         << "notices the player and runs at him";
@@ -244,9 +213,9 @@ TEST_F(CybertoothScenarioTest, ItPatrolsNoticesRunsBitesLeapsAndDiesBurningTheSa
     EXPECT_TRUE(has("player hurt")) << "the bite lands";
     EXPECT_TRUE(has("state 5 JumpAttackStart") && has("state 5 JumpAir") && has("state 5 JumpAttackLand")) << "leaps";
     EXPECT_TRUE(has("mode 7 state 8 DeathFlames")) << "dies burning";
-    EXPECT_EQ(first.back(), "dead");
-    EXPECT_LT(patrolled.Y, -1.0f) << "walked towards its patrol point at (0, -10)";
-    EXPECT_LT(closedIn.getDistanceFrom(vector3df(0.0f, 20.0f, 0.0f)), 5.0f) << "ran up to the player";
+    EXPECT_EQ(first.lines.back(), "dead");
+    EXPECT_LT(first.patrolled.Y, -1.0f) << "walked towards its patrol point at (0, -10)";
+    EXPECT_LT(first.closedIn.getDistanceFrom(vector3df(0.0f, 20.0f, 0.0f)), 5.0f) << "ran up to the player";
 }
 
 } // namespace

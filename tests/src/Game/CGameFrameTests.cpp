@@ -337,6 +337,8 @@ TEST_F(GameFrameTest, OneFrameCallsItsNeighboursInTheFixedOrder) {
                          "level.Update",
                          "mp.HandleincomingMessages",
                          "mp.MP_SendCommandsMessage",
+                         "mp.MP_ServerSendForwardedMessages",
+                         "mp.ResetPlayerPackets",
                          "mp.SendNPCCommands",
                          "driver.beginScene 0",
                          "driver.clearBuffers 2",

@@ -273,7 +273,8 @@ std::filesystem::path FrameFile(const std::filesystem::path& folder, int number)
 // The screens on the way into the level, by regions of the frames of the front end's run: the menu loading is black
 // but for its spinner in the lower right corner; the title splash's colours fill the screen and its prompt blinks;
 // the main menu's card fills the view with its panel and title bar colours; the level's loading screen shows the
-// level's loading picture with its title and description.
+// level's loading picture with its title and description. The run draws the small menu screen (360 x 240 pixels,
+// the default's times 3/8), where the texts are smaller and cover less of their bands.
 void CheckTheScreensOnTheWayIntoTheLevel(const std::function<tests::PngPicture(int)>& frame) {
     const auto near = [](uint32_t rgba) {
         return [rgba](int r, int g, int b) {
@@ -284,44 +285,44 @@ void CheckTheScreensOnTheWayIntoTheLevel(const std::function<tests::PngPicture(i
     };
     const auto black = near(0x000000FF);
     const tests::PngPicture menuLoading = frame(28);
-    ASSERT_EQ(menuLoading.width, 960);
-    EXPECT_EQ(ShareOf(menuLoading, {0, 0, 760, 440}, black), 1.0);
-    EXPECT_GE(ShareOf(menuLoading, {0, 440, 960, 640}, black), 0.6);
-    EXPECT_LE(ShareOf(menuLoading, {760, 440, 960, 640}, black), 0.95) << "the spinner";
+    ASSERT_EQ(menuLoading.width, 360);
+    EXPECT_EQ(ShareOf(menuLoading, {0, 0, 285, 165}, black), 1.0);
+    EXPECT_GE(ShareOf(menuLoading, {0, 165, 360, 240}, black), 0.6);
+    EXPECT_LE(ShareOf(menuLoading, {285, 165, 360, 240}, black), 0.95) << "the spinner";
 
     const tests::PngPicture splash = frame(60);
     const tests::PngPicture splashLater = frame(90);
-    EXPECT_GE(ShareOf(splash, {0, 0, 960, 80}, near(0x0B1630FF)), 0.99);
-    EXPECT_GE(ShareOf(splash, {0, 440, 960, 600}, near(0x142448FF)), 0.99);
-    const PictureRegion prompt{300, 400, 660, 440};
+    EXPECT_GE(ShareOf(splash, {0, 0, 360, 30}, near(0x0B1630FF)), 0.99);
+    EXPECT_GE(ShareOf(splash, {0, 165, 360, 225}, near(0x142448FF)), 0.99);
+    const PictureRegion prompt{73, 152, 293, 163};
     const auto light = [](int r, int g, int b) { return r + g + b > 600; };
     EXPECT_GT(std::abs(ShareOf(splash, prompt, light) - ShareOf(splashLater, prompt, light)), 0.03)
         << "the prompt blinks";
 
-    // Landscape pixels are menu pixels times two: the card of level 1 fills the view.
+    // Landscape pixels are menu pixels times 3/4: the card of level 1 fills the view.
     const tests::PngPicture menu = frame(150);
-    EXPECT_GE(ShareOf(menu, {0, 0, 300, 110}, near(0x1C2C4AFF)), 0.99) << "the title bar";
-    EXPECT_GE(ShareOf(menu, {0, 140, 200, 640}, near(0x101A2CFF)), 0.99) << "the panel left of the buttons";
+    EXPECT_GE(ShareOf(menu, {0, 0, 112, 41}, near(0x1C2C4AFF)), 0.99) << "the title bar";
+    EXPECT_GE(ShareOf(menu, {0, 53, 75, 240}, near(0x101A2CFF)), 0.99) << "the panel left of the buttons";
 
     // The picture fills the screen under the level's title at the top and its description near the bottom.
     const tests::PngPicture loading = frame(240);
-    EXPECT_GE(ShareOf(loading, {0, 70, 960, 180}, near(tools::kSampleLevelLoadingRgba)), 0.99);
-    EXPECT_GT(ShareOf(loading, {300, 30, 660, 60}, light), 0.03) << "the title";
-    EXPECT_GT(ShareOf(loading, {60, 505, 900, 555}, light), 0.03) << "the description";
+    EXPECT_GE(ShareOf(loading, {0, 47, 360, 66}, near(tools::kSampleLevelLoadingRgba)), 0.99);
+    EXPECT_GT(ShareOf(loading, {113, 32, 250, 44}, light), 0.01) << "the title";
+    EXPECT_GT(ShareOf(loading, {30, 170, 330, 206}, light), 0.01) << "the description";
 }
 
 // The menus' 3-D backdrop, the bundle's scene seen through its own camera, reaches past the screen's edges: while the
 // main menu's card moves back for the options screen (frame 666 of the front end's run, the third frame of the move,
 // the new card still faint), the bands outside the card show the scene's panels (the green tile left, the blue wall
-// top right, the red tile right), not the clear colour.
+// top right, the red tile right), not the clear colour. The frame is the small menu screen's.
 void CheckTheMenusBackdropAroundTheMovingCard(const tests::PngPicture& frame) {
-    ASSERT_EQ(frame.width, 960);
+    ASSERT_EQ(frame.width, 360);
     const auto green = [](int r, int g, int b) { return g > r + 30 && g > b + 20; };
     const auto blue = [](int r, int g, int b) { return b > g + 40 && b > r + 100; };
     const auto red = [](int r, int g, int b) { return r > g + 20 && r > b + 20; };
-    EXPECT_GE(ShareOf(frame, {0, 140, 16, 420}, green), 0.95) << "left of the card";
-    EXPECT_GE(ShareOf(frame, {944, 0, 960, 60}, blue), 0.95) << "above the card's right corner";
-    EXPECT_GE(ShareOf(frame, {944, 300, 960, 420}, red), 0.95) << "right of the card";
+    EXPECT_GE(ShareOf(frame, {0, 53, 6, 157}, green), 0.95) << "left of the card";
+    EXPECT_GE(ShareOf(frame, {354, 0, 360, 22}, blue), 0.95) << "above the card's right corner";
+    EXPECT_GE(ShareOf(frame, {354, 113, 360, 157}, red), 0.95) << "right of the card";
 }
 
 // The screen a run is given.
@@ -331,11 +332,18 @@ enum class RunScreen {
     // rasteriser draws in about a quarter of the time. Runs that write frames keep the default screen their pixel
     // checks are written for.
     kQuarterPixelsUnlessFramesAreRead,
-    // The default screen whatever the run writes: the logo movie is chosen by the screen's size, and the menus lay
-    // themselves out in the default screen's pixels (at scale 1 they show a part of their layout, so taps on them
-    // land elsewhere).
+    // The default screen whatever the run writes: the logo movie is chosen by the screen's size, and the menu
+    // camera's table narrows the view on a 480 x 320 screen to a part of the menus' card, so taps on them land
+    // elsewhere at the default points' scale 1.
     kDefault,
+    // A small screen of the default's shape for runs through the menus: 240 x 360 points at scale 1 (360 x 240
+    // pixels, about a seventh of the default's), a size the menu camera's table does not list, so the card fills
+    // it as it fills the default screen. Touches scripted for the default screen's points are scaled by
+    // kSmallMenusScale (its pixels are the default's times 3/8).
+    kSmallMenus,
 };
+
+constexpr double kSmallMenusScale = 0.75;
 
 class ProgramRunTest : public SandboxGameTest {
 protected:
@@ -347,6 +355,9 @@ protected:
         if (screen == RunScreen::kQuarterPixelsUnlessFramesAreRead && !given("--screen") && !given("--picture") &&
             !given("--frame-output")) {
             arguments.insert(arguments.begin(), {"--screen", "320x480@1"});
+        }
+        if (screen == RunScreen::kSmallMenus) {
+            arguments.insert(arguments.begin(), {"--screen", "240x360@1"});
         }
         arguments.insert(arguments.begin(), {"--sandbox", sandbox.Root().string()});
         return RunProgram(arguments, sandbox.Temp() / "run.log");
@@ -360,6 +371,29 @@ protected:
         EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
         return Run(WithPictures({"--input", input, "--frames", std::to_string(frames), "--virtual-time"}, numbers,
                                 folder));
+    }
+
+    // The input script with its touches moved from the default screen's points to the small menu screen's
+    // (RunScreen::kSmallMenus), written into the sandbox; its other lines as they stand.
+    std::filesystem::path ForSmallMenus(const char* input) {
+        std::ifstream file(input);
+        std::ostringstream scaled;
+        std::string line;
+        while (std::getline(file, line)) {
+            int frame = 0;
+            int id = 0;
+            float x = 0.0f;
+            float y = 0.0f;
+            char phase[32] = {};
+            if (line.empty() || line[0] == '#' ||
+                std::sscanf(line.c_str(), "%d touch-%31s %d %f %f", &frame, phase, &id, &x, &y) != 5) {
+                scaled << line << "\n";
+                continue;
+            }
+            scaled << frame << " touch-" << phase << " " << id << " " << std::lround(x * kSmallMenusScale) << " "
+                   << std::lround(y * kSmallMenusScale) << "\n";
+        }
+        return sandbox.Write("temp/small-menus.input", scaled.str());
     }
 
     // The arguments with a --picture for each frame named, written into the folder as "frame-NNNNN.png".
@@ -1418,23 +1452,29 @@ TEST_F(ProgramRunTest, ATapOnTheMainMenusNewGameButtonStartsTheSampleLevel) {
     ASSERT_TRUE(game->GetSettings().Save());
     ASSERT_TRUE(DocumentExists("a4.dat"));
     const std::filesystem::path frames = sandbox.Temp() / "frames";
-    const ProgramRun run = RunTakingPictures(SAMPLE_START_CAMPAIGN_INPUT, 260, {150, 161}, frames);
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const ProgramRun run =
+        Run(WithPictures({"--input", ForSmallMenus(SAMPLE_START_CAMPAIGN_INPUT).string(), "--frames", "260",
+                          "--virtual-time"},
+                         {150, 161}, frames),
+            RunScreen::kSmallMenus);
     ASSERT_EQ(run.status, 0) << run.output;
     const size_t menu = run.output.find("[states] top 60\n");
     ASSERT_NE(menu, std::string::npos) << run.output;
     EXPECT_NE(run.output.find("[level] loading sample.lvc", menu), std::string::npos) << run.output;
+    // On the 360 x 240 screen the buttons reach from (82, 66) to (277, 105) and 54 pixels lower.
     const auto light = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
     const tests::PngPicture idle = tests::ReadPngPicture(frames / "frame-00150.png");
-    ASSERT_EQ(idle.width, 960);
-    for (const int top : {176, 320}) {
+    ASSERT_EQ(idle.width, 360);
+    for (const int top : {66, 120}) {
         // Each label's white letters in the middle of its button; none near the button's left end.
-        EXPECT_GE(ShareOf(idle, {400, top + 40, 560, top + 64}, light), 0.05) << top;
-        EXPECT_EQ(ShareOf(idle, {232, top + 20, 300, top + 84}, light), 0.0) << top;
+        EXPECT_GE(ShareOf(idle, {150, top + 15, 210, top + 24}, light), 0.05) << top;
+        EXPECT_EQ(ShareOf(idle, {87, top + 8, 112, top + 31}, light), 0.0) << top;
     }
     const auto gold = [](int r, int g, int b) { return r > 180 && g > 140 && b < 100; };
     const tests::PngPicture pressed = tests::ReadPngPicture(frames / "frame-00161.png");
-    EXPECT_GE(ShareOf(pressed, {221, 186, 225, 266}, gold), 0.9) << "the touched button is lit";
-    EXPECT_EQ(ShareOf(pressed, {221, 330, 225, 410}, gold), 0.0) << "the others are not";
+    EXPECT_GE(ShareOf(pressed, {82, 70, 84, 100}, gold), 0.9) << "the touched button is lit";
+    EXPECT_EQ(ShareOf(pressed, {82, 124, 84, 154}, gold), 0.0) << "the others are not";
     // The button's script chose the easy difficulty, which the level's start saved with the settings.
     game->GetSettings().difficulty = 2;
     ASSERT_TRUE(game->GetSettings().Load());
@@ -1447,13 +1487,15 @@ TEST_F(ProgramRunTest, ATapOnTheMainMenusNewGameButtonStartsTheSampleLevel) {
 // slider dragged up (the settings keep the new volume), and back. Two runs log the same lines; the main menu
 // after the round trip looks as on the first visit (away from its animated buttons). The first run's frames also
 // show the screens on the way into the level and the menus' backdrop around the moving card, so one run of the
-// front end serves those checks too.
+// front end serves those checks too. Both runs draw the small menu screen, their touches scaled to it.
 TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTheMainMenu) {
     const std::filesystem::path frames = sandbox.Root() / "frames";
     const auto runTo = [&](const std::vector<int>& pictures) {
         StartFromAFreshSandbox();
-        return Run(WithPictures({"--input", SAMPLE_FRONT_END_INPUT, "--frames", "800", "--virtual-time"}, pictures,
-                                frames));
+        return Run(WithPictures({"--input", ForSmallMenus(SAMPLE_FRONT_END_INPUT).string(), "--frames", "800",
+                                 "--virtual-time"},
+                                pictures, frames),
+                   RunScreen::kSmallMenus);
     };
     const auto frame = [&](int number) { return tests::ReadPngPicture(FrameFile(frames, number)); };
     const ProgramRun first = runTo({28, 60, 90, 150, 240, 666});
@@ -1500,19 +1542,19 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
     EXPECT_NEAR(game->GetSettings().musicVolume, (330.0f - 8.0f - 110.0f) / 244.0f, 0.01f);
 
     const tests::PngPicture after = frame(799);
-    ASSERT_EQ(before.width, 960);
-    ASSERT_EQ(after.width, 960);
-    // The main menu's buttons (from (220, 176) to (740, 280) and 144 pixels lower) show their labels whole inside them.
-    for (const int top : {176, 320}) {
+    ASSERT_EQ(before.width, 360);
+    ASSERT_EQ(after.width, 360);
+    // The main menu's buttons (from (82, 66) to (277, 105) and 54 pixels lower) show their labels whole inside them.
+    for (const int top : {66, 120}) {
         const PixelBox label =
-            BoxOf(before, {200, top + 10, 760, top + 94}, [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
-        EXPECT_GT(label.count, 100) << "the label of the button at " << top;
-        EXPECT_GT(label.x0, 226) << "the label of the button at " << top;
-        EXPECT_LT(label.x1, 734) << "the label of the button at " << top;
+            BoxOf(before, {75, top + 4, 285, top + 35}, [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
+        EXPECT_GT(label.count, 30) << "the label of the button at " << top;
+        EXPECT_GT(label.x0, 85) << "the label of the button at " << top;
+        EXPECT_LT(label.x1, 275) << "the label of the button at " << top;
     }
     // The title bar, the last button with the slider under it, and the slide strip.
-    for (const PictureRegion region : {PictureRegion{0, 0, 960, 130}, PictureRegion{200, 440, 760, 640},
-                                       PictureRegion{760, 250, 940, 510}}) {
+    for (const PictureRegion region : {PictureRegion{0, 0, 360, 48}, PictureRegion{75, 165, 285, 240},
+                                       PictureRegion{285, 94, 352, 191}}) {
         EXPECT_EQ(ChannelsOffScaled(after, before, region, 1.0), 0)
             << "channels that differ in the region at " << region.x0 << "," << region.y0;
     }
@@ -1523,15 +1565,20 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
 // is ready does not start the level.
 TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    const std::string splash = "100 touch-began 1 200 150\n102 touch-ended 1 200 150\n";
-    const auto tap = [](int frame, int x, int y) {
-        const std::string point = " 1 " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    // Touches at the default screen's points, scaled to the small screen's.
+    const auto at = [](int x, int y) {
+        return " 1 " + std::to_string(std::lround(x * kSmallMenusScale)) + " " +
+               std::to_string(std::lround(y * kSmallMenusScale)) + "\n";
+    };
+    const std::string splash = "100 touch-began" + at(200, 150) + "102 touch-ended" + at(200, 150);
+    const auto tap = [&](int frame, int x, int y) {
+        const std::string point = at(x, y);
         return std::to_string(frame) + " touch-began" + point + std::to_string(frame + 1) + " touch-ended" + point;
     };
     const std::filesystem::path missed = sandbox.Write(
         "missed.input", splash + tap(140, 120, 50) + tap(150, 20, 240) + tap(170, 290, 240) + tap(180, 20, 420));
     const ProgramRun beside =
-        Run({"--input", missed.string(), "--frames", "200", "--virtual-time"}, RunScreen::kDefault);
+        Run({"--input", missed.string(), "--frames", "200", "--virtual-time"}, RunScreen::kSmallMenus);
     ASSERT_EQ(beside.status, 0) << beside.output;
     ASSERT_NE(beside.output.find("[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front"),
               std::string::npos)
@@ -1543,15 +1590,17 @@ TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
         sandbox.Write("early.input", splash + tap(104, 206, 240) + tap(160, 206, 240) + tap(170, 160, 240));
     const std::filesystem::path picture = sandbox.Temp() / "menu.png";
     const ProgramRun timed = Run({"--input", early.string(), "--frames", "320", "--virtual-time", "--picture",
-                                  picture.string() + "@150"});
+                                  picture.string() + "@150"},
+                                 RunScreen::kSmallMenus);
     ASSERT_EQ(timed.status, 0) << timed.output;
     const size_t loading = timed.output.find("[states] top 8\n");
     ASSERT_NE(loading, std::string::npos) << timed.output;
     EXPECT_EQ(timed.output.find("[states] top 8\n", loading + 1), std::string::npos) << timed.output;
     EXPECT_EQ(timed.output.find("[states] top 2\n"), std::string::npos) << "the level started:\n" << timed.output;
     const tests::PngPicture menu = tests::ReadPngPicture(picture);
-    ASSERT_EQ(menu.width, 960);
-    EXPECT_GE(ShareOf(menu, {0, 121, 960, 125}, [](int r, int g, int b) { return r > 150 && g < 80 && b < 80; }),
+    ASSERT_EQ(menu.width, 360);
+    // The title bar's red line (rows 121 to 124 on the default screen).
+    EXPECT_GE(ShareOf(menu, {0, 45, 360, 47}, [](int r, int g, int b) { return r > 150 && g < 80 && b < 80; }),
               0.9)
         << "the main menu still shows at frame 150";
 }

@@ -1,6 +1,6 @@
-// The sample level played by touch alone, as a player would: the program itself on the default screen (960 x 640
-// landscape pixels) with tools/bundle/touch-play.input, its frames checked where the layout puts the controls, the
-// HUD and the level's message.
+// The sample level played by touch alone, as a player would: the program itself with
+// tools/bundle/touch-play.input on the default screen's points at scale 1 (480 x 320 landscape pixels), its frames
+// checked where the layout puts the controls and the HUD; the level's message on the default screen (960 x 640).
 
 #include "Device/ScreenSize.h"
 #include "Game/GameFonts.h"
@@ -32,10 +32,20 @@
 namespace gametest {
 namespace {
 
-// The default screen: 320 x 480 points at scale 2, drawn in landscape; the layout's unit is a point.
-constexpr int kWidth = 960;
-constexpr int kHeight = 640;
-constexpr int kLayoutScale = 2;
+// A screen drawn in landscape, in pixels, and its pixels to a point; the layout's unit is a point.
+struct SScreen {
+    int width = 0;
+    int height = 0;
+    int scale = 0;
+};
+// The default screen: 320 x 480 points at scale 2.
+constexpr SScreen kDefaultScreen{960, 640, 2};
+constexpr int kWidth = kDefaultScreen.width;
+constexpr int kHeight = kDefaultScreen.height;
+constexpr int kLayoutScale = kDefaultScreen.scale;
+// The touch-play run takes every frame: it plays on the same points at scale 1, a quarter of the pixels to draw
+// (the controls sheet, drawn for scale 2, is painted at half its size).
+constexpr SScreen kPlayScreen{480, 320, 1};
 constexpr int kRunFrames = 420;
 
 struct SPoint {
@@ -80,13 +90,13 @@ template <class Visit> void ForEachLine(const std::string& script, Visit visit) 
     }
 }
 
-// The script's touch lines; a line that is neither a touch nor a comment fails the test.
-std::vector<STouch> TouchesOf(const std::string& script) {
+// The script's touch lines, placed on the screen; a line that is neither a touch nor a comment fails the test.
+std::vector<STouch> TouchesOf(const std::string& script, const SScreen& screen) {
     std::vector<STouch> touches;
     ForEachLine(script, [&](const std::string& line, const STouchLine* touch) {
         if (touch != nullptr) {
-            const SPoint at{static_cast<int>(touch->y) * kLayoutScale,
-                            kHeight - static_cast<int>(touch->x) * kLayoutScale};
+            const SPoint at{static_cast<int>(touch->y) * screen.scale,
+                            screen.height - static_cast<int>(touch->x) * screen.scale};
             touches.push_back({*touch, at});
         } else if (!line.empty() && line[0] != '#') {
             ADD_FAILURE() << "not a touch line: " << line;
@@ -115,16 +125,24 @@ struct SRect {
     SPoint Centre() const { return {(x0 + x1) / 2, (y0 + y1) / 2}; }
 };
 
-// Where a controls-sheet frame painted at the point lies on the screen (the sheet is drawn for this screen).
-SRect FrameRect(int frame, SPoint point) {
+// A length of the controls sheet (drawn for the default screen) as painted on the screen.
+constexpr int SheetPixels(int pixels, const SScreen& screen) {
+    return pixels * screen.scale / kDefaultScreen.scale;
+}
+
+// Where a controls-sheet frame painted at the point lies on the screen.
+SRect FrameRect(int frame, SPoint point, const SScreen& screen) {
     const tools::SSampleControlFrame placed = tools::SampleControlFrame(frame);
-    const int x = point.x + placed.x;
-    const int y = point.y + placed.y;
-    return {x, y, x + placed.size, y + placed.size};
+    const int x = point.x + SheetPixels(placed.x, screen);
+    const int y = point.y + SheetPixels(placed.y, screen);
+    const int size = SheetPixels(placed.size, screen);
+    return {x, y, x + size, y + size};
 }
 
 // The fire button's point: 75 points from the right side, 70 from the bottom.
-constexpr SPoint kFirePoint{kWidth - 75 * kLayoutScale, kHeight - 70 * kLayoutScale};
+constexpr SPoint FirePoint(const SScreen& screen) {
+    return {screen.width - 75 * screen.scale, screen.height - 70 * screen.scale};
+}
 constexpr int kFireFrame = 0;
 constexpr int kFirePressedFrame = 2;
 constexpr int kIronSightFrame = 6;
@@ -198,9 +216,10 @@ protected:
 // three rounds, the crosshair at the screen centre and the hit marker over it after a hit. A second run gives the
 // same frames, pixel for pixel.
 TEST_F(TouchPlayRunTest, TheSampleLevelIsPlayedByTouchAloneTheSameInEveryRun) {
-    const std::vector<STouch> touches = TouchesOf(m_script);
+    const SScreen& screen = kPlayScreen;
+    const std::vector<STouch> touches = TouchesOf(m_script, screen);
     ASSERT_EQ(m_script.find("control"), std::string::npos) << "touches only";
-    const std::string log = RunLevel(SAMPLE_TOUCH_PLAY_INPUT, {"--frame-output", m_frames.string()});
+    const std::string log = RunLevel(SAMPLE_TOUCH_PLAY_INPUT, {"--frame-output", m_frames.string(), "--screen", "320x480@1"});
     size_t from = 0;
     for (const char* line :
          {tools::kSampleLevelScriptLine, tools::kSampleTriggerLine, tools::kSampleTargetDownLine, "GAME END"}) {
@@ -220,15 +239,16 @@ TEST_F(TouchPlayRunTest, TheSampleLevelIsPlayedByTouchAloneTheSameInEveryRun) {
     ASSERT_NE(release, touches.end());
     ASSERT_LT(release->at.y, press.at.y - kKnobRange) << "pushed up past the knob's range";
     const tests::PngPicture held = Frame(release->line.frame - 1);
-    ASSERT_EQ(held.width, kWidth);
-    ASSERT_EQ(held.height, kHeight);
-    const SPoint ring{press.at.x + 28, press.at.y};
+    ASSERT_EQ(held.width, screen.width);
+    ASSERT_EQ(held.height, screen.height);
+    // The ring's lowest point (the level's message line runs level with the thumb on this screen).
+    const SPoint ring{press.at.x, press.at.y + SheetPixels(28, screen)};
     EXPECT_TRUE(NearColor(held, ring, tools::SampleControlFrame(kStickBaseFrame).rgba)) << ColorAt(held, ring);
     const SPoint knob{press.at.x, press.at.y - kKnobRange};
     EXPECT_TRUE(NearColor(held, knob, tools::SampleControlFrame(kStickHeldKnobFrame).rgba)) << ColorAt(held, knob);
     // After the release the base (its light ring over the darker wall) fades frame by frame: the ring's lead in
     // brightness over the wall beside the stick falls each frame until it is gone.
-    const SPoint beside{press.at.x + 40, press.at.y};
+    const SPoint beside{press.at.x, press.at.y + SheetPixels(40, screen)};
     const auto lightLead = [&](int frame) {
         const tests::PngPicture picture = Frame(frame);
         int lead = 0;
@@ -247,9 +267,9 @@ TEST_F(TouchPlayRunTest, TheSampleLevelIsPlayedByTouchAloneTheSameInEveryRun) {
     EXPECT_LT(lightLead(release->line.frame + 20), 30) << "the stick has faded out";
 
     // The iron-sight button and the fire button, where the layout puts them: the script taps each at its frame.
-    const SRect fire = FrameRect(kFireFrame, kFirePoint);
+    const SRect fire = FrameRect(kFireFrame, FirePoint(screen), screen);
     ASSERT_TRUE(std::any_of(touches.begin(), touches.end(), [&](const STouch& touch) {
-        return touch.line.phase == "began" && FrameRect(kIronSightFrame, kFirePoint).Contains(touch.at);
+        return touch.line.phase == "began" && FrameRect(kIronSightFrame, FirePoint(screen), screen).Contains(touch.at);
     })) << "a tap on the iron-sight button";
     std::vector<int> taps;
     for (const STouch& touch : touches) {
@@ -260,7 +280,7 @@ TEST_F(TouchPlayRunTest, TheSampleLevelIsPlayedByTouchAloneTheSameInEveryRun) {
     ASSERT_EQ(taps.size(), 3u) << "three taps on the fire button";
     const uint32_t idle = tools::SampleControlFrame(kFireFrame).rgba;
     const uint32_t pressed = tools::SampleControlFrame(kFirePressedFrame).rgba;
-    ASSERT_EQ(FrameRect(kFirePressedFrame, kFirePoint).x0, fire.x0);
+    ASSERT_EQ(FrameRect(kFirePressedFrame, FirePoint(screen), screen).x0, fire.x0);
     for (const int tap : taps) {
         for (const auto& [frame, color] : {std::pair{tap - 1, idle}, {tap, pressed}, {tap + 1, idle}}) {
             const tests::PngPicture picture = Frame(frame);
@@ -271,14 +291,14 @@ TEST_F(TouchPlayRunTest, TheSampleLevelIsPlayedByTouchAloneTheSameInEveryRun) {
 
     // The crosshair on foot: before the first shot the pistol's crosshair centre stands where its aim point
     // projects, the screen centre, tinted red by the dummy it rests on. A hit shows the hit marker over it.
-    const SPoint centre{kWidth / 2, kHeight / 2};
+    const SPoint centre{screen.width / 2, screen.height / 2};
     const auto crosshairRed = [](const tests::PngPicture& picture, SPoint at) {
         return picture.At(at.x, at.y, 0) >= 200 && picture.At(at.x, at.y, 1) <= 60 && picture.At(at.x, at.y, 2) <= 60;
     };
     const tests::PngPicture aimed = Frame(taps.front() - 1);
     EXPECT_TRUE(crosshairRed(aimed, centre)) << ColorAt(aimed, centre);
     // One of the hit marker's strokes, 11 pixels down and right of its point.
-    const SPoint stroke{centre.x + 11, centre.y + 11};
+    const SPoint stroke{centre.x + SheetPixels(11, screen), centre.y + SheetPixels(11, screen)};
     EXPECT_FALSE(NearColor(aimed, stroke, tools::kSampleHitMarkerRgba, 40)) << "no hit yet";
     int hitFrame = -1;
     for (int frame = taps.front(); frame < taps.front() + 10 && hitFrame < 0; ++frame) {
@@ -295,15 +315,15 @@ TEST_F(TouchPlayRunTest, TheSampleLevelIsPlayedByTouchAloneTheSameInEveryRun) {
     const auto barPixels = [&](int frame) {
         const tests::PngPicture picture = Frame(frame);
         int count = 0;
-        for (int y = 0; y < 45 * kLayoutScale; ++y) {
-            for (int x = kWidth / 2; x < kWidth; ++x) {
+        for (int y = 0; y < 45 * screen.scale; ++y) {
+            for (int x = screen.width / 2; x < screen.width; ++x) {
                 count += ammoBar(picture.At(x, y, 0), picture.At(x, y, 1), picture.At(x, y, 2)) ? 1 : 0;
             }
         }
         return count;
     };
     const int full = barPixels(taps.front() - 1);
-    EXPECT_GT(full, 500) << "the bar shows";
+    EXPECT_GT(full, SheetPixels(SheetPixels(500, screen), screen)) << "the bar shows";
     const double expected = static_cast<double>(tools::kSamplePistolClipSize - 3) / tools::kSamplePistolClipSize;
     const double left = static_cast<double>(barPixels(taps.back() + 30)) / full;
     EXPECT_NEAR(left, expected, expected * 0.06);
@@ -311,7 +331,7 @@ TEST_F(TouchPlayRunTest, TheSampleLevelIsPlayedByTouchAloneTheSameInEveryRun) {
     // The same frames again.
     const std::filesystem::path first = m_outputs.Temp() / "first";
     std::filesystem::rename(m_frames, first);
-    RunLevel(SAMPLE_TOUCH_PLAY_INPUT, {"--frame-output", m_frames.string()});
+    RunLevel(SAMPLE_TOUCH_PLAY_INPUT, {"--frame-output", m_frames.string(), "--screen", "320x480@1"});
     int compared = 0;
     for (const auto& entry : std::filesystem::directory_iterator(first)) {
         const std::filesystem::path again = m_frames / entry.path().filename();

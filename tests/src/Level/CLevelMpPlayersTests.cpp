@@ -236,9 +236,16 @@ TEST_F(CLevelMpPlayersTest, TheHostsFrameRecordsWhereTheActiveParticipantsStand)
         session.GetPlayer(0).active = true;
         session.GetPlayer(0).AddVisibleEffect(2);
         session.GetPlayer(2).AddVisibleEffect(2);
+        // So do its effect timers, and its flags byte is worked out.
+        session.GetPlayer(0).consumableTimers[0] = 100;
+        session.GetPlayer(2).consumableTimers[0] = 100;
         level->Update(33);
         EXPECT_EQ(session.GetPlayers()[0].visiblePerks.at(0).remainingMs, 467);
         EXPECT_EQ(session.GetPlayers()[2].visiblePerks.at(0).remainingMs, 500);
+        EXPECT_EQ(session.GetPlayers()[0].consumableTimers[0], 67);
+        EXPECT_EQ(session.GetPlayers()[2].consumableTimers[0], 100);
+        EXPECT_EQ(session.GetPlayers()[0].playerFlags, MpPlayer::kFlagsComputed);
+        EXPECT_EQ(session.GetPlayers()[2].playerFlags, 0);
         const PlayerPositionHistory& history = session.GetPlayers()[0].positionHistory;
         ASSERT_EQ(history.GetCount(), hosting ? 1 : 0);
         if (hosting) {

@@ -78,6 +78,64 @@ TEST(GameMpManagerTest, AnIndexOutsideTheSlotsNamesNobody) {
     EXPECT_EQ(first.team, 3) << "-1 no longer names player 0";
 }
 
+// Each mode test answers for its own number only; the team modes are 1, 2, 3, 4 and 6 (none above 6); the goal
+// label follows the mode.
+TEST(GameMpManagerTest, ModesAnswerTheirNumberTeamsAndGoalLabels) {
+    GameMpManager session;
+    const struct {
+        int32_t mode;
+        bool team;
+        int32_t goalLabel;
+    } cases[] = {{0, false, 1777}, {1, true, 1777}, {2, true, 1778}, {3, true, 1778}, {4, true, 1778},
+                 {5, false, 1777}, {6, true, 1714}, {7, false, 1714}, {8, false, 1714}, {9, false, 1714}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        session.SetGameMode(c.mode);
+        const bool tests[] = {session.IsGameMode0(), session.IsGameMode1(), session.IsGameMode2(),
+                              session.IsGameMode3(), session.IsGameMode4(), session.IsGameMode5(),
+                              session.IsGameMode6(), session.IsGameMode7()};
+        for (int32_t mode = 0; mode < 8; ++mode) {
+            EXPECT_EQ(tests[mode], mode == c.mode) << mode;
+        }
+        EXPECT_EQ(session.IsTeamGameMode(), c.team);
+        EXPECT_EQ(GameMpManager::IsTeamGameModeId(c.mode), c.team);
+        EXPECT_EQ(GameMpManager::GetGoalLabelTextId(c.mode), c.goalLabel);
+    }
+}
+
+// The host's game details: the map, 1, the most players and the mode, a byte each.
+TEST(GameMpManagerTest, SessionInfoIsMapOneMaxPlayersAndMode) {
+    GameMpManager session;
+    session.SetCurrentMap(3);
+    session.SetMaxPlayers(8);
+    session.SetGameMode(4);
+    session.BuildSessionInfo();
+    EXPECT_EQ(session.GetGameDetails(), (std::vector<uint8_t>{0x03, 0x01, 0x08, 0x04}));
+    session.SetCurrentMap(0x105);
+    session.BuildSessionInfo();
+    EXPECT_EQ(session.GetGameDetails()[0], 0x05) << "the low byte";
+}
+
+// One-byte values over a range and back, and a byte of a full turn.
+TEST(GameMpManagerTest, ValuesTravelAsBytesOverTheirRange) {
+    const struct {
+        float value;
+        int32_t low, high;
+        float minimum, maximum;
+        uint8_t q;
+    } cases[] = {{0.0f, 0, 255, -10.0f, 10.0f, 127},  {10.0f, 0, 255, -10.0f, 10.0f, 255},
+                 {-10.0f, 0, 255, -10.0f, 10.0f, 0},  {5.0f, 10, 110, 0.0f, 10.0f, 60},
+                 {20.0f, 0, 255, -10.0f, 10.0f, 126}, {-0.05f, 0, 255, -10.0f, 10.0f, 126}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(GameMpManager::QuantizeToByte(c.value, c.low, c.high, c.minimum, c.maximum), c.q);
+    }
+    EXPECT_FLOAT_EQ(GameMpManager::DequantizeFromRange(60, 10, 110, 0.0f, 10.0f), 5.0f);
+    EXPECT_FLOAT_EQ(GameMpManager::DequantizeFromRange(255, 0, 255, -10.0f, 10.0f), 10.0f);
+    EXPECT_FLOAT_EQ(GameMpManager::ByteToDegrees(64), 90.0f);
+    EXPECT_FLOAT_EQ(GameMpManager::ByteToDegrees(255), 358.59375f);
+}
+
 TEST(GameMpManagerMessagesTest, TheNextMessageDiffersFromTheCurrentOne) {
     GameMpManager mp;
     mp.PickNextMessage();

@@ -9,6 +9,7 @@
 #include "Player/PlayerComponent.h"
 
 #include "tests/src/Objects/ComponentWorldFixture.h"
+#include "tests/src/Player/ControlsRecordingHost.h"
 
 #include "vantor/scene/CCameraSceneNode.h"
 
@@ -18,22 +19,6 @@ namespace {
 
 using vantor::Ptr;
 using vantor::scene::ISceneNode;
-
-// A level interface that counts what the mode asks of it.
-class CaughtTestHost : public IPlayerHost {
-public:
-    int32_t GetGameTime() const override { return 0; }
-    float GetBulletTimeScale() const override { return 1.0f; }
-    int32_t GetDifficulty() const override { return 0; }
-    bool AreAllWeaponsAvailable() const override { return false; }
-    bool HasLevelInterface() const override { return true; }
-    void PushControlsState() override { ++pushes; }
-    void PopControlsState() override { ++pops; }
-    void EnableShootControl(bool enable) override { shootControl = enable; }
-    int pushes = 0;
-    int pops = 0;
-    bool shootControl = false;
-};
 
 class CPlayerCaughtTest : public tests::ComponentWorldTest {
 protected:
@@ -57,7 +42,7 @@ protected:
         ComponentWorldTest::TearDown();
     }
 
-    CaughtTestHost host;
+    tests::ControlsRecordingHost host;
     CGameObject* player = nullptr;
     CHealthComponent* health = nullptr;
     PlayerComponent* walker = nullptr;

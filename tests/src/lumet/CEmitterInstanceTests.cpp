@@ -9,6 +9,8 @@
 #include "lumet/IForceField.h"
 
 #include "tests/src/lumet/EmitterTestScene.h"
+#include "vantor/collada/particle_system/CGNPSParticleSystemSceneNode.h"
+#include "vantor/scene/CEmptySceneNode.h"
 
 #include <gtest/gtest.h>
 
@@ -277,8 +279,7 @@ TEST_F(EmitterTest, ColourCurvesStartAtEachParticlesOwnColour) {
         {twoKeys, 0.9f, {200, 100, 50, 255}}, // two keys hold the start value all life
         {fade, 0.25f, {200, 100, 50, 255}},   // the start value until mid-life
         {fade, 0.75f, {100, 50, 25, 127.5f}}, // then down to transparent black
-        {fade, 1.5f, {0, 0, 0, 0}},
-        {Keys{true, {}, {}}, 0.5f, {200, 100, 50, 255}},
+        {fade, 1.5f, {0, 0, 0, 0}},           {Keys{true, {}, {}}, 0.5f, {200, 100, 50, 255}},
     };
     for (const auto& c : cases) {
         const lumet::CColorCurve curve(c.keys);
@@ -413,6 +414,22 @@ TEST_F(EmitterTest, AnEmitterOutlivingThePoolForgetsItsParticles) {
     node->Restart(false);
     node->Update(kFrame); // a block of the new pool
     EXPECT_EQ(node->GetParticleCount(), 1);
+}
+
+// A hit area counts the emitters hanging under a node: the engine's GNPS nodes answer the same type code and
+// are left out.
+TEST_F(EmitterTest, OnlyTheGamesEmittersCountAmongANodesChildren) {
+    const Ptr<vantor::scene::CEmptySceneNode> holder(new vantor::scene::CEmptySceneNode(-1));
+    const Ptr<CEmitterInstance> emitter(new CEmitterInstance());
+    const Ptr<vantor::collada::particle_system::CGNPSParticleSystemSceneNode> gnps(
+        new vantor::collada::particle_system::CGNPSParticleSystemSceneNode(vantor::collada::CColladaDatabase(nullptr),
+                                                                           {}, {}, nullptr));
+    ASSERT_EQ(gnps->getType(), CEmitterInstance::kTypeCode);
+    EXPECT_EQ(CEmitterInstance::CountChildEmitters(*holder), 0);
+    holder->addChild(gnps);
+    EXPECT_EQ(CEmitterInstance::CountChildEmitters(*holder), 0);
+    holder->addChild(emitter);
+    EXPECT_EQ(CEmitterInstance::CountChildEmitters(*holder), 1);
 }
 
 } // namespace

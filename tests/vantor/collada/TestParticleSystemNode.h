@@ -28,9 +28,10 @@ public:
         const auto found = parameters.find(name);
         return found != parameters.end() ? found->second.data() : nullptr;
     }
-    void buildSystem() override {}
+    void buildSystem(vantor::video::IVideoDriver*, bool, uint32_t,
+                     const vantor::Ptr<vantor::scene::CMeshBuffer>&) override {}
     int32_t getParticleCount() override { return 0; }
-    void bindMaterials() override {}
+    void bindMaterials(bool) override {}
     void attachForces(vantor::scene::ISceneNode* root) override { collectForceNodes(root); }
 
     // Switches of the family nodes, set by hand.
