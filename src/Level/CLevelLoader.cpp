@@ -513,7 +513,8 @@ void CLevel::ReadLevelProperties(bool reload) {
 }
 
 std::string CLevel::LevelMusicFileName(const std::string& name) {
-    return name.find(".wav") == std::string::npos ? name + ".wav" : name;
+    const bool named = name.find(".wav") != std::string::npos || name.ends_with(".sqn");
+    return named ? name : name + ".wav";
 }
 
 bool CLevel::ReadZoneLength() {

@@ -131,11 +131,13 @@ int scriptcommands::StopSoundFromEvent(lua_State* state) {
     return 0;
 }
 
-// "SetInteractiveMusicState" (name, state name).
+// "SetInteractiveMusicState" (name, state name): the sound of that label, or the stream of that file name.
 int scriptcommands::SetInteractiveMusicState(lua_State* state) {
     if (CSoundManager* sound = CSoundManager::Get()) {
-        sound->SetMusicState(SoundIdArg(*sound, state, 1), CSoundManager::kNoEmitter,
-                             std::string(ScriptTextArg(state, 2)));
+        const std::string name(ScriptTextArg(state, 1));
+        const std::string musicState(ScriptTextArg(state, 2));
+        sound->SetMusicState(sound->GetSoundId(name), CSoundManager::kNoEmitter, musicState);
+        sound->SetStreamMusicState(name, musicState);
     }
     return 0;
 }

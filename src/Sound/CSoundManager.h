@@ -151,7 +151,8 @@ public:
     virtual int64_t RestartThemeSound();
 
     // The one stream slot: a file played straight from the packs in the voice group (voice-over, dialogue,
-    // announcements, the level's music stream). A new stream cuts the one playing. Returns the file's duration in
+    // announcements, the level's music stream). A ".sqn" file is interactive music, steered by
+    // SetStreamMusicState; any other is read as RIFF/WAVE. A new stream cuts the one playing. Returns the file's duration in
     // whole milliseconds (0 when it cannot be opened), also when streams are off and nothing plays; subtitles
     // and scripts time the line by it.
     virtual int32_t PlayStream(const std::string& fileName);
@@ -161,6 +162,8 @@ public:
     int32_t PlayVoice(const std::string& textName) { return PlayVoiceStream(textName); }
     void StopStream();
     bool IsStreamSlotTaken() const { return m_streamSlot.dataSource != nullptr; }
+    // The interactive-music state of the stream, when the slot plays that file.
+    void SetStreamMusicState(const std::string& fileName, const std::string& state);
 
     // Places the 3D listener (the game camera does, every frame).
     virtual void SetListener(const vantor::core::vector3df& position, const vantor::core::vector3df& forward,
@@ -267,6 +270,7 @@ private:
         std::unique_ptr<sonq::DataHandle> dataSource;
         sonq::EmitterHandle emitter;
         uint32_t startTime = 0; // engine milliseconds when a free slot was taken
+        std::string fileName;
     };
     // What a play needs of the sound, read once the filters let it through.
     struct SPlayInfo {

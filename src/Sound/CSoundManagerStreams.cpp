@@ -10,10 +10,15 @@
 namespace {
 
 constexpr int kRiffWaveDecoder = 1;
+constexpr int kNativeMusicDecoder = 4;
 constexpr int kStreamGroup = 4;
 constexpr int kStreamPriority = 2;
 // A text name starts with its four-character kind ("STR_"); the rest names the voice file.
 constexpr size_t kTextNamePrefixLength = 4;
+
+int StreamDecoder(const std::string& fileName) {
+    return fileName.ends_with(".sqn") ? kNativeMusicDecoder : kRiffWaveDecoder;
+}
 
 } // namespace
 
@@ -29,6 +34,7 @@ CSoundManager::SStreamSlot& CSoundManager::AcquireStreamSlot() {
     }
     slot.emitter = {};
     slot.dataSource.reset();
+    slot.fileName.clear();
     return slot;
 }
 
@@ -37,7 +43,7 @@ int32_t CSoundManager::PlayStream(const std::string& fileName) {
         return 0;
     }
     auto source = std::make_unique<sonq::DataHandle>(
-        m_engine->LoadDataSourceFromFile(fileName.c_str(), kRiffWaveDecoder, kStreamGroup));
+        m_engine->LoadDataSourceFromFile(fileName.c_str(), StreamDecoder(fileName), kStreamGroup));
     const int32_t durationMs = static_cast<int32_t>(std::lround(m_engine->GetDuration(*source) * 1000.0f));
     if (m_streamsOn == 0 || m_soundOn == 0 || m_playAllowed == 0) {
         return durationMs;
@@ -47,6 +53,7 @@ int32_t CSoundManager::PlayStream(const std::string& fileName) {
         return durationMs;
     }
     slot.dataSource = std::move(source);
+    slot.fileName = fileName;
     slot.emitter = m_engine->CreateEmitterAsync(*slot.dataSource, kStreamPriority, nullptr);
     if (slot.emitter.IsInvalid()) {
         return durationMs;
@@ -74,4 +81,12 @@ void CSoundManager::StopStream() {
     }
     slot.emitter = {};
     slot.dataSource.reset();
+    slot.fileName.clear();
+}
+
+void CSoundManager::SetStreamMusicState(const std::string& fileName, const std::string& state) {
+    const SStreamSlot& slot = m_streamSlot;
+    if (m_engine != nullptr && slot.dataSource != nullptr && slot.fileName == fileName) {
+        m_engine->SetInteractiveMusicState(slot.emitter, state.c_str());
+    }
 }

@@ -4,6 +4,7 @@
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SamplePlayer.h"
 #include "tools/sound/FxbWriter.h"
+#include "tools/sound/SqnWriter.h"
 #include "tools/sound/WavWriter.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ std::vector<int16_t> ToneLoop(double hz, int periods, double level) {
 // music stream while it loads); bank 1 lets eight shots overlap.
 std::string Description() {
     return std::string(R"(<soundpack>
-    <sounds size="13">
+    <sounds size="14">
         <sound uid="0" label=")") +
            tools::kSamplePistolFireSound + R"(" format="pcm" group="2" bank="1" priority="5" loadingflags="load to ram"/>
         <sound uid="1" label="sfx_menu_in_game_select" format="pcm" group="3" loadingflags="load to ram"/>
@@ -83,6 +84,7 @@ std::string Description() {
         <sound uid="10" label="sfx_hacking_failed" format="pcm" group="3" loadingflags="load to ram"/>
         <sound uid="11" label="sfx_hacking_success" format="pcm" group="3" loadingflags="load to ram"/>
         <sound uid="12" label="sfx_hacking_switch_move" format="pcm" group="3" loadingflags="load to ram"/>
+        <sound uid="13" label="sample_states" format="sqn" group="1" loop="yes"/>
     </sounds>
     <groups size="7">
         <group uid="1" pos3d="no" name="music"/>
@@ -94,8 +96,9 @@ std::string Description() {
     <banks size="2">
         <bank uid="1" maxplaybacks="8" behaviour="steal oldest"/>
     </banks>
-    <events size="1">
+    <events size="2">
         <event uid="0" label="sample_music" type="random" value="5"/>
+        <event uid="1" label="sample_states" type="random" value="13"/>
     </events>
 </soundpack>
 )";
@@ -111,6 +114,27 @@ std::string ReverbBank() {
     tools::FxbBank bank;
     bank.programs.push_back(room);
     return tools::WriteFxb(bank);
+}
+
+// Two states, each an endless playlist of one looping segment of its tone; the rules between them change at
+// the exit cue without fades.
+std::string SampleStatesMusic() {
+    const int frames = kRate * kSampleStatesSegmentMs / 1000;
+    const auto segment = [frames](double hz) {
+        return tools::SqnSegment{
+            tools::SampleBytes(tools::SineWave(frames, 1, kRate, hz, kSampleStatesLevel)), frames, {}};
+    };
+    constexpr int32_t kExitCue = 6;
+    tools::SqnFile file;
+    file.sampleRate = kRate;
+    file.segments = {segment(kSampleStatesCalmHz), segment(kSampleStatesCombatHz)};
+    file.states = {{0, "calm"}, {1, "combat"}};
+    file.transitions = {{0, -1}, {0, 0}, {1, 0}, {1, -1}};
+    file.rules = {{0, kExitCue}};
+    file.playlists = {{0, -1}, {0, -1}};
+    file.groups = {{0, 0, 0, -1, -1}, {1, 0, 0, -1, -1}};
+    file.entries = {{0, 0, 0}, {1, 0, 1}};
+    return tools::SqnBytes(file);
 }
 
 } // namespace
@@ -139,5 +163,6 @@ std::string WriteSampleSoundPack() {
     pack.add("sample_music.wav", tools::PcmWav(tools::SineWave(kRate * kSampleMusicToneMs / 1000, 1, kRate,
                                                                kSampleMusicToneHz, kSampleMusicToneLevel),
                                                1, kRate));
+    pack.add("sample_states.sqn", SampleStatesMusic());
     return pack.write();
 }

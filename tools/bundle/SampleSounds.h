@@ -7,6 +7,8 @@
 // health cues, and four plain tones a signal analysis of the game's sound tells apart: the pistol's shot, the
 // player's footstep, the hum of a machine near the start (a seamless loop) and the level's music
 // "sample_music.wav", streamed while the level loads and played as its music event "sample_music" while it runs.
+// It also holds interactive music of two states, "sample_states.sqn" (sound and event "sample_states"), for a
+// level that names it as its music (tools/level WriteSampleLevel).
 std::string WriteSampleSoundPack();
 
 // The tones: frequency in Hz and length in milliseconds (the hum loops, the music runs ten seconds), and the
@@ -21,3 +23,9 @@ constexpr int kSampleMusicToneMs = 10000;
 constexpr double kSampleMusicToneLevel = 6000.0;
 // The hacking minigame's switch: a tone no other sound of the pack uses.
 constexpr double kSampleSwitchToneHz = 2000.0;
+// The interactive music's states: "calm" and "combat" each loop one segment of a tone of its own; a change
+// between them waits for the playing segment's exit cue, its last frame.
+constexpr double kSampleStatesCalmHz = 330.0;
+constexpr double kSampleStatesCombatHz = 550.0;
+constexpr int kSampleStatesSegmentMs = 500;
+constexpr double kSampleStatesLevel = 12000.0;

@@ -209,13 +209,18 @@ std::string WriteSampleTutorialLevel(const std::string& triggerScript) {
 }
 
 std::string WriteSampleLevel(const std::string& levelScript, const std::string* triggerScript, bool tutorial) {
+    return WriteSampleLevel(levelScript, triggerScript, tutorial, "sample_music", "sample_music");
+}
+
+std::string WriteSampleLevel(const std::string& levelScript, const std::string* triggerScript, bool tutorial,
+                             const std::string& musicStream, const std::string& music) {
     const SSampleLevelLayout& layout = SampleLevelLayout();
     CComponentLevelProperties properties;
     properties.id = 1;
     properties.levelScript = levelScript.c_str();
     properties.tutorialFlagA = tutorial;
-    properties.musicStream = "sample_music";
-    properties.ambientMusic = "sample_music";
+    properties.musicStream = musicStream.c_str();
+    properties.ambientMusic = music.c_str();
     properties.textTable = kSampleLevelTextTable;
     properties.zFar = 500.0f;
     properties.fogColor = {ColorByte(kSkyHorizonColor[0]), ColorByte(kSkyHorizonColor[1]),

@@ -7,6 +7,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tools/bundle/SampleBundle.h"
 #include "tools/bundle/SampleSounds.h"
+#include "tools/level/SampleLevel.h"
 #include "tools/level/SamplePlayer.h"
 
 #include <algorithm>
@@ -93,14 +94,19 @@ class SampleSoundRunTest : public SandboxGameTest {
 protected:
     // The sample level's 400 frames under virtual time with the input script, on a small screen (the sound does
     // not depend on it), from a fresh bundle; the sound goes to a file of the given name. The environment's
-    // "NAME=VALUE" entries are added to the program's.
-    HeardRun Play(const std::string& input, const std::string& name, const std::vector<std::string>& environment = {}) {
+    // "NAME=VALUE" entries are added to the program's. A level file given replaces the sample level's.
+    HeardRun Play(const std::string& input, const std::string& name, const std::vector<std::string>& environment = {},
+                  const std::string& levelFile = {}) {
         for (const char* folder : {"Documents", "Library", "temp"}) {
             std::filesystem::remove_all(sandbox.Root() / folder);
         }
         std::filesystem::create_directories(sandbox.Documents());
         std::filesystem::create_directories(sandbox.Temp());
-        EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+        tools::SampleBundle bundle(sandbox.Root());
+        EXPECT_TRUE(bundle.WriteAll());
+        if (!levelFile.empty()) {
+            EXPECT_TRUE(tools::WriteSampleLocation(bundle, levelFile));
+        }
         const std::filesystem::path wav = sandbox.Temp() / (name + ".wav");
         HeardRun heard;
         heard.run =
@@ -273,6 +279,68 @@ TEST_F(SampleSoundRunTest, TheShotsAreHeardAtTheFireStepsOfTheScript) {
         EXPECT_EQ(heard.run.output.find(tools::kSampleTargetDownLine) != std::string::npos, !fireFrames.empty())
             << heard.run.output;
     }
+}
+
+// The sample level with the bundle's interactive music of two states as its music: the trigger ahead of the start
+// asks for "combat" as the player walks into it (frames 120 to 140), while the looping "calm" segment plays
+// (its exit cue every 0.5 s from the music's start with the level). The tone changes from calm to combat at the
+// next exit cue after the request, on that 0.5 s grid, without a gap; a second run writes the same file byte
+// for byte. The music fades in over its first four seconds, so the tones are weighed against each other.
+TEST_F(SampleSoundRunTest, InteractiveMusicChangesStateAtTheExitCueAfterTheScriptAsks) {
+    const std::string trigger = "function Obj300_OnEnter()\n"
+                                "  SetInteractiveMusicState(\"sample_states\", \"combat\")\n"
+                                "  print(\"music state: combat\")\nend\n";
+    const std::string level =
+        tools::WriteSampleLevel(tools::SampleLevelScript(false), &trigger, false, "sample_states.sqn", "sample_states");
+    const HeardRun heard = Play(SAMPLE_WALK_AIM_SHOOT_INPUT, "states", {}, level);
+    EXPECT_NE(heard.run.output.find("music state: combat"), std::string::npos) << heard.run.output;
+
+    const ToneLevels hum = MeasureTone(heard.sound, kSampleAmbienceToneHz, 0.05, 0.01);
+    const ToneLevels calm = MeasureTone(heard.sound, kSampleStatesCalmHz, 0.05, 0.01);
+    const ToneLevels combat = MeasureTone(heard.sound, kSampleStatesCombatHz, 0.05, 0.01);
+    const size_t count = hum.at.size();
+    // The level's start: the hum's first window after the loading (the loading's stream is calm too).
+    size_t levelStart = count;
+    for (size_t w = count; w-- > 0;) {
+        if (hum.left[w] < kSilentLevel) {
+            levelStart = w + 1;
+            break;
+        }
+    }
+    ASSERT_LT(levelStart, count) << "no hum";
+    const double started = hum.at[levelStart];
+    const double asked = heard.TimeOfFrame(120);
+    const double askedLast = heard.TimeOfFrame(140);
+    ASSERT_GT(hum.at.back(), askedLast + 1.0) << "the run ends too early";
+    // The change: where combat first outweighs calm after the level's start.
+    size_t change = levelStart;
+    while (change < count && combat.Mean(change) <= calm.Mean(change)) {
+        ++change;
+    }
+    ASSERT_LT(change, count) << "no change";
+    const double changed = combat.at[change];
+    EXPECT_GE(changed, asked) << "not before the request";
+    EXPECT_LE(changed, askedLast + kSampleStatesSegmentMs / 1000.0 + kLatestStartSeconds) << "at the next exit cue";
+    // On the exit cues' grid from the music's start (windows of 50 ms centred every 10 ms, and the music starting
+    // within an audio pass of the hum).
+    const double segment = kSampleStatesSegmentMs / 1000.0;
+    const double offGrid = std::fmod(changed - started + segment / 2.0, segment) - segment / 2.0;
+    EXPECT_NEAR(offGrid, 0.0, 0.06) << "changed " << changed - started << " s after the start";
+    RecordProperty("change_after_level_start_ms", static_cast<int>(std::lround((changed - started) * 1000.0)));
+    RecordProperty("request_window_after_level_start_ms",
+                   std::to_string(std::lround((asked - started) * 1000.0)) + ".." +
+                       std::to_string(std::lround((askedLast - started) * 1000.0)));
+    EXPECT_GT(calm.MeanOver(started + 0.5, changed - 0.05), 10.0 * combat.MeanOver(started + 0.5, changed - 0.05))
+        << "calm before the change";
+    EXPECT_GT(combat.MeanOver(changed + 0.05, changed + 1.0), 10.0 * calm.MeanOver(changed + 0.05, changed + 1.0))
+        << "combat after it";
+    // No gap: within 40 ms of the change the combat tone is at half its level of the next 200 ms.
+    const double steady = combat.MeanOver(changed + 0.1, changed + 0.3);
+    EXPECT_GT(steady, kSilentLevel);
+    EXPECT_GT(combat.MeanOver(changed + 0.03, changed + 0.05), 0.5 * steady);
+
+    EXPECT_TRUE(Play(SAMPLE_WALK_AIM_SHOOT_INPUT, "states-again", {}, level).bytes == heard.bytes)
+        << "the same file in every run";
 }
 
 } // namespace

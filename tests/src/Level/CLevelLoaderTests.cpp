@@ -269,6 +269,7 @@ TEST_F(CLevelLoaderTest, TheLevelMusicIsStreamedWithWavAppendedUnlessItHasIt) {
     EXPECT_EQ(CLevel::LevelMusicFileName("a.wav.x"), "a.wav.x");
     EXPECT_EQ(CLevel::LevelMusicFileName("a.WAV"), "a.WAV.wav");
     EXPECT_EQ(CLevel::LevelMusicFileName(""), ".wav");
+    EXPECT_EQ(CLevel::LevelMusicFileName("m_title.sqn"), "m_title.sqn");
 
     StreamRecorder sound;
     Load(CLevelContainerWriter().Add(kProperties, Properties("a")).Build());

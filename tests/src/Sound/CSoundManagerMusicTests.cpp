@@ -1,5 +1,8 @@
 #include "Sound/CSoundManager.h"
+#include "sonq/src/DecoderNative.h"
+#include "sonq/src/Emitter.h"
 #include "tests/src/Sound/SoundManagerFixture.h"
+#include "tools/sound/SqnWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,23 @@
 namespace {
 
 using sound_tests::ToneWav;
+
+// Interactive music of two states, each looping one second of its own level.
+std::string TwoStateMusic() {
+    tools::SqnFile file;
+    file.sampleRate = 22050;
+    const auto level = [](int value) {
+        return tools::SqnSegment{tools::SampleBytes(std::vector<int16_t>(22050, static_cast<int16_t>(value))), 22050, {}};
+    };
+    file.segments = {level(1000), level(8000)};
+    file.states = {{0, "calm"}, {1, "combat"}};
+    file.transitions = {{0, -1}, {0, 0}, {1, 0}, {1, -1}};
+    file.rules = {{}};
+    file.playlists = {{0, -1}, {0, -1}};
+    file.groups = {{0, 0, 0, -1, -1}, {1, 0, 0, -1, -1}};
+    file.entries = {{0, 0, 0}, {1, 0, 1}};
+    return tools::SqnBytes(file);
+}
 
 // Music (group 1): the level's music, the action layers and a theme of bank 18; an effect, a looping effect
 // and a voice line for the stream group. Every music sound is the one member of its event.
@@ -75,6 +95,7 @@ protected:
         }
         pack.add("vo_line.wav", ToneWav(33075)); // 1.5 s
         pack.add("vo_other.wav", ToneWav());
+        pack.add("m_states.sqn", TwoStateMusic());
     }
     void SetUp() override {
         SoundManagerFixture::SetUp();
@@ -189,6 +210,29 @@ TEST_F(SoundMusicTest, OneStreamPlaysAtATimeAndItsDurationComesBackEvenWhenStrea
     sound.PlayVoiceStream("AB");
     sound.PlayVoiceStream(longName);
     EXPECT_EQ(sound.streams, (std::vector<std::string>{".wav", ".wav", std::string(196, 'v') + ".wav"}));
+}
+
+// A ".sqn" stream plays through the interactive-music decoder and its state follows requests naming its
+// file; a request naming another file changes nothing.
+TEST_F(SoundMusicTest, AnInteractiveMusicStreamChangesStateWhenItsFileIsNamed) {
+    CSoundManager& sound = Start();
+    sound.PlayStream("m_states.sqn");
+    Pass(2);
+    const std::vector<sonq::EmitterHandle> streams = StreamEmitters();
+    ASSERT_EQ(streams.size(), 1u);
+    ASSERT_TRUE(engine->IsPlaying(streams[0]));
+    sonq::Emitter& emitter = *static_cast<sonq::Emitter*>(streams[0].GetObject());
+    ASSERT_EQ(emitter.decoderType, 4);
+    const auto state = [&emitter] {
+        return static_cast<sonq::DecoderNativeCursor*>(emitter.cursor)->SubDecoder()->CurrentState();
+    };
+    EXPECT_EQ(state(), 0);
+    sound.SetStreamMusicState("vo_line.wav", "combat");
+    Pass();
+    EXPECT_EQ(state(), 0);
+    sound.SetStreamMusicState("m_states.sqn", "combat");
+    Pass();
+    EXPECT_EQ(state(), 1);
 }
 
 TEST_F(SoundMusicTest, CutsceneAndLevelEndsStopWhatTheyRecorded) {
