@@ -2,7 +2,11 @@
 #include "vantor/gui/CGUIBuiltInFont.h"
 #include "vantor/gui/CGUIButton.h"
 #include "vantor/gui/CGUICheckBox.h"
+#include "vantor/gui/CGUIComboBox.h"
+#include "vantor/gui/CGUIContextMenu.h"
 #include "vantor/gui/CGUIEditBox.h"
+#include "vantor/gui/CGUIListBox.h"
+#include "vantor/gui/CGUIMenu.h"
 #include "vantor/gui/CGUIScrollBar.h"
 #include "vantor/gui/CGUITTFace.h"
 
@@ -310,6 +314,25 @@ Ptr<IGUICheckBox> CGUIEnvironment::addCheckBox(bool checked, const core::rect<in
 Ptr<IGUIEditBox> CGUIEnvironment::addEditBox(const wchar_t* text, const core::rect<int32_t>& rectangle, bool border,
                                              const Ptr<IGUIElement>& parent, int32_t id) {
     return new CGUIEditBox(text, border, this, parent != nullptr ? parent.get() : this, id, rectangle);
+}
+
+Ptr<IGUIListBox> CGUIEnvironment::addListBox(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent,
+                                             int32_t id, bool drawBackground) {
+    return new CGUIListBox(this, parent != nullptr ? parent.get() : this, id, rectangle, true, drawBackground, false);
+}
+
+Ptr<IGUIContextMenu> CGUIEnvironment::addContextMenu(const core::rect<int32_t>& rectangle,
+                                                     const Ptr<IGUIElement>& parent, int32_t id) {
+    return new CGUIContextMenu(this, parent != nullptr ? parent.get() : this, id, rectangle, true, true);
+}
+
+Ptr<IGUIContextMenu> CGUIEnvironment::addMenu(const Ptr<IGUIElement>& parent, int32_t id) {
+    return new CGUIMenu(this, parent != nullptr ? parent.get() : this, id, {0, 0, 100, 100});
+}
+
+Ptr<IGUIComboBox> CGUIEnvironment::addComboBox(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent,
+                                               int32_t id) {
+    return new CGUIComboBox(this, parent != nullptr ? parent.get() : this, id, rectangle);
 }
 
 Ptr<IGUIStaticText> CGUIEnvironment::addStaticText(const wchar_t* text, const core::rect<int32_t>& rectangle,

@@ -33,6 +33,9 @@ class IGUIStaticText;
 class IGUIButton;
 class IGUICheckBox;
 class IGUIEditBox;
+class IGUIListBox;
+class IGUIContextMenu;
+class IGUIComboBox;
 class IGUIScrollBar;
 
 // The engine's retained GUI: the root of the element tree, the routing of the framework's pointer and key
@@ -105,6 +108,16 @@ public:
     // An edit box holding the text (empty when null), with a sunken border when asked.
     virtual Ptr<IGUIEditBox> addEditBox(const wchar_t* text, const core::rect<int32_t>& rectangle, bool border = true,
                                         const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) = 0;
+    // A list box clipped to its parent, its background filled when asked.
+    virtual Ptr<IGUIListBox> addListBox(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
+                                        int32_t id = -1, bool drawBackground = false) = 0;
+    // A context menu that takes the focus and removes itself when it loses it.
+    virtual Ptr<IGUIContextMenu> addContextMenu(const core::rect<int32_t>& rectangle,
+                                                const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) = 0;
+    // A menu bar across the top of the parent (the root when null).
+    virtual Ptr<IGUIContextMenu> addMenu(const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) = 0;
+    virtual Ptr<IGUIComboBox> addComboBox(const core::rect<int32_t>& rectangle,
+                                          const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) = 0;
     // The first element a factory makes of the type name, under the parent (the root when null).
     virtual Ptr<IGUIElement> addElement(const char* typeName, const Ptr<IGUIElement>& parent) = 0;
 

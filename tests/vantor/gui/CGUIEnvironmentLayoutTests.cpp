@@ -5,6 +5,7 @@
 #include "tests/vantor/gui/GUITestSupport.h"
 #include "vantor/gui/IGUIButton.h"
 #include "vantor/gui/IGUICheckBox.h"
+#include "vantor/gui/IGUIContextMenu.h"
 #include "vantor/gui/IGUIEditBox.h"
 #include "vantor/gui/IGUIScrollBar.h"
 #include "vantor/gui/IGUISkin.h"
@@ -171,6 +172,10 @@ TEST_F(CGUIEnvironmentLayout, ATreeRoundTripsAttributeForAttributeWithTheSkin) {
     skin->setColor(EGDC_WINDOW, vantor::video::SColor(0x12345678));
     skin->setSize(EGDS_TEXT_DISTANCE_X, 9);
     gui.environment->setSkin(skin);
+    // Menus size themselves from their items and the skin's font (a bar spans its parent), as they do again
+    // when read back.
+    static_cast<IGUIContextMenu&>(*widget(EGUIET_CONTEXT_MENU)).removeAllItems();
+    static_cast<IGUIContextMenu&>(*widget(EGUIET_MENU)).removeAllItems();
 
     const std::string file = save();
     const std::wstring written = textOf(file);
