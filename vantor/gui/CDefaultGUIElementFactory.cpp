@@ -10,6 +10,7 @@
 #include "vantor/gui/IGUIListBox.h"
 #include "vantor/gui/IGUIScrollBar.h"
 #include "vantor/gui/IGUIStaticText.h"
+#include "vantor/gui/IGUIWindow.h"
 
 #include <cstring>
 
@@ -46,10 +47,16 @@ Ptr<IGUIElement> CDefaultGUIElementFactory::createElement(E_GUI_ELEMENT_TYPE typ
         return Environment->addEditBox(nullptr, kRect, true, parent, -1);
     case EGUIET_LIST_BOX:
         return Environment->addListBox(kRect, parent, -1, false);
+    case EGUIET_MESSAGE_BOX:
+        return Environment->addMessageBox(nullptr, nullptr, false, 0, parent, -1);
+    case EGUIET_MODAL_SCREEN:
+        return Environment->addModalScreen(parent);
     case EGUIET_SCROLL_BAR:
         return Environment->addScrollBar(false, kRect, parent, -1);
     case EGUIET_STATIC_TEXT:
         return Environment->addStaticText(nullptr, kRect, false, true, parent, -1, false);
+    case EGUIET_WINDOW:
+        return Environment->addWindow(kRect, false, nullptr, parent, -1);
     default:
         return nullptr;
     }
