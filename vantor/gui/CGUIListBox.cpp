@@ -29,8 +29,9 @@ CGUIListBox::CGUIListBox(IGUIEnvironment* environment, IGUIElement* parent, int3
                          const core::rect<int32_t>& rectangle, bool clip, bool drawBack, bool moveOverSelect)
     : IGUIListBox(EGUIET_LIST_BOX, environment, parent, id, rectangle), DrawBack(drawBack),
       MoveOverSelect(moveOverSelect) {
+    // A layout file can make list boxes in an environment that has no skin: the bar then has no width.
     const Ptr<IGUISkin> skin = Environment->getSkin();
-    const int32_t size = skin->getSize(EGDS_SCROLLBAR_SIZE);
+    const int32_t size = skin != nullptr ? skin->getSize(EGDS_SCROLLBAR_SIZE) : 0;
     const int32_t width = RelativeRect.getWidth();
     const int32_t height = RelativeRect.getHeight();
     ScrollBar = new CGUIScrollBar(false, Environment, this, 0, {width - size, 0, width, height}, !clip);
@@ -414,6 +415,9 @@ void CGUIListBox::draw() {
     }
     recalculateRowHeight();
     const Ptr<IGUISkin> skin = Environment->getSkin();
+    if (skin == nullptr) {
+        return;
+    }
     const bool barShown = ScrollBar->isVisible();
     const int32_t barSize = skin->getSize(EGDS_SCROLLBAR_SIZE);
     core::rect<int32_t> client = AbsoluteRect;

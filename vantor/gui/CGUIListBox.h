@@ -36,7 +36,6 @@ public:
         std::array<SItemColor, LIST_ITEM_COLOR_COUNT> ItemColors;
     };
 
-    // The environment must have a skin.
     CGUIListBox(IGUIEnvironment* environment, IGUIElement* parent, int32_t id, const core::rect<int32_t>& rectangle,
                 bool clip = true, bool drawBack = false, bool moveOverSelect = false);
     ~CGUIListBox() override;

@@ -301,6 +301,14 @@ TEST_F(CGUIListBoxTest, DrawingHighlightsTheSelectedRowAndDrawsVisibleTexts) {
     ASSERT_EQ(highlighted.size(), 1u);
     EXPECT_EQ(highlighted[0],
               rect<float>(11, static_cast<float>(top), 110, static_cast<float>(top + list->getRowHeight())));
+
+    // A layout read into an environment without a skin still makes its list boxes; they draw nothing.
+    gui.environment->setSkin(nullptr);
+    const Ptr<IGUIElement> bare = gui.environment->addElement("listBox", parent);
+    ASSERT_NE(bare, nullptr);
+    gui.device->recorder->draws.clear();
+    bare->draw();
+    EXPECT_TRUE(gui.device->recorder->draws.empty());
 }
 
 } // namespace
