@@ -9,6 +9,7 @@
 #include "Physics/CCarCollisionWorld.h"
 #include "Physics/CCarSimulation.h"
 #include "Physics/CPhysicsWorld.h"
+#include "RaycastVehicleFleet.h"
 
 #include "tools/objects/CarPhysicsRecords.h"
 #include "tools/objects/CollisionMeshWriter.h"
@@ -212,38 +213,21 @@ public:
         m_road = std::make_unique<btRigidBody>(0.0f, nullptr, m_roadShape.get());
         world.addRigidBody(m_road.get());
         m_raycaster = std::make_unique<btDefaultVehicleRaycaster>(&world);
-        for (int n = 0; n < kCars; ++n) {
-            btVector3 inertia;
-            m_chassisShape.calculateLocalInertia(1400.0f, inertia);
-            m_states.push_back(std::make_unique<btDefaultMotionState>());
-            m_chassis.push_back(
-                std::make_unique<btRigidBody>(1400.0f, m_states.back().get(), &m_chassisShape, inertia));
-            m_chassis.back()->setActivationState(DISABLE_DEACTIVATION);
-            world.addRigidBody(m_chassis.back().get());
-            m_vehicles.push_back(
-                std::make_unique<btRaycastVehicle>(m_tuning, m_chassis.back().get(), m_raycaster.get()));
-            btRaycastVehicle& vehicle = *m_vehicles.back();
-            vehicle.setCoordinateSystem(0, 1, 2);
-            for (int wheel = 0; wheel < 4; ++wheel) {
-                const bool front = wheel < 2;
-                const btVector3 at((wheel % 2) == 0 ? 0.7f : -0.7f, 0.2f, front ? 1.3f : -1.3f);
-                btWheelInfo& info =
-                    vehicle.addWheel(at, btVector3(0, -1, 0), btVector3(-1, 0, 0), 0.4f, 0.35f, m_tuning, front);
-                info.m_suspensionStiffness = 20.0f;
-                info.m_wheelsDampingRelaxation = 2.3f;
-                info.m_wheelsDampingCompression = 4.4f;
-                info.m_frictionSlip = 1.0f;
-                info.m_rollInfluence = 0.1f;
-            }
-            world.addAction(&vehicle);
-        }
+        benchvehicles::SVehicleLayout layout;
+        layout.mass = 1400.0f;
+        layout.halfExtents = btVector3(0.9f, 0.6f, 2.15f);
+        layout.firstWheel = btVector3(0.7f, 0.2f, 1.3f);
+        layout.wheelDown = btVector3(0, -1, 0);
+        layout.wheelAxle = btVector3(-1, 0, 0);
+        layout.restLength = 0.4f;
+        layout.wheelRadius = 0.35f;
+        layout.frictionSlip = 1.0f;
+        layout.motionStates = true;
+        m_cars = std::make_unique<benchvehicles::RaycastVehicleFleet>(world, *m_raycaster, layout, kCars);
         Start();
     }
     ~BulletCars() {
-        for (size_t n = 0; n < m_vehicles.size(); ++n) {
-            world.removeAction(m_vehicles[n].get());
-            world.removeRigidBody(m_chassis[n].get());
-        }
+        m_cars.reset();
         world.removeRigidBody(m_road.get());
     }
     BulletCars(const BulletCars&) = delete;
@@ -252,19 +236,8 @@ public:
     // Every car back at its start, standing, full throttle and a little steering.
     void Start() {
         for (int n = 0; n < kCars; ++n) {
-            btRigidBody& body = *m_chassis[static_cast<size_t>(n)];
-            const btTransform at(btQuaternion::getIdentity(), btVector3(Lane(n), 0.9f, -90.0f));
-            body.setWorldTransform(at);
-            m_states[static_cast<size_t>(n)]->setWorldTransform(at);
-            body.setLinearVelocity(btVector3(0, 0, 0));
-            body.setAngularVelocity(btVector3(0, 0, 0));
-            btRaycastVehicle& vehicle = *m_vehicles[static_cast<size_t>(n)];
-            vehicle.resetSuspension();
-            for (int wheel = 0; wheel < 4; ++wheel) {
-                vehicle.applyEngineForce(1500.0f, wheel);
-                vehicle.setSteeringValue(wheel < 2 ? 0.02f * static_cast<float>(n % 3 - 1) : 0.0f, wheel);
-                vehicle.updateWheelTransform(wheel, true);
-            }
+            m_cars->Restart(n, btTransform(btQuaternion::getIdentity(), btVector3(Lane(n), 0.9f, -90.0f)), 1500.0f,
+                            0.02f * static_cast<float>(n % 3 - 1));
         }
     }
 
@@ -278,12 +251,8 @@ private:
     btTriangleMesh m_roadMesh;
     std::unique_ptr<btBvhTriangleMeshShape> m_roadShape;
     std::unique_ptr<btRigidBody> m_road;
-    btBoxShape m_chassisShape{btVector3(0.9f, 0.6f, 2.15f)};
-    btRaycastVehicle::btVehicleTuning m_tuning;
     std::unique_ptr<btDefaultVehicleRaycaster> m_raycaster;
-    std::vector<std::unique_ptr<btDefaultMotionState>> m_states;
-    std::vector<std::unique_ptr<btRigidBody>> m_chassis;
-    std::vector<std::unique_ptr<btRaycastVehicle>> m_vehicles;
+    std::unique_ptr<benchvehicles::RaycastVehicleFleet> m_cars;
 };
 
 void BM_CarDrive_BulletRaycastVehicles32(benchmark::State& state) {

@@ -8,13 +8,25 @@
 // first reservation strips the other, idle, system of its storage), and loses them all. The anchor allocates,
 // fills, updates, empties and frees a std::vector of the same records for each turn, with the same draws.
 //
+// Node frame: a GNPS billboard node of 10,000 live particles (a steady fountain: nobody is born or dies) runs
+// one frame: onAnimate (the GNPS models' ageing, integration, size and colour, the depth sort and box) and the
+// bake of its quads into the node's client memory. The anchor ages, integrates, sizes and colours the same
+// records in plain loops and copies the same number of vertex bytes with memcpy.
+//
 // Figures from an optimised build, one comparison at a time:
 //   vesk_benchmarks --benchmark_filter='^BM_ParticleUpdate_'
 
 #include "tests/vantor/ps/ParticleTestModels.h"
+#include "tests/vantor/scene/SceneTestMeshes.h"
+#include "vantor/collada/particle_system/CGNPSParticleSystemSceneNode.h"
+#include "vantor/ps/PParameter.h"
+#include "vantor/scene/CMeshBuffer.h"
+#include "vantor/video/CNullDriver.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -163,6 +175,94 @@ void BM_ParticleUpdate_PlainLoopChurn(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2 * count);
 }
 BENCHMARK(BM_ParticleUpdate_PlainLoopChurn)->Arg(1000)->Arg(10000);
+
+// A GNPS node outside any database, its one material given by hand.
+class CBenchGNPSNode : public vantor::collada::particle_system::CGNPSParticleSystemSceneNode {
+public:
+    CBenchGNPSNode() : CGNPSParticleSystemSceneNode(vantor::collada::CColladaDatabase(nullptr), {}, {}, nullptr) {}
+    void addMaterial(const vantor::Ptr<vantor::video::CMaterial>& material) { m_materials.push_back(material); }
+};
+
+constexpr uint32_t kBillboardFormat = 0x30003; // position, texture coordinates, normal, colour
+
+template <class T> void setParameter(vantor::ps::IParticleSystem<GNPSParticle>& system, const char* name, T value) {
+    vantor::ps::writeParameter(system.findParameter(name), value);
+}
+
+// A billboard node whose `count` particles were all born in the first frame and live far longer than the run.
+vantor::Ptr<CBenchGNPSNode> makeSteadyNode(vantor::video::IVideoDriver* driver, int count) {
+    PSManager::getInstance().resetForTests();
+    vantor::collada::IParticleSystemSceneNode::clearSharedRenderData();
+    vantor::Ptr<CBenchGNPSNode> node(new CBenchGNPSNode());
+    node->buildSystem(driver, true, kBillboardFormat, nullptr);
+    vantor::ps::IParticleSystem<GNPSParticle>& system = *node->getSystem();
+    setParameter(system, "MaxParticles", static_cast<int32_t>(count));
+    setParameter(system, "Life", 1.0e9f);
+    setParameter(system, "BirthRate", static_cast<float>(count) / kStep);
+    setParameter(system, "RadiusLength", 2.0f);
+    setParameter(system, "Speed", 1.0f);
+    setParameter(system, "DirectionVariation", vantor::core::vector3df(1.0f, 1.0f, 1.0f));
+    setParameter(system, "TargetSize", vantor::core::vector3df(0.2f, 0.2f, 0.2f));
+    node->createRenderBuffers(count);
+    const float white[4] = {1, 1, 1, 1};
+    node->addMaterial(vesk::test::makeColorMaterial(white));
+    node->bindMaterials(false);
+    for (int frame = 0; frame < 4 && node->getParticleCount() < count; ++frame) {
+        node->onAnimate(kStep * 1000.0f);
+    }
+    setParameter(system, "BirthRate", 0.0f);
+    return node;
+}
+
+void BM_ParticleUpdate_GNPSNodeFrame(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const vantor::Ptr<vantor::video::CNullDriver> driver(new vantor::video::CNullDriver(nullptr, {64, 64}));
+    const vantor::Ptr<CBenchGNPSNode> node = makeSteadyNode(driver.get(), count);
+    if (node->getParticleCount() != count) {
+        state.SkipWithError(("the fountain holds " + std::to_string(node->getParticleCount())).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        node->onAnimate(kStep * 1000.0f);
+        node->getSystem()->bakeRenderData();
+        benchmark::DoNotOptimize(node->getSystem()->particles.data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ParticleUpdate_GNPSNodeFrame)->Arg(10000);
+
+// Ages and integrates, scales each size by its age over its life and fades the colour's alpha the same way, then
+// copies the bytes of four vertices a particle.
+void BM_ParticleUpdate_GNPSNodeFramePlainLoop(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const vantor::Ptr<vantor::video::CNullDriver> driver(new vantor::video::CNullDriver(nullptr, {64, 64}));
+    std::vector<GNPSParticle> particles;
+    std::size_t vertexBytes = 0;
+    {
+        const vantor::Ptr<CBenchGNPSNode> node = makeSteadyNode(driver.get(), count);
+        particles.assign(node->getSystem()->particles.begin(), node->getSystem()->particles.end());
+        vertexBytes = static_cast<std::size_t>(node->getSystem()->getRenderBufferSizeNeeded());
+    }
+    std::vector<uint8_t> vertices(vertexBytes);
+    std::vector<uint8_t> source(vertexBytes, 1);
+    for (auto _ : state) {
+        for (GNPSParticle& particle : particles) {
+            particle.age += kStep;
+            particle.position += particle.velocity * kStep;
+        }
+        for (GNPSParticle& particle : particles) {
+            const float t = particle.age / particle.life;
+            particle.size = particle.baseSize * (1.0f - t);
+            const auto alpha = static_cast<uint32_t>(255.0f * (1.0f - t));
+            particle.color = (particle.color & 0x00FFFFFFu) | alpha << 24;
+        }
+        std::memcpy(vertices.data(), source.data(), vertexBytes);
+        benchmark::DoNotOptimize(particles.data());
+        benchmark::DoNotOptimize(vertices.data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ParticleUpdate_GNPSNodeFramePlainLoop)->Arg(10000);
 
 } // namespace
 } // namespace vesk::bench::particle_update

@@ -3,6 +3,7 @@
 // same 16 jeeps in the same world casting through Bullet's own btDefaultVehicleRaycaster; the figure is per step.
 // Both worlds are built alike and step the same bodies; only the ray caster differs.
 #include "Physics/CVehicleRaycaster.h"
+#include "RaycastVehicleFleet.h"
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <benchmark/benchmark.h>
@@ -44,37 +45,26 @@ public:
         } else {
             m_raycaster = std::make_unique<btDefaultVehicleRaycaster>(&world);
         }
-        m_tuning.m_maxSuspensionTravelCm = 100.0f;
-        for (int n = 0; n < kJeeps; ++n) {
-            btVector3 inertia;
-            m_chassisShape.calculateLocalInertia(800.0f, inertia);
-            m_chassis.push_back(std::make_unique<btRigidBody>(800.0f, nullptr, &m_chassisShape, inertia));
-            m_chassis.back()->setActivationState(DISABLE_DEACTIVATION);
-            world.addRigidBody(m_chassis.back().get(), 0x0100, 0x1B0E);
-            m_vehicles.push_back(
-                std::make_unique<btRaycastVehicle>(m_tuning, m_chassis.back().get(), m_raycaster.get()));
-            btRaycastVehicle& vehicle = *m_vehicles.back();
-            vehicle.setCoordinateSystem(0, 2, 1);
-            for (int wheel = 0; wheel < 4; ++wheel) {
-                const bool front = wheel < 2;
-                const btVector3 at((wheel % 2) == 0 ? -0.7f : 0.7f, front ? 1.1f : -1.1f, 0.3f);
-                btWheelInfo& info =
-                    vehicle.addWheel(at, btVector3(0, 0, -1), btVector3(1, 0, 0), 0.6f, 0.4f, m_tuning, front);
-                info.m_suspensionStiffness = 20.0f;
-                info.m_wheelsDampingRelaxation = 2.3f;
-                info.m_wheelsDampingCompression = 4.4f;
-                info.m_frictionSlip = 10.5f;
-                info.m_rollInfluence = 0.1f;
-            }
-            world.addVehicle(&vehicle);
-        }
+        benchvehicles::SVehicleLayout layout;
+        layout.mass = 800.0f;
+        layout.halfExtents = btVector3(0.7f, 1.5f, 0.4f);
+        layout.rightAxis = 0;
+        layout.upAxis = 2;
+        layout.forwardAxis = 1;
+        layout.firstWheel = btVector3(-0.7f, 1.1f, 0.3f);
+        layout.wheelDown = btVector3(0, 0, -1);
+        layout.wheelAxle = btVector3(1, 0, 0);
+        layout.restLength = 0.6f;
+        layout.wheelRadius = 0.4f;
+        layout.frictionSlip = 10.5f;
+        layout.maxSuspensionTravelCm = 100.0f;
+        layout.group = 0x0100;
+        layout.mask = 0x1B0E;
+        m_jeeps = std::make_unique<benchvehicles::RaycastVehicleFleet>(world, *m_raycaster, layout, kJeeps);
         Start();
     }
     ~JeepWorld() {
-        for (size_t n = 0; n < m_vehicles.size(); ++n) {
-            world.removeVehicle(m_vehicles[n].get());
-            world.removeRigidBody(m_chassis[n].get());
-        }
+        m_jeeps.reset();
         world.removeRigidBody(m_floor.get());
     }
     JeepWorld(const JeepWorld&) = delete;
@@ -83,16 +73,8 @@ public:
     // Every jeep back at its start in its lane, full throttle and a little steering.
     void Start() {
         for (int n = 0; n < kJeeps; ++n) {
-            btRigidBody& body = *m_chassis[static_cast<size_t>(n)];
-            body.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(n * 5.0f - 40.0f, -40.0f, 0.8f)));
-            body.setLinearVelocity(btVector3(0, 0, 0));
-            body.setAngularVelocity(btVector3(0, 0, 0));
-            btRaycastVehicle& vehicle = *m_vehicles[static_cast<size_t>(n)];
-            vehicle.resetSuspension();
-            for (int wheel = 0; wheel < 4; ++wheel) {
-                vehicle.applyEngineForce(1500.0f, wheel);
-                vehicle.setSteeringValue(wheel < 2 ? 0.05f : 0.0f, wheel);
-            }
+            m_jeeps->Restart(n, btTransform(btQuaternion::getIdentity(), btVector3(n * 5.0f - 40.0f, -40.0f, 0.8f)),
+                             1500.0f, 0.05f);
         }
     }
 
@@ -107,10 +89,7 @@ private:
     std::unique_ptr<btBvhTriangleMeshShape> m_floorShape;
     std::unique_ptr<btRigidBody> m_floor;
     std::unique_ptr<btVehicleRaycaster> m_raycaster;
-    btRaycastVehicle::btVehicleTuning m_tuning;
-    btBoxShape m_chassisShape{btVector3(0.7f, 1.5f, 0.4f)};
-    std::vector<std::unique_ptr<btRigidBody>> m_chassis;
-    std::vector<std::unique_ptr<btRaycastVehicle>> m_vehicles;
+    std::unique_ptr<benchvehicles::RaycastVehicleFleet> m_jeeps;
 };
 
 void StepJeeps(benchmark::State& state, bool ours) {

@@ -2,10 +2,12 @@
 // length, the first file ("a.bdae") of that length, then the file served under every other name:
 // the sample database with its effects file (contiguous and separate chunks, plain and ZIP-packed),
 // a child with the parent it points into, a file with a trailing section, the smallest file,
-// many named clips and tracks, and the sample cut short.
+// many named clips and tracks, a GNPS particle effect with its instance, forces and channels, and the sample cut
+// short.
 #include "WriteSeed.h"
 
 #include "tools/bdae/CBdaeWriter.h"
+#include "tools/bdae/MeshDatabase.h"
 #include "tools/bdae/SampleDatabase.h"
 #include "tools/vantor/ZipArchiveWriter.h"
 
@@ -54,6 +56,60 @@ std::string ManyClips() {
     return writer.write();
 }
 
+// A GNPS billboard system and a mesh system on nodes with kind-9 instances, a force node they name, and channels
+// named after a system's UID and on its material.
+std::string ParticleEffect() {
+    tools::SMeshDatabaseSource source;
+    source.meshes = {tools::MakeGridMesh("rock", 1, 1.0f)};
+    source.materials = {{"spark", {1, 0.5f, 0, 1}}};
+    source.forces = {{"pull", "uid-pull", vantor::collada::SForceField::kGravity, false, {2.0f, 0.5f}, 0}};
+    tools::SGNPSSystemSource sparks;
+    sparks.uid = "sparks";
+    sparks.orientation = true;
+    sparks.orientationBlock.present = 1;
+    sparks.orientationBlock.kind = 2;
+    sparks.orientationBlock.axisAGiven = 1;
+    sparks.orientationBlock.axisA = {1, 0, 0};
+    tools::SGNPSSystemSource rocks;
+    rocks.uid = "rocks";
+    rocks.flags = 3;
+    rocks.orientation = true;
+    rocks.orientationBlock.meshNode = "rock-node";
+    source.particleSystems = {sparks, rocks};
+    tools::SNodeSource holder;
+    holder.id = "holder";
+    holder.forces = {"pull"};
+    tools::SNodeSource rock;
+    rock.id = "rock-node";
+    rock.mesh = 0;
+    rock.materials = {0};
+    rock.particleSystems = {{"rocks", {"holder"}, {{"spark", 0}}}};
+    tools::SNodeSource emitter;
+    emitter.id = "emitter";
+    emitter.particleSystems = {{"sparks", {"holder"}, {{"spark", 0}}}};
+    source.nodes = {holder, rock, emitter};
+    tools::STrackDescription spin;
+    spin.name = "sparks_spin_scale";
+    spin.target = "sparks";
+    tools::SSamplerDescription keys;
+    keys.channelType = 73;
+    keys.times = {0, 1000};
+    keys.values = {0, 1};
+    spin.samplers = {keys};
+    tools::STrackDescription color;
+    color.name = "spark-colour";
+    color.target = "spark";
+    keys.channelType = 29;
+    keys.components = 4;
+    keys.elementKind = 1;
+    keys.storage = tools::EKeyStorage::Byte;
+    keys.values = {255, 0, 0, 255, 0, 0, 255, 255};
+    color.samplers = {keys};
+    source.animation.wholeAnimation = {"all", 0, 1000};
+    source.animation.tracks = {spin, color};
+    return tools::WriteMeshDatabase(source);
+}
+
 } // namespace
 
 bool WriteBdaeImageSeeds(const std::filesystem::path& folder) {
@@ -71,6 +127,7 @@ bool WriteBdaeImageSeeds(const std::filesystem::path& folder) {
         {"streamed.seed", BdaeSeed(streamed.write(), "")},
         {"smallest.seed", BdaeSeed(tools::CBdaeWriter().write(), "")},
         {"many-clips.seed", BdaeSeed(ManyClips(), "")},
+        {"particle-effect.seed", BdaeSeed(ParticleEffect(), "")},
         {"cut.seed", BdaeSeed(sample.substr(0, sample.size() / 2), effects)},
     };
     return fuzzseeds::WriteSeeds(folder, seeds);

@@ -37,6 +37,8 @@ std::unique_ptr<CButtonSpr> MakeButton(int32_t x, int32_t y, int32_t frame, int3
     if (silent) {
         button->SetSound("");
     }
+    // Like the scheme's controls, these stand above the whole-screen look area, which would take their touches.
+    button->SetPriority(1);
     button->SetEnabled(false);
     return button;
 }

@@ -106,10 +106,11 @@ void CLevel::Update(int elapsedMs) {
     DeletePendingObjects();
     StorePreviousPositions();
     CObjectPoolManager::Update(elapsedMs);
-    // 20. The participants' countdowns after a respawn, their effects, and where they stand now for the shots'
-    // rewind.
+    // 20. The participants' countdowns after a respawn and to a delayed death, their effects, and where they
+    // stand now for the shots' rewind.
     if (session != nullptr) {
         session->UpdatePlayerCountdowns(elapsedMs);
+        session->UpdateDelayedDeaths();
         session->UpdatePlayerEffects(elapsedMs);
         session->RecordParticipantPositions();
     }

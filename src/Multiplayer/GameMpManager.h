@@ -215,6 +215,20 @@ public:
     static constexpr size_t kCaptureCountdownMessageSize = 1 + 4 + 1;
     void MP_SendCaptureCountdown(int32_t playerId);
     void MP_SendCapturePointStates(int32_t playerId);
+    // Small pieces of session state (GameMpManagerSessionState.cpp). 28: another player's object dies on the
+    // second level update after it (nothing for the own player). 102: the own player's health, or its vehicle's
+    // while it rides one (q / 65535 x 200). 153: the own player's shots that hit and shots fired. 160: two
+    // bytes read and not used. A message cut short is refused (false); so are 102 and 153 without an own
+    // player ("GetMyMpPlayer %d").
+    static constexpr uint8_t kMessageDelayedDeath = 28;
+    static constexpr uint8_t kMessageHealth = 102;
+    static constexpr uint8_t kMessageShotCounters = 153;
+    static constexpr uint8_t kMessageIgnoredPair = 160;
+    bool HandleDelayedDeathMessage(const uint8_t* message, size_t size);
+    bool HandleHealthMessage(const uint8_t* message, size_t size);
+    bool HandleShotCountersMessage(const uint8_t* message, size_t size);
+    // Once per level frame: each player's delayed death counts down, and its object dies when it runs out.
+    void UpdateDelayedDeaths();
     // Applies a received message 125: the level takes the server's hold timer and holding team. Cut short,
     // another type or a team outside 0 to 2: refused (false).
     bool HandleCaptureCountdownMessage(const uint8_t* message, size_t size);

@@ -79,6 +79,14 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleCaptureRoundWonMessage(message, size);
     case kMessageCaptureCountdown:
         return HandleCaptureCountdownMessage(message, size);
+    case kMessageDelayedDeath:
+        return HandleDelayedDeathMessage(message, size);
+    case kMessageHealth:
+        return HandleHealthMessage(message, size);
+    case kMessageShotCounters:
+        return HandleShotCountersMessage(message, size);
+    case kMessageIgnoredPair:
+        return size >= 3;
     default:
         vantor::os::Printer::logf(vantor::ELL_INFORMATION, "HandleincomingMessages: no handler for message %d\n", type);
         return false;

@@ -128,6 +128,9 @@ struct MpPlayer {
     // A second countdown beside the trigger countdown, counted down by UpdateArmour while not negative.
     int32_t secondCountdownMs = -1;
     int32_t bestKillStreak = 0;
+    // Level updates left until a death another device announced (message 28) reaches the player's object; 0
+    // none.
+    int32_t delayedDeathFrames = 0;
     // Kill and XP score multiplier.
     float scoreMultiplier = 1.0f;
 

@@ -1,6 +1,7 @@
 #include "Multiplayer/RegisterMultiplayerComponents.h"
 
 #include "Multiplayer/CCapturePointComponent.h"
+#include "Multiplayer/CMPGameModeComponent.h"
 #include "Multiplayer/CMPKillchainsComponent.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Objects/ComponentFactory.h"
@@ -9,4 +10,5 @@ void RegisterMultiplayerComponents() {
     RegisterComponent<CMPLoadoutComponent>(CMPLoadoutComponent::kTypeId);
     RegisterComponent<CMPKillchainsComponent>(CMPKillchainsComponent::kTypeId);
     RegisterComponent<CCapturePointComponent>(CCapturePointComponent::kTypeId);
+    RegisterComponent<CMPGameModeComponent>(CMPGameModeComponent::kTypeId);
 }

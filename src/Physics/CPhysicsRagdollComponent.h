@@ -179,6 +179,8 @@ private:
     void MeasureBoneTables();
     void FollowAnimation(int elapsedMs);
     void DriveSkeleton();
+    // Says once per fall that every body has come to rest.
+    void NoticeRest();
     void CommonStart();
     void ZoneHoldAndJoints();
     void StartFromHistory(bool always);
@@ -219,4 +221,6 @@ private:
     std::vector<SBoneHistory> m_boneHistory;
     bool m_repelRegistered = false;
     bool m_stickRegistered = false;
+    // The rest of the current fall has been told.
+    bool m_restTold = false;
 };

@@ -120,37 +120,26 @@ bool CPhysicsRagdollComponent::HitTest(const SRagdollQuery& query, SRagdollHit& 
     }
     const vector3df direction = NormalisedOrZero(query.end - query.start);
     const SCapsule shot{query.start, query.end, query.radius};
-    const int32_t count = m_ragdoll->GetBodyCount();
-    std::vector<float> raw(static_cast<size_t>(count), 0.0f);
-    std::vector<vector3df> contacts(static_cast<size_t>(count));
-    std::vector<bool> touched(static_cast<size_t>(count), false);
-    for (int32_t i = 0; i < count; ++i) {
+    // Every touched body scores how straight ahead of the shot its centre lies and its preference; the body the
+    // last shots went for stays the favourite while the shot still touches it. The first best score wins.
+    int32_t winner = -1;
+    float best = -1.0f;
+    vector3df point;
+    for (int32_t i = 0; i < m_ragdoll->GetBodyCount(); ++i) {
         const CBodyPart* body = m_ragdoll->GetBody(i);
-        if (!TestCapsuleCapsuleContact(LimbCapsule(*body), shot, contacts[static_cast<size_t>(i)])) {
+        vector3df contact;
+        if (!TestCapsuleCapsuleContact(LimbCapsule(*body), shot, contact)) {
             continue;
         }
         const vector3df centre = FromBullet(body->GetBulletBody()->getWorldTransform().getOrigin());
-        raw[static_cast<size_t>(i)] = NormalisedOrZero(centre - query.start).dotProduct(direction);
-        touched[static_cast<size_t>(i)] = true;
-    }
-    std::vector<float> scores(static_cast<size_t>(count), 0.0f);
-    // The body the last shots went for stays the favourite while the shot still touches it.
-    if (m_pickedBody >= 0 && m_pickedBody < count && touched[static_cast<size_t>(m_pickedBody)]) {
-        scores[static_cast<size_t>(m_pickedBody)] += 2.0f;
-    }
-    int32_t winner = -1;
-    float best = -1.0f;
-    for (int32_t i = 0; i < count; ++i) {
-        if (!touched[static_cast<size_t>(i)]) {
-            continue;
-        }
         const CContainerBodyPart* settings = m_ragdoll->GetBodySettings(i);
         const float preference = settings != nullptr ? settings->hitPreference : 0.0f;
-        float& value = scores[static_cast<size_t>(i)];
-        value += 2.0f * raw[static_cast<size_t>(i)] + 2.0f * preference;
+        const float value = (i == m_pickedBody ? 2.0f : 0.0f) +
+                            2.0f * NormalisedOrZero(centre - query.start).dotProduct(direction) + 2.0f * preference;
         if (winner < 0 || value > best) {
             winner = i;
             best = value;
+            point = contact;
         }
     }
     if (winner < 0) {
@@ -159,7 +148,6 @@ bool CPhysicsRagdollComponent::HitTest(const SRagdollQuery& query, SRagdollHit& 
     const CBodyPart* body = m_ragdoll->GetBody(winner);
     const btRigidBody* bullet = body->GetBulletBody();
     const btTransform& transform = bullet->getWorldTransform();
-    const vector3df point = contacts[static_cast<size_t>(winner)];
     const CContainerBodyPart* settings = m_ragdoll->GetBodySettings(winner);
     hit.object = GetGameObjectOfCollider(static_cast<const SPhysicsUserData*>(bullet->getUserPointer()));
     hit.distanceSq = point.getDistanceFromSQ(query.start);

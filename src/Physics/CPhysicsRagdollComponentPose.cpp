@@ -4,6 +4,7 @@
 #include "Physics/CPhysicsRagdollComponent.h"
 
 #include "Anim/CAnimationComponent.h"
+#include "bkf/DebugOutput.h"
 #include "Level/CLevel.h"
 #include "Math/GameMath.h"
 #include "Math/GameRandom.h"
@@ -238,6 +239,7 @@ void CPhysicsRagdollComponent::UpdateWorld(int elapsedMs) {
         break;
     case WORLD_SIMULATING:
         DriveSkeleton();
+        NoticeRest();
         break;
     default:
         break;
@@ -313,6 +315,14 @@ void CPhysicsRagdollComponent::DriveSkeleton() {
     }
 }
 
+void CPhysicsRagdollComponent::NoticeRest() {
+    if (m_restTold || !m_ragdoll || !m_ragdoll->IsAtRest()) {
+        return;
+    }
+    m_restTold = true;
+    bkf::Printf("[physics] ragdoll %d at rest", static_cast<int>(m_owner->GetId()));
+}
+
 void CPhysicsRagdollComponent::UpdateSubtreeSkippingBones(ISceneNode* node) {
     if (node == nullptr) {
         return;
@@ -382,6 +392,8 @@ void CPhysicsRagdollComponent::ZoneHoldAndJoints() {
     if (!m_ragdoll) {
         return;
     }
+    // Every start begins a fall whose rest is told again.
+    m_restTold = false;
     if (!GameMpManager::IsMultiplayerGame()) {
         m_zoneHoldMs = kZoneHoldMs;
         m_owner->SetKeepsZoneActive(true);

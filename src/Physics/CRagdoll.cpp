@@ -440,6 +440,12 @@ void CRagdoll::StopBodies() {
     }
 }
 
+bool CRagdoll::IsAtRest() const {
+    return !m_bodies.empty() && std::all_of(m_bodies.begin(), m_bodies.end(), [](const std::unique_ptr<CBodyPart>& body) {
+        return body->GetBulletBody()->getActivationState() == ISLAND_SLEEPING;
+    });
+}
+
 void CRagdoll::SetDamping(float linear, float angular) {
     for (const std::unique_ptr<CBodyPart>& body : m_bodies) {
         body->GetBulletBody()->setDamping(linear, angular);

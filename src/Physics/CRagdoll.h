@@ -123,6 +123,8 @@ public:
                             bool neverSleep);
     void SetLinearVelocity(const vantor::core::vector3df& velocity);
     void StopBodies();
+    // Every body sleeps (Bullet put its island to rest); false for a set without bodies.
+    bool IsAtRest() const;
     void SetDamping(float linear, float angular);
     void SetDeactivationTime(float seconds);
     void SetSleepingThresholds(float linear, float angular);

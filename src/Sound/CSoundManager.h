@@ -175,8 +175,8 @@ public:
 
     virtual void PauseAllSounds();
     virtual void ResumeAllSounds();
-    void PauseAllButMusic();
-    void ResumeAllButMusic();
+    virtual void PauseAllButMusic();
+    virtual void ResumeAllButMusic();
     // The game-play effects pause while a full-screen minigame runs.
     virtual void PauseEffects();
     void StopEffects();

@@ -1,4 +1,5 @@
 #include "BKOnline/BKBaseLib/src/BaseLib/Log.h"
+#include "BackEndLogCapture.h"
 #include "platform/net/LogRedaction.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,7 @@ using BKBaseLib::EventDispatcher;
 using BKBaseLib::Log;
 using BKBaseLib::LogEvent;
 
-std::vector<LogEvent> g_lines;
-
-void KeepLine(EventDispatcher&, BKXEvent& event) {
-    g_lines.push_back(static_cast<LogEvent&>(event));
-}
+using bkonline_tests::BackEndLogCapture;
 
 void OtherListener(EventDispatcher&, BKXEvent&) {
     FAIL() << "a second log listener is never called";
@@ -26,10 +23,8 @@ void OtherListener(EventDispatcher&, BKXEvent&) {
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The log is process-wide: its first listener stays for every test of this program.
-        Log::AddLogListener(&KeepLine);
+        BackEndLogCapture::Install();
         Log::AddLogListener(&OtherListener);
-        g_lines.clear();
     }
     void TearDown() override { Log::SetLogLevel(3); }
 };
@@ -43,24 +38,24 @@ TEST_F(LogTest, LevelsPassUpToTheThresholdAndBadThresholdsAreIgnored) {
     Log::SetLogLevel(-1);
     EXPECT_EQ(Log::GetLogLevel(), 3);
     BK_LOG(1, "failure");
-    ASSERT_EQ(g_lines.size(), 2u);
-    EXPECT_EQ(g_lines[0].GetErrorMsg(), "warning 1");
-    EXPECT_EQ(g_lines[0].GetLevel(), 4);
-    EXPECT_EQ(g_lines[1].GetErrorMsg(), "failure");
+    ASSERT_EQ(BackEndLogCapture::Lines().size(), 2u);
+    EXPECT_EQ(BackEndLogCapture::Lines()[0].GetErrorMsg(), "warning 1");
+    EXPECT_EQ(BackEndLogCapture::Lines()[0].GetLevel(), 4);
+    EXPECT_EQ(BackEndLogCapture::Lines()[1].GetErrorMsg(), "failure");
     Log::Print("file.cpp", "HandleError", 74, 1, "x");
-    EXPECT_EQ(g_lines.back().GetSender(), "HandleError[LINE:74]");
+    EXPECT_EQ(BackEndLogCapture::Lines().back().GetSender(), "HandleError[LINE:74]");
     Log::SetLogLevel(0);
     BK_LOG(1, "nothing passes at 0");
-    EXPECT_EQ(g_lines.size(), 3u);
+    EXPECT_EQ(BackEndLogCapture::Lines().size(), 3u);
 }
 
 TEST_F(LogTest, ALongLineIsCutTo1023CharactersAndSecretsNeverLeave) {
     const std::string longText(2000, 'a');
     BK_LOG(1, "%s", longText.c_str());
-    ASSERT_EQ(g_lines.size(), 1u);
-    EXPECT_EQ(g_lines[0].GetErrorMsg(), std::string(1023, 'a'));
+    ASSERT_EQ(BackEndLogCapture::Lines().size(), 1u);
+    EXPECT_EQ(BackEndLogCapture::Lines()[0].GetErrorMsg(), std::string(1023, 'a'));
     BK_LOG(1, "GET /login?user=bob&password=x&access_token=y HTTP/1.1");
-    EXPECT_EQ(g_lines[1].GetErrorMsg(), "GET /login?user=bob&password=***&access_token=*** HTTP/1.1");
+    EXPECT_EQ(BackEndLogCapture::Lines()[1].GetErrorMsg(), "GET /login?user=bob&password=***&access_token=*** HTTP/1.1");
 }
 
 TEST(LogRedactionTest, SecretValuesGoInEveryFormRequestsCarryThem) {

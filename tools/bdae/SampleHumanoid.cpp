@@ -357,27 +357,92 @@ SHumanoidBody BodyOf(const std::vector<SHumanoidBone>& bones) {
     return body;
 }
 
-// One node per bone at its joint, one per marker, and node "body" with the skinned body.
-SMeshDatabaseSource SceneOf(const std::vector<SHumanoidBone>& bones, const std::vector<SHumanoidMarker>& markers,
+quaternion QuaternionOf(const std::array<float, 4>& q) {
+    return {q[0], q[1], q[2], q[3]};
+}
+
+vector3df VectorOf(const std::array<float, 3>& v) {
+    return {v[0], v[1], v[2]};
+}
+
+// A node's place and turn against its parent's (null: the scene's top), all in model space.
+void LocalOf(const vector3df* parentPosition, const quaternion* parentRotation, const vector3df& position,
+             const quaternion& rotation, vector3df& localPosition, quaternion& localRotation) {
+    if (parentPosition == nullptr) {
+        localPosition = position;
+        localRotation = rotation;
+        return;
+    }
+    const quaternion inverse = parentRotation->getConjugate();
+    localPosition = Rotate(inverse, position - *parentPosition);
+    localRotation = inverse * rotation;
+    localRotation.normalize();
+}
+
+// The rotation that turns +x onto a direction by the shortest arc.
+quaternion TurnXOnto(vector3df direction) {
+    direction.normalize();
+    if (direction.X < -0.9999f) {
+        return {0, 0, 1, 0};
+    }
+    const vector3df axis = vector3df(1, 0, 0).crossProduct(direction);
+    quaternion turn(axis.X, axis.Y, axis.Z, 1.0f + direction.X);
+    return turn.normalize();
+}
+
+// The inverse of a node's bind transform (turned, then placed), column by column.
+std::array<float, 16> InverseBindOf(const SRigNode& node) {
+    const quaternion inverse = QuaternionOf(node.rotation).getConjugate();
+    matrix4 matrix;
+    matrix.setRotationFromQuaternion(inverse);
+    const vector3df translation = Rotate(inverse, VectorOf(node.position) * -1.0f);
+    matrix.setTranslation(translation);
+    std::array<float, 16> values{};
+    for (int i = 0; i < 16; ++i) {
+        values[static_cast<size_t>(i)] = matrix[i];
+    }
+    return values;
+}
+
+// Every bone unturned at its joint and every marker at its place, all at the scene's top.
+std::vector<SRigNode> FlatRig(const std::vector<SHumanoidBone>& bones) {
+    std::vector<SRigNode> rig;
+    for (const SHumanoidBone& bone : bones) {
+        rig.push_back({bone.name, -1, bone.joint, {0, 0, 0, 1}});
+    }
+    return rig;
+}
+
+// One node per rig node (the bones first, in the bones' order), and node "body" with the skinned body.
+SMeshDatabaseSource SceneOf(const std::vector<SHumanoidBone>& bones, const std::vector<SRigNode>& rig,
                             const std::string& texture) {
     SMeshDatabaseSource source;
     SMaterialSource material{"humanoid", {1, 1, 1, 1}};
     material.texture = texture;
     source.materials = {material};
     SHumanoidBody body = BodyOf(bones);
-    // Every bone unrotated at its joint at the bind pose: a bone's inverse bind matrix takes its joint back to
-    // the origin.
+    // A bone's inverse bind matrix takes its bind transform back to the origin.
     SSkinDescription skin;
     skin.geometryName = body.mesh.name;
     skin.controllerName = "body-skin";
-    for (const SHumanoidBone& bone : bones) {
-        skin.boneNames.push_back(bone.name);
-        skin.inverseBindMatrices.push_back(
-            {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -bone.joint[0], -bone.joint[1], -bone.joint[2], 1});
-        source.nodes.push_back({bone.name, bone.joint, {0, 0, 0, 1}, -1, {}});
+    for (size_t b = 0; b < bones.size(); ++b) {
+        skin.boneNames.push_back(bones[b].name);
+        skin.inverseBindMatrices.push_back(InverseBindOf(rig[b]));
     }
-    for (const SHumanoidMarker& marker : markers) {
-        source.nodes.push_back({marker.name, marker.position, {0, 0, 0, 1}, -1, {}});
+    for (const SRigNode& node : rig) {
+        const SRigNode* parent = node.parent >= 0 ? &rig[static_cast<size_t>(node.parent)] : nullptr;
+        const vector3df parentPosition = parent != nullptr ? VectorOf(parent->position) : vector3df();
+        const quaternion parentRotation = parent != nullptr ? QuaternionOf(parent->rotation) : quaternion();
+        vector3df position;
+        quaternion rotation;
+        LocalOf(parent != nullptr ? &parentPosition : nullptr, parent != nullptr ? &parentRotation : nullptr,
+                VectorOf(node.position), QuaternionOf(node.rotation), position, rotation);
+        source.nodes.push_back({node.name,
+                                {position.X, position.Y, position.Z},
+                                {rotation.X, rotation.Y, rotation.Z, rotation.W},
+                                -1,
+                                {}});
+        source.nodes.back().parent = node.parent;
     }
     for (const SHumanoidVertexWeights& weights : body.weights) {
         SSkinDescription::SVertex vertex;
@@ -420,6 +485,122 @@ std::vector<SHumanoidBone> MakeBipedBones() {
             {prefix + "Forearm", first, {0.25f * side, 0, 1.17f}, {-0.045f, -0.045f, -0.25f, 0.045f, 0.045f, 0.0f}});
     }
     return bones;
+}
+
+std::vector<SRigNode> MakeBipedRig() {
+    const std::vector<SHumanoidBone>& bones = SampleBipedBones();
+    const std::vector<SHumanoidMarker>& markers = SampleBipedMarkers();
+    std::vector<SRigNode> rig;
+    for (size_t b = 0; b < bones.size(); ++b) {
+        const SHumanoidBone& bone = bones[b];
+        std::array<float, 3> end = bone.joint;
+        const auto child = std::find_if(bones.begin(), bones.end(),
+                                        [b](const SHumanoidBone& other) { return other.parent == static_cast<int>(b); });
+        const auto marker = std::find_if(markers.begin(), markers.end(),
+                                         [&](const SHumanoidMarker& other) { return other.bone == bone.name; });
+        if (child != bones.end()) {
+            end = child->joint;
+        } else if (marker != markers.end()) {
+            end = marker->position;
+        }
+        const quaternion turn = TurnXOnto(VectorOf(end) - VectorOf(bone.joint));
+        rig.push_back({bone.name, bone.parent, bone.joint, {turn.X, turn.Y, turn.Z, turn.W}});
+    }
+    for (const SHumanoidMarker& marker : markers) {
+        const auto bone = std::find_if(bones.begin(), bones.end(),
+                                       [&](const SHumanoidBone& other) { return other.name == marker.bone; });
+        rig.push_back({marker.name, bone != bones.end() ? static_cast<int>(bone - bones.begin()) : -1, marker.position,
+                       {0, 0, 0, 1}});
+    }
+    return rig;
+}
+
+// Which humanoid bone turns each biped bone (in the biped's bone order), and which one carries its joint.
+struct SBipedSource {
+    const char* turn;
+    const char* place;
+};
+constexpr SBipedSource kBipedSources[] = {
+    {"pelvis", "pelvis"},     {"spine", "spine"},           {"head", "neck"},
+    {"l_thigh", "l_thigh"},   {"l_shin", "l_shin"},         {"l_foot", "l_foot"},
+    {"r_thigh", "r_thigh"},   {"r_shin", "r_shin"},         {"r_foot", "r_foot"},
+    {"l_upperarm", "l_upperarm"}, {"l_forearm", "l_forearm"}, {"r_upperarm", "r_upperarm"},
+    {"r_forearm", "r_forearm"},
+};
+
+// The biped's bones' places and turns against their parents at a time of a humanoid clip.
+std::vector<SHumanoidBonePose> BipedLocalPose(const SHumanoidClip& clip, int32_t clipTimeMs) {
+    const std::vector<SHumanoidBonePose> humanoid = SampleHumanoidPose(clip, clipTimeMs);
+    const std::vector<SHumanoidBone>& humanoidBones = SampleHumanoidBones();
+    const std::vector<SHumanoidBone>& bones = SampleBipedBones();
+    const std::vector<SRigNode>& rig = SampleBipedRig();
+    std::vector<vector3df> positions(bones.size());
+    std::vector<quaternion> rotations(bones.size());
+    std::vector<SHumanoidBonePose> poses(bones.size());
+    for (size_t b = 0; b < bones.size() && b < std::size(kBipedSources); ++b) {
+        const auto turn = static_cast<size_t>(SampleHumanoidBone(kBipedSources[b].turn));
+        const auto place = static_cast<size_t>(SampleHumanoidBone(kBipedSources[b].place));
+        const quaternion placeRotation = QuaternionOf(humanoid[place].rotation);
+        rotations[b] = QuaternionOf(humanoid[turn].rotation) * QuaternionOf(rig[b].rotation);
+        rotations[b].normalize();
+        positions[b] = VectorOf(humanoid[place].position) +
+                       Rotate(placeRotation, VectorOf(bones[b].joint) - Joint(humanoidBones[place]));
+        vector3df position;
+        quaternion rotation;
+        const int parent = bones[b].parent;
+        LocalOf(parent >= 0 ? &positions[static_cast<size_t>(parent)] : nullptr,
+                parent >= 0 ? &rotations[static_cast<size_t>(parent)] : nullptr, positions[b], rotations[b], position,
+                rotation);
+        poses[b].position = {position.X, position.Y, position.Z};
+        poses[b].rotation = {rotation.X, rotation.Y, rotation.Z, rotation.W};
+    }
+    return poses;
+}
+
+// The clips' animation over the named bones: a position and a rotation track per bone, keyed every
+// kSampleHumanoidKeyStepMs from each clip's start with the poses the function gives (one per name).
+SAnimationDescription AnimationOf(const std::vector<std::string>& names,
+                                  std::vector<SHumanoidBonePose> (*poseAt)(const SHumanoidClip&, int32_t)) {
+    const std::vector<SHumanoidClip>& clips = SampleHumanoidClips();
+    SAnimationDescription animation;
+    animation.wholeAnimation = {"all", 0, clips.back().end};
+    std::vector<int32_t> times;
+    std::vector<std::vector<SHumanoidBonePose>> keys;
+    for (const SHumanoidClip& clip : clips) {
+        animation.clips.push_back({clip.name, clip.start, clip.end});
+        for (int32_t t = 0; clip.start + t <= clip.end; t += kSampleHumanoidKeyStepMs) {
+            times.push_back(clip.start + t);
+            keys.push_back(poseAt(clip, t));
+        }
+    }
+    for (size_t b = 0; b < names.size(); ++b) {
+        if (names[b].empty()) {
+            continue;
+        }
+        SSamplerDescription position;
+        position.channelType = 1;
+        position.times = times;
+        position.components = 3;
+        SSamplerDescription rotation;
+        rotation.channelType = 5;
+        rotation.times = times;
+        rotation.components = 4;
+        for (const std::vector<SHumanoidBonePose>& pose : keys) {
+            position.values.insert(position.values.end(), pose[b].position.begin(), pose[b].position.end());
+            rotation.values.insert(rotation.values.end(), pose[b].rotation.begin(), pose[b].rotation.end());
+        }
+        STrackDescription positionTrack;
+        positionTrack.name = names[b] + "-position";
+        positionTrack.target = names[b];
+        positionTrack.samplers.push_back(std::move(position));
+        STrackDescription rotationTrack;
+        rotationTrack.name = names[b] + "-rotation";
+        rotationTrack.target = names[b];
+        rotationTrack.samplers.push_back(std::move(rotation));
+        animation.tracks.push_back(std::move(positionTrack));
+        animation.tracks.push_back(std::move(rotationTrack));
+    }
+    return animation;
 }
 
 } // namespace
@@ -486,7 +667,7 @@ SHumanoidBody SampleHumanoidBody() {
 }
 
 SMeshDatabaseSource SampleHumanoidScene(const std::string& texture) {
-    return SceneOf(SampleHumanoidBones(), {}, texture);
+    return SceneOf(SampleHumanoidBones(), FlatRig(SampleHumanoidBones()), texture);
 }
 
 const std::vector<SHumanoidBone>& SampleBipedBones() {
@@ -496,9 +677,11 @@ const std::vector<SHumanoidBone>& SampleBipedBones() {
 
 const std::vector<SHumanoidMarker>& SampleBipedMarkers() {
     static const std::vector<SHumanoidMarker> markers = {
-        {"Bip01 HeadNub", {0, 0, 1.8f}},         {"Bip01 L Toe0", {0.1f, -0.17f, 0.0f}},
-        {"Bip01 R Toe0", {-0.1f, -0.17f, 0.0f}}, {"Bip01 L Hand", {0.25f, 0, 0.92f}},
-        {"Bip01 R Hand", {-0.25f, 0, 0.92f}},
+        {"Bip01 HeadNub", {0, 0, 1.8f}, "Bip01 Head"},
+        {"Bip01 L Toe0", {0.1f, -0.17f, 0.0f}, "Bip01 L Foot"},
+        {"Bip01 R Toe0", {-0.1f, -0.17f, 0.0f}, "Bip01 R Foot"},
+        {"Bip01 L Hand", {0.25f, 0, 0.92f}, "Bip01 L Forearm"},
+        {"Bip01 R Hand", {-0.25f, 0, 0.92f}, "Bip01 R Forearm"},
     };
     return markers;
 }
@@ -519,52 +702,30 @@ bool SampleBipedNodePosition(const std::string& name, std::array<float, 3>& posi
     return false;
 }
 
+const std::vector<SRigNode>& SampleBipedRig() {
+    static const std::vector<SRigNode> rig = MakeBipedRig();
+    return rig;
+}
+
 SMeshDatabaseSource SampleBipedScene(const std::string& texture) {
-    return SceneOf(SampleBipedBones(), SampleBipedMarkers(), texture);
+    return SceneOf(SampleBipedBones(), SampleBipedRig(), texture);
 }
 
 SAnimationDescription SampleHumanoidAnimation() {
-    const std::vector<SHumanoidBone>& bones = SampleHumanoidBones();
-    const std::vector<SHumanoidClip>& clips = SampleHumanoidClips();
-    SAnimationDescription animation;
-    animation.wholeAnimation = {"all", 0, clips.back().end};
-    std::vector<int32_t> times;
-    std::vector<std::vector<SHumanoidBonePose>> keys;
-    for (const SHumanoidClip& clip : clips) {
-        animation.clips.push_back({clip.name, clip.start, clip.end});
-        for (int32_t t = 0; clip.start + t <= clip.end; t += kSampleHumanoidKeyStepMs) {
-            times.push_back(clip.start + t);
-            keys.push_back(SampleHumanoidPose(clip, t));
-        }
+    // The root's part is empty and the scene flat: every other bone's track holds its pose in model space.
+    std::vector<std::string> names;
+    for (const SHumanoidBone& bone : SampleHumanoidBones()) {
+        names.push_back(HasPart(bone) ? bone.name : std::string());
     }
-    for (size_t b = 0; b < bones.size(); ++b) {
-        if (!HasPart(bones[b])) {
-            continue;
-        }
-        SSamplerDescription position;
-        position.channelType = 1;
-        position.times = times;
-        position.components = 3;
-        SSamplerDescription rotation;
-        rotation.channelType = 5;
-        rotation.times = times;
-        rotation.components = 4;
-        for (const std::vector<SHumanoidBonePose>& pose : keys) {
-            position.values.insert(position.values.end(), pose[b].position.begin(), pose[b].position.end());
-            rotation.values.insert(rotation.values.end(), pose[b].rotation.begin(), pose[b].rotation.end());
-        }
-        STrackDescription positionTrack;
-        positionTrack.name = bones[b].name + "-position";
-        positionTrack.target = bones[b].name;
-        positionTrack.samplers.push_back(std::move(position));
-        STrackDescription rotationTrack;
-        rotationTrack.name = bones[b].name + "-rotation";
-        rotationTrack.target = bones[b].name;
-        rotationTrack.samplers.push_back(std::move(rotation));
-        animation.tracks.push_back(std::move(positionTrack));
-        animation.tracks.push_back(std::move(rotationTrack));
+    return AnimationOf(names, &SampleHumanoidPose);
+}
+
+SAnimationDescription SampleBipedAnimation() {
+    std::vector<std::string> names;
+    for (const SHumanoidBone& bone : SampleBipedBones()) {
+        names.push_back(bone.name);
     }
-    return animation;
+    return AnimationOf(names, &BipedLocalPose);
 }
 
 } // namespace tools

@@ -85,6 +85,8 @@ SAnimationDescription SampleHumanoidAnimation();
 struct SHumanoidMarker {
     std::string name;
     std::array<float, 3> position{};
+    // The bone whose end it marks, which it hangs under in a rigged scene.
+    std::string bone;
 };
 
 // The sample biped: the character rig of 13 bones named as a 3D package's biped names them ("Bip01" at the hips,
@@ -96,6 +98,23 @@ const std::vector<SHumanoidBone>& SampleBipedBones();
 const std::vector<SHumanoidMarker>& SampleBipedMarkers();
 // Where a bone or marker of the biped stands at the bind pose; false for a name it does not have.
 bool SampleBipedNodePosition(const std::string& name, std::array<float, 3>& position);
+
+// A node of a rigged skeleton at the bind pose, in model space: its parent (index into the rig; -1 for the top),
+// where it stands and how it is turned (quaternion x, y, z, w).
+struct SRigNode {
+    std::string name;
+    int parent = -1;
+    std::array<float, 3> position{};
+    std::array<float, 4> rotation{0, 0, 0, 1};
+};
+// The biped rigged as a character package rigs it: the bones in their hierarchy, each turned by the shortest arc
+// that takes its x axis along its body to the body's end (its first child bone, else the marker at its end), then
+// the markers, unturned, each under the bone it ends. The bones come first, in SampleBipedBones' order.
+const std::vector<SRigNode>& SampleBipedRig();
+// The biped's scene: the rig's nodes in their hierarchy and node "body" with the skinned body.
 SMeshDatabaseSource SampleBipedScene(const std::string& texture);
+// The humanoid's clips (SampleHumanoidClips) on the biped's rig: each biped bone turns with the humanoid bone of
+// its body (the head with the head, the calf with the shin, ...) and keeps its place on its parent.
+SAnimationDescription SampleBipedAnimation();
 
 } // namespace tools

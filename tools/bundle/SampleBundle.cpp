@@ -20,10 +20,12 @@
 #include "tools/data/CustomPakWriter.h"
 #include "tools/fonts/RespacedFace.h"
 #include "tools/fonts/TestFonts.h"
+#include "tools/level/HackingBoardWriter.h"
 #include "tools/level/SampleFirstPerson.h"
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SamplePlayer.h"
+#include "tools/level/SampleTerminal.h"
 #include "tools/menus/SampleMainMenu.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/objects/CollisionMeshWriter.h"
@@ -449,6 +451,11 @@ bool WriteSampleLevelFiles(SampleBundle& bundle) {
     return written;
 }
 
+// The board of the sample level's terminal.
+bool WriteSampleBoard(SampleBundle& bundle) {
+    return bundle.Write(kSampleBoardFile, HackingBoardWriter::Text(SampleBoardRows()));
+}
+
 // The files of the sample player's templates, written by the bundle (SamplePlayerFiles).
 bool WriteSamplePlayerFiles(SampleBundle& bundle) {
     bool written = true;
@@ -498,6 +505,7 @@ constexpr struct {
     {"sample player files", WriteSamplePlayerFiles},
     {"sound pack", WriteSoundPack},
     {"sample level files", WriteSampleLevelFiles},
+    {"hacking board", WriteSampleBoard},
     {"fonts", WriteFonts},
 };
 

@@ -132,7 +132,7 @@ std::string WriteSampleSoundPack() {
     pack.add("sfx_hacking_bounce.wav", tools::PcmWav(Cue(0.05, 900.0, 700.0, 0.0, 0.4), 1, kRate));
     pack.add("sfx_hacking_failed.wav", tools::PcmWav(Cue(0.4, 500.0, 200.0, 0.0, 0.5), 1, kRate));
     pack.add("sfx_hacking_success.wav", tools::PcmWav(Cue(0.4, 700.0, 1400.0, 0.0, 0.5), 1, kRate));
-    pack.add("sfx_hacking_switch_move.wav", tools::PcmWav(Cue(0.04, 2000.0, 2000.0, 0.0, 0.3), 1, kRate));
+    pack.add("sfx_hacking_switch_move.wav", tools::PcmWav(Cue(0.04, kSampleSwitchToneHz, kSampleSwitchToneHz, 0.0, 0.3), 1, kRate));
     pack.add("sfx_mc_health_regen_end.wav", tools::PcmWav(Cue(0.4, 400.0, 800.0, 0.0, 0.5), 1, kRate));
     pack.add("vesk3_reverbs.fxb", ReverbBank());
     // The level's music: streamed by file name while the level loads, then its event's member while it is played.

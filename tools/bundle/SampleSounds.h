@@ -19,3 +19,5 @@ constexpr double kSampleAmbienceToneHz = 440.0;
 constexpr double kSampleMusicToneHz = 220.0;
 constexpr int kSampleMusicToneMs = 10000;
 constexpr double kSampleMusicToneLevel = 6000.0;
+// The hacking minigame's switch: a tone no other sound of the pack uses.
+constexpr double kSampleSwitchToneHz = 2000.0;

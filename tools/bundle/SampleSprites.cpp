@@ -134,10 +134,10 @@ void AddMinigameSheet(Entries& entries) {
     SpriteSheetImage image;
     image.width = 512;
     image.height = 512;
-    image.fills.push_back({0, 0, kBoardWidth, kBoardHeight, 0x102030FF});
+    image.fills.push_back({0, 0, kBoardWidth, kBoardHeight, kSampleMinigameBoardRgba});
     for (int row = 0; row < 6; ++row) {
         for (int column = 0; column < 8; ++column) {
-            image.fills.push_back({column * kCell + 2, row * kCell + 2, kCell - 4, kCell - 4, 0x304860FF});
+            image.fills.push_back({column * kCell + 2, row * kCell + 2, kCell - 4, kCell - 4, kSampleMinigameChannelRgba});
         }
     }
     sheet.modules.push_back({0, 0, kBoardWidth, kBoardHeight});
@@ -145,7 +145,7 @@ void AddMinigameSheet(Entries& entries) {
         const int x = ((frame - 1) % kColumns) * kCell;
         const int y = kBoardHeight + ((frame - 1) / kColumns) * kCell;
         const int size = frame == 1 ? kCell / 2 : kCell;
-        image.fills.push_back({x, y, size, size, Hue(frame * 47 % 360)});
+        image.fills.push_back({x, y, size, size, SampleMinigameFrameRgba(frame)});
         sheet.modules.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(size),
                                  static_cast<int16_t>(size)});
     }
@@ -158,6 +158,10 @@ void AddMinigameSheet(Entries& entries) {
 }
 
 } // namespace
+
+uint32_t SampleMinigameFrameRgba(int frame) {
+    return Hue(frame * 47 % 360);
+}
 
 std::vector<std::pair<std::string, std::string>> WriteSampleSprites() {
     Entries entries = WriteSampleControlsSheet();

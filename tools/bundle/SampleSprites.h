@@ -41,6 +41,12 @@ std::vector<std::pair<std::string, std::string>> WriteSampleCrosshairSheet();
 // and a blinking activation) and the HUD's few frames (SampleChatboard.cpp); frames no sample screen shows are a
 // small dot.
 std::vector<std::pair<std::string, std::string>> WriteSampleChatboard();
+// The minigame sheet's colours: the board's ground (its grid between the cells) and its channel cells, and each of
+// frames 1 to 33.
+constexpr uint32_t kSampleMinigameBoardRgba = 0x102030FF;
+constexpr uint32_t kSampleMinigameChannelRgba = 0x304860FF;
+uint32_t SampleMinigameFrameRgba(int frame);
+
 // The colour of the chat board's hit marker (frame 231), strokes 6 to 16 pixels out from its point diagonally.
 constexpr uint32_t kSampleHitMarkerRgba = 0xFF5A28FF;
 

@@ -22,6 +22,7 @@
 #include "tools/level/SampleLevelLayout.h"
 #include "tools/level/SamplePlayer.h"
 #include "tools/level/SampleSoldier.h"
+#include "tools/level/SampleTerminal.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/textures/SampleTextures.h"
 
@@ -173,6 +174,7 @@ void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
     AddSampleSoldierTemplates(library);
     library.AddTemplate(kSampleCrateTemplate) = SampleCrateTemplate();
     AddSampleJeepTemplates(library);
+    library.AddTemplate(kSampleTerminalTemplate) = SampleTerminalTemplate();
     // The tutorial's settings: the move step turns the player to the dummy and asks for a short walk.
     CComponentTutorial tutorial;
     tutorial.moveDistance = kSampleTutorialMoveDistance;
@@ -305,6 +307,7 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
 
     const CComponentBase jeep = SampleJeepPlacement();
     const CComponentTrigger doorTrigger = SampleDoorTrigger();
+    const CComponentBase terminal = SampleTerminalPlacement();
 
     CLevelContainerWriter level;
     level.Add(kPropertiesRecord, properties);
@@ -327,6 +330,7 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
         .AddObject(SampleCrateTemplate(), {&crate})
         .AddObject(SampleJeepTemplate(), {&jeep})
         .AddObject(SampleDoorTriggerTemplate(), {&doorTrigger})
+        .AddObject(SampleTerminalTemplate(), {&terminal})
         .EndZone();
     level.BeginZone(kZoneRecord, LayoutZone(layout.zones[1]))
         .AddObject(GeometryTemplate(kSampleHallTemplate, layout.zones[1].name), {&hall})

@@ -721,6 +721,7 @@ Ptr<CRootSceneNode> CColladaDatabase::constructSubtree(video::IVideoDriver* driv
     }
     root->bindSkinnedMeshes();
     root->resolveLightParameters();
+    root->attachParticleForces();
     return root;
 }
 

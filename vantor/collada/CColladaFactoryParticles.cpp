@@ -3,7 +3,6 @@
 #include "vantor/collada/CColladaFactory.h"
 
 #include "vantor/collada/CColladaDatabase.h"
-#include "vantor/collada/CResFile.h"
 #include "vantor/collada/IMesh.h"
 #include "vantor/collada/particle_system/CGNPSParticleSystemSceneNode.h"
 #include "vantor/os/Printer.h"
@@ -100,10 +99,7 @@ void orientBillboards(ps::IParticleContext<ps::GNPSParticle>& context, const TRe
 Ptr<scene::CMeshBuffer> particleMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
                                      const TResRef<O>& block) {
     // The loader resolved the instance data of the node the block names ("#" and its id) at load time.
-    const TResRef<SGeometryInstance> geometry =
-        block && database.getFile() != nullptr
-            ? database.getFile()->getResolved(block, O::kInstanceDataWord).as<SGeometryInstance>()
-            : TResRef<SGeometryInstance>();
+    const TResRef<SGeometryInstance> geometry = database.getParticleInstanceData(block).as<SGeometryInstance>();
     const char* name = geometry ? skipReferenceMark(geometry.get(SGeometryInstance::reference)) : nullptr;
     const Ptr<IMesh> mesh = name != nullptr ? database.constructGeometry(driver, name) : nullptr;
     return mesh != nullptr && mesh->getMeshBufferCount() > 0 ? mesh->getMeshBuffer(0) : nullptr;

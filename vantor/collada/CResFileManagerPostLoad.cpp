@@ -197,7 +197,8 @@ void CResFileManager::resolveParticleNodes(CResFile& file, const CColladaDatabas
     const TResTableRef<SParticleSystem2> systems2 = root.get(SResRoot::particleSystems2);
     for (int32_t i = 0; i < systems2.size(); ++i) {
         const TResRef<SParticleNodeReference2> reference = systems2[i].get(SParticleSystem2::nodeReference);
-        if (systems2[i].get(SParticleSystem2::kind) == 1 && reference) {
+        // Bit 0 of the flags: mesh particles, copies of the geometry of the node the block names.
+        if ((systems2[i].get(SParticleSystem2::kind) & 1) != 0 && reference) {
             file.setResolved(reference, SParticleNodeReference2::kInstanceDataWord,
                              instanceData(reference.get(SParticleNodeReference2::node)));
         }

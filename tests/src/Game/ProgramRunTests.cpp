@@ -632,7 +632,7 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
         Run({"--level", "sample", "--frames", "200", "--virtual-time", "--picture", picture.string() + "@150"});
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = {"[level] loading sample.lvc",
-                                            "[level] sample.lvc loaded: 26 records, 2 zones",
+                                            "[level] sample.lvc loaded: 27 records, 2 zones",
                                             tools::kSampleLevelScriptLine, "GAME END"};
     size_t from = 0;
     for (const std::string& line : lines) {

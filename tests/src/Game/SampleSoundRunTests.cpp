@@ -25,14 +25,9 @@ namespace {
 constexpr double kCentrePan = 0.70710678;
 // What a person hears as the same loudness: within one decibel.
 constexpr double kSameLevelDb = 1.0;
-// The latest a sound started on a frame can start in the file: the audio engine's update pass that takes it up
-// (every 33 ms), the output buffer being written then (1024 frames at 44100 Hz) and one frame of the game.
-constexpr double kLatestStartSeconds = 0.033 + 1024.0 / 44100.0 + 1.0 / 60.0;
 // A burst of a tone: its level above this share of the loudest the file holds of that tone. The reverb's tail of
 // a burst stays below half of the burst.
 constexpr double kBurstShare = 0.6;
-// Below this nothing of a tone is heard: what the other tones leak into its measure stays under it.
-constexpr double kSilentLevel = 1000.0;
 
 // The walk, aim and shoot with its fire steps at the given frames (each released on the next): the script's other
 // steps as they stand, then the fire steps, which come after them.

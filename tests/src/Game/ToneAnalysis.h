@@ -40,6 +40,14 @@ struct ToneBurst {
 };
 std::vector<ToneBurst> FindBursts(const ToneLevels& levels, double threshold);
 
+// The latest a sound started on a frame of a run can start in the run's sound file: the audio engine's update pass
+// that takes it up (every 33 ms), the output buffer being written then (1024 frames at 44100 Hz) and one frame of
+// the game.
+constexpr double kLatestStartSeconds = 0.033 + 1024.0 / 44100.0 + 1.0 / 60.0;
+// Below this level (of MeasureTone) nothing of a sample sound's tone is heard: what the other tones leak into its
+// measure stays under it.
+constexpr double kSilentLevel = 1000.0;
+
 // Decibels of a ratio of amplitudes.
 double Decibels(double ratio);
 

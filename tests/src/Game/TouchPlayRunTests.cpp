@@ -4,6 +4,7 @@
 
 #include "Device/ScreenSize.h"
 #include "Game/GameFonts.h"
+#include "tests/src/Game/RunFramePixels.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempSandbox.h"
@@ -48,11 +49,6 @@ constexpr int kLayoutScale = kDefaultScreen.scale;
 constexpr SScreen kPlayScreen{480, 320, 1};
 constexpr int kRunFrames = 420;
 
-struct SPoint {
-    int x = 0;
-    int y = 0;
-};
-
 // A touch line of an input script ("FRAME touch-PHASE ID X Y"): X and Y are points of the portrait view.
 struct STouchLine {
     int frame = 0;
@@ -67,13 +63,6 @@ struct STouch {
     STouchLine line;
     SPoint at;
 };
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return std::move(text).str();
-}
 
 // The script's lines, each touch line read (false for a comment or another line).
 template <class Visit> void ForEachLine(const std::string& script, Visit visit) {
@@ -149,27 +138,6 @@ constexpr int kIronSightFrame = 6;
 constexpr int kStickBaseFrame = 10;
 constexpr int kStickHeldKnobFrame = 12;
 constexpr int kKnobRange = 40;
-
-bool NearColor(const tests::PngPicture& picture, SPoint at, uint32_t rgba, int tolerance = 8) {
-    for (int c = 0; c < 3; ++c) {
-        const int expected = static_cast<int>((rgba >> (24 - 8 * c)) & 0xFF);
-        if (std::abs(picture.At(at.x, at.y, c) - expected) > tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string ColorAt(const tests::PngPicture& picture, SPoint at) {
-    return "(" + std::to_string(picture.At(at.x, at.y, 0)) + ", " + std::to_string(picture.At(at.x, at.y, 1)) + ", " +
-           std::to_string(picture.At(at.x, at.y, 2)) + ") at " + std::to_string(at.x) + ", " + std::to_string(at.y);
-}
-
-std::string FrameName(int frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%05d.png", frame);
-    return name;
-}
 
 class TouchPlayRunTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include "Physics/CPhysicsRagdollComponent.h"
 
 #include "Events/GameEvents.h"
+#include "bkf/DebugOutput.h"
 #include "Multiplayer/MpPlayer.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/CLinkObjectComponent.h"
@@ -22,6 +23,7 @@
 #include "tests/src/Physics/MarkerNode.h"
 #include "tests/src/Multiplayer/HostedSession.h"
 #include "tests/src/Player/HealthTestWorld.h"
+#include "tests/support/AllocationCounter.h"
 #include "tools/bdae/SampleHumanoid.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/objects/SampleRagdollSettings.h"
@@ -30,7 +32,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <string>
 
 namespace tests {
@@ -90,45 +91,21 @@ protected:
         return data;
     }
 
-    // Where a node of the biped stands at its bind pose.
-    static vector3df BindPosition(const std::string& name) {
-        std::array<float, 3> position{};
-        if (!tools::SampleBipedNodePosition(name, position)) {
-            ADD_FAILURE() << "no node " << name;
-        }
-        return {position[0], position[1], position[2]};
-    }
-
-    // The biped's skeleton as a character package rigs it: every bone's x axis runs along its body towards the
-    // body's end node, which hangs under it.
-    void Rig(ISceneNode& model) {
-        std::map<std::string, btTransform> world;
-        std::map<std::string, vantor::Ptr<ISceneNode>> nodes;
-        const auto add = [&](const std::string& name, const std::string& parent, const btTransform& transform) {
+    // The biped's skeleton as a character package rigs it (tools::SampleBipedRig): every bone's x axis runs along
+    // its body towards the body's end node, which hangs under it.
+    static void Rig(ISceneNode& model) {
+        const std::vector<tools::SRigNode>& rig = tools::SampleBipedRig();
+        std::vector<vantor::Ptr<ISceneNode>> nodes;
+        std::vector<btTransform> world;
+        for (const tools::SRigNode& bind : rig) {
             vantor::Ptr<ISceneNode> node(new vantor::scene::CEmptySceneNode(0));
-            node->setName(name.c_str());
-            const btTransform local = parent.empty() ? transform : world[parent].inverse() * transform;
-            node->setTransformFromMatrix(FromBullet(local));
-            (parent.empty() ? model : *nodes[parent]).addChild(node);
-            world[name] = transform;
-            nodes[name] = node;
-        };
-        const std::vector<tools::SHumanoidBone>& bones = tools::SampleBipedBones();
-        for (size_t i = 0; i < bones.size(); ++i) {
-            const CContainerBodyPart& body = m_settings.skeletons[0].bodyParts[i];
-            const vector3df start = BindPosition(bones[i].name);
-            const btVector3 along = ToBullet(BindPosition(body.endBone.c_str()) - start).normalized();
-            const btQuaternion turn = shortestArcQuat(btVector3(1, 0, 0), along);
-            add(bones[i].name, bones[i].parent >= 0 ? bones[static_cast<size_t>(bones[i].parent)].name : "",
-                btTransform(turn, ToBullet(start)));
-        }
-        for (const tools::SHumanoidMarker& marker : tools::SampleBipedMarkers()) {
-            for (const CContainerBodyPart& body : m_settings.skeletons[0].bodyParts) {
-                if (marker.name == body.endBone.c_str()) {
-                    add(marker.name, body.bone.c_str(), btTransform(btQuaternion::getIdentity(),
-                                                                    ToBullet(BindPosition(marker.name))));
-                }
-            }
+            node->setName(bind.name.c_str());
+            const auto& [x, y, z, w] = bind.rotation;
+            world.emplace_back(btQuaternion(x, y, z, w), btVector3(bind.position[0], bind.position[1], bind.position[2]));
+            const auto parent = static_cast<size_t>(bind.parent);
+            node->setTransformFromMatrix(FromBullet(bind.parent < 0 ? world.back() : world[parent].inverse() * world.back()));
+            (bind.parent < 0 ? model : *nodes[parent]).addChild(node);
+            nodes.push_back(node);
         }
     }
 
@@ -232,8 +209,8 @@ TEST_F(CPhysicsRagdollComponentTest, TheLimbsFollowTheBonesTurnedAQuarterAboutZ)
         EXPECT_LT(actual.getOrigin().distance(expected), 0.001f) << settings.bone.c_str();
         EXPECT_GT(std::fabs(actual.getRotation().dot(bone.getRotation() * q90)), 0.9999f) << settings.bone.c_str();
         // The capsule stands along its limb.
-        const btVector3 end = ToBullet(
-            FromBullet(ToBullet(owner.GetSceneNode()->getAbsoluteTransformation())(ToBullet(BindPosition(settings.endBone.c_str())))));
+        const btVector3 end =
+            ToBullet(owner.GetSceneNode()->getSceneNodeFromName(settings.endBone.c_str())->getAbsolutePosition());
         if (body.GetBodyId() != 1) {
             const btVector3 limb = (end - bone.getOrigin()).normalized();
             EXPECT_GT(std::fabs(actual.getBasis().getColumn(1).dot(limb)), 0.999f) << settings.bone.c_str();
@@ -581,6 +558,35 @@ TEST_F(CPhysicsRagdollComponentTest, TheDeathEndsOnceWhenTheRagdollRests) {
     }
 }
 
+// Once every limb of a fallen ragdoll sleeps, the log says so, once for that fall: "[physics] ragdoll <id> at rest".
+TEST_F(CPhysicsRagdollComponentTest, AFallenRagdollWhoseLimbsAllSleepSaysSoOnce) {
+    MakeFloor(0.0f);
+    CComponentPhysicsRagdoll data = RagdollData();
+    data.endsDeath = false;
+    CPhysicsRagdollComponent& ragdoll = Character(data);
+    CGameObject& owner = *ragdoll.GetOwner();
+    TDamageInfo damage = Shot(200.0f, 2);
+    owner.ApplyDamage(&damage, false, false);
+    const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+    testing::internal::CaptureStdout();
+    Run(ragdoll, 10);
+    EXPECT_FALSE(ragdoll.GetRagdoll()->IsAtRest()) << "still falling";
+    // Bullet's islands put to sleep: every limb at once.
+    for (int32_t i = 0; i < ragdoll.GetRagdoll()->GetBodyCount(); ++i) {
+        ragdoll.GetRagdoll()->GetBody(i)->GetBulletBody()->setActivationState(ISLAND_SLEEPING);
+    }
+    ASSERT_TRUE(ragdoll.GetRagdoll()->IsAtRest());
+    for (int frame = 0; frame < 3; ++frame) {
+        owner.Update(kFrameMs);
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    bkf::SetDebugOutputEnabled(wasEnabled);
+    const std::string line = "[physics] ragdoll " + std::to_string(owner.GetId()) + " at rest";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+}
+
 // A character killed by a 200-damage shot falls the same whether the world steps on the game thread or on the
 // physics worker (scheduled by the update, begun when the frame draws, waited for at the next frame's start):
 // after 3 s of game time each of its 13 bodies rests on the floor, within a millimetre of the other run's.
@@ -644,7 +650,10 @@ TEST_F(CPhysicsRagdollComponentTest, ScoredShotsPreferThePickedBody) {
     const SRagdollQuery across{chest + vector3df(0.0f, -1.0f, 0.0f), chest + vector3df(0.0f, 1.0f, 0.0f), 0.01f};
     ASSERT_TRUE(ragdoll.HitTest(across, hit, true));
     EXPECT_EQ(hit.bodyId, 2);
+    // A scored shot takes nothing from the heap.
+    const std::uint64_t before = CountedAllocations();
     ASSERT_TRUE(ragdoll.HitTest(down, hit, true));
+    EXPECT_EQ(CountedAllocations(), before);
     EXPECT_EQ(hit.bodyId, 2) << "the picked chest wins";
     // Moving the stick forgets the pick.
     Subscribe(*ragdoll.GetOwner());

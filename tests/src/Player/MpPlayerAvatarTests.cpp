@@ -30,6 +30,12 @@ public:
         damageReports.emplace_back(victim, damage.amount);
     }
 
+    // Messages laid end to end as a peer's datagram brings them, then handled as the frame does.
+    void Receive(const std::vector<uint8_t>& messages) {
+        ParseGameMessages(messages.data(), messages.size(), 0);
+        HandleincomingMessages();
+    }
+
     std::vector<std::pair<CGameObject*, float>> damageReports;
 };
 
@@ -222,6 +228,44 @@ TEST_F(MpPlayerAvatarTest, FlagsNameTheOwnedKillchainsOnceAndAClientSendsItsOwn)
         player.UpdatePlayerFlags();
         EXPECT_EQ(session->GetBroadcastPacket(), c.sent) << c.server << c.slot;
     }
+}
+
+// Message 28 kills another player's object on the second level update after it, never the own player's; 102
+// sets the own player's health (q / 65535 x 200), or its vehicle's while it rides one; 153 sets the own shot
+// counters; 160 is read and dropped.
+TEST_F(MpPlayerAvatarTest, SessionStateMessagesReachTheirPlayers) {
+    session = std::make_unique<ReportingSession>(false);
+    MpPlayer& me = MakeParticipant(0);
+    MpPlayer& three = MakeParticipant(3);
+    session->Receive({28, 0, 28, 3, 160, 1, 2});
+    session->UpdateDelayedDeaths();
+    EXPECT_FALSE(three.gameObject->IsDead()) << "one level update later";
+    session->UpdateDelayedDeaths();
+    EXPECT_TRUE(three.gameObject->IsDead()) << "two level updates later";
+    EXPECT_FALSE(me.gameObject->IsDead());
+    session->UpdateDelayedDeaths();
+    EXPECT_EQ(three.delayedDeathFrames, 0);
+
+    CGameObject& vehicle = *MakeHealthy(HealthData()).GetOwner();
+    const struct {
+        std::vector<uint8_t> message;
+        float ownHealth;
+        float vehicleHealth;
+        bool riding;
+    } cases[] = {{{102, 0, 0x80, 0x00}, 32768.0f / 65535.0f * 200.0f, 100.0f, false},
+                 {{102, 0, 0xFF, 0xFF}, 200.0f, 100.0f, false},
+                 {{102, 3, 0x40, 0x00}, 200.0f, 100.0f, false},
+                 {{102, 3, 0x40, 0x00}, 200.0f, 16384.0f / 65535.0f * 200.0f, true}};
+    for (const auto& c : cases) {
+        me.vehicleObject = c.riding ? vehicle.GetHandle() : ObjectHandle();
+        session->Receive(c.message);
+        EXPECT_NEAR(me.gameObject->GetHealth(), c.ownHealth, 1e-3f) << int(c.message[1]) << c.riding;
+        EXPECT_NEAR(vehicle.GetHealth(), c.vehicleHealth, 1e-3f) << int(c.message[1]) << c.riding;
+    }
+
+    session->Receive({153, 0, 0, 0, 12, 0, 0, 1, 0x2C});
+    EXPECT_EQ(me.hitCount, 12);
+    EXPECT_EQ(me.volleyCount, 300);
 }
 
 } // namespace

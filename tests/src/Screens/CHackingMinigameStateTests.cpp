@@ -5,6 +5,10 @@
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Data/CDataStream.h"
+#include "Game/CGame.h"
+#include "Sound/CSoundManager.h"
+#include "tests/src/Screens/CountingState.h"
+#include "tests/src/Screens/ScreensTestGame.h"
 #include "tools/level/HackingBoardWriter.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +130,40 @@ TEST(CHackingMinigameStateTest, TouchesReachThePlayAndTheHelpOverlayPausesIt) {
     EXPECT_EQ(results.results, (std::vector<std::pair<uint8_t, int32_t>>{{0, 30}}));
     events.RemoveReceiver(EVENT_MINIGAME, &results);
     events.Update();
+}
+
+// Records the minigame's pause and resume of every sound but the music.
+class EffectsRecorder : public CSoundManager {
+public:
+    void PauseAllButMusic() override { calls.emplace_back("pause"); }
+    void ResumeAllButMusic() override { calls.emplace_back("resume"); }
+    std::vector<std::string> calls;
+};
+
+// Over the level's state: the effects pause on entering; at the end the result is posted and the effects resume
+// while the minigame is still on the stack, and it leaves at the frame's safe point.
+TEST(CHackingMinigameStateTest, TheEffectsPauseWhileItRunsAndResumeWithTheResultBeforeThePop) {
+    EffectsRecorder sound;
+    ScreensTestGame game;
+    MinigameResults results;
+    GlobalEventManager* events = GlobalEventManager::Get();
+    ASSERT_NE(events, nullptr);
+    events->AddReceiver(EVENT_MINIGAME, &results);
+    events->Update();
+    game.Stack().PushState(new CountingState(nullptr, 2));
+    // No board file: the game ends as a loss at its first frame.
+    game.Stack().PushState(new CHackingMinigameState(40));
+    EXPECT_EQ(sound.calls, std::vector<std::string>{"pause"});
+
+    game.Stack().UpdateTop();
+    game.Stack().UpdateTop();
+    ASSERT_TRUE(game.Stack().GetTop()->IsType(CHackingMinigameState::kTypeId));
+    EXPECT_EQ(GetGameIfCreated()->GetPendingPops(), 1);
+    EXPECT_EQ(sound.calls, (std::vector<std::string>{"pause", "resume"}));
+    events->Update();
+    EXPECT_EQ(results.results, (std::vector<std::pair<uint8_t, int32_t>>{{0, 40}}));
+    events->RemoveReceiver(EVENT_MINIGAME, &results);
+    events->Update();
 }
 
 } // namespace

@@ -180,6 +180,15 @@ TEST_F(GNPSParticleSystemSceneNodeTest, TheDescriptionsValuesReachTheSystemByNam
     }
     std::sort(lefts.begin(), lefts.end());
     EXPECT_EQ(lefts, (std::vector<float>{0.25f, 0.5f, 0.75f}));
+
+    // Each node answers its own box: asking one does not overwrite what another answered.
+    const vantor::core::aabbox3df& tilesBox = tileNode.getBoundingBox();
+    const vantor::core::aabbox3df tilesCopy = tilesBox;
+    const vantor::core::aabbox3df& tubeBox = tubeNode.getBoundingBox();
+    EXPECT_LE(tilesBox.MinEdge.X, tilesBox.MaxEdge.X);
+    EXPECT_GT(tubeBox.MinEdge.X, tubeBox.MaxEdge.X); // no particles: empty
+    EXPECT_EQ(tilesBox.MinEdge, tilesCopy.MinEdge);
+    EXPECT_EQ(tilesBox.MaxEdge, tilesCopy.MaxEdge);
 }
 
 TEST_F(GNPSParticleSystemSceneNodeTest, AKindNineInstanceGivesADaegChildPulledByItsForceNode) {
@@ -287,7 +296,7 @@ TEST_F(GNPSParticleSystemSceneNodeTest, AMeshSystemBakesInsideItsBufferAndWithou
     shape.materials = {0};
     source.nodes.push_back(shape);
     SGNPSSystemSource system = SystemOf("rocks");
-    system.flags = 1; // mesh particles
+    system.flags = 3; // mesh particles in the node's space
     system.orientation = true;
     system.orientationBlock.meshNode = "shape";
     system.maxParticles = 100;
@@ -298,6 +307,7 @@ TEST_F(GNPSParticleSystemSceneNodeTest, AMeshSystemBakesInsideItsBufferAndWithou
     ASSERT_NE(Build(source), nullptr);
     CGNPSParticleSystemSceneNode& node = *Node("rocks");
     ASSERT_NE(node.getSystem(), nullptr);
+    EXPECT_TRUE(node.getSystem()->localSpace);
     Run(node, 2, 100.0f);
     ASSERT_EQ(node.getParticleCount(), 100);
     node.renderInternal(nullptr);

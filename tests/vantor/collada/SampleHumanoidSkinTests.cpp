@@ -166,7 +166,9 @@ TEST_F(SampleBipedSceneTest, ItsBonesAndMarkersStandWhereTheToolPutThem) {
     for (const auto& [name, position] : nodes) {
         const Ptr<scene::ISceneNode> node = root->getSceneNodeFromName(name.c_str());
         ASSERT_NE(node, nullptr) << name;
-        EXPECT_EQ(node->getAbsolutePosition(), vector3df(position[0], position[1], position[2])) << name;
+        // Placed through the rig's hierarchy: within rounding of where the tool put it.
+        EXPECT_LT(node->getAbsolutePosition().getDistanceFrom(vector3df(position[0], position[1], position[2])), 1e-5f)
+            << name;
     }
     const Ptr<scene::ISceneNode> body = root->getSceneNodeFromType(collada::ESNT_COLLADA_SKINNED_MESH);
     ASSERT_NE(body, nullptr);
