@@ -260,28 +260,65 @@ TEST_F(CGUIListBoxTest, AttributesKeepEveryItemAndReadTheOlderNaming) {
     }
 }
 
-TEST_F(CGUIListBoxTest, ALayoutFileRoundTripsTheItems) {
+// The layout file holds wide text as 32-bit little-endian code units.
+std::string utf32(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        out += c;
+        out.append(3, '\0');
+    }
+    return out;
+}
+
+TEST_F(CGUIListBoxTest, ALayoutFileRoundTripsTheItemsAndAnOlderFileStillLoads) {
+    const auto saveAndRemove = [&](const Ptr<CGUIListBox>& list) {
+        const Ptr<tests::MemoryWriteFile> file = new tests::MemoryWriteFile("layout.xml");
+        EXPECT_TRUE(gui.environment->saveLayout(file.get(), list.get()));
+        list->remove();
+        return file->bytes;
+    };
+    const auto load = [&](const std::string& bytes) -> Ptr<IGUIListBox> {
+        const Ptr<vantor::io::IReadFile> in =
+            vantor::io::createMemoryReadFile(bytes.data(), static_cast<int32_t>(bytes.size()), "layout.xml", false);
+        EXPECT_TRUE(gui.environment->loadLayout(in.get()));
+        for (const auto& child : gui.environment->getRoot()->getChildren()) {
+            if (child->getType() == EGUIET_LIST_BOX) {
+                const Ptr<IGUIListBox> found = static_cast<IGUIListBox*>(child.get());
+                child->remove();
+                return found;
+            }
+        }
+        return nullptr;
+    };
+
     const Ptr<CGUIListBox> list = addList({}, {5, 5, 105, 105}, gui.environment.get());
     for (int i = 0; i < 258; ++i) {
         list->addItem((L"item " + std::to_wstring(i)).c_str());
     }
     list->setItemColor(256, LIST_ITEM_COLOR_TEXT, vantor::video::SColor(0xff00ff00));
-    const Ptr<tests::MemoryWriteFile> file = new tests::MemoryWriteFile("layout.xml");
-    ASSERT_TRUE(gui.environment->saveLayout(file.get(), list.get()));
-    list->remove();
-
-    const Ptr<vantor::io::IReadFile> in = vantor::io::createMemoryReadFile(
-        file->bytes.data(), static_cast<int32_t>(file->bytes.size()), "layout.xml", false);
-    ASSERT_TRUE(gui.environment->loadLayout(in.get()));
-    const auto& children = gui.environment->getRoot()->getChildren();
-    const auto found = std::find_if(children.begin(), children.end(),
-                                    [](const auto& child) { return child->getType() == EGUIET_LIST_BOX; });
-    ASSERT_NE(found, children.end());
-    auto* loaded = static_cast<IGUIListBox*>(found->get());
+    const Ptr<IGUIListBox> loaded = load(saveAndRemove(list));
+    ASSERT_NE(loaded, nullptr);
     ASSERT_EQ(loaded->getItemCount(), 258u);
     EXPECT_STREQ(loaded->getItemText(0), L"item 0");
     EXPECT_STREQ(loaded->getItemText(256), L"item 256");
     EXPECT_EQ(loaded->getItemColor(256, LIST_ITEM_COLOR_TEXT).color, 0xff00ff00u);
+
+    // A one-item file in the older naming: item 0's names are the bare prefixes.
+    const Ptr<CGUIListBox> single = addList({L"solo"}, {5, 5, 105, 105}, gui.environment.get());
+    single->setItemColor(0, LIST_ITEM_COLOR_TEXT, vantor::video::SColor(0xff0000ff));
+    std::string bytes = saveAndRemove(single);
+    for (const char* name : {"text", "UseColText", "ColText", "UseColTextHl", "UseColIcon", "UseColIconHl"}) {
+        const std::string decimal = utf32(std::string("\"") + name + "0\"");
+        const std::size_t at = bytes.find(decimal);
+        ASSERT_NE(at, std::string::npos) << name;
+        bytes.replace(at, decimal.size(), utf32(std::string("\"") + name + "\""));
+    }
+    const Ptr<IGUIListBox> old = load(bytes);
+    ASSERT_NE(old, nullptr);
+    ASSERT_EQ(old->getItemCount(), 1u);
+    EXPECT_STREQ(old->getItemText(0), L"solo");
+    EXPECT_TRUE(old->hasItemColor(0, LIST_ITEM_COLOR_TEXT));
+    EXPECT_EQ(old->getItemColor(0, LIST_ITEM_COLOR_TEXT).color, 0xff0000ffu);
 }
 
 TEST_F(CGUIListBoxTest, DrawingHighlightsTheSelectedRowAndDrawsVisibleTexts) {
