@@ -329,7 +329,9 @@ Ptr<IGUIContextMenu> CGUIEnvironment::addContextMenu(const core::rect<int32_t>& 
 }
 
 Ptr<IGUIContextMenu> CGUIEnvironment::addMenu(const Ptr<IGUIElement>& parent, int32_t id) {
-    return new CGUIMenu(this, parent != nullptr ? parent.get() : this, id, {0, 0, 100, 100});
+    IGUIElement* const under = parent != nullptr ? parent.get() : this;
+    const core::rect<int32_t>& area = under->getAbsolutePosition();
+    return new CGUIMenu(this, under, id, {0, 0, area.getWidth(), area.getHeight()});
 }
 
 Ptr<IGUIComboBox> CGUIEnvironment::addComboBox(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent,
