@@ -1,11 +1,13 @@
 #include "vantor/gui/CGUIComboBox.h"
 
+#include "tests/support/MemoryWriteFile.h"
 #include "tests/vantor/gui/GUITestSupport.h"
 #include "vantor/gui/IGUIButton.h"
 #include "vantor/gui/IGUIListBox.h"
 #include "vantor/gui/IGUISkin.h"
 #include "vantor/gui/IGUIStaticText.h"
 #include "vantor/io/CAttributes.h"
+#include "vantor/io/CMemoryReadFile.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +177,31 @@ TEST_F(CGUIComboBoxTest, AttributesKeepEveryItemAndReadTheOlderNaming) {
     ASSERT_EQ(loaded->getItemCount(), 2u);
     EXPECT_STREQ(loaded->getItem(0), L"first");
     EXPECT_STREQ(loaded->getCaption(), L"second");
+}
+
+TEST_F(CGUIComboBoxTest, ALayoutFileKeepsTheItemsAndTheSelection) {
+    const Ptr<IGUIComboBox> combo = gui.environment->addComboBox({5, 5, 105, 25});
+    for (int i = 0; i < 257; ++i) {
+        combo->addItem(std::to_wstring(i).c_str());
+    }
+    combo->setSelected(256);
+    const Ptr<tests::MemoryWriteFile> file = new tests::MemoryWriteFile("layout.xml");
+    ASSERT_TRUE(gui.environment->saveLayout(file.get(), combo));
+    combo->remove();
+
+    const Ptr<vantor::io::IReadFile> in = vantor::io::createMemoryReadFile(
+        file->bytes.data(), static_cast<int32_t>(file->bytes.size()), "layout.xml", false);
+    ASSERT_TRUE(gui.environment->loadLayout(in.get()));
+    IGUIComboBox* loaded = nullptr;
+    for (const auto& child : gui.environment->getRoot()->getChildren()) {
+        if (child->getType() == EGUIET_COMBO_BOX) {
+            loaded = static_cast<IGUIComboBox*>(child.get());
+        }
+    }
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->getItemCount(), 257u);
+    EXPECT_STREQ(loaded->getItem(0), L"0");
+    EXPECT_STREQ(loaded->getCaption(), L"256");
 }
 
 } // namespace
