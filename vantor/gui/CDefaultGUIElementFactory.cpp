@@ -2,11 +2,15 @@
 
 #include "vantor/gui/IGUIButton.h"
 #include "vantor/gui/IGUICheckBox.h"
+#include "vantor/gui/IGUIComboBox.h"
+#include "vantor/gui/IGUIContextMenu.h"
 #include "vantor/gui/IGUIEditBox.h"
 #include "vantor/gui/IGUIElement.h"
 #include "vantor/gui/IGUIEnvironment.h"
+#include "vantor/gui/IGUIListBox.h"
 #include "vantor/gui/IGUIScrollBar.h"
 #include "vantor/gui/IGUIStaticText.h"
+#include "vantor/gui/IGUIWindow.h"
 
 #include <cstring>
 
@@ -33,12 +37,26 @@ Ptr<IGUIElement> CDefaultGUIElementFactory::createElement(E_GUI_ELEMENT_TYPE typ
         return Environment->addButton(kRect, parent, -1, nullptr, nullptr);
     case EGUIET_CHECK_BOX:
         return Environment->addCheckBox(false, kRect, parent, -1, nullptr);
+    case EGUIET_COMBO_BOX:
+        return Environment->addComboBox(kRect, parent, -1);
+    case EGUIET_CONTEXT_MENU:
+        return Environment->addContextMenu(kRect, parent, -1);
+    case EGUIET_MENU:
+        return Environment->addMenu(parent, -1);
     case EGUIET_EDIT_BOX:
         return Environment->addEditBox(nullptr, kRect, true, parent, -1);
+    case EGUIET_LIST_BOX:
+        return Environment->addListBox(kRect, parent, -1, false);
+    case EGUIET_MESSAGE_BOX:
+        return Environment->addMessageBox(nullptr, nullptr, false, 0, parent, -1);
+    case EGUIET_MODAL_SCREEN:
+        return Environment->addModalScreen(parent);
     case EGUIET_SCROLL_BAR:
         return Environment->addScrollBar(false, kRect, parent, -1);
     case EGUIET_STATIC_TEXT:
         return Environment->addStaticText(nullptr, kRect, false, true, parent, -1, false);
+    case EGUIET_WINDOW:
+        return Environment->addWindow(kRect, false, nullptr, parent, -1);
     default:
         return nullptr;
     }

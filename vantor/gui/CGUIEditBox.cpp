@@ -2,6 +2,7 @@
 
 #include "vantor/GUIEvent.h"
 #include "vantor/ISystemOperator.h"
+#include "vantor/gui/GUIRects.h"
 #include "vantor/gui/IGUIEnvironment.h"
 #include "vantor/gui/IGUISkin.h"
 #include "vantor/io/IAttributes.h"
@@ -13,15 +14,6 @@
 namespace vantor::gui {
 
 namespace {
-
-core::rect<int32_t> intersect(const core::rect<int32_t>& a, const core::rect<int32_t>& b) {
-    core::rect<int32_t> out(
-        std::max(a.UpperLeftCorner.X, b.UpperLeftCorner.X), std::max(a.UpperLeftCorner.Y, b.UpperLeftCorner.Y),
-        std::min(a.LowerRightCorner.X, b.LowerRightCorner.X), std::min(a.LowerRightCorner.Y, b.LowerRightCorner.Y));
-    out.LowerRightCorner.X = std::max(out.LowerRightCorner.X, out.UpperLeftCorner.X);
-    out.LowerRightCorner.Y = std::max(out.LowerRightCorner.Y, out.UpperLeftCorner.Y);
-    return out;
-}
 
 void shrink(core::rect<int32_t>& area, int32_t x, int32_t y) {
     area.UpperLeftCorner.X += x;
@@ -123,7 +115,7 @@ void CGUIEditBox::draw() {
         skin->drawSunkenPane(this, skin->getColor(EGDC_WINDOW), false, true, TextArea, &ClipRect);
         shrink(TextArea, skin->getSize(EGDS_TEXT_DISTANCE_X) + 1, skin->getSize(EGDS_TEXT_DISTANCE_Y) + 1);
     }
-    const core::rect<int32_t> clip = intersect(TextArea, ClipRect);
+    const core::rect<int32_t> clip = intersectRects(TextArea, ClipRect);
 
     const Ptr<IGUIFont> font = currentFont();
     if (font == nullptr) {

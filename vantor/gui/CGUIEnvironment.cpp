@@ -2,7 +2,13 @@
 #include "vantor/gui/CGUIBuiltInFont.h"
 #include "vantor/gui/CGUIButton.h"
 #include "vantor/gui/CGUICheckBox.h"
+#include "vantor/gui/CGUIComboBox.h"
+#include "vantor/gui/CGUIContextMenu.h"
 #include "vantor/gui/CGUIEditBox.h"
+#include "vantor/gui/CGUIListBox.h"
+#include "vantor/gui/CGUIMenu.h"
+#include "vantor/gui/CGUIMessageBox.h"
+#include "vantor/gui/CGUIModalScreen.h"
 #include "vantor/gui/CGUIScrollBar.h"
 #include "vantor/gui/CGUITTFace.h"
 
@@ -310,6 +316,61 @@ Ptr<IGUICheckBox> CGUIEnvironment::addCheckBox(bool checked, const core::rect<in
 Ptr<IGUIEditBox> CGUIEnvironment::addEditBox(const wchar_t* text, const core::rect<int32_t>& rectangle, bool border,
                                              const Ptr<IGUIElement>& parent, int32_t id) {
     return new CGUIEditBox(text, border, this, parent != nullptr ? parent.get() : this, id, rectangle);
+}
+
+Ptr<IGUIListBox> CGUIEnvironment::addListBox(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent,
+                                             int32_t id, bool drawBackground) {
+    return new CGUIListBox(this, parent != nullptr ? parent.get() : this, id, rectangle, true, drawBackground, false);
+}
+
+Ptr<IGUIContextMenu> CGUIEnvironment::addContextMenu(const core::rect<int32_t>& rectangle,
+                                                     const Ptr<IGUIElement>& parent, int32_t id) {
+    return new CGUIContextMenu(this, parent != nullptr ? parent.get() : this, id, rectangle, true, true);
+}
+
+Ptr<IGUIContextMenu> CGUIEnvironment::addMenu(const Ptr<IGUIElement>& parent, int32_t id) {
+    IGUIElement* const under = parent != nullptr ? parent.get() : this;
+    const core::rect<int32_t>& area = under->getAbsolutePosition();
+    return new CGUIMenu(this, under, id, {0, 0, area.getWidth(), area.getHeight()});
+}
+
+Ptr<IGUIComboBox> CGUIEnvironment::addComboBox(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent,
+                                               int32_t id) {
+    return new CGUIComboBox(this, parent != nullptr ? parent.get() : this, id, rectangle);
+}
+
+Ptr<IGUIWindow> CGUIEnvironment::addWindow(const core::rect<int32_t>& rectangle, bool modal, const wchar_t* text,
+                                           const Ptr<IGUIElement>& parent, int32_t id) {
+    Ptr<IGUIElement> under = parent != nullptr ? parent : Ptr<IGUIElement>(this);
+    if (modal) {
+        under = addModalScreen(under);
+    }
+    const Ptr<IGUIWindow> window = new CGUIWindow(this, under.get(), id, rectangle);
+    if (text != nullptr) {
+        window->setCaption(text);
+    }
+    return window;
+}
+
+Ptr<IGUIElement> CGUIEnvironment::addModalScreen(const Ptr<IGUIElement>& parent) {
+    return new CGUIModalScreen(this, parent != nullptr ? parent.get() : this, -1);
+}
+
+Ptr<IGUIWindow> CGUIEnvironment::addMessageBox(const wchar_t* caption, const wchar_t* text, bool modal, int32_t flags,
+                                               const Ptr<IGUIElement>& parent, int32_t id) {
+    if (getSkin() == nullptr) {
+        return nullptr;
+    }
+    Ptr<IGUIElement> under = parent != nullptr ? parent : Ptr<IGUIElement>(this);
+    const int32_t width = getSkin()->getSize(EGDS_MESSAGE_BOX_WIDTH);
+    const int32_t height = getSkin()->getSize(EGDS_MESSAGE_BOX_HEIGHT);
+    const core::rect<int32_t>& area = under->getAbsolutePosition();
+    const int32_t x = (area.getWidth() - width) / 2;
+    const int32_t y = (area.getHeight() - height) / 2;
+    if (modal) {
+        under = addModalScreen(under);
+    }
+    return new CGUIMessageBox(this, caption, text, flags, under.get(), id, {x, y, x + width, y + height});
 }
 
 Ptr<IGUIStaticText> CGUIEnvironment::addStaticText(const wchar_t* text, const core::rect<int32_t>& rectangle,

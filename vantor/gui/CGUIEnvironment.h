@@ -80,6 +80,19 @@ public:
                                   const wchar_t* text = nullptr) override;
     Ptr<IGUIEditBox> addEditBox(const wchar_t* text, const core::rect<int32_t>& rectangle, bool border = true,
                                 const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) override;
+    Ptr<IGUIListBox> addListBox(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
+                                int32_t id = -1, bool drawBackground = false) override;
+    Ptr<IGUIContextMenu> addContextMenu(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
+                                        int32_t id = -1) override;
+    Ptr<IGUIContextMenu> addMenu(const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) override;
+    Ptr<IGUIComboBox> addComboBox(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
+                                  int32_t id = -1) override;
+    Ptr<IGUIWindow> addWindow(const core::rect<int32_t>& rectangle, bool modal = false, const wchar_t* text = nullptr,
+                              const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) override;
+    Ptr<IGUIElement> addModalScreen(const Ptr<IGUIElement>& parent) override;
+    Ptr<IGUIWindow> addMessageBox(const wchar_t* caption, const wchar_t* text = nullptr, bool modal = true,
+                                  int32_t flags = 1, const Ptr<IGUIElement>& parent = nullptr,
+                                  int32_t id = -1) override;
     Ptr<IGUIStaticText> addStaticText(const wchar_t* text, const core::rect<int32_t>& rectangle, bool border = false,
                                       bool wordWrap = true, const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
                                       bool fillBackground = false) override;

@@ -33,6 +33,10 @@ class IGUIStaticText;
 class IGUIButton;
 class IGUICheckBox;
 class IGUIEditBox;
+class IGUIListBox;
+class IGUIContextMenu;
+class IGUIComboBox;
+class IGUIWindow;
 class IGUIScrollBar;
 
 // The engine's retained GUI: the root of the element tree, the routing of the framework's pointer and key
@@ -105,6 +109,27 @@ public:
     // An edit box holding the text (empty when null), with a sunken border when asked.
     virtual Ptr<IGUIEditBox> addEditBox(const wchar_t* text, const core::rect<int32_t>& rectangle, bool border = true,
                                         const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) = 0;
+    // A list box clipped to its parent, its background filled when asked.
+    virtual Ptr<IGUIListBox> addListBox(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
+                                        int32_t id = -1, bool drawBackground = false) = 0;
+    // A context menu that takes the focus and removes itself when it loses it.
+    virtual Ptr<IGUIContextMenu> addContextMenu(const core::rect<int32_t>& rectangle,
+                                                const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) = 0;
+    // A menu bar across the top of the parent (the root when null).
+    virtual Ptr<IGUIContextMenu> addMenu(const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) = 0;
+    virtual Ptr<IGUIComboBox> addComboBox(const core::rect<int32_t>& rectangle,
+                                          const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) = 0;
+    // A window with the caption when given; a modal one sits on a modal screen made under the parent first.
+    virtual Ptr<IGUIWindow> addWindow(const core::rect<int32_t>& rectangle, bool modal = false,
+                                      const wchar_t* text = nullptr, const Ptr<IGUIElement>& parent = nullptr,
+                                      int32_t id = -1) = 0;
+    // An invisible element over the parent that keeps the focus among its children.
+    virtual Ptr<IGUIElement> addModalScreen(const Ptr<IGUIElement>& parent) = 0;
+    // A message box of the skin's message-box size centred in the parent, with the buttons the flags
+    // (E_GUI_MESSAGEBOX_FLAG) name; null without a skin.
+    virtual Ptr<IGUIWindow> addMessageBox(const wchar_t* caption, const wchar_t* text = nullptr, bool modal = true,
+                                          int32_t flags = 1, const Ptr<IGUIElement>& parent = nullptr,
+                                          int32_t id = -1) = 0;
     // The first element a factory makes of the type name, under the parent (the root when null).
     virtual Ptr<IGUIElement> addElement(const char* typeName, const Ptr<IGUIElement>& parent) = 0;
 

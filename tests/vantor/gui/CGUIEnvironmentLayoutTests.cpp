@@ -5,6 +5,7 @@
 #include "tests/vantor/gui/GUITestSupport.h"
 #include "vantor/gui/IGUIButton.h"
 #include "vantor/gui/IGUICheckBox.h"
+#include "vantor/gui/IGUIContextMenu.h"
 #include "vantor/gui/IGUIEditBox.h"
 #include "vantor/gui/IGUIScrollBar.h"
 #include "vantor/gui/IGUISkin.h"
@@ -144,10 +145,18 @@ TEST_F(CGUIEnvironmentLayout, ATreeRoundTripsAttributeForAttributeWithTheSkin) {
     label.setWordWrap(false);
     label.setOverrideColor(vantor::video::SColor(1, 2, 3, 4));
     label.setTextAlignment(EGUIA_CENTER, EGUIA_LOWERRIGHT);
-    for (uint32_t type = 0; type < EGUIET_COUNT; ++type) {
+    // A context menu holds the focus and closes when another element takes it (a message box does), here and
+    // when read back: it comes last.
+    const auto addOfType = [&](uint32_t type) {
         add(static_cast<E_GUI_ELEMENT_TYPE>(type), nullptr, {0, 0, static_cast<int32_t>(type) + 1, 5})
             ->setId(100 + type);
+    };
+    for (uint32_t type = 0; type < EGUIET_COUNT; ++type) {
+        if (type != EGUIET_CONTEXT_MENU) {
+            addOfType(type);
+        }
     }
+    addOfType(EGUIET_CONTEXT_MENU);
     // The widgets' own values, away from their defaults.
     const auto widget = [&](E_GUI_ELEMENT_TYPE type) { return gui.environment->findElementById(100 + type, nullptr); };
     auto& push = static_cast<IGUIButton&>(*widget(EGUIET_BUTTON));
@@ -171,6 +180,17 @@ TEST_F(CGUIEnvironmentLayout, ATreeRoundTripsAttributeForAttributeWithTheSkin) {
     skin->setColor(EGDC_WINDOW, vantor::video::SColor(0x12345678));
     skin->setSize(EGDS_TEXT_DISTANCE_X, 9);
     gui.environment->setSkin(skin);
+    // Menus size themselves from their items and the skin's font (a bar spans its parent), as they do again
+    // when read back.
+    static_cast<IGUIContextMenu&>(*widget(EGUIET_CONTEXT_MENU)).removeAllItems();
+    static_cast<IGUIContextMenu&>(*widget(EGUIET_MENU)).removeAllItems();
+    // A message box lays itself out from the skin whenever it is read.
+    const Ptr<IGUIElement> messageBox = widget(EGUIET_MESSAGE_BOX);
+    const Ptr<vantor::io::CAttributes> own = new vantor::io::CAttributes;
+    messageBox->serializeAttributes(own.get(), nullptr);
+    messageBox->deserializeAttributes(own.get(), nullptr);
+    // A modal screen stores no attributes, so a file never holds one.
+    widget(EGUIET_MODAL_SCREEN)->remove();
 
     const std::string file = save();
     const std::wstring written = textOf(file);
@@ -183,7 +203,8 @@ TEST_F(CGUIEnvironmentLayout, ATreeRoundTripsAttributeForAttributeWithTheSkin) {
     expectSameTree(*gui.environment, *copy);
     const Ptr<IGUIElement> loadedWindow = copy->findElementByName("main", nullptr);
     ASSERT_NE(loadedWindow, nullptr);
-    EXPECT_EQ(loadedWindow->getChildren().size(), 1u) << "the sub-element is its owner's to make";
+    EXPECT_EQ(loadedWindow->getChildren().size(), 4u)
+        << "its own three title buttons and the stored button; the sub-element is its owner's to make";
     const Ptr<vantor::io::CAttributes> limits = new vantor::io::CAttributes;
     loadedWindow->serializeAttributes(limits.get(), nullptr);
     EXPECT_EQ(limits->getVector2DI("MaxSize"), vantor::core::vector2di(0, 0)) << "integer vectors are not read back";

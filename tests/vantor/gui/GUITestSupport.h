@@ -6,7 +6,9 @@
 #include "vantor/gui/CDefaultGUIElementFactory.h"
 #include "vantor/gui/CGUIEnvironment.h"
 #include "vantor/gui/IGUIElement.h"
+#include "vantor/gui/IGUIFont.h"
 
+#include <cwchar>
 #include <functional>
 #include <vector>
 
@@ -97,6 +99,18 @@ public:
 
 private:
     vantor::gui::IGUIEnvironment* m_environment;
+};
+
+// A font whose every character is 10 pixels wide and every line 12 high; it draws nothing.
+class FixedFont : public vantor::gui::IGUIFont {
+public:
+    static constexpr int32_t kCharWidth = 10;
+    static constexpr int32_t kLineHeight = 12;
+    void draw(const wchar_t*, const vantor::core::rect<int>&, vantor::video::SColor, bool, bool,
+              const vantor::core::rect<int>*) override {}
+    vantor::core::dimension2d<int32_t> getTextDimension(const wchar_t* text) const override {
+        return {static_cast<int32_t>(std::wcslen(text)) * kCharWidth, kLineHeight};
+    }
 };
 
 // A pointer or key record as the framework's input devices write them.
