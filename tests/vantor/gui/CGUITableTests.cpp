@@ -209,13 +209,17 @@ TEST_F(CGUITableTest, ALayoutRoundTripsEveryColumnAndCapsTheStatedCounts) {
     table->setColumnOrdering(0, EGCO_DESCENDING);
     table->setColumnOrdering(1, EGCO_CUSTOM);
     table->setCellText(1, 1, L"cell", vantor::video::SColor(0xFF00FF00));
-    const Ptr<vantor::io::CAttributes> attributes = new vantor::io::CAttributes;
-    table->serializeAttributes(attributes.get(), nullptr);
-    EXPECT_TRUE(attributes->contains("Column0name"));
-    EXPECT_TRUE(attributes->contains("Row2cell1text"));
-
-    const Ptr<CGUITable> copy = addTable();
-    copy->deserializeAttributes(attributes.get(), nullptr);
+    const Ptr<tests::MemoryWriteFile> file = new tests::MemoryWriteFile("table.xml");
+    ASSERT_TRUE(gui.environment->saveLayout(file.get(), table.get()));
+    table->remove();
+    const Ptr<vantor::io::IReadFile> in = vantor::io::createMemoryReadFile(
+        file->bytes.data(), static_cast<int32_t>(file->bytes.size()), "table.xml", false);
+    ASSERT_TRUE(gui.environment->loadLayout(in.get()));
+    Ptr<CGUITable> copy;
+    for (const auto& child : gui.environment->getRoot()->getChildren()) {
+        copy = copy != nullptr ? copy : Ptr<CGUITable>(dynamic_cast<CGUITable*>(child.get()));
+    }
+    ASSERT_NE(copy, nullptr);
     ASSERT_EQ(copy->getColumnCount(), 2);
     EXPECT_EQ(copy->getColumn(0).Name, L"abc");
     EXPECT_EQ(copy->getColumn(0).OrderingMode, EGCO_DESCENDING);
@@ -224,6 +228,10 @@ TEST_F(CGUITableTest, ALayoutRoundTripsEveryColumnAndCapsTheStatedCounts) {
     EXPECT_STREQ(copy->getCellText(1, 1), L"cell");
 
     // Counts far past the entries present allocate nothing more.
+    const Ptr<vantor::io::CAttributes> attributes = new vantor::io::CAttributes;
+    copy->serializeAttributes(attributes.get(), nullptr);
+    EXPECT_TRUE(attributes->contains("Column0name"));
+    EXPECT_TRUE(attributes->contains("Row2cell1text"));
     attributes->setInt("RowCount", 1000000);
     attributes->setInt("ColumnCount", 1000000);
     copy->deserializeAttributes(attributes.get(), nullptr);
