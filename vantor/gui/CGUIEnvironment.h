@@ -112,6 +112,13 @@ public:
     Ptr<IGUIToolBar> addToolBar(const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) override;
     Ptr<IGUITable> addTable(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
                             int32_t id = -1, bool drawBackground = false) override;
+    Ptr<IGUIColorSelectDialog> addColorSelectDialog(const wchar_t* title = nullptr, bool modal = true,
+                                                    const Ptr<IGUIElement>& parent = nullptr,
+                                                    int32_t id = -1) override;
+    Ptr<IGUIFileOpenDialog> addFileOpenDialog(const wchar_t* title = nullptr, bool modal = true,
+                                              const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) override;
+    Ptr<IGUIMeshViewer> addMeshViewer(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
+                                      int32_t id = -1, const wchar_t* text = nullptr) override;
     bool saveLayout(const char* fileName, const Ptr<IGUIElement>& start = nullptr) override;
     bool saveLayout(io::IWriteFile* file, const Ptr<IGUIElement>& start = nullptr) override;
     bool loadLayout(const char* fileName, const Ptr<IGUIElement>& parent = nullptr) override;

@@ -1,8 +1,12 @@
-// The environment's creating operations for images, faders, spin boxes, tabs, tool bars and tables.
+// The environment's creating operations for images, faders, spin boxes, tabs, tool bars, tables, the colour and
+// file dialogs and mesh viewers.
 #include "vantor/gui/CGUIEnvironment.h"
 
+#include "vantor/gui/CGUIColorSelectDialog.h"
+#include "vantor/gui/CGUIFileOpenDialog.h"
 #include "vantor/gui/CGUIImage.h"
 #include "vantor/gui/CGUIInOutFader.h"
+#include "vantor/gui/CGUIMeshViewer.h"
 #include "vantor/gui/CGUISpinBox.h"
 #include "vantor/gui/CGUITab.h"
 #include "vantor/gui/CGUITabControl.h"
@@ -71,6 +75,33 @@ Ptr<IGUIToolBar> CGUIEnvironment::addToolBar(const Ptr<IGUIElement>& parent, int
 Ptr<IGUITable> CGUIEnvironment::addTable(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent,
                                          int32_t id, bool drawBackground) {
     return new CGUITable(this, parent != nullptr ? parent.get() : this, id, rectangle, true, drawBackground, false);
+}
+
+Ptr<IGUIColorSelectDialog> CGUIEnvironment::addColorSelectDialog(const wchar_t* title, bool modal,
+                                                                  const Ptr<IGUIElement>& parent, int32_t id) {
+    Ptr<IGUIElement> under = parent != nullptr ? parent : Ptr<IGUIElement>(this);
+    if (modal) {
+        under = addModalScreen(under);
+    }
+    return new CGUIColorSelectDialog(title, this, under.get(), id);
+}
+
+Ptr<IGUIFileOpenDialog> CGUIEnvironment::addFileOpenDialog(const wchar_t* title, bool modal,
+                                                            const Ptr<IGUIElement>& parent, int32_t id) {
+    Ptr<IGUIElement> under = parent != nullptr ? parent : Ptr<IGUIElement>(this);
+    if (modal) {
+        under = addModalScreen(under);
+    }
+    return new CGUIFileOpenDialog(title, this, under.get(), id);
+}
+
+Ptr<IGUIMeshViewer> CGUIEnvironment::addMeshViewer(const core::rect<int32_t>& rectangle,
+                                                   const Ptr<IGUIElement>& parent, int32_t id, const wchar_t* text) {
+    const Ptr<IGUIMeshViewer> viewer = new CGUIMeshViewer(this, parent != nullptr ? parent.get() : this, id, rectangle);
+    if (text != nullptr) {
+        viewer->setCaption(text);
+    }
+    return viewer;
 }
 
 } // namespace vantor::gui

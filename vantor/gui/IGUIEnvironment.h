@@ -39,7 +39,10 @@ class IGUIContextMenu;
 class IGUIComboBox;
 class IGUIWindow;
 class IGUIScrollBar;
+class IGUIColorSelectDialog;
+class IGUIFileOpenDialog;
 class IGUIImage;
+class IGUIMeshViewer;
 class IGUIInOutFader;
 class IGUISpinBox;
 class IGUITab;
@@ -159,6 +162,15 @@ public:
     virtual Ptr<IGUIToolBar> addToolBar(const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) = 0;
     virtual Ptr<IGUITable> addTable(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
                                     int32_t id = -1, bool drawBackground = false) = 0;
+    // Dialogs centred in the parent; modal ones under a modal screen of their own.
+    virtual Ptr<IGUIColorSelectDialog> addColorSelectDialog(const wchar_t* title = nullptr, bool modal = true,
+                                                            const Ptr<IGUIElement>& parent = nullptr,
+                                                            int32_t id = -1) = 0;
+    virtual Ptr<IGUIFileOpenDialog> addFileOpenDialog(const wchar_t* title = nullptr, bool modal = true,
+                                                      const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) = 0;
+    virtual Ptr<IGUIMeshViewer> addMeshViewer(const core::rect<int32_t>& rectangle,
+                                              const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
+                                              const wchar_t* text = nullptr) = 0;
     // The first element a factory makes of the type name, under the parent (the root when null).
     virtual Ptr<IGUIElement> addElement(const char* typeName, const Ptr<IGUIElement>& parent) = 0;
 
