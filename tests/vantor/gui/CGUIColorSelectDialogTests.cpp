@@ -149,8 +149,20 @@ TEST_F(CGUIColorSelectDialogTest, TheFactoryPutsADialogUnderAModalScreenThatGoes
     IGUIElement* screen = made->getParent();
     ASSERT_EQ(screen->getType(), EGUIET_MODAL_SCREEN);
     EXPECT_TRUE(isChild(screen));
-    sendGUI(*made, GUI_EVENT_BUTTON_CLICKED, buttons(static_cast<CGUIColorSelectDialog&>(*made))[kOK]);
+    // A real press and release on OK, through the environment: the button, the dialog and the screen go. The
+    // dialog is wider than the screen: aim at the button's visible part.
+    const auto centre = [](const IGUIElement* element) {
+        const vantor::core::rect<int32_t>& area = element->getAbsoluteClippingRect();
+        return std::pair<int16_t, int16_t>((area.UpperLeftCorner.X + area.LowerRightCorner.X) / 2,
+                                           (area.UpperLeftCorner.Y + area.LowerRightCorner.Y) / 2);
+    };
+    const auto [x, y] = centre(buttons(static_cast<CGUIColorSelectDialog&>(*made))[kOK]);
+    for (const uint16_t type : {CoreEvent::IET_MOUSE_MOVED, CoreEvent::IET_MOUSE_BTN_DOWN, CoreEvent::IET_MOUSE_BTN_UP}) {
+        CoreEvent::DataType event = pointerEvent(type, x, y);
+        gui.environment->OnEvent(event);
+    }
     EXPECT_FALSE(isChild(screen));
+    EXPECT_EQ(count(GUI_EVENT_DIALOG_ACCEPTED), 1);
 }
 
 } // namespace
