@@ -1,9 +1,12 @@
 #include "BKOnline/BKBaseLib/src/BaseLib/BKXHttpComponent.h"
 #include "BKOnline/BKBaseLib/src/BaseLib/BKXHttpEvent.h"
+#include "BKOnline/BKBaseLib/src/BaseLib/BKXSession.h"
+#include "BKOnline/BKBaseLib/src/BaseLib/BKXTcpConnect.h"
 #include "BKOnline/BKBaseLib/src/BaseLib/ConfigurationComponent.h"
 #include "BKOnline/BKBaseLib/src/BaseLib/SafePoint.h"
 #include "BKXPlayer/src/Online/SockUtility.h"
 #include "BackEndLogCapture.h"
+#include "ScriptedSocket.h"
 #include "platform/app/RunLoopClock.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/LocalHttpServer.h"
@@ -164,7 +167,7 @@ TEST_F(HttpComponentTest, UnusableUrlsAreRefusedAndLogged) {
     EXPECT_TRUE(owner.codes.empty());
 }
 
-TEST_F(HttpComponentTest, RepliesEndingByCloseOrChunksAreReportedWhole) {
+TEST_F(HttpComponentTest, RepliesOfEveryFramingAreReportedWhole) {
     struct Case {
         std::vector<std::string> pieces;
         std::string body;
@@ -173,6 +176,7 @@ TEST_F(HttpComponentTest, RepliesEndingByCloseOrChunksAreReportedWhole) {
     const std::vector<Case> cases = {
         {{"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\nok"}, "ok", true},
         {{"HTTP/1.1 200 OK\r\n\r\nuntil ", "the close"}, "until the close", true},
+        {{"HTTP/1.1 200 OK\r\nContent-Length: 300\r\n\r\n" + std::string(300, 'b')}, std::string(300, 'b'), false},
         {{"HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n9\r\nnot found\r\n", "0\r\n\r\n"},
          "not found",
          false},
@@ -252,6 +256,17 @@ TEST_F(HttpComponentTest, EveryFailureIsExactlyOneEvent) {
     refused.component->Update();
     EXPECT_EQ(refused.codes, std::vector<int32_t>{BKXHttpEvent::kIoError});
     EXPECT_EQ(refused.messages.front(), "IO error.");
+
+    // A send that fails once the request is out.
+    HttpOwner failing;
+    ASSERT_TRUE(failing.component->SendByGet(Url(80, "/")));
+    auto* proxy = static_cast<BKBaseLib::BKXProxyNone*>(failing.component->GetProxy());
+    static_cast<BKBaseLib::BKXTcpConnect*>(proxy->session()->GetConnection())
+        ->SetSockImp(std::make_unique<bkonline_tests::ScriptedSendSocket>(std::deque<int>{-2}));
+    ASSERT_TRUE(failing.UpdateUntilEvents(1));
+    RunLoopClock::advance(31.0);
+    failing.component->Update();
+    EXPECT_EQ(failing.codes, std::vector<int32_t>{BKXHttpEvent::kIoError}) << "no time-out after the failure";
 }
 
 TEST_F(HttpComponentTest, HttpsIsVerifiedAgainstTheTrustSetting) {

@@ -1,6 +1,7 @@
 #include "BKOnline/BKBaseLib/src/BaseLib/Log.h"
 #include "BKOnline/BKonlineLib/src/APIBase.h"
 #include "BKOnline/BKonlineLib/src/APIBaseEvent.h"
+#include "BKOnline/BKonlineLib/src/ClientIdentity.h"
 #include "BKOnline/BKonlineLib/src/MerrowComponent.h"
 #include "BKOnline/BKonlineLib/src/YsoldeComponent.h"
 #include "BKXPlayer/src/Online/ServerConfigStore.h"
@@ -123,6 +124,22 @@ TEST(ServiceEventTest, EventsCopyAndCloneTheirFields) {
     EXPECT_FALSE(AuthorizeParam(1, 2, "3.0", "ios", "u", "", "g", "c").isInit());
 }
 
+TEST_F(ServiceClientTest, TheBackEndAddressAndIdentityComeFromTheBundleSettings) {
+    ServerConfigStore& store = ServerConfigStore::Instance();
+    EXPECT_EQ(BKonlineLib::YsoldeComponent::BaseUrl(), "http://config.vesk3.example:20001");
+    const AuthorizeParam defaults = BKonlineLib::ClientIdentityFromSettings("1.2.3");
+    EXPECT_EQ(BKonlineLib::MakeClientId(defaults), "1224:25828:1.2.3:ios");
+
+    store.SetBundleSetting("YsoldeScheme", "https");
+    store.SetBundleSetting("YsoldeHost", "config.test:444");
+    store.SetBundleSetting("BackEndClientId1", "77");
+    store.SetBundleSetting("BackEndClientId2", "12x");
+    store.SetBundleSetting("BackEndPlatform", "linux");
+    EXPECT_EQ(BKonlineLib::YsoldeComponent::BaseUrl(), "https://config.test:444");
+    EXPECT_EQ(BKonlineLib::MakeClientId(BKonlineLib::ClientIdentityFromSettings("1.0")), "77:25828:1.0:linux")
+        << "a number that does not read whole keeps its default";
+}
+
 TEST_F(ServiceClientTest, EventsLeaveOnePerUpdateInOrder) {
     EchoClient client;
     Heard heard(client);
@@ -226,7 +243,6 @@ public:
     BackEndStandIn()
         : m_server([this](const std::string& pathAndQuery) -> std::unique_ptr<std::string> {
               const std::lock_guard<std::mutex> hold(m_lock);
-              m_paths.push_back(pathAndQuery);
               if (pathAndQuery.rfind("/config/1224%3A25828%3A1.0%3Aios", 0) == 0) {
                   return std::make_unique<std::string>(m_config);
               }
@@ -249,14 +265,13 @@ private:
     std::mutex m_lock;
     std::string m_config;
     std::string m_locate;
-    std::vector<std::string> m_paths;
     vesk::testing::LocalHttpServer m_server;
 };
 
 TEST_F(ServiceClientTest, FromAFreshStartTheConfigurationComesInAndTheAuthServiceIsLocated) {
     BackEndStandIn standIn;
-    ServerConfigStore::Instance().SetBundleSetting("YsoldeURL", standIn.base());
-    const AuthorizeParam client(1224, 25828, "1.0", "ios", "", "", "", "");
+    ServerConfigStore::Instance().SetBundleSetting("YsoldeHost", standIn.base().substr(std::string("http://").size()));
+    const AuthorizeParam client = BKonlineLib::ClientIdentityFromSettings("1.0");
 
     // Before the configuration is in, nothing can be located.
     BKonlineLib::MerrowComponent early;

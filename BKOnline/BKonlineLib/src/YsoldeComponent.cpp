@@ -40,8 +40,10 @@ YsoldeComponent::YsoldeComponent() {
 }
 
 std::string YsoldeComponent::BaseUrl() {
-    const std::string& setting = ServerConfigStore::Instance().GetBundleSetting(kBaseUrlSetting);
-    return setting.empty() ? kDefaultBaseUrl : setting;
+    const ServerConfigStore& store = ServerConfigStore::Instance();
+    const std::string& scheme = store.GetBundleSetting(kSchemeSetting);
+    const std::string& host = store.GetBundleSetting(kHostSetting);
+    return (scheme.empty() ? kDefaultScheme : scheme) + "://" + (host.empty() ? kDefaultHost : host);
 }
 
 bool YsoldeComponent::Initialize(const AuthorizeParam& parameters, int idleSeconds) {

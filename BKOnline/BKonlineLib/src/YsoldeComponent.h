@@ -15,12 +15,16 @@ public:
 };
 
 // Fetches the client's configuration table (a flat JSON object of named texts, chosen by the client id)
-// from the configuration service, whose base URL is the bundle setting "YsoldeURL". The table gives the
+// from the configuration service at the bundle's "YsoldeScheme"://"YsoldeHost". The table gives the
 // locator's base URL ("merrow") and a status text; it only grows: a key keeps its first value.
 class YsoldeComponent : public Ysolde {
 public:
-    static constexpr const char* kBaseUrlSetting = "YsoldeURL";
-    static constexpr const char* kDefaultBaseUrl = "http://config.vesk3.example:20001";
+    // The bundle's settings for the service's address: the scheme ("http", which the service speaks, or
+    // "https") and the host with its port.
+    static constexpr const char* kSchemeSetting = "YsoldeScheme";
+    static constexpr const char* kHostSetting = "YsoldeHost";
+    static constexpr const char* kDefaultScheme = "http";
+    static constexpr const char* kDefaultHost = "config.vesk3.example:20001";
 
     // Ready at once: the service is reached without a locator.
     YsoldeComponent();
@@ -31,7 +35,7 @@ public:
     const std::string& GetStatus() const override { return GetValue("status"); }
     // The stored text, or an empty one; the reference lasts as long as the client.
     const std::string& GetValue(const std::string& key) const;
-    // The bundle's setting, else the default.
+    // scheme://host from the bundle's settings, each defaulted when unset.
     static std::string BaseUrl();
 
 protected:

@@ -60,7 +60,8 @@ bool BKXHttpComponent::Initialize(const std::string& url, std::string& path) {
         path += "/" + pieces[piece];
     }
 
-    if (m_proxy != nullptr && BK_API_STRCASECMP(hostAndPort[0].c_str(), m_host.c_str()) == 0 && port == m_port) {
+    if (m_proxy != nullptr && BK_API_STRCASECMP(hostAndPort[0].c_str(), m_host.c_str()) == 0 && port == m_port &&
+        m_proxy->usesTls() == useTls) {
         // The kept connection; one closed since (by either side) is opened again for this request.
         if (!m_connecting && (m_state == kNoConnection || m_state == kClosedByOwner || m_state == kClosed)) {
             m_state = kNoConnection;
@@ -230,6 +231,8 @@ void BKXHttpComponent::OnDataRecv(EventDispatcher&, BKXEvent& event) {
 void BKXHttpComponent::OnIoError(EventDispatcher&, BKXEvent& event) {
     m_requestText.clear();
     m_connecting = false;
+    // The failure is the request's one outcome: no time-out follows it.
+    m_waiting = false;
     if (!ServerWillClose()) {
         ReportFailure("IO error.", &event);
     }
