@@ -129,7 +129,7 @@ TEST_F(HttpComponentTest, RequestsShareOneConnectionPerHostAndPortAndEachReplyIs
 
     // The same host on another port replaces the connection.
     ASSERT_TRUE(owner.component->SendByGet(Url(other.port(), "/x")));
-    EXPECT_NE(owner.component->GetProxy(), firstProxy);
+    EXPECT_EQ(owner.component->GetProxy()->remotePort(), other.port()) << "a new proxy";
     ASSERT_TRUE(owner.UpdateUntilEvents(3));
     EXPECT_EQ(other.connectionCount(), 1);
     EXPECT_EQ(owner.codes.size(), 3u);
