@@ -1609,17 +1609,22 @@ TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
 // pulls the strip up while the finger holds it; released, it springs back to the middle.
 TEST_F(ProgramRunTest, TheMainMenusSlideStripSelectsATappedSlideAndSpringsBackAfterADrag) {
     const std::filesystem::path frames = sandbox.Temp() / "frames";
-    const ProgramRun run = RunTakingPictures(SAMPLE_SLIDE_STRIP_INPUT, 170, {119, 129, 135, 169}, frames);
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const ProgramRun run = Run(WithPictures({"--input", ForSmallMenus(SAMPLE_SLIDE_STRIP_INPUT).string(), "--frames",
+                                             "170", "--virtual-time"},
+                                            {119, 129, 135, 169}, frames),
+                               RunScreen::kSmallMenus);
     ASSERT_EQ(run.status, 0) << run.output;
     const auto gold = [](int r, int g, int b) { return r > 180 && g > 140 && b < 100; };
     const auto slide = [](int /*r*/, int /*g*/, int b) { return b > 80; };
-    // The left rims of the first and second slides at rest (landscape pixels).
-    const PictureRegion firstRim{772, 270, 776, 330};
-    const PictureRegion secondRim{772, 350, 776, 410};
-    // Just above the strip's top at rest.
-    const PictureRegion aboveStrip{780, 236, 920, 250};
+    // On the 360 x 240 screen the slides at rest reach from x 288 to 347, the first from y 96 to 125 and the second
+    // 31 pixels lower: the left rims of the first and second slides (two pixels wide), away from their corners.
+    const PictureRegion firstRim{288, 101, 290, 122};
+    const PictureRegion secondRim{288, 132, 290, 153};
+    // Just above the strip's top at rest (row 97).
+    const PictureRegion aboveStrip{292, 88, 345, 94};
     const tests::PngPicture before = tests::ReadPngPicture(frames / "frame-00119.png");
-    ASSERT_EQ(before.width, 960);
+    ASSERT_EQ(before.width, 360);
     EXPECT_GE(ShareOf(before, firstRim, gold), 0.9) << "the first slide is selected at start";
     EXPECT_EQ(ShareOf(before, secondRim, gold), 0.0);
     const tests::PngPicture tapped = tests::ReadPngPicture(frames / "frame-00129.png");
