@@ -1441,7 +1441,7 @@ TEST_F(ProgramRunTest, ARunGoesFromTheLogoThroughTheMenuLoadingIntoTheMainMenu) 
     EXPECT_GE(ShareOf(menu, {0, 45, 360, 47}, red), 0.9) << "the rule under the title bar";
     for (const int top : {66, 120}) {
         // The left edge of each button's frame (two pixels wide), lighter than the panel.
-        EXPECT_GE(ShareOf(menu, {82, top + 4, 84, top + 34}, [](int r, int g, int b) { return b > 130 && r > 70; }),
+        EXPECT_GE(ShareOf(menu, {82, top + 4, 84, top + 34}, [](int r, int /*g*/, int b) { return b > 130 && r > 70; }),
                   0.9)
             << top;
     }
