@@ -1,7 +1,7 @@
 // The sample level's terminal hacked by touch, as a player would: the program itself on the default screen's points at
 // scale 1 (480 x 320 landscape pixels) with tools/bundle/hack.input and variants of it, its frames read where the
-// minigame puts the board, its sound file read for the minigame's tones, the level's hum and its music, and its log for the
-// states and the level script's lines.
+// minigame puts the board, its sound file read for the minigame's tones, the level's hum and its music, and its log for
+// the states and the level script's lines.
 
 #include "tests/src/Game/RunFramePixels.h"
 #include "tests/src/Game/ToneAnalysis.h"
@@ -152,9 +152,10 @@ protected:
         SHackRun run;
         run.frames = m_outputs.Temp() / name;
         std::vector<std::string> arguments = {
-            "--sandbox",      sandbox.Root().string(), "--level",          "sample",
-            "--input",        input.string(),          "--frames",         std::to_string(frames),
-            "--virtual-time", "--frame-output",        run.frames.string(), "--screen", kScreen};
+            "--sandbox",      sandbox.Root().string(), "--level",           "sample",
+            "--input",        input.string(),          "--frames",          std::to_string(frames),
+            "--virtual-time", "--frame-output",        run.frames.string(), "--screen",
+            kScreen};
         const std::filesystem::path wav = sandbox.Temp() / "h.wav";
         if (withSound) {
             arguments.insert(arguments.end(), {"--audio-output", wav.string()});

@@ -369,9 +369,9 @@ protected:
     ProgramRun RunOnSmallMenusTakingPictures(const char* input, int frames, const std::vector<int>& numbers,
                                              const std::filesystem::path& folder) {
         EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-        return Run(WithPictures({"--input", ForSmallMenus(input).string(), "--frames", std::to_string(frames),
-                                 "--virtual-time"},
-                                numbers, folder),
+        return Run(WithPictures(
+                       {"--input", ForSmallMenus(input).string(), "--frames", std::to_string(frames), "--virtual-time"},
+                       numbers, folder),
                    RunScreen::kSmallMenus);
     }
 
