@@ -177,10 +177,18 @@ void CVehicleCarComponent::ApplyControls(int elapsedMs) {
 void CVehicleCarComponent::FollowChassis() {
     CGameObject* owner = GetOwner();
     owner->SetPosition(m_chassis->GetPosition());
-    owner->SetRotationQuat(m_chassis->GetRotation());
+    // A wreck's body tumbles; the object keeps its last rotation.
+    if (GetState() != STATE_WRECKED) {
+        owner->SetRotationQuat(m_chassis->GetRotation());
+    }
     const vector3df velocity = m_chassis->GetLinearVelocity();
     owner->SetVelocity(velocity);
     m_speedKmH = m_chassis->GetSpeedKmH();
+    for (CGameObject* rider : {m_driverModel.Get(), m_gunnerModel.Get()}) {
+        if (rider != nullptr) {
+            rider->SetVelocity(velocity);
+        }
+    }
     if (CPlayerJeepComponent* player = GetOccupant()) {
         player->GetOwner()->SetVelocity(velocity);
     }

@@ -2,6 +2,7 @@
 // stopping, and its parts following it between zones.
 #include "Physics/CVehicleCarComponent.h"
 
+#include "Anim/CStatesSetComponent.h"
 #include "Level/CLevel.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CEffectsComponent.h"
@@ -212,6 +213,9 @@ void CVehicleCarComponent::OnNodesChanged() {
     }
     PlaceSeatModels();
     m_wheels.RemoveBodiesFromWorld();
+    if (auto* states = dynamic_cast<CStatesSetComponent*>(GetOwner()->GetComponent(COMPONENT_STATE_SET))) {
+        states->SetStateByName(0, "Idle");
+    }
 }
 
 void CVehicleCarComponent::Reset() {
