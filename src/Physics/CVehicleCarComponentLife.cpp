@@ -2,6 +2,7 @@
 // stopping, and its parts following it between zones.
 #include "Physics/CVehicleCarComponent.h"
 
+#include "AI/CActorsCollisionComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CLevel.h"
 #include "Multiplayer/GameMpManager.h"
@@ -59,6 +60,10 @@ void CVehicleCarComponent::Init() {
         }
     }
     m_seatRows.Find(m_driverModel.Get(), m_gunnerModel.Get());
+    // The vehicle's own capsule is in the players' group and meets only that group.
+    if (auto* capsule = dynamic_cast<CActorsCollisionComponent*>(owner->GetComponent(COMPONENT_ACTORS_COLLISION))) {
+        capsule->SetCollisionFilter(kSessionMaskBit, kSessionMaskBit);
+    }
 }
 
 void CVehicleCarComponent::EnterWorld() {
