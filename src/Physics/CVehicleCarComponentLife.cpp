@@ -28,7 +28,7 @@ using vantor::core::vector3df;
 namespace {
 
 // The owner is dead: its loose wheels leave the world.
-constexpr int kMessageOwnerDead = 15;
+constexpr int kCarMessageOwnerDead = 15;
 
 void SetInvulnerable(const CGameObject* model, bool invulnerable) {
     if (model == nullptr) {
@@ -282,7 +282,7 @@ void CVehicleCarComponent::Stop() {
 void CVehicleCarComponent::OnMessage(int message, void* parameter) {
     if (message == CGameObject::MSG_ZONE_CHANGED && parameter != nullptr) {
         MovePartsToZone(static_cast<const CGameObject::SZoneChange*>(parameter)->newZone);
-    } else if (message == kMessageOwnerDead) {
+    } else if (message == kCarMessageOwnerDead) {
         m_wheels.RemoveBodiesFromWorld();
     }
 }
