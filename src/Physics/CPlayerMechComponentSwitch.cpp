@@ -19,6 +19,7 @@
 #include "Sound/CSoundManager.h"
 #include "Sound/ILevelMusic.h"
 
+#include "bkf/DebugOutput.h"
 #include "vantor/ILogSink.h"
 
 #include <algorithm>
@@ -61,6 +62,8 @@ void CPlayerMechComponent::SetEnabled(bool enabled) {
     } else {
         Leave();
     }
+    const CGameObject* mech = m_mech.Get();
+    bkf::Printf("[mech] %s mech %d\n", enabled ? "entered" : "left", mech != nullptr ? mech->GetId() : -1);
     RegisterInputEvents(enabled);
     if (m_mover != nullptr) {
         m_mover->SetMode(enabled ? 1 : 0);

@@ -49,9 +49,10 @@ void CPlayerMechComponent::Update(int elapsedMs) {
         return;
     }
     UpdateHealthGauge();
-    m_cockpit->UpdateMaterials(elapsedMs);
+    // The cockpit and the shield belong to no zone: the level does not run their frames.
+    m_cockpit->Update(elapsedMs);
     if (m_shield != nullptr) {
-        m_shield->UpdateMaterials(elapsedMs);
+        m_shield->Update(elapsedMs);
     }
     UpdateLookAt(elapsedMs);
     UpdateLook(elapsedMs);

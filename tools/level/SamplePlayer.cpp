@@ -1,5 +1,7 @@
 #include "tools/level/SamplePlayer.h"
 
+#include "tools/level/SampleMech.h"
+
 #include "Objects/Records/CComponentActorSounds.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAnimated.h"
@@ -456,6 +458,18 @@ CComponentPlayerJeepComponent JeepSeat() {
 
 } // namespace
 
+CObjectLibraryWriter::STemplate SamplePistolTemplate(int32_t id, const char* name, const char* sceneFile) {
+    CObjectLibraryWriter::STemplate pistol;
+    pistol.id = id;
+    pistol.name = name;
+    CComponentBase base;
+    base.id = id;
+    CComponentMesh scene;
+    scene.fileName = sceneFile;
+    pistol.Add(base, true).Add(scene, true).Add(PistolAnimation(), true).Add(PistolStates(), true).Add(PistolData(), true);
+    return pistol;
+}
+
 void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
     CComponentBase placement;
     placement.id = kPlayerTemplate;
@@ -472,19 +486,12 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
         .Add(Controls(), true)
         .Add(SamplePlayerTargetable(), true)
         .Add(Footsteps(), true)
-        .Add(JeepSeat(), true);
+        .Add(JeepSeat(), true)
+        .Add(SampleMechSeat(), true);
     library.AddTemplate(CWeaponManager::kDataTemplate, "arsenal").Add(Arsenal(), true);
-    CComponentBase pistolBase;
-    pistolBase.id = kSamplePistolTemplate;
     // The pistol's scene (its muzzle) hangs under the arsenal's weapons node, which follows the eye.
-    CComponentMesh pistolScene;
-    pistolScene.fileName = kSamplePistolSceneFile;
-    library.AddTemplate(kSamplePistolTemplate, "pistol")
-        .Add(pistolBase, true)
-        .Add(pistolScene, true)
-        .Add(PistolAnimation(), true)
-        .Add(PistolStates(), true)
-        .Add(PistolData(), true);
+    library.AddTemplate(kSamplePistolTemplate) = SamplePistolTemplate(kSamplePistolTemplate, "pistol",
+                                                                      kSamplePistolSceneFile);
     library.AddTemplate(kSampleShotTemplate, "shot").Add(SampleShotData(), true);
     // The flash takes the muzzle node it is made on (its figure is that node's, in the arms scene): its mesh record
     // only says that it has one.

@@ -103,6 +103,8 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library);
 // a capsule and the awareness of an enemy of the player (it looks all round) whose hook prints kSampleDummySeesLine
 // and then kSampleDummyHearsLine.
 CObjectLibraryWriter::STemplate SampleDummyTemplate();
+// The pistol's records (placement, clips, states, weapon data) on the scene of the file, as template id.
+CObjectLibraryWriter::STemplate SamplePistolTemplate(int32_t id, const char* name, const char* sceneFile);
 CObjectLibraryWriter::STemplate SampleFloorTemplate();
 // States "Enter", "Hold", "Leave" (clips "Aim", 250 ms; "Reload", 1500 ms; "UnAim", 250 ms), each going on to the
 // next, then "Done", which loops.
