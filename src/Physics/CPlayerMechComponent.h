@@ -54,6 +54,7 @@ public:
     // Whatever the control data says, the view never tilts further than this (degrees).
     static constexpr float kPitchLimit = 20.0f;
     static constexpr int kFireHoldMs = 300;
+    static constexpr int kAirborneFramesToHideAction = 9;
     static constexpr int kSoundFadeMs = 3000;
     static constexpr const char* kInteriorLoop = "sfx_mech_amb_interior_loop";
     static constexpr const char* kDeathEndState = "DeathEnd";

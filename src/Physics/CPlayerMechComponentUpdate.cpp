@@ -3,6 +3,7 @@
 
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CLevel.h"
+#include "Level/ILevelUi.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Navigation/CCharacterController.h"
 #include "Objects/CGameObject.h"
@@ -102,6 +103,13 @@ void CPlayerMechComponent::FireMode(int mode, bool& tapped, bool held, bool& rel
         m_cockpitWeapon->StartAttack(nullptr, mode);
         m_fireTimer = kFireHoldMs;
         AddSpread(data != nullptr ? data->spreadRiseRate * seconds : 0.0f);
+        if (tapped) {
+            // The tutorial's shoot and second-shoot steps end on the mech's first shot of each mode.
+            const CLevel* level = GetLevel();
+            if (ILevelUi* ui = level != nullptr ? level->GetUi() : nullptr) {
+                ui->SetTutorialAction(mode == 0 ? ILevelUi::kActionMechGun : ILevelUi::kActionMechRocket);
+            }
+        }
         tapped = false;
         return;
     }
@@ -148,7 +156,22 @@ void CPlayerMechComponent::UpdateWalk(int elapsedMs) {
     if (m_controlMode != MODE_CUTSCENE) {
         m_controlMode = m_mover->IsAirborne() ? MODE_AIRBORNE : MODE_GROUNDED;
     }
-    m_airborneFrames = m_mover->IsAirborne() ? m_airborneFrames + 1 : 0;
+    if (GameMpManager::IsMultiplayerGame()) {
+        // In a session a mech long in the air cannot be left: the action button goes from the 9th airborne
+        // frame and comes back on landing.
+        const CLevel* level = GetLevel();
+        ILevelUi* ui = level != nullptr ? level->GetUi() : nullptr;
+        if (m_mover->IsAirborne()) {
+            if (++m_airborneFrames == kAirborneFramesToHideAction && ui != nullptr) {
+                ui->ShowUseButton(false);
+            }
+        } else {
+            if (m_airborneFrames >= kAirborneFramesToHideAction && ui != nullptr) {
+                ui->ShowUseButton(true);
+            }
+            m_airborneFrames = 0;
+        }
+    }
     if (m_cockpitStates != nullptr) {
         m_cockpitStates->SetLayerSpeed(m_moveLayer,
                                        m_mover->IsAirborne() ? 0.0f : std::max(std::fabs(sx), std::fabs(sy)));

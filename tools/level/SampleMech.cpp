@@ -46,25 +46,9 @@ CObjectLibraryWriter::STemplate SampleSentinelTemplate() {
     clips.defaultClip = "Idle";
     clips.defaultSpeed = 1.0f;
     clips.defaultLoop = true;
-    CComponentStateSet states;
-    const struct {
-        const char* name;
-        const char* clip;
-        bool loop;
-        int32_t next;
-    } rows[] = {{"Idle", "Idle", true, -1}, {"MC_Attack", "Hit", false, 0}, {"Attack", "Walk", false, 0}};
-    for (const auto& [name, clip, loop, next] : rows) {
-        CContainerState state;
-        state.name = name;
-        state.loop = loop;
-        state.repeatMin = 1;
-        state.nextState = next;
-        CContainerStateAnimation variant;
-        variant.clip = clip;
-        variant.speed = 1.0f;
-        state.animations.push_back(variant);
-        states.states.push_back(state);
-    }
+    // The attacks go back to Idle.
+    const CComponentStateSet states =
+        SampleClipStates({{"Idle", "Idle", true, -1}, {"MC_Attack", "Hit", false, 0}, {"Attack", "Walk", false, 0}});
     sentinel.Add(CComponentBase{}, false).Add(figure, true).Add(clips, true).Add(states, true);
     return sentinel;
 }

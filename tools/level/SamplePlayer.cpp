@@ -335,24 +335,8 @@ CObjectLibraryWriter::STemplate SampleDummyTemplate() {
     clips.defaultSpeed = 1.0f;
     clips.defaultLoop = true;
     // One state per clip: the ones that loop hold, the flinch goes back to Idle and the fall stays down.
-    CComponentStateSet states;
-    const struct {
-        const char* name;
-        bool loop;
-        int32_t next;
-    } rows[] = {{"Idle", true, -1}, {"Walk", true, -1}, {"Hit", false, 0}, {"Death", false, -1}};
-    for (const auto& [name, loop, next] : rows) {
-        CContainerState state;
-        state.name = name;
-        state.loop = loop;
-        state.repeatMin = 1;
-        state.nextState = next;
-        CContainerStateAnimation variant;
-        variant.clip = name;
-        variant.speed = 1.0f;
-        state.animations.push_back(variant);
-        states.states.push_back(state);
-    }
+    const CComponentStateSet states = SampleClipStates(
+        {{"Idle", "Idle", true, -1}, {"Walk", "Walk", true, -1}, {"Hit", "Hit", false, 0}, {"Death", "Death", false, -1}});
     CComponentHealth health = Health(kSampleDummyHealth);
     health.keepCorpse = true;
     CContainerAnimation hit;
@@ -457,6 +441,23 @@ CComponentPlayerJeepComponent JeepSeat() {
 }
 
 } // namespace
+
+CComponentStateSet SampleClipStates(const std::vector<SSampleStateRow>& rows) {
+    CComponentStateSet states;
+    for (const SSampleStateRow& row : rows) {
+        CContainerState state;
+        state.name = row.name;
+        state.loop = row.loop;
+        state.repeatMin = 1;
+        state.nextState = row.next;
+        CContainerStateAnimation variant;
+        variant.clip = row.clip;
+        variant.speed = 1.0f;
+        state.animations.push_back(variant);
+        states.states.push_back(state);
+    }
+    return states;
+}
 
 CObjectLibraryWriter::STemplate SamplePistolTemplate(int32_t id, const char* name, const char* sceneFile) {
     CObjectLibraryWriter::STemplate pistol;
