@@ -40,8 +40,9 @@ constexpr const char* kMechNode = "dummy_mech";
 // The shield sits lower on wider screens: this far per unit of aspect ratio past 4:3.
 constexpr float kShieldAspectBase = 1.333f;
 constexpr float kShieldAspectDrop = 2.3f;
-// The bytes SaveState writes: the weapon index and the two health values.
-constexpr int kSavedBytes = 12;
+// What SaveState writes: a marker, the weapon index and the two health values.
+constexpr int32_t kSavedMarker = 0x4D656368;
+constexpr int kSavedBytes = 16;
 
 void DetachNode(CGameObject* object) {
     if (object != nullptr && object->GetSceneNode() && object->GetSceneNode()->getParent() != nullptr) {
@@ -309,13 +310,17 @@ void CPlayerMechComponent::DrawRangeLabel() {
 }
 
 void CPlayerMechComponent::SaveState(CDataStream& stream) {
+    stream.WriteInt(kSavedMarker);
     stream.WriteInt(m_savedWeapon);
     stream.WriteInt(m_savedMaxHealth);
     stream.WriteInt(m_savedHealth);
 }
 
 void CPlayerMechComponent::LoadState(CDataStream& stream) {
-    if (stream.HasOverrun() || stream.GetSize() - stream.GetPosition() < kSavedBytes) {
+    // The stream runs on past this behaviour's block: the marker tells this record from the next block's bytes
+    // (a save from before the record had an empty block here).
+    if (stream.HasOverrun() || stream.GetSize() - stream.GetPosition() < kSavedBytes ||
+        stream.ReadInt() != kSavedMarker) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "Player mech: saved state cut short, ignored\n");
         stream.SetPosition(stream.GetSize());
         return;

@@ -395,16 +395,39 @@ TEST_F(PlayerMechCockpitTest, AWallBeyondRangeIsFlaggedAndTheLabelSaysSo) {
     EXPECT_EQ(pilot->GetControlMode(), CPlayerMechComponent::MODE_AIRBORNE);
 }
 
-// A saved state cut short is refused whole.
-TEST_F(PlayerMechCockpitTest, ASavedStateCutShortIsRefused) {
+// The saved weapon index and health come back from a whole record; a record cut short, or bytes of another
+// record (an empty block of an older save), are refused whole.
+TEST_F(PlayerMechCockpitTest, ASavedStateComesBackWholeOrNotAtAll) {
     MakePilot();
-    CDataStream stream(64);
-    stream.WriteInt(4);
-    stream.WriteInt(400);
-    stream.SetPosition(0);
-    pilot->LoadState(stream);
-    EXPECT_EQ(pilot->GetSavedWeapon(), -1);
-    EXPECT_FALSE(pilot->IsEnabled());
+    CDataStream saved(64);
+    pilot->SaveState(saved);
+    const std::string whole(reinterpret_cast<const char*>(saved.GetData()), static_cast<size_t>(saved.GetPosition()));
+    ASSERT_EQ(whole.size(), 16u);
+    EXPECT_EQ(whole.substr(0, 8), std::string("Mech\xFF\xFF\xFF\xFF", 8)) << "the marker, then weapon index -1";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t expected;
+    };
+    std::string seven = whole;
+    seven[7] = 7;
+    seven[6] = seven[5] = seven[4] = 0;
+    // Refused records leave the value before them.
+    const Case cases[] = {
+        {"cut short", seven.substr(0, 12), -1},
+        {"another record", std::string("\x00\x00\x00\x2A", 4) + seven.substr(4), -1},
+        {"whole, weapon 7", seven, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDataStream stream(64);
+        stream.WriteBytes(c.bytes.data(), static_cast<int>(c.bytes.size()));
+        stream.SetPosition(0);
+        ASSERT_EQ(stream.GetSize(), static_cast<int>(c.bytes.size()));
+        pilot->LoadState(stream);
+        EXPECT_EQ(pilot->GetSavedWeapon(), c.expected);
+        EXPECT_FALSE(pilot->IsEnabled());
+    }
 }
 
 // The mech object destroyed while piloted: the frame and the leaving run without it.
