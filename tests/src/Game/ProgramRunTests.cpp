@@ -16,6 +16,7 @@
 #include "tools/data/ScrambledZipWriter.h"
 #include "tools/level/SampleJeepTemplates.h"
 #include "tools/level/SampleLevel.h"
+#include "tools/level/SampleMech.h"
 #include "tools/level/SamplePlayer.h"
 #include "tools/level/SampleSoldier.h"
 #include "tools/media/MovieWriter.h"
@@ -986,6 +987,41 @@ TEST_F(ProgramRunTest, TheMoveLessonPointsAtTheStickAndTheWalkOnEndsItsWait) {
     EXPECT_EQ(BoxOf(FrameOf(run, 99), left, hint).count, 0) << "before the lesson";
     EXPECT_GT(BoxOf(FrameOf(run, 139), left, hint).count, 50) << "the thumb rests: the hint shows";
     EXPECT_EQ(BoxOf(FrameOf(run, 150), left, hint).count, 0) << "the thumb moved the stick: the hint went";
+}
+
+// The sample mech level: the trigger ahead of the start puts the player into the mech in the back yard, whose
+// cockpit then walks towards the courtyard and fires twice. The log tells the entering; the frames show the walk
+// (the view from the cockpit changes) and the range label under the crosshair, white within the pistol's range.
+TEST_F(ProgramRunTest, ThePlayerClimbsIntoTheMechAndWalksIt) {
+    const std::filesystem::path folder = sandbox.Temp() / "mech";
+    EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const ProgramRun run = Run(WithPictures({"--level", "sample_mech", "--input", SAMPLE_MECH_WALK_FIRE_INPUT,
+                                             "--frames", "330", "--virtual-time", "--screen", "160x240@1"},
+                                            {200, 300}, folder));
+    ASSERT_EQ(run.status, 0) << run.output;
+    size_t from = 0;
+    for (const std::string line : {std::string(tools::kSampleMechEnteredLine),
+                                   "[mech] entered mech " + std::to_string(tools::kSampleMechId), std::string("GAME END")}) {
+        const size_t at = run.output.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
+        from = at;
+    }
+    EXPECT_EQ(run.output.find("[engine error]"), std::string::npos) << run.output;
+
+    const tests::PngPicture standing = tests::ReadPngPicture(FrameFile(folder, 200));
+    const tests::PngPicture walked = tests::ReadPngPicture(FrameFile(folder, 300));
+    ASSERT_EQ(standing.width, 240);
+    ASSERT_EQ(walked.width, 240);
+    long changed = 0;
+    for (int y = 20; y < 120; ++y) {
+        for (int x = 0; x < standing.width; ++x) {
+            changed += std::abs(standing.At(x, y, 0) - walked.At(x, y, 0)) > 40 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, 500) << "the view moved with the mech";
+    // The label's white digits, low in the middle of the view.
+    const auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    EXPECT_GT(ShareOf(walked, {80, 140, 160, 160}, white), 0.02) << "the range label";
 }
 
 // The sample level's jeep: the player shoots the dummy down as in walk-aim-shoot.input and the dummy falls; the
