@@ -90,6 +90,7 @@ void HandOverSkinColorPresets(GameMpManager& multiplayer, const IComponentData* 
                          static_cast<uint32_t>(g) << 8 | b);
     }
     multiplayer.SetSkinColorPreset(colors, settings.skinColors, settings.currentSkin);
+    multiplayer.SetProfileColor(settings.GetCurrentSkinColor());
 }
 constexpr int32_t kFrameRate = 30;
 constexpr const char* kEventParametersFile = "eventParameters.xml";

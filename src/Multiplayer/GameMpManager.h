@@ -825,6 +825,16 @@ public:
     virtual void ApplyOfflinePrices() { ++m_offlinePricesApplied; }
     int GetOfflinePricesApplied() const { return m_offlinePricesApplied; }
 
+    // Enters this device's player as player 0 on device 0 and marks it active. Its team is 1 in modes 0, 5 and 7;
+    // otherwise 2 when fewer active players of ids 1 to 11 are on team 2 than on team 1, else 1. Its colour is
+    // the team's in the team modes (1 blue, 2 red), else the profile's.
+    static constexpr uint32_t kTeamOneColor = 0xFF0000FFu;
+    static constexpr uint32_t kTeamTwoColor = 0xFFFF0000u;
+    void AddLocalPlayerDetails() override;
+    int32_t GetLocalTeam() const { return m_localTeam; }
+    uint32_t GetLocalColor() const { return m_localColor; }
+    // The colour the player selected in the profile (ARGB).
+    void SetProfileColor(uint32_t color) { m_profileColor = color; }
     // Ends the session: the outgoing packets go, then the session's own ending (goodbye, transport, queue).
     void EndSession() override;
     // Host, once a frame: the first call starts the clock; then at most once every kShotCounterPeriodMs every
@@ -909,6 +919,9 @@ private:
     // When the host last sent the shot counters; 0 until the first call.
     uint32_t m_lastShotCounterRound = 0;
     std::vector<uint32_t> m_skinColorPresets;
+    int32_t m_localTeam = 1;
+    uint32_t m_localColor = 0;
+    uint32_t m_profileColor = 0;
     std::vector<std::string> m_infoMessages;
     int32_t m_currentMessage = -1;
     int32_t m_gameKind = GAME_KIND_NONE;

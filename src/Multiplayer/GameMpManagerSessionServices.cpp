@@ -2,9 +2,33 @@
 // queue and the skin colour presets.
 #include "Multiplayer/GameMpManager.h"
 
+#include "Multiplayer/Comms.h"
 #include "Multiplayer/MessageWords.h"
 
 #include <utility>
+
+void GameMpManager::AddLocalPlayerDetails() {
+    m_myPlayerId = 0;
+    int32_t teamOne = 0;
+    int32_t teamTwo = 0;
+    for (int32_t playerId = 1; playerId < kParticipantSlots; ++playerId) {
+        const MpPlayer* player = FindPlayer(playerId);
+        if (player != nullptr && MpManager::IsPlayerActive(playerId)) {
+            teamOne += player->team == 1 ? 1 : 0;
+            teamTwo += player->team == 2 ? 1 : 0;
+        }
+    }
+    const bool everyoneOnOne = m_gameMode == 0 || m_gameMode == 5 || m_gameMode == 7;
+    m_localTeam = !everyoneOnOne && teamTwo < teamOne ? 2 : 1;
+    if (IsTeamGameModeId(m_gameMode)) {
+        m_localColor = m_localTeam == 1 ? kTeamOneColor : kTeamTwoColor;
+    } else {
+        m_localColor = m_profileColor;
+    }
+    const char* name = m_transport != nullptr ? m_transport->GetLocalDeviceName() : "";
+    AddPlayerDetails(name != nullptr ? name : "", 0, 0, nullptr);
+    SetPlayerStatusActive(0);
+}
 
 void GameMpManager::EndSession() {
     m_broadcastPacket.clear();

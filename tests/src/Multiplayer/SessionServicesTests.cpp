@@ -3,7 +3,7 @@
 #include "Multiplayer/GameMpManager.h"
 
 #include "tests/src/Multiplayer/ForwardingHost.h"
-#include "tests/src/Multiplayer/ScriptedLink.h"
+#include "tests/src/Multiplayer/HostedSession.h"
 
 #include <gtest/gtest.h>
 
@@ -15,27 +15,32 @@ namespace {
 using tests::Bytes;
 using tests::ForwardingHost;
 
+// A host whose session clock the test sets.
+class ClockedHost : public ForwardingHost {
+public:
+    int32_t CurrentTimeMs() const override { return now; }
+    int32_t now = 1000;
+};
+
 // The first round only starts the clock; the next goes out once 60001 ms have passed, to every other active player.
 TEST(SessionServicesTest, ShotCountersGoToTheOtherPlayersOnceAMinute) {
-    tests::SteppedClock clock;
-    clock.Advance(1000);
-    ForwardingHost host;
+    ClockedHost host;
     host.GetPlayer(1).hitCount = 7;
     host.GetPlayer(1).volleyCount = 300;
     host.GetPlayer(3).hitCount = 2;
     host.MP_ServerSendShotCounters();
     EXPECT_TRUE(host.Packet(1).empty()) << "the first call starts the clock";
-    clock.Advance(60000);
+    host.now += 60000;
     host.MP_ServerSendShotCounters();
     EXPECT_TRUE(host.Packet(1).empty()) << "60000 ms are not enough";
-    clock.Advance(1);
+    host.now += 1;
     host.MP_ServerSendShotCounters();
     EXPECT_EQ(host.Packet(1), (Bytes{153, 0, 0, 0, 7, 0, 0, 1, 0x2C}));
     EXPECT_EQ(host.Packet(3), (Bytes{153, 0, 0, 0, 2, 0, 0, 0, 0}));
     EXPECT_TRUE(host.Packet(0).empty()) << "never the host's own player";
     EXPECT_TRUE(host.Packet(5).empty()) << "nor an inactive one";
     host.ResetPlayerPackets();
-    clock.Advance(30000);
+    host.now += 30000;
     host.MP_ServerSendShotCounters();
     EXPECT_TRUE(host.Packet(1).empty()) << "the clock restarted at the round";
 }
@@ -49,6 +54,40 @@ TEST(SessionServicesTest, EndingTheSessionDropsItsPackets) {
     EXPECT_FALSE(host.IsMultiplayer());
     EXPECT_TRUE(host.GetBroadcastPacket().empty());
     EXPECT_TRUE(host.Packet(1).empty());
+}
+
+// The own player joins the smaller team of the active others (ties to team 1) and wears its colour in the team
+// modes; modes 0, 5 and 7 put everybody on team 1 with the profile's colour.
+TEST(SessionServicesTest, TheOwnPlayerJoinsTheSmallerTeamInItsColour) {
+    const struct {
+        int32_t mode;
+        std::vector<int32_t> teams; // of active players 1, 2, ...
+        int32_t team;
+        uint32_t color;
+    } cases[] = {
+        {2, {1, 1, 1, 2, 2}, 2, GameMpManager::kTeamTwoColor},
+        {2, {1, 1, 2, 2}, 1, GameMpManager::kTeamOneColor},
+        {4, {}, 1, GameMpManager::kTeamOneColor},
+        {5, {1, 1, 1}, 1, 0xFF123456u},
+        {1, {2, 1, 1}, 2, GameMpManager::kTeamTwoColor},
+    };
+    for (const auto& c : cases) {
+        tests::HostedSession session(true);
+        session.SetGameMode(c.mode);
+        session.SetProfileColor(0xFF123456u);
+        for (size_t i = 0; i < c.teams.size(); ++i) {
+            const auto id = static_cast<int32_t>(i) + 1;
+            session.AddPlayerDetails("p", id, id, nullptr);
+            session.SetPlayerStatusActive(id);
+            session.GetPlayer(id).team = c.teams[i];
+        }
+        session.AddLocalPlayerDetails();
+        EXPECT_EQ(session.GetLocalTeam(), c.team) << c.mode << " " << c.teams.size();
+        EXPECT_EQ(session.GetLocalColor(), c.color) << c.mode << " " << c.teams.size();
+        EXPECT_EQ(session.GetMyPlayerId(), 0);
+        EXPECT_TRUE(session.MpManager::IsPlayerActive(0));
+        EXPECT_EQ(session.GetDeviceIndexForPlayer(0), 0);
+    }
 }
 
 TEST(SessionServicesTest, TheVoiceQueueRunsByPriorityThenNewestFirst) {

@@ -90,7 +90,7 @@ TEST_F(SessionObjectMessagesTest, ARagdollStartReachesAPlayersOrAnNpcsRagdoll) {
         }
         return bytes;
     };
-    const auto ragdollOf = [this](CGameObject& object) {
+    const auto ragdollOf = [](CGameObject& object) {
         auto* ragdoll = new CPhysicsRagdollComponent(&object);
         object.AddComponent(ragdoll);
         return ragdoll;
