@@ -21,9 +21,10 @@
 
 #include "bkf/DebugOutput.h"
 #include "vantor/ILogSink.h"
+#include "vantor/os/Printer.h"
+#include "vantor/scene/ICameraSceneNode.h"
 
 #include <algorithm>
-#include "vantor/scene/ICameraSceneNode.h"
 
 namespace {
 
