@@ -1,5 +1,7 @@
 #include "Physics/CPhysicsWorld.h"
 
+#include "Physics/CConstraintSolver.h"
+
 #include "Device/DeviceOptions.h"
 #include "Level/CCollisionObject.h"
 #include "Level/CZone.h"
@@ -211,7 +213,7 @@ struct CPhysicsWorld::SBulletWorld {
     btDefaultCollisionConfiguration configuration;
     CGameCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    CConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
     static btDefaultCollisionConstructionInfo ConstructionInfo() {
