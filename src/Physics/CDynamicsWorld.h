@@ -9,6 +9,10 @@ class CDynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    // Lets go of the swept contacts of the last step, which otherwise live until the next step begins: bodies
+    // taken out of the world may be destroyed after it.
+    void ReleaseSweptContacts();
+
 protected:
     void createPredictiveContacts(btScalar timeStep) override;
 };

@@ -1,5 +1,7 @@
 #include "Physics/StepArraysWarmUp.h"
 
+#include "Physics/CDynamicsWorld.h"
+
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -23,7 +25,7 @@ constexpr int kIslandUnionRoom = 2048;
 
 } // namespace
 
-void WarmUpStepArrays(btDiscreteDynamicsWorld& world) {
+void WarmUpStepArrays(CDynamicsWorld& world) {
     world.getSimulationIslandManager()->getUnionFind().allocate(kIslandUnionRoom);
     btBoxShape floorShape(btVector3(20.0f, 20.0f, 1.0f));
     btRigidBody floor(0.0f, nullptr, &floorShape);
@@ -60,6 +62,7 @@ void WarmUpStepArrays(btDiscreteDynamicsWorld& world) {
     }
     // One fixed step, its clock back at zero after it.
     world.stepSimulation(kStep, 1, kStep);
+    world.ReleaseSweptContacts();
     for (const std::unique_ptr<btPoint2PointConstraint>& joint : joints) {
         world.removeConstraint(joint.get());
     }
