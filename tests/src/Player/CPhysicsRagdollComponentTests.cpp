@@ -47,6 +47,8 @@ class CPhysicsRagdollComponentTest : public HealthWorldTest {
 protected:
     void SetUp() override {
         HealthWorldTest::SetUp();
+        // Bone tables another suite measured on another figure would size these limbs.
+        CRagdoll::ClearBoneTables();
         m_settings = SampleBipedRagdollSettings();
         CObjectLibraryWriter writer;
         writer.AddTemplate(CGameObjectManager::kRagdollsTemplateId).Add(m_settings, true);
