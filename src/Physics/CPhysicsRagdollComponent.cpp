@@ -189,6 +189,11 @@ void CPhysicsRagdollComponent::OnSceneNodeLoaded() {
     if (m_ragdoll) {
         m_ragdoll->SetSimulating(false, false);
         m_ragdoll->AddToWorld(CRagdoll::WORLD_BODIES);
+        if (!m_ragdoll->AreJointsInWorld()) {
+            // In and out once: the limbs and the world keep room for the joints, so the fall allocates nothing.
+            m_ragdoll->AddToWorld(CRagdoll::WORLD_JOINTS);
+            m_ragdoll->RemoveFromWorld(CRagdoll::WORLD_JOINTS);
+        }
     }
 }
 

@@ -216,6 +216,8 @@ private:
     bool m_rootMatrixSet = false;
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_boneNodes;
     std::vector<vantor::core::quaternion> m_boneRotations;
+    // The pose clip's rotation of each limb when the joints are set up, kept so a start takes no memory.
+    std::vector<vantor::core::quaternion> m_poseRotations;
     bool m_deathListening = true;
     int32_t m_pickedBody = -1;
     std::vector<SBoneHistory> m_boneHistory;

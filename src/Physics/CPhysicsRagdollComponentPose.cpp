@@ -211,6 +211,7 @@ void CPhysicsRagdollComponent::Build() {
     m_rootOffset = FromBullet(m_rootFromFirstBone.getRotation());
     m_rootMatrixSet = false;
     m_boneRotations.assign(m_boneNodes.size(), quaternion());
+    m_poseRotations.reserve(m_boneNodes.size());
     MeasureBoneTables();
     if (!m_ragdoll->Build()) {
         return;
@@ -345,8 +346,8 @@ void CPhysicsRagdollComponent::SetupJointsFromClip() {
         return;
     }
     const int clip = PoseClip();
-    std::vector<quaternion> rotations;
-    rotations.reserve(m_boneNodes.size());
+    std::vector<quaternion>& rotations = m_poseRotations;
+    rotations.clear();
     for (size_t i = 0; i < m_boneNodes.size(); ++i) {
         ISceneNode* bone = m_boneNodes[i].get();
         quaternion q;

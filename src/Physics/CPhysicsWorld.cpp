@@ -1,5 +1,9 @@
 #include "Physics/CPhysicsWorld.h"
 
+#include "Physics/CConstraintSolver.h"
+#include "Physics/CDynamicsWorld.h"
+#include "Physics/StepArraysWarmUp.h"
+
 #include "Device/DeviceOptions.h"
 #include "Level/CCollisionObject.h"
 #include "Level/CZone.h"
@@ -38,6 +42,9 @@
 CPhysicsWorld* CPhysicsWorld::s_instance = nullptr;
 
 namespace {
+
+// Bodies and joints the member list holds without growing.
+constexpr size_t kMemberRoom = 1024;
 
 // The material table: one entry of friction, restitution and two pad words per surface type 0 to
 // 127, and after them the entry that every other surface type uses.
@@ -211,8 +218,8 @@ struct CPhysicsWorld::SBulletWorld {
     btDefaultCollisionConfiguration configuration;
     CGameCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    CConstraintSolver solver;
+    CDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
     static btDefaultCollisionConstructionInfo ConstructionInfo() {
         btDefaultCollisionConstructionInfo info;
@@ -229,6 +236,7 @@ struct CPhysicsWorld::SBulletWorld {
         solverInfo.m_linearSlop = 0.0f;
         solverInfo.m_erp2 = 1.0f;
         solverInfo.m_tau = 0.01f;
+        WarmUpStepArrays(world);
     }
 };
 
@@ -339,6 +347,8 @@ void CPhysicsWorld::AssertNoStepInFlight() const {
 void CPhysicsWorld::CreateWorld() {
     DestroyWorld();
     m_world = std::make_unique<SBulletWorld>();
+    // Room for a level's bodies and joints: joining the world mid-game (a ragdoll's joints) takes no memory.
+    m_members.reserve(kMemberRoom);
     for (std::shared_ptr<CCharacterController>& controller : m_characterControllers) {
         if (controller == nullptr) {
             controller = std::make_shared<CCharacterController>();

@@ -548,6 +548,8 @@ std::vector<std::pair<std::string, std::string>> SamplePlayerFiles() {
 
     files.emplace_back(kSampleDummyModel, WriteSampleDummyFigure());
     files.emplace_back(kSampleDummyClipsFile, WriteSampleDummyClips());
+    files.emplace_back(kSampleHumanoidModel, WriteSampleHumanoidFigure());
+    files.emplace_back(kSampleHumanoidClipsFile, WriteSampleHumanoidClips());
     constexpr int8_t kFloorSurface = 3;
     files.emplace_back(kSampleFloorCollision,
                        WriteCollisionMesh({MakeFloorGroup("floor", 200.0f, kSampleFloorZ, kFloorSurface)}));

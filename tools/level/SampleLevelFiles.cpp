@@ -140,9 +140,9 @@ SMeshDatabaseSource SkyScene() {
     return source;
 }
 
-// The dummy: the sample humanoid in its own texture.
+// The dummy: the sample biped in the humanoid's texture.
 SMeshDatabaseSource DummyScene() {
-    return SampleHumanoidScene(TextureName(kHumanoidTexture));
+    return SampleBipedScene(TextureName(kHumanoidTexture));
 }
 
 // A texture of one colour throughout.
@@ -209,6 +209,14 @@ std::string WriteSampleDummyFigure() {
 }
 
 std::string WriteSampleDummyClips() {
+    return WriteAnimationDatabase(SampleBipedAnimation());
+}
+
+std::string WriteSampleHumanoidFigure() {
+    return WriteMeshDatabase(SampleHumanoidScene(TextureName(kHumanoidTexture)));
+}
+
+std::string WriteSampleHumanoidClips() {
     return WriteAnimationDatabase(SampleHumanoidAnimation());
 }
 

@@ -40,11 +40,15 @@ SMeshDatabaseSource SampleSkyScene();
 SMeshDatabaseSource SampleDummyScene();
 std::vector<std::pair<std::string, RgbaImage>> SampleLevelTextures();
 
-// The dummy's figure (SamplePlayer.h's kSampleDummyModel): the sample humanoid (SampleHumanoid.h), feet at its
-// origin, under the effect "lit" with its own texture, so the lights of the level's records light it; and its clips
-// (kSampleDummyClipsFile).
+// The dummy's figure (SamplePlayer.h's kSampleDummyModel): the sample biped (SampleHumanoid.h), rigged, feet at its
+// origin, under the effect "lit" with the humanoid's texture, so the lights of the level's records light it; and
+// its clips (kSampleDummyClipsFile).
 std::string WriteSampleDummyFigure();
 std::string WriteSampleDummyClips();
+// The soldier's figure and clips (kSampleHumanoidModel, kSampleHumanoidClipsFile): the sample humanoid, textured
+// as the dummy is.
+std::string WriteSampleHumanoidFigure();
+std::string WriteSampleHumanoidClips();
 // The lightmaps' texels per unit of a face.
 constexpr float kSampleLightmapDensity = 3.0f;
 

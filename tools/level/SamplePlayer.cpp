@@ -9,7 +9,9 @@
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentHealth.h"
+#include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentMesh.h"
+#include "Objects/Records/CComponentPhysicsRagdoll.h"
 #include "Objects/Records/CComponentPlayerBaseComponent.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerControl.h"
@@ -23,6 +25,7 @@
 #include "Player/CWeaponComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
+#include "tools/objects/SampleRagdollSettings.h"
 
 #include <string_view>
 
@@ -334,19 +337,33 @@ CObjectLibraryWriter::STemplate SampleDummyTemplate() {
     clips.defaultClip = "Idle";
     clips.defaultSpeed = 1.0f;
     clips.defaultLoop = true;
-    // One state per clip: the ones that loop hold, the flinch goes back to Idle and the fall stays down.
-    const CComponentStateSet states = SampleClipStates(
-        {{"Idle", "Idle", true, -1}, {"Walk", "Walk", true, -1}, {"Hit", "Hit", false, 0}, {"Death", "Death", false, -1}});
+    // One state per clip: the ones that loop hold and the flinch goes back to Idle. The ragdoll falls in place of
+    // a death clip.
+    const CComponentStateSet states =
+        SampleClipStates({{"Idle", "Idle", true, -1}, {"Walk", "Walk", true, -1}, {"Hit", "Hit", false, 0}});
     CComponentHealth health = Health(kSampleDummyHealth);
     health.keepCorpse = true;
     CContainerAnimation hit;
     hit.name = "Hit";
     hit.speed = 1.0f;
     health.hurtAnimations = {hit};
-    CContainerAnimation__ death;
-    death.name = "Death";
-    death.speed = 1.0f;
-    health.deathAnimations = {death};
+    // Downed, it lies 2 to 4 s before its death ends; a shot's push is 0.2 a unit of mass and of damage, at most
+    // 40. Its limbs are the hit bodies.
+    CComponentPhysicsRagdoll ragdoll;
+    ragdoll.enabled = true;
+    ragdoll.skeletonIndex = 0;
+    ragdoll.lieTimeMin = 2.0f;
+    ragdoll.lieTimeMax = 4.0f;
+    ragdoll.lieTime = 3.0f;
+    ragdoll.hitImpulsePerMass = 0.2f;
+    ragdoll.hitImpulseFactor = 1.0f;
+    ragdoll.hitImpulseMax = 40.0f;
+    ragdoll.explosionImpulseScale = 5.0f;
+    ragdoll.explosionRadius = 1.0f;
+    ragdoll.endsDeath = true;
+    CComponentTargetable targetable;
+    targetable.activeAtStart = true;
+    targetable.playerCanDamage = true;
     const CComponentActorsCollision capsule = SampleHumanoidCapsule();
     // It looks all round; the player is close within 12.
     CComponentAwareness awareness = SampleEnemyAwareness();
@@ -373,7 +390,8 @@ CObjectLibraryWriter::STemplate SampleDummyTemplate() {
         .Add(health, true)
         .Add(awareness, true)
         .Add(hook, true)
-        .Add(SampleHumanoidTargetable(), true);
+        .Add(ragdoll, true)
+        .Add(targetable, true);
     return dummy;
 }
 
@@ -500,6 +518,7 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
     flash.fileName = kSampleArmsFile;
     library.AddTemplate(kSampleFlashTemplate, "flash").Add(CComponentBase{}, true).Add(flash, true);
     library.AddTemplate(kSampleDummyTemplate) = SampleDummyTemplate();
+    library.AddTemplate(CGameObjectManager::kRagdollsTemplateId).Add(SampleBipedRagdollSettings(), true);
     library.AddTemplate(kSampleFloorTemplate) = SampleFloorTemplate();
     library.AddTemplate(kSlowMotionHudTemplate) = SampleSlowMotionHudTemplate();
 }

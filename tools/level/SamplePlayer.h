@@ -37,8 +37,12 @@ constexpr const char* kSampleArmsFile = "sample_arms.bdae";
 constexpr const char* kSamplePistolSceneFile = "sample_pistol_scene.bdae";
 constexpr const char* kSampleFloorModel = "sample_floor.bdae";
 constexpr const char* kSampleFloorCollision = "sample_floor.col";
+// The dummy's figure and clips: the sample biped, rigged for its ragdoll.
 constexpr const char* kSampleDummyModel = "sample_dummy.bdae";
 constexpr const char* kSampleDummyClipsFile = "sample_dummy_clips.bdae";
+// The soldier's figure and clips: the sample humanoid.
+constexpr const char* kSampleHumanoidModel = "sample_humanoid.bdae";
+constexpr const char* kSampleHumanoidClipsFile = "sample_humanoid_clips.bdae";
 // The pistol's crosshair sheet: frame 0 the pistol's picture (the weapon selector's), 4 the crosshair's centre and 5
 // to 8 its corners (the sample bundle draws it).
 constexpr const char* kSamplePistolCrosshairSheet = "crosshair_pistol.bsprite";
@@ -87,7 +91,7 @@ CComponentProjectile SampleShotData();
 // The dummy's hit bodies: a capsule from 0.5 to 1.5 above the feet and a head at 3.0 (three times the damage). Its
 // figure is kSampleDummyModel.
 CComponentTargetable SampleDummyTargetable();
-// The sample level's dummy's hit bodies, one per part of the humanoid's trunk, head and legs, each following its
+// The sample humanoid's hit bodies (the soldier's), one per part of its trunk, head and legs, each following its
 // bone; the head's takes three times the damage.
 CComponentTargetable SampleHumanoidTargetable();
 // The sample humanoid's capsule (0.4 wide, 1.8 high).
@@ -99,10 +103,11 @@ CComponentAwareness SampleEnemyAwareness();
 CComponentTargetable SamplePlayerTargetable();
 
 void AddSamplePlayerTemplates(CObjectLibraryWriter& library);
-// The dummy: the sample humanoid (kSampleDummyModel) breathing in its "Idle" clip (kSampleDummyClipsFile) under a
-// state set of its four clips, flinching ("Hit") when shot and falling ("Death") when downed; the body stays. It has
-// a capsule and the awareness of an enemy of the player (it looks all round) whose hook prints kSampleDummySeesLine
-// and then kSampleDummyHearsLine.
+// The dummy: the sample biped (kSampleDummyModel) breathing in its "Idle" clip (kSampleDummyClipsFile) under a
+// state set of its clips and flinching ("Hit") when shot; downed, it falls as a ragdoll (skeleton 0 of the sample
+// biped's ragdoll settings), whose bodies the shots hit, and the body stays. It has a capsule and the awareness of
+// an enemy of the player (it looks all round) whose hook prints kSampleDummySeesLine and then
+// kSampleDummyHearsLine.
 CObjectLibraryWriter::STemplate SampleDummyTemplate();
 // A state table of one clip a state: the state's name, its clip, whether it loops and the row that follows its end
 // (-1 none).

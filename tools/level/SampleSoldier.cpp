@@ -113,8 +113,8 @@ SSoldierTemplates SampleSoldierTemplates() {
     // The rifle hangs at the chest, where the shots clear the low cover the soldier fires over standing.
     soldier.weaponBone = "chest";
     soldier.levelRows = true;
-    // The rows play the sample humanoid's clips, on the figure the soldier shares with the dummy.
-    soldier.animationFile = kSampleDummyClipsFile;
+    // The rows play the sample humanoid's clips.
+    soldier.animationFile = kSampleHumanoidClipsFile;
     soldier.figureClips = true;
     soldier.clipOf = SampleSoldierClip;
     soldier.restsInPosture = true;
@@ -138,7 +138,7 @@ CObjectLibraryWriter::STemplate SampleSoldierTemplate() {
         }
     }
     CComponentMesh figure;
-    figure.fileName = kSampleDummyModel;
+    figure.fileName = kSampleHumanoidModel;
     // It sees ahead and to its sides, and hears only what passes right by it.
     CComponentAwareness awareness = SampleEnemyAwareness();
     awareness.viewAngle = 270.0f;

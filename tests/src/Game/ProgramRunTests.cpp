@@ -1035,7 +1035,8 @@ TEST_F(ProgramRunTest, TheShotDummyFallsAndThePlayerDrivesTheJeepAway) {
                                                 "--frames", "900",    "--virtual-time"};
     const RecordedRun first = RecordRun(arguments, "first");
     size_t from = 0;
-    for (const char* line : {tools::kSampleTargetDownLine, tools::kSampleJeepMovedLine, "GAME END"}) {
+    const std::string restLine = "[physics] ragdoll " + std::to_string(tools::kSampleDummyId) + " at rest";
+    for (const char* line : {tools::kSampleTargetDownLine, restLine.c_str(), tools::kSampleJeepMovedLine, "GAME END"}) {
         const size_t at = first.log.find(line, from);
         ASSERT_NE(at, std::string::npos) << line << "\n" << first.log;
         from = at;

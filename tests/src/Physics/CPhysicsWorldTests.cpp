@@ -203,6 +203,73 @@ TEST(CPhysicsWorldTest, BulletAllocatesThroughTheEnginesAllocator) {
     btAlignedFree(block);
 }
 
+// A ragdoll-like chain of thin capsules, built and put into a new world asleep, wakes, takes its joints and falls
+// fast onto a box with swept contacts for a second: none of it takes memory, from the first fall on.
+TEST(CPhysicsWorldTest, AFirstFallOfJointedLimbsInANewWorldTakesNoMemory) {
+    if (!vantor::memory::usesMemoryPools()) {
+        GTEST_SKIP() << "this build sends every allocation to the system heap";
+    }
+    CPhysicsWorld physics;
+    physics.CreateWorld();
+    physics.SetGravity({0.0f, 0.0f, -9.8f});
+    btDiscreteDynamicsWorld& world = *physics.GetDynamicsWorld();
+    btBoxShape floorShape(btVector3(10.0f, 10.0f, 1.0f));
+    btRigidBody floor(0.0f, nullptr, &floorShape);
+    floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0.0f, 0.0f, -1.0f)));
+    world.addRigidBody(&floor);
+    constexpr int kLimbs = 13;
+    btCapsuleShape limbShape(0.05f, 0.3f);
+    btVector3 inertia;
+    limbShape.calculateLocalInertia(2.0f, inertia);
+    std::vector<std::unique_ptr<btRigidBody>> limbs;
+    std::vector<std::unique_ptr<btHingeConstraint>> joints;
+    for (int i = 0; i < kLimbs; ++i) {
+        btRigidBody::btRigidBodyConstructionInfo info(2.0f, nullptr, &limbShape, inertia);
+        info.m_startWorldTransform.setOrigin(btVector3(0.0f, 0.0f, 3.0f + 0.4f * static_cast<float>(i)));
+        limbs.push_back(std::make_unique<btRigidBody>(info));
+        limbs.back()->setCcdMotionThreshold(0.05f);
+        limbs.back()->setCcdSweptSphereRadius(0.045f);
+        world.addRigidBody(limbs.back().get());
+        limbs.back()->forceActivationState(ISLAND_SLEEPING);
+        if (i > 0) {
+            const btVector3 pivot(0.0f, 0.2f, 0.0f);
+            const btVector3 axis(1.0f, 0.0f, 0.0f);
+            joints.push_back(std::make_unique<btHingeConstraint>(*limbs[static_cast<size_t>(i) - 1], *limbs.back(),
+                                                                 pivot, -pivot, axis, axis));
+            joints.back()->setOverrideNumSolverIterations(10);
+        }
+    }
+    // As a ragdoll is built: its joints in and out of the world once, so that its limbs keep room for them.
+    for (const auto& joint : joints) {
+        world.addConstraint(joint.get(), true);
+    }
+    for (const auto& joint : joints) {
+        world.removeConstraint(joint.get());
+    }
+    physics.StepSimulation(16);
+
+    const std::uint64_t before = tests::CountedAllocations();
+    for (const auto& joint : joints) {
+        world.addConstraint(joint.get(), true);
+    }
+    for (const auto& limb : limbs) {
+        limb->forceActivationState(ACTIVE_TAG);
+        limb->setLinearVelocity(btVector3(0.0f, 0.0f, -20.0f));
+    }
+    for (int frame = 0; frame < 60; ++frame) {
+        physics.StepSimulation(16);
+    }
+    EXPECT_EQ(tests::CountedAllocations() - before, 0u);
+    EXPECT_LT(limbs.front()->getWorldTransform().getOrigin().z(), 0.5f) << "it fell onto the box";
+    for (const auto& joint : joints) {
+        world.removeConstraint(joint.get());
+    }
+    for (const auto& limb : limbs) {
+        world.removeRigidBody(limb.get());
+    }
+    world.removeRigidBody(&floor);
+}
+
 TEST(CPhysicsWorldDeathTest, TheGameThreadMayNotReachIntoTheWorldWhileTheWorkerStepsIt) {
 #ifdef NDEBUG
     GTEST_SKIP() << "assertions are compiled out";

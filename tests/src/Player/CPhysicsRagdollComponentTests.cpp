@@ -47,6 +47,8 @@ class CPhysicsRagdollComponentTest : public HealthWorldTest {
 protected:
     void SetUp() override {
         HealthWorldTest::SetUp();
+        // Bone tables another suite measured on another figure would size these limbs.
+        CRagdoll::ClearBoneTables();
         m_settings = SampleBipedRagdollSettings();
         CObjectLibraryWriter writer;
         writer.AddTemplate(CGameObjectManager::kRagdollsTemplateId).Add(m_settings, true);
@@ -581,6 +583,38 @@ TEST_F(CPhysicsRagdollComponentTest, AFallenRagdollWhoseLimbsAllSleepSaysSoOnce)
     }
     const std::string log = testing::internal::GetCapturedStdout();
     bkf::SetDebugOutputEnabled(wasEnabled);
+    const std::string line = "[physics] ragdoll " + std::to_string(owner.GetId()) + " at rest";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+}
+
+// A character shot dead on the floor comes to rest by itself well within its shortest lie time: every limb sleeps
+// (the feet, held by their ankles on the floor, once chattered there without end) and the log says so once.
+TEST_F(CPhysicsRagdollComponentTest, AFallenRagdollComesToRestByItselfWithinTwoSeconds) {
+    MakeFloor(0.0f);
+    CComponentPhysicsRagdoll data = RagdollData();
+    data.endsDeath = false;
+    CPhysicsRagdollComponent& ragdoll = Character(data);
+    CGameObject& owner = *ragdoll.GetOwner();
+    TDamageInfo damage = Shot(200.0f, 2);
+    owner.ApplyDamage(&damage, false, false);
+    const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+    testing::internal::CaptureStdout();
+    int restFrame = -1;
+    for (int frame = 0; frame < 2000 / kFrameMs && restFrame < 0; ++frame) {
+        Run(ragdoll, 1);
+        restFrame = ragdoll.GetRagdoll()->IsAtRest() ? frame : -1;
+    }
+    Run(ragdoll, 30);
+    const std::string log = testing::internal::GetCapturedStdout();
+    bkf::SetDebugOutputEnabled(wasEnabled);
+    ASSERT_GE(restFrame, 0) << "asleep within 2 s";
+    EXPECT_GT(restFrame, 10) << "after its fall";
+    EXPECT_TRUE(ragdoll.GetRagdoll()->IsAtRest()) << "and stays asleep";
+    for (int32_t i = 0; i < ragdoll.GetRagdoll()->GetBodyCount(); ++i) {
+        EXPECT_GT(ragdoll.GetRagdoll()->GetBody(i)->GetPosition().Z, -0.01f) << "on the floor: " << i;
+    }
     const std::string line = "[physics] ragdoll " + std::to_string(owner.GetId()) + " at rest";
     const size_t at = log.find(line);
     ASSERT_NE(at, std::string::npos) << log;

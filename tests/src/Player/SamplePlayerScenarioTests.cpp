@@ -1,7 +1,7 @@
 // The sample level's player in a world of its own records: built from the sample templates (its arsenal with the
 // pistol, the floor and the dummy ten units ahead), it walks, raises the iron sight and shoots the dummy down
 // through the level's frames, as the bundle's walk-aim-shoot script does in the whole program; the dummy, the sample
-// humanoid, flinches at the hits and falls at the last. In the sample level's
+// biped, flinches at the hits and falls as a ragdoll at the last. In the sample level's
 // courtyard, built from the level's own geometry files, its walls stop the player where they are drawn.
 #include "Anim/CAnimationComponent.h"
 #include "Events/EventIds.h"
@@ -14,6 +14,7 @@
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
 #include "Player/TDamageInfo.h"
+#include "Physics/CPhysicsRagdollComponent.h"
 #include "Render/CVeskSceneManager.h"
 
 #include "tests/src/Player/HealthTestWorld.h"
@@ -149,19 +150,21 @@ TEST_F(SamplePlayerScenarioTest, WalkAimAndThreeShotsDownTheDummy) {
     Player().GetWeaponManager()->ToggleAim();
     Frames(15);
     EXPECT_TRUE(Player().GetWeaponManager()->IsAimingThroughSights());
-    // The humanoid flinches at each hit that leaves it standing and falls at the last.
+    // The biped flinches at each hit that leaves it standing and falls as a ragdoll at the last.
     auto* animation = static_cast<CAnimationComponent*>(dummy->GetComponent(COMPONENT_ANIMATED));
     ASSERT_NE(animation, nullptr);
+    const auto* ragdoll =
+        static_cast<const CPhysicsRagdollComponent*>(dummy->GetComponent(CPhysicsRagdollComponent::kTypeId));
+    ASSERT_NE(ragdoll, nullptr);
     const int idle = animation->FindClip("Idle");
     const int hit = animation->FindClip("Hit");
-    const int death = animation->FindClip("Death");
     ASSERT_GE(idle, 0);
     ASSERT_GE(hit, 0);
-    ASSERT_GE(death, 0);
     EXPECT_EQ(animation->GetCurrentClip(), idle);
     const auto headHeight = [this] {
         dummy->GetSceneNode()->updateAbsolutePositionTree(true);
-        return dummy->GetSceneNode()->getSceneNodeFromName("head")->getAbsolutePosition().Z - tools::kSampleFloorZ;
+        return dummy->GetSceneNode()->getSceneNodeFromName("Bip01 Head")->getAbsolutePosition().Z -
+               tools::kSampleFloorZ;
     };
     EXPECT_GT(headHeight(), 1.5f);
     for (int shot = 1; shot <= 3; ++shot) {
@@ -171,7 +174,7 @@ TEST_F(SamplePlayerScenarioTest, WalkAimAndThreeShotsDownTheDummy) {
         bool reacted = false;
         for (int frame = 0; frame < 15; ++frame) {
             Frames(1);
-            reacted = reacted || animation->GetCurrentClip() == (shot == 3 ? death : hit);
+            reacted = reacted || (shot == 3 ? animation->IsRagdollAttached() : animation->GetCurrentClip() == hit);
         }
         EXPECT_TRUE(reacted) << shot;
         EXPECT_EQ(Pistol().GetClip(0), clip - shot) << shot;
@@ -179,9 +182,10 @@ TEST_F(SamplePlayerScenarioTest, WalkAimAndThreeShotsDownTheDummy) {
     }
     EXPECT_EQ(DeathsOf(tools::kSampleDummyId), 1);
     EXPECT_FLOAT_EQ(health->GetHealth(), 0.0f);
-    // Once the fall is over the body lies on the floor, and stays.
+    // Once the fall is over the body lies on the floor, its limbs posing the skeleton, and stays.
     Frames(1000 / kFrameMs);
-    EXPECT_EQ(animation->GetCurrentClip(), death);
+    EXPECT_EQ(ragdoll->GetState(), CPhysicsRagdollComponent::STATE_LYING);
+    EXPECT_TRUE(animation->IsRagdollAttached());
     EXPECT_LT(headHeight(), 0.4f);
     EXPECT_TRUE(dummy->IsActive());
 }

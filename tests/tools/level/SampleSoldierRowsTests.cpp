@@ -73,9 +73,9 @@ TEST(SampleSoldierRowsTest, TheRowsPlayTheHumanoidsClipsAndRestInTheirPosture) {
             EXPECT_STREQ(states.states[static_cast<size_t>(row.nextState)].name.c_str(), c.next) << c.row;
         }
     }
-    // The clips are the humanoid's, which the bundle writes with the dummy's figure: the soldier's files hold only
-    // its trees, and its animation names the humanoid's clips.
+    // The clips are the humanoid's, which the bundle writes with the humanoid's figure: the soldier's files hold
+    // only its trees, and its animation names the humanoid's clips.
     for (const auto& [name, bytes] : tools::SampleSoldierFiles()) {
-        EXPECT_NE(name, tools::kSampleDummyClipsFile);
+        EXPECT_NE(name, tools::kSampleHumanoidClipsFile);
     }
 }
