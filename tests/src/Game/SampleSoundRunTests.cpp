@@ -281,17 +281,19 @@ TEST_F(SampleSoundRunTest, TheShotsAreHeardAtTheFireStepsOfTheScript) {
     }
 }
 
-// The sample level with the bundle's interactive music of two states as its music: the trigger ahead of the start
-// asks for "combat" as the player walks into it (frames 120 to 140), while the looping "calm" segment plays
-// (its exit cue every 0.5 s from the music's start with the level). The tone changes from calm to combat at the
-// next exit cue after the request, on that 0.5 s grid, without a gap; a second run writes the same file byte
-// for byte. The music fades in over its first four seconds, so the tones are weighed against each other.
+// The sample level with the bundle's interactive music of two states as its music: the player start's hook, whose
+// thread starts with play, waits 1.25 s and asks for "combat" while the looping "calm" segment plays (its exit cue
+// every 0.5 s from the music's start with the level). The request falls midway between two exit cues, so the tone
+// changes from calm to combat at the next one, 1.5 s after the level's start, without a gap; a second run writes
+// the same file byte for byte. The music fades in over its first four seconds, so the tones are weighed against
+// each other.
 TEST_F(SampleSoundRunTest, InteractiveMusicChangesStateAtTheExitCueAfterTheScriptAsks) {
-    const std::string trigger = "function Obj300_OnEnter()\n"
-                                "  SetInteractiveMusicState(\"sample_states\", \"combat\")\n"
-                                "  print(\"music state: combat\")\nend\n";
-    const std::string level =
-        tools::WriteSampleLevel(tools::SampleLevelScript(false), &trigger, false, "sample_states.sqn", "sample_states");
+    constexpr int kAskAfterMs = 1250;
+    const std::string ask = "  Wait(" + std::to_string(kAskAfterMs) +
+                            ")\n  SetInteractiveMusicState(\"sample_states\", \"combat\")\n"
+                            "  print(\"music state: combat\")\n";
+    const std::string level = tools::WriteSampleLevel(tools::SampleLevelScript(false), nullptr, false,
+                                                      "sample_states.sqn", "sample_states", ask);
     const HeardRun heard = Play(SAMPLE_WALK_AIM_SHOOT_INPUT, "states", {}, level);
     EXPECT_NE(heard.run.output.find("music state: combat"), std::string::npos) << heard.run.output;
 
@@ -309,9 +311,10 @@ TEST_F(SampleSoundRunTest, InteractiveMusicChangesStateAtTheExitCueAfterTheScrip
     }
     ASSERT_LT(levelStart, count) << "no hum";
     const double started = hum.at[levelStart];
-    const double asked = heard.TimeOfFrame(120);
-    const double askedLast = heard.TimeOfFrame(140);
-    ASSERT_GT(hum.at.back(), askedLast + 1.0) << "the run ends too early";
+    const double segment = kSampleStatesSegmentMs / 1000.0;
+    // The request 1.25 s into play, 2.5 segments: the next exit cue is the third.
+    const double nextCue = started + std::ceil(kAskAfterMs / 1000.0 / segment) * segment;
+    ASSERT_GT(hum.at.back(), nextCue + 1.0) << "the run ends too early";
     // The change: where combat first outweighs calm after the level's start.
     size_t change = levelStart;
     while (change < count && combat.Mean(change) <= calm.Mean(change)) {
@@ -319,17 +322,10 @@ TEST_F(SampleSoundRunTest, InteractiveMusicChangesStateAtTheExitCueAfterTheScrip
     }
     ASSERT_LT(change, count) << "no change";
     const double changed = combat.at[change];
-    EXPECT_GE(changed, asked) << "not before the request";
-    EXPECT_LE(changed, askedLast + kSampleStatesSegmentMs / 1000.0 + kLatestStartSeconds) << "at the next exit cue";
-    // On the exit cues' grid from the music's start (windows of 50 ms centred every 10 ms, and the music starting
-    // within an audio pass of the hum).
-    const double segment = kSampleStatesSegmentMs / 1000.0;
-    const double offGrid = std::fmod(changed - started + segment / 2.0, segment) - segment / 2.0;
-    EXPECT_NEAR(offGrid, 0.0, 0.06) << "changed " << changed - started << " s after the start";
     RecordProperty("change_after_level_start_ms", static_cast<int>(std::lround((changed - started) * 1000.0)));
-    RecordProperty("request_window_after_level_start_ms",
-                   std::to_string(std::lround((asked - started) * 1000.0)) + ".." +
-                       std::to_string(std::lround((askedLast - started) * 1000.0)));
+    // At the exit cue after the request (windows of 50 ms centred every 10 ms, and the music starting within an
+    // audio pass of the hum), neither at the request nor a cue later.
+    EXPECT_NEAR(changed, nextCue, 0.06) << "changed " << changed - started << " s after the start";
     EXPECT_GT(calm.MeanOver(started + 0.5, changed - 0.05), 10.0 * combat.MeanOver(started + 0.5, changed - 0.05))
         << "calm before the change";
     EXPECT_GT(combat.MeanOver(changed + 0.05, changed + 1.0), 10.0 * calm.MeanOver(changed + 0.05, changed + 1.0))
