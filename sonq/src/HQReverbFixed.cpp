@@ -1,5 +1,6 @@
 #include "sonq/src/HQReverbFixed.h"
 
+#include "sonq/src/HQReverbFormulas.h"
 #include "sonq/src/SonqLog.h"
 
 #include <algorithm>
@@ -11,6 +12,9 @@
 namespace sonq {
 
 namespace {
+
+using reverb::DecayGain;
+using reverb::LowPassPole;
 
 constexpr int kLines = HQReverbFixed::kGroupLines;
 
@@ -30,7 +34,6 @@ constexpr int kAllpassOfLate[kLines] = {1, 3, 0, 2};
 // What the four late lengths add up to, for the input gain; and its reference x at density 1 and 1.6 s.
 constexpr float kLateBaseSum = 0.1663f;
 constexpr double kReferenceInputDecay = -0.6236249804496765;
-constexpr float kTwoPi = 6.2831855f;
 constexpr double kSpeedOfSound = 343.29998779296875;
 
 // value·2^bits truncated to 32 bits; out-of-range values saturate and NaN gives 0.
@@ -67,17 +70,6 @@ uint32_t RingAbove(uint64_t n) {
         size <<= 1;
     }
     return static_cast<uint32_t>(std::min<uint64_t>(size, uint64_t{1} << 31));
-}
-
-// The pole a of the one-pole low-pass y = (1 − a)·x + a·y' that has power gain c at frequency f.
-float LowPassPole(float c, float frequency, float rate) {
-    const float cw = std::cos(kTwoPi * frequency / rate);
-    return ((1.0f - c * cw) - std::sqrt(2.0f * c * (1.0f - cw) - c * c * (1.0f - cw * cw))) / (1.0f - c);
-}
-
-// The gain that makes a signal fall 60 dB over decayTime, applied once per length seconds.
-double DecayGain(double length, double decayTime) {
-    return std::pow(10.0, (-60.0 * length / decayTime) / 20.0);
 }
 
 int32_t Saturate(int64_t value) {
