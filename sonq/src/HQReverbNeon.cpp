@@ -86,8 +86,8 @@ void HQReverbNeon::AllocateBuffers() {
         m_offsets[kAllpassWrite + i] = m_ring.WriteOffset(HQReverbRing::kFirstAllpass + i);
         m_offsets[kLateWrite + i] = m_ring.WriteOffset(HQReverbRing::kFirstLate + i);
     }
-    std::fill(std::begin(m_inputStates), std::end(m_inputStates), 0.0f);
-    std::fill(std::begin(m_lateStates), std::end(m_lateStates), 0.0f);
+    std::fill(std::begin(m_inputStates), std::end(m_inputStates), int16_t{0});
+    std::fill(std::begin(m_lateStates), std::end(m_lateStates), int16_t{0});
     PlaceReads();
 }
 
@@ -123,8 +123,7 @@ void HQReverbNeon::ComputeCoefficients(const HQReverbPreset& preset) {
     const float inputGain = std::min(0.9999f, std::max(preset.gainHF, 0.0001f));
     const double a = LowPassPole(inputGain, preset.hfReference, rate);
     c.inputGain = ToQ16(-(1.0 - a) * (1.0 - a), 15);
-    FillPowers(c.inputPowers1, a, -1.0);
-    FillPowers(c.inputPowers2, a, 1.0);
+    FillPowers(c.inputPowers, a, 1.0);
 
     m_delays.reflections = std::max(kShortestDelay, ToSamples(rate, preset.reflectionsDelay));
     const float spacing = 0.0211f * (density * 4.0f + 1.0f);
@@ -198,8 +197,182 @@ void HQReverbNeon::Process(const int32_t* input, int32_t* output, int32_t frames
         std::memmove(output, input, static_cast<size_t>(frames) * 2 * sizeof(int32_t));
         return;
     }
-    for (int32_t frame = 0; frame < frames; ++frame) {
-        ProcessFrame(input + 2 * frame, output + 2 * frame);
+    int32_t frame = 0;
+    const auto single = [&](int32_t until) {
+        for (; frame < until; ++frame) {
+            ProcessFrame(input + 2 * frame, output + 2 * frame);
+            ++m_pathCounts.singleFrames;
+        }
+    };
+    if (!m_blocksEnabled || sampleRate < kLowestBlockRate) {
+        single(frames);
+        return;
+    }
+    const auto originPhase = [&] {
+        return static_cast<int32_t>((m_ring.GetOrigin() - m_ring.GetStart()) % HQReverbRing::kBlock);
+    };
+    const int32_t toAligned = (HQReverbRing::kBlock - originPhase()) % HQReverbRing::kBlock;
+    single(std::min(frames, toAligned));
+    const int32_t groups = (frames - frame) / HQReverbRing::kBlock;
+    if (groups > 0) {
+        ProcessBlocks(input + 2 * frame, output + 2 * frame, groups);
+        frame += groups * HQReverbRing::kBlock;
+        m_pathCounts.blockFrames += int64_t{groups} * HQReverbRing::kBlock;
+    }
+    single(frames);
+}
+
+namespace {
+
+constexpr int kLanes = HQReverbRing::kBlock;
+
+int16_t SaturateLane(int32_t value) {
+    return static_cast<int16_t>(std::clamp(value, -32768, 32767));
+}
+
+// The saturating doubling multiply-high of two Q15 values: (2·x·g) >> 16.
+int16_t MultiplyHigh(int16_t x, int16_t g) {
+    return SaturateLane((2 * int32_t{x} * g) >> 16);
+}
+
+int16_t WrapAdd(int16_t x, int16_t y) {
+    return static_cast<int16_t>(static_cast<uint16_t>(x) + static_cast<uint16_t>(y));
+}
+
+int16_t SaturatingAdd(int16_t x, int16_t y) {
+    return SaturateLane(int32_t{x} + y);
+}
+
+int16_t SaturatingSubtract(int16_t x, int16_t y) {
+    return SaturateLane(int32_t{x} - y);
+}
+
+// Rounded down, as the halving add does.
+int16_t HalvingAdd(int16_t x, int16_t y) {
+    return static_cast<int16_t>((int32_t{x} + y) >> 1);
+}
+
+} // namespace
+
+void HQReverbNeon::Recurse16(int16_t* samples, const int16_t (&powers)[kPowers], int16_t& carry) {
+    // Within each group of four, sample j takes the powers of the samples before it in the group.
+    int16_t within[kLanes];
+    for (int group = 0; group < 4; ++group) {
+        for (int r = 0; r < 4; ++r) {
+            int16_t sum = samples[4 * group + r];
+            for (int i = 1; i <= r; ++i) {
+                sum = WrapAdd(sum, MultiplyHigh(samples[4 * group + r - i], powers[i - 1]));
+            }
+            within[4 * group + r] = sum;
+        }
+    }
+    // Group 0 takes the block's carry; each later group the last sample of every group before it (group 0's
+    // with the carry in it) through the powers up to the twelfth.
+    for (int r = 0; r < 4; ++r) {
+        samples[r] = WrapAdd(within[r], MultiplyHigh(carry, powers[r]));
+    }
+    const int16_t groupCarries[3] = {samples[3], within[7], within[11]};
+    for (int group = 1; group < 4; ++group) {
+        for (int r = 0; r < 4; ++r) {
+            int16_t sum = within[4 * group + r];
+            for (int h = 0; h < group; ++h) {
+                sum = WrapAdd(sum, MultiplyHigh(groupCarries[h], powers[4 * (group - 1 - h) + r]));
+            }
+            samples[4 * group + r] = sum;
+        }
+    }
+    carry = samples[kLanes - 1];
+}
+
+void HQReverbNeon::ProcessBlocks(const int32_t* input, int32_t* output, int32_t groups) {
+    const Coefficients& c = m_coefficients;
+    HQReverbRing& ring = m_ring;
+    for (int32_t group = 0; group < groups; ++group, input += 2 * kLanes, output += 2 * kLanes) {
+        // Early.
+        int16_t early[kLines][kLanes];
+        for (int i = 0; i < kLines; ++i) {
+            ring.Read16(m_offsets[kEarlyRead + i], early[i]);
+            for (int16_t& sample : early[i]) {
+                sample = MultiplyHigh(sample, c.earlyGains[i]);
+            }
+        }
+        int16_t reflections[kLanes];
+        ring.Read16(m_offsets[kReflectionsRead], reflections);
+        int16_t earlyInputs[kLines][kLanes];
+        for (int j = 0; j < kLanes; ++j) {
+            const int16_t mixed = SaturatingAdd(SaturatingAdd(HalvingAdd(early[0][j], early[1][j]), reflections[j]),
+                                                HalvingAdd(early[2][j], early[3][j]));
+            for (int i = 0; i < kLines; ++i) {
+                earlyInputs[i][j] = SaturatingSubtract(mixed, early[i][j]);
+            }
+        }
+        for (int i = 0; i < kLines; ++i) {
+            ring.Write16(m_offsets[kEarlyWrite + i], earlyInputs[i]);
+        }
+
+        // Late: 32-bit sums of the three reads, narrowed by 14 with saturation; the bias of 2, then the damping.
+        int16_t late[kLines][kLanes];
+        for (int k = 0; k < kLines; ++k) {
+            const Coefficients::Late& line = c.late[k];
+            int16_t tap[kLanes];
+            int16_t fed[kLanes];
+            int16_t allpass[kLanes];
+            ring.Read16(m_offsets[kTapRead + k], tap);
+            ring.Read16(m_offsets[kLateRead + k], fed);
+            ring.Read16(m_offsets[kAllpassRead + k], allpass);
+            int16_t allpassInput[kLanes];
+            for (int j = 0; j < kLanes; ++j) {
+                const int32_t in =
+                    int32_t{line.cT} * tap[j] + int32_t{line.cL} * fed[j] + int32_t{line.cA} * allpass[j];
+                const int32_t out =
+                    int32_t{line.pT} * tap[j] + int32_t{line.pL} * fed[j] + int32_t{line.pA} * allpass[j];
+                allpassInput[j] = SaturateLane(in >> 14);
+                late[k][j] = SaturatingAdd(SaturateLane(out >> 14), 2);
+            }
+            ring.Write16(m_offsets[kAllpassWrite + k], allpassInput);
+            Recurse16(late[k], line.dampingPowers, m_lateStates[k]);
+        }
+
+        // The matrix, its coefficient negated in the table.
+        int16_t fedBack[kLines][kLanes];
+        for (int j = 0; j < kLanes; ++j) {
+            const int16_t y0 = late[0][j], y1 = late[1][j], y2 = late[2][j], y3 = late[3][j];
+            fedBack[0][j] =
+                SaturatingSubtract(y2, MultiplyHigh(SaturatingAdd(SaturatingSubtract(y0, y1), y3), c.matrix));
+            fedBack[1][j] =
+                SaturatingSubtract(y0, MultiplyHigh(SaturatingAdd(SaturatingSubtract(y1, y2), y3), c.matrix));
+            fedBack[2][j] = SaturatingAdd(y3, MultiplyHigh(SaturatingAdd(SaturatingAdd(y0, y1), y2), c.matrix));
+            fedBack[3][j] =
+                SaturatingSubtract(y1, MultiplyHigh(SaturatingAdd(SaturatingSubtract(y2, y0), y3), c.matrix));
+        }
+        for (int k = 0; k < kLines; ++k) {
+            ring.Write16(m_offsets[kLateWrite + k], fedBack[k]);
+        }
+
+        // Input: the entry, the first section on its negated gain, negated back, the second section.
+        int16_t entry[kLanes];
+        for (int j = 0; j < kLanes; ++j) {
+            entry[j] = MultiplyHigh(EntrySample(input[2 * j], input[2 * j + 1]), c.inputGain);
+        }
+        int16_t negated = SaturateLane(-int32_t{m_inputStates[0]});
+        Recurse16(entry, c.inputPowers, negated);
+        for (int16_t& sample : entry) {
+            sample = SaturateLane(-int32_t{sample});
+        }
+        m_inputStates[0] = entry[kLanes - 1];
+        Recurse16(entry, c.inputPowers, m_inputStates[1]);
+        ring.Write16(m_offsets[kPreDelayWrite], entry);
+
+        // Output, in 32 bits.
+        for (int j = 0; j < kLanes; ++j) {
+            const int64_t left = int64_t{c.dry} * input[2 * j] + int32_t{c.lateLevel} * fedBack[1][j] +
+                                 int32_t{c.earlyLevel} * earlyInputs[0][j];
+            const int64_t right = int64_t{c.dry} * input[2 * j + 1] + int32_t{c.lateLevel} * fedBack[3][j] +
+                                  int32_t{c.earlyLevel} * earlyInputs[1][j];
+            output[2 * j] = static_cast<int32_t>(std::clamp<int64_t>(left >> 12, INT32_MIN, INT32_MAX));
+            output[2 * j + 1] = static_cast<int32_t>(std::clamp<int64_t>(right >> 12, INT32_MIN, INT32_MAX));
+        }
+        ring.Advance(kLanes, m_offsets, kOffsetCount);
     }
 }
 
@@ -209,10 +382,10 @@ void HQReverbNeon::ProcessFrame(const int32_t* input, int32_t* output) {
 
     // Input: two sections on one pole, at one eighth of the input's scale.
     const float x = EntrySample(input[0], input[1]);
-    const float a = Q15(c.inputPowers2[0]);
+    const float a = Q15(c.inputPowers[0]);
     m_inputStates[0] = Saturate16(-Q15(c.inputGain) * x + a * m_inputStates[0]);
     m_inputStates[1] = Saturate16(m_inputStates[0] + a * m_inputStates[1]);
-    const int16_t entry = static_cast<int16_t>(m_inputStates[1]);
+    const int16_t entry = m_inputStates[1];
 
     // Early: the reflections tap and the halved pairs of the decayed lines, each line minus its own.
     float early[kLines];

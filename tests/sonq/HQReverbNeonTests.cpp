@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace hqreverb_neon_test {
@@ -152,6 +153,89 @@ TEST(HQReverbNeon, AnImpulseAgreesWithTheThirtyTwoBitEngine) {
                                    std::to_string(std::lround(fixedDecay * 1000)));
     EXPECT_NEAR(neonDecay, fixedDecay, 0.05 * fixedDecay);
     EXPECT_NEAR(fixedDecay, preset.decayTime, 0.25 * preset.decayTime);
+}
+
+// Stereo noise at half of the 16-bit range in each channel, as a loud mix reaches the bus.
+std::vector<int32_t> Noise(int32_t frames, uint32_t seed) {
+    std::vector<int32_t> samples(2 * static_cast<size_t>(frames));
+    for (int32_t& sample : samples) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = static_cast<int32_t>(seed >> 17) - 16384;
+    }
+    return samples;
+}
+
+std::vector<int32_t> RunThrough(HQReverbNeon& engine, const std::vector<int32_t>& input, int32_t blockFrames) {
+    std::vector<int32_t> output(input.size());
+    const int32_t frames = static_cast<int32_t>(input.size() / 2);
+    for (int32_t at = 0; at < frames; at += blockFrames) {
+        engine.Process(input.data() + 2 * at, output.data() + 2 * at, std::min(blockFrames, frames - at));
+    }
+    return output;
+}
+
+// From an aligned origin whole groups go to the block path; the frames after them leave the origin unaligned,
+// so the next call first takes the frames up to the next group per frame.
+TEST(HQReverbNeon, WholeGroupsOfSixteenFramesTakeTheBlockPath) {
+    HQReverbNeon engine;
+    Start(engine, HQReverbPreset());
+    std::vector<int32_t> buffer(2 * 512);
+    const auto counts = [&] {
+        return std::make_pair(engine.GetPathCounts().blockFrames, engine.GetPathCounts().singleFrames);
+    };
+    engine.Process(buffer.data(), buffer.data(), 512);
+    EXPECT_EQ(counts(), std::make_pair(int64_t{512}, int64_t{0}));
+    engine.Process(buffer.data(), buffer.data(), 100);
+    EXPECT_EQ(counts(), std::make_pair(int64_t{512 + 96}, int64_t{4}));
+    engine.Process(buffer.data(), buffer.data(), 12);
+    EXPECT_EQ(counts(), std::make_pair(int64_t{512 + 96}, int64_t{16}));
+    engine.Process(buffer.data(), buffer.data(), 16);
+    EXPECT_EQ(counts(), std::make_pair(int64_t{512 + 96 + 16}, int64_t{16}));
+}
+
+// Below 10,667 Hz the shortest early line is under 16 samples: every frame goes the per-frame path, and the output
+// is that path's exactly.
+TEST(HQReverbNeon, AtEightThousandHertzNoBlockIsTaken) {
+    HQReverbNeon engine;
+    HQReverbNeon reference;
+    for (HQReverbNeon* e : {&engine, &reference}) {
+        ASSERT_TRUE(e->Connect(8000.0f, 2, 0));
+        e->SetParameters(HQReverbPreset(), 0.0f);
+    }
+    reference.SetBlocksEnabled(false);
+    const std::vector<int32_t> input = Noise(8000, 3);
+    EXPECT_EQ(RunThrough(engine, input, 256), RunThrough(reference, input, 256));
+    EXPECT_EQ(engine.GetPathCounts().blockFrames, 0);
+    EXPECT_EQ(engine.GetPathCounts().singleFrames, 8000);
+}
+
+// Ten seconds of noise through both paths: what the block path's lane arithmetic changes is at least 40 dB below
+// the signal.
+TEST(HQReverbNeon, TheBlockPathAgreesWithThePerFramePathOnNoise) {
+    HQReverbPreset preset;
+    preset.dryGain = 0.0f;
+    preset.wetGain = 1.0f;
+    preset.gain = 1.0f;
+    HQReverbNeon blocks;
+    HQReverbNeon frames;
+    Start(blocks, preset);
+    Start(frames, preset);
+    frames.SetBlocksEnabled(false);
+    const std::vector<int32_t> input = Noise(10 * static_cast<int32_t>(kRate), 7);
+    const std::vector<int32_t> fromBlocks = RunThrough(blocks, input, 1024);
+    const std::vector<int32_t> fromFrames = RunThrough(frames, input, 1024);
+    EXPECT_GT(blocks.GetPathCounts().blockFrames, 9 * static_cast<int64_t>(kRate));
+    double signal = 0.0;
+    double difference = 0.0;
+    for (size_t i = 0; i < fromFrames.size(); ++i) {
+        signal += static_cast<double>(fromFrames[i]) * fromFrames[i];
+        const double d = static_cast<double>(fromBlocks[i]) - fromFrames[i];
+        difference += d * d;
+    }
+    ASSERT_GT(signal, 0.0);
+    const double db = 10.0 * std::log10(difference / signal);
+    RecordProperty("difference_db", static_cast<int>(std::lround(db)));
+    EXPECT_LT(db, -40.0);
 }
 
 } // namespace hqreverb_neon_test
