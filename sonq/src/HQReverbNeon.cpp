@@ -12,15 +12,12 @@ namespace {
 using reverb::DecayGain;
 using reverb::LowPassPole;
 
+using reverb::kEarlyLengths;
+using reverb::kLateBaseLengths;
+
 constexpr int kLines = HQReverbNeon::kLines;
-constexpr float kEarlyLengths[kLines] = {0.0015f, 0.0045f, 0.0135f, 0.0405f};
 // The allpass line of each late line, in late-line order.
 constexpr float kAllpassLengths[kLines] = {0.0167f, 0.0200f, 0.0151f, 0.0183f};
-// Scaled by 1 + 4·density.
-constexpr float kLateBaseLengths[kLines] = {0.0211f, 0.0311f, 0.0461f, 0.0680f};
-constexpr float kLateBaseSum = 0.1663f;
-constexpr double kReferenceInputDecay = -0.6236249804496765;
-constexpr double kSpeedOfSound = 343.29998779296875;
 // No read reaches the block being written.
 constexpr uint32_t kShortestDelay = HQReverbRing::kBlock;
 
@@ -126,13 +123,10 @@ void HQReverbNeon::ComputeCoefficients(const HQReverbPreset& preset) {
     FillPowers(c.inputPowers, a, 1.0);
 
     m_delays.reflections = std::max(kShortestDelay, ToSamples(rate, preset.reflectionsDelay));
-    const float spacing = 0.0211f * (density * 4.0f + 1.0f);
-    float tap = preset.reflectionsDelay + preset.lateReverbDelay;
-    m_delays.taps[0] = std::max(kShortestDelay, ToSamples(rate, tap));
-    for (int k = 1; k < kLines; ++k) {
-        tap = static_cast<float>(static_cast<double>(tap) +
-                                 (std::exp2(static_cast<double>(k)) - 1.0) * 0.03125 * static_cast<double>(spacing));
-        m_delays.taps[k] = std::max(kShortestDelay, ToSamples(rate, tap));
+    float taps[kLines];
+    reverb::LateTapTimes(preset, taps);
+    for (int k = 0; k < kLines; ++k) {
+        m_delays.taps[k] = std::max(kShortestDelay, ToSamples(rate, taps[k]));
     }
 
     for (int i = 0; i < kLines; ++i) {
@@ -147,19 +141,10 @@ void HQReverbNeon::ComputeCoefficients(const HQReverbPreset& preset) {
     c.lateLevel = ToQ16(static_cast<double>(preset.wetGain) * preset.gain * preset.lateReverbGain * diagonal, 15);
     c.earlyLevel = ToQ16(static_cast<double>(preset.wetGain) * preset.gain * preset.reflectionsGain, 15);
 
-    const float inputDecay = (-60.0f * kLateBaseSum * (density * 4.0f * 0.25f + 1.0f) / decayTime) / 20.0f;
-    const double x = std::pow(10.0, static_cast<double>(inputDecay));
-    const double reference = std::pow(10.0, kReferenceInputDecay);
-    const double lateInputGain = std::min(1.0, std::sqrt((1.0 - x * x) / (1.0 - reference * reference)));
+    const double lateInputGain = std::min(1.0, reverb::LateInputGain(preset));
     const double allpass = 0.6000000238418579 * diffusionCubed;
 
-    float hfRatio = preset.decayHfRatio;
-    if (preset.decayHfLimit != 0 && preset.airAbsorptionGainHF < 1.0f) {
-        float limit = static_cast<float>(1.0 / (std::log10(static_cast<double>(preset.airAbsorptionGainHF)) *
-                                                kSpeedOfSound * decayTime / -60.0 * 20.0));
-        limit = std::max(limit, 0.1f);
-        hfRatio = std::min(hfRatio, limit);
-    }
+    const float hfRatio = reverb::HighFrequencyRatio(preset);
 
     for (int k = 0; k < kLines; ++k) {
         const float length = kLateBaseLengths[k] * (density * 4.0f + 1.0f);
