@@ -9,6 +9,7 @@
 #include "Objects/Records/CComponentMPLevels.h"
 #include "tools/bdae/AnimationDatabase.h"
 #include "tools/bdae/DefaultEffectsDatabase.h"
+#include "tools/gui/GuiSampleLayout.h"
 #include "tools/bdae/MeshDatabase.h"
 #include "tools/bdae/PostEffectDatabase.h"
 #include "tools/bundle/SampleBundleCache.h"
@@ -397,6 +398,11 @@ bool WriteMandatoryNormalMaps(SampleBundle& bundle) {
     return bundle.Write("MandatoryNormalMaps.keep", "weapon_\r\nplayer_hands\r\n");
 }
 
+// The layout guishow plays: a label, a check box, a scroll bar, an edit box and a button.
+bool WriteGuiSampleLayout(SampleBundle& bundle) {
+    return tools::gui::GuiSampleLayout::write(bundle.GetBundle() / tools::gui::GuiSampleLayout::kFileName);
+}
+
 // The engine's built-in effects, the 2D driver's premultiplied-alpha effect and the GLSL sources their
 // programmable passes compile.
 bool WriteDefaultEffectFiles(SampleBundle& bundle) {
@@ -507,6 +513,7 @@ constexpr struct {
     {"sample level files", WriteSampleLevelFiles},
     {"hacking board", WriteSampleBoard},
     {"fonts", WriteFonts},
+    {"GUI sample layout", WriteGuiSampleLayout},
 };
 
 } // namespace
