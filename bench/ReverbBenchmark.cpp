@@ -1,9 +1,12 @@
 // The engine's fixed-point reverb against Freeverb (Jezar's public-domain design: eight damped comb filters
 // and four allpasses per ear, in float), both taking and giving the bus's interleaved int32 stereo, over
-// 1024-frame blocks at 32000 Hz, reported per millisecond of audio. Freeverb is tuned to the engine's default
-// decay: each comb's feedback makes its line fall 60 dB over the preset's decay time, as the engine's lines do.
+// 1024-frame blocks at 32000 Hz, reported per millisecond of audio and in frames per microsecond. Freeverb is
+// tuned to the engine's default decay: each comb's feedback makes its line fall 60 dB over the preset's decay
+// time, as the engine's lines do. The block engine on 16-bit lines runs the same input and preset in the same
+// run, against the fixed-point engine.
 
 #include "sonq/src/HQReverbFixed.h"
+#include "sonq/src/HQReverbNeon.h"
 #include "sonq/src/HQReverbPreset.h"
 
 #include <benchmark/benchmark.h>
@@ -31,11 +34,14 @@ std::vector<int32_t> NoiseBlock() {
 void ReportAudioMs(benchmark::State& state) {
     const double audioMs = static_cast<double>(state.iterations()) * kBlockFrames / 32.0;
     state.counters["audio_ms"] = benchmark::Counter(audioMs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double frames = static_cast<double>(state.iterations()) * kBlockFrames;
+    state.counters["frames_per_us"] = benchmark::Counter(frames / 1e6, benchmark::Counter::kIsRate);
 }
 
-void EngineReverb(benchmark::State& state) {
-    sonq::HQReverbFixed engine;
+template <class Engine> void EngineReverb(benchmark::State& state) {
+    Engine engine;
     engine.Connect(kRate, 2, 0);
+    engine.SetParameters(sonq::HQReverbPreset{}, 0.0f);
     const std::vector<int32_t> input = NoiseBlock();
     std::vector<int32_t> output(input.size());
     for (auto _ : state) {
@@ -135,7 +141,8 @@ void FreeverbReverb(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(EngineReverb)->Name("BM_Reverb_HQReverbFixed");
+BENCHMARK_TEMPLATE(EngineReverb, sonq::HQReverbFixed)->Name("BM_Reverb_HQReverbFixed");
+BENCHMARK_TEMPLATE(EngineReverb, sonq::HQReverbNeon)->Name("BM_Reverb_HQReverbNeon");
 BENCHMARK(FreeverbReverb)->Name("BM_Reverb_Freeverb");
 
 } // namespace vesk::bench::reverb

@@ -37,6 +37,8 @@ constexpr ActionName kActions[] = {
     {"type", InputAction::Type, 0, "TEXT"},
     {"control", InputAction::Control, 0, "NAME [X Y]"},
     {"view-close", InputAction::ViewClose, 0, "xpm|social"},
+    {"audio-interruption", InputAction::AudioInterruption, 0, "begin|end"},
+    {"music", InputAction::Music, 0, "playing|paused|stopped|song ID|library"},
 };
 
 struct ControlName {
@@ -120,6 +122,24 @@ std::string ParseStep(std::istringstream& words, InputStep& step) {
         }
     } else if (step.action == InputAction::ViewClose) {
         if (!(words >> step.answer) || (step.answer != "xpm" && step.answer != "social")) {
+            return usage;
+        }
+    } else if (step.action == InputAction::AudioInterruption) {
+        if (!(words >> step.answer) || (step.answer != "begin" && step.answer != "end")) {
+            return usage;
+        }
+    } else if (step.action == InputAction::Music) {
+        if (!(words >> step.answer)) {
+            return usage;
+        }
+        if (step.answer == "song") {
+            long long id = -1;
+            if (!(words >> id) || id < 0) {
+                return usage;
+            }
+            step.values[0] = static_cast<double>(id);
+        } else if (step.answer != "playing" && step.answer != "paused" && step.answer != "stopped" &&
+                   step.answer != "library") {
             return usage;
         }
     } else if (step.action == InputAction::ScreenConnect) {

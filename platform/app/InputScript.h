@@ -27,11 +27,14 @@ enum class InputAction {
     Orientation,  // device orientation 0 to 6
     ScreenConnect,
     ScreenDisconnect,
-    Notification, // a push notification with its payload
-    AlertAnswer,  // the user presses a button of the alert that is up
-    Type,         // the user types text on the keyboard
-    Control,      // an on-screen game control: its name in answer, x and y (when it takes them) in values
-    ViewClose,    // the user closes a view the game opened over itself: "xpm" or "social" in answer
+    Notification,      // a push notification with its payload
+    AlertAnswer,       // the user presses a button of the alert that is up
+    Type,              // the user types text on the keyboard
+    Control,           // an on-screen game control: its name in answer, x and y (when it takes them) in values
+    ViewClose,         // the user closes a view the game opened over itself: "xpm" or "social" in answer
+    AudioInterruption, // the audio session is interrupted ("begin") or the interruption ends ("end"), in answer
+    Music,             // the user's music application: "playing", "paused", "stopped", "song" (its id in
+                       // values[0]) or "library" in answer
 };
 
 struct InputStep {
@@ -61,6 +64,10 @@ struct InputStep {
 //                                 control hook the game installs)
 //   FRAME view-close xpm|social  (the user closes the cross-promotion or the social feature's view; handed to the
 //                                 view hook the game installs)
+//   FRAME audio-interruption begin|end  (a call or an alarm takes the audio session, and gives it back)
+//   FRAME music playing|paused|stopped  (the user's own music player, as the music application drives it)
+//   FRAME music song ID          (the music player plays the song of that persistent id, a number from 0)
+//   FRAME music library          (the user's media library changes)
 // Steps come in frame order (steps of one frame in the order they are carried out). False with a message that
 // names the line and what is wrong with it for a line that is no step and for a step out of frame order.
 bool ParseInputScript(const std::string& text, std::vector<InputStep>& steps, std::string& error);

@@ -12,7 +12,9 @@
 #include "platform/app/UITextField.h"
 #include "platform/app/UIView.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioSession.h"
 #include "platform/gl/CAEAGLLayer.h"
+#include "platform/media/MPMusicPlayerController.h"
 #include "platform/motion/CMMotionManager.h"
 #include "platform/motion/UIAccelerometer.h"
 
@@ -43,6 +45,23 @@ std::atomic<uint64_t> UIApplication::s_frameWakeThreshold{UINT64_MAX};
 std::atomic<double> UIApplication::s_lastRefresh{-1.0};
 
 namespace {
+
+// The input script's "music" step: the user plays, pauses or stops their own music, picks a song or changes the
+// library in the music application.
+void PerformMusicStep(const InputStep& step) {
+    media::MPMusicPlayerController* player = media::MPMusicPlayerController::iPodMusicPlayer();
+    if (step.answer == "playing") {
+        player->userSetsPlaybackState(media::MPMusicPlaybackStatePlaying);
+    } else if (step.answer == "paused") {
+        player->userSetsPlaybackState(media::MPMusicPlaybackStatePaused);
+    } else if (step.answer == "stopped") {
+        player->userSetsPlaybackState(media::MPMusicPlaybackStateStopped);
+    } else if (step.answer == "song") {
+        player->userPlaysSong(static_cast<uint64_t>(step.values[0]));
+    } else if (step.answer == "library") {
+        media::MPMediaLibrary::defaultMediaLibrary()->userChangesLibrary();
+    }
+}
 
 // The command line's options: the name, the value it takes (null for none) and what it means. The
 // value's text says what is accepted, for the usage and for the message about a bad value.
@@ -726,6 +745,16 @@ void UIApplication::perform(const InputStep& step) {
         if (!CallScriptViewCloseHook(step.answer)) {
             std::fprintf(stderr, "[app] view-close %s: no game closes views\n", step.answer.c_str());
         }
+        break;
+    case InputAction::AudioInterruption:
+        if (step.answer == "begin") {
+            audio::BeginAudioInterruption();
+        } else {
+            audio::EndAudioInterruption();
+        }
+        break;
+    case InputAction::Music:
+        PerformMusicStep(step);
         break;
     }
 }

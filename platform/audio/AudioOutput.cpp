@@ -1,6 +1,7 @@
 #include "platform/audio/AudioOutput.h"
 
 #include "platform/audio/AudioOutputUnit.h"
+#include "platform/audio/AudioSession.h"
 #include "platform/audio/DeviceOutput.h"
 #include "platform/audio/MemorySink.h"
 
@@ -120,6 +121,7 @@ void ResetAudioOutputForTests() {
         state.failures.clear();
     }
     MemorySink::Take();
+    ResetAudioSessionForTests();
 }
 
 // The unit registry, for the calls of AudioToolbox.cpp.

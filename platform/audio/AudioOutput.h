@@ -40,7 +40,8 @@ bool RenderNow();
 void FailAudioCall(const std::string& call, OSStatus status, int times = -1);
 // The frames the memory sink received since the last take.
 std::vector<int16_t> TakeMemoryOutput();
-// Back to the defaults: no sink, 44100 Hz, 1024 frames, no failures, the memory sink emptied.
+// Back to the defaults: no sink, 44100 Hz, 1024 frames, no failures, the memory sink emptied, the session
+// never initialised.
 void ResetAudioOutputForTests();
 
 // Used by the unit: whether the named call is to fail now, and with which status.

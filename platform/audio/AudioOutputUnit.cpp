@@ -117,8 +117,19 @@ OSStatus AudioOutputUnit::Start() {
                          static_cast<unsigned long long>(application != nullptr ? application->frameCount() : 0));
         }
     }
-    // Under virtual time the clock continues from the frames already played.
-    m_startTime = platform::app::RunLoopClock::now() - static_cast<double>(m_framesRendered) / Rate();
+    // Under virtual time a restart fills the file with the silence of the stretch the unit was stopped (an
+    // interruption of the session), so the file keeps to the run's clock; the first start sets the clock.
+    const double now = platform::app::RunLoopClock::now();
+    if (m_framesRendered > 0 && m_settings.virtualTime) {
+        std::lock_guard<std::mutex> hold(m_renderLock);
+        std::fill(m_buffer.begin(), m_buffer.end(), int16_t{0});
+        while (m_startTime + static_cast<double>(m_framesRendered) / Rate() <= now) {
+            m_sink->Write(m_buffer.data(), m_settings.bufferFrames);
+            m_framesRendered += m_settings.bufferFrames;
+        }
+    } else {
+        m_startTime = now - static_cast<double>(m_framesRendered) / Rate();
+    }
     m_running.store(true, std::memory_order_release);
     if (m_settings.sink == AudioSinkKind::Device) {
         if (!m_device) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sonq/src/HQReverbFixed.h"
+#include "sonq/src/HQReverbEngine.h"
 #include "sonq/src/MinibusEffect.h"
 
 #include <cstdint>
@@ -8,9 +8,10 @@
 
 namespace sonq {
 
-// The engine's reverb as the game and the buses see it: it owns the engine that computes the network,
-// forwards every call to it, and stands in with a message when that engine could not be made. The game
-// owns it; an auxiliary bus runs it once per mixing block.
+// The engine's reverb as the game and the buses see it: it owns the engine that computes the network (the
+// block engine on 16-bit lines when the vector unit is available, the 32-bit engine otherwise), forwards every
+// call to it, and stands in with a message when that engine could not be made. The game owns it; an
+// auxiliary bus runs it once per mixing block.
 class HQReverb : public MinibusEffect {
 public:
     HQReverb();
@@ -26,10 +27,10 @@ public:
     bool SetPreset(const char* name, float rampTime);
 
     // The engine computing the network; null when it could not be made.
-    HQReverbFixed* GetEngine() { return m_fixedEngine.get(); }
+    HQReverbEngine* GetEngine() { return m_engine.get(); }
 
 private:
-    std::unique_ptr<HQReverbFixed> m_fixedEngine;
+    std::unique_ptr<HQReverbEngine> m_engine;
 };
 
 } // namespace sonq

@@ -1,5 +1,6 @@
 #include "sonq/src/HQReverbFixed.h"
 
+#include "sonq/src/HQReverbFormulas.h"
 #include "sonq/src/SonqLog.h"
 
 #include <algorithm>
@@ -12,13 +13,14 @@ namespace sonq {
 
 namespace {
 
+using reverb::DecayGain;
+using reverb::kEarlyLengths;
+using reverb::kLateBaseLengths;
+using reverb::LowPassPole;
+
 constexpr int kLines = HQReverbFixed::kGroupLines;
 
-// Line lengths in seconds.
-constexpr float kEarlyLengths[kLines] = {0.0015f, 0.0045f, 0.0135f, 0.0405f};
 constexpr float kAllpassLengths[kLines] = {0.0151f, 0.0167f, 0.0183f, 0.0200f};
-// Scaled by 1 + 4·density.
-constexpr float kLateBaseLengths[kLines] = {0.0211f, 0.0311f, 0.0461f, 0.0680f};
 // The late rings hold the longest lines, at density 1.
 constexpr float kLateRingLengths[kLines] = {0.1055f, 0.1555f, 0.2305f, 0.34f};
 // The farthest late tap the parameter ranges allow (0.1 + 0.1 + 0.0211·5·11/32), and a margin.
@@ -26,12 +28,6 @@ constexpr float kLongestTap = 0.23626563f;
 constexpr uint32_t kPreDelayMargin = 9;
 // The allpass line each late line runs through.
 constexpr int kAllpassOfLate[kLines] = {1, 3, 0, 2};
-
-// What the four late lengths add up to, for the input gain; and its reference x at density 1 and 1.6 s.
-constexpr float kLateBaseSum = 0.1663f;
-constexpr double kReferenceInputDecay = -0.6236249804496765;
-constexpr float kTwoPi = 6.2831855f;
-constexpr double kSpeedOfSound = 343.29998779296875;
 
 // value·2^bits truncated to 32 bits; out-of-range values saturate and NaN gives 0.
 int32_t ToQ(double value, int bits) {
@@ -67,17 +63,6 @@ uint32_t RingAbove(uint64_t n) {
         size <<= 1;
     }
     return static_cast<uint32_t>(std::min<uint64_t>(size, uint64_t{1} << 31));
-}
-
-// The pole a of the one-pole low-pass y = (1 − a)·x + a·y' that has power gain c at frequency f.
-float LowPassPole(float c, float frequency, float rate) {
-    const float cw = std::cos(kTwoPi * frequency / rate);
-    return ((1.0f - c * cw) - std::sqrt(2.0f * c * (1.0f - cw) - c * c * (1.0f - cw * cw))) / (1.0f - c);
-}
-
-// The gain that makes a signal fall 60 dB over decayTime, applied once per length seconds.
-double DecayGain(double length, double decayTime) {
-    return std::pow(10.0, (-60.0 * length / decayTime) / 20.0);
 }
 
 int32_t Saturate(int64_t value) {
@@ -159,14 +144,10 @@ void HQReverbFixed::ComputeCoefficients(const HQReverbPreset& preset) {
     c.input = inputGain < 0.9999f ? ToQ(LowPassPole(inputGain, preset.hfReference, rate), 14) : 0;
 
     c.reflectionsDelay = ToSamples(rate, preset.reflectionsDelay);
-    // The late taps sit at t0 + s·{0, 1, 4, 11}/32.
-    const float spacing = 0.0211f * (density * 4.0f + 1.0f);
-    float tap = preset.reflectionsDelay + preset.lateReverbDelay;
-    c.lateTaps[0] = ToSamples(rate, tap);
-    for (int k = 1; k < kLines; ++k) {
-        tap = static_cast<float>(static_cast<double>(tap) +
-                                 (std::exp2(static_cast<double>(k)) - 1.0) * 0.03125 * static_cast<double>(spacing));
-        c.lateTaps[k] = ToSamples(rate, tap);
+    float taps[kLines];
+    reverb::LateTapTimes(preset, taps);
+    for (int k = 0; k < kLines; ++k) {
+        c.lateTaps[k] = ToSamples(rate, taps[k]);
     }
 
     c.earlyLevel = ToQ(preset.gain * preset.reflectionsGain, 12);
@@ -182,11 +163,7 @@ void HQReverbFixed::ComputeCoefficients(const HQReverbPreset& preset) {
     const int32_t diagonalQ = ToQ(diagonal, 14);
     c.lateLevel = Saturate(((int64_t{ToQ(preset.gain, 12)} * ToQ(preset.lateReverbGain, 14)) >> 14) * diagonalQ >> 14);
 
-    // The input gain makes up for the energy the late lines keep, relative to 1.6 s at density 1.
-    const float inputDecay = (-60.0f * kLateBaseSum * (density * 4.0f * 0.25f + 1.0f) / decayTime) / 20.0f;
-    const double x = std::pow(10.0, static_cast<double>(inputDecay));
-    const double reference = std::pow(10.0, kReferenceInputDecay);
-    c.lateInputGain = std::min(ToQ(std::sqrt((1.0 - x * x) / (1.0 - reference * reference)), 14), 16384);
+    c.lateInputGain = std::min(ToQ(reverb::LateInputGain(preset), 14), 16384);
 
     c.allpass = ToQ(0.6000000238418579 * diffusionCubed, 12);
     c.matrix = ToQ(std::sqrt((1.0f - diagonal * diagonal) / 3.0f) / diagonal, 11);
@@ -194,14 +171,7 @@ void HQReverbFixed::ComputeCoefficients(const HQReverbPreset& preset) {
         c.allpassGains[i] = ToQ(DecayGain(kAllpassLengths[i], decayTime), 12);
     }
 
-    // Air absorbs high frequencies: they cannot decay slower than it lets them.
-    float hfRatio = preset.decayHfRatio;
-    if (preset.decayHfLimit != 0 && preset.airAbsorptionGainHF < 1.0f) {
-        float limit = static_cast<float>(1.0 / (std::log10(static_cast<double>(preset.airAbsorptionGainHF)) *
-                                                kSpeedOfSound * decayTime / -60.0 * 20.0));
-        limit = std::max(limit, 0.1f);
-        hfRatio = std::min(hfRatio, limit);
-    }
+    const float hfRatio = reverb::HighFrequencyRatio(preset);
 
     for (int k = 0; k < kLines; ++k) {
         const float length = kLateBaseLengths[k] * (density * 4.0f + 1.0f);

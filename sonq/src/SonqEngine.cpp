@@ -6,7 +6,9 @@
 #include "sonq/src/DecoderRaw.h"
 #include "sonq/src/DecoderVorbis.h"
 #include "sonq/src/FileSystem.h"
+#include "sonq/src/IPodController.h"
 #include "sonq/src/MinibusManager.h"
+#include "sonq/src/SonqEngineInternalIphone.h"
 #include "sonq/src/SonqMemory.h"
 #include "sonq/src/SonqThread.h"
 #include "sonq/src/SonqTime.h"
@@ -56,11 +58,16 @@ void ResetSonqForTests() {
     SetLogSink(nullptr);
     SetDriverFactory(nullptr);
     MinibusManager::DestroyInstance();
+    DestroyIPodController();
     SonqEngine::SetUpdateThreadEnabled(true);
 }
 
 void SonqEngine::SetUpdateThreadEnabled(bool enabled) {
     s_updateThreadEnabled.store(enabled, std::memory_order_release);
+}
+
+bool SonqEngine::IsUpdateThreadEnabled() {
+    return s_updateThreadEnabled.load(std::memory_order_acquire);
 }
 
 SonqEngineInternal* SonqEngine::Reach(const char* function, int line) {
@@ -148,6 +155,12 @@ void SonqEngine::UpdateEmittersThreaded(void* engine) {
     facade->m_lastUpdateTime = now;
     if (SonqEngineInternal* internal = s_engineInternal.load(std::memory_order_acquire)) {
         internal->UpdateEmitters(elapsed > 0.0 ? static_cast<float>(elapsed) : 0.0f);
+    }
+}
+
+void SonqEngine::PumpMusicController() {
+    if (IPodController* controller = FindIPodController()) {
+        controller->Pump();
     }
 }
 
@@ -432,8 +445,10 @@ void SonqEngine::Set3DEmitterParameters(const EmitterHandle& emitter, const void
     }
 }
 
-void SonqEngine::SetiPodDuckingGroups(int32_t /*groupMask*/) {
-    // Only an engine with the user's music player ducks groups; this platform has none.
+void SonqEngine::SetiPodDuckingGroups(int32_t groupMask) {
+    if (auto* internal = dynamic_cast<SonqEngineInternalIphone*>(s_engineInternal.load(std::memory_order_acquire))) {
+        internal->SetDuckedGroups(groupMask);
+    }
 }
 
 } // namespace sonq

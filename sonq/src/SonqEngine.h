@@ -86,18 +86,23 @@ public:
     void Set3DEmitterParameteri(const EmitterHandle& emitter, int parameterId, int value);
     void Set3DEmitterParameterf(const EmitterHandle& emitter, int parameterId, float value);
     void Set3DEmitterParameters(const EmitterHandle& emitter, const void* parameters);
+    // The groups that fall silent while the user's own music plays.
     void SetiPodDuckingGroups(int32_t groupMask);
 
     // The update thread's pass (the facade as argument): the data sources, then the emitters with the time
     // since the previous pass.
     static void UpdateSourcesThreaded(void* engine);
     static void UpdateEmittersThreaded(void* engine);
+    // One pass of the user's music controller, which its own thread runs when the update thread does; without
+    // the update thread (virtual time, tests) the owner of the clock runs it after each update pass.
+    static void PumpMusicController();
 
     bool IsInitialized() const { return m_initialized; }
     bool HasUpdateThread() const { return m_updateThread != nullptr; }
 
-    // Tests run passes themselves: while off, Initialize starts no update thread.
+    // Tests run passes themselves: while off, Initialize starts no update thread (nor the music controller's).
     static void SetUpdateThreadEnabled(bool enabled);
+    static bool IsUpdateThreadEnabled();
 
 private:
     // The internal engine the facade reaches; null with the assertion naming the caller.

@@ -200,6 +200,25 @@ void SonqEngineInternal::Resume(const EmitterHandle& handle, float fadeTime) {
     WithEmitter(handle, [&](Emitter& emitter) { emitter.RequestResume(fadeTime); });
 }
 
+void SonqEngineInternal::RestartEmitters(bool stopOneShots, float fadeTime) {
+    m_masterFade = {0.0f, 1.0f, 0.0f, fadeTime, false};
+    // Long enough for any fade to have ended.
+    constexpr float kCompletingElapsed = 100.0f;
+    ForEmittersInGroups(-1, [&](Emitter& emitter) {
+        bool oneShot = false;
+        {
+            MutexLock lock(emitter.mutex);
+            emitter.groupGain = 0.0f;
+            oneShot = !emitter.loopRequested;
+        }
+        if (stopOneShots && oneShot) {
+            StopEmitter(emitter, 0.0f);
+        }
+        MutexLock lock(emitter.mutex);
+        emitter.Update(kCompletingElapsed);
+    });
+}
+
 void SonqEngineInternal::StopAllEmitters(int32_t groupMask, float fadeTime) {
     ForEmittersInGroups(groupMask, [&](Emitter& emitter) { StopEmitter(emitter, fadeTime); });
 }

@@ -3,6 +3,7 @@
 #include "sonq/src/FileSystem.h"
 #include "sonq/src/MinibusManager.h"
 #include "sonq/src/NativeSubDecoder.h"
+#include "sonq/src/SonqEngineInternalIphone.h"
 #include "sonq/src/SonqLog.h"
 #include "sonq/src/SonqMemory.h"
 
@@ -53,8 +54,8 @@ SonqEngineInternal* GetSonqEngineInternal() {
     if (SonqEngineInternal* internal = s_internal.load(std::memory_order_acquire)) {
         return internal;
     }
-    // No audio session or music player here: the plain engine is complete without them.
-    SonqEngineInternal* internal = New<SonqEngineInternal>();
+    // The engine over the application's audio session and the user's music player.
+    SonqEngineInternal* internal = New<SonqEngineInternalIphone>();
     if (internal == nullptr) {
         LogAssertion("SonqEngineInternal creation failed");
         return nullptr;

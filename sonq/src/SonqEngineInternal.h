@@ -178,6 +178,19 @@ public:
 
     PriorityBankTable& GetPriorityBanks() { return m_priorityBanks; }
 
+protected:
+    // The master fade runs from 0 to 1 over fadeTime; every emitter's group gain drops to 0, a one-shot stops
+    // at once when asked, and each emitter is updated far enough to complete its fades. The caller holds the
+    // engine mutex and keeps the update thread out of the emitter update.
+    void RestartEmitters(bool stopOneShots, float fadeTime);
+    // The target of a group's fade; the caller holds the engine mutex.
+    float GroupFadeTarget(int group) const { return m_groupFades[group].target; }
+
+    // Shared with a derived engine; the suspension count and the driver are guarded by the engine mutex.
+    Mutex m_engineMutex;
+    int32_t m_suspendCount = 0;
+    DriverCallback* m_driver = nullptr;
+
 private:
     // A general parameter is an int or a float by its id.
     union GeneralParameter {
@@ -215,13 +228,10 @@ private:
     // Tear-down: every emitter of both tables released.
     void ReleaseAllEmitters();
 
-    int32_t m_suspendCount = 0;
-    DriverCallback* m_driver = nullptr;
     StreamFactory m_streamTypes[kMaxTypes] = {};
     int m_streamTypeCount = 0;
     DecoderFactory m_decoderTypes[kMaxTypes] = {};
     int m_decoderTypeCount = 0;
-    Mutex m_engineMutex;
 
     Fader m_masterFade;
     Fader m_groupFades[kGroupCount];

@@ -173,6 +173,7 @@ void CSoundManager::RunAudioUntil(double now) {
     while (m_nextAudioPass <= now) {
         platform::audio::RenderOutputUntil(m_nextAudioPass);
         sonq::SonqEngine::UpdateSourcesThreaded(m_engine);
+        sonq::SonqEngine::PumpMusicController();
         m_nextAudioPass += kAudioPassSeconds;
     }
     platform::audio::RenderOutputUntil(now);

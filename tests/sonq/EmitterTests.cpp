@@ -535,12 +535,15 @@ TEST_F(EmitterTest, AMusicStateChangeIsHeardWithinOneUpdatePass) {
     Pass();
     engine->SetInteractiveMusicState(emitter, "combat");
     Pass();
-    // Only what the output had already committed (its safety margin of three mix blocks, about 0.1 s) is
-    // left of the old state, not the 0.65 s still queued.
+    // Of the old state only the voice's safety margin ahead of its play position is left, three mix blocks that
+    // the source never gives back, not the 0.65 s still queued: the new state starts on the margin's very frame.
+    // The margin is shorter than the 0.1 s of time one update pass may cover.
+    const int32_t marginFrames = VoiceOf(emitter).SafetyMargin() / 2;
+    EXPECT_LT(marginFrames, kMixRate / 10);
     const std::vector<int16_t> after = Mix(0.3);
     const auto loud = std::find_if(after.begin(), after.end(), [&](int16_t s) { return std::abs(s) > 4 * calm; });
     ASSERT_NE(loud, after.end());
-    EXPECT_LT(loud - after.begin(), static_cast<std::ptrdiff_t>(0.11 * kMixRate) * 2);
+    EXPECT_EQ(loud - after.begin(), static_cast<std::ptrdiff_t>(marginFrames) * 2);
 }
 
 } // namespace

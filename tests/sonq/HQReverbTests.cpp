@@ -1,6 +1,8 @@
 #include "sonq/src/HQReverb.h"
 #include "sonq/src/HQReverbFixed.h"
+#include "sonq/src/HQReverbNeon.h"
 #include "sonq/src/MinibusManager.h"
+#include "sonq/src/MixState.h"
 #include "sonq/src/SonqLog.h"
 
 #include "tests/support/TempSandbox.h"
@@ -296,13 +298,30 @@ protected:
         std::vector<int32_t> samples(640, 0);
         reverb.Process(samples.data(), samples.data(), 320);
     }
-    uint32_t FirstLateDelay() { return reverb.GetEngine()->GetCoefficients().lateDelays[0]; }
+    // Either engine the reverb holds.
+    uint32_t FirstLateDelay() {
+        if (auto* neon = dynamic_cast<sonq::HQReverbNeon*>(reverb.GetEngine())) {
+            return neon->GetDelays().late[0];
+        }
+        return static_cast<sonq::HQReverbFixed*>(reverb.GetEngine())->GetCoefficients().lateDelays[0];
+    }
 
     tests::TempSandbox sandbox;
     std::string bankPath;
     sonq::HQReverb reverb;
     std::vector<std::string> log;
 };
+
+// The block engine on 16-bit lines runs where the vector unit is, the 32-bit engine elsewhere.
+TEST(HQReverbFacade, TheVectorUnitChoosesTheBlockEngine) {
+    for (const bool vector : {true, false}) {
+        sonq::SetVectorUnitAvailable(vector);
+        sonq::HQReverb reverb;
+        EXPECT_EQ(dynamic_cast<sonq::HQReverbNeon*>(reverb.GetEngine()) != nullptr, vector);
+        EXPECT_EQ(dynamic_cast<sonq::HQReverbFixed*>(reverb.GetEngine()) != nullptr, !vector);
+    }
+    sonq::SetVectorUnitAvailable(true);
+}
 
 TEST_F(HQReverbTest, APresetWithoutRampAppliesAtTheNextBlock) {
     ASSERT_TRUE(reverb.LoadBank(bankPath.c_str()));

@@ -13,27 +13,30 @@ using ::testing::FloatEq;
 
 using EnginePassTest = SonqEngineTest;
 
-TEST_F(EnginePassTest, SuspensionsAreCountedAndOnlyTheOutermostReachesTheDriver) {
+// The application's pause fades the output out and back in; the audio unit keeps running (it stops only for
+// an interruption of the audio session).
+TEST_F(EnginePassTest, SuspensionsAreCountedAndOnlyTheOutermostFadesTheOutput) {
     SonqEngine& engine = InitializedEngine();
     RecordingDriver& driver = *RecordingDriver::Last();
     for (int call = 0; call < 3; ++call) {
         engine.Suspend();
     }
-    EXPECT_EQ(driver.suspends, 1);
+    EXPECT_EQ(driver.fadeOuts, 1);
     EXPECT_TRUE(engine.IsSuspended());
     for (int call = 0; call < 3; ++call) {
         engine.Resume();
-        EXPECT_EQ(driver.resumes, call == 2 ? 1 : 0);
+        EXPECT_EQ(driver.fadeIns, call == 2 ? 1 : 0);
     }
     EXPECT_FALSE(engine.IsSuspended());
     lines.clear();
     engine.Resume();
     EXPECT_THAT(lines, ElementsAre("[SONQ W2] Resume", "[SONQ W1] Trying to resume a non-suspended engine"));
-    EXPECT_EQ(driver.resumes, 1);
+    EXPECT_EQ(driver.fadeIns, 1);
     EXPECT_FALSE(engine.IsSuspended());
     // A later suspension counts from nothing again.
     engine.Suspend();
-    EXPECT_EQ(driver.suspends, 2);
+    EXPECT_EQ(driver.fadeOuts, 2);
+    EXPECT_EQ(driver.suspends + driver.resumes, 0);
 }
 
 TEST_F(EnginePassTest, PassesWhileSuspendedDoNothingAndTheNextOneTakesTheChanges) {

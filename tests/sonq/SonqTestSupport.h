@@ -39,6 +39,8 @@ public:
     void Shutdown() override {}
     void Suspend() override { ++suspends; }
     void Resume() override { ++resumes; }
+    void FadeOut() override { ++fadeOuts; }
+    void FadeIn() override { ++fadeIns; }
     void Update(float elapsed) override {
         updates.push_back(elapsed);
         updateCount.fetch_add(1);
@@ -52,6 +54,8 @@ public:
 
     int suspends = 0;
     int resumes = 0;
+    int fadeOuts = 0;
+    int fadeIns = 0;
     std::vector<float> updates;
     std::atomic<int> updateCount{0}; // read by a test while the update thread runs
     std::vector<int> properties;

@@ -215,7 +215,8 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
 }
 
 std::string WriteSampleLevel(const std::string& levelScript, const std::string* triggerScript, bool tutorial,
-                             const std::string& musicStream, const std::string& music, bool withMech) {
+                             const std::string& musicStream, const std::string& music, bool withMech,
+                             const std::string& startLines) {
     const SSampleLevelLayout& layout = SampleLevelLayout();
     CComponentLevelProperties properties;
     properties.id = 1;
@@ -243,7 +244,8 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
     start.initiallyEnabled = true;
     // The player placed there saves the checkpoint at it: a death restarts there from the checkpoint in memory.
     const std::string startId = std::to_string(kSampleStartSpawnId);
-    start.script = ("function Obj" + startId + "_Default()\n  SaveGame(" + startId + ")\nend\n").c_str();
+    start.script =
+        ("function Obj" + startId + "_Default()\n  SaveGame(" + startId + ")\n" + startLines + "end\n").c_str();
 
     // A trigger on the way from the start to the dummy (its box from 2 below the floor up by 4, from 0.5 to
     // 4.5 ahead of the start) that the player sets off. Its OnEnter prints a line, then waits for the dummy's

@@ -5,7 +5,10 @@
 #include "platform/app/ScriptControlHook.h"
 #include "platform/app/UIApplication.h"
 #include "platform/app/UIView.h"
+#include "platform/audio/AudioSession.h"
+#include "platform/media/MPMusicPlayerController.h"
 #include "platform/motion/CMMotionManager.h"
+#include "platform/net/NotificationCenter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -75,6 +78,25 @@ TEST(InputScript, ViewCloseLinesNameTheCrossPromotionOrTheSocialView) {
     EXPECT_EQ(steps[1].answer, "social");
 }
 
+TEST(InputScript, AudioInterruptionAndMusicLinesCarryWhatHappens) {
+    std::vector<InputStep> steps;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("200 audio-interruption begin\n260 audio-interruption end\n270 music playing\n"
+                                 "271 music song 42\n272 music library\n273 music stopped\n",
+                                 steps, error))
+        << error;
+    ASSERT_EQ(steps.size(), 6u);
+    EXPECT_EQ(steps[0].action, InputAction::AudioInterruption);
+    EXPECT_EQ(steps[0].answer, "begin");
+    EXPECT_EQ(steps[1].answer, "end");
+    EXPECT_EQ(steps[2].action, InputAction::Music);
+    EXPECT_EQ(steps[2].answer, "playing");
+    EXPECT_EQ(steps[3].answer, "song");
+    EXPECT_DOUBLE_EQ(steps[3].values[0], 42.0);
+    EXPECT_EQ(steps[4].answer, "library");
+    EXPECT_EQ(steps[5].answer, "stopped");
+}
+
 TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumberAndWhatIsWrong) {
     const struct {
         const char* line;
@@ -100,6 +122,13 @@ TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumberAndWhatIsWrong) {
         {"3 view-close", "view-close takes xpm|social"},
         {"3 view-close store", "view-close takes xpm|social"},
         {"3 view-close xpm now", "\"now\" follows the step (view-close takes xpm|social)"},
+        {"3 audio-interruption", "audio-interruption takes begin|end"},
+        {"3 audio-interruption start", "audio-interruption takes begin|end"},
+        {"3 music", "music takes playing|paused|stopped|song ID|library"},
+        {"3 music louder", "music takes playing|paused|stopped|song ID|library"},
+        {"3 music song", "music takes playing|paused|stopped|song ID|library"},
+        {"3 music song -4", "music takes playing|paused|stopped|song ID|library"},
+        {"3 music playing now", "\"now\" follows the step (music takes playing|paused|stopped|song ID|library)"},
     };
     for (const auto& entry : bad) {
         std::vector<InputStep> steps{InputStep{}};
@@ -223,6 +252,52 @@ TEST_F(ScriptedInputTest, ControlStepsGoToTheInstalledHook) {
     platform::app::SetScriptControlHook(nullptr);
     application.perform(step); // without a hook: logged and dropped
     EXPECT_THAT(heard, ElementsAre("look 0.750000"));
+}
+
+// An interruption reaches the session's listener; the music steps drive the user's music player and library,
+// whose notifications reach their observers.
+TEST_F(ScriptedInputTest, InterruptionAndMusicStepsReachTheSessionAndTheMusicPlayer) {
+    static std::vector<uint32_t> interruptions;
+    interruptions.clear();
+    platform::audio::ResetAudioSessionForTests();
+    ASSERT_EQ(platform::audio::AudioSessionInitialize(
+                  nullptr, nullptr, [](void*, uint32_t state) { interruptions.push_back(state); }, nullptr),
+              0);
+    std::vector<std::string> notifications;
+    auto& center = platform::net::NotificationCenter::defaultCenter();
+    std::vector<int> observers;
+    for (const char* name : {platform::media::kMPMusicPlayerControllerPlaybackStateDidChangeNotification,
+                             platform::media::kMPMusicPlayerControllerNowPlayingItemDidChangeNotification,
+                             platform::media::kMPMediaLibraryDidChangeNotification}) {
+        observers.push_back(center.addObserver(name, [&notifications, name] { notifications.push_back(name); }));
+    }
+    auto* player = platform::media::MPMusicPlayerController::iPodMusicPlayer();
+    auto* library = platform::media::MPMediaLibrary::defaultMediaLibrary();
+    player->resetForTests();
+    player->beginGeneratingPlaybackNotifications();
+    library->beginGeneratingLibraryChangeNotifications();
+
+    std::vector<InputStep> steps;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("1 audio-interruption begin\n2 audio-interruption end\n3 music playing\n"
+                                 "4 music song 42\n5 music library\n",
+                                 steps, error));
+    for (const InputStep& step : steps) {
+        application.perform(step);
+    }
+    EXPECT_THAT(interruptions, ElementsAre(1u, 0u));
+    EXPECT_EQ(player->playbackState(), platform::media::MPMusicPlaybackStatePlaying);
+    ASSERT_TRUE(player->nowPlayingItem().has_value());
+    EXPECT_EQ(player->nowPlayingItem()->persistentID, 42u);
+    EXPECT_THAT(notifications, ElementsAre(platform::media::kMPMusicPlayerControllerPlaybackStateDidChangeNotification,
+                                           platform::media::kMPMusicPlayerControllerNowPlayingItemDidChangeNotification,
+                                           platform::media::kMPMediaLibraryDidChangeNotification));
+    for (const int observer : observers) {
+        center.removeObserver(observer);
+    }
+    player->resetForTests();
+    library->resetForTests();
+    platform::audio::ResetAudioSessionForTests();
 }
 
 TEST(RunQueuedFunctionsUntil, RunsQueuedWorkButNoTimersAndEndsWhenTheConditionHolds) {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gametest {
@@ -42,6 +43,26 @@ std::string WalkAimShootFiringAt(const std::vector<int>& fireFrames) {
     }
     for (const int frame : fireFrames) {
         script += std::to_string(frame) + " control fire\n" + std::to_string(frame + 1) + " control fire-release\n";
+    }
+    return script;
+}
+
+// The walk, aim and shoot with more steps, each "FRAME ACTION ...", put among the script's steps in frame order.
+std::string WalkAimShootWith(const std::vector<std::string>& steps) {
+    std::ifstream in(SAMPLE_WALK_AIM_SHOOT_INPUT);
+    std::vector<std::pair<long, std::string>> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] != '#') {
+            lines.emplace_back(std::atol(line.c_str()), line);
+        }
+    }
+    for (const std::string& step : steps) {
+        lines.emplace_back(std::atol(step.c_str()), step);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string script;
+    for (const auto& [frame, line] : lines) {
+        script += line + "\n";
     }
     return script;
 }
@@ -281,17 +302,19 @@ TEST_F(SampleSoundRunTest, TheShotsAreHeardAtTheFireStepsOfTheScript) {
     }
 }
 
-// The sample level with the bundle's interactive music of two states as its music: the trigger ahead of the start
-// asks for "combat" as the player walks into it (frames 120 to 140), while the looping "calm" segment plays
-// (its exit cue every 0.5 s from the music's start with the level). The tone changes from calm to combat at the
-// next exit cue after the request, on that 0.5 s grid, without a gap; a second run writes the same file byte
-// for byte. The music fades in over its first four seconds, so the tones are weighed against each other.
+// The sample level with the bundle's interactive music of two states as its music: the player start's hook, whose
+// thread starts with play, waits 1.25 s and asks for "combat" while the looping "calm" segment plays (its exit cue
+// every 0.5 s from the music's start with the level). The request falls midway between two exit cues, so the tone
+// changes from calm to combat at the next one, 1.5 s after the level's start, without a gap; a second run writes
+// the same file byte for byte. The music fades in over its first four seconds, so the tones are weighed against
+// each other.
 TEST_F(SampleSoundRunTest, InteractiveMusicChangesStateAtTheExitCueAfterTheScriptAsks) {
-    const std::string trigger = "function Obj300_OnEnter()\n"
-                                "  SetInteractiveMusicState(\"sample_states\", \"combat\")\n"
-                                "  print(\"music state: combat\")\nend\n";
-    const std::string level =
-        tools::WriteSampleLevel(tools::SampleLevelScript(false), &trigger, false, "sample_states.sqn", "sample_states");
+    constexpr int kAskAfterMs = 1250;
+    const std::string ask = "  Wait(" + std::to_string(kAskAfterMs) +
+                            ")\n  SetInteractiveMusicState(\"sample_states\", \"combat\")\n"
+                            "  print(\"music state: combat\")\n";
+    const std::string level = tools::WriteSampleLevel(tools::SampleLevelScript(false), nullptr, false,
+                                                      "sample_states.sqn", "sample_states", false, ask);
     const HeardRun heard = Play(SAMPLE_WALK_AIM_SHOOT_INPUT, "states", {}, level);
     EXPECT_NE(heard.run.output.find("music state: combat"), std::string::npos) << heard.run.output;
 
@@ -309,9 +332,10 @@ TEST_F(SampleSoundRunTest, InteractiveMusicChangesStateAtTheExitCueAfterTheScrip
     }
     ASSERT_LT(levelStart, count) << "no hum";
     const double started = hum.at[levelStart];
-    const double asked = heard.TimeOfFrame(120);
-    const double askedLast = heard.TimeOfFrame(140);
-    ASSERT_GT(hum.at.back(), askedLast + 1.0) << "the run ends too early";
+    const double segment = kSampleStatesSegmentMs / 1000.0;
+    // The request 1.25 s into play, 2.5 segments: the next exit cue is the third.
+    const double nextCue = started + std::ceil(kAskAfterMs / 1000.0 / segment) * segment;
+    ASSERT_GT(hum.at.back(), nextCue + 1.0) << "the run ends too early";
     // The change: where combat first outweighs calm after the level's start.
     size_t change = levelStart;
     while (change < count && combat.Mean(change) <= calm.Mean(change)) {
@@ -319,17 +343,10 @@ TEST_F(SampleSoundRunTest, InteractiveMusicChangesStateAtTheExitCueAfterTheScrip
     }
     ASSERT_LT(change, count) << "no change";
     const double changed = combat.at[change];
-    EXPECT_GE(changed, asked) << "not before the request";
-    EXPECT_LE(changed, askedLast + kSampleStatesSegmentMs / 1000.0 + kLatestStartSeconds) << "at the next exit cue";
-    // On the exit cues' grid from the music's start (windows of 50 ms centred every 10 ms, and the music starting
-    // within an audio pass of the hum).
-    const double segment = kSampleStatesSegmentMs / 1000.0;
-    const double offGrid = std::fmod(changed - started + segment / 2.0, segment) - segment / 2.0;
-    EXPECT_NEAR(offGrid, 0.0, 0.06) << "changed " << changed - started << " s after the start";
     RecordProperty("change_after_level_start_ms", static_cast<int>(std::lround((changed - started) * 1000.0)));
-    RecordProperty("request_window_after_level_start_ms",
-                   std::to_string(std::lround((asked - started) * 1000.0)) + ".." +
-                       std::to_string(std::lround((askedLast - started) * 1000.0)));
+    // At the exit cue after the request (windows of 50 ms centred every 10 ms, and the music starting within an
+    // audio pass of the hum), neither at the request nor a cue later.
+    EXPECT_NEAR(changed, nextCue, 0.06) << "changed " << changed - started << " s after the start";
     EXPECT_GT(calm.MeanOver(started + 0.5, changed - 0.05), 10.0 * combat.MeanOver(started + 0.5, changed - 0.05))
         << "calm before the change";
     EXPECT_GT(combat.MeanOver(changed + 0.05, changed + 1.0), 10.0 * calm.MeanOver(changed + 0.05, changed + 1.0))
@@ -341,6 +358,76 @@ TEST_F(SampleSoundRunTest, InteractiveMusicChangesStateAtTheExitCueAfterTheScrip
 
     EXPECT_TRUE(Play(SAMPLE_WALK_AIM_SHOOT_INPUT, "states-again", {}, level).bytes == heard.bytes)
         << "the same file in every run";
+}
+
+// A call takes the audio session at frame 200 and gives it back at frame 260, while the interruption is still
+// pending: the engine leaves that end to its update pass, which brings the output back after three periods of more
+// than 0.5 s of update time (the time since the call began counting towards the first), logging each step and no
+// other error. The file is silent from the interruption until
+// then, and the music and the machine's hum are heard again after it; a second run writes the same file.
+TEST_F(SampleSoundRunTest, AnInterruptionSilencesTheOutputUntilTheEngineRestartsIt) {
+    const std::string input = WriteInput(
+        "interruption.input", WalkAimShootWith({"200 audio-interruption begin", "260 audio-interruption end"}));
+    const HeardRun heard = Play(input, "interruption");
+    size_t after = 0;
+    for (const char* line :
+         {"[SONQ W2] Begin AudioSession Interruption\n", "[SONQ W2] Bypass end AudioSession Interruption\n",
+          "[SONQ W2] End AudioSession Interruption\n", "[SONQ W2] ForceEndAudioInterruption\n",
+          "[SONQ W2] Interrupt level : -1\n", "[SONQ W1] Forced end AudioSession Interruption\n"}) {
+        const size_t found = heard.run.output.find(line, after);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << heard.run.output;
+        after = found;
+    }
+    const size_t firstError = heard.run.output.find("[SONQ W1]");
+    EXPECT_EQ(heard.run.output.find("[SONQ W1]", firstError + 1), std::string::npos)
+        << "no error but the forced end's\n"
+        << heard.run.output;
+
+    const ToneLevels hum = MeasureTone(heard.sound, kSampleAmbienceToneHz, 0.05, 0.01);
+    const ToneLevels music = MeasureTone(heard.sound, kSampleMusicToneHz, 0.05, 0.01);
+    const double begun = heard.TimeOfFrame(200);
+    const double ended = heard.TimeOfFrame(260);
+    ASSERT_GT(hum.MeanOver(begun - 0.5, begun - 0.05), kSilentLevel) << "the hum before the call";
+    // The restart: the first sample heard after the interruption's silence began.
+    const size_t silentFrom = static_cast<size_t>((begun + kLatestStartSeconds) * heard.sound.rate);
+    size_t heardAgain = silentFrom;
+    while (heardAgain < heard.sound.left.size() && heard.sound.left[heardAgain] == 0 &&
+           heard.sound.right[heardAgain] == 0) {
+        ++heardAgain;
+    }
+    ASSERT_LT(heardAgain, heard.sound.left.size()) << "the output never came back";
+    const double restarted = static_cast<double>(heardAgain) / heard.sound.rate;
+    RecordProperty("restart_after_end_ms", static_cast<int>(std::lround((restarted - ended) * 1000.0)));
+    // The second of update time before the end fills the first period, so two more follow the end.
+    EXPECT_GT(restarted, ended + 2 * 0.5) << "three periods of more than 0.5 s";
+    EXPECT_LT(restarted, ended + 2 * 0.5 + 0.2);
+    ASSERT_GT(hum.at.back(), restarted + 0.4) << "the run ends too early";
+    EXPECT_GT(hum.MeanOver(restarted + 0.1, restarted + 0.4), kSilentLevel) << "the hum after the restart";
+    EXPECT_GT(music.MeanOver(restarted + 0.1, restarted + 0.4), kSilentLevel) << "the music after the restart";
+
+    EXPECT_TRUE(Play(input, "interruption-again").bytes == heard.bytes) << "the same file in every run";
+}
+
+// The user's own music starts playing at frame 200: the game's music (its group) fades to silence within 0.5 s,
+// while the hum and the shots at frames 210 and 240 go on; a second run writes the same file.
+TEST_F(SampleSoundRunTest, TheUsersOwnMusicSilencesTheGamesMusicAndTheEffectsGoOn) {
+    const std::string input = WriteInput("users-music.input", WalkAimShootWith({"200 music playing"}));
+    const HeardRun heard = Play(input, "users-music");
+    const ToneLevels hum = MeasureTone(heard.sound, kSampleAmbienceToneHz, 0.05, 0.01);
+    const ToneLevels music = MeasureTone(heard.sound, kSampleMusicToneHz, 0.05, 0.01);
+    const ToneLevels pistol = MeasureTone(heard.sound, kSamplePistolToneHz, 0.005, 0.001);
+    const double started = heard.TimeOfFrame(200);
+    EXPECT_GT(music.MeanOver(started - 0.3, started - 0.05), kSilentLevel) << "the music before";
+    // The report reaches the engine at its next pass, and the fade takes 0.5 s from the pass after.
+    const double silentBy = started + 2 * 0.033 + 0.5 + kLatestStartSeconds + 0.025;
+    ASSERT_GT(music.at.back(), silentBy + 0.5);
+    EXPECT_LT(music.MeanOver(silentBy, silentBy + 0.5), kSilentLevel) << "the music silent within 0.5 s";
+    EXPECT_GT(hum.MeanOver(silentBy, silentBy + 0.5), kSilentLevel) << "the hum goes on";
+    for (const int shot : {210, 240}) {
+        const double fired = heard.TimeOfFrame(shot);
+        EXPECT_GT(pistol.MeanOver(fired, fired + 0.1), kSilentLevel) << "the shot at frame " << shot;
+    }
+    EXPECT_TRUE(Play(input, "users-music-again").bytes == heard.bytes) << "the same file in every run";
 }
 
 } // namespace

@@ -110,7 +110,7 @@ TEST_F(SoundManagerTest, ALevelsReverbPresetReachesTheReverbOfTheFirstAuxiliaryB
     DeviceOptions device; // its profile has "Reverb"
     CSoundManager& sound = Start();
     ASSERT_NE(sound.GetReverb(), nullptr);
-    sonq::HQReverbFixed* engine = sound.GetReverb()->GetEngine();
+    sonq::HQReverbEngine* engine = sound.GetReverb()->GetEngine();
     ASSERT_NE(engine, nullptr);
     EXPECT_FLOAT_EQ(engine->GetParameter(&sonq::HQReverbPreset::decayTime), 1.49f);
     sound.SetReverbPreset("cave", 0);

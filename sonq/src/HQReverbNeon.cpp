@@ -1,0 +1,424 @@
+#include "sonq/src/HQReverbNeon.h"
+
+#include "sonq/src/HQReverbFormulas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace sonq {
+namespace {
+
+using reverb::DecayGain;
+using reverb::LowPassPole;
+
+using reverb::kEarlyLengths;
+using reverb::kLateBaseLengths;
+
+constexpr int kLines = HQReverbNeon::kLines;
+// The allpass line of each late line, in late-line order.
+constexpr float kAllpassLengths[kLines] = {0.0167f, 0.0200f, 0.0151f, 0.0183f};
+// No read reaches the block being written.
+constexpr uint32_t kShortestDelay = HQReverbRing::kBlock;
+
+uint32_t ToSamples(float rate, float seconds) {
+    const float samples = rate * seconds;
+    if (!(samples > 0.0f)) {
+        return 0;
+    }
+    return samples >= 4294967296.0f ? 0xffffffffu : static_cast<uint32_t>(samples);
+}
+
+// value·2^bits truncated and saturated to 16 bits (NaN gives 0).
+int16_t ToQ16(double value, int bits) {
+    const double scaled = std::ldexp(value, bits);
+    if (std::isnan(scaled)) {
+        return 0;
+    }
+    return static_cast<int16_t>(std::clamp(std::trunc(scaled), -32768.0, 32767.0));
+}
+
+int16_t Saturate16(float value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return static_cast<int16_t>(std::clamp(std::trunc(value), -32768.0f, 32767.0f));
+}
+
+float Q15(int16_t value) {
+    return static_cast<float>(value) / 32768.0f;
+}
+
+float Q14(int16_t value) {
+    return static_cast<float>(value) / 16384.0f;
+}
+
+void FillPowers(int16_t (&powers)[HQReverbNeon::kPowers], double base, double sign) {
+    double power = 1.0;
+    for (int16_t& entry : powers) {
+        power *= base;
+        entry = ToQ16(sign * power, 15);
+    }
+}
+
+} // namespace
+
+int16_t HQReverbNeon::EntrySample(int32_t left, int32_t right) {
+    const int64_t sum = (int64_t{left} + right) >> 3;
+    return static_cast<int16_t>(std::clamp<int64_t>(sum, -32768, 32767));
+}
+
+void HQReverbNeon::AllocateBuffers() {
+    if (!m_ring.Allocate(sampleRate)) {
+        return;
+    }
+    // The early and allpass delays are fixed with the ring.
+    for (int i = 0; i < kLines; ++i) {
+        m_delays.early[i] = ToSamples(sampleRate, kEarlyLengths[i]);
+        m_delays.allpass[i] = ToSamples(sampleRate, kAllpassLengths[i]);
+    }
+    m_offsets[kPreDelayWrite] = m_ring.WriteOffset(HQReverbRing::kPreDelay);
+    for (int i = 0; i < kLines; ++i) {
+        m_offsets[kEarlyWrite + i] = m_ring.WriteOffset(HQReverbRing::kFirstEarly + i);
+        m_offsets[kAllpassWrite + i] = m_ring.WriteOffset(HQReverbRing::kFirstAllpass + i);
+        m_offsets[kLateWrite + i] = m_ring.WriteOffset(HQReverbRing::kFirstLate + i);
+    }
+    std::fill(std::begin(m_inputStates), std::end(m_inputStates), int16_t{0});
+    std::fill(std::begin(m_lateStates), std::end(m_lateStates), int16_t{0});
+    PlaceReads();
+}
+
+int32_t HQReverbNeon::ReadOffset(int writeOffset, uint32_t delay) const {
+    int32_t offset = m_offsets[writeOffset] - 2 * static_cast<int32_t>(delay);
+    if (m_ring.GetOrigin() + offset / 2 < m_ring.GetStart()) {
+        offset += 2 * static_cast<int32_t>(m_ring.GetLength());
+    }
+    return offset;
+}
+
+void HQReverbNeon::PlaceReads() {
+    if (!m_ring.HasBuffer()) {
+        return;
+    }
+    m_offsets[kReflectionsRead] = ReadOffset(kPreDelayWrite, m_delays.reflections);
+    for (int i = 0; i < kLines; ++i) {
+        m_offsets[kTapRead + i] = ReadOffset(kPreDelayWrite, m_delays.taps[i]);
+        m_offsets[kEarlyRead + i] = ReadOffset(kEarlyWrite + i, m_delays.early[i]);
+        m_offsets[kAllpassRead + i] = ReadOffset(kAllpassWrite + i, m_delays.allpass[i]);
+        m_offsets[kLateRead + i] = ReadOffset(kLateWrite + i, m_delays.late[i]);
+    }
+}
+
+void HQReverbNeon::ComputeCoefficients(const HQReverbPreset& preset) {
+    Coefficients& c = m_coefficients;
+    const float rate = sampleRate;
+    const float density = preset.density;
+    const float decayTime = preset.decayTime;
+    const double diffusionCubed = std::pow(static_cast<double>(preset.diffusion), 3.0);
+
+    // The input's two sections share one pole, taken even at a gain near 1.
+    const float inputGain = std::min(0.9999f, std::max(preset.gainHF, 0.0001f));
+    const double a = LowPassPole(inputGain, preset.hfReference, rate);
+    c.inputGain = ToQ16(-(1.0 - a) * (1.0 - a), 15);
+    FillPowers(c.inputPowers, a, 1.0);
+
+    m_delays.reflections = std::max(kShortestDelay, ToSamples(rate, preset.reflectionsDelay));
+    float taps[kLines];
+    reverb::LateTapTimes(preset, taps);
+    for (int k = 0; k < kLines; ++k) {
+        m_delays.taps[k] = std::max(kShortestDelay, ToSamples(rate, taps[k]));
+    }
+
+    for (int i = 0; i < kLines; ++i) {
+        c.earlyGains[i] = ToQ16(std::exp2(static_cast<double>(-9.965700149536133f) * kEarlyLengths[i] /
+                                          static_cast<double>(preset.lateReverbDelay)),
+                                15);
+    }
+    const float diagonal = static_cast<float>(1.0 - 0.5 * diffusionCubed);
+    const double spread = std::sqrt((1.0 - static_cast<double>(diagonal) * diagonal) / 3.0);
+    c.matrix = ToQ16(-(spread / diagonal), 15);
+    c.dry = static_cast<int32_t>(preset.dryGain * 4096.0f);
+    c.lateLevel = ToQ16(static_cast<double>(preset.wetGain) * preset.gain * preset.lateReverbGain * diagonal, 15);
+    c.earlyLevel = ToQ16(static_cast<double>(preset.wetGain) * preset.gain * preset.reflectionsGain, 15);
+
+    const double lateInputGain = std::min(1.0, reverb::LateInputGain(preset));
+    const double allpass = 0.6000000238418579 * diffusionCubed;
+
+    const float hfRatio = reverb::HighFrequencyRatio(preset);
+
+    for (int k = 0; k < kLines; ++k) {
+        const float length = kLateBaseLengths[k] * (density * 4.0f + 1.0f);
+        m_delays.late[k] = std::max(kShortestDelay, ToSamples(rate, length));
+        const double lineGain = DecayGain(length, decayTime);
+        double damping = 0.0;
+        if (hfRatio < 1.0f) {
+            const float highGain = static_cast<float>(DecayGain(length, static_cast<double>(decayTime) * hfRatio));
+            const float ratio = std::max(highGain / (0.25f * static_cast<float>(lineGain)), 0.1f);
+            const float power = ratio * ratio;
+            if (power < 0.9999f) {
+                damping = std::min(LowPassPole(power, preset.hfReference, rate), 0.98f);
+            }
+        }
+        const double allpassGain = DecayGain(kAllpassLengths[k], decayTime);
+        const double feedback = lineGain * diagonal;
+        Coefficients::Late& late = c.late[k];
+        late.cT = ToQ16((1.0 - allpass * allpass) * (1.0 - damping) * lateInputGain, 14);
+        late.cL = ToQ16((1.0 - allpass * allpass) * (1.0 - damping) * feedback, 14);
+        late.cA = ToQ16(allpass * allpassGain, 14);
+        late.pT = ToQ16(-allpass * (1.0 - damping) * lateInputGain, 14);
+        late.pL = ToQ16(-allpass * (1.0 - damping) * feedback, 14);
+        late.pA = ToQ16(allpassGain, 14);
+        FillPowers(late.dampingPowers, damping, 1.0);
+    }
+    PlaceReads();
+}
+
+void HQReverbNeon::Process(const int32_t* input, int32_t* output, int32_t frames) {
+    BeginBlock(frames);
+    if (frames <= 0) {
+        return;
+    }
+    if (!m_ring.HasBuffer()) {
+        std::memmove(output, input, static_cast<size_t>(frames) * 2 * sizeof(int32_t));
+        return;
+    }
+    int32_t frame = 0;
+    const auto single = [&](int32_t until) {
+        for (; frame < until; ++frame) {
+            ProcessFrame(input + 2 * frame, output + 2 * frame);
+            ++m_pathCounts.singleFrames;
+        }
+    };
+    if (!m_blocksEnabled || sampleRate < kLowestBlockRate) {
+        single(frames);
+        return;
+    }
+    const auto originPhase = [&] {
+        return static_cast<int32_t>((m_ring.GetOrigin() - m_ring.GetStart()) % HQReverbRing::kBlock);
+    };
+    const int32_t toAligned = (HQReverbRing::kBlock - originPhase()) % HQReverbRing::kBlock;
+    single(std::min(frames, toAligned));
+    const int32_t groups = (frames - frame) / HQReverbRing::kBlock;
+    if (groups > 0) {
+        ProcessBlocks(input + 2 * frame, output + 2 * frame, groups);
+        frame += groups * HQReverbRing::kBlock;
+        m_pathCounts.blockFrames += int64_t{groups} * HQReverbRing::kBlock;
+    }
+    single(frames);
+}
+
+namespace {
+
+constexpr int kLanes = HQReverbRing::kBlock;
+
+int16_t SaturateLane(int32_t value) {
+    return static_cast<int16_t>(std::clamp(value, -32768, 32767));
+}
+
+// The saturating doubling multiply-high of two Q15 values: (2·x·g) >> 16.
+int16_t MultiplyHigh(int16_t x, int16_t g) {
+    return SaturateLane((2 * int32_t{x} * g) >> 16);
+}
+
+int16_t WrapAdd(int16_t x, int16_t y) {
+    return static_cast<int16_t>(static_cast<uint16_t>(x) + static_cast<uint16_t>(y));
+}
+
+int16_t SaturatingAdd(int16_t x, int16_t y) {
+    return SaturateLane(int32_t{x} + y);
+}
+
+int16_t SaturatingSubtract(int16_t x, int16_t y) {
+    return SaturateLane(int32_t{x} - y);
+}
+
+// Rounded down, as the halving add does.
+int16_t HalvingAdd(int16_t x, int16_t y) {
+    return static_cast<int16_t>((int32_t{x} + y) >> 1);
+}
+
+} // namespace
+
+void HQReverbNeon::Recurse16(int16_t* samples, const int16_t (&powers)[kPowers], int16_t& carry) {
+    // Within each group of four, sample j takes the powers of the samples before it in the group.
+    int16_t within[kLanes];
+    for (int group = 0; group < 4; ++group) {
+        for (int r = 0; r < 4; ++r) {
+            int16_t sum = samples[4 * group + r];
+            for (int i = 1; i <= r; ++i) {
+                sum = WrapAdd(sum, MultiplyHigh(samples[4 * group + r - i], powers[i - 1]));
+            }
+            within[4 * group + r] = sum;
+        }
+    }
+    // Group 0 takes the block's carry; each later group the last sample of every group before it (group 0's
+    // with the carry in it) through the powers up to the twelfth.
+    for (int r = 0; r < 4; ++r) {
+        samples[r] = WrapAdd(within[r], MultiplyHigh(carry, powers[r]));
+    }
+    const int16_t groupCarries[3] = {samples[3], within[7], within[11]};
+    for (int group = 1; group < 4; ++group) {
+        for (int r = 0; r < 4; ++r) {
+            int16_t sum = within[4 * group + r];
+            for (int h = 0; h < group; ++h) {
+                sum = WrapAdd(sum, MultiplyHigh(groupCarries[h], powers[4 * (group - 1 - h) + r]));
+            }
+            samples[4 * group + r] = sum;
+        }
+    }
+    carry = samples[kLanes - 1];
+}
+
+void HQReverbNeon::ProcessBlocks(const int32_t* input, int32_t* output, int32_t groups) {
+    const Coefficients& c = m_coefficients;
+    HQReverbRing& ring = m_ring;
+    for (int32_t group = 0; group < groups; ++group, input += 2 * kLanes, output += 2 * kLanes) {
+        // Early.
+        int16_t early[kLines][kLanes];
+        for (int i = 0; i < kLines; ++i) {
+            ring.Read16(m_offsets[kEarlyRead + i], early[i]);
+            for (int16_t& sample : early[i]) {
+                sample = MultiplyHigh(sample, c.earlyGains[i]);
+            }
+        }
+        int16_t reflections[kLanes];
+        ring.Read16(m_offsets[kReflectionsRead], reflections);
+        int16_t earlyInputs[kLines][kLanes];
+        for (int j = 0; j < kLanes; ++j) {
+            const int16_t mixed = SaturatingAdd(SaturatingAdd(HalvingAdd(early[0][j], early[1][j]), reflections[j]),
+                                                HalvingAdd(early[2][j], early[3][j]));
+            for (int i = 0; i < kLines; ++i) {
+                earlyInputs[i][j] = SaturatingSubtract(mixed, early[i][j]);
+            }
+        }
+        for (int i = 0; i < kLines; ++i) {
+            ring.Write16(m_offsets[kEarlyWrite + i], earlyInputs[i]);
+        }
+
+        // Late: 32-bit sums of the three reads, narrowed by 14 with saturation; the bias of 2, then the damping.
+        int16_t late[kLines][kLanes];
+        for (int k = 0; k < kLines; ++k) {
+            const Coefficients::Late& line = c.late[k];
+            int16_t tap[kLanes];
+            int16_t fed[kLanes];
+            int16_t allpass[kLanes];
+            ring.Read16(m_offsets[kTapRead + k], tap);
+            ring.Read16(m_offsets[kLateRead + k], fed);
+            ring.Read16(m_offsets[kAllpassRead + k], allpass);
+            int16_t allpassInput[kLanes];
+            for (int j = 0; j < kLanes; ++j) {
+                const int32_t in =
+                    int32_t{line.cT} * tap[j] + int32_t{line.cL} * fed[j] + int32_t{line.cA} * allpass[j];
+                const int32_t out =
+                    int32_t{line.pT} * tap[j] + int32_t{line.pL} * fed[j] + int32_t{line.pA} * allpass[j];
+                allpassInput[j] = SaturateLane(in >> 14);
+                late[k][j] = SaturatingAdd(SaturateLane(out >> 14), 2);
+            }
+            ring.Write16(m_offsets[kAllpassWrite + k], allpassInput);
+            Recurse16(late[k], line.dampingPowers, m_lateStates[k]);
+        }
+
+        // The matrix, its coefficient negated in the table.
+        int16_t fedBack[kLines][kLanes];
+        for (int j = 0; j < kLanes; ++j) {
+            const int16_t y0 = late[0][j], y1 = late[1][j], y2 = late[2][j], y3 = late[3][j];
+            fedBack[0][j] =
+                SaturatingSubtract(y2, MultiplyHigh(SaturatingAdd(SaturatingSubtract(y0, y1), y3), c.matrix));
+            fedBack[1][j] =
+                SaturatingSubtract(y0, MultiplyHigh(SaturatingAdd(SaturatingSubtract(y1, y2), y3), c.matrix));
+            fedBack[2][j] = SaturatingAdd(y3, MultiplyHigh(SaturatingAdd(SaturatingAdd(y0, y1), y2), c.matrix));
+            fedBack[3][j] =
+                SaturatingSubtract(y1, MultiplyHigh(SaturatingAdd(SaturatingSubtract(y2, y0), y3), c.matrix));
+        }
+        for (int k = 0; k < kLines; ++k) {
+            ring.Write16(m_offsets[kLateWrite + k], fedBack[k]);
+        }
+
+        // Input: the entry, the first section on its negated gain, negated back, the second section.
+        int16_t entry[kLanes];
+        for (int j = 0; j < kLanes; ++j) {
+            entry[j] = MultiplyHigh(EntrySample(input[2 * j], input[2 * j + 1]), c.inputGain);
+        }
+        int16_t negated = SaturateLane(-int32_t{m_inputStates[0]});
+        Recurse16(entry, c.inputPowers, negated);
+        for (int16_t& sample : entry) {
+            sample = SaturateLane(-int32_t{sample});
+        }
+        m_inputStates[0] = entry[kLanes - 1];
+        Recurse16(entry, c.inputPowers, m_inputStates[1]);
+        ring.Write16(m_offsets[kPreDelayWrite], entry);
+
+        // Output, in 32 bits.
+        for (int j = 0; j < kLanes; ++j) {
+            const int64_t left = int64_t{c.dry} * input[2 * j] + int32_t{c.lateLevel} * fedBack[1][j] +
+                                 int32_t{c.earlyLevel} * earlyInputs[0][j];
+            const int64_t right = int64_t{c.dry} * input[2 * j + 1] + int32_t{c.lateLevel} * fedBack[3][j] +
+                                  int32_t{c.earlyLevel} * earlyInputs[1][j];
+            output[2 * j] = static_cast<int32_t>(std::clamp<int64_t>(left >> 12, INT32_MIN, INT32_MAX));
+            output[2 * j + 1] = static_cast<int32_t>(std::clamp<int64_t>(right >> 12, INT32_MIN, INT32_MAX));
+        }
+        ring.Advance(kLanes, m_offsets, kOffsetCount);
+    }
+}
+
+void HQReverbNeon::ProcessFrame(const int32_t* input, int32_t* output) {
+    const Coefficients& c = m_coefficients;
+    HQReverbRing& ring = m_ring;
+
+    // Input: two sections on one pole, at one eighth of the input's scale.
+    const float x = EntrySample(input[0], input[1]);
+    const float a = Q15(c.inputPowers[0]);
+    m_inputStates[0] = Saturate16(-Q15(c.inputGain) * x + a * m_inputStates[0]);
+    m_inputStates[1] = Saturate16(m_inputStates[0] + a * m_inputStates[1]);
+    const int16_t entry = m_inputStates[1];
+
+    // Early: the reflections tap and the halved pairs of the decayed lines, each line minus its own.
+    float early[kLines];
+    for (int i = 0; i < kLines; ++i) {
+        early[i] = Q15(c.earlyGains[i]) * ring.ReadSample(m_offsets[kEarlyRead + i]);
+    }
+    const float mixed =
+        ring.ReadSample(m_offsets[kReflectionsRead]) + (early[0] + early[1]) / 2.0f + (early[2] + early[3]) / 2.0f;
+    int16_t earlyInputs[kLines];
+    for (int i = 0; i < kLines; ++i) {
+        earlyInputs[i] = Saturate16(mixed - early[i]);
+        ring.WriteSample(m_offsets[kEarlyWrite + i], earlyInputs[i]);
+    }
+
+    // Late: the allpass takes the damped share of the input, the damping recursion runs on its output.
+    float late[kLines];
+    for (int k = 0; k < kLines; ++k) {
+        const Coefficients::Late& line = c.late[k];
+        const float tap = ring.ReadSample(m_offsets[kTapRead + k]);
+        const float fed = ring.ReadSample(m_offsets[kLateRead + k]);
+        const float allpass = ring.ReadSample(m_offsets[kAllpassRead + k]);
+        ring.WriteSample(m_offsets[kAllpassWrite + k],
+                         Saturate16(Q14(line.cT) * tap + Q14(line.cL) * fed + Q14(line.cA) * allpass));
+        m_lateStates[k] = Saturate16(Q14(line.pT) * tap + Q14(line.pL) * fed + Q14(line.pA) * allpass +
+                                     Q15(line.dampingPowers[0]) * m_lateStates[k]);
+        late[k] = m_lateStates[k];
+    }
+
+    // The orthogonal matrix back into the late lines.
+    const float p = -Q15(c.matrix);
+    const int16_t fedBack[kLines] = {
+        Saturate16(late[2] + p * (late[0] - late[1] + late[3])),
+        Saturate16(late[0] + p * (late[1] - late[2] + late[3])),
+        Saturate16(late[3] - p * (late[0] + late[1] + late[2])),
+        Saturate16(late[1] + p * (late[2] - late[0] + late[3])),
+    };
+    for (int k = 0; k < kLines; ++k) {
+        ring.WriteSample(m_offsets[kLateWrite + k], fedBack[k]);
+    }
+    ring.WriteSample(m_offsets[kPreDelayWrite], entry);
+
+    const int64_t left =
+        int64_t{c.dry} * input[0] + int64_t{c.lateLevel} * fedBack[1] + int64_t{c.earlyLevel} * earlyInputs[0];
+    const int64_t right =
+        int64_t{c.dry} * input[1] + int64_t{c.lateLevel} * fedBack[3] + int64_t{c.earlyLevel} * earlyInputs[1];
+    output[0] = static_cast<int32_t>(std::clamp<int64_t>(left / 4096, INT32_MIN, INT32_MAX));
+    output[1] = static_cast<int32_t>(std::clamp<int64_t>(right / 4096, INT32_MIN, INT32_MAX));
+    ring.Advance(1, m_offsets, kOffsetCount);
+}
+
+} // namespace sonq

@@ -1,0 +1,241 @@
+// The reverb on 16-bit lines at one eighth scale: its edges, and its agreement with the 32-bit engine on the same
+// preset (the early peaks on the same samples, the same decay time).
+
+#include "sonq/src/HQReverbFixed.h"
+#include "sonq/src/HQReverbNeon.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace hqreverb_neon_test {
+
+using sonq::HQReverbNeon;
+using sonq::HQReverbPreset;
+
+constexpr float kRate = 32000.0f;
+constexpr int32_t kBlockFrames = 1024;
+
+// The preset in force at once, connected at the mix rate.
+template <class Engine> void Start(Engine& engine, const HQReverbPreset& preset) {
+    ASSERT_TRUE(engine.Connect(kRate, 2, 0));
+    engine.SetParameters(preset, 0.0f);
+}
+
+// The left channel of the response to one frame of value in both channels, over seconds.
+template <class Engine> std::vector<double> ImpulseResponse(Engine& engine, int32_t value, double seconds) {
+    const int32_t frames = static_cast<int32_t>(seconds * kRate);
+    std::vector<int32_t> input(2 * static_cast<size_t>(frames), 0);
+    input[0] = value;
+    input[1] = value;
+    std::vector<int32_t> output(input.size());
+    for (int32_t at = 0; at < frames; at += kBlockFrames) {
+        const int32_t count = std::min(kBlockFrames, frames - at);
+        engine.Process(input.data() + 2 * at, output.data() + 2 * at, count);
+    }
+    std::vector<double> left(static_cast<size_t>(frames));
+    for (int32_t i = 0; i < frames; ++i) {
+        left[static_cast<size_t>(i)] = output[2 * static_cast<size_t>(i)];
+    }
+    return left;
+}
+
+// The frames of the first count local peaks of |response| above a share of its largest, in the first seconds.
+std::vector<int> EarlyPeaks(const std::vector<double>& response, double seconds, double share, size_t count) {
+    const size_t end = std::min(response.size() - 1, static_cast<size_t>(seconds * kRate));
+    double largest = 0.0;
+    for (size_t i = 0; i < end; ++i) {
+        largest = std::max(largest, std::abs(response[i]));
+    }
+    std::vector<int> peaks;
+    for (size_t i = 1; i < end && peaks.size() < count; ++i) {
+        const double here = std::abs(response[i]);
+        if (here > share * largest && here >= std::abs(response[i - 1]) && here > std::abs(response[i + 1])) {
+            peaks.push_back(static_cast<int>(i));
+        }
+    }
+    return peaks;
+}
+
+// Seconds to fall 60 dB, from the backward-integrated energy between −5 and −25 dB.
+double DecayTime(const std::vector<double>& response) {
+    std::vector<double> energy(response.size() + 1, 0.0);
+    for (size_t i = response.size(); i-- > 0;) {
+        energy[i] = energy[i + 1] + response[i] * response[i];
+    }
+    const auto crossing = [&](double db) {
+        const double level = energy[0] * std::pow(10.0, db / 10.0);
+        size_t i = 0;
+        while (i < response.size() && energy[i] > level) {
+            ++i;
+        }
+        return static_cast<double>(i) / kRate;
+    };
+    return 3.0 * (crossing(-25.0) - crossing(-5.0));
+}
+
+TEST(HQReverbNeon, WithoutARingTheOutputIsTheInput) {
+    HQReverbNeon engine;
+    ASSERT_FALSE(engine.Connect(kRate, 2, 1)); // refused: no ring
+    const std::vector<int32_t> input = {5, -7, 1 << 20, -(1 << 24), 0, 32767};
+    std::vector<int32_t> output(input.size());
+    engine.Process(input.data(), output.data(), 3);
+    EXPECT_EQ(output, input);
+}
+
+TEST(HQReverbNeon, EdgesOfTheEntryTheShortestReadAndTheLevels) {
+    // The entry takes (L + R) >> 3 and saturates above 262,143.
+    EXPECT_EQ(HQReverbNeon::EntrySample(131071, 131072), 32767);
+    EXPECT_EQ(HQReverbNeon::EntrySample(200000, 62144), 32767);
+    EXPECT_EQ(HQReverbNeon::EntrySample(1 << 30, 1 << 30), 32767);
+    EXPECT_EQ(HQReverbNeon::EntrySample(-(1 << 30), -(1 << 30)), -32768);
+    EXPECT_EQ(HQReverbNeon::EntrySample(800, 8), 101);
+
+    HQReverbNeon engine;
+    HQReverbPreset preset;
+    preset.reflectionsDelay = 0.0f;
+    preset.lateReverbDelay = 0.0f;
+    Start(engine, preset);
+    int32_t frame[2] = {};
+    engine.Process(frame, frame, 1);
+    // A delay of 0 reads 16 samples back: no read reaches the samples of the block being written.
+    EXPECT_EQ(engine.GetDelays().reflections, 16u);
+    EXPECT_EQ(engine.GetDelays().taps[0], 16u);
+
+    // The levels saturate: a product of 1.5 gives the level of 1.0.
+    const auto earlyLevelAt = [](float product) {
+        HQReverbNeon levels;
+        HQReverbPreset loud;
+        loud.wetGain = 1.0f;
+        loud.gain = 1.0f;
+        loud.reflectionsGain = product;
+        Start(levels, loud);
+        int32_t silent[2] = {};
+        levels.Process(silent, silent, 1);
+        return levels.GetCoefficients().earlyLevel;
+    };
+    EXPECT_EQ(earlyLevelAt(1.5f), earlyLevelAt(1.0f));
+    EXPECT_EQ(earlyLevelAt(1.0f), 32767);
+}
+
+// The same preset on both engines: the early reflections peak on the same frames (± 1), and the tail falls 60 dB
+// in the same time (within 5 %).
+TEST(HQReverbNeon, AnImpulseAgreesWithTheThirtyTwoBitEngine) {
+    HQReverbPreset preset;
+    preset.dryGain = 0.0f;
+    preset.wetGain = 1.0f;
+    preset.gain = 1.0f;
+    preset.reflectionsGain = 1.0f;
+    preset.lateReverbGain = 1.0f;
+    HQReverbNeon neon;
+    sonq::HQReverbFixed fixed;
+    Start(neon, preset);
+    Start(fixed, preset);
+    const std::vector<double> neonResponse = ImpulseResponse(neon, 1 << 17, 3.0);
+    const std::vector<double> fixedResponse = ImpulseResponse(fixed, 1 << 17, 3.0);
+
+    const std::vector<int> neonPeaks = EarlyPeaks(neonResponse, 0.03, 0.1, 8);
+    const std::vector<int> fixedPeaks = EarlyPeaks(fixedResponse, 0.03, 0.1, 8);
+    ASSERT_GE(fixedPeaks.size(), 3u);
+    ASSERT_EQ(neonPeaks.size(), fixedPeaks.size())
+        << ::testing::PrintToString(neonPeaks) << " against " << ::testing::PrintToString(fixedPeaks);
+    for (size_t i = 0; i < neonPeaks.size(); ++i) {
+        EXPECT_NEAR(neonPeaks[i], fixedPeaks[i], 1) << "peak " << i;
+    }
+    const double neonDecay = DecayTime(neonResponse);
+    const double fixedDecay = DecayTime(fixedResponse);
+    RecordProperty("decay_ms", std::to_string(std::lround(neonDecay * 1000)) + " vs " +
+                                   std::to_string(std::lround(fixedDecay * 1000)));
+    EXPECT_NEAR(neonDecay, fixedDecay, 0.05 * fixedDecay);
+    EXPECT_NEAR(fixedDecay, preset.decayTime, 0.25 * preset.decayTime);
+}
+
+// Stereo noise at half of the 16-bit range in each channel, as a loud mix reaches the bus.
+std::vector<int32_t> Noise(int32_t frames, uint32_t seed) {
+    std::vector<int32_t> samples(2 * static_cast<size_t>(frames));
+    for (int32_t& sample : samples) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = static_cast<int32_t>(seed >> 17) - 16384;
+    }
+    return samples;
+}
+
+std::vector<int32_t> RunThrough(HQReverbNeon& engine, const std::vector<int32_t>& input, int32_t blockFrames) {
+    std::vector<int32_t> output(input.size());
+    const int32_t frames = static_cast<int32_t>(input.size() / 2);
+    for (int32_t at = 0; at < frames; at += blockFrames) {
+        engine.Process(input.data() + 2 * at, output.data() + 2 * at, std::min(blockFrames, frames - at));
+    }
+    return output;
+}
+
+// From an aligned origin whole groups go to the block path; the frames after them leave the origin unaligned,
+// so the next call first takes the frames up to the next group per frame.
+TEST(HQReverbNeon, WholeGroupsOfSixteenFramesTakeTheBlockPath) {
+    HQReverbNeon engine;
+    Start(engine, HQReverbPreset());
+    std::vector<int32_t> buffer(2 * 512);
+    const auto counts = [&] {
+        return std::make_pair(engine.GetPathCounts().blockFrames, engine.GetPathCounts().singleFrames);
+    };
+    engine.Process(buffer.data(), buffer.data(), 512);
+    EXPECT_EQ(counts(), std::make_pair(int64_t{512}, int64_t{0}));
+    engine.Process(buffer.data(), buffer.data(), 100);
+    EXPECT_EQ(counts(), std::make_pair(int64_t{512 + 96}, int64_t{4}));
+    engine.Process(buffer.data(), buffer.data(), 12);
+    EXPECT_EQ(counts(), std::make_pair(int64_t{512 + 96}, int64_t{16}));
+    engine.Process(buffer.data(), buffer.data(), 16);
+    EXPECT_EQ(counts(), std::make_pair(int64_t{512 + 96 + 16}, int64_t{16}));
+}
+
+// Below 10,667 Hz the shortest early line is under 16 samples: every frame goes the per-frame path, and the output
+// is that path's exactly.
+TEST(HQReverbNeon, AtEightThousandHertzNoBlockIsTaken) {
+    HQReverbNeon engine;
+    HQReverbNeon reference;
+    for (HQReverbNeon* e : {&engine, &reference}) {
+        ASSERT_TRUE(e->Connect(8000.0f, 2, 0));
+        e->SetParameters(HQReverbPreset(), 0.0f);
+    }
+    reference.SetBlocksEnabled(false);
+    const std::vector<int32_t> input = Noise(8000, 3);
+    EXPECT_EQ(RunThrough(engine, input, 256), RunThrough(reference, input, 256));
+    EXPECT_EQ(engine.GetPathCounts().blockFrames, 0);
+    EXPECT_EQ(engine.GetPathCounts().singleFrames, 8000);
+}
+
+// Ten seconds of noise through both paths: what the block path's lane arithmetic changes is at least 40 dB below
+// the signal.
+TEST(HQReverbNeon, TheBlockPathAgreesWithThePerFramePathOnNoise) {
+    HQReverbPreset preset;
+    preset.dryGain = 0.0f;
+    preset.wetGain = 1.0f;
+    preset.gain = 1.0f;
+    HQReverbNeon blocks;
+    HQReverbNeon frames;
+    Start(blocks, preset);
+    Start(frames, preset);
+    frames.SetBlocksEnabled(false);
+    const std::vector<int32_t> input = Noise(10 * static_cast<int32_t>(kRate), 7);
+    const std::vector<int32_t> fromBlocks = RunThrough(blocks, input, 1024);
+    const std::vector<int32_t> fromFrames = RunThrough(frames, input, 1024);
+    EXPECT_GT(blocks.GetPathCounts().blockFrames, 9 * static_cast<int64_t>(kRate));
+    double signal = 0.0;
+    double difference = 0.0;
+    for (size_t i = 0; i < fromFrames.size(); ++i) {
+        signal += static_cast<double>(fromFrames[i]) * fromFrames[i];
+        const double d = static_cast<double>(fromBlocks[i]) - fromFrames[i];
+        difference += d * d;
+    }
+    ASSERT_GT(signal, 0.0);
+    const double db = 10.0 * std::log10(difference / signal);
+    RecordProperty("difference_db", static_cast<int>(std::lround(db)));
+    EXPECT_LT(db, -40.0);
+}
+
+} // namespace hqreverb_neon_test
