@@ -94,6 +94,16 @@ protected:
     // For each force reference of the instance, the force node held by the node of that UID under root (the
     // last one when it holds several; null when there is none), kept in m_forceNodes in reference order.
     void collectForceNodes(scene::ISceneNode* root);
+    // The active camera's view matrix; the identity without a scene manager or camera.
+    core::matrix4 activeViewMatrix() const;
+    // The system's "BBox" less the node's absolute translation (rotation and scale ignored), written into box;
+    // an empty box before the system is built.
+    const core::aabbox3df& relativeBoundingBox(core::aabbox3df& box) const;
+    // The system's "BBox" itself (world space); emptyBox, emptied, before the system is built.
+    const core::aabbox3df& systemBoundingBox(core::aabbox3df& emptyBox) const;
+    // The first material's diffuse colour (parameter m_diffuseColorParameterId) as a 32-bit colour word; opaque
+    // white when there is none.
+    uint32_t materialBaseColor() const;
 
     std::optional<CColladaDatabase> m_database;
     Ptr<scene::CMeshBuffer> m_renderMesh;
