@@ -609,8 +609,8 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
     writer.set(root, SResRoot::upAxis, source.upAxis);
 
     if (!source.lodControllers.empty() || !source.skins.empty()) {
-        const auto controllers = writer.addTable<SController>(
-            static_cast<int32_t>(source.lodControllers.size() + source.skins.size()));
+        const auto controllers =
+            writer.addTable<SController>(static_cast<int32_t>(source.lodControllers.size() + source.skins.size()));
         for (std::size_t c = 0; c < source.lodControllers.size(); ++c) {
             const SLODControllerSource& lod = source.lodControllers[c];
             const auto floatsOf = [&](const std::vector<float>& values) {

@@ -108,8 +108,8 @@ struct SPSystemSource {
     int32_t directionKind = 1;
     std::array<float, 3> direction{0, 1, 0};
     float directionVariation = 0.0f;
-    int32_t kind = 0;         // 2: mesh particles of the geometry of meshNode
-    std::string meshNode;     // "#" is prepended; the node's first instance gives the geometry
+    int32_t kind = 0;     // 2: mesh particles of the geometry of meshNode
+    std::string meshNode; // "#" is prepended; the node's first instance gives the geometry
     float animOffset = 0.0f;
     float animOffsetVariation = 0.0f;
     int32_t keyMappingType = 0;
@@ -126,8 +126,8 @@ struct SPSystemSource {
     float spinAxisVariation = 0.0f;
 };
 
-// A kind-9 (or kind-8) instance: the description's UID, the force nodes' UIDs ("#" is prepended to each) and the material
-// bindings ({material id, material index}).
+// A kind-9 (or kind-8) instance: the description's UID, the force nodes' UIDs ("#" is prepended to each) and the
+// material bindings ({material id, material index}).
 struct SGNPSInstanceSource {
     std::string system;
     std::vector<std::string> forces;

@@ -850,8 +850,8 @@ Ptr<scene::ISceneNode> CColladaDatabase::constructForceField(const char* name, s
 }
 
 Ptr<scene::ISceneNode> CColladaDatabase::constructGNPSParticleSystem(video::IVideoDriver* driver,
-                                                                    const TResRef<SParticleSystemInstance>& instance,
-                                                                    CRootSceneNode* root) const {
+                                                                     const TResRef<SParticleSystemInstance>& instance,
+                                                                     CRootSceneNode* root) const {
     const char* uid = instance ? skipReferenceMark(instance.get(SParticleSystemInstance::reference)) : nullptr;
     const TResRef<SParticleSystem2> description =
         getRoot().get(SResRoot::particleSystems2).findByName(SParticleSystem2::uid, uid);
@@ -870,8 +870,8 @@ Ptr<scene::ISceneNode> CColladaDatabase::constructGNPSParticleSystem(video::IVid
 }
 
 Ptr<scene::ISceneNode> CColladaDatabase::constructPParticleSystem(video::IVideoDriver* driver,
-                                                                 const TResRef<SParticleSystemInstance>& instance,
-                                                                 CRootSceneNode* root) const {
+                                                                  const TResRef<SParticleSystemInstance>& instance,
+                                                                  CRootSceneNode* root) const {
     const char* uid = instance ? skipReferenceMark(instance.get(SParticleSystemInstance::reference)) : nullptr;
     const TResRef<SParticleSystem> description =
         getRoot().get(SResRoot::particleSystems).findByName(SParticleSystem::uid, uid);

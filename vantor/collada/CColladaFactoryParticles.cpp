@@ -68,7 +68,7 @@ bool readable(const TResRef<SParticleSystem>& description, const TResRef<SPartic
         return false;
     }
     const bool direction = description.get(P::directionKind) == 1 ? pointsWhole(description, P::direction)
-                                                                   : pointsWhole(description, P::directionSpread);
+                                                                  : pointsWhole(description, P::directionSpread);
     return direction && readable(instance);
 }
 
@@ -126,7 +126,8 @@ template <class Reference>
 Ptr<scene::CMeshBuffer> particleMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
                                      const TResRef<Reference>& block) {
     // The loader resolved the instance data of the node the block names ("#" and its id) at load time.
-    const TResRef<SGeometryInstance> geometry = database.getParticleInstanceData(block).template as<SGeometryInstance>();
+    const TResRef<SGeometryInstance> geometry =
+        database.getParticleInstanceData(block).template as<SGeometryInstance>();
     const char* name = geometry ? skipReferenceMark(geometry.get(SGeometryInstance::reference)) : nullptr;
     const Ptr<IMesh> mesh = name != nullptr ? database.constructGeometry(driver, name) : nullptr;
     return mesh != nullptr && mesh->getMeshBufferCount() > 0 ? mesh->getMeshBuffer(0) : nullptr;
@@ -134,9 +135,10 @@ Ptr<scene::CMeshBuffer> particleMesh(const CColladaDatabase& database, video::IV
 
 } // namespace
 
-Ptr<IParticleSystemSceneNode> CColladaFactory::createParticleSystemSceneNode(
-    const CColladaDatabase& database, video::IVideoDriver* driver, const TResRef<SParticleSystem>& description,
-    const TResRef<SParticleSystemInstance>& instance, CRootSceneNode* root) {
+Ptr<IParticleSystemSceneNode>
+CColladaFactory::createParticleSystemSceneNode(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                               const TResRef<SParticleSystem>& description,
+                                               const TResRef<SParticleSystemInstance>& instance, CRootSceneNode* root) {
     if (!readable(description, instance)) {
         logUnreadable(database, instance);
         return nullptr;
@@ -144,7 +146,8 @@ Ptr<IParticleSystemSceneNode> CColladaFactory::createParticleSystemSceneNode(
     Ptr<particle_system::CPParticleSystemSceneNode> node(new particle_system::CPParticleSystemSceneNode(
         database, description, instance.get(SParticleSystemInstance::forceBindings), root));
     if (description.get(SParticleSystem::kind) == kPMeshParticles) {
-        const Ptr<scene::CMeshBuffer> mesh = particleMesh(database, driver, description.get(SParticleSystem::nodeReference));
+        const Ptr<scene::CMeshBuffer> mesh =
+            particleMesh(database, driver, description.get(SParticleSystem::nodeReference));
         const uint32_t mask =
             mesh != nullptr && mesh->getVertexStreams() ? mesh->getVertexStreams()->getAttributeMask() : 0;
         node->buildSystem(driver, false, mask, mesh);

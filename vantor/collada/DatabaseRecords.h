@@ -1025,8 +1025,9 @@ struct SGeometryInstance : TResFields<SGeometryInstance> {
     static constexpr Value<20, int32_t> renderingLayer{};
 };
 
-// The instance data of a particle system (kind 8, a P description, or kind 9, a GNPS description): an external file or null, "#" and the
-// description's UID, the force references ("#" and a force node's UID each) and the material bindings.
+// The instance data of a particle system (kind 8, a P description, or kind 9, a GNPS description): an external file or
+// null, "#" and the description's UID, the force references ("#" and a force node's UID each) and the material
+// bindings.
 struct SParticleSystemInstance : TResFields<SParticleSystemInstance> {
     static constexpr uint32_t kSize = 24;
     static constexpr String<0> externalFile{};

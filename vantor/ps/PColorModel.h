@@ -38,10 +38,8 @@ public:
         {"AnimOffset", EParameterType::F32, offsetof(Settings, AnimOffset)},
         {"AnimOffsetVariation", EParameterType::F32, offsetof(Settings, AnimOffsetVariation)},
         {"DiffuseColorAnimLength", EParameterType::F32, offsetof(Settings, DiffuseColorAnimLength)},
-        {"DiffuseColorAnimLengthVariation", EParameterType::F32,
-         offsetof(Settings, DiffuseColorAnimLengthVariation)},
-        {"DiffuseColorAnimScaleMultiplier", EParameterType::F32,
-         offsetof(Settings, DiffuseColorAnimScaleMultiplier)},
+        {"DiffuseColorAnimLengthVariation", EParameterType::F32, offsetof(Settings, DiffuseColorAnimLengthVariation)},
+        {"DiffuseColorAnimScaleMultiplier", EParameterType::F32, offsetof(Settings, DiffuseColorAnimScaleMultiplier)},
         {"DiffuseColorAnimScaleMultiplierVariation", EParameterType::F32,
          offsetof(Settings, DiffuseColorAnimScaleMultiplierVariation)},
     };

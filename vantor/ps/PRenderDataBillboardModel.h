@@ -322,8 +322,7 @@ using PMeshRenderDataWithNormals =
     PRenderDataBillboardModel<Particle, PSNullShaderParametersBaker, PSNullColorBaker, PSGenericNormalBaker,
                               PSGenericPositionBaker, PSGenericTexCoordsBaker>;
 template <class Particle>
-using PMeshRenderData =
-    PRenderDataBillboardModel<Particle, PSNullShaderParametersBaker, PSNullColorBaker, PSNullNormalBaker,
-                              PSGenericPositionBaker, PSGenericTexCoordsBaker>;
+using PMeshRenderData = PRenderDataBillboardModel<Particle, PSNullShaderParametersBaker, PSNullColorBaker,
+                                                  PSNullNormalBaker, PSGenericPositionBaker, PSGenericTexCoordsBaker>;
 
 } // namespace vantor::ps

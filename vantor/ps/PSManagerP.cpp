@@ -7,8 +7,8 @@ namespace vantor::ps {
 IParticleSystem<SParticle>* PSManager::createPSystem(bool billboard, bool normals) {
     IParticleSystem<SParticle>* system = nullptr;
     if (billboard) {
-        system = normals ? static_cast<IParticleSystem<SParticle>*>(new PBillboardSystemWithNormals)
-                         : new PBillboardSystem;
+        system =
+            normals ? static_cast<IParticleSystem<SParticle>*>(new PBillboardSystemWithNormals) : new PBillboardSystem;
     } else {
         system = normals ? static_cast<IParticleSystem<SParticle>*>(new PMeshSystemWithNormals) : new PMeshSystem;
     }

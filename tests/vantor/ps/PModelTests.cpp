@@ -23,8 +23,8 @@ using vantor::core::vector3df;
 
 using PTestSystem =
     PSManager::Mixin<SParticle, PGenerationModel<SParticle>, PSizeModel<SParticle>, PColorModel<SParticle>,
-                     PEmitterModel<SParticle>, PMotionModel<SParticle>, PForcesModel<SParticle>,
-                     PSpinModel<SParticle>, PLifeModel<SParticle>, TestRenderDataModel<SParticle>>;
+                     PEmitterModel<SParticle>, PMotionModel<SParticle>, PForcesModel<SParticle>, PSpinModel<SParticle>,
+                     PLifeModel<SParticle>, TestRenderDataModel<SParticle>>;
 
 class PModelTest : public ParticleTest {
 protected:

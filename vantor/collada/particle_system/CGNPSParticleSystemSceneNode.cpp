@@ -23,7 +23,6 @@ using ps::EParameterType;
 using ps::SParameterRef;
 using D = SParticleSystem2;
 
-
 // The channels named after the node's UID and the system settings they drive.
 constexpr struct {
     const char* suffix;
