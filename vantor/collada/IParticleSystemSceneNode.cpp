@@ -191,6 +191,44 @@ const core::aabbox3df& IParticleSystemSceneNode::systemBoundingBox(core::aabbox3
     return *static_cast<const core::aabbox3df*>(m_boundingBoxParameter);
 }
 
+bool IParticleSystemSceneNode::registerWhileAlive(const void* context, int32_t particles) {
+    constexpr uint32_t kShown = scene::ESNF_VISIBLE | scene::ESNF_PARENT_VISIBLE;
+    scene::CSceneManager* manager = getSceneManager();
+    if ((getFlags() & kShown) == kShown && particles > 0 && manager != nullptr) {
+        video::CMaterial* first = m_materials.empty() ? nullptr : m_materials.front().get();
+        manager->getNodeRegisterer()->registerNodeForRendering(this, context, first, nullptr, scene::ESNRP_TRANSPARENT,
+                                                               nullptr, scene::kNodeRenderingLayer);
+    }
+    return true;
+}
+
+bool IParticleSystemSceneNode::prepareDraw() {
+    if (m_renderDriver == nullptr) {
+        return false;
+    }
+    if (m_viewMatrixParameter != nullptr) {
+        *static_cast<core::matrix4*>(m_viewMatrixParameter) = activeViewMatrix();
+    }
+    m_renderDriver->setTransform(video::ETS_WORLD, core::matrix4());
+    return true;
+}
+
+void IParticleSystemSceneNode::drawBaked(const scene::CMeshBuffer& output, bool colorTrack) {
+    video::CMaterial* drawn = m_materials.empty() ? nullptr : m_materials.front().get();
+    if (drawn != nullptr) {
+        if (m_hasTextureTrack && m_textureTransformParameterId != video::CMaterialRenderer::kNoParameter) {
+            drawn->setParameterMatrix(m_textureTransformParameterId, 0, core::matrix4());
+        }
+        if (colorTrack && m_diffuseColorParameterId != video::CMaterialRenderer::kNoParameter) {
+            drawn->setParameterColor(m_diffuseColorParameterId, 0, video::SColor(0xFFFFFFFF));
+        }
+    }
+    m_renderDriver->setMaterial(drawn, nullptr);
+    video::CDriverBinding* binding = nullptr;
+    m_renderDriver->draw(output.getVertexStreams().get(), output.getPrimitiveStream(), &binding);
+    delete binding;
+}
+
 uint32_t IParticleSystemSceneNode::materialBaseColor() const {
     video::SColor color(0xFFFFFFFF);
     video::CMaterial* first = m_materials.empty() ? nullptr : m_materials.front().get();

@@ -101,6 +101,15 @@ protected:
     const core::aabbox3df& relativeBoundingBox(core::aabbox3df& box) const;
     // The system's "BBox" itself (world space); emptyBox, emptied, before the system is built.
     const core::aabbox3df& systemBoundingBox(core::aabbox3df& emptyBox) const;
+    // Queues the node for drawing while it is visible with a visible parent and has particles; always true.
+    bool registerWhileAlive(const void* context, int32_t particles);
+    // Readies a draw: false without a render driver; else the system's "ViewMatrix" takes the active camera's
+    // and the world transform is the identity (the bake places the particles in world space).
+    bool prepareDraw();
+    // Draws the baked output with the first material: its texture transform (already in the baked texture
+    // coordinates) reset when the node has a texture track, its diffuse colour white when the system has a
+    // colour track.
+    void drawBaked(const scene::CMeshBuffer& output, bool colorTrack);
     // The first material's diffuse colour (parameter m_diffuseColorParameterId) as a 32-bit colour word; opaque
     // white when there is none.
     uint32_t materialBaseColor() const;

@@ -237,46 +237,20 @@ void CPParticleSystemSceneNode::onAnimate(float elapsedMs) {
 }
 
 bool CPParticleSystemSceneNode::onRegisterSceneNodeInternal(const void* context) {
-    constexpr uint32_t kShown = scene::ESNF_VISIBLE | scene::ESNF_PARENT_VISIBLE;
-    scene::CSceneManager* manager = getSceneManager();
-    if ((getFlags() & kShown) == kShown && getParticleCount() > 0 && manager != nullptr) {
-        manager->getNodeRegisterer()->registerNodeForRendering(
-            this, context, material(), nullptr, scene::ESNRP_TRANSPARENT, nullptr, scene::kNodeRenderingLayer);
-    }
-    return true;
+    return registerWhileAlive(context, getParticleCount());
 }
 
 void CPParticleSystemSceneNode::renderInternal(void* /*context*/) {
-    video::IVideoDriver* driver = m_renderDriver;
-    if (driver == nullptr || m_system == nullptr) {
+    if (m_system == nullptr || !prepareDraw()) {
         return;
     }
-    if (m_viewMatrixParameter != nullptr) {
-        *static_cast<core::matrix4*>(m_viewMatrixParameter) = activeViewMatrix();
-    }
-    // The bake places every particle in world space, those of a local system through the node's transform, so
-    // the draw adds no world transform of its own.
-    driver->setTransform(video::ETS_WORLD, core::matrix4());
     const Ptr<scene::CMeshBuffer> output = m_system->getRenderMeshBuffer();
     if (!output || !output->getVertexStreams()) {
         return;
     }
     output->getVertexStreams()->updateFlags(false);
     m_system->bakeRenderData();
-    video::CMaterial* drawn = material();
-    if (drawn != nullptr) {
-        if (m_hasTextureTrack && m_textureTransformParameterId != video::CMaterialRenderer::kNoParameter) {
-            // The texture transform is already in the baked texture coordinates.
-            drawn->setParameterMatrix(m_textureTransformParameterId, 0, core::matrix4());
-        }
-        if (m_system->hasColorTrack() && m_diffuseColorParameterId != video::CMaterialRenderer::kNoParameter) {
-            drawn->setParameterColor(m_diffuseColorParameterId, 0, video::SColor(0xFFFFFFFF));
-        }
-    }
-    driver->setMaterial(drawn, nullptr);
-    video::CDriverBinding* binding = nullptr;
-    driver->draw(output->getVertexStreams().get(), output->getPrimitiveStream(), &binding);
-    delete binding;
+    drawBaked(*output, m_system->hasColorTrack());
 }
 
 const core::aabbox3df& CPParticleSystemSceneNode::getBoundingBox() const {
