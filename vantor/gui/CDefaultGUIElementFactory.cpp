@@ -2,14 +2,23 @@
 
 #include "vantor/gui/IGUIButton.h"
 #include "vantor/gui/IGUICheckBox.h"
+#include "vantor/gui/IGUIColorSelectDialog.h"
 #include "vantor/gui/IGUIComboBox.h"
 #include "vantor/gui/IGUIContextMenu.h"
 #include "vantor/gui/IGUIEditBox.h"
 #include "vantor/gui/IGUIElement.h"
 #include "vantor/gui/IGUIEnvironment.h"
+#include "vantor/gui/IGUIFileOpenDialog.h"
+#include "vantor/gui/IGUIImage.h"
+#include "vantor/gui/IGUIInOutFader.h"
 #include "vantor/gui/IGUIListBox.h"
+#include "vantor/gui/IGUIMeshViewer.h"
 #include "vantor/gui/IGUIScrollBar.h"
+#include "vantor/gui/IGUISpinBox.h"
 #include "vantor/gui/IGUIStaticText.h"
+#include "vantor/gui/IGUITab.h"
+#include "vantor/gui/IGUITable.h"
+#include "vantor/gui/IGUIToolBar.h"
 #include "vantor/gui/IGUIWindow.h"
 
 #include <cstring>
@@ -43,18 +52,38 @@ Ptr<IGUIElement> CDefaultGUIElementFactory::createElement(E_GUI_ELEMENT_TYPE typ
         return Environment->addContextMenu(kRect, parent, -1);
     case EGUIET_MENU:
         return Environment->addMenu(parent, -1);
+    case EGUIET_FILE_OPEN_DIALOG:
+        return Environment->addFileOpenDialog(nullptr, true, parent, -1);
+    case EGUIET_COLOR_SELECT_DIALOG:
+        return Environment->addColorSelectDialog(nullptr, true, parent, -1);
+    case EGUIET_IN_OUT_FADER:
+        return Environment->addInOutFader(nullptr, parent, -1);
+    case EGUIET_IMAGE:
+        return Environment->addImage(nullptr, {0, 0}, true, parent, -1, nullptr);
     case EGUIET_EDIT_BOX:
         return Environment->addEditBox(nullptr, kRect, true, parent, -1);
     case EGUIET_LIST_BOX:
         return Environment->addListBox(kRect, parent, -1, false);
+    case EGUIET_MESH_VIEWER:
+        return Environment->addMeshViewer(kRect, parent, -1, nullptr);
     case EGUIET_MESSAGE_BOX:
         return Environment->addMessageBox(nullptr, nullptr, false, 0, parent, -1);
     case EGUIET_MODAL_SCREEN:
         return Environment->addModalScreen(parent);
     case EGUIET_SCROLL_BAR:
         return Environment->addScrollBar(false, kRect, parent, -1);
+    case EGUIET_SPIN_BOX:
+        return Environment->addSpinBox(L"0.0", kRect, parent, -1);
     case EGUIET_STATIC_TEXT:
         return Environment->addStaticText(nullptr, kRect, false, true, parent, -1, false);
+    case EGUIET_TAB:
+        return Environment->addTab(kRect, parent, -1);
+    case EGUIET_TAB_CONTROL:
+        return Environment->addTabControl(kRect, parent, false, true, -1);
+    case EGUIET_TABLE:
+        return Environment->addTable(kRect, parent, -1, false);
+    case EGUIET_TOOL_BAR:
+        return Environment->addToolBar(parent, -1);
     case EGUIET_WINDOW:
         return Environment->addWindow(kRect, false, nullptr, parent, -1);
     default:

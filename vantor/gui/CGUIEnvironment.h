@@ -96,6 +96,29 @@ public:
     Ptr<IGUIStaticText> addStaticText(const wchar_t* text, const core::rect<int32_t>& rectangle, bool border = false,
                                       bool wordWrap = true, const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
                                       bool fillBackground = false) override;
+    Ptr<IGUIImage> addImage(const Ptr<video::ITexture>& image, const core::vector2d<int32_t>& position,
+                            bool useAlphaChannel = true, const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
+                            const wchar_t* text = nullptr) override;
+    Ptr<IGUIImage> addImage(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
+                            int32_t id = -1, const wchar_t* text = nullptr) override;
+    Ptr<IGUISpinBox> addSpinBox(const wchar_t* text, const core::rect<int32_t>& rectangle,
+                                const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) override;
+    Ptr<IGUIInOutFader> addInOutFader(const core::rect<int32_t>* rectangle = nullptr,
+                                      const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) override;
+    Ptr<IGUITabControl> addTabControl(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
+                                      bool fillBackground = false, bool border = true, int32_t id = -1) override;
+    Ptr<IGUITab> addTab(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
+                        int32_t id = -1) override;
+    Ptr<IGUIToolBar> addToolBar(const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) override;
+    Ptr<IGUITable> addTable(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
+                            int32_t id = -1, bool drawBackground = false) override;
+    Ptr<IGUIColorSelectDialog> addColorSelectDialog(const wchar_t* title = nullptr, bool modal = true,
+                                                    const Ptr<IGUIElement>& parent = nullptr,
+                                                    int32_t id = -1) override;
+    Ptr<IGUIFileOpenDialog> addFileOpenDialog(const wchar_t* title = nullptr, bool modal = true,
+                                              const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) override;
+    Ptr<IGUIMeshViewer> addMeshViewer(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
+                                      int32_t id = -1, const wchar_t* text = nullptr) override;
     bool saveLayout(const char* fileName, const Ptr<IGUIElement>& start = nullptr) override;
     bool saveLayout(io::IWriteFile* file, const Ptr<IGUIElement>& start = nullptr) override;
     bool loadLayout(const char* fileName, const Ptr<IGUIElement>& parent = nullptr) override;

@@ -19,6 +19,7 @@ template <class CharT> class IXMLReader;
 using IXMLReaderWide = IXMLReader<wchar_t>;
 } // namespace vantor::io
 namespace vantor::video {
+class ITexture;
 class IVideoDriver;
 }
 
@@ -38,6 +39,16 @@ class IGUIContextMenu;
 class IGUIComboBox;
 class IGUIWindow;
 class IGUIScrollBar;
+class IGUIColorSelectDialog;
+class IGUIFileOpenDialog;
+class IGUIImage;
+class IGUIMeshViewer;
+class IGUIInOutFader;
+class IGUISpinBox;
+class IGUITab;
+class IGUITabControl;
+class IGUITable;
+class IGUIToolBar;
 
 // The engine's retained GUI: the root of the element tree, the routing of the framework's pointer and key
 // events, hover and keyboard focus, drawing, sprite banks by name and element factories. It is at the same
@@ -130,6 +141,36 @@ public:
     virtual Ptr<IGUIWindow> addMessageBox(const wchar_t* caption, const wchar_t* text = nullptr, bool modal = true,
                                           int32_t flags = 1, const Ptr<IGUIElement>& parent = nullptr,
                                           int32_t id = -1) = 0;
+    // An image of the texture's size at the position (0 x 0 without a texture).
+    virtual Ptr<IGUIImage> addImage(const Ptr<video::ITexture>& image, const core::vector2d<int32_t>& position,
+                                    bool useAlphaChannel = true, const Ptr<IGUIElement>& parent = nullptr,
+                                    int32_t id = -1, const wchar_t* text = nullptr) = 0;
+    virtual Ptr<IGUIImage> addImage(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
+                                    int32_t id = -1, const wchar_t* text = nullptr) = 0;
+    virtual Ptr<IGUISpinBox> addSpinBox(const wchar_t* text, const core::rect<int32_t>& rectangle,
+                                        const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) = 0;
+    // Over the rectangle, or over the whole render target when it is null.
+    virtual Ptr<IGUIInOutFader> addInOutFader(const core::rect<int32_t>* rectangle = nullptr,
+                                              const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) = 0;
+    virtual Ptr<IGUITabControl> addTabControl(const core::rect<int32_t>& rectangle,
+                                              const Ptr<IGUIElement>& parent = nullptr, bool fillBackground = false,
+                                              bool border = true, int32_t id = -1) = 0;
+    // A free tab (number -1); read under a tab control from a layout, it joins the control.
+    virtual Ptr<IGUITab> addTab(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
+                                int32_t id = -1) = 0;
+    // A tool bar across the parent's top, under its other full-width bars.
+    virtual Ptr<IGUIToolBar> addToolBar(const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) = 0;
+    virtual Ptr<IGUITable> addTable(const core::rect<int32_t>& rectangle, const Ptr<IGUIElement>& parent = nullptr,
+                                    int32_t id = -1, bool drawBackground = false) = 0;
+    // Dialogs centred in the parent; modal ones under a modal screen of their own.
+    virtual Ptr<IGUIColorSelectDialog> addColorSelectDialog(const wchar_t* title = nullptr, bool modal = true,
+                                                            const Ptr<IGUIElement>& parent = nullptr,
+                                                            int32_t id = -1) = 0;
+    virtual Ptr<IGUIFileOpenDialog> addFileOpenDialog(const wchar_t* title = nullptr, bool modal = true,
+                                                      const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1) = 0;
+    virtual Ptr<IGUIMeshViewer> addMeshViewer(const core::rect<int32_t>& rectangle,
+                                              const Ptr<IGUIElement>& parent = nullptr, int32_t id = -1,
+                                              const wchar_t* text = nullptr) = 0;
     // The first element a factory makes of the type name, under the parent (the root when null).
     virtual Ptr<IGUIElement> addElement(const char* typeName, const Ptr<IGUIElement>& parent) = 0;
 

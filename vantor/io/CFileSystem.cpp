@@ -299,7 +299,11 @@ core::stringc CFileSystem::getBaseName(const core::stringc& path, bool keepExten
 }
 
 Ptr<IFileList> CFileSystem::createFileList() {
-    return Ptr<IFileList>(new CBkfFileList(m_fs, g_workingDirectory));
+    return createFileList(g_workingDirectory);
+}
+
+Ptr<IFileList> CFileSystem::createFileList(const char* directory) {
+    return Ptr<IFileList>(new CBkfFileList(m_fs, directory));
 }
 
 bool CFileSystem::fileExists(const char* fileName) {

@@ -55,6 +55,7 @@ public:
     core::stringc getDirectoryPart(const core::stringc& path) const override;
     core::stringc getBaseName(const core::stringc& path, bool keepExtension) const override;
     Ptr<IFileList> createFileList() override;
+    Ptr<IFileList> createFileList(const char* directory) override;
     // A name found in an archive exists even when it cannot be opened; else the framework is asked.
     bool fileExists(const char* fileName) override;
     bool fileExists(const core::stringc& fileName) override;

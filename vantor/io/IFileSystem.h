@@ -55,6 +55,9 @@ public:
     virtual core::stringc getBaseName(const core::stringc& path, bool keepExtension) const = 0;
     // The working directory's entries.
     virtual Ptr<IFileList> createFileList() = 0;
+    // The entries of the directory (relative to the data directory unless absolute); the working directory
+    // stays as it is.
+    virtual Ptr<IFileList> createFileList(const char* directory) = 0;
     virtual bool fileExists(const char* fileName) = 0;
     virtual bool fileExists(const core::stringc& fileName) = 0;
     virtual Ptr<IXMLReaderWide> createWideXMLReader(const char* fileName) = 0;
