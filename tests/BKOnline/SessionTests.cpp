@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -118,6 +119,29 @@ TEST_F(SessionTest, APlainSessionSendsItsBuffersInTurnReceivesAndSeesThePeerClos
     EXPECT_EQ(owner.Count(BKXSessionEvent::kIoError), 0);
 }
 
+TEST_F(SessionTest, BuffersQueuedFromAnotherThreadLeaveWholeAndInOrder) {
+    vesk::testing::ScriptedReplyServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}});
+    // A name, so that the look-up thread resolves it while this thread updates.
+    SessionOwner owner(SessionParam("localhost", static_cast<uint16_t>(server.port()), SessionParam::kTypeTcp));
+    owner.session->Start();
+    std::string expected;
+    for (int line = 0; line < 200; ++line) {
+        expected += "X-Line-" + std::to_string(line) + ": x\r\n";
+    }
+    expected += "\r\n";
+    std::thread producer([&owner] {
+        for (int line = 0; line < 200; ++line) {
+            owner.Send("X-Line-" + std::to_string(line) + ": x\r\n");
+        }
+        owner.Send("\r\n");
+    });
+    const bool answered = owner.UpdateUntil([&] { return owner.received.find("ok") != std::string::npos; });
+    producer.join();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(server.lastRequest(), expected);
+    EXPECT_EQ(owner.Count(BKXSessionEvent::kSendComplete), 201);
+}
+
 TEST_F(SessionTest, AVerifiedTlsSessionSendsAndReceives) {
     tests::TempSandbox sandbox;
     vesk::testing::TestCertificates certificates;
@@ -125,8 +149,8 @@ TEST_F(SessionTest, AVerifiedTlsSessionSendsAndReceives) {
     BKBaseLib::sConfiguration().SetCAFileFullPath(certificates.caPath.c_str());
     const vesk::testing::LocalHttpServer::TlsFiles tls{certificates.server.certificatePath,
                                                        certificates.server.keyPath};
-    vesk::testing::LocalHttpServer server(
-        [](const std::string&) { return std::make_unique<std::string>("over tls"); }, nullptr, &tls);
+    vesk::testing::LocalHttpServer server([](const std::string&) { return std::make_unique<std::string>("over tls"); },
+                                          nullptr, &tls);
     SessionOwner owner(SessionParam("127.0.0.1", static_cast<uint16_t>(server.port()), SessionParam::kTypeTls));
     owner.session->Start();
     owner.Send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");

@@ -7,7 +7,10 @@
 #include "tests/support/Eventually.h"
 #include "tests/support/LoopbackListener.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
@@ -35,6 +38,14 @@ protected:
         RunLoopClock::useSystemTime();
     }
     static bool Logged(const std::string& part) { return bkonline_tests::BackEndLogCapture::Contains(part); }
+    static int BoundPort(const BKXSockImp& socket) {
+        sockaddr_in local{};
+        socklen_t size = sizeof local;
+        if (::getsockname(socket.descriptor(), reinterpret_cast<sockaddr*>(&local), &size) != 0) {
+            return -1;
+        }
+        return ntohs(local.sin_port);
+    }
     // Polls the connect (without moving the clock) until it leaves states 0 and 1 or the step reports done.
     static bool ConnectUntilSettled(BKXSockImp& socket, const char* host, int port, bool& completed) {
         return vesk::testing::eventually([&] {
@@ -83,6 +94,40 @@ TEST_F(SocketTest, AnOverlongHostNameIsNeverLookedUpAndTimesOutAt10000Ms) {
     EXPECT_FALSE(socket->ConnectByName(host.c_str(), 80));
     EXPECT_EQ(socket->GetConnectState(), BKXSockImp::kFailed);
     EXPECT_TRUE(Logged("Time out."));
+}
+
+TEST_F(SocketTest, DatagramsGoBetweenTwoBoundSocketsWithTheSenderReported) {
+    std::unique_ptr<BKXSockImp> first = BKXSockImpFactory::GetSockImp();
+    std::unique_ptr<BKXSockImp> second = BKXSockImpFactory::GetSockImp();
+    ASSERT_TRUE(first->CreateSocket(BKXSockImp::kTypeUdp));
+    ASSERT_TRUE(second->CreateSocket(BKXSockImp::kTypeUdp));
+    EXPECT_EQ(first->Bind("127.0.0.1", 0), 0);
+    EXPECT_TRUE(Logged("success: [port: 0]."));
+    EXPECT_EQ(second->Bind(nullptr, 0), 0) << "any address";
+    const int firstPort = BoundPort(*first);
+    const int secondPort = BoundPort(*second);
+    ASSERT_GT(firstPort, 0);
+
+    EXPECT_EQ(first->SendTo("ping", 4, "127.0.0.1", secondPort), 4);
+    EXPECT_TRUE(Logged("[Content: ping]"));
+    char buffer[16] = {};
+    std::string address;
+    int port = 0;
+    ASSERT_TRUE(vesk::testing::eventually([&] { return second->Select(0) == 1; }));
+    EXPECT_EQ(second->RecvFrom(buffer, sizeof buffer, address, port), 4);
+    EXPECT_EQ(std::string(buffer, 4), "ping");
+    EXPECT_EQ(address, "127.0.0.1");
+    EXPECT_EQ(port, firstPort);
+
+    // A closed socket: -1, logged (an open one blocks for the next datagram); a bad address, or a second
+    // bind, is refused.
+    std::unique_ptr<BKXSockImp> closed = BKXSockImpFactory::GetSockImp();
+    EXPECT_EQ(closed->RecvFrom(buffer, sizeof buffer, address, port), -1);
+    EXPECT_TRUE(Logged("error ["));
+    EXPECT_EQ(first->SendTo("x", 1, "not an address", secondPort), -1);
+    EXPECT_TRUE(Logged("[not an address: " + std::to_string(secondPort) + "] error:"));
+    EXPECT_EQ(first->Bind("127.0.0.1", 0), -1) << "a bound socket cannot bind again";
+    EXPECT_EQ(second->Bind("not an address", 0), -1);
 }
 
 TEST(BKApiTest, TextHelpersAndAClockThatDoesNotWrap) {

@@ -26,6 +26,7 @@ struct ScriptedReplyServer::Impl {
     int released = 0;
     std::string lastRequest;
     int connections = 0;
+    int requests = 0;
     bool allSent = false;
     std::vector<int> held;
 
@@ -34,35 +35,41 @@ struct ScriptedReplyServer::Impl {
     void serve(int connection) {
         std::string request;
         char buffer[4096];
-        while (request.find("\r\n\r\n") == std::string::npos) {
-            if (!waitReadable(connection)) {
-                return;
+        do {
+            size_t headerEnd = std::string::npos;
+            while ((headerEnd = request.find("\r\n\r\n")) == std::string::npos) {
+                if (!waitReadable(connection)) {
+                    return;
+                }
+                const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+                if (got <= 0) {
+                    return;
+                }
+                request.append(buffer, static_cast<size_t>(got));
             }
-            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
-            if (got <= 0) {
-                return;
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                // A kept connection's request ends at its blank line; else everything received counts.
+                lastRequest = script.everyRequest ? request.substr(0, headerEnd + 4) : request;
+                ++requests;
+                allSent = false;
             }
-            request.append(buffer, static_cast<size_t>(got));
-        }
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            lastRequest = request;
-            allSent = false;
-        }
-        for (size_t i = 0; i < script.pieces.size(); ++i) {
-            if (script.stepped) {
-                std::unique_lock<std::mutex> hold(lock);
-                changed.wait(hold, [&] { return stopping.load() || released > static_cast<int>(i); });
-                if (stopping.load()) {
+            request.erase(0, headerEnd + 4);
+            for (size_t i = 0; i < script.pieces.size(); ++i) {
+                if (script.stepped) {
+                    std::unique_lock<std::mutex> hold(lock);
+                    changed.wait(hold, [&] { return stopping.load() || released > static_cast<int>(i); });
+                    if (stopping.load()) {
+                        return;
+                    }
+                }
+                if (!SendAll(connection, script.pieces[i])) {
                     return;
                 }
             }
-            if (!SendAll(connection, script.pieces[i])) {
-                return;
-            }
-        }
-        std::lock_guard<std::mutex> hold(lock);
-        allSent = true;
+            std::lock_guard<std::mutex> hold(lock);
+            allSent = true;
+        } while (script.everyRequest && !stopping.load());
     }
 
     void run() {
@@ -114,6 +121,11 @@ ScriptedReplyServer::~ScriptedReplyServer() {
     if (impl.listener >= 0) {
         ::close(impl.listener);
     }
+}
+
+int ScriptedReplyServer::requestCount() const {
+    std::lock_guard<std::mutex> hold(m_impl->lock);
+    return m_impl->requests;
 }
 
 int ScriptedReplyServer::port() const {

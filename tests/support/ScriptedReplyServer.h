@@ -20,6 +20,8 @@ public:
         bool closeAfter = true;
         // Read nothing and send nothing: hold every connection open until the server ends.
         bool neverAnswer = false;
+        // Answer every request of a connection with the pieces (a kept connection), until the client closes.
+        bool everyRequest = false;
     };
 
     explicit ScriptedReplyServer(Script script);
@@ -33,6 +35,7 @@ public:
     // The bytes of the last request received.
     std::string lastRequest() const;
     int connectionCount() const;
+    int requestCount() const;
     // True once every piece of the last connection has been written.
     bool allPiecesSent() const;
 

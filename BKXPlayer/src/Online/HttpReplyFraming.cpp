@@ -6,10 +6,6 @@
 
 namespace http_reply {
 
-namespace {
-
-// The chunk size before the first blank or ";" of a size line; -1 when it is not a hexadecimal number
-// or exceeds the body bound.
 int64_t ParseChunkSize(std::string_view line) {
     const std::string_view digits = line.substr(0, line.find_first_of(" ;"));
     const char* last = digits.data() + digits.size();
@@ -20,8 +16,6 @@ int64_t ParseChunkSize(std::string_view line) {
     }
     return size;
 }
-
-} // namespace
 
 size_t FindHeaderEnd(std::string_view text) {
     const size_t found = text.find("\r\n\r\n", 1);

@@ -26,6 +26,10 @@ ContentLength ReadContentLength(std::string_view header);
 // Whether the header announces a chunked body ("Transfer-Encoding: chunked").
 bool IsChunked(std::string_view header);
 
+// The chunk size of a size line (before its first blank or ";"); -1 when it is not a hexadecimal number
+// or exceeds the body bound.
+int64_t ParseChunkSize(std::string_view line);
+
 // Replaces a chunked body with its data. False, with the text left alone, when a size line is not
 // hexadecimal or a chunk runs past the text. A text with no size line decodes to nothing.
 bool DecodeChunkedBody(std::string& text);

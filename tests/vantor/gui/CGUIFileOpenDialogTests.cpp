@@ -91,6 +91,7 @@ protected:
         return n;
     }
 
+    tests::gui::GUITestApp app; // registers the GUI events' record type
     tests::TempSandbox sandbox;
     bkf::Fs fs;
     Ptr<tests::Recording2DDevice> device{new tests::Recording2DDevice};

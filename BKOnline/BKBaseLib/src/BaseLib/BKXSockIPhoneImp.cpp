@@ -102,11 +102,27 @@ int BKXSockIPhoneImp::Bind(const char* address, int port) {
 }
 
 int BKXSockIPhoneImp::SendTo(const char* data, int length, const char* address, int port) {
-    return m_socket.SendTo(data, length, address, port);
+    const int sent = m_socket.SendTo(data, length, address, port);
+    if (sent > 0) {
+        BK_LOG(Log::BKONLINE_LOG_TRACE_ALL, "[%s: %d][Len: %d][Content: %.*s].\n", address, port, sent, sent, data);
+    } else {
+        BK_LOG(Log::BKONLINE_LOG_ERROR, "[%s: %d] error: [%d].\n", address == nullptr ? "" : address, port,
+               GetLastError());
+    }
+    return sent;
 }
 
 int BKXSockIPhoneImp::RecvFrom(char* buffer, int length, std::string& address, int& port) {
-    return m_socket.RecvFromUnkownIP(buffer, length, address, port);
+    const int got = m_socket.RecvFromUnkownIP(buffer, length, address, port);
+    if (got > 0) {
+        BK_LOG(Log::BKONLINE_LOG_TRACE_ALL, "[%s: %d][Len: %d][Content: %.*s].", address.c_str(), port, got, got,
+               buffer);
+    } else if (got == 0) {
+        BK_LOG(Log::BKONLINE_LOG_TRACE_ALL, " [%s: %d][Len: %d].", address.c_str(), port, got);
+    } else {
+        BK_LOG(Log::BKONLINE_LOG_ERROR, "error [%d]", GetLastError());
+    }
+    return got;
 }
 
 } // namespace BKBaseLib

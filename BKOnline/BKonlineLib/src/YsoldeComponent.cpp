@@ -1,0 +1,81 @@
+#include "BKOnline/BKonlineLib/src/YsoldeComponent.h"
+
+#include "BKOnline/BKBaseLib/src/BaseLib/Log.h"
+#include "BKOnline/BKonlineLib/src/APIBaseEvent.h"
+#include "BKXPlayer/src/Online/ServerConfigStore.h"
+
+#include <json/json.h>
+
+#include <memory>
+
+namespace BKonlineLib {
+namespace {
+
+// A member's value as the table keeps it: a text as it is, a number in decimal, a boolean as
+// "true"/"false", null as the empty text; anything else as its JSON text.
+std::string ValueText(const Json::Value& value) {
+    switch (value.type()) {
+    case Json::nullValue:
+        return {};
+    case Json::stringValue:
+        return value.asString();
+    case Json::intValue:
+        return std::to_string(value.asLargestInt());
+    case Json::uintValue:
+        return std::to_string(value.asLargestUInt());
+    case Json::booleanValue:
+        return value.asBool() ? "true" : "false";
+    default: {
+        Json::StreamWriterBuilder writer;
+        writer["indentation"] = "";
+        return Json::writeString(writer, value);
+    }
+    }
+}
+
+} // namespace
+
+YsoldeComponent::YsoldeComponent() {
+    SetState(kStateReady);
+}
+
+std::string YsoldeComponent::BaseUrl() {
+    const ServerConfigStore& store = ServerConfigStore::Instance();
+    const std::string& scheme = store.GetBundleSetting(kSchemeSetting);
+    const std::string& host = store.GetBundleSetting(kHostSetting);
+    return (scheme.empty() ? kDefaultScheme : scheme) + "://" + (host.empty() ? kDefaultHost : host);
+}
+
+bool YsoldeComponent::Initialize(const AuthorizeParam& parameters, int idleSeconds) {
+    const std::string url = BaseUrl() + "/config/" + MakeClientId(parameters);
+    APIBase::Initialize(parameters, idleSeconds);
+    return SendGet(APIBaseEvent::OpGetConfig, url);
+}
+
+const std::string& YsoldeComponent::GetValue(const std::string& key) const {
+    const auto found = m_table.find(key);
+    return found == m_table.end() ? m_empty : found->second;
+}
+
+void YsoldeComponent::OnResponseSuccess(BKBaseLib::BKXHttpEventResponseReady& response) {
+    const std::string& body = response.GetBody();
+    BK_LOG(BKBaseLib::Log::BKONLINE_LOG_TRACE_ALL, "%s", body.c_str());
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = true;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    if (reader->parse(body.data(), body.data() + body.size(), &root, &errors) && root.isObject()) {
+        for (const std::string& name : root.getMemberNames()) {
+            m_table.emplace(name, ValueText(root[name]));
+        }
+    }
+    Raise(APIBaseEvent::EventSuccess, 0, "", body);
+}
+
+YsoldeComponent& ServerConfig::Instance() {
+    static YsoldeComponent instance;
+    return instance;
+}
+
+} // namespace BKonlineLib

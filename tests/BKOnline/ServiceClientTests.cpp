@@ -1,0 +1,344 @@
+#include "BKOnline/BKBaseLib/src/BaseLib/Log.h"
+#include "BKOnline/BKonlineLib/src/APIBase.h"
+#include "BKOnline/BKonlineLib/src/APIBaseEvent.h"
+#include "BKOnline/BKonlineLib/src/ClientIdentity.h"
+#include "BKOnline/BKonlineLib/src/MerrowComponent.h"
+#include "BKOnline/BKonlineLib/src/YsoldeComponent.h"
+#include "BKXPlayer/src/Online/ServerConfigStore.h"
+#include "BKXPlayer/src/Online/SockUtility.h"
+#include "BackEndLogCapture.h"
+#include "platform/app/RunLoopClock.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/LoopbackListener.h"
+#include "tests/support/ScriptedReplyServer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using BKBaseLib::BKXEvent;
+using BKBaseLib::Delegate;
+using BKBaseLib::EventDispatcher;
+using BKonlineLib::APIBase;
+using BKonlineLib::APIBaseEvent;
+using BKonlineLib::AuthorizeParam;
+using platform::app::RunLoopClock;
+using vesk::testing::ScriptedReplyServer;
+
+// A service client of its own: every reply with status 200 is a success carrying the body.
+class EchoClient : public APIBase {
+public:
+    EchoClient() { SetState(kStateReady); }
+    using APIBase::Raise;
+    using APIBase::SendGet;
+    using APIBase::SetHostPort;
+    int32_t currentOpCode() const { return m_currentOpCode; }
+
+protected:
+    void OnResponseSuccess(BKBaseLib::BKXHttpEventResponseReady& response) override {
+        Raise(APIBaseEvent::EventSuccess, 0, "", response.GetBody());
+    }
+};
+
+// Keeps every event a client delivers, as copies.
+struct Heard {
+    explicit Heard(APIBase& client) {
+        for (int32_t type = APIBaseEvent::EventSuccess; type <= APIBaseEvent::EventIoError; ++type) {
+            client.AddListener(type, Delegate::ForMember(this, &Heard::Take));
+        }
+    }
+    void Take(EventDispatcher&, BKXEvent& event) {
+        events.emplace_back(event.GetType());
+        events.back() = static_cast<APIBaseEvent&>(event);
+    }
+    std::vector<APIBaseEvent> events;
+};
+
+bool UpdateUntilEvents(APIBase& client, const Heard& heard, size_t count) {
+    return vesk::testing::eventually([&] {
+        client.Update();
+        return heard.events.size() >= count;
+    });
+}
+
+std::string ServiceUrl(int port, const std::string& path) {
+    return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
+class ServiceClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RunLoopClock::useVirtualTime(0.0);
+        SockUtility::SetReachabilityCheck([] { return true; });
+        bkonline_tests::BackEndLogCapture::Install();
+        BKBaseLib::Log::SetLogLevel(BKBaseLib::Log::BKONLINE_LOG_WARNING);
+    }
+    void TearDown() override {
+        BKBaseLib::Log::SetLogLevel(3);
+        ASSERT_TRUE(vesk::testing::eventually([] { return !SockUtility::IsLookupRunning(); }));
+        ServerConfigStore::Instance().ClearBundleSettings();
+        SockUtility::SetReachabilityCheck(nullptr);
+        RunLoopClock::useSystemTime();
+    }
+};
+
+TEST(ServiceEventTest, EventsCopyAndCloneTheirFields) {
+    APIBaseEvent fresh(APIBaseEvent::EventFailure);
+    EXPECT_EQ(fresh.GetOpCode(), APIBaseEvent::NoOpCode);
+    EXPECT_EQ(fresh.GetErrorCode(), 0);
+    EXPECT_EQ(fresh.GetErrorMsg(), "");
+    for (const auto& [given, stored] : std::vector<std::pair<int, int>>{{200, 0}, {404, 404}, {0, 0}}) {
+        fresh.SetErrorCode(given);
+        EXPECT_EQ(fresh.GetErrorCode(), stored);
+    }
+    APIBaseEvent success(APIBaseEvent::EventSuccess);
+    success.SetOpCode(APIBaseEvent::OpLocate);
+    success.SetResponse("body");
+    fresh = success;
+    EXPECT_EQ(fresh.GetType(), APIBaseEvent::EventFailure) << "the target keeps its type code";
+    EXPECT_EQ(fresh.GetOpCode(), APIBaseEvent::OpLocate);
+    EXPECT_EQ(fresh.GetResponse(), "body");
+
+    BKonlineLib::TollanEncryptTokenEvent token(APIBaseEvent::EventSuccess);
+    token.SetEncryptedToken("sealed");
+    const std::unique_ptr<BKXEvent> tokenCopy = token.Clone();
+    EXPECT_EQ(dynamic_cast<BKonlineLib::TollanEncryptTokenEvent&>(*tokenCopy).GetEncryptedToken(), "sealed");
+    BKonlineLib::QuorraGetDataEvent data(APIBaseEvent::EventSuccess);
+    data.SetData("stored");
+    data.SetOpCode(APIBaseEvent::OpGetData);
+    const std::unique_ptr<BKXEvent> dataCopy = data.Clone();
+    EXPECT_EQ(dynamic_cast<BKonlineLib::QuorraGetDataEvent&>(*dataCopy).GetData(), "stored");
+    EXPECT_EQ(dynamic_cast<APIBaseEvent&>(*dataCopy).GetOpCode(), APIBaseEvent::OpGetData);
+
+    EXPECT_EQ(BKonlineLib::MakeClientId(AuthorizeParam(1, 2, "3.0", "ios", "u", "p", "g", "c")), "1:2:3.0:ios");
+    EXPECT_EQ(BKonlineLib::MakeClientId(AuthorizeParam(1, 2, std::string(200, 'v'), "ios", "", "", "", "")).size(),
+              99u);
+    EXPECT_TRUE(AuthorizeParam(1, 2, "", "", "u", "p", "g", "c").isInit());
+    EXPECT_FALSE(AuthorizeParam(1, 2, "3.0", "ios", "u", "", "g", "c").isInit());
+}
+
+TEST_F(ServiceClientTest, TheBackEndAddressAndIdentityComeFromTheBundleSettings) {
+    ServerConfigStore& store = ServerConfigStore::Instance();
+    EXPECT_EQ(BKonlineLib::YsoldeComponent::BaseUrl(), "http://config.vesk3.example:20001");
+    const AuthorizeParam defaults = BKonlineLib::ClientIdentityFromSettings("1.2.3");
+    EXPECT_EQ(BKonlineLib::MakeClientId(defaults), "1224:25828:1.2.3:ios");
+
+    store.SetBundleSetting("YsoldeScheme", "https");
+    store.SetBundleSetting("YsoldeHost", "config.test:444");
+    store.SetBundleSetting("BackEndClientId1", "77");
+    store.SetBundleSetting("BackEndClientId2", "12x");
+    store.SetBundleSetting("BackEndPlatform", "linux");
+    EXPECT_EQ(BKonlineLib::YsoldeComponent::BaseUrl(), "https://config.test:444");
+    EXPECT_EQ(BKonlineLib::MakeClientId(BKonlineLib::ClientIdentityFromSettings("1.0")), "77:25828:1.0:linux")
+        << "a number that does not read whole keeps its default";
+}
+
+TEST_F(ServiceClientTest, EventsLeaveOnePerUpdateInOrder) {
+    EchoClient client;
+    Heard heard(client);
+    EXPECT_TRUE(client.Update()) << "an empty queue";
+    for (const int32_t code : {11, 12, 13}) {
+        client.Raise(APIBaseEvent::EventFailure, code, "", "");
+    }
+    for (size_t update = 1; update <= 3; ++update) {
+        EXPECT_TRUE(client.Update());
+        ASSERT_EQ(heard.events.size(), update);
+        EXPECT_EQ(heard.events.back().GetErrorCode(), static_cast<int32_t>(10 + update));
+    }
+    client.SetHostPort("h", 80);
+    EXPECT_EQ(client.GetHostText(), "h");
+    client.SetHostPort("h", 20001);
+    EXPECT_EQ(client.GetHostText(), "h:20001");
+}
+
+TEST_F(ServiceClientTest, RepliesFailuresAndRefusalsBecomeOneEventEach) {
+    ScriptedReplyServer::Script script{{"HTTP/1.1 404 not found\r\nContent-Length: 7\r\n\r\nmissing"}};
+    script.everyRequest = true;
+    ScriptedReplyServer server(script);
+    EchoClient client;
+    Heard heard(client);
+    ASSERT_TRUE(client.SendGet(APIBaseEvent::OpLocate, ServiceUrl(server.port(), "/locate")));
+    EXPECT_EQ(client.GetState(), APIBase::kStateWaiting);
+    EXPECT_FALSE(client.SendGet(APIBaseEvent::OpGetConfig, ServiceUrl(server.port(), "/x"))) << "one request at a time";
+    EXPECT_EQ(client.currentOpCode(), APIBaseEvent::OpLocate);
+    ASSERT_TRUE(UpdateUntilEvents(client, heard, 1));
+    EXPECT_EQ(heard.events[0].GetType(), APIBaseEvent::EventFailure);
+    EXPECT_EQ(heard.events[0].GetOpCode(), APIBaseEvent::OpLocate);
+    EXPECT_EQ(heard.events[0].GetErrorCode(), 404);
+    EXPECT_EQ(heard.events[0].GetErrorMsg(), "not found");
+    EXPECT_EQ(heard.events[0].GetResponse(), "missing");
+    EXPECT_EQ(client.GetState(), APIBase::kStateReady);
+
+    // The component refuses the URL: ready again at once, one failure.
+    EXPECT_FALSE(client.SendGet(APIBaseEvent::OpGetConfig, "ftp://h/x"));
+    EXPECT_EQ(client.GetState(), APIBase::kStateReady);
+    ASSERT_TRUE(UpdateUntilEvents(client, heard, 2));
+    EXPECT_EQ(heard.events[1].GetType(), APIBaseEvent::EventFailure);
+    EXPECT_EQ(heard.events[1].GetOpCode(), APIBaseEvent::OpGetConfig);
+
+    // Nothing listening: one IO error, no time-out after it.
+    int port = 0;
+    ::close(vesk::testing::OpenLoopbackListener(port));
+    ASSERT_TRUE(client.SendGet(APIBaseEvent::OpLocate, ServiceUrl(port, "/")));
+    ASSERT_TRUE(UpdateUntilEvents(client, heard, 3));
+    RunLoopClock::advance(40.0);
+    for (int update = 0; update < 3; ++update) {
+        client.Update();
+    }
+    ASSERT_EQ(heard.events.size(), 3u);
+    EXPECT_EQ(heard.events[2].GetType(), APIBaseEvent::EventIoError);
+    EXPECT_EQ(heard.events[2].GetErrorCode(), 3);
+}
+
+TEST_F(ServiceClientTest, ASilentServerTimesOutOnceAndIdleConnectionsCloseAfterTheirSeconds) {
+    ScriptedReplyServer::Script silent;
+    silent.neverAnswer = true;
+    ScriptedReplyServer server(silent);
+    EchoClient client;
+    Heard heard(client);
+    ASSERT_TRUE(client.SendGet(APIBaseEvent::OpLocate, ServiceUrl(server.port(), "/")));
+    ASSERT_TRUE(vesk::testing::eventually([&] {
+        client.Update();
+        return client.GetHttp()->GetState() == BKBaseLib::BKXHttpComponent::kWaiting;
+    }));
+    RunLoopClock::advance(31.0);
+    for (int update = 0; update < 4; ++update) {
+        client.Update();
+    }
+    ASSERT_EQ(heard.events.size(), 1u) << "one time-out, not two";
+    EXPECT_EQ(heard.events[0].GetType(), APIBaseEvent::EventTimeout);
+    EXPECT_EQ(heard.events[0].GetErrorCode(), 2);
+
+    // Idle for 8 seconds: open; for more: closed. With -1: never, and each request asks for Keep-Alive.
+    ScriptedReplyServer::Script answering{{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}};
+    answering.everyRequest = true;
+    ScriptedReplyServer kept(answering);
+    for (const int idleSeconds : {8, -1}) {
+        EchoClient idle;
+        Heard idleHeard(idle);
+        idle.Initialize(AuthorizeParam(), idleSeconds);
+        ASSERT_TRUE(idle.SendGet(APIBaseEvent::OpLocate, ServiceUrl(kept.port(), "/")));
+        ASSERT_TRUE(UpdateUntilEvents(idle, idleHeard, 1));
+        EXPECT_EQ(kept.lastRequest().find("Connection: Keep-Alive") != std::string::npos, idleSeconds == -1);
+        RunLoopClock::advance(8.0);
+        idle.Update();
+        EXPECT_NE(idle.GetHttp(), nullptr) << idleSeconds;
+        RunLoopClock::advance(1.0);
+        idle.Update();
+        EXPECT_EQ(idle.GetHttp() == nullptr, idleSeconds == 8) << idleSeconds;
+    }
+}
+
+// The configuration and locator stand-in: "/config/<client id>" answers the JSON table, "/locate" the
+// locator reply set by the test.
+class BackEndStandIn {
+public:
+    BackEndStandIn()
+        : m_server([this](const std::string& pathAndQuery) -> std::unique_ptr<std::string> {
+              const std::lock_guard<std::mutex> hold(m_lock);
+              if (pathAndQuery.rfind("/config/1224%3A25828%3A1.0%3Aios", 0) == 0) {
+                  return std::make_unique<std::string>(m_config);
+              }
+              if (pathAndQuery == "/locate?service=auth") {
+                  return std::make_unique<std::string>(m_locate);
+              }
+              return nullptr;
+          }) {}
+    void setConfig(std::string config) {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_config = std::move(config);
+    }
+    void setLocate(std::string locate) {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_locate = std::move(locate);
+    }
+    std::string base() const { return m_server.base(); }
+
+private:
+    std::mutex m_lock;
+    std::string m_config;
+    std::string m_locate;
+    vesk::testing::LocalHttpServer m_server;
+};
+
+TEST_F(ServiceClientTest, FromAFreshStartTheConfigurationComesInAndTheAuthServiceIsLocated) {
+    BackEndStandIn standIn;
+    ServerConfigStore::Instance().SetBundleSetting("YsoldeHost", standIn.base().substr(std::string("http://").size()));
+    const AuthorizeParam client = BKonlineLib::ClientIdentityFromSettings("1.0");
+
+    // Before the configuration is in, nothing can be located.
+    BKonlineLib::MerrowComponent early;
+    EXPECT_FALSE(early.Sendlocate("auth"));
+    EXPECT_TRUE(bkonline_tests::BackEndLogCapture::Contains("Get merrow url error"));
+
+    BKonlineLib::YsoldeComponent& config = BKonlineLib::ServerConfig::Instance();
+    EXPECT_EQ(&config, &BKonlineLib::ServerConfig::Instance());
+    Heard configHeard(config);
+    standIn.setConfig("{\"merrow\": \"" + standIn.base() +
+                      "\", \"status\": \"up\", \"five\": 5, \"none\": null,"
+                      " \"flag\": true}");
+    ASSERT_TRUE(config.Initialize(client, 8));
+    ASSERT_TRUE(UpdateUntilEvents(config, configHeard, 1));
+    EXPECT_EQ(configHeard.events[0].GetType(), APIBaseEvent::EventSuccess);
+    EXPECT_EQ(configHeard.events[0].GetOpCode(), APIBaseEvent::OpGetConfig);
+    EXPECT_EQ(config.GetMerrowUrl(), standIn.base());
+    EXPECT_EQ(config.GetStatus(), "up");
+    EXPECT_EQ(config.GetValue("five"), "5");
+    EXPECT_EQ(config.GetValue("none"), "");
+    EXPECT_EQ(config.GetValue("flag"), "true");
+    EXPECT_EQ(config.GetValue("missing"), "");
+
+    // A second reply: the first values stay, new keys come in; a body that is not JSON changes nothing.
+    standIn.setConfig("{\"merrow\": \"http://elsewhere\", \"extra\": \"new\"}");
+    ASSERT_TRUE(config.Initialize(client, 8));
+    ASSERT_TRUE(UpdateUntilEvents(config, configHeard, 2));
+    EXPECT_EQ(config.GetMerrowUrl(), standIn.base());
+    EXPECT_EQ(config.GetValue("extra"), "new");
+    standIn.setConfig("not json");
+    ASSERT_TRUE(config.Initialize(client, 8));
+    ASSERT_TRUE(UpdateUntilEvents(config, configHeard, 3));
+    EXPECT_EQ(configHeard.events[2].GetType(), APIBaseEvent::EventSuccess);
+    EXPECT_EQ(configHeard.events[2].GetOpCode(), APIBaseEvent::OpGetConfig);
+    EXPECT_EQ(configHeard.events[2].GetResponse(), "not json");
+
+    struct Case {
+        std::string reply;
+        int32_t type;
+        std::string host;
+        uint16_t port;
+    };
+    const std::vector<Case> cases = {
+        {"auth.example:443\n", APIBaseEvent::EventSuccess, "auth.example", 443},
+        {":80", APIBaseEvent::EventSuccess, "", 80},
+        {"a:b:c", APIBaseEvent::EventFailure, "", 0},
+        {"auth.example:70000", APIBaseEvent::EventFailure, "", 0},
+        {"auth.example:4294967739", APIBaseEvent::EventFailure, "", 0},
+        {"auth.example:x", APIBaseEvent::EventFailure, "", 0},
+        {"", APIBaseEvent::EventFailure, "", 0},
+    };
+    BKonlineLib::MerrowComponent locator;
+    Heard locateHeard(locator);
+    for (const Case& c : cases) {
+        standIn.setLocate(c.reply);
+        ASSERT_TRUE(locator.Sendlocate("auth")) << c.reply;
+        ASSERT_TRUE(UpdateUntilEvents(locator, locateHeard, locateHeard.events.size() + 1)) << c.reply;
+        const APIBaseEvent& event = locateHeard.events.back();
+        EXPECT_EQ(event.GetType(), c.type) << c.reply;
+        EXPECT_EQ(event.GetOpCode(), APIBaseEvent::OpLocate);
+        EXPECT_EQ(event.GetErrorCode(), c.type == APIBaseEvent::EventSuccess ? 0 : 1) << c.reply;
+        EXPECT_EQ(event.GetResponse(), c.reply);
+        EXPECT_EQ(locator.GetHost(), c.host) << c.reply;
+        EXPECT_EQ(locator.GetPort(), c.port) << c.reply;
+    }
+    // The process's client outlives the stand-in: its kept connection closes here.
+    config.GetHttp()->Close();
+}
+
+} // namespace
