@@ -13,18 +13,26 @@
 // bake of its quads into the node's client memory. The anchor ages, integrates, sizes and colours the same
 // records in plain loops and copies the same number of vertex bytes with memcpy.
 //
+// P billboard system: a P system of quads (the engine's P models and render data) of 1,000 or 10,000 live
+// particles (nobody is born or dies) runs its update: ageing, the partition of the dead, the base colour, growth
+// and fade of the sizes, integration, spin, and the render data's camera distances, box and far-to-near sort. The
+// anchor does the same work on a std::vector of the same records in plain loops and std::sort.
+//
 // Figures from an optimised build, one comparison at a time:
 //   vesk_benchmarks --benchmark_filter='^BM_ParticleUpdate_'
 
 #include "tests/vantor/ps/ParticleTestModels.h"
 #include "tests/vantor/scene/SceneTestMeshes.h"
 #include "vantor/collada/particle_system/CGNPSParticleSystemSceneNode.h"
+#include "vantor/ps/AlphaSort.h"
 #include "vantor/ps/PParameter.h"
+#include "vantor/ps/PSystems.h"
 #include "vantor/scene/CMeshBuffer.h"
 #include "vantor/video/CNullDriver.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -263,6 +271,94 @@ void BM_ParticleUpdate_GNPSNodeFramePlainLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_ParticleUpdate_GNPSNodeFramePlainLoop)->Arg(10000);
+
+// A P billboard system whose `count` particles were all born in the first update, in a box, leaving upward at
+// speed 1 and spinning, growing over half a second and living far longer than the run.
+vantor::ps::PBillboardSystem* makeSteadyPSystem(int count) {
+    PSManager::getInstance().resetForTests();
+    auto* system = static_cast<vantor::ps::PBillboardSystem*>(PSManager::getInstance().createPSystem(true, false));
+    system->generation.MaxParticles = count;
+    system->generation.BirthRate = static_cast<float>(count) / kStep;
+    system->life.Life = 1.0e9f;
+    system->motion.Direction.set(0.0f, 1.0f, 0.0f);
+    system->motion.Speed = 1.0f;
+    system->spin.SpinTime = 2.0f;
+    system->size.SizeGrowthTime = 0.5f;
+    system->size.SizeFadeTime = 1.0f;
+    system->ViewMatrix.setTranslation({0.0f, 0.0f, 10.0f});
+    system->reset();
+    const uint32_t white = 0xFFFFFFFFu;
+    system->update(kStep, &white);
+    system->generation.BirthRate = 0.0f;
+    return system;
+}
+
+void BM_ParticleUpdate_PBillboardSystem(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    vantor::ps::PBillboardSystem* system = makeSteadyPSystem(count);
+    const uint32_t white = 0xFFFFFFFFu;
+    for (auto _ : state) {
+        system->update(kStep, &white);
+        benchmark::DoNotOptimize(system->particles.data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    PSManager::getInstance().destroySystem(system);
+}
+BENCHMARK(BM_ParticleUpdate_PBillboardSystem)->Arg(1000)->Arg(10000);
+
+// The P models' update in plain loops: age and compact, colour, size, integrate and spin, then distances, box
+// and the far-to-near sort.
+void BM_ParticleUpdate_PBillboardPlainLoop(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<vantor::ps::SParticle> particles;
+    vantor::core::vector3df camera;
+    {
+        vantor::ps::PBillboardSystem* system = makeSteadyPSystem(count);
+        particles.assign(system->particles.begin(), system->particles.end());
+        vantor::core::matrix4 toCamera;
+        system->ViewMatrix.getInverse(toCamera);
+        camera = toCamera.getTranslation();
+        PSManager::getInstance().destroySystem(system);
+    }
+    constexpr float kGrowth = 0.5f;
+    constexpr float kFade = 1.0f;
+    const uint32_t white = 0xFFFFFFFFu;
+    vantor::core::aabbox3df box;
+    for (auto _ : state) {
+        for (vantor::ps::SParticle& particle : particles) {
+            particle.age += kStep;
+        }
+        const auto dead = std::remove_if(particles.begin(), particles.end(), [](const vantor::ps::SParticle& p) {
+            return !(p.age < p.life && p.age >= 0.0f);
+        });
+        particles.erase(dead, particles.end());
+        for (vantor::ps::SParticle& particle : particles) {
+            particle.color = white;
+            float size = particle.baseSize;
+            if (particle.age < kGrowth) {
+                size = particle.baseSize * (particle.age / kGrowth);
+            }
+            if (particle.life - particle.age < kFade) {
+                size = particle.baseSize * ((particle.life - particle.age) / kFade);
+            }
+            particle.size = size;
+            particle.position += particle.velocity * kStep;
+            if (particle.spinTime != 0.0f) {
+                particle.spinAngle += (6.2831855f / particle.spinTime) * kStep;
+            }
+        }
+        box = vantor::core::aabbox3df::empty();
+        for (vantor::ps::SParticle& particle : particles) {
+            particle.cameraDistanceSq = camera.getDistanceFromSQ(particle.position);
+            vantor::ps::extendBoundingBox(box, particle);
+        }
+        std::sort(particles.begin(), particles.end(), vantor::ps::AlphaSort{});
+        benchmark::DoNotOptimize(particles.data());
+        benchmark::DoNotOptimize(&box);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ParticleUpdate_PBillboardPlainLoop)->Arg(1000)->Arg(10000);
 
 } // namespace
 } // namespace vesk::bench::particle_update

@@ -609,8 +609,8 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
     writer.set(root, SResRoot::upAxis, source.upAxis);
 
     if (!source.lodControllers.empty() || !source.skins.empty()) {
-        const auto controllers = writer.addTable<SController>(
-            static_cast<int32_t>(source.lodControllers.size() + source.skins.size()));
+        const auto controllers =
+            writer.addTable<SController>(static_cast<int32_t>(source.lodControllers.size() + source.skins.size()));
         for (std::size_t c = 0; c < source.lodControllers.size(); ++c) {
             const SLODControllerSource& lod = source.lodControllers[c];
             const auto floatsOf = [&](const std::vector<float>& values) {
@@ -706,21 +706,26 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         writer.set(record, SNode::visible, 1);
         const bool mainInstance = !node.lodController.empty() || node.rectangle >= 0 || node.skin >= 0 ||
                                   node.mesh >= 0 || node.light >= 0 || node.camera >= 0;
-        // A node without instances keeps one empty entry, as it always had.
-        const int32_t first = mainInstance || (node.particleSystems.empty() && node.forces.empty()) ? 1 : 0;
-        const auto instances = writer.addTable<SInstance>(
-            first + static_cast<int32_t>(node.particleSystems.size() + node.forces.size()));
-        for (std::size_t p = 0; p < node.particleSystems.size(); ++p) {
-            const auto entry = instances[first + static_cast<int32_t>(p)];
-            writer.set(entry, SInstance::kind, kGNPSParticleSystemInstance);
-            writer.set(entry, SInstance::data, AddGNPSInstance(writer, node.particleSystems[p]).place);
+        // The particle systems and forces the node holds besides its main instance.
+        std::vector<std::pair<int32_t, CBdaeWriter::SPlace>> extras;
+        for (const SGNPSInstanceSource& system : node.particleSystems) {
+            extras.emplace_back(kGNPSParticleSystemInstance, AddGNPSInstance(writer, system).place);
         }
-        for (std::size_t f = 0; f < node.forces.size(); ++f) {
+        for (const SGNPSInstanceSource& system : node.pParticleSystems) {
+            extras.emplace_back(kPParticleSystemInstance, AddGNPSInstance(writer, system).place);
+        }
+        for (const std::string& force : node.forces) {
             const auto data = writer.add<SObjectInstance>();
-            writer.set(data, SObjectInstance::reference, "#" + node.forces[f]);
-            const auto entry = instances[first + static_cast<int32_t>(node.particleSystems.size() + f)];
-            writer.set(entry, SInstance::kind, kForceFieldInstance);
-            writer.set(entry, SInstance::data, data.place);
+            writer.set(data, SObjectInstance::reference, "#" + force);
+            extras.emplace_back(kForceFieldInstance, data.place);
+        }
+        // A node without instances keeps one empty entry, as it always had.
+        const int32_t first = mainInstance || extras.empty() ? 1 : 0;
+        const auto instances = writer.addTable<SInstance>(first + static_cast<int32_t>(extras.size()));
+        for (std::size_t e = 0; e < extras.size(); ++e) {
+            const auto entry = instances[first + static_cast<int32_t>(e)];
+            writer.set(entry, SInstance::kind, extras[e].first);
+            writer.set(entry, SInstance::data, extras[e].second);
         }
         if (!mainInstance) {
             writer.set(record, SNode::instances, instances);
@@ -784,6 +789,9 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         return table;
     };
     AddVisualScene(writer, writeLevel(-1), "scene", "Scene");
+    if (!source.pParticleSystems.empty()) {
+        AddPSystems(writer, source.pParticleSystems);
+    }
     if (!source.particleSystems.empty()) {
         AddGNPSSystems(writer, source.particleSystems);
     }

@@ -97,6 +97,8 @@ struct SNodeSource {
     // node holds besides the instance above.
     std::vector<SGNPSInstanceSource> particleSystems{};
     std::vector<std::string> forces{};
+    // P particle-system instances (kind 8), laid out as the GNPS ones, naming P descriptions.
+    std::vector<SGNPSInstanceSource> pParticleSystems{};
 };
 
 // A screen-aligned rectangle: its size, spin and material (by index; -1 none).
@@ -143,6 +145,8 @@ struct SMeshDatabaseSource {
     // GNPS particle-system descriptions and force entries the nodes' instances name.
     std::vector<SGNPSSystemSource> particleSystems{};
     std::vector<SForceFieldEntry> forces{};
+    // P particle-system descriptions the nodes' kind-8 instances name.
+    std::vector<SPSystemSource> pParticleSystems{};
     // The "unlit" effect neither tests nor writes depth: its meshes draw over whatever is there, in draw order (a
     // HUD drawn over the world).
     bool unlitOverEverything = false;

@@ -90,7 +90,67 @@ void WriteSystem(CBdaeWriter& writer, CBdaeWriter::TRecord<D> r, const SGNPSSyst
     writer.set(r, D::textureTranformAnimLength, s.textureTranformAnimLength);
 }
 
+void WritePSystem(CBdaeWriter& writer, CBdaeWriter::TRecord<SParticleSystem> r, const SPSystemSource& s) {
+    using P = SParticleSystem;
+    writer.set(r, P::uid, s.uid);
+    writer.set(r, P::emitterType, s.emitterType);
+    const auto sizes = writer.add<SEmitterSizes>();
+    writer.set(sizes, SEmitterSizes::sizes, s.emitterSizes);
+    writer.set(r, P::emitterSizes, sizes);
+    writer.set(r, P::maxParticles, s.maxParticles);
+    writer.set(r, P::birthRate, s.birthRate);
+    writer.set(r, P::life, s.life);
+    writer.set(r, P::lifeVariation, s.lifeVariation);
+    writer.set(r, P::targetSize, s.targetSize);
+    writer.set(r, P::sizeVariation, s.sizeVariation);
+    writer.set(r, P::sizeGrowthTime, s.sizeGrowthTime);
+    writer.set(r, P::sizeFadeTime, s.sizeFadeTime);
+    writer.set(r, P::speed, s.speed);
+    writer.set(r, P::speedVariation, s.speedVariation);
+    writer.set(r, P::directionKind, s.directionKind);
+    if (s.directionKind == 1) {
+        const auto block = writer.add<SParticleDirection>();
+        writer.set(block, SParticleDirection::direction, s.direction);
+        writer.set(block, SParticleDirection::variation, s.directionVariation);
+        writer.set(r, P::direction, block);
+    } else if (s.directionKind == 2) {
+        const auto block = writer.add<SParticleDirectionSpread>();
+        writer.set(block, SParticleDirectionSpread::variation, s.directionVariation);
+        writer.set(r, P::directionSpread, block);
+    }
+    writer.set(r, P::kind, s.kind);
+    if (!s.meshNode.empty()) {
+        const auto reference = writer.add<SParticleNodeReference>();
+        writer.set(reference, SParticleNodeReference::node, "#" + s.meshNode);
+        writer.set(r, P::nodeReference, reference);
+    }
+    writer.set(r, P::animOffset, s.animOffset);
+    writer.set(r, P::animOffsetVariation, s.animOffsetVariation);
+    writer.set(r, P::keyMappingType, s.keyMappingType);
+    writer.set(r, P::animLength, s.animLength);
+    writer.set(r, P::animLengthVariation, s.animLengthVariation);
+    writer.set(r, P::animScaleMultiplier, s.animScaleMultiplier);
+    writer.set(r, P::animScaleMultiplierVariation, s.animScaleMultiplierVariation);
+    writer.set(r, P::spinTime, s.spinTime);
+    writer.set(r, P::spinVariation, s.spinVariation);
+    writer.set(r, P::spinPhase, s.spinPhase);
+    writer.set(r, P::spinPhaseVariation, s.spinPhaseVariation);
+    writer.set(r, P::spinAxisType, s.spinAxisType);
+    const auto axis = writer.add<SParticleSpinAxis>();
+    writer.set(axis, SParticleSpinAxis::axis, s.spinAxis);
+    writer.set(axis, SParticleSpinAxis::variation, s.spinAxisVariation);
+    writer.set(r, P::spinAxis, axis);
+}
+
 } // namespace
+
+void AddPSystems(CBdaeWriter& writer, const std::vector<SPSystemSource>& systems) {
+    const auto table = writer.addTable<SParticleSystem>(static_cast<int32_t>(systems.size()));
+    for (std::size_t i = 0; i < systems.size(); ++i) {
+        WritePSystem(writer, table[static_cast<int32_t>(i)], systems[i]);
+    }
+    writer.set(writer.root(), SResRoot::particleSystems, table);
+}
 
 void AddGNPSSystems(CBdaeWriter& writer, const std::vector<SGNPSSystemSource>& systems) {
     const auto table = writer.addTable<D>(static_cast<int32_t>(systems.size()));

@@ -1,7 +1,7 @@
 #pragma once
 
-// GNPS particle-system descriptions and the node instances that place them (kind 9), for scene databases
-// written at test time and for the sample bundle.
+// GNPS and P particle-system descriptions and the node instances that place them (kinds 9 and 8), for scene
+// databases written at test time and for the sample bundle.
 
 #include "tools/bdae/CBdaeWriter.h"
 
@@ -88,8 +88,46 @@ struct SGNPSSystemSource {
     float textureTranformAnimLength = 0.0f;
 };
 
-// A kind-9 instance: the description's UID, the force nodes' UIDs ("#" is prepended to each) and the material
-// bindings ({material id, material index}).
+// One P description: every setting at its byte. The defaults give a small fountain of quads. The direction is
+// written by kind (0 none, 1 direction and spread, 2 spread only, any other kind no block); the spin axis block
+// is written for every type (read for type 1).
+struct SPSystemSource {
+    std::string uid;
+    int32_t emitterType = 0;
+    std::array<float, 3> emitterSizes{0.1f, 0.1f, 0.1f};
+    int32_t maxParticles = 100;
+    float birthRate = 10.0f;
+    float life = 1.0f;
+    float lifeVariation = 0.0f;
+    float targetSize = 1.0f;
+    float sizeVariation = 0.0f;
+    float sizeGrowthTime = 0.0f;
+    float sizeFadeTime = 0.0f;
+    float speed = 0.0f;
+    float speedVariation = 0.0f;
+    int32_t directionKind = 1;
+    std::array<float, 3> direction{0, 1, 0};
+    float directionVariation = 0.0f;
+    int32_t kind = 0;     // 2: mesh particles of the geometry of meshNode
+    std::string meshNode; // "#" is prepended; the node's first instance gives the geometry
+    float animOffset = 0.0f;
+    float animOffsetVariation = 0.0f;
+    int32_t keyMappingType = 0;
+    float animLength = 0.0f;
+    float animLengthVariation = 0.0f;
+    float animScaleMultiplier = 0.0f; // 0 reads as 1
+    float animScaleMultiplierVariation = 0.0f;
+    float spinTime = 0.0f;
+    float spinVariation = 0.0f;
+    float spinPhase = 0.0f;
+    float spinPhaseVariation = 0.0f;
+    int32_t spinAxisType = 0;
+    std::array<float, 3> spinAxis{0, 0, 1};
+    float spinAxisVariation = 0.0f;
+};
+
+// A kind-9 (or kind-8) instance: the description's UID, the force nodes' UIDs ("#" is prepended to each) and the
+// material bindings ({material id, material index}).
 struct SGNPSInstanceSource {
     std::string system;
     std::vector<std::string> forces;
@@ -98,7 +136,9 @@ struct SGNPSInstanceSource {
 
 // The root's GNPS description table.
 void AddGNPSSystems(CBdaeWriter& writer, const std::vector<SGNPSSystemSource>& systems);
-// The instance data of a kind-9 instance.
+// The root's P description table.
+void AddPSystems(CBdaeWriter& writer, const std::vector<SPSystemSource>& systems);
+// The instance data of a kind-9 or kind-8 instance.
 CBdaeWriter::TRecord<vantor::collada::SParticleSystemInstance> AddGNPSInstance(CBdaeWriter& writer,
                                                                                const SGNPSInstanceSource& instance);
 

@@ -76,6 +76,24 @@ SMeshDatabaseSource SampleSceneSource() {
                     {"right", {1.2f, 0.5f, 5}, {0, 0, 0, 1}, 1, {1}},
                     {"key-light", {-1.5f, 1.5f, 4.5f}, {0, 0, 0, 1}, -1, {}, 0},
                     {"camera", {0, 0, 0}, {0, 0, 0, 1}, -1, {}, -1, 0}};
+    // A small fountain of green quads rises between the two tiles (a P particle effect of a kind-8 instance).
+    SPSystemSource sparks;
+    sparks.uid = "sparks";
+    sparks.emitterSizes = {0.2f, 0.05f, 0.2f};
+    sparks.birthRate = 30.0f;
+    sparks.maxParticles = 64;
+    sparks.life = 1.5f;
+    sparks.targetSize = 0.12f;
+    sparks.sizeFadeTime = 0.5f;
+    sparks.speed = 0.6f;
+    sparks.direction = {0, 1, 0};
+    sparks.directionVariation = 0.15f;
+    source.pParticleSystems = {sparks};
+    SNodeSource fountain;
+    fountain.id = "fountain";
+    fountain.position = {0, -0.4f, 4.5f};
+    fountain.pParticleSystems = {{"sparks", {}, {{"green", 1}}}};
+    source.nodes.push_back(fountain);
     source.texture = "panel.png";
     source.animation = SampleMeshAnimation();
     return source;

@@ -237,6 +237,17 @@ TResRef<SAnimation> CColladaDatabase::findAnimationTrackByTarget(const TResRef<S
                                       channel.get(SChannel::component), channel.get(SChannel::secondName));
 }
 
+TResRef<SAnimation> CColladaDatabase::findFirstAnimationTrackOfKind(const char* targetName, int32_t kind) const {
+    const TResTableRef<SAnimation> tracks = getRoot().get(SResRoot::tracks);
+    for (int32_t i = 0; i < tracks.size(); ++i) {
+        const TResRef<SChannel> target = tracks[i].get(SAnimation::channels)[0];
+        if (target && target.get(SChannel::kind) == kind && sameText(target.get(SChannel::targetName), targetName)) {
+            return tracks[i];
+        }
+    }
+    return {};
+}
+
 TResRef<SAnimation> CColladaDatabase::findAnimationTrackByNames(const char* targetName, int32_t kind,
                                                                 const char* secondName) const {
     const TResTableRef<SAnimation> tracks = getRoot().get(SResRoot::tracks);
@@ -839,8 +850,8 @@ Ptr<scene::ISceneNode> CColladaDatabase::constructForceField(const char* name, s
 }
 
 Ptr<scene::ISceneNode> CColladaDatabase::constructGNPSParticleSystem(video::IVideoDriver* driver,
-                                                                    const TResRef<SParticleSystemInstance>& instance,
-                                                                    CRootSceneNode* root) const {
+                                                                     const TResRef<SParticleSystemInstance>& instance,
+                                                                     CRootSceneNode* root) const {
     const char* uid = instance ? skipReferenceMark(instance.get(SParticleSystemInstance::reference)) : nullptr;
     const TResRef<SParticleSystem2> description =
         getRoot().get(SResRoot::particleSystems2).findByName(SParticleSystem2::uid, uid);
@@ -854,12 +865,37 @@ Ptr<scene::ISceneNode> CColladaDatabase::constructGNPSParticleSystem(video::IVid
     if (node == nullptr) {
         return nullptr;
     }
+    bindParticleMaterials(*node, driver, instance);
+    return node;
+}
+
+Ptr<scene::ISceneNode> CColladaDatabase::constructPParticleSystem(video::IVideoDriver* driver,
+                                                                  const TResRef<SParticleSystemInstance>& instance,
+                                                                  CRootSceneNode* root) const {
+    const char* uid = instance ? skipReferenceMark(instance.get(SParticleSystemInstance::reference)) : nullptr;
+    const TResRef<SParticleSystem> description =
+        getRoot().get(SResRoot::particleSystems).findByName(SParticleSystem::uid, uid);
+    if (!description || m_factory == nullptr) {
+        os::Printer::logf(ELL_ERROR, "database %s: particle system \"%s\" not found", getFileName(),
+                          uid != nullptr ? uid : "");
+        return nullptr;
+    }
+    const Ptr<IParticleSystemSceneNode> node =
+        m_factory->createParticleSystemSceneNode(*this, driver, description, instance, root);
+    if (node == nullptr) {
+        return nullptr;
+    }
+    bindParticleMaterials(*node, driver, instance);
+    return node;
+}
+
+void CColladaDatabase::bindParticleMaterials(IParticleSystemSceneNode& node, video::IVideoDriver* driver,
+                                             const TResRef<SParticleSystemInstance>& instance) const {
     const TResTableRef<SMaterialBinding> bindings = instance.get(SParticleSystemInstance::materialBindings);
     for (int32_t b = 0; b < bindings.size(); ++b) {
-        node->addMaterial(bindings[b], driver);
+        node.addMaterial(bindings[b], driver);
     }
-    node->bindMaterials(false);
-    return node;
+    node.bindMaterials(false);
 }
 
 bool CColladaDatabase::constructNodes(video::IVideoDriver* driver, const TResTableRef<SNode>& nodes,
@@ -963,6 +999,12 @@ Ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::IVideoDriver* driv
             if (const Ptr<CRootSceneNode> built =
                     constructNodeInstance(driver, instances[i].get(SInstance::data).as<SNodeInstance>(), root)) {
                 node->addChild(built);
+            }
+            break;
+        case kPParticleSystemInstance:
+            if (const Ptr<scene::ISceneNode> system = constructPParticleSystem(
+                    driver, instances[i].get(SInstance::data).as<SParticleSystemInstance>(), root)) {
+                node->addChild(system);
             }
             break;
         case kGNPSParticleSystemInstance:

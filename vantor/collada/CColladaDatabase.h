@@ -29,6 +29,7 @@ class CColladaFactory;
 class CResFile;
 class CRootSceneNode;
 class IMesh;
+class IParticleSystemSceneNode;
 struct SKeyBufferTable;
 struct STrackRecord;
 
@@ -89,6 +90,8 @@ public:
     TResRef<SAnimation> findAnimationTrackByTarget(const char* targetName, int32_t kind, uint8_t component,
                                                    const char* secondName) const;
     TResRef<SAnimation> findAnimationTrackByTarget(const TResRef<SChannel>& channel) const;
+    // The first track of the kind that animates the target, whatever its component.
+    TResRef<SAnimation> findFirstAnimationTrackOfKind(const char* targetName, int32_t kind) const;
     // The first track of the kind whose second name matches without regard to case.
     TResRef<SAnimation> findAnimationTrackByNames(const char* targetName, int32_t kind, const char* secondName) const;
     // The value the database stores for a channel's target (a node's position, rotation, scale or visibility, a
@@ -251,6 +254,14 @@ private:
     Ptr<scene::ISceneNode> constructGNPSParticleSystem(video::IVideoDriver* driver,
                                                        const TResRef<SParticleSystemInstance>& instance,
                                                        CRootSceneNode* root) const;
+    // The P particle-system node of a kind-8 instance (one node whatever its material bindings), with the
+    // instance's materials bound; null (logged) when the description it names is missing or unreadable.
+    Ptr<scene::ISceneNode> constructPParticleSystem(video::IVideoDriver* driver,
+                                                    const TResRef<SParticleSystemInstance>& instance,
+                                                    CRootSceneNode* root) const;
+    // Gives a new particle-system node the instance's materials and binds them.
+    void bindParticleMaterials(IParticleSystemSceneNode& node, video::IVideoDriver* driver,
+                               const TResRef<SParticleSystemInstance>& instance) const;
     Ptr<scene::ISceneNode> constructGeometryInstance(video::IVideoDriver* driver,
                                                      const TResRef<SGeometryInstance>& instance,
                                                      const TResRef<SNode>& record, CRootSceneNode* root) const;

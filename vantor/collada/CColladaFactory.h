@@ -228,6 +228,14 @@ public:
     virtual Ptr<particle_system::CForceSceneNode> createVortexForce(const CColladaDatabase& database,
                                                                     const TResRef<SForceField>& entry);
 
+    // The P particle-system node of a kind-8 instance over its description, its system built (billboards on the
+    // default quad, or copies of the geometry of the node the description names when its kind is 2); the scene
+    // owner keeps it in its particle list. Null (logged) when a pointer or a count of the description or the
+    // instance does not lie whole inside the database.
+    virtual Ptr<IParticleSystemSceneNode>
+    createParticleSystemSceneNode(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                  const TResRef<SParticleSystem>& description,
+                                  const TResRef<SParticleSystemInstance>& instance, CRootSceneNode* root);
     // The GNPS particle-system node of a kind-9 instance over its description, its system built (billboards on
     // the default quad, or copies of the instance node's geometry) and its context set from the description's
     // flags and orientation block; the scene owner keeps it in its particle list. Null (logged) when a pointer

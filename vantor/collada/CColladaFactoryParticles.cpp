@@ -5,6 +5,7 @@
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/IMesh.h"
 #include "vantor/collada/particle_system/CGNPSParticleSystemSceneNode.h"
+#include "vantor/collada/particle_system/CPParticleSystemSceneNode.h"
 #include "vantor/os/Printer.h"
 #include "vantor/scene/CMeshBuffer.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE.h"
@@ -21,6 +22,8 @@ using O = SParticleNodeReference2;
 
 constexpr int32_t kMeshParticlesBit = 1;
 constexpr int32_t kLocalSpaceBit = 2;
+// The kind of a P description whose particles are copies of a mesh.
+constexpr int32_t kPMeshParticles = 2;
 // Billboards bake positions, texture coordinates, normals and colours.
 constexpr uint32_t kBillboardFormat =
     1u << video::EVA_POSITION | 1u << video::EVA_TEXCOORD0 | 1u << video::EVA_NORMAL | 1u << video::EVA_COLOR0;
@@ -37,9 +40,8 @@ bool holdsWhole(const TResRef<R>& record, TTableField<R, C, Element, P> field) {
     return count >= 0 && record.get(field).size() == count;
 }
 
-bool readable(const TResRef<D>& description, const TResRef<SParticleSystemInstance>& instance) {
-    if (!description || !instance || !pointsWhole(description, D::emitterSizes) ||
-        !pointsWhole(description, D::nodeReference) || !holdsWhole(instance, SParticleSystemInstance::forceBindings) ||
+bool readable(const TResRef<SParticleSystemInstance>& instance) {
+    if (!instance || !holdsWhole(instance, SParticleSystemInstance::forceBindings) ||
         !holdsWhole(instance, SParticleSystemInstance::materialBindings)) {
         return false;
     }
@@ -50,6 +52,30 @@ bool readable(const TResRef<D>& description, const TResRef<SParticleSystemInstan
         }
     }
     return true;
+}
+
+bool readable(const TResRef<D>& description, const TResRef<SParticleSystemInstance>& instance) {
+    return description && pointsWhole(description, D::emitterSizes) && pointsWhole(description, D::nodeReference) &&
+           readable(instance);
+}
+
+// Every block a P description points to lies whole in the file: the direction block as its kind reads it.
+bool readable(const TResRef<SParticleSystem>& description, const TResRef<SParticleSystemInstance>& instance) {
+    using P = SParticleSystem;
+    if (!description || (description.followPointer(0) && description.get(P::uid) == nullptr) ||
+        !pointsWhole(description, P::emitterSizes) || !pointsWhole(description, P::nodeReference) ||
+        !pointsWhole(description, P::spinAxis)) {
+        return false;
+    }
+    const bool direction = description.get(P::directionKind) == 1 ? pointsWhole(description, P::direction)
+                                                                  : pointsWhole(description, P::directionSpread);
+    return direction && readable(instance);
+}
+
+void logUnreadable(const CColladaDatabase& database, const TResRef<SParticleSystemInstance>& instance) {
+    const char* reference = instance ? instance.get(SParticleSystemInstance::reference) : nullptr;
+    os::Printer::logf(ELL_ERROR, "database %s: particle system \"%s\" does not lie whole in the file",
+                      database.getFileName(), reference != nullptr ? reference : "");
 }
 
 core::vector3df halfUnit(const std::array<float, 3>& axis) {
@@ -96,10 +122,12 @@ void orientBillboards(ps::IParticleContext<ps::GNPSParticle>& context, const TRe
 }
 
 // Buffer 0 of the geometry the instance node of a mesh system holds ("#" and its name); null when there is none.
+template <class Reference>
 Ptr<scene::CMeshBuffer> particleMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
-                                     const TResRef<O>& block) {
+                                     const TResRef<Reference>& block) {
     // The loader resolved the instance data of the node the block names ("#" and its id) at load time.
-    const TResRef<SGeometryInstance> geometry = database.getParticleInstanceData(block).as<SGeometryInstance>();
+    const TResRef<SGeometryInstance> geometry =
+        database.getParticleInstanceData(block).template as<SGeometryInstance>();
     const char* name = geometry ? skipReferenceMark(geometry.get(SGeometryInstance::reference)) : nullptr;
     const Ptr<IMesh> mesh = name != nullptr ? database.constructGeometry(driver, name) : nullptr;
     return mesh != nullptr && mesh->getMeshBufferCount() > 0 ? mesh->getMeshBuffer(0) : nullptr;
@@ -107,13 +135,33 @@ Ptr<scene::CMeshBuffer> particleMesh(const CColladaDatabase& database, video::IV
 
 } // namespace
 
+Ptr<IParticleSystemSceneNode>
+CColladaFactory::createParticleSystemSceneNode(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                               const TResRef<SParticleSystem>& description,
+                                               const TResRef<SParticleSystemInstance>& instance, CRootSceneNode* root) {
+    if (!readable(description, instance)) {
+        logUnreadable(database, instance);
+        return nullptr;
+    }
+    Ptr<particle_system::CPParticleSystemSceneNode> node(new particle_system::CPParticleSystemSceneNode(
+        database, description, instance.get(SParticleSystemInstance::forceBindings), root));
+    if (description.get(SParticleSystem::kind) == kPMeshParticles) {
+        const Ptr<scene::CMeshBuffer> mesh =
+            particleMesh(database, driver, description.get(SParticleSystem::nodeReference));
+        const uint32_t mask =
+            mesh != nullptr && mesh->getVertexStreams() ? mesh->getVertexStreams()->getAttributeMask() : 0;
+        node->buildSystem(driver, false, mask, mesh);
+    } else {
+        node->buildSystem(driver, true, kBillboardFormat, nullptr);
+    }
+    return node;
+}
+
 Ptr<IParticleSystemSceneNode> CColladaFactory::createParticleSystemSceneNode2(
     const CColladaDatabase& database, video::IVideoDriver* driver, const TResRef<SParticleSystem2>& description,
     const TResRef<SParticleSystemInstance>& instance, CRootSceneNode* root) {
     if (!readable(description, instance)) {
-        const char* reference = instance ? instance.get(SParticleSystemInstance::reference) : nullptr;
-        os::Printer::logf(ELL_ERROR, "database %s: particle system \"%s\" does not lie whole in the file",
-                          database.getFileName(), reference != nullptr ? reference : "");
+        logUnreadable(database, instance);
         return nullptr;
     }
     Ptr<particle_system::CGNPSParticleSystemSceneNode> node(new particle_system::CGNPSParticleSystemSceneNode(

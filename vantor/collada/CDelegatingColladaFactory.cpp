@@ -265,6 +265,12 @@ Ptr<scene::CLightSceneNode> CDelegatingColladaFactory::findLightSceneNode2(const
     return m_wrapped->findLightSceneNode2(database, renderer, parameter, element, reference);
 }
 
+Ptr<IParticleSystemSceneNode> CDelegatingColladaFactory::createParticleSystemSceneNode(
+    const CColladaDatabase& database, video::IVideoDriver* driver, const TResRef<SParticleSystem>& description,
+    const TResRef<SParticleSystemInstance>& instance, CRootSceneNode* root) {
+    return m_wrapped->createParticleSystemSceneNode(database, driver, description, instance, root);
+}
+
 Ptr<IParticleSystemSceneNode> CDelegatingColladaFactory::createParticleSystemSceneNode2(
     const CColladaDatabase& database, video::IVideoDriver* driver, const TResRef<SParticleSystem2>& description,
     const TResRef<SParticleSystemInstance>& instance, CRootSceneNode* root) {

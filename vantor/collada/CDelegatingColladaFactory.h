@@ -103,6 +103,11 @@ public:
     Ptr<scene::CLightSceneNode> findLightSceneNode2(const CColladaDatabase& database,
                                                     video::CMaterialRenderer* renderer, uint16_t parameter,
                                                     uint32_t element, const char* reference) override;
+    Ptr<IParticleSystemSceneNode> createParticleSystemSceneNode(const CColladaDatabase& database,
+                                                                video::IVideoDriver* driver,
+                                                                const TResRef<SParticleSystem>& description,
+                                                                const TResRef<SParticleSystemInstance>& instance,
+                                                                CRootSceneNode* root) override;
     Ptr<IParticleSystemSceneNode> createParticleSystemSceneNode2(const CColladaDatabase& database,
                                                                  video::IVideoDriver* driver,
                                                                  const TResRef<SParticleSystem2>& description,

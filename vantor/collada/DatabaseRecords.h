@@ -821,10 +821,69 @@ struct SParticleNodeReference : TResFields<SParticleNodeReference> {
     static constexpr uint32_t kInstanceDataWord = 4;
 };
 
+// The three emitter sizes of a particle-system description; what each means depends on the emitter type.
+struct SEmitterSizes : TResFields<SEmitterSizes> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr Floats<0, 3> sizes{};
+};
+
+// The direction block of a P description of direction kind 1: the direction and its angular spread.
+struct SParticleDirection : TResFields<SParticleDirection> {
+    static constexpr uint32_t kSize = 16;
+    static constexpr Floats<0, 3> direction{};
+    static constexpr Value<12, float> variation{};
+};
+
+// The direction block of a P description of direction kind 2 (random directions): the spread at its second
+// float.
+struct SParticleDirectionSpread : TResFields<SParticleDirectionSpread> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr Value<4, float> variation{};
+};
+
+// The spin axis of a P description (read for spin axis type 1) and its angular spread.
+struct SParticleSpinAxis : TResFields<SParticleSpinAxis> {
+    static constexpr uint32_t kSize = 16;
+    static constexpr Floats<0, 3> axis{};
+    static constexpr Value<12, float> variation{};
+};
+
+// A P particle-system description: the settings its system starts from, each at its byte.
 struct SParticleSystem : TResFields<SParticleSystem> {
     static constexpr uint32_t kSize = 144;
+    static constexpr String<0> uid{};
+    static constexpr Value<8, int32_t> emitterType{};
+    static constexpr Pointer<12, SEmitterSizes> emitterSizes{};
+    static constexpr Value<24, int32_t> maxParticles{};
+    static constexpr Value<32, float> birthRate{};
+    static constexpr Value<40, float> life{};
+    static constexpr Value<44, float> lifeVariation{};
+    static constexpr Value<48, float> targetSize{};
+    static constexpr Value<52, float> sizeVariation{};
+    static constexpr Value<56, float> sizeGrowthTime{};
+    static constexpr Value<60, float> sizeFadeTime{};
+    static constexpr Value<64, float> speed{};
+    static constexpr Value<68, float> speedVariation{};
+    // 0 none (a zero direction), 1 the block at 76 is an SParticleDirection, 2 an SParticleDirectionSpread.
+    static constexpr Value<72, int32_t> directionKind{};
+    static constexpr Pointer<76, SParticleDirection> direction{};
+    static constexpr Pointer<76, SParticleDirectionSpread> directionSpread{};
+    // 2: mesh particles of the geometry the node reference's node holds; otherwise billboards.
     static constexpr Value<80, int32_t> kind{};
     static constexpr Pointer<84, SParticleNodeReference> nodeReference{};
+    static constexpr Value<92, float> animOffset{};
+    static constexpr Value<96, float> animOffsetVariation{};
+    static constexpr Value<100, int32_t> keyMappingType{};
+    static constexpr Value<104, float> animLength{};
+    static constexpr Value<108, float> animLengthVariation{};
+    static constexpr Value<112, float> animScaleMultiplier{};
+    static constexpr Value<116, float> animScaleMultiplierVariation{};
+    static constexpr Value<120, float> spinTime{};
+    static constexpr Value<124, float> spinVariation{};
+    static constexpr Value<128, float> spinPhase{};
+    static constexpr Value<132, float> spinPhaseVariation{};
+    static constexpr Value<136, int32_t> spinAxisType{};
+    static constexpr Pointer<140, SParticleSpinAxis> spinAxis{};
 };
 
 // The orientation block of a GNPS description. Mesh systems read the instance's node reference, the mesh
@@ -846,12 +905,6 @@ struct SParticleNodeReference2 : TResFields<SParticleNodeReference2> {
     static constexpr Value<4, uint8_t> axisBGiven{};
     static constexpr Floats<8, 3> axisA{};
     static constexpr Floats<20, 3> axisB{};
-};
-
-// The three emitter sizes of a GNPS description; what each means depends on the emitter type.
-struct SEmitterSizes : TResFields<SEmitterSizes> {
-    static constexpr uint32_t kSize = 12;
-    static constexpr Floats<0, 3> sizes{};
 };
 
 // A GNPS particle-system description: the settings its system starts from, each at its byte.
@@ -972,8 +1025,9 @@ struct SGeometryInstance : TResFields<SGeometryInstance> {
     static constexpr Value<20, int32_t> renderingLayer{};
 };
 
-// The instance data of a particle system (kind 9, a GNPS description): an external file or null, "#" and the
-// description's UID, the force references ("#" and a force node's UID each) and the material bindings.
+// The instance data of a particle system (kind 8, a P description, or kind 9, a GNPS description): an external file or
+// null, "#" and the description's UID, the force references ("#" and a force node's UID each) and the material
+// bindings.
 struct SParticleSystemInstance : TResFields<SParticleSystemInstance> {
     static constexpr uint32_t kSize = 24;
     static constexpr String<0> externalFile{};
@@ -1049,6 +1103,7 @@ constexpr int32_t kCameraInstance = 1;
 constexpr int32_t kControllerInstance = 2; // instance data laid out as a geometry instance's
 constexpr int32_t kGeometryInstance = 3;
 constexpr int32_t kLightInstance = 4;
+constexpr int32_t kPParticleSystemInstance = 8; // instance data laid out as a GNPS instance's
 constexpr int32_t kGNPSParticleSystemInstance = 9;
 constexpr int32_t kNodeInstance = 10;
 constexpr int32_t kRectangleInstance = 11;

@@ -4,6 +4,9 @@
 #include "vantor/collada/particle_system/CForceSceneNode.h"
 #include "vantor/ps/PParticleIndices.h"
 #include "vantor/scene/CMeshBuffer.h"
+#include "vantor/scene/CSceneManager.h"
+#include "vantor/scene/ICameraSceneNode.h"
+#include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/IVideoDriver.h"
 
 #include <algorithm>
@@ -158,6 +161,82 @@ void IParticleSystemSceneNode::collectForceNodes(scene::ISceneNode* root) {
             }
         }
     }
+}
+
+core::matrix4 IParticleSystemSceneNode::activeViewMatrix() const {
+    scene::CSceneManager* manager = getSceneManager();
+    if (manager != nullptr && manager->getActiveCamera()) {
+        return manager->getActiveCamera()->getViewMatrix();
+    }
+    return core::matrix4();
+}
+
+const core::aabbox3df& IParticleSystemSceneNode::relativeBoundingBox(core::aabbox3df& box) const {
+    if (m_boundingBoxParameter == nullptr) {
+        box = core::aabbox3df::empty();
+        return box;
+    }
+    box = *static_cast<const core::aabbox3df*>(m_boundingBoxParameter);
+    const core::vector3df position = getAbsoluteTransformation().getTranslation();
+    box.MinEdge -= position;
+    box.MaxEdge -= position;
+    return box;
+}
+
+const core::aabbox3df& IParticleSystemSceneNode::systemBoundingBox(core::aabbox3df& emptyBox) const {
+    if (m_boundingBoxParameter == nullptr) {
+        emptyBox = core::aabbox3df::empty();
+        return emptyBox;
+    }
+    return *static_cast<const core::aabbox3df*>(m_boundingBoxParameter);
+}
+
+bool IParticleSystemSceneNode::registerWhileAlive(const void* context, int32_t particles) {
+    constexpr uint32_t kShown = scene::ESNF_VISIBLE | scene::ESNF_PARENT_VISIBLE;
+    scene::CSceneManager* manager = getSceneManager();
+    if ((getFlags() & kShown) == kShown && particles > 0 && manager != nullptr) {
+        video::CMaterial* first = m_materials.empty() ? nullptr : m_materials.front().get();
+        manager->getNodeRegisterer()->registerNodeForRendering(this, context, first, nullptr, scene::ESNRP_TRANSPARENT,
+                                                               nullptr, scene::kNodeRenderingLayer);
+    }
+    return true;
+}
+
+bool IParticleSystemSceneNode::prepareDraw() {
+    if (m_renderDriver == nullptr) {
+        return false;
+    }
+    if (m_viewMatrixParameter != nullptr) {
+        *static_cast<core::matrix4*>(m_viewMatrixParameter) = activeViewMatrix();
+    }
+    m_renderDriver->setTransform(video::ETS_WORLD, core::matrix4());
+    return true;
+}
+
+void IParticleSystemSceneNode::drawBaked(const scene::CMeshBuffer& output, bool colorTrack) {
+    video::CMaterial* drawn = m_materials.empty() ? nullptr : m_materials.front().get();
+    if (drawn != nullptr) {
+        if (m_hasTextureTrack && m_textureTransformParameterId != video::CMaterialRenderer::kNoParameter) {
+            drawn->setParameterMatrix(m_textureTransformParameterId, 0, core::matrix4());
+        }
+        if (colorTrack && m_diffuseColorParameterId != video::CMaterialRenderer::kNoParameter) {
+            drawn->setParameterColor(m_diffuseColorParameterId, 0, video::SColor(0xFFFFFFFF));
+        }
+    }
+    m_renderDriver->setMaterial(drawn, nullptr);
+    video::CDriverBinding* binding = nullptr;
+    m_renderDriver->draw(output.getVertexStreams().get(), output.getPrimitiveStream(), &binding);
+    delete binding;
+}
+
+uint32_t IParticleSystemSceneNode::materialBaseColor() const {
+    video::SColor color(0xFFFFFFFF);
+    video::CMaterial* first = m_materials.empty() ? nullptr : m_materials.front().get();
+    if (first == nullptr || m_diffuseColorParameterId == video::CMaterialRenderer::kNoParameter ||
+        !first->getParameterCvtColor(m_diffuseColorParameterId, 0, color)) {
+        color = video::SColor(0xFFFFFFFF);
+    }
+    return color.color;
 }
 
 int32_t IParticleSystemSceneNode::createRenderBuffers(int32_t particles) {

@@ -94,6 +94,25 @@ protected:
     // For each force reference of the instance, the force node held by the node of that UID under root (the
     // last one when it holds several; null when there is none), kept in m_forceNodes in reference order.
     void collectForceNodes(scene::ISceneNode* root);
+    // The active camera's view matrix; the identity without a scene manager or camera.
+    core::matrix4 activeViewMatrix() const;
+    // The system's "BBox" less the node's absolute translation (rotation and scale ignored), written into box;
+    // an empty box before the system is built.
+    const core::aabbox3df& relativeBoundingBox(core::aabbox3df& box) const;
+    // The system's "BBox" itself (world space); emptyBox, emptied, before the system is built.
+    const core::aabbox3df& systemBoundingBox(core::aabbox3df& emptyBox) const;
+    // Queues the node for drawing while it is visible with a visible parent and has particles; always true.
+    bool registerWhileAlive(const void* context, int32_t particles);
+    // Readies a draw: false without a render driver; else the system's "ViewMatrix" takes the active camera's
+    // and the world transform is the identity (the bake places the particles in world space).
+    bool prepareDraw();
+    // Draws the baked output with the first material: its texture transform (already in the baked texture
+    // coordinates) reset when the node has a texture track, its diffuse colour white when the system has a
+    // colour track.
+    void drawBaked(const scene::CMeshBuffer& output, bool colorTrack);
+    // The first material's diffuse colour (parameter m_diffuseColorParameterId) as a 32-bit colour word; opaque
+    // white when there is none.
+    uint32_t materialBaseColor() const;
 
     std::optional<CColladaDatabase> m_database;
     Ptr<scene::CMeshBuffer> m_renderMesh;

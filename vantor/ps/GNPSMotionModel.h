@@ -3,6 +3,7 @@
 #include "vantor/ps/GNPSModelParameters.h"
 #include "vantor/ps/PRandom.h"
 #include "vantor/ps/PTrackSampler.h"
+#include "vantor/ps/PVectorMath.h"
 
 #include <cmath>
 #include <cstddef>
@@ -10,20 +11,8 @@
 
 namespace vantor::ps {
 
-// Turns v by the upper 3×3 of m, v taken as a row vector.
-inline core::vector3df rotateRowVector(const core::matrix4& m, const core::vector3df& v) {
-    return {v.X * m[0] + v.Y * m[4] + v.Z * m[8], v.X * m[1] + v.Y * m[5] + v.Z * m[9],
-            v.X * m[2] + v.Y * m[6] + v.Z * m[10]};
-}
-
 inline core::vector3df scaledPerAxis(const core::vector3df& v, const core::vector3df& scale) {
     return {v.X * scale.X, v.Y * scale.Y, v.Z * scale.Z};
-}
-
-// v made unit length; a zero vector stays zero.
-inline core::vector3df normalisedOrZero(core::vector3df v) {
-    const float length = v.getLength();
-    return length != 0.0f ? v * (1.0f / length) : v;
 }
 
 // How particles move: each newborn leaves along Direction (turned by the world matrix unless the system is in

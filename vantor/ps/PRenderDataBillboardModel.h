@@ -199,7 +199,12 @@ private:
     // Output streams for the template's attributes, interleaved in the buffer the previous set used (a new
     // client-memory buffer the first time).
     void prepareStreams(const video::CVertexStreams& source) {
-        const uint32_t mask = source.getAttributeMask();
+        uint32_t mask = source.getAttributeMask();
+        if constexpr (std::is_same_v<ColorBaker, PSNullColorBaker>) {
+            // Mesh particles without baked colour carry positions, texture coordinates and baked normals only.
+            mask &= 1u << video::EVA_POSITION | 1u << video::EVA_TEXCOORD0 |
+                    (std::is_same_v<NormalBaker, PSNullNormalBaker> ? 0u : 1u << video::EVA_NORMAL);
+        }
         Ptr<video::IBuffer> buffer = outputBuffer();
         if (!buffer) {
             buffer = Ptr<video::IBuffer>(
@@ -310,5 +315,14 @@ template <class Particle>
 using GNPSMeshRenderData =
     PRenderDataBillboardModel<Particle, PSNullShaderParametersBaker, PSGenericColorBaker, PSNullNormalBaker,
                               PSGenericPositionBaker, PSGenericTexCoordsBaker>;
+
+// The render data of the P mesh systems, which bake no vertex colour.
+template <class Particle>
+using PMeshRenderDataWithNormals =
+    PRenderDataBillboardModel<Particle, PSNullShaderParametersBaker, PSNullColorBaker, PSGenericNormalBaker,
+                              PSGenericPositionBaker, PSGenericTexCoordsBaker>;
+template <class Particle>
+using PMeshRenderData = PRenderDataBillboardModel<Particle, PSNullShaderParametersBaker, PSNullColorBaker,
+                                                  PSNullNormalBaker, PSGenericPositionBaker, PSGenericTexCoordsBaker>;
 
 } // namespace vantor::ps

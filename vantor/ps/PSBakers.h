@@ -63,6 +63,8 @@ struct PSNullBaker {
 
 struct PSNullShaderParametersBaker : PSNullBaker {};
 struct PSNullNormalBaker : PSNullBaker {};
+// No vertex colour: the output layout carries none.
+struct PSNullColorBaker : PSNullBaker {};
 
 // The particle's colour, faded by distance, on every vertex.
 struct PSBillboardColorBaker : PSNullBaker {

@@ -59,6 +59,8 @@ public:
 
     // A new GNPS system (quads or mesh particles, with or without normals), linked at the front of its list.
     IParticleSystem<GNPSParticle>* createGNPSSystem(bool billboard, bool normals);
+    // A new P system (quads or mesh particles, with or without normals), linked at the front of its list.
+    IParticleSystem<SParticle>* createPSystem(bool billboard, bool normals);
 
     // Links a new system at the front of its family's list; it stays in use and the idle count is unchanged.
     void insertSystem(IParticleSystem<GNPSParticle>* system);

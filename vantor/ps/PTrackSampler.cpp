@@ -96,4 +96,23 @@ bool PTrackSampler::sampleOverLife(const void* track, float t, void* out, uint32
     return sampleTrack(record, held, t * spanMs, out, valueBytes, hint, true);
 }
 
+bool PTrackSampler::sampleAt(const void* track, float timeMs, void* out, uint32_t valueBytes, int32_t& keyHint,
+                             bool useHint) {
+    const auto* record = static_cast<const collada::STrackRecord*>(track);
+    if (record == nullptr || m_library == nullptr) {
+        return false;
+    }
+    const collada::CAnimationBlock* held = block();
+    if (useHint) {
+        return sampleTrack(record, held, timeMs, out, valueBytes, keyHint, true);
+    }
+    if (record->trackClass == nullptr || held == nullptr || held->getKeyBuffers() == nullptr ||
+        static_cast<uint32_t>(record->trackClass->getValueSize()) != valueBytes) {
+        return false;
+    }
+    const collada::STrackContext context{record, held->getKeyBuffers(), nullptr};
+    record->trackClass->getValue(context, timeMs, out, true);
+    return true;
+}
+
 } // namespace vantor::ps

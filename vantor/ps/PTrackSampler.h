@@ -47,6 +47,11 @@ public:
         return sampleOverLife(track, t, &out, sizeof(Value), keyHint);
     }
 
+    // The track's value at timeMs. With useHint the key search starts from keyHint, which is advanced to the key
+    // used; without it the search starts from the first key and keyHint is left as it is. False (out untouched)
+    // as for sampleOverLife.
+    bool sampleAt(const void* track, float timeMs, void* out, uint32_t valueBytes, int32_t& keyHint, bool useHint);
+
 private:
     const collada::CAnimationBlock* block();
 

@@ -1,6 +1,5 @@
-// The GNPS particle-system description read from a file laid out by hand, field by field at the byte offsets of
-// the format: its texts, words, bytes (one of them signed) and float triples, the emitter sizes and the
-// orientation block it points to.
+// The GNPS and P particle-system descriptions read from files laid out by hand, field by field at the byte offsets
+// of the format: their texts, words, bytes (one of them signed) and float triples, and the blocks they point to.
 #include "vantor/collada/CResFile.h"
 #include "vantor/io/CMemoryReadFile.h"
 
@@ -136,6 +135,94 @@ TEST(ParticleRecordBytesTest, AGNPSDescriptionLaidOutByHandReadsFieldByField) {
     EXPECT_EQ(d.get(D::textureSubDiviseH), 3);
     EXPECT_EQ(d.get(D::textureSubDiviseV), 4);
     EXPECT_EQ(d.get(D::textureSubDiviseRandomPick), 1);
+}
+
+// One P description "mist" whose every float field at byte b holds b / 4; its words hold values of their own and
+// it points to its emitter sizes, a direction block of kind 1 and a spin axis.
+std::string PParticleFile() {
+    tests::HandLaidFile f;
+    const uint32_t root = f.place(200);
+    f.pointer(root + 0, f.text("0,0,0,844"));
+    const uint32_t description = f.place(144);
+    f.word(root + 152, 1);
+    f.pointer(root + 156, description);
+    for (const uint32_t at :
+         {32u, 40u, 44u, 48u, 52u, 56u, 60u, 64u, 68u, 92u, 96u, 104u, 108u, 112u, 116u, 120u, 124u, 128u, 132u}) {
+        f.word(description + at, FloatBits(static_cast<float>(at) / 4.0f));
+    }
+    f.pointer(description + 0, f.text("mist"));
+    f.word(description + 8, 1); // emitter type
+    const uint32_t sizes = f.place(12);
+    f.pointer(description + 12, sizes);
+    f.word(sizes + 0, FloatBits(1.5f));
+    f.word(description + 24, 250); // MaxParticles
+    f.word(description + 72, 1);   // direction kind
+    const uint32_t direction = f.place(16);
+    f.pointer(description + 76, direction);
+    f.word(direction + 4, FloatBits(1.0f));
+    f.word(direction + 12, FloatBits(0.25f));
+    f.word(description + 80, 2);  // mesh particles
+    f.word(description + 100, 1); // key mapping over the life
+    f.word(description + 136, 1); // spin axis given
+    const uint32_t axis = f.place(16);
+    f.pointer(description + 140, axis);
+    f.word(axis + 8, FloatBits(1.0f));
+    f.word(axis + 12, FloatBits(0.5f));
+    return f.write(root);
+}
+
+TEST(ParticleRecordBytesTest, APDescriptionLaidOutByHandReadsFieldByField) {
+    const std::string bytes = PParticleFile();
+    const Ptr<vantor::io::IReadFile> file =
+        vantor::io::createMemoryReadFile(bytes.data(), static_cast<int32_t>(bytes.size()), "mist.bdae", false);
+    const Ptr<CResFile> loaded(new CResFile("mist.bdae", file.get(), false));
+    ASSERT_TRUE(loaded->isLoaded()) << describeResImageError(loaded->getLoadError());
+    const TResTableRef<SParticleSystem> systems = loaded->getRoot().get(SResRoot::particleSystems);
+    ASSERT_EQ(systems.size(), 1);
+    const TResRef<SParticleSystem> d = systems[0];
+    using P = SParticleSystem;
+
+    EXPECT_STREQ(d.get(P::uid), "mist");
+    EXPECT_EQ(d.get(P::emitterType), 1);
+    EXPECT_EQ(d.get(P::emitterSizes).get(SEmitterSizes::sizes)[0], 1.5f);
+    EXPECT_EQ(d.get(P::maxParticles), 250);
+    EXPECT_EQ(d.get(P::directionKind), 1);
+    EXPECT_EQ(d.get(P::direction).get(SParticleDirection::direction), (std::array<float, 3>{0.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(d.get(P::direction).get(SParticleDirection::variation), 0.25f);
+    EXPECT_EQ(d.get(P::directionSpread).get(SParticleDirectionSpread::variation),
+              1.0f); // the same block, read as kind 2
+    EXPECT_EQ(d.get(P::kind), 2);
+    EXPECT_EQ(d.get(P::keyMappingType), 1);
+    EXPECT_EQ(d.get(P::spinAxisType), 1);
+    EXPECT_EQ(d.get(P::spinAxis).get(SParticleSpinAxis::axis), (std::array<float, 3>{0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(d.get(P::spinAxis).get(SParticleSpinAxis::variation), 0.5f);
+    const struct {
+        float value;
+        uint32_t offset;
+    } floats[] = {
+        {d.get(P::birthRate), 32},
+        {d.get(P::life), 40},
+        {d.get(P::lifeVariation), 44},
+        {d.get(P::targetSize), 48},
+        {d.get(P::sizeVariation), 52},
+        {d.get(P::sizeGrowthTime), 56},
+        {d.get(P::sizeFadeTime), 60},
+        {d.get(P::speed), 64},
+        {d.get(P::speedVariation), 68},
+        {d.get(P::animOffset), 92},
+        {d.get(P::animOffsetVariation), 96},
+        {d.get(P::animLength), 104},
+        {d.get(P::animLengthVariation), 108},
+        {d.get(P::animScaleMultiplier), 112},
+        {d.get(P::animScaleMultiplierVariation), 116},
+        {d.get(P::spinTime), 120},
+        {d.get(P::spinVariation), 124},
+        {d.get(P::spinPhase), 128},
+        {d.get(P::spinPhaseVariation), 132},
+    };
+    for (const auto& f : floats) {
+        EXPECT_EQ(f.value, static_cast<float>(f.offset) / 4.0f) << f.offset;
+    }
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 
 // A small driver for scene tests on a real OpenGL ES 2.0 context (Mesa): the null driver whose drawImpl draws
 // the positions of the streams with the three transforms in one flat colour. The colour is the current
-// material's float4 "Color" (parameter 0), or what colorOf answers for materials without one.
+// material's float4 "Color" (parameter 0), or what colorOf answers for materials without one; with
+// tintByVertexColor, streams that carry 4-byte colours multiply it by each vertex's colour.
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CNullDriver.h"
 #include "vantor/video/CPrimitiveStream.h"
@@ -18,16 +19,19 @@ class GLSceneTestDriver : public vantor::video::CNullDriver {
 public:
     GLSceneTestDriver(const vantor::video::detail::SGLFunctions& gl, int size)
         : CNullDriver(nullptr, {size, size}), m_gl(gl) {
-        const GLuint vertex = compile(
-            GL_VERTEX_SHADER, "attribute vec3 position;\n"
-                              "uniform mat4 world;\nuniform mat4 view;\nuniform mat4 projection;\n"
-                              "void main() { gl_Position = projection * view * world * vec4(position, 1.0); }\n");
-        const GLuint fragment = compile(GL_FRAGMENT_SHADER, "precision mediump float;\nuniform vec4 color;\n"
-                                                            "void main() { gl_FragColor = color; }\n");
+        const GLuint vertex =
+            compile(GL_VERTEX_SHADER, "attribute vec3 position;\nattribute vec4 vertexColor;\nvarying vec4 tint;\n"
+                                      "uniform mat4 world;\nuniform mat4 view;\nuniform mat4 projection;\n"
+                                      "void main() { gl_Position = projection * view * world * vec4(position, 1.0);\n"
+                                      "  tint = vertexColor; }\n");
+        const GLuint fragment =
+            compile(GL_FRAGMENT_SHADER, "precision mediump float;\nuniform vec4 color;\nvarying vec4 tint;\n"
+                                        "void main() { gl_FragColor = color * tint; }\n");
         m_program = gl.createProgram();
         gl.attachShader(m_program, vertex);
         gl.attachShader(m_program, fragment);
         gl.bindAttribLocation(m_program, 0, "position");
+        gl.bindAttribLocation(m_program, 1, "vertexColor");
         gl.linkProgram(m_program);
         gl.deleteShader(vertex);
         gl.deleteShader(fragment);
@@ -61,6 +65,16 @@ public:
         m_gl.enableVertexAttribArray(0);
         m_gl.vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, positions.stride,
                                  positions.buffer->getClientData() + positions.offset);
+        const SVertexStream* colors = streams->findStream(EVA_COLOR0);
+        if (tintByVertexColor && colors != streams->end() && colors->componentCount == 4 &&
+            colors->componentType == EVAVT_UNSIGNED_BYTE) {
+            m_gl.enableVertexAttribArray(1);
+            m_gl.vertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, colors->stride,
+                                     colors->buffer->getClientData() + colors->offset);
+        } else {
+            m_gl.disableVertexAttribArray(1);
+            m_gl.vertexAttrib4f(1, 1, 1, 1, 1);
+        }
         constexpr GLenum modes[] = {GL_POINTS,         GL_LINE_STRIP,   GL_LINE_LOOP, GL_LINES,
                                     GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_TRIANGLES};
         const GLenum mode = modes[primitives.primitiveType];
@@ -75,6 +89,7 @@ public:
     }
 
     int draws = 0;
+    bool tintByVertexColor = false;
     std::function<std::array<float, 4>(const vantor::video::CPrimitiveStream&)> colorOf;
 
 private:

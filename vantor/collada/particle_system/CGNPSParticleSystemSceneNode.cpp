@@ -2,6 +2,8 @@
 
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/particle_system/CForceSceneNode.h"
+#include "vantor/collada/particle_system/ParticleMaterialChannels.h"
+#include "vantor/collada/particle_system/TParticleSettingWriter.h"
 #include "vantor/ps/PParameter.h"
 #include "vantor/ps/PSManager.h"
 #include "vantor/scene/CMeshBuffer.h"
@@ -21,14 +23,6 @@ using ps::EParameterType;
 using ps::SParameterRef;
 using D = SParticleSystem2;
 
-constexpr uint32_t kNormalsBit = 1u << 16;
-constexpr uint8_t kDiffuseColorSemantic = 6;
-constexpr uint8_t kTextureTransformSemantic = 3;
-constexpr int32_t kMaterialParameterChannel = 114;
-constexpr int32_t kDiffuseColorChannel = 29;
-constexpr int32_t kFirstTextureTransformChannel = 115;
-constexpr int32_t kLastTextureTransformChannel = 119;
-
 // The channels named after the node's UID and the system settings they drive.
 constexpr struct {
     const char* suffix;
@@ -42,46 +36,7 @@ constexpr struct {
     {"_motion_random_randomness", "MotionRandomRandomnessTrack"},
 };
 
-// Writes one description value into the system's setting of that name, by the setting's type; a name the
-// system does not answer is skipped.
-class CSettingWriter {
-public:
-    explicit CSettingWriter(ps::IParticleSystem<ps::GNPSParticle>& system) : m_system(system) {}
-
-    void real(const char* name, float value) { ps::writeParameter(m_system.findParameter(name), value); }
-    void integer(const char* name, int32_t value) {
-        const SParameterRef setting = m_system.findParameter(name);
-        if (setting.type == EParameterType::BOOL) {
-            ps::writeParameter(setting, value != 0);
-        } else {
-            ps::writeParameter(setting, value);
-        }
-    }
-    // A byte goes into the lowest byte of a 32-bit setting; its other bytes keep their value.
-    void byte(const char* name, uint8_t value) {
-        const SParameterRef setting = m_system.findParameter(name);
-        if (setting.type == EParameterType::I32 && setting.address != nullptr) {
-            auto* word = static_cast<int32_t*>(setting.address);
-            *word = static_cast<int32_t>((static_cast<uint32_t>(*word) & ~0xFFu) | value);
-        } else {
-            integer(name, value);
-        }
-    }
-    void vector(const char* name, const std::array<float, 3>& value) {
-        ps::writeParameter(m_system.findParameter(name), core::vector3df(value[0], value[1], value[2]));
-    }
-    void pointer(const char* name, const void* value) { ps::writeParameter(m_system.findParameter(name), value); }
-
-private:
-    ps::IParticleSystem<ps::GNPSParticle>& m_system;
-};
-
-core::matrix4 activeViewMatrix(scene::CSceneManager* manager) {
-    if (manager != nullptr && manager->getActiveCamera()) {
-        return manager->getActiveCamera()->getViewMatrix();
-    }
-    return core::matrix4();
-}
+using GNPSSettingWriter = TParticleSettingWriter<ps::GNPSParticle>;
 
 } // namespace
 
@@ -126,7 +81,7 @@ void CGNPSParticleSystemSceneNode::buildSystem(video::IVideoDriver* driver, bool
 }
 
 void CGNPSParticleSystemSceneNode::writeDescription(bool billboard) {
-    CSettingWriter w(*m_system);
+    GNPSSettingWriter w(*m_system);
     const TResRef<D> d = m_description;
     w.integer("EmitterType", d.get(D::emitterType));
     if (const TResRef<SEmitterSizes> sizes = d.get(D::emitterSizes)) {
@@ -245,7 +200,7 @@ void CGNPSParticleSystemSceneNode::bindMaterials(bool noBuffer) {
 
 void CGNPSParticleSystemSceneNode::bindChannels() {
     const CColladaDatabase& library = *m_database;
-    CSettingWriter w(*m_system);
+    GNPSSettingWriter w(*m_system);
     const auto track = [&library](const TResRef<SAnimation>& record) -> const void* {
         return record ? library.getTrackRecord(record) : nullptr;
     };
@@ -267,7 +222,7 @@ void CGNPSParticleSystemSceneNode::bindChannels() {
             color = library.findAnimationTrackByTarget(target, kDiffuseColorChannel, 0, nullptr);
         }
         if (!color) {
-            color = library.findAnimationTrackByNames(target, kMaterialParameterChannel, "__vantor_Diffuse_color");
+            color = library.findAnimationTrackByNames(target, kMaterialParameterChannel, kEngineDiffuseColorName);
         }
         w.pointer("DiffuseColorTrack", track(color));
         TResRef<SAnimation> transform;
@@ -306,76 +261,35 @@ void CGNPSParticleSystemSceneNode::onAnimate(float elapsedMs) {
         return;
     }
     if (m_viewRotMatrixParameter != nullptr) {
-        *static_cast<core::matrix4*>(m_viewRotMatrixParameter) = activeViewMatrix(getSceneManager());
+        *static_cast<core::matrix4*>(m_viewRotMatrixParameter) = activeViewMatrix();
     }
-    video::SColor color(0xFFFFFFFF);
-    if (material() == nullptr || m_diffuseColorParameterId == video::CMaterialRenderer::kNoParameter ||
-        !material()->getParameterCvtColor(m_diffuseColorParameterId, 0, color)) {
-        color = video::SColor(0xFFFFFFFF);
-    }
-    const uint32_t baseColor = color.color;
+    const uint32_t baseColor = materialBaseColor();
     m_system->update(elapsedMs / 1000.0f, &baseColor);
 }
 
 bool CGNPSParticleSystemSceneNode::onRegisterSceneNodeInternal(const void* context) {
-    constexpr uint32_t kShown = scene::ESNF_VISIBLE | scene::ESNF_PARENT_VISIBLE;
-    scene::CSceneManager* manager = getSceneManager();
-    if ((getFlags() & kShown) == kShown && getParticleCount() > 0 && manager != nullptr) {
-        manager->getNodeRegisterer()->registerNodeForRendering(
-            this, context, material(), nullptr, scene::ESNRP_TRANSPARENT, nullptr, scene::kNodeRenderingLayer);
-    }
-    return true;
+    return registerWhileAlive(context, getParticleCount());
 }
 
 void CGNPSParticleSystemSceneNode::renderInternal(void* /*context*/) {
-    video::IVideoDriver* driver = m_renderDriver;
-    if (driver == nullptr || m_system == nullptr) {
+    if (m_system == nullptr || !prepareDraw()) {
         return;
     }
-    if (m_viewMatrixParameter != nullptr) {
-        *static_cast<core::matrix4*>(m_viewMatrixParameter) = activeViewMatrix(getSceneManager());
-    }
-    driver->setTransform(video::ETS_WORLD, core::matrix4());
     const Ptr<scene::CMeshBuffer> output = m_system->getRenderMeshBuffer();
     if (!output || !output->getVertexStreams()) {
         return;
     }
     output->getVertexStreams()->updateFlags(false);
     m_system->bakeRenderData();
-    video::CMaterial* drawn = material();
-    if (drawn != nullptr) {
-        if (m_hasTextureTrack && m_textureTransformParameterId != video::CMaterialRenderer::kNoParameter) {
-            // The texture transform is already in the baked texture coordinates.
-            drawn->setParameterMatrix(m_textureTransformParameterId, 0, core::matrix4());
-        }
-        if (m_system->hasColorTrack() && m_diffuseColorParameterId != video::CMaterialRenderer::kNoParameter) {
-            drawn->setParameterColor(m_diffuseColorParameterId, 0, video::SColor(0xFFFFFFFF));
-        }
-    }
-    driver->setMaterial(drawn, nullptr);
-    video::CDriverBinding* binding = nullptr;
-    driver->draw(output->getVertexStreams().get(), output->getPrimitiveStream(), &binding);
-    delete binding;
+    drawBaked(*output, m_system->hasColorTrack());
 }
 
 const core::aabbox3df& CGNPSParticleSystemSceneNode::getBoundingBox() const {
-    if (m_boundingBoxParameter == nullptr) {
-        m_relativeBox = core::aabbox3df::empty();
-        return m_relativeBox;
-    }
-    m_relativeBox = *static_cast<const core::aabbox3df*>(m_boundingBoxParameter);
-    const core::vector3df position = getAbsoluteTransformation().getTranslation();
-    m_relativeBox.MinEdge -= position;
-    m_relativeBox.MaxEdge -= position;
-    return m_relativeBox;
+    return relativeBoundingBox(m_relativeBox);
 }
 
 const core::aabbox3df& CGNPSParticleSystemSceneNode::getTransformedBoundingBox() {
-    if (m_boundingBoxParameter == nullptr) {
-        m_relativeBox = core::aabbox3df::empty();
-        return m_relativeBox;
-    }
-    return *static_cast<const core::aabbox3df*>(m_boundingBoxParameter);
+    return systemBoundingBox(m_relativeBox);
 }
 
 } // namespace vantor::collada::particle_system
