@@ -71,6 +71,9 @@ protected:
     // A reply with status 200, for the derived client to report.
     virtual void OnResponseSuccess(BKBaseLib::BKXHttpEventResponseReady& response) = 0;
     virtual void OnResponse(BKBaseLib::EventDispatcher& sender, BKBaseLib::BKXEvent& event);
+    // The request that was out ended without a reply of status 200 (another status, a time-out or a
+    // connection failure), just before its failure event is raised.
+    virtual void OnRequestFailed() {}
     void OnIoError(BKBaseLib::EventDispatcher& sender, BKBaseLib::BKXEvent& event);
     void OnRequestTimeout(BKBaseLib::EventDispatcher& sender, BKBaseLib::BKXEvent& event);
 
