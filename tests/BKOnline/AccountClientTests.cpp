@@ -1,18 +1,11 @@
-#include "BKOnline/BKBaseLib/src/BaseLib/ConfigurationComponent.h"
 #include "BKOnline/BKBaseLib/src/BaseLib/Log.h"
 #include "BKOnline/BKonlineLib/src/APIBaseEvent.h"
 #include "BKOnline/BKonlineLib/src/QuorraComponent.h"
 #include "BKOnline/BKonlineLib/src/TollanComponent.h"
-#include "BKOnline/BKonlineLib/src/YsoldeComponent.h"
-#include "BKXPlayer/src/Online/ServerConfigStore.h"
-#include "BKXPlayer/src/Online/SockUtility.h"
 #include "BackEndLogCapture.h"
 #include "HeardEvents.h"
-#include "platform/app/RunLoopClock.h"
-#include "tests/support/BackEndServicesStandIn.h"
+#include "tests/support/BackEndServicesFixture.h"
 #include "tests/support/Eventually.h"
-#include "tests/support/TempSandbox.h"
-#include "tests/support/TestCertificates.h"
 
 #include <gtest/gtest.h>
 
@@ -31,67 +24,20 @@ using BKonlineLib::APIBaseEvent;
 using BKonlineLib::AuthorizeParam;
 using BKonlineLib::QuorraComponent;
 using BKonlineLib::TollanComponent;
-using platform::app::RunLoopClock;
 using bkonline_tests::Heard;
 using bkonline_tests::UpdateUntilEvents;
 using vesk::testing::BackEndServicesStandIn;
 
 const AuthorizeParam kSignIn(1224, 25828, "1.0", "ios", "bob", "s3cret-pass", "password", "kelvo");
 
-class AccountClientTest : public ::testing::Test {
+class AccountClientTest : public vesk::testing::BackEndServicesTest {
 protected:
-    // The process's configuration client keeps the first locator address it hears, so the stand-in
-    // serves the whole suite and each test starts it afresh.
-    static void SetUpTestSuite() {
-        s_sandbox = new tests::TempSandbox;
-        s_certificates = new vesk::testing::TestCertificates;
-        if (vesk::testing::TestCertificates::Make(s_sandbox->Temp() / "certificates", *s_certificates)) {
-            s_standIn = new BackEndServicesStandIn(*s_certificates);
-        }
-    }
-    static void TearDownTestSuite() {
-        delete s_standIn;
-        delete s_certificates;
-        delete s_sandbox;
-        s_standIn = nullptr;
-    }
     void SetUp() override {
-        RunLoopClock::useVirtualTime(0.0);
-        SockUtility::SetReachabilityCheck([] { return true; });
         bkonline_tests::BackEndLogCapture::Install();
+        BackEndServicesTest::SetUp();
         BKBaseLib::Log::SetLogLevel(BKBaseLib::Log::BKONLINE_LOG_TRACE_ALL);
-        ASSERT_NE(s_standIn, nullptr);
-        ASSERT_TRUE(s_standIn->isRunning());
-        m_standIn = s_standIn;
-        m_standIn->reset();
-        BKBaseLib::sConfiguration().SetCAFileFullPath(s_certificates->caPath.c_str());
-        ServerConfigStore::Instance().SetBundleSetting("YsoldeHost", m_standIn->configHost());
-        BKonlineLib::YsoldeComponent& config = BKonlineLib::ServerConfig::Instance();
-        Heard heard(config);
-        ASSERT_TRUE(config.Initialize(kSignIn, 8));
-        ASSERT_TRUE(UpdateUntilEvents(config, heard, 1));
-        ASSERT_EQ(heard.events[0].GetType(), APIBaseEvent::EventSuccess);
-    }
-    void TearDown() override {
-        if (BKonlineLib::ServerConfig::Instance().GetHttp() != nullptr) {
-            BKonlineLib::ServerConfig::Instance().GetHttp()->Close();
-        }
-        if (m_standIn != nullptr) {
-            m_standIn->reset();
-        }
-        BKBaseLib::Log::SetLogLevel(3);
-        BKBaseLib::sConfiguration().SetCAFileFullPath(nullptr);
-        ASSERT_TRUE(vesk::testing::eventually([] { return !SockUtility::IsLookupRunning(); }));
-        ServerConfigStore::Instance().ClearBundleSettings();
-        SockUtility::SetReachabilityCheck(nullptr);
-        RunLoopClock::useSystemTime();
     }
 
-    // The HTTPS request sent last, as "METHOD /path?query".
-    std::string LastRequest() const {
-        const std::vector<std::string> all = m_standIn->requests();
-        return all.empty() ? "" : all.back();
-    }
     void ExpectNoSecretLogged(const std::vector<std::string>& secrets) const {
         for (const BKBaseLib::LogEvent& line : bkonline_tests::BackEndLogCapture::Lines()) {
             for (const std::string& secret : secrets) {
@@ -107,11 +53,6 @@ protected:
         ASSERT_EQ(heard.events.back().GetOpCode(), APIBaseEvent::OpServiceReady);
         EXPECT_TRUE(client.IsReady());
     }
-
-    static inline tests::TempSandbox* s_sandbox = nullptr;
-    static inline vesk::testing::TestCertificates* s_certificates = nullptr;
-    static inline BackEndServicesStandIn* s_standIn = nullptr;
-    BackEndServicesStandIn* m_standIn = nullptr;
 };
 
 TEST_F(AccountClientTest, EachAuthenticationRequestTravelsWithItsPathAndSortedQuery) {
@@ -168,7 +109,7 @@ TEST_F(AccountClientTest, EachAuthenticationRequestTravelsWithItsPathAndSortedQu
         EXPECT_EQ(heard.events.back().GetOpCode(), c.opCode) << c.request;
         EXPECT_TRUE(client.GetPendingOps().empty()) << c.request;
     }
-    EXPECT_EQ(heard.extras[5], "ok") << "the encrypted token is the body";
+    EXPECT_EQ(heard.extras[5], "sealed:t:") << "the encrypted token is the body";
     ExpectNoSecretLogged({"s3cret-pass", "token-1", "token-2"});
 }
 

@@ -52,6 +52,12 @@ void BackEndServicesStandIn::reset() {
     m_tokenOwners.clear();
     m_records.clear();
     m_lastVisibility.clear();
+    m_verifiedNonces.clear();
+}
+
+std::vector<std::string> BackEndServicesStandIn::verifiedNonces() const {
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return m_verifiedNonces;
 }
 
 std::vector<std::string> BackEndServicesStandIn::requests() const {
@@ -143,11 +149,26 @@ std::unique_ptr<std::string> BackEndServicesStandIn::Answer(const std::string& m
                                                  ? "{\"access_token\":\"" + token + "\"}"
                                                  : m_authorizeReply);
     }
-    if (path == "/verify") {
+    if (path == "/encrypt_token") {
         const auto token = query.find("access_token");
-        if (token == query.end() || m_tokenOwners.count(token->second) == 0) {
+        const auto nonce = query.find("nonce");
+        return std::make_unique<std::string>("sealed:" + (token == query.end() ? "" : token->second) + ":" +
+                                             (nonce == query.end() ? "" : nonce->second));
+    }
+    if (path == "/verify") {
+        // A token as issued, or one sealed by /encrypt_token with the same nonce.
+        const auto token = query.find("access_token");
+        const auto nonce = query.find("nonce");
+        const std::string given = token == query.end() ? "" : token->second;
+        const std::string nonceText = nonce == query.end() ? "" : nonce->second;
+        bool known = m_tokenOwners.count(given) != 0;
+        for (const auto& [issued, owner] : m_tokenOwners) {
+            known = known || given == "sealed:" + issued + ":" + nonceText;
+        }
+        if (!known) {
             return nullptr;
         }
+        m_verifiedNonces.push_back(nonceText);
         return std::make_unique<std::string>("Verify Token Success");
     }
     if (path.rfind("/data/", 0) == 0) {

@@ -42,6 +42,8 @@ public:
     // The stored record, or null.
     std::unique_ptr<std::string> stored(const std::string& owner, const std::string& key) const;
     void store(const std::string& owner, const std::string& key, const std::string& data);
+    // The nonce of every verified token, in order.
+    std::vector<std::string> verifiedNonces() const;
     // The "visibility" of the last write.
     std::string lastVisibility() const;
 
@@ -68,6 +70,7 @@ private:
     // "owner/key" -> data, the owner as "credentialtype:username"
     std::map<std::string, std::string> m_records;
     std::string m_lastVisibility;
+    std::vector<std::string> m_verifiedNonces;
     LocalHttpServer::TlsFiles m_tls;
     LocalHttpServer m_services;
     LocalHttpServer m_config;

@@ -280,7 +280,9 @@ void TollanComponent::HandleAuthorizeReply(const std::string& body) {
 
 void TollanComponent::OnResponseSuccess(BKBaseLib::BKXHttpEventResponseReady& response) {
     const std::string& body = response.GetBody();
-    BK_LOG(Log::BKONLINE_LOG_TRACE_ALL, "%s", body.c_str());
+    // An encrypt-token reply is a token itself: it is never logged.
+    const bool bodyIsToken = !m_pendingOps.empty() && m_pendingOps.front() == APIBaseEvent::OpEncryptToken;
+    BK_LOG(Log::BKONLINE_LOG_TRACE_ALL, "%s", bodyIsToken ? "(encrypted token)" : body.c_str());
     while (!m_pendingOps.empty()) {
         const APIBaseEvent::OpCode opCode = m_pendingOps.front();
         m_pendingOps.pop_front();
