@@ -104,4 +104,14 @@ private:
               const TextMap& headers);
 };
 
+// Registers the member function on the client for the four event type codes (success, failure,
+// time-out, connection failure).
+template <class Listener>
+void ListenToEveryType(BKBaseLib::EventDispatcher& client, Listener* listener,
+                       void (Listener::*handler)(BKBaseLib::EventDispatcher&, BKBaseLib::BKXEvent&)) {
+    for (int32_t type = 0; type <= 3; ++type) {
+        client.AddListener(type, BKBaseLib::Delegate::ForMember(listener, handler));
+    }
+}
+
 } // namespace BKonlineLib

@@ -16,13 +16,6 @@ namespace {
 
 constexpr const char* kStorageServiceName = "storage";
 
-template <class Client, class Listener>
-void ListenToAll(Client& client, Listener* listener, void (Listener::*handler)(EventDispatcher&, BKXEvent&)) {
-    for (int32_t type = APIBaseEvent::EventSuccess; type <= APIBaseEvent::EventIoError; ++type) {
-        client.AddListener(type, Delegate::ForMember(listener, handler));
-    }
-}
-
 } // namespace
 
 QuorraComponent::QuorraComponent() {
@@ -47,10 +40,10 @@ bool QuorraComponent::Initialize(const AuthorizeParam& parameters, int idleSecon
     m_signIn = parameters;
     BKBaseLib::SafePoint::DeleteLater(std::move(m_locator));
     m_locator = std::make_unique<MerrowComponent>();
-    ListenToAll(*m_locator, this, &QuorraComponent::HandleResponse);
+    ListenToEveryType(*m_locator, this, &QuorraComponent::HandleResponse);
     BKBaseLib::SafePoint::DeleteLater(std::move(m_tollan));
     m_tollan = std::make_unique<TollanComponent>();
-    ListenToAll(*m_tollan, this, &QuorraComponent::HandleResponse);
+    ListenToEveryType(*m_tollan, this, &QuorraComponent::HandleResponse);
     m_tollan->Initialize(parameters, kSignInIdleSeconds);
     SetState(kStateInitializing);
     APIBase::Initialize(parameters, idleSeconds);

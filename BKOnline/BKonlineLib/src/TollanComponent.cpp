@@ -89,9 +89,7 @@ bool TollanComponent::SendRequest(bool post, APIBaseEvent::OpCode opCode, const 
 bool TollanComponent::Initialize(const AuthorizeParam& parameters, int idleSeconds) {
     BKBaseLib::SafePoint::DeleteLater(std::move(m_locator));
     m_locator = std::make_unique<MerrowComponent>();
-    for (int32_t type = APIBaseEvent::EventSuccess; type <= APIBaseEvent::EventIoError; ++type) {
-        m_locator->AddListener(type, Delegate::ForMember(this, &TollanComponent::HandleResponse));
-    }
+    BKonlineLib::ListenToEveryType(*m_locator, this, &TollanComponent::HandleResponse);
     m_accessToken.clear();
     if (!m_locator->Sendlocate(m_serviceName)) {
         return false;

@@ -14,9 +14,7 @@ CQuorra::CQuorra() : CQuorra(BKonlineLib::AuthorizeParam()) {}
 
 CQuorra::CQuorra(const BKonlineLib::AuthorizeParam& parameters)
     : m_parameters(parameters), m_component(BKonlineLib::CreateQuorra()) {
-    for (int32_t type = APIBaseEvent::EventSuccess; type <= APIBaseEvent::EventIoError; ++type) {
-        m_component->AddListener(type, BKBaseLib::Delegate::ForMember(this, &CQuorra::HandleResponse));
-    }
+    BKonlineLib::ListenToEveryType(*m_component, this, &CQuorra::HandleResponse);
 }
 
 CQuorra::~CQuorra() {

@@ -28,9 +28,7 @@ std::string DrawNonce() {
 
 CTollan::CTollan(const BKonlineLib::AuthorizeParam& parameters)
     : m_parameters(parameters), m_component(BKonlineLib::CreateTollan()) {
-    for (int32_t type = APIBaseEvent::EventSuccess; type <= APIBaseEvent::EventIoError; ++type) {
-        m_component->AddListener(type, BKBaseLib::Delegate::ForMember(this, &CTollan::HandleResponse));
-    }
+    BKonlineLib::ListenToEveryType(*m_component, this, &CTollan::HandleResponse);
 }
 
 CTollan::~CTollan() {

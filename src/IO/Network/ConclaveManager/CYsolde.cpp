@@ -16,9 +16,7 @@ void LogServiceFailure(const BKBaseLib::BKXEvent& event) {
 
 CYsolde::CYsolde(const BKonlineLib::AuthorizeParam& parameters)
     : m_parameters(parameters), m_component(&BKonlineLib::ServerConfig::Instance()) {
-    for (int32_t type = APIBaseEvent::EventSuccess; type <= APIBaseEvent::EventIoError; ++type) {
-        m_component->AddListener(type, BKBaseLib::Delegate::ForMember(this, &CYsolde::HandleResponse));
-    }
+    BKonlineLib::ListenToEveryType(*m_component, this, &CYsolde::HandleResponse);
 }
 
 CYsolde::~CYsolde() {
