@@ -174,13 +174,19 @@ int CGame::UpdateFrame() {
         m_emptyStackLogged = false;
         RunFastForward(m_stateStack.GetTop());
 
+        // Every message received since the last frame takes effect before the level moves.
+        multiplayer = GameMpManager::Get();
+        if (packetReset && IsMultiplayerGame(multiplayer) && IsMultiplayerState(m_stateStack.GetTop())) {
+            multiplayer->HandleincomingMessages();
+        }
+
         gxGameState* updated = m_stateStack.UpdateTop();
 
         multiplayer = GameMpManager::Get();
         if (packetReset && IsMultiplayerGame(multiplayer) && IsMultiplayerState(m_stateStack.GetTop())) {
-            multiplayer->HandleincomingMessages();
             multiplayer->MP_SendCommandsMessage();
             if (multiplayer->IsServer()) {
+                multiplayer->MP_ServerSendShotCounters();
                 multiplayer->MP_ServerSendForwardedMessages();
                 multiplayer->ResetPlayerPackets();
             }

@@ -30,6 +30,7 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CDecalManager.h"
 #include "Objects/CGameObjectManager.h"
+#include "Objects/Records/CComponentSkinColorPreset.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Progress/CConsumableInventory.h"
@@ -74,6 +75,23 @@
 namespace {
 
 constexpr const char* kBundleFolder = "vesk3.app";
+constexpr int32_t kSkinColorPresetTemplate = 240018;
+
+// The skin colour presets go to the session as ARGB colours; a profile without a chosen colour takes them.
+void HandOverSkinColorPresets(GameMpManager& multiplayer, const IComponentData* data, CGameSettings& settings) {
+    const auto* presets = ComponentDataCast<CComponentSkinColorPreset>(data);
+    if (presets == nullptr) {
+        return;
+    }
+    std::vector<uint32_t> colors;
+    for (const CContainerColor& color : presets->colors) {
+        const auto& [r, g, b, a] = color.channels;
+        colors.push_back(static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 |
+                         static_cast<uint32_t>(g) << 8 | b);
+    }
+    multiplayer.SetSkinColorPreset(colors, settings.skinColors, settings.currentSkin);
+    multiplayer.SetProfileColor(settings.GetCurrentSkinColor());
+}
 constexpr int32_t kFrameRate = 30;
 constexpr const char* kEventParametersFile = "eventParameters.xml";
 constexpr const char* kLocationsFile = "locations.bin";
@@ -408,6 +426,8 @@ void CGame::BindTemplateData() {
             for (const auto& record : kManagerRecords) {
                 multiplayer->SetManagerData(record[0], record[1], data(record[0], record[1]));
             }
+            HandOverSkinColorPresets(*multiplayer, data(kSkinColorPresetTemplate, CComponentSkinColorPreset::kTypeId),
+                                     m_settings);
         }
         // The records belong to this temporary library: every service keeps its own copy.
         if (GameMpManager* multiplayer = GameMpManager::Get()) {

@@ -27,6 +27,8 @@
 // The taught actions the world reports are the normal view's bytes.
 static_assert(ILevelUi::kActionJeepRocket == CLevelInterfaceNormal::ACTION_JEEP_ROCKET &&
               ILevelUi::kActionJeepGun == CLevelInterfaceNormal::ACTION_JEEP_GUN &&
+              ILevelUi::kActionMechRocket == CLevelInterfaceNormal::ACTION_MECH_ROCKET &&
+              ILevelUi::kActionMechGun == CLevelInterfaceNormal::ACTION_MECH_GUN &&
               ILevelUi::kActionMoved == CLevelInterfaceNormal::ACTION_MOVED &&
               ILevelUi::kActionFired == CLevelInterfaceNormal::ACTION_FIRED);
 // The level's role numbers are the schemes'.

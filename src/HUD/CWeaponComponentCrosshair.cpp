@@ -26,8 +26,23 @@ constexpr const char* kLabelFormat = "#FF0000#%0.2fm##";
 constexpr int kLabelFont = 1;
 constexpr int32_t kLabelDrop = 64;
 constexpr int32_t kLabelAnchor = 2;
+// A vehicle's range label: white within the weapon's range, red beyond it.
+constexpr const char* kRangeLabelFormat = "%0.2fm";
+constexpr float kRangeLabelNoHitSq = 1e8f;
 
 } // namespace
+
+void CWeaponComponent::UpdateRangeLabel(const THitRecord& /*aim*/, bool outOfRange, float distanceSq) {
+    m_rangeLabel.clear();
+    // An aim ray reaches 10000 units: a distance as far as that met nothing.
+    if (!(distanceSq > 0.0f) || distanceSq >= kRangeLabelNoHitSq) {
+        return;
+    }
+    char label[48];
+    std::snprintf(label, sizeof label, outOfRange ? kLabelFormat : kRangeLabelFormat,
+                  static_cast<double>(std::sqrt(distanceSq)));
+    m_rangeLabel = label;
+}
 
 CSprite* CWeaponComponent::GetCrosshairSprite() {
     const CComponentWeapon* data = GetWeaponData();
@@ -156,6 +171,9 @@ void CWeaponComponent::DrawCrosshair(const THitRecord& aim, bool enemyFlag, cons
     SetClipRectFrom(saved);
     sprite->color = savedColor;
 
+    if (!scopeView && !m_rangeLabel.empty()) {
+        painter.DrawText(kLabelFont, m_rangeLabel.c_str(), width / 2, height / 2 + kLabelDrop, kLabelAnchor);
+    }
     if (scopeView) {
         const CGameObject* player = level->GetPlayer();
         const float distance = player != nullptr ? player->GetPosition().getDistanceFrom(aimPoint) : 0.0f;

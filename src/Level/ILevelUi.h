@@ -138,6 +138,8 @@ public:
     static constexpr int32_t kActionFired = 5;
     static constexpr int32_t kActionJeepRocket = 11;
     static constexpr int32_t kActionJeepGun = 12;
+    static constexpr int32_t kActionMechRocket = 13;
+    static constexpr int32_t kActionMechGun = 14;
     virtual void SetTutorialAction(int32_t /*action*/) {}
     // The credits just earned, shown for a while.
     virtual void ShowCreditsNotice(int32_t /*value*/) {}

@@ -360,9 +360,6 @@ bool GameMpManager::HandleInteractMessage(const uint8_t* message, size_t size) {
     } else {
         interactive->OnRemoteRelease();
     }
-    if (IsServer()) {
-        AppendToPacket(message, kInteractMessageSize);
-    }
     return true;
 }
 

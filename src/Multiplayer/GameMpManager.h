@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Multiplayer/MatchHudData.h"
+#include "Multiplayer/MessageSizeTable.h"
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/MpPlayer.h"
 #include "Multiplayer/NPCCParams.h"
@@ -11,6 +12,7 @@
 #include "vantor/core/vector3d.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -227,6 +229,34 @@ public:
     bool HandleDelayedDeathMessage(const uint8_t* message, size_t size);
     bool HandleHealthMessage(const uint8_t* message, size_t size);
     bool HandleShotCountersMessage(const uint8_t* message, size_t size);
+    // 60, snapshot done (a client to the host): the host sends the requesting device every power-up's state,
+    // zone by zone and object by object. 63: the grenade trigger of the level object of that id fires. 66: the
+    // 256-byte notice replaces the one on screen and shows for five seconds. 100: the ragdoll of a player's or a
+    // networked NPC's object starts with the first three floats; a message whose floats are not all finite is
+    // refused. 164: the XP level of the named player's details. 83: the time stamp the position messages after
+    // it in the same pass use.
+    static constexpr uint8_t kMessageStartLoading = 16;
+    static constexpr uint8_t kMessageSnapshotDone = 60;
+    static constexpr uint8_t kMessageGrenadeTrigger = 63;
+    static constexpr uint8_t kMessageNoticeText = 66;
+    static constexpr uint8_t kMessagePositionTime = 83;
+    static constexpr uint8_t kMessageRagdollStart = 100;
+    static constexpr uint8_t kMessageXpLevel = 164;
+    static constexpr size_t kNoticeTextSize = 256;
+    bool HandleSnapshotDoneMessage(const uint8_t* message, size_t size, int32_t device);
+    bool HandleGrenadeTriggerMessage(const uint8_t* message, size_t size);
+    bool HandleNoticeTextMessage(const uint8_t* message, size_t size);
+    bool HandlePositionTimeMessage(const uint8_t* message, size_t size);
+    bool HandleRagdollStartMessage(const uint8_t* message, size_t size);
+    bool HandleXpLevelMessage(const uint8_t* message, size_t size);
+    // The six floats of a message 100 are all finite numbers.
+    static bool IsRagdollStartSound(const uint8_t* message, size_t size);
+    // Sends a power-up object's state (message 40) to a device; the state message comes with the power-ups'
+    // own synchronisation, so far nothing is sent.
+    virtual void MP_SendPowerUpState(CGameObject* /*object*/, int32_t /*device*/) {}
+    // The player's XP level as its details carry it; 0 for a player without details.
+    int32_t GetXpLevel(int32_t playerId) const;
+    int32_t GetCurrentPositionTime() const { return m_currentPositionTime; }
     // Once per level frame: each player's delayed death counts down, and its object dies when it runs out.
     void UpdateDelayedDeaths();
     // Applies a received message 125: the level takes the server's hold timer and holding team. Cut short,
@@ -596,6 +626,8 @@ public:
     const std::vector<uint8_t>& GetBroadcastPacket() const { return m_broadcastPacket; }
     // The packet of messages for one player (the host's per-player packets); null for a player without one.
     const std::vector<uint8_t>* GetPlayerPacket(int32_t playerId) const;
+    // Appends whole messages to this frame's broadcast packet.
+    void AppendToPacket(const uint8_t* bytes, size_t count);
     // Appends to the packet of one player (made when missing); nothing for an id outside the player slots.
     void AppendToPlayerPacket(int32_t playerId, const uint8_t* bytes, size_t count);
 
@@ -793,14 +825,48 @@ public:
     virtual void ApplyOfflinePrices() { ++m_offlinePricesApplied; }
     int GetOfflinePricesApplied() const { return m_offlinePricesApplied; }
 
+    // Enters this device's player as player 0 on device 0 and marks it active. Its team is 1 in modes 0, 5 and 7;
+    // otherwise 2 when fewer active players of ids 1 to 11 are on team 2 than on team 1, else 1. Its colour is
+    // the team's in the team modes (1 blue, 2 red), else the profile's.
+    static constexpr uint32_t kTeamOneColor = 0xFF0000FFu;
+    static constexpr uint32_t kTeamTwoColor = 0xFFFF0000u;
+    void AddLocalPlayerDetails() override;
+    int32_t GetLocalTeam() const { return m_localTeam; }
+    uint32_t GetLocalColor() const { return m_localColor; }
+    // The colour the player selected in the profile (ARGB).
+    void SetProfileColor(uint32_t color) { m_profileColor = color; }
+    // Ends the session: the outgoing packets go, then the session's own ending (goodbye, transport, queue).
+    void EndSession() override;
+    // Host, once a frame: the first call starts the clock; then at most once every kShotCounterPeriodMs every
+    // other active player's packet gets message 153 with that player's hit and fired counters.
+    static constexpr uint32_t kShotCounterPeriodMs = 60001;
+    virtual void MP_ServerSendShotCounters();
+    // An announcer line waiting to be played: its stream, its priority (lower plays first) and when it was queued.
+    struct VoiceQueueEntry {
+        std::string stream;
+        int32_t priority = 0;
+        uint32_t queuedAtMs = 0;
+    };
+    // Orders a voice queue by ascending priority and, within one priority, from the newest line to the oldest.
+    static void SortVoiceQueue(std::vector<VoiceQueueEntry>& queue);
+    // The skin colour presets handed over at start-up; when the player never chose a colour (the selected colour's
+    // alpha is 0) the presets are copied over the profile's colours from the first on.
+    void SetSkinColorPreset(const std::vector<uint32_t>& presets, std::vector<uint32_t>& profileColors,
+                            int32_t selectedIndex);
+    const std::vector<uint32_t>& GetSkinColorPresets() const { return m_skinColorPresets; }
+    // The colour at the selected index of a profile's colour list; 0 (no colour chosen) outside the list.
+    static uint32_t GetSelectedSkinColor(const std::vector<uint32_t>& profileColors, int32_t selectedIndex);
+
     // The frame's multiplayer steps, in the order the application's frame calls them: the broadcast
-    // packet starts empty; the server of game mode 7 forgets last frame's NPC commands; after the top
-    // state's update the received messages are handled and the broadcast packet is sent; the server of
-    // game mode 7 then sends its NPC commands.
+    // packet starts empty; the server of game mode 7 forgets last frame's NPC commands; the transport
+    // receives; before the top state's update the received messages are handled; after it the broadcast
+    // packet is sent, the host sends and empties the per-player packets, and the server of game mode 7
+    // sends its NPC commands.
     virtual void ResetOutgoingPacket() { m_broadcastPacket.clear(); }
     virtual void ClearNPCCommands() { m_npcCommands.clear(); }
     // Drains the received messages in their order of arrival and hands each to its handler
-    // (GameMpManagerDispatch.cpp); the session's own and the reserved numbers go to HandleBaseMessages.
+    // (GameMpManagerDispatch.cpp, by the message index of MessageIndex.h); the session's own and the reserved
+    // numbers go to HandleBaseMessages, 35 is dropped unread.
     virtual void HandleincomingMessages();
     // Sends this frame's broadcast packet reliably: a client's to the host, the host's to every device.
     virtual void MP_SendCommandsMessage();
@@ -832,11 +898,30 @@ private:
     };
     // The level's object of an id a message names: in a zone, or else outside zones; null when none.
     static CGameObject* FindMessageObject(int32_t objectId);
-    void AppendToPacket(const uint8_t* bytes, size_t count);
+    // One received game message through the checks every handler shares (whole, from a device allowed to send
+    // it, naming the sender's own player where it names an actor), the host's relay, then its handler. False
+    // when it was refused or has no handler yet.
+    bool ReceiveGameMessage(uint8_t type, const uint8_t* message, size_t size, int32_t device);
+    bool IsFromAllowedSender(uint8_t type, int32_t device) const;
+    bool IsActorTheSender(uint8_t type, const uint8_t* message, size_t size, int32_t senderPlayer) const;
+    // Host: writes what a client's message asks to be passed on into the outgoing packets.
+    void RelayReceivedMessage(uint8_t type, const uint8_t* message, size_t size, int32_t senderPlayer);
+    // The same message into the packet of every active player but the two named (-1 names none).
+    void RelayToPlayers(const uint8_t* message, size_t size, int32_t skipped, int32_t alsoSkipped);
     // The handler of a game message (types 16..164 but 17, 35 and the reserved numbers); false when it was
     // refused or no handler exists for the type yet.
-    bool DispatchGameMessage(uint8_t type, const uint8_t* message, size_t size);
+    bool DispatchGameMessage(uint8_t type, const uint8_t* message, size_t size, int32_t device);
 
+    // The numbers already logged as received without a handler: each is logged once.
+    std::bitset<kMessageTypeCount> m_unhandledLogged;
+    // The time stamp of the last message 83 of this dispatch pass; -1 until one arrives.
+    int32_t m_currentPositionTime = -1;
+    // When the host last sent the shot counters; 0 until the first call.
+    uint32_t m_lastShotCounterRound = 0;
+    std::vector<uint32_t> m_skinColorPresets;
+    int32_t m_localTeam = 1;
+    uint32_t m_localColor = 0;
+    uint32_t m_profileColor = 0;
     std::vector<std::string> m_infoMessages;
     int32_t m_currentMessage = -1;
     int32_t m_gameKind = GAME_KIND_NONE;

@@ -149,10 +149,10 @@ bool GameMpManager::HandleCaptureRoundWonMessage(const uint8_t* message, size_t 
 }
 
 void GameMpManager::AppendToPlayerPacket(int32_t playerId, const uint8_t* bytes, size_t count) {
-    if (playerId < 0 || static_cast<size_t>(playerId) >= m_players.size()) {
+    if (playerId < 0 || playerId >= kParticipantSlots) {
         return;
     }
-    m_playerPackets.resize(std::max(m_playerPackets.size(), m_players.size()));
+    m_playerPackets.resize(std::max(m_playerPackets.size(), static_cast<size_t>(kParticipantSlots)));
     std::vector<uint8_t>& packet = m_playerPackets[static_cast<size_t>(playerId)];
     packet.insert(packet.end(), bytes, bytes + count);
 }

@@ -3,6 +3,7 @@
 #include "Multiplayer/GameMpManager.h"
 
 #include "Multiplayer/Comms.h"
+#include "Multiplayer/MessageIndex.h"
 #include "Multiplayer/MessageSizeTable.h"
 #include "Player/CPowerUpComponent.h"
 
@@ -13,18 +14,9 @@
 
 namespace {
 
-// Numbers that the size table frames but that nothing sends: the session handler logs them as unknown.
-constexpr uint8_t kReservedMessages[] = {36, 64, 65, 71, 72, 73, 74, 75, 76, 77,  84,
-                                         88, 92, 93, 94, 95, 96, 97, 98, 99, 156, 157};
-constexpr uint8_t kFirstGameMessage = 16;
-constexpr uint8_t kFinishedLoading = 17;
-// Received and dropped unread.
-constexpr uint8_t kIgnoredMessage = 35;
-
-bool IsSessionMessage(uint8_t type) {
-    return type < kFirstGameMessage || type >= kMessageTypeCount || type == kFinishedLoading ||
-           std::find(std::begin(kReservedMessages), std::end(kReservedMessages), type) != std::end(kReservedMessages);
-}
+using message_index::EActor;
+using message_index::ERelay;
+using message_index::ESender;
 
 // The length of the whole messages at the packet's start that fit in `room` bytes.
 size_t WholeMessagesWithin(const std::vector<uint8_t>& packet, size_t room) {
@@ -39,31 +31,171 @@ size_t WholeMessagesWithin(const std::vector<uint8_t>& packet, size_t room) {
     return position;
 }
 
+// The message holds all the bytes its size says (the receive parser has checked this already; a message handed
+// over another way is checked here).
+bool IsWholeMessage(const uint8_t* message, size_t size) {
+    const int32_t expected = GetMessageSize(message, size);
+    return expected > 0 && static_cast<size_t>(expected) <= size;
+}
+
 } // namespace
 
 void GameMpManager::HandleincomingMessages() {
+    m_currentPositionTime = -1;
     size_t size = 0;
     int32_t device = -1;
     while (const uint8_t* message = PopGameMessage(size, device)) {
         const uint8_t type = message[0];
-        if (IsSessionMessage(type)) {
+        switch (message_index::Get(type).dispatch) {
+        case message_index::EDispatch::IGNORED:
+            break;
+        case message_index::EDispatch::GAME:
+            ReceiveGameMessage(type, message, size, device);
+            break;
+        default:
             HandleBaseMessages(type, message, size, device);
-        } else if (type != kIgnoredMessage) {
-            DispatchGameMessage(type, message, size);
+            break;
         }
     }
 }
 
-bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, size_t size) {
+bool GameMpManager::ReceiveGameMessage(uint8_t type, const uint8_t* message, size_t size, int32_t device) {
+    const message_index::SEntry& entry = message_index::Get(type);
+    if (!IsWholeMessage(message, size)) {
+        vantor::os::Printer::logf(vantor::ELL_WARNING, "HandleincomingMessages: message %d (%s) cut short, refused\n",
+                                  type, entry.name);
+        return false;
+    }
+    if (!IsFromAllowedSender(type, device)) {
+        return false;
+    }
+    const bool asksSender = entry.actor != EActor::NONE || entry.relay == ERelay::ALL_BUT_SENDER ||
+                            entry.relay == ERelay::ALL_BUT_SENDER_AND_HOST;
+    int32_t senderPlayer = -1;
+    if (IsServer() && asksSender) {
+        // The sending device's player id, as its record carries it; -1 (logged) for a device without a player.
+        const int32_t record = GetPlayerIndexForDevice(device);
+        senderPlayer = record >= 0 ? GetPlayerRecord(record).playerId : -1;
+    }
+    if (!IsActorTheSender(type, message, size, senderPlayer)) {
+        return false;
+    }
+    if (type == kMessageRagdollStart && !IsRagdollStartSound(message, size)) {
+        vantor::os::Printer::log("HandleincomingMessages: message 100 carries a value that is not a number, refused\n",
+                                 vantor::ELL_WARNING);
+        return false;
+    }
+    if (IsServer()) {
+        RelayReceivedMessage(type, message, size, senderPlayer);
+    }
+    return DispatchGameMessage(type, message, size, device);
+}
+
+bool GameMpManager::IsFromAllowedSender(uint8_t type, int32_t device) const {
+    if (message_index::Get(type).sender != ESender::SERVER) {
+        return true;
+    }
+    // Only the host writes these: a host takes them from no client, a client from the host (device 0) alone.
+    if (IsServer() || device != 0) {
+        vantor::os::Printer::logf(vantor::ELL_WARNING,
+                                  "HandleincomingMessages: host message %d from device %d ignored\n", type, device);
+        return false;
+    }
+    return true;
+}
+
+bool GameMpManager::IsActorTheSender(uint8_t type, const uint8_t* message, size_t size, int32_t senderPlayer) const {
+    const message_index::SEntry& entry = message_index::Get(type);
+    // The transport vouches for the sending device only; a client trusts its host.
+    if (!IsServer() || entry.actor == EActor::NONE) {
+        return true;
+    }
+    int32_t actor = message_index::ReadActor(entry, message, size);
+    if (entry.actor == EActor::MECH_PILOT) {
+        int32_t pilotedMech = -1;
+        GetMechOfPlayer(senderPlayer, pilotedMech);
+        actor = pilotedMech >= 0 && pilotedMech == actor ? senderPlayer : -1;
+    }
+    if (actor >= 0 && actor == senderPlayer) {
+        return true;
+    }
+    vantor::os::Printer::logf(vantor::ELL_WARNING,
+                              "HandleincomingMessages: message %d (%s) names player %d, not the sender's %d: refused\n",
+                              type, entry.name, actor, senderPlayer);
+    return false;
+}
+
+void GameMpManager::RelayReceivedMessage(uint8_t type, const uint8_t* message, size_t size, int32_t senderPlayer) {
+    switch (message_index::Get(type).relay) {
+    case ERelay::NONE:
+        return;
+    case ERelay::BROADCAST:
+        AppendToPacket(message, size);
+        return;
+    case ERelay::BROADCAST_IF_VEHICLE:
+        if (size > 2 && message[2] < m_vehicles.size()) {
+            AppendToPacket(message, size);
+        }
+        return;
+    case ERelay::ALL_BUT_SENDER:
+        RelayToPlayers(message, size, senderPlayer, -1);
+        return;
+    case ERelay::ALL_BUT_SENDER_AND_HOST:
+        RelayToPlayers(message, size, senderPlayer, GetMyPlayerId());
+        return;
+    case ERelay::ALL_BUT_FIRST_FIELD:
+        RelayToPlayers(message, size, message[1], -1);
+        return;
+    case ERelay::ALL_BUT_LAST_FIELD:
+        RelayToPlayers(message, size, message[size - 1], -1);
+        return;
+    case ERelay::TO_FIRST_FIELD:
+        AppendToPlayerPacket(message[1], message, size);
+        return;
+    case ERelay::ALL_IF_SECOND_FIELD_SMALL:
+        if (size > 2 && message[2] <= 9) {
+            RelayToPlayers(message, size, -1, -1);
+        }
+        return;
+    }
+}
+
+void GameMpManager::RelayToPlayers(const uint8_t* message, size_t size, int32_t skipped, int32_t alsoSkipped) {
+    for (int32_t player = 0; player < kParticipantSlots; ++player) {
+        if (player != skipped && player != alsoSkipped && MpManager::IsPlayerActive(player)) {
+            AppendToPlayerPacket(player, message, size);
+        }
+    }
+}
+
+bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, size_t size, int32_t device) {
     switch (type) {
+    case kMessageStartLoading:
+        // The match's loading comes with the match flow; until then the session's own start of loading runs.
+        HandleBaseMessages(type, message, size, device);
+        return true;
+    case kMessageDelayedDeath:
+        return HandleDelayedDeathMessage(message, size);
     case CPowerUpComponent::kMessagePickedUp:
         return CPowerUpComponent::HandlePickedUpMessage(message, size);
+    case kMessageSnapshotDone:
+        return HandleSnapshotDoneMessage(message, size, device);
+    case kMessageGrenadeTrigger:
+        return HandleGrenadeTriggerMessage(message, size);
+    case kMessageNoticeText:
+        return HandleNoticeTextMessage(message, size);
     case kMessageTriggerAction:
         return HandleTriggerActionMessage(message, size);
     case kMessageSpawnEnemy:
         return HandleSpawnEnemyMessage(message, size);
     case kMessageDoorState:
         return HandleDoorStateMessage(message, size);
+    case kMessagePositionTime:
+        return HandlePositionTimeMessage(message, size);
+    case kMessageRagdollStart:
+        return HandleRagdollStartMessage(message, size);
+    case kMessageHealth:
+        return HandleHealthMessage(message, size);
     case kMessageInteract:
         return HandleInteractMessage(message, size);
     case kMessagePhysicsObjectState:
@@ -79,16 +211,18 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleCaptureRoundWonMessage(message, size);
     case kMessageCaptureCountdown:
         return HandleCaptureCountdownMessage(message, size);
-    case kMessageDelayedDeath:
-        return HandleDelayedDeathMessage(message, size);
-    case kMessageHealth:
-        return HandleHealthMessage(message, size);
     case kMessageShotCounters:
         return HandleShotCountersMessage(message, size);
     case kMessageIgnoredPair:
         return size >= 3;
+    case kMessageXpLevel:
+        return HandleXpLevelMessage(message, size);
     default:
-        vantor::os::Printer::logf(vantor::ELL_INFORMATION, "HandleincomingMessages: no handler for message %d\n", type);
+        if (!m_unhandledLogged.test(type)) {
+            m_unhandledLogged.set(type);
+            vantor::os::Printer::logf(vantor::ELL_INFORMATION, "HandleincomingMessages: no handler for message %d (%s)\n",
+                                      type, message_index::Get(type).name);
+        }
         return false;
     }
 }

@@ -179,6 +179,8 @@ public:
         uint8_t ping = 0;
         int8_t playerId = -1;
         uint8_t details[16] = {};
+        // The player's XP level, as its device last reported it.
+        int32_t xpLevel = 0;
     };
     // The first unused record takes the player (inactive, ping 0); a null name, a negative device or player,
     // or a full table is logged and changes nothing.

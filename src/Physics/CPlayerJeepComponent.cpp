@@ -38,8 +38,6 @@ constexpr float kJeepCrosshairFollow = 0.5f;
 constexpr float kJeepPercent = 0.01f;
 const vantor::video::SColor kJeepCrosshairOnTarget{255, 255, 255, 255};
 const vantor::video::SColor kJeepCrosshairNoTarget{255, 255, 0, 255};
-// The special power whose indicator the HUD shows again when the player leaves the vehicle.
-constexpr int32_t kJeepJetpackPower = 12;
 
 // The running level's interface objects, or null.
 ILevelUi* JeepUi() {
@@ -275,19 +273,7 @@ void CPlayerJeepComponent::UpdateSteeringControlFlags(bool forced) {
 }
 
 void CPlayerJeepComponent::SetVehicleHud(bool seated) {
-    ILevelUi* ui = JeepUi();
-    if (ui == nullptr) {
-        return;
-    }
-    PlayerComponent* onFoot = FindPlayerComponent();
-    const CSpecialPowersComponent* powers = onFoot != nullptr ? onFoot->GetSpecialPowers() : nullptr;
-    const bool jetpack = !seated && powers != nullptr && powers->GetSelectedPower() >= 0 &&
-                         powers->FindPower(kJeepJetpackPower, true) == powers->GetSelectedPower();
-    ui->ShowHudVehicleDisplay(seated);
-    ui->ShowHudIndicator(jetpack);
-    if (onFoot != nullptr) {
-        onFoot->SetJetpackSound(jetpack);
-    }
+    ShowPlayerVehicleHud(m_owner, seated);
 }
 
 void CPlayerJeepComponent::OnEnable() {

@@ -3,19 +3,24 @@
 #include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
 #include "Physics/CVehicleCarParts.h"
+#include "Physics/CVehicleCarWheels.h"
 #include "Physics/CVehicleComponent.h"
+#include "Physics/VehicleSeatPoses.h"
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/scene/ISceneNode.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CComponentVehicleCar;
 class CGameObject;
 class CVehicleChassis;
 class CPlayerJeepComponent;
 class CWeaponComponent;
+class CZone;
 
 // The behaviour of component type id 150: a jeep-type car. It seats a driver and a gunner, carries a gun, and
 // either drives on its own (stop, follow an object, follow a path or waypoints) or, with the player's jeep
@@ -47,12 +52,40 @@ public:
     };
     // Below this speed (km/h) a released throttle does not brake.
     static constexpr float kCoastSpeedKmH = 5.0f;
+    // A stop holds the driving AI off for this long.
+    static constexpr int32_t kStopCountdownMs = 3000;
+    // The gun platform turns toward its aim by this share a frame.
+    static constexpr float kPlatformFollow = 0.33f;
+    // The gun platform's pitch limit around the chassis' horizontal (20 degrees).
+    static constexpr float kPlatformPitchLimit = 0.34906584f;
+    // The bytes a saved car adds after the base's record with an empty path and no seat models or gun.
+    static constexpr int32_t kSavedCarBytes = 3 * 4 + 4 + 4 + 4 * 4 + 3;
+
+    // The driving AI's path, saved with the car: points, their segment lengths, and the indices of the point
+    // driven to, the one before it, the one after it, and the first whose segment length is not measured yet.
+    struct SDrivePath {
+        std::vector<vantor::core::vector3df> points;
+        std::vector<float> segmentLengths;
+        std::array<int32_t, 4> indices{};
+    };
 
     explicit CVehicleCarComponent(CGameObject* owner);
     ~CVehicleCarComponent() override;
 
-    // Takes the driving values from the car's data and builds its chassis (with a physics world and wheel nodes).
+    // Takes the driving values from the car's data and builds the vehicle: its chassis (with a physics world and
+    // wheel nodes), the wheels' bodies, and the gun and seat models from their templates. Keeps the start pose.
     void Init() override;
+    // Back to the start pose: state 0, inputs cleared, the chassis at rest there, the loose wheels out of the world.
+    void OnNodesChanged() override;
+    // Both seats empty, first gear.
+    void Reset() override;
+    // A zone change takes the wheels along; the owner's death takes the loose wheels out of the world.
+    void OnMessage(int message, void* parameter) override;
+    void MovePartsToZone(CZone* zone) override;
+    // The base's record, then the driving path, the waypoints and where the seat models and the gun stand. A record
+    // cut short is refused with a log line and leaves the car as it was.
+    void SaveState(CDataStream& stream) override;
+    void LoadState(CDataStream& stream) override;
     // The steering at the start of the frame, from which this frame's steering may move by the rate.
     void PreUpdate() override { m_frameStartSteering = m_steering; }
     // The chassis places the car; with an occupant, the chase camera and then the drive input; then the driving
@@ -63,13 +96,18 @@ public:
     // Entering the world shows the vehicle's parts, leaving it hides them.
     void OnAddedToWorld() override { ShowParts(); }
     void OnRemovedFromWorld() override { HideParts(); }
+    void OnDestroyed() override;
     // The gun object shows with the vehicle; the gunner model only while a gunner sits. Hiding hides both.
     virtual void ShowParts();
     virtual void HideParts();
-    // The owner and the chassis stand there at rest (no velocity, the drive inputs cleared), in the world.
+    // The pose becomes the start pose; the car goes back to it (at rest, inputs cleared) in the start zone, in the
+    // world. The data's place effect starts; with a hidden time the car and its gun stay hidden that long.
     void PlaceAt(const vantor::core::vector3df& position, const vantor::core::quaternion& rotation) override;
-    // Stops and holds: no engine force, the data's brake force.
+    // Stops and holds: no engine force, the data's brake force, the driving AI held off for a while.
     virtual void Stop();
+    int32_t GetAiCountdownMs() const { return m_aiCountdownMs; }
+    int32_t GetHiddenMs() const { return m_hiddenMs; }
+    int32_t GetGear() const { return m_gear; }
     // Refused when built (its model or data lack what the vehicle needs): it stays a static object.
     bool IsUnsupported() const { return m_unsupported; }
     int32_t GetTypeId() const override { return COMPONENT_VEHICLE_CAR; }
@@ -93,15 +131,22 @@ public:
     // The gun on the car: the weapon behaviour of the gun object, null when the car has none.
     CWeaponComponent* GetGun() const;
     void SetGunObject(CGameObject* gun);
+    CGameObject* GetGunObject() const { return m_gun.Get(); }
     // The models that sit in the seats (their rotations place the gunner's camera).
     CGameObject* GetGunnerModel() const { return m_gunnerModel.Get(); }
     void SetGunnerModel(CGameObject* model);
     CGameObject* GetDriverModel() const { return m_driverModel.Get(); }
     void SetDriverModel(CGameObject* model);
-    // The gunner model's attack and idle animations.
-    void PlayGunnerAttack() { m_gunnerAttacking = true; }
-    void PlayGunnerIdle() { m_gunnerAttacking = false; }
+    // The gunner model's attack and idle rows on its action layer, while it is active.
+    void PlayGunnerAttack();
+    void PlayGunnerIdle();
     bool IsGunnerAttacking() const { return m_gunnerAttacking; }
+    const SVehicleSeatRows& GetSeatRows() const { return m_seatRows; }
+    // The driver model's turn row follows the steering (frozen at the point the steering's share of full lock
+    // gives); the gunner model sits at the gunner's seat and the driver model at the driver's.
+    void UpdateSeatModels();
+    // The gunner model's posture follows the gun's pitch.
+    void UpdateGunnerPitch();
 
     const vantor::Ptr<vantor::scene::ISceneNode>& GetSteeringWheelNode() const { return m_steeringWheel; }
     void SetSteeringWheelNode(const vantor::Ptr<vantor::scene::ISceneNode>& node) { m_steeringWheel = node; }
@@ -113,6 +158,17 @@ public:
     void SetSpeedKmH(float speed) { m_speedKmH = speed; }
     // The heading (degrees about the z axis) of the car object.
     float GetHeading() const;
+
+    // Each wheel object follows its wheel: its ray on the chassis, its loose body once wrecked, or, driven by a
+    // peer, its position with a rolled and steered rotation.
+    void UpdateWheels(float seconds);
+    // The wheels, then (unless wrecked) each suspension arm turned toward its wheel, then the gun platform turned
+    // toward the aim point within its pitch band.
+    void UpdateSuspensionAndGun(float seconds);
+    const CVehicleCarWheels& GetWheels() const { return m_wheels; }
+    const CVehicleCarParts& GetParts() const { return m_parts; }
+    const vantor::core::quaternion& GetPlatformRotation() const { return m_platformRotation; }
+    SDrivePath& GetDrivePath() { return m_drivePath; }
 
     // The point the gun aims at: the player's aim while the player is in the car, else 100 ahead of the car.
     void UpdateAimPoint();
@@ -148,6 +204,14 @@ private:
     const CComponentVehicleCar* GetCarData() const;
     void ApplyCarData(const CComponentVehicleCar& data);
     void BuildChassis(const CComponentVehicleCar& data);
+    // The gun and the two seat models from the data's templates, made once and owned here.
+    void BuildSeatModels(const CComponentVehicleCar& data);
+    void TurnSuspensionArms();
+    void AimPlatform();
+    // Counts down the hidden time PlaceAt gave; at its end the car and its gun show again.
+    void CountDownHidden(int elapsedMs);
+    // The seat models and the gun at the owner's zone, their nodes refreshed.
+    void PlaceSeatModels();
     // Builds the chassis once (with the data and the model) and puts it into the physics world.
     void EnterWorld();
     // The frame's local driving: the player's inputs in state 7, a hold otherwise.
@@ -183,6 +247,21 @@ private:
     float m_pathDistanceSq = 0.0f;
     int32_t m_firstWaypointId = -1;
     int32_t m_currentWaypointId = -1;
+    int32_t m_nextWaypointId = -1;
+    SDrivePath m_drivePath;
+    CVehicleCarWheels m_wheels;
+    SVehicleSeatRows m_seatRows;
+    // The gun and the seat models made from the data's templates.
+    std::unique_ptr<CGameObject> m_ownedGun;
+    std::unique_ptr<CGameObject> m_ownedGunnerModel;
+    std::unique_ptr<CGameObject> m_ownedDriverModel;
+    vantor::core::quaternion m_platformRotation;
+    vantor::core::vector3df m_startPosition;
+    vantor::core::quaternion m_startRotation;
+    CZone* m_startZone = nullptr;
+    int32_t m_aiCountdownMs = 0;
+    int32_t m_hiddenMs = 0;
+    int32_t m_gear = 1;
     bool m_gunnerAttacking = false;
     // Refused when built: its model or data lack what the vehicle needs.
     bool m_unsupported = false;

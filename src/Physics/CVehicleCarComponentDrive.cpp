@@ -4,6 +4,7 @@
 #include "Level/CLevel.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
+#include "Objects/ComponentTypeId.h"
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentVehicleCar.h"
 #include "Physics/CPlayerJeepComponent.h"
@@ -40,30 +41,12 @@ constexpr int32_t kCarPedalScheme = CPlayerJeepComponent::CONTROL_PEDALS;
 
 CVehicleCarComponent::CVehicleCarComponent(CGameObject* owner) : CVehicleComponent(owner) {}
 
-CVehicleCarComponent::~CVehicleCarComponent() = default;
+CVehicleCarComponent::~CVehicleCarComponent() {
+    OnDestroyed();
+}
 
 const CComponentVehicleCar* CVehicleCarComponent::GetCarData() const {
     return ComponentDataCast<CComponentVehicleCar>(m_data);
-}
-
-void CVehicleCarComponent::Init() {
-    const CComponentVehicleCar* data = GetCarData();
-    if (data == nullptr) {
-        return;
-    }
-    ApplyCarData(*data);
-    EnterWorld();
-}
-
-void CVehicleCarComponent::EnterWorld() {
-    const CComponentVehicleCar* data = GetCarData();
-    if (data == nullptr) {
-        return;
-    }
-    if (!m_chassis && !m_unsupported && GetOwner()->GetSceneNode()) {
-        BuildChassis(*data);
-    }
-    CVehicleComponent::OnSceneNodeLoaded();
 }
 
 void CVehicleCarComponent::ApplyCarData(const CComponentVehicleCar& data) {
@@ -78,45 +61,6 @@ void CVehicleCarComponent::ApplyCarData(const CComponentVehicleCar& data) {
     SetParameter(PARAM_MAX_SPEED, data.maxSpeed, 0);
     SetParameter(PARAM_STEERING_MAX, std::fabs(data.maxSteering), 0);
     SetParameter(PARAM_STEERING_SPEED, std::fabs(data.steeringRate) * kCarRadiansPerDegree, 0);
-}
-
-void CVehicleCarComponent::BuildChassis(const CComponentVehicleCar& data) {
-    CGameObject* owner = GetOwner();
-    vantor::scene::ISceneNode* root = owner->GetSceneNode().get();
-    CVehicleCarParts::RemoveHiddenNodes(root);
-    // A model without the vehicle's nodes, or data with fewer than four wheels, cannot drive: the object stays
-    // where it stands, as a static object.
-    if (const char* missing = m_parts.Find(root, data)) {
-        m_unsupported = true;
-        bkf::Printf("[vehicle] vehicle %d is not supported: it has no %s", owner->GetId(), missing);
-        return;
-    }
-    m_steeringWheel = m_parts.Get(CVehicleCarParts::NODE_STEERING_WHEEL);
-    root->updateAbsolutePositionTree(true);
-    vantor::core::matrix4 toCar;
-    if (!root->getAbsoluteTransformation().getInverse(toCar)) {
-        return;
-    }
-    // Each wheel connects where its node stands in the vehicle's model.
-    std::vector<vector3df> connections;
-    for (const vantor::Ptr<vantor::scene::ISceneNode>& node : m_parts.GetWheelNodes()) {
-        connections.push_back((toCar * node->getAbsoluteTransformation()).getTranslation());
-    }
-    vantor::core::quaternion rotation;
-    owner->GetRotationQuat(rotation);
-    m_chassis = std::make_unique<CVehicleChassis>(data, owner, connections, owner->GetPosition(), rotation);
-    if (GameMpManager::IsMultiplayerGame()) {
-        m_chassis->SetCollisionFilter(m_chassis->GetGroup(),
-                                      static_cast<uint16_t>(m_chassis->GetMask() | kSessionMaskBit), false);
-    }
-}
-
-void CVehicleCarComponent::OnSceneNodeLoaded() {
-    EnterWorld();
-}
-
-void CVehicleCarComponent::OnSceneNodeUnloaded() {
-    CVehicleComponent::OnSceneNodeUnloaded();
 }
 
 void CVehicleCarComponent::SetEngineForce(float force) {
@@ -141,11 +85,17 @@ bool CVehicleCarComponent::IsDrivenRemotely() const {
 }
 
 void CVehicleCarComponent::Update(int elapsedMs) {
+    const float seconds = static_cast<float>(elapsedMs) * 0.001f;
+    CountDownHidden(elapsedMs);
     const bool local = m_chassis && !IsDrivenRemotely();
     if (local) {
         FollowChassis();
+        UpdateSuspensionAndGun(seconds);
         UpdateAimPoint();
         AimGunMount();
+        UpdateSeatModels();
+    } else if (m_chassis) {
+        UpdateWheels(seconds);
     }
     if (CPlayerJeepComponent* occupant = GetOccupant()) {
         occupant->UpdateCamera(elapsedMs);
@@ -155,33 +105,16 @@ void CVehicleCarComponent::Update(int elapsedMs) {
         DriveForPlayer();
         ApplyControls(elapsedMs);
     }
-    CVehicleComponent::Update(elapsedMs);
-}
-
-void CVehicleCarComponent::PlaceAt(const vector3df& position, const vantor::core::quaternion& rotation) {
-    CGameObject* owner = GetOwner();
-    owner->SetPosition(position);
-    owner->SetRotationQuat(rotation);
-    m_steering = 0.0f;
-    m_frameStartSteering = 0.0f;
-    if (m_chassis) {
-        SVehicleBodyState standing;
-        standing.position[0] = position.X;
-        standing.position[1] = position.Y;
-        standing.position[2] = position.Z;
-        standing.rotation[0] = rotation.X;
-        standing.rotation[1] = rotation.Y;
-        standing.rotation[2] = rotation.Z;
-        standing.rotation[3] = rotation.W;
-        SetBodyState(standing);
+    UpdateGunnerPitch();
+    // Seat models outside zones animate with the car (a zone runs its own objects).
+    for (CGameObject* model : {m_gunnerModel.Get(), m_driverModel.Get()}) {
+        if (model != nullptr && model->IsActive() && model->GetZone() == nullptr) {
+            if (IComponent* animation = model->GetComponent(COMPONENT_ANIMATED)) {
+                animation->Update(elapsedMs);
+            }
+        }
     }
-    OnSceneNodeLoaded();
-}
-
-void CVehicleCarComponent::Stop() {
-    const CComponentVehicleCar* data = GetCarData();
-    SetEngineForce(0.0f);
-    SetBrake(data != nullptr ? data->brakeForce : 0.0f);
+    CVehicleComponent::Update(elapsedMs);
 }
 
 void CVehicleCarComponent::Hold(float brake) {
@@ -244,10 +177,18 @@ void CVehicleCarComponent::ApplyControls(int elapsedMs) {
 void CVehicleCarComponent::FollowChassis() {
     CGameObject* owner = GetOwner();
     owner->SetPosition(m_chassis->GetPosition());
-    owner->SetRotationQuat(m_chassis->GetRotation());
+    // A wreck's body tumbles; the object keeps its last rotation.
+    if (GetState() != STATE_WRECKED) {
+        owner->SetRotationQuat(m_chassis->GetRotation());
+    }
     const vector3df velocity = m_chassis->GetLinearVelocity();
     owner->SetVelocity(velocity);
     m_speedKmH = m_chassis->GetSpeedKmH();
+    for (CGameObject* rider : {m_driverModel.Get(), m_gunnerModel.Get()}) {
+        if (rider != nullptr) {
+            rider->SetVelocity(velocity);
+        }
+    }
     if (CPlayerJeepComponent* player = GetOccupant()) {
         player->GetOwner()->SetVelocity(velocity);
     }

@@ -13,6 +13,8 @@ namespace {
 // The chassis' group bit of a vehicle the local player drives (the player's capsule group).
 constexpr uint16_t kDrivenGroupBit = 0x4000;
 constexpr uint8_t kTeamBits = 0x7F;
+// The state-set flags the gunner's attack row plays with.
+constexpr uint32_t kAttackRowFlags = 2;
 
 ObjectHandle SeatHandleOf(const CGameObject* object) {
     return object != nullptr ? object->GetHandle() : ObjectHandle();
@@ -71,6 +73,22 @@ void CVehicleCarComponent::SetGunner(CGameObject* gunner) {
         if (gunner != nullptr) {
             PlayGunnerIdle();
         }
+    }
+}
+
+void CVehicleCarComponent::PlayGunnerIdle() {
+    m_gunnerAttacking = false;
+    CGameObject* model = m_gunnerModel.Get();
+    if (model != nullptr && model->IsActive()) {
+        PlaySeatRow(model, m_seatRows.actionLayer, m_seatRows.shootIdle, 0, true);
+    }
+}
+
+void CVehicleCarComponent::PlayGunnerAttack() {
+    m_gunnerAttacking = true;
+    CGameObject* model = m_gunnerModel.Get();
+    if (model != nullptr && model->IsActive()) {
+        PlaySeatRow(model, m_seatRows.actionLayer, m_seatRows.shootAttack, kAttackRowFlags, true);
     }
 }
 

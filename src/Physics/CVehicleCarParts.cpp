@@ -3,6 +3,8 @@
 #include "Objects/Records/CComponentVehicleCar.h"
 #include "Scene/NodeSearch.h"
 
+#include "vantor/core/CMatrix4.h"
+
 int CVehicleCarParts::RemoveHiddenNodes(vantor::scene::ISceneNode* root) {
     std::vector<NodePtr> hidden;
     CollectNodesByNamePart(root, kHiddenMark, hidden);
@@ -34,6 +36,13 @@ const char* CVehicleCarParts::Find(vantor::scene::ISceneNode* root, const CCompo
             return wheel.nodeName.c_str();
         }
         m_wheelNodes.push_back(node);
+    }
+    root->updateAbsolutePositionTree(true);
+    vantor::core::matrix4 toModel;
+    if (root->getAbsoluteTransformation().getInverse(toModel)) {
+        for (size_t i = 0; i < m_nodes.size(); ++i) {
+            m_modelPositions[i] = (toModel * m_nodes[i]->getAbsoluteTransformation()).getTranslation();
+        }
     }
     return nullptr;
 }

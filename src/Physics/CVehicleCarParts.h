@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vantor/IReferenceCounted.h"
+#include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
 
 #include <array>
@@ -60,9 +61,14 @@ public:
     const char* Find(vantor::scene::ISceneNode* root, const CComponentVehicleCar& data);
 
     const NodePtr& Get(ENode node) const { return m_nodes[static_cast<size_t>(node)]; }
+    // Where the named node stood in the model's frame (x right, y forward, z up) when it was found.
+    const vantor::core::vector3df& GetModelPosition(ENode node) const {
+        return m_modelPositions[static_cast<size_t>(node)];
+    }
     const std::vector<NodePtr>& GetWheelNodes() const { return m_wheelNodes; }
 
 private:
     std::array<NodePtr, NODE_COUNT> m_nodes{};
+    std::array<vantor::core::vector3df, NODE_COUNT> m_modelPositions{};
     std::vector<NodePtr> m_wheelNodes;
 };

@@ -9,6 +9,7 @@
 #include <memory>
 
 class CGameObject;
+class CZone;
 
 // What every drivable wheeled vehicle shares: its chassis on the raycast vehicle (built by the concrete vehicle,
 // owned and put into the world here), the driver and gunner seats and their rule, the chassis' collision pair, the
@@ -93,6 +94,8 @@ public:
     virtual void OnAddedToWorld() {}
     virtual void OnRemovedFromWorld() {}
     virtual void OnDestroyed() {}
+    // Takes the vehicle's own parts into the zone the vehicle moved to; nothing in the base.
+    virtual void MovePartsToZone(CZone* /*zone*/) {}
 
     // The drive inputs, stored; a concrete vehicle clamps them.
     virtual void SetEngineForce(float force) { m_engineForce = force; }

@@ -21,3 +21,7 @@ float VehicleGunRechargeFraction(const CWeaponComponent* gun, int mode);
 // The vehicle behaviour of the player that the HUD follows: the first enabled of the mounted gun, the mech
 // and the jeep, in that order; null on foot (or without a player).
 IPlayerVehicleHud* FindPlayerVehicleHud(CGameObject* player);
+
+// Switches the HUD between the vehicle's display (seated) and the player's own: the power indicator and the
+// jetpack loop come back on foot when the selected special power is the jetpack.
+void ShowPlayerVehicleHud(CGameObject* player, bool seated);

@@ -1,13 +1,25 @@
 // The HUD's choice among the player's vehicle behaviours, and the gauge value of their guns.
 #include "Physics/IPlayerVehicleHud.h"
 
+#include "Level/CLevel.h"
+#include "Level/ILevelUi.h"
 #include "Objects/CGameObject.h"
+#include "Objects/ComponentTypeId.h"
 #include "Physics/CPlayerJeepComponent.h"
 #include "Physics/CPlayerMachineGunComponent.h"
 #include "Physics/CPlayerMechComponent.h"
+#include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponComponent.h"
+#include "Player/PlayerComponent.h"
 
 #include <algorithm>
+
+namespace {
+
+// The special power whose indicator the HUD shows again when the player gets out.
+constexpr int32_t kJetpackPower = 12;
+
+} // namespace
 
 float VehicleGunRechargeFraction(const CWeaponComponent* gun, int mode) {
     if (gun == nullptr) {
@@ -34,4 +46,21 @@ IPlayerVehicleHud* FindPlayerVehicleHud(CGameObject* player) {
         return jeep;
     }
     return nullptr;
+}
+
+void ShowPlayerVehicleHud(CGameObject* player, bool seated) {
+    const CLevel* level = GetLevel();
+    ILevelUi* ui = level != nullptr ? level->GetUi() : nullptr;
+    if (ui == nullptr) {
+        return;
+    }
+    auto* onFoot = player != nullptr ? dynamic_cast<PlayerComponent*>(player->GetComponent(COMPONENT_PLAYER)) : nullptr;
+    const CSpecialPowersComponent* powers = onFoot != nullptr ? onFoot->GetSpecialPowers() : nullptr;
+    const bool jetpack = !seated && powers != nullptr && powers->GetSelectedPower() >= 0 &&
+                         powers->FindPower(kJetpackPower, true) == powers->GetSelectedPower();
+    ui->ShowHudVehicleDisplay(seated);
+    ui->ShowHudIndicator(jetpack);
+    if (onFoot != nullptr) {
+        onFoot->SetJetpackSound(jetpack);
+    }
 }

@@ -6,6 +6,7 @@
 #include "Physics/CCarPhysicsComponent.h"
 #include "Physics/CPlayerBikeComponent.h"
 #include "Physics/CPlayerRideComponents.h"
+#include "Physics/CVehicleCarAIComponent.h"
 #include "Physics/CVehicleCarComponent.h"
 
 void RegisterVehicleComponents() {
@@ -19,4 +20,5 @@ void RegisterVehicleComponents() {
     RegisterComponent<CCarAIComponent>(CCarAIComponent::kTypeId);
     RegisterComponent<CCannonAIComponent>(CCannonAIComponent::kTypeId);
     RegisterComponent<CVehicleCarComponent>(CVehicleCarComponent::kTypeId);
+    RegisterComponent<CVehicleCarAIComponent>(CVehicleCarAIComponent::kTypeId);
 }

@@ -8,6 +8,8 @@
 #include "Player/IPlayerHost.h"
 #include "Scene/NodeSearch.h"
 
+#include "vantor/scene/ICameraSceneNode.h"
+
 namespace {
 
 // The layer of the creature's states set its idles and attacks play on.

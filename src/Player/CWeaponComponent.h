@@ -216,6 +216,11 @@ public:
     void UpdateAim(const THitRecord& aim);
     // The crosshair (sprite frames 4 to 8 tinted by what is aimed at), the scope bars and the distance label.
     void DrawCrosshair(const THitRecord& aim, bool enemyFlag, const vantor::core::vector3df& aimPoint, int maxAlpha);
+    // The range label of a vehicle's aim: the distance to the hit in units ("123.45m"), in red (the colour
+    // code "#FF0000#" ... "##") when the hit lies beyond the weapon's range; empty for a squared distance
+    // of 0 or of 1e8 and more (an aim ray of 10000 units that met nothing).
+    void UpdateRangeLabel(const THitRecord& aim, bool outOfRange, float distanceSq);
+    const std::string& GetRangeLabel() const { return m_rangeLabel; }
     // The weapon's sheet (its data's crosshair sprite), cached on first use; null when the data names none or
     // it cannot be loaded. Frame 0 is the weapon's icon (the kill feed's), frames 4 to 8 the crosshair.
     CSprite* GetCrosshairSprite();
@@ -434,6 +439,7 @@ private:
 
     vantor::core::vector3df m_aimPoint;
     vantor::core::vector3df m_rayEnd;
+    std::string m_rangeLabel;
     vantor::core::vector3df m_rayNormal;
     std::vector<int> m_reserve;
     std::vector<int> m_clip;

@@ -302,6 +302,8 @@ public:
     // Changes weapons at once; -1 hides arms and weapon, the current index shows them.
     void SwitchTo(int index);
     void SwitchToStartWeapon();
+    // Changes at once to the first owned weapon of the inventory; nothing when none is owned.
+    void SwitchToFirstOwned();
     // Requests the first qualifying weapon along the previous (next) chain; returns it, or the current index.
     int SelectPrevious(bool autoOnly);
     int SelectNext(bool autoOnly);

@@ -89,6 +89,15 @@ void CWeaponManager::SwitchToStartWeapon() {
     SwitchTo(0);
 }
 
+void CWeaponManager::SwitchToFirstOwned() {
+    for (size_t i = 0; i < m_inventory.size(); ++i) {
+        if (m_inventory[i].owned) {
+            SwitchTo(static_cast<int>(i));
+            return;
+        }
+    }
+}
+
 int CWeaponManager::ChainStep(int index, bool next) const {
     if (!IsValid(index)) {
         return -1;

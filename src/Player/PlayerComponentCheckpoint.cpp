@@ -246,10 +246,11 @@ void PlayerComponent::LoadState(CDataStream& stream) {
     }
     CGameObject* mech = inMech && mechId >= 0 && level != nullptr ? level->FindObject(mechId) : nullptr;
     if (mech != nullptr) {
-        RideMech(*this, *mech);
+        // The mech comes to where the checkpoint put the player, then the player climbs in (at the mech).
         mech->SetPosition(m_owner->GetPosition());
         mech->StorePreviousPosition();
         mech->SetZone(m_owner->GetZone());
+        RideMech(*this, *mech);
     }
     if (CGameObject* jeep = jeepId >= 0 && level != nullptr ? level->FindObject(jeepId) : nullptr) {
         RideJeep(*this, *jeep);

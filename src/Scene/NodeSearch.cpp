@@ -141,14 +141,27 @@ void SetNodeTreeMaterialParameter(ISceneNode* node, const char* name,
     });
 }
 
-int ClearSubtreeNodeFlag(ISceneNode* node) {
+namespace {
+
+int SetSubtreeSkipFlag(ISceneNode* node, bool on) {
     int count = 0;
     if (node != nullptr) {
-        node->walkSubtree([&count](ISceneNode& candidate) {
-            candidate.setFlags(candidate.getFlags() & ~static_cast<uint32_t>(vantor::scene::ESNF_SKIP_WHILE_HIDDEN));
+        const auto flag = static_cast<uint32_t>(vantor::scene::ESNF_SKIP_WHILE_HIDDEN);
+        node->walkSubtree([&count, flag, on](ISceneNode& candidate) {
+            candidate.setFlags(on ? candidate.getFlags() | flag : candidate.getFlags() & ~flag);
             ++count;
             return EWalk::Continue;
         });
     }
     return count;
+}
+
+} // namespace
+
+int ClearSubtreeNodeFlag(ISceneNode* node) {
+    return SetSubtreeSkipFlag(node, false);
+}
+
+int SetSubtreeNodeFlag(ISceneNode* node) {
+    return SetSubtreeSkipFlag(node, true);
 }

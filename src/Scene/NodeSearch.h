@@ -35,6 +35,8 @@ void ForEachNodeInTree(int value, vantor::scene::ISceneNode* node);
 // Clears the flag that lets a hidden node skip its updates (ESNF_SKIP_WHILE_HIDDEN) on the node and every
 // descendant, so the subtree keeps moving out of sight; the number of nodes walked.
 int ClearSubtreeNodeFlag(vantor::scene::ISceneNode* node);
+// Sets that flag again on the node and every descendant; the number of nodes walked.
+int SetSubtreeNodeFlag(vantor::scene::ISceneNode* node);
 
 // Appends every material of the tree's mesh nodes (type codes "daem", "daes", "daeM") to the list.
 void CollectMeshMaterials(vantor::scene::ISceneNode* node, std::vector<vantor::Ptr<vantor::video::CMaterial>>& list);

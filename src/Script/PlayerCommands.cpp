@@ -9,6 +9,7 @@
 #include "Anim/CStatesSetComponent.h"
 #include "Player/CWeaponComponent.h"
 #include "Player/CWeaponManager.h"
+#include "Physics/CPlayerMechComponent.h"
 #include "Player/PlayerComponent.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
@@ -58,6 +59,12 @@ bool PlayerNearAxis(const vector3df& v, float x) {
 // turns with the player component as well until the mech behaviour comes.
 bool PlayerStartLookAt(const vector3df& point, int32_t timeMs) {
     CLevel* level = GetLevel();
+    // Inside a mech its cockpit turns instead of the walking player.
+    if (auto* pilot = level != nullptr ? dynamic_cast<CPlayerMechComponent*>(level->GetPlayerMechComponent()) : nullptr;
+        pilot != nullptr && pilot->IsEnabled()) {
+        pilot->LookAt(point, timeMs);
+        return true;
+    }
     PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
     if (player == nullptr) {
         return false;

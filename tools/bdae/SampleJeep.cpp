@@ -70,9 +70,7 @@ SMeshDatabaseSource SampleJeepScene(const std::string& paintTexture, const std::
     const float l = kSampleJeepHalfLength;
     const float bottom = kSampleJeepBodyBottom;
     const float top = bottom + kSampleJeepBodyHeight;
-    // The wheels hang below their nodes, where the suspension holds them at rest.
     source.meshes = {BoxMesh("jeep-body", {-w, -l, bottom}, {w, l, top}),
-                     BoxMesh("jeep-wheel", {-0.15f, -0.4f, -0.75f}, {0.15f, 0.4f, 0.05f}),
                      BoxMesh("jeep-tarp", {-0.4f, -0.6f, 0.0f}, {0.4f, 0.6f, 0.5f})};
     const auto add = [&](SNodeSource node) {
         if (node.id != without) {
@@ -83,9 +81,9 @@ SMeshDatabaseSource SampleJeepScene(const std::string& paintTexture, const std::
     for (size_t i = 0; i < kSampleJeepWheelNodes.size(); ++i) {
         const float x = i % 2 == 0 ? -kSampleJeepWheelX : kSampleJeepWheelX;
         const float y = i < 2 ? kSampleJeepWheelY : -kSampleJeepWheelY;
-        add({kSampleJeepWheelNodes[i], {x, y, kSampleJeepWheelZ}, {0, 0, 0, 1}, 1, {1}});
+        add(EmptyNode(kSampleJeepWheelNodes[i], {x, y, kSampleJeepWheelZ}));
     }
-    add({kSampleJeepHiddenNode, {0, -0.5f, top}, {0, 0, 0, 1}, 2, {0}});
+    add({kSampleJeepHiddenNode, {0, -0.5f, top}, {0, 0, 0, 1}, 1, {0}});
     const struct {
         const char* name;
         std::array<float, 3> position;
@@ -122,6 +120,22 @@ SMeshDatabaseSource SampleJeepScene(const std::string& paintTexture, const std::
 
 std::string WriteSampleJeepModel(const std::string& paintTexture) {
     return WriteMeshDatabase(SampleJeepScene(paintTexture));
+}
+
+SMeshDatabaseSource SampleJeepWheelScene(const std::string& paintTexture) {
+    SMeshDatabaseSource source;
+    SMaterialSource tyre{"jeep_tyre", {0.15f, 0.15f, 0.15f, 1}};
+    tyre.texture = paintTexture;
+    source.materials = {tyre};
+    source.texture = paintTexture;
+    source.upAxis = 2;
+    source.meshes = {BoxMesh("jeep-wheel", {-0.15f, -0.4f, -0.4f}, {0.15f, 0.4f, 0.4f})};
+    source.nodes = {{"wheel", {0, 0, 0}, {0, 0, 0, 1}, 0, {0}}};
+    return source;
+}
+
+std::string WriteSampleJeepWheelModel(const std::string& paintTexture) {
+    return WriteMeshDatabase(SampleJeepWheelScene(paintTexture));
 }
 
 } // namespace tools

@@ -8,7 +8,7 @@
 namespace tools {
 
 // The sample jeep's model, in the vehicle's frame (x right, y forward, z up, its origin the chassis origin): a
-// painted body box, four dark wheel boxes on the wheel nodes, the empty named nodes a jeep-type vehicle needs
+// painted body box, the four wheel nodes where the wheels connect, the empty named nodes a jeep-type vehicle needs
 // (seats, gun pivot and platform, gun support, steering wheel, suspension arms and their dummies) and one node
 // marked "HIDDEN_" (a box over the body) that the vehicle takes out of its model; and the chase camera ("camera",
 // with its target "dummy_camera_target") that the player's seat takes over.
@@ -32,5 +32,10 @@ constexpr const char* kSampleJeepHiddenNode = "HIDDEN_tarp";
 // The scene source; the node named by `without` (if any) is left out.
 SMeshDatabaseSource SampleJeepScene(const std::string& paintTexture, const std::string& without = "");
 std::string WriteSampleJeepModel(const std::string& paintTexture);
+
+// The model of each wheel object: a dark box round the wheel's centre, its axle along x.
+constexpr const char* kSampleJeepWheelModel = "sample_jeep_wheel.bdae";
+SMeshDatabaseSource SampleJeepWheelScene(const std::string& paintTexture);
+std::string WriteSampleJeepWheelModel(const std::string& paintTexture);
 
 } // namespace tools

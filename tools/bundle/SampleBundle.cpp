@@ -9,6 +9,7 @@
 #include "Objects/Records/CComponentMPLevels.h"
 #include "tools/bdae/AnimationDatabase.h"
 #include "tools/bdae/DefaultEffectsDatabase.h"
+#include "tools/gui/GuiSampleLayout.h"
 #include "tools/bdae/MeshDatabase.h"
 #include "tools/bdae/PostEffectDatabase.h"
 #include "tools/bundle/SampleBundleCache.h"
@@ -23,6 +24,7 @@
 #include "tools/level/HackingBoardWriter.h"
 #include "tools/level/SampleFirstPerson.h"
 #include "tools/level/SampleLevel.h"
+#include "tools/level/SampleMech.h"
 #include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SamplePlayer.h"
 #include "tools/level/SampleTerminal.h"
@@ -397,6 +399,11 @@ bool WriteMandatoryNormalMaps(SampleBundle& bundle) {
     return bundle.Write("MandatoryNormalMaps.keep", "weapon_\r\nplayer_hands\r\n");
 }
 
+// The layout guishow plays: a label, a check box, a scroll bar, an edit box and a button.
+bool WriteGuiSampleLayout(SampleBundle& bundle) {
+    return tools::gui::GuiSampleLayout::write(bundle.GetBundle() / tools::gui::GuiSampleLayout::kFileName);
+}
+
 // The engine's built-in effects, the 2D driver's premultiplied-alpha effect and the GLSL sources their
 // programmable passes compile.
 bool WriteDefaultEffectFiles(SampleBundle& bundle) {
@@ -507,6 +514,7 @@ constexpr struct {
     {"sample level files", WriteSampleLevelFiles},
     {"hacking board", WriteSampleBoard},
     {"fonts", WriteFonts},
+    {"GUI sample layout", WriteGuiSampleLayout},
 };
 
 } // namespace
@@ -524,6 +532,13 @@ std::vector<std::pair<std::string, std::string>> SamplePlayerFiles() {
     arms.nodes.insert(arms.nodes.begin(), {{"dummy_body", {0, 0, 0}, {0, 0, 0, 1}, -1, {}},
                                            {"camera", {0, 0, 0}, {0, 0, 0, 1}, -1, {}, -1, 0}});
     files.emplace_back(kSampleArmsFile, WriteMeshDatabase(arms));
+    // The mech's cockpit: the same scene, its body and camera at the cockpit's eye above the mech's feet.
+    SMeshDatabaseSource cockpit = SamplePistolScene("sample_arms.tga", "sample_flash.tga");
+    cockpit.cameras = arms.cameras;
+    cockpit.nodes.insert(cockpit.nodes.begin(),
+                         {{"dummy_body", {0, 0, kSampleCockpitEyeHeight}, {0, 0, 0, 1}, -1, {}},
+                          {"camera", {0, 0, kSampleCockpitEyeHeight}, {0, 0, 0, 1}, -1, {}, -1, 0}});
+    files.emplace_back(kSampleCockpitSceneFile, WriteMeshDatabase(cockpit));
     // The slow-motion HUD model's scene: the nodes its borrowed clips move.
     SMeshDatabaseSource pistol;
     pistol.nodes = {{"pistol", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}, {"muzzle", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}};
@@ -549,7 +564,9 @@ std::string SampleFontFace() {
 bool WriteSampleLocation(SampleBundle& bundle, const std::string& levelFile) {
     // A location's packs are mounted with their texture-format variant and their variant 6.
     constexpr int kLocationVariant = 6;
-    return WriteWithVariants(bundle, "sample", CustomPakWriter().add("sample.lvc", levelFile), true,
+    return WriteWithVariants(bundle, "sample",
+                             CustomPakWriter().add("sample.lvc", levelFile).add("sample_mech.lvc", WriteSampleMechLevel()),
+                             true,
                              {kTextureFormat, kLocationVariant}) &&
            WriteWithVariants(bundle, "sample_stream", CustomPakWriter(), true, {kTextureFormat, kLocationVariant});
 }

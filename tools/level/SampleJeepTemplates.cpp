@@ -54,8 +54,19 @@ CObjectLibraryWriter::STemplate SampleDoorTriggerTemplate() {
     return trigger;
 }
 
+CObjectLibraryWriter::STemplate SampleJeepWheelTemplate() {
+    CObjectLibraryWriter::STemplate wheel;
+    wheel.id = kSampleJeepWheelTemplate;
+    wheel.name = "jeep_wheel";
+    CComponentMesh mesh;
+    mesh.fileName = kSampleJeepWheelModel;
+    wheel.Add(CComponentBase{}, false).Add(mesh, true);
+    return wheel;
+}
+
 void AddSampleJeepTemplates(CObjectLibraryWriter& library) {
     library.AddTemplate(kSampleJeepTemplate) = SampleJeepTemplate();
+    library.AddTemplate(kSampleJeepWheelTemplate) = SampleJeepWheelTemplate();
     library.AddTemplate(kSampleDoorTriggerTemplate) = SampleDoorTriggerTemplate();
 }
 

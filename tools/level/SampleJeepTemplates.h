@@ -25,6 +25,8 @@ constexpr float kSampleJeepMoveDistance = 20.0f;
 constexpr const char* kSampleJeepMovedLine = "sample: jeep moved";
 
 CObjectLibraryWriter::STemplate SampleJeepTemplate();
+// The pooled object each of the jeep's wheels shows (kSampleJeepWheelTemplate).
+CObjectLibraryWriter::STemplate SampleJeepWheelTemplate();
 // A trigger of the door's size (its box its own, 1.0 across, 1.8 along, 4 high).
 CObjectLibraryWriter::STemplate SampleDoorTriggerTemplate();
 void AddSampleJeepTemplates(CObjectLibraryWriter& library);

@@ -18,6 +18,7 @@
 #include "tools/level/SampleCrate.h"
 #include "tools/level/SampleHud.h"
 #include "tools/level/SampleJeepTemplates.h"
+#include "tools/level/SampleMech.h"
 #include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SampleLevelLayout.h"
 #include "tools/level/SamplePlayer.h"
@@ -174,6 +175,7 @@ void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
     AddSampleSoldierTemplates(library);
     library.AddTemplate(kSampleCrateTemplate) = SampleCrateTemplate();
     AddSampleJeepTemplates(library);
+    AddSampleMechTemplates(library);
     library.AddTemplate(kSampleTerminalTemplate) = SampleTerminalTemplate();
     // The tutorial's settings: the move step turns the player to the dummy and asks for a short walk.
     CComponentTutorial tutorial;
@@ -213,12 +215,13 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
 }
 
 std::string WriteSampleLevel(const std::string& levelScript, const std::string* triggerScript, bool tutorial,
-                             const std::string& musicStream, const std::string& music) {
+                             const std::string& musicStream, const std::string& music, bool withMech) {
     const SSampleLevelLayout& layout = SampleLevelLayout();
     CComponentLevelProperties properties;
     properties.id = 1;
     properties.levelScript = levelScript.c_str();
     properties.tutorialFlagA = tutorial;
+    properties.mechAllowed = withMech;
     properties.musicStream = musicStream.c_str();
     properties.ambientMusic = music.c_str();
     properties.textTable = kSampleLevelTextTable;
@@ -335,8 +338,13 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
         .AddObject(SampleCrateTemplate(), {&crate})
         .AddObject(SampleJeepTemplate(), {&jeep})
         .AddObject(SampleDoorTriggerTemplate(), {&doorTrigger})
-        .AddObject(SampleTerminalTemplate(), {&terminal})
-        .EndZone();
+        .AddObject(SampleTerminalTemplate(), {&terminal});
+    const CComponentBase mech = SampleMechPlacement();
+    const CComponentBase sentinel = SampleSentinelPlacement();
+    if (withMech) {
+        level.AddObject(SampleMechTemplate(), {&mech}).AddObject(SampleSentinelTemplate(), {&sentinel});
+    }
+    level.EndZone();
     level.BeginZone(kZoneRecord, LayoutZone(layout.zones[1]))
         .AddObject(GeometryTemplate(kSampleHallTemplate, layout.zones[1].name), {&hall})
         .AddObject(lampTemplate, {&lampPlaces[1], &lamps[1]})

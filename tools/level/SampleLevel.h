@@ -25,9 +25,10 @@ std::string WriteSampleTutorialLevel(const std::string& triggerScript);
 // Either: the level script, the trigger's script when given, and whether the level is a tutorial.
 std::string WriteSampleLevel(const std::string& levelScript, const std::string* triggerScript, bool tutorial);
 // All of them, with the file streamed while the level loads and the music event the level plays (the sound
-// pack's "sample_states" and "sample_states.sqn" are interactive music).
+// pack's "sample_states" and "sample_states.sqn" are interactive music), and whether the level allows a mech and
+// has the sample mech standing in its back yard (SampleMech.h).
 std::string WriteSampleLevel(const std::string& levelScript, const std::string* triggerScript, bool tutorial,
-                             const std::string& musicStream, const std::string& music);
+                             const std::string& musicStream, const std::string& music, bool withMech = false);
 // The object-library templates the sample level needs: the player (15) with its arsenal and what it shoots
 // (SamplePlayer.h), the level camera object (6), the scenery (kSampleSceneryTemplate), the trigger
 // (kSampleTriggerTemplate), the zones' geometry (kSampleCourtyardTemplate, kSampleHallTemplate), the lamps

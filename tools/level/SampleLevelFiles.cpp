@@ -189,6 +189,7 @@ std::vector<std::pair<std::string, std::string>> MakeFiles() {
     files.emplace_back(kSampleSkyFile, WriteMeshDatabase(SkyScene()));
     files.emplace_back(kSampleCrateModel, WriteSampleCrateModel(TextureName(kSurfaceTextures[2])));
     files.emplace_back(kSampleJeepModel, WriteSampleJeepModel(TextureName(kSampleJeepPaintTexture)));
+    files.emplace_back(kSampleJeepWheelModel, WriteSampleJeepWheelModel(TextureName(kSampleJeepPaintTexture)));
     for (auto& hudFile : SampleHudFiles()) {
         files.push_back(std::move(hudFile));
     }

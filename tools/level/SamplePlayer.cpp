@@ -1,5 +1,7 @@
 #include "tools/level/SamplePlayer.h"
 
+#include "tools/level/SampleMech.h"
+
 #include "Objects/Records/CComponentActorSounds.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAnimated.h"
@@ -333,24 +335,8 @@ CObjectLibraryWriter::STemplate SampleDummyTemplate() {
     clips.defaultSpeed = 1.0f;
     clips.defaultLoop = true;
     // One state per clip: the ones that loop hold, the flinch goes back to Idle and the fall stays down.
-    CComponentStateSet states;
-    const struct {
-        const char* name;
-        bool loop;
-        int32_t next;
-    } rows[] = {{"Idle", true, -1}, {"Walk", true, -1}, {"Hit", false, 0}, {"Death", false, -1}};
-    for (const auto& [name, loop, next] : rows) {
-        CContainerState state;
-        state.name = name;
-        state.loop = loop;
-        state.repeatMin = 1;
-        state.nextState = next;
-        CContainerStateAnimation variant;
-        variant.clip = name;
-        variant.speed = 1.0f;
-        state.animations.push_back(variant);
-        states.states.push_back(state);
-    }
+    const CComponentStateSet states = SampleClipStates(
+        {{"Idle", "Idle", true, -1}, {"Walk", "Walk", true, -1}, {"Hit", "Hit", false, 0}, {"Death", "Death", false, -1}});
     CComponentHealth health = Health(kSampleDummyHealth);
     health.keepCorpse = true;
     CContainerAnimation hit;
@@ -456,6 +442,35 @@ CComponentPlayerJeepComponent JeepSeat() {
 
 } // namespace
 
+CComponentStateSet SampleClipStates(const std::vector<SSampleStateRow>& rows) {
+    CComponentStateSet states;
+    for (const SSampleStateRow& row : rows) {
+        CContainerState state;
+        state.name = row.name;
+        state.loop = row.loop;
+        state.repeatMin = 1;
+        state.nextState = row.next;
+        CContainerStateAnimation variant;
+        variant.clip = row.clip;
+        variant.speed = 1.0f;
+        state.animations.push_back(variant);
+        states.states.push_back(state);
+    }
+    return states;
+}
+
+CObjectLibraryWriter::STemplate SamplePistolTemplate(int32_t id, const char* name, const char* sceneFile) {
+    CObjectLibraryWriter::STemplate pistol;
+    pistol.id = id;
+    pistol.name = name;
+    CComponentBase base;
+    base.id = id;
+    CComponentMesh scene;
+    scene.fileName = sceneFile;
+    pistol.Add(base, true).Add(scene, true).Add(PistolAnimation(), true).Add(PistolStates(), true).Add(PistolData(), true);
+    return pistol;
+}
+
 void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
     CComponentBase placement;
     placement.id = kPlayerTemplate;
@@ -472,19 +487,12 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
         .Add(Controls(), true)
         .Add(SamplePlayerTargetable(), true)
         .Add(Footsteps(), true)
-        .Add(JeepSeat(), true);
+        .Add(JeepSeat(), true)
+        .Add(SampleMechSeat(), true);
     library.AddTemplate(CWeaponManager::kDataTemplate, "arsenal").Add(Arsenal(), true);
-    CComponentBase pistolBase;
-    pistolBase.id = kSamplePistolTemplate;
     // The pistol's scene (its muzzle) hangs under the arsenal's weapons node, which follows the eye.
-    CComponentMesh pistolScene;
-    pistolScene.fileName = kSamplePistolSceneFile;
-    library.AddTemplate(kSamplePistolTemplate, "pistol")
-        .Add(pistolBase, true)
-        .Add(pistolScene, true)
-        .Add(PistolAnimation(), true)
-        .Add(PistolStates(), true)
-        .Add(PistolData(), true);
+    library.AddTemplate(kSamplePistolTemplate) = SamplePistolTemplate(kSamplePistolTemplate, "pistol",
+                                                                      kSamplePistolSceneFile);
     library.AddTemplate(kSampleShotTemplate, "shot").Add(SampleShotData(), true);
     // The flash takes the muzzle node it is made on (its figure is that node's, in the arms scene): its mesh record
     // only says that it has one.

@@ -3,6 +3,7 @@
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAwareness.h"
 #include "Objects/Records/CComponentProjectile.h"
+#include "Objects/Records/CComponentStateSet.h"
 #include "Objects/Records/CComponentTargetable.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
@@ -103,6 +104,17 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library);
 // a capsule and the awareness of an enemy of the player (it looks all round) whose hook prints kSampleDummySeesLine
 // and then kSampleDummyHearsLine.
 CObjectLibraryWriter::STemplate SampleDummyTemplate();
+// A state table of one clip a state: the state's name, its clip, whether it loops and the row that follows its end
+// (-1 none).
+struct SSampleStateRow {
+    const char* name;
+    const char* clip;
+    bool loop;
+    int32_t next;
+};
+CComponentStateSet SampleClipStates(const std::vector<SSampleStateRow>& rows);
+// The pistol's records (placement, clips, states, weapon data) on the scene of the file, as template id.
+CObjectLibraryWriter::STemplate SamplePistolTemplate(int32_t id, const char* name, const char* sceneFile);
 CObjectLibraryWriter::STemplate SampleFloorTemplate();
 // States "Enter", "Hold", "Leave" (clips "Aim", 250 ms; "Reload", 1500 ms; "UnAim", 250 ms), each going on to the
 // next, then "Done", which loops.

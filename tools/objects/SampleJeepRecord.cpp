@@ -22,9 +22,13 @@ CComponentVehicleCar SampleJeepData() {
     data.playerBrakeRate = 0.003f;
     data.playerDragFactor = 0.01f;
     data.playerSteeringScale = 0.9f;
+    data.gunTemplateId = -1;
+    data.gunnerModelTemplateId = -1;
+    data.driverModelTemplateId = -1;
     data.placeEffectIndex = -1;
     for (size_t i = 0; i < tools::kSampleJeepWheelNodes.size(); ++i) {
         CContainerWheel wheel;
+        wheel.templateId = kSampleJeepWheelTemplate;
         wheel.front = i < 2;
         wheel.nodeName = tools::kSampleJeepWheelNodes[i];
         wheel.radius = 0.4f;

@@ -77,7 +77,8 @@ public:
     // The level's text table
     vantor::core::stringc textTable;
     bool hoverBikeAllowed = false;
-    bool flag24 = false;
+    // The player may climb into a mech: the player's mech behaviour builds its cockpit.
+    bool mechAllowed = false;
     bool flag25 = false;
     std::vector<CContainerAchievement> achievements;
     // The shader parameter "RimTexture"
@@ -103,7 +104,7 @@ public:
             &C::id, &C::fogColor, &C::fogNear, &C::fogFar, &C::fogDensity, &C::value6, &C::zFar, &C::qualitySettings,
             &C::value9, &C::value10, &C::textureLodBias, &C::lodMargin, &C::lodDistances, &C::flag14, &C::tutorialFlagA,
             &C::tutorialFlagB, &C::limitedControlAllowed, &C::value18, &C::value19, &C::value20, &C::value21,
-            &C::textTable, &C::hoverBikeAllowed, &C::flag24, &C::flag25, &C::achievements, &C::rimTexture,
+            &C::textTable, &C::hoverBikeAllowed, &C::mechAllowed, &C::flag25, &C::achievements, &C::rimTexture,
             &C::rimColorA, &C::rimColorB, &C::postEffectTexture, &C::levelScript, &C::playerTemplate, &C::ambientMusic,
             &C::musicStream, &C::firstTimeLimit, &C::secondTimeLimit>();
     }

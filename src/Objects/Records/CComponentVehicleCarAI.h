@@ -4,13 +4,15 @@
 
 #include <cstdint>
 
-// Type id 151: a vehicle AI (8 bytes).
+// Type id 151: the mounted gun's fighter on a jeep-type vehicle (8 bytes).
 class CComponentVehicleCarAI : public TComponentData<CComponentVehicleCarAI, 151> {
 public:
-    int32_t value1 = 0;
-    int32_t value2 = 0;
+    // The pause after each shot.
+    int32_t firePauseMs = 0;
+    // Carried, never read.
+    int32_t unused = 0;
 
     static constexpr auto Fields() {
-        return RecordFields<&CComponentVehicleCarAI::value1, &CComponentVehicleCarAI::value2>();
+        return RecordFields<&CComponentVehicleCarAI::firePauseMs, &CComponentVehicleCarAI::unused>();
     }
 };

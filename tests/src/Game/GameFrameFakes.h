@@ -130,6 +130,7 @@ public:
     void ClearNPCCommands() override { m_log.push_back("mp.ClearNPCCommands"); }
     void HandleincomingMessages() override { m_log.push_back("mp.HandleincomingMessages"); }
     void MP_SendCommandsMessage() override { m_log.push_back("mp.MP_SendCommandsMessage"); }
+    void MP_ServerSendShotCounters() override { m_log.push_back("mp.MP_ServerSendShotCounters"); }
     void MP_ServerSendForwardedMessages() override { m_log.push_back("mp.MP_ServerSendForwardedMessages"); }
     void ResetPlayerPackets() override { m_log.push_back("mp.ResetPlayerPackets"); }
     void SendNPCCommands() override { m_log.push_back("mp.SendNPCCommands"); }

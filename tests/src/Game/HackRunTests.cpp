@@ -1,7 +1,7 @@
-// The sample level's terminal hacked by touch, as a player would: the program itself on the default screen (960 x
-// 640 landscape pixels) with tools/bundle/hack.input and variants of it, its frames read where the minigame puts
-// the board, its sound file read for the minigame's tones, the level's hum and its music, and its log for the
-// states and the level script's lines.
+// The sample level's terminal hacked by touch, as a player would: the program itself on the default screen's points at
+// scale 1 (480 x 320 landscape pixels) with tools/bundle/hack.input and variants of it, its frames read where the
+// minigame puts the board, its sound file read for the minigame's tones, the level's hum and its music, and its log for
+// the states and the level script's lines.
 
 #include "tests/src/Game/RunFramePixels.h"
 #include "tests/src/Game/ToneAnalysis.h"
@@ -29,8 +29,12 @@ namespace gametest {
 namespace hackrun {
 namespace {
 
-constexpr int kWidth = 960;
-constexpr int kHeight = 640;
+// The screen: the default's points at scale 1, a quarter of its pixels for the software rasteriser to draw. The
+// minigame's sprites keep their sizes in pixels and the game places them by the screen's pixels.
+constexpr const char* kScreen = "320x480@1";
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+constexpr int kPixelsPerPoint = 1;
 constexpr int kRunFrames = 440;
 // The board: 8 x 6 cells of 32 pixels, at the right of the screen with its right margin equal to its top margin.
 constexpr int kCell = 32;
@@ -51,10 +55,10 @@ SPoint CellCentre(int row, int column) {
 }
 
 // A touch line of an input script at a landscape pixel, in the script's points of the portrait view
-// (landscape x = 2 y, y = 640 - 2 x).
+// (landscape x = y, y = 320 - x at scale 1).
 std::string TouchLine(int frame, const char* phase, int finger, SPoint at) {
     return std::to_string(frame) + " touch-" + phase + " " + std::to_string(finger) + " " +
-           std::to_string((kHeight - at.y) / 2) + " " + std::to_string(at.x / 2) + "\n";
+           std::to_string((kHeight - at.y) / kPixelsPerPoint) + " " + std::to_string(at.x / kPixelsPerPoint) + "\n";
 }
 
 // A touch line's frame and phase, and whether its point lies on the board; false for any other line.
@@ -68,8 +72,8 @@ bool ReadBoardTouch(const std::string& line, int& frame, std::string& phase) {
         return false;
     }
     phase = text;
-    const int screenX = static_cast<int>(y) * 2;
-    const int screenY = kHeight - static_cast<int>(x) * 2;
+    const int screenX = static_cast<int>(y) * kPixelsPerPoint;
+    const int screenY = kHeight - static_cast<int>(x) * kPixelsPerPoint;
     return screenX >= kBoardX && screenX < kBoardX + kBoardWidth && screenY >= kBoardY &&
            screenY < kBoardY + kBoardHeight;
 }
@@ -140,7 +144,7 @@ struct SHackRun {
 
 class HackRunTest : public ::testing::Test {
 protected:
-    // A run of the sample level from a fresh sandbox (the sample bundle, no saves) with the input, on the default
+    // A run of the sample level from a fresh sandbox (the sample bundle, no saves) with the input, on the run's
     // screen, every frame written; the sound written when asked.
     SHackRun Run(const std::string& name, const std::filesystem::path& input, bool withSound, int frames = kRunFrames) {
         const tests::TempSandbox sandbox;
@@ -148,9 +152,10 @@ protected:
         SHackRun run;
         run.frames = m_outputs.Temp() / name;
         std::vector<std::string> arguments = {
-            "--sandbox",      sandbox.Root().string(), "--level",          "sample",
-            "--input",        input.string(),          "--frames",         std::to_string(frames),
-            "--virtual-time", "--frame-output",        run.frames.string()};
+            "--sandbox",      sandbox.Root().string(), "--level",           "sample",
+            "--input",        input.string(),          "--frames",          std::to_string(frames),
+            "--virtual-time", "--frame-output",        run.frames.string(), "--screen",
+            kScreen};
         const std::filesystem::path wav = sandbox.Temp() / "h.wav";
         if (withSound) {
             arguments.insert(arguments.end(), {"--audio-output", wav.string()});

@@ -16,6 +16,7 @@
 #include "tools/data/ScrambledZipWriter.h"
 #include "tools/level/SampleJeepTemplates.h"
 #include "tools/level/SampleLevel.h"
+#include "tools/level/SampleMech.h"
 #include "tools/level/SamplePlayer.h"
 #include "tools/level/SampleSoldier.h"
 #include "tools/media/MovieWriter.h"
@@ -363,14 +364,16 @@ protected:
         return RunProgram(arguments, sandbox.Temp() / "run.log");
     }
 
-    // A run of the sample bundle with the input script for that many frames that writes only the frames named, each
-    // as the folder's "frame-NNNNN.png" (the name --frame-output gives it): the frames no check reads are not
-    // turned and encoded.
-    ProgramRun RunTakingPictures(const char* input, int frames, const std::vector<int>& numbers,
-                                 const std::filesystem::path& folder) {
+    // A run of the sample bundle on the small menu screen with the input script (its touches scaled to it) for that
+    // many frames that writes only the frames named, each as the folder's "frame-NNNNN.png" (the name --frame-output
+    // gives it): the frames no check reads are not turned and encoded.
+    ProgramRun RunOnSmallMenusTakingPictures(const char* input, int frames, const std::vector<int>& numbers,
+                                             const std::filesystem::path& folder) {
         EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-        return Run(WithPictures({"--input", input, "--frames", std::to_string(frames), "--virtual-time"}, numbers,
-                                folder));
+        return Run(WithPictures(
+                       {"--input", ForSmallMenus(input).string(), "--frames", std::to_string(frames), "--virtual-time"},
+                       numbers, folder),
+                   RunScreen::kSmallMenus);
     }
 
     // The input script with its touches moved from the default screen's points to the small menu screen's
@@ -986,6 +989,41 @@ TEST_F(ProgramRunTest, TheMoveLessonPointsAtTheStickAndTheWalkOnEndsItsWait) {
     EXPECT_EQ(BoxOf(FrameOf(run, 150), left, hint).count, 0) << "the thumb moved the stick: the hint went";
 }
 
+// The sample mech level: the trigger ahead of the start puts the player into the mech in the back yard, whose
+// cockpit then walks towards the courtyard and fires twice. The log tells the entering; the frames show the walk
+// (the view from the cockpit changes) and the range label under the crosshair, white within the pistol's range.
+TEST_F(ProgramRunTest, ThePlayerClimbsIntoTheMechAndWalksIt) {
+    const std::filesystem::path folder = sandbox.Temp() / "mech";
+    EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const ProgramRun run = Run(WithPictures({"--level", "sample_mech", "--input", SAMPLE_MECH_WALK_FIRE_INPUT,
+                                             "--frames", "330", "--virtual-time", "--screen", "160x240@1"},
+                                            {200, 300}, folder));
+    ASSERT_EQ(run.status, 0) << run.output;
+    size_t from = 0;
+    for (const std::string line : {std::string(tools::kSampleMechEnteredLine),
+                                   "[mech] entered mech " + std::to_string(tools::kSampleMechId), std::string("GAME END")}) {
+        const size_t at = run.output.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
+        from = at;
+    }
+    EXPECT_EQ(run.output.find("[engine error]"), std::string::npos) << run.output;
+
+    const tests::PngPicture standing = tests::ReadPngPicture(FrameFile(folder, 200));
+    const tests::PngPicture walked = tests::ReadPngPicture(FrameFile(folder, 300));
+    ASSERT_EQ(standing.width, 240);
+    ASSERT_EQ(walked.width, 240);
+    long changed = 0;
+    for (int y = 20; y < 120; ++y) {
+        for (int x = 0; x < standing.width; ++x) {
+            changed += std::abs(standing.At(x, y, 0) - walked.At(x, y, 0)) > 40 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, 500) << "the view moved with the mech";
+    // The label's white digits, low in the middle of the view.
+    const auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    EXPECT_GT(ShareOf(walked, {80, 140, 160, 160}, white), 0.02) << "the range label";
+}
+
 // The sample level's jeep: the player shoots the dummy down as in walk-aim-shoot.input and the dummy falls; the
 // player then steps to the jeep's door, the door's trigger seats the player at the wheel, and the player drives the
 // jeep out through the courtyard's back gate, 20 units and more from where it stood. The frames show it: the dummy's
@@ -1417,7 +1455,7 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
 // frames).
 TEST_F(ProgramRunTest, ARunGoesFromTheLogoThroughTheMenuLoadingIntoTheMainMenu) {
     const std::filesystem::path frames = sandbox.Temp() / "frames";
-    const ProgramRun run = RunTakingPictures(SAMPLE_OPEN_MAIN_MENU_INPUT, 140, {90, 139}, frames);
+    const ProgramRun run = RunOnSmallMenusTakingPictures(SAMPLE_OPEN_MAIN_MENU_INPUT, 140, {90, 139}, frames);
     ASSERT_EQ(run.status, 0) << run.output;
     size_t from = 0;
     for (const char* line : {"[states] top 1\n", "[states] top 42\n", "[states] top 44\n", "[states] top 60\n",
@@ -1429,16 +1467,17 @@ TEST_F(ProgramRunTest, ARunGoesFromTheLogoThroughTheMenuLoadingIntoTheMainMenu) 
     EXPECT_EQ(run.output.find("menus.lvc is"), std::string::npos) << run.output;
     const auto red = [](int r, int g, int b) { return r > 150 && g < 80 && b < 80; };
     const tests::PngPicture splash = tests::ReadPngPicture(frames / "frame-00090.png");
-    ASSERT_EQ(splash.width, 960);
-    // The splash's red rule (y 300 to 312) and its light title letters above it.
-    EXPECT_GE(ShareOf(splash, {0, 302, 960, 310}, red), 0.9);
-    EXPECT_GE(ShareOf(splash, {40, 90, 920, 270}, [](int r, int g, int b) { return r + g + b > 600; }), 0.2);
+    // On the 360 x 240 screen (RunScreen::kSmallMenus).
+    ASSERT_EQ(splash.width, 360);
+    // The splash's red rule (y 113 to 116) and its light title letters above it.
+    EXPECT_GE(ShareOf(splash, {0, 113, 360, 117}, red), 0.9);
+    EXPECT_GE(ShareOf(splash, {15, 34, 345, 101}, [](int r, int g, int b) { return r + g + b > 600; }), 0.2);
     const tests::PngPicture menu = tests::ReadPngPicture(frames / "frame-00139.png");
-    ASSERT_EQ(menu.width, 960);
-    EXPECT_GE(ShareOf(menu, {0, 121, 960, 125}, red), 0.9) << "the rule under the title bar";
-    for (const int top : {176, 320}) {
-        // The left edge of each button's frame, lighter than the panel.
-        EXPECT_GE(ShareOf(menu, {221, top + 10, 225, top + 90}, [](int r, int g, int b) { return b > 130 && r > 70; }),
+    ASSERT_EQ(menu.width, 360);
+    EXPECT_GE(ShareOf(menu, {0, 45, 360, 47}, red), 0.9) << "the rule under the title bar";
+    for (const int top : {66, 120}) {
+        // The left edge of each button's frame (two pixels wide), lighter than the panel.
+        EXPECT_GE(ShareOf(menu, {82, top + 4, 84, top + 34}, [](int r, int /*g*/, int b) { return b > 130 && r > 70; }),
                   0.9)
             << top;
     }
@@ -1609,17 +1648,18 @@ TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
 // pulls the strip up while the finger holds it; released, it springs back to the middle.
 TEST_F(ProgramRunTest, TheMainMenusSlideStripSelectsATappedSlideAndSpringsBackAfterADrag) {
     const std::filesystem::path frames = sandbox.Temp() / "frames";
-    const ProgramRun run = RunTakingPictures(SAMPLE_SLIDE_STRIP_INPUT, 170, {119, 129, 135, 169}, frames);
+    const ProgramRun run = RunOnSmallMenusTakingPictures(SAMPLE_SLIDE_STRIP_INPUT, 170, {119, 129, 135, 169}, frames);
     ASSERT_EQ(run.status, 0) << run.output;
     const auto gold = [](int r, int g, int b) { return r > 180 && g > 140 && b < 100; };
     const auto slide = [](int /*r*/, int /*g*/, int b) { return b > 80; };
-    // The left rims of the first and second slides at rest (landscape pixels).
-    const PictureRegion firstRim{772, 270, 776, 330};
-    const PictureRegion secondRim{772, 350, 776, 410};
-    // Just above the strip's top at rest.
-    const PictureRegion aboveStrip{780, 236, 920, 250};
+    // On the 360 x 240 screen the slides at rest reach from x 288 to 347, the first from y 96 to 125 and the second
+    // 31 pixels lower: the left rims of the first and second slides (two pixels wide), away from their corners.
+    const PictureRegion firstRim{288, 101, 290, 122};
+    const PictureRegion secondRim{288, 132, 290, 153};
+    // Just above the strip's top at rest (row 97).
+    const PictureRegion aboveStrip{292, 88, 345, 94};
     const tests::PngPicture before = tests::ReadPngPicture(frames / "frame-00119.png");
-    ASSERT_EQ(before.width, 960);
+    ASSERT_EQ(before.width, 360);
     EXPECT_GE(ShareOf(before, firstRim, gold), 0.9) << "the first slide is selected at start";
     EXPECT_EQ(ShareOf(before, secondRim, gold), 0.0);
     const tests::PngPicture tapped = tests::ReadPngPicture(frames / "frame-00129.png");

@@ -171,3 +171,35 @@ TEST_F(MatchTextTest, TheServerTextShowsFiveSecondsFromTheFrameThatSawIt) {
     Overlay().DrawServerMessage();
     EXPECT_TRUE(Drawn(0).empty());
 }
+
+// Message 66 puts its text on screen for five seconds; a second notice replaces the first and starts its own five.
+TEST_F(MatchTextTest, ANoticeMessageReplacesTheTextOnScreenAndRestartsItsTime) {
+    const auto notice = [](const char* text) {
+        std::vector<uint8_t> message(1 + GameMpManager::kNoticeTextSize, 0);
+        message[0] = GameMpManager::kMessageNoticeText;
+        std::copy(text, text + std::strlen(text), message.begin() + 1);
+        return message;
+    };
+    const std::vector<uint8_t> first = notice("Round two");
+    ASSERT_TRUE(session.HandleNoticeTextMessage(first.data(), first.size()));
+    At(1000);
+    Overlay().DrawServerMessage();
+    EXPECT_EQ(Drawn(0), std::vector<std::string>{"Round two"});
+    At(4000);
+    const std::vector<uint8_t> second = notice("Overtime");
+    ASSERT_TRUE(session.HandleNoticeTextMessage(second.data(), second.size()));
+    Overlay().DrawServerMessage();
+    EXPECT_EQ(Drawn(0), std::vector<std::string>{"Overtime"});
+    At(8999);
+    Overlay().DrawServerMessage();
+    EXPECT_EQ(Drawn(0), std::vector<std::string>{"Overtime"}) << "five seconds from the second notice";
+    At(9000);
+    Overlay().DrawServerMessage();
+    EXPECT_TRUE(Drawn(0).empty());
+    // All 256 bytes are text when no zero ends it earlier; a message cut short is refused.
+    std::vector<uint8_t> full(1 + GameMpManager::kNoticeTextSize, 'x');
+    full[0] = GameMpManager::kMessageNoticeText;
+    ASSERT_TRUE(session.HandleNoticeTextMessage(full.data(), full.size()));
+    EXPECT_EQ(session.GetMatchHud().serverText.size(), GameMpManager::kNoticeTextSize);
+    EXPECT_FALSE(session.HandleNoticeTextMessage(full.data(), full.size() - 1));
+}

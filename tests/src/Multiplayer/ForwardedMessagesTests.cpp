@@ -2,6 +2,7 @@
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 
+#include "tests/src/Multiplayer/ForwardingHost.h"
 #include "tests/vantor/CapturingLogSink.h"
 
 #include <arpa/inet.h>
@@ -14,53 +15,8 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// A hosting transport with connected devices whose datagrams wait in `sent` with the device they went to.
-class DevicesLinkComms : public Comms {
-public:
-    explicit DevicesLinkComms(int count) : Comms(true) {
-        for (int i = 0; i < count; ++i) {
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(static_cast<uint16_t>(1 + i));
-            const char* names[] = {"a", "b", "c"};
-            devices.push_back(AddDevice(names[i], address, kDeviceConnected));
-        }
-        SetState(kStateInGame);
-    }
-    int32_t SendData(const uint8_t* datagram, size_t length, int32_t device, bool /*broadcast*/) override {
-        sent.emplace_back(device, Bytes(datagram, datagram + length));
-        return 1;
-    }
-    // The game messages of a datagram: what follows its header.
-    static Bytes Payload(const Bytes& datagram) { return Bytes(datagram.begin() + Comms::kHeaderSize, datagram.end()); }
-
-    std::vector<int32_t> devices;
-    std::vector<std::pair<int32_t, Bytes>> sent;
-};
-
-// A host whose own player is 0; players 1 and 3 are active on devices a and b, player 5 (device c) is not.
-class ForwardingHost : public GameMpManager {
-public:
-    ForwardingHost() {
-        auto transport = std::make_unique<DevicesLinkComms>(3);
-        link = transport.get();
-        m_transport = std::move(transport);
-        m_myPlayerId = 0;
-        const std::pair<int32_t, int32_t> players[] = {{0, 0}, {1, link->devices[0]}, {3, link->devices[1]},
-                                                       {5, link->devices[2]}};
-        for (const auto& [player, device] : players) {
-            AddPlayerDetails("p", device, player, nullptr);
-            if (player != 5) {
-                SetPlayerStatusActive(player);
-            }
-        }
-        GetPlayer(kMaxPlayers - 1);
-    }
-    void Write(int32_t player, Bytes message) { AppendToPlayerPacket(player, message.data(), message.size()); }
-
-    DevicesLinkComms* link = nullptr;
-};
+using tests::DevicesLinkComms;
+using tests::ForwardingHost;
 
 TEST(ForwardedMessagesTest, EachActivePlayersPacketGoesToItsDeviceOnlyAndTheHostsStaysHome) {
     ForwardingHost host;

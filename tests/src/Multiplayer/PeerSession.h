@@ -4,7 +4,7 @@
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/MessageSizeTable.h"
-#include "Multiplayer/MpManager.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/PacketBuffer.h"
 
 #include <climits>
@@ -21,7 +21,7 @@ inline constexpr uint8_t kStartGameType = 18;
 // own clock skew, and the game layer's share of the start done the plainest way (players numbered in joining order, the
 // start of loading carrying the device's player id, the start announcement carrying the time until the start and the
 // host's session time).
-class PeerSession : public MpManager {
+class PeerSession : public GameMpManager {
 public:
     PeerSession(const char* name, int32_t skewMs) : m_name(name), m_skewMs(skewMs) {}
     ~PeerSession() override { EndSession(); }
@@ -58,7 +58,7 @@ public:
         UDPPacket packet(MpMessageSizeTable[kStartLoadingType]);
         packet.AddMessageHeader(kStartLoadingType);
         packet.WriteByte(
-            static_cast<uint8_t>(m_players[static_cast<size_t>(GetPlayerIndexForDevice(device))].playerId));
+            static_cast<uint8_t>(GetPlayerRecord(GetPlayerIndexForDevice(device)).playerId));
         packet.WriteBytes("................", 16);
         packet.EndMessage();
         GetComms()->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, true, false);
@@ -94,7 +94,30 @@ public:
             }
             return;
         }
-        MpManager::HandleBaseMessages(type, message, size, device);
+        GameMpManager::HandleBaseMessages(type, message, size, device);
+    }
+    // One frame of a running match as the application runs it: the packets start empty, the transport receives,
+    // every received message is handled, the frame's messages are written, then the packets leave.
+    template <class Write> void RunGameFrame(Write write) {
+        ResetOutgoingPacket();
+        UpdateTransport();
+        HandleincomingMessages();
+        write(*this);
+        MP_SendCommandsMessage();
+        if (IsServer()) {
+            MP_ServerSendForwardedMessages();
+            ResetPlayerPackets();
+        }
+    }
+    // Appends a message to the frame's broadcast packet.
+    void Broadcast(const std::vector<uint8_t>& message) { AppendToPacket(message.data(), message.size()); }
+    // The host marks every player of its table active, as the players' details make them once they joined.
+    void ActivateAllPlayers() {
+        for (int32_t player = 0; player < kMaxPlayers; ++player) {
+            if (HasPlayer(player)) {
+                SetPlayerStatusActive(player);
+            }
+        }
     }
     void OnSynchronisedStart() override { startedAtSessionTime = GetSessionTime(); }
     void OnClientsSynchronised() override { ++clientsSynchronised; }

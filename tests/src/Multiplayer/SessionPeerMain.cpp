@@ -1,16 +1,20 @@
 // One peer of a session as a program of its own, for the session test that runs a host and its clients as
 // separate processes over loopback:
 //   mp_session_peer SANDBOX host NAME SKEW_MS CLIENTS
-//   mp_session_peer SANDBOX client NAME SKEW_MS
+//   mp_session_peer SANDBOX client NAME SKEW_MS [send]
 // The host waits for its clients, starts the game and the synchronised start; a client finds the game, joins
 // and starts with it. At the start each prints "start SESSION_MS MONOTONIC_MS": its session time and the
 // machine's monotonic clock read together, so the test compares the peers' clocks and start moments. The host
 // also prints "rtt DEVICE MS" for each client. Frames run every 10 ms of real time; 30 s without a start fail.
+// Then each runs the match's frames for a while (a client with "send" writes a few messages in its first) and
+// prints "me PLAYER", "xp PLAYER LEVEL" for players 0 to 2 and "log LINE" for each line of its dispatch pass.
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/Comms.h"
 #include "platform/app/NSBundle.h"
 #include "tests/src/Multiplayer/PeerSession.h"
+#include "tests/vantor/CapturingLogSink.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,10 +45,11 @@ template <class Frame> bool RunFrames(tests::PeerSession& peer, int64_t forMs, F
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: mp_session_peer SANDBOX host|client NAME SKEW_MS [CLIENTS]\n");
+        std::fprintf(stderr, "usage: mp_session_peer SANDBOX host|client NAME SKEW_MS [CLIENTS|send]\n");
         return 2;
     }
     platform::app::NSBundle::setSandboxDirectory(argv[1]);
+    vantor::testing::ScopedCapturingLogSink log;
     const bool hosting = std::string(argv[2]) == "host";
     COnlineHub account;
     tests::PeerSession peer(argv[3], std::atoi(argv[4]));
@@ -88,8 +93,50 @@ int main(int argc, char** argv) {
             }
         }
     }
+    std::printf("me %d\n", peer.GetMyPlayerId());
     std::fflush(stdout);
-    // The host stays until its clients have started too (they begin 299 ms after it).
-    RunFrames(peer, hosting ? 1500 : 200, [] { return false; });
+    // The match: frames as the application runs them. The host takes every player as active; a client knows the
+    // three players of the test. A sending client writes, in its first frame, its own XP level (164), an XP level
+    // and a weapon switch (34) that name the other client, and a host-only message (21).
+    if (hosting) {
+        peer.ActivateAllPlayers();
+    } else {
+        for (int32_t player = 0; player < 3; ++player) {
+            if (!peer.HasPlayer(player)) {
+                peer.AddPlayerDetails("peer", 0, player, nullptr);
+            }
+        }
+    }
+    const auto me = static_cast<uint8_t>(peer.GetMyPlayerId());
+    const uint8_t other = me == 1 ? 2 : 1;
+    bool toSend = argc > 5 && std::string(argv[5]) == "send";
+    const int64_t end = MonotonicMs() + (hosting ? 2500 : 1500);
+    std::array<int32_t, 3> xp{};
+    while (MonotonicMs() < end) {
+        peer.RunGameFrame([&](tests::PeerSession& session) {
+            if (toSend) {
+                toSend = false;
+                session.Broadcast({164, me, 0, 0, 0, 7, 164, other, 0, 0, 0, 99, 34, other, 0, 0, 0, 3,
+                                   21, me, other, 0, 10, 0, 0});
+            }
+        });
+        // Read while the players are there: a client that quits leaves the table.
+        for (int32_t player = 0; player < 3; ++player) {
+            if (peer.HasPlayer(player)) {
+                xp[static_cast<size_t>(player)] = peer.GetXpLevel(player);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (int32_t player = 0; player < 3; ++player) {
+        std::printf("xp %d %d\n", player, xp[static_cast<size_t>(player)]);
+    }
+    for (const auto& line : log->messages) {
+        if (line.text.find("HandleincomingMessages") != std::string::npos ||
+            line.text.find("GameMpManager") != std::string::npos) {
+            std::printf("log %s", line.text.c_str());
+        }
+    }
+    std::fflush(stdout);
     return 0;
 }

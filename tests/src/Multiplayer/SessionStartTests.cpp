@@ -266,7 +266,7 @@ TEST_F(SessionStartTest, ThreePeerProgramsAgreeOnTheClockAndStartTogether) {
                           [=] { return tests::RunProgram(MP_SESSION_PEER_PROGRAM, arguments, sandbox.Root() / log); });
     };
     auto host = run({sandboxDir, "host", "host", "0", "2"}, "host.log");
-    auto ahead = run({sandboxDir, "client", "ahead", "5000"}, "ahead.log");
+    auto ahead = run({sandboxDir, "client", "ahead", "5000", "send"}, "ahead.log");
     auto level = run({sandboxDir, "client", "level", "0"}, "level.log");
     const tests::ProgramRun runs[] = {host.get(), ahead.get(), level.get()};
     ProgramStart starts[3];
@@ -294,6 +294,27 @@ TEST_F(SessionStartTest, ThreePeerProgramsAgreeOnTheClockAndStartTogether) {
     EXPECT_LE(std::abs(starts[1].monotonicMs - starts[2].monotonicMs), tolerance);
     EXPECT_NEAR(static_cast<double>(starts[2].monotonicMs - starts[0].monotonicMs),
                 MpManager::kStartAnnouncementMs - MpManager::kHostStartMs, static_cast<double>(tolerance));
+
+    // In the match, the sending client's own XP level reaches the host and, relayed, the other client (not the
+    // sender again); what it wrote in the other client's name and the host-only message change nothing.
+    int sender = -1;
+    int other = -1;
+    ASSERT_EQ(std::sscanf(runs[1].output.c_str() + runs[1].output.find("me "), "me %d", &sender), 1);
+    ASSERT_EQ(std::sscanf(runs[2].output.c_str() + runs[2].output.find("me "), "me %d", &other), 1);
+    const auto has = [](const tests::ProgramRun& run, const std::string& line) {
+        return run.output.find(line) != std::string::npos;
+    };
+    const std::string senderXp = "xp " + std::to_string(sender) + " ";
+    const std::string otherXp = "xp " + std::to_string(other) + " ";
+    EXPECT_TRUE(has(runs[0], senderXp + "7\n")) << runs[0].output;
+    EXPECT_TRUE(has(runs[0], otherXp + "0\n")) << runs[0].output;
+    EXPECT_TRUE(has(runs[2], senderXp + "7\n")) << runs[2].output;
+    EXPECT_TRUE(has(runs[2], otherXp + "0\n")) << runs[2].output;
+    EXPECT_TRUE(has(runs[1], senderXp + "0\n")) << runs[1].output;
+    const std::string names = " names player " + std::to_string(other) + ", not the sender's " + std::to_string(sender);
+    EXPECT_TRUE(has(runs[0], "log HandleincomingMessages: message 164 (XP level)" + names)) << runs[0].output;
+    EXPECT_TRUE(has(runs[0], "log HandleincomingMessages: message 34 (weapon switch)" + names)) << runs[0].output;
+    EXPECT_TRUE(has(runs[0], "log HandleincomingMessages: host message 21 from device ")) << runs[0].output;
 }
 
 } // namespace

@@ -565,7 +565,7 @@ TEST_F(CInteractiveComponentTest, UsesAndReleasesAreToldToThePeersAndTheirsAppli
     EXPECT_EQ(session.GetBroadcastPacket(), (std::vector<uint8_t>{106, 0, 0, 0, 77, 0, me, 106, 0, 0, 0, 77, 1, me}));
     EXPECT_EQ(Hooks(), "enter;exit;");
 
-    // A peer's use reaches the object; the host passes it on unchanged.
+    // A peer's use reaches the object; passing it on to the other players is the dispatch pass's work.
     session.ResetOutgoingPacket();
     for (auto it = objects.begin(); it != objects.end(); ++it) {
         if (it->get() == object) {
@@ -577,7 +577,7 @@ TEST_F(CInteractiveComponentTest, UsesAndReleasesAreToldToThePeersAndTheirsAppli
     const uint8_t use[] = {106, 0, 0, 0, 77, 0, 3};
     EXPECT_TRUE(session.HandleInteractMessage(use, sizeof use));
     EXPECT_EQ(Hooks(), "enter;exit;enter;");
-    EXPECT_EQ(session.GetBroadcastPacket(), (std::vector<uint8_t>(use, use + sizeof use)));
+    EXPECT_TRUE(session.GetBroadcastPacket().empty());
     const uint8_t release[] = {106, 0, 0, 0, 77, 1, 3};
     EXPECT_TRUE(session.HandleInteractMessage(release, sizeof release));
     EXPECT_EQ(Hooks(), "enter;exit;enter;") << "a peer's release runs nothing here";

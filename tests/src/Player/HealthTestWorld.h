@@ -36,6 +36,7 @@ public:
     bool IsFreePowers() const override { return freePowers; }
     bool AreAllPowersUnlocked() const override { return allPowers; }
     bool IsNoCollision() const override { return noCollision; }
+    bool IsInvulnerable() const override { return invulnerable; }
 
     int32_t time = 0;
     int32_t frameTime = 0;
@@ -47,6 +48,7 @@ public:
     bool freePowers = false;
     bool allPowers = false;
     bool noCollision = false;
+    bool invulnerable = false;
 };
 
 // A component of the given type id that listens to the health component. It records each message with the

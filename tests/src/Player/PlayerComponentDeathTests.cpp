@@ -19,6 +19,8 @@
 #include "vantor/scene/CCameraSceneNode.h"
 #include "vantor/scene/CEmptySceneNode.h"
 
+#include "tests/src/Player/MechCockpitLevel.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -358,7 +360,8 @@ TEST_F(PlayerDeathTest, TheCheckpointKeepsTheMechAndTheSpawnPointsBikeIsRidden) 
     auto* rider = new CPlayerBikeComponent(&owner);
     owner.AddComponent(pilot);
     owner.AddComponent(rider);
-    pilot->SetEnabled(false);
+    tests::MechCockpitLevel mechLevel;
+    mechLevel.Allow(level, *pilot);
     rider->SetEnabled(false);
     auto* zone = new CZone;
     zone->SetId(5);

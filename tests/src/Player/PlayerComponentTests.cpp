@@ -50,6 +50,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include "tests/src/Player/MechCockpitLevel.h"
+
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -1281,7 +1283,7 @@ protected:
         MakeWalker({kMechX, 0.0f, 0.0f}, 3, boxes);
         pilot = new CPlayerMechComponent(&Owner());
         Owner().AddComponent(pilot);
-        pilot->SetEnabled(false);
+        mechLevel.Allow(level, *pilot);
         mech = &MakeObject(7007);
         mech->SetPosition({kMechX, 0.0f, 0.0f});
         mech->GetSceneNode()->updateAbsolutePositionTree(true);
@@ -1294,6 +1296,7 @@ protected:
         AddChildNode(*mech, "dummy_exit_rear", {5.0f, 0.0f, 0.0f});
     }
 
+    tests::MechCockpitLevel mechLevel;
     CPlayerMechComponent* pilot = nullptr;
     CGameObject* mech = nullptr;
     CRemoteMechComponent* remote = nullptr;

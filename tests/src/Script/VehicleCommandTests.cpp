@@ -16,6 +16,8 @@
 
 #include "tests/src/Objects/ComponentWorldFixture.h"
 
+#include "tests/src/Player/MechCockpitLevel.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -66,6 +68,7 @@ protected:
             ride->SetEnabled(false);
         }
         MakePlayer(object);
+        mechLevel.Allow(level, *mech);
     }
     CGameObject& Place(int32_t id) {
         CGameObject& object = MakeObject();
@@ -83,6 +86,7 @@ protected:
     CPlayerMachineGunComponent* gun = nullptr;
     CPlayerMechComponent* mech = nullptr;
     CPlayerJeepComponent* jeep = nullptr;
+    tests::MechCockpitLevel mechLevel;
 };
 
 TEST_F(VehicleCommandTest, WithoutAPlayerEveryCommandDoesNothing) {

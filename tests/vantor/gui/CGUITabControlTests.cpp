@@ -119,7 +119,20 @@ TEST_F(CGUITabControlTest, LoadedTabsJoinAtTheirNumbersAndTheSavedActiveTabRetur
     EXPECT_STREQ(loaded->getTab(1)->getCaption(), L"two");
     EXPECT_EQ(loaded->getActiveTab(), 1);
 
-    // Tabs numbered 0 and 2 leave a hole; a number far past the children goes to the end.
+    // Tabs read with the numbers 0 and 2 leave a hole at 1.
+    {
+        const Ptr<CGUITabControl> fresh = addControl();
+        const Ptr<CGUITab> first = new CGUITab(0, gui.environment.get(), fresh.get(), {0, 0, 5, 5}, -1);
+        const Ptr<CGUITab> third = new CGUITab(2, gui.environment.get(), fresh.get(), {0, 0, 5, 5}, -1);
+        fresh->addTab(first.get());
+        fresh->addTab(third.get());
+        EXPECT_EQ(fresh->getTabCount(), 3);
+        EXPECT_EQ(fresh->getTab(1), nullptr);
+        EXPECT_EQ(fresh->getActiveTab(), 0);
+        fresh->remove();
+    }
+
+    // A tab taking an occupied number moves the occupant to the end; a number far past the children goes there.
     const Ptr<CGUITab> zero = new CGUITab(0, gui.environment.get(), loaded, {0, 0, 5, 5}, -1);
     const Ptr<CGUITab> two = new CGUITab(4, gui.environment.get(), loaded, {0, 0, 5, 5}, -1);
     const Ptr<CGUITab> far = new CGUITab(1000000, gui.environment.get(), loaded, {0, 0, 5, 5}, -1);

@@ -1,0 +1,93 @@
+#include "tools/level/SampleMech.h"
+
+#include "Objects/Records/CComponentAnimated.h"
+#include "Objects/Records/CComponentHealth.h"
+#include "Objects/Records/CComponentMesh.h"
+#include "Objects/Records/CComponentStateSet.h"
+#include "Physics/CPlayerMechComponent.h"
+#include "tools/level/SampleLevel.h"
+#include "tools/level/SamplePlayer.h"
+
+namespace tools {
+
+CComponentPlayerMechComponent SampleMechSeat() {
+    CComponentPlayerMechComponent seat;
+    seat.cockpitTemplateId = kSampleCockpitTemplate;
+    seat.spreadMax = 1.0f;
+    seat.spreadRiseRate = 4.0f;
+    seat.spreadFallStep = 2.0f;
+    seat.damageTakenFactor = kSampleMechDamageShare;
+    // Ground blend, air decay, jump blend, brake, kept, maximum speed, fall speed, kept, gravity x, y, z.
+    seat.controllerParams = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 40.0f, 60.0f, 0.0f, 0.0f, 0.0f, -20.0f};
+    seat.moveSpeed = kSampleMechSpeed;
+    return seat;
+}
+
+CObjectLibraryWriter::STemplate SampleMechTemplate() {
+    CObjectLibraryWriter::STemplate mech;
+    mech.id = kSampleMechTemplate;
+    mech.name = "mech";
+    CComponentMesh mesh;
+    mesh.fileName = kSampleDummyModel;
+    CComponentHealth health;
+    health.maxHealth = kSampleMechHealth;
+    mech.Add(CComponentBase{}, false).Add(mesh, true).Add(health, true);
+    return mech;
+}
+
+CObjectLibraryWriter::STemplate SampleSentinelTemplate() {
+    CObjectLibraryWriter::STemplate sentinel;
+    sentinel.id = kSampleSentinelTemplate;
+    sentinel.name = "sentinel";
+    CComponentMesh figure;
+    figure.fileName = kSampleDummyModel;
+    CComponentAnimated clips;
+    clips.animationFile = kSampleDummyClipsFile;
+    clips.defaultClip = "Idle";
+    clips.defaultSpeed = 1.0f;
+    clips.defaultLoop = true;
+    // The attacks go back to Idle.
+    const CComponentStateSet states =
+        SampleClipStates({{"Idle", "Idle", true, -1}, {"MC_Attack", "Hit", false, 0}, {"Attack", "Walk", false, 0}});
+    sentinel.Add(CComponentBase{}, false).Add(figure, true).Add(clips, true).Add(states, true);
+    return sentinel;
+}
+
+CComponentBase SampleSentinelPlacement() {
+    CComponentBase base;
+    base.id = kSampleSentinelId;
+    base.position = {kSampleStartX + kSampleSentinelRight, -kSampleMechBehind, kSampleFloorZ};
+    return base;
+}
+
+void AddSampleMechTemplates(CObjectLibraryWriter& library) {
+    library.AddTemplate(kSampleMechTemplate) = SampleMechTemplate();
+    library.AddTemplate(kSampleSentinelTemplate) = SampleSentinelTemplate();
+    // The cockpit: the pistol's records on the cockpit's scene.
+    library.AddTemplate(kSampleCockpitTemplate) =
+        SamplePistolTemplate(kSampleCockpitTemplate, "cockpit", kSampleCockpitSceneFile);
+    library.AddTemplate(CPlayerMechComponent::kShieldTemplateId, "shield").Add(CComponentBase{}, true);
+}
+
+CComponentBase SampleMechPlacement() {
+    CComponentBase base;
+    base.id = kSampleMechId;
+    base.position = {kSampleStartX + kSampleMechRight, -kSampleMechBehind, kSampleFloorZ};
+    return base;
+}
+
+std::string SampleMechTriggerScript() {
+    return std::string("function Obj") + std::to_string(kSampleTriggerId) + "_OnEnter(id)\n  print(\"" +
+           kSampleMechEnteredLine + "\")\n  SwitchToMech(" + std::to_string(kSampleMechId) + ")\nend\n";
+}
+
+} // namespace tools
+
+namespace tools {
+
+std::string WriteSampleMechLevel() {
+    const std::string trigger = SampleMechTriggerScript();
+    return WriteSampleLevel(SampleLevelScript(false), &trigger, false, "sample_music", "sample_music", true);
+}
+
+} // namespace tools

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/CComponentPlayerMechComponent.h"
+#include "Objects/Records/CComponentTrigger.h"
+#include "tools/objects/CObjectLibraryWriter.h"
+
+#include <string>
+
+namespace tools {
+
+// The sample mech level "sample_mech.lvc": the sample level whose properties allow a mech, with a mech standing
+// in the back yard behind the courtyard and the trigger ahead of the start putting the player into it
+// ("SwitchToMech"). The player's mech behaviour (on the player template) names the cockpit template: the
+// pistol's weapon, clips and states on a scene whose camera sits kSampleCockpitEyeHeight above the mech's feet.
+constexpr int kSampleMechTemplate = 5140;
+constexpr int kSampleCockpitTemplate = 5141;
+constexpr int kSampleMechId = 460;
+// The mech stands this far right of the start and behind it, facing +y (towards the courtyard's back wall).
+constexpr float kSampleMechRight = 7.0f;
+constexpr float kSampleMechBehind = 20.0f;
+constexpr float kSampleMechHealth = 400.0f;
+constexpr float kSampleCockpitEyeHeight = 3.5f;
+// The mech walks 4 units a second (0.004 a millisecond) and keeps a quarter of every hit.
+constexpr float kSampleMechSpeed = 0.004f;
+constexpr float kSampleMechDamageShare = 0.25f;
+constexpr const char* kSampleCockpitSceneFile = "sample_cockpit.bdae";
+// The line the trigger prints as it puts the player into the mech.
+constexpr const char* kSampleMechEnteredLine = "sample: into the mech";
+
+// A sentinel creature beside the mech, the player's to take over ("PlayerInteractWithSentinel"): the dummy's
+// figure and clips under the states a sentinel plays ("Idle", "MC_Attack" and "Attack", the attacks going back
+// to "Idle").
+constexpr int kSampleSentinelTemplate = 5142;
+constexpr int kSampleSentinelId = 461;
+constexpr float kSampleSentinelRight = 12.0f;
+
+// The player's mech behaviour record, on the player template.
+CComponentPlayerMechComponent SampleMechSeat();
+// The mech, the cockpit (after the pistol's templates: it borrows their records) and the shield gauge.
+void AddSampleMechTemplates(CObjectLibraryWriter& library);
+CObjectLibraryWriter::STemplate SampleMechTemplate();
+CComponentBase SampleMechPlacement();
+CObjectLibraryWriter::STemplate SampleSentinelTemplate();
+CComponentBase SampleSentinelPlacement();
+// The trigger hook that puts the player into the mech.
+std::string SampleMechTriggerScript();
+// The whole level.
+std::string WriteSampleMechLevel();
+
+} // namespace tools
