@@ -21,6 +21,7 @@
 
 #include "bkf/DebugOutput.h"
 #include "vantor/ILogSink.h"
+#include "vantor/os/Printer.h"
 
 #include <algorithm>
 #include "vantor/scene/ICameraSceneNode.h"
