@@ -6,8 +6,9 @@
 namespace platform::net {
 namespace {
 
-constexpr std::array<std::string_view, 8> kSecretNames = {"password", "passwd", "pwd",     "token",
-                                                          "secret",   "key",    "session", "authorization"};
+// A sign-in's nonce is secret too: with the token it proves the sign-in.
+constexpr std::array<std::string_view, 9> kSecretNames = {"password", "passwd",  "pwd",           "token", "secret",
+                                                          "key",      "session", "authorization", "nonce"};
 constexpr std::string_view kMask = "***";
 
 bool IsNameCharacter(char c) {

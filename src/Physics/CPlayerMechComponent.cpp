@@ -25,6 +25,7 @@
 #include "Scene/NodeSearch.h"
 
 #include "vantor/ILogSink.h"
+#include "vantor/os/Printer.h"
 #include "vantor/scene/CEmptySceneNode.h"
 #include "vantor/scene/CSceneManager.h"
 

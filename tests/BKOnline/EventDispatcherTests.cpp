@@ -43,6 +43,14 @@ TEST(EventDispatcherTest, OneListenerACodeTheSecondRefusedAndFreed) {
     EXPECT_FALSE(dispatcher.Dispatch(five)) << "nobody listens to 5";
     EXPECT_EQ(log, (std::vector<std::string>{"first 3", "free 4"}));
     EXPECT_EQ(dispatcher.GetDispatcherName(), "EventDispatcher");
+
+    // A removed listener hears nothing more, and its code takes a new one.
+    dispatcher.RemoveListener(3);
+    dispatcher.RemoveListener(9);
+    EXPECT_FALSE(dispatcher.Dispatch(three));
+    EXPECT_TRUE(dispatcher.AddListener(3, Delegate::ForMember(&second, &Listener::Heard)));
+    EXPECT_TRUE(dispatcher.Dispatch(three));
+    EXPECT_EQ(log.back(), "second 3");
 }
 
 TEST(EventDispatcherTest, ACloneCarriesTheCodeOnly) {

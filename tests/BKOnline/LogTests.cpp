@@ -70,6 +70,7 @@ TEST(LogRedactionTest, SecretValuesGoInEveryFormRequestsCarryThem) {
              Case{"X-Session-Key: 12ab", "X-Session-Key: ***"},
              Case{"EstablishConnection random = 5, https://host:443/x", "EstablishConnection random = 5, https://host:443/x"},
              Case{"Token=; pwd='q'", "Token=; pwd='***'"},
+             Case{"GET /verify?access_token=t&nonce=123456 HTTP/1.1", "GET /verify?access_token=***&nonce=*** HTTP/1.1"},
          }) {
         EXPECT_EQ(platform::net::RedactSecrets(test.line), test.redacted) << test.line;
     }

@@ -7,6 +7,7 @@
 #include "BKXPlayer/src/Online/ServerConfigStore.h"
 #include "BKXPlayer/src/Online/SockUtility.h"
 #include "BackEndLogCapture.h"
+#include "HeardEvents.h"
 #include "platform/app/RunLoopClock.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/LocalHttpServer.h"
@@ -30,6 +31,8 @@ using BKonlineLib::APIBase;
 using BKonlineLib::APIBaseEvent;
 using BKonlineLib::AuthorizeParam;
 using platform::app::RunLoopClock;
+using bkonline_tests::Heard;
+using bkonline_tests::UpdateUntilEvents;
 using vesk::testing::ScriptedReplyServer;
 
 // A service client of its own: every reply with status 200 is a success carrying the body.
@@ -46,27 +49,6 @@ protected:
         Raise(APIBaseEvent::EventSuccess, 0, "", response.GetBody());
     }
 };
-
-// Keeps every event a client delivers, as copies.
-struct Heard {
-    explicit Heard(APIBase& client) {
-        for (int32_t type = APIBaseEvent::EventSuccess; type <= APIBaseEvent::EventIoError; ++type) {
-            client.AddListener(type, Delegate::ForMember(this, &Heard::Take));
-        }
-    }
-    void Take(EventDispatcher&, BKXEvent& event) {
-        events.emplace_back(event.GetType());
-        events.back() = static_cast<APIBaseEvent&>(event);
-    }
-    std::vector<APIBaseEvent> events;
-};
-
-bool UpdateUntilEvents(APIBase& client, const Heard& heard, size_t count) {
-    return vesk::testing::eventually([&] {
-        client.Update();
-        return heard.events.size() >= count;
-    });
-}
 
 std::string ServiceUrl(int port, const std::string& path) {
     return "http://127.0.0.1:" + std::to_string(port) + path;

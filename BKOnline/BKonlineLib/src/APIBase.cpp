@@ -122,6 +122,7 @@ void APIBase::OnResponse(EventDispatcher&, BKXEvent& event) {
         OnResponseSuccess(response);
         return;
     }
+    OnRequestFailed();
     Raise(APIBaseEvent::EventFailure, response.GetStatusCode(), response.GetHeader("response_msg"), response.GetBody());
 }
 
@@ -129,6 +130,7 @@ void APIBase::OnIoError(EventDispatcher&, BKXEvent&) {
     m_http->Close();
     SetState(kStateReady);
     BK_LOG(Log::BKONLINE_LOG_ERROR, " ");
+    OnRequestFailed();
     Raise(APIBaseEvent::EventIoError, 3, "", "");
 }
 
@@ -136,6 +138,7 @@ void APIBase::OnRequestTimeout(EventDispatcher&, BKXEvent&) {
     m_http->Close();
     SetState(kStateReady);
     BK_LOG(Log::BKONLINE_LOG_ERROR, " ");
+    OnRequestFailed();
     Raise(APIBaseEvent::EventTimeout, 2, "", "");
 }
 
@@ -154,6 +157,7 @@ bool APIBase::Update() {
             BKBaseLib::SafePoint::DeleteLater(std::move(m_http));
         }
         SetState(kStateReady);
+        OnRequestFailed();
         Raise(APIBaseEvent::EventTimeout, 2, "Request timeout", "");
     }
     std::unique_ptr<BKXEvent> event;

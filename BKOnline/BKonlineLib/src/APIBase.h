@@ -71,6 +71,9 @@ protected:
     // A reply with status 200, for the derived client to report.
     virtual void OnResponseSuccess(BKBaseLib::BKXHttpEventResponseReady& response) = 0;
     virtual void OnResponse(BKBaseLib::EventDispatcher& sender, BKBaseLib::BKXEvent& event);
+    // The request that was out ended without a reply of status 200 (another status, a time-out or a
+    // connection failure), just before its failure event is raised.
+    virtual void OnRequestFailed() {}
     void OnIoError(BKBaseLib::EventDispatcher& sender, BKBaseLib::BKXEvent& event);
     void OnRequestTimeout(BKBaseLib::EventDispatcher& sender, BKBaseLib::BKXEvent& event);
 
@@ -100,5 +103,15 @@ private:
     bool Send(bool post, int32_t opCode, const std::string& url, const std::string& body, const TextMap& parameters,
               const TextMap& headers);
 };
+
+// Registers the member function on the client for the four event type codes (success, failure,
+// time-out, connection failure).
+template <class Listener>
+void ListenToEveryType(BKBaseLib::EventDispatcher& client, Listener* listener,
+                       void (Listener::*handler)(BKBaseLib::EventDispatcher&, BKBaseLib::BKXEvent&)) {
+    for (int32_t type = 0; type <= 3; ++type) {
+        client.AddListener(type, BKBaseLib::Delegate::ForMember(listener, handler));
+    }
+}
 
 } // namespace BKonlineLib

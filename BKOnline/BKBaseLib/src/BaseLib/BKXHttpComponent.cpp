@@ -210,7 +210,9 @@ void BKXHttpComponent::OnConnectSuccess(EventDispatcher&, BKXEvent&) {
 
 void BKXHttpComponent::OnDataRecv(EventDispatcher&, BKXEvent& event) {
     const auto& received = static_cast<BKXProxyEventReceiveData&>(event);
-    BK_LOG(Log::BKONLINE_LOG_TRACE_ALL, "%s", received.GetData() == nullptr ? "" : received.GetData());
+    // Only the size: a reply may carry a token in a form no redaction recognises (an encrypted token is a
+    // bare text), and each client logs what of its replies is safe to show.
+    BK_LOG(Log::BKONLINE_LOG_TRACE_ALL, "received %d bytes", received.GetLength());
     if (ParseResponse(received.GetData(), received.GetLength())) {
         if (m_state == kWaiting) {
             m_state = kReplied;

@@ -19,6 +19,15 @@ bool EventDispatcher::AddListener(int32_t code, std::unique_ptr<Delegate> delega
     return m_listeners.emplace(code, std::move(delegate)).second;
 }
 
+void EventDispatcher::RemoveListener(int32_t code) {
+    const auto found = m_listeners.find(code);
+    if (found == m_listeners.end()) {
+        return;
+    }
+    SafePoint::DeleteLater(std::move(found->second));
+    m_listeners.erase(found);
+}
+
 bool EventDispatcher::Dispatch(BKXEvent& event) {
     const auto found = m_listeners.find(event.GetType());
     if (found == m_listeners.end() || found->second->GetWraper() == nullptr) {

@@ -22,6 +22,9 @@ public:
 
     // Takes the delegate; a second one for a code is refused (false) and freed, the first stays.
     bool AddListener(int32_t code, std::unique_ptr<Delegate> delegate);
+    // Drops the code's listener (a later AddListener may take the code); the delegate itself goes once
+    // the running dispatch chain is over, so a listener may remove itself.
+    void RemoveListener(int32_t code);
     // Calls the code's listener; false (the event dropped) when there is none.
     virtual bool Dispatch(BKXEvent& event);
     virtual std::string GetDispatcherName() const { return m_name; }

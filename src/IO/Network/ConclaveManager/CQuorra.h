@@ -1,18 +1,96 @@
 #pragma once
 
+#include "BKOnline/BKonlineLib/src/APIBase.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
-// The back end's storage handler: the player's records kept in the storage service. So far the
-// statistics text (the statistics object's text form, key "key3_01"): the last text uploaded or
-// downloaded; the requests themselves come with the storage service.
+namespace BKonlineLib {
+class Quorra;
+}
+
+// The storage step of the sign-in and the player's records kept in the storage service. Requests run
+// one at a time: one made while another is in flight waits in the queue and starts on the first Update
+// after the handler is idle again, in the order made. So far the statistics texts (key "key3_01") travel;
+// the statistics object reads and writes the own text.
 class CQuorra {
 public:
     static constexpr const char* kStatisticsKey = "key3_01";
+    static constexpr size_t kOwnerLimit = 49;
 
+    // Request types.
+    enum : int32_t {
+        kReadOwnCard = 0,
+        kReadOtherCard = 1,
+        kReadProfile = 2,
+        kReadMatch = 3,
+        kReadOwnStatistics = 4,
+        kReadOtherStatistics = 5,
+        kWriteCard = 6,
+        kWriteProfile = 7,
+        kWriteMatch = 8,
+        kWriteStatistics = 9,
+    };
+    struct Request {
+        int32_t type = 0;
+        int32_t value = -1;
+        std::optional<std::string> name;
+    };
+
+    CQuorra();
+    explicit CQuorra(const BKonlineLib::AuthorizeParam& parameters);
+    ~CQuorra();
+    CQuorra(const CQuorra&) = delete;
+    CQuorra& operator=(const CQuorra&) = delete;
+
+    // Signs the storage client in; flag 2 (storage ready) follows.
+    void Initialize();
+    // Pumps the storage client, then starts the oldest queued request when idle.
+    void Update();
+
+    bool IsIdle() const { return m_idle != 0; }
+    bool IsStorageReady() const { return m_storageReady != 0; }
+    bool IsLastFailed() const { return m_lastFailed != 0; }
+    int32_t GetLastError() const { return m_lastError; }
+    int32_t GetCurrentRequest() const { return m_currentRequest; }
+    const std::deque<Request>& GetQueue() const { return m_queue; }
+    BKonlineLib::Quorra* GetComponent() const { return m_component.get(); }
+
+    // Null or empty: the own statistics (type 4), else that player's (type 5).
+    void QueueReadStatistics(const char* playerName);
+    // Writes the own statistics text (type 9); the coin value is kept for the profile written after it.
+    void QueueScoreRequest(int32_t coins);
+    void SetMatchReward(int32_t reward) { m_matchReward = reward; }
+
+    // The own statistics text: the last one read or handed over by the statistics object.
     const std::string& GetStatisticsText() const { return m_statisticsText; }
     void SetStatisticsText(std::string text) { m_statisticsText = std::move(text); }
+    const std::string& GetOtherStatisticsText() const { return m_otherStatisticsText; }
+
+    void HandleResponse(BKBaseLib::EventDispatcher& sender, BKBaseLib::BKXEvent& event);
 
 private:
+    // Starts the request at once when idle, else queues it; false when queued or not sent.
+    bool Start(int32_t type, int32_t value, const std::optional<std::string>& name);
+    bool Send(int32_t type, int32_t value, const std::optional<std::string>& name);
+    // "kelvo:NAME", at most 49 characters.
+    std::string Owner(const std::optional<std::string>& name) const;
+    void ParseRecord(int32_t type, const std::string& text);
+
+    uint8_t m_idle = 0;
+    uint8_t m_storageReady = 0;
+    uint8_t m_lastFailed = 0;
+    int32_t m_lastError = 0;
+    int32_t m_currentRequest = -1;
+    BKonlineLib::AuthorizeParam m_parameters;
+    std::deque<Request> m_queue;
+    int32_t m_pendingCoins = -1;
+    int32_t m_matchReward = 0;
     std::string m_statisticsText;
+    std::string m_otherStatisticsText;
+    std::unique_ptr<BKonlineLib::Quorra> m_component;
 };

@@ -1,15 +1,76 @@
 #include "IO/Network/ConclaveManager/ConclaveManager.h"
 
+#include "BKOnline/BKBaseLib/src/BaseLib/Log.h"
+#include "BKOnline/BKonlineLib/src/TollanComponent.h"
+#include "BKOnline/BKonlineLib/src/YsoldeComponent.h"
 #include "IO/Network/ConclaveManager/CQuorra.h"
+#include "IO/Network/ConclaveManager/CTollan.h"
+#include "IO/Network/ConclaveManager/CYsolde.h"
+#include "Multiplayer/COnlineHub.h"
+#include "Render/GameVersion.h"
 
 ConclaveManager* ConclaveManager::s_instance = nullptr;
 
-ConclaveManager::ConclaveManager() : m_storage(std::make_unique<CQuorra>()) {
+ConclaveManager::ConclaveManager() {
     s_instance = this;
+    BKBaseLib::Log::SetLogLevel(BKBaseLib::Log::BKONLINE_LOG_TRACE_ALL);
+    BKBaseLib::Log::AddLogListener(&ConclaveManager::LogSink);
+    Configure();
+    m_storage = std::make_unique<CQuorra>(m_parameters);
 }
 
 ConclaveManager::~ConclaveManager() {
+    m_storage.reset();
+    m_authentication.reset();
+    m_configuration.reset();
     if (s_instance == this) {
         s_instance = nullptr;
+    }
+}
+
+void ConclaveManager::LogSink(BKBaseLib::EventDispatcher&, BKBaseLib::BKXEvent&) {}
+
+void ConclaveManager::Configure() {
+    char version[16] = {};
+    GetGameVersionString(version, sizeof version);
+    m_parameters.clientIdNumber1 = 1224;
+    m_parameters.clientIdNumber2 = 25828;
+    m_parameters.clientVersion = version;
+    m_parameters.clientPlatform = "ios";
+    m_parameters.grantType = "password";
+    m_parameters.credentialType = "kelvo";
+    const COnlineHub* hub = COnlineHub::Get();
+    m_parameters.username = hub != nullptr ? hub->GetUserName() : std::string();
+    m_parameters.password = hub != nullptr ? hub->GetPassword() : std::string();
+}
+
+CYsolde& ConclaveManager::CreateConfiguration() {
+    m_configuration.reset();
+    m_configuration = std::make_unique<CYsolde>(m_parameters);
+    return *m_configuration;
+}
+
+CTollan& ConclaveManager::CreateAuthentication() {
+    m_authentication = std::make_unique<CTollan>(m_parameters);
+    return *m_authentication;
+}
+
+CQuorra& ConclaveManager::CreateStorage() {
+    // The statistics text stays with the player, whichever handler carries it.
+    const std::string statistics = m_storage != nullptr ? m_storage->GetStatisticsText() : std::string();
+    m_storage = std::make_unique<CQuorra>(m_parameters);
+    m_storage->SetStatisticsText(statistics);
+    return *m_storage;
+}
+
+void ConclaveManager::Update() {
+    if (m_configuration != nullptr && !m_configuration->IsReady()) {
+        m_configuration->GetComponent().Update();
+    }
+    if (m_authentication != nullptr && m_authentication->GetComponent() != nullptr) {
+        m_authentication->GetComponent()->Update();
+    }
+    if (m_storage != nullptr) {
+        m_storage->Update();
     }
 }

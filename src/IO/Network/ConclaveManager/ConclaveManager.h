@@ -1,12 +1,21 @@
 #pragma once
 
+#include "BKOnline/BKonlineLib/src/APIBase.h"
+
 #include <memory>
 
 class CQuorra;
+class CTollan;
+class CYsolde;
+namespace BKBaseLib {
+class EventDispatcher;
+class BKXEvent;
+} // namespace BKBaseLib
 
-// The game's glue over the back-end services (configuration, authentication, storage). So far what
-// the application's frame asks of it and its storage part. Its constructor publishes it through
-// Get(); destroying it clears that pointer.
+// The game's glue over the back-end services (configuration, authentication, storage): the client
+// parameters every service is shown and one handler per service, which the sign-in screens create and
+// step through by their flags. Its constructor publishes it through Get(); destroying it clears that
+// pointer.
 class ConclaveManager {
 public:
     ConclaveManager();
@@ -15,15 +24,30 @@ public:
     virtual ~ConclaveManager();
 
     static ConclaveManager* Get() { return s_instance; }
+    // The back-end library's log listener: its lines go nowhere.
+    static void LogSink(BKBaseLib::EventDispatcher& sender, BKBaseLib::BKXEvent& event);
 
-    // Once per frame: the services' requests advance.
-    virtual void Update() {}
+    // (Re)writes the client parameters, with the account name and password the lobby client holds now.
+    void Configure();
+    // Once per frame: the services' requests advance and their events arrive.
+    virtual void Update();
 
-    // The storage handler (the player's stored records), made with the manager.
+    const BKonlineLib::AuthorizeParam& GetParameters() const { return m_parameters; }
+    // The handlers, each replacing the one before (its undelivered events dropped).
+    CYsolde& CreateConfiguration();
+    CTollan& CreateAuthentication();
+    CQuorra& CreateStorage();
+    CYsolde* GetConfiguration() const { return m_configuration.get(); }
+    CTollan* GetAuthentication() const { return m_authentication.get(); }
+    // The storage handler (the player's stored records); one exists from the start so that the
+    // statistics object always has its text.
     CQuorra* GetStorage() const { return m_storage.get(); }
 
 private:
     static ConclaveManager* s_instance;
 
+    BKonlineLib::AuthorizeParam m_parameters;
+    std::unique_ptr<CYsolde> m_configuration;
+    std::unique_ptr<CTollan> m_authentication;
     std::unique_ptr<CQuorra> m_storage;
 };

@@ -1,0 +1,158 @@
+#include "BKOnline/BKBaseLib/src/BaseLib/Log.h"
+#include "BKOnline/BKonlineLib/src/TollanComponent.h"
+#include "IO/Network/ConclaveManager/CQuorra.h"
+#include "IO/Network/ConclaveManager/CTollan.h"
+#include "IO/Network/ConclaveManager/CYsolde.h"
+#include "IO/Network/ConclaveManager/ConclaveManager.h"
+#include "Multiplayer/COnlineHub.h"
+#include "Progress/CPlayerStats.h"
+#include "tests/support/BackEndServicesFixture.h"
+#include "tests/support/Eventually.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vesk::testing::eventually;
+
+const BKonlineLib::AuthorizeParam kSignIn(1224, 25828, "1.0", "ios", "bob", "s3cret-pass", "password", "kelvo");
+
+// The log lines of the back-end library, kept while a test runs (the manager registers its own sink
+// first in a process that has one; these tests make their managers after this listener is in).
+std::vector<std::string>& LogLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void KeepLine(BKBaseLib::EventDispatcher&, BKBaseLib::BKXEvent& event) {
+    LogLines().push_back(static_cast<BKBaseLib::LogEvent&>(event).GetErrorMsg());
+}
+
+class ConclaveManagerTest : public vesk::testing::BackEndServicesTest {
+protected:
+    void SetUp() override {
+        BKBaseLib::Log::AddLogListener(&KeepLine);
+        LogLines().clear();
+        BackEndServicesTest::SetUp();
+        BKBaseLib::Log::SetLogLevel(BKBaseLib::Log::BKONLINE_LOG_TRACE_ALL);
+    }
+    bool LoggedAnywhere(const std::string& text) const {
+        for (const std::string& line : LogLines()) {
+            if (line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(ConclaveManagerTest, TheAccountSequenceEndsVerifiedWithANonceDrawnPerSignIn) {
+    std::vector<std::string> nonces;
+    for (int run = 0; run < 2; ++run) {
+        CTollan account(kSignIn);
+        account.Initialize();
+        ASSERT_TRUE(eventually([&] {
+            if (account.GetComponent() != nullptr) {
+                account.GetComponent()->Update();
+            }
+            return account.IsDone();
+        }));
+        EXPECT_FALSE(account.IsFailed());
+        EXPECT_TRUE(account.IsLocated());
+        ASSERT_EQ(account.GetNonce().size(), 6u);
+        nonces.push_back(account.GetNonce());
+    }
+    EXPECT_TRUE(LoggedAnywhere("Verify Token Success"));
+    EXPECT_TRUE(LoggedAnywhere("The Account Is Exist"));
+    EXPECT_EQ(m_standIn->verifiedNonces(), nonces);
+    // Two draws of six digits agree once in a million runs.
+    EXPECT_NE(nonces[0], nonces[1]);
+    for (const std::string& line : LogLines()) {
+        EXPECT_EQ(line.find("s3cret-pass"), std::string::npos) << line;
+        EXPECT_EQ(line.find("token-1"), std::string::npos) << line;
+        EXPECT_EQ(line.find(nonces[0]), std::string::npos) << line;
+    }
+
+    // A failed step ends the sequence: done, failed, the client gone.
+    m_standIn->failPathsStartingWith("/kelvo%3Abob/authenticate");
+    CTollan failing(kSignIn);
+    failing.Initialize();
+    ASSERT_TRUE(eventually([&] {
+        if (failing.GetComponent() != nullptr) {
+            failing.GetComponent()->Update();
+        }
+        return failing.IsDone();
+    }));
+    EXPECT_TRUE(failing.IsFailed());
+    EXPECT_EQ(failing.GetComponent(), nullptr);
+    EXPECT_TRUE(LoggedAnywhere("There happened a ERROR: [opcode:25, errorcode:404"));
+}
+
+TEST_F(ConclaveManagerTest, TheManagerSignsInWithTheLobbyAccountAndTheStatisticsTravel) {
+    COnlineHub hub;
+    char login[32] = {};
+    std::memcpy(login, "bob", 3);
+    std::memcpy(login + 16, "s3cret-pass", 11);
+    hub.LoadLoginInfo(login, sizeof login);
+    ConclaveManager manager;
+    EXPECT_EQ(manager.GetParameters().username, "bob");
+    EXPECT_EQ(manager.GetParameters().password, "s3cret-pass");
+    EXPECT_EQ(manager.GetParameters().credentialType, "kelvo");
+    EXPECT_EQ(BKonlineLib::MakeClientId(manager.GetParameters()).rfind("1224:25828:", 0), 0u);
+
+    CYsolde& configuration = manager.CreateConfiguration();
+    configuration.Initialize();
+    ASSERT_TRUE(eventually([&] {
+        manager.Update();
+        return configuration.IsReady() || configuration.IsFailed();
+    }));
+    EXPECT_TRUE(configuration.IsReady());
+
+    // Statistics of the own account and of another player, stored beforehand.
+    CPlayerStats stats;
+    std::string stored = stats.ToText();
+    stored[0] = '7';
+    m_standIn->store("kelvo:bob", "key3_01", stored);
+    m_standIn->store("kelvo:al/x", "key3_01", "other");
+    CQuorra& storage = manager.CreateStorage();
+    storage.QueueReadStatistics(nullptr);
+    storage.QueueReadStatistics("al/x");
+    EXPECT_EQ(storage.GetQueue().size(), 2u) << "waiting for the sign-in";
+    storage.Initialize();
+    ASSERT_TRUE(eventually([&] {
+        manager.Update();
+        return storage.IsStorageReady() && storage.IsIdle() && storage.GetQueue().empty();
+    }));
+    EXPECT_FALSE(storage.IsLastFailed());
+    EXPECT_EQ(storage.GetStatisticsText(), stored);
+    EXPECT_EQ(storage.GetOtherStatisticsText(), "other");
+    EXPECT_EQ(LastRequest(), "GET /data/kelvo%3Aal%2Fx/key3_01?access_token=token-1");
+    stats.Reset();
+    EXPECT_EQ(stats.ToText(), stored) << "the statistics object shows the received text";
+
+    // A missing record: 404, kept as the last error, the handler idle again.
+    storage.QueueReadStatistics("nobody");
+    ASSERT_TRUE(eventually([&] {
+        manager.Update();
+        return storage.IsIdle();
+    }));
+    EXPECT_TRUE(storage.IsLastFailed());
+    EXPECT_EQ(storage.GetLastError(), 404);
+
+    // Writing: the own text, public.
+    storage.SetStatisticsText("written");
+    storage.QueueScoreRequest(-1);
+    ASSERT_TRUE(eventually([&] {
+        manager.Update();
+        return storage.IsIdle();
+    }));
+    EXPECT_FALSE(storage.IsLastFailed());
+    ASSERT_NE(m_standIn->stored("kelvo:bob", "key3_01"), nullptr);
+    EXPECT_EQ(*m_standIn->stored("kelvo:bob", "key3_01"), "written");
+    EXPECT_EQ(m_standIn->lastVisibility(), "public");
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/TestCertificates.h"
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vesk::testing {
+
+// The game's back end on 127.0.0.1: the configuration service over plain HTTP, and the locator, the
+// authentication and the storage services on one HTTPS server (the test CA's server certificate). The
+// configuration names the HTTPS server as the locator, which locates "auth" and "storage" on itself.
+// Authorize hands out a fresh token per call and remembers whose it is; storage keeps what is written
+// per owner ("me" is the token's account) and key. A never-answer mode holds every HTTPS request
+// unanswered until it is switched off or the stand-in goes.
+class BackEndServicesStandIn {
+public:
+    explicit BackEndServicesStandIn(const TestCertificates& certificates);
+    ~BackEndServicesStandIn();
+    BackEndServicesStandIn(const BackEndServicesStandIn&) = delete;
+    BackEndServicesStandIn& operator=(const BackEndServicesStandIn&) = delete;
+
+    // "127.0.0.1:PORT" of the configuration service, for the "YsoldeHost" setting.
+    std::string configHost() const;
+    bool isRunning() const { return m_services.isRunning(); }
+
+    // Replaces the authorize reply's body (empty: the default {"access_token": "token-N"}).
+    void setAuthorizeReply(const std::string& body);
+    // Requests whose path starts with the prefix answer 404.
+    void failPathsStartingWith(const std::string& prefix);
+    void setNeverAnswer(bool neverAnswer);
+    // Back to a fresh start: default replies, no failures, no tokens, records or requests.
+    void reset();
+
+    // Every HTTPS request's method, path and query, as sent ("GET /authorize?client_id=...").
+    std::vector<std::string> requests() const;
+    // The stored record, or null.
+    std::unique_ptr<std::string> stored(const std::string& owner, const std::string& key) const;
+    void store(const std::string& owner, const std::string& key, const std::string& data);
+    // The nonce of every verified token, in order.
+    std::vector<std::string> verifiedNonces() const;
+    // The "visibility" of the last write.
+    std::string lastVisibility() const;
+
+    // A query's parameters, decoded.
+    static std::map<std::string, std::string> QueryOf(const std::string& target);
+    static std::string Decode(const std::string& text);
+
+private:
+    std::unique_ptr<std::string> Answer(const std::string& method, const std::string& target);
+    std::unique_ptr<std::string> AnswerData(const std::string& method, const std::string& path,
+                                            const std::map<std::string, std::string>& query);
+    void HoldWhileSilent(std::unique_lock<std::mutex>& hold);
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_released;
+    bool m_neverAnswer = false;
+    bool m_stopping = false;
+    std::string m_authorizeReply;
+    std::vector<std::string> m_failPrefixes;
+    std::vector<std::string> m_requests;
+    int m_tokenCount = 0;
+    // token -> "credentialtype:username"
+    std::map<std::string, std::string> m_tokenOwners;
+    // "owner/key" -> data, the owner as "credentialtype:username"
+    std::map<std::string, std::string> m_records;
+    std::string m_lastVisibility;
+    std::vector<std::string> m_verifiedNonces;
+    LocalHttpServer::TlsFiles m_tls;
+    LocalHttpServer m_services;
+    LocalHttpServer m_config;
+};
+
+} // namespace vesk::testing
