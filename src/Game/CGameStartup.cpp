@@ -241,7 +241,7 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
     m_effectsManager = std::make_unique<CEffectsManager>(&device);
     m_multiplayerManager = std::make_unique<GameMpManager>();
     m_lobbyClient = std::make_unique<COnlineHub>();
-    m_backEndManager = std::make_unique<ConclaveManager>();
+    m_backEndManager = std::make_unique<ConclaveManager>(m_lobbyClient->GetUserName(), m_lobbyClient->GetPassword());
     m_physicsWorld = std::make_unique<CPhysicsWorld>();
     m_tutorial = std::make_unique<CTutorial>();
     m_tutorial->Init();

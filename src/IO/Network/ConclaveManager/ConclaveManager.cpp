@@ -6,16 +6,15 @@
 #include "IO/Network/ConclaveManager/CQuorra.h"
 #include "IO/Network/ConclaveManager/CTollan.h"
 #include "IO/Network/ConclaveManager/CYsolde.h"
-#include "Multiplayer/COnlineHub.h"
 #include "Render/GameVersion.h"
 
 ConclaveManager* ConclaveManager::s_instance = nullptr;
 
-ConclaveManager::ConclaveManager() {
+ConclaveManager::ConclaveManager(const std::string& username, const std::string& password) {
     s_instance = this;
     BKBaseLib::Log::SetLogLevel(BKBaseLib::Log::BKONLINE_LOG_TRACE_ALL);
     BKBaseLib::Log::AddLogListener(&ConclaveManager::LogSink);
-    Configure();
+    Configure(username, password);
     m_storage = std::make_unique<CQuorra>(m_parameters);
 }
 
@@ -30,7 +29,7 @@ ConclaveManager::~ConclaveManager() {
 
 void ConclaveManager::LogSink(BKBaseLib::EventDispatcher&, BKBaseLib::BKXEvent&) {}
 
-void ConclaveManager::Configure() {
+void ConclaveManager::Configure(const std::string& username, const std::string& password) {
     char version[16] = {};
     GetGameVersionString(version, sizeof version);
     m_parameters.clientIdNumber1 = 1224;
@@ -39,9 +38,8 @@ void ConclaveManager::Configure() {
     m_parameters.clientPlatform = "ios";
     m_parameters.grantType = "password";
     m_parameters.credentialType = "kelvo";
-    const COnlineHub* hub = COnlineHub::Get();
-    m_parameters.username = hub != nullptr ? hub->GetUserName() : std::string();
-    m_parameters.password = hub != nullptr ? hub->GetPassword() : std::string();
+    m_parameters.username = username;
+    m_parameters.password = password;
 }
 
 CYsolde& ConclaveManager::CreateConfiguration() {

@@ -3,6 +3,7 @@
 #include "BKOnline/BKonlineLib/src/APIBase.h"
 
 #include <memory>
+#include <string>
 
 class CQuorra;
 class CTollan;
@@ -18,7 +19,8 @@ class BKXEvent;
 // pointer.
 class ConclaveManager {
 public:
-    ConclaveManager();
+    // The account the services sign in with: the lobby client's name and password.
+    ConclaveManager(const std::string& username = {}, const std::string& password = {});
     ConclaveManager(const ConclaveManager&) = delete;
     ConclaveManager& operator=(const ConclaveManager&) = delete;
     virtual ~ConclaveManager();
@@ -27,8 +29,8 @@ public:
     // The back-end library's log listener: its lines go nowhere.
     static void LogSink(BKBaseLib::EventDispatcher& sender, BKBaseLib::BKXEvent& event);
 
-    // (Re)writes the client parameters, with the account name and password the lobby client holds now.
-    void Configure();
+    // (Re)writes the client parameters with the account's name and password.
+    void Configure(const std::string& username, const std::string& password);
     // Once per frame: the services' requests advance and their events arrive.
     virtual void Update();
 

@@ -97,7 +97,7 @@ TEST_F(ConclaveManagerTest, TheManagerSignsInWithTheLobbyAccountAndTheStatistics
     std::memcpy(login, "bob", 3);
     std::memcpy(login + 16, "s3cret-pass", 11);
     hub.LoadLoginInfo(login, sizeof login);
-    ConclaveManager manager;
+    ConclaveManager manager(hub.GetUserName(), hub.GetPassword());
     EXPECT_EQ(manager.GetParameters().username, "bob");
     EXPECT_EQ(manager.GetParameters().password, "s3cret-pass");
     EXPECT_EQ(manager.GetParameters().credentialType, "kelvo");
