@@ -174,7 +174,7 @@ bool CGUIColorSelectDialog::OnEvent(bkf::CoreEvent::DataType& event) {
     if (GUIEvent::fromRecord(event, gui)) {
         switch (gui.EventType) {
         case GUI_EVENT_FOCUS_LOST:
-            Dragging = false;
+            Drag.Dragging = false;
             break;
         case GUI_EVENT_BUTTON_CLICKED:
             if (gui.Caller == CloseButton.get() || gui.Caller == CancelButton.get()) {
@@ -201,32 +201,8 @@ bool CGUIColorSelectDialog::OnEvent(bkf::CoreEvent::DataType& event) {
         return IGUIElement::OnEvent(event);
     }
 
-    const auto& input = event.payload.input;
-    const core::vector2d<int32_t> pointer(input.pointer.x, input.pointer.y);
-    switch (event.type) {
-    case bkf::CoreEvent::IET_MOUSE_BTN_DOWN:
-        if (input.index != 0) {
-            break;
-        }
-        DragStart = pointer;
-        Dragging = true;
-        Environment->setFocus(this);
+    if (Drag.handle(*this, event, true)) {
         return true;
-    case bkf::CoreEvent::IET_MOUSE_BTN_UP:
-        if (input.index != 0) {
-            break;
-        }
-        Dragging = false;
-        Environment->removeFocus(this);
-        return true;
-    case bkf::CoreEvent::IET_MOUSE_MOVED:
-        if (Dragging) {
-            dragDialog(*this, pointer, DragStart);
-            return true;
-        }
-        break;
-    default:
-        break;
     }
     return IGUIElement::OnEvent(event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vantor/gui/GUIDialogParts.h"
 #include "vantor/gui/IGUIColorSelectDialog.h"
 
 #include <vector>
@@ -47,8 +48,7 @@ public:
 private:
     void buildColorRing(uint32_t dimension, uint32_t supersample);
 
-    core::vector2d<int32_t> DragStart;
-    bool Dragging = false;
+    SDialogDrag Drag;
     Ptr<IGUIButton> CloseButton;
     Ptr<IGUIButton> OKButton;
     Ptr<IGUIButton> CancelButton;

@@ -118,7 +118,7 @@ bool CGUIFileOpenDialog::OnEvent(bkf::CoreEvent::DataType& event) {
         const bool listed = FileList != nullptr && FileSystem != nullptr;
         switch (gui.EventType) {
         case GUI_EVENT_FOCUS_LOST:
-            Dragging = false;
+            Drag.Dragging = false;
             break;
         case GUI_EVENT_BUTTON_CLICKED:
             if (gui.Caller == CloseButton.get() || gui.Caller == CancelButton.get()) {
@@ -156,33 +156,11 @@ bool CGUIFileOpenDialog::OnEvent(bkf::CoreEvent::DataType& event) {
         return IGUIElement::OnEvent(event);
     }
 
-    const auto& input = event.payload.input;
-    const core::vector2d<int32_t> pointer(input.pointer.x, input.pointer.y);
-    switch (event.type) {
-    case bkf::CoreEvent::IET_MOUSE_BTN_DOWN:
-        if (input.index != 0) {
-            break;
-        }
-        DragStart = pointer;
-        Dragging = true;
-        Environment->setFocus(this);
+    if (Drag.handle(*this, event, false)) {
         return true;
-    case bkf::CoreEvent::IET_MOUSE_BTN_UP:
-        if (input.index != 0) {
-            break;
-        }
-        Dragging = false;
-        return true;
-    case bkf::CoreEvent::IET_MOUSE_MOVED:
-        if (Dragging) {
-            dragDialog(*this, pointer, DragStart);
-            return true;
-        }
-        break;
-    case bkf::CoreEvent::IET_MOUSE_WHEEL:
-        return FileBox->OnEvent(event);
-    default:
-        break;
+    }
+    if (event.type == bkf::CoreEvent::IET_MOUSE_WHEEL) {
+        return FileBox->OnEvent(event); // the list scrolls wherever the pointer is
     }
     return IGUIElement::OnEvent(event);
 }

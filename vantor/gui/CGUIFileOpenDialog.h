@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vantor/gui/GUIDialogParts.h"
 #include "vantor/gui/IGUIFileOpenDialog.h"
 
 namespace vantor::io {
@@ -40,9 +41,8 @@ private:
     bool parentEntrySelected() const;
     void enterDirectory(const core::stringc& path);
 
-    core::vector2d<int32_t> DragStart;
+    SDialogDrag Drag;
     core::stringw FileName;
-    bool Dragging = false;
     Ptr<IGUIButton> CloseButton;
     Ptr<IGUIButton> OKButton;
     Ptr<IGUIButton> CancelButton;

@@ -67,16 +67,44 @@ void drawDialogFrame(IGUIElement& dialog) {
     }
 }
 
-void dragDialog(IGUIElement& dialog, const core::vector2d<int32_t>& pointer, core::vector2d<int32_t>& dragStart) {
-    if (const IGUIElement* parent = dialog.getParent(); parent != nullptr) {
-        const core::rect<int32_t>& area = parent->getAbsolutePosition();
-        if (pointer.X < area.UpperLeftCorner.X + 1 || pointer.Y < area.UpperLeftCorner.Y + 1 ||
-            pointer.X > area.LowerRightCorner.X - 1 || pointer.Y > area.LowerRightCorner.Y - 1) {
-            return;
+bool SDialogDrag::handle(IGUIElement& dialog, const bkf::CoreEvent::DataType& event, bool releaseGivesUpFocus) {
+    const auto& input = event.payload.input;
+    const core::vector2d<int32_t> pointer(input.pointer.x, input.pointer.y);
+    switch (event.type) {
+    case bkf::CoreEvent::IET_MOUSE_BTN_DOWN:
+        if (input.index != 0) {
+            return false;
         }
+        DragStart = pointer;
+        Dragging = true;
+        dialog.getEnvironment()->setFocus(&dialog);
+        return true;
+    case bkf::CoreEvent::IET_MOUSE_BTN_UP:
+        if (input.index != 0) {
+            return false;
+        }
+        Dragging = false;
+        if (releaseGivesUpFocus) {
+            dialog.getEnvironment()->removeFocus(&dialog);
+        }
+        return true;
+    case bkf::CoreEvent::IET_MOUSE_MOVED:
+        if (!Dragging) {
+            return false;
+        }
+        if (const IGUIElement* parent = dialog.getParent(); parent != nullptr) {
+            const core::rect<int32_t>& area = parent->getAbsolutePosition();
+            if (pointer.X < area.UpperLeftCorner.X + 1 || pointer.Y < area.UpperLeftCorner.Y + 1 ||
+                pointer.X > area.LowerRightCorner.X - 1 || pointer.Y > area.LowerRightCorner.Y - 1) {
+                return true;
+            }
+        }
+        dialog.moveBy({pointer.X - DragStart.X, pointer.Y - DragStart.Y});
+        DragStart = pointer;
+        return true;
+    default:
+        return false;
     }
-    dialog.moveBy({pointer.X - dragStart.X, pointer.Y - dragStart.Y});
-    dragStart = pointer;
 }
 
 void answerDialog(IGUIElement& dialog, E_GUI_EVENT_TYPE answer) {

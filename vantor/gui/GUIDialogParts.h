@@ -25,9 +25,16 @@ SDialogButtons addDialogButtons(IGUIElement& dialog);
 // The window background with its title bar and the caption in it.
 void drawDialogFrame(IGUIElement& dialog);
 
-// Moves the dialog by the pointer's step unless the pointer left the parent's inside (its rectangle shrunk by
-// one pixel); the drag start follows a move.
-void dragDialog(IGUIElement& dialog, const core::vector2d<int32_t>& pointer, core::vector2d<int32_t>& dragStart);
+// A dialog dragged by the primary button: a press starts the drag and gives the dialog the focus, a release ends
+// it (the colour dialog also gives the focus up), and each move shifts the dialog by the pointer's step unless the
+// pointer left the parent's inside (its rectangle shrunk by one pixel).
+struct SDialogDrag {
+    core::vector2d<int32_t> DragStart;
+    bool Dragging = false;
+
+    // True for the pointer events the drag takes; every other event is left to the caller.
+    bool handle(IGUIElement& dialog, const bkf::CoreEvent::DataType& event, bool releaseGivesUpFocus);
+};
 
 // Tells the parent the answer (accepted or cancelled), then takes the dialog out of its parent.
 void answerDialog(IGUIElement& dialog, E_GUI_EVENT_TYPE answer);
