@@ -39,6 +39,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <initializer_list>
 #include <system_error>
 
@@ -399,9 +400,12 @@ bool WriteMandatoryNormalMaps(SampleBundle& bundle) {
     return bundle.Write("MandatoryNormalMaps.keep", "weapon_\r\nplayer_hands\r\n");
 }
 
-// The layout guishow plays: a label, a check box, a scroll bar, an edit box and a button.
+// The layout guishow plays (a label, a check box, a scroll bar, an edit box and a button), as the build wrote it.
 bool WriteGuiSampleLayout(SampleBundle& bundle) {
-    return tools::gui::GuiSampleLayout::write(bundle.GetBundle() / tools::gui::GuiSampleLayout::kFileName);
+    std::ifstream in(GUI_SAMPLE_LAYOUT_FILE, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return in.good() && bundle.Write(tools::gui::GuiSampleLayout::kFileName, bytes.str());
 }
 
 // The engine's built-in effects, the 2D driver's premultiplied-alpha effect and the GLSL sources their

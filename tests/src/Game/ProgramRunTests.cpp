@@ -792,8 +792,10 @@ TEST_F(ProgramRunTest, TheSampleSoldierPatrolsSpotsThePlayerTakesCoverFiresAndDi
         ASSERT_NE(at, std::string::npos) << line << "\n" << first.log;
         from = at;
     }
-    // Every burst is at the player (the first object made without an id of its own), whose health falls.
+    // Every burst is at the player, an object made without an id of its own (the jeep's gun and seat models are
+    // made before it), whose health falls.
     std::vector<float> healths;
+    int player = -1;
     const std::string burst = "NPC 410: burst of ";
     for (size_t at = first.log.find(burst); at != std::string::npos; at = first.log.find(burst, at + 1)) {
         int shots = 0;
@@ -803,7 +805,9 @@ TEST_F(ProgramRunTest, TheSampleSoldierPatrolsSpotsThePlayerTakesCoverFiresAndDi
         ASSERT_EQ(std::sscanf(line.c_str(), "NPC 410: burst of %d shots at %d (health %f)", &shots, &target, &health), 3)
             << line;
         EXPECT_GT(shots, 0) << line;
-        EXPECT_EQ(target, CGameObject::kFirstUniqueId) << line;
+        EXPECT_GE(target, CGameObject::kFirstUniqueId) << line;
+        EXPECT_TRUE(player == -1 || target == player) << line;
+        player = target;
         EXPECT_TRUE(healths.empty() || health <= healths.back()) << line;
         healths.push_back(health);
     }

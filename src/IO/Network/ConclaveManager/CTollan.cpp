@@ -13,9 +13,10 @@ using BKonlineLib::APIBaseEvent;
 
 namespace {
 
-// Six decimal digits, drawn afresh for each sign-in so that an answer to an old one cannot be replayed.
+// Six decimal digits, drawn afresh for each sign-in so that an answer to an old one cannot be replayed. They come
+// from the system's entropy: a nonce is no game chance, and one that repeated from run to run would defeat it.
 std::string DrawNonce() {
-    std::random_device source;
+    std::random_device source; // check-random: allowed (a sign-in nonce must differ between runs)
     std::uniform_int_distribution<int> digit(0, 9);
     std::string nonce(6, '0');
     for (char& c : nonce) {
