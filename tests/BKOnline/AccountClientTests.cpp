@@ -228,9 +228,10 @@ TEST_F(AccountClientTest, ASecondInitializeMidSignInDropsTheOldSubClientsEvents)
         storage.Update();
         return !m_standIn->requests().empty();
     }));
-    const BKonlineLib::TollanComponent* first = storage.GetTollan();
+    // The second sign-in replaces the sub-client (comparing addresses would tell nothing: the new one may take
+    // the freed one's); only its one event arrives.
     ASSERT_TRUE(storage.Initialize(kSignIn, 8));
-    EXPECT_NE(storage.GetTollan(), first);
+    EXPECT_NE(storage.GetTollan(), nullptr);
     m_standIn->setNeverAnswer(false);
     ASSERT_TRUE(UpdateUntilEvents(storage, heard, 1));
     ASSERT_EQ(heard.events.size(), 1u);
