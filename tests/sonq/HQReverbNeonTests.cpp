@@ -239,3 +239,60 @@ TEST(HQReverbNeon, TheBlockPathAgreesWithThePerFramePathOnNoise) {
 }
 
 } // namespace hqreverb_neon_test
+
+namespace hqreverb_neon_test {
+
+// The block path's SSE2 form against its plain C++ form: the same output sample for sample, and the same ring,
+// on presets that reach the saturating edges (a full matrix, levels of 1, inputs past the entry's limit).
+TEST(HQReverbNeon, BothFormsOfTheBlockPathGiveTheSameOutput) {
+    if (!HQReverbNeon::HasSse2Form()) {
+        GTEST_SKIP() << "no SSE2 on this processor";
+    }
+    struct Case {
+        const char* what;
+        float rate;
+        int32_t amplitude; // of the noise in each channel
+        HQReverbPreset preset;
+    };
+    HQReverbPreset loud;
+    loud.wetGain = 1.0f;
+    loud.gain = 1.0f;
+    loud.reflectionsGain = 1.0f;
+    loud.lateReverbGain = 1.0f;
+    loud.decayTime = 20.0f;
+    HQReverbPreset dark;
+    dark.gainHF = 0.05f;
+    dark.decayHfRatio = 0.1f;
+    dark.diffusion = 0.3f;
+    dark.density = 0.2f;
+    dark.reflectionsDelay = 0.0f;
+    const Case cases[] = {
+        {"the default preset", kRate, 1 << 14, HQReverbPreset()},
+        {"levels of 1, saturating", kRate, 1 << 20, loud},
+        {"strong damping at 44100 Hz", 44100.0f, 1 << 15, dark},
+    };
+    for (const Case& c : cases) {
+        HQReverbNeon sse2;
+        HQReverbNeon portable;
+        for (HQReverbNeon* engine : {&sse2, &portable}) {
+            ASSERT_TRUE(engine->Connect(c.rate, 2, 0));
+            engine->SetParameters(c.preset, 0.0f);
+        }
+        sse2.SetBlockForm(HQReverbNeon::BlockForm::kSse2);
+        portable.SetBlockForm(HQReverbNeon::BlockForm::kPortable);
+        std::vector<int32_t> input = Noise(2 * static_cast<int32_t>(c.rate), 11);
+        for (int32_t& sample : input) {
+            sample = static_cast<int32_t>(int64_t{sample} * c.amplitude / 16384);
+        }
+        // 100 frames a call: groups and single frames alternate around the ring's end.
+        const std::vector<int32_t> fromSse2 = RunThrough(sse2, input, 100);
+        const std::vector<int32_t> fromPortable = RunThrough(portable, input, 100);
+        EXPECT_GT(sse2.GetPathCounts().blockFrames, static_cast<int64_t>(c.rate));
+        EXPECT_TRUE(fromSse2 == fromPortable) << c.what;
+        const sonq::HQReverbRing& a = sse2.GetRing();
+        const sonq::HQReverbRing& b = portable.GetRing();
+        EXPECT_TRUE(std::equal(a.GetStart(), a.GetStart() + a.GetLength() + 16, b.GetStart())) << c.what;
+    }
+}
+
+} // namespace hqreverb_neon_test
