@@ -1,9 +1,9 @@
 // The engine's fixed-point reverb against Freeverb (Jezar's public-domain design: eight damped comb filters
 // and four allpasses per ear, in float), both taking and giving the bus's interleaved int32 stereo, over
 // 1024-frame blocks at 32000 Hz, reported per millisecond of audio and in frames per microsecond. Freeverb is
-// tuned to the engine's default decay: each comb's feedback makes its line fall 60 dB over the preset's decay
-// time, as the engine's lines do. The block engine on 16-bit lines runs the same input and preset in the same
-// run, against the fixed-point engine.
+// set to the engine's decay: its combs' feedback is chosen so that its impulse response falls 60 dB in the time
+// the engine's does, both measured the same way before anything is timed (the decay_s counter shows each). The
+// block engine on 16-bit lines runs the same input and preset in the same run, against the fixed-point engine.
 
 #include "sonq/src/HQReverbFixed.h"
 #include "sonq/src/HQReverbNeon.h"
@@ -11,8 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vesk::bench::reverb {
@@ -36,19 +38,6 @@ void ReportAudioMs(benchmark::State& state) {
     state.counters["audio_ms"] = benchmark::Counter(audioMs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     const double frames = static_cast<double>(state.iterations()) * kBlockFrames;
     state.counters["frames_per_us"] = benchmark::Counter(frames / 1e6, benchmark::Counter::kIsRate);
-}
-
-template <class Engine> void EngineReverb(benchmark::State& state) {
-    Engine engine;
-    engine.Connect(kRate, 2, 0);
-    engine.SetParameters(sonq::HQReverbPreset{}, 0.0f);
-    const std::vector<int32_t> input = NoiseBlock();
-    std::vector<int32_t> output(input.size());
-    for (auto _ : state) {
-        engine.Process(input.data(), output.data(), kBlockFrames);
-        benchmark::DoNotOptimize(output.data());
-    }
-    ReportAudioMs(state);
 }
 
 // Freeverb's comb: a delay whose feedback runs through a one-pole low-pass.
@@ -92,7 +81,8 @@ private:
 // Freeverb's tunings at 44100 Hz scaled to the mix rate; the right ear's lines are 23 samples longer.
 class Freeverb {
 public:
-    explicit Freeverb(float decaySeconds) {
+    // dry: the level of the input passed through (0 while the decay is measured).
+    explicit Freeverb(float decaySeconds, float dry = 1.0f) : m_dry(dry) {
         const int combs[] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
         const int allpasses[] = {556, 441, 341, 225};
         for (int ear = 0; ear < 2; ++ear) {
@@ -115,7 +105,7 @@ public:
                 for (Allpass& allpass : m_allpasses[ear]) {
                     sum = allpass.Run(sum);
                 }
-                const float dry = static_cast<float>(input[2 * frame + ear]);
+                const float dry = m_dry * static_cast<float>(input[2 * frame + ear]);
                 output[2 * frame + ear] = static_cast<int32_t>(dry + 0.3f * sum);
             }
         }
@@ -124,12 +114,116 @@ public:
 private:
     static int Scaled(int length) { return static_cast<int>(static_cast<float>(length) * kRate / 44100.0f); }
 
+    float m_dry;
     std::vector<Comb> m_combs[2];
     std::vector<Allpass> m_allpasses[2];
 };
 
+// The left channel's response to one frame of 2^17 in both channels, over two seconds in blocks.
+template <class Reverb> std::vector<double> ImpulseResponse(Reverb& reverb) {
+    constexpr int32_t kFrames = 2 * static_cast<int32_t>(kRate);
+    std::vector<int32_t> input(2 * kFrames, 0);
+    input[0] = 1 << 17;
+    input[1] = 1 << 17;
+    std::vector<int32_t> output(input.size());
+    for (int32_t at = 0; at < kFrames; at += kBlockFrames) {
+        reverb.Process(input.data() + 2 * at, output.data() + 2 * at, std::min(kBlockFrames, kFrames - at));
+    }
+    std::vector<double> left(kFrames);
+    for (int32_t i = 0; i < kFrames; ++i) {
+        left[static_cast<size_t>(i)] = output[2 * static_cast<size_t>(i)];
+    }
+    return left;
+}
+
+// Seconds to fall 60 dB, from the backward-integrated energy between −5 and −25 dB.
+double DecayTime(const std::vector<double>& response) {
+    std::vector<double> energy(response.size() + 1, 0.0);
+    for (size_t i = response.size(); i-- > 0;) {
+        energy[i] = energy[i + 1] + response[i] * response[i];
+    }
+    const auto crossing = [&](double db) {
+        const double level = energy[0] * std::pow(10.0, db / 10.0);
+        size_t i = 0;
+        while (i < response.size() && energy[i] > level) {
+            ++i;
+        }
+        return static_cast<double>(i) / kRate;
+    };
+    return 3.0 * (crossing(-25.0) - crossing(-5.0));
+}
+
+// The decay of an engine on the preset, measured as Freeverb's is.
+template <class Engine> double EngineDecay() {
+    static const double seconds = [] {
+        sonq::HQReverbPreset wetOnly;
+        wetOnly.dryGain = 0.0f;
+        Engine engine;
+        engine.Connect(kRate, 2, 0);
+        engine.SetParameters(wetOnly, 0.0f);
+        return DecayTime(ImpulseResponse(engine));
+    }();
+    return seconds;
+}
+
+// The engine's decay on the preset, and the Freeverb setting that gives the same, with what it gives.
+struct MatchedDecay {
+    double engineSeconds = 0.0;
+    float freeverbSetting = 0.0f;
+    double freeverbSeconds = 0.0;
+};
+
+const MatchedDecay& MatchDecay() {
+    static const MatchedDecay matched = [] {
+        MatchedDecay result;
+        result.engineSeconds = EngineDecay<sonq::HQReverbFixed>();
+        // Freeverb's damping shortens its decay below what the feedback alone gives: scale the setting by the
+        // ratio still missing until the two agree.
+        result.freeverbSetting = static_cast<float>(result.engineSeconds);
+        for (int round = 0; round < 4; ++round) {
+            Freeverb reverb(result.freeverbSetting, 0.0f);
+            result.freeverbSeconds = DecayTime(ImpulseResponse(reverb));
+            if (std::abs(result.freeverbSeconds - result.engineSeconds) < 0.01 * result.engineSeconds) {
+                break;
+            }
+            result.freeverbSetting *= static_cast<float>(result.engineSeconds / result.freeverbSeconds);
+        }
+        return result;
+    }();
+    return matched;
+}
+
+// False, with the benchmark stopped, where the two decays are more than 5 % apart.
+bool SameDecay(benchmark::State& state) {
+    const MatchedDecay& matched = MatchDecay();
+    if (std::abs(matched.freeverbSeconds - matched.engineSeconds) > 0.05 * matched.engineSeconds) {
+        state.SkipWithError(("Freeverb decays in " + std::to_string(matched.freeverbSeconds) + " s, the engine in " +
+                             std::to_string(matched.engineSeconds) + " s")
+                                .c_str());
+        return false;
+    }
+    return true;
+}
+
+template <class Engine> void EngineReverb(benchmark::State& state) {
+    Engine engine;
+    engine.Connect(kRate, 2, 0);
+    engine.SetParameters(sonq::HQReverbPreset{}, 0.0f);
+    const std::vector<int32_t> input = NoiseBlock();
+    std::vector<int32_t> output(input.size());
+    for (auto _ : state) {
+        engine.Process(input.data(), output.data(), kBlockFrames);
+        benchmark::DoNotOptimize(output.data());
+    }
+    ReportAudioMs(state);
+    state.counters["decay_s"] = EngineDecay<Engine>();
+}
+
 void FreeverbReverb(benchmark::State& state) {
-    Freeverb reverb(sonq::HQReverbPreset{}.decayTime);
+    if (!SameDecay(state)) {
+        return;
+    }
+    Freeverb reverb(MatchDecay().freeverbSetting);
     const std::vector<int32_t> input = NoiseBlock();
     std::vector<int32_t> output(input.size());
     for (auto _ : state) {
@@ -137,6 +231,7 @@ void FreeverbReverb(benchmark::State& state) {
         benchmark::DoNotOptimize(output.data());
     }
     ReportAudioMs(state);
+    state.counters["decay_s"] = MatchDecay().freeverbSeconds;
 }
 
 } // namespace
