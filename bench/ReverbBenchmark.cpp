@@ -8,6 +8,7 @@
 #include "sonq/src/HQReverbFixed.h"
 #include "sonq/src/HQReverbNeon.h"
 #include "sonq/src/HQReverbPreset.h"
+#include "tools/sound/ReverbDecay.h"
 
 #include <benchmark/benchmark.h>
 
@@ -119,38 +120,9 @@ private:
     std::vector<Allpass> m_allpasses[2];
 };
 
-// The left channel's response to one frame of 2^17 in both channels, over two seconds in blocks.
-template <class Reverb> std::vector<double> ImpulseResponse(Reverb& reverb) {
-    constexpr int32_t kFrames = 2 * static_cast<int32_t>(kRate);
-    std::vector<int32_t> input(2 * kFrames, 0);
-    input[0] = 1 << 17;
-    input[1] = 1 << 17;
-    std::vector<int32_t> output(input.size());
-    for (int32_t at = 0; at < kFrames; at += kBlockFrames) {
-        reverb.Process(input.data() + 2 * at, output.data() + 2 * at, std::min(kBlockFrames, kFrames - at));
-    }
-    std::vector<double> left(kFrames);
-    for (int32_t i = 0; i < kFrames; ++i) {
-        left[static_cast<size_t>(i)] = output[2 * static_cast<size_t>(i)];
-    }
-    return left;
-}
-
-// Seconds to fall 60 dB, from the backward-integrated energy between −5 and −25 dB.
-double DecayTime(const std::vector<double>& response) {
-    std::vector<double> energy(response.size() + 1, 0.0);
-    for (size_t i = response.size(); i-- > 0;) {
-        energy[i] = energy[i + 1] + response[i] * response[i];
-    }
-    const auto crossing = [&](double db) {
-        const double level = energy[0] * std::pow(10.0, db / 10.0);
-        size_t i = 0;
-        while (i < response.size() && energy[i] > level) {
-            ++i;
-        }
-        return static_cast<double>(i) / kRate;
-    };
-    return 3.0 * (crossing(-25.0) - crossing(-5.0));
+// Seconds to fall 60 dB after one frame of 2^17 in both channels, from two seconds of the left channel.
+template <class Reverb> double DecayTime(Reverb& reverb) {
+    return tools::DecayTimeSeconds(tools::LeftImpulseResponse(reverb, kRate, 1 << 17, 2.0, kBlockFrames), kRate);
 }
 
 // The decay of an engine on the preset, measured as Freeverb's is.
@@ -161,7 +133,7 @@ template <class Engine> double EngineDecay() {
         Engine engine;
         engine.Connect(kRate, 2, 0);
         engine.SetParameters(wetOnly, 0.0f);
-        return DecayTime(ImpulseResponse(engine));
+        return DecayTime(engine);
     }();
     return seconds;
 }
@@ -182,7 +154,7 @@ const MatchedDecay& MatchDecay() {
         result.freeverbSetting = static_cast<float>(result.engineSeconds);
         for (int round = 0; round < 4; ++round) {
             Freeverb reverb(result.freeverbSetting, 0.0f);
-            result.freeverbSeconds = DecayTime(ImpulseResponse(reverb));
+            result.freeverbSeconds = DecayTime(reverb);
             if (std::abs(result.freeverbSeconds - result.engineSeconds) < 0.01 * result.engineSeconds) {
                 break;
             }

@@ -3,6 +3,7 @@
 
 #include "sonq/src/HQReverbFixed.h"
 #include "sonq/src/HQReverbNeon.h"
+#include "tools/sound/ReverbDecay.h"
 
 #include <gmock/gmock.h>
 
@@ -29,20 +30,7 @@ template <class Engine> void Start(Engine& engine, const HQReverbPreset& preset)
 
 // The left channel of the response to one frame of value in both channels, over seconds.
 template <class Engine> std::vector<double> ImpulseResponse(Engine& engine, int32_t value, double seconds) {
-    const int32_t frames = static_cast<int32_t>(seconds * kRate);
-    std::vector<int32_t> input(2 * static_cast<size_t>(frames), 0);
-    input[0] = value;
-    input[1] = value;
-    std::vector<int32_t> output(input.size());
-    for (int32_t at = 0; at < frames; at += kBlockFrames) {
-        const int32_t count = std::min(kBlockFrames, frames - at);
-        engine.Process(input.data() + 2 * at, output.data() + 2 * at, count);
-    }
-    std::vector<double> left(static_cast<size_t>(frames));
-    for (int32_t i = 0; i < frames; ++i) {
-        left[static_cast<size_t>(i)] = output[2 * static_cast<size_t>(i)];
-    }
-    return left;
+    return tools::LeftImpulseResponse(engine, kRate, value, seconds, kBlockFrames);
 }
 
 // The frames of the first count local peaks of |response| above a share of its largest, in the first seconds.
@@ -62,21 +50,8 @@ std::vector<int> EarlyPeaks(const std::vector<double>& response, double seconds,
     return peaks;
 }
 
-// Seconds to fall 60 dB, from the backward-integrated energy between −5 and −25 dB.
 double DecayTime(const std::vector<double>& response) {
-    std::vector<double> energy(response.size() + 1, 0.0);
-    for (size_t i = response.size(); i-- > 0;) {
-        energy[i] = energy[i + 1] + response[i] * response[i];
-    }
-    const auto crossing = [&](double db) {
-        const double level = energy[0] * std::pow(10.0, db / 10.0);
-        size_t i = 0;
-        while (i < response.size() && energy[i] > level) {
-            ++i;
-        }
-        return static_cast<double>(i) / kRate;
-    };
-    return 3.0 * (crossing(-25.0) - crossing(-5.0));
+    return tools::DecayTimeSeconds(response, kRate);
 }
 
 TEST(HQReverbNeon, WithoutARingTheOutputIsTheInput) {
