@@ -92,8 +92,8 @@ void PlainFixedMix::MixVoice(Voice& voice, int32_t* mix) {
         const int32_t gain = sonq::ComputeVoiceGain(voice.gain, distance, cone, true);
         sonq::Enhanced3dVoice design;
         design.delayWrite = voice.delayWrite;
-        sonq::ComputeEnhanced3d(m_listener.tuning, sonq::ComputeListenerDirection(m_listener, voice.placement), distance,
-                                static_cast<float>(gain), kMixRate, design);
+        sonq::ComputeEnhanced3d(m_listener.tuning, sonq::ComputeListenerDirection(m_listener, voice.placement),
+                                distance, static_cast<float>(gain), kMixRate, design);
         targetLeft = design.targetLeft;
         targetRight = design.targetRight;
         voice.delayRead = design.delayRead;

@@ -233,9 +233,9 @@ template <class Lanes> void HQReverbNeon::RunBlocks(const int32_t* input, int32_
         for (int i = 0; i < kLines; ++i) {
             early[i] = Lanes::MultiplyHigh(read(kEarlyRead + i), c.earlyGains[i]);
         }
-        const Block mixed = Lanes::AddSaturated(
-            Lanes::AddSaturated(Lanes::HalvingAdd(early[0], early[1]), read(kReflectionsRead)),
-            Lanes::HalvingAdd(early[2], early[3]));
+        const Block mixed =
+            Lanes::AddSaturated(Lanes::AddSaturated(Lanes::HalvingAdd(early[0], early[1]), read(kReflectionsRead)),
+                                Lanes::HalvingAdd(early[2], early[3]));
         Block earlyInputs[kLines];
         for (int i = 0; i < kLines; ++i) {
             earlyInputs[i] = Lanes::SubtractSaturated(mixed, early[i]);
@@ -287,8 +287,8 @@ template <class Lanes> void HQReverbNeon::RunBlocks(const int32_t* input, int32_
         Lanes::Store(earlyInputs[0], earlyLeft);
         Lanes::Store(earlyInputs[1], earlyRight);
         for (int j = 0; j < kLanes; ++j) {
-            const int64_t left =
-                int64_t{c.dry} * input[2 * j] + int32_t{c.lateLevel} * lateLeft[j] + int32_t{c.earlyLevel} * earlyLeft[j];
+            const int64_t left = int64_t{c.dry} * input[2 * j] + int32_t{c.lateLevel} * lateLeft[j] +
+                                 int32_t{c.earlyLevel} * earlyLeft[j];
             const int64_t right = int64_t{c.dry} * input[2 * j + 1] + int32_t{c.lateLevel} * lateRight[j] +
                                   int32_t{c.earlyLevel} * earlyRight[j];
             output[2 * j] = static_cast<int32_t>(std::clamp<int64_t>(left >> 12, INT32_MIN, INT32_MAX));

@@ -64,7 +64,8 @@ TEST(HQReverbLanes, EveryOperationOnTheEdgeValuesIsTheSameInBothForms) {
         const Sse2Lanes::Block sx = Sse2Lanes::Load(xs.data());
         const Sse2Lanes::Block sy = Sse2Lanes::Load(ys.data());
         const auto label = ::testing::PrintToString(xs) + " with " + ::testing::PrintToString(ys);
-        EXPECT_EQ(FromPortable(PortableLanes::AddSaturated(px, py)), FromSse2(Sse2Lanes::AddSaturated(sx, sy))) << label;
+        EXPECT_EQ(FromPortable(PortableLanes::AddSaturated(px, py)), FromSse2(Sse2Lanes::AddSaturated(sx, sy)))
+            << label;
         EXPECT_EQ(FromPortable(PortableLanes::SubtractSaturated(px, py)),
                   FromSse2(Sse2Lanes::SubtractSaturated(sx, sy)))
             << label;
@@ -77,9 +78,9 @@ TEST(HQReverbLanes, EveryOperationOnTheEdgeValuesIsTheSameInBothForms) {
                 << label << " plus " << g;
         }
         // The Q14 triples, up to the sums that wrap the 32-bit accumulator.
-        for (const auto& [c0, c1, c2] : {std::array<int16_t, 3>{16384, -16384, 8192},
-                                         std::array<int16_t, 3>{-32768, -32768, -32768},
-                                         std::array<int16_t, 3>{32767, 32767, 32767}, std::array<int16_t, 3>{1, 0, -1}}) {
+        for (const auto& [c0, c1, c2] :
+             {std::array<int16_t, 3>{16384, -16384, 8192}, std::array<int16_t, 3>{-32768, -32768, -32768},
+              std::array<int16_t, 3>{32767, 32767, 32767}, std::array<int16_t, 3>{1, 0, -1}}) {
             EXPECT_EQ(FromPortable(PortableLanes::Combine(px, py, px, c0, c1, c2)),
                       FromSse2(Sse2Lanes::Combine(sx, sy, sx, c0, c1, c2)))
                 << label << " on " << c0 << ", " << c1 << ", " << c2;
@@ -110,8 +111,8 @@ TEST(HQReverbLanes, TheRecursionIsTheSameInBothFormsAndFollowsItsPole) {
         }
         int16_t portableCarry = next();
         int16_t sse2Carry = portableCarry;
-        const Samples fromPortable = FromPortable(PortableLanes::Recurse(
-            PortableLanes::Load(u.data()), PortableLanes::PreparePowers(powers), portableCarry));
+        const Samples fromPortable = FromPortable(
+            PortableLanes::Recurse(PortableLanes::Load(u.data()), PortableLanes::PreparePowers(powers), portableCarry));
         const Samples fromSse2 =
             FromSse2(Sse2Lanes::Recurse(Sse2Lanes::Load(u.data()), Sse2Lanes::PreparePowers(powers), sse2Carry));
         ASSERT_EQ(fromPortable, fromSse2) << "trial " << trial;
