@@ -76,6 +76,11 @@ public:
         for (sonq::DriverSourceInterface* source : m_sources)
             source->SetGain(gain);
     }
+    // Before the next block: the queues full again and every voice at that gain.
+    void NextBlock(float gain) {
+        TopUp();
+        SetGain(gain);
+    }
     // The block mixed and saturated to 16-bit stereo, as the driver's callback does.
     void MixBlock(int32_t* mix, int16_t* out) {
         std::fill_n(mix, 2 * kBlockFrames, 0);
@@ -95,20 +100,24 @@ void ReportAudioMs(benchmark::State& state) {
     state.counters["audio_ms"] = benchmark::Counter(audioMs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void EngineMixer(benchmark::State& state) {
-    EngineMix engine;
+// One block an iteration; between blocks, untimed, nextBlock(gain) gives every voice the other gain.
+template <class Mixer, class NextBlock> void TimeBlocks(benchmark::State& state, Mixer& mixer, NextBlock nextBlock) {
     std::vector<int32_t> mix(2 * kBlockFrames);
     std::vector<int16_t> out(2 * kBlockFrames);
     size_t block = 0;
     for (auto _ : state) {
-        engine.MixBlock(mix.data(), out.data());
+        mixer.MixBlock(mix.data(), out.data());
         benchmark::DoNotOptimize(out.data());
         state.PauseTiming();
-        engine.TopUp();
-        engine.SetGain(kGains[++block % 2]);
+        nextBlock(kGains[++block % 2]);
         state.ResumeTiming();
     }
     ReportAudioMs(state);
+}
+
+void EngineMixer(benchmark::State& state) {
+    EngineMix engine;
+    TimeBlocks(state, engine, [&](float gain) { engine.NextBlock(gain); });
 }
 
 // The engine and the plain program on the same voices for a second of blocks: where the first block differs,
@@ -129,8 +138,7 @@ std::string FirstDifference() {
             return "block " + std::to_string(block) + ", frame " + std::to_string(sample / 2) + " channel " +
                    std::to_string(sample % 2) + ": engine " + std::to_string(*at) + ", plain " + std::to_string(*other);
         }
-        engine.TopUp();
-        engine.SetGain(kGains[(block + 1) % 2]);
+        engine.NextBlock(kGains[(block + 1) % 2]);
         plain.SetGain(kGains[(block + 1) % 2]);
     }
     return {};
@@ -143,17 +151,7 @@ void PlainFixedMixer(benchmark::State& state) {
     }
     PlainFixedMix plain;
     plain.SetGain(kGains[0]);
-    std::vector<int32_t> mix(2 * kBlockFrames);
-    std::vector<int16_t> out(2 * kBlockFrames);
-    size_t block = 0;
-    for (auto _ : state) {
-        plain.MixBlock(mix.data(), out.data());
-        benchmark::DoNotOptimize(out.data());
-        state.PauseTiming();
-        plain.SetGain(kGains[++block % 2]);
-        state.ResumeTiming();
-    }
-    ReportAudioMs(state);
+    TimeBlocks(state, plain, [&](float gain) { plain.SetGain(gain); });
 }
 
 // The same gains and linear interpolation in float, with a two-biquad chain per ear for the placed (mono) voices, and
