@@ -1,6 +1,7 @@
 #include "IO/Network/ConclaveManager/CQuorra.h"
 
 #include "IO/Network/ConclaveManager/CYsolde.h"
+#include "IO/Network/ConclaveManager/ProfileRecord.h"
 
 #include "BKOnline/BKBaseLib/src/BaseLib/Log.h"
 #include "BKOnline/BKBaseLib/src/BaseLib/SafePoint.h"
@@ -36,14 +37,8 @@ void CQuorra::Update() {
     }
     const Request next = std::move(m_queue.front());
     m_queue.pop_front();
-    switch (next.type) {
-    case kReadOwnStatistics:
-    case kReadOtherStatistics:
-    case kWriteStatistics:
+    if (next.type >= kReadOwnCard && next.type <= kWriteStatistics) {
         Send(next.type, next.value, next.name);
-        break;
-    default:
-        break;
     }
 }
 
@@ -82,6 +77,13 @@ bool CQuorra::Send(int32_t type, int32_t value, const std::optional<std::string>
         m_pendingCoins = value;
         sent = m_component->SendQuorraPutData(kStatisticsKey, m_statisticsText, Owner(std::nullopt), true);
         break;
+    case kReadProfile:
+        sent = m_component->SendQuorraGetData(kProfileKey, kOwnRecordsOwner);
+        break;
+    case kWriteProfile:
+        sent = m_component->SendQuorraPutData(kProfileKey, profile_record::Write(GetRecordContext(), value),
+                                              kOwnRecordsOwner, false);
+        break;
     default:
         break;
     }
@@ -105,8 +107,18 @@ void CQuorra::QueueScoreRequest(int32_t coins) {
     Start(kWriteStatistics, coins, std::nullopt);
 }
 
+void CQuorra::QueueReadProfile() {
+    Start(kReadProfile, -1, std::nullopt);
+}
+
+void CQuorra::QueueWriteProfile(int32_t coins) {
+    Start(kWriteProfile, coins, std::nullopt);
+}
+
 void CQuorra::ParseRecord(int32_t type, const std::string& text) {
-    if (type == kReadOwnStatistics) {
+    if (type == kReadProfile) {
+        profile_record::Read(GetRecordContext(), text);
+    } else if (type == kReadOwnStatistics) {
         m_statisticsText = text;
     } else if (type == kReadOtherStatistics) {
         m_otherStatisticsText = text;
@@ -135,13 +147,22 @@ void CQuorra::HandleResponse(BKBaseLib::EventDispatcher&, BKBaseLib::BKXEvent& e
         m_idle = 1;
         break;
     case APIBaseEvent::OpPutData:
-        if (m_currentRequest == kWriteStatistics) {
-            m_pendingCoins = -1;
-        }
-        m_idle = 1;
+        OnWritten();
         break;
     default:
         m_idle = 1;
         break;
     }
+}
+
+void CQuorra::OnWritten() {
+    // The writes of a finished match chain: statistics, then the profile with the coin value kept.
+    if (m_currentRequest == kWriteStatistics) {
+        const int32_t coins = m_pendingCoins;
+        m_pendingCoins = -1;
+        m_idle = 1;
+        Send(kWriteProfile, coins, std::nullopt);
+        return;
+    }
+    m_idle = 1;
 }

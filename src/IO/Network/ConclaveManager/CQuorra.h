@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BKOnline/BKonlineLib/src/APIBase.h"
+#include "IO/Network/ConclaveManager/RecordContext.h"
 
 #include <cstdint>
 #include <deque>
@@ -19,7 +20,10 @@ class Quorra;
 // the statistics object reads and writes the own text.
 class CQuorra {
 public:
+    static constexpr const char* kCardKey = "key1_01";
+    static constexpr const char* kProfileKey = "key2_01";
     static constexpr const char* kStatisticsKey = "key3_01";
+    static constexpr const char* kOwnRecordsOwner = "me";
     static constexpr size_t kOwnerLimit = 49;
 
     // Request types.
@@ -64,12 +68,20 @@ public:
     void QueueReadStatistics(const char* playerName);
     // Writes the own statistics text (type 9); the coin value is kept for the profile written after it.
     void QueueScoreRequest(int32_t coins);
+    // Reads the multiplayer profile into the game (type 2).
+    void QueueReadProfile();
+    // Writes the multiplayer profile (type 7) with the coin value, or the current balance for -1.
+    void QueueWriteProfile(int32_t coins);
     void SetMatchReward(int32_t reward) { m_matchReward = reward; }
 
     // The own statistics text: the last one read or handed over by the statistics object.
     const std::string& GetStatisticsText() const { return m_statisticsText; }
     void SetStatisticsText(std::string text) { m_statisticsText = std::move(text); }
     const std::string& GetOtherStatisticsText() const { return m_otherStatisticsText; }
+
+    // The game objects the records are made from; the running game's unless a test set its own.
+    void SetRecordContext(RecordContext context) { m_context = std::move(context); }
+    RecordContext GetRecordContext() const { return m_context ? *m_context : RecordContext::FromGame(); }
 
     void HandleResponse(BKBaseLib::EventDispatcher& sender, BKBaseLib::BKXEvent& event);
 
@@ -80,6 +92,8 @@ private:
     // "kelvo:NAME", at most 49 characters.
     std::string Owner(const std::optional<std::string>& name) const;
     void ParseRecord(int32_t type, const std::string& text);
+    // A write was stored: the next write of the chain starts, or the handler goes idle.
+    void OnWritten();
 
     uint8_t m_idle = 0;
     uint8_t m_storageReady = 0;
@@ -92,5 +106,6 @@ private:
     int32_t m_matchReward = 0;
     std::string m_statisticsText;
     std::string m_otherStatisticsText;
+    std::optional<RecordContext> m_context;
     std::unique_ptr<BKonlineLib::Quorra> m_component;
 };

@@ -142,7 +142,10 @@ TEST_F(ConclaveManagerTest, TheManagerSignsInWithTheLobbyAccountAndTheStatistics
     EXPECT_TRUE(storage.IsLastFailed());
     EXPECT_EQ(storage.GetLastError(), 404);
 
-    // Writing: the own text, public.
+    // Writing: the own text, public, then the profile (private) with the current coin balance.
+    RecordContext coinsOnly;
+    coinsOnly.getCoins = [] { return 120; };
+    storage.SetRecordContext(coinsOnly);
     storage.SetStatisticsText("written");
     storage.QueueScoreRequest(-1);
     ASSERT_TRUE(eventually([&] {
@@ -152,7 +155,19 @@ TEST_F(ConclaveManagerTest, TheManagerSignsInWithTheLobbyAccountAndTheStatistics
     EXPECT_FALSE(storage.IsLastFailed());
     ASSERT_NE(m_standIn->stored("kelvo:bob", "key3_01"), nullptr);
     EXPECT_EQ(*m_standIn->stored("kelvo:bob", "key3_01"), "written");
-    EXPECT_EQ(m_standIn->lastVisibility(), "public");
+    EXPECT_NE(m_standIn->requests().at(m_standIn->requests().size() - 2).find(" /data/kelvo%3Abob/key3_01?"), std::string::npos);
+    ASSERT_NE(m_standIn->stored("kelvo:bob", "key2_01"), nullptr);
+    EXPECT_EQ(*m_standIn->stored("kelvo:bob", "key2_01"), "120|||||||||||");
+    EXPECT_NE(LastRequest().find(" /data/me/key2_01?"), std::string::npos);
+    EXPECT_EQ(m_standIn->lastVisibility(), "private");
+
+    // A given coin value goes into the profile as it stands.
+    storage.QueueWriteProfile(35);
+    ASSERT_TRUE(eventually([&] {
+        manager.Update();
+        return storage.IsIdle();
+    }));
+    EXPECT_EQ(*m_standIn->stored("kelvo:bob", "key2_01"), "35|||||||||||");
 }
 
 } // namespace
