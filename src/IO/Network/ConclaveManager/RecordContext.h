@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class CConsumableInventory;
 class CGameSettings;
@@ -20,6 +21,12 @@ struct RecordContext {
     // The coin balance; absent reads as 0 and writes nothing.
     std::function<int32_t()> getCoins;
     std::function<void(int32_t)> setCoins;
+
+    // The multiplayer weapon list (each weapon's name text id; its length is the weapon count) and this
+    // match's per-weapon and per-perk totals. The multiplayer manager keeps none of them yet: empty.
+    std::vector<int32_t> weaponNameIds;
+    std::vector<int32_t> matchWeaponTotals;
+    std::vector<int32_t> matchPerkTotals;
 
     // The running game's objects.
     static RecordContext FromGame();
