@@ -219,6 +219,10 @@ void ReadLoadouts(const RecordContext& context, std::string_view field) {
             ReadLoadout(context.manager, items[1 + i], settings.weaponPresets[i]);
         }
     }
+    if (settings.currentPreset < 0 || static_cast<size_t>(settings.currentPreset) >= count) {
+        // The list became shorter than the selection: the first loadout is selected.
+        settings.currentPreset = 0;
+    }
     if (count + 1 < items.size()) {
         const int32_t selected = IntAt(items, count + 1);
         if (selected >= 0 && static_cast<size_t>(selected) < count) {

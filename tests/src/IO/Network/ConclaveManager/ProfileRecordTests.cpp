@@ -154,12 +154,14 @@ TEST(ProfileRecordTest, LoadoutValuesBeyondTheirTablesAndHostileCountsAreRefused
     const std::vector<Case> cases = {
         {"weapon 5 of a table of 4 is kept out", "2^1^5#9#1#3#0#0#0#0#0#1^1^0^0", 2, {1, 0, 1, 1, 0, 0, 0, 0, 0}, 1},
         {"a selected index past the list", "1^1#0#0#1#0#0#0#0#0#0^7^0^0", 1, kDefault, 0},
-        {"a count of a million and nothing behind it", "1000000", 64, kDefault, 0},
-        {"no loadouts at all keeps the list", "0^1^2^3", 1, kDefault, 0},
+        {"a count of a million and nothing behind it", "1000000", 64, kDefault, 2},
+        {"no loadouts at all keeps the list", "0^1^2^3", 3, kDefault, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProfileGame game;
+        game.settings.weaponPresets.resize(3);
+        game.settings.currentPreset = 2;
         game.SetTables({true, true, true, true}, {true, true}, {true, true});
         profile_record::Read(game.Context(), "0||||||||" + c.loadouts + "|||");
         ASSERT_EQ(game.settings.weaponPresets.size(), c.presets);
