@@ -275,6 +275,13 @@ TEST_F(ConclaveManagerTest, AFinishedMatchWritesMatchCardStatisticsAndProfileInT
     EXPECT_EQ(fresh.GetLastError(), 404);
     EXPECT_EQ(fresh.GetOwnCard().matchesPlayed, 0);
     EXPECT_EQ(fresh.GetOwnCard().modeCounts, std::vector<int32_t>(8, 0));
+
+    // Level 5 logged every step: no password or token in any line.
+    ASSERT_FALSE(LogLines().empty());
+    for (const std::string& line : LogLines()) {
+        EXPECT_EQ(line.find("s3cret-pass"), std::string::npos) << line;
+        EXPECT_EQ(line.find("token-"), std::string::npos) << line;
+    }
 }
 
 } // namespace
