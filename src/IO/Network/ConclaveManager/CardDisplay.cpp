@@ -86,7 +86,8 @@ const char* FormatDuration(int32_t seconds) {
 }
 
 int32_t GetFavouriteWeaponTextId(const std::vector<int32_t>& weaponTotals, const std::vector<int32_t>& weaponNameIds) {
-    const int32_t best = LargestIndex(weaponTotals, [&](int32_t i) { return static_cast<size_t>(i) < weaponNameIds.size(); });
+    const int32_t best =
+        LargestIndex(weaponTotals, [&](int32_t i) { return static_cast<size_t>(i) < weaponNameIds.size(); });
     if (best < 0 || weaponTotals[static_cast<size_t>(best)] <= 0) {
         return kNoFavouriteWeaponText;
     }

@@ -15,17 +15,16 @@ using record_text::IntAt;
 // The seventeen leading fields in their stored order; the name is field 8 (index 7).
 constexpr size_t kNameField = 7;
 constexpr std::array<int32_t MH_Match::*, 16> kNumberFields{
-    &MH_Match::levelIndex, &MH_Match::gameMode, &MH_Match::timeLimit, &MH_Match::scoreLimit,
-    &MH_Match::result,     &MH_Match::matchReward, &MH_Match::coinBalance,
+    &MH_Match::levelIndex, &MH_Match::gameMode, &MH_Match::timeLimit, &MH_Match::scoreLimit, &MH_Match::result,
+    &MH_Match::matchReward, &MH_Match::coinBalance,
     // then the best player's name, then its counters in the stored order
     &MH_Match::c1, &MH_Match::c3, &MH_Match::c4, &MH_Match::c2, &MH_Match::c5, &MH_Match::c6, &MH_Match::c7,
     &MH_Match::c8, &MH_Match::c9};
 constexpr size_t kLeadingFields = kNumberFields.size() + 1;
 
 // A player's values after its name: five, or seven in game mode 7.
-constexpr std::array<int32_t MH_Player::*, 6> kPlayerValues{&MH_Player::value2, &MH_Player::value3,
-                                                            &MH_Player::value4, &MH_Player::value5,
-                                                            &MH_Player::value6, &MH_Player::value7};
+constexpr std::array<int32_t MH_Player::*, 6> kPlayerValues{&MH_Player::value2, &MH_Player::value3, &MH_Player::value4,
+                                                            &MH_Player::value5, &MH_Player::value6, &MH_Player::value7};
 
 size_t PlayerValueCount(int32_t mode) {
     return mode == kMode7 ? 7 : 5;
@@ -80,8 +79,7 @@ std::string Write(const MH_Match& match) {
 }
 
 MH_Match Read(std::string_view text) {
-    const std::vector<std::string_view> fields =
-        record_text::Split(text, '|', kLeadingFields + 2 + kMaxPlayers);
+    const std::vector<std::string_view> fields = record_text::Split(text, '|', kLeadingFields + 2 + kMaxPlayers);
     MH_Match match;
     for (size_t i = 0; i < kNumberFields.size(); ++i) {
         match.*kNumberFields[i] = IntAt(fields, FieldOf(i));

@@ -26,13 +26,12 @@ constexpr std::array<ListField, 4> kListFields{{
 
 // Sums of stored values (which another device wrote) stay in the int32 range.
 int32_t Sum(int64_t a, int64_t b) {
-    return static_cast<int32_t>(std::clamp<int64_t>(a + b, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(a + b, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 std::vector<int32_t> ReadList(std::string_view field, size_t expected) {
-    const std::vector<std::string_view> items =
-        record_text::SplitList(field, '^', std::max(expected, kMaxListItems));
+    const std::vector<std::string_view> items = record_text::SplitList(field, '^', std::max(expected, kMaxListItems));
     std::vector<int32_t> values(std::max(items.size(), expected), 0);
     for (size_t i = 0; i < items.size(); ++i) {
         values[i] = record_text::ToInt(items[i]);

@@ -149,8 +149,8 @@ std::string LoadoutsText(const RecordContext& context) {
         signature = context.manager->GetSelectedKillSignature();
         option = context.manager->GetProfileOption();
     }
-    text += '^' + std::to_string(settings.currentPreset) + '^' + std::to_string(signature) + '^' +
-            std::to_string(option);
+    text +=
+        '^' + std::to_string(settings.currentPreset) + '^' + std::to_string(signature) + '^' + std::to_string(option);
     return text;
 }
 
@@ -187,9 +187,15 @@ void ReadLoadout(const GameMpManager* manager, std::string_view item, WeaponSett
         const size_t perks = static_cast<size_t>(std::max(0, manager->GetPerkCount()));
         sizes = {primary, addOns, addOns, secondary, addOns, addOns, items, perks, perks};
     }
-    int32_t* const slots[9] = {&loadout.primaryWeapon,   &loadout.primaryAddOn1,   &loadout.primaryAddOn2,
-                               &loadout.secondaryWeapon, &loadout.secondaryAddOn1, &loadout.secondaryAddOn2,
-                               &loadout.item,            &loadout.perk1,           &loadout.perk2};
+    int32_t* const slots[9] = {&loadout.primaryWeapon,
+                               &loadout.primaryAddOn1,
+                               &loadout.primaryAddOn2,
+                               &loadout.secondaryWeapon,
+                               &loadout.secondaryAddOn1,
+                               &loadout.secondaryAddOn2,
+                               &loadout.item,
+                               &loadout.perk1,
+                               &loadout.perk2};
     for (size_t i = 0; i < 9 && i < values.size(); ++i) {
         const int32_t value = ToInt(values[i]);
         if (value <= 0 || static_cast<size_t>(value) <= sizes[i]) {
@@ -245,8 +251,8 @@ void ReadColors(CGameSettings& settings, std::string_view field) {
         return;
     }
     const int32_t declared = IntAt(items, 0);
-    const size_t count = std::min({declared > 0 ? static_cast<size_t>(declared) : size_t{0},
-                                   settings.skinColors.size(), items.size() - 1});
+    const size_t count = std::min(
+        {declared > 0 ? static_cast<size_t>(declared) : size_t{0}, settings.skinColors.size(), items.size() - 1});
     for (size_t i = 0; i < count; ++i) {
         settings.skinColors[i] = UnpackColor(IntAt(items, 1 + i));
     }
@@ -279,7 +285,8 @@ std::string Write(const RecordContext& context, int32_t coins) {
     fields[0] = std::to_string(coins == -1 ? context.Coins() : coins);
     if (context.manager != nullptr) {
         for (const LetterField& letters : kLetterFields) {
-            fields[letters.field] = record_text::Limited(letters.letters(*context.manager, letters.home), letters.limit);
+            fields[letters.field] =
+                record_text::Limited(letters.letters(*context.manager, letters.home), letters.limit);
         }
         fields[kPresetsField] = PresetLetters(*context.manager);
     }
@@ -318,8 +325,8 @@ void Read(const RecordContext& context, std::string_view text) {
             context.manager->SetLoadoutPresetUnlocked(static_cast<int32_t>(extra), presets[extra] == 'T');
         }
         if (context.stats != nullptr) {
-            const bool weaponsAllUnlocked = coverage[0].unlocked == coverage[0].covered &&
-                                            coverage[1].unlocked == coverage[1].covered;
+            const bool weaponsAllUnlocked =
+                coverage[0].unlocked == coverage[0].covered && coverage[1].unlocked == coverage[1].covered;
             if (weaponsAllUnlocked) {
                 context.stats->AwardOnce(kAllWeaponsAchievement);
             }

@@ -157,7 +157,8 @@ TEST_F(ConclaveManagerTest, TheManagerSignsInWithTheLobbyAccountAndTheStatistics
     EXPECT_FALSE(storage.IsLastFailed());
     ASSERT_NE(m_standIn->stored("kelvo:bob", "key3_01"), nullptr);
     EXPECT_EQ(*m_standIn->stored("kelvo:bob", "key3_01"), "written");
-    EXPECT_NE(m_standIn->requests().at(m_standIn->requests().size() - 2).find(" /data/kelvo%3Abob/key3_01?"), std::string::npos);
+    EXPECT_NE(m_standIn->requests().at(m_standIn->requests().size() - 2).find(" /data/kelvo%3Abob/key3_01?"),
+              std::string::npos);
     ASSERT_NE(m_standIn->stored("kelvo:bob", "key2_01"), nullptr);
     EXPECT_EQ(*m_standIn->stored("kelvo:bob", "key2_01"), "120|||||||||||");
     EXPECT_NE(LastRequest().find(" /data/me/key2_01?"), std::string::npos);

@@ -63,12 +63,14 @@ struct ProfileGame {
     std::vector<bool> Flags(int slot) const {
         std::vector<bool> flags;
         if (slot == 6) {
-            for (const auto& entry : ComponentDataCast<CComponentMPUnlockTableAddOns>(manager.GetTableData(6))->addOns) {
+            for (const auto& entry :
+                 ComponentDataCast<CComponentMPUnlockTableAddOns>(manager.GetTableData(6))->addOns) {
                 flags.push_back(entry.purchased);
             }
             return flags;
         }
-        for (const auto& entry : ComponentDataCast<CComponentMPUnlockTableWeapons>(manager.GetTableData(slot))->weapons) {
+        for (const auto& entry :
+             ComponentDataCast<CComponentMPUnlockTableWeapons>(manager.GetTableData(slot))->weapons) {
             flags.push_back(entry.purchased);
         }
         return flags;
@@ -119,7 +121,8 @@ TEST(ProfileRecordTest, TheWrittenProfileIsPinnedAndReadsBackIntoAnotherGame) {
     other.settings.skinColors = {0u, 0u, 0u};
     profile_record::Read(other.Context(), text);
     EXPECT_EQ(other.coins, 77);
-    EXPECT_EQ(other.Flags(0), (std::vector<bool>{true, false, true, false})) << "letters past the text stay as they were";
+    EXPECT_EQ(other.Flags(0), (std::vector<bool>{true, false, true, false}))
+        << "letters past the text stay as they were";
     EXPECT_EQ(other.Flags(1), (std::vector<bool>{true, true}));
     EXPECT_EQ(other.Flags(6), (std::vector<bool>{false, true, true, true}));
     EXPECT_TRUE(other.manager.IsLoadoutPresetUnlocked(1));

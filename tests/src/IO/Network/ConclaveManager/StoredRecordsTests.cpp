@@ -47,7 +47,8 @@ TEST(PlayerCardTest, WritingAddsThePlayAndPrintsTheMatchTotalsWithoutKeepingThem
     EXPECT_EQ(card.weaponTotals, (std::vector<int32_t>{5, 0}));
     // A second write at the same time prints the same stored totals plus the match's again; the level and
     // mode are counted once more.
-    EXPECT_EQ(card_record::Write(card, update), "2|11|90|4|3|1^2^2|0^2^0^0^0^0^0^0|6^2|0^3^0^0^0^0^0^0^0^0^0^0^0^0^0^0");
+    EXPECT_EQ(card_record::Write(card, update),
+              "2|11|90|4|3|1^2^2|0^2^0^0^0^0^0^0|6^2|0^3^0^0^0^0^0^0^0^0^0^0^0^0^0^0");
     // A level or mode outside the card counts nothing.
     update.currentLevel = 3;
     update.currentMode = -1;
@@ -64,9 +65,10 @@ TEST(PlayerCardTest, WritingAddsThePlayAndPrintsTheMatchTotalsWithoutKeepingThem
 TEST(PlayerCardTest, HostileCardsAreBounded) {
     const std::string hats(10000, '^');
     const std::string huge(1 << 20, '9');
-    for (const std::string& text : {hats, "1|2|" + hats + "|" + hats, "|||||" + hats + "|" + hats + "|" + hats + "|" + hats,
-                                    huge + "|" + huge + "|" + huge + "|" + huge + "|" + huge + "|" + huge, std::string("7"),
-                                    std::string("-99999999999|x|||||||||||||")}) {
+    for (const std::string& text :
+         {hats, "1|2|" + hats + "|" + hats, "|||||" + hats + "|" + hats + "|" + hats + "|" + hats,
+          huge + "|" + huge + "|" + huge + "|" + huge + "|" + huge + "|" + huge, std::string("7"),
+          std::string("-99999999999|x|||||||||||||")}) {
         SCOPED_TRACE(text.substr(0, 40));
         const PlayerCard card = card_record::Read(text, {3, 2});
         EXPECT_GE(card.levelCounts.size(), 3u);
@@ -76,8 +78,8 @@ TEST(PlayerCardTest, HostileCardsAreBounded) {
         EXPECT_GE(card.perkTotals.size(), 16u);
     }
     // Stored values at the int32 ends add without overflowing (the sanitizer would report it).
-    PlayerCard card = card_record::Read("0|-2147483648|2147483647|2147483647|2147483647|2147483647|2147483647|2147483647",
-                                        {1, 1});
+    PlayerCard card =
+        card_record::Read("0|-2147483648|2147483647|2147483647|2147483647|2147483647|2147483647|2147483647", {1, 1});
     card_record::CardUpdate update{4'000'000'000, 5, 0, 0, {9}, {}};
     EXPECT_EQ(card_record::Write(card, update), "0|66666666|2147483647|2147483647|2147483647|2147483647|"
                                                 "2147483647^0^0^0^0^0^0^0|2147483647|0^0^0^0^0^0^0^0^0^0^0^0^0^0^0^0");
@@ -161,8 +163,8 @@ TEST(MatchRecordTest, HostileMatchesAreBounded) {
     EXPECT_EQ(match_record::Read(manyPlayers).players.size(), match_record::kMaxPlayers);
 
     const std::string hugeName(1 << 20, 'n');
-    const MH_Match named = match_record::Read("0|1|0|0|0|0|0|" + hugeName + "|1|2|3|4|5|6|7|8|9|1|2|" + hugeName + "^300^" +
-                                              std::string(10000, '^'));
+    const MH_Match named = match_record::Read("0|1|0|0|0|0|0|" + hugeName + "|1|2|3|4|5|6|7|8|9|1|2|" + hugeName +
+                                              "^300^" + std::string(10000, '^'));
     EXPECT_EQ(named.bestPlayerName.size(), match_record::kNameLimit);
     ASSERT_EQ(named.players.size(), 1u);
     EXPECT_EQ(named.players[0].name.size(), match_record::kNameLimit);
@@ -209,8 +211,9 @@ TEST(CardDisplayTest, DatesFollowTheLanguageOrder) {
         int32_t language;
         const char* date;
     };
-    for (const Case& c : {Case{0, "11/14/2023"}, Case{1, "14/11/2023"}, Case{3, "14/11/2023"}, Case{2, "14.11.2023"},
-                          Case{9, "14.11.2023"}, Case{5, "2023.11.14"}, Case{7, "2023.11.14"}, Case{42, "11/14/2023"}}) {
+    for (const Case& c :
+         {Case{0, "11/14/2023"}, Case{1, "14/11/2023"}, Case{3, "14/11/2023"}, Case{2, "14.11.2023"},
+          Case{9, "14.11.2023"}, Case{5, "2023.11.14"}, Case{7, "2023.11.14"}, Case{42, "11/14/2023"}}) {
         SCOPED_TRACE(c.language);
         EXPECT_EQ(card_display::DateText(time, c.language), c.date);
     }
@@ -231,15 +234,18 @@ TEST(CardDisplayTest, FavouritesTakeTheFirstLargest) {
     perks[12] = 3;
     int32_t first = 0;
     int32_t second = 0;
-    card_display::GetFavouritePerkTextIds(perks, [](int32_t id) { return 700 + id; }, first, second);
+    card_display::GetFavouritePerkTextIds(
+        perks, [](int32_t id) { return 700 + id; }, first, second);
     EXPECT_EQ(first, 709);
     EXPECT_EQ(second, 704);
     std::vector<int32_t> one(16, 0);
     one[15] = 1;
-    card_display::GetFavouritePerkTextIds(one, [](int32_t id) { return 700 + id; }, first, second);
+    card_display::GetFavouritePerkTextIds(
+        one, [](int32_t id) { return 700 + id; }, first, second);
     EXPECT_EQ(first, 715);
     EXPECT_EQ(second, card_display::kNoFavouritePerkText);
-    card_display::GetFavouritePerkTextIds({}, [](int32_t id) { return 700 + id; }, first, second);
+    card_display::GetFavouritePerkTextIds(
+        {}, [](int32_t id) { return 700 + id; }, first, second);
     EXPECT_EQ(first, card_display::kNoFavouritePerkText);
 
     EXPECT_EQ(card_display::GetFavouriteModeTextId({0, 3, 1, 3, 0, 0, 0, 0}), CMenuManager::GetGameModeStringId(1));
