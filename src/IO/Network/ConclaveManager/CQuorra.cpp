@@ -10,6 +10,7 @@
 #include "BKOnline/BKonlineLib/src/QuorraComponent.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Progress/CLevelCatalogue.h"
+#include "Progress/CPlayerStats.h"
 
 #include <ctime>
 
@@ -99,6 +100,10 @@ bool CQuorra::Send(int32_t type, int32_t value, const std::optional<std::string>
         break;
     case kWriteStatistics:
         m_pendingCoins = value;
+        if (const CPlayerStats* stats = GetRecordContext().stats) {
+            // The statistics as they stand now, in the text form the statistics object writes.
+            m_statisticsText = stats->ToText();
+        }
         sent = m_component->SendQuorraPutData(kStatisticsKey, m_statisticsText, Owner(std::nullopt), true);
         break;
     case kReadProfile:

@@ -211,8 +211,10 @@ TEST_F(ConclaveManagerTest, AFinishedMatchWritesMatchCardStatisticsAndProfileInT
     m_standIn->store("kelvo:mallory", "key1_01", std::string(10000, '^') + "|" + std::string(1 << 20, '7'));
 
     CQuorra& storage = manager.CreateStorage();
+    CPlayerStats playerStats;
     RecordContext context;
     context.manager = &session;
+    context.stats = &playerStats;
     context.getCoins = [] { return 900; };
     storage.SetRecordContext(context);
     auto settle = [&] {
@@ -227,7 +229,7 @@ TEST_F(ConclaveManagerTest, AFinishedMatchWritesMatchCardStatisticsAndProfileInT
     EXPECT_EQ(storage.GetOwnCard().matchesPlayed, 4) << "the sign-in reads the own card";
 
     storage.SetMatchReward(40);
-    storage.SetStatisticsText("stats");
+    storage.SetStatisticsText("stale");
     size_t mark = m_standIn->requests().size();
     storage.QueueWriteMatch(1);
     storage.QueueReadMatch(4);
@@ -243,7 +245,7 @@ TEST_F(ConclaveManagerTest, AFinishedMatchWritesMatchCardStatisticsAndProfileInT
     EXPECT_EQ(std::count(match.begin(), match.end(), '|'), 20);
     ASSERT_NE(m_standIn->stored("kelvo:bob", "key1_01"), nullptr);
     EXPECT_EQ(card_record::Read(*m_standIn->stored("kelvo:bob", "key1_01"), {}).matchesPlayed, 5);
-    EXPECT_EQ(*m_standIn->stored("kelvo:bob", "key3_01"), "stats");
+    EXPECT_EQ(*m_standIn->stored("kelvo:bob", "key3_01"), playerStats.ToText()) << "the statistics as they stand";
     EXPECT_EQ(m_standIn->stored("kelvo:bob", "key2_01")->rfind("900|", 0), 0u);
     EXPECT_EQ(m_standIn->lastVisibility(), "private");
 
