@@ -5,7 +5,9 @@
 #include "Objects/Records/CComponentMesh.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Physics/CPlayerMechComponent.h"
+#include "tools/bdae/MeshDatabase.h"
 #include "tools/level/SampleLevel.h"
+#include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SamplePlayer.h"
 
 namespace tools {
@@ -40,15 +42,15 @@ CObjectLibraryWriter::STemplate SampleSentinelTemplate() {
     sentinel.id = kSampleSentinelTemplate;
     sentinel.name = "sentinel";
     CComponentMesh figure;
-    figure.fileName = kSampleDummyModel;
+    figure.fileName = kSampleSentinelModel;
     CComponentAnimated clips;
     clips.animationFile = kSampleDummyClipsFile;
     clips.defaultClip = "Idle";
     clips.defaultSpeed = 1.0f;
     clips.defaultLoop = true;
-    // The attacks go back to Idle.
+    // Every state ends and goes back to Idle: a state's end is when a queued attack starts.
     const CComponentStateSet states =
-        SampleClipStates({{"Idle", "Idle", true, -1}, {"MC_Attack", "Hit", false, 0}, {"Attack", "Walk", false, 0}});
+        SampleClipStates({{"Idle", "Idle", false, 0}, {"MC_Attack", "Hit", false, 0}, {"Attack", "Walk", false, 0}});
     sentinel.Add(CComponentBase{}, false).Add(figure, true).Add(clips, true).Add(states, true);
     return sentinel;
 }
@@ -76,9 +78,18 @@ CComponentBase SampleMechPlacement() {
     return base;
 }
 
+namespace {
+
+// The trigger's hook: prints the line, then runs the command on the object.
+std::string TriggerHook(const char* line, const char* command, int objectId) {
+    return std::string("function Obj") + std::to_string(kSampleTriggerId) + "_OnEnter(id)\n  print(\"" + line +
+           "\")\n  " + command + "(" + std::to_string(objectId) + ")\nend\n";
+}
+
+} // namespace
+
 std::string SampleMechTriggerScript() {
-    return std::string("function Obj") + std::to_string(kSampleTriggerId) + "_OnEnter(id)\n  print(\"" +
-           kSampleMechEnteredLine + "\")\n  SwitchToMech(" + std::to_string(kSampleMechId) + ")\nend\n";
+    return TriggerHook(kSampleMechEnteredLine, "SwitchToMech", kSampleMechId);
 }
 
 } // namespace tools
@@ -87,6 +98,26 @@ namespace tools {
 
 std::string WriteSampleMechLevel() {
     const std::string trigger = SampleMechTriggerScript();
+    return WriteSampleLevel(SampleLevelScript(false), &trigger, false, "sample_music", "sample_music", true);
+}
+
+std::string WriteSampleSentinelFigure() {
+    SMeshDatabaseSource scene = SampleDummyScene();
+    // Behind the creature at about its head's height, looking the way it faces (+y), +z up.
+    SCameraSource camera{"sentinel_camera", 1.0f, 320.0f / 480.0f, 0.1f, 300.0f};
+    camera.up = {0, 0, 1};
+    camera.look = {0, 1, 0};
+    scene.cameras.push_back(camera);
+    SNodeSource node;
+    node.id = "camera";
+    node.position = {0.0f, -6.0f, 2.0f};
+    node.camera = static_cast<int32_t>(scene.cameras.size()) - 1;
+    scene.nodes.push_back(node);
+    return WriteMeshDatabase(scene);
+}
+
+std::string WriteSampleSentinelLevel() {
+    const std::string trigger = TriggerHook(kSampleSentinelTakenLine, "PlayerInteractWithSentinel", kSampleSentinelId);
     return WriteSampleLevel(SampleLevelScript(false), &trigger, false, "sample_music", "sample_music", true);
 }
 

@@ -1028,6 +1028,38 @@ TEST_F(ProgramRunTest, ThePlayerClimbsIntoTheMechAndWalksIt) {
     EXPECT_GT(ShareOf(walked, {80, 140, 160, 160}, white), 0.02) << "the range label";
 }
 
+// The sample sentinel level: the trigger ahead of the start hands the player the sentinel in the back yard. The
+// view goes over to the camera behind the creature, whose figure then stands low in the middle of the view; two
+// taps within its idle give one attack, a later tap a second one.
+TEST_F(ProgramRunTest, ThePlayerTakesOverTheSentinelAndTapsItsAttacks) {
+    const std::filesystem::path folder = sandbox.Temp() / "sentinel";
+    EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const ProgramRun run = Run(WithPictures({"--level", "sample_sentinel", "--input", SAMPLE_SENTINEL_TAPS_INPUT,
+                                             "--frames", "600", "--virtual-time", "--screen", "160x240@1"},
+                                            {100, 250}, folder));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string id = std::to_string(tools::kSampleSentinelId);
+    const std::string attack = "[sentinel] " + id + " attacks (MC_Attack)";
+    size_t from = 0;
+    for (const std::string& line : {std::string(tools::kSampleSentinelTakenLine), "[sentinel] taken over " + id, attack,
+                                    attack, std::string("GAME END")}) {
+        const size_t at = run.output.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
+        from = at + line.size();
+    }
+    EXPECT_EQ(run.output.find(attack, from), std::string::npos) << "three taps, two attacks\n" << run.output;
+    EXPECT_EQ(run.output.find("[engine error]"), std::string::npos) << run.output;
+
+    const tests::PngPicture before = tests::ReadPngPicture(FrameFile(folder, 100));
+    const tests::PngPicture after = tests::ReadPngPicture(FrameFile(folder, 250));
+    ASSERT_EQ(after.width, 240);
+    // The creature's red suit, as the dummy's checks read it.
+    const auto suit = [](int r, int g, int b) { return r > 60 && r > 2 * g && r > 2 * b; };
+    const PictureRegion lowMiddle{60, 60, 180, 160};
+    EXPECT_LT(ShareOf(before, lowMiddle, suit), 0.01) << "before: the player's own view";
+    EXPECT_GT(ShareOf(after, lowMiddle, suit), 0.05) << "after: the creature in front of its camera";
+}
+
 // The sample level's jeep: the player shoots the dummy down as in walk-aim-shoot.input and the dummy falls; the
 // player then steps to the jeep's door, the door's trigger seats the player at the wheel, and the player drives the
 // jeep out through the courtyard's back gate, 20 units and more from where it stood. The frames show it: the dummy's
