@@ -10,6 +10,8 @@
 #include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SamplePlayer.h"
 
+#include <array>
+
 namespace tools {
 
 CComponentPlayerMechComponent SampleMechSeat() {
@@ -103,16 +105,24 @@ std::string WriteSampleMechLevel() {
 
 std::string WriteSampleSentinelFigure() {
     SMeshDatabaseSource scene = SampleDummyScene();
-    // Behind the creature at about its head's height, looking the way it faces (+y), +z up.
+    // Behind the creature at about its head's height, looking the way it faces (+y), +z up. The camera hangs two
+    // levels under the rig node that stands at its place, as the game camera's hand-over blends to that rig.
     SCameraSource camera{"sentinel_camera", 1.0f, 320.0f / 480.0f, 0.1f, 300.0f};
     camera.up = {0, 0, 1};
     camera.look = {0, 1, 0};
     scene.cameras.push_back(camera);
-    SNodeSource node;
-    node.id = "camera";
-    node.position = {0.0f, -6.0f, 2.0f};
-    node.camera = static_cast<int32_t>(scene.cameras.size()) - 1;
-    scene.nodes.push_back(node);
+    const auto add = [&scene](const char* id, std::array<float, 3> position, int32_t parent) {
+        SNodeSource node;
+        node.id = id;
+        node.position = position;
+        node.parent = parent;
+        scene.nodes.push_back(node);
+        return static_cast<int32_t>(scene.nodes.size()) - 1;
+    };
+    const int32_t rig = add("camera_rig", {0.0f, -6.0f, 2.0f}, -1);
+    const int32_t pivot = add("camera_pivot", {0.0f, 0.0f, 0.0f}, rig);
+    const int32_t lens = add("camera", {0.0f, 0.0f, 0.0f}, pivot);
+    scene.nodes[static_cast<size_t>(lens)].camera = static_cast<int32_t>(scene.cameras.size()) - 1;
     return WriteMeshDatabase(scene);
 }
 

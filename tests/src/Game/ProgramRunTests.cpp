@@ -1029,14 +1029,14 @@ TEST_F(ProgramRunTest, ThePlayerClimbsIntoTheMechAndWalksIt) {
 }
 
 // The sample sentinel level: the trigger ahead of the start hands the player the sentinel in the back yard. The
-// view goes over to the camera behind the creature, whose figure then stands low in the middle of the view; two
-// taps within its idle give one attack, a later tap a second one.
+// view goes over to the camera behind the creature, whose figure then stands tall in the middle of the view; two
+// taps within its idle give one attack, which raises its arm (the figure grows wider), and a later tap a second.
 TEST_F(ProgramRunTest, ThePlayerTakesOverTheSentinelAndTapsItsAttacks) {
     const std::filesystem::path folder = sandbox.Temp() / "sentinel";
     EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const ProgramRun run = Run(WithPictures({"--level", "sample_sentinel", "--input", SAMPLE_SENTINEL_TAPS_INPUT,
                                              "--frames", "600", "--virtual-time", "--screen", "160x240@1"},
-                                            {100, 250}, folder));
+                                            {100, 270, 298}, folder));
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string id = std::to_string(tools::kSampleSentinelId);
     const std::string attack = "[sentinel] " + id + " attacks (MC_Attack)";
@@ -1050,14 +1050,16 @@ TEST_F(ProgramRunTest, ThePlayerTakesOverTheSentinelAndTapsItsAttacks) {
     EXPECT_EQ(run.output.find(attack, from), std::string::npos) << "three taps, two attacks\n" << run.output;
     EXPECT_EQ(run.output.find("[engine error]"), std::string::npos) << run.output;
 
-    const tests::PngPicture before = tests::ReadPngPicture(FrameFile(folder, 100));
-    const tests::PngPicture after = tests::ReadPngPicture(FrameFile(folder, 250));
-    ASSERT_EQ(after.width, 240);
-    // The creature's red suit, as the dummy's checks read it.
-    const auto suit = [](int r, int g, int b) { return r > 60 && r > 2 * g && r > 2 * b; };
-    const PictureRegion lowMiddle{60, 60, 180, 160};
-    EXPECT_LT(ShareOf(before, lowMiddle, suit), 0.01) << "before: the player's own view";
-    EXPECT_GT(ShareOf(after, lowMiddle, suit), 0.05) << "after: the creature in front of its camera";
+    // The creature's suit, in its own shadow as the camera behind it sees it (the dummy's red, darker).
+    const auto suit = [](int r, int g, int b) { return r > 25 && r > 2 * g && r > 2 * b; };
+    const PictureRegion middle{90, 60, 180, 160};
+    const PixelBox before = BoxOf(tests::ReadPngPicture(FrameFile(folder, 100)), middle, suit);
+    const PixelBox idle = BoxOf(tests::ReadPngPicture(FrameFile(folder, 270)), middle, suit);
+    const PixelBox attacking = BoxOf(tests::ReadPngPicture(FrameFile(folder, 298)), middle, suit);
+    EXPECT_LT(before.count, 200) << "before: only the dummy far off in the courtyard";
+    EXPECT_GT(idle.count, 400) << "after: the creature right in front of its camera";
+    EXPECT_GT(idle.Height(), 50);
+    EXPECT_GE(attacking.Width(), idle.Width() + 5) << "the first attack raises its arm";
 }
 
 // The sample level's jeep: the player shoots the dummy down as in walk-aim-shoot.input and the dummy falls; the

@@ -9,8 +9,10 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Navigation/CCharacterController.h"
 #include "Objects/CBreakableComponent.h"
+#include "Objects/CInteractiveComponent.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentBreakable.h"
+#include "Objects/Records/CComponentInteractive.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Objects/Records/CComponentPlayerControl.h"
 #include "Objects/Records/CComponentPlayerMechComponent.h"
@@ -687,6 +689,41 @@ TEST_F(PlayerMechCockpitTest, ACutsceneHoldsTheMechAndSwitchesViewsOnlyWhenItsSt
     log.clear();
     pilot->SetEnabled(false);
     EXPECT_EQ(log, std::vector<std::string>{"view 0"});
+    level.SetUi(nullptr);
+}
+
+// The action button shows on entering only where the mech's script has an action for leaving it
+// ("Obj<id>_OnExit"): not for a mech without an interactive component, nor for one whose script lacks it.
+TEST_F(PlayerMechCockpitTest, TheActionButtonShowsWhereTheMechsScriptHasALeavingAction) {
+    MakePilot();
+    std::vector<std::string> log;
+    level.SetUi(std::make_unique<MechViewLog>(log));
+    mech->SetId(7007);
+    CComponentInteractive& data = Keep(CComponentInteractive{});
+    data.enabledAtStart = true;
+    CInteractiveComponent* interactive = nullptr;
+    struct Case {
+        const char* name;
+        bool interactive;
+        const char* script;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"no interactive component", false, "", "action hidden"},
+                          Case{"no leaving action", true, "function Obj7007_OnEnter() end", "action hidden"},
+                          Case{"a leaving action", true, "function Obj7007_OnExit() end", "action shown"}}) {
+        SCOPED_TRACE(c.name);
+        if (c.interactive) {
+            if (interactive == nullptr) {
+                interactive = AddComponent<CInteractiveComponent>(*mech, CInteractiveComponent::kTypeId, &data);
+            }
+            data.script = c.script;
+            interactive->OnNodesChanged();
+        }
+        log.clear();
+        Enter();
+        EXPECT_EQ(log, std::vector<std::string>{c.expected});
+        pilot->SetEnabled(false);
+    }
     level.SetUi(nullptr);
 }
 
