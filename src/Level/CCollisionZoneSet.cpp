@@ -92,7 +92,7 @@ bool CCollisionZoneSet::MoveEllipsoid(const vector3df& from, const vector3df& to
 }
 
 bool CCollisionZoneSet::SegmentTest(const vector3df& from, const vector3df& to, const vector3df& extents,
-                                     vector3df& reached, vector3df& normal) const {
+                                    vector3df& reached, vector3df& normal) const {
     SShapeMove move;
     CCharacterController::MoveShape(from, to - from, vector3df(extents.X, extents.Y, extents.Z * 0.5f), 0.0f, move);
     reached = move.position;

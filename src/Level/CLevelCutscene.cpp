@@ -40,7 +40,8 @@ void CLevel::BeginCutscene(const std::vector<ObjectHandle>& /*objects*/, int32_t
     m_letterbox.target = m_letterbox.duration;
     m_letterbox.moving = true;
     // A player in a mech gives the mech the cut-scene.
-    if (auto* mech = dynamic_cast<CPlayerMechComponent*>(GetPlayerMechComponent()); mech != nullptr && mech->IsEnabled()) {
+    if (auto* mech = dynamic_cast<CPlayerMechComponent*>(GetPlayerMechComponent());
+        mech != nullptr && mech->IsEnabled()) {
         mech->EnterCutsceneMode();
         return;
     }

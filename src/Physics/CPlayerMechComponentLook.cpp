@@ -184,4 +184,3 @@ void CPlayerMechComponent::EnterCutsceneMode() {
     RegisterInputEvents(false);
     ResetInput();
 }
-

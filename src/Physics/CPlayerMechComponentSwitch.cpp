@@ -149,9 +149,9 @@ void CPlayerMechComponent::Enter() {
         if (ILevelUi* ui = level->GetUi()) {
             ui->ShowHud(true);
             // The action button shows where the mech's script has an action for it.
-            const auto* interactive = mech != nullptr ? dynamic_cast<const CInteractiveComponent*>(
-                                                            mech->GetComponent(COMPONENT_INTERACTIVE))
-                                                      : nullptr;
+            const auto* interactive =
+                mech != nullptr ? dynamic_cast<const CInteractiveComponent*>(mech->GetComponent(COMPONENT_INTERACTIVE))
+                                : nullptr;
             ui->ShowUseButton(interactive != nullptr && interactive->HasExitAction());
         }
         level->GetWeaponHud().EnableShootControl(true);

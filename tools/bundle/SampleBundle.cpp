@@ -576,8 +576,7 @@ bool WriteSampleLocation(SampleBundle& bundle, const std::string& levelFile) {
                                  .add("sample.lvc", levelFile)
                                  .add("sample_mech.lvc", WriteSampleMechLevel())
                                  .add("sample_sentinel.lvc", WriteSampleSentinelLevel()),
-                             true,
-                             {kTextureFormat, kLocationVariant}) &&
+                             true, {kTextureFormat, kLocationVariant}) &&
            WriteWithVariants(bundle, "sample_stream", CustomPakWriter(), true, {kTextureFormat, kLocationVariant});
 }
 

@@ -2,6 +2,7 @@
 
 #include "tools/level/SampleMech.h"
 
+#include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentActorSounds.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAnimated.h"
@@ -9,7 +10,6 @@
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentHealth.h"
-#include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentMesh.h"
 #include "Objects/Records/CComponentPhysicsRagdoll.h"
 #include "Objects/Records/CComponentPlayerBaseComponent.h"

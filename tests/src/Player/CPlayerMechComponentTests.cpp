@@ -576,12 +576,9 @@ TEST(MechGroundNormalTest, NormalsSteeperThanFortyFiveDegreesTiltToExactlyFortyF
         vector3df normal;
         vector3df expected;
     } cases[] = {
-        {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}},
-        {{0.6f, 0.0f, 0.8f}, {0.6f, 0.0f, 0.8f}},
-        {{0.0f, -1.0f, 0.0f}, {0.0f, -h, h}},
-        {{0.6f, 0.8f, 0.0f}, {0.6f * h, 0.8f * h, h}},
-        {{3.0f, 4.0f, -1.0f}, {0.6f * h, 0.8f * h, h}},
-        {{0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f}},
+        {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}},       {{0.6f, 0.0f, 0.8f}, {0.6f, 0.0f, 0.8f}},
+        {{0.0f, -1.0f, 0.0f}, {0.0f, -h, h}},           {{0.6f, 0.8f, 0.0f}, {0.6f * h, 0.8f * h, h}},
+        {{3.0f, 4.0f, -1.0f}, {0.6f * h, 0.8f * h, h}}, {{0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f}},
     };
     for (const auto& c : cases) {
         const vector3df got = ClampGroundNormal(c.normal);

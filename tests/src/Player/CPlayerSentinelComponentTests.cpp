@@ -24,7 +24,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -188,7 +187,8 @@ TEST_F(PlayerSentinelTest, TheHandOverEndsOnTheRigLookingTheWayTheCreaturesCamer
     view.nodes[2].parent = 1;
     WriteData("creature_view.bdae", tools::WriteMeshDatabase(view));
     CCustomColladaFactory factory;
-    const Ptr<ISceneNode> model(vantor::collada::CColladaDatabase("creature_view.bdae", &factory).constructScene(nullptr));
+    const Ptr<ISceneNode> model(
+        vantor::collada::CColladaDatabase("creature_view.bdae", &factory).constructScene(nullptr));
     ASSERT_TRUE(model);
     creatureCamera->remove();
     creature->GetSceneNode()->addChild(model);
