@@ -82,10 +82,10 @@ CComponentBase SampleMechPlacement() {
 
 namespace {
 
-// The trigger's hook: prints the line, then runs the command on the object.
-std::string TriggerHook(const char* line, const char* command, int objectId) {
+// The trigger's hook: prints the line, runs the command on the object, then the further lines.
+std::string TriggerHook(const char* line, const char* command, int objectId, const std::string& then = "") {
     return std::string("function Obj") + std::to_string(kSampleTriggerId) + "_OnEnter(id)\n  print(\"" + line +
-           "\")\n  " + command + "(" + std::to_string(objectId) + ")\nend\n";
+           "\")\n  " + command + "(" + std::to_string(objectId) + ")\n" + then + "end\n";
 }
 
 } // namespace
@@ -127,7 +127,9 @@ std::string WriteSampleSentinelFigure() {
 }
 
 std::string WriteSampleSentinelLevel() {
-    const std::string trigger = TriggerHook(kSampleSentinelTakenLine, "PlayerInteractWithSentinel", kSampleSentinelId);
+    const std::string trigger =
+        TriggerHook(kSampleSentinelTakenLine, "PlayerInteractWithSentinel", kSampleSentinelId,
+                    "  Wait(" + std::to_string(kSampleSentinelHeldMs) + ")\n  SwitchToPlayerOnFoot()\n");
     return WriteSampleLevel(SampleLevelScript(false), &trigger, false, "sample_music", "sample_music", true);
 }
 

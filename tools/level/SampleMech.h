@@ -36,8 +36,9 @@ constexpr int kSampleSentinelId = 461;
 constexpr float kSampleSentinelRight = 12.0f;
 constexpr const char* kSampleSentinelModel = "sample_sentinel.bdae";
 // The sentinel level "sample_sentinel.lvc": the mech level whose trigger hands the player the sentinel instead,
-// printing this line.
+// printing this line, and the player back on foot this long after.
 constexpr const char* kSampleSentinelTakenLine = "sample: to the sentinel";
+constexpr int kSampleSentinelHeldMs = 7000;
 
 // The player's mech behaviour record, on the player template.
 CComponentPlayerMechComponent SampleMechSeat();
