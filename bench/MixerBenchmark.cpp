@@ -1,9 +1,15 @@
-// The audio engine's mixer against a plain float loop doing the same work: 32 voices (resampled mono,
-// resampled stereo and Enhanced 3d mono) mixed into one 32000 Hz block of 16-bit stereo (the sums saturated to
-// 16 bits, as the output driver hands them on), reported per millisecond of audio.
-// A third benchmark times the output driver's whole render callback (mix and resampling to 44100 Hz) and
+// The audio engine's mixer against two plain programs: one that does the engine's arithmetic on the same voices
+// and gives the same 16-bit stereo blocks byte for byte (MixerAnchor.h; checked before it is timed), and a float
+// loop doing the same kind of work (linear resampling, gains, a two-biquad chain per ear for the placed voices)
+// without the ramps, the interaural delay or the fixed-point forms. 32 voices (MixerVoices.h: 20 mono voices
+// that the Enhanced 3d filters place and 12 stereo), one 32000 Hz block of 16-bit stereo (the sums saturated to
+// 16 bits, as the output driver hands them on), every voice's gain changing from block to block so that each
+// block starts with a ramp; reported per millisecond of audio.
+// A fourth benchmark times the output driver's whole render callback (mix and resampling to 44100 Hz) and
 // reports its 99th percentile.
 
+#include "bench/MixerAnchor.h"
+#include "bench/MixerVoices.h"
 #include "platform/audio/AudioOutput.h"
 #include "sonq/src/DriverCallback.h"
 #include "sonq/src/DriverRemoteIO.h"
@@ -16,38 +22,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace vesk::bench::mixer {
 namespace {
-
-constexpr int kVoices = 32;
-constexpr int kBlockFrames = 1024; // 32 ms at 32000 Hz
-constexpr int kSourceFrames = 1 << 16;
-
-struct VoiceKind {
-    int channels;
-    int rate;
-    bool spatial; // Enhanced 3d
-};
-
-// 12 mono at 22050 Hz, 12 stereo at 44100 Hz, 8 Enhanced 3d mono at 22050 Hz.
-VoiceKind KindOf(int voice) {
-    if (voice < 12)
-        return {1, 22050, false};
-    if (voice < 24)
-        return {2, 44100, false};
-    return {1, 22050, true};
-}
-
-std::vector<int16_t> Noise(int samples, uint32_t seed) {
-    std::vector<int16_t> pcm(static_cast<size_t>(samples));
-    for (int16_t& s : pcm) {
-        seed = seed * 1664525u + 1013904223u;
-        s = static_cast<int16_t>(seed >> 18) - 8192;
-    }
-    return pcm;
-}
 
 // The engine's output driver with 32 playing voices whose queues are topped up before each block.
 class EngineMix {
@@ -65,16 +45,19 @@ public:
             m_pcm.push_back(Noise(kSourceFrames * kind.channels, static_cast<uint32_t>(v + 1)));
             const sonq::DecoderFormat format{kind.channels, kind.rate, 16, 0};
             sonq::DriverSourceInterface* source = m_driver->CreateSource(&format, nullptr, nullptr);
-            const float position[3] = {static_cast<float>(v % 7) - 3.0f, 0.0f, -2.0f};
+            float position[3];
+            PositionOf(v, position);
             source->SetProperty(8, position);
-            source->SetGain(0.5f);
             m_sources.push_back(source);
         }
+        SetGain(kGains[0]);
         TopUp();
+        // Publishes the listener and the 3-D switch before any voice plays, so the first block mixed is every
+        // voice's first.
+        int16_t first[2 * kBlockFrames];
+        m_driver->FillBuffer(first, kBlockFrames);
         for (sonq::DriverSourceInterface* source : m_sources)
             source->Play();
-        int16_t first[2 * kBlockFrames];
-        m_driver->FillBuffer(first, kBlockFrames); // publishes the listener and 3-D switch
     }
     ~EngineMix() {
         for (sonq::DriverSourceInterface* source : m_sources)
@@ -88,6 +71,15 @@ public:
             while (m_sources[v]->IsBufferFree())
                 m_sources[v]->UploadBuffer(m_pcm[v].data(), static_cast<int32_t>(m_pcm[v].size() * 2));
         }
+    }
+    void SetGain(float gain) {
+        for (sonq::DriverSourceInterface* source : m_sources)
+            source->SetGain(gain);
+    }
+    // Before the next block: the queues full again and every voice at that gain.
+    void NextBlock(float gain) {
+        TopUp();
+        SetGain(gain);
     }
     // The block mixed and saturated to 16-bit stereo, as the driver's callback does.
     void MixBlock(int32_t* mix, int16_t* out) {
@@ -108,21 +100,61 @@ void ReportAudioMs(benchmark::State& state) {
     state.counters["audio_ms"] = benchmark::Counter(audioMs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void EngineMixer(benchmark::State& state) {
-    EngineMix engine;
+// One block an iteration; between blocks, untimed, nextBlock(gain) gives every voice the other gain.
+template <class Mixer, class NextBlock> void TimeBlocks(benchmark::State& state, Mixer& mixer, NextBlock nextBlock) {
     std::vector<int32_t> mix(2 * kBlockFrames);
     std::vector<int16_t> out(2 * kBlockFrames);
+    size_t block = 0;
     for (auto _ : state) {
-        engine.MixBlock(mix.data(), out.data());
+        mixer.MixBlock(mix.data(), out.data());
         benchmark::DoNotOptimize(out.data());
         state.PauseTiming();
-        engine.TopUp();
+        nextBlock(kGains[++block % 2]);
         state.ResumeTiming();
     }
     ReportAudioMs(state);
 }
 
-// The same gains and linear interpolation in float, with a two-biquad chain per ear for the spatial voices, and
+void EngineMixer(benchmark::State& state) {
+    EngineMix engine;
+    TimeBlocks(state, engine, [&](float gain) { engine.NextBlock(gain); });
+}
+
+// The engine and the plain program on the same voices for a second of blocks: where the first block differs,
+// or an empty string when every byte is the same.
+std::string FirstDifference() {
+    EngineMix engine;
+    PlainFixedMix plain;
+    plain.SetGain(kGains[0]);
+    std::vector<int32_t> mix(2 * kBlockFrames);
+    std::vector<int16_t> fromEngine(2 * kBlockFrames);
+    std::vector<int16_t> fromPlain(2 * kBlockFrames);
+    for (int block = 0; block < 32; ++block) {
+        engine.MixBlock(mix.data(), fromEngine.data());
+        plain.MixBlock(mix.data(), fromPlain.data());
+        const auto [at, other] = std::mismatch(fromEngine.begin(), fromEngine.end(), fromPlain.begin());
+        if (at != fromEngine.end()) {
+            const auto sample = at - fromEngine.begin();
+            return "block " + std::to_string(block) + ", frame " + std::to_string(sample / 2) + " channel " +
+                   std::to_string(sample % 2) + ": engine " + std::to_string(*at) + ", plain " + std::to_string(*other);
+        }
+        engine.NextBlock(kGains[(block + 1) % 2]);
+        plain.SetGain(kGains[(block + 1) % 2]);
+    }
+    return {};
+}
+
+void PlainFixedMixer(benchmark::State& state) {
+    if (const std::string difference = FirstDifference(); !difference.empty()) {
+        state.SkipWithError(("the plain mix differs from the engine's at " + difference).c_str());
+        return;
+    }
+    PlainFixedMix plain;
+    plain.SetGain(kGains[0]);
+    TimeBlocks(state, plain, [&](float gain) { plain.SetGain(gain); });
+}
+
+// The same gains and linear interpolation in float, with a two-biquad chain per ear for the placed (mono) voices, and
 // the float sums rounded and saturated into the same 16-bit stereo block.
 void PlainFloatMixer(benchmark::State& state) {
     std::vector<std::vector<float>> pcm;
@@ -163,16 +195,10 @@ void PlainFloatMixer(benchmark::State& state) {
                     mix[2 * i] += left * (in[2 * k] + (in[2 * k1] - in[2 * k]) * f);
                     mix[2 * i + 1] += right * (in[2 * k + 1] + (in[2 * k1 + 1] - in[2 * k + 1]) * f);
                 } else {
-                    float s = in[k] + (in[k1] - in[k]) * f;
-                    float l = s;
-                    float r = s;
-                    if (kind.spatial) {
-                        Biquad* chain = &filters[static_cast<size_t>(v) * 4];
-                        l = chain[2].Run(chain[0].Run(s));
-                        r = chain[3].Run(chain[1].Run(s));
-                    }
-                    mix[2 * i] += left * l;
-                    mix[2 * i + 1] += right * r;
+                    const float s = in[k] + (in[k1] - in[k]) * f;
+                    Biquad* chain = &filters[static_cast<size_t>(v) * 4];
+                    mix[2 * i] += left * chain[2].Run(chain[0].Run(s));
+                    mix[2 * i + 1] += right * chain[3].Run(chain[1].Run(s));
                 }
                 p += step;
                 if (p >= static_cast<double>(frames - 1))
@@ -208,6 +234,7 @@ void RenderCallback(benchmark::State& state) {
 }
 
 BENCHMARK(EngineMixer)->Name("BM_Mixer_Engine32Voices");
+BENCHMARK(PlainFixedMixer)->Name("BM_Mixer_PlainFixed32Voices");
 BENCHMARK(PlainFloatMixer)->Name("BM_Mixer_PlainFloat32Voices");
 BENCHMARK(RenderCallback)->Name("BM_Mixer_RenderCallbackP99");
 

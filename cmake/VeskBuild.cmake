@@ -124,8 +124,17 @@ set(VESK_TEST_DEBUG_OPTIONS)
 if(VESK_DEBUG_INFO STREQUAL "lines")
     set(VESK_TEST_DEBUG_OPTIONS $<$<CONFIG:Debug,RelWithDebInfo>:-g0>)
 endif()
+# Under UndefinedBehaviorSanitizer the test suites' own code leaves out three checks whose code is most of a
+# sanitized test object: null and alignment (a check on every member access and reference binding) and vptr
+# (every downcast and member call). A test batch compiles in 74% of the CPU time and its object is half the
+# size. The product's own sources keep every check; a null dereference in test code still ends the test
+# with AddressSanitizer's report, and AddressSanitizer instruments the tests as before.
+set(VESK_TEST_SANITIZE_OPTIONS)
+if(VESK_SANITIZE MATCHES "undefined")
+    set(VESK_TEST_SANITIZE_OPTIONS -fno-sanitize=alignment,null,vptr)
+endif()
 set(VESK_TEST_OPTIONS $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og> ${VESK_PCH_WARNING_OPTIONS}
-    ${VESK_TEST_DEBUG_OPTIONS})
+    ${VESK_TEST_DEBUG_OPTIONS} ${VESK_TEST_SANITIZE_OPTIONS})
 vesk_write_generated_source(${PROJECT_BINARY_DIR}/pch/TestHeaders.cpp "// Owns the test suites' precompiled header.\n")
 add_executable(vesk_test_pch ${PROJECT_BINARY_DIR}/pch/TestHeaders.cpp)
 target_link_libraries(vesk_test_pch PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)

@@ -1,16 +1,20 @@
 #include "sonq/src/HQReverbNeon.h"
 
 #include "sonq/src/HQReverbFormulas.h"
+#include "sonq/src/HQReverbLanes.h"
+#include "sonq/src/HQReverbLanesSse2.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace sonq {
 namespace {
 
 using reverb::DecayGain;
 using reverb::LowPassPole;
+using reverb::PortableLanes;
 
 using reverb::kEarlyLengths;
 using reverb::kLateBaseLengths;
@@ -207,158 +211,114 @@ void HQReverbNeon::Process(const int32_t* input, int32_t* output, int32_t frames
     single(frames);
 }
 
-namespace {
-
-constexpr int kLanes = HQReverbRing::kBlock;
-
-int16_t SaturateLane(int32_t value) {
-    return static_cast<int16_t>(std::clamp(value, -32768, 32767));
-}
-
-// The saturating doubling multiply-high of two Q15 values: (2·x·g) >> 16.
-int16_t MultiplyHigh(int16_t x, int16_t g) {
-    return SaturateLane((2 * int32_t{x} * g) >> 16);
-}
-
-int16_t WrapAdd(int16_t x, int16_t y) {
-    return static_cast<int16_t>(static_cast<uint16_t>(x) + static_cast<uint16_t>(y));
-}
-
-int16_t SaturatingAdd(int16_t x, int16_t y) {
-    return SaturateLane(int32_t{x} + y);
-}
-
-int16_t SaturatingSubtract(int16_t x, int16_t y) {
-    return SaturateLane(int32_t{x} - y);
-}
-
-// Rounded down, as the halving add does.
-int16_t HalvingAdd(int16_t x, int16_t y) {
-    return static_cast<int16_t>((int32_t{x} + y) >> 1);
-}
-
-} // namespace
-
-void HQReverbNeon::Recurse16(int16_t* samples, const int16_t (&powers)[kPowers], int16_t& carry) {
-    // Within each group of four, sample j takes the powers of the samples before it in the group.
-    int16_t within[kLanes];
-    for (int group = 0; group < 4; ++group) {
-        for (int r = 0; r < 4; ++r) {
-            int16_t sum = samples[4 * group + r];
-            for (int i = 1; i <= r; ++i) {
-                sum = WrapAdd(sum, MultiplyHigh(samples[4 * group + r - i], powers[i - 1]));
-            }
-            within[4 * group + r] = sum;
-        }
-    }
-    // Group 0 takes the block's carry; each later group the last sample of every group before it (group 0's
-    // with the carry in it) through the powers up to the twelfth.
-    for (int r = 0; r < 4; ++r) {
-        samples[r] = WrapAdd(within[r], MultiplyHigh(carry, powers[r]));
-    }
-    const int16_t groupCarries[3] = {samples[3], within[7], within[11]};
-    for (int group = 1; group < 4; ++group) {
-        for (int r = 0; r < 4; ++r) {
-            int16_t sum = within[4 * group + r];
-            for (int h = 0; h < group; ++h) {
-                sum = WrapAdd(sum, MultiplyHigh(groupCarries[h], powers[4 * (group - 1 - h) + r]));
-            }
-            samples[4 * group + r] = sum;
-        }
-    }
-    carry = samples[kLanes - 1];
-}
-
-void HQReverbNeon::ProcessBlocks(const int32_t* input, int32_t* output, int32_t groups) {
+template <class Lanes> void HQReverbNeon::RunBlocks(const int32_t* input, int32_t* output, int32_t groups) {
+    using Block = typename Lanes::Block;
+    constexpr int kLanes = HQReverbRing::kBlock;
     const Coefficients& c = m_coefficients;
     HQReverbRing& ring = m_ring;
+    const typename Lanes::Powers inputPowers = Lanes::PreparePowers(c.inputPowers);
+    typename Lanes::Powers dampingPowers[kLines];
+    for (int k = 0; k < kLines; ++k) {
+        dampingPowers[k] = Lanes::PreparePowers(c.late[k].dampingPowers);
+    }
+    const auto read = [&](int offset) { return Lanes::Load(ring.ReadAddress16(m_offsets[offset])); };
+    alignas(32) int16_t written[kLanes];
+    const auto write = [&](int offset, const Block& block) {
+        Lanes::Store(block, written);
+        ring.Write16(m_offsets[offset], written);
+    };
+
     for (int32_t group = 0; group < groups; ++group, input += 2 * kLanes, output += 2 * kLanes) {
         // Early.
-        int16_t early[kLines][kLanes];
+        Block early[kLines];
         for (int i = 0; i < kLines; ++i) {
-            ring.Read16(m_offsets[kEarlyRead + i], early[i]);
-            for (int16_t& sample : early[i]) {
-                sample = MultiplyHigh(sample, c.earlyGains[i]);
-            }
+            early[i] = Lanes::MultiplyHigh(read(kEarlyRead + i), c.earlyGains[i]);
         }
-        int16_t reflections[kLanes];
-        ring.Read16(m_offsets[kReflectionsRead], reflections);
-        int16_t earlyInputs[kLines][kLanes];
-        for (int j = 0; j < kLanes; ++j) {
-            const int16_t mixed = SaturatingAdd(SaturatingAdd(HalvingAdd(early[0][j], early[1][j]), reflections[j]),
-                                                HalvingAdd(early[2][j], early[3][j]));
-            for (int i = 0; i < kLines; ++i) {
-                earlyInputs[i][j] = SaturatingSubtract(mixed, early[i][j]);
-            }
-        }
+        const Block mixed =
+            Lanes::AddSaturated(Lanes::AddSaturated(Lanes::HalvingAdd(early[0], early[1]), read(kReflectionsRead)),
+                                Lanes::HalvingAdd(early[2], early[3]));
+        Block earlyInputs[kLines];
         for (int i = 0; i < kLines; ++i) {
-            ring.Write16(m_offsets[kEarlyWrite + i], earlyInputs[i]);
+            earlyInputs[i] = Lanes::SubtractSaturated(mixed, early[i]);
+            write(kEarlyWrite + i, earlyInputs[i]);
         }
 
         // Late: 32-bit sums of the three reads, narrowed by 14 with saturation; the bias of 2, then the damping.
-        int16_t late[kLines][kLanes];
+        Block late[kLines];
         for (int k = 0; k < kLines; ++k) {
             const Coefficients::Late& line = c.late[k];
-            int16_t tap[kLanes];
-            int16_t fed[kLanes];
-            int16_t allpass[kLanes];
-            ring.Read16(m_offsets[kTapRead + k], tap);
-            ring.Read16(m_offsets[kLateRead + k], fed);
-            ring.Read16(m_offsets[kAllpassRead + k], allpass);
-            int16_t allpassInput[kLanes];
-            for (int j = 0; j < kLanes; ++j) {
-                const int32_t in =
-                    int32_t{line.cT} * tap[j] + int32_t{line.cL} * fed[j] + int32_t{line.cA} * allpass[j];
-                const int32_t out =
-                    int32_t{line.pT} * tap[j] + int32_t{line.pL} * fed[j] + int32_t{line.pA} * allpass[j];
-                allpassInput[j] = SaturateLane(in >> 14);
-                late[k][j] = SaturatingAdd(SaturateLane(out >> 14), 2);
-            }
-            ring.Write16(m_offsets[kAllpassWrite + k], allpassInput);
-            Recurse16(late[k], line.dampingPowers, m_lateStates[k]);
+            const Block tap = read(kTapRead + k);
+            const Block fed = read(kLateRead + k);
+            const Block allpass = read(kAllpassRead + k);
+            write(kAllpassWrite + k, Lanes::Combine(tap, fed, allpass, line.cT, line.cL, line.cA));
+            const Block out = Lanes::AddSaturated(Lanes::Combine(tap, fed, allpass, line.pT, line.pL, line.pA), 2);
+            late[k] = Lanes::Recurse(out, dampingPowers[k], m_lateStates[k]);
         }
 
         // The matrix, its coefficient negated in the table.
-        int16_t fedBack[kLines][kLanes];
-        for (int j = 0; j < kLanes; ++j) {
-            const int16_t y0 = late[0][j], y1 = late[1][j], y2 = late[2][j], y3 = late[3][j];
-            fedBack[0][j] =
-                SaturatingSubtract(y2, MultiplyHigh(SaturatingAdd(SaturatingSubtract(y0, y1), y3), c.matrix));
-            fedBack[1][j] =
-                SaturatingSubtract(y0, MultiplyHigh(SaturatingAdd(SaturatingSubtract(y1, y2), y3), c.matrix));
-            fedBack[2][j] = SaturatingAdd(y3, MultiplyHigh(SaturatingAdd(SaturatingAdd(y0, y1), y2), c.matrix));
-            fedBack[3][j] =
-                SaturatingSubtract(y1, MultiplyHigh(SaturatingAdd(SaturatingSubtract(y2, y0), y3), c.matrix));
-        }
+        const auto add = [](const Block& x, const Block& y) { return Lanes::AddSaturated(x, y); };
+        const auto subtract = [](const Block& x, const Block& y) { return Lanes::SubtractSaturated(x, y); };
+        const auto scaled = [&](const Block& x) { return Lanes::MultiplyHigh(x, c.matrix); };
+        const Block fedBack[kLines] = {
+            subtract(late[2], scaled(add(subtract(late[0], late[1]), late[3]))),
+            subtract(late[0], scaled(add(subtract(late[1], late[2]), late[3]))),
+            add(late[3], scaled(add(add(late[0], late[1]), late[2]))),
+            subtract(late[1], scaled(add(subtract(late[2], late[0]), late[3]))),
+        };
         for (int k = 0; k < kLines; ++k) {
-            ring.Write16(m_offsets[kLateWrite + k], fedBack[k]);
+            write(kLateWrite + k, fedBack[k]);
         }
 
         // Input: the entry, the first section on its negated gain, negated back, the second section.
-        int16_t entry[kLanes];
+        alignas(32) int16_t entries[kLanes];
         for (int j = 0; j < kLanes; ++j) {
-            entry[j] = MultiplyHigh(EntrySample(input[2 * j], input[2 * j + 1]), c.inputGain);
+            entries[j] = EntrySample(input[2 * j], input[2 * j + 1]);
         }
-        int16_t negated = SaturateLane(-int32_t{m_inputStates[0]});
-        Recurse16(entry, c.inputPowers, negated);
-        for (int16_t& sample : entry) {
-            sample = SaturateLane(-int32_t{sample});
-        }
-        m_inputStates[0] = entry[kLanes - 1];
-        Recurse16(entry, c.inputPowers, m_inputStates[1]);
-        ring.Write16(m_offsets[kPreDelayWrite], entry);
+        int16_t negated = PortableLanes::Saturate(-int32_t{m_inputStates[0]});
+        Block entry = Lanes::Recurse(Lanes::MultiplyHigh(Lanes::Load(entries), c.inputGain), inputPowers, negated);
+        entry = Lanes::Negate(entry);
+        m_inputStates[0] = Lanes::Last(entry);
+        entry = Lanes::Recurse(entry, inputPowers, m_inputStates[1]);
+        write(kPreDelayWrite, entry);
 
         // Output, in 32 bits.
+        alignas(32) int16_t lateLeft[kLanes], lateRight[kLanes], earlyLeft[kLanes], earlyRight[kLanes];
+        Lanes::Store(fedBack[1], lateLeft);
+        Lanes::Store(fedBack[3], lateRight);
+        Lanes::Store(earlyInputs[0], earlyLeft);
+        Lanes::Store(earlyInputs[1], earlyRight);
         for (int j = 0; j < kLanes; ++j) {
-            const int64_t left = int64_t{c.dry} * input[2 * j] + int32_t{c.lateLevel} * fedBack[1][j] +
-                                 int32_t{c.earlyLevel} * earlyInputs[0][j];
-            const int64_t right = int64_t{c.dry} * input[2 * j + 1] + int32_t{c.lateLevel} * fedBack[3][j] +
-                                  int32_t{c.earlyLevel} * earlyInputs[1][j];
+            const int64_t left = int64_t{c.dry} * input[2 * j] + int32_t{c.lateLevel} * lateLeft[j] +
+                                 int32_t{c.earlyLevel} * earlyLeft[j];
+            const int64_t right = int64_t{c.dry} * input[2 * j + 1] + int32_t{c.lateLevel} * lateRight[j] +
+                                  int32_t{c.earlyLevel} * earlyRight[j];
             output[2 * j] = static_cast<int32_t>(std::clamp<int64_t>(left >> 12, INT32_MIN, INT32_MAX));
             output[2 * j + 1] = static_cast<int32_t>(std::clamp<int64_t>(right >> 12, INT32_MIN, INT32_MAX));
         }
         ring.Advance(kLanes, m_offsets, kOffsetCount);
     }
+}
+
+bool HQReverbNeon::HasSse2Form() {
+#if defined(__SSE2__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+void HQReverbNeon::SetBlockForm(BlockForm form) {
+    m_blockForm = form == BlockForm::kSse2 && !HasSse2Form() ? BlockForm::kPortable : form;
+}
+
+void HQReverbNeon::ProcessBlocks(const int32_t* input, int32_t* output, int32_t groups) {
+#if defined(__SSE2__)
+    if (m_blockForm == BlockForm::kSse2) {
+        RunBlocks<reverb::Sse2Lanes>(input, output, groups);
+        return;
+    }
+#endif
+    RunBlocks<PortableLanes>(input, output, groups);
 }
 
 void HQReverbNeon::ProcessFrame(const int32_t* input, int32_t* output) {

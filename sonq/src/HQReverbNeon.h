@@ -62,6 +62,11 @@ public:
     const PathCounts& GetPathCounts() const { return m_pathCounts; }
     // Every frame through the per-frame path (tests compare the two paths).
     void SetBlocksEnabled(bool enabled) { m_blocksEnabled = enabled; }
+    // The block path's two forms give the same samples: SSE2 where the processor has it, plain C++ elsewhere.
+    enum class BlockForm { kPortable, kSse2 };
+    static bool HasSse2Form();
+    void SetBlockForm(BlockForm form);
+    BlockForm GetBlockForm() const { return m_blockForm; }
 
     const Coefficients& GetCoefficients() const { return m_coefficients; }
     const Delays& GetDelays() const { return m_delays; }
@@ -89,11 +94,10 @@ private:
     void PlaceReads();
     int32_t ReadOffset(int writeOffset, uint32_t delay) const;
     void ProcessFrame(const int32_t* input, int32_t* output);
-    // Every whole group of 16 frames of the span, the origin aligned.
+    // Every whole group of 16 frames of the span, the origin aligned, in the block form chosen.
     void ProcessBlocks(const int32_t* input, int32_t* output, int32_t groups);
-    // The first-order recursion y[j] = u[j] + p·y[j − 1] on 16 samples from the carried last output, in four
-    // groups of four with the pole's powers; the new last output is carried.
-    static void Recurse16(int16_t* samples, const int16_t (&powers)[kPowers], int16_t& carry);
+    // The block path on one form of the lane arithmetic (HQReverbLanes.h, HQReverbLanesSse2.h).
+    template <class Lanes> void RunBlocks(const int32_t* input, int32_t* output, int32_t groups);
 
     HQReverbRing m_ring;
     Coefficients m_coefficients;
@@ -104,6 +108,7 @@ private:
     int16_t m_lateStates[kLines] = {};
     PathCounts m_pathCounts;
     bool m_blocksEnabled = true;
+    BlockForm m_blockForm = HasSse2Form() ? BlockForm::kSse2 : BlockForm::kPortable;
 };
 
 } // namespace sonq

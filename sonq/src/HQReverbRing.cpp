@@ -87,11 +87,15 @@ int32_t HQReverbRing::WriteOffset(int region) const {
     return 2 * (static_cast<int32_t>(RegionEnd(region)) - kBlock);
 }
 
-void HQReverbRing::Read16(int32_t& offset, int16_t* samples) const {
+const int16_t* HQReverbRing::ReadAddress16(int32_t& offset) const {
     if (m_origin + offset / 2 >= End()) {
         offset -= LengthBytes();
     }
-    std::memcpy(samples, m_origin + offset / 2, kBlock * sizeof(int16_t));
+    return m_origin + offset / 2;
+}
+
+void HQReverbRing::Read16(int32_t& offset, int16_t* samples) const {
+    std::memcpy(samples, ReadAddress16(offset), kBlock * sizeof(int16_t));
 }
 
 void HQReverbRing::Write16(int32_t& offset, const int16_t* samples) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace sonq {
@@ -53,6 +54,8 @@ public:
     // 16 samples from origin + offset (bytes); an address at or past the end moves back by 2·v first, and the
     // offset with it.
     void Read16(int32_t& offset, int16_t* samples) const;
+    // Where those 16 samples are, for a read in place.
+    const int16_t* ReadAddress16(int32_t& offset) const;
     // 16 samples to origin + offset. An address at or past the end moves back by 2·v (the offset with it),
     // the block goes there and the guard takes the buffer's first 16 samples again.
     void Write16(int32_t& offset, const int16_t* samples);

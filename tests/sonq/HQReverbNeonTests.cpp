@@ -3,6 +3,7 @@
 
 #include "sonq/src/HQReverbFixed.h"
 #include "sonq/src/HQReverbNeon.h"
+#include "tools/sound/ReverbDecay.h"
 
 #include <gmock/gmock.h>
 
@@ -29,20 +30,7 @@ template <class Engine> void Start(Engine& engine, const HQReverbPreset& preset)
 
 // The left channel of the response to one frame of value in both channels, over seconds.
 template <class Engine> std::vector<double> ImpulseResponse(Engine& engine, int32_t value, double seconds) {
-    const int32_t frames = static_cast<int32_t>(seconds * kRate);
-    std::vector<int32_t> input(2 * static_cast<size_t>(frames), 0);
-    input[0] = value;
-    input[1] = value;
-    std::vector<int32_t> output(input.size());
-    for (int32_t at = 0; at < frames; at += kBlockFrames) {
-        const int32_t count = std::min(kBlockFrames, frames - at);
-        engine.Process(input.data() + 2 * at, output.data() + 2 * at, count);
-    }
-    std::vector<double> left(static_cast<size_t>(frames));
-    for (int32_t i = 0; i < frames; ++i) {
-        left[static_cast<size_t>(i)] = output[2 * static_cast<size_t>(i)];
-    }
-    return left;
+    return tools::LeftImpulseResponse(engine, kRate, value, seconds, kBlockFrames);
 }
 
 // The frames of the first count local peaks of |response| above a share of its largest, in the first seconds.
@@ -62,21 +50,8 @@ std::vector<int> EarlyPeaks(const std::vector<double>& response, double seconds,
     return peaks;
 }
 
-// Seconds to fall 60 dB, from the backward-integrated energy between −5 and −25 dB.
 double DecayTime(const std::vector<double>& response) {
-    std::vector<double> energy(response.size() + 1, 0.0);
-    for (size_t i = response.size(); i-- > 0;) {
-        energy[i] = energy[i + 1] + response[i] * response[i];
-    }
-    const auto crossing = [&](double db) {
-        const double level = energy[0] * std::pow(10.0, db / 10.0);
-        size_t i = 0;
-        while (i < response.size() && energy[i] > level) {
-            ++i;
-        }
-        return static_cast<double>(i) / kRate;
-    };
-    return 3.0 * (crossing(-25.0) - crossing(-5.0));
+    return tools::DecayTimeSeconds(response, kRate);
 }
 
 TEST(HQReverbNeon, WithoutARingTheOutputIsTheInput) {
@@ -236,6 +211,63 @@ TEST(HQReverbNeon, TheBlockPathAgreesWithThePerFramePathOnNoise) {
     const double db = 10.0 * std::log10(difference / signal);
     RecordProperty("difference_db", static_cast<int>(std::lround(db)));
     EXPECT_LT(db, -40.0);
+}
+
+} // namespace hqreverb_neon_test
+
+namespace hqreverb_neon_test {
+
+// The block path's SSE2 form against its plain C++ form: the same output sample for sample, and the same ring,
+// on presets that reach the saturating edges (a full matrix, levels of 1, inputs past the entry's limit).
+TEST(HQReverbNeon, BothFormsOfTheBlockPathGiveTheSameOutput) {
+    if (!HQReverbNeon::HasSse2Form()) {
+        GTEST_SKIP() << "no SSE2 on this processor";
+    }
+    struct Case {
+        const char* what;
+        float rate;
+        int32_t amplitude; // of the noise in each channel
+        HQReverbPreset preset;
+    };
+    HQReverbPreset loud;
+    loud.wetGain = 1.0f;
+    loud.gain = 1.0f;
+    loud.reflectionsGain = 1.0f;
+    loud.lateReverbGain = 1.0f;
+    loud.decayTime = 20.0f;
+    HQReverbPreset dark;
+    dark.gainHF = 0.05f;
+    dark.decayHfRatio = 0.1f;
+    dark.diffusion = 0.3f;
+    dark.density = 0.2f;
+    dark.reflectionsDelay = 0.0f;
+    const Case cases[] = {
+        {"the default preset", kRate, 1 << 14, HQReverbPreset()},
+        {"levels of 1, saturating", kRate, 1 << 20, loud},
+        {"strong damping at 44100 Hz", 44100.0f, 1 << 15, dark},
+    };
+    for (const Case& c : cases) {
+        HQReverbNeon sse2;
+        HQReverbNeon portable;
+        for (HQReverbNeon* engine : {&sse2, &portable}) {
+            ASSERT_TRUE(engine->Connect(c.rate, 2, 0));
+            engine->SetParameters(c.preset, 0.0f);
+        }
+        sse2.SetBlockForm(HQReverbNeon::BlockForm::kSse2);
+        portable.SetBlockForm(HQReverbNeon::BlockForm::kPortable);
+        std::vector<int32_t> input = Noise(2 * static_cast<int32_t>(c.rate), 11);
+        for (int32_t& sample : input) {
+            sample = static_cast<int32_t>(int64_t{sample} * c.amplitude / 16384);
+        }
+        // 100 frames a call: groups and single frames alternate around the ring's end.
+        const std::vector<int32_t> fromSse2 = RunThrough(sse2, input, 100);
+        const std::vector<int32_t> fromPortable = RunThrough(portable, input, 100);
+        EXPECT_GT(sse2.GetPathCounts().blockFrames, static_cast<int64_t>(c.rate));
+        EXPECT_TRUE(fromSse2 == fromPortable) << c.what;
+        const sonq::HQReverbRing& a = sse2.GetRing();
+        const sonq::HQReverbRing& b = portable.GetRing();
+        EXPECT_TRUE(std::equal(a.GetStart(), a.GetStart() + a.GetLength() + 16, b.GetStart())) << c.what;
+    }
 }
 
 } // namespace hqreverb_neon_test

@@ -5,12 +5,14 @@
 #include "IO/Network/ConclaveManager/CYsolde.h"
 #include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Multiplayer/COnlineHub.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Progress/CPlayerStats.h"
 #include "tests/support/BackEndServicesFixture.h"
 #include "tests/support/Eventually.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -142,7 +144,10 @@ TEST_F(ConclaveManagerTest, TheManagerSignsInWithTheLobbyAccountAndTheStatistics
     EXPECT_TRUE(storage.IsLastFailed());
     EXPECT_EQ(storage.GetLastError(), 404);
 
-    // Writing: the own text, public.
+    // Writing: the own text, public, then the profile (private) with the current coin balance.
+    RecordContext coinsOnly;
+    coinsOnly.getCoins = [] { return 120; };
+    storage.SetRecordContext(coinsOnly);
     storage.SetStatisticsText("written");
     storage.QueueScoreRequest(-1);
     ASSERT_TRUE(eventually([&] {
@@ -152,7 +157,134 @@ TEST_F(ConclaveManagerTest, TheManagerSignsInWithTheLobbyAccountAndTheStatistics
     EXPECT_FALSE(storage.IsLastFailed());
     ASSERT_NE(m_standIn->stored("kelvo:bob", "key3_01"), nullptr);
     EXPECT_EQ(*m_standIn->stored("kelvo:bob", "key3_01"), "written");
-    EXPECT_EQ(m_standIn->lastVisibility(), "public");
+    EXPECT_NE(m_standIn->requests().at(m_standIn->requests().size() - 2).find(" /data/kelvo%3Abob/key3_01?"),
+              std::string::npos);
+    ASSERT_NE(m_standIn->stored("kelvo:bob", "key2_01"), nullptr);
+    EXPECT_EQ(*m_standIn->stored("kelvo:bob", "key2_01"), "120|||||||||||");
+    EXPECT_NE(LastRequest().find(" /data/me/key2_01?"), std::string::npos);
+    EXPECT_EQ(m_standIn->lastVisibility(), "private");
+
+    // A given coin value goes into the profile as it stands.
+    storage.QueueWriteProfile(35);
+    ASSERT_TRUE(eventually([&] {
+        manager.Update();
+        return storage.IsIdle();
+    }));
+    EXPECT_EQ(*m_standIn->stored("kelvo:bob", "key2_01"), "35|||||||||||");
+}
+
+// The path of every write from the request numbered first on, in order.
+std::vector<std::string> WrittenPaths(const std::vector<std::string>& requests, size_t first) {
+    std::vector<std::string> paths;
+    for (size_t i = first; i < requests.size(); ++i) {
+        const std::string& request = requests[i];
+        if (request.rfind("GET ", 0) != 0) {
+            const size_t path = request.find(' ') + 1;
+            paths.push_back(request.substr(path, request.find('?') - path));
+        }
+    }
+    return paths;
+}
+
+TEST_F(ConclaveManagerTest, AFinishedMatchWritesMatchCardStatisticsAndProfileInThatOrder) {
+    ConclaveManager manager("bob", "s3cret-pass");
+    ASSERT_TRUE(eventually([&] {
+        if (manager.GetConfiguration() == nullptr) {
+            manager.CreateConfiguration().Initialize();
+        }
+        manager.Update();
+        return BKonlineLib::ServerConfig::Instance().GetMerrowUrl().size() > 0;
+    }));
+
+    // A team match of two players; the own card holds 4 matches, another player's card is hostile.
+    GameMpManager session;
+    session.SetGameMode(1);
+    session.SetCurrentMap(1);
+    const uint8_t details[16] = {};
+    for (int32_t id : {0, 1}) {
+        ASSERT_TRUE(session.AddPlayerDetails(id == 0 ? "al" : "b|o", id, id, details));
+        session.SetPlayerStatusActive(id);
+        session.GetPlayer(id).active = true;
+        session.GetPlayer(id).score = id == 0 ? 30 : 10;
+    }
+    m_standIn->store("kelvo:bob", "key1_01", "1|2|30|4|0|0^0|0^0^0^0^0^0^0^0||");
+    m_standIn->store("kelvo:mallory", "key1_01", std::string(10000, '^') + "|" + std::string(1 << 20, '7'));
+
+    CQuorra& storage = manager.CreateStorage();
+    CPlayerStats playerStats;
+    RecordContext context;
+    context.manager = &session;
+    context.stats = &playerStats;
+    context.getCoins = [] { return 900; };
+    storage.SetRecordContext(context);
+    auto settle = [&] {
+        return eventually([&] {
+            manager.Update();
+            return storage.IsIdle() && storage.GetQueue().empty();
+        });
+    };
+    storage.Initialize();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(storage.IsStorageReady());
+    EXPECT_EQ(storage.GetOwnCard().matchesPlayed, 4) << "the sign-in reads the own card";
+
+    storage.SetMatchReward(40);
+    storage.SetStatisticsText("stale");
+    size_t mark = m_standIn->requests().size();
+    storage.QueueWriteMatch(1);
+    storage.QueueReadMatch(4);
+    storage.QueueReadCard("mallory");
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(storage.IsLastFailed());
+    EXPECT_EQ(WrittenPaths(m_standIn->requests(), mark),
+              (std::vector<std::string>{"/data/me/match_4", "/data/kelvo%3Abob/key1_01", "/data/kelvo%3Abob/key3_01",
+                                        "/data/me/key2_01"}));
+    ASSERT_NE(m_standIn->stored("kelvo:bob", "match_4"), nullptr);
+    const std::string match = *m_standIn->stored("kelvo:bob", "match_4");
+    EXPECT_EQ(match, "1|1|0|0|1|40|900|al|0|0|0|0|0|0|0|0|0|0|0|al^0^0^30^0^0|b_o^0^0^10^0^0");
+    EXPECT_EQ(std::count(match.begin(), match.end(), '|'), 20);
+    ASSERT_NE(m_standIn->stored("kelvo:bob", "key1_01"), nullptr);
+    EXPECT_EQ(card_record::Read(*m_standIn->stored("kelvo:bob", "key1_01"), {}).matchesPlayed, 5);
+    EXPECT_EQ(*m_standIn->stored("kelvo:bob", "key3_01"), playerStats.ToText()) << "the statistics as they stand";
+    EXPECT_EQ(m_standIn->stored("kelvo:bob", "key2_01")->rfind("900|", 0), 0u);
+    EXPECT_EQ(m_standIn->lastVisibility(), "private");
+
+    // Read back: the match, and the other player's card, bounded.
+    ASSERT_EQ(storage.GetLastMatch().players.size(), 2u);
+    EXPECT_EQ(storage.GetLastMatch().players[1].name, "b_o");
+    EXPECT_EQ(storage.GetLastMatch().players[0].value3, 30) << "the score follows the two details values";
+    EXPECT_LE(storage.GetOtherCard().levelCounts.size(), card_record::kMaxListItems);
+    EXPECT_EQ(storage.GetOtherCard().perkTotals.size(), 16u);
+
+    // A failed step ends the chain: no statistics or profile after a card that was not stored.
+    mark = m_standIn->requests().size();
+    m_standIn->failPathsStartingWith("/data/kelvo%3Abob/key1_01");
+    storage.QueueWriteMatch(0);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(storage.IsLastFailed());
+    EXPECT_EQ(storage.GetLastError(), 404);
+    EXPECT_EQ(WrittenPaths(m_standIn->requests(), mark),
+              (std::vector<std::string>{"/data/me/match_5", "/data/kelvo%3Abob/key1_01"}));
+
+    // A new account: nothing stored, the own card starts empty.
+    m_standIn->reset();
+    CQuorra& fresh = manager.CreateStorage();
+    fresh.SetRecordContext(context);
+    fresh.Initialize();
+    ASSERT_TRUE(eventually([&] {
+        manager.Update();
+        return fresh.IsStorageReady() && fresh.IsIdle();
+    }));
+    EXPECT_EQ(fresh.GetLastError(), 404);
+    EXPECT_EQ(fresh.GetOwnCard().matchesPlayed, 0);
+    EXPECT_EQ(fresh.GetOwnCard().modeCounts, std::vector<int32_t>(8, 0));
+
+    // Level 5 logged every step: no password or token in any line.
+    ASSERT_FALSE(LogLines().empty());
+    for (const std::string& line : LogLines()) {
+        EXPECT_EQ(line.find("s3cret-pass"), std::string::npos) << line;
+        EXPECT_EQ(line.find("token-"), std::string::npos) << line;
+    }
 }
 
 } // namespace
