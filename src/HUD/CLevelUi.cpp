@@ -152,6 +152,21 @@ void CLevelUi::ShowNormalView() {
     m_current->SetActive(true);
 }
 
+void CLevelUi::SetInterfaceMode(int32_t mode) {
+    if (mode == 1) {
+        if (m_normal != nullptr && m_normal->IsActive()) {
+            m_normal->SetActive(false);
+        }
+        return;
+    }
+    if (m_reduced != nullptr && m_reduced->IsActive()) {
+        m_reduced->SetActive(false);
+    }
+    if (m_normal != nullptr && !m_normal->IsActive()) {
+        ShowNormalView();
+    }
+}
+
 void CLevelUi::ResetViews() {
     if (m_current != nullptr) {
         m_current->ShowUseButton(false);

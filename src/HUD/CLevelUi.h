@@ -32,6 +32,7 @@ public:
     void CreateViews() override;
     void ShowNormalView() override;
     bool HasCurrentView() const override { return m_current != nullptr; }
+    void SetInterfaceMode(int32_t mode) override;
     void ResetViews() override;
     void Update(int32_t elapsedMs) override;
     void ShowControls(bool shown) override;

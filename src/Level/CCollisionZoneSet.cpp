@@ -91,6 +91,15 @@ bool CCollisionZoneSet::MoveEllipsoid(const vector3df& from, const vector3df& to
     return true;
 }
 
+bool CCollisionZoneSet::SegmentTest(const vector3df& from, const vector3df& to, const vector3df& extents,
+                                    vector3df& reached, vector3df& normal) const {
+    SShapeMove move;
+    CCharacterController::MoveShape(from, to - from, vector3df(extents.X, extents.Y, extents.Z * 0.5f), 0.0f, move);
+    reached = move.position;
+    normal = move.hit ? move.hitNormal : vector3df(0.0f, 0.0f, 1.0f);
+    return move.hit;
+}
+
 bool CCollisionZoneSet::GetHitNormal(vector3df& normal) const {
     if (!m_hitNormalValid) {
         return false;

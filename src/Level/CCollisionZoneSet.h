@@ -66,6 +66,12 @@ public:
     bool MoveEllipsoid(const vantor::core::vector3df& from, const vantor::core::vector3df& to,
                        const vantor::core::vector3df& radii, vantor::core::vector3df& position,
                        vantor::core::vector3df& groundNormal, bool& falling, bool applyGravity, int32_t elapsedMs);
+    // Sweeps an upright box (half widths along x and y, whole height along z, its feet at the points) from one
+    // point towards another through the level's static geometry, sliding along what it meets. Writes the feet
+    // reached and the last contact's normal ((0, 0, 1) when it met nothing); true when it met something.
+    bool SegmentTest(const vantor::core::vector3df& from, const vantor::core::vector3df& to,
+                     const vantor::core::vector3df& extents, vantor::core::vector3df& reached,
+                     vantor::core::vector3df& normal) const;
     // The normal of the last contact of the most recent move: false, leaving the vector alone, when it touched
     // nothing.
     bool GetHitNormal(vantor::core::vector3df& normal) const;

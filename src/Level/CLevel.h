@@ -916,6 +916,11 @@ public:
     void ToggleSkipButton();
     // A finger pressed the screen while the level is played (the game-play screen passes it on).
     void OnScreenPressed() { ToggleSkipButton(); }
+    // The last cut-scene start's flag: whether the interface switches views as the player's mech enters and
+    // leaves its cut-scene mode.
+    bool GetCutsceneInterfaceFlag() const { return m_cutsceneInterfaceFlag; }
+    // 1 hides the normal interface view; 0 brings it back in place of the reduced one (ILevelUi).
+    void SetInterfaceMode(int32_t mode);
     // Forces the interface to stay during cut-scenes.
     void SetInterfaceForcedInCutscenes(bool forced) { m_interfaceForcedInCutscenes = forced; }
     bool IsInterfaceForcedInCutscenes() const { return m_interfaceForcedInCutscenes; }
@@ -1128,6 +1133,7 @@ private:
     int32_t m_hurtFlashCooldownMs = 0;
     uint32_t m_slowMotionKinds = 0;
     bool m_interfaceForcedInCutscenes = false;
+    bool m_cutsceneInterfaceFlag = false;
     SGrayEffect m_grayEffect;
     SSepiaEffect m_sepiaEffect;
     SOverlayFade m_overlayFade;

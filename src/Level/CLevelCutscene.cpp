@@ -5,6 +5,7 @@
 #include "Level/ILevelUi.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/IComponent.h"
+#include "Physics/CPlayerMechComponent.h"
 #include "Player/PlayerComponent.h"
 #include "Sound/CSoundManager.h"
 
@@ -30,6 +31,7 @@ void CLevel::BeginCutscene(const std::vector<ObjectHandle>& /*objects*/, int32_t
     }
     m_skipMode = skipMode;
     m_cutsceneMode = 1;
+    m_cutsceneInterfaceFlag = flag;
     if (m_ui != nullptr) {
         m_ui->ShowControls(false);
     }
@@ -37,9 +39,10 @@ void CLevel::BeginCutscene(const std::vector<ObjectHandle>& /*objects*/, int32_t
     m_letterbox.start = m_letterbox.current;
     m_letterbox.target = m_letterbox.duration;
     m_letterbox.moving = true;
-    // A player in a mech gives the mech the cut-scene; the mech's own cut-scene hold comes with its behaviour.
-    IComponent* mech = GetPlayerMechComponent();
-    if (mech != nullptr && mech->IsEnabled()) {
+    // A player in a mech gives the mech the cut-scene.
+    if (auto* mech = dynamic_cast<CPlayerMechComponent*>(GetPlayerMechComponent());
+        mech != nullptr && mech->IsEnabled()) {
+        mech->EnterCutsceneMode();
         return;
     }
     if (PlayerComponent* player = GetPlayerComponent()) {
@@ -47,13 +50,21 @@ void CLevel::BeginCutscene(const std::vector<ObjectHandle>& /*objects*/, int32_t
     }
 }
 
+void CLevel::SetInterfaceMode(int32_t mode) {
+    if (m_ui != nullptr) {
+        m_ui->SetInterfaceMode(mode);
+    }
+}
+
 void CLevel::SkipCutscene() {
     m_interfaceForcedInCutscenes = false;
-    IComponent* mech = GetPlayerMechComponent();
-    if (mech == nullptr || !mech->IsEnabled()) {
-        if (PlayerComponent* player = GetPlayerComponent()) {
-            player->LeaveCinematic();
+    auto* mech = dynamic_cast<CPlayerMechComponent*>(GetPlayerMechComponent());
+    if (mech != nullptr && mech->IsEnabled()) {
+        if (mech->GetControlMode() == CPlayerMechComponent::MODE_CUTSCENE) {
+            mech->RestoreControlMode();
         }
+    } else if (PlayerComponent* player = GetPlayerComponent()) {
+        player->LeaveCinematic();
     }
     if (m_ui != nullptr) {
         m_ui->ShowControls(true);

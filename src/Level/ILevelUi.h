@@ -47,6 +47,9 @@ public:
     // The normal view becomes the current one and is shown.
     virtual void ShowNormalView() = 0;
     virtual bool HasCurrentView() const = 0;
+    // 1 hides the normal view when shown; 0 hides the reduced view when shown and shows the normal view when
+    // hidden (a cut-scene's interface switch).
+    virtual void SetInterfaceMode(int32_t /*mode*/) {}
     // The level restarts: the current view's use button goes, the reduced view is reset and hidden, the
     // normal view is reset (every saved controls state popped) and shown.
     virtual void ResetViews() {}

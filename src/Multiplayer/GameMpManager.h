@@ -169,6 +169,10 @@ public:
     const std::vector<ObjectHandle>& GetMechs() const { return m_mechs; }
     // The mech's place in the match's mech list, or -1.
     int32_t GetMechIndex(const CGameObject* mech) const;
+    // A mech walked into the touched object: another side's player dies (on the host a hit of kCrushDamage
+    // from the mech's pilot; a client sends message 146 with the pilot and the victim).
+    static constexpr float kCrushDamage = 1000.0f;
+    void CrushPlayer(CGameObject* touched, const CGameObject* mech);
     // The match's mech that the participant controls, with its index; null and -1 for none.
     CGameObject* GetMechOfPlayer(int32_t playerIndex, int32_t& mechIndex) const;
     // The player leaves the mech of that place in the list: with send the others hear it (message 142, the
@@ -549,6 +553,7 @@ public:
     static constexpr uint8_t kMessageMechRequest = 140;
     static constexpr uint8_t kMessageMechTaken = 141;
     static constexpr uint8_t kMessageLeftMech = 142;
+    static constexpr uint8_t kMessageCrush = 146;
     static constexpr uint8_t kMessageElevatorEntered = 149;
     static constexpr uint8_t kMessageElevatorLeft = 150;
     struct SValueMessage {

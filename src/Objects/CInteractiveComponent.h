@@ -89,6 +89,8 @@ public:
     const CComponentInteractive* GetInteractiveData() const;
     const CComponentInteractive_Global* GetConfig() const { return m_config; }
     const std::vector<SCapsule>& GetWorldCapsules() const { return m_worldCapsules; }
+    // The level script's action for leaving the object ("Obj<id>_OnExit"): a ride's action button runs it.
+    bool HasExitAction() const { return m_onExit.IsFunction(); }
     bool IsEnterArmed() const { return m_enterArmed; }
     bool IsWinArmed() const { return m_winArmed; }
     const vantor::Ptr<vantor::scene::ISceneNode>& GetUseNode() const { return m_useNode; }

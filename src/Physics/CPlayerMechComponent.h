@@ -51,6 +51,11 @@ public:
     static constexpr uint16_t kAimMask = 0x7EF7;
     // The squared distance of an aim that met nothing.
     static constexpr float kNoHitDistanceSq = 1e8f;
+    // MoveTo: the path capsule's radius against the mech's collision radius, the room a pushed character keeps
+    // beyond the two radii, and the passes over the zone's objects.
+    static constexpr float kPathRadiusScale = 1.7f;
+    static constexpr float kPushClearance = 1.0f;
+    static constexpr int kPathPasses = 6;
     // Whatever the control data says, the view never tilts further than this (degrees).
     static constexpr float kPitchLimit = 20.0f;
     static constexpr int kFireHoldMs = 300;
@@ -83,6 +88,10 @@ public:
     void LoadState(CDataStream& stream) override;
     // The handler's input step, then the owner's turn and pitch; mech and cockpit follow.
     void UpdateLook(int elapsedMs);
+    // Carries the mech (with the cockpit and the owner) towards the target: its box slides through the level's
+    // static geometry, characters on its path push the target aside (and are crushed in a session), and
+    // breakables on its path break. True when the sweep met the level. Nothing without a mech.
+    virtual bool MoveTo(const vantor::core::vector3df& target);
 
     // The cockpit weapon's crosshair and recharge.
     float GetRechargeFraction(int mode) const override;
@@ -115,6 +124,9 @@ public:
     CGameObject* GetShield() const { return m_shield.get(); }
     CWeaponComponent* GetCockpitWeapon() const;
     CCharacterController* GetMover() const { return m_mover.get(); }
+    // The normal of what the last MoveTo met, never steeper than 45 degrees from vertical.
+    const vantor::core::vector3df& GetGroundNormal() const { return m_groundNormal; }
+    const vantor::core::vector3df& GetLastMechPosition() const { return m_lastMechPosition; }
     const vantor::core::vector3df& GetAimEnd() const { return m_aimEnd; }
     const THitRecord& GetAimHit() const { return m_aimHit; }
     bool IsOutOfRange() const { return m_outOfRange; }
@@ -140,8 +152,15 @@ private:
     void UpdateWalk(int elapsedMs);
     // Mech and cockpit take the owner's angles.
     void TurnMechAndCockpit();
-    // The level interface's first (normal) view, where the level has views.
-    static void ShowFirstInterfaceView();
+    // Sweeps the mech's box from its place towards the target: the point reached and the contact normal.
+    bool SweepMech(const CGameObject& mech, vantor::core::vector3df& target, vantor::core::vector3df& normal) const;
+    // One pass over the objects of the mech's zone against the path to the target: true when a character on the
+    // path moved the target aside (the pass then starts over).
+    bool ClearPath(const CGameObject& mech, vantor::core::vector3df& target) const;
+    // Owner, mech and cockpit stand at the point, their nodes with them.
+    void PlaceAt(const vantor::core::vector3df& position);
+    // In a session: each object is passed, with the mech, to the session's crush.
+    void Crush(CGameObject* touched) const;
 
     ObjectHandle m_mech;
     ObjectHandle m_camera;
@@ -191,3 +210,6 @@ private:
 // The rotation that looks along the direction with the up vector above it (forward along +Y, as game objects
 // face); a zero direction gives the identity.
 vantor::core::quaternion MakeLookRotation(const vantor::core::vector3df& direction, const vantor::core::vector3df& up);
+// A ground normal tilted more than 45 degrees from vertical (z below 0.5) becomes the normal tilted exactly 45
+// degrees towards the same side; a normal without a side becomes straight up.
+vantor::core::vector3df ClampGroundNormal(const vantor::core::vector3df& normal);

@@ -2,7 +2,6 @@
 #include "Physics/CPlayerMechComponent.h"
 
 #include "Level/CLevel.h"
-#include "Level/ILevelUi.h"
 #include "Math/GameMath.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
@@ -156,10 +155,18 @@ void CPlayerMechComponent::SetControlMode(int32_t mode) {
     m_previousMode = m_controlMode;
     const bool leavingCutscene = m_controlMode == MODE_CUTSCENE;
     m_controlMode = mode;
+    // The interface switches views with the cut-scene only where the cut-scene's start asked for it.
+    CLevel* level = GetLevel();
+    const bool switchViews = level != nullptr && level->GetCutsceneInterfaceFlag();
     if (leavingCutscene) {
-        ShowFirstInterfaceView();
+        if (switchViews) {
+            level->SetInterfaceMode(0);
+        }
     } else if (mode == MODE_CUTSCENE) {
         ResetInput();
+        if (switchViews) {
+            level->SetInterfaceMode(1);
+        }
     }
 }
 
@@ -176,12 +183,4 @@ void CPlayerMechComponent::EnterCutsceneMode() {
     SetControlMode(MODE_CUTSCENE);
     RegisterInputEvents(false);
     ResetInput();
-}
-
-void CPlayerMechComponent::ShowFirstInterfaceView() {
-    const CLevel* level = GetLevel();
-    ILevelUi* ui = level != nullptr ? level->GetUi() : nullptr;
-    if (ui != nullptr && ui->HasCurrentView()) {
-        ui->ShowNormalView();
-    }
 }

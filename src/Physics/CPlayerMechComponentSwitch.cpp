@@ -9,6 +9,7 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Navigation/CCharacterController.h"
 #include "Objects/CGameObject.h"
+#include "Objects/CInteractiveComponent.h"
 #include "Objects/ComponentTypeId.h"
 #include "Player/CGameCamera.h"
 #include "Player/CTargetableComponent.h"
@@ -147,8 +148,11 @@ void CPlayerMechComponent::Enter() {
     if (CLevel* level = GetLevel()) {
         if (ILevelUi* ui = level->GetUi()) {
             ui->ShowHud(true);
-            // The action button gets out of a mech that can be used at all.
-            ui->ShowUseButton(mech != nullptr && mech->GetComponent(COMPONENT_INTERACTIVE) != nullptr);
+            // The action button shows where the mech's script has an action for it.
+            const auto* interactive =
+                mech != nullptr ? dynamic_cast<const CInteractiveComponent*>(mech->GetComponent(COMPONENT_INTERACTIVE))
+                                : nullptr;
+            ui->ShowUseButton(interactive != nullptr && interactive->HasExitAction());
         }
         level->GetWeaponHud().EnableShootControl(true);
         level->GetWeaponHud().EnableShootSecondControl(true);
@@ -229,5 +233,7 @@ void CPlayerMechComponent::Leave() {
     if (CWeaponManager* weapons = Weapons()) {
         weapons->RestoreFireMode();
     }
-    ShowFirstInterfaceView();
+    if (CLevel* level = GetLevel()) {
+        level->SetInterfaceMode(0);
+    }
 }

@@ -142,6 +142,12 @@ void CPlayerMechComponent::UpdateWalk(int elapsedMs) {
     const vector3df velocity = direction * (data->moveSpeed * 1000.0f);
     m_mover->Update(static_cast<float>(elapsedMs) * 0.001f, velocity);
     m_mover->TickTimer(elapsedMs);
+    // In a session whatever the mech walked into may be a player it crushes.
+    if (GameMpManager::IsMultiplayerGame()) {
+        for (CGameObject* touched : m_mover->GetTouchedObjects()) {
+            Crush(touched);
+        }
+    }
     const vector3df position = m_mover->GetPosition();
     m_owner->SetPosition(position);
     if (CGameObject* mech = m_mech.Get()) {

@@ -5,16 +5,19 @@
 #include "Math/GameMath.h"
 #include "Math/GameRandom.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Render/CCustomColladaCameraSceneNode.h"
 #include "Scene/NodeSearch.h"
 #include "Scene/NodeTransform.h"
 #include "Sound/CSoundManager.h"
 
+#include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaSceneNode.h"
 #include "vantor/core/QuaternionFromMatrix.h"
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/scene/ICameraSceneNode.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -54,6 +57,12 @@ void ActivateCamera(const Ptr<ICameraSceneNode>& camera) {
 void UpdateSubtree(ISceneNode* node) {
     UpdateNodeAbsoluteTransform(node);
     node->updateAbsolutePositionTree(true);
+}
+
+// The game's model cameras may be steered by the game, which then writes their target itself.
+bool KeepsItsTarget(const vantor::collada::CColladaCameraSceneNode& camera) {
+    const auto* custom = dynamic_cast<const CCustomColladaCameraSceneNode*>(&camera);
+    return custom != nullptr && custom->GetKeepTarget();
 }
 
 float ScreenAspect(float degrees) {
@@ -232,6 +241,12 @@ void CGameCamera::UpdateBlendTarget() {
     if (const auto* camera = dynamic_cast<const ICameraSceneNode*>(blend)) {
         if (Ptr<ISceneNode> targetNode = camera->getTargetNode()) {
             direction = targetNode->getAbsolutePosition() - blend->getAbsolutePosition();
+        } else if (const auto* model = dynamic_cast<const vantor::collada::CColladaCameraSceneNode*>(blend);
+                   model != nullptr && model->getCameraRecord() && !KeepsItsTarget(*model)) {
+            // A model's camera keeps its stored target up to date only while it is the active camera, so before
+            // the hand-over it is stale: it will look along its record's look vector, turned as it stands.
+            const std::array<float, 3> look = model->getCameraRecord().get(vantor::collada::SCamera::look);
+            direction = blend->getAbsoluteTransformation().rotateVect(vector3df(look[0], look[1], look[2]));
         } else {
             direction = camera->getTarget() - blend->getAbsolutePosition();
         }

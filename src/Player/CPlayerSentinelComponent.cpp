@@ -8,6 +8,7 @@
 #include "Player/IPlayerHost.h"
 #include "Scene/NodeSearch.h"
 
+#include "bkf/DebugOutput.h"
 #include "vantor/scene/ICameraSceneNode.h"
 
 namespace {
@@ -95,6 +96,17 @@ void CPlayerSentinelComponent::SetEnabled(bool enabled) {
     ResetInput();
     RegisterInputEvents(enabled);
     IComponent::SetEnabled(enabled);
+    const CGameObject* sentinel = m_sentinel.Get();
+    bkf::Printf("[sentinel] %s %d\n", enabled ? "taken over" : "let go", sentinel != nullptr ? sentinel->GetId() : -1);
+}
+
+const char* CPlayerSentinelComponent::StateName(int row) const {
+    for (int index = 0; index < kStateCount; ++index) {
+        if (m_stateRows[static_cast<size_t>(index)] == row) {
+            return kStateNames[index];
+        }
+    }
+    return "?";
 }
 
 int CPlayerSentinelComponent::AttackAfter(int row) const {
@@ -141,6 +153,7 @@ void CPlayerSentinelComponent::OnMessage(int message, void* parameter) {
     if (message == CStatesSetComponent::kMessageStateEnd) {
         if (CStatesSetComponent* states = SentinelStates(); states != nullptr && m_queuedRow >= 0) {
             states->SetState(kSentinelLayer, m_queuedRow, 0, -1);
+            bkf::Printf("[sentinel] %d attacks (%s)\n", m_sentinel.Get()->GetId(), StateName(m_queuedRow));
         }
         m_queuedRow = -1;
     }

@@ -85,6 +85,8 @@ private:
     CStatesSetComponent* SentinelStates() const;
     // The attack a tap queues in the state of that row; -1 for a state that takes none.
     int AttackAfter(int row) const;
+    // The name of the state of that row among kStateNames; "?" for another.
+    const char* StateName(int row) const;
 
     ObjectHandle m_sentinel;
     // The handle-table slot of the creature whose state set this behaviour listens to; 0 none.

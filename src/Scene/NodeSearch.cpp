@@ -147,7 +147,7 @@ int SetSubtreeSkipFlag(ISceneNode* node, bool on) {
     int count = 0;
     if (node != nullptr) {
         const auto flag = static_cast<uint32_t>(vantor::scene::ESNF_SKIP_WHILE_HIDDEN);
-        node->walkSubtree([&count, flag, on](ISceneNode& candidate) {
+        node->walkSubtree([&count, on](ISceneNode& candidate) {
             candidate.setFlags(on ? candidate.getFlags() | flag : candidate.getFlags() & ~flag);
             ++count;
             return EWalk::Continue;

@@ -543,6 +543,7 @@ std::vector<std::pair<std::string, std::string>> SamplePlayerFiles() {
                          {{"dummy_body", {0, 0, kSampleCockpitEyeHeight}, {0, 0, 0, 1}, -1, {}},
                           {"camera", {0, 0, kSampleCockpitEyeHeight}, {0, 0, 0, 1}, -1, {}, -1, 0}});
     files.emplace_back(kSampleCockpitSceneFile, WriteMeshDatabase(cockpit));
+    files.emplace_back(kSampleSentinelModel, WriteSampleSentinelFigure());
     // The slow-motion HUD model's scene: the nodes its borrowed clips move.
     SMeshDatabaseSource pistol;
     pistol.nodes = {{"pistol", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}, {"muzzle", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}};
@@ -571,9 +572,11 @@ bool WriteSampleLocation(SampleBundle& bundle, const std::string& levelFile) {
     // A location's packs are mounted with their texture-format variant and their variant 6.
     constexpr int kLocationVariant = 6;
     return WriteWithVariants(bundle, "sample",
-                             CustomPakWriter().add("sample.lvc", levelFile).add("sample_mech.lvc", WriteSampleMechLevel()),
-                             true,
-                             {kTextureFormat, kLocationVariant}) &&
+                             CustomPakWriter()
+                                 .add("sample.lvc", levelFile)
+                                 .add("sample_mech.lvc", WriteSampleMechLevel())
+                                 .add("sample_sentinel.lvc", WriteSampleSentinelLevel()),
+                             true, {kTextureFormat, kLocationVariant}) &&
            WriteWithVariants(bundle, "sample_stream", CustomPakWriter(), true, {kTextureFormat, kLocationVariant});
 }
 

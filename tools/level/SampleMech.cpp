@@ -5,8 +5,12 @@
 #include "Objects/Records/CComponentMesh.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Physics/CPlayerMechComponent.h"
+#include "tools/bdae/MeshDatabase.h"
 #include "tools/level/SampleLevel.h"
+#include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SamplePlayer.h"
+
+#include <array>
 
 namespace tools {
 
@@ -40,15 +44,15 @@ CObjectLibraryWriter::STemplate SampleSentinelTemplate() {
     sentinel.id = kSampleSentinelTemplate;
     sentinel.name = "sentinel";
     CComponentMesh figure;
-    figure.fileName = kSampleDummyModel;
+    figure.fileName = kSampleSentinelModel;
     CComponentAnimated clips;
     clips.animationFile = kSampleDummyClipsFile;
     clips.defaultClip = "Idle";
     clips.defaultSpeed = 1.0f;
     clips.defaultLoop = true;
-    // The attacks go back to Idle.
+    // Every state ends and goes back to Idle: a state's end is when a queued attack starts.
     const CComponentStateSet states =
-        SampleClipStates({{"Idle", "Idle", true, -1}, {"MC_Attack", "Hit", false, 0}, {"Attack", "Walk", false, 0}});
+        SampleClipStates({{"Idle", "Idle", false, 0}, {"MC_Attack", "Hit", false, 0}, {"Attack", "Walk", false, 0}});
     sentinel.Add(CComponentBase{}, false).Add(figure, true).Add(clips, true).Add(states, true);
     return sentinel;
 }
@@ -76,9 +80,18 @@ CComponentBase SampleMechPlacement() {
     return base;
 }
 
+namespace {
+
+// The trigger's hook: prints the line, runs the command on the object, then the further lines.
+std::string TriggerHook(const char* line, const char* command, int objectId, const std::string& then = "") {
+    return std::string("function Obj") + std::to_string(kSampleTriggerId) + "_OnEnter(id)\n  print(\"" + line +
+           "\")\n  " + command + "(" + std::to_string(objectId) + ")\n" + then + "end\n";
+}
+
+} // namespace
+
 std::string SampleMechTriggerScript() {
-    return std::string("function Obj") + std::to_string(kSampleTriggerId) + "_OnEnter(id)\n  print(\"" +
-           kSampleMechEnteredLine + "\")\n  SwitchToMech(" + std::to_string(kSampleMechId) + ")\nend\n";
+    return TriggerHook(kSampleMechEnteredLine, "SwitchToMech", kSampleMechId);
 }
 
 } // namespace tools
@@ -87,6 +100,36 @@ namespace tools {
 
 std::string WriteSampleMechLevel() {
     const std::string trigger = SampleMechTriggerScript();
+    return WriteSampleLevel(SampleLevelScript(false), &trigger, false, "sample_music", "sample_music", true);
+}
+
+std::string WriteSampleSentinelFigure() {
+    SMeshDatabaseSource scene = SampleDummyScene();
+    // Behind the creature at about its head's height, looking the way it faces (+y), +z up. The camera hangs two
+    // levels under the rig node that stands at its place, as the game camera's hand-over blends to that rig.
+    SCameraSource camera{"sentinel_camera", 1.0f, 320.0f / 480.0f, 0.1f, 300.0f};
+    camera.up = {0, 0, 1};
+    camera.look = {0, 1, 0};
+    scene.cameras.push_back(camera);
+    const auto add = [&scene](const char* id, std::array<float, 3> position, int32_t parent) {
+        SNodeSource node;
+        node.id = id;
+        node.position = position;
+        node.parent = parent;
+        scene.nodes.push_back(node);
+        return static_cast<int32_t>(scene.nodes.size()) - 1;
+    };
+    const int32_t rig = add("camera_rig", {0.0f, -6.0f, 2.0f}, -1);
+    const int32_t pivot = add("camera_pivot", {0.0f, 0.0f, 0.0f}, rig);
+    const int32_t lens = add("camera", {0.0f, 0.0f, 0.0f}, pivot);
+    scene.nodes[static_cast<size_t>(lens)].camera = static_cast<int32_t>(scene.cameras.size()) - 1;
+    return WriteMeshDatabase(scene);
+}
+
+std::string WriteSampleSentinelLevel() {
+    const std::string trigger =
+        TriggerHook(kSampleSentinelTakenLine, "PlayerInteractWithSentinel", kSampleSentinelId,
+                    "  Wait(" + std::to_string(kSampleSentinelHeldMs) + ")\n  SwitchToPlayerOnFoot()\n");
     return WriteSampleLevel(SampleLevelScript(false), &trigger, false, "sample_music", "sample_music", true);
 }
 

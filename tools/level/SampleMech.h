@@ -29,11 +29,16 @@ constexpr const char* kSampleCockpitSceneFile = "sample_cockpit.bdae";
 constexpr const char* kSampleMechEnteredLine = "sample: into the mech";
 
 // A sentinel creature beside the mech, the player's to take over ("PlayerInteractWithSentinel"): the dummy's
-// figure and clips under the states a sentinel plays ("Idle", "MC_Attack" and "Attack", the attacks going back
-// to "Idle").
+// figure with a camera behind it ("sample_sentinel.bdae"), the dummy's clips under the states a
+// sentinel plays ("Idle", "MC_Attack" and "Attack", each going back to "Idle" when it ends).
 constexpr int kSampleSentinelTemplate = 5142;
 constexpr int kSampleSentinelId = 461;
 constexpr float kSampleSentinelRight = 12.0f;
+constexpr const char* kSampleSentinelModel = "sample_sentinel.bdae";
+// The sentinel level "sample_sentinel.lvc": the mech level whose trigger hands the player the sentinel instead,
+// printing this line, and the player back on foot this long after.
+constexpr const char* kSampleSentinelTakenLine = "sample: to the sentinel";
+constexpr int kSampleSentinelHeldMs = 7000;
 
 // The player's mech behaviour record, on the player template.
 CComponentPlayerMechComponent SampleMechSeat();
@@ -47,5 +52,8 @@ CComponentBase SampleSentinelPlacement();
 std::string SampleMechTriggerScript();
 // The whole level.
 std::string WriteSampleMechLevel();
+// The sentinel's figure: the dummy's scene with the camera the view is handed to.
+std::string WriteSampleSentinelFigure();
+std::string WriteSampleSentinelLevel();
 
 } // namespace tools

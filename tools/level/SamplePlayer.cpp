@@ -2,6 +2,7 @@
 
 #include "tools/level/SampleMech.h"
 
+#include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentActorSounds.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAnimated.h"
@@ -9,13 +10,13 @@
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentHealth.h"
-#include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentMesh.h"
 #include "Objects/Records/CComponentPhysicsRagdoll.h"
 #include "Objects/Records/CComponentPlayerBaseComponent.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerControl.h"
 #include "Objects/Records/CComponentPlayerJeepComponent.h"
+#include "Objects/Records/CComponentPlayerSentinelComponent.h"
 #include "Objects/Records/CComponentProjectile.h"
 #include "Objects/Records/CComponentRunScript.h"
 #include "Objects/Records/CComponentStateSet.h"
@@ -506,7 +507,8 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
         .Add(SamplePlayerTargetable(), true)
         .Add(Footsteps(), true)
         .Add(JeepSeat(), true)
-        .Add(SampleMechSeat(), true);
+        .Add(SampleMechSeat(), true)
+        .Add(CComponentPlayerSentinelComponent{}, true);
     library.AddTemplate(CWeaponManager::kDataTemplate, "arsenal").Add(Arsenal(), true);
     // The pistol's scene (its muzzle) hangs under the arsenal's weapons node, which follows the eye.
     library.AddTemplate(kSamplePistolTemplate) = SamplePistolTemplate(kSamplePistolTemplate, "pistol",

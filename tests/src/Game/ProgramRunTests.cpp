@@ -1028,6 +1028,46 @@ TEST_F(ProgramRunTest, ThePlayerClimbsIntoTheMechAndWalksIt) {
     EXPECT_GT(ShareOf(walked, {80, 140, 160, 160}, white), 0.02) << "the range label";
 }
 
+// The sample sentinel level: the trigger ahead of the start hands the player the sentinel in the back yard. The
+// view goes over to the camera behind the creature, whose figure then stands tall in the middle of the view; two
+// taps within its idle give one attack, which raises its arm (the figure grows wider), and a later tap a second.
+// Seven seconds on the level hands the player back on foot and the view is the player's again.
+TEST_F(ProgramRunTest, ThePlayerTakesOverTheSentinelAndTapsItsAttacks) {
+    const std::filesystem::path folder = sandbox.Temp() / "sentinel";
+    EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const ProgramRun run = Run(WithPictures({"--level", "sample_sentinel", "--input", SAMPLE_SENTINEL_TAPS_INPUT,
+                                             "--frames", "600", "--virtual-time", "--screen", "160x240@1"},
+                                            {100, 270, 298, 590}, folder));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string id = std::to_string(tools::kSampleSentinelId);
+    const std::string attack = "[sentinel] " + id + " attacks (MC_Attack)";
+    size_t from = 0;
+    for (const std::string& line : {std::string(tools::kSampleSentinelTakenLine), "[sentinel] taken over " + id, attack,
+                                    attack, "[sentinel] let go " + id, std::string("GAME END")}) {
+        const size_t at = run.output.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
+        from = at + line.size();
+    }
+    EXPECT_EQ(run.output.find(attack, run.output.find("[sentinel] let go")), std::string::npos)
+        << "three taps, two attacks\n"
+        << run.output;
+    EXPECT_EQ(run.output.find("[engine error]"), std::string::npos) << run.output;
+
+    // The creature's suit, in its own shadow as the camera behind it sees it (the dummy's red, darker).
+    const auto suit = [](int r, int g, int b) { return r > 25 && r > 2 * g && r > 2 * b; };
+    const PictureRegion middle{90, 60, 180, 160};
+    const PixelBox before = BoxOf(tests::ReadPngPicture(FrameFile(folder, 100)), middle, suit);
+    const PixelBox idle = BoxOf(tests::ReadPngPicture(FrameFile(folder, 270)), middle, suit);
+    const PixelBox attacking = BoxOf(tests::ReadPngPicture(FrameFile(folder, 298)), middle, suit);
+    // Before and after the takeover the only red in the middle is the dummy far off in the courtyard.
+    EXPECT_LT(before.Height(), 35) << "before: the player's own view";
+    EXPECT_GT(idle.count, 400) << "taken over: the creature right in front of its camera";
+    EXPECT_GT(idle.Height(), 50);
+    EXPECT_GE(attacking.Width(), idle.Width() + 5) << "the first attack raises its arm";
+    const PixelBox back = BoxOf(tests::ReadPngPicture(FrameFile(folder, 590)), middle, suit);
+    EXPECT_LT(back.Height(), 35) << "handed back: the player's own view";
+}
+
 // The sample level's jeep: the player shoots the dummy down as in walk-aim-shoot.input and the dummy falls; the
 // player then steps to the jeep's door, the door's trigger seats the player at the wheel, and the player drives the
 // jeep out through the courtyard's back gate, 20 units and more from where it stood. The frames show it: the dummy's

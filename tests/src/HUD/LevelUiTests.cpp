@@ -4,6 +4,7 @@
 #include "HUD/CControlScheme.h"
 #include "HUD/CHudButton.h"
 #include "HUD/CLevelInterfaceNormal.h"
+#include "HUD/CLevelInterfaceReduced.h"
 #include "HUD/CLevelUi.h"
 #include "HUD/CSpriteManager.h"
 #include "HUD/HudDigits.h"
@@ -90,6 +91,29 @@ TEST_F(LevelUiTest, ARestartResetsTheViews) {
     EXPECT_TRUE(normal.IsActive());
     EXPECT_FALSE(normal.GetUseButton()->IsEnabled());
     EXPECT_FALSE(Ui().GetReducedView()->IsActive());
+}
+
+// The level's interface mode: 1 hides the normal view; 0 hides the reduced view and shows the normal one again,
+// current. Each step leaves a view that is already as asked alone.
+TEST_F(LevelUiTest, TheInterfaceModeHidesTheNormalViewAndBringsItBack) {
+    level->CreateInterfaces();
+    CLevelInterfaceNormal& normal = *Ui().GetNormalView();
+    CLevelInterfaceReduced& reduced = *Ui().GetReducedView();
+    const struct {
+        int32_t mode;
+        bool reducedBefore;
+        bool normalAfter;
+    } steps[] = {{1, false, false}, {1, false, false}, {0, true, true}, {0, false, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.mode);
+        reduced.SetActive(step.reducedBefore);
+        level->SetInterfaceMode(step.mode);
+        EXPECT_EQ(normal.IsActive(), step.normalAfter);
+        if (step.mode == 0) {
+            EXPECT_FALSE(reduced.IsActive());
+            EXPECT_EQ(Ui().GetCurrentView(), &normal);
+        }
+    }
 }
 
 // The HUD's pause button, once activated, opens the pause screen through the level's host; in a session the

@@ -2,10 +2,17 @@
 // the mech keeps.
 #include "Physics/CPlayerMechComponent.h"
 
+#include "AI/CActorsCollisionComponent.h"
 #include "Data/CDataStream.h"
+#include "Level/CZone.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Navigation/CCharacterController.h"
+#include "Objects/CBreakableComponent.h"
+#include "Objects/CInteractiveComponent.h"
+#include "Objects/Records/CComponentActorsCollision.h"
+#include "Objects/Records/CComponentBreakable.h"
+#include "Objects/Records/CComponentInteractive.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Objects/Records/CComponentPlayerControl.h"
 #include "Objects/Records/CComponentPlayerMechComponent.h"
@@ -13,6 +20,8 @@
 #include "Player/CGameCamera.h"
 #include "Player/CHealthComponent.h"
 #include "WeaponTestWorld.h"
+
+#include "tests/src/Level/NullLevelUi.h"
 
 #include "tests/src/Navigation/StaticWorld.h"
 
@@ -32,10 +41,17 @@ namespace {
 using vantor::core::vector3df;
 using Box = std::pair<vector3df, vector3df>;
 
-// A hosted session (the mech's health drives the gauge there).
+// A session, hosted unless told otherwise (the mech's health drives the gauge there); this device's participant
+// is 0, playing the object when one is given.
 class MechSession : public GameMpManager {
 public:
-    MechSession() { m_transport = std::make_unique<Comms>(true); }
+    explicit MechSession(bool host = true, CGameObject* me = nullptr) {
+        m_transport = std::make_unique<Comms>(host);
+        m_myPlayerId = 0;
+        MpPlayer& mine = GetPlayer(0);
+        mine.active = true;
+        mine.gameObject = me;
+    }
 };
 
 // A camera node of the kind a cockpit model carries.
@@ -445,6 +461,267 @@ TEST_F(PlayerMechCockpitTest, TheMechDestroyedWhilePilotedLeavesNothingDangling)
     pilot->SetEnabled(false);
     EXPECT_FALSE(pilot->IsEnabled());
     EXPECT_EQ(camera->GetCameraNode().get(), playerView.get());
+}
+
+// MoveTo in a zone: the mech has a capsule of radius 2 (its path capsule 3.4 wide), characters a capsule of
+// radius 1, breakables a sphere of radius 1 a unit above their feet. All stand a little above the floor.
+class PlayerMechPathTest : public PlayerMechCockpitTest {
+protected:
+    static constexpr float kFeet = 0.1f;
+
+    void TearDown() override {
+        // The objects are the test's: they leave the zone before it goes.
+        for (CGameObject* object : inZone) {
+            object->SetZone(nullptr);
+        }
+        if (zone != nullptr) {
+            zone->ApplyPendingObjects();
+        }
+        zone.reset();
+        PlayerMechCockpitTest::TearDown();
+    }
+    void MakePath(const std::vector<Box>& boxes = {}) {
+        MakePilot(true, boxes);
+        zone = std::make_unique<CZone>();
+        AddCapsule(*mech, 2.0f, 6.0f);
+        mech->SetPosition({0.0f, 0.0f, kFeet});
+        Place(*mech);
+        pilot->EnterMech(mech);
+    }
+    void AddCapsule(CGameObject& object, float radius, float height) {
+        CComponentActorsCollision& record = Keep(CComponentActorsCollision{});
+        record.radiusScale = radius;
+        record.heightScale = height;
+        AddComponent<CActorsCollisionComponent>(object, COMPONENT_ACTORS_COLLISION, &record);
+    }
+    void Place(CGameObject& object) {
+        object.SetActive(true);
+        object.SetZone(zone.get());
+        zone->ApplyPendingObjects();
+        inZone.push_back(&object);
+    }
+    CGameObject& Character(const vector3df& feet) {
+        CGameObject& object = MakeObject(80);
+        MakeHealthy(HealthData(100.0f), &object);
+        AddCapsule(object, 1.0f, 2.0f);
+        object.SetPosition(feet);
+        Place(object);
+        return object;
+    }
+    CBreakableComponent& Breakable(const vector3df& feet) {
+        CGameObject& object = MakeObject(81);
+        CComponentBreakable& record = Keep(CComponentBreakable{});
+        record.health = 100;
+        record.capsules.push_back({10.0f, 0, 0.0f, 1.0f, {0.0f, 0.0f, 1.0f}, {}, ""});
+        auto* breakable = AddComponent<CBreakableComponent>(object, COMPONENT_BREAKABLE, &record);
+        object.SetPosition(feet);
+        object.Init(nullptr);
+        Place(object);
+        breakable->Update(0);
+        return *breakable;
+    }
+
+    std::unique_ptr<CZone> zone;
+    std::vector<CGameObject*> inZone;
+};
+
+// The sweep: open floor reaches the target; a wall stops the mech's box short of it, its normal tilted up to 45
+// degrees; a character on the path sends the mech beside it (radii plus one unit away, on the path's side);
+// a breakable on the path breaks and one beside it does not. Owner, mech and cockpit end together.
+TEST_F(PlayerMechPathTest, MoveToSweepsTheBoxPushesCharactersAsideAndBreaksWhatIsInTheWay) {
+    MakePath({{{-20.0f, 20.0f, 0.0f}, {20.0f, 22.0f, 20.0f}}});
+    CGameObject& walker = Character({0.5f, 10.0f, kFeet});
+    CBreakableComponent& inTheWay = Breakable({-1.0f, 4.0f, kFeet});
+    CBreakableComponent& beside = Breakable({-9.0f, 4.0f, kFeet});
+    walker.SetActive(false);
+
+    struct Case {
+        const char* name;
+        vector3df target;
+        bool walkerActive;
+        vector3df expected;
+        bool hit;
+        float tolerance;
+    };
+    // The walker at x 0.5 is 5.4 from where the mech stops: 1 + 3.4 + 1, on the side away from the path.
+    const Case cases[] = {
+        {"open floor", {0.0f, 8.0f, kFeet}, false, {0.0f, 8.0f, kFeet}, false, 0.01f},
+        {"back", {0.0f, 0.0f, kFeet}, false, {0.0f, 0.0f, kFeet}, false, 0.01f},
+        {"character in the way", {0.0f, 16.0f, kFeet}, true, {-4.9f, 10.0f, kFeet}, false, 0.01f},
+        {"wall", {-4.9f, 40.0f, kFeet}, false, {-4.9f, 18.0f, kFeet}, true, 0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        walker.SetActive(c.walkerActive);
+        EXPECT_EQ(pilot->MoveTo(c.target), c.hit);
+        const vector3df at = mech->GetPosition();
+        EXPECT_NEAR(at.X, c.expected.X, c.tolerance);
+        EXPECT_NEAR(at.Y, c.expected.Y, c.tolerance);
+        EXPECT_NEAR(at.Z, c.expected.Z, 0.05f);
+        EXPECT_EQ(player->GetPosition(), at);
+        EXPECT_EQ(pilot->GetCockpit()->GetPosition(), at);
+        EXPECT_EQ(pilot->GetLastMechPosition(), at);
+        EXPECT_GE(pilot->GetGroundNormal().Z, 0.70710677f - 1e-4f);
+    }
+    // The wall faces -y: its normal tilted 45 degrees up.
+    EXPECT_NEAR(pilot->GetGroundNormal().Y, -0.70710677f, 1e-3f);
+    EXPECT_EQ(walker.GetPosition(), vector3df(0.5f, 10.0f, kFeet)) << "the character is not moved";
+    EXPECT_FLOAT_EQ(inTheWay.GetHealth(), 0.0f);
+    EXPECT_FLOAT_EQ(beside.GetHealth(), 100.0f);
+}
+
+TEST(MechGroundNormalTest, NormalsSteeperThanFortyFiveDegreesTiltToExactlyFortyFive) {
+    const float h = 0.70710677f;
+    const struct {
+        vector3df normal;
+        vector3df expected;
+    } cases[] = {
+        {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}},       {{0.6f, 0.0f, 0.8f}, {0.6f, 0.0f, 0.8f}},
+        {{0.0f, -1.0f, 0.0f}, {0.0f, -h, h}},           {{0.6f, 0.8f, 0.0f}, {0.6f * h, 0.8f * h, h}},
+        {{3.0f, 4.0f, -1.0f}, {0.6f * h, 0.8f * h, h}}, {{0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f}},
+    };
+    for (const auto& c : cases) {
+        const vector3df got = ClampGroundNormal(c.normal);
+        EXPECT_NEAR(got.X, c.expected.X, 1e-5f);
+        EXPECT_NEAR(got.Y, c.expected.Y, 1e-5f);
+        EXPECT_NEAR(got.Z, c.expected.Z, 1e-5f);
+    }
+}
+
+// In a session a character the mech walks into is crushed when it is another side's player: the host kills it
+// with the pilot as the source, a client sends message 146 (the pilot, the victim); a team mate, a non-player and
+// a game outside a session take nothing.
+TEST_F(PlayerMechPathTest, InASessionAnEnemyPlayerOnThePathIsCrushed) {
+    MakePath();
+    struct Case {
+        const char* name;
+        bool session;
+        bool host;
+        bool player;
+        bool sameTeam;
+        bool dies;
+        bool message;
+    };
+    const Case cases[] = {
+        {"host, enemy", true, true, true, false, true, false},
+        {"client, enemy", true, false, true, false, false, true},
+        {"host, team mate", true, true, true, true, false, false},
+        {"host, not a player", true, true, false, false, false, false},
+        {"no session", false, true, true, false, false, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mech->SetPosition({0.0f, 0.0f, kFeet});
+        // Each case has its own character, off to the side of the ones before.
+        CGameObject& victim = Character({0.5f, 6.0f + 1.0f * static_cast<float>(index), kFeet});
+        for (CGameObject* other : inZone) {
+            if (other != mech && other != &victim) {
+                other->SetActive(false);
+            }
+        }
+        ++index;
+        std::unique_ptr<MechSession> session;
+        if (c.session) {
+            session = std::make_unique<MechSession>(c.host, player);
+            session->SetGameMode(1);
+            session->GetPlayer(0).team = 1;
+            MpPlayer& other = session->GetPlayer(3);
+            other.active = true;
+            other.team = c.sameTeam ? 1 : 2;
+            other.gameObject = c.player ? &victim : nullptr;
+        }
+        pilot->MoveTo({0.0f, 12.0f, kFeet});
+        EXPECT_EQ(victim.IsDead(), c.dies) << victim.GetHealth();
+        if (c.dies) {
+            EXPECT_LE(victim.GetHealth(), 0.0f);
+        }
+        const size_t sent = session != nullptr ? session->GetValueMessages().size() : 0u;
+        ASSERT_EQ(sent, c.message ? 1u : 0u);
+        if (c.message) {
+            const GameMpManager::SValueMessage& crush = session->GetValueMessages()[0];
+            EXPECT_EQ(crush.type, GameMpManager::kMessageCrush);
+            EXPECT_EQ(crush.playerIndex, 0);
+            EXPECT_EQ(crush.value, 3);
+        }
+    }
+}
+
+// The interface calls a mech's cut-scene makes: the view switches and the action button.
+class MechViewLog : public leveltest::NullLevelUi {
+public:
+    explicit MechViewLog(std::vector<std::string>& log) : m_log(log) {}
+    void SetInterfaceMode(int32_t mode) override { m_log.push_back("view " + std::to_string(mode)); }
+    void ShowUseButton(bool shown) override { m_log.push_back(shown ? "action shown" : "action hidden"); }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+// A cut-scene started while piloting holds the mech in mode 3 and its end brings the mode before back; the
+// interface switches to the second view and back only when the cut-scene's start asked for it. Leaving always
+// ends on the first view. A mech whose script has no leaving action shows no action button.
+TEST_F(PlayerMechCockpitTest, ACutsceneHoldsTheMechAndSwitchesViewsOnlyWhenItsStartAsks) {
+    MakePilot();
+    std::vector<std::string> log;
+    level.SetUi(std::make_unique<MechViewLog>(log));
+    Enter();
+    EXPECT_EQ(log, std::vector<std::string>{"action hidden"});
+    Frames(5);
+    const int32_t walking = pilot->GetControlMode();
+    ASSERT_NE(walking, CPlayerMechComponent::MODE_CUTSCENE);
+    for (const bool flag : {true, false}) {
+        SCOPED_TRACE(flag ? "interface flag set" : "interface flag clear");
+        log.clear();
+        level.BeginCutscene({}, 1, flag);
+        EXPECT_EQ(pilot->GetControlMode(), CPlayerMechComponent::MODE_CUTSCENE);
+        Frames(3);
+        EXPECT_EQ(pilot->GetControlMode(), CPlayerMechComponent::MODE_CUTSCENE) << "the walk does not end it";
+        level.SkipCutscene();
+        EXPECT_EQ(pilot->GetControlMode(), walking);
+        const std::vector<std::string> expected =
+            flag ? std::vector<std::string>{"view 1", "view 0"} : std::vector<std::string>{};
+        EXPECT_EQ(log, expected);
+    }
+    log.clear();
+    pilot->SetEnabled(false);
+    EXPECT_EQ(log, std::vector<std::string>{"view 0"});
+    level.SetUi(nullptr);
+}
+
+// The action button shows on entering only where the mech's script has an action for leaving it
+// ("Obj<id>_OnExit"): not for a mech without an interactive component, nor for one whose script lacks it.
+TEST_F(PlayerMechCockpitTest, TheActionButtonShowsWhereTheMechsScriptHasALeavingAction) {
+    MakePilot();
+    std::vector<std::string> log;
+    level.SetUi(std::make_unique<MechViewLog>(log));
+    mech->SetId(7007);
+    CComponentInteractive& data = Keep(CComponentInteractive{});
+    data.enabledAtStart = true;
+    CInteractiveComponent* interactive = nullptr;
+    struct Case {
+        const char* name;
+        bool interactive;
+        const char* script;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"no interactive component", false, "", "action hidden"},
+                          Case{"no leaving action", true, "function Obj7007_OnEnter() end", "action hidden"},
+                          Case{"a leaving action", true, "function Obj7007_OnExit() end", "action shown"}}) {
+        SCOPED_TRACE(c.name);
+        if (c.interactive) {
+            if (interactive == nullptr) {
+                interactive = AddComponent<CInteractiveComponent>(*mech, CInteractiveComponent::kTypeId, &data);
+            }
+            data.script = c.script;
+            interactive->OnNodesChanged();
+        }
+        log.clear();
+        Enter();
+        EXPECT_EQ(log, std::vector<std::string>{c.expected});
+        pilot->SetEnabled(false);
+    }
+    level.SetUi(nullptr);
 }
 
 } // namespace

@@ -8,11 +8,16 @@
 #include "Player/CHealthComponent.h"
 #include "Player/IPlayerHost.h"
 #include "Player/TDamageInfo.h"
+#include "Render/CCustomColladaCameraSceneNode.h"
+#include "Render/CCustomColladaFactory.h"
 
 #include "tests/src/Objects/ComponentWorldFixture.h"
 #include "tests/src/Player/ControlsRecordingHost.h"
+#include "tools/bdae/MeshDatabase.h"
 
+#include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/CColladaSceneNode.h"
+#include "vantor/collada/CRootSceneNode.h"
 #include "vantor/scene/CCameraSceneNode.h"
 #include "vantor/scene/CEmptySceneNode.h"
 #include "vantor/scene/CSceneManager.h"
@@ -163,6 +168,45 @@ TEST_F(PlayerSentinelTest, TheCameraGoesToTheCreatureAndBackAndOnlyTheShootContr
     EXPECT_FALSE(sentinel->IsEnabled());
     EXPECT_EQ(camera.GetMode(), CGameCamera::kModeFollow) << "no swing left running";
     EXPECT_EQ(Ptr<ISceneNode>(camera.GetCameraNode()), Ptr<ISceneNode>(playerView)) << "back on the player's view";
+}
+
+// The creature's camera as its scene file makes it: the game's camera of a model, hung under a node under a rig
+// node that stands at its place, looking along its record's look vector (+y). It has never been the active camera,
+// so its stored target is still the one it was made with (straight up); the hand-over ends on the rig all the
+// same, looking level along +y.
+TEST_F(PlayerSentinelTest, TheHandOverEndsOnTheRigLookingTheWayTheCreaturesCameraLooks) {
+    tools::SMeshDatabaseSource view;
+    tools::SCameraSource lens{"lens", 1.0f, 1.0f, 0.1f, 100.0f};
+    lens.up = {0, 0, 1};
+    lens.look = {0, 1, 0};
+    view.cameras = {lens};
+    view.nodes = {{"camera_rig", {0.0f, -6.0f, 2.0f}, {0, 0, 0, 1}, -1, {}},
+                  {"camera_pivot", {0, 0, 0}, {0, 0, 0, 1}, -1, {}},
+                  {"camera", {0, 0, 0}, {0, 0, 0, 1}, -1, {}, -1, 0}};
+    view.nodes[1].parent = 0;
+    view.nodes[2].parent = 1;
+    WriteData("creature_view.bdae", tools::WriteMeshDatabase(view));
+    CCustomColladaFactory factory;
+    const Ptr<ISceneNode> model(
+        vantor::collada::CColladaDatabase("creature_view.bdae", &factory).constructScene(nullptr));
+    ASSERT_TRUE(model);
+    creatureCamera->remove();
+    creature->GetSceneNode()->addChild(model);
+    sentinel->BindSentinel(creature);
+    ASSERT_TRUE(dynamic_cast<CCustomColladaCameraSceneNode*>(sentinel->GetCameraNode().get()) != nullptr);
+
+    sentinel->SetEnabled(true);
+    camera.Update(500);
+    const vantor::core::matrix4& placed = camera.GetSceneNode()->getRelativeTransformation();
+    const vantor::core::vector3df at = placed.getTranslation();
+    EXPECT_NEAR(at.X, 0.0f, 1e-4f);
+    EXPECT_NEAR(at.Y, -6.0f, 1e-4f);
+    EXPECT_NEAR(at.Z, 2.0f, 1e-4f);
+    const vantor::core::vector3df turned = placed.getRotationDegrees();
+    const vantor::core::vector3df level = CGameCamera::LookAtRotation({0.0f, 1.0f, 0.0f}).getRotationDegrees();
+    EXPECT_NEAR(turned.X, level.X, 0.01f);
+    EXPECT_NEAR(turned.Y, level.Y, 0.01f);
+    EXPECT_NEAR(turned.Z, level.Z, 0.01f);
 }
 
 TEST_F(PlayerSentinelTest, HitsAndDeathsReachThePlayerComponentUnchangedOnlyWhileLinked) {
