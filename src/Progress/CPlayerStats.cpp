@@ -3,8 +3,6 @@
 
 #include "Progress/CPlayerStats.h"
 
-#include "IO/Network/ConclaveManager/CQuorra.h"
-#include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Level/CLevel.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/Records/CComponentAchievementData.h"
@@ -17,6 +15,7 @@
 #include <limits>
 
 CPlayerStats* CPlayerStats::s_instance = nullptr;
+CPlayerStats::SStoredText CPlayerStats::s_storedText;
 int32_t CPlayerStats::s_volleyNumber = 0;
 
 namespace {
@@ -111,9 +110,9 @@ void CPlayerStats::Reset() {
     m_distance = 0.0f;
     m_achievement84Count = 0;
     m_winStreak = 0;
-    if (const ConclaveManager* backEnd = ConclaveManager::Get()) {
-        if (const CQuorra* storage = backEnd->GetStorage()) {
-            ParseText(storage->GetStatisticsText());
+    if (s_storedText.read != nullptr) {
+        if (const std::string* stored = s_storedText.read(s_storedText.owner)) {
+            ParseText(*stored);
         }
     }
     ClearMatchState();
@@ -417,9 +416,7 @@ void CPlayerStats::RaiseToNextTiers() {
             m_counters[static_cast<std::size_t>(k)] = static_cast<int32_t>(static_cast<uint32_t>(next) - 1u);
         }
     }
-    if (const ConclaveManager* backEnd = ConclaveManager::Get()) {
-        if (CQuorra* storage = backEnd->GetStorage()) {
-            storage->SetStatisticsText(ToText());
-        }
+    if (s_storedText.write != nullptr) {
+        s_storedText.write(s_storedText.owner, ToText());
     }
 }

@@ -58,6 +58,15 @@ public:
 
     static CPlayerStats* Get() { return s_instance; }
 
+    // Where the statistics text is stored: the back end's storage links itself while it exists (the
+    // statistics sit below the back end, so they reach it through this link, not by name).
+    struct SStoredText {
+        void* owner = nullptr;
+        const std::string* (*read)(void* owner) = nullptr;
+        void (*write)(void* owner, std::string text) = nullptr;
+    };
+    static void LinkStoredText(const SStoredText& store) { s_storedText = store; }
+
     // Keeps a copy of the achievement definitions and maps each achievement to its definition (a
     // definition of an index outside 0 to 95 is ignored). A record of another type is taken as none.
     void SetDefinitions(const IComponentData* record);
@@ -155,6 +164,7 @@ private:
     };
 
     static CPlayerStats* s_instance;
+    static SStoredText s_storedText;
     // Every volley of the process takes the next number.
     static int32_t s_volleyNumber;
 

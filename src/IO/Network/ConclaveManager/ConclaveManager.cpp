@@ -6,6 +6,7 @@
 #include "IO/Network/ConclaveManager/CQuorra.h"
 #include "IO/Network/ConclaveManager/CTollan.h"
 #include "IO/Network/ConclaveManager/CYsolde.h"
+#include "Progress/CPlayerStats.h"
 #include "Render/GameVersion.h"
 
 ConclaveManager* ConclaveManager::s_instance = nullptr;
@@ -16,9 +17,24 @@ ConclaveManager::ConclaveManager(const std::string& username, const std::string&
     BKBaseLib::Log::AddLogListener(&ConclaveManager::LogSink);
     Configure(username, password);
     m_storage = std::make_unique<CQuorra>(m_parameters);
+    CPlayerStats::SStoredText statisticsStore;
+    statisticsStore.owner = this;
+    statisticsStore.read = [](void* owner) -> const std::string* {
+        const CQuorra* storage = static_cast<ConclaveManager*>(owner)->GetStorage();
+        return storage != nullptr ? &storage->GetStatisticsText() : nullptr;
+    };
+    statisticsStore.write = [](void* owner, std::string text) {
+        if (CQuorra* storage = static_cast<ConclaveManager*>(owner)->GetStorage()) {
+            storage->SetStatisticsText(std::move(text));
+        }
+    };
+    CPlayerStats::LinkStoredText(statisticsStore);
 }
 
 ConclaveManager::~ConclaveManager() {
+    if (s_instance == this) {
+        CPlayerStats::LinkStoredText({});
+    }
     m_storage.reset();
     m_authentication.reset();
     m_configuration.reset();
