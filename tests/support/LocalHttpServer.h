@@ -1,16 +1,41 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vesk::testing {
 
-// An HTTP or HTTPS server on 127.0.0.1 at a free port, serving GET and POST requests on its own thread
-// until it is destroyed. A handler gets the path with its query (and a POST's body) and answers the body
-// (status 200), or null for 404. With TLS files it speaks HTTPS with that certificate.
+// An HTTP or HTTPS server on 127.0.0.1 at a free port, serving GET, HEAD and POST requests on its own
+// thread until it is destroyed. A handler gets the path with its query (and a POST's body) and answers
+// the body (status 200), or null for 404. A responder sees the whole request and chooses the whole reply.
+// With TLS files it speaks HTTPS with that certificate.
 class LocalHttpServer {
 public:
+    // A request as it arrived; header names in lower case.
+    struct Exchange {
+        std::string method;
+        std::string target;
+        std::map<std::string, std::string> headers;
+        std::string body;
+        // The query's and a form body's parameters, decoded (the first of a repeated name).
+        std::map<std::string, std::string> parameters;
+    };
+    struct Reply {
+        int status = 200;
+        std::string body;
+        // Sent as given (a redirect sets "Location").
+        std::vector<std::pair<std::string, std::string>> headers;
+        // The body goes gzip-compressed with "Content-Encoding: gzip".
+        bool gzip = false;
+        // The body is sent, then the answer stalls (neither more data nor its end) until the server ends.
+        bool stallAfterBody = false;
+    };
+    using Responder = std::function<Reply(const Exchange&)>;
+
     using Handler = std::function<std::unique_ptr<std::string>(const std::string& pathAndQuery)>;
     using PostHandler =
         std::function<std::unique_ptr<std::string>(const std::string& pathAndQuery, const std::string& body)>;
@@ -21,6 +46,7 @@ public:
 
     explicit LocalHttpServer(Handler handler);
     LocalHttpServer(Handler handler, PostHandler postHandler, const TlsFiles* tls = nullptr);
+    explicit LocalHttpServer(Responder responder, const TlsFiles* tls = nullptr);
     ~LocalHttpServer();
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
@@ -35,6 +61,8 @@ public:
     // The path and query of the last request; empty before one.
     std::string lastRequest() const;
     int requestCount() const;
+    // A header of the last request (name in lower case); empty when it had none.
+    std::string lastHeader(const std::string& name) const;
 
 private:
     struct Impl;

@@ -18,8 +18,9 @@ void BulletFree(void* pointer) {
     VantorFree(pointer);
 }
 
-void* VantorAllocDebug(std::size_t size, vantor::memory::E_MEMORY_HINT hint, const char*, const char*) {
-    return VantorAlloc(size, hint);
+void* VantorAllocDebug(std::size_t size, vantor::memory::E_MEMORY_HINT, const char*, const char*, int) {
+    // The hint never changes where memory comes from.
+    return vantor::memory::tryVantorAlloc(size);
 }
 void VantorFreeDebug(void* pointer) {
     VantorFree(pointer);

@@ -16,8 +16,10 @@ void PugiFree(void* pointer);
 void* BulletAlloc(std::size_t size);
 void BulletFree(void* pointer);
 
-// The HTTP library's pair; it passes its own hint and the source position of the request.
-void* VantorAllocDebug(std::size_t size, vantor::memory::E_MEMORY_HINT hint, const char* file, const char* function);
+// The HTTP library's pair; it passes its own hint and the source position of the request (file, function
+// and line only label the allocation). Null, rather than the end of the program, when no memory is left.
+void* VantorAllocDebug(std::size_t size, vantor::memory::E_MEMORY_HINT hint, const char* file, const char* function,
+                       int line);
 void VantorFreeDebug(void* pointer);
 
 // The framework's file streams, for the buffer of a whole-file checksum test.

@@ -111,7 +111,7 @@ TEST_F(GlobalPools, EveryGeneralEntryPointAnswersZeroedMemoryAlsoWhenReused) {
         {"VantorAlloc", [](size_t n) { return VantorAlloc(n, vantor::memory::EMH_SHADER); }, VantorFree},
         {"PugiAlloc", PugiAlloc, PugiFree},
         {"BulletAlloc", BulletAlloc, BulletFree},
-        {"VantorAllocDebug", [](size_t n) { return VantorAllocDebug(n, vantor::memory::EMH_HTTP, __FILE__, __func__); },
+        {"VantorAllocDebug", [](size_t n) { return VantorAllocDebug(n, vantor::memory::EMH_HTTP, __FILE__, __func__, __LINE__); },
          VantorFreeDebug},
         {"BkfAlloc", BkfAlloc, BkfFree},
     };
