@@ -97,6 +97,21 @@ TEST_F(StoreGlueTest, FailedPurchasesEndAsTheStatusSays) {
     }
 }
 
+TEST_F(StoreGlueTest, APackOfAnUnknownCurrencyFailsInsteadOfHoldingTheStore) {
+    Open("item id=g|amount=5|virtual_cash_type=gems\nitem id=c|amount=5|virtual_cash_type=credit\n");
+    ASSERT_EQ(front.GetItemArray("virtual_cash_type", "gems").size(), 1u);
+    ASSERT_TRUE(front.BuyItem("g", 1));
+    Frame();
+    Frame();
+    EXPECT_EQ(glue->GetState(), Glue::STATE_PURCHASE_FAILED);
+    EXPECT_EQ(front.GetNextTransaction(), nullptr);
+    EXPECT_EQ(glue->GetQueue().Size(), 0u);
+    glue->ClearResult();
+    ASSERT_TRUE(glue->Buy(0, false)) << "the store takes the next purchase";
+    EXPECT_EQ(FramesToResult(), 3);
+    EXPECT_EQ(glue->GetState(), Glue::STATE_PURCHASE_ENDED);
+}
+
 TEST_F(StoreGlueTest, APurchaseWithoutAnAnswerShowsTheWaitingThenTheTimeOutAlert) {
     // The application's delegate shows the alerts; only its instance is set up.
     auto made = std::make_unique<GameDelegate>();
