@@ -3,6 +3,7 @@
 #include "platform/app/NSBundle.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -11,19 +12,35 @@ namespace {
 std::unique_ptr<InAppStore_iOS> s_store;
 // The product file is small; a larger one is refused before it is read.
 constexpr std::streamoff kMaxFileBytes = 256 * 1024;
+// A purchase without a scripted status goes through.
+constexpr int32_t kBoughtStatus = 1;
 
 } // namespace
 
-void InAppStore_iOS::Initialize(const std::string& folder) {
+InAppStore_iOS::InAppStore_iOS() = default;
+
+InAppStore_iOS::~InAppStore_iOS() = default;
+
+void InAppStore_iOS::SetProductFolder(const std::string& folder) {
+    const std::lock_guard<std::mutex> guard(m_lock);
     m_folder = folder;
-    m_state = STATE_NONE;
-    m_list = {};
 }
 
-void InAppStore_iOS::RequestItems() {
-    if (m_state != STATE_PAYING) {
-        m_state = STATE_LOADING;
-    }
+int32_t InAppStore_iOS::Initialize(const CreationSettings& settings) {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_settings = settings;
+    m_list = {};
+    m_productId.clear();
+    m_quantity = 0;
+    m_errorCode.store(ERROR_NONE, std::memory_order_release);
+    m_state.store(STATE_INITIALISED, std::memory_order_release);
+    return 1;
+}
+
+void InAppStore_iOS::Fail(int32_t errorCode) {
+    m_list = {};
+    m_errorCode.store(errorCode, std::memory_order_release);
+    m_state.store(STATE_FAILED, std::memory_order_release);
 }
 
 void InAppStore_iOS::LoadList() {
@@ -32,82 +49,184 @@ void InAppStore_iOS::LoadList() {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) {
         std::fprintf(stderr, "[store] no product list at %s\n", path.c_str());
-        m_state = STATE_FAILED;
+        Fail(ERROR_CATALOGUE);
         return;
     }
     const std::streamoff size = file.tellg();
     if (size < 0 || size > kMaxFileBytes) {
         std::fprintf(stderr, "[store] %s refused: %lld bytes (at most %lld)\n", path.c_str(),
                      static_cast<long long>(size), static_cast<long long>(kMaxFileBytes));
-        m_state = STATE_FAILED;
+        Fail(ERROR_CATALOGUE);
         return;
     }
     file.seekg(0);
     std::ostringstream text;
     text << file.rdbuf();
     std::string error;
-    if (!iap::ParseProductList(text.str(), m_list, error)) {
+    iap::ProductList list;
+    if (!iap::ParseProductList(text.str(), list, error)) {
         std::fprintf(stderr, "[store] %s refused: %s\n", path.c_str(), error.c_str());
-        m_list = {};
-        m_state = STATE_FAILED;
+        Fail(ERROR_CATALOGUE);
         return;
     }
-    m_state = m_list.busy ? STATE_BUSY : STATE_READY;
+    if (list.busy) {
+        std::fprintf(stderr, "[store] the store is busy\n");
+        Fail(ERROR_BUSY);
+        return;
+    }
+    m_list = std::move(list);
+    m_state.store(STATE_READY, std::memory_order_release);
 }
 
-void InAppStore_iOS::Update(int32_t /*elapsedMs*/) {
-    if (m_state == STATE_LOADING) {
+void InAppStore_iOS::EndPayment() {
+    auto transaction = std::make_unique<iap::StoreTransactionInfo>();
+    const auto result = m_list.results.find(m_productId);
+    transaction->status = result != m_list.results.end() ? result->second : kBoughtStatus;
+    for (const iap::StoreItem& item : m_list.items) {
+        if (m_productId == item.GetId()) {
+            transaction->item = item;
+        }
+    }
+    if (transaction->item.GetId() == nullptr) {
+        // A product the list does not hold: the purchase carries its id only.
+        transaction->item.Set("id", m_productId);
+    }
+    if (transaction->status == 0) {
+        m_pendingTransactions.push_back(std::move(transaction));
+    } else {
+        m_readyTransactions.push_back(std::move(transaction));
+    }
+    m_productId.clear();
+    m_quantity = 0;
+    m_state.store(STATE_READY, std::memory_order_release);
+}
+
+void InAppStore_iOS::Update(uint32_t /*elapsedMs*/) {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    switch (GetState()) {
+    case STATE_INITIALISED:
+        m_state.store(STATE_READY, std::memory_order_release);
+        break;
+    case STATE_LOADING:
         LoadList();
-    } else if (m_state == STATE_PAYING) {
-        iap::StoreTransactionInfo info;
-        const auto result = m_list.results.find(m_pendingId);
-        info.status = result != m_list.results.end() ? result->second : 1;
-        for (const iap::StoreItem& item : m_list.items) {
-            if (m_pendingId == item.GetId()) {
-                info.item = item;
+        break;
+    case STATE_PAYING:
+        EndPayment();
+        break;
+    case STATE_READY:
+        // Purchases handed back end again; those that never end stay.
+        for (auto it = m_pendingTransactions.begin(); it != m_pendingTransactions.end();) {
+            if ((*it)->status != 0) {
+                m_readyTransactions.push_back(std::move(*it));
+                it = m_pendingTransactions.erase(it);
+            } else {
+                ++it;
             }
         }
-        {
-            const std::lock_guard<std::mutex> guard(m_lock);
-            m_finished.push_back(std::move(info));
-        }
-        m_pendingId.clear();
-        m_state = STATE_READY;
+        break;
+    default:
+        break;
     }
 }
 
-std::vector<const iap::StoreItem*> InAppStore_iOS::GetItemArray(const std::string& key,
-                                                                const std::string& value) const {
+bool InAppStore_iOS::RefreshItemList() {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    if (GetState() != STATE_READY) {
+        return false;
+    }
+    m_list = {};
+    m_state.store(STATE_LOADING, std::memory_order_release);
+    return true;
+}
+
+bool InAppStore_iOS::ResetStore() {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    const int32_t state = GetState();
+    if (state != STATE_READY && !(state == STATE_FAILED && GetErrorCode() != 1)) {
+        return false;
+    }
+    m_list = {};
+    m_errorCode.store(ERROR_NONE, std::memory_order_release);
+    m_state.store(STATE_READY, std::memory_order_release);
+    return true;
+}
+
+bool InAppStore_iOS::Matches(const iap::StoreItem& item, const char* key, const char* value) {
+    if (key == nullptr) {
+        return true;
+    }
+    const char* field = item.GetString(key);
+    if (value == nullptr) {
+        return field != nullptr;
+    }
+    return field != nullptr && std::strcmp(field, value) == 0;
+}
+
+uint32_t InAppStore_iOS::GetItemCount(const char* key, const char* value) const {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    if (GetState() != STATE_READY) {
+        return 0;
+    }
+    uint32_t count = 0;
+    for (const iap::StoreItem& item : m_list.items) {
+        count += Matches(item, key, value) ? 1 : 0;
+    }
+    return count;
+}
+
+std::vector<const iap::StoreItem*> InAppStore_iOS::GetItemArray(const char* key, const char* value) const {
+    const std::lock_guard<std::mutex> guard(m_lock);
     std::vector<const iap::StoreItem*> found;
-    if (m_state != STATE_READY) {
+    if (GetState() != STATE_READY) {
         return found;
     }
     for (const iap::StoreItem& item : m_list.items) {
-        const char* field = item.GetString(key);
-        if (field != nullptr && value == field) {
+        if (Matches(item, key, value)) {
             found.push_back(&item);
         }
     }
     return found;
 }
 
-bool InAppStore_iOS::Purchase(const char* itemId, int32_t quantity) {
-    if (m_state != STATE_READY || itemId == nullptr || *itemId == '\0' || quantity < 1) {
+bool InAppStore_iOS::BuyItem(const char* productId, int32_t quantity) {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    if (GetState() != STATE_READY || productId == nullptr || quantity == 0) {
         return false;
     }
-    m_pendingId = itemId;
-    m_state = STATE_PAYING;
+    m_productId = productId;
+    m_quantity = quantity;
+    m_state.store(STATE_PAYING, std::memory_order_release);
     return true;
 }
 
-std::optional<iap::StoreTransactionInfo> InAppStore_iOS::GetFinishedTransaction() {
+iap::StoreTransactionInfo* InAppStore_iOS::GetNextTransaction() {
     const std::lock_guard<std::mutex> guard(m_lock);
-    if (m_finished.empty()) {
-        return std::nullopt;
+    return m_readyTransactions.empty() ? nullptr : m_readyTransactions.front().get();
+}
+
+std::unique_ptr<iap::StoreTransactionInfo> InAppStore_iOS::TakeFront(const iap::StoreTransactionInfo* transaction) {
+    if (transaction == nullptr || GetState() != STATE_READY || m_readyTransactions.empty() ||
+        m_readyTransactions.front().get() != transaction) {
+        return nullptr;
     }
-    iap::StoreTransactionInfo info = std::move(m_finished.front());
-    m_finished.pop_front();
-    return info;
+    std::unique_ptr<iap::StoreTransactionInfo> taken = std::move(m_readyTransactions.front());
+    m_readyTransactions.pop_front();
+    return taken;
+}
+
+bool InAppStore_iOS::RetryTransaction(const iap::StoreTransactionInfo* transaction) {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    std::unique_ptr<iap::StoreTransactionInfo> taken = TakeFront(transaction);
+    if (taken == nullptr) {
+        return false;
+    }
+    m_pendingTransactions.push_back(std::move(taken));
+    return true;
+}
+
+bool InAppStore_iOS::FinishTransaction(const iap::StoreTransactionInfo* transaction) {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return TakeFront(transaction) != nullptr;
 }
 
 InAppStore_iOS& GetStoreInstance() {

@@ -1,57 +1,105 @@
 #pragma once
 
+#include "platform/store/CreationSettings.h"
 #include "platform/store/ProductList.h"
 #include "platform/store/StoreItem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
 // The device's in-app store front. Its product list and how each purchase ends come from the sandbox's
-// "store-products.txt" (ProductList): asking for the list reads the file on the next step, a purchase ends
-// on the step after it started. States: 5 items ready, 2 loading the list, 4 paying, 8 busy (the file says
-// so), -1 failed (no readable list). One process-wide instance (GetStoreInstance).
+// "store-products.txt" (ProductList): refreshing the list reads the file on the next step; a purchase ends
+// on the step after it started, with the file's status for that product (1 when none), and waits in the
+// ready list until the game retries or finishes it. A retried purchase comes back on the next step. A
+// status of 0 never ends (the platform keeps the payment pending).
+//
+// States: 0 created, 1 initialised, 2 loading the list, 4 paying, 5 ready, -1 failed (GetErrorCode says
+// why: 8 the file says the store is busy, 9 no readable list). One process-wide instance
+// (GetStoreInstance). Every operation but GetState, GetErrorCode and CanMakePayments holds the store's lock.
 class InAppStore_iOS {
 public:
     enum EState : int32_t {
         STATE_FAILED = -1,
         STATE_NONE = 0,
+        STATE_INITIALISED = 1,
         STATE_LOADING = 2,
         STATE_PAYING = 4,
         STATE_READY = 5,
-        STATE_BUSY = 8,
+    };
+    enum EError : int32_t {
+        ERROR_NONE = 0,
+        ERROR_BUSY = 8,
+        ERROR_CATALOGUE = 9,
     };
 
-    // Reads the list from this folder's product file (the sandbox root by default).
-    void Initialize(const std::string& folder);
-    int32_t GetState() const { return m_state; }
-    // Starts loading the item list (from any state but paying).
-    void RequestItems();
-    // The step: a loading list is read, a payment ends.
-    void Update(int32_t elapsedMs);
-    // The items whose field key equals value, in the store's order; empty unless ready.
-    std::vector<const iap::StoreItem*> GetItemArray(const std::string& key, const std::string& value) const;
-    int GetItemCount() const { return m_state == STATE_READY ? static_cast<int>(m_list.items.size()) : 0; }
-    // Only when ready and with an id and a quantity: the purchase starts (state 4). True when started.
-    bool Purchase(const char* itemId, int32_t quantity);
-    // The oldest ended purchase, taken out.
-    std::optional<iap::StoreTransactionInfo> GetFinishedTransaction();
+    InAppStore_iOS();
+    virtual ~InAppStore_iOS();
+    InAppStore_iOS(const InAppStore_iOS&) = delete;
+    InAppStore_iOS& operator=(const InAppStore_iOS&) = delete;
+
+    // The folder of the product file; empty (the default): the sandbox root.
+    void SetProductFolder(const std::string& folder);
+    // Keeps a copy of the settings; state 1 (the next step makes it ready). Always 1.
+    int32_t Initialize(const CreationSettings& settings);
+    const CreationSettings& GetSettings() const { return m_settings; }
+
+    int32_t GetState() const { return m_state.load(std::memory_order_acquire); }
+    int32_t GetErrorCode() const { return m_errorCode.load(std::memory_order_acquire); }
+    // The platform allows payments.
+    static bool CanMakePayments() { return true; }
+
+    // The step: 1 becomes ready, a loading list is read, a payment ends, retried purchases come back.
+    void Update(uint32_t elapsedMs);
+    // Only when ready: the list is dropped and read again (state 2). True when accepted.
+    bool RefreshItemList();
+    // When ready, or failed for any reason but 1: ready with no items and no error. True when done.
+    bool ResetStore();
+
+    // 0 unless ready. No key: every item; a key without a value: the items that have that field; both: the
+    // items whose field equals the value.
+    uint32_t GetItemCount(const char* key, const char* value) const;
+    // Those items in the store's order; empty unless ready. The pointers stay valid until the list is
+    // refreshed or reset.
+    std::vector<const iap::StoreItem*> GetItemArray(const char* key, const char* value) const;
+
+    // Only when ready, with an id and a quantity other than 0: the purchase starts (state 4). True when
+    // started.
+    bool BuyItem(const char* productId, int32_t quantity);
+    // The oldest ended purchase, left in the list; null when none.
+    iap::StoreTransactionInfo* GetNextTransaction();
+    // Only when ready and for the oldest ended purchase: it goes back for another attempt (Retry) or is
+    // done with (Finish) and leaves the list. True when done.
+    bool RetryTransaction(const iap::StoreTransactionInfo* transaction);
+    bool FinishTransaction(const iap::StoreTransactionInfo* transaction);
 
 private:
     void LoadList();
+    void EndPayment();
+    void Fail(int32_t errorCode);
+    // Takes the oldest ended purchase out when the conditions of Retry and Finish hold.
+    std::unique_ptr<iap::StoreTransactionInfo> TakeFront(const iap::StoreTransactionInfo* transaction);
+    static bool Matches(const iap::StoreItem& item, const char* key, const char* value);
 
+    mutable std::mutex m_lock;
+    std::atomic<int32_t> m_state{STATE_NONE};
+    std::atomic<int32_t> m_errorCode{ERROR_NONE};
+    CreationSettings m_settings{false, false};
     std::string m_folder;
-    int32_t m_state = STATE_NONE;
     iap::ProductList m_list;
-    std::string m_pendingId;
-    std::mutex m_lock;
-    std::deque<iap::StoreTransactionInfo> m_finished;
+    std::string m_productId;
+    int32_t m_quantity = 0;
+    // Ended purchases the game has not retried or finished yet, oldest first.
+    std::deque<std::unique_ptr<iap::StoreTransactionInfo>> m_readyTransactions;
+    // Purchases handed back for another attempt, and those that never end.
+    std::deque<std::unique_ptr<iap::StoreTransactionInfo>> m_pendingTransactions;
 };
 
-// The process-wide store front, made on first use.
+// The process-wide store front, made on first use (state 0).
 InAppStore_iOS& GetStoreInstance();
+// Destroys it, if any.
 void DestroyStoreInstance();

@@ -12,8 +12,9 @@ namespace iap {
 
 // What the sandbox's store offers, read from its text file. One entry a line; '#' starts a comment:
 //   item KEY=VALUE|KEY=VALUE|...   a product, in the store's order (its fields; "id" names it)
-//   result ID STATUS               the status the purchase of that product ends with (default 1: bought)
-//   busy                           the store reports itself busy
+//   result ID STATUS               the status the purchase of that product ends with (default 1: bought;
+//                                  0 never ends; -4 cancelled; below -10000 the check failed, retried)
+//   busy                           loading the list fails with the store's busy error (8)
 // Lines longer than kMaxLineBytes, items with more than kMaxFields fields or without an id, a key that
 // is empty and a status that is not a whole number make the whole list unreadable.
 struct ProductList {

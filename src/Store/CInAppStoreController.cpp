@@ -1,87 +1,235 @@
 #include "Store/CInAppStoreController.h"
 
 #include "Game/CGame.h"
+#include "Game/GameDelegateServices.h"
+#include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Player/CWeaponUpgrades.h"
+#include "Store/MyComparator.h"
+#include "Store/StoreTracking.h"
 
 #include "platform/store/InAppStore_iOS.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
 constexpr const char* kCashTypeKey = "virtual_cash_type";
+constexpr const char* kCoinsCashType = "gold";
+constexpr const char* kCreditsCashType = "credit";
+
+bool HasCashType(const iap::StoreItem& item, const char* cashType) {
+    const char* field = item.GetString(kCashTypeKey);
+    return field != nullptr && std::strcmp(field, cashType) == 0;
+}
+
+std::string ItemId(const iap::StoreTransactionInfo& transaction) {
+    const char* id = transaction.item.GetId();
+    return id != nullptr ? id : "";
+}
 
 } // namespace
 
-CInAppStoreController::CInAppStoreController() : CInAppStoreController(GetStoreInstance()) {}
+CInAppStoreController::CInAppStoreController() {
+    InitStore();
+}
 
-CInAppStoreController::CInAppStoreController(InAppStore_iOS& front) : m_front(front) {}
+CInAppStoreController::CInAppStoreController(InAppStore_iOS& front) : m_callerFront(&front) {
+    InitStore();
+}
 
-CInAppStoreController::~CInAppStoreController() = default;
+CInAppStoreController::~CInAppStoreController() {
+    ReleaseStore();
+}
+
+void CInAppStoreController::ReleaseStore() {
+    if (m_store != nullptr && m_callerFront == nullptr) {
+        DestroyStoreInstance();
+    }
+    m_store = nullptr;
+}
 
 void CInAppStoreController::InitStore() {
-    if (m_state == STATE_FAILED) {
-        m_state = STATE_LIST_NEEDED;
+    if (m_store != nullptr) {
+        if (m_store->GetState() > 0) {
+            m_refreshWanted = true;
+            return;
+        }
+        ReleaseStore();
     }
+    m_store = m_callerFront != nullptr ? m_callerFront : &GetStoreInstance();
+    CreationSettings settings(false, true);
+    settings.bundleId = kApplicationIdentifier;
+    settings.appCode = GetGameCode();
+    if (const ConclaveManager* manager = ConclaveManager::Get()) {
+        settings.configClientId = BKonlineLib::MakeClientId(manager->GetParameters());
+    }
+    m_store->Initialize(settings);
+    m_state = STATE_CHECKING_PAYMENTS;
+    m_refreshWanted = true;
 }
 
 void CInAppStoreController::Update(int elapsedMs) {
-    m_front.Update(elapsedMs);
-    if (m_purchaseTimerMs > 0) {
-        m_purchaseTimerMs = m_purchaseTimerMs > elapsedMs ? m_purchaseTimerMs - elapsedMs : 0;
-    }
-    if (m_state != STATE_REQUESTING) {
-        return;
-    }
-    switch (m_front.GetState()) {
-    case InAppStore_iOS::STATE_READY:
-    case InAppStore_iOS::STATE_BUSY:
-        m_state = STATE_READY;
+    m_store->Update(kStoreStepMs);
+    switch (m_state) {
+    case STATE_CHECKING_PAYMENTS:
+        m_state = InAppStore_iOS::CanMakePayments() ? STATE_LIST_NEEDED : STATE_FAILED;
         break;
-    case InAppStore_iOS::STATE_FAILED:
-        m_state = STATE_FAILED;
+    case STATE_LIST_NEEDED:
+        if (m_refreshWanted && m_store->RefreshItemList()) {
+            m_state = STATE_REQUESTING;
+        }
+        break;
+    case STATE_REQUESTING:
+        if (m_store->GetState() == InAppStore_iOS::STATE_READY) {
+            m_state = STATE_READY;
+            m_refreshWanted = false;
+        } else if (m_store->GetState() == InAppStore_iOS::STATE_FAILED) {
+            m_state = STATE_FAILED;
+        }
+        break;
+    case STATE_READY:
+        UpdateReady();
+        break;
+    case STATE_TRANSACTION_ENDED:
+        ReadTransaction();
+        break;
+    case STATE_DELIVERING:
+        FinishDelivery();
+        break;
+    case STATE_FAILED:
+        if (m_refreshWanted) {
+            m_state = STATE_CHECKING_PAYMENTS;
+        }
         break;
     default:
+        // 6 and 7 wait for the screens (ClearResult).
         break;
     }
+    UpdatePurchaseWait(elapsedMs);
 }
 
-void CInAppStoreController::ProcessDeliveries() {
-    while (std::optional<iap::StoreTransactionInfo> info = m_front.GetFinishedTransaction()) {
-        m_purchaseTimerMs = 0;
-        if (info->status <= 0) {
-            m_state = STATE_PURCHASE_FAILED;
-            continue;
+void CInAppStoreController::UpdateReady() {
+    if (m_refreshWanted) {
+        if (m_store->RefreshItemList()) {
+            m_state = STATE_REQUESTING;
         }
-        const int32_t amount = info->item.GetInt("amount");
-        const char* cashType = info->item.GetString(kCashTypeKey);
-        if (cashType != nullptr && std::strcmp(cashType, "gold") == 0) {
-            if (CGame* game = GetGameIfCreated()) {
-                game->ModifyCoinsCount(amount);
-            }
-        } else if (CWeaponUpgrades* upgrades = CWeaponUpgrades::Get()) {
-            upgrades->AddCredits(amount);
-            upgrades->SaveCredits();
-        }
-        m_state = STATE_PURCHASE_ENDED;
-    }
-}
-
-void CInAppStoreController::RequestItems(bool ask) {
-    if (!ask || (m_state != STATE_LIST_NEEDED && m_state != STATE_READY)) {
         return;
     }
-    m_front.RequestItems();
-    m_state = STATE_REQUESTING;
+    if (m_store->GetNextTransaction() != nullptr) {
+        DismissInAppPurchaseAlert();
+        m_purchaseTimerMs = 0;
+        m_state = STATE_TRANSACTION_ENDED;
+    }
+}
+
+void CInAppStoreController::ReadTransaction() {
+    const iap::StoreTransactionInfo* transaction = m_store->GetNextTransaction();
+    if (transaction == nullptr) {
+        m_state = STATE_READY;
+        return;
+    }
+    const int32_t status = transaction->status;
+    if (status > 0) {
+        QueueDelivery(*transaction);
+    } else if (status < kRetryStatusBelow) {
+        if (m_retries < kMaxRetries) {
+            ++m_retries;
+            m_store->RetryTransaction(transaction);
+        } else {
+            m_state = STATE_PURCHASE_FAILED;
+            m_store->FinishTransaction(transaction);
+        }
+    } else if (status == kCancelledStatus) {
+        m_state = STATE_READY;
+        m_store->FinishTransaction(transaction);
+    } else if (status < 0) {
+        m_state = STATE_PURCHASE_FAILED;
+        m_store->FinishTransaction(transaction);
+    }
+    // 0: the store has not decided yet.
+}
+
+void CInAppStoreController::QueueDelivery(const iap::StoreTransactionInfo& transaction) {
+    InAppPurchaseCommand command;
+    command.itemId = ItemId(transaction);
+    command.amount = transaction.item.GetInt("amount");
+    if (HasCashType(transaction.item, kCreditsCashType)) {
+        command.currency = InAppPurchaseCommand::CURRENCY_CREDITS;
+    } else if (HasCashType(transaction.item, kCoinsCashType)) {
+        command.currency = InAppPurchaseCommand::CURRENCY_COINS;
+    } else {
+        // Nothing could ever deliver it: waiting for its delivery would hold the store for good.
+        std::fprintf(stderr, "[store] \"%s\" bought, but its cash type is unknown\n", command.itemId.c_str());
+        m_state = STATE_PURCHASE_FAILED;
+        m_store->FinishTransaction(&transaction);
+        return;
+    }
+    m_queue.Add(std::move(command));
+    m_state = STATE_DELIVERING;
+    m_retries = 0;
+}
+
+void CInAppStoreController::FinishDelivery() {
+    const iap::StoreTransactionInfo* transaction = m_store->GetNextTransaction();
+    if (transaction == nullptr) {
+        m_state = STATE_READY;
+        return;
+    }
+    const std::string itemId = ItemId(*transaction);
+    if (m_queue.FindDeliveryState(itemId) != InAppPurchaseCommand::DELIVERY_DONE) {
+        return;
+    }
+    const int32_t result = m_queue.RemoveCommand(itemId);
+    m_state = result;
+    // Credits are the player's at once. Coins count only once the back end holds them: a coin purchase that
+    // was not written stays open in the store and comes back later.
+    if (!HasCashType(transaction->item, kCoinsCashType) || result == InAppPurchaseCommand::RESULT_DELIVERED) {
+        m_store->FinishTransaction(transaction);
+    }
+}
+
+void CInAppStoreController::UpdatePurchaseWait(int elapsedMs) {
+    if (m_purchaseTimerMs <= 0) {
+        return;
+    }
+    if (m_showWaiting) {
+        ShowInAppPurchaseAlert(true);
+        m_showWaiting = false;
+    }
+    m_purchaseTimerMs -= std::max(elapsedMs, 0);
+    if (m_purchaseTimerMs <= 0) {
+        m_purchaseTimerMs = 0;
+        ShowInAppPurchaseAlert(false);
+    }
+}
+
+void CInAppStoreController::RequestItems(bool reset) {
+    if (m_state != STATE_LIST_NEEDED && m_state != STATE_READY) {
+        return;
+    }
+    if (reset) {
+        m_store->ResetStore();
+    }
+    if (m_store->RefreshItemList()) {
+        m_state = STATE_REQUESTING;
+    }
 }
 
 std::vector<const iap::StoreItem*> CInAppStoreController::GetItems(bool gold) const {
-    return m_front.GetItemArray(kCashTypeKey, gold ? "gold" : "credit");
+    std::vector<const iap::StoreItem*> items =
+        m_store->GetItemArray(kCashTypeKey, gold ? kCoinsCashType : kCreditsCashType);
+    if (items.size() >= 2) {
+        // Stable: packs of one amount keep the store's order.
+        std::stable_sort(items.begin(), items.end(), MyComparator());
+    }
+    return items;
 }
 
 int CInAppStoreController::GetItemCount() const {
-    return m_front.GetItemCount();
+    return static_cast<int>(m_store->GetItemCount(nullptr, nullptr));
 }
 
 bool CInAppStoreController::Buy(int index, bool gold) {
@@ -93,10 +241,22 @@ bool CInAppStoreController::Buy(int index, bool gold) {
         std::fprintf(stderr, "[store] no item %d to buy (%zu listed)\n", index, items.size());
         return false;
     }
-    if (!m_front.Purchase(items[static_cast<size_t>(index)]->GetId(), 1)) {
+    const iap::StoreItem& item = *items[static_cast<size_t>(index)];
+    const std::string itemId = item.GetId() != nullptr ? item.GetId() : "";
+    int32_t balance = 0;
+    if (gold) {
+        const CGame* game = GetGameIfCreated();
+        balance = game != nullptr ? game->GetCoinsCount() : 0;
+    } else if (const CWeaponUpgrades* upgrades = CWeaponUpgrades::Get()) {
+        balance = upgrades->GetCredits();
+    }
+    if (!m_store->BuyItem(itemId.c_str(), 1)) {
         return false;
     }
+    ReportStoreEvent(TRACK_STORE_PURCHASE, itemId, balance, 0);
+    m_retries = 0;
     m_purchaseTimerMs = kPurchaseTimeoutMs;
+    m_showWaiting = true;
     return true;
 }
 
@@ -107,5 +267,5 @@ void CInAppStoreController::ClearResult() {
 }
 
 bool CInAppStoreController::IsBusy() const {
-    return m_front.GetState() == InAppStore_iOS::STATE_BUSY;
+    return m_store->GetErrorCode() == InAppStore_iOS::ERROR_BUSY;
 }

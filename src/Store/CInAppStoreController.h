@@ -1,63 +1,97 @@
 #pragma once
 
+#include "Store/InAppPurchaseQueue.h"
+
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class InAppStore_iOS;
 namespace iap {
 class StoreItem;
-}
+struct StoreTransactionInfo;
+} // namespace iap
 
-// The game's glue to the in-app store: it asks the store front for its items, starts purchases and delivers
-// what was bought (credits to the upgrades, gold to the coin balance). The application owns it. Its state
-// is what the store pages poll: 1 the item list is needed, 2 the request runs, 3 ready, 6 a purchase ended,
-// 7 a purchase failed, -1 the store failed.
+// The game's glue to the in-app store: it creates and configures the store front, drives it once per tick
+// of the view's frame driver (Update), lists its coin and credit packs, starts purchases and delivers what
+// was bought in the game's frame (ProcessDeliveries): credits at once, coins once the player's profile on
+// the back end holds them. The application owns it.
+//
+// States: -1 unavailable, 0 checking payments, 1 no item list, 2 loading the list, 3 ready, 4 reading an
+// ended purchase, 5 delivering it, 6 delivered and 7 failed (until the screens acknowledge, ClearResult).
 class CInAppStoreController {
 public:
     enum EState : int32_t {
         STATE_FAILED = -1,
+        STATE_CHECKING_PAYMENTS = 0,
         STATE_LIST_NEEDED = 1,
         STATE_REQUESTING = 2,
         STATE_READY = 3,
+        STATE_TRANSACTION_ENDED = 4,
+        STATE_DELIVERING = 5,
         STATE_PURCHASE_ENDED = 6,
         STATE_PURCHASE_FAILED = 7,
     };
-    // A purchase blocks the next one this long, unless it ends first.
+    // A purchase blocks the next one this long, unless it ends first; then the time-out alert shows.
     static constexpr int32_t kPurchaseTimeoutMs = 120000;
+    // The store front's step, whatever the frame's length.
+    static constexpr int32_t kStoreStepMs = 33;
+    // A failed receipt check is tried again this many times before the purchase fails.
+    static constexpr int32_t kMaxRetries = 3;
+    static constexpr int32_t kRetryStatusBelow = -10000;
+    static constexpr int32_t kCancelledStatus = -4;
+    static constexpr const char* kApplicationIdentifier = "com.vesk.vesk3";
 
     // On the process-wide store front.
     CInAppStoreController();
-    // On a store front of the caller's (tests).
+    // On a store front of the caller's, which the glue never destroys (tests).
     explicit CInAppStoreController(InAppStore_iOS& front);
     CInAppStoreController(const CInAppStoreController&) = delete;
     CInAppStoreController& operator=(const CInAppStoreController&) = delete;
     virtual ~CInAppStoreController();
 
     int32_t GetState() const { return m_state; }
-    // Sets the store up again (the application came back to the foreground): a failed store asks again.
+    // Sets the store up (at construction and when the application becomes active again): a working store
+    // refreshes its list, any other is made anew and checked from state 0.
     virtual void InitStore();
-    // Once per tick of the view's frame driver: the store front's step, the purchase timer and the state of
-    // a list request.
+    // Once per tick of the view's frame driver: the store front's step, the state machine, the purchase wait.
     virtual void Update(int elapsedMs);
-    // Once per game frame: purchases that ended are delivered and give state 6 or 7.
+    // Once per game frame: queued purchases are delivered.
     virtual void ProcessDeliveries();
 
-    // In state 1 or 3, with ask set: the store front loads its items (state 2).
-    void RequestItems(bool ask);
-    // The items whose cash type is "gold" (true) or "credit" (false), in the store's order.
+    // In states 1 and 3: the store's list is loaded again (state 2), after a reset of the store with reset.
+    void RequestItems(bool reset);
+    // The packs whose cash type is "gold" (true) or "credit" (false), the smaller amount first.
     std::vector<const iap::StoreItem*> GetItems(bool gold) const;
     int GetItemCount() const;
-    // In state 3 with no purchase running: the purchase of item index of that cash type starts. True when it
+    // In state 3 with no purchase running: the purchase of item index of GetItems(gold) starts. True when it
     // started.
     bool Buy(int index, bool gold);
-    // States 6 and 7 become 3.
+    // States 6 and 7 become 3: the screens have shown the result.
     void ClearResult();
-    // The store front reports itself busy.
+    // The store front failed for being busy.
     bool IsBusy() const;
     int32_t GetPurchaseTimer() const { return m_purchaseTimerMs; }
+    int32_t GetRetries() const { return m_retries; }
+    InAppPurchaseQueue& GetQueue() { return m_queue; }
 
 private:
-    InAppStore_iOS& m_front;
-    int32_t m_state = STATE_LIST_NEEDED;
+    void ReleaseStore();
+    void UpdateReady();
+    void ReadTransaction();
+    void QueueDelivery(const iap::StoreTransactionInfo& transaction);
+    void FinishDelivery();
+    void UpdatePurchaseWait(int elapsedMs);
+    // Carries out one command; false when the deliveries stop for this frame.
+    bool Deliver(InAppPurchaseCommand& command);
+
+    int32_t m_state = STATE_CHECKING_PAYMENTS;
+    int32_t m_retries = 0;
     int32_t m_purchaseTimerMs = 0;
+    InAppStore_iOS* m_store = nullptr;
+    // The caller's store front; null when the glue uses the process-wide one.
+    InAppStore_iOS* m_callerFront = nullptr;
+    bool m_refreshWanted = false;
+    bool m_showWaiting = false;
+    InAppPurchaseQueue m_queue;
 };

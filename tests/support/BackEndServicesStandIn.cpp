@@ -35,6 +35,11 @@ void BackEndServicesStandIn::failPathsStartingWith(const std::string& prefix) {
     m_failPrefixes.push_back(prefix);
 }
 
+void BackEndServicesStandIn::clearFailedPaths() {
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_failPrefixes.clear();
+}
+
 void BackEndServicesStandIn::setNeverAnswer(bool neverAnswer) {
     const std::lock_guard<std::mutex> hold(m_lock);
     m_neverAnswer = neverAnswer;
@@ -145,9 +150,8 @@ std::unique_ptr<std::string> BackEndServicesStandIn::Answer(const std::string& m
         const auto user = query.find("username");
         m_tokenOwners[token] =
             (type == query.end() ? "" : type->second) + ":" + (user == query.end() ? "" : user->second);
-        return std::make_unique<std::string>(m_authorizeReply.empty()
-                                                 ? "{\"access_token\":\"" + token + "\"}"
-                                                 : m_authorizeReply);
+        return std::make_unique<std::string>(m_authorizeReply.empty() ? "{\"access_token\":\"" + token + "\"}"
+                                                                      : m_authorizeReply);
     }
     if (path == "/encrypt_token") {
         const auto token = query.find("access_token");

@@ -33,6 +33,8 @@ public:
     void setAuthorizeReply(const std::string& body);
     // Requests whose path starts with the prefix answer 404.
     void failPathsStartingWith(const std::string& prefix);
+    // Requests answer again, the sign-ins kept.
+    void clearFailedPaths();
     void setNeverAnswer(bool neverAnswer);
     // Back to a fresh start: default replies, no failures, no tokens, records or requests.
     void reset();

@@ -62,58 +62,169 @@ TEST(ProductListTest, RefusesAMalformedListWholeAndNamesTheLine) {
     EXPECT_EQ(error, "line 1: more than 32 fields");
 }
 
-TEST(InAppStoreTest, LoadsTheListOnItsNextStepAndEndsAPurchaseOnTheOneAfter) {
+// A ready store over the sandbox's product file.
+class InAppStoreTest : public ::testing::Test {
+protected:
+    void Open(const char* products) {
+        if (products != nullptr) {
+            sandbox.Write(iap::ProductList::kFileName, products);
+        }
+        store.SetProductFolder(sandbox.Root().string());
+        store.Initialize(CreationSettings(false, true));
+        store.Update(33);
+    }
+    bool Load(const char* products) {
+        Open(products);
+        if (!store.RefreshItemList()) {
+            return false;
+        }
+        store.Update(33);
+        return store.GetState() == InAppStore_iOS::STATE_READY;
+    }
+    // Buys and lets the purchase end; its record, left in the store.
+    iap::StoreTransactionInfo* Bought(const char* id) {
+        if (!store.BuyItem(id, 1)) {
+            return nullptr;
+        }
+        store.Update(33);
+        return store.GetNextTransaction();
+    }
+
     tests::TempSandbox sandbox;
-    sandbox.Write(iap::ProductList::kFileName, kProducts);
     InAppStore_iOS store;
-    store.Initialize(sandbox.Root().string());
-    EXPECT_TRUE(store.GetItemArray("virtual_cash_type", "credit").empty()) << "nothing before the list";
-    store.RequestItems();
-    EXPECT_EQ(store.GetState(), InAppStore_iOS::STATE_LOADING);
+};
+
+TEST_F(InAppStoreTest, BecomesReadyAfterInitialisingAndLoadsTheListOnRefresh) {
+    EXPECT_EQ(store.GetState(), InAppStore_iOS::STATE_NONE);
+    EXPECT_FALSE(store.RefreshItemList()) << "not initialised";
+    sandbox.Write(iap::ProductList::kFileName, kProducts);
+    store.SetProductFolder(sandbox.Root().string());
+    CreationSettings settings(false, true);
+    settings.bundleId = "com.example.game";
+    EXPECT_EQ(store.Initialize(settings), 1);
+    EXPECT_EQ(store.GetState(), InAppStore_iOS::STATE_INITIALISED);
+    EXPECT_EQ(store.GetSettings().bundleId, "com.example.game");
+    EXPECT_TRUE(store.GetSettings().secureTransport);
+    EXPECT_FALSE(store.GetSettings().testServer);
+    EXPECT_EQ(store.GetSettings().connectTimeout, 120);
     store.Update(33);
     ASSERT_EQ(store.GetState(), InAppStore_iOS::STATE_READY);
+    EXPECT_EQ(store.GetItemCount(nullptr, nullptr), 0u) << "nothing before the list";
+
+    ASSERT_TRUE(store.RefreshItemList());
+    EXPECT_EQ(store.GetState(), InAppStore_iOS::STATE_LOADING);
+    EXPECT_FALSE(store.RefreshItemList()) << "already loading";
+    EXPECT_TRUE(store.GetItemArray("virtual_cash_type", "credit").empty());
+    store.Update(33);
+    ASSERT_EQ(store.GetState(), InAppStore_iOS::STATE_READY);
+    EXPECT_EQ(store.GetItemCount(nullptr, nullptr), 3u);
+    EXPECT_EQ(store.GetItemCount("locale", nullptr), 1u);
+    EXPECT_EQ(store.GetItemCount("virtual_cash_type", "credit"), 2u);
+    EXPECT_EQ(store.GetItemArray(nullptr, nullptr).size(), 3u);
     const auto credits = store.GetItemArray("virtual_cash_type", "credit");
     ASSERT_EQ(credits.size(), 2u);
     EXPECT_STREQ(credits[1]->GetId(), "pack.big");
+    EXPECT_TRUE(store.GetItemArray("nothing", nullptr).empty());
 
-    EXPECT_FALSE(store.Purchase(nullptr, 1));
-    EXPECT_FALSE(store.Purchase("pack.small", 0));
-    ASSERT_TRUE(store.Purchase("pack.small", 1));
-    EXPECT_FALSE(store.Purchase("pack.big", 1)) << "one purchase at a time";
-    EXPECT_FALSE(store.GetFinishedTransaction().has_value());
-    store.Update(33);
-    std::optional<iap::StoreTransactionInfo> done = store.GetFinishedTransaction();
-    ASSERT_TRUE(done.has_value());
-    EXPECT_EQ(done->status, 1);
-    EXPECT_EQ(done->item.GetInt("amount"), 500);
-
-    ASSERT_TRUE(store.Purchase("pack.big", 1));
-    store.Update(33);
-    done = store.GetFinishedTransaction();
-    ASSERT_TRUE(done.has_value());
-    EXPECT_EQ(done->status, -2) << "the file's result for that product";
+    ASSERT_TRUE(store.ResetStore());
+    EXPECT_EQ(store.GetItemCount(nullptr, nullptr), 0u) << "a reset drops the items";
+    EXPECT_EQ(store.GetState(), InAppStore_iOS::STATE_READY);
 }
 
-TEST(InAppStoreTest, AMissingOrUnreadableListFailsAndABusyStoreSaysSo) {
+TEST_F(InAppStoreTest, APurchaseEndsOnTheNextStepAndStaysUntilRetriedOrFinished) {
+    ASSERT_TRUE(Load(kProducts));
+    EXPECT_FALSE(store.BuyItem(nullptr, 1));
+    EXPECT_FALSE(store.BuyItem("pack.small", 0));
+    ASSERT_TRUE(store.BuyItem("pack.small", 1));
+    EXPECT_EQ(store.GetState(), InAppStore_iOS::STATE_PAYING);
+    EXPECT_FALSE(store.BuyItem("pack.big", 1)) << "one purchase at a time";
+    EXPECT_FALSE(store.RefreshItemList()) << "paying";
+    EXPECT_EQ(store.GetNextTransaction(), nullptr);
+    store.Update(33);
+    iap::StoreTransactionInfo* done = store.GetNextTransaction();
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->status, 1);
+    EXPECT_EQ(done->item.GetInt("amount"), 500);
+    EXPECT_EQ(store.GetNextTransaction(), done) << "the record stays until taken";
+
+    // A second purchase queues behind the first; only the oldest can be retried or finished.
+    iap::StoreTransactionInfo* second = Bought("pack.big");
+    ASSERT_EQ(second, done);
+    iap::StoreTransactionInfo other;
+    EXPECT_FALSE(store.FinishTransaction(&other));
+    EXPECT_FALSE(store.RetryTransaction(nullptr));
+    ASSERT_TRUE(store.FinishTransaction(done));
+    second = store.GetNextTransaction();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->status, -2) << "the file's status for that product";
+
+    // Retried, it leaves the list and comes back on the next step.
+    ASSERT_TRUE(store.RetryTransaction(second));
+    EXPECT_EQ(store.GetNextTransaction(), nullptr);
+    store.Update(33);
+    ASSERT_NE(store.GetNextTransaction(), nullptr);
+    EXPECT_STREQ(store.GetNextTransaction()->item.GetId(), "pack.big");
+    ASSERT_TRUE(store.FinishTransaction(store.GetNextTransaction()));
+    EXPECT_EQ(store.GetNextTransaction(), nullptr);
+}
+
+TEST_F(InAppStoreTest, ScriptedStatusesEndThePurchaseAsTheFileSays) {
+    const struct {
+        int32_t status;
+        bool ends;
+    } cases[] = {{-4, true}, {-7, true}, {-10001, true}, {0, false}};
+    for (const auto& entry : cases) {
+        const std::string products =
+            "item id=p|amount=5|virtual_cash_type=gold\nresult p " + std::to_string(entry.status) + "\n";
+        InAppStore_iOS fresh;
+        sandbox.Write(iap::ProductList::kFileName, products);
+        fresh.SetProductFolder(sandbox.Root().string());
+        fresh.Initialize(CreationSettings(false, true));
+        fresh.Update(33);
+        ASSERT_TRUE(fresh.RefreshItemList());
+        fresh.Update(33);
+        ASSERT_TRUE(fresh.BuyItem("p", 1));
+        for (int step = 0; step < 3; ++step) {
+            fresh.Update(33);
+        }
+        const iap::StoreTransactionInfo* done = fresh.GetNextTransaction();
+        EXPECT_EQ(done != nullptr, entry.ends) << entry.status;
+        if (done != nullptr) {
+            EXPECT_EQ(done->status, entry.status);
+        }
+        EXPECT_EQ(fresh.GetState(), InAppStore_iOS::STATE_READY) << "the store itself goes on";
+    }
+}
+
+TEST_F(InAppStoreTest, AMissingOrUnreadableListFailsAndABusyStoreSaysSo) {
     const struct {
         const char* content;
-        int32_t state;
+        int32_t errorCode;
     } cases[] = {
-        {nullptr, InAppStore_iOS::STATE_FAILED},
-        {"item nonsense\n", InAppStore_iOS::STATE_FAILED},
-        {"busy\n", InAppStore_iOS::STATE_BUSY},
+        {nullptr, InAppStore_iOS::ERROR_CATALOGUE},
+        {"item nonsense\n", InAppStore_iOS::ERROR_CATALOGUE},
+        {"busy\n", InAppStore_iOS::ERROR_BUSY},
     };
     for (const auto& entry : cases) {
-        tests::TempSandbox sandbox;
+        tests::TempSandbox folder;
         if (entry.content != nullptr) {
-            sandbox.Write(iap::ProductList::kFileName, entry.content);
+            folder.Write(iap::ProductList::kFileName, entry.content);
         }
-        InAppStore_iOS store;
-        store.Initialize(sandbox.Root().string());
-        store.RequestItems();
-        store.Update(33);
-        EXPECT_EQ(store.GetState(), entry.state) << (entry.content != nullptr ? entry.content : "no file");
-        EXPECT_EQ(store.GetItemCount(), 0);
+        InAppStore_iOS fresh;
+        fresh.SetProductFolder(folder.Root().string());
+        fresh.Initialize(CreationSettings(false, true));
+        fresh.Update(33);
+        ASSERT_TRUE(fresh.RefreshItemList());
+        fresh.Update(33);
+        const char* name = entry.content != nullptr ? entry.content : "no file";
+        EXPECT_EQ(fresh.GetState(), InAppStore_iOS::STATE_FAILED) << name;
+        EXPECT_EQ(fresh.GetErrorCode(), entry.errorCode) << name;
+        EXPECT_EQ(fresh.GetItemCount(nullptr, nullptr), 0u);
+        EXPECT_FALSE(fresh.BuyItem("pack.small", 1));
+        // A reset makes it ready again, empty and without an error.
+        ASSERT_TRUE(fresh.ResetStore()) << name;
+        EXPECT_EQ(fresh.GetState(), InAppStore_iOS::STATE_READY);
+        EXPECT_EQ(fresh.GetErrorCode(), InAppStore_iOS::ERROR_NONE);
     }
 }
 

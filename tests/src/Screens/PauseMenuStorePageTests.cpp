@@ -34,7 +34,7 @@ protected:
         if (products != nullptr) {
             sandbox.Write(iap::ProductList::kFileName, products);
         }
-        front.Initialize(sandbox.Root().string());
+        front.SetProductFolder(sandbox.Root().string());
         auto glue = std::make_unique<CInAppStoreController>(front);
         store = glue.get();
         GetGameIfCreated()->SetStoreGlue(std::move(glue));
@@ -78,19 +78,23 @@ TEST_F(PauseMenuStorePageTest, TheRowsListTheCreditItemsAndRowIBuysItemI) {
     Frame(); // asks for the list
     Frame(); // the list is there: the rows are built
     ASSERT_EQ(pause->GetStoreRows().size(), 2u);
-    EXPECT_EQ(RowTitle(0), "Handful - 500");
-    EXPECT_EQ(RowTitle(1), "Sack - 0") << "an item without an amount";
-    EXPECT_EQ(pause->GetStoreRows()[0]->GetOwnedText(), "0,99");
-
-    Press(pause->GetStoreRows()[0]);
-    EXPECT_EQ(store->GetPurchaseTimer(), CInAppStoreController::kPurchaseTimeoutMs);
-    Frame();
-    EXPECT_EQ(upgrades->GetCredits(), 500);
-    EXPECT_EQ(store->GetState(), CInAppStoreController::STATE_READY) << "the page showed the result and cleared it";
+    // The smaller amount first: an item without an amount leads.
+    EXPECT_EQ(RowTitle(0), "Sack - 0");
+    EXPECT_EQ(RowTitle(1), "Handful - 500");
+    EXPECT_EQ(pause->GetStoreRows()[1]->GetOwnedText(), "0,99");
 
     Press(pause->GetStoreRows()[1]);
+    EXPECT_EQ(store->GetPurchaseTimer(), CInAppStoreController::kPurchaseTimeoutMs);
+    Frame(); // the purchase ends and is read
+    Frame(); // it is queued and the credits delivered
+    EXPECT_EQ(upgrades->GetCredits(), 500);
+    Frame(); // the delivery ends: the page shows the result
+    EXPECT_EQ(store->GetState(), CInAppStoreController::STATE_READY) << "the page showed the result and cleared it";
+
+    Press(pause->GetStoreRows()[0]);
     Frame();
-    EXPECT_EQ(upgrades->GetCredits(), 500) << "the second row's purchase fails";
+    Frame();
+    EXPECT_EQ(upgrades->GetCredits(), 500) << "the first row's purchase fails";
     EXPECT_EQ(store->GetState(), CInAppStoreController::STATE_READY);
 }
 
@@ -100,7 +104,8 @@ TEST_F(PauseMenuStorePageTest, ReEnteringRebuildsTheRowsAndLeavingClearsAResult)
     Frame();
     Frame();
     ASSERT_EQ(pause->GetStoreRows().size(), 2u);
-    Press(pause->GetStoreRows()[1]);
+    Press(pause->GetStoreRows()[0]);
+    store->Update(33);
     store->Update(33);
     store->ProcessDeliveries();
     ASSERT_EQ(store->GetState(), CInAppStoreController::STATE_PURCHASE_FAILED);
@@ -110,7 +115,7 @@ TEST_F(PauseMenuStorePageTest, ReEnteringRebuildsTheRowsAndLeavingClearsAResult)
     Press(pause->GetCoinsButton());
     Frame();
     ASSERT_EQ(pause->GetStoreRows().size(), 2u);
-    EXPECT_EQ(RowTitle(0), "Handful - 500");
+    EXPECT_EQ(RowTitle(1), "Handful - 500");
 }
 
 TEST_F(PauseMenuStorePageTest, WithoutItemsOrAWorkingStoreTheUnavailableMessageShows) {
@@ -118,7 +123,7 @@ TEST_F(PauseMenuStorePageTest, WithoutItemsOrAWorkingStoreTheUnavailableMessageS
         const char* products;
         bool busy;
     } cases[] = {
-        {nullptr, false},                                      // no product file: the store fails
+        {nullptr, false},                                       // no product file: the store fails
         {"item id=g|amount=5|virtual_cash_type=gold\n", false}, // no credit items
         {"busy\n", true},
     };

@@ -1,0 +1,95 @@
+// The game frame's half of the store glue: the bought packs queued by the store's step reach the player.
+// Credits are added and saved at once; coins are first written into the player's profile on the back end
+// and counted when that write has gone through.
+#include "Store/CInAppStoreController.h"
+
+#include "Game/CGame.h"
+#include "IO/Network/ConclaveManager/CQuorra.h"
+#include "IO/Network/ConclaveManager/ConclaveManager.h"
+#include "Player/CWeaponUpgrades.h"
+#include "Store/StoreTracking.h"
+
+namespace {
+
+// The storage handler of a signed-in player; null without one.
+CQuorra* SignedInStorage() {
+    const ConclaveManager* manager = ConclaveManager::Get();
+    CQuorra* storage = manager != nullptr ? manager->GetStorage() : nullptr;
+    return storage != nullptr && storage->IsStorageReady() ? storage : nullptr;
+}
+
+// The handler's requests have all ended (ours among them: it is queued behind the others).
+bool IsStorageSettled(const CQuorra& storage) {
+    return storage.IsIdle() && storage.GetQueue().empty();
+}
+
+int32_t CoinBalance() {
+    const CGame* game = GetGameIfCreated();
+    return game != nullptr ? game->GetCoinsCount() : 0;
+}
+
+} // namespace
+
+void CInAppStoreController::ProcessDeliveries() {
+    m_queue.WithCommands([this](std::vector<InAppPurchaseCommand>& commands) {
+        for (InAppPurchaseCommand& command : commands) {
+            if (command.deliveryState != InAppPurchaseCommand::DELIVERY_DONE && !Deliver(command)) {
+                return;
+            }
+        }
+    });
+}
+
+bool CInAppStoreController::Deliver(InAppPurchaseCommand& command) {
+    if (command.currency == InAppPurchaseCommand::CURRENCY_CREDITS &&
+        command.deliveryState == InAppPurchaseCommand::DELIVERY_TO_DO) {
+        CWeaponUpgrades* upgrades = CWeaponUpgrades::Get();
+        const int32_t balance = upgrades != nullptr ? upgrades->GetCredits() : 0;
+        if (upgrades != nullptr) {
+            upgrades->AddCredits(command.amount);
+            upgrades->SaveCredits();
+        }
+        ReportStoreEvent(TRACK_STORE_DELIVERY, command.itemId, balance, command.amount);
+        command.result = InAppPurchaseCommand::RESULT_DELIVERED;
+        command.deliveryState = InAppPurchaseCommand::DELIVERY_DONE;
+        return true;
+    }
+    if (command.currency != InAppPurchaseCommand::CURRENCY_COINS) {
+        return false;
+    }
+    CQuorra* storage = SignedInStorage();
+    if (command.deliveryState == InAppPurchaseCommand::DELIVERY_TO_DO) {
+        if (storage == nullptr) {
+            // Not signed in: the store keeps the purchase open for a later try.
+            command.result = InAppPurchaseCommand::RESULT_NOT_DELIVERED;
+            command.deliveryState = InAppPurchaseCommand::DELIVERY_DONE;
+            return true;
+        }
+        storage->QueueWriteProfile(CoinBalance() + command.amount);
+        command.deliveryState = InAppPurchaseCommand::DELIVERY_WAITING_FOR_BACK_END;
+        return false;
+    }
+    if (command.deliveryState != InAppPurchaseCommand::DELIVERY_WAITING_FOR_BACK_END) {
+        return false;
+    }
+    if (storage == nullptr) {
+        command.result = InAppPurchaseCommand::RESULT_FAILED;
+        command.deliveryState = InAppPurchaseCommand::DELIVERY_DONE;
+        return true;
+    }
+    if (!IsStorageSettled(*storage)) {
+        return false;
+    }
+    if (storage->IsLastFailed()) {
+        command.result = InAppPurchaseCommand::RESULT_FAILED;
+    } else {
+        const int32_t balance = CoinBalance();
+        if (CGame* game = GetGameIfCreated()) {
+            game->ModifyCoinsCount(command.amount);
+        }
+        ReportStoreEvent(TRACK_STORE_DELIVERY, command.itemId, balance, command.amount);
+        command.result = InAppPurchaseCommand::RESULT_DELIVERED;
+    }
+    command.deliveryState = InAppPurchaseCommand::DELIVERY_DONE;
+    return true;
+}

@@ -1,0 +1,133 @@
+// Coin packs: written into the player's profile on the back end (its stand-in) before they count; without a
+// signed-in player the purchase stays open in the store.
+#include "tests/src/Store/StoreGlueFixture.h"
+
+#include "IO/Network/ConclaveManager/CQuorra.h"
+#include "IO/Network/ConclaveManager/CYsolde.h"
+#include "IO/Network/ConclaveManager/ConclaveManager.h"
+#include "tests/support/BackEndServicesFixture.h"
+
+namespace storetest {
+namespace {
+
+using Glue = CInAppStoreController;
+using vesk::testing::eventually;
+
+constexpr const char* kCoinPack = "item id=coins.small|amount=100|virtual_cash_type=gold\n";
+
+TEST_F(StoreGlueTest, CoinsWithoutASignedInPlayerStayOpenInTheStore) {
+    Open(kCoinPack);
+    GetGameIfCreated()->SetCoinsCount(7);
+    ASSERT_TRUE(glue->Buy(0, true));
+    Frame(); // read
+    Frame(); // queued: no back end
+    Frame(); // the delivery ends undelivered
+    EXPECT_EQ(glue->GetState(), Glue::STATE_READY) << "result 3";
+    EXPECT_EQ(Coins(), 7);
+    const iap::StoreTransactionInfo* open = front.GetNextTransaction();
+    ASSERT_NE(open, nullptr) << "left for later";
+    EXPECT_STREQ(open->item.GetId(), "coins.small");
+    ASSERT_EQ(tracker.added.size(), 1u) << "the purchase only";
+    EXPECT_EQ(tracker.added[0].values, (std::vector<int32_t>{7, 0}));
+}
+
+// The glue in a game whose player signs in to the back-end stand-in.
+class StoreCoinsTest : public vesk::testing::BackEndServicesTest {
+protected:
+    void SetUp() override {
+        // The library's log is made before the services that log while the process ends.
+        BKBaseLib::Log::SetLogLevel(3);
+        BackEndServicesTest::SetUp();
+        manager = std::make_unique<ConclaveManager>("bob", "s3cret-pass");
+        ASSERT_TRUE(eventually([&] {
+            if (manager->GetConfiguration() == nullptr) {
+                manager->CreateConfiguration().Initialize();
+            }
+            manager->Update();
+            return BKonlineLib::ServerConfig::Instance().GetMerrowUrl().size() > 0;
+        }));
+        CQuorra& storage = *manager->GetStorage();
+        storage.Initialize();
+        ASSERT_TRUE(eventually([&] {
+            manager->Update();
+            return storage.IsStorageReady() && storage.IsIdle() && storage.GetQueue().empty();
+        }));
+        sandbox.Write(iap::ProductList::kFileName, kCoinPack);
+        front.SetProductFolder(sandbox.Root().string());
+        glue = std::make_unique<CInAppStoreController>(front);
+        for (int frame = 0; frame < 3; ++frame) {
+            glue->Update(33);
+        }
+        ASSERT_EQ(glue->GetState(), Glue::STATE_READY);
+        GetGameIfCreated()->SetCoinsCount(50);
+    }
+    void TearDown() override {
+        glue.reset();
+        manager.reset();
+        BackEndServicesTest::TearDown();
+    }
+    // Buys the pack and steps the back end and the glue until a result shows.
+    int32_t BuyAndWait() {
+        if (!glue->Buy(0, true)) {
+            return -100;
+        }
+        const bool ended = eventually([&] {
+            manager->Update();
+            glue->Update(33);
+            glue->ProcessDeliveries();
+            return glue->GetState() == Glue::STATE_PURCHASE_ENDED || glue->GetState() == Glue::STATE_PURCHASE_FAILED;
+        });
+        return ended ? glue->GetState() : -200;
+    }
+
+    tests::TempSandbox sandbox;
+    ScreensTestGame game;
+    RecordingTracker tracker;
+    std::unique_ptr<ConclaveManager> manager;
+    InAppStore_iOS front;
+    std::unique_ptr<CInAppStoreController> glue;
+};
+
+TEST_F(StoreCoinsTest, CoinsCountOnceTheProfileHoldsThem) {
+    ASSERT_EQ(BuyAndWait(), Glue::STATE_PURCHASE_ENDED);
+    EXPECT_EQ(GetGameIfCreated()->GetCoinsCount(), 150);
+    const std::unique_ptr<std::string> profile = m_standIn->stored("kelvo:bob", "key2_01");
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->substr(0, profile->find('|')), "150") << "the balance with the pack, written first";
+    EXPECT_EQ(front.GetNextTransaction(), nullptr) << "finished";
+    for (int frame = 0; frame < 3; ++frame) {
+        manager->Update();
+        glue->Update(33);
+        glue->ProcessDeliveries();
+    }
+    EXPECT_EQ(GetGameIfCreated()->GetCoinsCount(), 150) << "delivered once";
+    ASSERT_EQ(tracker.added.size(), 2u);
+    EXPECT_EQ(tracker.added[0].type, TRACK_STORE_PURCHASE);
+    EXPECT_EQ(tracker.added[0].values, (std::vector<int32_t>{50, 0}));
+    EXPECT_EQ(tracker.added[1].type, TRACK_STORE_DELIVERY);
+    EXPECT_EQ(tracker.added[1].values, (std::vector<int32_t>{50, 100}));
+}
+
+TEST_F(StoreCoinsTest, AFailedProfileWriteLeavesTheCoinsAndKeepsThePurchaseOpen) {
+    m_standIn->failPathsStartingWith("/data/me/key2_01");
+    ASSERT_EQ(BuyAndWait(), Glue::STATE_PURCHASE_FAILED);
+    EXPECT_EQ(GetGameIfCreated()->GetCoinsCount(), 50);
+    ASSERT_NE(front.GetNextTransaction(), nullptr) << "the paid purchase is not dropped";
+    ASSERT_EQ(tracker.added.size(), 1u);
+
+    // Once the back end takes the write, the same purchase is delivered.
+    m_standIn->clearFailedPaths();
+    glue->ClearResult();
+    const bool ended = eventually([&] {
+        manager->Update();
+        glue->Update(33);
+        glue->ProcessDeliveries();
+        return glue->GetState() == Glue::STATE_PURCHASE_ENDED;
+    });
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(GetGameIfCreated()->GetCoinsCount(), 150);
+    EXPECT_EQ(front.GetNextTransaction(), nullptr);
+}
+
+} // namespace
+} // namespace storetest

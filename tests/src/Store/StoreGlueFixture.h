@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Game/CGame.h"
+#include "Player/CWeaponUpgrades.h"
+#include "Store/CInAppStoreController.h"
+#include "Store/StoreTracking.h"
+#include "bkot/TrackingManager.h"
+#include "tests/src/Screens/ScreensTestGame.h"
+
+#include "platform/store/InAppStore_iOS.h"
+#include "platform/store/ProductList.h"
+#include "tests/support/TempSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace storetest {
+
+// The tracker, keeping the events the glue queues.
+class RecordingTracker : public bkot::TrackingManager {
+public:
+    struct Added {
+        int32_t type = 0;
+        std::vector<int32_t> values;
+    };
+    void AddEvent(int32_t eventType, int32_t, std::initializer_list<int32_t> values) override {
+        added.push_back({eventType, values});
+    }
+    std::vector<Added> added;
+};
+
+// The glue over a store front reading the test's product list, in a game with coins and credits.
+class StoreGlueTest : public ::testing::Test {
+protected:
+    // Makes the glue and steps it until the list is loaded.
+    void Open(const std::string& products) {
+        sandbox.Write(iap::ProductList::kFileName, products);
+        front.SetProductFolder(sandbox.Root().string());
+        glue = std::make_unique<CInAppStoreController>(front);
+        for (int frame = 0; frame < 3; ++frame) {
+            Frame();
+        }
+        ASSERT_EQ(glue->GetState(), CInAppStoreController::STATE_READY);
+    }
+    // The view's tick, then the game's frame.
+    void Frame(int elapsedMs = 33) {
+        glue->Update(elapsedMs);
+        glue->ProcessDeliveries();
+    }
+    // Frames until the glue shows a result or the count runs out; the frames taken.
+    int FramesToResult(int limit = 10) {
+        for (int frame = 1; frame <= limit; ++frame) {
+            Frame();
+            const int32_t state = glue->GetState();
+            if (state == CInAppStoreController::STATE_PURCHASE_ENDED ||
+                state == CInAppStoreController::STATE_PURCHASE_FAILED) {
+                return frame;
+            }
+        }
+        return -1;
+    }
+    int32_t Coins() const { return GetGameIfCreated()->GetCoinsCount(); }
+    int32_t Credits() const { return CWeaponUpgrades::Get()->GetCredits(); }
+
+    tests::TempSandbox sandbox;
+    ScreensTestGame game;
+    RecordingTracker tracker;
+    InAppStore_iOS front;
+    std::unique_ptr<CInAppStoreController> glue;
+};
+
+} // namespace storetest
