@@ -403,6 +403,9 @@ void CPlayerBikeComponent::CopyPlacementToModel() {
 // --- Saved state ----------------------------------------------------------------------------------------------
 
 void CPlayerBikeComponent::SaveState(CDataStream& stream) {
+    if (!IsBikeLevel()) {
+        return;
+    }
     const vector3df position = m_owner->GetPosition();
     const vector3df rotation = m_owner->GetRotation();
     for (const vector3df& v : {position, rotation}) {
@@ -429,6 +432,9 @@ void CPlayerBikeComponent::SaveState(CDataStream& stream) {
 }
 
 void CPlayerBikeComponent::LoadState(CDataStream& stream) {
+    if (!IsBikeLevel()) {
+        return;
+    }
     if (stream.HasOverrun() || stream.GetSize() - stream.GetPosition() < kBikeSavedBytes) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "Player bike: saved state cut short, ignored\n");
         stream.SetPosition(stream.GetSize());

@@ -65,11 +65,10 @@ public:
     // The owner's health hits (11, 13, 14) go on to the walking player.
     void OnMessage(int message, void* parameter) override;
     int32_t GetTypeId() const override { return kTypeId; }
-    bool HasNoSaveState() const override { return false; }
     // Big-endian: position, rotation, throttle speed, velocity, forward, road waypoint id, airborne and the
-    // handling values.
+    // handling values; nothing outside bike levels, whose saves stay as they were.
     void SaveState(CDataStream& stream) override;
-    // A record cut short is refused (logged) and the bike keeps its state.
+    // A record cut short is refused (logged) and the bike keeps its state; nothing outside bike levels.
     void LoadState(CDataStream& stream) override;
     // Only a change in a bike level runs: the camera, the controls, the interface and the engine sound are
     // handed over to the bike and back.
