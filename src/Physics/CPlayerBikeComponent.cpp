@@ -119,9 +119,10 @@ void CPlayerBikeComponent::CreateData(CDataStream* stream) {
 }
 
 void CPlayerBikeComponent::CreateModel() {
-    if (m_model != nullptr) {
+    if (m_modelCreated) {
         return;
     }
+    m_modelCreated = true;
     CLevel* level = GetLevel();
     CGameObjectManager* library = level != nullptr ? level->GetObjectManager() : nullptr;
     m_model = BikeMakeModelObject(library, kModelTemplate);

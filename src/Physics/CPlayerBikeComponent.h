@@ -196,7 +196,8 @@ private:
     float m_handlerYaw = 0.0f;
     float m_handlerPitch = 0.0f;
 
-    // The model and its cockpit.
+    // The model and its cockpit (made once; a library without the model's template leaves them null).
+    bool m_modelCreated = false;
     std::unique_ptr<CGameObject> m_model;
     std::unique_ptr<CGameObject> m_dial;
     std::unique_ptr<CGameObject> m_glass;
