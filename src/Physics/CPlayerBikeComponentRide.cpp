@@ -79,6 +79,10 @@ CPlayerBikeComponent::SRideDeltas CPlayerBikeComponent::UpdateRide(int elapsedMs
     if (elapsedMs <= 0) {
         return deltas;
     }
+    // A reset (the owner came back to life) leaves no forward direction: the ride goes on the way the owner faces.
+    if (m_forward.getLengthSQ() <= 0.0f) {
+        m_forward = NormalisedOrZero(vector3df(m_owner->GetForwardAxis().X, m_owner->GetForwardAxis().Y, 0.0f));
+    }
     const float target = strafe != 0.0f ? std::clamp(strafe * kBikeStrafeToSteer, -kSteerLimit, kSteerLimit) : 0.0f;
     StepSteer(elapsedMs, target);
     deltas.turnClip = StepTurnClip(elapsedMs);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -131,6 +132,26 @@ TEST_F(PlayerBikeRideTest, WallsCrashTheBikeButSlopesNever) {
         }
         level.SetPlayer(nullptr);
     }
+}
+
+TEST_F(PlayerBikeRideTest, AResetMidCrashRidesOnTheWayTheOwnerFaces) {
+    MakeRider();
+    ReachFullSpeed();
+    mover->wallY = player->GetPosition().Y + 50.0f;
+    for (int frame = 0; frame < 10 && !bike->IsSpinning(); ++frame) {
+        Ride(1);
+    }
+    ASSERT_TRUE(bike->IsSpinning());
+    // The owner comes back to life in the middle of the spin.
+    mover->wallY = std::numeric_limits<float>::max();
+    player->SetPosition({0.0f, 0.0f, 0.0f});
+    player->SetDirection({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    bike->Reset();
+    EXPECT_FALSE(bike->IsSpinning());
+    Ride(10);
+    EXPECT_NEAR(bike->GetForward().getLength(), 1.0f, 1e-5f);
+    EXPECT_GT(player->GetPosition().Y, 0.0f) << "the ride goes on along the owner's facing";
+    EXPECT_TRUE(std::isfinite(player->GetPosition().X));
 }
 
 TEST_F(PlayerBikeRideTest, TheRoadStopsTurningFurtherAwayFromIt) {
