@@ -545,6 +545,7 @@ std::vector<std::pair<std::string, std::string>> SamplePlayerFiles() {
                           {"camera", {0, 0, kSampleCockpitEyeHeight}, {0, 0, 0, 1}, -1, {}, -1, 0}});
     files.emplace_back(kSampleCockpitSceneFile, WriteMeshDatabase(cockpit));
     files.emplace_back(kSampleSentinelModel, WriteSampleSentinelFigure());
+    files.emplace_back(kSampleBikeModelFile, WriteSampleBikeModel());
     // The slow-motion HUD model's scene: the nodes its borrowed clips move.
     SMeshDatabaseSource pistol;
     pistol.nodes = {{"pistol", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}, {"muzzle", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}};

@@ -15,6 +15,7 @@
 #include "Objects/Records/CComponentTutorial.h"
 #include "Objects/Records/CComponentZonesLink.h"
 #include "tools/level/CLevelContainerWriter.h"
+#include "tools/level/SampleBike.h"
 #include "tools/level/SampleCrate.h"
 #include "tools/level/SampleHud.h"
 #include "tools/level/SampleJeepTemplates.h"
@@ -176,6 +177,7 @@ void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
     library.AddTemplate(kSampleCrateTemplate) = SampleCrateTemplate();
     AddSampleJeepTemplates(library);
     AddSampleMechTemplates(library);
+    AddSampleBikeTemplates(library);
     library.AddTemplate(kSampleTerminalTemplate) = SampleTerminalTemplate();
     // The tutorial's settings: the move step turns the player to the dummy and asks for a short walk.
     CComponentTutorial tutorial;
