@@ -128,9 +128,9 @@ bool CCharacterController::StepDown(vector3df& p) {
     vector3df n;
     int32_t material = -1;
     float f = 1.0f;
-    if (physics == nullptr || !physics->ConvexSweepWithMaterial(m_radius, m_cylinderHeight, p,
-                                                                 p - vector3df(0.0f, 0.0f, kStepHeight), point, n,
-                                                                 material, f, kGroup, kMask)) {
+    if (physics == nullptr ||
+        !physics->ConvexSweepWithMaterial(m_radius, m_cylinderHeight, p, p - vector3df(0.0f, 0.0f, kStepHeight), point,
+                                          n, material, f, kGroup, kMask)) {
         m_airborne = true;
         m_lastStepDownNormal = vector3df();
         return false;
@@ -320,6 +320,20 @@ void CCharacterController::MoveBy(const vector3df& delta) {
     Slide(p, delta, normal, distance);
     m_previousCentre = p;
     m_feet = p - vector3df(0.0f, 0.0f, CentreOffset());
+}
+
+bool CCharacterController::ProbeMove(const vector3df& delta, vector3df& normal) const {
+    CPhysicsWorld* physics = CPhysicsWorld::Get();
+    if (physics == nullptr || delta.getLengthSQ() <= 0.0f) {
+        return false;
+    }
+    const vector3df p = m_feet + vector3df(0.0f, 0.0f, CentreOffset());
+    vector3df point;
+    int32_t material = -1;
+    float fraction = 1.0f;
+    const OwnCapsuleOff ownCapsuleOff(m_owner.Get());
+    return physics->ConvexSweepWithMaterial(m_radius, m_cylinderHeight, p, p + delta, point, normal, material, fraction,
+                                            kGroup, kMask);
 }
 
 bool CCharacterController::ProbeGround(float depth, vector3df& normal) const {

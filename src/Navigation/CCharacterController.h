@@ -80,6 +80,8 @@ public:
     // Sweeps the capsule down by the depth from where its feet stand: true when it meets something, with
     // that contact's normal (the mover's ground state is left alone).
     bool ProbeGround(float depth, vantor::core::vector3df& normal) const;
+    // The same sweep along any delta (a vehicle riding on the mover looks for the wall that stopped it).
+    bool ProbeMove(const vantor::core::vector3df& delta, vantor::core::vector3df& normal) const;
     // Forgets the owner (the owner goes away).
     void Unbind() { m_owner = ObjectHandle(); }
 

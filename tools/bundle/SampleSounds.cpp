@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,9 +68,10 @@ std::vector<int16_t> ToneLoop(double hz, int periods, double level) {
 // music stream while it loads); bank 1 lets eight shots overlap.
 std::string Description() {
     return std::string(R"(<soundpack>
-    <sounds size="14">
+    <sounds size="18">
         <sound uid="0" label=")") +
-           tools::kSamplePistolFireSound + R"(" format="pcm" group="2" bank="1" priority="5" loadingflags="load to ram"/>
+           tools::kSamplePistolFireSound +
+           R"(" format="pcm" group="2" bank="1" priority="5" loadingflags="load to ram"/>
         <sound uid="1" label="sfx_menu_in_game_select" format="pcm" group="3" loadingflags="load to ram"/>
         <sound uid="2" label="sfx_menu_in_game_back" format="pcm" group="3" loadingflags="load to ram"/>
         <sound uid="3" label="sfx_shield_low" format="pcm" group="3"/>
@@ -85,6 +87,10 @@ std::string Description() {
         <sound uid="11" label="sfx_hacking_success" format="pcm" group="3" loadingflags="load to ram"/>
         <sound uid="12" label="sfx_hacking_switch_move" format="pcm" group="3" loadingflags="load to ram"/>
         <sound uid="13" label="sample_states" format="sqn" group="1" loop="yes"/>
+        <sound uid="14" label="sfx_motion_layer_1" format="pcm" group="3" loop="yes" loadingflags="load to ram"/>
+        <sound uid="15" label="sfx_motion_layer_2" format="pcm" group="3" loop="yes" loadingflags="load to ram"/>
+        <sound uid="16" label="sfx_motion_layer_3" format="pcm" group="3" loop="yes" loadingflags="load to ram"/>
+        <sound uid="17" label="sfx_chopper" format="pcm" group="3" loop="yes" loadingflags="load to ram"/>
     </sounds>
     <groups size="7">
         <group uid="1" pos3d="no" name="music"/>
@@ -156,9 +162,21 @@ std::string WriteSampleSoundPack() {
     pack.add("sfx_hacking_bounce.wav", tools::PcmWav(Cue(0.05, 900.0, 700.0, 0.0, 0.4), 1, kRate));
     pack.add("sfx_hacking_failed.wav", tools::PcmWav(Cue(0.4, 500.0, 200.0, 0.0, 0.5), 1, kRate));
     pack.add("sfx_hacking_success.wav", tools::PcmWav(Cue(0.4, 700.0, 1400.0, 0.0, 0.5), 1, kRate));
-    pack.add("sfx_hacking_switch_move.wav", tools::PcmWav(Cue(0.04, kSampleSwitchToneHz, kSampleSwitchToneHz, 0.0, 0.3), 1, kRate));
+    pack.add("sfx_hacking_switch_move.wav",
+             tools::PcmWav(Cue(0.04, kSampleSwitchToneHz, kSampleSwitchToneHz, 0.0, 0.3), 1, kRate));
     pack.add("sfx_mc_health_regen_end.wav", tools::PcmWav(Cue(0.4, 400.0, 800.0, 0.0, 0.5), 1, kRate));
     pack.add("vesk3_reverbs.fxb", ReverbBank());
+    // The hover-bike's engine: the four motion layers and the nine engine layers, each a hum whose pitch rises
+    // with the engine speed it stands for (the engine re-pitches them by the speed over that one).
+    const std::pair<const char*, double> bikeLayers[] = {
+        {"sfx_motion_layer_1", 70.0}, {"sfx_motion_layer_2", 110.0}, {"sfx_motion_layer_3", 55.0},
+        {"sfx_chopper", 30.0},        {"sfx_sb_onidle", 60.0},       {"sfx_sb_onverylow", 80.0},
+        {"sfx_sb_onlow", 110.0},      {"sfx_sb_onmid", 170.0},       {"sfx_sb_onhigh", 230.0},
+        {"sfx_sb_idle", 25.0},        {"sfx_sb_offidle", 60.0},      {"sfx_sb_offverylow", 80.0},
+        {"sfx_sb_offmid", 170.0}};
+    for (const auto& [name, hz] : bikeLayers) {
+        pack.add(std::string(name) + ".wav", tools::PcmWav(ToneLoop(hz, static_cast<int>(hz), 6000.0), 1, kRate));
+    }
     // The level's music: streamed by file name while the level loads, then its event's member while it is played.
     pack.add("sample_music.wav", tools::PcmWav(tools::SineWave(kRate * kSampleMusicToneMs / 1000, 1, kRate,
                                                                kSampleMusicToneHz, kSampleMusicToneLevel),

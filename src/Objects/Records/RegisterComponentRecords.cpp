@@ -136,10 +136,11 @@
 #include "Objects/Records/CComponentPhysicsCollision.h"
 #include "Objects/Records/CComponentPhysicsObject.h"
 #include "Objects/Records/CComponentPhysicsRagdoll.h"
+#include "Objects/Records/CComponentPlayerBaseComponent.h"
+#include "Objects/Records/CComponentPlayerBikeComponent.h"
 #include "Objects/Records/CComponentPlayerBikeConfig.h"
 #include "Objects/Records/CComponentPlayerCarComponent.h"
 #include "Objects/Records/CComponentPlayerCaughtComponent.h"
-#include "Objects/Records/CComponentPlayerBaseComponent.h"
 #include "Objects/Records/CComponentPlayerCinematicComponent.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerControl.h"
@@ -325,6 +326,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentPhysicsCollision>(),
     RecordClass<CComponentPhysicsObject>(),
     RecordClass<CComponentPhysicsRagdoll>(),
+    RecordClass<CComponentPlayerBikeComponent>(),
     RecordClass<CComponentPlayerBikeConfig>(),
     RecordClass<CComponentPlayerBaseComponent>(),
     RecordClass<CComponentPlayerCarComponent>(),

@@ -6,6 +6,7 @@
 #include "Level/CZone.h"
 #include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/RemotePlayerComponent.h"
+#include "Objects/Records/CComponentLevelProperties.h"
 #include "Objects/Records/CComponentPlayerBaseComponent.h"
 #include "Physics/CPlayerBikeComponent.h"
 #include "Physics/CPlayerMachineGunComponent.h"
@@ -95,8 +96,7 @@ TEST_F(PlayerDeathTest, AnEmptyHurtListStillAsksForTheHurtVoice) {
     MakePlayer();
     CComponentPlayerBaseComponent record;
     record.hurtVoices = {{"voice"}};
-    auto* base =
-        AddComponent<PlayerBaseComponent>(*player->GetOwner(), PlayerBaseComponent::kTypeId, &Keep(record));
+    auto* base = AddComponent<PlayerBaseComponent>(*player->GetOwner(), PlayerBaseComponent::kTypeId, &Keep(record));
     base->Init();
     player->Init();
 
@@ -253,8 +253,8 @@ TEST_F(PlayerDeathTest, TheCheckpointRecordIsPinnedAndReadBack) {
     CDataStream stream(256);
     player->SaveState(stream);
     const int head = weapons.GetPosition();
-    const std::vector<uint8_t> tail = {0, 0, 0, 7,    0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0xFF, 0xFF, 0xFF,
-                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0x40, 0x20, 0,    0,    0x3F, 0,    0,    0};
+    const std::vector<uint8_t> tail = {0,    0,    0,    7,    0xFF, 0xFF, 0xFF, 0xFF, 0, 0,    0xFF, 0xFF, 0xFF, 0xFF,
+                                       0xFF, 0xFF, 0xFF, 0xFF, 0,    0x40, 0x20, 0,    0, 0x3F, 0,    0,    0};
     ASSERT_EQ(stream.GetPosition(), head + static_cast<int>(tail.size()));
     const auto* bytes = reinterpret_cast<const uint8_t*>(stream.GetData());
     EXPECT_EQ(std::vector<uint8_t>(bytes + head, bytes + stream.GetPosition()), tail);
@@ -362,6 +362,9 @@ TEST_F(PlayerDeathTest, TheCheckpointKeepsTheMechAndTheSpawnPointsBikeIsRidden) 
     owner.AddComponent(rider);
     tests::MechCockpitLevel mechLevel;
     mechLevel.Allow(level, *pilot);
+    auto bikeLevel = std::make_unique<CComponentLevelProperties>(*level.GetLevelProperties());
+    bikeLevel->hoverBikeAllowed = true;
+    level.SetLevelProperties(std::move(bikeLevel));
     rider->SetEnabled(false);
     auto* zone = new CZone;
     zone->SetId(5);
@@ -383,7 +386,8 @@ TEST_F(PlayerDeathTest, TheCheckpointKeepsTheMechAndTheSpawnPointsBikeIsRidden) 
     const int end = stream.GetPosition();
     // The tail's bike byte, mech byte, mech id and jeep id sit 19 bytes before its end.
     const auto* bytes = reinterpret_cast<const uint8_t*>(stream.GetData()) + end - 19;
-    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 10), (std::vector<uint8_t>{0, 1, 0, 0, 0, 77, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 10),
+              (std::vector<uint8_t>{0, 1, 0, 0, 0, 77, 0xFF, 0xFF, 0xFF, 0xFF}));
 
     pilot->EnterMech(nullptr);
     pilot->SetEnabled(false);

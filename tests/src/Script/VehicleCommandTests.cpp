@@ -4,13 +4,14 @@
 #include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Objects/Records/CComponentLevelProperties.h"
 #include "Objects/Records/CComponentPlayerBikeConfig.h"
 #include "Physics/CCarAIComponent.h"
 #include "Physics/CCarPhysicsComponent.h"
 #include "Physics/CPlayerBikeComponent.h"
 #include "Physics/CPlayerRideComponents.h"
-#include "Physics/RegisterVehicleComponents.h"
 #include "Physics/CVehicleCarComponent.h"
+#include "Physics/RegisterVehicleComponents.h"
 #include "Player/PlayerComponent.h"
 #include "Script/CScriptManager.h"
 
@@ -62,13 +63,20 @@ protected:
         gun = AddComponent<CPlayerMachineGunComponent>(object, CPlayerMachineGunComponent::kTypeId, nullptr);
         mech = AddComponent<CPlayerMechComponent>(object, CPlayerMechComponent::kTypeId, nullptr);
         jeep = AddComponent<CPlayerJeepComponent>(object, CPlayerJeepComponent::kTypeId, nullptr);
-        for (IComponent* ride : {static_cast<IComponent*>(bike), static_cast<IComponent*>(car),
-                                 static_cast<IComponent*>(gun), static_cast<IComponent*>(mech),
-                                 static_cast<IComponent*>(jeep)}) {
+        for (IComponent* ride :
+             {static_cast<IComponent*>(bike), static_cast<IComponent*>(car), static_cast<IComponent*>(gun),
+              static_cast<IComponent*>(mech), static_cast<IComponent*>(jeep)}) {
             ride->SetEnabled(false);
         }
         MakePlayer(object);
         mechLevel.Allow(level, *mech);
+    }
+    // The level's bike flag on, and the bike set up for it.
+    void AllowBike() {
+        auto properties = std::make_unique<CComponentLevelProperties>(*level.GetLevelProperties());
+        properties->hoverBikeAllowed = true;
+        level.SetLevelProperties(std::move(properties));
+        bike->Init();
     }
     CGameObject& Place(int32_t id) {
         CGameObject& object = MakeObject();
@@ -99,27 +107,39 @@ TEST_F(VehicleCommandTest, WithoutAPlayerEveryCommandDoesNothing) {
 
 TEST_F(VehicleCommandTest, TheBikeArrivesAlongItsHeadingAndTakesItsSettings) {
     MakeRider();
+    AllowBike();
+    auto* further = new CWayPointObject(62, {10.0f, 80.0f, 0.0f}); // the zone owns it
+    zone.AddWaypoint(further);
+    CWayPointObject* first = level.GetZoneManager()->FindWaypoint(60);
+    ASSERT_NE(first, nullptr);
+    first->SetNextId(62);
+    first->Init(&zone);
     Run("PlayerBikeMoveTo(60, 0, 'jump') SetBikeRoad(60)");
-    EXPECT_TRUE(bike->GetMove().pending);
-    EXPECT_EQ(bike->GetMove().point, vector3df(10.0f, 20.0f, 0.0f));
-    EXPECT_NEAR(bike->GetMove().direction.X, 0.0f, 1e-6f);
-    EXPECT_NEAR(bike->GetMove().direction.Y, 1.0f, 1e-6f) << "heading 0 arrives along +Y";
-    EXPECT_EQ(bike->GetMove().clip, "jump");
-    EXPECT_EQ(bike->GetRoadStartId(), 60);
+    EXPECT_EQ(bike->GetState(), CPlayerBikeComponent::STATE_SCRIPTED_MOVE);
+    EXPECT_EQ(bike->GetCurveEnd(), vector3df(10.0f, 20.0f, 0.0f));
+    vector3df arrival = bike->GetCurveEndTangent();
+    arrival.normalize();
+    EXPECT_NEAR(arrival.X, 0.0f, 1e-6f);
+    EXPECT_NEAR(arrival.Y, 1.0f, 1e-6f) << "heading 0 arrives along +Y";
+    EXPECT_EQ(bike->GetRoadWaypoint(), further);
     Run("PlayerBikeMoveTo(60, 2.9, 'turn') SetBikeRoad(61)");
-    EXPECT_NEAR(bike->GetMove().direction.X, -std::sin(2.0f), 1e-6f) << "the heading is taken in whole radians";
-    EXPECT_EQ(bike->GetRoadStartId(), -1) << "an unknown waypoint clears the road";
+    arrival = bike->GetCurveEndTangent();
+    arrival.normalize();
+    EXPECT_NEAR(arrival.X, -std::sin(2.0f), 1e-6f) << "the heading is taken in whole radians";
+    EXPECT_EQ(bike->GetRoadWaypoint(), nullptr) << "an unknown waypoint clears the road";
 
     CGameObject& carrier = Place(30);
     CComponentPlayerBikeConfig& settings = Keep(CComponentPlayerBikeConfig{});
-    settings.value = 7;
+    settings.hardTurnThreshold = 7;
     AddComponent(carrier, CPlayerBikeConfigComponent::kTypeId, &settings);
     Run("SwitchToPlayerBike(31)");
-    EXPECT_EQ(bike->GetConfig().value, 0) << "a missing carrier keeps the settings";
+    EXPECT_EQ(bike->GetSettings().hardTurnThreshold, 0) << "a missing carrier keeps the settings";
     EXPECT_TRUE(bike->IsEnabled());
     EXPECT_FALSE(onFoot->IsEnabled());
+    Run("SwitchToPlayerBike(0)");
+    EXPECT_EQ(bike->GetSettings().hardTurnThreshold, 0) << "id 0 switches without settings";
     Run("SwitchToPlayerBike(30)");
-    EXPECT_EQ(bike->GetConfig().value, 7);
+    EXPECT_EQ(bike->GetSettings().hardTurnThreshold, 7);
 }
 
 TEST_F(VehicleCommandTest, CarsGunsAndMechsAreEnteredByIdOrNotAtAll) {
