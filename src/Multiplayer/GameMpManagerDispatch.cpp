@@ -18,19 +18,6 @@ using message_index::EActor;
 using message_index::ERelay;
 using message_index::ESender;
 
-// The length of the whole messages at the packet's start that fit in `room` bytes.
-size_t WholeMessagesWithin(const std::vector<uint8_t>& packet, size_t room) {
-    size_t position = 0;
-    while (position < packet.size()) {
-        const int32_t size = GetMessageSize(packet.data() + position, packet.size() - position);
-        if (size <= 0 || position + static_cast<size_t>(size) > room) {
-            break;
-        }
-        position += static_cast<size_t>(size);
-    }
-    return position;
-}
-
 // The message holds all the bytes its size says (the receive parser has checked this already; a message handed
 // over another way is checked here).
 bool IsWholeMessage(const uint8_t* message, size_t size) {
@@ -220,30 +207,36 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
     default:
         if (!m_unhandledLogged.test(type)) {
             m_unhandledLogged.set(type);
-            vantor::os::Printer::logf(vantor::ELL_INFORMATION, "HandleincomingMessages: no handler for message %d (%s)\n",
-                                      type, message_index::Get(type).name);
+            vantor::os::Printer::logf(vantor::ELL_INFORMATION,
+                                      "HandleincomingMessages: no handler for message %d (%s)\n", type,
+                                      message_index::Get(type).name);
         }
         return false;
     }
 }
 
 void GameMpManager::MP_SendCommandsMessage() {
-    if (m_transport == nullptr || m_broadcastPacket.empty()) {
+    if (m_transport == nullptr || !m_playerCommands.Finish()) {
         return;
     }
-    // A datagram holds what fits after its header; the messages beyond are lost, as a full packet's are.
-    const size_t room = Comms::kLargestDatagram - Comms::kHeaderSize;
-    size_t length = m_broadcastPacket.size();
-    if (length > room) {
+    // What did not fit was left out when it was written; what fit still goes.
+    if (m_playerCommands.HasOverflow()) {
         vantor::os::Printer::log("MP_SendCommandsMessage: m_playerCommands memory overflow\n", vantor::ELL_ERROR);
-        length = WholeMessagesWithin(m_broadcastPacket, room);
     }
-    std::vector<uint8_t> datagram(Comms::kHeaderSize, 0);
-    datagram.insert(datagram.end(), m_broadcastPacket.begin(),
-                    m_broadcastPacket.begin() + static_cast<std::ptrdiff_t>(length));
-    // A client's broadcast goes to the host; the host's to every connected device (device 0, itself, never).
-    if (m_transport->PutMessageInQueue(datagram.data(), datagram.size(), Comms::kEveryDevice, true, false) < 0) {
-        vantor::os::Printer::log("MP_SendCommandsMessage: m_playerCommands message failed\n", vantor::ELL_ERROR);
+    uint8_t* datagram = m_playerCommands.Datagram();
+    const size_t length = m_playerCommands.DatagramLength();
+    if (!IsServer()) {
+        // For a client every connected device is the host.
+        if (m_transport->PutMessageInQueue(datagram, length, Comms::kEveryDevice, true, false) < 0) {
+            vantor::os::Printer::log("MP_SendCommandsMessage: m_playerCommands message failed\n", vantor::ELL_ERROR);
+        }
+        return;
+    }
+    // The host: once to each device whose player is in the match; device 0 is the host itself.
+    for (int32_t device = 1; device < Comms::kMaxDevices; ++device) {
+        if (IsDeviceActive(device) && m_transport->PutMessageInQueue(datagram, length, device, true, false) < 0) {
+            vantor::os::Printer::log("MP_SendCommandsMessage: m_playerCommands message failed\n", vantor::ELL_ERROR);
+        }
     }
 }
 
@@ -251,27 +244,21 @@ void GameMpManager::MP_ServerSendForwardedMessages() {
     if (m_transport == nullptr) {
         return;
     }
-    const size_t room = Comms::kLargestDatagram - Comms::kHeaderSize;
-    const size_t count = std::min(m_playerPackets.size(), static_cast<size_t>(kMaxPlayers));
-    for (size_t slot = 0; slot < count; ++slot) {
-        const auto playerId = static_cast<int32_t>(slot);
-        const std::vector<uint8_t>& packet = m_playerPackets[slot];
+    for (int32_t playerId = 0; playerId < kParticipantSlots; ++playerId) {
+        OutgoingPacket& packet = m_forwardedMessages[static_cast<size_t>(playerId)];
         if (!MpManager::IsPlayerActive(playerId) || (IsLocalConnection() && playerId == GetMyPlayerId()) ||
-            packet.empty()) {
+            !packet.Finish()) {
             continue;
         }
-        size_t length = packet.size();
-        if (length > room) {
+        if (packet.HasOverflow()) {
             vantor::os::Printer::logf(vantor::ELL_ERROR,
-                                      "MP_ServerSendForwardedMessages: m_forwardedMessages %d memory overflow\n", playerId);
-            length = WholeMessagesWithin(packet, room);
+                                      "MP_ServerSendForwardedMessages: m_forwardedMessages %d memory overflow\n",
+                                      playerId);
         }
-        std::vector<uint8_t> datagram(Comms::kHeaderSize, 0);
-        datagram.insert(datagram.end(), packet.begin(), packet.begin() + static_cast<std::ptrdiff_t>(length));
         const int32_t device = GetDeviceIndexForPlayer(playerId) & 0xFF;
-        if (m_transport->PutMessageInQueue(datagram.data(), datagram.size(), device, true, false) < 0) {
-            vantor::os::Printer::logf(vantor::ELL_ERROR,
-                                      "MP_ServerSendForwardedMessages: m_forwardedMessages %d message failed\n", playerId);
+        if (m_transport->PutMessageInQueue(packet.Datagram(), packet.DatagramLength(), device, true, false) < 0) {
+            vantor::os::Printer::logf(
+                vantor::ELL_ERROR, "MP_ServerSendForwardedMessages: m_forwardedMessages %d message failed\n", playerId);
         }
     }
 }
