@@ -28,6 +28,9 @@ struct CContainerPerk;
 struct CContainerWeapon__;
 struct UnlockableItem;
 struct TDamageInfo;
+namespace message_index {
+struct SEntry;
+}
 
 // The game's side of the multiplayer session. Exactly one instance is published through Get() by its
 // constructor; destroying it clears the pointer. So far it answers the ownership questions of
@@ -922,11 +925,15 @@ private:
     // One received game message through the checks every handler shares (whole, from a device allowed to send
     // it, naming the sender's own player where it names an actor), the host's relay, then its handler. False
     // when it was refused or has no handler yet.
-    bool ReceiveGameMessage(uint8_t type, const uint8_t* message, size_t size, int32_t device);
-    bool IsFromAllowedSender(uint8_t type, int32_t device) const;
-    bool IsActorTheSender(uint8_t type, const uint8_t* message, size_t size, int32_t senderPlayer) const;
+    // The entry is the type's in the message index; `server` is this device's role for the whole pass.
+    bool ReceiveGameMessage(const message_index::SEntry& entry, uint8_t type, const uint8_t* message, size_t size,
+                            int32_t device, bool server);
+    bool IsFromAllowedSender(const message_index::SEntry& entry, uint8_t type, int32_t device, bool server) const;
+    bool IsActorTheSender(const message_index::SEntry& entry, uint8_t type, const uint8_t* message, size_t size,
+                          int32_t senderPlayer, bool server) const;
     // Host: writes what a client's message asks to be passed on into the outgoing packets.
-    void RelayReceivedMessage(uint8_t type, const uint8_t* message, size_t size, int32_t senderPlayer);
+    void RelayReceivedMessage(const message_index::SEntry& entry, const uint8_t* message, size_t size,
+                              int32_t senderPlayer);
     // The same message into the packet of every active player but the two named (-1 names none).
     void RelayToPlayers(const uint8_t* message, size_t size, int32_t skipped, int32_t alsoSkipped);
     // The handler of a game message (types 16..164 but 17, 35 and the reserved numbers); false when it was

@@ -29,15 +29,18 @@ bool IsWholeMessage(const uint8_t* message, size_t size) {
 
 void GameMpManager::HandleincomingMessages() {
     m_currentPositionTime = -1;
+    // The role is the session's for the whole pass: a message that ends the session also empties the queue.
+    const bool server = IsServer();
     size_t size = 0;
     int32_t device = -1;
     while (const uint8_t* message = PopGameMessage(size, device)) {
         const uint8_t type = message[0];
-        switch (message_index::Get(type).dispatch) {
+        const message_index::SEntry& entry = message_index::Get(type);
+        switch (entry.dispatch) {
         case message_index::EDispatch::IGNORED:
             break;
         case message_index::EDispatch::GAME:
-            ReceiveGameMessage(type, message, size, device);
+            ReceiveGameMessage(entry, type, message, size, device, server);
             break;
         default:
             HandleBaseMessages(type, message, size, device);
@@ -46,25 +49,25 @@ void GameMpManager::HandleincomingMessages() {
     }
 }
 
-bool GameMpManager::ReceiveGameMessage(uint8_t type, const uint8_t* message, size_t size, int32_t device) {
-    const message_index::SEntry& entry = message_index::Get(type);
+bool GameMpManager::ReceiveGameMessage(const message_index::SEntry& entry, uint8_t type, const uint8_t* message,
+                                       size_t size, int32_t device, bool server) {
     if (!IsWholeMessage(message, size)) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "HandleincomingMessages: message %d (%s) cut short, refused\n",
                                   type, entry.name);
         return false;
     }
-    if (!IsFromAllowedSender(type, device)) {
+    if (!IsFromAllowedSender(entry, type, device, server)) {
         return false;
     }
     const bool asksSender = entry.actor != EActor::NONE || entry.relay == ERelay::ALL_BUT_SENDER ||
                             entry.relay == ERelay::ALL_BUT_SENDER_AND_HOST;
     int32_t senderPlayer = -1;
-    if (IsServer() && asksSender) {
+    if (server && asksSender) {
         // The sending device's player id, as its record carries it; -1 (logged) for a device without a player.
         const int32_t record = GetPlayerIndexForDevice(device);
         senderPlayer = record >= 0 ? GetPlayerRecord(record).playerId : -1;
     }
-    if (!IsActorTheSender(type, message, size, senderPlayer)) {
+    if (!IsActorTheSender(entry, type, message, size, senderPlayer, server)) {
         return false;
     }
     if (type == kMessageRagdollStart && !IsRagdollStartSound(message, size)) {
@@ -72,18 +75,19 @@ bool GameMpManager::ReceiveGameMessage(uint8_t type, const uint8_t* message, siz
                                  vantor::ELL_WARNING);
         return false;
     }
-    if (IsServer()) {
-        RelayReceivedMessage(type, message, size, senderPlayer);
+    if (server) {
+        RelayReceivedMessage(entry, message, size, senderPlayer);
     }
     return DispatchGameMessage(type, message, size, device);
 }
 
-bool GameMpManager::IsFromAllowedSender(uint8_t type, int32_t device) const {
-    if (message_index::Get(type).sender != ESender::SERVER) {
+bool GameMpManager::IsFromAllowedSender(const message_index::SEntry& entry, uint8_t type, int32_t device,
+                                        bool server) const {
+    if (entry.sender != ESender::SERVER) {
         return true;
     }
     // Only the host writes these: a host takes them from no client, a client from the host (device 0) alone.
-    if (IsServer() || device != 0) {
+    if (server || device != 0) {
         vantor::os::Printer::logf(vantor::ELL_WARNING,
                                   "HandleincomingMessages: host message %d from device %d ignored\n", type, device);
         return false;
@@ -91,10 +95,10 @@ bool GameMpManager::IsFromAllowedSender(uint8_t type, int32_t device) const {
     return true;
 }
 
-bool GameMpManager::IsActorTheSender(uint8_t type, const uint8_t* message, size_t size, int32_t senderPlayer) const {
-    const message_index::SEntry& entry = message_index::Get(type);
+bool GameMpManager::IsActorTheSender(const message_index::SEntry& entry, uint8_t type, const uint8_t* message,
+                                     size_t size, int32_t senderPlayer, bool server) const {
     // The transport vouches for the sending device only; a client trusts its host.
-    if (!IsServer() || entry.actor == EActor::NONE) {
+    if (!server || entry.actor == EActor::NONE) {
         return true;
     }
     int32_t actor = message_index::ReadActor(entry, message, size);
@@ -112,8 +116,9 @@ bool GameMpManager::IsActorTheSender(uint8_t type, const uint8_t* message, size_
     return false;
 }
 
-void GameMpManager::RelayReceivedMessage(uint8_t type, const uint8_t* message, size_t size, int32_t senderPlayer) {
-    switch (message_index::Get(type).relay) {
+void GameMpManager::RelayReceivedMessage(const message_index::SEntry& entry, const uint8_t* message, size_t size,
+                                         int32_t senderPlayer) {
+    switch (entry.relay) {
     case ERelay::NONE:
         return;
     case ERelay::BROADCAST:
