@@ -884,9 +884,9 @@ public:
 
     // The frame's multiplayer steps, in the order the application's frame calls them: the broadcast
     // packet starts empty; the server of game mode 7 forgets last frame's NPC commands; the transport
-    // receives; before the top state's update the received messages are handled; after it the broadcast
-    // packet is sent, the host sends and empties the per-player packets, and the server of game mode 7
-    // sends its NPC commands.
+    // receives; before the top state's update the received messages are handled; after it the host sends
+    // the shot counters and its per-player packets and starts them again, the broadcast packet is sent,
+    // and the server of game mode 7 sends its NPC commands.
     // The broadcast packet starts again empty over its cleared buffer.
     virtual void ResetOutgoingPacket();
     virtual void ClearNPCCommands() { m_npcCommands.clear(); }
