@@ -23,8 +23,8 @@
 #include "Sound/CMotionProcessor.h"
 #include "Sound/CSoundManager.h"
 #include "Store/CInAppStoreController.h"
-#include "bkot/TrackingManager.h"
 #include "bkf/DebugOutput.h"
+#include "bkot/TrackingManager.h"
 #include "lumet/EmitterFrameHooks.h"
 
 #include "vantor/CDevice.h"
@@ -184,12 +184,13 @@ int CGame::UpdateFrame() {
 
         multiplayer = GameMpManager::Get();
         if (packetReset && IsMultiplayerGame(multiplayer) && IsMultiplayerState(m_stateStack.GetTop())) {
-            multiplayer->MP_SendCommandsMessage();
+            // The host's per-player packets leave with the match's frame work, before the frame's broadcast.
             if (multiplayer->IsServer()) {
                 multiplayer->MP_ServerSendShotCounters();
                 multiplayer->MP_ServerSendForwardedMessages();
                 multiplayer->ResetPlayerPackets();
             }
+            multiplayer->MP_SendCommandsMessage();
             if (IsCooperativeServer(*multiplayer)) {
                 multiplayer->SendNPCCommands();
             }
@@ -462,4 +463,3 @@ void CGame::DrawEngineScene() {
     scene->onAnimate(vantor::scene::CSceneManager::kReadTimer, false);
     scene->drawAll(nullptr, false, true);
 }
-

@@ -73,6 +73,7 @@ bool CLevel::PostLoad(int step) {
         // The weapon and grenade types a match announces come with the multiplayer game.
         if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
             session->ResetOutgoingPacket();
+            session->ResetPlayerPackets();
             session->InitPositionQuantization();
         }
         break;
@@ -280,8 +281,8 @@ void CLevel::Init() {
     SetupHudEffects();
     // 14. Every player (each participant's object in a session) takes the vehicle its spawn point names.
     for (CGameObject* player : players) {
-        if (auto* component = player != nullptr ? dynamic_cast<PlayerComponent*>(player->GetComponent(COMPONENT_PLAYER))
-                                                : nullptr) {
+        if (auto* component =
+                player != nullptr ? dynamic_cast<PlayerComponent*>(player->GetComponent(COMPONENT_PLAYER)) : nullptr) {
             component->EnterSpawnVehicle();
         }
     }

@@ -78,7 +78,7 @@ CGameObject* GameMpManager::FindMessageObject(int32_t objectId) {
 }
 
 void GameMpManager::AppendToPacket(const uint8_t* bytes, size_t count) {
-    m_broadcastPacket.insert(m_broadcastPacket.end(), bytes, bytes + count);
+    m_playerCommands.AppendMessages(bytes, count);
 }
 
 namespace {
@@ -287,9 +287,9 @@ bool GameMpManager::HandleSpawnEnemyMessage(const uint8_t* message, size_t size)
 }
 
 void GameMpManager::MP_SendFireMessage(const vantor::core::vector3df& origin, const vantor::core::vector3df& aimedPoint,
-                                      int32_t weaponId, CGameObject* shooter, int32_t fireMode, bool chargePresent,
-                                      int32_t displayOption, float charge, int32_t launchOption, int32_t targetKind,
-                                      int32_t targetId, int32_t excludedDevice, int32_t time) {
+                                       int32_t weaponId, CGameObject* shooter, int32_t fireMode, bool chargePresent,
+                                       int32_t displayOption, float charge, int32_t launchOption, int32_t targetKind,
+                                       int32_t targetId, int32_t excludedDevice, int32_t time) {
     m_fires.push_back({origin, aimedPoint, weaponId, shooter != nullptr ? shooter->GetHandle() : ObjectHandle{},
                        fireMode, chargePresent, displayOption, charge, launchOption, targetKind, targetId,
                        excludedDevice, time});
@@ -348,9 +348,9 @@ bool GameMpManager::HandleInteractMessage(const uint8_t* message, size_t size) {
     }
     const auto objectId = static_cast<int32_t>(GetWord(message + 1));
     CGameObject* object = FindMessageObject(objectId);
-    auto* interactive =
-        object != nullptr ? static_cast<CInteractiveComponent*>(object->GetComponent(CInteractiveComponent::kTypeId))
-                          : nullptr;
+    auto* interactive = object != nullptr
+                            ? static_cast<CInteractiveComponent*>(object->GetComponent(CInteractiveComponent::kTypeId))
+                            : nullptr;
     if (interactive == nullptr) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_Interact: object %d has no interactive\n", objectId);
         return false;
@@ -416,7 +416,7 @@ void GameMpManager::SendZoneChange(int32_t playerIndex, int32_t objectNetworkId,
                                static_cast<uint8_t>(zone >> 8),
                                static_cast<uint8_t>(zone),
                                m_zoneChangeSequence};
-    m_broadcastPacket.insert(m_broadcastPacket.end(), std::begin(message), std::end(message));
+    AppendToPacket(message, sizeof message);
     m_zoneChangeSequence = m_zoneChangeSequence >= 253 ? 0 : static_cast<uint8_t>(m_zoneChangeSequence + 1);
 }
 
@@ -426,10 +426,24 @@ MpPlayer* GameMpManager::FindPlayer(int32_t playerIndex) {
                : nullptr;
 }
 
-const std::vector<uint8_t>* GameMpManager::GetPlayerPacket(int32_t playerId) const {
-    return playerId >= 0 && static_cast<size_t>(playerId) < m_playerPackets.size()
-               ? &m_playerPackets[static_cast<size_t>(playerId)]
-               : nullptr;
+std::vector<uint8_t> GameMpManager::GetPlayerPacket(int32_t playerId) const {
+    return playerId >= 0 && playerId < kParticipantSlots ? m_forwardedMessages[static_cast<size_t>(playerId)].Payload()
+                                                         : std::vector<uint8_t>{};
+}
+
+UDPPacket* GameMpManager::GetForwardedMessages(int32_t playerId) {
+    return playerId >= 0 && playerId < kParticipantSlots ? &m_forwardedMessages[static_cast<size_t>(playerId)].Writer()
+                                                         : nullptr;
+}
+
+void GameMpManager::ResetOutgoingPacket() {
+    m_playerCommands.Reset();
+}
+
+void GameMpManager::ResetPlayerPackets() {
+    for (OutgoingPacket& packet : m_forwardedMessages) {
+        packet.Reset();
+    }
 }
 
 int32_t GameMpManager::GetMatchTime() const {
@@ -494,7 +508,7 @@ void GameMpManager::UpdateAccuracy(int32_t playerId, bool force) {
     player->accuracyReportTime = now;
     const auto percent = static_cast<uint8_t>(std::clamp(static_cast<int>(player->accuracy), 0, 255));
     const uint8_t message[] = {kMessageAccuracy, static_cast<uint8_t>(playerId), percent};
-    m_broadcastPacket.insert(m_broadcastPacket.end(), std::begin(message), std::end(message));
+    AppendToPacket(message, sizeof message);
 }
 
 void GameMpManager::MP_ServerSendConsumableUse(int32_t playerId, int32_t kind) {
@@ -502,10 +516,9 @@ void GameMpManager::MP_ServerSendConsumableUse(int32_t playerId, int32_t kind) {
         return;
     }
     const uint8_t message[] = {kMessageConsumableUse, static_cast<uint8_t>(playerId), static_cast<uint8_t>(kind)};
-    m_playerPackets.resize(std::max(m_playerPackets.size(), m_players.size()));
     for (size_t slot = 0; slot < m_players.size(); ++slot) {
         if (m_players[slot].active) {
-            m_playerPackets[slot].insert(m_playerPackets[slot].end(), std::begin(message), std::end(message));
+            AppendToPlayerPacket(static_cast<int32_t>(slot), message, sizeof message);
         }
     }
 }
@@ -515,17 +528,17 @@ void GameMpManager::MP_ClientSendConsumableUse(int32_t playerId, int32_t kind) {
         return;
     }
     const uint8_t message[] = {kMessageConsumableUse, static_cast<uint8_t>(playerId), static_cast<uint8_t>(kind)};
-    m_broadcastPacket.insert(m_broadcastPacket.end(), std::begin(message), std::end(message));
+    AppendToPacket(message, sizeof message);
 }
 
 void GameMpManager::MP_ClientSendConsumableRequest(int32_t playerId, int32_t kind) {
     const uint8_t message[] = {kMessageConsumableRequest, static_cast<uint8_t>(playerId), static_cast<uint8_t>(kind)};
-    m_broadcastPacket.insert(m_broadcastPacket.end(), std::begin(message), std::end(message));
+    AppendToPacket(message, sizeof message);
 }
 
 void GameMpManager::MP_ClientSendPlayerFlags(int32_t playerId, uint8_t flags) {
     const uint8_t message[] = {kMessagePlayerFlags, static_cast<uint8_t>(playerId), flags};
-    m_broadcastPacket.insert(m_broadcastPacket.end(), std::begin(message), std::end(message));
+    AppendToPacket(message, sizeof message);
 }
 
 void GameMpManager::SendToPeers(const uint8_t* bytes, size_t size) {
@@ -533,13 +546,12 @@ void GameMpManager::SendToPeers(const uint8_t* bytes, size_t size) {
         return;
     }
     if (!IsServer()) {
-        m_broadcastPacket.insert(m_broadcastPacket.end(), bytes, bytes + size);
+        AppendToPacket(bytes, size);
         return;
     }
-    m_playerPackets.resize(std::max(m_playerPackets.size(), m_players.size()));
     for (size_t slot = 0; slot < m_players.size(); ++slot) {
         if (m_players[slot].active && static_cast<int32_t>(slot) != GetMyPlayerId()) {
-            m_playerPackets[slot].insert(m_playerPackets[slot].end(), bytes, bytes + size);
+            AppendToPlayerPacket(static_cast<int32_t>(slot), bytes, size);
         }
     }
 }
@@ -621,18 +633,17 @@ int32_t GameMpManager::GetLoadoutRole(int32_t weaponId) const {
 
 void GameMpManager::SendWeaponChange(int32_t playerId, int32_t weaponId, int32_t excludedPeer) {
     const auto id = static_cast<uint32_t>(weaponId);
-    const uint8_t message[] = {kMessageWeaponChange,       static_cast<uint8_t>(playerId),
+    const uint8_t message[] = {kMessageWeaponChange,           static_cast<uint8_t>(playerId),
                                static_cast<uint8_t>(id >> 24), static_cast<uint8_t>(id >> 16),
                                static_cast<uint8_t>(id >> 8),  static_cast<uint8_t>(id)};
     if (!IsServer() || excludedPeer < 0) {
         SendToPeers(message, sizeof(message));
         return;
     }
-    m_playerPackets.resize(std::max(m_playerPackets.size(), m_players.size()));
     for (size_t slot = 0; slot < m_players.size(); ++slot) {
         const auto peer = static_cast<int32_t>(slot);
         if (m_players[slot].active && peer != GetMyPlayerId() && peer != excludedPeer) {
-            m_playerPackets[slot].insert(m_playerPackets[slot].end(), std::begin(message), std::end(message));
+            AppendToPlayerPacket(static_cast<int32_t>(slot), message, sizeof message);
         }
     }
 }
@@ -648,6 +659,7 @@ void GameMpManager::AddSlotUsageTime(int slot, int32_t elapsedMs) {
 }
 
 int32_t GameMpManager::GetSlotUsageTime(int slot) const {
-    return slot >= 0 && static_cast<size_t>(slot) < m_slotUsageTimes.size() ? m_slotUsageTimes[static_cast<size_t>(slot)]
-                                                                             : 0;
+    return slot >= 0 && static_cast<size_t>(slot) < m_slotUsageTimes.size()
+               ? m_slotUsageTimes[static_cast<size_t>(slot)]
+               : 0;
 }

@@ -5,6 +5,7 @@
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/MpPlayer.h"
 #include "Multiplayer/NPCCParams.h"
+#include "Multiplayer/OutgoingPacket.h"
 #include "Objects/CHandleTable.h"
 #include "Objects/IComponentData.h"
 
@@ -27,6 +28,9 @@ struct CContainerPerk;
 struct CContainerWeapon__;
 struct UnlockableItem;
 struct TDamageInfo;
+namespace message_index {
+struct SEntry;
+}
 
 // The game's side of the multiplayer session. Exactly one instance is published through Get() by its
 // constructor; destroying it clears the pointer. So far it answers the ownership questions of
@@ -536,8 +540,12 @@ public:
     static constexpr uint8_t kMessageDowned = 103;
     static constexpr uint8_t kMessageRising = 104;
     static constexpr uint8_t kMessageReviveRequest = 105;
-    virtual void RecordPlayerMessage(uint8_t type, int32_t playerIndex) { m_playerMessages.emplace_back(type, playerIndex); }
-    void MP_ClientAddRequestRespawnMessage(int32_t playerIndex) { RecordPlayerMessage(kMessageRequestRespawn, playerIndex); }
+    virtual void RecordPlayerMessage(uint8_t type, int32_t playerIndex) {
+        m_playerMessages.emplace_back(type, playerIndex);
+    }
+    void MP_ClientAddRequestRespawnMessage(int32_t playerIndex) {
+        RecordPlayerMessage(kMessageRequestRespawn, playerIndex);
+    }
     void MP_ClientAddLoadoutMessage(int32_t playerIndex) { RecordPlayerMessage(kMessageLoadout, playerIndex); }
     void MP_SendTeamAndClass(int32_t playerIndex, const CGameObject* /*spawnPoint*/) {
         RecordPlayerMessage(kMessageTeamAndClass, playerIndex);
@@ -619,7 +627,9 @@ public:
     const std::vector<std::pair<int32_t, int32_t>>& GetFlagAwards() const { return m_flagAwards; }
     // A capture by the team, scored by the participant of that slot (the message and the score come with
     // the session); kept here in the order they were made.
-    virtual void MP_SendFlagCaptured(int32_t team, int32_t playerIndex) { m_flagCaptures.emplace_back(team, playerIndex); }
+    virtual void MP_SendFlagCaptured(int32_t team, int32_t playerIndex) {
+        m_flagCaptures.emplace_back(team, playerIndex);
+    }
     const std::vector<std::pair<int32_t, int32_t>>& GetFlagCaptures() const { return m_flagCaptures; }
     // Queues an announcer line.
     virtual void AddVoiceQueueEntry(int32_t voiceId, int32_t parameter) {
@@ -627,13 +637,23 @@ public:
     }
     const std::vector<std::pair<int32_t, int32_t>>& GetVoiceQueue() const { return m_voiceQueue; }
 
-    // This frame's broadcast packet.
-    const std::vector<uint8_t>& GetBroadcastPacket() const { return m_broadcastPacket; }
-    // The packet of messages for one player (the host's per-player packets); null for a player without one.
-    const std::vector<uint8_t>* GetPlayerPacket(int32_t playerId) const;
+    // The frame's outgoing packets. m_playerCommands, the broadcast packet, collects the messages for everybody:
+    // a client's go to the host, the host's to every client. The host's m_forwardedMessages, one per player id,
+    // collect the messages for that player only. Each is a UDPPacket over a 2048-byte buffer of the manager's
+    // (OutgoingPacket), created by the first reset and deleted when the session ends; a message that does not fit
+    // is left out and the flush reports the overflow.
+    // The messages of this frame's broadcast packet (without the datagram header).
+    std::vector<uint8_t> GetBroadcastPacket() const { return m_playerCommands.Payload(); }
+    // The messages of one player's packet; none for an id outside 0..11.
+    std::vector<uint8_t> GetPlayerPacket(int32_t playerId) const;
+    // The packets to write into; null for a player id outside 0..11.
+    UDPPacket& GetPlayerCommands() { return m_playerCommands.Writer(); }
+    UDPPacket* GetForwardedMessages(int32_t playerId);
+    // The packet of the position messages, which the position update fills and sends.
+    UDPPacket& GetPlayerPositions() { return m_playerPositions.Writer(); }
     // Appends whole messages to this frame's broadcast packet.
     void AppendToPacket(const uint8_t* bytes, size_t count);
-    // Appends to the packet of one player (made when missing); nothing for an id outside the player slots.
+    // Appends whole messages to the packet of one player; nothing for an id outside 0..11.
     void AppendToPlayerPacket(int32_t playerId, const uint8_t* bytes, size_t count);
 
     // --- The match ------------------------------------------------------------------------------------
@@ -864,26 +884,25 @@ public:
 
     // The frame's multiplayer steps, in the order the application's frame calls them: the broadcast
     // packet starts empty; the server of game mode 7 forgets last frame's NPC commands; the transport
-    // receives; before the top state's update the received messages are handled; after it the broadcast
-    // packet is sent, the host sends and empties the per-player packets, and the server of game mode 7
-    // sends its NPC commands.
-    virtual void ResetOutgoingPacket() { m_broadcastPacket.clear(); }
+    // receives; before the top state's update the received messages are handled; after it the host sends
+    // the shot counters and its per-player packets and starts them again, the broadcast packet is sent,
+    // and the server of game mode 7 sends its NPC commands.
+    // The broadcast packet starts again empty over its cleared buffer.
+    virtual void ResetOutgoingPacket();
     virtual void ClearNPCCommands() { m_npcCommands.clear(); }
     // Drains the received messages in their order of arrival and hands each to its handler
     // (GameMpManagerDispatch.cpp, by the message index of MessageIndex.h); the session's own and the reserved
     // numbers go to HandleBaseMessages, 35 is dropped unread.
     virtual void HandleincomingMessages();
-    // Sends this frame's broadcast packet reliably: a client's to the host, the host's to every device.
+    // Ends this frame's broadcast packet and, when it holds a message, queues it reliably: a client's to the host,
+    // the host's to each device whose player is active (never device 0, itself).
     virtual void MP_SendCommandsMessage();
-    // The host sends each active player's own packet reliably to that player's device (its own player's
-    // packet stays home over a local connection); empty packets send nothing. The packets are left as they
-    // are: ResetPlayerPackets empties them after.
+    // The host ends each active player's own packet and queues it reliably to that player's device (its own
+    // player's packet stays home over a local connection); empty packets send nothing. The packets stay closed
+    // until ResetPlayerPackets starts them again.
     virtual void MP_ServerSendForwardedMessages();
-    virtual void ResetPlayerPackets() {
-        for (std::vector<uint8_t>& packet : m_playerPackets) {
-            packet.clear();
-        }
-    }
+    // Each of the 12 per-player packets starts again empty, in player order.
+    virtual void ResetPlayerPackets();
     // Sends the frame's NPC commands (message 117) reliably to every active player but this device's own;
     // nothing without commands (GameMpManagerNpcCommands.cpp).
     virtual void SendNPCCommands();
@@ -906,11 +925,15 @@ private:
     // One received game message through the checks every handler shares (whole, from a device allowed to send
     // it, naming the sender's own player where it names an actor), the host's relay, then its handler. False
     // when it was refused or has no handler yet.
-    bool ReceiveGameMessage(uint8_t type, const uint8_t* message, size_t size, int32_t device);
-    bool IsFromAllowedSender(uint8_t type, int32_t device) const;
-    bool IsActorTheSender(uint8_t type, const uint8_t* message, size_t size, int32_t senderPlayer) const;
+    // The entry is the type's in the message index; `server` is this device's role for the whole pass.
+    bool ReceiveGameMessage(const message_index::SEntry& entry, uint8_t type, const uint8_t* message, size_t size,
+                            int32_t device, bool server);
+    bool IsFromAllowedSender(const message_index::SEntry& entry, uint8_t type, int32_t device, bool server) const;
+    bool IsActorTheSender(const message_index::SEntry& entry, uint8_t type, const uint8_t* message, size_t size,
+                          int32_t senderPlayer, bool server) const;
     // Host: writes what a client's message asks to be passed on into the outgoing packets.
-    void RelayReceivedMessage(uint8_t type, const uint8_t* message, size_t size, int32_t senderPlayer);
+    void RelayReceivedMessage(const message_index::SEntry& entry, const uint8_t* message, size_t size,
+                              int32_t senderPlayer);
     // The same message into the packet of every active player but the two named (-1 names none).
     void RelayToPlayers(const uint8_t* message, size_t size, int32_t skipped, int32_t alsoSkipped);
     // The handler of a game message (types 16..164 but 17, 35 and the reserved numbers); false when it was
@@ -969,8 +992,9 @@ private:
     std::vector<SValueMessage> m_valueMessages;
     int32_t m_respawnLeadTime = 0;
     int32_t m_matchStartTime = 0;
-    std::vector<uint8_t> m_broadcastPacket;
-    std::vector<std::vector<uint8_t>> m_playerPackets;
+    OutgoingPacket m_playerCommands;
+    std::array<OutgoingPacket, kParticipantSlots> m_forwardedMessages;
+    OutgoingPacket m_playerPositions;
     int32_t m_matchClockBase = 0;
     uint8_t m_zoneChangeSequence = 0;
     int32_t m_gameMode = 0;

@@ -152,9 +152,7 @@ void GameMpManager::AppendToPlayerPacket(int32_t playerId, const uint8_t* bytes,
     if (playerId < 0 || playerId >= kParticipantSlots) {
         return;
     }
-    m_playerPackets.resize(std::max(m_playerPackets.size(), static_cast<size_t>(kParticipantSlots)));
-    std::vector<uint8_t>& packet = m_playerPackets[static_cast<size_t>(playerId)];
-    packet.insert(packet.end(), bytes, bytes + count);
+    m_forwardedMessages[static_cast<size_t>(playerId)].AppendMessages(bytes, count);
 }
 
 void GameMpManager::MP_SendCaptureCountdown(int32_t playerId) {

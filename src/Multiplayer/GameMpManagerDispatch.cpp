@@ -18,19 +18,6 @@ using message_index::EActor;
 using message_index::ERelay;
 using message_index::ESender;
 
-// The length of the whole messages at the packet's start that fit in `room` bytes.
-size_t WholeMessagesWithin(const std::vector<uint8_t>& packet, size_t room) {
-    size_t position = 0;
-    while (position < packet.size()) {
-        const int32_t size = GetMessageSize(packet.data() + position, packet.size() - position);
-        if (size <= 0 || position + static_cast<size_t>(size) > room) {
-            break;
-        }
-        position += static_cast<size_t>(size);
-    }
-    return position;
-}
-
 // The message holds all the bytes its size says (the receive parser has checked this already; a message handed
 // over another way is checked here).
 bool IsWholeMessage(const uint8_t* message, size_t size) {
@@ -42,15 +29,18 @@ bool IsWholeMessage(const uint8_t* message, size_t size) {
 
 void GameMpManager::HandleincomingMessages() {
     m_currentPositionTime = -1;
+    // The role is the session's for the whole pass: a message that ends the session also empties the queue.
+    const bool server = IsServer();
     size_t size = 0;
     int32_t device = -1;
     while (const uint8_t* message = PopGameMessage(size, device)) {
         const uint8_t type = message[0];
-        switch (message_index::Get(type).dispatch) {
+        const message_index::SEntry& entry = message_index::Get(type);
+        switch (entry.dispatch) {
         case message_index::EDispatch::IGNORED:
             break;
         case message_index::EDispatch::GAME:
-            ReceiveGameMessage(type, message, size, device);
+            ReceiveGameMessage(entry, type, message, size, device, server);
             break;
         default:
             HandleBaseMessages(type, message, size, device);
@@ -59,25 +49,25 @@ void GameMpManager::HandleincomingMessages() {
     }
 }
 
-bool GameMpManager::ReceiveGameMessage(uint8_t type, const uint8_t* message, size_t size, int32_t device) {
-    const message_index::SEntry& entry = message_index::Get(type);
+bool GameMpManager::ReceiveGameMessage(const message_index::SEntry& entry, uint8_t type, const uint8_t* message,
+                                       size_t size, int32_t device, bool server) {
     if (!IsWholeMessage(message, size)) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "HandleincomingMessages: message %d (%s) cut short, refused\n",
                                   type, entry.name);
         return false;
     }
-    if (!IsFromAllowedSender(type, device)) {
+    if (!IsFromAllowedSender(entry, type, device, server)) {
         return false;
     }
     const bool asksSender = entry.actor != EActor::NONE || entry.relay == ERelay::ALL_BUT_SENDER ||
                             entry.relay == ERelay::ALL_BUT_SENDER_AND_HOST;
     int32_t senderPlayer = -1;
-    if (IsServer() && asksSender) {
+    if (server && asksSender) {
         // The sending device's player id, as its record carries it; -1 (logged) for a device without a player.
         const int32_t record = GetPlayerIndexForDevice(device);
         senderPlayer = record >= 0 ? GetPlayerRecord(record).playerId : -1;
     }
-    if (!IsActorTheSender(type, message, size, senderPlayer)) {
+    if (!IsActorTheSender(entry, type, message, size, senderPlayer, server)) {
         return false;
     }
     if (type == kMessageRagdollStart && !IsRagdollStartSound(message, size)) {
@@ -85,18 +75,19 @@ bool GameMpManager::ReceiveGameMessage(uint8_t type, const uint8_t* message, siz
                                  vantor::ELL_WARNING);
         return false;
     }
-    if (IsServer()) {
-        RelayReceivedMessage(type, message, size, senderPlayer);
+    if (server) {
+        RelayReceivedMessage(entry, message, size, senderPlayer);
     }
     return DispatchGameMessage(type, message, size, device);
 }
 
-bool GameMpManager::IsFromAllowedSender(uint8_t type, int32_t device) const {
-    if (message_index::Get(type).sender != ESender::SERVER) {
+bool GameMpManager::IsFromAllowedSender(const message_index::SEntry& entry, uint8_t type, int32_t device,
+                                        bool server) const {
+    if (entry.sender != ESender::SERVER) {
         return true;
     }
     // Only the host writes these: a host takes them from no client, a client from the host (device 0) alone.
-    if (IsServer() || device != 0) {
+    if (server || device != 0) {
         vantor::os::Printer::logf(vantor::ELL_WARNING,
                                   "HandleincomingMessages: host message %d from device %d ignored\n", type, device);
         return false;
@@ -104,10 +95,10 @@ bool GameMpManager::IsFromAllowedSender(uint8_t type, int32_t device) const {
     return true;
 }
 
-bool GameMpManager::IsActorTheSender(uint8_t type, const uint8_t* message, size_t size, int32_t senderPlayer) const {
-    const message_index::SEntry& entry = message_index::Get(type);
+bool GameMpManager::IsActorTheSender(const message_index::SEntry& entry, uint8_t type, const uint8_t* message,
+                                     size_t size, int32_t senderPlayer, bool server) const {
     // The transport vouches for the sending device only; a client trusts its host.
-    if (!IsServer() || entry.actor == EActor::NONE) {
+    if (!server || entry.actor == EActor::NONE) {
         return true;
     }
     int32_t actor = message_index::ReadActor(entry, message, size);
@@ -125,8 +116,9 @@ bool GameMpManager::IsActorTheSender(uint8_t type, const uint8_t* message, size_
     return false;
 }
 
-void GameMpManager::RelayReceivedMessage(uint8_t type, const uint8_t* message, size_t size, int32_t senderPlayer) {
-    switch (message_index::Get(type).relay) {
+void GameMpManager::RelayReceivedMessage(const message_index::SEntry& entry, const uint8_t* message, size_t size,
+                                         int32_t senderPlayer) {
+    switch (entry.relay) {
     case ERelay::NONE:
         return;
     case ERelay::BROADCAST:
@@ -220,30 +212,36 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
     default:
         if (!m_unhandledLogged.test(type)) {
             m_unhandledLogged.set(type);
-            vantor::os::Printer::logf(vantor::ELL_INFORMATION, "HandleincomingMessages: no handler for message %d (%s)\n",
-                                      type, message_index::Get(type).name);
+            vantor::os::Printer::logf(vantor::ELL_INFORMATION,
+                                      "HandleincomingMessages: no handler for message %d (%s)\n", type,
+                                      message_index::Get(type).name);
         }
         return false;
     }
 }
 
 void GameMpManager::MP_SendCommandsMessage() {
-    if (m_transport == nullptr || m_broadcastPacket.empty()) {
+    if (m_transport == nullptr || !m_playerCommands.Finish()) {
         return;
     }
-    // A datagram holds what fits after its header; the messages beyond are lost, as a full packet's are.
-    const size_t room = Comms::kLargestDatagram - Comms::kHeaderSize;
-    size_t length = m_broadcastPacket.size();
-    if (length > room) {
+    // What did not fit was left out when it was written; what fit still goes.
+    if (m_playerCommands.HasOverflow()) {
         vantor::os::Printer::log("MP_SendCommandsMessage: m_playerCommands memory overflow\n", vantor::ELL_ERROR);
-        length = WholeMessagesWithin(m_broadcastPacket, room);
     }
-    std::vector<uint8_t> datagram(Comms::kHeaderSize, 0);
-    datagram.insert(datagram.end(), m_broadcastPacket.begin(),
-                    m_broadcastPacket.begin() + static_cast<std::ptrdiff_t>(length));
-    // A client's broadcast goes to the host; the host's to every connected device (device 0, itself, never).
-    if (m_transport->PutMessageInQueue(datagram.data(), datagram.size(), Comms::kEveryDevice, true, false) < 0) {
-        vantor::os::Printer::log("MP_SendCommandsMessage: m_playerCommands message failed\n", vantor::ELL_ERROR);
+    uint8_t* datagram = m_playerCommands.Datagram();
+    const size_t length = m_playerCommands.DatagramLength();
+    if (!IsServer()) {
+        // For a client every connected device is the host.
+        if (m_transport->PutMessageInQueue(datagram, length, Comms::kEveryDevice, true, false) < 0) {
+            vantor::os::Printer::log("MP_SendCommandsMessage: m_playerCommands message failed\n", vantor::ELL_ERROR);
+        }
+        return;
+    }
+    // The host: once to each device whose player is in the match; device 0 is the host itself.
+    for (int32_t device = 1; device < Comms::kMaxDevices; ++device) {
+        if (IsDeviceActive(device) && m_transport->PutMessageInQueue(datagram, length, device, true, false) < 0) {
+            vantor::os::Printer::log("MP_SendCommandsMessage: m_playerCommands message failed\n", vantor::ELL_ERROR);
+        }
     }
 }
 
@@ -251,27 +249,21 @@ void GameMpManager::MP_ServerSendForwardedMessages() {
     if (m_transport == nullptr) {
         return;
     }
-    const size_t room = Comms::kLargestDatagram - Comms::kHeaderSize;
-    const size_t count = std::min(m_playerPackets.size(), static_cast<size_t>(kMaxPlayers));
-    for (size_t slot = 0; slot < count; ++slot) {
-        const auto playerId = static_cast<int32_t>(slot);
-        const std::vector<uint8_t>& packet = m_playerPackets[slot];
+    for (int32_t playerId = 0; playerId < kParticipantSlots; ++playerId) {
+        OutgoingPacket& packet = m_forwardedMessages[static_cast<size_t>(playerId)];
         if (!MpManager::IsPlayerActive(playerId) || (IsLocalConnection() && playerId == GetMyPlayerId()) ||
-            packet.empty()) {
+            !packet.Finish()) {
             continue;
         }
-        size_t length = packet.size();
-        if (length > room) {
+        if (packet.HasOverflow()) {
             vantor::os::Printer::logf(vantor::ELL_ERROR,
-                                      "MP_ServerSendForwardedMessages: m_forwardedMessages %d memory overflow\n", playerId);
-            length = WholeMessagesWithin(packet, room);
+                                      "MP_ServerSendForwardedMessages: m_forwardedMessages %d memory overflow\n",
+                                      playerId);
         }
-        std::vector<uint8_t> datagram(Comms::kHeaderSize, 0);
-        datagram.insert(datagram.end(), packet.begin(), packet.begin() + static_cast<std::ptrdiff_t>(length));
         const int32_t device = GetDeviceIndexForPlayer(playerId) & 0xFF;
-        if (m_transport->PutMessageInQueue(datagram.data(), datagram.size(), device, true, false) < 0) {
-            vantor::os::Printer::logf(vantor::ELL_ERROR,
-                                      "MP_ServerSendForwardedMessages: m_forwardedMessages %d message failed\n", playerId);
+        if (m_transport->PutMessageInQueue(packet.Datagram(), packet.DatagramLength(), device, true, false) < 0) {
+            vantor::os::Printer::logf(
+                vantor::ELL_ERROR, "MP_ServerSendForwardedMessages: m_forwardedMessages %d message failed\n", playerId);
         }
     }
 }

@@ -31,10 +31,11 @@ void GameMpManager::AddLocalPlayerDetails() {
 }
 
 void GameMpManager::EndSession() {
-    m_broadcastPacket.clear();
-    m_broadcastPacket.shrink_to_fit();
-    m_playerPackets.clear();
-    m_playerPackets.shrink_to_fit();
+    m_playerCommands.Drop();
+    for (OutgoingPacket& packet : m_forwardedMessages) {
+        packet.Drop();
+    }
+    m_playerPositions.Drop();
     m_lastShotCounterRound = 0;
     MpManager::EndSession();
 }

@@ -191,6 +191,8 @@ public:
     virtual void DropPlayer(int32_t player);
     bool HasPlayer(int32_t player) const { return FindPlayer(player) != nullptr; }
     bool IsPlayerActive(int32_t player) const;
+    // A player record of the device is active (its player is in the match).
+    bool IsDeviceActive(int32_t device) const;
     int32_t GetActivePlayersCount() const;
     int32_t GetFirstUnusedPlayerId() const;
     int32_t GetPlayerIndexForDevice(int32_t device) const;

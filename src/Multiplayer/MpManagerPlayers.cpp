@@ -8,7 +8,8 @@
 
 bool MpManager::AddPlayerDetails(const char* name, int32_t device, int32_t player, const uint8_t* details16) {
     if (name == nullptr || device < 0 || player < 0) {
-        vantor::os::Printer::logf(vantor::ELL_WARNING, "MpManager::AddPlayerDetails invalid player %s, device %d, player %d\n",
+        vantor::os::Printer::logf(vantor::ELL_WARNING,
+                                  "MpManager::AddPlayerDetails invalid player %s, device %d, player %d\n",
                                   name != nullptr ? name : "(null)", device, player);
         return false;
     }
@@ -25,8 +26,8 @@ bool MpManager::AddPlayerDetails(const char* name, int32_t device, int32_t playe
     if (details16 != nullptr) {
         std::memcpy(free->details, details16, sizeof free->details);
     }
-    vantor::os::Printer::logf(vantor::ELL_INFORMATION, "MpManager::AddPlayerDetails name %s device %d player %d\n", name,
-                              device, player);
+    vantor::os::Printer::logf(vantor::ELL_INFORMATION, "MpManager::AddPlayerDetails name %s device %d player %d\n",
+                              name, device, player);
     return true;
 }
 
@@ -68,6 +69,11 @@ void MpManager::DropPlayer(int32_t player) {
 bool MpManager::IsPlayerActive(int32_t player) const {
     const PlayerRecord* record = FindPlayer(player);
     return record != nullptr && record->active;
+}
+
+bool MpManager::IsDeviceActive(int32_t device) const {
+    return std::any_of(m_players.begin(), m_players.end(),
+                       [device](const PlayerRecord& r) { return r.used && r.active && r.device == device; });
 }
 
 int32_t MpManager::GetActivePlayersCount() const {

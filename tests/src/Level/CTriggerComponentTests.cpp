@@ -467,9 +467,9 @@ TEST_F(CTriggerSessionTest, TheHostDefersASynchronisedHookAndAnnouncesIt) {
     EXPECT_TRUE(triggerObject->IsActive());
     // The activator is participant 0's object: its network id is 0.
     const std::vector<uint8_t> expected = {78, 0, 0, 0x01, 0x2C, 3, 0, 0, 0, 0x05, 0xDC};
-    ASSERT_GE(session.GetBroadcastPacket().size(), expected.size());
-    EXPECT_EQ(std::vector<uint8_t>(session.GetBroadcastPacket().end() - 11, session.GetBroadcastPacket().end()),
-              expected);
+    const std::vector<uint8_t> packet = session.GetBroadcastPacket();
+    ASSERT_GE(packet.size(), expected.size());
+    EXPECT_EQ(std::vector<uint8_t>(packet.end() - 11, packet.end()), expected);
 
     // Re-announced each frame, at most six more times, until the time comes.
     const size_t afterFirst = session.GetBroadcastPacket().size();

@@ -47,8 +47,8 @@ public:
         link = transport.get();
         m_transport = std::move(transport);
         m_myPlayerId = 0;
-        const std::pair<int32_t, int32_t> players[] = {{0, 0}, {1, link->devices[0]}, {3, link->devices[1]},
-                                                       {5, link->devices[2]}};
+        const std::pair<int32_t, int32_t> players[] = {
+            {0, 0}, {1, link->devices[0]}, {3, link->devices[1]}, {5, link->devices[2]}};
         for (const auto& [player, device] : players) {
             AddPlayerDetails("p", device, player, nullptr);
             if (player != 5) {
@@ -64,10 +64,7 @@ public:
         HandleincomingMessages();
     }
     // The player's packet as it stands (empty for a player without one).
-    Bytes Packet(int32_t player) const {
-        const Bytes* packet = GetPlayerPacket(player);
-        return packet != nullptr ? *packet : Bytes{};
-    }
+    Bytes Packet(int32_t player) const { return GetPlayerPacket(player); }
 
     DevicesLinkComms* link = nullptr;
 };

@@ -63,6 +63,13 @@ public:
     LoopbackSession(bool hosting, std::shared_ptr<LoopbackWire> out, std::shared_ptr<LoopbackWire> in) {
         m_transport = std::make_unique<LoopbackComms>(hosting, std::move(out), std::move(in), hosting ? 1 : 0);
         m_myPlayerId = hosting ? 0 : 1;
+        // The host's table: its own player 0 and the client's player 1, both in the match.
+        if (hosting) {
+            AddPlayerDetails("host", 0, 0, nullptr);
+            AddPlayerDetails("peer", 1, 1, nullptr);
+            SetPlayerStatusActive(0);
+            SetPlayerStatusActive(1);
+        }
     }
 
     void UpdateTransport() override {

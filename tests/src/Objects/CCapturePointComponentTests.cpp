@@ -338,15 +338,14 @@ TEST_F(CaptureRoundTest, AJoiningDeviceGetsTheHoldAndEveryPointsStateInItsPacket
     match->MP_SendCaptureCountdown(1);
     match->MP_SendCapturePointStates(1);
     EXPECT_TRUE(match->GetBroadcastPacket().empty());
-    ASSERT_NE(match->GetPlayerPacket(1), nullptr);
     // 125 {15000, team 2}; 123 {A, 950000, idle, nobody}; 123 {B, 975000, towards team 2, slot 2}.
-    EXPECT_EQ(*match->GetPlayerPacket(1), (Bytes{125, 0x00, 0x00, 0x3A, 0x98, 2,            //
+    EXPECT_EQ(match->GetPlayerPacket(1), (Bytes{125, 0x00, 0x00, 0x3A, 0x98, 2,            //
                                                  123, 0,    0x00, 0x0E, 0x7E, 0xF0, 1, 255, //
                                                  123, 1,    0x00, 0x0E, 0xE0, 0x98, 2, 2}));
-    EXPECT_TRUE(match->GetPlayerPacket(0) == nullptr || match->GetPlayerPacket(0)->empty());
+    EXPECT_TRUE(match->GetPlayerPacket(0).empty());
     // A player outside the slots gets nothing.
     match->MP_SendCaptureCountdown(40);
-    EXPECT_EQ(match->GetPlayerPacket(40), nullptr);
+    EXPECT_TRUE(match->GetPlayerPacket(40).empty());
 }
 
 TEST_F(CaptureRoundTest, AJoiningClientTakesTheServersCaptureState) {

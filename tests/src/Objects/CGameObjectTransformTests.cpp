@@ -267,12 +267,18 @@ TEST_F(CGameObjectZoneTest, InASessionOnlyTheOwnerOfAnNpcMovesItBetweenZones) {
 
 TEST_F(CGameObjectZoneTest, ZoneChangeSequenceWrapsAfter253) {
     SessionMpManager mp(true, 3);
-    for (int i = 0; i < 255; ++i) {
+    // The sequence runs on across frames; a frame's packet holds fewer than 255 of these messages.
+    for (int i = 0; i < 250; ++i) {
         mp.SendZoneChange(3, 7, 9);
     }
-    const std::vector<uint8_t>& packet = mp.GetBroadcastPacket();
-    EXPECT_EQ(packet[253 * 8 + 7], 253);
-    EXPECT_EQ(packet[254 * 8 + 7], 0);
+    mp.ResetOutgoingPacket();
+    for (int i = 0; i < 5; ++i) {
+        mp.SendZoneChange(3, 7, 9);
+    }
+    const std::vector<uint8_t> packet = mp.GetBroadcastPacket();
+    ASSERT_EQ(packet.size(), 5u * 8u);
+    EXPECT_EQ(packet[3 * 8 + 7], 253);
+    EXPECT_EQ(packet[4 * 8 + 7], 0);
 }
 
 } // namespace

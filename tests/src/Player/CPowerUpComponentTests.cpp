@@ -196,8 +196,7 @@ TEST_F(PowerUpTest, TheServerGivesItToTheFirstParticipantInReachAndTellsEverybod
     EXPECT_FALSE(powerUp.GetOwner()->IsActive());
     EXPECT_EQ(powerUp.GetLastPicker(), 1);
     EXPECT_EQ(Count(CSpecialPowersComponent::kItemGrenade), 0) << "another device's player took it";
-    ASSERT_NE(session.GetPlayerPacket(1), nullptr);
-    EXPECT_EQ(*session.GetPlayerPacket(1), PickedUp(1));
+    EXPECT_EQ(session.GetPlayerPacket(1), PickedUp(1));
     ASSERT_EQ(level.GetPowerUpRespawns().size(), 1u);
     EXPECT_EQ(level.GetPowerUpRespawns()[0].objectId, 700);
 }
@@ -211,7 +210,7 @@ TEST_F(PowerUpTest, InASessionThePickupIsUsedEvenWhenItGivesNothing) {
     powerUp.PickUpMp(0);
     EXPECT_FALSE(powerUp.GetOwner()->IsActive());
     EXPECT_TRUE(icons.empty());
-    EXPECT_EQ(*session.GetPlayerPacket(1), PickedUp(0));
+    EXPECT_EQ(session.GetPlayerPacket(1), PickedUp(0));
     EXPECT_EQ(zone->GetDroppedPowerUps(), 1) << "a session leaves the zone's counter alone";
 }
 
@@ -268,7 +267,7 @@ TEST_F(PowerUpTest, UnderWeaponsStayAWeaponStaysForTheOthersAndItsAmmunitionDoes
     EXPECT_EQ(icons, (std::vector<SIcon>{{-1, 20, 30, 2000}}));
     EXPECT_TRUE(railGun.GetOwner()->IsActive());
     EXPECT_TRUE(level.GetPowerUpRespawns().empty());
-    EXPECT_EQ(*session.GetPlayerPacket(1), PickedUp(0));
+    EXPECT_EQ(session.GetPlayerPacket(1), PickedUp(0));
     // Owned now: it gives nothing and still stays.
     icons.clear();
     railGun.PickUpMp(0);

@@ -758,10 +758,10 @@ TEST_F(WeaponTest, AServerTellsEveryOtherActivePlayer) {
     CWeaponComponent& weapon = MakeWeapon(Pistol());
     weapon.Aim();
     const std::vector<uint8_t> aimStarted = {137, 1 * 16 + 2};
-    EXPECT_EQ(*session.GetPlayerPacket(0), aimStarted);
-    EXPECT_EQ(*session.GetPlayerPacket(3), aimStarted);
-    EXPECT_TRUE(session.GetPlayerPacket(1)->empty()) << "not to itself";
-    EXPECT_TRUE(session.GetPlayerPacket(2)->empty()) << "not to an inactive slot";
+    EXPECT_EQ(session.GetPlayerPacket(0), aimStarted);
+    EXPECT_EQ(session.GetPlayerPacket(3), aimStarted);
+    EXPECT_TRUE(session.GetPlayerPacket(1).empty()) << "not to itself";
+    EXPECT_TRUE(session.GetPlayerPacket(2).empty()) << "not to an inactive slot";
     EXPECT_TRUE(session.GetBroadcastPacket().empty());
 }
 

@@ -139,11 +139,11 @@ TEST_F(WeaponManagerTest, AServerTellsAWeaponChangeToEveryOtherActivePlayerButTh
     }
     session.SendWeaponChange(3, 0x01020304, 1);
     const std::vector<uint8_t> message = {34, 3, 1, 2, 3, 4};
-    EXPECT_EQ(*session.GetPlayerPacket(0), message);
-    EXPECT_TRUE(session.GetPlayerPacket(1)->empty()) << "excluded";
-    EXPECT_EQ(*session.GetPlayerPacket(2), message);
-    EXPECT_TRUE(session.GetPlayerPacket(3)->empty()) << "the server itself";
-    EXPECT_TRUE(session.GetPlayerPacket(4)->empty()) << "inactive";
+    EXPECT_EQ(session.GetPlayerPacket(0), message);
+    EXPECT_TRUE(session.GetPlayerPacket(1).empty()) << "excluded";
+    EXPECT_EQ(session.GetPlayerPacket(2), message);
+    EXPECT_TRUE(session.GetPlayerPacket(3).empty()) << "the server itself";
+    EXPECT_TRUE(session.GetPlayerPacket(4).empty()) << "inactive";
     EXPECT_TRUE(session.GetBroadcastPacket().empty());
 }
 

@@ -279,9 +279,9 @@ TEST_F(CConsumableInventoryTest, TheHostAppliesAndSendsWhileAClientAsksTheHost) 
     inventory.ClearCooldowns();
     inventory.Use(8);
     EXPECT_EQ(me.GetHealth(), 50.0f);
-    EXPECT_EQ(*session.GetPlayerPacket(3), (std::vector<uint8_t>{162, 0, 8})) << "to every active player";
-    EXPECT_EQ(*session.GetPlayerPacket(0), (std::vector<uint8_t>{162, 0, 8}));
-    EXPECT_THAT(*session.GetPlayerPacket(1), IsEmpty());
+    EXPECT_EQ(session.GetPlayerPacket(3), (std::vector<uint8_t>{162, 0, 8})) << "to every active player";
+    EXPECT_EQ(session.GetPlayerPacket(0), (std::vector<uint8_t>{162, 0, 8}));
+    EXPECT_THAT(session.GetPlayerPacket(1), IsEmpty());
     EXPECT_THAT(session.GetBroadcastPacket(), IsEmpty());
 
     // Tracking: a multiplayer game, and an online tournament match.
