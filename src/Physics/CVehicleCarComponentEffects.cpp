@@ -10,7 +10,6 @@
 #include "Objects/Records/CComponentVehicleCar.h"
 #include "Physics/CVehicleChassis.h"
 
-#include "bkf/DebugOutput.h"
 #include "lumet/CEmitterInstance.h"
 
 #include <cmath>
@@ -121,12 +120,8 @@ void CVehicleCarComponent::UpdateWheelEffects() {
     }
     DetectSkid();
     auto* effects = dynamic_cast<CEffectsComponent*>(GetOwner()->GetComponent(COMPONENT_EFFECTS));
+    // A vehicle without its effects component shows none (the wreck says so once).
     if (effects == nullptr || !m_chassis) {
-        if (!m_effectsMissingLogged) {
-            m_effectsMissingLogged = true;
-            bkf::Printf("[vehicle] vehicle %d has no wheel effects: not supported, shown without them",
-                        GetOwner()->GetId());
-        }
         return;
     }
     for (int i = 0; i < kEffectWheels && i < m_chassis->GetWheelCount(); ++i) {

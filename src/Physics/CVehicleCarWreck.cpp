@@ -10,11 +10,12 @@
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentVehicleCar.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Physics/CVehicleCarEngineSound.h"
 #include "Physics/CVehicleChassis.h"
 #include "Player/CTargetableComponent.h"
 #include "Player/CWeaponComponent.h"
 
-#include <cstring>
+#include "bkf/DebugOutput.h"
 
 using vantor::core::vector3df;
 
@@ -70,6 +71,12 @@ void CVehicleCarComponent::DriveWreck() {
 }
 
 void CVehicleCarComponent::ReleaseWreck() {
+    const bool effects = GetOwner()->GetComponent(COMPONENT_EFFECTS) != nullptr;
+    if (!m_effectsMissingLogged && (!effects || !m_engineSound)) {
+        m_effectsMissingLogged = true;
+        bkf::Printf("[vehicle] vehicle %d wrecks without its %s: not supported, skipped", GetOwner()->GetId(),
+                    !effects ? "wheel effects" : "engine sound");
+    }
     if (CWeaponComponent* gun = GetGun()) {
         gun->SelectFireMode(0, true);
         if (!GameMpManager::IsMultiplayerGame()) {

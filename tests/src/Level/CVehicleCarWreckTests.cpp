@@ -141,12 +141,13 @@ TEST_F(CVehicleCarWreckTest, TheWrecksWheelsFallLooseAndTheOwnerGoesOnceTheCorps
         EXPECT_LT(body->GetPosition().Z, 1.0f) << "on the ground within 2 s, wheel " << i;
         EXPECT_GT(body->GetPosition().getDistanceFrom(chassisAt), 0.5f) << i;
     }
-    // Without an effects component or engine sounds the wreck completes, with one line.
+    // Without an effects component the wreck completes, with one line.
     size_t lines = 0;
-    for (size_t at = log.find("no wheel effects"); at != std::string::npos; at = log.find("no wheel effects", at + 1)) {
+    for (size_t at = log.find("not supported"); at != std::string::npos; at = log.find("not supported", at + 1)) {
         ++lines;
     }
-    EXPECT_LE(lines, 1u) << log;
+    EXPECT_EQ(lines, 1u) << log;
+    EXPECT_NE(log.find("wrecks without its wheel effects"), std::string::npos) << log;
     EXPECT_TRUE(car->GetOwner()->IsActive()) << "the death row plays";
     states->SetStateByName(0, "Corpse");
     Step(car);
