@@ -288,6 +288,8 @@ private:
     void DriveWreck();
     // The wreck's release: the gun's fire modes, the wheels let go, the raycast vehicle out, the gun hidden.
     void ReleaseWreck();
+    // Outside a session the wreck deals 1000 points to the seat models (made vulnerable) and the seated crew.
+    void DamageCrew();
     // The navigation component's path gives the direction; simple rule, or with the distance rule the engine
     // pushes harder while the target is far and the wheels straight.
     void DriveByNavigation(int elapsedMs, bool distanceRule);

@@ -12,8 +12,10 @@
 #include "Physics/CPhysicsWorld.h"
 #include "Physics/CVehicleCarEngineSound.h"
 #include "Physics/CVehicleChassis.h"
+#include "Player/CHealthComponent.h"
 #include "Player/CTargetableComponent.h"
 #include "Player/CWeaponComponent.h"
+#include "Player/TDamageInfo.h"
 
 #include "bkf/DebugOutput.h"
 
@@ -26,6 +28,8 @@ constexpr const char* kWreckDeathRow = "Death";
 constexpr const char* kWreckCorpseRow = "Corpse";
 // The group the wreck leaves out of its chassis' mask outside a session: other vehicles pass through it.
 constexpr uint16_t kWreckVehicleGroup = 0x0100;
+// What the wreck deals to its crew.
+constexpr float kWreckCrewDamage = 1000.0f;
 enum ECarWreck : int32_t { CAR_WRECK_RELEASE = 0, CAR_WRECK_LYING = 1 };
 
 // The draws of the wheels' kicks, in the order of the C library's rand.
@@ -96,7 +100,33 @@ void CVehicleCarComponent::ReleaseWreck() {
         // The chassis stays as a plain rigid body: only the raycast vehicle leaves the world.
         RemoveFromWorld(CVehicleChassis::WORLD_VEHICLE);
     }
+    DamageCrew();
     if (CGameObject* gun = m_gun.Get()) {
         gun->SetNodeVisible(false);
+    }
+}
+
+void CVehicleCarComponent::DamageCrew() {
+    if (GameMpManager::IsMultiplayerGame()) {
+        return;
+    }
+    TDamageInfo damage;
+    damage.amount = kWreckCrewDamage;
+    damage.kind = TDamageInfo::kKindCounted;
+    damage.hitPoint = GetOwner()->GetPosition();
+    // The seat models are invulnerable while the car is whole.
+    for (CGameObject* model : {m_gunnerModel.Get(), m_driverModel.Get()}) {
+        if (model == nullptr) {
+            continue;
+        }
+        if (auto* health = dynamic_cast<CHealthComponent*>(model->GetComponent(COMPONENT_HEALTH))) {
+            health->SetInvulnerable(false);
+        }
+        model->ApplyDamage(&damage, false, false);
+    }
+    for (CGameObject* rider : {GetGunner(), GetDriver()}) {
+        if (rider != nullptr) {
+            rider->ApplyDamage(&damage, false, false);
+        }
     }
 }

@@ -5,10 +5,12 @@
 #include "Anim/CStatesSetComponent.h"
 #include "Level/ILevelHost.h"
 #include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Objects/Records/CComponentVehicleCar.h"
 #include "Physics/CRigidBody.h"
 #include "Physics/CVehicleChassis.h"
+#include "Player/CHealthComponent.h"
 
 #include "lumet/CEmitterInstance.h"
 #include "tests/src/Level/VehicleCarFixture.h"
@@ -124,6 +126,12 @@ TEST_F(CVehicleCarWreckTest, ASlipOfTheChassisSetsTheRearSkidBitsAndHardBrakingA
 TEST_F(CVehicleCarWreckTest, TheWrecksWheelsFallLooseAndTheOwnerGoesOnceTheCorpsePlays) {
     CVehicleCarComponent* car = EffectJeep(true);
     car->GetOwner()->SetActive(true);
+    CGameObject& gunner = MakeObject(61);
+    CComponentHealth& health = Keep(CComponentHealth{});
+    health.maxHealth = 200.0f;
+    AddComponent<CHealthComponent>(gunner, COMPONENT_HEALTH, &health)->Init();
+    gunner.SetHealth(200.0f);
+    car->SetGunner(&gunner);
     Step(car, 30);
     testing::internal::CaptureStdout();
     car->OnMessage(14, nullptr);
@@ -141,6 +149,7 @@ TEST_F(CVehicleCarWreckTest, TheWrecksWheelsFallLooseAndTheOwnerGoesOnceTheCorps
         EXPECT_LT(body->GetPosition().Z, 1.0f) << "on the ground within 2 s, wheel " << i;
         EXPECT_GT(body->GetPosition().getDistanceFrom(chassisAt), 0.5f) << i;
     }
+    EXPECT_LE(gunner.GetHealth(), 0.0f) << "the wreck's 1000 points";
     // Without an effects component the wreck completes, with one line.
     size_t lines = 0;
     for (size_t at = log.find("not supported"); at != std::string::npos; at = log.find("not supported", at + 1)) {
