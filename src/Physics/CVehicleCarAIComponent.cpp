@@ -100,7 +100,8 @@ void CVehicleCarAIComponent::Update(int elapsedMs) {
     }
     if (m_state != STATE_INACTIVE) {
         if (const CGameObject* target = m_awareness->GetTarget()) {
-            m_aimPoint = target->GetPosition() + vantor::core::vector3df(0.0f, 0.0f, target->GetCollisionHeight() * 0.5f);
+            m_aimPoint =
+                target->GetPosition() + vantor::core::vector3df(0.0f, 0.0f, target->GetCollisionHeight() * 0.5f);
         }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Objects/IComponent.h"
 #include "Objects/ComponentTypeId.h"
+#include "Objects/IComponent.h"
 
 #include "vantor/core/vector3d.h"
 

@@ -1,5 +1,8 @@
 #include "Physics/CVehicleCarComponent.h"
 
+#include "Level/CLevel.h"
+#include "Level/CWayPointObject.h"
+#include "Level/CZoneManager.h"
 #include "Math/GameMath.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
@@ -97,24 +100,33 @@ float CVehicleCarComponent::GetHeading() const {
     return GetOwner() != nullptr ? GetOwner()->GetRotation().Z : 0.0f;
 }
 
-void CVehicleCarComponent::FollowObject(CGameObject* target, float distance) {
+int CVehicleCarComponent::AttackTarget(CGameObject* target, const float* distance) {
     m_followTarget = CarHandleOf(target);
-    m_followDistance = distance;
+    m_followDistance = distance != nullptr ? *distance : 0.0f;
+    m_targetParameter = m_followDistance;
     SetState(STATE_FOLLOW_OBJECT, 0);
+    return 1;
 }
 
-void CVehicleCarComponent::FollowObjectOnPath(CGameObject* target, CGameObject* pathObject, float /*unused*/,
-                                              float distance) {
+int CVehicleCarComponent::FollowPath(CGameObject* target, CGameObject* pathObject, const float* distance) {
     if (pathObject == nullptr || pathObject->GetComponent(kPathComponentTypeId) == nullptr) {
-        return;
+        return 0;
     }
     m_followTarget = CarHandleOf(target);
     m_pathObject = CarHandleOf(pathObject);
-    m_followDistance = distance;
+    m_followDistance = distance != nullptr ? *distance : 0.0f;
+    m_targetParameter = m_followDistance;
     SetState(STATE_FOLLOW_OBJECT_ON_PATH, 0);
+    return 1;
 }
 
-void CVehicleCarComponent::MoveOnPath(int32_t waypointId, bool haveWaypoint, float distance) {
+void CVehicleCarComponent::FollowWaypoints(CWayPointObject* waypoint, float arrivalRadius) {
+    StartWaypoints(waypoint != nullptr ? waypoint->GetId() : -1,
+                   waypoint != nullptr ? waypoint->GetHandle() : WaypointHandle(), waypoint != nullptr, arrivalRadius);
+}
+
+void CVehicleCarComponent::StartWaypoints(int32_t id, const WaypointHandle& handle, bool haveWaypoint,
+                                          float arrivalRadius) {
     const GameMpManager* session = GameMpManager::GetMultiplayerGame();
     if (session != nullptr && !session->IsServer()) {
         SetState(STATE_HOST_DRIVEN, 0);
@@ -124,11 +136,33 @@ void CVehicleCarComponent::MoveOnPath(int32_t waypointId, bool haveWaypoint, flo
         return;
     }
     SetState(STATE_DRIVE_WAYPOINTS, 0);
-    const float slowDistance = distance <= 0.0f ? kDefaultPathDistance : distance;
-    m_pathDistanceSq = slowDistance * slowDistance;
-    m_firstWaypointId = waypointId;
-    m_currentWaypointId = waypointId;
+    const float radius = arrivalRadius <= 0.0f ? kDefaultPathDistance : arrivalRadius;
+    m_pathDistanceSq = radius * radius;
+    m_ai.arrivalRadiusSq = m_pathDistanceSq;
+    m_ai.currentWaypoint = handle;
+    m_ai.nextWaypoint = handle;
+    m_firstWaypointId = id;
+    m_currentWaypointId = id;
+    m_nextWaypointId = id;
     if (session != nullptr) {
+        m_ai.announceRest = true;
         MarkForReplication();
     }
+}
+
+void CVehicleCarComponent::FollowObject(CGameObject* target, float distance) {
+    AttackTarget(target, &distance);
+}
+
+void CVehicleCarComponent::FollowObjectOnPath(CGameObject* target, CGameObject* pathObject, float /*unused*/,
+                                              float distance) {
+    FollowPath(target, pathObject, &distance);
+}
+
+void CVehicleCarComponent::MoveOnPath(int32_t waypointId, bool haveWaypoint, float distance) {
+    // A waypoint the caller found but this level does not list yet is kept by id and looked up when driven.
+    CLevel* level = GetLevel();
+    const CWayPointObject* waypoint =
+        haveWaypoint && level != nullptr ? level->GetZoneManager()->FindWaypoint(waypointId) : nullptr;
+    StartWaypoints(waypointId, waypoint != nullptr ? waypoint->GetHandle() : WaypointHandle(), haveWaypoint, distance);
 }

@@ -2,6 +2,7 @@
 
 #include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
+#include "Physics/CVehicleCarDriver.h"
 #include "Physics/CVehicleCarParts.h"
 #include "Physics/CVehicleCarWheels.h"
 #include "Physics/CVehicleComponent.h"
@@ -18,7 +19,13 @@
 class CComponentVehicleCar;
 class CGameObject;
 class CVehicleChassis;
+class CWayPointObject;
+class GroundNavigationComponent;
 class CPlayerJeepComponent;
+class CVehicleCarEngineSound;
+namespace lumet {
+class CEmitterInstance;
+}
 class CWeaponComponent;
 class CZone;
 
@@ -32,6 +39,11 @@ public:
     static constexpr int32_t kTypeId = COMPONENT_VEHICLE_CAR;
     // The component type of a path object's path.
     static constexpr int32_t kPathComponentTypeId = 21;
+    // Sub-states the navigation component's stop message changes.
+    static constexpr int32_t kAttackPicking = 11;
+    static constexpr int32_t kAttackDriving = 13;
+    static constexpr int32_t kPathDriving = 1;
+    static constexpr int32_t kPathStopping = 3;
     // The follow distance when a script gives none.
     static constexpr float kDefaultPathDistance = 10.0f;
 
@@ -97,6 +109,9 @@ public:
     void OnAddedToWorld() override { ShowParts(); }
     void OnRemovedFromWorld() override { HideParts(); }
     void OnDestroyed() override;
+    // The owner died: the death row, state 10 (the state machine lets the wheels go), the targetable bodies out of
+    // the world, and outside a session other vehicles pass through the wreck.
+    void Wreck();
     // The gun object shows with the vehicle; the gunner model only while a gunner sits. Hiding hides both.
     virtual void ShowParts();
     virtual void HideParts();
@@ -193,6 +208,45 @@ public:
     // On a multiplayer client the host drives: only state 11 is taken.
     void MoveOnPath(int32_t waypointId, bool haveWaypoint, float distance);
 
+    // The driver's commands. Attack: the target at the distance (metres), state 3; 1. Follow a path: the path
+    // object's path (type 21) toward the target, state 4; 0 without a path. Waypoints: the chain from the
+    // waypoint (state 6), arriving within the radius (10 when 0 or less); state 11 on a multiplayer client.
+    int AttackTarget(CGameObject* target, const float* distance);
+    int FollowPath(CGameObject* target, CGameObject* pathObject, const float* distance);
+    void FollowWaypoints(CWayPointObject* waypoint, float arrivalRadius);
+    void ResetToIdle() { SetState(STATE_IDLE, 0); }
+    // A new driving path from the owner (or from the path's next point) to the goal over the zone's navigation
+    // mesh; false while the re-plan countdown runs, unless forced.
+    bool PlanPathTo(const vantor::core::vector3df& goal, const CGameObject* goalObject, bool force);
+    // A point at the distance from the target point, reachable by the car, on the side the side flag gives.
+    void PickPointNearTarget(const vantor::core::vector3df& target, float distance, CZone*& zone,
+                             vantor::core::vector3df& point);
+    // Steers along the driving path while a sub-state drives it; runs the re-plan countdown and stuck checks.
+    void SteerAlongPath(int elapsedMs);
+    // The engine sound (made in Init) and its update each frame: the sound mode from the game's state and the
+    // seats, the simulated engine speed, the player's gravel and skid sounds.
+    void CreateEngineSound();
+    void UpdateEngineSound(int elapsedMs);
+    const CVehicleCarEngineSound* GetEngineSound() const { return m_engineSound.get(); }
+    int32_t GetSoundMode() const { return m_soundMode; }
+    bool IsGravelPlaying() const { return m_gravelEmitter != -1; }
+
+    // One dust emitter under each of the first four wheels' effect nodes (made in Init); each frame they emit
+    // while their wheel touches the ground, and the wheel effects follow the frame's effect bits.
+    void CreateWheelEmitters();
+    // Which wheels touched the ground in the last physics step (refreshing the wheels' transforms forgets it).
+    void NoteWheelContacts();
+    void UpdateWheelEmitters(int elapsedMs);
+    void DetectSkid();
+    void UpdateWheelEffects();
+    lumet::CEmitterInstance* GetWheelEmitter(int wheel) const {
+        return m_wheelEmitters.at(static_cast<size_t>(wheel)).get();
+    }
+    uint32_t GetEffectBits() const { return m_effectBits; }
+
+    const SVehicleCarDriver& GetDrivingAI() const { return m_ai; }
+    SVehicleCarDriver& GetDrivingAI() { return m_ai; }
+
     CGameObject* GetFollowTarget() const { return m_followTarget.Get(); }
     CGameObject* GetPathObject() const { return m_pathObject.Get(); }
     float GetFollowDistance() const { return m_followDistance; }
@@ -214,9 +268,47 @@ private:
     void PlaceSeatModels();
     // Builds the chassis once (with the data and the model) and puts it into the physics world.
     void EnterWorld();
-    // The frame's local driving: the player's inputs in state 7, a hold otherwise.
+    // The frame's local driving: the state machine, then the steering along the path.
+    void RunDriver(int elapsedMs);
+    // State 7: the player's inputs.
     void DriveForPlayer();
     void Hold(float brake);
+    // State 0: parked with three times the brake; tells a session when the chassis rests.
+    void HoldIdle();
+    // The states of the driver, one function each.
+    void DriveChase(int elapsedMs);
+    void DriveAttack(int elapsedMs);
+    void DriveOnPathObject(int elapsedMs);
+    void DriveRoam(int elapsedMs);
+    void DriveWaypoints();
+    void DriveUnstuckTurning(int elapsedMs);
+    void DriveUnstuckReversing(int elapsedMs);
+    void DrivePursuit(int elapsedMs);
+    // State 10: the wreck's release once, then waiting for the corpse row.
+    void DriveWreck();
+    // The wreck's release: the gun's fire modes, the wheels let go, the raycast vehicle out, the gun hidden.
+    void ReleaseWreck();
+    // Outside a session the wreck deals 1000 points to the seat models (made vulnerable) and the seated crew.
+    void DamageCrew();
+    // The navigation component's path gives the direction; simple rule, or with the distance rule the engine
+    // pushes harder while the target is far and the wheels straight.
+    void DriveByNavigation(int elapsedMs, bool distanceRule);
+    // Counts slow or pinned frames; past three the car gets itself unstuck.
+    void DetectStuck(int elapsedMs);
+    // True lengths for up to four more segments of the path.
+    void MeasureSegments();
+    // The current point of the path is reached (or the next one): the indices move on.
+    void AdvanceAlongPath();
+    // Steering toward the angle by the data's smoothing, within the maximum.
+    void SteerToward(float angle);
+    GroundNavigationComponent* GetNavigation() const;
+    CWayPointObject* FindWaypoint(const WaypointHandle& handle, int32_t id) const;
+    // State 6 from the waypoint (its handle may be none: it is then found by id when driven).
+    void StartWaypoints(int32_t id, const WaypointHandle& handle, bool haveWaypoint, float arrivalRadius);
+    void UpdateDrivingSounds();
+    void StopDrivingSounds();
+    // The navigation component's agent stopped: a new approach, a stop, or a new pursuit.
+    void OnNavigationStopped();
     // The requested forces and steering, limited, onto the wheels.
     void ApplyControls(int elapsedMs);
     // The car object takes the chassis' pose and velocity.
@@ -259,6 +351,20 @@ private:
     vantor::core::vector3df m_startPosition;
     vantor::core::quaternion m_startRotation;
     CZone* m_startZone = nullptr;
+    SVehicleCarDriver m_ai;
+    std::unique_ptr<CVehicleCarEngineSound> m_engineSound;
+    int32_t m_soundMode = 0;
+    int32_t m_gravelSoundId = -1;
+    int64_t m_gravelEmitter = -1;
+    int32_t m_skidSoundId = -1;
+    int64_t m_skidEmitter = -1;
+    std::array<vantor::Ptr<lumet::CEmitterInstance>, 4> m_wheelEmitters;
+    // The dust waits this long after each return to the start pose (ms).
+    int32_t m_dustStartMs = 0;
+    // Bit i: dust at wheel i; bit i + 4: skid at wheel i. Cleared at the start of every update.
+    uint32_t m_effectBits = 0;
+    std::array<bool, 4> m_wheelOnGround{};
+    bool m_effectsMissingLogged = false;
     int32_t m_aiCountdownMs = 0;
     int32_t m_hiddenMs = 0;
     int32_t m_gear = 1;

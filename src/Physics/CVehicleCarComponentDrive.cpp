@@ -3,14 +3,18 @@
 
 #include "Level/CLevel.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Navigation/CNavMeshQuery.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentVehicleCar.h"
 #include "Physics/CPlayerJeepComponent.h"
+#include "Physics/CVehicleCarEngineSound.h"
 #include "Physics/CVehicleCarParts.h"
 #include "Physics/CVehicleChassis.h"
 #include "Scene/NodeSearch.h"
+
+#include "lumet/CEmitterInstance.h"
 
 #include "bkf/DebugOutput.h"
 
@@ -43,6 +47,11 @@ CVehicleCarComponent::CVehicleCarComponent(CGameObject* owner) : CVehicleCompone
 
 CVehicleCarComponent::~CVehicleCarComponent() {
     OnDestroyed();
+    StopDrivingSounds();
+    if (m_ai.query != nullptr) {
+        ReleaseNavMeshQuery(m_ai.query);
+        m_ai.query = nullptr;
+    }
 }
 
 const CComponentVehicleCar* CVehicleCarComponent::GetCarData() const {
@@ -86,6 +95,8 @@ bool CVehicleCarComponent::IsDrivenRemotely() const {
 
 void CVehicleCarComponent::Update(int elapsedMs) {
     const float seconds = static_cast<float>(elapsedMs) * 0.001f;
+    m_effectBits = 0;
+    NoteWheelContacts();
     CountDownHidden(elapsedMs);
     const bool local = m_chassis && !IsDrivenRemotely();
     if (local) {
@@ -102,8 +113,13 @@ void CVehicleCarComponent::Update(int elapsedMs) {
         occupant->UpdateDriveInput(elapsedMs);
     }
     if (local) {
-        DriveForPlayer();
+        RunDriver(elapsedMs);
         ApplyControls(elapsedMs);
+    }
+    UpdateEngineSound(elapsedMs);
+    if (local) {
+        UpdateWheelEmitters(elapsedMs);
+        UpdateWheelEffects();
     }
     UpdateGunnerPitch();
     // Seat models outside zones animate with the car (a zone runs its own objects).
@@ -127,10 +143,9 @@ void CVehicleCarComponent::DriveForPlayer() {
     const CComponentVehicleCar* data = GetCarData();
     const float brakeForce = data->brakeForce;
     const CPlayerJeepComponent* player = GetOccupant();
-    // The car's own driving (following, paths) is not built: outside the player's seat the car holds.
-    if (GetState() != STATE_OCCUPIED || player == nullptr ||
-        (GameMpManager::IsMultiplayerGame() && GetDriver() == nullptr)) {
-        Hold(GetState() == STATE_IDLE ? brakeForce * kCarParkedBrakeShare : brakeForce);
+    // In a session with the driver's seat empty, or without the player's behaviour, the car is parked.
+    if (player == nullptr || (GameMpManager::IsMultiplayerGame() && GetDriver() == nullptr)) {
+        Hold(brakeForce * kCarParkedBrakeShare);
         return;
     }
     const float maxForce = data->maxForce;

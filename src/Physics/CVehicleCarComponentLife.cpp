@@ -6,6 +6,7 @@
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CLevel.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CEffectsComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
@@ -27,6 +28,8 @@ using vantor::core::vector3df;
 
 namespace {
 
+// Back at the start pose the dust waits this long.
+constexpr int32_t kDustStartMs = 1000;
 // The owner is dead: its loose wheels leave the world.
 constexpr int kCarMessageOwnerDead = 15;
 
@@ -60,6 +63,16 @@ void CVehicleCarComponent::Init() {
         }
     }
     m_seatRows.Find(m_driverModel.Get(), m_gunnerModel.Get());
+    CreateEngineSound();
+    CreateWheelEmitters();
+    // The owner's death wrecks the car.
+    if (auto* health = dynamic_cast<CHealthComponent*>(owner->GetComponent(COMPONENT_HEALTH))) {
+        health->AddDeathListener(this);
+    }
+    // The navigation component tells the car when its agent stops.
+    if (GroundNavigationComponent* navigation = GetNavigation()) {
+        navigation->AddListener(this);
+    }
     // The vehicle's own capsule is in the players' group and meets only that group.
     if (auto* capsule = dynamic_cast<CActorsCollisionComponent*>(owner->GetComponent(COMPONENT_ACTORS_COLLISION))) {
         capsule->SetCollisionFilter(kSessionMaskBit, kSessionMaskBit);
@@ -203,6 +216,7 @@ void CVehicleCarComponent::OnNodesChanged() {
     m_steering = 0.0f;
     m_frameStartSteering = 0.0f;
     m_aiCountdownMs = kStopCountdownMs;
+    m_dustStartMs = kDustStartMs;
     SetState(STATE_IDLE, 0);
     if (m_chassis) {
         m_chassis->Activate();
@@ -282,8 +296,37 @@ void CVehicleCarComponent::Stop() {
 void CVehicleCarComponent::OnMessage(int message, void* parameter) {
     if (message == CGameObject::MSG_ZONE_CHANGED && parameter != nullptr) {
         MovePartsToZone(static_cast<const CGameObject::SZoneChange*>(parameter)->newZone);
-    } else if (message == kCarMessageOwnerDead) {
+    } else if (message == CHealthComponent::kMessageDied && GetState() != STATE_WRECKED) {
+        Wreck();
+    } else if (message == kCarMessageOwnerDead && GetState() != STATE_WRECKED) {
+        // A wreck keeps its loose wheels until it goes back to its start pose.
         m_wheels.RemoveBodiesFromWorld();
+    } else if (message == GroundNavigationComponent::kMessageStopped) {
+        OnNavigationStopped();
+    }
+}
+
+void CVehicleCarComponent::OnNavigationStopped() {
+    switch (GetState()) {
+    case STATE_FOLLOW_OBJECT:
+        if (GetSubState() == kAttackDriving) {
+            if (m_followTarget.Get() != nullptr) {
+                SetSubState(kAttackPicking, 0);
+            } else {
+                ResetToIdle();
+            }
+        }
+        break;
+    case STATE_FOLLOW_OBJECT_ON_PATH:
+        if (GetSubState() == kPathDriving) {
+            SetSubState(kPathStopping, 0);
+        }
+        break;
+    case STATE_PURSUE:
+        SetSubState(0, 0);
+        break;
+    default:
+        break;
     }
 }
 

@@ -57,8 +57,7 @@ void CVehicleCarComponent::TurnSuspensionArms() {
     const int arms = std::min(kArmCount, m_chassis->GetWheelCount());
     for (int i = 0; i < arms; ++i) {
         const auto arm = static_cast<CVehicleCarParts::ENode>(CVehicleCarParts::NODE_SUSPENSION_FRONT_LEFT + i);
-        const auto dummy =
-            static_cast<CVehicleCarParts::ENode>(CVehicleCarParts::NODE_SUSPENSION_DUMMY_FRONT_LEFT + i);
+        const auto dummy = static_cast<CVehicleCarParts::ENode>(CVehicleCarParts::NODE_SUSPENSION_DUMMY_FRONT_LEFT + i);
         vector3df wheel;
         quaternion ignored;
         m_chassis->GetWheelTransform(i, wheel, ignored);

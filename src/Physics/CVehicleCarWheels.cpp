@@ -1,6 +1,7 @@
 #include "Physics/CVehicleCarWheels.h"
 
 #include "Level/CLevel.h"
+#include "Math/GameMath.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentVehicleCar.h"
 #include "Physics/CRigidBody.h"
@@ -27,6 +28,7 @@ void CVehicleCarWheels::Build(const CComponentVehicleCar& data, CGameObject* own
         wheel.templateId = record.templateId;
         wheel.front = record.front;
         wheel.radius = record.radius;
+        wheel.width = record.width;
         if (root != nullptr && !record.effectNodeName.empty()) {
             wheel.effectNode = FindNodeByName(record.effectNodeName.c_str(), root);
         }
@@ -108,8 +110,8 @@ void CVehicleCarWheels::FollowRemoteChassis(const CVehicleChassis& chassis, floa
     for (size_t i = 0; i < m_wheels.size(); ++i) {
         SWheel& wheel = m_wheels[i];
         if (wheel.radius > 0.0f) {
-            wheel.rotationAngle = std::fmod(wheel.rotationAngle + forward * seconds / wheel.radius,
-                                            2.0f * std::numbers::pi_v<float>);
+            wheel.rotationAngle =
+                std::fmod(wheel.rotationAngle + forward * seconds / wheel.radius, 2.0f * std::numbers::pi_v<float>);
         }
         CGameObject* object = wheel.object.Get();
         if (object == nullptr) {
@@ -143,6 +145,30 @@ void CVehicleCarWheels::RemoveBodiesFromWorld() {
     for (const SWheel& wheel : m_wheels) {
         wheel.body->RemoveFromWorld();
     }
+}
+
+void CVehicleCarWheels::Release(int index, const CVehicleChassis& chassis, const vector3df& gravity,
+                                const vector3df& kick) {
+    SWheel& wheel = m_wheels.at(static_cast<size_t>(index));
+    if (!wheel.body || !wheel.body->HasBody()) {
+        return;
+    }
+    vector3df position;
+    quaternion rotation;
+    chassis.GetWheelTransform(index, position, rotation);
+    const float side = index % 2 == 1 ? 1.0f : -1.0f;
+    vector3df outward(1.0f, 0.0f, 0.0f);
+    RotateVectorByQuaternion(outward, rotation);
+    CRigidBody& body = *wheel.body;
+    body.SetPosition(position + outward * (side * wheel.width * 0.5f));
+    body.SetRotation(rotation);
+    body.AddToWorld();
+    body.MakeDynamic();
+    body.SetGravity(gravity);
+    body.SetLinearVelocity(chassis.GetLinearVelocity());
+    vector3df impulse = kick;
+    RotateVectorByQuaternion(impulse, rotation);
+    body.ApplyImpulse(impulse * (0.06f * body.GetMass()), vector3df(0.0f, 0.0f, wheel.radius));
 }
 
 CGameObject* CVehicleCarWheels::GetObject(int wheel) const {

@@ -25,7 +25,7 @@ class CVehicleCarWheels {
 public:
     using NodePtr = vantor::Ptr<vantor::scene::ISceneNode>;
 
-        // The loose wheels collide as the world's free bodies, with everything but the movable meshes.
+    // The loose wheels collide as the world's free bodies, with everything but the movable meshes.
     static constexpr uint16_t kBodyGroup = 0x0008;
     static constexpr uint16_t kBodyMask = 0xFFDF;
     // A loose wheel's mass per cubic unit of its radius times width.
@@ -39,8 +39,7 @@ public:
 
     // One wheel per record: its effect node (found by its name below the model's root, none when absent) and its
     // body; each wheel template's pool gets one more user.
-    void Build(const CComponentVehicleCar& data, CGameObject* owner, vantor::scene::ISceneNode* root,
-               CLevel* level);
+    void Build(const CComponentVehicleCar& data, CGameObject* owner, vantor::scene::ISceneNode* root, CLevel* level);
     int GetCount() const { return static_cast<int>(m_wheels.size()); }
 
     // Every wheel without an object takes one of its template's pool, with a new id, linked to the owner and placed
@@ -60,6 +59,15 @@ public:
     void FollowBodies();
     // The loose bodies leave the world (the wreck puts them in).
     void RemoveBodiesFromWorld();
+    // The wreck lets the wheel go: its body stands where the wheel stood (moved by half the wheel's width outward
+    // along the wheel's x axis, side -1 for the left wheels 0 and 2, +1 for the right ones), enters the world as a
+    // dynamic body with the gravity and the chassis' velocity, and is kicked off by the impulse (turned by the
+    // wheel's rotation, applied at the wheel's top).
+    void Release(int wheel, const CVehicleChassis& chassis, const vantor::core::vector3df& gravity,
+                 const vantor::core::vector3df& kick);
+    float GetRadius(int wheel) const { return m_wheels.at(static_cast<size_t>(wheel)).radius; }
+    const NodePtr& GetEffectNode(int wheel) const { return m_wheels.at(static_cast<size_t>(wheel)).effectNode; }
+    float GetWidth(int wheel) const { return m_wheels.at(static_cast<size_t>(wheel)).width; }
 
     CGameObject* GetObject(int wheel) const;
     const CRigidBody* GetBody(int wheel) const;
@@ -70,6 +78,7 @@ private:
         int32_t templateId = -1;
         bool front = false;
         float radius = 0.0f;
+        float width = 0.0f;
         ObjectHandle object;
         NodePtr effectNode;
         // Accumulated while a peer drives the vehicle (radians).

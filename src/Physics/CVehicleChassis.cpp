@@ -181,6 +181,10 @@ vector3df CVehicleChassis::GetLinearVelocity() const {
     return FromBullet(m_body->getLinearVelocity());
 }
 
+vector3df CVehicleChassis::GetPushVelocity() const {
+    return FromBullet(m_body->getPushVelocity());
+}
+
 int32_t CVehicleChassis::GetActivationState() const {
     return m_body->getActivationState();
 }

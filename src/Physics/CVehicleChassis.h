@@ -80,6 +80,8 @@ public:
     vantor::core::vector3df GetPosition() const;
     vantor::core::quaternion GetRotation() const;
     vantor::core::vector3df GetLinearVelocity() const;
+    // The velocity the solver's penetration recovery pushes the body with this step.
+    vantor::core::vector3df GetPushVelocity() const;
     // The physics library's activation state (2 sleeping, 5 simulation disabled).
     int32_t GetActivationState() const;
     void SetActivationState(int32_t state);

@@ -22,12 +22,20 @@ public:
     enum EState : int32_t {
         STATE_IDLE = 0,
         STATE_STOPPED = 1,
+        STATE_CHASE = 2,
+        // Attacks the target from a distance.
         STATE_FOLLOW_OBJECT = 3,
         STATE_FOLLOW_OBJECT_ON_PATH = 4,
+        STATE_ROAM = 5,
         STATE_DRIVE_WAYPOINTS = 6,
         STATE_OCCUPIED = 7,
+        STATE_UNSTUCK_TURNING = 8,
+        STATE_UNSTUCK_REVERSING = 9,
         STATE_WRECKED = 10,
         STATE_HOST_DRIVEN = 11,
+        STATE_PURSUE = 12,
+        // Driven from outside: nothing of its own.
+        STATE_EXTERNAL = 13,
     };
     static constexpr int32_t kStateCount = 14;
 

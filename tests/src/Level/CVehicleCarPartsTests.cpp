@@ -143,8 +143,7 @@ TEST_F(CVehicleCarPartsTest, ArmsPointAtTheirWheelsAndThePlatformKeepsItsBand) {
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         const auto arm = static_cast<CVehicleCarParts::ENode>(CVehicleCarParts::NODE_SUSPENSION_FRONT_LEFT + i);
-        const auto dummy =
-            static_cast<CVehicleCarParts::ENode>(CVehicleCarParts::NODE_SUSPENSION_DUMMY_FRONT_LEFT + i);
+        const auto dummy = static_cast<CVehicleCarParts::ENode>(CVehicleCarParts::NODE_SUSPENSION_DUMMY_FRONT_LEFT + i);
         vector3df wheel;
         quaternion ignored;
         car->GetChassis()->GetWheelTransform(i, wheel, ignored);
