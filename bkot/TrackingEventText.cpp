@@ -8,8 +8,27 @@
 
 namespace bkot {
 
+void STrackingEventValues::Append(const TrackingValue& value) {
+    if (count == kMaxValues) {
+        return;
+    }
+    if (value.IsText()) {
+        texts[static_cast<std::size_t>(count)] = value.Text();
+        textMask |= 1u << count;
+    } else {
+        values[count] = value.Number();
+    }
+    ++count;
+}
+
+void STrackingEventValues::Append(int32_t number) {
+    if (count < kMaxValues) {
+        values[count++] = number;
+    }
+}
+
 STrackingEventText BuildTrackingEventText(const slim::XmlNode& definition, int32_t type, const std::string& version,
-                                          std::span<const int32_t> values, int32_t urgent) {
+                                          const STrackingEventValues& values, int32_t urgent) {
     Json::Value root(Json::objectValue);
     root["type"] = type;
     root["ts"] = "INSERT_TS_HERE";
@@ -17,14 +36,21 @@ STrackingEventText BuildTrackingEventText(const slim::XmlNode& definition, int32
     Json::Value data(Json::objectValue);
     data["ver"] = version;
     // The i-th child element names the i-th value; values without one are left out.
-    std::size_t index = 0;
+    // Values the caller did not give are 0.
+    int index = 0;
     for (const auto& child : definition.children()) {
-        if (index == values.size()) {
+        if (index == STrackingEventValues::kMaxValues) {
             break;
         }
-        if (child->type() == slim::XmlNode::kElement) {
-            data[child->value] = values[index++];
+        if (child->type() != slim::XmlNode::kElement) {
+            continue;
         }
+        if (values.IsText(index)) {
+            data[child->value] = values.texts[static_cast<std::size_t>(index)];
+        } else {
+            data[child->value] = values.values[index];
+        }
+        ++index;
     }
     STrackingEventText event;
     const slim::XmlAttribute* batchable = definition.findAttribute("batchable");
