@@ -4,27 +4,52 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+#include <iterator>
 #include <sstream>
 
 namespace bkot {
 
-void STrackingEventValues::Append(const TrackingValue& value) {
-    if (count == kMaxValues) {
-        return;
-    }
-    if (value.IsText()) {
-        texts[static_cast<std::size_t>(count)] = value.Text();
-        textMask |= 1u << count;
-    } else {
-        values[count] = value.Number();
-    }
-    ++count;
+STrackingEventValues::STrackingEventValues(const STrackingEventValues& other) {
+    *this = other;
 }
 
-void STrackingEventValues::Append(int32_t number) {
-    if (count < kMaxValues) {
-        values[count++] = number;
+STrackingEventValues& STrackingEventValues::operator=(const STrackingEventValues& other) {
+    if (this != &other) {
+        std::copy(std::begin(other.values), std::end(other.values), std::begin(values));
+        texts = other.texts != nullptr ? std::make_unique<STrackingEventTexts>(*other.texts) : nullptr;
     }
+    return *this;
+}
+
+void STrackingEventValues::Set(int index, const TrackingValue& value) {
+    if (index < 0 || index >= kMaxValues) {
+        return;
+    }
+    const auto slot = static_cast<std::size_t>(index);
+    if (value.IsText()) {
+        if (texts == nullptr) {
+            texts = std::make_unique<STrackingEventTexts>();
+        }
+        texts->texts[slot] = value.Text();
+        texts->mask |= 1u << index;
+        values[index] = 0;
+        return;
+    }
+    values[index] = value.Number();
+    if (texts != nullptr) {
+        texts->texts[slot].clear();
+        texts->mask &= ~(1u << index);
+    }
+}
+
+bool STrackingEventValues::IsText(int index) const {
+    return texts != nullptr && index >= 0 && index < kMaxValues && (texts->mask >> index & 1u) != 0;
+}
+
+const std::string& STrackingEventValues::Text(int index) const {
+    static const std::string kNone;
+    return IsText(index) ? texts->texts[static_cast<std::size_t>(index)] : kNone;
 }
 
 STrackingEventText BuildTrackingEventText(const slim::XmlNode& definition, int32_t type, const std::string& version,
@@ -46,7 +71,7 @@ STrackingEventText BuildTrackingEventText(const slim::XmlNode& definition, int32
             continue;
         }
         if (values.IsText(index)) {
-            data[child->value] = values.texts[static_cast<std::size_t>(index)];
+            data[child->value] = values.Text(index);
         } else {
             data[child->value] = values.values[index];
         }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace slim {
@@ -30,20 +31,33 @@ private:
     bool m_isText = false;
 };
 
-// The values of one event, in order: values[i] is the i-th number (0 for a text or an unused value), and
-// texts[i] the i-th value's text when bit i of textMask is set.
+// The texts of an event's text values; bit i of mask says value i is one.
+struct STrackingEventTexts {
+    uint32_t mask = 0;
+    std::array<std::string, 20> texts;
+};
+
+// The values of one event, in order: values[i] is the i-th number (0 for a text or an unused value); the
+// texts, when the event has any, live apart, so that an event of numbers stays small (the queue holds
+// several to a block of its storage and a frame's events take nothing from the heap).
 struct STrackingEventValues {
     static constexpr int kMaxValues = 20;
 
     int32_t values[kMaxValues] = {};
-    std::array<std::string, kMaxValues> texts;
-    uint32_t textMask = 0;
-    int32_t count = 0;
+    std::unique_ptr<STrackingEventTexts> texts;
 
-    bool IsText(int index) const { return (textMask >> index & 1u) != 0; }
-    // Appends a value; values beyond the twentieth are ignored.
-    void Append(const TrackingValue& value);
-    void Append(int32_t number);
+    STrackingEventValues() = default;
+    STrackingEventValues(const STrackingEventValues& other);
+    STrackingEventValues& operator=(const STrackingEventValues& other);
+    STrackingEventValues(STrackingEventValues&&) noexcept = default;
+    STrackingEventValues& operator=(STrackingEventValues&&) noexcept = default;
+    ~STrackingEventValues() = default;
+
+    // Sets value index (0 to 19; others are ignored).
+    void Set(int index, const TrackingValue& value);
+    bool IsText(int index) const;
+    // The text of value index; empty for a number.
+    const std::string& Text(int index) const;
 };
 
 struct STrackingEventText {

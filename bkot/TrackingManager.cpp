@@ -229,8 +229,12 @@ void TrackingManager::AddEvent(int32_t eventType, int32_t urgent, std::initializ
     Event event;
     event.type = eventType;
     event.urgent = urgent;
+    int index = 0;
     for (const int32_t value : values) {
-        event.Append(value);
+        if (index == kMaxValues) {
+            break;
+        }
+        event.values[index++] = value;
     }
     QueueEvent(std::move(event));
 }
@@ -239,8 +243,9 @@ void TrackingManager::AddEvent(int32_t eventType, int32_t urgent, std::initializ
     Event event;
     event.type = eventType;
     event.urgent = urgent;
+    int index = 0;
     for (const TrackingValue& value : values) {
-        event.Append(value);
+        event.Set(index++, value);
     }
     QueueEvent(std::move(event));
 }
@@ -391,26 +396,38 @@ void TrackingManager::Update(int32_t elapsedMs) {
 }
 
 void TrackingManager::SendLastPackageIdRequest() {
-    const std::string body = "{\"bkdid\":\"" + m_encodedDeviceId + "\",\"prxid\":\"" + m_gameIdText + "\",\"mac\":\"" +
-                             m_encodedMac + "\",\"proto_ver\":\"" + m_protocolVersion + "\"}";
-    SendRequest(true, body);
+    SendRequest(true);
 }
 
 void TrackingManager::SendPackage() {
     m_priorityInFlight = !m_priorityMessages.empty();
     Message& message = m_priorityInFlight ? m_priorityMessages.front() : m_normalMessages.front();
     message.sent = true;
+    SendRequest(false);
+}
+
+std::string TrackingManager::RequestBody(bool identityRequest) const {
+    if (identityRequest) {
+        return "{\"bkdid\":\"" + m_encodedDeviceId + "\",\"prxid\":\"" + m_gameIdText + "\",\"mac\":\"" + m_encodedMac +
+               "\",\"proto_ver\":\"" + m_protocolVersion + "\"}";
+    }
+    const Message& message = m_priorityInFlight ? m_priorityMessages.front() : m_normalMessages.front();
     const auto seconds = static_cast<unsigned long>(platform::app::RunLoopClock::calendarNow());
     std::string body = "{\"pkg_id\":\"" + std::to_string(message.packageId) + "\",\"prxid\":\"" + m_gameIdText +
                        "\",\"bkdid\":\"" + m_encodedDeviceId + "\",\"ts\":\"" + std::to_string(seconds) +
                        "\",\"mac\":\"" + m_encodedMac + "\",\"proto_ver\":\"" + m_protocolVersion + "\",\"events\":[";
     body += message.text;
     body += "]}";
-    SendRequest(false, body);
+    return body;
 }
 
-void TrackingManager::SendRequest(bool identityRequest, const std::string& body) {
-    m_sender->Send(identityRequest, body);
+void TrackingManager::SendRequest(bool identityRequest) {
+    // Without a server the request fails at once; no body is made (the frame allocates nothing for it).
+    if (!m_sender->HasServer()) {
+        OnSenderReply(nullptr, false);
+        return;
+    }
+    m_sender->Send(identityRequest, RequestBody(identityRequest));
 }
 
 void TrackingManager::SenderCallback(const char* reply, bool ok, int32_t httpStatus, void* context) {

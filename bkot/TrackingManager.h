@@ -132,10 +132,12 @@ public:
     TrackingSender* GetSender() const { return m_sender.get(); }
 
 protected:
-    // Posts a request body to the tracking server: the identity request (which answers the last package id
-    // the server has) or the package in flight. The reply comes through OnSenderReply. Without a server the
-    // reply is a failure, at once.
-    virtual void SendRequest(bool identityRequest, const std::string& body);
+    // Posts a request to the tracking server: the identity request (which answers the last package id the
+    // server has) or the package in flight. The reply comes through OnSenderReply. Without a server the reply
+    // is a failure, at once.
+    virtual void SendRequest(bool identityRequest);
+    // The request's JSON body; a package's is that of the package in flight, sent at this second.
+    std::string RequestBody(bool identityRequest) const;
     // The server's reply body (null when there is none), whether it was a success (status 200 and a body
     // that reads 200) and the reply's HTTP status (0 when none came).
     void OnSenderReply(const char* reply, bool ok, int32_t httpStatus = 0);

@@ -34,6 +34,7 @@ public:
     // (a reply, a failure, or kTimeoutMs without either).
     void Poll(int32_t elapsedMs);
 
+    bool HasServer() const { return m_client != nullptr; }
     bool IsDone() const { return m_done; }
     // The request target last used, "http://host/...".
     const std::string& GetUrl() const { return m_url; }

@@ -48,9 +48,9 @@ public:
     std::vector<std::string> bodies;
 
 protected:
-    void SendRequest(bool identityRequest, const std::string& body) override {
+    void SendRequest(bool identityRequest) override {
         requests.push_back(identityRequest);
-        bodies.push_back(body);
+        bodies.push_back(RequestBody(identityRequest));
         if (replies.empty()) {
             OnSenderReply(nullptr, false);
             return;
@@ -84,8 +84,9 @@ TEST(TrackingEventText, IsTheStyledJsonOfTheDefinitionsNamedValues) {
     ASSERT_EQ(document.loadFromMemory(text.data(), text.size()), 1);
     const slim::XmlNode& definition = *document.children().front();
     bkot::STrackingEventValues values;
+    int index = 0;
     for (const int32_t value : {5, 7, 9, 11, 13}) {
-        values.Append(value);
+        values.Set(index++, value);
     }
     const bkot::STrackingEventText event = bkot::BuildTrackingEventText(definition, 7, "1.0.0", values, 0);
     EXPECT_EQ(event.text, "{\n"
@@ -151,6 +152,17 @@ TEST_F(TrackingManagerTest, EventsAreDrainedIntoPackagesAndOnlyDefinedOnesAreKep
     ASSERT_EQ(tracker.GetPriorityMessages().size(), 1u);
     EXPECT_EQ(tracker.GetPriorityMessages()[0].packageId, 0);
     EXPECT_NE(tracker.GetPriorityMessages()[0].text.find("\"credits\" : 3"), std::string::npos);
+}
+
+TEST_F(TrackingManagerTest, TextValuesGoThroughTheQueueAsStrings) {
+    ScriptedTracker tracker;
+    tracker.AddEvent(100, 0, {"pack.small", 500});
+    tracker.AddEvent(100, 0, {std::string("a \"b\""), 7});
+    tracker.Update(16);
+    ASSERT_EQ(tracker.GetNormalMessages().size(), 1u);
+    const std::string& text = tracker.GetNormalMessages()[0].text;
+    EXPECT_NE(text.find("\"credits\" : \"pack.small\",\n\t\t\"play\" : 500,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"credits\" : \"a \\\"b\\\"\","), std::string::npos) << text;
 }
 
 TEST_F(TrackingManagerTest, IdenticalBatchableEventsAreCountedAndAPendingBatchIsFlushedAtTheNextStart) {
@@ -278,6 +290,7 @@ TEST_F(TrackingManagerTest, AnUrgentEventIsSentAtOnceWithoutAnIdentityRequest) {
     EXPECT_EQ(tracker.GetState(), TrackingManager::State::SendPackage);
     tracker.Update(16);
     EXPECT_EQ(tracker.requests, (std::vector<bool>{false}));
+    EXPECT_EQ(tracker.bodies[0].rfind("{\"pkg_id\":\"0\",\"prxid\":\"18154\",", 0), 0u) << tracker.bodies[0];
     EXPECT_TRUE(tracker.GetPriorityMessages().empty()) << "acknowledged by its reply";
     EXPECT_EQ(tracker.GetState(), TrackingManager::State::QueryLastId);
 }

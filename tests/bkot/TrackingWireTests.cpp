@@ -25,9 +25,8 @@ TEST(TrackingEventText, TextValuesAreStringsBesideNumbersWithTheWritersSpacing) 
     const slim::XmlNode& purchase =
         FirstElement(document, R"(<event id="22380" batchable="false"><p>item</p><p>amount</p></event>)");
     bkot::STrackingEventValues values;
-    for (const bkot::TrackingValue& value : {bkot::TrackingValue("pack.small"), bkot::TrackingValue(500)}) {
-        values.Append(value);
-    }
+    values.Set(0, "pack.small");
+    values.Set(1, 500);
     const bkot::STrackingEventText event = bkot::BuildTrackingEventText(purchase, 22380, "1.0.0", values, 0);
     // The batch counting overwrites the character at a fixed offset from "count": the spacing is pinned.
     EXPECT_EQ(event.text, "{\n"
@@ -47,10 +46,9 @@ TEST(TrackingEventText, TextValuesAreStringsBesideNumbersWithTheWritersSpacing) 
     const slim::XmlNode& odd =
         FirstElement(document, R"(<event id="9" batchable="true"><p>ver</p><p>x</p><p>x</p></event>)");
     bkot::STrackingEventValues oddValues;
-    for (const bkot::TrackingValue& value :
-         {bkot::TrackingValue(std::string("a\"b\\c\n")), bkot::TrackingValue("first"), bkot::TrackingValue(7)}) {
-        oddValues.Append(value);
-    }
+    oddValues.Set(0, std::string("a\"b\\c\n"));
+    oddValues.Set(1, "first");
+    oddValues.Set(2, 7);
     const bkot::STrackingEventText batched = bkot::BuildTrackingEventText(odd, 9, "1.0.0", oddValues, 1);
     Json::Value json;
     std::istringstream in(batched.text);
@@ -62,17 +60,27 @@ TEST(TrackingEventText, TextValuesAreStringsBesideNumbersWithTheWritersSpacing) 
     EXPECT_EQ(batched.text.substr(batched.text.find("count") + 9, 1), "0") << "where the count is written";
 }
 
-TEST(TrackingEventValues, TakeTwentyValuesOfEitherKindAndIgnoreTheRest) {
+TEST(TrackingEventValues, HoldTwentyValuesOfEitherKindAndCopyTheirTexts) {
     bkot::STrackingEventValues values;
     for (int i = 0; i < 25; ++i) {
-        values.Append(i % 2 == 0 ? bkot::TrackingValue(i) : bkot::TrackingValue(std::to_string(i)));
+        values.Set(i, i % 2 == 0 ? bkot::TrackingValue(i) : bkot::TrackingValue(std::to_string(i)));
     }
-    EXPECT_EQ(values.count, 20);
     EXPECT_FALSE(values.IsText(18));
     EXPECT_EQ(values.values[18], 18);
     EXPECT_TRUE(values.IsText(19));
-    EXPECT_EQ(values.texts[19], "19");
+    EXPECT_EQ(values.Text(19), "19");
     EXPECT_EQ(values.values[19], 0) << "a text value's number slot stays 0";
+    EXPECT_FALSE(values.IsText(20));
+    values.Set(19, 5);
+    EXPECT_FALSE(values.IsText(19)) << "a number replaces a text";
+    EXPECT_EQ(values.Text(19), "");
+
+    const bkot::STrackingEventValues copy = values;
+    values.Set(1, "changed");
+    EXPECT_EQ(copy.Text(1), "1") << "a copy owns its texts";
+    bkot::STrackingEventValues numbers;
+    numbers.Set(0, 3);
+    EXPECT_EQ(numbers.texts, nullptr) << "an event of numbers holds no texts";
     EXPECT_EQ(bkot::TrackingValue(static_cast<const char*>(nullptr)).Text(), "");
 }
 
