@@ -1,7 +1,6 @@
 #pragma once
 
 #include "bkot/TrackingEventText.h"
-#include "bkot/TrackingIdentity.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -11,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,7 +126,7 @@ public:
     // The identity fields as sent: percent-encoded, 32 and 24 enciphered bytes.
     const std::string& GetEncodedDeviceId() const { return m_encodedDeviceId; }
     const std::string& GetEncodedMac() const { return m_encodedMac; }
-    // The sender (null without a server).
+    // The sender; without a server it has no client.
     TrackingSender* GetSender() const { return m_sender.get(); }
 
 protected:
