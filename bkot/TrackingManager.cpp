@@ -1,7 +1,13 @@
 #include "bkot/TrackingManager.h"
 
+#include "BKXPlayer/src/Online/XPApi.h"
 #include "BKXPlayer/src/Online/slim/XmlNode.h"
+#include "bkf/DebugOutput.h"
 #include "bkot/TrackingEventText.h"
+#include "bkot/TrackingIdentity.h"
+#include "bkot/TrackingReply.h"
+#include "bkot/TrackingSender.h"
+#include "bkot/TrackingSettings.h"
 #include "platform/app/RunLoopClock.h"
 #include "platform/net/NetworkReachability.h"
 
@@ -9,7 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <span>
+#include <optional>
 #include <utility>
 
 namespace bkot {
@@ -23,6 +29,8 @@ struct TrackingManager::SEventDefinitions {
 TrackingManager* TrackingManager::s_instance = nullptr;
 
 namespace {
+
+constexpr const char* kEventParametersFile = "eventParameters.xml";
 
 std::string g_trackingDocumentFolder;
 bool (*g_trackingStorageCheck)() = nullptr;
@@ -44,31 +52,68 @@ void ReplaceAll(std::string& text, std::string_view placeholder, const std::stri
 
 } // namespace
 
-TrackingManager::TrackingManager() : TrackingManager(nullptr, nullptr, 1) {}
+TrackingManager::TrackingManager() : TrackingManager(nullptr, 0, -1, nullptr, 0) {}
 
-TrackingManager::TrackingManager(const char* eventParameters, const char* version, int32_t /*flag*/)
-    : m_eventParameters(eventParameters != nullptr ? eventParameters : ""),
-      m_version(version != nullptr ? version : ""), m_definitions(std::make_unique<SEventDefinitions>()) {
-    // Every child of the root element with an "id" names the definition of that event type; definitions
-    // that do not parse leave the map empty, and every event is then dropped.
-    if (!m_eventParameters.empty() &&
-        m_definitions->document.loadFromMemory(m_eventParameters.data(), m_eventParameters.size()) != 0) {
-        for (const auto& root : m_definitions->document.children()) {
-            if (root->type() != slim::XmlNode::kElement) {
-                continue;
-            }
-            for (const auto& element : root->children()) {
-                if (const slim::XmlAttribute* id = element->findAttribute("id")) {
-                    m_definitions->byType[std::atoi(id->value.c_str())] = element.get();
-                }
-            }
-            break;
-        }
+TrackingManager::TrackingManager(const char* versionText, int32_t gameId, int32_t serverIndex,
+                                 const char* definitionsData, std::size_t definitionsSize)
+    : m_version(versionText != nullptr ? versionText : ""), m_gameIdText(std::to_string(gameId)),
+      m_serverIndex(serverIndex), m_definitions(std::make_unique<SEventDefinitions>()) {
+    const STrackingSettings settings = ReadTrackingSettings();
+    const std::string& host = settings.Host(serverIndex);
+    // The identity is only for a server: without one the sandbox's address is not even asked for.
+    if (!host.empty()) {
+        const std::string mac = GetMacAddress();
+        const STrackingIdentity identity = EncipherTrackingIdentity(GetDeviceId(mac), mac, settings.desKey);
+        m_encodedDeviceId = UrlEncode(identity.deviceId.data(), identity.deviceId.size() - 1);
+        m_encodedMac = UrlEncode(identity.mac.data(), identity.mac.size() - 1);
+    }
+
+    if (definitionsData != nullptr && definitionsSize != 0) {
+        LoadEventDefinitionsFromBuffer(definitionsData, definitionsSize);
+    } else {
+        LoadEventDefinitions();
     }
     s_instance = this;
     m_loadedBytes = LoadQueues();
+    m_priorityInFlight = false;
+    m_sender = std::make_unique<TrackingSender>(&TrackingManager::SenderCallback, this);
+    m_sender->SetServer(host);
     m_reachabilityAsked = true;
     m_worker = std::thread([this] { RunWorker(); });
+}
+
+void TrackingManager::LoadEventDefinitionsFromBuffer(const char* data, std::size_t size) {
+    m_eventParameters.assign(data, size);
+    if (m_definitions->document.loadFromMemory(data, size) != 0) {
+        IndexEventDefinitions();
+    }
+}
+
+void TrackingManager::LoadEventDefinitions() {
+    const std::string path = XP_API_RESOURCE_PATH(kEventParametersFile);
+    if (m_definitions->document.loadFromFile(path.c_str()) != 0) {
+        IndexEventDefinitions();
+    }
+}
+
+void TrackingManager::IndexEventDefinitions() {
+    // Every child of the root element with an "id" names the definition of that event type; definitions
+    // that do not parse leave the map empty, and every event is then dropped.
+    for (const auto& root : m_definitions->document.children()) {
+        if (root->type() != slim::XmlNode::kElement) {
+            continue;
+        }
+        for (const auto& element : root->children()) {
+            if (const slim::XmlAttribute* id = element->findAttribute("id")) {
+                m_definitions->byType[std::atoi(id->value.c_str())] = element.get();
+            }
+        }
+        return;
+    }
+}
+
+std::size_t TrackingManager::GetDefinitionCount() const {
+    return m_definitions->byType.size();
 }
 
 TrackingManager::~TrackingManager() {
@@ -190,8 +235,23 @@ void TrackingManager::AddEvent(int32_t eventType, int32_t urgent, std::initializ
         }
         event.values[index++] = value;
     }
+    QueueEvent(std::move(event));
+}
+
+void TrackingManager::AddEvent(int32_t eventType, int32_t urgent, std::initializer_list<TrackingValue> values) {
+    Event event;
+    event.type = eventType;
+    event.urgent = urgent;
+    int index = 0;
+    for (const TrackingValue& value : values) {
+        event.Set(index++, value);
+    }
+    QueueEvent(std::move(event));
+}
+
+void TrackingManager::QueueEvent(Event&& event) {
     std::lock_guard<std::mutex> hold(m_queueLock);
-    m_collected.push_back(event);
+    m_collected.push_back(std::move(event));
 }
 
 void TrackingManager::ProcessCollectedEvents() {
@@ -210,7 +270,7 @@ void TrackingManager::ProcessCollectedEvents() {
             continue;
         }
         STrackingEventText text =
-            BuildTrackingEventText(*definition->second, event.type, m_version, std::span(event.values), event.urgent);
+            BuildTrackingEventText(*definition->second, event.type, m_version, event, event.urgent);
         switch (text.kind) {
         case ETrackingEventKind::Normal:
             AddToMessage(std::move(text.text), false);
@@ -314,33 +374,66 @@ void TrackingManager::Update(int32_t elapsedMs) {
         }
         // Waiting before the request: a sender that answers at once finds the state it answers.
         m_state = State::WaitLastId;
-        SendRequest(true);
+        SendLastPackageIdRequest();
         return;
-    case State::SendPackage: {
-        std::vector<Message>& messages = !m_priorityMessages.empty() ? m_priorityMessages : m_normalMessages;
-        if (messages.empty()) {
+    case State::SendPackage:
+        if (m_priorityMessages.empty() && m_normalMessages.empty()) {
             m_state = State::QueryLastId;
             return;
         }
-        m_priorityInFlight = !m_priorityMessages.empty();
-        messages.front().sent = true;
         m_state = State::WaitPackage;
-        SendRequest(false);
+        SendPackage();
         return;
-    }
     case State::WaitLastId:
     case State::WaitPackage:
         // The reply comes through OnSenderReply.
+        if (m_sender != nullptr) {
+            m_sender->Poll(elapsedMs);
+        }
         return;
     }
 }
 
-void TrackingManager::SendRequest(bool /*identityRequest*/) {
-    // There is no HTTP client: the sender reports a failure at once.
-    OnSenderReply(nullptr, false);
+void TrackingManager::SendLastPackageIdRequest() {
+    SendRequest(true);
 }
 
-void TrackingManager::OnSenderReply(const char* reply, bool ok) {
+void TrackingManager::SendPackage() {
+    m_priorityInFlight = !m_priorityMessages.empty();
+    Message& message = m_priorityInFlight ? m_priorityMessages.front() : m_normalMessages.front();
+    message.sent = true;
+    SendRequest(false);
+}
+
+std::string TrackingManager::RequestBody(bool identityRequest) const {
+    if (identityRequest) {
+        return "{\"bkdid\":\"" + m_encodedDeviceId + "\",\"prxid\":\"" + m_gameIdText + "\",\"mac\":\"" + m_encodedMac +
+               "\",\"proto_ver\":\"" + m_protocolVersion + "\"}";
+    }
+    const Message& message = m_priorityInFlight ? m_priorityMessages.front() : m_normalMessages.front();
+    const auto seconds = static_cast<unsigned long>(platform::app::RunLoopClock::calendarNow());
+    std::string body = "{\"pkg_id\":\"" + std::to_string(message.packageId) + "\",\"prxid\":\"" + m_gameIdText +
+                       "\",\"bkdid\":\"" + m_encodedDeviceId + "\",\"ts\":\"" + std::to_string(seconds) +
+                       "\",\"mac\":\"" + m_encodedMac + "\",\"proto_ver\":\"" + m_protocolVersion + "\",\"events\":[";
+    body += message.text;
+    body += "]}";
+    return body;
+}
+
+void TrackingManager::SendRequest(bool identityRequest) {
+    // Without a server the request fails at once; no body is made (the frame allocates nothing for it).
+    if (!m_sender->HasServer()) {
+        OnSenderReply(nullptr, false);
+        return;
+    }
+    m_sender->Send(identityRequest, RequestBody(identityRequest));
+}
+
+void TrackingManager::SenderCallback(const char* reply, bool ok, int32_t httpStatus, void* context) {
+    static_cast<TrackingManager*>(context)->OnSenderReply(reply, ok, httpStatus);
+}
+
+void TrackingManager::OnSenderReply(const char* reply, bool ok, int32_t httpStatus) {
     WaitForQueues();
     if (m_state == State::WaitLastId) {
         if (!ok || reply == nullptr) {
@@ -353,12 +446,12 @@ void TrackingManager::OnSenderReply(const char* reply, bool ok) {
             }
             return;
         }
-        if (const char* bar = std::strchr(reply, '|')) {
-            const std::string number(bar + 1, strnlen(bar + 1, 128));
-            const auto lastId = static_cast<int32_t>(std::atoi(number.c_str()));
-            m_lastAcknowledgedId = lastId;
-            m_packageCounter = std::max(m_packageCounter, lastId);
-            AcknowledgePackages(lastId);
+        // An id that is not a 32-bit number acknowledges nothing: no package is dropped on a guess.
+        if (const std::optional<int32_t> lastId = ReadLastPackageId(reply)) {
+            m_lastAcknowledgedId = *lastId;
+            m_packageCounter = std::max(m_packageCounter, *lastId);
+            AcknowledgePackages(*lastId);
+            bkf::Printf("tracking: the server holds the packages up to %d", static_cast<int>(*lastId));
         }
         if (m_normalMessages.empty() && m_priorityMessages.empty()) {
             SaveQueuesOnWorker();
@@ -372,11 +465,20 @@ void TrackingManager::OnSenderReply(const char* reply, bool ok) {
         return;
     }
     if (ok && reply != nullptr) {
+        bkf::Printf("tracking: %s package acknowledged", m_priorityInFlight ? "priority" : "normal");
         if (m_priorityInFlight && !m_priorityMessages.empty()) {
             m_priorityMessages.erase(m_priorityMessages.begin());
         }
         m_priorityInFlight = false;
         // A sent normal message stays until the server acknowledges it through the identity request.
+        m_state = State::QueryLastId;
+        return;
+    }
+    // A refusal is final: the package leaves at once and the cycle goes on with the next one.
+    if (IsRejectedReply(httpStatus, reply)) {
+        bkf::Printf("tracking: %s package refused and dropped", m_priorityInFlight ? "priority" : "normal");
+        DropRejectedPackage();
+        m_priorityInFlight = false;
         m_state = State::QueryLastId;
         return;
     }
@@ -386,9 +488,6 @@ void TrackingManager::OnSenderReply(const char* reply, bool ok) {
         return;
     }
     m_failureCount = 0;
-    if (reply != nullptr && std::atoi(reply) == 409) {
-        DropRejectedPackage();
-    }
     m_priorityInFlight = false;
     SaveQueuesOnWorker();
     m_state = State::Idle;

@@ -1,7 +1,10 @@
 #pragma once
 
-#include <cstdint>
+#include "bkot/TrackingEventText.h"
+
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <map>
@@ -17,24 +20,25 @@ class XmlNode;
 
 namespace bkot {
 
+class TrackingSender;
+
 // The tracking client: the game queues its telemetry events here from any thread; once per frame the
 // frame thread drains them into packages ("messages") of at most 99 events and 5000 bytes of JSON text,
 // counts batchable events until a batch is full, keeps the packages on disk from one run to the next
-// (four files in the application's Documents folder) and, every send interval, tries to send them to
-// the tracking server. Memory stays bounded: more than 200 packages in memory are written out, and at
-// most 100 are read back. One instance per process, set by the constructor and cleared by
-// DestroyInstance.
+// (four files in the application's Documents folder, each replaced whole so a crash never cuts one) and,
+// every send interval, posts them to the tracking server: before each package an identity request asks
+// which package the server has last, and a package leaves only once the server says it has it. Memory
+// stays bounded: more than 200 packages in memory are written out, and at most 100 are read back. One
+// instance per process, set by the constructor and cleared by DestroyInstance.
 //
-// No HTTP client exists yet: a send fails at once, as the sender does without a client, so a send
-// cycle ends after its third failure with the packages saved for a later run.
-//
-// The frame never waits on the network or the disk in the usual case: a worker thread checks whether the
-// network is reachable (once at start-up, then again after each send attempt has used the answer) and
-// writes and reads back the queue files that Update and the sender's replies ask for. The queues are the
-// worker's until it is done; the next call that reads them (Update, a getter, SaveQueues) waits for that.
+// The frame never waits on the network or the disk in the usual case: requests are pumped once a frame
+// (each bounded to 30 seconds), and a worker thread checks whether the network is reachable (once at
+// start-up, then again after each send attempt has used the answer) and writes and reads back the queue
+// files that Update and the server's replies ask for. The queues are the worker's until it is done; the
+// next call that reads them (Update, a getter, SaveQueues) waits for that.
 class TrackingManager {
 public:
-    static constexpr int kMaxValues = 20;
+    static constexpr int kMaxValues = STrackingEventValues::kMaxValues;
     static constexpr int kMaxEventsPerMessage = 99;
     static constexpr std::size_t kMessageTextLimit = 5000;
     static constexpr std::size_t kMessagesBeforeSave = 200;
@@ -44,10 +48,9 @@ public:
 
     // One event as the game queued it: its type, its urgent flag and its values (unused ones 0). Its text
     // is made from its definition when the frame drains the queue.
-    struct Event {
+    struct Event : STrackingEventValues {
         int32_t type = 0;
         int32_t urgent = 0;
-        int32_t values[kMaxValues] = {};
     };
 
     // One package of events: their JSON texts joined by ",".
@@ -61,10 +64,13 @@ public:
 
     enum class State : int32_t { Idle = 0, QueryLastId = 1, WaitLastId = 2, SendPackage = 3, WaitPackage = 4 };
 
+    // Without a server: every request fails at once (tests of the game).
     TrackingManager();
-    // Made from the event definitions ("eventParameters.xml"), the game's version and a flag; takes back
-    // the packages a previous run kept.
-    TrackingManager(const char* eventParameters, const char* version, int32_t flag);
+    // The game's version text (copied) and id, the server (0 test, 1 live) and the bytes of
+    // "eventParameters.xml" when the caller holds them; without them the bundle's file is read. Takes back
+    // the packages a previous run kept. A server index other than 0 and 1 leaves the tracker without one.
+    TrackingManager(const char* versionText, int32_t gameId, int32_t serverIndex, const char* definitionsData,
+                    std::size_t definitionsSize);
     TrackingManager(const TrackingManager&) = delete;
     TrackingManager& operator=(const TrackingManager&) = delete;
     // Saves the queues first.
@@ -84,6 +90,10 @@ public:
 
     // Queues an event; values beyond the twentieth are ignored. Safe from any thread.
     virtual void AddEvent(int32_t eventType, int32_t urgent, std::initializer_list<int32_t> values);
+    // The same with values that may be texts, e.g. AddEvent(22380, 0, {"pack.small", 500}).
+    void AddEvent(int32_t eventType, int32_t urgent, std::initializer_list<TrackingValue> values);
+    // An event without values.
+    void AddEvent(int32_t eventType, int32_t urgent) { AddEvent(eventType, urgent, std::initializer_list<int32_t>{}); }
     // One step of the sender, given the frame's elapsed milliseconds.
     virtual void Update(int32_t elapsedMs);
     // Writes the four files and reads them back (the application goes to the background), at once.
@@ -111,17 +121,35 @@ public:
     int32_t GetPackageCounter() const;
     const std::string& GetEventParameters() const { return m_eventParameters; }
     const std::string& GetVersion() const { return m_version; }
+    // The event types that have a definition.
+    std::size_t GetDefinitionCount() const;
+    // The identity fields as sent: percent-encoded, 32 and 24 enciphered bytes.
+    const std::string& GetEncodedDeviceId() const { return m_encodedDeviceId; }
+    const std::string& GetEncodedMac() const { return m_encodedMac; }
+    // The sender; without a server it has no client.
+    TrackingSender* GetSender() const { return m_sender.get(); }
 
 protected:
     // Posts a request to the tracking server: the identity request (which answers the last package id the
-    // server has) or the package in flight. The reply comes through OnSenderReply. Without an HTTP client
-    // the reply is a failure, at once.
+    // server has) or the package in flight. The reply comes through OnSenderReply. Without a server the reply
+    // is a failure, at once.
     virtual void SendRequest(bool identityRequest);
-    // The server's reply (null when there is none) and whether it was a success ("200" in it).
-    void OnSenderReply(const char* reply, bool ok);
+    // The request's JSON body; a package's is that of the package in flight, sent at this second.
+    std::string RequestBody(bool identityRequest) const;
+    // The server's reply body (null when there is none), whether it was a success (status 200 and a body
+    // that reads 200) and the reply's HTTP status (0 when none came).
+    void OnSenderReply(const char* reply, bool ok, int32_t httpStatus = 0);
 
 private:
     struct SEventDefinitions;
+
+    static void SenderCallback(const char* reply, bool ok, int32_t httpStatus, void* context);
+    void LoadEventDefinitionsFromBuffer(const char* data, std::size_t size);
+    void LoadEventDefinitions();
+    void IndexEventDefinitions();
+    void QueueEvent(Event&& event);
+    void SendLastPackageIdRequest();
+    void SendPackage();
 
     // The files (TrackingManagerQueues.cpp): written and read back on the calling thread.
     void WriteAndReloadQueues();
@@ -145,7 +173,13 @@ private:
 
     std::string m_eventParameters;
     std::string m_version;
+    std::string m_gameIdText;
+    std::string m_protocolVersion = "2";
+    std::string m_encodedDeviceId;
+    std::string m_encodedMac;
+    int32_t m_serverIndex = -1;
     std::unique_ptr<SEventDefinitions> m_definitions;
+    std::unique_ptr<TrackingSender> m_sender;
 
     std::mutex m_queueLock; // guards m_collected
     std::deque<Event> m_collected;

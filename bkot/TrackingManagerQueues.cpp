@@ -5,8 +5,11 @@
 //   "batched_tracked_events.dat"   batch records: key length n, n + 1 bytes of key, count
 // A message record: package id, sent flag (1 byte), event count, text length n, n + 1 bytes of text.
 // Every length is checked against the bytes the file holds before anything is allocated for it: a damaged
-// file ends its reading at the damage.
+// file ends its reading at the damage. Every file is replaced whole (a temporary file, synced, renamed over
+// it), so a crash in the middle of a save leaves the files of the last one.
 #include "bkot/TrackingManager.h"
+
+#include "platform/app/WriteFileAtomically.h"
 
 #include <cstdio>
 #include <cstring>
@@ -32,11 +35,15 @@ TrackingFile OpenTrackingFile(const std::string& path, const char* mode) {
     return TrackingFile(path.empty() ? nullptr : std::fopen(path.c_str(), mode));
 }
 
-void PutTrackingInt(std::FILE* file, int32_t value) {
+void PutTrackingInt(std::string& out, int32_t value) {
     const auto bits = static_cast<uint32_t>(value);
-    const unsigned char bytes[4] = {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
-                                    static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
-    std::fwrite(bytes, 1, 4, file);
+    const char bytes[4] = {static_cast<char>(bits), static_cast<char>(bits >> 8), static_cast<char>(bits >> 16),
+                           static_cast<char>(bits >> 24)};
+    out.append(bytes, 4);
+}
+
+bool ReplaceTrackingFile(const std::string& path, const std::string& contents) {
+    return platform::app::WriteFileAtomically(path, contents, path + ".tmp");
 }
 
 int32_t TrackingIntAt(const unsigned char* bytes) {
@@ -55,13 +62,12 @@ int64_t RemainingTrackingBytes(std::FILE* file) {
     return end > position ? end - position : 0;
 }
 
-void WriteMessageRecord(std::FILE* file, const TrackingManager::Message& message) {
-    PutTrackingInt(file, message.packageId);
-    const unsigned char sent = message.sent ? 1 : 0;
-    std::fwrite(&sent, 1, 1, file);
-    PutTrackingInt(file, message.eventCount);
-    PutTrackingInt(file, static_cast<int32_t>(message.text.size()));
-    std::fwrite(message.text.c_str(), 1, message.text.size() + 1, file);
+void WriteMessageRecord(std::string& out, const TrackingManager::Message& message) {
+    PutTrackingInt(out, message.packageId);
+    out.push_back(message.sent ? 1 : 0);
+    PutTrackingInt(out, message.eventCount);
+    PutTrackingInt(out, static_cast<int32_t>(message.text.size()));
+    out.append(message.text.c_str(), message.text.size() + 1);
 }
 
 // One record, or false at the end of the file or where it is damaged (a length the file cannot hold).
@@ -101,47 +107,43 @@ void TrackingManager::WriteAndReloadQueues() {
     const int current = m_dataFileToggle == 1 ? 0 : 1;
     const std::string oldPath = QueueFilePath(kDataFiles[current]);
     const std::string newPath = QueueFilePath(kDataFiles[1 - current]);
-    TrackingFile old = OpenTrackingFile(oldPath, "rb");
-    {
-        TrackingFile next = OpenTrackingFile(newPath, "wb");
-        if (next == nullptr) {
-            return; // memory and files stay as they were
-        }
-        PutTrackingInt(next.get(), m_lastAcknowledgedId);
-        PutTrackingInt(next.get(), m_packageCounter);
-        // The records read from the front of the old file, then the ones never read, then the new ones.
-        std::size_t written = 0;
-        for (; written < m_normalMessages.size() && m_normalMessages[written].fromFile; ++written) {
-            WriteMessageRecord(next.get(), m_normalMessages[written]);
-        }
-        if (old != nullptr) {
-            if (std::fseek(old.get(), m_loadedBytes, SEEK_SET) == 0) {
-                const std::unique_ptr<char[]> chunk(new char[kCopyChunk]);
-                for (std::size_t got; (got = std::fread(chunk.get(), 1, kCopyChunk, old.get())) > 0;) {
-                    std::fwrite(chunk.get(), 1, got, next.get());
-                }
+    std::string data;
+    PutTrackingInt(data, m_lastAcknowledgedId);
+    PutTrackingInt(data, m_packageCounter);
+    // The records read from the front of the old file, then the ones never read, then the new ones.
+    std::size_t written = 0;
+    for (; written < m_normalMessages.size() && m_normalMessages[written].fromFile; ++written) {
+        WriteMessageRecord(data, m_normalMessages[written]);
+    }
+    if (TrackingFile old = OpenTrackingFile(oldPath, "rb")) {
+        if (std::fseek(old.get(), m_loadedBytes, SEEK_SET) == 0) {
+            const std::unique_ptr<char[]> chunk(new char[kCopyChunk]);
+            for (std::size_t got; (got = std::fread(chunk.get(), 1, kCopyChunk, old.get())) > 0;) {
+                data.append(chunk.get(), got);
             }
-            old.reset();
         }
-        for (; written < m_normalMessages.size(); ++written) {
-            WriteMessageRecord(next.get(), m_normalMessages[written]);
-        }
+    }
+    for (; written < m_normalMessages.size(); ++written) {
+        WriteMessageRecord(data, m_normalMessages[written]);
+    }
+    if (!ReplaceTrackingFile(newPath, data)) {
+        return; // memory and files stay as they were
     }
     std::remove(oldPath.c_str());
     m_dataFileToggle = -m_dataFileToggle;
 
-    if (TrackingFile priority = OpenTrackingFile(QueueFilePath(kPriorityFile), "wb")) {
-        for (const Message& message : m_priorityMessages) {
-            WriteMessageRecord(priority.get(), message);
-        }
+    std::string priority;
+    for (const Message& message : m_priorityMessages) {
+        WriteMessageRecord(priority, message);
     }
-    if (TrackingFile batches = OpenTrackingFile(QueueFilePath(kBatchFile), "wb")) {
-        for (const auto& [key, count] : m_batches) {
-            PutTrackingInt(batches.get(), static_cast<int32_t>(key.size()));
-            std::fwrite(key.c_str(), 1, key.size() + 1, batches.get());
-            PutTrackingInt(batches.get(), count);
-        }
+    ReplaceTrackingFile(QueueFilePath(kPriorityFile), priority);
+    std::string batches;
+    for (const auto& [key, count] : m_batches) {
+        PutTrackingInt(batches, static_cast<int32_t>(key.size()));
+        batches.append(key.c_str(), key.size() + 1);
+        PutTrackingInt(batches, count);
     }
+    ReplaceTrackingFile(QueueFilePath(kBatchFile), batches);
     m_loadedBytes = LoadQueues();
 }
 

@@ -2,6 +2,7 @@
 // the second stage of the loading screen (LoadGameData, BindTemplateData), the first menus, the text
 // tables, and the shut-down of what start-up made.
 
+#include "BKXPlayer/src/Online/ServerConfigStore.h"
 #include "Data/CDataStream.h"
 #include "Data/CGameFileSystem.h"
 #include "Data/CSaveCipher.h"
@@ -44,11 +45,11 @@
 #include "Render/GameVersion.h"
 #include "Save/SaveFileContainer.h"
 #include "Save/SaveFileKeeper.h"
-#include "Screens/CLogoVideoState.h"
 #include "Screens/CInvitationState.h"
 #include "Screens/CKelvoLoginState.h"
 #include "Screens/CLoadingState.h"
 #include "Screens/CLobbyState.h"
+#include "Screens/CLogoVideoState.h"
 #include "Screens/CMatchListState.h"
 #include "Screens/CRoomState.h"
 #include "Screens/CTournamentState.h"
@@ -68,6 +69,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -94,6 +96,8 @@ void HandOverSkinColorPresets(GameMpManager& multiplayer, const IComponentData* 
 }
 constexpr int32_t kFrameRate = 30;
 constexpr const char* kEventParametersFile = "eventParameters.xml";
+// The game sends to the live tracking server; the bundle's settings name it.
+constexpr int32_t kLiveTrackingServer = 1;
 constexpr const char* kLocationsFile = "locations.bin";
 constexpr const char* kDocumentsFolder = "../Documents";
 // Level-pack names are built in a buffer of this size; longer names are not mounted.
@@ -185,6 +189,14 @@ void OpenLobby(CStateStack& stack, CMenuManager* menus) {
     stack.PushState(new CLobbyState);
 }
 
+// The game's id on the maker's servers: the bundle's "PRX" setting, 0 without one.
+int32_t TrackingGameId() {
+    const std::string& text = ServerConfigStore::Instance().GetBundleSetting("PRX");
+    int32_t id = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    return error == std::errc() && end == text.data() + text.size() ? id : 0;
+}
+
 void GoToScreen(CMenuManager* menus, int32_t screen) {
     if (menus != nullptr) {
         menus->GoToScreenById(screen);
@@ -271,15 +283,15 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
     GetGameVersionString(version, sizeof version);
     std::string eventParameters;
     vantor::io::IFileSystem* fileSystem = device.getFileSystem();
-    if (fileSystem != nullptr && ReadWholeFile(*fileSystem, kEventParametersFile, eventParameters)) {
-        // The tracker keeps its queues in Documents, and writes them only while the storage flag allows.
-        bkot::TrackingManager::SetDocumentFolder(SaveFilePlatformPath(kDocumentsFolder));
-        bkot::TrackingManager::SetStorageCheck(&GetLowMemoryCheckDone);
-        new bkot::TrackingManager(eventParameters.c_str(), version, 1);
-    } else {
-        // Tracking is a service, not the game: the game runs on without it.
-        bkf::Printf("%s could not be read: the game runs without tracking", kEventParametersFile);
-    }
+    const bool haveDefinitions =
+        fileSystem != nullptr && ReadWholeFile(*fileSystem, kEventParametersFile, eventParameters);
+    // The tracker keeps its queues in Documents, and writes them only while the storage flag allows. Without
+    // the definitions from the packs it reads the bundle's own file.
+    bkot::TrackingManager::SetDocumentFolder(SaveFilePlatformPath(kDocumentsFolder));
+    bkot::TrackingManager::SetStorageCheck(&GetLowMemoryCheckDone);
+    new bkot::TrackingManager(version, TrackingGameId(), kLiveTrackingServer,
+                              haveDefinitions ? eventParameters.data() : nullptr,
+                              haveDefinitions ? eventParameters.size() : 0);
 
     m_stateStack.PushState(new CLogoVideoState);
     m_settings.Load();
@@ -366,7 +378,7 @@ void CGame::LoadGameData() {
         }
     }
     if (IsFirstLaunch() && tracker != nullptr) {
-        tracker->AddEvent(TRACK_FIRST_LAUNCH, 0, {});
+        tracker->AddEvent(TRACK_FIRST_LAUNCH, 0);
         TrackLaunchDetails(*tracker);
     }
     const int32_t launchKind = GetLaunchKind();

@@ -1,5 +1,7 @@
 #include "BKXPlayer/src/Online/slim/XmlNode.h"
 
+#include "tests/support/TempSandbox.h"
+
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -11,6 +13,39 @@ namespace {
 
 int Load(slim::XmlNode& document, const std::string& text) {
     return document.loadFromMemory(text.data(), text.size());
+}
+
+// The tree as text: each node's type, name, attributes and value, children indented below it.
+std::string Describe(const slim::XmlNode& node, int depth = 0) {
+    std::string text =
+        std::string(static_cast<std::size_t>(depth), ' ') + std::to_string(node.type()) + " " + node.name;
+    for (const auto& attribute : node.attributes()) {
+        text += " " + attribute->name + "=" + attribute->value;
+    }
+    text += " [" + node.value + "]\n";
+    for (const auto& child : node.children()) {
+        text += Describe(*child, depth + 1);
+    }
+    return text;
+}
+
+TEST(XmlNode, AFileIsReadWholeInBinaryAndAMissingOneGivesZero) {
+    tests::TempSandbox sandbox;
+    // A zero byte and a CR-LF pair are kept as they are: the file is read in binary.
+    const std::string text("<?xml?>\r\n<events><event id=\"1\" batchable=\"true\"><p>a\0b</p></event>"
+                           "<!-- c --><event id=\"2\"/></events>",
+                           100);
+    const std::filesystem::path path = sandbox.Write("Vesk3.app/eventParameters.xml", text);
+    slim::XmlNode fromMemory;
+    ASSERT_EQ(Load(fromMemory, text), 1);
+    slim::XmlNode fromFile;
+    ASSERT_EQ(fromFile.loadFromFile(path.c_str()), 1);
+    EXPECT_EQ(Describe(fromFile), Describe(fromMemory));
+    EXPECT_NE(Describe(fromFile).find(std::string("[a\0b]", 5)), std::string::npos);
+
+    EXPECT_EQ(fromFile.loadFromFile((sandbox.Bundle() / "missing.xml").c_str()), 0);
+    EXPECT_EQ(fromFile.loadFromFile(sandbox.Bundle().c_str()), 0) << "a folder reads as nothing";
+    EXPECT_EQ(Describe(fromFile), Describe(fromMemory)) << "a file that cannot be read leaves the tree";
 }
 
 TEST(XmlNode, ReadsElementsAttributesLeafTextAndComments) {

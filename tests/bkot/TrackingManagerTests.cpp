@@ -4,6 +4,8 @@
 
 #include "BKXPlayer/src/Online/slim/XmlNode.h"
 #include "bkot/TrackingEventText.h"
+#include "bkot/TrackingReply.h"
+#include "platform/app/NSBundle.h"
 #include "platform/net/NetworkReachability.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TempSandbox.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,26 +29,35 @@ constexpr const char* kDefinitions = R"(<?xml version="1.0"?>
   <event id="300" batchable="false"><p>a</p></event>
 </events>)";
 
+// A tracker without a server: every request fails at once.
+class OfflineTracker : public TrackingManager {
+public:
+    explicit OfflineTracker(const char* version = "1.0.0")
+        : TrackingManager(version, 18154, -1, kDefinitions, std::strlen(kDefinitions)) {}
+};
+
 // A tracker whose server replies are scripted; every request is answered at once with the next reply
-// (a failure when none is left).
+// (a failure when none is left), as a server whose status line says 200 would.
 class ScriptedTracker : public TrackingManager {
 public:
-    explicit ScriptedTracker(const char* definitions = kDefinitions) : TrackingManager(definitions, "1.0.0", 1) {}
+    ScriptedTracker() : TrackingManager("1.0.0", 18154, -1, kDefinitions, std::strlen(kDefinitions)) {}
     ~ScriptedTracker() override = default;
 
     std::vector<std::string> replies;
     std::vector<bool> requests; // true for an identity request
+    std::vector<std::string> bodies;
 
 protected:
     void SendRequest(bool identityRequest) override {
         requests.push_back(identityRequest);
+        bodies.push_back(RequestBody(identityRequest));
         if (replies.empty()) {
             OnSenderReply(nullptr, false);
             return;
         }
         const std::string reply = replies.front();
         replies.erase(replies.begin());
-        OnSenderReply(reply.c_str(), reply.find("200") != std::string::npos);
+        OnSenderReply(reply.c_str(), bkot::IsAcknowledgedReply(200, reply.c_str()), 200);
     }
 };
 
@@ -71,7 +83,11 @@ TEST(TrackingEventText, IsTheStyledJsonOfTheDefinitionsNamedValues) {
     const std::string text = R"(<e id="7" batchable="no"><p>credits</p><!-- x --><p>play</p></e>)";
     ASSERT_EQ(document.loadFromMemory(text.data(), text.size()), 1);
     const slim::XmlNode& definition = *document.children().front();
-    const int32_t values[] = {5, 7, 9, 11, 13};
+    bkot::STrackingEventValues values;
+    int index = 0;
+    for (const int32_t value : {5, 7, 9, 11, 13}) {
+        values.Set(index++, value);
+    }
     const bkot::STrackingEventText event = bkot::BuildTrackingEventText(definition, 7, "1.0.0", values, 0);
     EXPECT_EQ(event.text, "{\n"
                           "\t\"data\" : \n"
@@ -93,6 +109,23 @@ TEST(TrackingEventText, IsTheStyledJsonOfTheDefinitionsNamedValues) {
         bkot::BuildTrackingEventText(*document.children().front(), 8, "1.0.0", values, 1);
     EXPECT_EQ(batched.kind, bkot::ETrackingEventKind::Batchable) << "an urgent batchable event is batched";
     EXPECT_NE(batched.text.find("\t\t\"count\" : 0,\n\t\t\"item\" : 5,\n"), std::string::npos) << batched.text;
+}
+
+TEST_F(TrackingManagerTest, WithoutDefinitionBytesTheBundlesFileIsRead) {
+    platform::app::NSBundle::setSandboxDirectory(sandbox.Root().string());
+    {
+        TrackingManager none("1.0.0", 18154, -1, nullptr, 0);
+        EXPECT_EQ(none.GetDefinitionCount(), 0u) << "no file: every event is dropped";
+    }
+    sandbox.Write("Vesk3.app/eventParameters.xml", kDefinitions);
+    {
+        TrackingManager tracker("1.0.0", 18154, -1, nullptr, 0);
+        EXPECT_EQ(tracker.GetDefinitionCount(), 3u);
+        tracker.AddEvent(300, 0, {4});
+        tracker.Update(16);
+        EXPECT_EQ(tracker.GetNormalMessages().size(), 1u);
+    }
+    platform::app::NSBundle::setSandboxDirectory("");
 }
 
 TEST_F(TrackingManagerTest, EventsAreDrainedIntoPackagesAndOnlyDefinedOnesAreKept) {
@@ -119,6 +152,17 @@ TEST_F(TrackingManagerTest, EventsAreDrainedIntoPackagesAndOnlyDefinedOnesAreKep
     ASSERT_EQ(tracker.GetPriorityMessages().size(), 1u);
     EXPECT_EQ(tracker.GetPriorityMessages()[0].packageId, 0);
     EXPECT_NE(tracker.GetPriorityMessages()[0].text.find("\"credits\" : 3"), std::string::npos);
+}
+
+TEST_F(TrackingManagerTest, TextValuesGoThroughTheQueueAsStrings) {
+    ScriptedTracker tracker;
+    tracker.AddEvent(100, 0, {"pack.small", 500});
+    tracker.AddEvent(100, 0, {std::string("a \"b\""), 7});
+    tracker.Update(16);
+    ASSERT_EQ(tracker.GetNormalMessages().size(), 1u);
+    const std::string& text = tracker.GetNormalMessages()[0].text;
+    EXPECT_NE(text.find("\"credits\" : \"pack.small\",\n\t\t\"play\" : 500,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"credits\" : \"a \\\"b\\\"\","), std::string::npos) << text;
 }
 
 TEST_F(TrackingManagerTest, IdenticalBatchableEventsAreCountedAndAPendingBatchIsFlushedAtTheNextStart) {
@@ -153,7 +197,7 @@ const std::string& LongVersion() {
 }
 
 TEST_F(TrackingManagerTest, MemoryStaysBoundedOverALongRunAndEveryPackageIsKeptOnDisk) {
-    TrackingManager tracker(kDefinitions, LongVersion().c_str(), 1);
+    OfflineTracker tracker(LongVersion().c_str());
     std::size_t mostInMemory = 0;
     std::size_t mostQueued = 0;
     for (int frame = 0; frame < 400; ++frame) {
@@ -187,7 +231,7 @@ TEST_F(TrackingManagerTest, MemoryStaysBoundedOverALongRunAndEveryPackageIsKeptO
 
 TEST_F(TrackingManagerTest, AcknowledgedPackagesLeaveAndTheNextOnesAreReadFromTheFile) {
     {
-        TrackingManager tracker(kDefinitions, LongVersion().c_str(), 1);
+        OfflineTracker tracker(LongVersion().c_str());
         for (int i = 0; i < 250; ++i) {
             tracker.AddEvent(100, 0, {i, 0});
         }
@@ -214,7 +258,7 @@ TEST_F(TrackingManagerTest, AcknowledgedPackagesLeaveAndTheNextOnesAreReadFromTh
 }
 
 TEST_F(TrackingManagerTest, WithoutAServerASendCycleEndsAfterItsThirdFailureAndSavesTheQueues) {
-    TrackingManager tracker(kDefinitions, "1.0.0", 1); // no HTTP client: every request fails at once
+    OfflineTracker tracker; // no HTTP client: every request fails at once
     tracker.AddEvent(100, 0, {1, 2});
     tracker.Update(TrackingManager::kFirstSendDelayMs + 1);
     EXPECT_EQ(tracker.GetState(), TrackingManager::State::QueryLastId);
@@ -246,6 +290,7 @@ TEST_F(TrackingManagerTest, AnUrgentEventIsSentAtOnceWithoutAnIdentityRequest) {
     EXPECT_EQ(tracker.GetState(), TrackingManager::State::SendPackage);
     tracker.Update(16);
     EXPECT_EQ(tracker.requests, (std::vector<bool>{false}));
+    EXPECT_EQ(tracker.bodies[0].rfind("{\"pkg_id\":\"0\",\"prxid\":\"18154\",", 0), 0u) << tracker.bodies[0];
     EXPECT_TRUE(tracker.GetPriorityMessages().empty()) << "acknowledged by its reply";
     EXPECT_EQ(tracker.GetState(), TrackingManager::State::QueryLastId);
 }

@@ -15,8 +15,8 @@
 #include "Render/CCustomIrradianceManager.h"
 #include "Render/CEffectsManager.h"
 #include "SandboxGameFixture.h"
-#include "Screens/CLogoVideoState.h"
 #include "Screens/CKelvoLoginState.h"
+#include "Screens/CLogoVideoState.h"
 #include "Screens/CRoomState.h"
 #include "bkot/TrackingManager.h"
 #include "tools/bundle/SampleBundle.h"
@@ -77,15 +77,18 @@ TEST_F(CGameStartupTest, StartUpAgainstTheSampleBundleReachesTheFirstScreen) {
     ASSERT_NE(bkot::TrackingManager::GetInstance(), nullptr);
     EXPECT_NE(bkot::TrackingManager::GetInstance()->GetEventParameters().find("<events>"), std::string::npos);
     EXPECT_EQ(bkot::TrackingManager::GetInstance()->GetVersion(), "1.0.0c");
+    EXPECT_GT(bkot::TrackingManager::GetInstance()->GetDefinitionCount(), 0u);
 
     ASSERT_NE(dynamic_cast<CLogoVideoState*>(game->GetStateStack().GetTop()), nullptr);
     EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0);
 }
 
 TEST_F(CGameStartupTest, StartUpGoesOnWithoutOptionalFilesOrTracking) {
-    // No packs at all and no "eventParameters.xml": the game runs, without tracking.
+    // No packs at all and no "eventParameters.xml": the game runs; the tracker, without definitions, keeps
+    // no event.
     StartUp();
-    EXPECT_EQ(bkot::TrackingManager::GetInstance(), nullptr);
+    ASSERT_NE(bkot::TrackingManager::GetInstance(), nullptr);
+    EXPECT_EQ(bkot::TrackingManager::GetInstance()->GetDefinitionCount(), 0u);
     EXPECT_NE(dynamic_cast<CLogoVideoState*>(game->GetStateStack().GetTop()), nullptr);
     EXPECT_EQ(GameFileSystem().GetArchiveIndex("sprites.bka", false), -1);
 }

@@ -1,7 +1,9 @@
 #include "BKXPlayer/src/Online/slim/XmlNode.h"
 
 #include <cassert>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,6 +74,25 @@ int XmlNode::loadFromMemory(const char* text, std::size_t length) {
         return 0;
     }
     return parse(text, length);
+}
+
+int XmlNode::loadFromFile(const char* filename) {
+    assert(filename != NULL);
+    if (filename == nullptr) {
+        return 0;
+    }
+    std::FILE* file = std::fopen(filename, "rb");
+    if (file == nullptr) {
+        return 0;
+    }
+    std::string text;
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+        text.append(chunk, got);
+    }
+    const bool readWhole = std::ferror(file) == 0;
+    std::fclose(file);
+    return readWhole ? loadFromMemory(text.data(), text.size()) : 0;
 }
 
 int XmlNode::parse(const char* text, std::size_t length) {

@@ -36,6 +36,9 @@ public:
     // text shorter than 3 bytes or one that starts with a byte-order mark. Children read before a
     // failure stay.
     int loadFromMemory(const char* text, std::size_t length);
+    // The whole file read in binary, then loadFromMemory; 0 when it cannot be opened or read. A null path
+    // is a programming error.
+    int loadFromFile(const char* filename);
 
     Type type() const { return m_type; }
     XmlNode* parent() const { return m_parent; }
