@@ -20,11 +20,13 @@ constexpr float kForceUnit = 1000.0f;
 // The frame lengths the boxes hold for: one step more of a particle's motion than its life, at 1/30 s.
 constexpr float kLongestFrame = 1.0f / 30.0f;
 
-// The column: a 0.3 square on the floor, 0.1 deep, sending quads of 0.15 straight up at 2 units a second for
-// 1.5 s, gravity taking 0.8 a second per second off their climb and the wind carrying them 0.3 a second to the
-// right (+x).
+// The column: a 0.3 square on the platform along the courtyard's left wall (its top 1 above the floor), 0.1 deep,
+// sending quads of 0.15 straight up at 2 units a second for 1.5 s, gravity taking 0.8 a second per second off
+// their climb and the wind carrying them 0.3 a second to the right (+x). Seen from the start it stands left of the
+// view, over the horizon but for its foot, so that the walk into the courtyard carries it out of the view's left
+// and upper edges, away from the thumb's controls.
 struct SColumn {
-    vector3df at{-2.8f, 8.5f, 0.1f}; // from the player start's feet
+    vector3df at{-4.4f, 8.0f, 1.0f}; // from the player start's feet
     float width = 0.3f;
     float depth = 0.1f;
     float birthRate = 20.0f;
@@ -37,16 +39,17 @@ struct SColumn {
 };
 constexpr SColumn kColumn{};
 
-// The sparks: a 0.3 square 0.6 above the floor, sending sparks of 0.1 up at 1.2 units a second, spread by up to
-// 0.12 of a right angle about each axis, for 1.2 s.
+// The sparks: a 0.3 square 2.3 above the floor before the far wall right of the corridor, sending sparks of 0.1 up
+// at 0.9 units a second, spread by up to 0.12 of a right angle about each axis, for 1.2 s: above the eye, clear of the
+// view's centre when the player turns to that wall.
 struct SSparks {
-    vector3df at{3.0f, 8.5f, 0.6f};
+    vector3df at{3.2f, 8.5f, 2.3f};
     float width = 0.3f;
     float depth = 0.1f;
     float birthRate = 16.0f;
     int32_t maxParticles = 64;
     float life = 1.2f;
-    float speed = 1.2f;
+    float speed = 0.9f;
     float spread = 0.12f;
     float size = 0.1f;
 };
@@ -103,7 +106,7 @@ void AddColumn(SMeshDatabaseSource& scene) {
                             {kColumn.wind / kForceUnit, 0.0f, 0.0f, 0.0f, 1.0f}});
     SNodeSource gravity = EffectNode("column-gravity-node", kColumn.at);
     gravity.forces = {"column-gravity"};
-    SNodeSource wind = EffectNode("column-wind-node", kColumn.at + vector3df(-1.0f, 0.0f, 1.0f));
+    SNodeSource wind = EffectNode("column-wind-node", kColumn.at);
     const float half = std::numbers::sqrt2_v<float> / 2.0f;
     wind.rotation = {0.0f, half, 0.0f, half};
     wind.forces = {"column-wind"};

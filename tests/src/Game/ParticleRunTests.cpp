@@ -3,6 +3,7 @@
 // frames from a fresh sandbox pictures its last frame; each effect's box, projected from the start camera, must
 // hold its colours, and nothing orange may lie outside the column's box.
 
+#include "tests/src/Game/CourtyardEffectsView.h"
 #include "tests/src/Game/RunFramePixels.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
@@ -14,18 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <functional>
-#include <numbers>
 #include <string>
 #include <vector>
 
 namespace gametest::particles {
 namespace {
-
-using vantor::core::aabbox3df;
-using vantor::core::vector3df;
 
 // The default screen, landscape: 480 x 320 points at scale 2.
 constexpr int kWidth = 960;
@@ -36,48 +32,14 @@ constexpr int kPictureFrame = kRunFrames - 1;
 // How far a pixel of an effect may lie outside its projected box: the quads' edges are rasterised.
 constexpr float kEdgePixels = 2.0f;
 
-// A box's projection on the screen, in pixels from the top left.
-struct SScreenBox {
-    float left = 0, right = 0, top = 0, bottom = 0;
-
-    // Within the box grown by `grow` pixels on every side (a pixel counts by its centre).
-    bool Holds(int x, int y, float grow = 0.0f) const {
-        const float cx = static_cast<float>(x) + 0.5f;
-        const float cy = static_cast<float>(y) + 0.5f;
-        return cx >= left - grow && cx <= right + grow && cy >= top - grow && cy <= bottom + grow;
-    }
-    float Area() const { return (right - left) * (bottom - top); }
-};
-
-// Projects the world box from the start camera onto the landscape screen: its corners' hull. The game's camera
-// keeps the horizontal field of view and narrows the vertical one by the screen's height over its width.
-SScreenBox Project(const aabbox3df& box) {
-    const tools::SSampleStartCamera camera = tools::SampleStartCamera();
-    const vector3df right = camera.look.crossProduct(camera.up);
-    const float verticalFov = camera.horizontalFovDegrees * kHeight / kWidth * std::numbers::pi_v<float> / 180.0f;
-    const float focal = (kHeight * 0.5f) / std::tan(verticalFov * 0.5f);
-    SScreenBox screen{1e9f, -1e9f, 1e9f, -1e9f};
-    for (int corner = 0; corner < 8; ++corner) {
-        const vector3df point((corner & 1) != 0 ? box.MaxEdge.X : box.MinEdge.X,
-                              (corner & 2) != 0 ? box.MaxEdge.Y : box.MinEdge.Y,
-                              (corner & 4) != 0 ? box.MaxEdge.Z : box.MinEdge.Z);
-        const vector3df toPoint = point - camera.eye;
-        const float depth = toPoint.dotProduct(camera.look);
-        EXPECT_GT(depth, camera.zNear) << "the box lies in front of the camera";
-        const float x = kWidth * 0.5f + focal * toPoint.dotProduct(right) / depth;
-        const float y = kHeight * 0.5f - focal * toPoint.dotProduct(camera.up) / depth;
-        screen.left = std::min(screen.left, x);
-        screen.right = std::max(screen.right, x);
-        screen.top = std::min(screen.top, y);
-        screen.bottom = std::max(screen.bottom, y);
-    }
-    return screen;
-}
-
-aabbox3df EffectBox(const std::string& uid) {
-    for (const tools::SSampleEffectBox& effect : tools::SampleCourtyardEffectBoxes()) {
-        if (effect.uid == uid) {
-            return effect.box;
+// The effect's box as the start view shows it.
+SScreenBox Projected(const std::string& uid) {
+    for (const auto& [effect, box] : CourtyardEffectsFromStart(kWidth, kHeight)) {
+        if (effect == uid) {
+            EXPECT_GT(box.right, box.left);
+            EXPECT_TRUE(box.left >= 0 && box.right <= kWidth && box.top >= 0 && box.bottom <= kHeight)
+                << effect << " lies in the view";
+            return box;
         }
     }
     ADD_FAILURE() << "no effect " << uid;
@@ -167,13 +129,13 @@ TEST_F(ParticleRunTest, BothEffectsOfTheCourtyardShowInTheirBoxesTheSameInEveryR
     const tests::PngPicture picture = RunStart(true);
     ASSERT_FALSE(picture.rgba.empty());
 
-    const SScreenBox column = Project(EffectBox(tools::kSampleColumnParticles));
+    const SScreenBox column = Projected(tools::kSampleColumnParticles);
     const SPixelCount orange = CountPixels(picture, column, Orange);
     EXPECT_GT(orange.inside, static_cast<int>(column.Area() * 0.05f))
         << "box " << column.left << ".." << column.right << " x " << column.top << ".." << column.bottom;
     EXPECT_EQ(orange.outside, 0);
 
-    const SScreenBox sparks = Project(EffectBox(tools::kSampleSparksParticles));
+    const SScreenBox sparks = Projected(tools::kSampleSparksParticles);
     const SPixelCount cyan = CountPixels(picture, sparks, Cyan);
     const SPixelCount magenta = CountPixels(picture, sparks, Magenta);
     EXPECT_GT(cyan.inside, 20) << "box " << sparks.left << ".." << sparks.right << " x " << sparks.top << ".."
