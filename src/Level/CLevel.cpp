@@ -27,6 +27,7 @@
 #include "Player/THitRecord.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CTrailManager.h"
+#include "Render/EngineParticles.h"
 #include "Render/ISceneFrameHost.h"
 #include "Script/CScriptManager.h"
 #include "Sound/CSoundManager.h"
@@ -152,6 +153,7 @@ CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(*this, m_zoneManager), 
         m_flagRecords[0].objectId = 0;
         m_flagRecords[1].objectId = 0;
     }
+    m_engineParticlesBefore = LiveEngineParticleSystems();
     // 7. The level's own object library, the pools' source, and its difficulty levels.
     m_objectLibrary = std::make_unique<CGameObjectManager>(1);
     SetObjectManager(m_objectLibrary.get());
@@ -319,6 +321,8 @@ CLevel::~CLevel() {
     }
     m_lightNodes.clear();
     m_gameDataList.Clear();
+    // The engine's particle systems went with the zones' scenes: the render data they shared goes too.
+    ReleaseLevelEngineParticles(m_engineParticlesBefore);
     // 19.
     if (s_level == this) {
         s_level = nullptr;

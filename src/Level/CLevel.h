@@ -27,6 +27,7 @@
 #include "vantor/video/SColor.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -1170,6 +1171,8 @@ private:
     // collision-zone set and the zone manager, which pooled objects' behaviours still reach while the
     // pools are destroyed, outlive the destructor's body (the manager emptied, the set cleared).
     uint32_t m_serial = 0;
+    // The engine's particle systems alive before the level made any (ReleaseLevelEngineParticles).
+    std::size_t m_engineParticlesBefore = 0;
     CZoneManager m_zoneManager;
     CCollisionZoneSet m_collisionZoneSet;
     CLevelFrameHost m_frameHost;

@@ -134,6 +134,31 @@ void main(void)
 }
 )";
 
+constexpr const char* kParticleVertexSourceName = "MeshParticle.vert";
+constexpr const char* kParticleFragmentSourceName = "MeshParticle.frag";
+
+// Particle quads: the colour their system baked into each vertex, tinted by the material's colour (which the
+// system sets to white while a colour channel drives the vertices).
+constexpr const char* kParticleVertexSource = R"(attribute highp vec4 Vertex;
+attribute lowp vec4 Color;
+uniform highp mat4 WorldViewProjectionMatrix;
+varying lowp vec4 vColor;
+void main(void)
+{
+    vColor = Color;
+    gl_Position = WorldViewProjectionMatrix * Vertex;
+}
+)";
+
+constexpr const char* kParticleFragmentSource = R"(precision mediump float;
+uniform lowp vec4 diffuseColor;
+varying lowp vec4 vColor;
+void main(void)
+{
+    gl_FragColor = vec4((vColor * diffuseColor).rgb, 1.0);
+}
+)";
+
 constexpr uint32_t kWrapRepeat = 0;
 constexpr uint32_t kWrapClampToEdge = 2;
 
@@ -354,7 +379,9 @@ std::vector<std::pair<std::string, std::string>> LevelEffectSources() {
     return {{kLightmappedVertexSourceName, kLightmappedVertexSource},
             {kLightmappedFragmentSourceName, kLightmappedFragmentSource},
             {kUnlitVertexSourceName, kUnlitVertexSource},
-            {kUnlitFragmentSourceName, kUnlitFragmentSource}};
+            {kUnlitFragmentSourceName, kUnlitFragmentSource},
+            {kParticleVertexSourceName, kParticleVertexSource},
+            {kParticleFragmentSourceName, kParticleFragmentSource}};
 }
 
 const char* LightmappedEffectDefines() {
@@ -415,21 +442,23 @@ const char* EffectName(EMaterialShading shading, bool overEverything) {
         return "lightmapped";
     case EMaterialShading::Unlit:
         return overEverything ? "unlit_over_everything" : "unlit";
+    case EMaterialShading::Particle:
+        return "particle";
     default:
         return "lit";
     }
 }
 
-// The effects' table holds "lit", then "lightmapped" and "unlit" when materials use them.
-int32_t EffectIndex(EMaterialShading shading, bool lightmapped) {
-    switch (shading) {
-    case EMaterialShading::Lightmapped:
-        return 1;
-    case EMaterialShading::Unlit:
-        return lightmapped ? 2 : 1;
-    default:
-        return 0;
+// The effects' table holds "lit", then "lightmapped", "unlit" and "particle" when materials use them.
+int32_t EffectIndex(const SMeshDatabaseSource& source, EMaterialShading shading) {
+    int32_t index = 0;
+    for (const EMaterialShading before : {EMaterialShading::Lightmapped, EMaterialShading::Unlit}) {
+        if (shading == before) {
+            return index + 1;
+        }
+        index += UsesShading(source, before) ? 1 : 0;
     }
+    return shading == EMaterialShading::Particle ? index + 1 : 0;
 }
 
 } // namespace
@@ -441,7 +470,8 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
     const std::vector<std::string> imageFiles = ImagesOf(source);
     const bool lightmapped = UsesShading(source, EMaterialShading::Lightmapped);
     const bool unlit = UsesShading(source, EMaterialShading::Unlit);
-    const auto effects = writer.addTable<SEffect>(1 + (lightmapped ? 1 : 0) + (unlit ? 1 : 0));
+    const bool particle = UsesShading(source, EMaterialShading::Particle);
+    const auto effects = writer.addTable<SEffect>(1 + (lightmapped ? 1 : 0) + (unlit ? 1 : 0) + (particle ? 1 : 0));
     if (!imageFiles.empty()) {
         const auto images = writer.addTable<SImage>(static_cast<int32_t>(imageFiles.size()));
         for (std::size_t i = 0; i < imageFiles.size(); ++i) {
@@ -491,6 +521,14 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
             {{"DiffuseTexture", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, SamplerWords(0, kWrapClampToEdge)}},
             unlitState);
     }
+    if (particle) {
+        SRenderState particleState;
+        particleState.set(SRenderState::kCullEnable, 0);
+        AddProgrammableEffect(writer, effects[nextEffect++], EffectName(EMaterialShading::Particle, false),
+                              kParticleVertexSourceName, kParticleFragmentSourceName, "",
+                              {{"diffuseColor", EEPT_FLOAT4, vantor::video::ESPS_DIFFUSE_COLOR, Floats({1, 1, 1, 1})}},
+                              particleState);
+    }
     writer.set(root, SResRoot::effects, effects);
     const auto materials = writer.addTable<SMaterial>(static_cast<int32_t>(source.materials.size()));
     for (std::size_t i = 0; i < source.materials.size(); ++i) {
@@ -500,7 +538,7 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         writer.set(record, SMaterial::effectReference,
                    std::string("#") + EffectName(material.shading, source.unlitOverEverything));
         if (material.shading != EMaterialShading::Lit) {
-            writer.set(record, SMaterial::effectIndex, EffectIndex(material.shading, lightmapped));
+            writer.set(record, SMaterial::effectIndex, EffectIndex(source, material.shading));
         }
         const std::vector<std::string>& lights = material.lights;
         // diffuseColor, the lights, the texture, the lightmap: the ones the material has, in that order.

@@ -29,9 +29,11 @@ struct SMeshSource {
 // - Lightmapped: the effect "lightmapped": its texture (repeating) times its lightmap (clamped, sampled with the
 //   second texture coordinates) times kLightmapShaderScale, under the driver's distance fog ("FogColor",
 //   "FogStartEnd": near, far and one over their difference) by the distance from the eye;
-// - Unlit: the effect "unlit": its texture (clamped) as it is, no light and no fog (a sky).
-// The last two compile LevelEffectSources.
-enum class EMaterialShading { Lit, Lightmapped, Unlit };
+// - Unlit: the effect "unlit": its texture (clamped) as it is, no light and no fog (a sky);
+// - Particle: the effect "particle": its "diffuseColor" times the vertex colour, no texture, light or fog, both
+//   sides drawn (particle quads, whose systems bake their colour into the vertices).
+// The last three compile LevelEffectSources.
+enum class EMaterialShading { Lit, Lightmapped, Unlit, Particle };
 constexpr float kLightmapShaderScale = 2.0f;
 
 // A material: its id and a "diffuseColor" parameter (red, green, blue, alpha), with the effect of its shading; with

@@ -7,6 +7,7 @@
 #include "tools/bdae/SampleJeep.h"
 #include "tools/level/LevelGeometry.h"
 #include "tools/level/LightmapBaker.h"
+#include "tools/level/SampleCourtyardEffects.h"
 #include "tools/level/SampleCrate.h"
 #include "tools/level/SampleHud.h"
 #include "tools/level/SampleLevelLayout.h"
@@ -179,7 +180,7 @@ std::vector<SSampleZoneScene> MakeZoneScenes() {
 std::vector<std::pair<std::string, std::string>> MakeFiles() {
     std::vector<std::pair<std::string, std::string>> files;
     for (const SSampleZoneScene& zone : SampleZoneScenes()) {
-        files.emplace_back(zone.name + ".bdae", WriteMeshDatabase(zone.scene));
+        files.emplace_back(zone.name + ".bdae", WriteSampleZoneDatabase(zone, true));
         files.emplace_back(zone.name + ".col", WriteCollisionMesh({ZoneCollision(zone.faces)}));
         files.emplace_back(PvrName(zone.name + "_light"), WritePvrTexture(MakeMipChain(zone.lightmap)));
     }
@@ -218,6 +219,15 @@ std::string WriteSampleHumanoidFigure() {
 
 std::string WriteSampleHumanoidClips() {
     return WriteAnimationDatabase(SampleHumanoidAnimation());
+}
+
+std::string WriteSampleZoneDatabase(const SSampleZoneScene& zone, bool withEffects) {
+    if (!withEffects || zone.name != kSampleCourtyardZone) {
+        return WriteMeshDatabase(zone.scene);
+    }
+    SMeshDatabaseSource scene = zone.scene;
+    AddSampleCourtyardEffects(scene);
+    return WriteMeshDatabase(scene);
 }
 
 const std::vector<SSampleZoneScene>& SampleZoneScenes() {

@@ -12,7 +12,8 @@ namespace tools {
 
 // The files of the sample level's world (SampleLevelLayout), as {name, bytes}:
 // - per zone its drawn geometry "<zone>.bdae" (a node "geometry" holding one mesh, a buffer per surface, every
-//   material lightmapped with the surface's texture and the zone's lightmap), its collision "<zone>.col" (the same
+//   material lightmapped with the surface's texture and the zone's lightmap; the courtyard's also holds its
+//   particle effects, SampleCourtyardEffects.h), its collision "<zone>.col" (the same
 //   faces' triangles in one group "geometry", so walls stop the player where they are drawn) and its lightmap
 //   "<zone>_light.pvr" (baked by LightmapBaker from the layout's sun and lamps, kSampleLightmapDensity texels a
 //   unit);
@@ -36,6 +37,9 @@ struct SSampleZoneScene {
     RgbaImage lightmap;
 };
 const std::vector<SSampleZoneScene>& SampleZoneScenes();
+// A zone's "<zone>.bdae": its scene, with the courtyard's particle effects when asked.
+std::string WriteSampleZoneDatabase(const SSampleZoneScene& zone, bool withEffects);
+constexpr const char* kSampleCourtyardZone = "sample_courtyard";
 SMeshDatabaseSource SampleSkyScene();
 SMeshDatabaseSource SampleDummyScene();
 std::vector<std::pair<std::string, RgbaImage>> SampleLevelTextures();

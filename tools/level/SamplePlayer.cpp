@@ -501,7 +501,7 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
     // The player's capsule is 1.5 high: its eye and the arms hang there.
     CComponentActorsCollision capsule;
     capsule.radiusScale = 0.5f;
-    capsule.heightScale = 1.5f;
+    capsule.heightScale = kSamplePlayerEyeHeight;
     library.AddTemplate(kPlayerTemplate, "player")
         .Add(placement, true)
         .Add(capsule, true)

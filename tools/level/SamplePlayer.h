@@ -24,6 +24,8 @@ constexpr int kSampleDummyTemplate = 5103;
 constexpr int kSampleFloorTemplate = 5104;
 constexpr int kSampleFlashTemplate = 5105;
 constexpr int kSampleDummyId = 400;
+// The player's capsule is this high: its eye and the arms hang at its top.
+constexpr float kSamplePlayerEyeHeight = 1.5f;
 // The player's walk at a full stick, in units a second.
 constexpr float kSampleWalkSpeed = 5.0f;
 // Each of the pistol's shots takes 10; the dummy has 25, so the third shot downs it.

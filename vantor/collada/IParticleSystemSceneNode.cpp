@@ -219,8 +219,10 @@ void IParticleSystemSceneNode::drawBaked(const scene::CMeshBuffer& output, bool 
         if (m_hasTextureTrack && m_textureTransformParameterId != video::CMaterialRenderer::kNoParameter) {
             drawn->setParameterMatrix(m_textureTransformParameterId, 0, core::matrix4());
         }
+        // The colour is in the vertices. The parameter may be a byte colour or a float one (a shader's vec4): it
+        // is whitened as the base colour is read, whatever its type.
         if (colorTrack && m_diffuseColorParameterId != video::CMaterialRenderer::kNoParameter) {
-            drawn->setParameterColor(m_diffuseColorParameterId, 0, video::SColor(0xFFFFFFFF));
+            drawn->setParameterCvtColor(m_diffuseColorParameterId, 0, video::SColor(0xFFFFFFFF));
         }
     }
     m_renderDriver->setMaterial(drawn, nullptr);

@@ -7,6 +7,7 @@
 #include "SandboxGameFixture.h"
 #include "Save/SaveFileContainer.h"
 #include "Screens/CGameSettings.h"
+#include "tests/src/Game/CourtyardEffectsView.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tools/bdae/SampleJeep.h"
@@ -738,6 +739,8 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
         from = at;
     }
     EXPECT_EQ(first.log.find("[engine error]"), std::string::npos) << first.log;
+    // The courtyard's particle systems go with the level's teardown.
+    EXPECT_EQ(first.log.find("engine particle systems outlived the level"), std::string::npos) << first.log;
     ExpectWhatTheWalkAimAndShootShows(first);
     // The soldier behind its yard's wall never learns of the player.
     EXPECT_EQ(first.log.find("-> alerted"), std::string::npos) << first.log;
@@ -908,12 +911,21 @@ TEST_F(ProgramRunTest, TheViewFollowsThePlayerAndEveryFrameIsWrittenUnderItsFram
     EXPECT_EQ(tests::ReadPngPicture(picture).rgba, frame(145).rgba);
 
     // The player stands still until the walk at frame 60, which shows in that frame's file first: the view's top
-    // part (the walls and the sky, above the humanoid, who breathes, and the pistol, which sways) stays as it is.
+    // part (the walls and the sky, above the humanoid, who breathes, and the pistol, which sways) stays as it is, but
+    // for the courtyard's particle effects, which play on (their boxes are left out).
     const auto top = [](const tests::PngPicture& picture) {
-        const size_t rows = static_cast<size_t>(picture.height) * 2 / 5;
-        return std::vector<uint8_t>(picture.rgba.begin(),
-                                    picture.rgba.begin() +
-                                        static_cast<long>(rows * static_cast<size_t>(picture.width) * 4));
+        const int rows = picture.height * 2 / 5;
+        std::vector<uint8_t> part(picture.rgba.begin(), picture.rgba.begin() + rows * picture.width * 4);
+        for (const auto& [effect, box] : CourtyardEffectsFromStart(picture.width, picture.height)) {
+            for (int y = 0; y < rows; ++y) {
+                for (int x = 0; x < picture.width; ++x) {
+                    if (box.Holds(x, y, 2.0f)) {
+                        std::fill_n(part.begin() + (y * picture.width + x) * 4, 4, uint8_t{0});
+                    }
+                }
+            }
+        }
+        return part;
     };
     EXPECT_EQ(top(frame(50)), top(frame(59)));
     EXPECT_NE(top(frame(59)), top(frame(60)));

@@ -10,6 +10,7 @@
 #include "vantor/ps/PForceList.h"
 #include "vantor/ps/PSManager.h"
 #include "vantor/scene/CMeshBuffer.h"
+#include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CNullDriver.h"
 
 #include "bkf/Globals.h"
@@ -269,6 +270,49 @@ TEST_F(PParticleSystemSceneNodeTest, TheColourChannelOfTheMaterialIsSampledAtEac
         EXPECT_NEAR(static_cast<float>(color.getRed()), 255.0f - blue, 2.0f) << ms;
     }
     EXPECT_GE(past, 1);
+}
+
+// Every material of the scene has one float vector "diffuseColor" (as a shader's vec4 is), cyan.
+class FloatColourFactory : public CColladaFactory {
+public:
+    Ptr<video::CMaterial> createMaterial(const CColladaDatabase& /*database*/, video::IVideoDriver* /*driver*/,
+                                         const TResRef<SMaterial>& /*record*/, CRootSceneNode* /*root*/) override {
+        const video::SShaderParameterDef colour("diffuseColor", video::ESPS_DIFFUSE_COLOR, video::ESPVT_FLOAT4, 1,
+                                                0xFFFFFFFF);
+        const Ptr<video::CMaterialRenderer> renderer(new video::CMaterialRenderer(
+            "float-colour", {colour},
+            {video::CMaterialRenderer::STechnique(vantor::core::SSharedString("main"), 0, nullptr)}));
+        Ptr<video::CMaterial> material = video::CMaterial::allocate(renderer, "float-colour");
+        const float cyan[4] = {0, 1, 1, 1};
+        material->setParameterRaw(0, video::ESPVT_FLOAT4, cyan, 0);
+        return material;
+    }
+};
+
+// With a colour channel the colour is in the vertices: drawing whitens the material's diffuse colour, also when the
+// material holds it as a float vector, so that the channel's colours are drawn as they are.
+TEST_F(PParticleSystemSceneNodeTest, DrawingWithAColourChannelWhitensAFloatDiffuseColour) {
+    FloatColourFactory floats;
+    SPSystemSource system = PSystemOf("fx");
+    system.birthRate = 10.0f;
+    SMeshDatabaseSource source = PSceneOf({system});
+    auto channel =
+        TrackOf("red", SamplerKeys(114, {0, 1000}, {255, 0, 255, 255, 255, 0, 255, 255}, 4, tools::EKeyStorage::Byte));
+    channel.parameter = "diffuseColor";
+    source.animation = AnimationOf({channel});
+    ASSERT_NE(Build(source, "float-colour.bdae", &floats), nullptr);
+    CPParticleSystemSceneNode& node = *Node("fx");
+    ASSERT_TRUE(node.getSystem()->hasColorTrack());
+    const Ptr<video::CMaterial> material = node.getMaterial(0);
+    ASSERT_NE(material, nullptr);
+    video::SColor colour;
+    ASSERT_TRUE(material->getParameterCvtColor(0, 0, colour));
+    EXPECT_EQ(colour.getRed(), 0u);
+
+    Run(node, 3, 100.0f);
+    node.renderInternal(nullptr);
+    ASSERT_TRUE(material->getParameterCvtColor(0, 0, colour));
+    EXPECT_EQ(colour.color, 0xFFFFFFFFu);
 }
 
 TEST_F(PParticleSystemSceneNodeTest, ADirectionPointerPastTheImageBuildsNoNodeAndTheRestStands) {
