@@ -5,7 +5,10 @@
 #include "Player/CWeaponComponent.h"
 #include "Scene/NodeSearch.h"
 
-#include "vantor/video/E_SHADER_PARAMETER_VALUE_TYPE.h"
+#include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRenderer.h"
+
+#include <vector>
 
 void CPlayerMachineGunComponent::DrawHud(int alpha) {
     if (CWeaponComponent* weapon = GetGunWeapon()) {
@@ -29,5 +32,13 @@ void CPlayerMachineGunComponent::DrawRangeLabel() {
     }
     weapon->UpdateRangeLabel(GetAimHit(), m_outOfRange, m_aimDistanceSq);
     const vantor::video::SColor sight = GetSightColor();
-    SetNodeTreeMaterialParameter(m_fxNode.get(), kSightParameter, vantor::video::ESPVT_COLOR, &sight.color);
+    // The colour in whatever colour form each material keeps its "Ambient"; materials without it are skipped.
+    std::vector<vantor::Ptr<vantor::video::CMaterial>> materials;
+    CollectMeshMaterials(m_fxNode.get(), materials);
+    for (const vantor::Ptr<vantor::video::CMaterial>& material : materials) {
+        const uint16_t id = material->getMaterialRenderer()->getParameterID(kSightParameter);
+        if (id != vantor::video::CMaterialRenderer::kNoParameter) {
+            material->setParameterCvtColor(id, 0, sight);
+        }
+    }
 }
