@@ -100,8 +100,8 @@ public:
     // The aim label step of the level's interface: the gun weapon's range label for this frame's aim, and the
     // sight's colour.
     void DrawRangeLabel();
-    // The sight's colour for the walking player's aimed target: kSightOnTarget on a visible, active, not
-    // invisible object, else kSightIdle.
+    // The sight's colour for what the walking player's weapon manager aims at: kSightOnTarget on a visible,
+    // active, not invisible object, else kSightIdle.
     vantor::video::SColor GetSightColor();
 
     // The level's camera, given when the level makes the player (kept by handle).

@@ -3,6 +3,8 @@
 
 #include "Objects/CGameObject.h"
 #include "Player/CWeaponComponent.h"
+#include "Player/CWeaponManager.h"
+#include "Player/PlayerComponent.h"
 #include "Scene/NodeSearch.h"
 
 #include "vantor/video/CMaterial.h"
@@ -18,19 +20,17 @@ void CPlayerMachineGunComponent::DrawHud(int alpha) {
 }
 
 vantor::video::SColor CPlayerMachineGunComponent::GetSightColor() {
-    // The walking player's weapon manager sleeps while its player is on the gun: the gun's own aim says what
-    // the player aims at.
-    const CGameObject* aimed = m_aimObject.Get();
+    // The walking player's weapon manager keeps aiming from the player's eye while the player is on the gun.
+    const CWeaponManager* weapons = Walker() != nullptr ? Walker()->GetWeaponManager() : nullptr;
+    const CGameObject* aimed = weapons != nullptr ? weapons->GetAimedObject() : nullptr;
     const bool onTarget = aimed != nullptr && aimed->IsVisible() && aimed->IsActive() && !aimed->IsInvisible();
     return onTarget ? kSightOnTarget : kSightIdle;
 }
 
 void CPlayerMachineGunComponent::DrawRangeLabel() {
-    CWeaponComponent* weapon = GetGunWeapon();
-    if (weapon == nullptr) {
-        return;
+    if (CWeaponComponent* weapon = GetGunWeapon()) {
+        weapon->UpdateRangeLabel(GetAimHit(), m_outOfRange, m_aimDistanceSq);
     }
-    weapon->UpdateRangeLabel(GetAimHit(), m_outOfRange, m_aimDistanceSq);
     const vantor::video::SColor sight = GetSightColor();
     // The colour in whatever colour form each material keeps its "Ambient"; materials without it are skipped.
     std::vector<vantor::Ptr<vantor::video::CMaterial>> materials;

@@ -9,7 +9,6 @@
 #include "Objects/Records/CComponentMPLevels.h"
 #include "tools/bdae/AnimationDatabase.h"
 #include "tools/bdae/DefaultEffectsDatabase.h"
-#include "tools/gui/GuiSampleLayout.h"
 #include "tools/bdae/MeshDatabase.h"
 #include "tools/bdae/PostEffectDatabase.h"
 #include "tools/bundle/SampleBundleCache.h"
@@ -21,11 +20,13 @@
 #include "tools/data/CustomPakWriter.h"
 #include "tools/fonts/RespacedFace.h"
 #include "tools/fonts/TestFonts.h"
+#include "tools/gui/GuiSampleLayout.h"
 #include "tools/level/HackingBoardWriter.h"
 #include "tools/level/SampleFirstPerson.h"
+#include "tools/level/SampleGun.h"
 #include "tools/level/SampleLevel.h"
-#include "tools/level/SampleMech.h"
 #include "tools/level/SampleLevelFiles.h"
+#include "tools/level/SampleMech.h"
 #include "tools/level/SamplePlayer.h"
 #include "tools/level/SampleTerminal.h"
 #include "tools/menus/SampleMainMenu.h"
@@ -39,8 +40,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <initializer_list>
+#include <sstream>
 #include <system_error>
 
 namespace tools {
@@ -543,6 +544,7 @@ std::vector<std::pair<std::string, std::string>> SamplePlayerFiles() {
                          {{"dummy_body", {0, 0, kSampleCockpitEyeHeight}, {0, 0, 0, 1}, -1, {}},
                           {"camera", {0, 0, kSampleCockpitEyeHeight}, {0, 0, 0, 1}, -1, {}, -1, 0}});
     files.emplace_back(kSampleCockpitSceneFile, WriteMeshDatabase(cockpit));
+    files.emplace_back(kSampleGunSceneFile, WriteMeshDatabase(SampleGunScene()));
     files.emplace_back(kSampleSentinelModel, WriteSampleSentinelFigure());
     // The slow-motion HUD model's scene: the nodes its borrowed clips move.
     SMeshDatabaseSource pistol;
@@ -575,6 +577,7 @@ bool WriteSampleLocation(SampleBundle& bundle, const std::string& levelFile) {
                              CustomPakWriter()
                                  .add("sample.lvc", levelFile)
                                  .add("sample_mech.lvc", WriteSampleMechLevel())
+                                 .add("sample_gun.lvc", WriteSampleGunLevel())
                                  .add("sample_sentinel.lvc", WriteSampleSentinelLevel()),
                              true, {kTextureFormat, kLocationVariant}) &&
            WriteWithVariants(bundle, "sample_stream", CustomPakWriter(), true, {kTextureFormat, kLocationVariant});

@@ -16,11 +16,12 @@
 #include "Objects/Records/CComponentZonesLink.h"
 #include "tools/level/CLevelContainerWriter.h"
 #include "tools/level/SampleCrate.h"
+#include "tools/level/SampleGun.h"
 #include "tools/level/SampleHud.h"
 #include "tools/level/SampleJeepTemplates.h"
-#include "tools/level/SampleMech.h"
 #include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SampleLevelLayout.h"
+#include "tools/level/SampleMech.h"
 #include "tools/level/SamplePlayer.h"
 #include "tools/level/SampleSoldier.h"
 #include "tools/level/SampleTerminal.h"
@@ -176,6 +177,7 @@ void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
     library.AddTemplate(kSampleCrateTemplate) = SampleCrateTemplate();
     AddSampleJeepTemplates(library);
     AddSampleMechTemplates(library);
+    library.AddTemplate(kSampleGunTemplate) = SampleGunTemplate();
     library.AddTemplate(kSampleTerminalTemplate) = SampleTerminalTemplate();
     // The tutorial's settings: the move step turns the player to the dummy and asks for a short walk.
     CComponentTutorial tutorial;
@@ -216,7 +218,7 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
 
 std::string WriteSampleLevel(const std::string& levelScript, const std::string* triggerScript, bool tutorial,
                              const std::string& musicStream, const std::string& music, bool withMech,
-                             const std::string& startLines) {
+                             const std::string& startLines, bool withGun) {
     const SSampleLevelLayout& layout = SampleLevelLayout();
     CComponentLevelProperties properties;
     properties.id = 1;
@@ -285,11 +287,11 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
     soldierTrigger.position = {kSampleStartX, kSampleSoldierTriggerAhead, kSampleFloorZ - 2.0f};
     soldierTrigger.activatorKind = 1;
     soldierTrigger.mask = 0x2;
-    soldierTrigger.script = (std::string("function Obj") + std::to_string(kSampleSoldierTriggerId) +
-                             "_OnEnter(id)\n  SendEvent(" + std::to_string(kSampleSoldierId) +
-                             ", \"lock_ai\", false)\n  WaitForEnemiesDead(" + std::to_string(kSampleSoldierId) +
-                             ")\n  print(\"" + kSampleSoldierDownLine + "\")\nend\n")
-                                .c_str();
+    soldierTrigger.script =
+        (std::string("function Obj") + std::to_string(kSampleSoldierTriggerId) + "_OnEnter(id)\n  SendEvent(" +
+         std::to_string(kSampleSoldierId) + ", \"lock_ai\", false)\n  WaitForEnemiesDead(" +
+         std::to_string(kSampleSoldierId) + ")\n  print(\"" + kSampleSoldierDownLine + "\")\nend\n")
+            .c_str();
 
     const CComponentBase courtyard = SamplePlacement(1100, 0.0f, 0.0f, 0.0f);
     const CComponentBase hall = SamplePlacement(1101, 0.0f, 0.0f, 0.0f);
@@ -345,6 +347,10 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
     const CComponentBase sentinel = SampleSentinelPlacement();
     if (withMech) {
         level.AddObject(SampleMechTemplate(), {&mech}).AddObject(SampleSentinelTemplate(), {&sentinel});
+    }
+    const CComponentBase gun = SampleGunPlacement();
+    if (withGun) {
+        level.AddObject(SampleGunTemplate(), {&gun});
     }
     level.EndZone();
     level.BeginZone(kZoneRecord, LayoutZone(layout.zones[1]))

@@ -1,5 +1,6 @@
 #include "tools/level/SamplePlayer.h"
 
+#include "tools/level/SampleGun.h"
 #include "tools/level/SampleMech.h"
 
 #include "Objects/CGameObjectManager.h"
@@ -486,7 +487,11 @@ CObjectLibraryWriter::STemplate SamplePistolTemplate(int32_t id, const char* nam
     base.id = id;
     CComponentMesh scene;
     scene.fileName = sceneFile;
-    pistol.Add(base, true).Add(scene, true).Add(PistolAnimation(), true).Add(PistolStates(), true).Add(PistolData(), true);
+    pistol.Add(base, true)
+        .Add(scene, true)
+        .Add(PistolAnimation(), true)
+        .Add(PistolStates(), true)
+        .Add(PistolData(), true);
     return pistol;
 }
 
@@ -508,11 +513,12 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
         .Add(Footsteps(), true)
         .Add(JeepSeat(), true)
         .Add(SampleMechSeat(), true)
+        .Add(SampleGunSeat(), true)
         .Add(CComponentPlayerSentinelComponent{}, true);
     library.AddTemplate(CWeaponManager::kDataTemplate, "arsenal").Add(Arsenal(), true);
     // The pistol's scene (its muzzle) hangs under the arsenal's weapons node, which follows the eye.
-    library.AddTemplate(kSamplePistolTemplate) = SamplePistolTemplate(kSamplePistolTemplate, "pistol",
-                                                                      kSamplePistolSceneFile);
+    library.AddTemplate(kSamplePistolTemplate) =
+        SamplePistolTemplate(kSamplePistolTemplate, "pistol", kSamplePistolSceneFile);
     library.AddTemplate(kSampleShotTemplate, "shot").Add(SampleShotData(), true);
     // The flash takes the muzzle node it is made on (its figure is that node's, in the arms scene): its mesh record
     // only says that it has one.

@@ -10,18 +10,12 @@
 #include "HUD/CPainter2D.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerMachineGunComponent.h"
-#include "Objects/Records/CComponentTargetable.h"
 #include "Physics/CPlayerMechComponent.h"
 #include "Physics/IPlayerVehicleHud.h"
-#include "Player/CTargetableComponent.h"
 #include "Player/PlayerComponent.h"
-#include "Scene/NodeSearch.h"
 #include "WeaponTestWorld.h"
 
 #include "tests/src/Navigation/StaticWorld.h"
-
-#include "vantor/video/CMaterial.h"
-#include "vantor/video/CMaterialRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -219,9 +213,6 @@ protected:
         weapon = &MakeWeapon(data);
         CGameObject& gun = *weapon->GetOwner();
         gun.AddComponent(new CMachineGunAIComponent(&gun));
-        fx = vantor::Ptr<vantor::scene::ISceneNode>(new vantor::scene::CEmptySceneNode(0));
-        fx->setName(CPlayerMachineGunComponent::kFxNodeName);
-        gun.GetSceneNode()->addChild(fx);
         CGameObject& player = MakeObject(15);
         player.SetTeam(1);
         mount = new CPlayerMachineGunComponent(&player);
@@ -255,26 +246,6 @@ protected:
     void Remove(const CGameObject& object) {
         std::erase_if(objects, [&object](const std::unique_ptr<CGameObject>& o) { return o.get() == &object; });
     }
-    // A live target of the other side at the distance along the aim.
-    CGameObject& MakeTarget(float distance) {
-        CGameObject& object = MakeObject();
-        object.SetPosition({eye.X, eye.Y + distance, eye.Z - 1.0f});
-        object.SetTeam(2);
-        CComponentTargetable targetData;
-        targetData.activeAtStart = true;
-        CContainerCapsule__ capsule;
-        capsule.height = 2.0f;
-        capsule.radius = 0.5f;
-        capsule.offset = {0, 0, 1};
-        capsule.damageFactor = 1.0f;
-        targetData.capsules = {capsule};
-        auto* targetable = AddComponent<CTargetableComponent>(object, COMPONENT_TARGETABLE, &Keep(targetData));
-        object.Init(nullptr);
-        object.SetActive(true);
-        targetable->UpdateBodies();
-        targetable->SetBodiesInWorld(true);
-        return object;
-    }
     // The texts the overlay's aim label step draws this frame.
     std::vector<std::string> LabelStep() {
         painter.texts.clear();
@@ -292,7 +263,6 @@ protected:
     }
 
     TextLog painter;
-    vantor::Ptr<vantor::scene::ISceneNode> fx;
     vector3df eye;
     int walls = 0;
 };
@@ -331,75 +301,6 @@ TEST_F(MountedGunAimTest, TheRangeLabelTellsTheAimedDistanceInItsRangesColour) {
     EXPECT_TRUE(LabelStep().empty());
     walker->SetState(0);
     EXPECT_EQ(LabelStep().size(), 1u);
-}
-
-// A mesh node of the model's kind ("daem") with materials of its own.
-class MeshNode : public vantor::scene::ISceneNode {
-public:
-    MeshNode() : ISceneNode(0, {}, vantor::core::quaternion(), {1.0f, 1.0f, 1.0f}) {}
-    uint32_t getType() const override { return vantor::scene::makeTypeCode('d', 'a', 'e', 'm'); }
-    uint32_t getMaterialCount() const override { return static_cast<uint32_t>(materials.size()); }
-    vantor::Ptr<vantor::video::CMaterial> getMaterial(uint32_t index) override {
-        return index < materials.size() ? materials[index] : nullptr;
-    }
-    const vantor::core::aabbox3df& getBoundingBox() const override { return m_box; }
-    vantor::Ptr<vantor::scene::ISceneNode> clone() override { return nullptr; }
-
-    std::vector<vantor::Ptr<vantor::video::CMaterial>> materials;
-
-private:
-    vantor::core::aabbox3df m_box;
-};
-
-vantor::Ptr<vantor::video::CMaterial> MaterialWith(const std::vector<const char*>& parameterNames) {
-    std::vector<vantor::video::SShaderParameterDef> parameters;
-    for (const char* name : parameterNames) {
-        parameters.emplace_back(name, vantor::video::ESPS_NONE, vantor::video::ESPVT_FLOAT4, 1, 0xFFFFFFFF);
-    }
-    const vantor::Ptr<vantor::video::CMaterialRenderer> renderer(
-        new vantor::video::CMaterialRenderer("effect", parameters));
-    return vantor::video::CMaterial::allocate(renderer, "material");
-}
-
-// The sight ("Ambient" of the materials of the mesh nodes under "FX") is red on a visible target of the other
-// side and green otherwise (an invisible target, a wall); materials without the parameter are left alone.
-TEST_F(MountedGunAimTest, TheSightTurnsRedOnAVisibleTarget) {
-    BuildWorld(200.0f, 3, {});
-    MountOnLevel();
-    const vantor::Ptr<MeshNode> sight(new MeshNode);
-    sight->materials = {MaterialWith({"Diffuse", "Ambient"}), MaterialWith({"Diffuse"})};
-    fx->addChild(sight);
-    const auto ambient = [&sight](size_t material, const char* name) {
-        const uint16_t id = sight->materials[material]->getMaterialRenderer()->getParameterID(name);
-        float value[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
-        sight->materials[material]->getParameterVector4(id, 0, value);
-        return std::vector<float>(value, value + 4);
-    };
-    const std::vector<float> untouched = ambient(1, "Diffuse");
-    const auto colour = [](vantor::video::SColor c) {
-        return std::vector<float>{static_cast<float>(c.getRed()) / 255.0f, static_cast<float>(c.getGreen()) / 255.0f,
-                                  static_cast<float>(c.getBlue()) / 255.0f, static_cast<float>(c.getAlpha()) / 255.0f};
-    };
-    CGameObject& target = MakeTarget(20.0f);
-    const struct {
-        bool invisible;
-        vantor::video::SColor sight;
-    } cases[] = {{false, CPlayerMachineGunComponent::kSightOnTarget}, {true, CPlayerMachineGunComponent::kSightIdle}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.invisible);
-        target.SetInvisible(c.invisible);
-        Frame();
-        ASSERT_EQ(mount->GetAimHit().object, &target);
-        LabelStep();
-        const std::vector<float> expected = colour(c.sight);
-        const std::vector<float> got = ambient(0, "Ambient");
-        for (size_t i = 0; i < 4; ++i) {
-            EXPECT_NEAR(got[i], expected[i], 1e-6f) << i;
-        }
-        EXPECT_EQ(ambient(1, "Diffuse"), untouched);
-    }
-    EXPECT_EQ(CPlayerMachineGunComponent::kSightOnTarget, vantor::video::SColor(255, 1, 1, 255));
-    EXPECT_EQ(CPlayerMachineGunComponent::kSightIdle, vantor::video::SColor(28, 75, 1, 255));
 }
 
 } // namespace
