@@ -1023,9 +1023,9 @@ TEST_F(ProgramRunTest, ThePlayerClimbsIntoTheMechAndWalksIt) {
         }
     }
     EXPECT_GT(changed, 500) << "the view moved with the mech";
-    // The label's white digits, low in the middle of the view.
+    // The label's white digits (the distance in whole units), low in the middle of the view.
     const auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
-    EXPECT_GT(ShareOf(walked, {80, 140, 160, 160}, white), 0.02) << "the range label";
+    EXPECT_GT(ShareOf(walked, {80, 140, 160, 160}, white), 0.006) << "the range label";
 }
 
 // The sample sentinel level: the trigger ahead of the start hands the player the sentinel in the back yard. The
