@@ -54,6 +54,9 @@ public:
     // weapon's crosshair while the shoot control is enabled and no post effect of type 1 runs. Nothing in
     // jetpack flight or when the aim role is not shown.
     void DrawAimHud(int32_t alpha, bool aimRoleShown);
+    // The aim label step: while the player mans a mounted gun (and runs no scripted sequence), the gun's range
+    // label and sight colour for the frame.
+    void DrawAimLabel();
     enum class EAimHud { kNone, kVehicle, kCrosshair };
     // The aim HUD's choice for the frame; a ridden vehicle decides alone, even when it then draws nothing.
     static EAimHud ChooseAimHud(bool aimRoleShown, bool jetpackFlight, bool riding, int32_t postEffectType,

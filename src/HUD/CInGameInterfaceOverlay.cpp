@@ -122,8 +122,8 @@ void CInGameInterface::DrawMatchMessage() {
     int32_t width = 0;
     int32_t height = 0;
     GetLayoutViewportSize(width, height);
-    DrawOverlayText(CSpriteManager::GetCachedFont(kFontMediumKind), m_state.matchMessage.data(), width / 2, LayoutToScreenY(65), 0x42,
-                    255);
+    DrawOverlayText(CSpriteManager::GetCachedFont(kFontMediumKind), m_state.matchMessage.data(), width / 2,
+                    LayoutToScreenY(65), 0x42, 255);
 }
 
 void CInGameInterface::DrawOverlay() {
@@ -150,6 +150,7 @@ void CInGameInterface::DrawOverlay() {
     // The controls first: the HUD's gauges are laid over two of them.
     DrawInterfaceLayers();
     DrawHud(m_level != nullptr ? m_level->GetHudAlpha() : 255);
+    DrawAimLabel();
     DrawLetterbox(false, width, height);
     if (auto* ui = m_level != nullptr ? dynamic_cast<CLevelUi*>(m_level->GetUi()) : nullptr) {
         ui->GetDialogue().Draw();
@@ -306,6 +307,6 @@ void CInGameInterface::DrawStatusLine(int32_t width, int32_t height) {
     if (m_level == nullptr || m_level->GetStatusText().empty()) {
         return;
     }
-    DrawOverlayText(CSpriteManager::GetCachedFont(kFontMediumKind), m_level->GetStatusText().c_str(), width / 2, 3 * height / 16, 2,
-                    255);
+    DrawOverlayText(CSpriteManager::GetCachedFont(kFontMediumKind), m_level->GetStatusText().c_str(), width / 2,
+                    3 * height / 16, 2, 255);
 }

@@ -26,22 +26,32 @@ constexpr const char* kLabelFormat = "#FF0000#%0.2fm##";
 constexpr int kLabelFont = 1;
 constexpr int32_t kLabelDrop = 64;
 constexpr int32_t kLabelAnchor = 2;
-// A vehicle's range label: white within the weapon's range, red beyond it.
-constexpr const char* kRangeLabelFormat = "%0.2fm";
-constexpr float kRangeLabelNoHitSq = 1e8f;
+// A vehicle's range label: the distance in whole units, in the font's own colour within the weapon's range and
+// in red beyond it or when the aim met nothing. The aim ray reaches 10000 units: a squared distance that far is
+// a ray that met nothing.
+constexpr const char* kRangeLabelInRange = "%d";
+constexpr const char* kRangeLabelOutOfRange = "#FF0000#%d##";
+constexpr float kRangeLabelReach = 10000.0f;
 
 } // namespace
 
 void CWeaponComponent::UpdateRangeLabel(const THitRecord& /*aim*/, bool outOfRange, float distanceSq) {
     m_rangeLabel.clear();
-    // An aim ray reaches 10000 units: a distance as far as that met nothing.
-    if (!(distanceSq > 0.0f) || distanceSq >= kRangeLabelNoHitSq) {
+    // No aim yet (or a broken value): no label.
+    if (!(distanceSq > 0.0f)) {
         return;
     }
+    const bool nothingHit = distanceSq >= kRangeLabelReach * kRangeLabelReach;
+    const float distance = std::min(std::sqrt(distanceSq), kRangeLabelReach);
     char label[48];
-    std::snprintf(label, sizeof label, outOfRange ? kLabelFormat : kRangeLabelFormat,
-                  static_cast<double>(std::sqrt(distanceSq)));
+    std::snprintf(label, sizeof label, outOfRange || nothingHit ? kRangeLabelOutOfRange : kRangeLabelInRange,
+                  static_cast<int>(distance));
     m_rangeLabel = label;
+    const CLevel* level = GetLevel();
+    if (level != nullptr && level->HasActiveInterface()) {
+        CPainter2D::Get().DrawText(kLabelFont, m_rangeLabel.c_str(), ScreenWidth / 2, ScreenHeight / 2 + kLabelDrop,
+                                   kLabelAnchor);
+    }
 }
 
 CSprite* CWeaponComponent::GetCrosshairSprite() {
@@ -171,9 +181,6 @@ void CWeaponComponent::DrawCrosshair(const THitRecord& aim, bool enemyFlag, cons
     SetClipRectFrom(saved);
     sprite->color = savedColor;
 
-    if (!scopeView && !m_rangeLabel.empty()) {
-        painter.DrawText(kLabelFont, m_rangeLabel.c_str(), width / 2, height / 2 + kLabelDrop, kLabelAnchor);
-    }
     if (scopeView) {
         const CGameObject* player = level->GetPlayer();
         const float distance = player != nullptr ? player->GetPosition().getDistanceFrom(aimPoint) : 0.0f;

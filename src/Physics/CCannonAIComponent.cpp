@@ -5,6 +5,8 @@
 #include "Player/CProjectileComponent.h"
 #include "Scene/NodeSearch.h"
 
+#include "bkf/DebugOutput.h"
+
 #include <vector>
 
 namespace {
@@ -41,6 +43,14 @@ void CCannonAIComponent::Fire(const vantor::core::vector3df& target, int32_t arr
     if (!m_rocketNode || level == nullptr) {
         return;
     }
+    const vantor::core::vector3df start = RocketNodePosition();
+    // A target on the rocket node (or not a point at all) gives no direction: the rocket would hang in the air.
+    if (!((target - start).getLengthSQ() > 0.0f)) {
+        bkf::Printf("[cannon] %d fires nothing: its target (%.2f, %.2f, %.2f) is at its rocket node",
+                    GetOwner()->GetId(), static_cast<double>(target.X), static_cast<double>(target.Y),
+                    static_cast<double>(target.Z));
+        return;
+    }
     CGameObject* rocket = level->AcquireObject(kRocketTemplateId);
     auto* projectile =
         rocket != nullptr ? dynamic_cast<CProjectileComponent*>(rocket->GetComponent(COMPONENT_PROJECTILE)) : nullptr;
@@ -51,14 +61,14 @@ void CCannonAIComponent::Fire(const vantor::core::vector3df& target, int32_t arr
         }
         return;
     }
-    const vantor::core::vector3df start = RocketNodePosition();
     projectile->Fire(start, target, kRocketDamageKind, GetOwner(), kRocketWeaponId, CProjectileComponent::kDefaultRange,
                      kRocketFireTime, kRocketDamageScale, 0, 0, 0);
     const float speedPerMs = projectile->GetSpeedPerMs();
     if (arrivalMs < 1 || speedPerMs <= 0.0f) {
         return;
     }
-    const auto flightMs = static_cast<int32_t>((target - start).getLength() / speedPerMs - static_cast<float>(arrivalMs));
+    const auto flightMs =
+        static_cast<int32_t>((target - start).getLength() / speedPerMs - static_cast<float>(arrivalMs));
     if (flightMs >= 1) {
         projectile->Advance(flightMs);
     }

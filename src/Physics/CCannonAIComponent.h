@@ -27,7 +27,8 @@ public:
 
     // Launches one rocket from the rocket node at the target. With an arrival time of 1 ms or more a rocket
     // whose natural flight is longer is moved ahead along its path so that it arrives after about that time;
-    // a shorter flight is not slowed down. Without a rocket node or a pooled rocket nothing happens.
+    // a shorter flight is not slowed down. Without a rocket node or a pooled rocket nothing happens, nor (one
+    // log line) with the target at the rocket node, which gives the rocket no direction.
     void Fire(const vantor::core::vector3df& target, int32_t arrivalMs);
 
     const vantor::Ptr<vantor::scene::ISceneNode>& GetRocketNode() const { return m_rocketNode; }

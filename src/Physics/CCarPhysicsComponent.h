@@ -55,12 +55,16 @@ public:
     void SetStartingSpeed(float metresPerSecond) { Simulation().GetDrive().SetSpeed(metresPerSecond); }
     void SetDriveFlags(uint32_t flags) { Simulation().GetDrive().GetState().driveFlags = flags; }
     // The engine sound follows the engine (on) or stays as it last was (off).
-    void SetEngineSoundOn(bool on) { m_soundCommandKind = on ? SMotionSoundCommand::kUpdate : SMotionSoundCommand::kStop; }
+    void SetEngineSoundOn(bool on) {
+        m_soundCommandKind = on ? SMotionSoundCommand::kUpdate : SMotionSoundCommand::kStop;
+    }
     int32_t GetSoundCommandKind() const { return m_soundCommandKind; }
     void SetBodyVisible(bool visible);
     void SetWheelsVisible(bool visible);
     // The rotation that tilts an object mounted on the car with its body model; the identity without flags.
     vantor::core::quaternion GetBodyTilt(bool pitch, bool roll) const;
+    // The body model's height over its rest place (its bounce on the suspension).
+    float GetBodyHeight() const { return m_simulation->GetWheels().visualHeight; }
 
     // --- Fields drivers read ----------------------------------------------------------------------------
     float GetSpeed() const { return State().bodySpeed; } // km/h

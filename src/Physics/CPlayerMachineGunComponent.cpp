@@ -1,8 +1,8 @@
 #include "Physics/CPlayerMachineGunComponent.h"
 
 #include "AI/CMachineGunAIComponent.h"
-#include "Events/GlobalEventManager.h"
 #include "Events/GameEvents.h"
+#include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
 #include "Math/GameMath.h"
 #include "Multiplayer/GameMpManager.h"
@@ -121,6 +121,8 @@ PlayerComponent* CPlayerMachineGunComponent::Walker() {
 
 void CPlayerMachineGunComponent::Reset() {
     m_weaponId = -1;
+    m_previousCarHeight = 0.0f;
+    m_previousCarTilt = vantor::core::quaternion();
     m_turnRemaining = 0;
     m_aimAssist = CWeaponManager::TAimAssistState();
     m_leaving = false;
@@ -152,10 +154,13 @@ void CPlayerMachineGunComponent::AttachToGun(CGameObject* gun, int32_t weaponId)
     m_leaving = false;
     m_gunCamera = nullptr;
     m_fxNode = nullptr;
+    const CGameObject* car = CarUnder(gun);
+    m_carrier = car != nullptr ? car->GetHandle() : ObjectHandle();
+    m_onCar = car != nullptr;
     SyncGunAngles();
     if (gun != nullptr && gun->GetSceneNode() != nullptr) {
         m_gunCamera = FindCameraNode(gun->GetSceneNode().get(), nullptr);
-        m_fxNode = FindNodeByName("FX", gun->GetSceneNode().get());
+        m_fxNode = FindNodeByName(kFxNodeName, gun->GetSceneNode().get());
     }
 }
 
@@ -230,6 +235,10 @@ void CPlayerMachineGunComponent::SetEnabled(bool enabled) {
             weapons->SetFireMode(0);
         }
         m_gun = ObjectHandle();
+        m_carrier = ObjectHandle();
+        m_onCar = false;
+        m_aimHit = THitRecord();
+        m_aimObject = ObjectHandle();
         m_turnRemaining = 0;
     }
     if (enabled != m_inputRegistered) {
@@ -328,8 +337,8 @@ void CPlayerMachineGunComponent::Update(int elapsedMs) {
     if (m_owner->IsDead()) {
         return;
     }
-    if (m_gun.Get() == nullptr) {
-        // The gun went away under the player: the player walks again.
+    if (m_gun.Get() == nullptr || (m_onCar && m_carrier.Get() == nullptr)) {
+        // The gun, or the car carrying it, went away under the player: the player walks again.
         HandBack();
         return;
     }
@@ -346,9 +355,12 @@ void CPlayerMachineGunComponent::Update(int elapsedMs) {
     }
     ApplyAim(elapsedMs);
     StepAssistTurn(elapsedMs);
+    FollowCarBody();
     UpdateFire(elapsedMs);
-    if (CGameObject* gun = m_gun.Get(); gun != nullptr && gun->GetSceneNode() != nullptr) {
-        gun->GetSceneNode()->updateAbsolutePositionTree(true);
+    for (const CGameObject* object : {m_gun.Get(), m_carrier.Get()}) {
+        if (object != nullptr && object->GetSceneNode() != nullptr) {
+            object->GetSceneNode()->updateAbsolutePositionTree(true);
+        }
     }
     PlaceAtGunCamera();
     UpdateAimPoint(elapsedMs);
@@ -457,8 +469,7 @@ void CPlayerMachineGunComponent::UpdateFire(int elapsedMs) {
 void CPlayerMachineGunComponent::PlaceAtGunCamera() {
     // The view sits at the player's eye, so the eye goes to the gun's camera.
     if (m_gunCamera) {
-        m_owner->SetPosition(m_gunCamera->getAbsolutePosition() -
-                             vector3df(0.0f, 0.0f, m_owner->GetCollisionHeight()));
+        m_owner->SetPosition(m_gunCamera->getAbsolutePosition() - vector3df(0.0f, 0.0f, m_owner->GetCollisionHeight()));
     }
     const CMachineGunAIComponent* ai = GetGunAI();
     if (ai != nullptr && ai->GetPivotNode()) {
@@ -484,7 +495,7 @@ void CPlayerMachineGunComponent::UpdateAimPoint(int elapsedMs) {
     m_aimPoint = m_eye + forward * kAimReach;
     const CWeaponManager* weapons = Walker() != nullptr ? Walker()->GetWeaponManager() : nullptr;
     if (PlayerAimAssistLevel() != 0 && weapons != nullptr) {
-        // The assist's search turns the gun toward a target; the range flag keeps its value meanwhile.
+        // The assist's search turns the gun toward a target and may bend the aim toward it.
         const CWeaponComponent* weapon = GetGunWeapon();
         const auto range = static_cast<int32_t>(weapon != nullptr ? weapon->GetRange() : kAimReach);
         vector3df target;
@@ -495,30 +506,47 @@ void CPlayerMachineGunComponent::UpdateAimPoint(int elapsedMs) {
         if (turnTime != 0) {
             AimAt(target, turnTime, weapons->GetAimAssistLookHold());
         }
-        return;
     }
-    m_outOfRange = false;
-    CPhysicsWorld* physics = CPhysicsWorld::Get();
-    vector3df hit;
-    vector3df normal;
+    // What lies along the aim, assisted or not, is what the label measures and the sight marks.
+    vector3df direction = m_aimPoint - m_eye;
+    direction = direction.getLengthSQ() > 0.0f ? direction.normalize() : forward;
+    THitRecord hit;
+    const CLevel* level = GetLevel();
     CGameObject* const ignore[] = {m_owner, m_gun.Get(), nullptr};
-    if (physics != nullptr &&
-        physics->RayTest(m_eye, m_aimPoint, hit, normal, kAimRayGroup, kAimRayMask, ignore)) {
-        m_aimPoint = hit;
-        m_aimDistanceSq = hit.getDistanceFromSQ(m_eye);
-        const CWeaponComponent* weapon = GetGunWeapon();
-        const float range = weapon != nullptr ? static_cast<float>(static_cast<int>(weapon->GetRange())) : 0.0f;
-        m_outOfRange = weapon != nullptr && m_aimDistanceSq > range * range;
+    const bool met =
+        level != nullptr && level->RayCastSegment(m_eye, direction * kAimReach, hit, kAimRayGroup, kAimRayMask, ignore);
+    m_aimPoint = met ? hit.point : m_eye + direction * kAimReach;
+    TakeAim(hit, met);
+}
+
+void CPlayerMachineGunComponent::TakeAim(const THitRecord& hit, bool met) {
+    m_outOfRange = false;
+    m_aimHit = THitRecord();
+    m_aimObject = ObjectHandle();
+    // A ray that meets nothing ends a full reach away.
+    m_aimDistanceSq = kAimReach * kAimReach;
+    const CWeaponComponent* weapon = GetGunWeapon();
+    const float range = weapon != nullptr ? static_cast<float>(static_cast<int>(weapon->GetRange())) : 0.0f;
+    if (met) {
+        m_aimHit = hit;
+        m_aimDistanceSq = hit.point.getDistanceFromSQ(m_eye);
+        // Only a live, targetable object of the other side is a target.
+        const CGameObject* target = m_aimHit.object;
+        if (target != nullptr && (target->IsDead() || !target->IsTargetableActive() || target->IsSameTeam(*m_owner))) {
+            m_aimHit.object = nullptr;
+        }
+        m_aimObject = m_aimHit.object != nullptr ? m_aimHit.object->GetHandle() : ObjectHandle();
     }
+    // Equal to the range is still within it.
+    m_outOfRange = weapon != nullptr && m_aimDistanceSq > range * range;
+}
+
+THitRecord CPlayerMachineGunComponent::GetAimHit() const {
+    THitRecord aim = m_aimHit;
+    aim.object = m_aimObject.Get();
+    return aim;
 }
 
 float CPlayerMachineGunComponent::GetRechargeFraction(int mode) const {
     return VehicleGunRechargeFraction(GetGunWeapon(), mode);
-}
-
-void CPlayerMachineGunComponent::DrawHud(int alpha) {
-    if (CWeaponComponent* weapon = GetGunWeapon()) {
-        // No target record is kept for the gun: the crosshair rests neutral.
-        weapon->DrawCrosshair(THitRecord{}, false, m_aimPoint, alpha);
-    }
 }

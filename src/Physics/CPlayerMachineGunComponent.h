@@ -6,10 +6,13 @@
 #include "Physics/IPlayerVehicleHud.h"
 #include "Player/CPlayerControlHandler.h"
 #include "Player/CWeaponManager.h"
+#include "Player/THitRecord.h"
 
 #include "vantor/IReferenceCounted.h"
+#include "vantor/core/quaternion.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
+#include "vantor/video/SColor.h"
 
 #include <cstdint>
 
@@ -28,7 +31,7 @@ class PlayerComponent;
 // player back to the walking player once its weapon is free. It hears the player's hits and death: a hit plays
 // the player's hit reaction, death puts the weapon in hand down. With aim assist on, the weapon manager's
 // search turns the gun toward a target over time. The gun is kept by handle: it may go back to its pool while
-// mounted.
+// mounted. A gun carried by a car rides with the car's body, and the player is handed back when the car goes.
 class CPlayerMachineGunComponent : public IComponent, public CPlayerControlHandler, public IPlayerVehicleHud {
 public:
     static constexpr int32_t kTypeId = COMPONENT_PLAYER_MACHINE_GUN;
@@ -49,6 +52,12 @@ public:
     // The drop to the ground on leaving: from the view raised by 1, down 10.
     static constexpr uint16_t kGroundRayGroup = 0x0001;
     static constexpr uint16_t kGroundRayMask = 0x7EF7;
+    // The gun's sight ("Ambient" of the materials under its "FX" node): on a target the walking player's
+    // weapon aims at, and otherwise.
+    static constexpr vantor::video::SColor kSightOnTarget{255, 1, 1, 255};
+    static constexpr vantor::video::SColor kSightIdle{28, 75, 1, 255};
+    static constexpr const char* kFxNodeName = "FX";
+    static constexpr const char* kSightParameter = "Ambient";
 
     explicit CPlayerMachineGunComponent(CGameObject* owner);
     ~CPlayerMachineGunComponent() override;
@@ -86,8 +95,14 @@ public:
 
     // The gun weapon's recharge, for the second-shot gauge.
     float GetRechargeFraction(int mode) const override;
-    // The gun weapon's crosshair at the aim point.
+    // The gun weapon's crosshair at the aim point, tinted by the target the aim rests on.
     void DrawHud(int alpha) override;
+    // The aim label step of the level's interface: the gun weapon's range label for this frame's aim, and the
+    // sight's colour.
+    void DrawRangeLabel();
+    // The sight's colour for what the walking player's weapon manager aims at: kSightOnTarget on a visible,
+    // active, not invisible object, else kSightIdle.
+    vantor::video::SColor GetSightColor();
 
     // The level's camera, given when the level makes the player (kept by handle).
     void SetCamera(CGameCamera* camera);
@@ -98,6 +113,13 @@ public:
     int32_t GetWeaponId() const { return m_weaponId; }
     bool IsLeaving() const { return m_leaving; }
     const vantor::core::vector3df& GetAimPoint() const { return m_aimPoint; }
+    // This frame's aim: what the ray along the barrel met (object cleared for what is no target), its squared
+    // distance from the eye (1e8 when it met nothing) and whether that lies beyond the weapon's range.
+    THitRecord GetAimHit() const;
+    float GetAimDistanceSq() const { return m_aimDistanceSq; }
+    bool IsOutOfRange() const { return m_outOfRange; }
+    // The car the gun stood on when it was taken, while it exists.
+    CGameObject* GetCarrier() const { return m_carrier.Get(); }
     int32_t GetFireCooldown() const { return m_fireCooldown; }
 
 private:
@@ -121,6 +143,13 @@ private:
     void HandBack();
     // The walking player of the owner, or null.
     PlayerComponent* Walker();
+    // This frame's aim from what the aim ray met (met false: nothing): hit record, distance and range flag.
+    void TakeAim(const THitRecord& hit, bool met);
+    // A gun on a car: the node the camera follows takes the body's height and tilt changes
+    // (CPlayerMachineGunComponentCar.cpp).
+    void FollowCarBody();
+    // The car under the gun (its link parent with a car model), or null.
+    static CGameObject* CarUnder(const CGameObject* gun);
 
     ObjectHandle m_gun;
     ObjectHandle m_camera;
@@ -129,6 +158,9 @@ private:
     vantor::core::vector3df m_eye;
     vantor::core::vector3df m_aimPoint;
     float m_aimDistanceSq = 0.0f;
+    THitRecord m_aimHit;
+    // The aimed object by handle: it may go between the frame's update and its drawing.
+    ObjectHandle m_aimObject;
     bool m_outOfRange = false;
     int32_t m_fireCooldown = 0;
     bool m_leaving = false;
@@ -148,4 +180,9 @@ private:
     float m_turnEndYaw = 0.0f;
     float m_turnStartPitch = 0.0f;
     float m_turnEndPitch = 0.0f;
+    // The car the gun stands on, taken with the gun; the body's height and tilt of the previous frame.
+    ObjectHandle m_carrier;
+    bool m_onCar = false;
+    float m_previousCarHeight = 0.0f;
+    vantor::core::quaternion m_previousCarTilt;
 };

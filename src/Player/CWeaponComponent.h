@@ -214,11 +214,14 @@ public:
     // object, else where a ray from the weapon's node along its forward direction, as long as its range, meets
     // the world, or its end), the placement preview, the laser, lock-on tracking and the aim focus.
     void UpdateAim(const THitRecord& aim);
-    // The crosshair (sprite frames 4 to 8 tinted by what is aimed at), the scope bars and the distance label.
+    // The crosshair (sprite frames 4 to 8 tinted by what is aimed at), the scope bars and the scope's distance
+    // label.
     void DrawCrosshair(const THitRecord& aim, bool enemyFlag, const vantor::core::vector3df& aimPoint, int maxAlpha);
-    // The range label of a vehicle's aim: the distance to the hit in units ("123.45m"), in red (the colour
-    // code "#FF0000#" ... "##") when the hit lies beyond the weapon's range; empty for a squared distance
-    // of 0 or of 1e8 and more (an aim ray of 10000 units that met nothing).
+    // The range label of a vehicle's aim, updated and drawn for this frame below the crosshair in the medium
+    // font (while the level's interface is active): the distance to the hit in whole units, truncated ("37"),
+    // in red (the colour code "#FF0000#" ... "##") when the hit lies beyond the weapon's range or the aim met
+    // nothing (a squared distance of 1e8 and more: the aim ray's full 10000 units). Empty, and nothing drawn,
+    // for a squared distance of 0 or less (no aim yet).
     void UpdateRangeLabel(const THitRecord& aim, bool outOfRange, float distanceSq);
     const std::string& GetRangeLabel() const { return m_rangeLabel; }
     // The weapon's sheet (its data's crosshair sprite), cached on first use; null when the data names none or

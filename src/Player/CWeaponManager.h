@@ -236,6 +236,8 @@ public:
     static bool GetPowerInfluence(int32_t kind, const CGameObject& player, const CGameObject& target, float* out);
     const vantor::core::quaternion& GetAimRotation() const { return m_aimAssist.aimRotation; }
     const THitRecord& GetAimedTarget() const { return m_aimedTarget; }
+    // The object of the aimed-target record while it exists.
+    CGameObject* GetAimedObject() const { return m_aimedTargetHandle.Get(); }
     const TAimAssistState& GetAimAssistState() const { return m_aimAssist; }
     // Forgets the aim assist (the manager's start) or its blend (a reset).
     void ClearAimAssist() { m_aimAssist = TAimAssistState(); }

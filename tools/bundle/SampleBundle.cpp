@@ -24,6 +24,7 @@
 #include "tools/level/HackingBoardWriter.h"
 #include "tools/level/SampleBike.h"
 #include "tools/level/SampleFirstPerson.h"
+#include "tools/level/SampleGun.h"
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SampleMech.h"
@@ -544,6 +545,7 @@ std::vector<std::pair<std::string, std::string>> SamplePlayerFiles() {
                          {{"dummy_body", {0, 0, kSampleCockpitEyeHeight}, {0, 0, 0, 1}, -1, {}},
                           {"camera", {0, 0, kSampleCockpitEyeHeight}, {0, 0, 0, 1}, -1, {}, -1, 0}});
     files.emplace_back(kSampleCockpitSceneFile, WriteMeshDatabase(cockpit));
+    files.emplace_back(kSampleGunSceneFile, WriteMeshDatabase(SampleGunScene()));
     files.emplace_back(kSampleSentinelModel, WriteSampleSentinelFigure());
     files.emplace_back(kSampleBikeModelFile, WriteSampleBikeModel());
     // The slow-motion HUD model's scene: the nodes its borrowed clips move.
@@ -578,6 +580,7 @@ bool WriteSampleLocation(SampleBundle& bundle, const std::string& levelFile) {
                                  .add("sample.lvc", levelFile)
                                  .add("sample_mech.lvc", WriteSampleMechLevel())
                                  .add(kSampleBikeLevelFile, WriteSampleBikeLevel())
+                                 .add("sample_gun.lvc", WriteSampleGunLevel())
                                  .add("sample_sentinel.lvc", WriteSampleSentinelLevel()),
                              true, {kTextureFormat, kLocationVariant}) &&
            WriteWithVariants(bundle, "sample_stream", CustomPakWriter(), true, {kTextureFormat, kLocationVariant});

@@ -17,6 +17,7 @@
 #include "tools/level/CLevelContainerWriter.h"
 #include "tools/level/SampleBike.h"
 #include "tools/level/SampleCrate.h"
+#include "tools/level/SampleGun.h"
 #include "tools/level/SampleHud.h"
 #include "tools/level/SampleJeepTemplates.h"
 #include "tools/level/SampleLevelFiles.h"
@@ -178,6 +179,7 @@ void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
     AddSampleJeepTemplates(library);
     AddSampleMechTemplates(library);
     AddSampleBikeTemplates(library);
+    library.AddTemplate(kSampleGunTemplate) = SampleGunTemplate();
     library.AddTemplate(kSampleTerminalTemplate) = SampleTerminalTemplate();
     // The tutorial's settings: the move step turns the player to the dummy and asks for a short walk.
     CComponentTutorial tutorial;
@@ -218,7 +220,7 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
 
 std::string WriteSampleLevel(const std::string& levelScript, const std::string* triggerScript, bool tutorial,
                              const std::string& musicStream, const std::string& music, bool withMech,
-                             const std::string& startLines, bool withBike) {
+                             const std::string& startLines, bool withBike, bool withGun) {
     const SSampleLevelLayout& layout = SampleLevelLayout();
     CComponentLevelProperties properties;
     properties.id = 1;
@@ -348,6 +350,10 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
     const CComponentBase sentinel = SampleSentinelPlacement();
     if (withMech) {
         level.AddObject(SampleMechTemplate(), {&mech}).AddObject(SampleSentinelTemplate(), {&sentinel});
+    }
+    const CComponentBase gun = SampleGunPlacement();
+    if (withGun) {
+        level.AddObject(SampleGunTemplate(), {&gun});
     }
     level.EndZone();
     level.BeginZone(kZoneRecord, LayoutZone(layout.zones[1]))

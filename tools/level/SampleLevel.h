@@ -26,13 +26,14 @@ std::string WriteSampleTutorialLevel(const std::string& triggerScript);
 std::string WriteSampleLevel(const std::string& levelScript, const std::string* triggerScript, bool tutorial);
 // All of them, with the file streamed while the level loads and the music event the level plays (the sound
 // pack's "sample_states" and "sample_states.sqn" are interactive music), whether the level allows a mech and has
-// the sample mech standing in its back yard (SampleMech.h), and Lua lines that the player start's hook runs after
-// its save. That hook's thread starts with play, so a wait in it counts from the level's first frame of play (the
-// level's own Obj1_OnEnter starts while the level loads, and the last start-up step ends the threads waiting then).
-// withBike sets the properties' bike flag (SampleBike.h).
+// the sample mech standing in its back yard (SampleMech.h), Lua lines that the player start's hook runs after
+// its save, whether the properties carry the bike flag (SampleBike.h) and whether the mounted gun stands ahead
+// of the start (SampleGun.h). That hook's thread starts with play, so a wait in it counts from the level's first
+// frame of play (the level's own Obj1_OnEnter starts while the level loads, and the last start-up step ends the
+// threads waiting then).
 std::string WriteSampleLevel(const std::string& levelScript, const std::string* triggerScript, bool tutorial,
                              const std::string& musicStream, const std::string& music, bool withMech = false,
-                             const std::string& startLines = {}, bool withBike = false);
+                             const std::string& startLines = {}, bool withBike = false, bool withGun = false);
 // The object-library templates the sample level needs: the player (15) with its arsenal and what it shoots
 // (SamplePlayer.h), the level camera object (6), the scenery (kSampleSceneryTemplate), the trigger
 // (kSampleTriggerTemplate), the zones' geometry (kSampleCourtyardTemplate, kSampleHallTemplate), the lamps

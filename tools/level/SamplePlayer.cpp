@@ -1,6 +1,7 @@
 #include "tools/level/SamplePlayer.h"
 
 #include "tools/level/SampleBike.h"
+#include "tools/level/SampleGun.h"
 #include "tools/level/SampleMech.h"
 
 #include "Objects/CGameObjectManager.h"
@@ -514,6 +515,7 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
         .Add(JeepSeat(), true)
         .Add(SampleMechSeat(), true)
         .Add(SampleBikeSeat(), true)
+        .Add(SampleGunSeat(), true)
         .Add(CComponentPlayerSentinelComponent{}, true);
     library.AddTemplate(CWeaponManager::kDataTemplate, "arsenal").Add(Arsenal(), true);
     // The pistol's scene (its muzzle) hangs under the arsenal's weapons node, which follows the eye.

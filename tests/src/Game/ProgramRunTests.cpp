@@ -15,6 +15,7 @@
 #include "tools/bundle/SampleMenus.h"
 #include "tools/bundle/SampleSprites.h"
 #include "tools/data/ScrambledZipWriter.h"
+#include "tools/level/SampleGun.h"
 #include "tools/level/SampleJeepTemplates.h"
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SampleMech.h"
@@ -564,8 +565,8 @@ protected:
             const PixelBox crouched = BoxOf(FrameOf(run, frame), aboveTheCrate, skin);
             lowest = std::max(lowest, crouched.count > 0 ? crouched.y0 : aboveTheCrate.y1);
         }
-        EXPECT_GE(lowest - standing.y0, height / 4) << "the head's drop from " << standing.y0 << ", standing height "
-                                                    << height;
+        EXPECT_GE(lowest - standing.y0, height / 4)
+            << "the head's drop from " << standing.y0 << ", standing height " << height;
     }
 
     // The second run drew every frame, logged every line and wrote every save as the first did.
@@ -769,8 +770,8 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
         std::vector<std::string> counted = {"--sandbox", sandbox.Root().string(), "--screen", "160x240@1"};
         counted.insert(counted.end(), arguments.begin(), arguments.end());
         // Under virtual time the audio passes run on the game thread: the voices' emitters are counted too.
-        const ProgramRun probe = tests::RunProgram(VESK3_ALLOCATION_PROBE, counted, sandbox.Temp() / "run.log",
-                                                   false, {"VESK_ALLOCATION_FRAMES=100:400"});
+        const ProgramRun probe = tests::RunProgram(VESK3_ALLOCATION_PROBE, counted, sandbox.Temp() / "run.log", false,
+                                                   {"VESK_ALLOCATION_FRAMES=100:400"});
         ASSERT_EQ(probe.status, 0) << probe.output;
         EXPECT_EQ(probe.output.find(kWorkerLine) != std::string::npos, worker) << probe.output;
         EXPECT_EQ(scriptLines(probe.output), scriptLines(first.log));
@@ -787,10 +788,10 @@ TEST_F(ProgramRunTest, TheSampleSoldierPatrolsSpotsThePlayerTakesCoverFiresAndDi
                                                 "--frames", "900",    "--virtual-time"};
     const RecordedRun first = RecordRun(arguments, "first");
     size_t from = 0;
-    for (const char* line : {"AI 410: idle -> patrolling", "NPC 410: patrol point 2 reached",
-                             "NPC 410: patrol point 3 reached", "AI 410: patrolling -> alerted",
-                             "AI 410: alerted -> combat", "NPC 410: low cover taken", "NPC 410: burst of",
-                             tools::kSampleSoldierDownLine, "GAME END"}) {
+    for (const char* line :
+         {"AI 410: idle -> patrolling", "NPC 410: patrol point 2 reached", "NPC 410: patrol point 3 reached",
+          "AI 410: patrolling -> alerted", "AI 410: alerted -> combat", "NPC 410: low cover taken", "NPC 410: burst of",
+          tools::kSampleSoldierDownLine, "GAME END"}) {
         const size_t at = first.log.find(line, from);
         ASSERT_NE(at, std::string::npos) << line << "\n" << first.log;
         from = at;
@@ -805,7 +806,8 @@ TEST_F(ProgramRunTest, TheSampleSoldierPatrolsSpotsThePlayerTakesCoverFiresAndDi
         int target = 0;
         float health = 0.0f;
         const std::string line = first.log.substr(at, first.log.find('\n', at) - at);
-        ASSERT_EQ(std::sscanf(line.c_str(), "NPC 410: burst of %d shots at %d (health %f)", &shots, &target, &health), 3)
+        ASSERT_EQ(std::sscanf(line.c_str(), "NPC 410: burst of %d shots at %d (health %f)", &shots, &target, &health),
+                  3)
             << line;
         EXPECT_GT(shots, 0) << line;
         EXPECT_GE(target, CGameObject::kFirstUniqueId) << line;
@@ -953,9 +955,8 @@ TEST_F(ProgramRunTest, TheViewFollowsThePlayerAndEveryFrameIsWrittenUnderItsFram
 // chevrons on its plate) at the lower left, the second fire button (its white guide ring) above the lower right
 // corner.
 TEST_F(ProgramRunTest, ThePaintedMoveStickWalksThePlayerByTouch) {
-    const RecordedRun run = RecordRun({"--level", "sample", "--input", SAMPLE_WALK_BY_STICK_INPUT, "--frames", "170",
-                                       "--virtual-time"},
-                                      "stick");
+    const RecordedRun run = RecordRun(
+        {"--level", "sample", "--input", SAMPLE_WALK_BY_STICK_INPUT, "--frames", "170", "--virtual-time"}, "stick");
     EXPECT_NE(run.log.find(tools::kSampleTriggerLine), std::string::npos) << run.log;
     const uint32_t lit = tools::SampleControlFrame(12).rgba;
     const auto heldKnob = [lit](int r, int g, int b) {
@@ -984,12 +985,13 @@ TEST_F(ProgramRunTest, ThePaintedMoveStickWalksThePlayerByTouch) {
 TEST_F(ProgramRunTest, TheMoveLessonPointsAtTheStickAndTheWalkOnEndsItsWait) {
     StartFromAFreshSandbox();
     tools::SampleBundle bundle(sandbox.Root());
-    ASSERT_TRUE(tools::WriteSampleLocation(bundle, tools::WriteSampleTutorialLevel("function Obj300_OnEnter(id)\n"
-                                                                                   "  print('lesson: move')\n"
-                                                                                   "  StartMoveTutorial()\n"
-                                                                                   "  WaitForEvent('TutorialStepEnded')\n"
-                                                                                   "  print('lesson: moved')\n"
-                                                                                   "end\n")));
+    ASSERT_TRUE(
+        tools::WriteSampleLocation(bundle, tools::WriteSampleTutorialLevel("function Obj300_OnEnter(id)\n"
+                                                                           "  print('lesson: move')\n"
+                                                                           "  StartMoveTutorial()\n"
+                                                                           "  WaitForEvent('TutorialStepEnded')\n"
+                                                                           "  print('lesson: moved')\n"
+                                                                           "end\n")));
     const RecordedRun run = RecordPreparedRun(
         {"--level", "sample", "--input", SAMPLE_MOVE_LESSON_INPUT, "--frames", "210", "--virtual-time"}, "lesson");
     const size_t started = run.log.find("lesson: move\n");
@@ -1016,8 +1018,9 @@ TEST_F(ProgramRunTest, ThePlayerClimbsIntoTheMechAndWalksIt) {
                                             {200, 300}, folder));
     ASSERT_EQ(run.status, 0) << run.output;
     size_t from = 0;
-    for (const std::string line : {std::string(tools::kSampleMechEnteredLine),
-                                   "[mech] entered mech " + std::to_string(tools::kSampleMechId), std::string("GAME END")}) {
+    for (const std::string line :
+         {std::string(tools::kSampleMechEnteredLine), "[mech] entered mech " + std::to_string(tools::kSampleMechId),
+          std::string("GAME END")}) {
         const size_t at = run.output.find(line, from);
         ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
         from = at;
@@ -1035,9 +1038,25 @@ TEST_F(ProgramRunTest, ThePlayerClimbsIntoTheMechAndWalksIt) {
         }
     }
     EXPECT_GT(changed, 500) << "the view moved with the mech";
-    // The label's white digits, low in the middle of the view.
+    // The label's white digits (the distance in whole units), low in the middle of the view.
     const auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
-    EXPECT_GT(ShareOf(walked, {80, 140, 160, 160}, white), 0.02) << "the range label";
+    EXPECT_GT(ShareOf(walked, {80, 140, 160, 160}, white), 0.006) << "the range label";
+}
+
+// The sample gun level: the player takes the mounted gun ahead of the start as play begins; under the gun's
+// crosshair its range label tells the distance to what the barrel points at (the dummy down the corridor, within
+// the pistol's range), in white.
+TEST_F(ProgramRunTest, ThePlayerMansTheMountedGunAndItsRangeLabelShows) {
+    const std::filesystem::path folder = sandbox.Temp() / "gun";
+    EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const ProgramRun run = Run(WithPictures(
+        {"--level", "sample_gun", "--frames", "90", "--virtual-time", "--screen", "160x240@1"}, {85}, folder));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("[engine error]"), std::string::npos) << run.output;
+    const tests::PngPicture manned = tests::ReadPngPicture(FrameFile(folder, 85));
+    ASSERT_EQ(manned.width, 240);
+    const auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    EXPECT_GT(ShareOf(manned, {80, 140, 160, 160}, white), 0.006) << "the range label";
 }
 
 // The sample sentinel level: the trigger ahead of the start hands the player the sentinel in the back yard. The
@@ -1182,8 +1201,8 @@ TEST_F(ProgramRunTest, TheShotDummyFallsAndThePlayerDrivesTheJeepAway) {
 // control scheme, fire the three shots that down the dummy.
 TEST_F(ProgramRunTest, TapsOnTheFireButtonShootTheDummyDown) {
     StartFromAFreshSandbox();
-    const ProgramRun run = Run({"--level", "sample", "--input", SAMPLE_FIRE_BY_TOUCH_INPUT, "--frames", "300",
-                                "--virtual-time"});
+    const ProgramRun run =
+        Run({"--level", "sample", "--input", SAMPLE_FIRE_BY_TOUCH_INPUT, "--frames", "300", "--virtual-time"});
     ASSERT_EQ(run.status, 0) << run.output;
     size_t from = 0;
     for (const char* line : {tools::kSampleDummyHearsLine, tools::kSampleTargetDownLine, "GAME END"}) {
@@ -1206,11 +1225,11 @@ TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingO
         "700",     "--virtual-time", "--picture", picture.string() + "@430"};
     const RecordedRun played = RecordRun(arguments, "first");
     size_t from = 0;
-    for (const char* line : {tools::kSampleTriggerLine, tools::kSampleHazardLine, "[level] the player died",
-                             "[level] mission failed: restart from the checkpoint or quit",
-                             "[level] checkpoint 200 read back",
-                             "[level] the player restarts at spawn point 200 (100.0, 0.0, -10.0)",
-                             tools::kSampleTriggerLine, tools::kSampleTargetDownLine, "GAME END"}) {
+    for (const char* line :
+         {tools::kSampleTriggerLine, tools::kSampleHazardLine, "[level] the player died",
+          "[level] mission failed: restart from the checkpoint or quit", "[level] checkpoint 200 read back",
+          "[level] the player restarts at spawn point 200 (100.0, 0.0, -10.0)", tools::kSampleTriggerLine,
+          tools::kSampleTargetDownLine, "GAME END"}) {
         const size_t at = played.log.find(line, from);
         ASSERT_NE(at, std::string::npos) << line << "\n" << played.log;
         from = at + 1;
@@ -1549,11 +1568,10 @@ TEST_F(ProgramRunTest, ATapOnTheMainMenusNewGameButtonStartsTheSampleLevel) {
     ASSERT_TRUE(DocumentExists("a4.dat"));
     const std::filesystem::path frames = sandbox.Temp() / "frames";
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    const ProgramRun run =
-        Run(WithPictures({"--input", ForSmallMenus(SAMPLE_START_CAMPAIGN_INPUT).string(), "--frames", "260",
-                          "--virtual-time"},
-                         {150, 161}, frames),
-            RunScreen::kSmallMenus);
+    const ProgramRun run = Run(WithPictures({"--input", ForSmallMenus(SAMPLE_START_CAMPAIGN_INPUT).string(), "--frames",
+                                             "260", "--virtual-time"},
+                                            {150, 161}, frames),
+                               RunScreen::kSmallMenus);
     ASSERT_EQ(run.status, 0) << run.output;
     const size_t menu = run.output.find("[states] top 60\n");
     ASSERT_NE(menu, std::string::npos) << run.output;
@@ -1588,17 +1606,16 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
     const std::filesystem::path frames = sandbox.Root() / "frames";
     const auto runTo = [&](const std::vector<int>& pictures) {
         StartFromAFreshSandbox();
-        return Run(WithPictures({"--input", ForSmallMenus(SAMPLE_FRONT_END_INPUT).string(), "--frames", "800",
-                                 "--virtual-time"},
-                                pictures, frames),
+        return Run(WithPictures(
+                       {"--input", ForSmallMenus(SAMPLE_FRONT_END_INPUT).string(), "--frames", "800", "--virtual-time"},
+                       pictures, frames),
                    RunScreen::kSmallMenus);
     };
     const auto frame = [&](int number) { return tests::ReadPngPicture(FrameFile(frames, number)); };
     const ProgramRun first = runTo({28, 60, 90, 150, 240, 666});
     ASSERT_EQ(first.status, 0) << first.output;
     const std::string mainInFront = "[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front\n";
-    const std::string optionsInFront =
-        "[menu] screen " + std::to_string(tools::kSampleOptionsScreen) + " in front\n";
+    const std::string optionsInFront = "[menu] screen " + std::to_string(tools::kSampleOptionsScreen) + " in front\n";
     size_t from = 0;
     for (const std::string line :
          {"[states] top 1\n", "[states] top 42\n", "[states] top 44\n", "[menu] menus.lvc: ", "[states] top 60\n",
@@ -1642,15 +1659,15 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
     ASSERT_EQ(after.width, 360);
     // The main menu's buttons (from (82, 66) to (277, 105) and 54 pixels lower) show their labels whole inside them.
     for (const int top : {66, 120}) {
-        const PixelBox label =
-            BoxOf(before, {75, top + 4, 285, top + 35}, [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
+        const PixelBox label = BoxOf(before, {75, top + 4, 285, top + 35},
+                                     [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
         EXPECT_GT(label.count, 30) << "the label of the button at " << top;
         EXPECT_GT(label.x0, 85) << "the label of the button at " << top;
         EXPECT_LT(label.x1, 275) << "the label of the button at " << top;
     }
     // The title bar, the last button with the slider under it, and the slide strip.
-    for (const PictureRegion region : {PictureRegion{0, 0, 360, 48}, PictureRegion{75, 165, 285, 240},
-                                       PictureRegion{285, 94, 352, 191}}) {
+    for (const PictureRegion region :
+         {PictureRegion{0, 0, 360, 48}, PictureRegion{75, 165, 285, 240}, PictureRegion{285, 94, 352, 191}}) {
         EXPECT_EQ(ChannelsOffScaled(after, before, region, 1.0), 0)
             << "channels that differ in the region at " << region.x0 << "," << region.y0;
     }
@@ -1671,8 +1688,8 @@ TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
         const std::string point = at(x, y);
         return std::to_string(frame) + " touch-began" + point + std::to_string(frame + 1) + " touch-ended" + point;
     };
-    const std::filesystem::path missed = sandbox.Write(
-        "missed.input", splash + tap(140, 120, 50) + tap(150, 20, 240) + tap(170, 290, 240) + tap(180, 20, 420));
+    const std::filesystem::path missed = sandbox.Write("missed.input", splash + tap(140, 120, 50) + tap(150, 20, 240) +
+                                                                           tap(170, 290, 240) + tap(180, 20, 420));
     const ProgramRun beside =
         Run({"--input", missed.string(), "--frames", "200", "--virtual-time"}, RunScreen::kSmallMenus);
     ASSERT_EQ(beside.status, 0) << beside.output;
@@ -1685,9 +1702,9 @@ TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
     const std::filesystem::path early =
         sandbox.Write("early.input", splash + tap(104, 206, 240) + tap(160, 206, 240) + tap(170, 160, 240));
     const std::filesystem::path picture = sandbox.Temp() / "menu.png";
-    const ProgramRun timed = Run({"--input", early.string(), "--frames", "320", "--virtual-time", "--picture",
-                                  picture.string() + "@150"},
-                                 RunScreen::kSmallMenus);
+    const ProgramRun timed =
+        Run({"--input", early.string(), "--frames", "320", "--virtual-time", "--picture", picture.string() + "@150"},
+            RunScreen::kSmallMenus);
     ASSERT_EQ(timed.status, 0) << timed.output;
     const size_t loading = timed.output.find("[states] top 8\n");
     ASSERT_NE(loading, std::string::npos) << timed.output;
@@ -1696,8 +1713,7 @@ TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
     const tests::PngPicture menu = tests::ReadPngPicture(picture);
     ASSERT_EQ(menu.width, 360);
     // The title bar's red line (rows 121 to 124 on the default screen).
-    EXPECT_GE(ShareOf(menu, {0, 45, 360, 47}, [](int r, int g, int b) { return r > 150 && g < 80 && b < 80; }),
-              0.9)
+    EXPECT_GE(ShareOf(menu, {0, 45, 360, 47}, [](int r, int g, int b) { return r > 150 && g < 80 && b < 80; }), 0.9)
         << "the main menu still shows at frame 150";
 }
 
@@ -1770,8 +1786,7 @@ TEST_F(ProgramRunTest, TheFirstFrameIsTheLogoStatesWithoutTheStartUpScenesPanels
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path frames = sandbox.Temp() / "first-frames";
     // The buffer as the driver holds it, portrait.
-    const ProgramRun run =
-        Run({"--frames", "2", "--virtual-time", "--raw-frames", "--frame-output", frames.string()});
+    const ProgramRun run = Run({"--frames", "2", "--virtual-time", "--raw-frames", "--frame-output", frames.string()});
     ASSERT_EQ(run.status, 0) << run.output;
     // Under virtual time the limit is exact: the game thread runs no frame past it.
     EXPECT_NE(run.output.find("[app] ended after 2 frames"), std::string::npos) << run.output;
@@ -1791,8 +1806,7 @@ TEST_F(ProgramRunTest, TheFirstFrameIsTheLogoStatesWithoutTheStartUpScenesPanels
     EXPECT_EQ(transparent, 0u) << "of " << image.rgba.size() / 4 << " pixels";
     // A panel's pixel, lit or in a dark checker cell: one channel well above black and twice each of the others.
     const auto panelColour = [](int r, int g, int b) {
-        return std::max({r, g, b}) > 12 &&
-               (r > 2 * std::max(g, b) || g > 2 * std::max(r, b) || b > 2 * std::max(r, g));
+        return std::max({r, g, b}) > 12 && (r > 2 * std::max(g, b) || g > 2 * std::max(r, b) || b > 2 * std::max(r, g));
     };
     EXPECT_EQ(BoxOf(image, {0, 0, 640, 960}, panelColour).count, 0);
 }
@@ -1916,8 +1930,8 @@ TEST_F(ProgramRunTest, ASignalWhileALevelScriptWorksInCEndsTheRunWithItsSaves) {
         std::filesystem::remove_all(sandbox.Documents());
         std::filesystem::create_directories(sandbox.Documents());
         const std::string looping = std::string("level script: looping, ") + c.what;
-        ASSERT_TRUE(tools::WriteSampleLocation(
-            bundle, tools::WriteSampleLevel("print('" + looping + "')\n" + c.loop + "\n")));
+        ASSERT_TRUE(
+            tools::WriteSampleLocation(bundle, tools::WriteSampleLevel("print('" + looping + "')\n" + c.loop + "\n")));
         const ProgramRun run = tests::RunProgramUntilOutput(
             VESK3_PROGRAM, {"--sandbox", sandbox.Root().string(), "--level", "sample", "--virtual-time"},
             sandbox.Temp() / "run.log", looping);

@@ -389,7 +389,7 @@ TEST_F(PlayerMechCockpitTest, TheAimStopsOnGlass) {
     EXPECT_NEAR(pilot->GetAimDistanceSq(), 1600.0f, 1.0f);
     EXPECT_FALSE(pilot->IsOutOfRange());
     pilot->DrawRangeLabel();
-    EXPECT_EQ(pilot->GetCockpitWeapon()->GetRangeLabel(), "40.00m");
+    EXPECT_EQ(pilot->GetCockpitWeapon()->GetRangeLabel(), "40");
     EXPECT_EQ(pilot->GetCockpitWeapon()->GetAimPoint(), pilot->GetAimEnd());
 }
 
@@ -402,7 +402,7 @@ TEST_F(PlayerMechCockpitTest, AWallBeyondRangeIsFlaggedAndTheLabelSaysSo) {
     EXPECT_NEAR(pilot->GetAimEnd().Y, 600.0f, 0.01f);
     EXPECT_TRUE(pilot->IsOutOfRange());
     pilot->DrawRangeLabel();
-    EXPECT_EQ(pilot->GetCockpitWeapon()->GetRangeLabel(), "#FF0000#600.00m##");
+    EXPECT_EQ(pilot->GetCockpitWeapon()->GetRangeLabel(), "#FF0000#600##");
     pilot->EnterCutsceneMode();
     pilot->GetCockpitWeapon()->UpdateRangeLabel(THitRecord(), false, 0.0f);
     pilot->DrawRangeLabel();

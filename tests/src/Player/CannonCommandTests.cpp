@@ -8,10 +8,13 @@
 
 #include "ProjectileTestWorld.h"
 
+#include "bkf/DebugOutput.h"
 #include "vantor/scene/CEmptySceneNode.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -135,6 +138,55 @@ TEST_F(CannonCommandTest, MissingCannonWaypointRocketNodeOrRocketsFireNothing) {
     level.PreUpdate();
     Run(fire);
     EXPECT_EQ(ObjectsInUse(CCannonAIComponent::kRocketTemplateId), 0);
+}
+
+// Rockets fired straight down at a floor: one whose natural flight is longer than the arrival time is moved
+// ahead and meets the floor when that time has passed; a shorter one is not slowed and arrives early; no arrival
+// time lets it fly its natural course. Rockets fly 0.1 units per ms.
+TEST_F(CannonCommandTest, ARocketMeetsItsTargetWhenItsArrivalTimeHasPassed) {
+    BuildRockets();
+    CCannonAIComponent& cannon = MakeCannon();
+    const struct {
+        float depth; // below the rocket node
+        int32_t arrivalMs;
+        int32_t hitMs;
+    } cases[] = {{300.0f, 2000, 2000}, {100.0f, 400, 400}, {100.0f, 2000, 1000}, {100.0f, 0, 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.depth << " " << c.arrivalMs);
+        CGameObject& floor = MakeWideFloor(2.0f - c.depth);
+        cannon.Fire({0.0f, 0.0f, 2.0f - c.depth}, c.arrivalMs);
+        CProjectileComponent* rocket = Rocket();
+        ASSERT_NE(rocket, nullptr);
+        constexpr int kFrameMs = 33;
+        // The rocket's first update comes in the frame it is fired in and shows it where it starts.
+        const int frames = Fly(*rocket, kFrameMs, 200) - 1;
+        EXPECT_FALSE(rocket->IsActive());
+        EXPECT_LE(std::abs(frames * kFrameMs - c.hitMs), kFrameMs) << frames;
+        std::erase_if(objects, [&floor](const std::unique_ptr<CGameObject>& o) { return o.get() == &floor; });
+    }
+}
+
+// A target on the rocket node gives no direction: nothing is fired, and the refusal is logged once.
+TEST_F(CannonCommandTest, ATargetOnTheRocketNodeFiresNothing) {
+    BuildRockets();
+    CCannonAIComponent& cannon = MakeCannon();
+    const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+    testing::internal::CaptureStdout();
+    cannon.Fire({0.0f, 0.0f, 2.0f}, 500);
+    cannon.Fire({0.0f, 0.0f, 2.0f}, 0);
+    const std::string log = testing::internal::GetCapturedStdout();
+    bkf::SetDebugOutputEnabled(wasEnabled);
+    EXPECT_EQ(ObjectsInUse(CCannonAIComponent::kRocketTemplateId), 0);
+    EXPECT_EQ(Rocket(), nullptr);
+    size_t lines = 0;
+    for (size_t at = log.find("[cannon]"); at != std::string::npos; at = log.find("[cannon]", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 2u) << log;
+    // A point a hair away still fires.
+    cannon.Fire({0.0f, 0.001f, 2.0f}, 0);
+    ASSERT_NE(Rocket(), nullptr);
+    EXPECT_FALSE(std::isnan(Rocket()->GetPosition().Y));
 }
 
 } // namespace

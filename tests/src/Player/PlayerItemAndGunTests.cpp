@@ -8,20 +8,27 @@
 #include "Objects/Records/CComponentPlayerBaseComponent.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerControl.h"
+#include "Objects/Records/CComponentTargetable.h"
 #include "Physics/CPlayerMachineGunComponent.h"
 #include "Player/CHealthComponent.h"
+#include "Player/CTargetableComponent.h"
 #include "Player/PlayerBaseComponent.h"
 #include "Player/PlayerComponent.h"
+#include "Scene/NodeSearch.h"
 #include "Script/CScriptManager.h"
 
-#include "tests/src/Navigation/StaticWorld.h"
 #include "WeaponManagerTestWorld.h"
+#include "tests/src/Navigation/StaticWorld.h"
 
 #include "vantor/scene/CEmptySceneNode.h"
+#include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
+
+#include <vector>
 
 namespace {
 
@@ -35,8 +42,10 @@ protected:
 
     void SetUp() override {
         WeaponManagerWorldTest::SetUp();
-        // The pistol is drawn; the item is owned; the gun's hand weapon, of two fire modes, comes with the gun.
+        // The pistol is drawn; the item is owned; the gun's hand weapon, of two fire modes and a range of 100,
+        // comes with the gun.
         CComponentWeapon mounted = Weapon("mounted");
+        mounted.Range = 100.0f;
         mounted.FireModes.push_back(mounted.FireModes[0]);
         BuildLibrary({{kPistol, Weapon("pistol")}, {kItem, Weapon("tool")}, {kGunInHand, mounted}},
                      Data({Record(kPistol, true, true), Record(kItem, true), Record(kGunInHand, false)}, 3));
@@ -195,6 +204,117 @@ TEST_F(PlayerWithWeaponsTest, OnTheGunAHitPlaysTheHitReactionAndDeathPutsTheHand
     ASSERT_NE(inHand, nullptr);
     EXPECT_EQ(inHand->GetCurrentStateName(), "Death");
     EXPECT_FALSE(inHand->IsEnabled());
+}
+
+// A mesh node of the model's kind ("daem") with materials of its own.
+class MeshNode : public vantor::scene::ISceneNode {
+public:
+    MeshNode() : ISceneNode(0, {}, vantor::core::quaternion(), {1.0f, 1.0f, 1.0f}) {}
+    uint32_t getType() const override { return vantor::scene::makeTypeCode('d', 'a', 'e', 'm'); }
+    uint32_t getMaterialCount() const override { return static_cast<uint32_t>(materials.size()); }
+    vantor::Ptr<vantor::video::CMaterial> getMaterial(uint32_t index) override {
+        return index < materials.size() ? materials[index] : nullptr;
+    }
+    const vantor::core::aabbox3df& getBoundingBox() const override { return m_box; }
+    vantor::Ptr<vantor::scene::ISceneNode> clone() override { return nullptr; }
+
+    std::vector<vantor::Ptr<vantor::video::CMaterial>> materials;
+
+private:
+    vantor::core::aabbox3df m_box;
+};
+
+vantor::Ptr<vantor::video::CMaterial> MaterialWith(const std::vector<const char*>& parameterNames) {
+    std::vector<vantor::video::SShaderParameterDef> parameters;
+    for (const char* name : parameterNames) {
+        parameters.emplace_back(name, vantor::video::ESPS_NONE, vantor::video::ESPVT_FLOAT4, 1, 0xFFFFFFFF);
+    }
+    const vantor::Ptr<vantor::video::CMaterialRenderer> renderer(
+        new vantor::video::CMaterialRenderer("effect", parameters));
+    return vantor::video::CMaterial::allocate(renderer, "material");
+}
+
+// The sight ("Ambient" of the materials of the mesh nodes under the gun's "FX") follows what the walking
+// player's weapon manager aims at from the player's eye while the player is on the gun: red on a visible target,
+// green on an invisible one; materials without the parameter are left alone.
+TEST_F(PlayerWithWeaponsTest, TheGunsSightTurnsRedOnAVisibleTarget) {
+    MakeWalker();
+    auto* mount = new CPlayerMachineGunComponent(walker->GetOwner());
+    walker->GetOwner()->AddComponent(mount);
+    mount->Init();
+    CGameObject& gun = MakeObject(60);
+    gun.SetPosition({0.0f, -2.0f, 0.0f});
+    gun.AddComponent(new CMachineGunAIComponent(&gun));
+    const vantor::Ptr<vantor::scene::ISceneNode> fx(new vantor::scene::CEmptySceneNode(0));
+    fx->setName(CPlayerMachineGunComponent::kFxNodeName);
+    gun.GetSceneNode()->addChild(fx);
+    const vantor::Ptr<MeshNode> sight(new MeshNode);
+    sight->materials = {MaterialWith({"Diffuse", "Ambient"}), MaterialWith({"Diffuse"})};
+    fx->addChild(sight);
+    walker->MountMachineGun(&gun, false);
+    ASSERT_TRUE(mount->IsEnabled());
+
+    // A target of the other side ahead of the player's eye.
+    CGameObject& target = MakeObject();
+    const vector3df eye = walker->GetEyePoint();
+    target.SetPosition({eye.X, eye.Y + 10.0f, eye.Z - 1.0f});
+    target.SetTeam(3);
+    CComponentTargetable targetData;
+    targetData.activeAtStart = true;
+    targetData.aimAssistTarget = true;
+    CContainerCapsule__ capsule;
+    capsule.height = 2.0f;
+    capsule.radius = 0.5f;
+    capsule.offset = {0, 0, 1};
+    capsule.damageFactor = 1.0f;
+    targetData.capsules = {capsule};
+    auto* targetable = AddComponent<CTargetableComponent>(target, COMPONENT_TARGETABLE, &Keep(targetData));
+    target.Init(nullptr);
+    target.SetActive(true);
+    targetable->UpdateBodies();
+    targetable->SetBodiesInWorld(true);
+    for (std::unique_ptr<CGameObject>& entry : objects) {
+        if (entry.get() == &target) {
+            entry.release(); // the zone owns it
+        }
+    }
+    target.SetZone(&zone);
+    zone.ApplyPendingObjects();
+    // The aim's search looks in the active zones.
+    zone.AddActiveRef();
+
+    const auto ambient = [&sight](size_t material, const char* name) {
+        const uint16_t id = sight->materials[material]->getMaterialRenderer()->getParameterID(name);
+        float value[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+        sight->materials[material]->getParameterVector4(id, 0, value);
+        return std::vector<float>(value, value + 4);
+    };
+    const std::vector<float> untouched = ambient(1, "Diffuse");
+    const struct {
+        bool invisible;
+        vantor::video::SColor sight;
+    } cases[] = {{false, CPlayerMachineGunComponent::kSightOnTarget}, {true, CPlayerMachineGunComponent::kSightIdle}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.invisible);
+        target.SetInvisible(c.invisible);
+        // The gun's frame, then the walking player's weapons (the level runs them while the player is on the gun).
+        for (int frame = 0; frame < 3; ++frame) {
+            global.Update();
+            mount->Update(33);
+            walker->UpdateWeaponsAndPowers(33, false);
+        }
+        ASSERT_EQ(Weapons().GetAimedObject(), &target);
+        mount->DrawRangeLabel();
+        const std::vector<float> got = ambient(0, "Ambient");
+        const float expected[4] = {static_cast<float>(c.sight.getRed()), static_cast<float>(c.sight.getGreen()),
+                                   static_cast<float>(c.sight.getBlue()), static_cast<float>(c.sight.getAlpha())};
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(got[i], expected[i] / 255.0f, 1e-6f) << i;
+        }
+        EXPECT_EQ(ambient(1, "Diffuse"), untouched);
+    }
+    EXPECT_EQ(CPlayerMachineGunComponent::kSightOnTarget, vantor::video::SColor(255, 1, 1, 255));
+    EXPECT_EQ(CPlayerMachineGunComponent::kSightIdle, vantor::video::SColor(28, 75, 1, 255));
 }
 
 } // namespace
