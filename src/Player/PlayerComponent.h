@@ -409,8 +409,9 @@ public:
     // Leaves the mech the player drives: the player walks again and is put at the first of the mech's front,
     // left and right exits with a free way, ground and room, else at its rear exit.
     void ExitMech();
-    // Brings a player back to life out of whatever it rode: a mounted gun hands the player back at once; a
-    // mech is switched off and freed for the session. Otherwise the walking player is switched on.
+    // Brings a player back to life out of whatever it rode: the bike is switched off; a mounted gun hands the
+    // player back at once; a mech is switched off and freed for the session. Otherwise the walking player is
+    // switched on.
     void TakeBackFromRides();
     // In a session, every frame: whether the player rides an elevator (a platform moving on a path), told to
     // the others when it changes.

@@ -12,6 +12,7 @@
 #include "Objects/CMotionOnPathComponent.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Physics/CPlayerBikeComponent.h"
 #include "Physics/CPlayerMachineGunComponent.h"
 #include "Physics/CPlayerRideComponents.h"
 #include "Player/CHealthComponent.h"
@@ -107,7 +108,8 @@ void PlayerComponent::EnterMech(CGameObject* mech, bool request) {
     pilot->EnterMech(mech);
     SetEnabled(false);
     pilot->SetEnabled(true);
-    if (const auto* interactive = dynamic_cast<const CInteractiveComponent*>(mech->GetComponent(COMPONENT_INTERACTIVE))) {
+    if (const auto* interactive =
+            dynamic_cast<const CInteractiveComponent*>(mech->GetComponent(COMPONENT_INTERACTIVE))) {
         interactive->PlayUseSound();
     }
 }
@@ -184,6 +186,10 @@ void PlayerComponent::ExitMech() {
 }
 
 void PlayerComponent::TakeBackFromRides() {
+    // The bike hands the camera, the controls and its engine sound back before the walker takes over.
+    if (IComponent* bike = m_owner->GetComponent(CPlayerBikeComponent::kTypeId); bike != nullptr && bike->IsEnabled()) {
+        bike->SetEnabled(false);
+    }
     auto* mount = dynamic_cast<CPlayerMachineGunComponent*>(m_owner->GetComponent(COMPONENT_PLAYER_MACHINE_GUN));
     if (mount != nullptr && mount->IsEnabled()) {
         mount->FinishLeaving();

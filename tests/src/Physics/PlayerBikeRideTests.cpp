@@ -2,8 +2,14 @@
 // scripted moves and the saved state.
 #include "Data/CDataStream.h"
 #include "Level/CWayPointObject.h"
+#include "Player/CGameCamera.h"
+#include "Player/IPlayerHost.h"
+#include "Sound/SMotionSoundCommand.h"
 
 #include "tests/src/Physics/PlayerBikeLevel.h"
+#include "tests/src/Player/ControlsRecordingHost.h"
+
+#include "vantor/scene/CCameraSceneNode.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +19,18 @@
 
 namespace {
 
+using vantor::Ptr;
 using vantor::core::quaternion;
 using vantor::core::vector3df;
+using vantor::scene::CCameraSceneNode;
+using vantor::scene::ISceneNode;
+
+// A camera node of a model's rig, as scenes bring them (type "daec").
+class BikeRigCameraNode : public CCameraSceneNode {
+public:
+    BikeRigCameraNode() : CCameraSceneNode(-1, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}) {}
+    uint32_t getType() const override { return vantor::scene::makeTypeCode('d', 'a', 'e', 'c'); }
+};
 
 class PlayerBikeRideTest : public tests::PlayerBikeTest {
 protected:
@@ -51,6 +67,49 @@ TEST_F(PlayerBikeRideTest, InBikeLevelsTheBikeRidesWithItsModel) {
     Ride(3);
     EXPECT_GT(player->GetPosition().Y, 0.0f) << "the bike rides along its facing";
     EXPECT_EQ(bike->GetModel()->GetPosition(), player->GetPosition());
+}
+
+// Getting on hands the game camera to the camera of the bike model and the controls to the bike's (the walker's
+// saved, the move and shoot controls on); getting off hands both back, once each, and stops the engine sound.
+TEST_F(PlayerBikeRideTest, GettingOnAndOffHandsTheCameraAndTheControlsOverAndBack) {
+    tests::ControlsRecordingHost host;
+    SetPlayerHost(&host);
+    MakeRider();
+    bike->SetEnabled(false);
+    Ptr<ISceneNode> holder(new vantor::scene::CEmptySceneNode(0));
+    holder->setName("camera");
+    Ptr<BikeRigCameraNode> bikeView(new BikeRigCameraNode);
+    holder->addChild(bikeView);
+    bike->GetModel()->GetSceneNode()->addChild(holder);
+    bike->OnNodesChanged();
+    Ptr<CCameraSceneNode> walkerView(new CCameraSceneNode(3, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
+    CGameCamera camera;
+    camera.SetSceneNode(Ptr<ISceneNode>(new vantor::scene::CEmptySceneNode(4)));
+    camera.FollowNode(walkerView, false, false);
+    bike->SetCamera(&camera);
+    host.pushes = 0;
+    host.pops = 0;
+    host.shootControl = false;
+    host.controlsShown = true;
+
+    for (int twice = 0; twice < 2; ++twice) {
+        bike->SetEnabled(true);
+        EXPECT_EQ(camera.GetCameraNode().get(), bikeView.get());
+        EXPECT_EQ(host.pushes, 1) << "the walker's controls saved once";
+        EXPECT_EQ(host.pops, 0);
+        EXPECT_TRUE(host.shootControl);
+        EXPECT_FALSE(host.controlsShown);
+        EXPECT_TRUE(bike->GetModel()->GetSceneNode()->isVisible());
+        EXPECT_EQ(bike->GetSoundMode(), SMotionSoundCommand::kUpdate);
+    }
+    for (int twice = 0; twice < 2; ++twice) {
+        bike->SetEnabled(false);
+        EXPECT_EQ(camera.GetCameraNode().get(), walkerView.get());
+        EXPECT_EQ(host.pops, 1) << "the walker's controls restored once";
+        EXPECT_FALSE(bike->GetModel()->GetSceneNode()->isVisible());
+        EXPECT_EQ(bike->GetSoundMode(), SMotionSoundCommand::kStop);
+    }
+    SetPlayerHost(nullptr);
 }
 
 TEST_F(PlayerBikeRideTest, SteeringAcrossTheMiddleSnapsToItThenRisesAtTheRateToTheLimit) {
@@ -183,25 +242,47 @@ TEST_F(PlayerBikeRideTest, TheRoadAdvancesPastItsPlaneAndEndsAtItsLastWaypoint) 
     EXPECT_EQ(bike->GetRoadWaypoint(), nullptr) << "the last waypoint leads nowhere";
 }
 
+// The road's zone is unloaded while the bike rides it: the bike drops the road, rides on, saves no road, and a
+// save taken while the road was there finds no waypoint to go on from.
 TEST_F(PlayerBikeRideTest, ARoadWhoseZoneGoesAwayIsLeftSafely) {
     MakeRider();
-    auto roadZone = std::make_unique<CZone>();
+    auto* roadZone = new CZone;
+    level.GetZoneManager()->AddZone(roadZone);
     auto* start = new CWayPointObject(70, {0.0f, 0.0f, 0.0f});
-    auto* next = new CWayPointObject(71, {0.0f, 50.0f, 0.0f});
-    roadZone->AddWaypoint(start);
-    roadZone->AddWaypoint(next);
+    auto* next = new CWayPointObject(71, {0.0f, 500.0f, 0.0f});
+    auto* last = new CWayPointObject(72, {0.0f, 1000.0f, 0.0f});
+    for (CWayPointObject* waypoint : {start, next, last}) {
+        roadZone->AddWaypoint(waypoint);
+    }
     start->SetNextId(71);
-    start->Init(roadZone.get());
-    bike->SetRoad(start);
+    next->SetNextId(72);
+    start->Init(roadZone);
+    next->Init(roadZone);
+    bike->SetRoad(level.GetZoneManager()->FindWaypoint(70));
     ASSERT_EQ(bike->GetRoadWaypoint(), next);
-    roadZone.reset();
-    EXPECT_EQ(bike->GetRoadWaypoint(), nullptr);
     for (int frame = 0; frame < 10; ++frame) {
         bike->Update(kFrameMs);
     }
-    CDataStream stream(256);
-    bike->SaveState(stream);
-    EXPECT_GT(player->GetPosition().Y, 50.0f) << "the bike rode past where the road was";
+    ASSERT_EQ(bike->GetRoadWaypoint(), next) << "the bike rides the road towards its next waypoint";
+    CDataStream onRoad(256);
+    bike->SaveState(onRoad);
+
+    delete roadZone;
+    ASSERT_EQ(level.GetZoneManager()->FindWaypoint(71), nullptr);
+    EXPECT_EQ(bike->GetRoadWaypoint(), nullptr);
+    for (int frame = 0; frame < 20; ++frame) {
+        bike->Update(kFrameMs);
+    }
+    EXPECT_GT(player->GetPosition().Y, 500.0f) << "the bike rode past where the road's plane was";
+    CDataStream offRoad(256);
+    bike->SaveState(offRoad);
+    offRoad.SetPosition(13 * 4);
+    EXPECT_EQ(offRoad.ReadInt(), -1) << "no road saved";
+
+    CDataStream loaded(onRoad.GetData(), onRoad.GetSize(), false);
+    bike->LoadState(loaded);
+    EXPECT_EQ(bike->GetRoadWaypoint(), nullptr) << "the saved waypoint's zone is gone";
+    bike->Update(kFrameMs);
 }
 
 TEST_F(PlayerBikeRideTest, AGroundTiltBlendsOnlyOverWholeSeconds) {

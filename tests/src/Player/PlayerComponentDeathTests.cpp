@@ -20,6 +20,8 @@
 #include "vantor/scene/CCameraSceneNode.h"
 #include "vantor/scene/CEmptySceneNode.h"
 
+#include "tests/src/Physics/PlayerBikeLevel.h"
+#include "tests/src/Player/ControlsRecordingHost.h"
 #include "tests/src/Player/MechCockpitLevel.h"
 
 #include <gtest/gtest.h>
@@ -449,6 +451,51 @@ TEST_F(PlayerDeathTest, RespawningLeavesTheGunAndTheMech) {
     EXPECT_FALSE(pilot->IsEnabled());
     EXPECT_EQ(remote->GetControllingPlayer(), -1);
     EXPECT_GT(level.GetWeaponHud().GetCurrentWeaponShown(), shown);
+}
+
+// A player who comes back to life in the middle of a bike crash comes back on foot: the bike is off, its
+// engine stopped and the controls it took handed back, and from then on only the walker moves the owner.
+TEST_F(PlayerDeathTest, RespawningMidCrashLeavesTheBike) {
+    MakePlayer();
+    CGameObject& owner = *player->GetOwner();
+    auto bikeLevel = std::make_unique<CComponentLevelProperties>();
+    bikeLevel->hoverBikeAllowed = true;
+    level.SetLevelProperties(std::move(bikeLevel));
+    tests::ControlsRecordingHost controls;
+    SetPlayerHost(&controls);
+    CComponentPlayerBikeComponent settings = tests::TestBikeSettings();
+    auto* rider = new CPlayerBikeComponent(&owner);
+    rider->SetData(&settings);
+    rider->CreateData(nullptr);
+    owner.AddComponent(rider);
+    rider->Init();
+    auto wallMover = std::make_unique<tests::TestBikeMover>();
+    tests::TestBikeMover& mover = *wallMover;
+    rider->SetMover(std::move(wallMover));
+    player->SetEnabled(false);
+    rider->SetEnabled(true);
+    for (int frame = 0; frame < 30; ++frame) {
+        owner.Update(33);
+    }
+    mover.wallY = owner.GetPosition().Y + 50.0f;
+    for (int frame = 0; frame < 10 && !rider->IsSpinning(); ++frame) {
+        owner.Update(33);
+    }
+    ASSERT_TRUE(rider->IsSpinning());
+    ASSERT_EQ(controls.pushes, 1);
+
+    player->Respawn();
+    EXPECT_FALSE(rider->IsEnabled());
+    EXPECT_TRUE(player->IsEnabled());
+    EXPECT_EQ(rider->GetSoundMode(), SMotionSoundCommand::kStop);
+    EXPECT_EQ(controls.pops, 1) << "the controls the bike took are handed back";
+    const vector3df respawned = owner.GetPosition();
+    for (int frame = 0; frame < 5; ++frame) {
+        owner.Update(33);
+    }
+    const vector3df moved = owner.GetPosition() - respawned;
+    EXPECT_LT(moved.X * moved.X + moved.Y * moved.Y, 1.0f) << "the bike no longer rides the owner on";
+    SetPlayerHost(&lifeHost);
 }
 
 // A camera of a rig as scenes bring them (type "daec").
