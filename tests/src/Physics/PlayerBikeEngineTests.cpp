@@ -8,7 +8,7 @@
 namespace {
 
 constexpr float kMaxSpeed = 1.0f;
-constexpr int kEngineFrameMs = 33;
+constexpr int kBikeFrameMs = 33;
 
 TEST(PlayerBikeEngine, FromRestTheFirstGearClimbsShiftsAtItsTopAndSettlesOnTheNextGearsBase) {
     CPlayerBikeEngine engine;
@@ -17,7 +17,7 @@ TEST(PlayerBikeEngine, FromRestTheFirstGearClimbsShiftsAtItsTopAndSettlesOnTheNe
     std::vector<int32_t> rpms;
     int32_t previous = engine.GetRpm();
     while (engine.GetGear() == 0) {
-        engine.Update(kMaxSpeed, 0.0f, kMaxSpeed, kEngineFrameMs);
+        engine.Update(kMaxSpeed, 0.0f, kMaxSpeed, kBikeFrameMs);
         if (engine.GetGear() == 0) {
             EXPECT_GT(engine.GetRpm(), previous) << "the rpm climbs in the first gear";
             EXPECT_LT(engine.GetRpm(), 2690);
@@ -32,7 +32,7 @@ TEST(PlayerBikeEngine, FromRestTheFirstGearClimbsShiftsAtItsTopAndSettlesOnTheNe
     // After the shift the rpm falls quickly to the second gear's base, then climbs again.
     int frames = 0;
     while (engine.IsShifting() && frames++ < 100) {
-        engine.Update(kMaxSpeed, 0.0f, kMaxSpeed, kEngineFrameMs);
+        engine.Update(kMaxSpeed, 0.0f, kMaxSpeed, kBikeFrameMs);
         if (engine.IsShifting()) {
             EXPECT_LT(engine.GetRpm(), previous);
         }
@@ -40,7 +40,7 @@ TEST(PlayerBikeEngine, FromRestTheFirstGearClimbsShiftsAtItsTopAndSettlesOnTheNe
     }
     EXPECT_EQ(engine.GetRpm(), 2089);
     EXPECT_LT(frames, 100);
-    engine.Update(kMaxSpeed, 0.0f, kMaxSpeed, kEngineFrameMs);
+    engine.Update(kMaxSpeed, 0.0f, kMaxSpeed, kBikeFrameMs);
     EXPECT_GT(engine.GetRpm(), 2089);
     EXPECT_EQ(engine.GetGear(), 1);
 }
@@ -54,7 +54,7 @@ TEST(PlayerBikeEngine, TheTopGearsLimiterDropsToASeededValueAndClimbsAgain) {
         engine.SetLastSpeed(kMaxSpeed);
         int32_t previous = engine.GetRpm();
         for (int frame = 0; frame < 300 && run.size() < 3; ++frame) {
-            engine.Update(kMaxSpeed, 0.0f, kMaxSpeed, kEngineFrameMs);
+            engine.Update(kMaxSpeed, 0.0f, kMaxSpeed, kBikeFrameMs);
             ASSERT_LE(engine.GetRpm(), 10500);
             if (engine.GetRpm() < previous) {
                 run.push_back(engine.GetRpm());
@@ -75,13 +75,13 @@ TEST(PlayerBikeEngine, HardSteeringInTheHighGearsTakesTheThrottleOffAndShiftsDow
         CPlayerBikeEngine engine;
         engine.SetState(5000, gear, true, false);
         engine.SetLastSpeed(kMaxSpeed);
-        engine.Update(kMaxSpeed, 0.4f, kMaxSpeed, kEngineFrameMs);
+        engine.Update(kMaxSpeed, 0.4f, kMaxSpeed, kBikeFrameMs);
         EXPECT_FALSE(engine.IsThrottleOn()) << gear;
         EXPECT_LT(engine.GetRpm(), 5000) << "it sinks towards 4184.1";
         int frames = 0;
         while (engine.GetGear() == gear && frames++ < 200) {
             EXPECT_GT(engine.GetRpm(), 4648);
-            engine.Update(kMaxSpeed, 0.4f, kMaxSpeed, kEngineFrameMs);
+            engine.Update(kMaxSpeed, 0.4f, kMaxSpeed, kBikeFrameMs);
         }
         EXPECT_EQ(engine.GetGear(), 2) << gear;
         EXPECT_EQ(engine.GetRpm(), 4649) << gear;

@@ -11,13 +11,13 @@
 
 namespace {
 
-constexpr int32_t kEngineFrameMs = 33;
+constexpr int32_t kJeepFrameMs = 33;
 
 CVehicleCarEngineSound::SFrame JeepPlayerFrame(float speed, float throttle, bool multiplayer = false) {
     CVehicleCarEngineSound::SFrame frame;
     frame.speedKmH = speed;
     frame.throttle = throttle;
-    frame.frameMs = kEngineFrameMs;
+    frame.frameMs = kJeepFrameMs;
     frame.playerDriven = true;
     frame.multiplayer = multiplayer;
     return frame;
@@ -89,7 +89,7 @@ TEST(VehicleCarEngineSpeedTest, TheSoundedSpeedFollowsWithoutOvershootingAndTheA
     CVehicleCarEngineSound driven;
     CVehicleCarEngineSound::SFrame ai;
     ai.speedKmH = -20.0f;
-    ai.frameMs = kEngineFrameMs;
+    ai.frameMs = kJeepFrameMs;
     driven.Simulate(ai, {});
     EXPECT_EQ(driven.GetTargetRpm(), 20 * 35 + 750);
     ai.wrecked = true;

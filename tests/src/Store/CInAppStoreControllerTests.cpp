@@ -62,11 +62,14 @@ TEST_F(StoreGlueTest, ACreditPurchaseIsDeliveredOnceTheFrameAfterItIsRead) {
     glue->ClearResult();
     EXPECT_EQ(glue->GetState(), Glue::STATE_READY);
 
-    ASSERT_EQ(tracker.added.size(), 2u);
-    EXPECT_EQ(tracker.added[0].type, TRACK_STORE_PURCHASE);
-    EXPECT_EQ(tracker.added[0].values, (std::vector<int32_t>{40, 0}));
-    EXPECT_EQ(tracker.added[1].type, TRACK_STORE_DELIVERY);
-    EXPECT_EQ(tracker.added[1].values, (std::vector<int32_t>{40, 250}));
+    const std::vector<RecordingTracker::Added> added = tracker.Events();
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0].type, TRACK_STORE_PURCHASE);
+    EXPECT_EQ(added[0].item, "credits.small");
+    EXPECT_EQ(added[0].values, (std::vector<int32_t>{40, 0}));
+    EXPECT_EQ(added[1].type, TRACK_STORE_DELIVERY);
+    EXPECT_EQ(added[1].item, "credits.small");
+    EXPECT_EQ(added[1].values, (std::vector<int32_t>{40, 250}));
 }
 
 TEST_F(StoreGlueTest, FailedPurchasesEndAsTheStatusSays) {

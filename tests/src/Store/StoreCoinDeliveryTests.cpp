@@ -27,8 +27,10 @@ TEST_F(StoreGlueTest, CoinsWithoutASignedInPlayerStayOpenInTheStore) {
     const iap::StoreTransactionInfo* open = front.GetNextTransaction();
     ASSERT_NE(open, nullptr) << "left for later";
     EXPECT_STREQ(open->item.GetId(), "coins.small");
-    ASSERT_EQ(tracker.added.size(), 1u) << "the purchase only";
-    EXPECT_EQ(tracker.added[0].values, (std::vector<int32_t>{7, 0}));
+    const std::vector<RecordingTracker::Added> added = tracker.Events();
+    ASSERT_EQ(added.size(), 1u) << "the purchase only";
+    EXPECT_EQ(added[0].item, "coins.small");
+    EXPECT_EQ(added[0].values, (std::vector<int32_t>{7, 0}));
 }
 
 // The glue in a game whose player signs in to the back-end stand-in.
@@ -101,11 +103,13 @@ TEST_F(StoreCoinsTest, CoinsCountOnceTheProfileHoldsThem) {
         glue->ProcessDeliveries();
     }
     EXPECT_EQ(GetGameIfCreated()->GetCoinsCount(), 150) << "delivered once";
-    ASSERT_EQ(tracker.added.size(), 2u);
-    EXPECT_EQ(tracker.added[0].type, TRACK_STORE_PURCHASE);
-    EXPECT_EQ(tracker.added[0].values, (std::vector<int32_t>{50, 0}));
-    EXPECT_EQ(tracker.added[1].type, TRACK_STORE_DELIVERY);
-    EXPECT_EQ(tracker.added[1].values, (std::vector<int32_t>{50, 100}));
+    const std::vector<RecordingTracker::Added> added = tracker.Events();
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0].type, TRACK_STORE_PURCHASE);
+    EXPECT_EQ(added[0].values, (std::vector<int32_t>{50, 0}));
+    EXPECT_EQ(added[1].type, TRACK_STORE_DELIVERY);
+    EXPECT_EQ(added[1].item, "coins.small");
+    EXPECT_EQ(added[1].values, (std::vector<int32_t>{50, 100}));
 }
 
 TEST_F(StoreCoinsTest, AFailedProfileWriteLeavesTheCoinsAndKeepsThePurchaseOpen) {
@@ -113,7 +117,8 @@ TEST_F(StoreCoinsTest, AFailedProfileWriteLeavesTheCoinsAndKeepsThePurchaseOpen)
     ASSERT_EQ(BuyAndWait(), Glue::STATE_PURCHASE_FAILED);
     EXPECT_EQ(GetGameIfCreated()->GetCoinsCount(), 50);
     ASSERT_NE(front.GetNextTransaction(), nullptr) << "the paid purchase is not dropped";
-    ASSERT_EQ(tracker.added.size(), 1u);
+    const std::vector<RecordingTracker::Added> added = tracker.Events();
+    ASSERT_EQ(added.size(), 1u);
 
     // Once the back end takes the write, the same purchase is delivered.
     m_standIn->clearFailedPaths();

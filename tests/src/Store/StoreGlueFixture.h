@@ -20,17 +20,23 @@
 
 namespace storetest {
 
-// The tracker, keeping the events the glue queues.
+// The tracker, reading back the events the glue queues: the item id (a text, the first value) and the two
+// numbers after it (0 where the event has none).
 class RecordingTracker : public bkot::TrackingManager {
 public:
     struct Added {
         int32_t type = 0;
+        std::string item;
         std::vector<int32_t> values;
     };
-    void AddEvent(int32_t eventType, int32_t, std::initializer_list<int32_t> values) override {
-        added.push_back({eventType, values});
+    std::vector<Added> Events() const {
+        std::vector<Added> events;
+        for (const Event& event : GetQueuedEvents()) {
+            EXPECT_TRUE(event.IsText(0)) << "the item id leads";
+            events.push_back({event.type, event.Text(0), {event.values[1], event.values[2]}});
+        }
+        return events;
     }
-    std::vector<Added> added;
 };
 
 // The glue over a store front reading the test's product list, in a game with coins and credits.
