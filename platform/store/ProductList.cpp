@@ -18,7 +18,7 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-bool ParseItem(std::string_view fields, StoreItem& item, std::string& error) {
+bool ParseItem(std::string_view fields, Product& item, std::string& error) {
     size_t count = 0;
     while (!fields.empty()) {
         const size_t bar = fields.find('|');
@@ -76,7 +76,7 @@ bool ParseLine(std::string_view line, ProductList& list, std::string& error) {
             error = "more than " + std::to_string(ProductList::kMaxItems) + " items";
             return false;
         }
-        StoreItem item;
+        Product item;
         if (!ParseItem(rest, item, error)) {
             return false;
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/store/StoreItem.h"
+#include "platform/store/Product.h"
 
 #include <cstdint>
 #include <map>
@@ -23,7 +23,7 @@ struct ProductList {
     static constexpr size_t kMaxItems = 256;
     static constexpr const char* kFileName = "store-products.txt";
 
-    std::vector<StoreItem> items;
+    std::vector<Product> items;
     std::map<std::string, int32_t> results;
     bool busy = false;
 };

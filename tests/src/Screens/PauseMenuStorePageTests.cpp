@@ -11,7 +11,7 @@
 #include "tests/src/Screens/CountingState.h"
 #include "tests/src/Screens/ScreensTestGame.h"
 
-#include "platform/store/InAppStore_iOS.h"
+#include "in_app_purchase/source/ios/InAppStore_iOS.h"
 #include "platform/store/ProductList.h"
 #include "tests/support/TempSandbox.h"
 

@@ -99,7 +99,7 @@ TEST_F(StoreGlueTest, FailedPurchasesEndAsTheStatusSays) {
 
 TEST_F(StoreGlueTest, APackOfAnUnknownCurrencyFailsInsteadOfHoldingTheStore) {
     Open("item id=g|amount=5|virtual_cash_type=gems\nitem id=c|amount=5|virtual_cash_type=credit\n");
-    ASSERT_EQ(front.GetItemArray("virtual_cash_type", "gems").size(), 1u);
+    ASSERT_EQ(front.GetItemArray("virtual_cash_type", "gems")->GetCount(), 1u);
     ASSERT_TRUE(front.BuyItem("g", 1));
     Frame();
     Frame();

@@ -7,7 +7,7 @@
 #include "bkot/TrackingManager.h"
 #include "tests/src/Screens/ScreensTestGame.h"
 
-#include "platform/store/InAppStore_iOS.h"
+#include "in_app_purchase/source/ios/InAppStore_iOS.h"
 #include "platform/store/ProductList.h"
 #include "tests/support/TempSandbox.h"
 

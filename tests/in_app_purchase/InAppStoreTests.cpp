@@ -1,5 +1,6 @@
-// The sandbox's store front: its product file, the list it loads and the purchases it ends.
-#include "platform/store/InAppStore_iOS.h"
+// The store front over the platform store stand-in: its product file, the list it loads, the purchases it
+// ends, and the settings it is created with.
+#include "in_app_purchase/source/ios/InAppStore_iOS.h"
 #include "platform/store/ProductList.h"
 
 #include "tests/support/TempSandbox.h"
@@ -114,21 +115,44 @@ TEST_F(InAppStoreTest, BecomesReadyAfterInitialisingAndLoadsTheListOnRefresh) {
     ASSERT_TRUE(store.RefreshItemList());
     EXPECT_EQ(store.GetState(), InAppStore_iOS::STATE_LOADING);
     EXPECT_FALSE(store.RefreshItemList()) << "already loading";
-    EXPECT_TRUE(store.GetItemArray("virtual_cash_type", "credit").empty());
+    EXPECT_TRUE(store.GetItemArray("virtual_cash_type", "credit")->GetItems().empty());
     store.Update(33);
     ASSERT_EQ(store.GetState(), InAppStore_iOS::STATE_READY);
     EXPECT_EQ(store.GetItemCount(nullptr, nullptr), 3u);
     EXPECT_EQ(store.GetItemCount("locale", nullptr), 1u);
     EXPECT_EQ(store.GetItemCount("virtual_cash_type", "credit"), 2u);
-    EXPECT_EQ(store.GetItemArray(nullptr, nullptr).size(), 3u);
+    EXPECT_EQ(store.GetItemArray(nullptr, nullptr)->GetCount(), 3u);
     const auto credits = store.GetItemArray("virtual_cash_type", "credit");
-    ASSERT_EQ(credits.size(), 2u);
-    EXPECT_STREQ(credits[1]->GetId(), "pack.big");
-    EXPECT_TRUE(store.GetItemArray("nothing", nullptr).empty());
+    ASSERT_EQ(credits->GetCount(), 2u);
+    EXPECT_STREQ(credits->GetItems()[1]->GetId(), "pack.big");
+    EXPECT_TRUE(store.GetItemArray("nothing", nullptr)->GetItems().empty());
 
     ASSERT_TRUE(store.ResetStore());
     EXPECT_EQ(store.GetItemCount(nullptr, nullptr), 0u) << "a reset drops the items";
     EXPECT_EQ(store.GetState(), InAppStore_iOS::STATE_READY);
+}
+
+TEST_F(InAppStoreTest, AnArrayTakenBeforeARefreshStaysReadableAndLookUpsAddNothing) {
+    ASSERT_TRUE(Load(kProducts));
+    const iap::StoreItemArrayRef credits = store.GetItemArray("virtual_cash_type", "credit");
+    ASSERT_EQ(credits->GetCount(), 2u);
+    ASSERT_TRUE(store.RefreshItemList());
+    EXPECT_EQ(store.GetItemCount(nullptr, nullptr), 0u) << "the refresh dropped the store's items";
+    store.Update(33);
+    ASSERT_TRUE(store.ResetStore());
+    // The items the store dropped are still the caller's to read.
+    EXPECT_STREQ(credits->GetItems()[0]->GetId(), "pack.small");
+    EXPECT_EQ(credits->GetItems()[0]->GetInt("amount"), 500);
+
+    ASSERT_TRUE(store.RefreshItemList());
+    store.Update(33);
+    const iap::StoreItemArrayRef all = store.GetItemArray(nullptr, nullptr);
+    ASSERT_EQ(all->GetCount(), 3u);
+    const iap::StoreItem& item = *all->GetItems()[2];
+    EXPECT_EQ(item.GetString("no such"), nullptr);
+    EXPECT_EQ(item.GetInt("no such"), 0);
+    EXPECT_EQ(item.GetInt(nullptr), 0);
+    EXPECT_EQ(store.GetItemCount("no such", nullptr), 0u) << "a look-up added nothing";
 }
 
 TEST_F(InAppStoreTest, APurchaseEndsOnTheNextStepAndStaysUntilRetriedOrFinished) {

@@ -1,19 +1,20 @@
 #pragma once
 
-#include "platform/store/CreationSettings.h"
+#include "bkwebtools/source/Mutex.h"
+#include "in_app_purchase/source/ios/CreationSettings.h"
+#include "in_app_purchase/source/ios/StoreItem.h"
 #include "platform/store/ProductList.h"
-#include "platform/store/StoreItem.h"
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-// The device's in-app store front. Its product list and how each purchase ends come from the sandbox's
-// "store-products.txt" (ProductList): refreshing the list reads the file on the next step; a purchase ends
+// The in-app store front. Its product list and how each purchase ends come from the platform store stand-in,
+// the sandbox's "store-products.txt" (ProductList): refreshing the list reads the file on the next step; a purchase ends
 // on the step after it started, with the file's status for that product (1 when none), and waits in the
 // ready list until the game retries or finishes it. A retried purchase comes back on the next step. A
 // status of 0 never ends (the platform keeps the payment pending).
@@ -63,9 +64,9 @@ public:
     // 0 unless ready. No key: every item; a key without a value: the items that have that field; both: the
     // items whose field equals the value.
     uint32_t GetItemCount(const char* key, const char* value) const;
-    // Those items in the store's order; empty unless ready. The pointers stay valid until the list is
-    // refreshed or reset.
-    std::vector<const iap::StoreItem*> GetItemArray(const char* key, const char* value) const;
+    // Those items in the store's order, in a counted array; empty unless ready. The array and its items stay
+    // readable while the caller holds the handle, across a refresh or a reset of the store.
+    iap::StoreItemArrayRef GetItemArray(const char* key, const char* value) const;
 
     // Only when ready, with an id and a quantity other than 0: the purchase starts (state 4). True when
     // started.
@@ -84,13 +85,19 @@ private:
     // Takes the oldest ended purchase out when the conditions of Retry and Finish hold.
     std::unique_ptr<iap::StoreTransactionInfo> TakeFront(const iap::StoreTransactionInfo* transaction);
     static bool Matches(const iap::StoreItem& item, const char* key, const char* value);
+    // The platform's product as a catalogue item: whole numbers become integer attributes.
+    static iap::StoreItemPtr ItemFromProduct(const iap::Product& product);
 
-    mutable std::mutex m_lock;
+    mutable bkwt::Mutex m_lock;
     std::atomic<int32_t> m_state{STATE_NONE};
     std::atomic<int32_t> m_errorCode{ERROR_NONE};
     CreationSettings m_settings{false, false};
     std::string m_folder;
-    iap::ProductList m_list;
+    std::vector<iap::StoreItemPtr> m_items;
+    // The scripted purchase results of the platform store, by product id.
+    std::map<std::string, int32_t> m_results;
+    // The web-tools library, referenced while the store is initialised.
+    bool m_holdsWebTools = false;
     std::string m_productId;
     int32_t m_quantity = 0;
     // Ended purchases the game has not retried or finished yet, oldest first.

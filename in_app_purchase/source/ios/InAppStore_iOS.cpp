@@ -1,8 +1,12 @@
-#include "platform/store/InAppStore_iOS.h"
+#include "in_app_purchase/source/ios/InAppStore_iOS.h"
 
+#include "bkwebtools/source/BkWebTools.h"
 #include "platform/app/NSBundle.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -19,17 +23,39 @@ constexpr int32_t kBoughtStatus = 1;
 
 InAppStore_iOS::InAppStore_iOS() = default;
 
-InAppStore_iOS::~InAppStore_iOS() = default;
+InAppStore_iOS::~InAppStore_iOS() {
+    m_readyTransactions.clear();
+    m_pendingTransactions.clear();
+    m_items.clear();
+    if (m_holdsWebTools) {
+        // Dropping the last reference lets the library stop; arrays still held are collected by its last pass.
+        bkwt::BkWebTools::GetInstance()->Release();
+        bkwt::BkWebTools::DestroyInstance();
+    }
+}
 
 void InAppStore_iOS::SetProductFolder(const std::string& folder) {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    bkwt::MutexLock guard(m_lock);
     m_folder = folder;
 }
 
 int32_t InAppStore_iOS::Initialize(const CreationSettings& settings) {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    bkwt::MutexLock guard(m_lock);
     m_settings = settings;
-    m_list = {};
+    if (m_settings.useConfigService) {
+        // The address is asked from the configuration service.
+        m_settings.ecommerceUrl.clear();
+    }
+    if (!m_holdsWebTools) {
+        bkwt::BkWebTools* webTools = bkwt::BkWebTools::GetInstance();
+        webTools->AddRef();
+        if (!bkwt::BkWebTools::IsInitialized()) {
+            webTools->Initialize(bkwt::BkWebToolsSettings());
+        }
+        m_holdsWebTools = true;
+    }
+    m_items.clear();
+    m_results.clear();
     m_productId.clear();
     m_quantity = 0;
     m_errorCode.store(ERROR_NONE, std::memory_order_release);
@@ -38,7 +64,6 @@ int32_t InAppStore_iOS::Initialize(const CreationSettings& settings) {
 }
 
 void InAppStore_iOS::Fail(int32_t errorCode) {
-    m_list = {};
     m_errorCode.store(errorCode, std::memory_order_release);
     m_state.store(STATE_FAILED, std::memory_order_release);
 }
@@ -74,22 +99,26 @@ void InAppStore_iOS::LoadList() {
         Fail(ERROR_BUSY);
         return;
     }
-    m_list = std::move(list);
+    m_items.clear();
+    for (const iap::Product& product : list.items) {
+        m_items.push_back(ItemFromProduct(product));
+    }
+    m_results = std::move(list.results);
     m_state.store(STATE_READY, std::memory_order_release);
 }
 
 void InAppStore_iOS::EndPayment() {
     auto transaction = std::make_unique<iap::StoreTransactionInfo>();
-    const auto result = m_list.results.find(m_productId);
-    transaction->status = result != m_list.results.end() ? result->second : kBoughtStatus;
-    for (const iap::StoreItem& item : m_list.items) {
-        if (m_productId == item.GetId()) {
-            transaction->item = item;
+    const auto result = m_results.find(m_productId);
+    transaction->status = result != m_results.end() ? result->second : kBoughtStatus;
+    for (const iap::StoreItemPtr& item : m_items) {
+        if (item->GetId() != nullptr && m_productId == item->GetId()) {
+            transaction->item = *item;
         }
     }
     if (transaction->item.GetId() == nullptr) {
         // A product the list does not hold: the purchase carries its id only.
-        transaction->item.Set("id", m_productId);
+        transaction->item.SetString("id", m_productId);
     }
     if (transaction->status == 0) {
         m_pendingTransactions.push_back(std::move(transaction));
@@ -102,7 +131,7 @@ void InAppStore_iOS::EndPayment() {
 }
 
 void InAppStore_iOS::Update(uint32_t /*elapsedMs*/) {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    bkwt::MutexLock guard(m_lock);
     switch (GetState()) {
     case STATE_INITIALISED:
         m_state.store(STATE_READY, std::memory_order_release);
@@ -130,25 +159,40 @@ void InAppStore_iOS::Update(uint32_t /*elapsedMs*/) {
 }
 
 bool InAppStore_iOS::RefreshItemList() {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    bkwt::MutexLock guard(m_lock);
     if (GetState() != STATE_READY) {
         return false;
     }
-    m_list = {};
+    m_items.clear();
     m_state.store(STATE_LOADING, std::memory_order_release);
     return true;
 }
 
 bool InAppStore_iOS::ResetStore() {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    bkwt::MutexLock guard(m_lock);
     const int32_t state = GetState();
     if (state != STATE_READY && !(state == STATE_FAILED && GetErrorCode() != 1)) {
         return false;
     }
-    m_list = {};
+    m_items.clear();
     m_errorCode.store(ERROR_NONE, std::memory_order_release);
     m_state.store(STATE_READY, std::memory_order_release);
     return true;
+}
+
+iap::StoreItemPtr InAppStore_iOS::ItemFromProduct(const iap::Product& product) {
+    auto item = std::make_shared<iap::StoreItem>();
+    for (const auto& [key, text] : product.GetFields()) {
+        char* end = nullptr;
+        errno = 0;
+        const long number = text.empty() ? 0 : std::strtol(text.c_str(), &end, 10);
+        if (key != "id" && !text.empty() && errno == 0 && *end == '\0' && number >= INT32_MIN && number <= INT32_MAX) {
+            item->SetInt(key, static_cast<int32_t>(number));
+        } else {
+            item->SetString(key, text);
+        }
+    }
+    return item;
 }
 
 bool InAppStore_iOS::Matches(const iap::StoreItem& item, const char* key, const char* value) {
@@ -163,33 +207,33 @@ bool InAppStore_iOS::Matches(const iap::StoreItem& item, const char* key, const 
 }
 
 uint32_t InAppStore_iOS::GetItemCount(const char* key, const char* value) const {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    bkwt::MutexLock guard(m_lock);
     if (GetState() != STATE_READY) {
         return 0;
     }
     uint32_t count = 0;
-    for (const iap::StoreItem& item : m_list.items) {
-        count += Matches(item, key, value) ? 1 : 0;
+    for (const iap::StoreItemPtr& item : m_items) {
+        count += Matches(*item, key, value) ? 1 : 0;
     }
     return count;
 }
 
-std::vector<const iap::StoreItem*> InAppStore_iOS::GetItemArray(const char* key, const char* value) const {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    std::vector<const iap::StoreItem*> found;
-    if (GetState() != STATE_READY) {
+iap::StoreItemArrayRef InAppStore_iOS::GetItemArray(const char* key, const char* value) const {
+    bkwt::MutexLock guard(m_lock);
+    iap::StoreItemArrayRef found(iap::StoreItemArray::Create());
+    if (found.IsEmpty() || GetState() != STATE_READY) {
         return found;
     }
-    for (const iap::StoreItem& item : m_list.items) {
-        if (Matches(item, key, value)) {
-            found.push_back(&item);
+    for (const iap::StoreItemPtr& item : m_items) {
+        if (Matches(*item, key, value)) {
+            found->GetItems().push_back(item);
         }
     }
     return found;
 }
 
 bool InAppStore_iOS::BuyItem(const char* productId, int32_t quantity) {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    bkwt::MutexLock guard(m_lock);
     if (GetState() != STATE_READY || productId == nullptr || quantity == 0) {
         return false;
     }
@@ -200,7 +244,7 @@ bool InAppStore_iOS::BuyItem(const char* productId, int32_t quantity) {
 }
 
 iap::StoreTransactionInfo* InAppStore_iOS::GetNextTransaction() {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    bkwt::MutexLock guard(m_lock);
     return m_readyTransactions.empty() ? nullptr : m_readyTransactions.front().get();
 }
 
@@ -215,7 +259,7 @@ std::unique_ptr<iap::StoreTransactionInfo> InAppStore_iOS::TakeFront(const iap::
 }
 
 bool InAppStore_iOS::RetryTransaction(const iap::StoreTransactionInfo* transaction) {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    bkwt::MutexLock guard(m_lock);
     std::unique_ptr<iap::StoreTransactionInfo> taken = TakeFront(transaction);
     if (taken == nullptr) {
         return false;
@@ -225,7 +269,7 @@ bool InAppStore_iOS::RetryTransaction(const iap::StoreTransactionInfo* transacti
 }
 
 bool InAppStore_iOS::FinishTransaction(const iap::StoreTransactionInfo* transaction) {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    bkwt::MutexLock guard(m_lock);
     return TakeFront(transaction) != nullptr;
 }
 
