@@ -1,21 +1,17 @@
 #include "in_app_purchase/source/ios/InAppStore_iOS.h"
 
 #include "bkwebtools/source/BkWebTools.h"
-#include "platform/app/NSBundle.h"
+#include "platform/store/ProductsRequest.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 std::unique_ptr<InAppStore_iOS> s_store;
-// The product file is small; a larger one is refused before it is read.
-constexpr std::streamoff kMaxFileBytes = 256 * 1024;
 // A purchase without a scripted status goes through.
 constexpr int32_t kBoughtStatus = 1;
 
@@ -24,6 +20,7 @@ constexpr int32_t kBoughtStatus = 1;
 InAppStore_iOS::InAppStore_iOS() = default;
 
 InAppStore_iOS::~InAppStore_iOS() {
+    m_builder.Abort();
     m_readyTransactions.clear();
     m_pendingTransactions.clear();
     m_items.clear();
@@ -37,6 +34,7 @@ InAppStore_iOS::~InAppStore_iOS() {
 void InAppStore_iOS::SetProductFolder(const std::string& folder) {
     bkwt::MutexLock guard(m_lock);
     m_folder = folder;
+    m_delegate.SetProductFolder(folder);
 }
 
 int32_t InAppStore_iOS::Initialize(const CreationSettings& settings) {
@@ -54,8 +52,8 @@ int32_t InAppStore_iOS::Initialize(const CreationSettings& settings) {
         }
         m_holdsWebTools = true;
     }
+    m_builder.Abort();
     m_items.clear();
-    m_results.clear();
     m_productId.clear();
     m_quantity = 0;
     m_errorCode.store(ERROR_NONE, std::memory_order_release);
@@ -64,54 +62,31 @@ int32_t InAppStore_iOS::Initialize(const CreationSettings& settings) {
 }
 
 void InAppStore_iOS::Fail(int32_t errorCode) {
+    m_builder.Abort();
     m_errorCode.store(errorCode, std::memory_order_release);
     m_state.store(STATE_FAILED, std::memory_order_release);
 }
 
-void InAppStore_iOS::LoadList() {
-    const std::string folder = m_folder.empty() ? platform::app::NSHomeDirectory() : m_folder;
-    const std::string path = folder + "/" + iap::ProductList::kFileName;
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        std::fprintf(stderr, "[store] no product list at %s\n", path.c_str());
-        Fail(ERROR_CATALOGUE);
-        return;
+void InAppStore_iOS::BuildList(uint32_t elapsedMs) {
+    int32_t errorCode = GetErrorCode();
+    const ItemListBuilder::EResult result =
+        m_builder.Step(elapsedMs, ItemListBuilder::Target{m_settings, m_items, m_delegate, errorCode});
+    if (result == ItemListBuilder::RESULT_FAILED) {
+        std::fprintf(stderr, "[store] the item list failed (error %d)\n", errorCode);
+        Fail(errorCode);
+    } else if (result == ItemListBuilder::RESULT_READY) {
+        m_state.store(STATE_READY, std::memory_order_release);
     }
-    const std::streamoff size = file.tellg();
-    if (size < 0 || size > kMaxFileBytes) {
-        std::fprintf(stderr, "[store] %s refused: %lld bytes (at most %lld)\n", path.c_str(),
-                     static_cast<long long>(size), static_cast<long long>(kMaxFileBytes));
-        Fail(ERROR_CATALOGUE);
-        return;
-    }
-    file.seekg(0);
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::string error;
-    iap::ProductList list;
-    if (!iap::ParseProductList(text.str(), list, error)) {
-        std::fprintf(stderr, "[store] %s refused: %s\n", path.c_str(), error.c_str());
-        Fail(ERROR_CATALOGUE);
-        return;
-    }
-    if (list.busy) {
-        std::fprintf(stderr, "[store] the store is busy\n");
-        Fail(ERROR_BUSY);
-        return;
-    }
-    m_items.clear();
-    for (const iap::Product& product : list.items) {
-        m_items.push_back(ItemFromProduct(product));
-    }
-    m_results = std::move(list.results);
-    m_state.store(STATE_READY, std::memory_order_release);
 }
 
 void InAppStore_iOS::EndPayment() {
     auto transaction = std::make_unique<iap::StoreTransactionInfo>();
-    const auto result = m_results.find(m_productId);
-    transaction->status = result != m_results.end() ? result->second : kBoughtStatus;
-    for (const iap::StoreItemPtr& item : m_items) {
+    // The platform store stand-in scripts how the payment ends.
+    iap::ProductList list;
+    const bool scripted = iap::ReadProductList(m_folder, list);
+    const auto result = list.results.find(m_productId);
+    transaction->status = scripted && result != list.results.end() ? result->second : kBoughtStatus;
+    for (const auto& item : m_items) {
         if (item->GetId() != nullptr && m_productId == item->GetId()) {
             transaction->item = *item;
         }
@@ -130,14 +105,14 @@ void InAppStore_iOS::EndPayment() {
     m_state.store(STATE_READY, std::memory_order_release);
 }
 
-void InAppStore_iOS::Update(uint32_t /*elapsedMs*/) {
+void InAppStore_iOS::Update(uint32_t elapsedMs) {
     bkwt::MutexLock guard(m_lock);
     switch (GetState()) {
     case STATE_INITIALISED:
         m_state.store(STATE_READY, std::memory_order_release);
         break;
     case STATE_LOADING:
-        LoadList();
+        BuildList(elapsedMs);
         break;
     case STATE_PAYING:
         EndPayment();
@@ -158,12 +133,18 @@ void InAppStore_iOS::Update(uint32_t /*elapsedMs*/) {
     }
 }
 
+int32_t InAppStore_iOS::GetSubState() const {
+    bkwt::MutexLock guard(m_lock);
+    return GetState() == STATE_LOADING ? m_builder.GetStep() : 0;
+}
+
 bool InAppStore_iOS::RefreshItemList() {
     bkwt::MutexLock guard(m_lock);
     if (GetState() != STATE_READY) {
         return false;
     }
     m_items.clear();
+    m_builder.Start();
     m_state.store(STATE_LOADING, std::memory_order_release);
     return true;
 }
@@ -178,21 +159,6 @@ bool InAppStore_iOS::ResetStore() {
     m_errorCode.store(ERROR_NONE, std::memory_order_release);
     m_state.store(STATE_READY, std::memory_order_release);
     return true;
-}
-
-iap::StoreItemPtr InAppStore_iOS::ItemFromProduct(const iap::Product& product) {
-    auto item = std::make_shared<iap::StoreItem>();
-    for (const auto& [key, text] : product.GetFields()) {
-        char* end = nullptr;
-        errno = 0;
-        const long number = text.empty() ? 0 : std::strtol(text.c_str(), &end, 10);
-        if (key != "id" && !text.empty() && errno == 0 && *end == '\0' && number >= INT32_MIN && number <= INT32_MAX) {
-            item->SetInt(key, static_cast<int32_t>(number));
-        } else {
-            item->SetString(key, text);
-        }
-    }
-    return item;
 }
 
 bool InAppStore_iOS::Matches(const iap::StoreItem& item, const char* key, const char* value) {
@@ -212,7 +178,7 @@ uint32_t InAppStore_iOS::GetItemCount(const char* key, const char* value) const 
         return 0;
     }
     uint32_t count = 0;
-    for (const iap::StoreItemPtr& item : m_items) {
+    for (const auto& item : m_items) {
         count += Matches(*item, key, value) ? 1 : 0;
     }
     return count;
@@ -224,7 +190,7 @@ iap::StoreItemArrayRef InAppStore_iOS::GetItemArray(const char* key, const char*
     if (found.IsEmpty() || GetState() != STATE_READY) {
         return found;
     }
-    for (const iap::StoreItemPtr& item : m_items) {
+    for (const auto& item : m_items) {
         if (Matches(*item, key, value)) {
             found->GetItems().push_back(item);
         }
