@@ -5,6 +5,7 @@
 #include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Store/MyComparator.h"
+#include "Store/StoreServerSettings.h"
 #include "Store/StoreTracking.h"
 
 #include "in_app_purchase/source/ios/InAppStore_iOS.h"
@@ -60,6 +61,7 @@ void CInAppStoreController::InitStore() {
         ReleaseStore();
     }
     m_store = m_callerFront != nullptr ? m_callerFront : &GetStoreInstance();
+    ApplyStoreServerSettings();
     CreationSettings settings(false, true);
     settings.bundleId = kApplicationIdentifier;
     settings.appCode = GetGameCode();
