@@ -328,4 +328,24 @@ TEST_F(InAppStoreTest, TheStoreAsksTheConfigurationOnceThenPostsTheCatalogueRequ
     EXPECT_EQ(standIns.Server().Requests().size(), 3u) << "the address is kept: no second configuration";
 }
 
+TEST_F(InAppStoreTest, TheTestServerGetsItsOwnAddressAndAPlainCatalogueWhenAsked) {
+    standIns.Serve("item id=a|amount=1\n", sandbox.Root());
+    store.SetProductFolder(sandbox.Root().string());
+    CreationSettings settings(true, true);
+    settings.useConfigService = false;
+    settings.noBlob = true;
+    store.Initialize(settings);
+    store.Update(33);
+    ASSERT_TRUE(store.RefreshItemList());
+    ASSERT_TRUE(BuildList(store));
+    ASSERT_EQ(store.GetState(), InAppStore_iOS::STATE_READY);
+    EXPECT_EQ(store.GetItemCount(nullptr, nullptr), 1u) << "the plain JSON answer is read as it is";
+    const auto requests = standIns.Server().Requests();
+    ASSERT_EQ(requests.size(), 1u) << "no configuration request";
+    EXPECT_EQ(requests[0].target, "/partners/igcontents_test/");
+    EXPECT_EQ(requests[0].parameters.at("beta"), "1");
+    EXPECT_EQ(requests[0].parameters.at("delay"), "0");
+    EXPECT_EQ(requests[0].parameters.at("noblob"), "1");
+}
+
 } // namespace
