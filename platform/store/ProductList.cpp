@@ -18,7 +18,7 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-bool ParseItem(std::string_view fields, StoreItem& item, std::string& error) {
+bool ParseItem(std::string_view fields, Product& item, std::string& error) {
     size_t count = 0;
     while (!fields.empty()) {
         const size_t bar = fields.find('|');
@@ -71,12 +71,25 @@ bool ParseLine(std::string_view line, ProductList& list, std::string& error) {
         list.busy = true;
         return true;
     }
+    if (word == "requests") {
+        if (rest == "answer") {
+            list.requestMode = ProductList::RequestMode::kAnswer;
+        } else if (rest == "never") {
+            list.requestMode = ProductList::RequestMode::kNever;
+        } else if (rest == "fail") {
+            list.requestMode = ProductList::RequestMode::kFail;
+        } else {
+            error = "requests is answer, never or fail";
+            return false;
+        }
+        return true;
+    }
     if (word == "item") {
         if (list.items.size() >= ProductList::kMaxItems) {
             error = "more than " + std::to_string(ProductList::kMaxItems) + " items";
             return false;
         }
-        StoreItem item;
+        Product item;
         if (!ParseItem(rest, item, error)) {
             return false;
         }
@@ -98,6 +111,15 @@ bool ParseLine(std::string_view line, ProductList& list, std::string& error) {
 }
 
 } // namespace
+
+bool IsCompleteProduct(const Product& product) {
+    for (const char* key : {"title", "description", "localized_price", "locale", "price"}) {
+        if (product.GetString(key) == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool ParseProductList(std::string_view text, ProductList& list, std::string& error) {
     ProductList parsed;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/store/StoreItem.h"
+#include "platform/store/Product.h"
 
 #include <cstdint>
 #include <map>
@@ -14,7 +14,10 @@ namespace iap {
 //   item KEY=VALUE|KEY=VALUE|...   a product, in the store's order (its fields; "id" names it)
 //   result ID STATUS               the status the purchase of that product ends with (default 1: bought;
 //                                  0 never ends; -4 cancelled; below -10000 the check failed, retried)
-//   busy                           loading the list fails with the store's busy error (8)
+//   busy                           the platform store is busy: product requests are refused
+//   requests answer|never|fail     how product requests end (default answer)
+// A product the platform describes has "title", "description", "localized_price", "locale"
+// ("en_US@currency=USD") and "price"; an item missing any of them is an invalid id to product requests.
 // Lines longer than kMaxLineBytes, items with more than kMaxFields fields or without an id, a key that
 // is empty and a status that is not a whole number make the whole list unreadable.
 struct ProductList {
@@ -23,10 +26,15 @@ struct ProductList {
     static constexpr size_t kMaxItems = 256;
     static constexpr const char* kFileName = "store-products.txt";
 
-    std::vector<StoreItem> items;
+    std::vector<Product> items;
     std::map<std::string, int32_t> results;
     bool busy = false;
+    enum class RequestMode { kAnswer, kNever, kFail };
+    RequestMode requestMode = RequestMode::kAnswer;
 };
+
+// True when the product carries every field a product request answers with.
+bool IsCompleteProduct(const Product& product);
 
 // False, with a message naming the line, when the text is not a product list.
 bool ParseProductList(std::string_view text, ProductList& list, std::string& error);

@@ -11,13 +11,13 @@
 #include "HUD/CFloatSlider.h"
 #include "HUD/CSlider.h"
 #include "HUD/CTextButton.h"
-#include "Menu/CCircularSweep.h"
 #include "Menu/CButtonList.h"
+#include "Menu/CCircularSweep.h"
 #include "Screens/ChatboardDialog.h"
 #include "Store/CInAppStoreController.h"
 #include "Store/StoreFonts.h"
 
-#include "platform/store/StoreItem.h"
+#include "in_app_purchase/source/ios/StoreItem.h"
 
 #include <string>
 

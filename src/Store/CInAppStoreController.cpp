@@ -5,9 +5,10 @@
 #include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Store/MyComparator.h"
+#include "Store/StoreServerSettings.h"
 #include "Store/StoreTracking.h"
 
-#include "platform/store/InAppStore_iOS.h"
+#include "in_app_purchase/source/ios/InAppStore_iOS.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,6 +61,7 @@ void CInAppStoreController::InitStore() {
         ReleaseStore();
     }
     m_store = m_callerFront != nullptr ? m_callerFront : &GetStoreInstance();
+    ApplyStoreServerSettings();
     CreationSettings settings(false, true);
     settings.bundleId = kApplicationIdentifier;
     settings.appCode = GetGameCode();
@@ -219,8 +221,15 @@ void CInAppStoreController::RequestItems(bool reset) {
 }
 
 std::vector<const iap::StoreItem*> CInAppStoreController::GetItems(bool gold) const {
-    std::vector<const iap::StoreItem*> items =
-        m_store->GetItemArray(kCashTypeKey, gold ? kCoinsCashType : kCreditsCashType);
+    // The glue keeps the last array it took, so the pointers it hands out stay readable until the next list
+    // is taken, whatever the store does meanwhile.
+    m_listedItems = m_store->GetItemArray(kCashTypeKey, gold ? kCoinsCashType : kCreditsCashType);
+    std::vector<const iap::StoreItem*> items;
+    if (!m_listedItems.IsEmpty()) {
+        for (const iap::StoreItemPtr& item : m_listedItems->GetItems()) {
+            items.push_back(item.get());
+        }
+    }
     if (items.size() >= 2) {
         // Stable: packs of one amount keep the store's order.
         std::stable_sort(items.begin(), items.end(), MyComparator());

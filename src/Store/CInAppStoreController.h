@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Store/InAppPurchaseQueue.h"
+#include "in_app_purchase/source/ios/StoreItem.h"
 
 #include <cstdint>
 #include <memory>
@@ -94,4 +95,6 @@ private:
     bool m_refreshWanted = false;
     bool m_showWaiting = false;
     InAppPurchaseQueue m_queue;
+    // The array behind the pointers GetItems handed out last.
+    mutable iap::StoreItemArrayRef m_listedItems;
 };

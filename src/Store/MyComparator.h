@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/store/StoreItem.h"
+#include "in_app_purchase/source/ios/StoreItem.h"
 
 // The order the store pages list packs in: the smaller "amount" first.
 struct MyComparator {

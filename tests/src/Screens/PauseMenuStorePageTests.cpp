@@ -11,8 +11,10 @@
 #include "tests/src/Screens/CountingState.h"
 #include "tests/src/Screens/ScreensTestGame.h"
 
-#include "platform/store/InAppStore_iOS.h"
+#include "in_app_purchase/source/ios/InAppStore_iOS.h"
 #include "platform/store/ProductList.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/StoreStandIns.h"
 #include "tests/support/TempSandbox.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +34,9 @@ class PauseMenuStorePageTest : public ::testing::Test {
 protected:
     void Start(const char* products) {
         if (products != nullptr) {
-            sandbox.Write(iap::ProductList::kFileName, products);
+            standIns.Serve(products, sandbox.Root());
+        } else {
+            std::filesystem::remove(sandbox.Root() / iap::ProductList::kFileName);
         }
         front.SetProductFolder(sandbox.Root().string());
         auto glue = std::make_unique<CInAppStoreController>(front);
@@ -54,6 +58,14 @@ protected:
         store->ProcessDeliveries();
         game.Stack().UpdateTop();
     }
+    // Frames until the store page has its rows or has given way (the store's transfers run on their own
+    // threads).
+    bool FramesUntilListed() {
+        return vesk::testing::eventually([this] {
+            Frame();
+            return !pause->GetStoreRows().empty() || pause->GetPage() != CPauseMenuState::PAGE_STORE;
+        });
+    }
     std::string RowTitle(size_t row) const {
         // Each row is its title, its buy button and its icon.
         auto* title = dynamic_cast<CButtonSpr*>(pause->GetPageList(CPauseMenuState::PAGE_STORE)->GetChild(3 * row));
@@ -61,6 +73,7 @@ protected:
     }
 
     tests::TempSandbox sandbox;
+    vesk::testing::StoreStandIns standIns{sandbox.Temp() / "certificates"};
     InAppStore_iOS front;
     CMenuManager menus;
     CSpriteManager sprites;
@@ -75,8 +88,7 @@ TEST_F(PauseMenuStorePageTest, TheRowsListTheCreditItemsAndRowIBuysItemI) {
     upgrades->SetCredits(0);
     Press(pause->GetCoinsButton());
     ASSERT_EQ(pause->GetPage(), CPauseMenuState::PAGE_STORE);
-    Frame(); // asks for the list
-    Frame(); // the list is there: the rows are built
+    ASSERT_TRUE(FramesUntilListed()); // the list is asked for and built, then the rows
     ASSERT_EQ(pause->GetStoreRows().size(), 2u);
     // The smaller amount first: an item without an amount leads.
     EXPECT_EQ(RowTitle(0), "Sack - 0");
@@ -101,8 +113,7 @@ TEST_F(PauseMenuStorePageTest, TheRowsListTheCreditItemsAndRowIBuysItemI) {
 TEST_F(PauseMenuStorePageTest, ReEnteringRebuildsTheRowsAndLeavingClearsAResult) {
     Start(kProducts);
     Press(pause->GetCoinsButton());
-    Frame();
-    Frame();
+    ASSERT_TRUE(FramesUntilListed());
     ASSERT_EQ(pause->GetStoreRows().size(), 2u);
     Press(pause->GetStoreRows()[0]);
     store->Update(33);
@@ -130,9 +141,7 @@ TEST_F(PauseMenuStorePageTest, WithoutItemsOrAWorkingStoreTheUnavailableMessageS
     for (const auto& entry : cases) {
         Start(entry.products);
         Press(pause->GetCoinsButton());
-        for (int frame = 0; frame < 3 && pause->GetPage() == CPauseMenuState::PAGE_STORE; ++frame) {
-            Frame();
-        }
+        ASSERT_TRUE(FramesUntilListed());
         EXPECT_EQ(pause->GetPage(), CPauseMenuState::PAGE_STORE_UNAVAILABLE) << entry.busy;
         pause->GoBack();
         EXPECT_EQ(pause->GetPage(), CPauseMenuState::PAGE_MAIN);

@@ -102,7 +102,7 @@ TEST_F(StoreGlueTest, FailedPurchasesEndAsTheStatusSays) {
 
 TEST_F(StoreGlueTest, APackOfAnUnknownCurrencyFailsInsteadOfHoldingTheStore) {
     Open("item id=g|amount=5|virtual_cash_type=gems\nitem id=c|amount=5|virtual_cash_type=credit\n");
-    ASSERT_EQ(front.GetItemArray("virtual_cash_type", "gems").size(), 1u);
+    ASSERT_EQ(front.GetItemArray("virtual_cash_type", "gems")->GetCount(), 1u);
     ASSERT_TRUE(front.BuyItem("g", 1));
     Frame();
     Frame();
@@ -138,32 +138,28 @@ TEST_F(StoreGlueTest, APurchaseWithoutAnAnswerShowsTheWaitingThenTheTimeOutAlert
 }
 
 TEST_F(StoreGlueTest, AFailedOrBusyStoreIsMadeAnewAndAWorkingOneRefreshes) {
-    sandbox.Write(iap::ProductList::kFileName, "busy\n");
+    Serve("busy\n");
     front.SetProductFolder(sandbox.Root().string());
     glue = std::make_unique<CInAppStoreController>(front);
-    for (int frame = 0; frame < 3; ++frame) {
-        Frame();
-    }
+    ASSERT_TRUE(FramesUntilSettled());
     EXPECT_TRUE(glue->IsBusy());
     EXPECT_EQ(front.GetState(), InAppStore_iOS::STATE_FAILED);
     EXPECT_EQ(glue->GetItemCount(), 0);
 
-    sandbox.Write(iap::ProductList::kFileName, kPacks);
+    Serve(kPacks);
     glue->InitStore();
     EXPECT_EQ(glue->GetState(), Glue::STATE_CHECKING_PAYMENTS);
     EXPECT_EQ(front.GetState(), InAppStore_iOS::STATE_INITIALISED) << "set up again";
-    for (int frame = 0; frame < 3; ++frame) {
-        Frame();
-    }
+    ASSERT_TRUE(FramesUntilSettled());
     EXPECT_FALSE(glue->IsBusy());
     ASSERT_EQ(glue->GetState(), Glue::STATE_READY);
 
-    sandbox.Write(iap::ProductList::kFileName, "item id=only|amount=1|virtual_cash_type=gold\n");
+    Serve("item id=only|amount=1|virtual_cash_type=gold\n");
     glue->InitStore();
     EXPECT_EQ(front.GetState(), InAppStore_iOS::STATE_READY) << "a working store stays";
     Frame();
     EXPECT_EQ(glue->GetState(), Glue::STATE_REQUESTING);
-    Frame();
+    ASSERT_TRUE(FramesUntilSettled());
     EXPECT_EQ(glue->GetState(), Glue::STATE_READY);
     EXPECT_EQ(glue->GetItemCount(), 1);
 }

@@ -54,17 +54,20 @@ protected:
             manager->Update();
             return storage.IsStorageReady() && storage.IsIdle() && storage.GetQueue().empty();
         }));
-        sandbox.Write(iap::ProductList::kFileName, kCoinPack);
+        standIns = std::make_unique<vesk::testing::StoreStandIns>(*s_certificates);
+        standIns->Serve(kCoinPack, sandbox.Root());
         front.SetProductFolder(sandbox.Root().string());
         glue = std::make_unique<CInAppStoreController>(front);
-        for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_TRUE(eventually([this] {
             glue->Update(33);
-        }
+            return glue->GetState() == Glue::STATE_READY || front.GetState() == InAppStore_iOS::STATE_FAILED;
+        }));
         ASSERT_EQ(glue->GetState(), Glue::STATE_READY);
         GetGameIfCreated()->SetCoinsCount(50);
     }
     void TearDown() override {
         glue.reset();
+        standIns.reset();
         manager.reset();
         BackEndServicesTest::TearDown();
     }
@@ -83,6 +86,8 @@ protected:
     }
 
     tests::TempSandbox sandbox;
+    // Over the back end's test CA, which the back end's configuration makes the program's trust.
+    std::unique_ptr<vesk::testing::StoreStandIns> standIns;
     ScreensTestGame game;
     RecordingTracker tracker;
     std::unique_ptr<ConclaveManager> manager;

@@ -7,8 +7,10 @@
 #include "bkot/TrackingManager.h"
 #include "tests/src/Screens/ScreensTestGame.h"
 
-#include "platform/store/InAppStore_iOS.h"
+#include "in_app_purchase/source/ios/InAppStore_iOS.h"
 #include "platform/store/ProductList.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/StoreStandIns.h"
 #include "tests/support/TempSandbox.h"
 
 #include <gtest/gtest.h>
@@ -44,13 +46,25 @@ class StoreGlueTest : public ::testing::Test {
 protected:
     // Makes the glue and steps it until the list is loaded.
     void Open(const std::string& products) {
-        sandbox.Write(iap::ProductList::kFileName, products);
+        Serve(products);
         front.SetProductFolder(sandbox.Root().string());
         glue = std::make_unique<CInAppStoreController>(front);
-        for (int frame = 0; frame < 3; ++frame) {
-            Frame();
-        }
+        ASSERT_TRUE(FramesUntilSettled());
         ASSERT_EQ(glue->GetState(), CInAppStoreController::STATE_READY);
+    }
+    // The e-commerce side serves the list's items; the platform's product file describes them.
+    void Serve(const std::string& products) { standIns.Serve(products, sandbox.Root()); }
+    // Frames until the store has built its list or failed (its transfers run on their own threads).
+    bool FramesUntilSettled() {
+        return vesk::testing::eventually([this] {
+            Frame();
+            const int32_t state = front.GetState();
+            return state == InAppStore_iOS::STATE_FAILED ||
+                   (state == InAppStore_iOS::STATE_READY &&
+                    glue->GetState() != CInAppStoreController::STATE_REQUESTING &&
+                    glue->GetState() != CInAppStoreController::STATE_CHECKING_PAYMENTS &&
+                    glue->GetState() != CInAppStoreController::STATE_LIST_NEEDED);
+        });
     }
     // The view's tick, then the game's frame.
     void Frame(int elapsedMs = 33) {
@@ -73,6 +87,7 @@ protected:
     int32_t Credits() const { return CWeaponUpgrades::Get()->GetCredits(); }
 
     tests::TempSandbox sandbox;
+    vesk::testing::StoreStandIns standIns{sandbox.Temp() / "certificates"};
     ScreensTestGame game;
     RecordingTracker tracker;
     InAppStore_iOS front;

@@ -1,26 +1,30 @@
 #pragma once
 
-#include "platform/store/CreationSettings.h"
-#include "platform/store/ProductList.h"
-#include "platform/store/StoreItem.h"
+#include "bkwebtools/source/Mutex.h"
+#include "in_app_purchase/source/ios/CreationSettings.h"
+#include "in_app_purchase/source/ios/ItemListBuilder.h"
+#include "in_app_purchase/source/ios/StoreDelegate.h"
+#include "in_app_purchase/source/ios/StoreItem.h"
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-// The device's in-app store front. Its product list and how each purchase ends come from the sandbox's
-// "store-products.txt" (ProductList): refreshing the list reads the file on the next step; a purchase ends
-// on the step after it started, with the file's status for that product (1 when none), and waits in the
-// ready list until the game retries or finishes it. A retried purchase comes back on the next step. A
-// status of 0 never ends (the platform keeps the payment pending).
+// The in-app store front. RefreshItemList builds the catalogue over a few Updates (ItemListBuilder): the
+// e-commerce address from the configuration service, the catalogue from the e-commerce server, merged with
+// the products the platform store describes. Purchases end through the platform store stand-in: on the step
+// after they start, with the status the sandbox's "store-products.txt" scripts for the product (1 when
+// none), and wait in the ready list until the game retries or finishes them. A retried purchase comes back
+// on the next step; a status of 0 never ends (the platform keeps the payment pending).
 //
-// States: 0 created, 1 initialised, 2 loading the list, 4 paying, 5 ready, -1 failed (GetErrorCode says
-// why: 8 the file says the store is busy, 9 no readable list). One process-wide instance
-// (GetStoreInstance). Every operation but GetState, GetErrorCode and CanMakePayments holds the store's lock.
+// States: 0 created, 1 initialised, 2 building the list, 4 paying, 5 ready, -1 failed (GetErrorCode says
+// why: 2 no connection where one was expected, 3 no e-commerce address, 7 the product request failed or
+// timed out, 8 the platform store is busy, 9 the catalogue failed). One process-wide instance (GetStoreInstance). Every
+// operation but GetState, GetErrorCode and CanMakePayments holds the store's lock.
 class InAppStore_iOS {
 public:
     enum EState : int32_t {
@@ -28,11 +32,18 @@ public:
         STATE_NONE = 0,
         STATE_INITIALISED = 1,
         STATE_LOADING = 2,
+        STATE_RESTORING = 3,
         STATE_PAYING = 4,
         STATE_READY = 5,
     };
     enum EError : int32_t {
         ERROR_NONE = 0,
+        ERROR_INITIALIZE = 1,
+        ERROR_NO_CONNECTION = 2,
+        ERROR_CONFIG = 3,
+        ERROR_RESTORE = 5,
+        ERROR_PRODUCTS = 7,
+        // The platform store refused the product request: it is busy.
         ERROR_BUSY = 8,
         ERROR_CATALOGUE = 9,
     };
@@ -42,7 +53,7 @@ public:
     InAppStore_iOS(const InAppStore_iOS&) = delete;
     InAppStore_iOS& operator=(const InAppStore_iOS&) = delete;
 
-    // The folder of the product file; empty (the default): the sandbox root.
+    // The folder of the platform store stand-in's product file; empty (the default): the sandbox root.
     void SetProductFolder(const std::string& folder);
     // Keeps a copy of the settings; state 1 (the next step makes it ready). Always 1.
     int32_t Initialize(const CreationSettings& settings);
@@ -50,12 +61,15 @@ public:
 
     int32_t GetState() const { return m_state.load(std::memory_order_acquire); }
     int32_t GetErrorCode() const { return m_errorCode.load(std::memory_order_acquire); }
+    // The step of the list being built (ItemListBuilder::EStep); 0 when none.
+    int32_t GetSubState() const;
     // The platform allows payments.
     static bool CanMakePayments() { return true; }
 
-    // The step: 1 becomes ready, a loading list is read, a payment ends, retried purchases come back.
+    // The step: 1 becomes ready, the list is built one step further, a payment ends, retried purchases come
+    // back.
     void Update(uint32_t elapsedMs);
-    // Only when ready: the list is dropped and read again (state 2). True when accepted.
+    // Only when ready: the list is dropped and built again (state 2). True when accepted.
     bool RefreshItemList();
     // When ready, or failed for any reason but 1: ready with no items and no error. True when done.
     bool ResetStore();
@@ -63,9 +77,9 @@ public:
     // 0 unless ready. No key: every item; a key without a value: the items that have that field; both: the
     // items whose field equals the value.
     uint32_t GetItemCount(const char* key, const char* value) const;
-    // Those items in the store's order; empty unless ready. The pointers stay valid until the list is
-    // refreshed or reset.
-    std::vector<const iap::StoreItem*> GetItemArray(const char* key, const char* value) const;
+    // Those items in the store's order, in a counted array; empty unless ready. The array and its items stay
+    // readable while the caller holds the handle, across a refresh or a reset of the store.
+    iap::StoreItemArrayRef GetItemArray(const char* key, const char* value) const;
 
     // Only when ready, with an id and a quantity other than 0: the purchase starts (state 4). True when
     // started.
@@ -78,19 +92,23 @@ public:
     bool FinishTransaction(const iap::StoreTransactionInfo* transaction);
 
 private:
-    void LoadList();
+    void BuildList(uint32_t elapsedMs);
     void EndPayment();
     void Fail(int32_t errorCode);
     // Takes the oldest ended purchase out when the conditions of Retry and Finish hold.
     std::unique_ptr<iap::StoreTransactionInfo> TakeFront(const iap::StoreTransactionInfo* transaction);
     static bool Matches(const iap::StoreItem& item, const char* key, const char* value);
 
-    mutable std::mutex m_lock;
+    mutable bkwt::Mutex m_lock;
     std::atomic<int32_t> m_state{STATE_NONE};
     std::atomic<int32_t> m_errorCode{ERROR_NONE};
     CreationSettings m_settings{false, false};
     std::string m_folder;
-    iap::ProductList m_list;
+    std::vector<std::shared_ptr<iap::StoreItem>> m_items;
+    ItemListBuilder m_builder;
+    StoreDelegate m_delegate;
+    // The web-tools library, referenced while the store is initialised.
+    bool m_holdsWebTools = false;
     std::string m_productId;
     int32_t m_quantity = 0;
     // Ended purchases the game has not retried or finished yet, oldest first.

@@ -1,7 +1,10 @@
-// The sandbox's store front: its product file, the list it loads and the purchases it ends.
-#include "platform/store/InAppStore_iOS.h"
+// The store front over the platform store stand-in: its product file, the list it loads, the purchases it
+// ends, and the settings it is created with.
+#include "in_app_purchase/source/ios/InAppStore_iOS.h"
 #include "platform/store/ProductList.h"
 
+#include "tests/support/Eventually.h"
+#include "tests/support/StoreStandIns.h"
 #include "tests/support/TempSandbox.h"
 
 #include <gtest/gtest.h>
@@ -62,12 +65,21 @@ TEST(ProductListTest, RefusesAMalformedListWholeAndNamesTheLine) {
     EXPECT_EQ(error, "line 1: more than 32 fields");
 }
 
-// A ready store over the sandbox's product file.
+// Steps a store until its list is built or has failed; false when it is still building.
+bool BuildList(InAppStore_iOS& store) {
+    return vesk::testing::eventually([&store] {
+        store.Update(33);
+        return store.GetState() != InAppStore_iOS::STATE_LOADING;
+    });
+}
+
+// A ready store over the e-commerce stand-in and the platform store's product file.
 class InAppStoreTest : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_TRUE(standIns.IsRunning()); }
     void Open(const char* products) {
         if (products != nullptr) {
-            sandbox.Write(iap::ProductList::kFileName, products);
+            standIns.Serve(products, sandbox.Root());
         }
         store.SetProductFolder(sandbox.Root().string());
         store.Initialize(CreationSettings(false, true));
@@ -75,10 +87,9 @@ protected:
     }
     bool Load(const char* products) {
         Open(products);
-        if (!store.RefreshItemList()) {
+        if (!store.RefreshItemList() || !BuildList(store)) {
             return false;
         }
-        store.Update(33);
         return store.GetState() == InAppStore_iOS::STATE_READY;
     }
     // Buys and lets the purchase end; its record, left in the store.
@@ -91,13 +102,14 @@ protected:
     }
 
     tests::TempSandbox sandbox;
+    vesk::testing::StoreStandIns standIns{sandbox.Temp() / "certificates"};
     InAppStore_iOS store;
 };
 
 TEST_F(InAppStoreTest, BecomesReadyAfterInitialisingAndLoadsTheListOnRefresh) {
     EXPECT_EQ(store.GetState(), InAppStore_iOS::STATE_NONE);
     EXPECT_FALSE(store.RefreshItemList()) << "not initialised";
-    sandbox.Write(iap::ProductList::kFileName, kProducts);
+    standIns.Serve(kProducts, sandbox.Root());
     store.SetProductFolder(sandbox.Root().string());
     CreationSettings settings(false, true);
     settings.bundleId = "com.example.game";
@@ -114,21 +126,45 @@ TEST_F(InAppStoreTest, BecomesReadyAfterInitialisingAndLoadsTheListOnRefresh) {
     ASSERT_TRUE(store.RefreshItemList());
     EXPECT_EQ(store.GetState(), InAppStore_iOS::STATE_LOADING);
     EXPECT_FALSE(store.RefreshItemList()) << "already loading";
-    EXPECT_TRUE(store.GetItemArray("virtual_cash_type", "credit").empty());
-    store.Update(33);
+    EXPECT_TRUE(store.GetItemArray("virtual_cash_type", "credit")->GetItems().empty());
+    ASSERT_TRUE(BuildList(store));
     ASSERT_EQ(store.GetState(), InAppStore_iOS::STATE_READY);
     EXPECT_EQ(store.GetItemCount(nullptr, nullptr), 3u);
-    EXPECT_EQ(store.GetItemCount("locale", nullptr), 1u);
+    EXPECT_EQ(store.GetItemCount("locale", nullptr), 3u) << "the platform describes every product";
+    EXPECT_EQ(store.GetItemCount("localized_price", "0,99 EUR"), 1u) << "the product's own price text";
     EXPECT_EQ(store.GetItemCount("virtual_cash_type", "credit"), 2u);
-    EXPECT_EQ(store.GetItemArray(nullptr, nullptr).size(), 3u);
+    EXPECT_EQ(store.GetItemArray(nullptr, nullptr)->GetCount(), 3u);
     const auto credits = store.GetItemArray("virtual_cash_type", "credit");
-    ASSERT_EQ(credits.size(), 2u);
-    EXPECT_STREQ(credits[1]->GetId(), "pack.big");
-    EXPECT_TRUE(store.GetItemArray("nothing", nullptr).empty());
+    ASSERT_EQ(credits->GetCount(), 2u);
+    EXPECT_STREQ(credits->GetItems()[1]->GetId(), "pack.big");
+    EXPECT_TRUE(store.GetItemArray("nothing", nullptr)->GetItems().empty());
 
     ASSERT_TRUE(store.ResetStore());
     EXPECT_EQ(store.GetItemCount(nullptr, nullptr), 0u) << "a reset drops the items";
     EXPECT_EQ(store.GetState(), InAppStore_iOS::STATE_READY);
+}
+
+TEST_F(InAppStoreTest, AnArrayTakenBeforeARefreshStaysReadableAndLookUpsAddNothing) {
+    ASSERT_TRUE(Load(kProducts));
+    const iap::StoreItemArrayRef credits = store.GetItemArray("virtual_cash_type", "credit");
+    ASSERT_EQ(credits->GetCount(), 2u);
+    ASSERT_TRUE(store.RefreshItemList());
+    EXPECT_EQ(store.GetItemCount(nullptr, nullptr), 0u) << "the refresh dropped the store's items";
+    ASSERT_TRUE(BuildList(store));
+    ASSERT_TRUE(store.ResetStore());
+    // The items the store dropped are still the caller's to read.
+    EXPECT_STREQ(credits->GetItems()[0]->GetId(), "pack.small");
+    EXPECT_EQ(credits->GetItems()[0]->GetInt("amount"), 500);
+
+    ASSERT_TRUE(store.RefreshItemList());
+    ASSERT_TRUE(BuildList(store));
+    const iap::StoreItemArrayRef all = store.GetItemArray(nullptr, nullptr);
+    ASSERT_EQ(all->GetCount(), 3u);
+    const iap::StoreItem& item = *all->GetItems()[2];
+    EXPECT_EQ(item.GetString("no such"), nullptr);
+    EXPECT_EQ(item.GetInt("no such"), 0);
+    EXPECT_EQ(item.GetInt(nullptr), 0);
+    EXPECT_EQ(store.GetItemCount("no such", nullptr), 0u) << "a look-up added nothing";
 }
 
 TEST_F(InAppStoreTest, APurchaseEndsOnTheNextStepAndStaysUntilRetriedOrFinished) {
@@ -177,12 +213,12 @@ TEST_F(InAppStoreTest, ScriptedStatusesEndThePurchaseAsTheFileSays) {
         const std::string products =
             "item id=p|amount=5|virtual_cash_type=gold\nresult p " + std::to_string(entry.status) + "\n";
         InAppStore_iOS fresh;
-        sandbox.Write(iap::ProductList::kFileName, products);
+        standIns.Serve(products, sandbox.Root());
         fresh.SetProductFolder(sandbox.Root().string());
         fresh.Initialize(CreationSettings(false, true));
         fresh.Update(33);
         ASSERT_TRUE(fresh.RefreshItemList());
-        fresh.Update(33);
+        ASSERT_TRUE(BuildList(fresh));
         ASSERT_TRUE(fresh.BuyItem("p", 1));
         for (int step = 0; step < 3; ++step) {
             fresh.Update(33);
@@ -196,36 +232,120 @@ TEST_F(InAppStoreTest, ScriptedStatusesEndThePurchaseAsTheFileSays) {
     }
 }
 
-TEST_F(InAppStoreTest, AMissingOrUnreadableListFailsAndABusyStoreSaysSo) {
+TEST_F(InAppStoreTest, EachFailureOfTheListGivesItsErrorAndAResetRecovers) {
+    using Store = InAppStore_iOS;
+    const std::string https = "\"https://" + standIns.Server().Host() + "/partners/igcontents/\"";
     const struct {
-        const char* content;
+        const char* name;
+        std::string products; // the platform's product file; empty: none
+        std::string catalogue;
+        std::string config; // empty: the stand-in's own answer
+        int status;
         int32_t errorCode;
     } cases[] = {
-        {nullptr, InAppStore_iOS::ERROR_CATALOGUE},
-        {"item nonsense\n", InAppStore_iOS::ERROR_CATALOGUE},
-        {"busy\n", InAppStore_iOS::ERROR_BUSY},
+        {"no product file", "", R"({"code":1,"items":[{"id":"p"}]})", "", 200, Store::ERROR_PRODUCTS},
+        {"unreadable product file", "item nonsense\n", R"({"code":1,"items":[{"id":"p"}]})", "", 200,
+         Store::ERROR_PRODUCTS},
+        {"platform busy", "busy\n", R"({"code":1,"items":[{"id":"p"}]})", "", 200, Store::ERROR_BUSY},
+        {"request failed", "requests fail\n", R"({"code":0})", "", 200, Store::ERROR_PRODUCTS},
+        {"negative code", "", R"({"code":-2})", "", 200, Store::ERROR_CATALOGUE},
+        {"config without apple_iap", "", R"({"code":0})", R"({"other":1})", 200, Store::ERROR_CONFIG},
+        {"plain address with secure transport", "", R"({"code":0})",
+         "{\"apple_iap\":\"http://" + standIns.Server().Host() + "/partners/igcontents/\"}", 200, Store::ERROR_CONFIG},
+        {"config answers 500", "", R"({"code":0})", "", 500, Store::ERROR_CONFIG},
     };
     for (const auto& entry : cases) {
         tests::TempSandbox folder;
-        if (entry.content != nullptr) {
-            folder.Write(iap::ProductList::kFileName, entry.content);
+        if (!entry.products.empty()) {
+            folder.Write(iap::ProductList::kFileName, entry.products);
         }
+        standIns.Server().SetCatalogue(entry.catalogue);
+        standIns.Server().SetConfigAnswer(entry.config);
+        standIns.Server().SetStatus(entry.status);
         InAppStore_iOS fresh;
         fresh.SetProductFolder(folder.Root().string());
         fresh.Initialize(CreationSettings(false, true));
         fresh.Update(33);
         ASSERT_TRUE(fresh.RefreshItemList());
-        fresh.Update(33);
-        const char* name = entry.content != nullptr ? entry.content : "no file";
-        EXPECT_EQ(fresh.GetState(), InAppStore_iOS::STATE_FAILED) << name;
-        EXPECT_EQ(fresh.GetErrorCode(), entry.errorCode) << name;
+        ASSERT_TRUE(BuildList(fresh)) << entry.name;
+        EXPECT_EQ(fresh.GetState(), Store::STATE_FAILED) << entry.name;
+        EXPECT_EQ(fresh.GetErrorCode(), entry.errorCode) << entry.name;
         EXPECT_EQ(fresh.GetItemCount(nullptr, nullptr), 0u);
-        EXPECT_FALSE(fresh.BuyItem("pack.small", 1));
+        EXPECT_FALSE(fresh.BuyItem("p", 1));
         // A reset makes it ready again, empty and without an error.
-        ASSERT_TRUE(fresh.ResetStore()) << name;
-        EXPECT_EQ(fresh.GetState(), InAppStore_iOS::STATE_READY);
-        EXPECT_EQ(fresh.GetErrorCode(), InAppStore_iOS::ERROR_NONE);
+        ASSERT_TRUE(fresh.ResetStore()) << entry.name;
+        EXPECT_EQ(fresh.GetState(), Store::STATE_READY);
+        EXPECT_EQ(fresh.GetErrorCode(), Store::ERROR_NONE);
     }
+}
+
+TEST_F(InAppStoreTest, AnUnansweredProductRequestTimesOutOnCountedTime) {
+    standIns.Serve("requests never\nitem id=p|amount=5|virtual_cash_type=gold\n", sandbox.Root());
+    store.SetProductFolder(sandbox.Root().string());
+    CreationSettings settings(false, true);
+    settings.connectTimeout = 2;
+    store.Initialize(settings);
+    store.Update(33);
+    ASSERT_TRUE(store.RefreshItemList());
+    // Up to the product request, on real time (the transfers run on their own threads).
+    ASSERT_TRUE(vesk::testing::eventually([&] {
+        store.Update(33);
+        return store.GetSubState() == ItemListBuilder::STEP_PRODUCT_WAIT;
+    }));
+    // Long frames count 100 ms each: 2 s are used up after 21 steps more, not 3.
+    int steps = 0;
+    while (store.GetState() == InAppStore_iOS::STATE_LOADING && steps < 100) {
+        store.Update(5000);
+        ++steps;
+    }
+    EXPECT_EQ(store.GetState(), InAppStore_iOS::STATE_FAILED);
+    EXPECT_EQ(store.GetErrorCode(), InAppStore_iOS::ERROR_PRODUCTS);
+    EXPECT_GE(steps, 21);
+    EXPECT_LE(steps, 40);
+}
+
+TEST_F(InAppStoreTest, TheStoreAsksTheConfigurationOnceThenPostsTheCatalogueRequest) {
+    standIns.Serve("item id=a|amount=1\nitem id=b|amount=2\n", sandbox.Root());
+    // The catalogue holds one id more than the platform store knows.
+    standIns.Server().SetCatalogue(
+        vesk::testing::EcommerceStandIn::CatalogueJson({"id=a|amount=1", "id=gone|amount=5", "id=b|amount=2"}));
+    ASSERT_TRUE(Load(nullptr));
+    const auto requests = standIns.Server().Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].target, "/config/");
+    EXPECT_EQ(requests[1].method, "POST");
+    EXPECT_EQ(requests[1].target, "/partners/igcontents/");
+    EXPECT_EQ(requests[1].parameters.at("action"), "contentlist");
+    EXPECT_EQ(requests[1].parameters.count("beta"), 0u);
+    const iap::StoreItemArrayRef all = store.GetItemArray(nullptr, nullptr);
+    ASSERT_EQ(all->GetCount(), 2u) << "the item the platform does not know is dropped";
+    EXPECT_STREQ(all->GetItems()[0]->GetId(), "a");
+    EXPECT_STREQ(all->GetItems()[1]->GetId(), "b");
+
+    ASSERT_TRUE(store.RefreshItemList());
+    ASSERT_TRUE(BuildList(store));
+    EXPECT_EQ(standIns.Server().Requests().size(), 3u) << "the address is kept: no second configuration";
+}
+
+TEST_F(InAppStoreTest, TheTestServerGetsItsOwnAddressAndAPlainCatalogueWhenAsked) {
+    standIns.Serve("item id=a|amount=1\n", sandbox.Root());
+    store.SetProductFolder(sandbox.Root().string());
+    CreationSettings settings(true, true);
+    settings.useConfigService = false;
+    settings.noBlob = true;
+    store.Initialize(settings);
+    store.Update(33);
+    ASSERT_TRUE(store.RefreshItemList());
+    ASSERT_TRUE(BuildList(store));
+    ASSERT_EQ(store.GetState(), InAppStore_iOS::STATE_READY);
+    EXPECT_EQ(store.GetItemCount(nullptr, nullptr), 1u) << "the plain JSON answer is read as it is";
+    const auto requests = standIns.Server().Requests();
+    ASSERT_EQ(requests.size(), 1u) << "no configuration request";
+    EXPECT_EQ(requests[0].target, "/partners/igcontents_test/");
+    EXPECT_EQ(requests[0].parameters.at("beta"), "1");
+    EXPECT_EQ(requests[0].parameters.at("delay"), "0");
+    EXPECT_EQ(requests[0].parameters.at("noblob"), "1");
 }
 
 } // namespace

@@ -6,9 +6,9 @@
 
 namespace iap {
 
-// One product of the store: its text fields by key ("id", "title", "localized_price", "locale",
-// "virtual_cash_type", "amount", ...).
-class StoreItem {
+// One product as the platform store describes it: its text fields by key ("id", "title", "description",
+// "localized_price", "locale", "price", ...).
+class Product {
 public:
     void Set(const std::string& key, const std::string& value) { m_fields[key] = value; }
     // The text of the key; null when the item has none.
@@ -16,16 +16,10 @@ public:
     // The integer of the key; 0 when the item has none or it is not a whole number.
     int32_t GetInt(const std::string& key) const;
     const char* GetId() const { return GetString("id"); }
+    const std::map<std::string, std::string>& GetFields() const { return m_fields; }
 
 private:
     std::map<std::string, std::string> m_fields;
-};
-
-// A purchase that has ended: its status (positive when it went through, negative when it failed) and the
-// bought item's fields ("id", "virtual_cash_type", "amount").
-struct StoreTransactionInfo {
-    int32_t status = 0;
-    StoreItem item;
 };
 
 } // namespace iap

@@ -1,17 +1,17 @@
-#include "platform/store/InAppStore_iOS.h"
+#include "in_app_purchase/source/ios/InAppStore_iOS.h"
 
-#include "platform/app/NSBundle.h"
+#include "bkwebtools/source/BkWebTools.h"
+#include "platform/store/ProductsRequest.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 std::unique_ptr<InAppStore_iOS> s_store;
-// The product file is small; a larger one is refused before it is read.
-constexpr std::streamoff kMaxFileBytes = 256 * 1024;
 // A purchase without a scripted status goes through.
 constexpr int32_t kBoughtStatus = 1;
 
@@ -19,17 +19,41 @@ constexpr int32_t kBoughtStatus = 1;
 
 InAppStore_iOS::InAppStore_iOS() = default;
 
-InAppStore_iOS::~InAppStore_iOS() = default;
+InAppStore_iOS::~InAppStore_iOS() {
+    m_builder.Abort();
+    m_readyTransactions.clear();
+    m_pendingTransactions.clear();
+    m_items.clear();
+    if (m_holdsWebTools) {
+        // Dropping the last reference lets the library stop; arrays still held are collected by its last pass.
+        bkwt::BkWebTools::GetInstance()->Release();
+        bkwt::BkWebTools::DestroyInstance();
+    }
+}
 
 void InAppStore_iOS::SetProductFolder(const std::string& folder) {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    bkwt::MutexLock guard(m_lock);
     m_folder = folder;
+    m_delegate.SetProductFolder(folder);
 }
 
 int32_t InAppStore_iOS::Initialize(const CreationSettings& settings) {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    bkwt::MutexLock guard(m_lock);
     m_settings = settings;
-    m_list = {};
+    if (m_settings.useConfigService) {
+        // The address is asked from the configuration service.
+        m_settings.ecommerceUrl.clear();
+    }
+    if (!m_holdsWebTools) {
+        bkwt::BkWebTools* webTools = bkwt::BkWebTools::GetInstance();
+        webTools->AddRef();
+        if (!bkwt::BkWebTools::IsInitialized()) {
+            webTools->Initialize(bkwt::BkWebToolsSettings());
+        }
+        m_holdsWebTools = true;
+    }
+    m_builder.Abort();
+    m_items.clear();
     m_productId.clear();
     m_quantity = 0;
     m_errorCode.store(ERROR_NONE, std::memory_order_release);
@@ -38,58 +62,38 @@ int32_t InAppStore_iOS::Initialize(const CreationSettings& settings) {
 }
 
 void InAppStore_iOS::Fail(int32_t errorCode) {
-    m_list = {};
+    m_builder.Abort();
     m_errorCode.store(errorCode, std::memory_order_release);
     m_state.store(STATE_FAILED, std::memory_order_release);
 }
 
-void InAppStore_iOS::LoadList() {
-    const std::string folder = m_folder.empty() ? platform::app::NSHomeDirectory() : m_folder;
-    const std::string path = folder + "/" + iap::ProductList::kFileName;
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        std::fprintf(stderr, "[store] no product list at %s\n", path.c_str());
-        Fail(ERROR_CATALOGUE);
-        return;
+void InAppStore_iOS::BuildList(uint32_t elapsedMs) {
+    int32_t errorCode = GetErrorCode();
+    const ItemListBuilder::EResult result =
+        m_builder.Step(elapsedMs, ItemListBuilder::Target{m_settings, m_items, m_delegate, errorCode});
+    if (result == ItemListBuilder::RESULT_FAILED) {
+        std::fprintf(stderr, "[store] the item list failed (error %d)\n", errorCode);
+        Fail(errorCode);
+    } else if (result == ItemListBuilder::RESULT_READY) {
+        m_state.store(STATE_READY, std::memory_order_release);
     }
-    const std::streamoff size = file.tellg();
-    if (size < 0 || size > kMaxFileBytes) {
-        std::fprintf(stderr, "[store] %s refused: %lld bytes (at most %lld)\n", path.c_str(),
-                     static_cast<long long>(size), static_cast<long long>(kMaxFileBytes));
-        Fail(ERROR_CATALOGUE);
-        return;
-    }
-    file.seekg(0);
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::string error;
-    iap::ProductList list;
-    if (!iap::ParseProductList(text.str(), list, error)) {
-        std::fprintf(stderr, "[store] %s refused: %s\n", path.c_str(), error.c_str());
-        Fail(ERROR_CATALOGUE);
-        return;
-    }
-    if (list.busy) {
-        std::fprintf(stderr, "[store] the store is busy\n");
-        Fail(ERROR_BUSY);
-        return;
-    }
-    m_list = std::move(list);
-    m_state.store(STATE_READY, std::memory_order_release);
 }
 
 void InAppStore_iOS::EndPayment() {
     auto transaction = std::make_unique<iap::StoreTransactionInfo>();
-    const auto result = m_list.results.find(m_productId);
-    transaction->status = result != m_list.results.end() ? result->second : kBoughtStatus;
-    for (const iap::StoreItem& item : m_list.items) {
-        if (m_productId == item.GetId()) {
-            transaction->item = item;
+    // The platform store stand-in scripts how the payment ends.
+    iap::ProductList list;
+    const bool scripted = iap::ReadProductList(m_folder, list);
+    const auto result = list.results.find(m_productId);
+    transaction->status = scripted && result != list.results.end() ? result->second : kBoughtStatus;
+    for (const auto& item : m_items) {
+        if (item->GetId() != nullptr && m_productId == item->GetId()) {
+            transaction->item = *item;
         }
     }
     if (transaction->item.GetId() == nullptr) {
         // A product the list does not hold: the purchase carries its id only.
-        transaction->item.Set("id", m_productId);
+        transaction->item.SetString("id", m_productId);
     }
     if (transaction->status == 0) {
         m_pendingTransactions.push_back(std::move(transaction));
@@ -101,14 +105,14 @@ void InAppStore_iOS::EndPayment() {
     m_state.store(STATE_READY, std::memory_order_release);
 }
 
-void InAppStore_iOS::Update(uint32_t /*elapsedMs*/) {
-    const std::lock_guard<std::mutex> guard(m_lock);
+void InAppStore_iOS::Update(uint32_t elapsedMs) {
+    bkwt::MutexLock guard(m_lock);
     switch (GetState()) {
     case STATE_INITIALISED:
         m_state.store(STATE_READY, std::memory_order_release);
         break;
     case STATE_LOADING:
-        LoadList();
+        BuildList(elapsedMs);
         break;
     case STATE_PAYING:
         EndPayment();
@@ -129,23 +133,29 @@ void InAppStore_iOS::Update(uint32_t /*elapsedMs*/) {
     }
 }
 
+int32_t InAppStore_iOS::GetSubState() const {
+    bkwt::MutexLock guard(m_lock);
+    return GetState() == STATE_LOADING ? m_builder.GetStep() : 0;
+}
+
 bool InAppStore_iOS::RefreshItemList() {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    bkwt::MutexLock guard(m_lock);
     if (GetState() != STATE_READY) {
         return false;
     }
-    m_list = {};
+    m_items.clear();
+    m_builder.Start();
     m_state.store(STATE_LOADING, std::memory_order_release);
     return true;
 }
 
 bool InAppStore_iOS::ResetStore() {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    bkwt::MutexLock guard(m_lock);
     const int32_t state = GetState();
     if (state != STATE_READY && !(state == STATE_FAILED && GetErrorCode() != 1)) {
         return false;
     }
-    m_list = {};
+    m_items.clear();
     m_errorCode.store(ERROR_NONE, std::memory_order_release);
     m_state.store(STATE_READY, std::memory_order_release);
     return true;
@@ -163,33 +173,33 @@ bool InAppStore_iOS::Matches(const iap::StoreItem& item, const char* key, const 
 }
 
 uint32_t InAppStore_iOS::GetItemCount(const char* key, const char* value) const {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    bkwt::MutexLock guard(m_lock);
     if (GetState() != STATE_READY) {
         return 0;
     }
     uint32_t count = 0;
-    for (const iap::StoreItem& item : m_list.items) {
-        count += Matches(item, key, value) ? 1 : 0;
+    for (const auto& item : m_items) {
+        count += Matches(*item, key, value) ? 1 : 0;
     }
     return count;
 }
 
-std::vector<const iap::StoreItem*> InAppStore_iOS::GetItemArray(const char* key, const char* value) const {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    std::vector<const iap::StoreItem*> found;
-    if (GetState() != STATE_READY) {
+iap::StoreItemArrayRef InAppStore_iOS::GetItemArray(const char* key, const char* value) const {
+    bkwt::MutexLock guard(m_lock);
+    iap::StoreItemArrayRef found(iap::StoreItemArray::Create());
+    if (found.IsEmpty() || GetState() != STATE_READY) {
         return found;
     }
-    for (const iap::StoreItem& item : m_list.items) {
-        if (Matches(item, key, value)) {
-            found.push_back(&item);
+    for (const auto& item : m_items) {
+        if (Matches(*item, key, value)) {
+            found->GetItems().push_back(item);
         }
     }
     return found;
 }
 
 bool InAppStore_iOS::BuyItem(const char* productId, int32_t quantity) {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    bkwt::MutexLock guard(m_lock);
     if (GetState() != STATE_READY || productId == nullptr || quantity == 0) {
         return false;
     }
@@ -200,7 +210,7 @@ bool InAppStore_iOS::BuyItem(const char* productId, int32_t quantity) {
 }
 
 iap::StoreTransactionInfo* InAppStore_iOS::GetNextTransaction() {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    bkwt::MutexLock guard(m_lock);
     return m_readyTransactions.empty() ? nullptr : m_readyTransactions.front().get();
 }
 
@@ -215,7 +225,7 @@ std::unique_ptr<iap::StoreTransactionInfo> InAppStore_iOS::TakeFront(const iap::
 }
 
 bool InAppStore_iOS::RetryTransaction(const iap::StoreTransactionInfo* transaction) {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    bkwt::MutexLock guard(m_lock);
     std::unique_ptr<iap::StoreTransactionInfo> taken = TakeFront(transaction);
     if (taken == nullptr) {
         return false;
@@ -225,7 +235,7 @@ bool InAppStore_iOS::RetryTransaction(const iap::StoreTransactionInfo* transacti
 }
 
 bool InAppStore_iOS::FinishTransaction(const iap::StoreTransactionInfo* transaction) {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    bkwt::MutexLock guard(m_lock);
     return TakeFront(transaction) != nullptr;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/store/StoreItem.h"
+#include "platform/store/Product.h"
 
 #include <cerrno>
 #include <climits>
@@ -6,12 +6,12 @@
 
 namespace iap {
 
-const char* StoreItem::GetString(const std::string& key) const {
+const char* Product::GetString(const std::string& key) const {
     const auto found = m_fields.find(key);
     return found != m_fields.end() ? found->second.c_str() : nullptr;
 }
 
-int32_t StoreItem::GetInt(const std::string& key) const {
+int32_t Product::GetInt(const std::string& key) const {
     const char* text = GetString(key);
     if (text == nullptr || *text == '\0') {
         return 0;
