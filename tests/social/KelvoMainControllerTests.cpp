@@ -6,6 +6,7 @@
 #include "platform/app/UIView.h"
 #include "platform/ui/ScriptedActions.h"
 #include "platform/ui/ViewTreeDump.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TempSandbox.h"
 #include "tools/vantor/PngFileWriter.h"
 
@@ -207,6 +208,23 @@ TEST_F(KelvoMainControllerTest, ResourceImagesComeFromTheBundleThenDocuments) {
     bkf::SetDebugOutputEnabled(was);
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
     EXPECT_NE(log.find("nowhere.png"), std::string::npos);
+}
+
+// The game thread notes a trophy while the main thread starts the feature: both reach one bridge.
+TEST_F(KelvoMainControllerTest, ATrophyDuringAStartReachesTheOneBridge) {
+    kelvoViewControllerIPad& social = kelvoViewControllerIPad::sharedSingleton();
+    std::thread game([&social] {
+        for (int trophy = 0; trophy < 20; ++trophy) {
+            social.NotifyTrophy(trophy);
+        }
+    });
+    social.startKELVO(0, gameView.get(), nullptr, "", 1, false);
+    game.join();
+    EXPECT_EQ(KelvoStateKELVOIPAD::Instance(), &KelvoStateKELVOIPAD::Obtain());
+    EXPECT_TRUE(vesk::testing::eventually([] { return KelvoStateKELVOIPAD::Obtain().runningLoops() == 1; }));
+    const std::string record = sandbox.Read("Documents/trophy.sav");
+    ASSERT_EQ(record.size(), 1024u);
+    EXPECT_EQ(std::count(record.begin() + 19, record.end(), '\1'), 20);
 }
 
 TEST(KelvoMainControllerSystem, TheMajorVersionDecidesIsFW3) {
