@@ -53,7 +53,9 @@ void CopyOut(const uint8_t* field, char* buffer, std::size_t size) {
 KelvoBridge::KelvoBridge(std::unique_ptr<kelvo::BKXPlayerUser> user) : m_user(std::move(user)) {}
 
 std::string KelvoBridge::DocumentsPath(const char* name) {
-    return platform::app::NSHomeDirectory() + "/Documents/" + name;
+    // Without a sandbox there is no Documents folder: the files are then missing, never written to "/".
+    const std::string home = platform::app::NSHomeDirectory();
+    return home.empty() ? std::string() : home + "/Documents/" + name;
 }
 
 void KelvoBridge::ServiceLoop() {
@@ -113,7 +115,7 @@ bool KelvoBridge::SaveUserInfo(bool stayLoggedIn, const char* name, const char* 
 
     std::lock_guard<std::mutex> hold(m_lock);
     const std::string path = DocumentsPath(kProfileFile);
-    if (!platform::app::WriteFileAtomically(path, record, path + ".tmp")) {
+    if (path.empty() || !platform::app::WriteFileAtomically(path, record, path + ".tmp")) {
         bkf::DebugPrintf("SaveProfile(), Error   file %s \n", kProfileFile);
         return false;
     }
@@ -170,7 +172,7 @@ bool KelvoBridge::NotifyTrophy(int32_t trophy) {
         std::memset(record.data() + kTrophyHeaderBytes, 0xFF, 4);
     }
     record[kTrophyHeaderBytes + 4 + static_cast<std::size_t>(trophy)] = 1;
-    if (!platform::app::WriteFileAtomically(path, record, path + ".tmp")) {
+    if (path.empty() || !platform::app::WriteFileAtomically(path, record, path + ".tmp")) {
         bkf::DebugPrintf("SaveTrophyData(), Error creating file %s \n", kTrophyFile);
         return false;
     }

@@ -11,15 +11,18 @@ std::string KelvoResourcePath(const char* folder, const std::string& name, Kelvo
         if (!name.empty() && name.front() == '/') {
             return name;
         }
-        return platform::app::NSBundle::mainBundle().bundlePath() + "/" + folder + "/" + name;
+        const std::string bundle = platform::app::NSBundle::mainBundle().bundlePath();
+        return bundle.empty() ? std::string() : bundle + "/" + folder + "/" + name;
     }
-    return platform::app::NSHomeDirectory() + "/Documents/" + name;
+    const std::string home = platform::app::NSHomeDirectory();
+    return home.empty() ? std::string() : home + "/Documents/" + name;
 }
 
 bool KelvoReadResource(const char* folder, const std::string& name, std::string& contents) {
     for (const KelvoResourcePlace place : {KelvoResourcePlace::Bundle, KelvoResourcePlace::Documents}) {
-        std::ifstream file(KelvoResourcePath(folder, name, place), std::ios::binary);
-        if (file) {
+        const std::string path = KelvoResourcePath(folder, name, place);
+        std::ifstream file(path, std::ios::binary);
+        if (!path.empty() && file) {
             contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
             return true;
         }

@@ -37,6 +37,9 @@ bool ReadKey(const std::string& path, uint8_t (&key)[kKeyBytes]) {
 bool LoadKey(uint8_t (&key)[kKeyBytes]) {
     static std::mutex lock;
     std::lock_guard<std::mutex> hold(lock);
+    if (platform::app::NSHomeDirectory().empty()) {
+        return false;
+    }
     const std::string path = KeyPath();
     if (ReadKey(path, key)) {
         return true;
