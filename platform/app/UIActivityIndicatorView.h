@@ -2,6 +2,8 @@
 
 #include "platform/app/UIView.h"
 
+#include <string>
+
 namespace platform::app {
 
 // The spinning wheel that tells the user to wait. Style 0 is the large white one. Main thread only.
@@ -13,6 +15,11 @@ public:
     void startAnimating() { m_animating = true; }
     void stopAnimating() { m_animating = false; }
     bool isAnimating() const { return m_animating; }
+
+    const char* className() const override { return "UIActivityIndicatorView"; }
+    std::string describeContents() const override {
+        return "style=" + std::to_string(m_style) + (m_animating ? " animating" : "");
+    }
 
 private:
     int m_style;

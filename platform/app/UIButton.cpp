@@ -1,5 +1,7 @@
 #include "platform/app/UIButton.h"
 
+#include "platform/ui/UIImage.h"
+
 namespace platform::app {
 
 void UIButton::touchesBegan(const UITouchSet&, const UIEvent*) {
@@ -14,6 +16,22 @@ void UIButton::touchesEnded(const UITouchSet&, const UIEvent*) {
         const Action action = m_action;
         action();
     }
+}
+
+std::string UIButton::describeContents() const {
+    std::string text;
+    if (!m_title.empty()) {
+        text += "title=\"" + m_title + "\"";
+    }
+    for (const auto* image : {m_normalImage.get(), m_highlightedImage.get()}) {
+        if (image != nullptr) {
+            text += (text.empty() ? "" : " ") + std::string("image=") + image->describe();
+        }
+    }
+    if (!m_enabled) {
+        text += text.empty() ? "disabled" : " disabled";
+    }
+    return text;
 }
 
 } // namespace platform::app

@@ -3,7 +3,12 @@
 #include "platform/app/UIView.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+
+namespace platform::ui {
+class UIImage;
+}
 
 namespace platform::app {
 
@@ -18,15 +23,28 @@ public:
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
     void setTouchUpInsideAction(Action action) { m_action = std::move(action); }
+    // The images of the normal and the highlighted (pressed) state; none shows the title only.
+    void setImage(std::shared_ptr<const ui::UIImage> normal, std::shared_ptr<const ui::UIImage> highlighted) {
+        m_normalImage = std::move(normal);
+        m_highlightedImage = std::move(highlighted);
+    }
+    const std::shared_ptr<const ui::UIImage>& normalImage() const { return m_normalImage; }
+    const std::shared_ptr<const ui::UIImage>& highlightedImage() const { return m_highlightedImage; }
+    bool isHighlighted() const { return m_pressed; }
 
     void touchesBegan(const UITouchSet& touches, const UIEvent* event) override;
     void touchesEnded(const UITouchSet& touches, const UIEvent* event) override;
+
+    const char* className() const override { return "UIButton"; }
+    std::string describeContents() const override;
 
 private:
     std::string m_title;
     bool m_enabled = true;
     bool m_pressed = false;
     Action m_action;
+    std::shared_ptr<const ui::UIImage> m_normalImage;
+    std::shared_ptr<const ui::UIImage> m_highlightedImage;
 };
 
 } // namespace platform::app

@@ -28,6 +28,11 @@ public:
     ~UITextField() override;
 
     const std::string& text() const { return m_text; }
+    const char* className() const override { return "UITextField"; }
+    // A secure field shows one bullet per byte, never its text.
+    std::string describeContents() const override {
+        return "text=\"" + (m_secure ? std::string(m_text.size(), '*') : m_text) + "\"";
+    }
     // Sets the text without a notification, as the platform does.
     void setText(const std::string& text) { m_text = text; }
     UITextFieldDelegate* delegate() const { return m_delegate; }

@@ -72,6 +72,18 @@ void UIView::removeFromSuperview() {
     std::erase_if(parent->m_subviews, [this](const auto& view) { return view.get() == this; });
 }
 
+UIView* UIView::viewWithTag(int tag) {
+    if (m_tag == tag) {
+        return this;
+    }
+    for (const auto& view : m_subviews) {
+        if (UIView* found = view->viewWithTag(tag)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 UIWindow* UIView::window() {
     UIView* root = this;
     while (root->m_superview != nullptr) {

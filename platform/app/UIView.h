@@ -4,6 +4,7 @@
 #include "platform/app/UITouch.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform::gl {
@@ -13,6 +14,24 @@ class CAEAGLLayer;
 namespace platform::app {
 
 class UIWindow;
+
+// A colour: red, green, blue and alpha, each 0 to 1.
+struct UIColor {
+    float red = 0.0f, green = 0.0f, blue = 0.0f, alpha = 0.0f;
+
+    static UIColor clearColor() { return {}; }
+    static UIColor whiteColor() { return {1.0f, 1.0f, 1.0f, 1.0f}; }
+    static UIColor redColor() { return {1.0f, 0.0f, 0.0f, 1.0f}; }
+    bool operator==(const UIColor& other) const = default;
+};
+
+// A transition of a view's layer: its type ("push", "fade", ...), subtype ("fromRight", ...) and
+// duration in seconds. Views keep the ones added to them, in order.
+struct CATransition {
+    std::string type;
+    std::string subtype;
+    double duration = 0.0;
+};
 
 // An affine transform of a view about its centre: x' = a x + c y + tx, y' = b x + d y + ty.
 struct CGAffineTransform {
@@ -83,8 +102,32 @@ public:
 
     virtual void layoutSubviews() {}
 
+    // A number that finds the view in a tree (0 by default); viewWithTag searches this view first,
+    // then its subviews depth first, and answers null when none has the tag.
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+    UIView* viewWithTag(int tag);
+    // The fill behind the view's contents; none (never set) draws nothing.
+    bool hasBackgroundColor() const { return m_hasBackgroundColor; }
+    UIColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const UIColor& color) {
+        m_backgroundColor = color;
+        m_hasBackgroundColor = true;
+    }
+    // The transitions added to the view's layer, oldest first.
+    void addLayerTransition(const CATransition& transition) { m_transitions.push_back(transition); }
+    const std::vector<CATransition>& layerTransitions() const { return m_transitions; }
+
+    // The class name and the contents a view tree dump shows after the frame (texts, images...).
+    virtual const char* className() const { return "UIView"; }
+    virtual std::string describeContents() const { return {}; }
+
 private:
     CGRect m_frame;
+    int m_tag = 0;
+    bool m_hasBackgroundColor = false;
+    UIColor m_backgroundColor;
+    std::vector<CATransition> m_transitions;
     float m_contentScaleFactor = 1.0f;
     bool m_hidden = false;
     bool m_multipleTouchEnabled = false;

@@ -183,7 +183,7 @@ public:
 
     // --- Cross-promotion and social views (main thread) --------------------------------------------------
     void StartXPM(int32_t code);
-    void StartKelvo(int32_t mode);
+    void StartKelvo(int32_t language);
     void QuitKelvo();
 
     // Queues the work for the delegate on the main thread, not waited for; it is dropped when the

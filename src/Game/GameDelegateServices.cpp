@@ -466,47 +466,37 @@ int32_t GetKelvoStartMode() {
     return s_kelvoStartMode.load(std::memory_order_acquire);
 }
 
-void GameDelegate::StartKelvo(int32_t mode) {
+void GameDelegate::StartKelvo(int32_t language) {
     const std::string token = GetDeviceTokenText().value_or("");
-    const bool flag = GetKelvoStartMode() == 1;
+    const bool createAccount = GetKelvoStartMode() == 1;
     platform::app::UIApplication* application = platform::app::UIApplication::sharedApplication();
     if (IsPadShapedScreen()) {
         if (application != nullptr) {
             SetInterfaceOrientation(application->statusBarOrientation());
         }
-        kelvoViewControllerIPad::sharedSingleton().startKELVO(mode, m_glView.get(), application, token,
-                                                              GetInterfaceOrientation(), flag);
-        kelvoViewControllerIPad::sharedSingleton().setSaveFileName("save.dat");
+        kelvoViewControllerIPad& social = kelvoViewControllerIPad::sharedSingleton();
+        social.startKELVO(language, m_glView.get(), application, token, GetInterfaceOrientation(), createAccount);
+        social.setSaveFileName("save.dat");
     } else {
-        kelvoViewController::sharedSingleton().startKELVO(mode, m_glView.get(), application, token, flag);
-        kelvoViewController::sharedSingleton().setSaveFileName("save.dat");
+        kelvoViewController& social = kelvoViewController::sharedSingleton();
+        social.startKELVO(language, m_glView.get(), application, token, createAccount);
+        social.setSaveFileName("save.dat");
     }
 }
 
 void GameDelegate::QuitKelvo() {
     if (IsPadShapedScreen()) {
-        kelvoViewControllerIPad::sharedSingleton().quitKELVO(0);
+        kelvoViewControllerIPad::sharedSingleton().quitKELVO();
     } else {
-        kelvoViewController::sharedSingleton().quitKELVO(0);
+        kelvoViewController::sharedSingleton().quitKELVO();
     }
 }
 
-namespace {
-
-kelvoViewController& SocialView() {
-    if (IsPadShapedScreen()) {
-        return kelvoViewControllerIPad::sharedSingleton();
-    }
-    return kelvoViewController::sharedSingleton();
-}
-
-} // namespace
-
-void StartKelvo(int32_t mode) {
+void StartKelvo(int32_t language) {
     RunOnMainThread(
-        [mode] {
+        [language] {
             if (GameDelegate* delegate = GameDelegate::sharedInstance()) {
-                delegate->StartKelvo(mode);
+                delegate->StartKelvo(language);
             }
         },
         true);
@@ -519,19 +509,27 @@ void QuitKelvo() {
 }
 
 bool IsInKelvo() {
-    return SocialView().isInKelvo();
+    return IsPadShapedScreen() ? kelvoViewControllerIPad::sharedSingleton().isInKelvo()
+                               : kelvoViewController::sharedSingleton().isInKelvo();
 }
 
-void NotifyKelvoTrophy(int32_t trophyId) {
-    SocialView().NotifyTrophy(trophyId);
+void NotifyKelvoTrophy(int32_t trophy) {
+    if (IsPadShapedScreen()) {
+        kelvoViewControllerIPad::sharedSingleton().NotifyTrophy(trophy);
+    } else {
+        kelvoViewController::sharedSingleton().NotifyTrophy(trophy);
+    }
 }
 
-void KelvoSaveUserInfo(bool remember, const void* data, std::size_t size) {
-    SocialView().SaveUserInfo(remember, data, size);
+bool KelvoSaveUserInfo(bool stayLoggedIn, const char* name, const char* password) {
+    return IsPadShapedScreen() ? kelvoViewControllerIPad::sharedSingleton().SaveUserInfo(stayLoggedIn, name, password)
+                               : kelvoViewController::sharedSingleton().SaveUserInfo(stayLoggedIn, name, password);
 }
 
-std::size_t KelvoReadUserInfo(void* buffer, std::size_t size) {
-    return SocialView().ReadUserInfo(buffer, size);
+bool KelvoReadUserInfo(char* name, std::size_t nameSize, char* password, std::size_t passwordSize) {
+    return IsPadShapedScreen()
+               ? kelvoViewControllerIPad::sharedSingleton().ReadUserInfo(name, nameSize, password, passwordSize)
+               : kelvoViewController::sharedSingleton().ReadUserInfo(name, nameSize, password, passwordSize);
 }
 
 void ResetGameDelegateServices() {

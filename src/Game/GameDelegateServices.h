@@ -151,13 +151,18 @@ bool IsInXpm();
 void XpmSendGameInfo(bool foreground);
 void SetKelvoStartMode(int32_t mode);
 int32_t GetKelvoStartMode();
-// The social view on the main thread, waited for; the iPad build on an iPad-shaped screen.
-void StartKelvo(int32_t mode);
+// The social view on the main thread, waited for (the social language index); the iPad build on an
+// iPad-shaped screen, the iPhone build otherwise.
+void StartKelvo(int32_t language);
 void QuitKelvo();
 bool IsInKelvo();
-void NotifyKelvoTrophy(int32_t trophyId);
-void KelvoSaveUserInfo(bool remember, const void* data, std::size_t size);
-std::size_t KelvoReadUserInfo(void* buffer, std::size_t size);
+// The calls the game makes of the social feature from any thread, through the controller of the build:
+// a trophy earned; the stored login written (the password kept only when staying logged in); the
+// stored login read into the buffers (each at most its size - 1 characters), false with the buffers
+// untouched when a buffer is missing or empty or no login is stored.
+void NotifyKelvoTrophy(int32_t trophy);
+bool KelvoSaveUserInfo(bool stayLoggedIn, const char* name, const char* password);
+bool KelvoReadUserInfo(char* name, std::size_t nameSize, char* password, std::size_t passwordSize);
 
 // Every value above back to its initial state (tests).
 void ResetGameDelegateServices();

@@ -51,13 +51,9 @@ void COnlineHub::Update() {
     m_lobby->Update();
 }
 
-void COnlineHub::LoadLoginInfo(const char* stored, size_t size) {
-    char fields[2 * kLoginFieldBytes] = {};
-    if (stored != nullptr) {
-        std::memcpy(fields, stored, std::min(size, sizeof(fields)));
-    }
-    const char* password = fields + kLoginFieldBytes;
-    m_userName.assign(fields, strnlen(fields, kLoginFieldBytes));
-    m_password.assign(password, strnlen(password, kLoginFieldBytes));
+void COnlineHub::LoadLoginInfo(const char* name, const char* password) {
+    m_userName.assign(name != nullptr ? name : "", name != nullptr ? strnlen(name, kLoginFieldBytes) : 0);
+    m_password.assign(password != nullptr ? password : "",
+                      password != nullptr ? strnlen(password, kLoginFieldBytes) : 0);
     m_rememberMe = !m_password.empty();
 }

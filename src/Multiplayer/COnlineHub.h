@@ -53,11 +53,10 @@ public:
     const std::string& GetUserName() const { return m_userName; }
     const std::string& GetPassword() const { return m_password; }
     bool IsRememberMe() const { return m_rememberMe; }
-    // Takes the social feature's stored login: user name and password, 16 bytes each, each ending at its
-    // first zero byte or after its 16 bytes. Bytes the store does not hold read as empty; bytes past the
-    // 32 are ignored.
+    // Takes the social feature's stored login: the user name and the password as read into their
+    // buffers, each ending at its first zero byte or at the buffer's end; null reads as empty.
     static constexpr size_t kLoginFieldBytes = 16;
-    void LoadLoginInfo(const char* stored, size_t size);
+    void LoadLoginInfo(const char* name, const char* password);
 
     // The lobby client, never null.
     CLobbySkin& GetLobby() { return *m_lobby; }

@@ -13,6 +13,7 @@
 
 #include <strings.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -183,9 +184,12 @@ int SetGoToMenuEventPending(lua_State* state) {
 
 int LoadProfile(lua_State* /*state*/) {
     if (COnlineHub* hub = COnlineHub::Get()) {
-        char stored[2 * COnlineHub::kLoginFieldBytes] = {};
-        const size_t size = KelvoReadUserInfo(stored, sizeof(stored));
-        hub->LoadLoginInfo(stored, size);
+        char name[COnlineHub::kLoginFieldBytes] = {};
+        char password[COnlineHub::kLoginFieldBytes] = {};
+        if (KelvoReadUserInfo(name, sizeof(name), password, sizeof(password))) {
+            hub->LoadLoginInfo(name, password);
+        }
+        std::memset(password, 0, sizeof(password));
     }
     return 0;
 }

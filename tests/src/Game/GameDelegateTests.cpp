@@ -75,14 +75,14 @@ protected:
     }
 
     void TearDown() override {
+        kelvoViewController::sharedSingleton().quitKELVO();
+        kelvoViewControllerIPad::sharedSingleton().quitKELVO();
         application.reset();
         tracker.reset();
         bkot::TrackingManager::DestroyInstance();
         ResetGameDelegateServices();
         ResetPendingMatchInvite();
         sendInfoInterface::ResetReports();
-        kelvoViewController::sharedSingleton().reset();
-        kelvoViewControllerIPad::sharedSingleton().reset();
         FreemiumXPMViewController::sharedSingleton().reset();
         platform::net::ClearReachabilityScript();
         platform::net::SetTrustAnchorFile("");
@@ -610,8 +610,8 @@ TEST_F(GameDelegateTest, TheForegroundReportsTheGameAndTheSocialViewGetsTheToken
     const kelvoViewController& phone = kelvoViewController::sharedSingleton();
     EXPECT_TRUE(IsInKelvo());
     EXPECT_EQ(phone.deviceToken(), "abcd");
-    EXPECT_EQ(phone.startMode(), 3);
-    EXPECT_TRUE(phone.startFlag());
+    EXPECT_EQ(kelvoViewController::currentLanguage(), 3);
+    EXPECT_NE(kelvoViewController::pendingPageAddress().find("/kelvo/account/creation/"), std::string::npos);
     EXPECT_EQ(phone.saveFileName(), "save.dat");
     QuitKelvo();
     EXPECT_FALSE(IsInKelvo());
@@ -622,7 +622,7 @@ TEST_F(GameDelegateTest, TheForegroundReportsTheGameAndTheSocialViewGetsTheToken
     application->setStatusBarOrientation(4);
     StartKelvo(1);
     EXPECT_TRUE(kelvoViewControllerIPad::sharedSingleton().isInKelvo());
-    EXPECT_EQ(kelvoViewControllerIPad::sharedSingleton().interfaceOrientation(), 4);
+    EXPECT_EQ(kelvoViewControllerIPad::sharedSingleton().deviceOrientation(), 4);
     EXPECT_FALSE(phone.isInKelvo());
 
     StartXpm(5);

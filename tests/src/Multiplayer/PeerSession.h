@@ -3,8 +3,8 @@
 #include "GameThread/GameTime.h"
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/Comms.h"
-#include "Multiplayer/MessageSizeTable.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/MessageSizeTable.h"
 #include "Multiplayer/PacketBuffer.h"
 
 #include <climits>
@@ -31,11 +31,11 @@ public:
     // The device goes by the online account's name, as the front end's sessions do.
     bool Host() {
         const uint8_t game[] = {3, 0, 9};
-        COnlineHub::Get()->LoadLoginInfo(m_name, std::strlen(m_name));
+        COnlineHub::Get()->LoadLoginInfo(m_name, "");
         return StartServer(true, kLocalGameId, kMaxPlayers, game, sizeof game, Details(), 1, true);
     }
     bool Search() {
-        COnlineHub::Get()->LoadLoginInfo(m_name, std::strlen(m_name));
+        COnlineHub::Get()->LoadLoginInfo(m_name, "");
         return StartClient(true, kLocalGameId, Details(), 1);
     }
     const uint8_t* Details() {
@@ -57,8 +57,7 @@ public:
     void MP_ServerSendStartLoading(int32_t device) override {
         UDPPacket packet(MpMessageSizeTable[kStartLoadingType]);
         packet.AddMessageHeader(kStartLoadingType);
-        packet.WriteByte(
-            static_cast<uint8_t>(GetPlayerRecord(GetPlayerIndexForDevice(device)).playerId));
+        packet.WriteByte(static_cast<uint8_t>(GetPlayerRecord(GetPlayerIndexForDevice(device)).playerId));
         packet.WriteBytes("................", 16);
         packet.EndMessage();
         GetComms()->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, true, false);

@@ -21,8 +21,10 @@
 #include "Script/CScriptManager.h"
 #include "Script/LevelScriptApi.h"
 
+#include "platform/app/NSBundle.h"
 #include "platform/net/NetworkReachability.h"
 #include "tests/support/MemoryFileDevice.h"
+#include "tests/support/TempSandbox.h"
 #include "tools/menus/CMenusWriter.h"
 
 #include <gtest/gtest.h>
@@ -234,35 +236,31 @@ TEST_F(MenuScreenCommandsTest, PlatformQuestions) {
     EXPECT_FALSE(GlobalFlag("none"));
 }
 
-// The store holds the user name and the password in 16 bytes each, zero-padded.
+// The social feature's stored login reaches the online sign-in fields; remember-me follows the password.
 TEST_F(MenuScreenCommandsTest, TheStoredLoginFillsTheSessionsSignInFields) {
+    tests::TempSandbox sandbox;
+    platform::app::NSBundle::setSandboxDirectory(sandbox.Root().string());
     COnlineHub hub;
-    const auto stored = [](const std::string& name, const std::string& password) {
-        return name + std::string(16 - name.size(), '\0') + password + std::string(16 - password.size(), '\0');
-    };
-    const std::string sixteen(16, 'n');
     const struct {
-        std::string bytes;
+        bool stayLoggedIn;
         std::string name;
         std::string password;
-        bool remember;
+        std::string expectedName;
+        std::string expectedPassword;
     } cases[] = {
-        {stored("soldier", "secret"), "soldier", "secret", true},
-        {stored("soldier", ""), "soldier", "", false},
-        {stored(sixteen, "0123456789abcdef"), sixteen, "0123456789abcdef", true},
-        {stored("soldier", "secret") + "trailing bytes", "soldier", "secret", true},
-        {"short", "short", "", false},
-        {"", "", "", false},
+        {true, "soldier", "secret", "soldier", "secret"},
+        {false, "soldier", "secret", "soldier", ""},
+        {true, "a-name-of-twenty-chr", "0123456789abcdef", "a-name-of-twent", "0123456789abcde"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name + "/" + c.password);
-        KelvoSaveUserInfo(true, c.bytes.data(), c.bytes.size());
+        ASSERT_TRUE(KelvoSaveUserInfo(c.stayLoggedIn, c.name.c_str(), c.password.c_str()));
         Run("Menu_LoadProfile()");
-        EXPECT_EQ(hub.GetUserName(), c.name);
-        EXPECT_EQ(hub.GetPassword(), c.password);
-        EXPECT_EQ(hub.IsRememberMe(), c.remember);
+        EXPECT_EQ(hub.GetUserName(), c.expectedName);
+        EXPECT_EQ(hub.GetPassword(), c.expectedPassword);
+        EXPECT_EQ(hub.IsRememberMe(), !c.expectedPassword.empty());
     }
-    KelvoSaveUserInfo(false, nullptr, 0);
+    platform::app::NSBundle::setSandboxDirectory("");
 }
 
 TEST_F(MenuScreenCommandsTest, EveryNewScriptHostGetsTheCommands) {

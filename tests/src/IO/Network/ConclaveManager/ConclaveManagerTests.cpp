@@ -95,10 +95,7 @@ TEST_F(ConclaveManagerTest, TheAccountSequenceEndsVerifiedWithANonceDrawnPerSign
 
 TEST_F(ConclaveManagerTest, TheManagerSignsInWithTheLobbyAccountAndTheStatisticsTravel) {
     COnlineHub hub;
-    char login[32] = {};
-    std::memcpy(login, "bob", 3);
-    std::memcpy(login + 16, "s3cret-pass", 11);
-    hub.LoadLoginInfo(login, sizeof login);
+    hub.LoadLoginInfo("bob", "s3cret-pass");
     ConclaveManager manager(hub.GetUserName(), hub.GetPassword());
     EXPECT_EQ(manager.GetParameters().username, "bob");
     EXPECT_EQ(manager.GetParameters().password, "s3cret-pass");

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "social/BKXPlayerUser.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+// The social feature's bridge between its views and the web service: the stored login
+// ("profile.sav"), the earned trophies ("trophy.sav"), the save-file transfer requests and the
+// service loop that the views' manager thread runs. One per build (KelvoStateKELVO on iPhone,
+// KelvoStateKELVOIPAD on iPad), made once and kept until the process ends.
+//
+// Threads: the game thread and the main thread call the login and trophy operations, the manager
+// thread runs ServiceLoop. The files are read and written under the bridge's lock; the flags are
+// atomic.
+class KelvoBridge {
+public:
+    static constexpr std::size_t kLoginFieldBytes = 16;
+    static constexpr std::size_t kTrophyRecordBytes = 1024;
+    static constexpr std::size_t kTrophyHeaderBytes = 15;
+    // Trophy numbers 0 to kTrophyCount - 1 have a byte in the record.
+    static constexpr int32_t kTrophyCount = static_cast<int32_t>(kTrophyRecordBytes - kTrophyHeaderBytes - 4);
+    static constexpr std::size_t kFileNameBytes = 1024;
+
+    virtual ~KelvoBridge() = default;
+    KelvoBridge(const KelvoBridge&) = delete;
+    KelvoBridge& operator=(const KelvoBridge&) = delete;
+
+    // The service loop runs while this is 0.
+    std::atomic<uint8_t> stopRequested{0};
+    // Asks the service loop for one trophy-list upload, or one avatar upload.
+    std::atomic<uint8_t> uploadTrophiesPending{0};
+    std::atomic<uint8_t> uploadAvatarPending{0};
+
+    // Runs on the calling thread until stopRequested is set, servicing the pending jobs each pass.
+    void ServiceLoop();
+    // Sets stopRequested and wakes the loop.
+    void RequestStop();
+    // How many service loops are running now.
+    int runningLoops() const { return m_runningLoops.load(std::memory_order_acquire); }
+
+    void SetUserUid(const char* uid);
+    void SetUserId(const char* id);
+    std::string userUid() const;
+    std::string userId() const;
+
+    // Writes the login record; the password is kept only when stayLoggedIn, and sealed. False (and a
+    // log line) when the file cannot be written.
+    bool SaveUserInfo(bool stayLoggedIn, const char* name, const char* password);
+    // Reads the login record into the buffers (each zero-filled, at most size - 1 bytes copied, the
+    // password only when it was kept). False with the buffers untouched when a buffer is missing or
+    // of size 0, or no valid record exists.
+    bool ReadUserInfo(char* name, std::size_t nameSize, char* password, std::size_t passwordSize);
+    // Marks the trophy as earned in "trophy.sav". False for a number without room in the record or
+    // a file that cannot be written.
+    bool NotifyTrophy(int32_t trophy);
+
+    // Records the save file to move (at most 1023 bytes of the name) and raises the request flag;
+    // the service loop does the transfer.
+    void RequestUpload(const char* fileName);
+    void RequestDownload(const char* fileName);
+    bool uploadRequested() const { return m_uploadRequested.load(std::memory_order_acquire); }
+    bool downloadRequested() const { return m_downloadRequested.load(std::memory_order_acquire); }
+    std::string requestedFileName() const;
+
+    const kelvo::BKXPlayerUser& user() const { return *m_user; }
+
+protected:
+    explicit KelvoBridge(std::unique_ptr<kelvo::BKXPlayerUser> user);
+
+private:
+    static std::string DocumentsPath(const char* name);
+    void RequestTransfer(const char* fileName, std::atomic<bool>& flag);
+
+    std::unique_ptr<kelvo::BKXPlayerUser> m_user;
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::string m_userUid;
+    std::string m_userId;
+    std::string m_fileName;
+    std::atomic<bool> m_uploadRequested{false};
+    std::atomic<bool> m_downloadRequested{false};
+    std::atomic<int> m_runningLoops{0};
+};
+
+// One bridge per build: Obtain makes it once, under a lock, whichever thread asks first.
+template <class User> class KelvoBuildBridge final : public KelvoBridge {
+public:
+    // The bridge, or null (with the platform's assert line) when none was made yet.
+    static KelvoBuildBridge* Instance();
+    // The bridge, made now when there is none.
+    static KelvoBuildBridge& Obtain();
+
+private:
+    KelvoBuildBridge() : KelvoBridge(std::make_unique<User>()) {}
+
+    static std::mutex s_creation;
+    static std::atomic<KelvoBuildBridge*> s_singleton;
+};
+
+using KelvoStateKELVO = KelvoBuildBridge<kelvo::BKXPlayerUser>;
+using KelvoStateKELVOIPAD = KelvoBuildBridge<kelvo::BKXPlayerUserIPad>;
+
+extern template class KelvoBuildBridge<kelvo::BKXPlayerUser>;
+extern template class KelvoBuildBridge<kelvo::BKXPlayerUserIPad>;

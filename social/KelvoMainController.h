@@ -1,0 +1,170 @@
+#pragma once
+
+#include "social/KelvoBuilds.h"
+#include "social/KelvoLayout.h"
+
+#include "platform/app/NSTimer.h"
+#include "platform/app/UIActivityIndicatorView.h"
+#include "platform/app/UIButton.h"
+#include "platform/app/UIView.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWebView.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace platform::app {
+class UIApplication;
+}
+
+// The views of the social feature's native frame that the controller keeps.
+struct KelvoViews {
+    std::shared_ptr<platform::app::UIView> container;
+    std::shared_ptr<platform::app::UIView> content;
+    std::shared_ptr<platform::ui::UIImageView> headerGrayBar;
+    std::shared_ptr<platform::ui::UIImageView> header;
+    std::shared_ptr<platform::ui::UILabel> title;
+    std::shared_ptr<platform::app::UIButton> backButton;
+    std::shared_ptr<platform::ui::UILabel> backLabel;
+    std::shared_ptr<platform::app::UIButton> closeButton;
+    // Page buttons: made at the start, shown by the pages that ask for them.
+    std::shared_ptr<platform::app::UIButton> editButton;
+    std::shared_ptr<platform::ui::UILabel> editLabel;
+    std::shared_ptr<platform::app::UIButton> addFriendsButton;
+    std::shared_ptr<platform::app::UIButton> newMessageButton;
+    std::shared_ptr<platform::app::UIButton> infoButton;
+    std::shared_ptr<platform::app::UIButton> recommendGameButton;
+    std::shared_ptr<platform::app::UIButton> interactFriendButton;
+    std::shared_ptr<platform::app::UIButton> facebookFriendsButton; // iPad only
+    std::shared_ptr<platform::ui::UILabel> facebookFriendsLabel;    // iPad only
+    std::shared_ptr<platform::ui::UIImageView> footer;
+    // Per tab, 0 home, 1 inbox, 2 friends, 3 games.
+    std::shared_ptr<platform::app::UIButton> tabButton[4];
+    std::shared_ptr<platform::ui::UIImageView> tabIcon[4];
+    std::shared_ptr<platform::ui::UIImageView> unselectedImage[4];
+    std::shared_ptr<platform::ui::UILabel> tabCaption[4];
+    std::shared_ptr<platform::ui::UIImageView> selectedImage;
+    std::shared_ptr<platform::ui::UIImageView> blankView;
+    std::shared_ptr<platform::app::UIActivityIndicatorView> activityIndicator;
+    // The page stack, bottom first.
+    std::vector<std::shared_ptr<platform::ui::UIWebView>> webViews;
+};
+
+// The social feature's main view controller: one per process and build, opened by the game's start
+// request and closed by quitKELVO. A start lays out the native frame (header, page area, footer with
+// four tabs), reads the stored login from the bridge, arms the connection timer and starts the manager
+// thread that runs the bridge's service loop. Main thread only, apart from the bridge calls
+// (SaveUserInfo, ReadUserInfo, NotifyTrophy), which the game thread makes too, and isInKelvo.
+template <class Build> class KelvoMainController final : public platform::ui::UIViewController {
+public:
+    using Bridge = typename Build::Bridge;
+
+    static KelvoMainController& sharedSingleton();
+
+    // Starts the social feature. iPhone: language, the game's view, the application, the push token
+    // text and create-account. iPad: the same with the interface orientation before create-account.
+    void startKELVO(int32_t language, platform::app::UIView* parent, platform::app::UIApplication* application,
+                    const std::string& token, bool createAccount, bool addFriends = false) requires(!Build::kIsPad) {
+        start(language, parent, application, token, 1, createAccount, addFriends);
+    }
+    void startKELVO(int32_t language, platform::app::UIView* parent, platform::app::UIApplication* application,
+                    const std::string& token, int32_t orientation, bool createAccount,
+                    bool addFriends = false) requires(Build::kIsPad) {
+        start(language, parent, application, token, orientation, createAccount, addFriends);
+    }
+    // Stops the manager thread, the timer and takes the frame off the game's view.
+    void quitKELVO();
+    bool isInKelvo() const { return m_isInKelvo.load(std::memory_order_acquire); }
+
+    // The stored login, trophies and save-file transfers, forwarded to the bridge of the build (made
+    // on first use). Any thread.
+    bool SaveUserInfo(bool stayLoggedIn, const char* name, const char* password);
+    bool ReadUserInfo(char* name, std::size_t nameSize, char* password, std::size_t passwordSize);
+    void NotifyTrophy(int32_t trophy);
+    void uploadSaveFile(const std::string& fileName);
+    void downloadSaveFile(const std::string& fileName);
+
+    // iPad rotation: the tree laid out for the orientation, and the platform's question.
+    void updateOrientation(bool portrait);
+    bool shouldAutorotateToInterfaceOrientation(int orientation) override;
+
+    // Whether the device runs system 3 or later ("10.0" is 10).
+    bool isFW3() const;
+    static bool isFW3(const std::string& systemVersion);
+    // The resource image of the build's folder, or the Documents folder; null when found nowhere.
+    std::shared_ptr<const platform::ui::UIImage> loadImageFromRes(const std::string& name) const;
+
+    // The language index of the last start, and the page address the next page load goes to.
+    static int32_t currentLanguage() { return s_language.load(std::memory_order_acquire); }
+    static std::string pendingPageAddress();
+
+    void setSaveFileName(const std::string& name) { m_saveFileName = name; }
+    const std::string& saveFileName() const { return m_saveFileName; }
+    const std::string& deviceToken() const { return m_deviceToken; }
+    const std::string& userName() const { return m_userName; }
+    const std::string& password() const { return m_password; }
+    bool autologin() const { return m_autologin; }
+    int32_t currentPage() const { return m_currentPage; }
+    bool isPortrait() const { return m_isPortrait; }
+    int32_t deviceOrientation() const { return m_deviceOrientation; }
+    const KelvoViews& views() const { return m_views; }
+    const platform::ui::UIWebView* fakeWebView() const { return m_fakeWebView.get(); }
+    const std::shared_ptr<platform::app::NSTimer>& connectionErrorTimer() const { return m_kelvoTimer; }
+
+private:
+    KelvoMainController() = default;
+    ~KelvoMainController() override;
+
+    void loadView() override;
+    void start(int32_t language, platform::app::UIView* parent, platform::app::UIApplication* application,
+               const std::string& token, int32_t orientation, bool createAccount, bool addFriends);
+    void startKelvoManager();
+    void stopKelvoManager();
+    void readStoredLogin();
+    void buildViewTree(const KelvoLayout& layout);
+    void buildHeader(const KelvoLayout& layout);
+    void buildPageButtons(const KelvoLayout& layout);
+    void buildFooter(const KelvoLayout& layout);
+    void selectFriendsTab();
+    std::shared_ptr<platform::ui::UIImageView> makeImageView(const char* name) const;
+    std::shared_ptr<platform::app::UIButton> makeButton(const char* image, const char* pressedImage,
+                                                        const platform::app::CGRect& frame) const;
+    static Bridge& bridge() { return Bridge::Obtain(); }
+
+    static std::atomic<int32_t> s_language;
+    static std::mutex s_addressLock;
+    static std::string s_pendingPageAddress;
+
+    std::atomic<bool> m_isInKelvo{false};
+    std::thread m_manager;
+    std::shared_ptr<platform::app::NSTimer> m_kelvoTimer;
+    std::shared_ptr<platform::ui::UIWebView> m_fakeWebView;
+    KelvoViews m_views;
+    platform::app::UIApplication* m_application = nullptr;
+    std::string m_deviceToken;
+    std::string m_saveFileName;
+    std::string m_userName;
+    std::string m_password;
+    bool m_autologin = false;
+    bool m_connectionWasOk = false;
+    bool m_mustUploadTrophies = false;
+    bool m_showCloseButton = false;
+    int32_t m_currentPage = 0;
+    int32_t m_transition = 0;
+    int32_t m_orientationBefore = 1;
+    // iPad: the layout's orientation, the first rotation callback still to come, and the orientation
+    // of the start or of the last accepted rotation.
+    bool m_isPortrait = true;
+    bool m_firstRotation = false;
+    int32_t m_deviceOrientation = 1;
+};
+
+extern template class KelvoMainController<KelvoPhoneBuild>;
+extern template class KelvoMainController<KelvoPadBuild>;

@@ -1,0 +1,177 @@
+#include "social/KelvoBridge.h"
+
+#include "bkf/DebugOutput.h"
+#include "platform/app/NSBundle.h"
+#include "tests/support/TempSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class KelvoBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::app::NSBundle::setSandboxDirectory(sandbox.Root().string());
+        wasEnabled = bkf::SetDebugOutputEnabled(true);
+    }
+    void TearDown() override {
+        bkf::SetDebugOutputEnabled(wasEnabled);
+        platform::app::NSBundle::setSandboxDirectory("");
+    }
+    KelvoBridge& Bridge() { return KelvoStateKELVO::Obtain(); }
+
+    tests::TempSandbox sandbox;
+    bool wasEnabled = false;
+};
+
+TEST_F(KelvoBridgeTest, TheLoginComesBackCutToTheBuffersAndThePasswordOnlyWhenKept) {
+    char name[16];
+    char password[16];
+    std::memset(name, 'x', sizeof(name));
+    EXPECT_FALSE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password))) << "nothing stored yet";
+    EXPECT_EQ(name[0], 'x');
+
+    const struct {
+        bool stayLoggedIn;
+        const char* name;
+        const char* password;
+        std::size_t bufferSize;
+        const char* expectedName;
+        const char* expectedPassword;
+    } cases[] = {
+        {true, "soldier", "secret", 16, "soldier", "secret"},
+        {false, "soldier", "secret", 16, "soldier", ""},
+        {true, "soldier", "", 16, "soldier", ""},
+        {true, "twenty-character-nam", "0123456789abcdefXYZ", 16, "twenty-characte", "0123456789abcde"},
+        {true, "soldier", "secret", 4, "sol", "sec"},
+        {true, "", "", 16, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "/" + c.password);
+        ASSERT_TRUE(Bridge().SaveUserInfo(c.stayLoggedIn, c.name, c.password));
+        std::memset(name, 'x', sizeof(name));
+        std::memset(password, 'x', sizeof(password));
+        ASSERT_TRUE(Bridge().ReadUserInfo(name, c.bufferSize, password, c.bufferSize));
+        EXPECT_STREQ(name, c.expectedName);
+        EXPECT_STREQ(password, c.expectedPassword);
+    }
+}
+
+TEST_F(KelvoBridgeTest, AMissingBufferOrAnEmptyOneIsRefusedAndLeftUntouched) {
+    ASSERT_TRUE(Bridge().SaveUserInfo(true, "soldier", "secret"));
+    char name[16];
+    char password[16];
+    std::memset(name, 'x', sizeof(name));
+    std::memset(password, 'x', sizeof(password));
+    EXPECT_FALSE(Bridge().ReadUserInfo(name, 0, password, sizeof(password)));
+    EXPECT_FALSE(Bridge().ReadUserInfo(name, sizeof(name), password, 0));
+    EXPECT_FALSE(Bridge().ReadUserInfo(nullptr, sizeof(name), password, sizeof(password)));
+    EXPECT_EQ(std::string(name, sizeof(name)), std::string(16, 'x'));
+    EXPECT_EQ(std::string(password, sizeof(password)), std::string(16, 'x'));
+}
+
+// The record: header text and its zero, the flag, the name field; the password field never holds the
+// password in the clear, and no log line shows it.
+TEST_F(KelvoBridgeTest, TheProfileKeepsTheNameInItsFieldAndThePasswordSealed) {
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Bridge().SaveUserInfo(true, "soldier", "hunter2-pass"));
+    char name[16];
+    char password[16];
+    ASSERT_TRUE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password)));
+    std::filesystem::remove(sandbox.Documents() / "profile.sav");
+    EXPECT_FALSE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password)));
+    ASSERT_TRUE(Bridge().SaveUserInfo(true, "soldier", "hunter2-pass"));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("LoadProfile(), File profile.sav not found"), std::string::npos);
+    EXPECT_EQ(log.find("hunter2"), std::string::npos);
+
+    const std::string record = sandbox.Read("Documents/profile.sav");
+    const std::string header("_Kelvo_Profile_\0", 16);
+    ASSERT_EQ(record.size(), header.size() + 1 + 32);
+    EXPECT_EQ(record.substr(0, 16), header);
+    EXPECT_EQ(record[16], 1);
+    EXPECT_EQ(record.substr(17, 16), std::string("soldier") + std::string(9, '\0'));
+    EXPECT_EQ(record.find("hunter2"), std::string::npos);
+    EXPECT_NE(record.substr(33, 16), std::string(16, '\0'));
+
+    // A record whose header differs is no login.
+    sandbox.Write("Documents/profile.sav", "_Other_Header__" + record.substr(15));
+    EXPECT_FALSE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password)));
+    sandbox.Write("Documents/profile.sav", record.substr(0, 20));
+    EXPECT_FALSE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password)));
+}
+
+TEST_F(KelvoBridgeTest, TrophiesAreBytesOfAFixedRecordAndNumbersWithoutRoomAreRefused) {
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(Bridge().NotifyTrophy(5));
+    EXPECT_TRUE(Bridge().NotifyTrophy(1004));
+    EXPECT_FALSE(Bridge().NotifyTrophy(1005));
+    EXPECT_FALSE(Bridge().NotifyTrophy(-1));
+    std::string record = sandbox.Read("Documents/trophy.sav");
+    ASSERT_EQ(record.size(), 1024u);
+    EXPECT_EQ(record.substr(0, 15), "_Trophy_Header_");
+    EXPECT_EQ(record.substr(15, 4), std::string(4, '\xff'));
+    EXPECT_EQ(record[19 + 5], 1);
+    EXPECT_EQ(record[19 + 1004], 1);
+    EXPECT_EQ(std::count(record.begin() + 19, record.end(), '\1'), 2);
+
+    // A damaged record starts again.
+    record[0] = '?';
+    sandbox.Write("Documents/trophy.sav", record);
+    EXPECT_TRUE(Bridge().NotifyTrophy(7));
+    record = sandbox.Read("Documents/trophy.sav");
+    EXPECT_EQ(std::count(record.begin() + 19, record.end(), '\1'), 1);
+    EXPECT_EQ(record[19 + 7], 1);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("[NotifyTrophy] No trophy profile, Create a new profile!"), std::string::npos);
+    EXPECT_NE(log.find("[NotifyTrophy] Header check failed! Clear ALL RECORD!"), std::string::npos);
+}
+
+TEST_F(KelvoBridgeTest, TransferRequestsKeepTheNameBoundedAndRaiseTheirFlag) {
+    Bridge().RequestUpload("save.dat");
+    EXPECT_TRUE(Bridge().uploadRequested());
+    EXPECT_EQ(Bridge().requestedFileName(), "save.dat");
+    const std::string longName(3000, 'n');
+    Bridge().RequestDownload(longName.c_str());
+    EXPECT_TRUE(Bridge().downloadRequested());
+    EXPECT_EQ(Bridge().requestedFileName(), std::string(1023, 'n'));
+}
+
+TEST(KelvoBridgeSingleton, EveryThreadGetsTheOneBridgeOfItsBuild) {
+    std::vector<KelvoBridge*> seen(8);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        threads.emplace_back([&seen, i] {
+            seen[i] = i % 2 == 0 ? static_cast<KelvoBridge*>(&KelvoStateKELVOIPAD::Obtain())
+                                 : static_cast<KelvoBridge*>(&KelvoStateKELVO::Obtain());
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i], seen[i % 2]);
+    }
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_EQ(KelvoStateKELVO::Instance(), seen[1]);
+}
+
+TEST(KelvoBridgeServiceLoop, AStopEndsTheLoopAndAClearedFlagLetsANewOneRun) {
+    KelvoBridge& bridge = KelvoStateKELVO::Obtain();
+    for (int round = 0; round < 2; ++round) {
+        bridge.stopRequested.store(0);
+        std::thread loop([&bridge] { bridge.ServiceLoop(); });
+        bridge.RequestStop();
+        loop.join();
+        EXPECT_EQ(bridge.runningLoops(), 0);
+    }
+}
+
+} // namespace
