@@ -104,7 +104,7 @@ TEST(NpcCommandStreamTest, TheHostSendsTheFramesCommandsGroupedByNpc) {
     CGameObject second(1);
     host.RegisterNetObject(&first);
     host.RegisterNetObject(&second);
-    host.SetNpcNetworkId(&second, 104);
+    host.SetNPCNetworkId(&second, 104);
 
     host.SendNPCCommands();
     EXPECT_TRUE(toClient->empty()) << "nothing queued, nothing sent";
@@ -129,7 +129,7 @@ TEST(NpcCommandStreamTest, TheHostSendsTheFramesCommandsGroupedByNpc) {
     EXPECT_GE(time, 1000u);
     EXPECT_LT(time, 60000u);
     EXPECT_EQ(Bytes(message.begin() + 7, message.end()),
-              (Bytes{0x80, 0, 12, 0xFF, 0xFF, 0x7F, 0xFF, 0x00, 0x00, 19, 1,
+              (Bytes{0x80, 0,   12, 0xFF, 0xFF, 0x7F, 0xFF, 0x00, 0x00, 19,  1,
                      0x80, 104, 12, 0x00, 0x00, 0x7F, 0xFF, 0xFF, 0xFE, 0xFF}));
 
     // The client's parser takes it as one message of its own length.

@@ -102,7 +102,7 @@ TEST_F(SessionObjectMessagesTest, ARagdollStartReachesAPlayersOrAnNpcsRagdoll) {
     CGameObject& npc = AddZoneObject(21);
     CPhysicsRagdollComponent* npcRagdoll = ragdollOf(npc);
     client.RegisterNetObject(&npc);
-    client.SetNpcNetworkId(&npc, 40);
+    client.SetNPCNetworkId(&npc, 40);
 
     const struct {
         uint16_t target;
