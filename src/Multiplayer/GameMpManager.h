@@ -108,7 +108,7 @@ public:
     static constexpr int32_t kNetObjectRemoved = 255;
     // Registers a targetable level object: an NPC (an object with an NPC behaviour) goes to the NPC list, any
     // other to the networked-object list with the next id from 12. Past id 99 an object gets 255 (none) and
-    // a log line rather than an NPC's id. An object without a targetable component gets no id; a second
+    // a log line rather than an NPC's id. Any other object without a targetable component gets no id; a second
     // registration of the same object does nothing.
     void RegisterNetObject(CGameObject* object);
     // Appends an NPC with the next NPC id, then moves the next id on to a free one (100 to 253). Once every
@@ -117,13 +117,14 @@ public:
     // The object's id in the NPC list, else in the networked-object list; kNoNetworkId when neither holds
     // it (or its id does not fit 8 bits).
     uint8_t GetNpcNetworkId(const CGameObject* object) const;
-    // Gives the object's NPC-list entry the id the host's spawn message carries; nothing when the list does
-    // not hold it.
+    // Gives the object's entry (NPC list first) the id the host's spawn message carries; nothing when neither
+    // list holds it.
     void SetNPCNetworkId(const CGameObject* object, int32_t networkId);
     size_t GetNetObjectCount() const { return m_netObjects.size() + m_netNpcs.size(); }
-    // The object is in the networked NPC list.
+    // The host replicates what the object does: it is in the NPC list, or a networked object not removed
+    // (an actor without an NPC behaviour acts for the peers all the same).
     bool IsNetworkedNpc(const CGameObject* object) const;
-    // The live objects of the NPC list, in its order.
+    // Those objects, alive: the NPC list's in its order, then the networked objects'.
     std::vector<CGameObject*> GetNetworkedNpcs() const;
     // The object of an id byte a message carries: a player's object, an entry of the networked-object list
     // (removed ones included) or of the NPC list; null for any other id or an entry whose object is gone.

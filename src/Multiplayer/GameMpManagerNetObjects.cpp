@@ -21,8 +21,9 @@ void GameMpManager::ResetSession() {
 }
 
 void GameMpManager::RegisterNetObject(CGameObject* object) {
-    // Only what can be shot or damaged needs a name on the wire.
-    if (object == nullptr || object->GetComponent(COMPONENT_TARGETABLE) == nullptr) {
+    // Only what can be shot or damaged needs a name on the wire: a targetable object, or an NPC (whose
+    // commands the peers replay, targetable or not).
+    if (object == nullptr || (object->GetComponent(COMPONENT_TARGETABLE) == nullptr && !object->HasNpc())) {
         return;
     }
     const auto holds = [object](const SNetObject& entry) { return entry.object.Get() == object; };
@@ -154,15 +155,23 @@ CGameObject* GameMpManager::GetObjectForNetworkId(int32_t networkId) {
 }
 
 bool GameMpManager::IsNetworkedNpc(const CGameObject* object) const {
-    return object != nullptr && std::any_of(m_netNpcs.begin(), m_netNpcs.end(),
-                                            [object](const SNetObject& entry) { return entry.object.Get() == object; });
+    if (object == nullptr) {
+        return false;
+    }
+    const auto holds = [object](const SNetObject& entry) {
+        return entry.object.Get() == object && entry.state != kNetObjectRemoved;
+    };
+    return std::any_of(m_netNpcs.begin(), m_netNpcs.end(), holds) ||
+           std::any_of(m_netObjects.begin(), m_netObjects.end(), holds);
 }
 
 std::vector<CGameObject*> GameMpManager::GetNetworkedNpcs() const {
     std::vector<CGameObject*> live;
-    for (const SNetObject& entry : m_netNpcs) {
-        if (CGameObject* object = entry.object.Get()) {
-            live.push_back(object);
+    for (const std::vector<SNetObject>* list : {&m_netNpcs, &m_netObjects}) {
+        for (const SNetObject& entry : *list) {
+            if (CGameObject* object = entry.object.Get(); object != nullptr && entry.state != kNetObjectRemoved) {
+                live.push_back(object);
+            }
         }
     }
     return live;
@@ -184,10 +193,14 @@ uint8_t GameMpManager::GetNpcNetworkId(const CGameObject* object) const {
 }
 
 void GameMpManager::SetNPCNetworkId(const CGameObject* object, int32_t networkId) {
-    for (SNetObject& entry : m_netNpcs) {
-        if (object != nullptr && entry.object.Get() == object) {
-            entry.networkId = networkId;
-            return;
+    // A spawned character without an NPC behaviour sits in the networked-object list; it takes the host's id
+    // all the same.
+    for (std::vector<SNetObject>* list : {&m_netNpcs, &m_netObjects}) {
+        for (SNetObject& entry : *list) {
+            if (object != nullptr && entry.object.Get() == object) {
+                entry.networkId = networkId;
+                return;
+            }
         }
     }
 }
