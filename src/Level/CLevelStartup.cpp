@@ -75,6 +75,10 @@ bool CLevel::PostLoad(int step) {
             session->ResetOutgoingPacket();
             session->ResetPlayerPackets();
             session->InitPositionQuantization();
+            // A client catches up with the running match once its level stands.
+            if (!session->IsServer()) {
+                session->MP_ClientSendRequestSnapshotMessage();
+            }
         }
         break;
     case 6:

@@ -45,28 +45,6 @@ bool GameMpManager::IsLocalMech(const CGameObject* object) const {
     return mech != nullptr && m_myPlayerId >= 0 && mech->GetControllingPlayer() == m_myPlayerId;
 }
 
-void GameMpManager::GetIdAndTypeForObject(const CGameObject* object, int32_t& id, int32_t& type) const {
-    id = 0;
-    type = NET_NOT_FOUND;
-    if (object != nullptr) {
-        for (const MpPlayer& participant : m_players) {
-            if (participant.gameObject == object) {
-                id = participant.playerIndex;
-                type = NET_PLAYER;
-                return;
-            }
-        }
-        for (const SNetObject& entry : m_netObjects) {
-            if (entry.object.Get() == object) {
-                id = entry.networkId;
-                type = object->HasNpc() ? NET_NPC : NET_OBJECT;
-                return;
-            }
-        }
-    }
-    vantor::os::Printer::log("GetIdAndTypeForObject - Object not found!!\n", 2);
-}
-
 CGameObject* GameMpManager::FindMessageObject(int32_t objectId) {
     CLevel* level = GetLevel();
     CZoneManager* zones = level != nullptr ? level->GetZoneManager() : nullptr;
@@ -91,63 +69,6 @@ constexpr size_t kTriggerActionMessageSize = 1 + 4 + 1 + 1 + 4;
 constexpr size_t kInteractMessageSize = 1 + 4 + 1 + 1;
 
 } // namespace
-
-void GameMpManager::RegisterNetObject(CGameObject* object) {
-    // Listed once, removed or not.
-    if (object == nullptr || std::any_of(m_netObjects.begin(), m_netObjects.end(),
-                                         [object](const SNetObject& entry) { return entry.object.Get() == object; })) {
-        return;
-    }
-    m_netObjects.push_back({object->GetHandle(), static_cast<int32_t>(m_netObjects.size())});
-}
-
-bool GameMpManager::IsNetworkedNpc(const CGameObject* object) const {
-    return object != nullptr &&
-           std::any_of(m_netObjects.begin(), m_netObjects.end(),
-                       [object](const SNetObject& entry) { return !entry.removed && entry.object.Get() == object; });
-}
-
-std::vector<CGameObject*> GameMpManager::GetNetworkedNpcs() const {
-    std::vector<CGameObject*> live;
-    for (const SNetObject& entry : m_netObjects) {
-        if (CGameObject* object = entry.object.Get(); object != nullptr && !entry.removed) {
-            live.push_back(object);
-        }
-    }
-    return live;
-}
-
-uint8_t GameMpManager::GetNpcNetworkId(const CGameObject* object) const {
-    for (const SNetObject& entry : m_netObjects) {
-        if (object != nullptr && entry.object.Get() == object) {
-            return entry.networkId >= 0 && entry.networkId < kNoNetworkId ? static_cast<uint8_t>(entry.networkId)
-                                                                          : kNoNetworkId;
-        }
-    }
-    return kNoNetworkId;
-}
-
-void GameMpManager::SetNpcNetworkId(const CGameObject* object, int32_t networkId) {
-    for (SNetObject& entry : m_netObjects) {
-        if (object != nullptr && entry.object.Get() == object) {
-            entry.networkId = networkId;
-            return;
-        }
-    }
-}
-
-void GameMpManager::removeNPCFromList(const CGameObject* object) {
-    std::erase_if(m_netObjects,
-                  [object](const SNetObject& entry) { return object != nullptr && entry.object.Get() == object; });
-}
-
-void GameMpManager::RemoveNetObjectFromList(const CGameObject* object) {
-    for (SNetObject& entry : m_netObjects) {
-        if (object != nullptr && entry.object.Get() == object) {
-            entry.removed = true;
-        }
-    }
-}
 
 void GameMpManager::MP_SendDamageMessage(CGameObject* victim, const TDamageInfo& damage) {
     m_damageMessages.push_back({victim != nullptr ? victim->GetHandle() : ObjectHandle(),

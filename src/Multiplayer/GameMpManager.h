@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Multiplayer/GamePlayerDescription.h"
 #include "Multiplayer/MatchHudData.h"
 #include "Multiplayer/MessageSizeTable.h"
 #include "Multiplayer/MpManager.h"
@@ -95,19 +96,110 @@ public:
     // object's network id, the zone id (big-endian) and a sequence byte that counts 0 to 253.
     void SendZoneChange(int32_t playerIndex, int32_t objectNetworkId, int32_t zoneId);
 
-    // Registers an object of a level record for network synchronisation (NPCs and targetable objects);
-    // its network id is its place in the list until SetNpcNetworkId says otherwise. A second
+    // --- Network ids (GameMpManagerNetObjects.cpp) ----------------------------------------------------
+    // One byte names any object of a match: 0 to 11 a player, 12 to 99 an entry of the networked-object list,
+    // 100 to 253 an entry of the NPC list, 255 none. Every device gives the ids itself in the order the level
+    // creates the objects, so host and clients agree without sending them.
+    static constexpr int32_t kFirstNetObjectId = 12;
+    static constexpr int32_t kLastNetObjectId = 99;
+    static constexpr int32_t kFirstNpcId = 100;
+    static constexpr int32_t kLastNpcId = 253;
+    // A networked object's state once it was removed.
+    static constexpr int32_t kNetObjectRemoved = 255;
+    // Registers a targetable level object: an NPC (an object with an NPC behaviour) goes to the NPC list, any
+    // other to the networked-object list with the next id from 12. Past id 99 an object gets 255 (none) and
+    // a log line rather than an NPC's id. Any other object without a targetable component gets no id; a second
     // registration of the same object does nothing.
     void RegisterNetObject(CGameObject* object);
-    // The object's network id; kNoNetworkId when the list does not hold it (or its id does not fit 8 bits).
+    // Appends an NPC with the next NPC id, then moves the next id on to a free one (100 to 253). Once every
+    // NPC id is taken the NPC gets 255.
+    void AddNPCToList(CGameObject* object);
+    // The object's id in the NPC list, else in the networked-object list; kNoNetworkId when neither holds
+    // it (or its id does not fit 8 bits).
     uint8_t GetNpcNetworkId(const CGameObject* object) const;
-    // Sets the network id of the object's entry; nothing when the list does not hold it.
-    void SetNpcNetworkId(const CGameObject* object, int32_t networkId);
-    size_t GetNetObjectCount() const { return m_netObjects.size(); }
-    // The object is in the networked NPC list.
+    // Gives the object's entry (NPC list first) the id the host's spawn message carries; nothing when neither
+    // list holds it.
+    void SetNPCNetworkId(const CGameObject* object, int32_t networkId);
+    size_t GetNetObjectCount() const { return m_netObjects.size() + m_netNpcs.size(); }
+    // The host replicates what the object does: it is in the NPC list, or a networked object not removed
+    // (an actor without an NPC behaviour acts for the peers all the same).
     bool IsNetworkedNpc(const CGameObject* object) const;
-    // The live objects of the networked list, in its order.
+    // Those objects, alive: the NPC list's in its order, then the networked objects'.
     std::vector<CGameObject*> GetNetworkedNpcs() const;
+    // The object of an id byte a message carries: a player's object, an entry of the networked-object list
+    // (removed ones included) or of the NPC list; null for any other id or an entry whose object is gone.
+    CGameObject* GetObjectForNetworkId(int32_t networkId);
+    // The player id whose participant holds the object, or -1.
+    int32_t GetPlayerIndexForObject(const CGameObject* object) const;
+    static bool IsObjectTypePlayer(int32_t type) { return type == NET_PLAYER; }
+    static bool IsObjectTypeNetObject(int32_t type) { return type == NET_OBJECT; }
+    static bool IsObjectTypeNPC(int32_t type) { return type == NET_NPC; }
+    // Message 131, the host's answer to a snapshot request: the type, its 16-bit length and one byte per
+    // entry of the networked-object list in order: the entry's state (255 removed), or the current row on
+    // layer 0 of an object with a state set. A client's entry takes the byte: 255 deactivates the object,
+    // another row plays on its state set.
+    static constexpr uint8_t kMessageNetObjectStates = 131;
+    void WriteNetObjectStates(std::vector<uint8_t>& message) const;
+    void SendNetObjectStates(int32_t device);
+    // Cut short, of another type or with a length that does not fit: refused (false).
+    bool HandleNetObjectStatesMessage(const uint8_t* message, size_t size);
+    // Message 139, a perk a kill brought into play: {first object's id, perk id} into the packets of the
+    // first and of the second object's players (an object that is null gets none; a null first object
+    // travels as 255).
+    static constexpr uint8_t kMessagePerkEvent = 139;
+    static constexpr size_t kPerkEventMessageSize = 3;
+    void SendPerkEvent(const CGameObject* first, const CGameObject* second, int32_t perkId);
+    // --- Teams, colours and loadouts of the player table (GameMpManagerTeams.cpp) -------------------------
+    // The getters and setters read the 16-byte description of the player's record; an unknown player is
+    // logged and answers team 0, colour black, the empty loadout.
+    struct SClassColour {
+        uint8_t red = 0;
+        uint8_t green = 0;
+        uint8_t blue = 0;
+        bool operator==(const SClassColour&) const = default;
+    };
+    static SClassColour TeamColour(int32_t team);
+    int32_t GetTeamFromPlayerDetails(int32_t playerId) const;
+    void SetTeamInPlayerDetails(int32_t playerId, int32_t team);
+    SClassColour GetClassFromPlayerDetails(int32_t playerId) const;
+    void SetClassInPlayerDetails(int32_t playerId, const SClassColour& colour);
+    GamePlayerDescription::Loadout GetLoadoutFromPlayerDetails(int32_t playerId) const;
+    void SetLoadoutInPlayerDetails(int32_t playerId, const GamePlayerDescription::Loadout& loadout);
+    // Host, when a player joins: modes 0 and 5 put every player alone (team id + 1, the profile colour
+    // kept), mode 7 all on team 1, the others on the team with fewer active players (1 on a tie), with the
+    // team's colour.
+    void AssignTeam(int32_t playerId);
+    // Host, once a frame in the team modes with balance on: when the teams are apart by two or more for
+    // kTeamBalanceDelayMs, the last joiner of the larger team is marked to switch at its next respawn; once
+    // balanced again every mark is cleared.
+    static constexpr int32_t kTeamBalanceDelayMs = 30001;
+    void UpdateTeamBalance();
+    void SetTeamBalance(bool on) { m_teamBalanceOn = on; }
+    // Message 47 {player id, 1, new team}; a client applies it as the host did.
+    static constexpr uint8_t kMessageTeamSwitch = 47;
+    static constexpr size_t kTeamSwitchMessageSize = 4;
+    bool HandleTeamSwitchMessage(const uint8_t* message, size_t size);
+    // Message 33 {player id, the ten loadout bytes in wire order}. A received one that changes nothing is
+    // dropped; otherwise the table takes it and the host passes it to every other active player.
+    static constexpr size_t kLoadoutMessageSize = 1 + 1 + GamePlayerDescription::kLoadoutWords;
+    static void MP_WriteLoadoutMessage(int32_t playerId, const GamePlayerDescription::Loadout& loadout,
+                                       std::vector<uint8_t>& message);
+    bool HandleLoadoutMessage(const uint8_t* message, size_t size, int32_t device);
+
+    // --- Late join (GameMpManagerLateJoin.cpp) -----------------------------------------------------------
+    // Message 46: a client whose level is initialised asks the host for the running match's state.
+    static constexpr uint8_t kMessageSnapshotRequest = 46;
+    void MP_ClientSendRequestSnapshotMessage();
+    // Host: the sender's player becomes active and joins a team (AssignTeam), then its own packet gets the
+    // snapshot reply. A request from a device without a player, or received by a client, is refused.
+    bool HandleSnapshotRequestMessage(const uint8_t* message, size_t size, int32_t device);
+    // The reply in the joiner's packet, in order: the capture hold (125), every zone object's pick-up state
+    // (39), the capture points (123) and the networked objects' states (131).
+    void MP_ServerSendSnapshotReply(int32_t player, int32_t device);
+
+    // Empties both lists and starts the ids again at 12 and 100, before the next level registers its objects.
+    void ResetNetObjects();
+    void ResetSession() override;
 
     // A command that tells the peers what a networked NPC did, with the parameters as they stood when it was
     // queued. The NPC is kept by handle (it may go back to its pool before the commands are sent) together
@@ -400,8 +492,11 @@ public:
     // collision object of the physics world, taken once the level's physics world is built. Without a box
     // (or along an axis without extent) every position travels as the box's minimum.
     void InitPositionQuantization();
+    // Takes the box and its per-axis scales.
+    void SetWorldBox(const vantor::core::aabbox3df& box);
     const vantor::core::aabbox3df& GetWorldBox() const { return m_worldBox; }
-    // Per axis truncate((p - minimum) x 65535 / extent), kept as its low 16 bits.
+    // Per axis truncate((p - minimum) x 65535 / extent). A position outside the box travels as the nearest
+    // value inside it (0 or 65535), never wrapped round to the other side of the level.
     void QuantizePosition(const vantor::core::vector3df& position, uint16_t steps[3]) const;
     vantor::core::vector3df DequantizePosition(const uint16_t steps[3]) const;
     // The vehicle and mech messages' one-byte values: low + truncate((value - minimum) x (high - low) /
@@ -409,6 +504,22 @@ public:
     static uint8_t QuantizeToByte(float value, int32_t low, int32_t high, float minimum, float maximum);
     static float DequantizeFromRange(int32_t q, int32_t low, int32_t high, float minimum, float maximum);
     static float ByteToDegrees(uint8_t b) { return static_cast<float>(b) * 1.40625f; }
+    // An angle in degrees as a byte: truncated to whole degrees, brought into 0..359, then truncate(a x
+    // 0.7111111f); -90 gives 192, 359.9 gives 255, 720 gives 0. A value that is not a number gives 0.
+    static uint8_t AngleToByte(float degrees);
+    // A component of a unit vector, -1 to 1, as 16-bit steps: truncate((c + 1) x 32767.5), clamped; 32767
+    // for a value that is not a number.
+    static uint16_t QuantizeUnitComponent(float component);
+    // Position histories: a sample stamped now on the session clock; a sample that carries its own time (an
+    // older one goes into time order, one of a time already held is dropped); the insertion itself, which
+    // answers the sample's index or -1 when it was dropped. At most 63 samples stay.
+    void AddPositionSample(const vantor::core::vector3df& position, PlayerPositionHistory& history) const;
+    static void AddReceivedPositionSample(const PlayerPosition& sample, PlayerPositionHistory& history) {
+        history.AddReceived(sample);
+    }
+    static int InsertPositionSample(PlayerPositionHistory& history, const PlayerPosition& sample) {
+        return history.Insert(sample);
+    }
 
     // --- Physics objects (GameMpManagerPhysicsObjects.cpp) ---------------------------------------------
     // The host moves the free physics objects (component type 143); the others replay their motion.
@@ -546,10 +657,11 @@ public:
     void MP_ClientAddRequestRespawnMessage(int32_t playerIndex) {
         RecordPlayerMessage(kMessageRequestRespawn, playerIndex);
     }
-    void MP_ClientAddLoadoutMessage(int32_t playerIndex) { RecordPlayerMessage(kMessageLoadout, playerIndex); }
-    void MP_SendTeamAndClass(int32_t playerIndex, const CGameObject* /*spawnPoint*/) {
-        RecordPlayerMessage(kMessageTeamAndClass, playerIndex);
-    }
+    // Message 33 with the player's loadout as its details hold it, into the broadcast packet (recorded too).
+    void MP_ClientAddLoadoutMessage(int32_t playerIndex);
+    // Recorded; then a pending team switch of the respawning player is carried out (message 47 to all) while
+    // the teams are still apart by two or more, else dropped.
+    void MP_SendTeamAndClass(int32_t playerIndex, const CGameObject* spawnPoint);
     const std::vector<std::pair<uint8_t, int32_t>>& GetPlayerMessages() const { return m_playerMessages; }
     // The messages of the player's rides and elevators: a client's mounted-gun request (127, the gun's id),
     // the gun taken (128, its id), the gun left (129), a client's mech request (140, the mech's index), the
@@ -592,10 +704,11 @@ public:
         m_killedPlayers.push_back(playerIndex);
     }
     const std::vector<int32_t>& GetKilledPlayers() const { return m_killedPlayers; }
-    // Takes a dead NPC out of the networked list.
+    // Takes a dead NPC out of the NPC list, with its queued commands; the later entries keep their ids. An
+    // object the list does not hold (or holds with id 255) is logged and changes nothing.
     void removeNPCFromList(const CGameObject* object);
-    // Marks the entry of another networked object removed: it keeps its object and network id (the id still
-    // answers for it) but no longer counts as networked.
+    // Marks the object's networked-object entry removed (state 255): it keeps its object and network id,
+    // which still answers for it.
     void RemoveNetObjectFromList(const CGameObject* object);
     // Message 39: the state of a dropped pickup, to one participant or to all (-1).
     virtual void MP_SendObjectStateMessage(CGameObject* /*object*/, int32_t /*participant*/) {}
@@ -918,8 +1031,22 @@ private:
     struct SNetObject {
         ObjectHandle object;
         int32_t networkId;
-        bool removed = false;
+        // 0 registered, kNetObjectRemoved removed; or the state row a received message 131 gave it.
+        int32_t state = 0;
     };
+    // The description bytes of a player's record, or null with a log line naming the caller.
+    const uint8_t* FindDescription(int32_t playerId, const char* caller) const;
+    uint8_t* FindDescription(int32_t playerId, const char* caller);
+    void CountActiveTeams(int32_t skipped, int32_t& teamOne, int32_t& teamTwo) const;
+    void CountTeamOneAndOthers(int32_t& teamOne, int32_t& others) const;
+    // The low 7 bits of the player's object's team byte.
+    void SetObjectTeam(int32_t playerId, int32_t team);
+    // A team switch as host and clients carry it out: counters reset, team and colour in the table and on
+    // the object, the notice, the mark and the balance timer cleared.
+    void ApplyTeamSwitch(int32_t playerId, int32_t team);
+    // The first NPC id from 100 that no live NPC entry holds; -1 when every one is taken.
+    int32_t FindFreeNpcId() const;
+    bool IsNpcIdFree(int32_t id) const;
     // The level's object of an id a message names: in a zone, or else outside zones; null when none.
     static CGameObject* FindMessageObject(int32_t objectId);
     // One received game message through the checks every handler shares (whole, from a device allowed to send
@@ -956,7 +1083,15 @@ private:
     bool m_bluetoothAvailable = false;
     bool m_replay = false;
     bool m_returningFromMatch = false;
+    // Targetable objects without an NPC behaviour, and NPCs, in registration order.
     std::vector<SNetObject> m_netObjects;
+    std::vector<SNetObject> m_netNpcs;
+    int32_t m_nextNetObjectId = kFirstNetObjectId;
+    bool m_teamBalanceOn = false;
+    // When the teams were first seen apart; 0 while balanced.
+    int32_t m_teamBalanceTimerMs = 0;
+    // -1 once every NPC id is taken.
+    int32_t m_nextNpcId = kFirstNpcId;
     NPCCParams m_pendingNpcParameters;
     std::vector<SNpcCommand> m_npcCommands;
     // Message 117 as it is built, its room kept from frame to frame.

@@ -207,6 +207,14 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleShotCountersMessage(message, size);
     case kMessageIgnoredPair:
         return size >= 3;
+    case kMessageSnapshotRequest:
+        return HandleSnapshotRequestMessage(message, size, device);
+    case kMessageLoadout:
+        return HandleLoadoutMessage(message, size, device);
+    case kMessageTeamSwitch:
+        return HandleTeamSwitchMessage(message, size);
+    case kMessageNetObjectStates:
+        return HandleNetObjectStatesMessage(message, size);
     case kMessageXpLevel:
         return HandleXpLevelMessage(message, size);
     default:

@@ -46,10 +46,8 @@ void PutFloat(std::vector<uint8_t>& packet, float value) {
     }
 }
 
-// A component of a unit vector, -1 to 1, as 16-bit steps: truncate((c + 1) x 32767.5).
 void PutUnitComponent(std::vector<uint8_t>& packet, float component) {
-    const float steps = (component + 1.0f) * 32767.5f;
-    PutHalf(packet, std::isfinite(steps) ? static_cast<uint32_t>(std::clamp(steps, 0.0f, 65535.0f)) : 32767u);
+    PutHalf(packet, GameMpManager::QuantizeUnitComponent(component));
 }
 
 // The vector over its length; left as it is when it has none.
@@ -83,8 +81,9 @@ void GameMpManager::AddNPCCommand(CGameObject* object, int32_t type, int32_t fla
 }
 
 void GameMpManager::AddNPCSetStateCommand(CGameObject* object, int32_t layer, int32_t row, int32_t flags) {
-    const auto* states =
-        object != nullptr ? static_cast<const CStatesSetComponent*>(object->GetComponent(COMPONENT_STATE_SET)) : nullptr;
+    const auto* states = object != nullptr
+                             ? static_cast<const CStatesSetComponent*>(object->GetComponent(COMPONENT_STATE_SET))
+                             : nullptr;
     if (flags == 0 && states != nullptr && states->GetPreviousState(layer) == row) {
         return;
     }

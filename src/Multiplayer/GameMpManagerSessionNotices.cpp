@@ -23,7 +23,6 @@ constexpr size_t kRagdollStartSize = 28;
 constexpr size_t kRagdollFloats = 6;
 constexpr size_t kXpLevelSize = 6;
 // Target ids of message 100: players below 12, networked NPCs up to 254, none at 255, level objects above.
-constexpr int32_t kFirstNpcTarget = 12;
 constexpr int32_t kNoTarget = 255;
 
 bool Refused(const char* name) {
@@ -64,9 +63,10 @@ bool GameMpManager::HandleGrenadeTriggerMessage(const uint8_t* message, size_t s
     }
     const int32_t objectId = message_words::GetHalf(message + 1);
     CGameObject* object = objectId != 0 ? FindMessageObject(objectId) : nullptr;
-    auto* trigger = object != nullptr ? dynamic_cast<CGrenadeTriggerComponent*>(
-                                            object->GetComponent(CGrenadeTriggerComponent::kTypeId))
-                                      : nullptr;
+    auto* trigger =
+        object != nullptr
+            ? dynamic_cast<CGrenadeTriggerComponent*>(object->GetComponent(CGrenadeTriggerComponent::kTypeId))
+            : nullptr;
     if (trigger == nullptr) {
         vantor::os::Printer::logf(vantor::ELL_INFORMATION, "MP_GrenadeTrigger: object %d has no grenade trigger\n",
                                   objectId);
@@ -116,22 +116,12 @@ bool GameMpManager::HandleRagdollStartMessage(const uint8_t* message, size_t siz
         return false;
     }
     const int32_t targetId = message_words::GetHalf(message + 2);
-    CGameObject* target = nullptr;
-    if (targetId < kFirstNpcTarget) {
-        const MpPlayer* player = FindPlayer(targetId);
-        target = player != nullptr ? player->gameObject : nullptr;
-    } else if (targetId < kNoTarget) {
-        for (const SNetObject& entry : m_netObjects) {
-            if (!entry.removed && entry.networkId == targetId) {
-                target = entry.object.Get();
-                break;
-            }
-        }
-    }
+    CGameObject* target = targetId < kNoTarget ? GetObjectForNetworkId(targetId) : nullptr;
     // A level object (256 and above) is looked up by the sender's rules but takes nothing.
-    auto* ragdoll = target != nullptr ? dynamic_cast<CPhysicsRagdollComponent*>(
-                                            target->GetComponent(CPhysicsRagdollComponent::kTypeId))
-                                      : nullptr;
+    auto* ragdoll =
+        target != nullptr
+            ? dynamic_cast<CPhysicsRagdollComponent*>(target->GetComponent(CPhysicsRagdollComponent::kTypeId))
+            : nullptr;
     if (ragdoll == nullptr) {
         return true;
     }

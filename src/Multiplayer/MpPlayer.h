@@ -20,6 +20,10 @@ struct MpPlayer {
     bool active = false;
     CGameObject* gameObject = nullptr;
     int32_t team = 0;
+    // The team the balance moves it to at its next respawn; 0 none.
+    int32_t pendingTeamSwitch = 0;
+    // When the host answered its snapshot request (GetTimeMs); the balance moves the last joiner.
+    int32_t joinTimeMs = 0;
     // The name the participant goes by in the session; empty until it is known.
     std::string name;
     // The kill signature its victims see, as its device announced it.

@@ -33,12 +33,51 @@ void PlayerPositionHistory::Record(const vector3df& position, int32_t time) {
             m_count = 0;
         }
     }
+    Append(record);
+}
+
+void PlayerPositionHistory::Append(const PlayerPosition& sample) {
     if (m_count == kCapacity) {
         m_first = (m_first + 1) % kCapacity;
         --m_count;
     }
-    m_records[static_cast<size_t>((m_first + m_count) % kCapacity)] = record;
+    At(m_count) = sample;
     ++m_count;
+}
+
+void PlayerPositionHistory::AddReceived(const PlayerPosition& sample) {
+    // A time already held goes through the insertion too, which drops it: two samples of one time would
+    // leave the rewind nothing to interpolate over.
+    if (m_count > 0 && sample.time <= GetRecord(m_count - 1).time) {
+        Insert(sample);
+        return;
+    }
+    Append(sample);
+}
+
+int PlayerPositionHistory::Insert(const PlayerPosition& sample) {
+    int place = 0;
+    while (place < m_count && GetRecord(place).time < sample.time) {
+        ++place;
+    }
+    if (place < m_count && GetRecord(place).time == sample.time) {
+        return -1;
+    }
+    if (m_count == kCapacity) {
+        // Full: the oldest goes, unless the new sample would be older still.
+        if (place == 0) {
+            return -1;
+        }
+        m_first = (m_first + 1) % kCapacity;
+        --m_count;
+        --place;
+    }
+    for (int i = m_count; i > place; --i) {
+        At(i) = GetRecord(i - 1);
+    }
+    At(place) = sample;
+    ++m_count;
+    return place;
 }
 
 vector3df PlayerPositionHistory::GetPositionAt(int32_t time, const vector3df& current) const {

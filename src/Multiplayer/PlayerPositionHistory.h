@@ -24,6 +24,12 @@ public:
     // Adds the position at the time. A time not after the newest record's replaces it when equal, and
     // starts the history over when earlier (the match clock went back).
     void Record(const vantor::core::vector3df& position, int32_t time);
+    // Adds a sample received with its own time: after the newest when it is later, else inserted in time
+    // order (a time already held is dropped). The oldest sample makes room.
+    void AddReceived(const PlayerPosition& sample);
+    // Puts a sample into time order: before the oldest when earlier than every one, else right after the
+    // last earlier sample. A sample whose time a stored one has is dropped (-1); otherwise its index.
+    int Insert(const PlayerPosition& sample);
     void Clear() { m_count = 0; }
     int GetCount() const { return m_count; }
     // The i-th record, oldest first.
@@ -34,6 +40,8 @@ public:
     vantor::core::vector3df GetPositionAt(int32_t time, const vantor::core::vector3df& current) const;
 
 private:
+    PlayerPosition& At(int index) { return m_records[static_cast<size_t>((m_first + index) % kCapacity)]; }
+    void Append(const PlayerPosition& sample);
     std::array<PlayerPosition, kCapacity> m_records{};
     // Where the oldest record is, and how many there are.
     int m_first = 0;

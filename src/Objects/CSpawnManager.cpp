@@ -268,7 +268,7 @@ bool CSpawnManager::SpawnFromNetwork(int32_t waveIndex, int32_t spawnIndex, int3
         TakeEnemy(entry->TemplateId, spawn, data->Waves[static_cast<size_t>(waveIndex)].EnemyGroupId, false);
     if (enemy != nullptr) {
         if (GameMpManager* multiplayer = GameMpManager::Get()) {
-            multiplayer->SetNpcNetworkId(enemy, networkId);
+            multiplayer->SetNPCNetworkId(enemy, networkId);
         }
     }
     spawn.object = enemy != nullptr ? enemy->GetHandle() : ObjectHandle();

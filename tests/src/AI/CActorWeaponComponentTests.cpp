@@ -3,6 +3,7 @@
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/Records/CComponentActorWeapon.h"
+#include "Player/CTargetableComponent.h"
 
 #include "tests/src/Player/ProjectileTestWorld.h"
 
@@ -277,6 +278,8 @@ TEST_F(CActorWeaponComponentTest, TheHostReplicatesShotsOfANetworkedVisibleShoot
     FireAt(weapon, {0.0f, 101.0f, 2.0f});
     EXPECT_TRUE(session.GetSentFires().empty());
 
+    // A shooter without an NPC behaviour is networked as a targetable object.
+    actor->AddComponent(new CTargetableComponent(actor));
     session.RegisterNetObject(actor);
     actor->SetNodeVisible(false);
     FireAt(weapon, {0.0f, 101.0f, 2.0f});
@@ -300,6 +303,7 @@ TEST_F(CActorWeaponComponentTest, TheHostReplicatesShotsOfANetworkedVisibleShoot
     CComponentActorWeapon kindData = WeaponData();
     kindData.projectileTemplate = kKindShot;
     CActorWeaponComponent& kindWeapon = Arm(kindData);
+    actor->AddComponent(new CTargetableComponent(actor));
     session.RegisterNetObject(actor);
     FireAt(kindWeapon, {0.0f, 101.0f, 2.0f});
     ASSERT_EQ(session.GetSentShortFires().size(), 1u);

@@ -7,6 +7,7 @@
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/Records/CComponentTrigger.h"
+#include "Player/CTargetableComponent.h"
 #include "Script/CScriptManager.h"
 
 #include "AITestWorld.h"
@@ -51,6 +52,12 @@ protected:
         object.SetZone(&zone);
         level.PreUpdate();
         return object;
+    }
+
+    // Only a targetable object gets a network id unless it is an NPC.
+    static CGameObject* Targetable(CGameObject& object) {
+        object.AddComponent(new CTargetableComponent(&object));
+        return &object;
     }
 
     CScriptManager* host = nullptr;
@@ -114,12 +121,12 @@ TEST_F(DamageCommandTest, KillAllEnemiesKillsTheActiveNetworkedNpcsOnTheHostOnly
     EXPECT_FALSE(networked.IsDead()) << "single player";
     {
         LocalSession client(false);
-        client.RegisterNetObject(&networked);
+        client.RegisterNetObject(Targetable(networked));
         Run("KillAllEnemies()");
         EXPECT_FALSE(networked.IsDead()) << "a client";
     }
     LocalSession server(true);
-    for (CGameObject* npc : {&networked, &asleep, &gone}) {
+    for (CGameObject* npc : {&networked, Targetable(asleep), Targetable(gone)}) {
         server.RegisterNetObject(npc);
     }
     Destroy(gone);
@@ -156,7 +163,7 @@ TEST_F(DamageCommandTest, NetworkIdsGoByParticipantAndTheNetworkedList) {
     CGameObject& prop = Target(20);
     CGameObject& stranger = Target(21);
     server.RegisterNetObject(&npc);
-    server.RegisterNetObject(&prop);
+    server.RegisterNetObject(Targetable(prop));
     server.RegisterNetObject(&prop);
     struct SCase {
         const CGameObject* object;
@@ -164,8 +171,8 @@ TEST_F(DamageCommandTest, NetworkIdsGoByParticipantAndTheNetworkedList) {
         int32_t type;
     };
     const SCase cases[] = {{player, 3, GameMpManager::NET_PLAYER},
-                           {&npc, 0, GameMpManager::NET_NPC},
-                           {&prop, 1, GameMpManager::NET_OBJECT},
+                           {&npc, 100, GameMpManager::NET_NPC},
+                           {&prop, 12, GameMpManager::NET_OBJECT},
                            {&stranger, 0, GameMpManager::NET_NOT_FOUND},
                            {nullptr, 0, GameMpManager::NET_NOT_FOUND}};
     for (const SCase& c : cases) {
@@ -180,7 +187,7 @@ TEST_F(DamageCommandTest, NetworkIdsGoByParticipantAndTheNetworkedList) {
     int32_t type = -1;
     server.GetIdAndTypeForObject(&prop, id, type);
     EXPECT_EQ(type, GameMpManager::NET_OBJECT) << "a removed entry keeps its id";
-    EXPECT_EQ(id, 1);
+    EXPECT_EQ(id, 12);
     EXPECT_FALSE(server.IsNetworkedNpc(&prop));
     EXPECT_EQ(server.GetNetworkedNpcs(), std::vector<CGameObject*>{&npc});
 }
@@ -194,7 +201,7 @@ TEST_F(DamageCommandTest, TheServerForgetsWhatItsScriptKilledByItsNetworkKind) {
     npc.SetZone(&zone);
     CGameObject& prop = Target(31);
     server.RegisterNetObject(&npc);
-    server.RegisterNetObject(&prop);
+    server.RegisterNetObject(Targetable(prop));
     server.GetPlayer(0).gameObject = player;
     player->SetId(32);
     player->SetZone(&zone);

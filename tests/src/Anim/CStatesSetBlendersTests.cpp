@@ -2,6 +2,7 @@
 // blending weigh and place their layers, and networked NPCs queue their blend changes for their peers.
 #include "Anim/CStatesSetComponent.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Player/CTargetableComponent.h"
 #include "tests/src/Multiplayer/HostedSession.h"
 
 #include "tests/src/Anim/StatesSetTestWorld.h"
@@ -101,8 +102,8 @@ TEST_F(StatesSetBlendersTest, MixerAndAdditiveFadesReachTheirTargets) {
 
 TEST_F(StatesSetBlendersTest, DirectionsPickAndWeighTheEnclosingStates) {
     MakeTwoInputs();
-    const int d = states->AddDirectional(0, false, vector3df(1, 0, 0),
-                                         {{1, 0.0f}, {2, 90.0f}, {3, 180.0f}, {4, 270.0f}});
+    const int d =
+        states->AddDirectional(0, false, vector3df(1, 0, 0), {{1, 0.0f}, {2, 90.0f}, {3, 180.0f}, {4, 270.0f}});
     ASSERT_EQ(states->FindDirectional("top"), d);
     EXPECT_EQ(states->FindCircular("top"), -1);
     struct Case {
@@ -113,10 +114,10 @@ TEST_F(StatesSetBlendersTest, DirectionsPickAndWeighTheEnclosingStates) {
     };
     // Angles turn from forward away from the side (0, -1, 0).
     const Case cases[] = {
-        {vector3df(0, 1, 0), 2, 3, 0.0f},            // exactly 90: the lower neighbour alone
-        {vector3df(1, 1, 0), 1, 2, 0.5f},            // 45
-        {vector3df(1, -1, 0), 4, 1, 0.5f},           // 315: across 360
-        {vector3df(0, 0, 0), 1, 2, 0.0f},            // no direction: angle 0
+        {vector3df(0, 1, 0), 2, 3, 0.0f},  // exactly 90: the lower neighbour alone
+        {vector3df(1, 1, 0), 1, 2, 0.5f},  // 45
+        {vector3df(1, -1, 0), 4, 1, 0.5f}, // 315: across 360
+        {vector3df(0, 0, 0), 1, 2, 0.0f},  // no direction: angle 0
     };
     for (const Case& c : cases) {
         states->SetDirection(d, &c.dir);
@@ -235,6 +236,8 @@ TEST_F(StatesSetBlendersTest, NetworkedNpcsQueueTheirBlendChanges) {
     // Not networked: nothing.
     states->StartTransition(t, 1, 40, 1);
     EXPECT_TRUE(manager.GetNPCCommands().empty());
+    // A networked object is a targetable one.
+    object->AddComponent(new CTargetableComponent(object));
     manager.RegisterNetObject(object);
     object->SetNodeVisible(true);
     states->StartTransition(t, 1, 40, 1);
@@ -249,13 +252,13 @@ TEST_F(StatesSetBlendersTest, NetworkedNpcsQueueTheirBlendChanges) {
     states->SetMixerWeight(m, 1.0f, 0);
     // {i1, i2, i3} and f1.
     const std::vector<std::pair<int32_t, std::array<float, 4>>> expected = {
-        {8, {float(t), 1, 40, 0}}, {9, {float(t), 0, 0, 0.5f}}, {10, {float(d), 0, 0, 0}}, {27, {float(m), 30, 0, 0}},
-        {8, {float(t), -1, 20, 0}}, {10, {float(d), 0, 0, 0}}};
+        {8, {float(t), 1, 40, 0}},  {9, {float(t), 0, 0, 0.5f}}, {10, {float(d), 0, 0, 0}},
+        {27, {float(m), 30, 0, 0}}, {8, {float(t), -1, 20, 0}},  {10, {float(d), 0, 0, 0}}};
     const auto& commands = manager.GetNPCCommands();
     ASSERT_EQ(commands.size(), expected.size());
     for (size_t i = 0; i < commands.size(); ++i) {
         EXPECT_EQ(commands[i].object.Get(), object);
-        EXPECT_EQ(commands[i].networkId, 0);
+        EXPECT_EQ(commands[i].networkId, 12) << "the first networked object's id";
         EXPECT_EQ(commands[i].type, expected[i].first) << i;
         const NPCCParams& p = commands[i].parameters;
         EXPECT_EQ((std::array<float, 4>{float(p.i1), float(p.i2), float(p.i3), p.f1}), expected[i].second) << i;
@@ -263,7 +266,7 @@ TEST_F(StatesSetBlendersTest, NetworkedNpcsQueueTheirBlendChanges) {
     // The queue keeps the NPC by handle: once it is gone its commands name no object.
     objects.clear();
     EXPECT_EQ(commands[0].object.Get(), nullptr);
-    EXPECT_EQ(commands[0].networkId, 0);
+    EXPECT_EQ(commands[0].networkId, 12);
 }
 
 } // namespace

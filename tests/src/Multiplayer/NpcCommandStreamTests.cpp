@@ -4,6 +4,8 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/MessageWords.h"
 #include "Objects/CGameObject.h"
+#include "Objects/ComponentTypeId.h"
+#include "tests/src/Objects/TestComponent.h"
 
 #include "tests/src/Multiplayer/LoopbackSession.h"
 
@@ -102,9 +104,12 @@ TEST(NpcCommandStreamTest, TheHostSendsTheFramesCommandsGroupedByNpc) {
     host.SetSessionBaseTime(GetTimeMs() - 1000);
     CGameObject first(1);
     CGameObject second(1);
+    // NPCs: the first takes the first NPC id, the second the one a spawn message would carry.
+    first.AddComponent(new TestComponent(&first, COMPONENT_NPC));
+    second.AddComponent(new TestComponent(&second, COMPONENT_NPC));
     host.RegisterNetObject(&first);
     host.RegisterNetObject(&second);
-    host.SetNpcNetworkId(&second, 104);
+    host.SetNPCNetworkId(&second, 104);
 
     host.SendNPCCommands();
     EXPECT_TRUE(toClient->empty()) << "nothing queued, nothing sent";
@@ -129,7 +134,7 @@ TEST(NpcCommandStreamTest, TheHostSendsTheFramesCommandsGroupedByNpc) {
     EXPECT_GE(time, 1000u);
     EXPECT_LT(time, 60000u);
     EXPECT_EQ(Bytes(message.begin() + 7, message.end()),
-              (Bytes{0x80, 0, 12, 0xFF, 0xFF, 0x7F, 0xFF, 0x00, 0x00, 19, 1,
+              (Bytes{0x80, 100, 12, 0xFF, 0xFF, 0x7F, 0xFF, 0x00, 0x00, 19,  1,
                      0x80, 104, 12, 0x00, 0x00, 0x7F, 0xFF, 0xFF, 0xFE, 0xFF}));
 
     // The client's parser takes it as one message of its own length.

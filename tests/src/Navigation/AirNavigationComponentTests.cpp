@@ -3,6 +3,7 @@
 // message, the acceleration limit, two flyers on a head-on course keeping apart, turns the short way and their
 // commands for the peers, root motion, and planning again without allocating.
 #include "Navigation/AirNavigationComponent.h"
+#include "Player/CTargetableComponent.h"
 
 #include "AI/CAIController.h"
 #include "Anim/CAnimationComponent.h"
@@ -242,7 +243,8 @@ TEST_F(AirNavigationTest, TwoFlyersOnAHeadOnCourseKeepApart) {
         Fly(
             300, [&] { return !west.IsMoving() && !east.IsMoving(); },
             [&] {
-                nearest = std::min(nearest, west.GetOwner()->GetPosition().getDistanceFrom(east.GetOwner()->GetPosition()));
+                nearest =
+                    std::min(nearest, west.GetOwner()->GetPosition().getDistanceFrom(east.GetOwner()->GetPosition()));
                 if (west.IsAvoiding()) {
                     avoided = true;
                     EXPECT_EQ(west.GetAcceleration(), 2.0f * west.GetBaseAcceleration());
@@ -290,6 +292,7 @@ TEST_F(AirNavigationTest, TurnsTakeTheShortWayAndRootMotionMovesAlongTheFacing) 
 
     // A networked NPC tells the peers each facing: -1 at once, 0 at the turn rate; nothing to face, nothing told.
     tests::HostedSession manager(true);
+    owner.AddComponent(new CTargetableComponent(&owner));
     manager.RegisterNetObject(&owner);
     flyer.FaceDirection({0, 1, 0}, true);
     flyer.FaceDirection({0, -1, 2}, false);

@@ -3,14 +3,15 @@
 // move modes, facings and their commands for the peers, the mesh questions, the ground ray, and owners
 // that go back to their pool or lose their mesh while they move.
 #include "Navigation/GroundNavigationComponent.h"
+#include "Player/CTargetableComponent.h"
 
 #include "Level/CGameObjectPool.h"
 #include "Level/CZone.h"
 #include "Multiplayer/GameMpManager.h"
-#include "tests/src/Multiplayer/HostedSession.h"
 #include "Navigation/CNavMesh.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentGroundNavigation.h"
+#include "tests/src/Multiplayer/HostedSession.h"
 
 #include "NavMeshShapes.h"
 #include "StaticWorld.h"
@@ -277,6 +278,7 @@ TEST_F(GroundNavigationTest, FacingsTurnTheAgentAndNetworkedNpcsTellThePeers) {
     GroundNavigationComponent& navigation = MakeAgent();
     CGameObject& owner = *navigation.GetOwner();
     tests::HostedSession manager(true);
+    owner.AddComponent(new CTargetableComponent(&owner));
     manager.RegisterNetObject(&owner);
 
     // At the turn speed, or over a time.

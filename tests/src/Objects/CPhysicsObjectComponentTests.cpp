@@ -2,16 +2,16 @@
 // by blasts within their reach and, after a short delay, by the repel power.
 #include "Physics/CPhysicsObjectComponent.h"
 
+#include "AI/CAIController.h"
 #include "Events/GameEvents.h"
 #include "Level/CCollisionObject.h"
-#include "Objects/CCollisionComponent.h"
-#include "Objects/Records/CComponentCollision.h"
-#include "Objects/Records/CComponentPhysicsObject.h"
-#include "AI/CAIController.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/MessageSizeTable.h"
 #include "Multiplayer/MessageWords.h"
+#include "Objects/CCollisionComponent.h"
 #include "Objects/CThrowMotionComponent.h"
+#include "Objects/Records/CComponentCollision.h"
+#include "Objects/Records/CComponentPhysicsObject.h"
 #include "Objects/Records/CComponentTargetable.h"
 #include "Objects/Records/CComponentThrowMotion.h"
 #include "Physics/CRigidBody.h"
@@ -428,7 +428,8 @@ TEST_F(CPhysicsObjectComponentTest, ARegisteredCrateIsAThrowableOfTheAIUntilRese
     record.aiRegistered = true;
     CPhysicsObjectComponent& crate = Crate(record, true);
     const auto throwables = ai.GetThrowables();
-    EXPECT_EQ(std::vector<CGameObject*>(throwables.begin(), throwables.end()), std::vector<CGameObject*>({crate.GetOwner()}));
+    EXPECT_EQ(std::vector<CGameObject*>(throwables.begin(), throwables.end()),
+              std::vector<CGameObject*>({crate.GetOwner()}));
     crate.Reset();
     EXPECT_EQ(ai.GetThrowableCount(), 0);
     Crate();
@@ -596,14 +597,14 @@ TEST_F(CPhysicsObjectSessionTest, TheStateMessageCarriesIdTimePlaceAndTurn) {
               static_cast<size_t>(MpMessageSizeTable[GameMpManager::kMessagePhysicsObjectState]))
         << "the peers' size of message 119";
 
-    // The box's corners are the first and the last step; a place outside keeps the low 16 bits of its steps.
+    // The box's corners are the first and the last step; a place outside travels as the nearest edge.
     const struct {
         vector3df position;
         std::array<uint16_t, 3> steps;
     } places[] = {
         {{-100.0f, -100.0f, -100.0f}, {0, 0, 0}},
         {{65435.0f, 65435.0f, 65435.0f}, {65535, 65535, 65535}},
-        {{-101.0f, 65436.0f, 0.5f}, {0xFFFF, 0, 100}},
+        {{-101.0f, 65436.0f, 0.5f}, {0, 65535, 100}},
     };
     for (const auto& place : places) {
         std::array<uint16_t, 3> steps{};

@@ -14,7 +14,9 @@
 #include "Objects/Records/CComponentEnemyGroup.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentSpawnManager.h"
+#include "Objects/Records/CComponentTargetable.h"
 #include "Player/CHealthComponent.h"
+#include "Player/CTargetableComponent.h"
 
 #include "ComponentWorldFixture.h"
 #include "TestComponent.h"
@@ -65,6 +67,7 @@ protected:
         // group behaviour on the template's record of group 0) and the teleport effect objects from this
         // library.
         RegisterComponent<CHealthComponent>(COMPONENT_HEALTH);
+        RegisterComponent<CTargetableComponent>(COMPONENT_TARGETABLE);
         RegisterComponent(kActorTypeId, [](CGameObject* owner) -> IComponent* {
             auto* orders = new TestComponent(owner, kActorTypeId);
             owner->AddMessageListener(orders);
@@ -74,6 +77,7 @@ protected:
         for (const int32_t enemy : {kSoldier, kDrone}) {
             writer.AddTemplate(enemy)
                 .Add(CComponentHealth{}, false)
+                .Add(CComponentTargetable{}, false)
                 .Add(CComponentAIController{}, false)
                 .Add(CComponentEnemyGroup{}, true);
         }
@@ -343,7 +347,7 @@ TEST_F(CSpawnManagerTest, TheServerAnnouncesSpawnsThatTheClientReplays) {
                                     0,
                                     0,
                                     77,
-                                    0,
+                                    12, // the first networked object's id
                                     0,
                                     0,
                                     static_cast<uint8_t>(waveStart >> 24),

@@ -3,11 +3,13 @@
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/MessageWords.h"
+#include "Objects/ComponentTypeId.h"
 #include "Objects/Records/CComponentGrenadeTrigger.h"
 #include "Physics/CPhysicsRagdollComponent.h"
 #include "Player/CGrenadeTriggerComponent.h"
 #include "Player/RegisterPlayerComponents.h"
 
+#include "TestComponent.h"
 #include "ZoneWorldFixture.h"
 
 #include "vantor/scene/CEmptySceneNode.h"
@@ -101,14 +103,15 @@ TEST_F(SessionObjectMessagesTest, ARagdollStartReachesAPlayersOrAnNpcsRagdoll) {
     client.GetPlayer(2).gameObject = &avatar;
     CGameObject& npc = AddZoneObject(21);
     CPhysicsRagdollComponent* npcRagdoll = ragdollOf(npc);
+    npc.AddComponent(new TestComponent(&npc, COMPONENT_NPC));
     client.RegisterNetObject(&npc);
-    client.SetNpcNetworkId(&npc, 40);
+    client.SetNPCNetworkId(&npc, 140);
 
     const struct {
         uint16_t target;
         bool avatarStarts;
         bool npcStarts;
-    } cases[] = {{255, false, false}, {300, false, false}, {41, false, false}, {2, true, false}, {40, true, true}};
+    } cases[] = {{255, false, false}, {300, false, false}, {141, false, false}, {2, true, false}, {140, true, true}};
     for (const auto& c : cases) {
         client.Receive(0, message(c.target));
         EXPECT_EQ(avatarRagdoll->GetState() == CPhysicsRagdollComponent::STATE_KNOCKED_DOWN, c.avatarStarts)

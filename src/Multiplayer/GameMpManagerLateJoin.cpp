@@ -1,0 +1,57 @@
+// A device that loaded the level asks the host for the state of the running match (message 46); the host
+// activates its player and answers in that player's own packet.
+#include "Multiplayer/GameMpManager.h"
+
+#include "Level/CLevel.h"
+#include "Level/CZone.h"
+#include "Level/CZoneManager.h"
+#include "Objects/CGameObject.h"
+
+#include "vantor/os/Printer.h"
+
+void GameMpManager::MP_ClientSendRequestSnapshotMessage() {
+    const uint8_t message[] = {kMessageSnapshotRequest};
+    AppendToPacket(message, sizeof(message));
+}
+
+bool GameMpManager::HandleSnapshotRequestMessage(const uint8_t* message, size_t size, int32_t device) {
+    if (message == nullptr || size < 1 || message[0] != kMessageSnapshotRequest) {
+        vantor::os::Printer::log("MP_RequestSnapshot: message refused, cut short or of another type\n",
+                                 vantor::ELL_WARNING);
+        return false;
+    }
+    const int32_t player = GetPlayerIndexForDevice(device);
+    if (!IsServer() || player < 0 || player >= kParticipantSlots) {
+        vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_RequestSnapshot: refused from device %d\n",
+                                  static_cast<int>(device));
+        return false;
+    }
+    SetPlayerStatusActive(player);
+    vantor::os::Printer::logf(vantor::ELL_INFORMATION, "Received requesst snapshot from %d\n",
+                              static_cast<int>(player));
+    MpPlayer& joiner = GetPlayer(player);
+    joiner.active = true;
+    joiner.joinTimeMs = CurrentTimeMs();
+    AssignTeam(player);
+    joiner.team = GetTeamFromPlayerDetails(player);
+    MP_ServerSendSnapshotReply(player, device);
+    return true;
+}
+
+void GameMpManager::MP_ServerSendSnapshotReply(int32_t player, int32_t device) {
+    MP_SendCaptureCountdown(player);
+    if (CLevel* level = GetLevel(); level != nullptr && level->GetZoneManager() != nullptr) {
+        for (const CZone* zone : level->GetZoneManager()->GetZones()) {
+            if (zone == nullptr) {
+                continue;
+            }
+            for (CGameObject* object : zone->GetObjects()) {
+                if (object != nullptr) {
+                    MP_SendObjectStateMessage(object, player);
+                }
+            }
+        }
+    }
+    MP_SendCapturePointStates(player);
+    SendNetObjectStates(device);
+}
