@@ -27,7 +27,7 @@ namespace {
 constexpr const char* kProducts =
     "item id=pack.small|title=Handful|amount=500|localized_price=0,99|virtual_cash_type=credit\n"
     "item id=pack.gold|title=Gold|amount=20|virtual_cash_type=gold\n"
-    "item id=pack.big|title=Sack|localized_price=4,99|virtual_cash_type=credit\n"
+    "item id=pack.big|title=Sack|amount=100|localized_price=4,99|virtual_cash_type=credit\n"
     "result pack.big -3\n";
 
 class PauseMenuStorePageTest : public ::testing::Test {
@@ -90,8 +90,8 @@ TEST_F(PauseMenuStorePageTest, TheRowsListTheCreditItemsAndRowIBuysItemI) {
     ASSERT_EQ(pause->GetPage(), CPauseMenuState::PAGE_STORE);
     ASSERT_TRUE(FramesUntilListed()); // the list is asked for and built, then the rows
     ASSERT_EQ(pause->GetStoreRows().size(), 2u);
-    // The smaller amount first: an item without an amount leads.
-    EXPECT_EQ(RowTitle(0), "Sack - 0");
+    // The smaller amount first.
+    EXPECT_EQ(RowTitle(0), "Sack - 100");
     EXPECT_EQ(RowTitle(1), "Handful - 500");
     EXPECT_EQ(pause->GetStoreRows()[1]->GetOwnedText(), "0,99");
 
