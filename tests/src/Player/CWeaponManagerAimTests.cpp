@@ -8,6 +8,7 @@
 #include "Player/CTargetableComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
+#include "tests/src/Player/AimTargets.h"
 
 #include "tests/src/Navigation/StaticWorld.h"
 #include "tests/src/Player/HealthTestWorld.h"
@@ -56,10 +57,10 @@ public:
     std::vector<bool> unaims;
 };
 
-class WeaponAimTest : public tests::StaticWorld<tests::HealthWorldTest> {
+class WeaponAimTest : public tests::AimTargets<tests::StaticWorld<tests::HealthWorldTest>> {
 protected:
     void SetUp() override {
-        StaticWorld::SetUp();
+        AimTargets::SetUp();
         // Level 0 is never used by the assist; level 1: hip radius 1, blend to the target at 2/s, wait 200 ms
         // for a target and 100 ms after one, return at 4/s, hip turns of 200 ms, aiming turns of 100 ms.
         CContainerAutoAimCoefs coefs;
@@ -89,32 +90,7 @@ protected:
         level.GetZoneManager()->AddZone(zone);
     }
     // An upright target (radius 0.5, 2 high) standing at the point, in the active zone.
-    CGameObject& MakeTarget(const vector3df& at) {
-        CGameObject& object = MakeObject();
-        object.SetPosition(at);
-        CComponentTargetable targetData;
-        targetData.activeAtStart = true;
-        targetData.aimAssistTarget = true;
-        CContainerCapsule__ capsule;
-        capsule.height = 2.0f;
-        capsule.radius = 0.5f;
-        capsule.offset = {0, 0, 1};
-        capsule.damageFactor = 1.0f;
-        targetData.capsules = {capsule};
-        auto* targetable = AddComponent<CTargetableComponent>(object, COMPONENT_TARGETABLE, &Keep(targetData));
-        object.Init(nullptr);
-        object.SetActive(true);
-        targetable->UpdateBodies();
-        targetable->SetBodiesInWorld(true);
-        for (std::unique_ptr<CGameObject>& entry : objects) {
-            if (entry.get() == &object) {
-                entry.release(); // the zone owns it
-            }
-        }
-        object.SetZone(zone);
-        zone->ApplyPendingObjects();
-        return object;
-    }
+    CGameObject& MakeTarget(const vector3df& at) { return MakeUprightTarget(at, *zone); }
     // One aim frame of 33 ms looking along the view; answers the turn request.
     int32_t Step(const quaternion& view = {}) {
         int32_t turn = 0;
@@ -137,8 +113,8 @@ protected:
 };
 
 TEST(LookRotationTest, LooksAlongTheDirectionWithZUp) {
-    for (const vector3df d : {vector3df(0, 1, 0), vector3df(1, 0, 0), vector3df(-3, -4, 2), vector3df(0, 0, 5),
-                              vector3df(0, 0, -1)}) {
+    for (const vector3df d :
+         {vector3df(0, 1, 0), vector3df(1, 0, 0), vector3df(-3, -4, 2), vector3df(0, 0, 5), vector3df(0, 0, -1)}) {
         const quaternion q = LookRotationFromDirection(d);
         EXPECT_LT(AngleBetween(ForwardOfRotation(q), d), 0.01f) << d.X << " " << d.Y << " " << d.Z;
         EXPECT_NEAR(q.getLengthSQ(), 1.0f, 1e-5f);
@@ -258,8 +234,8 @@ TEST_F(WeaponAimTest, PowerInfluenceScoresLiftAndPush) {
         float value; // kind 1: the score; kind 0: the push's length
     };
     const Case cases[] = {
-        {1, {0, 30, 0}, true, 1.3f},  {1, {0, -60, 0}, true, 0.0f},         {1, {0, 61, 0}, false, 0.0f},
-        {0, {0, 10, 0}, true, 17.78f}, {0, {0, 0.5f, 0}, false, 0.0f},       {0, {0, 17, 0}, false, 0.0f},
+        {1, {0, 30, 0}, true, 1.3f},   {1, {0, -60, 0}, true, 0.0f},   {1, {0, 61, 0}, false, 0.0f},
+        {0, {0, 10, 0}, true, 17.78f}, {0, {0, 0.5f, 0}, false, 0.0f}, {0, {0, 17, 0}, false, 0.0f},
         {0, {0, 3, 7}, false, 0.0f},   {0, {10, 10, 0}, false, 0.0f}, // 45 degrees aside
         {2, {0, 10, 0}, false, 0.0f},
     };
@@ -269,7 +245,8 @@ TEST_F(WeaponAimTest, PowerInfluenceScoresLiftAndPush) {
         const vantor::core::aabbox3df box = object.GetWorldBoundingBox();
         object.SetPosition(c.at - ((box.MinEdge + box.MaxEdge) * 0.5f - object.GetPosition()));
         float out[3] = {};
-        ASSERT_EQ(CWeaponManager::GetPowerInfluence(c.kind, *player, object, out), c.valid) << c.kind << " " << c.at.X << " " << c.at.Y << " " << c.at.Z;
+        ASSERT_EQ(CWeaponManager::GetPowerInfluence(c.kind, *player, object, out), c.valid)
+            << c.kind << " " << c.at.X << " " << c.at.Y << " " << c.at.Z;
         if (!c.valid) {
             continue;
         }

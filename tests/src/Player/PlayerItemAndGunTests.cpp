@@ -16,6 +16,7 @@
 #include "Player/PlayerComponent.h"
 #include "Scene/NodeSearch.h"
 #include "Script/CScriptManager.h"
+#include "tests/src/Player/AimTargets.h"
 
 #include "WeaponManagerTestWorld.h"
 #include "tests/src/Navigation/StaticWorld.h"
@@ -34,7 +35,7 @@ namespace {
 
 using vantor::core::vector3df;
 
-class PlayerWithWeaponsTest : public tests::StaticWorld<tests::WeaponManagerWorldTest> {
+class PlayerWithWeaponsTest : public tests::AimTargets<tests::StaticWorld<tests::WeaponManagerWorldTest>> {
 protected:
     static constexpr int32_t kPistol = 10;
     static constexpr int32_t kItem = PlayerComponent::kItemWeaponId;
@@ -255,31 +256,8 @@ TEST_F(PlayerWithWeaponsTest, TheGunsSightTurnsRedOnAVisibleTarget) {
     ASSERT_TRUE(mount->IsEnabled());
 
     // A target of the other side ahead of the player's eye.
-    CGameObject& target = MakeObject();
     const vector3df eye = walker->GetEyePoint();
-    target.SetPosition({eye.X, eye.Y + 10.0f, eye.Z - 1.0f});
-    target.SetTeam(3);
-    CComponentTargetable targetData;
-    targetData.activeAtStart = true;
-    targetData.aimAssistTarget = true;
-    CContainerCapsule__ capsule;
-    capsule.height = 2.0f;
-    capsule.radius = 0.5f;
-    capsule.offset = {0, 0, 1};
-    capsule.damageFactor = 1.0f;
-    targetData.capsules = {capsule};
-    auto* targetable = AddComponent<CTargetableComponent>(target, COMPONENT_TARGETABLE, &Keep(targetData));
-    target.Init(nullptr);
-    target.SetActive(true);
-    targetable->UpdateBodies();
-    targetable->SetBodiesInWorld(true);
-    for (std::unique_ptr<CGameObject>& entry : objects) {
-        if (entry.get() == &target) {
-            entry.release(); // the zone owns it
-        }
-    }
-    target.SetZone(&zone);
-    zone.ApplyPendingObjects();
+    CGameObject& target = MakeUprightTarget({eye.X, eye.Y + 10.0f, eye.Z - 1.0f}, zone, 3);
     // The aim's search looks in the active zones.
     zone.AddActiveRef();
 
