@@ -70,7 +70,8 @@ void CInAppStoreController::InitStore() {
     }
     m_store->Initialize(settings);
     m_state = STATE_CHECKING_PAYMENTS;
-    m_refreshWanted = true;
+    // Without a store server named in the bundle the list is asked for only when a screen wants it.
+    m_refreshWanted = CreationSettings::HasServer();
 }
 
 void CInAppStoreController::Update(int elapsedMs) {

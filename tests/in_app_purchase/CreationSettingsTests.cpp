@@ -9,14 +9,19 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 namespace {
 
 class CreationSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::app::NSBundle::setSandboxDirectory(sandbox.Root().string()); }
+    void SetUp() override {
+        platform::app::NSBundle::setSandboxDirectory(sandbox.Root().string());
+        CreationSettings::EcommerceHost() = "shop.test";
+    }
     void TearDown() override {
+        CreationSettings::EcommerceHost().clear();
         platform::app::NSBundle::setSandboxDirectory("");
         platform::device::ResetDeviceSettings();
     }
@@ -47,6 +52,15 @@ TEST_F(CreationSettingsTest, TheIdentityIsTheSandboxAddressAndItsDigest) {
     for (const char c : settings.did) {
         EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(c)) && !std::islower(static_cast<unsigned char>(c)));
     }
+}
+
+TEST_F(CreationSettingsTest, WithoutAServerNoAddressIsSetAndNoIdentityMade) {
+    CreationSettings::EcommerceHost().clear();
+    const CreationSettings settings(false, true);
+    EXPECT_TRUE(settings.ecommerceUrl.empty());
+    EXPECT_TRUE(settings.macAddress.empty());
+    EXPECT_TRUE(settings.did.empty());
+    EXPECT_FALSE(std::filesystem::exists(sandbox.Root() / "Library/DeviceNetworkAddress")) << "nothing made";
 }
 
 TEST_F(CreationSettingsTest, TheFlagsChooseTheAddressAndTheDefaultsHold) {

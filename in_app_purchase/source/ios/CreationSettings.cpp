@@ -32,14 +32,19 @@ std::string ReadModel() {
 
 } // namespace
 
+// The servers are settings of the bundle; without them the store has none to ask.
 std::string& CreationSettings::EcommerceHost() {
-    static std::string host = "ecommerce.vesk3.invalid";
+    static std::string host;
     return host;
 }
 
 std::string& CreationSettings::ConfigServiceHost() {
-    static std::string host = "config.vesk3.invalid";
+    static std::string host;
     return host;
+}
+
+bool CreationSettings::HasServer() {
+    return !EcommerceHost().empty() || !ConfigServiceHost().empty();
 }
 
 int32_t& CreationSettings::ConfigServicePort() {
@@ -64,9 +69,15 @@ bool CreationSettings::GetMacAddress(char* buffer, size_t size) {
 }
 
 CreationSettings::CreationSettings(bool test, bool secure) : testServer(test), secureTransport(secure) {
-    ecommerceUrl = std::string(secure ? "https://" : "http://") + EcommerceHost() + (test ? kTestPath : kLivePath);
+    if (!EcommerceHost().empty()) {
+        ecommerceUrl = std::string(secure ? "https://" : "http://") + EcommerceHost() + (test ? kTestPath : kLivePath);
+    }
     // The sandbox's bundle carries no identifier: bundleId stays empty until the game sets its own.
     udid = DeviceFamilyCode(ReadModel());
+    // The identity goes only to a server: without one the device's address is neither read nor made.
+    if (!HasServer()) {
+        return;
+    }
     char address[kMacTextBytes];
     if (GetMacAddress(address, sizeof(address))) {
         macAddress = address;

@@ -12,6 +12,8 @@ struct CreationSettings {
     // Tests and the local demo point these at their own stand-ins before building a record.
     static std::string& EcommerceHost();
     static std::string& ConfigServiceHost();
+    // Either server is named.
+    static bool HasServer();
     static int32_t& ConfigServicePort();
     static constexpr int32_t kDefaultConfigServicePort = 20001;
 

@@ -86,7 +86,7 @@ ItemListBuilder::EResult ItemListBuilder::StartRequests(Target& target) {
         m_step = STEP_CATALOGUE;
         return RESULT_RUNNING;
     }
-    if (target.settings.useConfigService) {
+    if (target.settings.useConfigService && !CreationSettings::ConfigServiceHost().empty()) {
         // The configuration service speaks the same transport as the store: its answer chooses where
         // receipts go.
         std::string url = std::string(target.settings.secureTransport ? "https://" : "http://") +
@@ -99,6 +99,8 @@ ItemListBuilder::EResult ItemListBuilder::StartRequests(Target& target) {
         m_step = STEP_CONFIG;
         return RESULT_RUNNING;
     }
+    // No server to ask: the configuration cannot be had.
+    target.errorCode = kErrorConfig;
     Abort();
     return RESULT_FAILED;
 }
