@@ -243,7 +243,7 @@ option(VESK_CTEST_PER_CASE "One ctest test per GoogleTest test case instead of p
 # vesk_add_test_groups(<target> WORKING_DIRECTORY <dir> [SUFFIX <text>] [ENVIRONMENT <VAR=value...>])
 # Adds the target's GoogleTest suites as ctest tests, listed when ctest runs (the program must be built).
 function(vesk_add_test_groups target)
-    cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;SUFFIX" "ENVIRONMENT;PER_CASE_SUITES" ${ARGN})
+    cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;SUFFIX" "ENVIRONMENT;PER_CASE_SUITES;SERIAL_SUITES" ${ARGN})
     if(VESK_CTEST_PER_CASE)
         gtest_discover_tests(${target}
             DISCOVERY_MODE PRE_TEST
@@ -270,6 +270,7 @@ function(vesk_add_test_groups target)
     set(SUFFIX [==[${ARG_SUFFIX}]==])
     set(ENVIRONMENT [==[${ARG_ENVIRONMENT}]==])
     set(PER_CASE_SUITES [==[${ARG_PER_CASE_SUITES}]==])
+    set(SERIAL_SUITES [==[${ARG_SERIAL_SUITES}]==])
     set(TIMEOUT 60)
     set(OUTPUT [==[${base}.cmake]==])
     include([==[${script}]==])
@@ -283,20 +284,21 @@ endif()
 endfunction()
 
 # vesk_add_test_suite(<name> SOURCES <files...> LIBRARIES <targets...> [ENVIRONMENT <VAR=value...>] [TEST_SUFFIX <text>]
-#                     [PER_CASE_SUITES <suites...>])
+#                     [PER_CASE_SUITES <suites...>] [SERIAL_SUITES <suites...>])
 # One GoogleTest executable per source folder; each of its test suites becomes a ctest test (its name
 # followed by the suffix), except the suites named in PER_CASE_SUITES, whose every case becomes one
-# ("Suite.Case").
+# ("Suite.Case"). The suites named in SERIAL_SUITES run alone, with no other test beside them.
 # A suite with the sources and libraries of one added before it in the same folder (the same tests
 # again under other settings) runs that suite's program rather than compiling the files twice.
 function(vesk_add_test_suite name)
-    cmake_parse_arguments(ARG "" "TEST_SUFFIX" "SOURCES;LIBRARIES;ENVIRONMENT;PER_CASE_SUITES" ${ARGN})
+    cmake_parse_arguments(ARG "" "TEST_SUFFIX" "SOURCES;LIBRARIES;ENVIRONMENT;PER_CASE_SUITES;SERIAL_SUITES" ${ARGN})
     string(SHA1 sameSuiteKey "${CMAKE_CURRENT_SOURCE_DIR};${ARG_SOURCES};${ARG_LIBRARIES}")
     get_property(sameSuite GLOBAL PROPERTY VESK_TEST_SUITE_${sameSuiteKey})
     if(sameSuite)
         add_executable(${name} ALIAS ${sameSuite})
         vesk_add_test_groups(${sameSuite} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-            SUFFIX "${ARG_TEST_SUFFIX}" ENVIRONMENT ${ARG_ENVIRONMENT} PER_CASE_SUITES ${ARG_PER_CASE_SUITES})
+            SUFFIX "${ARG_TEST_SUFFIX}" ENVIRONMENT ${ARG_ENVIRONMENT} PER_CASE_SUITES ${ARG_PER_CASE_SUITES}
+            SERIAL_SUITES ${ARG_SERIAL_SUITES})
         return()
     endif()
     set_property(GLOBAL PROPERTY VESK_TEST_SUITE_${sameSuiteKey} ${name})
@@ -314,7 +316,8 @@ function(vesk_add_test_suite name)
         set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
     endif()
     vesk_add_test_groups(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        SUFFIX "${ARG_TEST_SUFFIX}" ENVIRONMENT ${ARG_ENVIRONMENT} PER_CASE_SUITES ${ARG_PER_CASE_SUITES})
+        SUFFIX "${ARG_TEST_SUFFIX}" ENVIRONMENT ${ARG_ENVIRONMENT} PER_CASE_SUITES ${ARG_PER_CASE_SUITES}
+        SERIAL_SUITES ${ARG_SERIAL_SUITES})
 endfunction()
 
 # vesk_optimise_in_test_build(<target> <absolute source paths...>)

@@ -13,7 +13,8 @@
 #   such as whole-program runs, so that each case has a time limit to itself and the cases spread over
 #   ctest's parallel slots). Such a case may take up to caseTimeout seconds, whatever default limit the
 #   ctest command gives: a program run at the full screen size writing every frame takes minutes on a
-#   loaded machine.
+#   loaded machine. SERIAL_SUITES: suites that run alone (RUN_SERIAL): peers on real time that the other
+#   test programs' load and sockets must not disturb.
 # A program exits with 77 when every test it ran was skipped (tests/support/TestMain.cpp), which
 # ctest reports as skipped.
 
@@ -70,6 +71,11 @@ function(vesk_write_test_groups)
         endif()
         if(ENVIRONMENT)
             string(APPEND content " ENVIRONMENT [==[${ENVIRONMENT}]==]")
+        endif()
+        string(REGEX REPLACE "\\..*$" "" filterSuite "${filter}")
+        list(FIND SERIAL_SUITES "${filterSuite}" serial)
+        if(serial GREATER -1)
+            string(APPEND content " RUN_SERIAL TRUE")
         endif()
         string(APPEND content ")\n")
     endforeach()

@@ -271,7 +271,10 @@ TEST_F(SessionStartTest, ThreePeerProgramsAgreeOnTheClockAndStartTogether) {
     const tests::ProgramRun runs[] = {host.get(), ahead.get(), level.get()};
     ProgramStart starts[3];
     for (size_t i = 0; i < 3; ++i) {
-        ASSERT_EQ(runs[i].status, 0) << runs[i].output;
+        ASSERT_EQ(runs[i].status, 0) << "host:\n"
+                                     << runs[0].output << "ahead:\n"
+                                     << runs[1].output << "level:\n"
+                                     << runs[2].output;
         starts[i] = ReadStart(runs[i].output);
         ASSERT_TRUE(starts[i].found) << runs[i].output;
     }
