@@ -52,8 +52,8 @@ void JsoncppParsesThePlainCatalogue(benchmark::State& state) {
     }
 }
 
-BENCHMARK(StoreParsesTheEncodedCatalogue);
-BENCHMARK(JsoncppParsesThePlainCatalogue);
+BENCHMARK(StoreParsesTheEncodedCatalogue)->Name("BM_StoreCatalogue_Parse");
+BENCHMARK(JsoncppParsesThePlainCatalogue)->Name("BM_StoreCatalogue_JsonCppPlain");
 
 } // namespace
 } // namespace vesk::bench::store_catalogue
