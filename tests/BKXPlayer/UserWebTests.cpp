@@ -188,6 +188,18 @@ TEST_F(UserWebTest, UserRepliesFillTheirResultFields) {
     EXPECT_EQ(user->GetOtherUser().avatar, "");
     EXPECT_EQ(user->GetOtherUser().title, std::string(BKXPlayerUser::kShortTextLimit, 't'));
     EXPECT_EQ(user->GetOwnUser().avatar, "av1") << "the own record stays";
+    // Without the avatar pair the title key is the first field.
+    user->ReadReply(70, replies::Pairs({{"t", "Major"}, {"url", "http://pic/2"}}));
+    EXPECT_EQ(user->GetOwnUser().avatar, "");
+    EXPECT_EQ(user->GetOwnUser().title, "Major");
+    EXPECT_EQ(user->GetOwnUser().url, "http://pic/2");
+
+    // A titled user: name, title number, a keyed text, then the state number.
+    user->ReadReply(64, "un|al|t|5|k|" + std::string(40, 'x') + "|a|2|");
+    EXPECT_EQ(user->GetSubject(), "al");
+    EXPECT_EQ(user->GetTitleNumber(), 5);
+    EXPECT_EQ(user->GetKeyText(), std::string(BKXPlayerUser::kSubjectLimit, 'x'));
+    EXPECT_EQ(user->GetStateNumber(), 2);
 
     // The game code: "prx" and "cd" found among junk fields, skipped one at a time.
     user->ReadReply(217, "zz|cd|C1|prx|9|");
