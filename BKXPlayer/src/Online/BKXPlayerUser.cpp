@@ -4,6 +4,8 @@
 #include "BKXPlayer/src/Online/ServerConfigStore.h"
 #include "BKXPlayer/src/Online/XPApi.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr size_t kUrlLimit = 255;
@@ -271,7 +273,7 @@ void BKXPlayerUser::ReadNamePairs(std::string_view payload, bool prefixed, size_
     count = std::min(count, kMaxFields);
     out.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-        const WebReplyFields record(reader.Next(), '^', 3);
+        const RecordFields<3> record(reader.Next(), '^');
         out.push_back({record.Text(0, limit), record.Text(1, limit), record.Int(2)});
     }
 }

@@ -11,7 +11,7 @@ constexpr size_t kFriendSubFields = 12;
 constexpr size_t kFirstFriendField = 3;
 
 BKXPlayerUserFriend::Friend ReadFriend(std::string_view record) {
-    const WebReplyFields fields(record.substr(0, BKXPlayerUserFriend::kRecordBytes), '^', kFriendSubFields);
+    const RecordFields<kFriendSubFields> fields(record.substr(0, BKXPlayerUserFriend::kRecordBytes), '^');
     BKXPlayerUserFriend::Friend out;
     out.id = fields.Text(0, BKXPlayerUserFriend::kTextLimit);
     out.name = fields.Text(1, BKXPlayerUserFriend::kTextLimit);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,29 @@ public:
 
 private:
     std::vector<std::string_view> m_fields;
+};
+
+// The sub-fields of one record, at most N of them, split without allocating (a list reply reads many).
+template <size_t N> class RecordFields {
+public:
+    RecordFields(std::string_view text, char separator) {
+        size_t start = 0;
+        while (m_count < N) {
+            const size_t end = text.find(separator, start);
+            m_fields[m_count++] = text.substr(start, end == std::string_view::npos ? end : end - start);
+            if (end == std::string_view::npos) {
+                break;
+            }
+            start = end + 1;
+        }
+    }
+    std::string_view Field(size_t n) const { return n < m_count ? m_fields[n] : std::string_view(); }
+    std::string Text(size_t n, size_t limit) const { return std::string(Field(n).substr(0, limit)); }
+    int32_t Int(size_t n) const { return WebReplyFields::ToInt(Field(n)); }
+
+private:
+    std::array<std::string_view, N> m_fields{};
+    size_t m_count = 0;
 };
 
 // A numeric triple "f,i,i": a floating value and two integers.
