@@ -10,6 +10,10 @@ namespace {
 
 constexpr size_t kUrlLimit = 255;
 constexpr size_t kProfileValues = 14;
+static_assert(std::tuple_size_v<decltype(BKXPlayerUser::Profile::texts)> +
+                      std::tuple_size_v<decltype(BKXPlayerUser::Profile::numbers)> ==
+                  kProfileValues,
+              "a profile reply carries fourteen values");
 
 bool UserTextMissing(const char* text) {
     return text == nullptr || text[0] == '\0';
@@ -182,7 +186,6 @@ void BKXPlayerUser::ReadReply(int function, std::string_view payload) {
         m_profile.numbers = {WebReplyFields::ToInt(value(3)) != 0 ? 1 : 0, WebReplyFields::ToInt(value(7)),
                              WebReplyFields::ToInt(value(10)) != 0 ? 1 : 0, WebReplyFields::ToInt(value(12)),
                              WebReplyFields::ToInt(value(13))};
-        static_assert(kProfileValues == 9 + 5);
         return;
     }
     case kFunctionReplyMode:
