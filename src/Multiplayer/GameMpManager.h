@@ -4,6 +4,7 @@
 #include "Multiplayer/MatchHudData.h"
 #include "Multiplayer/MessageSizeTable.h"
 #include "Multiplayer/MpManager.h"
+#include "Multiplayer/MpMatchTotals.h"
 #include "Multiplayer/MpPlayer.h"
 #include "Multiplayer/NPCCParams.h"
 #include "Multiplayer/OutgoingPacket.h"
@@ -704,6 +705,10 @@ public:
         m_killedPlayers.push_back(playerIndex);
     }
     const std::vector<int32_t>& GetKilledPlayers() const { return m_killedPlayers; }
+    // This match's per-weapon and per-perk totals, which the player card adds up (cleared by a match restart).
+    MpMatchTotals& GetMatchTotals() { return m_matchTotals; }
+    // A copy of the player's record in the session's player table; an unknown player is logged (an unused record).
+    PlayerRecord GetPlayerDetailsForPlayerId(int32_t playerId) const;
     // Takes a dead NPC out of the NPC list, with its queued commands; the later entries keep their ids. An
     // object the list does not hold (or holds with id 255) is logged and changes nothing.
     void removeNPCFromList(const CGameObject* object);
@@ -1123,6 +1128,7 @@ private:
     std::vector<SPowerHit> m_powerHits;
     std::vector<std::pair<int32_t, int32_t>> m_powerHitSounds;
     std::vector<int32_t> m_killedPlayers;
+    MpMatchTotals m_matchTotals;
     std::vector<std::pair<uint8_t, int32_t>> m_playerMessages;
     std::vector<SValueMessage> m_valueMessages;
     int32_t m_respawnLeadTime = 0;

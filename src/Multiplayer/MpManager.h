@@ -181,6 +181,9 @@ public:
         uint8_t details[16] = {};
         // The player's XP level, as its device last reported it.
         int32_t xpLevel = 0;
+        // The two numbers of the player's online lobby entry (0 in a local session).
+        int32_t onlineNumber1 = 0;
+        int32_t onlineNumber2 = 0;
     };
     // The first unused record takes the player (inactive, ping 0); a null name, a negative device or player,
     // or a full table is logged and changes nothing.

@@ -236,6 +236,10 @@ void MpPlayer::Reset() {
     downed = false;
     kills = 0;
     killStreak = 0;
+    deaths = 0;
+    mode2Counter = 0;
+    mode7Damage = 0.0f;
+    mode7Revives = 0;
     matchPoints = 0;
     score = 0;
     volleyCount = 0;

@@ -143,6 +143,12 @@ struct MpPlayer {
     int32_t kills = 0;
     int32_t killStreak = 0;
     int32_t streaksBegun = 0;
+    // Further match counters the match record carries: deaths, the second counter of game mode 2, and in
+    // game mode 7 the damage dealt and the revives given.
+    int32_t deaths = 0;
+    int32_t mode2Counter = 0;
+    float mode7Damage = 0.0f;
+    int32_t mode7Revives = 0;
     // GetTimeMs of the armour's last decay step.
     int32_t armourDecayTimeMs = 0;
 
@@ -201,6 +207,10 @@ struct MpPlayer {
         killStreak = 0;
         bestKillStreak = 0;
         streaksBegun = 0;
+        deaths = 0;
+        mode2Counter = 0;
+        mode7Damage = 0.0f;
+        mode7Revives = 0;
         carriedFlagId = 0;
         volleyCount = 0;
         hitCount = 0;

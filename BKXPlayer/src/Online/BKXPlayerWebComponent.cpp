@@ -218,6 +218,24 @@ int BKXPlayerWebComponent::Refuse(int function, int code) {
     return 0;
 }
 
+int BKXPlayerWebComponent::SendRecord(int function, const RequestRecord& record, const char* logPrefix) {
+    if (!record.valid()) {
+        XP_API_LOG("request %d refused: a value holds the field separator\n", function);
+        return Refuse(function, RequestRecord::kRefused);
+    }
+    XP_API_LOG("%s%s\n", logPrefix, RecordForLog(record.text()).c_str());
+    return SendByGet(record.text().c_str(), false, true);
+}
+
+bool BKXPlayerWebComponent::IsReplyToRequest(int function, const char* component) {
+    if (function == m_requestFunction) {
+        return true;
+    }
+    XP_API_LOG("%s: reply for function %d ignored, the request sent was %d\n", component, function, m_requestFunction);
+    ReportNetworkError();
+    return false;
+}
+
 void BKXPlayerWebComponent::ReportNetworkError() {
     if (m_observer != nullptr) {
         m_observer->OnNetworkError();

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+class RequestRecord;
+
 // The root of the library's components: the observer that hears outcomes, the game id and the user that
 // every request record carries.
 class BKXPlayerComponent {
@@ -83,6 +85,12 @@ protected:
     static bool PackQuery(const char* record, std::string& query);
     // A local refusal: the observer hears a failure of the function with the code, nothing is sent.
     int Refuse(int function, int code);
+    // Sends a request record by GET (packed, not secure) after logging it after the prefix; a record
+    // holding a separator in a value is refused (code -100) and nothing is sent.
+    int SendRecord(int function, const RequestRecord& record, const char* logPrefix);
+    // Whether a reply answers the request this component sent. A reply for another function is not read:
+    // one log line, and the observer hears a network error so that it does not wait for an answer.
+    bool IsReplyToRequest(int function, const char* component);
 
     void ReportNetworkError();
     void ReportTimeout(int function);

@@ -1,6 +1,7 @@
 #include "IO/Network/ConclaveManager/CQuorra.h"
 
 #include "IO/Network/ConclaveManager/CYsolde.h"
+#include "IO/Network/ConclaveManager/CardDisplay.h"
 #include "IO/Network/ConclaveManager/MatchFromGame.h"
 #include "IO/Network/ConclaveManager/ProfileRecord.h"
 
@@ -260,4 +261,8 @@ void CQuorra::OnWritten() {
         m_pendingCoins = -1;
         Send(kWriteProfile, coins, std::nullopt);
     }
+}
+
+const char* CQuorra::FormatDate(time_t time) const {
+    return card_display::FormatDate(time);
 }

@@ -6,6 +6,7 @@
 #include "IO/Network/ConclaveManager/RecordContext.h"
 
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -88,6 +89,8 @@ public:
     const PlayerCard& GetOwnCard() const { return m_ownCard; }
     const PlayerCard& GetOtherCard() const { return m_otherCard; }
     const MH_Match& GetLastMatch() const { return m_lastMatch; }
+    // The date of a card's time as the screens show it, in the text card_display::FormatDate shares.
+    const char* FormatDate(time_t time) const;
 
     // The own statistics text: the last one read or handed over by the statistics object.
     const std::string& GetStatisticsText() const { return m_statisticsText; }

@@ -2,7 +2,24 @@
 
 #include "Multiplayer/GameMpManager.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+
+namespace {
+
+// A real-valued counter as the whole points the record stores, held within the int32 range.
+int32_t WholePoints(float value) {
+    if (!(value > 0.0f)) {
+        return 0;
+    }
+    if (value >= static_cast<float>(std::numeric_limits<int32_t>::max())) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int32_t>(std::floor(value));
+}
+
+} // namespace
 
 MH_Match BuildMatchRecord(GameMpManager* manager, int32_t result, int32_t reward, int32_t coins) {
     MH_Match match;
@@ -24,10 +41,15 @@ MH_Match BuildMatchRecord(GameMpManager* manager, int32_t result, int32_t reward
         }
         MH_Player player;
         player.name.assign(record.name, strnlen(record.name, sizeof record.name));
+        const MpManager::PlayerRecord details = manager->GetPlayerDetailsForPlayerId(record.playerId);
+        player.value1 = static_cast<uint8_t>(details.onlineNumber2);
+        player.value2 = details.onlineNumber1;
         if (const MpPlayer* state = manager->FindPlayer(record.playerId)) {
             player.value3 = state->GetScore();
-            player.value4 = state->kills;
-            player.value5 = state->streaksBegun;
+            player.value4 = match.gameMode == 2 ? state->mode2Counter : state->kills;
+            player.value5 = state->deaths;
+            player.value6 = WholePoints(state->mode7Damage);
+            player.value7 = state->mode7Revives;
         }
         if (record.playerId == best) {
             match.bestPlayerName = player.name;

@@ -23,7 +23,7 @@ struct RecordContext {
     std::function<void(int32_t)> setCoins;
 
     // The multiplayer weapon list (each weapon's name text id; its length is the weapon count) and this
-    // match's per-weapon and per-perk totals. The multiplayer manager keeps none of them yet: empty.
+    // match's per-weapon and per-perk totals, from the multiplayer manager.
     std::vector<int32_t> weaponNameIds;
     std::vector<int32_t> matchWeaponTotals;
     std::vector<int32_t> matchPerkTotals;

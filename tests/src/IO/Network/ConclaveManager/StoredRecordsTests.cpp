@@ -1,3 +1,4 @@
+#include "IO/Network/ConclaveManager/CQuorra.h"
 #include "IO/Network/ConclaveManager/CardDisplay.h"
 #include "IO/Network/ConclaveManager/MatchRecord.h"
 #include "IO/Network/ConclaveManager/PlayerCard.h"
@@ -218,6 +219,10 @@ TEST(CardDisplayTest, DatesFollowTheLanguageOrder) {
         EXPECT_EQ(card_display::DateText(time, c.language), c.date);
     }
     EXPECT_STREQ(card_display::FormatDate(time), "11/14/2023");
+    // The storage handler's copy shares the same text.
+    const char* shared = card_display::FormatDate(0);
+    EXPECT_EQ(CQuorra().FormatDate(time), shared);
+    EXPECT_STREQ(shared, "11/14/2023");
 }
 
 TEST(CardDisplayTest, FavouritesTakeTheFirstLargest) {
