@@ -1,6 +1,8 @@
 // Writes the seed corpora of the stored-record fuzz targets (player card, match record, profile): a
-// few well-formed records of each and some damaged ones.
+// few well-formed records of each and some damaged ones; and multiplayer profile payloads.
 #include "WriteSeed.h"
+
+#include "tools/data/MpProfileWriter.h"
 
 #include <string>
 
@@ -33,6 +35,28 @@ bool WriteProfileRecordSeeds(const std::filesystem::path& folder) {
         {"empty", "0|||||||||||"},
         {"huge-counts", "1|T|T||||||1000000|9^9|TTTTTTTTTTTTTTTTTTTTTTT|2000000000^1"},
         {"bad-selection", "5|||||||||1^1#0#0#1#0#0#0#0#0#0^7^-1^9|||"},
+    };
+    return fuzzseeds::WriteSeeds(folder, seeds);
+}
+
+bool WriteMpProfileSeeds(const std::filesystem::path& folder) {
+    using tools::MpProfileContent;
+    using tools::MpProfilePayload;
+    const auto rows = [](size_t count, size_t every) {
+        std::vector<bool> flags(count);
+        for (size_t k = 0; k < count; k += every) {
+            flags[k] = true;
+        }
+        return flags;
+    };
+    const std::string tenItems = MpProfilePayload({{3, 0, 0, 0, 10, 0, 0, 2}, 120, 700, rows(15, 2)});
+    const std::vector<fuzzseeds::SeedFile> seeds = {
+        {"ten-items", tenItems},
+        {"twelve-items", MpProfilePayload({{3, 0, 0, 0, 12, 0, 0, 2}, 5, 9000, rows(17, 3)})},
+        {"eight-rows", MpProfilePayload({{2, 1, 0, 3, 0, 1, 1, 0}, 1234, 70000, rows(8, 1)})},
+        {"cut-bits", tenItems.substr(0, tenItems.size() - 1)},
+        {"cut-header", tenItems.substr(0, 17)},
+        {"huge-counts", MpProfilePayload({{2147483647, -1, 0, 0, 1000000, 0, 0, 0}, 1, 1, rows(4, 1)})},
     };
     return fuzzseeds::WriteSeeds(folder, seeds);
 }

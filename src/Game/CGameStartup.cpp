@@ -421,28 +421,27 @@ void CGame::BindTemplateData() {
                              data(CLevelCatalogue::kLevelsTemplate, CLevelCatalogue::kMultiplayerLevelsType));
             catalogue->SetPlayerData(data(1002, 1), data(1002, 12), data(1002, 45));
         }
-        if (GameMpManager* multiplayer = GameMpManager::Get()) {
-            multiplayer->SetExperienceGainData(data(2538, 117));
-            struct STable {
-                int32_t templateId;
-                int32_t typeId;
-                int slot;
-            };
-            for (const STable& table : {STable{2578, 125, 0}, STable{2581, 125, 1}, STable{2579, 128, 4},
-                                        STable{159009, 126, 6}, STable{2580, 127, 10}}) {
-                multiplayer->SetTableData(table.slot, data(table.templateId, table.typeId));
-            }
-            constexpr int32_t kManagerRecords[][2] = {{2584, 132}, {2585, 133},   {240018, 134}, {1003, 58},
-                                                      {7006, 158}, {6007, 118},   {2521, 70},    {8001, 129},
-                                                      {7009, 130}, {240020, 131}, {2571, 73},    {6010, 119}};
-            for (const auto& record : kManagerRecords) {
-                multiplayer->SetManagerData(record[0], record[1], data(record[0], record[1]));
-            }
-            HandOverSkinColorPresets(*multiplayer, data(kSkinColorPresetTemplate, CComponentSkinColorPreset::kTypeId),
-                                     m_settings);
-        }
         // The records belong to this temporary library: every service keeps its own copy.
         if (GameMpManager* multiplayer = GameMpManager::Get()) {
+            multiplayer->LoadXpGainTable(data(2538, 117));
+            multiplayer->LoadUnlockTable(data(2578, 125), 0);
+            multiplayer->LoadUnlockTable(data(2581, 125), 1);
+            multiplayer->LoadUnlockTable(data(2579, 128), 4);
+            multiplayer->LoadUnlockTable(data(159009, 126), 6);
+            multiplayer->LoadUnlockTable(data(2580, 127), 10);
+            multiplayer->LoadLevelXpTable(data(GameMpManager::kLevelXpTemplate, 132));
+            multiplayer->LoadRankTable(data(GameMpManager::kRankTemplate, 133));
+            HandOverSkinColorPresets(*multiplayer, data(kSkinColorPresetTemplate, CComponentSkinColorPreset::kTypeId),
+                                     m_settings);
+            multiplayer->LoadLoadoutData(data(GameMpManager::kLoadoutTemplate, 58));
+            multiplayer->LoadRadarDefines(data(GameMpManager::kRadarTemplate, 158));
+            multiplayer->LoadSoundFiles(data(GameMpManager::kSoundFilesTemplate, 118));
+            multiplayer->LoadWeaponManagerData(data(GameMpManager::kWeaponManagerTemplate, 70));
+            multiplayer->LoadKillSignaturesTable(data(GameMpManager::kKillSignaturesTemplate, 129));
+            multiplayer->LoadKillchainsTable(data(GameMpManager::kKillchainsTemplate, 130));
+            multiplayer->LoadPresetsTable(data(GameMpManager::kPresetsTemplate, 131));
+            multiplayer->LoadPowerManagerData(data(GameMpManager::kPowerManagerTemplate, 73));
+            multiplayer->LoadChatInfo(data(GameMpManager::kChatTemplateId, 119));
             multiplayer->LoadMpProfile();
         }
         if (CPlayerStats* stats = CPlayerStats::Get()) {

@@ -2,11 +2,11 @@
 // list, and their connections. A link asks the maker's redirect endpoint for the page's address and
 // hands the answer to the system; the price list is read as data and never opened.
 
+#include "Data/KeyValueLines.h"
 #include "Device/DeviceInfo.h"
 #include "Game/GameDelegate.h"
 #include "Game/GameDelegateHelpers.h"
 #include "Game/GameDelegateServices.h"
-#include "Data/KeyValueLines.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Render/GameVersion.h"
 
@@ -301,7 +301,7 @@ void GameDelegate::finishPriceList(const std::string& text) {
     ReadPrices(*items, "price_value", multiplayer->GetPriceList());
     ReadPrices(*items, "previous_price_value", multiplayer->GetPreviousPriceList());
     multiplayer->SetPriceListState(GameMpManager::PRICES_APPLIED);
-    multiplayer->ApplyOfflinePrices();
+    multiplayer->ApplyPriceList();
 }
 
 void GameDelegate::connectionDidFailWithError(platform::net::NSURLConnection& connection,

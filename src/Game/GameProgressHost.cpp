@@ -24,3 +24,14 @@ const vantor::core::stringc* GameProgressHost::GetLevelFileName(int32_t index) c
 void GameProgressHost::NotifyTrophy(int32_t achievement) {
     NotifyKelvoTrophy(achievement);
 }
+
+int32_t GameProgressHost::GetCoinsCount() const {
+    const CGame* game = GetGameIfCreated();
+    return game != nullptr ? game->GetCoinsCount() : 0;
+}
+
+void GameProgressHost::SetCoinsCount(int32_t coins) {
+    if (CGame* game = GetGameIfCreated()) {
+        game->SetCoinsCount(coins);
+    }
+}

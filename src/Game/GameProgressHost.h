@@ -14,4 +14,6 @@ public:
     void ShowAchievementNotice(int32_t /*stringId*/, int32_t /*number*/) override {}
     void ShowLevelMessage(const char* /*text*/) override {}
     void NotifyTrophy(int32_t achievement) override;
+    int32_t GetCoinsCount() const override;
+    void SetCoinsCount(int32_t coins) override;
 };

@@ -53,11 +53,15 @@ void CLevel::CreateMpPlayers(int32_t playerCount) {
         participant.playerIndex = i;
         participant.gameObject = object;
         participant.lastSpawnPointId = lastEnabled;
+        auto* loadout = dynamic_cast<CMPLoadoutComponent*>(object->GetComponent(CMPLoadoutComponent::kTypeId));
+        if (loadout != nullptr) {
+            loadout->ApplyLoadout(session->GetLoadoutFromPlayerDetails(i));
+        }
         if (!local) {
             continue;
         }
         CreateCameraForPlayer();
-        if (auto* loadout = dynamic_cast<CMPLoadoutComponent*>(object->GetComponent(CMPLoadoutComponent::kTypeId))) {
+        if (loadout != nullptr) {
             loadout->ApplyLoadout(session->GetLocalLoadout());
         }
         int32_t spawnPoint = lastEnabled;

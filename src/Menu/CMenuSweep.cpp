@@ -47,17 +47,17 @@ CMenuSweep::CMenuSweep(int32_t kind) : IMenuObject(kind), m_template(std::make_u
 }
 
 CMenuSweep::CMenuSweep(const CMenuSweep& other)
-    : IMenuObject(other), m_template(std::make_unique<CTemplateMenuSweep>(*other.m_template)),
-      m_fontId(other.m_fontId), m_layoutSpriteId(other.m_layoutSpriteId), m_animSpriteId(other.m_animSpriteId),
-      m_titleKey(other.m_titleKey), m_lockedKey(other.m_lockedKey), m_soundName(other.m_soundName),
-      m_layoutFrame(other.m_layoutFrame), m_layoutModule(other.m_layoutModule), m_textFrame(other.m_textFrame),
-      m_titleModule(other.m_titleModule), m_captionModule(other.m_captionModule), m_animation(other.m_animation),
-      m_lockedFrame(other.m_lockedFrame), m_category(other.m_category), m_margin(other.m_margin),
-      m_speed(other.m_speed), m_current(other.m_current), m_dragging(other.m_dragging), m_anchor(other.m_anchor),
-      m_dragOffset(other.m_dragOffset), m_offset(other.m_offset), m_onSelChanged(GetHookRef("Obj%d_OnSelChanged")),
-      m_sound(other.m_sound), m_titleId(other.m_titleId), m_lockedId(other.m_lockedId), m_titleX(other.m_titleX),
-      m_titleY(other.m_titleY), m_captionX(other.m_captionX), m_captionY(other.m_captionY),
-      m_captionIds(other.m_captionIds), m_marquee(other.m_marquee), m_marqueeRunning(other.m_marqueeRunning) {}
+    : IMenuObject(other), m_template(std::make_unique<CTemplateMenuSweep>(*other.m_template)), m_fontId(other.m_fontId),
+      m_layoutSpriteId(other.m_layoutSpriteId), m_animSpriteId(other.m_animSpriteId), m_titleKey(other.m_titleKey),
+      m_lockedKey(other.m_lockedKey), m_soundName(other.m_soundName), m_layoutFrame(other.m_layoutFrame),
+      m_layoutModule(other.m_layoutModule), m_textFrame(other.m_textFrame), m_titleModule(other.m_titleModule),
+      m_captionModule(other.m_captionModule), m_animation(other.m_animation), m_lockedFrame(other.m_lockedFrame),
+      m_category(other.m_category), m_margin(other.m_margin), m_speed(other.m_speed), m_current(other.m_current),
+      m_dragging(other.m_dragging), m_anchor(other.m_anchor), m_dragOffset(other.m_dragOffset),
+      m_offset(other.m_offset), m_onSelChanged(GetHookRef("Obj%d_OnSelChanged")), m_sound(other.m_sound),
+      m_titleId(other.m_titleId), m_lockedId(other.m_lockedId), m_titleX(other.m_titleX), m_titleY(other.m_titleY),
+      m_captionX(other.m_captionX), m_captionY(other.m_captionY), m_captionIds(other.m_captionIds),
+      m_marquee(other.m_marquee), m_marqueeRunning(other.m_marqueeRunning) {}
 
 CMenuSweep::~CMenuSweep() = default;
 
@@ -132,13 +132,13 @@ int32_t CMenuSweep::Next(int32_t option) const {
 
 int32_t CMenuSweep::PictureOf(int32_t option) const {
     const GameMpManager* multiplayer = GameMpManager::Get();
-    if (multiplayer == nullptr || !multiplayer->IsUnlocked(m_category, option)) {
+    if (multiplayer == nullptr || !multiplayer->IsSelectionUnlocked(m_category, option)) {
         return m_lockedFrame;
     }
     const auto& pictures = m_template->pictures.frames;
     // An option past the pictures has none to show.
     return option >= 0 && static_cast<size_t>(option) < pictures.size() ? pictures[static_cast<size_t>(option)].frame
-                                                                         : -1;
+                                                                        : -1;
 }
 
 std::string CMenuSweep::CaptionOf(int32_t option) const {
@@ -148,7 +148,7 @@ std::string CMenuSweep::CaptionOf(int32_t option) const {
     const GameMpManager* multiplayer = GameMpManager::Get();
     // Caption texts come from the string table: they are formatted only through the checked formatter.
     std::string caption;
-    if (multiplayer != nullptr && multiplayer->IsUnlocked(m_category, option)) {
+    if (multiplayer != nullptr && multiplayer->IsSelectionUnlocked(m_category, option)) {
         const char* text = StringOf(m_captionIds[static_cast<size_t>(option)]);
         if (m_category == kKillchainCategory) {
             caption = bkf::FormatDataText(text, {kKillchainCaptionValue});
@@ -162,7 +162,7 @@ std::string CMenuSweep::CaptionOf(int32_t option) const {
     } else {
         const int32_t perkCount = multiplayer != nullptr ? multiplayer->GetPerkCount() : 0;
         if (m_category != kPerkCategory || option < perkCount - 3) {
-            const int32_t level = multiplayer != nullptr ? multiplayer->GetUnlockLevel(m_category, option) : 0;
+            const int32_t level = multiplayer != nullptr ? multiplayer->GetSelectionUnlockLevel(m_category, option) : 0;
             caption = bkf::FormatDataText(StringOf(m_lockedId), {level});
         } else {
             caption = StringOf(kLockedLastPerksString);
@@ -347,8 +347,8 @@ void CMenuSweep::Draw() {
                 SetClipRect(window.left + m_margin, window.top, std::max(0, m_offset + width - 2 * m_margin),
                             window.bottom - window.top);
             } else if (marquee < 0 && m_offset > 0) {
-                SetClipRect(window.left + m_offset + m_margin, window.top,
-                            std::max(0, width - m_offset - 2 * m_margin), window.bottom - window.top);
+                SetClipRect(window.left + m_offset + m_margin, window.top, std::max(0, width - m_offset - 2 * m_margin),
+                            window.bottom - window.top);
             }
         }
         const int32_t x = ox + marquee + m_offset + m_captionX;

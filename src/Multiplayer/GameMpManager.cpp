@@ -477,11 +477,6 @@ void GameMpManager::SendToPeers(const uint8_t* bytes, size_t size) {
     }
 }
 
-bool GameMpManager::LoadMpProfile() {
-    CDataStream stream(1024);
-    return LoadSaveFile(kProfileFile, kProfileFormat, stream);
-}
-
 namespace {
 
 std::unique_ptr<IComponentData> CopyOf(const IComponentData* data) {
@@ -513,6 +508,19 @@ void GameMpManager::SetManagerData(int32_t templateId, int32_t typeId, const ICo
         }
     }
     m_managerData.emplace_back(key, CopyOf(data));
+}
+
+IComponentData* GameMpManager::MutableTableData(int slot) {
+    return slot >= 0 && slot < kTableSlotCount ? m_tableData[slot].get() : nullptr;
+}
+
+IComponentData* GameMpManager::MutableManagerData(int32_t templateId, int32_t typeId) {
+    for (auto& entry : m_managerData) {
+        if (entry.first == std::pair<int32_t, int32_t>{templateId, typeId}) {
+            return entry.second.get();
+        }
+    }
+    return nullptr;
 }
 
 const IComponentData* GameMpManager::GetManagerData(int32_t templateId, int32_t typeId) const {

@@ -3,6 +3,7 @@
 #include "Multiplayer/GamePlayerDescription.h"
 #include "Multiplayer/MatchHudData.h"
 #include "Multiplayer/MessageSizeTable.h"
+#include "Multiplayer/MpArmoryTables.h"
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/MpMatchTotals.h"
 #include "Multiplayer/MpPlayer.h"
@@ -22,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+class CDataStream;
 class CGameObject;
 struct CContainerAddOn;
 struct CContainerItem;
@@ -839,12 +841,6 @@ public:
     bool IsWeaponsStay() const { return m_weaponsStay; }
     void SetWeaponsStay(bool on) { m_weaponsStay = on; }
 
-    // The multiplayer profile "../Documents/a7.dat" (save container of format 5); false when it could not
-    // be read. Its content comes with the multiplayer profile itself.
-    static constexpr const char* kProfileFile = "../Documents/a7.dat";
-    static constexpr int32_t kProfileFormat = 5;
-    virtual bool LoadMpProfile();
-
     // Designer records of the object library handed over at start-up: the experience gain (template
     // 2538), the unlock tables by slot and the manager's own records by template and type id. The
     // manager keeps copies: the library that read them is gone once start-up ends.
@@ -870,11 +866,12 @@ public:
     // The player's kill-signature index; 0 for a player the session does not know.
     int32_t GetSignatureFromPlayerDetails(int32_t playerIndex) const;
 
-    // Profile values that the settings file carries.
+    // Profile values that the settings file carries. The kill signature is a row of its table (any other
+    // value stores 0; nothing changes without the table); the option is 0 or 1 (any other value stores 0).
     int32_t GetSelectedKillSignature() const { return m_selectedKillSignature; }
-    void SetSelectedKillSignature(int32_t signature) { m_selectedKillSignature = signature; }
+    void SetSelectedKillSignature(int32_t signature);
     int32_t GetProfileOption() const { return m_profileOption; }
-    void SetProfileOption(int32_t option) { m_profileOption = option; }
+    void SetProfileOption(int32_t option) { m_profileOption = option == 1 ? 1 : 0; }
 
     // How the front end starts: a multiplayer launch is pending (an accepted invitation), the start mode
     // (1, 2 or 3; anything else starts nothing special), the flag the first menus set (the armory shortcut's
@@ -930,43 +927,177 @@ public:
     // modes 2, 3 and 4, 1714 otherwise.
     static int32_t GetGoalLabelTextId(int32_t mode);
 
-    // --- Unlocks (GameMpManagerUnlocks.cpp) --------------------------------------------------------------
-    // Categories of the unlock tables held by slot and as manager records: 0 and 1 the primary and secondary
-    // weapons, 4 and 5 the perks, 6 to 9 the add-ons, 10 the items, 11 the kill signatures, 12 the kill
-    // chains. Categories without a table (2, 3, 13 and above) unlock nothing at level 0; so does an index
-    // outside its table.
-    bool IsUnlocked(int32_t category, int32_t index) const;
-    int32_t GetUnlockLevel(int32_t category, int32_t index) const;
-    // The perk at the index; the first perk for an index outside the table; null without perks.
+    // --- Progression: tables, profile and armory ------------------------------------------------------
+    // (GameMpManagerProgressionTables.cpp, GameMpManagerProfile.cpp, GameMpManagerUnlocks.cpp,
+    // GameMpManagerArmory.cpp.)
+    // Start-up hands each designer record over in this order, and the manager keeps its own copy (the
+    // library that read them is gone once start-up ends): the experience gains, the unlock tables by slot,
+    // the level thresholds (the level is recomputed from the experience), the ranks, the loadout rules,
+    // the radar, the announcer's sounds, the weapon manager, the kill signatures, the killchains, the
+    // presets, the power manager and the chat texts; then LoadMpProfile. A record of another class is
+    // taken as none.
+    void LoadXpGainTable(const IComponentData* data);
+    // Slots 0 and 1 take a weapons table, 4 and 5 the one perks table, 6 to 9 the one add-ons table, 10
+    // the items table; any other slot stores nothing.
+    void LoadUnlockTable(const IComponentData* data, int slot);
+    void LoadLevelXpTable(const IComponentData* data);
+    void LoadRankTable(const IComponentData* data);
+    void LoadLoadoutData(const IComponentData* data);
+    void LoadRadarDefines(const IComponentData* data);
+    void LoadSoundFiles(const IComponentData* data);
+    void LoadWeaponManagerData(const IComponentData* data);
+    void LoadKillSignaturesTable(const IComponentData* data);
+    void LoadKillchainsTable(const IComponentData* data);
+    void LoadPresetsTable(const IComponentData* data);
+    void LoadPowerManagerData(const IComponentData* data);
+    void LoadChatInfo(const IComponentData* data);
+    // The progression tables among the copies.
+    MpArmoryTables GetArmoryTables();
+    MpConstArmoryTables GetArmoryTables() const;
+    // The template and type ids of the records kept by template (GetManagerData).
+    static constexpr int32_t kLevelXpTemplate = 2584;
+    static constexpr int32_t kRankTemplate = 2585;
+    static constexpr int32_t kLoadoutTemplate = 1003;
+    static constexpr int32_t kRadarTemplate = 7006;
+    static constexpr int32_t kSoundFilesTemplate = 6007;
+    static constexpr int32_t kWeaponManagerTemplate = 2521;
+    static constexpr int32_t kKillSignaturesTemplate = 8001;
+    static constexpr int32_t kKillchainsTemplate = 7009;
+    static constexpr int32_t kPresetsTemplate = 240020;
+    static constexpr int32_t kPowerManagerTemplate = 2571;
+
+    // The multiplayer profile "../Documents/a7.dat" (save container of format 5). Its payload, a big-endian
+    // stream: the row counts of the primary weapons, secondary weapons, add-ons, perks, items, killchains,
+    // kill signatures and presets when it was written, the coin balance and the experience (32 bits
+    // each), then one purchased bit per row in that order, least significant bit first, the last byte's
+    // spare bits 0.
+    static constexpr const char* kProfileFile = "../Documents/a7.dat";
+    static constexpr int32_t kProfileFormat = 5;
+    static constexpr int kProfileCapacity = 1024;
+    static constexpr int kProfileTableCount = 8;
+    static constexpr int kProfileHeaderBytes = (kProfileTableCount + 2) * 4;
+    // Reads the profile: the coins replace the game's balance, the experience sets the level, the bits
+    // the purchased flags (rows past a file's count keep the data's flags; bits past the tables' rows are
+    // skipped). A missing profile changes nothing; a damaged one (cut short, another format) is logged and
+    // kept aside, and the previous copy is read instead. False when nothing was read.
+    virtual bool LoadMpProfile();
+    // Writes the profile (the previous good file is kept as the previous copy); false when it could not be
+    // written, the file then as it was.
+    bool SaveMpProfile();
+    // The payload as SaveMpProfile writes it, and its reader (false, changing nothing, for a payload shorter
+    // than its header; bits past the payload's end are not read and leave the flags as they are).
+    void WriteMpProfile(CDataStream& stream) const;
+    bool ReadMpProfile(CDataStream& stream, int payloadSize);
+    // Writes the downloaded lists into the rows, one position of both lists per row: the primary and
+    // secondary weapons, add-ons, perks, items and killchains (price, unlock level), the nine consumable
+    // kinds (price), the presets (price), the kill signatures (the first row one position, every further
+    // row the next one). Rows past the lists' end keep their values.
+    virtual void ApplyPriceList();
+    int GetPriceListsApplied() const { return m_priceListsApplied; }
+    // A new player's profile: the settings' weapon presets become one default preset, no coins, kill
+    // signature 0, option 0; walking the same positions every row is purchased exactly when its price
+    // value is 0 and each consumable kind gets the second value as its count. Saves nothing.
+    void ResetMpProfileToDefaults();
+
+    // The player's experience (setting it recomputes the level), level and evolve count.
+    void SetExperience(int32_t xp);
+    int32_t GetExperience() const { return m_experience; }
+    int32_t GetPlayerLevel() const { return m_unlockLevel; }
+    void SetEvolveCount(int32_t count) { m_unlockSecondCounter = count; }
+    int32_t GetEvolveCount() const { return m_unlockSecondCounter; }
+    // For tests and tools: the level and evolve count as they stand, without an experience.
+    void SetUnlockProgress(int32_t level, int32_t evolveCount) {
+        m_unlockLevel = level;
+        m_unlockSecondCounter = evolveCount;
+    }
+
+    // Levels are 1-based; a level's threshold is the least XP it takes. 0 below the first threshold and
+    // without a table.
+    int32_t GetLevelForXp(int32_t xp) const;
+    // The next level's threshold; 0 at the top level.
+    int32_t GetXpForNextLevel(int32_t xp) const;
+    // The last threshold (0 without a table).
+    int32_t GetMaxXp() const;
+    // The XP bar's ends for a level: the level's threshold (0 for level 1 and below) and the next one (the
+    // last threshold at the top).
+    void GetLevelXpRange(int32_t level, int32_t& low, int32_t& high) const;
+    // The rank picture of an XP total: its level's rank row, the last row from evolve count 4 on (or 3 at
+    // the top XP). 0 without a rank row for the level.
+    int32_t GetRankFrame(int32_t xp, int32_t evolveCount) const;
+    // The string id of the rank name of the XP total's level; -1 without a rank row for it.
+    int32_t GetRankNameStringId(int32_t xp) const;
+
+    // Armory selections by category and row: 0 and 1 the primary and secondary weapons, 2 and 3 the
+    // secondary weapons' flags and prices (never unlocked), 4 and 5 the perks (unlocked by level and evolve
+    // count), 6 to 9 the add-ons, 10 the items, 11 the kill signatures, 12 the killchains, 13 none, 14 the
+    // presets (never unlocked by level). A category without a table, or a row outside its table, answers
+    // not unlocked, not purchased, price kNoPrice and level 0.
+    static constexpr int32_t kNoPrice = 2147483647;
+    bool IsSelectionUnlocked(int32_t category, int32_t row) const;
+    bool IsSelectionPurchased(int32_t category, int32_t row) const;
+    int32_t GetSelectionPrice(int32_t category, int32_t row) const;
+    int32_t GetSelectionUnlockLevel(int32_t category, int32_t row) const;
+    // Marks the row purchased (categories 0 to 12 and 14) and tracks the purchase; a kill signature also
+    // becomes the selected one. Saves nothing, takes no coins.
+    void SetSelectionPurchased(int32_t category, int32_t row);
+    // The armory's purchase: with at least the row's price in coins the row is marked purchased, the price
+    // is taken from the balance and the profile saved. False, changing nothing, without enough coins, for
+    // a row already purchased or one that has no price.
+    bool BuySelection(int32_t category, int32_t row);
+    // The localised name shown for a kill signature (string 1832), a killchain or a preset; null otherwise.
+    const char* GetSelectionNameText(int32_t category, int32_t row) const;
+    // Appends what a rise from one level to the next made available: every row whose unlock level u has
+    // oldLevel < u <= newLevel, table by table (primary and secondary weapons, perks, add-ons, items,
+    // killchains) and in each in its order. The list is appended to, not cleared.
+    void GetNewUnlocks(int32_t oldLevel, int32_t newLevel, std::vector<UnlockableItem>& unlocks) const;
+
+    // The perk at the row; the first perk for a row outside the table; null without perks.
     const CContainerPerk* GetPerk(int32_t index) const;
     int32_t GetPerkCount() const;
-    // The item at the index, the first item for an index outside the table; null without items.
+    // The first perk row of a perk id 1 to 15; the first row for any other id or none found.
+    const CContainerPerk* GetPerkById(int32_t perkId) const;
+    // The item at the row, the first item for a row outside the table; null without items.
     const CContainerItem* GetItem(int32_t index) const;
-    // The entries at the index of the weapon tables (kind 0 primary, 1 secondary), the add-ons and the
+    int32_t GetItemCount() const;
+    // The loadout rule a perk's description shows; 0 for perks without one and ids outside 1 to 15.
+    float GetPerkDescriptionParam(int32_t perkId) const;
+    // The rows at the index of the weapon tables (kind 0 primary, 1 secondary), the add-ons and the
     // killchains; null for another kind, a table not handed over or an index outside it.
     const CContainerWeapon__* GetWeaponEntry(int32_t kind, int32_t index) const;
     const CContainerAddOn* GetAddOn(int32_t index) const;
     const CContainerKillchain* GetKillchain(int32_t index) const;
-    // Appends what a rise from one level to the next made available: every entry whose required level u
-    // has oldLevel < u <= newLevel, table by table (primary and secondary weapons, perks, add-ons, items,
-    // killchains) and in each in its order. The list is appended to, not cleared.
-    void GetNewUnlocks(int32_t oldLevel, int32_t newLevel, std::vector<UnlockableItem>& unlocks) const;
+    // Kill signature row unlocked at the level; false for a row outside the table.
+    bool IsKillSignatureUnlockedAt(int32_t row, int32_t level) const;
+    bool IsPresetPurchased(int32_t row) const;
+    // The skin colour preset at the row; 0 outside the presets.
+    uint32_t GetDefaultSkinColor(int32_t row) const;
+    // 0 when the local loadout's primary weapon row (1-based) has the weapon id (and for ids below 1), 1
+    // when its secondary has it, else -1.
+    int32_t GetLoadoutWeaponSlot(int32_t weaponId) const;
+
+    // Prizes: the rows not yet purchased, per family (weapons: the primary table, then the secondary); a
+    // grant marks the n-th (0-based) of them purchased, writes its item value and the family's kind value
+    // and answers its icon frame (0 for killchains and kill signatures). With n or fewer such rows it
+    // changes nothing and answers 0. Grants save nothing.
+    int32_t CountUnownedWeapons() const;
+    int32_t CountUnownedPerks() const;
+    int32_t CountUnownedItems() const;
+    int32_t CountUnownedAddOns() const;
+    int32_t CountUnownedKillchains() const;
+    int32_t CountUnownedKillSignatures() const;
+    int32_t GrantUnownedWeapon(int32_t n, int32_t& itemValue, int32_t& kindValue);
+    int32_t GrantUnownedPerk(int32_t n, int32_t& itemValue, int32_t& kindValue);
+    int32_t GrantUnownedItem(int32_t n, int32_t& itemValue, int32_t& kindValue);
+    int32_t GrantUnownedAddOn(int32_t n, int32_t& itemValue, int32_t& kindValue);
+    int32_t GrantUnownedKillchain(int32_t n, int32_t& itemValue, int32_t& kindValue);
+    int32_t GrantUnownedKillSignature(int32_t n, int32_t& itemValue, int32_t& kindValue);
+
     // The tuning value of perk types 1 to 15; 0 for other types and until values are set.
     float GetPerkValue(int32_t perkType) const;
     void SetPerkValue(int32_t perkType, float value);
-    // The player's multiplayer level and the further counter that perks also ask for (0 until the
-    // multiplayer profile sets them).
-    void SetUnlockProgress(int32_t level, int32_t secondCounter) {
-        m_unlockLevel = level;
-        m_unlockSecondCounter = secondCounter;
-    }
 
     std::vector<int32_t>& GetPriceList() { return m_priceList; }
     std::vector<int32_t>& GetPreviousPriceList() { return m_previousPriceList; }
-    // Hands the received lists to the unlock tables, once after each successful read. The tables'
-    // prices come with the multiplayer store; so far the lists stay here and each hand-over is counted.
-    virtual void ApplyOfflinePrices() { ++m_offlinePricesApplied; }
-    int GetOfflinePricesApplied() const { return m_offlinePricesApplied; }
 
     // Enters this device's player as player 0 on device 0 and marks it active. Its team is 1 in modes 0, 5 and 7;
     // otherwise 2 when fewer active players of ids 1 to 11 are on team 2 than on team 1, else 1. Its colour is
@@ -1027,6 +1158,9 @@ public:
 
 private:
     static GameMpManager* s_instance;
+    // The writable copies of the handed-over records, for the progression code (purchased flags, prices).
+    IComponentData* MutableTableData(int slot);
+    IComponentData* MutableManagerData(int32_t templateId, int32_t typeId);
     // The world box and, per axis, 65535 / extent and extent / 65535 (0 along an axis without extent).
     vantor::core::aabbox3df m_worldBox{};
     vantor::core::vector3df m_positionScale;
@@ -1157,11 +1291,13 @@ private:
     int32_t m_priceListState = PRICES_NONE;
     std::vector<int32_t> m_priceList;
     std::vector<int32_t> m_previousPriceList;
-    int m_offlinePricesApplied = 0;
+    int m_priceListsApplied = 0;
     std::array<int32_t, kLoadoutSize> m_localLoadout{-1, -1, -1, -1, -1};
     std::vector<bool> m_unlockedLoadoutPresets;
     std::array<int32_t, kLoadoutPresetValues> m_currentLoadoutPreset{};
     std::vector<int32_t> m_slotUsageTimes;
+    // The player's progression: experience, its level, the evolve count the online profile gives.
+    int32_t m_experience = 0;
     int32_t m_unlockLevel = 0;
     int32_t m_unlockSecondCounter = 0;
     std::array<float, 16> m_perkValues{};

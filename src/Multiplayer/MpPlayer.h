@@ -109,6 +109,8 @@ struct MpPlayer {
     float radarLastDistance = 0.0f;
     // Killchains in stock, one counter per killchain index.
     int32_t killchainStock[4] = {};
+    // Another player's killchain 2 shows on this player while it is active.
+    bool killchainShown = false;
     // Further rewards in stock; the status icons show each while it is 1 or more.
     int32_t rewardCounters[3] = {};
     // Shield points: set from the loadout at spawn, worn down by damage; -1 for none.

@@ -28,6 +28,12 @@ public:
     bool IsKind8EffectShown() const { return m_kind8Effect; }
     // The power-up object shown on the player or taken away (the player's timer of it runs out).
     void SetPowerUpObject(bool on) { m_kind8Effect = on; }
+    // The protecting killchain's effect object (template kProtectionEffectTemplate, scaled
+    // kProtectionEffectScale, in the player's zone) attached to the player or taken away.
+    static constexpr int32_t kProtectionEffectTemplate = 4554;
+    static constexpr float kProtectionEffectScale = 1.4f;
+    void SetProtectionEffect(bool on) { m_protectionEffect = on; }
+    bool IsProtectionEffectShown() const { return m_protectionEffect; }
     // The mech the player drives: remembered on entering, forgotten on leaving; null on foot.
     void EnterMech(CGameObject* mech);
     void LeaveMech() { m_mech.Reset(); }
@@ -71,6 +77,7 @@ private:
     bool m_avatarActive = false;
     bool m_armourLook = false;
     bool m_kind8Effect = false;
+    bool m_protectionEffect = false;
     int32_t m_currentWeaponId = -1;
     int32_t m_stateWords[kStateWordCount] = {};
     std::vector<SWeapon> m_weapons;

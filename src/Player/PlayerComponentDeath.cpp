@@ -7,11 +7,12 @@
 #include "Events/GlobalEventManager.h"
 #include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
-#include "Level/ILevelUi.h"
 #include "Level/CSpawnPointObject.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
+#include "Level/ILevelUi.h"
 #include "Math/CRandStream.h"
+#include "Multiplayer/CMPKillchainsComponent.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
@@ -440,10 +441,16 @@ void PlayerComponent::Respawn() {
             }
         }
     }
+    // Every killchain is available again in the new life.
+    if (auto* killchains =
+            dynamic_cast<CMPKillchainsComponent*>(m_owner->GetComponent(CMPKillchainsComponent::kTypeId))) {
+        killchains->ResetKillchains();
+    }
     // The loadout: its weapons, the weapon it names first in hand, its powers.
     if (auto* loadout = dynamic_cast<CMPLoadoutComponent*>(m_owner->GetComponent(CMPLoadoutComponent::kTypeId))) {
         if (session != nullptr) {
             loadout->ApplyLoadout(session->GetLocalLoadout());
+            loadout->ApplyLoadout(session->GetLoadoutFromPlayerDetails(session->GetMyPlayerId()));
         }
         loadout->ResetPerkTimer();
         const int index = m_weapons ? m_weapons->FindWeapon(loadout->GetLoadoutWeapons()[0]) : -1;

@@ -62,6 +62,8 @@ public:
     // Element 10 of the first definition with the key, 0 when none; the setter sets it in every one.
     int32_t GetDefinitionValue(int32_t key) const;
     void SetDefinitionValue(int32_t key, int32_t value);
+    // The kind's price (element 10 of its definitions), as the downloaded price list gives it.
+    void SetPrice(int32_t kind, int32_t price) { SetDefinitionValue(kind, price); }
     // The localised texts named by elements 6 and 7 of the first definition with the key; null when
     // no definition has it.
     const char* GetDefinitionText6(int32_t key) const;

@@ -22,3 +22,13 @@ const char* ProgressString(int32_t stringId) {
     const char* text = s_host != nullptr ? s_host->GetString(stringId) : nullptr;
     return text != nullptr ? text : "";
 }
+
+int32_t ProgressCoins() {
+    return s_host != nullptr ? s_host->GetCoinsCount() : 0;
+}
+
+void SetProgressCoins(int32_t coins) {
+    if (s_host != nullptr) {
+        s_host->SetCoinsCount(coins);
+    }
+}

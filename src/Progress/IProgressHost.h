@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // What the level catalogue, the statistics and the consumables ask of the application above them:
-// localised texts, the level-file names of "locations.bin", and the notices of the running level and
+// localised texts, the coin balance, the level-file names of "locations.bin", and the notices of the running level and
 // of the social feature. The application installs one host at start-up (SetProgressHost); without one
 // the texts are unknown (-1, "") and the notices go nowhere.
 class IProgressHost {
@@ -25,6 +25,10 @@ public:
     virtual void ShowLevelMessage(const char* text) = 0;
     // Tells the social feature that an achievement was awarded.
     virtual void NotifyTrophy(int32_t achievement) = 0;
+    // The player's coin balance, shared by the single-player game and multiplayer. A host without one
+    // answers 0 and keeps nothing.
+    virtual int32_t GetCoinsCount() const { return 0; }
+    virtual void SetCoinsCount(int32_t /*coins*/) {}
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.
@@ -34,3 +38,6 @@ void SetProgressHost(IProgressHost* host);
 // The host's answers, or those of no host.
 int32_t ProgressStringByKey(const char* key);
 const char* ProgressString(int32_t stringId);
+// The coin balance (0 without a host); setting it without a host does nothing.
+int32_t ProgressCoins();
+void SetProgressCoins(int32_t coins);

@@ -14,6 +14,7 @@
 #include "tools/bundle/SampleBundleCache.h"
 #include "tools/bundle/SampleMenus.h"
 #include "tools/bundle/SamplePauseTexts.h"
+#include "tools/bundle/SampleProgression.h"
 #include "tools/bundle/SampleScene.h"
 #include "tools/bundle/SampleSounds.h"
 #include "tools/bundle/SampleSprites.h"
@@ -228,7 +229,7 @@ bool WriteMenusPack(SampleBundle& bundle) {
 }
 
 // The game-wide tables of "gol.bin": one campaign level and one multiplayer map (template 1040), the 96
-// achievements (template 245001) and the nine consumables (template 245003).
+// achievements (template 245001), the nine consumables (template 245003) and the multiplayer progression.
 CComponentGameLevels SampleCampaign() {
     CContainerLevel level;
     level.levelFileIndex = 0; // "sample" of "locations.bin"
@@ -300,6 +301,7 @@ bool WriteObjectLibrary(SampleBundle& bundle) {
     library.AddTemplate(1040, "levels").Add(base, true).Add(SampleCampaign(), true).Add(SampleMaps(), true);
     library.AddTemplate(245001, "achievements").Add(SampleAchievements(), true);
     library.AddTemplate(245003, "consumables").Add(SampleConsumables(), true);
+    AddSampleProgressionTemplates(library);
     AddSampleLevelTemplates(library);
     return bundle.Write("gol.bin", library.Build());
 }

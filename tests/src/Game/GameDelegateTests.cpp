@@ -567,7 +567,7 @@ TEST_F(GameDelegateLinkTest, ThePriceListIsReadAsDataNeverOpened) {
     EXPECT_EQ(multiplayer.GetPriceListState(), GameMpManager::PRICES_APPLIED);
     EXPECT_EQ(multiplayer.GetPriceList(), (std::vector<int32_t>{100, 200}));
     EXPECT_EQ(multiplayer.GetPreviousPriceList(), (std::vector<int32_t>{150}));
-    EXPECT_EQ(multiplayer.GetOfflinePricesApplied(), 1);
+    EXPECT_EQ(multiplayer.GetPriceListsApplied(), 1);
     EXPECT_TRUE(application->openedURLs().empty());
     EXPECT_EQ(delegate->requestKind(), GameDelegate::REQUEST_NONE);
 }
@@ -588,7 +588,7 @@ TEST_F(GameDelegateLinkTest, AnUnreadablePriceListFailsAndKeepsThePreviousPrices
         WaitForAnswer();
         EXPECT_EQ(multiplayer.GetPriceListState(), GameMpManager::PRICES_FAILED);
         EXPECT_EQ(multiplayer.GetPriceList(), std::vector<int32_t>{7});
-        EXPECT_EQ(multiplayer.GetOfflinePricesApplied(), 0);
+        EXPECT_EQ(multiplayer.GetPriceListsApplied(), 0);
     }
 }
 

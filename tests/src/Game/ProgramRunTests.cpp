@@ -1,6 +1,7 @@
 // The whole program, run as a separate process on a sandbox of this test: its command line, and its
 // saves across two runs. The saves are checked with the game's own readers.
 
+#include "Data/CDataStream.h"
 #include "Game/GameSaves.h"
 #include "Objects/CGameObject.h"
 #include "Progress/CConsumableInventory.h"
@@ -14,6 +15,7 @@
 #include "tools/bundle/SampleBundle.h"
 #include "tools/bundle/SampleMenus.h"
 #include "tools/bundle/SampleSprites.h"
+#include "tools/data/MpProfileWriter.h"
 #include "tools/data/ScrambledZipWriter.h"
 #include "tools/level/SampleGun.h"
 #include "tools/level/SampleJeepTemplates.h"
@@ -1446,6 +1448,30 @@ TEST_F(ProgramRunTest, TheConsumablesAreKeptAcrossRunsAndADamagedLevelProgressIs
     CConsumableInventory consumables;
     ASSERT_TRUE(consumables.Load());
     EXPECT_EQ(consumables.GetCount(4), 7);
+}
+
+// The sample armory has 3 + 2 primary and secondary weapons, 2 add-ons, 4 perks, 2 items, 4 killchains, 2 kill
+// signatures and 2 presets; a profile of them is read at every start and stays as it was.
+TEST_F(ProgramRunTest, TheMultiplayerProfileIsReadAtEveryStart) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    tools::MpProfileContent content;
+    content.counts = {3, 2, 2, 4, 2, 4, 2, 2};
+    content.coins = 130;
+    content.experience = 700;
+    content.purchased.assign(21, false);
+    content.purchased[1] = true;
+    const std::string payload = tools::MpProfilePayload(content);
+    CDataStream stream(1024);
+    stream.WriteBytes(payload.data(), static_cast<int>(payload.size()));
+    ASSERT_TRUE(WriteSaveFile("../Documents/a7.dat", 5, stream));
+    const std::string saved = ReadDocument("a7.dat");
+    for (int run = 0; run < 2; ++run) {
+        const ProgramRun started = Run({"--virtual-time", "--lifecycle", "10:terminate"});
+        ASSERT_EQ(started.status, 0) << started.output;
+        EXPECT_NE(started.output.find("Multiplayer profile read: 130 coins, 700 XP, level 2"), std::string::npos)
+            << started.output;
+        EXPECT_EQ(ReadDocument("a7.dat"), saved);
+    }
 }
 
 TEST_F(ProgramRunTest, DamagedSavesAreLoggedAndKeptAsideAndTheRunGoesOnFromTheirPreviousGoodCopies) {

@@ -1,7 +1,7 @@
 // The session's participant slots: references to them stay good while more are made, and an index outside
 // the slots names nobody (the suite runs under AddressSanitizer in CI); the ticker's information messages.
-#include "Multiplayer/UnlockableItem.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/UnlockableItem.h"
 #include "Objects/Records/CComponentAchievementData.h"
 #include "Objects/Records/CComponentMPUnlockTableAddOns.h"
 #include "Objects/Records/CComponentMPUnlockTableItems.h"
@@ -86,7 +86,7 @@ TEST(GameMpManagerTest, ModesAnswerTheirNumberTeamsAndGoalLabels) {
         int32_t mode;
         bool team;
         int32_t goalLabel;
-    } cases[] = {{0, false, 1777}, {1, true, 1777}, {2, true, 1778}, {3, true, 1778}, {4, true, 1778},
+    } cases[] = {{0, false, 1777}, {1, true, 1777}, {2, true, 1778},  {3, true, 1778},  {4, true, 1778},
                  {5, false, 1777}, {6, true, 1714}, {7, false, 1714}, {8, false, 1714}, {9, false, 1714}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -178,17 +178,17 @@ TEST(GameMpManagerUnlocksTest, EntriesUnlockByLevelAndPerksByTheSecondCounterToo
         bool unlocked;
         int32_t level;
     } cases[] = {
-        {0, 0, true, 0},  {0, 1, true, 5},  {0, 2, false, 0}, {0, -1, false, 0}, {1, 0, false, 0},
-        {4, 0, true, 2},  {5, 1, false, 2}, {3, 0, false, 0}, {13, 0, false, 0}, {10, 0, false, 0},
+        {0, 0, true, 0}, {0, 1, true, 5},  {0, 2, false, 0}, {0, -1, false, 0}, {1, 0, false, 0},
+        {4, 0, true, 2}, {5, 1, false, 2}, {3, 0, false, 0}, {13, 0, false, 0}, {10, 0, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.category << "/" << c.index);
-        EXPECT_EQ(session.IsUnlocked(c.category, c.index), c.unlocked);
-        EXPECT_EQ(session.GetUnlockLevel(c.category, c.index), c.level);
+        EXPECT_EQ(session.IsSelectionUnlocked(c.category, c.index), c.unlocked);
+        EXPECT_EQ(session.GetSelectionUnlockLevel(c.category, c.index), c.level);
     }
     session.SetUnlockProgress(4, 4);
-    EXPECT_FALSE(session.IsUnlocked(0, 1)) << "level 5 asked for";
-    EXPECT_TRUE(session.IsUnlocked(5, 1));
+    EXPECT_FALSE(session.IsSelectionUnlocked(0, 1)) << "level 5 asked for";
+    EXPECT_TRUE(session.IsSelectionUnlocked(5, 1));
 
     EXPECT_EQ(session.GetPerkCount(), 2);
     EXPECT_EQ(session.GetPerk(1)->perkId, 9);

@@ -111,6 +111,10 @@ bool CQuorra::Send(int32_t type, int32_t value, const std::optional<std::string>
         sent = m_component->SendQuorraGetData(kProfileKey, kOwnRecordsOwner);
         break;
     case kWriteProfile:
+        // The device keeps the profile it stores on the back end ("a7.dat").
+        if (GameMpManager* manager = GetRecordContext().manager) {
+            manager->SaveMpProfile();
+        }
         sent = m_component->SendQuorraPutData(kProfileKey, profile_record::Write(GetRecordContext(), value),
                                               kOwnRecordsOwner, false);
         break;

@@ -3,6 +3,7 @@
 
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/Records/CComponentMPUnlockTableAddOns.h"
+#include "Objects/Records/CComponentMPUnlockTableKillSignatures.h"
 #include "Objects/Records/CComponentMPUnlockTableWeapons.h"
 #include "Progress/CConsumableInventory.h"
 #include "Progress/CPlayerStats.h"
@@ -59,6 +60,10 @@ struct ProfileGame {
         manager.SetTableData(0, &first);
         manager.SetTableData(1, &second);
         manager.SetTableData(6, &third);
+        // A selected kill signature names a row of this table.
+        CComponentMPUnlockTableKillSignatures signatures;
+        signatures.signatures.resize(3);
+        manager.LoadKillSignaturesTable(&signatures);
     }
     std::vector<bool> Flags(int slot) const {
         std::vector<bool> flags;
@@ -111,7 +116,7 @@ TEST(ProfileRecordTest, TheWrittenProfileIsPinnedAndReadsBackIntoAnotherGame) {
         EXPECT_EQ(profile_record::Write(game.Context(), 250).rfind("250|", 0), 0u);
         text = profile_record::Write(game.Context(), -1);
     }
-    EXPECT_EQ(text, "77|TFT|TT|FTTT|||||"
+    EXPECT_EQ(text, "77|TFT|TT|FTTT||||FFF|"
                     "2^1#0#0#1#0#0#0#0#0#0^3#1#2#2#0#0#1#1#2#1^1^2^1|"
                     "0^1^2^3^4^5^6^7^8|FT|"
                     "2^573785105^65535^1");
