@@ -41,6 +41,10 @@ public:
     // The loadout the player was made with: five weapon template ids, -1 empty (the session's local loadout).
     void ApplyLoadout(const std::array<int32_t, 5>& weapons) { m_weapons = weapons; }
     const std::array<int32_t, 5>& GetLoadoutWeapons() const { return m_weapons; }
+    // A session player's chosen loadout (ten words: weapons, add-ons, perks, item and flag, as indices into
+    // the unlock tables); kept for the armory's tables to resolve.
+    void ApplyLoadout(const std::array<int32_t, 10>& chosen) { m_chosen = chosen; }
+    const std::array<int32_t, 10>& GetChosenLoadout() const { return m_chosen; }
     // Whether the loadout carries the jetpack.
     bool HasJetpack() const { return m_hasJetpack; }
     void SetHasJetpack(bool hasJetpack) { m_hasJetpack = hasJetpack; }
@@ -71,6 +75,7 @@ private:
     int32_t m_perks[kPerkSlots] = {};
     int32_t m_perkTimerMs = 0;
     std::array<int32_t, 5> m_weapons{-1, -1, -1, -1, -1};
+    std::array<int32_t, 10> m_chosen{-1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
     bool m_hasJetpack = false;
     int32_t m_itemType = -1;
     std::vector<int32_t> m_powerTypes;

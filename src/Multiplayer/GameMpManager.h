@@ -193,9 +193,67 @@ public:
     // Host: the sender's player becomes active and joins a team (AssignTeam), then its own packet gets the
     // snapshot reply. A request from a device without a player, or received by a client, is refused.
     bool HandleSnapshotRequestMessage(const uint8_t* message, size_t size, int32_t device);
-    // The reply in the joiner's packet, in order: the capture hold (125), every zone object's pick-up state
-    // (39), the capture points (123) and the networked objects' states (131).
+    // The reply in the joiner's packet, in order: the capture hold (125), the snapshot of every player (56)
+    // with the players' zones (107), every zone object's pick-up state (39), the capture points (123) and the
+    // networked objects' states (131).
     void MP_ServerSendSnapshotReply(int32_t player, int32_t device);
+
+    // --- Players joining a match (GameMpManagerJoining.cpp, GameMpManagerSnapshot.cpp) --------------------
+    using MpManager::AddPlayerDetails;
+    // A copy of the player's record; an unknown player is logged and answers a blank record whose in-use byte
+    // reads kUnknownPlayerInUse.
+    static constexpr uint8_t kUnknownPlayerInUse = 0xFF;
+    PlayerRecord GetPlayerDetailsForPlayerId(int32_t playerId) const;
+    // The loadout the profile has selected; CreatePlayerDetails announces it.
+    void SetProfileLoadout(const GamePlayerDescription::Loadout& loadout) { m_profileLoadout = loadout; }
+    // This device's description for the join exchange: team 0, the profile's colour, the selected loadout in
+    // wire order, the kill signature and the profile option.
+    void CreatePlayerDetails() override;
+    // Host: a connected device not yet in the table becomes a player under the first unused id, with the
+    // description its lobby entry carries, and is told to start loading. A description shorter than 16 bytes
+    // (or a device without a lobby entry) is refused with a log line.
+    void AddJoiningPlayerDetails(int32_t device) override;
+    // The users of the online lobby with the text of each ("%d|%d": the player's two online numbers); filled by
+    // the lobby client of an online match.
+    void SetOnlineLobbyUsers(std::vector<std::pair<std::string, std::string>> users) {
+        m_onlineLobbyUsers = std::move(users);
+    }
+    // Outside a local connection: the two numbers of the lobby user of that name go into the in-use record of
+    // that name (names compared without case). A text that is not two numbers changes nothing.
+    void ApplyOnlinePlayerInfo(const char* name);
+    // Host, when the player's device asks for the match: the render delay 90 + (round trip + 100) / 2 ms (at most
+    // 310), the player's team, its avatar in the world, the join notice and its participant's team.
+    static constexpr int32_t kMaxRenderDelayMs = 310;
+    void SetRenderDelayForPlayer(int32_t playerId) override;
+    // Brings another player's avatar into the world: active, its loadout from the table, its spawn point
+    // (-1 keeps the one it has), its class colour, spawned.
+    void SpawnRemotePlayer(int32_t playerId, int32_t spawnPointId);
+    // Message 19, a new player, into the packet of every active player but the new one and this device's own:
+    // {player id, in use, device, the 16 description bytes, 20 bytes of name, spawn point id (32 bits)}.
+    static constexpr uint8_t kMessageAddNewPlayer = 19;
+    static constexpr size_t kAddNewPlayerMessageSize = 1 + 3 + GamePlayerDescription::kSize + 20 + 4;
+    void MP_ServerSendAddNewPlayer(int32_t playerId, int32_t spawnPointId);
+    bool MP_WriteAddNewPlayerMessage(int32_t playerId, int32_t spawnPointId, std::vector<uint8_t>& message) const;
+    bool HandleAddNewPlayerMessage(const uint8_t* message, size_t size);
+    // Message 56, the snapshot of the match for a joining device (781 bytes): the two flags' positions and ids,
+    // the team scores, the joiner's render delay, then per record of the table its player, description, name,
+    // counters, flags, weapon and mounted gun. After it, a message 107 for every other player whose object is
+    // in a zone.
+    static constexpr uint8_t kMessageSnapshot = 56;
+    static constexpr size_t kSnapshotPlayerBlockSize = 63;
+    static constexpr size_t kSnapshotMessageSize = 1 + 24 + kMaxPlayers * kSnapshotPlayerBlockSize;
+    void MP_ServerSendSnapshot(int32_t device);
+    void WriteSnapshotMessage(int32_t receiver, std::vector<uint8_t>& message) const;
+    bool HandleSnapshotMessage(const uint8_t* message, size_t size);
+    // The sequence byte of the last zone change received from each player (what message 107 carries).
+    uint8_t GetZoneChangeSequence(int32_t playerId) const {
+        return playerId >= 0 && playerId < kParticipantSlots ? m_zoneSequences[static_cast<size_t>(playerId)] : 0;
+    }
+    // The render delay (ms) the NPCs are shown with, as the snapshot gave it.
+    int32_t GetNpcRenderDelay() const { return m_npcRenderDelayMs; }
+    // Message 139 received: the player shows the perk's effect; perk 2 heals this device's player when another
+    // player brought it, perks 10 and 13 start the player's timed effects.
+    bool HandlePerkEventMessage(const uint8_t* message, size_t size);
 
     // Empties both lists and starts the ids again at 12 and 100, before the next level registers its objects.
     void ResetNetObjects();
@@ -862,7 +920,8 @@ public:
     };
     void SetKillSignatures(std::vector<SKillSignature> signatures) { m_killSignatures = std::move(signatures); }
     const std::vector<SKillSignature>& GetKillSignatures() const { return m_killSignatures; }
-    // The player's kill-signature index; 0 for a player the session does not know.
+    // The player's kill-signature index as its record's description carries it; without a record, its
+    // participant's; 0 for a player the session does not know.
     int32_t GetSignatureFromPlayerDetails(int32_t playerIndex) const;
 
     // Profile values that the settings file carries.
@@ -1088,6 +1147,12 @@ private:
     std::vector<SNetObject> m_netNpcs;
     int32_t m_nextNetObjectId = kFirstNetObjectId;
     bool m_teamBalanceOn = false;
+    // Joining: the profile's selected loadout, the online lobby's users, the zone sequence of each player and
+    // the NPCs' render delay.
+    GamePlayerDescription::Loadout m_profileLoadout = GamePlayerDescription::EmptyLoadout();
+    std::vector<std::pair<std::string, std::string>> m_onlineLobbyUsers;
+    std::array<uint8_t, kParticipantSlots> m_zoneSequences{};
+    int32_t m_npcRenderDelayMs = 0;
     // When the teams were first seen apart; 0 while balanced.
     int32_t m_teamBalanceTimerMs = 0;
     // -1 once every NPC id is taken.

@@ -215,6 +215,12 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleTeamSwitchMessage(message, size);
     case kMessageNetObjectStates:
         return HandleNetObjectStatesMessage(message, size);
+    case kMessageAddNewPlayer:
+        return HandleAddNewPlayerMessage(message, size);
+    case kMessageSnapshot:
+        return HandleSnapshotMessage(message, size);
+    case kMessagePerkEvent:
+        return HandlePerkEventMessage(message, size);
     case kMessageXpLevel:
         return HandleXpLevelMessage(message, size);
     default:

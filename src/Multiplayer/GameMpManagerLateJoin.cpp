@@ -20,7 +20,8 @@ bool GameMpManager::HandleSnapshotRequestMessage(const uint8_t* message, size_t 
                                  vantor::ELL_WARNING);
         return false;
     }
-    const int32_t player = GetPlayerIndexForDevice(device);
+    const int32_t record = GetPlayerIndexForDevice(device);
+    const int32_t player = record >= 0 ? GetPlayerRecord(record).playerId : -1;
     if (!IsServer() || player < 0 || player >= kParticipantSlots) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_RequestSnapshot: refused from device %d\n",
                                   static_cast<int>(device));
@@ -31,15 +32,18 @@ bool GameMpManager::HandleSnapshotRequestMessage(const uint8_t* message, size_t 
                               static_cast<int>(player));
     MpPlayer& joiner = GetPlayer(player);
     joiner.active = true;
-    joiner.joinTimeMs = CurrentTimeMs();
-    AssignTeam(player);
-    joiner.team = GetTeamFromPlayerDetails(player);
+    SetRenderDelayForPlayer(player);
+    if (m_gameMode != 7) {
+        MP_ServerSendAddNewPlayer(player, joiner.lastSpawnPointId);
+    }
     MP_ServerSendSnapshotReply(player, device);
+    joiner.joinTimeMs = CurrentTimeMs();
     return true;
 }
 
 void GameMpManager::MP_ServerSendSnapshotReply(int32_t player, int32_t device) {
     MP_SendCaptureCountdown(player);
+    MP_ServerSendSnapshot(device);
     if (CLevel* level = GetLevel(); level != nullptr && level->GetZoneManager() != nullptr) {
         for (const CZone* zone : level->GetZoneManager()->GetZones()) {
             if (zone == nullptr) {

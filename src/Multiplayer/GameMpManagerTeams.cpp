@@ -2,8 +2,10 @@
 // automatic balance, and the loadout message 33.
 #include "Multiplayer/GameMpManager.h"
 
+#include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/GamePlayerDescription.h"
 #include "Objects/CGameObject.h"
+#include "Objects/ComponentTypeId.h"
 
 #include "vantor/os/Printer.h"
 
@@ -247,6 +249,14 @@ bool GameMpManager::HandleLoadoutMessage(const uint8_t* message, size_t size, in
         return true;
     }
     SetLoadoutInPlayerDetails(playerId, loadout);
+    // Another device's player wears the new loadout at once.
+    const MpPlayer* player = FindPlayer(playerId);
+    CGameObject* object = player != nullptr ? player->gameObject : nullptr;
+    if (object != nullptr && object->GetComponent(COMPONENT_REMOTE_PLAYER) != nullptr) {
+        if (auto* component = static_cast<CMPLoadoutComponent*>(object->GetComponent(CMPLoadoutComponent::kTypeId))) {
+            component->ApplyLoadout(loadout);
+        }
+    }
     if (IsServer()) {
         const int32_t sender = GetPlayerIndexForDevice(device);
         std::vector<uint8_t> relayed;

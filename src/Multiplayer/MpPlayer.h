@@ -145,6 +145,15 @@ struct MpPlayer {
     int32_t streaksBegun = 0;
     // GetTimeMs of the armour's last decay step.
     int32_t armourDecayTimeMs = 0;
+    // What a joining device learns of the player beyond the counters above: its deaths, its knock-down and
+    // revive streaks (the last-standing mode), whether it was knocked down this round, and how far behind
+    // the present this device shows it (ms).
+    int32_t deaths = 0;
+    int32_t knockDownStreak = 0;
+    int32_t bestKnockDownStreak = 0;
+    int32_t reviveStreak = 0;
+    bool knockedDownThisRound = false;
+    int32_t renderDelayMs = 0;
 
     // Match points += points; the score moves only with points that are not 0.
     void AddPoints(int32_t points, int32_t scoreGained);
@@ -201,6 +210,9 @@ struct MpPlayer {
         killStreak = 0;
         bestKillStreak = 0;
         streaksBegun = 0;
+        deaths = 0;
+        knockDownStreak = 0;
+        reviveStreak = 0;
         carriedFlagId = 0;
         volleyCount = 0;
         hitCount = 0;

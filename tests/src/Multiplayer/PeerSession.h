@@ -47,12 +47,8 @@ public:
         m_myPlayerId = GetFirstUnusedPlayerId();
         AddPlayerDetails(m_name, 0, m_myPlayerId, nullptr);
     }
-    void AddJoiningPlayerDetails() override {
-        for (int32_t device = 1; device < Comms::kMaxDevices; ++device) {
-            if (GetComms()->IsDeviceConnected(device)) {
-                AddPlayerDetails(GetComms()->GetDeviceName(device), device, GetFirstUnusedPlayerId(), nullptr);
-            }
-        }
+    void AddJoiningPlayerDetails(int32_t device) override {
+        AddPlayerDetails(GetComms()->GetDeviceName(device), device, GetFirstUnusedPlayerId(), nullptr);
     }
     void MP_ServerSendStartLoading(int32_t device) override {
         UDPPacket packet(MpMessageSizeTable[kStartLoadingType]);

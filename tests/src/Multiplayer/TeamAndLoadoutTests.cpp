@@ -166,7 +166,13 @@ TEST(TeamAndLoadoutTest, ASnapshotRequestActivatesTheJoinerAndAnswersInItsPacket
     EXPECT_TRUE(host.IsPlayerActive(2));
     EXPECT_EQ(host.GetPlayer(2).team, 2);
     EXPECT_EQ(host.GetPlayer(2).joinTimeMs, host.now);
-    EXPECT_EQ(host.GetPlayerPacket(2), (std::vector<uint8_t>{125, 0xFF, 0xFF, 0xFF, 0xFF, 0, 131, 0, 3}));
+    // The capture hold, the snapshot of the players (781 bytes), the networked objects' states.
+    const std::vector<uint8_t> reply = host.GetPlayerPacket(2);
+    ASSERT_EQ(reply.size(), 6u + 781u + 3u);
+    EXPECT_EQ(std::vector<uint8_t>(reply.begin(), reply.begin() + 6),
+              (std::vector<uint8_t>{125, 0xFF, 0xFF, 0xFF, 0xFF, 0}));
+    EXPECT_EQ(reply[6], GameMpManager::kMessageSnapshot);
+    EXPECT_EQ(std::vector<uint8_t>(reply.end() - 3, reply.end()), (std::vector<uint8_t>{131, 0, 3}));
     EXPECT_FALSE(host.HandleSnapshotRequestMessage(request, sizeof(request), 9));
 
     tests::HostedSession client(false);
