@@ -5,13 +5,28 @@
 #include "Level/CLevel.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/PacketBuffer.h"
 #include "Objects/CGameObject.h"
 
 #include "vantor/os/Printer.h"
 
 void GameMpManager::MP_ClientSendRequestSnapshotMessage() {
-    const uint8_t message[] = {kMessageSnapshotRequest};
-    AppendToPacket(message, sizeof(message));
+    // Queued at once rather than with the frame's packet: the request must not wait for a frame of the match.
+    UDPPacket packet(1);
+    packet.AddMessageHeader(kMessageSnapshotRequest);
+    packet.EndMessage();
+    if (packet.HasOverflow()) {
+        vantor::os::Printer::log("MP_ClientSendRequestSnapshotMessage: requestSnapshotMessage memory overflow\n",
+                                 vantor::ELL_ERROR);
+        return;
+    }
+    if (m_transport == nullptr ||
+        m_transport->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), Comms::kEveryDevice,
+                                       true, false) < 0) {
+        vantor::os::Printer::log("MP_ClientSendRequestSnapshotMessage: requestSnapshotMessage message failed\n",
+                                 vantor::ELL_ERROR);
+    }
 }
 
 bool GameMpManager::HandleSnapshotRequestMessage(const uint8_t* message, size_t size, int32_t device) {

@@ -178,7 +178,7 @@ TEST(TeamAndLoadoutTest, ASnapshotRequestActivatesTheJoinerAndAnswersInItsPacket
     tests::HostedSession client(false);
     client.ResetOutgoingPacket();
     client.MP_ClientSendRequestSnapshotMessage();
-    EXPECT_EQ(client.GetBroadcastPacket(), (std::vector<uint8_t>{46}));
+    EXPECT_TRUE(client.GetBroadcastPacket().empty()) << "the request goes to the host at once, not with the frame";
     client.AddPlayerDetails("joiner", 5, 2, nullptr);
     EXPECT_FALSE(client.HandleSnapshotRequestMessage(request, sizeof(request), 5));
 }
