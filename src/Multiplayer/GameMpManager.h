@@ -200,10 +200,12 @@ public:
 
     // --- Players joining a match (GameMpManagerJoining.cpp, GameMpManagerSnapshot.cpp) --------------------
     using MpManager::AddPlayerDetails;
+    // What the game knows of a player beyond the transport: the session's record of it.
+    using GamePlayerDetails = PlayerRecord;
     // A copy of the player's record; an unknown player is logged and answers a blank record whose in-use byte
     // reads kUnknownPlayerInUse.
     static constexpr uint8_t kUnknownPlayerInUse = 0xFF;
-    PlayerRecord GetPlayerDetailsForPlayerId(int32_t playerId) const;
+    GamePlayerDetails GetPlayerDetailsForPlayerId(int32_t playerId) const;
     // The loadout the profile has selected; CreatePlayerDetails announces it.
     void SetProfileLoadout(const GamePlayerDescription::Loadout& loadout) { m_profileLoadout = loadout; }
     // This device's description for the join exchange: team 0, the profile's colour, the selected loadout in

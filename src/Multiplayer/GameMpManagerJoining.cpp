@@ -45,14 +45,14 @@ bool ParseOnlineNumbers(const std::string& text, int32_t& first, int32_t& second
 
 } // namespace
 
-MpManager::PlayerRecord GameMpManager::GetPlayerDetailsForPlayerId(int32_t playerId) const {
+GameMpManager::GamePlayerDetails GameMpManager::GetPlayerDetailsForPlayerId(int32_t playerId) const {
     if (const PlayerRecord* record = MpManager::FindPlayer(playerId)) {
         return *record;
     }
     vantor::os::Printer::logf(vantor::ELL_ERROR,
                               "MpManager: GetPlayerDetailsForPlayerId no playerDetails for playerId %d!\n",
                               static_cast<int>(playerId));
-    PlayerRecord unknown;
+    GamePlayerDetails unknown;
     unknown.used = kUnknownPlayerInUse;
     return unknown;
 }

@@ -152,10 +152,12 @@ void GameMpManager::UpdateTeamBalance() {
     if (now - m_teamBalanceTimerMs < kTeamBalanceDelayMs) {
         return;
     }
-    // The last to join the larger team moves, the first of them on a tie.
+    // The last to join the larger team moves, the first of them on a tie. Only a player that joined (its
+    // request answered, so its join time is set) is a candidate: the host's own player never moves, and with
+    // no candidate in the larger team nobody is marked.
     MpPlayer* latest = nullptr;
     for (MpPlayer& player : m_players) {
-        if (player.team == larger && MpManager::IsPlayerActive(player.playerIndex) &&
+        if (player.team == larger && player.joinTimeMs > 0 && MpManager::IsPlayerActive(player.playerIndex) &&
             (latest == nullptr || player.joinTimeMs > latest->joinTimeMs)) {
             latest = &player;
         }

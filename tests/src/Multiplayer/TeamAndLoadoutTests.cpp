@@ -120,6 +120,21 @@ TEST(TeamAndLoadoutTest, TheLastJoinerOfTheLargerTeamMovesAfterTheDelay) {
     balancing.GetPlayer(0).team = 2;
     balancing.UpdateTeamBalance();
     EXPECT_EQ(balancing.GetPlayer(2).pendingTeamSwitch, 0);
+
+    // The larger team holds nobody who joined by a request: nobody is marked, in either team.
+    SteppedHost unjoined;
+    unjoined.SetGameMode(1);
+    unjoined.SetTeamBalance(true);
+    for (int32_t id = 0; id < 3; ++id) {
+        unjoined.Join(id, 1, 0);
+    }
+    unjoined.Join(3, 2, 50);
+    unjoined.UpdateTeamBalance();
+    unjoined.now += GameMpManager::kTeamBalanceDelayMs;
+    unjoined.UpdateTeamBalance();
+    for (int32_t id = 0; id < 4; ++id) {
+        EXPECT_EQ(unjoined.GetPlayer(id).pendingTeamSwitch, 0) << id;
+    }
 }
 
 TEST(TeamAndLoadoutTest, ALoadoutTravelsInWireOrderAndARepeatIsNotRelayed) {
