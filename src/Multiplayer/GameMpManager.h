@@ -253,6 +253,25 @@ public:
     }
     // The render delay (ms) the NPCs are shown with, as the snapshot gave it.
     int32_t GetNpcRenderDelay() const { return m_npcRenderDelayMs; }
+    // --- The start of loading (GameMpManagerStartLoading.cpp) ---------------------------------------------
+    // Message 16, the host's word to a device to load the match: {its player id, map, time limit (minutes, 0
+    // none, 32 bits), score limit (0 none, 32 bits), game mode, most players, aim assist, weapons stay, friendly
+    // fire, auto balance, killchains}. A client takes the settings; a player id outside 0..11, a game mode
+    // outside 0..7 or a most-players count outside 1..12 refuses the message with a log line.
+    static constexpr size_t kStartLoadingMessageSize = 18;
+    int32_t GetTimeLimitMinutes() const { return m_timeLimitMinutes; }
+    void SetTimeLimitMinutes(int32_t minutes) { m_timeLimitMinutes = minutes; }
+    int32_t GetScoreLimit() const { return m_scoreLimit; }
+    void SetScoreLimit(int32_t limit) { m_scoreLimit = limit; }
+    bool IsAimAssist() const { return m_aimAssist; }
+    void SetAimAssist(bool on) { m_aimAssist = on; }
+    bool IsKillchainsOn() const { return m_killchainsOn; }
+    void SetKillchainsOn(bool on) { m_killchainsOn = on; }
+    bool IsTeamBalanceOn() const { return m_teamBalanceOn; }
+    void MP_ServerSendStartLoading(int32_t device) override;
+    bool WriteStartLoadingMessage(int32_t device, std::vector<uint8_t>& message) const;
+    bool HandleStartLoadingMessage(const uint8_t* message, size_t size, int32_t device);
+
     // Message 139 received: the player shows the perk's effect; perk 2 heals this device's player when another
     // player brought it, perks 10 and 13 start the player's timed effects.
     bool HandlePerkEventMessage(const uint8_t* message, size_t size);
@@ -1155,6 +1174,11 @@ private:
     std::vector<std::pair<std::string, std::string>> m_onlineLobbyUsers;
     std::array<uint8_t, kParticipantSlots> m_zoneSequences{};
     int32_t m_npcRenderDelayMs = 0;
+    // Match settings beside the mode, map, most players and the options kept above.
+    int32_t m_timeLimitMinutes = 0;
+    int32_t m_scoreLimit = 0;
+    bool m_aimAssist = false;
+    bool m_killchainsOn = false;
     // When the teams were first seen apart; 0 while balanced.
     int32_t m_teamBalanceTimerMs = 0;
     // -1 once every NPC id is taken.

@@ -263,6 +263,51 @@ TEST(JoiningTest, ActivationSetsTheRenderDelayAndSpawnsTheAvatar) {
     EXPECT_EQ(loadout->GetChosenLoadout(), (std::array<int32_t, 10>{5, 6, 0, 0, 0, 0, 1, 2, 0, 0}));
 }
 
+// A device made a player is told to load the match with the host's settings; a client takes them, and refuses a
+// message whose player, game mode or most players lie outside their ranges.
+TEST(JoiningTest, TheStartOfLoadingCarriesTheMatchSettings) {
+    Device host(true, 0);
+    host.Enter("joiner", 6, 3, Description(0, 0, 0, 0, 0, 0), false);
+    host.SetCurrentMap(4);
+    host.SetTimeLimitMinutes(10);
+    host.SetScoreLimit(300);
+    host.SetGameMode(2);
+    host.SetMaxPlayers(8);
+    host.SetFriendlyFire(true);
+    host.SetTeamBalance(true);
+    Bytes message;
+    ASSERT_TRUE(host.WriteStartLoadingMessage(6, message));
+    EXPECT_EQ(message, Bytes({16, 3, 4, 0, 0, 0, 10, 0, 0, 0x01, 0x2C, 2, 8, 0, 0, 1, 1, 0}));
+
+    Device client(false, -1);
+    ASSERT_TRUE(client.HandleStartLoadingMessage(message.data(), message.size(), 0));
+    EXPECT_EQ(client.GetMyPlayerId(), 3);
+    EXPECT_EQ(client.GetCurrentMap(), 4);
+    EXPECT_EQ(client.GetTimeLimitMinutes(), 10);
+    EXPECT_EQ(client.GetScoreLimit(), 300);
+    EXPECT_EQ(client.GetGameMode(), 2);
+    EXPECT_EQ(client.GetMaxPlayers(), 8);
+    EXPECT_TRUE(client.IsFriendlyFire());
+    EXPECT_TRUE(client.IsTeamBalanceOn());
+    EXPECT_FALSE(client.IsWeaponsStay());
+    EXPECT_TRUE(client.IsStartLoadingReceived());
+
+    const struct {
+        size_t at;
+        uint8_t value;
+    } refused[] = {{1, 12}, {11, 9}, {12, 0}, {12, 13}};
+    for (const auto& bad : refused) {
+        SCOPED_TRACE(bad.at);
+        Device other(false, -1);
+        Bytes changed = message;
+        changed[bad.at] = bad.value;
+        EXPECT_FALSE(other.HandleStartLoadingMessage(changed.data(), changed.size(), 0));
+        EXPECT_EQ(other.GetMyPlayerId(), -1);
+        EXPECT_FALSE(other.IsStartLoadingReceived());
+    }
+    EXPECT_FALSE(client.HandleStartLoadingMessage(message.data(), message.size() - 1, 0));
+}
+
 TEST(JoiningTest, APerkEventShowsOnItsPlayer) {
     Device client(false, 1);
     client.GetPlayer(3);
