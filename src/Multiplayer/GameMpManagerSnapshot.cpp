@@ -132,6 +132,8 @@ void GameMpManager::WriteSnapshotMessage(int32_t receiver, std::vector<uint8_t>&
                                  : nullptr;
     out.Word(joiner != nullptr ? joiner->renderDelayMs : 0);
 
+    // The counters of a slot without a participant read as a fresh one's.
+    const MpPlayer none;
     for (int32_t slot = 0; slot < kMaxPlayers; ++slot) {
         const PlayerRecord& record = GetPlayerRecord(slot);
         out.Byte(record.used);
@@ -144,7 +146,6 @@ void GameMpManager::WriteSnapshotMessage(int32_t receiver, std::vector<uint8_t>&
         const int32_t q = record.playerId >= 0 ? record.playerId : slot;
         const MpPlayer* player =
             static_cast<size_t>(q) < m_players.size() ? &m_players[static_cast<size_t>(q)] : nullptr;
-        const MpPlayer none;
         const MpPlayer& p = player != nullptr ? *player : none;
         out.Half(p.kills);
         out.Half(p.deaths);
