@@ -222,7 +222,7 @@ void Comms::HandleClientDetails(const uint8_t* message, size_t size, int32_t dev
     if (m_owner != nullptr) {
         m_owner->AddPlayerToLobbyListHandler(join.name, join.details, join.detailsLength, device);
         if (!m_owner->IsDeferredJoining()) {
-            m_owner->AddJoiningPlayerDetails();
+            m_owner->AddJoiningPlayerDetails(device);
         }
     }
     MpDebugLog(nullptr, MpLog::kInformation, "Comms:OnNewConnection: client(%d) - %.20s has joined\n", device,

@@ -117,6 +117,9 @@ const char* GameMpManager::GetPlayerNameForPlayer(int32_t playerIndex) const {
 }
 
 int32_t GameMpManager::GetSignatureFromPlayerDetails(int32_t playerIndex) const {
+    if (const PlayerRecord* record = MpManager::FindPlayer(playerIndex)) {
+        return static_cast<int8_t>(record->details[GamePlayerDescription::kSignature]);
+    }
     if (playerIndex < 0 || static_cast<size_t>(playerIndex) >= m_players.size()) {
         return 0;
     }

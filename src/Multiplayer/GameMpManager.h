@@ -196,9 +196,88 @@ public:
     // Host: the sender's player becomes active and joins a team (AssignTeam), then its own packet gets the
     // snapshot reply. A request from a device without a player, or received by a client, is refused.
     bool HandleSnapshotRequestMessage(const uint8_t* message, size_t size, int32_t device);
-    // The reply in the joiner's packet, in order: the capture hold (125), every zone object's pick-up state
-    // (39), the capture points (123) and the networked objects' states (131).
+    // The reply in the joiner's packet, in order: the capture hold (125), the snapshot of every player (56)
+    // with the players' zones (107), every zone object's pick-up state (39), the capture points (123) and the
+    // networked objects' states (131).
     void MP_ServerSendSnapshotReply(int32_t player, int32_t device);
+
+    // --- Players joining a match (GameMpManagerJoining.cpp, GameMpManagerSnapshot.cpp) --------------------
+    using MpManager::AddPlayerDetails;
+    // What the game knows of a player beyond the transport: the session's record of it.
+    using GamePlayerDetails = PlayerRecord;
+    // A copy of the player's record; an unknown player is logged and answers a blank record whose in-use byte
+    // reads kUnknownPlayerInUse.
+    static constexpr uint8_t kUnknownPlayerInUse = 0xFF;
+    GamePlayerDetails GetPlayerDetailsForPlayerId(int32_t playerId) const;
+    // The loadout the profile has selected; CreatePlayerDetails announces it.
+    void SetProfileLoadout(const GamePlayerDescription::Loadout& loadout) { m_profileLoadout = loadout; }
+    // This device's description for the join exchange: team 0, the profile's colour, the selected loadout in
+    // wire order, the kill signature and the profile option.
+    void CreatePlayerDetails() override;
+    // Host: a connected device not yet in the table becomes a player under the first unused id, with the
+    // description its lobby entry carries, and is told to start loading. A description shorter than 16 bytes
+    // (or a device without a lobby entry) is refused with a log line.
+    void AddJoiningPlayerDetails(int32_t device) override;
+    // The users of the online lobby with the text of each ("%d|%d": the player's two online numbers); filled by
+    // the lobby client of an online match.
+    void SetOnlineLobbyUsers(std::vector<std::pair<std::string, std::string>> users) {
+        m_onlineLobbyUsers = std::move(users);
+    }
+    // Outside a local connection: the two numbers of the lobby user of that name go into the in-use record of
+    // that name (names compared without case). A text that is not two numbers changes nothing.
+    void ApplyOnlinePlayerInfo(const char* name);
+    // Host, when the player's device asks for the match: the render delay 90 + (round trip + 100) / 2 ms (at most
+    // 310), the player's team, its avatar in the world, the join notice and its participant's team.
+    static constexpr int32_t kMaxRenderDelayMs = 310;
+    void SetRenderDelayForPlayer(int32_t playerId) override;
+    // Brings another player's avatar into the world: active, its loadout from the table, its spawn point
+    // (-1 keeps the one it has), its class colour, spawned.
+    void SpawnRemotePlayer(int32_t playerId, int32_t spawnPointId);
+    // Message 19, a new player, into the packet of every active player but the new one and this device's own:
+    // {player id, in use, device, the 16 description bytes, 20 bytes of name, spawn point id (32 bits)}.
+    static constexpr uint8_t kMessageAddNewPlayer = 19;
+    static constexpr size_t kAddNewPlayerMessageSize = 1 + 3 + GamePlayerDescription::kSize + 20 + 4;
+    void MP_ServerSendAddNewPlayer(int32_t playerId, int32_t spawnPointId);
+    bool MP_WriteAddNewPlayerMessage(int32_t playerId, int32_t spawnPointId, std::vector<uint8_t>& message) const;
+    bool HandleAddNewPlayerMessage(const uint8_t* message, size_t size);
+    // Message 56, the snapshot of the match for a joining device (781 bytes): the two flags' positions and ids,
+    // the team scores, the joiner's render delay, then per record of the table its player, description, name,
+    // counters, flags, weapon and mounted gun. After it, a message 107 for every other player whose object is
+    // in a zone.
+    static constexpr uint8_t kMessageSnapshot = 56;
+    static constexpr size_t kSnapshotPlayerBlockSize = 63;
+    static constexpr size_t kSnapshotMessageSize = 1 + 24 + kMaxPlayers * kSnapshotPlayerBlockSize;
+    void MP_ServerSendSnapshot(int32_t device);
+    void WriteSnapshotMessage(int32_t receiver, std::vector<uint8_t>& message) const;
+    bool HandleSnapshotMessage(const uint8_t* message, size_t size);
+    // The sequence byte of the last zone change received from each player (what message 107 carries).
+    uint8_t GetZoneChangeSequence(int32_t playerId) const {
+        return playerId >= 0 && playerId < kParticipantSlots ? m_zoneSequences[static_cast<size_t>(playerId)] : 0;
+    }
+    // The render delay (ms) the NPCs are shown with, as the snapshot gave it.
+    int32_t GetNpcRenderDelay() const { return m_npcRenderDelayMs; }
+    // --- The start of loading (GameMpManagerStartLoading.cpp) ---------------------------------------------
+    // Message 16, the host's word to a device to load the match: {its player id, map, time limit (minutes, 0
+    // none, 32 bits), score limit (0 none, 32 bits), game mode, most players, aim assist, weapons stay, friendly
+    // fire, auto balance, killchains}. A client takes the settings; a player id outside 0..11, a game mode
+    // outside 0..7 or a most-players count outside 1..12 refuses the message with a log line.
+    static constexpr size_t kStartLoadingMessageSize = 18;
+    int32_t GetTimeLimitMinutes() const { return m_timeLimitMinutes; }
+    void SetTimeLimitMinutes(int32_t minutes) { m_timeLimitMinutes = minutes; }
+    int32_t GetScoreLimit() const { return m_scoreLimit; }
+    void SetScoreLimit(int32_t limit) { m_scoreLimit = limit; }
+    bool IsAimAssist() const { return m_aimAssist; }
+    void SetAimAssist(bool on) { m_aimAssist = on; }
+    bool IsKillchainsOn() const { return m_killchainsOn; }
+    void SetKillchainsOn(bool on) { m_killchainsOn = on; }
+    bool IsTeamBalanceOn() const { return m_teamBalanceOn; }
+    void MP_ServerSendStartLoading(int32_t device) override;
+    bool WriteStartLoadingMessage(int32_t device, std::vector<uint8_t>& message) const;
+    bool HandleStartLoadingMessage(const uint8_t* message, size_t size, int32_t device);
+
+    // Message 139 received: the player shows the perk's effect; perk 2 heals this device's player when another
+    // player brought it, perks 10 and 13 start the player's timed effects.
+    bool HandlePerkEventMessage(const uint8_t* message, size_t size);
 
     // Empties both lists and starts the ids again at 12 and 100, before the next level registers its objects.
     void ResetNetObjects();
@@ -709,8 +788,6 @@ public:
     const std::vector<int32_t>& GetKilledPlayers() const { return m_killedPlayers; }
     // This match's per-weapon and per-perk totals, which the player card adds up (cleared by a match restart).
     MpMatchTotals& GetMatchTotals() { return m_matchTotals; }
-    // A copy of the player's record in the session's player table; an unknown player is logged (an unused record).
-    PlayerRecord GetPlayerDetailsForPlayerId(int32_t playerId) const;
     // Takes a dead NPC out of the NPC list, with its queued commands; the later entries keep their ids. An
     // object the list does not hold (or holds with id 255) is logged and changes nothing.
     void removeNPCFromList(const CGameObject* object);
@@ -863,7 +940,8 @@ public:
     };
     void SetKillSignatures(std::vector<SKillSignature> signatures) { m_killSignatures = std::move(signatures); }
     const std::vector<SKillSignature>& GetKillSignatures() const { return m_killSignatures; }
-    // The player's kill-signature index; 0 for a player the session does not know.
+    // The player's kill-signature index as its record's description carries it; without a record, its
+    // participant's; 0 for a player the session does not know.
     int32_t GetSignatureFromPlayerDetails(int32_t playerIndex) const;
 
     // Profile values that the settings file carries. The kill signature is a row of its table (any other
@@ -1227,6 +1305,17 @@ private:
     std::vector<SNetObject> m_netNpcs;
     int32_t m_nextNetObjectId = kFirstNetObjectId;
     bool m_teamBalanceOn = false;
+    // Joining: the profile's selected loadout, the online lobby's users, the zone sequence of each player and
+    // the NPCs' render delay.
+    GamePlayerDescription::Loadout m_profileLoadout = GamePlayerDescription::EmptyLoadout();
+    std::vector<std::pair<std::string, std::string>> m_onlineLobbyUsers;
+    std::array<uint8_t, kParticipantSlots> m_zoneSequences{};
+    int32_t m_npcRenderDelayMs = 0;
+    // Match settings beside the mode, map, most players and the options kept above.
+    int32_t m_timeLimitMinutes = 0;
+    int32_t m_scoreLimit = 0;
+    bool m_aimAssist = false;
+    bool m_killchainsOn = false;
     // When the teams were first seen apart; 0 while balanced.
     int32_t m_teamBalanceTimerMs = 0;
     // -1 once every NPC id is taken.

@@ -163,9 +163,7 @@ void GameMpManager::RelayToPlayers(const uint8_t* message, size_t size, int32_t 
 bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, size_t size, int32_t device) {
     switch (type) {
     case kMessageStartLoading:
-        // The match's loading comes with the match flow; until then the session's own start of loading runs.
-        HandleBaseMessages(type, message, size, device);
-        return true;
+        return HandleStartLoadingMessage(message, size, device);
     case kMessageDelayedDeath:
         return HandleDelayedDeathMessage(message, size);
     case CPowerUpComponent::kMessagePickedUp:
@@ -215,6 +213,12 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleTeamSwitchMessage(message, size);
     case kMessageNetObjectStates:
         return HandleNetObjectStatesMessage(message, size);
+    case kMessageAddNewPlayer:
+        return HandleAddNewPlayerMessage(message, size);
+    case kMessageSnapshot:
+        return HandleSnapshotMessage(message, size);
+    case kMessagePerkEvent:
+        return HandlePerkEventMessage(message, size);
     case kMessageXpLevel:
         return HandleXpLevelMessage(message, size);
     default:

@@ -5,13 +5,28 @@
 #include "Level/CLevel.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/PacketBuffer.h"
 #include "Objects/CGameObject.h"
 
 #include "vantor/os/Printer.h"
 
 void GameMpManager::MP_ClientSendRequestSnapshotMessage() {
-    const uint8_t message[] = {kMessageSnapshotRequest};
-    AppendToPacket(message, sizeof(message));
+    // Queued at once rather than with the frame's packet: the request must not wait for a frame of the match.
+    UDPPacket packet(1);
+    packet.AddMessageHeader(kMessageSnapshotRequest);
+    packet.EndMessage();
+    if (packet.HasOverflow()) {
+        vantor::os::Printer::log("MP_ClientSendRequestSnapshotMessage: requestSnapshotMessage memory overflow\n",
+                                 vantor::ELL_ERROR);
+        return;
+    }
+    if (m_transport == nullptr ||
+        m_transport->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), Comms::kEveryDevice,
+                                       true, false) < 0) {
+        vantor::os::Printer::log("MP_ClientSendRequestSnapshotMessage: requestSnapshotMessage message failed\n",
+                                 vantor::ELL_ERROR);
+    }
 }
 
 bool GameMpManager::HandleSnapshotRequestMessage(const uint8_t* message, size_t size, int32_t device) {
@@ -20,7 +35,8 @@ bool GameMpManager::HandleSnapshotRequestMessage(const uint8_t* message, size_t 
                                  vantor::ELL_WARNING);
         return false;
     }
-    const int32_t player = GetPlayerIndexForDevice(device);
+    const int32_t record = GetPlayerIndexForDevice(device);
+    const int32_t player = record >= 0 ? GetPlayerRecord(record).playerId : -1;
     if (!IsServer() || player < 0 || player >= kParticipantSlots) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_RequestSnapshot: refused from device %d\n",
                                   static_cast<int>(device));
@@ -31,15 +47,18 @@ bool GameMpManager::HandleSnapshotRequestMessage(const uint8_t* message, size_t 
                               static_cast<int>(player));
     MpPlayer& joiner = GetPlayer(player);
     joiner.active = true;
-    joiner.joinTimeMs = CurrentTimeMs();
-    AssignTeam(player);
-    joiner.team = GetTeamFromPlayerDetails(player);
+    SetRenderDelayForPlayer(player);
+    if (m_gameMode != 7) {
+        MP_ServerSendAddNewPlayer(player, joiner.lastSpawnPointId);
+    }
     MP_ServerSendSnapshotReply(player, device);
+    joiner.joinTimeMs = CurrentTimeMs();
     return true;
 }
 
 void GameMpManager::MP_ServerSendSnapshotReply(int32_t player, int32_t device) {
     MP_SendCaptureCountdown(player);
+    MP_ServerSendSnapshot(device);
     if (CLevel* level = GetLevel(); level != nullptr && level->GetZoneManager() != nullptr) {
         for (const CZone* zone : level->GetZoneManager()->GetZones()) {
             if (zone == nullptr) {

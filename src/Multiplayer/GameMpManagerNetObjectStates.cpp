@@ -34,7 +34,8 @@ void GameMpManager::WriteNetObjectStates(std::vector<uint8_t>& message) const {
 }
 
 void GameMpManager::SendNetObjectStates(int32_t device) {
-    const int32_t player = GetPlayerIndexForDevice(device);
+    const int32_t record = GetPlayerIndexForDevice(device);
+    const int32_t player = record >= 0 ? GetPlayerRecord(record).playerId : -1;
     if (player < 0) {
         return;
     }
@@ -90,4 +91,26 @@ void GameMpManager::SendPerkEvent(const CGameObject* first, const CGameObject* s
         GetIdAndTypeForObject(second, secondId, type);
         AppendToPlayerPacket(secondId, message, sizeof(message));
     }
+}
+
+bool GameMpManager::HandlePerkEventMessage(const uint8_t* message, size_t size) {
+    if (message == nullptr || size < kPerkEventMessageSize || message[0] != kMessagePerkEvent ||
+        message[1] >= kParticipantSlots) {
+        vantor::os::Printer::log("MP_PerkEvent: message refused, cut short, of another type or player\n",
+                                 vantor::ELL_WARNING);
+        return false;
+    }
+    MpPlayer* player = FindPlayer(message[1]);
+    if (player == nullptr) {
+        return false;
+    }
+    const int32_t perk = message[2];
+    player->AddVisibleEffect(perk);
+    // The perks that last: the damage over time (10) and the timed effect (13).
+    if (perk == 10) {
+        player->StartDamageOverTime(nullptr);
+    } else if (perk == 13) {
+        player->StartTimedEffect();
+    }
+    return true;
 }

@@ -3,9 +3,11 @@
 #include "Multiplayer/GameMpManager.h"
 
 #include "Multiplayer/Comms.h"
+#include "Multiplayer/GamePlayerDescription.h"
 #include "Multiplayer/MessageWords.h"
 
 #include <utility>
+#include <vector>
 
 void GameMpManager::AddLocalPlayerDetails() {
     m_myPlayerId = 0;
@@ -25,8 +27,15 @@ void GameMpManager::AddLocalPlayerDetails() {
     } else {
         m_localColor = m_profileColor;
     }
+    // The own record carries the description the join exchange announces, with the team and colour just chosen.
+    CreatePlayerDetails();
+    std::vector<uint8_t> description = m_playerDetails;
+    description[GamePlayerDescription::kTeam] = static_cast<uint8_t>(m_localTeam);
+    description[GamePlayerDescription::kColour] = static_cast<uint8_t>(m_localColor >> 16);
+    description[GamePlayerDescription::kColour + 1] = static_cast<uint8_t>(m_localColor >> 8);
+    description[GamePlayerDescription::kColour + 2] = static_cast<uint8_t>(m_localColor);
     const char* name = m_transport != nullptr ? m_transport->GetLocalDeviceName() : "";
-    AddPlayerDetails(name != nullptr ? name : "", 0, 0, nullptr);
+    AddPlayerDetails(name != nullptr ? name : "", 0, 0, description.data());
     SetPlayerStatusActive(0);
 }
 

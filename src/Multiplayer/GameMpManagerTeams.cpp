@@ -2,8 +2,10 @@
 // automatic balance, and the loadout message 33.
 #include "Multiplayer/GameMpManager.h"
 
+#include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/GamePlayerDescription.h"
 #include "Objects/CGameObject.h"
+#include "Objects/ComponentTypeId.h"
 
 #include "vantor/os/Printer.h"
 
@@ -150,10 +152,12 @@ void GameMpManager::UpdateTeamBalance() {
     if (now - m_teamBalanceTimerMs < kTeamBalanceDelayMs) {
         return;
     }
-    // The last to join the larger team moves, the first of them on a tie.
+    // The last to join the larger team moves, the first of them on a tie. Only a player that joined (its
+    // request answered, so its join time is set) is a candidate: the host's own player never moves, and with
+    // no candidate in the larger team nobody is marked.
     MpPlayer* latest = nullptr;
     for (MpPlayer& player : m_players) {
-        if (player.team == larger && MpManager::IsPlayerActive(player.playerIndex) &&
+        if (player.team == larger && player.joinTimeMs > 0 && MpManager::IsPlayerActive(player.playerIndex) &&
             (latest == nullptr || player.joinTimeMs > latest->joinTimeMs)) {
             latest = &player;
         }
@@ -247,6 +251,14 @@ bool GameMpManager::HandleLoadoutMessage(const uint8_t* message, size_t size, in
         return true;
     }
     SetLoadoutInPlayerDetails(playerId, loadout);
+    // Another device's player wears the new loadout at once.
+    const MpPlayer* player = FindPlayer(playerId);
+    CGameObject* object = player != nullptr ? player->gameObject : nullptr;
+    if (object != nullptr && object->GetComponent(COMPONENT_REMOTE_PLAYER) != nullptr) {
+        if (auto* component = static_cast<CMPLoadoutComponent*>(object->GetComponent(CMPLoadoutComponent::kTypeId))) {
+            component->ApplyLoadout(loadout);
+        }
+    }
     if (IsServer()) {
         const int32_t sender = GetPlayerIndexForDevice(device);
         std::vector<uint8_t> relayed;

@@ -22,6 +22,13 @@ struct GamePlayerDescription {
     static constexpr std::array<size_t, kLoadoutWords> kLoadoutWireOrder = {6, 7, 0, 2, 3, 1, 4, 5, 8, 9};
     static constexpr Loadout EmptyLoadout() { return {-1, -1, 0, 0, 0, 0, 0, 0, 0, 0}; }
 
+    // The colour bytes as one word, red highest and alpha 255 lowest, as the join log lines print a skin.
+    static uint32_t Skin(const uint8_t* description) {
+        return static_cast<uint32_t>(description[kColour]) << 24 |
+               static_cast<uint32_t>(description[kColour + 1]) << 16 |
+               static_cast<uint32_t>(description[kColour + 2]) << 8 | 0xFFu;
+    }
+
     // The loadout as ten signed bytes in wire order, the flag as 0 or 1, and back.
     static void WriteLoadout(const Loadout& loadout, uint8_t* bytes) {
         for (size_t i = 0; i < kLoadoutWords; ++i) {

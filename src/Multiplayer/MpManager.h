@@ -172,7 +172,8 @@ public:
     // --- Player table --------------------------------------------------------------------------------------
     static constexpr int32_t kMaxPlayers = 12;
     struct PlayerRecord {
-        bool used = false;
+        // 1 while the record holds a player; a lookup of an unknown player answers a copy that reads 0xFF.
+        uint8_t used = 0;
         bool active = false;
         char name[20] = {};
         int8_t device = -1;
@@ -181,12 +182,13 @@ public:
         uint8_t details[16] = {};
         // The player's XP level, as its device last reported it.
         int32_t xpLevel = 0;
-        // The two numbers of the player's online lobby entry (0 in a local session).
+        // The two numbers of the player's entry in the online lobby; 0 when none is known.
         int32_t onlineNumber1 = 0;
         int32_t onlineNumber2 = 0;
     };
     // The first unused record takes the player (inactive, ping 0); a null name, a negative device or player,
-    // or a full table is logged and changes nothing.
+    // or a full table is logged and changes nothing. A device or player already in the table is logged and
+    // added all the same.
     bool AddPlayerDetails(const char* name, int32_t device, int32_t player, const uint8_t* details16);
     void RemovePlayerDetails(int32_t player);
     void SetPlayerStatusActive(int32_t player);
@@ -203,14 +205,17 @@ public:
     const PlayerRecord& GetPlayerRecord(int32_t index) const { return m_players[static_cast<size_t>(index)]; }
     // Enters this device's own player, and turns joined devices into players.
     virtual void AddLocalPlayerDetails() {}
-    virtual void AddJoiningPlayerDetails() {}
+    // A device that connected to the host becomes a player (with deferred joining, each connected device
+    // when the game starts).
+    virtual void AddJoiningPlayerDetails(int32_t /*device*/) {}
     // A device left or fell silent: removed from the lobby in phase 1, from the game after.
     virtual void RemovePlayer(int32_t device);
     virtual void RemoveLobbyDevice(int32_t device);
     virtual void RemoveGameDevice(int32_t device);
     // After each ping the host sends the measured pings to the device (14), and keeps them in its table.
     virtual void MP_ServerSendPings(int32_t device);
-    virtual void SetRenderDelayForPlayer(int32_t /*player*/, int32_t /*delayMs*/) {}
+    // Host: the player's device asked for the running match; the player is brought into it.
+    virtual void SetRenderDelayForPlayer(int32_t /*player*/) {}
     // The session back to no players, no synchronisation and no notices.
     virtual void ResetSession();
 

@@ -13,13 +13,20 @@ bool MpManager::AddPlayerDetails(const char* name, int32_t device, int32_t playe
                                   name != nullptr ? name : "(null)", device, player);
         return false;
     }
+    if (std::any_of(m_players.begin(), m_players.end(), [&](const PlayerRecord& r) {
+            return r.used != 0 && (r.device == device || r.playerId == player);
+        })) {
+        vantor::os::Printer::logf(vantor::ELL_ERROR,
+                                  "AddPlayerDetails called for already added player name %s, player %d device %d\n",
+                                  name, player, device);
+    }
     const auto free = std::find_if(m_players.begin(), m_players.end(), [](const PlayerRecord& r) { return !r.used; });
     if (free == m_players.end()) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "MpManager::AddPlayerDetails no free slot for %s\n", name);
         return false;
     }
     *free = PlayerRecord{};
-    free->used = true;
+    free->used = 1;
     std::strncpy(free->name, name, sizeof free->name - 1);
     free->device = static_cast<int8_t>(device);
     free->playerId = static_cast<int8_t>(player);

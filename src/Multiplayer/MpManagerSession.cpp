@@ -116,8 +116,12 @@ void MpManager::LeaveSession() {
 
 void MpManager::StartGame() {
     AddLocalPlayerDetails();
-    if (m_deferredJoining) {
-        AddJoiningPlayerDetails();
+    if (m_deferredJoining && m_transport != nullptr) {
+        for (int32_t device = 1; device < Comms::kMaxDevices; ++device) {
+            if (m_transport->IsDeviceConnected(device)) {
+                AddJoiningPlayerDetails(device);
+            }
+        }
     }
     if (m_transport != nullptr) {
         m_transport->SetState(Comms::kStateInGame);

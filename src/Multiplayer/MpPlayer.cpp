@@ -28,8 +28,9 @@ constexpr int32_t kRegenerationPerk = 12;
 constexpr int kFlagBits = 7;
 
 const CMPLoadoutComponent* LoadoutOf(const CGameObject* object) {
-    return object != nullptr ? dynamic_cast<const CMPLoadoutComponent*>(object->GetComponent(CMPLoadoutComponent::kTypeId))
-                             : nullptr;
+    return object != nullptr
+               ? dynamic_cast<const CMPLoadoutComponent*>(object->GetComponent(CMPLoadoutComponent::kTypeId))
+               : nullptr;
 }
 
 RemotePlayerComponent* RemotePlayerOf(const CGameObject* object) {
@@ -182,9 +183,10 @@ void MpPlayer::SetBioArmour(bool on) {
 
 void MpPlayer::EndPowerUp() {
     consumableTimers[kPowerUpTimer] = 0;
-    auto* killchains = gameObject != nullptr ? dynamic_cast<CMPKillchainsComponent*>(
-                                                   gameObject->GetComponent(CMPKillchainsComponent::kTypeId))
-                                             : nullptr;
+    auto* killchains =
+        gameObject != nullptr
+            ? dynamic_cast<CMPKillchainsComponent*>(gameObject->GetComponent(CMPKillchainsComponent::kTypeId))
+            : nullptr;
     if (killchains != nullptr) {
         killchains->SetKillchainActive(CMPKillchainsComponent::kProtection, false);
     }
@@ -213,7 +215,8 @@ CGameObject* MpPlayer::GetLinkedObject() const {
     if (gameObject == nullptr) {
         return nullptr;
     }
-    if (const auto* mech = dynamic_cast<const CPlayerMechComponent*>(gameObject->GetComponent(CPlayerMechComponent::kTypeId))) {
+    if (const auto* mech =
+            dynamic_cast<const CPlayerMechComponent*>(gameObject->GetComponent(CPlayerMechComponent::kTypeId))) {
         return mech->GetMech();
     }
     if (const RemotePlayerComponent* remote = RemotePlayerOf(gameObject)) {
@@ -240,6 +243,11 @@ void MpPlayer::Reset() {
     mode2Counter = 0;
     mode7Damage = 0.0f;
     mode7Revives = 0;
+    knockDownStreak = 0;
+    bestKnockDownStreak = 0;
+    reviveStreak = 0;
+    knockedDownThisRound = false;
+    renderDelayMs = 0;
     matchPoints = 0;
     score = 0;
     volleyCount = 0;

@@ -153,6 +153,14 @@ struct MpPlayer {
     int32_t mode7Revives = 0;
     // GetTimeMs of the armour's last decay step.
     int32_t armourDecayTimeMs = 0;
+    // What a joining device learns of the player beyond the counters above: its knock-down and revive
+    // streaks (the last-standing mode), whether it was knocked down this round, and how far behind the
+    // present this device shows it (ms).
+    int32_t knockDownStreak = 0;
+    int32_t bestKnockDownStreak = 0;
+    int32_t reviveStreak = 0;
+    bool knockedDownThisRound = false;
+    int32_t renderDelayMs = 0;
 
     // Match points += points; the score moves only with points that are not 0.
     void AddPoints(int32_t points, int32_t scoreGained);
@@ -213,6 +221,8 @@ struct MpPlayer {
         mode2Counter = 0;
         mode7Damage = 0.0f;
         mode7Revives = 0;
+        knockDownStreak = 0;
+        reviveStreak = 0;
         carriedFlagId = 0;
         volleyCount = 0;
         hitCount = 0;

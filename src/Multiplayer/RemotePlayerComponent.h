@@ -4,6 +4,7 @@
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -64,6 +65,21 @@ public:
     void SetStateWord(int index, int32_t value) { m_stateWords[index] = value; }
     bool HasStateWordSet() const { return m_stateWords[0] != 0 || m_stateWords[1] != 0; }
 
+    // Entering the match: the spawn point it comes back at (-1 none), the skin colour of its body (red, green,
+    // blue, alpha) and the id of the gun object it sits at (0 none). Spawning shows the avatar; its way into
+    // the world comes with the remote player's own motion.
+    void SetSpawnPointId(int32_t spawnPointId) { m_spawnPointId = spawnPointId; }
+    int32_t GetSpawnPointId() const { return m_spawnPointId; }
+    void SetSkinColour(const std::array<uint8_t, 4>& colour) { m_skinColour = colour; }
+    const std::array<uint8_t, 4>& GetSkinColour() const { return m_skinColour; }
+    void MountGun(int32_t gunObjectId) { m_mountedGunId = gunObjectId; }
+    int32_t GetMountedGunId() const { return m_mountedGunId; }
+    virtual void Spawn() {
+        m_avatarActive = true;
+        ++m_spawnCount;
+    }
+    int GetSpawnCount() const { return m_spawnCount; }
+
 private:
     struct SWeapon {
         int32_t weaponId;
@@ -80,5 +96,9 @@ private:
     bool m_protectionEffect = false;
     int32_t m_currentWeaponId = -1;
     int32_t m_stateWords[kStateWordCount] = {};
+    int32_t m_spawnPointId = -1;
+    std::array<uint8_t, 4> m_skinColour{0, 0, 0, 255};
+    int32_t m_mountedGunId = 0;
+    int m_spawnCount = 0;
     std::vector<SWeapon> m_weapons;
 };

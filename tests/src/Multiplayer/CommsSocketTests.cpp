@@ -1,6 +1,6 @@
 #include "Device/DeviceOptions.h"
-#include "Multiplayer/Comms.h"
 #include "IO/Network/WLan/LanConfig.h"
+#include "Multiplayer/Comms.h"
 #include "Multiplayer/MpDebugLog.h"
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/PacketBuffer.h"
@@ -44,7 +44,7 @@ public:
         lobby.push_back({std::string(name, strnlen(name, Comms::kNameSize)),
                          std::vector<uint8_t>(details, details + length), device});
     }
-    void AddJoiningPlayerDetails() override { ++joins; }
+    void AddJoiningPlayerDetails(int32_t /*device*/) override { ++joins; }
 
     struct LobbyEntry {
         std::string name;

@@ -19,7 +19,7 @@ inline constexpr uint8_t kStartGameType = 18;
 
 // One peer of a session test (an online account must exist: the device takes its name): the session with its
 // own clock skew, and the game layer's share of the start done the plainest way (players numbered in joining order, the
-// start of loading carrying the device's player id, the start announcement carrying the time until the start and the
+// start announcement carrying the time until the start and the
 // host's session time).
 class PeerSession : public GameMpManager {
 public:
@@ -47,20 +47,8 @@ public:
         m_myPlayerId = GetFirstUnusedPlayerId();
         AddPlayerDetails(m_name, 0, m_myPlayerId, nullptr);
     }
-    void AddJoiningPlayerDetails() override {
-        for (int32_t device = 1; device < Comms::kMaxDevices; ++device) {
-            if (GetComms()->IsDeviceConnected(device)) {
-                AddPlayerDetails(GetComms()->GetDeviceName(device), device, GetFirstUnusedPlayerId(), nullptr);
-            }
-        }
-    }
-    void MP_ServerSendStartLoading(int32_t device) override {
-        UDPPacket packet(MpMessageSizeTable[kStartLoadingType]);
-        packet.AddMessageHeader(kStartLoadingType);
-        packet.WriteByte(static_cast<uint8_t>(GetPlayerRecord(GetPlayerIndexForDevice(device)).playerId));
-        packet.WriteBytes("................", 16);
-        packet.EndMessage();
-        GetComms()->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, true, false);
+    void AddJoiningPlayerDetails(int32_t device) override {
+        AddPlayerDetails(GetComms()->GetDeviceName(device), device, GetFirstUnusedPlayerId(), nullptr);
     }
     void MP_ServerSendStartGame(int32_t device) override {
         const int32_t now = CurrentTimeMs();

@@ -24,7 +24,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -239,6 +241,128 @@ TEST_F(SessionStartTest, AClientJoiningARunningMatchIsSynchronisedAndStartsAtOnc
     EXPECT_TRUE(host.IsDeviceReady(device));
     const int32_t rtt = host.GetComms()->GetDeviceRtt(device);
     EXPECT_LE(std::abs(late.GetSessionTime() - host.GetSessionTime()), rtt / 2 + 1);
+}
+
+// A peer that joins with a whole description and lets the game layer make its players: the host's own
+// player 0 and each device that connects at once (no deferred joining).
+class JoiningPeer : public PeerSession {
+public:
+    JoiningPeer(const char* name, uint32_t colour, int32_t signature) : PeerSession(name, 0), m_name(name) {
+        SetGameMode(1);
+        SetProfileColor(colour);
+        SetProfileLoadout({3, 4, 10, 11, 12, 13, 7, 8, 2, 1});
+        SetSelectedKillSignature(signature);
+        CreatePlayerDetails();
+    }
+    bool HostMatch() {
+        const uint8_t game[] = {3, 0, 9};
+        const std::vector<uint8_t> description = GetPlayerDetails();
+        COnlineHub::Get()->LoadLoginInfo(m_name, "");
+        return StartServer(true, kLocalGameId, kMaxPlayers, game, sizeof game, description.data(),
+                           static_cast<int32_t>(description.size()), false);
+    }
+    bool SearchMatch() {
+        const std::vector<uint8_t> description = GetPlayerDetails();
+        COnlineHub::Get()->LoadLoginInfo(m_name, "");
+        return StartClient(true, kLocalGameId, description.data(), static_cast<int32_t>(description.size()));
+    }
+    void AddLocalPlayerDetails() override { GameMpManager::AddLocalPlayerDetails(); }
+    void AddJoiningPlayerDetails(int32_t device) override { GameMpManager::AddJoiningPlayerDetails(device); }
+
+    // One frame of the match: received messages handled, a client that knows its player asks once for the
+    // match's state, the frame's packets sent.
+    void Frame() {
+        ResetOutgoingPacket();
+        HandleincomingMessages();
+        if (!IsServer() && GetMyPlayerId() >= 0 && !m_asked) {
+            MP_ClientSendRequestSnapshotMessage();
+            m_asked = true;
+        }
+        if (IsServer()) {
+            for (int32_t player = 0; player < kMaxPlayers; ++player) {
+                if (GetPlayerPacket(player).size() > 1 && sentToPlayer[static_cast<size_t>(player)].empty()) {
+                    sentToPlayer[static_cast<size_t>(player)] = GetPlayerPacket(player);
+                }
+            }
+        }
+        MP_SendCommandsMessage();
+        if (IsServer()) {
+            MP_ServerSendForwardedMessages();
+            ResetPlayerPackets();
+        }
+    }
+    // The first packet of its own each player was sent.
+    std::array<std::vector<uint8_t>, kMaxPlayers> sentToPlayer;
+
+private:
+    const char* m_name;
+    bool m_asked = false;
+};
+
+// Two clients join a running match one after the other over real sockets: each asks for the match's state once
+// it knows its player; the host answers in its packet with the snapshot of every player, and tells the player
+// already in the match of the newcomer.
+TEST_F(SessionStartTest, LateJoinersReceiveTheMatchAndTheOthersHearOfThem) {
+    JoiningPeer host("host", 0xFF00FF00u, 1);
+    JoiningPeer early("early", 0xFF112233u, 2);
+    JoiningPeer late("late", 0xFF445566u, 3);
+    ASSERT_TRUE(host.HostMatch());
+    host.StartGame();
+    host.ResetPlayerPackets();
+    const auto frames = [&](std::vector<PeerSession*> peers, const std::function<bool()>& condition) {
+        return RunFrames(
+            peers, [](PeerSession& peer) { static_cast<JoiningPeer&>(peer).Frame(); }, condition);
+    };
+    const auto join = [&](JoiningPeer& client, std::vector<PeerSession*> peers) {
+        return client.SearchMatch() && frames(peers, [&] { return client.GetLobbyList().GetPlayersCount() > 0; }) &&
+               client.JoinListedGame(0);
+    };
+
+    ASSERT_TRUE(join(early, {&host, &early}));
+    ASSERT_TRUE(frames({&host, &early}, [&] { return early.IsPlayerActive(1) && early.HasPlayer(0); }));
+    EXPECT_EQ(early.GetMyPlayerId(), 1);
+    host.GetPlayer(1).kills = 4;
+
+    ASSERT_TRUE(join(late, {&host, &early, &late}));
+    ASSERT_TRUE(frames({&host, &early, &late}, [&] { return late.IsPlayerActive(2) && early.HasPlayer(2); }));
+    const int32_t lateDevice = host.GetDeviceIndexForPlayer(2);
+    ASSERT_GE(lateDevice, 1);
+
+    // What went to the late joiner: the capture hold (125), the snapshot (56), the networked objects (131).
+    const std::vector<uint8_t>& reply = host.sentToPlayer[2];
+    ASSERT_EQ(reply.size(), 6u + GameMpManager::kSnapshotMessageSize + 3u);
+    EXPECT_EQ(reply[0], GameMpManager::kMessageCaptureCountdown);
+    EXPECT_EQ(reply[6], GameMpManager::kMessageSnapshot);
+    EXPECT_EQ(reply[6 + GameMpManager::kSnapshotMessageSize], GameMpManager::kMessageNetObjectStates);
+    // Its own block, the table's third: in use, active, its device, player 2, then its description as it joined
+    // with team 2 and that team's red, then its name.
+    const size_t block = 6 + 1 + 24 + 2 * GameMpManager::kSnapshotPlayerBlockSize;
+    const std::vector<uint8_t> expected = {1,   1,   static_cast<uint8_t>(lateDevice),
+                                           2,   2,   255,
+                                           0,   0,   7,
+                                           8,   3,   10,
+                                           11,  4,   12,
+                                           13,  2,   1,
+                                           3,   0,   'l',
+                                           'a', 't', 'e',
+                                           0};
+    EXPECT_EQ(std::vector<uint8_t>(reply.begin() + static_cast<std::ptrdiff_t>(block),
+                                   reply.begin() + static_cast<std::ptrdiff_t>(block + expected.size())),
+              expected);
+
+    // The late joiner knows every player as the host does; the early one heard of the late one (19).
+    for (int32_t player = 0; player < 3; ++player) {
+        SCOPED_TRACE(player);
+        EXPECT_STREQ(late.GetPlayerDetailsForPlayerId(player).name, host.GetPlayerDetailsForPlayerId(player).name);
+        EXPECT_EQ(late.GetTeamFromPlayerDetails(player), host.GetTeamFromPlayerDetails(player));
+        EXPECT_EQ(late.GetDeviceIndexForPlayer(player), host.GetDeviceIndexForPlayer(player));
+    }
+    EXPECT_EQ(late.GetLocalTeam(), 2);
+    EXPECT_EQ(late.GetPlayer(1).kills, 4);
+    EXPECT_EQ(late.GetSignatureFromPlayerDetails(1), 2);
+    EXPECT_EQ(early.GetTeamFromPlayerDetails(2), 2);
+    EXPECT_EQ(early.GetClassFromPlayerDetails(2), (GameMpManager::SClassColour{255, 0, 0}));
+    EXPECT_TRUE(early.IsPlayerActive(2));
 }
 
 // The start line a peer program printed: its session time and the machine's monotonic clock, read together.

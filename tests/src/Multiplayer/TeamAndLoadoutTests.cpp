@@ -120,6 +120,21 @@ TEST(TeamAndLoadoutTest, TheLastJoinerOfTheLargerTeamMovesAfterTheDelay) {
     balancing.GetPlayer(0).team = 2;
     balancing.UpdateTeamBalance();
     EXPECT_EQ(balancing.GetPlayer(2).pendingTeamSwitch, 0);
+
+    // The larger team holds nobody who joined by a request: nobody is marked, in either team.
+    SteppedHost unjoined;
+    unjoined.SetGameMode(1);
+    unjoined.SetTeamBalance(true);
+    for (int32_t id = 0; id < 3; ++id) {
+        unjoined.Join(id, 1, 0);
+    }
+    unjoined.Join(3, 2, 50);
+    unjoined.UpdateTeamBalance();
+    unjoined.now += GameMpManager::kTeamBalanceDelayMs;
+    unjoined.UpdateTeamBalance();
+    for (int32_t id = 0; id < 4; ++id) {
+        EXPECT_EQ(unjoined.GetPlayer(id).pendingTeamSwitch, 0) << id;
+    }
 }
 
 TEST(TeamAndLoadoutTest, ALoadoutTravelsInWireOrderAndARepeatIsNotRelayed) {
@@ -166,13 +181,19 @@ TEST(TeamAndLoadoutTest, ASnapshotRequestActivatesTheJoinerAndAnswersInItsPacket
     EXPECT_TRUE(host.IsPlayerActive(2));
     EXPECT_EQ(host.GetPlayer(2).team, 2);
     EXPECT_EQ(host.GetPlayer(2).joinTimeMs, host.now);
-    EXPECT_EQ(host.GetPlayerPacket(2), (std::vector<uint8_t>{125, 0xFF, 0xFF, 0xFF, 0xFF, 0, 131, 0, 3}));
+    // The capture hold, the snapshot of the players (781 bytes), the networked objects' states.
+    const std::vector<uint8_t> reply = host.GetPlayerPacket(2);
+    ASSERT_EQ(reply.size(), 6u + 781u + 3u);
+    EXPECT_EQ(std::vector<uint8_t>(reply.begin(), reply.begin() + 6),
+              (std::vector<uint8_t>{125, 0xFF, 0xFF, 0xFF, 0xFF, 0}));
+    EXPECT_EQ(reply[6], GameMpManager::kMessageSnapshot);
+    EXPECT_EQ(std::vector<uint8_t>(reply.end() - 3, reply.end()), (std::vector<uint8_t>{131, 0, 3}));
     EXPECT_FALSE(host.HandleSnapshotRequestMessage(request, sizeof(request), 9));
 
     tests::HostedSession client(false);
     client.ResetOutgoingPacket();
     client.MP_ClientSendRequestSnapshotMessage();
-    EXPECT_EQ(client.GetBroadcastPacket(), (std::vector<uint8_t>{46}));
+    EXPECT_TRUE(client.GetBroadcastPacket().empty()) << "the request goes to the host at once, not with the frame";
     client.AddPlayerDetails("joiner", 5, 2, nullptr);
     EXPECT_FALSE(client.HandleSnapshotRequestMessage(request, sizeof(request), 5));
 }

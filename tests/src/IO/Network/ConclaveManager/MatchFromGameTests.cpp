@@ -70,7 +70,7 @@ TEST(MatchFromGameTest, RealCountersAreStoredAsWholePointsWithinRange) {
     }
 }
 
-TEST(MatchFromGameTest, AnUnknownPlayerHasAnUnusedDetailsRecordAndOneLogLine) {
+TEST(MatchFromGameTest, AnUnknownPlayerHasABlankDetailsRecordAndOneLogLine) {
     OnlineSession session;
     session.AddActive(2, "cy", 7, 8);
     const MpManager::PlayerRecord known = session.GetPlayerDetailsForPlayerId(2);
@@ -81,7 +81,7 @@ TEST(MatchFromGameTest, AnUnknownPlayerHasAnUnusedDetailsRecordAndOneLogLine) {
 
     vantor::testing::ScopedCapturingLogSink log;
     const MpManager::PlayerRecord missing = session.GetPlayerDetailsForPlayerId(5);
-    EXPECT_FALSE(missing.used);
+    EXPECT_EQ(missing.used, GameMpManager::kUnknownPlayerInUse);
     EXPECT_EQ(missing.onlineNumber1, 0);
     EXPECT_TRUE(log->contains("MpManager: GetPlayerDetailsForPlayerId no playerDetails for playerId 5!\n"));
 }
