@@ -1,10 +1,11 @@
-# Run by ctest (not by the configure step): lists a GoogleTest program's tests and writes one ctest
-# test per GoogleTest test suite, which runs that suite's tests in one process.
+# Run by ctest (not by the configure step): lists a GoogleTest program's tests and writes ctest tests
+# that each run up to eight of its GoogleTest test suites in one process.
 #
-# Starting a test program costs far more than most of its tests: each loads some 170 shared
-# libraries, Mesa's among them, and a GL suite makes its EGL display too. One process per suite
-# instead of one per test case cuts the test run's CPU time by about two thirds, and a failure is
-# still reported under its suite's name (run the program with --gtest_filter for one case).
+# Starting a test program costs far more than most of its tests: its shared libraries load, a GL
+# suite makes its EGL display, and under the sanitizers the leak check at exit scans every library's
+# data (about 0.3 CPU-s a process). One process per suite instead of one per test case cut the test
+# run's CPU time by about two thirds, and eight suites to a process cut it by another quarter; a failure
+# is reported under a name that holds its suite's (run the program with --gtest_filter for one case).
 #
 # Arguments, all given as variables by the include file vesk_add_test_suite generates:
 #   EXECUTABLE, WORKING_DIRECTORY, SUFFIX (appended to each ctest name), ENVIRONMENT (VAR=value list),
@@ -19,6 +20,7 @@
 # ctest reports as skipped.
 
 set(caseTimeout 600)
+set(suitesPerProcess 8)
 
 function(vesk_write_test_groups)
     execute_process(
@@ -58,15 +60,48 @@ function(vesk_write_test_groups)
         endif()
     endforeach()
 
-    set(content "")
+    # Whole suites that need no process of their own run several to a process: a sanitized program's
+    # start and its leak check at exit cost about 0.3 CPU-s, more than most suites' tests. A chunk is
+    # named by its suites joined with ':' (the gtest filter's own separator), so `ctest -R Suite` still
+    # finds a suite, and it runs them in one gtest filter.
+    set(chunked)
+    set(chunk "")
+    set(chunkSize 0)
     foreach(filter IN LISTS filters)
-        string(REGEX REPLACE "\\.\\*$" "" name "${filter}")
-        set(name "${name}${SUFFIX}")
+        string(REGEX REPLACE "\\..*$" "" filterSuite "${filter}")
+        list(FIND SERIAL_SUITES "${filterSuite}" serial)
+        if(filter MATCHES "\\.\\*$" AND serial EQUAL -1)
+            if(chunk STREQUAL "")
+                set(chunk "${filter}")
+            else()
+                string(APPEND chunk ":${filter}")
+            endif()
+            math(EXPR chunkSize "${chunkSize} + 1")
+            if(chunkSize EQUAL suitesPerProcess)
+                list(APPEND chunked "${chunk}")
+                set(chunk "")
+                set(chunkSize 0)
+            endif()
+        else()
+            list(APPEND chunked "${filter}")
+        endif()
+    endforeach()
+    if(NOT chunk STREQUAL "")
+        list(APPEND chunked "${chunk}")
+    endif()
+
+    set(content "")
+    foreach(filter IN LISTS chunked)
+        # "Suite.*" is named "Suite", "Suite.Case" keeps its name; each takes the suffix.
+        string(REGEX REPLACE "\\.\\*(:|$)" "${SUFFIX}\\1" name "${filter}")
+        if(NOT filter MATCHES "\\.\\*$")
+            set(name "${name}${SUFFIX}")
+        endif()
         string(APPEND content
             "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
             "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
             " SKIP_RETURN_CODE 77")
-        if(NOT filter MATCHES "\\.\\*$")
+        if(NOT filter MATCHES "\\.\\*$" OR filter MATCHES ":")
             string(APPEND content " TIMEOUT ${caseTimeout}")
         endif()
         if(ENVIRONMENT)
