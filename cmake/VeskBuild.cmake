@@ -26,6 +26,13 @@ if(VESK_USE_LLD)
     check_linker_flag(CXX -fuse-ld=lld VESK_HAVE_LLD)
     if(VESK_HAVE_LLD)
         add_link_options(-fuse-ld=lld)
+        # lld spreads a link over every core it may use; a build runs links beside other steps, and a
+        # sanitized test program's link took about a third more CPU time on two threads than on one
+        # for the same wall time on a busy machine. 0 lets lld choose.
+        set(VESK_LINK_THREADS 1 CACHE STRING "Threads of one lld link (0: lld's default, every core)")
+        if(VESK_LINK_THREADS GREATER 0)
+            add_link_options(-Wl,--threads=${VESK_LINK_THREADS})
+        endif()
     endif()
 endif()
 
@@ -285,9 +292,10 @@ endfunction()
 
 # vesk_add_test_suite(<name> SOURCES <files...> LIBRARIES <targets...> [ENVIRONMENT <VAR=value...>] [TEST_SUFFIX <text>]
 #                     [PER_CASE_SUITES <suites...>] [SERIAL_SUITES <suites...>])
-# One GoogleTest executable per source folder; each of its test suites becomes a ctest test (its name
-# followed by the suffix), except the suites named in PER_CASE_SUITES, whose every case becomes one
-# ("Suite.Case"). The suites named in SERIAL_SUITES run alone, with no other test beside them.
+# One GoogleTest executable per source folder; its test suites run several to a ctest test (named by
+# the suites, each followed by the suffix, joined with ':'), except the suites named in PER_CASE_SUITES,
+# whose every case becomes one ("Suite.Case"). The suites named in SERIAL_SUITES run alone, each a test
+# with no other test beside it.
 # A suite with the sources and libraries of one added before it in the same folder (the same tests
 # again under other settings) runs that suite's program rather than compiling the files twice.
 function(vesk_add_test_suite name)
