@@ -319,6 +319,16 @@ template <class Build> void KelvoMainController<Build>::buildFooter(const KelvoL
         icon->initWithFrame(CGRect{kKelvoTabIconCentreX - iconFrame.width / 2.0f, kKelvoTabs[tab].iconTop,
                                    iconFrame.width, iconFrame.height});
         button->addSubview(icon);
+        if (tab != 0) {
+            auto badge = std::make_shared<BadgeNumber>();
+            badge->initWithFrame(kKelvoTabButtonFrame);
+            badge->setTopRightX(static_cast<int32_t>(kKelvoTabButtonFrame.width));
+            badge->setOnButton(button);
+            badge->setBRed(tab == 1);
+            badge->drawWithCount(0);
+            button->addSubview(badge);
+            m_views.badge[tab] = badge;
+        }
         m_views.container->addSubview(button);
         m_views.tabButton[tab] = button;
         m_views.tabIcon[tab] = icon;
@@ -328,6 +338,9 @@ template <class Build> void KelvoMainController<Build>::buildFooter(const KelvoL
                                  tab == 0 ? UIColor::whiteColor() : kCaptionBlue);
         m_views.container->addSubview(caption);
         m_views.tabCaption[tab] = caption;
+    }
+    for (int tab = 1; tab < 4; ++tab) {
+        m_views.badge[tab]->setTouchEndTarget(m_views.tabButton[1]);
     }
     m_currentPage = 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "social/BadgeNumber.h"
 #include "social/KelvoBuilds.h"
 #include "social/KelvoLayout.h"
 
@@ -50,6 +51,8 @@ struct KelvoViews {
     std::shared_ptr<platform::ui::UIImageView> tabIcon[4];
     std::shared_ptr<platform::ui::UIImageView> unselectedImage[4];
     std::shared_ptr<platform::ui::UILabel> tabCaption[4];
+    // The unread counts on the inbox, friends and games tabs (home has none).
+    std::shared_ptr<BadgeNumber> badge[4];
     std::shared_ptr<platform::ui::UIImageView> selectedImage;
     std::shared_ptr<platform::ui::UIImageView> blankView;
     std::shared_ptr<platform::app::UIActivityIndicatorView> activityIndicator;

@@ -84,6 +84,15 @@ TEST_F(KelvoMainControllerTest, TheIPhoneFrameIsLaidOutFromItsTable) {
         EXPECT_EQ(v.unselectedImage[tab]->isHidden(), tab == 0);
     }
     ExpectCentre(*v.selectedImage, tabs[0]);
+    EXPECT_EQ(v.badge[0], nullptr);
+    for (int tab = 1; tab < 4; ++tab) {
+        ASSERT_NE(v.badge[tab], nullptr);
+        EXPECT_EQ(v.badge[tab]->superview(), v.tabButton[tab].get());
+        ExpectFrame(*v.badge[tab], {0, 0, 62, 56});
+        EXPECT_EQ(v.badge[tab]->topRightX(), 62);
+        EXPECT_EQ(v.badge[tab]->bRed(), tab == 1);
+        EXPECT_EQ(v.badge[tab]->count(), 0);
+    }
     // The home icon keeps its image's size, centred on x = 31, its top 3 points down.
     ExpectFrame(*v.tabIcon[0], {19, 3, 24, 20});
     EXPECT_TRUE(v.backButton->isHidden());
