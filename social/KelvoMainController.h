@@ -3,6 +3,7 @@
 #include "social/BadgeNumber.h"
 #include "social/KelvoBuilds.h"
 #include "social/KelvoLayout.h"
+#include "social/KelvoOwnRequests.h"
 
 #include "platform/app/NSTimer.h"
 #include "platform/app/UIActivityIndicatorView.h"
@@ -93,6 +94,8 @@ public:
     void NotifyTrophy(int32_t trophy);
     void uploadSaveFile(const std::string& fileName);
     void downloadSaveFile(const std::string& fileName);
+    // The controller's own web requests, whose replies are collected and dropped. Main thread.
+    KelvoOwnRequests& ownRequests() { return m_ownRequests; }
 
     // iPad rotation: the tree laid out for the orientation, and the platform's question.
     void updateOrientation(bool portrait);
@@ -150,6 +153,7 @@ private:
     std::shared_ptr<platform::app::NSTimer> m_kelvoTimer;
     std::shared_ptr<platform::ui::UIWebView> m_fakeWebView;
     KelvoViews m_views;
+    KelvoOwnRequests m_ownRequests;
     platform::app::UIApplication* m_application = nullptr;
     std::string m_deviceToken;
     std::string m_saveFileName;
