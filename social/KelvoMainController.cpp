@@ -4,8 +4,10 @@
 #include "social/KelvoTexts.h"
 
 #include "bkf/DebugOutput.h"
+#include "platform/app/NSLocale.h"
 #include "platform/app/UIApplication.h"
 #include "platform/app/UIDevice.h"
+#include "platform/device/DeviceSettings.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -135,6 +137,7 @@ void KelvoMainController<Build>::start(int32_t language, platform::app::UIView* 
         std::lock_guard<std::mutex> hold(s_addressLock);
         s_pendingPageAddress = std::string("https://") + kSocialWebHost + path;
     }
+    fillStartQuery();
     auto firstPage = std::make_shared<platform::ui::UIWebView>();
     firstPage->initWithFrame(layout.webView);
     firstPage->setBackgroundColor(kPageBackground);
@@ -420,6 +423,29 @@ template <class Build> bool KelvoMainController<Build>::shouldAutorotateToInterf
         updateOrientation(m_isPortrait);
     }
     return true;
+}
+
+template <class Build> void KelvoMainController<Build>::fillStartQuery() {
+    KelvoStartValues values;
+    values.languageCode = KelvoText(kKelvoTextLanguageCode, currentLanguage());
+    values.country = platform::app::NSLocale::currentCountryCode();
+    std::size_t size = 0;
+    if (platform::device::SystemControlByName("hw.machine", nullptr, &size) == 0 && size > 0) {
+        std::string machine(size, '\0');
+        if (platform::device::SystemControlByName("hw.machine", machine.data(), &size) == 0) {
+            values.device.assign(machine.c_str());
+        }
+    }
+    values.firmware = platform::app::UIDevice::currentDevice().systemVersion();
+    values.udid = macaddress();
+    values.gameId = bridge().user().gameId();
+    values.deviceToken = m_deviceToken;
+    values.userName = m_userName;
+    values.password = m_password;
+    values.autologin = m_autologin;
+    const std::string key = KelvoQueryKey();
+    std::lock_guard<std::mutex> hold(s_addressLock);
+    s_pendingPageAddress = KelvoFillStartQuery(s_pendingPageAddress, values, key);
 }
 
 template <class Build> bool KelvoMainController<Build>::isFW3(const std::string& systemVersion) {

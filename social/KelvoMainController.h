@@ -4,6 +4,7 @@
 #include "social/KelvoBuilds.h"
 #include "social/KelvoLayout.h"
 #include "social/KelvoOwnRequests.h"
+#include "social/KelvoStartQuery.h"
 
 #include "platform/app/NSTimer.h"
 #include "platform/app/UIActivityIndicatorView.h"
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +102,16 @@ public:
     // iPad rotation: the tree laid out for the orientation, and the platform's question.
     void updateOrientation(bool portrait);
     bool shouldAutorotateToInterfaceOrientation(int orientation) override;
+
+    // The start query put into the pending page address in place of its "DATA_DATA" (see
+    // KelvoStartQuery.h), from this start's language, token and login and the device's values.
+    void fillStartQuery();
+    // The device address, Base64 and single DES of the start query, for the other social screens.
+    static std::string macaddress() { return KelvoDeviceAddress(); }
+    static std::string encodeBase64WithData(const std::vector<uint8_t>& data) { return KelvoEncodeBase64(data); }
+    static std::optional<std::vector<uint8_t>> EncryptAES(const std::string& key, const std::vector<uint8_t>& data) {
+        return KelvoEncryptDes(key, data);
+    }
 
     // Whether the device runs system 3 or later ("10.0" is 10).
     bool isFW3() const;

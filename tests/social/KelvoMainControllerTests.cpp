@@ -3,7 +3,10 @@
 
 #include "bkf/DebugOutput.h"
 #include "platform/app/NSBundle.h"
+#include "platform/app/UIDevice.h"
 #include "platform/app/UIView.h"
+#include "platform/device/DeviceNetworkAddress.h"
+#include "platform/device/DeviceSettings.h"
 #include "platform/ui/ScriptedActions.h"
 #include "platform/ui/ViewTreeDump.h"
 #include "tests/support/Eventually.h"
@@ -97,8 +100,10 @@ TEST_F(KelvoMainControllerTest, TheIPhoneFrameIsLaidOutFromItsTable) {
     ExpectFrame(*v.tabIcon[0], {19, 3, 24, 20});
     EXPECT_TRUE(v.backButton->isHidden());
     EXPECT_EQ(v.title->text(), "Brenmark LIVE!");
-    EXPECT_EQ(kelvoViewController::pendingPageAddress().rfind("https://", 0), 0u);
-    EXPECT_NE(v.webViews[0]->address().find("/kelvo/?data=DATA_DATA&enc=2"), std::string::npos);
+    const std::string address = v.webViews[0]->address();
+    EXPECT_EQ(address.rfind("https://social.brenmark.net/kelvo/?data=", 0), 0u);
+    EXPECT_EQ(address.find("DATA_DATA"), std::string::npos);
+    EXPECT_EQ(address.substr(address.size() - 6), "&enc=2");
 
     // The close button closes the feature.
     EXPECT_TRUE(platform::ui::Tap(*social.view(), CGPoint{290, 20}));
@@ -199,6 +204,40 @@ TEST_F(KelvoMainControllerTest, TheStoredLoginIsReadAtTheStart) {
         EXPECT_EQ(social.autologin(), c.autologin);
         social.quitKELVO();
     }
+}
+
+// The first page's address carries this start's language, token and login with the device's values,
+// sealed under the bundle's key.
+TEST_F(KelvoMainControllerTest, TheFirstPageCarriesTheSealedStartQuery) {
+    const platform::device::DeviceSettings before = platform::device::GetDeviceSettings();
+    platform::device::DeviceSettings device = before;
+    device.machine = "iPad2,1";
+    device.systemVersion = "5.1";
+    device.countryCode = "IT";
+    platform::device::SetDeviceSettings(device);
+    sandbox.Write("Vesk3.app/oconf.bar", "PRX: 417\nKelvoQueryKey: Qk3yText\n");
+    kelvoViewControllerIPad& social = kelvoViewControllerIPad::sharedSingleton();
+    ASSERT_TRUE(social.SaveUserInfo(true, "soldier", "secret"));
+    social.startKELVO(4, gameView.get(), nullptr, "0a1b", 1, true, true);
+
+    KelvoStartValues expected;
+    expected.languageCode = "SP";
+    expected.country = "IT";
+    expected.device = "iPad2,1";
+    expected.firmware = platform::app::UIDevice::currentDevice().systemVersion();
+    expected.udid = platform::device::GetDeviceNetworkAddressText();
+    expected.gameId = KelvoStateKELVOIPAD::Obtain().user().gameId();
+    expected.deviceToken = "0a1b";
+    expected.userName = "soldier";
+    expected.password = "secret";
+    expected.autologin = true;
+    const std::string address = KelvoFillStartQuery(
+        "https://social.brenmark.net/kelvo/account/creation/?data=DATA_DATA&enc=2", expected, "Qk3yText");
+    EXPECT_EQ(kelvoViewControllerIPad::pendingPageAddress(), address);
+    EXPECT_EQ(social.views().webViews[0]->address(), address);
+    // Account creation wins the page; add-friends still selects the friends tab.
+    EXPECT_EQ(social.views().title->text(), "Amigos");
+    platform::device::SetDeviceSettings(before);
 }
 
 TEST_F(KelvoMainControllerTest, ResourceImagesComeFromTheBundleThenDocuments) {
