@@ -23,10 +23,8 @@ using platform::ui::UIFont;
 using platform::ui::UILabel;
 using platform::ui::UITextAlignment;
 
-constexpr UIColor kPageBackground{0.43f, 0.58f, 0.65f, 1.0f};
 constexpr UIColor kCaptionBlue{0.5f, 0.7f, 0.8f, 1.0f};
 constexpr double kConnectionCheckSeconds = 25.0;
-constexpr char kSocialWebHost[] = "social.brenmark.net";
 constexpr char kFakePage[] = "<html><body>Fake</body></html>";
 
 std::shared_ptr<UILabel> MakeLabel(const CGRect& frame, const std::string& text, float fontSize,
@@ -135,14 +133,14 @@ void KelvoMainController<Build>::start(int32_t language, platform::app::UIView* 
                                      : "/kelvo/?data=DATA_DATA&enc=2";
     {
         std::lock_guard<std::mutex> hold(s_addressLock);
-        s_pendingPageAddress = std::string("https://") + kSocialWebHost + path;
+        s_pendingPageAddress = webAddress() + path;
     }
     fillStartQuery();
-    auto firstPage = std::make_shared<platform::ui::UIWebView>();
-    firstPage->initWithFrame(layout.webView);
-    firstPage->setBackgroundColor(kPageBackground);
-    firstPage->loadRequest(pendingPageAddress());
+    auto firstPage = makePage();
     m_views.content->addSubview(firstPage);
+    firstPage->setDelegate(this);
+    firstPage->loadRequest(pendingPageAddress());
+    m_webPagesTitles.clear();
     m_views.webViews.assign(1, firstPage);
 
     m_views.blankView = makeImageView("background_loading.png");
@@ -240,12 +238,12 @@ template <class Build> void KelvoMainController<Build>::buildViewTree(const Kelv
     m_views = KelvoViews{};
     m_views.container = std::make_shared<platform::app::UIView>();
     m_views.container->initWithFrame(layout.container);
-    m_views.container->setBackgroundColor(kPageBackground);
+    m_views.container->setBackgroundColor(kKelvoPageBackground);
     view()->addSubview(m_views.container);
 
     m_views.content = std::make_shared<platform::app::UIView>();
     m_views.content->initWithFrame(layout.content);
-    m_views.content->setBackgroundColor(kPageBackground);
+    m_views.content->setBackgroundColor(kKelvoPageBackground);
     m_views.container->addSubview(m_views.content);
 
     buildHeader(layout);
@@ -269,6 +267,7 @@ template <class Build> void KelvoMainController<Build>::buildHeader(const KelvoL
     m_views.backButton = makeButton("back_button.png", "back_button_on.png", layout.backButton);
     m_views.backButton->setHidden(true);
     m_views.backButton->setEnabled(false);
+    m_views.backButton->setTouchUpInsideAction([this] { goBack(); });
     m_views.content->addSubview(m_views.backButton);
     m_views.backLabel = MakeLabel(layout.backLabel, " Home ", 14.0f, UIColor::whiteColor());
     m_views.backLabel->setHidden(true);

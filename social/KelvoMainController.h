@@ -68,7 +68,8 @@ struct KelvoViews {
 // four tabs), reads the stored login from the bridge, arms the connection timer and starts the manager
 // thread that runs the bridge's service loop. Main thread only, apart from the bridge calls
 // (SaveUserInfo, ReadUserInfo, NotifyTrophy), which the game thread makes too, and isInKelvo.
-template <class Build> class KelvoMainController final : public platform::ui::UIViewController {
+template <class Build>
+class KelvoMainController final : public platform::ui::UIViewController, private platform::ui::UIWebViewDelegate {
 public:
     using Bridge = typename Build::Bridge;
 
@@ -98,6 +99,26 @@ public:
     void downloadSaveFile(const std::string& fileName);
     // The controller's own web requests, whose replies are collected and dropped. Main thread.
     KelvoOwnRequests& ownRequests() { return m_ownRequests; }
+
+    // The page stack (see KelvoMainControllerPages.cpp). gotoUrlAddress opens the pending page address
+    // as a new top page, on a cleared stack when asked; goBack pops the top page; reloadPage asks the
+    // main thread, from any thread, to reload the top page.
+    void gotoUrlAddress(bool clearStack);
+    void goBack();
+    void reloadCurrentWebView();
+    static void reloadPage();
+    static void setPendingPageAddress(const std::string& address);
+    // The scheme and host of the social web application ("KelvoWebAddress").
+    static std::string webAddress();
+    const std::vector<std::string>& webPagesTitles() const { return m_webPagesTitles; }
+    int32_t transition() const { return m_transition; }
+    void setTransition(int32_t transition) { m_transition = transition; }
+    int32_t pagesToRemove() const { return m_pagesToRemove; }
+    void setPagesToRemove(int32_t pages) { m_pagesToRemove = pages; }
+    void setNoBackground(bool noBackground) { m_noBackground = noBackground; }
+    bool connectionWasOk() const { return m_connectionWasOk; }
+    bool browserHaveActivity() const { return m_browserHaveActivity; }
+    bool mustUploadTrophies() const { return m_mustUploadTrophies; }
 
     // iPad rotation: the tree laid out for the orientation, and the platform's question.
     void updateOrientation(bool portrait);
@@ -156,6 +177,16 @@ private:
                                                         const platform::app::CGRect& frame) const;
     static Bridge& bridge() { return Bridge::Obtain(); }
 
+    void webViewDidStartLoad(platform::ui::UIWebView& page) override;
+    void webViewDidFinishLoad(platform::ui::UIWebView& page) override;
+    void webViewDidFailLoadWithError(platform::ui::UIWebView& page, const platform::app::NSError& error) override;
+    std::shared_ptr<platform::ui::UIWebView> makePage() const;
+    void removePageButtons(bool closeButtonToo);
+    void showPageButton(const std::string& button);
+    void addSlide(platform::app::UIView& parent) const;
+    void showBackButton(const std::string* caption);
+    void readFinishedPage(platform::ui::UIWebView& page);
+
     static std::atomic<int32_t> s_language;
     static std::mutex s_addressLock;
     static std::string s_pendingPageAddress;
@@ -175,6 +206,12 @@ private:
     bool m_connectionWasOk = false;
     bool m_mustUploadTrophies = false;
     bool m_showCloseButton = false;
+    bool m_noBackground = false;
+    bool m_browserHaveActivity = false;
+    bool m_isStillConnected = false;
+    int32_t m_pagesToRemove = 0;
+    // The titles of the pages below the top one, bottom first.
+    std::vector<std::string> m_webPagesTitles;
     int32_t m_currentPage = 0;
     int32_t m_transition = 0;
     int32_t m_orientationBefore = 1;

@@ -1,7 +1,8 @@
 #include "social/KelvoStartQuery.h"
 
+#include "social/KelvoSettings.h"
+
 #include "BKXPlayer/src/Online/LegacyCrypto.h"
-#include "BKXPlayer/src/Online/ServerConfigFiles.h"
 #include "bkf/DebugOutput.h"
 #include "bkwebtools/source/Codecs.h"
 #include "platform/device/DeviceNetworkAddress.h"
@@ -52,15 +53,7 @@ std::string KelvoQueryText(const KelvoStartValues& values) {
 }
 
 std::string KelvoQueryKey() {
-    std::vector<ConfigLine> lines;
-    if (ReadBundleSettingLines(lines)) {
-        for (const ConfigLine& line : lines) {
-            if (line.key == kKelvoQueryKeySetting && !line.value.empty()) {
-                return line.value;
-            }
-        }
-    }
-    return kKelvoDefaultQueryKey;
+    return KelvoBundleSetting(kKelvoQueryKeySetting, kKelvoDefaultQueryKey);
 }
 
 std::optional<std::vector<uint8_t>> KelvoEncryptDes(const std::string& keyText, const std::vector<uint8_t>& data) {

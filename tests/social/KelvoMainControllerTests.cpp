@@ -9,9 +9,9 @@
 #include "platform/device/DeviceSettings.h"
 #include "platform/ui/ScriptedActions.h"
 #include "platform/ui/ViewTreeDump.h"
+#include "tests/social/KelvoTestBundle.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TempSandbox.h"
-#include "tools/vantor/PngFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,7 @@ namespace {
 using platform::app::CGPoint;
 using platform::app::CGRect;
 
-std::string Png(uint32_t width, uint32_t height) {
-    return tools::PngFileWriter(width, height, 0, 8, std::vector<uint16_t>(width * height, 128)).write();
-}
+using kelvo_tests::Png;
 
 void ExpectFrame(const platform::app::UIView& view, CGRect expected) {
     const CGRect frame = view.frame();
@@ -45,14 +43,8 @@ class KelvoMainControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::app::NSBundle::setSandboxDirectory(sandbox.Root().string());
-        for (const char* folder : {"KELVO_RES", "KELVO_RES_IPAD"}) {
-            for (const char* name : {"footer.png", "header.png", "back_button.png", "back_button_on.png", "back.png",
-                                     "back_on.png", "unselected.png", "selected.png", "inbox.png", "friends.png",
-                                     "games.png", "background_loading.png"}) {
-                sandbox.Write(std::string("Vesk3.app/") + folder + "/" + name, Png(4, 4));
-            }
-            sandbox.Write(std::string("Vesk3.app/") + folder + "/home.png", Png(24, 20));
-        }
+        // Nobody listens there: the pages fail at once.
+        kelvo_tests::WriteKelvoBundle(sandbox, "http://127.0.0.1:1");
         gameView->initWithFrame(CGRect{0, 0, 480, 320});
     }
     void TearDown() override {
@@ -101,7 +93,7 @@ TEST_F(KelvoMainControllerTest, TheIPhoneFrameIsLaidOutFromItsTable) {
     EXPECT_TRUE(v.backButton->isHidden());
     EXPECT_EQ(v.title->text(), "Brenmark LIVE!");
     const std::string address = v.webViews[0]->address();
-    EXPECT_EQ(address.rfind("https://social.brenmark.net/kelvo/?data=", 0), 0u);
+    EXPECT_EQ(address.rfind("http://127.0.0.1:1/kelvo/?data=", 0), 0u);
     EXPECT_EQ(address.find("DATA_DATA"), std::string::npos);
     EXPECT_EQ(address.substr(address.size() - 6), "&enc=2");
 
@@ -215,7 +207,7 @@ TEST_F(KelvoMainControllerTest, TheFirstPageCarriesTheSealedStartQuery) {
     device.systemVersion = "5.1";
     device.countryCode = "IT";
     platform::device::SetDeviceSettings(device);
-    sandbox.Write("Vesk3.app/oconf.bar", "PRX: 417\nKelvoQueryKey: Qk3yText\n");
+    kelvo_tests::WriteKelvoBundle(sandbox, "http://127.0.0.1:1", "PRX: 417\nKelvoQueryKey: Qk3yText\n");
     kelvoViewControllerIPad& social = kelvoViewControllerIPad::sharedSingleton();
     ASSERT_TRUE(social.SaveUserInfo(true, "soldier", "secret"));
     social.startKELVO(4, gameView.get(), nullptr, "0a1b", 1, true, true);
@@ -231,8 +223,8 @@ TEST_F(KelvoMainControllerTest, TheFirstPageCarriesTheSealedStartQuery) {
     expected.userName = "soldier";
     expected.password = "secret";
     expected.autologin = true;
-    const std::string address = KelvoFillStartQuery(
-        "https://social.brenmark.net/kelvo/account/creation/?data=DATA_DATA&enc=2", expected, "Qk3yText");
+    const std::string address =
+        KelvoFillStartQuery("http://127.0.0.1:1/kelvo/account/creation/?data=DATA_DATA&enc=2", expected, "Qk3yText");
     EXPECT_EQ(kelvoViewControllerIPad::pendingPageAddress(), address);
     EXPECT_EQ(social.views().webViews[0]->address(), address);
     // Account creation wins the page; add-friends still selects the friends tab.
