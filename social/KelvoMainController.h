@@ -1,6 +1,7 @@
 #pragma once
 
 #include "social/BadgeNumber.h"
+#include "social/KelvoAddressSignals.h"
 #include "social/KelvoBuilds.h"
 #include "social/KelvoLayout.h"
 #include "social/KelvoOwnRequests.h"
@@ -118,6 +119,8 @@ public:
     void setNoBackground(bool noBackground) { m_noBackground = noBackground; }
     bool connectionWasOk() const { return m_connectionWasOk; }
     bool browserHaveActivity() const { return m_browserHaveActivity; }
+    bool isStillConnected() const { return m_isStillConnected; }
+    bool noBackground() const { return m_noBackground; }
     bool mustUploadTrophies() const { return m_mustUploadTrophies; }
 
     // iPad rotation: the tree laid out for the orientation, and the platform's question.
@@ -177,6 +180,11 @@ private:
                                                         const platform::app::CGRect& frame) const;
     static Bridge& bridge() { return Bridge::Obtain(); }
 
+    bool webViewShouldStartLoadWithRequest(platform::ui::UIWebView& page, const platform::net::NSURLRequest& request,
+                                           platform::ui::UIWebViewNavigationType type) override;
+    bool actOnSignal(KelvoSignal signal, const std::string& address);
+    void pushLink(const std::string& address);
+    void forgetStayLoggedIn();
     void webViewDidStartLoad(platform::ui::UIWebView& page) override;
     void webViewDidFinishLoad(platform::ui::UIWebView& page) override;
     void webViewDidFailLoadWithError(platform::ui::UIWebView& page, const platform::app::NSError& error) override;

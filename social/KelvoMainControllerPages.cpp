@@ -13,6 +13,8 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -26,7 +28,7 @@ int32_t IntegerValue(const std::string& text) {
     return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
 }
 
-std::string Lower(std::string text) {
+std::string LowerCaseText(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
@@ -138,6 +140,102 @@ template <class Build> void KelvoMainController<Build>::reloadCurrentWebView() {
 template <class Build> void KelvoMainController<Build>::reloadPage() {
     if (platform::app::NSRunLoop* main = platform::app::NSRunLoop::mainRunLoop()) {
         main->perform([] { sharedSingleton().reloadCurrentWebView(); });
+    }
+}
+
+template <class Build>
+bool KelvoMainController<Build>::webViewShouldStartLoadWithRequest(platform::ui::UIWebView&,
+                                                                   const platform::net::NSURLRequest& request,
+                                                                   platform::ui::UIWebViewNavigationType type) {
+    KelvoViews& v = m_views;
+    m_noBackground = false;
+    m_browserHaveActivity = true;
+    const std::string& address = request.url;
+    if constexpr (!Build::kIsPad) {
+        // The query may carry the login: only scheme, host and path are logged.
+        bkf::DebugPrintf("\nshould start load with url:%s", KelvoLoggableAddress(address).c_str());
+    }
+    if (address.empty()) {
+        return false;
+    }
+    const KelvoAddressMarkers markers = KelvoReadMarkers(address);
+    if (markers.transition) {
+        m_transition = *markers.transition;
+    }
+    if (markers.pagesToRemove) {
+        m_pagesToRemove = *markers.pagesToRemove;
+    }
+    m_noBackground = m_noBackground || markers.noBackground;
+
+    const bool linkClicked = type == platform::ui::UIWebViewNavigationType::LinkClicked;
+    const KelvoSignal signal = KelvoClassifySignal(address, KelvoServiceDomain(webAddress()), linkClicked);
+    if (signal == KelvoSignal::Logout) {
+        // The logout page itself goes on like any other address.
+        forgetStayLoggedIn();
+    } else if (signal != KelvoSignal::None) {
+        return actOnSignal(signal, address);
+    }
+    m_isStillConnected = !m_connectionWasOk;
+    if (v.activityIndicator) {
+        v.activityIndicator->stopAnimating();
+        v.activityIndicator->setHidden(true);
+        v.activityIndicator->startAnimating();
+    }
+    if (!linkClicked) {
+        // Redirects, form posts and the controller's own loads stay in the same page.
+        return true;
+    }
+    pushLink(address);
+    return false;
+}
+
+template <class Build> bool KelvoMainController<Build>::actOnSignal(KelvoSignal signal, const std::string&) {
+    switch (signal) {
+    case KelvoSignal::Upload:
+        uploadSaveFile(m_saveFileName);
+        break;
+    case KelvoSignal::Download:
+        downloadSaveFile(m_saveFileName);
+        break;
+    case KelvoSignal::InviteEmail:
+    case KelvoSignal::EmailSearch:
+    case KelvoSignal::FacebookSearch:
+        m_isStillConnected = true;
+        break;
+    default:
+        // The photo chooser, Facebook and mail screens are not part of this build: the signal is
+        // taken and not loaded.
+        m_browserHaveActivity = false;
+        break;
+    }
+    return false;
+}
+
+template <class Build> void KelvoMainController<Build>::forgetStayLoggedIn() {
+    char name[KelvoBridge::kLoginFieldBytes] = {};
+    char password[KelvoBridge::kLoginFieldBytes] = {};
+    ReadUserInfo(name, sizeof(name), password, sizeof(password));
+    m_userName.assign(name, strnlen(name, sizeof(name)));
+    m_password.assign(password, strnlen(password, sizeof(password)));
+    std::fill(std::begin(password), std::end(password), '\0');
+    SaveUserInfo(false, m_userName.c_str(), m_password.c_str());
+}
+
+template <class Build> void KelvoMainController<Build>::pushLink(const std::string& address) {
+    KelvoViews& v = m_views;
+    if (!v.webViews.empty()) {
+        platform::ui::UIWebView& top = *v.webViews.back();
+        top.setDelegate(nullptr);
+        top.stopLoading();
+        m_webPagesTitles.push_back(top.stringByEvaluatingJavaScriptFromString("document.title"));
+    }
+    auto page = makePage();
+    page->setDelegate(this);
+    page->loadRequest(address);
+    v.webViews.push_back(page);
+    if constexpr (!Build::kIsPad) {
+        v.blankView->removeFromSuperview();
+        view()->addSubview(v.blankView);
     }
 }
 
@@ -260,7 +358,7 @@ template <class Build> void KelvoMainController<Build>::removePageButtons(bool c
 template <class Build> void KelvoMainController<Build>::showPageButton(const std::string& button) {
     KelvoViews& v = m_views;
     using Views = std::initializer_list<std::shared_ptr<platform::app::UIView>>;
-    const std::string wanted = Lower(button);
+    const std::string wanted = LowerCaseText(button);
     const struct {
         const char* name;
         Views views;
@@ -313,6 +411,11 @@ template void KelvoMainController<KelvoPhoneBuild>::showPageButton(const std::st
 template void KelvoMainController<KelvoPhoneBuild>::addSlide(platform::app::UIView&) const;
 template void KelvoMainController<KelvoPhoneBuild>::showBackButton(const std::string*);
 template void KelvoMainController<KelvoPhoneBuild>::readFinishedPage(platform::ui::UIWebView&);
+template bool KelvoMainController<KelvoPhoneBuild>::webViewShouldStartLoadWithRequest(
+    platform::ui::UIWebView&, const platform::net::NSURLRequest&, platform::ui::UIWebViewNavigationType);
+template bool KelvoMainController<KelvoPhoneBuild>::actOnSignal(KelvoSignal, const std::string&);
+template void KelvoMainController<KelvoPhoneBuild>::forgetStayLoggedIn();
+template void KelvoMainController<KelvoPhoneBuild>::pushLink(const std::string&);
 template std::string KelvoMainController<KelvoPadBuild>::webAddress();
 template void KelvoMainController<KelvoPadBuild>::setPendingPageAddress(const std::string&);
 template void KelvoMainController<KelvoPadBuild>::gotoUrlAddress(bool);
@@ -329,3 +432,8 @@ template void KelvoMainController<KelvoPadBuild>::showPageButton(const std::stri
 template void KelvoMainController<KelvoPadBuild>::addSlide(platform::app::UIView&) const;
 template void KelvoMainController<KelvoPadBuild>::showBackButton(const std::string*);
 template void KelvoMainController<KelvoPadBuild>::readFinishedPage(platform::ui::UIWebView&);
+template bool KelvoMainController<KelvoPadBuild>::webViewShouldStartLoadWithRequest(
+    platform::ui::UIWebView&, const platform::net::NSURLRequest&, platform::ui::UIWebViewNavigationType);
+template bool KelvoMainController<KelvoPadBuild>::actOnSignal(KelvoSignal, const std::string&);
+template void KelvoMainController<KelvoPadBuild>::forgetStayLoggedIn();
+template void KelvoMainController<KelvoPadBuild>::pushLink(const std::string&);

@@ -215,4 +215,72 @@ TYPED_TEST(KelvoPageStackTest, PagesHandTheLoginTheUserAndTheCountsToTheNativeSi
     EXPECT_EQ(log.find("data="), std::string::npos);
 }
 
+TYPED_TEST(KelvoPageStackTest, LinksArePushedAndSignalsOfTheServiceBecomeActions) {
+    using Bridge = typename TypeParam::Bridge;
+    this->Serve("/a", Page("A"));
+    this->Serve("/kelvo/messages/sent/iDelete=1", Page("Sent"));
+    this->Serve("/kelvo/friends/", Page("Friends"));
+    this->Start();
+    this->social().setSaveFileName("save.dat");
+    const KelvoViews& v = this->views();
+    this->Open("/a");
+
+    // A clicked link becomes a new page; its marker drops the page below once it has loaded.
+    v.webViews.back()->clickLink(this->server.base() + "/kelvo/messages/sent/iDelete=1");
+    ASSERT_EQ(v.webViews.size(), 3u);
+    this->WaitForTop();
+    ASSERT_EQ(v.webViews.size(), 2u);
+    EXPECT_EQ(this->social().webPagesTitles(), (std::vector<std::string>{"Home"}));
+    EXPECT_EQ(v.title->text(), "Sent");
+
+    v.webViews.back()->clickLink(this->server.base() + "/kelvo/friends/?transition=transition_left");
+    this->WaitForTop();
+    EXPECT_EQ(v.content->layerTransitions().back().subtype, "fromLeft");
+    EXPECT_EQ(v.webViews.size(), 3u);
+
+    // A redirect or a form post stays in its page.
+    const auto top = v.webViews.back();
+    top->loadRequest(this->server.base() + "/a");
+    this->WaitForTop();
+    EXPECT_EQ(v.webViews.back(), top);
+    EXPECT_EQ(v.webViews.size(), 3u);
+
+    // Signals of another host, or inside a query, are ordinary links.
+    Bridge& bridge = Bridge::Obtain();
+    const bool uploadBefore = bridge.uploadRequested();
+    v.webViews.back()->clickLink("http://localhost:" + std::to_string(this->server.port()) +
+                                 "/kelvo/account/signal-upload");
+    this->WaitForTop();
+    v.webViews.back()->clickLink(this->server.base() + "/a?next=/kelvo/account/signal-upload");
+    this->WaitForTop();
+    EXPECT_EQ(bridge.uploadRequested(), uploadBefore);
+    EXPECT_EQ(v.webViews.size(), 5u);
+
+    // The service's own signals act and are not loaded, whatever the case of the path.
+    const std::size_t pages = v.webViews.size();
+    const int requests = this->server.requestCount();
+    v.webViews.back()->clickLink(this->server.base() + "/KELVO/ACCOUNT/SIGNAL-UPLOAD");
+    EXPECT_TRUE(bridge.uploadRequested());
+    EXPECT_EQ(bridge.requestedFileName(), "save.dat");
+    v.webViews.back()->loadRequest(this->server.base() + "/kelvo/account/signal-download");
+    EXPECT_TRUE(bridge.downloadRequested());
+    EXPECT_EQ(v.webViews.size(), pages);
+    EXPECT_EQ(this->server.requestCount(), requests);
+}
+
+TYPED_TEST(KelvoPageStackTest, ALogoutForgetsTheStayLoggedInChoiceAndStillLoads) {
+    ASSERT_TRUE(this->social().SaveUserInfo(true, "soldier", "secret"));
+    this->Serve("/kelvo/logout", Page("Bye"));
+    this->Start();
+    EXPECT_TRUE(this->social().autologin());
+    this->views().webViews.back()->clickLink(this->server.base() + "/kelvo/logout");
+    this->WaitForTop();
+    EXPECT_EQ(this->views().title->text(), "Bye");
+    char name[16] = {};
+    char password[16] = {};
+    ASSERT_TRUE(this->social().ReadUserInfo(name, sizeof(name), password, sizeof(password)));
+    EXPECT_STREQ(name, "soldier");
+    EXPECT_STREQ(password, "");
+}
+
 } // namespace
