@@ -1,7 +1,10 @@
 #include "social/KelvoStartQuery.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/provider.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,47 @@ namespace {
 
 std::vector<uint8_t> Bytes(const std::string& text) {
     return {text.begin(), text.end()};
+}
+
+// What the service does with the address: the data parameter, unescaped, from Base64, deciphered with
+// OpenSSL's own DES-ECB (legacy provider, in a library context of its own), padding removed.
+std::string OpenSealedQuery(const std::string& address, const std::string& keyText) {
+    const std::size_t start = address.find("data=") + 5;
+    const std::string escaped = address.substr(start, address.find('&', start) - start);
+    std::string base64;
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+        if (escaped[i] == '%' && i + 2 < escaped.size()) {
+            base64 += static_cast<char>(std::stoi(escaped.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            base64 += escaped[i];
+        }
+    }
+    std::vector<uint8_t> sealed(base64.size());
+    const int decoded = EVP_DecodeBlock(sealed.data(), reinterpret_cast<const uint8_t*>(base64.data()),
+                                        static_cast<int>(base64.size()));
+    if (decoded < 0) {
+        return "(not base64)";
+    }
+    sealed.resize(static_cast<std::size_t>(decoded) - std::count(base64.begin(), base64.end(), '='));
+    OSSL_LIB_CTX* context = OSSL_LIB_CTX_new();
+    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(context, "legacy");
+    EVP_CIPHER* des = EVP_CIPHER_fetch(context, "DES-ECB", nullptr);
+    EVP_CIPHER_CTX* cipher = EVP_CIPHER_CTX_new();
+    uint8_t key[8] = {};
+    std::copy_n(keyText.begin(), std::min<std::size_t>(keyText.size(), 8), key);
+    std::string text(sealed.size() + 8, '\0');
+    int written = 0;
+    int last = 0;
+    const bool opened = des != nullptr && EVP_DecryptInit_ex(cipher, des, nullptr, key, nullptr) == 1 &&
+                        EVP_DecryptUpdate(cipher, reinterpret_cast<uint8_t*>(text.data()), &written, sealed.data(),
+                                          static_cast<int>(sealed.size())) == 1 &&
+                        EVP_DecryptFinal_ex(cipher, reinterpret_cast<uint8_t*>(text.data()) + written, &last) == 1;
+    EVP_CIPHER_CTX_free(cipher);
+    EVP_CIPHER_free(des);
+    OSSL_PROVIDER_unload(legacy);
+    OSSL_LIB_CTX_free(context);
+    return opened ? text.substr(0, static_cast<std::size_t>(written + last)) : "(not deciphered)";
 }
 
 KelvoStartValues SampleValues() {
@@ -92,6 +136,15 @@ TEST(KelvoStartQueryTest, TheAddressCarriesTheSealedQueryInPlaceOfItsPlaceholder
               KelvoFillStartQuery("DATA_DATA", values, "other key"));
     EXPECT_EQ(KelvoFillStartQuery("https://social.example/kelvo/?enc=2", values, "k"),
               "https://social.example/kelvo/?enc=2");
+    // The service opens it with a well-known DES to the very query, a name with separators included.
+    KelvoStartValues tricky = values;
+    tricky.userName = "a&pass=x";
+    const std::string opened = OpenSealedQuery(
+        KelvoFillStartQuery("https://social.example/kelvo/?data=DATA_DATA&enc=2", tricky, kKelvoDefaultQueryKey),
+        kKelvoDefaultQueryKey);
+    EXPECT_EQ(opened, KelvoQueryText(tricky));
+    EXPECT_NE(opened.find("&username=a%26pass%3Dx&pass=secret&"), std::string::npos);
+
     const std::string twice = KelvoFillStartQuery("DATA_DATA|DATA_DATA", values, "k");
     EXPECT_EQ(twice.find("DATA_DATA"), std::string::npos);
     EXPECT_EQ(twice.substr(0, twice.find('|')), twice.substr(twice.find('|') + 1));
