@@ -40,19 +40,27 @@ void UIWebView::navigate(const std::string& address, UIWebViewNavigationType typ
     m_received.clear();
     m_script = WebPageScript{};
     ++m_loads;
-    m_connection = net::NSURLConnection::connectionWithRequest(request, this);
-    if (!m_connection) {
-        return;
-    }
-    // The start is told in the next pass, after the caller has placed the view.
+    const uint64_t load = ++m_loadNumber;
+    m_startTold = false;
+    // The start is told in the next pass, after the caller has placed the view, and before the end
+    // however quickly the page arrives.
     std::weak_ptr<app::UIView> self = weak_from_this();
-    const net::NSURLConnection* connection = m_connection.get();
-    app::NSRunLoop::currentRunLoop().perform([self, connection] {
-        auto view = std::static_pointer_cast<UIWebView>(self.lock());
-        if (view && view->m_connection.get() == connection && view->m_delegate != nullptr) {
-            view->m_delegate->webViewDidStartLoad(*view);
+    app::NSRunLoop::currentRunLoop().perform([self, load] {
+        if (auto view = std::static_pointer_cast<UIWebView>(self.lock()); view && view->m_loadNumber == load) {
+            view->tellStart();
         }
     });
+    m_connection = net::NSURLConnection::connectionWithRequest(request, this);
+}
+
+void UIWebView::tellStart() {
+    if (m_startTold || !m_connection) {
+        return;
+    }
+    m_startTold = true;
+    if (m_delegate != nullptr) {
+        m_delegate->webViewDidStartLoad(*this);
+    }
 }
 
 void UIWebView::connectionDidReceiveData(net::NSURLConnection&, const std::vector<uint8_t>& data) {
@@ -60,6 +68,7 @@ void UIWebView::connectionDidReceiveData(net::NSURLConnection&, const std::vecto
 }
 
 void UIWebView::connectionDidFinishLoading(net::NSURLConnection&) {
+    tellStart();
     m_connection.reset();
     m_html = std::move(m_received);
     m_received.clear();
@@ -70,6 +79,7 @@ void UIWebView::connectionDidFinishLoading(net::NSURLConnection&) {
 }
 
 void UIWebView::connectionDidFailWithError(net::NSURLConnection&, const app::NSError& error) {
+    tellStart();
     m_connection.reset();
     m_received.clear();
     if (m_delegate != nullptr) {

@@ -61,6 +61,8 @@ public:
 
 private:
     void navigate(const std::string& address, UIWebViewNavigationType type);
+    // The delegate hears the start of the current load once.
+    void tellStart();
     void connectionDidReceiveData(net::NSURLConnection&, const std::vector<uint8_t>& data) override;
     void connectionDidFinishLoading(net::NSURLConnection&) override;
     void connectionDidFailWithError(net::NSURLConnection&, const app::NSError& error) override;
@@ -72,6 +74,8 @@ private:
     std::string m_received;
     WebPageScript m_script;
     int m_loads = 0;
+    uint64_t m_loadNumber = 0;
+    bool m_startTold = false;
 };
 
 } // namespace platform::ui
