@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/app/UIScreen.h"
+#include "platform/app/UIView.h"
 
 // The frames of the social feature's native frame, per build and orientation, in points. Centres are
 // where the footer's tab buttons, backdrops and captions are placed; every other view by its frame.
@@ -45,6 +46,9 @@ struct KelvoTab {
     int captionRow;
 };
 extern const KelvoTab kKelvoTabs[4];
+
+// The colour behind the container, the content and every page.
+constexpr platform::app::UIColor kKelvoPageBackground{0.43f, 0.58f, 0.65f, 1.0f};
 
 // Sizes shared by every layout.
 constexpr platform::app::CGRect kKelvoTabButtonFrame{0.0f, 0.0f, 62.0f, 56.0f};

@@ -4,8 +4,10 @@
 #include "social/KelvoTexts.h"
 
 #include "bkf/DebugOutput.h"
+#include "platform/app/NSLocale.h"
 #include "platform/app/UIApplication.h"
 #include "platform/app/UIDevice.h"
+#include "platform/device/DeviceSettings.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -21,10 +23,8 @@ using platform::ui::UIFont;
 using platform::ui::UILabel;
 using platform::ui::UITextAlignment;
 
-constexpr UIColor kPageBackground{0.43f, 0.58f, 0.65f, 1.0f};
 constexpr UIColor kCaptionBlue{0.5f, 0.7f, 0.8f, 1.0f};
 constexpr double kConnectionCheckSeconds = 25.0;
-constexpr char kSocialWebHost[] = "social.brenmark.net";
 constexpr char kFakePage[] = "<html><body>Fake</body></html>";
 
 std::shared_ptr<UILabel> MakeLabel(const CGRect& frame, const std::string& text, float fontSize,
@@ -133,13 +133,14 @@ void KelvoMainController<Build>::start(int32_t language, platform::app::UIView* 
                                      : "/kelvo/?data=DATA_DATA&enc=2";
     {
         std::lock_guard<std::mutex> hold(s_addressLock);
-        s_pendingPageAddress = std::string("https://") + kSocialWebHost + path;
+        s_pendingPageAddress = webAddress() + path;
     }
-    auto firstPage = std::make_shared<platform::ui::UIWebView>();
-    firstPage->initWithFrame(layout.webView);
-    firstPage->setBackgroundColor(kPageBackground);
-    firstPage->loadRequest(pendingPageAddress());
+    fillStartQuery();
+    auto firstPage = makePage();
     m_views.content->addSubview(firstPage);
+    firstPage->setDelegate(this);
+    firstPage->loadRequest(pendingPageAddress());
+    m_webPagesTitles.clear();
     m_views.webViews.assign(1, firstPage);
 
     m_views.blankView = makeImageView("background_loading.png");
@@ -237,12 +238,12 @@ template <class Build> void KelvoMainController<Build>::buildViewTree(const Kelv
     m_views = KelvoViews{};
     m_views.container = std::make_shared<platform::app::UIView>();
     m_views.container->initWithFrame(layout.container);
-    m_views.container->setBackgroundColor(kPageBackground);
+    m_views.container->setBackgroundColor(kKelvoPageBackground);
     view()->addSubview(m_views.container);
 
     m_views.content = std::make_shared<platform::app::UIView>();
     m_views.content->initWithFrame(layout.content);
-    m_views.content->setBackgroundColor(kPageBackground);
+    m_views.content->setBackgroundColor(kKelvoPageBackground);
     m_views.container->addSubview(m_views.content);
 
     buildHeader(layout);
@@ -266,6 +267,7 @@ template <class Build> void KelvoMainController<Build>::buildHeader(const KelvoL
     m_views.backButton = makeButton("back_button.png", "back_button_on.png", layout.backButton);
     m_views.backButton->setHidden(true);
     m_views.backButton->setEnabled(false);
+    m_views.backButton->setTouchUpInsideAction([this] { goBack(); });
     m_views.content->addSubview(m_views.backButton);
     m_views.backLabel = MakeLabel(layout.backLabel, " Home ", 14.0f, UIColor::whiteColor());
     m_views.backLabel->setHidden(true);
@@ -319,6 +321,16 @@ template <class Build> void KelvoMainController<Build>::buildFooter(const KelvoL
         icon->initWithFrame(CGRect{kKelvoTabIconCentreX - iconFrame.width / 2.0f, kKelvoTabs[tab].iconTop,
                                    iconFrame.width, iconFrame.height});
         button->addSubview(icon);
+        if (tab != 0) {
+            auto badge = std::make_shared<BadgeNumber>();
+            badge->initWithFrame(kKelvoTabButtonFrame);
+            badge->setTopRightX(static_cast<int32_t>(kKelvoTabButtonFrame.width));
+            badge->setOnButton(button);
+            badge->setBRed(tab == 1);
+            badge->drawWithCount(0);
+            button->addSubview(badge);
+            m_views.badge[tab] = badge;
+        }
         m_views.container->addSubview(button);
         m_views.tabButton[tab] = button;
         m_views.tabIcon[tab] = icon;
@@ -328,6 +340,9 @@ template <class Build> void KelvoMainController<Build>::buildFooter(const KelvoL
                                  tab == 0 ? UIColor::whiteColor() : kCaptionBlue);
         m_views.container->addSubview(caption);
         m_views.tabCaption[tab] = caption;
+    }
+    for (int tab = 1; tab < 4; ++tab) {
+        m_views.badge[tab]->setTouchEndTarget(m_views.tabButton[1]);
     }
     m_currentPage = 0;
 }
@@ -407,6 +422,29 @@ template <class Build> bool KelvoMainController<Build>::shouldAutorotateToInterf
         updateOrientation(m_isPortrait);
     }
     return true;
+}
+
+template <class Build> void KelvoMainController<Build>::fillStartQuery() {
+    KelvoStartValues values;
+    values.languageCode = KelvoText(kKelvoTextLanguageCode, currentLanguage());
+    values.country = platform::app::NSLocale::currentCountryCode();
+    std::size_t size = 0;
+    if (platform::device::SystemControlByName("hw.machine", nullptr, &size) == 0 && size > 0) {
+        std::string machine(size, '\0');
+        if (platform::device::SystemControlByName("hw.machine", machine.data(), &size) == 0) {
+            values.device.assign(machine.c_str());
+        }
+    }
+    values.firmware = platform::app::UIDevice::currentDevice().systemVersion();
+    values.udid = macaddress();
+    values.gameId = bridge().user().gameId();
+    values.deviceToken = m_deviceToken;
+    values.userName = m_userName;
+    values.password = m_password;
+    values.autologin = m_autologin;
+    const std::string key = KelvoQueryKey();
+    std::lock_guard<std::mutex> hold(s_addressLock);
+    s_pendingPageAddress = KelvoFillStartQuery(s_pendingPageAddress, values, key);
 }
 
 template <class Build> bool KelvoMainController<Build>::isFW3(const std::string& systemVersion) {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "social/BadgeNumber.h"
+#include "social/KelvoAddressSignals.h"
 #include "social/KelvoBuilds.h"
 #include "social/KelvoLayout.h"
+#include "social/KelvoOwnRequests.h"
+#include "social/KelvoStartQuery.h"
 
 #include "platform/app/NSTimer.h"
 #include "platform/app/UIActivityIndicatorView.h"
@@ -16,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +55,8 @@ struct KelvoViews {
     std::shared_ptr<platform::ui::UIImageView> tabIcon[4];
     std::shared_ptr<platform::ui::UIImageView> unselectedImage[4];
     std::shared_ptr<platform::ui::UILabel> tabCaption[4];
+    // The unread counts on the inbox, friends and games tabs (home has none).
+    std::shared_ptr<BadgeNumber> badge[4];
     std::shared_ptr<platform::ui::UIImageView> selectedImage;
     std::shared_ptr<platform::ui::UIImageView> blankView;
     std::shared_ptr<platform::app::UIActivityIndicatorView> activityIndicator;
@@ -62,7 +69,8 @@ struct KelvoViews {
 // four tabs), reads the stored login from the bridge, arms the connection timer and starts the manager
 // thread that runs the bridge's service loop. Main thread only, apart from the bridge calls
 // (SaveUserInfo, ReadUserInfo, NotifyTrophy), which the game thread makes too, and isInKelvo.
-template <class Build> class KelvoMainController final : public platform::ui::UIViewController {
+template <class Build>
+class KelvoMainController final : public platform::ui::UIViewController, private platform::ui::UIWebViewDelegate {
 public:
     using Bridge = typename Build::Bridge;
 
@@ -90,10 +98,44 @@ public:
     void NotifyTrophy(int32_t trophy);
     void uploadSaveFile(const std::string& fileName);
     void downloadSaveFile(const std::string& fileName);
+    // The controller's own web requests, whose replies are collected and dropped. Main thread.
+    KelvoOwnRequests& ownRequests() { return m_ownRequests; }
+
+    // The page stack (see KelvoMainControllerPages.cpp). gotoUrlAddress opens the pending page address
+    // as a new top page, on a cleared stack when asked; goBack pops the top page; reloadPage asks the
+    // main thread, from any thread, to reload the top page.
+    void gotoUrlAddress(bool clearStack);
+    void goBack();
+    void reloadCurrentWebView();
+    static void reloadPage();
+    static void setPendingPageAddress(const std::string& address);
+    // The scheme and host of the social web application ("KelvoWebAddress").
+    static std::string webAddress();
+    const std::vector<std::string>& webPagesTitles() const { return m_webPagesTitles; }
+    int32_t transition() const { return m_transition; }
+    void setTransition(int32_t transition) { m_transition = transition; }
+    int32_t pagesToRemove() const { return m_pagesToRemove; }
+    void setPagesToRemove(int32_t pages) { m_pagesToRemove = pages; }
+    void setNoBackground(bool noBackground) { m_noBackground = noBackground; }
+    bool connectionWasOk() const { return m_connectionWasOk; }
+    bool browserHaveActivity() const { return m_browserHaveActivity; }
+    bool isStillConnected() const { return m_isStillConnected; }
+    bool noBackground() const { return m_noBackground; }
+    bool mustUploadTrophies() const { return m_mustUploadTrophies; }
 
     // iPad rotation: the tree laid out for the orientation, and the platform's question.
     void updateOrientation(bool portrait);
     bool shouldAutorotateToInterfaceOrientation(int orientation) override;
+
+    // The start query put into the pending page address in place of its "DATA_DATA" (see
+    // KelvoStartQuery.h), from this start's language, token and login and the device's values.
+    void fillStartQuery();
+    // The device address, Base64 and single DES of the start query, for the other social screens.
+    static std::string macaddress() { return KelvoDeviceAddress(); }
+    static std::string encodeBase64WithData(const std::vector<uint8_t>& data) { return KelvoEncodeBase64(data); }
+    static std::optional<std::vector<uint8_t>> EncryptAES(const std::string& key, const std::vector<uint8_t>& data) {
+        return KelvoEncryptDes(key, data);
+    }
 
     // Whether the device runs system 3 or later ("10.0" is 10).
     bool isFW3() const;
@@ -138,6 +180,21 @@ private:
                                                         const platform::app::CGRect& frame) const;
     static Bridge& bridge() { return Bridge::Obtain(); }
 
+    bool webViewShouldStartLoadWithRequest(platform::ui::UIWebView& page, const platform::net::NSURLRequest& request,
+                                           platform::ui::UIWebViewNavigationType type) override;
+    bool actOnSignal(KelvoSignal signal, const std::string& address);
+    void pushLink(const std::string& address);
+    void forgetStayLoggedIn();
+    void webViewDidStartLoad(platform::ui::UIWebView& page) override;
+    void webViewDidFinishLoad(platform::ui::UIWebView& page) override;
+    void webViewDidFailLoadWithError(platform::ui::UIWebView& page, const platform::app::NSError& error) override;
+    std::shared_ptr<platform::ui::UIWebView> makePage() const;
+    void removePageButtons(bool closeButtonToo);
+    void showPageButton(const std::string& button);
+    void addSlide(platform::app::UIView& parent) const;
+    void showBackButton(const std::string* caption);
+    void readFinishedPage(platform::ui::UIWebView& page);
+
     static std::atomic<int32_t> s_language;
     static std::mutex s_addressLock;
     static std::string s_pendingPageAddress;
@@ -147,6 +204,7 @@ private:
     std::shared_ptr<platform::app::NSTimer> m_kelvoTimer;
     std::shared_ptr<platform::ui::UIWebView> m_fakeWebView;
     KelvoViews m_views;
+    KelvoOwnRequests m_ownRequests;
     platform::app::UIApplication* m_application = nullptr;
     std::string m_deviceToken;
     std::string m_saveFileName;
@@ -156,6 +214,12 @@ private:
     bool m_connectionWasOk = false;
     bool m_mustUploadTrophies = false;
     bool m_showCloseButton = false;
+    bool m_noBackground = false;
+    bool m_browserHaveActivity = false;
+    bool m_isStillConnected = false;
+    int32_t m_pagesToRemove = 0;
+    // The titles of the pages below the top one, bottom first.
+    std::vector<std::string> m_webPagesTitles;
     int32_t m_currentPage = 0;
     int32_t m_transition = 0;
     int32_t m_orientationBefore = 1;

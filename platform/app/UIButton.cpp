@@ -9,9 +9,15 @@ void UIButton::touchesBegan(const UITouchSet&, const UIEvent*) {
 }
 
 void UIButton::touchesEnded(const UITouchSet&, const UIEvent*) {
-    const bool fire = m_pressed && m_enabled && m_action;
+    const bool fire = m_pressed;
     m_pressed = false;
     if (fire) {
+        sendTouchUpInside();
+    }
+}
+
+void UIButton::sendTouchUpInside() {
+    if (m_enabled && m_action) {
         // The action may remove the button: it runs on a copy.
         const Action action = m_action;
         action();

@@ -23,6 +23,8 @@ public:
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
     void setTouchUpInsideAction(Action action) { m_action = std::move(action); }
+    // Runs the touch-up-inside action as a completed tap would (while enabled).
+    void sendTouchUpInside();
     // The images of the normal and the highlighted (pressed) state; none shows the title only.
     void setImage(std::shared_ptr<const ui::UIImage> normal, std::shared_ptr<const ui::UIImage> highlighted) {
         m_normalImage = std::move(normal);

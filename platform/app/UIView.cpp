@@ -98,9 +98,10 @@ UIView* UIView::hitTest(CGPoint point) {
         return nullptr;
     }
     // The last subview is the front one.
+    const CGPoint origin = boundsOrigin();
     for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
         const CGRect child = (*it)->frame();
-        if (UIView* hit = (*it)->hitTest(CGPoint{point.x - child.x, point.y - child.y})) {
+        if (UIView* hit = (*it)->hitTest(CGPoint{point.x + origin.x - child.x, point.y + origin.y - child.y})) {
             return hit;
         }
     }

@@ -60,7 +60,13 @@ public:
 
     CGRect frame() const { return m_frame; }
     // The frame's size at the origin.
-    CGRect bounds() const { return CGRect{0.0f, 0.0f, m_frame.width, m_frame.height}; }
+    CGRect bounds() const {
+        const CGPoint origin = boundsOrigin();
+        return CGRect{origin.x, origin.y, m_frame.width, m_frame.height};
+    }
+    // Where the subviews' coordinates start inside the view: the origin for plain views, the scrolled
+    // offset for scroll views. Touches reach the subviews shifted by it.
+    virtual CGPoint boundsOrigin() const { return {}; }
     float contentScaleFactor() const { return m_contentScaleFactor; }
     void setContentScaleFactor(float scale) { m_contentScaleFactor = scale; }
     bool isHidden() const { return m_hidden; }

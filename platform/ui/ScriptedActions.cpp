@@ -1,7 +1,9 @@
 #include "platform/ui/ScriptedActions.h"
 
+#include "platform/app/UIAlertView.h"
 #include "platform/app/UITextField.h"
 #include "platform/app/UITouch.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIViewController.h"
 
 namespace platform::ui {
@@ -11,8 +13,12 @@ namespace {
 // The point in the root's coordinates of the view's centre.
 app::CGPoint CentreInRoot(const app::UIView& root, const app::UIView& view) {
     app::CGPoint point = view.center();
-    for (const app::UIView* parent = view.superview(); parent != nullptr && parent != &root;
-         parent = parent->superview()) {
+    for (const app::UIView* parent = view.superview(); parent != nullptr; parent = parent->superview()) {
+        point.x -= parent->boundsOrigin().x;
+        point.y -= parent->boundsOrigin().y;
+        if (parent == &root) {
+            break;
+        }
         point.x += parent->frame().x;
         point.y += parent->frame().y;
     }
@@ -45,6 +51,23 @@ bool Type(app::UITextField& field, const std::string& characters) {
     }
     field.insertText(characters);
     return true;
+}
+
+bool AnswerAlert(const std::string& answer) {
+    const auto alerts = app::UIAlertView::visibleAlerts();
+    if (alerts.empty()) {
+        return false;
+    }
+    const int index = alerts.front()->buttonIndexForAnswer(answer);
+    if (index < 0) {
+        return false;
+    }
+    alerts.front()->clickButtonAtIndex(index);
+    return true;
+}
+
+bool Drag(UIScrollView& view, app::CGPoint distance) {
+    return view.drag(distance);
 }
 
 bool Rotate(UIViewController& controller, int orientation) {

@@ -10,6 +10,7 @@ class UITextField;
 
 namespace platform::ui {
 
+class UIScrollView;
 class UIViewController;
 
 // What a user does to a view tree, for tests and scripted runs: the same deliveries the platform
@@ -22,6 +23,11 @@ bool Tap(app::UIView& root, app::CGPoint point);
 bool TapTag(app::UIView& root, int tag);
 // Focuses the field and types the characters into it. False when the field does not take focus.
 bool Type(app::UITextField& field, const std::string& characters);
+// The user presses a button of the oldest alert shown: a button index or title. False when no alert
+// is shown or it has no such button.
+bool AnswerAlert(const std::string& answer);
+// A finger drags the scroll view's contents by the distance. False when it does not scroll.
+bool Drag(UIScrollView& view, app::CGPoint distance);
 // The device turns: the controller is asked whether it follows. Its answer.
 bool Rotate(UIViewController& controller, int orientation);
 

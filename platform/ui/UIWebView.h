@@ -1,38 +1,81 @@
 #pragma once
 
+#include "platform/app/NSError.h"
 #include "platform/app/UIView.h"
+#include "platform/net/NSURLConnection.h"
+#include "platform/ui/WebPageScript.h"
 
+#include <memory>
 #include <string>
 
 namespace platform::ui {
 
-// A view that shows a web page. So far it records what it was asked to load: the address of the
-// last request or the HTML text, and how many loads it was given.
-class UIWebView : public app::UIView {
+class UIWebView;
+
+// How a load came about, as the delegate is asked.
+enum class UIWebViewNavigationType { LinkClicked = 0, FormSubmitted = 1, BackForward = 2, Reload = 3, Other = 5 };
+
+// Hears a web view's loads: asked before each one, told when it starts, finishes or fails.
+class UIWebViewDelegate {
 public:
-    void loadRequest(const std::string& address) {
-        m_address = address;
-        m_html.clear();
-        ++m_loads;
+    virtual ~UIWebViewDelegate() = default;
+    virtual bool webViewShouldStartLoadWithRequest(UIWebView&, const net::NSURLRequest&, UIWebViewNavigationType) {
+        return true;
     }
-    void loadHTMLString(const std::string& html) {
-        m_html = html;
-        m_address.clear();
-        ++m_loads;
-    }
+    virtual void webViewDidStartLoad(UIWebView&) {}
+    virtual void webViewDidFinishLoad(UIWebView&) {}
+    virtual void webViewDidFailLoadWithError(UIWebView&, const app::NSError&) {}
+};
+
+// A view that shows a web page. A request is fetched over HTTP(S) (NSURLConnection) on the run loop of
+// the thread that asked: the delegate is told of the start in the next pass and of the end when the
+// page arrives. Scripts do not run: stringByEvaluatingJavaScriptFromString answers the title and the
+// literal variables of the page (WebPageScript). Without a run loop a request is only recorded. Main
+// thread only; the delegate is not owned.
+class UIWebView : public app::UIView, private net::NSURLConnectionDelegate {
+public:
+    ~UIWebView() override;
+
+    UIWebViewDelegate* delegate() const { return m_delegate; }
+    void setDelegate(UIWebViewDelegate* delegate) { m_delegate = delegate; }
+
+    // Loads the address, when the delegate lets it (asked with Other).
+    void loadRequest(const std::string& address) { navigate(address, UIWebViewNavigationType::Other); }
+    // Shows the HTML text at once; no delegate is told.
+    void loadHTMLString(const std::string& html);
+    // The user follows a link of the page: the delegate is asked with LinkClicked.
+    void clickLink(const std::string& address) { navigate(address, UIWebViewNavigationType::LinkClicked); }
+    void reload();
+    void stopLoading();
+    bool isLoading() const { return m_connection != nullptr; }
+
     const std::string& address() const { return m_address; }
     const std::string& html() const { return m_html; }
     int loadCount() const { return m_loads; }
-
-    const char* className() const override { return "UIWebView"; }
-    std::string describeContents() const override {
-        return m_html.empty() ? "address=\"" + m_address + "\"" : "html=\"" + m_html + "\"";
+    std::string stringByEvaluatingJavaScriptFromString(const std::string& script) const {
+        return m_script.Evaluate(script);
     }
 
+    const char* className() const override { return "UIWebView"; }
+    std::string describeContents() const override;
+
 private:
+    void navigate(const std::string& address, UIWebViewNavigationType type);
+    // The delegate hears the start of the current load once.
+    void tellStart();
+    void connectionDidReceiveData(net::NSURLConnection&, const std::vector<uint8_t>& data) override;
+    void connectionDidFinishLoading(net::NSURLConnection&) override;
+    void connectionDidFailWithError(net::NSURLConnection&, const app::NSError& error) override;
+
+    UIWebViewDelegate* m_delegate = nullptr;
+    std::shared_ptr<net::NSURLConnection> m_connection;
     std::string m_address;
     std::string m_html;
+    std::string m_received;
+    WebPageScript m_script;
     int m_loads = 0;
+    uint64_t m_loadNumber = 0;
+    bool m_startTold = false;
 };
 
 } // namespace platform::ui

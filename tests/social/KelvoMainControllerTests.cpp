@@ -3,12 +3,15 @@
 
 #include "bkf/DebugOutput.h"
 #include "platform/app/NSBundle.h"
+#include "platform/app/UIDevice.h"
 #include "platform/app/UIView.h"
+#include "platform/device/DeviceNetworkAddress.h"
+#include "platform/device/DeviceSettings.h"
 #include "platform/ui/ScriptedActions.h"
 #include "platform/ui/ViewTreeDump.h"
+#include "tests/social/KelvoTestBundle.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TempSandbox.h"
-#include "tools/vantor/PngFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +24,7 @@ namespace {
 using platform::app::CGPoint;
 using platform::app::CGRect;
 
-std::string Png(uint32_t width, uint32_t height) {
-    return tools::PngFileWriter(width, height, 0, 8, std::vector<uint16_t>(width * height, 128)).write();
-}
+using kelvo_tests::Png;
 
 void ExpectFrame(const platform::app::UIView& view, CGRect expected) {
     const CGRect frame = view.frame();
@@ -42,14 +43,8 @@ class KelvoMainControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::app::NSBundle::setSandboxDirectory(sandbox.Root().string());
-        for (const char* folder : {"KELVO_RES", "KELVO_RES_IPAD"}) {
-            for (const char* name : {"footer.png", "header.png", "back_button.png", "back_button_on.png", "back.png",
-                                     "back_on.png", "unselected.png", "selected.png", "inbox.png", "friends.png",
-                                     "games.png", "background_loading.png"}) {
-                sandbox.Write(std::string("Vesk3.app/") + folder + "/" + name, Png(4, 4));
-            }
-            sandbox.Write(std::string("Vesk3.app/") + folder + "/home.png", Png(24, 20));
-        }
+        // Nobody listens there: the pages fail at once.
+        kelvo_tests::WriteKelvoBundle(sandbox, "http://127.0.0.1:1");
         gameView->initWithFrame(CGRect{0, 0, 480, 320});
     }
     void TearDown() override {
@@ -84,12 +79,23 @@ TEST_F(KelvoMainControllerTest, TheIPhoneFrameIsLaidOutFromItsTable) {
         EXPECT_EQ(v.unselectedImage[tab]->isHidden(), tab == 0);
     }
     ExpectCentre(*v.selectedImage, tabs[0]);
+    EXPECT_EQ(v.badge[0], nullptr);
+    for (int tab = 1; tab < 4; ++tab) {
+        ASSERT_NE(v.badge[tab], nullptr);
+        EXPECT_EQ(v.badge[tab]->superview(), v.tabButton[tab].get());
+        ExpectFrame(*v.badge[tab], {0, 0, 62, 56});
+        EXPECT_EQ(v.badge[tab]->topRightX(), 62);
+        EXPECT_EQ(v.badge[tab]->bRed(), tab == 1);
+        EXPECT_EQ(v.badge[tab]->count(), 0);
+    }
     // The home icon keeps its image's size, centred on x = 31, its top 3 points down.
     ExpectFrame(*v.tabIcon[0], {19, 3, 24, 20});
     EXPECT_TRUE(v.backButton->isHidden());
     EXPECT_EQ(v.title->text(), "Brenmark LIVE!");
-    EXPECT_EQ(kelvoViewController::pendingPageAddress().rfind("https://", 0), 0u);
-    EXPECT_NE(v.webViews[0]->address().find("/kelvo/?data=DATA_DATA&enc=2"), std::string::npos);
+    const std::string address = v.webViews[0]->address();
+    EXPECT_EQ(address.rfind("http://127.0.0.1:1/kelvo/?data=", 0), 0u);
+    EXPECT_EQ(address.find("DATA_DATA"), std::string::npos);
+    EXPECT_EQ(address.substr(address.size() - 6), "&enc=2");
 
     // The close button closes the feature.
     EXPECT_TRUE(platform::ui::Tap(*social.view(), CGPoint{290, 20}));
@@ -190,6 +196,40 @@ TEST_F(KelvoMainControllerTest, TheStoredLoginIsReadAtTheStart) {
         EXPECT_EQ(social.autologin(), c.autologin);
         social.quitKELVO();
     }
+}
+
+// The first page's address carries this start's language, token and login with the device's values,
+// sealed under the bundle's key.
+TEST_F(KelvoMainControllerTest, TheFirstPageCarriesTheSealedStartQuery) {
+    const platform::device::DeviceSettings before = platform::device::GetDeviceSettings();
+    platform::device::DeviceSettings device = before;
+    device.machine = "iPad2,1";
+    device.systemVersion = "5.1";
+    device.countryCode = "IT";
+    platform::device::SetDeviceSettings(device);
+    kelvo_tests::WriteKelvoBundle(sandbox, "http://127.0.0.1:1", "PRX: 417\nKelvoQueryKey: Qk3yText\n");
+    kelvoViewControllerIPad& social = kelvoViewControllerIPad::sharedSingleton();
+    ASSERT_TRUE(social.SaveUserInfo(true, "soldier", "secret"));
+    social.startKELVO(4, gameView.get(), nullptr, "0a1b", 1, true, true);
+
+    KelvoStartValues expected;
+    expected.languageCode = "SP";
+    expected.country = "IT";
+    expected.device = "iPad2,1";
+    expected.firmware = platform::app::UIDevice::currentDevice().systemVersion();
+    expected.udid = platform::device::GetDeviceNetworkAddressText();
+    expected.gameId = KelvoStateKELVOIPAD::Obtain().user().gameId();
+    expected.deviceToken = "0a1b";
+    expected.userName = "soldier";
+    expected.password = "secret";
+    expected.autologin = true;
+    const std::string address =
+        KelvoFillStartQuery("http://127.0.0.1:1/kelvo/account/creation/?data=DATA_DATA&enc=2", expected, "Qk3yText");
+    EXPECT_EQ(kelvoViewControllerIPad::pendingPageAddress(), address);
+    EXPECT_EQ(social.views().webViews[0]->address(), address);
+    // Account creation wins the page; add-friends still selects the friends tab.
+    EXPECT_EQ(social.views().title->text(), "Amigos");
+    platform::device::SetDeviceSettings(before);
 }
 
 TEST_F(KelvoMainControllerTest, ResourceImagesComeFromTheBundleThenDocuments) {

@@ -1,9 +1,12 @@
+#include "platform/app/UIAlertView.h"
 #include "platform/app/UIButton.h"
 #include "platform/app/UITextField.h"
 #include "platform/ui/ScriptedActions.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationBar.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/ViewTreeDump.h"
 #include "tools/vantor/PngFileWriter.h"
 
@@ -109,6 +112,98 @@ TEST(ScriptedActionsTest, TapsReachTheFrontButtonThroughLabelsButNotHiddenOrDisa
     EXPECT_TRUE(platform::ui::Type(field, "abc"));
     EXPECT_EQ(field.text(), "abc");
     field.resignFirstResponder();
+}
+
+TEST(UIScrollViewTest, DragsStayInTheContentAndTapsFollowTheScrolledContents) {
+    struct Recorder : platform::ui::UIScrollViewDelegate {
+        int scrolls = 0;
+        void scrollViewDidScroll(platform::ui::UIScrollView&) override { ++scrolls; }
+    } recorder;
+    auto root = std::make_shared<UIView>();
+    root->initWithFrame(CGRect{0, 0, 320, 480});
+    auto strip = std::make_shared<platform::ui::UIScrollView>();
+    strip->initWithFrame(CGRect{0, 50, 320, 65});
+    strip->setContentSize({320, 96});
+    strip->setDelegate(&recorder);
+    root->addSubview(strip);
+    int taps = 0;
+    auto token = std::make_shared<UIButton>();
+    token->initWithFrame(CGRect{10, 66, 100, 26}); // the third row, below the frame at first
+    token->setTag(5);
+    token->setTouchUpInsideAction([&taps] { ++taps; });
+    strip->addSubview(token);
+
+    platform::ui::Tap(*root, CGPoint{20, 50 + 60}); // the strip, above the token
+    EXPECT_EQ(taps, 0);
+    EXPECT_TRUE(platform::ui::Drag(*strip, CGPoint{0, -100})); // as far as the content goes: 96 - 65
+    EXPECT_EQ(strip->contentOffset().y, 31.0f);
+    EXPECT_EQ(recorder.scrolls, 1);
+    EXPECT_TRUE(platform::ui::Tap(*root, CGPoint{20, 50 + 66 - 31 + 5}));
+    EXPECT_TRUE(platform::ui::TapTag(*root, 5));
+    EXPECT_EQ(taps, 2);
+    EXPECT_EQ(platform::ui::DumpViewTree(*strip).substr(0, 56),
+              "UIScrollView (0, 50, 320, 65) content=320x96 offset=(0, ");
+
+    strip->setContentSize({320, 65}); // no room left: back to the top
+    EXPECT_EQ(strip->contentOffset().y, 0.0f);
+    strip->setScrollEnabled(false);
+    strip->setContentSize({320, 200});
+    EXPECT_FALSE(platform::ui::Drag(*strip, CGPoint{0, -50}));
+    EXPECT_EQ(strip->contentOffset().y, 0.0f);
+    EXPECT_FALSE(strip->isDragging());
+}
+
+TEST(UINavigationBarTest, TheTopItemShowsItsTitleAndTappableButtons) {
+    auto bar = std::make_shared<platform::ui::UINavigationBar>();
+    bar->initWithFrame(CGRect{0, 0, 320, 50});
+    std::vector<std::string> pressed;
+    auto item = std::make_shared<platform::ui::UINavigationItem>();
+    item->title = "New message";
+    item->leftBarButtonItem = std::make_shared<platform::ui::UIBarButtonItem>(platform::ui::UIBarButtonItem{
+        "Cancel", platform::ui::UIBarButtonItemStyle::Bordered, [&pressed] { pressed.push_back("cancel"); }});
+    item->rightBarButtonItem = std::make_shared<platform::ui::UIBarButtonItem>(platform::ui::UIBarButtonItem{
+        "Send", platform::ui::UIBarButtonItemStyle::Done, [&pressed] { pressed.push_back("send"); }});
+    bar->pushNavigationItem(item, true);
+
+    EXPECT_EQ(
+        platform::ui::DumpViewTree(*bar),
+        "UINavigationBar (0, 0, 320, 50) items=1\n"
+        "  UILabel (77, 0, 166, 50) bg=(0, 0, 0, 0) text=\"New message\" font=bold 20 color=(1, 1, 1, 1) align=1\n"
+        "  UIButton (5, 10, 72, 30) title=\"Cancel\"\n"
+        "  UIButton (243, 10, 72, 30) title=\"Send\"\n");
+    EXPECT_TRUE(platform::ui::Tap(*bar, CGPoint{300, 25}));
+    EXPECT_TRUE(platform::ui::Tap(*bar, CGPoint{10, 25}));
+    EXPECT_EQ(pressed, (std::vector<std::string>{"send", "cancel"}));
+
+    // A second item replaces the buttons; popping it brings the first back; the last one stays.
+    auto picker = std::make_shared<platform::ui::UINavigationItem>();
+    picker->title = "Choose mail";
+    bar->pushNavigationItem(picker, false);
+    EXPECT_EQ(bar->leftButton(), nullptr);
+    EXPECT_EQ(bar->titleLabel()->text(), "Choose mail");
+    EXPECT_EQ(bar->popNavigationItem(true), picker);
+    EXPECT_EQ(bar->popNavigationItem(true), nullptr);
+    EXPECT_EQ(bar->rightButton()->title(), "Send");
+    EXPECT_EQ(bar->subviews().size(), 3u);
+}
+
+TEST(ScriptedActionsTest, AnAlertIsAnsweredByIndexOrTitle) {
+    struct Recorder : platform::app::UIAlertViewDelegate {
+        std::vector<int> answers;
+        void alertViewClickedButtonAtIndex(platform::app::UIAlertView&, int index) override {
+            answers.push_back(index);
+        }
+    } recorder;
+    EXPECT_FALSE(platform::ui::AnswerAlert("OK"));
+    auto alert = platform::app::UIAlertView::create("", "Upload done", &recorder, "Cancel", {"OK"});
+    alert->show();
+    EXPECT_FALSE(platform::ui::AnswerAlert("Later"));
+    EXPECT_TRUE(platform::ui::AnswerAlert("OK"));
+    EXPECT_FALSE(alert->isVisible());
+    alert->show();
+    EXPECT_TRUE(platform::ui::AnswerAlert("0"));
+    EXPECT_EQ(recorder.answers, (std::vector<int>{1, 0}));
+    platform::app::UIAlertView::dismissAll();
 }
 
 } // namespace

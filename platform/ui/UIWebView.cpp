@@ -1,0 +1,98 @@
+#include "platform/ui/UIWebView.h"
+
+#include "platform/app/NSRunLoop.h"
+
+namespace platform::ui {
+
+UIWebView::~UIWebView() {
+    stopLoading();
+}
+
+void UIWebView::loadHTMLString(const std::string& html) {
+    stopLoading();
+    m_html = html;
+    m_script = WebPageScript::Parse(html);
+    m_address.clear();
+    ++m_loads;
+}
+
+void UIWebView::reload() {
+    if (!m_address.empty()) {
+        navigate(m_address, UIWebViewNavigationType::Reload);
+    }
+}
+
+void UIWebView::stopLoading() {
+    if (m_connection) {
+        m_connection->cancel();
+        m_connection.reset();
+    }
+}
+
+void UIWebView::navigate(const std::string& address, UIWebViewNavigationType type) {
+    const net::NSURLRequest request{address};
+    if (m_delegate != nullptr && !m_delegate->webViewShouldStartLoadWithRequest(*this, request, type)) {
+        return;
+    }
+    stopLoading();
+    m_address = address;
+    m_html.clear();
+    m_received.clear();
+    m_script = WebPageScript{};
+    ++m_loads;
+    const uint64_t load = ++m_loadNumber;
+    m_startTold = false;
+    // The start is told in the next pass, after the caller has placed the view, and before the end
+    // however quickly the page arrives.
+    std::weak_ptr<app::UIView> self = weak_from_this();
+    app::NSRunLoop::currentRunLoop().perform([self, load] {
+        if (auto view = std::static_pointer_cast<UIWebView>(self.lock()); view && view->m_loadNumber == load) {
+            view->tellStart();
+        }
+    });
+    m_connection = net::NSURLConnection::connectionWithRequest(request, this);
+}
+
+void UIWebView::tellStart() {
+    if (m_startTold || !m_connection) {
+        return;
+    }
+    m_startTold = true;
+    if (m_delegate != nullptr) {
+        m_delegate->webViewDidStartLoad(*this);
+    }
+}
+
+void UIWebView::connectionDidReceiveData(net::NSURLConnection&, const std::vector<uint8_t>& data) {
+    m_received.append(data.begin(), data.end());
+}
+
+void UIWebView::connectionDidFinishLoading(net::NSURLConnection&) {
+    tellStart();
+    m_connection.reset();
+    m_html = std::move(m_received);
+    m_received.clear();
+    m_script = WebPageScript::Parse(m_html);
+    if (m_delegate != nullptr) {
+        m_delegate->webViewDidFinishLoad(*this);
+    }
+}
+
+void UIWebView::connectionDidFailWithError(net::NSURLConnection&, const app::NSError& error) {
+    tellStart();
+    m_connection.reset();
+    m_received.clear();
+    if (m_delegate != nullptr) {
+        m_delegate->webViewDidFailLoadWithError(*this, error);
+    }
+}
+
+std::string UIWebView::describeContents() const {
+    // The address without its query: a query may carry a login.
+    if (!m_address.empty()) {
+        return "address=\"" + m_address.substr(0, m_address.find('?')) + "\"";
+    }
+    return "html=\"" + m_html + "\"";
+}
+
+} // namespace platform::ui

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+// The social feature's settings in the bundle's "oconf.bar":
+// - "KelvoWebAddress": scheme and host (optionally ":port") of the social web application; a bundle
+//   that names none has no social server: the pages' addresses are then only paths, and nothing loads;
+// - "KelvoQueryKey": the DES key text of the start query (the service knows the same key).
+// Values are never logged.
+constexpr const char* kKelvoWebAddressSetting = "KelvoWebAddress";
+constexpr const char* kKelvoDefaultWebAddress = "";
+
+// The setting's value, read from the bundle now; the fallback when the bundle names none.
+std::string KelvoBundleSetting(const char* key, const char* fallback);
