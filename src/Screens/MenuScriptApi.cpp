@@ -3,6 +3,7 @@
 #include "Screens/MenuCampaignCommands.h"
 #include "Screens/MenuCheatCommands.h"
 #include "Screens/MenuCommandTable.h"
+#include "Screens/MenuLoadoutCommands.h"
 #include "Screens/MenuMatchSetupCommands.h"
 #include "Screens/MenuMeshPreviewCommands.h"
 #include "Screens/MenuScreenCommands.h"
@@ -100,4 +101,5 @@ void RegisterMenuScriptApi() {
     RegisterSlideShowCommands(*host);
     RegisterMeshPreviewCommands(*host);
     RegisterCheatCommands(*host);
+    RegisterLoadoutCommands(*host);
 }
