@@ -1,5 +1,6 @@
 #include "Screens/MenuScriptApi.h"
 
+#include "Screens/MenuArmoryCommands.h"
 #include "Screens/MenuCampaignCommands.h"
 #include "Screens/MenuCheatCommands.h"
 #include "Screens/MenuCommandTable.h"
@@ -101,5 +102,6 @@ void RegisterMenuScriptApi() {
     RegisterSlideShowCommands(*host);
     RegisterMeshPreviewCommands(*host);
     RegisterCheatCommands(*host);
+    RegisterArmoryCommands(*host);
     RegisterLoadoutCommands(*host);
 }
