@@ -241,9 +241,6 @@ void CMissionCompleteState::ScoreAndPay(const CComponentLevelStatistics* table, 
 }
 
 void CMissionCompleteState::MakeButtons() {
-    int32_t width = 0;
-    int32_t height = 0;
-    GetLayoutViewportSize(width, height);
     const auto make = [&](int32_t x, int32_t textId) {
         auto button =
             std::make_unique<CButtonSpr>(LayoutToScreenX(x), LayoutToScreenY(kSheetButtonsY), ChatboardDialog::kSprite,
@@ -370,9 +367,7 @@ int32_t CMissionCompleteState::GetShownTotal() const {
 }
 
 void CMissionCompleteState::Paint() {
-    int32_t width = 0;
-    int32_t height = 0;
-    vantor::video::IVideoDriver* driver = GetPaintDriver(width, height);
+    // On the external display only the title shows over the veil.
     if (ChatboardDialog::IsExternalDisplayFrame() && ScreenWidth == kSheetExternalLongSide) {
         const ChatboardDialog::SPaint paint = ChatboardDialog::BeginPaint();
         CPainter2D::Get().FillRect2D(static_cast<uint32_t>(m_dimAlpha) << 24, SClipRect{0, 0, 1280, 720});
@@ -383,7 +378,6 @@ void CMissionCompleteState::Paint() {
         ChatboardDialog::EndPaint(*this, paint);
         return;
     }
-    (void)driver;
     if (gxGameState* below = GetPreviousState(0)) {
         below->Paint();
     }
