@@ -70,7 +70,8 @@ class MissionCompleteStateTest : public MenuCommandsTest {
 protected:
     static CComponentGameLevels Campaign() {
         CComponentGameLevels campaign;
-        campaign.levels = {CampaignLevel(0, 100, false), CampaignLevel(1, 200, true), CampaignLevel(2, 300, true)};
+        // The first level's title (303) is one of the tracked campaign levels.
+        campaign.levels = {CampaignLevel(0, 303, false), CampaignLevel(1, 200, true), CampaignLevel(2, 300, true)};
         return campaign;
     }
     void SetUp() override {
@@ -110,6 +111,9 @@ TEST_F(MissionCompleteStateTest, AMissionWithALevelToComeUnlocksItSavesItAndLeav
     EXPECT_FALSE(state.GetMenuButton()->IsEnabled()) << "the player must go on";
     EXPECT_FALSE(DocumentExists("a9.dat")) << "the checkpoint is gone";
     EXPECT_EQ(SavedLevel(), "level1.lvc");
+    // The finished level's value, its time in seconds and the credits paid.
+    EXPECT_EQ(TrackedEvents(CMissionCompleteState::kScoreEvent, 3),
+              (std::vector<std::vector<int32_t>>{{28341, 60, 718}}));
 }
 
 TEST_F(MissionCompleteStateTest, TheLastMissionUnlocksHardDeletesTheProfileAndLeavesOnlyTheMenus) {
