@@ -71,7 +71,7 @@ bool GameLevelHost::IsTopStateOfKind(int32_t kind) const {
 }
 
 void GameLevelHost::PushMissionCompleteState() {
-    PushLevelHostState(std::make_unique<CMissionCompleteState>(""));
+    PushLevelHostState(std::make_unique<CMissionCompleteState>());
 }
 
 void GameLevelHost::PushMissionFailedState() {

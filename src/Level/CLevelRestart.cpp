@@ -194,6 +194,7 @@ void CLevelRestart::BringPlayerBack(int32_t spawnPointId) {
 // --- The level's operations --------------------------------------------------------------------------------
 
 void CLevel::RestartLevel(bool continueFromCheckpoint) {
+    ++m_missionStatistics.restarts;
     m_restart.Restart(continueFromCheckpoint);
     if (m_ui != nullptr) {
         m_ui->ResetHud();

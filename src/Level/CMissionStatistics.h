@@ -16,5 +16,7 @@ struct CMissionStatistics {
     int32_t hitsTaken = 0;
     int32_t shotsFired = 0;
     int32_t shotsWithoutHit = 0;
+    // Times the player restarted the level from its checkpoint.
+    int32_t restarts = 0;
     std::map<int32_t, int32_t> weaponKills;
 };

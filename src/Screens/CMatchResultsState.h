@@ -1,33 +1,79 @@
 #pragma once
 
 #include "Multiplayer/UnlockableItem.h"
+#include "Screens/MatchOutcome.h"
 #include "Screens/StateTypeIds.h"
 #include "Screens/gxGameState.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+class CButtonSpr;
 class CUnlockPanel;
 
-// The match's results screen as it stands until the screen itself is built: it answers the results' type, so the
-// screens that look for it find it, and shows the level it covers. What the match unlocked shows on the unlock
-// panel over it, one unlock at a time, until the last is confirmed.
+// The screen over a finished multiplayer match. On entry it settles the match for this device's player: the
+// matches, wins and losses counted in the player statistics and the winning team decided. While on top it shows
+// the match summary over the dimmed level with a continue button and, online, a second button that asks to quit;
+// online both stay off until the end-of-match exchange is done, and the screen leaves by itself after 30 s. What
+// the match unlocked shows on the unlock panel over it, one unlock at a time, the buttons off until the last is
+// confirmed. Continue leaves for the menus, through the rating prompt when it applies.
 class CMatchResultsState : public gxGameState {
 public:
     static constexpr int kTypeId = StateTypeId::kMatchResults;
+    static constexpr int32_t kOnlineTimeoutMs = 30000;
+    static constexpr int32_t kContinueText = 302;
+    static constexpr int32_t kQuitText = 300;
+    // The quit's confirmation.
+    static constexpr int32_t kQuitQuestion = 434;
+    // Player statistics: matches played, matches won, matches lost.
+    static constexpr int32_t kMatchesStat = 3;
+    static constexpr int32_t kWinsStat = 4;
+    static constexpr int32_t kLossesStat = 5;
 
     explicit CMatchResultsState(std::vector<UnlockableItem> unlocks = {});
     ~CMatchResultsState() override;
 
     bool IsType(int typeId) const override { return typeId == kTypeId; }
     int Enter() override;
+    void Exit() override;
     void Update() override;
     void Paint() override;
+    // "continue" presses the continue button for the next update.
+    void OnCommand(const vantor::core::stringc& command) override;
+
+    // One update of elapsedMs.
+    void Step(int32_t elapsedMs);
+    // The online end-of-match exchange has finished: the buttons come on.
+    void FinishExchange();
 
     const CUnlockPanel* GetUnlockPanel() const { return m_unlockPanel.get(); }
     const std::vector<UnlockableItem>& GetUnlocks() const { return m_unlocks; }
+    const SMatchOutcome& GetOutcome() const { return m_outcome; }
+    bool IsOnline() const { return m_online; }
+    int32_t GetTimeoutMs() const { return m_timeoutMs; }
+    const CButtonSpr* GetContinueButton() const { return m_continueButton.get(); }
+    const CButtonSpr* GetSecondButton() const { return m_secondButton.get(); }
 
 private:
+    void Settle();
+    void MakeButtons();
+    void SetButtonsEnabled(bool enabled);
+    bool AreButtonsAllowed() const;
+    // Leaves for the menus: through the rating prompt made the pending state of the match's playing state below,
+    // else the stack cleared for the menus' loading. Nothing of this state is touched after.
+    void Leave();
+
     std::vector<UnlockableItem> m_unlocks;
     std::unique_ptr<CUnlockPanel> m_unlockPanel;
+    std::unique_ptr<CButtonSpr> m_continueButton;
+    std::unique_ptr<CButtonSpr> m_secondButton;
+    SMatchOutcome m_outcome;
+    bool m_online = false;
+    bool m_exchangeDone = true;
+    bool m_leaving = false;
+    int32_t m_timeoutMs = 0;
+    int32_t m_gameMode = -1;
+    bool m_teamMode = false;
+    int32_t m_teamScores[2] = {0, 0};
 };

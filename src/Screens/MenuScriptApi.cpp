@@ -1,8 +1,10 @@
 #include "Screens/MenuScriptApi.h"
 
+#include "Screens/MenuArmoryCommands.h"
 #include "Screens/MenuCampaignCommands.h"
 #include "Screens/MenuCheatCommands.h"
 #include "Screens/MenuCommandTable.h"
+#include "Screens/MenuLoadoutCommands.h"
 #include "Screens/MenuMatchSetupCommands.h"
 #include "Screens/MenuMeshPreviewCommands.h"
 #include "Screens/MenuScreenCommands.h"
@@ -100,4 +102,6 @@ void RegisterMenuScriptApi() {
     RegisterSlideShowCommands(*host);
     RegisterMeshPreviewCommands(*host);
     RegisterCheatCommands(*host);
+    RegisterArmoryCommands(*host);
+    RegisterLoadoutCommands(*host);
 }

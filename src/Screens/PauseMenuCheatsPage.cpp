@@ -117,7 +117,7 @@ void CPauseMenuState::UpdateCheatsPage() {
             // The pause screen goes; nothing of it is touched after.
             CStateStack& stack = game->GetStateStack();
             stack.PopState();
-            stack.PushState(new CMissionCompleteState(""));
+            stack.PushState(new CMissionCompleteState());
         }
     }
 }

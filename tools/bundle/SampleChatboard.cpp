@@ -220,6 +220,8 @@ std::vector<std::pair<std::string, std::string>> WriteSampleChatboard() {
                                           }
                                       }),
                     -20, -20);
+    // The mission results' row panel, under each part of the score sheet and its total.
+    packer.SetFrame(210, packer.AddPicture(760, 44, Bar(760, 44, 10, kPanelRim, 0x1A2C48E0)));
     // The HUD's level countdown plate.
     packer.SetFrame(230, packer.AddPicture(160, 48, Bar(160, 48, 12, kPanelRim, kFace)));
     // The mission page's tab bar: its frame is the page the tabs show (900 x 400), drawn clear: two clear texels

@@ -28,7 +28,9 @@
 #include "Player/CWeaponComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
+#include "Screens/CMissionCompleteState.h"
 #include "tools/objects/SampleRagdollSettings.h"
+#include "tools/objects/SampleScoreTable.h"
 
 #include <string_view>
 
@@ -529,6 +531,7 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
     library.AddTemplate(kSampleFlashTemplate, "flash").Add(CComponentBase{}, true).Add(flash, true);
     library.AddTemplate(kSampleDummyTemplate) = SampleDummyTemplate();
     library.AddTemplate(CGameObjectManager::kRagdollsTemplateId).Add(SampleBipedRagdollSettings(), true);
+    library.AddTemplate(CMissionCompleteState::kScoreTableTemplate, "score table").Add(SampleScoreTable(), true);
     library.AddTemplate(kSampleFloorTemplate) = SampleFloorTemplate();
     library.AddTemplate(kSlowMotionHudTemplate) = SampleSlowMotionHudTemplate();
 }

@@ -191,7 +191,6 @@ TEST_F(GameplayFrameTest, ALevelScriptWaitsForTheEnemiesAndTimeThenSavesAndEndsT
     frame(5);
     auto* complete = dynamic_cast<CMissionCompleteState*>(game->GetStateStack().GetTop());
     ASSERT_NE(complete, nullptr) << "the mission-complete screen is over the level";
-    EXPECT_EQ(complete->GetText(), "");
     EXPECT_EQ(running->GetCheckpointNumber(), 7);
     EXPECT_EQ(running->GetProgressSavedTime(), 800);
     EXPECT_NE(std::find(log.begin(), log.end(), "sound.Play sfx_save_progress loop -1"), log.end());

@@ -1272,6 +1272,38 @@ TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingO
     ExpectTheSameRun(played, RecordRun(arguments, "second"));
 }
 
+// A level whose player start ends it as won 1.5 s into play: the mission results come over the dimmed level with
+// their title, the first rows flying in and the total's row at rest on its panel (0 credits: nothing was killed).
+// Played from the command line, outside the campaign, only the menu button leads on, to the menus' loading.
+TEST_F(ProgramRunTest, AWonLevelShowsItsScoreSheetAndItsMenuButtonLoadsTheMenus) {
+    StartFromAFreshSandbox();
+    tools::SampleBundle bundle(sandbox.Root());
+    ASSERT_TRUE(tools::WriteSampleLocation(bundle, tools::WriteSampleLevel(tools::SampleLevelScript(false), nullptr,
+                                                                           false, "sample_music", "sample_music", false,
+                                                                           "  Wait(1500)\n  EndLevel()\n")));
+    // The menu button's middle, (105, 221) of the 360 x 240 view.
+    const std::filesystem::path script = sandbox.Temp() / "results.input";
+    std::ofstream(script) << "200 touch-began 1 19 105\n202 touch-ended 1 19 105\n";
+    const std::filesystem::path picture = sandbox.Temp() / "results.png";
+    const ProgramRun run = Run({"--level", "sample", "--input", script.string(), "--frames", "215", "--virtual-time",
+                                "--picture", picture.string() + "@195"},
+                               RunScreen::kSmallMenus);
+    const size_t results = run.output.find("[states] top 5\n");
+    ASSERT_NE(results, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[states] top 44\n", results), std::string::npos) << run.output;
+
+    const tests::PngPicture sheet = tests::ReadPngPicture(picture);
+    ASSERT_EQ(sheet.width, 360);
+    // The total's panel right of the button: the sample panel's dark blue face, not the dimmed floor.
+    const auto panelFace = [](int r, int g, int b) { return b > r + 20 && b > g + 10 && r < 80; };
+    EXPECT_GT(ShareOf(sheet, {175, 211, 280, 218}, panelFace), 0.9);
+    // The total's "0" in the total's gold, left of the credits icon.
+    const PixelBox digits =
+        BoxOf(sheet, {280, 204, 305, 224}, [](int r, int g, int b) { return r > 150 && g > 110 && b < 110; });
+    EXPECT_GT(digits.count, 5);
+    EXPECT_LT(digits.x1, 305);
+}
+
 // The mission-failed screen's quit asks first; taken back, the screen offers both buttons again, and the quit
 // tapped once more and confirmed loads the menus.
 TEST_F(ProgramRunTest, AMissionFailedQuitTakenBackCanBeTappedAgainAndConfirmed) {

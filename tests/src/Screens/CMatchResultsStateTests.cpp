@@ -18,9 +18,11 @@ constexpr int32_t kFinger = 0;
 class CMatchResultsStateTest : public ::testing::Test {
 protected:
     void CacheSheets() {
-        CacheNew<RecordingSprite>(sprites, CUnlockPanel::kPanelSheet,
-                                  std::vector<std::pair<int32_t, int32_t>>(CUnlockPanel::kLayoutBBackground + 1, {20, 20}));
-        CacheNew<RecordingSprite>(sprites, CUnlockPanel::kIconSheet, std::vector<std::pair<int32_t, int32_t>>(22, {16, 16}));
+        CacheNew<RecordingSprite>(
+            sprites, CUnlockPanel::kPanelSheet,
+            std::vector<std::pair<int32_t, int32_t>>(CUnlockPanel::kLayoutBBackground + 1, {20, 20}));
+        CacheNew<RecordingSprite>(sprites, CUnlockPanel::kIconSheet,
+                                  std::vector<std::pair<int32_t, int32_t>>(22, {16, 16}));
         CacheNew<RecordingFont>(sprites, "font_sm");
     }
     // A tap on the panel's button, then the screen's frame.
@@ -55,6 +57,20 @@ TEST_F(CMatchResultsStateTest, ThePanelShowsEachUnlockAndGoesAfterTheLast) {
     EXPECT_TRUE(results.GetUnlocks().empty());
     results.Update();
     results.Paint();
+}
+
+TEST_F(CMatchResultsStateTest, ThreeUnlocksKeepTheButtonsOffUntilTheThirdConfirmation) {
+    CacheSheets();
+    CMatchResultsState results(
+        {{UnlockableItem::KIND_PERK, 0}, {UnlockableItem::KIND_ITEM, 0}, {UnlockableItem::KIND_PERK, 0}});
+    results.Enter();
+    ASSERT_NE(results.GetContinueButton(), nullptr);
+    for (int confirmed = 0; confirmed < 3; ++confirmed) {
+        EXPECT_FALSE(results.GetContinueButton()->IsEnabled()) << confirmed;
+        ConfirmAndUpdate(results);
+    }
+    EXPECT_EQ(results.GetUnlockPanel(), nullptr);
+    EXPECT_TRUE(results.GetContinueButton()->IsEnabled());
 }
 
 TEST_F(CMatchResultsStateTest, NoUnlocksOrNoSheetsShowNoPanel) {

@@ -1,0 +1,303 @@
+#include "Screens/MenuArmoryCommands.h"
+
+#include "Game/CGame.h"
+#include "GameThread/GameThreadState.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Objects/Records/CComponentMPUnlockTableAddOns.h"
+#include "Objects/Records/CComponentMPUnlockTableItems.h"
+#include "Objects/Records/CComponentMPUnlockTablePerks.h"
+#include "Objects/Records/CComponentMPUnlockTableWeapons.h"
+#include "Screens/MenuCommandTable.h"
+#include "Screens/MenuScriptArgs.h"
+#include "Store/CInAppStoreController.h"
+
+#include "bkf/DataTextFormat.h"
+
+#include <array>
+#include <string>
+
+// Named as well as unnamed: the helpers share a generated source with the other files of the game.
+namespace armorycommands {
+namespace {
+
+// The unlock text: string 1136 with the level as its one number, made in a buffer of 100 bytes.
+constexpr int32_t kUnlockText = 1136;
+constexpr size_t kUnlockTextCapacity = 100;
+
+const GameMpManager* Manager() {
+    return GameMpManager::Get();
+}
+
+// The string id of a "STR_" key; -1 without one.
+int32_t StringIdOfKey(const vantor::core::stringc& key) {
+    const CGame* game = GetGameIfCreated();
+    return game != nullptr ? game->GetStringByKey(key.c_str()) : -1;
+}
+
+int PushUnlockText(lua_State* state, int32_t level) {
+    const CGame* game = GetGameIfCreated();
+    const char* format = game != nullptr ? game->GetString(kUnlockText) : nullptr;
+    std::string text = bkf::FormatDataText(format != nullptr ? format : "", {level});
+    if (text.size() >= kUnlockTextCapacity) {
+        text.resize(kUnlockTextCapacity - 1);
+    }
+    lua_pushstring(state, text.c_str());
+    return 1;
+}
+
+int PushCharacteristics(lua_State* state, const std::array<float, 5>* values) {
+    for (size_t i = 0; i < 5; ++i) {
+        lua_pushnumber(state, values != nullptr ? (*values)[i] : 0.0f);
+    }
+    return 5;
+}
+
+// The weapon entry of the script's category (0 primary, 1 secondary, anything above 1 the secondary) and index;
+// null for a negative category, a missing table or an index outside it.
+const CContainerWeapon__* Weapon(lua_State* state) {
+    const int32_t category = MenuIntegerArg(state, 1);
+    const GameMpManager* manager = Manager();
+    if (manager == nullptr || category < 0) {
+        return nullptr;
+    }
+    return manager->GetWeaponEntry(category > 1 ? 1 : category, MenuIntegerArg(state, 2));
+}
+
+int GetWeaponIconFrame(lua_State* state) {
+    const CContainerWeapon__* weapon = Weapon(state);
+    return PushMenuInteger(state, weapon != nullptr ? weapon->iconFrame : -1);
+}
+
+int GetWeaponStringId(lua_State* state) {
+    const CContainerWeapon__* weapon = Weapon(state);
+    return PushMenuInteger(state, weapon != nullptr ? StringIdOfKey(weapon->nameKey) : -1);
+}
+
+int GetWeaponCharacteristics(lua_State* state) {
+    const CContainerWeapon__* weapon = Weapon(state);
+    return PushCharacteristics(state, weapon != nullptr ? &weapon->characteristics : nullptr);
+}
+
+int GetWeaponPrice(lua_State* state) {
+    const CContainerWeapon__* weapon = Weapon(state);
+    return PushMenuInteger(state, weapon != nullptr ? weapon->price : 0);
+}
+
+int GetWeaponUnlockString(lua_State* state) {
+    const CContainerWeapon__* weapon = Weapon(state);
+    return PushUnlockText(state, weapon != nullptr ? weapon->requiredLevel : 0);
+}
+
+int GetWeaponPreviewDetails(lua_State* state) {
+    const CContainerWeapon__* weapon = Weapon(state);
+    lua_pushinteger(state, weapon != nullptr ? weapon->previewNumber : 0);
+    if (weapon != nullptr) {
+        lua_pushstring(state, weapon->previewText.c_str());
+    } else {
+        lua_pushnil(state);
+    }
+    return 2;
+}
+
+// The add-on at the script's second argument (the first is not used); null outside the table.
+const CContainerAddOn* AddOn(lua_State* state) {
+    const GameMpManager* manager = Manager();
+    return manager != nullptr ? manager->GetAddOn(MenuIntegerArg(state, 2)) : nullptr;
+}
+
+int GetAddOnIconFrame(lua_State* state) {
+    const CContainerAddOn* addOn = AddOn(state);
+    return PushMenuInteger(state, addOn != nullptr ? addOn->iconFrame : -1);
+}
+
+int GetAddOnNameStringId(lua_State* state) {
+    const CContainerAddOn* addOn = AddOn(state);
+    return PushMenuInteger(state, addOn != nullptr ? StringIdOfKey(addOn->nameKey) : -1);
+}
+
+int GetAddOnDescriptionStringId(lua_State* state) {
+    const CContainerAddOn* addOn = AddOn(state);
+    return PushMenuInteger(state, addOn != nullptr ? StringIdOfKey(addOn->descriptionKey) : -1);
+}
+
+int GetAddOnPrice(lua_State* state) {
+    const CContainerAddOn* addOn = AddOn(state);
+    return PushMenuInteger(state, addOn != nullptr ? addOn->price : 0);
+}
+
+int GetAddOnUnlockString(lua_State* state) {
+    const CContainerAddOn* addOn = AddOn(state);
+    return PushUnlockText(state, addOn != nullptr ? addOn->requiredLevel : 0);
+}
+
+int GetAddOnCharacteristics(lua_State* state) {
+    const CContainerAddOn* addOn = AddOn(state);
+    return PushCharacteristics(state, addOn != nullptr ? &addOn->characteristics : nullptr);
+}
+
+// Items and perks: the manager gives the first record for a bad index, null without a table.
+const CContainerItem* Item(lua_State* state) {
+    const GameMpManager* manager = Manager();
+    return manager != nullptr ? manager->GetItem(MenuIntegerArg(state, 1)) : nullptr;
+}
+
+int GetItemIconFrame(lua_State* state) {
+    const CContainerItem* item = Item(state);
+    return PushMenuInteger(state, item != nullptr ? item->iconFrame : -1);
+}
+
+int GetItemNameStringId(lua_State* state) {
+    const CContainerItem* item = Item(state);
+    return PushMenuInteger(state, item != nullptr ? StringIdOfKey(item->nameKey) : -1);
+}
+
+int GetItemDescriptionStringId(lua_State* state) {
+    const CContainerItem* item = Item(state);
+    return PushMenuInteger(state, item != nullptr ? StringIdOfKey(item->descriptionKey) : -1);
+}
+
+int GetItemPrice(lua_State* state) {
+    const CContainerItem* item = Item(state);
+    return PushMenuInteger(state, item != nullptr ? item->price : 0);
+}
+
+int GetItemUnlockString(lua_State* state) {
+    const CContainerItem* item = Item(state);
+    return PushUnlockText(state, item != nullptr ? item->requiredLevel : 0);
+}
+
+// The perk at the script's argument of that position.
+const CContainerPerk* Perk(lua_State* state, int argument) {
+    const GameMpManager* manager = Manager();
+    return manager != nullptr ? manager->GetPerk(MenuIntegerArg(state, argument)) : nullptr;
+}
+
+int GetNumPerks(lua_State* state) {
+    const GameMpManager* manager = Manager();
+    return PushMenuInteger(state, manager != nullptr ? manager->GetPerkCount() : 0);
+}
+
+int GetPerkIconFrame(lua_State* state) {
+    const CContainerPerk* perk = Perk(state, 2);
+    return PushMenuInteger(state, perk != nullptr ? perk->iconFrame : -1);
+}
+
+int GetPerkNameStringId(lua_State* state) {
+    const CContainerPerk* perk = Perk(state, 2);
+    return PushMenuInteger(state, perk != nullptr ? StringIdOfKey(perk->nameKey) : -1);
+}
+
+int GetPerkDescriptionStringId(lua_State* state) {
+    const CContainerPerk* perk = Perk(state, 2);
+    return PushMenuInteger(state, perk != nullptr ? StringIdOfKey(perk->descriptionKey) : -1);
+}
+
+int GetParamForPerkDescription(lua_State* state) {
+    const CContainerPerk* perk = Perk(state, 1);
+    const GameMpManager* manager = Manager();
+    return PushMenuInteger(
+        state, perk != nullptr && manager != nullptr ? static_cast<int32_t>(manager->GetPerkValue(perk->perkId)) : 0);
+}
+
+int GetPerkPrice(lua_State* state) {
+    const CContainerPerk* perk = Perk(state, 2);
+    return PushMenuInteger(state, perk != nullptr ? perk->price : 0);
+}
+
+int GetPerkUnlockString(lua_State* state) {
+    const CContainerPerk* perk = Perk(state, 2);
+    return PushUnlockText(state, perk != nullptr ? perk->requiredLevel : 0);
+}
+
+int GetKillchainUnlockString(lua_State* state) {
+    const GameMpManager* manager = Manager();
+    return PushUnlockText(
+        state, manager != nullptr ? manager->GetUnlockLevel(MenuIntegerArg(state, 1), MenuIntegerArg(state, 2)) : 0);
+}
+
+int IsArmorySelectionUnlocked(lua_State* state) {
+    const GameMpManager* manager = Manager();
+    lua_pushboolean(state,
+                    manager != nullptr && manager->IsUnlocked(MenuIntegerArg(state, 1), MenuIntegerArg(state, 2)));
+    return 1;
+}
+
+int SetArmorySelectionToPurchase(lua_State* state) {
+    ArmorySelection() = {MenuIntegerArg(state, 1), MenuIntegerArg(state, 2)};
+    return 0;
+}
+
+int GetCoinsCount(lua_State* state) {
+    const CGame* game = GetGameIfCreated();
+    return PushMenuInteger(state, game != nullptr ? game->GetCoinsCount() : 0);
+}
+
+int ModifyCoinsCount(lua_State* state) {
+    if (CGame* game = GetGameIfCreated()) {
+        game->ModifyCoinsCount(MenuIntegerArg(state, 1));
+    }
+    return 0;
+}
+
+CInAppStoreController* Store() {
+    const CGame* game = GetGameIfCreated();
+    return game != nullptr ? game->GetStoreGlue() : nullptr;
+}
+
+int GetCoinPacksCount(lua_State* state) {
+    const CInAppStoreController* store = Store();
+    return PushMenuInteger(state, store != nullptr ? store->GetItemCount() : 0);
+}
+
+int PurchaseItem(lua_State* state) {
+    if (CInAppStoreController* store = Store()) {
+        store->Buy(MenuIntegerArg(state, 1), true);
+    }
+    return 0;
+}
+
+const SMenuCommand kArmoryCommands[] = {
+    {"Menu_GetWeaponIconFrame", GetWeaponIconFrame},
+    {"Menu_GetWeaponStringId", GetWeaponStringId},
+    {"Menu_GetWeaponCharacteristics", GetWeaponCharacteristics},
+    {"Menu_GetWeaponPrice", GetWeaponPrice},
+    {"Menu_GetWeaponUnlockString", GetWeaponUnlockString},
+    {"Menu_GetWeaponPreviewDetails", GetWeaponPreviewDetails},
+    {"Menu_GetAddOnIconFrame", GetAddOnIconFrame},
+    {"Menu_GetAddOnNameStringId", GetAddOnNameStringId},
+    {"Menu_GetAddOnDescriptionStringId", GetAddOnDescriptionStringId},
+    {"Menu_GetAddOnPrice", GetAddOnPrice},
+    {"Menu_GetAddOnUnlockString", GetAddOnUnlockString},
+    {"Menu_GetAddOnCharacteristics", GetAddOnCharacteristics},
+    {"Menu_GetItemIconFrame", GetItemIconFrame},
+    {"Menu_GetItemNameStringId", GetItemNameStringId},
+    {"Menu_GetItemDescriptionStringId", GetItemDescriptionStringId},
+    {"Menu_GetItemPrice", GetItemPrice},
+    {"Menu_GetItemUnlockString", GetItemUnlockString},
+    {"Menu_GetNumPerks", GetNumPerks},
+    {"Menu_GetPerkIconFrame", GetPerkIconFrame},
+    {"Menu_GetPerkNameStringId", GetPerkNameStringId},
+    {"Menu_GetPerkDescriptionStringId", GetPerkDescriptionStringId},
+    {"Menu_GetParamForPerkDescription", GetParamForPerkDescription},
+    {"Menu_GetPerkPrice", GetPerkPrice},
+    {"Menu_GetPerkUnlockString", GetPerkUnlockString},
+    {"Menu_GetKillchainUnlockString", GetKillchainUnlockString},
+    {"Menu_IsArmorySelectionUnlocked", IsArmorySelectionUnlocked},
+    {"Menu_SetArmorySelectionToPurchase", SetArmorySelectionToPurchase},
+    {"Menu_GetCoinsCount", GetCoinsCount},
+    {"Menu_ModifyCoinsCount", ModifyCoinsCount},
+    {"Menu_GetCoinPacksCount", GetCoinPacksCount},
+    {"Menu_PurchaseItem", PurchaseItem},
+};
+
+} // namespace
+} // namespace armorycommands
+
+SArmorySelection& ArmorySelection() {
+    static SArmorySelection selection;
+    return selection;
+}
+
+void RegisterArmoryCommands(CScriptManager& host) {
+    RegisterMenuCommands(host, armorycommands::kArmoryCommands);
+}

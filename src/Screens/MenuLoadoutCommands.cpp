@@ -1,0 +1,288 @@
+#include "Screens/MenuLoadoutCommands.h"
+
+#include "Game/CGame.h"
+#include "GameThread/GameThreadState.h"
+#include "Menu/CMenuSlideShow.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Screens/CGameSettings.h"
+#include "Screens/CStateStack.h"
+#include "Screens/MenuCommandTable.h"
+#include "Screens/MenuScriptArgs.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Named as well as unnamed: the helpers share a generated source with the other files of the game.
+namespace loadoutcommands {
+namespace {
+
+constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr float kThirdTurn = kTwoPi / 3.0f;
+constexpr float kSixthTurn = kTwoPi / 6.0f;
+// The slide show that lists the kill signatures.
+constexpr int32_t kSignatureSlideShow = 150785;
+
+CGameSettings* Settings() {
+    return CGameSettings::Get();
+}
+
+// The current preset; null without settings or with no preset at the current index.
+WeaponSettings* CurrentPreset() {
+    CGameSettings* settings = Settings();
+    if (settings == nullptr || settings->currentPreset < 0 ||
+        static_cast<size_t>(settings->currentPreset) >= settings->weaponPresets.size()) {
+        return nullptr;
+    }
+    return &settings->weaponPresets[static_cast<size_t>(settings->currentPreset)];
+}
+
+// A loadout slot: the script's index is stored plus one, so an empty slot (0) reads as -1.
+template <int32_t WeaponSettings::*Slot> int GetSlot(lua_State* state) {
+    const WeaponSettings* preset = CurrentPreset();
+    return PushMenuInteger(state, preset != nullptr ? preset->*Slot - 1 : -1);
+}
+
+template <int32_t WeaponSettings::*Slot> int SetSlot(lua_State* state) {
+    if (WeaponSettings* preset = CurrentPreset()) {
+        preset->*Slot = MenuIntegerArg(state, 1) + 1;
+    }
+    return 0;
+}
+
+int GetJetpackEquipped(lua_State* state) {
+    const WeaponSettings* preset = CurrentPreset();
+    lua_pushboolean(state, preset != nullptr && preset->jetpack != 0 ? 1 : 0);
+    return 1;
+}
+
+int SetJetpackEquipped(lua_State* state) {
+    if (WeaponSettings* preset = CurrentPreset()) {
+        preset->jetpack = MenuFlagArg(state, 1) ? 1 : 0;
+    }
+    return 0;
+}
+
+int GetNumWeaponPresets(lua_State* state) {
+    const CGameSettings* settings = Settings();
+    return PushMenuInteger(state, settings != nullptr ? static_cast<int32_t>(settings->weaponPresets.size()) : 0);
+}
+
+int ResetWeaponPresets(lua_State* state) {
+    if (CGameSettings* settings = Settings()) {
+        const int32_t count = MenuIntegerArg(state, 1);
+        settings->ResetWeaponSettings(count > 0 ? count : 1);
+    }
+    return 0;
+}
+
+int SetCurrentWeaponPreset(lua_State* state) {
+    const int32_t index = MenuIntegerArg(state, 1);
+    if (CGameSettings* settings = Settings();
+        settings != nullptr && index >= 0 && static_cast<size_t>(index) < settings->weaponPresets.size()) {
+        settings->currentPreset = index;
+    }
+    // The screen shows the preset again whether it changed or not.
+    CGame* game = GetGameIfCreated();
+    if (gxGameState* top = game != nullptr ? game->GetStateStack().GetTop() : nullptr) {
+        top->OnCommand(vantor::core::stringc("Refresh"));
+    }
+    return 0;
+}
+
+int GetCurrentWeaponPreset(lua_State* state) {
+    const CGameSettings* settings = Settings();
+    return PushMenuInteger(state, settings != nullptr ? settings->currentPreset : -1);
+}
+
+// A script colour: its 32 bits, whether the script wrote it signed or unsigned.
+uint32_t ScriptColorArg(lua_State* state, int index) {
+    const lua_Number value = index <= lua_gettop(state) ? lua_tonumber(state, index) : 0.0;
+    if (!(value >= -2147483648.0 && value < 4294967296.0)) {
+        return 0;
+    }
+    return static_cast<uint32_t>(static_cast<int64_t>(value));
+}
+
+int PushScriptColor(lua_State* state, uint32_t script) {
+    lua_pushinteger(state, static_cast<lua_Integer>(static_cast<int32_t>(script)));
+    return 1;
+}
+
+int GetRGBColorFromHL(lua_State* state) {
+    return PushScriptColor(state, ScriptColorOfHueLightness(MenuNumberArg(state, 1), MenuNumberArg(state, 2)));
+}
+
+int GetHLFromRGBColor(lua_State* state) {
+    float hue = 0.0f;
+    float lightness = 0.0f;
+    HueLightnessOfScriptColor(ScriptColorArg(state, 1), hue, lightness);
+    lua_pushnumber(state, hue);
+    lua_pushnumber(state, lightness);
+    return 2;
+}
+
+int GetDefaultPresetSkinColor(lua_State* state) {
+    const GameMpManager* manager = GameMpManager::Get();
+    const int32_t index = MenuIntegerArg(state, 1);
+    if (manager == nullptr || index < 0 || static_cast<size_t>(index) >= manager->GetSkinColorPresets().size()) {
+        return PushMenuInteger(state, 0);
+    }
+    return PushScriptColor(state, ScriptColorOfStored(manager->GetSkinColorPresets()[static_cast<size_t>(index)]));
+}
+
+// The colour slot of the index; null outside the list.
+uint32_t* SkinColor(int32_t index) {
+    CGameSettings* settings = Settings();
+    if (settings == nullptr || index < 0 || static_cast<size_t>(index) >= settings->skinColors.size()) {
+        return nullptr;
+    }
+    return &settings->skinColors[static_cast<size_t>(index)];
+}
+
+int GetPresetSkinColor(lua_State* state) {
+    const uint32_t* color = SkinColor(MenuIntegerArg(state, 1));
+    return color != nullptr ? PushScriptColor(state, ScriptColorOfStored(*color)) : PushMenuInteger(state, 0);
+}
+
+int SetPresetSkinColor(lua_State* state) {
+    if (uint32_t* color = SkinColor(MenuIntegerArg(state, 1))) {
+        *color = StoredColorOfScript(ScriptColorArg(state, 2));
+    }
+    return 0;
+}
+
+int GetCurrentPresetSkinIndex(lua_State* state) {
+    const CGameSettings* settings = Settings();
+    return PushMenuInteger(state, settings != nullptr ? settings->currentSkin : -1);
+}
+
+int SetCurrentPresetSkinIndex(lua_State* state) {
+    const int32_t index = MenuIntegerArg(state, 1);
+    if (CGameSettings* settings = Settings(); settings != nullptr && SkinColor(index) != nullptr) {
+        settings->currentSkin = index;
+    }
+    return 0;
+}
+
+int SetCurrentSignatureTextIdx(lua_State* state) {
+    GameMpManager* manager = GameMpManager::Get();
+    const auto* slides = FindMenuWidget<CMenuSlideShow>(kSignatureSlideShow);
+    if (manager != nullptr && slides != nullptr &&
+        static_cast<size_t>(slides->GetSlideCount()) == manager->GetKillSignatures().size()) {
+        manager->SetSelectedKillSignature(MenuIntegerArg(state, 1));
+    }
+    return 0;
+}
+
+int GetCurrentSignatureTextIdx(lua_State* state) {
+    const GameMpManager* manager = GameMpManager::Get();
+    return PushMenuInteger(state, manager != nullptr ? manager->GetSelectedKillSignature() : 0);
+}
+
+const SMenuCommand kLoadoutCommands[] = {
+    {"Menu_GetNumWeaponPresets", GetNumWeaponPresets},
+    {"Menu_ResetWeaponPresets", ResetWeaponPresets},
+    {"Menu_SetCurrentWeaponPreset", SetCurrentWeaponPreset},
+    {"Menu_GetCurrentWeaponPreset", GetCurrentWeaponPreset},
+    {"Menu_GetCurrentPrimaryWeaponIndex", GetSlot<&WeaponSettings::primaryWeapon>},
+    {"Menu_SetCurrentPrimaryWeaponIndex", SetSlot<&WeaponSettings::primaryWeapon>},
+    {"Menu_GetCurrentPrimaryWeaponFirstAddOnIndex", GetSlot<&WeaponSettings::primaryAddOn1>},
+    {"Menu_SetCurrentPrimaryWeaponFirstAddOnIndex", SetSlot<&WeaponSettings::primaryAddOn1>},
+    {"Menu_GetCurrentPrimaryWeaponSecondAddOnIndex", GetSlot<&WeaponSettings::primaryAddOn2>},
+    {"Menu_SetCurrentPrimaryWeaponSecondAddOnIndex", SetSlot<&WeaponSettings::primaryAddOn2>},
+    {"Menu_GetCurrentSecondaryWeaponIndex", GetSlot<&WeaponSettings::secondaryWeapon>},
+    {"Menu_SetCurrentSecondaryWeaponIndex", SetSlot<&WeaponSettings::secondaryWeapon>},
+    {"Menu_GetCurrentSecondaryWeaponFirstAddOnIndex", GetSlot<&WeaponSettings::secondaryAddOn1>},
+    {"Menu_SetCurrentSecondaryWeaponFirstAddOnIndex", SetSlot<&WeaponSettings::secondaryAddOn1>},
+    {"Menu_GetCurrentSecondaryWeaponSecondAddOnIndex", GetSlot<&WeaponSettings::secondaryAddOn2>},
+    {"Menu_SetCurrentSecondaryWeaponSecondAddOnIndex", SetSlot<&WeaponSettings::secondaryAddOn2>},
+    {"Menu_GetCurrentWeaponItemIndex", GetSlot<&WeaponSettings::item>},
+    {"Menu_SetCurrentWeaponItemIndex", SetSlot<&WeaponSettings::item>},
+    {"Menu_GetCurrentFirstPerkIndex", GetSlot<&WeaponSettings::perk1>},
+    {"Menu_SetCurrentFirstPerkIndex", SetSlot<&WeaponSettings::perk1>},
+    {"Menu_GetCurrentSecondPerkIndex", GetSlot<&WeaponSettings::perk2>},
+    {"Menu_SetCurrentSecondPerkIndex", SetSlot<&WeaponSettings::perk2>},
+    {"Menu_GetJetpackEquipped", GetJetpackEquipped},
+    {"Menu_SetJetpackEquipped", SetJetpackEquipped},
+    {"Menu_GetRGBColorFromHL", GetRGBColorFromHL},
+    {"Menu_GetHLFromRGBColor", GetHLFromRGBColor},
+    {"Menu_GetDefaultPresetSkinColor", GetDefaultPresetSkinColor},
+    {"Menu_GetPresetSkinColor", GetPresetSkinColor},
+    {"Menu_SetPresetSkinColor", SetPresetSkinColor},
+    {"Menu_GetCurrentPresetSkinIndex", GetCurrentPresetSkinIndex},
+    {"Menu_SetCurrentPresetSkinIndex", SetCurrentPresetSkinIndex},
+    {"Menu_SetCurrentSignatureTextIdx", SetCurrentSignatureTextIdx},
+    {"Menu_GetCurrentSignatureTextIdx", GetCurrentSignatureTextIdx},
+};
+
+// One channel of the hue circle: h in radians, brought into 0 to 2 pi.
+float HueChannel(float p, float q, float h) {
+    h = std::fmod(h, kTwoPi);
+    if (h < 0.0f) {
+        h += kTwoPi;
+    }
+    if (h < kSixthTurn) {
+        return p + (q - p) * h / kSixthTurn;
+    }
+    if (h < kTwoPi / 2.0f) {
+        return q;
+    }
+    if (h < 2.0f * kThirdTurn) {
+        return p + (q - p) * (2.0f * kThirdTurn - h) / kSixthTurn;
+    }
+    return p;
+}
+
+uint32_t ChannelByte(float value) {
+    return static_cast<uint32_t>(std::clamp(static_cast<int32_t>(value * 255.0f), 0, 255));
+}
+
+} // namespace
+} // namespace loadoutcommands
+
+uint32_t ScriptColorOfStored(uint32_t stored) {
+    return stored << 8 | stored >> 24;
+}
+
+uint32_t StoredColorOfScript(uint32_t script) {
+    return script >> 8 | script << 24;
+}
+
+uint32_t ScriptColorOfHueLightness(float hue, float lightness) {
+    using namespace loadoutcommands;
+    const float h = std::clamp(hue, 0.0f, 1.0f) * kTwoPi;
+    const float l = std::clamp(lightness, 0.0f, 1.0f);
+    constexpr float s = 1.0f;
+    const float q = l <= 0.5f ? l + l * s : l + s - l * s;
+    const float p = 2.0f * l - q;
+    const uint32_t red = ChannelByte(HueChannel(p, q, h + kThirdTurn));
+    const uint32_t green = ChannelByte(HueChannel(p, q, h));
+    const uint32_t blue = ChannelByte(HueChannel(p, q, h - kThirdTurn));
+    return blue << 24 | green << 16 | red << 8 | 0xFFu;
+}
+
+void HueLightnessOfScriptColor(uint32_t script, float& hue, float& lightness) {
+    using namespace loadoutcommands;
+    const float red = static_cast<float>((script >> 8) & 0xFFu) / 255.0f;
+    const float green = static_cast<float>((script >> 16) & 0xFFu) / 255.0f;
+    const float blue = static_cast<float>((script >> 24) & 0xFFu) / 255.0f;
+    const float high = std::max({red, green, blue});
+    const float low = std::min({red, green, blue});
+    lightness = (high + low) / 2.0f;
+    float h = 0.0f;
+    if (high != low) {
+        const float range = high - low;
+        h = high == red     ? (green - blue) / range
+            : high == green ? 2.0f + (blue - red) / range
+                            : 4.0f + (red - green) / range;
+        h *= kSixthTurn;
+        if (h < 0.0f) {
+            h += kTwoPi;
+        }
+    }
+    hue = h / kTwoPi;
+}
+
+void RegisterLoadoutCommands(CScriptManager& host) {
+    RegisterMenuCommands(host, loadoutcommands::kLoadoutCommands);
+}

@@ -1,0 +1,101 @@
+// The match results' settlement against a faked session: equal team scores give no winner and a loss, a local
+// match has no exchange and no time-out, and online the screen that hears nothing leaves for the menus after 30 s
+// on top.
+#include "MenuCommandsFixture.h"
+
+#include "HUD/CButtonSpr.h"
+#include "Progress/CPlayerStats.h"
+#include "Screens/CMatchResultsState.h"
+#include "Screens/CMenuLoadingState.h"
+#include "Screens/MatchOutcome.h"
+#include "tests/src/Screens/CountingState.h"
+
+namespace menucommandstest {
+namespace {
+
+class MatchResultsSettlementTest : public MenuCommandsTest {
+protected:
+    void TearDown() override {
+        game->GetStateStack().Clear();
+        session.End();
+        MenuCommandsTest::TearDown();
+    }
+    // The results pushed over a stand-in for the match's playing state.
+    CMatchResultsState& Push() {
+        CStateStack& stack = game->GetStateStack();
+        stack.PushState(new CountingState(nullptr, StateTypeId::kGameplay));
+        auto* results = new CMatchResultsState;
+        stack.PushState(results);
+        return *results;
+    }
+    uint32_t Stat(int32_t k) const { return stats.GetStat(k); }
+
+    CPlayerStats stats;
+};
+
+// The statistics count in online matches only.
+TEST_F(MatchResultsSettlementTest, EqualTeamScoresGiveNoWinnerAndCountALoss) {
+    session.Start(false, false);
+    session.SetGameMode(1);
+    session.AddLocalPlayerDetails();
+    const uint32_t matches = Stat(CMatchResultsState::kMatchesStat);
+    const uint32_t wins = Stat(CMatchResultsState::kWinsStat);
+    const uint32_t losses = Stat(CMatchResultsState::kLossesStat);
+    const CMatchResultsState& results = Push();
+    EXPECT_EQ(results.GetOutcome().winningTeam, 0);
+    EXPECT_FALSE(results.GetOutcome().won);
+    EXPECT_EQ(Stat(CMatchResultsState::kMatchesStat), matches + 1);
+    EXPECT_EQ(Stat(CMatchResultsState::kWinsStat), wins);
+    EXPECT_EQ(Stat(CMatchResultsState::kLossesStat), losses + 1);
+}
+
+TEST_F(MatchResultsSettlementTest, TheTeamWithTheHigherScoreWinsAndItsPlayersCountTheModesWin) {
+    session.Start(false, false);
+    session.SetGameMode(1);
+    session.AddLocalPlayerDetails();
+    const int32_t mine = session.GetLocalTeam();
+    session.AwardRoundWon(mine);
+    const uint32_t modeWins = Stat(VictoryStatOfMode(1));
+    const CMatchResultsState& results = Push();
+    EXPECT_EQ(results.GetOutcome().winningTeam, mine);
+    EXPECT_TRUE(results.GetOutcome().won);
+    EXPECT_EQ(Stat(22), modeWins + 1);
+}
+
+TEST_F(MatchResultsSettlementTest, ALocalMatchHasNoExchangeAndNoTimeOut) {
+    session.Start(true, true);
+    CMatchResultsState& results = Push();
+    EXPECT_FALSE(results.IsOnline());
+    EXPECT_EQ(results.GetTimeoutMs(), 0);
+    EXPECT_EQ(results.GetSecondButton(), nullptr);
+    EXPECT_TRUE(results.GetContinueButton()->IsEnabled());
+    results.Step(60000);
+    EXPECT_EQ(game->GetStateStack().GetTop(), &results) << "it waits for the player";
+}
+
+TEST_F(MatchResultsSettlementTest, OnlineWithNothingAnsweringTheScreenLeavesAfterThirtySecondsOnTop) {
+    session.Start(false, false);
+    CMatchResultsState& results = Push();
+    ASSERT_TRUE(results.IsOnline());
+    EXPECT_FALSE(results.GetContinueButton()->IsEnabled());
+    EXPECT_FALSE(results.GetSecondButton()->IsEnabled());
+    for (int second = 1; second < 30; ++second) {
+        results.Step(1000);
+    }
+    ASSERT_EQ(game->GetStateStack().GetTop(), &results);
+    results.Step(1000);
+    const gxGameState* top = game->GetStateStack().GetTop();
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(top->IsType(CMenuLoadingState::kTypeId));
+    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0);
+}
+
+TEST(MatchOutcomeTest, EveryWinningModeCountsItsOwnStatistic) {
+    const int32_t expected[] = {21, 22, 23, 24, 26, 25, 25, -1};
+    for (int32_t mode = 0; mode < 8; ++mode) {
+        EXPECT_EQ(VictoryStatOfMode(mode), expected[mode]) << mode;
+    }
+}
+
+} // namespace
+} // namespace menucommandstest

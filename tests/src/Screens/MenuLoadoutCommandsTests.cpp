@@ -1,0 +1,139 @@
+// The loadout commands: the preset slots stored as index + 1, the preset choice that always asks the screen to
+// refresh, skin colours in the scripts' byte order, the hue and lightness conversions, and every command clean on
+// an empty preset list.
+#include "MenuCommandsFixture.h"
+
+#include "Screens/CGameSettings.h"
+#include "Screens/MenuLoadoutCommands.h"
+
+#include <string>
+#include <vector>
+
+namespace menucommandstest {
+namespace {
+
+// A screen that records the commands it is given.
+class CommandLog : public gxGameState {
+public:
+    explicit CommandLog(std::vector<std::string>* commands) : m_commands(commands) {}
+    void Update() override {}
+    void Paint() override {}
+    void OnCommand(const vantor::core::stringc& command) override { m_commands->emplace_back(command.c_str()); }
+
+private:
+    std::vector<std::string>* m_commands;
+};
+
+class MenuLoadoutCommandsTest : public MenuCommandsTest {
+protected:
+    void SetUp() override {
+        MenuCommandsTest::SetUp();
+        LoadEmptyScreen();
+    }
+    void TearDown() override {
+        game->GetStateStack().Clear();
+        MenuCommandsTest::TearDown();
+    }
+};
+
+TEST_F(MenuLoadoutCommandsTest, ANewPresetReadsItsDefaultsAndASetSlotReadsBack) {
+    Run("Menu_ResetWeaponPresets(0) n = Menu_GetNumWeaponPresets()");
+    EXPECT_EQ(Number("n"), 1) << "at least one preset";
+    Run("Menu_ResetWeaponPresets(3) Menu_SetCurrentWeaponPreset(2) n = Menu_GetNumWeaponPresets() "
+        "c = Menu_GetCurrentWeaponPreset()");
+    EXPECT_EQ(Number("n"), 3);
+    EXPECT_EQ(Number("c"), 2);
+    const struct {
+        const char* name;
+        lua_Number fresh;
+    } slots[] = {
+        {"PrimaryWeaponIndex", 0},
+        {"PrimaryWeaponFirstAddOnIndex", -1},
+        {"PrimaryWeaponSecondAddOnIndex", -1},
+        {"SecondaryWeaponIndex", 0},
+        {"SecondaryWeaponFirstAddOnIndex", -1},
+        {"SecondaryWeaponSecondAddOnIndex", -1},
+        {"WeaponItemIndex", -1},
+        {"FirstPerkIndex", -1},
+        {"SecondPerkIndex", -1},
+    };
+    for (const auto& slot : slots) {
+        const std::string name = slot.name;
+        Run("before = Menu_GetCurrent" + name + "() Menu_SetCurrent" + name + "(3) after = Menu_GetCurrent" + name +
+            "()");
+        EXPECT_EQ(Number("before"), slot.fresh) << name;
+        EXPECT_EQ(Number("after"), 3) << name;
+    }
+    EXPECT_EQ(game->GetSettings().weaponPresets[2].primaryWeapon, 4) << "stored as index + 1";
+    EXPECT_EQ(game->GetSettings().weaponPresets[0].primaryWeapon, 1) << "the other presets keep theirs";
+    Run("Menu_SetJetpackEquipped(true) j = tostring(Menu_GetJetpackEquipped())");
+    EXPECT_EQ(Text("j"), "true");
+}
+
+TEST_F(MenuLoadoutCommandsTest, AnOutOfRangePresetIsRefusedButTheScreenStillRefreshes) {
+    std::vector<std::string> commands;
+    game->GetStateStack().PushState(new CommandLog(&commands));
+    Run("Menu_ResetWeaponPresets(2) Menu_SetCurrentWeaponPreset(1) Menu_SetCurrentWeaponPreset(2) "
+        "Menu_SetCurrentWeaponPreset(-1) c = Menu_GetCurrentWeaponPreset()");
+    EXPECT_EQ(Number("c"), 1);
+    EXPECT_EQ(commands, (std::vector<std::string>{"Refresh", "Refresh", "Refresh"}));
+}
+
+TEST_F(MenuLoadoutCommandsTest, WithoutPresetsEveryLoadoutCommandIsCleanAndReadsMinusOne) {
+    game->GetSettings().weaponPresets.clear();
+    Run("Menu_SetCurrentPrimaryWeaponIndex(4) Menu_SetJetpackEquipped(true) Menu_SetCurrentSecondPerkIndex(1) "
+        "p = Menu_GetCurrentPrimaryWeaponIndex() s = Menu_GetCurrentSecondPerkIndex() j = "
+        "tostring(Menu_GetJetpackEquipped())");
+    EXPECT_EQ(Number("p"), -1);
+    EXPECT_EQ(Number("s"), -1);
+    EXPECT_EQ(Text("j"), "false");
+    game->GetSettings().weaponPresets.resize(1);
+    game->GetSettings().currentPreset = 5;
+    Run("p = Menu_GetCurrentPrimaryWeaponIndex()");
+    EXPECT_EQ(Number("p"), -1) << "a current preset outside the list";
+}
+
+TEST_F(MenuLoadoutCommandsTest, SkinColoursReadBackInTheScriptsByteOrderAndOutsideTheListReadZero) {
+    Run("Menu_SetPresetSkinColor(1, 0x11223344) c = Menu_GetPresetSkinColor(1) "
+        "Menu_SetPresetSkinColor(99, 5) far = Menu_GetPresetSkinColor(99) "
+        "Menu_SetCurrentPresetSkinIndex(1) i = Menu_GetCurrentPresetSkinIndex() "
+        "Menu_SetCurrentPresetSkinIndex(-3) j = Menu_GetCurrentPresetSkinIndex()");
+    EXPECT_EQ(Number("c"), 0x11223344);
+    EXPECT_EQ(game->GetSettings().skinColors[1], 0x44112233u) << "alpha on top, then blue, green, red";
+    EXPECT_EQ(Number("far"), 0);
+    EXPECT_EQ(Number("i"), 1);
+    EXPECT_EQ(Number("j"), 1);
+}
+
+TEST(LoadoutColourTest, HueAndLightnessConvertBothWays) {
+    // Script colours: blue, green, red, alpha from the top byte down.
+    const struct {
+        float hue;
+        float lightness;
+        uint32_t script;
+    } cases[] = {
+        {0.0f, 0.5f, 0x0000FFFFu},        // red
+        {1.0f / 3.0f, 0.5f, 0x00FF00FFu}, // green
+        {2.0f / 3.0f, 0.5f, 0xFF0000FFu}, // blue
+        {0.0f, 1.0f, 0xFFFFFFFFu},        // white
+        {0.0f, 0.0f, 0x000000FFu},        // black
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScriptColorOfHueLightness(c.hue, c.lightness), c.script) << c.hue << " " << c.lightness;
+        float hue = -1.0f;
+        float lightness = -1.0f;
+        HueLightnessOfScriptColor(c.script, hue, lightness);
+        EXPECT_NEAR(hue, c.lightness == 0.5f ? c.hue : 0.0f, 1e-4f) << c.script;
+        EXPECT_NEAR(lightness, c.lightness, 1e-4f) << c.script;
+    }
+    float hue = -1.0f;
+    float lightness = -1.0f;
+    HueLightnessOfScriptColor(0x808080FFu, hue, lightness);
+    EXPECT_EQ(hue, 0.0f) << "grey";
+    EXPECT_NEAR(lightness, 128.0f / 255.0f, 1e-4f);
+    EXPECT_EQ(ScriptColorOfHueLightness(-2.0f, 7.0f), 0xFFFFFFFFu) << "clamped";
+    EXPECT_EQ(StoredColorOfScript(ScriptColorOfStored(0x12345678u)), 0x12345678u);
+}
+
+} // namespace
+} // namespace menucommandstest
