@@ -212,13 +212,13 @@ int GetPerkUnlockString(lua_State* state) {
 int GetKillchainUnlockString(lua_State* state) {
     const GameMpManager* manager = Manager();
     return PushUnlockText(
-        state, manager != nullptr ? manager->GetUnlockLevel(MenuIntegerArg(state, 1), MenuIntegerArg(state, 2)) : 0);
+        state, manager != nullptr ? manager->GetSelectionUnlockLevel(MenuIntegerArg(state, 1), MenuIntegerArg(state, 2)) : 0);
 }
 
 int IsArmorySelectionUnlocked(lua_State* state) {
     const GameMpManager* manager = Manager();
     lua_pushboolean(state,
-                    manager != nullptr && manager->IsUnlocked(MenuIntegerArg(state, 1), MenuIntegerArg(state, 2)));
+                    manager != nullptr && manager->IsSelectionUnlocked(MenuIntegerArg(state, 1), MenuIntegerArg(state, 2)));
     return 1;
 }
 
