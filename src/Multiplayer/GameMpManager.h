@@ -2,6 +2,7 @@
 
 #include "Multiplayer/GamePlayerDescription.h"
 #include "Multiplayer/MatchHudData.h"
+#include "Multiplayer/MatchScreenData.h"
 #include "Multiplayer/MessageSizeTable.h"
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/MpPlayer.h"
@@ -925,6 +926,28 @@ public:
     // modes 2, 3 and 4, 1714 otherwise.
     static int32_t GetGoalLabelTextId(int32_t mode);
 
+    // --- What the match screens read (GameMpManagerMatchScreens.cpp, GameMpManagerChat.cpp) -----------------
+    // Message 130, a quick-chat line: team filter (0 everybody), sender player id and the line's string id
+    // (32 bits, big-endian), queued reliably for every connected device (on a client that is the host).
+    void SendChatMessage(int32_t playerId, int32_t team, int32_t messageId);
+    int32_t GetTimeLimit() const { return m_matchScreens.timeLimitMinutes; }
+    void SetTimeLimit(int32_t minutes) { m_matchScreens.timeLimitMinutes = minutes; }
+    int32_t GetScoreLimit() const { return m_matchScreens.scoreLimit; }
+    void SetScoreLimit(int32_t limit) { m_matchScreens.scoreLimit = limit; }
+    // The best player of team 1 or 2 that the ranking published; -1 for none or another team.
+    int32_t GetBestPlayerOfTeam(int32_t team) const;
+    void SetBestPlayerOfTeam(int32_t team, int32_t playerId);
+    // The player's name, XP before the match and evolve count; an empty record for an unknown id.
+    GamePlayerDetails GetPlayerDetailsForPlayerId(int32_t playerId) const;
+    void SetPlayerProgress(int32_t playerId, int32_t xp, int32_t evolveCount);
+    // The level of an XP total by the level XP table (0 below the first threshold or without a table), the
+    // XP bounds of a level's bar, the rank icon's animation offset of an XP total and an evolve count, and
+    // the player's XP multiplier (1 for an unknown player).
+    int32_t GetLevelForXp(int32_t xp) const;
+    void GetLevelXpBounds(int32_t level, int32_t& low, int32_t& high) const;
+    int32_t GetRankLevelAnimIdxOffset(int32_t xp, int32_t evolveCount) const;
+    float GetXpMultiplier(int32_t playerId) const;
+
     // --- Unlocks (GameMpManagerUnlocks.cpp) --------------------------------------------------------------
     // Categories of the unlock tables held by slot and as manager records: 0 and 1 the primary and secondary
     // weapons, 4 and 5 the perks, 6 to 9 the add-ons, 10 the items, 11 the kill signatures, 12 the kill
@@ -1136,6 +1159,7 @@ private:
     int32_t m_radarRange = 0;
     bool m_friendlyFire = false;
     SMatchHudData m_matchHud;
+    SMatchScreenData m_matchScreens;
     bool m_weaponsStay = false;
     std::unique_ptr<IComponentData> m_experienceGainData;
     std::array<std::unique_ptr<IComponentData>, kTableSlotCount> m_tableData;

@@ -3,6 +3,7 @@
 #include "Multiplayer/PlayerPositionHistory.h"
 #include "Objects/CHandleTable.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -143,6 +144,12 @@ struct MpPlayer {
     int32_t kills = 0;
     int32_t killStreak = 0;
     int32_t streaksBegun = 0;
+    int32_t deaths = 0;
+    // The rankings' counters of game mode 2 (shown in place of kills and deaths) and the two that only game
+    // mode 7 shows.
+    std::array<int32_t, 2> mode2Counters{};
+    float mode7Value = 0.0f;
+    int32_t mode7Count = 0;
     // GetTimeMs of the armour's last decay step.
     int32_t armourDecayTimeMs = 0;
 
@@ -201,6 +208,10 @@ struct MpPlayer {
         killStreak = 0;
         bestKillStreak = 0;
         streaksBegun = 0;
+        deaths = 0;
+        mode2Counters = {};
+        mode7Value = 0.0f;
+        mode7Count = 0;
         carriedFlagId = 0;
         volleyCount = 0;
         hitCount = 0;
