@@ -50,7 +50,7 @@ void GameMpManager::SendChatMessage(int32_t playerId, int32_t team, int32_t mess
         return;
     }
     uint8_t fields[6] = {static_cast<uint8_t>(team), static_cast<uint8_t>(playerId)};
-    PutWord(fields + 2, static_cast<uint32_t>(messageId));
+    message_words::PutWord(fields + 2, static_cast<uint32_t>(messageId));
     UDPPacket packet(MpMessageSizeTable[kMessageQuickChat]);
     packet.AddMessageHeader(kMessageQuickChat);
     packet.WriteBytes(fields, sizeof fields);

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kSmallFont = 2;
+constexpr int kRankingFont = 2;
 constexpr const char* kRanksSprite = "Ranks.bsprite";
 constexpr int32_t kScrollTrackFrame = 109;
 constexpr int32_t kScrollThumbFrame = 110;
@@ -46,12 +46,12 @@ constexpr float kFriendButtonX = 758.0f;
 constexpr int32_t kRankedMode = 7;
 constexpr int32_t kCountersMode = 2;
 // Colour words, bytes red, green, blue, alpha in memory order.
-constexpr uint32_t kRowColour = 0xFFBCAA91u;
+constexpr uint32_t kRankingRowColour = 0xFFBCAA91u;
 constexpr uint32_t kOwnRowColour = 0xFFFFFFFFu;
-constexpr uint32_t kCaptionColour = 0xFFF1C074u;
-constexpr int32_t kCentred = 0x22;
-constexpr int32_t kLeftMiddle = 0x21;
-constexpr int32_t kRightMiddle = 0x24;
+constexpr uint32_t kRankingCaptionColour = 0xFFF1C074u;
+constexpr int32_t kRankingCentred = 0x22;
+constexpr int32_t kRankingLeftMiddle = 0x21;
+constexpr int32_t kRankingRightMiddle = 0x24;
 
 constexpr std::array<int32_t, CPlayerRankingPanel::kColumns> kStandardColumns = {109, 147, 210, 223,
                                                                                  515, 599, 695, 758};
@@ -75,7 +75,7 @@ struct CPlayerRankingPanel::SRowPaint {
 CPlayerRankingPanel::CPlayerRankingPanel(const Rect& rect, bool online) : CButton(0, 0, 0, -1), m_online(online) {
     m_layout = ComputeCurrentPauseMenuLayout();
     SetTouchRect(rect);
-    m_font = CSpriteManager::GetCachedFont(kSmallFont);
+    m_font = CSpriteManager::GetCachedFont(kRankingFont);
     m_lineHeight = m_font != nullptr ? m_font->GetLineHeight() : 0;
     m_sheet = ChatboardDialog::FindSheet();
     if (m_sheet != nullptr) {
@@ -273,10 +273,10 @@ void CPlayerRankingPanel::PaintCaptions(int32_t shiftX, int32_t shiftY) {
     const bool counters = m_gameMode == kCountersMode;
     const std::vector<SCaption> standard = {{4, counters ? 10 : 800}, {5, counters ? 11 : 805}, {6, 516}};
     const std::vector<SCaption> mode7 = {{0, 806}, {1, 515}, {2, 800}, {3, 805}, {4, 715}, {5, 1083}, {6, 516}};
-    m_font->SetColor(kCaptionColour);
+    m_font->SetColor(kRankingCaptionColour);
     const int32_t y = m_touchRect.y0 + shiftY - m_lineHeight / 2;
     for (const SCaption& caption : m_mode7 ? mode7 : standard) {
-        m_font->DrawString(Text(caption.text), ColumnPixel(caption.column, shiftX), y, kCentred, 255, 0,
+        m_font->DrawString(Text(caption.text), ColumnPixel(caption.column, shiftX), y, kRankingCentred, 255, 0,
                            CFont::kWholeText, nullptr, false);
     }
 }
@@ -296,7 +296,7 @@ int32_t CPlayerRankingPanel::PaintList(const std::vector<TPlayerStat>& list, boo
         const int32_t rowHeight = static_cast<int32_t>((even ? 39.0f : 26.0f) * m_layout.scale);
         const int32_t centre = y + rowHeight / 2;
         if (m_mode7) {
-            m_font->SetColor(kRowColour);
+            m_font->SetColor(kRankingRowColour);
             PaintRowMode7(place, stat, centre, paint.shiftX);
         } else {
             if (m_sheet != nullptr) {
@@ -321,7 +321,7 @@ int32_t CPlayerRankingPanel::PaintList(const std::vector<TPlayerStat>& list, boo
                         {m_sheet, frame, x, frameY, paint.alpha, clip.left, clip.top, clip.right, clip.bottom});
                 }
             }
-            m_font->SetColor(own ? kOwnRowColour : kRowColour);
+            m_font->SetColor(own ? kOwnRowColour : kRankingRowColour);
             PaintRow(stat, centre, paint.shiftX);
         }
         ++place;
@@ -348,16 +348,16 @@ void CPlayerRankingPanel::PaintRow(const TPlayerStat& stat, int32_t y, int32_t s
                 ranks->PaintFrame(frame, x, static_cast<float>(y - ranks->GetFrameHeight(frame) / 2), 0, 255);
             }
         }
-        DrawNumber(session->GetLevelForXp(total), ColumnPixel(2, shiftX), y, kRightMiddle);
+        DrawNumber(session->GetLevelForXp(total), ColumnPixel(2, shiftX), y, kRankingRightMiddle);
     }
     const int32_t nameX = ColumnPixel(m_online ? 3 : 0, shiftX);
     const int32_t nameRight = ColumnPixel(4, shiftX) - static_cast<int32_t>(37.0f * m_layout.scale);
-    m_font->DrawStringScrolling(vantor::core::stringc(details.name.c_str()), nameX, y, kLeftMiddle, GetClock(), nameX,
-                                nameRight, 255, 0, CFont::kWholeText, nullptr);
+    m_font->DrawStringScrolling(vantor::core::stringc(details.name.c_str()), nameX, y, kRankingLeftMiddle, GetClock(),
+                                nameX, nameRight, 255, 0, CFont::kWholeText, nullptr);
     const bool counters = m_gameMode == kCountersMode;
-    DrawNumber(stat.value, ColumnPixel(4, shiftX), y, kCentred);
-    DrawNumber(counters ? player->mode2Counters[1] : player->deaths, ColumnPixel(5, shiftX), y, kCentred);
-    DrawNumber(player->GetScore(), ColumnPixel(6, shiftX), y, kCentred);
+    DrawNumber(stat.value, ColumnPixel(4, shiftX), y, kRankingCentred);
+    DrawNumber(counters ? player->mode2Counters[1] : player->deaths, ColumnPixel(5, shiftX), y, kRankingCentred);
+    DrawNumber(player->GetScore(), ColumnPixel(6, shiftX), y, kRankingCentred);
     CButtonSpr* button = GetFriendButton(stat.playerId);
     if (m_online && button != nullptr && button->IsEnabled() && m_sheet != nullptr) {
         button->SetX(button->GetHomeX() + shiftX);
@@ -372,17 +372,17 @@ void CPlayerRankingPanel::PaintRowMode7(int32_t place, const TPlayerStat& stat, 
     if (player == nullptr) {
         return;
     }
-    DrawNumber(place, ColumnPixel(0, shiftX), y, kCentred);
+    DrawNumber(place, ColumnPixel(0, shiftX), y, kRankingCentred);
     const GamePlayerDetails details = session->GetPlayerDetailsForPlayerId(stat.playerId);
     const SClipRect saved = SpriteClipRect;
     SetClipRectFrom(SClipRect{std::max(saved.left, ColumnPixel(1, shiftX)), saved.top,
                               std::min(saved.right, ColumnPixel(2, shiftX)), saved.bottom});
-    m_font->DrawString(details.name.c_str(), ColumnPixel(1, shiftX), y, kLeftMiddle, 255, 0, CFont::kWholeText, nullptr,
-                       false);
+    m_font->DrawString(details.name.c_str(), ColumnPixel(1, shiftX), y, kRankingLeftMiddle, 255, 0, CFont::kWholeText,
+                       nullptr, false);
     SetClipRectFrom(saved);
     const int32_t values[] = {stat.value, player->deaths, static_cast<int32_t>(player->mode7Value), player->mode7Count,
                               player->GetScore()};
     for (int32_t column = 2; column < 7; ++column) {
-        DrawNumber(values[column - 2], ColumnPixel(column, shiftX), y, kCentred);
+        DrawNumber(values[column - 2], ColumnPixel(column, shiftX), y, kRankingCentred);
     }
 }
