@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint8_t kMessageQuickChat = 130;
+constexpr uint8_t kChatMessageQuickChat = 130;
 
 // The phrase of the list whose text key has the string id: its companion, the voice file; false for none.
 template <class TPhrase>
@@ -51,8 +51,8 @@ void GameMpManager::SendChatMessage(int32_t playerId, int32_t team, int32_t mess
     }
     uint8_t fields[6] = {static_cast<uint8_t>(team), static_cast<uint8_t>(playerId)};
     message_words::PutWord(fields + 2, static_cast<uint32_t>(messageId));
-    UDPPacket packet(MpMessageSizeTable[kMessageQuickChat]);
-    packet.AddMessageHeader(kMessageQuickChat);
+    UDPPacket packet(MpMessageSizeTable[kChatMessageQuickChat]);
+    packet.AddMessageHeader(kChatMessageQuickChat);
     packet.WriteBytes(fields, sizeof fields);
     packet.EndMessage();
     if (packet.HasOverflow() ||

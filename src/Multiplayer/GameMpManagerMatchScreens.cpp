@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr int32_t kLevelTableTemplate = 2584;
-constexpr int32_t kRankTableTemplate = 2585;
+constexpr int32_t kScreensLevelTableTemplate = 2584;
+constexpr int32_t kScreensRankTableTemplate = 2585;
 // From this evolve count on (or from the one before it at the top level) the rank is the last one.
-constexpr int32_t kTopRankEvolveCount = 4;
+constexpr int32_t kScreensTopRankEvolveCount = 4;
 
-bool IsSlot(int32_t playerId) {
+bool IsMatchScreenSlot(int32_t playerId) {
     return playerId >= 0 && playerId < SMatchScreenData::kSlots;
 }
 
@@ -30,7 +30,7 @@ void GameMpManager::SetBestPlayerOfTeam(int32_t team, int32_t playerId) {
 
 GamePlayerDetails GameMpManager::GetPlayerDetailsForPlayerId(int32_t playerId) const {
     GamePlayerDetails details;
-    if (!IsSlot(playerId)) {
+    if (!IsMatchScreenSlot(playerId)) {
         return details;
     }
     const char* name = GetPlayerNameForPlayer(playerId);
@@ -41,7 +41,7 @@ GamePlayerDetails GameMpManager::GetPlayerDetailsForPlayerId(int32_t playerId) c
 }
 
 void GameMpManager::SetPlayerProgress(int32_t playerId, int32_t xp, int32_t evolveCount) {
-    if (IsSlot(playerId)) {
+    if (IsMatchScreenSlot(playerId)) {
         m_matchScreens.xp[static_cast<size_t>(playerId)] = xp;
         m_matchScreens.evolveCount[static_cast<size_t>(playerId)] = evolveCount;
     }
@@ -49,7 +49,7 @@ void GameMpManager::SetPlayerProgress(int32_t playerId, int32_t xp, int32_t evol
 
 int32_t GameMpManager::GetLevelForXp(int32_t xp) const {
     const auto* table = dynamic_cast<const CComponentMPLevelXPTable*>(
-        GetManagerData(kLevelTableTemplate, CComponentMPLevelXPTable::kTypeId));
+        GetManagerData(kScreensLevelTableTemplate, CComponentMPLevelXPTable::kTypeId));
     return table != nullptr ? table->GetLevel(xp) : 0;
 }
 
@@ -57,7 +57,7 @@ void GameMpManager::GetLevelXpBounds(int32_t level, int32_t& low, int32_t& high)
     low = 0;
     high = 0;
     const auto* table = dynamic_cast<const CComponentMPLevelXPTable*>(
-        GetManagerData(kLevelTableTemplate, CComponentMPLevelXPTable::kTypeId));
+        GetManagerData(kScreensLevelTableTemplate, CComponentMPLevelXPTable::kTypeId));
     if (table == nullptr || table->levels.empty()) {
         return;
     }
@@ -70,17 +70,17 @@ void GameMpManager::GetLevelXpBounds(int32_t level, int32_t& low, int32_t& high)
 }
 
 int32_t GameMpManager::GetRankLevelAnimIdxOffset(int32_t xp, int32_t evolveCount) const {
-    const auto* ranks =
-        dynamic_cast<const CComponentMPRankLevel*>(GetManagerData(kRankTableTemplate, CComponentMPRankLevel::kTypeId));
+    const auto* ranks = dynamic_cast<const CComponentMPRankLevel*>(
+        GetManagerData(kScreensRankTableTemplate, CComponentMPRankLevel::kTypeId));
     if (ranks == nullptr || ranks->ranks.empty()) {
         return 0;
     }
     const auto* table = dynamic_cast<const CComponentMPLevelXPTable*>(
-        GetManagerData(kLevelTableTemplate, CComponentMPLevelXPTable::kTypeId));
+        GetManagerData(kScreensLevelTableTemplate, CComponentMPLevelXPTable::kTypeId));
     const bool topReached = table != nullptr && !table->levels.empty() && xp >= table->levels.back().threshold;
     const auto last = static_cast<int32_t>(ranks->ranks.size()) - 1;
     int32_t row = std::clamp(GetLevelForXp(xp) - 1, 0, last);
-    if (evolveCount >= kTopRankEvolveCount || (evolveCount == kTopRankEvolveCount - 1 && topReached)) {
+    if (evolveCount >= kScreensTopRankEvolveCount || (evolveCount == kScreensTopRankEvolveCount - 1 && topReached)) {
         row = last;
     }
     return ranks->ranks[static_cast<size_t>(row)].iconOffset;

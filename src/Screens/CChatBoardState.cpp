@@ -26,32 +26,32 @@
 namespace {
 
 constexpr int kBoardFont = 2;
-constexpr int32_t kPagerFrame = 13;
-constexpr int32_t kModePageBackground = 13;
-constexpr int32_t kGeneralPageBackground = 14;
-constexpr int32_t kNoTeamsBackground = 213;
-constexpr int32_t kMessageFrame = 8;
-constexpr int32_t kMessagePressedFrame = 9;
-constexpr int32_t kLeftArrowFrame = 6;
-constexpr int32_t kLeftArrowPressedFrame = 21;
-constexpr int32_t kRightArrowFrame = 7;
-constexpr int32_t kRightArrowPressedFrame = 22;
+constexpr int32_t kBoardPagerFrame = 13;
+constexpr int32_t kBoardModePageBackground = 13;
+constexpr int32_t kBoardGeneralPageBackground = 14;
+constexpr int32_t kBoardNoTeamsBackground = 213;
+constexpr int32_t kBoardMessageFrame = 8;
+constexpr int32_t kBoardMessagePressedFrame = 9;
+constexpr int32_t kBoardLeftArrowFrame = 6;
+constexpr int32_t kBoardLeftArrowPressedFrame = 21;
+constexpr int32_t kBoardRightArrowFrame = 7;
+constexpr int32_t kBoardRightArrowPressedFrame = 22;
 constexpr int32_t kBoardShadowFrame = 15;
 constexpr int32_t kBoardFrame = 12;
-constexpr int32_t kEveryoneIcon = 2;
-constexpr int32_t kTeamIcon = 4;
+constexpr int32_t kBoardEveryoneIcon = 2;
+constexpr int32_t kBoardTeamIcon = 4;
 constexpr int32_t kBoardFeedbackKind = 1;
 constexpr int32_t kBoardCentred = 0x22;
 // (118, 218, 244, 255) as a colour word, bytes red, green, blue, alpha in memory order.
-constexpr uint32_t kTitleColour = 0xFFF4DA76u;
+constexpr uint32_t kBoardTitleColour = 0xFFF4DA76u;
 // Reference distances of the 960 x 640 design.
-constexpr float kHiddenLeftX = -881.0f;
-constexpr float kHiddenRightInset = 75.0f;
-constexpr float kEdgeInset = 9.0f;
-constexpr float kSlideSpeed = 7.0f; // pixels a millisecond at scale 1
-constexpr float kFadeSpeed = 3.5f;  // alpha a millisecond
-constexpr float kSwipeDistance = 40.0f;
-constexpr float kVisibleInset = 14.0f;
+constexpr float kBoardHiddenLeftX = -881.0f;
+constexpr float kBoardHiddenRightInset = 75.0f;
+constexpr float kBoardEdgeInset = 9.0f;
+constexpr float kBoardSlideSpeed = 7.0f; // pixels a millisecond at scale 1
+constexpr float kBoardFadeSpeed = 3.5f;  // alpha a millisecond
+constexpr float kBoardSwipeDistance = 40.0f;
+constexpr float kBoardVisibleInset = 14.0f;
 constexpr int32_t kBoardRightSide = 1;
 
 // The first string id and the count of a list of lines: the list's first key names the first line, the others
@@ -93,16 +93,17 @@ int32_t CChatBoardState::GetBoardX() const {
 }
 
 void CChatBoardState::AddPage(SPage& page, int32_t x, int32_t y) {
-    const int32_t buttonHeight = m_sprite != nullptr ? m_sprite->GetFrameHeight(kMessagePressedFrame) : 0;
-    const int32_t pageHeight = m_sprite != nullptr ? m_sprite->GetFrameHeight(kPagerFrame) - 2 * y : 0;
+    const int32_t buttonHeight = m_sprite != nullptr ? m_sprite->GetFrameHeight(kBoardMessagePressedFrame) : 0;
+    const int32_t pageHeight = m_sprite != nullptr ? m_sprite->GetFrameHeight(kBoardPagerFrame) - 2 * y : 0;
     const int32_t stack = buttonHeight * page.messageCount;
     // Lines that fit sit in the middle of the page; more start at its top.
     int32_t buttonY = stack <= pageHeight ? (pageHeight - stack) / 2 : 0;
     const int32_t buttonX = 0;
     std::vector<std::unique_ptr<CButtonSpr>> buttons;
     for (int32_t i = 0; i < page.messageCount; ++i) {
-        auto button = std::make_unique<CButtonSpr>(buttonX, buttonY, ChatboardDialog::kSprite, kMessageFrame,
-                                                   kMessagePressedFrame, page.firstMessage + i, kBoardFeedbackKind);
+        auto button =
+            std::make_unique<CButtonSpr>(buttonX, buttonY, ChatboardDialog::kSprite, kBoardMessageFrame,
+                                         kBoardMessagePressedFrame, page.firstMessage + i, kBoardFeedbackKind);
         button->SetTextAnchor(kBoardCentred);
         button->SetPriority(1);
         button->SetTextOffsets(static_cast<int32_t>(-8.0f * m_layout.scale), 0);
@@ -122,13 +123,13 @@ int CChatBoardState::Enter() {
     }
     m_font = CSpriteManager::GetCachedFont(kBoardFont);
     m_side = ChatSide();
-    m_targetX = static_cast<int32_t>(kHiddenLeftX * scale);
-    m_edge = static_cast<int32_t>(-kEdgeInset * scale);
+    m_targetX = static_cast<int32_t>(kBoardHiddenLeftX * scale);
+    m_edge = static_cast<int32_t>(-kBoardEdgeInset * scale);
     if (m_side == kBoardRightSide) {
-        m_targetX = ScreenWidth - static_cast<int32_t>(kHiddenRightInset * scale);
-        m_edge = ScreenWidth + static_cast<int32_t>(kEdgeInset * scale);
+        m_targetX = ScreenWidth - static_cast<int32_t>(kBoardHiddenRightInset * scale);
+        m_edge = ScreenWidth + static_cast<int32_t>(kBoardEdgeInset * scale);
     }
-    m_pager = std::make_unique<CPagerControl>(m_targetX, 0, ChatboardDialog::kSprite, kPagerFrame, 64.0f * scale);
+    m_pager = std::make_unique<CPagerControl>(m_targetX, 0, ChatboardDialog::kSprite, kBoardPagerFrame, 64.0f * scale);
 
     const GameMpManager* session = GameMpManager::GetMultiplayerGame();
     const int32_t mode = session != nullptr ? session->GetGameMode() : 0;
@@ -172,12 +173,12 @@ int CChatBoardState::Enter() {
         AddPage(m_generalPage, static_cast<int32_t>(x * scale), static_cast<int32_t>(54.0f * scale));
     }
 
-    m_leftArrow = std::make_unique<CButtonSpr>(m_targetX + static_cast<int32_t>(53.0f * scale),
-                                               static_cast<int32_t>(184.0f * scale), ChatboardDialog::kSprite,
-                                               kLeftArrowFrame, kLeftArrowPressedFrame, -1, kBoardFeedbackKind);
-    m_rightArrow = std::make_unique<CButtonSpr>(m_targetX + static_cast<int32_t>(874.0f * scale),
-                                                static_cast<int32_t>(189.0f * scale), ChatboardDialog::kSprite,
-                                                kRightArrowFrame, kRightArrowPressedFrame, -1, kBoardFeedbackKind);
+    m_leftArrow = std::make_unique<CButtonSpr>(
+        m_targetX + static_cast<int32_t>(53.0f * scale), static_cast<int32_t>(184.0f * scale), ChatboardDialog::kSprite,
+        kBoardLeftArrowFrame, kBoardLeftArrowPressedFrame, -1, kBoardFeedbackKind);
+    m_rightArrow = std::make_unique<CButtonSpr>(
+        m_targetX + static_cast<int32_t>(874.0f * scale), static_cast<int32_t>(189.0f * scale),
+        ChatboardDialog::kSprite, kBoardRightArrowFrame, kBoardRightArrowPressedFrame, -1, kBoardFeedbackKind);
     for (CButtonSpr* arrow : {m_leftArrow.get(), m_rightArrow.get()}) {
         arrow->SetTextAnchor(kBoardCentred);
         arrow->SetPriority(1);
@@ -188,7 +189,7 @@ int CChatBoardState::Enter() {
     m_leaving = false;
     m_closing = false;
     m_backgroundAlpha = 0;
-    m_channelIcon = kEveryoneIcon;
+    m_channelIcon = kBoardEveryoneIcon;
     return 1;
 }
 
@@ -224,7 +225,7 @@ void CChatBoardState::UpdateBackgroundAlpha() {
     const int32_t x = GetBoardX();
     const int32_t sign = m_side == kBoardRightSide ? -1 : 1;
     const int32_t limit = m_targetX + sign * ScreenWidth;
-    const int32_t opaque = m_targetX + sign * static_cast<int32_t>(kVisibleInset * m_layout.scale);
+    const int32_t opaque = m_targetX + sign * static_cast<int32_t>(kBoardVisibleInset * m_layout.scale);
     const bool onItsSide = m_side == kBoardRightSide ? x >= limit : x <= limit;
     if (!onItsSide || limit == opaque) {
         m_backgroundAlpha = 255;
@@ -259,7 +260,7 @@ void CChatBoardState::StartLeaving(int32_t side) {
     m_leaving = true;
     SetChatSide(side);
     m_side = side;
-    m_targetX = side == kBoardRightSide ? ScreenWidth : static_cast<int32_t>(kHiddenLeftX * m_layout.scale);
+    m_targetX = side == kBoardRightSide ? ScreenWidth : static_cast<int32_t>(kBoardHiddenLeftX * m_layout.scale);
 }
 
 void CChatBoardState::Advance(int32_t t) {
@@ -269,7 +270,7 @@ void CChatBoardState::Advance(int32_t t) {
     CGame* game = GetGameIfCreated();
     if (m_closing) {
         if (m_backgroundAlpha >= 1) {
-            m_backgroundAlpha -= static_cast<int32_t>(kFadeSpeed * static_cast<float>(t));
+            m_backgroundAlpha -= static_cast<int32_t>(kBoardFadeSpeed * static_cast<float>(t));
         }
         if (m_backgroundAlpha <= 0 && game != nullptr) {
             // Nothing of this board is touched after its pop.
@@ -278,7 +279,7 @@ void CChatBoardState::Advance(int32_t t) {
         return;
     }
     UpdateBackgroundAlpha();
-    const auto step = static_cast<int32_t>(kSlideSpeed * m_layout.scale * static_cast<float>(t));
+    const auto step = static_cast<int32_t>(kBoardSlideSpeed * m_layout.scale * static_cast<float>(t));
     const int32_t x = GetBoardX();
     if (m_entering) {
         if (x == 0) {
@@ -306,10 +307,10 @@ void CChatBoardState::Advance(int32_t t) {
     const GameMpManager* session = GameMpManager::GetMultiplayerGame();
     const int32_t current = m_pager->GetCurrentPage();
     if (current == m_generalPage.pageId) {
-        m_channelIcon = m_teamMode ? kTeamIcon : kEveryoneIcon;
+        m_channelIcon = m_teamMode ? kBoardTeamIcon : kBoardEveryoneIcon;
         SendFrom(m_generalPage, 0);
     } else if (current == m_modePage.pageId) {
-        m_channelIcon = kEveryoneIcon;
+        m_channelIcon = kBoardEveryoneIcon;
         const MpPlayer* me =
             session != nullptr ? const_cast<GameMpManager*>(session)->FindPlayer(session->GetMyPlayerId()) : nullptr;
         SendFrom(m_modePage, me != nullptr ? me->team : 0);
@@ -324,7 +325,7 @@ void CChatBoardState::Advance(int32_t t) {
         }
     }
     const int32_t drag = m_pager->GetHorizontalDrag();
-    const auto swipe = static_cast<int32_t>(kSwipeDistance * m_layout.scale);
+    const auto swipe = static_cast<int32_t>(kBoardSwipeDistance * m_layout.scale);
     if (drag > swipe || m_rightArrow->IsActivated()) {
         StartLeaving(kBoardRightSide);
     } else if (drag < -swipe || m_leftArrow->IsActivated()) {
@@ -351,9 +352,10 @@ void CChatBoardState::Paint() {
         arrow->SetX(arrow->GetX() + dx);
         arrow->SetY(arrow->GetY() + dy);
     }
-    int32_t background = kNoTeamsBackground;
+    int32_t background = kBoardNoTeamsBackground;
     if (m_teamMode) {
-        background = m_pager->GetCurrentPage() == m_generalPage.pageId ? kGeneralPageBackground : kModePageBackground;
+        background =
+            m_pager->GetCurrentPage() == m_generalPage.pageId ? kBoardGeneralPageBackground : kBoardModePageBackground;
     }
     m_pager->SetBackgroundFrame(background);
 
@@ -374,7 +376,7 @@ void CChatBoardState::Paint() {
     m_rightArrow->Paint(m_backgroundAlpha);
     if (m_font != nullptr) {
         const uint32_t colour = m_font->GetColor();
-        m_font->SetColor(kTitleColour);
+        m_font->SetColor(kBoardTitleColour);
         m_font->DrawString(ChatboardDialog::LocalisedString(kTitleText),
                            boardX + dx + static_cast<int32_t>(190.0f * scale), dy + static_cast<int32_t>(72.0f * scale),
                            kBoardCentred, 255, 0, CFont::kWholeText, nullptr, false);

@@ -24,40 +24,41 @@ namespace {
 
 constexpr int kRankingFont = 2;
 constexpr const char* kRanksSprite = "Ranks.bsprite";
-constexpr int32_t kScrollTrackFrame = 109;
-constexpr int32_t kScrollThumbFrame = 110;
-constexpr int32_t kListBarFrame = 62;
-constexpr int32_t kEvenStripeShadowFrame = 32;
-constexpr int32_t kEvenStripeFrame = 61;
-constexpr int32_t kOddStripeFrame = 34;
-constexpr int32_t kSecondTeamEvenStripeFrame = 60;
-constexpr int32_t kSecondTeamOddStripeFrame = 33;
-constexpr int32_t kHighlightFrame = 37;
-constexpr int32_t kSecondTeamHighlightFrame = 248;
-constexpr int32_t kHighlightGlowFrame = 38;
-constexpr int32_t kFriendButtonFrame = 35;
-constexpr int32_t kFriendButtonPressedFrame = 36;
-constexpr int32_t kDefaultAvatarFrame = 65;
-constexpr int32_t kRankBackgroundFrame = 41;
-constexpr int32_t kRankFirstFrame = 28;
+constexpr int32_t kRankingScrollTrackFrame = 109;
+constexpr int32_t kRankingScrollThumbFrame = 110;
+constexpr int32_t kRankingListBarFrame = 62;
+constexpr int32_t kRankingEvenStripeShadowFrame = 32;
+constexpr int32_t kRankingEvenStripeFrame = 61;
+constexpr int32_t kRankingOddStripeFrame = 34;
+constexpr int32_t kRankingSecondTeamEvenStripeFrame = 60;
+constexpr int32_t kRankingSecondTeamOddStripeFrame = 33;
+constexpr int32_t kRankingHighlightFrame = 37;
+constexpr int32_t kRankingSecondTeamHighlightFrame = 248;
+constexpr int32_t kRankingHighlightGlowFrame = 38;
+constexpr int32_t kRankingFriendButtonFrame = 35;
+constexpr int32_t kRankingFriendButtonPressedFrame = 36;
+constexpr int32_t kRankingDefaultAvatarFrame = 65;
+constexpr int32_t kRankingRankBackgroundFrame = 41;
+constexpr int32_t kRankingRankFirstFrame = 28;
 // Reference x of the stripes, the bar and the friend buttons.
-constexpr float kStripeX = 89.0f;
-constexpr float kFriendButtonX = 758.0f;
-constexpr int32_t kRankedMode = 7;
-constexpr int32_t kCountersMode = 2;
+constexpr float kRankingStripeX = 89.0f;
+constexpr float kRankingFriendButtonX = 758.0f;
+constexpr int32_t kRankingRankedMode = 7;
+constexpr int32_t kRankingCountersMode = 2;
 // Colour words, bytes red, green, blue, alpha in memory order.
 constexpr uint32_t kRankingRowColour = 0xFFBCAA91u;
-constexpr uint32_t kOwnRowColour = 0xFFFFFFFFu;
+constexpr uint32_t kRankingOwnRowColour = 0xFFFFFFFFu;
 constexpr uint32_t kRankingCaptionColour = 0xFFF1C074u;
 constexpr int32_t kRankingCentred = 0x22;
 constexpr int32_t kRankingLeftMiddle = 0x21;
 constexpr int32_t kRankingRightMiddle = 0x24;
 
-constexpr std::array<int32_t, CPlayerRankingPanel::kColumns> kStandardColumns = {109, 147, 210, 223,
-                                                                                 515, 599, 695, 758};
-constexpr std::array<int32_t, CPlayerRankingPanel::kColumns> kMode7Columns = {72, 246, 424, 554, 684, 794, 996, 0};
+constexpr std::array<int32_t, CPlayerRankingPanel::kColumns> kRankingStandardColumns = {109, 147, 210, 223,
+                                                                                        515, 599, 695, 758};
+constexpr std::array<int32_t, CPlayerRankingPanel::kColumns> kRankingMode7Columns = {72,  246, 424, 554,
+                                                                                     684, 794, 996, 0};
 
-const char* Text(int32_t stringId) {
+const char* RankingText(int32_t stringId) {
     return ChatboardDialog::LocalisedString(stringId);
 }
 
@@ -82,12 +83,13 @@ CPlayerRankingPanel::CPlayerRankingPanel(const Rect& rect, bool online) : CButto
         m_sheet->SetScale(m_layout.scale, m_layout.scale);
         m_sheet->ComputeFrameBounds();
     }
-    m_scrollBar = std::make_unique<CSlider>(m_sheet, m_layout.scale, kScrollTrackFrame, kScrollThumbFrame, rect);
+    m_scrollBar =
+        std::make_unique<CSlider>(m_sheet, m_layout.scale, kRankingScrollTrackFrame, kRankingScrollThumbFrame, rect);
     SetEnabled(false);
     const GameMpManager* session = GameMpManager::GetMultiplayerGame();
     m_gameMode = session != nullptr ? session->GetGameMode() : 0;
-    m_mode7 = m_gameMode == kRankedMode;
-    const auto& reference = m_mode7 ? kMode7Columns : kStandardColumns;
+    m_mode7 = m_gameMode == kRankingRankedMode;
+    const auto& reference = m_mode7 ? kRankingMode7Columns : kRankingStandardColumns;
     for (size_t column = 0; column < reference.size(); ++column) {
         m_columns[column] = m_layout.X(static_cast<float>(reference[column]));
     }
@@ -135,7 +137,7 @@ void CPlayerRankingPanel::Update() {
             continue;
         }
         const MpPlayer& player = players[index];
-        const int32_t kills = m_gameMode == kCountersMode ? player.mode2Counters[0] : player.kills;
+        const int32_t kills = m_gameMode == kRankingCountersMode ? player.mode2Counters[0] : player.kills;
         std::vector<TPlayerStat>& list =
             !teams ? m_lists[LIST_SINGLE] : (player.team == 1 ? m_lists[LIST_FIRST_TEAM] : m_lists[LIST_SECOND_TEAM]);
         InsertSorted(list, {id, kills}, player.GetScore(), players);
@@ -159,11 +161,11 @@ void CPlayerRankingPanel::SyncFriendButtons() {
         return;
     }
     const auto slots = static_cast<int32_t>(session->GetPlayers().size());
-    const int32_t buttonHeight = m_sheet != nullptr ? m_sheet->GetFrameHeight(kFriendButtonFrame) : 0;
+    const int32_t buttonHeight = m_sheet != nullptr ? m_sheet->GetFrameHeight(kRankingFriendButtonFrame) : 0;
     while (GetFriendButtonCount() < slots) {
-        auto button = std::make_unique<CButtonSpr>(m_layout.X(kFriendButtonX), m_layout.offsetY - buttonHeight,
-                                                   ChatboardDialog::kSprite, kFriendButtonFrame,
-                                                   kFriendButtonPressedFrame, -1, 1);
+        auto button = std::make_unique<CButtonSpr>(m_layout.X(kRankingFriendButtonX), m_layout.offsetY - buttonHeight,
+                                                   ChatboardDialog::kSprite, kRankingFriendButtonFrame,
+                                                   kRankingFriendButtonPressedFrame, -1, 1);
         button->SetTextAnchor(CButtonSpr::kDefaultTextAnchor);
         m_friendButtons.push_back(std::move(button));
     }
@@ -194,7 +196,7 @@ void CPlayerRankingPanel::SendFriendRequests(GameMpManager& session) {
                 continue;
             }
             const GamePlayerDetails details = session.GetPlayerDetailsForPlayerId(stat.playerId);
-            const std::string text = bkf::FormatDataTextString(Text(kAddFriendText), details.name);
+            const std::string text = bkf::FormatDataTextString(RankingText(kAddFriendText), details.name);
             if (IOnlineFriendClient* client = GetOnlineFriendClient()) {
                 client->sendAddUserFriend(details.name.c_str(), nullptr, true);
             }
@@ -241,7 +243,7 @@ void CPlayerRankingPanel::Paint(int32_t alpha) {
     const int32_t top = panel.top + static_cast<int32_t>(8.0f * m_layout.scale) - m_scrollOffset;
     int32_t y = top;
     if (m_sheet != nullptr) {
-        m_sheet->PaintFrame(kListBarFrame, static_cast<float>(m_layout.X(kStripeX) + paint.shiftX),
+        m_sheet->PaintFrame(kRankingListBarFrame, static_cast<float>(m_layout.X(kRankingStripeX) + paint.shiftX),
                             static_cast<float>(y), 0, 255);
     }
     int32_t place = 1;
@@ -251,7 +253,8 @@ void CPlayerRankingPanel::Paint(int32_t alpha) {
         if (teams && !m_lists[LIST_SECOND_TEAM].empty()) {
             y += static_cast<int32_t>(6.0f * m_layout.scale);
             if (m_sheet != nullptr) {
-                m_sheet->PaintFrame(kListBarFrame, static_cast<float>(m_layout.X(kStripeX) + paint.shiftX),
+                m_sheet->PaintFrame(kRankingListBarFrame,
+                                    static_cast<float>(m_layout.X(kRankingStripeX) + paint.shiftX),
                                     static_cast<float>(y), 0, 255);
             }
             y = PaintList(m_lists[LIST_SECOND_TEAM], true, y, place, paint);
@@ -270,13 +273,13 @@ void CPlayerRankingPanel::PaintCaptions(int32_t shiftX, int32_t shiftY) {
         int32_t column;
         int32_t text;
     };
-    const bool counters = m_gameMode == kCountersMode;
+    const bool counters = m_gameMode == kRankingCountersMode;
     const std::vector<SCaption> standard = {{4, counters ? 10 : 800}, {5, counters ? 11 : 805}, {6, 516}};
     const std::vector<SCaption> mode7 = {{0, 806}, {1, 515}, {2, 800}, {3, 805}, {4, 715}, {5, 1083}, {6, 516}};
     m_font->SetColor(kRankingCaptionColour);
     const int32_t y = m_touchRect.y0 + shiftY - m_lineHeight / 2;
     for (const SCaption& caption : m_mode7 ? mode7 : standard) {
-        m_font->DrawString(Text(caption.text), ColumnPixel(caption.column, shiftX), y, kRankingCentred, 255, 0,
+        m_font->DrawString(RankingText(caption.text), ColumnPixel(caption.column, shiftX), y, kRankingCentred, 255, 0,
                            CFont::kWholeText, nullptr, false);
     }
 }
@@ -285,7 +288,7 @@ int32_t CPlayerRankingPanel::PaintList(const std::vector<TPlayerStat>& list, boo
                                        const SRowPaint& paint) {
     CGame* game = GetGameIfCreated();
     gxGameState* topState = game != nullptr ? game->GetStateStack().GetTop() : nullptr;
-    const int32_t stripeX = m_layout.X(kStripeX) + paint.shiftX;
+    const int32_t stripeX = m_layout.X(kRankingStripeX) + paint.shiftX;
     for (size_t j = 0; j < list.size(); ++j) {
         const TPlayerStat& stat = list[j];
         // A player who left since the update takes no row, but the stripes keep their rhythm.
@@ -301,12 +304,12 @@ int32_t CPlayerRankingPanel::PaintList(const std::vector<TPlayerStat>& list, boo
         } else {
             if (m_sheet != nullptr) {
                 if (even) {
-                    m_sheet->PaintFrame(kEvenStripeShadowFrame, static_cast<float>(stripeX), static_cast<float>(y + 1),
-                                        0, 255);
-                    m_sheet->PaintFrame(secondTeam ? kSecondTeamEvenStripeFrame : kEvenStripeFrame,
+                    m_sheet->PaintFrame(kRankingEvenStripeShadowFrame, static_cast<float>(stripeX),
+                                        static_cast<float>(y + 1), 0, 255);
+                    m_sheet->PaintFrame(secondTeam ? kRankingSecondTeamEvenStripeFrame : kRankingEvenStripeFrame,
                                         static_cast<float>(stripeX), static_cast<float>(y), 0, 255);
                 } else {
-                    m_sheet->PaintFrame(secondTeam ? kSecondTeamOddStripeFrame : kOddStripeFrame,
+                    m_sheet->PaintFrame(secondTeam ? kRankingSecondTeamOddStripeFrame : kRankingOddStripeFrame,
                                         static_cast<float>(stripeX), static_cast<float>(y), 0, 255);
                 }
             }
@@ -314,14 +317,14 @@ int32_t CPlayerRankingPanel::PaintList(const std::vector<TPlayerStat>& list, boo
             if (own && topState != nullptr && m_sheet != nullptr) {
                 const SClipRect& clip = SpriteClipRect;
                 const int32_t x = ColumnPixel(0, paint.shiftX);
-                for (const int32_t frame :
-                     {secondTeam ? kSecondTeamHighlightFrame : kHighlightFrame, kHighlightGlowFrame}) {
+                for (const int32_t frame : {secondTeam ? kRankingSecondTeamHighlightFrame : kRankingHighlightFrame,
+                                            kRankingHighlightGlowFrame}) {
                     const int32_t frameY = centre - m_sheet->GetFrameHeight(frame) / 2;
                     topState->GetAdditiveFrames().push_back(
                         {m_sheet, frame, x, frameY, paint.alpha, clip.left, clip.top, clip.right, clip.bottom});
                 }
             }
-            m_font->SetColor(own ? kOwnRowColour : kRankingRowColour);
+            m_font->SetColor(own ? kRankingOwnRowColour : kRankingRowColour);
             PaintRow(stat, centre, paint.shiftX);
         }
         ++place;
@@ -338,13 +341,13 @@ void CPlayerRankingPanel::PaintRow(const TPlayerStat& stat, int32_t y, int32_t s
     }
     const GamePlayerDetails details = session->GetPlayerDetailsForPlayerId(stat.playerId);
     if (m_online && m_sheet != nullptr) {
-        m_sheet->PaintFrame(kDefaultAvatarFrame, static_cast<float>(ColumnPixel(0, shiftX)),
+        m_sheet->PaintFrame(kRankingDefaultAvatarFrame, static_cast<float>(ColumnPixel(0, shiftX)),
                             static_cast<float>(y - static_cast<int32_t>(16.0f * m_layout.scale)), 0, 255);
         const int32_t total = details.xp + player->GetMatchPoints();
         if (CSprite* ranks = CSpriteManager::GetCachedSprite(kRanksSprite)) {
             const int32_t rank = session->GetRankLevelAnimIdxOffset(total, details.evolveCount);
             const auto x = static_cast<float>(ColumnPixel(1, shiftX));
-            for (const int32_t frame : {kRankBackgroundFrame, rank + kRankFirstFrame}) {
+            for (const int32_t frame : {kRankingRankBackgroundFrame, rank + kRankingRankFirstFrame}) {
                 ranks->PaintFrame(frame, x, static_cast<float>(y - ranks->GetFrameHeight(frame) / 2), 0, 255);
             }
         }
@@ -354,14 +357,14 @@ void CPlayerRankingPanel::PaintRow(const TPlayerStat& stat, int32_t y, int32_t s
     const int32_t nameRight = ColumnPixel(4, shiftX) - static_cast<int32_t>(37.0f * m_layout.scale);
     m_font->DrawStringScrolling(vantor::core::stringc(details.name.c_str()), nameX, y, kRankingLeftMiddle, GetClock(),
                                 nameX, nameRight, 255, 0, CFont::kWholeText, nullptr);
-    const bool counters = m_gameMode == kCountersMode;
+    const bool counters = m_gameMode == kRankingCountersMode;
     DrawNumber(stat.value, ColumnPixel(4, shiftX), y, kRankingCentred);
     DrawNumber(counters ? player->mode2Counters[1] : player->deaths, ColumnPixel(5, shiftX), y, kRankingCentred);
     DrawNumber(player->GetScore(), ColumnPixel(6, shiftX), y, kRankingCentred);
     CButtonSpr* button = GetFriendButton(stat.playerId);
     if (m_online && button != nullptr && button->IsEnabled() && m_sheet != nullptr) {
         button->SetX(button->GetHomeX() + shiftX);
-        button->SetY(y - m_sheet->GetFrameHeight(kFriendButtonFrame) / 2);
+        button->SetY(y - m_sheet->GetFrameHeight(kRankingFriendButtonFrame) / 2);
         button->Paint(255);
     }
 }
