@@ -6,15 +6,16 @@
 #include "Game/HudSprites.h"
 #include "HUD/CSpriteManager.h"
 #include "HUD/CStringTable.h"
+#include "Screens/CChatBoardState.h"
 #include "Screens/CGameSettings.h"
 #include "Screens/CGameplayState.h"
 #include "Screens/CHackingMinigameState.h"
+#include "Screens/CLevelRestartState.h"
 #include "Screens/CLoadingState.h"
 #include "Screens/CMissionCompleteState.h"
 #include "Screens/CMissionFailedState.h"
 #include "Screens/CMpScoreState.h"
 #include "Screens/CPauseMenuState.h"
-#include "Screens/CLevelRestartState.h"
 #include "Screens/CStateStack.h"
 
 #include <memory>
@@ -218,4 +219,8 @@ void GameLevelHost::PushPauseMenuState() {
 
 void GameLevelHost::PushScoreState() {
     PushLevelHostState(std::make_unique<CMpScoreState>());
+}
+
+void GameLevelHost::PushChatBoardState() {
+    PushLevelHostState(std::make_unique<CChatBoardState>());
 }

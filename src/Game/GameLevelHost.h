@@ -37,4 +37,5 @@ public:
     void SetTimeScale(const STimeScale& scale) override;
     void PushPauseMenuState() override;
     void PushScoreState() override;
+    void PushChatBoardState() override;
 };

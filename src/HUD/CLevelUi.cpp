@@ -6,9 +6,9 @@
 #include "HUD/CLevelInterfaceNormal.h"
 #include "HUD/CLevelInterfaceReduced.h"
 #include "HUD/CSpriteManager.h"
-#include "HUD/TutorialSteps.h"
 #include "HUD/HudDigits.h"
 #include "HUD/LayoutScale.h"
+#include "HUD/TutorialSteps.h"
 #include "Level/ILevelHost.h"
 #include "Menu/CSideTabButton.h"
 #include "Multiplayer/GameMpManager.h"
@@ -215,6 +215,8 @@ void CLevelUi::Update(int32_t elapsedMs) {
         m_level.OpenPauseMenu();
     } else if (GameMpManager::IsMultiplayerGame() && m_scoreboardButton->IsActivated()) {
         OpenScoreScreen();
+    } else if (ILevelHost* host = GetLevelHost(); host != nullptr && m_chatTab != nullptr && m_chatTab->IsActivated()) {
+        host->PushChatBoardState();
     }
     m_dialogue.Update(elapsedMs);
     if (m_normal != nullptr) {

@@ -107,6 +107,8 @@ public:
     virtual void PushPauseMenuState() {}
     // Pushes the live score screen of a multiplayer match on the game's state stack.
     virtual void PushScoreState() {}
+    // Pushes the quick-chat board of a multiplayer match on the game's state stack.
+    virtual void PushChatBoardState() {}
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.

@@ -2,6 +2,7 @@
 
 #include "Multiplayer/GamePlayerDescription.h"
 #include "Multiplayer/MatchHudData.h"
+#include "Multiplayer/MatchScreenData.h"
 #include "Multiplayer/MessageSizeTable.h"
 #include "Multiplayer/MpArmoryTables.h"
 #include "Multiplayer/MpManager.h"
@@ -1129,6 +1130,23 @@ public:
     // killchains) and in each in its order. The list is appended to, not cleared.
     void GetNewUnlocks(int32_t oldLevel, int32_t newLevel, std::vector<UnlockableItem>& unlocks) const;
 
+    // --- What the match screens read (GameMpManagerMatchScreens.cpp, GameMpManagerChat.cpp) -----------------
+    // Message 130, a quick-chat line: team filter (0 everybody), sender player id and the line's string id
+    // (32 bits, big-endian), queued reliably for every connected device (on a client that is the host).
+    void SendChatMessage(int32_t playerId, int32_t team, int32_t messageId);
+    int32_t GetTimeLimit() const { return m_matchScreens.timeLimitMinutes; }
+    void SetTimeLimit(int32_t minutes) { m_matchScreens.timeLimitMinutes = minutes; }
+    int32_t GetScoreLimit() const { return m_matchScreens.scoreLimit; }
+    void SetScoreLimit(int32_t limit) { m_matchScreens.scoreLimit = limit; }
+    // The best player of team 1 or 2 that the ranking published; -1 for none or another team.
+    int32_t GetBestPlayerOfTeam(int32_t team) const;
+    void SetBestPlayerOfTeam(int32_t team, int32_t playerId);
+    // The player's name, XP before the match and evolve count; an empty record for an unknown id.
+    SMatchPlayerProgress GetMatchPlayerProgress(int32_t playerId) const;
+    void SetPlayerProgress(int32_t playerId, int32_t xp, int32_t evolveCount);
+    // The player's XP multiplier (1 for an unknown player).
+    float GetXpMultiplier(int32_t playerId) const;
+
     // The perk at the row; the first perk for a row outside the table; null without perks.
     const CContainerPerk* GetPerk(int32_t index) const;
     int32_t GetPerkCount() const;
@@ -1365,6 +1383,7 @@ private:
     int32_t m_radarRange = 0;
     bool m_friendlyFire = false;
     SMatchHudData m_matchHud;
+    SMatchScreenData m_matchScreens;
     bool m_weaponsStay = false;
     std::unique_ptr<IComponentData> m_experienceGainData;
     std::array<std::unique_ptr<IComponentData>, kTableSlotCount> m_tableData;

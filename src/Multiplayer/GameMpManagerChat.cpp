@@ -1,9 +1,15 @@
 #include "Multiplayer/GameMpManager.h"
 
 #include "Level/ILevelHost.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/MessageWords.h"
+#include "Multiplayer/MpDebugLog.h"
+#include "Multiplayer/PacketBuffer.h"
 #include "Objects/Records/CComponentMPChatInfo.h"
 
 namespace {
+
+constexpr uint8_t kChatMessageQuickChat = 130;
 
 // The phrase of the list whose text key has the string id: its companion, the voice file; false for none.
 template <class TPhrase>
@@ -37,4 +43,21 @@ std::string GameMpManager::GetChatPhraseSound(int32_t phraseStringId) const {
         return sound;
     }
     return sound;
+}
+
+void GameMpManager::SendChatMessage(int32_t playerId, int32_t team, int32_t messageId) {
+    if (m_transport == nullptr) {
+        return;
+    }
+    uint8_t fields[6] = {static_cast<uint8_t>(team), static_cast<uint8_t>(playerId)};
+    message_words::PutWord(fields + 2, static_cast<uint32_t>(messageId));
+    UDPPacket packet(MpMessageSizeTable[kChatMessageQuickChat]);
+    packet.AddMessageHeader(kChatMessageQuickChat);
+    packet.WriteBytes(fields, sizeof fields);
+    packet.EndMessage();
+    if (packet.HasOverflow() ||
+        m_transport->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), Comms::kEveryDevice,
+                                       true, false) < 0) {
+        MpDebugLog(nullptr, MpLog::kWarning, "Comms: Send chat message failed\n");
+    }
 }

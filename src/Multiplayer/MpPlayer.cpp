@@ -240,7 +240,7 @@ void MpPlayer::Reset() {
     kills = 0;
     killStreak = 0;
     deaths = 0;
-    mode2Counter = 0;
+    mode2Counters = {};
     mode7Damage = 0.0f;
     mode7Revives = 0;
     knockDownStreak = 0;

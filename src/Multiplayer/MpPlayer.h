@@ -3,6 +3,7 @@
 #include "Multiplayer/PlayerPositionHistory.h"
 #include "Objects/CHandleTable.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -145,10 +146,11 @@ struct MpPlayer {
     int32_t kills = 0;
     int32_t killStreak = 0;
     int32_t streaksBegun = 0;
-    // Further match counters the match record carries: deaths, the second counter of game mode 2, and in
-    // game mode 7 the damage dealt and the revives given.
+    // Further match counters that the rankings show and the match record carries: deaths, the two counters
+    // of game mode 2 (shown in place of kills and deaths; the record takes the first), and in game mode 7
+    // the damage dealt and the revives given.
     int32_t deaths = 0;
-    int32_t mode2Counter = 0;
+    std::array<int32_t, 2> mode2Counters{};
     float mode7Damage = 0.0f;
     int32_t mode7Revives = 0;
     // GetTimeMs of the armour's last decay step.
@@ -218,7 +220,7 @@ struct MpPlayer {
         bestKillStreak = 0;
         streaksBegun = 0;
         deaths = 0;
-        mode2Counter = 0;
+        mode2Counters = {};
         mode7Damage = 0.0f;
         mode7Revives = 0;
         knockDownStreak = 0;

@@ -7,8 +7,10 @@
 #include "HUD/CSprite.h"
 #include "HUD/CSpriteManager.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Screens/CPlayerRankingPanel.h"
 #include "Screens/ChatboardDialog.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -75,11 +77,28 @@ int CMpScoreState::Enter() {
     m_closeButton->SetTextAnchor(ChatboardDialog::kCentredAnchor);
     m_closeButton->SetTextColour(kScoreCloseTextColour);
     m_closeButton->SetOutlinedText(true, kScoreCloseOutlineColour);
+    const GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    const bool online = session != nullptr && !session->IsLocalConnection();
+    const CButton::Rect panel{static_cast<int16_t>(m_layout.X(82)), static_cast<int16_t>(m_layout.Y(128)),
+                              static_cast<int16_t>(m_layout.X(870)), static_cast<int16_t>(m_layout.Y(492))};
+    m_ranking = std::make_unique<CPlayerRankingPanel>(panel, online);
+    const int32_t scoreLimit = session != nullptr ? session->GetScoreLimit() : 0;
+    m_goalText = scoreLimit == 0 ? ChatboardDialog::LocalisedString(kUnlimitedText) : std::to_string(scoreLimit);
+    m_timeText = ChatboardDialog::LocalisedString(kUnlimitedText);
     return 1;
 }
 
 void CMpScoreState::Exit() {
     m_closeButton.reset();
+    m_ranking.reset();
+}
+
+std::string CMpScoreState::FormatTimeLeft(int32_t limitMinutes, int32_t matchTimeMs) {
+    const int64_t leftMs = static_cast<int64_t>(limitMinutes) * 60000 - matchTimeMs;
+    const int64_t seconds = std::max<int64_t>(0, leftMs / 1000);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(seconds / 60), static_cast<int>(seconds % 60));
+    return text;
 }
 
 const char* CMpScoreState::GetTeamScoreText(int32_t team) const {
@@ -96,7 +115,13 @@ void CMpScoreState::Update() {
     if (top == nullptr || !top->IsType(kTypeId)) {
         return;
     }
+    if (m_ranking != nullptr) {
+        m_ranking->Update();
+    }
     const GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    if (session != nullptr && session->GetTimeLimit() > 0) {
+        m_timeText = FormatTimeLeft(session->GetTimeLimit(), session->GetMatchTime());
+    }
     for (int32_t team = 1; team <= 2; ++team) {
         char* text = m_teamScores[team - 1];
         if (session != nullptr && session->IsTeamGameMode()) {
@@ -156,17 +181,18 @@ void CMpScoreState::PaintTexts(int32_t shiftX, int32_t shiftY) {
     };
     m_mediumFont->SetColor(kScoreCaptionColour);
     at(420, 76, m_mediumFont, ChatboardDialog::LocalisedString(kScoreCaption), kScoreLeftAnchor);
-    // The match has no time or score limit yet: both read as unlimited.
+    if (m_ranking != nullptr) {
+        m_ranking->Paint(255);
+    }
     const GameMpManager* session = GameMpManager::GetMultiplayerGame();
-    const char* unlimited = ChatboardDialog::LocalisedString(kUnlimitedText);
     m_smallFont->SetColor(kScoreLabelColour);
     at(128, 520, m_smallFont, ChatboardDialog::LocalisedString(kScoreTimeLabel), kScoreLeftAnchor);
-    at(418, 520, m_smallFont, unlimited, kScoreRightAnchor);
+    at(418, 520, m_smallFont, m_timeText.c_str(), kScoreRightAnchor);
     if (session != nullptr) {
         const int32_t goalLabel = GameMpManager::GetGoalLabelTextId(session->GetGameMode());
         at(128, 556, m_smallFont, ChatboardDialog::LocalisedString(goalLabel), kScoreLeftAnchor);
     }
-    at(418, 556, m_smallFont, unlimited, kScoreRightAnchor);
+    at(418, 556, m_smallFont, m_goalText.c_str(), kScoreRightAnchor);
     if (session != nullptr && session->IsTeamGameMode()) {
         PaintTeamLines(shiftX, shiftY);
     }

@@ -26,6 +26,8 @@ inline constexpr int kMenuLoading = 44;
 // The match menu's second id.
 inline constexpr int kMatchMenu = 53;
 inline constexpr int kMainMenu = 60;
+// The quick-chat board over a running multiplayer match (the in-game overlay's screen kind).
+inline constexpr int kChatBoard = 75;
 // The score screen over a running multiplayer match.
 inline constexpr int kMpScore = 76;
 inline constexpr int kKelvoLogin = 71;

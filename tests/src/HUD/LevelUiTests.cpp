@@ -10,6 +10,7 @@
 #include "HUD/HudDigits.h"
 #include "HudTestSupport.h"
 #include "Level/CLevel.h"
+#include "Menu/CSideTabButton.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
@@ -171,6 +172,30 @@ TEST_F(LevelUiTest, ThePauseAndScoresButtonsOpenTheirScreens) {
         EXPECT_EQ(sounds.played, entry.pauseSounds) << entry.name;
         level.reset();
     }
+}
+
+TEST_F(LevelUiTest, TheChatTabOpensTheChatBoardInASession) {
+    struct ChatHost : LevelTextHost {
+        void PushChatBoardState() override { ++chatBoards; }
+        int chatBoards = 0;
+    };
+    struct Session : GameMpManager {
+        Session() { m_transport = std::make_unique<Comms>(true, true); }
+    };
+    ChatHost host;
+    Session session;
+    level.reset();
+    level = std::make_unique<CLevel>();
+    level->CreateInterfaces();
+    CSideTabButton* tab = Ui().GetChatTab();
+    ASSERT_NE(tab, nullptr) << "a session's level has the tab";
+    tab->SetShown(true);
+    level->GetUi()->Update(16);
+    EXPECT_EQ(host.chatBoards, 0);
+    tab->SetActivationForced(true);
+    level->GetUi()->Update(16);
+    EXPECT_EQ(host.chatBoards, 1);
+    level.reset();
 }
 
 // The layout file: version 39, the controls sheet's scale, then the level's sprite buttons (the HUD places the

@@ -2,6 +2,7 @@
 // its close button takes it away; covered by another screen it does nothing of its own.
 #include "Screens/CMpScoreState.h"
 
+#include "GameThread/GameTime.h"
 #include "HUD/CButtonSpr.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
@@ -77,6 +78,43 @@ TEST(CMpScoreStateTest, TheMatchRunsOnBelowAndTheCloseButtonTakesTheScreenAway) 
     stack.UpdateTop();
     EXPECT_EQ(stack.GetTop(), match) << "closed";
     EXPECT_EQ(match->updates, 3);
+}
+
+TEST(CMpScoreStateTest, TheClockCountsTheTimeLimitDownToZero) {
+    const struct {
+        int32_t minutes;
+        int32_t matchMs;
+        const char* text;
+    } cases[] = {
+        {10, 61000, "8:59"}, {10, 0, "10:00"}, {1, 60999, "0:00"}, {1, 75000, "0:00"}, // past the limit
+        {2, 59500, "1:00"},                                                            // whole seconds, rounded down
+    };
+    for (const auto& entry : cases) {
+        EXPECT_EQ(CMpScoreState::FormatTimeLeft(entry.minutes, entry.matchMs), entry.text) << entry.matchMs;
+    }
+}
+
+TEST(CMpScoreStateTest, TheGoalAndTheClockFollowTheMatchLimits) {
+    ScoreSession session;
+    session.SetGameMode(0);
+    ScreensTestGame game;
+    game.Stack().PushState(new CountingState(nullptr, StateTypeId::kGameplay));
+    auto* unlimited = new CMpScoreState;
+    game.Stack().PushState(unlimited);
+    game.Stack().UpdateTop();
+    const std::string unlimitedText = unlimited->GetTimeText();
+    EXPECT_EQ(unlimited->GetGoalText(), unlimitedText) << "no score limit";
+    ASSERT_NE(unlimited->GetRankingPanel(), nullptr);
+    game.Stack().PopState();
+
+    session.SetScoreLimit(25);
+    session.SetTimeLimit(10);
+    session.SetMatchClockBase(GetTimeMs() - 61000);
+    auto* limited = new CMpScoreState;
+    game.Stack().PushState(limited);
+    EXPECT_EQ(limited->GetGoalText(), "25");
+    game.Stack().UpdateTop();
+    EXPECT_EQ(limited->GetTimeText().substr(0, 3), "8:5") << limited->GetTimeText();
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 // cleared and the game destroyed; what the states use on their exit (the menu manager) is declared before it.
 class ScreensTestGame {
 public:
-    ScreensTestGame() {
+    ScreensTestGame() : ScreensTestGame({64, 64}) {}
+    explicit ScreensTestGame(const vantor::core::dimension2d<int>& screen)
+        : m_device(new tests::NullDriverDevice(screen)) {
         SetEngineDevice(m_device);
         m_game = GetGame();
     }
@@ -23,9 +25,11 @@ public:
     ScreensTestGame& operator=(const ScreensTestGame&) = delete;
 
     CStateStack& Stack() { return m_game->GetStateStack(); }
+    CGame& Game() { return *m_game; }
+    tests::NullDriverDevice& Device() { return *m_device; }
 
 private:
-    vantor::Ptr<tests::NullDriverDevice> m_device{new tests::NullDriverDevice};
+    vantor::Ptr<tests::NullDriverDevice> m_device;
     GlobalEventManager m_events;
     CGame* m_game = nullptr;
 };

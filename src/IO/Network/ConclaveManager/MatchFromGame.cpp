@@ -46,7 +46,7 @@ MH_Match BuildMatchRecord(GameMpManager* manager, int32_t result, int32_t reward
         player.value2 = details.onlineNumber1;
         if (const MpPlayer* state = manager->FindPlayer(record.playerId)) {
             player.value3 = state->GetScore();
-            player.value4 = match.gameMode == 2 ? state->mode2Counter : state->kills;
+            player.value4 = match.gameMode == 2 ? state->mode2Counters[0] : state->kills;
             player.value5 = state->deaths;
             player.value6 = WholePoints(state->mode7Damage);
             player.value7 = state->mode7Revives;

@@ -42,7 +42,7 @@ TEST(MatchFromGameTest, PlayersCarryTheirDetailsNumbersAndTheCountersOfTheMode) 
         MpPlayer& player = session.GetPlayer(0);
         player.score = 30;
         player.kills = 5;
-        player.mode2Counter = 9;
+        player.mode2Counters[0] = 9;
         player.deaths = 2;
         player.mode7Damage = 250.75f;
         player.mode7Revives = 4;

@@ -1,0 +1,123 @@
+// The ranking of a match's players: ordered by score with ties in id order, split by team in the team modes
+// with each team's best player published, and an add-friend button for every other player who is not a
+// friend, whose press sends one request and shows one notice.
+#include "Screens/CPlayerRankingPanel.h"
+
+#include "HUD/CButtonSpr.h"
+#include "Screens/CMessageNoticeState.h"
+#include "Screens/OnlineFriendClient.h"
+#include "Screens/StateTypeIds.h"
+#include "tests/src/Screens/CountingState.h"
+#include "tests/src/Screens/RankingSession.h"
+#include "tests/src/Screens/ScreensTestGame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using List = CPlayerRankingPanel::EList;
+
+std::vector<int32_t> Ids(const std::vector<CPlayerRankingPanel::TPlayerStat>& list) {
+    std::vector<int32_t> ids;
+    for (const auto& stat : list) {
+        ids.push_back(stat.playerId);
+    }
+    return ids;
+}
+
+class FakeFriendClient : public IOnlineFriendClient {
+public:
+    FakeFriendClient() { SetOnlineFriendClient(this); }
+    ~FakeFriendClient() override { SetOnlineFriendClient(nullptr); }
+    int32_t GetFriendCount() const override { return static_cast<int32_t>(friends.size()); }
+    const char* GetFriendName(int32_t index) const override { return friends[static_cast<size_t>(index)].c_str(); }
+    void sendAddUserFriend(const char* name, const char* /*message*/, bool byName) override {
+        requests.emplace_back(name);
+        EXPECT_TRUE(byName);
+    }
+    std::vector<std::string> friends;
+    std::vector<std::string> requests;
+};
+
+class RankingPanelTest : public testing::Test {
+protected:
+    void SetUp() override { game.Stack().PushState(new CountingState(nullptr, StateTypeId::kMpScore)); }
+    ScreensTestGame game;
+};
+
+TEST_F(RankingPanelTest, HighestScoreFirstTiesInIdOrderAndOnlyActivePlayers) {
+    RankingSession session;
+    session.SetGameMode(0);
+    session.Add(0, 5);
+    session.Add(1, 9);
+    session.Add(2, 5);
+    session.Add(3, 20).active = false;
+    session.Add(4, 9);
+    session.GetPlayer(1).kills = 7;
+    CPlayerRankingPanel panel({0, 0, 400, 200}, false);
+    EXPECT_EQ(Ids(panel.GetList(List::LIST_SINGLE)), (std::vector<int32_t>{1, 4, 0, 2}));
+    EXPECT_EQ(panel.GetList(List::LIST_SINGLE)[0].value, 7) << "the kill counter";
+    EXPECT_TRUE(panel.GetList(List::LIST_FIRST_TEAM).empty());
+    EXPECT_EQ(panel.GetFriendButtonCount(), 0) << "no buttons offline";
+}
+
+TEST_F(RankingPanelTest, TeamModesSplitTheListsAndPublishEachTeamsBest) {
+    RankingSession session;
+    session.SetGameMode(1);
+    session.Add(0, 3, 1);
+    session.Add(2, 7, 1);
+    CPlayerRankingPanel panel({0, 0, 400, 200}, false);
+    EXPECT_EQ(Ids(panel.GetList(List::LIST_FIRST_TEAM)), (std::vector<int32_t>{2, 0}));
+    EXPECT_TRUE(panel.GetList(List::LIST_SECOND_TEAM).empty());
+    EXPECT_EQ(session.GetBestPlayerOfTeam(1), 2);
+    EXPECT_EQ(session.GetBestPlayerOfTeam(2), -1) << "an empty team publishes none";
+
+    session.Add(5, 1, 2);
+    session.Add(6, 4, 2).mode2Counters = {9, 8};
+    panel.Update();
+    EXPECT_EQ(Ids(panel.GetList(List::LIST_SECOND_TEAM)), (std::vector<int32_t>{6, 5}));
+    EXPECT_EQ(session.GetBestPlayerOfTeam(2), 6);
+    EXPECT_EQ(panel.GetList(List::LIST_SECOND_TEAM)[0].value, 0) << "kills outside game mode 2";
+
+    session.SetGameMode(2);
+    CPlayerRankingPanel counters({0, 0, 400, 200}, false);
+    EXPECT_EQ(counters.GetList(List::LIST_SECOND_TEAM)[0].value, 9) << "game mode 2 ranks its own counter";
+}
+
+TEST_F(RankingPanelTest, FriendButtonsOnlyForOtherActiveNonFriendsAndOnePressOneRequest) {
+    RankingSession session(false);
+    session.SetGameMode(0);
+    FakeFriendClient client;
+    client.friends = {"ANN"};
+    session.Add(0, 1, 0, "me");
+    session.Add(1, 2, 0, "Ann");
+    session.Add(2, 3, 0, "bob");
+    session.Add(3, 4, 0, "gone").active = false;
+    session.Add(4, 5, 0, "");
+    CPlayerRankingPanel panel({0, 0, 400, 200}, true);
+    ASSERT_EQ(panel.GetFriendButtonCount(), 5);
+    const bool expected[] = {false, false, true, false, true};
+    for (int32_t slot = 0; slot < 5; ++slot) {
+        EXPECT_EQ(panel.GetFriendButton(slot)->IsEnabled(), expected[slot]) << slot;
+    }
+
+    CButtonSpr& bob = *panel.GetFriendButton(2);
+    bob.SetActivationForced(true);
+    panel.Update();
+    bob.SetActivationForced(false);
+    panel.Update();
+    EXPECT_EQ(client.requests, (std::vector<std::string>{"bob"}));
+    auto* notice = dynamic_cast<CMessageNoticeState*>(game.Stack().GetTop());
+    ASSERT_NE(notice, nullptr) << "the request is told in a notice";
+    game.Stack().PopState();
+    EXPECT_EQ(game.Stack().GetTop()->IsType(StateTypeId::kMpScore), true) << "only one notice";
+
+    client.friends.push_back("Bob");
+    panel.Update();
+    EXPECT_FALSE(bob.IsEnabled()) << "a new friend loses the button";
+}
+
+} // namespace
