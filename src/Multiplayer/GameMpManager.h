@@ -1134,10 +1134,6 @@ public:
     // Message 130, a quick-chat line: team filter (0 everybody), sender player id and the line's string id
     // (32 bits, big-endian), queued reliably for every connected device (on a client that is the host).
     void SendChatMessage(int32_t playerId, int32_t team, int32_t messageId);
-    int32_t GetTimeLimit() const { return m_matchScreens.timeLimitMinutes; }
-    void SetTimeLimit(int32_t minutes) { m_matchScreens.timeLimitMinutes = minutes; }
-    int32_t GetScoreLimit() const { return m_matchScreens.scoreLimit; }
-    void SetScoreLimit(int32_t limit) { m_matchScreens.scoreLimit = limit; }
     // The best player of team 1 or 2 that the ranking published; -1 for none or another team.
     int32_t GetBestPlayerOfTeam(int32_t team) const;
     void SetBestPlayerOfTeam(int32_t team, int32_t playerId);

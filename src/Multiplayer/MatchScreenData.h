@@ -12,14 +12,11 @@ struct SMatchPlayerProgress {
     int32_t evolveCount = 0;
 };
 
-// The match data that the in-match screens read and the ranking writes: the time limit (minutes) and the
-// score limit of the match (0: none), the best player of each team as the ranking last found it (-1: none)
-// and each slot's XP and evolve count.
+// The match data that the in-match screens read and the ranking writes: the best player of each team as
+// the ranking last found it (-1: none) and each slot's XP and evolve count.
 struct SMatchScreenData {
     static constexpr int32_t kSlots = 12;
 
-    int32_t timeLimitMinutes = 0;
-    int32_t scoreLimit = 0;
     std::array<int32_t, 2> bestPlayerOfTeam{-1, -1};
     std::array<int32_t, kSlots> xp{};
     std::array<int32_t, kSlots> evolveCount{};

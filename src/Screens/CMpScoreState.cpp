@@ -119,8 +119,8 @@ void CMpScoreState::Update() {
         m_ranking->Update();
     }
     const GameMpManager* session = GameMpManager::GetMultiplayerGame();
-    if (session != nullptr && session->GetTimeLimit() > 0) {
-        m_timeText = FormatTimeLeft(session->GetTimeLimit(), session->GetMatchTime());
+    if (session != nullptr && session->GetTimeLimitMinutes() > 0) {
+        m_timeText = FormatTimeLeft(session->GetTimeLimitMinutes(), session->GetMatchTime());
     }
     for (int32_t team = 1; team <= 2; ++team) {
         char* text = m_teamScores[team - 1];

@@ -108,7 +108,7 @@ TEST(CMpScoreStateTest, TheGoalAndTheClockFollowTheMatchLimits) {
     game.Stack().PopState();
 
     session.SetScoreLimit(25);
-    session.SetTimeLimit(10);
+    session.SetTimeLimitMinutes(10);
     session.SetMatchClockBase(GetTimeMs() - 61000);
     auto* limited = new CMpScoreState;
     game.Stack().PushState(limited);
