@@ -22,6 +22,7 @@
 #include <vector>
 
 class CGameObject;
+class CVehicleComponent;
 struct CContainerAddOn;
 struct CContainerItem;
 struct CContainerKillchain;
@@ -436,6 +437,21 @@ public:
     void MP_SendEnterVehicleRequest(int32_t playerIndex, int32_t vehicleIndex, int32_t seat);
     void MP_SendVehicleKinematicState(int32_t vehicleIndex);
     const std::vector<SVehicleMessage>& GetVehicleMessages() const { return m_vehicleMessages; }
+    // The vehicles' state messages (89 state, 90 full state, 147 gun). Once a frame each device sends what it
+    // simulates: the state of a vehicle its player drives (and, on the host, of every vehicle no remote player
+    // drives) after a message 83 with the match time, the gun its player mans; the host relays a client's vehicle
+    // to the other players. A received message is refused (logged, false) when cut short, when its vehicle index
+    // names no listed vehicle, when a client sends one for a vehicle its player does not drive (89) or man (147),
+    // or when the vehicle refuses its values.
+    static constexpr uint8_t kMessageVehicleState = 89;
+    static constexpr uint8_t kMessageVehicleFullState = 90;
+    static constexpr uint8_t kMessageVehicleGun = 147;
+    void SendVehicleStates();
+    // Message 90 of every listed vehicle into one player's packet (host).
+    void SendVehicleFullStates(int32_t playerId);
+    bool HandleVehicleStateMessage(const uint8_t* message, size_t size, int32_t device);
+    bool HandleVehicleFullStateMessage(const uint8_t* message, size_t size);
+    bool HandleVehicleGunMessage(const uint8_t* message, size_t size, int32_t device);
 
     bool IsGameMode0() const { return m_gameMode == 0; }
     bool IsGameMode1() const { return m_gameMode == 1; }
@@ -1063,6 +1079,11 @@ private:
                               int32_t senderPlayer);
     // The same message into the packet of every active player but the two named (-1 names none).
     void RelayToPlayers(const uint8_t* message, size_t size, int32_t skipped, int32_t alsoSkipped);
+    // The vehicle a vehicle message names (its second byte), for a message of at least the size; null (logged)
+    // otherwise. Whether the device sent it as the rider's: on the host the device's player is the rider, on a
+    // client the device is the host.
+    CVehicleComponent* FindListedVehicle(const uint8_t* message, size_t size, int32_t wholeSize);
+    bool IsSentByRider(const CGameObject* rider, int32_t device) const;
     // The handler of a game message (types 16..164 but 17, 35 and the reserved numbers); false when it was
     // refused or no handler exists for the type yet.
     bool DispatchGameMessage(uint8_t type, const uint8_t* message, size_t size, int32_t device);

@@ -1,10 +1,37 @@
-// The match's vehicles and mechs: their indices and the seat messages.
+// The match's vehicles and mechs: their indices, the seat messages and the vehicles' state messages.
 #include "Multiplayer/GameMpManager.h"
 
+#include "Data/CDataStream.h"
 #include "Multiplayer/CRemoteMechComponent.h"
+#include "Multiplayer/MessageWords.h"
 #include "Multiplayer/MpPlayer.h"
 #include "Objects/CGameObject.h"
 #include "Physics/CVehicleCarComponent.h"
+#include "Physics/VehicleNetEncoding.h"
+
+#include "vantor/os/Printer.h"
+
+namespace {
+
+// A vehicle message as it goes out: the type byte, then the body the vehicle writes.
+class CVehicleMessage {
+public:
+    explicit CVehicleMessage(uint8_t type) : m_stream(32) { m_stream.WriteUByte(type); }
+    CDataStream& Body() { return m_stream; }
+    const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(m_stream.GetData()); }
+    size_t Size() const { return static_cast<size_t>(m_stream.GetSize()); }
+
+private:
+    CDataStream m_stream;
+};
+
+bool RefusedVehicleMessage(const uint8_t* message, const char* why) {
+    vantor::os::Printer::logf(vantor::ELL_WARNING, "[vehicle] message %d refused: %s\n",
+                              message != nullptr ? message[0] : -1, why);
+    return false;
+}
+
+} // namespace
 
 int32_t GameMpManager::GetVehicleIndex(const CGameObject* vehicle) const {
     if (vehicle == nullptr) {
@@ -71,4 +98,135 @@ CGameObject* GameMpManager::GetMechOfPlayer(int32_t playerIndex, int32_t& mechIn
     }
     mechIndex = -1;
     return nullptr;
+}
+
+CVehicleComponent* GameMpManager::FindListedVehicle(const uint8_t* message, size_t size, int32_t wholeSize) {
+    if (message == nullptr || size < static_cast<size_t>(wholeSize)) {
+        RefusedVehicleMessage(message, "cut short");
+        return nullptr;
+    }
+    const uint8_t index = message[1];
+    const CGameObject* object = index < m_vehicles.size() ? m_vehicles[index].Get() : nullptr;
+    CVehicleComponent* vehicle = CVehicleComponent::FindOn(object);
+    if (vehicle == nullptr) {
+        RefusedVehicleMessage(message, "no listed vehicle of that index");
+    }
+    return vehicle;
+}
+
+bool GameMpManager::IsSentByRider(const CGameObject* rider, int32_t device) const {
+    if (!IsServer()) {
+        // A client hears the host alone.
+        return device == 0;
+    }
+    const int32_t record = GetPlayerIndexForDevice(device);
+    if (record < 0 || rider == nullptr) {
+        return false;
+    }
+    const int32_t playerId = GetPlayerRecord(record).playerId;
+    return playerId >= 0 && GetPlayerIndexForObject(rider) == playerId;
+}
+
+bool GameMpManager::HandleVehicleStateMessage(const uint8_t* message, size_t size, int32_t device) {
+    CVehicleComponent* vehicle = FindListedVehicle(message, size, vehicle_net::kStateSize);
+    if (vehicle == nullptr) {
+        return false;
+    }
+    const MpPlayer* me = GetMyMpPlayer();
+    if (me != nullptr && me->gameObject != nullptr && vehicle->GetDriver() == me->gameObject) {
+        return RefusedVehicleMessage(message, "the vehicle is driven here");
+    }
+    if (IsServer() && !IsSentByRider(vehicle->GetDriver(), device)) {
+        return RefusedVehicleMessage(message, "the sender does not drive the vehicle");
+    }
+    CDataStream in(reinterpret_cast<char*>(const_cast<uint8_t*>(message + 1)), vehicle_net::kStateSize - 1, false);
+    const int32_t time = m_currentPositionTime >= 0 ? m_currentPositionTime : GetMatchTime();
+    return vehicle->ReadStateMessage(*this, time, in);
+}
+
+bool GameMpManager::HandleVehicleFullStateMessage(const uint8_t* message, size_t size) {
+    CVehicleComponent* vehicle = FindListedVehicle(message, size, vehicle_net::kFullStateSize);
+    if (vehicle == nullptr) {
+        return false;
+    }
+    CDataStream in(reinterpret_cast<char*>(const_cast<uint8_t*>(message + 1)), vehicle_net::kFullStateSize - 1, false);
+    return vehicle->ReadFullStateMessage(*this, in);
+}
+
+bool GameMpManager::HandleVehicleGunMessage(const uint8_t* message, size_t size, int32_t device) {
+    CVehicleComponent* vehicle = FindListedVehicle(message, size, vehicle_net::kGunSize);
+    if (vehicle == nullptr) {
+        return false;
+    }
+    const MpPlayer* me = GetMyMpPlayer();
+    if (me != nullptr && me->gameObject != nullptr && vehicle->GetGunner() == me->gameObject) {
+        return RefusedVehicleMessage(message, "the gun is manned here");
+    }
+    if (IsServer() && !IsSentByRider(vehicle->GetGunner(), device)) {
+        return RefusedVehicleMessage(message, "the sender does not man the gun");
+    }
+    CDataStream in(reinterpret_cast<char*>(const_cast<uint8_t*>(message + 1)), vehicle_net::kGunSize - 1, false);
+    const int32_t time = m_currentPositionTime >= 0 ? m_currentPositionTime : GetMatchTime();
+    return vehicle->ReadGunMessage(*this, time, in);
+}
+
+void GameMpManager::SendVehicleStates() {
+    if (!IsMultiplayer() || m_vehicles.empty()) {
+        return;
+    }
+    const bool server = IsServer();
+    const MpPlayer* me = GetMyMpPlayer();
+    const CGameObject* myObject = me != nullptr ? me->gameObject : nullptr;
+    bool timeSent = false;
+    for (const ObjectHandle& handle : m_vehicles) {
+        const CVehicleComponent* vehicle = CVehicleComponent::FindOn(handle.Get());
+        if (vehicle == nullptr) {
+            continue;
+        }
+        const CGameObject* driver = vehicle->GetDriver();
+        const int32_t driverPlayer = driver != nullptr ? GetPlayerIndexForObject(driver) : -1;
+        const bool mine = driver != nullptr && driver == myObject;
+        const bool remote = !mine && driverPlayer >= 0;
+        CVehicleMessage state(vehicle_net::kMessageState);
+        const bool written = mine || (server && !remote) ? vehicle->WriteStateMessage(*this, state.Body())
+                             : server                    ? vehicle->WriteRecordedStateMessage(*this, state.Body())
+                                                         : false;
+        if (written) {
+            if (!timeSent) {
+                // The states after it are stamped with this device's match time.
+                uint8_t stamp[5] = {kMessagePositionTime};
+                message_words::PutWord(stamp + 1, static_cast<uint32_t>(GetMatchTime()));
+                SendToPeers(stamp, sizeof stamp);
+                timeSent = true;
+            }
+            if (remote) {
+                RelayToPlayers(state.Bytes(), state.Size(), driverPlayer, GetMyPlayerId());
+            } else {
+                SendToPeers(state.Bytes(), state.Size());
+            }
+        }
+        const CGameObject* gunner = vehicle->GetGunner();
+        const int32_t gunnerPlayer = gunner != nullptr ? GetPlayerIndexForObject(gunner) : -1;
+        CVehicleMessage gun(vehicle_net::kMessageGun);
+        if (gunner != nullptr && gunner == myObject) {
+            if (vehicle->WriteGunMessageFromModel(*this, gun.Body())) {
+                SendToPeers(gun.Bytes(), gun.Size());
+            }
+        } else if (server && gunnerPlayer >= 0 && vehicle->WriteGunMessage(*this, gun.Body())) {
+            RelayToPlayers(gun.Bytes(), gun.Size(), gunnerPlayer, GetMyPlayerId());
+        }
+    }
+}
+
+void GameMpManager::SendVehicleFullStates(int32_t playerId) {
+    if (!IsServer()) {
+        return;
+    }
+    for (const ObjectHandle& handle : m_vehicles) {
+        const CVehicleComponent* vehicle = CVehicleComponent::FindOn(handle.Get());
+        CVehicleMessage full(vehicle_net::kMessageFullState);
+        if (vehicle != nullptr && vehicle->WriteFullStateMessage(*this, full.Body())) {
+            AppendToPlayerPacket(playerId, full.Bytes(), full.Size());
+        }
+    }
 }
