@@ -452,6 +452,16 @@ public:
     bool HandleVehicleStateMessage(const uint8_t* message, size_t size, int32_t device);
     bool HandleVehicleFullStateMessage(const uint8_t* message, size_t size);
     bool HandleVehicleGunMessage(const uint8_t* message, size_t size, int32_t device);
+    // A player knocked by a jeep: message 154 {player id, the body's velocity as three floats} to the others; a
+    // client's run-over damage to the host: message 155 {driver's id, victim's id, damage float}. Received, a
+    // velocity not finite or faster than 100 units/s, a damage not finite, negative or above the victim's maximum
+    // health, or an id naming no participant's object is refused (logged, false).
+    static constexpr uint8_t kMessageImpactVelocity = 154;
+    static constexpr uint8_t kMessageRunOverDamage = 155;
+    void SendImpactVelocity(int32_t playerId, const vantor::core::vector3df& velocity);
+    void SendRunOverDamage(int32_t attackerId, int32_t victimId, float damage);
+    bool HandleImpactVelocityMessage(const uint8_t* message, size_t size);
+    bool HandleRunOverDamageMessage(const uint8_t* message, size_t size);
 
     bool IsGameMode0() const { return m_gameMode == 0; }
     bool IsGameMode1() const { return m_gameMode == 1; }

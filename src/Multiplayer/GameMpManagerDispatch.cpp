@@ -223,6 +223,10 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleVehicleFullStateMessage(message, size);
     case kMessageVehicleGun:
         return HandleVehicleGunMessage(message, size, device);
+    case kMessageImpactVelocity:
+        return HandleImpactVelocityMessage(message, size);
+    case kMessageRunOverDamage:
+        return HandleRunOverDamageMessage(message, size);
     default:
         if (!m_unhandledLogged.test(type)) {
             m_unhandledLogged.set(type);

@@ -7,9 +7,13 @@
 #include "Multiplayer/MpPlayer.h"
 #include "Objects/CGameObject.h"
 #include "Physics/CVehicleCarComponent.h"
+#include "Physics/CVehicleImpactComponent.h"
 #include "Physics/VehicleNetEncoding.h"
+#include "Player/TDamageInfo.h"
 
 #include "vantor/os/Printer.h"
+
+#include <cmath>
 
 namespace {
 
@@ -229,4 +233,62 @@ void GameMpManager::SendVehicleFullStates(int32_t playerId) {
             AppendToPlayerPacket(playerId, full.Bytes(), full.Size());
         }
     }
+}
+
+void GameMpManager::SendImpactVelocity(int32_t playerId, const vantor::core::vector3df& velocity) {
+    if (playerId < 0 || playerId >= kParticipantSlots) {
+        return;
+    }
+    uint8_t message[14] = {kMessageImpactVelocity, static_cast<uint8_t>(playerId)};
+    message_words::PutFloat(message + 2, velocity.X);
+    message_words::PutFloat(message + 6, velocity.Y);
+    message_words::PutFloat(message + 10, velocity.Z);
+    SendToPeers(message, sizeof message);
+}
+
+void GameMpManager::SendRunOverDamage(int32_t attackerId, int32_t victimId, float damage) {
+    uint8_t message[7] = {kMessageRunOverDamage, static_cast<uint8_t>(attackerId), static_cast<uint8_t>(victimId)};
+    message_words::PutFloat(message + 3, damage);
+    AppendToPacket(message, sizeof message);
+}
+
+bool GameMpManager::HandleImpactVelocityMessage(const uint8_t* message, size_t size) {
+    if (message == nullptr || size < 14) {
+        return RefusedVehicleMessage(message, "cut short");
+    }
+    const MpPlayer* player = FindPlayer(message[1]);
+    CGameObject* object = player != nullptr ? player->gameObject : nullptr;
+    auto* impact = object != nullptr
+                       ? dynamic_cast<CVehicleImpactComponent*>(object->GetComponent(CVehicleImpactComponent::kTypeId))
+                       : nullptr;
+    if (impact == nullptr) {
+        return RefusedVehicleMessage(message, "no participant's impact body");
+    }
+    const vantor::core::vector3df velocity(message_words::GetFloat(message + 2), message_words::GetFloat(message + 6),
+                                           message_words::GetFloat(message + 10));
+    return impact->ApplyKnockBack(velocity);
+}
+
+bool GameMpManager::HandleRunOverDamageMessage(const uint8_t* message, size_t size) {
+    if (message == nullptr || size < 7) {
+        return RefusedVehicleMessage(message, "cut short");
+    }
+    if (!IsServer()) {
+        return RefusedVehicleMessage(message, "only the host deals it");
+    }
+    const MpPlayer* attacker = FindPlayer(message[1]);
+    const MpPlayer* victim = FindPlayer(message[2]);
+    if (attacker == nullptr || attacker->gameObject == nullptr || victim == nullptr || victim->gameObject == nullptr) {
+        return RefusedVehicleMessage(message, "a participant without an object");
+    }
+    const float damage = message_words::GetFloat(message + 3);
+    if (!std::isfinite(damage) || damage < 0.0f || damage > victim->gameObject->GetMaxHealth()) {
+        return RefusedVehicleMessage(message, "damage out of range");
+    }
+    TDamageInfo info;
+    info.amount = damage;
+    info.kind = CVehicleImpactComponent::kRunOverDamageKind;
+    info.source = attacker->gameObject;
+    victim->gameObject->ApplyDamage(&info, false, false);
+    return true;
 }
