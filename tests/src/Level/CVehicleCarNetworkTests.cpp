@@ -263,6 +263,30 @@ TEST_F(CVehicleCarNetworkTest, MalformedMessagesChangeNothingAndSayWhy) {
     }
 }
 
+// On the host a client's state or gun message counts only from the device of the player in that seat.
+TEST_F(CVehicleCarNetworkTest, TheHostTakesAClientsMessagesOnlyForItsOwnSeat) {
+    CVehicleCarComponent* car = MakeCar();
+    auto toClient = std::make_shared<tests::LoopbackWire>();
+    auto toHost = std::make_shared<tests::LoopbackWire>();
+    tests::LoopbackSession host(true, toClient, toHost);
+    UnitStepBox(host);
+    host.AddVehicle(car->GetOwner());
+    CGameObject& clientPlayer = MakeObject(60);
+    host.GetPlayer(1).gameObject = &clientPlayer;
+    const WireBytes state{89, 0, 0, 110, 0, 120, 0, 130, 0, 0, 0, 0, 0, 0, 127, 0, 0, 0, 0};
+    const WireBytes gun{147, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    VehicleLogCapture capture;
+    EXPECT_FALSE(host.HandleVehicleStateMessage(state.data(), state.size(), 1)) << "nobody drives";
+    EXPECT_FALSE(host.HandleVehicleGunMessage(gun.data(), gun.size(), 1)) << "nobody mans the gun";
+    EXPECT_EQ(Count(capture.lines, "refused"), 2u) << capture.lines;
+    EXPECT_EQ(car->GetNetState().history.GetCount(), 0);
+    car->SetDriver(&clientPlayer);
+    EXPECT_FALSE(host.HandleVehicleGunMessage(gun.data(), gun.size(), 1)) << "the driver is not the gunner";
+    EXPECT_FALSE(host.HandleVehicleStateMessage(state.data(), state.size(), 0)) << "the host's own device";
+    EXPECT_TRUE(host.HandleVehicleStateMessage(state.data(), state.size(), 1));
+    EXPECT_EQ(car->GetNetState().history.GetCount(), 1);
+}
+
 // Host and client, each with the same jeep, joined by a loopback transport. The client's copy is shown from the
 // host's messages alone: its chassis collides with nothing, so that both stand in one physics world.
 class CVehicleCarSessionTest : public CVehicleBaseTest {
