@@ -199,6 +199,41 @@ TEST_F(CVehicleImpactTest, AReceivedKnockBackWakesTheBodyForTwoFrames) {
     EXPECT_EQ(impact->GetKnockBackFrames(), 0);
 }
 
+// The physics world reports the jeep meeting the capsule: the host's driver hurts the player, who flies off.
+TEST_F(CVehicleImpactTest, AJeepDrivenIntoThePlayerKnocksHimAwayAndHurtsHim) {
+    tests::HostedSession session(true);
+    MakeScene(session);
+    CZone& zone = *new CZone;
+    level.GetZoneManager()->AddZone(&zone);
+    victim->SetZone(&zone);
+    victim->SetPosition({0.0f, 6.0f, 0.0f});
+    impact->OnNodesChanged();
+    car->SetState(CVehicleComponent::STATE_EXTERNAL, 0);
+    car->SetParameter(CVehicleComponent::PARAM_MAX_SPEED, 80.0f, 0);
+    SVehicleBodyState state;
+    car->GetBodyState(state);
+    state.linearVelocity[1] = 12.0f;
+    car->SetBodyState(state);
+    for (int frame = 0; frame < 60 && !impact->IsHit(); ++frame) {
+        car->PreUpdate();
+        car->SetEngineForce(kMaxForce);
+        car->Update(16);
+        impact->Update(16);
+        physics.StepSimulation(16);
+        // The object's frame hands it the contacts of the step.
+        victim->UpdateTouchingObjects();
+    }
+    ASSERT_TRUE(impact->IsHit());
+    EXPECT_LT(victim->GetHealth(), kVictimHealth * 0.81f) << "at least a fifth of the health";
+    EXPECT_GT(victim->GetHealth(), kVictimHealth * 0.39f) << "at most three fifths";
+    const vector3df before = victim->GetPosition();
+    for (int frame = 0; frame < 5; ++frame) {
+        physics.StepSimulation(16);
+        impact->Update(16);
+    }
+    EXPECT_GT(victim->GetPosition().getDistanceFrom(before), 0.1f) << "the player flies with the capsule";
+}
+
 TEST_F(CVehicleImpactTest, OutsideASessionNothingMovesAndNobodyIsHurt) {
     GameMpManager offline;
     MakeScene(offline);
