@@ -260,6 +260,8 @@ public:
     void SetTeam(int32_t team);
     // Back to the start pose.
     void ReturnToStart() { PlaceAt(m_startPosition, m_startRotation); }
+    // The data's session value, which the host keeps per vehicle while its parts are hidden; 0 without data.
+    int32_t GetNetworkInt() const;
     // Shown from another device's messages: the owner at the history's position for the shown time, turned
     // toward the received rotation, the chassis with it, the steering and the gun as received.
     void PlaceFromNetwork(int elapsedMs);

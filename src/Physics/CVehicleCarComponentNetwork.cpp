@@ -283,6 +283,11 @@ bool CVehicleCarComponent::ReadGunMessage(GameMpManager& /*session*/, int32_t /*
     return true;
 }
 
+int32_t CVehicleCarComponent::GetNetworkInt() const {
+    const CComponentVehicleCar* data = GetCarData();
+    return data != nullptr ? static_cast<int32_t>(data->sessionValue) : 0;
+}
+
 void CVehicleCarComponent::SetTeam(int32_t team) {
     const auto bits = static_cast<uint8_t>(team & 0x7F);
     const uint32_t enemies = ~(team >= 0 && team < 32 ? 1u << team : 0u);

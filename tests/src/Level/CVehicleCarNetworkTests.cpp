@@ -263,6 +263,17 @@ TEST_F(CVehicleCarNetworkTest, MalformedMessagesChangeNothingAndSayWhy) {
     }
 }
 
+TEST_F(CVehicleCarNetworkTest, ATeamKeepsTheHighBitAndMakesEveryOtherTeamAnEnemy) {
+    CComponentVehicleCar data = JeepData();
+    data.sessionValue = 42;
+    CVehicleCarComponent* car = MakeCar(data);
+    EXPECT_EQ(car->GetNetworkInt(), 42);
+    car->GetOwner()->SetTeam(0x81);
+    car->SetTeam(2);
+    EXPECT_EQ(car->GetOwner()->GetTeam(), 0x82);
+    EXPECT_EQ(car->GetOwner()->GetTargetKindMask(), ~0x4u);
+}
+
 // On the host a client's state or gun message counts only from the device of the player in that seat.
 TEST_F(CVehicleCarNetworkTest, TheHostTakesAClientsMessagesOnlyForItsOwnSeat) {
     CVehicleCarComponent* car = MakeCar();
