@@ -106,13 +106,14 @@ void CLevel::Update(int elapsedMs) {
     DeletePendingObjects();
     StorePreviousPositions();
     CObjectPoolManager::Update(elapsedMs);
-    // 20. The participants' countdowns after a respawn and to a delayed death, their effects, and where they
-    // stand now for the shots' rewind.
+    // 20. The participants' countdowns after a respawn and to a delayed death, their effects, where they stand
+    // now for the shots' rewind, and the states of the vehicles this device simulates.
     if (session != nullptr) {
         session->UpdatePlayerCountdowns(elapsedMs);
         session->UpdateDelayedDeaths();
         session->UpdatePlayerEffects(elapsedMs);
         session->RecordParticipantPositions();
+        session->SendVehicleStates();
     }
     // 21.
     if (session == nullptr) {

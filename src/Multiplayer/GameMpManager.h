@@ -26,6 +26,7 @@
 
 class CDataStream;
 class CGameObject;
+class CVehicleComponent;
 struct CContainerAddOn;
 struct CContainerItem;
 struct CContainerKillchain;
@@ -519,6 +520,31 @@ public:
     void MP_SendEnterVehicleRequest(int32_t playerIndex, int32_t vehicleIndex, int32_t seat);
     void MP_SendVehicleKinematicState(int32_t vehicleIndex);
     const std::vector<SVehicleMessage>& GetVehicleMessages() const { return m_vehicleMessages; }
+    // The vehicles' state messages (89 state, 90 full state, 147 gun). Once a frame each device sends what it
+    // simulates: the state of a vehicle its player drives (and, on the host, of every vehicle no remote player
+    // drives) after a message 83 with the match time, the gun its player mans; the host relays a client's vehicle
+    // to the other players. A received message is refused (logged, false) when cut short, when its vehicle index
+    // names no listed vehicle, when a client sends one for a vehicle its player does not drive (89) or man (147),
+    // or when the vehicle refuses its values.
+    static constexpr uint8_t kMessageVehicleState = 89;
+    static constexpr uint8_t kMessageVehicleFullState = 90;
+    static constexpr uint8_t kMessageVehicleGun = 147;
+    void SendVehicleStates();
+    // Message 90 of every listed vehicle into one player's packet (host).
+    void SendVehicleFullStates(int32_t playerId);
+    bool HandleVehicleStateMessage(const uint8_t* message, size_t size, int32_t device);
+    bool HandleVehicleFullStateMessage(const uint8_t* message, size_t size);
+    bool HandleVehicleGunMessage(const uint8_t* message, size_t size, int32_t device);
+    // A player knocked by a jeep: message 154 {player id, the body's velocity as three floats} to the others; a
+    // client's run-over damage to the host: message 155 {driver's id, victim's id, damage float}. Received, a
+    // velocity not finite or faster than 100 units/s, a damage not finite, negative or above the victim's maximum
+    // health, or an id naming no participant's object is refused (logged, false).
+    static constexpr uint8_t kMessageImpactVelocity = 154;
+    static constexpr uint8_t kMessageRunOverDamage = 155;
+    void SendImpactVelocity(int32_t playerId, const vantor::core::vector3df& velocity);
+    void SendRunOverDamage(int32_t attackerId, int32_t victimId, float damage);
+    bool HandleImpactVelocityMessage(const uint8_t* message, size_t size);
+    bool HandleRunOverDamageMessage(const uint8_t* message, size_t size);
 
     bool IsGameMode0() const { return m_gameMode == 0; }
     bool IsGameMode1() const { return m_gameMode == 1; }
@@ -1294,6 +1320,11 @@ private:
                               int32_t senderPlayer);
     // The same message into the packet of every active player but the two named (-1 names none).
     void RelayToPlayers(const uint8_t* message, size_t size, int32_t skipped, int32_t alsoSkipped);
+    // The vehicle a vehicle message names (its second byte), for a message of at least the size; null (logged)
+    // otherwise. Whether the device sent it as the rider's: on the host the device's player is the rider, on a
+    // client the device is the host.
+    CVehicleComponent* FindListedVehicle(const uint8_t* message, size_t size, int32_t wholeSize);
+    bool IsSentByRider(const CGameObject* rider, int32_t device) const;
     // The handler of a game message (types 16..164 but 17, 35 and the reserved numbers); false when it was
     // refused or no handler exists for the type yet.
     bool DispatchGameMessage(uint8_t type, const uint8_t* message, size_t size, int32_t device);

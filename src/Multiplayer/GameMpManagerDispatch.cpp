@@ -221,6 +221,16 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandlePerkEventMessage(message, size);
     case kMessageXpLevel:
         return HandleXpLevelMessage(message, size);
+    case kMessageVehicleState:
+        return HandleVehicleStateMessage(message, size, device);
+    case kMessageVehicleFullState:
+        return HandleVehicleFullStateMessage(message, size);
+    case kMessageVehicleGun:
+        return HandleVehicleGunMessage(message, size, device);
+    case kMessageImpactVelocity:
+        return HandleImpactVelocityMessage(message, size);
+    case kMessageRunOverDamage:
+        return HandleRunOverDamageMessage(message, size);
     default:
         if (!m_unhandledLogged.test(type)) {
             m_unhandledLogged.set(type);

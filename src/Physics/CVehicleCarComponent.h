@@ -6,6 +6,7 @@
 #include "Physics/CVehicleCarParts.h"
 #include "Physics/CVehicleCarWheels.h"
 #include "Physics/CVehicleComponent.h"
+#include "Physics/VehicleNetState.h"
 #include "Physics/VehicleSeatPoses.h"
 
 #include "vantor/IReferenceCounted.h"
@@ -244,6 +245,27 @@ public:
     }
     uint32_t GetEffectBits() const { return m_effectBits; }
 
+    // The session's vehicle messages (CVehicleCarComponentNetwork.cpp).
+    bool WriteStateMessage(const GameMpManager& session, CDataStream& out) const override;
+    bool WriteRecordedStateMessage(const GameMpManager& session, CDataStream& out) const override;
+    bool ReadStateMessage(GameMpManager& session, int32_t time, CDataStream& in) override;
+    bool WriteFullStateMessage(const GameMpManager& session, CDataStream& out) const override;
+    bool ReadFullStateMessage(GameMpManager& session, CDataStream& in) override;
+    bool WriteGunMessage(const GameMpManager& session, CDataStream& out) const override;
+    bool WriteGunMessageFromModel(const GameMpManager& session, CDataStream& out) const override;
+    bool ReadGunMessage(GameMpManager& session, int32_t time, CDataStream& in) override;
+    const SVehicleNetState& GetNetState() const { return m_net; }
+    // The team in the low 7 bits of the team byte (the high bit kept) and every other team an enemy, for the car
+    // and its seat models.
+    void SetTeam(int32_t team);
+    // Back to the start pose.
+    void ReturnToStart() { PlaceAt(m_startPosition, m_startRotation); }
+    // The data's session value, which the host keeps per vehicle while its parts are hidden; 0 without data.
+    int32_t GetNetworkInt() const;
+    // Shown from another device's messages: the owner at the history's position for the shown time, turned
+    // toward the received rotation, the chassis with it, the steering and the gun as received.
+    void PlaceFromNetwork(int elapsedMs);
+
     const SVehicleCarDriver& GetDrivingAI() const { return m_ai; }
     SVehicleCarDriver& GetDrivingAI() { return m_ai; }
 
@@ -352,6 +374,7 @@ private:
     vantor::core::quaternion m_startRotation;
     CZone* m_startZone = nullptr;
     SVehicleCarDriver m_ai;
+    SVehicleNetState m_net;
     std::unique_ptr<CVehicleCarEngineSound> m_engineSound;
     int32_t m_soundMode = 0;
     int32_t m_gravelSoundId = -1;

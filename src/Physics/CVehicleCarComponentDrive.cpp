@@ -95,6 +95,7 @@ bool CVehicleCarComponent::IsDrivenRemotely() const {
 
 void CVehicleCarComponent::Update(int elapsedMs) {
     const float seconds = static_cast<float>(elapsedMs) * 0.001f;
+    m_net.frameSeconds = seconds;
     m_effectBits = 0;
     NoteWheelContacts();
     CountDownHidden(elapsedMs);
@@ -106,7 +107,9 @@ void CVehicleCarComponent::Update(int elapsedMs) {
         AimGunMount();
         UpdateSeatModels();
     } else if (m_chassis) {
+        PlaceFromNetwork(elapsedMs);
         UpdateWheels(seconds);
+        UpdateSeatModels();
     }
     if (CPlayerJeepComponent* occupant = GetOccupant()) {
         occupant->UpdateCamera(elapsedMs);

@@ -77,6 +77,11 @@ void CVehicleCarComponent::Init() {
     if (auto* capsule = dynamic_cast<CActorsCollisionComponent*>(owner->GetComponent(COMPONENT_ACTORS_COLLISION))) {
         capsule->SetCollisionFilter(kSessionMaskBit, kSessionMaskBit);
     }
+    // In a session the vehicle's place in the manager's list is its index on the wire.
+    if (GameMpManager* session = GameMpManager::GetMultiplayerGame();
+        session != nullptr && session->GetVehicleIndex(owner) < 0) {
+        session->AddVehicle(owner);
+    }
 }
 
 void CVehicleCarComponent::EnterWorld() {

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <memory>
 
+class CDataStream;
 class CGameObject;
 class CZone;
+class GameMpManager;
 
 // What every drivable wheeled vehicle shares: its chassis on the raycast vehicle (built by the concrete vehicle,
 // owned and put into the world here), the driver and gunner seats and their rule, the chassis' collision pair, the
@@ -144,6 +146,23 @@ public:
     // Marked when a host changes what the peers must copy.
     void MarkForReplication() { m_replicate = true; }
     bool IsMarkedForReplication() const { return m_replicate; }
+
+    // The session's vehicle messages (bodies after the type byte, big-endian). Writers answer false when they wrote
+    // nothing; readers answer false when they refused the message, which then changed nothing (one log line).
+    // 89: the live state, or the last received one relayed; 90: the whole state with the seats and the zone; 147:
+    // the gun, relayed or from the local gun. The base writes and reads nothing.
+    virtual bool WriteStateMessage(const GameMpManager& /*session*/, CDataStream& /*out*/) const { return false; }
+    virtual bool WriteRecordedStateMessage(const GameMpManager& /*session*/, CDataStream& /*out*/) const {
+        return false;
+    }
+    virtual bool ReadStateMessage(GameMpManager& /*session*/, int32_t /*time*/, CDataStream& /*in*/) { return false; }
+    virtual bool WriteFullStateMessage(const GameMpManager& /*session*/, CDataStream& /*out*/) const { return false; }
+    virtual bool ReadFullStateMessage(GameMpManager& /*session*/, CDataStream& /*in*/) { return false; }
+    virtual bool WriteGunMessage(const GameMpManager& /*session*/, CDataStream& /*out*/) const { return false; }
+    virtual bool WriteGunMessageFromModel(const GameMpManager& /*session*/, CDataStream& /*out*/) const {
+        return false;
+    }
+    virtual bool ReadGunMessage(GameMpManager& /*session*/, int32_t /*time*/, CDataStream& /*in*/) { return false; }
 
     // The first vehicle behaviour among the object's components, or null.
     static CVehicleComponent* FindOn(const CGameObject* object);

@@ -8,6 +8,7 @@
 #include "Physics/CPlayerRideComponents.h"
 #include "Physics/CVehicleCarAIComponent.h"
 #include "Physics/CVehicleCarComponent.h"
+#include "Physics/CVehicleImpactComponent.h"
 
 void RegisterVehicleComponents() {
     RegisterComponent<CPlayerBikeComponent>(CPlayerBikeComponent::kTypeId);
@@ -21,4 +22,5 @@ void RegisterVehicleComponents() {
     RegisterComponent<CCannonAIComponent>(CCannonAIComponent::kTypeId);
     RegisterComponent<CVehicleCarComponent>(CVehicleCarComponent::kTypeId);
     RegisterComponent<CVehicleCarAIComponent>(CVehicleCarAIComponent::kTypeId);
+    RegisterComponent<CVehicleImpactComponent>(CVehicleImpactComponent::kTypeId);
 }

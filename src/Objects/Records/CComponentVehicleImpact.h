@@ -7,11 +7,11 @@
 
 // A capsule of a vehicle impact body.
 struct CContainerCapsule___ {
-    float value1 = 0.0f;
-    float value2 = 0.0f;
+    float capsuleLength = 0.0f;
+    float capsuleRadius = 0.0f;
 
     static constexpr auto Fields() {
-        return RecordFields<&CContainerCapsule___::value1, &CContainerCapsule___::value2>();
+        return RecordFields<&CContainerCapsule___::capsuleLength, &CContainerCapsule___::capsuleRadius>();
     }
 };
 

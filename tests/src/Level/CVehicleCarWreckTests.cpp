@@ -4,17 +4,22 @@
 
 #include "Anim/CStatesSetComponent.h"
 #include "Level/ILevelHost.h"
+#include "Objects/CEffectsComponent.h"
 #include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentEffects.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Objects/Records/CComponentVehicleCar.h"
 #include "Physics/CRigidBody.h"
 #include "Physics/CVehicleChassis.h"
 #include "Player/CHealthComponent.h"
+#include "Render/CEffectsManager.h"
+#include "Render/CVeskSceneManager.h"
 
 #include "lumet/CEmitterInstance.h"
 #include "tests/src/Level/VehicleCarFixture.h"
 #include "tools/bdae/SampleJeep.h"
+#include "tools/render/EffectLibraryWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +126,95 @@ TEST_F(CVehicleCarWreckTest, ASlipOfTheChassisSetsTheRearSkidBitsAndHardBrakingA
         car->DetectSkid();
         EXPECT_EQ(car->GetEffectBits() & 0xF0u, c.skidBits);
     }
+}
+
+// The car's eight wheel effects come from the level's effect pools: dust at wheels 0 to 3, skid at 4 to 7.
+class CVehicleCarSkidEffectsTest : public CVehicleCarWreckTest {
+protected:
+    void SetUp() override {
+        CVehicleCarWreckTest::SetUp();
+        SetSceneManager(&sceneManager);
+        const std::string library = tools::WriteEffectLibraryWithEmitters({"wheel_dust", "wheel_skid"});
+        ASSERT_TRUE(effectsManager.LoadLibrary(reinterpret_cast<const uint8_t*>(library.data()), library.size()));
+        effectsManager.CreateParticlePool();
+        level.InitEffectPools();
+    }
+    void TearDown() override {
+        SetSceneManager(nullptr);
+        CVehicleCarWreckTest::TearDown();
+    }
+    CEffectsComponent* AddWheelEffects(CVehicleCarComponent* car) {
+        CComponentEffects& record = Keep(CComponentEffects{});
+        record.effects.resize(8);
+        for (int i = 0; i < 8; ++i) {
+            record.effects[static_cast<size_t>(i)].effect = i < 4 ? "wheel_dust" : "wheel_skid";
+        }
+        return AddComponent<CEffectsComponent>(*car->GetOwner(), COMPONENT_EFFECTS, &record);
+    }
+    // The skid effects that play, as bits 4 to 7.
+    static uint32_t PlayingSkids(const CEffectsComponent& effects) {
+        uint32_t bits = 0;
+        for (int i = 4; i < 8; ++i) {
+            if (effects.GetEffects()[static_cast<size_t>(i)].state == CEffectsComponent::TEffect::PLAYING) {
+                bits |= 1u << i;
+            }
+        }
+        return bits;
+    }
+    void SetMotion(CVehicleCarComponent* car, const vector3df& velocity, float brake) {
+        SVehicleBodyState state;
+        car->GetBodyState(state);
+        state.linearVelocity[0] = velocity.X;
+        state.linearVelocity[1] = velocity.Y;
+        state.linearVelocity[2] = velocity.Z;
+        car->SetBodyState(state);
+        car->SetSpeedKmH(velocity.Y * 3.6f);
+        car->SetBrake(brake);
+    }
+
+    CVeskSceneManager sceneManager{nullptr, nullptr, nullptr};
+    CEffectsManager effectsManager;
+};
+
+TEST_F(CVehicleCarSkidEffectsTest, TheSkidBitsStartAndStopTheSkidEffectsOfTheGroundedWheels) {
+    CVehicleCarComponent* car = EffectJeep(false);
+    CEffectsComponent* effects = AddWheelEffects(car);
+    Step(car, 30);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(car->GetChassis()->IsWheelOnGround(i)) << i;
+    }
+    EXPECT_EQ(PlayingSkids(*effects), 0u) << "standing";
+
+    SetMotion(car, {6.0f, 6.0f, 0.0f}, 0.0f);
+    car->UpdateWheelEffects();
+    EXPECT_EQ(PlayingSkids(*effects), 0xC0u) << "sliding: the rear wheels";
+    EXPECT_EQ(effects->GetEffects()[0].state, CEffectsComponent::TEffect::PLAYING) << "dust at speed";
+
+    // At rest again, the next frame stops them.
+    SetMotion(car, {}, 0.0f);
+    Step(car);
+    EXPECT_EQ(car->GetEffectBits() & 0xF0u, 0u);
+    EXPECT_EQ(PlayingSkids(*effects), 0u);
+    for (int i = 6; i < 8; ++i) {
+        EXPECT_EQ(effects->GetEffects()[static_cast<size_t>(i)].state, CEffectsComponent::TEffect::STOPPED) << i;
+    }
+
+    car->NoteWheelContacts();
+    SetMotion(car, {0.0f, 8.0f, 0.0f}, kBrakeForce);
+    car->UpdateWheelEffects();
+    EXPECT_EQ(PlayingSkids(*effects), 0xF0u) << "braking hard: all four";
+
+    // A wheel off the ground shows no skid whatever the bits say.
+    SVehicleBodyState lifted;
+    car->GetBodyState(lifted);
+    lifted.position[2] = 20.0f;
+    car->SetBodyState(lifted);
+    physics.StepSimulation(kWreckFrameMs);
+    car->NoteWheelContacts();
+    car->SetSpeedKmH(30.0f);
+    car->UpdateWheelEffects();
+    EXPECT_EQ(car->GetEffectBits() & 0xF0u, 0xF0u);
+    EXPECT_EQ(PlayingSkids(*effects), 0u);
 }
 
 TEST_F(CVehicleCarWreckTest, TheWrecksWheelsFallLooseAndTheOwnerGoesOnceTheCorpsePlays) {
