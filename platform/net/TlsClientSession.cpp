@@ -7,9 +7,51 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <sys/socket.h>
+
 #include <cerrno>
+#include <cstring>
 
 namespace platform::net {
+
+namespace {
+
+// The socket BIO writes with write(), which raises SIGPIPE when the peer has gone. This one is the same BIO
+// but for its writes, which go through send with MSG_NOSIGNAL, so the process never has to ignore the signal.
+int WriteWithoutSignal(BIO* bio, const char* data, int length) {
+    const ssize_t sent =
+        ::send(static_cast<int>(BIO_get_fd(bio, nullptr)), data, static_cast<size_t>(length), MSG_NOSIGNAL);
+    BIO_clear_retry_flags(bio);
+    if (sent < 0 && BIO_sock_should_retry(-1) != 0) {
+        BIO_set_retry_write(bio);
+    }
+    return static_cast<int>(sent);
+}
+
+int PutsWithoutSignal(BIO* bio, const char* text) {
+    return WriteWithoutSignal(bio, text, static_cast<int>(std::strlen(text)));
+}
+
+const BIO_METHOD* SocketWithoutSignal() {
+    static BIO_METHOD* const method = [] {
+        const BIO_METHOD* socket = BIO_s_socket();
+        BIO_METHOD* made =
+            BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR, "socket, no SIGPIPE");
+        if (made == nullptr) {
+            return made;
+        }
+        BIO_meth_set_write(made, WriteWithoutSignal);
+        BIO_meth_set_puts(made, PutsWithoutSignal);
+        BIO_meth_set_read(made, BIO_meth_get_read(socket));
+        BIO_meth_set_ctrl(made, BIO_meth_get_ctrl(socket));
+        BIO_meth_set_create(made, BIO_meth_get_create(socket));
+        BIO_meth_set_destroy(made, BIO_meth_get_destroy(socket));
+        return made;
+    }();
+    return method;
+}
+
+} // namespace
 
 TlsClientSession::~TlsClientSession() {
     end();
@@ -61,10 +103,13 @@ bool TlsClientSession::begin(int descriptor, const std::string& hostName) {
         return false;
     }
     SSL_set_mode(m_session, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-    if (SSL_set_fd(m_session, descriptor) != 1) {
-        fail("SSL_set_fd");
+    BIO* const link = SocketWithoutSignal() != nullptr ? BIO_new(SocketWithoutSignal()) : nullptr;
+    if (link == nullptr) {
+        fail("socket BIO");
         return false;
     }
+    BIO_set_fd(link, descriptor, BIO_NOCLOSE);
+    SSL_set_bio(m_session, link, link);
     in_addr dotted{};
     const bool isAddress = ParseDottedAddress(hostName.c_str(), dotted);
     const bool named = isAddress ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(m_session), hostName.c_str()) == 1

@@ -662,6 +662,9 @@ void CGame::ShutdownServices() {
         // The tracker exists only when start-up made it.
         bkot::TrackingManager::DestroyInstance();
     }
+    if (m_lobbyClient != nullptr) {
+        m_lobbyClient->Shutdown();
+    }
     m_lobbyClient.reset();
     m_backEndManager.reset();
     m_decalManager.reset();

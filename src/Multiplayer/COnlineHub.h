@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Multiplayer/CKelvo.h"
 #include "Multiplayer/CLobbySkin.h"
+#include "Multiplayer/CMatchServices.h"
 #include "Multiplayer/COnlineConfigWatcher.h"
-#include "Multiplayer/COnlineSignIn.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,16 +23,29 @@ public:
     static COnlineHub* Get() { return s_instance; }
 
     // Asks the online library for the server configuration (for this game version; game id 0 takes the
-    // bundle's); the sign-in exists once it is ready.
+    // bundle's); the account exists once it is ready. Sends never raise SIGPIPE (they pass MSG_NOSIGNAL),
+    // so the process's signal dispositions stay as they are.
     void Init(const char* gameVersion, int32_t gameId = 0);
+    // Game shutdown: the configuration request, the account, the match services and the lobby go.
+    void Shutdown();
     // Whether the configuration is ready; a request that ended without an error id is asked again.
     bool IsReady();
-    // Once per frame: the configuration request, the sign-in, then the lobby.
+    // Once per frame: the configuration request, the account, the match services, then the lobby.
     virtual void Update();
     // The player is signed in to the web service.
-    virtual bool IsLoggedIn() const { return m_signIn != nullptr && m_signIn->IsLoggedIn(); }
-    // The sign-in, null until the configuration is ready.
-    COnlineSignIn* GetSignIn() { return m_signIn.get(); }
+    virtual bool IsLoggedIn() const { return m_kelvo != nullptr && m_kelvo->IsLoggedIn(); }
+    // The account, null until the configuration is ready.
+    CKelvo* GetKelvo() { return m_kelvo.get(); }
+
+    // The match services the online screens make (replacing any earlier ones); null before.
+    CMatchServices* GetMatchServices() { return m_matchServices.get(); }
+    CMatchServices& CreateMatchServices(bool secure = true);
+
+    // Whether the server configuration's "latest" version is above the running client's version; false
+    // unless both are versions ("a.b.c", one or two digits each, c optionally followed by one letter).
+    static bool IsNewVersionAvailable();
+    // A version's value: a * 1000000 + b * 10000 + c * 100 + (letter - 96); -1 for no version.
+    static int32_t VersionValue(const std::string& text);
 
     // How the lobby is entered (1: a multiplayer launch of the front end).
     virtual void SetLaunchMode(int32_t mode) { m_launchMode = mode; }
@@ -43,10 +57,7 @@ public:
     // The tournament of the current match, 0 for none (the match service's tournament id); setting it
     // tells the lobby client too.
     int32_t GetTournamentId() const { return m_tournamentId; }
-    void SetTournamentId(int32_t id) {
-        m_tournamentId = id;
-        m_lobby->SetTournamentId(id);
-    }
+    void SetTournamentId(int32_t id);
 
     // The sign-in fields: the stored login is read into them (LoadLoginInfo); remember-me is set when a
     // password was stored.
@@ -57,6 +68,13 @@ public:
     // buffers, each ending at its first zero byte or at the buffer's end; null reads as empty.
     static constexpr size_t kLoginFieldBytes = 16;
     void LoadLoginInfo(const char* name, const char* password);
+    // Reads the stored login through the social feature's storage (the password sealed there); true when
+    // one was read.
+    bool ReadUserInfo();
+    // Stores the user name, and the password when remember-me is set, through the same storage.
+    bool SaveUserInfo();
+    // The screens' credentials, each cut to 16 characters.
+    void SetLoginInfo(const std::string& name, const std::string& password, bool rememberMe);
 
     // The lobby client, never null.
     CLobbySkin& GetLobby() { return *m_lobby; }
@@ -78,6 +96,7 @@ private:
     bool m_rememberMe = false;
     std::unique_ptr<CLobbySkin> m_lobby = std::make_unique<CLobbySkin>();
     std::unique_ptr<COnlineConfigWatcher> m_configWatcher;
-    std::unique_ptr<COnlineSignIn> m_signIn;
+    std::unique_ptr<CKelvo> m_kelvo;
+    std::unique_ptr<CMatchServices> m_matchServices;
     bool m_onlineReady = false;
 };

@@ -1,5 +1,6 @@
 #include "Device/DeviceOptions.h"
 #include "IO/Network/WLan/LanConfig.h"
+#include "Multiplayer/CLobbySkin.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/MpDebugLog.h"
 #include "Multiplayer/MpManager.h"
@@ -10,6 +11,7 @@
 #include "tests/src/Multiplayer/FreeUdpPort.h"
 #include "tests/src/Multiplayer/ScriptedLink.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/LobbyStandIn.h"
 #include "tests/support/TempSandbox.h"
 #include "tools/data/LanConfigWriter.h"
 
@@ -332,6 +334,69 @@ TEST_F(CommsSocketTest, TheKeepAliveFlagComesFromTheDeviceProfile) {
         ASSERT_TRUE(StartHost(host, 4));
         EXPECT_EQ(host.Transport().GetSendThread().KeepsAlive(), smallGpu);
     }
+}
+
+// The lobby announces the game server of a launched room; its address and port aim the client's online
+// discovery there, and launch data without a port starts no session.
+TEST_F(CommsSocketTest, TheLobbysLaunchDataAimsDiscoveryAtTheGameServer) {
+    using vesk::testing::LobbyStandIn;
+    const auto text = [](const std::string& value) {
+        return std::string{static_cast<char>(value.size() >> 8), static_cast<char>(value.size())} + value;
+    };
+    const std::string success(4, '\0');
+    const std::string room = std::string("\0\0\0\x2A", 4) + text("arena") + text("ann") + std::string("\x0C\0\1\0", 4) +
+                             std::string(8, '\0') + text("") + std::string(4, '\0');
+    LobbyStandIn lobbyServer(LobbyStandIn::Table({
+        {1, LobbyStandIn::Frame(2)},
+        {134, LobbyStandIn::Frame(6, success + text("bob") + text("b2"))},
+        {128, LobbyStandIn::Frame(129, success + std::string("\0\1", 2) + room)},
+        {15, LobbyStandIn::Frame(16, success + std::string("\0\0", 2))},
+    }));
+    sandbox.Write("Vesk3.app/oconf.bar", "PRX: 7\n");
+    CLobbySkin lobby("socket://127.0.0.1:" + std::to_string(lobbyServer.port()), "bob", 7, 0, "1.1.7");
+    const auto pump = [&](const std::function<bool()>& condition) {
+        return vesk::testing::eventually([&] {
+            lobby.Update();
+            return condition();
+        });
+    };
+    lobby.SetUserName("bob");
+    lobby.SetState(CLobbySkin::kStateConnecting, CLobbySkin::kStateIdle);
+    lobby.Connect();
+    ASSERT_TRUE(pump([&] { return lobby.GetRequestState() == CLobbySkin::kRequestSucceeded; }));
+    lobby.SetState(CLobbySkin::kStateRoomListB, CLobbySkin::kStateInLobby);
+    lobby.GetRoomList();
+    ASSERT_TRUE(pump([&] { return lobby.GetLobbyState() == CLobbySkin::kStateRoomListReceived; }));
+    lobby.SetState(CLobbySkin::kStateJoiningRoom, CLobbySkin::kStateInLobby);
+    lobby.JoinRoom(0, "");
+    ASSERT_TRUE(pump([&] { return lobby.GetLobbyState() == CLobbySkin::kStateInRoom; }));
+
+    const auto announce = [&](uint16_t gamePort) {
+        lobby.SetState(CLobbySkin::kStateLaunching, CLobbySkin::kStateInRoom);
+        lobbyServer.push(LobbyStandIn::Frame(
+            50, text("127.0.0.1") + std::string{static_cast<char>(gamePort >> 8), static_cast<char>(gamePort), 0, 0} +
+                    std::string("\0\0\0\x2A", 4)));
+        return pump([&] {
+            return lobby.GetRequestState() == CLobbySkin::kRequestFailed ||
+                   lobby.GetLobbyState() == CLobbySkin::kStateLaunched;
+        });
+    };
+    std::string address;
+    std::string gamePort;
+    ASSERT_TRUE(announce(0));
+    EXPECT_FALSE(lobby.GetGameServer(address, gamePort)) << "port 0 starts no session";
+    EXPECT_EQ(lobby.GetErrorId(), CLobbySkin::kErrorLaunchFailed);
+
+    RawPeer server;
+    ASSERT_TRUE(announce(server.port));
+    ASSERT_EQ(lobby.GetLobbyState(), CLobbySkin::kStateLaunched);
+    ASSERT_TRUE(lobby.GetGameServer(address, gamePort));
+    RecordingSession client;
+    client.Transport().SetDedicatedServer(address, gamePort);
+    ASSERT_TRUE(client.Transport().StartClient_WiFi(false, kGameId));
+    ASSERT_TRUE(client.Transport().Update(client));
+    const std::vector<uint8_t> discover = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x0a, 0xb2, 0x58, 0x28};
+    EXPECT_EQ(server.Received(), (std::vector<std::vector<uint8_t>>{discover}));
 }
 
 } // namespace

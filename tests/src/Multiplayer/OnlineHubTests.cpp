@@ -1,6 +1,7 @@
 #include "BKXPlayer/src/Online/ServerConfigStore.h"
 #include "BKXPlayer/src/Online/SockUtility.h"
 #include "BKXPlayer/src/Online/String2Blob.h"
+#include "BKXPlayer/src/Online/XPApi.h"
 #include "Multiplayer/COnlineHub.h"
 #include "platform/app/NSBundle.h"
 #include "platform/net/TrustAnchors.h"
@@ -11,6 +12,14 @@
 #include "tests/support/WebServiceStandIn.h"
 
 #include <gtest/gtest.h>
+
+#include "bkf/DebugOutput.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 
 namespace {
 
@@ -80,21 +89,28 @@ TEST_F(OnlineHubTest, TheHubSignsInAndLearnsTheLobbyAddress) {
     COnlineHub hub;
     hub.Init("1.2.3");
     EXPECT_FALSE(hub.IsReady());
-    ASSERT_TRUE(UpdateUntil(hub, [&] { return hub.GetSignIn() != nullptr; }));
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return hub.GetKelvo() != nullptr; }));
     EXPECT_TRUE(hub.IsReady());
     EXPECT_EQ(endpoint.records(), std::vector<std::string>{"f|1|i|18154|v|1.2.3|"});
 
-    COnlineSignIn& signIn = *hub.GetSignIn();
-    ASSERT_TRUE(signIn.Login("bob", "secret"));
-    ASSERT_TRUE(UpdateUntil(hub, [&] { return signIn.requestState() != COnlineSignIn::kRequestRunning; }));
-    EXPECT_EQ(signIn.requestState(), COnlineSignIn::kRequestSucceeded);
+    CKelvo& kelvo = *hub.GetKelvo();
+    EXPECT_EQ(kelvo.state(), CKelvo::kStateLoggingIn);
+    EXPECT_EQ(kelvo.nextState(), CKelvo::kStateIdle);
+    ASSERT_TRUE(kelvo.Login("bob", "secret"));
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return kelvo.requestState() != CKelvo::kRequestRunning; }));
+    EXPECT_EQ(kelvo.requestState(), CKelvo::kRequestSucceeded);
     EXPECT_TRUE(hub.IsLoggedIn());
-    EXPECT_EQ(signIn.lobbyServerAddress(), "socket://127.0.0.1:4100");
+    EXPECT_EQ(kelvo.displayName(), "bob");
+    EXPECT_EQ(kelvo.loginValue(), 7);
+    kelvo.Start();
+    EXPECT_EQ(kelvo.state(), CKelvo::kStateStarting);
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return kelvo.requestState() != CKelvo::kRequestRunning; }));
+    EXPECT_EQ(kelvo.lobbyServerAddress(), "socket://127.0.0.1:4100");
     const std::vector<std::string> records = service.records();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0], "f|15|i|18154|u|bob|p|secret|o|1|un|1|n|1|l|en|mac|" + COnlineSignIn::DeviceAddressDigest() +
+    EXPECT_EQ(records[0], "f|15|i|18154|u|bob|p|secret|o|1|un|1|n|1|l|en|mac|" + CKelvo::DeviceAddressDigest() +
                               "|kelvo|1|ver|1.2.3|");
-    EXPECT_EQ(COnlineSignIn::DeviceAddressDigest().size(), 32u);
+    EXPECT_EQ(CKelvo::DeviceAddressDigest().size(), 32u);
     EXPECT_EQ(records[1], "f|107|i|18154|u|bob|");
 }
 
@@ -103,25 +119,30 @@ TEST_F(OnlineHubTest, TheLobbyLogsInAtTheAddressTheSignInLearned) {
     LobbyStandIn lobbyServer(LobbyStandIn::Table({
         {1, LobbyStandIn::Frame(2)},
         {134, LobbyStandIn::Frame(6, std::string("\0\0\0\0\0\3bob\0\2b2", 13))},
-        {13, LobbyStandIn::Frame(14, std::string("\0\0\x40\x0F", 4))},
+        {128, LobbyStandIn::Frame(129, std::string("\0\0\x40\x0F", 4))},
     }));
     StartServices("127.0.0.1:" + std::to_string(lobbyServer.port()));
     COnlineHub hub;
     hub.Init("1.2.3");
-    ASSERT_TRUE(UpdateUntil(hub, [&] { return hub.GetSignIn() != nullptr; }));
-    ASSERT_TRUE(hub.GetSignIn()->Login("bob", "secret"));
-    ASSERT_TRUE(UpdateUntil(hub, [&] { return !hub.GetSignIn()->lobbyServerAddress().empty(); }));
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return hub.GetKelvo() != nullptr; }));
+    hub.GetKelvo()->Start();
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return !hub.GetKelvo()->lobbyServerAddress().empty(); }));
 
+    hub.SetLobby(std::make_unique<CLobbySkin>(hub.GetKelvo()->lobbyServerAddress(), "bob", 7, 0, "1.1.7"));
     CLobbySkin& lobby = hub.GetLobby();
-    lobby.Connect(hub.GetSignIn()->lobbyServerAddress(), "bob");
+    lobby.SetUserName("bob");
+    lobby.SetState(CLobbySkin::kStateConnecting, CLobbySkin::kStateIdle);
+    lobby.Connect();
     BKXPlayerMPLobby& client = *lobby.GetMPLobby();
-    ASSERT_TRUE(UpdateUntil(hub, [&] { return client.state() == 1; }));
-    client.mpSendLobbyLogin(7, "bob", 3, 0, "1.1.7");
-    ASSERT_TRUE(UpdateUntil(hub, [&] { return client.state() == 2 && client.lastResult() == 0; }));
-    client.mpSendGetLobbyList(0, 0, 50, nullptr, 1, 0, 1);
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return lobby.GetRequestState() == CLobbySkin::kRequestSucceeded; }));
+    EXPECT_EQ(lobby.GetLobbyState(), CLobbySkin::kStateLoggingIn);
+    EXPECT_EQ(lobby.GetUserName(), "bob");
+    lobby.SetState(CLobbySkin::kStateRoomListB, CLobbySkin::kStateInLobby);
+    lobby.GetRoomList();
     ASSERT_TRUE(UpdateUntil(hub, [&] { return lobby.GetErrorId() != 0; }));
     EXPECT_EQ(lobby.GetErrorId(), 16399);
-    EXPECT_EQ(lobbyServer.types(), (std::vector<int>{1, 134, 13}));
+    EXPECT_EQ(lobby.GetRequestState(), CLobbySkin::kRequestFailed);
+    EXPECT_EQ(lobbyServer.types(), (std::vector<int>{1, 134, 128}));
 
     lobbyServer.hangUp();
     ASSERT_TRUE(UpdateUntil(hub, [&] { return lobby.GetErrorId() == BKXPlayerMPLobby::kErrorNetwork; }));
@@ -139,13 +160,163 @@ TEST_F(OnlineHubTest, AnUnreachableConfigurationLeavesTheHubNotReady) {
     hub.Init("1.2.3");
     ASSERT_TRUE(vesk::testing::eventually([&] {
         hub.Update();
-        return !hub.IsReady() && hub.GetSignIn() == nullptr;
+        return !hub.IsReady() && hub.GetKelvo() == nullptr;
     }));
     for (int frame = 0; frame < 50; ++frame) {
         hub.Update();
     }
     EXPECT_FALSE(hub.IsReady()) << "a network error (-2) is not asked again";
-    EXPECT_EQ(hub.GetSignIn(), nullptr);
+    EXPECT_EQ(hub.GetKelvo(), nullptr);
+}
+
+TEST_F(OnlineHubTest, AConfigurationTimeOutIsNotAskedAgain) {
+    StartServices("127.0.0.1:4100");
+    const auto tls = Tls();
+    m_endpoint = std::make_unique<WebServiceStandIn>(
+        std::string(kDefaultBlobAlphabet), [](const std::string&) { return std::string("f|1|r|e|41|"); }, &tls);
+    m_sandbox.Write("Vesk3.app/oconf.bar",
+                    "PRX: 18154\nServerConfigHost: 127.0.0.1:" + std::to_string(m_endpoint->port()) + "\n");
+    COnlineHub hub;
+    hub.Init("1.2.3");
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return m_endpoint->requestCount() == 1 && !hub.IsReady(); }));
+    for (int frame = 0; frame < 50; ++frame) {
+        hub.Update();
+        EXPECT_FALSE(hub.IsReady());
+    }
+    EXPECT_EQ(m_endpoint->requestCount(), 1);
+    EXPECT_EQ(hub.GetKelvo(), nullptr);
+}
+
+TEST_F(OnlineHubTest, AccountCallbacksSetStatesAndErrors) {
+    StartServices("127.0.0.1:4100");
+    COnlineHub hub;
+    hub.Init("1.2.3");
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return hub.GetKelvo() != nullptr; }));
+    CKelvo& kelvo = *hub.GetKelvo();
+
+    kelvo.SetState(CKelvo::kStateUserRecordSent, CKelvo::kStateIdle);
+    kelvo.OnRequestFailure(CKelvo::kFunctionUserRecord, 5);
+    EXPECT_EQ(kelvo.requestState(), CKelvo::kRequestNone) << "a failure of 70 keeps the request state";
+    EXPECT_EQ(kelvo.errorId(), 5);
+    EXPECT_EQ(kelvo.lastFunction(), CKelvo::kFunctionUserRecord);
+    EXPECT_EQ(kelvo.state(), CKelvo::kStateUserRecordSent);
+
+    kelvo.SetState(CKelvo::kStateUserRecordSent, CKelvo::kStateIdle);
+    kelvo.OnRequestFailure(BKXPlayerLogin::kFunctionRegister, 9);
+    EXPECT_EQ(kelvo.requestState(), CKelvo::kRequestFailed) << "a refused registration ends its request";
+    kelvo.OnRequestSuccess(CKelvo::kFunctionUserRecord, "", 0);
+    EXPECT_EQ(kelvo.state(), CKelvo::kStateUserRecordReceived);
+    EXPECT_EQ(kelvo.errorId(), 0);
+    kelvo.OnRequestSuccess(CKelvo::kFunctionAvatar, "", 0);
+    EXPECT_EQ(kelvo.state(), CKelvo::kStateUserRecordReceived) << "not waiting for an avatar";
+
+    kelvo.OnRequestTimeout(BKXPlayerLogin::kFunctionLogin);
+    EXPECT_EQ(kelvo.requestState(), CKelvo::kRequestFailed);
+    EXPECT_EQ(kelvo.errorId(), CKelvo::kErrorTimeout);
+    kelvo.OnNetworkError();
+    EXPECT_EQ(kelvo.errorId(), CKelvo::kErrorNetwork);
+    EXPECT_EQ(kelvo.lastFunction(), -1);
+
+    kelvo.OnRequestSuccess(BKXPlayerLogin::kFunctionLobbyServer, "", 0);
+    EXPECT_EQ(kelvo.lobbyServerAddress(), "socket://");
+    kelvo.OnRequestSuccess(BKXPlayerLogin::kFunctionLobbyServer, "10.0.0.1:80|x", 11);
+    EXPECT_EQ(kelvo.lobbyServerAddress(), "socket://10.0.0.1:80");
+
+    kelvo.SetState(CKelvo::kStateAvatarWanted, CKelvo::kStateStarting);
+    kelvo.Cancel(false);
+    EXPECT_EQ(kelvo.state(), CKelvo::kStateStarting);
+    EXPECT_EQ(kelvo.nextState(), CKelvo::kStateIdle);
+    kelvo.Cancel(true);
+    EXPECT_EQ(kelvo.state(), CKelvo::kStateIdle);
+
+    kelvo.SetUserName("abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(kelvo.userName(), "abcdefghijklmnop");
+    EXPECT_FALSE(kelvo.RequestFriends());
+    EXPECT_EQ(kelvo.requestState(), CKelvo::kRequestFailed);
+}
+
+TEST(OnlineHubVersionTest, VersionsCompareByTheirParts) {
+    const struct {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {"1.1.7", 1010700},      {"1.2.0", 1020000}, {"01.2.0", 1020000}, {"1.1.7a", 1010701}, {"1.1.7b", 1010702},
+        {"12.34.56z", 12345626}, {"1.1.100", -1},    {"1.1", -1},         {"1.1.7ab", -1},     {"1..7", -1},
+        {"a.b.c", -1},           {"1.1.7-", -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(COnlineHub::VersionValue(c.text), c.value) << c.text;
+    }
+    ServerConfigStore& store = ServerConfigStore::Instance();
+    const struct {
+        const char* latest;
+        const char* running;
+        bool newer;
+    } pairs[] = {
+        {"1.2.0", "1.1.7", true},    {"1.1.7", "1.2.0", false}, {"1.1.7b", "1.1.7a", true}, {"1.1.7a", "1.1.7", true},
+        {"1.1.100", "1.1.7", false}, {"1.2.0", "1.1", false},   {"1.1.7", "1.1.7", false},
+    };
+    for (const auto& p : pairs) {
+        store.Clear();
+        store.SetValue("latest", p.latest);
+        store.setGameVersion(p.running);
+        EXPECT_EQ(COnlineHub::IsNewVersionAvailable(), p.newer) << p.latest << " over " << p.running;
+    }
+    store.Clear();
+}
+
+std::mutex g_logLock;
+std::string g_logText;
+void CollectLog(const char* line) {
+    std::lock_guard<std::mutex> hold(g_logLock);
+    g_logText += line;
+}
+
+TEST_F(OnlineHubTest, ThePasswordIsNeverLoggedNorStoredInTheClear) {
+    StartServices("127.0.0.1:4100");
+    const std::string password = "Zq7secretPw";
+    // The disposition this process inherited may be "ignore"; the hub must leave the default as it is.
+    struct sigaction inherited {};
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    ASSERT_EQ(sigaction(SIGPIPE, &byDefault, &inherited), 0);
+    SetXPlayerLogSink(&CollectLog);
+    const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+    ::testing::internal::CaptureStdout();
+    {
+        COnlineHub hub;
+        hub.Init("1.2.3");
+        ASSERT_TRUE(UpdateUntil(hub, [&] { return hub.GetKelvo() != nullptr; }));
+        ASSERT_TRUE(hub.GetKelvo()->Login("bob", password));
+        ASSERT_TRUE(UpdateUntil(hub, [&] { return hub.IsLoggedIn(); }));
+        hub.SetLoginInfo("bob", password, true);
+        ASSERT_TRUE(hub.SaveUserInfo());
+        hub.SetLoginInfo("", "", false);
+        ASSERT_TRUE(hub.ReadUserInfo());
+        EXPECT_EQ(hub.GetPassword(), password);
+        EXPECT_TRUE(hub.IsRememberMe());
+    }
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    bkf::SetDebugOutputEnabled(wasEnabled);
+    SetXPlayerLogSink(nullptr);
+    EXPECT_EQ(output.find(password), std::string::npos);
+    EXPECT_EQ(g_logText.find(password), std::string::npos);
+    EXPECT_NE(g_logText.find("Login"), std::string::npos) << "the log sink heard the sign-in";
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_sandbox.Root())) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(contents.find(password), std::string::npos) << entry.path();
+    }
+    EXPECT_GT(files, 0);
+    struct sigaction disposition {};
+    ASSERT_EQ(sigaction(SIGPIPE, nullptr, &disposition), 0);
+    EXPECT_EQ(disposition.sa_handler, SIG_DFL);
+    sigaction(SIGPIPE, &inherited, nullptr);
 }
 
 } // namespace

@@ -1,0 +1,193 @@
+#include "Multiplayer/CKelvo.h"
+
+#include "BKXPlayer/src/Online/Md5Hex.h"
+#include "BKXPlayer/src/Online/XPApi.h"
+#include "platform/device/DeviceNetworkAddress.h"
+#include "platform/device/DeviceSettings.h"
+
+#include "bkf/DebugOutput.h"
+
+#include <openssl/crypto.h>
+
+namespace {
+
+// Wipes a text that held a password before its memory is released or reused.
+void Wipe(std::string& text) {
+    if (!text.empty()) {
+        OPENSSL_cleanse(text.data(), text.size());
+    }
+    text.clear();
+}
+
+} // namespace
+
+CKelvo::CKelvo() : m_login(std::make_unique<BKXPlayerLogin>(true)) {
+    m_login->SetObserver(this);
+}
+
+CKelvo::~CKelvo() {
+    Wipe(m_password);
+}
+
+std::string CKelvo::DeviceAddressDigest() {
+    return Md5HexUpper(platform::device::GetDeviceNetworkAddressText());
+}
+
+void CKelvo::Update() {
+    m_login->Update();
+}
+
+void CKelvo::Start() {
+    m_state = kStateStarting;
+    m_nextState = kStateLoggingIn;
+    m_requestState = kRequestNone;
+    RequestLobbyServer();
+}
+
+void CKelvo::SetState(int32_t state, int32_t nextState) {
+    m_state = state;
+    m_nextState = nextState;
+    m_requestState = kRequestNone;
+}
+
+void CKelvo::SetPassword(const std::string& password) {
+    Wipe(m_password);
+    m_password = password.substr(0, kFieldChars);
+}
+
+void CKelvo::SetRegistrationValues(std::string email, std::string country, bool emailFlag) {
+    m_email = std::move(email);
+    m_country = std::move(country);
+    m_emailFlag = emailFlag;
+}
+
+bool CKelvo::Login(const std::string& user, const std::string& password) {
+    SetUserName(user);
+    SetPassword(password);
+    return Login();
+}
+
+bool CKelvo::Login() {
+    m_requestState = kRequestRunning;
+    const std::string digest = DeviceAddressDigest();
+    const platform::device::DeviceSettings device = platform::device::GetDeviceSettings();
+    const std::string language = device.languages.empty() ? std::string() : device.languages.front();
+    // No remote-notification service exists here, so the log-in carries no device token.
+    return m_login->SendLogin(m_userName.c_str(), m_password.c_str(), digest.empty() ? nullptr : digest.c_str(), 1,
+                              nullptr, language.empty() ? nullptr : language.c_str(), 1, nullptr) == 1;
+}
+
+bool CKelvo::Register() {
+    m_requestState = kRequestRunning;
+    return m_login->sendRegister(m_userName.c_str(), m_password.c_str(), m_email.c_str(), m_country.c_str(),
+                                 m_emailFlag ? 1 : 0, nullptr, 1, nullptr, 1) == 1;
+}
+
+bool CKelvo::RequestLobbyServer() {
+    m_requestState = kRequestRunning;
+    return m_login->SendGetLobbyServer() == 1;
+}
+
+bool CKelvo::RequestFriends() {
+    bkf::Printf("CKelvo::RequestFriends-- no friends component, nothing sent");
+    m_requestState = kRequestFailed;
+    return false;
+}
+
+bool CKelvo::SetUserState(int32_t state, int32_t /*value*/) {
+    bkf::Printf("CKelvo::SetUserState-- no user component, state %d not sent", state);
+    m_requestState = kRequestFailed;
+    return false;
+}
+
+void CKelvo::Cancel(bool force) {
+    if (force) {
+        m_login->Cancel();
+        m_state = kStateIdle;
+    } else {
+        if (m_nextState == kStateIdle && m_login->IsInFlight()) {
+            m_login->Cancel();
+        }
+        m_state = m_nextState;
+    }
+    m_nextState = kStateIdle;
+    m_requestState = kRequestNone;
+}
+
+void CKelvo::OnNetworkError() {
+    m_requestState = kRequestFailed;
+    m_errorID = kErrorNetwork;
+    m_lastFunction = -1;
+    bkf::Printf("CKelvo::OnNetworkError-- m_errorID: %d", m_errorID);
+}
+
+void CKelvo::OnRequestTimeout(int function) {
+    m_requestState = kRequestFailed;
+    m_errorID = kErrorTimeout;
+    m_lastFunction = function;
+    bkf::Printf("CKelvo::OnRequestTimeout-- func_id: %d, m_errorID: %d", function, m_errorID);
+}
+
+void CKelvo::OnLoggedIn() {
+    m_displayName = m_login->GetUser();
+    m_userId = XP_API_ATOI(m_login->GetUn().c_str());
+    m_loginValue = m_login->GetSessionNumber();
+    // The user state would go next; without a user component the log-in itself is the outcome.
+    bkf::Printf("CKelvo: signed in, user state not sent (no user component)");
+    m_requestState = kRequestSucceeded;
+}
+
+void CKelvo::OnRequestSuccess(int function, const char* text, int length) {
+    if (function == BKXPlayerLogin::kFunctionKeepAlive) {
+        return;
+    }
+    bkf::Printf("CKelvo::OnRequestSuccess-- func_id: %d", function);
+    m_errorID = 0;
+    m_lastFunction = function;
+    switch (function) {
+    case BKXPlayerLogin::kFunctionRegister:
+        SetState(kStateLoggingIn, kStateIdle);
+        Login();
+        return;
+    case BKXPlayerLogin::kFunctionLogin:
+        OnLoggedIn();
+        return;
+    case kFunctionFriends:
+    case kFunctionSetUserState:
+        m_requestState = kRequestSucceeded;
+        return;
+    case kFunctionUserRecord:
+    case kFunctionAvatar:
+    case kFunction116: {
+        const int32_t waiting = function == kFunctionUserRecord ? kStateUserRecordSent
+                                : function == kFunctionAvatar   ? kStateAvatarSent
+                                                                : kStateFunction116Sent;
+        if (m_state == waiting) {
+            SetState(waiting + 1, kStateIdle);
+        }
+        return;
+    }
+    case BKXPlayerLogin::kFunctionLobbyServer:
+    case kFunctionLobbyServerAlt:
+        m_lobbyServerAddress =
+            "socket://" +
+            (text == nullptr || length <= 0 ? std::string() : std::string(text, static_cast<size_t>(length)));
+        // The friend list would follow; without a friends component the address is the outcome.
+        m_requestState = kRequestSucceeded;
+        return;
+    default:
+        return;
+    }
+}
+
+void CKelvo::OnRequestFailure(int function, int code) {
+    m_errorID = code;
+    m_lastFunction = function;
+    // A refused registration ends the request too, or the screens would wait on it for ever.
+    if (function == BKXPlayerLogin::kFunctionRegister || function == BKXPlayerLogin::kFunctionLogin ||
+        function == kFunctionFriends || function == kFunctionSetUserState ||
+        function == BKXPlayerLogin::kFunctionLobbyServer || function == kFunctionLobbyServerAlt) {
+        m_requestState = kRequestFailed;
+    }
+    bkf::Printf("CKelvo::OnRequestFailure-- func_id: %d, errorid: %d", function, code);
+}
