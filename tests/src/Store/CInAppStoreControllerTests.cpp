@@ -118,6 +118,17 @@ TEST_F(StoreGlueTest, FailedPurchasesEndAsTheirStateSays) {
     }
 }
 
+TEST_F(StoreGlueTest, WithoutPaymentsAllowedTheGlueFailsAndBuysNothing) {
+    Serve("item id=c|amount=5|virtual_cash_type=credit\npayments off\n");
+    front.SetProductFolder(sandbox.Root().string());
+    glue = std::make_unique<CInAppStoreController>(front);
+    Frame();
+    EXPECT_EQ(glue->GetState(), Glue::STATE_FAILED);
+    EXPECT_FALSE(glue->Buy(0, false));
+    const std::vector<std::string> actions = standIns.Server().Actions();
+    EXPECT_EQ(std::count(actions.begin(), actions.end(), "transaction"), 0);
+}
+
 TEST_F(StoreGlueTest, APackOfAnUnknownCurrencyFailsInsteadOfHoldingTheStore) {
     Open("item id=g|amount=5|virtual_cash_type=gems\nitem id=c|amount=5|virtual_cash_type=credit\n");
     ASSERT_EQ(front.GetItemArray("virtual_cash_type", "gems")->GetCount(), 1u);
