@@ -50,6 +50,10 @@ bool PaymentQueue::CanMakePayments() const {
     {
         std::lock_guard<std::mutex> hold(m_lock);
         folder = m_folder;
+        // Without a list there is nothing to refuse; asked at every start, so a missing list is not logged.
+        if (!std::ifstream(FolderPath(ProductList::kFileName))) {
+            return true;
+        }
     }
     ProductList list;
     return !ReadProductList(folder, list) || list.paymentsAllowed;
