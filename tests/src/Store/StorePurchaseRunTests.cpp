@@ -41,9 +41,10 @@ constexpr const char* kInput = "60 resign\n"
                                "262 touch-ended 1 204 407\n"
                                "420 alert OK\n";
 
-// Disabled: it passed in several runs, then in later runs the page's rows never showed (the catalogue was
-// asked and answered, yet the list was not listed by frame 200), so the taps met no row. Until that is
-// understood it would fail at random; run it with --gtest_also_run_disabled_tests.
+// Disabled: it passes in some runs and not in others. When it fails, the e-commerce stand-in has answered
+// the configuration and the catalogue, yet the store page still shows no rows at frames 89 and 200, so the
+// taps meet no row and nothing is bought. Until that is understood it would fail at random; run it with
+// --gtest_also_run_disabled_tests.
 TEST(StorePurchaseRunTest, DISABLED_ACreditPackIsValidatedDeliveredSavedConfirmedAndFinished) {
     const tests::TempSandbox sandbox;
     vesk::testing::TestCertificates certificates;
