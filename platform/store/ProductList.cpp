@@ -54,6 +54,33 @@ bool ParseStatus(std::string_view text, int32_t& status) {
     return true;
 }
 
+bool ParseOutcome(std::string_view rest, ProductList& list, std::string& error) {
+    const size_t gap = rest.find(' ');
+    if (gap == std::string_view::npos) {
+        error = "an outcome is not ID KIND";
+        return false;
+    }
+    const std::string_view kind = Trim(rest.substr(gap));
+    ProductList::Outcome outcome;
+    if (kind == "purchased") {
+        outcome.kind = ProductList::Outcome::kPurchased;
+    } else if (kind == "restored") {
+        outcome.kind = ProductList::Outcome::kRestored;
+    } else if (kind == "purchasing") {
+        outcome.kind = ProductList::Outcome::kPurchasing;
+    } else if (kind == "nopayment") {
+        outcome.kind = ProductList::Outcome::kNoPayment;
+    } else if (kind.substr(0, 7) == "failed " && ParseStatus(Trim(kind.substr(7)), outcome.errorCode) &&
+               outcome.errorCode >= 0) {
+        outcome.kind = ProductList::Outcome::kFailed;
+    } else {
+        error = "an outcome is purchased, restored, purchasing, nopayment or failed CODE";
+        return false;
+    }
+    list.outcomes[std::string(rest.substr(0, gap))] = outcome;
+    return true;
+}
+
 bool ParseLine(std::string_view line, ProductList& list, std::string& error) {
     if (line.size() > ProductList::kMaxLineBytes) {
         error = "longer than " + std::to_string(ProductList::kMaxLineBytes) + " bytes";
@@ -96,6 +123,17 @@ bool ParseLine(std::string_view line, ProductList& list, std::string& error) {
         list.items.push_back(std::move(item));
         return true;
     }
+    if (word == "payments") {
+        if (rest != "off" && rest != "on") {
+            error = "payments is on or off";
+            return false;
+        }
+        list.paymentsAllowed = rest == "on";
+        return true;
+    }
+    if (word == "outcome") {
+        return ParseOutcome(rest, list, error);
+    }
     if (word == "result") {
         const size_t gap = rest.find(' ');
         int32_t status = 0;
@@ -111,6 +149,23 @@ bool ParseLine(std::string_view line, ProductList& list, std::string& error) {
 }
 
 } // namespace
+
+ProductList::Outcome OutcomeFor(const ProductList& list, const std::string& productId) {
+    using Outcome = ProductList::Outcome;
+    const auto scripted = list.outcomes.find(productId);
+    if (scripted != list.outcomes.end()) {
+        return scripted->second;
+    }
+    const auto result = list.results.find(productId);
+    if (result == list.results.end() || result->second > 0 || result->second < -10000) {
+        return Outcome{};
+    }
+    const int32_t status = result->second;
+    if (status == 0) {
+        return Outcome{Outcome::kPurchasing, 0};
+    }
+    return Outcome{Outcome::kFailed, status <= -3 && status >= -6 ? -status - 2 : 0};
+}
 
 bool IsCompleteProduct(const Product& product) {
     for (const char* key : {"title", "description", "localized_price", "locale", "price"}) {

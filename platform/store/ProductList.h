@@ -14,6 +14,10 @@ namespace iap {
 //   item KEY=VALUE|KEY=VALUE|...   a product, in the store's order (its fields; "id" names it)
 //   result ID STATUS               the status the purchase of that product ends with (default 1: bought;
 //                                  0 never ends; -4 cancelled; below -10000 the check failed, retried)
+//   outcome ID purchased|restored|purchasing|nopayment|failed CODE
+//                                  how a payment for that product ends on the payment queue (default
+//                                  purchased; it wins over a result line)
+//   payments off                   the platform allows no payments
 //   busy                           the platform store is busy: product requests are refused
 //   requests answer|never|fail     how product requests end (default answer)
 // A product the platform describes has "title", "description", "localized_price", "locale"
@@ -28,10 +32,23 @@ struct ProductList {
 
     std::vector<Product> items;
     std::map<std::string, int32_t> results;
+    // How a payment ends on the payment queue; failed carries the platform's error code.
+    struct Outcome {
+        enum Kind { kPurchased, kFailed, kRestored, kPurchasing, kNoPayment };
+        Kind kind = kPurchased;
+        int32_t errorCode = 0;
+    };
+    std::map<std::string, Outcome> outcomes;
+    bool paymentsAllowed = true;
     bool busy = false;
     enum class RequestMode { kAnswer, kNever, kFail };
     RequestMode requestMode = RequestMode::kAnswer;
 };
+
+// How a payment for the product ends: its outcome line, else its result line (1 purchased, 0 purchasing,
+// -3 to -6 failed with the codes 1 to 4, down to -10000 failed with code 0, below that purchased), else
+// purchased.
+ProductList::Outcome OutcomeFor(const ProductList& list, const std::string& productId);
 
 // True when the product carries every field a product request answers with.
 bool IsCompleteProduct(const Product& product);

@@ -26,9 +26,20 @@ bool HasCashType(const iap::StoreItem& item, const char* cashType) {
     return field != nullptr && std::strcmp(field, cashType) == 0;
 }
 
+bool HasCashType(const iap::StoreTransactionInfo& transaction, const char* cashType) {
+    const char* field = transaction.GetString(kCashTypeKey);
+    return field != nullptr && std::strcmp(field, cashType) == 0;
+}
+
+// The item the e-commerce server validated; the product id when it named none.
 std::string ItemId(const iap::StoreTransactionInfo& transaction) {
-    const char* id = transaction.item.GetId();
-    return id != nullptr ? id : "";
+    const char* id = transaction.GetString("id");
+    return id != nullptr ? id : transaction.GetId();
+}
+
+bool IsValidated(const iap::StoreTransactionInfo& transaction) {
+    return transaction.GetState() == iap::StoreTransactionInfo::STATE_PURCHASED ||
+           transaction.GetState() == iap::StoreTransactionInfo::STATE_RESTORED;
 }
 
 } // namespace
@@ -134,8 +145,8 @@ void CInAppStoreController::ReadTransaction() {
         m_state = STATE_READY;
         return;
     }
-    const int32_t status = transaction->status;
-    if (status > 0) {
+    const int32_t status = transaction->GetState();
+    if (IsValidated(*transaction)) {
         QueueDelivery(*transaction);
     } else if (status < kRetryStatusBelow) {
         if (m_retries < kMaxRetries) {
@@ -152,16 +163,15 @@ void CInAppStoreController::ReadTransaction() {
         m_state = STATE_PURCHASE_FAILED;
         m_store->FinishTransaction(transaction);
     }
-    // 0: the store has not decided yet.
 }
 
 void CInAppStoreController::QueueDelivery(const iap::StoreTransactionInfo& transaction) {
     InAppPurchaseCommand command;
     command.itemId = ItemId(transaction);
-    command.amount = transaction.item.GetInt("amount");
-    if (HasCashType(transaction.item, kCreditsCashType)) {
+    command.amount = transaction.GetInt("amount");
+    if (HasCashType(transaction, kCreditsCashType)) {
         command.currency = InAppPurchaseCommand::CURRENCY_CREDITS;
-    } else if (HasCashType(transaction.item, kCoinsCashType)) {
+    } else if (HasCashType(transaction, kCoinsCashType)) {
         command.currency = InAppPurchaseCommand::CURRENCY_COINS;
     } else {
         // Nothing could ever deliver it: waiting for its delivery would hold the store for good.
@@ -189,7 +199,7 @@ void CInAppStoreController::FinishDelivery() {
     m_state = result;
     // Credits are the player's at once. Coins count only once the back end holds them: a coin purchase that
     // was not written stays open in the store and comes back later.
-    if (!HasCashType(transaction->item, kCoinsCashType) || result == InAppPurchaseCommand::RESULT_DELIVERED) {
+    if (!HasCashType(*transaction, kCoinsCashType) || result == InAppPurchaseCommand::RESULT_DELIVERED) {
         m_store->FinishTransaction(transaction);
     }
 }

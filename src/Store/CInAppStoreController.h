@@ -10,7 +10,7 @@
 class InAppStore_iOS;
 namespace iap {
 class StoreItem;
-struct StoreTransactionInfo;
+class StoreTransactionInfo;
 } // namespace iap
 
 // The game's glue to the in-app store: it creates and configures the store front, drives it once per tick
@@ -37,7 +37,7 @@ public:
     static constexpr int32_t kPurchaseTimeoutMs = 120000;
     // The store front's step, whatever the frame's length.
     static constexpr int32_t kStoreStepMs = 33;
-    // A failed receipt check is tried again this many times before the purchase fails.
+    // A purchase the e-commerce server did not validate is tried again this many times before it fails.
     static constexpr int32_t kMaxRetries = 3;
     static constexpr int32_t kRetryStatusBelow = -10000;
     static constexpr int32_t kCancelledStatus = -4;

@@ -9,6 +9,8 @@
 #include "Player/CWeaponUpgrades.h"
 #include "Store/StoreTracking.h"
 
+#include <cstdio>
+
 namespace {
 
 // The storage handler of a signed-in player; null without one.
@@ -47,7 +49,9 @@ bool CInAppStoreController::Deliver(InAppPurchaseCommand& command) {
         const int32_t balance = upgrades != nullptr ? upgrades->GetCredits() : 0;
         if (upgrades != nullptr) {
             upgrades->AddCredits(command.amount);
-            upgrades->SaveCredits();
+            const bool saved = upgrades->SaveCredits();
+            std::fprintf(stderr, "[store] %d credits delivered for %s: balance %d%s\n", command.amount,
+                         command.itemId.c_str(), upgrades->GetCredits(), saved ? ", saved" : ", not saved");
         }
         ReportStoreEvent(TRACK_STORE_DELIVERY, command.itemId, balance, command.amount);
         command.result = InAppPurchaseCommand::RESULT_DELIVERED;

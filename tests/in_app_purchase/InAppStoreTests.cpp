@@ -1,6 +1,7 @@
 // The store front over the platform store stand-in: its product file, the list it loads, the purchases it
 // ends, and the settings it is created with.
 #include "in_app_purchase/source/ios/InAppStore_iOS.h"
+#include "platform/store/PaymentQueue.h"
 #include "platform/store/ProductList.h"
 
 #include "tests/support/Eventually.h"
@@ -92,13 +93,22 @@ protected:
         }
         return store.GetState() == InAppStore_iOS::STATE_READY;
     }
-    // Buys and lets the purchase end; its record, left in the store.
-    iap::StoreTransactionInfo* Bought(const char* id) {
-        if (!store.BuyItem(id, 1)) {
+    // Buys and steps the store until a purchase has finished (validated or failed); that record, left in
+    // the store.
+    static iap::StoreTransactionInfo* Bought(InAppStore_iOS& front, const char* id) {
+        if (!front.BuyItem(id, 1)) {
             return nullptr;
         }
-        store.Update(33);
-        return store.GetNextTransaction();
+        return Next(front);
+    }
+    static iap::StoreTransactionInfo* Next(InAppStore_iOS& front) {
+        iap::StoreTransactionInfo* done = nullptr;
+        vesk::testing::eventually([&] {
+            front.Update(33);
+            done = front.GetNextTransaction();
+            return done != nullptr;
+        });
+        return done;
     }
 
     tests::TempSandbox sandbox;
@@ -167,7 +177,7 @@ TEST_F(InAppStoreTest, AnArrayTakenBeforeARefreshStaysReadableAndLookUpsAddNothi
     EXPECT_EQ(store.GetItemCount("no such", nullptr), 0u) << "a look-up added nothing";
 }
 
-TEST_F(InAppStoreTest, APurchaseEndsOnTheNextStepAndStaysUntilRetriedOrFinished) {
+TEST_F(InAppStoreTest, APurchaseIsValidatedAndStaysUntilRetriedOrFinished) {
     ASSERT_TRUE(Load(kProducts));
     EXPECT_FALSE(store.BuyItem(nullptr, 1));
     EXPECT_FALSE(store.BuyItem("pack.small", 0));
@@ -176,57 +186,71 @@ TEST_F(InAppStoreTest, APurchaseEndsOnTheNextStepAndStaysUntilRetriedOrFinished)
     EXPECT_FALSE(store.BuyItem("pack.big", 1)) << "one purchase at a time";
     EXPECT_FALSE(store.RefreshItemList()) << "paying";
     EXPECT_EQ(store.GetNextTransaction(), nullptr);
-    store.Update(33);
-    iap::StoreTransactionInfo* done = store.GetNextTransaction();
+    iap::StoreTransactionInfo* done = Next(store);
     ASSERT_NE(done, nullptr);
-    EXPECT_EQ(done->status, 1);
-    EXPECT_EQ(done->item.GetInt("amount"), 500);
+    EXPECT_EQ(done->GetState(), iap::StoreTransactionInfo::STATE_PURCHASED);
+    EXPECT_STREQ(done->GetId(), "pack.small");
+    EXPECT_EQ(done->GetInt("amount"), 500) << "what the e-commerce server answered";
+    EXPECT_STREQ(done->GetString("virtual_cash_type"), "credit");
     EXPECT_EQ(store.GetNextTransaction(), done) << "the record stays until taken";
 
     // A second purchase queues behind the first; only the oldest can be retried or finished.
-    iap::StoreTransactionInfo* second = Bought("pack.big");
-    ASSERT_EQ(second, done);
-    iap::StoreTransactionInfo other;
-    EXPECT_FALSE(store.FinishTransaction(&other));
+    ASSERT_TRUE(store.BuyItem("pack.big", 1));
+    EXPECT_EQ(Next(store), done);
+    iap::StoreTransactionInfo* second = nullptr;
+    EXPECT_FALSE(store.FinishTransaction(nullptr));
     EXPECT_FALSE(store.RetryTransaction(nullptr));
     ASSERT_TRUE(store.FinishTransaction(done));
-    second = store.GetNextTransaction();
+    EXPECT_FALSE(store.FinishTransaction(done)) << "gone from the list";
+    second = Next(store);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->status, -2) << "the file's status for that product";
+    EXPECT_STREQ(second->GetId(), "pack.big");
+    EXPECT_EQ(second->GetState(), iap::StoreTransactionInfo::STATE_PLATFORM_FAILED) << "the file's -2: code 0";
 
-    // Retried, it leaves the list and comes back on the next step.
+    // Retried, it leaves the list and comes back, failed as before.
     ASSERT_TRUE(store.RetryTransaction(second));
     EXPECT_EQ(store.GetNextTransaction(), nullptr);
-    store.Update(33);
-    ASSERT_NE(store.GetNextTransaction(), nullptr);
-    EXPECT_STREQ(store.GetNextTransaction()->item.GetId(), "pack.big");
-    ASSERT_TRUE(store.FinishTransaction(store.GetNextTransaction()));
+    iap::StoreTransactionInfo* again = Next(store);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetState(), iap::StoreTransactionInfo::STATE_PLATFORM_FAILED);
+    ASSERT_TRUE(store.FinishTransaction(again));
     EXPECT_EQ(store.GetNextTransaction(), nullptr);
 }
 
-TEST_F(InAppStoreTest, ScriptedStatusesEndThePurchaseAsTheFileSays) {
+TEST_F(InAppStoreTest, ScriptedOutcomesEndThePurchaseAsTheFileSays) {
     const struct {
-        int32_t status;
-        bool ends;
-    } cases[] = {{-4, true}, {-7, true}, {-10001, true}, {0, false}};
+        const char* line;
+        int32_t state; // 0: never ends
+    } cases[] = {
+        {"result p -4", iap::StoreTransactionInfo::STATE_CANCELLED},
+        {"outcome p failed 1", iap::StoreTransactionInfo::STATE_CLIENT_INVALID},
+        {"outcome p failed 7", iap::StoreTransactionInfo::STATE_PLATFORM_FAILED},
+        {"outcome p restored", iap::StoreTransactionInfo::STATE_RESTORED},
+        {"outcome p purchasing", 0},
+        {"outcome p nopayment", 0},
+    };
     for (const auto& entry : cases) {
-        const std::string products =
-            "item id=p|amount=5|virtual_cash_type=gold\nresult p " + std::to_string(entry.status) + "\n";
+        SCOPED_TRACE(entry.line);
+        tests::TempSandbox folder;
+        const std::string products = "item id=p|amount=5|virtual_cash_type=gold\n" + std::string(entry.line) + "\n";
         InAppStore_iOS fresh;
-        standIns.Serve(products, sandbox.Root());
-        fresh.SetProductFolder(sandbox.Root().string());
+        standIns.Serve(products, folder.Root());
+        fresh.SetProductFolder(folder.Root().string());
         fresh.Initialize(CreationSettings(false, true));
         fresh.Update(33);
         ASSERT_TRUE(fresh.RefreshItemList());
         ASSERT_TRUE(BuildList(fresh));
         ASSERT_TRUE(fresh.BuyItem("p", 1));
-        for (int step = 0; step < 3; ++step) {
-            fresh.Update(33);
-        }
-        const iap::StoreTransactionInfo* done = fresh.GetNextTransaction();
-        EXPECT_EQ(done != nullptr, entry.ends) << entry.status;
-        if (done != nullptr) {
-            EXPECT_EQ(done->status, entry.status);
+        if (entry.state == 0) {
+            for (int step = 0; step < 5; ++step) {
+                fresh.Update(33);
+                iap::PaymentQueue::DefaultQueue().WaitUntilDelivered();
+            }
+            EXPECT_EQ(fresh.GetNextTransaction(), nullptr);
+        } else {
+            const iap::StoreTransactionInfo* done = Next(fresh);
+            ASSERT_NE(done, nullptr);
+            EXPECT_EQ(done->GetState(), entry.state);
         }
         EXPECT_EQ(fresh.GetState(), InAppStore_iOS::STATE_READY) << "the store itself goes on";
     }

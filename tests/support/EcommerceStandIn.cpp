@@ -1,6 +1,10 @@
 #include "tests/support/EcommerceStandIn.h"
 
+#include "platform/store/Receipt.h"
 #include "tools/bkwebtools/WebBase64Writer.h"
+
+#include <json/json.h>
+#include <openssl/evp.h>
 
 #include <cerrno>
 #include <climits>
@@ -31,11 +35,121 @@ bool IsWholeNumber(const std::string& text) {
     return errno == 0 && *end == '\0' && value >= INT32_MIN && value <= INT32_MAX;
 }
 
+// Standard base64 with padding; false for anything else.
+bool DecodeBase64(const std::string& text, std::string& bytes) {
+    if (text.empty() || text.size() % 4 != 0) {
+        return false;
+    }
+    std::string decoded(text.size() / 4 * 3, '\0');
+    const int written =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(decoded.data()),
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (written < 0) {
+        return false;
+    }
+    size_t padding = 0;
+    while (padding < 2 && text[text.size() - 1 - padding] == '=') {
+        ++padding;
+    }
+    decoded.resize(static_cast<size_t>(written) - padding);
+    bytes = std::move(decoded);
+    return true;
+}
+
+std::string Parameter(const LocalHttpServer::Exchange& exchange, const char* name) {
+    const auto found = exchange.parameters.find(name);
+    return found != exchange.parameters.end() ? found->second : std::string();
+}
+
 } // namespace
 
 EcommerceStandIn::EcommerceStandIn(const LocalHttpServer::TlsFiles& tls) {
     m_server = std::make_unique<LocalHttpServer>(
         [this](const LocalHttpServer::Exchange& exchange) { return Answer(exchange); }, &tls);
+}
+
+EcommerceStandIn::~EcommerceStandIn() {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_ending = true;
+    }
+    m_released.notify_all();
+    m_server.reset();
+}
+
+void EcommerceStandIn::SetReceiptKey(const std::string& key) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_receiptKey = key;
+}
+
+void EcommerceStandIn::ScriptAnswer(const std::string& action, const LocalHttpServer::Reply& reply) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_scripted[action].push_back(reply);
+}
+
+void EcommerceStandIn::HoldAnswers(const std::string& action) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_heldAction = action;
+}
+
+void EcommerceStandIn::ReleaseHeld() {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_heldAction.clear();
+    }
+    m_released.notify_all();
+}
+
+int EcommerceStandIn::HeldCount() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_held;
+}
+
+std::vector<std::string> EcommerceStandIn::Actions() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    std::vector<std::string> actions;
+    for (const LocalHttpServer::Exchange& exchange : m_requests) {
+        if (exchange.method == "POST") {
+            actions.push_back(Parameter(exchange, "action"));
+        }
+    }
+    return actions;
+}
+
+LocalHttpServer::Reply EcommerceStandIn::Validate(const LocalHttpServer::Exchange& exchange) const {
+    LocalHttpServer::Reply refused;
+    refused.status = 403;
+    refused.body = R"({"code":-1,"code_str":"receipt refused"})";
+    std::string receiptText;
+    iap::Receipt receipt;
+    const std::string content = Parameter(exchange, "content");
+    if (!DecodeBase64(Parameter(exchange, "rdata"), receiptText) ||
+        !iap::VerifyReceipt(receiptText, m_receiptKey, receipt) || receipt.product != content) {
+        return refused;
+    }
+    Json::Value catalogue;
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    if (!reader->parse(m_catalogue.data(), m_catalogue.data() + m_catalogue.size(), &catalogue, &errors) ||
+        !catalogue["items"].isArray()) {
+        return refused;
+    }
+    for (const Json::Value& item : catalogue["items"]) {
+        if (item.isObject() && item["id"].isString() && item["id"].asString() == content) {
+            Json::Value answer = item;
+            answer["code"] = 0;
+            if (!answer.isMember("validation_type")) {
+                answer["validation_type"] = "consumable";
+            }
+            Json::StreamWriterBuilder writer;
+            writer["indentation"] = "";
+            LocalHttpServer::Reply reply;
+            reply.body = Json::writeString(writer, answer);
+            return reply;
+        }
+    }
+    return refused;
 }
 
 void EcommerceStandIn::SetCatalogue(const std::string& json) {
@@ -63,8 +177,28 @@ std::vector<LocalHttpServer::Exchange> EcommerceStandIn::Requests() const {
 }
 
 LocalHttpServer::Reply EcommerceStandIn::Answer(const LocalHttpServer::Exchange& exchange) {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::unique_lock<std::mutex> hold(m_lock);
     m_requests.push_back(exchange);
+    const std::string action = exchange.method == "POST" ? Parameter(exchange, "action") : std::string();
+    if (!action.empty() && action == m_heldAction) {
+        ++m_held;
+        m_released.wait(hold, [&] { return m_ending || m_heldAction != action; });
+        --m_held;
+    }
+    auto scripted = m_scripted.find(action);
+    if (scripted != m_scripted.end() && !scripted->second.empty()) {
+        const LocalHttpServer::Reply reply = scripted->second.front();
+        scripted->second.pop_front();
+        return reply;
+    }
+    if (m_status == 200 && action == "transaction") {
+        return Validate(exchange);
+    }
+    if (m_status == 200 && action == "end_transaction") {
+        LocalHttpServer::Reply confirmed;
+        confirmed.body = R"({"code":1,"code_str":"delivered"})";
+        return confirmed;
+    }
     LocalHttpServer::Reply reply;
     reply.status = m_status;
     if (exchange.target.rfind("/config/", 0) == 0) {
@@ -72,8 +206,7 @@ LocalHttpServer::Reply EcommerceStandIn::Answer(const LocalHttpServer::Exchange&
             !m_config.empty() ? m_config : "{\"apple_iap\":\"https://" + Host() + std::string(kCataloguePath) + "\"}";
         return reply;
     }
-    const auto action = exchange.parameters.find("action");
-    if (exchange.method == "POST" && action != exchange.parameters.end() && action->second == "contentlist") {
+    if (action == "contentlist") {
         const auto noBlob = exchange.parameters.find("noblob");
         if (noBlob != exchange.parameters.end() && noBlob->second == "1") {
             reply.body = m_catalogue;

@@ -2,6 +2,9 @@
 
 #include "tests/support/LocalHttpServer.h"
 
+#include <condition_variable>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -10,13 +13,18 @@ namespace vesk::testing {
 
 // The e-commerce side of the store on 127.0.0.1 over HTTPS: the configuration service's "/config/ID"
 // answers {"apple_iap": <its catalogue address>}, and a POST with action "contentlist" to the catalogue
-// address answers the catalogue, web-base64 encoded unless the request asks for "noblob". Every request is
-// recorded.
+// address answers the catalogue, web-base64 encoded unless the request asks for "noblob". A POST with action
+// "transaction" is validated: its "rdata" must be the standard base64 of a receipt signed with the receipt
+// key, for the product named by "content", which the catalogue must hold; then 200 with that item's JSON
+// (with "code" 0 and "validation_type" "consumable" unless the item says otherwise), else 403. A POST with
+// action "end_transaction" answers {"code":1}. Answers to an action may be scripted ahead, and an action's
+// requests held until released. Every request is recorded.
 class EcommerceStandIn {
 public:
     static constexpr const char* kCataloguePath = "/partners/igcontents/";
 
     explicit EcommerceStandIn(const LocalHttpServer::TlsFiles& tls);
+    ~EcommerceStandIn();
 
     // The catalogue answer as JSON ({"code": N, "items": [...]}).
     void SetCatalogue(const std::string& json);
@@ -24,6 +32,17 @@ public:
     void SetConfigAnswer(const std::string& json);
     // A status other than 200 for every answer.
     void SetStatus(int status);
+    // The key receipts are signed with (none: every receipt is refused).
+    void SetReceiptKey(const std::string& key);
+    // The next request with the action gets this reply instead of its own (first scripted, first used).
+    void ScriptAnswer(const std::string& action, const LocalHttpServer::Reply& reply);
+    // Requests with the action wait (unanswered) until ReleaseHeld or the stand-in ends.
+    void HoldAnswers(const std::string& action);
+    void ReleaseHeld();
+    // The number of requests with the action that are being held.
+    int HeldCount() const;
+    // The actions of the POSTs, in arrival order.
+    std::vector<std::string> Actions() const;
 
     // "localhost:PORT": the host the store's settings name (the test certificates name "localhost").
     std::string Host() const;
@@ -38,7 +57,15 @@ public:
 private:
     LocalHttpServer::Reply Answer(const LocalHttpServer::Exchange& exchange);
 
+    LocalHttpServer::Reply Validate(const LocalHttpServer::Exchange& exchange) const;
+
     mutable std::mutex m_lock;
+    std::condition_variable m_released;
+    std::string m_receiptKey;
+    std::map<std::string, std::deque<LocalHttpServer::Reply>> m_scripted;
+    std::string m_heldAction;
+    int m_held = 0;
+    bool m_ending = false;
     std::string m_catalogue = R"({"code":0,"items":[]})";
     std::string m_config;
     int m_status = 200;

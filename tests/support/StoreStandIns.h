@@ -3,8 +3,11 @@
 #include "in_app_purchase/source/ios/CreationSettings.h"
 #include "platform/net/TrustAnchors.h"
 #include "platform/store/ProductList.h"
+#include "platform/store/Receipt.h"
 #include "tests/support/EcommerceStandIn.h"
 #include "tests/support/TestCertificates.h"
+
+#include <openssl/rand.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,6 +37,12 @@ public:
         platform::net::SetTrustAnchorFile(m_certificates.caPath);
         const LocalHttpServer::TlsFiles tls{m_certificates.server.certificatePath, m_certificates.server.keyPath};
         m_server = std::make_unique<EcommerceStandIn>(tls);
+        // The platform store and the e-commerce server share a receipt key made for this test.
+        m_receiptKey.assign(32, '\0');
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(m_receiptKey.data()), 32) != 1) {
+            m_receiptKey.clear();
+        }
+        m_server->SetReceiptKey(m_receiptKey);
         CreationSettings::EcommerceHost() = m_server->Host();
         CreationSettings::ConfigServiceHost() = "localhost";
         CreationSettings::ConfigServicePort() = m_server->Port();
@@ -50,9 +59,11 @@ public:
 
     bool IsRunning() const { return m_made && m_server->IsRunning(); }
     EcommerceStandIn& Server() { return *m_server; }
+    const std::string& ReceiptKey() const { return m_receiptKey; }
 
     // Serves a product list's items as the catalogue and writes the platform's product file into the folder:
-    // each item with the product fields it lacks; the other lines as they are.
+    // each item with the product fields it lacks; the other lines as they are. The folder gets the receipt
+    // key too.
     void Serve(const std::string& productList, const std::filesystem::path& folder) {
         std::vector<std::string> packs;
         std::string products;
@@ -73,6 +84,7 @@ public:
             }
         }
         m_server->SetCatalogue(EcommerceStandIn::CatalogueJson(packs));
+        iap::WriteReceiptKey(folder.string(), m_receiptKey);
         std::ofstream(folder / iap::ProductList::kFileName, std::ios::binary | std::ios::trunc) << products;
     }
 
@@ -104,6 +116,7 @@ private:
     std::string m_oldHost;
     std::string m_oldConfigHost;
     int32_t m_oldPort;
+    std::string m_receiptKey;
     std::unique_ptr<EcommerceStandIn> m_server;
 };
 

@@ -1,7 +1,8 @@
 #include "in_app_purchase/source/ios/InAppStore_iOS.h"
 
 #include "bkwebtools/source/BkWebTools.h"
-#include "platform/store/ProductsRequest.h"
+#include "bkwebtools/source/Log.h"
+#include "platform/store/PaymentQueue.h"
 
 #include <cerrno>
 #include <climits>
@@ -12,8 +13,22 @@
 namespace {
 
 std::unique_ptr<InAppStore_iOS> s_store;
-// A purchase without a scripted status goes through.
-constexpr int32_t kBoughtStatus = 1;
+
+TransactionManagerSettings ManagerSettings(const CreationSettings& settings) {
+    TransactionManagerSettings manager;
+    manager.testServer = settings.testServer;
+    manager.noBlob = settings.noBlob;
+    manager.connectTimeout = settings.connectTimeout;
+    manager.ecommerceUrl = settings.ecommerceUrl;
+    manager.udid = settings.udid;
+    manager.prx = settings.prx;
+    manager.fid = settings.fid;
+    manager.bkid = settings.bkid;
+    manager.did = settings.did;
+    manager.macAddress = settings.macAddress;
+    manager.userId = settings.userId;
+    return manager;
+}
 
 } // namespace
 
@@ -21,8 +36,9 @@ InAppStore_iOS::InAppStore_iOS() = default;
 
 InAppStore_iOS::~InAppStore_iOS() {
     m_builder.Abort();
+    // Before the web-tools library goes: the records' running requests are cancelled.
     m_readyTransactions.clear();
-    m_pendingTransactions.clear();
+    m_transactionManager.reset();
     m_items.clear();
     if (m_holdsWebTools) {
         // Dropping the last reference lets the library stop; arrays still held are collected by its last pass.
@@ -35,6 +51,7 @@ void InAppStore_iOS::SetProductFolder(const std::string& folder) {
     bkwt::MutexLock guard(m_lock);
     m_folder = folder;
     m_delegate.SetProductFolder(folder);
+    iap::PaymentQueue::DefaultQueue().SetFolder(folder);
 }
 
 int32_t InAppStore_iOS::Initialize(const CreationSettings& settings) {
@@ -51,6 +68,10 @@ int32_t InAppStore_iOS::Initialize(const CreationSettings& settings) {
             webTools->Initialize(bkwt::BkWebToolsSettings());
         }
         m_holdsWebTools = true;
+    }
+    if (m_transactionManager == nullptr) {
+        m_transactionManager =
+            std::make_unique<TransactionManager_iOS>(ManagerSettings(m_settings), iap::PaymentQueue::DefaultQueue());
     }
     m_builder.Abort();
     m_items.clear();
@@ -75,31 +96,22 @@ void InAppStore_iOS::BuildList(uint32_t elapsedMs) {
         std::fprintf(stderr, "[store] the item list failed (error %d)\n", errorCode);
         Fail(errorCode);
     } else if (result == ItemListBuilder::RESULT_READY) {
+        if (m_transactionManager != nullptr) {
+            // The catalogue's address validates the purchases too.
+            m_transactionManager->SetUrl(m_settings.ecommerceUrl);
+        }
         m_state.store(STATE_READY, std::memory_order_release);
     }
 }
 
-void InAppStore_iOS::EndPayment() {
-    auto transaction = std::make_unique<iap::StoreTransactionInfo>();
-    // The platform store stand-in scripts how the payment ends.
-    iap::ProductList list;
-    const bool scripted = iap::ReadProductList(m_folder, list);
-    const auto result = list.results.find(m_productId);
-    transaction->status = scripted && result != list.results.end() ? result->second : kBoughtStatus;
-    for (const auto& item : m_items) {
-        if (item->GetId() != nullptr && m_productId == item->GetId()) {
-            transaction->item = *item;
-        }
-    }
-    if (transaction->item.GetId() == nullptr) {
-        // A product the list does not hold: the purchase carries its id only.
-        transaction->item.SetString("id", m_productId);
-    }
-    if (transaction->status == 0) {
-        m_pendingTransactions.push_back(std::move(transaction));
-    } else {
-        m_readyTransactions.push_back(std::move(transaction));
-    }
+bool InAppStore_iOS::CanMakePayments() {
+    return iap::PaymentQueue::DefaultQueue().CanMakePayments();
+}
+
+void InAppStore_iOS::SendPaymentRequest() {
+    bkwt::Log(bkwt::LOG_INFO, "Sending request to Apple for %d x %s", m_quantity, m_productId.c_str());
+    std::fprintf(stderr, "[store] buying %d x %s\n", m_quantity, m_productId.c_str());
+    iap::PaymentQueue::DefaultQueue().AddPayment(m_productId, m_quantity);
     m_productId.clear();
     m_quantity = 0;
     m_state.store(STATE_READY, std::memory_order_release);
@@ -115,17 +127,12 @@ void InAppStore_iOS::Update(uint32_t elapsedMs) {
         BuildList(elapsedMs);
         break;
     case STATE_PAYING:
-        EndPayment();
+        SendPaymentRequest();
         break;
     case STATE_READY:
-        // Purchases handed back end again; those that never end stay.
-        for (auto it = m_pendingTransactions.begin(); it != m_pendingTransactions.end();) {
-            if ((*it)->status != 0) {
-                m_readyTransactions.push_back(std::move(*it));
-                it = m_pendingTransactions.erase(it);
-            } else {
-                ++it;
-            }
+        if (m_transactionManager != nullptr) {
+            m_transactionManager->Update();
+            m_transactionManager->CollectFinishedTransactions(&m_readyTransactions);
         }
         break;
     default:
@@ -214,29 +221,35 @@ iap::StoreTransactionInfo* InAppStore_iOS::GetNextTransaction() {
     return m_readyTransactions.empty() ? nullptr : m_readyTransactions.front().get();
 }
 
-std::unique_ptr<iap::StoreTransactionInfo> InAppStore_iOS::TakeFront(const iap::StoreTransactionInfo* transaction) {
-    if (transaction == nullptr || GetState() != STATE_READY || m_readyTransactions.empty() ||
-        m_readyTransactions.front().get() != transaction) {
+TransactionManager_iOS::Record InAppStore_iOS::TakeFront(const iap::StoreTransactionInfo* transaction) {
+    if (transaction == nullptr || m_transactionManager == nullptr || GetState() != STATE_READY ||
+        m_readyTransactions.empty() || m_readyTransactions.front().get() != transaction) {
         return nullptr;
     }
-    std::unique_ptr<iap::StoreTransactionInfo> taken = std::move(m_readyTransactions.front());
+    TransactionManager_iOS::Record taken = std::move(m_readyTransactions.front());
     m_readyTransactions.pop_front();
     return taken;
 }
 
 bool InAppStore_iOS::RetryTransaction(const iap::StoreTransactionInfo* transaction) {
     bkwt::MutexLock guard(m_lock);
-    std::unique_ptr<iap::StoreTransactionInfo> taken = TakeFront(transaction);
+    TransactionManager_iOS::Record taken = TakeFront(transaction);
     if (taken == nullptr) {
         return false;
     }
-    m_pendingTransactions.push_back(std::move(taken));
+    m_transactionManager->RetryTransaction(std::move(taken));
     return true;
 }
 
 bool InAppStore_iOS::FinishTransaction(const iap::StoreTransactionInfo* transaction) {
     bkwt::MutexLock guard(m_lock);
-    return TakeFront(transaction) != nullptr;
+    TransactionManager_iOS::Record taken = TakeFront(transaction);
+    if (taken == nullptr) {
+        return false;
+    }
+    std::fprintf(stderr, "[store] finishing %s (state %d)\n", taken->GetId(), taken->GetState());
+    m_transactionManager->RegisterForCompletion(std::move(taken));
+    return true;
 }
 
 InAppStore_iOS& GetStoreInstance() {

@@ -5,6 +5,8 @@
 #include "in_app_purchase/source/ios/ItemListBuilder.h"
 #include "in_app_purchase/source/ios/StoreDelegate.h"
 #include "in_app_purchase/source/ios/StoreItem.h"
+#include "in_app_purchase/source/ios/StoreTransactionInfo.h"
+#include "in_app_purchase/source/ios/TransactionManager_iOS.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,10 +18,11 @@
 
 // The in-app store front. RefreshItemList builds the catalogue over a few Updates (ItemListBuilder): the
 // e-commerce address from the configuration service, the catalogue from the e-commerce server, merged with
-// the products the platform store describes. Purchases end through the platform store stand-in: on the step
-// after they start, with the status the sandbox's "store-products.txt" scripts for the product (1 when
-// none), and wait in the ready list until the game retries or finishes them. A retried purchase comes back
-// on the next step; a status of 0 never ends (the platform keeps the payment pending).
+// the products the platform store describes. BuyItem sends a payment to the platform store stand-in's
+// payment queue on the next step; the transaction manager (made by Initialize) validates what the queue
+// reports with the e-commerce server while the store is ready, and the finished purchases wait in the ready
+// list until the game retries or finishes them (FinishTransaction registers them for completion: the
+// consumable's delivery is confirmed and the payment finished with the platform).
 //
 // States: 0 created, 1 initialised, 2 building the list, 4 paying, 5 ready, -1 failed (GetErrorCode says
 // why: 2 no connection where one was expected, 3 no e-commerce address, 7 the product request failed or
@@ -64,10 +67,10 @@ public:
     // The step of the list being built (ItemListBuilder::EStep); 0 when none.
     int32_t GetSubState() const;
     // The platform allows payments.
-    static bool CanMakePayments() { return true; }
+    static bool CanMakePayments();
 
-    // The step: 1 becomes ready, the list is built one step further, a payment ends, retried purchases come
-    // back.
+    // The step: 1 becomes ready, the list is built one step further, a payment goes to the platform store;
+    // when ready, one step of the transaction manager, whose finished purchases join the ready list.
     void Update(uint32_t elapsedMs);
     // Only when ready: the list is dropped and built again (state 2). True when accepted.
     bool RefreshItemList();
@@ -86,17 +89,17 @@ public:
     bool BuyItem(const char* productId, int32_t quantity);
     // The oldest ended purchase, left in the list; null when none.
     iap::StoreTransactionInfo* GetNextTransaction();
-    // Only when ready and for the oldest ended purchase: it goes back for another attempt (Retry) or is
-    // done with (Finish) and leaves the list. True when done.
+    // Only when ready and for the oldest ended purchase: it goes back to the transaction manager for another
+    // validation (Retry) or to be completed (Finish) and leaves the list. True when done.
     bool RetryTransaction(const iap::StoreTransactionInfo* transaction);
     bool FinishTransaction(const iap::StoreTransactionInfo* transaction);
 
 private:
     void BuildList(uint32_t elapsedMs);
-    void EndPayment();
+    void SendPaymentRequest();
     void Fail(int32_t errorCode);
     // Takes the oldest ended purchase out when the conditions of Retry and Finish hold.
-    std::unique_ptr<iap::StoreTransactionInfo> TakeFront(const iap::StoreTransactionInfo* transaction);
+    TransactionManager_iOS::Record TakeFront(const iap::StoreTransactionInfo* transaction);
     static bool Matches(const iap::StoreItem& item, const char* key, const char* value);
 
     mutable bkwt::Mutex m_lock;
@@ -111,10 +114,9 @@ private:
     bool m_holdsWebTools = false;
     std::string m_productId;
     int32_t m_quantity = 0;
-    // Ended purchases the game has not retried or finished yet, oldest first.
-    std::deque<std::unique_ptr<iap::StoreTransactionInfo>> m_readyTransactions;
-    // Purchases handed back for another attempt, and those that never end.
-    std::deque<std::unique_ptr<iap::StoreTransactionInfo>> m_pendingTransactions;
+    std::unique_ptr<TransactionManager_iOS> m_transactionManager;
+    // Finished purchases the game has not retried or finished yet, oldest first.
+    std::deque<TransactionManager_iOS::Record> m_readyTransactions;
 };
 
 // The process-wide store front, made on first use (state 0).

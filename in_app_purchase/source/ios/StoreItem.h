@@ -45,11 +45,4 @@ using StoreItemPtr = std::shared_ptr<const StoreItem>;
 using StoreItemArray = bkwt::ObjectArray<StoreItemPtr>;
 using StoreItemArrayRef = bkwt::ObjectArrayRef<StoreItemPtr>;
 
-// A purchase that has ended: its status (positive when it went through, negative when it failed) and the
-// bought item's attributes ("id", "virtual_cash_type", "amount").
-struct StoreTransactionInfo {
-    int32_t status = 0;
-    StoreItem item;
-};
-
 } // namespace iap

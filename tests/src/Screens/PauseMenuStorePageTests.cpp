@@ -8,6 +8,7 @@
 #include "Menu/CMenuManager.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Store/CInAppStoreController.h"
+#include "platform/store/PaymentQueue.h"
 #include "tests/src/Screens/CountingState.h"
 #include "tests/src/Screens/ScreensTestGame.h"
 
@@ -97,15 +98,20 @@ TEST_F(PauseMenuStorePageTest, TheRowsListTheCreditItemsAndRowIBuysItemI) {
 
     Press(pause->GetStoreRows()[1]);
     EXPECT_EQ(store->GetPurchaseTimer(), CInAppStoreController::kPurchaseTimeoutMs);
-    Frame(); // the purchase ends and is read
-    Frame(); // it is queued and the credits delivered
-    EXPECT_EQ(upgrades->GetCredits(), 500);
+    // The purchase is validated on other threads, read, queued and the credits delivered.
+    ASSERT_TRUE(vesk::testing::eventually([&] {
+        Frame();
+        return upgrades->GetCredits() == 500;
+    }));
     Frame(); // the delivery ends: the page shows the result
     EXPECT_EQ(store->GetState(), CInAppStoreController::STATE_READY) << "the page showed the result and cleared it";
 
+    const size_t finished = iap::PaymentQueue::DefaultQueue().FinishedTransactions().size();
     Press(pause->GetStoreRows()[0]);
-    Frame();
-    Frame();
+    ASSERT_TRUE(vesk::testing::eventually([&] {
+        Frame();
+        return iap::PaymentQueue::DefaultQueue().FinishedTransactions().size() == finished + 2;
+    })) << "both purchases are finished with the platform";
     EXPECT_EQ(upgrades->GetCredits(), 500) << "the first row's purchase fails";
     EXPECT_EQ(store->GetState(), CInAppStoreController::STATE_READY);
 }
@@ -116,10 +122,11 @@ TEST_F(PauseMenuStorePageTest, ReEnteringRebuildsTheRowsAndLeavingClearsAResult)
     ASSERT_TRUE(FramesUntilListed());
     ASSERT_EQ(pause->GetStoreRows().size(), 2u);
     Press(pause->GetStoreRows()[0]);
-    store->Update(33);
-    store->Update(33);
-    store->ProcessDeliveries();
-    ASSERT_EQ(store->GetState(), CInAppStoreController::STATE_PURCHASE_FAILED);
+    ASSERT_TRUE(vesk::testing::eventually([&] {
+        store->Update(33);
+        store->ProcessDeliveries();
+        return store->GetState() == CInAppStoreController::STATE_PURCHASE_FAILED;
+    }));
     pause->GoBack();
     EXPECT_EQ(pause->GetPage(), CPauseMenuState::PAGE_MAIN);
     EXPECT_EQ(store->GetState(), CInAppStoreController::STATE_READY);

@@ -2,6 +2,8 @@
 // the failures the store reports, the purchase wait and setting the store up again.
 #include "tests/src/Store/StoreGlueFixture.h"
 
+#include <algorithm>
+
 #include "Game/GameDelegate.h"
 #include "platform/app/UIAlertView.h"
 #include "platform/app/UIApplication.h"
@@ -36,28 +38,42 @@ TEST_F(StoreGlueTest, ListsThePacksOfACurrencyTheSmallerAmountFirst) {
     EXPECT_FALSE(front.GetSettings().testServer);
 }
 
-TEST_F(StoreGlueTest, ACreditPurchaseIsDeliveredOnceTheFrameAfterItIsRead) {
+TEST_F(StoreGlueTest, ACreditPurchaseIsValidatedDeliveredFinishedAndConfirmedInThatOrder) {
     Open(kPacks);
     CWeaponUpgrades::Get()->SetCredits(40);
+    const size_t finishedBefore = Finished();
     EXPECT_FALSE(glue->Buy(1, false)) << "no such row";
     ASSERT_TRUE(glue->Buy(0, false));
     EXPECT_EQ(glue->GetPurchaseTimer(), Glue::kPurchaseTimeoutMs);
     EXPECT_FALSE(glue->Buy(0, true)) << "a purchase runs";
 
-    Frame();
-    EXPECT_EQ(glue->GetState(), Glue::STATE_TRANSACTION_ENDED);
+    ASSERT_TRUE(FramesUntil([this] { return glue->GetState() == Glue::STATE_TRANSACTION_ENDED; }));
     EXPECT_EQ(glue->GetPurchaseTimer(), 0);
+    const std::vector<std::string> validated = standIns.Server().Actions();
+    ASSERT_FALSE(validated.empty());
+    EXPECT_EQ(validated.back(), "transaction") << "validated before it is handed over";
     Frame();
     EXPECT_EQ(glue->GetState(), Glue::STATE_DELIVERING);
-    EXPECT_EQ(Credits(), 290);
+    EXPECT_EQ(Credits(), 290) << "the amount the e-commerce server validated";
+    EXPECT_EQ(Finished(), finishedBefore) << "credited before the platform finish";
     Frame();
     EXPECT_EQ(glue->GetState(), Glue::STATE_PURCHASE_ENDED);
     EXPECT_EQ(front.GetNextTransaction(), nullptr) << "finished";
     EXPECT_EQ(glue->GetQueue().Size(), 0u);
-    for (int frame = 0; frame < 3; ++frame) {
+
+    // The consumable's delivery is confirmed, and the payment finished with the platform, once.
+    ASSERT_TRUE(FramesUntil([&] {
+        const std::vector<std::string> actions = standIns.Server().Actions();
+        return Finished() == finishedBefore + 1 && actions.back() == "end_transaction";
+    }));
+    for (int frame = 0; frame < 5; ++frame) {
         Frame();
     }
     EXPECT_EQ(Credits(), 290) << "delivered once";
+    EXPECT_EQ(Finished(), finishedBefore + 1) << "finished once";
+    const std::vector<std::string> actions = standIns.Server().Actions();
+    EXPECT_EQ(std::count(actions.begin(), actions.end(), "transaction"), 1);
+    EXPECT_EQ(std::count(actions.begin(), actions.end(), "end_transaction"), 1);
     EXPECT_EQ(glue->GetState(), Glue::STATE_PURCHASE_ENDED) << "until the screens acknowledge";
     glue->ClearResult();
     EXPECT_EQ(glue->GetState(), Glue::STATE_READY);
@@ -72,46 +88,58 @@ TEST_F(StoreGlueTest, ACreditPurchaseIsDeliveredOnceTheFrameAfterItIsRead) {
     EXPECT_EQ(added[1].values, (std::vector<int32_t>{40, 250}));
 }
 
-TEST_F(StoreGlueTest, FailedPurchasesEndAsTheStatusSays) {
+TEST_F(StoreGlueTest, FailedPurchasesEndAsTheirStateSays) {
     const struct {
-        int32_t status;
+        const char* line;
+        int refusals; // answers of 403 to the validation
         int32_t state;
         int retries;
     } cases[] = {
-        {-4, Glue::STATE_READY, 0},               // cancelled by the player
-        {-7, Glue::STATE_PURCHASE_FAILED, 0},     // failed
-        {-10001, Glue::STATE_PURCHASE_FAILED, 3}, // the check failed: tried again three times
-        {-10000, Glue::STATE_PURCHASE_FAILED, 0}, // not below -10000
+        {"result c -4", 0, Glue::STATE_READY, 0}, // cancelled by the player
+        {"outcome c failed 3", 0, Glue::STATE_PURCHASE_FAILED, 0},
+        {"outcome c purchased", 4, Glue::STATE_PURCHASE_FAILED, 3}, // not validated: tried again three times
+        {"outcome c purchased", 1, Glue::STATE_PURCHASE_ENDED, 1},  // validated on the second try
     };
     for (const auto& entry : cases) {
-        SCOPED_TRACE(entry.status);
-        Open("item id=c|amount=5|virtual_cash_type=credit\nresult c " + std::to_string(entry.status) + "\n");
-        CWeaponUpgrades::Get()->SetCredits(0);
-        ASSERT_TRUE(glue->Buy(0, false));
-        int frames = 0;
-        while (frames < 12 && (frames == 0 || glue->GetState() == Glue::STATE_TRANSACTION_ENDED)) {
-            Frame();
-            ++frames;
+        SCOPED_TRACE(entry.line + std::string(" refused ") + std::to_string(entry.refusals));
+        Open("item id=c|amount=5|virtual_cash_type=credit\n" + std::string(entry.line) + "\n");
+        for (int refusal = 0; refusal < entry.refusals; ++refusal) {
+            standIns.Server().ScriptAnswer("transaction",
+                                           vesk::testing::LocalHttpServer::Reply{403, "{}", {}, false, false});
         }
+        CWeaponUpgrades::Get()->SetCredits(0);
+        const size_t finishedBefore = Finished();
+        ASSERT_TRUE(glue->Buy(0, false));
+        ASSERT_TRUE(FramesUntil([&] { return Finished() == finishedBefore + 1; }));
         EXPECT_EQ(glue->GetState(), entry.state);
-        EXPECT_EQ(glue->GetRetries(), entry.retries);
+        EXPECT_EQ(glue->GetRetries(), entry.state == Glue::STATE_PURCHASE_ENDED ? 0 : entry.retries);
         EXPECT_EQ(front.GetNextTransaction(), nullptr) << "finished";
-        EXPECT_EQ(Credits(), 0);
+        EXPECT_EQ(Credits(), entry.state == Glue::STATE_PURCHASE_ENDED ? 5 : 0);
     }
+}
+
+TEST_F(StoreGlueTest, WithoutPaymentsAllowedTheGlueFailsAndBuysNothing) {
+    Serve("item id=c|amount=5|virtual_cash_type=credit\npayments off\n");
+    front.SetProductFolder(sandbox.Root().string());
+    glue = std::make_unique<CInAppStoreController>(front);
+    Frame();
+    EXPECT_EQ(glue->GetState(), Glue::STATE_FAILED);
+    EXPECT_FALSE(glue->Buy(0, false));
+    const std::vector<std::string> actions = standIns.Server().Actions();
+    EXPECT_EQ(std::count(actions.begin(), actions.end(), "transaction"), 0);
 }
 
 TEST_F(StoreGlueTest, APackOfAnUnknownCurrencyFailsInsteadOfHoldingTheStore) {
     Open("item id=g|amount=5|virtual_cash_type=gems\nitem id=c|amount=5|virtual_cash_type=credit\n");
     ASSERT_EQ(front.GetItemArray("virtual_cash_type", "gems")->GetCount(), 1u);
     ASSERT_TRUE(front.BuyItem("g", 1));
-    Frame();
-    Frame();
+    ASSERT_TRUE(FramesToResult());
     EXPECT_EQ(glue->GetState(), Glue::STATE_PURCHASE_FAILED);
     EXPECT_EQ(front.GetNextTransaction(), nullptr);
     EXPECT_EQ(glue->GetQueue().Size(), 0u);
     glue->ClearResult();
     ASSERT_TRUE(glue->Buy(0, false)) << "the store takes the next purchase";
-    EXPECT_EQ(FramesToResult(), 3);
+    ASSERT_TRUE(FramesToResult());
     EXPECT_EQ(glue->GetState(), Glue::STATE_PURCHASE_ENDED);
 }
 
@@ -122,7 +150,7 @@ TEST_F(StoreGlueTest, APurchaseWithoutAnAnswerShowsTheWaitingThenTheTimeOutAlert
     platform::app::UIApplication application(std::move(made), platform::app::RunSettings{});
     delegate->bkf::AppDelegate::applicationDidFinishLaunchingWithOptions(application, {});
     platform::app::UIAlertView::dismissAll();
-    Open("item id=c|amount=5|virtual_cash_type=credit\nresult c 0\n");
+    Open("item id=c|amount=5|virtual_cash_type=credit\noutcome c purchasing\n");
     ASSERT_TRUE(glue->Buy(0, false));
     Frame();
     ASSERT_EQ(platform::app::UIAlertView::visibleAlerts().size(), 1u);

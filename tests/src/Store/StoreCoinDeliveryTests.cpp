@@ -19,14 +19,14 @@ TEST_F(StoreGlueTest, CoinsWithoutASignedInPlayerStayOpenInTheStore) {
     Open(kCoinPack);
     GetGameIfCreated()->SetCoinsCount(7);
     ASSERT_TRUE(glue->Buy(0, true));
-    Frame(); // read
+    ASSERT_TRUE(FramesUntil([this] { return glue->GetState() == Glue::STATE_TRANSACTION_ENDED; }));
     Frame(); // queued: no back end
     Frame(); // the delivery ends undelivered
     EXPECT_EQ(glue->GetState(), Glue::STATE_READY) << "result 3";
     EXPECT_EQ(Coins(), 7);
     const iap::StoreTransactionInfo* open = front.GetNextTransaction();
     ASSERT_NE(open, nullptr) << "left for later";
-    EXPECT_STREQ(open->item.GetId(), "coins.small");
+    EXPECT_STREQ(open->GetId(), "coins.small");
     const std::vector<RecordingTracker::Added> added = tracker.Events();
     ASSERT_EQ(added.size(), 1u) << "the purchase only";
     EXPECT_EQ(added[0].item, "coins.small");

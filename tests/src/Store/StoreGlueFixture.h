@@ -8,6 +8,7 @@
 #include "tests/src/Screens/ScreensTestGame.h"
 
 #include "in_app_purchase/source/ios/InAppStore_iOS.h"
+#include "platform/store/PaymentQueue.h"
 #include "platform/store/ProductList.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/StoreStandIns.h"
@@ -71,18 +72,24 @@ protected:
         glue->Update(elapsedMs);
         glue->ProcessDeliveries();
     }
-    // Frames until the glue shows a result or the count runs out; the frames taken.
-    int FramesToResult(int limit = 10) {
-        for (int frame = 1; frame <= limit; ++frame) {
+    // Frames until the condition holds (the purchase's validation runs on other threads); false when it
+    // never does.
+    template <typename Condition> bool FramesUntil(Condition condition) {
+        return vesk::testing::eventually([&] {
             Frame();
-            const int32_t state = glue->GetState();
-            if (state == CInAppStoreController::STATE_PURCHASE_ENDED ||
-                state == CInAppStoreController::STATE_PURCHASE_FAILED) {
-                return frame;
-            }
-        }
-        return -1;
+            return condition();
+        });
     }
+    // Frames until the glue shows a result; false when it never does.
+    bool FramesToResult() {
+        return FramesUntil([this] {
+            const int32_t state = glue->GetState();
+            return state == CInAppStoreController::STATE_PURCHASE_ENDED ||
+                   state == CInAppStoreController::STATE_PURCHASE_FAILED;
+        });
+    }
+    // The platform store has finished this many transactions.
+    static size_t Finished() { return iap::PaymentQueue::DefaultQueue().FinishedTransactions().size(); }
     int32_t Coins() const { return GetGameIfCreated()->GetCoinsCount(); }
     int32_t Credits() const { return CWeaponUpgrades::Get()->GetCredits(); }
 
