@@ -3,6 +3,7 @@
 #include "Game/CGame.h"
 #include "GameThread/GameThreadState.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/MpArmoryTables.h"
 #include "Objects/Records/CComponentMPUnlockTableAddOns.h"
 #include "Objects/Records/CComponentMPUnlockTableItems.h"
 #include "Objects/Records/CComponentMPUnlockTablePerks.h"
@@ -13,6 +14,7 @@
 
 #include "bkf/DataTextFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -23,6 +25,8 @@ namespace {
 // The unlock text: string 1136 with the level as its one number, made in a buffer of 100 bytes.
 constexpr int32_t kUnlockText = 1136;
 constexpr size_t kUnlockTextCapacity = 100;
+// The name of the item about to be bought, asked as a question, made in a buffer of 128 bytes.
+constexpr size_t kSelectionNameCapacity = 128;
 
 const GameMpManager* Manager() {
     return GameMpManager::Get();
@@ -52,15 +56,37 @@ int PushCharacteristics(lua_State* state, const std::array<float, 5>* values) {
     return 5;
 }
 
+// A list's size as a script integer; 0 without the list.
+template <class Rows> int32_t CountOf(const Rows* rows) {
+    return rows != nullptr ? static_cast<int32_t>(rows->size()) : 0;
+}
+
+// The script's weapon category as a table kind: anything above 1 is the secondary table, -1 for a negative one.
+int32_t WeaponKind(lua_State* state) {
+    const int32_t category = MenuIntegerArg(state, 1);
+    return category < 0 ? -1 : std::min(category, 1);
+}
+
+int GetNumWeapons(lua_State* state) {
+    const GameMpManager* manager = Manager();
+    const int32_t kind = WeaponKind(state);
+    if (manager == nullptr || kind < 0) {
+        return PushMenuInteger(state, 0);
+    }
+    const MpConstArmoryTables tables = manager->GetArmoryTables();
+    const CComponentMPUnlockTableWeapons* table = kind == 0 ? tables.primaryWeapons : tables.secondaryWeapons;
+    return PushMenuInteger(state, CountOf(mp_armory::RowsOf(table, &CComponentMPUnlockTableWeapons::weapons)));
+}
+
 // The weapon entry of the script's category (0 primary, 1 secondary, anything above 1 the secondary) and index;
 // null for a negative category, a missing table or an index outside it.
 const CContainerWeapon__* Weapon(lua_State* state) {
-    const int32_t category = MenuIntegerArg(state, 1);
+    const int32_t kind = WeaponKind(state);
     const GameMpManager* manager = Manager();
-    if (manager == nullptr || category < 0) {
+    if (manager == nullptr || kind < 0) {
         return nullptr;
     }
-    return manager->GetWeaponEntry(category > 1 ? 1 : category, MenuIntegerArg(state, 2));
+    return manager->GetWeaponEntry(kind, MenuIntegerArg(state, 2));
 }
 
 int GetWeaponIconFrame(lua_State* state) {
@@ -97,6 +123,14 @@ int GetWeaponPreviewDetails(lua_State* state) {
         lua_pushnil(state);
     }
     return 2;
+}
+
+int GetNumAddOns(lua_State* state) {
+    const GameMpManager* manager = Manager();
+    return PushMenuInteger(state, manager != nullptr
+                                      ? CountOf(mp_armory::RowsOf(manager->GetArmoryTables().addOns,
+                                                                  &CComponentMPUnlockTableAddOns::addOns))
+                                      : 0);
 }
 
 // The add-on at the script's second argument (the first is not used); null outside the table.
@@ -139,6 +173,11 @@ int GetAddOnCharacteristics(lua_State* state) {
 const CContainerItem* Item(lua_State* state) {
     const GameMpManager* manager = Manager();
     return manager != nullptr ? manager->GetItem(MenuIntegerArg(state, 1)) : nullptr;
+}
+
+int GetNumItems(lua_State* state) {
+    const GameMpManager* manager = Manager();
+    return PushMenuInteger(state, manager != nullptr ? manager->GetItemCount() : 0);
 }
 
 int GetItemIconFrame(lua_State* state) {
@@ -209,21 +248,69 @@ int GetPerkUnlockString(lua_State* state) {
     return PushUnlockText(state, perk != nullptr ? perk->requiredLevel : 0);
 }
 
+int GetkillchainPrice(lua_State* state) {
+    const GameMpManager* manager = Manager();
+    return PushMenuInteger(
+        state, manager != nullptr ? manager->GetSelectionPrice(MenuIntegerArg(state, 1), MenuIntegerArg(state, 2)) : 0);
+}
+
 int GetKillchainUnlockString(lua_State* state) {
     const GameMpManager* manager = Manager();
     return PushUnlockText(
-        state, manager != nullptr ? manager->GetSelectionUnlockLevel(MenuIntegerArg(state, 1), MenuIntegerArg(state, 2)) : 0);
+        state,
+        manager != nullptr ? manager->GetSelectionUnlockLevel(MenuIntegerArg(state, 1), MenuIntegerArg(state, 2)) : 0);
 }
 
 int IsArmorySelectionUnlocked(lua_State* state) {
     const GameMpManager* manager = Manager();
-    lua_pushboolean(state,
-                    manager != nullptr && manager->IsSelectionUnlocked(MenuIntegerArg(state, 1), MenuIntegerArg(state, 2)));
+    lua_pushboolean(state, manager != nullptr &&
+                               manager->IsSelectionUnlocked(MenuIntegerArg(state, 1), MenuIntegerArg(state, 2)));
+    return 1;
+}
+
+int IsArmorySelectionPurchased(lua_State* state) {
+    const GameMpManager* manager = Manager();
+    lua_pushboolean(state, manager != nullptr &&
+                               manager->IsSelectionPurchased(MenuIntegerArg(state, 1), MenuIntegerArg(state, 2)));
     return 1;
 }
 
 int SetArmorySelectionToPurchase(lua_State* state) {
     ArmorySelection() = {MenuIntegerArg(state, 1), MenuIntegerArg(state, 2)};
+    return 0;
+}
+
+int GetSelectionPrice(lua_State* state) {
+    const GameMpManager* manager = Manager();
+    const SArmorySelection& selection = ArmorySelection();
+    return PushMenuInteger(state,
+                           manager != nullptr ? manager->GetSelectionPrice(selection.category, selection.index) : 0);
+}
+
+// The selection's name as a question ("name?"); the question mark alone for a category without names. The name
+// is copied, never read as a format, and cut so that the whole fits its buffer.
+int GetSelectionNameString(lua_State* state) {
+    const GameMpManager* manager = Manager();
+    const SArmorySelection& selection = ArmorySelection();
+    const char* name =
+        manager != nullptr ? manager->GetSelectionNameText(selection.category, selection.index) : nullptr;
+    std::string text = name != nullptr ? name : "";
+    text += '?';
+    if (text.size() >= kSelectionNameCapacity) {
+        text.resize(kSelectionNameCapacity - 1);
+    }
+    lua_pushstring(state, text.c_str());
+    return 1;
+}
+
+// Marks the selection purchased when there is one; the selection is cleared in every case.
+int SetArmorySelectionPurchased(lua_State*) {
+    SArmorySelection& selection = ArmorySelection();
+    GameMpManager* manager = GameMpManager::Get();
+    if (manager != nullptr && selection.category != -1 && selection.index != -1) {
+        manager->SetSelectionPurchased(selection.category, selection.index);
+    }
+    selection = {};
     return 0;
 }
 
@@ -257,18 +344,21 @@ int PurchaseItem(lua_State* state) {
 }
 
 const SMenuCommand kArmoryCommands[] = {
+    {"Menu_GetNumWeapons", GetNumWeapons},
     {"Menu_GetWeaponIconFrame", GetWeaponIconFrame},
     {"Menu_GetWeaponStringId", GetWeaponStringId},
     {"Menu_GetWeaponCharacteristics", GetWeaponCharacteristics},
     {"Menu_GetWeaponPrice", GetWeaponPrice},
     {"Menu_GetWeaponUnlockString", GetWeaponUnlockString},
     {"Menu_GetWeaponPreviewDetails", GetWeaponPreviewDetails},
+    {"Menu_GetNumAddOns", GetNumAddOns},
     {"Menu_GetAddOnIconFrame", GetAddOnIconFrame},
     {"Menu_GetAddOnNameStringId", GetAddOnNameStringId},
     {"Menu_GetAddOnDescriptionStringId", GetAddOnDescriptionStringId},
     {"Menu_GetAddOnPrice", GetAddOnPrice},
     {"Menu_GetAddOnUnlockString", GetAddOnUnlockString},
     {"Menu_GetAddOnCharacteristics", GetAddOnCharacteristics},
+    {"Menu_GetNumItems", GetNumItems},
     {"Menu_GetItemIconFrame", GetItemIconFrame},
     {"Menu_GetItemNameStringId", GetItemNameStringId},
     {"Menu_GetItemDescriptionStringId", GetItemDescriptionStringId},
@@ -281,9 +371,14 @@ const SMenuCommand kArmoryCommands[] = {
     {"Menu_GetParamForPerkDescription", GetParamForPerkDescription},
     {"Menu_GetPerkPrice", GetPerkPrice},
     {"Menu_GetPerkUnlockString", GetPerkUnlockString},
+    {"Menu_GetkillchainPrice", GetkillchainPrice},
     {"Menu_GetKillchainUnlockString", GetKillchainUnlockString},
     {"Menu_IsArmorySelectionUnlocked", IsArmorySelectionUnlocked},
+    {"Menu_IsArmorySelectionPurchased", IsArmorySelectionPurchased},
     {"Menu_SetArmorySelectionToPurchase", SetArmorySelectionToPurchase},
+    {"Menu_GetSelectionPrice", GetSelectionPrice},
+    {"Menu_GetSelectionNameString", GetSelectionNameString},
+    {"Menu_SetArmorySelectionPurchased", SetArmorySelectionPurchased},
     {"Menu_GetCoinsCount", GetCoinsCount},
     {"Menu_ModifyCoinsCount", ModifyCoinsCount},
     {"Menu_GetCoinPacksCount", GetCoinPacksCount},

@@ -2,7 +2,12 @@
 
 #include "Game/CGame.h"
 #include "GameThread/GameThreadState.h"
+#include "Menu/CMenuFramePreview.h"
+#include "Menu/CMenuProgressBar.h"
+#include "Menu/CMenuRectangle.h"
 #include "Menu/CMenuSlideShow.h"
+#include "Multiplayer/CMatchWebResults.h"
+#include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Screens/CGameSettings.h"
 #include "Screens/CStateStack.h"
@@ -21,6 +26,15 @@ constexpr float kThirdTurn = kTwoPi / 3.0f;
 constexpr float kSixthTurn = kTwoPi / 6.0f;
 // The slide show that lists the kill signatures.
 constexpr int32_t kSignatureSlideShow = 150785;
+// The profile's experience bar: a progress bar, or a rectangle whose width is cut to the fraction.
+constexpr int32_t kXpBarWidget = 150076;
+// The online rank badge: its frame preview and the one showing the rank's picture, offset from the first rank's.
+constexpr int32_t kRankBadgePreview = 8024;
+constexpr int32_t kRankBadgeFrame = 3;
+constexpr int32_t kRankPicturePreview = 8025;
+constexpr int32_t kRankPictureFirstFrame = 8;
+// From this evolve count on the bar is full whatever the experience.
+constexpr int32_t kFullBarEvolveCount = 4;
 
 CGameSettings* Settings() {
     return CGameSettings::Get();
@@ -179,6 +193,102 @@ int GetCurrentSignatureTextIdx(lua_State* state) {
     return PushMenuInteger(state, manager != nullptr ? manager->GetSelectedKillSignature() : 0);
 }
 
+// --- Experience and rank ---------------------------------------------------------------------------------------
+
+const GameMpManager* Manager() {
+    return GameMpManager::Get();
+}
+
+int GetMPXP(lua_State* state) {
+    const GameMpManager* manager = Manager();
+    return PushMenuInteger(state, manager != nullptr ? manager->GetExperience() : 0);
+}
+
+// The second argument is the evolve count; the level depends on the experience alone.
+int GetMPLevelByXP(lua_State* state) {
+    const GameMpManager* manager = Manager();
+    return PushMenuInteger(state, manager != nullptr ? manager->GetLevelForXp(MenuIntegerArg(state, 1)) : 0);
+}
+
+int GetMPXPForNextLevel(lua_State* state) {
+    const GameMpManager* manager = Manager();
+    return PushMenuInteger(state, manager != nullptr ? manager->GetXpForNextLevel(MenuIntegerArg(state, 1)) : 0);
+}
+
+int GetMaxXP(lua_State* state) {
+    const GameMpManager* manager = Manager();
+    return PushMenuInteger(state, manager != nullptr ? manager->GetMaxXp() : 0);
+}
+
+int GetMPRankLevelStringId(lua_State* state) {
+    const GameMpManager* manager = Manager();
+    return PushMenuInteger(state, manager != nullptr ? manager->GetRankNameStringId(MenuIntegerArg(state, 1)) : -1);
+}
+
+int GetMPRankLevelAnimIdxOffset(lua_State* state) {
+    const GameMpManager* manager = Manager();
+    return PushMenuInteger(
+        state, manager != nullptr ? manager->GetRankFrame(MenuIntegerArg(state, 1), MenuIntegerArg(state, 2)) : 0);
+}
+
+// The match web services' statistic of that index (0 while unknown); 0 without the services.
+int32_t OwnStat(int index) {
+    COnlineHub* hub = COnlineHub::Get();
+    CMatchServices* services = hub != nullptr ? hub->GetMatchServices() : nullptr;
+    return services != nullptr ? services->matchWeb().GetOwnStat(index) : 0;
+}
+
+template <int Index> int GetOwnStat(lua_State* state) {
+    return PushMenuInteger(state, OwnStat(Index));
+}
+
+// How full the experience bar is for the total and evolve count: full from the evolve count 4 on or at the
+// top experience, else the share of the level's range already made, 0 for an empty range.
+float XpBarFraction(const GameMpManager& manager, int32_t xp, int32_t evolveCount) {
+    if (evolveCount >= kFullBarEvolveCount || xp >= manager.GetMaxXp()) {
+        return 1.0f;
+    }
+    int32_t low = 0;
+    int32_t high = 0;
+    manager.GetLevelXpRange(manager.GetLevelForXp(xp), low, high);
+    const int64_t range = static_cast<int64_t>(high) - low;
+    if (range <= 0) {
+        return 0.0f;
+    }
+    return std::clamp(
+        static_cast<float>(static_cast<double>(static_cast<int64_t>(xp) - low) / static_cast<double>(range)), 0.0f,
+        1.0f);
+}
+
+int CalculateXPBar(lua_State* state) {
+    const GameMpManager* manager = Manager();
+    if (manager == nullptr) {
+        return 0;
+    }
+    const float fraction = XpBarFraction(*manager, MenuIntegerArg(state, 1), MenuIntegerArg(state, 2));
+    if (auto* bar = FindMenuWidget<CMenuProgressBar>(kXpBarWidget)) {
+        bar->SetProgress(fraction);
+    } else if (auto* rectangle = FindMenuWidget<CMenuRectangle>(kXpBarWidget)) {
+        rectangle->SetSize(static_cast<int32_t>(static_cast<float>(rectangle->GetWidth()) * fraction),
+                           rectangle->GetHeight());
+    }
+    return 0;
+}
+
+int SetBaseOnlineRankFrames(lua_State*) {
+    if (auto* badge = FindMenuWidget<CMenuFramePreview>(kRankBadgePreview)) {
+        badge->SetDisplayFrame(kRankBadgeFrame);
+    }
+    const GameMpManager* manager = Manager();
+    auto* picture = FindMenuWidget<CMenuFramePreview>(kRankPicturePreview);
+    if (manager != nullptr && picture != nullptr) {
+        const int32_t rank = manager->GetRankFrame(OwnStat(match_web::OwnRanking::kExperience),
+                                                   OwnStat(match_web::OwnRanking::kEvolveCount));
+        picture->SetDisplayFrame(rank + kRankPictureFirstFrame);
+    }
+    return 0;
+}
+
 const SMenuCommand kLoadoutCommands[] = {
     {"Menu_GetNumWeaponPresets", GetNumWeaponPresets},
     {"Menu_ResetWeaponPresets", ResetWeaponPresets},
@@ -213,6 +323,17 @@ const SMenuCommand kLoadoutCommands[] = {
     {"Menu_SetCurrentPresetSkinIndex", SetCurrentPresetSkinIndex},
     {"Menu_SetCurrentSignatureTextIdx", SetCurrentSignatureTextIdx},
     {"Menu_GetCurrentSignatureTextIdx", GetCurrentSignatureTextIdx},
+    {"Menu_GetMPXP", GetMPXP},
+    {"Menu_GetMPLevelByXP", GetMPLevelByXP},
+    {"Menu_GetMPXPForNextLevel", GetMPXPForNextLevel},
+    {"Menu_GetMaxXP", GetMaxXP},
+    {"Menu_GetMPRankLevelStringId", GetMPRankLevelStringId},
+    {"Menu_GetMPRankLevelAnimIdxOffset", GetMPRankLevelAnimIdxOffset},
+    {"Menu_GetMPEvolveCount", GetOwnStat<match_web::OwnRanking::kEvolveCount>},
+    {"Menu_GetMPKills", GetOwnStat<match_web::OwnRanking::kKills>},
+    {"Menu_GetMPDeaths", GetOwnStat<match_web::OwnRanking::kDeaths>},
+    {"Menu_CalculateXPBar", CalculateXPBar},
+    {"Menu_SetBaseOnlineRankFrames", SetBaseOnlineRankFrames},
 };
 
 // One channel of the hue circle: h in radians, brought into 0 to 2 pi.

@@ -4,8 +4,9 @@
 
 class CScriptManager;
 
-// The menu-script commands of the multiplayer profile's loadouts: the weapon presets with their weapons, add-ons,
-// item, perks and jetpack, the skin colours and the kill signature. Presets and colours live in the settings;
+// The menu-script commands of the multiplayer profile: the weapon presets with their weapons, add-ons, item, perks
+// and jetpack, the skin colours, the kill signature, the experience, level and rank with the experience bar and
+// the rank badge, and the online statistics (0 while unknown). Presets and colours live in the settings;
 // every index is checked against its list, and an index outside it changes nothing and reads as -1 (a loadout
 // slot) or 0 (a colour).
 void RegisterLoadoutCommands(CScriptManager& host);

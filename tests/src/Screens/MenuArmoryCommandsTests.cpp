@@ -4,6 +4,8 @@
 #include "MenuCommandsFixture.h"
 
 #include "Objects/Records/CComponentMPUnlockTableAddOns.h"
+#include "Objects/Records/CComponentMPUnlockTableItems.h"
+#include "Objects/Records/CComponentMPUnlockTableKillchains.h"
 #include "Objects/Records/CComponentMPUnlockTablePerks.h"
 #include "Objects/Records/CComponentMPUnlockTableWeapons.h"
 #include "Screens/MenuArmoryCommands.h"
@@ -41,7 +43,7 @@ protected:
         secondary.characteristics = {1, 2, 3, 4, 5};
         secondary.previewNumber = 9;
         secondary.previewText = "preview";
-        primaries.weapons = {primary};
+        primaries.weapons = {primary, primary};
         secondaries.weapons = {secondary};
         session.SetTableData(0, &primaries);
         session.SetTableData(1, &secondaries);
@@ -57,6 +59,16 @@ protected:
         perks.perks = {perk};
         session.SetTableData(4, &perks);
         session.SetPerkValue(4, 2.75f);
+        CContainerItem item;
+        item.price = 40;
+        items.items = {item, item, item};
+        session.SetTableData(10, &items);
+        CContainerKillchain killchain;
+        killchain.nameKey = "K40";
+        killchain.price = 25;
+        killchains.killchains = {killchain, killchain};
+        killchains.killchains[1].nameKey = "K41";
+        session.LoadKillchainsTable(&killchains);
         LoadEmptyScreen();
     }
 
@@ -64,6 +76,8 @@ protected:
     CComponentMPUnlockTableWeapons secondaries;
     CComponentMPUnlockTableAddOns addOns;
     CComponentMPUnlockTablePerks perks;
+    CComponentMPUnlockTableItems items;
+    CComponentMPUnlockTableKillchains killchains;
 };
 
 TEST_F(MenuArmoryCommandsTest, TablesAreReadWithinTheirBoundsAndGiveTheDefaultsOutside) {
@@ -71,15 +85,32 @@ TEST_F(MenuArmoryCommandsTest, TablesAreReadWithinTheirBoundsAndGiveTheDefaultsO
         const char* expression;
         lua_Number expected;
     } cases[] = {
-        {"Menu_GetWeaponIconFrame(0, 0)", 5},      {"Menu_GetWeaponIconFrame(1, 0)", 7},
-        {"Menu_GetWeaponIconFrame(5, 0)", 7},      {"Menu_GetWeaponIconFrame(-1, 0)", -1},
-        {"Menu_GetWeaponIconFrame(1, 1)", -1},     {"Menu_GetWeaponStringId(5, 0)", 11},
-        {"Menu_GetWeaponStringId(1, -1)", -1},     {"Menu_GetWeaponPrice(1, 0)", 50},
-        {"Menu_GetWeaponPrice(-1, 0)", 0},         {"Menu_GetAddOnIconFrame(0, 1)", 12},
-        {"Menu_GetAddOnIconFrame(0, 2)", -1},      {"Menu_GetAddOnDescriptionStringId(7, 0)", 20},
-        {"Menu_GetAddOnPrice(0, 2)", 0},           {"Menu_GetNumPerks(0)", 1},
-        {"Menu_GetPerkIconFrame(0, 3)", 30},       {"Menu_GetPerkPrice(0, 0)", 70},
+        {"Menu_GetWeaponIconFrame(0, 0)", 5},
+        {"Menu_GetWeaponIconFrame(1, 0)", 7},
+        {"Menu_GetWeaponIconFrame(5, 0)", 7},
+        {"Menu_GetWeaponIconFrame(-1, 0)", -1},
+        {"Menu_GetWeaponIconFrame(1, 1)", -1},
+        {"Menu_GetWeaponStringId(5, 0)", 11},
+        {"Menu_GetWeaponStringId(1, -1)", -1},
+        {"Menu_GetWeaponPrice(1, 0)", 50},
+        {"Menu_GetWeaponPrice(-1, 0)", 0},
+        {"Menu_GetAddOnIconFrame(0, 1)", 12},
+        {"Menu_GetAddOnIconFrame(0, 2)", -1},
+        {"Menu_GetAddOnDescriptionStringId(7, 0)", 20},
+        {"Menu_GetAddOnPrice(0, 2)", 0},
+        {"Menu_GetNumPerks(0)", 1},
+        {"Menu_GetPerkIconFrame(0, 3)", 30},
+        {"Menu_GetPerkPrice(0, 0)", 70},
         {"Menu_GetParamForPerkDescription(0)", 2},
+        {"Menu_GetNumWeapons(0)", 2},
+        {"Menu_GetNumWeapons(5)", 1},
+        {"Menu_GetNumWeapons(-1)", 0},
+        {"Menu_GetNumAddOns(9)", 2},
+        {"Menu_GetNumItems()", 3},
+        {"Menu_GetItemPrice(-1)", 40},
+        {"Menu_GetkillchainPrice(12, 1)", 25},
+        {"Menu_GetkillchainPrice(12, 2)", GameMpManager::kNoPrice},
+        {"Menu_IsArmorySelectionPurchased(12, 0)", 0},
     };
     for (const auto& c : cases) {
         Run(std::string("v = ") + c.expression);
@@ -110,11 +141,40 @@ TEST_F(MenuArmoryCommandsTest, TheSelectionIsKeptAndTheCoinBalanceChangesByTheSi
     Run("Menu_SetArmorySelectionToPurchase(12, 3)");
     EXPECT_EQ(ArmorySelection().category, 12);
     EXPECT_EQ(ArmorySelection().index, 3);
-    ArmorySelection() = {};
+    Run("Menu_SetArmorySelectionToPurchase(12, -1) Menu_SetArmorySelectionPurchased() "
+        "bought = Menu_IsArmorySelectionPurchased(12, 1)");
+    EXPECT_EQ(Number("bought"), 0) << "no row selected, nothing bought";
+    EXPECT_EQ(ArmorySelection().category, -1);
+    EXPECT_EQ(ArmorySelection().index, -1);
+    Run("Menu_SetArmorySelectionToPurchase(12, 1) price = Menu_GetSelectionPrice() "
+        "Menu_SetArmorySelectionPurchased() bought = Menu_IsArmorySelectionPurchased(12, 1) "
+        "other = Menu_IsArmorySelectionPurchased(12, 0)");
+    EXPECT_EQ(Number("price"), 25);
+    EXPECT_EQ(Number("bought"), 1);
+    EXPECT_EQ(Number("other"), 0);
+    EXPECT_EQ(ArmorySelection().category, -1);
+    EXPECT_EQ(ArmorySelection().index, -1);
     game->SetCoinsCount(100);
     Run("Menu_ModifyCoinsCount(-30) c = Menu_GetCoinsCount() packs = Menu_GetCoinPacksCount()");
     EXPECT_EQ(Number("c"), 70);
     EXPECT_EQ(Number("packs"), 0) << "the store's list is not loaded";
+}
+
+TEST_F(MenuArmoryCommandsTest, TheSelectionsNameIsAskedAsAQuestionAndCutToItsBuffer) {
+    host.texts[41] = std::string(200, 'x');
+    const struct {
+        int32_t category;
+        int32_t index;
+        std::string expected;
+    } cases[] = {
+        {12, 0, "text 40?"}, {11, 3, "text 1832?"}, {0, 0, "?"}, {-1, -1, "?"}, {12, 1, std::string(127, 'x')},
+    };
+    for (const auto& c : cases) {
+        ArmorySelection() = {c.category, c.index};
+        Run("name = Menu_GetSelectionNameString()");
+        EXPECT_EQ(Text("name"), c.expected) << c.category << " " << c.index;
+    }
+    ArmorySelection() = {};
 }
 
 } // namespace

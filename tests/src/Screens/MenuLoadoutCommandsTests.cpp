@@ -1,8 +1,13 @@
 // The loadout commands: the preset slots stored as index + 1, the preset choice that always asks the screen to
-// refresh, skin colours in the scripts' byte order, the hue and lightness conversions, and every command clean on
-// an empty preset list.
+// refresh, skin colours in the scripts' byte order, the hue and lightness conversions, every command clean on an
+// empty preset list, and the experience, rank and experience-bar commands over the level and rank tables.
 #include "MenuCommandsFixture.h"
 
+#include "Menu/CMenuFramePreview.h"
+#include "Menu/CMenuProgressBar.h"
+#include "Menu/CMenuRectangle.h"
+#include "Objects/Records/CComponentMPLevelXPTable.h"
+#include "Objects/Records/CComponentMPRankLevel.h"
 #include "Screens/CGameSettings.h"
 #include "Screens/MenuLoadoutCommands.h"
 
@@ -103,6 +108,83 @@ TEST_F(MenuLoadoutCommandsTest, SkinColoursReadBackInTheScriptsByteOrderAndOutsi
     EXPECT_EQ(Number("far"), 0);
     EXPECT_EQ(Number("i"), 1);
     EXPECT_EQ(Number("j"), 1);
+}
+
+// Levels from 0, 100 and 300 experience with ranks of string ids 50 to 52 and pictures 2, 5 and 9.
+class MenuProfileCommandsTest : public MenuLoadoutCommandsTest {
+protected:
+    void SetUp() override {
+        MenuLoadoutCommandsTest::SetUp();
+        levels.levels = {{0}, {100}, {300}};
+        session.LoadLevelXpTable(&levels);
+        ranks.ranks = {{"K50", 2}, {"K51", 5}, {"K52", 9}};
+        session.LoadRankTable(&ranks);
+    }
+    // The widget, with that id, on a fresh screen.
+    template <class Widget> Widget* AddWidget(int32_t id) {
+        auto* widget = new Widget;
+        widget->SetId(id);
+        menus->FindScreen(kScreenId)->AddChild(widget);
+        return widget;
+    }
+
+    CComponentMPLevelXPTable levels;
+    CComponentMPRankLevel ranks;
+};
+
+TEST_F(MenuProfileCommandsTest, ExperienceLevelsAndRanksComeFromTheTables) {
+    session.SetExperience(120);
+    const struct {
+        const char* expression;
+        lua_Number expected;
+    } cases[] = {
+        {"Menu_GetMPXP()", 120},
+        {"Menu_GetMPLevelByXP(150, 7)", 2},
+        {"Menu_GetMPLevelByXP(-5, 0)", 0},
+        {"Menu_GetMPXPForNextLevel(150)", 300},
+        {"Menu_GetMPXPForNextLevel(300)", 0},
+        {"Menu_GetMaxXP()", 300},
+        {"Menu_GetMPRankLevelStringId(150, 0)", 51},
+        {"Menu_GetMPRankLevelStringId(-5, 0)", -1},
+        {"Menu_GetMPRankLevelAnimIdxOffset(150, 0)", 5},
+        {"Menu_GetMPRankLevelAnimIdxOffset(150, 4)", 9},
+        {"Menu_GetMPEvolveCount()", 0},
+        {"Menu_GetMPKills()", 0},
+        {"Menu_GetMPDeaths()", 0},
+    };
+    for (const auto& c : cases) {
+        Run(std::string("v = ") + c.expression);
+        EXPECT_EQ(Number("v"), c.expected) << c.expression;
+    }
+}
+
+TEST_F(MenuProfileCommandsTest, TheExperienceBarFillsToTheLevelsShareOrWhollyAtTheTop) {
+    auto* bar = AddWidget<CMenuProgressBar>(150076);
+    const struct {
+        int32_t xp;
+        int32_t evolveCount;
+        float fraction;
+    } cases[] = {
+        {50, 0, 0.5f}, {150, 0, 0.25f}, {150, 4, 1.0f}, {300, 0, 1.0f}, {-40, 0, 0.0f},
+    };
+    for (const auto& c : cases) {
+        Run("Menu_CalculateXPBar(" + std::to_string(c.xp) + ", " + std::to_string(c.evolveCount) + ")");
+        EXPECT_FLOAT_EQ(bar->GetProgress(), c.fraction) << c.xp << " " << c.evolveCount;
+    }
+    LoadEmptyScreen();
+    auto* rectangle = AddWidget<CMenuRectangle>(150076);
+    rectangle->SetSize(200, 10);
+    Run("Menu_CalculateXPBar(150, 0)");
+    EXPECT_EQ(rectangle->GetWidth(), 50);
+    EXPECT_EQ(rectangle->GetHeight(), 10);
+}
+
+TEST_F(MenuProfileCommandsTest, TheRankBadgeShowsTheRankOfTheOnlineExperience) {
+    auto* badge = AddWidget<CMenuFramePreview>(8024);
+    auto* picture = AddWidget<CMenuFramePreview>(8025);
+    Run("Menu_SetBaseOnlineRankFrames()");
+    EXPECT_EQ(badge->GetDisplayFrame(), 3);
+    EXPECT_EQ(picture->GetDisplayFrame(), 2 + 8) << "no statistics yet: the first rank";
 }
 
 TEST(LoadoutColourTest, HueAndLightnessConvertBothWays) {
