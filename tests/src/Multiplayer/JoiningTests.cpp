@@ -5,6 +5,7 @@
 #include "Multiplayer/GamePlayerDescription.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentMPUnlockTableKillSignatures.h"
 #include "tests/src/Multiplayer/HostedSession.h"
 #include "tests/src/Multiplayer/LoopbackSession.h"
 #include "tests/vantor/CapturingLogSink.h"
@@ -208,6 +209,10 @@ TEST(JoiningTest, TheOwnDescriptionCarriesTheProfilesColourLoadoutAndSignature) 
     Device device(false, 0);
     device.SetProfileColor(0xFF102030u);
     device.SetProfileLoadout({3, 4, 10, 11, 12, 13, 7, 8, 2, 5});
+    // A selected kill signature names a row of the signatures table.
+    CComponentMPUnlockTableKillSignatures signatures;
+    signatures.signatures.resize(8);
+    device.LoadKillSignaturesTable(&signatures);
     device.SetSelectedKillSignature(6);
     device.SetProfileOption(1);
     device.CreatePlayerDetails();

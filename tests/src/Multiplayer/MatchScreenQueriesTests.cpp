@@ -44,7 +44,7 @@ TEST_F(ProgressSession, LevelBoundsAndRanksFollowTheThresholds) {
         int32_t evolveCount;
         int32_t offset;
     } rankCases[] = {
-        {150, 0, 5}, {250, 2, 6}, {50, 0, 5}, // below the first level: the first rank
+        {150, 0, 5}, {250, 2, 6}, {50, 0, 0}, // below the first level: no rank row, 0
         {150, 4, 7},                          // evolved four times: the last rank
         {250, 3, 6}, {400, 3, 7},             // three times: the last rank once the top level is reached
     };

@@ -7,6 +7,7 @@
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/PacketBuffer.h"
 #include "Multiplayer/SendThread.h"
+#include "Objects/Records/CComponentMPUnlockTableKillSignatures.h"
 
 #include "platform/app/NSBundle.h"
 #include "tests/src/Multiplayer/FreeUdpPort.h"
@@ -251,6 +252,10 @@ public:
         SetGameMode(1);
         SetProfileColor(colour);
         SetProfileLoadout({3, 4, 10, 11, 12, 13, 7, 8, 2, 1});
+        // A selected kill signature names a row of the signatures table.
+        CComponentMPUnlockTableKillSignatures signatures;
+        signatures.signatures.resize(8);
+        LoadKillSignaturesTable(&signatures);
         SetSelectedKillSignature(signature);
         CreatePlayerDetails();
     }
