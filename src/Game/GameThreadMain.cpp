@@ -21,12 +21,16 @@
 namespace {
 
 // The frames under the frame mutex, each followed by a slice of the thread's run loop, while the game runs.
-void RunGameThreadFrames() {
+// Between two frames, the view's purchase step gets the mutex when its tick waits for it.
+void RunGameThreadFrames(const GameView* view) {
     platform::app::NSRunLoop& loop = platform::app::NSRunLoop::currentRunLoop();
     while (IsGameRunning()) {
         LockFrameMutex();
         GameThreadFrame();
         UnlockFrameMutex();
+        if (view != nullptr) {
+            view->letPurchaseStepIn();
+        }
         // The sound this frame covers, under virtual time.
         if (CSoundManager* sound = CSoundManager::Get()) {
             sound->RunAudioUntil(platform::app::RunLoopClock::now());
@@ -37,7 +41,7 @@ void RunGameThreadFrames() {
 }
 
 // Start-up, then the frames until the game stops.
-void RunGameThread() {
+void RunGameThread(const GameView* view) {
     // Under virtual time only the frames move the clock, from this thread's first step on (the main
     // thread handed driving over when it started it): the main thread sleeps until the frames reach
     // its timers, so the start-up takes no time and the first frame comes at the same time in every run.
@@ -59,7 +63,7 @@ void RunGameThread() {
     UnlockFrameMutex();
     sched_yield();
 
-    RunGameThreadFrames();
+    RunGameThreadFrames(view);
 }
 
 } // namespace
@@ -69,7 +73,7 @@ void* GameThreadMain(void* view) {
     bkf::Thread::GetLocal(0);
     bkf::Thread::SetLocal(0, nullptr);
 
-    RunGameThread();
+    RunGameThread(static_cast<GameView*>(view));
 
     // The application object writes its last saves and then releases the engine device itself.
     DestroyGame();

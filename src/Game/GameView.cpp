@@ -82,22 +82,24 @@ void GameView::drawView() {
         break;
     }
     case 1:
-        // The store's purchase step runs on the main thread. The game thread creates the glue during its
-        // start-up and uses it in its frames, both under the frame mutex: the step runs only when that
-        // mutex is free at once, and a skipped tick's time is handed to the next step.
-        m_pendingStoreMs += elapsed;
-        if (TryLockFrameMutex()) {
-            if (CGame* game = GetGameIfCreated()) {
-                if (CInAppStoreController* glue = game->GetStoreGlue()) {
-                    glue->Update(m_pendingStoreMs);
-                }
-            }
-            m_pendingStoreMs = 0;
-            UnlockFrameMutex();
-        }
+        // The store's purchase step. The game thread creates the glue during its start-up and uses it in
+        // its frames, both under the frame mutex: the relay runs the step under it, between two frames.
+        m_purchaseStep.Tick(elapsed);
         break;
     default:
         break;
+    }
+}
+
+void GameView::letPurchaseStepIn() const {
+    m_purchaseStep.LetWaitingTickIn();
+}
+
+void GameView::RunPurchaseStep(int32_t elapsedMs) {
+    if (CGame* game = GetGameIfCreated()) {
+        if (CInAppStoreController* glue = game->GetStoreGlue()) {
+            glue->Update(elapsedMs);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Game/PurchaseStepRelay.h"
+
 #include "bkf/MainGLView.h"
 
 #include <pthread.h>
@@ -27,6 +29,9 @@ public:
     // Joins the game thread, if any, and forgets it. On the main thread the work queued for the main
     // thread keeps running while it waits, so a game thread waiting for the main thread can finish.
     void endGameThread();
+    // Called by the game thread between two frames, not holding the frame mutex: returns once a tick that
+    // waits for the mutex has taken it, so its purchase step runs before the next frame.
+    void letPurchaseStepIn() const;
     // Called by the game thread as it ends.
     void onGameThreadFinished();
     bool hasGameThread() const { return m_hasThread; }
@@ -58,13 +63,15 @@ public:
     int32_t currentTime() const { return m_currentTime; }
 
 private:
+    // The store glue's purchase step, when the application object holds a glue.
+    static void RunPurchaseStep(int32_t elapsedMs);
     void pushTouches(const platform::app::UITouchSet& touches, int32_t kind);
 
     bool m_autoresize = false;
     platform::app::CGSize m_size;
     int32_t m_state = 0;
     int32_t m_currentTime = 0;
-    int32_t m_pendingStoreMs = 0; // time of purchase steps skipped while the game thread held the frame
+    PurchaseStepRelay m_purchaseStep{&GameView::RunPurchaseStep};
     pthread_t m_thread{};
     bool m_hasThread = false;
     std::atomic<bool> m_threadFinished{false};

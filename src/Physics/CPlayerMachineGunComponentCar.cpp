@@ -6,6 +6,8 @@
 #include "Objects/CGameObject.h"
 #include "Player/CGameCamera.h"
 
+#include "vantor/scene/ICameraSceneNode.h"
+
 namespace {
 
 // The body's height change moves the view ten times as far.

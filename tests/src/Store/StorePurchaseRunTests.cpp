@@ -41,11 +41,7 @@ constexpr const char* kInput = "60 resign\n"
                                "262 touch-ended 1 204 407\n"
                                "420 alert OK\n";
 
-// Disabled: it passes in some runs and not in others. When it fails, the e-commerce stand-in has answered
-// the configuration and the catalogue, yet the store page still shows no rows at frames 89 and 200, so the
-// taps meet no row and nothing is bought. Until that is understood it would fail at random; run it with
-// --gtest_also_run_disabled_tests.
-TEST(StorePurchaseRunTest, DISABLED_ACreditPackIsValidatedDeliveredSavedConfirmedAndFinished) {
+TEST(StorePurchaseRunTest, ACreditPackIsValidatedDeliveredSavedConfirmedAndFinished) {
     const tests::TempSandbox sandbox;
     vesk::testing::TestCertificates certificates;
     ASSERT_TRUE(vesk::testing::TestCertificates::Make(sandbox.Temp() / "certificates", certificates));
