@@ -39,6 +39,7 @@ constexpr ActionName kActions[] = {
     {"view-close", InputAction::ViewClose, 0, "xpm|social"},
     {"audio-interruption", InputAction::AudioInterruption, 0, "begin|end"},
     {"music", InputAction::Music, 0, "playing|paused|stopped|song ID|library"},
+    {"picker", InputAction::PeerPicker, 0, "NAME|cancel"},
 };
 
 struct ControlName {
@@ -105,7 +106,8 @@ std::string ParseStep(std::istringstream& words, InputStep& step) {
         }
         return step.payload.empty() ? usage : std::string();
     }
-    if (step.action == InputAction::AlertAnswer || step.action == InputAction::Type) {
+    if (step.action == InputAction::AlertAnswer || step.action == InputAction::Type ||
+        step.action == InputAction::PeerPicker) {
         step.answer = RestOfLine(words);
         return step.answer.empty() ? usage : std::string();
     }

@@ -35,6 +35,7 @@ enum class InputAction {
     AudioInterruption, // the audio session is interrupted ("begin") or the interruption ends ("end"), in answer
     Music,             // the user's music application: "playing", "paused", "stopped", "song" (its id in
                        // values[0]) or "library" in answer
+    PeerPicker,        // the user picks a peer by display name in the peer picker, or "cancel", in answer
 };
 
 struct InputStep {
@@ -68,6 +69,8 @@ struct InputStep {
 //   FRAME music playing|paused|stopped  (the user's own music player, as the music application drives it)
 //   FRAME music song ID          (the music player plays the song of that persistent id, a number from 0)
 //   FRAME music library          (the user's media library changes)
+//   FRAME picker NAME|cancel     (the peer picker shown, or the next one shown, connects to the peer of that
+//                                 display name once it is listed, or is cancelled)
 // Steps come in frame order (steps of one frame in the order they are carried out). False with a message that
 // names the line and what is wrong with it for a line that is no step and for a step out of frame order.
 bool ParseInputScript(const std::string& text, std::vector<InputStep>& steps, std::string& error);

@@ -13,6 +13,7 @@
 #include "platform/app/UIView.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSession.h"
+#include "platform/gamekit/GKPeerPickerController.h"
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/media/MPMusicPlayerController.h"
 #include "platform/motion/CMMotionManager.h"
@@ -755,6 +756,9 @@ void UIApplication::perform(const InputStep& step) {
         break;
     case InputAction::Music:
         PerformMusicStep(step);
+        break;
+    case InputAction::PeerPicker:
+        gamekit::GKPeerPickerController::QueueScriptChoice(step.answer);
         break;
     }
 }

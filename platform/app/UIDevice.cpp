@@ -3,6 +3,8 @@
 #include "platform/device/DeviceSettings.h"
 #include "platform/net/NotificationCenter.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace platform::app {
@@ -19,6 +21,24 @@ std::string UIDevice::systemVersion() const {
 UIUserInterfaceIdiom UIDevice::userInterfaceIdiom() const {
     return device::GetDeviceSettings().model.rfind("iPad", 0) == 0 ? UIUserInterfaceIdiom::Pad
                                                                    : UIUserInterfaceIdiom::Phone;
+}
+
+std::string UIDevice::name() const {
+    const std::string named = device::GetDeviceSettings().deviceName;
+    if (!named.empty()) {
+        return named;
+    }
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') {
+        return "iPhone";
+    }
+    return host;
+}
+
+void UIDevice::setName(const std::string& name) {
+    device::DeviceSettings settings = device::GetDeviceSettings();
+    settings.deviceName = name;
+    device::SetDeviceSettings(settings);
 }
 
 void UIDevice::setSystemVersion(const std::string& version) {
@@ -38,6 +58,7 @@ void UIDevice::reset() {
     device::DeviceSettings settings = device::GetDeviceSettings();
     settings.systemVersion = defaults.systemVersion;
     settings.model = defaults.model;
+    settings.deviceName = defaults.deviceName;
     device::SetDeviceSettings(settings);
     m_orientation = UIDeviceOrientation::Portrait;
     m_orientationNotifications = 0;

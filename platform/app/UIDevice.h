@@ -18,7 +18,7 @@ enum class UIDeviceOrientation : int {
 };
 
 // The device's system version and interface idiom, read from the device stand-in's settings
-// (platform::device::DeviceSettings: its system version, and its model, "iPad" for the pad idiom).
+// (platform::device::DeviceSettings: its system version, its model, "iPad" for the pad idiom, and its name).
 // The device's physical orientation comes from the input script or a test; while notifications are
 // generated, each change posts the orientation notification (platform::net::NotificationCenter).
 class UIDevice {
@@ -37,6 +37,9 @@ public:
 
     std::string systemVersion() const;
     UIUserInterfaceIdiom userInterfaceIdiom() const;
+    // The device's name: the settings' name, else this machine's host name ("iPhone" when it has none).
+    std::string name() const;
+    void setName(const std::string& name);
 
     void setSystemVersion(const std::string& version);
     // The model becomes "iPad" or "iPhone".

@@ -20,6 +20,8 @@ struct DeviceSettings {
     std::string countryCode = "US";
     // Whether the peer-to-peer session class exists.
     bool peerSessionAvailable = true;
+    // The name the user gave the device; empty: the machine's host name.
+    std::string deviceName;
     // File-system path of the application bundle; empty while the application has not laid out
     // its sandbox.
     std::string bundlePath;

@@ -3,6 +3,7 @@
 #include "Multiplayer/Comms.h"
 
 #include "GameThread/GameTime.h"
+#include "Multiplayer/BluetoothGlue.h"
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/SendThread.h"
 
@@ -72,8 +73,29 @@ bool Comms::ConnectToServer(int32_t device) {
     return true;
 }
 
+bool Comms::StartBluetooth(bool host) {
+    m_connectionType = kConnectionBluetooth;
+    m_hosting = host ? 1 : 0;
+    m_maxConnectedClients = 1;
+    ClearDevicesList();
+    const sockaddr_in noAddress{};
+    if (host) {
+        AddDevice(GetLocalDeviceName(), noAddress, kDeviceKnown);
+    }
+    const int32_t peer = AddDevice(host ? "client" : "server", noAddress, kDeviceConnected);
+    if (peer < 0) {
+        return false;
+    }
+    m_devices[Slot(peer)].lastHeard = Now();
+    m_state = kStateConnected;
+    return true;
+}
+
 void Comms::Cleanup() {
     MpDebugLog(nullptr, MpLog::kInformation, "Comms: Cleanup(), number of erors: %d \n", m_errorNb);
+    if (m_connectionType == kConnectionBluetooth) {
+        BluetoothRelease();
+    }
     m_sendThread->Stop();
     if (m_lobbySocket >= 0) {
         close(m_lobbySocket);
@@ -103,6 +125,11 @@ bool Comms::Update(MpManager& owner) {
 bool Comms::Update() {
     if (!IsReceiveSuspended()) {
         UpdateInGameCommunication();
+    }
+    if (m_connectionType == kConnectionBluetooth && m_state != kStateIdle && BluetoothIsPeerDisconnected()) {
+        MpDebugLog(nullptr, MpLog::kInformation, "Comms: the Bluetooth peer is gone\n");
+        Cleanup();
+        return false;
     }
     if (m_state == kStateSearching && !UpdateDiscovery()) {
         return false;

@@ -129,6 +129,9 @@ public:
     bool InitDedicatedServerCommunication();
     bool ConnectToLobbyServer();
     bool ConnectToServer(int32_t device);
+    // A session over the paired Bluetooth peer (BluetoothController): the peer is connected at once, as device 1
+    // on the server (slot 0 is its own) and device 0 on the client. Datagrams go through the Bluetooth glue.
+    bool StartBluetooth(bool host);
     void Cleanup();
     // The dedicated game server online sessions discover and join (the lobby's launch data gives it).
     void SetDedicatedServer(const std::string& address, const std::string& port);

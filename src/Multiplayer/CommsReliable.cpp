@@ -4,6 +4,7 @@
 #include "Multiplayer/Comms.h"
 
 #include "GameThread/GameTime.h"
+#include "Multiplayer/BluetoothGlue.h"
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/SendThread.h"
 
@@ -125,10 +126,13 @@ int32_t Comms::SendData(const uint8_t* datagram, size_t length, int32_t device, 
         return -1;
     }
     if (m_connectionType == kConnectionBluetooth) {
-        // No Bluetooth medium exists on this system.
-        return -1;
+        // The paired peer session is the medium; it takes the whole datagram, header included.
+        if (!BluetoothSendData(datagram, length)) {
+            return -1;
+        }
+    } else {
+        m_sendThread->QueueDatagram(datagram, length, m_devices[Slot(device)].record->address, device);
     }
-    m_sendThread->QueueDatagram(datagram, length, m_devices[Slot(device)].record->address, device);
     if (m_owner != nullptr) {
         m_owner->GetTrafficStats().CountSent(length);
     }

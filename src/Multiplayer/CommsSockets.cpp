@@ -4,6 +4,7 @@
 #include "Multiplayer/Comms.h"
 
 #include "GameThread/GameTime.h"
+#include "Multiplayer/BluetoothGlue.h"
 #include "Multiplayer/MessageSizeTable.h"
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/PacketBuffer.h"
@@ -130,6 +131,10 @@ uint16_t Comms::GetBoundPort() const {
 }
 
 void Comms::UpdateInGameCommunication() {
+    if (m_connectionType == kConnectionBluetooth && m_state != kStateIdle) {
+        BluetoothReceivePending();
+        return;
+    }
     if (m_state == kStateIdle || m_socket < 0) {
         return;
     }

@@ -12,6 +12,7 @@
 #include "Player/TDamageInfo.h"
 
 #include "Data/CDataStream.h"
+#include "Device/DeviceInfo.h"
 #include "GameThread/GameTime.h"
 #include "Save/SaveFileKeeper.h"
 
@@ -24,6 +25,8 @@ GameMpManager* GameMpManager::s_instance = nullptr;
 
 GameMpManager::GameMpManager() {
     s_instance = this;
+    // Bluetooth play needs the peer session class and a device newer than the first phone and music player.
+    m_bluetoothAvailable = IsBluetoothSessionAvailable();
     m_players.reserve(kMaxPlayerSlots);
 }
 

@@ -6,6 +6,7 @@
 #include "Menu/CMenuManager.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Progress/CLevelCatalogue.h"
+#include "Screens/CBluetoothWaitState.h"
 #include "Screens/CKelvoLoginState.h"
 #include "Screens/CKelvoState.h"
 #include "Screens/CLoadingState.h"

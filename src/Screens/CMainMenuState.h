@@ -38,12 +38,3 @@ class CHostSetupState : public CMenuDrivenState {};
 class CWifiServerListState : public CMenuDrivenState {};
 class CCheatsMenuState : public CMenuDrivenState {};
 
-// Waits for a Bluetooth peer, as the server or as a client.
-class CBluetoothWaitState : public CMenuDrivenState {
-public:
-    explicit CBluetoothWaitState(bool server) : m_server(server) {}
-    bool IsServer() const { return m_server; }
-
-private:
-    bool m_server = false;
-};

@@ -1,5 +1,6 @@
 // The main menu works through the command names the menu scripts send, in order, each matched exactly.
 #include "Screens/CMainMenuState.h"
+#include "Screens/CBluetoothWaitState.h"
 #include "Screens/CXpmState.h"
 
 #include "Game/CGame.h"
@@ -7,6 +8,7 @@
 #include "Game/ScriptedViewClosing.h"
 #include "GameThread/GameThreadState.h"
 #include "Menu/CMenuManager.h"
+#include "Multiplayer/BluetoothController.h"
 #include "Screens/CKelvoState.h"
 #include "Screens/CLoadingState.h"
 #include "Screens/CMenuLoadingState.h"
@@ -14,8 +16,12 @@
 
 #include "tests/support/MemoryFileDevice.h"
 
+#include "platform/gamekit/GKPeerPickerController.h"
+#include "platform/gamekit/PeerRendezvous.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
 
 namespace {
@@ -127,6 +133,28 @@ TEST_F(CMainMenuStateTest, CommandsThatOpenStatesPushThemAboveTheMenu) {
         EXPECT_FALSE(game->IsNoSave()) << "the commands behind it are dropped";
         game->GetStateStack().PopState();
     }
+}
+
+// The wait shows the peer picker until the player picks or cancels; a cancel (the input script's step) closes it.
+TEST_F(CMainMenuStateTest, TheBluetoothWaitShowsThePeerPickerAndACancelClosesIt) {
+    char folder[] = "/tmp/vesk-bt-wait-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    platform::gamekit::PeerRendezvous::SetDirectory(folder);
+    Send({"ChangeState: BtClientConnecting"});
+    ASSERT_EQ(game->GetStateStack().GetTopIndex(), 1);
+    game->GetStateStack().UpdateTop();
+    ASSERT_EQ(game->GetStateStack().GetTopIndex(), 1);
+    ASSERT_NE(BluetoothController::Instance(), nullptr);
+    EXPECT_EQ(BluetoothController::Instance()->GetInternalState(), BluetoothController::kPickerShown);
+    EXPECT_FALSE(std::filesystem::is_empty(folder)) << "the picker's session is announced";
+    platform::gamekit::GKPeerPickerController::QueueScriptChoice("cancel");
+    game->GetStateStack().UpdateTop();
+    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0);
+    EXPECT_TRUE(TopIs(CMainMenuState::kTypeId));
+    EXPECT_EQ(BluetoothController::Instance(), nullptr);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    platform::gamekit::PeerRendezvous::SetDirectory("");
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(CMainMenuStateTest, ContinuingPlaysTheLevelAndModeTheProfileNamed) {

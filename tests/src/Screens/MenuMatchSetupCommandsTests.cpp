@@ -183,6 +183,7 @@ TEST_F(MenuMatchSetupCommandsTest, AConnectionFlagClearsOnlyItsOwnGameKind) {
         Run(step.script);
         EXPECT_EQ(session.GetGameKind(), step.kind) << step.script;
     }
+    session.SetBluetoothAvailable(false);
     Run("bt = Menu_IsBtGame() online = Menu_IsOnlineGame() wifi = Menu_IsLocalGame() available = Menu_BTAvailable()");
     EXPECT_EQ(Number("bt"), 0);
     EXPECT_EQ(Number("online"), 1);
