@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,15 @@ inline bool WriteSeed(const std::filesystem::path& folder, const std::string& na
         return false;
     }
     return true;
+}
+
+// Seed bytes written out as numbers.
+inline std::string SeedBytes(std::initializer_list<int> bytes) {
+    std::string text;
+    for (const int byte : bytes) {
+        text.push_back(static_cast<char>(byte));
+    }
+    return text;
 }
 
 // Writes every seed file into the folder, stopping at the first that cannot be written.

@@ -257,7 +257,7 @@ void CStatesSetComponent::StartTransition(int t, int direction, int durationMs, 
         record.elapsed = lumet::ClampToInt(static_cast<float>(durationMs) * GetInputWeight(record.node, 1));
     }
     if (sync == 1 && IsNetworkedNpc()) {
-        QueueNpcCommand(kNpcCommandStartTransition, t, direction, durationMs, 0.0f);
+        GameMpManager::Get()->AddNPCStartTransitionCommand(m_owner, t, direction, durationMs);
     }
 }
 
@@ -270,8 +270,8 @@ void CStatesSetComponent::SetTransitionWeight(int t, float w, int sync) {
     SetInputWeight(record.node, 1, w);
     record.direction = 0;
     record.elapsed = lumet::ClampToInt(w * static_cast<float>(record.duration));
-    if (sync != 0 && IsNetworkedNpc() && m_owner->IsVisible()) {
-        QueueNpcCommand(kNpcCommandTransitionWeight, t, 0, 0, w);
+    if (sync != 0 && IsNetworkedNpc()) {
+        GameMpManager::Get()->AddNPCSetTransitionWeightCommand(m_owner, t, w);
     }
 }
 

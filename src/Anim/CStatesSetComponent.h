@@ -312,9 +312,8 @@ public:
         int32_t cyclic = 0;
     };
 
-    // NPC command types sent by the blenders to the peers of a networked NPC.
-    static constexpr int32_t kNpcCommandStartTransition = 8;
-    static constexpr int32_t kNpcCommandTransitionWeight = 9;
+    // NPC command types sent by the blenders to the peers of a networked NPC (transitions go through the
+    // session's own queueing calls).
     static constexpr int32_t kNpcCommandResetDirectional = 10;
     static constexpr int32_t kNpcCommandMixerWeight = 27;
 

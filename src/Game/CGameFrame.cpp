@@ -123,9 +123,11 @@ int CGame::UpdateFrame() {
     const bool packetReset = IsMultiplayerGame(multiplayer) && IsMultiplayerState(m_stateStack.GetTop());
     if (packetReset) {
         multiplayer->ResetOutgoingPacket();
-        // Only the cooperative host sends them, but every session drops the last frame's: a queue nobody
-        // sends would grow for the whole match.
-        multiplayer->ClearNPCCommands();
+        // A host drops the last frame's NPC commands (only the cooperative host sends them, and a queue nobody
+        // sends would grow for the whole match); a client's list holds the received ones until their replay.
+        if (multiplayer->IsServer()) {
+            multiplayer->ClearNPCCommands();
+        }
     }
 
     // Frame deltas: the interval times the time scale; in a level the game delta also runs slowed.

@@ -49,6 +49,10 @@ void CLevel::Update(int elapsedMs) {
     if (session != nullptr && session->IsGameMode4()) {
         UpdateCapturePoints(elapsedMs);
     }
+    // A client replays the host's NPC commands that are due.
+    if (session != nullptr && !session->IsServer()) {
+        session->ApplyDueNPCCommands();
+    }
     // 4. The ambient music comes back every 20 to 40 seconds of play.
     m_musicTimerMs -= elapsedMs;
     if (m_musicEnabled && m_musicTimerMs <= 0) {

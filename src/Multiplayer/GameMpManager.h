@@ -9,6 +9,7 @@
 #include "Multiplayer/MpMatchTotals.h"
 #include "Multiplayer/MpPlayer.h"
 #include "Multiplayer/NPCCParams.h"
+#include "Multiplayer/NpcCommandQueue.h"
 #include "Multiplayer/OutgoingPacket.h"
 #include "Objects/CHandleTable.h"
 #include "Objects/IComponentData.h"
@@ -258,6 +259,7 @@ public:
     }
     // The render delay (ms) the NPCs are shown with, as the snapshot gave it.
     int32_t GetNpcRenderDelay() const { return m_npcRenderDelayMs; }
+    void SetNpcRenderDelay(int32_t delayMs) { m_npcRenderDelayMs = delayMs; }
     // --- The start of loading (GameMpManagerStartLoading.cpp) ---------------------------------------------
     // Message 16, the host's word to a device to load the match: {its player id, map, time limit (minutes, 0
     // none, 32 bits), score limit (0 none, 32 bits), game mode, most players, aim assist, weapons stay, friendly
@@ -285,26 +287,31 @@ public:
     void ResetNetObjects();
     void ResetSession() override;
 
-    // A command that tells the peers what a networked NPC did, with the parameters as they stood when it was
-    // queued. The NPC is kept by handle (it may go back to its pool before the commands are sent) together
-    // with the network id it had then.
-    struct SNpcCommand {
-        ObjectHandle object;
-        uint8_t networkId;
-        int32_t type;
-        int32_t flags;
-        NPCCParams parameters;
-    };
-    // The parameters of the next queued command; callers write them, then AddNPCCommand.
+    // --- NPC commands (GameMpManagerNpcCommands.cpp, GameMpManagerNpcReplay.cpp) ---------------------
+    // What a networked NPC did, recorded on the host as it happens and sent at the frame's end as message 117;
+    // a client queues what it receives by the host's time and replays it the NPC render delay later. The list
+    // holds one entry per NPC (NpcCommandQueue.h): on the host the frame's commands, on a client those waiting.
+
+    // The parameters of the next queued command; callers write them, then AddNPCCommand. A client decodes
+    // into them.
     NPCCParams& GetPendingNpcParameters() { return m_pendingNpcParameters; }
-    // Queues a command of the object with the pending parameters, which are cleared afterwards. Outside a
-    // session nothing is queued.
-    void AddNPCCommand(CGameObject* object, int32_t type, int32_t flags);
+    // Queues a command of the object with the pending parameters (the host passes time 0, a client the host's
+    // session time) and keeps a copy as the NPC's last command. Outside a session nothing is queued.
+    void AddNPCCommand(CGameObject* object, int32_t kind, int32_t time);
     // Commands 0 and 1: the NPC's state set plays the row on the layer (command 1, with the flags, when
     // the flags are set). Without flags nothing is queued when the layer played that row before.
     static constexpr int32_t kNpcCommandSetState = 0;
     static constexpr int32_t kNpcCommandSetStateWithFlags = 1;
     void AddNPCSetStateCommand(CGameObject* object, int32_t layer, int32_t row, int32_t flags);
+    // Command 8; a negative transitional queues nothing.
+    void AddNPCStartTransitionCommand(CGameObject* object, int32_t transitional, int32_t direction,
+                                      int32_t durationMs);
+    // Command 9, only while the object's node is shown; a negative transitional queues nothing.
+    void AddNPCSetTransitionWeightCommand(CGameObject* object, int32_t transitional, float weight);
+    // Command 5.
+    void AddNPCApplyLayerFilterCommand(CGameObject* object);
+    // Command 7: the target's network id, 255 for none or for a networked object.
+    void AddNPCSetTargetCommand(CGameObject* npc, const CGameObject* target);
     // Message 117, the host's NPC commands of a frame: the type, its 16-bit length, the session time (32
     // bits), then per NPC 0x80, its network id and its commands; 0xFF ends it.
     static constexpr uint8_t kMessageNpcCommands = 117;
@@ -312,8 +319,20 @@ public:
     static constexpr uint8_t kNpcCommandsEnd = 0xFF;
     // Appends one command to a packet: its kind byte and the fields of its kind (positions over the world box,
     // directions as unit vectors in 16-bit steps, integers as their low 8 or 16 bits).
-    void WriteNPCCommand(std::vector<uint8_t>& packet, const SNpcCommand& command) const;
-    const std::vector<SNpcCommand>& GetNPCCommands() const { return m_npcCommands; }
+    void WriteNPCCommand(std::vector<uint8_t>& packet, const NPCCParams& command) const;
+    const std::vector<NPCCommandEntry>& GetNPCCommands() const { return m_npcCommands.Entries(); }
+    // A client reads message 117: every command of a known NPC is queued at the message's time; one of an
+    // unknown NPC is read and dropped. A stream that ends early, runs past the message or names an unknown kind
+    // stops the reading there with one log line. False when the message is not even its time long.
+    bool HandleNpcCommandsMessage(const uint8_t* message, size_t size);
+    // Decodes one command's fields (those of the kind) into the pending parameters and queues it for the NPC of
+    // the id at the time; false when the bytes ran out or the kind is unknown.
+    bool ReadNPCCommand(class NpcCommandReader& reader, int32_t kind, int32_t npcId, int32_t time);
+    // A client replays every command whose time plus the NPC render delay has come, NPC by NPC, in time order;
+    // an NPC that is inactive or whose zone is inactive waits.
+    void ApplyDueNPCCommands();
+    // Replays one command on the NPC (lateness: how long after its due time, in ms).
+    void ApplyNPCCommand(CGameObject* npc, const NPCCParams& command, int32_t lateness);
 
     // --- The session's participants ------------------------------------------------------------------
 
@@ -1256,7 +1275,7 @@ public:
     // and the server of game mode 7 sends its NPC commands.
     // The broadcast packet starts again empty over its cleared buffer.
     virtual void ResetOutgoingPacket();
-    virtual void ClearNPCCommands() { m_npcCommands.clear(); }
+    virtual void ClearNPCCommands() { m_npcCommands.Clear(); }
     // Drains the received messages in their order of arrival and hands each to its handler
     // (GameMpManagerDispatch.cpp, by the message index of MessageIndex.h); the session's own and the reserved
     // numbers go to HandleBaseMessages, 35 is dropped unread.
@@ -1366,7 +1385,9 @@ private:
     // -1 once every NPC id is taken.
     int32_t m_nextNpcId = kFirstNpcId;
     NPCCParams m_pendingNpcParameters;
-    std::vector<SNpcCommand> m_npcCommands;
+    bool m_npcQueueFullLogged = false;
+    std::bitset<32> m_unreplayedNpcKinds;
+    NpcCommandQueue m_npcCommands;
     // Message 117 as it is built, its room kept from frame to frame.
     std::vector<uint8_t> m_npcCommandsMessage;
     // Reserved for every slot at construction, so growing never moves the participants.

@@ -231,6 +231,8 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleImpactVelocityMessage(message, size);
     case kMessageRunOverDamage:
         return HandleRunOverDamageMessage(message, size);
+    case kMessageNpcCommands:
+        return HandleNpcCommandsMessage(message, size);
     default:
         if (!m_unhandledLogged.test(type)) {
             m_unhandledLogged.set(type);

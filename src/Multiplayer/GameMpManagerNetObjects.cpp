@@ -215,7 +215,7 @@ void GameMpManager::removeNPCFromList(const CGameObject* object) {
     }
     const ObjectHandle handle = entry->object;
     m_netNpcs.erase(entry);
-    std::erase_if(m_npcCommands, [handle](const SNpcCommand& command) { return command.object == handle; });
+    m_npcCommands.Remove(handle);
 }
 
 void GameMpManager::RemoveNetObjectFromList(const CGameObject* object) {

@@ -72,12 +72,22 @@ void PutSpeed(std::vector<uint8_t>& packet, float speed) {
 
 } // namespace
 
-void GameMpManager::AddNPCCommand(CGameObject* object, int32_t type, int32_t flags) {
-    if (IsMultiplayer()) {
-        m_npcCommands.push_back({object != nullptr ? object->GetHandle() : ObjectHandle(), GetNpcNetworkId(object),
-                                 type, flags, m_pendingNpcParameters});
-    }
+void GameMpManager::AddNPCCommand(CGameObject* object, int32_t kind, int32_t time) {
+    NPCCParams command = m_pendingNpcParameters;
     m_pendingNpcParameters = NPCCParams{};
+    // The host records; a client queues only what it received, stamped with the host's time.
+    if (!IsMultiplayer() || object == nullptr || (!IsServer() && time == 0)) {
+        return;
+    }
+    command.kind = kind;
+    command.time = time;
+    command.applied = 0;
+    NPCCommandEntry& entry = m_npcCommands.EntryFor(object->GetHandle(), GetNpcNetworkId(object));
+    if (!NpcCommandQueue::Add(entry, command) && !m_npcQueueFullLogged) {
+        m_npcQueueFullLogged = true;
+        vantor::os::Printer::logf(vantor::ELL_WARNING, "NPC %d: %zu commands wait, later ones dropped\n",
+                                  entry.networkId, entry.commands.size());
+    }
 }
 
 void GameMpManager::AddNPCSetStateCommand(CGameObject* object, int32_t layer, int32_t row, int32_t flags) {
@@ -93,8 +103,42 @@ void GameMpManager::AddNPCSetStateCommand(CGameObject* object, int32_t layer, in
     AddNPCCommand(object, flags != 0 ? kNpcCommandSetStateWithFlags : kNpcCommandSetState, 0);
 }
 
-void GameMpManager::WriteNPCCommand(std::vector<uint8_t>& packet, const SNpcCommand& command) const {
-    const NPCCParams& p = command.parameters;
+void GameMpManager::AddNPCStartTransitionCommand(CGameObject* object, int32_t transitional, int32_t direction,
+                                                 int32_t durationMs) {
+    if (transitional < 0) {
+        return;
+    }
+    m_pendingNpcParameters.i1 = transitional;
+    m_pendingNpcParameters.i2 = direction;
+    m_pendingNpcParameters.i3 = durationMs;
+    AddNPCCommand(object, 8, 0);
+}
+
+void GameMpManager::AddNPCSetTransitionWeightCommand(CGameObject* object, int32_t transitional, float weight) {
+    if (object == nullptr || !object->IsVisible() || transitional < 0) {
+        return;
+    }
+    m_pendingNpcParameters.i1 = transitional;
+    m_pendingNpcParameters.f1 = weight;
+    AddNPCCommand(object, 9, 0);
+}
+
+void GameMpManager::AddNPCApplyLayerFilterCommand(CGameObject* object) {
+    AddNPCCommand(object, 5, 0);
+}
+
+void GameMpManager::AddNPCSetTargetCommand(CGameObject* npc, const CGameObject* target) {
+    int32_t id = kNoNetworkId;
+    int32_t type = NET_NOT_FOUND;
+    if (target != nullptr) {
+        GetIdAndTypeForObject(target, id, type);
+    }
+    m_pendingNpcParameters.i1 = target == nullptr || type == NET_OBJECT || type == NET_NOT_FOUND ? kNoNetworkId : id;
+    AddNPCCommand(npc, 7, 0);
+}
+
+void GameMpManager::WriteNPCCommand(std::vector<uint8_t>& packet, const NPCCParams& command) const {
+    const NPCCParams& p = command;
     const auto putPosition = [&](const vector3df& position) {
         uint16_t steps[3];
         QuantizePosition(position, steps);
@@ -102,8 +146,8 @@ void GameMpManager::WriteNPCCommand(std::vector<uint8_t>& packet, const SNpcComm
             PutHalf(packet, step);
         }
     };
-    PutByte(packet, command.type);
-    switch (command.type) {
+    PutByte(packet, command.kind);
+    switch (command.kind) {
     case 0:
         PutByte(packet, p.i1);
         PutByte(packet, p.i2);
@@ -208,7 +252,7 @@ void GameMpManager::WriteNPCCommand(std::vector<uint8_t>& packet, const SNpcComm
 void GameMpManager::SendNPCCommands() {
     std::vector<uint8_t>& message = m_npcCommandsMessage;
     message.clear();
-    if (m_transport == nullptr || m_npcCommands.empty()) {
+    if (m_transport == nullptr || m_npcCommands.Empty()) {
         return;
     }
     message.resize(Comms::kHeaderSize);
@@ -218,29 +262,29 @@ void GameMpManager::SendNPCCommands() {
     // The commands grouped by NPC, in the order each NPC first queued one; a dead NPC's are not sent. A command
     // that would leave no room for the end byte is dropped with all after it.
     bool overflow = false;
-    for (size_t first = 0; first < m_npcCommands.size() && !overflow; ++first) {
-        const SNpcCommand& lead = m_npcCommands[first];
-        const auto before = m_npcCommands.begin() + static_cast<std::ptrdiff_t>(first);
-        const bool seenBefore = std::any_of(m_npcCommands.begin(), before,
-                                            [&](const SNpcCommand& earlier) { return earlier.object == lead.object; });
-        const CGameObject* npc = lead.object.Get();
-        if (seenBefore || (npc != nullptr && npc->IsDead())) {
+    for (const NPCCommandEntry& entry : m_npcCommands.Entries()) {
+        const CGameObject* npc = entry.object.Get();
+        if (entry.commands.empty() || (npc != nullptr && npc->IsDead())) {
             continue;
         }
-        for (size_t i = first; i < m_npcCommands.size() && !overflow; ++i) {
-            if (m_npcCommands[i].object != lead.object) {
-                continue;
-            }
+        const size_t groupStart = message.size();
+        PutByte(message, kNpcCommandsGroupMark);
+        PutByte(message, entry.networkId);
+        for (const NPCCParams& command : entry.commands) {
             const size_t whole = message.size();
-            if (i == first) {
-                PutByte(message, kNpcCommandsGroupMark);
-                PutByte(message, lead.networkId);
-            }
-            WriteNPCCommand(message, m_npcCommands[i]);
+            WriteNPCCommand(message, command);
             if (message.size() >= Comms::kLargestDatagram) {
                 message.resize(whole);
                 overflow = true;
+                break;
             }
+        }
+        if (overflow) {
+            // A group whose first command did not fit is not sent at all.
+            if (message.size() == groupStart + 2) {
+                message.resize(groupStart);
+            }
+            break;
         }
     }
     PutByte(message, kNpcCommandsEnd);

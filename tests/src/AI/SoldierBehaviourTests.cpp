@@ -10,6 +10,7 @@
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
 #include "Multiplayer/GameMpManager.h"
+#include "tests/src/Multiplayer/QueuedNpcCommands.h"
 #include "tests/src/Multiplayer/HostedSession.h"
 #include "Navigation/CCoverPoint.h"
 #include "Objects/Records/CComponentBuiltinCover.h"
@@ -149,7 +150,7 @@ TEST_F(SoldierBehaviourTest, ANetworkedSoldierTellsItsPeersItsStatesAndStops) {
     npc.StopMoving();
     npc.StopMoving();
     std::vector<std::pair<int32_t, int32_t>> sent;
-    for (const GameMpManager::SNpcCommand& command : manager.GetNPCCommands()) {
+    for (const tests::QueuedNpcCommand& command : tests::QueuedNpcCommands(manager)) {
         EXPECT_EQ(command.object.Get(), &owner);
         // The animation's own commands (the blenders') aside.
         if (command.type == 11 || command.type == 19 || command.type == 21) {
@@ -161,7 +162,7 @@ TEST_F(SoldierBehaviourTest, ANetworkedSoldierTellsItsPeersItsStatesAndStops) {
                                                               {21, CNPCComponent::STATE_STRAFE_TO_WAYPOINT},
                                                               {21, CNPCComponent::STATE_IDLE},
                                                               {11, 0}}));
-    EXPECT_EQ(manager.GetNPCCommands().back().parameters.A.Y, 0.5f) << "where it stopped";
+    EXPECT_EQ(tests::QueuedNpcCommands(manager).back().parameters.A.Y, 0.5f) << "where it stopped";
 }
 
 // A held front action leaves no current action and the state as it was; a target ahead has the idle soldier cry

@@ -14,6 +14,7 @@
 #include "Objects/Records/CComponentAnimated.h"
 #include "Player/CHealthComponent.h"
 
+#include "tests/src/Multiplayer/QueuedNpcCommands.h"
 #include "tests/src/AI/SoldierMindWorld.h"
 #include "tests/src/Anim/AnimatedObjectData.h"
 #include "tests/src/Multiplayer/HostedSession.h"
@@ -295,8 +296,8 @@ TEST_F(SoldierLocomotionTest, TheHostSendsTheStrafesBlendSpeeds) {
         HostedSession session(true);
         session.RegisterNetObject(&soldier);
         Drive(soldier, soldier.GetRightAxis());
-        std::vector<GameMpManager::SNpcCommand> strafes;
-        for (const GameMpManager::SNpcCommand& command : session.GetNPCCommands()) {
+        std::vector<tests::QueuedNpcCommand> strafes;
+        for (const tests::QueuedNpcCommand& command : tests::QueuedNpcCommands(session)) {
             if (command.type == CNPCComponent::kNpcCommandStrafeSpeeds) {
                 strafes.push_back(command);
             }

@@ -3,6 +3,7 @@
 #include "AI/CNPCComponent.h"
 #include "Multiplayer/GameMpManager.h"
 
+#include "tests/src/Multiplayer/QueuedNpcCommands.h"
 #include "tests/src/AI/SoldierTestWorld.h"
 #include "tests/src/Multiplayer/HostedSession.h"
 
@@ -19,7 +20,7 @@ protected:
     // {command, layer, row, flags} of the state commands queued so far.
     static std::vector<std::array<int32_t, 4>> StateCommands(const GameMpManager& session) {
         std::vector<std::array<int32_t, 4>> sent;
-        for (const GameMpManager::SNpcCommand& command : session.GetNPCCommands()) {
+        for (const tests::QueuedNpcCommand& command : tests::QueuedNpcCommands(session)) {
             if (command.type == GameMpManager::kNpcCommandSetState ||
                 command.type == GameMpManager::kNpcCommandSetStateWithFlags) {
                 sent.push_back({command.type, command.parameters.i1, command.parameters.i2, command.parameters.i3});

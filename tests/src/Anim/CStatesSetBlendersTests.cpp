@@ -3,6 +3,7 @@
 #include "Anim/CStatesSetComponent.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Player/CTargetableComponent.h"
+#include "tests/src/Multiplayer/QueuedNpcCommands.h"
 #include "tests/src/Multiplayer/HostedSession.h"
 
 #include "tests/src/Anim/StatesSetTestWorld.h"
@@ -254,7 +255,7 @@ TEST_F(StatesSetBlendersTest, NetworkedNpcsQueueTheirBlendChanges) {
     const std::vector<std::pair<int32_t, std::array<float, 4>>> expected = {
         {8, {float(t), 1, 40, 0}},  {9, {float(t), 0, 0, 0.5f}}, {10, {float(d), 0, 0, 0}},
         {27, {float(m), 30, 0, 0}}, {8, {float(t), -1, 20, 0}},  {10, {float(d), 0, 0, 0}}};
-    const auto& commands = manager.GetNPCCommands();
+    const auto commands = tests::QueuedNpcCommands(manager);
     ASSERT_EQ(commands.size(), expected.size());
     for (size_t i = 0; i < commands.size(); ++i) {
         EXPECT_EQ(commands[i].object.Get(), object);

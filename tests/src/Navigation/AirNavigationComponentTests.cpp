@@ -13,6 +13,7 @@
 #include "Objects/Records/CComponentAirNavigation.h"
 
 #include "NavSpaceShapes.h"
+#include "tests/src/Multiplayer/QueuedNpcCommands.h"
 #include "tests/src/Multiplayer/HostedSession.h"
 #include "tests/src/Objects/ComponentWorldFixture.h"
 #include "tests/support/AllocationCounter.h"
@@ -297,7 +298,7 @@ TEST_F(AirNavigationTest, TurnsTakeTheShortWayAndRootMotionMovesAlongTheFacing) 
     flyer.FaceDirection({0, 1, 0}, true);
     flyer.FaceDirection({0, -1, 2}, false);
     flyer.FaceDirection({0, 0, 0}, true);
-    const std::vector<GameMpManager::SNpcCommand>& commands = manager.GetNPCCommands();
+    const std::vector<tests::QueuedNpcCommand> commands = tests::QueuedNpcCommands(manager);
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[0].type, AirNavigationComponent::kNpcCommandFace);
     EXPECT_EQ(commands[0].parameters.i1, -1);

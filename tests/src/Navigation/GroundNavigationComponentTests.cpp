@@ -11,6 +11,7 @@
 #include "Navigation/CNavMesh.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentGroundNavigation.h"
+#include "tests/src/Multiplayer/QueuedNpcCommands.h"
 #include "tests/src/Multiplayer/HostedSession.h"
 
 #include "NavMeshShapes.h"
@@ -309,7 +310,7 @@ TEST_F(GroundNavigationTest, FacingsTurnTheAgentAndNetworkedNpcsTellThePeers) {
     navigation.SetFaceMoveDirection(false);
     navigation.SetFaceMoveDirection(false);
 
-    const std::vector<GameMpManager::SNpcCommand>& commands = manager.GetNPCCommands();
+    const std::vector<tests::QueuedNpcCommand> commands = tests::QueuedNpcCommands(manager);
     ASSERT_EQ(commands.size(), 3u);
     EXPECT_EQ(commands[0].type, GroundNavigationComponent::kNpcCommandFace);
     EXPECT_EQ(commands[0].parameters.i1, -1);
