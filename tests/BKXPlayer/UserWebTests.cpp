@@ -9,6 +9,7 @@
 #include "tools/vantor/PngFileWriter.h"
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -139,6 +140,16 @@ TEST_F(UserWebTest, RequestsCarryTheirRecords) {
             return !m_observer.outcomes.empty();
         }));
         EXPECT_EQ(m_service->records(), std::vector<std::string>{c.record});
+        m_observer.outcomes.clear();
+    }
+    // A friend invitation by account name with its message, and by player name without one.
+    for (const auto& [byAccount, message, record] :
+         {std::tuple{true, "hi", "f|59|i|7|u|bob|un|al|m|hi|"}, std::tuple{false, "", "f|59|i|7|u|bob|n|al|"}}) {
+        SCOPED_TRACE(record);
+        auto friends = Make<BKXPlayerUserFriend>("f|59|r|s|");
+        ASSERT_EQ(friends->sendAddUserFriend("al", message, byAccount), 1);
+        ASSERT_TRUE(PumpUntilOutcomes(*friends, m_observer));
+        EXPECT_EQ(m_service->records(), std::vector<std::string>{record});
         m_observer.outcomes.clear();
     }
     // The service user word is a setting.

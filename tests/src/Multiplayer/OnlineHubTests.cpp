@@ -129,6 +129,13 @@ TEST_F(OnlineHubTest, TheHubSignsInAndLearnsTheLobbyAddress) {
     EXPECT_EQ(records[1], "f|97|i|18154|u|bob|a|3|") << "the sign-in shows the player online";
     EXPECT_EQ(records[2], "f|107|i|18154|u|bob|");
     EXPECT_EQ(records[3], "f|61|i|18154|u|bob|s|0|c|0|hp|0|");
+
+    // The match services carry the message component on the same service, and the hub pumps it.
+    CMatchServices& services = hub.CreateMatchServices();
+    services.messages().SetUser("bob");
+    ASSERT_EQ(services.messages().SendOnlineMessage("al", 8, nullptr, nullptr, -1, false), 1);
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return !services.messages().IsInFlight(); }));
+    EXPECT_EQ(service.records().back(), "f|77|i|18154|u|bob|t|8|l||o||n|al|");
 }
 
 TEST_F(OnlineHubTest, TheLobbyLogsInAtTheAddressTheSignInLearned) {
