@@ -60,6 +60,7 @@ TEST_F(UserWebTest, FriendListsAreBoundedByTheRecordsTheyHold) {
         CapturedLog::Clear();
         friends->ParseFriendList(c.payload);
         ASSERT_EQ(friends->GetFriendCount(), static_cast<int>(c.names.size()));
+        EXPECT_LE(friends->GetFriends().capacity(), c.names.size()) << "sized by the records, not by the count";
         for (size_t i = 0; i < c.names.size(); ++i) {
             EXPECT_STREQ(friends->GetFriendName(static_cast<int>(i)), c.names[i].c_str());
         }
