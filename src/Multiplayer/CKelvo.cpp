@@ -21,8 +21,13 @@ void Wipe(std::string& text) {
 
 } // namespace
 
-CKelvo::CKelvo() : m_login(std::make_unique<BKXPlayerLogin>(true)) {
+// The user and friends requests go to the same verified TLS service as the log-in: they name the account.
+CKelvo::CKelvo()
+    : m_login(std::make_unique<BKXPlayerLogin>(true)), m_user(std::make_unique<BKXPlayerUser>(true)),
+      m_friends(std::make_unique<BKXPlayerUserFriend>(true)) {
     m_login->SetObserver(this);
+    m_user->SetObserver(this);
+    m_friends->SetObserver(this);
 }
 
 CKelvo::~CKelvo() {
@@ -35,6 +40,8 @@ std::string CKelvo::DeviceAddressDigest() {
 
 void CKelvo::Update() {
     m_login->Update();
+    m_user->Update();
+    m_friends->Update();
 }
 
 void CKelvo::Start() {
@@ -89,15 +96,20 @@ bool CKelvo::RequestLobbyServer() {
 }
 
 bool CKelvo::RequestFriends() {
-    bkf::Printf("CKelvo::RequestFriends-- no friends component, nothing sent");
-    m_requestState = kRequestFailed;
-    return false;
+    m_requestState = kRequestRunning;
+    return Sent(m_friends->sendGetUserFriends(0, 0, false) == 1);
 }
 
 bool CKelvo::SetUserState(int32_t state, int32_t /*value*/) {
-    bkf::Printf("CKelvo::SetUserState-- no user component, state %d not sent", state);
-    m_requestState = kRequestFailed;
-    return false;
+    m_requestState = kRequestRunning;
+    return Sent(m_user->sendSetUserState(state) == 1);
+}
+
+bool CKelvo::Sent(bool sent) {
+    if (!sent && m_requestState == kRequestRunning) {
+        m_requestState = kRequestFailed;
+    }
+    return sent;
 }
 
 void CKelvo::Cancel(bool force) {
@@ -132,9 +144,10 @@ void CKelvo::OnLoggedIn() {
     m_displayName = m_login->GetUser();
     m_userId = XP_API_ATOI(m_login->GetUn().c_str());
     m_loginValue = m_login->GetSessionNumber();
-    // The user state would go next; without a user component the log-in itself is the outcome.
-    bkf::Printf("CKelvo: signed in, user state not sent (no user component)");
-    m_requestState = kRequestSucceeded;
+    m_user->SetUser(m_displayName.c_str());
+    m_friends->SetUser(m_displayName.c_str());
+    // The sign-in ends with the player shown online: its reply (97) ends the request.
+    SetUserState(kOnlineUserState, 0);
 }
 
 void CKelvo::OnRequestSuccess(int function, const char* text, int length) {
@@ -153,6 +166,12 @@ void CKelvo::OnRequestSuccess(int function, const char* text, int length) {
         OnLoggedIn();
         return;
     case kFunctionFriends:
+        m_friendList.clear();
+        for (int i = 0; i < m_friends->GetFriendCount(); ++i) {
+            m_friendList.emplace_back(m_friends->GetFriendName(i));
+        }
+        m_requestState = kRequestSucceeded;
+        return;
     case kFunctionSetUserState:
         m_requestState = kRequestSucceeded;
         return;
@@ -172,8 +191,7 @@ void CKelvo::OnRequestSuccess(int function, const char* text, int length) {
         m_lobbyServerAddress =
             "socket://" +
             (text == nullptr || length <= 0 ? std::string() : std::string(text, static_cast<size_t>(length)));
-        // The friend list would follow; without a friends component the address is the outcome.
-        m_requestState = kRequestSucceeded;
+        RequestFriends();
         return;
     default:
         return;

@@ -9,6 +9,7 @@
 #include "tools/vantor/PngFileWriter.h"
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -59,6 +60,7 @@ TEST_F(UserWebTest, FriendListsAreBoundedByTheRecordsTheyHold) {
         CapturedLog::Clear();
         friends->ParseFriendList(c.payload);
         ASSERT_EQ(friends->GetFriendCount(), static_cast<int>(c.names.size()));
+        EXPECT_LE(friends->GetFriends().capacity(), c.names.size()) << "sized by the records, not by the count";
         for (size_t i = 0; i < c.names.size(); ++i) {
             EXPECT_STREQ(friends->GetFriendName(static_cast<int>(i)), c.names[i].c_str());
         }
@@ -139,6 +141,16 @@ TEST_F(UserWebTest, RequestsCarryTheirRecords) {
             return !m_observer.outcomes.empty();
         }));
         EXPECT_EQ(m_service->records(), std::vector<std::string>{c.record});
+        m_observer.outcomes.clear();
+    }
+    // A friend invitation by account name with its message, and by player name without one.
+    for (const auto& [byAccount, message, record] :
+         {std::tuple{true, "hi", "f|59|i|7|u|bob|un|al|m|hi|"}, std::tuple{false, "", "f|59|i|7|u|bob|n|al|"}}) {
+        SCOPED_TRACE(record);
+        auto friends = Make<BKXPlayerUserFriend>("f|59|r|s|");
+        ASSERT_EQ(friends->sendAddUserFriend("al", message, byAccount), 1);
+        ASSERT_TRUE(PumpUntilOutcomes(*friends, m_observer));
+        EXPECT_EQ(m_service->records(), std::vector<std::string>{record});
         m_observer.outcomes.clear();
     }
     // The service user word is a setting.

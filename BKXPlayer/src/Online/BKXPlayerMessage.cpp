@@ -17,7 +17,7 @@ bool MessageTextMissing(const char* text) {
 
 BKXPlayerMessage::BKXPlayerMessage(bool secure) : BKXPlayerWebComponent(secure) {
     LoadServerConfig();
-    CreateClient(false);
+    CreateClient(secure);
 }
 
 int BKXPlayerMessage::SendOnlineMessage(const char* name, int type, const char* l, const char* o, int level,
@@ -67,7 +67,7 @@ void BKXPlayerMessage::ReadTable(std::string_view payload) {
     const WebReplyFields rows(payload, '|', kTableRows);
     for (size_t row = 0; row < kTableRows; ++row) {
         // Sub-field 0 names the row; 1 to 3 are its values.
-        const RecordFields<kTableColumns + 1> values(rows.Field(row), '^');
+        const WebSubFields<kTableColumns + 1> values(rows.Field(row), '^');
         for (size_t column = 0; column < kTableColumns; ++column) {
             m_table[row][column] = values.Int(column + 1);
         }
@@ -87,7 +87,7 @@ void BKXPlayerMessage::ReadMessageList(std::string_view payload, bool shortForm)
         XP_API_LOG("BKXPlayerMessage: message count %d, %zu records\n", count, present);
     }
     for (size_t i = 0; i < present; ++i) {
-        const RecordFields<7> sub(fields.Field(kFirstMessageField + i), '^');
+        const WebSubFields<7> sub(fields.Field(kFirstMessageField + i), '^');
         Message message;
         message.id = sub.Int(0);
         // The long form: id, a number, four texts, a flag; the short form: id and four texts.

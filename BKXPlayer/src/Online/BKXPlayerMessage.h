@@ -34,6 +34,8 @@ public:
         bool flag = false;
     };
 
+    // Plain HTTP by default; secure makes its client speak verified TLS, as the account's components do
+    // on the service that signs the player in.
     explicit BKXPlayerMessage(bool secure = false);
 
     // An invitation (type 8) needs only the name and sends l and o empty; any other type needs a name,

@@ -68,7 +68,7 @@ private:
 
 BKXPlayerUser::BKXPlayerUser(bool secure) : BKXPlayerWebComponent(secure) {
     LoadServerConfig();
-    CreateClient(false);
+    CreateClient(secure);
 }
 
 int BKXPlayerUser::sendAppleUserInfo(const char* mac, const char* device, bool free, const char* language) {
@@ -276,7 +276,7 @@ void BKXPlayerUser::ReadNamePairs(std::string_view payload, bool prefixed, size_
     count = std::min(count, kMaxFields);
     out.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-        const RecordFields<3> record(reader.Next(), '^');
+        const WebSubFields<3> record(reader.Next(), '^');
         out.push_back({record.Text(0, limit), record.Text(1, limit), record.Int(2)});
     }
 }

@@ -61,6 +61,8 @@ public:
         std::array<int32_t, 5> numbers{}; // values 4 (flag), 8, 11 (flag), 13, 14
     };
 
+    // Plain HTTP by default; secure makes its client speak verified TLS, as the account's components do
+    // on the service that signs the player in.
     explicit BKXPlayerUser(bool secure = false);
 
     // Registers the device: mac, device name, the "free" or "full" edition, language. A missing text

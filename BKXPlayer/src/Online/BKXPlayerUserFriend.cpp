@@ -11,7 +11,7 @@ constexpr size_t kFriendSubFields = 12;
 constexpr size_t kFirstFriendField = 3;
 
 BKXPlayerUserFriend::Friend ReadFriend(std::string_view record) {
-    const RecordFields<kFriendSubFields> fields(record.substr(0, BKXPlayerUserFriend::kRecordBytes), '^');
+    const WebSubFields<kFriendSubFields> fields(record.substr(0, BKXPlayerUserFriend::kRecordBytes), '^');
     BKXPlayerUserFriend::Friend out;
     out.id = fields.Text(0, BKXPlayerUserFriend::kTextLimit);
     out.name = fields.Text(1, BKXPlayerUserFriend::kTextLimit);
@@ -32,7 +32,7 @@ BKXPlayerUserFriend::Friend ReadFriend(std::string_view record) {
 
 BKXPlayerUserFriend::BKXPlayerUserFriend(bool secure) : BKXPlayerWebComponent(secure) {
     LoadServerConfig();
-    CreateClient(false);
+    CreateClient(secure);
 }
 
 int BKXPlayerUserFriend::sendGetUserFriends(int start, int count, bool flag) {

@@ -35,6 +35,8 @@ public:
         int32_t value12 = 0;
     };
 
+    // Plain HTTP by default; secure makes its client speak verified TLS, as the account's components do
+    // on the service that signs the player in.
     explicit BKXPlayerUserFriend(bool secure = false);
 
     int sendGetUserFriends(int start, int count, bool flag);

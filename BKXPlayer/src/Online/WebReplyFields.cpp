@@ -70,6 +70,6 @@ size_t WebReplyFields::CountFields(std::string_view text, char separator) {
 }
 
 WebTriple ReadWebTriple(std::string_view text) {
-    const RecordFields<3> parts(text, ',');
+    const WebSubFields<3> parts(text, ',');
     return {WebReplyFields::ToFloat(parts.Field(0)), parts.Int(1), parts.Int(2)};
 }

@@ -38,9 +38,9 @@ private:
 };
 
 // The sub-fields of one record, at most N of them, split without allocating (a list reply reads many).
-template <size_t N> class RecordFields {
+template <size_t N> class WebSubFields {
 public:
-    RecordFields(std::string_view text, char separator) {
+    WebSubFields(std::string_view text, char separator) {
         size_t start = 0;
         while (m_count < N) {
             const size_t end = text.find(separator, start);

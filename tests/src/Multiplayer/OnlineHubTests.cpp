@@ -9,6 +9,7 @@
 #include "tests/support/LobbyStandIn.h"
 #include "tests/support/TempSandbox.h"
 #include "tests/support/TestCertificates.h"
+#include "tests/support/WebReplyRecords.h"
 #include "tests/support/WebServiceStandIn.h"
 
 #include <gtest/gtest.h>
@@ -51,9 +52,11 @@ protected:
         });
     }
 
-    // The configuration endpoint and the web service over TLS, which signs "bob" in and names the lobby
-    // server at lobbyAddress; the bundle's settings point at the endpoint.
+    // The configuration endpoint and the web service over TLS, which signs "bob" in, takes his online
+    // state, names the lobby server at lobbyAddress and lists two friends; the bundle's settings point at
+    // the endpoint.
     void StartServices(const std::string& lobbyAddress) {
+        namespace replies = vesk::testing::web_replies;
         const auto tls = Tls();
         m_service = std::make_unique<WebServiceStandIn>(
             std::string(kDefaultBlobAlphabet),
@@ -61,6 +64,13 @@ protected:
                 const std::string function = WebServiceStandIn::Field(record, 1);
                 if (function == "15") {
                     return "f|15|r|s|u|bob|t|7|";
+                }
+                if (function == "97") {
+                    return "f|97|r|s|";
+                }
+                if (function == "61") {
+                    return replies::Success(
+                        61, replies::List(2, {replies::Friend("11", "al", 1), replies::Friend("12", "cy", 3)}));
                 }
                 return function == "107" ? "f|107|r|s|" + lobbyAddress : "f|" + function + "|r|e|1|";
             },
@@ -105,13 +115,27 @@ TEST_F(OnlineHubTest, TheHubSignsInAndLearnsTheLobbyAddress) {
     kelvo.Start();
     EXPECT_EQ(kelvo.state(), CKelvo::kStateStarting);
     ASSERT_TRUE(UpdateUntil(hub, [&] { return kelvo.requestState() != CKelvo::kRequestRunning; }));
+    EXPECT_EQ(kelvo.requestState(), CKelvo::kRequestSucceeded);
     EXPECT_EQ(kelvo.lobbyServerAddress(), "socket://127.0.0.1:4100");
+    // The friend list follows the lobby address.
+    EXPECT_EQ(kelvo.lastFunction(), CKelvo::kFunctionFriends);
+    EXPECT_EQ(kelvo.friendList(), (std::vector<std::string>{"al", "cy"}));
+    EXPECT_EQ(kelvo.friends().GetFriendState(1), 3);
     const std::vector<std::string> records = service.records();
-    ASSERT_EQ(records.size(), 2u);
+    ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[0], "f|15|i|18154|u|bob|p|secret|o|1|un|1|n|1|l|en|mac|" + CKelvo::DeviceAddressDigest() +
                               "|kelvo|1|ver|1.2.3|");
     EXPECT_EQ(CKelvo::DeviceAddressDigest().size(), 32u);
-    EXPECT_EQ(records[1], "f|107|i|18154|u|bob|");
+    EXPECT_EQ(records[1], "f|97|i|18154|u|bob|a|3|") << "the sign-in shows the player online";
+    EXPECT_EQ(records[2], "f|107|i|18154|u|bob|");
+    EXPECT_EQ(records[3], "f|61|i|18154|u|bob|s|0|c|0|hp|0|");
+
+    // The match services carry the message component on the same service, and the hub pumps it.
+    CMatchServices& services = hub.CreateMatchServices();
+    services.messages().SetUser("bob");
+    ASSERT_EQ(services.messages().SendOnlineMessage("al", 8, nullptr, nullptr, -1, false), 1);
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return !services.messages().IsInFlight(); }));
+    EXPECT_EQ(service.records().back(), "f|77|i|18154|u|bob|t|8|l||o||n|al|");
 }
 
 TEST_F(OnlineHubTest, TheLobbyLogsInAtTheAddressTheSignInLearned) {
@@ -221,6 +245,8 @@ TEST_F(OnlineHubTest, AccountCallbacksSetStatesAndErrors) {
     EXPECT_EQ(kelvo.lobbyServerAddress(), "socket://");
     kelvo.OnRequestSuccess(BKXPlayerLogin::kFunctionLobbyServer, "10.0.0.1:80|x", 11);
     EXPECT_EQ(kelvo.lobbyServerAddress(), "socket://10.0.0.1:80");
+    // Each address asked for the friend list; the first request is answered.
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return !kelvo.friends().IsInFlight(); }));
 
     kelvo.SetState(CKelvo::kStateAvatarWanted, CKelvo::kStateStarting);
     kelvo.Cancel(false);
@@ -231,8 +257,18 @@ TEST_F(OnlineHubTest, AccountCallbacksSetStatesAndErrors) {
 
     kelvo.SetUserName("abcdefghijklmnopqrstuvwxyz");
     EXPECT_EQ(kelvo.userName(), "abcdefghijklmnop");
+    // A state the service does not take is refused before anything is sent.
+    EXPECT_FALSE(kelvo.SetUserState(1, 0));
+    EXPECT_EQ(kelvo.requestState(), CKelvo::kRequestFailed);
+    EXPECT_EQ(kelvo.errorId(), -100);
+    EXPECT_EQ(kelvo.lastFunction(), CKelvo::kFunctionSetUserState);
+    // A friend-list request while one is on its way is not sent and ends failed at once.
+    ASSERT_TRUE(kelvo.RequestFriends());
+    EXPECT_EQ(kelvo.requestState(), CKelvo::kRequestRunning);
     EXPECT_FALSE(kelvo.RequestFriends());
     EXPECT_EQ(kelvo.requestState(), CKelvo::kRequestFailed);
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return kelvo.requestState() == CKelvo::kRequestSucceeded; }));
+    EXPECT_EQ(kelvo.friendList().size(), 2u);
 }
 
 TEST(OnlineHubVersionTest, VersionsCompareByTheirParts) {

@@ -31,6 +31,8 @@ MH_Match BuildMatchRecord(GameMpManager* manager, int32_t result, int32_t reward
     }
     match.levelIndex = manager->GetCurrentMap();
     match.gameMode = manager->GetGameMode();
+    match.timeLimit = manager->GetTimeLimitMinutes();
+    match.scoreLimit = manager->GetScoreLimit();
     match.firstTeamScore = manager->GetTeamScore(1);
     match.secondTeamScore = manager->GetTeamScore(2);
     const int32_t best = manager->BuildPlayerStats();

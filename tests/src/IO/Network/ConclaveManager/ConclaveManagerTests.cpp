@@ -197,6 +197,8 @@ TEST_F(ConclaveManagerTest, AFinishedMatchWritesMatchCardStatisticsAndProfileInT
     GameMpManager session;
     session.SetGameMode(1);
     session.SetCurrentMap(1);
+    session.SetTimeLimitMinutes(10);
+    session.SetScoreLimit(50);
     const uint8_t details[16] = {};
     for (int32_t id : {0, 1}) {
         ASSERT_TRUE(session.AddPlayerDetails(id == 0 ? "al" : "b|o", id, id, details));
@@ -238,7 +240,7 @@ TEST_F(ConclaveManagerTest, AFinishedMatchWritesMatchCardStatisticsAndProfileInT
                                         "/data/me/key2_01"}));
     ASSERT_NE(m_standIn->stored("kelvo:bob", "match_4"), nullptr);
     const std::string match = *m_standIn->stored("kelvo:bob", "match_4");
-    EXPECT_EQ(match, "1|1|0|0|1|40|900|al|0|0|0|0|0|0|0|0|0|0|0|al^0^0^30^0^0|b_o^0^0^10^0^0");
+    EXPECT_EQ(match, "1|1|10|50|1|40|900|al|0|0|0|0|0|0|0|0|0|0|0|al^0^0^30^0^0|b_o^0^0^10^0^0");
     EXPECT_EQ(std::count(match.begin(), match.end(), '|'), 20);
     ASSERT_NE(m_standIn->stored("kelvo:bob", "key1_01"), nullptr);
     EXPECT_EQ(card_record::Read(*m_standIn->stored("kelvo:bob", "key1_01"), {}).matchesPlayed, 5);

@@ -47,7 +47,11 @@ TEST(MatchFromGameTest, PlayersCarryTheirDetailsNumbersAndTheCountersOfTheMode) 
         player.mode7Damage = 250.75f;
         player.mode7Revives = 4;
 
+        session.SetTimeLimitMinutes(15);
+        session.SetScoreLimit(c.mode + 40);
         const MH_Match written = BuildMatchRecord(&session, 1, 0, 0);
+        EXPECT_EQ(written.timeLimit, 15) << "the match settings: time limit";
+        EXPECT_EQ(written.scoreLimit, c.mode + 40) << "and score limit";
         ASSERT_EQ(written.players.size(), 1u);
         // Through the text, as the storage service keeps it.
         const MH_Match read = match_record::Read(match_record::Write(written));
