@@ -122,6 +122,8 @@ public:
     bool isStillConnected() const { return m_isStillConnected; }
     bool noBackground() const { return m_noBackground; }
     bool mustUploadTrophies() const { return m_mustUploadTrophies; }
+    // The Facebook friend ids the last search-friends page did not find.
+    const std::vector<std::string>& idsFromFBFriends() const { return m_idsFromFBFriends; }
 
     // iPad rotation: the tree laid out for the orientation, and the platform's question.
     void updateOrientation(bool portrait);
@@ -220,6 +222,7 @@ private:
     int32_t m_pagesToRemove = 0;
     // The titles of the pages below the top one, bottom first.
     std::vector<std::string> m_webPagesTitles;
+    std::vector<std::string> m_idsFromFBFriends;
     int32_t m_currentPage = 0;
     int32_t m_transition = 0;
     int32_t m_orientationBefore = 1;

@@ -29,7 +29,8 @@ public:
 
 // A view that shows a web page. A request is fetched over HTTP(S) (NSURLConnection) on the run loop of
 // the thread that asked: the delegate is told of the start in the next pass and of the end when the
-// page arrives. Scripts do not run: stringByEvaluatingJavaScriptFromString answers the title and the
+// page arrives. Each redirect hop is put to the delegate again (asked with Other) and followed in the
+// same view when it lets it; a refused hop ends the load. Scripts do not run: stringByEvaluatingJavaScriptFromString answers the title and the
 // literal variables of the page (WebPageScript). Without a run loop a request is only recorded. Main
 // thread only; the delegate is not owned.
 class UIWebView : public app::UIView, private net::NSURLConnectionDelegate {
@@ -63,6 +64,8 @@ private:
     void navigate(const std::string& address, UIWebViewNavigationType type);
     // The delegate hears the start of the current load once.
     void tellStart();
+    void followRedirect(const std::string& address);
+    void connectionDidReceiveResponse(net::NSURLConnection&, const net::NSURLResponse& response) override;
     void connectionDidReceiveData(net::NSURLConnection&, const std::vector<uint8_t>& data) override;
     void connectionDidFinishLoading(net::NSURLConnection&) override;
     void connectionDidFailWithError(net::NSURLConnection&, const app::NSError& error) override;
@@ -72,6 +75,9 @@ private:
     std::string m_address;
     std::string m_html;
     std::string m_received;
+    // The target of the redirect the current hop answered; empty for a page.
+    std::string m_redirectTarget;
+    int m_redirects = 0;
     WebPageScript m_script;
     int m_loads = 0;
     uint64_t m_loadNumber = 0;
