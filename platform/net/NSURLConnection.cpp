@@ -68,6 +68,10 @@ void NSURLConnection::run() {
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_request.timeoutInterval * 1000.0));
+    if (m_request.httpMethod == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_request.httpBody.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_request.httpBody.c_str());
+    }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     // Peers and host names are verified (libcurl's default) against the program's trust anchors when

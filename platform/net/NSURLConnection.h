@@ -22,6 +22,9 @@ struct NSURLRequest {
     double timeoutInterval = 60.0;
     // False: a redirect ends the transfer with its status and target, for the caller to follow.
     bool followRedirects = true;
+    // "GET", or "POST" with the body (a form's fields, sent as application/x-www-form-urlencoded).
+    std::string httpMethod = "GET";
+    std::string httpBody;
 };
 
 struct NSURLResponse {

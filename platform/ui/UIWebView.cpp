@@ -42,8 +42,16 @@ void UIWebView::stopLoading() {
     }
 }
 
-void UIWebView::navigate(const std::string& address, UIWebViewNavigationType type) {
-    const net::NSURLRequest request = PageRequest(address);
+void UIWebView::submitForm(const std::string& address, const std::string& fields) {
+    navigate(address, UIWebViewNavigationType::FormSubmitted, &fields);
+}
+
+void UIWebView::navigate(const std::string& address, UIWebViewNavigationType type, const std::string* formFields) {
+    net::NSURLRequest request = PageRequest(address);
+    if (formFields != nullptr) {
+        request.httpMethod = "POST";
+        request.httpBody = *formFields;
+    }
     if (m_delegate != nullptr && !m_delegate->webViewShouldStartLoadWithRequest(*this, request, type)) {
         return;
     }

@@ -46,6 +46,9 @@ public:
     void loadHTMLString(const std::string& html);
     // The user follows a link of the page: the delegate is asked with LinkClicked.
     void clickLink(const std::string& address) { navigate(address, UIWebViewNavigationType::LinkClicked); }
+    // The user sends a form of the page: its fields, encoded, are posted to the address; the delegate is
+    // asked with FormSubmitted.
+    void submitForm(const std::string& address, const std::string& fields);
     void reload();
     void stopLoading();
     bool isLoading() const { return m_connection != nullptr; }
@@ -61,7 +64,7 @@ public:
     std::string describeContents() const override;
 
 private:
-    void navigate(const std::string& address, UIWebViewNavigationType type);
+    void navigate(const std::string& address, UIWebViewNavigationType type, const std::string* formFields = nullptr);
     // The delegate hears the start of the current load once.
     void tellStart();
     void followRedirect(const std::string& address);

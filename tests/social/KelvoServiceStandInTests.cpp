@@ -135,6 +135,17 @@ TYPED_TEST(KelvoServiceStandInTest, RedirectsStayInTheirPageAndSignalsActOnlyFor
     EXPECT_EQ(top->address(), this->service.base() + "/a");
     EXPECT_EQ(v.title->text(), "A");
 
+    // A form post stays in its page too, and the stand-in gets its fields.
+    this->service.setPage("/kelvo/login/", "Welcome");
+    top->submitForm(this->service.base() + "/kelvo/login/", "user=soldier&remember=1");
+    this->WaitForTop();
+    EXPECT_EQ(v.webViews.back(), top);
+    EXPECT_EQ(v.webViews.size(), 2u);
+    EXPECT_EQ(v.title->text(), "Welcome");
+    const SocialStandIn::Request posted = this->service.lastRequestFor("/kelvo/login/");
+    EXPECT_EQ(posted.method, "POST");
+    EXPECT_EQ(posted.parameters.at("user"), "soldier");
+
     // The service's signal reached by a redirect acts and is not loaded.
     Bridge& bridge = Bridge::Obtain();
     const int before = this->service.requestCount();
