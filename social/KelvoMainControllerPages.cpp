@@ -8,6 +8,7 @@
 
 #include "bkf/DebugOutput.h"
 #include "platform/app/NSRunLoop.h"
+#include "platform/app/UIApplication.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,6 +23,8 @@ constexpr double kSlideSeconds = 0.3;
 // The search-friends page's address begins with the web address and this path.
 constexpr char kSearchFriendsPath[] = "/kelvo/friends/sear";
 constexpr int32_t kMostFacebookFriends = 5000;
+// The App Store's HTTP link prefix.
+constexpr char kAppStoreLinkPrefix[] = "http://itunes.apple.com/";
 
 // The leading decimal integer of a page value, as the page's scripts mean it; 0 for none.
 int32_t IntegerValue(const std::string& text) {
@@ -150,6 +153,7 @@ bool KelvoMainController<Build>::webViewShouldStartLoadWithRequest(platform::ui:
                                                                    platform::ui::UIWebViewNavigationType type) {
     KelvoViews& v = m_views;
     m_noBackground = false;
+    restartConnectionTimer();
     m_browserHaveActivity = true;
     const std::string& address = request.url;
     if constexpr (!Build::kIsPad) {
@@ -183,6 +187,12 @@ bool KelvoMainController<Build>::webViewShouldStartLoadWithRequest(platform::ui:
         v.activityIndicator->startAnimating();
     }
     if (!linkClicked) {
+        // A store link the page sends itself to also opens in the system's store.
+        if (address.rfind(kAppStoreLinkPrefix, 0) == 0) {
+            if (platform::app::UIApplication* application = platform::app::UIApplication::sharedApplication()) {
+                application->openURL(address);
+            }
+        }
         // Redirects, form posts and the controller's own loads stay in the same page.
         return true;
     }

@@ -24,14 +24,14 @@ struct NSURLRequest {
     bool followRedirects = true;
     // "GET", or "POST" with the body (a form's fields, sent as application/x-www-form-urlencoded).
     std::string httpMethod = "GET";
-    std::string httpBody;
+    std::string httpBody{};
 };
 
 struct NSURLResponse {
     long statusCode = 0;
     std::string url;
     // Where a redirect points, when the request did not follow it; else empty.
-    std::string redirectUrl;
+    std::string redirectUrl{};
 };
 
 class NSURLConnection;

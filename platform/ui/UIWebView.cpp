@@ -10,7 +10,8 @@ namespace {
 constexpr int kMaxRedirects = 10;
 
 net::NSURLRequest PageRequest(const std::string& address) {
-    net::NSURLRequest request{address};
+    net::NSURLRequest request;
+    request.url = address;
     request.followRedirects = false;
     return request;
 }
