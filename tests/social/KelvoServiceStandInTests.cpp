@@ -6,6 +6,7 @@
 #include "bkf/DebugOutput.h"
 #include "platform/app/NSBundle.h"
 #include "platform/app/NSRunLoop.h"
+#include "platform/device/DeviceNetworkAddress.h"
 #include "platform/net/HostAddressMapping.h"
 #include "platform/net/TrustAnchors.h"
 #include "tests/social/KelvoTestBundle.h"
@@ -105,6 +106,8 @@ TYPED_TEST(KelvoServiceStandInTest, TheServiceOpensTheStartQueryToTheSameFields)
         EXPECT_EQ(this->Field(request, "pass"), "secret");
         EXPECT_EQ(this->Field(request, "device_token"), "0a1b");
         EXPECT_EQ(this->Field(request, "from"), "TEST");
+        // The sandbox's own device address, never the machine's.
+        EXPECT_EQ(this->Field(request, "udid"), platform::device::GetDeviceNetworkAddressText());
         ASSERT_FALSE(request.startFields.empty());
         EXPECT_EQ(request.startFields.back(), (std::pair<std::string, std::string>{"remember_me", "1"}));
         EXPECT_EQ(this->social().views().title->text(), "Home");
