@@ -54,8 +54,7 @@ void KelvoBadge::touchesBegan(const platform::app::UITouchSet&, const platform::
     }
 }
 
-void KelvoBadge::touchesEnded(const platform::app::UITouchSet& touches,
-                                           const platform::app::UIEvent* event) {
+void KelvoBadge::touchesEnded(const platform::app::UITouchSet& touches, const platform::app::UIEvent* event) {
     if (std::shared_ptr<platform::app::UIView> target = m_touchEndTarget.lock()) {
         target->touchesEnded(touches, event);
     }

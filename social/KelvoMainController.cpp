@@ -111,8 +111,8 @@ void KelvoMainController<Build>::start(int32_t language, platform::app::UIView* 
         m_kelvoTimer->invalidate();
     }
     // The start-up watchdog: closes the views when no page and no tab came by its first firing.
-    m_kelvoTimer = platform::app::NSTimer::scheduledTimer(kConnectionCheckSeconds, true,
-                                                          [this](platform::app::NSTimer&) { showHTTPErrorConnection(); });
+    m_kelvoTimer = platform::app::NSTimer::scheduledTimer(
+        kConnectionCheckSeconds, true, [this](platform::app::NSTimer&) { showHTTPErrorConnection(); });
 
     if (application != nullptr) {
         m_orientationBefore = application->statusBarOrientation();

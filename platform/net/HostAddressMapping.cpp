@@ -14,8 +14,8 @@ std::vector<std::pair<std::string, std::string>> g_mappings;
 
 void SetHostAddressMapping(const std::string& host, const std::string& address) {
     std::lock_guard<std::mutex> hold(g_mappingLock);
-    const auto found =
-        std::find_if(g_mappings.begin(), g_mappings.end(), [&host](const auto& mapping) { return mapping.first == host; });
+    const auto found = std::find_if(g_mappings.begin(), g_mappings.end(),
+                                    [&host](const auto& mapping) { return mapping.first == host; });
     if (found != g_mappings.end()) {
         found->second = address;
     } else {

@@ -47,9 +47,9 @@ public:
 };
 
 // One HTTP or HTTPS transfer (libcurl, peers verified, redirects followed unless the request says
-// otherwise, mapped hosts reached at their mapped address), run on a thread of its own. The delegate is not owned: it hears the response, the body and the end, or the failure, in
-// passes of the creating thread's run loop, and nothing after cancel. A body above kMaxBodyBytes
-// fails the transfer.
+// otherwise, mapped hosts reached at their mapped address), run on a thread of its own. The delegate is not owned: it
+// hears the response, the body and the end, or the failure, in passes of the creating thread's run loop, and nothing
+// after cancel. A body above kMaxBodyBytes fails the transfer.
 class NSURLConnection : public std::enable_shared_from_this<NSURLConnection> {
 public:
     static constexpr std::size_t kMaxBodyBytes = 4u << 20;

@@ -30,9 +30,9 @@ public:
 // A view that shows a web page. A request is fetched over HTTP(S) (NSURLConnection) on the run loop of
 // the thread that asked: the delegate is told of the start in the next pass and of the end when the
 // page arrives. Each redirect hop is put to the delegate again (asked with Other) and followed in the
-// same view when it lets it; a refused hop ends the load. Scripts do not run: stringByEvaluatingJavaScriptFromString answers the title and the
-// literal variables of the page (WebPageScript). Without a run loop a request is only recorded. Main
-// thread only; the delegate is not owned.
+// same view when it lets it; a refused hop ends the load. Scripts do not run: stringByEvaluatingJavaScriptFromString
+// answers the title and the literal variables of the page (WebPageScript). Without a run loop a request is only
+// recorded. Main thread only; the delegate is not owned.
 class UIWebView : public app::UIView, private net::NSURLConnectionDelegate {
 public:
     ~UIWebView() override;

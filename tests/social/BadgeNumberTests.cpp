@@ -56,9 +56,12 @@ TEST(BadgeNumberTest, TheCountIsDrawnOnItsImageAndCutAtItsEndWhenTooWide) {
         float width;
         const char* text;
     } cases[] = {
-        {9, "badge1.png", 20, "9"},       {10, "badge2.png", 26, "10"},
-        {99, "badge2.png", 26, "99"},     {100, "badge3.png", 32, "100"},
-        {12345, "badge3.png", 32, "12\xE2\x80\xA6"}, {-1, "badge1.png", 20, "-1"},
+        {9, "badge1.png", 20, "9"},
+        {10, "badge2.png", 26, "10"},
+        {99, "badge2.png", 26, "99"},
+        {100, "badge3.png", 32, "100"},
+        {12345, "badge3.png", 32, "12\xE2\x80\xA6"},
+        {-1, "badge1.png", 20, "-1"},
     };
     BadgeNumber badge;
     badge.initWithFrame(CGRect{0, 0, 62, 56});

@@ -124,7 +124,8 @@ TYPED_TEST(KelvoTabsWatchdogsClosingTest, TabsLoadTheirSectionsAsFreshStacks) {
         EXPECT_EQ(v.selectedImage->center().x, v.tabButton[tap.tab]->center().x);
         for (int tab = 0; tab < 4; ++tab) {
             EXPECT_EQ(v.unselectedImage[tab]->isHidden(), tab == tap.tab);
-            EXPECT_EQ(v.tabCaption[tab]->textColor(), tab == tap.tab ? platform::app::UIColor::whiteColor() : kKelvoCaptionBlue);
+            EXPECT_EQ(v.tabCaption[tab]->textColor(),
+                      tab == tap.tab ? platform::app::UIColor::whiteColor() : kKelvoCaptionBlue);
         }
         EXPECT_EQ(v.closeButton->superview() != nullptr, tap.tab == 0);
         this->WaitForTop();

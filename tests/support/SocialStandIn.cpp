@@ -60,9 +60,8 @@ std::string PageHtml(const std::string& title, const std::map<std::string, std::
 } // namespace
 
 SocialStandIn::SocialStandIn(const LocalHttpServer::TlsFiles& tls, std::string queryKey)
-    : m_queryKey(std::move(queryKey)),
-      m_server(std::make_unique<LocalHttpServer>([this](const LocalHttpServer::Exchange& e) { return Answer(e); },
-                                                 &tls)) {}
+    : m_queryKey(std::move(queryKey)), m_server(std::make_unique<LocalHttpServer>(
+                                           [this](const LocalHttpServer::Exchange& e) { return Answer(e); }, &tls)) {}
 
 std::string SocialStandIn::base() const {
     return std::string("https://") + kHost + ":" + std::to_string(port());
@@ -100,13 +99,13 @@ int SocialStandIn::requestCount() const {
 }
 
 const std::vector<std::string>& SocialStandIn::StartQueryKeys() {
-    static const std::vector<std::string> keys{"from", "ver",          "lg",       "country", "d",   "f",
-                                               "udid", "PRX",          "device_token", "username", "pass", "remember_me"};
+    static const std::vector<std::string> keys{"from", "ver", "lg",           "country",  "d",    "f",
+                                               "udid", "PRX", "device_token", "username", "pass", "remember_me"};
     return keys;
 }
 
 std::vector<std::pair<std::string, std::string>> SocialStandIn::OpenStartQuery(const std::string& data,
-                                                                                const std::string& keyText) {
+                                                                               const std::string& keyText) {
     const std::string base64 = data;
     std::vector<uint8_t> sealed(base64.size());
     const int decoded = EVP_DecodeBlock(sealed.data(), reinterpret_cast<const uint8_t*>(base64.data()),
@@ -115,8 +114,8 @@ std::vector<std::pair<std::string, std::string>> SocialStandIn::OpenStartQuery(c
         return {};
     }
     sealed.resize(static_cast<std::size_t>(decoded) -
-                  static_cast<std::size_t>(std::count(base64.end() - std::min<std::size_t>(2, base64.size()),
-                                                      base64.end(), '=')));
+                  static_cast<std::size_t>(
+                      std::count(base64.end() - std::min<std::size_t>(2, base64.size()), base64.end(), '=')));
     const std::string query = DecipherDes(sealed, keyText);
     std::vector<std::pair<std::string, std::string>> fields;
     std::size_t at = 0;
@@ -139,9 +138,10 @@ LocalHttpServer::Reply SocialStandIn::Answer(const LocalHttpServer::Exchange& ex
     if (const auto data = exchange.parameters.find("data"); data != exchange.parameters.end()) {
         request.startFields = OpenStartQuery(data->second, m_queryKey);
         const auto& keys = StartQueryKeys();
-        request.startQueryValid = request.startFields.size() == keys.size() &&
-                                  std::equal(keys.begin(), keys.end(), request.startFields.begin(),
-                                             [](const std::string& key, const auto& field) { return key == field.first; });
+        request.startQueryValid =
+            request.startFields.size() == keys.size() &&
+            std::equal(keys.begin(), keys.end(), request.startFields.begin(),
+                       [](const std::string& key, const auto& field) { return key == field.first; });
     }
     std::lock_guard<std::mutex> hold(m_lock);
     m_requests.push_back(request);

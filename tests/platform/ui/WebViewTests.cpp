@@ -126,8 +126,8 @@ TEST(UIWebViewTest, RedirectHopsAreAskedAgainAndFollowedInTheSameView) {
     view->setDelegate(&recorder);
     view->clickLink(server.base() + "/one");
     ASSERT_TRUE(loop.runQueuedFunctionsUntil([&] { return !view->isLoading(); }, 20.0));
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"ask 0 /one", "start", "ask 5 /two", "ask 5 /page",
-                                                         "finish Page"}));
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"ask 0 /one", "start", "ask 5 /two", "ask 5 /page", "finish Page"}));
     EXPECT_EQ(view->address(), server.base() + "/page");
     EXPECT_EQ(view->loadCount(), 1);
 

@@ -43,11 +43,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <utility>
 #include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
