@@ -192,11 +192,9 @@ TYPED_TEST(KelvoTabsWatchdogsClosingTest, BadgesDrawTheCountsOfThePagesAndATouch
     EXPECT_EQ(v.badge[2]->displayList()[0].imageName, "badge2_blue.png");
     EXPECT_TRUE(v.badge[3]->displayList().empty());
 
-    // The friends badge covers its tab: a touch on it fires the friends tab at once.
-    const platform::app::CGPoint centre = v.tabButton[2]->center();
-    const platform::app::CGPoint inRoot{centre.x + v.footer->superview()->frame().x,
-                                        centre.y + v.footer->superview()->frame().y};
-    EXPECT_TRUE(platform::ui::Tap(*this->social().view(), inRoot));
+    // The friends badge covers its tab: a touch on it fires the friends tab at once. (The touch lands in the
+    // container: an earlier test's first iPad rotation may have turned the root view.)
+    EXPECT_TRUE(platform::ui::Tap(*v.container, v.tabButton[2]->center()));
     EXPECT_EQ(this->social().currentPage(), 2);
 }
 
