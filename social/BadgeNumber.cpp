@@ -1,17 +1,26 @@
 #include "social/BadgeNumber.h"
 
-BadgeNumber::BadgeNumber() {
+#include "social/KelvoResources.h"
+
+#include <cmath>
+
+KelvoBadge::KelvoBadge() {
     setBackgroundColor(platform::app::UIColor::clearColor());
 }
 
-void BadgeNumber::initWithFrame(const platform::app::CGRect& frame) {
+void KelvoBadge::initWithFrame(const platform::app::CGRect& frame) {
     platform::app::UIView::initWithFrame(frame);
     setBackgroundColor(platform::app::UIColor::clearColor());
     m_count = 0;
     m_red = false;
 }
 
-std::string BadgeNumber::ImageName(int32_t count, bool red) {
+void KelvoBadge::drawWithCount(int32_t count) {
+    m_count = count;
+    setNeedsDisplay();
+}
+
+std::string KelvoBadge::ImageName(int32_t count, bool red) {
     if (count == 0) {
         return {};
     }
@@ -20,21 +29,33 @@ std::string BadgeNumber::ImageName(int32_t count, bool red) {
     return std::string("badge") + size + (red ? ".png" : "_blue.png");
 }
 
-void BadgeNumber::touchesBegan(const platform::app::UITouchSet&, const platform::app::UIEvent*) {
+void KelvoBadge::drawRect(const platform::app::CGRect&) {
+    if (m_count == 0) {
+        return;
+    }
+    const std::string name = ImageName(m_count, m_red);
+    float width = 0.0f;
+    float height = 0.0f;
+    // A missing image is logged by the loader and drawn as an empty rectangle.
+    if (const auto image = KelvoLoadResourceImage(resourceFolder(), name)) {
+        width = std::trunc(static_cast<float>(image->width()));
+        height = std::trunc(static_cast<float>(image->height()));
+    }
+    const float left = static_cast<float>(m_topRightX) - width;
+    drawImage(name, platform::app::CGRect{left, 0.0f, width, height});
+    drawText(std::to_string(m_count), platform::app::CGRect{left, 1.0f, width, height},
+             platform::ui::UIFont::boldSystemFontOfSize(14.0f), platform::app::UIColor::whiteColor(),
+             platform::ui::UILineBreakMode::TailTruncation, platform::ui::UITextAlignment::Center);
+}
+
+void KelvoBadge::touchesBegan(const platform::app::UITouchSet&, const platform::app::UIEvent*) {
     if (std::shared_ptr<platform::app::UIButton> button = onButton()) {
         button->sendTouchUpInside();
     }
 }
 
-void BadgeNumber::touchesEnded(const platform::app::UITouchSet& touches, const platform::app::UIEvent* event) {
+void KelvoBadge::touchesEnded(const platform::app::UITouchSet& touches, const platform::app::UIEvent* event) {
     if (std::shared_ptr<platform::app::UIView> target = m_touchEndTarget.lock()) {
         target->touchesEnded(touches, event);
     }
-}
-
-std::string BadgeNumber::describeContents() const {
-    if (m_count == 0) {
-        return "count=0";
-    }
-    return "count=" + text() + " image=" + ImageName(m_count, m_red) + " right=" + std::to_string(m_topRightX);
 }

@@ -1,18 +1,21 @@
 #pragma once
 
+#include "social/KelvoBuilds.h"
+
 #include "platform/app/UIButton.h"
-#include "platform/app/UIView.h"
+#include "platform/ui/UIDrawnView.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-// The unread count of a footer tab: a clear view over the tab button that shows the count on a badge
-// image whose right edge is at topRightX (its top at 0). A count of 0 shows nothing. Touching the
-// badge acts at once as a tap on its tab; the touch end goes to the inbox tab. Main thread only.
-class BadgeNumber : public platform::app::UIView {
+// The unread count of a footer tab: a clear view over the tab button that draws the count on a badge
+// image whose right edge is at topRightX (its top at 0). A count of 0 draws nothing. Touching the
+// badge acts at once as a tap on its tab; the touch end goes to the inbox tab. One class per build
+// (KelvoBadgeNumber below: its images come from the build's resource folder). Main thread only.
+class KelvoBadge : public platform::ui::UIDrawnView {
 public:
-    BadgeNumber();
+    KelvoBadge();
 
     void initWithFrame(const platform::app::CGRect& frame) override;
 
@@ -31,18 +34,18 @@ public:
     // Where touch ends go: the controller's inbox tab.
     void setTouchEndTarget(const std::shared_ptr<platform::app::UIView>& target) { m_touchEndTarget = target; }
 
-    // Sets the count and shows it.
-    void drawWithCount(int32_t count) { m_count = count; }
+    // Sets the count and draws the badge again.
+    void drawWithCount(int32_t count);
     // The badge image for the count: one digit, two digits, three or more; red or blue. Empty for 0.
     static std::string ImageName(int32_t count, bool red);
-    // The text drawn on the image.
-    std::string text() const { return std::to_string(m_count); }
 
     void touchesBegan(const platform::app::UITouchSet& touches, const platform::app::UIEvent* event) override;
     void touchesEnded(const platform::app::UITouchSet& touches, const platform::app::UIEvent* event) override;
 
-    const char* className() const override { return "BadgeNumber"; }
-    std::string describeContents() const override;
+protected:
+    void drawRect(const platform::app::CGRect& rect) override;
+    // The resource folder the badge images come from.
+    virtual const char* resourceFolder() const = 0;
 
 private:
     int32_t m_count = 0;
@@ -52,3 +55,14 @@ private:
     bool m_red = false;
     std::weak_ptr<platform::app::UIView> m_touchEndTarget;
 };
+
+template <class Build> class KelvoBadgeNumber final : public KelvoBadge {
+public:
+    const char* className() const override { return Build::kIsPad ? "BadgeNumberIPad" : "BadgeNumber"; }
+
+protected:
+    const char* resourceFolder() const override { return Build::kResourceFolder; }
+};
+
+using BadgeNumber = KelvoBadgeNumber<KelvoPhoneBuild>;
+using BadgeNumberIPad = KelvoBadgeNumber<KelvoPadBuild>;

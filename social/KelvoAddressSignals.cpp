@@ -85,8 +85,15 @@ std::string KelvoServiceDomain(const std::string& webAddress) {
     if (!parts) {
         return {};
     }
-    const std::size_t dot = parts->host.find('.');
-    return dot == std::string::npos ? parts->host : parts->host.substr(dot + 1);
+    const std::string& host = parts->host;
+    // A dotted address names one machine; a name loses its first label only when a name of two labels
+    // or more is left, never a bare top-level domain.
+    const bool numeric = host.find_first_not_of("0123456789.") == std::string::npos;
+    const std::size_t dot = host.find('.');
+    if (numeric || dot == std::string::npos || host.find('.', dot + 1) == std::string::npos) {
+        return host;
+    }
+    return host.substr(dot + 1);
 }
 
 KelvoSignal KelvoClassifySignal(const std::string& address, const std::string& serviceDomain, bool linkClicked) {

@@ -46,7 +46,8 @@ struct KelvoAddressParts {
 std::optional<KelvoAddressParts> KelvoSplitAddress(const std::string& address);
 
 // The service domain of the web application's address: its host without the first label ("a.b.c"
-// gives "b.c"; a host of one label stays whole). Empty when the address has no host.
+// gives "b.c"); a host of one or two labels, or a dotted address, stays whole. Empty when the address
+// has no host.
 std::string KelvoServiceDomain(const std::string& webAddress);
 
 // The signal the address carries, tested in the service's order; the link-click signals only for a

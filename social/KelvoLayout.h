@@ -47,6 +47,8 @@ struct KelvoTab {
 };
 extern const KelvoTab kKelvoTabs[4];
 
+// The caption colour of the tabs that are not selected.
+constexpr platform::app::UIColor kKelvoCaptionBlue{0.5f, 0.7f, 0.8f, 1.0f};
 // The colour behind the container, the content and every page.
 constexpr platform::app::UIColor kKelvoPageBackground{0.43f, 0.58f, 0.65f, 1.0f};
 

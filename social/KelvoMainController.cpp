@@ -23,8 +23,6 @@ using platform::ui::UIFont;
 using platform::ui::UILabel;
 using platform::ui::UITextAlignment;
 
-constexpr UIColor kCaptionBlue{0.5f, 0.7f, 0.8f, 1.0f};
-constexpr double kConnectionCheckSeconds = 25.0;
 constexpr char kFakePage[] = "<html><body>Fake</body></html>";
 
 std::shared_ptr<UILabel> MakeLabel(const CGRect& frame, const std::string& text, float fontSize,
@@ -112,9 +110,9 @@ void KelvoMainController<Build>::start(int32_t language, platform::app::UIView* 
     if (m_kelvoTimer) {
         m_kelvoTimer->invalidate();
     }
-    // The connection-error check of the connection watchdogs; it has nothing to check until pages load.
-    m_kelvoTimer =
-        platform::app::NSTimer::scheduledTimer(kConnectionCheckSeconds, true, [](platform::app::NSTimer&) {});
+    // The start-up watchdog: closes the views when no page and no tab came by its first firing.
+    m_kelvoTimer = platform::app::NSTimer::scheduledTimer(
+        kConnectionCheckSeconds, true, [this](platform::app::NSTimer&) { showHTTPErrorConnection(); });
 
     if (application != nullptr) {
         m_orientationBefore = application->statusBarOrientation();
@@ -159,26 +157,6 @@ void KelvoMainController<Build>::start(int32_t language, platform::app::UIView* 
     if (addFriends) {
         selectFriendsTab();
     }
-}
-
-template <class Build> void KelvoMainController<Build>::quitKELVO() {
-    // Closing the pages, the frame and the timers in full is the teardown's work; here the feature
-    // stops its manager thread and connection check and leaves the game's view.
-    stopKelvoManager();
-    if (m_kelvoTimer) {
-        m_kelvoTimer->invalidate();
-        m_kelvoTimer.reset();
-    }
-    if (isViewLoaded()) {
-        view()->removeFromSuperview();
-    }
-    // The application of the start may be gone by now: the one that exists is asked.
-    platform::app::UIApplication* application = platform::app::UIApplication::sharedApplication();
-    if (application != nullptr && isInKelvo()) {
-        application->setStatusBarOrientation(m_orientationBefore);
-    }
-    m_application = nullptr;
-    m_isInKelvo.store(false, std::memory_order_release);
 }
 
 template <class Build> void KelvoMainController<Build>::startKelvoManager() {
@@ -286,6 +264,9 @@ template <class Build> void KelvoMainController<Build>::buildPageButtons(const K
     m_views.addFriendsButton = makeButton("add.png", "add_on.png", layout.addFriendsButton);
     m_views.newMessageButton = makeButton("inbox-new_msg.png", "inbox-new_msg_on.png", layout.newMessageButton);
     m_views.infoButton = makeButton("info.png", "info_on.png", layout.infoButton);
+    for (const auto& link : {m_views.editButton, m_views.addFriendsButton, m_views.infoButton}) {
+        link->setTouchUpInsideAction([this, button = link.get()] { openLink(button); });
+    }
     m_views.recommendGameButton = makeButton("recommend.png", "recommend_on.png", layout.recommendGameButton);
     m_views.interactFriendButton = makeButton("interact_new.png", "interact_new_on.png", layout.interactFriendButton);
     if constexpr (Build::kIsPad) {
@@ -316,13 +297,14 @@ template <class Build> void KelvoMainController<Build>::buildFooter(const KelvoL
         button->initWithFrame(Centred(kKelvoTabButtonFrame, layout.tabCentre[tab]));
         button->setBackgroundColor(UIColor::clearColor());
         button->setTag(tab + 1);
+        button->setTouchUpInsideAction([this, button = button.get()] { footerActionMethod(button); });
         auto icon = makeImageView(kKelvoTabs[tab].icon);
         const CGRect iconFrame = icon->frame();
         icon->initWithFrame(CGRect{kKelvoTabIconCentreX - iconFrame.width / 2.0f, kKelvoTabs[tab].iconTop,
                                    iconFrame.width, iconFrame.height});
         button->addSubview(icon);
         if (tab != 0) {
-            auto badge = std::make_shared<BadgeNumber>();
+            auto badge = std::make_shared<KelvoBadgeNumber<Build>>();
             badge->initWithFrame(kKelvoTabButtonFrame);
             badge->setTopRightX(static_cast<int32_t>(kKelvoTabButtonFrame.width));
             badge->setOnButton(button);
@@ -337,7 +319,7 @@ template <class Build> void KelvoMainController<Build>::buildFooter(const KelvoL
 
         auto caption = MakeLabel(Centred(kKelvoTabCaptionFrame, layout.captionCentre[tab]),
                                  KelvoText(kKelvoTabs[tab].captionRow, language), 10.0f,
-                                 tab == 0 ? UIColor::whiteColor() : kCaptionBlue);
+                                 tab == 0 ? UIColor::whiteColor() : kKelvoCaptionBlue);
         m_views.container->addSubview(caption);
         m_views.tabCaption[tab] = caption;
     }
@@ -354,7 +336,7 @@ template <class Build> void KelvoMainController<Build>::selectFriendsTab() {
     if (m_currentPage == 2) {
         return;
     }
-    m_views.tabCaption[m_currentPage]->setTextColor(kCaptionBlue);
+    m_views.tabCaption[m_currentPage]->setTextColor(kKelvoCaptionBlue);
     m_views.tabIcon[2]->setImage(loadImageFromRes(kKelvoTabs[2].icon));
     m_views.selectedImage->setCenter(m_views.unselectedImage[2]->center());
     m_views.tabCaption[2]->setTextColor(UIColor::whiteColor());

@@ -9,6 +9,7 @@
 
 #include "platform/app/NSTimer.h"
 #include "platform/app/UIActivityIndicatorView.h"
+#include "platform/app/UIAlertView.h"
 #include "platform/app/UIButton.h"
 #include "platform/app/UIView.h"
 #include "platform/ui/UIImageView.h"
@@ -56,7 +57,7 @@ struct KelvoViews {
     std::shared_ptr<platform::ui::UIImageView> unselectedImage[4];
     std::shared_ptr<platform::ui::UILabel> tabCaption[4];
     // The unread counts on the inbox, friends and games tabs (home has none).
-    std::shared_ptr<BadgeNumber> badge[4];
+    std::shared_ptr<KelvoBadge> badge[4];
     std::shared_ptr<platform::ui::UIImageView> selectedImage;
     std::shared_ptr<platform::ui::UIImageView> blankView;
     std::shared_ptr<platform::app::UIActivityIndicatorView> activityIndicator;
@@ -70,9 +71,13 @@ struct KelvoViews {
 // thread that runs the bridge's service loop. Main thread only, apart from the bridge calls
 // (SaveUserInfo, ReadUserInfo, NotifyTrophy), which the game thread makes too, and isInKelvo.
 template <class Build>
-class KelvoMainController final : public platform::ui::UIViewController, private platform::ui::UIWebViewDelegate {
+class KelvoMainController final : public platform::ui::UIViewController,
+                                  private platform::ui::UIWebViewDelegate,
+                                  private platform::app::UIAlertViewDelegate {
 public:
     using Bridge = typename Build::Bridge;
+    // The interval of both connection watchdogs, in seconds of the run-loop clock.
+    static constexpr double kConnectionCheckSeconds = 25.0;
 
     static KelvoMainController& sharedSingleton();
 
@@ -87,8 +92,11 @@ public:
                     bool addFriends = false) requires(Build::kIsPad) {
         start(language, parent, application, token, orientation, createAccount, addFriends);
     }
-    // Stops the manager thread, the timer and takes the frame off the game's view.
+    // Closes the feature (releaseAllObjectsFromSuperview). Harmless when closed already.
     void quitKELVO();
+    // The teardown: the pages, the frame, the timers and the manager thread go; the game's status-bar
+    // orientation comes back. The hidden page and the composers stay for the next start.
+    void releaseAllObjectsFromSuperview();
     bool isInKelvo() const { return m_isInKelvo.load(std::memory_order_acquire); }
 
     // The stored login, trophies and save-file transfers, forwarded to the bridge of the build (made
@@ -122,6 +130,34 @@ public:
     bool isStillConnected() const { return m_isStillConnected; }
     bool noBackground() const { return m_noBackground; }
     bool mustUploadTrophies() const { return m_mustUploadTrophies; }
+    // The Facebook friend ids the last search-friends page did not find.
+    const std::vector<std::string>& idsFromFBFriends() const { return m_idsFromFBFriends; }
+
+    // The footer's tabs (see KelvoMainControllerTabs.cpp): a tab loads its section as a fresh stack;
+    // the edit, add-friends and info buttons push their page.
+    void footerActionMethod(const platform::app::UIButton* sender);
+    void resetButtonsImage(int32_t tab);
+    void openLink(const platform::app::UIButton* sender);
+    void reloadHomePage();
+
+    // The spinner, the connection watchdogs and the alerts (see KelvoMainControllerWatchdogs.cpp).
+    void startActivityTimer();
+    void stopActivityTimer();
+    void startActivityNotificationMethod();
+    void startUploadingPhoto();
+    void endUploadingPhoto();
+    // The start-up watchdog: no page and no tab since the start closes the views with the alert.
+    void showHTTPErrorConnection();
+    // The page-load watchdog: a load that has not finished shows the alert once; the views stay.
+    void showHTTPNotConnected();
+    // An alert with the message and the OK button of the current language.
+    void showAlert(const std::string& message);
+    // Any thread: the message (copied) is shown by showAlert on the main thread's next pass.
+    static void startAlert(const char* message);
+    const std::shared_ptr<platform::app::NSTimer>& connectionTimer() const { return m_connectionTimer; }
+    const std::shared_ptr<platform::app::NSTimer>& activityNotificationTimer() const {
+        return m_activityNotificationTimer;
+    }
 
     // iPad rotation: the tree laid out for the orientation, and the platform's question.
     void updateOrientation(bool portrait);
@@ -194,6 +230,8 @@ private:
     void addSlide(platform::app::UIView& parent) const;
     void showBackButton(const std::string* caption);
     void readFinishedPage(platform::ui::UIWebView& page);
+    void restartConnectionTimer();
+    void alertViewClickedButtonAtIndex(platform::app::UIAlertView&, int) override {}
 
     static std::atomic<int32_t> s_language;
     static std::mutex s_addressLock;
@@ -202,6 +240,8 @@ private:
     std::atomic<bool> m_isInKelvo{false};
     std::thread m_manager;
     std::shared_ptr<platform::app::NSTimer> m_kelvoTimer;
+    std::shared_ptr<platform::app::NSTimer> m_connectionTimer;
+    std::shared_ptr<platform::app::NSTimer> m_activityNotificationTimer;
     std::shared_ptr<platform::ui::UIWebView> m_fakeWebView;
     KelvoViews m_views;
     KelvoOwnRequests m_ownRequests;
@@ -220,6 +260,7 @@ private:
     int32_t m_pagesToRemove = 0;
     // The titles of the pages below the top one, bottom first.
     std::vector<std::string> m_webPagesTitles;
+    std::vector<std::string> m_idsFromFBFriends;
     int32_t m_currentPage = 0;
     int32_t m_transition = 0;
     int32_t m_orientationBefore = 1;

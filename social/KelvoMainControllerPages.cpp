@@ -8,6 +8,7 @@
 
 #include "bkf/DebugOutput.h"
 #include "platform/app/NSRunLoop.h"
+#include "platform/app/UIApplication.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,6 +22,9 @@ namespace {
 constexpr double kSlideSeconds = 0.3;
 // The search-friends page's address begins with the web address and this path.
 constexpr char kSearchFriendsPath[] = "/kelvo/friends/sear";
+constexpr int32_t kMostFacebookFriends = 5000;
+// The App Store's HTTP link prefix.
+constexpr char kAppStoreLinkPrefix[] = "http://itunes.apple.com/";
 
 // The leading decimal integer of a page value, as the page's scripts mean it; 0 for none.
 int32_t IntegerValue(const std::string& text) {
@@ -149,6 +153,7 @@ bool KelvoMainController<Build>::webViewShouldStartLoadWithRequest(platform::ui:
                                                                    platform::ui::UIWebViewNavigationType type) {
     KelvoViews& v = m_views;
     m_noBackground = false;
+    restartConnectionTimer();
     m_browserHaveActivity = true;
     const std::string& address = request.url;
     if constexpr (!Build::kIsPad) {
@@ -182,6 +187,12 @@ bool KelvoMainController<Build>::webViewShouldStartLoadWithRequest(platform::ui:
         v.activityIndicator->startAnimating();
     }
     if (!linkClicked) {
+        // A store link the page sends itself to also opens in the system's store.
+        if (address.rfind(kAppStoreLinkPrefix, 0) == 0) {
+            if (platform::app::UIApplication* application = platform::app::UIApplication::sharedApplication()) {
+                application->openURL(address);
+            }
+        }
         // Redirects, form posts and the controller's own loads stay in the same page.
         return true;
     }
@@ -315,6 +326,22 @@ void KelvoMainController<Build>::webViewDidFailLoadWithError(platform::ui::UIWeb
 
 template <class Build> void KelvoMainController<Build>::readFinishedPage(platform::ui::UIWebView& page) {
     const auto value = [&page](const char* name) { return page.stringByEvaluatingJavaScriptFromString(name); };
+    // The search-friends page lists the Facebook friends the service did not find.
+    const int32_t notFound = IntegerValue(value("iIdsNo"));
+    if (page.address().find(webAddress() + kSearchFriendsPath) != std::string::npos && notFound >= 1) {
+        if constexpr (Build::kIsPad) {
+            m_views.content->addSubview(m_views.facebookFriendsButton);
+            m_views.content->addSubview(m_views.facebookFriendsLabel);
+        }
+        m_idsFromFBFriends.clear();
+        // The count comes from the page: bounded by the most friends a Facebook account can have.
+        if (notFound > kMostFacebookFriends) {
+            bkf::DebugPrintf("search-friends page lists %d ids; %d are read", notFound, kMostFacebookFriends);
+        }
+        for (int32_t i = 0; i < std::min(notFound, kMostFacebookFriends); ++i) {
+            m_idsFromFBFriends.push_back(value(("aNotFoundIds[" + std::to_string(i) + "]").c_str()));
+        }
+    }
     const std::string userUid = value("sUserUid");
     if (!userUid.empty() && m_mustUploadTrophies) {
         Bridge& bridge = this->bridge();

@@ -24,6 +24,8 @@ public:
     std::size_t running() const { return m_connections.size(); }
     // The bytes of the reply being received; none between replies.
     const std::optional<std::vector<uint8_t>>& receivedData() const { return m_receivedData; }
+    // Drops the bytes collected so far (the controller's teardown).
+    void releaseReceivedData() { m_receivedData.reset(); }
 
     void connectionDidReceiveData(platform::net::NSURLConnection& connection,
                                   const std::vector<uint8_t>& data) override;

@@ -1,6 +1,7 @@
 #include "platform/net/NSURLConnection.h"
 
 #include "platform/app/NSRunLoop.h"
+#include "platform/net/HostAddressMapping.h"
 #include "platform/net/TrustAnchors.h"
 
 #include <curl/curl.h>
@@ -63,10 +64,14 @@ void NSURLConnection::run() {
     curl_easy_setopt(curl, CURLOPT_URL, m_request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, m_request.followRedirects ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_request.timeoutInterval * 1000.0));
+    if (m_request.httpMethod == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_request.httpBody.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_request.httpBody.c_str());
+    }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     // Peers and host names are verified (libcurl's default) against the program's trust anchors when
@@ -75,9 +80,24 @@ void NSURLConnection::run() {
     if (!anchors.empty()) {
         curl_easy_setopt(curl, CURLOPT_CAINFO, anchors.c_str());
     }
+    // "HOST::ADDRESS:": any port of the host goes to the same port of the address.
+    curl_slist* connectTo = nullptr;
+    for (const auto& [host, address] : HostAddressMappings()) {
+        connectTo = curl_slist_append(connectTo, (host + "::" + address + ":").c_str());
+    }
+    if (connectTo != nullptr) {
+        curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connectTo);
+    }
     const CURLcode result = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.statusCode);
+    if (!m_request.followRedirects) {
+        char* redirect = nullptr;
+        if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect != nullptr) {
+            response.redirectUrl = redirect;
+        }
+    }
     curl_easy_cleanup(curl);
+    curl_slist_free_all(connectTo);
     if (result != CURLE_OK) {
         failed = true;
         error = app::NSError{kErrorDomain, static_cast<long>(result),

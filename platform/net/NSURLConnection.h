@@ -20,11 +20,18 @@ struct NSURLRequest {
     std::string url;
     int cachePolicy = 0;
     double timeoutInterval = 60.0;
+    // False: a redirect ends the transfer with its status and target, for the caller to follow.
+    bool followRedirects = true;
+    // "GET", or "POST" with the body (a form's fields, sent as application/x-www-form-urlencoded).
+    std::string httpMethod = "GET";
+    std::string httpBody{};
 };
 
 struct NSURLResponse {
     long statusCode = 0;
     std::string url;
+    // Where a redirect points, when the request did not follow it; else empty.
+    std::string redirectUrl{};
 };
 
 class NSURLConnection;
@@ -39,10 +46,10 @@ public:
     virtual void connectionDidFailWithError(NSURLConnection&, const app::NSError&) {}
 };
 
-// One HTTP or HTTPS transfer (libcurl, peers verified, redirects followed), run on a thread of its
-// own. The delegate is not owned: it hears the response, the body and the end, or the failure, in
-// passes of the creating thread's run loop, and nothing after cancel. A body above kMaxBodyBytes
-// fails the transfer.
+// One HTTP or HTTPS transfer (libcurl, peers verified, redirects followed unless the request says
+// otherwise, mapped hosts reached at their mapped address), run on a thread of its own. The delegate is not owned: it
+// hears the response, the body and the end, or the failure, in passes of the creating thread's run loop, and nothing
+// after cancel. A body above kMaxBodyBytes fails the transfer.
 class NSURLConnection : public std::enable_shared_from_this<NSURLConnection> {
 public:
     static constexpr std::size_t kMaxBodyBytes = 4u << 20;

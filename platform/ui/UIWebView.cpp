@@ -4,6 +4,20 @@
 
 namespace platform::ui {
 
+namespace {
+
+// Hops one load follows before it fails, as browsers bound them.
+constexpr int kMaxRedirects = 10;
+
+net::NSURLRequest PageRequest(const std::string& address) {
+    net::NSURLRequest request;
+    request.url = address;
+    request.followRedirects = false;
+    return request;
+}
+
+} // namespace
+
 UIWebView::~UIWebView() {
     stopLoading();
 }
@@ -29,8 +43,16 @@ void UIWebView::stopLoading() {
     }
 }
 
-void UIWebView::navigate(const std::string& address, UIWebViewNavigationType type) {
-    const net::NSURLRequest request{address};
+void UIWebView::submitForm(const std::string& address, const std::string& fields) {
+    navigate(address, UIWebViewNavigationType::FormSubmitted, &fields);
+}
+
+void UIWebView::navigate(const std::string& address, UIWebViewNavigationType type, const std::string* formFields) {
+    net::NSURLRequest request = PageRequest(address);
+    if (formFields != nullptr) {
+        request.httpMethod = "POST";
+        request.httpBody = *formFields;
+    }
     if (m_delegate != nullptr && !m_delegate->webViewShouldStartLoadWithRequest(*this, request, type)) {
         return;
     }
@@ -38,6 +60,8 @@ void UIWebView::navigate(const std::string& address, UIWebViewNavigationType typ
     m_address = address;
     m_html.clear();
     m_received.clear();
+    m_redirectTarget.clear();
+    m_redirects = 0;
     m_script = WebPageScript{};
     ++m_loads;
     const uint64_t load = ++m_loadNumber;
@@ -63,12 +87,42 @@ void UIWebView::tellStart() {
     }
 }
 
+void UIWebView::followRedirect(const std::string& address) {
+    m_connection.reset();
+    m_received.clear();
+    if (++m_redirects > kMaxRedirects) {
+        if (m_delegate != nullptr) {
+            m_delegate->webViewDidFailLoadWithError(
+                *this, app::NSError{net::NSURLConnection::kErrorDomain, -1007, "too many redirects"});
+        }
+        return;
+    }
+    const net::NSURLRequest request = PageRequest(address);
+    if (m_delegate != nullptr &&
+        !m_delegate->webViewShouldStartLoadWithRequest(*this, request, UIWebViewNavigationType::Other)) {
+        return;
+    }
+    m_address = address;
+    m_connection = net::NSURLConnection::connectionWithRequest(request, this);
+}
+
+void UIWebView::connectionDidReceiveResponse(net::NSURLConnection&, const net::NSURLResponse& response) {
+    const bool redirect = response.statusCode >= 300 && response.statusCode < 400;
+    m_redirectTarget = redirect ? response.redirectUrl : std::string();
+}
+
 void UIWebView::connectionDidReceiveData(net::NSURLConnection&, const std::vector<uint8_t>& data) {
     m_received.append(data.begin(), data.end());
 }
 
 void UIWebView::connectionDidFinishLoading(net::NSURLConnection&) {
     tellStart();
+    if (!m_redirectTarget.empty()) {
+        const std::string target = std::move(m_redirectTarget);
+        m_redirectTarget.clear();
+        followRedirect(target);
+        return;
+    }
     m_connection.reset();
     m_html = std::move(m_received);
     m_received.clear();

@@ -29,9 +29,10 @@ public:
 
 // A view that shows a web page. A request is fetched over HTTP(S) (NSURLConnection) on the run loop of
 // the thread that asked: the delegate is told of the start in the next pass and of the end when the
-// page arrives. Scripts do not run: stringByEvaluatingJavaScriptFromString answers the title and the
-// literal variables of the page (WebPageScript). Without a run loop a request is only recorded. Main
-// thread only; the delegate is not owned.
+// page arrives. Each redirect hop is put to the delegate again (asked with Other) and followed in the
+// same view when it lets it; a refused hop ends the load. Scripts do not run: stringByEvaluatingJavaScriptFromString
+// answers the title and the literal variables of the page (WebPageScript). Without a run loop a request is only
+// recorded. Main thread only; the delegate is not owned.
 class UIWebView : public app::UIView, private net::NSURLConnectionDelegate {
 public:
     ~UIWebView() override;
@@ -45,6 +46,9 @@ public:
     void loadHTMLString(const std::string& html);
     // The user follows a link of the page: the delegate is asked with LinkClicked.
     void clickLink(const std::string& address) { navigate(address, UIWebViewNavigationType::LinkClicked); }
+    // The user sends a form of the page: its fields, encoded, are posted to the address; the delegate is
+    // asked with FormSubmitted.
+    void submitForm(const std::string& address, const std::string& fields);
     void reload();
     void stopLoading();
     bool isLoading() const { return m_connection != nullptr; }
@@ -60,9 +64,11 @@ public:
     std::string describeContents() const override;
 
 private:
-    void navigate(const std::string& address, UIWebViewNavigationType type);
+    void navigate(const std::string& address, UIWebViewNavigationType type, const std::string* formFields = nullptr);
     // The delegate hears the start of the current load once.
     void tellStart();
+    void followRedirect(const std::string& address);
+    void connectionDidReceiveResponse(net::NSURLConnection&, const net::NSURLResponse& response) override;
     void connectionDidReceiveData(net::NSURLConnection&, const std::vector<uint8_t>& data) override;
     void connectionDidFinishLoading(net::NSURLConnection&) override;
     void connectionDidFailWithError(net::NSURLConnection&, const app::NSError& error) override;
@@ -72,6 +78,9 @@ private:
     std::string m_address;
     std::string m_html;
     std::string m_received;
+    // The target of the redirect the current hop answered; empty for a page.
+    std::string m_redirectTarget;
+    int m_redirects = 0;
     WebPageScript m_script;
     int m_loads = 0;
     uint64_t m_loadNumber = 0;

@@ -7,6 +7,16 @@ namespace {
 TEST(KelvoAddressSignalsTest, SignalsActOnlyForTheServiceHostAndTheirPath) {
     const std::string domain = KelvoServiceDomain("https://social.example.com");
     EXPECT_EQ(domain, "example.com");
+    // A two-label host or a dotted address is the domain itself: no bare top-level domain, no
+    // neighbouring address.
+    EXPECT_EQ(KelvoServiceDomain("https://social.test:8443"), "social.test");
+    EXPECT_EQ(KelvoServiceDomain("http://127.0.0.1:1"), "127.0.0.1");
+    EXPECT_EQ(KelvoClassifySignal("https://other.test/kelvo/account/signal-upload",
+                                  KelvoServiceDomain("https://social.test"), false),
+              KelvoSignal::None);
+    EXPECT_EQ(KelvoClassifySignal("https://10.0.0.1/kelvo/account/signal-upload",
+                                  KelvoServiceDomain("https://127.0.0.1"), false),
+              KelvoSignal::None);
     const struct {
         const char* address;
         bool linkClicked;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -123,24 +124,40 @@ TEST_F(KelvoMainControllerTest, TheTabCaptionsFollowTheLanguage) {
     }
 }
 
-TEST_F(KelvoMainControllerTest, ARestartRunsOneServiceLoopAndBuildsTheSameTree) {
-    kelvoViewController& social = kelvoViewController::sharedSingleton();
-    social.startKELVO(0, gameView.get(), nullptr, "", false);
+// Start, quit, start: one service loop, the same tree, the hidden page made once.
+template <class Controller> void ExpectARestartToRunOneLoop(platform::app::UIView& gameView) {
+    using Bridge = typename Controller::Bridge;
+    Controller& social = Controller::sharedSingleton();
+    const auto start = [&] {
+        if constexpr (std::is_same_v<Controller, kelvoViewControllerIPad>) {
+            social.startKELVO(0, &gameView, nullptr, "", 1, false);
+        } else {
+            social.startKELVO(0, &gameView, nullptr, "", false);
+        }
+    };
+    start();
     const platform::ui::UIWebView* fake = social.fakeWebView();
     ASSERT_NE(fake, nullptr);
     const int loads = fake->loadCount();
     const std::string first = platform::ui::DumpViewTree(*social.view());
+    EXPECT_TRUE(vesk::testing::eventually([] { return Bridge::Obtain().runningLoops() == 1; }));
     social.quitKELVO();
-    EXPECT_EQ(KelvoStateKELVO::Obtain().runningLoops(), 0);
-    social.startKELVO(0, gameView.get(), nullptr, "", false);
+    EXPECT_EQ(Bridge::Obtain().runningLoops(), 0);
+    start();
     EXPECT_EQ(platform::ui::DumpViewTree(*social.view()), first);
     EXPECT_EQ(social.fakeWebView(), fake);
     EXPECT_EQ(fake->loadCount(), loads);
-    EXPECT_EQ(gameView->subviews().size(), 1u);
+    EXPECT_EQ(gameView.subviews().size(), 1u);
     // A start while open (no quit between) still leaves one loop.
-    social.startKELVO(0, gameView.get(), nullptr, "", false);
+    start();
+    EXPECT_TRUE(vesk::testing::eventually([] { return Bridge::Obtain().runningLoops() == 1; }));
     social.quitKELVO();
-    EXPECT_EQ(KelvoStateKELVO::Obtain().runningLoops(), 0);
+    EXPECT_EQ(Bridge::Obtain().runningLoops(), 0);
+}
+
+TEST_F(KelvoMainControllerTest, ARestartRunsOneServiceLoopAndBuildsTheSameTree) {
+    ExpectARestartToRunOneLoop<kelvoViewController>(*gameView);
+    ExpectARestartToRunOneLoop<kelvoViewControllerIPad>(*gameView);
 }
 
 TEST_F(KelvoMainControllerTest, TheIPadFollowsRotationAndLaysOutEveryPage) {
@@ -281,6 +298,8 @@ TEST(KelvoMainControllerSystem, EachBuildHasItsOwnControllerAndLanguage) {
     EXPECT_NE(static_cast<void*>(&kelvoViewController::sharedSingleton()),
               static_cast<void*>(&kelvoViewControllerIPad::sharedSingleton()));
     EXPECT_EQ(&kelvoViewController::sharedSingleton(), &kelvoViewController::sharedSingleton());
+    EXPECT_NE(static_cast<KelvoBridge*>(&KelvoStateKELVO::Obtain()),
+              static_cast<KelvoBridge*>(&KelvoStateKELVOIPAD::Obtain()));
 }
 
 } // namespace

@@ -16,12 +16,8 @@
 
 namespace {
 
+using kelvo_tests::Page;
 using vesk::testing::LocalHttpServer;
-
-// A page of the web application: its title and the variables its script declares.
-std::string Page(const std::string& title, const std::string& script = "") {
-    return "<html><head><title>" + title + "</title><script>" + script + "</script></head><body></body></html>";
-}
 
 template <class Controller> class KelvoPageStackTest : public ::testing::Test {
 protected:

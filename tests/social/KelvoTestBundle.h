@@ -12,6 +12,11 @@ inline std::string Png(uint32_t width, uint32_t height) {
     return tools::PngFileWriter(width, height, 0, 8, std::vector<uint16_t>(width * height, 128)).write();
 }
 
+// A page of the web application: its title and the variables its script declares.
+inline std::string Page(const std::string& title, const std::string& script = "") {
+    return "<html><head><title>" + title + "</title><script>" + script + "</script></head><body></body></html>";
+}
+
 // The social feature's bundle in the sandbox: the frame's images of both builds (the home icon 24 x 20,
 // the others 4 x 4) and the settings, the web address first (never the real service in tests).
 inline void WriteKelvoBundle(const tests::TempSandbox& sandbox, const std::string& webAddress,

@@ -122,8 +122,10 @@ bool TestCertificates::Make(const std::filesystem::path& folder, TestCertificate
     }
     out.caPath = (folder / "ca.pem").string();
     constexpr const char* kLoopbackNames = "IP:127.0.0.1,DNS:localhost";
+    // The good server also answers for the named host that tests map to loopback.
+    constexpr const char* kServerNames = "IP:127.0.0.1,DNS:localhost,DNS:social.test";
     return WriteCertificate(out.caPath, ca.get()) &&
-           WriteServer(folder, "server", ca.get(), caKey.get(), kLoopbackNames, -kDaySeconds, 30 * kDaySeconds, 10,
+           WriteServer(folder, "server", ca.get(), caKey.get(), kServerNames, -kDaySeconds, 30 * kDaySeconds, 10,
                        out.server) &&
            WriteServer(folder, "rogue", rogue.get(), rogueKey.get(), kLoopbackNames, -kDaySeconds, 30 * kDaySeconds, 11,
                        out.rogue) &&

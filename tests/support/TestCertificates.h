@@ -17,7 +17,7 @@ struct CertificateFiles {
 struct TestCertificates {
     // The CA the clients trust (PEM, the trust-anchor file).
     std::string caPath;
-    // Signed by the CA, valid now.
+    // Signed by the CA, valid now; it also names "social.test", a host tests map to 127.0.0.1.
     CertificateFiles server;
     // The same names, signed by a CA the clients do not trust.
     CertificateFiles rogue;

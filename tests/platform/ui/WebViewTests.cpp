@@ -104,4 +104,46 @@ TEST(UIWebViewTest, PagesAreFetchedAndTheDelegateHearsEachStep) {
                                                          "fail", "ask 5 /stopped"}));
 }
 
+// Each redirect hop is put to the delegate again, as Other, and followed in the same view; a refused
+// hop ends the load with nothing more told.
+TEST(UIWebViewTest, RedirectHopsAreAskedAgainAndFollowedInTheSameView) {
+    vesk::testing::LocalHttpServer server([](const vesk::testing::LocalHttpServer::Exchange& exchange) {
+        vesk::testing::LocalHttpServer::Reply reply;
+        if (exchange.target == "/one") {
+            reply.status = 302;
+            reply.headers.emplace_back("Location", "/two");
+        } else if (exchange.target == "/two") {
+            reply.status = 301;
+            reply.headers.emplace_back("Location", "/page");
+        } else {
+            reply.body = "<title>Page</title>";
+        }
+        return reply;
+    });
+    platform::app::NSRunLoop& loop = platform::app::NSRunLoop::currentRunLoop();
+    LoadRecorder recorder;
+    auto view = std::make_shared<UIWebView>();
+    view->setDelegate(&recorder);
+    view->clickLink(server.base() + "/one");
+    ASSERT_TRUE(loop.runQueuedFunctionsUntil([&] { return !view->isLoading(); }, 20.0));
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"ask 0 /one", "start", "ask 5 /two", "ask 5 /page", "finish Page"}));
+    EXPECT_EQ(view->address(), server.base() + "/page");
+    EXPECT_EQ(view->loadCount(), 1);
+
+    struct RefuseSecondHop : LoadRecorder {
+        bool webViewShouldStartLoadWithRequest(UIWebView& view, const platform::net::NSURLRequest& request,
+                                               UIWebViewNavigationType type) override {
+            LoadRecorder::webViewShouldStartLoadWithRequest(view, request, type);
+            return request.url.find("/page") == std::string::npos;
+        }
+    } refusing;
+    view->setDelegate(&refusing);
+    view->loadRequest(server.base() + "/one");
+    ASSERT_TRUE(loop.runQueuedFunctionsUntil([&] { return !view->isLoading(); }, 20.0));
+    loop.runQueuedFunctionsUntil([] { return false; }, 0.2);
+    EXPECT_EQ(refusing.events, (std::vector<std::string>{"ask 5 /one", "start", "ask 5 /two", "ask 5 /page"}));
+    EXPECT_EQ(server.requestCount(), 5);
+}
+
 } // namespace

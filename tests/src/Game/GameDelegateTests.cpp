@@ -7,6 +7,7 @@
 #include "Game/GameDelegate.h"
 #include "Game/GameDelegateServices.h"
 #include "Game/ICloudConflictTexts.h"
+#include "Game/ScriptedViewClosing.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
 #include "HUD/CGameTiltProcessor.h"
@@ -21,6 +22,7 @@
 #include "BKXPlayer/src/Online/ServerConfigStore.h"
 #include "BKXPlayer/src/Online/SockUtility.h"
 #include "IO/Network/WLan/Reachability.h"
+#include "bkf/DebugOutput.h"
 #include "bkot/TrackingManager.h"
 #include "platform/app/NSBundle.h"
 #include "platform/app/NSRunLoop.h"
@@ -45,6 +47,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -627,6 +630,30 @@ TEST_F(GameDelegateTest, TheForegroundReportsTheGameAndTheSocialViewGetsTheToken
 
     StartXpm(5);
     EXPECT_TRUE(IsInXpm());
+}
+
+// The input script's "view-close social" closes the social view of the build the screen takes, as its
+// close button would: the service loop ends and the game's status-bar orientation comes back.
+TEST_F(GameDelegateTest, TheScriptedCloseOfTheSocialViewEndsItsServiceLoop) {
+    GameDelegate& game = Launch();
+    (void)game;
+    for (const auto& [width, height] : {std::pair{960, 640}, std::pair{1024, 768}}) {
+        SCOPED_TRACE(width);
+        ScreenWidth = width;
+        ScreenHeight = height;
+        application->setStatusBarOrientation(3);
+        StartKelvo(0);
+        ASSERT_TRUE(IsInKelvo());
+        const bool was = bkf::SetDebugOutputEnabled(true);
+        ::testing::internal::CaptureStdout();
+        CloseScriptedView("social");
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        bkf::SetDebugOutputEnabled(was);
+        EXPECT_FALSE(IsInKelvo());
+        EXPECT_EQ(log.find("[views] no view named"), std::string::npos);
+        EXPECT_EQ(KelvoStateKELVO::Obtain().runningLoops() + KelvoStateKELVOIPAD::Obtain().runningLoops(), 0);
+        EXPECT_EQ(application->statusBarOrientation(), 3);
+    }
 }
 
 } // namespace

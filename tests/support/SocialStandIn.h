@@ -1,0 +1,70 @@
+#pragma once
+
+#include "tests/support/LocalHttpServer.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vesk::testing {
+
+// The social web application on loopback, over HTTPS with the test CA's server certificate, for the
+// host name "social.test" (which the test maps to 127.0.0.1). It opens the enciphered start query of
+// each "data=" (unescaped, Base64, single DES-ECB with PKCS#7 padding under the key text, as the service
+// does with OpenSSL) and checks its fields; it serves the pages a test sets up (title and script
+// variables), answers redirects, and records every request.
+class SocialStandIn {
+public:
+    static constexpr const char* kHost = "social.test";
+
+    // A request as the stand-in saw it.
+    struct Request {
+        std::string method;
+        // The path, without the query.
+        std::string path;
+        std::map<std::string, std::string> parameters;
+        // For a "data=" request: the opened start query's fields in their order, and whether every
+        // expected key came once, in order, and nothing else.
+        std::vector<std::pair<std::string, std::string>> startFields;
+        bool startQueryValid = false;
+    };
+
+    SocialStandIn(const LocalHttpServer::TlsFiles& tls, std::string queryKey);
+
+    bool isRunning() const { return m_server->isRunning(); }
+    int port() const { return m_server->port(); }
+    // "https://social.test:PORT": the social web address setting.
+    std::string base() const;
+
+    // The page at the path (any query): its title and the variables its inline script declares (as
+    // texts; a value that begins with "[" as the array literal it is).
+    void setPage(const std::string& path, const std::string& title,
+                 const std::map<std::string, std::string>& variables = {});
+    // The path answers 302 to the address.
+    void setRedirect(const std::string& path, const std::string& address);
+
+    std::vector<Request> requests() const;
+    // The last request whose path is the given one; an empty request when none came.
+    Request lastRequestFor(const std::string& path) const;
+    int requestCount() const;
+
+    // The start query's fields of one "data=" value, in order; empty when it does not open.
+    static std::vector<std::pair<std::string, std::string>> OpenStartQuery(const std::string& data,
+                                                                           const std::string& keyText);
+    // The keys of the start query, in the order the service reads them.
+    static const std::vector<std::string>& StartQueryKeys();
+
+private:
+    LocalHttpServer::Reply Answer(const LocalHttpServer::Exchange& exchange);
+
+    std::string m_queryKey;
+    mutable std::mutex m_lock;
+    std::map<std::string, std::string> m_pages;
+    std::map<std::string, std::string> m_redirects;
+    std::vector<Request> m_requests;
+    std::unique_ptr<LocalHttpServer> m_server;
+};
+
+} // namespace vesk::testing
