@@ -930,6 +930,11 @@ public:
     // Milliseconds the local player held a weapon of each slot of the weapon selector this match.
     void AddSlotUsageTime(int slot, int32_t elapsedMs);
     int32_t GetSlotUsageTime(int slot) const;
+    // Milliseconds the local player carried each perk id (1 to 15) this match, for the back end's upload;
+    // other ids count nothing. The match reset clears them (GameMpManagerUsage.cpp).
+    void AddPerkTime(int32_t perkId, int32_t elapsedMs);
+    int32_t GetPerkTime(int32_t perkId) const;
+    void ClearPerkTimes();
 
     // The match's game mode (0 to 7); mode 7 is the cooperative mode whose server drives the NPCs.
     // The match's radar range, world units; the radar shows other players within it.
@@ -1431,6 +1436,7 @@ private:
     std::vector<bool> m_unlockedLoadoutPresets;
     std::array<int32_t, kLoadoutPresetValues> m_currentLoadoutPreset{};
     std::vector<int32_t> m_slotUsageTimes;
+    std::array<int32_t, 16> m_perkTimesMs{};
     // The player's progression: experience, its level, the evolve count the online profile gives.
     int32_t m_experience = 0;
     int32_t m_unlockLevel = 0;
