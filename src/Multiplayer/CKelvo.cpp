@@ -100,6 +100,16 @@ bool CKelvo::SetUserState(int32_t state, int32_t /*value*/) {
     return false;
 }
 
+bool CKelvo::RequestUserByName(const std::string& /*name*/) {
+    bkf::Printf("CKelvo::RequestUserByName-- no user component, nothing sent");
+    return false;
+}
+
+bool CKelvo::RequestUserAvatar(int32_t /*userId*/) {
+    bkf::Printf("CKelvo::RequestUserAvatar-- no user component, nothing sent");
+    return false;
+}
+
 void CKelvo::Cancel(bool force) {
     if (force) {
         m_login->Cancel();

@@ -28,6 +28,7 @@
 
 class CDataStream;
 class CGameObject;
+class CKelvo;
 class CVehicleComponent;
 struct CContainerAddOn;
 struct CContainerItem;
@@ -38,6 +39,9 @@ struct UnlockableItem;
 struct TDamageInfo;
 namespace message_index {
 struct SEntry;
+}
+namespace vantor::video {
+class CTextureManager;
 }
 
 // The game's side of the multiplayer session. Exactly one instance is published through Get() by its
@@ -935,6 +939,14 @@ public:
     static constexpr int kUsageCounters = 12;
     void TrackUsageCounters();
     void ClearUsageCounters();
+    // Every frame of the level in an online match: fetches the active players' avatar pictures one at a time
+    // through the online account (GameMpManagerAvatars.cpp); the second form takes the account and the
+    // texture manager.
+    void UpdateAvatarDownloads();
+    void UpdateAvatarDownloads(CKelvo& account, vantor::video::CTextureManager* textures);
+    int32_t GetAvatarPlayer() const { return m_matchResult.avatarPlayer; }
+    // The largest avatar reply taken, in characters.
+    static constexpr size_t kMaxAvatarReply = 1 << 20;
 
     // On the host: the player's accuracy becomes hits / volleys x 100 (0 without volleys), and message
     // 110 {player id, whole percent} goes into the broadcast packet when forced, or when it moved by a

@@ -16,4 +16,6 @@ struct SMatchResultState {
     int32_t reportedTotal = 0;
     // The coin reward last computed for this match.
     int32_t coinReward = 0;
+    // The player whose avatar is being fetched, -1 none.
+    int32_t avatarPlayer = -1;
 };
