@@ -50,7 +50,7 @@ constexpr int32_t kTrackUsage = 28202;
 constexpr std::array<int32_t, GameMpManager::kUsageCounters> kUsageValues = {
     32207, 28212, 28207, 28213, 28214, 28208, 28215, 28216, 28217, 28209, 28210, 28211};
 
-void Track(int32_t event, std::initializer_list<int32_t> values) {
+void SendTracking(int32_t event, std::initializer_list<int32_t> values) {
     if (bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance()) {
         tracker->AddEvent(event, 0, values);
     }
@@ -169,7 +169,7 @@ void GameMpManager::UpdateOnlineProgress() {
     const int32_t newLevel = GetLevelForXp(total);
     if (newLevel > oldLevel) {
         for (int32_t level = oldLevel + 1; level <= newLevel; ++level) {
-            Track(kTrackLevelUp, {kLevelValueBase + level});
+            SendTracking(kTrackLevelUp, {kLevelValueBase + level});
             TrackLevelUnlock(level);
         }
         CLevel* levelObject = GetLevel();
@@ -215,7 +215,7 @@ void GameMpManager::TrackLevelUnlock(int32_t level) {
     scan(RowsOf(tables.killchains, &CComponentMPUnlockTableKillchains::killchains));
     scan(RowsOf(tables.killSignatures, &CComponentMPUnlockTableKillSignatures::signatures));
     if (found.has_value() && found->item >= 0 && found->kind >= 0) {
-        Track(kTrackUnlock, {UnlockItemValue(found->item), UnlockKindValue(found->kind)});
+        SendTracking(kTrackUnlock, {UnlockItemValue(found->item), UnlockKindValue(found->kind)});
     }
 }
 
@@ -223,7 +223,7 @@ void GameMpManager::TrackUsageCounters() {
     for (int counter = 0; counter < kUsageCounters; ++counter) {
         const int32_t used = GetSlotUsageTime(counter);
         if (used != 0) {
-            Track(kTrackUsage, {kUsageValues[static_cast<size_t>(counter)], used});
+            SendTracking(kTrackUsage, {kUsageValues[static_cast<size_t>(counter)], used});
         }
     }
 }
