@@ -3,6 +3,7 @@
 // report with its level-ups and coin reward, and the tracking of unlocks and of the weapon slots' use.
 
 #include "ArmoryFixture.h"
+#include "LoopbackSession.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Objects/CGameObject.h"
@@ -184,27 +185,35 @@ TEST_F(MatchEndTest, SortingRanksHighestFirstAndKeepsEqualsInOrder) {
     EXPECT_EQ(one.front().playerId, 5);
 }
 
-// The host's end and a client's receipt of message 38 log the same winner, each once.
+// The host's end goes out as message 38 in every frame's broadcast packet from then on; the client decodes it
+// from the link and both log the same winner, each once, and raise the results.
 TEST_F(MatchEndTest, EveryDeviceLogsTheSameWinnerOnce) {
-    Players({4, 9}, {1, 1});
-    MatchHost client(false);
-    for (int32_t id = 0; id < 2; ++id) {
-        client.GetPlayer(id) = host.GetPlayer(id);
+    auto toClient = std::make_shared<tests::LoopbackWire>();
+    auto toHost = std::make_shared<tests::LoopbackWire>();
+    tests::LoopbackSession server(true, toClient, toHost);
+    tests::LoopbackSession client(false, toHost, toClient);
+    for (tests::LoopbackSession* device : {&server, &client}) {
+        for (const auto& [id, score] : {std::pair{0, 4}, std::pair{1, 9}}) {
+            MpPlayer& player = device->GetPlayer(id);
+            player.active = true;
+            player.score = score;
+        }
     }
     LogCapture log;
-    host.MP_ServerSendMatchOver();
-    host.MP_ServerSendMatchOver();
-    const std::vector<uint8_t> packet = host.GetBroadcastPacket();
-    ASSERT_EQ(packet, (std::vector<uint8_t>{38, 38})) << "sent every frame from the end on";
-    EXPECT_EQ(log.Count("[mp] match end winner 1\n"), 1);
-    EXPECT_TRUE(host.IsShowResultsRequested());
-
-    log.lines.clear();
-    for (const uint8_t type : packet) {
-        ASSERT_EQ(type, GameMpManager::kMessageMatchOver);
-        EXPECT_TRUE(client.HandleMatchOverMessage(&type, 1));
+    for (int frame = 0; frame < 2; ++frame) {
+        server.MP_ServerSendMatchOver();
+        EXPECT_EQ(server.GetBroadcastPacket(), std::vector<uint8_t>{GameMpManager::kMessageMatchOver});
+        server.MP_SendCommandsMessage();
+        server.ResetOutgoingPacket();
     }
     EXPECT_EQ(log.Count("[mp] match end winner 1\n"), 1);
+    EXPECT_TRUE(server.IsShowResultsRequested());
+    ASSERT_EQ(toClient->size(), 2u) << "one datagram a frame";
+
+    log.lines.clear();
+    client.UpdateTransport();
+    client.HandleincomingMessages();
+    EXPECT_EQ(log.Count("[mp] match end winner 1\n"), 1) << log.lines;
     EXPECT_TRUE(client.IsMatchOver());
     EXPECT_TRUE(client.IsShowResultsRequested());
 }
