@@ -124,6 +124,11 @@ TEST_F(MatchEndTest, TheTimeLimitEndsTheMatchOnlyOnceItIsPassed) {
     host.SetElapsedMatchTime(600001);
     EXPECT_TRUE(host.CheckMatchEnd());
     EXPECT_EQ(host.GetMatchEndsDetected(), 0);
+    host.MP_ServerSendMatchOver();
+    host.ResetSession();
+    EXPECT_EQ(host.GetMatchEndsDetected(), -1) << "a new session starts without an end";
+    EXPECT_FALSE(host.IsMatchOver());
+    EXPECT_EQ(host.GetElapsedMatchTime(), 0);
 
     MatchHost client(false);
     client.SetTimeLimitMinutes(10);
