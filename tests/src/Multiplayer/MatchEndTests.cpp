@@ -156,6 +156,23 @@ TEST_F(MatchEndTest, ATieAtTheLimitGoesToOvertime) {
     EXPECT_EQ(host.GetVoiceQueue().back().first, 36);
 }
 
+// A client that decodes message 59 from the link gives its match the same three more minutes and the
+// overtime line.
+TEST(OvertimeTest, AClientTakesTheOvertimeFromTheLink) {
+    auto toClient = std::make_shared<tests::LoopbackWire>();
+    auto toHost = std::make_shared<tests::LoopbackWire>();
+    tests::LoopbackSession server(true, toClient, toHost);
+    tests::LoopbackSession client(false, toHost, toClient);
+    client.SetTimeLimitMinutes(10);
+    server.MP_SendOvertime();
+    server.MP_SendCommandsMessage();
+    client.UpdateTransport();
+    client.HandleincomingMessages();
+    EXPECT_EQ(client.GetTimeLimitMinutes(), 13);
+    ASSERT_FALSE(client.GetVoiceQueue().empty());
+    EXPECT_EQ(client.GetVoiceQueue().back().first, 36);
+}
+
 TEST_F(MatchEndTest, TheKillLimitEndsAFreeForAllUnlessTheBestTwoAreLevel) {
     host.SetScoreLimit(12);
     Players({12, 12, 9}, {12, 12, 9});
