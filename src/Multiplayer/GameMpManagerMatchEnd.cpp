@@ -57,9 +57,8 @@ bool GameMpManager::CheckMatchEnd() {
     if (!IsServer() || (!m_matchRunning && m_matchResult.endsDetected < 0)) {
         return false;
     }
-    const bool timeUp = m_timeLimitMinutes >= 1 &&
-                        static_cast<int64_t>(m_matchResult.elapsedMatchTimeMs) >
-                            static_cast<int64_t>(m_timeLimitMinutes) * kMsPerMinute;
+    const bool timeUp = m_timeLimitMinutes >= 1 && static_cast<int64_t>(m_matchResult.elapsedMatchTimeMs) >
+                                                       static_cast<int64_t>(m_timeLimitMinutes) * kMsPerMinute;
     bool scoreReached = false;
     if (m_scoreLimit >= 1 && !m_players.empty()) {
         if (IsTeamGameMode()) {

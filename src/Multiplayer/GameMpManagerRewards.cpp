@@ -47,8 +47,8 @@ constexpr int32_t kLevelValueBase = 28369;
 constexpr int32_t kLevelUpNotice = 1222;
 constexpr int32_t kTrackUnlock = 28576;
 constexpr int32_t kTrackUsage = 28202;
-constexpr std::array<int32_t, GameMpManager::kUsageCounters> kUsageValues = {
-    32207, 28212, 28207, 28213, 28214, 28208, 28215, 28216, 28217, 28209, 28210, 28211};
+constexpr std::array<int32_t, GameMpManager::kUsageCounters> kUsageValues = {32207, 28212, 28207, 28213, 28214, 28208,
+                                                                             28215, 28216, 28217, 28209, 28210, 28211};
 
 void SendTracking(int32_t event, std::initializer_list<int32_t> values) {
     if (bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance()) {
@@ -90,9 +90,10 @@ float GameMpManager::GetXpMultiplier(int32_t playerId) const {
     }
     const MpPlayer& player = m_players[static_cast<size_t>(playerId)];
     float multiplier = player.scoreMultiplier;
-    const auto* loadout = player.gameObject != nullptr ? dynamic_cast<const CMPLoadoutComponent*>(
-                                                             player.gameObject->GetComponent(CMPLoadoutComponent::kTypeId))
-                                                       : nullptr;
+    const auto* loadout =
+        player.gameObject != nullptr
+            ? dynamic_cast<const CMPLoadoutComponent*>(player.gameObject->GetComponent(CMPLoadoutComponent::kTypeId))
+            : nullptr;
     const auto* rules =
         ComponentDataCast<CComponentMPLoadout>(GetManagerData(kLoadoutTemplate, CComponentMPLoadout::kTypeId));
     if (loadout != nullptr && loadout->HasPerk(kXpBonusPerk)) {
@@ -120,12 +121,12 @@ void GameMpManager::AwardMatchXp() {
         }
     }
     const int32_t me = GetMyPlayerId();
-    if (const MpPlayer* own = me >= 0 && static_cast<size_t>(me) < m_players.size() ? &m_players[static_cast<size_t>(me)]
-                                                                                   : nullptr) {
+    if (const MpPlayer* own =
+            me >= 0 && static_cast<size_t>(me) < m_players.size() ? &m_players[static_cast<size_t>(me)] : nullptr) {
         const CPlayerStats* stats = CPlayerStats::Get();
-        const int64_t coins = (stats != nullptr ? stats->GetCoinBase() : 0) +
-                              static_cast<int64_t>(own->GetMatchPoints()) *
-                                  XpGain(GetExperienceGainData(), kCoinPercentEntry) / 100;
+        const int64_t coins =
+            (stats != nullptr ? stats->GetCoinBase() : 0) +
+            static_cast<int64_t>(own->GetMatchPoints()) * XpGain(GetExperienceGainData(), kCoinPercentEntry) / 100;
         vantor::os::Printer::logf(vantor::ELL_INFORMATION, "[mp] reward xp %d coins %d\n", own->GetMatchPoints(),
                                   static_cast<int32_t>(coins));
     }

@@ -5,8 +5,8 @@
 #include "Multiplayer/CMPKillchainsComponent.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/MpDebugLog.h"
-#include "Objects/Records/CComponentMPKillchains.h"
 #include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentMPKillchains.h"
 #include "Objects/Records/CComponentMPLoadout.h"
 
 #include <gtest/gtest.h>

@@ -3,16 +3,16 @@
 // report with its level-ups and coin reward, and the tracking of unlocks and of the weapon slots' use.
 
 #include "ArmoryFixture.h"
+#include "GameThread/GameTime.h"
 #include "LoopbackSession.h"
-#include "Multiplayer/Comms.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
+#include "Multiplayer/Comms.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentMPLoadout.h"
 #include "Objects/Records/CComponentMPXPGain.h"
-#include "GameThread/GameTime.h"
 #include "Progress/CPlayerStats.h"
-#include "platform/app/RunLoopClock.h"
 #include "bkot/TrackingManager.h"
+#include "platform/app/RunLoopClock.h"
 #include "vantor/ILogSink.h"
 #include "vantor/os/Printer.h"
 
