@@ -35,3 +35,10 @@ void GameProgressHost::SetCoinsCount(int32_t coins) {
         game->SetCoinsCount(coins);
     }
 }
+
+void GameProgressHost::ResetWeaponPresets() {
+    if (CGame* game = GetGameIfCreated()) {
+        game->GetSettings().weaponPresets.assign(1, WeaponSettings{});
+        game->GetSettings().currentPreset = 0;
+    }
+}

@@ -16,4 +16,5 @@ public:
     void NotifyTrophy(int32_t achievement) override;
     int32_t GetCoinsCount() const override;
     void SetCoinsCount(int32_t coins) override;
+    void ResetWeaponPresets() override;
 };

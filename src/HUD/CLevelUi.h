@@ -122,6 +122,9 @@ public:
     void AddGameAction(int32_t stringId, int32_t onlineValue, int32_t localValue, int32_t formatArgument) override {
         GetInGameInterface().AddGameAction(stringId, onlineValue, localValue, formatArgument);
     }
+    void AddFormattedNotice(int32_t stringId, int32_t value) override {
+        GetInGameInterface().AddFormattedNotice(stringId, value);
+    }
 
     std::unique_ptr<ILevelPopup> MakeTutorialStep(int32_t kind) override;
 

@@ -215,6 +215,8 @@ public:
     virtual void AddAnnouncement(int32_t /*playerIndex*/, int32_t /*textId*/) {}
     // A game-action pop-up of the local player (its four values as the session gives them).
     virtual void AddGameAction(int32_t /*a*/, int32_t /*b*/, int32_t /*c*/, int32_t /*d*/) {}
+    // A notice of the interface: the text of the string id formatted with the value.
+    virtual void AddFormattedNotice(int32_t /*stringId*/, int32_t /*value*/) {}
 };
 
 using LevelUiFactory = std::unique_ptr<ILevelUi> (*)(CLevel& level);

@@ -112,6 +112,16 @@ bool CKelvo::Sent(bool sent) {
     return sent;
 }
 
+bool CKelvo::RequestUserByName(const std::string& /*name*/) {
+    bkf::Printf("CKelvo::RequestUserByName-- no user component, nothing sent");
+    return false;
+}
+
+bool CKelvo::RequestUserAvatar(int32_t /*userId*/) {
+    bkf::Printf("CKelvo::RequestUserAvatar-- no user component, nothing sent");
+    return false;
+}
+
 void CKelvo::Cancel(bool force) {
     if (force) {
         m_login->Cancel();

@@ -2,6 +2,8 @@
 
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/MpDebugLog.h"
+#include "Objects/CGameObject.h"
+#include "Objects/ComponentTypeId.h"
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentMPLoadout.h"
 #include "Objects/Records/CComponentMPUnlockTableAddOns.h"
@@ -167,12 +169,31 @@ bool CMPLoadoutComponent::IsPerkTimerRunning() const {
 }
 
 void CMPLoadoutComponent::Update(int elapsedMs) {
-    if (!HasPerk(kTimedPerk)) {
+    if (HasPerk(kTimedPerk)) {
+        m_perkTimerMs += elapsedMs;
+        const float duration = GetTimedPerkDuration();
+        if (static_cast<float>(m_perkTimerMs) > duration) {
+            m_perkTimerMs = static_cast<int32_t>(std::floor(duration + 1.0f));
+        }
+    }
+    GameMpManager* session = GameMpManager::Get();
+    if (session == nullptr || !IsOwnerLocalPlayer(*session)) {
         return;
     }
-    m_perkTimerMs += elapsedMs;
-    const float duration = GetTimedPerkDuration();
-    if (static_cast<float>(m_perkTimerMs) > duration) {
-        m_perkTimerMs = static_cast<int32_t>(std::floor(duration + 1.0f));
+    for (const int32_t perk : m_perks) {
+        if (perk != 0) {
+            session->AddPerkTime(perk, elapsedMs);
+        }
     }
+}
+
+bool CMPLoadoutComponent::IsOwnerLocalPlayer(const GameMpManager& session) const {
+    if (m_owner == nullptr) {
+        return false;
+    }
+    const int32_t player = session.GetPlayerIndexForObject(m_owner);
+    if (player >= 0) {
+        return player == session.GetMyPlayerId();
+    }
+    return m_owner->GetComponent(COMPONENT_REMOTE_PLAYER) == nullptr;
 }

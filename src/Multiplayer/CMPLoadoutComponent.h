@@ -10,6 +10,7 @@
 #include <vector>
 
 class CComponentMPLoadout;
+class GameMpManager;
 
 // The behaviour of component type id 58 on every multiplayer player object: the player's loadout. It keeps
 // the loadout record the player chose (nine 1-based rows: primary and secondary weapon, two add-ons of
@@ -36,6 +37,7 @@ public:
 
     // Turns the rules' perk sound names into sound ids; names without a sound are dropped.
     void Init() override;
+    // Runs the timed perk; on the local player adds the time to the session's count of each perk held.
     void Update(int elapsedMs) override;
     int32_t GetTypeId() const override { return kTypeId; }
     void SetEnabled(bool /*enabled*/) override {}
@@ -101,6 +103,8 @@ public:
 private:
     // The timed perk's duration in milliseconds.
     float GetTimedPerkDuration() const;
+    // The owner is this device's player (whose perk times the session counts).
+    bool IsOwnerLocalPlayer(const GameMpManager& session) const;
 
     Record m_record = GamePlayerDescription::EmptyLoadout();
     int32_t m_primaryWeaponId = -1;

@@ -408,13 +408,8 @@ void GameMpManager::BuildSessionInfo() {
 }
 
 int32_t GameMpManager::BuildPlayerStats() const {
-    const MpPlayer* best = nullptr;
-    for (const MpPlayer& player : m_players) {
-        if (player.active && (best == nullptr || player.score > best->score)) {
-            best = &player;
-        }
-    }
-    return best != nullptr ? best->playerIndex : -1;
+    const std::vector<TPlayerStat> ranked = RankPlayersByScore();
+    return ranked.empty() ? -1 : ranked.front().playerId;
 }
 
 void GameMpManager::UpdateAccuracy(int32_t playerId, bool force) {

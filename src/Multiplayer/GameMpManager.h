@@ -6,11 +6,13 @@
 #include "Multiplayer/MessageSizeTable.h"
 #include "Multiplayer/MpArmoryTables.h"
 #include "Multiplayer/MpManager.h"
+#include "Multiplayer/MpMatchResultState.h"
 #include "Multiplayer/MpMatchTotals.h"
 #include "Multiplayer/MpPlayer.h"
 #include "Multiplayer/NPCCParams.h"
 #include "Multiplayer/NpcCommandQueue.h"
 #include "Multiplayer/OutgoingPacket.h"
+#include "Multiplayer/TPlayerStat.h"
 #include "Objects/CHandleTable.h"
 #include "Objects/IComponentData.h"
 
@@ -27,6 +29,7 @@
 
 class CDataStream;
 class CGameObject;
+class CKelvo;
 class CVehicleComponent;
 struct CContainerAddOn;
 struct CContainerItem;
@@ -37,6 +40,9 @@ struct UnlockableItem;
 struct TDamageInfo;
 namespace message_index {
 struct SEntry;
+}
+namespace vantor::video {
+class CTextureManager;
 }
 
 // The game's side of the multiplayer session. Exactly one instance is published through Get() by its
@@ -910,6 +916,57 @@ public:
     // -1 without active players.
     int32_t BuildPlayerStats() const;
 
+    // --- The end of a match and its rewards (GameMpManagerMatchEnd.cpp, GameMpManagerRewards.cpp) ------
+    // Message 38 (no fields): the match is over; the server sends it every frame from the end on. Message 59
+    // (no fields): overtime, the time limit grows by three minutes.
+    static constexpr uint8_t kMessageMatchOver = 38;
+    static constexpr uint8_t kMessageOvertime = 59;
+    static constexpr int32_t kOvertimeMinutes = 3;
+    // Server only, every frame: true once the time or score limit is reached without a tie (slot 0 of the
+    // team scores counts the ends found); a tie announces overtime and raises the time limit instead.
+    bool CheckMatchEnd();
+    // Slot 0 of the team score table: -1 until an end is found, then the ends found.
+    int32_t GetMatchEndsDetected() const { return m_matchResult.endsDetected; }
+    // The elapsed running time of the match, ms (the match clock's).
+    int32_t GetElapsedMatchTime() const { return m_matchResult.elapsedMatchTimeMs; }
+    void SetElapsedMatchTime(int32_t ms) { m_matchResult.elapsedMatchTimeMs = ms; }
+    // Best score first, ties broken by kills (game mode 2: its first counter); -1 without active players.
+    int32_t GetMatchWinner() const;
+    // The active players by score, best first, the lower id first among equals.
+    std::vector<TPlayerStat> RankPlayersByScore() const;
+    // Ranks a list best first (fewer than two entries stay as they are).
+    static void SortPlayerStats(std::vector<TPlayerStat>& stats);
+    // Message 59 into the broadcast packet, with the overtime game action and announcer line here.
+    virtual void MP_SendOvertime();
+    bool HandleOvertimeMessage(const uint8_t* message, size_t size);
+    // The match is over: message 38 goes into the broadcast packet; the first time also the winner line and
+    // the results are raised.
+    void MP_ServerSendMatchOver();
+    bool HandleMatchOverMessage(const uint8_t* message, size_t size);
+    bool IsMatchOver() const { return m_matchResult.matchOver; }
+    // Match-end experience: every active player (or those of the team) gets the XP gain entry 9 (28 for a
+    // team win) times its multiplier as match points, and the unmultiplied entry as score.
+    void AwardMatchXp();
+    void AwardTeamWinXp(int32_t team);
+    // Every frame of an online match: every 30 s the experience plus match points is reported, with the
+    // level-ups' tracking and message and the coin reward.
+    void UpdateOnlineProgress();
+    int32_t GetCoinReward() const { return m_matchResult.coinReward; }
+    // The tracking of the row a level unlocks (the last one found), if any.
+    void TrackLevelUnlock(int32_t level);
+    // The weapon slots' usage times of this match to the tracking, those not 0; then back to 0.
+    static constexpr int kUsageCounters = 12;
+    void TrackUsageCounters();
+    void ClearUsageCounters();
+    // Every frame of the level in an online match: fetches the active players' avatar pictures one at a time
+    // through the online account (GameMpManagerAvatars.cpp); the second form takes the account and the
+    // texture manager.
+    void UpdateAvatarDownloads();
+    void UpdateAvatarDownloads(CKelvo& account, vantor::video::CTextureManager* textures);
+    int32_t GetAvatarPlayer() const { return m_matchResult.avatarPlayer; }
+    // The largest avatar reply taken, in characters.
+    static constexpr size_t kMaxAvatarReply = 1 << 20;
+
     // On the host: the player's accuracy becomes hits / volleys x 100 (0 without volleys), and message
     // 110 {player id, whole percent} goes into the broadcast packet when forced, or when it moved by a
     // point or more and the last report is more than kAccuracyReportIntervalMs old.
@@ -949,6 +1006,11 @@ public:
     // Milliseconds the local player held a weapon of each slot of the weapon selector this match.
     void AddSlotUsageTime(int slot, int32_t elapsedMs);
     int32_t GetSlotUsageTime(int slot) const;
+    // Milliseconds the local player carried each perk id (1 to 15) this match, for the back end's upload;
+    // other ids count nothing. The match reset clears them (GameMpManagerUsage.cpp).
+    void AddPerkTime(int32_t perkId, int32_t elapsedMs);
+    int32_t GetPerkTime(int32_t perkId) const;
+    void ClearPerkTimes();
 
     // The match's game mode (0 to 7); mode 7 is the cooperative mode whose server drives the NPCs.
     // The match's radar range, world units; the radar shows other players within it.
@@ -1185,7 +1247,7 @@ public:
     // The player's name, XP before the match and evolve count; an empty record for an unknown id.
     SMatchPlayerProgress GetMatchPlayerProgress(int32_t playerId) const;
     void SetPlayerProgress(int32_t playerId, int32_t xp, int32_t evolveCount);
-    // The player's XP multiplier (1 for an unknown player).
+    // The player's XP multiplier, grown by perk 8's percentage when its loadout holds it (1 for an unknown player).
     float GetXpMultiplier(int32_t playerId) const;
 
     // The perk at the row; the first perk for a row outside the table; null without perks.
@@ -1452,6 +1514,8 @@ private:
     std::vector<bool> m_unlockedLoadoutPresets;
     std::array<int32_t, kLoadoutPresetValues> m_currentLoadoutPreset{};
     std::vector<int32_t> m_slotUsageTimes;
+    std::array<int32_t, 16> m_perkTimesMs{};
+    SMatchResultState m_matchResult;
     // The player's progression: experience, its level, the evolve count the online profile gives.
     int32_t m_experience = 0;
     int32_t m_unlockLevel = 0;

@@ -233,6 +233,10 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleRunOverDamageMessage(message, size);
     case kMessageNpcCommands:
         return HandleNpcCommandsMessage(message, size);
+    case kMessageMatchOver:
+        return HandleMatchOverMessage(message, size);
+    case kMessageOvertime:
+        return HandleOvertimeMessage(message, size);
     default:
         if (!m_unhandledLogged.test(type)) {
             m_unhandledLogged.set(type);

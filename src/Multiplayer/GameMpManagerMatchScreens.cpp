@@ -36,10 +36,3 @@ void GameMpManager::SetPlayerProgress(int32_t playerId, int32_t xp, int32_t evol
         m_matchScreens.evolveCount[static_cast<size_t>(playerId)] = evolveCount;
     }
 }
-
-float GameMpManager::GetXpMultiplier(int32_t playerId) const {
-    if (playerId < 0 || static_cast<size_t>(playerId) >= m_players.size()) {
-        return 1.0f;
-    }
-    return m_players[static_cast<size_t>(playerId)].scoreMultiplier;
-}

@@ -18,6 +18,8 @@ void GameMpManager::ResetNetObjects() {
 void GameMpManager::ResetSession() {
     MpManager::ResetSession();
     ResetNetObjects();
+    // The next match starts without an end found, its clock at 0 and no progress reported.
+    m_matchResult = SMatchResultState{};
 }
 
 void GameMpManager::RegisterNetObject(CGameObject* object) {

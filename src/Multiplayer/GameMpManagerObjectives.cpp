@@ -39,4 +39,5 @@ void GameMpManager::ResetMatchObjectives() {
     m_teamScores[0] = 0;
     m_teamScores[1] = 0;
     m_matchTotals.Reset();
+    ClearPerkTimes();
 }

@@ -234,6 +234,9 @@ void GameMpManager::ApplyPriceList() {
 }
 
 void GameMpManager::ResetMpProfileToDefaults() {
+    if (IProgressHost* host = GetProgressHost()) {
+        host->ResetWeaponPresets();
+    }
     SetProgressCoins(0);
     m_selectedKillSignature = 0;
     m_profileOption = 0;

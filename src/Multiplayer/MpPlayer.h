@@ -2,6 +2,7 @@
 
 #include "Multiplayer/PlayerPositionHistory.h"
 #include "Objects/CHandleTable.h"
+#include "vantor/video/ITexture.h"
 
 #include <array>
 #include <cstdint>
@@ -140,6 +141,10 @@ struct MpPlayer {
     int32_t delayedDeathFrames = 0;
     // Kill and XP score multiplier.
     float scoreMultiplier = 1.0f;
+
+    // The player's picture from the lobby service, and whether it was asked for: each record asks once.
+    vantor::Ptr<vantor::video::ITexture> avatarTexture;
+    bool avatarFetched = false;
 
     // Match counters: points that rank the match, kills, the running kill streak and the streaks begun.
     int32_t matchPoints = 0;

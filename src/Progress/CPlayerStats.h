@@ -114,6 +114,9 @@ public:
     void ClearExperienceTotal() { m_experienceTotal = 0; }
     bool IsChanged() const { return m_changed; }
     void ClearChanged() { m_changed = false; }
+    // Coins the statistics earned that the next match reward pays out with it.
+    int32_t GetCoinBase() const { return m_coinBase; }
+    void SetCoinBase(int32_t coins) { m_coinBase = coins; }
     void SetAwardCallback(AwardCallback callback) { m_awardCallback = callback; }
     float GetDistance() const { return m_distance; }
     int32_t GetWinStreak() const { return m_winStreak; }
@@ -217,5 +220,6 @@ private:
     std::unique_ptr<CComponentAchievementData> m_definitions;
     int32_t m_experienceTotal = 0;
     bool m_changed = false;
+    int32_t m_coinBase = 0;
     AwardCallback m_awardCallback = nullptr;
 };

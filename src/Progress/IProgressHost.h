@@ -29,6 +29,8 @@ public:
     // answers 0 and keeps nothing.
     virtual int32_t GetCoinsCount() const { return 0; }
     virtual void SetCoinsCount(int32_t /*coins*/) {}
+    // A new multiplayer profile: the settings keep one default weapon preset, and it is the current one.
+    virtual void ResetWeaponPresets() {}
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.

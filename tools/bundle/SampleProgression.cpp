@@ -1,8 +1,11 @@
 #include "tools/bundle/SampleProgression.h"
 
+#include "Objects/Records/CComponentMPChatInfo.h"
 #include "Objects/Records/CComponentMPLevelXPTable.h"
 #include "Objects/Records/CComponentMPLoadout.h"
+#include "Objects/Records/CComponentMPRadarDefines.h"
 #include "Objects/Records/CComponentMPRankLevel.h"
+#include "Objects/Records/CComponentMPSoundFiles.h"
 #include "Objects/Records/CComponentMPUnlockTableAddOns.h"
 #include "Objects/Records/CComponentMPUnlockTableItems.h"
 #include "Objects/Records/CComponentMPUnlockTableKillSignatures.h"
@@ -11,6 +14,8 @@
 #include "Objects/Records/CComponentMPUnlockTablePresets.h"
 #include "Objects/Records/CComponentMPUnlockTableWeapons.h"
 #include "Objects/Records/CComponentMPXPGain.h"
+#include "Objects/Records/CComponentPowerManager.h"
+#include "Objects/Records/CComponentWeaponManager.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include <cstdint>
@@ -42,27 +47,31 @@ CComponentMPUnlockTableWeapons Weapons(int32_t count, int32_t firstId) {
 
 } // namespace
 
-void AddSampleProgressionTemplates(CObjectLibraryWriter& library) {
+std::vector<SampleProgressionTemplate> SampleProgressionTemplates() {
+    std::vector<SampleProgressionTemplate> templates;
+    const auto add = [&templates]<class Record>(int32_t templateId, const char* name, const Record& record) {
+        templates.push_back({templateId, name, std::make_unique<Record>(record)});
+    };
     CComponentMPXPGain gains;
     for (size_t entry = 0; entry < gains.xp.size(); ++entry) {
         gains.xp[entry] = static_cast<int32_t>(10 * (entry + 1));
     }
-    library.AddTemplate(2538, "mp_xp_gain").Add(gains, true);
-    library.AddTemplate(2578, "mp_primary_weapons").Add(Weapons(3, 1), true);
-    library.AddTemplate(2581, "mp_secondary_weapons").Add(Weapons(2, 11), true);
+    add(2538, "mp_xp_gain", gains);
+    add(2578, "mp_primary_weapons", Weapons(3, 1));
+    add(2581, "mp_secondary_weapons", Weapons(2, 11));
 
     CComponentMPUnlockTablePerks perks;
     Fill(perks.perks, 4, 40);
     for (int32_t r = 0; r < 4; ++r) {
         perks.perks[static_cast<size_t>(r)].perkId = r + 1;
     }
-    library.AddTemplate(2579, "mp_perks").Add(perks, true);
+    add(2579, "mp_perks", perks);
     CComponentMPUnlockTableAddOns addOns;
     Fill(addOns.addOns, 2, 60);
-    library.AddTemplate(159009, "mp_add_ons").Add(addOns, true);
+    add(159009, "mp_add_ons", addOns);
     CComponentMPUnlockTableItems items;
     Fill(items.items, 2, 70);
-    library.AddTemplate(2580, "mp_items").Add(items, true);
+    add(2580, "mp_items", items);
 
     CComponentMPLevelXPTable levels;
     CComponentMPRankLevel ranks;
@@ -73,20 +82,38 @@ void AddSampleProgressionTemplates(CObjectLibraryWriter& library) {
         rank.iconOffset = static_cast<int32_t>(ranks.ranks.size());
         ranks.ranks.push_back(rank);
     }
-    library.AddTemplate(2584, "mp_levels").Add(levels, true);
-    library.AddTemplate(2585, "mp_ranks").Add(ranks, true);
+    add(2584, "mp_levels", levels);
+    add(2585, "mp_ranks", ranks);
 
     CComponentMPLoadout rules;
     rules.values1[0] = 5000.0f;
-    library.AddTemplate(1003, "mp_loadout").Add(rules, true);
+    rules.values1[3] = 20.0f;
+    add(1003, "mp_loadout", rules);
+    CComponentMPRadarDefines radar;
+    radar.range = 4000;
+    radar.value = 1;
+    add(7006, "mp_radar", radar);
+    add(6007, "mp_announcer", CComponentMPSoundFiles{});
+    add(2521, "mp_weapon_manager", CComponentWeaponManager{});
 
     CComponentMPUnlockTableKillSignatures signatures;
     Fill(signatures.signatures, 2, 80);
-    library.AddTemplate(8001, "mp_kill_signatures").Add(signatures, true);
+    add(8001, "mp_kill_signatures", signatures);
     CComponentMPUnlockTableKillchains killchains;
     Fill(killchains.killchains, 4, 90);
-    library.AddTemplate(7009, "mp_killchains").Add(killchains, true);
+    add(7009, "mp_killchains", killchains);
     CComponentMPUnlockTablePresets presets;
     Fill(presets.presets, 2, 95);
-    library.AddTemplate(240020, "mp_presets").Add(presets, true);
+    add(240020, "mp_presets", presets);
+    add(2571, "mp_power_manager", CComponentPowerManager{});
+    CComponentMPChatInfo chat;
+    chat.general.push_back({"CHAT_THANKS", ""});
+    add(6010, "mp_chat", chat);
+    return templates;
+}
+
+void AddSampleProgressionTemplates(CObjectLibraryWriter& library) {
+    for (const SampleProgressionTemplate& entry : SampleProgressionTemplates()) {
+        library.AddTemplate(entry.templateId, entry.name).Add(*entry.record, true);
+    }
 }

@@ -1,3 +1,4 @@
+#include "Data/CDataStream.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/GameLanguages.h"
 #include "Game/GamePacks.h"
@@ -20,12 +21,16 @@
 #include "Screens/CRoomState.h"
 #include "bkot/TrackingManager.h"
 #include "tools/bundle/SampleBundle.h"
+#include "tools/bundle/SampleProgression.h"
 #include "tools/data/CustomPakWriter.h"
 #include "tools/strtab/StringTableWriter.h"
 
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace gametest {
 namespace {
@@ -198,6 +203,44 @@ TEST_F(CGameStartupTest, TheGameDataBuildsTheCatalogueStatisticsAndConsumables) 
     ASSERT_NE(CConsumableInventory::Get()->GetDefinitions(), nullptr);
     EXPECT_EQ(CConsumableInventory::Get()->GetCount(8), 1);
     EXPECT_TRUE(DocumentExists("a8.dat")) << "a first run writes the consumables";
+}
+
+// The record's bytes as its own writer gives them, so that a copy can be compared field by field.
+std::string RecordBytes(const IComponentData& record) {
+    CDataStream stream(4096);
+    record.Write(stream);
+    return {stream.GetData(), static_cast<size_t>(stream.GetSize())};
+}
+
+// Start-up hands every progression table of "gol.bin" to the session, which keeps its own copy: each one
+// reads back as the library's writer wrote it after the library is gone, and no profile leaves the level of
+// 0 XP and the data's purchased flags.
+TEST_F(CGameStartupTest, EveryProgressionTableReadsBackAfterTheLibraryIsGone) {
+    RegisterComponentRecords();
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    StartUp();
+    game->LoadGameData();
+    game->BindTemplateData();
+    const GameMpManager* session = GameMpManager::Get();
+    const std::map<int32_t, int> slots = {{2578, 0}, {2581, 1}, {2579, 4}, {159009, 6}, {2580, 10}};
+    const std::vector<SampleProgressionTemplate> expected = SampleProgressionTemplates();
+    ASSERT_EQ(expected.size(), 17u) << "every table start-up asks for";
+    for (const SampleProgressionTemplate& table : expected) {
+        SCOPED_TRACE(table.templateId);
+        const auto slot = slots.find(table.templateId);
+        const IComponentData* held = table.templateId == 2538 ? session->GetExperienceGainData()
+                                     : slot != slots.end()
+                                         ? session->GetTableData(slot->second)
+                                         : session->GetManagerData(table.templateId, table.record->GetTypeId());
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->GetTypeId(), table.record->GetTypeId());
+        EXPECT_EQ(RecordBytes(*held), RecordBytes(*table.record));
+    }
+    EXPECT_EQ(session->GetExperience(), 0);
+    EXPECT_EQ(session->GetPlayerLevel(), 1) << "the first threshold is 0";
+    EXPECT_TRUE(session->IsSelectionPurchased(0, 0));
+    EXPECT_FALSE(session->IsSelectionPurchased(0, 1));
+    EXPECT_EQ(session->GetSelectionPrice(12, 3), 400);
 }
 
 TEST_F(CGameStartupTest, LocationsMountTheirPacksAndKeepThePackNames) {

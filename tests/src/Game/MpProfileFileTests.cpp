@@ -5,6 +5,7 @@
 #include "Multiplayer/GameMpManager.h"
 #include "SandboxGameFixture.h"
 #include "Save/SaveFileContainer.h"
+#include "Screens/CGameSettings.h"
 #include "tests/src/Multiplayer/ArmoryFixture.h"
 
 #include <filesystem>
@@ -77,6 +78,23 @@ TEST_F(MpProfileFileTest, ADamagedProfileIsKeptAsideAndThePreviousCopyRead) {
     EXPECT_EQ(ReadDocument("a7.dat.damaged-1"), cut);
     EXPECT_TRUE(session->IsSelectionPurchased(10, 1));
     EXPECT_EQ(game->GetCoinsCount(), 40);
+}
+
+// A new player's profile leaves the settings one default weapon preset and no coins; the file is not touched.
+TEST_F(MpProfileFileTest, ANewPlayersProfileKeepsOneDefaultWeaponPreset) {
+    CGameSettings& settings = game->GetSettings();
+    WeaponSettings custom;
+    custom.primaryWeapon = 3;
+    settings.weaponPresets = {custom, custom, custom};
+    settings.currentPreset = 2;
+    game->SetCoinsCount(90);
+    std::unique_ptr<GameMpManager> session = StartSession();
+    session->ResetMpProfileToDefaults();
+    ASSERT_EQ(settings.weaponPresets.size(), 1u);
+    EXPECT_EQ(settings.weaponPresets[0].Values(), WeaponSettings{}.Values());
+    EXPECT_EQ(settings.currentPreset, 0);
+    EXPECT_EQ(game->GetCoinsCount(), 0);
+    EXPECT_FALSE(DocumentExists("a7.dat"));
 }
 
 // Without a good copy the data's flags stay and the coins are untouched; another format is refused too.

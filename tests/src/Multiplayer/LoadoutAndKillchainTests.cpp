@@ -5,6 +5,7 @@
 #include "Multiplayer/CMPKillchainsComponent.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/MpDebugLog.h"
+#include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentMPKillchains.h"
 #include "Objects/Records/CComponentMPLoadout.h"
 
@@ -85,6 +86,24 @@ TEST_F(LoadoutTest, TheTimedPerkRunsForItsDuration) {
     loadout.ApplyLoadout(CMPLoadoutComponent::Record{1, 1, 0, 0, 0, 0, 2, 0, 0, 0});
     loadout.ResetPerkTimer();
     EXPECT_FALSE(loadout.IsPerkTimerRunning()) << "without perk 3 never running";
+}
+
+// The local player's perks count their time for the back end, a slot without a perk counts nothing; another
+// player's loadout counts nothing; the match reset clears the counts.
+TEST_F(LoadoutTest, TheLocalPlayersPerksCountTheirTime) {
+    CGameObject avatar(1);
+    CMPLoadoutComponent own(&avatar);
+    own.SetData(&rules);
+    own.ApplyLoadout(CMPLoadoutComponent::Record{1, 1, 0, 0, 0, 0, 2, 0, 0, 0});
+    own.Update(40);
+    own.Update(60);
+    loadout.ApplyLoadout(CMPLoadoutComponent::Record{1, 1, 0, 0, 0, 0, 3, 0, 0, 0});
+    loadout.Update(500) /* no owner: not this device's player */;
+    EXPECT_EQ(session.GetPerkTime(2), 100);
+    EXPECT_EQ(session.GetPerkTime(3), 0);
+    EXPECT_EQ(session.GetPerkTime(0), 0);
+    session.ResetMatchObjectives();
+    EXPECT_EQ(session.GetPerkTime(2), 0);
 }
 
 TEST_F(LoadoutTest, APerkPastTheRulesSoundsPlaysNothingAndIsLogged) {
