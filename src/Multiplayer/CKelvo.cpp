@@ -1,13 +1,18 @@
 #include "Multiplayer/CKelvo.h"
 
+#include "BKXPlayer/src/Online/BKXPlayerUser.h"
+#include "BKXPlayer/src/Online/BKXPlayerUserFriend.h"
 #include "BKXPlayer/src/Online/Md5Hex.h"
 #include "BKXPlayer/src/Online/XPApi.h"
+#include "Game/GameDelegateServices.h"
 #include "platform/device/DeviceNetworkAddress.h"
 #include "platform/device/DeviceSettings.h"
 
 #include "bkf/DebugOutput.h"
 
 #include <openssl/crypto.h>
+
+#include <optional>
 
 namespace {
 
@@ -21,8 +26,12 @@ void Wipe(std::string& text) {
 
 } // namespace
 
-CKelvo::CKelvo() : m_login(std::make_unique<BKXPlayerLogin>(true)) {
+CKelvo::CKelvo()
+    : m_login(std::make_unique<BKXPlayerLogin>(true)), m_user(std::make_unique<BKXPlayerUser>(true)),
+      m_friends(std::make_unique<BKXPlayerUserFriend>(true)) {
     m_login->SetObserver(this);
+    m_user->SetObserver(this);
+    m_friends->SetObserver(this);
 }
 
 CKelvo::~CKelvo() {
@@ -35,6 +44,8 @@ std::string CKelvo::DeviceAddressDigest() {
 
 void CKelvo::Update() {
     m_login->Update();
+    m_user->Update();
+    m_friends->Update();
 }
 
 void CKelvo::Start() {
@@ -72,9 +83,10 @@ bool CKelvo::Login() {
     const std::string digest = DeviceAddressDigest();
     const platform::device::DeviceSettings device = platform::device::GetDeviceSettings();
     const std::string language = device.languages.empty() ? std::string() : device.languages.front();
-    // No remote-notification service exists here, so the log-in carries no device token.
+    const std::optional<std::string> token = GetRemoteNotificationToken();
     return m_login->SendLogin(m_userName.c_str(), m_password.c_str(), digest.empty() ? nullptr : digest.c_str(), 1,
-                              nullptr, language.empty() ? nullptr : language.c_str(), 1, nullptr) == 1;
+                              token ? token->c_str() : nullptr, language.empty() ? nullptr : language.c_str(), 1,
+                              nullptr) == 1;
 }
 
 bool CKelvo::Register() {
@@ -89,15 +101,23 @@ bool CKelvo::RequestLobbyServer() {
 }
 
 bool CKelvo::RequestFriends() {
-    bkf::Printf("CKelvo::RequestFriends-- no friends component, nothing sent");
-    m_requestState = kRequestFailed;
-    return false;
+    m_requestState = kRequestRunning;
+    return m_friends->sendGetUserFriends(0, 0, false) == 1;
 }
 
 bool CKelvo::SetUserState(int32_t state, int32_t /*value*/) {
-    bkf::Printf("CKelvo::SetUserState-- no user component, state %d not sent", state);
-    m_requestState = kRequestFailed;
-    return false;
+    m_requestState = kRequestRunning;
+    return m_user->sendSetUserState(state) == 1;
+}
+
+void CKelvo::TakeFriendList() {
+    m_friendList.clear();
+    const int count = m_friends->GetFriendCount();
+    m_friendList.reserve(static_cast<size_t>(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i) {
+        const char* name = m_friends->GetFriendName(i);
+        m_friendList.emplace_back(name != nullptr ? name : "");
+    }
 }
 
 void CKelvo::Cancel(bool force) {
@@ -132,9 +152,10 @@ void CKelvo::OnLoggedIn() {
     m_displayName = m_login->GetUser();
     m_userId = XP_API_ATOI(m_login->GetUn().c_str());
     m_loginValue = m_login->GetSessionNumber();
-    // The user state would go next; without a user component the log-in itself is the outcome.
-    bkf::Printf("CKelvo: signed in, user state not sent (no user component)");
-    m_requestState = kRequestSucceeded;
+    m_user->SetUser(m_displayName.c_str());
+    m_friends->SetUser(m_displayName.c_str());
+    // The player shows as online; the sign-in ends with that request's outcome.
+    SetUserState(kUserStateOnline, 0);
 }
 
 void CKelvo::OnRequestSuccess(int function, const char* text, int length) {
@@ -153,6 +174,9 @@ void CKelvo::OnRequestSuccess(int function, const char* text, int length) {
         OnLoggedIn();
         return;
     case kFunctionFriends:
+        TakeFriendList();
+        m_requestState = kRequestSucceeded;
+        return;
     case kFunctionSetUserState:
         m_requestState = kRequestSucceeded;
         return;
@@ -172,8 +196,7 @@ void CKelvo::OnRequestSuccess(int function, const char* text, int length) {
         m_lobbyServerAddress =
             "socket://" +
             (text == nullptr || length <= 0 ? std::string() : std::string(text, static_cast<size_t>(length)));
-        // The friend list would follow; without a friends component the address is the outcome.
-        m_requestState = kRequestSucceeded;
+        RequestFriends();
         return;
     default:
         return;

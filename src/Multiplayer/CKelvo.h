@@ -6,11 +6,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+class BKXPlayerUser;
+class BKXPlayerUserFriend;
 
 // The player's online account: signs in (or registers, then signs in) over the login component's verified
-// TLS connection, stays signed in through its keep-alives and learns the lobby server's address ("socket://"
-// and the address the service gives). The screens set a state before their requests and read the request
-// state, the error id and the last function afterwards.
+// TLS connection, stays signed in through its keep-alives, marks the player online (user state 3), learns
+// the lobby server's address ("socket://" and the address the service gives) and then the friend list. The
+// screens set a state before their requests and read the request state, the error id and the last function
+// afterwards.
 class CKelvo : public BKXPlayerObserver {
 public:
     // Request states.
@@ -30,6 +35,8 @@ public:
     };
     static constexpr int32_t kErrorNetwork = -2;
     static constexpr int32_t kErrorTimeout = 41;
+    // The user state that marks the signed-in player online.
+    static constexpr int32_t kUserStateOnline = 3;
     // User names and passwords keep at most this many characters.
     static constexpr size_t kFieldChars = 16;
     enum : int32_t {
@@ -59,9 +66,9 @@ public:
     bool Login(const std::string& user, const std::string& password);
     bool Register();
     bool RequestLobbyServer();
-    // The friends and user components are not part of this build: these end in request state 3 with a
-    // log line and send nothing.
+    // The friend list (61): from the first friend, no count limit, no flag.
     bool RequestFriends();
+    // The player's state (97); the service takes the state alone.
     bool SetUserState(int32_t state, int32_t value);
     // With force the log-in request is cancelled and the state becomes idle; without, a running log-in
     // is cancelled only when the next state is idle, and the state becomes the next state.
@@ -80,6 +87,11 @@ public:
     // "socket://" and the lobby server's address; empty until the service gave one.
     const std::string& lobbyServerAddress() const { return m_lobbyServerAddress; }
     BKXPlayerLogin& login() { return *m_login; }
+    // The user component, which the avatar downloads also ask (user records, avatars).
+    BKXPlayerUser& user() { return *m_user; }
+    BKXPlayerUserFriend& friends() { return *m_friends; }
+    // The names of the last friend-list reply.
+    const std::vector<std::string>& friendList() const { return m_friendList; }
 
     // The 32 upper-case hexadecimal characters of the MD5 of the device's network address text.
     static std::string DeviceAddressDigest();
@@ -91,8 +103,12 @@ public:
 
 private:
     void OnLoggedIn();
+    void TakeFriendList();
 
     std::unique_ptr<BKXPlayerLogin> m_login;
+    std::unique_ptr<BKXPlayerUser> m_user;
+    std::unique_ptr<BKXPlayerUserFriend> m_friends;
+    std::vector<std::string> m_friendList;
     int32_t m_state = kStateLoggingIn;
     int32_t m_nextState = kStateIdle;
     int32_t m_requestState = kRequestNone;

@@ -2,6 +2,7 @@
 #include "BKXPlayer/src/Online/SockUtility.h"
 #include "BKXPlayer/src/Online/String2Blob.h"
 #include "BKXPlayer/src/Online/XPApi.h"
+#include "Game/GameDelegateServices.h"
 #include "Multiplayer/COnlineHub.h"
 #include "platform/app/NSBundle.h"
 #include "platform/net/TrustAnchors.h"
@@ -9,6 +10,7 @@
 #include "tests/support/LobbyStandIn.h"
 #include "tests/support/TempSandbox.h"
 #include "tests/support/TestCertificates.h"
+#include "tests/support/WebReplyRecords.h"
 #include "tests/support/WebServiceStandIn.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,16 @@
 namespace {
 
 using vesk::testing::LobbyStandIn;
+
+// What the online library's log sink heard.
+std::vector<std::string>& CapturedLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+std::mutex& CapturedLinesLock() {
+    static std::mutex lock;
+    return lock;
+}
 using vesk::testing::WebServiceStandIn;
 
 class OnlineHubTest : public ::testing::Test {
@@ -97,21 +109,95 @@ TEST_F(OnlineHubTest, TheHubSignsInAndLearnsTheLobbyAddress) {
     EXPECT_EQ(kelvo.state(), CKelvo::kStateLoggingIn);
     EXPECT_EQ(kelvo.nextState(), CKelvo::kStateIdle);
     ASSERT_TRUE(kelvo.Login("bob", "secret"));
-    ASSERT_TRUE(UpdateUntil(hub, [&] { return kelvo.requestState() != CKelvo::kRequestRunning; }));
-    EXPECT_EQ(kelvo.requestState(), CKelvo::kRequestSucceeded);
-    EXPECT_TRUE(hub.IsLoggedIn());
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return hub.IsLoggedIn(); }));
     EXPECT_EQ(kelvo.displayName(), "bob");
     EXPECT_EQ(kelvo.loginValue(), 7);
+    // The user state goes next, by the user component's plain request, which this TLS-only service
+    // cannot take; the sign-in itself stands.
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return kelvo.requestState() != CKelvo::kRequestRunning; }));
     kelvo.Start();
     EXPECT_EQ(kelvo.state(), CKelvo::kStateStarting);
-    ASSERT_TRUE(UpdateUntil(hub, [&] { return kelvo.requestState() != CKelvo::kRequestRunning; }));
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return !kelvo.lobbyServerAddress().empty(); }));
     EXPECT_EQ(kelvo.lobbyServerAddress(), "socket://127.0.0.1:4100");
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return kelvo.requestState() != CKelvo::kRequestRunning; }));
+    EXPECT_TRUE(hub.IsLoggedIn());
     const std::vector<std::string> records = service.records();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0], "f|15|i|18154|u|bob|p|secret|o|1|un|1|n|1|l|en|mac|" + CKelvo::DeviceAddressDigest() +
                               "|kelvo|1|ver|1.2.3|");
     EXPECT_EQ(CKelvo::DeviceAddressDigest().size(), 32u);
     EXPECT_EQ(records[1], "f|107|i|18154|u|bob|");
+}
+
+// After the sign-in the account marks the player online (97, as the signed-in name); the lobby server's
+// address brings the friend list (61). Both go by the user and friends components' plain requests.
+TEST_F(OnlineHubTest, TheSignInMarksThePlayerOnlineAndTheLobbyAddressBringsTheFriends) {
+    namespace replies = vesk::testing::web_replies;
+    WebServiceStandIn plain(std::string(kDefaultBlobAlphabet), [](const std::string& record) -> std::string {
+        const std::string function = WebServiceStandIn::Field(record, 1);
+        if (function == "97") {
+            return "f|97|r|s|";
+        }
+        return function == "61" ? replies::Success(61, replies::List(2, {replies::Friend("11", "ann", 1),
+                                                                         replies::Friend("12", "cid", 3)}))
+                                : "f|" + function + "|r|e|1|";
+    });
+    const auto tls = Tls();
+    m_endpoint = std::make_unique<WebServiceStandIn>(
+        std::string(kDefaultBlobAlphabet),
+        [url = plain.serviceUrl()](const std::string&) {
+            return "f|1|r|s|XplayerURL|" + url + "|type|1|XPPHPVerNo|3||";
+        },
+        &tls);
+    m_sandbox.Write("Vesk3.app/oconf.bar",
+                    "PRX: 18154\nServerConfigHost: 127.0.0.1:" + std::to_string(m_endpoint->port()) + "\n");
+    COnlineHub hub;
+    hub.Init("1.2.3");
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return hub.GetKelvo() != nullptr; }));
+    CKelvo& kelvo = *hub.GetKelvo();
+
+    // The log-in reply as the login component read it: its user text is the display name.
+    kelvo.login().SetUser("bob");
+    kelvo.OnRequestSuccess(BKXPlayerLogin::kFunctionLogin, "", 0);
+    EXPECT_EQ(kelvo.requestState(), CKelvo::kRequestRunning);
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return kelvo.requestState() != CKelvo::kRequestRunning; }));
+    EXPECT_EQ(kelvo.requestState(), CKelvo::kRequestSucceeded);
+    EXPECT_EQ(kelvo.lastFunction(), CKelvo::kFunctionSetUserState);
+
+    const std::string address = "127.0.0.1:4100";
+    kelvo.OnRequestSuccess(BKXPlayerLogin::kFunctionLobbyServer, address.c_str(), static_cast<int>(address.size()));
+    EXPECT_EQ(kelvo.lobbyServerAddress(), "socket://127.0.0.1:4100");
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return kelvo.requestState() != CKelvo::kRequestRunning; }));
+    EXPECT_EQ(kelvo.requestState(), CKelvo::kRequestSucceeded);
+    EXPECT_EQ(kelvo.lastFunction(), CKelvo::kFunctionFriends);
+    EXPECT_EQ(kelvo.friendList(), (std::vector<std::string>{"ann", "cid"}));
+    EXPECT_EQ(plain.records(),
+              (std::vector<std::string>{"f|97|i|18154|u|bob|a|3|", "f|61|i|18154|u|bob|s|0|c|0|hp|0|"}));
+}
+
+// A received push token travels with the sign-in as upper-case hexadecimal, and no log line shows it.
+TEST_F(OnlineHubTest, TheSignInCarriesTheDeviceTokenUnlogged) {
+    StartServices("127.0.0.1:4100");
+    const uint8_t token[] = {0xAB, 0x01, 0xCD};
+    ASSERT_TRUE(SetDeviceToken(token, sizeof token));
+    EXPECT_EQ(GetRemoteNotificationToken().value_or(""), "AB01CD");
+    SetXPlayerLogSink([](const char* line) {
+        std::lock_guard<std::mutex> hold(CapturedLinesLock());
+        CapturedLines().emplace_back(line);
+    });
+    COnlineHub hub;
+    hub.Init("1.2.3");
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return hub.GetKelvo() != nullptr; }));
+    ASSERT_TRUE(hub.GetKelvo()->Login("bob", "pw"));
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return hub.GetKelvo()->requestState() != CKelvo::kRequestRunning; }));
+    SetXPlayerLogSink(nullptr);
+    ASSERT_TRUE(SetDeviceToken(nullptr, 0));
+    ASSERT_FALSE(m_service->records().empty());
+    EXPECT_NE(m_service->records()[0].find("|d|AB01CD|"), std::string::npos) << m_service->records()[0];
+    for (const std::string& line : CapturedLines()) {
+        EXPECT_EQ(line.find("AB01CD"), std::string::npos) << line;
+    }
+    CapturedLines().clear();
 }
 
 TEST_F(OnlineHubTest, TheLobbyLogsInAtTheAddressTheSignInLearned) {
@@ -231,8 +317,13 @@ TEST_F(OnlineHubTest, AccountCallbacksSetStatesAndErrors) {
 
     kelvo.SetUserName("abcdefghijklmnopqrstuvwxyz");
     EXPECT_EQ(kelvo.userName(), "abcdefghijklmnop");
-    EXPECT_FALSE(kelvo.RequestFriends());
-    EXPECT_EQ(kelvo.requestState(), CKelvo::kRequestFailed);
+    // Failures of the friend list and the user state end their requests.
+    for (const int function : {CKelvo::kFunctionFriends, CKelvo::kFunctionSetUserState}) {
+        kelvo.SetState(CKelvo::kStateIdle, CKelvo::kStateIdle);
+        kelvo.OnRequestFailure(function, 7);
+        EXPECT_EQ(kelvo.requestState(), CKelvo::kRequestFailed) << function;
+        EXPECT_EQ(kelvo.lastFunction(), function);
+    }
 }
 
 TEST(OnlineHubVersionTest, VersionsCompareByTheirParts) {
