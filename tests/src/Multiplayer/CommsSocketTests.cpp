@@ -7,6 +7,7 @@
 #include "Multiplayer/PacketBuffer.h"
 #include "Multiplayer/SendThread.h"
 
+#include "bkf/DebugOutput.h"
 #include "platform/app/NSBundle.h"
 #include "tests/src/Multiplayer/FreeUdpPort.h"
 #include "tests/src/Multiplayer/ScriptedLink.h"
@@ -383,9 +384,18 @@ TEST_F(CommsSocketTest, TheLobbysLaunchDataAimsDiscoveryAtTheGameServer) {
     };
     std::string address;
     std::string gamePort;
+    const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+    ::testing::internal::CaptureStdout();
     ASSERT_TRUE(announce(0));
-    EXPECT_FALSE(lobby.GetGameServer(address, gamePort)) << "port 0 starts no session";
+    const std::string launchLog = ::testing::internal::GetCapturedStdout();
+    bkf::SetDebugOutputEnabled(wasEnabled);
+    EXPECT_EQ(lobby.GetLobbyState(), CLobbySkin::kStateLaunching) << "port 0 starts no session";
     EXPECT_EQ(lobby.GetErrorId(), CLobbySkin::kErrorLaunchFailed);
+    size_t launchLines = 0;
+    for (size_t at = 0; (at = launchLog.find("the game server has no port", at)) != std::string::npos; ++at) {
+        ++launchLines;
+    }
+    EXPECT_EQ(launchLines, 1u) << launchLog;
 
     RawPeer server;
     ASSERT_TRUE(announce(server.port));
@@ -397,6 +407,33 @@ TEST_F(CommsSocketTest, TheLobbysLaunchDataAimsDiscoveryAtTheGameServer) {
     ASSERT_TRUE(client.Transport().Update(client));
     const std::vector<uint8_t> discover = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x0a, 0xb2, 0x58, 0x28};
     EXPECT_EQ(server.Received(), (std::vector<std::vector<uint8_t>>{discover}));
+
+    // The dedicated-server stand-in: a transport hosting online on loopback at a port it picked. The lobby
+    // announces that port; the client finds the host there by unicast and joins it.
+    RecordingSession dedicated;
+    dedicated.Transport().SetLocalDeviceName("server");
+    ASSERT_TRUE(dedicated.Transport().StartServer_WiFi(false, kGameId, 4));
+    const uint8_t details[] = {3, 0, 9};
+    dedicated.Transport().SetGameDetails(details, sizeof details);
+    ASSERT_NE(dedicated.Transport().GetBoundPort(), 0);
+    ASSERT_TRUE(announce(dedicated.Transport().GetBoundPort()));
+    ASSERT_EQ(lobby.GetLobbyState(), CLobbySkin::kStateLaunched);
+    ASSERT_TRUE(lobby.GetGameServer(address, gamePort));
+    RecordingSession player;
+    player.Transport().SetLocalDeviceName("bob");
+    player.Transport().SetDedicatedServer(address, gamePort);
+    ASSERT_TRUE(player.Transport().StartClient_WiFi(false, kGameId));
+    const uint8_t playerDetails[] = {4, 2};
+    player.Transport().SetPlayerDetails(playerDetails, sizeof playerDetails);
+    EXPECT_FALSE(player.Transport().IsLocalConnection());
+    ASSERT_TRUE(PumpUntil({&dedicated, &player}, [&] { return !player.lobby.empty(); }));
+    ASSERT_TRUE(player.Transport().ConnectToServer(player.lobby.front().device));
+    EXPECT_TRUE(PumpUntil({&dedicated, &player}, [&] { return dedicated.Transport().GetConnectedDevicesCount() == 1; }))
+        << "the online client joins the dedicated server";
+    ASSERT_FALSE(player.lobby.empty());
+    EXPECT_EQ(player.lobby.front().name, "server");
+    player.Transport().Cleanup();
+    dedicated.Transport().Cleanup();
 }
 
 } // namespace
