@@ -1,7 +1,7 @@
 #include "Multiplayer/COnlineHub.h"
 
 #include "BKXPlayer/src/Online/ServerConfigStore.h"
-#include "social/KelvoBridge.h"
+#include "Game/GameDelegateServices.h"
 
 #include <openssl/crypto.h>
 
@@ -106,8 +106,7 @@ void COnlineHub::SetLoginInfo(const std::string& name, const std::string& passwo
 bool COnlineHub::ReadUserInfo() {
     std::array<char, kLoginFieldBytes + 1> name{};
     std::array<char, kLoginFieldBytes + 1> password{};
-    const bool read =
-        KelvoStateKELVO::Obtain().ReadUserInfo(name.data(), name.size(), password.data(), password.size());
+    const bool read = KelvoReadUserInfo(name.data(), name.size(), password.data(), password.size());
     if (read) {
         LoadLoginInfo(name.data(), password.data());
     }
@@ -116,7 +115,7 @@ bool COnlineHub::ReadUserInfo() {
 }
 
 bool COnlineHub::SaveUserInfo() {
-    return KelvoStateKELVO::Obtain().SaveUserInfo(m_rememberMe, m_userName.c_str(), m_password.c_str());
+    return KelvoSaveUserInfo(m_rememberMe, m_userName.c_str(), m_password.c_str());
 }
 
 int32_t COnlineHub::VersionValue(const std::string& text) {

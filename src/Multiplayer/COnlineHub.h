@@ -68,8 +68,8 @@ public:
     // buffers, each ending at its first zero byte or at the buffer's end; null reads as empty.
     static constexpr size_t kLoginFieldBytes = 16;
     void LoadLoginInfo(const char* name, const char* password);
-    // Reads the stored login through the social feature's storage (the password sealed there); true when
-    // one was read.
+    // Reads the stored login through the social views of this screen's build (the password sealed in
+    // their storage); true when one was read.
     bool ReadUserInfo();
     // Stores the user name, and the password when remember-me is set, through the same storage.
     bool SaveUserInfo();
