@@ -152,6 +152,7 @@ void CKelvo::OnLoggedIn() {
     m_displayName = m_login->GetUser();
     m_userId = XP_API_ATOI(m_login->GetUn().c_str());
     m_loginValue = m_login->GetSessionNumber();
+    bkf::Printf("[online] signed in");
     m_user->SetUser(m_displayName.c_str());
     m_friends->SetUser(m_displayName.c_str());
     // The player shows as online; the sign-in ends with that request's outcome.

@@ -3,6 +3,8 @@
 #include "BKXPlayer/src/Online/ServerConfigStore.h"
 #include "Game/GameDelegateServices.h"
 
+#include "bkf/DebugOutput.h"
+
 #include <openssl/crypto.h>
 
 #include <algorithm>
@@ -59,6 +61,7 @@ void COnlineHub::Update() {
         m_configWatcher->Update();
         if (m_configWatcher->state() == COnlineConfigWatcher::kStateReady) {
             m_configWatcher.reset();
+            bkf::Printf("[online] config ok");
             m_kelvo = std::make_unique<CKelvo>();
             ReadUserInfo();
             m_onlineReady = true;
