@@ -1,6 +1,7 @@
 #include "Multiplayer/COnlineHub.h"
 
 #include "BKXPlayer/src/Online/ServerConfigStore.h"
+#include "BKXPlayer/src/Online/SockUtility.h"
 #include "Game/GameDelegateServices.h"
 
 #include "bkf/DebugOutput.h"
@@ -39,6 +40,8 @@ void COnlineHub::Shutdown() {
     m_matchServices.reset();
     m_lobby = std::make_unique<CLobbySkin>();
     m_onlineReady = false;
+    // The online library's shared state: the host names it looked up.
+    SockUtility::ClearHostCache();
 }
 
 bool COnlineHub::IsReady() {

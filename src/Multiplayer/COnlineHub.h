@@ -26,7 +26,8 @@ public:
     // bundle's); the account exists once it is ready. Sends never raise SIGPIPE (they pass MSG_NOSIGNAL),
     // so the process's signal dispositions stay as they are.
     void Init(const char* gameVersion, int32_t gameId = 0);
-    // Game shutdown: the configuration request, the account, the match services and the lobby go.
+    // Game shutdown: the configuration request, the account, the match services and the lobby go, then the
+    // online library's host-name cache.
     void Shutdown();
     // Whether the configuration is ready; a request that ended without an error id is asked again.
     bool IsReady();
