@@ -355,6 +355,8 @@ void CGame::RunGameFrame(int32_t gameDelta, int32_t realDelta) {
         multiplayer->UpdateTransport();
     }
     if (COnlineHub* hub = COnlineHub::Get()) {
+        // Asking re-sends a configuration request that ended without an error of its own.
+        hub->IsReady();
         hub->Update();
     }
     if (ConclaveManager* conclave = ConclaveManager::Get()) {

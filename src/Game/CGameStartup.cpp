@@ -252,7 +252,11 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
     m_globalEventManager = std::make_unique<GlobalEventManager>();
     m_effectsManager = std::make_unique<CEffectsManager>(&device);
     m_multiplayerManager = std::make_unique<GameMpManager>();
+    char version[16];
+    GetGameVersionString(version, sizeof version);
+    // The online hub asks for the server configuration now; the account exists once it is ready.
     m_lobbyClient = std::make_unique<COnlineHub>();
+    m_lobbyClient->Init(version);
     m_backEndManager = std::make_unique<ConclaveManager>(m_lobbyClient->GetUserName(), m_lobbyClient->GetPassword());
     m_physicsWorld = std::make_unique<CPhysicsWorld>();
     m_tutorial = std::make_unique<CTutorial>();
@@ -279,8 +283,6 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
         }
     }
 
-    char version[16];
-    GetGameVersionString(version, sizeof version);
     std::string eventParameters;
     vantor::io::IFileSystem* fileSystem = device.getFileSystem();
     const bool haveDefinitions =

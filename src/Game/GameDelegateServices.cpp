@@ -21,6 +21,7 @@
 #include "social/kelvoViewControllerIPad.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <mutex>
 
@@ -209,6 +210,16 @@ std::optional<std::string> GetDeviceTokenText() {
         return std::nullopt;
     }
     return s_deviceToken;
+}
+
+std::optional<std::string> GetRemoteNotificationToken() {
+    std::optional<std::string> token = GetDeviceTokenText();
+    if (token) {
+        for (char& c : *token) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+    }
+    return token;
 }
 
 bool SetDeviceToken(const uint8_t* bytes, std::size_t count) {

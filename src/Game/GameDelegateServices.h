@@ -81,6 +81,8 @@ void SetLaunchedFromPromotion(bool launched);
 // --- Push notifications -------------------------------------------------------------------------------
 // The device token as lower-case hexadecimal; none until registration succeeded.
 std::optional<std::string> GetDeviceTokenText();
+// The same token as upper-case hexadecimal, as the online sign-in sends it; none until registration succeeded.
+std::optional<std::string> GetRemoteNotificationToken();
 // Two lower-case digits per byte; false (and nothing kept) for a token that does not fit the text.
 bool SetDeviceToken(const uint8_t* bytes, std::size_t count);
 // The user name of the play invitation whose alert is up; empty when none is.

@@ -1,13 +1,18 @@
 #include "Multiplayer/CKelvo.h"
 
+#include "BKXPlayer/src/Online/BKXPlayerUser.h"
+#include "BKXPlayer/src/Online/BKXPlayerUserFriend.h"
 #include "BKXPlayer/src/Online/Md5Hex.h"
 #include "BKXPlayer/src/Online/XPApi.h"
+#include "Game/GameDelegateServices.h"
 #include "platform/device/DeviceNetworkAddress.h"
 #include "platform/device/DeviceSettings.h"
 
 #include "bkf/DebugOutput.h"
 
 #include <openssl/crypto.h>
+
+#include <optional>
 
 namespace {
 
@@ -79,9 +84,10 @@ bool CKelvo::Login() {
     const std::string digest = DeviceAddressDigest();
     const platform::device::DeviceSettings device = platform::device::GetDeviceSettings();
     const std::string language = device.languages.empty() ? std::string() : device.languages.front();
-    // No remote-notification service exists here, so the log-in carries no device token.
+    const std::optional<std::string> token = GetRemoteNotificationToken();
     return m_login->SendLogin(m_userName.c_str(), m_password.c_str(), digest.empty() ? nullptr : digest.c_str(), 1,
-                              nullptr, language.empty() ? nullptr : language.c_str(), 1, nullptr) == 1;
+                              token ? token->c_str() : nullptr, language.empty() ? nullptr : language.c_str(), 1,
+                              nullptr) == 1;
 }
 
 bool CKelvo::Register() {
@@ -122,6 +128,16 @@ bool CKelvo::RequestUserAvatar(int32_t /*userId*/) {
     return false;
 }
 
+void CKelvo::TakeFriendList() {
+    m_friendList.clear();
+    const int count = m_friends->GetFriendCount();
+    m_friendList.reserve(static_cast<size_t>(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i) {
+        const char* name = m_friends->GetFriendName(i);
+        m_friendList.emplace_back(name != nullptr ? name : "");
+    }
+}
+
 void CKelvo::Cancel(bool force) {
     if (force) {
         m_login->Cancel();
@@ -154,6 +170,7 @@ void CKelvo::OnLoggedIn() {
     m_displayName = m_login->GetUser();
     m_userId = XP_API_ATOI(m_login->GetUn().c_str());
     m_loginValue = m_login->GetSessionNumber();
+    bkf::Printf("[online] signed in");
     m_user->SetUser(m_displayName.c_str());
     m_friends->SetUser(m_displayName.c_str());
     // The sign-in ends with the player shown online: its reply (97) ends the request.
@@ -176,10 +193,7 @@ void CKelvo::OnRequestSuccess(int function, const char* text, int length) {
         OnLoggedIn();
         return;
     case kFunctionFriends:
-        m_friendList.clear();
-        for (int i = 0; i < m_friends->GetFriendCount(); ++i) {
-            m_friendList.emplace_back(m_friends->GetFriendName(i));
-        }
+        TakeFriendList();
         m_requestState = kRequestSucceeded;
         return;
     case kFunctionSetUserState:

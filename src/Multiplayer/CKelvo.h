@@ -112,6 +112,7 @@ private:
     // A request the component did not send (one in flight, or refused before any callback) ends failed,
     // or the screens would wait on it for ever.
     bool Sent(bool sent);
+    void TakeFriendList();
 
     std::unique_ptr<BKXPlayerLogin> m_login;
     std::unique_ptr<BKXPlayerUser> m_user;

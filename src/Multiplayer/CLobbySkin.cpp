@@ -351,8 +351,10 @@ bool CLobbySkin::GetGameServer(std::string& address, std::string& port) const {
         bkf::Printf("CLobbySkin: the game server has no port");
         return false;
     }
+    char portText[8] = {};
+    XP_API_ITOA(m_launch.port, portText, 10);
     address = m_launch.address;
-    port = std::to_string(m_launch.port);
+    port = portText;
     return true;
 }
 

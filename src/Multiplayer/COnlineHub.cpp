@@ -1,7 +1,10 @@
 #include "Multiplayer/COnlineHub.h"
 
 #include "BKXPlayer/src/Online/ServerConfigStore.h"
-#include "social/KelvoBridge.h"
+#include "BKXPlayer/src/Online/SockUtility.h"
+#include "Game/GameDelegateServices.h"
+
+#include "bkf/DebugOutput.h"
 
 #include <openssl/crypto.h>
 
@@ -37,6 +40,8 @@ void COnlineHub::Shutdown() {
     m_matchServices.reset();
     m_lobby = std::make_unique<CLobbySkin>();
     m_onlineReady = false;
+    // The online library's shared state: the host names it looked up.
+    SockUtility::ClearHostCache();
 }
 
 bool COnlineHub::IsReady() {
@@ -59,6 +64,7 @@ void COnlineHub::Update() {
         m_configWatcher->Update();
         if (m_configWatcher->state() == COnlineConfigWatcher::kStateReady) {
             m_configWatcher.reset();
+            bkf::Printf("[online] config ok");
             m_kelvo = std::make_unique<CKelvo>();
             ReadUserInfo();
             m_onlineReady = true;
@@ -106,8 +112,7 @@ void COnlineHub::SetLoginInfo(const std::string& name, const std::string& passwo
 bool COnlineHub::ReadUserInfo() {
     std::array<char, kLoginFieldBytes + 1> name{};
     std::array<char, kLoginFieldBytes + 1> password{};
-    const bool read =
-        KelvoStateKELVO::Obtain().ReadUserInfo(name.data(), name.size(), password.data(), password.size());
+    const bool read = KelvoReadUserInfo(name.data(), name.size(), password.data(), password.size());
     if (read) {
         LoadLoginInfo(name.data(), password.data());
     }
@@ -116,7 +121,7 @@ bool COnlineHub::ReadUserInfo() {
 }
 
 bool COnlineHub::SaveUserInfo() {
-    return KelvoStateKELVO::Obtain().SaveUserInfo(m_rememberMe, m_userName.c_str(), m_password.c_str());
+    return KelvoSaveUserInfo(m_rememberMe, m_userName.c_str(), m_password.c_str());
 }
 
 int32_t COnlineHub::VersionValue(const std::string& text) {

@@ -26,7 +26,8 @@ public:
     // bundle's); the account exists once it is ready. Sends never raise SIGPIPE (they pass MSG_NOSIGNAL),
     // so the process's signal dispositions stay as they are.
     void Init(const char* gameVersion, int32_t gameId = 0);
-    // Game shutdown: the configuration request, the account, the match services and the lobby go.
+    // Game shutdown: the configuration request, the account, the match services and the lobby go, then the
+    // online library's host-name cache.
     void Shutdown();
     // Whether the configuration is ready; a request that ended without an error id is asked again.
     bool IsReady();
@@ -68,8 +69,8 @@ public:
     // buffers, each ending at its first zero byte or at the buffer's end; null reads as empty.
     static constexpr size_t kLoginFieldBytes = 16;
     void LoadLoginInfo(const char* name, const char* password);
-    // Reads the stored login through the social feature's storage (the password sealed there); true when
-    // one was read.
+    // Reads the stored login through the social views of this screen's build (the password sealed in
+    // their storage); true when one was read.
     bool ReadUserInfo();
     // Stores the user name, and the password when remember-me is set, through the same storage.
     bool SaveUserInfo();

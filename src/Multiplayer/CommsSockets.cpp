@@ -5,6 +5,7 @@
 
 #include "GameThread/GameTime.h"
 #include "Multiplayer/BluetoothGlue.h"
+#include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/MessageSizeTable.h"
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/PacketBuffer.h"
@@ -25,6 +26,14 @@ void Comms::InitServerAdress() {
         m_lanConfig = LoadLanConfig();
         m_portText = m_lanConfig.port;
         return;
+    }
+    // Online: the game server of the match the online lobby launched, when it has one.
+    if (COnlineHub* hub = COnlineHub::Get()) {
+        std::string address;
+        std::string port;
+        if (hub->GetLobby().GetGameServer(address, port)) {
+            SetDedicatedServer(address, port);
+        }
     }
     if (!m_serverAddress.empty() && !m_portText.empty()) {
         MpDebugLog(nullptr, MpLog::kInformation, "Dedicated server ip %s, port %s\n", m_serverAddress.c_str(),

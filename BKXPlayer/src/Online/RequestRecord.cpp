@@ -26,7 +26,7 @@ std::string RecordForLog(std::string_view record) {
         const std::string_view field = record.substr(start, end - start);
         if (isKey) {
             out.append(field);
-            blankValue = field == "p";
+            blankValue = field == "p" || field == "d";
         } else {
             out.append(blankValue ? std::string_view() : field);
         }

@@ -5,7 +5,7 @@
 
 // A web-service request record: "key|value|" pairs after "f|n|i|id|u|user|". The protocol has no escape,
 // so a value holding the separator would forge fields: such a record is refused (valid() false). The
-// log form blanks the password's value.
+// log form blanks the password's and the device token's values.
 class RequestRecord {
 public:
     // The code a refused record reports.
@@ -22,5 +22,5 @@ private:
     bool m_valid = true;
 };
 
-// The record with the values of "p" (passwords) blanked, for log lines.
+// The record with the values of "p" (passwords) and "d" (the sign-in's device token) blanked, for log lines.
 std::string RecordForLog(std::string_view record);

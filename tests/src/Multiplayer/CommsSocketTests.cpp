@@ -1,12 +1,14 @@
 #include "Device/DeviceOptions.h"
 #include "IO/Network/WLan/LanConfig.h"
 #include "Multiplayer/CLobbySkin.h"
+#include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/MpDebugLog.h"
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/PacketBuffer.h"
 #include "Multiplayer/SendThread.h"
 
+#include "bkf/DebugOutput.h"
 #include "platform/app/NSBundle.h"
 #include "tests/src/Multiplayer/FreeUdpPort.h"
 #include "tests/src/Multiplayer/ScriptedLink.h"
@@ -336,8 +338,8 @@ TEST_F(CommsSocketTest, TheKeepAliveFlagComesFromTheDeviceProfile) {
     }
 }
 
-// The lobby announces the game server of a launched room; its address and port aim the client's online
-// discovery there, and launch data without a port starts no session.
+// The lobby announces the game server of a launched room; the transport takes its address and port from the
+// online hub's lobby and aims its online discovery there, and launch data without a port starts no session.
 TEST_F(CommsSocketTest, TheLobbysLaunchDataAimsDiscoveryAtTheGameServer) {
     using vesk::testing::LobbyStandIn;
     const auto text = [](const std::string& value) {
@@ -353,7 +355,10 @@ TEST_F(CommsSocketTest, TheLobbysLaunchDataAimsDiscoveryAtTheGameServer) {
         {15, LobbyStandIn::Frame(16, success + std::string("\0\0", 2))},
     }));
     sandbox.Write("Vesk3.app/oconf.bar", "PRX: 7\n");
-    CLobbySkin lobby("socket://127.0.0.1:" + std::to_string(lobbyServer.port()), "bob", 7, 0, "1.1.7");
+    COnlineHub hub;
+    hub.SetLobby(
+        std::make_unique<CLobbySkin>("socket://127.0.0.1:" + std::to_string(lobbyServer.port()), "bob", 7, 0, "1.1.7"));
+    CLobbySkin& lobby = hub.GetLobby();
     const auto pump = [&](const std::function<bool()>& condition) {
         return vesk::testing::eventually([&] {
             lobby.Update();
@@ -373,6 +378,7 @@ TEST_F(CommsSocketTest, TheLobbysLaunchDataAimsDiscoveryAtTheGameServer) {
 
     const auto announce = [&](uint16_t gamePort) {
         lobby.SetState(CLobbySkin::kStateLaunching, CLobbySkin::kStateInRoom);
+        lobby.SetErrorId(0);
         lobbyServer.push(LobbyStandIn::Frame(
             50, text("127.0.0.1") + std::string{static_cast<char>(gamePort >> 8), static_cast<char>(gamePort), 0, 0} +
                     std::string("\0\0\0\x2A", 4)));
@@ -381,22 +387,64 @@ TEST_F(CommsSocketTest, TheLobbysLaunchDataAimsDiscoveryAtTheGameServer) {
                    lobby.GetLobbyState() == CLobbySkin::kStateLaunched;
         });
     };
-    std::string address;
-    std::string gamePort;
-    ASSERT_TRUE(announce(0));
-    EXPECT_FALSE(lobby.GetGameServer(address, gamePort)) << "port 0 starts no session";
-    EXPECT_EQ(lobby.GetErrorId(), CLobbySkin::kErrorLaunchFailed);
 
+    // Port 0: the launch fails with one log line, and an online client finds no server to ask.
+    const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(announce(0));
+    const std::string launchLog = ::testing::internal::GetCapturedStdout();
+    bkf::SetDebugOutputEnabled(wasEnabled);
+    EXPECT_EQ(lobby.GetLobbyState(), CLobbySkin::kStateLaunching);
+    EXPECT_EQ(lobby.GetErrorId(), CLobbySkin::kErrorLaunchFailed);
+    size_t launchLines = 0;
+    for (size_t at = 0; (at = launchLog.find("the game server has no port", at)) != std::string::npos; ++at) {
+        ++launchLines;
+    }
+    EXPECT_EQ(launchLines, 1u) << launchLog;
+    {
+        RecordingSession nowhere;
+        ASSERT_TRUE(nowhere.Transport().StartClient_WiFi(false, kGameId));
+        EXPECT_FALSE(nowhere.Transport().Update(nowhere)) << "no game server: the session ends at its discovery";
+    }
+
+    // The discovery datagram itself, unicast to the announced port.
     RawPeer server;
     ASSERT_TRUE(announce(server.port));
     ASSERT_EQ(lobby.GetLobbyState(), CLobbySkin::kStateLaunched);
-    ASSERT_TRUE(lobby.GetGameServer(address, gamePort));
-    RecordingSession client;
-    client.Transport().SetDedicatedServer(address, gamePort);
-    ASSERT_TRUE(client.Transport().StartClient_WiFi(false, kGameId));
-    ASSERT_TRUE(client.Transport().Update(client));
-    const std::vector<uint8_t> discover = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x0a, 0xb2, 0x58, 0x28};
-    EXPECT_EQ(server.Received(), (std::vector<std::vector<uint8_t>>{discover}));
+    {
+        RecordingSession client;
+        ASSERT_TRUE(client.Transport().StartClient_WiFi(false, kGameId));
+        ASSERT_TRUE(client.Transport().Update(client));
+        const std::vector<uint8_t> discover = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x0a, 0xb2, 0x58, 0x28};
+        EXPECT_EQ(server.Received(), (std::vector<std::vector<uint8_t>>{discover}));
+    }
+
+    // The dedicated-server stand-in: a transport hosting online on loopback at a port it picked. The lobby
+    // announces that port; the client finds the host there by unicast and joins it.
+    RecordingSession dedicated;
+    dedicated.Transport().SetLocalDeviceName("server");
+    ASSERT_TRUE(dedicated.Transport().StartServer_WiFi(false, kGameId, 4));
+    const uint8_t details[] = {3, 0, 9};
+    dedicated.Transport().SetGameDetails(details, sizeof details);
+    ASSERT_NE(dedicated.Transport().GetBoundPort(), 0);
+    ASSERT_TRUE(announce(dedicated.Transport().GetBoundPort()));
+    ASSERT_EQ(lobby.GetLobbyState(), CLobbySkin::kStateLaunched);
+    RecordingSession player;
+    player.Transport().SetLocalDeviceName("bob");
+    ASSERT_TRUE(player.Transport().StartClient_WiFi(false, kGameId));
+    const uint8_t playerDetails[] = {4, 2};
+    player.Transport().SetPlayerDetails(playerDetails, sizeof playerDetails);
+    EXPECT_FALSE(player.Transport().IsLocalConnection());
+    EXPECT_EQ(player.Transport().GetPortText(), std::to_string(dedicated.Transport().GetBoundPort()));
+    ASSERT_TRUE(PumpUntil({&dedicated, &player}, [&] { return !player.lobby.empty(); }));
+    EXPECT_EQ(player.lobby.front().name, "server");
+    ASSERT_TRUE(player.Transport().ConnectToServer(player.lobby.front().device));
+    EXPECT_TRUE(PumpUntil({&dedicated, &player}, [&] { return dedicated.Transport().GetConnectedDevicesCount() == 1; }))
+        << "the online client joins the dedicated server";
+    ASSERT_EQ(dedicated.lobby.size(), 1u);
+    EXPECT_EQ(dedicated.lobby.front().name, "bob");
+    player.Transport().Cleanup();
+    dedicated.Transport().Cleanup();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "BKXPlayer/src/Online/SockUtility.h"
 #include "BKXPlayer/src/Online/String2Blob.h"
 #include "BKXPlayer/src/Online/XPApi.h"
+#include "Game/GameDelegateServices.h"
 #include "Multiplayer/COnlineHub.h"
 #include "platform/app/NSBundle.h"
 #include "platform/net/TrustAnchors.h"
@@ -25,6 +26,15 @@
 namespace {
 
 using vesk::testing::LobbyStandIn;
+// What the online library's log sink heard.
+std::vector<std::string>& CapturedLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+std::mutex& CapturedLinesLock() {
+    static std::mutex lock;
+    return lock;
+}
 using vesk::testing::WebServiceStandIn;
 
 class OnlineHubTest : public ::testing::Test {
@@ -136,6 +146,31 @@ TEST_F(OnlineHubTest, TheHubSignsInAndLearnsTheLobbyAddress) {
     ASSERT_EQ(services.messages().SendOnlineMessage("al", 8, nullptr, nullptr, -1, false), 1);
     ASSERT_TRUE(UpdateUntil(hub, [&] { return !services.messages().IsInFlight(); }));
     EXPECT_EQ(service.records().back(), "f|77|i|18154|u|bob|t|8|l||o||n|al|");
+}
+
+// A received push token travels with the sign-in as upper-case hexadecimal, and no log line shows it.
+TEST_F(OnlineHubTest, TheSignInCarriesTheDeviceTokenUnlogged) {
+    StartServices("127.0.0.1:4100");
+    const uint8_t token[] = {0xAB, 0x01, 0xCD};
+    ASSERT_TRUE(SetDeviceToken(token, sizeof token));
+    EXPECT_EQ(GetRemoteNotificationToken().value_or(""), "AB01CD");
+    SetXPlayerLogSink([](const char* line) {
+        std::lock_guard<std::mutex> hold(CapturedLinesLock());
+        CapturedLines().emplace_back(line);
+    });
+    COnlineHub hub;
+    hub.Init("1.2.3");
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return hub.GetKelvo() != nullptr; }));
+    ASSERT_TRUE(hub.GetKelvo()->Login("bob", "pw"));
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return hub.GetKelvo()->requestState() != CKelvo::kRequestRunning; }));
+    SetXPlayerLogSink(nullptr);
+    ASSERT_TRUE(SetDeviceToken(nullptr, 0));
+    ASSERT_FALSE(m_service->records().empty());
+    EXPECT_NE(m_service->records()[0].find("|d|AB01CD|"), std::string::npos) << m_service->records()[0];
+    for (const std::string& line : CapturedLines()) {
+        EXPECT_EQ(line.find("AB01CD"), std::string::npos) << line;
+    }
+    CapturedLines().clear();
 }
 
 TEST_F(OnlineHubTest, TheLobbyLogsInAtTheAddressTheSignInLearned) {

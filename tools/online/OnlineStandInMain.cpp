@@ -1,0 +1,114 @@
+// The online stand-in: the web service, the lobby and tracking on 127.0.0.1 for one sandbox. It writes the
+// sandbox's server settings, prints "online stand-in ready" and serves until its parent goes, a signal
+// comes or its time is up, logging one line per request.
+//
+// Usage: online_standin --sandbox DIR [--rooms N] [--seconds S] [--rogue-cert] [--silent lobby|tracking]
+
+#include "tools/online/OnlineStandIns.h"
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void Stop(int) {
+    g_stop.store(true);
+}
+
+int Usage(const char* message) {
+    std::fprintf(stderr,
+                 "online_standin: %s\nusage: online_standin --sandbox DIR [--rooms N] [--seconds S] "
+                 "[--rogue-cert] [--silent lobby|tracking]\n",
+                 message);
+    return 2;
+}
+
+bool ParseCount(const char* text, int low, int high, int& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < low || value > high) {
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string sandbox;
+    int rooms = 3;
+    int seconds = 600;
+    tools::online::FaultSwitches faults;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--sandbox" && hasValue) {
+            sandbox = argv[++i];
+        } else if (option == "--rooms" && hasValue) {
+            if (!ParseCount(argv[++i], 0, 50, rooms)) {
+                return Usage("--rooms takes 0 to 50");
+            }
+        } else if (option == "--seconds" && hasValue) {
+            if (!ParseCount(argv[++i], 1, 3600, seconds)) {
+                return Usage("--seconds takes 1 to 3600");
+            }
+        } else if (option == "--rogue-cert") {
+            faults.rogueCertificate = true;
+        } else if (option == "--silent" && hasValue) {
+            const std::string service = argv[++i];
+            if (service != "lobby" && service != "tracking") {
+                return Usage("--silent takes lobby or tracking");
+            }
+            faults.silent.insert(service);
+        } else {
+            return Usage(("unknown option " + option).c_str());
+        }
+    }
+    if (sandbox.empty()) {
+        return Usage("--sandbox is required");
+    }
+
+    // Ends with the parent (the run script or a test), and on the usual signals.
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    std::signal(SIGTERM, Stop);
+    std::signal(SIGINT, Stop);
+
+    std::mutex logLock;
+    const auto log = [&logLock](const std::string& line) {
+        std::lock_guard<std::mutex> hold(logLock);
+        std::printf("[stand-in] %s\n", line.c_str());
+        std::fflush(stdout);
+    };
+    tools::online::OnlineStandIns standIns(std::filesystem::path(sandbox) / "temp" / "online-certificates", rooms,
+                                           faults, log);
+    if (!standIns.Start()) {
+        std::fprintf(stderr, "online_standin: the servers did not start\n");
+        return 1;
+    }
+    if (!standIns.WriteSettings(sandbox)) {
+        std::fprintf(stderr, "online_standin: the settings of %s could not be written\n", sandbox.c_str());
+        return 1;
+    }
+    log("online stand-in ready");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!g_stop.load() && getppid() == parent && std::chrono::steady_clock::now() < end) {
+        standIns.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    standIns.Poll();
+    log("online stand-in stopped");
+    return 0;
+}
