@@ -389,4 +389,43 @@ TEST_F(CVehicleCarSessionTest, TheClientsCopyFollowsTheHostsJeepAndGunThroughThe
     EXPECT_EQ(host.GetPlayerPacket(1).size(), 0u) << "every frame's packet left";
 }
 
+// A joining client's snapshot carries every vehicle's full state: its copy stands where the host's jeep stands,
+// in its zone, with the host's player at the wheel.
+TEST_F(CVehicleCarSessionTest, TheSnapshotOfAJoiningClientPlacesAndSeatsItsCopy) {
+    auto toClient = std::make_shared<tests::LoopbackWire>();
+    auto toHost = std::make_shared<tests::LoopbackWire>();
+    CVehicleCarComponent* hostCar = MakeCar();
+    CVehicleCarComponent* copy = MakeCar();
+    CZone& zone = *new CZone;
+    zone.SetId(7);
+    level.GetZoneManager()->AddZone(&zone);
+    tests::LoopbackSession host(true, toClient, toHost);
+    tests::LoopbackSession client(false, toHost, toClient);
+    const vantor::core::aabbox3df box({-500.0f, -500.0f, -50.0f}, {500.0f, 500.0f, 50.0f});
+    host.SetWorldBox(box);
+    client.SetWorldBox(box);
+    copy->SetCollisionFilter(0, 0, false);
+    host.AddVehicle(hostCar->GetOwner());
+    client.AddVehicle(copy->GetOwner());
+    hostCar->PlaceAt({12.0f, -7.0f, 0.5f}, vantor::core::quaternion());
+    hostCar->GetOwner()->SetZone(&zone);
+    CGameObject& hostPlayer = MakeObject(60);
+    CGameObject& hostAvatar = MakeObject(61);
+    host.GetPlayer(0).gameObject = &hostPlayer;
+    client.GetPlayer(0).gameObject = &hostAvatar;
+    hostCar->SetDriver(&hostPlayer);
+
+    host.ResetOutgoingPacket();
+    host.ResetPlayerPackets();
+    client.ResetOutgoingPacket();
+    host.MP_ServerSendSnapshotReply(1, 1);
+    host.MP_ServerSendForwardedMessages();
+    host.ResetPlayerPackets();
+    client.UpdateTransport();
+    client.HandleincomingMessages();
+    EXPECT_LT(copy->GetOwner()->GetPosition().getDistanceFrom(hostCar->GetOwner()->GetPosition()), 0.05f);
+    EXPECT_EQ(copy->GetOwner()->GetZone(), &zone);
+    EXPECT_EQ(copy->GetDriver(), &hostAvatar);
+}
+
 } // namespace
