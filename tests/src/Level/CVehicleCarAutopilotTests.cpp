@@ -1,5 +1,5 @@
 // The car's own driver on a flat level with a navigation mesh: its states, its plans and steering along the path,
-// getting unstuck against a wall, and a waypoint square driven without leaving i
+// roaming beside an enemy, getting unstuck against a wall, and a path object's square driven without leaving it.
 #include "Physics/CVehicleCarComponent.h"
 
 #include "Level/CWayPointObject.h"
@@ -165,6 +165,33 @@ TEST_F(CVehicleCarAutopilotTest, TheDriverStatesDriveStopWaitAndGiveUp) {
         SCOPED_TRACE(c.what);
         c.run();
     }
+}
+
+// Roaming picks its side of the enemy from the game's seeded generator: the same seed, the same side.
+TEST_F(CVehicleCarAutopilotTest, RoamingTakesItsSideFromTheSeededGenerator) {
+    constexpr float kFollow = 20.0f;
+    int sides[2] = {0, 0};
+    for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        SetRandomSeed(seed);
+        const bool right = (NextRandom() & 1) != 0;
+        SetRandomSeed(seed);
+        CVehicleCarComponent* car = Jeep({0.0f, -60.0f, 0.0f});
+        car->GetOwner()->SetTargetKindMask(1u << 2);
+        CGameObject& enemy = Target({0.0f, -20.0f, 0.0f}, 2);
+        car->SetParameter(CVehicleComponent::PARAM_FOLLOW_DISTANCE, kFollow, 0);
+        car->AttackTarget(&enemy, nullptr);
+        car->SetState(CVehicleComponent::STATE_ROAM, 0);
+        ASSERT_TRUE(StepUntil(car, 300, [&] { return car->GetSubState() == 1; }));
+        // A quarter turn to the right of the way to the enemy (north) is east.
+        const vector3df goal = car->GetDrivingAI().chaseGoal;
+        EXPECT_NEAR(goal.X, right ? kFollow : -kFollow, 0.5f);
+        EXPECT_NEAR(goal.Y, -20.0f, 0.5f);
+        ++sides[right ? 1 : 0];
+        car->ResetToIdle();
+    }
+    EXPECT_GT(sides[0], 0);
+    EXPECT_GT(sides[1], 0);
 }
 
 TEST_F(CVehicleCarAutopilotTest, APlanWaitsASecondUnlessForced) {
