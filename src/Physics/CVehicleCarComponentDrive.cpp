@@ -120,10 +120,8 @@ void CVehicleCarComponent::Update(int elapsedMs) {
         ApplyControls(elapsedMs);
     }
     UpdateEngineSound(elapsedMs);
-    if (local) {
-        UpdateWheelEmitters(elapsedMs);
-        UpdateWheelEffects();
-    }
+    UpdateWheelEmitters(elapsedMs);
+    UpdateWheelEffects();
     UpdateGunnerPitch();
     // Seat models outside zones animate with the car (a zone runs its own objects).
     for (CGameObject* model : {m_gunnerModel.Get(), m_driverModel.Get()}) {
