@@ -167,6 +167,34 @@ TEST_F(CVehicleCarAutopilotTest, TheDriverStatesDriveStopWaitAndGiveUp) {
     }
 }
 
+// Attacking from a distance: the car drives to a point that far from the enemy and stays about that far.
+TEST_F(CVehicleCarAutopilotTest, AnAttackDrivesToAPointAtTheDistanceFromTheEnemy) {
+    constexpr float kAttackDistance = 15.0f;
+    CVehicleCarComponent* car = Jeep({0.0f, -60.0f, 0.0f});
+    auto* navigation = AddComponent<GroundNavigationComponent>(*car->GetOwner(), COMPONENT_GROUND_NAVIGATION,
+                                                               &Keep(tools::SoldierNavigation()));
+    ASSERT_NE(navigation, nullptr);
+    navigation->Init();
+    navigation->OnSceneNodeLoaded();
+    car->SetParameter(CVehicleComponent::PARAM_MAX_SPEED, 20.0f, 0);
+    car->GetOwner()->SetTargetKindMask(1u << 2);
+    CGameObject& enemy = Target({0.0f, 20.0f, 0.0f}, 2);
+    const float distance = kAttackDistance;
+    ASSERT_EQ(car->AttackTarget(&enemy, &distance), 1);
+    EXPECT_EQ(car->GetState(), CVehicleComponent::STATE_FOLLOW_OBJECT);
+    ASSERT_TRUE(StepUntil(car, 1000, [&] { return car->GetSubState() == 13; }));
+    EXPECT_NEAR(car->GetDrivingAI().attackPoint.getDistanceFrom(enemy.GetPosition()), kAttackDistance, 1.5f);
+    float closest = 1e9f;
+    StepUntil(car, 20000, [&] {
+        closest = std::min(closest, car->GetOwner()->GetPosition().getDistanceFrom(car->GetDrivingAI().attackPoint));
+        return false;
+    });
+    EXPECT_EQ(car->GetState(), CVehicleComponent::STATE_FOLLOW_OBJECT);
+    EXPECT_LT(closest, 5.0f) << "it reached its point";
+    EXPECT_NEAR(car->GetOwner()->GetPosition().getDistanceFrom(enemy.GetPosition()), kAttackDistance, 5.0f)
+        << "and keeps the distance";
+}
+
 // Roaming picks its side of the enemy from the game's seeded generator: the same seed, the same side.
 TEST_F(CVehicleCarAutopilotTest, RoamingTakesItsSideFromTheSeededGenerator) {
     constexpr float kFollow = 20.0f;
