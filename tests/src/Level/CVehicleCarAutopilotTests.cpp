@@ -246,24 +246,29 @@ TEST_F(CVehicleCarAutopilotTest, APlanWaitsASecondUnlessForced) {
 TEST_F(CVehicleCarAutopilotTest, TheSteeringFollowsTheLookAheadPointAndTurnsFullyAtHalfATurn) {
     struct Case {
         const char* what;
+        // The path's way ahead (y) and to the side (x) per 20 units.
+        float ahead;
         float sideways;
+        float steeringBefore;
         float expected;
     };
     // With the smoothing 1 and a maximum of 2 the request is sign x w itself.
     const Case cases[] = {
-        {"straight behind: w = 1, to the left", 0.0f, 1.0f},
-        {"behind and a little right: to the right", 0.5f, -0.99f},
-        {"straight ahead: no steering", -1.0f, 0.0f},
+        {"straight behind: w = 1, to the left", -1.0f, 0.0f, 0.0f, 1.0f},
+        {"straight behind, steering right: w = 1, still by the cross product", -1.0f, 0.0f, -0.5f, 1.0f},
+        {"behind and a little right: to the right", -1.0f, 0.5f, 0.0f, -0.99f},
+        {"straight ahead: no steering", 1.0f, 0.0f, 0.3f, 0.0f},
+        {"the look-ahead point where the car stands: the steering stays", 0.0f, 0.0f, 0.4f, 0.4f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CVehicleCarComponent* car = Jeep({0.0f, -100.0f, 0.0f}, 1.0f);
         car->SetParameter(CVehicleComponent::PARAM_STEERING_MAX, 2.0f, 0);
+        car->SetSteering(c.steeringBefore);
         const vector3df at = car->GetOwner()->GetPosition();
-        const float ahead = c.sideways < 0.0f ? 1.0f : -1.0f;
-        const float side = std::max(c.sideways, 0.0f);
         CVehicleCarComponent::SDrivePath& path = car->GetDrivePath();
-        path.points = {at, at + vector3df(side, 20.0f * ahead, 0.0f), at + vector3df(2.0f * side, 40.0f * ahead, 0.0f)};
+        path.points = {at, at + vector3df(c.sideways, 20.0f * c.ahead, 0.0f),
+                       at + vector3df(2.0f * c.sideways, 40.0f * c.ahead, 0.0f)};
         path.segmentLengths = {20.0f, 20.0f};
         path.indices = {1, 0, 2, 2};
         car->GetDrivingAI().pathDriving = true;
