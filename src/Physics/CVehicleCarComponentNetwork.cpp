@@ -320,6 +320,12 @@ void CVehicleCarComponent::PlaceFromNetwork(int elapsedMs) {
     if (m_chassis) {
         PlaceChassisAtRest(*m_chassis, position, turned);
     }
+    // The other device's driver goes where its vehicle is shown, so that the session's record of where each
+    // player stands follows it; a vehicle the host drives by itself has none.
+    if (CGameObject* driver = GetDriver(); driver != nullptr && GetState() != STATE_HOST_DRIVEN) {
+        driver->SetPosition(position);
+        driver->SetRotation(m_net.rotation.X, m_net.rotation.Y, m_net.rotation.Z);
+    }
     if (m_net.gunReceived) {
         m_gunAngles = m_net.gunAngles;
         if (CGameObject* gun = m_gun.Get()) {

@@ -187,6 +187,24 @@ TEST_F(CVehicleCarNetworkTest, WritersGiveTheBytesAndReadersTakeThem) {
     EXPECT_NEAR(car->GetChassis()->GetPosition().X, 5.0f, 1e-4f) << "the chassis goes along";
 }
 
+// A vehicle another device's player drives is shown from its messages, and its driver goes along with it.
+TEST_F(CVehicleCarNetworkTest, TheRemoteDriverGoesWhereTheVehicleIsShown) {
+    CVehicleCarComponent* car = ListedCar();
+    CGameObject& driver = MakeObject(60);
+    car->SetDriver(&driver);
+    // At (10, 20, 30), turned 270 about z, at times 500 and 600.
+    const WireBytes state{89, 0, 0, 110, 0, 120, 0, 130, 0, 0, 0, 0, 0x69, 0x78, 127, 0, 0, 0, 0};
+    for (const int32_t time : {500, 600}) {
+        CDataStream in(reinterpret_cast<char*>(const_cast<uint8_t*>(state.data() + 1)), 18, false);
+        ASSERT_TRUE(car->ReadStateMessage(session, time, in));
+    }
+    car->PreUpdate();
+    car->Update(kNetFrameMs);
+    EXPECT_EQ(car->GetOwner()->GetPosition(), vector3df(10.0f, 20.0f, 30.0f));
+    EXPECT_EQ(driver.GetPosition(), vector3df(10.0f, 20.0f, 30.0f));
+    EXPECT_NEAR(std::remainder(driver.GetRotation().Z - 270.0f, 360.0f), 0.0f, 1e-3f);
+}
+
 TEST_F(CVehicleCarNetworkTest, TheHistoryKeepsTheNewest63InTimeOrder) {
     CVehicleCarComponent* car = ListedCar();
     auto read = [&](int32_t time, uint8_t x) {
