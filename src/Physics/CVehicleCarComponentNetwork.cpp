@@ -326,7 +326,8 @@ void CVehicleCarComponent::PlaceFromNetwork(int elapsedMs) {
         driver->SetPosition(position);
         driver->SetRotation(m_net.rotation.X, m_net.rotation.Y, m_net.rotation.Z);
     }
-    if (m_net.gunReceived) {
+    // The gun another device mans turns as its messages say; the one manned here was aimed here.
+    if (m_net.gunReceived && !IsGunMannedHere()) {
         m_gunAngles = m_net.gunAngles;
         if (CGameObject* gun = m_gun.Get()) {
             gun->SetRotation(m_gunAngles.X, m_gunAngles.Y, m_gunAngles.Z);

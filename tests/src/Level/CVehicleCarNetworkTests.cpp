@@ -205,6 +205,38 @@ TEST_F(CVehicleCarNetworkTest, TheRemoteDriverGoesWhereTheVehicleIsShown) {
     EXPECT_NEAR(std::remainder(driver.GetRotation().Z - 270.0f, 360.0f), 0.0f, 1e-3f);
 }
 
+// In a vehicle another device drives, a gun manned elsewhere turns as its messages say; the gun this device's
+// player mans is aimed here (ahead, without a seat of the player's own) whatever a message says.
+TEST_F(CVehicleCarNetworkTest, InAVehicleDrivenElsewhereTheGunMannedHereIsAimedHere) {
+    const WireBytes state{89, 0, 0, 110, 0, 120, 0, 130, 0, 0, 0, 0, 0, 0, 127, 0, 0, 0, 0};
+    const WireBytes gun{147, 0, 0x03, 0xE8, 0, 0, 0x88, 0xB8, 0, 0, 0x08, 0x02, 0x23, 0x28};
+    for (const bool mannedHere : {false, true}) {
+        SCOPED_TRACE(mannedHere ? "manned here" : "manned elsewhere");
+        CVehicleCarComponent* car = ListedCar();
+        car->SetDriver(&MakeObject(60));
+        CGameObject& gunner = MakeObject(61);
+        car->SetGunner(&gunner);
+        if (mannedHere) {
+            MakePlayer(gunner);
+        }
+        for (const int32_t time : {500, 600}) {
+            CDataStream stateIn(reinterpret_cast<char*>(const_cast<uint8_t*>(state.data() + 1)), 18, false);
+            ASSERT_TRUE(car->ReadStateMessage(session, time, stateIn));
+        }
+        CDataStream in(reinterpret_cast<char*>(const_cast<uint8_t*>(gun.data() + 1)), 13, false);
+        ASSERT_TRUE(car->ReadGunMessage(session, 500, in));
+        car->PreUpdate();
+        car->Update(kNetFrameMs);
+        const vector3df angles = car->GetGunAngles();
+        if (mannedHere) {
+            EXPECT_NEAR(std::remainder(angles.Z - car->GetHeading(), 360.0f), 0.0f, 5.0f) << "aimed ahead";
+        } else {
+            EXPECT_EQ(angles, vector3df(0.0f, 20.5f, 90.0f));
+        }
+    }
+    level.SetPlayer(nullptr);
+}
+
 TEST_F(CVehicleCarNetworkTest, TheHistoryKeepsTheNewest63InTimeOrder) {
     CVehicleCarComponent* car = ListedCar();
     auto read = [&](int32_t time, uint8_t x) {
