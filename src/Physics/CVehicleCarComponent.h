@@ -337,6 +337,8 @@ private:
     void FollowChassis();
     // Another peer's player drives, or the host drives a client's copy.
     bool IsDrivenRemotely() const;
+    // This device's player sits at the gun.
+    bool IsGunMannedHere() const;
     // Outside a session every seat change; in one, those of the local player.
     bool IsLocalSeatChange(const CGameObject* character, const CGameObject* current) const;
     // The seat model shows the character (active, placed at the car, its health, team and enemy mask) or, for

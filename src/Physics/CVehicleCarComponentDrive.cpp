@@ -84,6 +84,12 @@ void CVehicleCarComponent::SetBrake(float brake) {
     m_brake = std::clamp(brake, -limit, limit);
 }
 
+bool CVehicleCarComponent::IsGunMannedHere() const {
+    const CGameObject* gunner = GetGunner();
+    const CLevel* level = GetLevel();
+    return gunner != nullptr && level != nullptr && gunner == level->GetPlayer();
+}
+
 bool CVehicleCarComponent::IsDrivenRemotely() const {
     if (GetState() == STATE_HOST_DRIVEN) {
         return true;
@@ -109,6 +115,11 @@ void CVehicleCarComponent::Update(int elapsedMs) {
     } else if (m_chassis) {
         PlaceFromNetwork(elapsedMs);
         UpdateWheels(seconds);
+        // This device's player at the gun of a vehicle driven elsewhere aims it here.
+        if (IsGunMannedHere()) {
+            UpdateAimPoint();
+            AimGunMount();
+        }
         UpdateSeatModels();
     }
     if (CPlayerJeepComponent* occupant = GetOccupant()) {
@@ -120,10 +131,8 @@ void CVehicleCarComponent::Update(int elapsedMs) {
         ApplyControls(elapsedMs);
     }
     UpdateEngineSound(elapsedMs);
-    if (local) {
-        UpdateWheelEmitters(elapsedMs);
-        UpdateWheelEffects();
-    }
+    UpdateWheelEmitters(elapsedMs);
+    UpdateWheelEffects();
     UpdateGunnerPitch();
     // Seat models outside zones animate with the car (a zone runs its own objects).
     for (CGameObject* model : {m_gunnerModel.Get(), m_driverModel.Get()}) {

@@ -19,6 +19,8 @@ using vantor::core::vector3df;
 namespace {
 
 constexpr float kWheelDustKmH = 10.0f;
+// A car shown from another device's messages raises dust while its received wheel spin is above this.
+constexpr float kRemoteWheelDustSpin = 1.79f;
 constexpr uint32_t kWheelDustBits = 0x0F;
 constexpr uint32_t kRearSkidBits = 0xC0;
 constexpr uint32_t kAllSkidBits = 0xF0;
@@ -115,7 +117,10 @@ void CVehicleCarComponent::DetectSkid() {
 }
 
 void CVehicleCarComponent::UpdateWheelEffects() {
-    if (std::fabs(m_speedKmH) > kWheelDustKmH) {
+    // A car driven elsewhere has no speed of its own here: the received wheel spin tells.
+    const bool dusty =
+        IsDrivenRemotely() ? m_net.wheelSpin > kRemoteWheelDustSpin : std::fabs(m_speedKmH) > kWheelDustKmH;
+    if (dusty) {
         m_effectBits |= kWheelDustBits;
     }
     DetectSkid();

@@ -320,7 +320,14 @@ void CVehicleCarComponent::PlaceFromNetwork(int elapsedMs) {
     if (m_chassis) {
         PlaceChassisAtRest(*m_chassis, position, turned);
     }
-    if (m_net.gunReceived) {
+    // The other device's driver goes where its vehicle is shown, so that the session's record of where each
+    // player stands follows it; a vehicle the host drives by itself has none.
+    if (CGameObject* driver = GetDriver(); driver != nullptr && GetState() != STATE_HOST_DRIVEN) {
+        driver->SetPosition(position);
+        driver->SetRotation(m_net.rotation.X, m_net.rotation.Y, m_net.rotation.Z);
+    }
+    // The gun another device mans turns as its messages say; the one manned here was aimed here.
+    if (m_net.gunReceived && !IsGunMannedHere()) {
         m_gunAngles = m_net.gunAngles;
         if (CGameObject* gun = m_gun.Get()) {
             gun->SetRotation(m_gunAngles.X, m_gunAngles.Y, m_gunAngles.Z);

@@ -7,6 +7,7 @@
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
 #include "Math/GameMath.h"
+#include "Math/GameRandom.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Navigation/CNavMesh.h"
 #include "Navigation/GroundNavigationComponent.h"
@@ -361,7 +362,8 @@ void CVehicleCarComponent::DriveRoam(int elapsedMs) {
         break;
     case CAR_ROAM_PICK: {
         if (m_ai.roamTimerMs <= 0) {
-            m_ai.roamSide = (m_ai.roamDraws.Next() & 1) != 0;
+            // The side comes from the game's seeded generator, so that every device of a match picks the same.
+            m_ai.roamSide = (NextRandom() & 1) != 0;
             m_ai.roamTimerMs = kDriverRoamTimerMs;
         }
         vector3df toTarget(aim.X - position.X, aim.Y - position.Y, 0.0f);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Math/CRandStream.h"
 #include "Objects/CHandleTable.h"
 
 #include "vantor/core/vector3d.h"
@@ -53,6 +52,4 @@ struct SVehicleCarDriver {
 
     // The navigation-mesh query of the car's own plans, taken from the pool while the car lives.
     CNavMeshQuery* query = nullptr;
-    // The roam side's draws, in the order of the C library's rand.
-    CRandStream roamDraws;
 };

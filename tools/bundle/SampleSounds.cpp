@@ -177,6 +177,13 @@ std::string WriteSampleSoundPack() {
     for (const auto& [name, hz] : bikeLayers) {
         pack.add(std::string(name) + ".wav", tools::PcmWav(ToneLoop(hz, static_cast<int>(hz), 6000.0), 1, kRate));
     }
+    // The jeep's engine: three accelerating and four decelerating layers, hums that rise with their engine speeds.
+    const std::pair<const char*, double> jeepLayers[] = {
+        {"sfx_jeep_onverylow", 50.0},  {"sfx_jeep_onlow", 75.0},  {"sfx_jeep_onmid", 120.0}, {"sfx_jeep_idle", 30.0},
+        {"sfx_jeep_offverylow", 50.0}, {"sfx_jeep_offlow", 70.0}, {"sfx_jeep_offmid", 95.0}};
+    for (const auto& [name, hz] : jeepLayers) {
+        pack.add(std::string(name) + ".wav", tools::PcmWav(ToneLoop(hz, static_cast<int>(hz), 6000.0), 1, kRate));
+    }
     // The level's music: streamed by file name while the level loads, then its event's member while it is played.
     pack.add("sample_music.wav", tools::PcmWav(tools::SineWave(kRate * kSampleMusicToneMs / 1000, 1, kRate,
                                                                kSampleMusicToneHz, kSampleMusicToneLevel),

@@ -7,6 +7,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tools/bundle/SampleBundle.h"
 #include "tools/bundle/SampleSounds.h"
+#include "tools/level/SampleJeepTemplates.h"
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SamplePlayer.h"
 
@@ -113,11 +114,11 @@ struct HeardRun {
 
 class SampleSoundRunTest : public SandboxGameTest {
 protected:
-    // The sample level's 400 frames under virtual time with the input script, on a small screen (the sound does
-    // not depend on it), from a fresh bundle; the sound goes to a file of the given name. The environment's
-    // "NAME=VALUE" entries are added to the program's. A level file given replaces the sample level's.
+    // The sample level's frames (400 unless told) under virtual time with the input script, on a small screen (the
+    // sound does not depend on it), from a fresh bundle; the sound goes to a file of the given name. The
+    // environment's "NAME=VALUE" entries are added to the program's. A level file given replaces the sample level's.
     HeardRun Play(const std::string& input, const std::string& name, const std::vector<std::string>& environment = {},
-                  const std::string& levelFile = {}) {
+                  const std::string& levelFile = {}, int frames = 400) {
         for (const char* folder : {"Documents", "Library", "temp"}) {
             std::filesystem::remove_all(sandbox.Root() / folder);
         }
@@ -130,11 +131,11 @@ protected:
         }
         const std::filesystem::path wav = sandbox.Temp() / (name + ".wav");
         HeardRun heard;
-        heard.run =
-            tests::RunProgram(VESK3_PROGRAM,
-                              {"--sandbox", sandbox.Root().string(), "--screen", "160x240@1", "--level", "sample",
-                               "--input", input, "--frames", "400", "--virtual-time", "--audio-output", wav.string()},
-                              sandbox.Temp() / (name + ".log"), false, environment);
+        heard.run = tests::RunProgram(VESK3_PROGRAM,
+                                      {"--sandbox", sandbox.Root().string(), "--screen", "160x240@1", "--level",
+                                       "sample", "--input", input, "--frames", std::to_string(frames), "--virtual-time",
+                                       "--audio-output", wav.string()},
+                                      sandbox.Temp() / (name + ".log"), false, environment);
         EXPECT_EQ(heard.run.status, 0) << name << "\n" << heard.run.output;
         constexpr const char* kStartLine = "[audio] output started at frame ";
         const size_t started = heard.run.output.find(kStartLine);
@@ -428,6 +429,23 @@ TEST_F(SampleSoundRunTest, TheUsersOwnMusicSilencesTheGamesMusicAndTheEffectsGoO
         EXPECT_GT(pistol.MeanOver(fired, fired + 0.1), kSilentLevel) << "the shot at frame " << shot;
     }
     EXPECT_TRUE(Play(input, "users-music-again").bytes == heard.bytes) << "the same file in every run";
+}
+
+// The sample jeep heard: while it stands empty nothing of its engine sounds; once the player sits at the wheel and
+// drives it away (drive-ragdoll.input), its engine layers are heard, hums below every other tone of the sample.
+TEST_F(SampleSoundRunTest, TheJeepsEngineIsHeardOnceThePlayerDrivesIt) {
+    const HeardRun heard = Play(SAMPLE_DRIVE_RAGDOLL_INPUT, "jeep", {}, {}, 900);
+    ASSERT_NE(heard.run.output.find(tools::kSampleJeepMovedLine), std::string::npos) << heard.run.output;
+    double standing = 0.0;
+    double driving = 0.0;
+    for (const double hz : {40.0, 60.0, 80.0, 100.0, 120.0, 140.0}) {
+        const ToneLevels levels = MeasureTone(heard.sound, hz, 0.1, 0.05);
+        standing = std::max(standing, levels.MeanOver(heard.TimeOfFrame(300), heard.TimeOfFrame(480)));
+        driving = std::max(driving, levels.MeanOver(heard.TimeOfFrame(620), heard.TimeOfFrame(850)));
+    }
+    EXPECT_LT(standing, kSilentLevel) << "the empty jeep";
+    EXPECT_GT(driving, kSilentLevel) << "the driven jeep";
+    EXPECT_GT(driving, 100.0 * standing) << "the driven jeep, 40 dB and more above the standing one";
 }
 
 } // namespace

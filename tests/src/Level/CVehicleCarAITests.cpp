@@ -98,16 +98,25 @@ TEST_F(CVehicleCarAITest, TheGunPicksTheNearestTargetAndFiresAtMostEveryFourthFr
     }
 }
 
-// The target goes back to its pool between two bursts: the gunner neither fires at it nor reads it again.
+// The target goes between two bursts, freed or handed back to its pool as its pool does (out of play, its handle
+// renewed): the gunner neither fires at it nor reads it again.
 TEST_F(CVehicleCarAITest, ATargetGoneMidBurstIsNeitherFiredAtNorRead) {
-    CVehicleCarAIComponent* gunner = MakeArmedJeep(2, 100);
-    CGameObject& target = MakeTarget({0.0f, 40.0f, 0.0f});
-    ASSERT_EQ(FiringFrames(*gunner, 3).size(), 1u);
-    const vector3df aim = gunner->GetAimPoint();
-    std::erase_if(objects, [&](const std::unique_ptr<CGameObject>& object) { return object.get() == &target; });
-    EXPECT_EQ(awareness->GetTarget(), nullptr);
-    EXPECT_TRUE(FiringFrames(*gunner, 40).empty());
-    EXPECT_EQ(gunner->GetAimPoint(), aim);
+    for (const bool freed : {true, false}) {
+        SCOPED_TRACE(freed ? "freed" : "back in its pool");
+        CVehicleCarAIComponent* gunner = MakeArmedJeep(2, 100);
+        CGameObject& target = MakeTarget({0.0f, 40.0f, 0.0f});
+        ASSERT_EQ(FiringFrames(*gunner, 3).size(), 1u);
+        const vector3df aim = gunner->GetAimPoint();
+        if (freed) {
+            std::erase_if(objects, [&](const std::unique_ptr<CGameObject>& object) { return object.get() == &target; });
+        } else {
+            target.SetActive(false);
+            target.MarkPoolFree();
+        }
+        EXPECT_EQ(awareness->GetTarget(), nullptr);
+        EXPECT_TRUE(FiringFrames(*gunner, 40).empty());
+        EXPECT_EQ(gunner->GetAimPoint(), aim);
+    }
 }
 
 // The jeep's death stops the gun; the dead notice that follows has it watch again, whatever its team.

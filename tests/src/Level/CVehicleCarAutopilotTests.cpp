@@ -1,5 +1,5 @@
 // The car's own driver on a flat level with a navigation mesh: its states, its plans and steering along the path,
-// getting unstuck against a wall, and a waypoint square driven without leaving i
+// roaming beside an enemy, getting unstuck against a wall, and a path object's square driven without leaving it.
 #include "Physics/CVehicleCarComponent.h"
 
 #include "Level/CWayPointObject.h"
@@ -167,6 +167,61 @@ TEST_F(CVehicleCarAutopilotTest, TheDriverStatesDriveStopWaitAndGiveUp) {
     }
 }
 
+// Attacking from a distance: the car drives to a point that far from the enemy and stays about that far.
+TEST_F(CVehicleCarAutopilotTest, AnAttackDrivesToAPointAtTheDistanceFromTheEnemy) {
+    constexpr float kAttackDistance = 15.0f;
+    CVehicleCarComponent* car = Jeep({0.0f, -60.0f, 0.0f});
+    auto* navigation = AddComponent<GroundNavigationComponent>(*car->GetOwner(), COMPONENT_GROUND_NAVIGATION,
+                                                               &Keep(tools::SoldierNavigation()));
+    ASSERT_NE(navigation, nullptr);
+    navigation->Init();
+    navigation->OnSceneNodeLoaded();
+    car->SetParameter(CVehicleComponent::PARAM_MAX_SPEED, 20.0f, 0);
+    car->GetOwner()->SetTargetKindMask(1u << 2);
+    CGameObject& enemy = Target({0.0f, 20.0f, 0.0f}, 2);
+    const float distance = kAttackDistance;
+    ASSERT_EQ(car->AttackTarget(&enemy, &distance), 1);
+    EXPECT_EQ(car->GetState(), CVehicleComponent::STATE_FOLLOW_OBJECT);
+    ASSERT_TRUE(StepUntil(car, 1000, [&] { return car->GetSubState() == 13; }));
+    EXPECT_NEAR(car->GetDrivingAI().attackPoint.getDistanceFrom(enemy.GetPosition()), kAttackDistance, 1.5f);
+    float closest = 1e9f;
+    StepUntil(car, 20000, [&] {
+        closest = std::min(closest, car->GetOwner()->GetPosition().getDistanceFrom(car->GetDrivingAI().attackPoint));
+        return false;
+    });
+    EXPECT_EQ(car->GetState(), CVehicleComponent::STATE_FOLLOW_OBJECT);
+    EXPECT_LT(closest, 5.0f) << "it reached its point";
+    EXPECT_NEAR(car->GetOwner()->GetPosition().getDistanceFrom(enemy.GetPosition()), kAttackDistance, 5.0f)
+        << "and keeps the distance";
+}
+
+// Roaming picks its side of the enemy from the game's seeded generator: the same seed, the same side.
+TEST_F(CVehicleCarAutopilotTest, RoamingTakesItsSideFromTheSeededGenerator) {
+    constexpr float kFollow = 20.0f;
+    int sides[2] = {0, 0};
+    for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        SetRandomSeed(seed);
+        const bool right = (NextRandom() & 1) != 0;
+        SetRandomSeed(seed);
+        CVehicleCarComponent* car = Jeep({0.0f, -60.0f, 0.0f});
+        car->GetOwner()->SetTargetKindMask(1u << 2);
+        CGameObject& enemy = Target({0.0f, -20.0f, 0.0f}, 2);
+        car->SetParameter(CVehicleComponent::PARAM_FOLLOW_DISTANCE, kFollow, 0);
+        car->AttackTarget(&enemy, nullptr);
+        car->SetState(CVehicleComponent::STATE_ROAM, 0);
+        ASSERT_TRUE(StepUntil(car, 300, [&] { return car->GetSubState() == 1; }));
+        // A quarter turn to the right of the way to the enemy (north) is east.
+        const vector3df goal = car->GetDrivingAI().chaseGoal;
+        EXPECT_NEAR(goal.X, right ? kFollow : -kFollow, 0.5f);
+        EXPECT_NEAR(goal.Y, -20.0f, 0.5f);
+        ++sides[right ? 1 : 0];
+        car->ResetToIdle();
+    }
+    EXPECT_GT(sides[0], 0);
+    EXPECT_GT(sides[1], 0);
+}
+
 TEST_F(CVehicleCarAutopilotTest, APlanWaitsASecondUnlessForced) {
     CVehicleCarComponent* car = Jeep({0.0f, 0.0f, 0.0f});
     ASSERT_TRUE(car->PlanPathTo({30.0f, 40.0f, 0.0f}, nullptr, false));
@@ -191,24 +246,29 @@ TEST_F(CVehicleCarAutopilotTest, APlanWaitsASecondUnlessForced) {
 TEST_F(CVehicleCarAutopilotTest, TheSteeringFollowsTheLookAheadPointAndTurnsFullyAtHalfATurn) {
     struct Case {
         const char* what;
+        // The path's way ahead (y) and to the side (x) per 20 units.
+        float ahead;
         float sideways;
+        float steeringBefore;
         float expected;
     };
     // With the smoothing 1 and a maximum of 2 the request is sign x w itself.
     const Case cases[] = {
-        {"straight behind: w = 1, to the left", 0.0f, 1.0f},
-        {"behind and a little right: to the right", 0.5f, -0.99f},
-        {"straight ahead: no steering", -1.0f, 0.0f},
+        {"straight behind: w = 1, to the left", -1.0f, 0.0f, 0.0f, 1.0f},
+        {"straight behind, steering right: w = 1, still by the cross product", -1.0f, 0.0f, -0.5f, 1.0f},
+        {"behind and a little right: to the right", -1.0f, 0.5f, 0.0f, -0.99f},
+        {"straight ahead: no steering", 1.0f, 0.0f, 0.3f, 0.0f},
+        {"the look-ahead point where the car stands: the steering stays", 0.0f, 0.0f, 0.4f, 0.4f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CVehicleCarComponent* car = Jeep({0.0f, -100.0f, 0.0f}, 1.0f);
         car->SetParameter(CVehicleComponent::PARAM_STEERING_MAX, 2.0f, 0);
+        car->SetSteering(c.steeringBefore);
         const vector3df at = car->GetOwner()->GetPosition();
-        const float ahead = c.sideways < 0.0f ? 1.0f : -1.0f;
-        const float side = std::max(c.sideways, 0.0f);
         CVehicleCarComponent::SDrivePath& path = car->GetDrivePath();
-        path.points = {at, at + vector3df(side, 20.0f * ahead, 0.0f), at + vector3df(2.0f * side, 40.0f * ahead, 0.0f)};
+        path.points = {at, at + vector3df(c.sideways, 20.0f * c.ahead, 0.0f),
+                       at + vector3df(2.0f * c.sideways, 40.0f * c.ahead, 0.0f)};
         path.segmentLengths = {20.0f, 20.0f};
         path.indices = {1, 0, 2, 2};
         car->GetDrivingAI().pathDriving = true;

@@ -187,6 +187,56 @@ TEST_F(CVehicleCarNetworkTest, WritersGiveTheBytesAndReadersTakeThem) {
     EXPECT_NEAR(car->GetChassis()->GetPosition().X, 5.0f, 1e-4f) << "the chassis goes along";
 }
 
+// A vehicle another device's player drives is shown from its messages, and its driver goes along with it.
+TEST_F(CVehicleCarNetworkTest, TheRemoteDriverGoesWhereTheVehicleIsShown) {
+    CVehicleCarComponent* car = ListedCar();
+    CGameObject& driver = MakeObject(60);
+    car->SetDriver(&driver);
+    // At (10, 20, 30), turned 270 about z, at times 500 and 600.
+    const WireBytes state{89, 0, 0, 110, 0, 120, 0, 130, 0, 0, 0, 0, 0x69, 0x78, 127, 0, 0, 0, 0};
+    for (const int32_t time : {500, 600}) {
+        CDataStream in(reinterpret_cast<char*>(const_cast<uint8_t*>(state.data() + 1)), 18, false);
+        ASSERT_TRUE(car->ReadStateMessage(session, time, in));
+    }
+    car->PreUpdate();
+    car->Update(kNetFrameMs);
+    EXPECT_EQ(car->GetOwner()->GetPosition(), vector3df(10.0f, 20.0f, 30.0f));
+    EXPECT_EQ(driver.GetPosition(), vector3df(10.0f, 20.0f, 30.0f));
+    EXPECT_NEAR(std::remainder(driver.GetRotation().Z - 270.0f, 360.0f), 0.0f, 1e-3f);
+}
+
+// In a vehicle another device drives, a gun manned elsewhere turns as its messages say; the gun this device's
+// player mans is aimed here (ahead, without a seat of the player's own) whatever a message says.
+TEST_F(CVehicleCarNetworkTest, InAVehicleDrivenElsewhereTheGunMannedHereIsAimedHere) {
+    const WireBytes state{89, 0, 0, 110, 0, 120, 0, 130, 0, 0, 0, 0, 0, 0, 127, 0, 0, 0, 0};
+    const WireBytes gun{147, 0, 0x03, 0xE8, 0, 0, 0x88, 0xB8, 0, 0, 0x08, 0x02, 0x23, 0x28};
+    for (const bool mannedHere : {false, true}) {
+        SCOPED_TRACE(mannedHere ? "manned here" : "manned elsewhere");
+        CVehicleCarComponent* car = ListedCar();
+        car->SetDriver(&MakeObject(60));
+        CGameObject& gunner = MakeObject(61);
+        car->SetGunner(&gunner);
+        if (mannedHere) {
+            MakePlayer(gunner);
+        }
+        for (const int32_t time : {500, 600}) {
+            CDataStream stateIn(reinterpret_cast<char*>(const_cast<uint8_t*>(state.data() + 1)), 18, false);
+            ASSERT_TRUE(car->ReadStateMessage(session, time, stateIn));
+        }
+        CDataStream in(reinterpret_cast<char*>(const_cast<uint8_t*>(gun.data() + 1)), 13, false);
+        ASSERT_TRUE(car->ReadGunMessage(session, 500, in));
+        car->PreUpdate();
+        car->Update(kNetFrameMs);
+        const vector3df angles = car->GetGunAngles();
+        if (mannedHere) {
+            EXPECT_NEAR(std::remainder(angles.Z - car->GetHeading(), 360.0f), 0.0f, 5.0f) << "aimed ahead";
+        } else {
+            EXPECT_EQ(angles, vector3df(0.0f, 20.5f, 90.0f));
+        }
+    }
+    level.SetPlayer(nullptr);
+}
+
 TEST_F(CVehicleCarNetworkTest, TheHistoryKeepsTheNewest63InTimeOrder) {
     CVehicleCarComponent* car = ListedCar();
     auto read = [&](int32_t time, uint8_t x) {
@@ -387,6 +437,45 @@ TEST_F(CVehicleCarSessionTest, TheClientsCopyFollowsTheHostsJeepAndGunThroughThe
     EXPECT_NEAR(std::remainder(copy->GetHeading() - hostCar->GetHeading(), 360.0f), 0.0f, 1.0f);
     EXPECT_GE(copy->GetNetState().history.GetCount(), 2);
     EXPECT_EQ(host.GetPlayerPacket(1).size(), 0u) << "every frame's packet left";
+}
+
+// A joining client's snapshot carries every vehicle's full state: its copy stands where the host's jeep stands,
+// in its zone, with the host's player at the wheel.
+TEST_F(CVehicleCarSessionTest, TheSnapshotOfAJoiningClientPlacesAndSeatsItsCopy) {
+    auto toClient = std::make_shared<tests::LoopbackWire>();
+    auto toHost = std::make_shared<tests::LoopbackWire>();
+    CVehicleCarComponent* hostCar = MakeCar();
+    CVehicleCarComponent* copy = MakeCar();
+    CZone& zone = *new CZone;
+    zone.SetId(7);
+    level.GetZoneManager()->AddZone(&zone);
+    tests::LoopbackSession host(true, toClient, toHost);
+    tests::LoopbackSession client(false, toHost, toClient);
+    const vantor::core::aabbox3df box({-500.0f, -500.0f, -50.0f}, {500.0f, 500.0f, 50.0f});
+    host.SetWorldBox(box);
+    client.SetWorldBox(box);
+    copy->SetCollisionFilter(0, 0, false);
+    host.AddVehicle(hostCar->GetOwner());
+    client.AddVehicle(copy->GetOwner());
+    hostCar->PlaceAt({12.0f, -7.0f, 0.5f}, vantor::core::quaternion());
+    hostCar->GetOwner()->SetZone(&zone);
+    CGameObject& hostPlayer = MakeObject(60);
+    CGameObject& hostAvatar = MakeObject(61);
+    host.GetPlayer(0).gameObject = &hostPlayer;
+    client.GetPlayer(0).gameObject = &hostAvatar;
+    hostCar->SetDriver(&hostPlayer);
+
+    host.ResetOutgoingPacket();
+    host.ResetPlayerPackets();
+    client.ResetOutgoingPacket();
+    host.MP_ServerSendSnapshotReply(1, 1);
+    host.MP_ServerSendForwardedMessages();
+    host.ResetPlayerPackets();
+    client.UpdateTransport();
+    client.HandleincomingMessages();
+    EXPECT_LT(copy->GetOwner()->GetPosition().getDistanceFrom(hostCar->GetOwner()->GetPosition()), 0.05f);
+    EXPECT_EQ(copy->GetOwner()->GetZone(), &zone);
+    EXPECT_EQ(copy->GetDriver(), &hostAvatar);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "Physics/CVehicleCarComponent.h"
 
 #include "Anim/CStatesSetComponent.h"
+#include "Data/CDataStream.h"
 #include "Level/ILevelHost.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Objects/CEffectsComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentEffects.h"
@@ -125,6 +127,35 @@ TEST_F(CVehicleCarWreckTest, ASlipOfTheChassisSetsTheRearSkidBitsAndHardBrakingA
         car->SetBrake(c.brake);
         car->DetectSkid();
         EXPECT_EQ(car->GetEffectBits() & 0xF0u, c.skidBits);
+    }
+}
+
+// A car shown from another device's messages raises dust by the wheel spin it receives, not by a speed of its own.
+TEST_F(CVehicleCarWreckTest, ACarDrivenElsewhereRaisesDustWhileItsReceivedWheelsSpin) {
+    GameMpManager session;
+    session.SetWorldBox(vantor::core::aabbox3df({-100.0f, -100.0f, -100.0f}, {65435.0f, 65435.0f, 65435.0f}));
+    struct Case {
+        const char* what;
+        uint8_t spin[4];
+        uint32_t dustBits;
+    };
+    const Case cases[] = {
+        {"spinning at 2 a second", {0x40, 0x00, 0x00, 0x00}, 0x0F},
+        {"spinning at 1.79 a second", {0x3F, 0xE5, 0x1E, 0xB8}, 0x00},
+        {"turning slowly", {0x3F, 0x80, 0x00, 0x00}, 0x00},
+    };
+    int32_t time = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVehicleCarComponent* car = EffectJeep(false);
+        session.AddVehicle(car->GetOwner());
+        car->SetState(CVehicleComponent::STATE_HOST_DRIVEN, 0);
+        const uint8_t state[18] = {0, 0, 100, 0, 100, 0,         100,       0,         0,
+                                   0, 0, 0,   0, 127, c.spin[0], c.spin[1], c.spin[2], c.spin[3]};
+        CDataStream in(reinterpret_cast<char*>(const_cast<uint8_t*>(state)), sizeof state, false);
+        ASSERT_TRUE(car->ReadStateMessage(session, time += 100, in));
+        Step(car);
+        EXPECT_EQ(car->GetEffectBits() & 0x0Fu, c.dustBits);
     }
 }
 
