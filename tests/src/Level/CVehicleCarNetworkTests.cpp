@@ -12,6 +12,7 @@
 #include "Physics/VehicleNetEncoding.h"
 
 #include "platform/app/RunLoopClock.h"
+#include "tests/support/EngineLogCapture.h"
 #include "tests/src/Level/VehicleCarFixture.h"
 #include "tests/src/Multiplayer/LoopbackSession.h"
 #include "vantor/ILogSink.h"
@@ -41,26 +42,7 @@ void UnitStepBox(GameMpManager& session) {
     session.SetWorldBox(vantor::core::aabbox3df({-100.0f, -100.0f, -100.0f}, {65435.0f, 65435.0f, 65435.0f}));
 }
 
-// Keeps the engine's log lines while it is installed.
-class VehicleLogCapture : public vantor::ILogSink {
-public:
-    // The capture's own reference keeps the printer from deleting it: it lives on the stack.
-    VehicleLogCapture() {
-        grab();
-        vantor::os::Printer::setLogger(this);
-    }
-    ~VehicleLogCapture() override { vantor::os::Printer::setLogger(nullptr); }
-    int getLogLevel() const override { return vantor::ELL_TRACE; }
-    void setLogLevel(int /*level*/) override {}
-    void log(const char* text, int /*level*/) override { lines += text; }
-    void logHint(const char* text, const char* /*hint*/, int /*level*/) override { lines += text; }
-    void logf(int /*level*/, const char* format, va_list arguments) override {
-        char line[512];
-        std::vsnprintf(line, sizeof(line), format, arguments);
-        lines += line;
-    }
-    std::string lines;
-};
+using VehicleLogCapture = tests::EngineLogCapture;
 
 size_t Count(const std::string& text, const std::string& word) {
     size_t count = 0;

@@ -9,6 +9,7 @@
 #include "vantor/os/Printer.h"
 #include "vantor/video/CNullDriver.h"
 #include "vantor/video/CTextureManager.h"
+#include "tests/support/EngineLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,31 +21,7 @@
 namespace avatartest {
 namespace {
 
-class LogCapture : public vantor::ILogSink {
-public:
-    LogCapture() {
-        grab();
-        vantor::os::Printer::setLogger(this);
-    }
-    ~LogCapture() override { vantor::os::Printer::setLogger(nullptr); }
-    int getLogLevel() const override { return vantor::ELL_TRACE; }
-    void setLogLevel(int /*level*/) override {}
-    void log(const char* text, int /*level*/) override { lines += text; }
-    void logHint(const char* text, const char* /*hint*/, int /*level*/) override { lines += text; }
-    void logf(int /*level*/, const char* format, va_list arguments) override {
-        char line[512];
-        std::vsnprintf(line, sizeof(line), format, arguments);
-        lines += line;
-    }
-    int Count(const std::string& text) const {
-        int count = 0;
-        for (size_t at = lines.find(text); at != std::string::npos; at = lines.find(text, at + 1)) {
-            ++count;
-        }
-        return count;
-    }
-    std::string lines;
-};
+using LogCapture = tests::EngineLogCapture;
 
 // The account's user service as a test answers it: what was asked, and the replies it gives.
 class FakeAccount : public CKelvo {

@@ -15,6 +15,7 @@
 #include "platform/app/RunLoopClock.h"
 #include "vantor/ILogSink.h"
 #include "vantor/os/Printer.h"
+#include "tests/support/EngineLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,31 +28,7 @@
 namespace armorytest {
 namespace {
 
-class LogCapture : public vantor::ILogSink {
-public:
-    LogCapture() {
-        grab();
-        vantor::os::Printer::setLogger(this);
-    }
-    ~LogCapture() override { vantor::os::Printer::setLogger(nullptr); }
-    int getLogLevel() const override { return vantor::ELL_TRACE; }
-    void setLogLevel(int /*level*/) override {}
-    void log(const char* text, int /*level*/) override { lines += text; }
-    void logHint(const char* text, const char* /*hint*/, int /*level*/) override { lines += text; }
-    void logf(int /*level*/, const char* format, va_list arguments) override {
-        char line[512];
-        std::vsnprintf(line, sizeof(line), format, arguments);
-        lines += line;
-    }
-    int Count(const std::string& text) const {
-        int count = 0;
-        for (size_t at = lines.find(text); at != std::string::npos; at = lines.find(text, at + 1)) {
-            ++count;
-        }
-        return count;
-    }
-    std::string lines;
-};
+using LogCapture = tests::EngineLogCapture;
 
 // Keeps the events the game queues.
 class RecordingTracker : public bkot::TrackingManager {

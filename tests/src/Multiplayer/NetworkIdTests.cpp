@@ -4,6 +4,7 @@
 #include "Multiplayer/MessageSizeTable.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
+#include "tests/support/EngineLogCapture.h"
 #include "tests/src/Objects/TestComponent.h"
 
 #include "vantor/ILogSink.h"
@@ -20,26 +21,7 @@ namespace {
 
 enum class EKind { PROP, NPC, UNTARGETABLE };
 
-// Keeps the engine's log lines while it is installed.
-class LogCapture : public vantor::ILogSink {
-public:
-    // The capture's own reference keeps the printer from deleting it: it lives on the stack.
-    LogCapture() {
-        grab();
-        vantor::os::Printer::setLogger(this);
-    }
-    ~LogCapture() override { vantor::os::Printer::setLogger(nullptr); }
-    int getLogLevel() const override { return vantor::ELL_TRACE; }
-    void setLogLevel(int /*level*/) override {}
-    void log(const char* text, int /*level*/) override { lines += text; }
-    void logHint(const char* text, const char* /*hint*/, int /*level*/) override { lines += text; }
-    void logf(int /*level*/, const char* format, va_list arguments) override {
-        char line[512];
-        std::vsnprintf(line, sizeof(line), format, arguments);
-        lines += line;
-    }
-    std::string lines;
-};
+using LogCapture = tests::EngineLogCapture;
 
 // Level objects as a level file creates them: props and NPCs can be shot, scenery cannot.
 class NetworkIdTest : public ::testing::Test {
