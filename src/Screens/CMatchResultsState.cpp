@@ -128,9 +128,7 @@ void CMatchResultsState::MakeTabs() {
         static_cast<int16_t>(m_layout.X(kResultsPanelLeft)), static_cast<int16_t>(m_layout.Y(kResultsPanelTop)),
         static_cast<int16_t>(m_layout.X(kResultsPanelRight)), static_cast<int16_t>(m_layout.Y(kResultsPanelBottom))};
     m_progressPanel = std::make_unique<CMatchXpPanel>(panel, session->BuildPlayerStats(), m_online);
-    // What the match earned: the match points that the experience bar adds to the experience before the match.
-    const MpPlayer* me = session->FindPlayer(session->GetMyPlayerId());
-    m_progressPanel->SetXpEarned(me != nullptr ? me->GetMatchPoints() : 0);
+    m_progressPanel->SetXpEarned(m_rewards.xpEarned);
     m_playersPanel = std::make_unique<CPlayerRankingPanel>(panel, m_online);
     if (session->GetTimeLimitMinutes() > 0) {
         m_timeText = std::string(ChatboardDialog::LocalisedString(kResultsTimeLeftText)) + " " +
@@ -168,6 +166,8 @@ void CMatchResultsState::Settle() {
         }
     }
     if (m_online) {
+        // Only an online match pays: experience, coins, and what the levels gained unlock.
+        m_rewards = SettleMatchRewards(*session, m_unlocks);
         // The buttons wait for the end-of-match exchange; without it the screen leaves by itself.
         m_exchangeDone = false;
         m_timeoutMs = kOnlineTimeoutMs;

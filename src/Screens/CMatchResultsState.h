@@ -2,6 +2,7 @@
 
 #include "Multiplayer/UnlockableItem.h"
 #include "Screens/MatchOutcome.h"
+#include "Screens/MatchRewards.h"
 #include "Screens/PauseMenuLayout.h"
 #include "Screens/StateTypeIds.h"
 #include "Screens/gxGameState.h"
@@ -18,7 +19,8 @@ class CTabBar;
 class CUnlockPanel;
 
 // The screen over a finished multiplayer match. On entry it settles the match for this device's player: the
-// matches, wins and losses counted in the player statistics and the winning team decided. While on top it shows
+// matches, wins and losses counted in the player statistics and the winning team decided; online, the match
+// points paid as experience and coins, and the items of the levels gained added to the unlocks. While on top it shows
 // the match summary over the dimmed level: the time left and the goal, the team scores, two tabs (the experience
 // and rank panel, and the players' ranking), a continue button and, online, a second button that asks to quit;
 // online both stay off until the end-of-match exchange is done, and the screen leaves by itself after 30 s. What
@@ -63,6 +65,7 @@ public:
     const CUnlockPanel* GetUnlockPanel() const { return m_unlockPanel.get(); }
     const std::vector<UnlockableItem>& GetUnlocks() const { return m_unlocks; }
     const SMatchOutcome& GetOutcome() const { return m_outcome; }
+    const SMatchRewards& GetRewards() const { return m_rewards; }
     bool IsOnline() const { return m_online; }
     int32_t GetTimeoutMs() const { return m_timeoutMs; }
     const CButtonSpr* GetContinueButton() const { return m_continueButton.get(); }
@@ -96,6 +99,7 @@ private:
     std::string m_timeText;
     std::string m_goalText;
     SMatchOutcome m_outcome;
+    SMatchRewards m_rewards;
     bool m_online = false;
     bool m_exchangeDone = true;
     bool m_leaving = false;

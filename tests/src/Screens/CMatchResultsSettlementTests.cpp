@@ -6,6 +6,8 @@
 
 #include "HUD/CButtonSpr.h"
 #include "HUD/CTabBar.h"
+#include "Objects/Records/CComponentMPLevelXPTable.h"
+#include "Objects/Records/CComponentMPXPGain.h"
 #include "Progress/CPlayerStats.h"
 #include "Screens/CMatchResultsState.h"
 #include "Screens/CMatchXpPanel.h"
@@ -113,7 +115,7 @@ TEST_F(MatchResultsSettlementTest, TheTabsShowTheExperienceOfTheBestPlayerThenTh
         EXPECT_EQ(results.GetBackgroundFrame(), CMatchResultsState::kProgressBackground);
         ASSERT_NE(results.GetProgressPanel(), nullptr);
         EXPECT_EQ(results.GetProgressPanel()->GetBestPlayerId(), 1) << "the match's top player";
-        EXPECT_EQ(results.GetProgressPanel()->GetXpEarned(), 120) << "the local player's match points";
+        EXPECT_EQ(results.GetProgressPanel()->GetXpEarned(), local ? 0 : 120) << "online, the match points";
         ASSERT_NE(results.GetPlayersPanel(), nullptr);
         EXPECT_EQ(results.GetPlayersPanel()->GetList(CPlayerRankingPanel::LIST_SINGLE).size(), 2u);
 
@@ -122,6 +124,41 @@ TEST_F(MatchResultsSettlementTest, TheTabsShowTheExperienceOfTheBestPlayerThenTh
                   local ? CMatchResultsState::kPlayersOfflineBackground : CMatchResultsState::kPlayersOnlineBackground);
         results.Step(16);
         results.Paint();
+        game->GetStateStack().Clear();
+        session.End();
+    }
+}
+
+TEST_F(MatchResultsSettlementTest, OnlineTheMatchPointsPayExperienceCoinsAndEachLevelGainedInOrder) {
+    CComponentMPLevelXPTable levels;
+    levels.levels = {{100}, {200}, {400}};
+    CComponentMPXPGain gains;
+    gains.xp[34] = 50; // coins: half the match points
+    for (const bool local : {true, false}) {
+        session.Start(false, local);
+        session.SetGameMode(0);
+        session.LoadLevelXpTable(&levels);
+        session.SetExperienceGainData(&gains);
+        session.SetExperience(150); // level 1
+        MpPlayer& me = session.GetPlayer(0);
+        me.active = true;
+        me.matchPoints = 301;
+        const int32_t coins = game->GetCoinsCount();
+        const size_t tracked = TrackedEvents(28192, 1).size();
+        const CMatchResultsState& results = Push();
+        if (local) {
+            EXPECT_EQ(session.GetExperience(), 150) << "a local match pays nothing";
+            EXPECT_EQ(game->GetCoinsCount(), coins);
+            EXPECT_EQ(TrackedEvents(28192, 1).size(), tracked);
+        } else {
+            EXPECT_EQ(session.GetExperience(), 451);
+            EXPECT_EQ(results.GetRewards().xpEarned, 301);
+            EXPECT_EQ(game->GetCoinsCount(), coins + 150) << "301 x 50 / 100, cut";
+            const std::vector<std::vector<int32_t>> levelUps = TrackedEvents(28192, 1);
+            ASSERT_EQ(levelUps.size(), tracked + 2);
+            EXPECT_EQ(levelUps[tracked], std::vector<int32_t>{28369 + 2});
+            EXPECT_EQ(levelUps[tracked + 1], std::vector<int32_t>{28369 + 3});
+        }
         game->GetStateStack().Clear();
         session.End();
     }
