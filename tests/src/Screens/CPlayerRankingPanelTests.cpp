@@ -14,6 +14,8 @@
 #include "tests/src/Screens/RankingSession.h"
 #include "tests/src/Screens/ScreensTestGame.h"
 
+#include "tools/strtab/StringTableWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +103,15 @@ TEST_F(RankingPanelTest, FriendButtonsOnlyForOtherActiveNonFriendsAndOnePressOne
     session.Add(2, 3, 0, "bob");
     session.Add(3, 4, 0, "gone").active = false;
     session.Add(4, 5, 0, "");
+    std::vector<std::string> texts(1227, "-");
+    texts[1226] = "Asked %s to be a friend";
+    const tools::StringTableFiles table = tools::WriteStringTable(texts, {});
+    game.Device().files->files["MAIN_EN.bin"] = table.texts;
+    game.Device().files->files["MAIN_EN.off"] = table.offsets;
+    game.Device().files->files["MAIN_map.bin"] = table.keys;
+    game.Game().CreateStringTables();
+    game.Game().SetLanguage(0);
+    game.Game().LoadLanguageTable("MAIN", false, false);
     CPlayerRankingPanel panel({0, 0, 400, 200}, true);
     ASSERT_EQ(panel.GetFriendButtonCount(), 5);
     const bool expected[] = {false, false, true, false, true};
@@ -116,6 +127,7 @@ TEST_F(RankingPanelTest, FriendButtonsOnlyForOtherActiveNonFriendsAndOnePressOne
     EXPECT_EQ(client.requests, (std::vector<std::string>{"bob"}));
     auto* notice = dynamic_cast<CMessageNoticeState*>(game.Stack().GetTop());
     ASSERT_NE(notice, nullptr) << "the request is told in a notice";
+    EXPECT_STREQ(notice->GetText(), "Asked bob to be a friend");
     game.Stack().PopState();
     EXPECT_EQ(game.Stack().GetTop()->IsType(StateTypeId::kMpScore), true) << "only one notice";
 
