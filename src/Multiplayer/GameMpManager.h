@@ -1109,6 +1109,9 @@ public:
     // Set when a finished online match takes the player back to its room's lobby.
     bool IsReturningFromMatch() const { return m_returningFromMatch; }
     void SetReturningFromMatch(bool returning) { m_returningFromMatch = returning; }
+    // The menus were asked to open the online armory; the armory's save clears the request.
+    bool IsArmoryRequested() const { return m_armoryRequested; }
+    void SetArmoryRequested(bool requested) { m_armoryRequested = requested; }
     // The string id of the label shown before a mode's match goal: 1777 for modes 0, 1 and 5, 1778 for
     // modes 2, 3 and 4, 1714 otherwise.
     static int32_t GetGoalLabelTextId(int32_t mode);
@@ -1426,6 +1429,7 @@ private:
     bool m_bluetoothAvailable = false;
     bool m_replay = false;
     bool m_returningFromMatch = false;
+    bool m_armoryRequested = false;
     // Targetable objects without an NPC behaviour, and NPCs, in registration order.
     std::vector<SNetObject> m_netObjects;
     std::vector<SNetObject> m_netNpcs;

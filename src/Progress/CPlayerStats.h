@@ -123,6 +123,9 @@ public:
     // Set by the multiplayer kill handling when the local player kills; read by the match results.
     bool HasKilledInMatch() const { return m_killInMatch; }
     void SetKilledInMatch(bool killed) { m_killInMatch = killed; }
+    // Coins earned in the last match and not yet paid; the armory's save pays them into the balance.
+    int32_t GetPendingCoinReward() const { return m_pendingCoinReward; }
+    void SetPendingCoinReward(int32_t coins) { m_pendingCoinReward = coins; }
 
     // --- Single-award triggers (the match gate applies; each returns once its flag is set) ----------
     void MarkObject(CGameObject* object);
@@ -199,6 +202,7 @@ private:
 
     // Per-match trigger state.
     bool m_killInMatch = false;
+    int32_t m_pendingCoinReward = 0;
     bool m_noDeathInMatch = true;
     int32_t m_achievement69Count = 0;
     int32_t m_achievement70Count = 0;

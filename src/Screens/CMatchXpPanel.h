@@ -35,6 +35,7 @@ public:
 
     void SetXpEarned(int32_t xp) { m_xpEarned = xp; }
     int32_t GetXpEarned() const { return m_xpEarned; }
+    int32_t GetBestPlayerId() const { return m_bestPlayerId; }
 
     // The icon frame of a loadout slot (1 to 9) holding the id; the empty slot's frame for an id below 1 or
     // outside its table.

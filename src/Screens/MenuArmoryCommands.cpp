@@ -2,12 +2,15 @@
 
 #include "Game/CGame.h"
 #include "GameThread/GameThreadState.h"
+#include "IO/Network/ConclaveManager/CQuorra.h"
+#include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/MpArmoryTables.h"
 #include "Objects/Records/CComponentMPUnlockTableAddOns.h"
 #include "Objects/Records/CComponentMPUnlockTableItems.h"
 #include "Objects/Records/CComponentMPUnlockTablePerks.h"
 #include "Objects/Records/CComponentMPUnlockTableWeapons.h"
+#include "Progress/CPlayerStats.h"
 #include "Screens/MenuCommandTable.h"
 #include "Screens/MenuScriptArgs.h"
 #include "Store/CInAppStoreController.h"
@@ -343,6 +346,25 @@ int PurchaseItem(lua_State* state) {
     return 0;
 }
 
+// Pays the last match's pending coins into the balance, asks the back end to store the score as it stands and
+// ends the armory request.
+int SavePurchaseData(lua_State* /*state*/) {
+    CPlayerStats* stats = CPlayerStats::Get();
+    CGame* game = GetGameIfCreated();
+    if (stats != nullptr && game != nullptr && stats->GetPendingCoinReward() != 0) {
+        game->ModifyCoinsCount(stats->GetPendingCoinReward());
+        stats->SetPendingCoinReward(0);
+    }
+    ConclaveManager* backEnd = ConclaveManager::Get();
+    if (CQuorra* storage = backEnd != nullptr ? backEnd->GetStorage() : nullptr) {
+        storage->QueueScoreRequest(-1);
+    }
+    if (GameMpManager* manager = GameMpManager::Get()) {
+        manager->SetArmoryRequested(false);
+    }
+    return 0;
+}
+
 const SMenuCommand kArmoryCommands[] = {
     {"Menu_GetNumWeapons", GetNumWeapons},
     {"Menu_GetWeaponIconFrame", GetWeaponIconFrame},
@@ -383,6 +405,7 @@ const SMenuCommand kArmoryCommands[] = {
     {"Menu_ModifyCoinsCount", ModifyCoinsCount},
     {"Menu_GetCoinPacksCount", GetCoinPacksCount},
     {"Menu_PurchaseItem", PurchaseItem},
+    {"Menu_SavePurchaseData", SavePurchaseData},
 };
 
 } // namespace

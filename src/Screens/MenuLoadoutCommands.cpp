@@ -13,6 +13,7 @@
 #include "Screens/CStateStack.h"
 #include "Screens/MenuCommandTable.h"
 #include "Screens/MenuScriptArgs.h"
+#include "Sound/CSoundManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,6 +194,20 @@ int GetCurrentSignatureTextIdx(lua_State* state) {
     return PushMenuInteger(state, manager != nullptr ? manager->GetSelectedKillSignature() : 0);
 }
 
+// The signature's voice over whatever streams play; nothing for an index outside the signatures.
+int PlayKillSignature(lua_State* state) {
+    const GameMpManager* manager = GameMpManager::Get();
+    CSoundManager* sounds = CSoundManager::Get();
+    const int32_t index = MenuIntegerArg(state, 1);
+    if (manager == nullptr || sounds == nullptr || index < 0 ||
+        static_cast<size_t>(index) >= manager->GetKillSignatures().size()) {
+        return 0;
+    }
+    sounds->StopStreamGroups();
+    sounds->PlayStream(sounds->GetSoundFileName(manager->GetKillSignatures()[static_cast<size_t>(index)].voiceId));
+    return 0;
+}
+
 // --- Experience and rank ---------------------------------------------------------------------------------------
 
 const GameMpManager* Manager() {
@@ -237,6 +252,9 @@ int32_t OwnStat(int index) {
     CMatchServices* services = hub != nullptr ? hub->GetMatchServices() : nullptr;
     return services != nullptr ? services->matchWeb().GetOwnStat(index) : 0;
 }
+
+// The first of the own ranking's statistics, before the kills and deaths totals.
+constexpr int kOwnMatchesStat = 0;
 
 template <int Index> int GetOwnStat(lua_State* state) {
     return PushMenuInteger(state, OwnStat(Index));
@@ -323,6 +341,7 @@ const SMenuCommand kLoadoutCommands[] = {
     {"Menu_SetCurrentPresetSkinIndex", SetCurrentPresetSkinIndex},
     {"Menu_SetCurrentSignatureTextIdx", SetCurrentSignatureTextIdx},
     {"Menu_GetCurrentSignatureTextIdx", GetCurrentSignatureTextIdx},
+    {"Menu_PlayKillSignature", PlayKillSignature},
     {"Menu_GetMPXP", GetMPXP},
     {"Menu_GetMPLevelByXP", GetMPLevelByXP},
     {"Menu_GetMPXPForNextLevel", GetMPXPForNextLevel},
@@ -332,6 +351,7 @@ const SMenuCommand kLoadoutCommands[] = {
     {"Menu_GetMPEvolveCount", GetOwnStat<match_web::OwnRanking::kEvolveCount>},
     {"Menu_GetMPKills", GetOwnStat<match_web::OwnRanking::kKills>},
     {"Menu_GetMPDeaths", GetOwnStat<match_web::OwnRanking::kDeaths>},
+    {"Menu_GetMPMatches", GetOwnStat<kOwnMatchesStat>},
     {"Menu_CalculateXPBar", CalculateXPBar},
     {"Menu_SetBaseOnlineRankFrames", SetBaseOnlineRankFrames},
 };

@@ -1,10 +1,13 @@
 #include "Screens/MenuScreenCommands.h"
 
+#include "Multiplayer/GameMpManager.h"
+
 #include "Device/DeviceInfo.h"
 #include "Game/CGame.h"
 #include "Game/GameDelegateServices.h"
 #include "Menu/CMenuManager.h"
 #include "Multiplayer/COnlineHub.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Screens/CAchievementStates.h"
 #include "Screens/CMenuGameState.h"
 #include "Screens/CTournamentState.h"
@@ -200,6 +203,9 @@ int Is1024x768Res(lua_State* state) {
 }
 
 int GoToOnlineArmory(lua_State* /*state*/) {
+    if (GameMpManager* manager = GameMpManager::Get()) {
+        manager->SetArmoryRequested(true);
+    }
     if (CGame* game = GetGameIfCreated()) {
         game->StartMenus();
     }

@@ -230,9 +230,10 @@ bool WriteMenusPack(SampleBundle& bundle) {
     return WriteMenuPacks(bundle, WriteSampleMainMenu());
 }
 
-// The game-wide tables of "gol.bin": one campaign level and one multiplayer map (template 1040), the 96
-// achievements (template 245001), the nine consumables (template 245003) and the multiplayer progression.
-CComponentGameLevels SampleCampaign() {
+// The game-wide tables of "gol.bin": the campaign's levels (all of them the location "sample") and one
+// multiplayer map (template 1040), the 96 achievements (template 245001), the nine consumables (template
+// 245003) and the multiplayer progression.
+CComponentGameLevels SampleCampaign(int levels) {
     CContainerLevel level;
     level.levelFileIndex = 0; // "sample" of "locations.bin"
     level.spriteName = "sample_level";
@@ -242,7 +243,7 @@ CComponentGameLevels SampleCampaign() {
     level.imageFrames = {0, 1, 2};
     level.listed = true;
     CComponentGameLevels record;
-    record.levels.push_back(level);
+    record.levels.assign(static_cast<size_t>(levels), level);
     return record;
 }
 
@@ -295,17 +296,28 @@ CComponentConsumablesData SampleConsumables() {
     return record;
 }
 
-// "gol.bin" with the templates start-up hands to its services.
-bool WriteObjectLibrary(SampleBundle& bundle) {
+} // namespace
+
+bool WriteSampleObjectLibrary(SampleBundle& bundle, int campaignLevels) {
     CObjectLibraryWriter library;
     CComponentBase base;
     base.id = 1040;
-    library.AddTemplate(1040, "levels").Add(base, true).Add(SampleCampaign(), true).Add(SampleMaps(), true);
+    library.AddTemplate(1040, "levels")
+        .Add(base, true)
+        .Add(SampleCampaign(campaignLevels), true)
+        .Add(SampleMaps(), true);
     library.AddTemplate(245001, "achievements").Add(SampleAchievements(), true);
     library.AddTemplate(245003, "consumables").Add(SampleConsumables(), true);
     AddSampleProgressionTemplates(library);
     AddSampleLevelTemplates(library);
     return bundle.Write("gol.bin", library.Build());
+}
+
+namespace {
+
+// "gol.bin" with the sample's one campaign level.
+bool WriteObjectLibrary(SampleBundle& bundle) {
+    return WriteSampleObjectLibrary(bundle, 1);
 }
 
 // --- Device profiles -------------------------------------------------------------------------------

@@ -45,6 +45,10 @@ std::string SampleFontFace();
 // menu (tools/menus/SampleMainMenu.h), tests may write a damaged one.
 bool WriteMenuPacks(SampleBundle& bundle, const std::string& menusFile);
 
+// "gol.bin", the game-wide object library, with that many campaign levels, each the location "sample"; the
+// bundle writes one, tests that go on from a campaign level write more.
+bool WriteSampleObjectLibrary(SampleBundle& bundle, int campaignLevels);
+
 // "levels.bka" holding "locations.bin": the location base names and the level-file names. The sample
 // bundle writes it with no locations and the file name of its one campaign level; tests write their own.
 bool WriteLevelsPack(SampleBundle& bundle, const std::vector<std::string>& locations,

@@ -1304,6 +1304,43 @@ TEST_F(ProgramRunTest, AWonLevelShowsItsScoreSheetAndItsMenuButtonLoadsTheMenus)
     EXPECT_LT(digits.x1, 305);
 }
 
+// A new game whose first campaign level ends as won 1.5 s into play: the mission results come over the dimmed
+// level with the total's row at rest on its panel; with a second campaign level to come, the next button leads
+// on to its loading.
+TEST_F(ProgramRunTest, AWonCampaignLevelShowsItsScoreSheetAndItsNextButtonLoadsTheNextLevel) {
+    StartFromAFreshSandbox();
+    tools::SampleBundle bundle(sandbox.Root());
+    ASSERT_TRUE(bundle.WriteAll());
+    ASSERT_TRUE(tools::WriteSampleObjectLibrary(bundle, 2));
+    ASSERT_TRUE(tools::WriteSampleLocation(bundle, tools::WriteSampleLevel(tools::SampleLevelScript(false), nullptr,
+                                                                           false, "sample_music", "sample_music", false,
+                                                                           "  Wait(1500)\n  EndLevel()\n")));
+    // The title splash, NEW GAME, the loading screen's prompt (as tools/bundle/start-campaign.input and
+    // front-end.input), then the next button's middle: landscape pixel (252, 294) of the default screen.
+    const std::filesystem::path script = sandbox.Temp() / "next.input";
+    std::ofstream(script) << "100 touch-began 1 200 150\n102 touch-ended 1 200 150\n"
+                             "160 touch-began 1 206 240\n162 touch-ended 1 206 240\n"
+                             "260 touch-began 1 160 240\n262 touch-ended 1 160 240\n"
+                             "480 touch-began 1 25 252\n482 touch-ended 1 25 252\n";
+    const std::filesystem::path picture = sandbox.Temp() / "sheet.png";
+    const ProgramRun run = Run({"--input", ForSmallMenus(script.string().c_str()).string(), "--frames", "490",
+                                "--virtual-time", "--picture", picture.string() + "@470"},
+                               RunScreen::kSmallMenus);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const size_t results = run.output.find("[states] top 5\n");
+    ASSERT_NE(results, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[states] top 8\n", results), std::string::npos) << run.output;
+
+    const tests::PngPicture sheet = tests::ReadPngPicture(picture);
+    ASSERT_EQ(sheet.width, 360);
+    // The results' header panel under the title, and the next button's face: the sample panel's dark blue, not
+    // the dimmed floor. (At this screen the button covers the total's digits, which the menu button's run
+    // checks.)
+    const auto panelFace = [](int r, int g, int b) { return b > r + 20 && b > g + 10 && r < 80; };
+    EXPECT_GT(ShareOf(sheet, {60, 44, 300, 52}, panelFace), 0.9);
+    EXPECT_GT(ShareOf(sheet, {200, 228, 300, 232}, panelFace), 0.9);
+}
+
 // The mission-failed screen's quit asks first; taken back, the screen offers both buttons again, and the quit
 // tapped once more and confirmed loads the menus.
 TEST_F(ProgramRunTest, AMissionFailedQuitTakenBackCanBeTappedAgainAndConfirmed) {

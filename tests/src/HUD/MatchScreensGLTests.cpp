@@ -1,6 +1,7 @@
 // The match's score screen on Mesa at 960 x 640 over a state that fills the screen with one colour, in a faked
-// session of three players: it stripes the ranking's rows inside its panel. Without a game object the screens'
-// layout scale is 0.5: the panel spans (41, 64) to (435, 246).
+// session of three players: it stripes the ranking's rows inside its panel; and the results of an online match
+// show the local player's XP bar on their first tab. Without a game object the screens' layout scale is 0.5: the
+// panel spans (41, 64) to (435, 246).
 #include "Device/ScreenSize.h"
 #include "Game/GameFonts.h"
 #include "HUD/CFont.h"
@@ -8,6 +9,8 @@
 #include "HUD/CSpriteManager.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Objects/Records/CComponentMPLevelXPTable.h"
+#include "Screens/CMatchResultsState.h"
 #include "Screens/CMpScoreState.h"
 #include "Screens/CStateStack.h"
 
@@ -34,6 +37,7 @@ constexpr int32_t kHeight = 640;
 constexpr uint32_t kBelow = rgb(200, 120, 40);
 constexpr uint32_t kEvenRow = rgb(40, 160, 80);
 constexpr uint32_t kOddRow = rgb(30, 60, 200);
+constexpr uint32_t kXpBar = rgb(230, 220, 30);
 
 // A state that fills the whole screen with one colour: the match.
 class MatchBelow : public gxGameState {
@@ -51,10 +55,10 @@ public:
     }
 };
 
-// Three players over a local link, the local one in slot 0.
+// Three players over a local link (or an online one), the local one in slot 0.
 struct FakedSession : GameMpManager {
-    FakedSession() {
-        m_transport = std::make_unique<Comms>(true, true);
+    explicit FakedSession(bool local = true) {
+        m_transport = std::make_unique<Comms>(true, local);
         m_myPlayerId = 0;
         for (const int32_t score : {9, 5, 1}) {
             MpPlayer& player = GetPlayer(static_cast<int32_t>(GetPlayers().size()));
@@ -95,14 +99,23 @@ protected:
         GLDrawTest::TearDown();
     }
 
-    // Frame 61 an even row's stripe (700 x 39), 34 an odd row's (700 x 26); every other frame one transparent
-    // texel.
+    // Frame 61 an even row's stripe (700 x 39), 34 an odd row's (700 x 26); the XP bar's start and end (51, 52:
+    // 20 x 16) and segment (87: 10 x 16), and the bar's frame 50 of ten transparent modules (eight segments at
+    // most); every other frame one transparent texel.
     void AdoptChatboard() {
         tools::SpriteSheet source;
         source.images = {"board.png"};
-        source.modules = {{0, 0, 700, 39}, {0, 40, 700, 26}, {1000, 0, 1, 1}};
+        source.modules = {{0, 0, 700, 39}, {0, 40, 700, 26}, {1000, 0, 1, 1}, {0, 100, 20, 16}, {0, 100, 10, 16}};
         for (int frame = 0; frame <= 250; ++frame) {
-            const uint16_t module = frame == 61 ? 0 : frame == 34 ? 1 : 2;
+            if (frame == 50) {
+                source.AddFrame(std::vector<tools::SpriteSheet::FrameModule>(10, {2, 0, 0, 0}));
+                continue;
+            }
+            const uint16_t module = frame == 61                  ? 0
+                                    : frame == 34                ? 1
+                                    : frame == 51 || frame == 52 ? 3
+                                    : frame == 87                ? 4
+                                                                 : 2;
             source.AddFrame({{module, 0, 0, 0}});
         }
         auto sheet = std::make_unique<CSprite>();
@@ -124,6 +137,8 @@ protected:
                     texel = kEvenRow;
                 } else if (x < 700 && y >= 40 && y < 66) {
                     texel = kOddRow;
+                } else if (x < 20 && y >= 100 && y < 116) {
+                    texel = kXpBar;
                 }
                 texels[y * 1024 + x] = texel;
             }
@@ -169,6 +184,33 @@ TEST_P(MatchScreensGLTest, TheScoreScreenStripesTheRankedRowsInsideItsPanel) {
     EXPECT_TRUE(Near(At(pixels, 200, 108), kEvenRow)) << std::hex << At(pixels, 200, 108);
     EXPECT_FALSE(Near(At(pixels, 200, 125), kEvenRow)) << "three players, three rows";
     EXPECT_FALSE(Near(At(pixels, 420, 75), kEvenRow)) << "the stripes end inside the panel";
+    stack.Clear();
+}
+
+TEST_P(MatchScreensGLTest, OnlineResultsShowTheLocalPlayersXpBarOnTheFirstTab) {
+    session.reset();
+    session = std::make_unique<FakedSession>(false);
+    // Levels from 100, 200 and 400 XP: 100 before the match and 50 earned is level 1, 150 of 0 to 200: 75%, six
+    // of the eight segments.
+    CComponentMPLevelXPTable levels;
+    levels.levels = {{100}, {200}, {400}};
+    session->LoadLevelXpTable(&levels);
+    session->SetPlayerProgress(0, 100, 0);
+    session->GetPlayer(0).matchPoints = 50;
+    stack.PushState(new MatchBelow);
+    auto* results = new CMatchResultsState;
+    stack.PushState(results);
+    ASSERT_NE(results->GetProgressPanel(), nullptr);
+    clear();
+    results->Paint();
+    driver->flushBatch();
+    const std::vector<uint32_t> pixels = readPixels();
+    // From (141, 436) at half scale: the start 10 pixels, six segments of 5, the end 10: x 70 to 120, y 218 to 226.
+    for (const int x : {71, 95, 118}) {
+        EXPECT_TRUE(Near(At(pixels, x, 222), kXpBar)) << x << " " << std::hex << At(pixels, x, 222);
+    }
+    EXPECT_FALSE(Near(At(pixels, 125, 222), kXpBar)) << "three quarters of the bar, not all of it";
+    EXPECT_FALSE(Near(At(pixels, 95, 230), kXpBar));
     stack.Clear();
 }
 

@@ -8,6 +8,7 @@
 #include "Multiplayer/MessageWords.h"
 #include "Objects/Records/CComponentMPChatInfo.h"
 #include "Screens/StateTypeIds.h"
+#include "tests/src/HUD/HudTestSupport.h"
 #include "tests/src/Multiplayer/ScriptedLink.h"
 #include "tests/src/Screens/CountingState.h"
 #include "tests/src/Screens/RankingSession.h"
@@ -187,14 +188,53 @@ TEST_F(ChatBoardTest, TheRightArrowSendsTheBoardAndTheTabRightAndTheNextBoardCom
     EXPECT_EQ(next->GetBoardX(), 960 - 75 - 140);
 }
 
-TEST_F(ChatBoardTest, UnderAPauseScreenTheBoardStandsStill) {
+TEST_F(ChatBoardTest, UnderAPauseScreenTheBoardStandsStillAndPaintsNothingOfItsOwn) {
+    CSpriteManager sprites;
+    auto* sheet = CacheNew<RecordingSprite>(sprites, "Chatboard.bsprite",
+                                            std::vector<std::pair<int32_t, int32_t>>(250, {10, 10}));
     session.SetGameMode(0);
     SteppedBoard* board = Push(20);
+    RecordingSprite::PaintScope scope;
+    board->Paint();
+    EXPECT_FALSE(sheet->Paints().empty()) << "on top it paints its board";
     game.Stack().PushState(new CountingState(nullptr, StateTypeId::kPauseMenu));
     board->Update();
     board->Update();
     EXPECT_EQ(board->GetBoardX(), -881);
     EXPECT_EQ(match->updates, 2) << "the match below still runs";
+    sheet->ClearPaints();
+    board->Paint();
+    EXPECT_TRUE(sheet->Paints().empty()) << "no overlay under the pause screen";
+}
+
+TEST_F(ChatBoardTest, ASwipeBeyondFortyPixelsSendsTheBoardThatWay) {
+    CSpriteManager sprites;
+    std::vector<std::pair<int32_t, int32_t>> frames(250, {10, 10});
+    frames[13] = {880, 600}; // the pager's background
+    CacheNew<RecordingSprite>(sprites, "Chatboard.bsprite", frames);
+    session.SetGameMode(0);
+    const int finger = 0;
+    const struct {
+        int16_t to;
+        bool leaves;
+        int32_t side;
+    } cases[] = {{440, false, 0}, {441, true, 1}, {360, false, 0}, {359, true, 0}};
+    for (const auto& entry : cases) {
+        side = 0;
+        SteppedBoard* board = Push(20);
+        ASSERT_TRUE(SlideIn(*board));
+        CPagerControl& pager = *board->GetPager();
+        pager.OnTouchBegan({400, 300}, &finger);
+        pager.OnTouchMoved({entry.to, 300}, &finger);
+        board->Update();
+        EXPECT_EQ(board->IsLeaving(), entry.leaves) << entry.to;
+        EXPECT_EQ(side, entry.side) << entry.to;
+        if (entry.leaves) {
+            EXPECT_EQ(pager.GetHorizontalDrag(), 0) << "the drag stops";
+            EXPECT_FALSE(board->GetLeftArrow()->IsActive());
+        }
+        game.Stack().PopState();
+    }
 }
 
 } // namespace

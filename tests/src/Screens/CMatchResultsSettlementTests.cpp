@@ -1,12 +1,18 @@
 // The match results' settlement against a faked session: equal team scores give no winner and a loss, a local
 // match has no exchange and no time-out, and online the screen that hears nothing leaves for the menus after 30 s
-// on top.
+// on top. Its tabs: the experience panel first, of the match's best player with what the match earned, then the
+// players' ranking, each over its own background frame.
 #include "MenuCommandsFixture.h"
 
 #include "HUD/CButtonSpr.h"
+#include "HUD/CTabBar.h"
+#include "Objects/Records/CComponentMPLevelXPTable.h"
+#include "Objects/Records/CComponentMPXPGain.h"
 #include "Progress/CPlayerStats.h"
 #include "Screens/CMatchResultsState.h"
+#include "Screens/CMatchXpPanel.h"
 #include "Screens/CMenuLoadingState.h"
+#include "Screens/CPlayerRankingPanel.h"
 #include "Screens/MatchOutcome.h"
 #include "tests/src/Screens/CountingState.h"
 
@@ -88,6 +94,74 @@ TEST_F(MatchResultsSettlementTest, OnlineWithNothingAnsweringTheScreenLeavesAfte
     ASSERT_NE(top, nullptr);
     EXPECT_TRUE(top->IsType(CMenuLoadingState::kTypeId));
     EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0);
+}
+
+TEST_F(MatchResultsSettlementTest, TheTabsShowTheExperienceOfTheBestPlayerThenThePlayers) {
+    for (const bool local : {true, false}) {
+        session.Start(true, local);
+        session.SetGameMode(0);
+        MpPlayer& me = session.GetPlayer(0);
+        me.active = true;
+        me.score = 4;
+        me.matchPoints = 120;
+        MpPlayer& best = session.GetPlayer(1);
+        best.active = true;
+        best.score = 9;
+        CMatchResultsState& results = Push();
+        CTabBar* tabs = results.GetTabs();
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_EQ(tabs->GetTabCount(), 2u);
+        EXPECT_EQ(tabs->GetCurrentIndex(), CMatchResultsState::kProgressTab);
+        EXPECT_EQ(results.GetBackgroundFrame(), CMatchResultsState::kProgressBackground);
+        ASSERT_NE(results.GetProgressPanel(), nullptr);
+        EXPECT_EQ(results.GetProgressPanel()->GetBestPlayerId(), 1) << "the match's top player";
+        EXPECT_EQ(results.GetProgressPanel()->GetXpEarned(), local ? 0 : 120) << "online, the match points";
+        ASSERT_NE(results.GetPlayersPanel(), nullptr);
+        EXPECT_EQ(results.GetPlayersPanel()->GetList(CPlayerRankingPanel::LIST_SINGLE).size(), 2u);
+
+        tabs->Select(CMatchResultsState::kPlayersTab);
+        EXPECT_EQ(results.GetBackgroundFrame(),
+                  local ? CMatchResultsState::kPlayersOfflineBackground : CMatchResultsState::kPlayersOnlineBackground);
+        results.Step(16);
+        results.Paint();
+        game->GetStateStack().Clear();
+        session.End();
+    }
+}
+
+TEST_F(MatchResultsSettlementTest, OnlineTheMatchPointsPayExperienceCoinsAndEachLevelGainedInOrder) {
+    CComponentMPLevelXPTable levels;
+    levels.levels = {{100}, {200}, {400}};
+    CComponentMPXPGain gains;
+    gains.xp[34] = 50; // coins: half the match points
+    for (const bool local : {true, false}) {
+        session.Start(false, local);
+        session.SetGameMode(0);
+        session.LoadLevelXpTable(&levels);
+        session.SetExperienceGainData(&gains);
+        session.SetExperience(150); // level 1
+        MpPlayer& me = session.GetPlayer(0);
+        me.active = true;
+        me.matchPoints = 301;
+        const int32_t coins = game->GetCoinsCount();
+        const size_t tracked = TrackedEvents(28192, 1).size();
+        const CMatchResultsState& results = Push();
+        if (local) {
+            EXPECT_EQ(session.GetExperience(), 150) << "a local match pays nothing";
+            EXPECT_EQ(game->GetCoinsCount(), coins);
+            EXPECT_EQ(TrackedEvents(28192, 1).size(), tracked);
+        } else {
+            EXPECT_EQ(session.GetExperience(), 451);
+            EXPECT_EQ(results.GetRewards().xpEarned, 301);
+            EXPECT_EQ(game->GetCoinsCount(), coins + 150) << "301 x 50 / 100, cut";
+            const std::vector<std::vector<int32_t>> levelUps = TrackedEvents(28192, 1);
+            ASSERT_EQ(levelUps.size(), tracked + 2);
+            EXPECT_EQ(levelUps[tracked], std::vector<int32_t>{28369 + 2});
+            EXPECT_EQ(levelUps[tracked + 1], std::vector<int32_t>{28369 + 3});
+        }
+        game->GetStateStack().Clear();
+        session.End();
+    }
 }
 
 TEST(MatchOutcomeTest, EveryWinningModeCountsItsOwnStatistic) {

@@ -3,11 +3,14 @@
 // coin balance changes by the signed amount.
 #include "MenuCommandsFixture.h"
 
+#include "Progress/CPlayerStats.h"
+
 #include "Objects/Records/CComponentMPUnlockTableAddOns.h"
 #include "Objects/Records/CComponentMPUnlockTableItems.h"
 #include "Objects/Records/CComponentMPUnlockTableKillchains.h"
 #include "Objects/Records/CComponentMPUnlockTablePerks.h"
 #include "Objects/Records/CComponentMPUnlockTableWeapons.h"
+#include "Progress/CPlayerStats.h"
 #include "Screens/MenuArmoryCommands.h"
 
 #include <string>
@@ -158,6 +161,18 @@ TEST_F(MenuArmoryCommandsTest, TheSelectionIsKeptAndTheCoinBalanceChangesByTheSi
     Run("Menu_ModifyCoinsCount(-30) c = Menu_GetCoinsCount() packs = Menu_GetCoinPacksCount()");
     EXPECT_EQ(Number("c"), 70);
     EXPECT_EQ(Number("packs"), 0) << "the store's list is not loaded";
+}
+
+TEST_F(MenuArmoryCommandsTest, SavingThePurchasesPaysThePendingCoinsOnceAndEndsTheArmoryRequest) {
+    CPlayerStats stats;
+    game->SetCoinsCount(100);
+    stats.SetPendingCoinReward(40);
+    Run("Menu_Go_To_Online_Armory()");
+    EXPECT_TRUE(session.IsArmoryRequested());
+    Run("Menu_SavePurchaseData() Menu_SavePurchaseData() c = Menu_GetCoinsCount()");
+    EXPECT_EQ(Number("c"), 140) << "paid once";
+    EXPECT_EQ(stats.GetPendingCoinReward(), 0);
+    EXPECT_FALSE(session.IsArmoryRequested());
 }
 
 TEST_F(MenuArmoryCommandsTest, TheSelectionsNameIsAskedAsAQuestionAndCutToItsBuffer) {

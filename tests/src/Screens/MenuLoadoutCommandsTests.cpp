@@ -151,6 +151,7 @@ TEST_F(MenuProfileCommandsTest, ExperienceLevelsAndRanksComeFromTheTables) {
         {"Menu_GetMPEvolveCount()", 0},
         {"Menu_GetMPKills()", 0},
         {"Menu_GetMPDeaths()", 0},
+        {"Menu_GetMPMatches()", 0},
     };
     for (const auto& c : cases) {
         Run(std::string("v = ") + c.expression);
@@ -185,6 +186,27 @@ TEST_F(MenuProfileCommandsTest, TheRankBadgeShowsTheRankOfTheOnlineExperience) {
     Run("Menu_SetBaseOnlineRankFrames()");
     EXPECT_EQ(badge->GetDisplayFrame(), 3);
     EXPECT_EQ(picture->GetDisplayFrame(), 2 + 8) << "no statistics yet: the first rank";
+}
+
+// Notes the streams stopped and played.
+class StreamLog : public CSoundManager {
+public:
+    int32_t PlayStream(const std::string& fileName) override {
+        events.push_back("play " + fileName);
+        return -1;
+    }
+    void StopStreamGroups() override { events.emplace_back("stop"); }
+    std::string GetSoundFileName(int32_t soundId) const override { return "voice" + std::to_string(soundId); }
+    std::vector<std::string> events;
+};
+
+TEST_F(MenuLoadoutCommandsTest, AKillSignatureInTheTablePlaysItsVoiceAloneAndOneOutsidePlaysNothing) {
+    StreamLog sounds;
+    session.SetKillSignatures({{"STR_A", 7}, {"STR_B", 9}});
+    Run("Menu_PlayKillSignature(-1) Menu_PlayKillSignature(2)");
+    EXPECT_TRUE(sounds.events.empty());
+    Run("Menu_PlayKillSignature(1)");
+    EXPECT_EQ(sounds.events, (std::vector<std::string>{"stop", "play voice9"}));
 }
 
 TEST(LoadoutColourTest, HueAndLightnessConvertBothWays) {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Multiplayer/UnlockableItem.h"
+
+#include <cstdint>
+#include <vector>
+
+class GameMpManager;
+
+// What an online match paid the local player on its results screen.
+struct SMatchRewards {
+    int32_t xpBefore = 0;
+    int32_t xpEarned = 0;
+    int32_t coins = 0;
+    int32_t levelBefore = 0;
+    int32_t levelAfter = 0;
+};
+
+// The online match's experience and coins for the local player: the match points join the experience, the coin
+// share of the match points (the experience gains' coin percentage) joins the coin balance, every level gained
+// is tracked (event 28192, lowest first) and the items the new levels made available are appended to unlocks.
+// Nothing changes for a player the session does not know.
+SMatchRewards SettleMatchRewards(GameMpManager& session, std::vector<UnlockableItem>& unlocks);
