@@ -6,6 +6,7 @@
 #include "platform/store/PaymentTransaction.h"
 #include "platform/store/Receipt.h"
 
+#include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/StoreStandIns.h"
 #include "tests/support/TempSandbox.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -76,6 +78,24 @@ size_t Count(const std::string& log, const std::string& text) {
     return count;
 }
 
+// The share of pixels of the band (rows top to bottom, fractions of the height; the middle three quarters of
+// the width) that differ clearly between the two pictures.
+double ChangedShare(const tests::PngPicture& a, const tests::PngPicture& b, double top, double bottom) {
+    size_t changed = 0;
+    size_t all = 0;
+    for (int y = static_cast<int>(top * a.height); y < static_cast<int>(bottom * a.height); ++y) {
+        for (int x = a.width / 8; x < a.width * 7 / 8; ++x) {
+            int difference = 0;
+            for (int channel = 0; channel < 3; ++channel) {
+                difference += std::abs(a.At(x, y, channel) - b.At(x, y, channel));
+            }
+            changed += difference > 48 ? 1 : 0;
+            ++all;
+        }
+    }
+    return all != 0 ? static_cast<double>(changed) / static_cast<double>(all) : 0.0;
+}
+
 // What the stand-in was asked, one word a request: "config", or the POST's action.
 std::vector<std::string> Calls(const std::vector<Exchange>& requests) {
     std::vector<std::string> calls;
@@ -131,9 +151,14 @@ protected:
         arguments.insert(arguments.end(), {"--frames", std::to_string(frames), "--virtual-time"});
         return arguments;
     }
-    // The pause screen's store page buys the first row, then the second.
-    tests::ProgramRun Buy(const std::string& name) {
-        return tests::RunProgram(VESK3_PROGRAM, Arguments(SAMPLE_PAUSE_STORE_INPUT, 460), sandbox.Temp() / name);
+    // The pause screen's store page buys the first row, then the second; with a picture path, the store page
+    // is pictured before the first tap on it.
+    tests::ProgramRun Buy(const std::string& name, int frames = 460, const std::string& picture = "") {
+        std::vector<std::string> arguments = Arguments(SAMPLE_PAUSE_STORE_INPUT, frames);
+        if (!picture.empty()) {
+            arguments.insert(arguments.end(), {"--picture", (sandbox.Temp() / picture).string() + "@86"});
+        }
+        return tests::RunProgram(VESK3_PROGRAM, arguments, sandbox.Temp() / name);
     }
     // A run that buys nothing: the store starts, gets what the platform still holds unfinished, and ends.
     tests::ProgramRun Restart(const std::string& name) {
@@ -160,10 +185,11 @@ protected:
 };
 
 // Run 1 buys the 100 pack (the 500 pack's payment is cancelled on the platform, code 2); run 2 starts again
-// in the same sandbox and finds the credits saved, with nothing sent again.
+// in the same sandbox, with a catalogue of no items, and finds the credits saved, with nothing sent again.
+// Its store page, pictured, lacks the two row bands of run 1's.
 TEST_F(StorePurchaseRunTest, ACreditPackIsValidatedDeliveredSavedConfirmedAndFinishedOnce) {
     standIns->Serve(Packs("outcome credits.500 failed 2\n"), sandbox.Root());
-    const tests::ProgramRun first = Buy("run-1.log");
+    const tests::ProgramRun first = Buy("run-1.log", 460, "packs.png");
     ASSERT_EQ(first.status, 0) << first.output;
     const std::string& log = first.output;
 
@@ -210,7 +236,8 @@ TEST_F(StorePurchaseRunTest, ACreditPackIsValidatedDeliveredSavedConfirmedAndFin
     EXPECT_TRUE(SavesWhole());
 
     const size_t postsBefore = standIns->Server().Requests().size();
-    const tests::ProgramRun second = Restart("run-2.log");
+    standIns->Server().SetCatalogue(vesk::testing::EcommerceStandIn::CatalogueJson({}));
+    const tests::ProgramRun second = Buy("run-2.log", 90, "no-packs.png");
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(second.output.find("[store] delivered credits"), std::string::npos) << second.output;
     EXPECT_EQ(second.output.find("[store] platform finished transaction"), std::string::npos);
@@ -218,6 +245,16 @@ TEST_F(StorePurchaseRunTest, ACreditPackIsValidatedDeliveredSavedConfirmedAndFin
     EXPECT_TRUE(Posts({later.begin() + static_cast<std::ptrdiff_t>(postsBefore), later.end()}, "transaction").empty())
         << "no second validation";
     EXPECT_EQ(Credits(), saved) << "the credits stay as saved";
+
+    const tests::PngPicture packs = tests::ReadPngPicture(sandbox.Temp() / "packs.png");
+    const tests::PngPicture none = tests::ReadPngPicture(sandbox.Temp() / "no-packs.png");
+    ASSERT_FALSE(packs.rgba.empty());
+    ASSERT_EQ(packs.width, none.width);
+    ASSERT_EQ(packs.height, none.height);
+    // The rows' bands on the landscape page, a row of each pack: the title button and the price button.
+    for (const double top : {0.22, 0.33}) {
+        EXPECT_GT(ChangedShare(packs, none, top, top + 0.07), 0.25) << "the row band at " << top;
+    }
 }
 
 // The 500 pack's receipt is signed with another key: the stand-in refuses it, the glue tries three times
