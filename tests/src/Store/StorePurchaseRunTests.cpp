@@ -78,6 +78,19 @@ size_t Count(const std::string& log, const std::string& text) {
     return count;
 }
 
+// The log's store lines ("[store] ..."), in order.
+std::vector<std::string> StoreLines(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream text(log);
+    std::string line;
+    while (std::getline(text, line)) {
+        if (line.rfind("[store] ", 0) == 0) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
 // The share of pixels of the band (rows top to bottom, fractions of the height; the middle three quarters of
 // the width) that differ clearly between the two pictures.
 double ChangedShare(const tests::PngPicture& a, const tests::PngPicture& b, double top, double bottom) {
@@ -134,17 +147,19 @@ protected:
         ASSERT_TRUE(vesk::testing::TestCertificates::Make(sandbox.Temp() / "certificates", certificates));
         standIns = std::make_unique<vesk::testing::StoreStandIns>(certificates);
         ASSERT_TRUE(standIns->IsRunning());
-        tools::SampleBundle bundle(sandbox.Root());
-        ASSERT_TRUE(bundle.WriteAll());
-        ASSERT_TRUE(bundle.Write("certificates/ca.pem", ReadFile(certificates.caPath)));
-        ASSERT_TRUE(bundle.Write(
-            "oconf.bar", "PRX: 18154\nCAFilePath: certificates/ca.pem\nEcommerceHost: " + standIns->Server().Host() +
-                             "\nStoreConfigHost: localhost\n" +
-                             "StoreConfigPort: " + std::to_string(standIns->Server().Port()) + "\n"));
+        ASSERT_TRUE(WriteBundle(sandbox));
+    }
+    // The sample bundle, with the settings that name the stand-ins and trust their CA.
+    bool WriteBundle(const tests::TempSandbox& folder) const {
+        tools::SampleBundle bundle(folder.Root());
+        return bundle.WriteAll() && bundle.Write("certificates/ca.pem", ReadFile(certificates.caPath)) &&
+               bundle.Write("oconf.bar", "PRX: 18154\nCAFilePath: certificates/ca.pem\nEcommerceHost: " +
+                                             standIns->Server().Host() + "\nStoreConfigHost: localhost\n" +
+                                             "StoreConfigPort: " + std::to_string(standIns->Server().Port()) + "\n");
     }
 
     std::vector<std::string> Arguments(const std::string& input, int frames) const {
-        std::vector<std::string> arguments = {"--sandbox", sandbox.Root().string(), "--level", "sample"};
+        std::vector<std::string> arguments = {"--sandbox", active->Root().string(), "--level", "sample"};
         if (!input.empty()) {
             arguments.insert(arguments.end(), {"--input", input});
         }
@@ -156,13 +171,13 @@ protected:
     tests::ProgramRun Buy(const std::string& name, int frames = 460, const std::string& picture = "") {
         std::vector<std::string> arguments = Arguments(SAMPLE_PAUSE_STORE_INPUT, frames);
         if (!picture.empty()) {
-            arguments.insert(arguments.end(), {"--picture", (sandbox.Temp() / picture).string() + "@86"});
+            arguments.insert(arguments.end(), {"--picture", (active->Temp() / picture).string() + "@86"});
         }
-        return tests::RunProgram(VESK3_PROGRAM, arguments, sandbox.Temp() / name);
+        return tests::RunProgram(VESK3_PROGRAM, arguments, active->Temp() / name);
     }
     // A run that buys nothing: the store starts, gets what the platform still holds unfinished, and ends.
     tests::ProgramRun Restart(const std::string& name) {
-        return tests::RunProgram(VESK3_PROGRAM, Arguments("", 300), sandbox.Temp() / name);
+        return tests::RunProgram(VESK3_PROGRAM, Arguments("", 300), active->Temp() / name);
     }
     std::string Credits() const { return sandbox.Read("Documents/a6.dat"); }
     bool Unfinished() const {
@@ -180,6 +195,8 @@ protected:
     }
 
     tests::TempSandbox sandbox;
+    // The sandbox the runs go to.
+    const tests::TempSandbox* active = &sandbox;
     vesk::testing::TestCertificates certificates;
     std::unique_ptr<vesk::testing::StoreStandIns> standIns;
 };
@@ -313,6 +330,27 @@ TEST_F(StorePurchaseRunTest, APurchaseCutByAKillIsCreditedOnceAfterTheRestart) {
     EXPECT_FALSE(Unfinished());
     EXPECT_FALSE(Credits().empty());
     EXPECT_TRUE(SavesWhole()) << "the credit file is written whole";
+}
+
+// The same purchases in two new sandboxes: the store's log lines come in the same order (the other threads'
+// lines may fall between them differently) and the runs leave the same files.
+TEST_F(StorePurchaseRunTest, TwoRunsLogTheSameStoreLinesAndLeaveTheSameFiles) {
+    const std::string packs = Packs("outcome credits.500 failed 2\n");
+    standIns->Serve(packs, sandbox.Root());
+    const tests::ProgramRun first = Buy("first.log");
+    ASSERT_EQ(first.status, 0) << first.output;
+    const tests::TempSandbox other;
+    ASSERT_TRUE(WriteBundle(other));
+    standIns->Serve(packs, other.Root());
+    active = &other;
+    const tests::ProgramRun second = Buy("second.log");
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(StoreLines(first.output), StoreLines(second.output));
+    EXPECT_FALSE(StoreLines(first.output).empty());
+    for (const char* file : {"store-transactions.txt", "Documents/a6.dat", "Documents/a4.dat", "Documents/a5.dat"}) {
+        EXPECT_EQ(sandbox.Read(file), other.Read(file)) << file;
+    }
+    EXPECT_FALSE(sandbox.Read("Documents/a6.dat").empty());
 }
 
 } // namespace
