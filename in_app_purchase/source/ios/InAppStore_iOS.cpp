@@ -83,8 +83,10 @@ int32_t InAppStore_iOS::Initialize(const CreationSettings& settings) {
 }
 
 void InAppStore_iOS::SetState(int32_t state) {
-    // The store's steps show in the program's log: a run is followed by its state changes.
-    if (m_state.exchange(state, std::memory_order_acq_rel) != state) {
+    // A run against a store server is followed by the store's state changes in its log. Without a server the
+    // store never gets past ready, and its lines (written on the view's tick, not in the game's frame) would
+    // only fall between the game's lines differently from run to run.
+    if (m_state.exchange(state, std::memory_order_acq_rel) != state && CreationSettings::HasServer()) {
         std::fprintf(stderr, "[store] state %d\n", state);
     }
 }
