@@ -1,13 +1,17 @@
 // The social feature in the running program, as tools/bundle/social.input plays it: from the title splash to the
-// main menu, whose SOCIAL button opens the feature over the menus; its view tree is written, its inbox tab tapped,
-// and the view closed as its user would, after which the menus come back. On the phone's and the pad's screens,
-// each with its own frame.
+// main menu, whose SOCIAL button opens the feature over the menus and its start page from a web server over
+// HTTPS (the test CA); its view tree is written, its inbox tab tapped, its upload signal link followed, and the
+// view closed as its user would, after which the menus come back. On the phone's and the pad's screens, each with
+// its own frame.
 
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempSandbox.h"
+#include "tests/support/TestCertificates.h"
 #include "tools/bundle/SampleBundle.h"
 
 #include <gtest/gtest.h>
+#include <mutex>
 
 #include <fstream>
 #include <regex>
@@ -63,6 +67,39 @@ protected:
     tests::TempSandbox sandbox;
 };
 
+// Every page is "Page PATH"; the requests' targets are kept.
+class PageServer {
+public:
+    explicit PageServer(const vesk::testing::TestCertificates& certificates)
+        : m_tls{certificates.server.certificatePath, certificates.server.keyPath},
+          m_server([this](const vesk::testing::LocalHttpServer::Exchange& exchange) { return Answer(exchange); },
+                   &m_tls) {}
+    // "https://localhost:PORT": the social web address setting.
+    std::string Address() const { return "https://localhost:" + std::to_string(m_server.port()); }
+    std::vector<vesk::testing::LocalHttpServer::Exchange> Requests() const {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_requests;
+    }
+
+private:
+    vesk::testing::LocalHttpServer::Reply Answer(const vesk::testing::LocalHttpServer::Exchange& exchange) {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_requests.push_back(exchange);
+        }
+        vesk::testing::LocalHttpServer::Reply reply;
+        const std::string path = exchange.target.substr(0, exchange.target.find('?'));
+        reply.body = "<html><head><title>Page " + path + "</title></head><body></body></html>";
+        reply.headers = {{"Content-Type", "text/html"}};
+        return reply;
+    }
+
+    vesk::testing::LocalHttpServer::TlsFiles m_tls;
+    mutable std::mutex m_lock;
+    std::vector<vesk::testing::LocalHttpServer::Exchange> m_requests;
+    vesk::testing::LocalHttpServer m_server;
+};
+
 TEST_F(SocialRunTest, TheMenusSocialButtonOpensTheFeatureWhoseViewClosesBackToTheMenus) {
     const SScreenShape shapes[] = {
         {"phone",
@@ -77,10 +114,17 @@ TEST_F(SocialRunTest, TheMenusSocialButtonOpensTheFeatureWhoseViewClosesBackToTh
          {"  UIView (0, 0, 1024, 768) ", "    UIImageView (0, 706, 1024, 62) ",
           "    UIButton (427, 709, 62, 56) tag=2 "}},
     };
+    vesk::testing::TestCertificates certificates;
+    ASSERT_TRUE(vesk::testing::TestCertificates::Make(sandbox.Temp() / "certificates", certificates));
     for (const SScreenShape& shape : shapes) {
         SCOPED_TRACE(shape.name);
+        const PageServer pages(certificates);
         const tests::TempSandbox run;
-        ASSERT_TRUE(tools::SampleBundle(run.Root()).WriteAll());
+        tools::SampleBundle bundle(run.Root());
+        ASSERT_TRUE(bundle.WriteAll());
+        ASSERT_TRUE(bundle.Write("certificates/ca.pem", ReadText(certificates.caPath)));
+        ASSERT_TRUE(bundle.Write(
+            "oconf.bar", "PRX: 18154\nCAFilePath: certificates/ca.pem\nKelvoWebAddress: " + pages.Address() + "\n"));
         std::vector<std::string> arguments = {
             "--sandbox", run.Root().string(), "--input", Script(shape).string(), "--frames", "400", "--virtual-time"};
         arguments.insert(arguments.end(), shape.arguments.begin(), shape.arguments.end());
@@ -104,6 +148,17 @@ TEST_F(SocialRunTest, TheMenusSocialButtonOpensTheFeatureWhoseViewClosesBackToTh
         }
         EXPECT_NE(tree.find("text=\"Inbox\""), std::string::npos) << tree;
         EXPECT_EQ(log.find("[views] view-tap"), std::string::npos) << "the tab took the tap";
+
+        // The start page came over HTTPS with the enciphered start query; the signal link was taken by the feature,
+        // never loaded.
+        EXPECT_NE(log.find("[social] page /kelvo/\n"), std::string::npos) << log;
+        const std::vector<vesk::testing::LocalHttpServer::Exchange> requests = pages.Requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests[0].target.rfind("/kelvo/?", 0), 0u) << requests[0].target;
+        EXPECT_EQ(requests[0].parameters.count("data"), 1u);
+        for (const auto& request : requests) {
+            EXPECT_EQ(request.target.find("signal-upload"), std::string::npos) << request.target;
+        }
     }
 }
 
