@@ -38,6 +38,16 @@ std::string LowerCaseText(std::string text) {
     return text;
 }
 
+// The path of a page's address, without its host or its query (which may carry the player's data).
+std::string PagePath(const std::string& address) {
+    const size_t scheme = address.find("://");
+    const size_t start = scheme == std::string::npos ? 0 : address.find('/', scheme + 3);
+    if (start == std::string::npos) {
+        return "/";
+    }
+    return address.substr(start, address.find_first_of("?#", start) - start);
+}
+
 const char* SlideSubtype(int32_t transition) {
     switch (transition) {
     case 1:
@@ -286,6 +296,8 @@ template <class Build> void KelvoMainController<Build>::webViewDidStartLoad(plat
 
 template <class Build> void KelvoMainController<Build>::webViewDidFinishLoad(platform::ui::UIWebView& page) {
     KelvoViews& v = m_views;
+    // A run's log follows the pages the feature shows.
+    bkf::Printf("[social] page %s", PagePath(page.address()).c_str());
     if constexpr (!Build::kIsPad) {
         bkf::DebugPrintf("\ndid finish load");
     }

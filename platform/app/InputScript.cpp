@@ -37,6 +37,9 @@ constexpr ActionName kActions[] = {
     {"type", InputAction::Type, 0, "TEXT"},
     {"control", InputAction::Control, 0, "NAME [X Y]"},
     {"view-close", InputAction::ViewClose, 0, "xpm|social"},
+    {"view-tap", InputAction::ViewTap, 2, "X Y"},
+    {"view-link", InputAction::ViewLink, 0, "PATH (from /)"},
+    {"view-dump", InputAction::ViewDump, 0, "FILE"},
     {"audio-interruption", InputAction::AudioInterruption, 0, "begin|end"},
     {"music", InputAction::Music, 0, "playing|paused|stopped|song ID|library"},
     {"picker", InputAction::PeerPicker, 0, "NAME|cancel"},
@@ -48,9 +51,9 @@ struct ControlName {
 };
 
 constexpr ControlName kControls[] = {
-    {"move", true},          {"move-release", false}, {"look", true},       {"look-release", false},
-    {"fire", false},         {"fire-release", false}, {"fire2", false},     {"fire2-release", false},
-    {"double-tap", false},   {"iron-sight", false},   {"jump", false},       {"restart", false},
+    {"move", true},        {"move-release", false}, {"look", true},   {"look-release", false},
+    {"fire", false},       {"fire-release", false}, {"fire2", false}, {"fire2-release", false},
+    {"double-tap", false}, {"iron-sight", false},   {"jump", false},  {"restart", false},
 };
 
 // The rest of the line without its leading and trailing blanks.
@@ -107,9 +110,13 @@ std::string ParseStep(std::istringstream& words, InputStep& step) {
         return step.payload.empty() ? usage : std::string();
     }
     if (step.action == InputAction::AlertAnswer || step.action == InputAction::Type ||
-        step.action == InputAction::PeerPicker) {
+        step.action == InputAction::PeerPicker || step.action == InputAction::ViewDump) {
         step.answer = RestOfLine(words);
         return step.answer.empty() ? usage : std::string();
+    }
+    if (step.action == InputAction::ViewLink) {
+        step.answer = RestOfLine(words);
+        return step.answer.empty() || step.answer[0] != '/' ? usage : std::string();
     }
     if (step.action == InputAction::Control) {
         bool takesPoint = false;

@@ -32,6 +32,9 @@ enum class InputAction {
     Type,              // the user types text on the keyboard
     Control,           // an on-screen game control: its name in answer, x and y (when it takes them) in values
     ViewClose,         // the user closes a view the game opened over itself: "xpm" or "social" in answer
+    ViewTap,           // the user taps the view over the game at x, y (points, in values)
+    ViewLink,          // the user follows a link of the view's web page to the path in answer, on the page's host
+    ViewDump,          // the view over the game is written as text (its view tree) to the file in answer
     AudioInterruption, // the audio session is interrupted ("begin") or the interruption ends ("end"), in answer
     Music,             // the user's music application: "playing", "paused", "stopped", "song" (its id in
                        // values[0]) or "library" in answer
@@ -65,6 +68,12 @@ struct InputStep {
 //                                 control hook the game installs)
 //   FRAME view-close xpm|social  (the user closes the cross-promotion or the social feature's view; handed to the
 //                                 view hook the game installs)
+//   FRAME view-tap X Y           (the user taps the view the game shows over itself, e.g. the social feature's, at
+//                                 the point X Y of the screen; handed to the view-step hook the game installs)
+//   FRAME view-link PATH         (the user follows a link to PATH, e.g. "/kelvo/account/signal-upload", in the web
+//                                 page of that view, on the page's own host; the same hook)
+//   FRAME view-dump FILE         (that view's tree as text, one view a line, into FILE, relative to the sandbox
+//                                 unless absolute; the same hook)
 //   FRAME audio-interruption begin|end  (a call or an alarm takes the audio session, and gives it back)
 //   FRAME music playing|paused|stopped  (the user's own music player, as the music application drives it)
 //   FRAME music song ID          (the music player plays the song of that persistent id, a number from 0)

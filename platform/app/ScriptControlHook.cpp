@@ -22,6 +22,11 @@ ScriptViewCloseHook& ViewCloseHook() {
     return hook;
 }
 
+ScriptViewStepHook& ViewStepHook() {
+    static ScriptViewStepHook hook;
+    return hook;
+}
+
 } // namespace
 
 void SetScriptControlHook(ScriptControlHook hook) {
@@ -57,6 +62,24 @@ bool CallScriptViewCloseHook(const std::string& view) {
         return false;
     }
     hook(view);
+    return true;
+}
+
+void SetScriptViewStepHook(ScriptViewStepHook hook) {
+    const std::lock_guard<std::mutex> lock(HookMutex());
+    ViewStepHook() = std::move(hook);
+}
+
+bool CallScriptViewStepHook(const ScriptViewStep& step) {
+    ScriptViewStepHook hook;
+    {
+        const std::lock_guard<std::mutex> lock(HookMutex());
+        hook = ViewStepHook();
+    }
+    if (!hook) {
+        return false;
+    }
+    hook(step);
     return true;
 }
 

@@ -22,4 +22,21 @@ void SetScriptViewCloseHook(ScriptViewCloseHook hook);
 // Calls the hook; false when none is installed.
 bool CallScriptViewCloseHook(const std::string& view);
 
+// Where the input script's "view-tap", "view-link" and "view-dump" steps go: the game installs a hook that acts on
+// the view it shows over itself. Runs on the main thread, where the views live.
+struct ScriptViewStep {
+    enum class Kind { Tap, Link, Dump };
+    Kind kind = Kind::Tap;
+    // The tap's point on the screen.
+    float x = 0;
+    float y = 0;
+    // The link's path, or the dump's file.
+    std::string text;
+};
+using ScriptViewStepHook = std::function<void(const ScriptViewStep& step)>;
+
+void SetScriptViewStepHook(ScriptViewStepHook hook);
+// Calls the hook; false when none is installed.
+bool CallScriptViewStepHook(const ScriptViewStep& step);
+
 } // namespace platform::app

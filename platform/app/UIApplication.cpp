@@ -64,6 +64,21 @@ void PerformMusicStep(const InputStep& step) {
     }
 }
 
+// The input script's "view-tap", "view-link" and "view-dump" steps, for the view the game shows over itself.
+void PerformViewStep(const InputStep& step) {
+    ScriptViewStep view;
+    view.kind = step.action == InputAction::ViewTap    ? ScriptViewStep::Kind::Tap
+                : step.action == InputAction::ViewLink ? ScriptViewStep::Kind::Link
+                                                       : ScriptViewStep::Kind::Dump;
+    view.x = static_cast<float>(step.values[0]);
+    view.y = static_cast<float>(step.values[1]);
+    view.text = step.answer;
+    if (!CallScriptViewStepHook(view)) {
+        std::fprintf(stderr, "[app] view step at frame %llu: no game takes view steps\n",
+                     static_cast<unsigned long long>(step.frame));
+    }
+}
+
 // The command line's options: the name, the value it takes (null for none) and what it means. The
 // value's text says what is accepted, for the usage and for the message about a bad value.
 struct OptionInfo {
@@ -746,6 +761,11 @@ void UIApplication::perform(const InputStep& step) {
         if (!CallScriptViewCloseHook(step.answer)) {
             std::fprintf(stderr, "[app] view-close %s: no game closes views\n", step.answer.c_str());
         }
+        break;
+    case InputAction::ViewTap:
+    case InputAction::ViewLink:
+    case InputAction::ViewDump:
+        PerformViewStep(step);
         break;
     case InputAction::AudioInterruption:
         if (step.answer == "begin") {

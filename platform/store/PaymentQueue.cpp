@@ -17,6 +17,8 @@ namespace {
 
 // The kept transactions are small; a larger file is refused before it is read.
 constexpr std::streamoff kMaxKeptBytes = 2 * 1024 * 1024;
+// Signs the receipts of the "forged" outcome.
+constexpr const char* kForgeryKey = "a key that is not the sandbox's";
 
 } // namespace
 
@@ -145,8 +147,11 @@ void PaymentQueue::AddPayment(const std::string& productId, int32_t quantity) {
         }
         if (transaction->state == PaymentTransaction::kPurchased ||
             transaction->state == PaymentTransaction::kRestored) {
-            transaction->receipt = MakeReceipt(productId, transaction->identifier,
-                                               static_cast<int64_t>(std::time(nullptr)), ReadReceiptKey(m_folder));
+            // A forged receipt is signed with a key no server holds.
+            const std::string key =
+                outcome.kind == ProductList::Outcome::kForged ? std::string(kForgeryKey) : ReadReceiptKey(m_folder);
+            transaction->receipt =
+                MakeReceipt(productId, transaction->identifier, static_cast<int64_t>(std::time(nullptr)), key);
         }
         if (transaction->hasPayment && transaction->state != PaymentTransaction::kPurchasing) {
             kept.transactions.push_back(transaction);
@@ -164,6 +169,9 @@ void PaymentQueue::FinishTransaction(const PaymentTransactionPtr& transaction) {
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_finished.push_back(transaction->identifier);
+        // What a run's log shows of the platform's side: each finish, once.
+        std::fprintf(stderr, "[store] platform finished transaction %s (%s)\n", transaction->identifier.c_str(),
+                     transaction->productId.c_str());
         KeptTransactions kept = LoadKept();
         auto& list = kept.transactions;
         const size_t before = list.size();

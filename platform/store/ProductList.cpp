@@ -70,11 +70,13 @@ bool ParseOutcome(std::string_view rest, ProductList& list, std::string& error) 
         outcome.kind = ProductList::Outcome::kPurchasing;
     } else if (kind == "nopayment") {
         outcome.kind = ProductList::Outcome::kNoPayment;
+    } else if (kind == "forged") {
+        outcome.kind = ProductList::Outcome::kForged;
     } else if (kind.substr(0, 7) == "failed " && ParseStatus(Trim(kind.substr(7)), outcome.errorCode) &&
                outcome.errorCode >= 0) {
         outcome.kind = ProductList::Outcome::kFailed;
     } else {
-        error = "an outcome is purchased, restored, purchasing, nopayment or failed CODE";
+        error = "an outcome is purchased, restored, purchasing, nopayment, forged or failed CODE";
         return false;
     }
     list.outcomes[std::string(rest.substr(0, gap))] = outcome;

@@ -14,9 +14,10 @@ namespace iap {
 //   item KEY=VALUE|KEY=VALUE|...   a product, in the store's order (its fields; "id" names it)
 //   result ID STATUS               the status the purchase of that product ends with (default 1: bought;
 //                                  0 never ends; -4 cancelled; below -10000 the check failed, retried)
-//   outcome ID purchased|restored|purchasing|nopayment|failed CODE
+//   outcome ID purchased|restored|purchasing|nopayment|forged|failed CODE
 //                                  how a payment for that product ends on the payment queue (default
-//                                  purchased; it wins over a result line)
+//                                  purchased; it wins over a result line); forged: purchased, with a
+//                                  receipt signed by another key than the sandbox's
 //   payments off                   the platform allows no payments
 //   busy                           the platform store is busy: product requests are refused
 //   requests answer|never|fail     how product requests end (default answer)
@@ -34,7 +35,7 @@ struct ProductList {
     std::map<std::string, int32_t> results;
     // How a payment ends on the payment queue; failed carries the platform's error code.
     struct Outcome {
-        enum Kind { kPurchased, kFailed, kRestored, kPurchasing, kNoPayment };
+        enum Kind { kPurchased, kFailed, kRestored, kPurchasing, kNoPayment, kForged };
         Kind kind = kPurchased;
         int32_t errorCode = 0;
     };

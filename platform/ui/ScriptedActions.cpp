@@ -5,6 +5,7 @@
 #include "platform/app/UITouch.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWebView.h"
 
 namespace platform::ui {
 
@@ -25,7 +26,44 @@ app::CGPoint CentreInRoot(const app::UIView& root, const app::UIView& view) {
     return point;
 }
 
+// The front visible web view below the view (later subviews lie over earlier ones) that shows a page.
+UIWebView* FrontWebView(app::UIView& view) {
+    if (view.isHidden()) {
+        return nullptr;
+    }
+    const auto& subviews = view.subviews();
+    for (auto subview = subviews.rbegin(); subview != subviews.rend(); ++subview) {
+        if (UIWebView* found = FrontWebView(**subview)) {
+            return found;
+        }
+    }
+    auto* web = dynamic_cast<UIWebView*>(&view);
+    return web != nullptr && !web->address().empty() ? web : nullptr;
+}
+
+// "scheme://host[:port]" of the address; empty when it has no scheme.
+std::string Origin(const std::string& address) {
+    const size_t scheme = address.find("://");
+    if (scheme == std::string::npos) {
+        return "";
+    }
+    return address.substr(0, address.find('/', scheme + 3));
+}
+
 } // namespace
+
+bool FollowLink(app::UIView& root, const std::string& path) {
+    UIWebView* web = FrontWebView(root);
+    if (web == nullptr || path.empty() || path[0] != '/') {
+        return false;
+    }
+    const std::string origin = Origin(web->address());
+    if (origin.empty()) {
+        return false;
+    }
+    web->clickLink(origin + path);
+    return true;
+}
 
 bool Tap(app::UIView& root, app::CGPoint point) {
     app::UIView* target = root.hitTest(point);

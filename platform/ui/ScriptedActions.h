@@ -21,6 +21,9 @@ class UIViewController;
 bool Tap(app::UIView& root, app::CGPoint point);
 // The tapped view's centre, found by tag below the root. False when no view has the tag.
 bool TapTag(app::UIView& root, int tag);
+// The user follows a link to the path ("/..."), on the host of the page shown, in the front visible web view
+// below the root that shows a page. False when there is none.
+bool FollowLink(app::UIView& root, const std::string& path);
 // Focuses the field and types the characters into it. False when the field does not take focus.
 bool Type(app::UITextField& field, const std::string& characters);
 // The user presses a button of the oldest alert shown: a button index or title. False when no alert

@@ -13,6 +13,7 @@
 #include "Game/GameProgressHost.h"
 #include "Game/ScriptedControls.h"
 #include "Game/ScriptedViewClosing.h"
+#include "Game/ScriptedViewSteps.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
 #include "HUD/CGameTiltProcessor.h"
@@ -141,12 +142,14 @@ CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
     Comms::SetLoadingOrResultsQuery(&IsLoadingOrShowingResults);
     InstallScriptedControls();
     InstallScriptedViewClosing();
+    InstallScriptedViewSteps();
 }
 
 CGame::~CGame() {
     Comms::SetLoadingOrResultsQuery(nullptr);
     UninstallScriptedControls();
     UninstallScriptedViewClosing();
+    UninstallScriptedViewSteps();
     SaveStatisticsIfRead();
     ShutdownServices();
     if (GetProgressHost() == &s_progressHost) {

@@ -53,6 +53,7 @@ bool CInAppStoreController::Deliver(InAppPurchaseCommand& command) {
             std::fprintf(stderr, "[store] %d credits delivered for %s: balance %d%s\n", command.amount,
                          command.itemId.c_str(), upgrades->GetCredits(), saved ? ", saved" : ", not saved");
         }
+        std::fprintf(stderr, "[store] delivered credits %s %d\n", command.itemId.c_str(), command.amount);
         ReportStoreEvent(TRACK_STORE_DELIVERY, command.itemId, balance, command.amount);
         command.result = InAppPurchaseCommand::RESULT_DELIVERED;
         command.deliveryState = InAppPurchaseCommand::DELIVERY_DONE;

@@ -193,6 +193,10 @@ TEST_F(InAppStoreTest, APurchaseIsValidatedAndStaysUntilRetriedOrFinished) {
     EXPECT_EQ(done->GetInt("amount"), 500) << "what the e-commerce server answered";
     EXPECT_STREQ(done->GetString("virtual_cash_type"), "credit");
     EXPECT_EQ(store.GetNextTransaction(), done) << "the record stays until taken";
+    const StoreTransactionInfoInternal stranger;
+    EXPECT_FALSE(store.FinishTransaction(&stranger)) << "not the store's record";
+    EXPECT_FALSE(store.RetryTransaction(&stranger));
+    EXPECT_EQ(store.GetNextTransaction(), done);
 
     // A second purchase queues behind the first; only the oldest can be retried or finished.
     ASSERT_TRUE(store.BuyItem("pack.big", 1));
@@ -228,6 +232,7 @@ TEST_F(InAppStoreTest, ScriptedOutcomesEndThePurchaseAsTheFileSays) {
         {"outcome p restored", iap::StoreTransactionInfo::STATE_RESTORED},
         {"outcome p purchasing", 0},
         {"outcome p nopayment", 0},
+        {"outcome p forged", iap::StoreTransactionInfo::STATE_NOT_VALIDATED},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.line);
@@ -326,6 +331,18 @@ TEST_F(InAppStoreTest, AnUnansweredProductRequestTimesOutOnCountedTime) {
     EXPECT_EQ(store.GetErrorCode(), InAppStore_iOS::ERROR_PRODUCTS);
     EXPECT_GE(steps, 21);
     EXPECT_LE(steps, 40);
+}
+
+TEST_F(InAppStoreTest, AFailedProductRequestFailsTheStoreInTheStepThatSeesIt) {
+    Open("requests fail\nitem id=p|amount=5|virtual_cash_type=gold\n");
+    ASSERT_TRUE(store.RefreshItemList());
+    ASSERT_TRUE(vesk::testing::eventually([&] {
+        store.Update(33);
+        return store.GetSubState() == ItemListBuilder::STEP_PRODUCT_WAIT;
+    }));
+    store.Update(33);
+    EXPECT_EQ(store.GetState(), InAppStore_iOS::STATE_FAILED) << "no wait for the connect time-out";
+    EXPECT_EQ(store.GetErrorCode(), InAppStore_iOS::ERROR_PRODUCTS);
 }
 
 TEST_F(InAppStoreTest, TheStoreAsksTheConfigurationOnceThenPostsTheCatalogueRequest) {

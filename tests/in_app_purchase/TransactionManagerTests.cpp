@@ -181,16 +181,22 @@ TEST_F(TransactionManagerTest, AnUnvalidatedPurchaseIsNotValidatedUntilRetriedTh
         {"forged receipt", Reply{}},
         {"server error", Reply{500, "{}", {}, false, false}},
         {"dead server", Reply{}},
+        {"stall", Reply{}},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
-        Make();
         const std::string name = entry.name;
+        // A stalled transfer ends with the connect time-out.
+        settings.connectTimeout = name == "stall" ? 2 : 120;
+        Make();
         if (name == "forged receipt") {
             // The platform signs with another key than the server's.
             iap::WriteReceiptKey(sandbox.Root().string(), "not the server's key");
         } else if (name == "server error") {
             standIns.Server().ScriptAnswer("transaction", entry.reply);
+        } else if (name == "stall") {
+            // The server takes the request and never answers.
+            standIns.Server().HoldAnswers("transaction");
         } else {
             manager->SetUrl("https://localhost:1/partners/igcontents/");
         }
@@ -201,6 +207,7 @@ TEST_F(TransactionManagerTest, AnUnvalidatedPurchaseIsNotValidatedUntilRetriedTh
         EXPECT_EQ(record->GetString("id"), nullptr) << "nothing of a refusal is taken";
 
         iap::WriteReceiptKey(sandbox.Root().string(), standIns.ReceiptKey());
+        standIns.Server().ReleaseHeld();
         manager->SetUrl(settings.ecommerceUrl);
         EXPECT_EQ(manager->RetryTransaction(std::move(record)), 0);
         if (name == "forged receipt") {

@@ -43,14 +43,15 @@ std::string ReadOutput(const std::filesystem::path& outputFile) {
     return std::move(text).str();
 }
 
-// Looks at the output every few milliseconds until it holds the text (true), the child has ended or the
-// time-out has passed (false).
-bool WaitForOutput(pid_t pid, const std::filesystem::path& outputFile, const std::string& text) {
+// Looks at the output every few milliseconds until it holds the text and the condition holds (true), the
+// child has ended or the time-out has passed (false).
+bool WaitForOutput(pid_t pid, const std::filesystem::path& outputFile, const std::string& text,
+                   const std::function<bool()>& condition) {
     constexpr int kLookEveryMs = 5;
     const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     bool found = false;
     for (int waitedMs = 0; !found && waitedMs < kProgramRunTimeoutMs; waitedMs += kLookEveryMs) {
-        found = ReadOutput(outputFile).find(text) != std::string::npos;
+        found = ReadOutput(outputFile).find(text) != std::string::npos && (!condition || condition());
         // Without a descriptor of the child the wait is only the pause between looks.
         pollfd ended{descriptor, POLLIN, 0};
         if (!found && poll(descriptor >= 0 ? &ended : nullptr, descriptor >= 0 ? 1 : 0, kLookEveryMs) > 0) {
@@ -125,12 +126,13 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 }
 
 ProgramRun RunProgramUntilOutput(const std::string& program, const std::vector<std::string>& arguments,
-                                 const std::filesystem::path& outputFile, const std::string& text) {
+                                 const std::filesystem::path& outputFile, const std::string& text, int signal,
+                                 const std::function<bool()>& condition) {
     ProgramRun run;
     if (const pid_t pid = StartProgram(program, arguments, outputFile, false)) {
-        if (WaitForOutput(pid, outputFile, text)) {
+        if (WaitForOutput(pid, outputFile, text, condition)) {
             const auto signalled = std::chrono::steady_clock::now();
-            kill(pid, SIGTERM);
+            kill(pid, signal);
             run.status = WaitForExit(pid);
             run.signalToExitMs = static_cast<int>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,7 @@ namespace tests {
 struct ProgramRun {
     int status = -1; // the exit status; -1 when the program did not end by itself (killed at the time-out)
     std::string output;
-    // For a run sent SIGTERM once its output held a text: the milliseconds from the signal to the end; -1
+    // For a run sent a signal once its output held a text: the milliseconds from the signal to the end; -1
     // when no signal was sent (the text never came).
     int signalToExitMs = -1;
 };
@@ -27,9 +29,11 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
                       const std::filesystem::path& outputFile, bool signalAtStart = false,
                       const std::vector<std::string>& environment = {});
 
-// Runs the program as RunProgram does and sends it SIGTERM as soon as its output holds the text (the output
-// is looked at every few milliseconds until the time-out).
+// Runs the program as RunProgram does and sends it the signal (SIGTERM, or SIGKILL for a crash) as soon as its
+// output holds the text and the condition, if any, holds (both are looked at every few milliseconds until
+// the time-out).
 ProgramRun RunProgramUntilOutput(const std::string& program, const std::vector<std::string>& arguments,
-                                 const std::filesystem::path& outputFile, const std::string& text);
+                                 const std::filesystem::path& outputFile, const std::string& text, int signal = SIGTERM,
+                                 const std::function<bool()>& condition = {});
 
 } // namespace tests

@@ -79,8 +79,9 @@ constexpr struct {
     {1900, "STR_MENU_NEW_GAME", "NEW GAME"},
     {1901, "STR_MENU_BACK", "BACK"},
     {1902, "STR_MENU_OPTIONS", "OPTIONS"},
+    {1903, "STR_MENU_SOCIAL", "SOCIAL"},
 };
-constexpr int32_t kSampleTextCount = 1903;
+constexpr int32_t kSampleTextCount = 1904;
 
 std::vector<std::string> SampleTexts() {
     std::vector<std::string> texts(kSampleTextCount);

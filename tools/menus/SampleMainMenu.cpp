@@ -157,7 +157,8 @@ std::string WriteSampleMainMenu() {
                                 "    Menu_SetDifficulty(0)\n"
                                 "    Menu_SendStateEvent(\"NewGame\")\n";
     const std::string openOptions = "    Menu_GoToMenu(" + std::to_string(kSampleOptionsScreen) + ")\n";
-    const std::string onClick[kSampleMainMenuButtonCount] = {newGame, openOptions};
+    const std::string openSocial = "    Menu_SendStateEvent(\"StartKelvo\")\n";
+    const std::string onClick[kSampleMainMenuButtonCount] = {newGame, openOptions, openSocial};
     for (int32_t index = 0; index < kSampleMainMenuButtonCount; ++index) {
         menus.AddWidget(CMenuAnimatedButton::kKind,
                         SampleButton(kSampleFirstButtonId + index, kSampleMainMenuScreen, index,

@@ -7,8 +7,9 @@ namespace tools {
 
 // The sample bundle's front end: the main menu screen (its picture is frame 0 of "menu_elements_vesk3.bsprite",
 // animation 0), its 2-D overlay screen, the menu script whose start hook asks for the main menu, so that the
-// script, not the data, opens the first screen, and two buttons labelled from the string table: "New game"
-// sends "NewGame" to the main menu state when clicked, "Options" opens the options screen. That screen (its
+// script, not the data, opens the first screen, and three buttons labelled from the string table: "New game"
+// sends "NewGame" to the main menu state when clicked, "Options" opens the options screen, "Social" sends
+// "StartKelvo" (the social feature opens over the menus). The options screen (its
 // picture frame kSampleOptionsFrame) holds the music slider, whose hook sets the music volume and saves the
 // settings, and a back button. Both screens move between the four placements named "main" in front of the
 // bundle's scene, the menus' 3-D backdrop.
@@ -16,14 +17,14 @@ inline constexpr const char* kSampleMenuBackdrop = "sample_meshes.bdae";
 inline constexpr int32_t kSampleMainMenuScreen = 150056;
 inline constexpr int32_t kSampleOptionsScreen = 150057;
 inline constexpr int32_t kSampleMainMenuOverlay = 150900;
-inline constexpr int32_t kSampleMainMenuButtonCount = 2;
+inline constexpr int32_t kSampleMainMenuButtonCount = 3;
 inline constexpr int32_t kSampleFirstButtonId = 150100;
 inline constexpr int32_t kSampleBackButtonId = 150110;
 // The buttons' label keys, top to bottom, then the back button's.
-inline constexpr const char* kSampleMainMenuButtonKeys[kSampleMainMenuButtonCount] = {"STR_MENU_NEW_GAME",
-                                                                                     "STR_MENU_OPTIONS"};
+inline constexpr const char* kSampleMainMenuButtonKeys[kSampleMainMenuButtonCount] = {
+    "STR_MENU_NEW_GAME", "STR_MENU_OPTIONS", "STR_MENU_SOCIAL"};
 inline constexpr const char* kSampleBackButtonKey = "STR_MENU_BACK";
-// The back button stands where a third button would.
+// The options screen's back button stands where the main menu's third button does.
 inline constexpr int32_t kSampleBackButtonSlot = 2;
 
 // Where the buttons stand in the 480 x 320 menu picture, and where their faces lie in the sheet's image.

@@ -78,14 +78,23 @@ int32_t InAppStore_iOS::Initialize(const CreationSettings& settings) {
     m_productId.clear();
     m_quantity = 0;
     m_errorCode.store(ERROR_NONE, std::memory_order_release);
-    m_state.store(STATE_INITIALISED, std::memory_order_release);
+    SetState(STATE_INITIALISED);
     return 1;
+}
+
+void InAppStore_iOS::SetState(int32_t state) {
+    // A run against a store server is followed by the store's state changes in its log. Without a server the
+    // store never gets past ready, and its lines (written on the view's tick, not in the game's frame) would
+    // only fall between the game's lines differently from run to run.
+    if (m_state.exchange(state, std::memory_order_acq_rel) != state && CreationSettings::HasServer()) {
+        std::fprintf(stderr, "[store] state %d\n", state);
+    }
 }
 
 void InAppStore_iOS::Fail(int32_t errorCode) {
     m_builder.Abort();
     m_errorCode.store(errorCode, std::memory_order_release);
-    m_state.store(STATE_FAILED, std::memory_order_release);
+    SetState(STATE_FAILED);
 }
 
 void InAppStore_iOS::BuildList(uint32_t elapsedMs) {
@@ -100,7 +109,7 @@ void InAppStore_iOS::BuildList(uint32_t elapsedMs) {
             // The catalogue's address validates the purchases too.
             m_transactionManager->SetUrl(m_settings.ecommerceUrl);
         }
-        m_state.store(STATE_READY, std::memory_order_release);
+        SetState(STATE_READY);
     }
 }
 
@@ -114,14 +123,14 @@ void InAppStore_iOS::SendPaymentRequest() {
     iap::PaymentQueue::DefaultQueue().AddPayment(m_productId, m_quantity);
     m_productId.clear();
     m_quantity = 0;
-    m_state.store(STATE_READY, std::memory_order_release);
+    SetState(STATE_READY);
 }
 
 void InAppStore_iOS::Update(uint32_t elapsedMs) {
     bkwt::MutexLock guard(m_lock);
     switch (GetState()) {
     case STATE_INITIALISED:
-        m_state.store(STATE_READY, std::memory_order_release);
+        SetState(STATE_READY);
         break;
     case STATE_LOADING:
         BuildList(elapsedMs);
@@ -152,7 +161,7 @@ bool InAppStore_iOS::RefreshItemList() {
     }
     m_items.clear();
     m_builder.Start();
-    m_state.store(STATE_LOADING, std::memory_order_release);
+    SetState(STATE_LOADING);
     return true;
 }
 
@@ -164,7 +173,7 @@ bool InAppStore_iOS::ResetStore() {
     }
     m_items.clear();
     m_errorCode.store(ERROR_NONE, std::memory_order_release);
-    m_state.store(STATE_READY, std::memory_order_release);
+    SetState(STATE_READY);
     return true;
 }
 
@@ -212,7 +221,7 @@ bool InAppStore_iOS::BuyItem(const char* productId, int32_t quantity) {
     }
     m_productId = productId;
     m_quantity = quantity;
-    m_state.store(STATE_PAYING, std::memory_order_release);
+    SetState(STATE_PAYING);
     return true;
 }
 

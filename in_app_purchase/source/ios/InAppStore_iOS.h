@@ -97,6 +97,8 @@ public:
 private:
     void BuildList(uint32_t elapsedMs);
     void SendPaymentRequest();
+    // Logs "[store] state N" when the state changes.
+    void SetState(int32_t state);
     void Fail(int32_t errorCode);
     // Takes the oldest ended purchase out when the conditions of Retry and Finish hold.
     TransactionManager_iOS::Record TakeFront(const iap::StoreTransactionInfo* transaction);

@@ -52,6 +52,11 @@ int32_t TransactionManager_iOS::HandleDeliveryConfirmation(std::string_view answ
 bool TransactionManager_iOS::Send(StoreTransactionInfoInternal& record, const bkwt::ParameterMap& fields) {
     bkwt::UrlConnectionSettings connectionSettings;
     connectionSettings.connectTimeout = m_settings.connectTimeout;
+    // A server that takes the request and never answers would hold the whole queue: the transfer gets the
+    // same time as the connection, and a stalled one ends as a failure (-10001, which the game may retry).
+    if (m_settings.connectTimeout > 0) {
+        connectionSettings.transferTimeoutMs = static_cast<long>(m_settings.connectTimeout) * 1000;
+    }
     bkwt::UrlConnection* connection = bkwt::BkWebTools::GetInstance()->CreateUrlConnection(connectionSettings);
     if (connection == nullptr) {
         record.SetState(Info::STATE_NOT_VALIDATED);

@@ -67,6 +67,25 @@ TEST(InputScript, ControlLinesCarryTheirNameAndPoint) {
     EXPECT_EQ(steps[2].answer, "look-release");
 }
 
+TEST(InputScript, ViewStepsTapAPointFollowAPathOrDumpToAFile) {
+    std::vector<InputStep> steps;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(
+        "3 view-tap 40 455\n5 view-link /kelvo/account/signal-upload\n6 view-dump temp/a b.txt\n", steps, error))
+        << error;
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0].action, InputAction::ViewTap);
+    EXPECT_DOUBLE_EQ(steps[0].values[0], 40.0);
+    EXPECT_DOUBLE_EQ(steps[0].values[1], 455.0);
+    EXPECT_EQ(steps[1].action, InputAction::ViewLink);
+    EXPECT_EQ(steps[1].answer, "/kelvo/account/signal-upload");
+    EXPECT_EQ(steps[2].action, InputAction::ViewDump);
+    EXPECT_EQ(steps[2].answer, "temp/a b.txt");
+    for (const char* refused : {"1 view-tap 4\n", "1 view-link kelvo/home\n", "1 view-link\n", "1 view-dump\n"}) {
+        EXPECT_FALSE(ParseInputScript(refused, steps, error)) << refused;
+    }
+}
+
 TEST(InputScript, ViewCloseLinesNameTheCrossPromotionOrTheSocialView) {
     std::vector<InputStep> steps;
     std::string error;

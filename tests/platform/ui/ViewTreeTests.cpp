@@ -7,6 +7,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UIScrollView.h"
+#include "platform/ui/UIWebView.h"
 #include "platform/ui/ViewTreeDump.h"
 #include "tools/vantor/PngFileWriter.h"
 
@@ -112,6 +113,44 @@ TEST(ScriptedActionsTest, TapsReachTheFrontButtonThroughLabelsButNotHiddenOrDisa
     EXPECT_TRUE(platform::ui::Type(field, "abc"));
     EXPECT_EQ(field.text(), "abc");
     field.resignFirstResponder();
+}
+
+// Asks are recorded and, once the first page is taken, refused: nothing leaves for the network.
+struct LinkRecorder : platform::ui::UIWebViewDelegate {
+    std::vector<std::string> asked;
+    bool allow = true;
+    bool webViewShouldStartLoadWithRequest(platform::ui::UIWebView&, const platform::net::NSURLRequest& request,
+                                           platform::ui::UIWebViewNavigationType type) override {
+        asked.push_back(std::to_string(static_cast<int>(type)) + " " + request.url);
+        return allow;
+    }
+};
+
+TEST(ScriptedActionsTest, ALinkIsFollowedOnThePageHostOfTheFrontVisibleWebView) {
+    auto root = std::make_shared<UIView>();
+    root->initWithFrame(CGRect{0, 0, 320, 480});
+    EXPECT_FALSE(platform::ui::FollowLink(*root, "/kelvo/messages/")) << "no web view";
+    LinkRecorder shown;
+    LinkRecorder covered;
+    auto page = std::make_shared<platform::ui::UIWebView>();
+    page->setDelegate(&shown);
+    page->loadRequest("http://127.0.0.1:1/kelvo/home?lang=en");
+    page->stopLoading();
+    root->addSubview(page);
+    auto hidden = std::make_shared<platform::ui::UIWebView>();
+    hidden->setDelegate(&covered);
+    hidden->loadRequest("http://127.0.0.1:2/other");
+    hidden->stopLoading();
+    hidden->setHidden(true);
+    root->addSubview(hidden);
+    shown.allow = false;
+    covered.allow = false;
+
+    EXPECT_TRUE(platform::ui::FollowLink(*root, "/kelvo/messages/"));
+    EXPECT_FALSE(platform::ui::FollowLink(*root, "kelvo/messages/")) << "a path starts at /";
+    EXPECT_EQ(shown.asked, (std::vector<std::string>{"5 http://127.0.0.1:1/kelvo/home?lang=en",
+                                                     "0 http://127.0.0.1:1/kelvo/messages/"}));
+    EXPECT_EQ(covered.asked.size(), 1u) << "the hidden view is passed over";
 }
 
 TEST(UIScrollViewTest, DragsStayInTheContentAndTapsFollowTheScrolledContents) {

@@ -1,9 +1,12 @@
-// The program buys a credit pack: pointed by its bundle's settings at the e-commerce stand-in (HTTPS, the
+// The program buys credit packs: pointed by its bundle's settings at the e-commerce stand-in (HTTPS, the
 // test CA) and given the platform store's product list and receipt key in its sandbox, the pause screen's
-// store page buys the pack; the stand-in validates the signed receipt, the credits are delivered and saved,
-// the consumable's delivery is confirmed and the payment finished, in that order.
+// store page (the bundle's pause-store.input) buys the 100 pack, whose signed receipt the stand-in validates;
+// the credits are delivered and saved, the consumable's delivery confirmed and the payment finished, in that
+// order. The purchase survives a restart and a kill, and a forged receipt buys nothing.
+#include "platform/store/PaymentTransaction.h"
 #include "platform/store/Receipt.h"
 
+#include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/StoreStandIns.h"
 #include "tests/support/TempSandbox.h"
@@ -11,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,77 +27,330 @@ namespace storetest {
 namespace purchaserun {
 namespace {
 
-std::string ReadFile(const std::string& path) {
+using Exchange = vesk::testing::LocalHttpServer::Exchange;
+
+std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
 }
 
-// The pause screen's store page, with time for the purchase to be validated over the network before its
-// alert is answered: the first row buys 500 credits; the second row's purchase, cancelled, is tapped only
-// when that alert has been answered in time (its outcome is not looked at).
-constexpr const char* kInput = "60 resign\n"
-                               "62 active\n"
-                               "70 touch-began 1 298 60\n"
-                               "72 touch-ended 1 298 60\n"
-                               "90 touch-began 1 240 407\n"
-                               "92 touch-ended 1 240 407\n"
-                               "250 alert OK\n"
-                               "260 touch-began 1 204 407\n"
-                               "262 touch-ended 1 204 407\n"
-                               "420 alert OK\n";
-
-TEST(StorePurchaseRunTest, ACreditPackIsValidatedDeliveredSavedConfirmedAndFinished) {
-    const tests::TempSandbox sandbox;
-    vesk::testing::TestCertificates certificates;
-    ASSERT_TRUE(vesk::testing::TestCertificates::Make(sandbox.Temp() / "certificates", certificates));
-    vesk::testing::StoreStandIns standIns(certificates);
-    ASSERT_TRUE(standIns.IsRunning());
-    tools::SampleBundle bundle(sandbox.Root());
-    ASSERT_TRUE(bundle.WriteAll());
-    ASSERT_TRUE(bundle.Write("certificates/ca.pem", ReadFile(certificates.caPath)));
-    ASSERT_TRUE(bundle.Write("oconf.bar", "PRX: 18154\nCAFilePath: certificates/ca.pem\nEcommerceHost: " +
-                                              standIns.Server().Host() + "\nStoreConfigHost: localhost\n" +
-                                              "StoreConfigPort: " + std::to_string(standIns.Server().Port()) + "\n"));
-    standIns.Serve("item id=pack.small|title=Handful of credits|amount=500|virtual_cash_type=credit\n"
-                   "item id=pack.big|title=Sack of credits|amount=2000|virtual_cash_type=credit\n"
-                   "outcome pack.big failed 2\n",
-                   sandbox.Root());
-    sandbox.Write("store.input", kInput);
-
-    const std::vector<std::string> arguments = {"--sandbox",     sandbox.Root().string(),
-                                                "--level",       "sample",
-                                                "--input",       (sandbox.Root() / "store.input").string(),
-                                                "--frames",      "440",
-                                                "--virtual-time"};
-    const tests::ProgramRun program = tests::RunProgram(VESK3_PROGRAM, arguments, sandbox.Temp() / "run.log");
-    ASSERT_EQ(program.status, 0) << program.output;
-    const std::string& log = program.output;
-    const size_t bought = log.find("[store] buying 1 x pack.small");
-    const size_t credited = log.find("[store] 500 credits delivered for pack.small: balance");
-    const size_t finished = log.find("[store] finishing pack.small (state 4)");
-    ASSERT_NE(bought, std::string::npos) << log;
-    ASSERT_NE(credited, std::string::npos) << log;
-    ASSERT_NE(finished, std::string::npos) << log;
-    EXPECT_LT(bought, credited);
-    EXPECT_LT(credited, finished);
-    EXPECT_NE(log.find(", saved"), std::string::npos) << "the balance is saved";
-    EXPECT_EQ(log.find(ReadFile((sandbox.Root() / iap::Receipt::kKeyFileName).string()).substr(0, 16)),
-              std::string::npos)
-        << "the receipt key is never logged";
-
-    std::vector<std::string> purchaseActions;
-    for (const std::string& action : standIns.Server().Actions()) {
-        if (action != "contentlist") {
-            purchaseActions.push_back(action);
+// Standard base64 back to bytes; empty for a text that is not base64.
+std::string DecodeBase64(const std::string& text) {
+    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    uint32_t bits = 0;
+    int count = 0;
+    for (const char symbol : text) {
+        if (symbol == '=') {
+            break;
+        }
+        const size_t value = kAlphabet.find(symbol);
+        if (value == std::string::npos) {
+            return "";
+        }
+        bits = (bits << 6) | static_cast<uint32_t>(value);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            bytes.push_back(static_cast<char>((bits >> count) & 0xff));
         }
     }
-    EXPECT_EQ(purchaseActions, (std::vector<std::string>{"transaction", "end_transaction"}))
+    return bytes;
+}
+
+// The numbers N of the log's "[store] state N" lines, in order.
+std::vector<int> StoreStates(const std::string& log) {
+    std::vector<int> states;
+    const std::regex line(R"(\[store\] state (-?\d+))");
+    for (auto found = std::sregex_iterator(log.begin(), log.end(), line); found != std::sregex_iterator(); ++found) {
+        states.push_back(std::stoi((*found)[1].str()));
+    }
+    return states;
+}
+
+size_t Count(const std::string& log, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// The log's store lines ("[store] ..."), in order.
+std::vector<std::string> StoreLines(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream text(log);
+    std::string line;
+    while (std::getline(text, line)) {
+        if (line.rfind("[store] ", 0) == 0) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// The share of pixels of the band (rows top to bottom, fractions of the height; the middle three quarters of
+// the width) that differ clearly between the two pictures.
+double ChangedShare(const tests::PngPicture& a, const tests::PngPicture& b, double top, double bottom) {
+    size_t changed = 0;
+    size_t all = 0;
+    for (int y = static_cast<int>(top * a.height); y < static_cast<int>(bottom * a.height); ++y) {
+        for (int x = a.width / 8; x < a.width * 7 / 8; ++x) {
+            int difference = 0;
+            for (int channel = 0; channel < 3; ++channel) {
+                difference += std::abs(a.At(x, y, channel) - b.At(x, y, channel));
+            }
+            changed += difference > 48 ? 1 : 0;
+            ++all;
+        }
+    }
+    return all != 0 ? static_cast<double>(changed) / static_cast<double>(all) : 0.0;
+}
+
+// What the stand-in was asked, one word a request: "config", or the POST's action.
+std::vector<std::string> Calls(const std::vector<Exchange>& requests) {
+    std::vector<std::string> calls;
+    for (const Exchange& exchange : requests) {
+        if (exchange.method == "GET" && exchange.target.rfind("/config/", 0) == 0) {
+            calls.emplace_back("config");
+        } else if (exchange.parameters.count("action") != 0) {
+            calls.push_back(exchange.parameters.at("action"));
+        }
+    }
+    return calls;
+}
+
+std::vector<Exchange> Posts(const std::vector<Exchange>& requests, const std::string& action) {
+    std::vector<Exchange> found;
+    for (const Exchange& exchange : requests) {
+        const auto named = exchange.parameters.find("action");
+        if (named != exchange.parameters.end() && named->second == action) {
+            found.push_back(exchange);
+        }
+    }
+    return found;
+}
+
+// The credit packs the stand-ins sell: the catalogue names the 500 pack first, the store page lists the
+// smaller amount first. The extra product-list lines script how the 500 pack's payment ends.
+std::string Packs(const std::string& outcomeOf500) {
+    return "item id=credits.500|title=Sack of credits|amount=500|virtual_cash_type=credit\n"
+           "item id=credits.100|title=Handful of credits|amount=100|virtual_cash_type=credit\n" +
+           outcomeOf500;
+}
+
+class StorePurchaseRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(vesk::testing::TestCertificates::Make(sandbox.Temp() / "certificates", certificates));
+        standIns = std::make_unique<vesk::testing::StoreStandIns>(certificates);
+        ASSERT_TRUE(standIns->IsRunning());
+        ASSERT_TRUE(WriteBundle(sandbox));
+    }
+    // The sample bundle, with the settings that name the stand-ins and trust their CA.
+    bool WriteBundle(const tests::TempSandbox& folder) const {
+        tools::SampleBundle bundle(folder.Root());
+        return bundle.WriteAll() && bundle.Write("certificates/ca.pem", ReadFile(certificates.caPath)) &&
+               bundle.Write("oconf.bar", "PRX: 18154\nCAFilePath: certificates/ca.pem\nEcommerceHost: " +
+                                             standIns->Server().Host() + "\nStoreConfigHost: localhost\n" +
+                                             "StoreConfigPort: " + std::to_string(standIns->Server().Port()) + "\n");
+    }
+
+    std::vector<std::string> Arguments(const std::string& input, int frames) const {
+        std::vector<std::string> arguments = {"--sandbox", active->Root().string(), "--level", "sample"};
+        if (!input.empty()) {
+            arguments.insert(arguments.end(), {"--input", input});
+        }
+        arguments.insert(arguments.end(), {"--frames", std::to_string(frames), "--virtual-time"});
+        return arguments;
+    }
+    // The pause screen's store page buys the first row, then the second; with a picture path, the store page
+    // is pictured before the first tap on it.
+    tests::ProgramRun Buy(const std::string& name, int frames = 460, const std::string& picture = "") {
+        std::vector<std::string> arguments = Arguments(SAMPLE_PAUSE_STORE_INPUT, frames);
+        if (!picture.empty()) {
+            arguments.insert(arguments.end(), {"--picture", (active->Temp() / picture).string() + "@86"});
+        }
+        return tests::RunProgram(VESK3_PROGRAM, arguments, active->Temp() / name);
+    }
+    // A run that buys nothing: the store starts, gets what the platform still holds unfinished, and ends.
+    tests::ProgramRun Restart(const std::string& name) {
+        return tests::RunProgram(VESK3_PROGRAM, Arguments("", 300), active->Temp() / name);
+    }
+    std::string Credits() const { return sandbox.Read("Documents/a6.dat"); }
+    bool Unfinished() const {
+        return sandbox.Read(iap::KeptTransactions::kFileName).find("transaction ") != std::string::npos;
+    }
+    // No save file was left half-written or kept aside as damaged.
+    bool SavesWhole() const {
+        for (const auto& entry : std::filesystem::directory_iterator(sandbox.Root() / "Documents")) {
+            const std::string file = entry.path().filename().string();
+            if (file.find(".tmp") != std::string::npos || file.find("damaged") != std::string::npos) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    tests::TempSandbox sandbox;
+    // The sandbox the runs go to.
+    const tests::TempSandbox* active = &sandbox;
+    vesk::testing::TestCertificates certificates;
+    std::unique_ptr<vesk::testing::StoreStandIns> standIns;
+};
+
+// Run 1 buys the 100 pack (the 500 pack's payment is cancelled on the platform, code 2); run 2 starts again
+// in the same sandbox, with a catalogue of no items, and finds the credits saved, with nothing sent again.
+// Its store page, pictured, lacks the two row bands of run 1's.
+TEST_F(StorePurchaseRunTest, ACreditPackIsValidatedDeliveredSavedConfirmedAndFinishedOnce) {
+    standIns->Serve(Packs("outcome credits.500 failed 2\n"), sandbox.Root());
+    const tests::ProgramRun first = Buy("run-1.log", 460, "packs.png");
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::string& log = first.output;
+
+    const std::vector<int> states = StoreStates(log);
+    ASSERT_GE(states.size(), 4u) << log;
+    EXPECT_EQ(std::vector<int>(states.begin(), states.begin() + 4), (std::vector<int>{1, 5, 2, 5}))
+        << "initialised, ready, building the list, ready";
+    const size_t bought100 = log.find("[store] buying 1 x credits.100");
+    const size_t bought500 = log.find("[store] buying 1 x credits.500");
+    const size_t credited = log.find("[store] delivered credits credits.100 100");
+    const size_t finished = log.find("[store] platform finished transaction");
+    ASSERT_NE(bought100, std::string::npos) << log;
+    ASSERT_NE(credited, std::string::npos) << log;
+    ASSERT_NE(finished, std::string::npos) << log;
+    EXPECT_LT(bought100, bought500) << "the first row is the smaller pack";
+    EXPECT_LT(bought100, credited);
+    EXPECT_LT(credited, finished) << "credited before the platform finish";
+    EXPECT_EQ(Count(log, "[store] delivered credits "), 1u);
+    EXPECT_EQ(Count(log, "(credits.100)"), 1u) << "the platform finished the purchase once";
+    EXPECT_NE(log.find("delivered for credits.100: balance"), std::string::npos);
+    EXPECT_NE(log.find(", saved"), std::string::npos) << "the balance is saved";
+
+    const std::vector<Exchange> requests = standIns->Server().Requests();
+    std::vector<std::string> calls = Calls(requests);
+    // A refresh of the list when the application becomes active again asks the catalogue once more.
+    calls.erase(std::unique(calls.begin(), calls.end()), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"config", "contentlist", "transaction", "end_transaction"}))
         << "validated, then confirmed once; the cancelled payment is never sent";
-    EXPECT_EQ(sandbox.Read("store-transactions.txt").find("transaction "), std::string::npos)
-        << "nothing is left unfinished with the platform";
-    EXPECT_FALSE(sandbox.Read("Documents/a6.dat").empty()) << "the saved balance";
+    const std::vector<Exchange> validations = Posts(requests, "transaction");
+    ASSERT_EQ(validations.size(), 1u);
+    iap::Receipt receipt;
+    const std::string key = ReadFile(sandbox.Root() / iap::Receipt::kKeyFileName);
+    ASSERT_TRUE(
+        iap::VerifyReceipt(DecodeBase64(validations[0].parameters.at("rdata")), standIns->ReceiptKey(), receipt))
+        << "the receipt the platform issued";
+    EXPECT_EQ(receipt.product, "credits.100");
+    EXPECT_NE(log.find("[store] platform finished transaction " + receipt.transaction + " (credits.100)"),
+              std::string::npos);
+    EXPECT_EQ(log.find(receipt.signature), std::string::npos) << "no receipt is logged";
+    EXPECT_EQ(log.find(key.substr(0, 16)), std::string::npos) << "the receipt key is never logged";
+    EXPECT_FALSE(Unfinished()) << "nothing is left unfinished with the platform";
+    const std::string saved = Credits();
+    EXPECT_FALSE(saved.empty()) << "the saved balance";
+    EXPECT_TRUE(SavesWhole());
+
+    const size_t postsBefore = standIns->Server().Requests().size();
+    standIns->Server().SetCatalogue(vesk::testing::EcommerceStandIn::CatalogueJson({}));
+    const tests::ProgramRun second = Buy("run-2.log", 90, "no-packs.png");
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(second.output.find("[store] delivered credits"), std::string::npos) << second.output;
+    EXPECT_EQ(second.output.find("[store] platform finished transaction"), std::string::npos);
+    const std::vector<Exchange> later = standIns->Server().Requests();
+    EXPECT_TRUE(Posts({later.begin() + static_cast<std::ptrdiff_t>(postsBefore), later.end()}, "transaction").empty())
+        << "no second validation";
+    EXPECT_EQ(Credits(), saved) << "the credits stay as saved";
+
+    const tests::PngPicture packs = tests::ReadPngPicture(sandbox.Temp() / "packs.png");
+    const tests::PngPicture none = tests::ReadPngPicture(sandbox.Temp() / "no-packs.png");
+    ASSERT_FALSE(packs.rgba.empty());
+    ASSERT_EQ(packs.width, none.width);
+    ASSERT_EQ(packs.height, none.height);
+    // The rows' bands on the landscape page, a row of each pack: the title button and the price button.
+    for (const double top : {0.22, 0.33}) {
+        EXPECT_GT(ChangedShare(packs, none, top, top + 0.07), 0.25) << "the row band at " << top;
+    }
+}
+
+// The 500 pack's receipt is signed with another key: the stand-in refuses it, the glue tries three times
+// more, then fails the purchase and finishes it. Only the 100 pack's credits arrive.
+TEST_F(StorePurchaseRunTest, AForgedReceiptBuysNothing) {
+    standIns->Serve(Packs("outcome credits.500 forged\n"), sandbox.Root());
+    const tests::ProgramRun run = Buy("forged.log");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& log = run.output;
+    const std::vector<Exchange> requests = standIns->Server().Requests();
+    std::vector<Exchange> forged;
+    for (const Exchange& validation : Posts(requests, "transaction")) {
+        if (validation.parameters.at("content") == "credits.500") {
+            forged.push_back(validation);
+        }
+    }
+    ASSERT_EQ(forged.size(), 4u) << log;
+    EXPECT_EQ(Count(log, "[store] delivered credits "), 1u);
+    EXPECT_NE(log.find("[store] delivered credits credits.100 100"), std::string::npos);
+    EXPECT_NE(log.find("[store] finishing credits.500 (state -10001)"), std::string::npos) << "given up";
+    EXPECT_EQ(Count(log, "(credits.500)"), 1u) << "finished with the platform once";
+    EXPECT_EQ(Posts(requests, "end_transaction").size(), 1u) << "only the 100 pack is confirmed";
+    for (const Exchange& validation : forged) {
+        const std::string& rdata = validation.parameters.at("rdata");
+        EXPECT_EQ(log.find(rdata), std::string::npos) << "nothing logged holds the receipt";
+        iap::Receipt receipt;
+        ASSERT_TRUE(iap::ParseReceipt(DecodeBase64(rdata), receipt));
+        EXPECT_EQ(log.find(receipt.signature), std::string::npos);
+    }
+    EXPECT_FALSE(Unfinished());
+}
+
+// The program is killed while the stand-in holds the validation answer: the restart in the same sandbox gets
+// the unfinished purchase from the platform again, validates it, credits it once and finishes it.
+TEST_F(StorePurchaseRunTest, APurchaseCutByAKillIsCreditedOnceAfterTheRestart) {
+    standIns->Serve(Packs("outcome credits.500 failed 2\n"), sandbox.Root());
+    standIns->Server().HoldAnswers("transaction");
+    vesk::testing::EcommerceStandIn& server = standIns->Server();
+    const tests::ProgramRun killed = tests::RunProgramUntilOutput(
+        VESK3_PROGRAM, Arguments(SAMPLE_PAUSE_STORE_INPUT, 4000), sandbox.Temp() / "killed.log",
+        "[store] buying 1 x credits.100", SIGKILL, [&] { return server.HeldCount() == 1; });
+    ASSERT_GE(killed.signalToExitMs, 0) << killed.output;
+    EXPECT_EQ(killed.output.find("[store] delivered credits"), std::string::npos);
+    EXPECT_TRUE(Unfinished()) << "the platform keeps the purchase";
+    server.ReleaseHeld();
+
+    const tests::ProgramRun restarted = Restart("restarted.log");
+    ASSERT_EQ(restarted.status, 0) << restarted.output;
+    const std::string& log = restarted.output;
+    EXPECT_EQ(Count(log, "[store] delivered credits credits.100 100"), 1u) << log;
+    EXPECT_EQ(Count(log, "[store] platform finished transaction"), 1u);
+    EXPECT_NE(log.find(", saved"), std::string::npos);
+    const std::vector<Exchange> requests = server.Requests();
+    EXPECT_EQ(Posts(requests, "transaction").size(), 2u) << "the held one, then the restart's";
+    EXPECT_EQ(Posts(requests, "end_transaction").size(), 1u);
+    EXPECT_FALSE(Unfinished());
+    EXPECT_FALSE(Credits().empty());
+    EXPECT_TRUE(SavesWhole()) << "the credit file is written whole";
+}
+
+// The same purchases in two new sandboxes: the store's log lines come in the same order (the other threads'
+// lines may fall between them differently) and the runs leave the same files.
+TEST_F(StorePurchaseRunTest, TwoRunsLogTheSameStoreLinesAndLeaveTheSameFiles) {
+    const std::string packs = Packs("outcome credits.500 failed 2\n");
+    standIns->Serve(packs, sandbox.Root());
+    const tests::ProgramRun first = Buy("first.log");
+    ASSERT_EQ(first.status, 0) << first.output;
+    const tests::TempSandbox other;
+    ASSERT_TRUE(WriteBundle(other));
+    standIns->Serve(packs, other.Root());
+    active = &other;
+    const tests::ProgramRun second = Buy("second.log");
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(StoreLines(first.output), StoreLines(second.output));
+    EXPECT_FALSE(StoreLines(first.output).empty());
+    for (const char* file : {"store-transactions.txt", "Documents/a6.dat", "Documents/a4.dat", "Documents/a5.dat"}) {
+        EXPECT_EQ(sandbox.Read(file), other.Read(file)) << file;
+    }
+    EXPECT_FALSE(sandbox.Read("Documents/a6.dat").empty());
 }
 
 } // namespace
