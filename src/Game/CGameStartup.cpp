@@ -24,6 +24,7 @@
 #include "HUD/CStringTable.h"
 #include "HUD/CTutorial.h"
 #include "HUD/SpriteClipRect.h"
+#include "IO/Network/ConclaveManager/CQuorra.h"
 #include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "IO/Network/WLan/Reachability.h"
 #include "Menu/CMenuManager.h"
@@ -255,9 +256,16 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
     char version[16];
     GetGameVersionString(version, sizeof version);
     // The online hub asks for the server configuration now; the account exists once it is ready.
+    InstallOnlineHubHost();
     m_lobbyClient = std::make_unique<COnlineHub>();
     m_lobbyClient->Init(version);
     m_backEndManager = std::make_unique<ConclaveManager>(m_lobbyClient->GetUserName(), m_lobbyClient->GetPassword());
+    GameMpManager::SetScoreRequestHook([](int32_t coins) {
+        ConclaveManager* conclave = ConclaveManager::Get();
+        if (CQuorra* storage = conclave != nullptr ? conclave->GetStorage() : nullptr) {
+            storage->QueueScoreRequest(coins);
+        }
+    });
     m_physicsWorld = std::make_unique<CPhysicsWorld>();
     m_tutorial = std::make_unique<CTutorial>();
     m_tutorial->Init();

@@ -6,6 +6,7 @@
 #include "Game/GameDelegateHelpers.h"
 #include "GameThread/GameThreadState.h"
 #include "HUD/CStringTable.h"
+#include "Multiplayer/COnlineHub.h"
 #include "Render/GameVersion.h"
 #include "Save/CloudSaveServices.h"
 #include "Save/SaveFileContainer.h"
@@ -541,6 +542,14 @@ bool KelvoReadUserInfo(char* name, std::size_t nameSize, char* password, std::si
     return IsPadShapedScreen()
                ? kelvoViewControllerIPad::sharedSingleton().ReadUserInfo(name, nameSize, password, passwordSize)
                : kelvoViewController::sharedSingleton().ReadUserInfo(name, nameSize, password, passwordSize);
+}
+
+void InstallOnlineHubHost() {
+    SOnlineHubHost host;
+    host.saveUserInfo = &KelvoSaveUserInfo;
+    host.readUserInfo = &KelvoReadUserInfo;
+    host.remoteNotificationToken = &GetRemoteNotificationToken;
+    COnlineHub::SetHost(host);
 }
 
 void ResetGameDelegateServices() {

@@ -165,6 +165,8 @@ bool IsInKelvo();
 void NotifyKelvoTrophy(int32_t trophy);
 bool KelvoSaveUserInfo(bool stayLoggedIn, const char* name, const char* password);
 bool KelvoReadUserInfo(char* name, std::size_t nameSize, char* password, std::size_t passwordSize);
+// Gives the online hub the kept login of the screen's build and the push token above.
+void InstallOnlineHubHost();
 
 // Every value above back to its initial state (tests).
 void ResetGameDelegateServices();

@@ -4,7 +4,7 @@
 #include "BKXPlayer/src/Online/BKXPlayerUserFriend.h"
 #include "BKXPlayer/src/Online/Md5Hex.h"
 #include "BKXPlayer/src/Online/XPApi.h"
-#include "Game/GameDelegateServices.h"
+#include "Multiplayer/COnlineHub.h"
 #include "platform/device/DeviceNetworkAddress.h"
 #include "platform/device/DeviceSettings.h"
 
@@ -84,7 +84,9 @@ bool CKelvo::Login() {
     const std::string digest = DeviceAddressDigest();
     const platform::device::DeviceSettings device = platform::device::GetDeviceSettings();
     const std::string language = device.languages.empty() ? std::string() : device.languages.front();
-    const std::optional<std::string> token = GetRemoteNotificationToken();
+    const SOnlineHubHost& host = COnlineHub::GetHost();
+    const std::optional<std::string> token =
+        host.remoteNotificationToken != nullptr ? host.remoteNotificationToken() : std::nullopt;
     return m_login->SendLogin(m_userName.c_str(), m_password.c_str(), digest.empty() ? nullptr : digest.c_str(), 1,
                               token ? token->c_str() : nullptr, language.empty() ? nullptr : language.c_str(), 1,
                               nullptr) == 1;

@@ -2,7 +2,6 @@
 
 #include "BKXPlayer/src/Online/ServerConfigStore.h"
 #include "BKXPlayer/src/Online/SockUtility.h"
-#include "Game/GameDelegateServices.h"
 
 #include "bkf/DebugOutput.h"
 
@@ -109,10 +108,26 @@ void COnlineHub::SetLoginInfo(const std::string& name, const std::string& passwo
     m_rememberMe = rememberMe;
 }
 
+namespace {
+
+SOnlineHubHost g_host;
+
+} // namespace
+
+void COnlineHub::SetHost(const SOnlineHubHost& host) {
+    g_host = host;
+}
+
+const SOnlineHubHost& COnlineHub::GetHost() {
+    return g_host;
+}
+
 bool COnlineHub::ReadUserInfo() {
     std::array<char, kLoginFieldBytes + 1> name{};
     std::array<char, kLoginFieldBytes + 1> password{};
-    const bool read = KelvoReadUserInfo(name.data(), name.size(), password.data(), password.size());
+    const SOnlineHubHost& host = GetHost();
+    const bool read = host.readUserInfo != nullptr &&
+                      host.readUserInfo(name.data(), name.size(), password.data(), password.size());
     if (read) {
         LoadLoginInfo(name.data(), password.data());
     }
@@ -121,7 +136,8 @@ bool COnlineHub::ReadUserInfo() {
 }
 
 bool COnlineHub::SaveUserInfo() {
-    return KelvoSaveUserInfo(m_rememberMe, m_userName.c_str(), m_password.c_str());
+    const SOnlineHubHost& host = GetHost();
+    return host.saveUserInfo != nullptr && host.saveUserInfo(m_rememberMe, m_userName.c_str(), m_password.c_str());
 }
 
 int32_t COnlineHub::VersionValue(const std::string& text) {

@@ -8,11 +8,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The game's side of the online services: the server configuration, the player's sign-in to the web
 // service (with its keep-alives and the lobby server's address), the lobby and the match services. Its
 // constructor publishes it through Get(); destroying it clears that pointer.
+// What the hub asks of the application above it, which installs it at start-up (tests install their own):
+// the login kept by the social views of the screen's build, and the device's push token as upper-case
+// hexadecimal. Without it no login is kept and no token sent.
+struct SOnlineHubHost {
+    bool (*saveUserInfo)(bool stayLoggedIn, const char* name, const char* password) = nullptr;
+    bool (*readUserInfo)(char* name, std::size_t nameSize, char* password, std::size_t passwordSize) = nullptr;
+    std::optional<std::string> (*remoteNotificationToken)() = nullptr;
+};
+
 class COnlineHub {
 public:
     COnlineHub();
@@ -21,6 +31,8 @@ public:
     virtual ~COnlineHub();
 
     static COnlineHub* Get() { return s_instance; }
+    static void SetHost(const SOnlineHubHost& host);
+    static const SOnlineHubHost& GetHost();
 
     // Asks the online library for the server configuration (for this game version; game id 0 takes the
     // bundle's); the account exists once it is ready. Sends never raise SIGPIPE (they pass MSG_NOSIGNAL),

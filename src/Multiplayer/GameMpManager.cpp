@@ -23,6 +23,8 @@
 
 GameMpManager* GameMpManager::s_instance = nullptr;
 
+GameMpManager::ScoreRequestHook GameMpManager::s_scoreRequestHook = nullptr;
+
 GameMpManager::GameMpManager() {
     s_instance = this;
     // Bluetooth play needs the peer session class and a device newer than the first phone and music player.

@@ -91,6 +91,10 @@ public:
     ~GameMpManager() override;
 
     static GameMpManager* Get() { return s_instance; }
+    // Asks the back end to store the player's score with these coins: the application's back-end manager sits
+    // above the session and installs the request at start-up; without it nothing is asked.
+    using ScoreRequestHook = void (*)(int32_t coins);
+    static void SetScoreRequestHook(ScoreRequestHook hook) { s_scoreRequestHook = hook; }
     // Outside any session, or without an instance: false.
     static bool IsMultiplayerGame() { return s_instance != nullptr && s_instance->IsMultiplayer(); }
     // The instance while a multiplayer game runs; null otherwise.
@@ -1360,6 +1364,7 @@ public:
 
 private:
     static GameMpManager* s_instance;
+    static ScoreRequestHook s_scoreRequestHook;
     // The writable copies of the handed-over records, for the progression code (purchased flags, prices).
     IComponentData* MutableTableData(int slot);
     IComponentData* MutableManagerData(int32_t templateId, int32_t typeId);

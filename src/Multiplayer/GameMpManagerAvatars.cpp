@@ -3,8 +3,8 @@
 
 #include "Multiplayer/GameMpManager.h"
 
+#include "BKXPlayer/src/Online/Base64.h"
 #include "GameThread/GameThreadState.h"
-#include "Menu/CMenuManager.h"
 #include "Multiplayer/CKelvo.h"
 #include "Multiplayer/COnlineHub.h"
 
@@ -17,6 +17,8 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -29,18 +31,15 @@ vantor::Ptr<vantor::video::ITexture> AvatarTexture(const std::string& reply, int
                                   playerId, reply.size());
         return nullptr;
     }
-    uint8_t* decoded = nullptr;
-    int decodedLength = -1;
-    CMenuManager::Base64Decode(reply.c_str() + 1, static_cast<int>(reply.size() - 1), decoded, decodedLength);
-    if (decoded == nullptr || decodedLength <= 0) {
-        delete[] decoded;
+    std::vector<uint8_t> decoded;
+    if (!Base64DecodePadded(std::string_view(reply).substr(1), decoded) || decoded.empty()) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "Avatar of player %d refused: its text is not Base64\n",
                                   playerId);
         return nullptr;
     }
-    void* block = VantorAlloc(static_cast<size_t>(decodedLength), vantor::memory::EMH_DEFAULT);
-    std::memcpy(block, decoded, static_cast<size_t>(decodedLength));
-    delete[] decoded;
+    const int decodedLength = static_cast<int>(decoded.size());
+    void* block = VantorAlloc(decoded.size(), vantor::memory::EMH_DEFAULT);
+    std::memcpy(block, decoded.data(), decoded.size());
     const std::string name = "avatar" + std::to_string(playerId);
     const vantor::Ptr<vantor::io::IReadFile> file =
         vantor::io::createMemoryReadFile(block, decodedLength, name.c_str(), true);

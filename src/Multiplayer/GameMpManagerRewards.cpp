@@ -3,8 +3,6 @@
 
 #include "Multiplayer/GameMpManager.h"
 
-#include "IO/Network/ConclaveManager/CQuorra.h"
-#include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Level/CLevel.h"
 #include "Level/ILevelUi.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
@@ -188,9 +186,8 @@ void GameMpManager::UpdateOnlineProgress() {
     const int64_t reward = (stats != nullptr ? stats->GetCoinBase() : 0) +
                            static_cast<int64_t>(points) * XpGain(GetExperienceGainData(), kCoinPercentEntry) / 100;
     m_matchResult.coinReward = static_cast<int32_t>(reward);
-    ConclaveManager* conclave = ConclaveManager::Get();
-    if (CQuorra* storage = conclave != nullptr ? conclave->GetStorage() : nullptr) {
-        storage->QueueScoreRequest(ProgressCoins() + m_matchResult.coinReward);
+    if (s_scoreRequestHook != nullptr) {
+        s_scoreRequestHook(ProgressCoins() + m_matchResult.coinReward);
     }
     m_matchResult.lastReportTimeMs = now;
 }

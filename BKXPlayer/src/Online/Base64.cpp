@@ -60,3 +60,22 @@ std::vector<uint8_t> Base64Decode(std::string_view text) {
     }
     return bytes;
 }
+
+bool Base64DecodePadded(std::string_view text, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    if (text.size() % 4 != 0) {
+        return false;
+    }
+    if (text.empty()) {
+        return true;
+    }
+    size_t padding = 0;
+    if (text.back() == '=') {
+        padding = text[text.size() - 2] == '=' ? 2 : 1;
+    }
+    if (text.find('=') < text.size() - padding) {
+        return false;
+    }
+    bytes = Base64Decode(text);
+    return true;
+}

@@ -43,6 +43,7 @@ protected:
         ASSERT_TRUE(vesk::testing::TestCertificates::Make(m_sandbox.Temp() / "certificates", m_certificates));
         platform::app::NSBundle::setSandboxDirectory(m_sandbox.Root().string());
         platform::net::SetTrustAnchorFile(m_certificates.caPath);
+        InstallOnlineHubHost();
         ServerConfigStore::Instance().Clear();
     }
     void TearDown() override {
