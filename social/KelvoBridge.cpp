@@ -1,6 +1,6 @@
 #include "social/KelvoBridge.h"
 
-#include "social/ProfileSeal.h"
+#include "social/ProfileRecord.h"
 
 #include "bkf/DebugOutput.h"
 #include "platform/app/NSBundle.h"
@@ -16,10 +16,6 @@ namespace {
 
 constexpr char kProfileFile[] = "profile.sav";
 constexpr char kTrophyFile[] = "trophy.sav";
-// The login record: this text with its zero, the flag byte, then the name and password fields.
-constexpr char kProfileHeader[] = "_Kelvo_Profile_";
-constexpr std::size_t kProfileHeaderBytes = sizeof(kProfileHeader);
-constexpr std::size_t kProfileBytes = kProfileHeaderBytes + 1 + 2 * KelvoBridge::kLoginFieldBytes;
 constexpr char kTrophyHeader[] = "_Trophy_Header_";
 // Between passes the service loop waits this long unless it is stopped.
 constexpr std::chrono::milliseconds kServicePause{20};
@@ -31,21 +27,6 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
     }
     contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return true;
-}
-
-// Copies the text into the field, cut at the field's size, zero-filled after its end.
-void FillField(uint8_t (&field)[KelvoBridge::kLoginFieldBytes], const char* text) {
-    std::memset(field, 0, sizeof(field));
-    if (text != nullptr) {
-        std::memcpy(field, text, strnlen(text, sizeof(field)));
-    }
-}
-
-// Copies the field's text into the buffer: at most size - 1 bytes, the rest zeros.
-void CopyOut(const uint8_t* field, char* buffer, std::size_t size) {
-    std::memset(buffer, 0, size);
-    const std::size_t length = strnlen(reinterpret_cast<const char*>(field), KelvoBridge::kLoginFieldBytes);
-    std::memcpy(buffer, field, std::min(length, size - 1));
 }
 
 } // namespace
@@ -99,23 +80,11 @@ std::string KelvoBridge::userId() const {
 }
 
 bool KelvoBridge::SaveUserInfo(bool stayLoggedIn, const char* name, const char* password) {
-    uint8_t nameField[kLoginFieldBytes];
-    uint8_t passwordField[kLoginFieldBytes];
-    FillField(nameField, name);
-    FillField(passwordField, stayLoggedIn ? password : nullptr);
     // The password never reaches the disk in the clear: no key, no save.
-    if (stayLoggedIn && !kelvo::ProfileSeal::Apply(true, passwordField)) {
-        bkf::DebugPrintf("SaveProfile(), Error   file %s \n", kProfileFile);
-        return false;
-    }
-    std::string record(kProfileHeader, kProfileHeaderBytes);
-    record += static_cast<char>(stayLoggedIn ? 1 : 0);
-    record.append(reinterpret_cast<const char*>(nameField), sizeof(nameField));
-    record.append(reinterpret_cast<const char*>(passwordField), sizeof(passwordField));
-
+    const std::string record = kelvo::ProfileRecord::Encode(stayLoggedIn, name, password);
     std::lock_guard<std::mutex> hold(m_lock);
     const std::string path = DocumentsPath(kProfileFile);
-    if (path.empty() || !platform::app::WriteFileAtomically(path, record, path + ".tmp")) {
+    if (record.empty() || path.empty() || !platform::app::WriteFileAtomically(path, record, path + ".tmp")) {
         bkf::DebugPrintf("SaveProfile(), Error   file %s \n", kProfileFile);
         return false;
     }
@@ -134,20 +103,10 @@ bool KelvoBridge::ReadUserInfo(char* name, std::size_t nameSize, char* password,
             return false;
         }
     }
-    if (record.size() < kProfileBytes || std::memcmp(record.data(), kProfileHeader, kProfileHeaderBytes) != 0) {
+    if (!kelvo::ProfileRecord::Decode(record, name, nameSize, password, passwordSize)) {
         bkf::DebugPrintf("LoadProfile(), File %s is not a login record \n", kProfileFile);
         return false;
     }
-    const auto* bytes = reinterpret_cast<const uint8_t*>(record.data()) + kProfileHeaderBytes;
-    const bool stayLoggedIn = bytes[0] != 0;
-    uint8_t passwordField[kLoginFieldBytes] = {};
-    if (stayLoggedIn) {
-        std::memcpy(passwordField, bytes + 1 + kLoginFieldBytes, kLoginFieldBytes);
-        kelvo::ProfileSeal::Apply(false, passwordField);
-    }
-    CopyOut(bytes + 1, name, nameSize);
-    CopyOut(passwordField, password, passwordSize);
-    std::memset(passwordField, 0, sizeof(passwordField));
     return true;
 }
 
