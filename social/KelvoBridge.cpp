@@ -1,5 +1,6 @@
 #include "social/KelvoBridge.h"
 
+#include "social/KelvoFiles.h"
 #include "social/ProfileRecord.h"
 
 #include "bkf/DebugOutput.h"
@@ -15,19 +16,8 @@
 namespace {
 
 constexpr char kProfileFile[] = "profile.sav";
-constexpr char kTrophyFile[] = "trophy.sav";
-constexpr char kTrophyHeader[] = "_Trophy_Header_";
 // Between passes the service loop waits this long unless it is stopped.
 constexpr std::chrono::milliseconds kServicePause{20};
-
-bool ReadWholeFile(const std::string& path, std::string& contents) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return false;
-    }
-    contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return true;
-}
 
 } // namespace
 
@@ -98,41 +88,13 @@ bool KelvoBridge::ReadUserInfo(char* name, std::size_t nameSize, char* password,
     std::string record;
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        if (!ReadWholeFile(DocumentsPath(kProfileFile), record)) {
+        if (!kelvo::ReadWholeFile(DocumentsPath(kProfileFile), record)) {
             bkf::DebugPrintf("LoadProfile(), File %s not found \n", kProfileFile);
             return false;
         }
     }
     if (!kelvo::ProfileRecord::Decode(record, name, nameSize, password, passwordSize)) {
         bkf::DebugPrintf("LoadProfile(), File %s is not a login record \n", kProfileFile);
-        return false;
-    }
-    return true;
-}
-
-bool KelvoBridge::NotifyTrophy(int32_t trophy) {
-    if (trophy < 0 || trophy >= kTrophyCount) {
-        return false;
-    }
-    std::lock_guard<std::mutex> hold(m_lock);
-    const std::string path = DocumentsPath(kTrophyFile);
-    std::string record;
-    if (!ReadWholeFile(path, record)) {
-        bkf::DebugPrintf("[NotifyTrophy] No trophy profile, Create a new profile!\n");
-        record.clear();
-    } else if (record.size() != kTrophyRecordBytes ||
-               std::memcmp(record.data(), kTrophyHeader, kTrophyHeaderBytes) != 0) {
-        bkf::DebugPrintf("[NotifyTrophy] Header check failed! Clear ALL RECORD!\n");
-        record.clear();
-    }
-    if (record.empty()) {
-        record.assign(kTrophyRecordBytes, '\0');
-        std::memcpy(record.data(), kTrophyHeader, kTrophyHeaderBytes);
-        std::memset(record.data() + kTrophyHeaderBytes, 0xFF, 4);
-    }
-    record[kTrophyHeaderBytes + 4 + static_cast<std::size_t>(trophy)] = 1;
-    if (path.empty() || !platform::app::WriteFileAtomically(path, record, path + ".tmp")) {
-        bkf::DebugPrintf("SaveTrophyData(), Error creating file %s \n", kTrophyFile);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "social/BKXPlayerUser.h"
+#include "social/TrophyList.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -9,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // The social feature's bridge between its views and the web service: the stored login
 // ("profile.sav"), the earned trophies ("trophy.sav"), the save-file transfer requests and the
@@ -59,6 +62,22 @@ public:
     // Marks the trophy as earned in "trophy.sav". False for a number without room in the record or
     // a file that cannot be written.
     bool NotifyTrophy(int32_t trophy);
+    // Makes the record's flags those of the user (the flags already earned are kept).
+    bool BindTrophyAccount(int32_t userId);
+    // The record's flags, when the record is whole and bound to the user.
+    bool LoadTrophyFlags(int32_t userId, std::vector<uint8_t>& flags) const;
+    // The trophies of the service's list the user has earned here, and their points; -1 (no awards)
+    // when the record belongs to another account or nothing is earned.
+    int32_t UploadTrophyData(const std::vector<kelvo::TrophyInfo>& list, int32_t userId,
+                             kelvo::TrophyAwards& awards) const;
+
+    // A save file named by the page, in Documents under its lower-cased plain name (SaveFileName):
+    // refused (false, a log line) for another name, no bytes, or a file that cannot be written/read.
+    bool SaveFile(const char* pageName, const std::vector<uint8_t>& bytes);
+    bool LoadFile(const char* pageName, std::vector<uint8_t>& bytes) const;
+    // The requested file as the store value to upload, and a downloaded store value written to it.
+    bool UploadValue(std::string& value) const;
+    bool SaveDownloadedValue(std::string_view value);
 
     // Records the save file to move (at most 1023 bytes of the name) and raises the request flag;
     // the service loop does the transfer.
@@ -75,6 +94,8 @@ protected:
 
 private:
     static std::string DocumentsPath(const char* name);
+    // Writes "trophy.sav" whole; called under the lock.
+    bool WriteTrophyRecord(const std::string& record);
     void RequestTransfer(const char* fileName, std::atomic<bool>& flag);
 
     std::unique_ptr<kelvo::BKXPlayerUser> m_user;
