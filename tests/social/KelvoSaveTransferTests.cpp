@@ -1,5 +1,6 @@
 #include "social/KelvoBridge.h"
 #include "social/KelvoTransferTexts.h"
+#include "social/StoreDataReply.h"
 
 #include "platform/app/NSBundle.h"
 #include "tests/support/TempSandbox.h"
@@ -70,6 +71,28 @@ TEST(KelvoTransferTexts, StoreValuesAndThePhotoAreStandardBase64) {
     for (const char* bad : {"TWF", "TW=u", "T*Fu", "====", "TWFu\n", "T==="}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(kelvo::DecodeStoreValue(bad, decoded));
+    }
+}
+
+TEST(KelvoStoreDataReply, AnOwnerFieldComesBeforeTheDataOtherwiseTheFirstFieldIsTheData) {
+    const struct {
+        const char* text;
+        const char* owner;
+        const char* data;
+    } cases[] = {
+        {"TWFu|", "", "TWFu"},
+        {"TWFu", "", "TWFu"},
+        {"n|soldier|TWFu|", "soldier", "TWFu"},
+        {"n|a-very-long-owner-name|TWFu", "a-very-long-own", "TWFu"},
+        {"n|", "", ""},
+        {"n", "", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const kelvo::StoreDataReply reply = kelvo::ReadStoreDataReply(c.text);
+        EXPECT_EQ(reply.owner, c.owner);
+        EXPECT_EQ(reply.data, c.data);
     }
 }
 
