@@ -16,29 +16,17 @@
 namespace {
 
 constexpr char kProfileFile[] = "profile.sav";
-// Between passes the service loop waits this long unless it is stopped.
-constexpr std::chrono::milliseconds kServicePause{20};
 
 } // namespace
 
-KelvoBridge::KelvoBridge(std::unique_ptr<kelvo::BKXPlayerUser> user) : m_user(std::move(user)) {}
+KelvoBridge::KelvoBridge(std::unique_ptr<kelvo::BKXPlayerUser> user) : m_user(std::move(user)) {
+    m_user->SetObserver(this);
+}
 
 std::string KelvoBridge::DocumentsPath(const char* name) {
     // Without a sandbox there is no Documents folder: the files are then missing, never written to "/".
     const std::string home = platform::app::NSHomeDirectory();
     return home.empty() ? std::string() : home + "/Documents/" + name;
-}
-
-void KelvoBridge::ServiceLoop() {
-    m_runningLoops.fetch_add(1, std::memory_order_acq_rel);
-    std::unique_lock<std::mutex> hold(m_lock);
-    while (stopRequested.load(std::memory_order_acquire) == 0) {
-        // The web jobs (trophy list, avatar and save-file transfers) are serviced here once the user
-        // component speaks to the web service; until then the requests wait.
-        m_wake.wait_for(hold, kServicePause, [this] { return stopRequested.load(std::memory_order_acquire) != 0; });
-    }
-    hold.unlock();
-    m_runningLoops.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void KelvoBridge::RequestStop() {

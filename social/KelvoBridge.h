@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,7 +22,7 @@
 // Threads: the game thread and the main thread call the login and trophy operations, the manager
 // thread runs ServiceLoop. The files are read and written under the bridge's lock; the flags are
 // atomic.
-class KelvoBridge {
+class KelvoBridge : public kelvo::BKXPlayerObserver {
 public:
     static constexpr std::size_t kLoginFieldBytes = 16;
     static constexpr std::size_t kTrophyRecordBytes = 1024;
@@ -30,7 +31,7 @@ public:
     static constexpr int32_t kTrophyCount = static_cast<int32_t>(kTrophyRecordBytes - kTrophyHeaderBytes - 4);
     static constexpr std::size_t kFileNameBytes = 1024;
 
-    virtual ~KelvoBridge() = default;
+    ~KelvoBridge() override = default;
     KelvoBridge(const KelvoBridge&) = delete;
     KelvoBridge& operator=(const KelvoBridge&) = delete;
 
@@ -40,8 +41,16 @@ public:
     std::atomic<uint8_t> uploadTrophiesPending{0};
     std::atomic<uint8_t> uploadAvatarPending{0};
 
-    // Runs on the calling thread until stopRequested is set, servicing the pending jobs each pass.
+    // Runs on the calling thread until stopRequested is set. Each pass drives the request in flight
+    // and, when none is, starts the next pending job: the avatar upload, the trophy list, the save
+    // upload, the save download (a job waits while another request is in flight). Between passes it
+    // waits on the bridge's condition, briefly while a request is in flight.
     void ServiceLoop();
+    // The picture the avatar upload sends (the chooser's PNG bytes); raises uploadAvatarPending.
+    void SetAvatarPicture(std::vector<uint8_t> png);
+    // What the bridge asks the feature's controller to show or do (an alert text; "reloadPage"); the
+    // controller sets this, and it is called on the service loop's thread.
+    void SetControllerRequests(std::function<void(const std::string&)> alert, std::function<void()> reloadPage);
     // Sets stopRequested and wakes the loop.
     void RequestStop();
     // How many service loops are running now.
@@ -89,6 +98,12 @@ public:
 
     const kelvo::BKXPlayerUser& user() const { return *m_user; }
 
+    // The client's outcomes, heard on the service loop's thread.
+    void OnNetworkError() override;
+    void OnRequestTimeout(int function) override;
+    void OnRequestSuccess(int function, const char* text, int length) override;
+    void OnRequestFailure(int function, int code) override;
+
 protected:
     explicit KelvoBridge(std::unique_ptr<kelvo::BKXPlayerUser> user);
 
@@ -97,9 +112,14 @@ private:
     // Writes "trophy.sav" whole; called under the lock.
     bool WriteTrophyRecord(const std::string& record);
     void RequestTransfer(const char* fileName, std::atomic<bool>& flag);
+    // One pass of the service loop, on its thread, without the lock held.
+    void ServicePass();
+    void Alert(const std::string& text);
 
     std::unique_ptr<kelvo::BKXPlayerUser> m_user;
     mutable std::mutex m_lock;
+    // Held for a service pass: the user component is driven by one loop at a time.
+    std::mutex m_passLock;
     std::condition_variable m_wake;
     std::string m_userUid;
     std::string m_userId;
@@ -107,6 +127,9 @@ private:
     std::atomic<bool> m_uploadRequested{false};
     std::atomic<bool> m_downloadRequested{false};
     std::atomic<int> m_runningLoops{0};
+    std::vector<uint8_t> m_avatarPicture;
+    std::function<void(const std::string&)> m_alert;
+    std::function<void()> m_reloadPage;
 };
 
 // One bridge per build: Obtain makes it once, under a lock, whichever thread asks first.
