@@ -43,7 +43,8 @@ public:
 
     // Runs on the calling thread until stopRequested is set. Each pass drives the request in flight
     // and, when none is, starts the next pending job: the avatar upload, the trophy list, the save
-    // upload, the save download (a job waits while another request is in flight). Between passes it
+    // upload, the save download (a job waits while another request is in flight, and while the
+    // settings name no service address). Between passes it
     // waits on the bridge's condition, briefly while a request is in flight.
     void ServiceLoop();
     // The picture the avatar upload sends (the chooser's PNG bytes); raises uploadAvatarPending.

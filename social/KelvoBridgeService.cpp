@@ -75,7 +75,8 @@ void KelvoBridge::ServicePass() {
         return;
     }
     m_user->Update();
-    if (m_user->IsBusy()) {
+    // Without a service address in the settings nothing could be sent: the jobs wait.
+    if (m_user->IsBusy() || m_user->config().url.empty()) {
         return;
     }
     // The page's user, handed over with its flag.
