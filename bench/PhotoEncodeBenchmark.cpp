@@ -43,9 +43,9 @@ void BM_PhotoEncode_EvpEncodeBlock(benchmark::State& state) {
         // Allocated per call with the leading quote, as EncodePhoto makes its text.
         std::string text((png.size() + 2) / 3 * 4 + 2, '\0');
         text[0] = '"';
-        const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data() + 1),
-                                           reinterpret_cast<const unsigned char*>(png.data()),
-                                           static_cast<int>(png.size()));
+        const int length =
+            EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data() + 1),
+                            reinterpret_cast<const unsigned char*>(png.data()), static_cast<int>(png.size()));
         text.resize(static_cast<std::size_t>(length) + 1);
         benchmark::DoNotOptimize(text.data());
     }

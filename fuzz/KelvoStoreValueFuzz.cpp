@@ -19,9 +19,11 @@ int FuzzKelvoStoreValue(const uint8_t* data, std::size_t size) {
     RequireProperty(reply.owner.size() <= 15 && reply.data.size() <= size, "the reply's parts come from it");
     std::vector<uint8_t> bytes;
     if (kelvo::DecodeStoreValue(reply.data, bytes)) {
-        const std::size_t padding = reply.data.size() - std::min(reply.data.size(), reply.data.find_last_not_of('=') + 1);
+        const std::size_t padding =
+            reply.data.size() - std::min(reply.data.size(), reply.data.find_last_not_of('=') + 1);
         RequireProperty(bytes.size() == reply.data.size() / 4 * 3 - padding, "the value's length gives its bytes");
-        RequireProperty(kelvo::EncodeStoreValue(bytes).size() == reply.data.size(), "the bytes encode to as long a value");
+        RequireProperty(kelvo::EncodeStoreValue(bytes).size() == reply.data.size(),
+                        "the bytes encode to as long a value");
     }
     return 0;
 }

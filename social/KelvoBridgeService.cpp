@@ -118,7 +118,8 @@ void KelvoBridge::OnRequestTimeout(int function) {
 void KelvoBridge::OnRequestSuccess(int function, const char* text, int length) {
     namespace records = kelvo::UserRecords;
     bkf::DebugPrintf("[KelvoState] OnRequestSuccess, fun_id = %d\n", function);
-    const std::string_view reply(text != nullptr ? text : "", text != nullptr && length > 0 ? static_cast<std::size_t>(length) : 0);
+    const std::string_view reply(text != nullptr ? text : "",
+                                 text != nullptr && length > 0 ? static_cast<std::size_t>(length) : 0);
     switch (function) {
     case records::kGetUserStoreData:
         if (SaveDownloadedValue(m_user->storeData())) {

@@ -32,7 +32,8 @@ void SplitUrl(ServiceConfig& config) {
     const std::size_t slashes = config.url.find("//");
     const std::size_t hostStart = slashes == std::string::npos ? 0 : slashes + 2;
     const std::size_t pathStart = config.url.find('/', hostStart);
-    config.host = config.url.substr(hostStart, pathStart == std::string::npos ? std::string::npos : pathStart - hostStart);
+    config.host =
+        config.url.substr(hostStart, pathStart == std::string::npos ? std::string::npos : pathStart - hostStart);
     config.path = pathStart == std::string::npos ? std::string() : config.url.substr(pathStart);
 }
 

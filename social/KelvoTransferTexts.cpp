@@ -41,7 +41,8 @@ bool DecodeStoreValue(std::string_view text, std::vector<uint8_t>& bytes) {
         return false;
     }
     const std::size_t padding = text.size() - std::min(text.size(), text.find_last_not_of('=') + 1);
-    if (padding > 2 || !std::all_of(text.begin(), text.end() - static_cast<std::ptrdiff_t>(padding), IsBase64Character)) {
+    if (padding > 2 ||
+        !std::all_of(text.begin(), text.end() - static_cast<std::ptrdiff_t>(padding), IsBase64Character)) {
         return false;
     }
     bytes = Base64Decode(text);

@@ -161,7 +161,8 @@ int BKXPlayerWebComponent::OnResponse(int function) {
 
 int BKXPlayerWebComponent::OnError(int function) {
     const long value = std::strtol(NextField().substr(0, 11).c_str(), nullptr, 10);
-    const int code = static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    const int code =
+        static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     if (m_observer != nullptr) {
         m_observer->OnRequestFailure(function, code);
     }

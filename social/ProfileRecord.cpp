@@ -57,8 +57,7 @@ bool Decode(std::string_view record, char* name, std::size_t nameSize, char* pas
     if (name == nullptr || nameSize == 0 || password == nullptr || passwordSize == 0) {
         return false;
     }
-    if (record.size() < kShortestRecordBytes ||
-        strnlen(record.data(), kHeaderBytes) != sizeof(kHeaderText) - 1 ||
+    if (record.size() < kShortestRecordBytes || strnlen(record.data(), kHeaderBytes) != sizeof(kHeaderText) - 1 ||
         std::memcmp(record.data(), kHeaderText, sizeof(kHeaderText) - 1) != 0) {
         return false;
     }

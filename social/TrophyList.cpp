@@ -15,8 +15,8 @@ constexpr std::size_t kTextLimit = 127;
 int32_t DecimalValue(std::string_view field) {
     const std::string text(field.substr(0, 31));
     const long value = std::strtol(text.c_str(), nullptr, 10);
-    return static_cast<int32_t>(std::clamp<long>(value, std::numeric_limits<int32_t>::min(),
-                                                 std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<long>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 TrophyInfo ParseRecord(std::string_view record) {
@@ -26,11 +26,21 @@ TrophyInfo ParseRecord(std::string_view record) {
         const std::size_t end = record.find('^');
         const std::string_view value = record.substr(0, std::min(end, kTextLimit));
         switch (field) {
-        case 0: entry.id = DecimalValue(value); break;
-        case 1: entry.name = std::string(value); break;
-        case 2: entry.description = std::string(value); break;
-        case 3: entry.points = DecimalValue(value); break;
-        case 4: entry.picture = std::string(value); break;
+        case 0:
+            entry.id = DecimalValue(value);
+            break;
+        case 1:
+            entry.name = std::string(value);
+            break;
+        case 2:
+            entry.description = std::string(value);
+            break;
+        case 3:
+            entry.points = DecimalValue(value);
+            break;
+        case 4:
+            entry.picture = std::string(value);
+            break;
         }
         if (end == std::string_view::npos) {
             break;
@@ -70,8 +80,8 @@ TrophyAwards SelectTrophyAwards(const std::vector<TrophyInfo>& list, const uint8
             awards.ids.push_back(list[j].id);
             // Points come from the server: a sum beyond the int range stops growing rather than wrapping.
             const long long total = static_cast<long long>(awards.points) + list[j].points;
-            awards.points = static_cast<int32_t>(std::clamp<long long>(total, std::numeric_limits<int32_t>::min(),
-                                                                      std::numeric_limits<int32_t>::max()));
+            awards.points = static_cast<int32_t>(
+                std::clamp<long long>(total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
         }
     }
     return awards;

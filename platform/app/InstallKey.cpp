@@ -62,13 +62,13 @@ bool LoadInstallKey(uint8_t (&key)[kInstallKeyBytes]) {
     if (!path.empty() && ReadKey(path, key)) {
         return true;
     }
-    const bool kept =
-        !path.empty() && FillRandom(key, kInstallKeyBytes) &&
-        WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(key), kInstallKeyBytes),
-                            path + ".new", 0600);
+    const bool kept = !path.empty() && FillRandom(key, kInstallKeyBytes) &&
+                      WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(key), kInstallKeyBytes),
+                                          path + ".new", 0600);
     if (!kept) {
         std::memset(key, 0, kInstallKeyBytes);
-        std::fprintf(stderr, "[app] cannot keep the installation key in %s\n", path.empty() ? "(no sandbox)" : path.c_str());
+        std::fprintf(stderr, "[app] cannot keep the installation key in %s\n",
+                     path.empty() ? "(no sandbox)" : path.c_str());
     }
     return kept;
 }

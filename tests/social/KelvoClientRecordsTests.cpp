@@ -23,7 +23,8 @@ void ExpectSameSettings(const kelvo::ServiceConfig& a, const kelvo::ServiceConfi
 }
 
 TEST(KelvoServiceConfig, LineEndsLeadingSpacesAndLinesWithoutAColon) {
-    const std::string lf = "PRX:1725\nXPlayerURL: http://social.example.test/a/b/c.php\n  XPPHPVerNo:  7 \nGameVer:1.0\n";
+    const std::string lf =
+        "PRX:1725\nXPlayerURL: http://social.example.test/a/b/c.php\n  XPPHPVerNo:  7 \nGameVer:1.0\n";
     std::string crlf;
     for (const char c : lf) {
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -65,8 +66,7 @@ TEST(KelvoUserRecords, EachRequestHasItsRecordAndRefusalsGiveNone) {
     EXPECT_EQ(records::UploadUserPhoto(3, "uid", "small-picture"), "f|71|i|3|u|uid|d|small|");
     EXPECT_EQ(records::UploadUserPhoto(3, "uid", ""), "");
     EXPECT_EQ(records::GetUserStoreData(3, "uid", "saveFile", ""), "f|65|i|3|u|uid|k|saveFile");
-    EXPECT_EQ(records::WithFinalBar(records::GetUserStoreData(3, "uid", "saveFile", "")),
-              "f|65|i|3|u|uid|k|saveFile|");
+    EXPECT_EQ(records::WithFinalBar(records::GetUserStoreData(3, "uid", "saveFile", "")), "f|65|i|3|u|uid|k|saveFile|");
     EXPECT_EQ(records::GetUserStoreData(3, "uid", "saveFile", "42"), "f|65|i|3|u|uid|k|saveFile|un|42|");
     EXPECT_EQ(records::GetUserStoreData(3, "uid", "", "42"), "");
     EXPECT_EQ(records::SetUserStoreData(3, "uid", "saveFile", "AAEC"), "f|66|i|3|u|uid|k|saveFile|d|AAEC|");

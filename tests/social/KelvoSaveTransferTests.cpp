@@ -56,8 +56,8 @@ TEST(KelvoTransferTexts, StoreValuesAndThePhotoAreStandardBase64) {
     for (std::size_t length = 0; length <= bytes.size(); ++length) {
         const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
         std::string expected(4 * ((length + 2) / 3) + 1, '\0');
-        expected.resize(static_cast<std::size_t>(EVP_EncodeBlock(
-            reinterpret_cast<unsigned char*>(expected.data()), part.data(), static_cast<int>(length))));
+        expected.resize(static_cast<std::size_t>(
+            EVP_EncodeBlock(reinterpret_cast<unsigned char*>(expected.data()), part.data(), static_cast<int>(length))));
         EXPECT_EQ(kelvo::EncodeStoreValue(part), expected);
         EXPECT_EQ(kelvo::EncodePhoto(part.data(), length), "\"" + expected);
         std::vector<uint8_t> decoded;

@@ -86,7 +86,8 @@ private:
             reply.body = "f|66|r|s|";
         } else if (function == "65") {
             const auto found = m_store.find(fields["k"]);
-            reply.body = found == m_store.end() ? "f|65|r|e|64|" : "f|65|r|s|n|" + fields["u"] + "|" + found->second + "|";
+            reply.body =
+                found == m_store.end() ? "f|65|r|e|64|" : "f|65|r|s|n|" + fields["u"] + "|" + found->second + "|";
         } else {
             reply.body = "f|" + function + "|r|e|1|";
         }
