@@ -113,8 +113,9 @@ private:
     // Writes "trophy.sav" whole; called under the lock.
     bool WriteTrophyRecord(const std::string& record);
     void RequestTransfer(const char* fileName, std::atomic<bool>& flag);
-    // One pass of the service loop, on its thread, without the lock held.
-    void ServicePass();
+    // One pass of the service loop, on its thread, without the lock held; true while a request is in
+    // flight. A loop that finds another one's pass under way skips its own.
+    bool ServicePass();
     void Alert(const std::string& text);
 
     std::unique_ptr<kelvo::BKXPlayerUser> m_user;

@@ -26,9 +26,8 @@ constexpr const char* kSaveKey = "saveFile";
 void KelvoBridge::ServiceLoop() {
     m_runningLoops.fetch_add(1, std::memory_order_acq_rel);
     while (stopRequested.load(std::memory_order_acquire) == 0) {
-        ServicePass();
+        const bool busy = ServicePass();
         std::unique_lock<std::mutex> hold(m_lock);
-        const bool busy = m_user->IsBusy();
         // A job that arrives while a request is in flight waits for the request: it wakes nobody early.
         m_wake.wait_for(hold, busy ? kBusyPause : kIdlePause, [this, busy] {
             return stopRequested.load(std::memory_order_acquire) != 0 ||
@@ -69,15 +68,15 @@ void KelvoBridge::Alert(const std::string& text) {
     }
 }
 
-void KelvoBridge::ServicePass() {
+bool KelvoBridge::ServicePass() {
     std::unique_lock<std::mutex> pass(m_passLock, std::try_to_lock);
     if (!pass.owns_lock()) {
-        return;
+        return false;
     }
     m_user->Update();
     // Without a service address in the settings nothing could be sent: the jobs wait.
     if (m_user->IsBusy() || m_user->config().url.empty()) {
-        return;
+        return m_user->IsBusy();
     }
     // The page's user, handed over with its flag.
     {
@@ -105,6 +104,7 @@ void KelvoBridge::ServicePass() {
     } else if (m_downloadRequested.exchange(false, std::memory_order_acq_rel)) {
         m_user->sendGetUserStoreData(kSaveKey, userId());
     }
+    return m_user->IsBusy();
 }
 
 void KelvoBridge::OnNetworkError() {
