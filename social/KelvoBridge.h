@@ -1,14 +1,18 @@
 #pragma once
 
 #include "social/BKXPlayerUser.h"
+#include "social/TrophyList.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // The social feature's bridge between its views and the web service: the stored login
 // ("profile.sav"), the earned trophies ("trophy.sav"), the save-file transfer requests and the
@@ -18,7 +22,7 @@
 // Threads: the game thread and the main thread call the login and trophy operations, the manager
 // thread runs ServiceLoop. The files are read and written under the bridge's lock; the flags are
 // atomic.
-class KelvoBridge {
+class KelvoBridge : public kelvo::BKXPlayerObserver {
 public:
     static constexpr std::size_t kLoginFieldBytes = 16;
     static constexpr std::size_t kTrophyRecordBytes = 1024;
@@ -27,7 +31,7 @@ public:
     static constexpr int32_t kTrophyCount = static_cast<int32_t>(kTrophyRecordBytes - kTrophyHeaderBytes - 4);
     static constexpr std::size_t kFileNameBytes = 1024;
 
-    virtual ~KelvoBridge() = default;
+    ~KelvoBridge() override = default;
     KelvoBridge(const KelvoBridge&) = delete;
     KelvoBridge& operator=(const KelvoBridge&) = delete;
 
@@ -37,8 +41,17 @@ public:
     std::atomic<uint8_t> uploadTrophiesPending{0};
     std::atomic<uint8_t> uploadAvatarPending{0};
 
-    // Runs on the calling thread until stopRequested is set, servicing the pending jobs each pass.
+    // Runs on the calling thread until stopRequested is set. Each pass drives the request in flight
+    // and, when none is, starts the next pending job: the avatar upload, the trophy list, the save
+    // upload, the save download (a job waits while another request is in flight, and while the
+    // settings name no service address). Between passes it
+    // waits on the bridge's condition, briefly while a request is in flight.
     void ServiceLoop();
+    // The picture the avatar upload sends (the chooser's PNG bytes); raises uploadAvatarPending.
+    void SetAvatarPicture(std::vector<uint8_t> png);
+    // What the bridge asks the feature's controller to show or do (an alert text; "reloadPage"); the
+    // controller sets this, and it is called on the service loop's thread.
+    void SetControllerRequests(std::function<void(const std::string&)> alert, std::function<void()> reloadPage);
     // Sets stopRequested and wakes the loop.
     void RequestStop();
     // How many service loops are running now.
@@ -59,6 +72,22 @@ public:
     // Marks the trophy as earned in "trophy.sav". False for a number without room in the record or
     // a file that cannot be written.
     bool NotifyTrophy(int32_t trophy);
+    // Makes the record's flags those of the user (the flags already earned are kept).
+    bool BindTrophyAccount(int32_t userId);
+    // The record's flags, when the record is whole and bound to the user.
+    bool LoadTrophyFlags(int32_t userId, std::vector<uint8_t>& flags) const;
+    // The trophies of the service's list the user has earned here, and their points; -1 (no awards)
+    // when the record belongs to another account or nothing is earned.
+    int32_t UploadTrophyData(const std::vector<kelvo::TrophyInfo>& list, int32_t userId,
+                             kelvo::TrophyAwards& awards) const;
+
+    // A save file named by the page, in Documents under its lower-cased plain name (SaveFileName):
+    // refused (false, a log line) for another name, no bytes, or a file that cannot be written/read.
+    bool SaveFile(const char* pageName, const std::vector<uint8_t>& bytes);
+    bool LoadFile(const char* pageName, std::vector<uint8_t>& bytes) const;
+    // The requested file as the store value to upload, and a downloaded store value written to it.
+    bool UploadValue(std::string& value) const;
+    bool SaveDownloadedValue(std::string_view value);
 
     // Records the save file to move (at most 1023 bytes of the name) and raises the request flag;
     // the service loop does the transfer.
@@ -70,15 +99,29 @@ public:
 
     const kelvo::BKXPlayerUser& user() const { return *m_user; }
 
+    // The client's outcomes, heard on the service loop's thread.
+    void OnNetworkError() override;
+    void OnRequestTimeout(int function) override;
+    void OnRequestSuccess(int function, const char* text, int length) override;
+    void OnRequestFailure(int function, int code) override;
+
 protected:
     explicit KelvoBridge(std::unique_ptr<kelvo::BKXPlayerUser> user);
 
 private:
     static std::string DocumentsPath(const char* name);
+    // Writes "trophy.sav" whole; called under the lock.
+    bool WriteTrophyRecord(const std::string& record);
     void RequestTransfer(const char* fileName, std::atomic<bool>& flag);
+    // One pass of the service loop, on its thread, without the lock held; true while a request is in
+    // flight. A loop that finds another one's pass under way skips its own.
+    bool ServicePass();
+    void Alert(const std::string& text);
 
     std::unique_ptr<kelvo::BKXPlayerUser> m_user;
     mutable std::mutex m_lock;
+    // Held for a service pass: the user component is driven by one loop at a time.
+    std::mutex m_passLock;
     std::condition_variable m_wake;
     std::string m_userUid;
     std::string m_userId;
@@ -86,6 +129,9 @@ private:
     std::atomic<bool> m_uploadRequested{false};
     std::atomic<bool> m_downloadRequested{false};
     std::atomic<int> m_runningLoops{0};
+    std::vector<uint8_t> m_avatarPicture;
+    std::function<void(const std::string&)> m_alert;
+    std::function<void()> m_reloadPage;
 };
 
 // One bridge per build: Obtain makes it once, under a lock, whichever thread asks first.

@@ -167,6 +167,8 @@ template <class Build> void KelvoMainController<Build>::startKelvoManager() {
     // The previous start's loop must have ended before the stop flag is cleared, or two loops would
     // run at once.
     stopKelvoManager();
+    // The bridge's alerts and page reloads are posted to the main run loop from its service thread.
+    bridge->SetControllerRequests([](const std::string& text) { startAlert(text.c_str()); }, [] { reloadPage(); });
     bridge->stopRequested.store(0, std::memory_order_release);
     m_manager = std::thread([bridge] { bridge->ServiceLoop(); });
 }

@@ -1,71 +1,25 @@
 #include "social/ProfileSeal.h"
 
-#include "bkf/DebugOutput.h"
-#include "platform/app/NSBundle.h"
+#include "platform/app/InstallKey.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <cstring>
-#include <fcntl.h>
-#include <mutex>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kelvo::ProfileSeal {
 
 namespace {
 
-constexpr std::size_t kKeyBytes = 16;
+static_assert(kFieldBytes == platform::app::kInstallKeyBytes, "one AES-128 block under a 128-bit key");
 
-std::string KeyPath() {
-    return platform::app::NSHomeDirectory() + "/Library/kelvo_profile.key";
-}
-
-bool ReadKey(const std::string& path, uint8_t (&key)[kKeyBytes]) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const ssize_t got = ::read(fd, key, kKeyBytes);
-    ::close(fd);
-    return got == static_cast<ssize_t>(kKeyBytes);
-}
-
-// The installation's key: read, or made once and written owner-only.
-bool LoadKey(uint8_t (&key)[kKeyBytes]) {
-    static std::mutex lock;
-    std::lock_guard<std::mutex> hold(lock);
-    if (platform::app::NSHomeDirectory().empty()) {
-        return false;
-    }
-    const std::string path = KeyPath();
-    if (ReadKey(path, key)) {
-        return true;
-    }
-    if (RAND_bytes(key, static_cast<int>(kKeyBytes)) != 1) {
-        return false;
-    }
-    ::mkdir((platform::app::NSHomeDirectory() + "/Library").c_str(), 0700);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        bkf::Printf("kelvo: cannot keep the profile key in %s", path.c_str());
-        return false;
-    }
-    const bool written = ::write(fd, key, kKeyBytes) == static_cast<ssize_t>(kKeyBytes);
-    ::close(fd);
-    return written;
-}
-
-} // namespace
-
-bool Apply(bool seal, uint8_t (&field)[kFieldBytes]) {
-    uint8_t key[kKeyBytes];
-    bool done = LoadKey(key);
+bool Cipher(bool seal, uint8_t (&field)[kFieldBytes]) {
+    uint8_t key[platform::app::kInstallKeyBytes];
+    bool done = platform::app::LoadInstallKey(key);
     if (done) {
         EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-        uint8_t out[kFieldBytes + kKeyBytes];
+        // Room for the block the cipher may add; no padding is asked for, so it stays unused.
+        uint8_t out[2 * kFieldBytes];
         int length = 0;
         done = context != nullptr &&
                EVP_CipherInit_ex(context, EVP_aes_128_ecb(), nullptr, key, nullptr, seal ? 1 : 0) == 1 &&
@@ -83,6 +37,40 @@ bool Apply(bool seal, uint8_t (&field)[kFieldBytes]) {
         std::memset(field, 0, kFieldBytes);
     }
     return done;
+}
+
+// A stored password: printable bytes, then zeros to the end of the field, the last byte always zero.
+bool IsPaddedText(const uint8_t (&field)[kFieldBytes]) {
+    std::size_t length = 0;
+    while (length < kFieldBytes && field[length] != 0) {
+        if (field[length] < 0x20 || field[length] == 0x7F) {
+            return false;
+        }
+        ++length;
+    }
+    for (std::size_t i = length; i < kFieldBytes; ++i) {
+        if (field[i] != 0) {
+            return false;
+        }
+    }
+    return length < kFieldBytes;
+}
+
+} // namespace
+
+bool Seal(uint8_t (&field)[kFieldBytes]) {
+    return Cipher(true, field);
+}
+
+bool Open(uint8_t (&field)[kFieldBytes]) {
+    if (!Cipher(false, field)) {
+        return false;
+    }
+    if (!IsPaddedText(field)) {
+        OPENSSL_cleanse(field, kFieldBytes);
+        return false;
+    }
+    return true;
 }
 
 } // namespace kelvo::ProfileSeal

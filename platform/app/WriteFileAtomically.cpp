@@ -1,6 +1,7 @@
 #include "platform/app/WriteFileAtomically.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,7 +38,8 @@ void SyncFolderOf(const std::string& path) {
 
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view contents, const std::string& temporaryPath) {
+bool WriteFileAtomically(const std::string& path, std::string_view contents, const std::string& temporaryPath,
+                         unsigned mode) {
     if (path.empty() || temporaryPath.empty()) {
         return false;
     }
@@ -46,11 +48,14 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, con
     if (!folder.empty()) {
         std::filesystem::create_directories(folder, error);
     }
-    const int descriptor = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int descriptor =
+        ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
     if (descriptor < 0) {
         return false;
     }
-    const bool written = WriteWhole(descriptor, contents) && ::fsync(descriptor) == 0;
+    // A temporary file left by an earlier run keeps its old bits: they are set before any byte goes in.
+    const bool written = ::fchmod(descriptor, static_cast<mode_t>(mode)) == 0 && WriteWhole(descriptor, contents) &&
+                         ::fsync(descriptor) == 0;
     const bool closed = ::close(descriptor) == 0;
     if (!written || !closed || std::rename(temporaryPath.c_str(), path.c_str()) != 0) {
         std::remove(temporaryPath.c_str());

@@ -77,35 +77,93 @@ TEST_F(KelvoBridgeTest, AMissingBufferOrAnEmptyOneIsRefusedAndLeftUntouched) {
     EXPECT_EQ(std::string(password, sizeof(password)), std::string(16, 'x'));
 }
 
-// The record: header text and its zero, the flag, the name field; the password field never holds the
-// password in the clear, and no log line shows it.
-TEST_F(KelvoBridgeTest, TheProfileKeepsTheNameInItsFieldAndThePasswordSealed) {
+// The record keeps its 64-byte layout: header, flag, name field, password field; the password field
+// never holds the password in the clear, and no log line shows it.
+TEST_F(KelvoBridgeTest, TheProfileKeepsItsLayoutAndThePasswordSealed) {
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(Bridge().SaveUserInfo(true, "soldier", "hunter2-pass"));
+    ASSERT_TRUE(Bridge().SaveUserInfo(true, "soldier", "secret"));
     char name[16];
     char password[16];
     ASSERT_TRUE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password)));
+    EXPECT_STREQ(password, "secret");
     std::filesystem::remove(sandbox.Documents() / "profile.sav");
     EXPECT_FALSE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password)));
-    ASSERT_TRUE(Bridge().SaveUserInfo(true, "soldier", "hunter2-pass"));
+    ASSERT_TRUE(Bridge().SaveUserInfo(true, "soldier", "secret"));
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("LoadProfile(), File profile.sav not found"), std::string::npos);
-    EXPECT_EQ(log.find("hunter2"), std::string::npos);
+    EXPECT_EQ(log.find("secret"), std::string::npos);
 
     const std::string record = sandbox.Read("Documents/profile.sav");
-    const std::string header("_Kelvo_Profile_\0", 16);
-    ASSERT_EQ(record.size(), header.size() + 1 + 32);
-    EXPECT_EQ(record.substr(0, 16), header);
-    EXPECT_EQ(record[16], 1);
-    EXPECT_EQ(record.substr(17, 16), std::string("soldier") + std::string(9, '\0'));
-    EXPECT_EQ(record.find("hunter2"), std::string::npos);
-    EXPECT_NE(record.substr(33, 16), std::string(16, '\0'));
+    ASSERT_EQ(record.size(), 64u);
+    EXPECT_EQ(record.substr(0, 31), std::string("_Kelvo_Profile_Head_V_0.0.0.1\0\0", 31));
+    EXPECT_EQ(record[31], 1);
+    EXPECT_EQ(record.substr(32, 16), std::string("soldier") + std::string(9, '\0'));
+    EXPECT_EQ(record.find("secret"), std::string::npos);
+    EXPECT_NE(record.substr(48, 16), std::string("secret") + std::string(10, '\0'));
+    EXPECT_NE(record.substr(48, 16), std::string(16, '\0'));
 
-    // A record whose header differs is no login.
-    sandbox.Write("Documents/profile.sav", "_Other_Header__" + record.substr(15));
-    EXPECT_FALSE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password)));
-    sandbox.Write("Documents/profile.sav", record.substr(0, 20));
-    EXPECT_FALSE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password)));
+    // Not remembered: 16 zero bytes, and the read clears whatever the buffer held.
+    ASSERT_TRUE(Bridge().SaveUserInfo(false, "soldier", "secret"));
+    EXPECT_EQ(sandbox.Read("Documents/profile.sav").substr(31), std::string("\0soldier", 8) + std::string(25, '\0'));
+    std::memset(password, 'x', sizeof(password));
+    ASSERT_TRUE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password)));
+    EXPECT_STREQ(password, "");
+}
+
+// Short files and foreign headers are no login; the buffers keep what they held.
+TEST_F(KelvoBridgeTest, AShortRecordOrAnotherHeaderIsRefusedWithTheBuffersUntouched) {
+    ASSERT_TRUE(Bridge().SaveUserInfo(true, "soldier", "secret"));
+    const std::string record = sandbox.Read("Documents/profile.sav");
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"31 bytes", record.substr(0, 31)},
+        {"empty", std::string()},
+        {"other header", "_Kelvo_Profile_Head_V_0.0.0.2" + record.substr(29)},
+        {"header text runs on", "_Kelvo_Profile_Head_V_0.0.0.1x" + record.substr(30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sandbox.Write("Documents/profile.sav", c.bytes);
+        char name[16];
+        char password[16];
+        std::memset(name, 'x', sizeof(name));
+        std::memset(password, 'x', sizeof(password));
+        EXPECT_FALSE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password)));
+        EXPECT_EQ(std::string(name, sizeof(name)), std::string(16, 'x'));
+        EXPECT_EQ(std::string(password, sizeof(password)), std::string(16, 'x'));
+    }
+    // 32 bytes, the header and the flag, is the shortest record: the missing fields read as empty.
+    sandbox.Write("Documents/profile.sav", record.substr(0, 32));
+    char name[16];
+    char password[16];
+    ASSERT_TRUE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password)));
+    EXPECT_STREQ(name, "");
+    EXPECT_STREQ(password, "");
+}
+
+// The key stays with the installation: the record copied into another sandbox gives the name, and
+// an empty password rather than the bytes the other key opens it to.
+TEST_F(KelvoBridgeTest, ARecordCopiedToAnotherSandboxKeepsTheNameAndLosesThePassword) {
+    ASSERT_TRUE(Bridge().SaveUserInfo(true, "soldier", "secret"));
+    const std::string record = sandbox.Read("Documents/profile.sav");
+    EXPECT_EQ(sandbox.Read("Library/Preferences/InstallKey.bin").size(), 16u);
+
+    tests::TempSandbox other;
+    other.Write("Documents/profile.sav", record);
+    platform::app::NSBundle::setSandboxDirectory(other.Root().string());
+    char name[16];
+    char password[16];
+    std::memset(password, 'x', sizeof(password));
+    ASSERT_TRUE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password)));
+    EXPECT_STREQ(name, "soldier");
+    EXPECT_STREQ(password, "");
+
+    // Back home the same bytes open again.
+    platform::app::NSBundle::setSandboxDirectory(sandbox.Root().string());
+    ASSERT_TRUE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password)));
+    EXPECT_STREQ(password, "secret");
 }
 
 TEST_F(KelvoBridgeTest, TrophiesAreBytesOfAFixedRecordAndNumbersWithoutRoomAreRefused) {
