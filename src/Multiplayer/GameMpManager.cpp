@@ -117,13 +117,8 @@ const char* GameMpManager::GetPlayerNameForPlayer(int32_t playerIndex) const {
 }
 
 int32_t GameMpManager::GetSignatureFromPlayerDetails(int32_t playerIndex) const {
-    if (const PlayerRecord* record = MpManager::FindPlayer(playerIndex)) {
-        return static_cast<int8_t>(record->details[GamePlayerDescription::kSignature]);
-    }
-    if (playerIndex < 0 || static_cast<size_t>(playerIndex) >= m_players.size()) {
-        return 0;
-    }
-    return m_players[static_cast<size_t>(playerIndex)].killSignature;
+    const uint8_t* details = FindDescription(playerIndex, "GetSignatureFromPlayerDetails");
+    return details != nullptr ? static_cast<int8_t>(details[GamePlayerDescription::kSignature]) : 0;
 }
 
 MpPlayer* GameMpManager::GetMpPlayerForObject(const CGameObject* object) {

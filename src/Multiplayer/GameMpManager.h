@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Multiplayer/DeathScore.h"
 #include "Multiplayer/GamePlayerDescription.h"
 #include "Multiplayer/MatchHudData.h"
 #include "Multiplayer/MatchScreenData.h"
@@ -154,6 +155,11 @@ public:
     static constexpr uint8_t kMessagePerkEvent = 139;
     static constexpr size_t kPerkEventMessageSize = 3;
     void SendPerkEvent(const CGameObject* first, const CGameObject* second, int32_t perkId);
+    // The score list (GameMpManagerDeathScores.cpp): a kill score shown over its victim. Removing takes the
+    // victim's first record away; false when it has none.
+    void AddDeathScore(const DeathScore& score);
+    bool RemoveDeathScore(const CGameObject* object);
+    const std::vector<DeathScore>& GetDeathScores() const { return m_deathScores; }
     // --- Teams, colours and loadouts of the player table (GameMpManagerTeams.cpp) -------------------------
     // The getters and setters read the 16-byte description of the player's record; an unknown player is
     // logged and answers team 0, colour black, the empty loadout.
@@ -199,8 +205,8 @@ public:
     // snapshot reply. A request from a device without a player, or received by a client, is refused.
     bool HandleSnapshotRequestMessage(const uint8_t* message, size_t size, int32_t device);
     // The reply in the joiner's packet, in order: the capture hold (125), the snapshot of every player (56)
-    // with the players' zones (107), every zone object's pick-up state (39), the capture points (123) and the
-    // networked objects' states (131).
+    // with the players' zones (107), every zone object's pick-up state (39), the vehicles' full states (90),
+    // the capture points (123) and the networked objects' states (131).
     void MP_ServerSendSnapshotReply(int32_t player, int32_t device);
 
     // --- Players joining a match (GameMpManagerJoining.cpp, GameMpManagerSnapshot.cpp) --------------------
@@ -1347,6 +1353,7 @@ private:
     bool m_returningFromMatch = false;
     // Targetable objects without an NPC behaviour, and NPCs, in registration order.
     std::vector<SNetObject> m_netObjects;
+    std::vector<DeathScore> m_deathScores;
     std::vector<SNetObject> m_netNpcs;
     int32_t m_nextNetObjectId = kFirstNetObjectId;
     bool m_teamBalanceOn = false;

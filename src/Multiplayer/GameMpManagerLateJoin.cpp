@@ -71,6 +71,7 @@ void GameMpManager::MP_ServerSendSnapshotReply(int32_t player, int32_t device) {
             }
         }
     }
+    SendVehicleFullStates(player);
     MP_SendCapturePointStates(player);
     SendNetObjectStates(device);
 }

@@ -11,6 +11,7 @@
 void GameMpManager::ResetNetObjects() {
     m_netObjects.clear();
     m_netNpcs.clear();
+    m_deathScores.clear();
     m_nextNetObjectId = kFirstNetObjectId;
     m_nextNpcId = kFirstNpcId;
 }

@@ -27,8 +27,6 @@ struct MpPlayer {
     int32_t joinTimeMs = 0;
     // The name the participant goes by in the session; empty until it is known.
     std::string name;
-    // The kill signature its victims see, as its device announced it.
-    int8_t killSignature = 0;
     // The id of the flag object it carries; below 1: none.
     int32_t carriedFlagId = 0;
     // The vehicle it is linked to; 0: none.
