@@ -2,6 +2,7 @@
 
 #include "Multiplayer/DeathScore.h"
 #include "Multiplayer/GamePlayerDescription.h"
+#include "Multiplayer/MatchClock.h"
 #include "Multiplayer/MatchHudData.h"
 #include "Multiplayer/MatchScreenData.h"
 #include "Multiplayer/MessageSizeTable.h"
@@ -571,6 +572,64 @@ public:
     // comes with the session's match flow.
     bool IsEndOfMatch() const { return m_endOfMatch; }
     void SetEndOfMatch(bool end) { m_endOfMatch = end; }
+
+    // Message 18 (GameMpManagerStartGame.cpp), the start for a synchronised device: s32 time until the start,
+    // s32 the host's session time, u32 the generator's seed, s32 the spawn point of the device's player. The
+    // first announcement of a match sets the host's start time; a client takes the first one it receives.
+    static constexpr uint8_t kMessageStartGame = 18;
+    static constexpr size_t kStartGameMessageSize = 17;
+    bool WriteStartGameMessage(int32_t device, std::vector<uint8_t>& message);
+    void MP_ServerSendStartGame(int32_t device) override;
+    bool HandleStartGameMessage(const uint8_t* message, size_t size);
+    // The synchronisation drains the queue through here: the start announcement is taken from the host alone.
+    void HandleBaseMessages(uint8_t type, const uint8_t* message, size_t size, int32_t device) override;
+
+    // --- The match's start and clock (GameMpManagerMatchStart.cpp, GameMpManagerMatchMessages.cpp) -------
+    // The game-play state's frame: UpdateMatch before the level moves (messages, joining clients, the start),
+    // UpdateMatchFrame after it (the host's balance and end of match).
+    void UpdateMatch();
+    void UpdateMatchFrame();
+    // A client follows the host: true while its match runs or counts down. The host: one active player in
+    // each team of a team mode, else two active players.
+    bool CanMatchStart() const;
+    // Waiting, the 10 s countdown with its texts and sounds, the running clock with its minute warnings.
+    void UpdateMatchStart();
+    // The level's start counter and time, when its level initialises.
+    void OnLevelInit();
+    // Decides the end of the match (the winner's rules come with the match end); false: not over.
+    virtual bool CheckMatchEnd() { return false; }
+    const SMatchClock& GetMatchClock() const { return m_matchClock; }
+    SMatchClock& GetMatchClock() { return m_matchClock; }
+    bool IsMatchOver() const { return m_matchClock.over; }
+    // Stops the stream groups and plays the sound file of the announcer entry as a stream.
+    virtual void PlayMatchSound(int32_t entry);
+    // The level tracking event with the online-and-tournament flag.
+    virtual void SendMatchTracking(int32_t event, bool flag);
+    bool IsOnlineTournamentMatch() const;
+    // The match-message line of the level's interface, from the string (formatted with the value, or as it
+    // stands for none).
+    void SetMatchText(int32_t stringId, const int32_t* value);
+    // Messages 132 (countdown begun: s32 end), 133 (started), 134 (stopped), 135 (the clock: s32 countdown end,
+    // s32 elapsed, u8 running, u8 counting down) and 38 (over), all in the broadcast packet.
+    static constexpr uint8_t kMessageMatchOver = 38;
+    static constexpr uint8_t kMessageMatchBegin = 132;
+    static constexpr uint8_t kMessageMatchStarted = 133;
+    static constexpr uint8_t kMessageMatchStopped = 134;
+    static constexpr uint8_t kMessageMatchState = 135;
+    static constexpr size_t kMatchBeginMessageSize = 5;
+    static constexpr size_t kMatchStateMessageSize = 11;
+    static constexpr int32_t kTrackingMatchBegin = 28309;
+    // The announcer entry said when the countdown begins.
+    static constexpr int32_t kMatchCountdownSound = 53;
+    static constexpr int32_t kTrackingMatchStopped = 28314;
+    // 132 and its tracking event, when the host's countdown starts.
+    void SendMatchBegin();
+    void MP_ServerSendMatchState();
+    bool HandleMatchBeginMessage(const uint8_t* message, size_t size);
+    bool HandleMatchStartedMessage(const uint8_t* message, size_t size);
+    bool HandleMatchStoppedMessage(const uint8_t* message, size_t size);
+    bool HandleMatchStateMessage(const uint8_t* message, size_t size);
+    bool HandleMatchOverMessage(const uint8_t* message, size_t size);
 
     // --- Messages ------------------------------------------------------------------------------------
 
@@ -1389,6 +1448,7 @@ private:
     std::vector<int32_t> m_announcementStreams;
     int32_t m_serverTeam = 1;
     bool m_matchRunning = false;
+    SMatchClock m_matchClock;
     bool m_showResultsRequested = false;
     bool m_endOfMatch = false;
     std::vector<std::pair<int32_t, int32_t>> m_flagAwards;
