@@ -150,8 +150,9 @@ void GameMpManager::UpdateMatchStart() {
         const int32_t seconds = remaining / 1000 + 1;
         SetMatchText(kCountdownText, &seconds);
         // One number a frame, the one now showing: a frame that skips from 4.1 s to 2.9 s says "three" only.
+        // A frame that lands on a mark says it; the next frame, starting from the mark, does not again.
         for (const auto& [mark, sound] : kCountdownSounds) {
-            if (clock.previousRemaining >= mark && remaining <= mark) {
+            if (clock.previousRemaining > mark && remaining <= mark) {
                 PlayMatchSound(sound);
                 break;
             }
@@ -179,9 +180,11 @@ void GameMpManager::UpdateMatchStart() {
         const int32_t limit = m_timeLimitMinutes * 60000;
         const int32_t leftBefore = limit - before;
         const int32_t leftAfter = limit - clock.elapsed;
+        // A limit of whole minutes starts on its mark: that warning is said at the start, and once.
         for (const auto& [mark, sound] : kMinuteWarnings) {
-            if (leftBefore >= mark && leftAfter <= mark) {
+            if (leftBefore >= mark && leftAfter <= mark && clock.lastWarning != mark) {
                 PlayMatchSound(sound);
+                clock.lastWarning = mark;
                 break;
             }
         }

@@ -19,6 +19,8 @@ void GameMpManager::ResetNetObjects() {
 void GameMpManager::ResetSession() {
     MpManager::ResetSession();
     ResetNetObjects();
+    m_matchRunning = false;
+    m_matchClock = SMatchClock();
 }
 
 void GameMpManager::RegisterNetObject(CGameObject* object) {

@@ -15,6 +15,8 @@ struct SMatchClock {
     int32_t previousRemaining = kCountdownMs;
     int32_t lastUpdate = 0;
     int32_t elapsed = 0;
+    // The minute mark last warned of (ms left).
+    int32_t lastWarning = -1;
     bool over = false;
     // The level's start counter and time, set when its level initialises.
     int32_t levelStartCounter = 0;

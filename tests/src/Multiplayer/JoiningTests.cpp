@@ -198,6 +198,7 @@ TEST(JoiningTest, ASnapshotRequestIsAnsweredInThePartsOrderAndTheOthersHearOfThe
     prop.AddComponent(new TestComponent(&prop, COMPONENT_TARGETABLE));
     host.RegisterNetObject(&prop);
     host.ResetPlayerPackets();
+    host.ResetOutgoingPacket();
     const uint8_t request[] = {GameMpManager::kMessageSnapshotRequest};
     ASSERT_TRUE(host.HandleSnapshotRequestMessage(request, sizeof(request), 5));
 
@@ -211,6 +212,7 @@ TEST(JoiningTest, ASnapshotRequestIsAnsweredInThePartsOrderAndTheOthersHearOfThe
     EXPECT_EQ(Bytes(packet.begin() + 795, packet.begin() + 813), firstJeep);
     EXPECT_EQ(Bytes(packet.begin() + 831, packet.begin() + 833), (Bytes{123, 0})) << "capture point 0 of the list";
     EXPECT_EQ(Bytes(packet.end() - 4, packet.end()), (Bytes{131, 0, 4, 0})) << "the prop in its first state";
+    EXPECT_EQ(MessageTypes(host.GetBroadcastPacket()), std::vector<int>{135}) << "every client takes the clock";
     EXPECT_EQ(host.GetTeamFromPlayerDetails(2), 2) << "the smaller team";
     EXPECT_EQ(host.GetPlayer(2).renderDelayMs, GameMpManager::kMaxRenderDelayMs) << "no round trip measured";
 
