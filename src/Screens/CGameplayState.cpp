@@ -167,7 +167,15 @@ void CGameplayState::Update() {
     }
     const CGame* game = GetGame();
     const int elapsedMs = game != nullptr ? game->GetFrameGameDelta() : 0;
+    // The match's messages, start and clock before the level moves; the host's match work after it.
+    GameMpManager* match = GameMpManager::GetMultiplayerGame();
+    if (match != nullptr) {
+        match->UpdateMatch();
+    }
     level->Update(elapsedMs);
+    if (match != nullptr && match == GameMpManager::GetMultiplayerGame()) {
+        match->UpdateMatchFrame();
+    }
     if (CDecalManager* decals = CDecalManager::Get()) {
         decals->Update(elapsedMs);
     }
