@@ -448,6 +448,42 @@ public:
     // The player's XP level as its details carry it; 0 for a player without details.
     int32_t GetXpLevel(int32_t playerId) const;
     int32_t GetCurrentPositionTime() const { return m_currentPositionTime; }
+
+    // --- Players' positions (GameMpManagerPositionRender.cpp, GameMpManagerPositions.cpp) ---------------------
+    // The position to draw another player at, render delay behind the session clock: between the received
+    // samples around that time, else up to kMaxExtrapolationMs ahead of the newest along the last speed (a
+    // stall, counted, past that); snapped when a respawn's jump shows it at once. With fewer than three
+    // received samples, the current position.
+    static constexpr int kMinRenderSamples = 3;
+    static constexpr int32_t kMaxExtrapolationMs = 59;
+    static constexpr float kRespawnJump = 400.0f;
+    vantor::core::vector3df GetNextRender(int32_t playerId, const vantor::core::vector3df& current,
+                                          const PlayerPositionHistory& received, const PlayerPositionHistory& rendered,
+                                          bool& snapped);
+    // The last received speed over the time since the newest drawn position (at most kMaxExtrapolationMs).
+    vantor::core::vector3df MP_GetVelocity(const PlayerPositionHistory& received,
+                                           const PlayerPositionHistory& rendered) const;
+    // Messages 83 {s32 time} and 20 {u8 player, u16 x, y, z, u8 yaw, u8 pitch} in the unreliable positions
+    // packet. The host sends each client the others at 15 updates a second, 10 beyond 100 units (unless the
+    // client holds the long-range weapon), 5 out of sight.
+    static constexpr uint8_t kMessagePlayerPosition = 20;
+    static constexpr size_t kPlayerPositionSize = 10;
+    static constexpr int32_t kLongRangeWeapon = 23057;
+    static constexpr int32_t kClientPositionPeriodMs = 67;
+    static constexpr int32_t kServerPositionPeriodMs = 66;
+    int32_t GetPositionRate(int32_t receiver, int32_t sender) const;
+    bool ArePlayersVisible(int32_t receiver, int32_t sender) const;
+    // Message 20 of the player's newest drawn position; false without one.
+    bool MP_WritePlayerPosition(int32_t playerId, std::vector<uint8_t>& out) const;
+    static void WritePositionTime(int32_t time, std::vector<uint8_t>& out);
+    bool HandlePlayerPositionMessage(const uint8_t* message, size_t size);
+    void MP_ClientSendPositionsMessage();
+    void MP_ServerSendPositionsMessage();
+    // At the frame's end: the host's positions for each client, or a client's own.
+    void SendPositions();
+    // The own player's drawn position at the session time, recorded each frame.
+    void RecordOwnPosition(const vantor::core::vector3df& position);
+    int32_t GetRenderCount() const { return m_renderCount; }
     // Once per level frame: each player's delayed death counts down, and its object dies when it runs out.
     void UpdateDelayedDeaths();
     // Applies a received message 125: the level takes the server's hold timer and holding team. Cut short,
@@ -1398,6 +1434,13 @@ private:
     std::bitset<kMessageTypeCount> m_unhandledLogged;
     // The time stamp of the last message 83 of this dispatch pass; -1 until one arrives.
     int32_t m_currentPositionTime = -1;
+    // The positions' send timers (0 until first used), when each sender's position last went to each receiver,
+    // and how far behind the newest sample the renders were, summed, over how many renders.
+    int32_t m_clientPositionTimer = 0;
+    int32_t m_serverPositionTimer = 0;
+    std::array<std::array<int32_t, kParticipantSlots>, kParticipantSlots> m_positionSentAt{};
+    int32_t m_renderLagSum = 0;
+    int32_t m_renderCount = 0;
     // When the host last sent the shot counters; 0 until the first call.
     uint32_t m_lastShotCounterRound = 0;
     std::vector<uint32_t> m_skinColorPresets;

@@ -207,6 +207,8 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return size >= 3;
     case kMessageSnapshotRequest:
         return HandleSnapshotRequestMessage(message, size, device);
+    case kMessagePlayerPosition:
+        return HandlePlayerPositionMessage(message, size);
     case kMessageStartGame:
         return HandleStartGameMessage(message, size);
     case kMessageMatchOver:

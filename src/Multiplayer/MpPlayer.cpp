@@ -264,4 +264,8 @@ void MpPlayer::Reset() {
     std::fill(std::begin(consumableTimers), std::end(consumableTimers), 0);
     visiblePerks.clear();
     positionHistory.Clear();
+    receivedPositions.Clear();
+    extrapolationCount = 0;
+    stallCount = 0;
+    positionsReceived = 0;
 }

@@ -97,6 +97,13 @@ struct MpPlayer {
     // object out of every rewind while set.
     int32_t pingMs = 0;
     PlayerPositionHistory positionHistory;
+    // The positions received for the participant (message 20), in time order, that the other devices draw it
+    // between; the frames it was drawn ahead of them (extrapolated) or left standing (stalled), and the
+    // positions received in all.
+    PlayerPositionHistory receivedPositions;
+    int32_t extrapolationCount = 0;
+    int32_t stallCount = 0;
+    int32_t positionsReceived = 0;
     bool rewindSkipped = false;
     int32_t positionOverride = 0;
 
