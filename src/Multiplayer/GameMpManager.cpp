@@ -366,7 +366,8 @@ void GameMpManager::ResetPlayerPackets() {
 }
 
 int32_t GameMpManager::GetMatchTime() const {
-    return GetTimeMs() - m_matchClockBase;
+    // The session's synchronised clock, which every device shares; a base of its own only shifts it.
+    return GetSessionTime() - m_matchClockBase;
 }
 
 bool GameMpManager::IsTeamGameModeId(int32_t mode) {

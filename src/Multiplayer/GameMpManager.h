@@ -982,7 +982,8 @@ public:
     void AppendToPlayerPacket(int32_t playerId, const uint8_t* bytes, size_t count);
 
     // --- The match ------------------------------------------------------------------------------------
-    // Milliseconds of the synchronised match clock: GetTimeMs minus the clock base.
+    // Milliseconds of the synchronised match clock: the session time minus the match's own clock base (0 unless
+    // set).
     int32_t GetMatchTime() const;
     void SetMatchClockBase(int32_t base) { m_matchClockBase = base; }
     // True in the team game modes (1, 2, 3, 4 and 6).

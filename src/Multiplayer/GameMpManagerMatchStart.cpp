@@ -124,14 +124,14 @@ void GameMpManager::UpdateMatchStart() {
         return;
     } else if (IsServer() && !m_matchRunning && !clock.countdownRunning) {
         clock.countdownRunning = true;
-        clock.countdownEnd = GetSessionTime() + SMatchClock::kCountdownMs;
+        clock.countdownEnd = GetMatchTime() + SMatchClock::kCountdownMs;
         const int32_t seconds = SMatchClock::kCountdownMs / 1000;
         SetMatchText(kCountdownText, &seconds);
         SendMatchBegin();
         PlayMatchSound(kMatchCountdownSound);
         return;
     } else if (clock.countdownRunning) {
-        const int32_t sessionTime = GetSessionTime();
+        const int32_t sessionTime = GetMatchTime();
         if (sessionTime > clock.countdownEnd) {
             if (IsServer()) {
                 ResetMatchObjectives();

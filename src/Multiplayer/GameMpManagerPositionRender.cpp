@@ -27,7 +27,7 @@ vector3df GameMpManager::GetNextRender(int32_t playerId, const vector3df& curren
     if (player == nullptr || count < kMinRenderSamples) {
         return current;
     }
-    const int32_t t = GetSessionTime() - player->renderDelayMs;
+    const int32_t t = GetMatchTime() - player->renderDelayMs;
     if (t == 0) {
         return current;
     }
@@ -91,7 +91,7 @@ vector3df GameMpManager::MP_GetVelocity(const PlayerPositionHistory& received,
     }
     // Signed and held to the extrapolation's reach: a drawn position stamped ahead of the clock moves nothing,
     // and a long gap does not fling the avatar away.
-    const int32_t since = GetSessionTime() - rendered.GetRecord(rendered.GetCount() - 1).time;
+    const int32_t since = GetMatchTime() - rendered.GetRecord(rendered.GetCount() - 1).time;
     const int32_t span = std::clamp(since, 0, kMaxExtrapolationMs);
     return step * (static_cast<float>(span) / static_cast<float>(b.time - a.time));
 }

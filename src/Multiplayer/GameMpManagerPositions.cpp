@@ -35,7 +35,7 @@ void GameMpManager::RecordOwnPosition(const vector3df& position) {
     if (own == nullptr) {
         return;
     }
-    const int32_t time = GetSessionTime();
+    const int32_t time = GetMatchTime();
     PlayerPositionHistory& drawn = own->positionHistory;
     if (drawn.GetCount() >= 2 && drawn.GetRecord(drawn.GetCount() - 1).time == time) {
         return;
@@ -155,7 +155,7 @@ void GameMpManager::MP_ClientSendPositionsMessage() {
         return;
     }
     std::vector<uint8_t> messages;
-    WritePositionTime(GetSessionTime(), messages);
+    WritePositionTime(GetMatchTime(), messages);
     if (!MP_WritePlayerPosition(m_myPlayerId, messages)) {
         return;
     }

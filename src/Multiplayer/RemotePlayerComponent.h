@@ -15,7 +15,8 @@ class RemotePlayerComponent : public IComponent {
 public:
     explicit RemotePlayerComponent(CGameObject* owner) : IComponent(owner) {}
 
-    void Update(int /*elapsedMs*/) override {}
+    // Draws the player where the session's received positions put it, a render delay behind the match clock.
+    void Update(int elapsedMs) override;
     int32_t GetTypeId() const override { return COMPONENT_REMOTE_PLAYER; }
 
     // Consumable kind 7: the player's armour look is on.
