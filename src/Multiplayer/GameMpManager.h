@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Multiplayer/ConnectivityWatch.h"
 #include "Multiplayer/DeathScore.h"
 #include "Multiplayer/GamePlayerDescription.h"
 #include "Multiplayer/MatchClock.h"
@@ -484,6 +485,29 @@ public:
     // The own player's drawn position at the session time, recorded each frame.
     void RecordOwnPosition(const vantor::core::vector3df& position);
     int32_t GetRenderCount() const { return m_renderCount; }
+
+    // --- The connection watch (GameMpManagerConnectivity.cpp) ----------------------------------------------
+    // Host, each second per client: lagging when more than half the frames extrapolated it, bad when more than
+    // half stalled it; message 67 {player, status} on a change. A client: in trouble when no other player sent
+    // it more than one position in a second; it leaves when its 30 s countdown runs out. Every device: the
+    // Wi-Fi, the link and the host, with the matching popup; the host removes a client bad for 10001 ms.
+    static constexpr uint8_t kMessageConnectionStatus = 67;
+    static constexpr int32_t kKickAfterBadMs = 10001;
+    void UpdateServerConnectivity();
+    void UpdateClientConnectivity();
+    void CheckConnectionLoss();
+    bool HandleConnectionStatusMessage(const uint8_t* message, size_t size);
+    const SConnectivityWatch& GetConnectivityWatch() const { return m_connectivity; }
+    // The popup kind a loss asked for (-1 none), taken once by the game-play state.
+    int32_t TakePendingPopup();
+    virtual void PushMessagePopup(int32_t kind) {
+        if (!m_connectivity.popupShown) {
+            m_connectivity.pendingPopup = kind;
+        }
+    }
+    // The renderer's frames per second, the device's Wi-Fi.
+    virtual int32_t GetRendererFps() const;
+    virtual bool HasWiFi() const;
     // Once per level frame: each player's delayed death counts down, and its object dies when it runs out.
     void UpdateDelayedDeaths();
     // Applies a received message 125: the level takes the server's hold timer and holding team. Cut short,
@@ -1442,6 +1466,7 @@ private:
     std::array<std::array<int32_t, kParticipantSlots>, kParticipantSlots> m_positionSentAt{};
     int32_t m_renderLagSum = 0;
     int32_t m_renderCount = 0;
+    SConnectivityWatch m_connectivity;
     // When the host last sent the shot counters; 0 until the first call.
     uint32_t m_lastShotCounterRound = 0;
     std::vector<uint32_t> m_skinColorPresets;

@@ -207,6 +207,8 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return size >= 3;
     case kMessageSnapshotRequest:
         return HandleSnapshotRequestMessage(message, size, device);
+    case kMessageConnectionStatus:
+        return HandleConnectionStatusMessage(message, size);
     case kMessagePlayerPosition:
         return HandlePlayerPositionMessage(message, size);
     case kMessageStartGame:

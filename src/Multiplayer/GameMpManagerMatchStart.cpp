@@ -60,18 +60,21 @@ void GameMpManager::UpdateMatch() {
 }
 
 void GameMpManager::UpdateMatchFrame() {
-    if (!IsServer()) {
-        return;
+    if (IsServer()) {
+        UpdateTeamBalance();
+        if (!m_matchClock.over) {
+            m_matchClock.over = CheckMatchEnd();
+        }
+        if (m_matchClock.over) {
+            // Said every frame from now on, so a client that missed it hears it again.
+            const uint8_t over[] = {kMessageMatchOver};
+            AppendToPacket(over, sizeof(over));
+        }
+        UpdateServerConnectivity();
+    } else {
+        UpdateClientConnectivity();
     }
-    UpdateTeamBalance();
-    if (!m_matchClock.over) {
-        m_matchClock.over = CheckMatchEnd();
-    }
-    if (m_matchClock.over) {
-        // Said every frame from now on, so a client that missed it hears it again.
-        const uint8_t over[] = {kMessageMatchOver};
-        AppendToPacket(over, sizeof(over));
-    }
+    CheckConnectionLoss();
 }
 
 void GameMpManager::OnLevelInit() {

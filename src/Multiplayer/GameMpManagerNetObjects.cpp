@@ -21,6 +21,7 @@ void GameMpManager::ResetSession() {
     ResetNetObjects();
     m_matchRunning = false;
     m_matchClock = SMatchClock();
+    m_connectivity = SConnectivityWatch();
 }
 
 void GameMpManager::RegisterNetObject(CGameObject* object) {

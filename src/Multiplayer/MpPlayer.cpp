@@ -268,4 +268,8 @@ void MpPlayer::Reset() {
     extrapolationCount = 0;
     stallCount = 0;
     positionsReceived = 0;
+    lastGradingTime = 0;
+    connectionStatus = 0;
+    badSince = 0;
+    lastSentStatus = 0;
 }

@@ -104,6 +104,12 @@ struct MpPlayer {
     int32_t extrapolationCount = 0;
     int32_t stallCount = 0;
     int32_t positionsReceived = 0;
+    // The host's grading of the participant's connection: when it last ran, its status (0 good, 1 lagging,
+    // 2 bad), since when it is bad (0 not) and the status last announced.
+    int32_t lastGradingTime = 0;
+    int32_t connectionStatus = 0;
+    int32_t badSince = 0;
+    int32_t lastSentStatus = 0;
     bool rewindSkipped = false;
     int32_t positionOverride = 0;
 

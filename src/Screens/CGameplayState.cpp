@@ -19,6 +19,7 @@
 #include "Render/CPSEffect.h"
 #include "Render/CTracerSceneNode.h"
 #include "Render/CVeskSceneManager.h"
+#include "Screens/CConnectionLostState.h"
 #include "Screens/CMatchResultsState.h"
 #include "Screens/CMissionFailedState.h"
 #include "Sound/CSoundManager.h"
@@ -175,6 +176,12 @@ void CGameplayState::Update() {
     level->Update(elapsedMs);
     if (match != nullptr && match == GameMpManager::GetMultiplayerGame()) {
         match->UpdateMatchFrame();
+        // A lost connection takes the player out through its popup.
+        if (const int32_t kind = match->TakePendingPopup(); kind >= 0) {
+            if (CGame* running = GetGameIfCreated()) {
+                running->GetStateStack().RequestPush(new CConnectionLostState(kind));
+            }
+        }
     }
     if (CDecalManager* decals = CDecalManager::Get()) {
         decals->Update(elapsedMs);
