@@ -548,7 +548,7 @@ void GameMpManager::SetLoadoutPresetUnlocked(int32_t extra, bool unlocked) {
     m_unlockedLoadoutPresets[static_cast<size_t>(extra)] = unlocked;
 }
 
-void GameMpManager::ApplyLoadoutPreset(const std::array<int32_t, kLoadoutPresetValues>& preset) {
+void GameMpManager::SetLoadoutFromPreset(const std::array<int32_t, kLoadoutPresetValues>& preset) {
     m_currentLoadoutPreset = preset;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Menu/CMenuManager.h"
 #include "Multiplayer/ConnectivityWatch.h"
 #include "Multiplayer/DeathScore.h"
 #include "Multiplayer/GamePlayerDescription.h"
@@ -276,6 +277,14 @@ public:
     void SetTimeLimitMinutes(int32_t minutes) { m_timeLimitMinutes = minutes; }
     int32_t GetScoreLimit() const { return m_scoreLimit; }
     void SetScoreLimit(int32_t limit) { m_scoreLimit = limit; }
+    // The options the menus chose for the match to host (GameMpManagerMatchOptions.cpp); the aim assistance
+    // also becomes the player's own setting.
+    void ApplyMatchOptions(const CMenuManager::SMatchSelection& options);
+    bool IsPrivateMatch() const { return m_privateMatch; }
+    // The weapon id list back to four empty entries and the knife (23072).
+    void ResetWeaponIdList();
+    // Every active player's weapons, the own one's included, back on fire mode 0.
+    void ResetFireModes();
     bool IsAimAssist() const { return m_aimAssist; }
     void SetAimAssist(bool on) { m_aimAssist = on; }
     bool IsKillchainsOn() const { return m_killchainsOn; }
@@ -1046,7 +1055,7 @@ public:
     void SetLoadoutPresetUnlocked(int32_t extra, bool unlocked);
     // The settings' current loadout preset (its nine slot values) becomes the player's current loadout.
     static constexpr int kLoadoutPresetValues = 9;
-    void ApplyLoadoutPreset(const std::array<int32_t, kLoadoutPresetValues>& preset);
+    void SetLoadoutFromPreset(const std::array<int32_t, kLoadoutPresetValues>& preset);
     const std::array<int32_t, kLoadoutPresetValues>& GetCurrentLoadoutPreset() const { return m_currentLoadoutPreset; }
     // 0 for the loadout's primary weapon (and for an id below 1), 1 for its secondary, -1 otherwise.
     int32_t GetLoadoutRole(int32_t weaponId) const;
@@ -1084,7 +1093,7 @@ public:
     // The quick-chat phrases' template among the manager's records, and the voice file of the phrase with
     // the string id found in them (the companion of its text key); empty when no phrase has that id.
     static constexpr int32_t kChatTemplateId = 6010;
-    std::string GetChatPhraseSound(int32_t phraseStringId) const;
+    std::string FindChatCompanionText(int32_t phraseStringId) const;
 
     // The kill signatures a killer shows its victim: the name's string key and the announcer line.
     struct SKillSignature {
@@ -1128,14 +1137,16 @@ public:
     void SetPriceListState(int32_t state) { m_priceListState = state; }
     // The information messages the menus' ticker shows, one current entry at a time.
     void SetInfoMessages(std::vector<std::string> messages);
+    // Appends a copy of the text to the rotating texts.
+    void AddRotatingText(const std::string& text);
     // A random entry, different from the current one whenever the list holds two or more; nothing when
     // the list is empty.
-    void PickNextMessage();
+    void PickNextRotatingText();
     // The current entry, or null when the list is empty.
-    const char* GetCurrentMessage() const;
+    const char* GetCurrentRotatingText() const;
     // The ticker starts again with its three standing texts (strings 1657, 1663 and 1666, in the current
     // language) and a random current one.
-    void ResetTickerMessages();
+    void RebuildRotatingTexts();
 
     // How the next match connects, as the setup screens chose it.
     enum EGameKind : int32_t {
@@ -1495,6 +1506,7 @@ private:
     int32_t m_timeLimitMinutes = 0;
     int32_t m_scoreLimit = 0;
     bool m_aimAssist = false;
+    bool m_privateMatch = false;
     bool m_killchainsOn = false;
     // When the teams were first seen apart; 0 while balanced.
     int32_t m_teamBalanceTimerMs = 0;

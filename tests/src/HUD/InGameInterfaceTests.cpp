@@ -154,7 +154,7 @@ TEST_F(InGameInterfaceTest, AChatPhraseIsVoicedByTheFileItsTextKeyNames) {
         const char* sound;
     } phrases[] = {{1600, "go.wav"}, {1599, "hi.wav"}, {1601, "run.wav"}, {1700, ""}, {-1, ""}};
     for (const auto& phrase : phrases) {
-        EXPECT_EQ(session.GetChatPhraseSound(phrase.stringId), phrase.sound) << phrase.stringId;
+        EXPECT_EQ(session.FindChatCompanionText(phrase.stringId), phrase.sound) << phrase.stringId;
     }
 
     StreamLog streams;

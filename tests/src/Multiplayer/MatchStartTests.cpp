@@ -1,11 +1,13 @@
 // The match's start and clock: when the host may start, its ten-second countdown with one spoken number a
 // second, the running clock's minute warnings, and the host's messages 132 to 135 and 38 on a client.
+#include "Menu/CMenuManager.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/MessageSizeTable.h"
 #include "tests/src/Multiplayer/HostedSession.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -239,6 +241,42 @@ TEST(MatchStartTest, TheHostSendsItsClockAndRepeatsTheEnd) {
         host.UpdateMatchFrame();
         EXPECT_EQ(host.GetBroadcastPacket(), Bytes{38}) << frame;
     }
+}
+
+// The options the host's setup screens chose reach every device in message 16 as they were chosen.
+TEST(MatchStartTest, TheMenusOptionsLandInTheStartOfLoading) {
+    CMenuManager::SMatchSelection options;
+    options.mpLevel = 3;
+    options.gameMode = 0;
+    options.timeLimit = 0;
+    options.scoreLimit = 100;
+    options.maxPlayers = 8;
+    options.friendlyFire = true;
+    options.privateMatch = true;
+    MatchDevice host(true);
+    host.ApplyMatchOptions(options);
+    host.AddPlayerDetails("joiner", 4, 2, nullptr);
+    Bytes message;
+    ASSERT_TRUE(host.WriteStartLoadingMessage(4, message));
+    EXPECT_EQ(message, (Bytes{16, 2, 3, 0, 0, 0, 0, 0, 0, 0, 100, 0, 8, 0, 0, 1, 0, 0}));
+    EXPECT_TRUE(host.IsPrivateMatch());
+}
+
+// Two rotating texts take turns; with one, it stays.
+TEST(MatchStartTest, RotatingTextsTakeTurns) {
+    GameMpManager session;
+    session.AddRotatingText("first %s%n");
+    session.PickNextRotatingText();
+    EXPECT_STREQ(session.GetCurrentRotatingText(), "first %s%n") << "shown as it stands";
+    session.PickNextRotatingText();
+    EXPECT_STREQ(session.GetCurrentRotatingText(), "first %s%n");
+    session.AddRotatingText("second");
+    std::vector<std::string> shown;
+    for (int pick = 0; pick < 4; ++pick) {
+        session.PickNextRotatingText();
+        shown.emplace_back(session.GetCurrentRotatingText());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"second", "first %s%n", "second", "first %s%n"}));
 }
 
 } // namespace
