@@ -697,6 +697,10 @@ public:
     bool HandleMatchBeginMessage(const uint8_t* message, size_t size);
     bool HandleMatchStartedMessage(const uint8_t* message, size_t size);
     bool HandleMatchStoppedMessage(const uint8_t* message, size_t size);
+    // A stopped online match settles the own player's: coins (XP gain entry 34 percent of the match points),
+    // the new XP (164), the score upload; then every record starts over.
+    static constexpr size_t kCoinRewardEntry = 34;
+    void SettleStoppedMatch();
     bool HandleMatchStateMessage(const uint8_t* message, size_t size);
     bool HandleMatchOverMessage(const uint8_t* message, size_t size);
 

@@ -2,7 +2,11 @@
 // whole clock for a late joiner (135) and the match over (38).
 #include "Multiplayer/GameMpManager.h"
 
+#include "Game/CGame.h"
+#include "IO/Network/ConclaveManager/CQuorra.h"
+#include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Multiplayer/MessageWords.h"
+#include "Objects/Records/CComponentMPXPGain.h"
 
 #include "vantor/os/Printer.h"
 
@@ -47,9 +51,47 @@ bool GameMpManager::HandleMatchStartedMessage(const uint8_t* message, size_t siz
     return true;
 }
 
+void GameMpManager::SettleStoppedMatch() {
+    const int32_t playerId = m_myPlayerId;
+    if (playerId < 0 || playerId >= kParticipantSlots) {
+        if (playerId < 0) {
+            vantor::os::Printer::logf(vantor::ELL_WARNING,
+                                      "GameMpManager::SetXpLevelInPlayerDetails invalid playerId %d\n", playerId);
+        }
+        return;
+    }
+    const int32_t points = GetPlayer(playerId).GetMatchPoints();
+    // The coin reward is a share of the match points, in percent.
+    const auto* gains = static_cast<const CComponentMPXPGain*>(GetExperienceGainData());
+    const int32_t coinPercent = gains != nullptr ? gains->xp[kCoinRewardEntry] : 0;
+    if (CGame* game = GetGameIfCreated()) {
+        game->ModifyCoinsCount(static_cast<int32_t>(static_cast<int64_t>(points) * coinPercent / 100));
+    }
+    PlayerRecord* record = MpManager::FindPlayer(playerId);
+    const int32_t xp = (record != nullptr ? record->onlineNumber1 : 0) + points;
+    uint8_t xpMessage[6] = {kMessageXpLevel, static_cast<uint8_t>(playerId)};
+    message_words::PutWord(xpMessage + 2, static_cast<uint32_t>(xp));
+    AppendToPacket(xpMessage, sizeof(xpMessage));
+    if (record != nullptr) {
+        record->xpLevel = xp;
+    } else {
+        vantor::os::Printer::logf(vantor::ELL_WARNING, "GameMpManager::SetXpLevelInPlayerDetails player %d not found\n",
+                                  playerId);
+    }
+    if (const ConclaveManager* conclave = ConclaveManager::Get(); conclave != nullptr && conclave->GetStorage()) {
+        conclave->GetStorage()->QueueScoreRequest(-1);
+    }
+    for (MpPlayer& player : m_players) {
+        player.Reset();
+    }
+}
+
 bool GameMpManager::HandleMatchStoppedMessage(const uint8_t* message, size_t size) {
     if (message == nullptr || size < 1 || message[0] != kMessageMatchStopped) {
         return false;
+    }
+    if (!IsLocalConnection()) {
+        SettleStoppedMatch();
     }
     if (m_matchRunning) {
         SendMatchTracking(kTrackingMatchStopped, IsOnlineTournamentMatch());

@@ -279,4 +279,22 @@ TEST(MatchStartTest, RotatingTextsTakeTurns) {
     EXPECT_EQ(shown, (std::vector<std::string>{"second", "first %s%n", "second", "first %s%n"}));
 }
 
+// Stopped online while running: the own player's new XP (its lobby total and the match points) goes out in
+// 164 and every record starts over.
+TEST(MatchStartTest, AnOnlineMatchStoppedSettlesTheOwnPlayersXp) {
+    MatchDevice client(false, false);
+    client.SetGameMode(1);
+    client.Enter(0, 1);
+    client.SetOnlineLobbyUsers({{"player", "12|3"}});
+    client.ApplyOnlinePlayerInfo("player");
+    client.GetPlayer(0).AddPoints(50, 50);
+    client.SetMatchRunning(true);
+    const Bytes stopped = {134};
+    ASSERT_TRUE(client.HandleMatchStoppedMessage(stopped.data(), stopped.size()));
+    EXPECT_EQ(client.GetBroadcastPacket(), (Bytes{164, 0, 0, 0, 0, 62}));
+    EXPECT_EQ(client.GetXpLevel(0), 62);
+    EXPECT_EQ(client.GetPlayer(0).GetMatchPoints(), 0);
+    EXPECT_EQ(client.tracking, (std::vector<std::pair<int32_t, bool>>{{28314, false}}));
+}
+
 } // namespace
