@@ -170,8 +170,9 @@ TEST(JoiningTest, TheSnapshotCarriesEveryRecordByteForByteAndTheJoinerTakesIt) {
 }
 
 // The host answers a snapshot request in the joiner's packet with 125, 56 and the other players' zones (107),
-// then the networked objects' states (131); the others hear of the new player (19).
-TEST(JoiningTest, ASnapshotRequestIsAnsweredInThePartsOrderAndTheOthersHearOfTheJoiner) {
+// the vehicles (90), the capture points (123), then the networked objects' states (131), and its clock (135) to
+// everybody; the others hear of the new player (19).
+TEST(JoiningTest, ASnapshotRequestIsAnsweredInOrderAndTheOthersHearOfTheJoiner) {
     Device host(true, 0);
     host.SetGameMode(1);
     host.Enter("host", 0, 0, Description(1, 0, 0, 255, 0, 0), true);
