@@ -12,6 +12,7 @@
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
@@ -264,6 +265,11 @@ void CNPCComponent::Reset() {
     ReleaseJumpRoute();
     FreeMachineGun();
     EndSuperSpeedRun();
+    // The score shown over the last life's body goes with it.
+    GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    if (session != nullptr && session->IsNetworkedNpc(m_owner)) {
+        session->RemoveDeathScore(m_owner);
+    }
     Init();
 }
 

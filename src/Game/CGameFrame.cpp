@@ -196,6 +196,8 @@ int CGame::UpdateFrame() {
             if (IsCooperativeServer(*multiplayer)) {
                 multiplayer->SendNPCCommands();
             }
+            // The players' positions leave in their own unreliable packet at the frame's end.
+            multiplayer->SendPositions();
         }
 
         // A new top state has not been set up for drawing yet: the frame ends undrawn and unpresented.

@@ -42,3 +42,15 @@ void GameProgressHost::ResetWeaponPresets() {
         game->GetSettings().currentPreset = 0;
     }
 }
+
+void GameProgressHost::SetAimAssist(bool on) {
+    if (CGame* game = GetGameIfCreated()) {
+        game->GetSettings().aimAssist = on ? 1 : 0;
+    }
+}
+
+void GameProgressHost::SendLevelTrackingEvent(int32_t action, bool multiplayer, bool tournament) {
+    if (CGame* game = GetGameIfCreated()) {
+        game->SendLevelTrackingEvent(action, multiplayer, tournament);
+    }
+}

@@ -17,4 +17,6 @@ public:
     int32_t GetCoinsCount() const override;
     void SetCoinsCount(int32_t coins) override;
     void ResetWeaponPresets() override;
+    void SetAimAssist(bool on) override;
+    void SendLevelTrackingEvent(int32_t action, bool multiplayer, bool tournament) override;
 };

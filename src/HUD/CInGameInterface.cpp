@@ -176,7 +176,7 @@ void CInGameInterface::AddKillSignature(int32_t killerId) {
 void CInGameInterface::AddChatMessage(int32_t playerId, int32_t phraseStringId) {
     // The phrase is heard as it shows.
     const GameMpManager* session = GameMpManager::Get();
-    const std::string voice = session != nullptr ? session->GetChatPhraseSound(phraseStringId) : std::string();
+    const std::string voice = session != nullptr ? session->FindChatCompanionText(phraseStringId) : std::string();
     CSoundManager* sounds = CSoundManager::Get();
     if (!voice.empty() && sounds != nullptr) {
         sounds->PlayStream(voice);

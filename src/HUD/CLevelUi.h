@@ -115,6 +115,7 @@ public:
     void AddMessageLine(int32_t textId, int32_t durationMs, int32_t wrapWidth, int32_t fontKind) override;
     void HideMessages() override;
     void HideDialogue() override { m_dialogue.Hide(); }
+    void SetMatchMessage(std::string_view text) override { GetInGameInterface().SetMatchMessage(text); }
     void AddAnnouncement(int32_t playerIndex, int32_t textId) override {
         GetInGameInterface().AddChatMessage(playerIndex, textId);
     }

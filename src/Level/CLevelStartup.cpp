@@ -75,6 +75,7 @@ bool CLevel::PostLoad(int step) {
             session->ResetOutgoingPacket();
             session->ResetPlayerPackets();
             session->InitPositionQuantization();
+            session->OnLevelInit();
             // A client catches up with the running match once its level stands.
             if (!session->IsServer()) {
                 session->MP_ClientSendRequestSnapshotMessage();

@@ -211,6 +211,8 @@ public:
     virtual void HideDialogue() {}
     // One message line of the level's message list.
     virtual void AddMessageLine(int32_t textId, int32_t durationMs, int32_t wrapWidth, int32_t fontKind) = 0;
+    // The match-message line of a multiplayer match (the start countdown, the waiting text); empty hides it.
+    virtual void SetMatchMessage(std::string_view /*text*/) {}
     // A chat phrase of the player: a chat entry of the in-game overlay, shown for 3000 ms.
     virtual void AddAnnouncement(int32_t /*playerIndex*/, int32_t /*textId*/) {}
     // A game-action pop-up of the local player (its four values as the session gives them).

@@ -16,13 +16,13 @@ namespace {
 
 void PickNextInfoMessage() {
     if (GameMpManager* mp = GameMpManager::Get()) {
-        mp->PickNextMessage();
+        mp->PickNextRotatingText();
     }
 }
 
 const char* CurrentInfoMessage() {
     const GameMpManager* mp = GameMpManager::Get();
-    return mp != nullptr ? mp->GetCurrentMessage() : nullptr;
+    return mp != nullptr ? mp->GetCurrentRotatingText() : nullptr;
 }
 
 } // namespace

@@ -122,13 +122,8 @@ const char* GameMpManager::GetPlayerNameForPlayer(int32_t playerIndex) const {
 }
 
 int32_t GameMpManager::GetSignatureFromPlayerDetails(int32_t playerIndex) const {
-    if (const PlayerRecord* record = MpManager::FindPlayer(playerIndex)) {
-        return static_cast<int8_t>(record->details[GamePlayerDescription::kSignature]);
-    }
-    if (playerIndex < 0 || static_cast<size_t>(playerIndex) >= m_players.size()) {
-        return 0;
-    }
-    return m_players[static_cast<size_t>(playerIndex)].killSignature;
+    const uint8_t* details = FindDescription(playerIndex, "GetSignatureFromPlayerDetails");
+    return details != nullptr ? static_cast<int8_t>(details[GamePlayerDescription::kSignature]) : 0;
 }
 
 MpPlayer* GameMpManager::GetMpPlayerForObject(const CGameObject* object) {
@@ -376,7 +371,8 @@ void GameMpManager::ResetPlayerPackets() {
 }
 
 int32_t GameMpManager::GetMatchTime() const {
-    return GetTimeMs() - m_matchClockBase;
+    // The session's synchronised clock, which every device shares; a base of its own only shifts it.
+    return GetSessionTime() - m_matchClockBase;
 }
 
 bool GameMpManager::IsTeamGameModeId(int32_t mode) {
@@ -552,7 +548,7 @@ void GameMpManager::SetLoadoutPresetUnlocked(int32_t extra, bool unlocked) {
     m_unlockedLoadoutPresets[static_cast<size_t>(extra)] = unlocked;
 }
 
-void GameMpManager::ApplyLoadoutPreset(const std::array<int32_t, kLoadoutPresetValues>& preset) {
+void GameMpManager::SetLoadoutFromPreset(const std::array<int32_t, kLoadoutPresetValues>& preset) {
     m_currentLoadoutPreset = preset;
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Multiplayer/ConnectivityWatch.h"
+#include "Multiplayer/DeathScore.h"
 #include "Multiplayer/GamePlayerDescription.h"
+#include "Multiplayer/MatchClock.h"
 #include "Multiplayer/MatchHudData.h"
 #include "Multiplayer/MatchScreenData.h"
+#include "Multiplayer/MatchSelection.h"
 #include "Multiplayer/MessageSizeTable.h"
 #include "Multiplayer/MpArmoryTables.h"
 #include "Multiplayer/MpManager.h"
@@ -165,6 +169,11 @@ public:
     static constexpr uint8_t kMessagePerkEvent = 139;
     static constexpr size_t kPerkEventMessageSize = 3;
     void SendPerkEvent(const CGameObject* first, const CGameObject* second, int32_t perkId);
+    // The score list (GameMpManagerDeathScores.cpp): a kill score shown over its victim. Removing takes the
+    // victim's first record away; false when it has none.
+    void AddDeathScore(const DeathScore& score);
+    bool RemoveDeathScore(const CGameObject* object);
+    const std::vector<DeathScore>& GetDeathScores() const { return m_deathScores; }
     // --- Teams, colours and loadouts of the player table (GameMpManagerTeams.cpp) -------------------------
     // The getters and setters read the 16-byte description of the player's record; an unknown player is
     // logged and answers team 0, colour black, the empty loadout.
@@ -210,8 +219,8 @@ public:
     // snapshot reply. A request from a device without a player, or received by a client, is refused.
     bool HandleSnapshotRequestMessage(const uint8_t* message, size_t size, int32_t device);
     // The reply in the joiner's packet, in order: the capture hold (125), the snapshot of every player (56)
-    // with the players' zones (107), every zone object's pick-up state (39), the capture points (123) and the
-    // networked objects' states (131).
+    // with the players' zones (107), every zone object's pick-up state (39), the vehicles' full states (90),
+    // the capture points (123) and the networked objects' states (131).
     void MP_ServerSendSnapshotReply(int32_t player, int32_t device);
 
     // --- Players joining a match (GameMpManagerJoining.cpp, GameMpManagerSnapshot.cpp) --------------------
@@ -280,6 +289,14 @@ public:
     void SetTimeLimitMinutes(int32_t minutes) { m_timeLimitMinutes = minutes; }
     int32_t GetScoreLimit() const { return m_scoreLimit; }
     void SetScoreLimit(int32_t limit) { m_scoreLimit = limit; }
+    // The options the menus chose for the match to host (GameMpManagerMatchOptions.cpp); the aim assistance
+    // also becomes the player's own setting.
+    void ApplyMatchOptions(const SMatchSelection& options);
+    bool IsPrivateMatch() const { return m_privateMatch; }
+    // The weapon id list back to four empty entries and the knife (23072).
+    void ResetWeaponIdList();
+    // Every active player's weapons, the own one's included, back on fire mode 0.
+    void ResetFireModes();
     bool IsAimAssist() const { return m_aimAssist; }
     void SetAimAssist(bool on) { m_aimAssist = on; }
     bool IsKillchainsOn() const { return m_killchainsOn; }
@@ -470,6 +487,65 @@ public:
     // The player's XP level as its details carry it; 0 for a player without details.
     int32_t GetXpLevel(int32_t playerId) const;
     int32_t GetCurrentPositionTime() const { return m_currentPositionTime; }
+
+    // --- Players' positions (GameMpManagerPositionRender.cpp, GameMpManagerPositions.cpp) ---------------------
+    // The position to draw another player at, render delay behind the session clock: between the received
+    // samples around that time, else up to kMaxExtrapolationMs ahead of the newest along the last speed (a
+    // stall, counted, past that); snapped when a respawn's jump shows it at once. With fewer than three
+    // received samples, the current position.
+    static constexpr int kMinRenderSamples = 3;
+    static constexpr int32_t kMaxExtrapolationMs = 59;
+    static constexpr float kRespawnJump = 400.0f;
+    vantor::core::vector3df GetNextRender(int32_t playerId, const vantor::core::vector3df& current,
+                                          const PlayerPositionHistory& received, const PlayerPositionHistory& rendered,
+                                          bool& snapped);
+    // The last received speed over the time since the newest drawn position (at most kMaxExtrapolationMs).
+    vantor::core::vector3df MP_GetVelocity(const PlayerPositionHistory& received,
+                                           const PlayerPositionHistory& rendered) const;
+    // Messages 83 {s32 time} and 20 {u8 player, u16 x, y, z, u8 yaw, u8 pitch} in the unreliable positions
+    // packet. The host sends each client the others at 15 updates a second, 10 beyond 100 units (unless the
+    // client holds the long-range weapon), 5 out of sight.
+    static constexpr uint8_t kMessagePlayerPosition = 20;
+    static constexpr size_t kPlayerPositionSize = 10;
+    static constexpr int32_t kLongRangeWeapon = 23057;
+    static constexpr int32_t kClientPositionPeriodMs = 67;
+    static constexpr int32_t kServerPositionPeriodMs = 66;
+    int32_t GetPositionRate(int32_t receiver, int32_t sender) const;
+    bool ArePlayersVisible(int32_t receiver, int32_t sender) const;
+    // Message 20 of the player's newest drawn position; false without one.
+    bool MP_WritePlayerPosition(int32_t playerId, std::vector<uint8_t>& out) const;
+    static void WritePositionTime(int32_t time, std::vector<uint8_t>& out);
+    bool HandlePlayerPositionMessage(const uint8_t* message, size_t size);
+    void MP_ClientSendPositionsMessage();
+    void MP_ServerSendPositionsMessage();
+    // At the frame's end: the host's positions for each client, or a client's own.
+    void SendPositions();
+    // The own player's drawn position at the session time, recorded each frame.
+    void RecordOwnPosition(const vantor::core::vector3df& position);
+    int32_t GetRenderCount() const { return m_renderCount; }
+
+    // --- The connection watch (GameMpManagerConnectivity.cpp) ----------------------------------------------
+    // Host, each second per client: lagging when more than half the frames extrapolated it, bad when more than
+    // half stalled it; message 67 {player, status} on a change. A client: in trouble when no other player sent
+    // it more than one position in a second; it leaves when its 30 s countdown runs out. Every device: the
+    // Wi-Fi, the link and the host, with the matching popup; the host removes a client bad for 10001 ms.
+    static constexpr uint8_t kMessageConnectionStatus = 67;
+    static constexpr int32_t kKickAfterBadMs = 10001;
+    void UpdateServerConnectivity();
+    void UpdateClientConnectivity();
+    void CheckConnectionLoss();
+    bool HandleConnectionStatusMessage(const uint8_t* message, size_t size);
+    const SConnectivityWatch& GetConnectivityWatch() const { return m_connectivity; }
+    // The popup kind a loss asked for (-1 none), taken once by the game-play state.
+    int32_t TakePendingPopup();
+    virtual void PushMessagePopup(int32_t kind) {
+        if (!m_connectivity.popupShown) {
+            m_connectivity.pendingPopup = kind;
+        }
+    }
+    // The renderer's frames per second, the device's Wi-Fi.
+    virtual int32_t GetRendererFps() const;
+    virtual bool HasWiFi() const;
     // Once per level frame: each player's delayed death counts down, and its object dies when it runs out.
     void UpdateDelayedDeaths();
     // Applies a received message 125: the level takes the server's hold timer and holding team. Cut short,
@@ -594,6 +670,63 @@ public:
     // comes with the session's match flow.
     bool IsEndOfMatch() const { return m_endOfMatch; }
     void SetEndOfMatch(bool end) { m_endOfMatch = end; }
+
+    // Message 18 (GameMpManagerStartGame.cpp), the start for a synchronised device: s32 time until the start,
+    // s32 the host's session time, u32 the generator's seed, s32 the spawn point of the device's player. The
+    // first announcement of a match sets the host's start time; a client takes the first one it receives.
+    static constexpr uint8_t kMessageStartGame = 18;
+    static constexpr size_t kStartGameMessageSize = 17;
+    bool WriteStartGameMessage(int32_t device, std::vector<uint8_t>& message);
+    void MP_ServerSendStartGame(int32_t device) override;
+    bool HandleStartGameMessage(const uint8_t* message, size_t size);
+    // The synchronisation drains the queue through here: the start announcement is taken from the host alone.
+    void HandleBaseMessages(uint8_t type, const uint8_t* message, size_t size, int32_t device) override;
+
+    // --- The match's start and clock (GameMpManagerMatchStart.cpp, GameMpManagerMatchMessages.cpp) -------
+    // The game-play state's frame: UpdateMatch before the level moves (messages, joining clients, the start),
+    // UpdateMatchFrame after it (the host's balance and end of match).
+    void UpdateMatch();
+    void UpdateMatchFrame();
+    // A client follows the host: true while its match runs or counts down. The host: one active player in
+    // each team of a team mode, else two active players.
+    bool CanMatchStart() const;
+    // Waiting, the 10 s countdown with its texts and sounds, the running clock with its minute warnings.
+    void UpdateMatchStart();
+    // The level's start counter and time, when its level initialises.
+    void OnLevelInit();
+    const SMatchClock& GetMatchClock() const { return m_matchClock; }
+    SMatchClock& GetMatchClock() { return m_matchClock; }
+    // Stops the stream groups and plays the sound file of the announcer entry as a stream.
+    virtual void PlayMatchSound(int32_t entry);
+    // The level tracking event with the online-and-tournament flag.
+    virtual void SendMatchTracking(int32_t event, bool flag);
+    bool IsOnlineTournamentMatch() const;
+    // The match-message line of the level's interface, from the string (formatted with the value, or as it
+    // stands for none).
+    void SetMatchText(int32_t stringId, const int32_t* value);
+    // Messages 132 (countdown begun: s32 end), 133 (started), 134 (stopped), 135 (the clock: s32 countdown end,
+    // s32 elapsed, u8 running, u8 counting down), all in the broadcast packet; 38 (over) comes with the end.
+    static constexpr uint8_t kMessageMatchBegin = 132;
+    static constexpr uint8_t kMessageMatchStarted = 133;
+    static constexpr uint8_t kMessageMatchStopped = 134;
+    static constexpr uint8_t kMessageMatchState = 135;
+    static constexpr size_t kMatchBeginMessageSize = 5;
+    static constexpr size_t kMatchStateMessageSize = 11;
+    static constexpr int32_t kTrackingMatchBegin = 28309;
+    // The announcer entry said when the countdown begins.
+    static constexpr int32_t kMatchCountdownSound = 53;
+    static constexpr int32_t kTrackingMatchStopped = 28314;
+    // 132 and its tracking event, when the host's countdown starts.
+    void SendMatchBegin();
+    void MP_ServerSendMatchState();
+    bool HandleMatchBeginMessage(const uint8_t* message, size_t size);
+    bool HandleMatchStartedMessage(const uint8_t* message, size_t size);
+    bool HandleMatchStoppedMessage(const uint8_t* message, size_t size);
+    // A stopped online match settles the own player's: coins (XP gain entry 34 percent of the match points),
+    // the new XP (164), the score upload; then every record starts over.
+    static constexpr size_t kCoinRewardEntry = 34;
+    void SettleStoppedMatch();
+    bool HandleMatchStateMessage(const uint8_t* message, size_t size);
 
     // --- Messages ------------------------------------------------------------------------------------
 
@@ -910,7 +1043,8 @@ public:
     void AppendToPlayerPacket(int32_t playerId, const uint8_t* bytes, size_t count);
 
     // --- The match ------------------------------------------------------------------------------------
-    // Milliseconds of the synchronised match clock: GetTimeMs minus the clock base.
+    // Milliseconds of the synchronised match clock: the session time minus the match's own clock base (0 unless
+    // set).
     int32_t GetMatchTime() const;
     void SetMatchClockBase(int32_t base) { m_matchClockBase = base; }
     // True in the team game modes (1, 2, 3, 4 and 6).
@@ -1000,7 +1134,7 @@ public:
     void SetLoadoutPresetUnlocked(int32_t extra, bool unlocked);
     // The settings' current loadout preset (its nine slot values) becomes the player's current loadout.
     static constexpr int kLoadoutPresetValues = 9;
-    void ApplyLoadoutPreset(const std::array<int32_t, kLoadoutPresetValues>& preset);
+    void SetLoadoutFromPreset(const std::array<int32_t, kLoadoutPresetValues>& preset);
     const std::array<int32_t, kLoadoutPresetValues>& GetCurrentLoadoutPreset() const { return m_currentLoadoutPreset; }
     // 0 for the loadout's primary weapon (and for an id below 1), 1 for its secondary, -1 otherwise.
     int32_t GetLoadoutRole(int32_t weaponId) const;
@@ -1043,7 +1177,7 @@ public:
     // The quick-chat phrases' template among the manager's records, and the voice file of the phrase with
     // the string id found in them (the companion of its text key); empty when no phrase has that id.
     static constexpr int32_t kChatTemplateId = 6010;
-    std::string GetChatPhraseSound(int32_t phraseStringId) const;
+    std::string FindChatCompanionText(int32_t phraseStringId) const;
 
     // The kill signatures a killer shows its victim: the name's string key and the announcer line.
     struct SKillSignature {
@@ -1087,14 +1221,16 @@ public:
     void SetPriceListState(int32_t state) { m_priceListState = state; }
     // The information messages the menus' ticker shows, one current entry at a time.
     void SetInfoMessages(std::vector<std::string> messages);
+    // Appends a copy of the text to the rotating texts.
+    void AddRotatingText(const std::string& text);
     // A random entry, different from the current one whenever the list holds two or more; nothing when
     // the list is empty.
-    void PickNextMessage();
+    void PickNextRotatingText();
     // The current entry, or null when the list is empty.
-    const char* GetCurrentMessage() const;
+    const char* GetCurrentRotatingText() const;
     // The ticker starts again with its three standing texts (strings 1657, 1663 and 1666, in the current
     // language) and a random current one.
-    void ResetTickerMessages();
+    void RebuildRotatingTexts();
 
     // How the next match connects, as the setup screens chose it.
     enum EGameKind : int32_t {
@@ -1422,6 +1558,14 @@ private:
     std::bitset<kMessageTypeCount> m_unhandledLogged;
     // The time stamp of the last message 83 of this dispatch pass; -1 until one arrives.
     int32_t m_currentPositionTime = -1;
+    // The positions' send timers (0 until first used), when each sender's position last went to each receiver,
+    // and how far behind the newest sample the renders were, summed, over how many renders.
+    int32_t m_clientPositionTimer = 0;
+    int32_t m_serverPositionTimer = 0;
+    std::array<std::array<int32_t, kParticipantSlots>, kParticipantSlots> m_positionSentAt{};
+    int32_t m_renderLagSum = 0;
+    int32_t m_renderCount = 0;
+    SConnectivityWatch m_connectivity;
     // When the host last sent the shot counters; 0 until the first call.
     uint32_t m_lastShotCounterRound = 0;
     std::vector<uint32_t> m_skinColorPresets;
@@ -1437,6 +1581,7 @@ private:
     bool m_armoryRequested = false;
     // Targetable objects without an NPC behaviour, and NPCs, in registration order.
     std::vector<SNetObject> m_netObjects;
+    std::vector<DeathScore> m_deathScores;
     std::vector<SNetObject> m_netNpcs;
     int32_t m_nextNetObjectId = kFirstNetObjectId;
     bool m_teamBalanceOn = false;
@@ -1450,6 +1595,7 @@ private:
     int32_t m_timeLimitMinutes = 0;
     int32_t m_scoreLimit = 0;
     bool m_aimAssist = false;
+    bool m_privateMatch = false;
     bool m_killchainsOn = false;
     // When the teams were first seen apart; 0 while balanced.
     int32_t m_teamBalanceTimerMs = 0;
@@ -1474,6 +1620,7 @@ private:
     std::vector<int32_t> m_announcementStreams;
     int32_t m_serverTeam = 1;
     bool m_matchRunning = false;
+    SMatchClock m_matchClock;
     bool m_showResultsRequested = false;
     bool m_endOfMatch = false;
     std::vector<std::pair<int32_t, int32_t>> m_flagAwards;

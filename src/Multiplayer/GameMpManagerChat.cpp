@@ -25,7 +25,7 @@ bool FindCompanion(const std::vector<TPhrase>& phrases, const ILevelHost& host, 
 
 } // namespace
 
-std::string GameMpManager::GetChatPhraseSound(int32_t phraseStringId) const {
+std::string GameMpManager::FindChatCompanionText(int32_t phraseStringId) const {
     const auto* chat =
         dynamic_cast<const CComponentMPChatInfo*>(GetManagerData(kChatTemplateId, CComponentMPChatInfo::kTypeId));
     const ILevelHost* host = GetLevelHost();

@@ -207,6 +207,22 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return size >= 3;
     case kMessageSnapshotRequest:
         return HandleSnapshotRequestMessage(message, size, device);
+    case kMessageConnectionStatus:
+        return HandleConnectionStatusMessage(message, size);
+    case kMessagePlayerPosition:
+        return HandlePlayerPositionMessage(message, size);
+    case kMessageStartGame:
+        return HandleStartGameMessage(message, size);
+    case kMessageMatchOver:
+        return HandleMatchOverMessage(message, size);
+    case kMessageMatchBegin:
+        return HandleMatchBeginMessage(message, size);
+    case kMessageMatchStarted:
+        return HandleMatchStartedMessage(message, size);
+    case kMessageMatchStopped:
+        return HandleMatchStoppedMessage(message, size);
+    case kMessageMatchState:
+        return HandleMatchStateMessage(message, size);
     case kMessageLoadout:
         return HandleLoadoutMessage(message, size, device);
     case kMessageTeamSwitch:
@@ -233,8 +249,6 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleRunOverDamageMessage(message, size);
     case kMessageNpcCommands:
         return HandleNpcCommandsMessage(message, size);
-    case kMessageMatchOver:
-        return HandleMatchOverMessage(message, size);
     case kMessageOvertime:
         return HandleOvertimeMessage(message, size);
     default:

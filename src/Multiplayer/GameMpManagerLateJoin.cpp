@@ -52,6 +52,8 @@ bool GameMpManager::HandleSnapshotRequestMessage(const uint8_t* message, size_t 
         MP_ServerSendAddNewPlayer(player, joiner.lastSpawnPointId);
     }
     MP_ServerSendSnapshotReply(player, device);
+    // Every client, the joiner among them, takes the host's clock.
+    MP_ServerSendMatchState();
     joiner.joinTimeMs = CurrentTimeMs();
     return true;
 }

@@ -8,7 +8,11 @@ void GameMpManager::SetInfoMessages(std::vector<std::string> messages) {
     m_currentMessage = -1;
 }
 
-void GameMpManager::PickNextMessage() {
+void GameMpManager::AddRotatingText(const std::string& text) {
+    m_infoMessages.push_back(text);
+}
+
+void GameMpManager::PickNextRotatingText() {
     const auto count = static_cast<int32_t>(m_infoMessages.size());
     if (count == 0) {
         m_currentMessage = -1;
@@ -16,27 +20,30 @@ void GameMpManager::PickNextMessage() {
     }
     if (m_currentMessage < 0 || m_currentMessage >= count) {
         m_currentMessage = RandomInt(count);
-    } else if (count > 1) {
-        // A draw among the others: the entries after the current one, wrapping round.
-        m_currentMessage = (m_currentMessage + 1 + RandomInt(count - 1)) % count;
+    } else if (count == 1) {
+        m_currentMessage = 0;
+    } else {
+        // A draw among the others: below the current one as drawn, from it on one further.
+        const int32_t drawn = RandomInt(count - 1);
+        m_currentMessage = drawn >= m_currentMessage ? drawn + 1 : drawn;
     }
 }
 
-const char* GameMpManager::GetCurrentMessage() const {
+const char* GameMpManager::GetCurrentRotatingText() const {
     if (m_currentMessage < 0 || m_currentMessage >= static_cast<int32_t>(m_infoMessages.size())) {
         return nullptr;
     }
     return m_infoMessages[static_cast<size_t>(m_currentMessage)].c_str();
 }
 
-void GameMpManager::ResetTickerMessages() {
+void GameMpManager::RebuildRotatingTexts() {
     static constexpr int32_t kStandingTexts[] = {1657, 1663, 1666};
     std::vector<std::string> messages;
     for (const int32_t stringId : kStandingTexts) {
         messages.emplace_back(ProgressString(stringId));
     }
     SetInfoMessages(std::move(messages));
-    PickNextMessage();
+    PickNextRotatingText();
 }
 
 int32_t GameMpManager::GetGoalLabelTextId(int32_t mode) {

@@ -11,6 +11,7 @@
 void GameMpManager::ResetNetObjects() {
     m_netObjects.clear();
     m_netNpcs.clear();
+    m_deathScores.clear();
     m_nextNetObjectId = kFirstNetObjectId;
     m_nextNpcId = kFirstNpcId;
 }
@@ -20,6 +21,9 @@ void GameMpManager::ResetSession() {
     ResetNetObjects();
     // The next match starts without an end found, its clock at 0 and no progress reported.
     m_matchResult = SMatchResultState{};
+    m_matchRunning = false;
+    m_matchClock = SMatchClock();
+    m_connectivity = SConnectivityWatch();
 }
 
 void GameMpManager::RegisterNetObject(CGameObject* object) {

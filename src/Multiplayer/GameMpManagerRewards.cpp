@@ -3,6 +3,7 @@
 
 #include "Multiplayer/GameMpManager.h"
 
+#include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
 #include "Level/ILevelUi.h"
 #include "Multiplayer/CMPLoadoutComponent.h"

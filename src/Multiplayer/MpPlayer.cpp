@@ -264,4 +264,12 @@ void MpPlayer::Reset() {
     std::fill(std::begin(consumableTimers), std::end(consumableTimers), 0);
     visiblePerks.clear();
     positionHistory.Clear();
+    receivedPositions.Clear();
+    extrapolationCount = 0;
+    stallCount = 0;
+    positionsReceived = 0;
+    lastGradingTime = 0;
+    connectionStatus = 0;
+    badSince = 0;
+    lastSentStatus = 0;
 }

@@ -28,8 +28,6 @@ struct MpPlayer {
     int32_t joinTimeMs = 0;
     // The name the participant goes by in the session; empty until it is known.
     std::string name;
-    // The kill signature its victims see, as its device announced it.
-    int8_t killSignature = 0;
     // The id of the flag object it carries; below 1: none.
     int32_t carriedFlagId = 0;
     // The vehicle it is linked to; 0: none.
@@ -100,6 +98,19 @@ struct MpPlayer {
     // object out of every rewind while set.
     int32_t pingMs = 0;
     PlayerPositionHistory positionHistory;
+    // The positions received for the participant (message 20), in time order, that the other devices draw it
+    // between; the frames it was drawn ahead of them (extrapolated) or left standing (stalled), and the
+    // positions received in all.
+    PlayerPositionHistory receivedPositions;
+    int32_t extrapolationCount = 0;
+    int32_t stallCount = 0;
+    int32_t positionsReceived = 0;
+    // The host's grading of the participant's connection: when it last ran, its status (0 good, 1 lagging,
+    // 2 bad), since when it is bad (0 not) and the status last announced.
+    int32_t lastGradingTime = 0;
+    int32_t connectionStatus = 0;
+    int32_t badSince = 0;
+    int32_t lastSentStatus = 0;
     bool rewindSkipped = false;
     int32_t positionOverride = 0;
 

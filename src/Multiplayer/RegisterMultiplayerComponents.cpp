@@ -4,6 +4,7 @@
 #include "Multiplayer/CMPGameModeComponent.h"
 #include "Multiplayer/CMPKillchainsComponent.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
+#include "Multiplayer/CPlayerMultiplayerComponent.h"
 #include "Objects/ComponentFactory.h"
 
 void RegisterMultiplayerComponents() {
@@ -11,4 +12,5 @@ void RegisterMultiplayerComponents() {
     RegisterComponent<CMPKillchainsComponent>(CMPKillchainsComponent::kTypeId);
     RegisterComponent<CCapturePointComponent>(CCapturePointComponent::kTypeId);
     RegisterComponent<CMPGameModeComponent>(CMPGameModeComponent::kTypeId);
+    RegisterComponent<CPlayerMultiplayerComponent>(CPlayerMultiplayerComponent::kTypeId);
 }

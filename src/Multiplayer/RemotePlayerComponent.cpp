@@ -4,6 +4,24 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 
+void RemotePlayerComponent::Update(int /*elapsedMs*/) {
+    GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    const int32_t playerId = session != nullptr ? session->GetPlayerIndexForObject(m_owner) : -1;
+    if (playerId < 0 || playerId == session->GetMyPlayerId()) {
+        return;
+    }
+    MpPlayer& player = session->GetPlayer(playerId);
+    if (player.receivedPositions.GetCount() == 0) {
+        return;
+    }
+    bool snapped = false;
+    const vantor::core::vector3df at =
+        session->GetNextRender(playerId, m_owner->GetPosition(), player.receivedPositions, player.positionHistory,
+                               snapped);
+    m_owner->SetPosition(at);
+    player.positionHistory.Record(at, session->GetMatchTime());
+}
+
 void RemotePlayerComponent::KnockDown() {
     m_owner->SetHealth(1.0f);
     GameMpManager* multiplayer = GameMpManager::Get();

@@ -15,7 +15,8 @@ class RemotePlayerComponent : public IComponent {
 public:
     explicit RemotePlayerComponent(CGameObject* owner) : IComponent(owner) {}
 
-    void Update(int /*elapsedMs*/) override {}
+    // Draws the player where the session's received positions put it, a render delay behind the match clock.
+    void Update(int elapsedMs) override;
     int32_t GetTypeId() const override { return COMPONENT_REMOTE_PLAYER; }
 
     // Consumable kind 7: the player's armour look is on.
@@ -45,6 +46,9 @@ public:
     bool IsAvatarActive() const { return m_avatarActive; }
     // The template id of the weapon in the player's hands; -1 for none.
     int32_t GetCurrentWeaponId() const { return m_currentWeaponId; }
+    // The pitch its device last sent for its aim (degrees).
+    float GetAimPitch() const { return m_aimPitch; }
+    void SetAimPitch(float degrees) { m_aimPitch = degrees; }
     void SetCurrentWeaponId(int32_t weaponId) { m_currentWeaponId = weaponId; }
     // The player goes down: health 1, and its session record down since now. The ragdoll and the
     // message to the clients come with the multiplayer subsystem.
@@ -81,6 +85,7 @@ public:
     int GetSpawnCount() const { return m_spawnCount; }
 
 private:
+    float m_aimPitch = 0.0f;
     struct SWeapon {
         int32_t weaponId;
         bool owned;

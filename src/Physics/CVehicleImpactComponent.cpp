@@ -27,9 +27,9 @@ constexpr int32_t kSimulationOff = 5;
 // Where the body waits above the object while disabled or just enabled, and at rest.
 constexpr float kWaitingHeight = 4.0f;
 constexpr float kRestingHeight = 2.0f;
-constexpr float kLinearDamping = 0.01f;
+constexpr float kImpactBodyLinearDamping = 0.01f;
 // Bullet keeps it within 0..1.
-constexpr float kAngularDamping = 100.0f;
+constexpr float kImpactBodyAngularDamping = 100.0f;
 
 bool IsPlayer(GameMpManager& session, const CGameObject* object, int32_t& id) {
     int32_t type = GameMpManager::NET_NOT_FOUND;
@@ -75,7 +75,7 @@ void CVehicleImpactComponent::BuildBody() {
                                shape, GetOwner(), kBodyGroup, kBodyMask)) {
         return;
     }
-    body->SetDamping(kLinearDamping, kAngularDamping);
+    body->SetDamping(kImpactBodyLinearDamping, kImpactBodyAngularDamping);
     // Upright always: the capsule never turns.
     body->GetBulletBody()->setAngularFactor(btVector3(0.0f, 0.0f, 0.0f));
     body->GetBulletBody()->setFriction(kBodyFriction);

@@ -32,3 +32,7 @@ void SetProgressCoins(int32_t coins) {
         s_host->SetCoinsCount(coins);
     }
 }
+
+void AddProgressCoins(int32_t delta) {
+    SetProgressCoins(static_cast<int32_t>(static_cast<uint32_t>(ProgressCoins()) + static_cast<uint32_t>(delta)));
+}

@@ -31,6 +31,10 @@ public:
     virtual void SetCoinsCount(int32_t /*coins*/) {}
     // A new multiplayer profile: the settings keep one default weapon preset, and it is the current one.
     virtual void ResetWeaponPresets() {}
+    // The player's own aim assistance, which a match's options set.
+    virtual void SetAimAssist(bool /*on*/) {}
+    // The level tracking event of an action, with the multiplayer and tournament flags.
+    virtual void SendLevelTrackingEvent(int32_t /*action*/, bool /*multiplayer*/, bool /*tournament*/) {}
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.
@@ -43,3 +47,5 @@ const char* ProgressString(int32_t stringId);
 // The coin balance (0 without a host); setting it without a host does nothing.
 int32_t ProgressCoins();
 void SetProgressCoins(int32_t coins);
+// Adds to the balance, wrapping as the balance's own arithmetic does.
+void AddProgressCoins(int32_t delta);

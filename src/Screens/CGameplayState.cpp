@@ -19,6 +19,7 @@
 #include "Render/CPSEffect.h"
 #include "Render/CTracerSceneNode.h"
 #include "Render/CVeskSceneManager.h"
+#include "Screens/CConnectionLostState.h"
 #include "Screens/CMatchResultsState.h"
 #include "Screens/CMissionFailedState.h"
 #include "Sound/CSoundManager.h"
@@ -167,7 +168,21 @@ void CGameplayState::Update() {
     }
     const CGame* game = GetGame();
     const int elapsedMs = game != nullptr ? game->GetFrameGameDelta() : 0;
+    // The match's messages, start and clock before the level moves; the host's match work after it.
+    GameMpManager* match = GameMpManager::GetMultiplayerGame();
+    if (match != nullptr) {
+        match->UpdateMatch();
+    }
     level->Update(elapsedMs);
+    if (match != nullptr && match == GameMpManager::GetMultiplayerGame()) {
+        match->UpdateMatchFrame();
+        // A lost connection takes the player out through its popup.
+        if (const int32_t kind = match->TakePendingPopup(); kind >= 0) {
+            if (CGame* running = GetGameIfCreated()) {
+                running->GetStateStack().RequestPush(new CConnectionLostState(kind));
+            }
+        }
+    }
     if (CDecalManager* decals = CDecalManager::Get()) {
         decals->Update(elapsedMs);
     }

@@ -150,7 +150,7 @@ void CMatchMenuState::Update() {
         MarkSelected(settings->currentPreset, false);
         settings->currentPreset = i;
         if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
-            session->ApplyLoadoutPreset(settings->weaponPresets[static_cast<size_t>(i)].Values());
+            session->SetLoadoutFromPreset(settings->weaponPresets[static_cast<size_t>(i)].Values());
         }
         MarkSelected(i, true);
         FillSlots();

@@ -13,6 +13,7 @@
 #include "Screens/CStateStack.h"
 #include "Screens/MenuCommandTable.h"
 #include "Screens/MenuScriptArgs.h"
+#include "Screens/gxGameState.h"
 #include "Sound/CSoundManager.h"
 
 #include <algorithm>

@@ -221,7 +221,7 @@ int ChangeLanguage(lua_State* state) {
     game->LoadLanguageTable("MAIN", false, false);
     ReloadFontsForLanguage(false);
     if (GameMpManager* multiplayer = GameMpManager::Get()) {
-        multiplayer->ResetTickerMessages();
+        multiplayer->RebuildRotatingTexts();
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "HUD/TargetMarker.h"
 #include "HudTestSupport.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/GamePlayerDescription.h"
 #include "Objects/Records/CComponentMPChatInfo.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,12 @@ protected:
                  {1700, "Rank %d"}, {1800, "Combo"}}) {
             texts.texts[{ILevelHost::kMainTextTable, id}] = text;
         }
+    }
+    // The player's record in the session's table, holding the signature its device joined with.
+    void SetSignature(int32_t player, int8_t signature) {
+        uint8_t description[GamePlayerDescription::kSize] = {};
+        description[GamePlayerDescription::kSignature] = static_cast<uint8_t>(signature);
+        session.AddPlayerDetails(session.GetPlayer(player).name.c_str(), player, player, description);
     }
     std::vector<int32_t> ActionKinds() const {
         std::vector<int32_t> kinds;
@@ -101,7 +108,7 @@ TEST_F(InGameInterfaceTest, KillSignatureShowsTheKillersSignatureAndQueuesItsLin
     texts.ids["STR_SIG_STAR"] = 1900;
     texts.table = ILevelHost::kLevelTextTable; // where this host looks keys up
     texts.texts[{ILevelHost::kLevelTextTable, 1900}] = "Star";
-    session.GetPlayer(1).killSignature = 1;
+    SetSignature(1, 1);
     overlay.AddKillSignature(1);
     ASSERT_EQ(state.signatures.size(), 1u);
     const STimedOverlayEntry& shown = state.signatures.front();
@@ -113,8 +120,8 @@ TEST_F(InGameInterfaceTest, KillSignatureShowsTheKillersSignatureAndQueuesItsLin
     EXPECT_EQ(session.GetVoiceQueue(), (std::vector<std::pair<int32_t, int32_t>>{{71, 0}}));
 
     // An unknown killer, or a signature index from the killer's device outside the table, adds nothing.
-    session.GetPlayer(2).killSignature = 5;
-    session.GetPlayer(0).killSignature = -3;
+    SetSignature(2, 5);
+    SetSignature(0, -3);
     for (const int32_t killer : {9, 2, 0}) {
         overlay.AddKillSignature(killer);
     }
@@ -147,7 +154,7 @@ TEST_F(InGameInterfaceTest, AChatPhraseIsVoicedByTheFileItsTextKeyNames) {
         const char* sound;
     } phrases[] = {{1600, "go.wav"}, {1599, "hi.wav"}, {1601, "run.wav"}, {1700, ""}, {-1, ""}};
     for (const auto& phrase : phrases) {
-        EXPECT_EQ(session.GetChatPhraseSound(phrase.stringId), phrase.sound) << phrase.stringId;
+        EXPECT_EQ(session.FindChatCompanionText(phrase.stringId), phrase.sound) << phrase.stringId;
     }
 
     StreamLog streams;

@@ -138,19 +138,19 @@ TEST(GameMpManagerTest, ValuesTravelAsBytesOverTheirRange) {
 
 TEST(GameMpManagerMessagesTest, TheNextMessageDiffersFromTheCurrentOne) {
     GameMpManager mp;
-    mp.PickNextMessage();
-    EXPECT_EQ(mp.GetCurrentMessage(), nullptr) << "no messages";
+    mp.PickNextRotatingText();
+    EXPECT_EQ(mp.GetCurrentRotatingText(), nullptr) << "no messages";
     mp.SetInfoMessages({"only"});
-    mp.PickNextMessage();
-    mp.PickNextMessage();
-    EXPECT_STREQ(mp.GetCurrentMessage(), "only");
+    mp.PickNextRotatingText();
+    mp.PickNextRotatingText();
+    EXPECT_STREQ(mp.GetCurrentRotatingText(), "only");
     mp.SetInfoMessages({"a", "b", "c"});
-    EXPECT_EQ(mp.GetCurrentMessage(), nullptr) << "none chosen yet";
-    mp.PickNextMessage();
+    EXPECT_EQ(mp.GetCurrentRotatingText(), nullptr) << "none chosen yet";
+    mp.PickNextRotatingText();
     for (int pick = 0; pick < 20; ++pick) {
-        const std::string before = mp.GetCurrentMessage();
-        mp.PickNextMessage();
-        EXPECT_NE(before, mp.GetCurrentMessage());
+        const std::string before = mp.GetCurrentRotatingText();
+        mp.PickNextRotatingText();
+        EXPECT_NE(before, mp.GetCurrentRotatingText());
     }
 }
 

@@ -1,11 +1,18 @@
 // A player entering a running match: the description a device joins with, the host's record of it, the
 // snapshot of every player (56) and the announcement of the new player to the others (19).
+#include "Data/CDataStream.h"
+#include "Level/CZone.h"
+#include "Multiplayer/CCapturePointComponent.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/MessageSizeTable.h"
 #include "Multiplayer/GamePlayerDescription.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
+#include "Objects/ComponentTypeId.h"
 #include "Objects/Records/CComponentMPUnlockTableKillSignatures.h"
+#include "Physics/CVehicleComponent.h"
+#include "tests/src/Objects/TestComponent.h"
 #include "tests/src/Multiplayer/HostedSession.h"
 #include "tests/src/Multiplayer/LoopbackSession.h"
 #include "tests/vantor/CapturingLogSink.h"
@@ -47,6 +54,37 @@ Bytes Description(uint8_t team, uint8_t red, uint8_t green, uint8_t blue, uint8_
 
 void Append(Bytes& bytes, const Bytes& more) {
     bytes.insert(bytes.end(), more.begin(), more.end());
+}
+
+// A vehicle of the match whose full state is seventeen bytes of its number.
+class StateVehicle : public CVehicleComponent {
+public:
+    StateVehicle(CGameObject* owner, uint8_t number) : CVehicleComponent(owner), m_number(number) {}
+    int32_t GetTypeId() const override { return 0; }
+    bool WriteFullStateMessage(const GameMpManager& /*session*/, CDataStream& out) const override {
+        for (int i = 0; i < 17; ++i) {
+            out.WriteUByte(m_number);
+        }
+        return true;
+    }
+
+private:
+    uint8_t m_number;
+};
+
+// The types of the messages of a packet, in order; 0 where a size does not fit.
+std::vector<int> MessageTypes(const Bytes& packet) {
+    std::vector<int> types;
+    for (size_t at = 0; at < packet.size();) {
+        const int32_t size = GetMessageSize(packet.data() + at, packet.size() - at);
+        if (size <= 0 || static_cast<size_t>(size) > packet.size() - at) {
+            types.push_back(0);
+            break;
+        }
+        types.push_back(packet[at]);
+        at += static_cast<size_t>(size);
+    }
+    return types;
 }
 
 Bytes Name(const std::string& name) {
@@ -132,8 +170,9 @@ TEST(JoiningTest, TheSnapshotCarriesEveryRecordByteForByteAndTheJoinerTakesIt) {
 }
 
 // The host answers a snapshot request in the joiner's packet with 125, 56 and the other players' zones (107),
-// then the networked objects' states (131); the others hear of the new player (19).
-TEST(JoiningTest, ASnapshotRequestIsAnsweredInThePartsOrderAndTheOthersHearOfTheJoiner) {
+// the vehicles (90), the capture points (123), then the networked objects' states (131), and its clock (135) to
+// everybody; the others hear of the new player (19).
+TEST(JoiningTest, ASnapshotRequestIsAnsweredInOrderAndTheOthersHearOfTheJoiner) {
     Device host(true, 0);
     host.SetGameMode(1);
     host.Enter("host", 0, 0, Description(1, 0, 0, 255, 0, 0), true);
@@ -142,15 +181,39 @@ TEST(JoiningTest, ASnapshotRequestIsAnsweredInThePartsOrderAndTheOthersHearOfThe
     host.GetPlayer(0).team = 1;
     host.GetPlayer(1).team = 1;
     host.GetPlayer(2).lastSpawnPointId = 77;
+    // The other player stands in zone 31; the match has two jeeps, a capture point and a prop.
+    CZone zone;
+    zone.SetId(31);
+    CGameObject otherAvatar(11);
+    otherAvatar.SetZone(&zone);
+    host.GetPlayer(1).gameObject = &otherAvatar;
+    CGameObject jeeps[2] = {CGameObject(12), CGameObject(13)};
+    for (uint8_t i = 0; i < 2; ++i) {
+        jeeps[i].AddComponent(new StateVehicle(&jeeps[i], static_cast<uint8_t>(0xA0 + i)));
+        host.AddVehicle(&jeeps[i]);
+    }
+    CGameObject point(14);
+    point.AddComponent(new CCapturePointComponent(&point));
+    host.AddCapturePoint(&point);
+    CGameObject prop(15);
+    prop.AddComponent(new TestComponent(&prop, COMPONENT_TARGETABLE));
+    host.RegisterNetObject(&prop);
     host.ResetPlayerPackets();
+    host.ResetOutgoingPacket();
     const uint8_t request[] = {GameMpManager::kMessageSnapshotRequest};
     ASSERT_TRUE(host.HandleSnapshotRequestMessage(request, sizeof(request), 5));
 
+    // The capture hold, the players and their zones, the vehicles, the capture points, the networked objects.
     const Bytes packet = host.GetPlayerPacket(2);
-    ASSERT_GE(packet.size(), 6u + 781u);
-    EXPECT_EQ(packet[0], GameMpManager::kMessageCaptureCountdown);
-    EXPECT_EQ(packet[6], GameMpManager::kMessageSnapshot);
-    EXPECT_EQ(packet[6 + 781], GameMpManager::kMessageNetObjectStates);
+    EXPECT_EQ(MessageTypes(packet), (std::vector<int>{125, 56, 107, 90, 90, 123, 131}));
+    ASSERT_EQ(packet.size(), 6u + 781u + 8u + 2u * 18u + 8u + 4u);
+    EXPECT_EQ(Bytes(packet.begin() + 787, packet.begin() + 795), (Bytes{107, 1, 1, 0, 0, 0, 31, 0}));
+    Bytes firstJeep = {90};
+    Append(firstJeep, Bytes(17, 0xA0));
+    EXPECT_EQ(Bytes(packet.begin() + 795, packet.begin() + 813), firstJeep);
+    EXPECT_EQ(Bytes(packet.begin() + 831, packet.begin() + 833), (Bytes{123, 0})) << "capture point 0 of the list";
+    EXPECT_EQ(Bytes(packet.end() - 4, packet.end()), (Bytes{131, 0, 4, 0})) << "the prop in its first state";
+    EXPECT_EQ(MessageTypes(host.GetBroadcastPacket()), std::vector<int>{135}) << "every client takes the clock";
     EXPECT_EQ(host.GetTeamFromPlayerDetails(2), 2) << "the smaller team";
     EXPECT_EQ(host.GetPlayer(2).renderDelayMs, GameMpManager::kMaxRenderDelayMs) << "no round trip measured";
 
@@ -203,6 +266,9 @@ TEST(JoiningTest, AJoiningDeviceBecomesAPlayerOnlyWithAWholeDescription) {
     vantor::testing::ScopedCapturingLogSink log;
     EXPECT_EQ(host.GetPlayerDetailsForPlayerId(9).used, GameMpManager::kUnknownPlayerInUse);
     EXPECT_TRUE(log->contains("MpManager: GetPlayerDetailsForPlayerId no playerDetails for playerId 9!\n"));
+    host.GetPlayer(9);
+    EXPECT_EQ(host.GetSignatureFromPlayerDetails(9), 0) << "a participant without a record has no signature";
+    EXPECT_TRUE(log->contains("GameMpManager::GetSignatureFromPlayerDetails player 9 not found\n"));
 }
 
 TEST(JoiningTest, TheOwnDescriptionCarriesTheProfilesColourLoadoutAndSignature) {

@@ -169,6 +169,23 @@ TEST_F(NetworkIdTest, NpcIdsRunOnAndNeverFallIntoThePlayersRange) {
     EXPECT_TRUE(session.IsNetworkedNpc(npcs[155])) << "an entry of id 255 stays";
 }
 
+// The score shown over a victim goes when the NPC is reset: its first record only, and none of an object without one.
+TEST_F(NetworkIdTest, AResetNpcTakesItsFirstScoreOffTheList) {
+    const std::vector<CGameObject*> victims = MakeLevel({EKind::NPC, EKind::NPC});
+    GameMpManager session;
+    session.AddDeathScore({victims[0]->GetHandle(), 100, 5, {}, 0.0f});
+    session.AddDeathScore({victims[1]->GetHandle(), 200, 6, {}, 0.0f});
+    session.AddDeathScore({victims[0]->GetHandle(), 300, 7, {}, 0.0f});
+    EXPECT_TRUE(session.RemoveDeathScore(victims[0]));
+    ASSERT_EQ(session.GetDeathScores().size(), 2u);
+    EXPECT_EQ(session.GetDeathScores()[0].time, 200);
+    EXPECT_EQ(session.GetDeathScores()[1].time, 300);
+    EXPECT_TRUE(session.RemoveDeathScore(victims[0]));
+    EXPECT_FALSE(session.RemoveDeathScore(victims[0]));
+    EXPECT_FALSE(session.RemoveDeathScore(nullptr));
+    EXPECT_EQ(session.GetDeathScores().size(), 1u);
+}
+
 // Message 131: one byte per networked object; a removed prop without a state set travels as 255 and is
 // deactivated on the client, whose other entries take their bytes.
 TEST_F(NetworkIdTest, ObjectStatesReachTheClientAndDeactivateRemovedProps) {

@@ -15,12 +15,10 @@
 namespace tests {
 
 inline constexpr uint8_t kStartLoadingType = 16;
-inline constexpr uint8_t kStartGameType = 18;
 
 // One peer of a session test (an online account must exist: the device takes its name): the session with its
-// own clock skew, and the game layer's share of the start done the plainest way (players numbered in joining order, the
-// start announcement carrying the time until the start and the
-// host's session time).
+// own clock skew, and the game layer's share of the start done the plainest way (players numbered in joining order);
+// the start announcement is the game layer's own.
 class PeerSession : public GameMpManager {
 public:
     PeerSession(const char* name, int32_t skewMs) : m_name(name), m_skewMs(skewMs) {}
@@ -50,20 +48,6 @@ public:
     void AddJoiningPlayerDetails(int32_t device) override {
         AddPlayerDetails(GetComms()->GetDeviceName(device), device, GetFirstUnusedPlayerId(), nullptr);
     }
-    void MP_ServerSendStartGame(int32_t device) override {
-        const int32_t now = CurrentTimeMs();
-        if (GetStartTime() == 0) {
-            SetStartTime(now);
-        }
-        UDPPacket packet(MpMessageSizeTable[kStartGameType]);
-        packet.AddMessageHeader(kStartGameType);
-        packet.WriteInt(GetStartTime() + kStartAnnouncementMs - now);
-        packet.WriteInt(GetSessionTime());
-        packet.WriteInt(0);
-        packet.WriteInt(-1);
-        packet.EndMessage();
-        GetComms()->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, false, false);
-    }
     void HandleBaseMessages(uint8_t type, const uint8_t* message, size_t size, int32_t device) override {
         GamePacketReader reader(message, static_cast<int32_t>(size));
         reader.ReadMessageType();
@@ -72,14 +56,6 @@ public:
         }
         if (type == kStartLoadingType && device == 0 && !IsServer()) {
             m_myPlayerId = reader.ReadByte();
-        }
-        if (type == kStartGameType) {
-            const int32_t untilStart = reader.ReadInt();
-            const int32_t hostSessionTime = reader.ReadInt();
-            if (GetStartTime() == 0) {
-                SetStartTime(GetSessionBaseTime() + hostSessionTime - (kStartAnnouncementMs - untilStart));
-            }
-            return;
         }
         GameMpManager::HandleBaseMessages(type, message, size, device);
     }

@@ -216,7 +216,7 @@ TEST_F(SelectionTest, RowsByIdAndTheLoadoutsWeaponSlot) {
     EXPECT_TRUE(session.IsKillSignatureUnlockedAt(1, 1));
     EXPECT_FALSE(session.IsKillSignatureUnlockedAt(1, 0));
     EXPECT_FALSE(session.IsKillSignatureUnlockedAt(2, 99));
-    session.ApplyLoadoutPreset({2, 1, 0, 0, 0, 0, 0, 0, 0});
+    session.SetLoadoutFromPreset({2, 1, 0, 0, 0, 0, 0, 0, 0});
     EXPECT_EQ(session.GetLoadoutWeaponSlot(101), 0);
     EXPECT_EQ(session.GetLoadoutWeaponSlot(200), 1);
     EXPECT_EQ(session.GetLoadoutWeaponSlot(100), -1);

@@ -138,7 +138,7 @@ TEST_F(MenuSettingsCommandsTest, ALanguageChangeMatchesTheCodesExactlyAndReloads
         EXPECT_TRUE(DocumentExists("a4.dat")) << "saved";
         EXPECT_STREQ(game->GetString(5), c.text5) << "\"MAIN\" loaded again";
         EXPECT_EQ(Number("asian"), c.asian ? 1 : 0);
-        EXPECT_THAT(session.GetCurrentMessage(), AnyOf(StrEq("text 1657"), StrEq("text 1663"), StrEq("text 1666")));
+        EXPECT_THAT(session.GetCurrentRotatingText(), AnyOf(StrEq("text 1657"), StrEq("text 1663"), StrEq("text 1666")));
         const CMenuAnimatedButton& button = Get<CMenuAnimatedButton>(31087);
         for (int32_t state = CMenuAnimatedButton::kEnter; state <= CMenuAnimatedButton::kExit; ++state) {
             EXPECT_EQ(button.GetStateAnimation(state), c.playMoreGamesAnim + state - CMenuAnimatedButton::kEnter);
