@@ -18,6 +18,8 @@ void CMenuManager::Base64Decode(const char* src, int length, uint8_t*& out, int&
         return;
     }
     out = new uint8_t[decoded.empty() ? 1 : decoded.size()]{};
-    std::memcpy(out, decoded.data(), decoded.size());
+    if (!decoded.empty()) {
+        std::memcpy(out, decoded.data(), decoded.size());
+    }
     outLength = static_cast<int>(decoded.size());
 }
