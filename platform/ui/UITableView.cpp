@@ -75,7 +75,7 @@ void UITableView::layoutVisibleCells() {
     }
     const float top = contentOffset().y;
     const float bottom = top + frame().height;
-    std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> shown;
+    std::vector<NSIndexPath> inFrame;
     for (int section = 0; section < numberOfSections(); ++section) {
         const float sectionTop = m_sectionTops[static_cast<size_t>(section)];
         const int rows = m_rowCounts[static_cast<size_t>(section)];
@@ -89,28 +89,36 @@ void UITableView::layoutVisibleCells() {
             if (y >= bottom) {
                 break;
             }
-            if (y + kRowHeight <= top) {
-                continue;
+            if (y + kRowHeight > top) {
+                inFrame.push_back(path);
             }
-            auto kept = m_visible.find(path);
-            std::shared_ptr<UITableViewCell> cell;
-            if (kept != m_visible.end()) {
-                cell = kept->second;
-                m_visible.erase(kept);
-            } else {
-                cell = m_dataSource->tableViewCellForRowAtIndexPath(*this, path);
-                if (!cell) {
-                    continue;
-                }
-                addSubview(cell);
-            }
-            const app::CGRect old = cell->frame();
-            cell->initWithFrame({0.0f, y, frame().width > 0.0f ? frame().width : old.width, kRowHeight});
-            shown.emplace(path, std::move(cell));
         }
     }
-    for (const auto& [path, cell] : m_visible) {
-        recycle(cell);
+    // The cells of rows that left go to the pool first, so the rows that came can have them.
+    std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> shown;
+    for (auto& [path, cell] : m_visible) {
+        if (std::binary_search(inFrame.begin(), inFrame.end(), path)) {
+            shown.emplace(path, std::move(cell));
+        } else {
+            recycle(cell);
+        }
+    }
+    m_visible.clear();
+    for (const NSIndexPath& path : inFrame) {
+        auto kept = shown.find(path);
+        std::shared_ptr<UITableViewCell> cell;
+        if (kept != shown.end()) {
+            cell = kept->second;
+        } else {
+            cell = m_dataSource->tableViewCellForRowAtIndexPath(*this, path);
+            if (!cell) {
+                continue;
+            }
+            addSubview(cell);
+            shown.emplace(path, cell);
+        }
+        const float width = frame().width > 0.0f ? frame().width : cell->frame().width;
+        cell->initWithFrame({0.0f, rowTop(path), width, kRowHeight});
     }
     m_visible = std::move(shown);
 }
