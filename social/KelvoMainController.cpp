@@ -269,8 +269,11 @@ template <class Build> void KelvoMainController<Build>::buildPageButtons(const K
     for (const auto& link : {m_views.editButton, m_views.addFriendsButton, m_views.infoButton}) {
         link->setTouchUpInsideAction([this, button = link.get()] { openLink(button); });
     }
+    m_views.newMessageButton->setTouchUpInsideAction([this] { sendNewMessage(); });
     m_views.recommendGameButton = makeButton("recommend.png", "recommend_on.png", layout.recommendGameButton);
+    m_views.recommendGameButton->setTouchUpInsideAction([this] { recommendGame(); });
     m_views.interactFriendButton = makeButton("interact_new.png", "interact_new_on.png", layout.interactFriendButton);
+    m_views.interactFriendButton->setTouchUpInsideAction([this] { friendInteract(); });
     if constexpr (Build::kIsPad) {
         m_views.facebookFriendsButton = makeButton("interact.png", "interact_on.png", layout.facebookFriendsButton);
         m_views.facebookFriendsLabel =
@@ -348,6 +351,7 @@ template <class Build> void KelvoMainController<Build>::selectFriendsTab() {
 
 template <class Build> void KelvoMainController<Build>::updateOrientation(bool portrait) {
     m_isPortrait = portrait;
+    passOrientationToNativeScreens(portrait);
     if (!m_views.container) {
         return;
     }

@@ -30,6 +30,10 @@ namespace platform::app {
 class UIApplication;
 }
 
+template <class Build> class KelvoMailComposer;
+template <class Build> class KelvoMessageComposer;
+template <class Build> class KelvoActionSheet;
+
 // The views of the social feature's native frame that the controller keeps.
 struct KelvoViews {
     std::shared_ptr<platform::app::UIView> container;
@@ -140,6 +144,19 @@ public:
     void openLink(const platform::app::UIButton* sender);
     void reloadHomePage();
 
+    // The native screens over the pages (see KelvoMainControllerComposers.cpp), each made on first use
+    // and kept: the message composer for any recipients (the new-message button) or for one fixed
+    // friend, the e-mail composer for a page address template and a game, and the action sheet on the
+    // user (the interact button) or the game (the recommend button) the top page names.
+    void sendNewMessage();
+    void sendNewMessageToFriend(const std::string& userId, const std::string& userName);
+    void sendMail(bool flag, const std::string& gameId, const std::string& addressTemplate);
+    void friendInteract();
+    void recommendGame();
+    KelvoMessageComposer<Build>* smsController() const { return m_smsController.get(); }
+    KelvoMailComposer<Build>* sendMailViewController() const { return m_sendMailViewController.get(); }
+    KelvoActionSheet<Build>* interactViewController() const { return m_interactViewController.get(); }
+
     // The spinner, the connection watchdogs and the alerts (see KelvoMainControllerWatchdogs.cpp).
     void startActivityTimer();
     void stopActivityTimer();
@@ -232,6 +249,15 @@ private:
     void readFinishedPage(platform::ui::UIWebView& page);
     void restartConnectionTimer();
     void alertViewClickedButtonAtIndex(platform::app::UIAlertView&, int) override {}
+    // The text the top page gives for a variable; empty without a page or for an undefined one.
+    std::string topPageVariable(const std::string& name) const;
+    void playComposerTransition(const char* key);
+    KelvoMessageComposer<Build>& messageComposer();
+    KelvoMailComposer<Build>& mailComposer();
+    KelvoActionSheet<Build>& actionSheet();
+    // At teardown: the composers' views leave, the composers stay; the sheet goes.
+    void detachNativeScreens();
+    void passOrientationToNativeScreens(bool portrait);
 
     static std::atomic<int32_t> s_language;
     static std::mutex s_addressLock;
@@ -244,6 +270,9 @@ private:
     std::shared_ptr<platform::app::NSTimer> m_activityNotificationTimer;
     std::shared_ptr<platform::ui::UIWebView> m_fakeWebView;
     KelvoViews m_views;
+    std::shared_ptr<KelvoMessageComposer<Build>> m_smsController;
+    std::shared_ptr<KelvoMailComposer<Build>> m_sendMailViewController;
+    std::shared_ptr<KelvoActionSheet<Build>> m_interactViewController;
     KelvoOwnRequests m_ownRequests;
     platform::app::UIApplication* m_application = nullptr;
     std::string m_deviceToken;

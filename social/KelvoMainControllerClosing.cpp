@@ -48,7 +48,7 @@ template <class Build> void KelvoMainController<Build>::releaseAllObjectsFromSup
     }
     m_views = KelvoViews{};
     m_idsFromFBFriends.clear();
-    // The composers are not part of this build; their views would be taken off here and the screens kept.
+    detachNativeScreens();
     m_webPagesTitles.clear();
     m_ownRequests.releaseReceivedData();
     Invalidate(m_kelvoTimer);

@@ -26,6 +26,13 @@ constexpr int32_t kMostFacebookFriends = 5000;
 // The App Store's HTTP link prefix.
 constexpr char kAppStoreLinkPrefix[] = "http://itunes.apple.com/";
 
+// The invitation composer's page: the invite path over HTTPS on the web application's host.
+std::string InviteEmailPageAddress(const std::string& webAddress) {
+    const size_t scheme = webAddress.find("://");
+    const std::string authority = scheme == std::string::npos ? webAddress : webAddress.substr(scheme + 3);
+    return "https://" + authority + "/kelvo/friends/show-invite-email";
+}
+
 // The leading decimal integer of a page value, as the page's scripts mean it; 0 for none.
 int32_t IntegerValue(const std::string& text) {
     const long value = std::strtol(text.c_str(), nullptr, 10);
@@ -219,6 +226,9 @@ template <class Build> bool KelvoMainController<Build>::actOnSignal(KelvoSignal 
         downloadSaveFile(m_saveFileName);
         break;
     case KelvoSignal::InviteEmail:
+        sendMail(true, "1", InviteEmailPageAddress(webAddress()));
+        m_isStillConnected = true;
+        break;
     case KelvoSignal::EmailSearch:
     case KelvoSignal::FacebookSearch:
         m_isStillConnected = true;
@@ -419,7 +429,7 @@ template <class Build> void KelvoMainController<Build>::showPageButton(const std
 
 template <class Build> void KelvoMainController<Build>::addSlide(platform::app::UIView& parent) const {
     if (const char* subtype = SlideSubtype(m_transition)) {
-        parent.addLayerTransition({"push", subtype, kSlideSeconds});
+        parent.addLayerTransition({"push", subtype, kSlideSeconds, "", ""});
     }
 }
 

@@ -25,12 +25,15 @@ struct UIColor {
     bool operator==(const UIColor& other) const = default;
 };
 
-// A transition of a view's layer: its type ("push", "fade", ...), subtype ("fromRight", ...) and
-// duration in seconds. Views keep the ones added to them, in order.
+// A transition of a view's layer: its type ("push", "fade", "moveIn", ...), subtype ("fromRight", ...),
+// duration in seconds, timing function ("easeInEaseOut"; empty: linear) and the key it was added under.
+// Views keep the ones added to them, in order.
 struct CATransition {
     std::string type;
     std::string subtype;
     double duration = 0.0;
+    std::string timingFunction;
+    std::string key;
 };
 
 // An affine transform of a view about its centre: x' = a x + c y + tx, y' = b x + d y + ty.

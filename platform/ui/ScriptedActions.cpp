@@ -70,6 +70,9 @@ bool Tap(app::UIView& root, app::CGPoint point) {
     if (target == nullptr) {
         return false;
     }
+    // The view lives to the end of its touch, as on the device, even when its owner lets it go on the
+    // press (a cover that cancels what it covers).
+    const std::shared_ptr<app::UIView> keep = target->weak_from_this().lock();
     app::UITouch touch(target, point);
     const app::UITouchSet touches{&touch};
     target->touchesBegan(touches, nullptr);

@@ -61,7 +61,7 @@ TEST(ViewTreeTest, TheDumpShowsFramesOrderStateAndContents) {
     button->setTitle("Back");
     button->setHidden(true);
     button->setTag(7);
-    button->addLayerTransition({"push", "fromRight", 0.3});
+    button->addLayerTransition({"push", "fromRight", 0.3, "", ""});
     root->addSubview(button);
     auto image = std::make_shared<platform::ui::UIImageView>();
     image->initWithFrame(CGRect{1.5f, 2, 3, 4});

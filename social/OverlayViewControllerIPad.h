@@ -1,0 +1,6 @@
+#pragma once
+
+#include "social/KelvoSearchOverlay.h"
+
+// The search overlay of the iPad build.
+using OverlayViewControllerIPad = KelvoSearchOverlay<KelvoPadBuild>;

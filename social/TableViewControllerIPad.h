@@ -1,0 +1,6 @@
+#pragma once
+
+#include "social/KelvoContactTable.h"
+
+// The contact selection table of the iPad build.
+using TableViewControllerIPad = KelvoContactTable<KelvoPadBuild>;
