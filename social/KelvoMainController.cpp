@@ -177,6 +177,7 @@ template <class Build> void KelvoMainController<Build>::stopKelvoManager() {
     if (m_manager.joinable()) {
         bridge().RequestStop();
         m_manager.join();
+        bkf::Printf("[social] service loop ended");
     }
 }
 

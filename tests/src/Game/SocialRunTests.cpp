@@ -140,6 +140,9 @@ TEST_F(SocialRunTest, TheMenusSocialButtonOpensTheFeatureWhoseViewClosesBackToTh
         const std::vector<int> expectedTail{60, 23, 44, 60};
         ASSERT_GE(states.size(), expectedTail.size()) << log;
         EXPECT_EQ(std::vector<int>(states.end() - 4, states.end()), expectedTail) << log;
+        // The scripted close finds the feature's view and ends its service loop.
+        EXPECT_EQ(log.find("[views] no view named"), std::string::npos) << log;
+        EXPECT_NE(log.find("[social] service loop ended"), std::string::npos) << log;
         EXPECT_NE(log.find("[views] view tree written to temp/social-views.txt"), std::string::npos) << log;
 
         const std::string tree = run.Read("temp/social-views.txt");
