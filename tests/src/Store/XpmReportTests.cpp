@@ -123,6 +123,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(vesk::testing::TestCertificates::Make(sandbox.Root() / "certificates", certificates));
         platform::app::RunLoopClock::useVirtualTime(3600.0);
+        // An application that ended on this thread closed its run loop.
+        platform::app::NSRunLoop::currentRunLoop().reopen();
         platform::app::NSBundle::setSandboxDirectory(sandbox.Root().string());
         platform::net::SetTrustAnchorFile(certificates.caPath);
         sandbox.Write("Vesk3.app/KELVO_RES/oconf.bar", std::string("PRX: ") + kPlayerId + "\n");
