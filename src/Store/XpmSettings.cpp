@@ -3,11 +3,11 @@
 #include "social/KelvoSettings.h"
 
 std::string XpmAddress() {
-    return KelvoBundleSetting("XpmAddress", "https://xpm.vesk3.invalid");
+    return KelvoBundleSetting("XpmAddress", "");
 }
 
 std::string XpmAutoLoginAddress() {
-    return KelvoBundleSetting("XpmAutoLoginAddress", "https://social.vesk3.invalid");
+    return KelvoBundleSetting("XpmAutoLoginAddress", "");
 }
 
 std::string XpmQueryKey() {

@@ -149,6 +149,7 @@ std::string SealedQuery(const std::string& query) {
 void sendInfoInterface::XPMSendGameInfo(int32_t languageIndex, const char* version, const char* gameCode,
                                         bool resume) {
     SenderState& state = State();
+    const std::string serviceAddress = XpmAddress();
     const platform::device::DeviceSettings device = platform::device::GetDeviceSettings();
     XpmReportValues values;
     {
@@ -164,6 +165,10 @@ void sendInfoInterface::XPMSendGameInfo(int32_t languageIndex, const char* versi
         ++state.reports;
         values.gameCode = state.gameCode;
     }
+    if (serviceAddress.empty()) {
+        bkf::Printf("XPM: the bundle names no cross-promotion server; no report sent");
+        return;
+    }
     values.country = platform::app::NSLocale::currentCountryCode();
     values.languageCode = XpmLanguageCode(languageIndex);
     values.device = device.machine;
@@ -176,7 +181,7 @@ void sendInfoInterface::XPMSendGameInfo(int32_t languageIndex, const char* versi
     values.deviceIntegrity = false;
 
     const std::string reportUrl =
-        XpmAddress() + "/redir/iphoneloading.php?data=" + SealedQuery(XpmReportQuery(values, resume)) + "&enc=2";
+        serviceAddress + "/redir/iphoneloading.php?data=" + SealedQuery(XpmReportQuery(values, resume)) + "&enc=2";
     bkf::Printf("linkToSend=%s\n", WithoutQuery(reportUrl).c_str());
     const int configRead = ReadConfigGameId();
     std::string udid;

@@ -327,3 +327,18 @@ TEST_F(XpmReportTest, WithoutTheSocialConfigurationNoLoginIsFetched) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(XpmReportTest, ABundleWithoutTheServiceSendsNothing) {
+    sandbox.Write("Vesk3.app/oconf.bar", std::string("XpmQueryKey: ") + kKey + "\n");
+    sendInfoInterface().XPMSendGameInfo(0, "1.0", "VSK3", false);
+    EXPECT_EQ(sendInfoInterface::ReportCount(), 1);
+    EXPECT_EQ(sendInfoInterface::LastGameCode(), "VSK3");
+    EXPECT_TRUE(sendInfoInterface::ReportUrl().empty());
+    EXPECT_FALSE(std::filesystem::exists(sandbox.Documents() / "dateI"));
+    EXPECT_FALSE(std::filesystem::exists(sandbox.Documents() / "dateS"));
+    EXPECT_EQ(sendInfoInterface::ProfileFetches(), 0);
+}
+
+} // namespace
