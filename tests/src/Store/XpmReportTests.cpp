@@ -12,9 +12,11 @@
 #include "social/KelvoBridge.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/SocialStandIn.h"
 #include "tests/support/TempSandbox.h"
 #include "tests/support/TestCertificates.h"
+#include "tools/bundle/SampleBundle.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,15 @@ TEST(AutoLoginAnswerTest, OnlyThreePartsMakeALogin) {
                                    std::string("bob  pw 1"), std::string(kAutoLoginAnswerMaxBytes + 1, 'a')}) {
         EXPECT_FALSE(ParseAutoLoginAnswer(bad)) << bad.size();
     }
+}
+
+// The report's fields as the service opens them.
+std::map<std::string, std::string> OpenReport(const LocalHttpServer::Exchange& exchange) {
+    std::map<std::string, std::string> fields;
+    for (const auto& [key, value] : vesk::testing::SocialStandIn::OpenStartQuery(exchange.parameters.at("data"), kKey)) {
+        fields[key] = value;
+    }
+    return fields;
 }
 
 // The redirect and auto-login endpoints on loopback over HTTPS. Answers what the test sets for
@@ -161,11 +172,7 @@ protected:
         }
     }
     static std::map<std::string, std::string> Opened(const LocalHttpServer::Exchange& exchange) {
-        std::map<std::string, std::string> fields;
-        for (const auto& [key, value] : vesk::testing::SocialStandIn::OpenStartQuery(exchange.parameters.at("data"), kKey)) {
-            fields[key] = value;
-        }
-        return fields;
+        return OpenReport(exchange);
     }
     // A free port on loopback that nothing listens on.
     static std::string DeadAddress() {
@@ -339,6 +346,35 @@ TEST_F(XpmReportTest, ABundleWithoutTheServiceSendsNothing) {
     EXPECT_FALSE(std::filesystem::exists(sandbox.Documents() / "dateI"));
     EXPECT_FALSE(std::filesystem::exists(sandbox.Documents() / "dateS"));
     EXPECT_EQ(sendInfoInterface::ProfileFetches(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The program reports its launch and its return to the foreground to the stand-in its bundle names.
+TEST(XpmReportRunTest, ALaunchAndAReturnToTheForegroundEachSendOneReport) {
+    const tests::TempSandbox sandbox;
+    vesk::testing::TestCertificates certificates;
+    ASSERT_TRUE(vesk::testing::TestCertificates::Make(sandbox.Temp() / "certificates", certificates));
+    XpmStandIn standIn(certificates.server);
+    tools::SampleBundle bundle(sandbox.Root());
+    ASSERT_TRUE(bundle.WriteAll());
+    ASSERT_TRUE(bundle.Write("certificates/ca.pem", sandbox.Read("temp/certificates/ca.pem")));
+    ASSERT_TRUE(bundle.Write("oconf.bar", "PRX: 18154\nCAFilePath: certificates/ca.pem\nXpmAddress: " +
+                                              standIn.base() + "\nXpmQueryKey: " + kKey + "\n"));
+    const std::vector<std::string> arguments = {"--sandbox", sandbox.Root().string(), "--screen", "160x240@1",
+                                                "--frames",  "90",   "--virtual-time",
+                                                "--lifecycle", "10:resign,11:background,20:foreground"};
+    const tests::ProgramRun program = tests::RunProgram(VESK3_PROGRAM, arguments, sandbox.Temp() / "run.log");
+    ASSERT_EQ(program.status, 0) << program.output;
+    const auto reports = standIn.requests("/redir/iphoneloading.php");
+    ASSERT_EQ(reports.size(), 2u) << program.output;
+    EXPECT_EQ(OpenReport(reports[0]).count("resume"), 0u);
+    EXPECT_EQ(OpenReport(reports[1]).at("resume"), "1");
+    EXPECT_EQ(OpenReport(reports[1]).at("game"), "VSK3");
+    EXPECT_EQ(program.output.find("data="), std::string::npos) << "the report's query is never logged";
+    EXPECT_NE(program.output.find("linkToSend=" + standIn.base() + "/redir/iphoneloading.php\n"), std::string::npos);
 }
 
 } // namespace
