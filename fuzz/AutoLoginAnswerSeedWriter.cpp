@@ -8,12 +8,8 @@ bool WriteAutoLoginAnswerSeeds(const std::filesystem::path& folder) {
         const char* name;
         std::string text;
     } seeds[] = {
-        {"login", "bob pw 1"},
-        {"not_kept", "bob pw 0"},
-        {"two_parts", "bob pw"},
-        {"four_parts", "bob pw 1 x"},
-        {"empty_part", "bob  1"},
-        {"overlong", std::string(300, 'a') + " pw 1"},
+        {"login", "bob pw 1"},        {"not_kept", "bob pw 0"}, {"two_parts", "bob pw"},
+        {"four_parts", "bob pw 1 x"}, {"empty_part", "bob  1"}, {"overlong", std::string(300, 'a') + " pw 1"},
     };
     for (const auto& seed : seeds) {
         std::ofstream file(folder / seed.name, std::ios::binary);

@@ -118,9 +118,8 @@ std::shared_ptr<NSURLConnection> NSURLConnection::connectionWithRequest(const NS
 NSURLConnection::NSURLConnection(const NSURLRequest& request, NSURLConnectionDelegate* delegate, app::NSRunLoop& loop)
     : m_request(request), m_delegate(delegate), m_loop(loop) {}
 
-std::optional<std::vector<uint8_t>> NSURLConnection::sendSynchronousRequest(const NSURLRequest& request,
-                                                                            NSURLResponse* response,
-                                                                            app::NSError* error) {
+std::optional<std::vector<uint8_t>>
+NSURLConnection::sendSynchronousRequest(const NSURLRequest& request, NSURLResponse* response, app::NSError* error) {
     NSURLResponse answered;
     app::NSError failure;
     Transfer transfer;

@@ -69,7 +69,7 @@ public:
     // Runs the transfer on the calling thread (one without a run loop) and answers the body; none on a
     // failure, which error then describes. The response may be null.
     static std::optional<std::vector<uint8_t>> sendSynchronousRequest(const NSURLRequest& request,
-                                                                     NSURLResponse* response, app::NSError* error);
+                                                                      NSURLResponse* response, app::NSError* error);
 
     NSURLConnection(const NSURLRequest& request, NSURLConnectionDelegate* delegate, app::NSRunLoop& loop);
     NSURLConnection(const NSURLConnection&) = delete;

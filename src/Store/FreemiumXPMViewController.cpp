@@ -6,8 +6,8 @@
 #include "Game/GameDelegateServices.h"
 #include "Game/GameView.h"
 #include "Render/GameVersion.h"
-#include "bkwebtools/source/Codecs.h"
 #include "bkf/DebugOutput.h"
+#include "bkwebtools/source/Codecs.h"
 #include "platform/app/NSLocale.h"
 #include "platform/app/NSTimer.h"
 #include "platform/app/UIActivityIndicatorView.h"
@@ -35,7 +35,8 @@ constexpr const char* kPlayPrefix = "play:";
 // The gray activity indicator style.
 constexpr int kGrayIndicatorStyle = 2;
 
-constexpr const char* kXpmPageLanguageCodes[kLanguageCount] = {"EN", "FR", "DE", "IT", "SP", "JP", "KR", "CN", "BR", "RU"};
+constexpr const char* kXpmPageLanguageCodes[kLanguageCount] = {"EN", "FR", "DE", "IT", "SP",
+                                                               "JP", "KR", "CN", "BR", "RU"};
 constexpr const char* kAlertMessages[kLanguageCount] = {
     "No internet connection available. Please make sure your device is connected to the internet.",
     "Aucune connexion Internet disponible. Veuillez vous assurer que votre appareil est connecté à Internet",
@@ -238,8 +239,8 @@ void FreemiumXPMViewController::rotateChild(int32_t orientation, bool atStart) {
     }
     m_childView->setTransform(platform::app::CGAffineTransform::rotation(orientation == 3 ? quarter : -quarter));
     if (m_isPad) {
-        const platform::app::CGPoint centre = orientation == 3 ? platform::app::CGPoint{384.0f, 512.0f}
-                                                               : m_childView->center();
+        const platform::app::CGPoint centre =
+            orientation == 3 ? platform::app::CGPoint{384.0f, 512.0f} : m_childView->center();
         SizeAndCentre(*m_childView, 1024.0f, 768.0f, centre);
     } else {
         SizeAndCentre(*m_childView, 480.0f, 320.0f, {160.0f, 240.0f});
@@ -259,7 +260,8 @@ void FreemiumXPMViewController::drawXPMTDBrowserWindow(int32_t orientation, floa
     };
     Layout layout{};
     if (m_isPad) {
-        layout = {{119, 125, 768, 517}, {810, 138, 64, 57}, {139, 213, 730, 410}, {471, 351, 64, 64}, {0, 0, 1024, 768}};
+        layout = {
+            {119, 125, 768, 517}, {810, 138, 64, 57}, {139, 213, 730, 410}, {471, 351, 64, 64}, {0, 0, 1024, 768}};
     } else if (orientation == 1) {
         layout = {{10, 65, 300, 245}, {255, 73, 45, 35}, {13, 109, 294, 195}, {145, 160, 32, 32}, {0, -20, 320, 480}};
     } else if (orientation == 3 || orientation == 4) {
@@ -332,8 +334,8 @@ void FreemiumXPMViewController::targetMethod() {
     if (m_pageLoaded) {
         return;
     }
-    std::shared_ptr<platform::app::UIAlertView> alert = platform::app::UIAlertView::create(
-        "", AlertMessage(m_languageIndex), nullptr, AlertButton(m_languageIndex));
+    std::shared_ptr<platform::app::UIAlertView> alert =
+        platform::app::UIAlertView::create("", AlertMessage(m_languageIndex), nullptr, AlertButton(m_languageIndex));
     alert->show();
     quitXPMTD();
 }

@@ -102,7 +102,8 @@ void ReleaseStoreFonts(StoreFontSet& fonts) {
     if (sprites == nullptr) {
         return;
     }
-    for (CFont* font : {fonts.defaultFont, fonts.russianFont, fonts.chineseFont, fonts.koreanFont, fonts.japaneseFont}) {
+    for (CFont* font :
+         {fonts.defaultFont, fonts.russianFont, fonts.chineseFont, fonts.koreanFont, fonts.japaneseFont}) {
         if (font != nullptr) {
             sprites->UnloadSpriteObject(font);
         }

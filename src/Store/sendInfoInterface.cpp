@@ -17,6 +17,7 @@
 #include "social/KelvoResources.h"
 #include "social/KelvoStartQuery.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -146,8 +147,7 @@ std::string SealedQuery(const std::string& query) {
 
 } // namespace
 
-void sendInfoInterface::XPMSendGameInfo(int32_t languageIndex, const char* version, const char* gameCode,
-                                        bool resume) {
+void sendInfoInterface::XPMSendGameInfo(int32_t languageIndex, const char* version, const char* gameCode, bool resume) {
     SenderState& state = State();
     const std::string serviceAddress = XpmAddress();
     const platform::device::DeviceSettings device = platform::device::GetDeviceSettings();

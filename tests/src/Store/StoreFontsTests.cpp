@@ -45,7 +45,8 @@ TEST_F(StoreFontsTest, AStoreInTheGamesOwnLanguageUsesTheGamesMediumFont) {
     const struct {
         int32_t gameLanguage;
         const char* code;
-    } cases[] = {{5, "JA"}, {5, "ja_JP"}, {9, "ru"}, {7, "Zh"}, {6, "ko"}, {0, "en"}, {1, "DE"}, {8, "pt_BR"}, {4, "es"}};
+    } cases[] = {{5, "JA"}, {5, "ja_JP"}, {9, "ru"},    {7, "Zh"}, {6, "ko"},
+                 {0, "en"}, {1, "DE"},    {8, "pt_BR"}, {4, "es"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         game->SetLanguage(c.gameLanguage);

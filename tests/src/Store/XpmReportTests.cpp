@@ -82,7 +82,8 @@ TEST(AutoLoginAnswerTest, OnlyThreePartsMakeALogin) {
 // The report's fields as the service opens them.
 std::map<std::string, std::string> OpenReport(const LocalHttpServer::Exchange& exchange) {
     std::map<std::string, std::string> fields;
-    for (const auto& [key, value] : vesk::testing::SocialStandIn::OpenStartQuery(exchange.parameters.at("data"), kKey)) {
+    for (const auto& [key, value] :
+         vesk::testing::SocialStandIn::OpenStartQuery(exchange.parameters.at("data"), kKey)) {
         fields[key] = value;
     }
     return fields;
@@ -168,7 +169,8 @@ protected:
             [&] { return sendInfoInterface::FinishedReports() + sendInfoInterface::FailedReports() > answered; },
             20.0));
         if (fetches) {
-            ASSERT_TRUE(vesk::testing::eventually([&] { return sendInfoInterface::ProfileFetches() > fetched; }, std::chrono::seconds(20)));
+            ASSERT_TRUE(vesk::testing::eventually([&] { return sendInfoInterface::ProfileFetches() > fetched; },
+                                                  std::chrono::seconds(20)));
         }
     }
     static std::map<std::string, std::string> Opened(const LocalHttpServer::Exchange& exchange) {
@@ -361,11 +363,17 @@ TEST(XpmReportRunTest, ALaunchAndAReturnToTheForegroundEachSendOneReport) {
     tools::SampleBundle bundle(sandbox.Root());
     ASSERT_TRUE(bundle.WriteAll());
     ASSERT_TRUE(bundle.Write("certificates/ca.pem", sandbox.Read("temp/certificates/ca.pem")));
-    ASSERT_TRUE(bundle.Write("oconf.bar", "PRX: 18154\nCAFilePath: certificates/ca.pem\nXpmAddress: " +
-                                              standIn.base() + "\nXpmQueryKey: " + kKey + "\n"));
-    const std::vector<std::string> arguments = {"--sandbox", sandbox.Root().string(), "--screen", "160x240@1",
-                                                "--frames",  "90",   "--virtual-time",
-                                                "--lifecycle", "10:resign,11:background,20:foreground"};
+    ASSERT_TRUE(bundle.Write("oconf.bar", "PRX: 18154\nCAFilePath: certificates/ca.pem\nXpmAddress: " + standIn.base() +
+                                              "\nXpmQueryKey: " + kKey + "\n"));
+    const std::vector<std::string> arguments = {"--sandbox",
+                                                sandbox.Root().string(),
+                                                "--screen",
+                                                "160x240@1",
+                                                "--frames",
+                                                "90",
+                                                "--virtual-time",
+                                                "--lifecycle",
+                                                "10:resign,11:background,20:foreground"};
     const tests::ProgramRun program = tests::RunProgram(VESK3_PROGRAM, arguments, sandbox.Temp() / "run.log");
     ASSERT_EQ(program.status, 0) << program.output;
     const auto reports = standIn.requests("/redir/iphoneloading.php");
