@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -15,13 +16,14 @@ namespace {
 
 struct Transfer {
     std::vector<uint8_t> body;
+    std::size_t maxBytes = NSURLConnection::kMaxBodyBytes;
     bool tooLarge = false;
 };
 
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
-    if (transfer->body.size() + bytes > NSURLConnection::kMaxBodyBytes) {
+    if (transfer->body.size() + bytes > transfer->maxBytes) {
         transfer->tooLarge = true;
         return 0; // ends the transfer with a write error
     }
@@ -33,44 +35,32 @@ bool IsWebURL(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
-} // namespace
-
-std::shared_ptr<NSURLConnection> NSURLConnection::connectionWithRequest(const NSURLRequest& request,
-                                                                        NSURLConnectionDelegate* delegate) {
-    if (!IsWebURL(request.url)) {
-        return nullptr;
-    }
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    auto connection = std::make_shared<NSURLConnection>(request, delegate, app::NSRunLoop::currentRunLoop());
-    std::thread([connection] { connection->run(); }).detach();
-    return connection;
-}
-
-NSURLConnection::NSURLConnection(const NSURLRequest& request, NSURLConnectionDelegate* delegate, app::NSRunLoop& loop)
-    : m_request(request), m_delegate(delegate), m_loop(loop) {}
-
-void NSURLConnection::run() {
-    Transfer transfer;
-    NSURLResponse response;
-    response.url = m_request.url;
-    app::NSError error;
-    bool failed = false;
+// One transfer on the calling thread; false with the error on a failure.
+bool Perform(const NSURLRequest& request, Transfer& transfer, NSURLResponse& response, app::NSError& error) {
+    response.url = request.url;
+    transfer.maxBytes = std::min(request.maxBodyBytes, NSURLConnection::kMaxBodyBytes);
     CURL* curl = curl_easy_init();
     if (curl == nullptr) {
-        deliver(response, {}, true, app::NSError{kErrorDomain, -1, "the transfer could not be set up"});
-        return;
+        error = app::NSError{NSURLConnection::kErrorDomain, -1, "the transfer could not be set up"};
+        return false;
     }
-    curl_easy_setopt(curl, CURLOPT_URL, m_request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, m_request.followRedirects ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_request.timeoutInterval * 1000.0));
-    if (m_request.httpMethod == "POST") {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_request.httpBody.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_request.httpBody.c_str());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutInterval * 1000.0));
+    if (request.httpMethod == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.httpBody.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.httpBody.c_str());
+    }
+    curl_slist* headers = nullptr;
+    for (const std::string& header : request.headers) {
+        headers = curl_slist_append(headers, header.c_str());
+    }
+    if (headers != nullptr) {
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
@@ -90,7 +80,7 @@ void NSURLConnection::run() {
     }
     const CURLcode result = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.statusCode);
-    if (!m_request.followRedirects) {
+    if (!request.followRedirects) {
         char* redirect = nullptr;
         if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect != nullptr) {
             response.redirectUrl = redirect;
@@ -98,11 +88,65 @@ void NSURLConnection::run() {
     }
     curl_easy_cleanup(curl);
     curl_slist_free_all(connectTo);
+    curl_slist_free_all(headers);
     if (result != CURLE_OK) {
-        failed = true;
-        error = app::NSError{kErrorDomain, static_cast<long>(result),
+        error = app::NSError{NSURLConnection::kErrorDomain, static_cast<long>(result),
                              transfer.tooLarge ? "the answer is too large" : curl_easy_strerror(result)};
+        return false;
     }
+    return true;
+}
+
+void InitialiseCurlOnce() {
+    static std::once_flag curlReady;
+    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
+std::shared_ptr<NSURLConnection> NSURLConnection::connectionWithRequest(const NSURLRequest& request,
+                                                                        NSURLConnectionDelegate* delegate) {
+    if (!IsWebURL(request.url)) {
+        return nullptr;
+    }
+    InitialiseCurlOnce();
+    auto connection = std::make_shared<NSURLConnection>(request, delegate, app::NSRunLoop::currentRunLoop());
+    std::thread([connection] { connection->run(); }).detach();
+    return connection;
+}
+
+NSURLConnection::NSURLConnection(const NSURLRequest& request, NSURLConnectionDelegate* delegate, app::NSRunLoop& loop)
+    : m_request(request), m_delegate(delegate), m_loop(loop) {}
+
+std::optional<std::vector<uint8_t>>
+NSURLConnection::sendSynchronousRequest(const NSURLRequest& request, NSURLResponse* response, app::NSError* error) {
+    NSURLResponse answered;
+    app::NSError failure;
+    Transfer transfer;
+    bool done = false;
+    if (!IsWebURL(request.url)) {
+        failure = app::NSError{kErrorDomain, -1, "not an http or https address"};
+    } else {
+        InitialiseCurlOnce();
+        done = Perform(request, transfer, answered, failure);
+    }
+    if (response != nullptr) {
+        *response = answered;
+    }
+    if (!done) {
+        if (error != nullptr) {
+            *error = failure;
+        }
+        return std::nullopt;
+    }
+    return std::move(transfer.body);
+}
+
+void NSURLConnection::run() {
+    Transfer transfer;
+    NSURLResponse response;
+    app::NSError error;
+    const bool failed = !Perform(m_request, transfer, response, error);
     deliver(response, std::move(transfer.body), failed, error);
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct NSURLRequest {
     // "GET", or "POST" with the body (a form's fields, sent as application/x-www-form-urlencoded).
     std::string httpMethod = "GET";
     std::string httpBody{};
+    // Extra header lines ("Name: value").
+    std::vector<std::string> headers{};
+    // The answer's body is capped here (at most kMaxBodyBytes): a longer one fails the transfer.
+    std::size_t maxBodyBytes = 4u << 20;
 };
 
 struct NSURLResponse {
@@ -60,6 +65,11 @@ public:
     // calling thread has no open run loop.
     static std::shared_ptr<NSURLConnection> connectionWithRequest(const NSURLRequest& request,
                                                                   NSURLConnectionDelegate* delegate);
+
+    // Runs the transfer on the calling thread (one without a run loop) and answers the body; none on a
+    // failure, which error then describes. The response may be null.
+    static std::optional<std::vector<uint8_t>> sendSynchronousRequest(const NSURLRequest& request,
+                                                                      NSURLResponse* response, app::NSError* error);
 
     NSURLConnection(const NSURLRequest& request, NSURLConnectionDelegate* delegate, app::NSRunLoop& loop);
     NSURLConnection(const NSURLConnection&) = delete;

@@ -451,6 +451,7 @@ void CMenuManager::Unload() {
     m_screenCommands.clear();
     m_commandPending = false;
     ReleaseStoreFonts(m_storeFonts);
+    ClearStoreFonts(m_storeFonts);
 }
 
 CGameObjectManager* CMenuManager::GetObjectLibrary() {

@@ -298,7 +298,7 @@ public:
     // The menus are always a 3-D scene of screen cards.
     static bool Is3dMode() { return true; }
     // The store's language fonts, released on Unload.
-    CStoreFonts& GetStoreFonts() { return m_storeFonts; }
+    StoreFontSet& GetStoreFonts() { return m_storeFonts; }
     int32_t GetMenuWidth() const { return m_menuWidth; }
     int32_t GetMenuHeight() const { return m_menuHeight; }
 
@@ -397,7 +397,7 @@ private:
     bool m_subscribed = false;
     // The script host was made at load step 3 (the game had none); Unload destroys it.
     bool m_madeScriptHost = false;
-    CStoreFonts m_storeFonts;
+    StoreFontSet m_storeFonts{};
     std::vector<int32_t> m_screenHistory;
     // Update runs; updates asked meanwhile wait in order.
     bool m_updating = false;

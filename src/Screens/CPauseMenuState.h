@@ -261,5 +261,5 @@ private:
     int32_t m_storeTimer = 0;
     std::vector<CButtonSpr*> m_storeRows;
     bool m_storeListBuilt = false;
-    CStoreFonts m_storeFonts;
+    StoreFontSet m_storeFonts{};
 };

@@ -10,6 +10,7 @@
 #include "HUD/CCycleButton.h"
 #include "HUD/CFloatSlider.h"
 #include "HUD/CSlider.h"
+#include "HUD/CSpriteManager.h"
 #include "HUD/CTextButton.h"
 #include "Menu/CButtonList.h"
 #include "Menu/CCircularSweep.h"
@@ -29,6 +30,8 @@ constexpr int32_t kStoreTitleFrame = 8;
 constexpr int32_t kStoreBuyFrame = 123;
 constexpr int32_t kStoreIconFrame = 192;
 constexpr int32_t kStoreRowTextAnchor = 33;
+// The game's medium font kind, for store texts whose language has no store font.
+constexpr int kGameMediumFontKind = 1;
 
 CInAppStoreController* StoreController() {
     const CGame* game = GetGameIfCreated();
@@ -70,7 +73,11 @@ void CPauseMenuState::OpenStore() {
 
 void CPauseMenuState::AddStoreRow(CButtonList& list, const iap::StoreItem& item, int32_t y) {
     const char* locale = item.GetString("locale");
+    // A language without a store font of its own shows in the game's medium font.
     CFont* font = GetStoreFont(m_storeFonts, locale);
+    if (font == nullptr) {
+        font = CSpriteManager::GetCachedFont(kGameMediumFontKind);
+    }
     auto* title = new CButtonSpr(m_layout.X(140), y + m_layout.Length(4), ChatboardDialog::kSprite, kStoreTitleFrame,
                                  kStoreTitleFrame + 1, -1, 0);
     title->SetTextAnchor(kStoreRowTextAnchor);

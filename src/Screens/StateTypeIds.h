@@ -30,6 +30,8 @@ inline constexpr int kMainMenu = 60;
 inline constexpr int kChatBoard = 75;
 // The score screen over a running multiplayer match.
 inline constexpr int kMpScore = 76;
+// The chat-board panel over a running multiplayer match.
+inline constexpr int kChatBoardPanel = 77;
 inline constexpr int kKelvoLogin = 71;
 
 } // namespace StateTypeId

@@ -1,66 +1,111 @@
 #include "Store/StoreFonts.h"
 
+#include "Game/CGame.h"
+#include "Game/GameFonts.h"
 #include "HUD/CFont.h"
 #include "HUD/CSpriteManager.h"
 
 #include <cstddef>
 #include <cstring>
-#include <iterator>
+#include <initializer_list>
+#include <string>
 
 namespace {
 
-struct TLocaleFont {
-    const char* locale;
-    const char* sheet;
+// The sprite manager's medium font kind, which the game's languages use.
+constexpr int kMediumFontKind = 1;
+
+struct StoreFontRow {
+    const char* codes;
+    // The game languages whose own font covers the row's script.
+    std::initializer_list<int32_t> gameLanguages;
+    const char* storeName;
+    const char* fontFile;
+    CFont* StoreFontSet::*field;
+    // The language whose medium-font size the store font takes.
+    int32_t sizeLanguage;
 };
 
-constexpr TLocaleFont kLocaleFonts[] = {
-    {"ru", "font_ru_iap"},
-    {"ja", "font_jp_iap"},
-    {"zh", "font_ch_iap"},
-    {"ko", "font_kr_iap"},
+// Codes of a row are two-letter entries separated by blanks.
+const StoreFontRow kRows[] = {
+    {"ru", {9}, "font_ru_iap", "Days.ttf", &StoreFontSet::russianFont, 9},
+    {"ja", {5}, "font_jp_iap", "NewCezannePro-DB.ttf", &StoreFontSet::japaneseFont, 5},
+    {"zh", {7}, "font_ch_iap", "WenQuanYiZenHei.ttf", &StoreFontSet::chineseFont, 7},
+    {"ko", {6}, "font_kr_iap", "NanumGothic.ttf", &StoreFontSet::koreanFont, 6},
+    {"en de fr it es pt", {0, 1, 2, 3, 4, 8}, "font_iap", "neuropol.ttf", &StoreFontSet::defaultFont, 0},
 };
-constexpr size_t kDefaultSlot = 4;
-// The sprite manager's font kind the other locales use (medium).
-constexpr int kDefaultFontKind = 1;
 
-// The slot of the locale's language font, or the default slot.
-size_t SlotFor(const char* locale) {
-    for (size_t i = 0; locale != nullptr && i < std::size(kLocaleFonts); ++i) {
-        if (std::strcmp(kLocaleFonts[i].locale, locale) == 0) {
-            return i;
+std::string Lowered(const char* text, std::size_t count) {
+    std::string lowered;
+    for (std::size_t i = 0; i < count && text[i] != '\0'; ++i) {
+        const char c = text[i];
+        lowered += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return lowered;
+}
+
+const StoreFontRow* RowFor(const std::string& code) {
+    if (code.size() != 2) {
+        return nullptr;
+    }
+    for (const StoreFontRow& row : kRows) {
+        for (const char* entry = row.codes; *entry != '\0'; entry += entry[2] == ' ' ? 3 : 2) {
+            if (std::strncmp(entry, code.c_str(), 2) == 0) {
+                return &row;
+            }
         }
     }
-    return kDefaultSlot;
+    return nullptr;
+}
+
+int32_t GameLanguage() {
+    const CGame* game = GetGameIfCreated();
+    return game != nullptr ? game->GetLanguage() : CGame::kLanguageNotChosen;
 }
 
 } // namespace
 
-const char* StoreFontSheetFor(const char* locale) {
-    const size_t slot = SlotFor(locale);
-    return slot == kDefaultSlot ? nullptr : kLocaleFonts[slot].sheet;
+void ClearStoreFonts(StoreFontSet& fonts) {
+    fonts = StoreFontSet{nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
-CFont* GetStoreFont(CStoreFonts& fonts, const char* locale) {
-    CSpriteManager* sprites = CSpriteManager::Get();
-    if (sprites == nullptr) {
+CFont* GetStoreFont(StoreFontSet& fonts, const char* code) {
+    if (code == nullptr) {
         return nullptr;
     }
-    const size_t slot = SlotFor(locale);
-    if (slot == kDefaultSlot) {
-        fonts.fonts[slot] = sprites->GetFont(kDefaultFontKind);
-    } else if (fonts.fonts[slot] == nullptr && sprites->LoadSprite(kLocaleFonts[slot].sheet, true, true, 0, 0) == 1) {
-        fonts.fonts[slot] = dynamic_cast<CFont*>(sprites->GetSprite(kLocaleFonts[slot].sheet));
-    }
-    return fonts.fonts[slot];
-}
-
-void ReleaseStoreFonts(CStoreFonts& fonts) {
+    const StoreFontRow* row = RowFor(Lowered(code, 2));
     CSpriteManager* sprites = CSpriteManager::Get();
-    for (size_t i = 0; i < std::size(kLocaleFonts); ++i) {
-        if (fonts.fonts[i] != nullptr && sprites != nullptr) {
-            sprites->UnloadSprite(kLocaleFonts[i].sheet);
+    if (row == nullptr || sprites == nullptr) {
+        return nullptr;
+    }
+    const int32_t language = GameLanguage();
+    for (const int32_t covered : row->gameLanguages) {
+        if (covered == language) {
+            return sprites->GetFont(kMediumFontKind);
         }
     }
-    fonts.fonts = {};
+    CFont*& field = fonts.*(row->field);
+    if (field == nullptr) {
+        uint32_t outline = 0;
+        uint32_t black = 0;
+        const uint32_t size = GetFontStyle(kMediumFontKind, row->sizeLanguage, outline, black, false);
+        const std::string file = Lowered(row->fontFile, std::strlen(row->fontFile));
+        if (sprites->LoadFont(nullptr, row->storeName, file.c_str(), size, 0, black, row->sizeLanguage) == 1) {
+            field = dynamic_cast<CFont*>(sprites->GetSprite(row->storeName));
+        }
+    }
+    return field;
+}
+
+void ReleaseStoreFonts(StoreFontSet& fonts) {
+    CSpriteManager* sprites = CSpriteManager::Get();
+    if (sprites == nullptr) {
+        return;
+    }
+    for (CFont* font :
+         {fonts.defaultFont, fonts.russianFont, fonts.chineseFont, fonts.koreanFont, fonts.japaneseFont}) {
+        if (font != nullptr) {
+            sprites->UnloadSpriteObject(font);
+        }
+    }
 }

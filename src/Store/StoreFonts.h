@@ -1,22 +1,23 @@
 #pragma once
 
-#include <array>
-
 class CFont;
 
-// The store's language fonts: the fonts for item texts in Russian, Japanese, Chinese and Korean, loaded
-// on first use, and the default font for every other locale. The menu manager holds them and releases
-// them when the menus are unloaded.
-struct CStoreFonts {
-    static constexpr int kSlotCount = 5;
-    // Slots 0 to 3 the four language fonts, slot 4 the default font (not owned by the store).
-    std::array<CFont*, kSlotCount> fonts{};
+// The fonts of the store's item texts, which follow the store's language rather than the game's: the
+// game's medium font where it covers the language, else a font file of the language's script loaded once
+// through the sprite manager. Null fields are not loaded.
+struct StoreFontSet {
+    CFont* defaultFont;
+    CFont* russianFont;
+    CFont* chineseFont;
+    CFont* koreanFont;
+    CFont* japaneseFont;
 };
 
-// The sheet name of the locale's store font ("ru" -> "font_ru_iap", "ja", "zh", "ko"); null for a locale
-// that uses the default font.
-const char* StoreFontSheetFor(const char* locale);
-// The font for an item's locale, loaded into its slot on first use; null when it cannot be loaded.
-CFont* GetStoreFont(CStoreFonts& fonts, const char* locale);
-// Unloads the language fonts loaded and empties every slot.
-void ReleaseStoreFonts(CStoreFonts& fonts);
+// Sets every field to null (the store screens call it when they make the set).
+void ClearStoreFonts(StoreFontSet& fonts);
+// The font for a store language code ("ja", "JA_jp"...: its first two letters, any case). Null for a null
+// code, a code no row lists, or a font that cannot be loaded; the store page then uses the game's
+// medium font.
+CFont* GetStoreFont(StoreFontSet& fonts, const char* code);
+// Unloads every loaded font of the set through the sprite manager; the fields are kept.
+void ReleaseStoreFonts(StoreFontSet& fonts);
