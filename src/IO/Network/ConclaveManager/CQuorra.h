@@ -87,6 +87,8 @@ public:
     void SetMatchReward(int32_t reward) { m_matchReward = reward; }
 
     const PlayerCard& GetOwnCard() const { return m_ownCard; }
+    // The own card as read elsewhere (a restored session, a test).
+    void SetOwnCard(PlayerCard card) { m_ownCard = std::move(card); }
     const PlayerCard& GetOtherCard() const { return m_otherCard; }
     const MH_Match& GetLastMatch() const { return m_lastMatch; }
     // The date of a card's time as the screens show it, in the text card_display::FormatDate shares.
