@@ -6,6 +6,8 @@
 
 #include "HUD/CButtonSpr.h"
 #include "HUD/CTabBar.h"
+#include "IO/Network/ConclaveManager/CQuorra.h"
+#include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Objects/Records/CComponentMPLevelXPTable.h"
 #include "Objects/Records/CComponentMPXPGain.h"
 #include "Progress/CPlayerStats.h"
@@ -134,7 +136,9 @@ TEST_F(MatchResultsSettlementTest, OnlineTheMatchPointsPayExperienceCoinsAndEach
     levels.levels = {{100}, {200}, {400}};
     CComponentMPXPGain gains;
     gains.xp[34] = 50; // coins: half the match points
+    ConclaveManager backEnd;
     for (const bool local : {true, false}) {
+        stats.SetCoinBase(25); // a bonus the statistics hold for the next online match
         session.Start(false, local);
         session.SetGameMode(0);
         session.LoadLevelXpTable(&levels);
@@ -150,10 +154,14 @@ TEST_F(MatchResultsSettlementTest, OnlineTheMatchPointsPayExperienceCoinsAndEach
             EXPECT_EQ(session.GetExperience(), 150) << "a local match pays nothing";
             EXPECT_EQ(game->GetCoinsCount(), coins);
             EXPECT_EQ(TrackedEvents(28192, 1).size(), tracked);
+            EXPECT_EQ(stats.GetCoinBase(), 25) << "the bonus waits for an online match";
         } else {
             EXPECT_EQ(session.GetExperience(), 451);
             EXPECT_EQ(results.GetRewards().xpEarned, 301);
-            EXPECT_EQ(game->GetCoinsCount(), coins + 150) << "301 x 50 / 100, cut";
+            EXPECT_EQ(game->GetCoinsCount(), coins + 25 + 150) << "the bonus, and 301 x 50 / 100 cut";
+            EXPECT_EQ(results.GetRewards().coins, 175);
+            EXPECT_EQ(stats.GetCoinBase(), 0) << "the bonus pays once";
+            EXPECT_EQ(backEnd.GetStorage()->GetMatchReward(), 175) << "the back end's match record";
             const std::vector<std::vector<int32_t>> levelUps = TrackedEvents(28192, 1);
             ASSERT_EQ(levelUps.size(), tracked + 2);
             EXPECT_EQ(levelUps[tracked], std::vector<int32_t>{28369 + 2});

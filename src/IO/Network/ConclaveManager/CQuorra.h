@@ -85,6 +85,7 @@ public:
     // Writes the multiplayer profile (type 7) with the coin value, or the current balance for -1.
     void QueueWriteProfile(int32_t coins);
     void SetMatchReward(int32_t reward) { m_matchReward = reward; }
+    int32_t GetMatchReward() const { return m_matchReward; }
 
     const PlayerCard& GetOwnCard() const { return m_ownCard; }
     // The own card as read elsewhere (a restored session, a test).
