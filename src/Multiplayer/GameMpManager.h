@@ -310,8 +310,7 @@ public:
     static constexpr int32_t kNpcCommandSetStateWithFlags = 1;
     void AddNPCSetStateCommand(CGameObject* object, int32_t layer, int32_t row, int32_t flags);
     // Command 8; a negative transitional queues nothing.
-    void AddNPCStartTransitionCommand(CGameObject* object, int32_t transitional, int32_t direction,
-                                      int32_t durationMs);
+    void AddNPCStartTransitionCommand(CGameObject* object, int32_t transitional, int32_t direction, int32_t durationMs);
     // Command 9, only while the object's node is shown; a negative transitional queues nothing.
     void AddNPCSetTransitionWeightCommand(CGameObject* object, int32_t transitional, float weight);
     // Command 5.
@@ -952,6 +951,9 @@ public:
     // level-ups' tracking and message and the coin reward.
     void UpdateOnlineProgress();
     int32_t GetCoinReward() const { return m_matchResult.coinReward; }
+    // The winning team the match results decided (0 for none).
+    void SetMatchWinningTeam(int32_t team) { m_matchResult.winningTeam = team; }
+    int32_t GetMatchWinningTeam() const { return m_matchResult.winningTeam; }
     // The tracking of the row a level unlocks (the last one found), if any.
     void TrackLevelUnlock(int32_t level);
     // The weapon slots' usage times of this match to the tracking, those not 0; then back to 0.

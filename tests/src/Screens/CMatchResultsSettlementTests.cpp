@@ -8,6 +8,7 @@
 #include "HUD/CTabBar.h"
 #include "IO/Network/ConclaveManager/CQuorra.h"
 #include "IO/Network/ConclaveManager/ConclaveManager.h"
+#include "Multiplayer/Comms.h"
 #include "Objects/Records/CComponentMPLevelXPTable.h"
 #include "Objects/Records/CComponentMPXPGain.h"
 #include "Progress/CPlayerStats.h"
@@ -55,6 +56,8 @@ TEST_F(MatchResultsSettlementTest, EqualTeamScoresGiveNoWinnerAndCountALoss) {
     EXPECT_EQ(Stat(CMatchResultsState::kMatchesStat), matches + 1);
     EXPECT_EQ(Stat(CMatchResultsState::kWinsStat), wins);
     EXPECT_EQ(Stat(CMatchResultsState::kLossesStat), losses + 1);
+    EXPECT_EQ(session.GetMatchWinningTeam(), 0);
+    EXPECT_TRUE(session.GetAnnouncementStreams().empty()) << "no winner, no music";
 }
 
 TEST_F(MatchResultsSettlementTest, TheTeamWithTheHigherScoreWinsAndItsPlayersCountTheModesWin) {
@@ -68,6 +71,31 @@ TEST_F(MatchResultsSettlementTest, TheTeamWithTheHigherScoreWinsAndItsPlayersCou
     EXPECT_EQ(results.GetOutcome().winningTeam, mine);
     EXPECT_TRUE(results.GetOutcome().won);
     EXPECT_EQ(Stat(22), modeWins + 1);
+    EXPECT_EQ(session.GetMatchWinningTeam(), mine) << "recorded in the session";
+    EXPECT_EQ(session.GetAnnouncementStreams(), std::vector<int32_t>{mine == 1 ? GameMpManager::kStreamRoundWonTeam1
+                                                                               : GameMpManager::kStreamRoundWonTeam2})
+        << "the winning team's stream";
+}
+
+// A client lets its peers go as the results come up; the host keeps them until the player leaves. Leaving an
+// online match tells the lobby whether the player plays again: not with a tournament rank of 89 or less.
+TEST_F(MatchResultsSettlementTest, AClientClosesItsConnectionAtOnceAndTheHostWhenLeaving) {
+    for (const bool hosting : {false, true}) {
+        session.Start(hosting, false);
+        session.GetComms()->SetState(Comms::kStateConnected);
+        lobby->SetPlayAgain(true);
+        CMatchResultsState& results = Push();
+        EXPECT_EQ(session.GetComms()->GetState(), hosting ? Comms::kStateConnected : Comms::kStateIdle) << hosting;
+        results.FinishExchange();
+        results.OnCommand("continue");
+        results.Step(16);
+        ASSERT_NE(game->GetStateStack().GetTop(), nullptr);
+        EXPECT_TRUE(game->GetStateStack().GetTop()->IsType(CMenuLoadingState::kTypeId)) << hosting;
+        EXPECT_EQ(session.GetComms()->GetState(), Comms::kStateIdle) << hosting;
+        EXPECT_FALSE(lobby->GetPlayAgain()) << "rank 0";
+        game->GetStateStack().Clear();
+        session.End();
+    }
 }
 
 TEST_F(MatchResultsSettlementTest, ALocalMatchHasNoExchangeAndNoTimeOut) {
