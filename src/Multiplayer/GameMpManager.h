@@ -310,7 +310,8 @@ public:
     static constexpr int32_t kNpcCommandSetStateWithFlags = 1;
     void AddNPCSetStateCommand(CGameObject* object, int32_t layer, int32_t row, int32_t flags);
     // Command 8; a negative transitional queues nothing.
-    void AddNPCStartTransitionCommand(CGameObject* object, int32_t transitional, int32_t direction, int32_t durationMs);
+    void AddNPCStartTransitionCommand(CGameObject* object, int32_t transitional, int32_t direction,
+                                      int32_t durationMs);
     // Command 9, only while the object's node is shown; a negative transitional queues nothing.
     void AddNPCSetTransitionWeightCommand(CGameObject* object, int32_t transitional, float weight);
     // Command 5.
