@@ -29,6 +29,7 @@
 #include "Screens/CRatePromptState.h"
 #include "Screens/CStateStack.h"
 #include "Screens/ChatboardDialog.h"
+#include "Screens/MatchEndTracking.h"
 #include "Sound/CSoundManager.h"
 
 #include <string>
@@ -209,6 +210,9 @@ void CMatchResultsState::Settle() {
         m_exchangeDone = false;
         m_timeoutMs = kOnlineTimeoutMs;
     }
+    COnlineHub* hub = COnlineHub::Get();
+    TrackMatchEnd(*session, m_outcome.won, m_online && hub != nullptr ? hub->GetLobby().GetRoomKind() : 0,
+                  m_tournamentRank);
 }
 
 void CMatchResultsState::MakeButtons() {

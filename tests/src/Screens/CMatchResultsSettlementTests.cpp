@@ -16,6 +16,7 @@
 #include "Screens/CMatchXpPanel.h"
 #include "Screens/CMenuLoadingState.h"
 #include "Screens/CPlayerRankingPanel.h"
+#include "Screens/MatchEndTracking.h"
 #include "Screens/MatchOutcome.h"
 #include "tests/src/Screens/CountingState.h"
 
@@ -194,6 +195,48 @@ TEST_F(MatchResultsSettlementTest, OnlineTheMatchPointsPayExperienceCoinsAndEach
             ASSERT_EQ(levelUps.size(), tracked + 2);
             EXPECT_EQ(levelUps[tracked], std::vector<int32_t>{28369 + 2});
             EXPECT_EQ(levelUps[tracked + 1], std::vector<int32_t>{28369 + 3});
+        }
+        game->GetStateStack().Clear();
+        session.End();
+    }
+}
+
+// A coded map's match sends its end and the player's figures; another map sends neither.
+TEST_F(MatchResultsSettlementTest, TheMatchEndIsTrackedWithItsCodesForTheCodedMapsOnly) {
+    CComponentGameLevels campaign;
+    CComponentMPLevels multiplayer;
+    multiplayer.levels = {MultiplayerLevel("mp0", 902, 0xff), MultiplayerLevel("mp1", 903, 0xff)};
+    BuildCatalogue(campaign, multiplayer);
+    ASSERT_EQ(MatchEndMapCode(catalogue->GetLevelNameId(0)), 28363);
+    for (const int32_t map : {0, 1}) {
+        const size_t ends = TrackedEvents(28200, 11).size();
+        const size_t figures = TrackedEvents(32226, 5).size();
+        session.Start(false, false);
+        session.SetGameMode(2);
+        session.SetCurrentMap(map);
+        session.SetMaxPlayers(8);
+        MpPlayer& me = session.GetPlayer(0);
+        me.active = true;
+        me.kills = 3;
+        me.deaths = 2;
+        me.score = 5;
+        me.matchPoints = 40;
+        MpPlayer& best = session.GetPlayer(1);
+        best.active = true;
+        best.score = 9;
+        Push();
+        const std::vector<std::vector<int32_t>> endEvents = TrackedEvents(28200, 11);
+        const std::vector<std::vector<int32_t>> figureEvents = TrackedEvents(32226, 5);
+        if (map == 1) {
+            EXPECT_EQ(endEvents.size(), ends) << "a map without a code sends nothing";
+            EXPECT_EQ(figureEvents.size(), figures);
+        } else {
+            ASSERT_EQ(endEvents.size(), ends + 1);
+            const std::vector<int32_t> expected = {
+                0, 28350, 28363, 28355 + 2, session.GetTimeLimitMinutes(), session.GetScoreLimit(), 8, 28368, 0, 0, 40};
+            EXPECT_EQ(endEvents.back(), expected);
+            ASSERT_EQ(figureEvents.size(), figures + 1);
+            EXPECT_EQ(figureEvents.back(), (std::vector<int32_t>{2, 3, 2, 5, 40})) << "second place";
         }
         game->GetStateStack().Clear();
         session.End();
