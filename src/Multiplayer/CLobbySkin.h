@@ -216,6 +216,9 @@ public:
     }
     int32_t GetTournamentId() const { return m_tournamentId; }
     void SetTournamentId(int32_t id) { m_tournamentId = id; }
+    // Whether the player goes on to another match after the results.
+    bool GetPlayAgain() const { return m_playAgain; }
+    void SetPlayAgain(bool playAgain) { m_playAgain = playAgain; }
     int32_t GetLoginKind() const { return m_loginKind; }
     void SetLoginKind(int32_t kind) { m_loginKind = kind; }
 
@@ -245,6 +248,7 @@ private:
     int32_t m_requestState = kRequestNone;
     int32_t m_errorId = 0;
     int32_t m_loginKind = 0;
+    bool m_playAgain = false;
     int32_t m_tournamentId = 0;
     std::string m_serverAddress;
     std::string m_userName;

@@ -1090,6 +1090,9 @@ public:
     // level-ups' tracking and message and the coin reward.
     void UpdateOnlineProgress();
     int32_t GetCoinReward() const { return m_matchResult.coinReward; }
+    // The winning team the match results decided (0 for none).
+    void SetMatchWinningTeam(int32_t team) { m_matchResult.winningTeam = team; }
+    int32_t GetMatchWinningTeam() const { return m_matchResult.winningTeam; }
     // The tracking of the row a level unlocks (the last one found), if any.
     void TrackLevelUnlock(int32_t level);
     // The weapon slots' usage times of this match to the tracking, those not 0; then back to 0.

@@ -14,6 +14,8 @@ struct SMatchResultState {
     // match points it reported.
     uint32_t lastReportTimeMs = 0;
     int32_t reportedTotal = 0;
+    // The team the results screen found the winner (1 or 2), 0 for none or before the results.
+    int32_t winningTeam = 0;
     // The coin reward last computed for this match.
     int32_t coinReward = 0;
     // The player whose avatar is being fetched, -1 none.

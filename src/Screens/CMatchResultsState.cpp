@@ -13,6 +13,11 @@
 #include "HUD/CUnlockPanel.h"
 #include "HUD/LayoutScale.h"
 #include "HUD/SpriteClipRect.h"
+#include "Multiplayer/CLobbySkin.h"
+#include "Multiplayer/CMatchServices.h"
+#include "Multiplayer/CMatchWebComponent.h"
+#include "Multiplayer/COnlineHub.h"
+#include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Progress/CPlayerStats.h"
 #include "Screens/CConfirmDialogState.h"
@@ -24,6 +29,8 @@
 #include "Screens/CRatePromptState.h"
 #include "Screens/CStateStack.h"
 #include "Screens/ChatboardDialog.h"
+#include "Screens/MatchEndTracking.h"
+#include "Sound/CSoundManager.h"
 
 #include <string>
 #include <utility>
@@ -77,6 +84,22 @@ constexpr float kResultsPanelBottom = 492.0f;
 constexpr float kResultsHeaderX = 128.0f;
 constexpr float kResultsHeaderY = 520.0f;
 constexpr float kResultsTeamsX = 560.0f;
+// From this tournament rank on the player goes on to another match.
+constexpr int32_t kResultsLastRankToStop = 89;
+
+// Closes the session's connection to its peers; the session itself stays for the results.
+void CloseConnection(GameMpManager& session) {
+    if (Comms* comms = session.GetComms()) {
+        comms->Cleanup();
+    }
+}
+
+// The player's tournament rank from the match web services; 0 without them.
+int32_t TournamentRank() {
+    COnlineHub* hub = COnlineHub::Get();
+    CMatchServices* services = hub != nullptr ? hub->GetMatchServices() : nullptr;
+    return services != nullptr ? services->matchWeb().GetTournamentRank() : 0;
+}
 
 } // namespace
 
@@ -87,6 +110,10 @@ CMatchResultsState::~CMatchResultsState() = default;
 int CMatchResultsState::Enter() {
     m_layout = ComputeCurrentPauseMenuLayout();
     Settle();
+    // A client is done with the match's peers; the host keeps its connection until the player leaves.
+    if (GameMpManager* session = GameMpManager::GetMultiplayerGame(); session != nullptr && !session->IsServer()) {
+        CloseConnection(*session);
+    }
     MakeButtons();
     MakeTabs();
     if (!m_unlocks.empty()) {
@@ -155,6 +182,16 @@ void CMatchResultsState::Settle() {
     m_teamScores[0] = session->GetTeamScore(1);
     m_teamScores[1] = session->GetTeamScore(2);
     m_outcome = DecideMatchOutcome(*session);
+    if (m_teamMode) {
+        session->SetMatchWinningTeam(m_outcome.winningTeam);
+        if (m_outcome.winningTeam != 0) {
+            if (CSoundManager* sound = CSoundManager::Get()) {
+                sound->StopStreamGroups();
+            }
+            session->PlayAnnouncementStream(m_outcome.winningTeam == 1 ? GameMpManager::kStreamRoundWonTeam1
+                                                                       : GameMpManager::kStreamRoundWonTeam2);
+        }
+    }
     if (stats != nullptr) {
         if (m_outcome.won) {
             stats->IncrementStat(kWinsStat);
@@ -166,12 +203,16 @@ void CMatchResultsState::Settle() {
         }
     }
     if (m_online) {
+        m_tournamentRank = TournamentRank();
         // Only an online match pays: experience, coins, and what the levels gained unlock.
         m_rewards = SettleMatchRewards(*session, m_unlocks);
         // The buttons wait for the end-of-match exchange; without it the screen leaves by itself.
         m_exchangeDone = false;
         m_timeoutMs = kOnlineTimeoutMs;
     }
+    COnlineHub* hub = COnlineHub::Get();
+    TrackMatchEnd(*session, m_outcome.won, m_online && hub != nullptr ? hub->GetLobby().GetRoomKind() : 0,
+                  m_tournamentRank);
 }
 
 void CMatchResultsState::MakeButtons() {
@@ -286,6 +327,12 @@ void CMatchResultsState::Leave() {
         return;
     }
     m_leaving = true;
+    if (GameMpManager* session = GameMpManager::GetMultiplayerGame(); session != nullptr && session->IsServer()) {
+        CloseConnection(*session);
+    }
+    if (COnlineHub* hub = COnlineHub::Get(); hub != nullptr && m_online) {
+        hub->GetLobby().SetPlayAgain(m_tournamentRank > kResultsLastRankToStop);
+    }
     CStateStack& stack = game->GetStateStack();
     auto* playing = dynamic_cast<CGameplayState*>(GetPreviousState(0));
     if (playing != nullptr && ShouldAskForRating(true)) {

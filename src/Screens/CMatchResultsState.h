@@ -19,7 +19,9 @@ class CTabBar;
 class CUnlockPanel;
 
 // The screen over a finished multiplayer match. On entry it settles the match for this device's player: the
-// matches, wins and losses counted in the player statistics and the winning team decided; online, the match
+// matches, wins and losses counted in the player statistics and the winning team decided, recorded in the session
+// and its stream played; a client closes its connection to the match's peers at once (the host when the player
+// leaves, when online also telling the lobby whether the player plays again); online, the match
 // points paid as experience and coins, and the items of the levels gained added to the unlocks. While on top it shows
 // the match summary over the dimmed level: the time left and the goal, the team scores, two tabs (the experience
 // and rank panel, and the players' ranking), a continue button and, online, a second button that asks to quit;
@@ -104,6 +106,8 @@ private:
     bool m_exchangeDone = true;
     bool m_leaving = false;
     int32_t m_timeoutMs = 0;
+    // The player's tournament rank when the match ended (online).
+    int32_t m_tournamentRank = 0;
     int32_t m_gameMode = -1;
     bool m_teamMode = false;
     int32_t m_teamScores[2] = {0, 0};

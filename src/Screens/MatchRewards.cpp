@@ -2,10 +2,16 @@
 
 #include "Game/CGame.h"
 #include "GameThread/GameThreadState.h"
+#include "IO/Network/ConclaveManager/CQuorra.h"
+#include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/Records/CComponentMPXPGain.h"
+#include "Progress/CPlayerStats.h"
 
 #include "bkot/TrackingManager.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -31,7 +37,18 @@ SMatchRewards SettleMatchRewards(GameMpManager& session, std::vector<UnlockableI
     const int32_t points = me->GetMatchPoints();
     rewards.xpBefore = session.GetExperience();
     rewards.xpEarned = points;
-    rewards.coins = static_cast<int32_t>(static_cast<int64_t>(points) * CoinPercent(session) / 100);
+    // The statistics' pending coin bonus is paid with the match's share and then cleared, so it pays once.
+    CPlayerStats* stats = CPlayerStats::Get();
+    const int64_t bonus = stats != nullptr ? stats->GetCoinBase() : 0;
+    if (stats != nullptr) {
+        stats->SetCoinBase(0);
+    }
+    rewards.coins = static_cast<int32_t>(
+        std::clamp<int64_t>(bonus + static_cast<int64_t>(points) * CoinPercent(session) / 100, INT32_MIN, INT32_MAX));
+    // The match record the back end stores carries what the match paid.
+    if (ConclaveManager* backEnd = ConclaveManager::Get(); backEnd != nullptr && backEnd->GetStorage() != nullptr) {
+        backEnd->GetStorage()->SetMatchReward(rewards.coins);
+    }
     rewards.levelBefore = session.GetLevelForXp(rewards.xpBefore);
     session.SetExperience(rewards.xpBefore + points);
     rewards.levelAfter = session.GetLevelForXp(session.GetExperience());

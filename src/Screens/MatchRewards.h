@@ -16,8 +16,9 @@ struct SMatchRewards {
     int32_t levelAfter = 0;
 };
 
-// The online match's experience and coins for the local player: the match points join the experience, the coin
-// share of the match points (the experience gains' coin percentage) joins the coin balance, every level gained
+// The online match's experience and coins for the local player: the match points join the experience, the
+// statistics' pending coin bonus (then cleared) plus the coin share of the match points (the experience gains'
+// coin percentage) joins the coin balance and the back end's match record, every level gained
 // is tracked (event 28192, lowest first) and the items the new levels made available are appended to unlocks.
 // Nothing changes for a player the session does not know.
 SMatchRewards SettleMatchRewards(GameMpManager& session, std::vector<UnlockableItem>& unlocks);

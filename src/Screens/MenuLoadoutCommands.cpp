@@ -13,6 +13,7 @@
 #include "Screens/CStateStack.h"
 #include "Screens/MenuCommandTable.h"
 #include "Screens/MenuScriptArgs.h"
+#include "Screens/MenuStatisticsScreen.h"
 #include "Screens/gxGameState.h"
 #include "Sound/CSoundManager.h"
 
@@ -308,6 +309,11 @@ int SetBaseOnlineRankFrames(lua_State*) {
     return 0;
 }
 
+int SetStatisticsValues(lua_State*) {
+    FillStatisticsScreen();
+    return 0;
+}
+
 const SMenuCommand kLoadoutCommands[] = {
     {"Menu_GetNumWeaponPresets", GetNumWeaponPresets},
     {"Menu_ResetWeaponPresets", ResetWeaponPresets},
@@ -355,6 +361,7 @@ const SMenuCommand kLoadoutCommands[] = {
     {"Menu_GetMPMatches", GetOwnStat<kOwnMatchesStat>},
     {"Menu_CalculateXPBar", CalculateXPBar},
     {"Menu_SetBaseOnlineRankFrames", SetBaseOnlineRankFrames},
+    {"Menu_SetStatisticsValues", SetStatisticsValues},
 };
 
 // One channel of the hue circle: h in radians, brought into 0 to 2 pi.

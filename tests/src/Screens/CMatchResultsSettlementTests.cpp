@@ -6,6 +6,9 @@
 
 #include "HUD/CButtonSpr.h"
 #include "HUD/CTabBar.h"
+#include "IO/Network/ConclaveManager/CQuorra.h"
+#include "IO/Network/ConclaveManager/ConclaveManager.h"
+#include "Multiplayer/Comms.h"
 #include "Objects/Records/CComponentMPLevelXPTable.h"
 #include "Objects/Records/CComponentMPXPGain.h"
 #include "Progress/CPlayerStats.h"
@@ -13,6 +16,7 @@
 #include "Screens/CMatchXpPanel.h"
 #include "Screens/CMenuLoadingState.h"
 #include "Screens/CPlayerRankingPanel.h"
+#include "Screens/MatchEndTracking.h"
 #include "Screens/MatchOutcome.h"
 #include "tests/src/Screens/CountingState.h"
 
@@ -53,6 +57,8 @@ TEST_F(MatchResultsSettlementTest, EqualTeamScoresGiveNoWinnerAndCountALoss) {
     EXPECT_EQ(Stat(CMatchResultsState::kMatchesStat), matches + 1);
     EXPECT_EQ(Stat(CMatchResultsState::kWinsStat), wins);
     EXPECT_EQ(Stat(CMatchResultsState::kLossesStat), losses + 1);
+    EXPECT_EQ(session.GetMatchWinningTeam(), 0);
+    EXPECT_TRUE(session.GetAnnouncementStreams().empty()) << "no winner, no music";
 }
 
 TEST_F(MatchResultsSettlementTest, TheTeamWithTheHigherScoreWinsAndItsPlayersCountTheModesWin) {
@@ -66,6 +72,31 @@ TEST_F(MatchResultsSettlementTest, TheTeamWithTheHigherScoreWinsAndItsPlayersCou
     EXPECT_EQ(results.GetOutcome().winningTeam, mine);
     EXPECT_TRUE(results.GetOutcome().won);
     EXPECT_EQ(Stat(22), modeWins + 1);
+    EXPECT_EQ(session.GetMatchWinningTeam(), mine) << "recorded in the session";
+    EXPECT_EQ(session.GetAnnouncementStreams(), std::vector<int32_t>{mine == 1 ? GameMpManager::kStreamRoundWonTeam1
+                                                                               : GameMpManager::kStreamRoundWonTeam2})
+        << "the winning team's stream";
+}
+
+// A client lets its peers go as the results come up; the host keeps them until the player leaves. Leaving an
+// online match tells the lobby whether the player plays again: not with a tournament rank of 89 or less.
+TEST_F(MatchResultsSettlementTest, AClientClosesItsConnectionAtOnceAndTheHostWhenLeaving) {
+    for (const bool hosting : {false, true}) {
+        session.Start(hosting, false);
+        session.GetComms()->SetState(Comms::kStateConnected);
+        lobby->SetPlayAgain(true);
+        CMatchResultsState& results = Push();
+        EXPECT_EQ(session.GetComms()->GetState(), hosting ? Comms::kStateConnected : Comms::kStateIdle) << hosting;
+        results.FinishExchange();
+        results.OnCommand("continue");
+        results.Step(16);
+        ASSERT_NE(game->GetStateStack().GetTop(), nullptr);
+        EXPECT_TRUE(game->GetStateStack().GetTop()->IsType(CMenuLoadingState::kTypeId)) << hosting;
+        EXPECT_EQ(session.GetComms()->GetState(), Comms::kStateIdle) << hosting;
+        EXPECT_FALSE(lobby->GetPlayAgain()) << "rank 0";
+        game->GetStateStack().Clear();
+        session.End();
+    }
 }
 
 TEST_F(MatchResultsSettlementTest, ALocalMatchHasNoExchangeAndNoTimeOut) {
@@ -134,7 +165,9 @@ TEST_F(MatchResultsSettlementTest, OnlineTheMatchPointsPayExperienceCoinsAndEach
     levels.levels = {{100}, {200}, {400}};
     CComponentMPXPGain gains;
     gains.xp[34] = 50; // coins: half the match points
+    ConclaveManager backEnd;
     for (const bool local : {true, false}) {
+        stats.SetCoinBase(25); // a bonus the statistics hold for the next online match
         session.Start(false, local);
         session.SetGameMode(0);
         session.LoadLevelXpTable(&levels);
@@ -150,14 +183,60 @@ TEST_F(MatchResultsSettlementTest, OnlineTheMatchPointsPayExperienceCoinsAndEach
             EXPECT_EQ(session.GetExperience(), 150) << "a local match pays nothing";
             EXPECT_EQ(game->GetCoinsCount(), coins);
             EXPECT_EQ(TrackedEvents(28192, 1).size(), tracked);
+            EXPECT_EQ(stats.GetCoinBase(), 25) << "the bonus waits for an online match";
         } else {
             EXPECT_EQ(session.GetExperience(), 451);
             EXPECT_EQ(results.GetRewards().xpEarned, 301);
-            EXPECT_EQ(game->GetCoinsCount(), coins + 150) << "301 x 50 / 100, cut";
+            EXPECT_EQ(game->GetCoinsCount(), coins + 25 + 150) << "the bonus, and 301 x 50 / 100 cut";
+            EXPECT_EQ(results.GetRewards().coins, 175);
+            EXPECT_EQ(stats.GetCoinBase(), 0) << "the bonus pays once";
+            EXPECT_EQ(backEnd.GetStorage()->GetMatchReward(), 175) << "the back end's match record";
             const std::vector<std::vector<int32_t>> levelUps = TrackedEvents(28192, 1);
             ASSERT_EQ(levelUps.size(), tracked + 2);
             EXPECT_EQ(levelUps[tracked], std::vector<int32_t>{28369 + 2});
             EXPECT_EQ(levelUps[tracked + 1], std::vector<int32_t>{28369 + 3});
+        }
+        game->GetStateStack().Clear();
+        session.End();
+    }
+}
+
+// A coded map's match sends its end and the player's figures; another map sends neither.
+TEST_F(MatchResultsSettlementTest, TheMatchEndIsTrackedWithItsCodesForTheCodedMapsOnly) {
+    CComponentGameLevels campaign;
+    CComponentMPLevels multiplayer;
+    multiplayer.levels = {MultiplayerLevel("mp0", 902, 0xff), MultiplayerLevel("mp1", 903, 0xff)};
+    BuildCatalogue(campaign, multiplayer);
+    ASSERT_EQ(MatchEndMapCode(catalogue->GetLevelNameId(0)), 28363);
+    for (const int32_t map : {0, 1}) {
+        const size_t ends = TrackedEvents(28200, 11).size();
+        const size_t figures = TrackedEvents(32226, 5).size();
+        session.Start(false, false);
+        session.SetGameMode(2);
+        session.SetCurrentMap(map);
+        session.SetMaxPlayers(8);
+        MpPlayer& me = session.GetPlayer(0);
+        me.active = true;
+        me.kills = 3;
+        me.deaths = 2;
+        me.score = 5;
+        me.matchPoints = 40;
+        MpPlayer& best = session.GetPlayer(1);
+        best.active = true;
+        best.score = 9;
+        Push();
+        const std::vector<std::vector<int32_t>> endEvents = TrackedEvents(28200, 11);
+        const std::vector<std::vector<int32_t>> figureEvents = TrackedEvents(32226, 5);
+        if (map == 1) {
+            EXPECT_EQ(endEvents.size(), ends) << "a map without a code sends nothing";
+            EXPECT_EQ(figureEvents.size(), figures);
+        } else {
+            ASSERT_EQ(endEvents.size(), ends + 1);
+            const std::vector<int32_t> expected = {
+                0, 28350, 28363, 28355 + 2, session.GetTimeLimitMinutes(), session.GetScoreLimit(), 8, 28368, 0, 0, 40};
+            EXPECT_EQ(endEvents.back(), expected);
+            ASSERT_EQ(figureEvents.size(), figures + 1);
+            EXPECT_EQ(figureEvents.back(), (std::vector<int32_t>{2, 3, 2, 5, 40})) << "second place";
         }
         game->GetStateStack().Clear();
         session.End();

@@ -85,8 +85,11 @@ public:
     // Writes the multiplayer profile (type 7) with the coin value, or the current balance for -1.
     void QueueWriteProfile(int32_t coins);
     void SetMatchReward(int32_t reward) { m_matchReward = reward; }
+    int32_t GetMatchReward() const { return m_matchReward; }
 
     const PlayerCard& GetOwnCard() const { return m_ownCard; }
+    // The own card as read elsewhere (a restored session, a test).
+    void SetOwnCard(PlayerCard card) { m_ownCard = std::move(card); }
     const PlayerCard& GetOtherCard() const { return m_otherCard; }
     const MH_Match& GetLastMatch() const { return m_lastMatch; }
     // The date of a card's time as the screens show it, in the text card_display::FormatDate shares.

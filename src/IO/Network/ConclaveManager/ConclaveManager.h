@@ -45,6 +45,19 @@ public:
     // statistics object always has its text.
     CQuorra* GetStorage() const { return m_storage.get(); }
 
+    // The own card as the statistics screen shows it (an empty card before one is read). The texts live
+    // in the shared buffers of card_display. Defined in ConclaveManagerProfile.cpp.
+    const char* GetFirstDateText() const;
+    const char* GetSecondDateText() const;
+    const char* GetPlayTimeText() const;
+    // Name string of the most played multiplayer level, and of the most played game mode.
+    int32_t GetFavouriteMapStringId() const;
+    int32_t GetFavouriteModeStringId() const;
+    // Icon frame of the weapon with the largest total (251 when none is above 0), and of the two perks
+    // with the largest totals (712 for a missing one).
+    int32_t GetFavouriteFrame() const;
+    void GetFavouriteFrames(int32_t& first, int32_t& second) const;
+
 private:
     static ConclaveManager* s_instance;
 
