@@ -237,6 +237,10 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleMatchOverMessage(message, size);
     case kMessageOvertime:
         return HandleOvertimeMessage(message, size);
+    case kMessageFire:
+        return HandleFireMessage(message, size, device);
+    case kMessageShortFire:
+        return HandleShortFireMessage(message, size);
     default:
         if (!m_unhandledLogged.test(type)) {
             m_unhandledLogged.set(type);
