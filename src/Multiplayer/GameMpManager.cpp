@@ -77,6 +77,7 @@ void GameMpManager::MP_SendDamageMessage(CGameObject* victim, const TDamageInfo&
     m_damageMessages.push_back({victim != nullptr ? victim->GetHandle() : ObjectHandle(),
                                 damage.source != nullptr ? damage.source->GetHandle() : ObjectHandle(), damage.amount,
                                 damage.kind, damage.hitPoint});
+    MP_SendDamageMessage(victim, damage, damage.hitPoint);
 }
 
 void GameMpManager::AddDeadMessage(CGameObject* dead, CGameObject* killer, int32_t weaponId, int32_t flags) {

@@ -784,7 +784,7 @@ public:
     // damage to a player whose death was already announced (messages 21 to 23 with the attacker's position
     // as the hit vector); every death, and in the last-standing mode every player whose health reached 0
     // (messages 29 and 30 with the kill credit). The messages come with the session's message writer.
-    virtual void MP_SendDamageMessageFromAttacker(CGameObject* /*victim*/, const TDamageInfo& /*damage*/) {}
+    virtual void MP_SendDamageMessageFromAttacker(CGameObject* victim, const TDamageInfo& damage);
     virtual void MP_ServerObjectKilled(CGameObject* /*victim*/, const TDamageInfo& /*damage*/) {}
     // The last player standing fell: every active player who is not dead is marked dead (and no longer
     // down); reason 1 reports the deaths with weapon id 1. The death messages come with the session's
@@ -802,6 +802,42 @@ public:
         vantor::core::vector3df hitPoint;
     };
     virtual void MP_SendDamageMessage(CGameObject* victim, const TDamageInfo& damage);
+    // --- Damage reports (GameMpManagerDamage.cpp) --------------------------------------------------------
+    // Message 21 {attacker, victim, flags, amount, kind << 4 | direction sector, hit location} to the victim's
+    // device; 22 {attacker, victim, body part} and 23 {attacker, victim, amount, body part} to the others who see
+    // the damage. Flags: bit 0 the amount in 1/32 steps (amounts below 8), bit 1 a head shot, bit 2 source kind 1.
+    static constexpr uint8_t kMessagePlayerDamage = 21;
+    static constexpr uint8_t kMessageDamageSeen = 22;
+    static constexpr uint8_t kMessageObjectDamage = 23;
+    static constexpr size_t kPlayerDamageMessageSize = 7;
+    static constexpr size_t kDamageSeenMessageSize = 4;
+    static constexpr size_t kObjectDamageMessageSize = 5;
+    static constexpr uint8_t kDamageFlagFraction = 1 << 0;
+    static constexpr uint8_t kDamageFlagHeadShot = 1 << 1;
+    static constexpr uint8_t kDamageFlagSourceKind = 1 << 2;
+    // The server's report of one damage its health component took, the hit vector relative to the victim.
+    void MP_SendDamageMessage(CGameObject* victim, const TDamageInfo& damage, const vantor::core::vector3df& hitVector);
+    // An amount as its byte: below 8 in 1/32 steps (fraction set), else min(amount, 255) truncated.
+    static uint8_t EncodeDamageAmount(float amount, bool& fraction);
+    static float DecodeDamageAmount(uint8_t amount, bool fraction);
+    // The horizontal direction's compass sector 0..15 (22.5 degrees each), -1 for no number; the direction
+    // is normalised in place. Back: the sector's unit direction.
+    static int32_t EncodeDirectionSector(vantor::core::vector3df& direction);
+    static vantor::core::vector3df DecodeDirectionSector(int32_t sector);
+    // A point relative to the victim's base as its quadrant (0, 4, 8, 12) | height band (0..3) of the victim's
+    // height. Back: the point on the victim's radius at the band's middle height.
+    static uint8_t EncodeHitLocation(const vantor::core::vector3df& vector, float height);
+    static vantor::core::vector3df DecodeHitLocation(uint8_t location, float radius, float height);
+    // Receipt of messages 21 to 23: the damage is applied to the victim's object here. Cut short, of another
+    // type or naming no victim: refused (logged, false).
+    bool HandleDamageMessage(const uint8_t* message, size_t size);
+    // Message 126 {own player id, amount as a little-endian float}: damage a client inflicts on its own player; the
+    // host applies it (kind 0, the player its own source). On the host the damage is applied directly. An amount
+    // that is not a finite number or is negative (which would heal) is refused with a log line.
+    static constexpr uint8_t kMessageSelfDamage = 126;
+    static constexpr size_t kSelfDamageMessageSize = 6;
+    void MP_SendSelfDamage(float amount);
+    bool HandleSelfDamageMessage(const uint8_t* message, size_t size);
     const std::vector<SDamageMessage>& GetSentDamageMessages() const { return m_damageMessages; }
     struct SDeadMessage {
         ObjectHandle dead;

@@ -237,6 +237,12 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleMatchOverMessage(message, size);
     case kMessageOvertime:
         return HandleOvertimeMessage(message, size);
+    case kMessagePlayerDamage:
+    case kMessageDamageSeen:
+    case kMessageObjectDamage:
+        return HandleDamageMessage(message, size);
+    case kMessageSelfDamage:
+        return HandleSelfDamageMessage(message, size);
     case kMessageFire:
         return HandleFireMessage(message, size, device);
     case kMessageShortFire:
