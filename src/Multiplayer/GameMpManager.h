@@ -834,6 +834,28 @@ public:
     // Message 126 {own player id, amount as a little-endian float}: damage a client inflicts on its own player; the
     // host applies it (kind 0, the player its own source). On the host the damage is applied directly. An amount
     // that is not a finite number or is negative (which would heal) is refused with a log line.
+    // --- Bullet hits (GameMpManagerHits.cpp) ------------------------------------------------------------
+    // Damage to players is the host's to decide: every device simulates every shot, and a bullet hit on a player
+    // counts on the host alone. The one exception: over a local connection a client's own bullet on the host's
+    // player is reported with message 109 {target, amount, kind << 4 | sector, body part (32 bits), weapon id
+    // (32 bits)}, and the host's copy of that shot leaves it alone. Hits on other objects apply where they land.
+    static constexpr uint8_t kMessagePlayerHit = 109;
+    static constexpr size_t kPlayerHitMessageSize = 12;
+    static constexpr uint8_t kMessageLockOn = 58;
+    static constexpr size_t kLockOnMessageSize = 3;
+    // In the last-standing mode a player who spawned less than this long ago takes no reported hit.
+    static constexpr int32_t kSpawnHitGraceMs = 1000;
+    static bool IsInSpawnHitGrace(int32_t sinceSpawnMs) { return sinceSpawnMs < kSpawnHitGraceMs; }
+    // A bullet's hit on the target, as the targetable component found it.
+    void MP_BulletHit(CGameObject* target, const TDamageInfo& damage);
+    // Host only: applies a bullet hit; in modes 5 and 6 a player loses its whole health, in the last-standing
+    // mode the host's downed player takes none. A hit of the lock-on weapon between players sends message 58.
+    virtual void MP_ServerApplyHit(CGameObject* target, const TDamageInfo& damage);
+    void MP_SendPlayerHitMessage(const CGameObject* target, const TDamageInfo& damage, int32_t bodyPart,
+                                 int32_t weaponId);
+    // Receipt of message 109 on the host from the device's player. Ignored (false) when cut short, when the
+    // target is unknown or dead, or in the last-standing mode when it spawned less than kSpawnHitGraceMs ago.
+    bool HandlePlayerHitMessage(const uint8_t* message, size_t size, int32_t device);
     static constexpr uint8_t kMessageSelfDamage = 126;
     static constexpr size_t kSelfDamageMessageSize = 6;
     void MP_SendSelfDamage(float amount);

@@ -241,6 +241,8 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
     case kMessageDamageSeen:
     case kMessageObjectDamage:
         return HandleDamageMessage(message, size);
+    case kMessagePlayerHit:
+        return HandlePlayerHitMessage(message, size, device);
     case kMessageSelfDamage:
         return HandleSelfDamageMessage(message, size);
     case kMessageFire:
