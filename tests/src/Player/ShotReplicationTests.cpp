@@ -7,7 +7,9 @@
 #include "Objects/Records/CComponentNPCWeapon.h"
 #include "Objects/Records/CComponentWeapon.h"
 
+#include "Player/CHealthComponent.h"
 #include "ProjectileTestWorld.h"
+#include "tests/src/Multiplayer/LoopbackSession.h"
 #include "tests/src/Multiplayer/ShotMessageDecoder.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +249,52 @@ TEST_F(ShotReplicationTest, AShortShotLeavesFromThePlayersCurrentWeapon) {
     ASSERT_EQ(InFlight().size(), 1u);
     EXPECT_EQ(InFlight()[0]->GetWeaponId(), kGun);
     EXPECT_FALSE(client.HandleShortFireMessage(message.data(), 1)) << "cut short";
+}
+
+// Over a loopback link: the client's shot reaches the host, which launches its copy, and the host's damage report
+// for the client's player reaches the client, whose player takes it.
+TEST_F(ShotReplicationTest, AClientsShotIsSeenOnTheHostAndTheHostsDamageReachesTheClient) {
+    auto toClient = std::make_shared<tests::LoopbackWire>();
+    auto toHost = std::make_shared<tests::LoopbackWire>();
+    tests::LoopbackSession host(true, toClient, toHost);
+    tests::LoopbackSession client(false, toHost, toClient);
+    for (GameMpManager* session : {static_cast<GameMpManager*>(&host), static_cast<GameMpManager*>(&client)}) {
+        session->SetWorldBox({{-200, -200, -200}, {200, 200, 200}});
+        session->AddWeaponType(kGun);
+    }
+    CGameObject& hostsView = Join(host, 1);
+    Join(host, 0);
+    CHealthComponent& clientsPlayer = MakeHealthy(HealthData());
+    client.GetPlayer(1).gameObject = clientsPlayer.GetOwner();
+    client.GetPlayer(0).gameObject = &MakeObject();
+
+    client.MP_SendFireMessage({1, 2, 3}, {1, 50, 3}, kGun, clientsPlayer.GetOwner(), 0, false, 0, 0.0f, 0, 3, 255, -1,
+                              -1);
+    client.MP_SendCommandsMessage();
+    host.UpdateTransport();
+    host.HandleincomingMessages();
+    const std::vector<CProjectileComponent*> flying = InFlight();
+    ASSERT_EQ(flying.size(), 1u) << "the host launched its copy";
+    EXPECT_EQ(flying[0]->GetShooter(), &hostsView);
+
+    TDamageInfo damage;
+    damage.amount = 12.0f;
+    damage.kind = 2;
+    damage.source = host.GetPlayer(0).gameObject;
+    host.MP_SendDamageMessage(&hostsView, damage, {});
+    host.MP_ServerSendForwardedMessages();
+    client.UpdateTransport();
+    client.HandleincomingMessages();
+    EXPECT_FLOAT_EQ(clientsPlayer.GetHealth(), 88.0f);
+
+    // A client's shot in another player's name is refused on the host.
+    client.ResetOutgoingPacket();
+    client.MP_SendFireMessage({1, 2, 3}, {1, 50, 3}, kGun, client.GetPlayer(0).gameObject, 0, false, 0, 0.0f, 0, 3, 255,
+                              -1, -1);
+    client.MP_SendCommandsMessage();
+    host.UpdateTransport();
+    host.HandleincomingMessages();
+    EXPECT_EQ(InFlight().size(), 1u);
 }
 
 } // namespace
