@@ -15,6 +15,8 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
+#include "Objects/CGrenadeComponent.h"
+#include "Objects/ComponentTypeId.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Physics/CCarCollisionWorld.h"
 #include "Physics/CPlayerBikeComponent.h"
@@ -70,8 +72,16 @@ bool CLevel::PostLoad(int step) {
         CCarCollisionWorld::ClearCarsOfLevel();
         break;
     case 4:
-        // The weapon and grenade types a match announces come with the multiplayer game.
+        // Shot messages name a weapon by its index among the library's weapon types.
         if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
+            if (const CGameObjectManager* library = GetObjectManager()) {
+                library->ForEachTemplateWithComponent(COMPONENT_WEAPON, [session](int32_t templateId, IComponentData*) {
+                    session->AddWeaponType(templateId);
+                });
+                library->ForEachTemplateWithComponent(
+                    CGrenadeComponent::kTypeId,
+                    [session](int32_t templateId, IComponentData*) { session->AddGrenadeType(templateId); });
+            }
             session->ResetOutgoingPacket();
             session->ResetPlayerPackets();
             session->InitPositionQuantization();

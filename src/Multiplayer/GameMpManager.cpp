@@ -79,6 +79,7 @@ void GameMpManager::MP_SendDamageMessage(CGameObject* victim, const TDamageInfo&
     m_damageMessages.push_back({victim != nullptr ? victim->GetHandle() : ObjectHandle(),
                                 damage.source != nullptr ? damage.source->GetHandle() : ObjectHandle(), damage.amount,
                                 damage.kind, damage.hitPoint});
+    MP_SendDamageMessage(victim, damage, damage.hitPoint);
 }
 
 void GameMpManager::AddDeadMessage(CGameObject* dead, CGameObject* killer, int32_t weaponId, int32_t flags) {
@@ -208,19 +209,6 @@ bool GameMpManager::HandleSpawnEnemyMessage(const uint8_t* message, size_t size)
         return false;
     }
     return manager->SpawnFromNetwork(message[6], message[7], message[5], static_cast<int32_t>(GetWord(message + 8)));
-}
-
-void GameMpManager::MP_SendFireMessage(const vantor::core::vector3df& origin, const vantor::core::vector3df& aimedPoint,
-                                       int32_t weaponId, CGameObject* shooter, int32_t fireMode, bool chargePresent,
-                                       int32_t displayOption, float charge, int32_t launchOption, int32_t targetKind,
-                                       int32_t targetId, int32_t excludedDevice, int32_t time) {
-    m_fires.push_back({origin, aimedPoint, weaponId, shooter != nullptr ? shooter->GetHandle() : ObjectHandle{},
-                       fireMode, chargePresent, displayOption, charge, launchOption, targetKind, targetId,
-                       excludedDevice, time});
-}
-
-void GameMpManager::MP_SendShortFireMessage(CGameObject* shooter, int32_t excludedDevice) {
-    m_shortFires.emplace_back(shooter != nullptr ? shooter->GetHandle() : ObjectHandle{}, excludedDevice);
 }
 
 void GameMpManager::SendDoorState(const CGameObject* door, uint8_t code) {

@@ -34,6 +34,7 @@
 class CDataStream;
 class CGameObject;
 class CKelvo;
+class CProjectileComponent;
 class CVehicleComponent;
 struct CContainerAddOn;
 struct CContainerItem;
@@ -856,37 +857,71 @@ public:
         m_grenadeThrows.push_back({start, direction, second, templateId, reportId, speed, {value2, value3, value4}});
     }
     const std::vector<SGrenadeThrow>& GetSentGrenadeThrows() const { return m_grenadeThrows; }
+    // --- Shots (GameMpManagerFire.cpp) -----------------------------------------------------------------
     // Message 24, a shot, and message 25, the short shot the host sends for projectiles whose data has the
-    // kind byte set (the receivers rebuild it from the shooter's aim). Their encoding belongs to the
-    // session's message writer; until it exists the calls are kept here in the order they were made.
-    struct SFireMessage {
-        vantor::core::vector3df origin;
-        vantor::core::vector3df aimedPoint;
-        int32_t weaponId;
-        ObjectHandle shooter;
-        int32_t fireMode;
-        bool chargePresent;
-        int32_t displayOption;
-        float charge;
-        int32_t launchOption;
-        int32_t targetKind;
-        int32_t targetId;
-        int32_t excludedDevice;
-        int32_t time;
+    // kind byte set (the receivers rebuild it from the shooter's aim). Every device launches its own copy.
+    static constexpr uint8_t kMessageFire = 24;
+    static constexpr uint8_t kMessageShortFire = 25;
+    static constexpr size_t kShortFireMessageSize = 2;
+    // Type, 16-bit length, then the body: time 4, shooter 1, origin 6, direction 6, weapon index 1, flags 1.
+    static constexpr size_t kFireHeaderSize = 3;
+    static constexpr size_t kFireBodySize = 19;
+    static constexpr uint8_t kFireFlagSecondMode = 1 << 0;
+    static constexpr uint8_t kFireFlagCharge = 1 << 1;
+    static constexpr uint8_t kFireFlagLaunchOption = 1 << 2;
+    static constexpr uint8_t kFireFlagTarget = 1 << 3;
+    static constexpr uint8_t kFireFlagDisplayOption = 1 << 4;
+    // The weapon whose shots the host's lock-on accompanies.
+    static constexpr int32_t kBeamWeaponId = 23088;
+    // A message 24 as it travels, its fields still in their wire steps.
+    struct SFireFields {
+        int32_t time = 0;
+        uint8_t shooterId = kNoNetworkId;
+        uint16_t origin[3] = {0, 0, 0};
+        uint16_t direction[3] = {0, 0, 0};
+        uint8_t weaponIndex = kNoNetworkId;
+        uint8_t flags = 0;
+        uint16_t charge = 0;
+        uint8_t targetKind = NET_NOT_FOUND;
+        uint8_t targetId = kNoNetworkId;
     };
+    // The weapon and grenade types the level's loading reports; messages name a weapon by its index here.
+    void AddWeaponType(int32_t typeId);
+    void AddGrenadeType(int32_t typeId);
+    // The type's index, 255 when the list does not hold it; the type at an index, -1 past the list.
+    uint8_t GetWeaponTypeIndex(int32_t typeId) const;
+    int32_t GetWeaponTypeAt(uint8_t index) const;
+    const std::vector<int32_t>& GetGrenadeTypes() const { return m_grenadeTypes; }
+    // The host writes one message 24 into the packet of every active player whose device is not the excluded
+    // one; a client writes it into the broadcast packet. time -1: now on the match clock.
     virtual void MP_SendFireMessage(const vantor::core::vector3df& origin, const vantor::core::vector3df& aimedPoint,
                                     int32_t weaponId, CGameObject* shooter, int32_t fireMode, bool chargePresent,
                                     int32_t displayOption, float charge, int32_t launchOption, int32_t targetKind,
                                     int32_t targetId, int32_t excludedDevice, int32_t time);
-    const std::vector<SFireMessage>& GetSentFires() const { return m_fires; }
+    // One message 24 in wire order, its length patched in at the end; target kind 3 leaves the target out.
+    void MP_WriteFireMessage(std::vector<uint8_t>& message, const vantor::core::vector3df& origin,
+                             const vantor::core::vector3df& aimedPoint, int32_t weaponId, const CGameObject* shooter,
+                             int32_t fireMode, bool chargePresent, int32_t displayOption, float charge,
+                             int32_t launchOption, int32_t targetKind, int32_t targetId, int32_t time) const;
+    // Reads one message 24 from its type byte on; false (logged) when it is cut short or its length does not
+    // match its flags.
+    static bool ReadFireMessage(const uint8_t* message, size_t size, SFireFields& fields);
+    // Host only: message 25 for the shooter into the packet of every other active player whose device is not
+    // the excluded one.
     virtual void MP_SendShortFireMessage(CGameObject* shooter, int32_t excludedDevice);
-    const std::vector<std::pair<ObjectHandle, int32_t>>& GetSentShortFires() const { return m_shortFires; }
+    // The object's id in the networked NPC list; 255 when it is not there.
+    uint8_t GetNpcNetId(const CGameObject* object) const;
+    // Receipt of messages 24 and 25 (the device they came from): the shot is launched here, and the host
+    // passes it on to the other devices. A shot that names no live shooter, or starts outside the level's
+    // box, is dropped (false).
+    bool HandleFireMessage(const uint8_t* message, size_t size, int32_t device);
+    bool HandleShortFireMessage(const uint8_t* message, size_t size);
 
     // What the server's health components report. Every damage they take in a session, but for kind 14 and
     // damage to a player whose death was already announced (messages 21 to 23 with the attacker's position
     // as the hit vector); every death, and in the last-standing mode every player whose health reached 0
     // (messages 29 and 30 with the kill credit). The messages come with the session's message writer.
-    virtual void MP_SendDamageMessageFromAttacker(CGameObject* /*victim*/, const TDamageInfo& /*damage*/) {}
+    virtual void MP_SendDamageMessageFromAttacker(CGameObject* victim, const TDamageInfo& damage);
     virtual void MP_ServerObjectKilled(CGameObject* /*victim*/, const TDamageInfo& /*damage*/) {}
     // The last player standing fell: every active player who is not dead is marked dead (and no longer
     // down); reason 1 reports the deaths with weapon id 1. The death messages come with the session's
@@ -904,6 +939,64 @@ public:
         vantor::core::vector3df hitPoint;
     };
     virtual void MP_SendDamageMessage(CGameObject* victim, const TDamageInfo& damage);
+    // --- Damage reports (GameMpManagerDamage.cpp) --------------------------------------------------------
+    // Message 21 {attacker, victim, flags, amount, kind << 4 | direction sector, hit location} to the victim's
+    // device; 22 {attacker, victim, body part} and 23 {attacker, victim, amount, body part} to the others who see
+    // the damage. Flags: bit 0 the amount in 1/32 steps (amounts below 8), bit 1 a head shot, bit 2 source kind 1.
+    static constexpr uint8_t kMessagePlayerDamage = 21;
+    static constexpr uint8_t kMessageDamageSeen = 22;
+    static constexpr uint8_t kMessageObjectDamage = 23;
+    static constexpr size_t kPlayerDamageMessageSize = 7;
+    static constexpr size_t kDamageSeenMessageSize = 4;
+    static constexpr size_t kObjectDamageMessageSize = 5;
+    static constexpr uint8_t kDamageFlagFraction = 1 << 0;
+    static constexpr uint8_t kDamageFlagHeadShot = 1 << 1;
+    static constexpr uint8_t kDamageFlagSourceKind = 1 << 2;
+    // The server's report of one damage its health component took, the hit vector relative to the victim.
+    void MP_SendDamageMessage(CGameObject* victim, const TDamageInfo& damage, const vantor::core::vector3df& hitVector);
+    // An amount as its byte: below 8 in 1/32 steps (fraction set), else min(amount, 255) truncated.
+    static uint8_t EncodeDamageAmount(float amount, bool& fraction);
+    static float DecodeDamageAmount(uint8_t amount, bool fraction);
+    // The horizontal direction's compass sector 0..15 (22.5 degrees each), -1 for no number; the direction
+    // is normalised in place. Back: the sector's unit direction.
+    static int32_t EncodeDirectionSector(vantor::core::vector3df& direction);
+    static vantor::core::vector3df DecodeDirectionSector(int32_t sector);
+    // A point relative to the victim's base as its quadrant (0, 4, 8, 12) | height band (0..3) of the victim's
+    // height. Back: the point on the victim's radius at the band's middle height.
+    static uint8_t EncodeHitLocation(const vantor::core::vector3df& vector, float height);
+    static vantor::core::vector3df DecodeHitLocation(uint8_t location, float radius, float height);
+    // Receipt of messages 21 to 23: the damage is applied to the victim's object here. Cut short, of another
+    // type or naming no victim: refused (logged, false).
+    bool HandleDamageMessage(const uint8_t* message, size_t size);
+    // Message 126 {own player id, amount as a little-endian float}: damage a client inflicts on its own player; the
+    // host applies it (kind 0, the player its own source). On the host the damage is applied directly. An amount
+    // that is not a finite number or is negative (which would heal) is refused with a log line.
+    // --- Bullet hits (GameMpManagerHits.cpp) ------------------------------------------------------------
+    // Damage to players is the host's to decide: every device simulates every shot, and a bullet hit on a player
+    // counts on the host alone. The one exception: over a local connection a client's own bullet on the host's
+    // player is reported with message 109 {target, amount, kind << 4 | sector, body part (32 bits), weapon id
+    // (32 bits)}, and the host's copy of that shot leaves it alone. Hits on other objects apply where they land.
+    static constexpr uint8_t kMessagePlayerHit = 109;
+    static constexpr size_t kPlayerHitMessageSize = 12;
+    static constexpr uint8_t kMessageLockOn = 58;
+    static constexpr size_t kLockOnMessageSize = 3;
+    // In the last-standing mode a player who spawned less than this long ago takes no reported hit.
+    static constexpr int32_t kSpawnHitGraceMs = 1000;
+    static bool IsInSpawnHitGrace(int32_t sinceSpawnMs) { return sinceSpawnMs < kSpawnHitGraceMs; }
+    // A bullet's hit on the target, as the targetable component found it.
+    void MP_BulletHit(CGameObject* target, const TDamageInfo& damage);
+    // Host only: applies a bullet hit; in modes 5 and 6 a player loses its whole health, in the last-standing
+    // mode the host's downed player takes none. A hit of the lock-on weapon between players sends message 58.
+    virtual void MP_ServerApplyHit(CGameObject* target, const TDamageInfo& damage);
+    void MP_SendPlayerHitMessage(const CGameObject* target, const TDamageInfo& damage, int32_t bodyPart,
+                                 int32_t weaponId);
+    // Receipt of message 109 on the host from the device's player. Ignored (false) when cut short, when the
+    // target is unknown or dead, or in the last-standing mode when it spawned less than kSpawnHitGraceMs ago.
+    bool HandlePlayerHitMessage(const uint8_t* message, size_t size, int32_t device);
+    static constexpr uint8_t kMessageSelfDamage = 126;
+    static constexpr size_t kSelfDamageMessageSize = 6;
+    void MP_SendSelfDamage(float amount);
+    bool HandleSelfDamageMessage(const uint8_t* message, size_t size);
     const std::vector<SDamageMessage>& GetSentDamageMessages() const { return m_damageMessages; }
     struct SDeadMessage {
         ObjectHandle dead;
@@ -1631,8 +1724,15 @@ private:
     std::vector<std::pair<int32_t, int32_t>> m_voiceQueue;
     std::vector<SFlagState> m_flagStates;
     std::vector<SGrenadeThrow> m_grenadeThrows;
-    std::vector<SFireMessage> m_fires;
-    std::vector<std::pair<ObjectHandle, int32_t>> m_shortFires;
+    std::vector<int32_t> m_weaponTypes;
+    // The shooter a shot message names: a player, or an NPC of the networked list; null for any other id.
+    CGameObject* FindShooter(uint8_t shooterId);
+    // A received projectile that left earlier on its device starts that much into its flight.
+    void CatchUp(CProjectileComponent& projectile, int32_t shotTime) const;
+    // The host passes a received shot on to every player of another device than the sender's.
+    void RelayFire(const uint8_t* message, const SFireFields& fields, CGameObject* shooter, bool shortForm,
+                   int32_t device);
+    std::vector<int32_t> m_grenadeTypes;
     std::vector<SDamageMessage> m_damageMessages;
     std::vector<SDeadMessage> m_deadMessages;
     std::vector<SPowerHit> m_powerHits;

@@ -251,6 +251,18 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleNpcCommandsMessage(message, size);
     case kMessageOvertime:
         return HandleOvertimeMessage(message, size);
+    case kMessagePlayerDamage:
+    case kMessageDamageSeen:
+    case kMessageObjectDamage:
+        return HandleDamageMessage(message, size);
+    case kMessagePlayerHit:
+        return HandlePlayerHitMessage(message, size, device);
+    case kMessageSelfDamage:
+        return HandleSelfDamageMessage(message, size);
+    case kMessageFire:
+        return HandleFireMessage(message, size, device);
+    case kMessageShortFire:
+        return HandleShortFireMessage(message, size);
     default:
         if (!m_unhandledLogged.test(type)) {
             m_unhandledLogged.set(type);

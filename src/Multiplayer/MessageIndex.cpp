@@ -35,7 +35,7 @@ constexpr SRow kRows[kMessageTypeCount] = {
     // 16
     Row("start loading", SERVER), Row("finished loading", CLIENT), Row("start game", SERVER),
     Row("new player", SERVER), Acted("player position", EITHER, 1), Row("player damage", SERVER),
-    Row("damage seen", SERVER), Row("object damage", SERVER), Row("fire", EITHER), Row("short fire", SERVER),
+    Row("damage seen", SERVER), Row("object damage", SERVER), Acted("fire", EITHER, 7), Row("short fire", SERVER),
     Row("grenade throw", EITHER), Row("grenade throw with extra value", EITHER), Row("delayed death", NOBODY),
     Row("death", SERVER),
     // 30

@@ -109,6 +109,7 @@ public:
         m_catchUpTime = timeMs;
         m_catchUpWait = wait;
     }
+    int32_t GetCatchUpTime() const { return m_catchUpTime; }
     // Moves a freshly fired shot ahead by dt ms without any collision test; gravity is applied per ms².
     void Advance(int32_t dt);
     // The damage of an update of elapsed ms at the current distance from the start point.

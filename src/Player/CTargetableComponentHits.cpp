@@ -162,8 +162,8 @@ bool CTargetableComponent::OnBulletHit(const EvBulletHitObject& bullet) {
                              damage.amount);
     }
     if (session != nullptr) {
-        // The session's own hit routing is not built: the hit is applied where it landed.
-        m_owner->ApplyDamage(&damage, false, false);
+        // A hit on a player is the host's to decide.
+        session->MP_BulletHit(m_owner, damage);
     }
     if (GlobalEventManager* global = GlobalEventManager::Get()) {
         EvBulletHit handled;

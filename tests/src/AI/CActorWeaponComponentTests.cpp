@@ -2,6 +2,7 @@
 #include "Math/GameRandom.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
+#include "tests/src/Multiplayer/ShotMessageDecoder.h"
 #include "Objects/Records/CComponentActorWeapon.h"
 #include "Player/CTargetableComponent.h"
 
@@ -21,7 +22,29 @@ namespace {
 // A session on this device, hosting it or not.
 class TestSession : public GameMpManager {
 public:
-    explicit TestSession(bool hosting) { m_transport = std::make_unique<Comms>(hosting); }
+    // The host's own player 0 is in the match, so that the host's shots land in its packet.
+    explicit TestSession(bool hosting) {
+        m_transport = std::make_unique<Comms>(hosting);
+        m_myPlayerId = 0;
+        AddPlayerDetails("host", 0, 0, nullptr);
+        SetPlayerStatusActive(0);
+        AddPlayerDetails("client", 1, 1, nullptr);
+        SetPlayerStatusActive(1);
+        SetWorldBox({{-200, -200, -200}, {200, 200, 200}});
+    }
+    // What the other devices receive: the host's packet for player 1, a client's broadcast packet.
+    std::vector<tests::DecodedShot> Shots(uint8_t type) const {
+        std::vector<tests::DecodedShot> shots;
+        for (const tests::DecodedShot& shot :
+             tests::DecodeShots(*this, IsServer() ? GetPlayerPacket(1) : GetBroadcastPacket())) {
+            if (shot.type == type) {
+                shots.push_back(shot);
+            }
+        }
+        return shots;
+    }
+    std::vector<tests::DecodedShot> GetSentFires() const { return Shots(kMessageFire); }
+    std::vector<tests::DecodedShot> GetSentShortFires() const { return Shots(kMessageShortFire); }
 };
 
 void ExpectNear(const vector3df& actual, const vector3df& expected, float tolerance = 1e-3f) {
@@ -274,6 +297,7 @@ TEST_F(CActorWeaponComponentTest, AClientShowsTheShotButLaunchesAndTakesNothing)
 
 TEST_F(CActorWeaponComponentTest, TheHostReplicatesShotsOfANetworkedVisibleShooter) {
     TestSession session(true);
+    session.AddWeaponType(kActor);
     CActorWeaponComponent& weapon = Arm(WeaponData());
     FireAt(weapon, {0.0f, 101.0f, 2.0f});
     EXPECT_TRUE(session.GetSentFires().empty());
@@ -288,15 +312,16 @@ TEST_F(CActorWeaponComponentTest, TheHostReplicatesShotsOfANetworkedVisibleShoot
     actor->SetNodeVisible(true);
     FireAt(weapon, {0.0f, 101.0f, 2.0f});
     ASSERT_EQ(session.GetSentFires().size(), 1u);
-    const GameMpManager::SFireMessage& fire = session.GetSentFires()[0];
-    ExpectNear(fire.origin, kMuzzle);
-    ExpectNear(fire.aimedPoint, kMuzzle + vector3df(0.0f, 50.0f, 0.0f));
+    const tests::DecodedShot fire = session.GetSentFires()[0];
+    ExpectNear(fire.origin, kMuzzle, 0.01f);
+    ExpectNear(fire.direction, vector3df(0.0f, 1.0f, 0.0f), 1e-4f);
+    EXPECT_EQ(fire.size, 22u) << "an NPC's shot: a body of 19 bytes, flags 0";
+    EXPECT_EQ(fire.flags, 0);
     EXPECT_EQ(fire.weaponId, kActor);
-    EXPECT_EQ(fire.shooter.Get(), actor);
+    EXPECT_EQ(fire.shooterId, session.GetNpcNetworkId(actor));
     EXPECT_EQ(fire.targetKind, 3);
     EXPECT_EQ(fire.targetId, 255);
-    EXPECT_EQ(fire.excludedDevice, -1);
-    EXPECT_EQ(fire.time, -1);
+    EXPECT_NEAR(fire.time, session.GetMatchTime(), 50) << "sent at the current time";
     EXPECT_EQ(Flying().size(), 3u);
 
     // A projectile with the kind byte goes out as the short message.
@@ -307,7 +332,7 @@ TEST_F(CActorWeaponComponentTest, TheHostReplicatesShotsOfANetworkedVisibleShoot
     session.RegisterNetObject(actor);
     FireAt(kindWeapon, {0.0f, 101.0f, 2.0f});
     ASSERT_EQ(session.GetSentShortFires().size(), 1u);
-    EXPECT_EQ(session.GetSentShortFires()[0].first.Get(), actor);
+    EXPECT_EQ(session.GetSentShortFires()[0].shooterId, session.GetNpcNetworkId(actor));
     EXPECT_EQ(session.GetSentFires().size(), 1u);
 }
 

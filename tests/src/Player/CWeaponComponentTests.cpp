@@ -17,6 +17,7 @@
 
 #include "WeaponTestWorld.h"
 #include "tests/src/Level/NullLevelUi.h"
+#include "tests/src/Multiplayer/ShotMessageDecoder.h"
 #include "vantor/collada/CSceneNodeAnimatorBlender.h"
 #include "vantor/scene/CEmptySceneNode.h"
 
@@ -768,28 +769,38 @@ TEST_F(WeaponTest, AServerTellsEveryOtherActivePlayer) {
 TEST_F(WeaponTest, ALocalShotInASessionSendsOneFireMessage) {
     BuildLibrary(Bullet());
     WeaponSession session(false);
+    session.SetWorldBox({{-200, -200, -200}, {200, 200, 200}});
+    session.AddWeaponType(1);
     CComponentWeapon data = Pistol();
     data.PelletCount = 3;
     data.PelletPattern = 2;
     CWeaponComponent& weapon = MakeWeapon(data);
+    session.GetPlayer(1).gameObject = shooter;
     weapon.FireProjectiles(shooter, true, {0, 0, 0}, {0, 100, 0}, 1, 4.0f, 1.0f, nullptr, 0, 0, 0, false, false);
-    ASSERT_EQ(session.GetSentFires().size(), 1u) << "of several pellets only the first tells";
-    const GameMpManager::SFireMessage& multi = session.GetSentFires()[0];
-    EXPECT_EQ(multi.aimedPoint, vector3df(0, 100, 0)) << "with the unspread aim point";
-    EXPECT_TRUE(multi.chargePresent);
+    std::vector<tests::DecodedShot> shots = tests::DecodeShots(session, session.GetBroadcastPacket());
+    ASSERT_EQ(shots.size(), 1u) << "of several pellets only the first tells";
+    const tests::DecodedShot multi = shots[0];
+    EXPECT_EQ(multi.type, GameMpManager::kMessageFire);
+    EXPECT_EQ(multi.shooterId, 1);
+    EXPECT_EQ(multi.weaponId, 1);
+    EXPECT_NEAR(multi.direction.Y, 1.0f, 1e-4f) << "with the unspread aim point";
+    EXPECT_NEAR(multi.direction.X, 0.0f, 1e-4f);
+    EXPECT_TRUE(multi.ChargePresent());
+    EXPECT_NEAR(multi.charge, 4.0f, 1e-3f) << "the spread travels as the charge";
     EXPECT_EQ(multi.targetKind, GameMpManager::NET_NOT_FOUND);
     EXPECT_EQ(multi.targetId, 255);
     EXPECT_EQ(ObjectsInUse(kShot), 3);
 
     CWeaponComponent& single = MakeWeapon(Pistol());
     single.FireProjectiles(shooter, true, {0, 0, 0}, {0, 100, 0}, 1, 0.0f, 1.0f, nullptr, 0, 0, 1, false, true);
-    ASSERT_EQ(session.GetSentFires().size(), 2u);
-    const GameMpManager::SFireMessage& one = session.GetSentFires()[1];
-    EXPECT_FALSE(one.chargePresent);
-    EXPECT_EQ(one.displayOption, 1);
-    EXPECT_EQ(one.launchOption, 1);
+    shots = tests::DecodeShots(session, session.GetBroadcastPacket());
+    ASSERT_EQ(shots.size(), 2u);
+    const tests::DecodedShot one = shots[1];
+    EXPECT_FALSE(one.ChargePresent());
+    EXPECT_TRUE(one.DisplayOption());
+    EXPECT_TRUE(one.LaunchOption());
     single.FireProjectiles(shooter, false, {0, 0, 0}, {0, 100, 0}, 1, 0.0f, 1.0f, nullptr, 0, 0, 0, false, false);
-    EXPECT_EQ(session.GetSentFires().size(), 2u) << "a replayed shot tells nobody";
+    EXPECT_EQ(tests::DecodeShots(session, session.GetBroadcastPacket()).size(), 2u) << "a replayed shot tells nobody";
 }
 
 TEST_F(WeaponTest, TheSaveRecordJoinsTheObjectsSave) {

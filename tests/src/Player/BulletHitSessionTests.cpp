@@ -1,0 +1,119 @@
+// Bullet hits in a session: the host decides every hit on a player, a client's copy of a shot changes nothing on a
+// player, and a client's report of its hit (message 109) becomes the host's damage.
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/MessageWords.h"
+#include "Player/CHealthComponent.h"
+#include "Player/TDamageInfo.h"
+
+#include "GameThread/GameTime.h"
+#include "HealthTestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Players 0 (the host's, device 0), 1 and 2 (devices 1 and 2); this device is the host or player 1's client.
+class HitSession : public GameMpManager {
+public:
+    explicit HitSession(bool hosting) {
+        m_transport = std::make_unique<Comms>(hosting);
+        m_myPlayerId = hosting ? 0 : 1;
+        for (int32_t player = 0; player < 3; ++player) {
+            AddPlayerDetails("p", player, player, nullptr);
+            SetPlayerStatusActive(player);
+        }
+    }
+};
+
+class BulletHitSessionTest : public tests::HealthWorldTest {
+protected:
+    CHealthComponent& Join(GameMpManager& session, int32_t id) {
+        CHealthComponent& health = MakeHealthy(HealthData());
+        session.GetPlayer(id).gameObject = health.GetOwner();
+        session.GetPlayer(id).active = true;
+        return health;
+    }
+    static TDamageInfo Bullet(CGameObject* source, float amount) {
+        TDamageInfo damage;
+        damage.amount = amount;
+        damage.kind = 2;
+        damage.source = source;
+        damage.shotDirection = {0, 1, 0};
+        return damage;
+    }
+};
+
+TEST_F(BulletHitSessionTest, AClientsCopyOfAShotDoesNothingToAPlayer) {
+    HitSession client(false);
+    CHealthComponent& shooter = Join(client, 1);
+    CHealthComponent& other = Join(client, 2);
+    CHealthComponent& crate = MakeHealthy(HealthData());
+    client.MP_BulletHit(other.GetOwner(), Bullet(shooter.GetOwner(), 30.0f));
+    EXPECT_FLOAT_EQ(other.GetHealth(), 100.0f);
+    EXPECT_TRUE(client.GetBroadcastPacket().empty()) << "online, the host's own copy decides";
+    client.MP_BulletHit(crate.GetOwner(), Bullet(shooter.GetOwner(), 30.0f));
+    EXPECT_FLOAT_EQ(crate.GetHealth(), 70.0f) << "an object that is no player takes the hit where it lands";
+}
+
+TEST_F(BulletHitSessionTest, TheHostAppliesHitsAndOneHitKillsInModesFiveAndSix) {
+    HitSession host(true);
+    CHealthComponent& shooter = Join(host, 1);
+    CHealthComponent& victim = Join(host, 2);
+    host.MP_BulletHit(victim.GetOwner(), Bullet(shooter.GetOwner(), 30.0f));
+    EXPECT_FLOAT_EQ(victim.GetHealth(), 70.0f);
+    host.SetGameMode(6);
+    host.MP_BulletHit(victim.GetOwner(), Bullet(shooter.GetOwner(), 1.0f));
+    EXPECT_TRUE(victim.GetOwner()->IsDead()) << "mode 6 deals the victim's current health";
+
+    HitSession beam(true);
+    CHealthComponent& beamer = Join(beam, 1);
+    CHealthComponent& target = Join(beam, 2);
+    TDamageInfo lock = Bullet(beamer.GetOwner(), 1.0f);
+    lock.weaponId = GameMpManager::kBeamWeaponId;
+    beam.MP_ServerApplyHit(target.GetOwner(), lock);
+    EXPECT_EQ(beam.GetBroadcastPacket(), (Bytes{58, 1, 2}));
+}
+
+TEST_F(BulletHitSessionTest, AReportedHitBecomesTheHostsDamageOutsideTheSpawnGrace) {
+    HitSession host(true);
+    Join(host, 0);
+    Join(host, 1);
+    CHealthComponent& victim = Join(host, 2);
+    Bytes message = {109, 2, 25, 2 << 4 | 12, 0, 0, 0, 3, 0, 0, 0, 9};
+    ASSERT_TRUE(host.HandlePlayerHitMessage(message.data(), message.size(), 1));
+    EXPECT_FLOAT_EQ(victim.GetHealth(), 75.0f);
+
+    // The last-standing mode spares a player who has just spawned.
+    host.SetGameMode(2);
+    host.SetMatchStartTime(GetTimeMs() - 10000);
+    host.GetPlayer(2).spawnTimeMs = 10000;
+    EXPECT_FALSE(host.HandlePlayerHitMessage(message.data(), message.size(), 1));
+    EXPECT_FLOAT_EQ(victim.GetHealth(), 75.0f);
+    host.GetPlayer(2).spawnTimeMs = 5000;
+    EXPECT_TRUE(host.HandlePlayerHitMessage(message.data(), message.size(), 1));
+    EXPECT_FLOAT_EQ(victim.GetHealth(), 50.0f);
+    EXPECT_TRUE(GameMpManager::IsInSpawnHitGrace(999));
+    EXPECT_FALSE(GameMpManager::IsInSpawnHitGrace(1000));
+
+    message[1] = 77;
+    EXPECT_FALSE(host.HandlePlayerHitMessage(message.data(), message.size(), 1)) << "an unknown target";
+    EXPECT_FALSE(host.HandlePlayerHitMessage(message.data(), 11, 1)) << "cut short";
+    HitSession client(false);
+    EXPECT_FALSE(client.HandlePlayerHitMessage(message.data(), message.size(), 0)) << "the host's alone";
+}
+
+TEST_F(BulletHitSessionTest, TheReportCarriesTheHitsFieldsBigEndian) {
+    HitSession client(false);
+    CHealthComponent& target = Join(client, 0);
+    TDamageInfo damage = Bullet(nullptr, 300.0f);
+    client.MP_SendPlayerHitMessage(target.GetOwner(), damage, 3, 0x01020304);
+    EXPECT_EQ(client.GetBroadcastPacket(), (Bytes{109, 0, 255, 2 << 4 | 12, 0, 0, 0, 3, 1, 2, 3, 4}));
+}
+
+} // namespace
