@@ -264,4 +264,7 @@ void MpPlayer::Reset() {
     std::fill(std::begin(consumableTimers), std::end(consumableTimers), 0);
     visiblePerks.clear();
     positionHistory.Clear();
+    receivedPositions.Clear();
+    renderedPositions.Clear();
+    regenBlocker = 0;
 }

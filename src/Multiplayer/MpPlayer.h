@@ -101,6 +101,12 @@ struct MpPlayer {
     PlayerPositionHistory positionHistory;
     bool rewindSkipped = false;
     int32_t positionOverride = 0;
+    // Where the participant's device said it was (position messages, in time order) and where this device showed
+    // its avatar; the avatar counts as moving until the second holds a few positions.
+    PlayerPositionHistory receivedPositions;
+    PlayerPositionHistory renderedPositions;
+    // Above 0 while the server holds the participant's health regeneration back.
+    int32_t regenBlocker = 0;
 
     // The radar's view of the participant from the local player: its blip's fade in and fade out and its blink
     // (ms left), and its distance in the ground plane as the last update measured it.

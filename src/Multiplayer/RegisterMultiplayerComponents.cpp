@@ -4,6 +4,8 @@
 #include "Multiplayer/CMPGameModeComponent.h"
 #include "Multiplayer/CMPKillchainsComponent.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
+#include "Multiplayer/CRemoteWeaponComponent.h"
+#include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/ComponentFactory.h"
 
 void RegisterMultiplayerComponents() {
@@ -11,4 +13,6 @@ void RegisterMultiplayerComponents() {
     RegisterComponent<CMPKillchainsComponent>(CMPKillchainsComponent::kTypeId);
     RegisterComponent<CCapturePointComponent>(CCapturePointComponent::kTypeId);
     RegisterComponent<CMPGameModeComponent>(CMPGameModeComponent::kTypeId);
+    RegisterComponent<CRemoteWeaponComponent>(CRemoteWeaponComponent::kTypeId);
+    RegisterComponent<RemotePlayerComponent>(RemotePlayerComponent::kTypeId);
 }
