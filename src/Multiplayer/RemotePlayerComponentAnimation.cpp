@@ -229,7 +229,8 @@ int RemotePlayerComponent::UpdateGroundMovement(const vantor::core::vector3df& t
         const int32_t dt = b.time - a.time;
         if (dt > 0) {
             const vantor::core::vector3df step(b.x - a.x, b.y - a.y, b.z - a.z);
-            speed = step.getLength() / (static_cast<float>(dt) * 0.001f);
+            // Per millisecond times 1000 rather than over (dt x 0.001): 1 unit in 100 ms is exactly 10.
+            speed = step.getLength() * 1000.0f / static_cast<float>(dt);
         }
     }
     if (m_states != nullptr && m_move >= 0) {
