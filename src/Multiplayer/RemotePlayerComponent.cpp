@@ -14,9 +14,11 @@
 #include "Objects/Records/CComponentDifficultyLevels.h"
 #include "Objects/Records/CComponentRemotePlayer.h"
 #include "Player/CHealthComponent.h"
+#include "Player/CWeaponComponent.h"
 #include "Player/IPlayerHost.h"
 #include "Player/PlayerBaseComponent.h"
 #include "Player/TDamageInfo.h"
+#include "Scene/NodeSearch.h"
 
 #include "bkf/DebugOutput.h"
 
@@ -110,6 +112,18 @@ void RemotePlayerComponent::Reset() {
 }
 
 void RemotePlayerComponent::OnSceneNodeLoaded() {
+    // The avatar's figure may come after its weapon list: its hands are found now.
+    const CComponentRemotePlayer* data = GetRemotePlayerData();
+    const vantor::Ptr<vantor::scene::ISceneNode> avatarNode = m_owner->GetSceneNode();
+    for (size_t i = 0; data != nullptr && avatarNode && i < m_weapons.size() && i < data->Weapons.size(); ++i) {
+        TWeapon& entry = m_weapons[i];
+        if (!entry.attachNode) {
+            entry.attachNode = FindNodeByName(data->Weapons[i].AttachNode.c_str(), avatarNode.get());
+        }
+        if (!entry.secondAttachNode && entry.secondObject) {
+            entry.secondAttachNode = FindNodeByName(data->Weapons[i].SecondAttachNode.c_str(), avatarNode.get());
+        }
+    }
     for (TWeapon& entry : m_weapons) {
         if (entry.attachNode && entry.object && entry.object->GetSceneNode()) {
             entry.attachNode->addChild(entry.object->GetSceneNode());
@@ -167,6 +181,8 @@ void RemotePlayerComponent::Update(int elapsedMs) {
         }
         if (m_mountedGunId == 0) {
             UpdateAiming();
+        } else if (CWeaponComponent* gun = MountedGunWeapon()) {
+            gun->UpdateMuzzleFlash(elapsedMs);
         }
         if (m_bioArmour) {
             UpdateBioArmor(elapsedMs);

@@ -17,6 +17,7 @@ class CComponentRemotePlayer;
 class CComponentWeapon;
 class CRemoteWeaponComponent;
 class CStatesSetComponent;
+class CWeaponComponent;
 struct MpPlayer;
 
 // The behaviour of component type id 44: another device's player in a session, shown by an avatar. It decides
@@ -155,9 +156,11 @@ public:
     int32_t GetSpawnPointId() const { return m_spawnPointId; }
     void SetSkinColour(const std::array<uint8_t, 4>& colour) { SetTeamColor(colour); }
     const std::array<uint8_t, 4>& GetSkinColour() const { return m_teamColour; }
+    // The player joined the running match: the avatar shows at its spawn point.
     virtual void Spawn() {
         m_avatarActive = true;
         ++m_spawnCount;
+        RespawnAtSpawnPoint();
     }
     int GetSpawnCount() const { return m_spawnCount; }
     // The skin configuration the object library hands over; kept, not read.
@@ -274,6 +277,8 @@ private:
     friend struct RemotePlayerParts;
 
     TWeapon* CurrentWeapon();
+    // The weapon behaviour of the mounted gun the avatar mans; null on foot.
+    CWeaponComponent* MountedGunWeapon() const;
     const TWeapon* CurrentWeapon() const;
     void BuildWeaponList();
     void ShowWeaponObjects(TWeapon& entry, bool show);

@@ -11,6 +11,7 @@
 #include "Objects/Records/CComponentRemotePlayer.h"
 #include "Objects/Records/CComponentRemoteWeapon.h"
 #include "Objects/Records/CComponentWeapon.h"
+#include "Player/CWeaponComponent.h"
 #include "Scene/NodeSearch.h"
 #include "Sound/CSoundManager.h"
 
@@ -32,6 +33,16 @@ CRemoteWeaponComponent* PrepareRemoteWeapon(CGameObject* object, const CComponen
     }
     weapon->Init();
     return weapon;
+}
+
+// A weapon model with its scene, so that its remote weapon finds the muzzle.
+CGameObject* CreateWeaponModel(CGameObjectManager& library, int32_t templateId) {
+    CGameObject* model = library.CreateObject(templateId, nullptr, nullptr);
+    if (model != nullptr) {
+        model->Init(nullptr);
+        model->LoadSceneNode();
+    }
+    return model;
 }
 
 int32_t SoundIdOf(const CSoundManager* sound, const vantor::core::stringc& name) {
@@ -60,10 +71,7 @@ void RemotePlayerComponent::BuildWeaponList() {
         entry.available = record.Available;
         entry.isDefault = record.Default;
         entry.weaponData = ComponentDataCast<CComponentWeapon>(library->GetComponentData(record.WeaponId, 71));
-        entry.object.reset(library->CreateObject(record.ModelTemplate, nullptr, nullptr));
-        if (entry.object) {
-            entry.object->Init(nullptr);
-        }
+        entry.object.reset(CreateWeaponModel(*library, record.ModelTemplate));
         entry.weapon = PrepareRemoteWeapon(entry.object.get(), entry.weaponData);
         if (const CComponentRemoteWeapon* weaponRecord =
                 entry.weapon != nullptr ? entry.weapon->GetRemoteWeaponData() : nullptr) {
@@ -81,10 +89,7 @@ void RemotePlayerComponent::BuildWeaponList() {
             entry.attachNode = FindNodeByName(record.AttachNode.c_str(), avatarNode.get());
         }
         if (record.SecondModelTemplate > 0 && !record.SecondAttachNode.empty()) {
-            entry.secondObject.reset(library->CreateObject(record.SecondModelTemplate, nullptr, nullptr));
-            if (entry.secondObject) {
-                entry.secondObject->Init(nullptr);
-            }
+            entry.secondObject.reset(CreateWeaponModel(*library, record.SecondModelTemplate));
             entry.secondWeapon = PrepareRemoteWeapon(entry.secondObject.get(), entry.weaponData);
             if (avatarNode) {
                 entry.secondAttachNode = FindNodeByName(record.SecondAttachNode.c_str(), avatarNode.get());
@@ -193,9 +198,14 @@ void RemotePlayerComponent::SwitchWeapon(int32_t weaponId) {
 
 void RemotePlayerComponent::FireWeapon(int32_t /*weaponId*/, int32_t /*fireMode*/, int32_t /*displayOption*/) {
     DestroyLinkedObjects();
-    // The seats' guns show their own shots (the mech's, the mounted gun's and the vehicle gunner's); a driver
-    // fires nothing.
-    if (m_mech.Get() != nullptr || m_mountedGunId != 0 || m_vehicle.Get() != nullptr) {
+    // The seats' guns show their own shots (the mech's and the vehicle gunner's); a driver fires nothing.
+    if (m_mech.Get() != nullptr || m_vehicle.Get() != nullptr) {
+        return;
+    }
+    if (m_mountedGunId != 0) {
+        if (CWeaponComponent* gun = MountedGunWeapon()) {
+            gun->ShowMuzzleFlash(0);
+        }
         return;
     }
     TWeapon* current = CurrentWeapon();
@@ -262,7 +272,16 @@ void RemotePlayerComponent::StopFire() {
     }
 }
 
+CWeaponComponent* RemotePlayerComponent::MountedGunWeapon() const {
+    const CLevel* level = m_mountedGunId != 0 ? GetLevel() : nullptr;
+    CGameObject* gun = level != nullptr ? level->FindObject(m_mountedGunId) : nullptr;
+    return gun != nullptr ? dynamic_cast<CWeaponComponent*>(gun->GetComponent(COMPONENT_WEAPON)) : nullptr;
+}
+
 void RemotePlayerComponent::EndFire(int32_t weaponId) {
+    if (CWeaponComponent* gun = MountedGunWeapon()) {
+        gun->HideMuzzleFlash();
+    }
     if (m_mech.Get() == nullptr && m_vehicle.Get() == nullptr && m_mountedGunId == 0) {
         // The firing state gives way to the posture once the player stops shooting this weapon.
         const TWeapon* current = CurrentWeapon();

@@ -10,6 +10,8 @@
 #include "Objects/Records/CComponentWeapon.h"
 
 #include "tests/src/Player/ProjectileTestWorld.h"
+#include "tools/level/SamplePlayer.h"
+#include "tools/level/SampleRemotePlayer.h"
 
 #include "vantor/scene/CEmptySceneNode.h"
 
@@ -306,6 +308,30 @@ TEST_F(RemotePlayerWeaponTest, TheReloadPostureRefillsTheClipAndPlaysTheReloadSo
     EXPECT_EQ(pistol.GetClip(), 10);
     EXPECT_EQ(pistol.GetReserve(), 23);
     EXPECT_EQ(sound.played, (std::vector<int32_t>{7}));
+}
+
+TEST_F(RemotePlayerWeaponTest, TheSampleAvatarHoldsThePistolWithItsFlash) {
+    level.DestroyPools();
+    level.InitEffectPools();
+    CObjectLibraryWriter writer;
+    tools::AddSamplePlayerTemplates(writer);
+    tools::AddSampleRemotePlayerTemplates(writer);
+    library = writer.BuildManager();
+    level.SetObjectManager(library.get());
+    std::unique_ptr<CGameObject> object(library->CreateObject(CLevel::kRemoteParticipantTemplate, nullptr, nullptr));
+    ASSERT_NE(object, nullptr);
+    object->Init(nullptr);
+    const auto* avatar = dynamic_cast<RemotePlayerComponent*>(object->GetComponent(COMPONENT_REMOTE_PLAYER));
+    ASSERT_NE(avatar, nullptr);
+    ASSERT_EQ(avatar->GetWeapons().size(), 1u);
+    EXPECT_EQ(avatar->GetCurrentWeaponId(), tools::kSamplePistolTemplate);
+    const RemotePlayerComponent::TWeapon& pistol = avatar->GetWeapons()[0];
+    ASSERT_NE(pistol.weapon, nullptr);
+    ASSERT_NE(pistol.weapon->GetFlashObject(), nullptr);
+    EXPECT_EQ(pistol.weapon->GetFlashObject()->GetTemplateId(), tools::kSampleFlashTemplate);
+    EXPECT_EQ(pistol.weapon->GetClip(), tools::kSamplePistolClipSize);
+    EXPECT_EQ(pistol.weapon->GetReserve(), 30);
+    EXPECT_EQ(pistol.fireSounds.size(), 1u);
 }
 
 } // namespace
