@@ -8,6 +8,7 @@
 #include "Objects/Records/CComponentRemotePlayer.h"
 
 #include "tests/src/Objects/ComponentWorldFixture.h"
+#include "tests/src/Objects/LooksTestScene.h"
 #include "platform/app/RunLoopClock.h"
 
 #include "vantor/scene/CEmptySceneNode.h"
@@ -259,6 +260,48 @@ TEST_F(RemotePlayerMotionTest, TheBioArmourFactorStaysWithinItsRangeWhileTheArmo
     EXPECT_FLOAT_EQ(avatar.GetBioArmorFactor(), 1.0f);
     avatar.SetBioArmor(false);
     EXPECT_FALSE(avatar.IsBioArmorOn());
+}
+
+// The avatar's body material: the colour mask and the bio-armour factor, the normal and the bio-armour technique.
+vantor::Ptr<vantor::video::CMaterial> AvatarMaterial() {
+    using namespace vantor::video;
+    const auto technique = [](const char* name) {
+        return CMaterialRenderer::STechnique(vantor::core::SSharedString(name), 0, nullptr);
+    };
+    const vantor::Ptr<CMaterialRenderer> renderer(new CMaterialRenderer(
+        "avatar",
+        {SShaderParameterDef("ColorMaskColor", ESPS_NONE, ESPVT_COLOR, 1, 0xFFFFFFFF),
+         SShaderParameterDef("fBioArmorUpdateFactor", ESPS_NONE, ESPVT_FLOAT, 1, 0xFFFFFFFF)},
+        {technique("NormalMapSpec"), technique("NormalMapSpecBioArmor")}));
+    return CMaterial::allocate(renderer, "body");
+}
+
+TEST_F(RemotePlayerMotionTest, AfterAFrameTheFigureStandsWhereThePlayerIsShownInItsTeamColour) {
+    RemotePlayerComponent& avatar = MakeAvatar();
+    CGameObject& object = *avatar.GetOwner();
+    const vantor::Ptr<vantor::video::CMaterial> body = AvatarMaterial();
+    vesk::test::addMeshNode(*object.GetSceneNode(), kNodeTypeSkinnedMesh, "body", vesk::test::makeMesh({body}));
+    object.SetActive(true);
+    object.SetNodeVisible(true);
+    // Received 100 ms before and after now: shown halfway.
+    const int32_t now = session->GetMatchTime();
+    player().receivedPositions.AddReceived({2.0f, 0.0f, 0.0f, now - 100});
+    player().receivedPositions.AddReceived({4.0f, 2.0f, 0.0f, now + 100});
+    avatar.SetTeamColor({200, 100, 50, 255});
+    avatar.Update(16);
+    EXPECT_EQ(object.GetSceneNode()->getPosition(), vector3df(3.0f, 1.0f, 0.0f));
+    vantor::video::SColor colour;
+    ASSERT_TRUE(body->getParameterColor(0, 0, colour));
+    EXPECT_EQ(colour, vantor::video::SColor(200, 100, 50, 255));
+
+    avatar.SetBioArmor(true);
+    EXPECT_EQ(body->getTechnique(), 1);
+    avatar.Update(16);
+    float factor = -1.0f;
+    ASSERT_TRUE(body->getParameterFloat(1, 0, factor));
+    EXPECT_FLOAT_EQ(factor, avatar.GetBioArmorFactor());
+    avatar.SetBioArmor(false);
+    EXPECT_EQ(body->getTechnique(), 0);
 }
 
 } // namespace

@@ -199,6 +199,17 @@ TEST_F(RemotePlayerWeaponTest, AFlashShowsForItsWholeTimeAndStopsAtOnce) {
         EXPECT_FALSE(flash->IsActive());
         EXPECT_FALSE(effectPlaying());
 
+        // The flash's node in the scene shows for exactly that time.
+        const vantor::Ptr<vantor::scene::ISceneNode> node(new vantor::scene::CEmptySceneNode(0));
+        flash->AttachSceneNode(node);
+        weapon.GetMuzzleNode()->addChild(node);
+        weapon.Fire(false, true);
+        EXPECT_TRUE(node->isVisible());
+        weapon.Update(kFlashMs - 1);
+        EXPECT_TRUE(node->isVisible());
+        weapon.Update(1);
+        EXPECT_FALSE(node->isVisible());
+
         weapon.Fire(false, true);
         EXPECT_EQ(weapon.GetClip(), 9) << "a shot without ammunition takes none";
         weapon.StopEffects();
