@@ -5,7 +5,12 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/RegisterMultiplayerComponents.h"
 #include "Multiplayer/RemotePlayerComponent.h"
+#include "Objects/Records/CComponentHealth.h"
+#include "Objects/Records/CComponentPlayerBaseComponent.h"
 #include "Objects/Records/CComponentRemotePlayer.h"
+#include "Player/CHealthComponent.h"
+#include "Player/PlayerBaseComponent.h"
+#include "Player/RegisterPlayerComponents.h"
 
 #include "tests/src/Objects/ComponentWorldFixture.h"
 #include "tests/src/Objects/LooksTestScene.h"
@@ -27,7 +32,11 @@ namespace {
 // A session on this device, hosting it or joined to one.
 class AvatarSession : public GameMpManager {
 public:
-    explicit AvatarSession(bool hosting) { m_transport = std::make_unique<Comms>(hosting); }
+    // This device is player 0.
+    explicit AvatarSession(bool hosting) {
+        m_transport = std::make_unique<Comms>(hosting);
+        m_myPlayerId = 0;
+    }
 };
 
 // The turn of a rotation about the x axis, in degrees.
@@ -41,6 +50,7 @@ protected:
 
     void SetUp() override {
         ComponentWorldTest::SetUp();
+        RegisterPlayerComponents();
         RegisterMultiplayerComponents();
         RunLoopClock::useVirtualTime(100.0);
         ResetTimeMs();
@@ -260,6 +270,46 @@ TEST_F(RemotePlayerMotionTest, TheBioArmourFactorStaysWithinItsRangeWhileTheArmo
     EXPECT_FLOAT_EQ(avatar.GetBioArmorFactor(), 1.0f);
     avatar.SetBioArmor(false);
     EXPECT_FALSE(avatar.IsBioArmorOn());
+}
+
+TEST_F(RemotePlayerMotionTest, AClientRegeneratesTheAvatarsHealthAfterTheDelayUntilTheHostCorrectsIt) {
+    // The local player regenerates 20 a second; the avatar waits 500 ms after a hit.
+    CComponentPlayerBaseComponent base;
+    base.regenRate = 20.0f;
+    CGameObject& local = MakeObject(15);
+    AddComponent<PlayerBaseComponent>(local, PlayerBaseComponent::kTypeId, &Keep(base));
+    session.reset();
+    session = std::make_unique<AvatarSession>(false);
+    session->GetPlayer(session->GetMyPlayerId()).gameObject = &local;
+    CComponentRemotePlayer data;
+    data.Values[1] = 500.0f;
+    CGameObject& object = MakeObject(1002);
+    CComponentHealth health;
+    health.maxHealth = 100.0f;
+    AddComponent<CHealthComponent>(object, COMPONENT_HEALTH, &Keep(health))->Init();
+    auto* avatar = AddComponent<RemotePlayerComponent>(object, RemotePlayerComponent::kTypeId, &Keep(data));
+    avatar->SetPlayerId(kSlot);
+    player().gameObject = &object;
+    avatar->Init();
+    object.SetHealth(50.0f);
+    avatar->OnDamaged();
+    EXPECT_EQ(avatar->GetRegenCountdown(), 500);
+
+    avatar->UpdateHealthRegen(500);
+    EXPECT_FLOAT_EQ(object.GetHealth(), 50.0f) << "the delay is not over yet";
+    avatar->UpdateHealthRegen(100);
+    EXPECT_FLOAT_EQ(object.GetHealth(), 52.0f);
+    // The host's word on the player's health wins; regeneration goes on from there, and stops at the maximum.
+    object.SetHealth(30.0f);
+    avatar->UpdateHealthRegen(1000);
+    EXPECT_FLOAT_EQ(object.GetHealth(), 50.0f);
+    player().regenBlocker = 1;
+    avatar->UpdateHealthRegen(1000);
+    EXPECT_FLOAT_EQ(object.GetHealth(), 50.0f) << "held back by the host";
+    player().regenBlocker = 0;
+    avatar->UpdateHealthRegen(5000);
+    EXPECT_FLOAT_EQ(object.GetHealth(), 100.0f);
+    EXPECT_EQ(avatar->GetRegenCountdown(), 500) << "full again: the delay starts over";
 }
 
 // The avatar's body material: the colour mask and the bio-armour factor, the normal and the bio-armour technique.
