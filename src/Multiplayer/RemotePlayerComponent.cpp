@@ -137,6 +137,12 @@ void RemotePlayerComponent::OnSceneNodeLoaded() {
     }
 }
 
+void RemotePlayerComponent::SetConfiguration(IComponentData* config, bool owned, CZone* zone) {
+    // The only record that configures the avatar is its template's skin configuration.
+    SetSkinConfig(config);
+    IComponent::SetConfiguration(config, owned, zone);
+}
+
 void RemotePlayerComponent::SetSkinConfig(const IComponentData* config) {
     m_skinConfig.reset(config != nullptr ? config->Clone() : nullptr);
 }
@@ -295,10 +301,8 @@ void RemotePlayerComponent::RespawnAtSpawnPoint() {
     m_owner->SetPosition(point->GetPosition());
     const vantor::core::vector3df& rotation = point->GetRotation();
     m_owner->SetRotation(rotation.X, rotation.Y, rotation.Z);
-    if (player != nullptr) {
-        // The avatar snaps to the spawn point: what it was shown at before is history.
-        player->renderedPositions.Clear();
-        player->renderedPositions.Record(point->GetPosition(), GetTimeMs());
+    if (point->GetZone() != nullptr) {
+        m_owner->SetZone(point->GetZone());
     }
 }
 

@@ -163,8 +163,10 @@ public:
         RespawnAtSpawnPoint();
     }
     int GetSpawnCount() const { return m_spawnCount; }
-    // The skin configuration the object library hands over; kept, not read.
+    // The skin configuration the object library hands over; a copy is kept, not read.
+    void SetConfiguration(IComponentData* config, bool owned, CZone* zone) override;
     void SetSkinConfig(const IComponentData* config);
+    const IComponentData* GetSkinConfig() const { return m_skinConfig.get(); }
 
     // --- Weapons (RemotePlayerComponentWeapons.cpp) ----------------------------------------------------------
     const std::vector<TWeapon>& GetWeapons() const { return m_weapons; }

@@ -5,6 +5,8 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/RegisterMultiplayerComponents.h"
 #include "Multiplayer/RemotePlayerComponent.h"
+#include "Level/CSpawnPointObject.h"
+#include "Level/CZone.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentPlayerBaseComponent.h"
 #include "Objects/Records/CComponentRemotePlayer.h"
@@ -148,6 +150,34 @@ TEST_F(RemotePlayerMotionTest, AGunnerFollowsTheVehicleAndADriverStaysWhereTheVe
     avatar.EnterVehicle(&vehicle, false);
     avatar.Update(16);
     EXPECT_EQ(avatar.GetOwner()->GetPosition(), vector3df(1.0f, 1.0f, 0.0f));
+}
+
+TEST_F(RemotePlayerMotionTest, ARespawnSnapsTheAvatarToItsSpawnPointAndForgetsWhereItWasShown) {
+    auto* zone = new CZone;
+    zone->SetId(3);
+    level.GetZoneManager()->AddZone(zone);
+    auto* point = new CSpawnPointObject;
+    point->SetId(31);
+    point->SetPosition({40.0f, -10.0f, 2.0f});
+    zone->AddSpawnPoint(point);
+    RemotePlayerComponent& avatar = MakeAvatar();
+    avatar.GetOwner()->SetPosition({1.0f, 1.0f, 0.0f});
+    for (int frame = 0; frame < 6; ++frame) {
+        Frame(avatar, {1.0f + 0.1f * static_cast<float>(frame), 1.0f, 0.0f});
+    }
+    player().receivedPositions.AddReceived({1.5f, 1.0f, 0.0f, session->GetMatchTime()});
+    player().downed = true;
+
+    avatar.SetSpawnPointId(31);
+    avatar.ResetForRespawn();
+    EXPECT_EQ(avatar.GetOwner()->GetPosition(), point->GetPosition());
+    EXPECT_FALSE(player().downed);
+    EXPECT_EQ(player().renderedPositions.GetCount(), 0);
+    EXPECT_EQ(player().receivedPositions.GetCount(), 0);
+    // Nothing pulls it back towards where it was: the next frame keeps it at the spawn point.
+    Step(16);
+    avatar.Update(16);
+    EXPECT_EQ(avatar.GetOwner()->GetPosition(), point->GetPosition());
 }
 
 TEST_F(RemotePlayerMotionTest, OnlyTheHostKillsADownPlayerAndOnlyAfter10001Ms) {
