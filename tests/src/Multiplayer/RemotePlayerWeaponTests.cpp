@@ -1,6 +1,8 @@
 // Another player's avatar and the weapons it shows: the remote weapon's ammunition and flash, and the avatar's
 // weapon list built from its record (dual models, fire sounds in turn, seats that fire nothing, no weapons).
+#include "Data/CDataStream.h"
 #include "Multiplayer/CRemoteWeaponComponent.h"
+#include "Objects/ComponentFactory.h"
 #include "Multiplayer/RegisterMultiplayerComponents.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CEffectsComponent.h"
@@ -117,6 +119,53 @@ protected:
         return *weapon;
     }
 };
+
+// A weapon model's record in a plain stream (strings inline: a byte count, then one 32-bit little-endian word per
+// character), followed by a byte that is not part of it.
+const std::vector<uint8_t> kRemoteWeaponRecord = {
+    0, 0, 0x13, 0xF1,          // flash template 5105
+    0, 0, 0, 4, 'm', 0, 0, 0,  // muzzle node "m"
+    0, 0, 0, 0,                // second name ""
+    0, 0, 0, 33,               // flash time 33
+    0, 0, 0, 7,                // value 7
+    0, 0, 0, 2,                // two fire sounds:
+    0, 0, 0, 4, 'a', 0, 0, 0,  //   "a"
+    0, 0, 0, 4, 'b', 0, 0, 0,  //   "b"
+    0, 0, 0, 4, 'r', 0, 0, 0,  // reload sound "r"
+    0, 0, 0, 0,                // no fire loop sound
+    0, 0, 0, 0,                // no spare sound
+    0, 0, 0, 4, 'd', 0, 0, 0,  // draw sound "d"
+    0x55,
+};
+
+TEST_F(RemotePlayerWeaponTest, TheWeaponModelsRecordReadsInStreamOrderAndACutOneOverruns) {
+    std::vector<uint8_t> bytes = kRemoteWeaponRecord;
+    const int size = static_cast<int>(bytes.size()) - 1;
+    CDataStream stream(reinterpret_cast<char*>(bytes.data()), static_cast<int>(bytes.size()), false);
+    const std::unique_ptr<IComponentData> data(CreateComponentData(CRemoteWeaponComponent::kTypeId, stream));
+    const auto* record = ComponentDataCast<CComponentRemoteWeapon>(data.get());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(stream.GetPosition(), size);
+    EXPECT_FALSE(stream.HasOverrun());
+    EXPECT_EQ(record->FlashTemplate, 5105);
+    EXPECT_EQ(record->MuzzleNode, "m");
+    EXPECT_EQ(record->SecondName, "");
+    EXPECT_EQ(record->FlashTime, 33);
+    EXPECT_EQ(record->Value, 7);
+    ASSERT_EQ(record->FireSounds.size(), 2u);
+    EXPECT_EQ(record->FireSounds[0].Sound, "a");
+    EXPECT_EQ(record->FireSounds[1].Sound, "b");
+    EXPECT_EQ(record->ReloadSound, "r");
+    EXPECT_EQ(record->FireLoopSound, "");
+    EXPECT_EQ(record->SpareSound, "");
+    EXPECT_EQ(record->DrawSound, "d");
+    for (int length = 0; length < size; ++length) {
+        SCOPED_TRACE(length);
+        CDataStream cut(reinterpret_cast<char*>(bytes.data()), length, false);
+        const std::unique_ptr<IComponentData> partial(CreateComponentData(CRemoteWeaponComponent::kTypeId, cut));
+        EXPECT_TRUE(cut.HasOverrun());
+    }
+}
 
 TEST_F(RemotePlayerWeaponTest, TheClipFillsFromTheStartingAmmunitionAndReloadsFromTheReserve) {
     struct Case {
