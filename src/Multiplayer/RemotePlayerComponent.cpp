@@ -14,6 +14,7 @@
 #include "Objects/Records/CComponentDifficultyLevels.h"
 #include "Objects/Records/CComponentRemotePlayer.h"
 #include "Player/CHealthComponent.h"
+#include "Render/CLaserBeamSceneNode.h"
 #include "Player/CWeaponComponent.h"
 #include "Player/IPlayerHost.h"
 #include "Player/PlayerBaseComponent.h"
@@ -53,7 +54,11 @@ bool IsSessionServer() {
 
 RemotePlayerComponent::RemotePlayerComponent(CGameObject* owner) : IComponent(owner) {}
 
-RemotePlayerComponent::~RemotePlayerComponent() = default;
+RemotePlayerComponent::~RemotePlayerComponent() {
+    if (m_beam) {
+        m_beam->remove();
+    }
+}
 
 const CComponentRemotePlayer* RemotePlayerComponent::GetRemotePlayerData() const {
     return ComponentDataCast<CComponentRemotePlayer>(m_data);

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CComponentRemotePlayer;
+class CLaserBeamSceneNode;
 class CComponentWeapon;
 class CRemoteWeaponComponent;
 class CStatesSetComponent;
@@ -287,6 +288,8 @@ private:
     void BindAnimation();
     void UpdateAiming();
     void UpdateBeam();
+    // Made once the lightning weapon's model has its muzzle.
+    void CreateBeam();
     void UpdateBioArmor(int elapsedMs);
     // The two-slot cross-fader: the row goes to the slot that is not current, the root fades over to it.
     void PlayStateOnLayers(int32_t row, int32_t fadeMs, int32_t& slot, int32_t layer1, int32_t layer2, int32_t root);
@@ -376,6 +379,8 @@ private:
     bool m_protectionEffect = false;
     bool m_markerVisible = false;
     bool m_jetpackEffect = false;
+    vantor::Ptr<CLaserBeamSceneNode> m_beam;
+    vantor::Ptr<vantor::scene::ISceneNode> m_beamMuzzle;
     vantor::core::vector3df m_beamEnd;
     vantor::core::vector3df m_beamEndNormal;
     int32_t m_beamFrames = -1;

@@ -2,10 +2,12 @@
 // shots.
 #include "Multiplayer/RemotePlayerComponent.h"
 
+#include "Data/GameTexture.h"
 #include "Level/CLevel.h"
 #include "Multiplayer/CRemoteWeaponComponent.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
+#include "Render/CLaserBeamSceneNode.h"
 #include "Scene/NodeSearch.h"
 
 #include "vantor/video/SColorf.h"
@@ -21,6 +23,11 @@ constexpr const char* kRemoteBioArmorParameter = "fBioArmorUpdateFactor";
 constexpr const char* kRemoteColorMaskParameter = "ColorMaskColor";
 constexpr int32_t kBioArmorStartCounter = 30;
 // The beam's ray stops at what the shot would hit.
+constexpr const char* kBeamMeshFile = "alienlightninggun_ray.bdae";
+constexpr const char* kBeamMaterialFile = "VQ_LaserBeam.bdae";
+constexpr const char* kBeamTechnique = "LaserBeam-fx";
+// The beam node keeps half of the width it is given: 0.3 is the half-width.
+constexpr float kBeamWidth = 0.6f;
 constexpr int32_t kBeamRayGroup = 1;
 constexpr uint32_t kBeamRayMask = 0xFFFF7EF7u;
 
@@ -83,16 +90,43 @@ void RemotePlayerComponent::AttachToRootBone(CGameObject* object) {
     }
 }
 
+void RemotePlayerComponent::CreateBeam() {
+    const int32_t index = FindWeaponIndex(kLightningWeaponId);
+    const CRemoteWeaponComponent* weapon = index >= 0 ? m_weapons[static_cast<size_t>(index)].weapon : nullptr;
+    if (weapon == nullptr || !weapon->GetMuzzleNode()) {
+        return;
+    }
+    m_beamMuzzle = weapon->GetMuzzleNode();
+    m_beam = vantor::Ptr<CLaserBeamSceneNode>(
+        new CLaserBeamSceneNode(nullptr, false, kBeamMeshFile, kBeamMaterialFile, kBeamTechnique));
+    m_beam->SetTexture(LoadGameTexture(kBeamTexture, false).get());
+    m_beam->SetWidth(kBeamWidth);
+    m_beam->SetTarget(m_beamEnd);
+    m_beam->setVisible(false);
+}
+
 void RemotePlayerComponent::ShowBeam(const vantor::core::vector3df& aimedPoint, bool locked) {
     // A locked shot keeps the end the last unlocked shot gave.
     if (!locked) {
         m_beamEnd = aimedPoint;
     }
     m_beamFrames = kBeamFrames;
+    if (m_beam && m_beamMuzzle) {
+        m_beamMuzzle->updateAbsolutePosition();
+        m_beam->setPosition(m_beamMuzzle->getAbsolutePosition());
+        m_beam->SetTarget(m_beamEnd);
+        m_beam->setVisible(true);
+    }
 }
 
 void RemotePlayerComponent::UpdateBeam() {
+    if (!m_beam) {
+        CreateBeam();
+    }
     if (m_beamFrames < 0) {
+        if (m_beam) {
+            m_beam->setVisible(false);
+        }
         return;
     }
     --m_beamFrames;
@@ -101,11 +135,14 @@ void RemotePlayerComponent::UpdateBeam() {
     if (level == nullptr) {
         return;
     }
-    const vantor::core::vector3df start = GetMuzzlePoint();
+    const vantor::core::vector3df start = m_beam ? m_beam->getAbsolutePosition() : GetMuzzlePoint();
     vantor::core::vector3df hit;
     vantor::core::vector3df normal;
     if (level->RayCast(start, m_beamEnd - start, hit, normal, kBeamRayGroup, static_cast<uint16_t>(kBeamRayMask))) {
         m_beamEnd = hit;
         m_beamEndNormal = normal;
+    }
+    if (m_beam) {
+        m_beam->SetTarget(m_beamEnd);
     }
 }
