@@ -254,6 +254,16 @@ void RemotePlayerComponent::KnockDown() {
     StopFire();
 }
 
+void RemotePlayerComponent::Revive(int32_t /*reviverId*/) {
+    if (MpPlayer* player = GetMpPlayer()) {
+        player->downed = false;
+    }
+    PlayPostureState();
+    if (m_states != nullptr) {
+        m_states->OnNodesChanged();
+    }
+}
+
 void RemotePlayerComponent::OnDamaged() {
     if (!m_owner->IsDead()) {
         ResetRegenDelay();

@@ -141,6 +141,8 @@ public:
     // --- Life and death -------------------------------------------------------------------------------------
     // The player goes down: health 1, its session record down since now, the fire stops.
     virtual void KnockDown();
+    // Messages 104 and 105: the player is up again; the reviver's own avatar throws the med box.
+    void Revive(int32_t reviverId);
     // Restarts the health-regeneration countdown unless the avatar is dead.
     void OnDamaged();
     void ResetRegenDelay();

@@ -193,6 +193,15 @@ TEST_F(RemotePlayerMotionTest, OnlyTheHostKillsADownPlayerAndOnlyAfter10001Ms) {
         avatar.Update(16);
         EXPECT_EQ(player().dead, hosting) << "10,001 ms down";
     }
+    // Revived in time, the player stays alive.
+    RemotePlayerComponent& revived = MakeAvatar(true);
+    revived.KnockDown();
+    Step(5000);
+    revived.Revive(0);
+    EXPECT_FALSE(player().downed);
+    Step(RemotePlayerComponent::kBleedOutMs);
+    revived.Update(16);
+    EXPECT_FALSE(player().dead);
 }
 
 TEST_F(RemotePlayerMotionTest, ThePitchFoldsAndTheSpineTurnsTheArmsByTheWholeAim) {
