@@ -28,8 +28,7 @@
 namespace {
 
 constexpr int32_t kRemoteFootstepWalkMs = 350;
-constexpr int32_t kRemoteRespawnCountdownMs = 1000;
-constexpr float kBleedOutDamage = 100.0f;
+constexpr float kRemoteBleedOutDamage = 100.0f;
 
 // The level's factor of the difficulty the local player plays: the regeneration delay's, or its rate's.
 float RemoteDifficultyFactor(bool rate) {
@@ -45,7 +44,7 @@ float RemoteDifficultyFactor(bool rate) {
     return index < levels->shieldRegenerationFactors.size() ? levels->shieldRegenerationFactors[index].factor : 1.0f;
 }
 
-bool IsSessionServer() {
+bool IsRemoteSessionServer() {
     const GameMpManager* session = GameMpManager::GetMultiplayerGame();
     return session != nullptr && session->IsServer();
 }
@@ -174,7 +173,7 @@ void RemotePlayerComponent::Update(int elapsedMs) {
     }
     if (player != nullptr && player->downed) {
         // Only the host decides that a down player bled out.
-        if (IsSessionServer() && GetTimeMs() - player->downTimeMs > kBleedOutMs) {
+        if (IsRemoteSessionServer() && GetTimeMs() - player->downTimeMs > kBleedOutMs) {
             KillDownPlayer(*player);
         }
         return;
@@ -216,7 +215,7 @@ void RemotePlayerComponent::Update(int elapsedMs) {
 
 void RemotePlayerComponent::KillDownPlayer(MpPlayer& player) {
     TDamageInfo damage;
-    damage.amount = kBleedOutDamage;
+    damage.amount = kRemoteBleedOutDamage;
     damage.kind = 0;
     if (auto* health = dynamic_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH))) {
         health->OnDeath(damage);

@@ -15,12 +15,12 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kRemoteDegreesToRadians = 0.017453292f;
 // Steeper moves (stairs, jumps) leave the legs' direction as it was.
-constexpr float kSteepMoveShare = 0.4f;
-constexpr float kStandingLegSpeed = 0.4f;
+constexpr float kRemoteSteepMoveShare = 0.4f;
+constexpr float kRemoteStandingLegSpeed = 0.4f;
 
-int32_t FindStateOrNone(const CStatesSetComponent* states, const char* name) {
+int32_t FindRemoteStateOrNone(const CStatesSetComponent* states, const char* name) {
     return states != nullptr && name != nullptr && name[0] != '\0' ? states->FindState(name) : -1;
 }
 
@@ -36,7 +36,7 @@ float RemotePlayerComponent::FoldPitch(float degrees) {
 }
 
 vantor::core::quaternion RemotePlayerComponent::SpineShare(float pitchDegrees, float share) {
-    const float half = pitchDegrees * share * kDegreesToRadians * 0.5f;
+    const float half = pitchDegrees * share * kRemoteDegreesToRadians * 0.5f;
     return {std::sin(half), 0.0f, 0.0f, std::cos(half)};
 }
 
@@ -66,15 +66,15 @@ void RemotePlayerComponent::BindAnimation() {
     m_nonInterruptibleRoot = states->FindTransitional("NonInterruptibleRoot");
     m_nonInterruptible1 = states->FindLayer("NonInterruptible1");
     m_nonInterruptible2 = states->FindLayer("NonInterruptible2");
-    m_throwGrenadeEnd = FindStateOrNone(states, "ThrowGrenadeEnd");
-    m_exitMachineGun = FindStateOrNone(states, "ExitMachineGun");
-    m_throwMedBox = FindStateOrNone(states, "ThrowMedBox");
-    m_idleState = FindStateOrNone(states, "Idle");
-    m_jumpState = FindStateOrNone(states, "Jump");
+    m_throwGrenadeEnd = FindRemoteStateOrNone(states, "ThrowGrenadeEnd");
+    m_exitMachineGun = FindRemoteStateOrNone(states, "ExitMachineGun");
+    m_throwMedBox = FindRemoteStateOrNone(states, "ThrowMedBox");
+    m_idleState = FindRemoteStateOrNone(states, "Idle");
+    m_jumpState = FindRemoteStateOrNone(states, "Jump");
     if (const CComponentRemotePlayer* data = GetRemotePlayerData()) {
-        m_specialStateA = FindStateOrNone(states, data->SpecialStateA.c_str());
-        m_mineState = FindStateOrNone(states, data->MineState.c_str());
-        m_meleeState = FindStateOrNone(states, data->MeleeState.c_str());
+        m_specialStateA = FindRemoteStateOrNone(states, data->SpecialStateA.c_str());
+        m_mineState = FindRemoteStateOrNone(states, data->MineState.c_str());
+        m_meleeState = FindRemoteStateOrNone(states, data->MeleeState.c_str());
     }
     // The three roots rest on input 0: the normal body, the first idle-action and non-interruptible layers.
     for (const int32_t root : {m_animRoot, m_idleActionRoot, m_nonInterruptibleRoot}) {
@@ -210,12 +210,12 @@ int RemotePlayerComponent::UpdateGroundMovement(const vantor::core::vector3df& t
         d.normalize();
     }
     if (m_states != nullptr && m_move >= 0) {
-        const float a = -m_owner->GetRotation().Z * kDegreesToRadians;
+        const float a = -m_owner->GetRotation().Z * kRemoteDegreesToRadians;
         vantor::core::vector3df local(d.X * std::cos(a) - d.Y * std::sin(a), d.X * std::sin(a) + d.Y * std::cos(a), 0.0f);
         if (local.getLengthSQ() > 0.0f) {
             local.normalize();
         }
-        if (std::fabs(d.Z) <= kSteepMoveShare) {
+        if (std::fabs(d.Z) <= kRemoteSteepMoveShare) {
             m_lastDirection = local;
             m_states->SetMasterDirection(m_move, &local);
         }
@@ -260,7 +260,7 @@ void RemotePlayerComponent::SetIdlePose() {
             m_states->StartTransition(m_lowerBody, 1, -1, 0);
         }
         if (m_move >= 0) {
-            m_states->SetMasterSpeed(m_move, kStandingLegSpeed);
+            m_states->SetMasterSpeed(m_move, kRemoteStandingLegSpeed);
         }
     }
     if (m_lowerBodyJump >= 0 && m_states->GetTransitionWeight(m_lowerBodyJump) > 0.0f) {

@@ -21,15 +21,15 @@ constexpr const char* kRemoteNormalTechnique = "NormalMapSpec";
 constexpr const char* kRemoteBioArmorTechnique = "NormalMapSpecBioArmor";
 constexpr const char* kRemoteBioArmorParameter = "fBioArmorUpdateFactor";
 constexpr const char* kRemoteColorMaskParameter = "ColorMaskColor";
-constexpr int32_t kBioArmorStartCounter = 30;
+constexpr int32_t kRemoteBioArmorStartCounter = 30;
 // The beam's ray stops at what the shot would hit.
-constexpr const char* kBeamMeshFile = "alienlightninggun_ray.bdae";
-constexpr const char* kBeamMaterialFile = "VQ_LaserBeam.bdae";
-constexpr const char* kBeamTechnique = "LaserBeam-fx";
+constexpr const char* kRemoteBeamMeshFile = "alienlightninggun_ray.bdae";
+constexpr const char* kRemoteBeamMaterialFile = "VQ_LaserBeam.bdae";
+constexpr const char* kRemoteBeamTechnique = "LaserBeam-fx";
 // The beam node keeps half of the width it is given: 0.3 is the half-width.
-constexpr float kBeamWidth = 0.6f;
-constexpr int32_t kBeamRayGroup = 1;
-constexpr uint32_t kBeamRayMask = 0xFFFF7EF7u;
+constexpr float kRemoteBeamWidth = 0.6f;
+constexpr int32_t kRemoteBeamRayGroup = 1;
+constexpr uint32_t kRemoteBeamRayMask = 0xFFFF7EF7u;
 
 } // namespace
 
@@ -40,7 +40,7 @@ float RemotePlayerComponent::BioArmorFactor(int32_t counter) {
 
 void RemotePlayerComponent::SetBioArmor(bool on) {
     m_bioArmour = on;
-    m_bioArmourCounter = on ? kBioArmorStartCounter : 0;
+    m_bioArmourCounter = on ? kRemoteBioArmorStartCounter : 0;
     m_bioArmourFactor = on ? BioArmorFactor(m_bioArmourCounter) : 0.0f;
     if (on && (!m_owner->IsActive() || !m_owner->IsVisible())) {
         return;
@@ -98,9 +98,9 @@ void RemotePlayerComponent::CreateBeam() {
     }
     m_beamMuzzle = weapon->GetMuzzleNode();
     m_beam = vantor::Ptr<CLaserBeamSceneNode>(
-        new CLaserBeamSceneNode(nullptr, false, kBeamMeshFile, kBeamMaterialFile, kBeamTechnique));
+        new CLaserBeamSceneNode(nullptr, false, kRemoteBeamMeshFile, kRemoteBeamMaterialFile, kRemoteBeamTechnique));
     m_beam->SetTexture(LoadGameTexture(kBeamTexture, false).get());
-    m_beam->SetWidth(kBeamWidth);
+    m_beam->SetWidth(kRemoteBeamWidth);
     m_beam->SetTarget(m_beamEnd);
     m_beam->setVisible(false);
 }
@@ -138,7 +138,7 @@ void RemotePlayerComponent::UpdateBeam() {
     const vantor::core::vector3df start = m_beam ? m_beam->getAbsolutePosition() : GetMuzzlePoint();
     vantor::core::vector3df hit;
     vantor::core::vector3df normal;
-    if (level->RayCast(start, m_beamEnd - start, hit, normal, kBeamRayGroup, static_cast<uint16_t>(kBeamRayMask))) {
+    if (level->RayCast(start, m_beamEnd - start, hit, normal, kRemoteBeamRayGroup, static_cast<uint16_t>(kRemoteBeamRayMask))) {
         m_beamEnd = hit;
         m_beamEndNormal = normal;
     }

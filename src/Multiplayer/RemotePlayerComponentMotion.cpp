@@ -17,16 +17,16 @@ constexpr int32_t kRemoteFootstepRunMs = 220;
 constexpr int32_t kRemoteFootstepWalkStepMs = 350;
 // Game events the actor sounds hear: a footstep (value 1 running, 0 walking) and leaving (1) or reaching (0)
 // the ground.
-constexpr int32_t kFootstepEvent = 37;
-constexpr int32_t kGroundEvent = 44;
-constexpr int kActorSoundsGameEvent = 9;
-constexpr uint16_t kGroundTestGroup = 1;
-constexpr uint16_t kGroundTestMask = 2;
+constexpr int32_t kRemoteFootstepEvent = 37;
+constexpr int32_t kRemoteGroundEvent = 44;
+constexpr int kRemoteSoundGameEvent = 9;
+constexpr uint16_t kRemoteGroundTestGroup = 1;
+constexpr uint16_t kRemoteGroundTestMask = 2;
 
-void SendSoundEvent(CGameObject* owner, int32_t eventId, int32_t value) {
+void SendRemoteSoundEvent(CGameObject* owner, int32_t eventId, int32_t value) {
     if (IComponent* sounds = owner->GetComponent(CActorSoundsComponent::kTypeId)) {
         std::array<int32_t, 2> event{eventId, value};
-        sounds->OnMessage(kActorSoundsGameEvent, event.data());
+        sounds->OnMessage(kRemoteSoundGameEvent, event.data());
     }
 }
 
@@ -62,7 +62,7 @@ void RemotePlayerComponent::UpdateRemotePlayerPosition(int elapsedMs, const vant
         CGameObject* const ignore[] = {m_owner, nullptr};
         groundHit = physics->SphereSweepTest(r, {target.X, target.Y, target.Z + r + 0.1f},
                                              {target.X, target.Y, target.Z + r - 0.2f}, point, normal, fraction, object,
-                                             kGroundTestGroup, kGroundTestMask, ignore);
+                                             kRemoteGroundTestGroup, kRemoteGroundTestMask, ignore);
     }
     vantor::core::vector3df move = target - position;
     if (m_elevatorMoving) {
@@ -74,17 +74,17 @@ void RemotePlayerComponent::UpdateRemotePlayerPosition(int elapsedMs, const vant
         SetAirbornePose();
         m_owner->SetPositionKeepZone(target);
         if (m_onGround) {
-            SendSoundEvent(m_owner, kGroundEvent, 1);
+            SendRemoteSoundEvent(m_owner, kRemoteGroundEvent, 1);
         }
     } else if (m_moving) {
         UpdateGroundMovement(target);
         m_footstepMs -= elapsedMs;
         if (m_footstepMs < 0) {
             m_footstepMs = m_running ? kRemoteFootstepRunMs : kRemoteFootstepWalkStepMs;
-            SendSoundEvent(m_owner, kFootstepEvent, m_running ? 1 : 0);
+            SendRemoteSoundEvent(m_owner, kRemoteFootstepEvent, m_running ? 1 : 0);
         }
         if (!m_onGround) {
-            SendSoundEvent(m_owner, kGroundEvent, 0);
+            SendRemoteSoundEvent(m_owner, kRemoteGroundEvent, 0);
         }
     } else {
         SetIdlePose();

@@ -36,7 +36,7 @@ CRemoteWeaponComponent* PrepareRemoteWeapon(CGameObject* object, const CComponen
 }
 
 // A weapon model with its scene, so that its remote weapon finds the muzzle.
-CGameObject* CreateWeaponModel(CGameObjectManager& library, int32_t templateId) {
+CGameObject* CreateRemoteWeaponModel(CGameObjectManager& library, int32_t templateId) {
     CGameObject* model = library.CreateObject(templateId, nullptr, nullptr);
     if (model != nullptr) {
         model->Init(nullptr);
@@ -45,7 +45,7 @@ CGameObject* CreateWeaponModel(CGameObjectManager& library, int32_t templateId) 
     return model;
 }
 
-int32_t SoundIdOf(const CSoundManager* sound, const vantor::core::stringc& name) {
+int32_t RemoteSoundIdOf(const CSoundManager* sound, const vantor::core::stringc& name) {
     return sound != nullptr && !name.empty() ? sound->GetSoundId(name.c_str()) : -1;
 }
 
@@ -71,16 +71,16 @@ void RemotePlayerComponent::BuildWeaponList() {
         entry.available = record.Available;
         entry.isDefault = record.Default;
         entry.weaponData = ComponentDataCast<CComponentWeapon>(library->GetComponentData(record.WeaponId, 71));
-        entry.object.reset(CreateWeaponModel(*library, record.ModelTemplate));
+        entry.object.reset(CreateRemoteWeaponModel(*library, record.ModelTemplate));
         entry.weapon = PrepareRemoteWeapon(entry.object.get(), entry.weaponData);
         if (const CComponentRemoteWeapon* weaponRecord =
                 entry.weapon != nullptr ? entry.weapon->GetRemoteWeaponData() : nullptr) {
             for (const CContainerFireSound& fire : weaponRecord->FireSounds) {
-                entry.fireSounds.push_back(SoundIdOf(sound, fire.Sound));
+                entry.fireSounds.push_back(RemoteSoundIdOf(sound, fire.Sound));
             }
-            entry.reloadSound = SoundIdOf(sound, weaponRecord->ReloadSound);
-            entry.fireLoopSound = SoundIdOf(sound, weaponRecord->FireLoopSound);
-            entry.drawSound = SoundIdOf(sound, weaponRecord->DrawSound);
+            entry.reloadSound = RemoteSoundIdOf(sound, weaponRecord->ReloadSound);
+            entry.fireLoopSound = RemoteSoundIdOf(sound, weaponRecord->FireLoopSound);
+            entry.drawSound = RemoteSoundIdOf(sound, weaponRecord->DrawSound);
         }
         for (size_t i = 0; i < record.States.size() && i < entry.states.size(); ++i) {
             entry.states[i] = m_states != nullptr ? m_states->FindState(record.States[i].Name.c_str()) : -1;
@@ -89,7 +89,7 @@ void RemotePlayerComponent::BuildWeaponList() {
             entry.attachNode = FindNodeByName(record.AttachNode.c_str(), avatarNode.get());
         }
         if (record.SecondModelTemplate > 0 && !record.SecondAttachNode.empty()) {
-            entry.secondObject.reset(CreateWeaponModel(*library, record.SecondModelTemplate));
+            entry.secondObject.reset(CreateRemoteWeaponModel(*library, record.SecondModelTemplate));
             entry.secondWeapon = PrepareRemoteWeapon(entry.secondObject.get(), entry.weaponData);
             if (avatarNode) {
                 entry.secondAttachNode = FindNodeByName(record.SecondAttachNode.c_str(), avatarNode.get());
