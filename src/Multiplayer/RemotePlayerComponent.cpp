@@ -13,6 +13,7 @@
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentDifficultyLevels.h"
 #include "Objects/Records/CComponentRemotePlayer.h"
+#include "Physics/CPhysicsRagdollComponent.h"
 #include "Player/CHealthComponent.h"
 #include "Render/CLaserBeamSceneNode.h"
 #include "Player/CWeaponComponent.h"
@@ -250,6 +251,10 @@ void RemotePlayerComponent::KnockDown() {
         player->downed = true;
         player->downTimeMs = GetTimeMs();
     }
+    // The body falls as a ragdoll until the player is revived or bleeds out.
+    if (auto* ragdoll = dynamic_cast<CPhysicsRagdollComponent*>(m_owner->GetComponent(CPhysicsRagdollComponent::kTypeId))) {
+        ragdoll->StartKnockDown();
+    }
     StopFire();
 }
 
@@ -258,6 +263,9 @@ void RemotePlayerComponent::Revive(int32_t /*reviverId*/) {
         player->downed = false;
     }
     PlayPostureState();
+    if (auto* ragdoll = dynamic_cast<CPhysicsRagdollComponent*>(m_owner->GetComponent(CPhysicsRagdollComponent::kTypeId))) {
+        ragdoll->StopSimulation();
+    }
     if (m_states != nullptr) {
         m_states->OnNodesChanged();
     }
