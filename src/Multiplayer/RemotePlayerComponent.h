@@ -279,8 +279,6 @@ public:
     static float BioArmorFactor(int32_t counter);
 
 private:
-    friend struct RemotePlayerParts;
-
     TWeapon* CurrentWeapon();
     // The weapon behaviour of the mounted gun the avatar mans; null on foot.
     CWeaponComponent* MountedGunWeapon() const;
