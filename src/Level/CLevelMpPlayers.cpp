@@ -8,6 +8,7 @@
 #include "Level/ILevelUi.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
 #include "Player/CGameCamera.h"
@@ -58,6 +59,11 @@ void CLevel::CreateMpPlayers(int32_t playerCount) {
             loadout->ApplyLoadout(session->GetLoadoutFromPlayerDetails(i));
         }
         if (!local) {
+            // The avatar finds its player and its spawn point through these.
+            if (auto* remote = dynamic_cast<RemotePlayerComponent*>(object->GetComponent(COMPONENT_REMOTE_PLAYER))) {
+                remote->SetPlayerId(i);
+                remote->SetSpawnPointId(lastEnabled);
+            }
             continue;
         }
         CreateCameraForPlayer();

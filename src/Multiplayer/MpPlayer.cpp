@@ -272,4 +272,6 @@ void MpPlayer::Reset() {
     connectionStatus = 0;
     badSince = 0;
     lastSentStatus = 0;
+    renderedPositions.Clear();
+    regenBlocker = 0;
 }

@@ -113,6 +113,11 @@ struct MpPlayer {
     int32_t lastSentStatus = 0;
     bool rewindSkipped = false;
     int32_t positionOverride = 0;
+    // Where this device showed the participant's avatar (the received positions are above); the avatar counts as
+    // moving until this holds a few positions.
+    PlayerPositionHistory renderedPositions;
+    // Above 0 while the server holds the participant's health regeneration back.
+    int32_t regenBlocker = 0;
 
     // The radar's view of the participant from the local player: its blip's fade in and fade out and its blink
     // (ms left), and its distance in the ground plane as the last update measured it.

@@ -5,6 +5,8 @@
 #include "Multiplayer/CMPKillchainsComponent.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/CPlayerMultiplayerComponent.h"
+#include "Multiplayer/CRemoteWeaponComponent.h"
+#include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/ComponentFactory.h"
 
 void RegisterMultiplayerComponents() {
@@ -13,4 +15,6 @@ void RegisterMultiplayerComponents() {
     RegisterComponent<CCapturePointComponent>(CCapturePointComponent::kTypeId);
     RegisterComponent<CMPGameModeComponent>(CMPGameModeComponent::kTypeId);
     RegisterComponent<CPlayerMultiplayerComponent>(CPlayerMultiplayerComponent::kTypeId);
+    RegisterComponent<CRemoteWeaponComponent>(CRemoteWeaponComponent::kTypeId);
+    RegisterComponent<RemotePlayerComponent>(RemotePlayerComponent::kTypeId);
 }

@@ -259,6 +259,11 @@ public:
     void ShowFlash(bool secondMuzzle);
     void UpdateFlashes(int elapsedMs);
     void HideFlashes();
+    // The flashes of a gun another player fires (a mounted gun or a vehicle's gun): index 0 the first muzzle,
+    // else the second.
+    void ShowMuzzleFlash(int index) { ShowFlash(index != 0); }
+    void HideMuzzleFlash() { HideFlashes(); }
+    void UpdateMuzzleFlash(int elapsedMs) { UpdateFlashes(elapsedMs); }
     bool IsFireArmed() const { return m_fireArmed; }
     int GetCooldown(int mode) const;
     int GetBurstPause(int mode) const;

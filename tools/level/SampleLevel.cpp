@@ -24,6 +24,7 @@
 #include "tools/level/SampleLevelLayout.h"
 #include "tools/level/SampleMech.h"
 #include "tools/level/SamplePlayer.h"
+#include "tools/level/SampleRemotePlayer.h"
 #include "tools/level/SampleSoldier.h"
 #include "tools/level/SampleTerminal.h"
 #include "tools/objects/CObjectLibraryWriter.h"
@@ -165,6 +166,7 @@ void AddPortal(CLevelContainerWriter& level, const SSampleLevelLayout& layout) {
 
 void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
     AddSamplePlayerTemplates(library);
+    AddSampleRemotePlayerTemplates(library);
     AddSampleHudTemplates(library);
     library.AddTemplate(6, "camera").Add(SamplePlacement(6, 0, 0, 0), true);
     library.AddTemplate(kSampleSceneryTemplate) = SceneryTemplate();

@@ -114,6 +114,8 @@ CComponentWeapon PistolData() {
     CContainerMultiFire mode;
     mode.ProjectileTemplate = kSampleShotTemplate;
     mode.FireInterval = 100;
+    // What another player's pistol starts with as this device counts it: a full clip and the whole reserve.
+    mode.Reserved1 = kSamplePistolClipSize + 30;
     mode.MuzzleNode = "muzzle";
     mode.FlashTemplate = kSampleFlashTemplate;
     mode.AimFlashTemplate = kSampleFlashTemplate;

@@ -157,6 +157,8 @@
 #include "Objects/Records/CComponentRagdollsSettings.h"
 #include "Objects/Records/CComponentRedFuryAi.h"
 #include "Objects/Records/CComponentRemoteMech.h"
+#include "Objects/Records/CComponentRemotePlayer.h"
+#include "Objects/Records/CComponentRemoteWeapon.h"
 #include "Objects/Records/CComponentRemoteObject.h"
 #include "Objects/Records/CComponentRunScript.h"
 #include "Objects/Records/CComponentSkinColorPreset.h"
@@ -348,6 +350,8 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentRedFuryAi>(),
     RecordClass<CComponentRemoteMech>(),
     RecordClass<CComponentRemoteObject>(),
+    RecordClass<CComponentRemotePlayer>(),
+    RecordClass<CComponentRemoteWeapon>(),
     RecordClass<CComponentRunScript>(),
     RecordClass<CComponentSkinColorPreset>(),
     RecordClass<CComponentSkin_Config>(),

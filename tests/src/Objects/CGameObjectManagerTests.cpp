@@ -692,10 +692,14 @@ TEST_F(CGameObjectManagerTest, RepeatedTypeIdsAndTemplatesFreeWhatTheyReplace) {
 }
 
 TEST_F(CGameObjectManagerTest, ATemplateThatCannotBeReadWholeIsDroppedWholeAndRefusesItsLevelRecords) {
-    // A type without a declared record, so nothing after it in template 95 can be found.
-    int32_t undeclared = 0;
-    while (IsComponentDataRegistered(static_cast<uint32_t>(undeclared))) {
-        ++undeclared;
+    // A type of the table whose record is not registered, so nothing after it in template 95 can be found (every
+    // type of the table has a declared record: one is left out here).
+    const int32_t undeclared = COMPONENT_REMOTE_PLAYER;
+    ClearComponentRegistrations();
+    for (const SComponentRecordClass& recordClass : GetComponentRecordClasses()) {
+        if (recordClass.typeId != undeclared) {
+            RegisterComponentData(static_cast<uint32_t>(recordClass.typeId), recordClass.make);
+        }
     }
     CObjectLibraryWriter writer;
     writer.AddTemplate(95).Add(Base(1), true).AddEmpty(undeclared, true).Add(CComponentWaypoint{}, true).list = {3};

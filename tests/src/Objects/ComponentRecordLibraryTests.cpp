@@ -85,6 +85,9 @@ const RecordBytes kRecords[] = {
     {133, 4 + (4 + 4)},
     {134, 4 + 4},
     {157, 4 + (4 * 4 + 2 * 4)},
+    // Another participant's avatar and the weapon model in its hands
+    {43, 5 * 4 + (4 + 4) + 4 * 4},
+    {44, 17 * 4 + 4 + (4 + (4 + 4 + 4 + 4 + 4 + 1 + 1 + (4 + 4) + (4 + 4))) + (4 + 4) + 6 * 4},
     // Multiplayer match objects
     {93, 4 + 4 + (5 * 4 + 3 + 4)},
     {102, 8},
