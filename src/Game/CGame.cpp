@@ -52,6 +52,7 @@
 #include "Sound/CMotionProcessor.h"
 #include "Sound/CSoundManager.h"
 #include "Store/CInAppStoreController.h"
+#include "Store/sendInfoInterface.h"
 #include "bkot/TrackingManager.h"
 
 #include "bkf/DebugOutput.h"
@@ -151,6 +152,7 @@ CGame::~CGame() {
     UninstallScriptedViewClosing();
     UninstallScriptedViewSteps();
     SaveStatisticsIfRead();
+    sendInfoInterface::FinishProfileFetch();
     ShutdownServices();
     if (GetProgressHost() == &s_progressHost) {
         SetProgressHost(nullptr);

@@ -83,6 +83,14 @@ struct SenderState final : platform::net::NSURLConnectionDelegate {
     std::atomic<int> finished{0};
     std::atomic<int> failed{0};
     std::atomic<int> profileFetches{0};
+    // The auto-login fetch's own thread; joined before the next starts and before the state goes.
+    std::thread profileFetch;
+
+    ~SenderState() override {
+        if (profileFetch.joinable()) {
+            profileFetch.join();
+        }
+    }
 
     void connectionDidReceiveData(platform::net::NSURLConnection&, const std::vector<uint8_t>& data) override {
         std::lock_guard<std::mutex> hold(lock);
@@ -197,7 +205,15 @@ void sendInfoInterface::XPMSendGameInfo(int32_t languageIndex, const char* versi
     char name[KelvoBridge::kLoginFieldBytes] = {};
     char password[KelvoBridge::kLoginFieldBytes] = {};
     if (!KelvoStateKELVO::Obtain().ReadUserInfo(name, sizeof(name), password, sizeof(password)) && configRead == 1) {
-        std::thread([] { getProfile(); }).detach();
+        FinishProfileFetch();
+        state.profileFetch = std::thread([] { getProfile(); });
+    }
+}
+
+void sendInfoInterface::FinishProfileFetch() {
+    SenderState& state = State();
+    if (state.profileFetch.joinable()) {
+        state.profileFetch.join();
     }
 }
 

@@ -24,6 +24,9 @@ public:
     static void sendInfo();
     // Fetches the auto-login page now, on the calling thread, and keeps a three-part answer.
     static void getProfile();
+    // Waits for the auto-login fetch of the last report to end (the game does before it goes: the fetch
+    // reads the program's settings and stores the login).
+    static void FinishProfileFetch();
 
     // The last report's values; -1 language before the first report.
     static std::string LastGameCode();

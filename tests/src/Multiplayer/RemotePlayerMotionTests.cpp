@@ -372,8 +372,12 @@ TEST_F(RemotePlayerMotionTest, AfterAFrameTheFigureStandsWhereThePlayerIsShownIn
     vesk::test::addMeshNode(*object.GetSceneNode(), kNodeTypeSkinnedMesh, "body", vesk::test::makeMesh({body}));
     object.SetActive(true);
     object.SetNodeVisible(true);
-    // Received 100 ms before and after now: shown halfway.
+    // Received 100 ms before and after now (after an earlier one: the session draws from three on): shown
+    // halfway. The match has run a while (at its very start nothing is drawn).
+    session->SetMatchClockBase(0);
+    session->SetMatchClockBase(session->GetMatchTime() - 5000);
     const int32_t now = session->GetMatchTime();
+    player().receivedPositions.AddReceived({0.0f, -2.0f, 0.0f, now - 300});
     player().receivedPositions.AddReceived({2.0f, 0.0f, 0.0f, now - 100});
     player().receivedPositions.AddReceived({4.0f, 2.0f, 0.0f, now + 100});
     avatar.SetTeamColor({200, 100, 50, 255});
