@@ -11,6 +11,8 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <mutex>
+#include <unordered_set>
 
 namespace platform::app {
 
@@ -29,9 +31,29 @@ bool NSRunLoop::isMainThread() {
     return main != nullptr && pthread_equal(main->m_thread, pthread_self());
 }
 
-NSRunLoop::NSRunLoop() : m_thread(pthread_self()), m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+namespace {
+
+// The loops that exist: a loop leaves before it is destroyed, under the lock that performIfAlive holds.
+std::mutex g_liveLoopsLock;
+std::unordered_set<const NSRunLoop*> g_liveLoops;
+
+} // namespace
+
+NSRunLoop::NSRunLoop() : m_thread(pthread_self()), m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    const std::lock_guard<std::mutex> hold(g_liveLoopsLock);
+    g_liveLoops.insert(this);
+}
+
+bool NSRunLoop::performIfAlive(NSRunLoop* loop, std::function<void()> function) {
+    const std::lock_guard<std::mutex> hold(g_liveLoopsLock);
+    return g_liveLoops.count(loop) != 0 && loop->perform(std::move(function));
+}
 
 NSRunLoop::~NSRunLoop() {
+    {
+        const std::lock_guard<std::mutex> hold(g_liveLoopsLock);
+        g_liveLoops.erase(this);
+    }
     close();
     NSRunLoop* self = this;
     s_main.compare_exchange_strong(self, nullptr);

@@ -39,6 +39,9 @@ public:
     void addTimer(std::shared_ptr<NSTimer> timer);
     // Queues a function for the loop's next pass; false (nothing queued) once the loop is closed.
     bool perform(std::function<void()> function);
+    // perform on a loop that may be gone: a loop is destroyed with its thread, so another thread that kept its
+    // address asks here, and false tells it the loop no longer exists (or is closed).
+    static bool performIfAlive(NSRunLoop* loop, std::function<void()> function);
     // Ends a wait of the loop early; safe in a signal handler.
     void wakeUp();
 

@@ -151,8 +151,8 @@ void NSURLConnection::run() {
 }
 
 void NSURLConnection::deliver(NSURLResponse response, std::vector<uint8_t> body, bool failed, app::NSError error) {
-    // The loop may have closed (its thread ended): then nobody is left to hear the answer.
-    m_loop.perform([self = shared_from_this(), response, body = std::move(body), failed, error] {
+    // The loop may have closed or gone with its thread: then nobody is left to hear the answer.
+    app::NSRunLoop::performIfAlive(&m_loop, [self = shared_from_this(), response, body = std::move(body), failed, error] {
         NSURLConnectionDelegate* delegate = self->m_delegate;
         if (delegate == nullptr || self->isCancelled()) {
             return;
