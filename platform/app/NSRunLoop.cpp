@@ -33,26 +33,34 @@ bool NSRunLoop::isMainThread() {
 
 namespace {
 
-// The loops that exist: a loop leaves before it is destroyed, under the lock that performIfAlive holds.
-std::mutex g_liveLoopsLock;
-std::unordered_set<const NSRunLoop*> g_liveLoops;
+// The loops that exist: a loop leaves before it is destroyed, under the lock that performIfAlive holds. Made on
+// first use and kept to the end: a loop may be made before this file's statics are, and go after them.
+std::mutex& LiveLoopsLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+std::unordered_set<const NSRunLoop*>& LiveLoops() {
+    static auto* loops = new std::unordered_set<const NSRunLoop*>;
+    return *loops;
+}
 
 } // namespace
 
 NSRunLoop::NSRunLoop() : m_thread(pthread_self()), m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    const std::lock_guard<std::mutex> hold(g_liveLoopsLock);
-    g_liveLoops.insert(this);
+    const std::lock_guard<std::mutex> hold(LiveLoopsLock());
+    LiveLoops().insert(this);
 }
 
 bool NSRunLoop::performIfAlive(NSRunLoop* loop, std::function<void()> function) {
-    const std::lock_guard<std::mutex> hold(g_liveLoopsLock);
-    return g_liveLoops.count(loop) != 0 && loop->perform(std::move(function));
+    const std::lock_guard<std::mutex> hold(LiveLoopsLock());
+    return LiveLoops().count(loop) != 0 && loop->perform(std::move(function));
 }
 
 NSRunLoop::~NSRunLoop() {
     {
-        const std::lock_guard<std::mutex> hold(g_liveLoopsLock);
-        g_liveLoops.erase(this);
+        const std::lock_guard<std::mutex> hold(LiveLoopsLock());
+        LiveLoops().erase(this);
     }
     close();
     NSRunLoop* self = this;
