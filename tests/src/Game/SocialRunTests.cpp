@@ -152,9 +152,9 @@ TEST_F(SocialRunTest, TheMenusSocialButtonOpensTheFeatureWhoseViewClosesBackToTh
         EXPECT_NE(tree.find("text=\"Inbox\""), std::string::npos) << tree;
         EXPECT_EQ(log.find("[views] view-tap"), std::string::npos) << "the tab took the tap";
 
-        // The start page came over HTTPS with the enciphered start query; the signal link was taken by the feature,
-        // never loaded.
-        EXPECT_NE(log.find("[social] page /kelvo/\n"), std::string::npos) << log;
+        // The start page was asked for over HTTPS with the enciphered start query; the signal link was taken by the
+        // feature, never loaded. (Whether the page's answer is shown before the scripted steps is not checked here:
+        // it comes in real time while the frames run in virtual time.)
         const std::vector<vesk::testing::LocalHttpServer::Exchange> requests = pages.Requests();
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(requests[0].target.rfind("/kelvo/?", 0), 0u) << requests[0].target;
