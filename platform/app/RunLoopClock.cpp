@@ -3,6 +3,8 @@
 #include "platform/app/NSRunLoop.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <ctime>
 #include <limits>
 #include <mutex>
@@ -13,6 +15,8 @@ namespace platform::app {
 std::atomic<bool> RunLoopClock::s_virtual{false};
 std::atomic<double> RunLoopClock::s_virtualNow{0.0};
 std::atomic<int> RunLoopClock::s_drivers{0};
+std::atomic<int> RunLoopClock::s_wallPacing{0};
+std::atomic<double> RunLoopClock::s_wallPacingOffset{0.0};
 std::atomic<double> RunLoopClock::s_earliestFollower{std::numeric_limits<double>::infinity()};
 
 namespace {
@@ -35,6 +39,12 @@ std::vector<ClockFollower>& Followers() {
 
 thread_local int t_driving = 0;
 
+double MonotonicSeconds() {
+    timespec time{};
+    clock_gettime(CLOCK_MONOTONIC, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
 double EarliestDate(const std::vector<ClockFollower>& followers) {
     double earliest = std::numeric_limits<double>::infinity();
     for (const ClockFollower& follower : followers) {
@@ -49,9 +59,39 @@ double RunLoopClock::now() {
     if (isVirtual()) {
         return s_virtualNow.load(std::memory_order_acquire);
     }
-    timespec time{};
-    clock_gettime(CLOCK_MONOTONIC, &time);
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+    return MonotonicSeconds();
+}
+
+void RunLoopClock::beginWallPacing() {
+    if (s_wallPacing.fetch_add(1, std::memory_order_acq_rel) == 0) {
+        s_wallPacingOffset.store(MonotonicSeconds() - s_virtualNow.load(std::memory_order_acquire),
+                                 std::memory_order_release);
+    }
+}
+
+void RunLoopClock::endWallPacing() {
+    int pacing = s_wallPacing.load(std::memory_order_acquire);
+    while (pacing > 0 && !s_wallPacing.compare_exchange_weak(pacing, pacing - 1, std::memory_order_acq_rel)) {
+    }
+}
+
+bool RunLoopClock::isWallPaced() {
+    return isVirtual() && s_wallPacing.load(std::memory_order_acquire) > 0;
+}
+
+double RunLoopClock::wallPacedNow() {
+    return MonotonicSeconds() - s_wallPacingOffset.load(std::memory_order_acquire);
+}
+
+void RunLoopClock::waitForWallPacedDate(double date) {
+    const double wall = date + s_wallPacingOffset.load(std::memory_order_acquire);
+    if (wall <= MonotonicSeconds()) {
+        return;
+    }
+    const double whole = std::floor(wall);
+    const timespec until{static_cast<time_t>(whole), static_cast<long>((wall - whole) * 1e9)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
 }
 
 double RunLoopClock::calendarNow() {

@@ -47,6 +47,19 @@ public:
         Driver(const Driver&) = delete;
         Driver& operator=(const Driver&) = delete;
     };
+    // Wall pacing: two programs that talk over a transport cannot share one virtual clock, so while a
+    // transport is open (beginWallPacing to endWallPacing, counted) the frames of a virtual-time run follow
+    // the monotonic wall clock from the moment pacing began: an early frame waits for it and a late one
+    // catches up (waitForWallPacedDate). Session clocks, resends and time-outs then mean the same in both
+    // programs, while scripted steps still land at their frames. Nothing changes under system time.
+    static void beginWallPacing();
+    static void endWallPacing();
+    static bool isWallPaced();
+    // The virtual date the wall clock has reached (meaningful while wall paced).
+    static double wallPacedNow();
+    // Sleeps until the wall clock reaches the virtual date (returns at once for a date already passed).
+    static void waitForWallPacedDate(double date);
+
     // True when a thread other than the calling one drives virtual time.
     static bool isDrivenElsewhere();
     // Reserves driving for a thread about to start, which takes it over with Driver(HandedOver{}) as the
@@ -69,6 +82,9 @@ private:
     static std::atomic<bool> s_virtual;
     static std::atomic<double> s_virtualNow;
     static std::atomic<int> s_drivers;
+    static std::atomic<int> s_wallPacing;
+    // Wall-clock seconds minus virtual seconds when pacing began.
+    static std::atomic<double> s_wallPacingOffset;
     // The earliest date a follower sleeps until (infinity for none): a step of the clock that does not
     // reach it touches nothing else.
     static std::atomic<double> s_earliestFollower;

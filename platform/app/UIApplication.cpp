@@ -557,7 +557,10 @@ void UIApplication::useProgramFrames() {
 
 void UIApplication::waitForScreenRefresh() {
     constexpr double kRefresh = 1.0 / kScreenRefreshRate;
-    const double now = RunLoopClock::now();
+    // A wall-paced virtual run measures its frames against the wall clock, as a real-time run does, and
+    // moves the virtual clock to each frame's date.
+    const bool wallPaced = RunLoopClock::isWallPaced();
+    const double now = wallPaced ? std::max(RunLoopClock::wallPacedNow(), RunLoopClock::now()) : RunLoopClock::now();
     const double last = s_lastRefresh.load(std::memory_order_acquire);
     if (last < 0.0) {
         s_lastRefresh.store(now, std::memory_order_release);
@@ -566,6 +569,9 @@ void UIApplication::waitForScreenRefresh() {
     double shown = last + kRefresh;
     if (shown > now) {
         if (RunLoopClock::isVirtual()) {
+            if (wallPaced) {
+                RunLoopClock::waitForWallPacedDate(shown);
+            }
             RunLoopClock::advanceTo(shown);
         } else {
             const double whole = std::floor(shown);
@@ -576,6 +582,9 @@ void UIApplication::waitForScreenRefresh() {
     } else {
         // A late frame waits for nothing: it is shown at the last refresh that has passed.
         shown += kRefresh * std::floor((now - shown) / kRefresh);
+        if (wallPaced) {
+            RunLoopClock::advanceTo(shown);
+        }
     }
     s_lastRefresh.store(shown, std::memory_order_release);
 }

@@ -6,6 +6,7 @@
 #include "Multiplayer/BluetoothGlue.h"
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/SendThread.h"
+#include "platform/app/RunLoopClock.h"
 
 #include <unistd.h>
 
@@ -88,7 +89,22 @@ bool Comms::StartBluetooth(bool host) {
     }
     m_devices[Slot(peer)].lastHeard = Now();
     m_state = kStateConnected;
+    BeginWallPacing();
     return true;
+}
+
+void Comms::BeginWallPacing() {
+    if (!m_wallPacing) {
+        m_wallPacing = true;
+        platform::app::RunLoopClock::beginWallPacing();
+    }
+}
+
+void Comms::EndWallPacing() {
+    if (m_wallPacing) {
+        m_wallPacing = false;
+        platform::app::RunLoopClock::endWallPacing();
+    }
 }
 
 void Comms::Cleanup() {
@@ -107,6 +123,7 @@ void Comms::Cleanup() {
     }
     ClearDevicesList();
     m_state = kStateIdle;
+    EndWallPacing();
 }
 
 void Comms::SetDedicatedServer(const std::string& address, const std::string& port) {

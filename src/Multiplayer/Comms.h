@@ -262,6 +262,8 @@ private:
     int32_t FindFreeSlot() const;
     void ExpireUnjoinedDevices();
     bool OpenSocket(const char* service, bool bind, bool broadcast);
+    void BeginWallPacing();
+    void EndWallPacing();
     bool ResolveDiscoveryDestinations();
     void SetDeviceConnected(int32_t device);
     int32_t SendDetailsMessage(uint8_t type, const std::vector<uint8_t>& details, int32_t device, bool reliable);
@@ -291,6 +293,9 @@ private:
     char m_localName[kNameSize + 1] = {};
     std::array<Device, kMaxDevices> m_devices;
     int m_socket = -1;
+    // While the transport is open a virtual-time run's frames follow the wall clock (RunLoopClock's wall
+    // pacing): the peer is another program with a clock of its own.
+    bool m_wallPacing = false;
     std::vector<uint8_t> m_receiveBuffer = std::vector<uint8_t>(kReceiveBufferSize);
     int32_t m_lastPingTime = 0;
     int32_t m_pingCycle = 0;

@@ -61,6 +61,7 @@ bool Comms::OpenSocket(const char* service, bool bindIt, bool broadcast) {
         Cleanup();
         return false;
     }
+    BeginWallPacing();
     const int on = 1;
     if (broadcast && setsockopt(m_socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
         RecordError(kErrorBroadcast, 0);

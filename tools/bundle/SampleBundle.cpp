@@ -7,6 +7,7 @@
 #include "Objects/Records/CComponentConsumablesData.h"
 #include "Objects/Records/CComponentGameLevels.h"
 #include "Objects/Records/CComponentMPLevels.h"
+#include "Objects/Records/CComponentSkinColorPreset.h"
 #include "tools/bdae/AnimationDatabase.h"
 #include "tools/bdae/DefaultEffectsDatabase.h"
 #include "tools/bdae/MeshDatabase.h"
@@ -40,6 +41,7 @@
 #include "tools/textures/SampleTextures.h"
 #include "tools/vantor/PngFileWriter.h"
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
@@ -82,6 +84,8 @@ constexpr struct {
     {1903, "STR_MENU_SOCIAL", "SOCIAL"},
 };
 constexpr int32_t kSampleTextCount = 1904;
+// The game reads the players' skin colours from this template.
+constexpr int32_t kSampleSkinColorTemplate = 240018;
 
 std::vector<std::string> SampleTexts() {
     std::vector<std::string> texts(kSampleTextCount);
@@ -297,6 +301,21 @@ CComponentConsumablesData SampleConsumables() {
     return record;
 }
 
+// The players' skin colours (template 240018). A profile that chose none wears the first: pure magenta, a colour
+// the sample map shows nowhere else, so a picture shows where another player's avatar stands.
+CComponentSkinColorPreset SampleSkinColors() {
+    CComponentSkinColorPreset record;
+    for (const std::array<uint8_t, 4>& channels : {std::array<uint8_t, 4>{255, 0, 255, 255},
+                                                   std::array<uint8_t, 4>{0, 200, 255, 255},
+                                                   std::array<uint8_t, 4>{255, 200, 0, 255},
+                                                   std::array<uint8_t, 4>{60, 220, 60, 255}}) {
+        CContainerColor color;
+        color.channels = channels;
+        record.colors.push_back(color);
+    }
+    return record;
+}
+
 } // namespace
 
 bool WriteSampleObjectLibrary(SampleBundle& bundle, int campaignLevels) {
@@ -309,6 +328,7 @@ bool WriteSampleObjectLibrary(SampleBundle& bundle, int campaignLevels) {
         .Add(SampleMaps(), true);
     library.AddTemplate(245001, "achievements").Add(SampleAchievements(), true);
     library.AddTemplate(245003, "consumables").Add(SampleConsumables(), true);
+    library.AddTemplate(kSampleSkinColorTemplate, "skin colours").Add(SampleSkinColors(), true);
     AddSampleProgressionTemplates(library);
     AddSampleLevelTemplates(library);
     return bundle.Write("gol.bin", library.Build());
@@ -598,7 +618,8 @@ bool WriteSampleLocation(SampleBundle& bundle, const std::string& levelFile) {
                                  .add("sample_mech.lvc", WriteSampleMechLevel())
                                  .add(kSampleBikeLevelFile, WriteSampleBikeLevel())
                                  .add("sample_gun.lvc", WriteSampleGunLevel())
-                                 .add("sample_sentinel.lvc", WriteSampleSentinelLevel()),
+                                 .add("sample_sentinel.lvc", WriteSampleSentinelLevel())
+                                 .add(kSampleMapFile, WriteSampleMap()),
                              true, {kTextureFormat, kLocationVariant}) &&
            WriteWithVariants(bundle, "sample_stream", CustomPakWriter(), true, {kTextureFormat, kLocationVariant});
 }

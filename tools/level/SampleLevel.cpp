@@ -31,6 +31,7 @@
 #include "tools/textures/SampleTextures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tools {
@@ -364,6 +365,66 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
         .EndZone();
     level.BeginZone(kZoneRecord, SampleZone(102, 2)).AddObject(SceneryTemplate(), {&hidden}).EndZone();
     AddPortal(level, layout);
+    return level.Build();
+}
+
+std::string WriteSampleMap() {
+    const SSampleLevelLayout& layout = SampleLevelLayout();
+    CComponentLevelProperties properties;
+    properties.id = 1;
+    properties.textTable = kSampleLevelTextTable;
+    properties.zFar = 500.0f;
+    properties.fogColor = {ColorByte(kSkyHorizonColor[0]), ColorByte(kSkyHorizonColor[1]),
+                           ColorByte(kSkyHorizonColor[2]), 255};
+    properties.fogNear = kSampleFogNear;
+    properties.fogFar = kSampleFogFar;
+
+    CTemplateSkyBox sky;
+    sky.skyBox.fileName = kSampleSkyFile;
+    sky.nodeId = kSkyNodeId;
+    sky.defaultSkyBox = true;
+
+    // One unit right of the courtyard's middle line the way from the back crate to the steps is clear of cover:
+    // the first point looks along +y at the second, which looks back along -y.
+    constexpr float kLineX = kSampleStartX + 1.0f;
+    constexpr float kFirstY = -4.0f;
+    std::array<CTemplateSpawnpoint, 2> spawns;
+    for (size_t i = 0; i < spawns.size(); ++i) {
+        CTemplateSpawnpoint& spawn = spawns[i];
+        const float y = kFirstY + static_cast<float>(i) * kSampleMapSpawnSpacing;
+        spawn.base = SamplePlacement(kSampleMapFirstSpawnId + static_cast<int32_t>(i), kLineX, y, kSampleFloorZ);
+        spawn.base.rotation = {0.0f, 0.0f, i == 0 ? 0.0f : 180.0f};
+        spawn.initiallyEnabled = true;
+        spawn.team = 0;
+    }
+
+    const CComponentBase courtyard = SamplePlacement(1100, 0.0f, 0.0f, 0.0f);
+    const CComponentBase hall = SamplePlacement(1101, 0.0f, 0.0f, 0.0f);
+    const CObjectLibraryWriter::STemplate lampTemplate = LampTemplate();
+    std::vector<CComponentBase> lampPlaces;
+    std::vector<CComponentLight> lamps;
+    for (size_t i = 0; i < layout.lighting.pointLights.size(); ++i) {
+        const SPointLightSource& lamp = layout.lighting.pointLights[i];
+        lampPlaces.push_back(
+            SamplePlacement(kFirstLampId + static_cast<int32_t>(i), lamp.position.X, lamp.position.Y, lamp.position.Z));
+        lamps.push_back(LampLight(lamp));
+    }
+
+    CLevelContainerWriter level;
+    level.Add(kPropertiesRecord, properties);
+    level.Add(CTemplateSkyBox::kRecordType, sky);
+    level.BeginZone(kZoneRecord, LayoutZone(layout.zones[0]))
+        .AddObject(GeometryTemplate(kSampleCourtyardTemplate, layout.zones[0].name), {&courtyard})
+        .Add(kSpawnPointRecord, spawns[0])
+        .Add(kSpawnPointRecord, spawns[1])
+        .AddObject(lampTemplate, {&lampPlaces[0], &lamps[0]})
+        .EndZone();
+    // The portal is read with the hall's records: a record between zones would break the zones' lengths.
+    level.BeginZone(kZoneRecord, LayoutZone(layout.zones[1]))
+        .AddObject(GeometryTemplate(kSampleHallTemplate, layout.zones[1].name), {&hall})
+        .AddObject(lampTemplate, {&lampPlaces[1], &lamps[1]});
+    AddPortal(level, layout);
+    level.EndZone();
     return level.Build();
 }
 

@@ -34,6 +34,13 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
 std::string WriteSampleLevel(const std::string& levelScript, const std::string* triggerScript, bool tutorial,
                              const std::string& musicStream, const std::string& music, bool withMech = false,
                              const std::string& startLines = {}, bool withBike = false, bool withGun = false);
+// The sample multiplayer map "sample_map.lvc": the sample level's courtyard and hall (their geometry, lamps, sky and
+// portal) with two spawn points for mode 0 on one line across the courtyard, kSampleMapSpawnSpacing apart, facing
+// each other; no dummy, soldier, vehicles or triggers.
+std::string WriteSampleMap();
+constexpr const char* kSampleMapFile = "sample_map.lvc";
+constexpr int kSampleMapFirstSpawnId = 210;
+constexpr float kSampleMapSpawnSpacing = 12.0f;
 // The object-library templates the sample level needs: the player (15) with its arsenal and what it shoots
 // (SamplePlayer.h), the level camera object (6), the scenery (kSampleSceneryTemplate), the trigger
 // (kSampleTriggerTemplate), the zones' geometry (kSampleCourtyardTemplate, kSampleHallTemplate), the lamps

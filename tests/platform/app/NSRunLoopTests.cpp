@@ -161,6 +161,40 @@ TEST_F(RunLoopTest, TheCalendarIsAFixedDayPlusTheVirtualTime) {
     EXPECT_NEAR(RunLoopClock::calendarNow(), wallClock, 2.0);
 }
 
+// While a transport is open a virtual run's frames follow the wall clock from the moment pacing began; the
+// pacing is counted, so one transport closing leaves another's in force.
+TEST_F(RunLoopTest, WallPacingMapsTheWallClockOntoVirtualTimeWhileATransportIsOpen) {
+    EXPECT_FALSE(RunLoopClock::isWallPaced());
+    RunLoopClock::beginWallPacing();
+    RunLoopClock::beginWallPacing();
+    ASSERT_TRUE(RunLoopClock::isWallPaced());
+    const double pacedAtStart = RunLoopClock::wallPacedNow();
+    EXPECT_GE(pacedAtStart, 100.0);
+    EXPECT_LT(pacedAtStart, 101.0) << "the wall clock is mapped onto the virtual time pacing began at";
+
+    timespec before{};
+    clock_gettime(CLOCK_MONOTONIC, &before);
+    RunLoopClock::waitForWallPacedDate(pacedAtStart + 0.05);
+    timespec after{};
+    clock_gettime(CLOCK_MONOTONIC, &after);
+    const double waited = static_cast<double>(after.tv_sec - before.tv_sec) +
+                          static_cast<double>(after.tv_nsec - before.tv_nsec) * 1e-9;
+    EXPECT_GE(waited, 0.04) << "an early frame waits for the wall clock";
+    EXPECT_GE(RunLoopClock::wallPacedNow(), pacedAtStart + 0.05);
+    RunLoopClock::waitForWallPacedDate(pacedAtStart); // a date already passed returns at once
+    EXPECT_DOUBLE_EQ(RunLoopClock::now(), 100.0) << "only the frames move the virtual clock";
+
+    RunLoopClock::endWallPacing();
+    EXPECT_TRUE(RunLoopClock::isWallPaced());
+    RunLoopClock::endWallPacing();
+    RunLoopClock::endWallPacing(); // an extra end is ignored
+    EXPECT_FALSE(RunLoopClock::isWallPaced());
+    RunLoopClock::beginWallPacing();
+    RunLoopClock::useSystemTime();
+    EXPECT_FALSE(RunLoopClock::isWallPaced()) << "system time is never paced";
+    RunLoopClock::endWallPacing();
+}
+
 TEST_F(RunLoopTest, FunctionsFromOtherThreadsRunInOrderOnTheLoop) {
     std::vector<int> order;
     std::atomic<bool> ranOnLoopThread{true};

@@ -36,6 +36,8 @@
 #include "tests/support/MemoryFileDevice.h"
 #include "tools/level/CLevelContainerWriter.h"
 #include "tools/level/SampleLevel.h"
+#include "tools/level/SamplePlayer.h"
+#include "tools/level/SampleSoldier.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "vantor/scene/CCameraSceneNode.h"
 #include "vantor/scene/CEmptySceneNode.h"
@@ -583,6 +585,35 @@ TEST_F(CLevelLoaderTest, PatrolPointsLinkToTheirZonesPointsAtRandom) {
         const IWayPointObject* link = index == 0 ? one : index == 1 ? two : nullptr;
         EXPECT_EQ(draws[static_cast<size_t>(i)], link) << i;
     }
+}
+
+// The sample map: two mode-0 spawn points (team 0, enabled) across the courtyard, facing each other, and none of
+// the sample level's characters.
+TEST_F(CLevelLoaderTest, TheSampleMapHoldsTwoFacingSpawnPointsForEveryoneAndNoCharacters) {
+    RegisterObjectComponents();
+    CObjectLibraryWriter library;
+    tools::AddSampleLevelTemplates(library);
+    device->files->files["gol.bin"] = library.Build();
+    Load(tools::WriteSampleMap());
+    ASSERT_FALSE(level->HasLoadFailed());
+    const CSpawnPointObject* first = level->FindSpawnPoint(tools::kSampleMapFirstSpawnId);
+    const CSpawnPointObject* second = level->FindSpawnPoint(tools::kSampleMapFirstSpawnId + 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    for (const CSpawnPointObject* point : {first, second}) {
+        EXPECT_EQ(point->GetTeam(), 0);
+        EXPECT_TRUE(point->IsActive());
+        EXPECT_FLOAT_EQ(point->GetPosition().Z, tools::kSampleFloorZ);
+    }
+    EXPECT_FLOAT_EQ(first->GetPosition().getDistanceFrom(second->GetPosition()), tools::kSampleMapSpawnSpacing);
+    EXPECT_FLOAT_EQ(first->GetPosition().X, second->GetPosition().X) << "one line along the view";
+    EXPECT_LT(first->GetPosition().Y, second->GetPosition().Y);
+    EXPECT_FLOAT_EQ(first->GetRotation().Z, 0.0f) << "the first looks along +y at the second";
+    EXPECT_FLOAT_EQ(second->GetRotation().Z, 180.0f);
+    EXPECT_EQ(level->FindObject(tools::kSampleDummyId), nullptr);
+    EXPECT_EQ(level->FindObject(tools::kSampleSoldierId), nullptr);
+    EXPECT_EQ(level->FindObject(tools::kSampleTriggerId), nullptr);
+    EXPECT_EQ(level->GetZoneManager()->GetPortals().size(), 1u) << "the hall's doorway";
 }
 
 TEST_F(CLevelLoaderTest, TheSampleLevelsTriggersAheadOfAndBehindThePlayerStartRunTheirOnEnter) {
