@@ -145,4 +145,28 @@ ProgramRun RunProgramUntilOutput(const std::string& program, const std::vector<s
     return run;
 }
 
+BackgroundProgram::BackgroundProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                     const std::filesystem::path& outputFile,
+                                     const std::vector<std::string>& environment)
+    : m_pid(StartProgram(program, arguments, outputFile, false, environment)), m_outputFile(outputFile) {}
+
+BackgroundProgram::~BackgroundProgram() {
+    Finish();
+}
+
+bool BackgroundProgram::WaitForOutput(const std::string& text) {
+    return m_pid != 0 && !m_finished && tests::WaitForOutput(m_pid, m_outputFile, text, {});
+}
+
+ProgramRun BackgroundProgram::Finish() {
+    if (!m_finished) {
+        m_finished = true;
+        if (m_pid != 0) {
+            m_run.status = WaitForExit(m_pid);
+        }
+        m_run.output = ReadOutput(m_outputFile);
+    }
+    return m_run;
+}
+
 } // namespace tests

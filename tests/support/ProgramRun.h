@@ -36,4 +36,27 @@ ProgramRun RunProgramUntilOutput(const std::string& program, const std::vector<s
                                  const std::filesystem::path& outputFile, const std::string& text, int signal = SIGTERM,
                                  const std::function<bool()>& condition = {});
 
+// A program running beside the test, as a second program a first one talks to: started at once, its output
+// looked at while it runs, and waited for (or killed at the time-out) on Finish or destruction.
+class BackgroundProgram {
+public:
+    BackgroundProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::filesystem::path& outputFile, const std::vector<std::string>& environment = {});
+    ~BackgroundProgram();
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    bool Started() const { return m_pid != 0; }
+    // True once the output holds the text; false when the program ended first or the time-out passed.
+    bool WaitForOutput(const std::string& text);
+    // Waits for the end (killing the program at the time-out) and answers the run.
+    ProgramRun Finish();
+
+private:
+    int m_pid = 0;
+    std::filesystem::path m_outputFile;
+    bool m_finished = false;
+    ProgramRun m_run;
+};
+
 } // namespace tests
