@@ -3,6 +3,7 @@
 #include "BKXPlayer/src/Online/SockUtility.h"
 #include "BKXPlayer/src/Online/String2Blob.h"
 #include "BKXPlayer/src/Online/XPApi.h"
+#include "Game/AccountFriendClient.h"
 #include "Game/GameDelegateServices.h"
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/GameMpManager.h"
@@ -150,6 +151,17 @@ TEST_F(OnlineHubTest, TheHubSignsInAndLearnsTheLobbyAddress) {
     EXPECT_EQ(records[1], "f|97|i|18154|u|bob|a|3|") << "the sign-in shows the player online";
     EXPECT_EQ(records[2], "f|107|i|18154|u|bob|");
     EXPECT_EQ(records[3], "f|61|i|18154|u|bob|s|0|c|0|hp|0|");
+
+    // The match screens' friends are the account's: its list, and its add-friend request.
+    SetOnlineFriendClient(&CAccountFriendClient::Get());
+    EXPECT_EQ(GetOnlineFriendClient()->GetFriendCount(), 2);
+    EXPECT_STREQ(GetOnlineFriendClient()->GetFriendName(1), "cy");
+    EXPECT_TRUE(IsOnlineFriend("AL"));
+    EXPECT_FALSE(IsOnlineFriend("bob"));
+    GetOnlineFriendClient()->sendAddUserFriend("dee", nullptr, true);
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return !kelvo.friends().IsInFlight(); }));
+    EXPECT_EQ(service.records().back(), "f|59|i|18154|u|bob|un|dee|");
+    SetOnlineFriendClient(nullptr);
 
     // The match services carry the message component on the same service, and the hub pumps it.
     CMatchServices& services = hub.CreateMatchServices();
