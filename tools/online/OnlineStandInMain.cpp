@@ -2,7 +2,8 @@
 // sandbox's server settings, prints "online stand-in ready" and serves until its parent goes, a signal
 // comes or its time is up, logging one line per request.
 //
-// Usage: online_standin --sandbox DIR [--rooms N] [--seconds S] [--rogue-cert] [--silent lobby|tracking] [--no-avatar]
+// Usage: online_standin --sandbox DIR [--rooms N] [--seconds S] [--rogue-cert] [--silent lobby|tracking]
+//                       [--no-avatar] (avatar requests answered empty)
 
 #include "tools/online/OnlineStandIns.h"
 

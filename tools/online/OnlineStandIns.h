@@ -27,10 +27,10 @@ struct FaultSwitches {
 };
 
 // The servers a run of the program talks to, all on 127.0.0.1 at ports they pick: the web service (its
-// configuration, sign-in, keep-alive and lobby server address, and the user, friend, message and news functions of
-// UserWebAnswers) over TLS with a CA made at start, the lobby
-// with a room list of the given size, and tracking. Each request leaves one line in the log: the service,
-// the function or path and the outcome; never a password, token or body.
+// configuration, sign-in, keep-alive and lobby server address, and the user, friend, message and news
+// functions of UserWebAnswers) over TLS with a CA made at start, the lobby with a room list of the given
+// size, and tracking. Each request leaves one line in the log: the service, the function or path and the
+// outcome; never a password, token or body.
 class OnlineStandIns {
 public:
     using LogLine = std::function<void(const std::string&)>;
