@@ -10,6 +10,7 @@
 #include "Device/DeviceOptions.h"
 #include "Device/ScreenSize.h"
 #include "Events/GlobalEventManager.h"
+#include "Game/AccountFriendClient.h"
 #include "Game/CGame.h"
 #include "Game/GameDelegateServices.h"
 #include "Game/GameLanguages.h"
@@ -259,6 +260,8 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
     InstallOnlineHubHost();
     m_lobbyClient = std::make_unique<COnlineHub>();
     m_lobbyClient->Init(version);
+    // The match screens' friends are the account's.
+    SetOnlineFriendClient(&CAccountFriendClient::Get());
     m_backEndManager = std::make_unique<ConclaveManager>(m_lobbyClient->GetUserName(), m_lobbyClient->GetPassword());
     GameMpManager::SetScoreRequestHook([](int32_t coins) {
         ConclaveManager* conclave = ConclaveManager::Get();
@@ -675,6 +678,7 @@ void CGame::ShutdownServices() {
     if (m_lobbyClient != nullptr) {
         m_lobbyClient->Shutdown();
     }
+    SetOnlineFriendClient(nullptr);
     m_lobbyClient.reset();
     m_backEndManager.reset();
     m_decalManager.reset();

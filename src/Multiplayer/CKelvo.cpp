@@ -3,6 +3,7 @@
 #include "BKXPlayer/src/Online/BKXPlayerUser.h"
 #include "BKXPlayer/src/Online/BKXPlayerUserFriend.h"
 #include "BKXPlayer/src/Online/Md5Hex.h"
+#include "BKXPlayer/src/Online/WebReplyFields.h"
 #include "BKXPlayer/src/Online/XPApi.h"
 #include "Multiplayer/COnlineHub.h"
 #include "platform/device/DeviceNetworkAddress.h"
@@ -120,14 +121,23 @@ bool CKelvo::Sent(bool sent) {
     return sent;
 }
 
-bool CKelvo::RequestUserByName(const std::string& /*name*/) {
-    bkf::Printf("CKelvo::RequestUserByName-- no user component, nothing sent");
-    return false;
+bool CKelvo::RequestUserByName(const std::string& name) {
+    return m_user->sendGetUserByName(name.c_str(), false) == 1;
 }
 
-bool CKelvo::RequestUserAvatar(int32_t /*userId*/) {
-    bkf::Printf("CKelvo::RequestUserAvatar-- no user component, nothing sent");
-    return false;
+bool CKelvo::RequestUserAvatar(int32_t userId) {
+    return m_user->sendGetUserAvatar(std::to_string(userId).c_str()) == 1;
+}
+
+int32_t CKelvo::lastUserRecordId() const {
+    // A reply about another user carries the name prefix (the reply subject); the own record has none.
+    const BKXPlayerUser::UserRecord& record =
+        m_user->GetSubject().empty() ? m_user->GetOwnUser() : m_user->GetOtherUser();
+    return WebReplyFields::ToInt(record.avatar);
+}
+
+std::string CKelvo::lastAvatarReply() const {
+    return m_user->GetLastResponse();
 }
 
 void CKelvo::TakeFriendList() {

@@ -69,13 +69,13 @@ public:
     // The player's online state (97); the service takes states 2 and 3 only.
     bool SetUserState(int32_t state, int32_t value);
     // The avatar exchange of the user service: a user record by player name (state 4 until it arrives),
-    // then that user's avatar (state 6). Without a user component nothing is sent and the answer is false.
+    // then the avatar of that record's id (state 6). False when the user component did not send it.
     virtual bool RequestUserByName(const std::string& name);
     virtual bool RequestUserAvatar(int32_t userId);
-    // The id of the user record last received, and the last avatar reply's text (a mark, then the Base64 of
-    // the picture); 0 and empty until they came.
-    virtual int32_t lastUserRecordId() const { return 0; }
-    virtual std::string lastAvatarReply() const { return {}; }
+    // The avatar id of the user record last received, and the last avatar reply's text (a status character,
+    // then the Base64 of the picture); 0 and empty until they came.
+    virtual int32_t lastUserRecordId() const;
+    virtual std::string lastAvatarReply() const;
     // With force the log-in request is cancelled and the state becomes idle; without, a running log-in
     // is cancelled only when the next state is idle, and the state becomes the next state.
     void Cancel(bool force);

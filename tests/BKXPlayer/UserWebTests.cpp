@@ -92,6 +92,7 @@ TEST_F(UserWebTest, AFriendsReplyFillsEveryFieldOfItsRecords) {
     EXPECT_STREQ(friends->GetFriendId(1), "12");
     EXPECT_EQ(friends->GetFriends()[1].name, std::string(BKXPlayerUserFriend::kTextLimit, 'n'));
     EXPECT_EQ(friends->GetFriendState(1), 3);
+    EXPECT_EQ(friends->GetFriendStatus(0), 1);
 }
 
 TEST_F(UserWebTest, RefusedRequestsReportTheirCodeAndSendNothing) {

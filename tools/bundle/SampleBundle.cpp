@@ -212,13 +212,15 @@ bool WriteEventParameters(SampleBundle& bundle) {
                         "</events>\n");
 }
 
-// The online library's server settings: the game's id and its three lobby parameters (tournament, map and
-// mode, compared as texts). The sample has no servers of its own: its configuration host is a loopback
-// port nothing listens on, so the start-up's configuration request fails at once and never leaves the
-// machine; tests write their own file with the ports and the CA they made.
+// The online library's server settings: the game's id, its three lobby parameters (tournament, map and
+// mode, compared as texts) and the service's user word of the requests made before a sign-in. The sample
+// has no servers of its own: its configuration host is a loopback port nothing listens on, so the
+// start-up's configuration request fails at once and never leaves the machine; tests write their own file
+// with the ports and the CA they made.
 bool WriteServerSettings(SampleBundle& bundle) {
     return bundle.Write("oconf.bar",
-                        "PRX: 18154\nServerConfigHost: 127.0.0.1:9\nGAME_PARAM_COUNT: 3\nGAME_PARAM_TYPE: 2|2|2\n");
+                        "PRX: 18154\nServerConfigHost: 127.0.0.1:9\nGAME_PARAM_COUNT: 3\nGAME_PARAM_TYPE: 2|2|2\n"
+                        "ServiceUser: Brenmark\n");
 }
 
 // The location "sample" (its packs hold the level file "sample.lvc") and the level-file names of the sample

@@ -3,6 +3,7 @@
 // comes or its time is up, logging one line per request.
 //
 // Usage: online_standin --sandbox DIR [--rooms N] [--seconds S] [--rogue-cert] [--silent lobby|tracking]
+//                       [--no-avatar] (avatar requests answered empty)
 
 #include "tools/online/OnlineStandIns.h"
 
@@ -29,7 +30,7 @@ void Stop(int) {
 int Usage(const char* message) {
     std::fprintf(stderr,
                  "online_standin: %s\nusage: online_standin --sandbox DIR [--rooms N] [--seconds S] "
-                 "[--rogue-cert] [--silent lobby|tracking]\n",
+                 "[--rogue-cert] [--silent lobby|tracking] [--no-avatar]\n",
                  message);
     return 2;
 }
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
             if (!ParseCount(argv[++i], 1, 3600, seconds)) {
                 return Usage("--seconds takes 1 to 3600");
             }
+        } else if (option == "--no-avatar") {
+            faults.noAvatar = true;
         } else if (option == "--rogue-cert") {
             faults.rogueCertificate = true;
         } else if (option == "--silent" && hasValue) {

@@ -71,7 +71,7 @@ std::string RoomList(int count) {
 OnlineStandIns::OnlineStandIns(std::filesystem::path certificateFolder, int roomCount, FaultSwitches faults,
                                LogLine log)
     : m_certificateFolder(std::move(certificateFolder)), m_roomCount(roomCount), m_faults(std::move(faults)),
-      m_log(std::move(log)) {}
+      m_log(std::move(log)), m_userAnswers(!m_faults.noAvatar) {}
 
 OnlineStandIns::~OnlineStandIns() = default;
 
@@ -121,6 +121,9 @@ std::string OnlineStandIns::AnswerWeb(const std::string& record) {
     } else if (function == "107") {
         what = "lobby server";
         reply = "f|107|r|s|127.0.0.1:" + std::to_string(m_lobby != nullptr ? m_lobby->port() : 0);
+    } else if (std::optional<UserWebAnswers::Answer> answer = m_userAnswers.Reply(record)) {
+        what = answer->what;
+        reply = answer->reply;
     } else {
         what = "function " + function;
         reply = "f|" + function + "|r|e|1|";

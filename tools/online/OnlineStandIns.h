@@ -4,6 +4,7 @@
 #include "tests/support/TestCertificates.h"
 #include "tests/support/TrackingServerStandIn.h"
 #include "tests/support/WebServiceStandIn.h"
+#include "tools/online/UserWebAnswers.h"
 
 #include <filesystem>
 #include <functional>
@@ -21,12 +22,15 @@ struct FaultSwitches {
     bool rogueCertificate = false;
     // Services that take requests but never answer: "lobby", "tracking".
     std::set<std::string> silent;
+    // The web service answers avatar requests with an empty reply, as for users without a picture.
+    bool noAvatar = false;
 };
 
 // The servers a run of the program talks to, all on 127.0.0.1 at ports they pick: the web service (its
-// configuration, sign-in, keep-alive and lobby server address) over TLS with a CA made at start, the lobby
-// with a room list of the given size, and tracking. Each request leaves one line in the log: the service,
-// the function or path and the outcome; never a password, token or body.
+// configuration, sign-in, keep-alive and lobby server address, and the user, friend, message and news
+// functions of UserWebAnswers) over TLS with a CA made at start, the lobby with a room list of the given
+// size, and tracking. Each request leaves one line in the log: the service, the function or path and the
+// outcome; never a password, token or body.
 class OnlineStandIns {
 public:
     using LogLine = std::function<void(const std::string&)>;
@@ -52,6 +56,7 @@ private:
     int m_roomCount = 0;
     FaultSwitches m_faults;
     LogLine m_log;
+    UserWebAnswers m_userAnswers;
     vesk::testing::TestCertificates m_certificates;
     std::unique_ptr<vesk::testing::WebServiceStandIn> m_web;
     std::unique_ptr<vesk::testing::LobbyStandIn> m_lobby;

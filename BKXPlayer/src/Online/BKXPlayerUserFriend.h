@@ -55,6 +55,8 @@ public:
     const char* GetFriendId(int index) const;
     const char* GetFriendName(int index) const;
     int GetFriendState(int index) const;
+    // The friend's presence as the friends and score screens read it: the same state.
+    int GetFriendStatus(int index) const { return GetFriendState(index); }
 
 private:
     const Friend* FriendAt(int index) const;

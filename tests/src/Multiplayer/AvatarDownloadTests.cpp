@@ -110,9 +110,11 @@ TEST_F(AvatarDownloadTest, AReplyThatIsNoPictureLeavesNoTexture) {
     }
 }
 
-// Without a user service nothing goes out and the player is not asked for again.
-TEST_F(AvatarDownloadTest, AnAccountWithoutAUserServiceEndsTheFetch) {
+// An account whose user component does not send the request (one is in flight) ends the fetch, and the
+// player is not asked for again.
+TEST_F(AvatarDownloadTest, ARequestThatDoesNotGoOutEndsTheFetch) {
     CKelvo plain;
+    ASSERT_TRUE(plain.user().sendGetOnlineUserCount());
     LogCapture quiet;
     session.UpdateAvatarDownloads(plain, textures);
     session.UpdateAvatarDownloads(plain, textures);

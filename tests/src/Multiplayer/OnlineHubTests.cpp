@@ -1,9 +1,12 @@
+#include "BKXPlayer/src/Online/Base64.h"
 #include "BKXPlayer/src/Online/ServerConfigStore.h"
 #include "BKXPlayer/src/Online/SockUtility.h"
 #include "BKXPlayer/src/Online/String2Blob.h"
 #include "BKXPlayer/src/Online/XPApi.h"
+#include "Game/AccountFriendClient.h"
 #include "Game/GameDelegateServices.h"
 #include "Multiplayer/COnlineHub.h"
+#include "Multiplayer/GameMpManager.h"
 #include "platform/app/NSBundle.h"
 #include "platform/net/TrustAnchors.h"
 #include "tests/support/Eventually.h"
@@ -12,6 +15,9 @@
 #include "tests/support/TestCertificates.h"
 #include "tests/support/WebReplyRecords.h"
 #include "tests/support/WebServiceStandIn.h"
+#include "tools/online/UserWebAnswers.h"
+#include "vantor/video/CNullDriver.h"
+#include "vantor/video/CTextureManager.h"
 
 #include <gtest/gtest.h>
 
@@ -65,14 +71,19 @@ protected:
 
     // The configuration endpoint and the web service over TLS, which signs "bob" in, takes his online
     // state, names the lobby server at lobbyAddress and lists two friends; the bundle's settings point at
-    // the endpoint.
-    void StartServices(const std::string& lobbyAddress) {
+    // the endpoint. Users by name and their avatars are the online stand-in's answers, with or without a
+    // picture.
+    void StartServices(const std::string& lobbyAddress, bool serveAvatar = true) {
         namespace replies = vesk::testing::web_replies;
         const auto tls = Tls();
         m_service = std::make_unique<WebServiceStandIn>(
             std::string(kDefaultBlobAlphabet),
-            [lobbyAddress](const std::string& record) -> std::string {
+            [lobbyAddress,
+             users = tools::online::UserWebAnswers(serveAvatar)](const std::string& record) -> std::string {
                 const std::string function = WebServiceStandIn::Field(record, 1);
+                if (function == "70" || function == "101") {
+                    return users.Reply(record)->reply;
+                }
                 if (function == "15") {
                     return "f|15|r|s|u|bob|t|7|";
                 }
@@ -141,12 +152,76 @@ TEST_F(OnlineHubTest, TheHubSignsInAndLearnsTheLobbyAddress) {
     EXPECT_EQ(records[2], "f|107|i|18154|u|bob|");
     EXPECT_EQ(records[3], "f|61|i|18154|u|bob|s|0|c|0|hp|0|");
 
+    // The match screens' friends are the account's: its list, and its add-friend request.
+    SetOnlineFriendClient(&CAccountFriendClient::Get());
+    EXPECT_EQ(GetOnlineFriendClient()->GetFriendCount(), 2);
+    EXPECT_STREQ(GetOnlineFriendClient()->GetFriendName(1), "cy");
+    EXPECT_TRUE(IsOnlineFriend("AL"));
+    EXPECT_FALSE(IsOnlineFriend("bob"));
+    GetOnlineFriendClient()->sendAddUserFriend("dee", nullptr, true);
+    ASSERT_TRUE(UpdateUntil(hub, [&] { return !kelvo.friends().IsInFlight(); }));
+    EXPECT_EQ(service.records().back(), "f|59|i|18154|u|bob|un|dee|");
+    SetOnlineFriendClient(nullptr);
+
     // The match services carry the message component on the same service, and the hub pumps it.
     CMatchServices& services = hub.CreateMatchServices();
     services.messages().SetUser("bob");
     ASSERT_EQ(services.messages().SendOnlineMessage("al", 8, nullptr, nullptr, -1, false), 1);
     ASSERT_TRUE(UpdateUntil(hub, [&] { return !services.messages().IsInFlight(); }));
     EXPECT_EQ(service.records().back(), "f|77|i|18154|u|bob|t|8|l||o||n|al|");
+}
+
+// The account's user component asks the service for a player's record by name, then for the avatar of that
+// record's id, as the avatar downloads drive it; the served picture becomes the player's texture.
+class AccountAvatarTest : public OnlineHubTest {
+protected:
+    // Signs "bob" in and fetches the avatar of his first friend; false when the fetch did not end.
+    bool FetchFirstFriendsAvatar(bool serveAvatar) {
+        StartServices("127.0.0.1:4100", serveAvatar);
+        m_hub.Init("1.2.3");
+        if (!UpdateUntil(m_hub, [&] { return m_hub.GetKelvo() != nullptr; }) ||
+            !m_hub.GetKelvo()->Login("bob", "secret") ||
+            !UpdateUntil(m_hub, [&] { return m_hub.GetKelvo()->requestState() != CKelvo::kRequestRunning; })) {
+            return false;
+        }
+        m_session.GetPlayer(0).active = true;
+        m_session.GetPlayer(0).name = tools::online::UserWebAnswers::Friends()[0].name;
+        return UpdateUntil(m_hub, [&] {
+            m_session.UpdateAvatarDownloads(*m_hub.GetKelvo(), m_driver->getTextureManager());
+            return m_session.GetPlayer(0).avatarFetched;
+        });
+    }
+
+    COnlineHub m_hub;
+    GameMpManager m_session;
+    const vantor::Ptr<vantor::video::CNullDriver> m_driver{new vantor::video::CNullDriver(nullptr, {64, 64})};
+};
+
+TEST_F(AccountAvatarTest, TheServedPictureBecomesThePlayersTexture) {
+    using tools::online::UserWebAnswers;
+    ASSERT_TRUE(FetchFirstFriendsAvatar(true));
+    const std::vector<std::string> records = m_service->records();
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(records[records.size() - 2], "f|70|i|18154|u|bob|n|al|");
+    EXPECT_EQ(records.back(), std::string("f|101|i|18154|u|bob|d|") + UserWebAnswers::Friends()[0].id + "|");
+    CKelvo& kelvo = *m_hub.GetKelvo();
+    EXPECT_EQ(kelvo.lastUserRecordId(), 11);
+    EXPECT_EQ(kelvo.user().GetOtherUser().title, "Sergeant");
+    const std::string reply = kelvo.lastAvatarReply();
+    ASSERT_FALSE(reply.empty());
+    EXPECT_EQ(reply.substr(0, 1), UserWebAnswers::kAvatarStatus);
+    const std::vector<uint8_t> picture = Base64Decode(std::string_view(reply).substr(1));
+    EXPECT_EQ(std::string(picture.begin(), picture.end()), UserWebAnswers::AvatarPicture());
+    const vantor::Ptr<vantor::video::ITexture>& texture = m_session.GetPlayer(0).avatarTexture;
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getWidth(), UserWebAnswers::kAvatarSize);
+}
+
+TEST_F(AccountAvatarTest, AUserWithoutAPictureKeepsNone) {
+    ASSERT_TRUE(FetchFirstFriendsAvatar(false));
+    EXPECT_EQ(m_service->records().back().rfind("f|101|", 0), 0u);
+    EXPECT_EQ(m_hub.GetKelvo()->lastAvatarReply(), "");
+    EXPECT_EQ(m_session.GetPlayer(0).avatarTexture, nullptr);
 }
 
 // A received push token travels with the sign-in as upper-case hexadecimal, and no log line shows it.
