@@ -1,7 +1,7 @@
 #include "social/KelvoAvatarChooser.h"
 #include "social/KelvoBridge.h"
 #include "social/KelvoTransferTexts.h"
-#include "tests/social/KelvoWebServiceStandIn.h"
+#include "tests/support/KelvoWebServiceStandIn.h"
 
 #include "platform/app/NSBundle.h"
 #include "tests/support/Eventually.h"
@@ -53,8 +53,8 @@ protected:
             return std::find(alerts.begin(), alerts.end(), text) != alerts.end();
         });
     }
-    std::vector<kelvo_tests::KelvoWebServiceStandIn::Seen> RequestsOf(const std::string& function) {
-        std::vector<kelvo_tests::KelvoWebServiceStandIn::Seen> found;
+    std::vector<vesk::testing::KelvoWebServiceStandIn::Seen> RequestsOf(const std::string& function) {
+        std::vector<vesk::testing::KelvoWebServiceStandIn::Seen> found;
         for (const auto& seen : service.requests()) {
             if (seen.fields.count("f") != 0 && seen.fields.at("f") == function) {
                 found.push_back(seen);
@@ -64,7 +64,7 @@ protected:
     }
 
     tests::TempSandbox sandbox;
-    kelvo_tests::KelvoWebServiceStandIn service;
+    vesk::testing::KelvoWebServiceStandIn service;
     std::unique_ptr<StandInBridge> bridge;
     std::thread loop;
     std::mutex lock;
