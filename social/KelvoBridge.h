@@ -30,6 +30,11 @@ public:
     // Trophy numbers 0 to kTrophyCount - 1 have a byte in the record.
     static constexpr int32_t kTrophyCount = static_cast<int32_t>(kTrophyRecordBytes - kTrophyHeaderBytes - 4);
     static constexpr std::size_t kFileNameBytes = 1024;
+    // The photo bytes a new bridge holds until the avatar chooser gives it a picture.
+    static constexpr std::size_t kInitialImageBytes = 16000;
+    // The length of the PNG bytes the avatar chooser last made, one for both builds. The upload
+    // sends at most the bytes the bridge's imageBuffer holds.
+    static std::atomic<int32_t> avatarPngLength;
 
     ~KelvoBridge() override = default;
     KelvoBridge(const KelvoBridge&) = delete;
@@ -47,11 +52,14 @@ public:
     // settings name no service address). Between passes it
     // waits on the bridge's condition, briefly while a request is in flight.
     void ServiceLoop();
-    // The picture the avatar upload sends (the chooser's PNG bytes); raises uploadAvatarPending.
-    void SetAvatarPicture(std::vector<uint8_t> png);
-    // What the bridge asks the feature's controller to show or do (an alert text; "reloadPage"); the
-    // controller sets this, and it is called on the service loop's thread.
-    void SetControllerRequests(std::function<void(const std::string&)> alert, std::function<void()> reloadPage);
+    // The avatar chooser's PNG bytes replace the photo the avatar upload sends (imageBuffer).
+    void ReplaceImageBuffer(std::vector<uint8_t> png);
+    std::vector<uint8_t> imageBuffer() const;
+    // What the bridge asks the feature's controller to show or do (an alert text; "reloadPage"; the
+    // chooser's picture made into imageBuffer before an avatar upload); the controller sets this, and
+    // it is called on the service loop's thread.
+    void SetControllerRequests(std::function<void(const std::string&)> alert, std::function<void()> reloadPage,
+                               std::function<void()> convertAvatar = {});
     // Sets stopRequested and wakes the loop.
     void RequestStop();
     // How many service loops are running now.
@@ -129,9 +137,10 @@ private:
     std::atomic<bool> m_uploadRequested{false};
     std::atomic<bool> m_downloadRequested{false};
     std::atomic<int> m_runningLoops{0};
-    std::vector<uint8_t> m_avatarPicture;
+    std::vector<uint8_t> m_imageBuffer = std::vector<uint8_t>(kInitialImageBytes, 0);
     std::function<void(const std::string&)> m_alert;
     std::function<void()> m_reloadPage;
+    std::function<void()> m_convertAvatar;
 };
 
 // One bridge per build: Obtain makes it once, under a lock, whichever thread asks first.

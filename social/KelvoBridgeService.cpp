@@ -9,7 +9,9 @@
 
 #include "bkf/DebugOutput.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <string_view>
 
 namespace {
@@ -40,20 +42,24 @@ void KelvoBridge::ServiceLoop() {
     m_runningLoops.fetch_sub(1, std::memory_order_acq_rel);
 }
 
-void KelvoBridge::SetAvatarPicture(std::vector<uint8_t> png) {
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_avatarPicture = std::move(png);
-    }
-    uploadAvatarPending.store(1, std::memory_order_release);
-    m_wake.notify_all();
+std::atomic<int32_t> KelvoBridge::avatarPngLength{0};
+
+void KelvoBridge::ReplaceImageBuffer(std::vector<uint8_t> png) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_imageBuffer = std::move(png);
 }
 
-void KelvoBridge::SetControllerRequests(std::function<void(const std::string&)> alert,
-                                        std::function<void()> reloadPage) {
+std::vector<uint8_t> KelvoBridge::imageBuffer() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_imageBuffer;
+}
+
+void KelvoBridge::SetControllerRequests(std::function<void(const std::string&)> alert, std::function<void()> reloadPage,
+                                        std::function<void()> convertAvatar) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_alert = std::move(alert);
     m_reloadPage = std::move(reloadPage);
+    m_convertAvatar = std::move(convertAvatar);
 }
 
 void KelvoBridge::Alert(const std::string& text) {
@@ -85,10 +91,21 @@ bool KelvoBridge::ServicePass() {
         m_user->SetUserId(m_userId.c_str());
     }
     if (uploadAvatarPending.exchange(0, std::memory_order_acq_rel) != 0) {
-        std::vector<uint8_t> picture;
+        std::function<void()> convert;
         {
             std::lock_guard<std::mutex> hold(m_lock);
-            picture = m_avatarPicture;
+            convert = m_convertAvatar;
+        }
+        if (convert) {
+            convert();
+        }
+        std::vector<uint8_t> picture;
+        {
+            // The shared length may come from the other build's chooser: never more than the buffer.
+            std::lock_guard<std::mutex> hold(m_lock);
+            const auto length = static_cast<std::size_t>(std::max(0, avatarPngLength.load(std::memory_order_acquire)));
+            picture.assign(m_imageBuffer.begin(),
+                           m_imageBuffer.begin() + static_cast<std::ptrdiff_t>(std::min(length, m_imageBuffer.size())));
         }
         m_user->sendUploadUserPhoto(kelvo::EncodePhoto(picture.data(), picture.size()));
     } else if (uploadTrophiesPending.exchange(0, std::memory_order_acq_rel) != 0) {

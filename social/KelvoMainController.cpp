@@ -167,8 +167,13 @@ template <class Build> void KelvoMainController<Build>::startKelvoManager() {
     // The previous start's loop must have ended before the stop flag is cleared, or two loops would
     // run at once.
     stopKelvoManager();
-    // The bridge's alerts and page reloads are posted to the main run loop from its service thread.
-    bridge->SetControllerRequests([](const std::string& text) { startAlert(text.c_str()); }, [] { reloadPage(); });
+    // The bridge's alerts and page reloads are posted to the main run loop from its service thread;
+    // the chooser's picture is made into PNG bytes there.
+    bridge->SetControllerRequests([](const std::string& text) { startAlert(text.c_str()); }, [] { reloadPage(); },
+                                  [] {
+                                      KelvoAvatarChooser<Build>::UIImageToPNGBuffer(
+                                          sharedSingleton().avatarViewController().myImage().get());
+                                  });
     bridge->stopRequested.store(0, std::memory_order_release);
     m_manager = std::thread([bridge] { bridge->ServiceLoop(); });
 }
@@ -460,6 +465,14 @@ template <class Build>
 bool KelvoMainController<Build>::ReadUserInfo(char* name, std::size_t nameSize, char* password,
                                               std::size_t passwordSize) {
     return bridge().ReadUserInfo(name, nameSize, password, passwordSize);
+}
+
+template <class Build> KelvoAvatarChooser<Build>& KelvoMainController<Build>::avatarViewController() {
+    std::lock_guard<std::mutex> hold(m_avatarLock);
+    if (!m_avatarViewController) {
+        m_avatarViewController = std::make_unique<KelvoAvatarChooser<Build>>();
+    }
+    return *m_avatarViewController;
 }
 
 template <class Build> void KelvoMainController<Build>::NotifyTrophy(int32_t trophy) {

@@ -2,6 +2,7 @@
 
 #include "social/BadgeNumber.h"
 #include "social/KelvoAddressSignals.h"
+#include "social/KelvoAvatarChooser.h"
 #include "social/KelvoBuilds.h"
 #include "social/KelvoLayout.h"
 #include "social/KelvoOwnRequests.h"
@@ -110,6 +111,9 @@ public:
     void NotifyTrophy(int32_t trophy);
     void uploadSaveFile(const std::string& fileName);
     void downloadSaveFile(const std::string& fileName);
+    // The avatar chooser, made on first use and kept. Any thread: the bridge's service loop reads
+    // its picture.
+    KelvoAvatarChooser<Build>& avatarViewController();
     // The controller's own web requests, whose replies are collected and dropped. Main thread.
     KelvoOwnRequests& ownRequests() { return m_ownRequests; }
 
@@ -273,6 +277,8 @@ private:
     std::shared_ptr<KelvoMessageComposer<Build>> m_smsController;
     std::shared_ptr<KelvoMailComposer<Build>> m_sendMailViewController;
     std::shared_ptr<KelvoActionSheet<Build>> m_interactViewController;
+    std::mutex m_avatarLock;
+    std::unique_ptr<KelvoAvatarChooser<Build>> m_avatarViewController;
     KelvoOwnRequests m_ownRequests;
     platform::app::UIApplication* m_application = nullptr;
     std::string m_deviceToken;

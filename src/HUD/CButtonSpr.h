@@ -44,6 +44,8 @@ public:
     }
     // Replaces the font (the medium one by default); null keeps it.
     void SetFont(CFont* font);
+    // The font the text is drawn with: the button's own, else the game's medium font.
+    CFont* Font() const;
     bool IsFlipped() const { return m_flip; }
     // The touch rectangle becomes the rest frame's with the flip.
     void SetFlip(bool flip);
@@ -70,7 +72,6 @@ protected:
         uint8_t outline = 0;
     };
     CSprite* Sheet() const;
-    CFont* Font() const;
     SFontColours ApplyFontColours(CFont& font) const;
     void RestoreFontColours(CFont& font, const SFontColours& saved) const;
     // The pressed frame, or the rest frame with the pressed one queued for the additive pass, at the position.

@@ -1,6 +1,7 @@
+#include "social/KelvoAvatarChooser.h"
 #include "social/KelvoBridge.h"
 #include "social/KelvoTransferTexts.h"
-#include "tests/social/KelvoWebServiceStandIn.h"
+#include "tests/support/KelvoWebServiceStandIn.h"
 
 #include "platform/app/NSBundle.h"
 #include "tests/support/Eventually.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -51,8 +53,8 @@ protected:
             return std::find(alerts.begin(), alerts.end(), text) != alerts.end();
         });
     }
-    std::vector<kelvo_tests::KelvoWebServiceStandIn::Seen> RequestsOf(const std::string& function) {
-        std::vector<kelvo_tests::KelvoWebServiceStandIn::Seen> found;
+    std::vector<vesk::testing::KelvoWebServiceStandIn::Seen> RequestsOf(const std::string& function) {
+        std::vector<vesk::testing::KelvoWebServiceStandIn::Seen> found;
         for (const auto& seen : service.requests()) {
             if (seen.fields.count("f") != 0 && seen.fields.at("f") == function) {
                 found.push_back(seen);
@@ -62,7 +64,7 @@ protected:
     }
 
     tests::TempSandbox sandbox;
-    kelvo_tests::KelvoWebServiceStandIn service;
+    vesk::testing::KelvoWebServiceStandIn service;
     std::unique_ptr<StandInBridge> bridge;
     std::thread loop;
     std::mutex lock;
@@ -86,17 +88,47 @@ TEST_F(KelvoBridgeServiceTest, ALoggedInUserGetsTheEarnedTrophyAwardedOnce) {
     EXPECT_TRUE(bridge->LoadTrophyFlags(4711, flags));
 }
 
+// The chooser's picture becomes PNG bytes on the service loop, goes up as the photo and reloads the
+// page; a shared length beyond the bytes held (the other build's chooser) sends only those bytes.
 TEST_F(KelvoBridgeServiceTest, TheChosenPictureIsUploadedAndThePageReloaded) {
-    const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0, 1, 2};
-    bridge->SetAvatarPicture(png);
-    ASSERT_TRUE(vesk::testing::eventually([&] {
-        std::lock_guard<std::mutex> hold(lock);
-        return reloads == 1;
-    }));
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    for (std::size_t at = 0; at < pixels.size(); ++at) {
+        pixels[at] = static_cast<uint8_t>(at * 7);
+    }
+    const platform::ui::UIImage picture(64, 64, pixels, "me.png");
+    const std::vector<uint8_t> png = KelvoEncodePng(picture);
+    ASSERT_FALSE(png.empty());
+    std::atomic<int> conversions{0};
+    bridge->SetControllerRequests([](const std::string&) {},
+                                  [this] {
+                                      std::lock_guard<std::mutex> hold(lock);
+                                      ++reloads;
+                                  },
+                                  [&] {
+                                      if (conversions.fetch_add(1) == 0) {
+                                          KelvoBridge::avatarPngLength.store(static_cast<int32_t>(png.size()));
+                                          bridge->ReplaceImageBuffer(png);
+                                      } else {
+                                          KelvoBridge::avatarPngLength.store(1 << 20);
+                                      }
+                                  });
+    for (int upload = 1; upload <= 2; ++upload) {
+        bridge->uploadAvatarPending.store(1);
+        ASSERT_TRUE(vesk::testing::eventually([&] {
+            std::lock_guard<std::mutex> hold(lock);
+            return reloads == upload;
+        }));
+    }
+    KelvoBridge::avatarPngLength.store(0);
     const auto uploads = RequestsOf("71");
-    ASSERT_EQ(uploads.size(), 1u);
+    ASSERT_EQ(uploads.size(), 2u);
     EXPECT_EQ(uploads[0].method, "POST");
     EXPECT_EQ(uploads[0].fields.at("d"), kelvo::EncodePhoto(png.data(), png.size()));
+    EXPECT_EQ(uploads[1].fields.at("d"), uploads[0].fields.at("d"));
+    // What went up is the picture, as libpng reads it back.
+    const auto back = platform::ui::UIImage::imageWithData(png.data(), png.size(), "back");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->pixels(), pixels);
 }
 
 // 1,000 random bytes with zeros among them go up and come down equal.

@@ -1,6 +1,6 @@
 #include "social/BKXPlayerUser.h"
 #include "social/KelvoTransferTexts.h"
-#include "tests/social/KelvoWebServiceStandIn.h"
+#include "tests/support/KelvoWebServiceStandIn.h"
 
 #include "platform/app/NSBundle.h"
 #include "platform/app/RunLoopClock.h"
@@ -67,7 +67,7 @@ protected:
 };
 
 TEST_F(KelvoWebClientTest, EachRequestReachesTheServiceWithTheWholeAddressAndItsReplyComesBack) {
-    kelvo_tests::KelvoWebServiceStandIn service;
+    vesk::testing::KelvoWebServiceStandIn service;
     auto user = User(service.settings(417));
     EXPECT_EQ(user->GetGameId(), 417);
 
@@ -116,7 +116,7 @@ TEST_F(KelvoWebClientTest, EachRequestReachesTheServiceWithTheWholeAddressAndIts
 }
 
 TEST_F(KelvoWebClientTest, RefusedRequestsSendNothingAndReportTheirFunction) {
-    kelvo_tests::KelvoWebServiceStandIn service;
+    vesk::testing::KelvoWebServiceStandIn service;
     auto user = User(service.settings(1));
     EXPECT_EQ(user->sendAwardTrophy({}), 0);
     EXPECT_EQ(user->sendUploadUserPhoto(""), 0);

@@ -517,15 +517,21 @@ bool WriteSamplePlayerFiles(SampleBundle& bundle) {
     return written;
 }
 
-// The TrueType faces of the font kinds in the languages DejaVu Sans covers (Latin and Cyrillic), under the
-// lower-case names the sprite cache opens (SampleFontFace).
+// The TrueType faces of the game's and the store's fonts, every script's file holding the one face
+// (SampleFontFace), under the lower-case names the sprite cache opens. DejaVu Sans covers Latin and Cyrillic;
+// the Japanese, Chinese and Korean files are there so that those languages load a face at all.
 bool WriteFonts(SampleBundle& bundle) {
     const std::string face = SampleFontFace();
     if (face.empty()) {
         std::fprintf(stderr, "sample bundle: %s is missing (fonts-dejavu-core)\n", kDejaVuSansCondensedPath);
         return false;
     }
-    return bundle.Write("neuropol.ttf", face) && bundle.Write("days.ttf", face);
+    bool written = true;
+    for (const char* file :
+         {"neuropol.ttf", "days.ttf", "newcezannepro-db.ttf", "wenquanyizenhei.ttf", "nanumgothic.ttf"}) {
+        written = bundle.Write(file, face) && written;
+    }
+    return written;
 }
 
 // Every file of the bundle, in the order written.

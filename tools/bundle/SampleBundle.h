@@ -36,9 +36,9 @@ private:
 // bundle writes the sample level (WriteSampleLevel), tests may write it again with a script of their own.
 bool WriteSampleLocation(SampleBundle& bundle, const std::string& levelFile);
 
-// The TrueType face the bundle serves for every font kind ("neuropol.ttf", "days.ttf"): DejaVu Sans Condensed,
-// re-spaced (RespacedFace) so that the texts the pause screen draws three points tighter than usual keep their
-// letters apart; empty without the font package.
+// The TrueType face the bundle serves for every font kind and store font ("neuropol.ttf", "days.ttf",
+// "nanumgothic.ttf"...): DejaVu Sans Condensed, re-spaced (RespacedFace) so that the texts the pause screen draws
+// three points tighter than usual keep their letters apart; empty without the font package.
 std::string SampleFontFace();
 
 // "menus.bka" and its variant, holding the menu container "menus.lvc" given; the bundle writes the sample main

@@ -96,7 +96,10 @@ bool OnlineStandIns::Start() {
             m_tracking->Script(vesk::testing::TrackingServerStandIn::Answer::Silent);
         }
     }
-    return m_web->isRunning();
+    const vesk::testing::LocalHttpServer::TlsFiles socialTls{m_certificates.server.certificatePath,
+                                                             m_certificates.server.keyPath};
+    m_social = std::make_unique<SocialStandIns>(socialTls, m_log);
+    return m_web->isRunning() && m_social->IsRunning();
 }
 
 std::string OnlineStandIns::AnswerWeb(const std::string& record) {
@@ -182,13 +185,15 @@ bool OnlineStandIns::WriteSettings(const std::filesystem::path& sandbox) const {
     settings += std::string("CAFilePath: ") + kCaFileName + "\n";
     settings += "TrackingLiveHost: " + m_tracking->host() + "\n";
     settings += std::string("TrackingDesKey: ") + kTrackingKeySetting + "\n";
-    return WriteFile(bundle / "oconf.bar", settings);
+    settings = m_social->WithSettings(settings, bundle);
+    return !settings.empty() && WriteFile(bundle / "oconf.bar", settings);
 }
 
 void OnlineStandIns::Poll() {
     if (m_tracking == nullptr) {
         return;
     }
+    m_social->Poll(m_certificateFolder.parent_path() / "online-social");
     const std::vector<vesk::testing::TrackingServerStandIn::Request> requests = m_tracking->Requests();
     for (size_t i = m_trackingLogged; i < requests.size(); ++i) {
         const auto& request = requests[i];

@@ -4,6 +4,7 @@
 #include "tests/support/TestCertificates.h"
 #include "tests/support/TrackingServerStandIn.h"
 #include "tests/support/WebServiceStandIn.h"
+#include "tools/online/SocialStandIns.h"
 #include "tools/online/UserWebAnswers.h"
 
 #include <filesystem>
@@ -29,7 +30,8 @@ struct FaultSwitches {
 // The servers a run of the program talks to, all on 127.0.0.1 at ports they pick: the web service (its
 // configuration, sign-in, keep-alive and lobby server address, and the user, friend, message and news
 // functions of UserWebAnswers) over TLS with a CA made at start, the lobby with a room list of the given
-// size, and tracking. Each request leaves one line in the log: the service, the function or path and the
+// size, tracking, and the social feature's web application and service (SocialStandIns). Each request leaves
+// one line in the log: the service, the function or path and the
 // outcome; never a password, token or body.
 class OnlineStandIns {
 public:
@@ -43,9 +45,11 @@ public:
 
     bool Start();
     // Writes the sandbox's server settings ("oconf.bar") with these servers' addresses and the CA, keeping
-    // the bundle's other settings; the CA goes beside it.
+    // the bundle's other settings; the CA goes beside it, the social service's settings into the social
+    // feature's resource folders.
     bool WriteSettings(const std::filesystem::path& sandbox) const;
-    // Logs the tracking requests that arrived since the last call.
+    // Logs the tracking and social requests that arrived since the last call; the saves the social
+    // service got are written to "online-social/social-store-KEY" beside the certificate folder.
     void Poll();
 
 private:
@@ -61,6 +65,7 @@ private:
     std::unique_ptr<vesk::testing::WebServiceStandIn> m_web;
     std::unique_ptr<vesk::testing::LobbyStandIn> m_lobby;
     std::unique_ptr<vesk::testing::TrackingServerStandIn> m_tracking;
+    std::unique_ptr<SocialStandIns> m_social;
     mutable std::mutex m_lock;
     std::string m_webUrl;
     size_t m_trackingLogged = 0;

@@ -17,6 +17,7 @@
 #include "tests/support/Eventually.h"
 #include "tests/support/StoreStandIns.h"
 #include "tests/support/TempSandbox.h"
+#include "tools/fonts/TestFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -67,9 +68,12 @@ protected:
             return !pause->GetStoreRows().empty() || pause->GetPage() != CPauseMenuState::PAGE_STORE;
         });
     }
-    std::string RowTitle(size_t row) const {
+    CButtonSpr* RowTitleButton(size_t row) const {
         // Each row is its title, its buy button and its icon.
-        auto* title = dynamic_cast<CButtonSpr*>(pause->GetPageList(CPauseMenuState::PAGE_STORE)->GetChild(3 * row));
+        return dynamic_cast<CButtonSpr*>(pause->GetPageList(CPauseMenuState::PAGE_STORE)->GetChild(3 * row));
+    }
+    std::string RowTitle(size_t row) const {
+        const CButtonSpr* title = RowTitleButton(row);
         return title != nullptr ? title->GetOwnedText() : "";
     }
 
@@ -114,6 +118,33 @@ TEST_F(PauseMenuStorePageTest, TheRowsListTheCreditItemsAndRowIBuysItemI) {
     })) << "both purchases are finished with the platform";
     EXPECT_EQ(upgrades->GetCredits(), 500) << "the first row's purchase fails";
     EXPECT_EQ(store->GetState(), CInAppStoreController::STATE_READY);
+}
+
+// A row's texts follow the item's store language: "nl" has no store font, so that row shows in the game's
+// medium font; a German item in a Korean game gets the default store font.
+TEST_F(PauseMenuStorePageTest, ARowWithoutAStoreFontOfItsLanguageUsesTheGamesMediumFont) {
+    const std::string face = tools::ReadDejaVuSans();
+    ASSERT_FALSE(face.empty());
+    for (const char* file : {"neuropol.ttf", "nanumgothic.ttf"}) {
+        game.Device().files->files[file] = face;
+    }
+    game.Game().SetLanguage(6);
+    ASSERT_EQ(sprites.LoadFontKind(1, 6, false), 1);
+    Start("item id=pack.nl|title=Bundel|amount=100|localized_price=1,09|locale=nl_NL@currency=EUR|"
+          "virtual_cash_type=credit\n"
+          "item id=pack.de|title=Packung|amount=500|localized_price=4,99|locale=de_DE@currency=EUR|"
+          "virtual_cash_type=credit\n");
+    Press(pause->GetCoinsButton());
+    ASSERT_TRUE(FramesUntilListed());
+    ASSERT_EQ(pause->GetStoreRows().size(), 2u);
+    CFont* medium = sprites.GetFont(1);
+    ASSERT_NE(medium, nullptr);
+    EXPECT_EQ(RowTitleButton(0)->Font(), medium);
+    EXPECT_EQ(pause->GetStoreRows()[0]->Font(), medium);
+    CFont* storeFont = RowTitleButton(1)->Font();
+    EXPECT_NE(storeFont, medium);
+    EXPECT_EQ(storeFont, dynamic_cast<CFont*>(sprites.GetSprite("font_iap")));
+    EXPECT_EQ(pause->GetStoreRows()[1]->Font(), storeFont);
 }
 
 TEST_F(PauseMenuStorePageTest, ReEnteringRebuildsTheRowsAndLeavingClearsAResult) {

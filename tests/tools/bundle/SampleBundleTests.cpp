@@ -13,6 +13,7 @@
 #include "HUD/CTTFFont.h"
 #include "HUD/HudDigits.h"
 #include "Render/CHudQuadBatchSceneNode.h"
+#include "Store/StoreFonts.h"
 #include "vantor/CBkfDevice.h"
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/io/CMemoryReadFile.h"
@@ -83,8 +84,8 @@ TEST_F(SampleBundleTest, ChoosesADeviceProfileForThisMachine) {
 }
 
 // The post effects' file holds every technique the manager builds, and their lookup textures and the decals',
-// trails' and particles' textures open as the game's file system serves textures: the named TGA, or the PVR on a device whose
-// textures are PVR.
+// trails' and particles' textures open as the game's file system serves textures: the named TGA, or the PVR on a device
+// whose textures are PVR.
 TEST_F(SampleBundleTest, HoldsThePostEffectsAndTheTexturesOfEffectsDecalsAndTrails) {
     CGame* game = GetGame();
     game->SetSurface(960, 640, 2.0f);
@@ -126,7 +127,7 @@ TEST_F(SampleBundleTest, HoldsThePostEffectsAndTheTexturesOfEffectsDecalsAndTrai
     DestroyGame();
 }
 
-// The three font kinds load from the bundle's TrueType files in English and in Russian.
+// The three font kinds load from the bundle's TrueType files in English, Russian, Japanese, Korean and Chinese.
 TEST_F(SampleBundleTest, HoldsTheFontsOfTheTextKinds) {
     CGame* game = GetGame();
     game->SetSurface(960, 640, 2.0f);
@@ -135,7 +136,7 @@ TEST_F(SampleBundleTest, HoldsTheFontsOfTheTextKinds) {
     SetEngineDevice(vantor::createDevice(*game));
     {
         CSpriteManager sprites;
-        for (const int32_t language : {0, 9}) {
+        for (const int32_t language : {0, 9, 5, 6, 7}) {
             game->SetLanguage(language);
             SetFontsForLanguage(-1, false);
             for (int kind = 0; kind < kFontKindCount; ++kind) {
@@ -144,6 +145,34 @@ TEST_F(SampleBundleTest, HoldsTheFontsOfTheTextKinds) {
                 EXPECT_NE(font->GetRenderer(), nullptr) << language << " " << kind;
             }
             UnloadAllFonts();
+        }
+    }
+    SetEngineDevice(nullptr);
+    DestroyGame();
+}
+
+// Each store language whose font is not the game's loads its store font file from the bundle (a Russian game
+// for the default row, an English one for the others).
+TEST_F(SampleBundleTest, HoldsTheStoreFontsOfEveryRow) {
+    CGame* game = GetGame();
+    game->SetSurface(960, 640, 2.0f);
+    game->GetCreationSettings().driverMask = 0;
+    game->GetFs().SetDataPath(fs.GetDataPath());
+    SetEngineDevice(vantor::createDevice(*game));
+    {
+        CSpriteManager sprites;
+        const struct {
+            int32_t gameLanguage;
+            const char* code;
+        } rows[] = {{9, "de"}, {0, "ru"}, {0, "ja"}, {0, "zh"}, {0, "ko"}};
+        for (const auto& row : rows) {
+            game->SetLanguage(row.gameLanguage);
+            StoreFontSet fonts;
+            ClearStoreFonts(fonts);
+            const auto* font = dynamic_cast<const CTTFFont*>(GetStoreFont(fonts, row.code));
+            ASSERT_NE(font, nullptr) << row.code;
+            EXPECT_NE(font->GetRenderer(), nullptr) << row.code;
+            ReleaseStoreFonts(fonts);
         }
     }
     SetEngineDevice(nullptr);

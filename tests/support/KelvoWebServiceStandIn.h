@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace kelvo_tests {
+namespace vesk::testing {
 
 // The social web service on loopback, plain HTTP: it answers the trophy list (86), awards (85), the
 // photo (71) and the user's store (65 read, 66 write), and refuses (400) a request whose request line
@@ -19,7 +19,7 @@ public:
     static constexpr const char* kPath = "/kelvo/service.php";
 
     KelvoWebServiceStandIn()
-        : m_server([this](const vesk::testing::LocalHttpServer::Exchange& exchange) { return Answer(exchange); }) {}
+        : m_server([this](const LocalHttpServer::Exchange& exchange) { return Answer(exchange); }) {}
 
     std::string url() const { return m_server.base() + kPath; }
     // The bundle's settings of the client that speaks to this stand-in.
@@ -45,9 +45,9 @@ public:
     }
 
 private:
-    using Reply = vesk::testing::LocalHttpServer::Reply;
+    using Reply = LocalHttpServer::Reply;
 
-    Reply Answer(const vesk::testing::LocalHttpServer::Exchange& exchange) {
+    Reply Answer(const LocalHttpServer::Exchange& exchange) {
         Reply reply;
         if (exchange.target.rfind(url(), 0) != 0) {
             reply.status = 400;
@@ -55,8 +55,7 @@ private:
         }
         const auto packed = exchange.parameters.find("b");
         std::vector<uint8_t> bytes;
-        if (packed == exchange.parameters.end() ||
-            !vesk::testing::DecodeBlob(packed->second, kDefaultBlobAlphabet, bytes)) {
+        if (packed == exchange.parameters.end() || !DecodeBlob(packed->second, kDefaultBlobAlphabet, bytes)) {
             reply.status = 400;
             return reply;
         }
@@ -97,7 +96,7 @@ private:
     mutable std::mutex m_lock;
     std::vector<Seen> m_requests;
     std::map<std::string, std::string> m_store;
-    vesk::testing::LocalHttpServer m_server;
+    LocalHttpServer m_server;
 };
 
-} // namespace kelvo_tests
+} // namespace vesk::testing
