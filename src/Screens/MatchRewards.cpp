@@ -34,6 +34,10 @@ SMatchRewards SettleMatchRewards(GameMpManager& session, std::vector<UnlockableI
     if (me == nullptr) {
         return rewards;
     }
+    // The match's best player earns the winner's bonus before the match points are paid.
+    if (session.BuildPlayerStats() == session.GetMyPlayerId()) {
+        session.AwardTeamWinXp(me->team);
+    }
     const int32_t points = me->GetMatchPoints();
     rewards.xpBefore = session.GetExperience();
     rewards.xpEarned = points;
@@ -59,6 +63,10 @@ SMatchRewards SettleMatchRewards(GameMpManager& session, std::vector<UnlockableI
         for (int32_t level = rewards.levelBefore + 1; level <= rewards.levelAfter; ++level) {
             tracker->AddEvent(kLevelUpEvent, 0, {kLevelValueBase + level});
         }
+    }
+    // Each level gained hands out its reward: the unlock it brings is tracked.
+    for (int32_t level = rewards.levelBefore + 1; level <= rewards.levelAfter; ++level) {
+        session.TrackLevelUnlock(level);
     }
     session.GetNewUnlocks(rewards.levelBefore, rewards.levelAfter, unlocks);
     return rewards;
