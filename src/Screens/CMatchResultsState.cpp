@@ -101,24 +101,6 @@ int32_t TournamentRank() {
     return services != nullptr ? services->matchWeb().GetTournamentRank() : 0;
 }
 
-// What the match report carries of this device's player.
-CMatchEndExchange::SReport MatchReport(const GameMpManager& session) {
-    CMatchEndExchange::SReport report;
-    report.experienceTotal = session.GetExperience();
-    report.seconds = session.GetElapsedMatchTime() / 1000;
-    const int32_t me = session.GetMyPlayerId();
-    const std::vector<MpPlayer>& players = session.GetPlayers();
-    if (me >= 0 && static_cast<size_t>(me) < players.size()) {
-        const MpPlayer& player = players[static_cast<size_t>(me)];
-        report.kills = player.kills;
-        report.deaths = player.deaths;
-        report.points = player.GetMatchPoints();
-        report.shotBullets = player.volleyCount;
-        report.hitBullets = player.hitCount;
-    }
-    return report;
-}
-
 } // namespace
 
 CMatchResultsState::CMatchResultsState(std::vector<UnlockableItem> unlocks) : m_unlocks(std::move(unlocks)) {}
@@ -227,7 +209,7 @@ void CMatchResultsState::Settle() {
         // The buttons wait for the end-of-match exchange; without it the screen leaves by itself.
         m_exchangeDone = false;
         m_timeoutMs = kOnlineTimeoutMs;
-        m_exchange.Begin(CMatchEndExchange::Current(), MatchReport(*session), m_outcome.won);
+        m_exchange.Begin(CMatchEndExchange::Current(), CMatchEndExchange::ReportOf(*session), m_outcome.won);
     }
     COnlineHub* hub = COnlineHub::Get();
     TrackMatchEnd(*session, m_outcome.won, m_online && hub != nullptr ? hub->GetLobby().GetRoomKind() : 0,

@@ -6,6 +6,7 @@
 #include "Multiplayer/CMatchServices.h"
 #include "Multiplayer/CMatchWebComponent.h"
 #include "Multiplayer/COnlineHub.h"
+#include "Multiplayer/GameMpManager.h"
 
 #include <string>
 
@@ -23,12 +24,33 @@ CMatchEndExchange::SServices CMatchEndExchange::Current() {
     return services;
 }
 
-void CMatchEndExchange::Begin(const SServices& services, const SReport& report, bool won) {
-    m_won = won;
+CMatchEndExchange::SReport CMatchEndExchange::ReportOf(const GameMpManager& session) {
+    SReport report;
+    report.experienceTotal = session.GetExperience();
+    report.seconds = session.GetElapsedMatchTime() / 1000;
+    const int32_t me = session.GetMyPlayerId();
+    const std::vector<MpPlayer>& players = session.GetPlayers();
+    if (me >= 0 && static_cast<size_t>(me) < players.size()) {
+        const MpPlayer& player = players[static_cast<size_t>(me)];
+        report.kills = player.kills;
+        report.deaths = player.deaths;
+        report.points = player.GetMatchPoints();
+        report.shotBullets = player.volleyCount;
+        report.hitBullets = player.hitCount;
+    }
+    return report;
+}
+
+void CMatchEndExchange::SendReport(const SServices& services, const SReport& report) {
     if (services.web != nullptr) {
         services.web->UploadMatchResult(report.kills, report.deaths, report.points, report.experienceTotal, 0, 0,
                                         report.seconds, report.shotBullets, report.hitBullets, false);
     }
+}
+
+void CMatchEndExchange::Begin(const SServices& services, const SReport& report, bool won) {
+    m_won = won;
+    SendReport(services, report);
     if (services.storage != nullptr) {
         ReportWin(*services.storage);
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class CLobbySkin;
+class GameMpManager;
 class CMatchWebComponent;
 class CQuorra;
 
@@ -37,6 +38,10 @@ public:
 
     // The running session's services: the online hub's match services and lobby, the back end's storage.
     static SServices Current();
+    // This device's player's figures in the session's match.
+    static SReport ReportOf(const GameMpManager& session);
+    // The match report to the match web service (nothing without one).
+    static void SendReport(const SServices& services, const SReport& report);
 
     // Sends the report and keeps the result; the result is written at once when the storage is ready.
     void Begin(const SServices& services, const SReport& report, bool won);

@@ -16,6 +16,9 @@ struct SMatchRewards {
     int32_t levelAfter = 0;
 };
 
+// The share of the match points a match pays in coins, in percent (the experience gains' coin entry; 0 without).
+int32_t MatchCoinPercent(const GameMpManager& session);
+
 // The online match's experience and coins for the local player: the match's best player first earns the winner's
 // bonus (the team-win experience of its side), then the match points join the experience, the
 // statistics' pending coin bonus (then cleared) plus the coin share of the match points (the experience gains'
