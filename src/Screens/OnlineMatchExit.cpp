@@ -4,27 +4,47 @@
 #include "GameThread/GameThreadState.h"
 #include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Level/CLevel.h"
+#include "Menu/CMenuManager.h"
 #include "Multiplayer/CLobbySkin.h"
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Progress/CPlayerStats.h"
+#include "Screens/CStateStack.h"
+#include "Screens/ChatboardDialog.h"
 #include "Screens/MatchEndExchange.h"
 #include "Screens/MatchRewards.h"
+
+#include "bkf/DebugOutput.h"
 
 #include <algorithm>
 #include <cstdint>
 
+namespace {
+
+// The multiplayer menus' state, and the screens the menus go back to, in this order.
+constexpr int kMultiplayerMenuType = 50;
+constexpr int32_t kMultiplayerMenuScreens[] = {150056, 150165, 150072};
+// Long enough for every menu transition to complete.
+constexpr int32_t kMenuSettleMs = 5000;
+
+} // namespace
+
 namespace online_match_exit {
+
+void TellLobbyToLeave() {
+    if (COnlineHub* hub = COnlineHub::Get()) {
+        CLobbySkin& lobby = hub->GetLobby();
+        lobby.SetLobbyState(CLobbySkin::kStateLeavingRoom, CLobbySkin::kStateInLobby);
+        lobby.Disconnect();
+    }
+}
 
 bool LeaveLobby() {
     const GameMpManager* session = GameMpManager::GetMultiplayerGame();
-    COnlineHub* hub = COnlineHub::Get();
-    if (session == nullptr || session->IsLocalConnection() || hub == nullptr) {
+    if (session == nullptr || session->IsLocalConnection() || COnlineHub::Get() == nullptr) {
         return false;
     }
-    CLobbySkin& lobby = hub->GetLobby();
-    lobby.SetLobbyState(CLobbySkin::kStateLeavingRoom, CLobbySkin::kStateInLobby);
-    lobby.Disconnect();
+    TellLobbyToLeave();
     return true;
 }
 
@@ -67,6 +87,30 @@ void EndMatch() {
     // The playing state that held the level finds it gone by its serial and lets it be.
     delete GetLevel();
     EndSession();
+}
+
+void ReturnToMultiplayerMenu() {
+    TellLobbyToLeave();
+    EndSession();
+    if (CMenuManager* menus = CMenuManager::Get()) {
+        menus->Reset();
+        menus->Update(kMenuSettleMs);
+        for (const int32_t screen : kMultiplayerMenuScreens) {
+            menus->GoToScreenById(screen);
+        }
+    }
+    CGame* game = GetGameIfCreated();
+    if (game == nullptr) {
+        return;
+    }
+    CStateStack& stack = game->GetStateStack();
+    if (stack.ContainsKind(kMultiplayerMenuType) != 0) {
+        stack.PopToKind(kMultiplayerMenuType);
+        return;
+    }
+    // Popping toward a multiplayer menu that is not there would empty the stack: the menus load afresh.
+    bkf::Printf("[screens] no multiplayer menu under the join state: the menus load again");
+    ChatboardDialog::ReturnToMenus();
 }
 
 } // namespace online_match_exit

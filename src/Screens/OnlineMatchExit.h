@@ -4,8 +4,10 @@
 // notice, the connection-lost screen and the local-match join states.
 namespace online_match_exit {
 
-// An online match (a multiplayer session not on a local connection): the lobby client is told it leaves the
-// room (state 18, then 3) and disconnected. False, with nothing done, for a local match or no session.
+// The online hub's lobby client is told it leaves the room (state 18, then 3) and disconnected.
+void TellLobbyToLeave();
+// An online match (a multiplayer session not on a local connection): TellLobbyToLeave. False, with nothing
+// done, for a local match or no session.
 bool LeaveLobby();
 // The online hub's lobby client is closed and destroyed, whatever the connection.
 void DropLobbyClient();
@@ -18,5 +20,9 @@ void PayQuitMatch();
 void EndSession();
 // The running level is deleted, then the session ended.
 void EndMatch();
+// Leaves the online game from the join states: the lobby told to leave, the session ended, the menus reset,
+// run through their transitions and sent back to the multiplayer menus' screens, and the states above the
+// multiplayer menu popped. Without a multiplayer menu on the stack the menus load afresh instead.
+void ReturnToMultiplayerMenu();
 
 } // namespace online_match_exit
