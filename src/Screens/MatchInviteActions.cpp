@@ -66,6 +66,10 @@ void AcceptPendingMatchInvite() {
 }
 
 void SendMatchInvite() {
+    SendInviteMessage(GetPendingInviteUser().c_str());
+}
+
+void SendInviteMessage(const char* userName) {
     COnlineHub* hub = COnlineHub::Get();
     CMatchServices* services = hub != nullptr ? hub->GetMatchServices() : nullptr;
     if (services == nullptr) {
@@ -77,8 +81,7 @@ void SendMatchInvite() {
     char text[kInviteTextBytes] = {};
     std::snprintf(text, sizeof(text), "%s invites you to play %s", hub->GetLobby().GetUserName().c_str(),
                   kInviteGameName);
-    const std::string user = GetPendingInviteUser();
-    services->messages().SendOnlineMessage(user.c_str(), kInviteMessageKind, title, text, kInviteNoLevel, false);
+    services->messages().SendOnlineMessage(userName, kInviteMessageKind, title, text, kInviteNoLevel, false);
     if (bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance()) {
         tracker->AddEvent(kInviteSentEvent, 0, {kInviteSentValue});
     }

@@ -11,6 +11,8 @@ bool MayAcceptPendingMatchInvite(const gxGameState* top);
 // The pending invitation is being handled: the lobby's invitation flag is cleared, the menus are unloaded when
 // the main menu is on the stack, and the menus load afresh on a cleared stack (they take the invitation up).
 void AcceptPendingMatchInvite();
-// Invites the pending invitation's user to play: the invitation message (kind 8) goes through the match
-// services' message component, then the tracking event 22372 (22381).
+// Invites the user to play: the invitation message (kind 8, titled with the game's name, its text naming the
+// player) goes through the match services' message component, then the tracking event 22372 (22381).
+void SendInviteMessage(const char* userName);
+// SendInviteMessage to the pending invitation's user.
 void SendMatchInvite();
