@@ -8,6 +8,7 @@
 #include "Screens/CBluetoothWaitState.h"
 #include "Screens/CConnectionLostState.h"
 #include "Screens/CLoadingState.h"
+#include "Screens/CMenuLoadingState.h"
 #include "Screens/CServerSearchState.h"
 #include "Screens/CWaitForMatchState.h"
 #include "tests/src/Screens/CountingState.h"
@@ -77,6 +78,19 @@ TEST_F(JoinStatesTest, WithNoServerFoundReturnToMainMenuLeavesTheOnlineGameAtOnc
     const std::vector<int32_t>& screens = menus->GetScreenHistory();
     ASSERT_GE(screens.size(), 3u);
     EXPECT_EQ(std::vector<int32_t>(screens.end() - 3, screens.end()), (std::vector<int32_t>{150056, 150165, 150072}));
+}
+
+// Without the multiplayer menus below, leaving loads the menus afresh instead of emptying the stack.
+TEST_F(JoinStatesTest, WithoutTheMultiplayerMenusBelowLeavingLoadsTheMenusAfresh) {
+    game->GetStateStack().Clear();
+    auto* search = new CServerSearchState;
+    game->GetStateStack().PushState(search);
+    search->OnCommand("ReturnToMainMenu");
+    game->GetStateStack().UpdateTop();
+    ASSERT_NE(Top(), nullptr);
+    EXPECT_TRUE(Top()->IsType(CMenuLoadingState::kTypeId));
+    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0);
+    EXPECT_FALSE(GameMpManager::IsMultiplayerGame());
 }
 
 TEST_F(JoinStatesTest, AServerFoundTheSameFrameWinsOverTheCommand) {
