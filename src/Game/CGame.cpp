@@ -46,6 +46,7 @@
 #include "Render/CPostEffectManager.h"
 #include "Render/CTrailManager.h"
 #include "Save/SaveFileContainer.h"
+#include "Screens/CKelvoLoginState.h"
 #include "Screens/MenuScriptApi.h"
 #include "Screens/gxGameState.h"
 #include "Script/LevelScriptApi.h"
@@ -301,6 +302,10 @@ void CGame::SetOrientation(int32_t value) {
         }
     }
     SetStatusBarOrientationAsync(value != 1);
+    // The login panel's native fields follow the screen.
+    if (auto* login = dynamic_cast<CKelvoLoginState*>(m_stateStack.GetTop())) {
+        login->RequestTextFieldRefresh();
+    }
 }
 
 // Framework events.

@@ -19,6 +19,8 @@
 #include "Player/PlayerComponent.h"
 #include "Progress/CConsumableInventory.h"
 #include "Render/CEffectsManager.h"
+#include "Screens/MatchInvite.h"
+#include "Screens/MatchInviteActions.h"
 #include "Screens/gxGameState.h"
 #include "Sound/CMotionProcessor.h"
 #include "Sound/CSoundManager.h"
@@ -215,6 +217,10 @@ int CGame::UpdateFrame() {
         m_stateStack.PopState();
     }
     m_stateStack.ApplyRequested();
+    // An invitation that arrived waits for a calm top state: no loading, logo, start-up or social screen.
+    if (GetPendingInviteState() == INVITE_PENDING && MayAcceptPendingMatchInvite(m_stateStack.GetTop())) {
+        AcceptPendingMatchInvite();
+    }
     m_savesChanged = false;
     return 0;
 }

@@ -98,6 +98,18 @@ public:
         }
     }
 
+    // The friend the player invited last: the friend list's row, the friend's name and second field, each
+    // text cut to kInvitedFriendChars.
+    static constexpr size_t kInvitedFriendChars = 63;
+    void SetInvitedFriend(int32_t row, const char* name, const char* field) {
+        m_invitedFriendRow = row;
+        m_invitedFriendName.assign(name != nullptr ? name : "", 0, kInvitedFriendChars);
+        m_invitedFriendField.assign(field != nullptr ? field : "", 0, kInvitedFriendChars);
+    }
+    int32_t GetInvitedFriendRow() const { return m_invitedFriendRow; }
+    const std::string& GetInvitedFriendName() const { return m_invitedFriendName; }
+    const std::string& GetInvitedFriendField() const { return m_invitedFriendField; }
+
 private:
     static COnlineHub* s_instance;
 
@@ -112,4 +124,7 @@ private:
     std::unique_ptr<CKelvo> m_kelvo;
     std::unique_ptr<CMatchServices> m_matchServices;
     bool m_onlineReady = false;
+    int32_t m_invitedFriendRow = -1;
+    std::string m_invitedFriendName;
+    std::string m_invitedFriendField;
 };

@@ -14,6 +14,8 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Screens/CMenuLoadingState.h"
 #include "Screens/ChatboardDialog.h"
+#include "Screens/OnlineMatchExit.h"
+#include "Screens/StateTypeIds.h"
 
 #include <memory>
 
@@ -91,7 +93,19 @@ void CConfirmDialogState::Update() {
 }
 
 void CConfirmDialogState::Quit() {
+    const bool multiplayer = GameMpManager::IsMultiplayerGame();
+    if (online_match_exit::LeaveLobby()) {
+        // The results screen below has already paid and reported the match.
+        const gxGameState* below = GetPreviousState(0);
+        if (below == nullptr || !below->IsType(StateTypeId::kMatchResults)) {
+            online_match_exit::PayQuitMatch();
+        }
+    }
     ChatboardDialog::SendTrackingEvent(kConfirmQuitEvent, ChatboardDialog::IsOnlineTournamentMatch());
+    if (multiplayer) {
+        online_match_exit::EndMatch();
+    }
+    // Clears the stack, this dialog included: nothing of it is touched after.
     ChatboardDialog::ReturnToMenus();
 }
 

@@ -36,7 +36,7 @@ public:
 
 private:
     // Leaves the level for the menus; the clearing of the stack deletes this state, so nothing runs after it.
-    static void Quit();
+    void Quit();
     // The state the session keeps updating under the dialog: the ranks screen right below, else the game two
     // below; null outside a session.
     gxGameState* GetRunningStateBelow() const;

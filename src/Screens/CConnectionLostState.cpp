@@ -5,6 +5,7 @@
 #include "Menu/CMenuTextBox.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Screens/ChatboardDialog.h"
+#include "Screens/OnlineMatchExit.h"
 #include "Screens/StateTypeIds.h"
 #include "Sound/CSoundManager.h"
 
@@ -71,6 +72,8 @@ void CConnectionLostState::ReturnToMainMenu() {
     if (GameMpManager* session = GameMpManager::Get()) {
         session->SetGameKind(0);
     }
+    online_match_exit::DropLobbyClient();
+    online_match_exit::EndSession();
     if (CMenuManager* menus = CMenuManager::Get()) {
         menus->Reset();
     }

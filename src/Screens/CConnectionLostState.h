@@ -13,6 +13,8 @@ class IMenuObject;
 // menus load afresh. The other commands are dropped.
 class CConnectionLostState : public CMenuGameState {
 public:
+    // The kind without a message: the connection simply went.
+    static constexpr int32_t kKindNoMessage = 0;
     static constexpr int32_t kScreen = 8525;
     static constexpr int32_t kTextWidget = 8532;
     static constexpr int32_t kNoteWidget = 8530;

@@ -27,6 +27,7 @@
 #include "Screens/CGameplayState.h"
 #include "Screens/CMenuLoadingState.h"
 #include "Screens/LoadingTips.h"
+#include "Screens/MatchStartTracking.h"
 #include "Sound/CSoundManager.h"
 
 #include "bkf/DebugOutput.h"
@@ -43,6 +44,9 @@
 #include <string>
 
 namespace {
+
+// The game mode whose match starts at the synchronised countdown.
+constexpr int32_t kSynchronisedStartMode = 7;
 // The object library's template that holds the surface types of the physics world.
 constexpr int32_t kSurfaceTypesTemplateId = 4527;
 // No frame pacing while loading; the level's own rate after.
@@ -417,9 +421,23 @@ void CLoadingState::HandOverPlayerAndClock() {
     m_stepDone = m_subStep >= kPlayerHandOverLastFrame;
 }
 
-// Single player starts on a tap, a match at once. A lifted finger counts from here on.
+// Single player starts on a tap. A match starts together: in mode 7 at the synchronised start, else the host at
+// once (the session is playing from here) and a client once its clock is synchronised with the host's. A lifted
+// finger counts from here on.
 void CLoadingState::WaitForStart() {
-    if (GameMpManager::IsMultiplayerGame()) {
+    if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
+        bool ready = false;
+        if (session->GetGameMode() == kSynchronisedStartMode) {
+            ready = session->SyncStart();
+        } else if (session->IsServer()) {
+            session->SetPlaying();
+            ready = true;
+        } else {
+            ready = session->UpdateClientLoading();
+        }
+        if (!ready) {
+            return;
+        }
         m_continueRequested = true;
     }
     m_stepDone = true;
@@ -451,6 +469,8 @@ void CLoadingState::Finish() {
     game->SetFrameRate(kLevelFrameRate);
     if (!m_inPlace && !GameMpManager::IsMultiplayerGame()) {
         TrackCampaignPlay();
+    } else if (const GameMpManager* session = GameMpManager::GetMultiplayerGame(); !m_inPlace && session != nullptr) {
+        TrackMatchStart(*session, m_titleTextId);
     }
     // The game-play state takes this one's place at once, and this one is gone: nothing below reads it.
     game->GetStateStack().ChangeState(new CGameplayState(std::move(m_level)), true);

@@ -9,7 +9,9 @@
 #include "HUD/CSprite.h"
 #include "HUD/CSpriteManager.h"
 #include "HUD/LayoutScale.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Screens/ChatboardDialog.h"
+#include "Screens/OnlineMatchExit.h"
 #include "Sound/CSoundManager.h"
 
 #include "vantor/CDevice.h"
@@ -29,7 +31,9 @@ constexpr size_t kMatchEndedWrappedMessageBytes = 1024;
 
 } // namespace
 
-CMatchEndedNoticeState::CMatchEndedNoticeState(int32_t kind) : m_kind(kind), m_dimBackground(kind != 0) {}
+CMatchEndedNoticeState::CMatchEndedNoticeState(int32_t kind) : m_kind(kind), m_dimBackground(kind != 0) {
+    online_match_exit::LeaveLobby();
+}
 
 CMatchEndedNoticeState::~CMatchEndedNoticeState() = default;
 
@@ -82,7 +86,11 @@ void CMatchEndedNoticeState::Update() {
     }
     m_okButton->Update();
     if (m_okButton->IsActivated()) {
+        if (GameMpManager* session = GameMpManager::Get()) {
+            session->SetGameKind(0);
+        }
         ChatboardDialog::SendTrackingEvent(TrackingEventOf(m_kind), ChatboardDialog::IsOnlineTournamentMatch());
+        online_match_exit::EndMatch();
         // Clears the stack, this notice included: nothing of it is touched after.
         ChatboardDialog::ReturnToMenus();
     }

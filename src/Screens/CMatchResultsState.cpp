@@ -209,10 +209,12 @@ void CMatchResultsState::Settle() {
         // The buttons wait for the end-of-match exchange; without it the screen leaves by itself.
         m_exchangeDone = false;
         m_timeoutMs = kOnlineTimeoutMs;
+        m_exchange.Begin(CMatchEndExchange::Current(), CMatchEndExchange::ReportOf(*session), m_outcome.won);
     }
     COnlineHub* hub = COnlineHub::Get();
     TrackMatchEnd(*session, m_outcome.won, m_online && hub != nullptr ? hub->GetLobby().GetRoomKind() : 0,
                   m_tournamentRank);
+    session->TrackUsageCounters();
 }
 
 void CMatchResultsState::MakeButtons() {
@@ -288,6 +290,9 @@ void CMatchResultsState::Step(int32_t elapsedMs) {
             Leave();
             return;
         }
+    }
+    if (m_online && !m_exchangeDone && m_exchange.Step(CMatchEndExchange::Current())) {
+        FinishExchange();
     }
     if (m_unlockPanel != nullptr) {
         if (!m_unlockPanel->Advance()) {

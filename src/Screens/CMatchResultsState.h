@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Multiplayer/UnlockableItem.h"
+#include "Screens/MatchEndExchange.h"
 #include "Screens/MatchOutcome.h"
 #include "Screens/MatchRewards.h"
 #include "Screens/PauseMenuLayout.h"
@@ -63,6 +64,7 @@ public:
     void Step(int32_t elapsedMs);
     // The online end-of-match exchange has finished: the buttons come on.
     void FinishExchange();
+    const CMatchEndExchange& GetExchange() const { return m_exchange; }
 
     const CUnlockPanel* GetUnlockPanel() const { return m_unlockPanel.get(); }
     const std::vector<UnlockableItem>& GetUnlocks() const { return m_unlocks; }
@@ -102,6 +104,7 @@ private:
     std::string m_goalText;
     SMatchOutcome m_outcome;
     SMatchRewards m_rewards;
+    CMatchEndExchange m_exchange;
     bool m_online = false;
     bool m_exchangeDone = true;
     bool m_leaving = false;

@@ -21,18 +21,22 @@ constexpr int32_t kLevelUpEvent = 28192;
 // A level's value in the level-up event: this plus the level.
 constexpr int32_t kLevelValueBase = 28369;
 
-int32_t CoinPercent(const GameMpManager& session) {
+} // namespace
+
+int32_t MatchCoinPercent(const GameMpManager& session) {
     const auto* gains = dynamic_cast<const CComponentMPXPGain*>(session.GetExperienceGainData());
     return gains != nullptr ? gains->xp[kCoinPercentEntry] : 0;
 }
-
-} // namespace
 
 SMatchRewards SettleMatchRewards(GameMpManager& session, std::vector<UnlockableItem>& unlocks) {
     SMatchRewards rewards;
     const MpPlayer* me = session.FindPlayer(session.GetMyPlayerId());
     if (me == nullptr) {
         return rewards;
+    }
+    // The match's best player earns the winner's bonus before the match points are paid.
+    if (session.BuildPlayerStats() == session.GetMyPlayerId()) {
+        session.AwardTeamWinXp(me->team);
     }
     const int32_t points = me->GetMatchPoints();
     rewards.xpBefore = session.GetExperience();
@@ -43,8 +47,8 @@ SMatchRewards SettleMatchRewards(GameMpManager& session, std::vector<UnlockableI
     if (stats != nullptr) {
         stats->SetCoinBase(0);
     }
-    rewards.coins = static_cast<int32_t>(
-        std::clamp<int64_t>(bonus + static_cast<int64_t>(points) * CoinPercent(session) / 100, INT32_MIN, INT32_MAX));
+    rewards.coins = static_cast<int32_t>(std::clamp<int64_t>(
+        bonus + static_cast<int64_t>(points) * MatchCoinPercent(session) / 100, INT32_MIN, INT32_MAX));
     // The match record the back end stores carries what the match paid.
     if (ConclaveManager* backEnd = ConclaveManager::Get(); backEnd != nullptr && backEnd->GetStorage() != nullptr) {
         backEnd->GetStorage()->SetMatchReward(rewards.coins);
@@ -59,6 +63,10 @@ SMatchRewards SettleMatchRewards(GameMpManager& session, std::vector<UnlockableI
         for (int32_t level = rewards.levelBefore + 1; level <= rewards.levelAfter; ++level) {
             tracker->AddEvent(kLevelUpEvent, 0, {kLevelValueBase + level});
         }
+    }
+    // Each level gained hands out its reward: the unlock it brings is tracked.
+    for (int32_t level = rewards.levelBefore + 1; level <= rewards.levelAfter; ++level) {
+        session.TrackLevelUnlock(level);
     }
     session.GetNewUnlocks(rewards.levelBefore, rewards.levelAfter, unlocks);
     return rewards;

@@ -105,6 +105,11 @@ const char* BKXPlayerUserFriend::GetFriendName(int index) const {
     return entry != nullptr ? entry->name.c_str() : nullptr;
 }
 
+const char* BKXPlayerUserFriend::GetFriendField(int index) const {
+    const Friend* entry = FriendAt(index);
+    return entry != nullptr ? entry->text3.c_str() : nullptr;
+}
+
 int BKXPlayerUserFriend::GetFriendState(int index) const {
     const Friend* entry = FriendAt(index);
     return entry != nullptr ? entry->state : -1;

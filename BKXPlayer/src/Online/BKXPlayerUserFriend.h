@@ -54,6 +54,8 @@ public:
     // Null (state -1) without a list or for an index outside it.
     const char* GetFriendId(int index) const;
     const char* GetFriendName(int index) const;
+    // The friend's second text field (after the name); null outside the list.
+    const char* GetFriendField(int index) const;
     int GetFriendState(int index) const;
     // The friend's presence as the friends and score screens read it: the same state.
     int GetFriendStatus(int index) const { return GetFriendState(index); }

@@ -16,6 +16,8 @@
 #include "Level/CLevel.h"
 #include "Level/CTemplateZone.h"
 #include "Math/GameRandom.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Objects/ComponentFactory.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentGameLevels.h"
@@ -24,6 +26,7 @@
 #include "Render/CPostEffectManager.h"
 #include "Screens/CGameplayState.h"
 #include "Screens/LoadingTips.h"
+#include "Screens/MatchStartTracking.h"
 #include "Sound/CSoundManager.h"
 
 #include "bkf/DebugOutput.h"
@@ -392,6 +395,50 @@ public:
     std::vector<std::string> events;
 };
 
+// A client of an online match in mode 3, connected to its host.
+class OnlineClientSession : public GameMpManager {
+public:
+    OnlineClientSession() {
+        m_transport = std::make_unique<Comms>(false, false);
+        sockaddr_in host{};
+        host.sin_family = AF_INET;
+        m_transport->AddDevice("host", host, Comms::kDeviceConnected);
+        SetGameMode(3);
+    }
+};
+
+// A client's loading waits at the start condition until its clock is synchronised with the host's, then the
+// match starts without a tap; its start is tracked with the match's codes.
+TEST_F(CLoadingStateTest, AClientWaitsForTheClockSyncThenStartsTheMatchWithoutATap) {
+    RecordingTracker tracker;
+    WriteLevel(1, 0);
+    OnlineClientSession session;
+    CLoadingState* loading = Push(new CLoadingState("harbour.lvc"));
+    RunToWait(loading);
+    ASSERT_EQ(game->GetStateStack().GetTop(), loading);
+    EXPECT_EQ(loading->GetStep(), 9) << "waiting for the clock";
+    EXPECT_FALSE(loading->IsContinueRequested());
+    session.SetSyncState(4); // the host's start arrived
+    for (int frame = 0; frame < 3 && game->GetStateStack().GetTop() == loading; ++frame) {
+        Frame();
+    }
+    ASSERT_NE(game->GetStateStack().GetTop(), nullptr);
+    EXPECT_TRUE(game->GetStateStack().GetTop()->IsType(CGameplayState::kTypeId));
+    const std::vector<std::string> expected = {"28198 28349 28353 28361 28358 " +
+                                               std::to_string(session.GetTimeLimitMinutes()) + " " +
+                                               std::to_string(session.GetScoreLimit()) + " " +
+                                               std::to_string(session.GetMaxPlayers()) + " 22385 22385 22385 22385"};
+    EXPECT_EQ(tracker.events, expected);
+    game->GetStateStack().Clear();
+}
+
+TEST(MatchStartTrackingTest, TheCodedMapsHaveTheirValuesAndOthersTheCommonOne) {
+    const int32_t expected[][2] = {{902, 28363}, {908, 28365}, {909, 28362}, {910, 28364}, {913, 28366}, {907, 28361}};
+    for (const auto& map : expected) {
+        EXPECT_EQ(MatchStartMapCode(map[0]), map[1]) << map[0];
+    }
+}
+
 // The first campaign level played on the install is tracked once; a section load tracks nothing.
 TEST_F(CLoadingStateTest, TheFirstCampaignPlayIsTrackedOnceAndASectionLoadTracksNothing) {
     RecordingTracker tracker;
@@ -494,8 +541,8 @@ public:
     int colorOverride = 0;
 };
 
-// A campaign of one level with the text key, texts whose keys ("STR_" and the key) are given, and the three fonts. No language is
-// chosen, so the loading keeps the test's fonts.
+// A campaign of one level with the text key, texts whose keys ("STR_" and the key) are given, and the three fonts. No
+// language is chosen, so the loading keeps the test's fonts.
 class CLoadingDescriptionTest : public CLoadingStateTest {
 protected:
     void SetUp() override {

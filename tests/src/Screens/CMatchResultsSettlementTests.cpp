@@ -10,6 +10,7 @@
 #include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Multiplayer/Comms.h"
 #include "Objects/Records/CComponentMPLevelXPTable.h"
+#include "Objects/Records/CComponentMPUnlockTableWeapons.h"
 #include "Objects/Records/CComponentMPXPGain.h"
 #include "Progress/CPlayerStats.h"
 #include "Screens/CMatchResultsState.h"
@@ -196,6 +197,44 @@ TEST_F(MatchResultsSettlementTest, OnlineTheMatchPointsPayExperienceCoinsAndEach
             EXPECT_EQ(levelUps[tracked], std::vector<int32_t>{28369 + 2});
             EXPECT_EQ(levelUps[tracked + 1], std::vector<int32_t>{28369 + 3});
         }
+        game->GetStateStack().Clear();
+        session.End();
+    }
+}
+
+// Online, the match's best player earns the winner's bonus (the team-win experience) before the match points
+// are paid, and each level gained tracks the unlock it brings.
+TEST_F(MatchResultsSettlementTest, TheBestPlayerEarnsTheWinnersBonusAndEachLevelGainedTracksItsUnlock) {
+    CComponentMPLevelXPTable levels;
+    levels.levels = {{100}, {200}, {400}};
+    CComponentMPXPGain gains;
+    gains.xp[28] = 20;
+    CContainerWeapon__ weapon;
+    weapon.requiredLevel = 2;
+    weapon.itemCode = 5;
+    weapon.categoryCode = 1;
+    CComponentMPUnlockTableWeapons secondaries;
+    secondaries.weapons = {weapon};
+    for (const bool best : {true, false}) {
+        session.Start(false, false);
+        session.SetGameMode(0);
+        session.LoadLevelXpTable(&levels);
+        session.SetExperienceGainData(&gains);
+        session.SetTableData(1, &secondaries);
+        session.SetExperience(150); // level 1
+        MpPlayer& me = session.GetPlayer(0);
+        me.active = true;
+        me.score = 5;
+        me.matchPoints = 100;
+        MpPlayer& other = session.GetPlayer(1);
+        other.active = true;
+        other.score = best ? 4 : 6;
+        const size_t unlocks = TrackedEvents(28576, 2).size();
+        const CMatchResultsState& results = Push();
+        EXPECT_EQ(results.GetRewards().xpEarned, best ? 120 : 100) << best;
+        const std::vector<std::vector<int32_t>> tracked = TrackedEvents(28576, 2);
+        ASSERT_EQ(tracked.size(), unlocks + 1) << "level 2 brings the weapon; " << best;
+        EXPECT_EQ(tracked.back(), (std::vector<int32_t>{5 + 28207, 1 + 28298}));
         game->GetStateStack().Clear();
         session.End();
     }

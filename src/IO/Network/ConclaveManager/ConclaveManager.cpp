@@ -69,6 +69,12 @@ CTollan& ConclaveManager::CreateAuthentication() {
     return *m_authentication;
 }
 
+void ConclaveManager::QueueUploadKey1(int32_t value) {
+    if (m_storage != nullptr) {
+        m_storage->QueueWriteCard(value);
+    }
+}
+
 CQuorra& ConclaveManager::CreateStorage() {
     // The statistics text stays with the player, whichever handler carries it.
     const std::string statistics = m_storage != nullptr ? m_storage->GetStatisticsText() : std::string();

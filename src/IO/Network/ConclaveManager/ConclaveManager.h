@@ -44,6 +44,9 @@ public:
     // The storage handler (the player's stored records); one exists from the start so that the
     // statistics object always has its text.
     CQuorra* GetStorage() const { return m_storage.get(); }
+    // Queues the upload of the player's first online record, the card, its counter raised by value; it starts
+    // when the storage is idle.
+    void QueueUploadKey1(int32_t value);
 
     // The own card as the statistics screen shows it (an empty card before one is read). The texts live
     // in the shared buffers of card_display. Defined in ConclaveManagerProfile.cpp.
