@@ -1205,6 +1205,8 @@ public:
     // 110 {player id, whole percent} goes into the broadcast packet when forced, or when it moved by a
     // point or more and the last report is more than kAccuracyReportIntervalMs old.
     void UpdateAccuracy(int32_t playerId, bool force);
+    // On a client: the host's report 110 becomes the player's accuracy (a player the table lacks is ignored).
+    bool HandleAccuracyMessage(const uint8_t* message, size_t size);
 
     // Consumables (messages of a player id and a kind byte): the host sends a use (162) to every active
     // player's packet; a client sends its use (162) and its requests (161) to the host.

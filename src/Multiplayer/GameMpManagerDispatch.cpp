@@ -201,6 +201,8 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleCaptureRoundWonMessage(message, size);
     case kMessageCaptureCountdown:
         return HandleCaptureCountdownMessage(message, size);
+    case kMessageAccuracy:
+        return HandleAccuracyMessage(message, size);
     case kMessageShotCounters:
         return HandleShotCountersMessage(message, size);
     case kMessageIgnoredPair:

@@ -244,6 +244,30 @@ TEST(MatchStartTest, TheHostSendsItsClockAndRepeatsTheEnd) {
     }
 }
 
+// Once the match is over the host says every active player's accuracy (110) before the end, each frame; a
+// client takes the percentage and ignores a player it does not know.
+TEST(MatchStartTest, AtTheEndTheHostSaysEachPlayersAccuracy) {
+    MatchDevice host(true);
+    host.SetGameMode(0);
+    host.Enter(0, 1);
+    host.Enter(1, 2);
+    host.GetPlayer(1).volleyCount = 3;
+    host.GetPlayer(1).hitCount = 1;
+    const uint8_t over[] = {GameMpManager::kMessageMatchOver};
+    host.HandleMatchOverMessage(over, sizeof over);
+    host.ResetOutgoingPacket();
+    host.UpdateMatchFrame();
+    EXPECT_EQ(host.GetBroadcastPacket(), (Bytes{110, 0, 0, 110, 1, 33, 38}));
+
+    MatchDevice client(false);
+    client.Enter(1, 2);
+    const Bytes report = {110, 1, 33};
+    ASSERT_TRUE(client.HandleAccuracyMessage(report.data(), report.size()));
+    EXPECT_FLOAT_EQ(client.GetPlayer(1).accuracy, 33.0f);
+    const Bytes stranger = {110, 200, 50};
+    EXPECT_FALSE(client.HandleAccuracyMessage(stranger.data(), stranger.size()));
+}
+
 // The options the host's setup screens chose reach every device in message 16 as they were chosen.
 TEST(MatchStartTest, TheMenusOptionsLandInTheStartOfLoading) {
     CMenuManager::SMatchSelection options;
