@@ -3,10 +3,12 @@
 #include "Menu/CMenuManager.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/MessageSizeTable.h"
+#include "Progress/IProgressHost.h"
 #include "tests/src/Multiplayer/HostedSession.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -302,6 +304,45 @@ TEST(MatchStartTest, RotatingTextsTakeTurns) {
         shown.emplace_back(session.GetCurrentRotatingText());
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"second", "first %s%n", "second", "first %s%n"}));
+}
+
+// Texts of one language or another, chosen by the test.
+class LanguageHost : public IProgressHost {
+public:
+    int32_t GetStringByKey(const char* /*key*/) const override { return -1; }
+    const char* GetString(int32_t stringId) const override {
+        texts = std::string(german ? "de " : "en ") + std::to_string(stringId);
+        return texts.c_str();
+    }
+    const vantor::core::stringc* GetLevelFileName(int32_t /*index*/) const override { return nullptr; }
+    void ShowAchievementNotice(int32_t /*stringId*/, int32_t /*number*/) override {}
+    void ShowLevelMessage(const char* /*text*/) override {}
+    void NotifyTrophy(int32_t /*achievement*/) override {}
+    bool german = false;
+    mutable std::string texts;
+};
+
+// A language change rebuilds the three standing texts in the new language and picks one of them at once.
+TEST(MatchStartTest, ALanguageChangeRebuildsTheRotatingTextsAndPicksOne) {
+    LanguageHost texts;
+    SetProgressHost(&texts);
+    GameMpManager session;
+    session.AddRotatingText("left over");
+    session.RebuildRotatingTexts();
+    const std::vector<std::string> english = {"en 1657", "en 1663", "en 1666"};
+    ASSERT_NE(session.GetCurrentRotatingText(), nullptr);
+    EXPECT_NE(std::find(english.begin(), english.end(), session.GetCurrentRotatingText()), english.end());
+    texts.german = true;
+    session.RebuildRotatingTexts();
+    std::vector<std::string> shown;
+    for (int pick = 0; pick < 6; ++pick) {
+        shown.emplace_back(session.GetCurrentRotatingText());
+        session.PickNextRotatingText();
+    }
+    SetProgressHost(nullptr);
+    for (const std::string& text : shown) {
+        EXPECT_EQ(text.rfind("de 16", 0), 0u) << text;
+    }
 }
 
 // Stopped online while running: the own player's new XP (its lobby total and the match points) goes out in
