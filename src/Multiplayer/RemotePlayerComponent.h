@@ -131,7 +131,7 @@ public:
     void SetHidden(bool hide);
     // The mounted gun the avatar mans (by object id, 0 none): the weapon models hide while it does, the gun
     // takes the avatar as its user and the avatar sits at the gun's seat (RemotePlayerComponentMountedGun.cpp).
-    void MountGun(int32_t gunObjectId);
+    void UseMountedGun(int32_t gunObjectId);
     void LeaveMountedGun();
     // Every frame on a gun instead of the spine's aim: the gun's pitch follows the player's aim, the posture
     // and turning clips follow the gun, and the avatar turns around the gun's pivot with it.

@@ -52,7 +52,7 @@ float RemotePlayerComponent::GunSeatHeading(float dx, float dy) {
     return heading == 0.0f ? 0.0f : heading;
 }
 
-void RemotePlayerComponent::MountGun(int32_t gunObjectId) {
+void RemotePlayerComponent::UseMountedGun(int32_t gunObjectId) {
     m_mountedGunId = gunObjectId;
     if (gunObjectId == 0) {
         return;

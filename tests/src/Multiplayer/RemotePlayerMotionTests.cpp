@@ -274,7 +274,7 @@ TEST_F(RemotePlayerMotionTest, OnAMountedGunTheAvatarSitsAtTheSeatAndSwingsRound
 
     RemotePlayerComponent& avatar = MakeAvatar();
     CGameObject& object = *avatar.GetOwner();
-    avatar.MountGun(77);
+    avatar.UseMountedGun(77);
     EXPECT_EQ(gun->GetUser(), &object);
     EXPECT_EQ(object.GetPosition(), vector3df(10.0f, 2.0f, 0.5f));
     EXPECT_EQ(object.GetRotation(), vector3df(0.0f, 0.0f, 30.0f));
