@@ -1701,7 +1701,6 @@ private:
     int32_t m_nextNpcId = kFirstNpcId;
     NPCCParams m_pendingNpcParameters;
     bool m_npcQueueFullLogged = false;
-    std::bitset<32> m_unreplayedNpcKinds;
     NpcCommandQueue m_npcCommands;
     // Message 117 as it is built, its room kept from frame to frame.
     std::vector<uint8_t> m_npcCommandsMessage;

@@ -1,0 +1,154 @@
+// A client's copy of a host's NPC replays the host's commands: facing at once or over time, jumps joined late
+// or landing early, distort moves, the strafe's blend speed, timed moves and the set-state that ends them.
+#include "Multiplayer/CRemoteObjectComponent.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/RegisterMultiplayerComponents.h"
+#include "Navigation/GroundNavigationComponent.h"
+#include "Physics/CPhysicsWorld.h"
+
+#include "tests/src/AI/AITestWorld.h"
+#include "tests/src/Multiplayer/HostedSession.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tests {
+namespace {
+
+using vantor::core::vector3df;
+
+class RemoteObjectMotionTest : public AIWorldTest {
+protected:
+    void SetUp() override {
+        AIWorldTest::SetUp();
+        RegisterMultiplayerComponents();
+        npc = &Enemy({0.0f, 0.0f, 0.0f});
+        navigation = AddComponent<GroundNavigationComponent>(*npc, COMPONENT_GROUND_NAVIGATION, nullptr);
+        npc->Init(nullptr);
+        npc->SetActive(true);
+        session.RegisterNetObject(npc);
+        motion = dynamic_cast<CRemoteObjectComponent*>(npc->GetComponent(CRemoteObjectComponent::kTypeId));
+        ASSERT_NE(motion, nullptr) << "a client's registration gives the NPC its motion component";
+        ASSERT_EQ(session.GetNpcNetworkId(npc), 100);
+    }
+    void Apply(int32_t kind, NPCCParams p, int32_t lateness = 0) {
+        p.kind = kind;
+        session.ApplyNPCCommand(npc, p, lateness);
+    }
+    static NPCCParams With(int32_t i1, vector3df a = {}, float f1 = 0.0f, float f2 = 0.0f) {
+        NPCCParams p;
+        p.i1 = i1;
+        p.A = a;
+        p.f1 = f1;
+        p.f2 = f2;
+        return p;
+    }
+    // Frames of `stepMs` until the condition holds; the milliseconds that took (-1 beyond the limit).
+    template <class Condition> int RunUntil(int stepMs, int limitMs, Condition condition) {
+        for (int elapsed = 0; elapsed <= limitMs; elapsed += stepMs) {
+            if (condition()) {
+                return elapsed;
+            }
+            motion->Update(stepMs);
+        }
+        return -1;
+    }
+
+    HostedSession session{false};
+    CGameObject* npc = nullptr;
+    GroundNavigationComponent* navigation = nullptr;
+    CRemoteObjectComponent* motion = nullptr;
+};
+
+TEST_F(RemoteObjectMotionTest, AFaceCommandTurnsAtOnceOnlyWithItsMark) {
+    // The reader turns the duration mark 65534 into -1; both stand for "at once".
+    for (const int32_t atOnce : {-1, CRemoteObjectComponent::kFaceAtOnce}) {
+        npc->SetRotation(0.0f, 0.0f, 0.0f);
+        Apply(12, With(atOnce, {1.0f, 0.0f, 0.0f}));
+        EXPECT_EQ(navigation->GetFacingState(), 0) << atOnce;
+        EXPECT_NEAR(npc->GetRotation().Z, 270.0f, 0.01f) << atOnce << ": facing +x";
+    }
+    npc->SetRotation(0.0f, 0.0f, 0.0f);
+    Apply(12, With(400, {-1.0f, 0.0f, 0.0f}));
+    EXPECT_NE(navigation->GetFacingState(), 0) << "turning over 400 ms";
+    EXPECT_EQ(npc->GetRotation(), vector3df(0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(RemoteObjectMotionTest, AJumpArrivingAfterItsFlightLandsOnTheNextStep) {
+    const vector3df start(0.0f, 0.0f, 0.0f);
+    const vector3df end(4.0f, 0.0f, 1.0f);
+    motion->StartJump(start, end, 10000);
+    EXPECT_TRUE(motion->IsJumping());
+    EXPECT_EQ(motion->GetPending(), CRemoteObjectComponent::PENDING_JUMP);
+    motion->Update(16);
+    EXPECT_FALSE(motion->IsJumping());
+    EXPECT_EQ(npc->GetPosition(), end);
+    EXPECT_EQ(motion->GetPending(), CRemoteObjectComponent::PENDING_NONE);
+}
+
+TEST_F(RemoteObjectMotionTest, AJumpMeetingTheLandingHeightEarlyLandsThere) {
+    const vector3df start(0.0f, 0.0f, 0.0f);
+    const vector3df end(4.0f, 0.0f, -3.0f);
+    // Under the jump's own gravity the flight lasts its whole time.
+    CPhysicsWorld::Get()->SetGravity({0.0f, 0.0f, -9.8f});
+    motion->StartJump(start, end, -1);
+    const float flightMs = motion->GetJumpDuration() / CRemoteObjectComponent::kJumpTimePerMs;
+    const int whole = RunUntil(16, 5000, [&] { return !motion->IsJumping(); });
+    EXPECT_NEAR(whole, flightMs, 16.0f);
+    // A stronger pull brings the body through the landing height sooner: it lands then, at the end point.
+    CPhysicsWorld::Get()->SetGravity({0.0f, 0.0f, -30.0f});
+    npc->SetPosition(start);
+    motion->StartJump(start, end, -1);
+    const int early = RunUntil(16, 5000, [&] { return !motion->IsJumping(); });
+    EXPECT_GT(early, 0);
+    EXPECT_LT(early, whole * 2 / 3);
+    EXPECT_EQ(npc->GetPosition(), end);
+    CPhysicsWorld::Get()->SetGravity({0.0f, 0.0f, -9.8f});
+}
+
+TEST_F(RemoteObjectMotionTest, ADistortMoveWithinReachEndsAtOnceAndTheEndCommandPlacesIt) {
+    npc->SetPosition({1.0f, 1.0f, 0.0f});
+    Apply(17, With(0, {1.03f, 1.0f, 0.0f}));
+    EXPECT_TRUE(motion->IsDistortMoving());
+    motion->Update(16);
+    EXPECT_FALSE(motion->IsDistortMoving()) << "0.03 away, within 0.0316";
+    EXPECT_EQ(npc->GetPosition(), vector3df(1.03f, 1.0f, 0.0f));
+
+    Apply(17, With(0, {9.0f, 1.0f, 0.0f}));
+    motion->Update(16);
+    EXPECT_TRUE(motion->IsDistortMoving()) << "far: still under way";
+    Apply(18, NPCCParams{});
+    EXPECT_FALSE(motion->IsDistortMoving());
+    EXPECT_EQ(npc->GetPosition(), vector3df(9.0f, 1.0f, 0.0f));
+}
+
+TEST_F(RemoteObjectMotionTest, TheStrafesBlendSpeedRisesIn3333MsAndFallsIn1000Ms) {
+    Apply(14, With(1));
+    ASSERT_TRUE(navigation->IsMoving());
+    Apply(21, With(CNPCComponent::STATE_STRAFE_TO_WAYPOINT));
+    Apply(20, With(0, {}, 1.0f, 0.0f));
+    EXPECT_NEAR(RunUntil(10, 10000, [&] { return motion->GetSpeed() == 1.0f; }), 3333, 20);
+    Apply(20, With(0, {}, 0.0f, 1.0f));
+    EXPECT_NEAR(RunUntil(10, 10000, [&] { return motion->GetSpeed() == 0.0f; }), 1000, 20);
+}
+
+TEST_F(RemoteObjectMotionTest, ATimedMoveRunsItsTimeLessTheLatenessAndTheNextStateEndsIt) {
+    npc->SetPosition({0.0f, 0.0f, 0.0f});
+    Apply(21, With(CNPCComponent::STATE_FULL_BODY_TRANSITION_WITH_DESTINATION));
+    NPCCParams move = With(0, {10.0f, 0.0f, 0.0f});
+    move.i3 = 1000;
+    move.B = {1.0f, 0.0f, 0.0f};
+    Apply(26, move, 200);
+    EXPECT_EQ(motion->GetRemainingTime(), 800) << "200 ms late";
+    EXPECT_EQ(motion->GetPending(), CRemoteObjectComponent::PENDING_TIMED_MOVE);
+    motion->Update(400);
+    EXPECT_NEAR(npc->GetPosition().X, 5.0f, 1e-4f) << "half the way in half the time";
+    Apply(21, With(CNPCComponent::STATE_IDLE));
+    EXPECT_EQ(npc->GetPosition(), vector3df(10.0f, 0.0f, 0.0f)) << "the next state finishes the move";
+    EXPECT_EQ(motion->GetPending(), CRemoteObjectComponent::PENDING_NONE);
+    EXPECT_EQ(Npc(*npc)->GetBehaviorState(), CNPCComponent::STATE_IDLE);
+}
+
+} // namespace
+} // namespace tests
