@@ -86,8 +86,9 @@ void CRemoteObjectComponent::SeekLayer(int32_t layer, int32_t timeMs) {
 
 void CRemoteObjectComponent::SetTarget(CGameObject* target) {
     if (m_npc != nullptr) {
-        // Without an object the NPC goes back to the target it keeps for itself.
-        m_npc->SetTarget(target != nullptr ? target : m_npc->GetRequestedTarget());
+        // The copy's AI is off, so the target is set, not requested; without an object the NPC goes back to the
+        // target it keeps for itself.
+        m_npc->ChangeTarget(target != nullptr ? target : m_npc->GetRequestedTarget());
     }
 }
 

@@ -353,6 +353,19 @@ public:
     // unknown NPC is read and dropped. A stream that ends early, runs past the message or names an unknown kind
     // stops the reading there with one log line. False when the message is not even its time long.
     bool HandleNpcCommandsMessage(const uint8_t* message, size_t size);
+    // The single-NPC messages, each one change of the named NPC's copy as the matching command of 117 makes it
+    // (GameMpManagerNpcMessages.cpp): 68 target, 69 state, 70 nothing, 111 and 112 blend positions, 113 blend
+    // reset, 114 transition, 115 transition weight, 116 layer filter. An id naming no copy is ignored.
+    static constexpr uint8_t kMessageNpcTarget = 68;
+    static constexpr uint8_t kMessageNpcState = 69;
+    static constexpr uint8_t kMessageNpcNoOp = 70;
+    static constexpr uint8_t kMessageNpcBlendPosition = 111;
+    static constexpr uint8_t kMessageNpcQuantisedBlendPosition = 112;
+    static constexpr uint8_t kMessageNpcBlendReset = 113;
+    static constexpr uint8_t kMessageNpcTransition = 114;
+    static constexpr uint8_t kMessageNpcTransitionWeight = 115;
+    static constexpr uint8_t kMessageNpcLayerFilter = 116;
+    bool HandleSingleNpcMessage(const uint8_t* message, size_t size);
     // Decodes one command's fields (those of the kind) into the pending parameters and queues it for the NPC of
     // the id at the time; false when the bytes ran out or the kind is unknown.
     bool ReadNPCCommand(class NpcCommandReader& reader, int32_t kind, int32_t npcId, int32_t time);

@@ -249,6 +249,16 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleImpactVelocityMessage(message, size);
     case kMessageRunOverDamage:
         return HandleRunOverDamageMessage(message, size);
+    case kMessageNpcTarget:
+    case kMessageNpcState:
+    case kMessageNpcNoOp:
+    case kMessageNpcBlendPosition:
+    case kMessageNpcQuantisedBlendPosition:
+    case kMessageNpcBlendReset:
+    case kMessageNpcTransition:
+    case kMessageNpcTransitionWeight:
+    case kMessageNpcLayerFilter:
+        return HandleSingleNpcMessage(message, size);
     case kMessageNpcCommands:
         return HandleNpcCommandsMessage(message, size);
     case kMessageOvertime:

@@ -2,7 +2,10 @@
 // or landing early, distort moves, the strafe's blend speed, timed moves and the set-state that ends them.
 #include "Multiplayer/CRemoteObjectComponent.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/MessageSizeTable.h"
+#include "Multiplayer/MessageWords.h"
 #include "Multiplayer/RegisterMultiplayerComponents.h"
+#include "Multiplayer/SingleNpcMessage.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Physics/CPhysicsWorld.h"
 
@@ -12,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace tests {
 namespace {
@@ -148,6 +153,60 @@ TEST_F(RemoteObjectMotionTest, ATimedMoveRunsItsTimeLessTheLatenessAndTheNextSta
     EXPECT_EQ(npc->GetPosition(), vector3df(10.0f, 0.0f, 0.0f)) << "the next state finishes the move";
     EXPECT_EQ(motion->GetPending(), CRemoteObjectComponent::PENDING_NONE);
     EXPECT_EQ(Npc(*npc)->GetBehaviorState(), CNPCComponent::STATE_IDLE);
+}
+
+// The single-NPC messages' fields in their units; a message cut short or with a blend that is no number is refused.
+TEST(SingleNpcMessageTest, FieldsReadInTheirUnits) {
+    using Bytes = std::vector<uint8_t>;
+    SSingleNpcMessage read;
+    ASSERT_TRUE(ReadSingleNpcMessage(Bytes{112, 100, 0, 0, 0xFF, 0xFF}.data(), 6, read));
+    EXPECT_FLOAT_EQ(read.blend.X, -1.0f);
+    EXPECT_FLOAT_EQ(read.blend.Y, 1.0f);
+    ASSERT_TRUE(ReadSingleNpcMessage(Bytes{114, 100, 3, 1, 5}.data(), 5, read));
+    EXPECT_EQ(read.transition, 3);
+    EXPECT_EQ(read.direction, 1);
+    EXPECT_EQ(read.durationMs, 500);
+    ASSERT_TRUE(ReadSingleNpcMessage(Bytes{114, 100, 3, 255, 255}.data(), 5, read));
+    EXPECT_EQ(read.direction, -1);
+    EXPECT_EQ(read.durationMs, -1);
+    ASSERT_TRUE(ReadSingleNpcMessage(Bytes{115, 100, 2, 255}.data(), 4, read));
+    EXPECT_FLOAT_EQ(read.weight, 1.0f);
+    ASSERT_TRUE(ReadSingleNpcMessage(Bytes{115, 100, 2, 0}.data(), 4, read));
+    EXPECT_FLOAT_EQ(read.weight, 0.0f);
+    ASSERT_TRUE(ReadSingleNpcMessage(Bytes{69, 100, 4, 7, 9, 9}.data(), 6, read));
+    EXPECT_EQ(read.layer, 4);
+    EXPECT_EQ(read.row, 7);
+
+    Bytes blend = {111, 100, 0, 0, 0, 0, 0, 0, 0, 0};
+    message_words::PutFloat(&blend[2], 0.5f);
+    message_words::PutFloat(&blend[6], -0.25f);
+    ASSERT_TRUE(ReadSingleNpcMessage(blend.data(), blend.size(), read));
+    EXPECT_FLOAT_EQ(read.blend.X, 0.5f);
+    EXPECT_FLOAT_EQ(read.blend.Y, -0.25f);
+    message_words::PutFloat(&blend[6], std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FALSE(ReadSingleNpcMessage(blend.data(), blend.size(), read));
+    message_words::PutFloat(&blend[6], std::numeric_limits<float>::infinity());
+    EXPECT_FALSE(ReadSingleNpcMessage(blend.data(), blend.size(), read));
+    EXPECT_FALSE(ReadSingleNpcMessage(Bytes{114, 100, 3}.data(), 3, read));
+    EXPECT_FALSE(ReadSingleNpcMessage(Bytes{69, 100, 4, 7}.data(), 4, read)) << "69 is six bytes long";
+}
+
+// A datagram of 69 (six bytes, two of them unread) and then 68: both reach the NPC's copy; 68 names player 3,
+// whose object becomes the target; a target id that names nothing changes nothing.
+TEST_F(RemoteObjectMotionTest, SingleNpcMessagesReachTheCopyOneAfterTheOther) {
+    CGameObject& avatar = MakeObject(1002);
+    session.GetPlayer(3).gameObject = &avatar;
+    const std::vector<uint8_t> datagram = {69, 100, 2, 1, 0xEE, 0xEE, 68, 100, 3};
+    ASSERT_EQ(GetMessageSize(datagram.data(), datagram.size()), 6);
+    session.ParseGameMessages(datagram.data(), datagram.size(), 0);
+    session.HandleincomingMessages();
+    EXPECT_EQ(Npc(*npc)->GetTarget(), &avatar);
+
+    const std::vector<uint8_t> nobody = {68, 100, 77};
+    EXPECT_FALSE(session.HandleSingleNpcMessage(nobody.data(), nobody.size()));
+    EXPECT_EQ(Npc(*npc)->GetTarget(), &avatar) << "an id of nothing is ignored";
+    const std::vector<uint8_t> stranger = {68, 140, 3};
+    EXPECT_FALSE(session.HandleSingleNpcMessage(stranger.data(), stranger.size())) << "no NPC of id 140";
 }
 
 } // namespace
