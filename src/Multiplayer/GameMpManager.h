@@ -534,6 +534,19 @@ public:
     void MP_ServerSendPositionsMessage();
     // At the frame's end: the host's positions for each client, or a client's own.
     void SendPositions();
+    // The NPCs' positions in a co-operative match (GameMpManagerNpcPositions.cpp): the host sends, at most every
+    // kNpcPositionPeriodMs, message 83 with its session time and message 118 {u8 NPC id, u16 x, y, z} for each
+    // active NPC of the list to every client, unreliably; a client adds each to its copy's received positions.
+    static constexpr uint8_t kMessageNpcPosition = 118;
+    static constexpr int32_t kNpcPositionPeriodMs = 67;
+    void SendNPCPosition(int32_t npcId, std::vector<uint8_t>& out) const;
+    void MP_ServerSendNPCPositionsMessage();
+    bool HandleNpcPositionMessage(const uint8_t* message, size_t size);
+    // Where a client draws the copy of a listed NPC: as GetNextRender, from the copy's position lists and the
+    // NPC render delay; the object's own position for an NPC not listed or without enough samples.
+    vantor::core::vector3df GetNextRenderNPC(const CGameObject* npc);
+    // A client's frame of a listed NPC's copy: it goes to its render position, which its drawn list records.
+    void UpdateNpcRenderPosition(CGameObject* npc);
     // The own player's drawn position at the session time, recorded each frame.
     void RecordOwnPosition(const vantor::core::vector3df& position);
     int32_t GetRenderCount() const { return m_renderCount; }
@@ -1673,6 +1686,8 @@ private:
     // and how far behind the newest sample the renders were, summed, over how many renders.
     int32_t m_clientPositionTimer = 0;
     int32_t m_serverPositionTimer = 0;
+    int32_t m_npcPositionTimer = 0;
+    OutgoingPacket m_npcPositions;
     std::array<std::array<int32_t, kParticipantSlots>, kParticipantSlots> m_positionSentAt{};
     int32_t m_renderLagSum = 0;
     int32_t m_renderCount = 0;

@@ -259,6 +259,8 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
     case kMessageNpcTransitionWeight:
     case kMessageNpcLayerFilter:
         return HandleSingleNpcMessage(message, size);
+    case kMessageNpcPosition:
+        return HandleNpcPositionMessage(message, size);
     case kMessageNpcCommands:
         return HandleNpcCommandsMessage(message, size);
     case kMessageOvertime:

@@ -209,5 +209,41 @@ TEST_F(RemoteObjectMotionTest, SingleNpcMessagesReachTheCopyOneAfterTheOther) {
     EXPECT_FALSE(session.HandleSingleNpcMessage(stranger.data(), stranger.size())) << "no NPC of id 140";
 }
 
+// The host's message 118 carries the NPC's id and its quantised position; a client files it at the time of the
+// 83 before it and draws the copy the NPC render delay behind, between the samples around that moment.
+TEST_F(RemoteObjectMotionTest, NpcPositionsTravelAndTheCopyIsDrawnBehindTheDelay) {
+    session.SetWorldBox(vantor::core::aabbox3df(vector3df(0.0f, 0.0f, 0.0f), vector3df(65535.0f, 65535.0f, 65535.0f)));
+    npc->SetPosition({1.0f, 2.0f, 3.0f});
+    std::vector<uint8_t> bytes;
+    session.SendNPCPosition(100, bytes);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{118, 100, 0, 1, 0, 2, 0, 3}));
+
+    session.SetMatchClockBase(0);
+    session.SetMatchClockBase(session.GetMatchTime() - 5000);
+    session.SetNpcRenderDelay(100);
+    const int32_t now = session.GetMatchTime();
+    const float xs[] = {10.0f, 20.0f, 40.0f};
+    const int32_t times[] = {now - 300, now - 200, now};
+    for (int i = 0; i < 3; ++i) {
+        std::vector<uint8_t> packet;
+        GameMpManager::WritePositionTime(times[i], packet);
+        npc->SetPosition({xs[i], 2.0f, 3.0f});
+        session.SendNPCPosition(100, packet);
+        ASSERT_TRUE(session.HandlePositionTimeMessage(packet.data(), 5));
+        ASSERT_TRUE(session.HandleNpcPositionMessage(packet.data() + 5, packet.size() - 5));
+    }
+    ASSERT_EQ(motion->GetReceivedPositions().GetCount(), 3);
+    npc->SetPosition({0.0f, 0.0f, 0.0f});
+    const vector3df drawn = session.GetNextRenderNPC(npc);
+    EXPECT_NEAR(drawn.X, 30.0f, 0.5f) << "halfway between the samples at now - 200 and now";
+    session.UpdateNpcRenderPosition(npc);
+    EXPECT_NEAR(npc->GetPosition().X, 30.0f, 0.5f);
+    EXPECT_EQ(motion->GetRenderedPositions().GetCount(), 1);
+
+    const std::vector<uint8_t> unknown = {118, 99, 0, 1, 0, 2, 0, 3};
+    EXPECT_FALSE(session.HandleNpcPositionMessage(unknown.data(), unknown.size())) << "not an NPC id";
+    EXPECT_FALSE(session.HandleNpcPositionMessage(unknown.data(), 7)) << "cut short";
+}
+
 } // namespace
 } // namespace tests
