@@ -1621,6 +1621,8 @@ public:
     // Sends the frame's NPC commands (message 117) reliably to every active player but this device's own;
     // nothing without commands (GameMpManagerNpcCommands.cpp).
     virtual void SendNPCCommands();
+    // The last datagram SendNPCCommands wrote (its 13 header bytes, then message 117); empty after a quiet frame.
+    const std::vector<uint8_t>& GetNpcCommandsDatagram() const { return m_npcCommandsMessage; }
 
 private:
     static GameMpManager* s_instance;
