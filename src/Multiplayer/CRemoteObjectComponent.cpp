@@ -200,8 +200,11 @@ void CRemoteObjectComponent::ExecuteMotion(int32_t kind) {
     case 23:
         StartJump(p.A, p.B, GetTimeMs() - session->GetSessionBaseTime() - p.i1 - session->GetNpcRenderDelay());
         break;
+    case 19:
+        ShowNpcWeapon(p.i1 == 1);
+        break;
     default:
-        // 19 (the weapon's display) and 22 (the alert kind) change nothing a client's copy shows.
+        // 22 (the alert kind) changes nothing a client's copy shows.
         break;
     }
 }
@@ -285,6 +288,17 @@ void CRemoteObjectComponent::SetNpcState(int32_t state) {
     m_pending = PENDING_NONE;
     if (m_npc != nullptr) {
         m_npc->SetReplicatedState(state);
+    }
+    // From the turn on (states 2 and up) the weapon is put away.
+    if (state >= CNPCComponent::STATE_TURN) {
+        ShowNpcWeapon(false);
+    }
+}
+
+void CRemoteObjectComponent::ShowNpcWeapon(bool shown) {
+    CNPCWeaponComponent* weapon = m_npc != nullptr ? m_npc->GetCurrentWeapon() : nullptr;
+    if (CGameObject* object = weapon != nullptr ? weapon->GetOwner() : nullptr) {
+        object->SetNodeVisible(shown);
     }
 }
 

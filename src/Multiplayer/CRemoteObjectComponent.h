@@ -119,6 +119,8 @@ private:
     void SetNpcState(int32_t state);
     void FinishLoopingLayer();
     void FaceNpcTarget(bool immediate);
+    // Kind 19: the NPC's current weapon shows or is put away.
+    void ShowNpcWeapon(bool shown);
     bool FacesTargetWhenJumping() const;
 
     CNPCComponent* m_npc = nullptr;

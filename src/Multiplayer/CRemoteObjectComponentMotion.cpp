@@ -1,5 +1,5 @@
-// A client's copy of a host's NPC, frame by frame: the jump in flight, the timed move, the strafe's 2-D blend
-// and its speed, and the distort move.
+// A client's copy of a host's NPC, frame by frame: the cloak, the jump in flight, the timed move, the strafe's
+// 2-D blend and its speed, and the distort move.
 #include "Multiplayer/CRemoteObjectComponent.h"
 
 #include "AI/CNPCComponent.h"
@@ -26,6 +26,8 @@ void CRemoteObjectComponent::Update(int elapsedMs) {
     if (m_npc == nullptr) {
         return;
     }
+    // The copy's own AI is off; its cloak still fades in and out as the host's commands switch it.
+    m_npc->UpdateCloak(elapsedMs);
     if (m_jumping) {
         StepJump(elapsedMs);
     }

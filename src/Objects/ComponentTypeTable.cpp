@@ -147,7 +147,7 @@ constexpr std::array<SComponentType, kComponentTypeCount> kComponentTypes = {{
     {"CComponentLight", "CLightComponent", -1, -1},
     {"CComponentEditorMesh", nullptr, -1, -1},
     {"CComponentLensFlareParams", "CLensFlareComponent", -1, -1},
-    {"CComponentRemoteObject", "CRemoteObjectComponent", -1, -1},
+    {"CComponentRemoteObject", nullptr, -1, -1},
     {"CComponentRagdollsSettings", nullptr, -1, -1},
     {"CComponentTargetable", "CTargetableComponent", -1, -1},
     {"CComponentPhysicsRagdoll", "CPhysicsRagdollComponent", -1, -1},
