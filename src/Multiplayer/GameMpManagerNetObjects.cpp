@@ -39,7 +39,7 @@ void GameMpManager::RegisterNetObject(CGameObject* object) {
         std::any_of(m_netNpcs.begin(), m_netNpcs.end(), holds)) {
         return;
     }
-    if (!IsServer() && object->GetComponent(CRemoteObjectComponent::kTypeId) == nullptr) {
+    if (IsMultiplayer() && !IsServer() && object->GetComponent(CRemoteObjectComponent::kTypeId) == nullptr) {
         // A client's copy moves and animates as the host's commands say.
         auto* motion = new CRemoteObjectComponent(object);
         object->AddComponent(motion);
