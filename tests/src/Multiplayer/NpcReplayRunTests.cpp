@@ -111,6 +111,7 @@ TEST_F(NpcReplayRunTest, AClientsCopyFollowsTheHostsSoldierBehindTheRenderDelay)
     client.RegisterNetObject(copy.GetOwner());
     ASSERT_EQ(client.GetNpcNetworkId(copy.GetOwner()), 100);
     ASSERT_NE(copy.GetOwner()->GetComponent(CRemoteObjectComponent::kTypeId), nullptr);
+    EXPECT_FALSE(copy.GetOwner()->GetComponent(CAIComponent::kTypeId)->IsEnabled()) << "a client's NPC has no AI";
     const int behind = kReplayDelayMs / kReplayFrameMs;
     float worst = 0.0f;
     for (size_t i = 0; i < frames.size(); ++i) {
