@@ -298,6 +298,8 @@ public:
     // engage switches the weapon's aim off; the awareness keeps the time it saw its targets while the NPC
     // runs, jumps or plays a full-body transition.
     bool SetBehaviorState(int32_t state);
+    // A client's copy takes the host's behaviour state as it stands (its own AI is off: no entry work).
+    void SetReplicatedState(int32_t state) { m_behaviorState = state; }
     // Engage with a target, idle without.
     int32_t FreeState() const { return GetTarget() != nullptr ? STATE_ENGAGE : STATE_IDLE; }
     // Stops where it stands, in the free state.

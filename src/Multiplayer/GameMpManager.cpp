@@ -419,6 +419,19 @@ void GameMpManager::UpdateAccuracy(int32_t playerId, bool force) {
     AppendToPacket(message, sizeof message);
 }
 
+bool GameMpManager::HandleAccuracyMessage(const uint8_t* message, size_t size) {
+    if (size < 3) {
+        return false;
+    }
+    MpPlayer* player = FindPlayer(message[1]);
+    if (player == nullptr) {
+        vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_Accuracy: no player %d, ignored\n", message[1]);
+        return false;
+    }
+    player->accuracy = static_cast<float>(message[2]);
+    return true;
+}
+
 void GameMpManager::MP_ServerSendConsumableUse(int32_t playerId, int32_t kind) {
     if (!IsServer()) {
         return;

@@ -353,6 +353,19 @@ public:
     // unknown NPC is read and dropped. A stream that ends early, runs past the message or names an unknown kind
     // stops the reading there with one log line. False when the message is not even its time long.
     bool HandleNpcCommandsMessage(const uint8_t* message, size_t size);
+    // The single-NPC messages, each one change of the named NPC's copy as the matching command of 117 makes it
+    // (GameMpManagerNpcMessages.cpp): 68 target, 69 state, 70 nothing, 111 and 112 blend positions, 113 blend
+    // reset, 114 transition, 115 transition weight, 116 layer filter. An id naming no copy is ignored.
+    static constexpr uint8_t kMessageNpcTarget = 68;
+    static constexpr uint8_t kMessageNpcState = 69;
+    static constexpr uint8_t kMessageNpcNoOp = 70;
+    static constexpr uint8_t kMessageNpcBlendPosition = 111;
+    static constexpr uint8_t kMessageNpcQuantisedBlendPosition = 112;
+    static constexpr uint8_t kMessageNpcBlendReset = 113;
+    static constexpr uint8_t kMessageNpcTransition = 114;
+    static constexpr uint8_t kMessageNpcTransitionWeight = 115;
+    static constexpr uint8_t kMessageNpcLayerFilter = 116;
+    bool HandleSingleNpcMessage(const uint8_t* message, size_t size);
     // Decodes one command's fields (those of the kind) into the pending parameters and queues it for the NPC of
     // the id at the time; false when the bytes ran out or the kind is unknown.
     bool ReadNPCCommand(class NpcCommandReader& reader, int32_t kind, int32_t npcId, int32_t time);
@@ -521,6 +534,19 @@ public:
     void MP_ServerSendPositionsMessage();
     // At the frame's end: the host's positions for each client, or a client's own.
     void SendPositions();
+    // The NPCs' positions in a co-operative match (GameMpManagerNpcPositions.cpp): the host sends, at most every
+    // kNpcPositionPeriodMs, message 83 with its session time and message 118 {u8 NPC id, u16 x, y, z} for each
+    // active NPC of the list to every client, unreliably; a client adds each to its copy's received positions.
+    static constexpr uint8_t kMessageNpcPosition = 118;
+    static constexpr int32_t kNpcPositionPeriodMs = 67;
+    void SendNPCPosition(int32_t npcId, std::vector<uint8_t>& out) const;
+    void MP_ServerSendNPCPositionsMessage();
+    bool HandleNpcPositionMessage(const uint8_t* message, size_t size);
+    // Where a client draws the copy of a listed NPC: as GetNextRender, from the copy's position lists and the
+    // NPC render delay; the object's own position for an NPC not listed or without enough samples.
+    vantor::core::vector3df GetNextRenderNPC(const CGameObject* npc);
+    // A client's frame of a listed NPC's copy: it goes to its render position, which its drawn list records.
+    void UpdateNpcRenderPosition(CGameObject* npc);
     // The own player's drawn position at the session time, recorded each frame.
     void RecordOwnPosition(const vantor::core::vector3df& position);
     int32_t GetRenderCount() const { return m_renderCount; }
@@ -1205,6 +1231,8 @@ public:
     // 110 {player id, whole percent} goes into the broadcast packet when forced, or when it moved by a
     // point or more and the last report is more than kAccuracyReportIntervalMs old.
     void UpdateAccuracy(int32_t playerId, bool force);
+    // On a client: the host's report 110 becomes the player's accuracy (a player the table lacks is ignored).
+    bool HandleAccuracyMessage(const uint8_t* message, size_t size);
 
     // Consumables (messages of a player id and a kind byte): the host sends a use (162) to every active
     // player's packet; a client sends its use (162) and its requests (161) to the host.
@@ -1593,6 +1621,8 @@ public:
     // Sends the frame's NPC commands (message 117) reliably to every active player but this device's own;
     // nothing without commands (GameMpManagerNpcCommands.cpp).
     virtual void SendNPCCommands();
+    // The last datagram SendNPCCommands wrote (its 13 header bytes, then message 117); empty after a quiet frame.
+    const std::vector<uint8_t>& GetNpcCommandsDatagram() const { return m_npcCommandsMessage; }
 
 private:
     static GameMpManager* s_instance;
@@ -1658,6 +1688,8 @@ private:
     // and how far behind the newest sample the renders were, summed, over how many renders.
     int32_t m_clientPositionTimer = 0;
     int32_t m_serverPositionTimer = 0;
+    int32_t m_npcPositionTimer = 0;
+    OutgoingPacket m_npcPositions;
     std::array<std::array<int32_t, kParticipantSlots>, kParticipantSlots> m_positionSentAt{};
     int32_t m_renderLagSum = 0;
     int32_t m_renderCount = 0;
@@ -1699,7 +1731,6 @@ private:
     int32_t m_nextNpcId = kFirstNpcId;
     NPCCParams m_pendingNpcParameters;
     bool m_npcQueueFullLogged = false;
-    std::bitset<32> m_unreplayedNpcKinds;
     NpcCommandQueue m_npcCommands;
     // Message 117 as it is built, its room kept from frame to frame.
     std::vector<uint8_t> m_npcCommandsMessage;

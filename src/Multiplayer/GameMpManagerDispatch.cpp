@@ -201,6 +201,8 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleCaptureRoundWonMessage(message, size);
     case kMessageCaptureCountdown:
         return HandleCaptureCountdownMessage(message, size);
+    case kMessageAccuracy:
+        return HandleAccuracyMessage(message, size);
     case kMessageShotCounters:
         return HandleShotCountersMessage(message, size);
     case kMessageIgnoredPair:
@@ -247,6 +249,18 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleImpactVelocityMessage(message, size);
     case kMessageRunOverDamage:
         return HandleRunOverDamageMessage(message, size);
+    case kMessageNpcTarget:
+    case kMessageNpcState:
+    case kMessageNpcNoOp:
+    case kMessageNpcBlendPosition:
+    case kMessageNpcQuantisedBlendPosition:
+    case kMessageNpcBlendReset:
+    case kMessageNpcTransition:
+    case kMessageNpcTransitionWeight:
+    case kMessageNpcLayerFilter:
+        return HandleSingleNpcMessage(message, size);
+    case kMessageNpcPosition:
+        return HandleNpcPositionMessage(message, size);
     case kMessageNpcCommands:
         return HandleNpcCommandsMessage(message, size);
     case kMessageOvertime:

@@ -61,6 +61,13 @@ void GameMpManager::UpdateMatch() {
 
 void GameMpManager::UpdateMatchFrame() {
     if (IsServer()) {
+        // Once the match is over every player's accuracy is said, so the results show the final figures.
+        const bool over = IsMatchOver();
+        for (int32_t player = 0; player < kParticipantSlots; ++player) {
+            if (MpManager::IsPlayerActive(player)) {
+                UpdateAccuracy(player, over);
+            }
+        }
         UpdateTeamBalance();
         SetElapsedMatchTime(m_matchClock.elapsed);
         // Said every frame from the end on, so a client that missed it hears it again.

@@ -1,6 +1,8 @@
 // The one-byte network ids of the players, the networked objects and the NPCs.
 #include "Multiplayer/GameMpManager.h"
 
+#include "AI/CAIComponent.h"
+#include "Multiplayer/CRemoteObjectComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
 
@@ -36,6 +38,18 @@ void GameMpManager::RegisterNetObject(CGameObject* object) {
     if (std::any_of(m_netObjects.begin(), m_netObjects.end(), holds) ||
         std::any_of(m_netNpcs.begin(), m_netNpcs.end(), holds)) {
         return;
+    }
+    if (IsMultiplayer() && !IsServer()) {
+        // A client never decides for an NPC: its AI is off, and its copy moves and animates as the host's
+        // commands say.
+        if (IComponent* ai = object->GetComponent(CAIComponent::kTypeId)) {
+            ai->SetEnabled(false);
+        }
+        if (object->GetComponent(CRemoteObjectComponent::kTypeId) == nullptr) {
+            auto* motion = new CRemoteObjectComponent(object);
+            object->AddComponent(motion);
+            motion->Init();
+        }
     }
     if (object->HasNpc()) {
         AddNPCToList(object);

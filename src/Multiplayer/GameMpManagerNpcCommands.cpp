@@ -293,11 +293,13 @@ void GameMpManager::SendNPCCommands() {
     }
     message_words::PutHalf(message.data() + Comms::kHeaderSize + 1,
                            static_cast<uint16_t>(message.size() - Comms::kHeaderSize));
+    // Once to the device of each active player; the host's own player needs none.
     for (int32_t player = 0; player < kParticipantSlots; ++player) {
-        if (!IsPlayerActive(player) || (player == GetMyPlayerId() && m_transport->IsLocalConnection())) {
+        const int32_t device = GetDeviceIndexForPlayer(player);
+        if (!IsPlayerActive(player) || player == GetMyPlayerId() || device <= 0) {
             continue;
         }
-        if (m_transport->PutMessageInQueue(message.data(), message.size(), player, true, false) < 0) {
+        if (m_transport->PutMessageInQueue(message.data(), message.size(), device, true, false) < 0) {
             vantor::os::Printer::log("m_NPCCommandsMessage: message failed\n", vantor::ELL_ERROR);
         }
     }

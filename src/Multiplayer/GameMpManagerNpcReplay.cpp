@@ -2,14 +2,9 @@
 // replayed on its NPC the NPC render delay after the host's time.
 #include "Multiplayer/GameMpManager.h"
 
-#include "AI/CNPCComponent.h"
-#include "Anim/CAnimationComponent.h"
-#include "Anim/CStatesSetComponent.h"
-#include "Level/CLevel.h"
 #include "Level/CZone.h"
-#include "Level/CZoneManager.h"
+#include "Multiplayer/CRemoteObjectComponent.h"
 #include "Multiplayer/NpcCommandReader.h"
-#include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
 
@@ -255,126 +250,64 @@ void GameMpManager::ApplyDueNPCCommands() {
     m_npcQueueFullLogged = false;
 }
 
-void GameMpManager::ApplyNPCCommand(CGameObject* npc, const NPCCParams& command, int32_t /*lateness*/) {
-    if (npc == nullptr) {
+void GameMpManager::ApplyNPCCommand(CGameObject* npc, const NPCCParams& command, int32_t lateness) {
+    auto* motion = npc != nullptr ? dynamic_cast<CRemoteObjectComponent*>(npc->GetComponent(CRemoteObjectComponent::kTypeId))
+                                  : nullptr;
+    if (motion == nullptr) {
         return;
     }
+    // The component reads the command's values from the staging command.
     m_pendingNpcParameters = command;
     const NPCCParams& p = command;
-    // Each kind looks up only the component it drives.
-    CStatesSetComponent* states = nullptr;
-    CAnimationComponent* animation = nullptr;
-    GroundNavigationComponent* navigation = nullptr;
-    CNPCComponent* behaviour = nullptr;
     switch (p.kind) {
     case 0:
     case 1:
-    case 8:
-    case 9:
-    case 10:
-    case 27:
-        states = static_cast<CStatesSetComponent*>(npc->GetComponent(COMPONENT_STATE_SET));
+        motion->SetState(p.i1, p.i2, static_cast<uint32_t>(p.i3));
+        break;
+    case 5:
+        motion->ApplyLayerFilter();
         break;
     case 6:
-        animation = static_cast<CAnimationComponent*>(npc->GetComponent(COMPONENT_ANIMATED));
-        break;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-        navigation = static_cast<GroundNavigationComponent*>(npc->GetComponent(COMPONENT_GROUND_NAVIGATION));
+        motion->SeekLayer(p.i1, p.i2);
         break;
     case 7:
-    case 28:
-        behaviour = static_cast<CNPCComponent*>(npc->GetComponent(COMPONENT_NPC));
-        break;
-    default:
-        break;
-    }
-    switch (p.kind) {
-    case 0:
-    case 1:
-        if (states != nullptr) {
-            states->SetState(p.i1, p.i2, static_cast<uint32_t>(p.i3), -1);
-        }
-        break;
-    case 6:
-        if (animation != nullptr) {
-            animation->SeekLayer(p.i1, p.i2, false);
-        }
-        break;
-    case 7:
-        if (behaviour != nullptr) {
-            behaviour->SetTarget(p.i1 == kNoNetworkId ? nullptr : GetObjectForNetworkId(p.i1));
-        }
+        motion->SetTarget(p.i1 == kNoNetworkId ? nullptr : GetObjectForNetworkId(p.i1));
         break;
     case 8:
-        if (states != nullptr) {
-            states->StartTransition(p.i1, p.i2, p.i3, 0);
-        }
+        motion->StartTransition(p.i1, p.i2, p.i3);
         break;
     case 9:
-        if (states != nullptr) {
-            states->SetTransitionWeight(p.i1, p.f1, 0);
-        }
+        motion->SetTransitionWeight(p.i1, p.f1);
         break;
     case 10:
-        if (states != nullptr) {
-            states->ResetBlend2D(0);
-        }
+        motion->ResetBlend2D();
         break;
-    case 11:
-        if (navigation != nullptr) {
-            navigation->Stop();
-        }
+    case 18:
+        motion->EndDistortMove();
         break;
-    case 12:
-        if (navigation != nullptr) {
-            if (p.i1 < 0) {
-                navigation->FaceDirection(p.A, true, false);
-            } else {
-                navigation->FaceDirectionSynced(p.A, p.i1);
-            }
-        }
-        break;
-    case 13: {
-        npc->SetPosition(p.B);
-        CLevel* level = GetLevel();
-        CZone* zone = level != nullptr ? level->GetZoneManager()->FindZone(p.i1) : nullptr;
-        if (navigation != nullptr) {
-            navigation->ContinuePathTo(p.A, zone, false);
-        }
-        break;
-    }
-    case 14:
-        if (navigation != nullptr) {
-            navigation->SetMoveMode(p.i1);
-        }
+    case 24:
+        motion->ConfigureMove();
         break;
     case 25:
-        npc->SetPosition(p.A);
+        motion->PlaceAt();
+        break;
+    case 26:
+        motion->StartTimedMove(lateness);
         break;
     case 27:
-        if (states != nullptr) {
-            states->SetMixerWeight(p.i1, static_cast<float>(p.i3), p.i2);
-        }
+        motion->SetMixerWeight(p.i1, static_cast<float>(p.i3), p.i2);
         break;
     case 28:
-        if (behaviour != nullptr) {
-            if (p.i1 == 1) {
-                behaviour->StartCloak(true);
-            } else {
-                behaviour->EndCloak();
-            }
-        }
+        motion->SetInvisible(p.i1 == 1);
+        break;
+    case 29:
+        motion->BreakCloak();
         break;
     default:
-        // The networked motion's kinds (layer filter, strafe and velocity, distort moves, speeds, behaviour
-        // states, jumps and timed moves, weapon display, alerts, a breaking cloak) replay nothing yet.
-        if (!m_unreplayedNpcKinds.test(static_cast<size_t>(p.kind) & 31u)) {
-            m_unreplayedNpcKinds.set(static_cast<size_t>(p.kind) & 31u);
-            vantor::os::Printer::logf(vantor::ELL_INFORMATION, "NPC commands: kind %d is not replayed\n", p.kind);
+        if ((p.kind >= 11 && p.kind <= 17) || (p.kind >= 19 && p.kind <= 23)) {
+            motion->ExecuteMotion(p.kind);
         }
+        // Kinds 2, 3 and 4 show nothing on a client.
         break;
     }
     m_pendingNpcParameters = NPCCParams{};

@@ -226,6 +226,9 @@ void GameMpManager::MP_ServerSendPositionsMessage() {
 void GameMpManager::SendPositions() {
     if (IsServer()) {
         MP_ServerSendPositionsMessage();
+        if (m_gameMode == 7) {
+            MP_ServerSendNPCPositionsMessage();
+        }
     } else {
         MP_ClientSendPositionsMessage();
     }

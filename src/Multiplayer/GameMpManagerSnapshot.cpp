@@ -302,7 +302,7 @@ bool GameMpManager::HandleSnapshotMessage(const uint8_t* message, size_t size) {
         } else if (object != nullptr) {
             if (auto* remote = static_cast<RemotePlayerComponent*>(object->GetComponent(COMPONENT_REMOTE_PLAYER))) {
                 if (gunId != 0) {
-                    remote->MountGun(gunId);
+                    remote->UseMountedGun(gunId);
                 }
                 remote->SetCurrentWeaponId(weaponId);
             }

@@ -5,6 +5,7 @@
 #include "Multiplayer/CMPKillchainsComponent.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/CPlayerMultiplayerComponent.h"
+#include "Multiplayer/CRemoteObjectComponent.h"
 #include "Multiplayer/CRemoteWeaponComponent.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/ComponentFactory.h"
@@ -16,5 +17,6 @@ void RegisterMultiplayerComponents() {
     RegisterComponent<CMPGameModeComponent>(CMPGameModeComponent::kTypeId);
     RegisterComponent<CPlayerMultiplayerComponent>(CPlayerMultiplayerComponent::kTypeId);
     RegisterComponent<CRemoteWeaponComponent>(CRemoteWeaponComponent::kTypeId);
+    RegisterComponent<CRemoteObjectComponent>(CRemoteObjectComponent::kTypeId);
     RegisterComponent<RemotePlayerComponent>(RemotePlayerComponent::kTypeId);
 }

@@ -192,8 +192,11 @@ void RemotePlayerComponent::Update(int elapsedMs) {
         }
         if (m_mountedGunId == 0) {
             UpdateAiming();
-        } else if (CWeaponComponent* gun = MountedGunWeapon()) {
-            gun->UpdateMuzzleFlash(elapsedMs);
+        } else {
+            if (CWeaponComponent* gun = MountedGunWeapon()) {
+                gun->UpdateMuzzleFlash(elapsedMs);
+            }
+            UpdateMountedGunPose();
         }
         if (m_bioArmour) {
             UpdateBioArmor(elapsedMs);
@@ -410,24 +413,4 @@ void RemotePlayerComponent::LeaveVehicle() {
     const vantor::core::vector3df rotation = m_owner->GetRotation();
     m_owner->SetRotation(0.0f, 0.0f, rotation.Z);
     EndFire(kVehicleGunWeaponId);
-}
-
-void RemotePlayerComponent::MountGun(int32_t gunObjectId) {
-    m_mountedGunId = gunObjectId;
-    if (gunObjectId == 0) {
-        return;
-    }
-    if (TWeapon* current = CurrentWeapon()) {
-        ShowWeaponObjects(*current, false);
-    }
-}
-
-void RemotePlayerComponent::LeaveMountedGun() {
-    if (m_mountedGunId == 0) {
-        return;
-    }
-    m_mountedGunId = 0;
-    if (TWeapon* current = CurrentWeapon()) {
-        ShowWeaponObjects(*current, true);
-    }
 }

@@ -129,9 +129,13 @@ public:
     bool IsGunner() const { return m_gunner; }
     // Shows or hides the avatar while it sits in a mech or a vehicle.
     void SetHidden(bool hide);
-    // The mounted gun the avatar mans (by object id, 0 none): the weapon models hide while it does.
-    void MountGun(int32_t gunObjectId);
+    // The mounted gun the avatar mans (by object id, 0 none): the weapon models hide while it does, the gun
+    // takes the avatar as its user and the avatar sits at the gun's seat (RemotePlayerComponentMountedGun.cpp).
+    void UseMountedGun(int32_t gunObjectId);
     void LeaveMountedGun();
+    // Every frame on a gun instead of the spine's aim: the gun's pitch follows the player's aim, the posture
+    // and turning clips follow the gun, and the avatar turns around the gun's pivot with it.
+    void UpdateMountedGunPose();
     int32_t GetMountedGunId() const { return m_mountedGunId; }
 
     // Whether the player's avatar shows (the start countdown sets it from the player's state every frame).
@@ -273,6 +277,8 @@ public:
     static vantor::core::quaternion SpineShare(float pitchDegrees, float share);
     // The mounted gun's posture: how far into its up or down clip (0 to 1) for a pitch above its base.
     static float GunPostureFraction(float pitchAboveBase);
+    // The heading in degrees from a gun's pivot to its seat (-atan2, kept within -180 to 180, 180 straight back).
+    static float GunSeatHeading(float dx, float dy);
     // The legs' speed factor for a speed in units a second.
     static float LegSpeed(float unitsPerSecond);
     // The bio-armour factor for a counter (kept in 0 to 1).
@@ -330,6 +336,11 @@ private:
     ObjectHandle m_vehicle;
     bool m_gunner = false;
     int32_t m_mountedGunId = 0;
+    // Taken when the avatar mans a gun: the gun object's rotation (Euler degrees), and the seat's horizontal
+    // distance and heading from the gun's pivot.
+    vantor::core::vector3df m_gunRotation;
+    float m_gunSeatDistance = 0.0f;
+    float m_gunSeatHeading = 0.0f;
     bool m_hidden = false;
 
     // Motion.
@@ -363,6 +374,12 @@ private:
     int32_t m_throwMedBox = -1;
     int32_t m_idleState = -1;
     int32_t m_exitMachineGun = -1;
+    int32_t m_upperBodyBlend = -1;
+    int32_t m_gunPostureLayer = -1;
+    int32_t m_gunTurnLayer = -1;
+    int32_t m_gunIdleUp = -1;
+    int32_t m_gunIdleDown = -1;
+    int32_t m_gunRotate = -1;
     int32_t m_specialStateA = -1;
     int32_t m_mineState = -1;
     int32_t m_meleeState = -1;

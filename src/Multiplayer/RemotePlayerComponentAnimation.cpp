@@ -68,6 +68,12 @@ void RemotePlayerComponent::BindAnimation() {
     m_nonInterruptible2 = states->FindLayer("NonInterruptible2");
     m_throwGrenadeEnd = FindRemoteStateOrNone(states, "ThrowGrenadeEnd");
     m_exitMachineGun = FindRemoteStateOrNone(states, "ExitMachineGun");
+    m_upperBodyBlend = states->FindTransitional("UpperBodyBlend");
+    m_gunPostureLayer = states->FindLayer("MachineGunPosture");
+    m_gunTurnLayer = states->FindLayer("IdleMovement");
+    m_gunIdleUp = FindRemoteStateOrNone(states, "MachinegunIdle_Up");
+    m_gunIdleDown = FindRemoteStateOrNone(states, "MachinegunIdle_Down");
+    m_gunRotate = FindRemoteStateOrNone(states, "MachinegunRotate");
     m_throwMedBox = FindRemoteStateOrNone(states, "ThrowMedBox");
     m_idleState = FindRemoteStateOrNone(states, "Idle");
     m_jumpState = FindRemoteStateOrNone(states, "Jump");

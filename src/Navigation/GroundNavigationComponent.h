@@ -155,6 +155,10 @@ public:
     void FaceDirectionSynced(const vantor::core::vector3df& direction, int32_t durationMs);
     void FacePoint(const vantor::core::vector3df& point, bool immediate, bool replicate);
     void SetFaceMoveDirection(bool faceMoveDirection);
+    // The agent's velocity (units a second): a client's copy of a host's NPC takes it from the host's commands,
+    // and its 2-D blend reads it.
+    void SetVelocity(const vantor::core::vector3df& velocity) { m_velocity = velocity; }
+    const vantor::core::vector3df& GetVelocity() const { return m_velocity; }
     // A turn under way is dropped where it stands.
     void CancelFacing() { m_facingState = kFacingIdle; }
 
@@ -249,6 +253,7 @@ private:
     int32_t m_isMoving = 0;
     int32_t m_moveMode = 0;
     uint8_t m_faceMoveDirection = 1;
+    vantor::core::vector3df m_velocity;
     uint8_t m_planarFacing = 1;
     uint8_t m_alignToGround = 0;
     uint8_t m_groundSnap = 1;

@@ -6,6 +6,7 @@
 #include "Anim/CAnimationComponent.h"
 #include "Level/CZone.h"
 #include "Math/GameMath.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Navigation/CollisionCourse.h"
 #include "Navigation/NavigationFacing.h"
 #include "Navigation/CNavMesh.h"
@@ -45,6 +46,10 @@ void GroundNavigationComponent::Update(int elapsedMs) {
         UpdateSteering(elapsedMs);
     }
     UpdateFacing(elapsedMs);
+    // A client's copy of a host's NPC is drawn where the host's positions put it.
+    if (GameMpManager* session = GameMpManager::Get(); session != nullptr && session->IsMultiplayer() && !session->IsServer()) {
+        session->UpdateNpcRenderPosition(m_owner);
+    }
 }
 
 void GroundNavigationComponent::OnRootMotion(int message, void* parameter) {

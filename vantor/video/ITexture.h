@@ -207,8 +207,11 @@ public:
     void markComplete();
 
     // A counted release (intrusive_ptr_release): when only one reference is left and that is the texture
-    // manager's, the texture leaves its manager, which destroys it.
+    // manager's, the texture leaves its manager, which destroys it (releaseFromManager).
     void dropReference() const;
+    // Hands the texture back to its manager: it leaves the manager when the manager holds the last
+    // reference. False when the texture is registered with no manager or others still hold it.
+    bool releaseFromManager() const;
 
 protected:
     ITexture(const char* name, IVideoDriver* driver, const STextureDesc& description);

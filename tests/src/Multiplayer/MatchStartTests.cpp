@@ -3,10 +3,12 @@
 #include "Menu/CMenuManager.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/MessageSizeTable.h"
+#include "Progress/IProgressHost.h"
 #include "tests/src/Multiplayer/HostedSession.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -244,6 +246,30 @@ TEST(MatchStartTest, TheHostSendsItsClockAndRepeatsTheEnd) {
     }
 }
 
+// Once the match is over the host says every active player's accuracy (110) before the end, each frame; a
+// client takes the percentage and ignores a player it does not know.
+TEST(MatchStartTest, AtTheEndTheHostSaysEachPlayersAccuracy) {
+    MatchDevice host(true);
+    host.SetGameMode(0);
+    host.Enter(0, 1);
+    host.Enter(1, 2);
+    host.GetPlayer(1).volleyCount = 3;
+    host.GetPlayer(1).hitCount = 1;
+    const uint8_t over[] = {GameMpManager::kMessageMatchOver};
+    host.HandleMatchOverMessage(over, sizeof over);
+    host.ResetOutgoingPacket();
+    host.UpdateMatchFrame();
+    EXPECT_EQ(host.GetBroadcastPacket(), (Bytes{110, 0, 0, 110, 1, 33, 38}));
+
+    MatchDevice client(false);
+    client.Enter(1, 2);
+    const Bytes report = {110, 1, 33};
+    ASSERT_TRUE(client.HandleAccuracyMessage(report.data(), report.size()));
+    EXPECT_FLOAT_EQ(client.GetPlayer(1).accuracy, 33.0f);
+    const Bytes stranger = {110, 200, 50};
+    EXPECT_FALSE(client.HandleAccuracyMessage(stranger.data(), stranger.size()));
+}
+
 // The options the host's setup screens chose reach every device in message 16 as they were chosen.
 TEST(MatchStartTest, TheMenusOptionsLandInTheStartOfLoading) {
     CMenuManager::SMatchSelection options;
@@ -278,6 +304,45 @@ TEST(MatchStartTest, RotatingTextsTakeTurns) {
         shown.emplace_back(session.GetCurrentRotatingText());
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"second", "first %s%n", "second", "first %s%n"}));
+}
+
+// Texts of one language or another, chosen by the test.
+class LanguageHost : public IProgressHost {
+public:
+    int32_t GetStringByKey(const char* /*key*/) const override { return -1; }
+    const char* GetString(int32_t stringId) const override {
+        texts = std::string(german ? "de " : "en ") + std::to_string(stringId);
+        return texts.c_str();
+    }
+    const vantor::core::stringc* GetLevelFileName(int32_t /*index*/) const override { return nullptr; }
+    void ShowAchievementNotice(int32_t /*stringId*/, int32_t /*number*/) override {}
+    void ShowLevelMessage(const char* /*text*/) override {}
+    void NotifyTrophy(int32_t /*achievement*/) override {}
+    bool german = false;
+    mutable std::string texts;
+};
+
+// A language change rebuilds the three standing texts in the new language and picks one of them at once.
+TEST(MatchStartTest, ALanguageChangeRebuildsTheRotatingTextsAndPicksOne) {
+    LanguageHost texts;
+    SetProgressHost(&texts);
+    GameMpManager session;
+    session.AddRotatingText("left over");
+    session.RebuildRotatingTexts();
+    const std::vector<std::string> english = {"en 1657", "en 1663", "en 1666"};
+    ASSERT_NE(session.GetCurrentRotatingText(), nullptr);
+    EXPECT_NE(std::find(english.begin(), english.end(), session.GetCurrentRotatingText()), english.end());
+    texts.german = true;
+    session.RebuildRotatingTexts();
+    std::vector<std::string> shown;
+    for (int pick = 0; pick < 6; ++pick) {
+        shown.emplace_back(session.GetCurrentRotatingText());
+        session.PickNextRotatingText();
+    }
+    SetProgressHost(nullptr);
+    for (const std::string& text : shown) {
+        EXPECT_EQ(text.rfind("de 16", 0), 0u) << text;
+    }
 }
 
 // Stopped online while running: the own player's new XP (its lobby total and the match points) goes out in

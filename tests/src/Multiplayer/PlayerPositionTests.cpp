@@ -5,8 +5,12 @@
 #include "Objects/CGameObject.h"
 #include "tests/src/Multiplayer/HostedSession.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,6 +26,7 @@ public:
         SetWorldBox(aabbox3df(vector3df(0.0f, 0.0f, 0.0f), vector3df(65535.0f, 65535.0f, 65535.0f)));
     }
     int32_t CurrentTimeMs() const override { return now; }
+    void SetTransport(std::unique_ptr<Comms> transport) { m_transport = std::move(transport); }
     int32_t now = 0;
 };
 
@@ -166,6 +171,63 @@ TEST(PlayerPositionTest, FarPlayersGetTwoThirdsOfTheRateUnlessTheReceiverHoldsTh
     EXPECT_EQ(host.GetPositionRate(4, 2), 10);
     remote->SetCurrentWeaponId(GameMpManager::kLongRangeWeapon);
     EXPECT_EQ(host.GetPositionRate(4, 2), 15);
+}
+
+// A hosting transport with eleven connected devices that counts the bytes each device was sent.
+class CountingLinkComms : public Comms {
+public:
+    CountingLinkComms() : Comms(true) {
+        AddDevice("host", sockaddr_in{}, kDeviceKnown);
+        for (int i = 1; i < 12; ++i) {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(i));
+            names.push_back("peer" + std::to_string(i));
+            devices.push_back(AddDevice(names.back().c_str(), address, kDeviceConnected));
+        }
+        SetState(kStateInGame);
+    }
+    int32_t SendData(const uint8_t* /*datagram*/, size_t length, int32_t device, bool /*broadcast*/) override {
+        bytesTo[device] += length;
+        return 1;
+    }
+    std::vector<std::string> names;
+    std::vector<int32_t> devices;
+    std::map<int32_t, size_t> bytesTo;
+};
+
+// Twelve players close together, drawn every frame at 30 frames a second: each client hears the eleven others
+// at the full rate, about 2.7 KB a second (13 header bytes, then a time and a position per player, 15 times).
+TEST(PlayerPositionTest, TwelveNearPlayersCostEachClientAbout2700BytesASecond) {
+    PositionDevice host(true);
+    auto transport = std::make_unique<CountingLinkComms>();
+    CountingLinkComms* link = transport.get();
+    host.SetTransport(std::move(transport));
+    host.AddPlayerDetails("host", 0, 0, nullptr);
+    host.SetPlayerStatusActive(0);
+    for (int32_t player = 1; player < 12; ++player) {
+        host.AddPlayerDetails("peer", link->devices[static_cast<size_t>(player - 1)], player, nullptr);
+        host.SetPlayerStatusActive(player);
+    }
+    constexpr int32_t kFrameMs = 33;
+    constexpr int32_t kMeasuredFrom = 1000;
+    constexpr int32_t kMeasuredTo = 4000;
+    size_t before = 0;
+    for (int32_t now = 0; now < kMeasuredTo; now += kFrameMs) {
+        host.now = now;
+        if (now < kMeasuredFrom) {
+            before = link->bytesTo[link->devices[0]];
+        }
+        for (int32_t player = 0; player < 12; ++player) {
+            host.GetPlayer(player).positionHistory.Record({100.0f + 5.0f * player, 100.0f, 100.0f + now * 0.01f},
+                                                          now);
+        }
+        host.SendPositions();
+    }
+    const double perSecond =
+        static_cast<double>(link->bytesTo[link->devices[0]] - before) * 1000.0 / (kMeasuredTo - kMeasuredFrom);
+    EXPECT_NEAR(perSecond, 2700.0, 270.0);
+    EXPECT_EQ(link->bytesTo.count(0), 0u) << "the host's own player is not sent to";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Another player's avatar as this device shows it: how it follows the positions rendered for the player (idle
 // threshold, elevators, seats, the host's bleed-out), how its legs, upper body and spine take what the network
 // says, and the looks that ride on it.
+#include "AI/CMachineGunAIComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/RegisterMultiplayerComponents.h"
@@ -242,6 +243,56 @@ TEST_F(RemotePlayerMotionTest, AMountedGunsPostureAndTheLegsSpeedFollowTheirRang
     EXPECT_FLOAT_EQ(RemotePlayerComponent::LegSpeed(0.0f), 0.4f);
     EXPECT_FLOAT_EQ(RemotePlayerComponent::LegSpeed(4.0f), 4.0f * 0.95f * 0.125f + 0.4f);
     EXPECT_FLOAT_EQ(RemotePlayerComponent::LegSpeed(17.0f), 1.35f);
+}
+
+// The avatar takes a gun whose seat lies 2 units along +y from its pivot: it sits at the seat facing as the gun
+// does; the gun's pitch follows the player's aim, and when the gun turns the seat swings round the pivot.
+TEST_F(RemotePlayerMotionTest, OnAMountedGunTheAvatarSitsAtTheSeatAndSwingsRoundThePivot) {
+    EXPECT_FLOAT_EQ(RemotePlayerComponent::GunSeatHeading(1.0f, 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(RemotePlayerComponent::GunSeatHeading(-1.0f, 0.0f), 180.0f);
+    EXPECT_FLOAT_EQ(RemotePlayerComponent::GunSeatHeading(0.0f, 1.0f), -90.0f);
+    EXPECT_FLOAT_EQ(RemotePlayerComponent::GunSeatHeading(0.0f, -1.0f), 90.0f);
+
+    auto* zone = new CZone;
+    zone->SetId(3);
+    level.GetZoneManager()->AddZone(zone);
+    CGameObject& gunObject = MakeObject(60);
+    gunObject.SetId(77);
+    gunObject.SetRotation(0.0f, 0.0f, 30.0f);
+    auto* gun = new CMachineGunAIComponent(&gunObject);
+    gunObject.AddComponent(gun);
+    const vantor::Ptr<vantor::scene::ISceneNode> pivot(new vantor::scene::CEmptySceneNode(0));
+    pivot->setPosition({10.0f, 0.0f, 1.0f});
+    pivot->updateAbsolutePosition();
+    const vantor::Ptr<vantor::scene::ISceneNode> seat(new vantor::scene::CEmptySceneNode(0));
+    seat->setPosition({10.0f, 2.0f, 0.5f});
+    seat->updateAbsolutePosition();
+    gun->SetPivotNode(pivot);
+    gun->SetSeatNode(seat);
+    zone->AddObject(&gunObject);
+    zone->ApplyPendingObjects();
+
+    RemotePlayerComponent& avatar = MakeAvatar();
+    CGameObject& object = *avatar.GetOwner();
+    avatar.UseMountedGun(77);
+    EXPECT_EQ(gun->GetUser(), &object);
+    EXPECT_EQ(object.GetPosition(), vector3df(10.0f, 2.0f, 0.5f));
+    EXPECT_EQ(object.GetRotation(), vector3df(0.0f, 0.0f, 30.0f));
+
+    avatar.SetAimPitch(20.0f);
+    gun->AddYaw(90.0f);
+    Step(16);
+    avatar.Update(16);
+    EXPECT_FLOAT_EQ(gun->GetPitch(), 20.0f);
+    EXPECT_FLOAT_EQ(object.GetRotation().Z, 120.0f);
+    EXPECT_NEAR(object.GetPosition().X, 8.0f, 1e-4f);
+    EXPECT_NEAR(object.GetPosition().Y, 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(object.GetPosition().Z, 0.5f);
+
+    avatar.LeaveMountedGun();
+    EXPECT_EQ(gun->GetUser(), nullptr);
+    EXPECT_EQ(avatar.GetMountedGunId(), 0);
+    zone->ForgetObject(&gunObject);
 }
 
 TEST_F(RemotePlayerMotionTest, SpeedsFrom10To17UnitsASecondRun) {

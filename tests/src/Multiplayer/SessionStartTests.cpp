@@ -244,6 +244,77 @@ TEST_F(SessionStartTest, AClientJoiningARunningMatchIsSynchronisedAndStartsAtOnc
     EXPECT_LE(std::abs(late.GetSessionTime() - host.GetSessionTime()), rtt / 2 + 1);
 }
 
+// The match's countdown over real sockets, host and clients running the playing state's match work each frame:
+// the clients count down to the host's end; when the only player of team two leaves, the host stops the
+// countdown (134), the other client stops too and the waiting text returns; with the teams filled again, the
+// countdown runs out and every device starts at the host's start time (the client's clock 5 s ahead included).
+TEST_F(SessionStartTest, TheCountdownRunsOnEveryDeviceALeaverStopsItAndAllStartTogether) {
+    PeerSession host("host", 0);
+    PeerSession ahead("ahead", 5000);
+    PeerSession level("level", 0);
+    std::vector<PeerSession*> everyone = {&host, &ahead, &level};
+    ASSERT_TRUE(host.Host());
+    ASSERT_TRUE(ahead.Search());
+    ASSERT_TRUE(level.Search());
+    const int32_t aheadDevice = Join(host, ahead, everyone);
+    ASSERT_GE(aheadDevice, 1);
+    ASSERT_GE(Join(host, level, everyone), 1);
+    host.StartGame();
+    host.SetGameMode(1);
+    host.MP_ServerSendStartLoading(aheadDevice);
+    host.MP_ServerSendStartLoading(host.GetDeviceIndexForPlayer(2));
+    ASSERT_TRUE(Pump(everyone, [&] { return ahead.IsStartLoadingReceived() && level.IsStartLoadingReceived(); }));
+    std::vector<bool> synced(everyone.size(), false);
+    ASSERT_TRUE(RunFrames(
+        everyone,
+        [&](PeerSession& peer) {
+            const size_t i = static_cast<size_t>(&peer == &host ? 0 : &peer == &ahead ? 1 : 2);
+            if (!synced[i]) {
+                synced[i] = peer.SyncStart();
+            }
+        },
+        [&] { return synced[0] && synced[1] && synced[2]; }));
+    host.ActivateAllPlayers();
+    host.GetPlayer(0).team = 1;
+    host.GetPlayer(1).team = 1;
+    host.GetPlayer(2).team = 2;
+
+    std::vector<int32_t> startedAt(everyone.size(), INT_MIN);
+    const auto matchFrames = [&](std::vector<PeerSession*> peers, const std::function<bool()>& condition) {
+        return RunFrames(
+            peers,
+            [&](PeerSession& peer) {
+                peer.RunGameFrame([](PeerSession& self) { self.UpdateMatch(); });
+                const size_t i = static_cast<size_t>(&peer == &host ? 0 : &peer == &ahead ? 1 : 2);
+                if (peer.IsMatchRunning() && startedAt[i] == INT_MIN) {
+                    startedAt[i] = peer.GetMatchTime();
+                }
+            },
+            condition);
+    };
+    const SMatchClock& hostClock = host.GetMatchClock();
+    ASSERT_TRUE(matchFrames(everyone, [&] {
+        return ahead.GetMatchClock().countdownRunning && level.GetMatchClock().countdownRunning;
+    }));
+    EXPECT_TRUE(hostClock.countdownRunning);
+    EXPECT_EQ(ahead.GetMatchClock().countdownEnd, hostClock.countdownEnd);
+    EXPECT_EQ(level.GetMatchClock().countdownEnd, hostClock.countdownEnd);
+
+    // Team two's only player leaves during the countdown.
+    level.EndSession();
+    std::vector<PeerSession*> stayers = {&host, &ahead};
+    ASSERT_TRUE(matchFrames(stayers, [&] { return !ahead.GetMatchClock().countdownRunning; }));
+    EXPECT_FALSE(hostClock.countdownRunning);
+    EXPECT_EQ(hostClock.textId, 484) << "waiting for players";
+    EXPECT_FALSE(ahead.IsMatchRunning());
+
+    host.GetPlayer(1).team = 2;
+    ASSERT_TRUE(matchFrames(stayers, [&] { return startedAt[0] != INT_MIN && startedAt[1] != INT_MIN; }));
+    const int32_t tolerance = kPeerFrameMs + host.GetComms()->GetDeviceRtt(aheadDevice);
+    EXPECT_NEAR(startedAt[0], hostClock.countdownEnd, kPeerFrameMs);
+    EXPECT_NEAR(startedAt[1], startedAt[0], tolerance);
+}
+
 // A peer that joins with a whole description and lets the game layer make its players: the host's own
 // player 0 and each device that connects at once (no deferred joining).
 class JoiningPeer : public PeerSession {

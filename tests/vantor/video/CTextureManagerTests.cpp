@@ -224,6 +224,28 @@ TEST_F(CTextureManagerTest, ATextureLeavesTheManagerWithItsLastOutsideReference)
     EXPECT_EQ(manager->getTextureCount(), 0);
 }
 
+TEST_F(CTextureManagerTest, ATextureHandedBackLeavesItsManagerOnlyWhenNobodyElseHoldsIt) {
+    STextureDesc description;
+    description.format = EPF_R8G8B8A8;
+    description.width = 2;
+    description.height = 2;
+    Ptr<ITexture> held = manager->addTexture("held", description, false).texture;
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(held->releaseFromManager()) << "held here too";
+    EXPECT_EQ(manager->getTextureCount(), 1);
+
+    // An outside reference dropped without the manager rule leaves the manager's alone.
+    ITexture* raw = held.get();
+    raw->grab();
+    held = nullptr;
+    raw->release();
+    ASSERT_EQ(raw->getReferenceCount(), 1);
+    EXPECT_EQ(manager->getTextureCount(), 1);
+    EXPECT_TRUE(raw->releaseFromManager());
+    EXPECT_EQ(manager->getTextureCount(), 0);
+    EXPECT_EQ(manager->findTexture("held"), nullptr);
+}
+
 TEST_F(CTextureManagerTest, TheNotFoundTextureIsAPinkTexelMadeSilently) {
     const std::size_t messages = sink->messages.size();
     ITexture* fallback = manager->getDefaultTexture(CTextureManager::EDT_NOT_FOUND, ETT_2D);
