@@ -40,14 +40,15 @@ std::shared_ptr<const platform::ui::UIImage> FriendPicture(const std::shared_ptr
 }
 
 // The picture squeezed to the size, each pixel taken from the source pixel under its centre.
-std::shared_ptr<const platform::ui::UIImage> ResizeImage(const std::shared_ptr<const platform::ui::UIImage>& image,
-                                                         uint32_t width, uint32_t height) {
+std::shared_ptr<const platform::ui::UIImage>
+SqueezeFriendPicture(const std::shared_ptr<const platform::ui::UIImage>& image, uint32_t width, uint32_t height) {
     if (!image || image->width() == 0 || image->height() == 0 || width == 0 || height == 0) {
         return nullptr;
     }
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
     for (uint32_t y = 0; y < height; ++y) {
-        const uint32_t sourceY = static_cast<uint32_t>((static_cast<uint64_t>(y) * 2 + 1) * image->height() / (height * 2ull));
+        const uint32_t sourceY =
+            static_cast<uint32_t>((static_cast<uint64_t>(y) * 2 + 1) * image->height() / (height * 2ull));
         for (uint32_t x = 0; x < width; ++x) {
             const uint32_t sourceX =
                 static_cast<uint32_t>((static_cast<uint64_t>(x) * 2 + 1) * image->width() / (width * 2ull));
@@ -78,7 +79,8 @@ template <class Build> KelvoFacebookFriendsTable<Build>::~KelvoFacebookFriendsTa
     }
 }
 
-template <class Build> typename KelvoFacebookFriendsTable<Build>::Frames KelvoFacebookFriendsTable<Build>::FramesOfBuild() {
+template <class Build>
+typename KelvoFacebookFriendsTable<Build>::Frames KelvoFacebookFriendsTable<Build>::FramesOfBuild() {
     // The list is 380 points tall on both builds.
     const float width = Build::kIsPad ? 768.0f : 320.0f;
     const float height = Build::kIsPad ? 1024.0f : 480.0f;
@@ -195,7 +197,8 @@ std::shared_ptr<platform::ui::UITableViewCell>
 KelvoFacebookFriendsTable<Build>::tableViewCellForRowAtIndexPath(platform::ui::UITableView& table,
                                                                  const NSIndexPath& path) {
     const bool fw3 = KelvoMainController<Build>::sharedSingleton().isFW3();
-    std::shared_ptr<platform::ui::UITableViewCell> cell = table.dequeueReusableCellWithIdentifier(kFriendsCellIdentifier);
+    std::shared_ptr<platform::ui::UITableViewCell> cell =
+        table.dequeueReusableCellWithIdentifier(kFriendsCellIdentifier);
     if (!cell) {
         cell = fw3 ? std::make_shared<platform::ui::UITableViewCell>(platform::ui::UITableViewCellStyle::Subtitle,
                                                                      kFriendsCellIdentifier)
@@ -211,7 +214,7 @@ KelvoFacebookFriendsTable<Build>::tableViewCellForRowAtIndexPath(platform::ui::U
     if (fw3) {
         // Scaled again each time the row is filled: nothing is cached.
         const auto size = static_cast<uint32_t>(kPictureSize);
-        cell->imageView().setImage(ResizeImage(FriendPicture(record), size, size));
+        cell->imageView().setImage(SqueezeFriendPicture(FriendPicture(record), size, size));
     }
     return cell;
 }

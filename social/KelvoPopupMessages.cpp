@@ -82,8 +82,8 @@ void KelvoPopupMessages::restartCheckTimer() {
     if (m_checkTimer) {
         m_checkTimer->invalidate();
     }
-    m_checkTimer =
-        platform::app::NSTimer::scheduledTimer(kCheckSeconds, true, [this](auto&) { checkForPopupNewMessagesMethod(); });
+    m_checkTimer = platform::app::NSTimer::scheduledTimer(kCheckSeconds, true,
+                                                          [this](auto&) { checkForPopupNewMessagesMethod(); });
 }
 
 void KelvoPopupMessages::checkForPopupNewMessagesMethod() {

@@ -24,7 +24,7 @@ std::string FriendsRect(const platform::app::CGRect& r) {
 }
 
 std::shared_ptr<FaceBookUsersFields> MakeFriend(const std::string& name, uint32_t pictureWidth = 0,
-                                            uint32_t pictureHeight = 0) {
+                                                uint32_t pictureHeight = 0) {
     auto record = std::make_shared<FaceBookUsersFields>();
     record->name = name;
     if (pictureWidth > 0) {
@@ -51,8 +51,8 @@ protected:
         for (const char* folder : {"KELVO_RES", "KELVO_RES_IPAD"}) {
             sandbox.Write(std::string("Vesk3.app/") + folder + "/selected_check.png", kelvo_tests::Png(20, 16));
         }
-        friends = {MakeFriend("Émile", 80, 60), MakeFriend("7up"), MakeFriend(""), MakeFriend("andrew"), MakeFriend("Joanna", 40, 40),
-                   MakeFriend(" Zed")};
+        friends = {MakeFriend("Émile", 80, 60),  MakeFriend("7up"), MakeFriend(""), MakeFriend("andrew"),
+                   MakeFriend("Joanna", 40, 40), MakeFriend(" Zed")};
         screen->initWithFrame({0, 0, 1024, 1024});
         systemVersion = platform::app::UIDevice::currentDevice().systemVersion();
     }
@@ -203,7 +203,8 @@ TYPED_TEST(KelvoFacebookFriendsTableTest, AnActiveEmptySearchIgnoresRowsAndItsOv
     ASSERT_NE(table.ovController(), nullptr);
     const auto cover = table.ovController()->view();
     EXPECT_EQ(cover->superview(), table.view().get());
-    EXPECT_EQ(FriendsRect(cover->frame()), FriendsRect({0, 100, table.view()->frame().width, table.view()->frame().height}));
+    EXPECT_EQ(FriendsRect(cover->frame()),
+              FriendsRect({0, 100, table.view()->frame().width, table.view()->frame().height}));
     EXPECT_EQ(cover->alpha(), 0.5f);
     EXPECT_EQ(cover->backgroundColor(), (platform::app::UIColor{0.5f, 0.5f, 0.5f, 1.0f}));
     EXPECT_FALSE(view.drag({0, -100})) << "the list does not scroll";

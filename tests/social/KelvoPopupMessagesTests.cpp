@@ -165,7 +165,8 @@ TEST_F(KelvoPopupMessagesTest, RecordsWithoutAMessageAreSkippedAndAnEmptyListLea
         popups.stop();
         Take(entry.list);
         EXPECT_EQ(popups.numberOfMessages(), entry.messages);
-        EXPECT_EQ(popups.animState(), entry.messages > 0 ? KelvoPopupMessages::STATE_BUILD : KelvoPopupMessages::STATE_IDLE);
+        EXPECT_EQ(popups.animState(),
+                  entry.messages > 0 ? KelvoPopupMessages::STATE_BUILD : KelvoPopupMessages::STATE_IDLE);
         EXPECT_EQ(popups.popupMessagesJobsDone(), entry.messages == 0);
     }
     popups.updatePopupMethod();

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "bkwebtools/source/FormData.h"
 #include "in_app_purchase/source/ios/CreationSettings.h"
 #include "in_app_purchase/source/ios/StoreItem.h"
 #include "in_app_purchase/source/ios/StorePromotion.h"
-#include "bkwebtools/source/FormData.h"
 
 #include <cstdint>
 #include <memory>
