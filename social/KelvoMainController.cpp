@@ -2,6 +2,7 @@
 
 #include "social/KelvoResources.h"
 #include "social/KelvoTexts.h"
+#include "social/KelvoTouchView.h"
 
 #include "bkf/DebugOutput.h"
 #include "platform/app/NSLocale.h"
@@ -65,7 +66,7 @@ template <class Build> std::string KelvoMainController<Build>::pendingPageAddres
 }
 
 template <class Build> void KelvoMainController<Build>::loadView() {
-    auto root = std::make_shared<platform::app::UIView>();
+    auto root = std::make_shared<KelvoTouchView>([this] { viewTouched(); });
     root->initWithFrame(KelvoLayout::For(Build::kIsPad, true).root);
     setView(root);
     if (platform::app::UIApplication* application = platform::app::UIApplication::sharedApplication()) {
@@ -157,6 +158,7 @@ void KelvoMainController<Build>::start(int32_t language, platform::app::UIView* 
     if (addFriends) {
         selectFriendsTab();
     }
+    startPopupMessages();
 }
 
 template <class Build> void KelvoMainController<Build>::startKelvoManager() {

@@ -6,6 +6,7 @@
 #include "social/KelvoBuilds.h"
 #include "social/KelvoLayout.h"
 #include "social/KelvoOwnRequests.h"
+#include "social/KelvoPopupMessages.h"
 #include "social/KelvoStartQuery.h"
 
 #include "platform/app/NSTimer.h"
@@ -216,6 +217,9 @@ public:
     const KelvoViews& views() const { return m_views; }
     const platform::ui::UIWebView* fakeWebView() const { return m_fakeWebView.get(); }
     const std::shared_ptr<platform::app::NSTimer>& connectionErrorTimer() const { return m_kelvoTimer; }
+    // The popup notices over the pages (see KelvoMainControllerPopups.cpp); null unless the bundle
+    // enables them.
+    KelvoPopupMessages* popupMessages() const { return m_popups.get(); }
 
 private:
     KelvoMainController() = default;
@@ -226,6 +230,9 @@ private:
                const std::string& token, int32_t orientation, bool createAccount, bool addFriends);
     void startKelvoManager();
     void stopKelvoManager();
+    void startPopupMessages();
+    // A touch on the root view itself.
+    void viewTouched();
     void readStoredLogin();
     void buildViewTree(const KelvoLayout& layout);
     void buildHeader(const KelvoLayout& layout);
@@ -280,6 +287,8 @@ private:
     std::mutex m_avatarLock;
     std::unique_ptr<KelvoAvatarChooser<Build>> m_avatarViewController;
     KelvoOwnRequests m_ownRequests;
+    std::unique_ptr<KelvoPopupHost> m_popupHost;
+    std::unique_ptr<KelvoPopupMessages> m_popups;
     platform::app::UIApplication* m_application = nullptr;
     std::string m_deviceToken;
     std::string m_saveFileName;

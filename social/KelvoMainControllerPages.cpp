@@ -98,6 +98,9 @@ template <class Build> void KelvoMainController<Build>::gotoUrlAddress(bool clea
     v.activityIndicator->stopAnimating();
     v.activityIndicator->setHidden(true);
     v.activityIndicator->startAnimating();
+    if (m_popups) {
+        m_popups->hideForPageLoad();
+    }
     m_browserHaveActivity = true;
     if (!v.webViews.empty()) {
         v.webViews.back()->setDelegate(nullptr);
@@ -124,6 +127,10 @@ template <class Build> void KelvoMainController<Build>::goBack() {
     m_pagesToRemove = 0;
     m_noBackground = false;
     m_isStillConnected = true;
+    // Back while a popup shows only closes the popup.
+    if (m_popups && m_popups->closeQuickly()) {
+        return;
+    }
     const std::size_t pages = v.webViews.size();
     if (pages < 2 || m_webPagesTitles.empty()) {
         return;
@@ -171,6 +178,9 @@ bool KelvoMainController<Build>::webViewShouldStartLoadWithRequest(platform::ui:
     KelvoViews& v = m_views;
     m_noBackground = false;
     restartConnectionTimer();
+    if (m_popups) {
+        m_popups->hideForPageLoad();
+    }
     m_browserHaveActivity = true;
     const std::string& address = request.url;
     if constexpr (!Build::kIsPad) {

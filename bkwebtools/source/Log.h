@@ -21,4 +21,9 @@ const char* LogLevelName(unsigned level);
 // is not above the library's log level. Answers the characters printed (0 when suppressed).
 int Log(unsigned level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Sees every line Log is given, whatever the library's level, formatted without the level prefix: lets a
+// test follow what the library and the store report. Null (the default): none.
+using LogObserver = void (*)(unsigned level, const char* line);
+void SetLogObserver(LogObserver observer);
+
 } // namespace bkwt

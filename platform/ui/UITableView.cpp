@@ -4,8 +4,10 @@
 
 namespace platform::ui {
 
-UITableViewCell::UITableViewCell(UITableViewCellStyle, std::string reuseIdentifier)
-    : UITableViewCell(app::CGRect{0.0f, 0.0f, 320.0f, UITableView::kRowHeight}, std::move(reuseIdentifier)) {}
+UITableViewCell::UITableViewCell(UITableViewCellStyle style, std::string reuseIdentifier)
+    : UITableViewCell(app::CGRect{0.0f, 0.0f, 320.0f, UITableView::kRowHeight}, std::move(reuseIdentifier)) {
+    m_style = style;
+}
 
 UITableViewCell::UITableViewCell(const app::CGRect& frame, std::string reuseIdentifier)
     : m_reuseIdentifier(std::move(reuseIdentifier)), m_textLabel(std::make_shared<UILabel>()),
@@ -19,6 +21,18 @@ void UITableViewCell::initWithFrame(const app::CGRect& frame) {
     app::UIView::initWithFrame(frame);
     m_contentView->initWithFrame({0.0f, 0.0f, frame.width, frame.height});
     m_textLabel->initWithFrame({10.0f, 0.0f, std::max(0.0f, frame.width - 20.0f), frame.height});
+    if (m_imageView) {
+        m_imageView->initWithFrame({0.0f, 0.0f, frame.height, frame.height});
+    }
+}
+
+UIImageView& UITableViewCell::imageView() {
+    if (!m_imageView) {
+        m_imageView = std::make_shared<UIImageView>();
+        m_imageView->initWithFrame({0.0f, 0.0f, frame().height, frame().height});
+        m_contentView->addSubview(m_imageView);
+    }
+    return *m_imageView;
 }
 
 void UITableView::initWithFrame(const app::CGRect& frame) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"
 
@@ -22,7 +23,7 @@ struct NSIndexPath {
 };
 
 enum class UITableViewStyle { Plain, Grouped };
-enum class UITableViewCellStyle { Default };
+enum class UITableViewCellStyle { Default = 0, Subtitle = 3 };
 enum class UITableViewCellSelectionStyle { None, Blue, Gray };
 
 // One row's view: a text label over a content view that owners add their own subviews to. Cells are
@@ -33,7 +34,12 @@ public:
     // The cell of a system before 3.0: a frame and an identifier, the text set on the cell itself.
     UITableViewCell(const app::CGRect& frame, std::string reuseIdentifier);
 
+    UITableViewCellStyle style() const { return m_style; }
     const std::string& reuseIdentifier() const { return m_reuseIdentifier; }
+    // The picture at the row's left, made (empty) in the content view when first asked for.
+    UIImageView& imageView();
+    // The picture shown; null when the cell has none.
+    std::shared_ptr<const UIImage> image() const { return m_imageView ? m_imageView->image() : nullptr; }
     UILabel& textLabel() { return *m_textLabel; }
     const UILabel& textLabel() const { return *m_textLabel; }
     // The old systems' text property: the same label.
@@ -46,8 +52,10 @@ public:
     const char* className() const override { return "UITableViewCell"; }
 
 private:
+    UITableViewCellStyle m_style = UITableViewCellStyle::Default;
     std::string m_reuseIdentifier;
     std::shared_ptr<UILabel> m_textLabel;
+    std::shared_ptr<UIImageView> m_imageView;
     std::shared_ptr<app::UIView> m_contentView;
     UITableViewCellSelectionStyle m_selectionStyle = UITableViewCellSelectionStyle::Blue;
 };

@@ -14,6 +14,8 @@ void ApplyStoreServerSettings() {
     if (const std::string& host = store.GetBundleSetting("StoreConfigHost"); !host.empty()) {
         CreationSettings::ConfigServiceHost() = host;
     }
+    // The catalogue build fetches the promotions only when the bundle asks for them.
+    CreationSettings::PromotionsWanted() = store.GetBundleSetting("StorePromotions") == "1";
     if (const std::string& port = store.GetBundleSetting("StoreConfigPort"); !port.empty()) {
         char* end = nullptr;
         errno = 0;

@@ -152,6 +152,22 @@ LocalHttpServer::Reply EcommerceStandIn::Validate(const LocalHttpServer::Exchang
     return refused;
 }
 
+std::string EcommerceStandIn::PromotionsJson(const std::string& catalogue) {
+    Json::Value description;
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    Json::Value answer;
+    answer["promo_tags"] = Json::Value(Json::arrayValue);
+    if (reader->parse(catalogue.data(), catalogue.data() + catalogue.size(), &description, &errors) &&
+        description.isObject() && description["promo_tags"].isArray()) {
+        answer["promo_tags"] = description["promo_tags"];
+    }
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return Json::writeString(writer, answer);
+}
+
 void EcommerceStandIn::SetCatalogue(const std::string& json) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_catalogue = json;
@@ -214,6 +230,10 @@ LocalHttpServer::Reply EcommerceStandIn::Answer(const LocalHttpServer::Exchange&
             reply.body =
                 vesk::tools::WriteWebBase64(reinterpret_cast<const uint8_t*>(m_catalogue.data()), m_catalogue.size());
         }
+        return reply;
+    }
+    if (action == "get_promos") {
+        reply.body = PromotionsJson(m_catalogue);
         return reply;
     }
     reply.status = 404;

@@ -17,7 +17,8 @@ namespace vesk::testing {
 // "transaction" is validated: its "rdata" must be the standard base64 of a receipt signed with the receipt
 // key, for the product named by "content", which the catalogue must hold; then 200 with that item's JSON
 // (with "code" 0 and "validation_type" "consumable" unless the item says otherwise), else 403. A POST with
-// action "end_transaction" answers {"code":1}. Answers to an action may be scripted ahead, and an action's
+// action "end_transaction" answers {"code":1}. A POST with action "get_promos" answers {"promo_tags": ...}
+// with the catalogue description's own "promo_tags" (none: an empty array). Answers to an action may be scripted ahead, and an action's
 // requests held until released. Every request is recorded.
 class EcommerceStandIn {
 public:
@@ -55,6 +56,7 @@ public:
     static std::string CatalogueJson(const std::vector<std::string>& packs);
 
 private:
+    static std::string PromotionsJson(const std::string& catalogue);
     LocalHttpServer::Reply Answer(const LocalHttpServer::Exchange& exchange);
 
     LocalHttpServer::Reply Validate(const LocalHttpServer::Exchange& exchange) const;

@@ -130,6 +130,11 @@ std::vector<std::pair<std::string, std::string>> SocialStandIn::OpenStartQuery(c
     return fields;
 }
 
+void SocialStandIn::setFile(const std::string& path, const std::string& bytes, bool stalled) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_files[path] = {bytes, stalled};
+}
+
 LocalHttpServer::Reply SocialStandIn::Answer(const LocalHttpServer::Exchange& exchange) {
     Request request;
     request.method = exchange.method;
@@ -149,6 +154,11 @@ LocalHttpServer::Reply SocialStandIn::Answer(const LocalHttpServer::Exchange& ex
     if (const auto redirect = m_redirects.find(request.path); redirect != m_redirects.end()) {
         reply.status = 302;
         reply.headers.emplace_back("Location", redirect->second);
+        return reply;
+    }
+    if (const auto file = m_files.find(request.path); file != m_files.end()) {
+        reply.body = file->second.first;
+        reply.stallAfterBody = file->second.second;
         return reply;
     }
     if (const auto page = m_pages.find(request.path); page != m_pages.end()) {

@@ -42,6 +42,9 @@ public:
     // texts; a value that begins with "[" as the array literal it is).
     void setPage(const std::string& path, const std::string& title,
                  const std::map<std::string, std::string>& variables = {});
+    // The path answers these bytes (an image, say); stalled, it sends them and then neither ends nor
+    // sends more until the stand-in ends.
+    void setFile(const std::string& path, const std::string& bytes, bool stalled = false);
     // The path answers 302 to the address.
     void setRedirect(const std::string& path, const std::string& address);
 
@@ -63,6 +66,7 @@ private:
     mutable std::mutex m_lock;
     std::map<std::string, std::string> m_pages;
     std::map<std::string, std::string> m_redirects;
+    std::map<std::string, std::pair<std::string, bool>> m_files;
     std::vector<Request> m_requests;
     std::unique_ptr<LocalHttpServer> m_server;
 };

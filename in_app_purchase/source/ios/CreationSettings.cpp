@@ -52,6 +52,16 @@ int32_t& CreationSettings::ConfigServicePort() {
     return port;
 }
 
+bool& CreationSettings::PromotionsWanted() {
+    static bool wanted = false;
+    return wanted;
+}
+
+size_t& CreationSettings::MaxPromotions() {
+    static size_t count = kDefaultMaxPromotions;
+    return count;
+}
+
 std::string CreationSettings::DeviceFamilyCode(const std::string& model) {
     return model.compare(0, 4, "iPad") == 0 ? kTabletCode : kPhoneCode;
 }
@@ -68,7 +78,8 @@ bool CreationSettings::GetMacAddress(char* buffer, size_t size) {
     return true;
 }
 
-CreationSettings::CreationSettings(bool test, bool secure) : testServer(test), secureTransport(secure) {
+CreationSettings::CreationSettings(bool test, bool secure)
+    : fetchPromotions(PromotionsWanted()), testServer(test), secureTransport(secure) {
     if (!EcommerceHost().empty()) {
         ecommerceUrl = std::string(secure ? "https://" : "http://") + EcommerceHost() + (test ? kTestPath : kLivePath);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,12 @@ struct CreationSettings {
     static bool HasServer();
     static int32_t& ConfigServicePort();
     static constexpr int32_t kDefaultConfigServicePort = 20001;
+    // Whether a record made from now on asks for the promotions (its fetchPromotions): off unless the
+    // bundle's settings turn it on.
+    static bool& PromotionsWanted();
+    // The most promotions kept from one answer, so a long list never grows the store's without bound.
+    static size_t& MaxPromotions();
+    static constexpr size_t kDefaultMaxPromotions = 256;
 
     // The test server and secure transport choices; the game asks for (false, true).
     CreationSettings(bool test, bool secure);
@@ -41,7 +48,7 @@ struct CreationSettings {
     std::string fid = "0";
     // Connect time-out of the store's connections and of the product request, in seconds.
     int32_t connectTimeout = 120;
-    // Promotions are not fetched unless asked for.
+    // The catalogue build ends by fetching the promotions; PromotionsWanted when the record is made.
     bool fetchPromotions = false;
     bool testServer = false;
     // With testServer: the catalogue answer comes as plain JSON.

@@ -40,6 +40,7 @@ InAppStore_iOS::~InAppStore_iOS() {
     m_readyTransactions.clear();
     m_transactionManager.reset();
     m_items.clear();
+    m_promotions.clear();
     if (m_holdsWebTools) {
         // Dropping the last reference lets the library stop; arrays still held are collected by its last pass.
         bkwt::BkWebTools::GetInstance()->Release();
@@ -75,6 +76,7 @@ int32_t InAppStore_iOS::Initialize(const CreationSettings& settings) {
     }
     m_builder.Abort();
     m_items.clear();
+    m_promotions.clear();
     m_productId.clear();
     m_quantity = 0;
     m_errorCode.store(ERROR_NONE, std::memory_order_release);
@@ -100,7 +102,7 @@ void InAppStore_iOS::Fail(int32_t errorCode) {
 void InAppStore_iOS::BuildList(uint32_t elapsedMs) {
     int32_t errorCode = GetErrorCode();
     const ItemListBuilder::EResult result =
-        m_builder.Step(elapsedMs, ItemListBuilder::Target{m_settings, m_items, m_delegate, errorCode});
+        m_builder.Step(elapsedMs, ItemListBuilder::Target{m_settings, m_items, m_delegate, errorCode, m_promotions});
     if (result == ItemListBuilder::RESULT_FAILED) {
         std::fprintf(stderr, "[store] the item list failed (error %d)\n", errorCode);
         Fail(errorCode);
@@ -160,6 +162,7 @@ bool InAppStore_iOS::RefreshItemList() {
         return false;
     }
     m_items.clear();
+    m_promotions.clear();
     m_builder.Start();
     SetState(STATE_LOADING);
     return true;
@@ -172,6 +175,7 @@ bool InAppStore_iOS::ResetStore() {
         return false;
     }
     m_items.clear();
+    m_promotions.clear();
     m_errorCode.store(ERROR_NONE, std::memory_order_release);
     SetState(STATE_READY);
     return true;
@@ -212,6 +216,11 @@ iap::StoreItemArrayRef InAppStore_iOS::GetItemArray(const char* key, const char*
         }
     }
     return found;
+}
+
+std::vector<StorePromotion> InAppStore_iOS::GetPromotions() const {
+    bkwt::MutexLock guard(m_lock);
+    return m_promotions;
 }
 
 bool InAppStore_iOS::BuyItem(const char* productId, int32_t quantity) {

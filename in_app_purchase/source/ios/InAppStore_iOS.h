@@ -5,6 +5,7 @@
 #include "in_app_purchase/source/ios/ItemListBuilder.h"
 #include "in_app_purchase/source/ios/StoreDelegate.h"
 #include "in_app_purchase/source/ios/StoreItem.h"
+#include "in_app_purchase/source/ios/StorePromotion.h"
 #include "in_app_purchase/source/ios/StoreTransactionInfo.h"
 #include "in_app_purchase/source/ios/TransactionManager_iOS.h"
 
@@ -83,6 +84,9 @@ public:
     // Those items in the store's order, in a counted array; empty unless ready. The array and its items stay
     // readable while the caller holds the handle, across a refresh or a reset of the store.
     iap::StoreItemArrayRef GetItemArray(const char* key, const char* value) const;
+    // A copy of the promotions the last build fetched (empty unless the settings ask for them). The game
+    // reads none: its discounts come from the items themselves.
+    std::vector<StorePromotion> GetPromotions() const;
 
     // Only when ready, with an id and a quantity other than 0: the purchase starts (state 4). True when
     // started.
@@ -110,6 +114,8 @@ private:
     CreationSettings m_settings{false, false};
     std::string m_folder;
     std::vector<std::shared_ptr<iap::StoreItem>> m_items;
+    // Built with the catalogue, cleared with it.
+    std::vector<StorePromotion> m_promotions;
     ItemListBuilder m_builder;
     StoreDelegate m_delegate;
     // The web-tools library, referenced while the store is initialised.

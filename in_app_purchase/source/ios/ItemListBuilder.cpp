@@ -9,6 +9,7 @@
 #include "bkwebtools/source/UrlResponse.h"
 #include "in_app_purchase/source/ios/CatalogueAnswer.h"
 #include "in_app_purchase/source/ios/CatalogueMerge.h"
+#include "in_app_purchase/source/ios/PromotionAnswer.h"
 #include "in_app_purchase/source/ios/StoreDelegate.h"
 
 #include <algorithm>
@@ -42,15 +43,16 @@ void ItemListBuilder::Abort() {
     ReleaseConnection();
 }
 
-bool ItemListBuilder::StartRequest(const std::string& url, bool post, const CreationSettings& settings) {
+bool ItemListBuilder::StartRequest(const std::string& url, const bkwt::ParameterMap* postData) {
     bkwt::BkWebTools* tools = bkwt::BkWebTools::GetInstance();
     bkwt::UrlRequest* request = tools->CreateUrlRequest();
     if (request == nullptr) {
         return false;
     }
+    const bool post = postData != nullptr;
     bool ready = request->SetUrl(url.c_str(), 0) && request->SetMethod(post ? bkwt::UrlRequest::kPost : 0);
     if (ready && post) {
-        ready = request->SetData(iap::MakeCatalogueRequest(settings));
+        ready = request->SetData(*postData);
     }
     ready = ready && m_connection->SetRequest(request, nullptr);
     // The connection holds the request now; the store's reference goes.
@@ -79,7 +81,8 @@ ItemListBuilder::EResult ItemListBuilder::StartRequests(Target& target) {
         return RESULT_FAILED;
     }
     if (!target.settings.ecommerceUrl.empty()) {
-        if (!StartRequest(target.settings.ecommerceUrl, true, target.settings)) {
+        const bkwt::ParameterMap pairs = iap::MakeCatalogueRequest(target.settings);
+        if (!StartRequest(target.settings.ecommerceUrl, &pairs)) {
             Abort();
             return RESULT_FAILED;
         }
@@ -92,7 +95,7 @@ ItemListBuilder::EResult ItemListBuilder::StartRequests(Target& target) {
         std::string url = std::string(target.settings.secureTransport ? "https://" : "http://") +
                           CreationSettings::ConfigServiceHost() + ":" +
                           std::to_string(CreationSettings::ConfigServicePort()) + "/config/";
-        if (!bkwt::EscapeUrl(target.settings.configClientId, url) || !StartRequest(url, false, target.settings)) {
+        if (!bkwt::EscapeUrl(target.settings.configClientId, url) || !StartRequest(url, nullptr)) {
             Abort();
             return RESULT_FAILED;
         }
@@ -187,6 +190,66 @@ ItemListBuilder::EResult ItemListBuilder::WaitForProducts(uint32_t elapsedMs, Ta
     return RESULT_RUNNING;
 }
 
+ItemListBuilder::EResult ItemListBuilder::RequestPromotions(Target& target) {
+    Abort();
+    bkwt::UrlConnectionSettings connectionSettings;
+    connectionSettings.connectTimeout = target.settings.connectTimeout;
+    m_connection = bkwt::BkWebTools::GetInstance()->CreateUrlConnection(connectionSettings);
+    if (m_connection == nullptr) {
+        bkwt::Log(bkwt::LOG_MINOR, "Failed to start request to fetch promotion");
+        m_step = STEP_NONE;
+        return RESULT_READY;
+    }
+    // A request that cannot be made or started is tried again at the next step, on a new connection.
+    const bkwt::ParameterMap pairs = iap::MakePromotionsRequest(target.settings);
+    if (StartRequest(target.settings.ecommerceUrl, &pairs)) {
+        m_step = STEP_PROMOTIONS_ANSWER;
+    }
+    return RESULT_RUNNING;
+}
+
+ItemListBuilder::EResult ItemListBuilder::ReadPromotions(Target& target) {
+    if (m_connection == nullptr) {
+        target.errorCode = kErrorNoConnection;
+        return RESULT_FAILED;
+    }
+    const int state = m_connection->GetState();
+    if (state == bkwt::UrlConnection::kRunning) {
+        return RESULT_RUNNING;
+    }
+    // A failed transfer has only the connection error to tell; the other failures say why first.
+    std::string body;
+    bool fetched = false;
+    if (state != bkwt::UrlConnection::kFailed) {
+        const bkwt::UrlResponse* response = m_connection->GetResponse();
+        const uint8_t* bytes = nullptr;
+        unsigned size = 0;
+        if (response == nullptr) {
+            bkwt::Log(bkwt::LOG_MINOR, "Failed to fetch promotion (response error)");
+        } else if (response->GetResponseCode() != kHttpOk) {
+            bkwt::Log(bkwt::LOG_MINOR, "Failed to fetch promotion (request error = %d)", response->GetResponseCode());
+        } else if (!response->GetData(bytes, size) || bytes == nullptr || size == 0) {
+            bkwt::Log(bkwt::LOG_MINOR, "Failed to fetch promotion (response data error)");
+        } else {
+            body.assign(reinterpret_cast<const char*>(bytes), size);
+            fetched = true;
+        }
+    }
+    if (fetched) {
+        bkwt::Log(bkwt::LOG_VERBOSE, "Got promotion from ecomm : %s", body.c_str());
+        const bool parsed = iap::ParsePromotions(body, target.promotions, CreationSettings::MaxPromotions());
+        bkwt::Log(bkwt::LOG_VERBOSE, "Got parsing result : %d", parsed ? 1 : 0);
+        if (!parsed) {
+            bkwt::Log(bkwt::LOG_MINOR, "Failed to parse request to fetch promotion");
+        }
+    } else {
+        bkwt::Log(bkwt::LOG_MINOR, "Failed to fetch promotion (connection error)");
+    }
+    ReleaseConnection();
+    m_step = STEP_NONE;
+    return RESULT_READY;
+}
+
 ItemListBuilder::EResult ItemListBuilder::Step(uint32_t elapsedMs, Target target) {
     switch (m_step) {
     case STEP_START:
@@ -208,9 +271,16 @@ ItemListBuilder::EResult ItemListBuilder::Step(uint32_t elapsedMs, Target target
     case STEP_PRODUCT_WAIT:
         return WaitForProducts(elapsedMs, target);
     case STEP_END:
-        // Promotions are not part of this store's list: it is ready.
+        if (target.settings.fetchPromotions) {
+            m_step = STEP_PROMOTIONS_REQUEST;
+            return RESULT_RUNNING;
+        }
         m_step = STEP_NONE;
         return RESULT_READY;
+    case STEP_PROMOTIONS_REQUEST:
+        return RequestPromotions(target);
+    case STEP_PROMOTIONS_ANSWER:
+        return ReadPromotions(target);
     default:
         return RESULT_FAILED;
     }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "bkwebtools/source/FormData.h"
 #include "in_app_purchase/source/ios/CreationSettings.h"
 #include "in_app_purchase/source/ios/StoreItem.h"
+#include "in_app_purchase/source/ios/StorePromotion.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,8 +17,10 @@ class StoreDelegate;
 
 // The steps that build the store's catalogue, one per Update while the store is in state 2: ask the
 // configuration service for the e-commerce address when none is set (2), fetch and parse the catalogue
-// (3), ask the platform store for its products (4, 5), merge them in (5) and end (6). The one connection of
-// steps 1 to 3 is made at step 1 and given back before step 4.
+// (3), ask the platform store for its products (4, 5), merge them in (5) and end (6), or, when the settings
+// ask for promotions, fetch them (7) and read them (8). The one connection of steps 1 to 3 is made at step 1
+// and given back before step 4; the promotions' own is made at step 7. A failed promotion fetch is logged
+// and the store is ready all the same.
 class ItemListBuilder {
 public:
     enum EStep : int32_t {
@@ -27,6 +31,8 @@ public:
         STEP_PRODUCT_REQUEST = 4,
         STEP_PRODUCT_WAIT = 5,
         STEP_END = 6,
+        STEP_PROMOTIONS_REQUEST = 7,
+        STEP_PROMOTIONS_ANSWER = 8,
     };
     enum EResult { RESULT_RUNNING, RESULT_READY, RESULT_FAILED };
     // The most milliseconds one step adds to the product-request clock, so a stalled frame does not use up
@@ -39,6 +45,8 @@ public:
         std::vector<std::shared_ptr<iap::StoreItem>>& items;
         StoreDelegate& delegate;
         int32_t& errorCode;
+        // Filled by the promotion steps; the store gives it empty.
+        std::vector<StorePromotion>& promotions;
     };
 
     ItemListBuilder() = default;
@@ -58,7 +66,10 @@ private:
     EResult ReadConfig(Target& target);
     EResult ReadCatalogue(Target& target);
     EResult WaitForProducts(uint32_t elapsedMs, Target& target);
-    bool StartRequest(const std::string& url, bool post, const CreationSettings& settings);
+    EResult RequestPromotions(Target& target);
+    EResult ReadPromotions(Target& target);
+    // A GET without data, or a POST of the pairs.
+    bool StartRequest(const std::string& url, const bkwt::ParameterMap* postData);
     bool ResponseBody(std::string& body) const;
     void ReleaseConnection();
 
