@@ -52,7 +52,7 @@
 #include "Screens/CLobbyState.h"
 #include "Screens/CLogoVideoState.h"
 #include "Screens/CMatchListState.h"
-#include "Screens/CRoomState.h"
+#include "Screens/COnlineRoomState.h"
 #include "Screens/CTournamentState.h"
 #include "Sound/CMotionProcessor.h"
 #include "Sound/CSoundManager.h"
@@ -540,7 +540,7 @@ void CGame::StartFrontEnd() {
             m_stateStack.PushState(new CMatchListState);
         }
         GoToScreen(menus, kScreenRoom);
-        m_stateStack.PushState(new CRoomState(tournament));
+        m_stateStack.PushState(new COnlineRoomState(tournament));
         return;
     }
     switch (multiplayer != nullptr ? multiplayer->GetStartMode() : 0) {

@@ -26,8 +26,15 @@ struct SRoomSettings {
     bool FriendlyFire() const { return numbers[7] != 0; }
     bool AutoBalance() const { return numbers[8] != 0; }
     bool KillChains() const { return numbers[9] != 0; }
+    int32_t TournamentId() const { return numbers[10]; }
 };
 
 // Reads the text that came from the network: each number an optional sign and decimal digits within 32 bits,
 // the trailing text at most kMaxTextLength characters. False (logged, out unchanged) for anything else.
 bool ParseRoomSettings(std::string_view text, SRoomSettings& out);
+// The text as a host publishes it; a trailing text past kMaxTextLength is cut.
+std::string FormatRoomSettings(const SRoomSettings& settings);
+
+// A lobby member's text "%d|%d": the member's XP and evolve count. False (out unchanged) for anything else.
+bool ParsePlayerLine(std::string_view text, int32_t& xp, int32_t& evolveCount);
+std::string FormatPlayerLine(int32_t xp, int32_t evolveCount);
