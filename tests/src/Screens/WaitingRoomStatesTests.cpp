@@ -221,3 +221,155 @@ TEST_F(WaitingRoomTest, AModeSevenHostStartsOnlyWithExactlyOnePeer) {
 }
 
 } // namespace
+
+#include "tests/src/Multiplayer/FreeUdpPort.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using waitingroomtest::WaitingRoomTest;
+namespace tracking = match_setup_tracking;
+
+// --- The online room ---------------------------------------------------------------------------------------------
+
+class OnlineRoomTest : public WaitingRoomTest {
+protected:
+    // A guest in a room of level 902, mode 3, aim assist on, weapons stay off.
+    void EnterRoom(bool autoStart = false) {
+        lobby->SetUserName("me");
+        // The manager's level for the events that carry its settings.
+        session.SetCurrentMap(902);
+        CLobbySkin::SRoom room;
+        room.id = 4;
+        room.settings = "902|3|10|30|8|1|0|0|0|1|0|5";
+        lobby->SetCurrentRoom(room);
+        lobby->SetState(CLobbySkin::kStateInRoom, CLobbySkin::kStateInLobby);
+        game->GetStateStack().PushState(new COnlineRoomState(autoStart));
+    }
+};
+
+TEST_F(OnlineRoomTest, TheRoomIsTrackedOnceWithTheSettingsOfItsLine) {
+    EnterRoom();
+    Frames(3);
+    const auto seen = Events(tracking::kEventStartLoading);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], (std::vector<int32_t>{tracking::kKindOnline, 0, 28363, 28358, 10, 30, 8, 22384, 22385, 22385,
+                                             22385, 0}));
+    const auto inRoom = Events(tracking::kEventRoom);
+    ASSERT_EQ(inRoom.size(), 1u) << "once per room, not per frame";
+    EXPECT_EQ(inRoom[0][11], tracking::kReasonInRoom);
+    EXPECT_EQ(Get<CMenuText>(COnlineRoomState::kMapText).GetDisplayText().value_or(""), "");
+    EXPECT_TRUE(Widget(COnlineRoomState::kGuestText).IsVisible());
+    EXPECT_FALSE(Widget(COnlineRoomState::kStartButton).IsVisible()) << "a guest has no start";
+}
+
+TEST_F(OnlineRoomTest, AfterAMatchTheRoomShowsNotReadyForThreeSeconds) {
+    session.SetReturningFromMatch(true);
+    EnterRoom();
+    EXPECT_FALSE(session.IsReturningFromMatch());
+    for (int frame = 0; frame < 2; ++frame) {
+        Frames();
+        EXPECT_TRUE(Widget(COnlineRoomState::kNotReadyText).IsVisible()) << frame;
+    }
+    // The frames' time runs the delay down: 3000 ms at the game's frame rate.
+    game->SetFrameRate(30);
+    const int32_t frameMs = game->GetFrameTime();
+    // The frame that runs it out still counts as waiting.
+    Frames(COnlineRoomState::kAfterMatchDelayMs / frameMs + 2);
+    EXPECT_FALSE(Widget(COnlineRoomState::kNotReadyText).IsVisible()) << "the guest counts everyone ready";
+}
+
+TEST_F(OnlineRoomTest, ARoomClosedErrorShowsItsScreenAndIsTrackedOnce) {
+    EnterRoom();
+    Frames();
+    lobby->SetErrorId(COnlineRoomState::kErrorRoomClosed);
+    Frames();
+    // The recovery's own request fails without a lobby connection; that error is not the test's.
+    lobby->SetErrorId(0);
+    Frames(2);
+    EXPECT_EQ(TopScreen(), COnlineRoomState::kRoomClosedScreen);
+    const auto refused = Events(tracking::kEventRefused);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0][11], tracking::kReasonRoomClosed);
+    Command("PopState");
+    EXPECT_EQ(game->GetStateStack().GetTop(), nullptr) << "its commands remain";
+}
+
+TEST_F(OnlineRoomTest, AGuestFollowsTheLaunchToTheMatchStart) {
+    EnterRoom();
+    Frames();
+    lobby->SetState(CLobbySkin::kStateLaunched, CLobbySkin::kStateInRoom);
+    Frames();
+    EXPECT_NE(Top<COnlineMatchStartState>(), nullptr);
+    EXPECT_EQ(TopScreen(), COnlineRoomState::kMatchStartScreen);
+    EXPECT_EQ(Events(tracking::kEventGuestStart).size(), 1u);
+}
+
+// --- Creation and host setup ---------------------------------------------------------------------------------
+
+TEST_F(WaitingRoomTest, TheRoomLineCarriesTheMenusSettings) {
+    SMatchSelection& selection = Selection();
+    selection.mpLevel = 3;
+    selection.gameMode = 1;
+    selection.timeLimit = 10;
+    selection.scoreLimit = 30;
+    selection.maxPlayers = 12;
+    selection.aimAssist = true;
+    selection.autoBalance = true;
+    selection.killChains = true;
+    EXPECT_EQ(CCreateMatchState::RoomDescription(5), "3|1|10|30|12|1|0|0|1|1|0|5");
+    SRoomSettings read;
+    ASSERT_TRUE(ParseRoomSettings(CCreateMatchState::RoomDescription(5), read));
+    EXPECT_EQ(read.text, "5");
+    EXPECT_EQ(read.TournamentId(), 0);
+}
+
+TEST_F(WaitingRoomTest, AnOwnedRoomIsUpdatedAndANewOneCreated) {
+    Selection().aimAssist = true;
+    for (const bool owned : {true, false}) {
+        game->GetStateStack().Clear();
+        // Without a lobby connection each request fails; the next screen starts without that error.
+        lobby->SetErrorId(0);
+        session.SetRoomOwned(owned);
+        game->GetStateStack().PushState(new CCreateMatchState);
+        Command("ChangeState: Continue");
+        EXPECT_EQ(lobby->GetLobbyState(), owned ? CLobbySkin::kStateSettingGameParameter : CLobbySkin::kStateCreatingRoom);
+        EXPECT_NE(Top<COnlineRoomState>(), nullptr);
+        EXPECT_EQ(TopScreen(), CCreateMatchState::kRoomScreen);
+        EXPECT_TRUE(session.IsAimAssist()) << "the room's aim assistance reaches the match";
+        EXPECT_EQ(lobby->GetGameParameterQuery() != nullptr, owned) << "a creation's query went with it";
+    }
+}
+
+TEST_F(WaitingRoomTest, StartingALocalServerLoadsTheLevelAndAFailedStartKeepsTheMenus) {
+    const uint16_t port = tests::FreeUdpPort();
+    sandbox.Write("Vesk3.app/lan.cfg",
+                  "port=" + std::to_string(port) + "\ndiscovery=127.255.255.255:" + std::to_string(port) + "\n");
+    Selection().mpLevel = 2;
+    Selection().maxPlayers = 2;
+
+    // The port held by another socket: the server cannot start.
+    const int holder = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    ASSERT_EQ(bind(holder, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    game->GetStateStack().PushState(new CHostSetupState);
+    Command("StartMPLevelServer");
+    EXPECT_NE(Top<CConnectionLostState>(), nullptr);
+    EXPECT_FALSE(menus->GetScreens().empty()) << "the menus stay loaded";
+    close(holder);
+
+    game->GetStateStack().Clear();
+    game->GetStateStack().PushState(new CHostSetupState);
+    Command("StartMPLevelServer");
+    ASSERT_EQ(game->GetStateStack().GetTopIndex(), 0);
+    EXPECT_NE(Top<CLoadingState>(), nullptr);
+    EXPECT_TRUE(session.IsServer());
+    EXPECT_EQ(session.GetGameDetails(), (std::vector<uint8_t>{2, 1, 2, static_cast<uint8_t>(Selection().gameMode)}));
+    EXPECT_TRUE(menus->GetScreens().empty());
+}
+
+} // namespace
