@@ -193,7 +193,8 @@ void COnlineRoomState::ShowRoom(CLobbySkin& lobby) {
 
     if (!m_readySeen) {
         const CLobbySkin::SPlayer* self = FindMember(lobby, lobby.GetUserName());
-        if (self != nullptr && self->status == kMemberJoined) {
+        // Asked again only once the last request has ended, not on every frame of its round trip.
+        if (self != nullptr && self->status == kMemberJoined && !busy) {
             lobby.SetState(CLobbySkin::kStateSettingPlayerStatus, CLobbySkin::kStateInRoom);
             lobby.SetPlayerStatus();
         } else if (self != nullptr && self->status == kMemberReady) {

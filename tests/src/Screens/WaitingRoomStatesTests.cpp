@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using waitingroomtest::WaitingRoomTest;
@@ -370,6 +372,101 @@ TEST_F(WaitingRoomTest, StartingALocalServerLoadsTheLevelAndAFailedStartKeepsThe
     EXPECT_TRUE(session.IsServer());
     EXPECT_EQ(session.GetGameDetails(), (std::vector<uint8_t>{2, 1, 2, static_cast<uint8_t>(Selection().gameMode)}));
     EXPECT_TRUE(menus->GetScreens().empty());
+}
+
+} // namespace
+
+#include "tests/support/Eventually.h"
+#include "tests/support/LobbyStandIn.h"
+
+namespace {
+
+using vesk::testing::LobbyStandIn;
+
+std::string LobbyShort(uint16_t value) {
+    return {static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+std::string LobbyText(const std::string& text) {
+    return LobbyShort(static_cast<uint16_t>(text.size())) + text;
+}
+std::string LobbyMember(const std::string& name, uint8_t status, const std::string& line) {
+    return LobbyText(name) + LobbyText(name + "2") + std::string(1, static_cast<char>(status)) + LobbyText(line);
+}
+const std::string kLobbySuccess(4, '\0');
+
+// The owner's room on the lobby stand-in: "me" signs in and creates a room of level 902 in mode 0, and "ann",
+// ready, is in it. The server grants "me"'s ready request and the levels the owner publishes when ann joins.
+class OwnedRoomTest : public WaitingRoomTest {
+protected:
+    void SetUp() override {
+        WaitingRoomTest::SetUp();
+        sandbox.Write("Vesk3.app/oconf.bar", "PRX: 7\n");
+        auto owned = std::make_unique<CLobbySkin>("socket://127.0.0.1:" + std::to_string(server.port()), "me", 7, 0,
+                                                  "1.1.7");
+        skin = owned.get();
+        hub.SetLobby(std::move(owned));
+        skin->SetUserName("me");
+        skin->SetState(CLobbySkin::kStateConnecting, CLobbySkin::kStateIdle);
+        skin->Connect();
+        ASSERT_TRUE(Pump([&] { return skin->GetRequestState() == CLobbySkin::kRequestSucceeded; }));
+        skin->SetState(CLobbySkin::kStateCreatingRoom, CLobbySkin::kStateInLobby);
+        skin->CreateRoom("0|0", "902|0|10|30|8|1|0|0|0|1|0|5");
+        ASSERT_TRUE(Pump([&] { return skin->GetLobbyState() == CLobbySkin::kStateInRoom; }));
+        server.push(LobbyStandIn::Frame(17, LobbyMember("ann", 3, "100|0")));
+        ASSERT_TRUE(Pump([&] { return skin->GetPlayers().size() == 2; }));
+    }
+
+    // The lobby's replies, then a frame of the screens, until the condition holds.
+    bool Pump(const std::function<bool()>& condition,
+              std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        return vesk::testing::eventually(
+            [&] {
+                skin->Update();
+                if (game->GetStateStack().GetTop() != nullptr) {
+                    Frames();
+                }
+                return condition();
+            },
+            timeout);
+    }
+    int Requests(int type) const {
+        const std::vector<int> types = server.types();
+        return static_cast<int>(std::count(types.begin(), types.end(), type));
+    }
+    // The owner's room, open until its start button shows: "me" is ready then.
+    void OpenRoom(bool autoStart) {
+        game->GetStateStack().PushState(new COnlineRoomState(autoStart));
+        ASSERT_TRUE(Pump([&] { return Widget(COnlineRoomState::kStartButton).IsVisible(); }));
+        EXPECT_EQ(Requests(39), 1) << "ready asked once, not on every frame";
+        EXPECT_FALSE(Widget(COnlineRoomState::kNotReadyText).IsVisible()) << "ann is ready";
+        EXPECT_TRUE(Widget(COnlineRoomState::kInviteButton).IsVisible()) << "the owner invites";
+        EXPECT_FALSE(Widget(COnlineRoomState::kGuestText).IsVisible());
+        CMenuTable& members = TableOf(COnlineRoomState::kMemberTable);
+        ASSERT_EQ(members.GetRowCount(), 2);
+        EXPECT_STREQ(members.GetCellText(1, 0), "ann");
+    }
+
+    LobbyStandIn server{LobbyStandIn::Table({
+        {1, LobbyStandIn::Frame(2)},
+        {134, LobbyStandIn::Frame(6, kLobbySuccess + LobbyText("me") + LobbyText("m2"))},
+        {135, LobbyStandIn::Frame(12, kLobbySuccess)},
+        {33, LobbyStandIn::Frame(34, kLobbySuccess)},
+        {39, LobbyStandIn::Frame(40, kLobbySuccess)},
+    })};
+    CLobbySkin* skin = nullptr;
+};
+
+TEST_F(OwnedRoomTest, AQuickMatchOwnerStartsByItselfOnceReady) {
+    OpenRoom(true);
+    EXPECT_TRUE(Pump([&] { return Requests(42) == 1; }));
+}
+
+TEST_F(OwnedRoomTest, AHandMadeRoomWaitsForItsStartCommand) {
+    OpenRoom(false);
+    Pump([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(Requests(42), 0);
+    Command("ButLobby: Start");
+    EXPECT_TRUE(Pump([&] { return Requests(42) == 1; }));
 }
 
 } // namespace
