@@ -470,3 +470,87 @@ TEST_F(OwnedRoomTest, AHandMadeRoomWaitsForItsStartCommand) {
 }
 
 } // namespace
+
+#include "Multiplayer/PacketBuffer.h"
+#include "tools/data/LanConfigWriter.h"
+
+namespace {
+
+// A host on the local network, over real UDP sockets on loopback: a session of its own that announces a
+// game of level 3 in mode 0 for two players under the name "den".
+class LoopbackHostTest : public WaitingRoomTest {
+protected:
+    void SetUp() override {
+        WaitingRoomTest::SetUp();
+        const uint16_t port = tests::FreeUdpPort();
+        sandbox.Write("Vesk3.app/lan.cfg", tools::LanConfigText(port, {"127.255.255.255:" + std::to_string(port)}));
+        const uint8_t details[] = {3, 1, 2, 0};
+        const std::vector<uint8_t> player(16, 0);
+        // Deferred joining: the transport of a host without it stays idle until the match (see the report).
+        ASSERT_TRUE(host.StartServer(true, MpManager::kLocalGameId, 2, details, sizeof details, player.data(),
+                                     static_cast<int32_t>(player.size()), true));
+        host.GetComms()->SetLocalDeviceName("den");
+    }
+    void TearDown() override {
+        host.EndSession();
+        WaitingRoomTest::TearDown();
+    }
+    // Both sessions' transports, then a frame of the screens 10 ms later, until the condition holds.
+    bool Pump(const std::function<bool()>& condition) {
+        return vesk::testing::eventually([&] {
+            platform::app::RunLoopClock::advance(0.01);
+            host.UpdateTransport();
+            session.UpdateTransport();
+            Frames();
+            return condition();
+        });
+    }
+    // The host's word to load the match: player 1, level 3, no limits, mode 0, two players, no options.
+    void SendStartLoading(int32_t device) {
+        UDPPacket packet(GameMpManager::kStartLoadingMessageSize);
+        packet.AddMessageHeader(16);
+        packet.WriteByte(1);
+        packet.WriteByte(3);
+        packet.WriteInt(0);
+        packet.WriteInt(0);
+        for (const uint8_t byte : {0, 2, 0, 0, 0, 0, 0}) {
+            packet.WriteByte(byte);
+        }
+        packet.EndMessage();
+        host.GetComms()->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), device, true,
+                                           false);
+    }
+
+    MpManager host;
+};
+
+TEST_F(LoopbackHostTest, TheListFindsTheHostJoinsItAndItsWaitingRoomLoadsTheMatch) {
+    game->GetStateStack().PushState(new CWifiServerListState);
+    CMenuTable& servers = TableOf(CWifiServerListState::kServerTable);
+    ASSERT_TRUE(Pump([&] { return servers.GetRowCount() == 1; }));
+    EXPECT_STREQ(servers.GetCellText(0, 0), "den");
+    EXPECT_EQ(servers.GetCellText(0, 1), LevelText(3));
+    EXPECT_STREQ(servers.GetCellText(0, 2), "1/2");
+    EXPECT_EQ(servers.GetCell(0, 3)->frame, 611);
+
+    servers.SetSelectedRow(0);
+    Frames();
+    Command("Join");
+    ASSERT_NE(Top<CWifiClientRoomState>(), nullptr);
+    EXPECT_EQ(TopScreen(), CWifiServerListState::kRoomScreen);
+    int32_t device = -1;
+    ASSERT_TRUE(Pump([&] {
+        for (int32_t candidate = 1; candidate < Comms::kMaxDevices && device < 0; ++candidate) {
+            device = host.GetComms()->IsDeviceConnected(candidate) ? candidate : -1;
+        }
+        return device > 0 && TableOf(CWifiClientRoomState::kPlayerTable).GetRowCount() == 2;
+    })) << "the host lists both players";
+    EXPECT_EQ(Get<CMenuText>(CWifiClientRoomState::kMapText).GetDisplayText().value_or(""), LevelText(3));
+
+    SendStartLoading(device);
+    ASSERT_TRUE(Pump([&] { return Top<CLoadingState>() != nullptr; }));
+    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0);
+    EXPECT_EQ(session.GetMyPlayerId(), 1);
+}
+
+} // namespace
