@@ -49,9 +49,9 @@
 #include "Screens/CInvitationState.h"
 #include "Screens/CKelvoLoginState.h"
 #include "Screens/CLoadingState.h"
-#include "Screens/CLobbyState.h"
+#include "Screens/COnlineHubState.h"
 #include "Screens/CLogoVideoState.h"
-#include "Screens/CMatchListState.h"
+#include "Screens/CRoomListState.h"
 #include "Screens/COnlineRoomState.h"
 #include "Screens/CTournamentState.h"
 #include "Sound/CMotionProcessor.h"
@@ -187,7 +187,7 @@ void OpenLobby(CStateStack& stack, CMenuManager* menus) {
         menus->GoToScreenById(kScreenSocialLogin);
         menus->GoToScreenById(kScreenOnline);
     }
-    stack.PushState(new CLobbyState);
+    stack.PushState(new COnlineHubState);
 }
 
 // The game's id on the maker's servers: the bundle's "PRX" setting, 0 without one.
@@ -537,7 +537,7 @@ void CGame::StartFrontEnd() {
         } else {
             multiplayer->SetLaunchPending(false);
             GoToScreen(menus, kScreenMatchList);
-            m_stateStack.PushState(new CMatchListState);
+            m_stateStack.PushState(new CRoomListState);
         }
         GoToScreen(menus, kScreenRoom);
         m_stateStack.PushState(new COnlineRoomState(tournament));

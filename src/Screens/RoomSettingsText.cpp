@@ -68,3 +68,25 @@ bool ParsePlayerLine(std::string_view text, int32_t& xp, int32_t& evolveCount) {
 std::string FormatPlayerLine(int32_t xp, int32_t evolveCount) {
     return std::to_string(xp) + "|" + std::to_string(evolveCount);
 }
+
+std::vector<int32_t> ReadMemberLevels(std::string_view text, size_t limit) {
+    std::vector<int32_t> levels;
+    while (levels.size() < limit && !text.empty()) {
+        const size_t mark = text.find('^');
+        int32_t level = 0;
+        if (!ReadRoomNumber(text.substr(0, mark), level)) {
+            break;
+        }
+        levels.push_back(level);
+        if (mark == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(mark + 1);
+    }
+    return levels;
+}
+
+std::string_view VisibleRoomName(std::string_view name) {
+    const size_t bar = name.rfind('|');
+    return bar == std::string_view::npos ? name : name.substr(0, bar);
+}

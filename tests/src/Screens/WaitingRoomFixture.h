@@ -1,7 +1,7 @@
 #pragma once
 
-// The local server list, the waiting rooms and the match creation over the menu-command fixture: the menus
-// hold the rooms' widgets and the screens they switch to, the catalogue six multiplayer levels whose names
+// The online and local rooms' screens over the menu-command fixture: the menus hold the widgets of the hub,
+// the room list, the server list and the rooms, and the screens they switch to, the catalogue six multiplayer levels whose names
 // are texts 300 to 305, and the session is the fixture's (a client or host transport the test shapes).
 #include "Menu/CMenuTable.h"
 #include "Multiplayer/Comms.h"
@@ -28,16 +28,20 @@ protected:
 
         CMenusWriter writer;
         writer.AddScreen(kScreenId);
-        for (const int32_t tableId : {150611, 150619, 150409}) {
+        for (const int32_t tableId : {150611, 150619, 150409, 150381}) {
             writer.AddWidget(CMenuTable::kKind, Table(tableId));
         }
-        for (const int32_t buttonId : {150612, 150613, 150620, 150625, 150410, 150415, 150416}) {
+        for (const int32_t buttonId :
+             {150612, 150613, 150620, 150625, 150410, 150415, 150416, 150382, 150383, 150384, 150099}) {
             writer.AddWidget(CMenuAnimatedButton::kKind, LabelButton(buttonId, 1));
         }
-        for (const int32_t textId : {150614, 150622, 150624, 150626, 150627, 150412, 150414, 150417, 150418}) {
+        for (const int32_t textId :
+             {150614, 150622, 150624, 150626, 150627, 150412, 150414, 150417, 150418, 150385, 150095, 245189}) {
             writer.AddWidget(CMenuText::kKind, TextWidget(textId));
         }
-        for (const int32_t screenId : {150618, 8132, 150178, 8533, 8560, 8564, 8687, 150408}) {
+        writer.AddWidget(CMenuSwitch::kKind, SwitchWidget(150391));
+        for (const int32_t screenId :
+             {150618, 8132, 150178, 8533, 8560, 8564, 8687, 150408, 8118, 150750, 150778, 8006, 150108, 8525}) {
             writer.AddScreen(screenId);
         }
         LoadMenus(writer);
