@@ -113,7 +113,6 @@ bool CWifiClientRoomState::FollowHost() {
             catalogue != nullptr ? catalogue->GetLevelB(multiplayer->GetCurrentMap()).file.c_str() : std::string();
         // The loading state is made before the stack is cleared: nothing of this state is read after.
         auto* loading = new CLoadingState(level);
-        m_popped = true;
         stack.Clear();
         stack.PushState(loading);
         return true;
@@ -124,7 +123,6 @@ bool CWifiClientRoomState::FollowHost() {
         if (CMenuManager* menus = CMenuManager::Get()) {
             menus->ChangeScreen(kServerFullScreen);
         }
-        m_popped = true;
         stack.ChangeState(new CServerFullState, true);
         return true;
     }
