@@ -144,13 +144,18 @@ TEST_F(ClientRoomTest, TheRoomShowsTheJoinedGameAndItsPlayers) {
 
 TEST_F(ClientRoomTest, TheStartOfLoadingLoadsTheLevelOnAClearedStack) {
     JoinRoom();
+    session.SetCurrentMap(902);
     HostSends(16);
     Frames();
     ASSERT_EQ(game->GetStateStack().GetTopIndex(), 0);
     EXPECT_NE(Top<CLoadingState>(), nullptr);
     EXPECT_EQ(session.GetLobbyList().GetPlayersCount(), 0);
     EXPECT_TRUE(menus->GetScreens().empty()) << "the menus were unloaded";
-    EXPECT_EQ(Events(tracking::kEventStartLoading).size(), 0u) << "level 1 has no tracking code";
+    const auto started = Events(tracking::kEventStartLoading, 13);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0][0], tracking::kKindLocal);
+    EXPECT_EQ(started[0][2], 28363) << "level 902";
+    EXPECT_EQ(started[0][11], tracking::kReasonNone);
 }
 
 TEST_F(ClientRoomTest, AFullServerIsToldAndLeavingSearchesAgain) {
