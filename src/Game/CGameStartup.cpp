@@ -50,10 +50,10 @@
 #include "Screens/CInvitationState.h"
 #include "Screens/CKelvoLoginState.h"
 #include "Screens/CLoadingState.h"
-#include "Screens/CLobbyState.h"
+#include "Screens/COnlineHubState.h"
 #include "Screens/CLogoVideoState.h"
-#include "Screens/CMatchListState.h"
-#include "Screens/CRoomState.h"
+#include "Screens/CRoomListState.h"
+#include "Screens/COnlineRoomState.h"
 #include "Screens/CTournamentState.h"
 #include "Sound/CMotionProcessor.h"
 #include "Sound/CSoundManager.h"
@@ -188,7 +188,7 @@ void OpenLobby(CStateStack& stack, CMenuManager* menus) {
         menus->GoToScreenById(kScreenSocialLogin);
         menus->GoToScreenById(kScreenOnline);
     }
-    stack.PushState(new CLobbyState);
+    stack.PushState(new COnlineHubState);
 }
 
 // The game's id on the maker's servers: the bundle's "PRX" setting, 0 without one.
@@ -540,10 +540,10 @@ void CGame::StartFrontEnd() {
         } else {
             multiplayer->SetLaunchPending(false);
             GoToScreen(menus, kScreenMatchList);
-            m_stateStack.PushState(new CMatchListState);
+            m_stateStack.PushState(new CRoomListState);
         }
         GoToScreen(menus, kScreenRoom);
-        m_stateStack.PushState(new CRoomState(tournament));
+        m_stateStack.PushState(new COnlineRoomState(tournament));
         return;
     }
     switch (multiplayer != nullptr ? multiplayer->GetStartMode() : 0) {

@@ -793,6 +793,10 @@ void CMenuManager::RequestGoToScreen(int32_t id) {
     QueueScreenCommand(id == -1 ? std::string("prev_screen") : "goto_screen:" + std::to_string(id));
 }
 
+void CMenuManager::GoToScreenByCommand(int32_t id) {
+    ExecuteCommand(id == -1 ? std::string("prev_screen") : "goto_screen:" + std::to_string(id));
+}
+
 void CMenuManager::RequestChangeScreen(int32_t id) {
     QueueScreenCommand("change_screen:" + std::to_string(id));
 }

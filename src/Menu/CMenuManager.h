@@ -195,6 +195,8 @@ public:
     // Runs at the next Update; a navigation command blocks touches until the stack changes.
     void QueueScreenCommand(const std::string& command);
     void RequestGoToScreen(int32_t id);
+    // Runs the menu command "goto_screen:%d" ("prev_screen" for -1) at once, as a menu script would.
+    void GoToScreenByCommand(int32_t id);
     void RequestChangeScreen(int32_t id);
     void RequestPopupScreen(int32_t id);
     bool IsCommandPending() const { return m_commandPending; }

@@ -52,7 +52,7 @@ CMenuTable::CMenuTable(const CMenuTable& other)
       m_prevScroll(other.m_prevScroll), m_velocity(other.m_velocity), m_lastY(other.m_lastY),
       m_touching(other.m_touching), m_tapCandidate(other.m_tapCandidate), m_tappedRow(other.m_tappedRow),
       m_selectedRow(other.m_selectedRow), m_rowCount(other.m_rowCount), m_rowHeight(other.m_rowHeight),
-      m_sound(other.m_sound), m_scrollingTexts(other.m_scrollingTexts), m_rowFrames(other.m_rowFrames),
+      m_sound(other.m_sound), m_scrollingTexts(other.m_scrollingTexts), m_rowFrames(other.m_rowFrames), m_rowStyles(other.m_rowStyles),
       m_spinner(other.m_spinner->Clone(this)), m_clickedCell(other.m_clickedCell) {
     m_cells.resize(other.m_cells.size());
     for (size_t index = 0; index < m_cells.size(); ++index) {
@@ -203,6 +203,7 @@ void CMenuTable::SetRowCount(int32_t rows) {
         m_cells[index].font = newCellFont;
     }
     m_rowFrames.resize(static_cast<size_t>(rows), -1);
+    m_rowStyles.resize(static_cast<size_t>(rows), -1);
 }
 
 void CMenuTable::SetCellText(int32_t row, int32_t column, const std::string& text) {
@@ -296,7 +297,22 @@ const char* CMenuTable::GetClickedRowText(int32_t column) const {
 void CMenuTable::SetRowFrame(int32_t row, int32_t frame) {
     if (row >= 0 && static_cast<size_t>(row) < m_rowFrames.size()) {
         m_rowFrames[static_cast<size_t>(row)] = frame;
+        m_rowStyles[static_cast<size_t>(row)] = -1;
     }
+}
+
+void CMenuTable::SetRowStyle(int32_t row, int32_t style) {
+    if (style < 0 || style >= static_cast<int32_t>(m_template->rowFrames.size())) {
+        return;
+    }
+    SetRowFrame(row, GetTableFrame(style));
+    if (row >= 0 && static_cast<size_t>(row) < m_rowStyles.size()) {
+        m_rowStyles[static_cast<size_t>(row)] = style;
+    }
+}
+
+int32_t CMenuTable::GetRowStyle(int32_t row) const {
+    return row >= 0 && static_cast<size_t>(row) < m_rowStyles.size() ? m_rowStyles[static_cast<size_t>(row)] : -1;
 }
 
 int32_t CMenuTable::GetTableFrame(int32_t index) const {

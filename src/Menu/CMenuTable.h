@@ -135,6 +135,10 @@ public:
     // Callers clear it (-1), so that the next tap on any row counts as a change.
     void SetSelectedRow(int32_t row) { m_selectedRow = row; }
     void SetRowFrame(int32_t row, int32_t frame);
+    // A row drawn with one of the record's four row frames (0..3); -1 for a row outside the table or one
+    // given a frame of its own.
+    void SetRowStyle(int32_t row, int32_t style);
+    int32_t GetRowStyle(int32_t row) const;
     // Row frames 0 to 3 of the record; -1 for any other index.
     int32_t GetTableFrame(int32_t index) const;
 
@@ -212,6 +216,7 @@ private:
     bool m_scrollingTexts = false;
     std::vector<SMenuTableCell> m_cells;
     std::vector<int32_t> m_rowFrames;
+    std::vector<int32_t> m_rowStyles;
     std::unique_ptr<CMenuSpriteAnim> m_spinner;
     int32_t m_clickedCell = -1;
     std::vector<std::unique_ptr<IMenuObject>> m_retired;

@@ -53,6 +53,8 @@ public:
     // The match services the online screens make (replacing any earlier ones); null before.
     CMatchServices* GetMatchServices() { return m_matchServices.get(); }
     CMatchServices& CreateMatchServices(bool secure = true);
+    // The online hub's screen leaves the online layer: its match services go.
+    void DestroyMatchServices() { m_matchServices.reset(); }
 
     // Whether the server configuration's "latest" version is above the running client's version; false
     // unless both are versions ("a.b.c", one or two digits each, c optionally followed by one letter).
@@ -91,6 +93,8 @@ public:
 
     // The lobby client, never null.
     CLobbySkin& GetLobby() { return *m_lobby; }
+    // The lobby client is destroyed and a fresh one, unconnected, takes its place (GetLobby is never null).
+    void ReplaceLobby() { m_lobby = std::make_unique<CLobbySkin>(); }
     // Replaces the lobby client (a null one is refused).
     void SetLobby(std::unique_ptr<CLobbySkin> lobby) {
         if (lobby != nullptr) {

@@ -1373,6 +1373,15 @@ public:
     // Set when a finished online match takes the player back to its room's lobby.
     bool IsReturningFromMatch() const { return m_returningFromMatch; }
     void SetReturningFromMatch(bool returning) { m_returningFromMatch = returning; }
+    // The player owns the online room the next match is set up in (a replay of the same room).
+    bool IsRoomOwned() const { return m_roomOwned; }
+    void SetRoomOwned(bool owned) { m_roomOwned = owned; }
+    // What the waiting rooms' tracking events carry: the online room's kind (-1: an ordinary room) and the
+    // match figure.
+    int32_t GetTrackedRoomKind() const { return m_trackedRoomKind; }
+    void SetTrackedRoomKind(int32_t kind) { m_trackedRoomKind = kind; }
+    int32_t GetMatchFigure() const { return m_matchFigure; }
+    void SetMatchFigure(int32_t figure) { m_matchFigure = figure; }
     // The menus were asked to open the online armory; the armory's save clears the request.
     bool IsArmoryRequested() const { return m_armoryRequested; }
     void SetArmoryRequested(bool requested) { m_armoryRequested = requested; }
@@ -1706,6 +1715,9 @@ private:
     bool m_bluetoothAvailable = false;
     bool m_replay = false;
     bool m_returningFromMatch = false;
+    bool m_roomOwned = false;
+    int32_t m_trackedRoomKind = -1;
+    int32_t m_matchFigure = 0;
     bool m_armoryRequested = false;
     // Targetable objects without an NPC behaviour, and NPCs, in registration order.
     std::vector<SNetObject> m_netObjects;

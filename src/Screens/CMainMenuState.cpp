@@ -7,9 +7,11 @@
 #include "Player/CWeaponUpgrades.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Screens/CBluetoothWaitState.h"
+#include "Screens/CHostSetupState.h"
 #include "Screens/CKelvoLoginState.h"
 #include "Screens/CKelvoState.h"
 #include "Screens/CLoadingState.h"
+#include "Screens/CWifiServerListState.h"
 #include "Screens/CXpmState.h"
 
 int CMainMenuState::Enter() {

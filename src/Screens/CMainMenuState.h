@@ -31,10 +31,6 @@ private:
     static void StartLevel(ELevelStart start);
 };
 
-// The local-multiplayer and cheat states the main menu opens; their screens' own commands come with the
-// screens. The local game's host setup ("ChangeState: Create") and the list of servers on the local network
-// ("ChangeState: LocalWifiJoin").
-class CHostSetupState : public CMenuDrivenState {};
-class CWifiServerListState : public CMenuDrivenState {};
+// The cheat state the main menu opens; its screen's own commands come with the screen.
 class CCheatsMenuState : public CMenuDrivenState {};
 

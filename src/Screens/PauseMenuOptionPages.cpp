@@ -11,6 +11,7 @@
 #include "HUD/CSlider.h"
 #include "HUD/CSprite.h"
 #include "HUD/CTextButton.h"
+#include "Multiplayer/GameMpManager.h"
 #include "HUD/LayoutScale.h"
 #include "Menu/CButtonList.h"
 #include "Level/CLevel.h"
@@ -89,8 +90,9 @@ int32_t CPauseMenuState::NextLayoutRight(int32_t layout) {
 }
 
 bool CPauseMenuState::HasAimAssistRow() const {
-    // Sessions carry no match aim-assist flag yet: the row belongs to single player.
-    return !IsSession();
+    // In a session only while the match allows aim assistance (the flag its creation copied).
+    const GameMpManager* multiplayer = GameMpManager::Get();
+    return !IsSession() || (multiplayer != nullptr && multiplayer->IsAimAssist());
 }
 
 CButtonList* CPauseMenuState::MakePageList(int32_t page, const SClipRect& clip) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The settings text a room's host publishes to the lobby: eleven numbers and a trailing text, each
 // followed by "|" but the text: level|mode|time limit|score limit|max players|aim assist|weapons stay|
@@ -26,8 +27,22 @@ struct SRoomSettings {
     bool FriendlyFire() const { return numbers[7] != 0; }
     bool AutoBalance() const { return numbers[8] != 0; }
     bool KillChains() const { return numbers[9] != 0; }
+    int32_t TournamentId() const { return numbers[10]; }
 };
 
 // Reads the text that came from the network: each number an optional sign and decimal digits within 32 bits,
 // the trailing text at most kMaxTextLength characters. False (logged, out unchanged) for anything else.
 bool ParseRoomSettings(std::string_view text, SRoomSettings& out);
+// The text as a host publishes it; a trailing text past kMaxTextLength is cut.
+std::string FormatRoomSettings(const SRoomSettings& settings);
+
+// A lobby member's text "%d|%d": the member's XP and evolve count. False (out unchanged) for anything else.
+bool ParsePlayerLine(std::string_view text, int32_t& xp, int32_t& evolveCount);
+std::string FormatPlayerLine(int32_t xp, int32_t evolveCount);
+
+// The member levels a room line's trailing text lists, joined by "^", at most `limit` of them: reading stops
+// at the first entry that is no number, and the entries past the limit are not read.
+std::vector<int32_t> ReadMemberLevels(std::string_view text, size_t limit);
+
+// A room's display name without its hidden part: up to its last "|", the whole name without one.
+std::string_view VisibleRoomName(std::string_view name);

@@ -18,7 +18,7 @@
 #include "SandboxGameFixture.h"
 #include "Screens/CKelvoLoginState.h"
 #include "Screens/CLogoVideoState.h"
-#include "Screens/CRoomState.h"
+#include "Screens/COnlineRoomState.h"
 #include "bkot/TrackingManager.h"
 #include "tools/bundle/SampleBundle.h"
 #include "tools/bundle/SampleProgression.h"
@@ -285,8 +285,8 @@ TEST_F(CGameStartupTest, TheFrontEndOpensTheLobbyForAPendingMultiplayerLaunch) {
     GameMpManager::Get()->SetCurrentMap(905);
     game->StartFrontEnd();
     EXPECT_THAT(CMenuManager::Get()->GetScreenHistory(), ElementsAre(150056, 150165, 150072, 150380, 150408));
-    ASSERT_NE(dynamic_cast<CRoomState*>(game->GetStateStack().GetTop()), nullptr);
-    EXPECT_FALSE(dynamic_cast<CRoomState*>(game->GetStateStack().GetTop())->IsTournament());
+    ASSERT_NE(dynamic_cast<COnlineRoomState*>(game->GetStateStack().GetTop()), nullptr);
+    EXPECT_FALSE(dynamic_cast<COnlineRoomState*>(game->GetStateStack().GetTop())->IsAutoStart());
     EXPECT_FALSE(GameMpManager::Get()->IsLaunchPending());
     EXPECT_EQ(CLevelCatalogue::Get()->GetCurrentLevel(), 905);
 

@@ -1,6 +1,8 @@
 // The main menu works through the command names the menu scripts send, in order, each matched exactly.
 #include "Screens/CMainMenuState.h"
 #include "Screens/CBluetoothWaitState.h"
+#include "Screens/CHostSetupState.h"
+#include "Screens/CWifiServerListState.h"
 #include "Screens/CXpmState.h"
 
 #include "Game/CGame.h"

@@ -479,6 +479,19 @@ TEST_F(CPauseMenuStateTest, TheCustomiseButtonOpensTheControlsEditorAboveThePaus
     EXPECT_EQ(game.Stack().GetTop(), pause);
 }
 
+// In a session the aim-assist row follows the match's flag, which the room's creation copied.
+TEST_F(CPauseMenuStateTest, ASessionOffersAimAssistOnlyWhenItsMatchAllowsIt) {
+    for (const bool allowed : {false, true}) {
+        Session session(true);
+        session.SetAimAssist(allowed);
+        CPauseMenuState* pause = OpenPauseScreen();
+        const CPauseMenuState::SOptionControls& options = pause->GetOptionControls();
+        EXPECT_EQ(options.aimAssist != nullptr, allowed) << allowed;
+        EXPECT_NE(options.autoSwitchWeapon, nullptr) << "a session always has the weapon-switch row";
+        game.Stack().Clear();
+    }
+}
+
 TEST_F(CPauseMenuStateTest, ASessionSellsConsumablesForCoinsOnlyOnline) {
     CConsumableInventory inventory;
     for (const bool local : {true, false}) {

@@ -2,8 +2,11 @@
 
 #include "BKOnline/BKonlineLib/src/APIBase.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CQuorra;
 class CTollan;
@@ -61,6 +64,13 @@ public:
     int32_t GetFavouriteFrame() const;
     void GetFavouriteFrames(int32_t& first, int32_t& second) const;
 
+    // The weight of each multiplayer level (by index) in the quick match's choice of a map; none is 0.
+    const std::vector<int32_t>& GetMapWeights() const { return m_mapWeights; }
+    void SetMapWeights(std::vector<int32_t> weights) { m_mapWeights = std::move(weights); }
+    // The level with the largest weight among those the menus allow for the game mode (the first of equal
+    // ones); -1 when the mode allows none (ConclaveManagerMaps.cpp).
+    static int32_t PickPreferredMap(const std::vector<int32_t>& weights, int32_t gameMode);
+
 private:
     static ConclaveManager* s_instance;
 
@@ -68,4 +78,5 @@ private:
     std::unique_ptr<CYsolde> m_configuration;
     std::unique_ptr<CTollan> m_authentication;
     std::unique_ptr<CQuorra> m_storage;
+    std::vector<int32_t> m_mapWeights;
 };
