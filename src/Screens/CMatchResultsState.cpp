@@ -192,6 +192,11 @@ void CMatchResultsState::Settle() {
                                                                        : GameMpManager::kStreamRoundWonTeam2);
         }
     }
+    // The match's completion experience for every player, and the winning team's share, on every device.
+    session->AwardMatchXp();
+    if (m_teamMode && m_outcome.winningTeam != 0) {
+        session->AwardTeamWinXp(m_outcome.winningTeam);
+    }
     if (stats != nullptr) {
         if (m_outcome.won) {
             stats->IncrementStat(kWinsStat);
