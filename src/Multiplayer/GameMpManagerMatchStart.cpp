@@ -71,6 +71,7 @@ void GameMpManager::UpdateMatchFrame() {
     } else {
         UpdateClientConnectivity();
     }
+    UpdateOnlineProgress();
     CheckConnectionLoss();
 }
 

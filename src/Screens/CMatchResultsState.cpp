@@ -218,6 +218,9 @@ void CMatchResultsState::Settle() {
     COnlineHub* hub = COnlineHub::Get();
     TrackMatchEnd(*session, m_outcome.won, m_online && hub != nullptr ? hub->GetLobby().GetRoomKind() : 0,
                   m_tournamentRank);
+    // The weapon slots' use in this match is reported once; the next match counts from zero.
+    session->TrackUsageCounters();
+    session->ClearUsageCounters();
 }
 
 void CMatchResultsState::MakeButtons() {

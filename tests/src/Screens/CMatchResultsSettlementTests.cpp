@@ -251,6 +251,25 @@ TEST_F(MatchResultsSettlementTest, TheMatchEndIsTrackedWithItsCodesForTheCodedMa
     }
 }
 
+// The weapon slots used in the match are reported once (event 28202, the slot's value and the time), then
+// the times start again from zero.
+TEST_F(MatchResultsSettlementTest, TheUsedSlotsTimesAreTrackedThenCleared) {
+    session.Start(false, false);
+    session.GetPlayer(0).active = true;
+    session.AddSlotUsageTime(0, 1000);
+    session.AddSlotUsageTime(2, 2500);
+    const size_t before = TrackedEvents(28202, 2).size();
+    Push();
+    const std::vector<std::vector<int32_t>> usage = TrackedEvents(28202, 2);
+    ASSERT_EQ(usage.size(), before + 2);
+    EXPECT_EQ(usage[before], (std::vector<int32_t>{32207, 1000}));
+    EXPECT_EQ(usage[before + 1], (std::vector<int32_t>{28207, 2500}));
+    EXPECT_EQ(session.GetSlotUsageTime(0), 0);
+    EXPECT_EQ(session.GetSlotUsageTime(2), 0);
+    game->GetStateStack().Clear();
+    session.End();
+}
+
 TEST(MatchOutcomeTest, EveryWinningModeCountsItsOwnStatistic) {
     const int32_t expected[] = {21, 22, 23, 24, 26, 25, 25, -1};
     for (int32_t mode = 0; mode < 8; ++mode) {

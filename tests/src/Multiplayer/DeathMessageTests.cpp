@@ -1,0 +1,210 @@
+// The host reports deaths as message 29 (61 for a dead player's mines); the host and a client on a loopback
+// link credit the kill, first blood and head shot alike, and a client's respawn request (32) comes back as
+// the host's respawn (31).
+#include "DeathMessageDecoder.h"
+#include "LoopbackSession.h"
+#include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentMPXPGain.h"
+#include "Player/TDamageInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using tests::DecodedDeath;
+using tests::DecodeDeaths;
+using tests::LoopbackSession;
+using tests::MessagesOfType;
+
+constexpr int32_t kKillGain = 10;
+constexpr int32_t kHeadShotGain = 30;
+constexpr int32_t kFirstBloodGain = 50;
+
+class DeathMessageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gains.xp[0] = kKillGain;
+        gains.xp[1] = kHeadShotGain;
+        gains.xp[2] = kFirstBloodGain;
+        for (LoopbackSession* device : {&host, &client}) {
+            device->LoadXpGainTable(&gains);
+            device->SetMatchRunning(true);
+            for (int32_t id = 0; id < 3; ++id) {
+                MpPlayer& player = device->GetPlayer(id);
+                player.active = true;
+                objects.push_back(std::make_unique<CGameObject>(1));
+                player.gameObject = objects.back().get();
+            }
+        }
+    }
+    void TearDown() override {
+        for (LoopbackSession* device : {&host, &client}) {
+            for (int32_t id = 0; id < 3; ++id) {
+                device->GetPlayer(id).gameObject = nullptr;
+            }
+        }
+    }
+    CGameObject& Host(int32_t id) { return *objects[static_cast<size_t>(id)]; }
+    // The host's kill of the victim by the killer, as its health component reports it.
+    void Kill(int32_t victim, int32_t killer, int32_t bodyPart = 0, int32_t kind = 0) {
+        TDamageInfo damage;
+        damage.amount = 100.0f;
+        damage.kind = kind;
+        damage.weaponId = 23072;
+        damage.source = killer >= 0 ? &Host(killer) : nullptr;
+        damage.hit.bodyIndex = bodyPart;
+        damage.shotDirection = {0.0f, 1.0f, 0.0f};
+        host.MP_ServerObjectKilled(&Host(victim), damage);
+    }
+    // The host's frame goes out and the client handles it; what the host sent.
+    std::vector<uint8_t> Deliver() {
+        const std::vector<uint8_t> sent = host.GetBroadcastPacket();
+        host.MP_SendCommandsMessage();
+        host.ResetOutgoingPacket();
+        client.UpdateTransport();
+        client.HandleincomingMessages();
+        return sent;
+    }
+    void Revive(int32_t id) {
+        host.GetPlayer(id).dead = false;
+        client.GetPlayer(id).dead = false;
+    }
+
+    std::shared_ptr<tests::LoopbackWire> toClient = std::make_shared<tests::LoopbackWire>();
+    std::shared_ptr<tests::LoopbackWire> toHost = std::make_shared<tests::LoopbackWire>();
+    LoopbackSession host{true, toClient, toHost};
+    LoopbackSession client{false, toHost, toClient};
+    CComponentMPXPGain gains;
+    // The host's three players' objects, then the client's.
+    std::vector<std::unique_ptr<CGameObject>> objects;
+};
+
+TEST_F(DeathMessageTest, AKillIsOneDeathMessageAndTheMinesOfTheVictim) {
+    Kill(1, 0, 3);
+    const std::vector<uint8_t> sent = Deliver();
+    const std::vector<DecodedDeath> deaths = DecodeDeaths(sent);
+    ASSERT_EQ(deaths.size(), 1u);
+    EXPECT_EQ(deaths[0].victimId, 1);
+    EXPECT_EQ(deaths[0].killerId, 0);
+    EXPECT_EQ(deaths[0].weaponId, 23072);
+    EXPECT_TRUE(deaths[0].HeadShot());
+    EXPECT_EQ(deaths[0].bodyPart, 3);
+    EXPECT_EQ(deaths[0].directionSector, 12) << "(0, 1) is sector 12";
+    EXPECT_EQ(MessagesOfType(sent, GameMpManager::kMessageRemoveMines),
+              (std::vector<std::vector<uint8_t>>{{GameMpManager::kMessageRemoveMines, 1}}));
+    for (LoopbackSession* device : {&host, &client}) {
+        SCOPED_TRACE(device == &host ? "host" : "client");
+        EXPECT_TRUE(device->GetPlayer(1).dead);
+        EXPECT_EQ(device->GetPlayer(1).deaths, 1);
+        EXPECT_EQ(device->GetPlayer(0).kills, 1);
+        EXPECT_EQ(device->GetPlayer(0).killStreak, 1);
+        EXPECT_TRUE(device->IsFirstBloodTaken());
+        EXPECT_EQ(device->GetPlayer(0).GetMatchPoints(), kKillGain + kFirstBloodGain + kHeadShotGain);
+    }
+}
+
+// First blood pays once, on the host and on the client; the second kill earns the kill score only.
+TEST_F(DeathMessageTest, FirstBloodIsPaidOnceOnEveryDevice) {
+    Kill(1, 0);
+    Deliver();
+    Revive(1);
+    Kill(1, 0);
+    Deliver();
+    for (LoopbackSession* device : {&host, &client}) {
+        SCOPED_TRACE(device == &host ? "host" : "client");
+        EXPECT_EQ(device->GetPlayer(0).kills, 2);
+        EXPECT_EQ(device->GetPlayer(0).killStreak, 2);
+        // The second kill of a streak earns 2 x entry 3, which is 0 here.
+        EXPECT_EQ(device->GetPlayer(0).GetMatchPoints(), kKillGain + kFirstBloodGain);
+    }
+}
+
+// A suicide: equal ids, no kill and no first blood, but its head shot still pays.
+TEST_F(DeathMessageTest, ASuicideCreditsNothingButItsHeadShot) {
+    Kill(2, 2, 3);
+    const std::vector<DecodedDeath> deaths = DecodeDeaths(Deliver());
+    ASSERT_EQ(deaths.size(), 1u);
+    EXPECT_EQ(deaths[0].victimId, 2);
+    EXPECT_EQ(deaths[0].killerId, 2);
+    for (LoopbackSession* device : {&host, &client}) {
+        SCOPED_TRACE(device == &host ? "host" : "client");
+        EXPECT_EQ(device->GetPlayer(2).kills, 0);
+        EXPECT_FALSE(device->IsFirstBloodTaken());
+        EXPECT_EQ(device->GetPlayer(2).GetMatchPoints(), kHeadShotGain);
+        EXPECT_EQ(device->GetPlayer(2).deaths, 1);
+    }
+}
+
+// The flags byte: bit 0 the head shot, bit 3 a death by damage kind 14; no killer travels as 255.
+TEST_F(DeathMessageTest, TheFlagsCarryTheKindAndAMissingKillerIs255) {
+    Kill(1, 0, 0, TDamageInfo::kKindNotReported);
+    std::vector<DecodedDeath> deaths = DecodeDeaths(Deliver());
+    ASSERT_EQ(deaths.size(), 1u);
+    EXPECT_EQ(deaths[0].flags, GameMpManager::kDeathFlagKind14);
+    Kill(2, -1);
+    deaths = DecodeDeaths(Deliver());
+    ASSERT_EQ(deaths.size(), 1u);
+    EXPECT_EQ(deaths[0].killerId, 255);
+    EXPECT_EQ(deaths[0].weaponId, 23072);
+    EXPECT_TRUE(client.GetPlayer(2).dead);
+}
+
+// Everybody down in the last-standing mode: every standing player dies with weapon 1 and no killer, and no
+// device scores those deaths.
+TEST_F(DeathMessageTest, TheLastStandingFallingKillsEveryoneForNoScore) {
+    host.SetGameMode(2);
+    client.SetGameMode(2);
+    host.GetPlayer(2).dead = true;
+    host.KillAllStandingPlayers(1);
+    const std::vector<DecodedDeath> deaths = DecodeDeaths(Deliver());
+    ASSERT_EQ(deaths.size(), 2u);
+    for (size_t i = 0; i < deaths.size(); ++i) {
+        EXPECT_EQ(deaths[i].victimId, static_cast<int32_t>(i));
+        EXPECT_EQ(deaths[i].killerId, 255);
+        EXPECT_EQ(deaths[i].weaponId, 1);
+    }
+    for (int32_t id = 0; id < 2; ++id) {
+        EXPECT_TRUE(client.GetPlayer(id).dead);
+        EXPECT_EQ(client.GetPlayer(id).GetMatchPoints(), 0);
+        EXPECT_EQ(client.GetPlayer(id).kills, 0);
+    }
+    EXPECT_FALSE(client.IsFirstBloodTaken());
+}
+
+// A client's request (32) reaches the host; the host's respawn (31) carries the session time, the player and
+// the spawn point, and clears the player's death on the client.
+TEST_F(DeathMessageTest, TheRespawnRequestAndTheRespawnAsBytes) {
+    client.MP_ClientAddRequestRespawnMessage(1);
+    EXPECT_EQ(MessagesOfType(client.GetBroadcastPacket(), GameMpManager::kMessageRequestRespawn),
+              (std::vector<std::vector<uint8_t>>{{GameMpManager::kMessageRequestRespawn, 1}}));
+
+    Kill(1, 0);
+    client.GetPlayer(1).knockedDownThisRound = true;
+    host.GetPlayer(1).knockedDownThisRound = true;
+    host.MP_SendRespawnMessage(1, 0x01020304);
+    const std::vector<std::vector<uint8_t>> respawns =
+        MessagesOfType(host.GetBroadcastPacket(), GameMpManager::kMessageRespawn);
+    ASSERT_EQ(respawns.size(), 1u);
+    ASSERT_EQ(respawns[0].size(), GameMpManager::kRespawnMessageSize);
+    EXPECT_EQ(respawns[0][5], 1);
+    EXPECT_EQ(std::vector<uint8_t>(respawns[0].begin() + 6, respawns[0].end()), (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_FALSE(host.GetPlayer(1).dead);
+    EXPECT_FALSE(host.GetPlayer(1).knockedDownThisRound);
+    Deliver();
+    EXPECT_FALSE(client.GetPlayer(1).dead) << "the death, then the respawn, in one packet";
+    EXPECT_EQ(client.GetPlayer(1).deaths, 1);
+    EXPECT_FALSE(client.GetPlayer(1).knockedDownThisRound);
+}
+
+TEST_F(DeathMessageTest, ACutShortDeathIsRefused) {
+    const uint8_t shortDeath[] = {GameMpManager::kMessageDeath, 1, 0, 0};
+    EXPECT_FALSE(client.HandleDeathMessage(shortDeath, sizeof shortDeath));
+    const uint8_t shortRespawn[] = {GameMpManager::kMessageRespawn, 0, 0, 0, 0, 1};
+    EXPECT_FALSE(client.HandleRespawnMessage(shortRespawn, sizeof shortRespawn));
+    EXPECT_EQ(client.GetPlayer(1).deaths, 0);
+}
+
+} // namespace
