@@ -336,6 +336,7 @@ UDPPacket* GameMpManager::GetForwardedMessages(int32_t playerId) {
 
 void GameMpManager::ResetOutgoingPacket() {
     m_playerCommands.Reset();
+    m_frameDeaths.clear();
 }
 
 void GameMpManager::ResetPlayerPackets() {

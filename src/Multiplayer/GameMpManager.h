@@ -1782,6 +1782,8 @@ private:
     std::vector<int32_t> m_grenadeTypes;
     std::vector<SDamageMessage> m_damageMessages;
     bool m_firstBlood = false;
+    // The victims whose deaths this frame's broadcast packet reports (cleared with the packet).
+    std::vector<ObjectHandle> m_frameDeaths;
     std::vector<SPowerHit> m_powerHits;
     std::vector<std::pair<int32_t, int32_t>> m_powerHitSounds;
     std::vector<int32_t> m_killedPlayers;

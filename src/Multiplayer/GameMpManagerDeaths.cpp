@@ -84,6 +84,15 @@ void GameMpManager::AddDeadMessage(CGameObject* dead, CGameObject* killer, int32
 }
 
 void GameMpManager::AddDeadMessage(CGameObject* victim, CGameObject* killer, const SDeathReport& report) {
+    // A death the health component already reported this frame is not reported again by the script or the
+    // damage zone that dealt it: the peers would count it twice.
+    if (victim != nullptr) {
+        const auto reported = [victim](const ObjectHandle& handle) { return handle.Get() == victim; };
+        if (std::any_of(m_frameDeaths.begin(), m_frameDeaths.end(), reported)) {
+            return;
+        }
+        m_frameDeaths.push_back(victim->GetHandle());
+    }
     int32_t victimId = 0;
     int32_t victimType = NET_NOT_FOUND;
     int32_t killerId = kDeathNoKiller;

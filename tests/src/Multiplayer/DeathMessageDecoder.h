@@ -8,8 +8,9 @@
 
 namespace tests {
 
-// A death (message 29) read field by field as a receiver reads it.
+// A death (message 29, or 30 for a networked object: its id alone) read field by field as a receiver reads it.
 struct DecodedDeath {
+    uint8_t type = GameMpManager::kMessageDeath;
     int32_t victimId = -1;
     int32_t killerId = -1;
     int32_t weaponId = 0;
@@ -48,10 +49,19 @@ inline std::vector<std::vector<uint8_t>> MessagesOfType(const std::vector<uint8_
     return found;
 }
 
+// The deaths of the packet in order: messages 29 and 30.
 inline std::vector<DecodedDeath> DecodeDeaths(const std::vector<uint8_t>& packet) {
     std::vector<DecodedDeath> deaths;
-    for (const std::vector<uint8_t>& m : MessagesOfType(packet, GameMpManager::kMessageDeath)) {
-        if (m.size() < GameMpManager::kDeathMessageSize) {
+    for (const std::vector<uint8_t>& m : SplitMessages(packet)) {
+        if (m[0] == GameMpManager::kMessageObjectDestroyed && m.size() >= 2) {
+            DecodedDeath death;
+            death.type = m[0];
+            death.victimId = m[1];
+            death.killerId = GameMpManager::kNoNetworkId;
+            deaths.push_back(death);
+            continue;
+        }
+        if (m[0] != GameMpManager::kMessageDeath || m.size() < GameMpManager::kDeathMessageSize) {
             continue;
         }
         DecodedDeath death;
@@ -65,6 +75,14 @@ inline std::vector<DecodedDeath> DecodeDeaths(const std::vector<uint8_t>& packet
         deaths.push_back(death);
     }
     return deaths;
+}
+
+// The id byte the session's messages name the object by; 255 for an object it does not know.
+inline int32_t NetworkIdOf(const GameMpManager& session, const CGameObject* object) {
+    int32_t id = 0;
+    int32_t type = GameMpManager::NET_NOT_FOUND;
+    session.GetIdAndTypeForObject(object, id, type);
+    return type == GameMpManager::NET_NOT_FOUND ? GameMpManager::kNoNetworkId : id;
 }
 
 } // namespace tests
