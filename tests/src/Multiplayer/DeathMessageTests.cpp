@@ -2,7 +2,13 @@
 // link credit the kill, first blood and head shot alike, and a client's respawn request (32) comes back as
 // the host's respawn (31).
 #include "DeathMessageDecoder.h"
+#include "Events/GlobalEventManager.h"
+#include "Level/CLevel.h"
+#include "Level/CSpawnPointObject.h"
+#include "Level/CZone.h"
+#include "Level/CZoneManager.h"
 #include "LoopbackSession.h"
+#include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentMPXPGain.h"
 #include "Player/TDamageInfo.h"
@@ -47,7 +53,7 @@ protected:
             }
         }
     }
-    CGameObject& Host(int32_t id) { return *objects[static_cast<size_t>(id)]; }
+    CGameObject& Host(int32_t id) { return *host.GetPlayer(id).gameObject; }
     // The host's kill of the victim by the killer, as its health component reports it.
     void Kill(int32_t victim, int32_t killer, int32_t bodyPart = 0, int32_t kind = 0) {
         TDamageInfo damage;
@@ -197,6 +203,50 @@ TEST_F(DeathMessageTest, TheRespawnRequestAndTheRespawnAsBytes) {
     EXPECT_FALSE(client.GetPlayer(1).dead) << "the death, then the respawn, in one packet";
     EXPECT_EQ(client.GetPlayer(1).deaths, 1);
     EXPECT_FALSE(client.GetPlayer(1).knockedDownThisRound);
+}
+
+// The host's kill of the client's player reaches the client; the client's request brings the player back at
+// the spawn point the host chose, on the host and on the client.
+TEST_F(DeathMessageTest, AKilledClientRespawnsWhereTheHostChoseOnBothDevices) {
+    GlobalEventManager events;
+    // Each device's avatar of player 1; the level goes before them.
+    CGameObject hostsView(1);
+    CGameObject clientsView(1);
+    CLevel level;
+    auto* zone = new CZone;
+    zone->SetId(1);
+    level.GetZoneManager()->AddZone(zone);
+    auto* point = new CSpawnPointObject;
+    point->SetId(7);
+    point->SetPositionKeepZone({50.0f, 60.0f, 0.0f});
+    point->SetActive(true);
+    zone->AddSpawnPoint(point);
+    for (CGameObject* avatar : {&hostsView, &clientsView}) {
+        avatar->AddComponent(new RemotePlayerComponent(avatar));
+        avatar->SetPositionKeepZone({1.0f, 2.0f, 3.0f});
+    }
+    host.GetPlayer(1).gameObject = &hostsView;
+    client.GetPlayer(1).gameObject = &clientsView;
+
+    Kill(1, 0);
+    Deliver();
+    ASSERT_TRUE(client.GetPlayer(1).dead);
+    EXPECT_EQ(client.GetPlayer(0).kills, 1);
+
+    client.MP_ClientAddRequestRespawnMessage(1);
+    client.MP_SendCommandsMessage();
+    client.ResetOutgoingPacket();
+    host.UpdateTransport();
+    host.HandleincomingMessages();
+    EXPECT_EQ(hostsView.GetPosition(), vantor::core::vector3df(50.0f, 60.0f, 0.0f));
+    EXPECT_FALSE(host.GetPlayer(1).dead);
+    const std::vector<std::vector<uint8_t>> respawns =
+        MessagesOfType(host.GetBroadcastPacket(), GameMpManager::kMessageRespawn);
+    ASSERT_EQ(respawns.size(), 1u);
+    EXPECT_EQ(respawns[0][5], 1);
+    Deliver();
+    EXPECT_EQ(clientsView.GetPosition(), vantor::core::vector3df(50.0f, 60.0f, 0.0f));
+    EXPECT_FALSE(client.GetPlayer(1).dead);
 }
 
 TEST_F(DeathMessageTest, ACutShortDeathIsRefused) {
