@@ -10,6 +10,7 @@
 #include "LoopbackSession.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
+#include "tests/src/Level/NullLevelUi.h"
 #include "Objects/Records/CComponentMPXPGain.h"
 #include "Player/TDamageInfo.h"
 
@@ -28,6 +29,19 @@ using tests::MessagesOfType;
 constexpr int32_t kKillGain = 10;
 constexpr int32_t kHeadShotGain = 30;
 constexpr int32_t kFirstBloodGain = 50;
+
+// The level's interface, keeping the kill feed's entries {killer, victim, weapon}.
+class KillFeedUi : public leveltest::NullLevelUi {
+public:
+    explicit KillFeedUi(std::vector<std::vector<int32_t>>& feed) : m_feed(feed) {}
+    void AddKillFeedEntry(int32_t killerId, int32_t victimId, int32_t weaponId, int32_t /*sourceKind*/,
+                          bool /*headShot*/) override {
+        m_feed.push_back({killerId, victimId, weaponId});
+    }
+
+private:
+    std::vector<std::vector<int32_t>>& m_feed;
+};
 
 class DeathMessageTest : public ::testing::Test {
 protected:
@@ -221,6 +235,9 @@ TEST_F(DeathMessageTest, AKilledClientRespawnsWhereTheHostChoseOnBothDevices) {
     point->SetPositionKeepZone({50.0f, 60.0f, 0.0f});
     point->SetActive(true);
     zone->AddSpawnPoint(point);
+    // Host and client share the level in this process: each device's kill feed line lands in it.
+    std::vector<std::vector<int32_t>> feed;
+    level.SetUi(std::make_unique<KillFeedUi>(feed));
     for (CGameObject* avatar : {&hostsView, &clientsView}) {
         avatar->AddComponent(new RemotePlayerComponent(avatar));
         avatar->SetPositionKeepZone({1.0f, 2.0f, 3.0f});
@@ -231,7 +248,11 @@ TEST_F(DeathMessageTest, AKilledClientRespawnsWhereTheHostChoseOnBothDevices) {
     Kill(1, 0);
     Deliver();
     ASSERT_TRUE(client.GetPlayer(1).dead);
-    EXPECT_EQ(client.GetPlayer(0).kills, 1);
+    for (LoopbackSession* device : {&host, &client}) {
+        EXPECT_EQ(device->GetPlayer(0).kills, 1);
+        EXPECT_EQ(device->GetPlayer(0).GetMatchPoints(), kKillGain + kFirstBloodGain);
+    }
+    EXPECT_EQ(feed, (std::vector<std::vector<int32_t>>{{0, 1, 23072}, {0, 1, 23072}})) << "the host's, the client's";
 
     client.MP_ClientAddRequestRespawnMessage(1);
     client.MP_SendCommandsMessage();
