@@ -958,8 +958,22 @@ public:
                     int32_t sourceKind);
     void AwardFirstBlood(int32_t killerId);
     void CreditKill(MpPlayer& killer, CGameObject* victim);
-    // The score of one kill by the killer's streak after it (game mode 7: the fixed kill score).
+    // Scores (GameMpManagerScores.cpp). The score of one kill by the killer's streak after it (game mode 7:
+    // the fixed kill score); on the host also the domination (third kill of one victim) and the revenge.
     void AwardKillScore(MpPlayer& killer, CGameObject* victim);
+    // Host: two or more kills of one player in a frame.
+    void AwardMultiKill(int32_t kills, int32_t playerIndex);
+    // Host, every match frame: each active player's kills since the last frame.
+    void UpdateMultiKills();
+    // The gain times the player's multiplier as match points (the gain itself as score), shown to the player;
+    // the points.
+    int32_t AwardScore(MpPlayer& player, int32_t gain, int32_t textId, int32_t extra);
+    void AwardServerScore(MpPlayer& player, int32_t gain, int32_t kind, int32_t textId);
+    // Message 50 {player, points s32, gain s32, kind, text id s32}: a score only the host sees.
+    static constexpr uint8_t kMessageScore = 50;
+    static constexpr size_t kScoreMessageSize = 15;
+    void MP_SendScoreMessage(int32_t playerIndex, int32_t points, int32_t gain, int32_t kind, int32_t textId);
+    bool HandleScoreMessage(const uint8_t* message, size_t size);
     // A bonus of the kill (first blood, head shot): the gain entry times the killer's multiplier, shown to it.
     void AwardKillBonus(MpPlayer& killer, size_t gainEntry, int32_t textId);
     bool IsFirstBloodTaken() const { return m_firstBlood; }
@@ -1784,6 +1798,8 @@ private:
     bool m_firstBlood = false;
     // The victims whose deaths this frame's broadcast packet reports (cleared with the packet).
     std::vector<ObjectHandle> m_frameDeaths;
+    // Each player's kills at the end of the last match frame (the host's multi-kill count).
+    std::array<int32_t, 12> m_killsAtFrameStart{};
     std::vector<SPowerHit> m_powerHits;
     std::vector<std::pair<int32_t, int32_t>> m_powerHitSounds;
     std::vector<int32_t> m_killedPlayers;

@@ -37,19 +37,11 @@ constexpr int32_t kStatDeaths = 2;
 constexpr int32_t kStatFirstBlood = 9;
 
 // XP gain entries and game-action texts of the kill scores.
-constexpr size_t kGainFirstKill = 0;
 constexpr size_t kGainHeadShot = 1;
 constexpr size_t kGainFirstBlood = 2;
-constexpr size_t kGainStreakKill = 3;
-constexpr size_t kGainMode7Kill = 32;
-constexpr int32_t kTextKill = 1491;
 constexpr int32_t kTextHeadShot = 1492;
 constexpr int32_t kTextFirstBlood = 1493;
-constexpr int32_t kTextStreak = 1494;
 constexpr int32_t kTextHeadShotMode2 = 1510;
-// Announcer lines of the fifth and tenth kill of a streak.
-constexpr int32_t kVoiceStreakFive = 3;
-constexpr int32_t kVoiceStreakTen = 4;
 
 int32_t Gain(const IComponentData* data, size_t entry) {
     const auto* gains = ComponentDataCast<CComponentMPXPGain>(data);
@@ -171,38 +163,8 @@ void GameMpManager::CreditKill(MpPlayer& killer, CGameObject* victim) {
     if ((m_gameMode == 1 || m_gameMode == 6) && (killer.team == 1 || killer.team == 2)) {
         ++m_teamScores[killer.team - 1];
     }
-    if (killer.killStreak == 0) {
-        ++killer.streaksBegun;
-    }
-    ++killer.killStreak;
+    killer.AddStreakKill();
     AwardKillScore(killer, victim);
-}
-
-void GameMpManager::AwardKillScore(MpPlayer& killer, CGameObject* victim) {
-    const IComponentData* gains = GetExperienceGainData();
-    CLevel* level = GetLevel();
-    if (IsGameMode7()) {
-        const int32_t gain = Gain(gains, kGainMode7Kill);
-        killer.AddPoints(gain, gain);
-        if (killer.playerIndex == GetMyPlayerId() && victim != nullptr) {
-            AddDeathScore({victim->GetHandle(), GetTimeMs(), gain, victim->GetPosition(), victim->GetCollisionHeight()});
-        }
-        return;
-    }
-    const int32_t streak = killer.killStreak;
-    if (streak <= 0) {
-        return;
-    }
-    const int32_t gain = streak == 1 ? Gain(gains, kGainFirstKill) : streak * Gain(gains, kGainStreakKill);
-    const auto points = static_cast<int32_t>(static_cast<float>(gain) * GetXpMultiplier(killer.playerIndex));
-    if (level != nullptr) {
-        level->AddLocalGameAction(streak == 1 ? kTextKill : kTextStreak, points, gain, streak == 1 ? 0 : streak,
-                                  killer.playerIndex);
-    }
-    killer.AddPoints(points, gain);
-    if (killer.playerIndex == GetMyPlayerId() && (streak == 5 || streak == 10)) {
-        AddVoiceQueueEntry(streak == 5 ? kVoiceStreakFive : kVoiceStreakTen, 0);
-    }
 }
 
 void GameMpManager::ReportKill(int32_t killerId, int32_t victimId, int32_t weaponId, bool headShot,

@@ -261,6 +261,8 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleSelfDamageMessage(message, size);
     case kMessageDeath:
         return HandleDeathMessage(message, size);
+    case kMessageScore:
+        return HandleScoreMessage(message, size);
     case kMessageObjectDestroyed:
         return HandleObjectDestroyedMessage(message, size);
     case kMessageRemoveMines:

@@ -62,6 +62,7 @@ void GameMpManager::UpdateMatch() {
 void GameMpManager::UpdateMatchFrame() {
     if (IsServer()) {
         UpdateTeamBalance();
+        UpdateMultiKills();
         SetElapsedMatchTime(m_matchClock.elapsed);
         // Said every frame from the end on, so a client that missed it hears it again.
         if (IsMatchOver() || CheckMatchEnd()) {

@@ -270,6 +270,92 @@ TEST_F(DeathMessageTest, AKilledClientRespawnsWhereTheHostChoseOnBothDevices) {
     EXPECT_FALSE(client.GetPlayer(1).dead);
 }
 
+// A score message 50 read back: {player, points, gain, kind, text}.
+std::vector<std::vector<int32_t>> Scores(const std::vector<uint8_t>& packet) {
+    std::vector<std::vector<int32_t>> scores;
+    for (const std::vector<uint8_t>& m : MessagesOfType(packet, GameMpManager::kMessageScore)) {
+        const auto word = [&m](size_t at) {
+            return static_cast<int32_t>(static_cast<uint32_t>(m[at]) << 24 | static_cast<uint32_t>(m[at + 1]) << 16 |
+                                        static_cast<uint32_t>(m[at + 2]) << 8 | m[at + 3]);
+        };
+        scores.push_back({m[1], word(2), word(6), m[10], word(11)});
+    }
+    return scores;
+}
+
+// The third kill of one victim is a domination, the fourth is not; the victim's kill after three is a revenge.
+// Both are the host's to see: message 50 gives the client the same points.
+TEST_F(DeathMessageTest, DominationOnTheThirdKillAndRevengeAfterIt) {
+    gains.xp[7] = 100;
+    gains.xp[8] = 200;
+    host.LoadXpGainTable(&gains);
+    client.LoadXpGainTable(&gains);
+    std::vector<std::vector<int32_t>> scores;
+    for (int kill = 1; kill <= 4; ++kill) {
+        Kill(1, 0);
+        for (const std::vector<int32_t>& score : Scores(Deliver())) {
+            scores.push_back(score);
+        }
+        Revive(1);
+    }
+    EXPECT_EQ(scores, (std::vector<std::vector<int32_t>>{{0, 100, 100, 9, 1498}})) << "one domination";
+    Kill(0, 1);
+    EXPECT_EQ(Scores(Deliver()), (std::vector<std::vector<int32_t>>{{1, 200, 200, 10, 1499}})) << "the revenge";
+    Revive(0);
+    Kill(0, 1);
+    EXPECT_TRUE(Scores(Deliver()).empty()) << "revenge is taken once";
+    for (LoopbackSession* device : {&host, &client}) {
+        SCOPED_TRACE(device == &host ? "host" : "client");
+        EXPECT_EQ(device->GetPlayer(0).GetMatchPoints(), kKillGain + kFirstBloodGain + 100);
+        EXPECT_EQ(device->GetPlayer(1).GetMatchPoints(), kKillGain + 200);
+    }
+}
+
+// Streaks score entry 0 for the first kill, then the streak times entry 3; the multiplier scales the match
+// points, not the score.
+TEST_F(DeathMessageTest, StreaksScoreByTheirLengthTimesTheMultiplier) {
+    gains.xp[3] = 20;
+    gains.xp[2] = 0;
+    host.LoadXpGainTable(&gains);
+    client.LoadXpGainTable(&gains);
+    host.GetPlayer(0).scoreMultiplier = 1.5f;
+    client.GetPlayer(0).scoreMultiplier = 1.5f;
+    Kill(1, 0);
+    Deliver();
+    Kill(2, 0);
+    Deliver();
+    for (LoopbackSession* device : {&host, &client}) {
+        SCOPED_TRACE(device == &host ? "host" : "client");
+        EXPECT_EQ(device->GetPlayer(0).GetMatchPoints(), 15 + 60) << "1.5 x 10, then 1.5 x 2 x 20";
+        EXPECT_EQ(device->GetPlayer(0).GetScore(), 10 + 40);
+    }
+}
+
+// Two kills in one frame are a multi-kill of entry 4 on the host, sent to the others; its announcer line waits
+// for first blood.
+TEST_F(DeathMessageTest, TwoKillsInAFrameAreAMultiKill) {
+    gains.xp[4] = 70;
+    host.LoadXpGainTable(&gains);
+    host.UpdateMultiKills();
+    Kill(1, 0);
+    Kill(2, 0);
+    host.UpdateMultiKills();
+    EXPECT_EQ(Scores(host.GetBroadcastPacket()), (std::vector<std::vector<int32_t>>{{0, 70, 70, 0, 1495}}));
+    host.UpdateMultiKills();
+    EXPECT_EQ(Scores(host.GetBroadcastPacket()).size(), 1u) << "counted once";
+    Deliver();
+    EXPECT_EQ(client.GetPlayer(0).GetMatchPoints(), host.GetPlayer(0).GetMatchPoints());
+
+    const size_t voices = host.GetVoiceQueue().size();
+    host.SetFirstBloodTaken(false);
+    host.AwardMultiKill(2, 0);
+    EXPECT_EQ(host.GetVoiceQueue().size(), voices) << "no line before first blood";
+    host.SetFirstBloodTaken(true);
+    host.AwardMultiKill(2, 0);
+    ASSERT_EQ(host.GetVoiceQueue().size(), voices + 1);
+    EXPECT_EQ(host.GetVoiceQueue().back().first, 5);
+}
+
 TEST_F(DeathMessageTest, ACutShortDeathIsRefused) {
     const uint8_t shortDeath[] = {GameMpManager::kMessageDeath, 1, 0, 0};
     EXPECT_FALSE(client.HandleDeathMessage(shortDeath, sizeof shortDeath));
