@@ -995,6 +995,27 @@ public:
     void MP_SendRespawnMessage(int32_t playerIndex, int32_t spawnPointId);
     bool HandleRespawnMessage(const uint8_t* message, size_t size);
     bool HandleRespawnRequestMessage(const uint8_t* message, size_t size, int32_t device);
+
+    // Revives of game mode 2 (GameMpManagerRevives.cpp). The host's player state 43 {subject, other, flags:
+    // bit 0 down (clear: brought back), bit 1 the caller's flag, bit 2 announce}; the revive progress 48
+    // {down player, reviver, session time it began s32, 1 began / 0 broken off}.
+    static constexpr uint8_t kMessagePlayerState = 43;
+    static constexpr size_t kPlayerStateMessageSize = 4;
+    static constexpr uint8_t kMessageReviveProgress = 48;
+    static constexpr size_t kReviveProgressMessageSize = 8;
+    // A standing team mate closer than this (squared) to a down player revives it after kReviveMs.
+    static constexpr float kReviveDistanceSq = 16.0f;
+    static constexpr uint32_t kReviveMs = 3001;
+    void MP_SendPlayerDownMessage(int32_t subject, int32_t other, bool down, bool callerFlag, bool announce);
+    bool HandlePlayerStateMessage(const uint8_t* message, size_t size);
+    bool HandleReviveProgressMessage(const uint8_t* message, size_t size);
+    // Host, every frame of game mode 2: the revive timers of the down players' team mates.
+    void UpdateRevives();
+    // The revive of a down player by its team mate, and a knock-down by the attacker (or none), as every
+    // device scores them.
+    void ScoreRevive(MpPlayer& revived, MpPlayer& reviver);
+    void ScoreKnockDown(MpPlayer& down, MpPlayer* attacker);
+    void SendReviveProgress(int32_t down, int32_t reviver, int32_t began, bool running);
     // Message 21, damage the server dealt (a script's damage with a zero hit point, the damage zones' totals
     // at the target's position), and messages 29 and 30, the death of a player or an NPC with its killer and
     // weapon (null and -1: none). Their encoding belongs to the session's message writer; until it exists the

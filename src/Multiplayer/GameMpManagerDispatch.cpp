@@ -263,6 +263,10 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleDeathMessage(message, size);
     case kMessageScore:
         return HandleScoreMessage(message, size);
+    case kMessagePlayerState:
+        return HandlePlayerStateMessage(message, size);
+    case kMessageReviveProgress:
+        return HandleReviveProgressMessage(message, size);
     case kMessageObjectDestroyed:
         return HandleObjectDestroyedMessage(message, size);
     case kMessageRemoveMines:

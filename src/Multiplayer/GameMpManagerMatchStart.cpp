@@ -63,6 +63,7 @@ void GameMpManager::UpdateMatchFrame() {
     if (IsServer()) {
         UpdateTeamBalance();
         UpdateMultiKills();
+        UpdateRevives();
         SetElapsedMatchTime(m_matchClock.elapsed);
         // Said every frame from the end on, so a client that missed it hears it again.
         if (IsMatchOver() || CheckMatchEnd()) {

@@ -184,6 +184,9 @@ struct MpPlayer {
     int32_t knockDownStreak = 0;
     int32_t bestKnockDownStreak = 0;
     int32_t reviveStreak = 0;
+    // Game mode 2, per team mate's player id: the session time its revive of this player began (0 none).
+    std::array<int32_t, 12> reviveTimers{};
+    int32_t revivesMade = 0;
     bool knockedDownThisRound = false;
     int32_t renderDelayMs = 0;
 

@@ -11,6 +11,7 @@
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
 #include "tests/src/Level/NullLevelUi.h"
+#include "tests/src/Multiplayer/ScriptedLink.h"
 #include "Objects/Records/CComponentMPXPGain.h"
 #include "Player/TDamageInfo.h"
 
@@ -354,6 +355,101 @@ TEST_F(DeathMessageTest, TwoKillsInAFrameAreAMultiKill) {
     host.AwardMultiKill(2, 0);
     ASSERT_EQ(host.GetVoiceQueue().size(), voices + 1);
     EXPECT_EQ(host.GetVoiceQueue().back().first, 5);
+}
+
+// Game mode 2: a standing team mate closer than 4 units starts a revive (48 with 1), which completes on the
+// first frame 3001 ms later (43, brought back, scored on host and client); stepping away at 3000 ms breaks it
+// off (48 with 0) and nothing else happens.
+TEST_F(DeathMessageTest, ATeamMateWithinFourUnitsRevivesAfter3001Ms) {
+    tests::SteppedClock clock;
+    clock.Advance(1000);
+    gains.xp[24] = 40;
+    for (LoopbackSession* device : {&host, &client}) {
+        device->SetGameMode(2);
+        device->LoadXpGainTable(&gains);
+        device->GetPlayer(0).team = 1;
+        device->GetPlayer(1).team = 1;
+        device->GetPlayer(2).team = 2;
+        device->GetPlayer(1).downed = true;
+    }
+    Host(1).SetPositionKeepZone({0.0f, 0.0f, 0.0f});
+    Host(2).SetPositionKeepZone({1.0f, 0.0f, 0.0f});
+    Host(0).SetPositionKeepZone({4.0f, 0.0f, 0.0f});
+    host.UpdateRevives();
+    EXPECT_TRUE(MessagesOfType(host.GetBroadcastPacket(), GameMpManager::kMessageReviveProgress).empty())
+        << "4.00 units is too far; the other team never revives";
+    Host(0).SetPositionKeepZone({3.99f, 0.0f, 0.0f});
+    host.UpdateRevives();
+    std::vector<std::vector<uint8_t>> progress =
+        MessagesOfType(host.GetBroadcastPacket(), GameMpManager::kMessageReviveProgress);
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_EQ(progress[0][1], 1);
+    EXPECT_EQ(progress[0][2], 0);
+    EXPECT_EQ(progress[0][7], 1);
+    Deliver();
+    EXPECT_EQ(client.GetPlayer(1).reviveTimers[0], host.GetPlayer(1).reviveTimers[0]) << "the client's progress";
+
+    // The timer set back by exact amounts (the stepped clock's milliseconds may round).
+    int32_t& timer = host.GetPlayer(1).reviveTimers[0];
+    timer = host.GetSessionTime() - 3000;
+    host.UpdateRevives();
+    EXPECT_TRUE(host.GetPlayer(1).downed) << "3000 ms";
+    timer = host.GetSessionTime() - 3001;
+    host.UpdateRevives();
+    EXPECT_FALSE(host.GetPlayer(1).downed);
+    EXPECT_EQ(MessagesOfType(host.GetBroadcastPacket(), GameMpManager::kMessagePlayerState),
+              (std::vector<std::vector<uint8_t>>{{GameMpManager::kMessagePlayerState, 1, 0, 0}}));
+    Deliver();
+    for (LoopbackSession* device : {&host, &client}) {
+        SCOPED_TRACE(device == &host ? "host" : "client");
+        EXPECT_FALSE(device->GetPlayer(1).downed);
+        EXPECT_EQ(device->GetPlayer(0).reviveStreak, 1);
+        EXPECT_EQ(device->GetPlayer(0).revivesMade, 1);
+        EXPECT_EQ(device->GetPlayer(0).GetMatchPoints(), 40);
+        EXPECT_EQ(device->GetPlayer(1).reviveTimers[0], 0);
+    }
+
+    // Down again; the mate walks away at 3000 ms.
+    host.GetPlayer(1).downed = true;
+    host.UpdateRevives();
+    timer = host.GetSessionTime() - 3000;
+    Host(0).SetPositionKeepZone({10.0f, 0.0f, 0.0f});
+    host.UpdateRevives();
+    progress = MessagesOfType(host.GetBroadcastPacket(), GameMpManager::kMessageReviveProgress);
+    ASSERT_EQ(progress.size(), 2u);
+    EXPECT_EQ(progress[1][7], 0) << "broken off";
+    EXPECT_TRUE(MessagesOfType(host.GetBroadcastPacket(), GameMpManager::kMessagePlayerState).empty());
+    EXPECT_TRUE(host.GetPlayer(1).downed);
+    EXPECT_EQ(host.GetPlayer(1).reviveTimers[0], 0);
+}
+
+// A down player who asks to respawn in game mode 2 comes back down: every device hears 44 after the respawn.
+TEST_F(DeathMessageTest, ADownPlayerRespawningInMode2StaysDown) {
+    GlobalEventManager events;
+    CGameObject hostsView(1);
+    CLevel level;
+    auto* zone = new CZone;
+    zone->SetId(1);
+    level.GetZoneManager()->AddZone(zone);
+    auto* point = new CSpawnPointObject;
+    point->SetId(3);
+    point->SetPositionKeepZone({5.0f, 5.0f, 0.0f});
+    point->SetActive(true);
+    zone->AddSpawnPoint(point);
+    hostsView.AddComponent(new RemotePlayerComponent(&hostsView));
+    host.GetPlayer(1).gameObject = &hostsView;
+    host.SetGameMode(2);
+    client.SetGameMode(2);
+    host.GetPlayer(1).downed = true;
+    const uint8_t request[] = {GameMpManager::kMessageRequestRespawn, 1};
+    EXPECT_TRUE(host.HandleRespawnRequestMessage(request, sizeof request, 1));
+    EXPECT_EQ(MessagesOfType(host.GetBroadcastPacket(), GameMpManager::kMessagePlayerDowned),
+              (std::vector<std::vector<uint8_t>>{{GameMpManager::kMessagePlayerDowned, 1}}));
+    EXPECT_TRUE(host.GetPlayer(1).downed);
+    client.GetPlayer(1).downed = false;
+    Deliver();
+    EXPECT_TRUE(client.GetPlayer(1).downed);
+    EXPECT_FALSE(client.GetPlayer(1).dead);
 }
 
 TEST_F(DeathMessageTest, ACutShortDeathIsRefused) {
