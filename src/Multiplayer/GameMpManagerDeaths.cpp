@@ -4,8 +4,8 @@
 #include "Multiplayer/GameMpManager.h"
 
 #include "Events/GameEvents.h"
-#include "GameThread/GameTime.h"
 #include "Events/GlobalEventManager.h"
+#include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
 #include "Level/ILevelUi.h"
 #include "Multiplayer/MessageWords.h"
@@ -112,8 +112,9 @@ void GameMpManager::AddDeadMessage(CGameObject* victim, CGameObject* killer, con
         message[6] = static_cast<uint8_t>(report.sourceKind);
         message[7] = static_cast<uint8_t>(part | (report.directionSector & 0xF));
         AppendToPacket(message, sizeof message);
-        ReportKill(killerType == NET_PLAYER ? killerId : kDeathNoKiller, victimType == NET_PLAYER ? victimId : kDeathNoKiller,
-                   report.weaponId, report.headShot, report.recordFlag, report.sourceKind);
+        ReportKill(killerType == NET_PLAYER ? killerId : kDeathNoKiller,
+                   victimType == NET_PLAYER ? victimId : kDeathNoKiller, report.weaponId, report.headShot,
+                   report.recordFlag, report.sourceKind);
     }
     vantor::os::Printer::logf(vantor::ELL_INFORMATION, "Add Dead msg vIdx %d, vType %d, kIdx %d, kType %d\n", victimId,
                               victimType, killerId, killerType);
@@ -167,8 +168,8 @@ void GameMpManager::CreditKill(MpPlayer& killer, CGameObject* victim) {
     AwardKillScore(killer, victim);
 }
 
-void GameMpManager::ReportKill(int32_t killerId, int32_t victimId, int32_t weaponId, bool headShot,
-                               bool /*recordFlag*/, int32_t sourceKind) {
+void GameMpManager::ReportKill(int32_t killerId, int32_t victimId, int32_t weaponId, bool headShot, bool /*recordFlag*/,
+                               int32_t sourceKind) {
     if (CLevel* level = GetLevel()) {
         if (ILevelUi* ui = level->GetUi()) {
             ui->AddKillFeedEntry(killerId, victimId, weaponId, sourceKind, headShot);

@@ -71,7 +71,8 @@ void GameMpManager::AwardKillScore(MpPlayer& killer, CGameObject* victim) {
         const int32_t gain = ScoreGain(gains, kScoreMode7Kill);
         killer.AddPoints(gain, gain);
         if (killer.playerIndex == GetMyPlayerId() && victim != nullptr) {
-            AddDeathScore({victim->GetHandle(), GetTimeMs(), gain, victim->GetPosition(), victim->GetCollisionHeight()});
+            AddDeathScore(
+                {victim->GetHandle(), GetTimeMs(), gain, victim->GetPosition(), victim->GetCollisionHeight()});
         }
         return;
     }

@@ -10,10 +10,10 @@
 #include "LoopbackSession.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
-#include "tests/src/Level/NullLevelUi.h"
-#include "tests/src/Multiplayer/ScriptedLink.h"
 #include "Objects/Records/CComponentMPXPGain.h"
 #include "Player/TDamageInfo.h"
+#include "tests/src/Level/NullLevelUi.h"
+#include "tests/src/Multiplayer/ScriptedLink.h"
 
 #include <gtest/gtest.h>
 
