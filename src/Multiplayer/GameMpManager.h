@@ -1016,6 +1016,12 @@ public:
     void ScoreRevive(MpPlayer& revived, MpPlayer& reviver);
     void ScoreKnockDown(MpPlayer& down, MpPlayer* attacker);
     void SendReviveProgress(int32_t down, int32_t reviver, int32_t began, bool running);
+    // Rounds of game mode 2: when every player of a team is down, the host waits kRoundEndDelayMs and tells
+    // every device the other team won the round (45 {team}); each device ends the round alike.
+    static constexpr uint8_t kMessageRoundWon = 45;
+    static constexpr int32_t kRoundEndDelayMs = 500;
+    void EndRound(int32_t winningTeam);
+    bool HandleRoundWonMessage(const uint8_t* message, size_t size);
     // Message 21, damage the server dealt (a script's damage with a zero hit point, the damage zones' totals
     // at the target's position), and messages 29 and 30, the death of a player or an NPC with its killer and
     // weapon (null and -1: none). Their encoding belongs to the session's message writer; until it exists the
@@ -1819,6 +1825,9 @@ private:
     bool m_firstBlood = false;
     // The victims whose deaths this frame's broadcast packet reports (cleared with the packet).
     std::vector<ObjectHandle> m_frameDeaths;
+    // The host's round end of game mode 2: when one team was first seen all down, and the winner (-1 idle).
+    int32_t m_roundEndTimer = 0;
+    int32_t m_pendingRoundWinner = -1;
     // Each player's kills at the end of the last match frame (the host's multi-kill count).
     std::array<int32_t, 12> m_killsAtFrameStart{};
     std::vector<SPowerHit> m_powerHits;

@@ -267,6 +267,8 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandlePlayerStateMessage(message, size);
     case kMessageReviveProgress:
         return HandleReviveProgressMessage(message, size);
+    case kMessageRoundWon:
+        return HandleRoundWonMessage(message, size);
     case kMessageObjectDestroyed:
         return HandleObjectDestroyedMessage(message, size);
     case kMessageRemoveMines:

@@ -13,6 +13,7 @@
 #include "Progress/CPlayerStats.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -29,6 +30,13 @@ constexpr int32_t kKnockDownText = 1509;
 constexpr int32_t kKnockDownStreakText = 1511;
 constexpr int32_t kStatKnockDowns = 17;
 constexpr int32_t kStatRevives = 18;
+// Round XP: the winning team's players (with 6 or more in the match), and its players who never went down.
+constexpr size_t kRoundWonGain = 27;
+constexpr size_t kRoundSurvivedGain = 26;
+constexpr int32_t kRoundWonText = 1518;
+constexpr int32_t kRoundSurvivedText = 1517;
+constexpr int32_t kRoundXpPlayers = 6;
+constexpr int32_t kVoiceSurvived = 31;
 // Sound-file entries: the own player went down, the other party's announcement.
 constexpr int32_t kVoiceOwnDown = 1;
 constexpr int32_t kVoiceAnnounce = 2;
@@ -180,6 +188,14 @@ void GameMpManager::UpdateRevives() {
         return;
     }
     const int32_t now = GetSessionTime();
+    std::array<int32_t, 3> active{};
+    std::array<int32_t, 3> downCount{};
+    for (const MpPlayer& player : m_players) {
+        if (player.active && player.team >= 1 && player.team <= 2) {
+            ++active[static_cast<size_t>(player.team)];
+            downCount[static_cast<size_t>(player.team)] += player.downed ? 1 : 0;
+        }
+    }
     for (MpPlayer& down : m_players) {
         if (!down.active || !down.downed || down.dead || down.gameObject == nullptr) {
             continue;
@@ -215,5 +231,95 @@ void GameMpManager::UpdateRevives() {
             }
             break;
         }
+    }
+    const auto allDown = [&](size_t team) { return downCount[team] >= 1 && downCount[team] == active[team]; };
+    const int32_t winner = allDown(1) ? 2 : allDown(2) ? 1 : 0;
+    if (winner == 0) {
+        return;
+    }
+    // The pending winner marks the wait (a session time of 0 is a time like any other).
+    if (m_pendingRoundWinner < 0) {
+        m_roundEndTimer = now;
+        m_pendingRoundWinner = winner;
+    }
+    if (now - m_roundEndTimer < kRoundEndDelayMs) {
+        return;
+    }
+    const int32_t won = m_pendingRoundWinner;
+    m_roundEndTimer = 0;
+    m_pendingRoundWinner = -1;
+    const uint8_t message[] = {kMessageRoundWon, static_cast<uint8_t>(won)};
+    AppendToPacket(message, sizeof message);
+    EndRound(won);
+}
+
+bool GameMpManager::HandleRoundWonMessage(const uint8_t* message, size_t size) {
+    if (message == nullptr || size < 2 || (message[1] != 1 && message[1] != 2)) {
+        return false;
+    }
+    EndRound(message[1]);
+    return true;
+}
+
+void GameMpManager::EndRound(int32_t winningTeam) {
+    int32_t activeCount = 0;
+    for (const MpPlayer& player : m_players) {
+        activeCount += player.active ? 1 : 0;
+    }
+    const IComponentData* gains = GetExperienceGainData();
+    CLevel* level = GetLevel();
+    for (MpPlayer& player : m_players) {
+        if (!player.active) {
+            continue;
+        }
+        const bool winner = player.team == winningTeam;
+        const bool stayedUp = winner && !player.downed;
+        if (winner && activeCount >= kRoundXpPlayers) {
+            AwardScore(player, ReviveGain(gains, kRoundWonGain), kRoundWonText, 0);
+            if (!player.knockedDownThisRound) {
+                AwardScore(player, ReviveGain(gains, kRoundSurvivedGain), kRoundSurvivedText, 0);
+                if (player.playerIndex == GetMyPlayerId()) {
+                    AddVoiceQueueEntry(kVoiceSurvived, 0);
+                }
+            }
+        }
+        player.downed = false;
+        // Cleared on every device, so that host and clients count the next round's survivors alike.
+        player.knockedDownThisRound = false;
+        player.reviveTimers = {};
+        if (CHealthComponent* health = HealthOfPlayer(player)) {
+            health->SetHealth(health->GetMaxHealth());
+            health->SetHurtFlash(false);
+        }
+        if (stayedUp || player.gameObject == nullptr) {
+            continue;
+        }
+        if (!IsServer()) {
+            if (player.playerIndex == GetMyPlayerId()) {
+                MP_ClientAddLoadoutMessage(player.playerIndex);
+            }
+            continue;
+        }
+        if (level == nullptr) {
+            continue;
+        }
+        const int32_t spawn = level->ChooseSpawnPoint(player.playerIndex);
+        if (PlayerComponent* own = OwnPlayerOf(player)) {
+            own->SetMpSpawnPoint(level->FindSpawnPoint(spawn));
+            own->Respawn();
+        } else if (auto* remote =
+                       dynamic_cast<RemotePlayerComponent*>(player.gameObject->GetComponent(COMPONENT_REMOTE_PLAYER))) {
+            remote->SetSpawnPointId(spawn);
+            remote->RespawnAtSpawnPoint();
+        } else {
+            continue;
+        }
+        MP_SendTeamAndClass(player.playerIndex, level->FindSpawnPoint(spawn));
+    }
+    if (winningTeam == 1 || winningTeam == 2) {
+        ++m_teamScores[winningTeam - 1];
+    }
+    if (level != nullptr) {
+        level->StartScreenFlash(12, 12, 2000, winningTeam, 0, 0, 1000, 8.0f);
     }
 }

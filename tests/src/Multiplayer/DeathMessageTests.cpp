@@ -452,6 +452,49 @@ TEST_F(DeathMessageTest, ADownPlayerRespawningInMode2StaysDown) {
     EXPECT_FALSE(client.GetPlayer(1).dead);
 }
 
+// When every player of team 1 is down, team 2 wins the round 500 ms later (45): with 6 or more players its
+// players earn the round XP, those who never went down the survivor's too; with 5 nobody earns XP. Every
+// device ends the round alike and nobody stays down.
+TEST_F(DeathMessageTest, ARoundEndsWhenATeamIsAllDownAndPaysWithSixPlayers) {
+    tests::SteppedClock clock;
+    clock.Advance(1000);
+    gains.xp[26] = 5;
+    gains.xp[27] = 20;
+    for (const int32_t players : {5, 6}) {
+        SCOPED_TRACE(players);
+        for (LoopbackSession* device : {&host, &client}) {
+            device->SetGameMode(2);
+            device->LoadXpGainTable(&gains);
+            for (int32_t id = 0; id < players; ++id) {
+                MpPlayer& player = device->GetPlayer(id);
+                player.active = true;
+                player.team = id < 2 ? 1 : 2;
+                player.downed = id < 2;
+                player.knockedDownThisRound = id < 2 || id == 3;
+                player.matchPoints = 0;
+                player.score = 0;
+            }
+        }
+        host.UpdateRevives();
+        EXPECT_TRUE(MessagesOfType(host.GetBroadcastPacket(), GameMpManager::kMessageRoundWon).empty());
+        clock.Advance(600);
+        host.UpdateRevives();
+        EXPECT_EQ(MessagesOfType(host.GetBroadcastPacket(), GameMpManager::kMessageRoundWon),
+                  (std::vector<std::vector<uint8_t>>{{GameMpManager::kMessageRoundWon, 2}}));
+        Deliver();
+        for (LoopbackSession* device : {&host, &client}) {
+            SCOPED_TRACE(device == &host ? "host" : "client");
+            EXPECT_EQ(device->GetPlayer(2).GetMatchPoints(), players == 6 ? 25 : 0) << "never down";
+            EXPECT_EQ(device->GetPlayer(3).GetMatchPoints(), players == 6 ? 20 : 0) << "down once this round";
+            EXPECT_EQ(device->GetPlayer(0).GetMatchPoints(), 0) << "the losing team";
+            EXPECT_FALSE(device->GetPlayer(0).downed);
+            EXPECT_FALSE(device->GetPlayer(0).knockedDownThisRound);
+        }
+    }
+    EXPECT_EQ(host.GetTeamScore(2), 2);
+    EXPECT_EQ(client.GetTeamScore(2), 2);
+}
+
 TEST_F(DeathMessageTest, ACutShortDeathIsRefused) {
     const uint8_t shortDeath[] = {GameMpManager::kMessageDeath, 1, 0, 0};
     EXPECT_FALSE(client.HandleDeathMessage(shortDeath, sizeof shortDeath));
