@@ -187,6 +187,17 @@ void CLevelUi::MarkConsumablesChanged() {
     }
 }
 
+void CLevelUi::AddKillFeedEntry(int32_t killerId, int32_t victimId, int32_t weaponId, int32_t sourceKind,
+                                bool headShot) {
+    CInGameInterface overlay = GetInGameInterface();
+    overlay.AddKillMessage(killerId, victimId, weaponId, sourceKind, headShot, 0);
+    const GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    if (session != nullptr && victimId == session->GetMyPlayerId() && killerId != victimId &&
+        session->GetPlayerNameForPlayer(killerId) != nullptr) {
+        overlay.AddKillSignature(killerId);
+    }
+}
+
 void CLevelUi::OpenScoreScreen() {
     ILevelHost* host = GetLevelHost();
     if (host == nullptr) {

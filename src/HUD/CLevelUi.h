@@ -126,6 +126,8 @@ public:
     void AddFormattedNotice(int32_t stringId, int32_t value) override {
         GetInGameInterface().AddFormattedNotice(stringId, value);
     }
+    void AddKillFeedEntry(int32_t killerId, int32_t victimId, int32_t weaponId, int32_t sourceKind,
+                          bool headShot) override;
 
     std::unique_ptr<ILevelPopup> MakeTutorialStep(int32_t kind) override;
 

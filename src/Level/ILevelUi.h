@@ -219,6 +219,9 @@ public:
     virtual void AddGameAction(int32_t /*a*/, int32_t /*b*/, int32_t /*c*/, int32_t /*d*/) {}
     // A notice of the interface: the text of the string id formatted with the value.
     virtual void AddFormattedNotice(int32_t /*stringId*/, int32_t /*value*/) {}
+    // A kill of the kill feed (players by id); a local player killed by another also sees its killer.
+    virtual void AddKillFeedEntry(int32_t /*killerId*/, int32_t /*victimId*/, int32_t /*weaponId*/,
+                                  int32_t /*sourceKind*/, bool /*headShot*/) {}
 };
 
 using LevelUiFactory = std::unique_ptr<ILevelUi> (*)(CLevel& level);

@@ -82,11 +82,6 @@ void GameMpManager::MP_SendDamageMessage(CGameObject* victim, const TDamageInfo&
     MP_SendDamageMessage(victim, damage, damage.hitPoint);
 }
 
-void GameMpManager::AddDeadMessage(CGameObject* dead, CGameObject* killer, int32_t weaponId, int32_t flags) {
-    m_deadMessages.push_back({dead != nullptr ? dead->GetHandle() : ObjectHandle(),
-                              killer != nullptr ? killer->GetHandle() : ObjectHandle(), weaponId, flags});
-}
-
 MpPlayer& GameMpManager::GetPlayer(int32_t playerIndex) {
     if (playerIndex < 0 || playerIndex >= kMaxPlayerSlots) {
         m_noPlayer = MpPlayer();
@@ -98,15 +93,6 @@ MpPlayer& GameMpManager::GetPlayer(int32_t playerIndex) {
         m_players.back().playerIndex = static_cast<int32_t>(m_players.size() - 1);
     }
     return m_players[slot];
-}
-
-void GameMpManager::KillAllStandingPlayers(int32_t /*reason*/) {
-    for (MpPlayer& player : m_players) {
-        if (player.active && !player.dead) {
-            player.dead = true;
-            player.downed = false;
-        }
-    }
 }
 
 bool GameMpManager::IsPlayerActive(int32_t playerIndex) const {
@@ -350,6 +336,7 @@ UDPPacket* GameMpManager::GetForwardedMessages(int32_t playerId) {
 
 void GameMpManager::ResetOutgoingPacket() {
     m_playerCommands.Reset();
+    m_frameDeaths.clear();
 }
 
 void GameMpManager::ResetPlayerPackets() {

@@ -948,11 +948,106 @@ public:
     // as the hit vector); every death, and in the last-standing mode every player whose health reached 0
     // (messages 29 and 30 with the kill credit). The messages come with the session's message writer.
     virtual void MP_SendDamageMessageFromAttacker(CGameObject* victim, const TDamageInfo& damage);
-    virtual void MP_ServerObjectKilled(CGameObject* /*victim*/, const TDamageInfo& /*damage*/) {}
+    virtual void MP_ServerObjectKilled(CGameObject* victim, const TDamageInfo& damage);
     // The last player standing fell: every active player who is not dead is marked dead (and no longer
-    // down); reason 1 reports the deaths with weapon id 1. The death messages come with the session's
-    // message writer.
+    // down) and reported without a killer, with weapon id 1 for reason 1 (else 0).
     virtual void KillAllStandingPlayers(int32_t reason);
+
+    // Deaths and kills (GameMpManagerDeaths.cpp). The host reports a death with message 29 (8 bytes: victim,
+    // killer or 255, weapon id low 16 bits, flags, source kind, body part << 4 | direction sector), a
+    // networked object's with 30, and a player's mines go with 61; every device credits the kill the same way.
+    static constexpr uint8_t kMessageDeath = 29;
+    static constexpr uint8_t kMessageObjectDestroyed = 30;
+    static constexpr uint8_t kMessageRemoveMines = 61;
+    static constexpr size_t kDeathMessageSize = 8;
+    static constexpr uint8_t kDeathFlagHeadShot = 1;
+    static constexpr uint8_t kDeathFlagRecord = 2;
+    static constexpr uint8_t kDeathFlagKind8 = 4;
+    static constexpr uint8_t kDeathFlagKind14 = 8;
+    static constexpr int32_t kPowerSourceKind = 7;
+    struct SDeathReport {
+        int32_t weaponId = -1;
+        bool headShot = false;
+        int32_t sourceKind = 0;
+        bool recordFlag = false;
+        bool kind8 = false;
+        bool kind14 = false;
+        // Below 0: none.
+        int32_t bodyPart = -1;
+        int32_t directionSector = 0;
+    };
+    void AddDeadMessage(CGameObject* victim, CGameObject* killer, const SDeathReport& report);
+    void MP_HandleDeath(int32_t victimId, int32_t killerId, int32_t weaponId, bool headShot, int32_t sourceKind,
+                        int32_t bodyPart, const vantor::core::vector3df& deathPoint);
+    void ApplyPlayerDeath(int32_t victimPlayer, const TDamageInfo& damage, bool powerKill);
+    void ReportKill(int32_t killerId, int32_t victimId, int32_t weaponId, bool headShot, bool recordFlag,
+                    int32_t sourceKind);
+    void AwardFirstBlood(int32_t killerId);
+    void CreditKill(MpPlayer& killer, CGameObject* victim);
+    // Scores (GameMpManagerScores.cpp). The score of one kill by the killer's streak after it (game mode 7:
+    // the fixed kill score); on the host also the domination (third kill of one victim) and the revenge.
+    void AwardKillScore(MpPlayer& killer, CGameObject* victim);
+    // Host: two or more kills of one player in a frame.
+    void AwardMultiKill(int32_t kills, int32_t playerIndex);
+    // Host, every match frame: each active player's kills since the last frame.
+    void UpdateMultiKills();
+    // The gain times the player's multiplier as match points (the gain itself as score), shown to the player;
+    // the points.
+    int32_t AwardScore(MpPlayer& player, int32_t gain, int32_t textId, int32_t extra);
+    void AwardServerScore(MpPlayer& player, int32_t gain, int32_t kind, int32_t textId);
+    // Message 50 {player, points s32, gain s32, kind, text id s32}: a score only the host sees.
+    static constexpr uint8_t kMessageScore = 50;
+    static constexpr size_t kScoreMessageSize = 15;
+    void MP_SendScoreMessage(int32_t playerIndex, int32_t points, int32_t gain, int32_t kind, int32_t textId);
+    bool HandleScoreMessage(const uint8_t* message, size_t size);
+    // A bonus of the kill (first blood, head shot): the gain entry times the killer's multiplier, shown to it.
+    void AwardKillBonus(MpPlayer& killer, size_t gainEntry, int32_t textId);
+    bool IsFirstBloodTaken() const { return m_firstBlood; }
+    void SetFirstBloodTaken(bool taken) { m_firstBlood = taken; }
+    bool HandleDeathMessage(const uint8_t* message, size_t size);
+    bool HandleObjectDestroyedMessage(const uint8_t* message, size_t size);
+    bool HandleRemoveMinesMessage(const uint8_t* message, size_t size);
+    // Message 44 {player}: the player is down (downed flag, hurt flash, the local player's controls held).
+    static constexpr uint8_t kMessagePlayerDowned = 44;
+    void MP_SendPlayerDowned(int32_t playerIndex);
+    bool HandlePlayerDownedMessage(const uint8_t* message, size_t size);
+    void MarkPlayerDowned(int32_t playerIndex);
+
+    // Respawns (GameMpManagerRespawns.cpp): a client asks with 32 {player}; the host picks the spawn point and
+    // tells every device with 31 {session time s32, player, spawn point id s32}.
+    static constexpr uint8_t kMessageRespawn = 31;
+    static constexpr size_t kRespawnMessageSize = 10;
+    static constexpr size_t kRespawnRequestMessageSize = 2;
+    void MP_SendRespawnMessage(int32_t playerIndex, int32_t spawnPointId);
+    bool HandleRespawnMessage(const uint8_t* message, size_t size);
+    bool HandleRespawnRequestMessage(const uint8_t* message, size_t size, int32_t device);
+
+    // Revives of game mode 2 (GameMpManagerRevives.cpp). The host's player state 43 {subject, other, flags:
+    // bit 0 down (clear: brought back), bit 1 the caller's flag, bit 2 announce}; the revive progress 48
+    // {down player, reviver, session time it began s32, 1 began / 0 broken off}.
+    static constexpr uint8_t kMessagePlayerState = 43;
+    static constexpr size_t kPlayerStateMessageSize = 4;
+    static constexpr uint8_t kMessageReviveProgress = 48;
+    static constexpr size_t kReviveProgressMessageSize = 8;
+    // A standing team mate closer than this (squared) to a down player revives it after kReviveMs.
+    static constexpr float kReviveDistanceSq = 16.0f;
+    static constexpr uint32_t kReviveMs = 3001;
+    void MP_SendPlayerDownMessage(int32_t subject, int32_t other, bool down, bool callerFlag, bool announce);
+    bool HandlePlayerStateMessage(const uint8_t* message, size_t size);
+    bool HandleReviveProgressMessage(const uint8_t* message, size_t size);
+    // Host, every frame of game mode 2: the revive timers of the down players' team mates.
+    void UpdateRevives();
+    // The revive of a down player by its team mate, and a knock-down by the attacker (or none), as every
+    // device scores them.
+    void ScoreRevive(MpPlayer& revived, MpPlayer& reviver);
+    void ScoreKnockDown(MpPlayer& down, MpPlayer* attacker);
+    void SendReviveProgress(int32_t down, int32_t reviver, int32_t began, bool running);
+    // Rounds of game mode 2: when every player of a team is down, the host waits kRoundEndDelayMs and tells
+    // every device the other team won the round (45 {team}); each device ends the round alike.
+    static constexpr uint8_t kMessageRoundWon = 45;
+    static constexpr int32_t kRoundEndDelayMs = 500;
+    void EndRound(int32_t winningTeam);
+    bool HandleRoundWonMessage(const uint8_t* message, size_t size);
     // Message 21, damage the server dealt (a script's damage with a zero hit point, the damage zones' totals
     // at the target's position), and messages 29 and 30, the death of a player or an NPC with its killer and
     // weapon (null and -1: none). Their encoding belongs to the session's message writer; until it exists the
@@ -1024,13 +1119,8 @@ public:
     void MP_SendSelfDamage(float amount);
     bool HandleSelfDamageMessage(const uint8_t* message, size_t size);
     const std::vector<SDamageMessage>& GetSentDamageMessages() const { return m_damageMessages; }
-    struct SDeadMessage {
-        ObjectHandle dead;
-        ObjectHandle killer;
-        int32_t weaponId;
-        int32_t flags;
-    };
-    virtual void AddDeadMessage(CGameObject* dead, CGameObject* killer, int32_t weaponId, int32_t flags);
+    // A death without a damage record: the weapon id and bit 0 of flags the head shot.
+    void AddDeadMessage(CGameObject* dead, CGameObject* killer, int32_t weaponId, int32_t flags);
     // The player's life cycle messages: a client's respawn request (32) and loadout (33), the server's team
     // and class after a respawn (47), the revive done (50), downed (103), rising (104) and revive request
     // (105). Queued by message type and player index; their wire contents come with the session.
@@ -1044,9 +1134,8 @@ public:
     virtual void RecordPlayerMessage(uint8_t type, int32_t playerIndex) {
         m_playerMessages.emplace_back(type, playerIndex);
     }
-    void MP_ClientAddRequestRespawnMessage(int32_t playerIndex) {
-        RecordPlayerMessage(kMessageRequestRespawn, playerIndex);
-    }
+    // Message 32 for the player into the broadcast packet (recorded too).
+    void MP_ClientAddRequestRespawnMessage(int32_t playerIndex);
     // Message 33 with the player's loadout as its details hold it, into the broadcast packet (recorded too).
     void MP_ClientAddLoadoutMessage(int32_t playerIndex);
     // Recorded; then a pending team switch of the respawning player is carried out (message 47 to all) while
@@ -1081,7 +1170,6 @@ public:
     void SetRespawnLeadTime(int32_t ms) { m_respawnLeadTime = ms; }
     int32_t GetMatchStartTime() const { return m_matchStartTime; }
     void SetMatchStartTime(int32_t ms) { m_matchStartTime = ms; }
-    const std::vector<SDeadMessage>& GetSentDeadMessages() const { return m_deadMessages; }
     // Messages of the last-standing mode that the damage commands send for a player: the local player
     // eliminated by a script's damage (43), a script's hit on the eliminated local player (44) and a script's
     // hit on a player (61). Queued by RecordPlayerMessage.
@@ -1777,7 +1865,14 @@ private:
                    int32_t device);
     std::vector<int32_t> m_grenadeTypes;
     std::vector<SDamageMessage> m_damageMessages;
-    std::vector<SDeadMessage> m_deadMessages;
+    bool m_firstBlood = false;
+    // The victims whose deaths this frame's broadcast packet reports (cleared with the packet).
+    std::vector<ObjectHandle> m_frameDeaths;
+    // The host's round end of game mode 2: when one team was first seen all down, and the winner (-1 idle).
+    int32_t m_roundEndTimer = 0;
+    int32_t m_pendingRoundWinner = -1;
+    // Each player's kills at the end of the last match frame (the host's multi-kill count).
+    std::array<int32_t, 12> m_killsAtFrameStart{};
     std::vector<SPowerHit> m_powerHits;
     std::vector<std::pair<int32_t, int32_t>> m_powerHitSounds;
     std::vector<int32_t> m_killedPlayers;

@@ -273,6 +273,26 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandlePlayerHitMessage(message, size, device);
     case kMessageSelfDamage:
         return HandleSelfDamageMessage(message, size);
+    case kMessageDeath:
+        return HandleDeathMessage(message, size);
+    case kMessageScore:
+        return HandleScoreMessage(message, size);
+    case kMessagePlayerState:
+        return HandlePlayerStateMessage(message, size);
+    case kMessageReviveProgress:
+        return HandleReviveProgressMessage(message, size);
+    case kMessageRoundWon:
+        return HandleRoundWonMessage(message, size);
+    case kMessageObjectDestroyed:
+        return HandleObjectDestroyedMessage(message, size);
+    case kMessageRemoveMines:
+        return HandleRemoveMinesMessage(message, size);
+    case kMessagePlayerDowned:
+        return HandlePlayerDownedMessage(message, size);
+    case kMessageRespawn:
+        return HandleRespawnMessage(message, size);
+    case kMessageRequestRespawn:
+        return HandleRespawnRequestMessage(message, size, device);
     case kMessageFire:
         return HandleFireMessage(message, size, device);
     case kMessageShortFire:

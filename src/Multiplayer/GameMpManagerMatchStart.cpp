@@ -69,6 +69,8 @@ void GameMpManager::UpdateMatchFrame() {
             }
         }
         UpdateTeamBalance();
+        UpdateMultiKills();
+        UpdateRevives();
         SetElapsedMatchTime(m_matchClock.elapsed);
         // Said every frame from the end on, so a client that missed it hears it again.
         if (IsMatchOver() || CheckMatchEnd()) {
@@ -78,6 +80,7 @@ void GameMpManager::UpdateMatchFrame() {
     } else {
         UpdateClientConnectivity();
     }
+    UpdateOnlineProgress();
     CheckConnectionLoss();
 }
 

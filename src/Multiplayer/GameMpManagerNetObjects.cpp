@@ -24,6 +24,7 @@ void GameMpManager::ResetSession() {
     // The next match starts without an end found, its clock at 0 and no progress reported.
     m_matchResult = SMatchResultState{};
     m_matchRunning = false;
+    m_firstBlood = false;
     m_matchClock = SMatchClock();
     m_connectivity = SConnectivityWatch();
 }

@@ -119,16 +119,6 @@ void GameMpManager::AwardMatchXp() {
                              gain);
         }
     }
-    const int32_t me = GetMyPlayerId();
-    if (const MpPlayer* own =
-            me >= 0 && static_cast<size_t>(me) < m_players.size() ? &m_players[static_cast<size_t>(me)] : nullptr) {
-        const CPlayerStats* stats = CPlayerStats::Get();
-        const int64_t coins =
-            (stats != nullptr ? stats->GetCoinBase() : 0) +
-            static_cast<int64_t>(own->GetMatchPoints()) * XpGain(GetExperienceGainData(), kCoinPercentEntry) / 100;
-        vantor::os::Printer::logf(vantor::ELL_INFORMATION, "[mp] reward xp %d coins %d\n", own->GetMatchPoints(),
-                                  static_cast<int32_t>(coins));
-    }
 }
 
 void GameMpManager::AwardTeamWinXp(int32_t team) {

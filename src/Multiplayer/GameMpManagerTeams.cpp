@@ -187,8 +187,12 @@ void GameMpManager::ApplyTeamSwitch(int32_t playerId, int32_t team) {
     m_teamBalanceTimerMs = 0;
 }
 
-void GameMpManager::MP_SendTeamAndClass(int32_t playerIndex, const CGameObject* /*spawnPoint*/) {
+void GameMpManager::MP_SendTeamAndClass(int32_t playerIndex, const CGameObject* spawnPoint) {
     RecordPlayerMessage(kMessageTeamAndClass, playerIndex);
+    // A respawn at a spawn point goes to every device; the match start's call names none and moves nobody.
+    if (spawnPoint != nullptr) {
+        MP_SendRespawnMessage(playerIndex, spawnPoint->GetId());
+    }
     MpPlayer* player = FindPlayer(playerIndex);
     if (player == nullptr || player->pendingTeamSwitch == 0) {
         return;

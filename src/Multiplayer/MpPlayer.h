@@ -172,6 +172,8 @@ struct MpPlayer {
     // the damage dealt and the revives given.
     int32_t deaths = 0;
     std::array<int32_t, 2> mode2Counters{};
+    // Kills of this player against each player id since that player last took revenge (the host counts them).
+    std::array<int32_t, 12> killsAgainst{};
     float mode7Damage = 0.0f;
     int32_t mode7Revives = 0;
     // GetTimeMs of the armour's last decay step.
@@ -182,6 +184,9 @@ struct MpPlayer {
     int32_t knockDownStreak = 0;
     int32_t bestKnockDownStreak = 0;
     int32_t reviveStreak = 0;
+    // Game mode 2, per team mate's player id: the session time its revive of this player began (0 none).
+    std::array<int32_t, 12> reviveTimers{};
+    int32_t revivesMade = 0;
     bool knockedDownThisRound = false;
     int32_t renderDelayMs = 0;
 
@@ -242,6 +247,7 @@ struct MpPlayer {
         streaksBegun = 0;
         deaths = 0;
         mode2Counters = {};
+        killsAgainst = {};
         mode7Damage = 0.0f;
         mode7Revives = 0;
         knockDownStreak = 0;

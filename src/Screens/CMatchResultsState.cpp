@@ -192,6 +192,9 @@ void CMatchResultsState::Settle() {
                                                                        : GameMpManager::kStreamRoundWonTeam2);
         }
     }
+    // The match's completion experience for every player, on every device (the winner's bonus is paid with the
+    // online rewards below).
+    session->AwardMatchXp();
     if (stats != nullptr) {
         if (m_outcome.won) {
             stats->IncrementStat(kWinsStat);
@@ -214,7 +217,9 @@ void CMatchResultsState::Settle() {
     COnlineHub* hub = COnlineHub::Get();
     TrackMatchEnd(*session, m_outcome.won, m_online && hub != nullptr ? hub->GetLobby().GetRoomKind() : 0,
                   m_tournamentRank);
+    // The weapon slots' use in this match is reported once; the next match counts from zero.
     session->TrackUsageCounters();
+    session->ClearUsageCounters();
 }
 
 void CMatchResultsState::MakeButtons() {

@@ -9,6 +9,7 @@
 #include "Progress/CPlayerStats.h"
 
 #include "bkot/TrackingManager.h"
+#include "vantor/os/Printer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -56,6 +57,7 @@ SMatchRewards SettleMatchRewards(GameMpManager& session, std::vector<UnlockableI
     rewards.levelBefore = session.GetLevelForXp(rewards.xpBefore);
     session.SetExperience(rewards.xpBefore + points);
     rewards.levelAfter = session.GetLevelForXp(session.GetExperience());
+    vantor::os::Printer::logf(vantor::ELL_INFORMATION, "[mp] reward xp %d coins %d\n", rewards.xpEarned, rewards.coins);
     if (CGame* game = GetGameIfCreated(); game != nullptr && rewards.coins != 0) {
         game->ModifyCoinsCount(rewards.coins);
     }

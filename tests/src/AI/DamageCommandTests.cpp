@@ -11,6 +11,7 @@
 #include "Script/CScriptManager.h"
 
 #include "AITestWorld.h"
+#include "tests/src/Multiplayer/DeathMessageDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ TEST_F(DamageCommandTest, ThePlayerTakesDamageAndDiesWithoutMessagesOutsideASess
     Run("GiveDamageMC(1000, false, false)");
     EXPECT_TRUE(player->IsDead());
     EXPECT_TRUE(offline.GetSentDamageMessages().empty());
-    EXPECT_TRUE(offline.GetSentDeadMessages().empty());
+    EXPECT_TRUE(DecodeDeaths(offline.GetBroadcastPacket()).empty());
 }
 
 TEST_F(DamageCommandTest, TheServerTellsItsPeersOfTheDamageAndTheDeath) {
@@ -101,12 +102,13 @@ TEST_F(DamageCommandTest, TheServerTellsItsPeersOfTheDamageAndTheDeath) {
     ASSERT_EQ(server.GetSentDamageMessages().size(), 1u);
     EXPECT_EQ(server.GetSentDamageMessages()[0].victim.Get(), &target);
     EXPECT_EQ(server.GetSentDamageMessages()[0].amount, 60.0f);
-    EXPECT_TRUE(server.GetSentDeadMessages().empty());
+    EXPECT_TRUE(DecodeDeaths(server.GetBroadcastPacket()).empty());
     Run("GiveDamage(12, 60, false)");
     EXPECT_TRUE(target.IsDead());
-    ASSERT_EQ(server.GetSentDeadMessages().size(), 1u);
-    EXPECT_EQ(server.GetSentDeadMessages()[0].dead.Get(), &target);
-    EXPECT_TRUE(server.GetSentDeadMessages()[0].killer.IsNone()) << "no killer";
+    const std::vector<DecodedDeath> deaths = DecodeDeaths(server.GetBroadcastPacket());
+    ASSERT_EQ(deaths.size(), 1u);
+    EXPECT_EQ(deaths[0].victimId, NetworkIdOf(server, &target)) << "an object the session does not name: 255";
+    EXPECT_EQ(deaths[0].killerId, GameMpManager::kNoNetworkId) << "no killer";
 }
 
 // Only a session's host kills: every active NPC of the networked list dies and its death is sent; an NPC
@@ -130,13 +132,16 @@ TEST_F(DamageCommandTest, KillAllEnemiesKillsTheActiveNetworkedNpcsOnTheHostOnly
         server.RegisterNetObject(npc);
     }
     Destroy(gone);
+    const int32_t networkedId = NetworkIdOf(server, &networked);
     Run("KillAllEnemies()");
     EXPECT_TRUE(networked.IsDead());
     EXPECT_FALSE(asleep.IsDead());
     EXPECT_FALSE(unlisted.IsDead());
-    ASSERT_EQ(server.GetSentDeadMessages().size(), 1u);
-    EXPECT_EQ(server.GetSentDeadMessages()[0].dead.Get(), &networked);
-    EXPECT_TRUE(server.GetSentDeadMessages()[0].killer.IsNone());
+    const std::vector<DecodedDeath> deaths = DecodeDeaths(server.GetBroadcastPacket());
+    ASSERT_EQ(deaths.size(), 1u);
+    EXPECT_NE(networkedId, GameMpManager::kNoNetworkId);
+    EXPECT_EQ(deaths[0].victimId, networkedId);
+    EXPECT_EQ(deaths[0].killerId, GameMpManager::kNoNetworkId);
 }
 
 TEST_F(DamageCommandTest, AScriptTargetNeedsATriggerWithATargetAndNoClient) {
@@ -215,7 +220,7 @@ TEST_F(DamageCommandTest, TheServerForgetsWhatItsScriptKilledByItsNetworkKind) {
     server.GetIdAndTypeForObject(&prop, id, type);
     EXPECT_EQ(type, GameMpManager::NET_OBJECT) << "the networked object is only marked";
     EXPECT_TRUE(server.FindPlayer(0)->dead);
-    EXPECT_EQ(server.GetSentDeadMessages().size(), 3u);
+    EXPECT_EQ(DecodeDeaths(server.GetBroadcastPacket()).size(), 3u);
 }
 
 // In the last-standing mode a script's blow to a player puts the player out (its report flag is its death
@@ -240,8 +245,8 @@ TEST_F(DamageCommandTest, LastStandingScriptDamageIsAnnouncedAndPutsThePlayerOut
     EXPECT_EQ(server.GetPlayerMessages(), (std::vector<Message>{{GameMpManager::kMessageScriptHit, 0}}));
     EXPECT_EQ(server.GetKilledPlayers(), std::vector<int32_t>{0});
     EXPECT_TRUE(server.FindPlayer(0)->dead);
-    ASSERT_EQ(server.GetSentDeadMessages().size(), 1u);
-    EXPECT_EQ(server.GetSentDeadMessages()[0].killer.Get(), player);
+    ASSERT_EQ(DecodeDeaths(server.GetBroadcastPacket()).size(), 1u);
+    EXPECT_EQ(DecodeDeaths(server.GetBroadcastPacket())[0].killerId, NetworkIdOf(server, player));
     Run("GiveDamageToScriptTarget(13, 30, false)");
     EXPECT_EQ(server.GetSentDamageMessages().size(), 1u) << "a dead target takes nothing more";
     EXPECT_EQ(server.GetKilledPlayers().size(), 1u);
@@ -291,8 +296,10 @@ TEST_F(DamageCommandTest, TheLocalPlayersScriptedDeathEliminatesItInTheLastStand
     EXPECT_TRUE(record.spectator);
     EXPECT_EQ(server.GetPlayerMessages(),
               (std::vector<std::pair<uint8_t, int32_t>>{{GameMpManager::kMessageScriptEliminated, 0}}));
-    ASSERT_EQ(server.GetSentDeadMessages().size(), 1u);
-    EXPECT_EQ(server.GetSentDeadMessages()[0].killer.Get(), player) << "its own killer";
+    const std::vector<DecodedDeath> deaths = DecodeDeaths(server.GetBroadcastPacket());
+    ASSERT_EQ(deaths.size(), 1u);
+    EXPECT_EQ(deaths[0].victimId, 0);
+    EXPECT_EQ(deaths[0].killerId, 0) << "its own killer";
 }
 
 } // namespace

@@ -248,12 +248,10 @@ TEST_F(RewardTest, MatchEndExperienceFollowsTheMultiplierAndThePerk) {
     own.gameObject = &avatar;
     EXPECT_FLOAT_EQ(host.GetXpMultiplier(0), 1.8f);
     EXPECT_FLOAT_EQ(host.GetXpMultiplier(1), 1.0f);
-    LogCapture log;
     host.AwardMatchXp();
     EXPECT_EQ(own.GetMatchPoints(), 180);
     EXPECT_EQ(own.GetScore(), 100);
     EXPECT_EQ(host.GetPlayer(1).GetMatchPoints(), 100);
-    EXPECT_NE(log.lines.find("[mp] reward xp 180 coins 54\n"), std::string::npos) << log.lines;
     host.AwardTeamWinXp(2);
     EXPECT_EQ(host.GetPlayer(1).GetMatchPoints(), 150);
     EXPECT_EQ(own.GetMatchPoints(), 180);

@@ -180,14 +180,14 @@ TEST(ReceivedMessageTest, AClientTakesHostMessagesFromTheHostAlone) {
     EXPECT_EQ(client.FindPlayer(1)->volleyCount, 9);
 
     // A number without a handler yet is logged once, however often it comes.
-    const Bytes death = {29, 1, 3, 0, 10, 0, 0, 0};
+    const Bytes lockOn = {58, 1, 2};
     for (int i = 0; i < 3; ++i) {
-        client.QueueGameMessage(death.data(), death.size(), 0);
+        client.QueueGameMessage(lockOn.data(), lockOn.size(), 0);
     }
     client.HandleincomingMessages();
     int lines = 0;
     for (const auto& line : log->messages) {
-        lines += line.text == "HandleincomingMessages: no handler for message 29 (death)\n" ? 1 : 0;
+        lines += line.text == "HandleincomingMessages: no handler for message 58 (lock-on)\n" ? 1 : 0;
     }
     EXPECT_EQ(lines, 1);
 }

@@ -13,6 +13,7 @@
 #include "Sound/CSoundManager.h"
 
 #include "ZoneWorldFixture.h"
+#include "tests/src/Multiplayer/DeathMessageDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -317,7 +318,7 @@ TEST_F(CDamageComponentTest, TheServerReportsOncePer200MsOfPresence) {
     }
     EXPECT_EQ(session.GetPlayer(0).damageZoneTimeMs, 50);
     EXPECT_FLOAT_EQ(session.GetPlayer(0).damageZoneTotal, 0.5f);
-    EXPECT_TRUE(session.GetSentDeadMessages().empty());
+    EXPECT_TRUE(tests::DecodeDeaths(session.GetBroadcastPacket()).empty());
     // The local player's sound loops.
     ASSERT_FALSE(sounds.started.empty());
     EXPECT_EQ(sounds.started[0], std::make_pair(4, 1));
@@ -332,10 +333,11 @@ TEST_F(CDamageComponentTest, AServerReportsADeathInTheZoneAndTheLocalSoundStops)
     damage.ApplyTo(&player, 150);
     damage.ApplyTo(&player, 100);
     EXPECT_TRUE(player.IsDead());
-    ASSERT_EQ(session.GetSentDeadMessages().size(), 1u);
-    EXPECT_EQ(session.GetSentDeadMessages()[0].dead.Get(), &player);
-    EXPECT_EQ(session.GetSentDeadMessages()[0].killer.Get(), nullptr);
-    EXPECT_EQ(session.GetSentDeadMessages()[0].weaponId, -1);
+    const std::vector<tests::DecodedDeath> deaths = tests::DecodeDeaths(session.GetBroadcastPacket());
+    ASSERT_EQ(deaths.size(), 1u);
+    EXPECT_EQ(deaths[0].victimId, 0) << "the local player";
+    EXPECT_EQ(deaths[0].killerId, GameMpManager::kNoNetworkId);
+    EXPECT_EQ(deaths[0].weaponId, -1);
     EXPECT_EQ(session.GetPlayer(0).damageZoneTimeMs, 0);
     EXPECT_EQ(session.GetPlayer(0).damageZoneTotal, 0.0f);
     EXPECT_EQ(sounds.stopped, std::vector<int32_t>{4});

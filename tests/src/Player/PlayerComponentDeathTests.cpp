@@ -15,6 +15,7 @@
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerBaseComponent.h"
 
+#include "tests/src/Multiplayer/DeathMessageDecoder.h"
 #include "tests/src/Player/PlayerLifeTestWorld.h"
 
 #include "vantor/scene/CCameraSceneNode.h"
@@ -166,9 +167,9 @@ TEST_F(PlayerDeathTest, InGameMode7ADownedPlayerDiesOnceTenSecondsHavePassedAndI
     AdvanceMs(1);
     player->Update(33);
     EXPECT_TRUE(player->GetOwner()->IsDead());
-    EXPECT_EQ(session->GetSentDeadMessages().size(), 1u);
+    EXPECT_EQ(tests::DecodeDeaths(session->GetBroadcastPacket()).size(), 1u);
     player->Update(33);
-    EXPECT_EQ(session->GetSentDeadMessages().size(), 1u) << "the downed player dies once";
+    EXPECT_EQ(tests::DecodeDeaths(session->GetBroadcastPacket()).size(), 1u) << "the downed player dies once";
 }
 
 // A lethal hit downs the player only in game mode 7 and only while another player is up; with nobody else up

@@ -20,6 +20,7 @@
 #include "Screens/MatchEndTracking.h"
 #include "Screens/MatchOutcome.h"
 #include "tests/src/Screens/CountingState.h"
+#include "tests/support/EngineLogCapture.h"
 
 namespace menucommandstest {
 namespace {
@@ -165,6 +166,7 @@ TEST_F(MatchResultsSettlementTest, OnlineTheMatchPointsPayExperienceCoinsAndEach
     CComponentMPLevelXPTable levels;
     levels.levels = {{100}, {200}, {400}};
     CComponentMPXPGain gains;
+    gains.xp[9] = 20;  // the match's completion experience, paid by the results on every device
     gains.xp[34] = 50; // coins: half the match points
     ConclaveManager backEnd;
     for (const bool local : {true, false}) {
@@ -176,11 +178,16 @@ TEST_F(MatchResultsSettlementTest, OnlineTheMatchPointsPayExperienceCoinsAndEach
         session.SetExperience(150); // level 1
         MpPlayer& me = session.GetPlayer(0);
         me.active = true;
-        me.matchPoints = 301;
+        me.matchPoints = 281;
+        me.score = 0;
         const int32_t coins = game->GetCoinsCount();
         const size_t tracked = TrackedEvents(28192, 1).size();
+        tests::EngineLogCapture log;
         const CMatchResultsState& results = Push();
+        EXPECT_EQ(me.GetMatchPoints(), 301) << "281 and the completion's 20";
+        EXPECT_EQ(me.GetScore(), 20);
         if (local) {
+            EXPECT_EQ(log.Count("[mp] reward xp"), 0) << log.lines;
             EXPECT_EQ(session.GetExperience(), 150) << "a local match pays nothing";
             EXPECT_EQ(game->GetCoinsCount(), coins);
             EXPECT_EQ(TrackedEvents(28192, 1).size(), tracked);
@@ -190,6 +197,7 @@ TEST_F(MatchResultsSettlementTest, OnlineTheMatchPointsPayExperienceCoinsAndEach
             EXPECT_EQ(results.GetRewards().xpEarned, 301);
             EXPECT_EQ(game->GetCoinsCount(), coins + 25 + 150) << "the bonus, and 301 x 50 / 100 cut";
             EXPECT_EQ(results.GetRewards().coins, 175);
+            EXPECT_EQ(log.Count("[mp] reward xp 301 coins 175\n"), 1) << log.lines;
             EXPECT_EQ(stats.GetCoinBase(), 0) << "the bonus pays once";
             EXPECT_EQ(backEnd.GetStorage()->GetMatchReward(), 175) << "the back end's match record";
             const std::vector<std::vector<int32_t>> levelUps = TrackedEvents(28192, 1);
@@ -280,6 +288,25 @@ TEST_F(MatchResultsSettlementTest, TheMatchEndIsTrackedWithItsCodesForTheCodedMa
         game->GetStateStack().Clear();
         session.End();
     }
+}
+
+// The weapon slots used in the match are reported once (event 28202, the slot's value and the time), then
+// the times start again from zero.
+TEST_F(MatchResultsSettlementTest, TheUsedSlotsTimesAreTrackedThenCleared) {
+    session.Start(false, false);
+    session.GetPlayer(0).active = true;
+    session.AddSlotUsageTime(0, 1000);
+    session.AddSlotUsageTime(2, 2500);
+    const size_t before = TrackedEvents(28202, 2).size();
+    Push();
+    const std::vector<std::vector<int32_t>> usage = TrackedEvents(28202, 2);
+    ASSERT_EQ(usage.size(), before + 2);
+    EXPECT_EQ(usage[before], (std::vector<int32_t>{32207, 1000}));
+    EXPECT_EQ(usage[before + 1], (std::vector<int32_t>{28207, 2500}));
+    EXPECT_EQ(session.GetSlotUsageTime(0), 0);
+    EXPECT_EQ(session.GetSlotUsageTime(2), 0);
+    game->GetStateStack().Clear();
+    session.End();
 }
 
 TEST(MatchOutcomeTest, EveryWinningModeCountsItsOwnStatistic) {
