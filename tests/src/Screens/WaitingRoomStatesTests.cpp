@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace {
@@ -188,6 +191,41 @@ TEST_F(ClientRoomTest, LeavingTracksTheReasonAndTheListSearchesAgain) {
     const auto left = Events(tracking::kEventRoom, 13);
     ASSERT_EQ(left.size(), 1u) << "the destroyed room tracks nothing more";
     EXPECT_EQ(left[0][11], tracking::kReasonLeft);
+}
+
+// A new client that cannot open its socket (the process has no descriptor left) after leaving: the error state,
+// and the room's leaving tracked as a lost connection with the time spent in it.
+TEST_F(ClientRoomTest, ANewClientThatCannotStartAfterLeavingShowsTheErrorState) {
+    // Once through leaving and the error state with descriptors to spare: the sanitizers' dynamic type checks
+    // of those calls then need no descriptor of their own below.
+    JoinRoom();
+    Command("PopState");
+    game->GetStateStack().PushState(new CConnectionLostState(0));
+    Frames();
+    game->GetStateStack().Clear();
+    session.EndSession();
+    const size_t lostBefore = Events(tracking::kEventRoom, 13).size();
+
+    JoinRoom();
+    session.SetCurrentMap(902);
+    Frames(9);
+    const int32_t roomMs = 10 * game->GetFrameTime();
+    rlimit limits{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limits), 0);
+    // No new descriptor past the standard three, the room's own socket closed on leaving included.
+    rlimit none = limits;
+    none.rlim_cur = 3;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    Command("PopState");
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limits), 0);
+
+    EXPECT_NE(Top<CConnectionLostState>(), nullptr);
+    const auto room = Events(tracking::kEventRoom, 13);
+    const std::vector<std::vector<int32_t>> since(room.begin() + static_cast<std::ptrdiff_t>(lostBefore), room.end());
+    ASSERT_EQ(since.size(), 2u) << "left, then the new client's failure";
+    EXPECT_EQ(since[0][11], tracking::kReasonLeft);
+    EXPECT_EQ(since[1][11], tracking::kReasonConnectionLost);
+    EXPECT_EQ(since[1][12], roomMs) << "the time spent in the room";
 }
 
 TEST_F(ClientRoomTest, ALostHostShowsTheLostScreenOnce) {
