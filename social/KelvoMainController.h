@@ -131,6 +131,8 @@ public:
     void setNoBackground(bool noBackground) { m_noBackground = noBackground; }
     bool connectionWasOk() const { return m_connectionWasOk; }
     bool browserHaveActivity() const { return m_browserHaveActivity; }
+    // Set by the screens over the pages while a page of theirs loads.
+    void setBrowser_haveActivity(bool active) { m_browserHaveActivity = active; }
     bool isStillConnected() const { return m_isStillConnected; }
     bool noBackground() const { return m_noBackground; }
     bool mustUploadTrophies() const { return m_mustUploadTrophies; }
