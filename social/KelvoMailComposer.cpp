@@ -27,8 +27,9 @@ constexpr float kNavigationBarHeight = 50.0f;
 constexpr platform::app::UIColor kSeparatorGrey{0.5f, 0.5f, 0.5f, 1.0f};
 constexpr double kCloseSeconds = 0.3;
 
-std::string MailText(int row) {
-    return KelvoText(row, KelvoMainController<KelvoPhoneBuild>::currentLanguage());
+// The row in the language of the build's last start.
+template <class Build> std::string MailText(int row) {
+    return KelvoText(row, KelvoMainController<Build>::currentLanguage());
 }
 
 std::shared_ptr<platform::ui::UILabel> MakeMailLabel(const std::string& text, float size) {
@@ -72,15 +73,15 @@ template <class Build> void KelvoMailComposer<Build>::loadView() {
     // The title bar: "New message" with Cancel and Send; the picker's buttons are made now as well.
     m_mailBar = std::make_shared<platform::ui::UINavigationBar>();
     m_cancelSendMailBarButton = std::make_shared<platform::ui::UIBarButtonItem>(platform::ui::UIBarButtonItem{
-        MailText(kMailTextCancel), platform::ui::UIBarButtonItemStyle::Bordered, [this] { cancelSendMail(); }});
+        MailText<Build>(kMailTextCancel), platform::ui::UIBarButtonItemStyle::Bordered, [this] { cancelSendMail(); }});
     m_doneSendMailBarButton = std::make_shared<platform::ui::UIBarButtonItem>(platform::ui::UIBarButtonItem{
-        MailText(kMailTextSend),
+        MailText<Build>(kMailTextSend),
         Build::kIsPad ? platform::ui::UIBarButtonItemStyle::Plain : platform::ui::UIBarButtonItemStyle::Bordered,
         [this] { doneSendMail(); }});
     m_cancelSelectMailBarButton = std::make_shared<platform::ui::UIBarButtonItem>(platform::ui::UIBarButtonItem{
-        MailText(kMailTextCancel), platform::ui::UIBarButtonItemStyle::Bordered, [this] { cancelSelectMail(); }});
+        MailText<Build>(kMailTextCancel), platform::ui::UIBarButtonItemStyle::Bordered, [this] { cancelSelectMail(); }});
     m_doneSelectMailBarButton = std::make_shared<platform::ui::UIBarButtonItem>(platform::ui::UIBarButtonItem{
-        MailText(kMailTextDone), platform::ui::UIBarButtonItemStyle::Plain, [this] { doneSelectMail(); }});
+        MailText<Build>(kMailTextDone), platform::ui::UIBarButtonItemStyle::Plain, [this] { doneSelectMail(); }});
     m_navigationItem = std::make_shared<platform::ui::UINavigationItem>();
     m_mailBar->pushNavigationItem(m_navigationItem, true);
     root->addSubview(m_mailBar);
@@ -212,7 +213,7 @@ template <class Build> void KelvoMailComposer<Build>::webViewDidFinishLoad(platf
 }
 
 template <class Build> void KelvoMailComposer<Build>::showComposeItem() {
-    m_navigationItem->title = MailText(kMailTextNewMessage);
+    m_navigationItem->title = MailText<Build>(kMailTextNewMessage);
     m_navigationItem->leftBarButtonItem = m_cancelSendMailBarButton;
     m_navigationItem->rightBarButtonItem = m_doneSendMailBarButton;
     m_mailBar->refresh();
@@ -235,7 +236,7 @@ template <class Build> void KelvoMailComposer<Build>::showPicker() {
     view()->addSubview(m_mailController->view());
     // The bar stays on top of the table.
     view()->addSubview(m_mailBar);
-    m_navigationItem->title = MailText(kMailTextChooseMail);
+    m_navigationItem->title = MailText<Build>(kMailTextChooseMail);
     m_navigationItem->leftBarButtonItem = m_cancelSelectMailBarButton;
     m_navigationItem->rightBarButtonItem = m_doneSelectMailBarButton;
     m_mailBar->refresh();
@@ -271,7 +272,7 @@ template <class Build> void KelvoMailComposer<Build>::doneSendMail() {
     }
     takeTypingFieldOff();
     if (m_recipientsNamesArray.empty()) {
-        platform::app::UIAlertView::create("", MailText(kMailTextSelectRecipient), nullptr, MailText(kKelvoTextOk))
+        platform::app::UIAlertView::create("", MailText<Build>(kMailTextSelectRecipient), nullptr, MailText<Build>(kKelvoTextOk))
             ->show();
         return;
     }

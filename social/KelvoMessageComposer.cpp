@@ -31,8 +31,9 @@ constexpr int kFewestGrownLines = 2;
 constexpr int kMostGrownLines = 6;
 constexpr double kMessageCloseSeconds = 0.3;
 
-std::string MessageText(int row) {
-    return KelvoText(row, KelvoMainController<KelvoPhoneBuild>::currentLanguage());
+// The row in the language of the build's last start.
+template <class Build> std::string MessageText(int row) {
+    return KelvoText(row, KelvoMainController<Build>::currentLanguage());
 }
 
 struct MessageFrames {
@@ -99,9 +100,9 @@ template <class Build> void KelvoMessageComposer<Build>::loadView() {
                                            : platform::app::UIColor{0.5f, 0.5f, 0.5f, 1.0f});
     m_navigationBar = std::make_shared<platform::ui::UINavigationBar>();
     auto item = std::make_shared<platform::ui::UINavigationItem>();
-    item->title = MessageText(kMessageTextNewMessage);
+    item->title = MessageText<Build>(kMessageTextNewMessage);
     item->rightBarButtonItem = std::make_shared<platform::ui::UIBarButtonItem>(platform::ui::UIBarButtonItem{
-        MessageText(kMessageTextCancel), platform::ui::UIBarButtonItemStyle::Bordered, [this] { cancel(); }});
+        MessageText<Build>(kMessageTextCancel), platform::ui::UIBarButtonItemStyle::Bordered, [this] { cancel(); }});
     m_navigationBar->pushNavigationItem(item, true);
     root->addSubview(m_navigationBar);
 
@@ -114,7 +115,7 @@ template <class Build> void KelvoMessageComposer<Build>::loadView() {
     m_lineHeight = static_cast<int>(KelvoFontLeading(platform::ui::UIFont::systemFontOfSize(17.0f)));
 
     m_sendButton = std::make_shared<platform::app::UIButton>();
-    m_sendButton->setTitle(MessageText(kMessageTextSend));
+    m_sendButton->setTitle(MessageText<Build>(kMessageTextSend));
     m_sendButton->setImage(KelvoMainController<Build>::sharedSingleton().loadImageFromRes("send_butt.png"), nullptr);
     m_sendButton->setTouchUpInsideAction([this] { done(); });
     root->addSubview(m_sendButton);
@@ -302,8 +303,8 @@ template <class Build> void KelvoMessageComposer<Build>::done() {
     view();
     const std::string& text = m_smsContentView->text();
     if (m_recipientsUsersIdArray.empty() || text.empty()) {
-        platform::app::UIAlertView::create("", MessageText(text.empty() ? kMessageTextEmpty : kMessageTextSelectRecipient),
-                                           nullptr, MessageText(kKelvoTextOk))
+        platform::app::UIAlertView::create("", MessageText<Build>(text.empty() ? kMessageTextEmpty : kMessageTextSelectRecipient),
+                                           nullptr, MessageText<Build>(kKelvoTextOk))
             ->show();
         return;
     }
