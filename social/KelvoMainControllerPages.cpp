@@ -4,6 +4,9 @@
 // through the variables it declares.
 #include "social/KelvoMainController.h"
 
+#include "social/KelvoActionSheet.h"
+#include "social/KelvoPlayRequest.h"
+
 #include "social/KelvoSettings.h"
 
 #include "bkf/DebugOutput.h"
@@ -385,6 +388,14 @@ template <class Build> void KelvoMainController<Build>::readFinishedPage(platfor
     } counts[] = {{1, "iInboxMessages"}, {3, "iGamesMessages"}, {2, "iFriendsMessages"}};
     for (const auto& count : counts) {
         m_views.badge[count.tab]->drawWithCount(IntegerValue(value(count.variable)));
+    }
+    // An invitation to play was sent from the action sheet: the game takes the request and the
+    // feature closes, once this page's callbacks are over.
+    if (value("bHasSentInvitation") == "1" && m_interactViewController) {
+        KelvoRecordPlayRequest(kKelvoPlayRequestFromSocialViews, m_interactViewController->settings().userNameString);
+        if (!platform::app::NSRunLoop::currentRunLoop().perform([] { sharedSingleton().quitKELVO(); })) {
+            bkf::DebugPrintf("[social] no run loop: the feature stays open after an invitation");
+        }
     }
 }
 
