@@ -159,6 +159,15 @@ public:
     KelvoMailComposer<Build>* sendMailViewController() const { return m_sendMailViewController.get(); }
     KelvoActionSheet<Build>* interactViewController() const { return m_interactViewController.get(); }
 
+    // The Facebook and friend-search requests to the web application (see
+    // KelvoMainControllerFacebook.cpp): the Facebook user saved (two posts), the login page for that
+    // user, and the friend searches by Facebook id or by address-book e-mail, posted into the top page.
+    void sendForSaveFacebookData(const std::string& id, const std::string& name);
+    void sendForSaveFacebookDataFromAutoLogin(const std::string& id, const std::string& name);
+    void gotoUrlForSaveFacebookData(const std::string& id, const std::string& name);
+    void sendForSearchFacebookData(const std::vector<std::string>& friendIds);
+    void sendMails();
+
     // The spinner, the connection watchdogs and the alerts (see KelvoMainControllerWatchdogs.cpp).
     void startActivityTimer();
     void stopActivityTimer();
@@ -254,6 +263,8 @@ private:
     // The text the top page gives for a variable; empty without a page or for an undefined one.
     std::string topPageVariable(const std::string& name) const;
     void playComposerTransition(const char* key);
+    // Loads the address into the top page as the controller's own load (no signal is read from it).
+    void loadOwnPage(const std::string& address, const std::string* formFields);
     KelvoMessageComposer<Build>& messageComposer();
     KelvoMailComposer<Build>& mailComposer();
     KelvoActionSheet<Build>& actionSheet();
@@ -292,6 +303,8 @@ private:
     // The titles of the pages below the top one, bottom first.
     std::vector<std::string> m_webPagesTitles;
     std::vector<std::string> m_idsFromFBFriends;
+    // The address the controller itself is loading into the top page: a page, never a signal.
+    std::string m_ownPageLoad;
     int32_t m_currentPage = 0;
     int32_t m_transition = 0;
     int32_t m_orientationBefore = 1;

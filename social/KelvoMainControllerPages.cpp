@@ -183,6 +183,11 @@ bool KelvoMainController<Build>::webViewShouldStartLoadWithRequest(platform::ui:
     if (address.empty()) {
         return false;
     }
+    if (!m_ownPageLoad.empty() && address == m_ownPageLoad) {
+        // The controller's own load of a page under a signal's path goes on as a page.
+        m_ownPageLoad.clear();
+        return true;
+    }
     const KelvoAddressMarkers markers = KelvoReadMarkers(address);
     if (markers.transition) {
         m_transition = *markers.transition;
@@ -233,6 +238,9 @@ template <class Build> bool KelvoMainController<Build>::actOnSignal(KelvoSignal 
         m_isStillConnected = true;
         break;
     case KelvoSignal::EmailSearch:
+        sendMails();
+        m_isStillConnected = true;
+        break;
     case KelvoSignal::FacebookSearch:
         m_isStillConnected = true;
         break;
