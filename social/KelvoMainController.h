@@ -33,6 +33,7 @@ class UIApplication;
 template <class Build> class KelvoMailComposer;
 template <class Build> class KelvoMessageComposer;
 template <class Build> class KelvoActionSheet;
+template <class Build> class KelvoFacebookSession;
 
 // The views of the social feature's native frame that the controller keeps.
 struct KelvoViews {
@@ -162,6 +163,14 @@ public:
     // The Facebook and friend-search requests to the web application (see
     // KelvoMainControllerFacebook.cpp): the Facebook user saved (two posts), the login page for that
     // user, and the friend searches by Facebook id or by address-book e-mail, posted into the top page.
+    // The Facebook flows, carried out by the session controller (made on first use and kept): log in
+    // (true) or out, post a status, fetch the friends for the friend search.
+    void facebookLogin(bool login);
+    void setFaceBookStatus(const std::string& status);
+    void getFacebookFriends();
+    KelvoFacebookSession<Build>* faceBookViewController() const { return m_faceBookViewController.get(); }
+    // The page after a Facebook logout, one page dropped, no transition.
+    void openFacebookLogoutPage();
     void sendForSaveFacebookData(const std::string& id, const std::string& name);
     void sendForSaveFacebookDataFromAutoLogin(const std::string& id, const std::string& name);
     void gotoUrlForSaveFacebookData(const std::string& id, const std::string& name);
@@ -265,6 +274,8 @@ private:
     void playComposerTransition(const char* key);
     // Loads the address into the top page as the controller's own load (no signal is read from it).
     void loadOwnPage(const std::string& address, const std::string* formFields);
+    KelvoFacebookSession<Build>& facebookSession();
+    void showFacebookSession();
     KelvoMessageComposer<Build>& messageComposer();
     KelvoMailComposer<Build>& mailComposer();
     KelvoActionSheet<Build>& actionSheet();
@@ -286,6 +297,7 @@ private:
     std::shared_ptr<KelvoMessageComposer<Build>> m_smsController;
     std::shared_ptr<KelvoMailComposer<Build>> m_sendMailViewController;
     std::shared_ptr<KelvoActionSheet<Build>> m_interactViewController;
+    std::shared_ptr<KelvoFacebookSession<Build>> m_faceBookViewController;
     KelvoOwnRequests m_ownRequests;
     platform::app::UIApplication* m_application = nullptr;
     std::string m_deviceToken;

@@ -242,7 +242,19 @@ template <class Build> bool KelvoMainController<Build>::actOnSignal(KelvoSignal 
         m_isStillConnected = true;
         break;
     case KelvoSignal::FacebookSearch:
+        getFacebookFriends();
         m_isStillConnected = true;
+        break;
+    case KelvoSignal::FacebookLogin:
+        facebookLogin(true);
+        break;
+    case KelvoSignal::FacebookLogout:
+        facebookLogin(false);
+        break;
+    case KelvoSignal::FacebookInvite:
+        if (const std::string invite = topPageVariable("strFacebookInvite"); !invite.empty()) {
+            setFaceBookStatus(invite);
+        }
         break;
     default:
         // The photo chooser, Facebook and mail screens are not part of this build: the signal is
@@ -396,6 +408,9 @@ template <class Build> void KelvoMainController<Build>::readFinishedPage(platfor
     } counts[] = {{1, "iInboxMessages"}, {3, "iGamesMessages"}, {2, "iFriendsMessages"}};
     for (const auto& count : counts) {
         m_views.badge[count.tab]->drawWithCount(IntegerValue(value(count.variable)));
+    }
+    if (const std::string message = value("strFacebookMessage"); !message.empty()) {
+        setFaceBookStatus(message);
     }
     // An invitation to play was sent from the action sheet: the game takes the request and the
     // feature closes, once this page's callbacks are over.
