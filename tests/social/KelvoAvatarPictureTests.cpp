@@ -1,5 +1,10 @@
-// The avatar picture stretched upright to a size (squeezed, never cropped).
+// The avatar picture stretched upright to a size (squeezed, never cropped), and the picker the
+// chooser shows for it.
+#include "social/KelvoAvatarPicker.h"
 #include "social/KelvoImageResize.h"
+
+#include "platform/device/DeviceSettings.h"
+#include "tests/social/KelvoComposerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +54,81 @@ TEST(KelvoResizeImage, APhotoIsSqueezedUprightToTheSize) {
     EXPECT_EQ(PixelAt(*small, 34, 34), kWhite);
     EXPECT_EQ(KelvoResizeImage(nullptr, 64, 64), nullptr);
     EXPECT_EQ(KelvoResizeImage(photo.get(), 0, 64), nullptr);
+}
+
+} // namespace
+
+// The chooser's picker over a view of each build: a picked photo handed over as 64 x 64, a cancel that
+// leaves nothing open, and the no-camera alert in the current language.
+namespace {
+
+template <class Controller> class KelvoAvatarPickerTest : public kelvo_tests::KelvoComposerTest<Controller> {
+protected:
+    using Picker = KelvoAvatarPicker<std::conditional_t<kelvo_tests::KelvoComposerTest<Controller>::kPad,
+                                                        KelvoPadBuild, KelvoPhoneBuild>>;
+    void SetUp() override {
+        kelvo_tests::KelvoComposerTest<Controller>::SetUp();
+        this->sandbox.Write("Media/photo.png", kelvo_tests::Png(640, 480));
+        parent->initWithFrame({0, 0, 320, 480});
+        parent->addSubview(chooser);
+    }
+    void TearDown() override {
+        platform::device::ResetDeviceSettings();
+        kelvo_tests::KelvoComposerTest<Controller>::TearDown();
+    }
+    std::shared_ptr<platform::app::UIView> parent = std::make_shared<platform::app::UIView>();
+    std::shared_ptr<platform::app::UIView> chooser = std::make_shared<platform::app::UIView>();
+    std::vector<std::shared_ptr<const platform::ui::UIImage>> handed;
+    Picker picker{[this](std::shared_ptr<const platform::ui::UIImage> avatar) { handed.push_back(std::move(avatar)); }};
+};
+
+TYPED_TEST_SUITE(KelvoAvatarPickerTest, kelvo_tests::KelvoBuilds);
+
+TYPED_TEST(KelvoAvatarPickerTest, APickedPhotoIsHandedOverAtAvatarSizeAndEverythingCloses) {
+    ASSERT_TRUE(this->picker.startPhotoLibraryPiker(this->parent.get(), false, this->chooser.get()));
+    ASSERT_NE(this->picker.imagePickerController(), nullptr);
+    EXPECT_EQ(this->parent->layerTransitions().back().key, "avatar");
+    if constexpr (TestFixture::kPad) {
+        ASSERT_NE(this->picker.popView(), nullptr);
+        EXPECT_TRUE(this->picker.popView()->isPopoverVisible());
+    } else {
+        EXPECT_EQ(this->picker.imagePickerController()->view()->superview(), this->parent.get());
+    }
+    ASSERT_TRUE(this->picker.imagePickerController()->pickSandboxPicture("Media/photo.png"));
+    ASSERT_EQ(this->handed.size(), 1u);
+    EXPECT_EQ(this->handed[0]->width(), 64u);
+    EXPECT_EQ(this->handed[0]->height(), 64u);
+    EXPECT_EQ(this->picker.imagePickerController(), nullptr);
+    EXPECT_EQ(this->picker.popView(), nullptr);
+    EXPECT_EQ(this->chooser->superview(), nullptr);
+    EXPECT_EQ(this->parent->layerTransitions().back().type, "reveal");
+}
+
+TYPED_TEST(KelvoAvatarPickerTest, ACancelLeavesNoPickerAndNoEmptyPopover) {
+    ASSERT_TRUE(this->picker.startPhotoLibraryPiker(this->parent.get(), true, this->chooser.get()));
+    EXPECT_EQ(this->picker.imagePickerController()->sourceType(), platform::ui::UIImagePickerControllerSourceType::Camera);
+    this->picker.imagePickerController()->cancel();
+    EXPECT_EQ(this->picker.imagePickerController(), nullptr);
+    EXPECT_EQ(this->picker.popView(), nullptr);
+    EXPECT_TRUE(this->handed.empty());
+    EXPECT_FALSE(this->picker.startPhotoLibraryPiker(nullptr, false, this->chooser.get()));
+}
+
+TYPED_TEST(KelvoAvatarPickerTest, NoCameraShowsTheAlertInTheCurrentLanguage) {
+    auto settings = platform::device::GetDeviceSettings();
+    settings.cameraAvailable = false;
+    platform::device::SetDeviceSettings(settings);
+    if constexpr (TestFixture::kPad) {
+        this->social().startKELVO(4, this->gameView.get(), nullptr, "", 1, false);
+    } else {
+        this->social().startKELVO(4, this->gameView.get(), nullptr, "", false);
+    }
+    EXPECT_FALSE(this->picker.startPhotoLibraryPiker(this->parent.get(), true, this->chooser.get()));
+    const auto alerts = platform::app::UIAlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->buttonTitleAtIndex(0), "Acep.");
+    EXPECT_EQ(this->picker.imagePickerController(), nullptr);
+    EXPECT_EQ(this->picker.popView(), nullptr);
 }
 
 } // namespace
