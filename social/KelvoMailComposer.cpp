@@ -66,7 +66,6 @@ template <class Build> std::vector<typename KelvoMailComposer<Build>::Person> Ke
 }
 
 template <class Build> void KelvoMailComposer<Build>::loadView() {
-    const platform::app::CGRect area = KelvoLayout::For(Build::kIsPad, m_isPortrait).container;
     auto root = std::make_shared<platform::app::UIView>();
     root->setBackgroundColor(platform::app::UIColor::whiteColor());
 
@@ -124,7 +123,6 @@ template <class Build> void KelvoMailComposer<Build>::loadView() {
     m_myWebView = std::make_shared<platform::ui::UIWebView>();
     m_myWebView->setDelegate(this);
     root->addSubview(m_myWebView);
-    (void)area;
     setView(std::move(root));
     showComposeItem();
     layOutFrames();

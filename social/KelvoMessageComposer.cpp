@@ -137,12 +137,12 @@ template <class Build> void KelvoMessageComposer<Build>::loadView() {
     m_cursorX = 40;
     m_cursorY = 6;
 
-    // Any text field that changes while the composer exists is resized, as the platform's delegate
-    // arrangement did.
+    // A text field of the strip that changes is resized to its text. Fields of other screens are left
+    // alone: the composer outlives its screen, and their sizes are their own.
     m_keyPressedObserver = platform::net::NotificationCenter::defaultCenter().addObserver(
-        platform::app::UITextField::kTextDidChangeNotification, [](void* object) {
+        platform::app::UITextField::kTextDidChangeNotification, [this](void* object) {
             auto* field = static_cast<platform::app::UITextField*>(object);
-            if (field == nullptr) {
+            if (field == nullptr || field->superview() != m_recipientsScrollView.get()) {
                 return;
             }
             const int width =
