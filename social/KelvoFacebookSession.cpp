@@ -155,7 +155,10 @@ template <class Build> void KelvoFacebookSession<Build>::sessionDidLogout(platfo
     m_statusLine = "Disconnected";
     stopActivityIndicator();
     if (m_bLogout) {
-        KelvoMainController<Build>::sharedSingleton().openFacebookLogoutPage();
+        // The feature may have closed while the network answered: then there is no page to open.
+        if (KelvoMainController<Build>::sharedSingleton().isInKelvo()) {
+            KelvoMainController<Build>::sharedSingleton().openFacebookLogoutPage();
+        }
         endFlow();
     }
 }
