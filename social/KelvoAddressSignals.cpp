@@ -29,6 +29,10 @@ bool HostInDomain(const std::string& host, const std::string& domain) {
 
 } // namespace
 
+bool KelvoHostInServiceDomain(const std::string& host, const std::string& serviceDomain) {
+    return HostInDomain(host, serviceDomain);
+}
+
 KelvoAddressMarkers KelvoReadMarkers(const std::string& address) {
     KelvoAddressMarkers markers;
     if (const std::size_t at = address.find("transition="); at != std::string::npos) {

@@ -50,6 +50,9 @@ std::optional<KelvoAddressParts> KelvoSplitAddress(const std::string& address);
 // has no host.
 std::string KelvoServiceDomain(const std::string& webAddress);
 
+// Whether the host (lower case) is the service's domain or a subdomain of it.
+bool KelvoHostInServiceDomain(const std::string& host, const std::string& serviceDomain);
+
 // The signal the address carries, tested in the service's order; the link-click signals only for a
 // link click. None when the host is not the service's.
 KelvoSignal KelvoClassifySignal(const std::string& address, const std::string& serviceDomain, bool linkClicked);

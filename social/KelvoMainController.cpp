@@ -1,5 +1,9 @@
 #include "social/KelvoMainController.h"
 
+#include "social/KelvoActionSheet.h"
+#include "social/KelvoFacebookSession.h"
+#include "social/KelvoMailComposer.h"
+#include "social/KelvoMessageComposer.h"
 #include "social/KelvoResources.h"
 #include "social/KelvoTexts.h"
 #include "social/KelvoTouchView.h"

@@ -35,6 +35,7 @@ class UIApplication;
 template <class Build> class KelvoMailComposer;
 template <class Build> class KelvoMessageComposer;
 template <class Build> class KelvoActionSheet;
+template <class Build> class KelvoFacebookSession;
 
 // The views of the social feature's native frame that the controller keeps.
 struct KelvoViews {
@@ -136,6 +137,8 @@ public:
     void setNoBackground(bool noBackground) { m_noBackground = noBackground; }
     bool connectionWasOk() const { return m_connectionWasOk; }
     bool browserHaveActivity() const { return m_browserHaveActivity; }
+    // Set by the screens over the pages while a page of theirs loads.
+    void setBrowser_haveActivity(bool active) { m_browserHaveActivity = active; }
     bool isStillConnected() const { return m_isStillConnected; }
     bool noBackground() const { return m_noBackground; }
     bool mustUploadTrophies() const { return m_mustUploadTrophies; }
@@ -161,6 +164,23 @@ public:
     KelvoMessageComposer<Build>* smsController() const { return m_smsController.get(); }
     KelvoMailComposer<Build>* sendMailViewController() const { return m_sendMailViewController.get(); }
     KelvoActionSheet<Build>* interactViewController() const { return m_interactViewController.get(); }
+
+    // The Facebook and friend-search requests to the web application (see
+    // KelvoMainControllerFacebook.cpp): the Facebook user saved (two posts), the login page for that
+    // user, and the friend searches by Facebook id or by address-book e-mail, posted into the top page.
+    // The Facebook flows, carried out by the session controller (made on first use and kept): log in
+    // (true) or out, post a status, fetch the friends for the friend search.
+    void facebookLogin(bool login);
+    void setFaceBookStatus(const std::string& status);
+    void getFacebookFriends();
+    KelvoFacebookSession<Build>* faceBookViewController() const { return m_faceBookViewController.get(); }
+    // The page after a Facebook logout, one page dropped, no transition.
+    void openFacebookLogoutPage();
+    void sendForSaveFacebookData(const std::string& id, const std::string& name);
+    void sendForSaveFacebookDataFromAutoLogin(const std::string& id, const std::string& name);
+    void gotoUrlForSaveFacebookData(const std::string& id, const std::string& name);
+    void sendForSearchFacebookData(const std::vector<std::string>& friendIds);
+    void sendMails();
 
     // The spinner, the connection watchdogs and the alerts (see KelvoMainControllerWatchdogs.cpp).
     void startActivityTimer();
@@ -263,6 +283,10 @@ private:
     // The text the top page gives for a variable; empty without a page or for an undefined one.
     std::string topPageVariable(const std::string& name) const;
     void playComposerTransition(const char* key);
+    // Loads the address into the top page as the controller's own load (no signal is read from it).
+    void loadOwnPage(const std::string& address, const std::string* formFields);
+    KelvoFacebookSession<Build>& facebookSession();
+    void showFacebookSession();
     KelvoMessageComposer<Build>& messageComposer();
     KelvoMailComposer<Build>& mailComposer();
     KelvoActionSheet<Build>& actionSheet();
@@ -286,6 +310,7 @@ private:
     std::shared_ptr<KelvoActionSheet<Build>> m_interactViewController;
     std::mutex m_avatarLock;
     std::unique_ptr<KelvoAvatarChooser<Build>> m_avatarViewController;
+    std::shared_ptr<KelvoFacebookSession<Build>> m_faceBookViewController;
     KelvoOwnRequests m_ownRequests;
     std::unique_ptr<KelvoPopupHost> m_popupHost;
     std::unique_ptr<KelvoPopupMessages> m_popups;
@@ -305,6 +330,8 @@ private:
     // The titles of the pages below the top one, bottom first.
     std::vector<std::string> m_webPagesTitles;
     std::vector<std::string> m_idsFromFBFriends;
+    // The address the controller itself is loading into the top page: a page, never a signal.
+    std::string m_ownPageLoad;
     int32_t m_currentPage = 0;
     int32_t m_transition = 0;
     int32_t m_orientationBefore = 1;

@@ -4,6 +4,7 @@
 #include "social/KelvoMainController.h"
 
 #include "social/KelvoActionSheet.h"
+#include "social/KelvoFacebookSession.h"
 #include "social/KelvoMailComposer.h"
 #include "social/KelvoMessageComposer.h"
 
@@ -156,6 +157,9 @@ template <class Build> void KelvoMainController<Build>::detachNativeScreens() {
     }
     if (m_smsController && m_smsController->isViewLoaded()) {
         m_smsController->view()->removeFromSuperview();
+    }
+    if (m_faceBookViewController && m_faceBookViewController->isViewLoaded()) {
+        m_faceBookViewController->view()->removeFromSuperview();
     }
 }
 

@@ -4,6 +4,9 @@
 // through the variables it declares.
 #include "social/KelvoMainController.h"
 
+#include "social/KelvoActionSheet.h"
+#include "social/KelvoPlayRequest.h"
+
 #include "social/KelvoSettings.h"
 
 #include "bkf/DebugOutput.h"
@@ -190,6 +193,11 @@ bool KelvoMainController<Build>::webViewShouldStartLoadWithRequest(platform::ui:
     if (address.empty()) {
         return false;
     }
+    if (!m_ownPageLoad.empty() && address == m_ownPageLoad) {
+        // The controller's own load of a page under a signal's path goes on as a page.
+        m_ownPageLoad.clear();
+        return true;
+    }
     const KelvoAddressMarkers markers = KelvoReadMarkers(address);
     if (markers.transition) {
         m_transition = *markers.transition;
@@ -240,8 +248,23 @@ template <class Build> bool KelvoMainController<Build>::actOnSignal(KelvoSignal 
         m_isStillConnected = true;
         break;
     case KelvoSignal::EmailSearch:
-    case KelvoSignal::FacebookSearch:
+        sendMails();
         m_isStillConnected = true;
+        break;
+    case KelvoSignal::FacebookSearch:
+        getFacebookFriends();
+        m_isStillConnected = true;
+        break;
+    case KelvoSignal::FacebookLogin:
+        facebookLogin(true);
+        break;
+    case KelvoSignal::FacebookLogout:
+        facebookLogin(false);
+        break;
+    case KelvoSignal::FacebookInvite:
+        if (const std::string invite = topPageVariable("strFacebookInvite"); !invite.empty()) {
+            setFaceBookStatus(invite);
+        }
         break;
     default:
         // The photo chooser, Facebook and mail screens are not part of this build: the signal is
@@ -395,6 +418,17 @@ template <class Build> void KelvoMainController<Build>::readFinishedPage(platfor
     } counts[] = {{1, "iInboxMessages"}, {3, "iGamesMessages"}, {2, "iFriendsMessages"}};
     for (const auto& count : counts) {
         m_views.badge[count.tab]->drawWithCount(IntegerValue(value(count.variable)));
+    }
+    if (const std::string message = value("strFacebookMessage"); !message.empty()) {
+        setFaceBookStatus(message);
+    }
+    // An invitation to play was sent from the action sheet: the game takes the request and the
+    // feature closes, once this page's callbacks are over.
+    if (value("bHasSentInvitation") == "1" && m_interactViewController) {
+        KelvoRecordPlayRequest(kKelvoPlayRequestFromSocialViews, m_interactViewController->settings().userNameString);
+        if (!platform::app::NSRunLoop::currentRunLoop().perform([] { sharedSingleton().quitKELVO(); })) {
+            bkf::DebugPrintf("[social] no run loop: the feature stays open after an invitation");
+        }
     }
 }
 

@@ -45,11 +45,13 @@ ABRecordRef KelvoTypedAddressPerson(const std::string& typed) {
     return person;
 }
 
-NSComparisonResult comparePeopleByDisplayName(const ABRecordRef& a, const ABRecordRef& b, void*) {
-    const icu::UnicodeString left = FromUtf8(KelvoDisplayName(*a));
-    const icu::UnicodeString right = FromUtf8(KelvoDisplayName(*b));
-    const int8_t order = left.caseCompare(right, U_FOLD_CASE_DEFAULT);
+NSComparisonResult KelvoCaseBlindCompare(const std::string& a, const std::string& b) {
+    const int8_t order = FromUtf8(a).caseCompare(FromUtf8(b), U_FOLD_CASE_DEFAULT);
     return order < 0 ? NSOrderedAscending : order > 0 ? NSOrderedDescending : NSOrderedSame;
+}
+
+NSComparisonResult comparePeopleByDisplayName(const ABRecordRef& a, const ABRecordRef& b, void*) {
+    return KelvoCaseBlindCompare(KelvoDisplayName(*a), KelvoDisplayName(*b));
 }
 
 std::vector<ABRecordRef> KelvoPeopleWithMail(const ABAddressBook& book) {

@@ -28,6 +28,9 @@ enum NSComparisonResult { NSOrderedAscending = -1, NSOrderedSame = 0, NSOrderedD
 NSComparisonResult comparePeopleByDisplayName(const platform::social::ABRecordRef& a,
                                               const platform::social::ABRecordRef& b, void* context);
 
+// Two texts compared without regard to case (full case folding, no locale rules).
+NSComparisonResult KelvoCaseBlindCompare(const std::string& a, const std::string& b);
+
 // The people of the book that have an address, sorted by display name (people of the same name keep
 // the book's order).
 std::vector<platform::social::ABRecordRef> KelvoPeopleWithMail(const platform::social::ABAddressBook& book);

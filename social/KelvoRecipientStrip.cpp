@@ -3,6 +3,8 @@
 #include "social/KelvoMailComposer.h"
 #include "social/KelvoMainController.h"
 
+#include "platform/app/UITextField.h"
+
 template <class Build>
 void KelvoRecipientStrip<Build>::touchesBegan(const platform::app::UITouchSet& touches, const platform::app::UIEvent*) {
     if (!touches.empty()) {
@@ -30,6 +32,19 @@ void KelvoRecipientStrip<Build>::touchesEnded(const platform::app::UITouchSet& t
         // The scroll view's own handling: the drag ends there.
         endDragging();
         return;
+    }
+    // A tap on a text field of the strip (a token, or the typing field) is the field's own: it asks to
+    // start editing, which a token answers by going away.
+    const platform::app::CGPoint at = touches.front()->locationInView(this);
+    const platform::app::CGPoint inContent{at.x + contentOffset().x, at.y + contentOffset().y};
+    for (const auto& subview : subviews()) {
+        const platform::app::CGRect frame = subview->frame();
+        auto* field = dynamic_cast<platform::app::UITextField*>(subview.get());
+        if (field != nullptr && inContent.x >= frame.x && inContent.x < frame.x + frame.width &&
+            inContent.y >= frame.y && inContent.y < frame.y + frame.height) {
+            field->becomeFirstResponder();
+            return;
+        }
     }
     if (auto* composer = KelvoMainController<Build>::sharedSingleton().sendMailViewController()) {
         composer->startAddMail();

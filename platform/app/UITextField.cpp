@@ -24,14 +24,19 @@ bool UITextField::becomeFirstResponder() {
 }
 
 bool UITextField::resignFirstResponder() {
-    if (s_firstResponder == this) {
-        s_firstResponder = nullptr;
+    if (s_firstResponder != this) {
+        return true;
+    }
+    // Cleared first: a delegate that resigns the field again while it hears the end changes nothing.
+    s_firstResponder = nullptr;
+    if (m_delegate != nullptr) {
+        m_delegate->textFieldDidEndEditing(*this);
     }
     return true;
 }
 
 void UITextField::insertText(const std::string& characters) {
-    if (!m_enabled) {
+    if (!m_enabled || (m_delegate != nullptr && !m_delegate->textFieldShouldChangeCharacters(*this, characters))) {
         return;
     }
     m_text += characters;

@@ -15,6 +15,13 @@ public:
     virtual ~UITextFieldDelegate() = default;
     virtual bool textFieldShouldBeginEditing(UITextField&) { return true; }
     virtual bool textFieldShouldReturn(UITextField&) { return true; }
+    // Asked before typed characters go into the text; false keeps them out.
+    virtual bool textFieldShouldChangeCharacters(UITextField&, const std::string& replacement) {
+        (void)replacement;
+        return true;
+    }
+    // Editing has ended: the field gave up the keyboard.
+    virtual void textFieldDidEndEditing(UITextField&) {}
 };
 
 // A one-line text field with the platform's keyboard. The field that is the first responder takes
@@ -53,13 +60,13 @@ public:
 
     // Becomes the field that takes the keyboard, when its delegate agrees and it is enabled.
     bool becomeFirstResponder();
-    // The keyboard goes: editing ends.
+    // The keyboard goes: editing ends, and the delegate hears it.
     bool resignFirstResponder();
     bool isEditing() const { return s_firstResponder == this; }
     // The field that takes the keyboard, or null.
     static UITextField* firstResponder() { return s_firstResponder; }
 
-    // The keyboard: a character (UTF-8) is added at the end, the last character is removed, the return
+    // The keyboard: a character (UTF-8) is added at the end when the delegate lets it, the last character is removed, the return
     // key asks the delegate.
     void insertText(const std::string& characters);
     void deleteBackward();

@@ -20,6 +20,8 @@ struct DeviceSettings {
     std::string countryCode = "US";
     // Whether the peer-to-peer session class exists.
     bool peerSessionAvailable = true;
+    // Whether the device has a camera for the image picker.
+    bool cameraAvailable = true;
     // The name the user gave the device; empty: the machine's host name.
     std::string deviceName;
     // File-system path of the application bundle; empty while the application has not laid out

@@ -18,12 +18,16 @@ struct Transfer {
     std::vector<uint8_t> body;
     std::size_t maxBytes = NSURLConnection::kMaxBodyBytes;
     bool tooLarge = false;
+    bool cut = false;
 };
 
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
     if (transfer->body.size() + bytes > transfer->maxBytes) {
+        if (transfer->cut) {
+            transfer->body.insert(transfer->body.end(), data, data + (transfer->maxBytes - transfer->body.size()));
+        }
         transfer->tooLarge = true;
         return 0; // ends the transfer with a write error
     }
@@ -39,6 +43,7 @@ bool IsWebURL(const std::string& url) {
 bool Perform(const NSURLRequest& request, Transfer& transfer, NSURLResponse& response, app::NSError& error) {
     response.url = request.url;
     transfer.maxBytes = std::min(request.maxBodyBytes, NSURLConnection::kMaxBodyBytes);
+    transfer.cut = request.cutLongBody;
     CURL* curl = curl_easy_init();
     if (curl == nullptr) {
         error = app::NSError{NSURLConnection::kErrorDomain, -1, "the transfer could not be set up"};
@@ -89,6 +94,9 @@ bool Perform(const NSURLRequest& request, Transfer& transfer, NSURLResponse& res
     curl_easy_cleanup(curl);
     curl_slist_free_all(connectTo);
     curl_slist_free_all(headers);
+    if (result == CURLE_WRITE_ERROR && transfer.tooLarge && transfer.cut) {
+        return true;
+    }
     if (result != CURLE_OK) {
         error = app::NSError{NSURLConnection::kErrorDomain, static_cast<long>(result),
                              transfer.tooLarge ? "the answer is too large" : curl_easy_strerror(result)};

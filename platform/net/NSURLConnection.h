@@ -30,6 +30,8 @@ struct NSURLRequest {
     std::vector<std::string> headers{};
     // The answer's body is capped here (at most kMaxBodyBytes): a longer one fails the transfer.
     std::size_t maxBodyBytes = 4u << 20;
+    // True: a longer body is cut at the cap instead, and the transfer ends as a success with what fits.
+    bool cutLongBody = false;
 };
 
 struct NSURLResponse {

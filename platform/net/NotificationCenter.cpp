@@ -5,8 +5,9 @@
 namespace platform::net {
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-    static NotificationCenter center;
-    return center;
+    // Never destroyed: observers held by other statics may still leave it while the program exits.
+    static NotificationCenter* const center = new NotificationCenter;
+    return *center;
 }
 
 int NotificationCenter::addObserver(const std::string& name, Observer observer) {

@@ -10,6 +10,7 @@
 #include "Render/GameVersion.h"
 #include "Save/CloudSaveServices.h"
 #include "Save/SaveFileContainer.h"
+#include "Screens/MatchInvite.h"
 #include "Store/FreemiumXPMViewController.h"
 #include "Store/sendInfoInterface.h"
 
@@ -18,6 +19,7 @@
 #include "platform/app/NSUserDefaults.h"
 #include "platform/app/UIApplication.h"
 #include "platform/motion/UIAccelerometer.h"
+#include "social/KelvoPlayRequest.h"
 #include "social/kelvoViewController.h"
 #include "social/kelvoViewControllerIPad.h"
 
@@ -479,6 +481,9 @@ int32_t GetKelvoStartMode() {
 }
 
 void GameDelegate::StartKelvo(int32_t language) {
+    // An invitation to play sent from the social views becomes the game's pending match invitation.
+    SetKelvoPlayRequestHook(
+        [](int32_t kind, const std::string& userName) { SetPendingMatchInvite(kind, userName.c_str()); });
     const std::string token = GetDeviceTokenText().value_or("");
     const bool createAccount = GetKelvoStartMode() == 1;
     platform::app::UIApplication* application = platform::app::UIApplication::sharedApplication();

@@ -213,6 +213,7 @@ TYPED_TEST(KelvoComposersOpeningTest, MailComposerOpensFromTheInviteLinkAndSurvi
     // A tap on the strip starts an address entry; a drag across it scrolls instead.
     auto& strip = composer->recipientStrip();
     strip.setContentSize({strip.frame().width, 200});
+    strip.setScrollEnabled(true);
     ASSERT_TRUE(platform::ui::Drag(strip, {0, -30}));
     EXPECT_FALSE(composer->isAddingMail());
     platform::app::UITouch touch(&strip, {10, 10});

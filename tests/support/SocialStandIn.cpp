@@ -93,6 +93,50 @@ SocialStandIn::Request SocialStandIn::lastRequestFor(const std::string& path) co
     return {};
 }
 
+void SocialStandIn::setRawPage(const std::string& path, std::string body) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_pages[path] = std::move(body);
+}
+
+std::string SocialStandIn::friendLink(const std::string& name, const std::string& id) const {
+    std::string encoded;
+    for (const unsigned char c : name) {
+        if (std::isalnum(c) != 0 || c == '-' || c == '_' || c == '.' || c == '~') {
+            encoded += static_cast<char>(c);
+        } else {
+            static const char* hex = "0123456789ABCDEF";
+            encoded += '%';
+            encoded += hex[c >> 4];
+            encoded += hex[c & 15];
+        }
+    }
+    return base() + "/kelvo/friends/pick/user_name=" + encoded + "&user_id=" + id;
+}
+
+void SocialStandIn::setFriendList(const std::vector<std::pair<std::string, std::string>>& namesAndIds) {
+    std::string links;
+    for (const auto& [name, id] : namesAndIds) {
+        links += "<a href=\"" + friendLink(name, id) + "\">" + name + "</a>\n";
+    }
+    setRawPage("/kelvo/friends/", "<html><head><title>Friends</title></head><body>" + links + "</body></html>");
+}
+
+std::vector<std::pair<std::string, std::string>> SocialStandIn::FormFields(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find('&', at), text.size());
+        const std::string pair = text.substr(at, end - at);
+        if (!pair.empty()) {
+            const std::size_t equals = pair.find('=');
+            fields.emplace_back(PercentDecode(pair.substr(0, equals)),
+                                equals == std::string::npos ? std::string() : PercentDecode(pair.substr(equals + 1)));
+        }
+        at = end + 1;
+    }
+    return fields;
+}
+
 int SocialStandIn::requestCount() const {
     std::lock_guard<std::mutex> hold(m_lock);
     return static_cast<int>(m_requests.size());
@@ -140,6 +184,10 @@ LocalHttpServer::Reply SocialStandIn::Answer(const LocalHttpServer::Exchange& ex
     request.method = exchange.method;
     request.path = exchange.target.substr(0, exchange.target.find('?'));
     request.parameters = exchange.parameters;
+    if (exchange.method == "POST") {
+        request.body = exchange.body;
+        request.fields = FormFields(exchange.body);
+    }
     if (const auto data = exchange.parameters.find("data"); data != exchange.parameters.end()) {
         request.startFields = OpenStartQuery(data->second, m_queryKey);
         const auto& keys = StartQueryKeys();

@@ -29,6 +29,9 @@ public:
         // expected key came once, in order, and nothing else.
         std::vector<std::pair<std::string, std::string>> startFields;
         bool startQueryValid = false;
+        // A POST's body as it came, and its form fields decoded, in their order (repeated names kept).
+        std::string body;
+        std::vector<std::pair<std::string, std::string>> fields;
     };
 
     SocialStandIn(const LocalHttpServer::TlsFiles& tls, std::string queryKey);
@@ -45,6 +48,13 @@ public:
     // The path answers these bytes (an image, say); stalled, it sends them and then neither ends nor
     // sends more until the stand-in ends.
     void setFile(const std::string& path, const std::string& bytes, bool stalled = false);
+    // The path answers the body as it stands (any method).
+    void setRawPage(const std::string& path, std::string body);
+    // The friend list in selection mode ("/kelvo/friends/", any query): one selection link a friend,
+    // "<base>/kelvo/friends/pick/user_name=NAME&user_id=ID", the name percent-encoded.
+    void setFriendList(const std::vector<std::pair<std::string, std::string>>& namesAndIds);
+    // The selection link of a friend, as the friend list shows it.
+    std::string friendLink(const std::string& name, const std::string& id) const;
     // The path answers 302 to the address.
     void setRedirect(const std::string& path, const std::string& address);
 
@@ -56,6 +66,8 @@ public:
     // The start query's fields of one "data=" value, in order; empty when it does not open.
     static std::vector<std::pair<std::string, std::string>> OpenStartQuery(const std::string& data,
                                                                            const std::string& keyText);
+    // The fields of a form text ("a=1&b=2", a leading '&' allowed), decoded, in order.
+    static std::vector<std::pair<std::string, std::string>> FormFields(const std::string& text);
     // The keys of the start query, in the order the service reads them.
     static const std::vector<std::string>& StartQueryKeys();
 

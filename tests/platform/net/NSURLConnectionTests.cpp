@@ -60,6 +60,24 @@ TEST(NSURLConnection, TheAnswerArrivesOnTheRunLoopOfTheThreadThatAsked) {
     EXPECT_EQ(delegate.threads[0], std::this_thread::get_id());
 }
 
+TEST(NSURLConnection, ALongAnswerFailsOverTheCapOrIsCutWhenAsked) {
+    vesk::testing::LocalHttpServer server([](const std::string&) { return std::make_unique<std::string>(5000, 'x'); });
+    NSURLRequest request{server.base() + "/long"};
+    request.maxBodyBytes = 1000;
+    RecordingConnectionDelegate refused;
+    const auto first = NSURLConnection::connectionWithRequest(request, &refused);
+    ASSERT_TRUE(first);
+    RunUntilDone(refused);
+    EXPECT_EQ(refused.events, "failed NSURLErrorDomain;");
+    request.cutLongBody = true;
+    RecordingConnectionDelegate cut;
+    const auto second = NSURLConnection::connectionWithRequest(request, &cut);
+    ASSERT_TRUE(second);
+    RunUntilDone(cut);
+    EXPECT_EQ(cut.events, "response 200;finished;");
+    EXPECT_EQ(cut.body, std::string(1000, 'x'));
+}
+
 TEST(NSURLConnection, ARefusedConnectionFailsAndOnlyWebAddressesStart) {
     int port = 0;
     {

@@ -36,6 +36,7 @@
 #include "platform/motion/UIAccelerometer.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/net/TrustAnchors.h"
+#include "social/KelvoPlayRequest.h"
 #include "social/kelvoViewController.h"
 #include "social/kelvoViewControllerIPad.h"
 #include "vantor/os/Timer.h"
@@ -616,6 +617,12 @@ TEST_F(GameDelegateTest, TheForegroundReportsTheGameAndTheSocialViewGetsTheToken
     EXPECT_EQ(kelvoViewController::currentLanguage(), 3);
     EXPECT_NE(kelvoViewController::pendingPageAddress().find("/kelvo/account/creation/"), std::string::npos);
     EXPECT_EQ(phone.saveFileName(), "save.dat");
+    // A play invitation sent from the social views becomes the pending match invitation, the name
+    // cut to the game's size.
+    KelvoRecordPlayRequest(kKelvoPlayRequestFromSocialViews, std::string(30, 'n'));
+    EXPECT_EQ(GetPendingInviteState(), INVITE_PENDING);
+    EXPECT_EQ(GetPendingInviteKind(), INVITE_FROM_SOCIAL_VIEWS);
+    EXPECT_EQ(GetPendingInviteUser(), std::string(16, 'n'));
     QuitKelvo();
     EXPECT_FALSE(IsInKelvo());
 
