@@ -25,6 +25,8 @@ inline constexpr int kStartupData = 42;
 inline constexpr int kMenuLoading = 44;
 // The match menu's second id.
 inline constexpr int kMatchMenu = 53;
+// The online multiplayer menus.
+inline constexpr int kOnlineMenus = 50;
 inline constexpr int kMainMenu = 60;
 // The quick-chat board over a running multiplayer match (the in-game overlay's screen kind).
 inline constexpr int kChatBoard = 75;
