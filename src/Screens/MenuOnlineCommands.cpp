@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <strings.h>
 
 // Named as well as unnamed: the helpers share a generated source with the other files of the game.
@@ -72,7 +73,10 @@ int IsMPLoginRememberMe(lua_State* state) {
 
 int SetMPLoginRememberMe(lua_State* state) {
     if (COnlineHub* hub = COnlineHub::Get()) {
-        hub->SetLoginInfo(hub->GetUserName(), hub->GetPassword(), MenuFlagArg(state, 1));
+        // Copies: the hub wipes its old password before it takes the new one.
+        const std::string name = hub->GetUserName();
+        const std::string password = hub->GetPassword();
+        hub->SetLoginInfo(name, password, MenuFlagArg(state, 1));
     }
     return 0;
 }

@@ -42,12 +42,15 @@ public:
     std::string GetLoginPassword() override { return Hub() != nullptr ? Hub()->GetPassword() : std::string(); }
     void ClearLoginUserName() override {
         if (Hub() != nullptr) {
-            Hub()->SetLoginInfo(std::string(), Hub()->GetPassword(), Hub()->IsRememberMe());
+            // A copy: the hub wipes its old password before it takes the new one.
+            const std::string password = Hub()->GetPassword();
+            Hub()->SetLoginInfo(std::string(), password, Hub()->IsRememberMe());
         }
     }
     void ClearLoginPassword() override {
         if (Hub() != nullptr) {
-            Hub()->SetLoginInfo(Hub()->GetUserName(), std::string(), Hub()->IsRememberMe());
+            const std::string name = Hub()->GetUserName();
+            Hub()->SetLoginInfo(name, std::string(), Hub()->IsRememberMe());
         }
     }
     void SaveLoginInfo() override {
