@@ -599,13 +599,18 @@ void ITexture::leavePolicy() {
 }
 
 void ITexture::dropReference() const {
-    if (release() != 1 || m_id == kNoId || m_state->driver == nullptr) {
-        return;
+    if (release() == 1) {
+        releaseFromManager();
     }
-    // One reference is left: when it is the manager's, the texture leaves the manager and goes.
-    if (CTextureManager* manager = m_state->driver->getTextureManager()) {
-        manager->removeTexture(const_cast<ITexture*>(this));
+}
+
+bool ITexture::releaseFromManager() const {
+    if (getReferenceCount() != 1 || m_id == kNoId || m_state->driver == nullptr) {
+        return false;
     }
+    // The one reference left is the manager's when the manager lists this texture under its id.
+    CTextureManager* manager = m_state->driver->getTextureManager();
+    return manager != nullptr && manager->removeTexture(const_cast<ITexture*>(this));
 }
 
 void ITexture::reinitialise(const STextureDesc& description) {

@@ -206,9 +206,11 @@ public:
     // The data is whole: stamped with the current frame and flagged complete.
     void markComplete();
 
-    // A counted release (intrusive_ptr_release): when only one reference is left and that is the texture
-    // manager's, the texture leaves its manager, which destroys it.
+    // A counted release (intrusive_ptr_release): when only one reference is left, releaseFromManager.
     void dropReference() const;
+    // When only the texture manager still holds the texture, hands it back: the manager takes it out and
+    // destroys it. False (nothing changed) while others hold it too or it is in no manager.
+    bool releaseFromManager() const;
 
 protected:
     ITexture(const char* name, IVideoDriver* driver, const STextureDesc& description);
