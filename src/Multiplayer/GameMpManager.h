@@ -1200,6 +1200,9 @@ public:
     int32_t GetAvatarPlayer() const { return m_matchResult.avatarPlayer; }
     // The largest avatar reply taken, in characters.
     static constexpr size_t kMaxAvatarReply = 1 << 20;
+    // The player's own avatar picture, fetched by the online sign-in; null until then.
+    void SetOwnAvatarTexture(vantor::Ptr<vantor::video::ITexture> texture) { m_ownAvatarTexture = std::move(texture); }
+    const vantor::Ptr<vantor::video::ITexture>& GetOwnAvatarTexture() const { return m_ownAvatarTexture; }
 
     // On the host: the player's accuracy becomes hits / volleys x 100 (0 without volleys), and message
     // 110 {player id, whole percent} goes into the broadcast packet when forced, or when it moved by a
@@ -1699,6 +1702,7 @@ private:
     bool m_replay = false;
     bool m_returningFromMatch = false;
     bool m_armoryRequested = false;
+    vantor::Ptr<vantor::video::ITexture> m_ownAvatarTexture;
     int32_t m_trackedMatchMode = -1;
     int32_t m_trackedConnectionRole = -1;
     // Targetable objects without an NPC behaviour, and NPCs, in registration order.

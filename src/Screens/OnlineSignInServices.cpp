@@ -267,8 +267,11 @@ public:
     }
     int32_t GetPrizeCount() override { return 0; }
     SPrize GetPrize(int32_t /*index*/) override { return {}; }
-    // The texture stays in the manager under its name, where the online screens find it.
-    void SetAvatarTexture(const vantor::Ptr<vantor::video::ITexture>& /*texture*/) override {}
+    void SetAvatarTexture(const vantor::Ptr<vantor::video::ITexture>& texture) override {
+        if (GameMpManager* manager = GameMpManager::Get()) {
+            manager->SetOwnAvatarTexture(texture);
+        }
+    }
 
     // --- Back end ---
     void SetupBackEndLogin() override {
