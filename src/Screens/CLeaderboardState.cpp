@@ -10,9 +10,6 @@
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Screens/MatchInvite.h"
-#include "Screens/OnlineAvatarPicture.h"
-
-#include "vantor/video/ITexture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -43,17 +40,17 @@ enum : int32_t {
 constexpr int32_t kLevelFrame = 7;
 constexpr int32_t kRankIconBase = 18;
 
-CMatchWebComponent* MatchWeb() {
+CMatchWebComponent* LeaderboardMatchWeb() {
     COnlineHub* hub = COnlineHub::Get();
     CMatchServices* services = hub != nullptr ? hub->GetMatchServices() : nullptr;
     return services != nullptr ? &services->matchWeb() : nullptr;
 }
 
-std::string Number(int32_t value) {
+std::string LeaderboardNumber(int32_t value) {
     return std::to_string(value);
 }
 
-std::string Ratio(int32_t c, int32_t d) {
+std::string LeaderboardRatio(int32_t c, int32_t d) {
     char text[32];
     std::snprintf(text, sizeof(text), "%0.2f", d >= 1 ? static_cast<double>(c) / d : static_cast<double>(c));
     return text;
@@ -65,7 +62,7 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
 
 } // namespace
 
-CLeaderboardState::CLeaderboardState(CKelvo* account) : m_account(account) {
+CLeaderboardState::CLeaderboardState(CKelvo* account) : m_account(account), m_avatars("avatar") {
     if (const CMenuManager* menus = CMenuManager::Get()) {
         m_table = dynamic_cast<CMenuTable*>(menus->FindWidget(kTableId));
         m_tabSwitch = menus->FindWidget(kTabSwitchId);
@@ -73,7 +70,7 @@ CLeaderboardState::CLeaderboardState(CKelvo* account) : m_account(account) {
 }
 
 CLeaderboardState::~CLeaderboardState() {
-    ReleaseAvatars();
+    m_avatars.Release(m_table, kColumnName);
 }
 
 CKelvo* CLeaderboardState::Account() const {
@@ -86,16 +83,12 @@ CKelvo* CLeaderboardState::Account() const {
 
 // A new list starts its avatars afresh: the old ones belong to the entries of the list before.
 void CLeaderboardState::RestartFetch() {
-    ReleaseAvatars();
-    m_fetchDone = false;
-    if (CKelvo* account = Account()) {
-        account->SetState(CKelvo::kStateAvatarWanted, CKelvo::kStateIdle);
-    }
-    m_fetchedCount = 0;
+    m_avatars.Release(m_table, kColumnName);
+    m_avatars.Restart(Account());
 }
 
 void CLeaderboardState::RequestOwnRank() {
-    if (CMatchWebComponent* web = MatchWeb()) {
+    if (CMatchWebComponent* web = LeaderboardMatchWeb()) {
         web->RequestLeaderboard(0, kOwnRankPage);
     }
     m_ownRankView = true;
@@ -105,7 +98,7 @@ void CLeaderboardState::RequestTopPlayers() {
     if (COnlineHub* hub = COnlineHub::Get()) {
         hub->SetTournamentId(0);
     }
-    if (CMatchWebComponent* web = MatchWeb()) {
+    if (CMatchWebComponent* web = LeaderboardMatchWeb()) {
         web->RequestRanking(0, kTopPlayersPage, 0);
     }
     m_ownRankView = false;
@@ -126,61 +119,16 @@ void CLeaderboardState::Update() {
     if (CheckConnectionLost() != 0) {
         return;
     }
-    CMatchWebComponent* web = MatchWeb();
-    if (web != nullptr && !m_fetchDone) {
+    CMatchWebComponent* web = LeaderboardMatchWeb();
+    CKelvo* account = Account();
+    if (web != nullptr && account != nullptr) {
         const int32_t state = web->GetRequestState();
         if (state == CMatchWebComponent::kStateRankingReceived || state == CMatchWebComponent::kStateLeaderboardReceived) {
-            FetchAvatars(*web);
+            m_avatars.Step(*account, *web);
         }
     }
     FillTable(web);
     RunCommands();
-}
-
-// The account's exchange for the entry at the fetched count; the steps a reply advanced are taken in the same
-// frame. A request that cannot go out counts as fetched without an avatar.
-void CLeaderboardState::FetchAvatars(CMatchWebComponent& web) {
-    const int32_t count = static_cast<int32_t>(web.GetLeaderboard().size());
-    if (m_fetchedCount >= count) {
-        m_fetchDone = true;
-        return;
-    }
-    CKelvo* account = Account();
-    if (account == nullptr) {
-        return;
-    }
-    const auto fetched = [&] {
-        account->SetState(CKelvo::kStateAvatarWanted, CKelvo::kStateIdle);
-        ++m_fetchedCount;
-    };
-    if (account->state() == CKelvo::kStateAvatarWanted) {
-        const match_web::LeaderboardEntry* entry = web.GetLeaderboardEntry(m_fetchedCount);
-        if (entry == nullptr || !account->RequestUserByName(entry->name)) {
-            fetched();
-            return;
-        }
-        account->SetState(CKelvo::kStateUserRecordSent, CKelvo::kStateIdle);
-    }
-    if (account->state() == CKelvo::kStateUserRecordReceived) {
-        if (!account->RequestUserAvatar(account->lastUserRecordId())) {
-            fetched();
-            return;
-        }
-        account->SetState(CKelvo::kStateAvatarSent, CKelvo::kStateIdle);
-    }
-    if (account->state() == CKelvo::kStateAvatarReceived) {
-        const std::string reply = account->lastAvatarReply();
-        if (!reply.empty()) {
-            const std::string name = "avatar" + std::to_string(m_fetchedCount);
-            if (vantor::Ptr<vantor::video::ITexture> texture = MakeOnlineAvatarTexture(reply, name.c_str())) {
-                if (m_avatars.size() <= static_cast<size_t>(m_fetchedCount)) {
-                    m_avatars.resize(static_cast<size_t>(m_fetchedCount) + 1);
-                }
-                m_avatars[static_cast<size_t>(m_fetchedCount)] = texture;
-            }
-        }
-        fetched();
-    }
 }
 
 void CLeaderboardState::FillTable(CMatchWebComponent* web) {
@@ -226,50 +174,25 @@ void CLeaderboardState::FillTable(CMatchWebComponent* web) {
         const int32_t d = entry.values[3];
         const int32_t xp = entry.extra[0];
         const int32_t evolveCount = entry.extra[1];
-        m_table->SetCellText(row, kColumnRank, Number(entry.id));
+        m_table->SetCellText(row, kColumnRank, LeaderboardNumber(entry.id));
         m_table->SetCellText(row, kColumnName, name);
-        m_table->SetCellText(row, kColumnLevel, Number(manager != nullptr ? manager->GetLevelForXp(xp) : 0));
+        m_table->SetCellText(row, kColumnLevel, LeaderboardNumber(manager != nullptr ? manager->GetLevelForXp(xp) : 0));
         m_table->SetCellFrame(row, kColumnLevel, kLevelFrame, true);
         m_table->SetCellOverlay(row, kColumnLevel,
                                 kRankIconBase + (manager != nullptr ? manager->GetRankFrame(xp, evolveCount) : 0),
                                 false);
-        m_table->SetCellText(row, kColumnC, Number(c));
-        m_table->SetCellText(row, kColumnD, Number(d));
-        m_table->SetCellText(row, kColumnRatio, Ratio(c, d));
-        m_table->SetCellText(row, kColumnB, Number(b));
-        m_table->SetCellText(row, kColumnA, Number(a));
+        m_table->SetCellText(row, kColumnC, LeaderboardNumber(c));
+        m_table->SetCellText(row, kColumnD, LeaderboardNumber(d));
+        m_table->SetCellText(row, kColumnRatio, LeaderboardRatio(c, d));
+        m_table->SetCellText(row, kColumnB, LeaderboardNumber(b));
+        m_table->SetCellText(row, kColumnA, LeaderboardNumber(a));
         const bool isFriend = account != nullptr && std::find(account->friendList().begin(),
                                                               account->friendList().end(),
                                                               entry.name) != account->friendList().end();
         m_table->SetCellWidgetVisible(row, kColumnFriend, !isFriend && !SameNameIgnoringCase(entry.name, userName));
-        const vantor::video::ITexture* avatar =
-            static_cast<size_t>(index) < m_avatars.size() ? m_avatars[static_cast<size_t>(index)].get() : nullptr;
-        if (avatar != nullptr) {
-            m_table->SetCellFrame(row, kColumnName, -1, false);
-            m_table->SetCellOverlay(row, kColumnName, -1, false);
-            m_table->SetCellTexture(row, kColumnName, const_cast<vantor::video::ITexture*>(avatar));
-        } else if (m_fetchedCount > index) {
-            m_table->SetCellTexture(row, kColumnName, nullptr);
-            m_table->SetCellOverlay(row, kColumnName, -1, false);
-            m_table->SetCellFrame(row, kColumnName, kNoAvatarFrame, true);
-        } else {
-            m_table->SetCellFrame(row, kColumnName, -1, false);
-            m_table->SetCellTexture(row, kColumnName, nullptr);
-            m_table->SetCellOverlay(row, kColumnName, kLoadingIcon, true);
-        }
+        m_avatars.ShowInCell(*m_table, row, kColumnName, index);
     }
     m_table->SetSelectedRow(m_ownRankView ? playerRow : -1);
-}
-
-void CLeaderboardState::ReleaseAvatars() {
-    if (m_table != nullptr) {
-        // The table's cells hold references too.
-        for (int32_t row = 0; row < m_table->GetRowCount(); ++row) {
-            m_table->SetCellTexture(row, kColumnName, nullptr);
-        }
-    }
-    // Each dropped reference hands its texture back to the manager once only the manager holds it.
-    m_avatars.clear();
 }
 
 bool CLeaderboardState::RunCommands() {
@@ -278,7 +201,7 @@ bool CLeaderboardState::RunCommands() {
         const std::string name = command.c_str();
         if (name == "PopState") {
             SetPendingInviteState(INVITE_NONE);
-            ReleaseAvatars();
+            m_avatars.Release(m_table, kColumnName);
             if (CGame* game = GetGameIfCreated()) {
                 game->GetStateStack().PopState();
             }

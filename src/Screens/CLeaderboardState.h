@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Screens/CMenuGameState.h"
-
-#include "vantor/IReferenceCounted.h"
+#include "Screens/RankingAvatarFetch.h"
 
 #include <cstdint>
 #include <vector>
@@ -11,10 +10,6 @@ class CKelvo;
 class CMatchWebComponent;
 class CMenuTable;
 class IMenuObject;
-
-namespace vantor::video {
-class ITexture;
-}
 
 // The online hub's leaderboard: the page around the player's own rank ("MyRank", shown first) or the top players
 // ("TopPlayers") from the match web services, one row per entry with its rank, name and avatar, level and rank
@@ -33,32 +28,24 @@ public:
     static constexpr int32_t kTableId = 150399;
     static constexpr int32_t kTabSwitchId = 150400;
     static constexpr int32_t kOwnRankTabKey = 590;
-    // Column 1's pictures: a finished fetch without an avatar, and the loading icon.
-    static constexpr int32_t kNoAvatarFrame = 492;
-    static constexpr int32_t kLoadingIcon = 286;
     // Ranking names are shown with at most this many characters.
     static constexpr size_t kNameChars = 64;
 
     bool IsOwnRankView() const { return m_ownRankView; }
-    int32_t GetFetchedCount() const { return m_fetchedCount; }
+    int32_t GetFetchedCount() const { return m_avatars.GetFetchedCount(); }
 
 private:
     void RequestOwnRank();
     void RequestTopPlayers();
     void RestartFetch();
-    void FetchAvatars(CMatchWebComponent& web);
     void FillTable(CMatchWebComponent* web);
     // Answers whether the state left the stack.
     bool RunCommands();
-    void ReleaseAvatars();
     CKelvo* Account() const;
 
     CKelvo* m_account;
     CMenuTable* m_table = nullptr;
     IMenuObject* m_tabSwitch = nullptr;
     bool m_ownRankView = true;
-    bool m_fetchDone = false;
-    int32_t m_fetchedCount = 0;
-    // By entry index; null for an entry without an avatar.
-    std::vector<vantor::Ptr<vantor::video::ITexture>> m_avatars;
+    CRankingAvatarFetch m_avatars;
 };

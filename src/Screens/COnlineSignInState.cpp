@@ -14,6 +14,7 @@
 #include "Screens/CRoomState.h"
 #include "Screens/MatchInvite.h"
 #include "Screens/OnlineAvatarPicture.h"
+#include "Screens/RankOrdinal.h"
 
 #include "bkf/DataTextFormat.h"
 #include "bkot/TrackingManager.h"
@@ -36,11 +37,6 @@ constexpr int32_t kTickerFirstTournament = 1659;
 constexpr int32_t kTickerSecondTournament = 1665;
 constexpr int32_t kTickerClosingTournament = 1662;
 constexpr int32_t kPrizeTournament = 1805;
-// Ranks by their last digit: 1st, 2nd, 3rd, and every other.
-constexpr int32_t kRankFirst = 1809;
-constexpr int32_t kRankSecond = 1810;
-constexpr int32_t kRankThird = 1811;
-constexpr int32_t kRankOther = 1812;
 
 // The pop-up's warm-up before the version notice shows.
 constexpr int32_t kNoticeWarmUpMs = 5000;
@@ -63,26 +59,13 @@ constexpr int32_t kTrackFirstLaunchOfDay = 28203;
 // Prize steps.
 enum : int32_t { kPrizeNext = 0, kPrizeXpReport = 1, kPrizeShow = 2, kPrizeTournamentInfo = 3, kPrizeWaiting = 4 };
 
-const char* StringOf(int32_t id) {
+const char* SignInString(int32_t id) {
     const CGame* game = GetGameIfCreated();
     const char* text = game != nullptr ? game->GetString(id) : nullptr;
     return text != nullptr ? text : "";
 }
 
-int32_t RankStringId(int32_t rank) {
-    switch (rank % 10) {
-    case 1:
-        return kRankFirst;
-    case 2:
-        return kRankSecond;
-    case 3:
-        return kRankThird;
-    default:
-        return kRankOther;
-    }
-}
-
-void Track(int32_t event, std::initializer_list<bkot::TrackingValue> values) {
+void TrackSignIn(int32_t event, std::initializer_list<bkot::TrackingValue> values) {
     if (bkot::TrackingManager* tracking = bkot::TrackingManager::GetInstance()) {
         tracking->AddEvent(event, 0, values);
     }
@@ -233,19 +216,19 @@ void COnlineSignInState::StepProfile() {
         return;
     }
     if (m_services->GetLeaderCount() > 0) {
-        AddTickerText(bkf::FormatDataTextString(StringOf(kTickerLeader), m_services->GetLeaderName(0)));
+        AddTickerText(bkf::FormatDataTextString(SignInString(kTickerLeader), m_services->GetLeaderName(0)));
     }
     int32_t first = 0;
     int32_t second = 0;
     m_services->GetValuePair(first, second);
     if (first != 0) {
-        AddTickerText(bkf::FormatDataText(StringOf(kTickerValuePair), {first, second}));
+        AddTickerText(bkf::FormatDataText(SignInString(kTickerValuePair), {first, second}));
     }
     int32_t third = 0;
     m_services->GetValueTriple(first, second, third);
     if (first != 0) {
         const int64_t share = second < 1 ? 0 : static_cast<int64_t>(third * 100.0 / second);
-        AddTickerText(bkf::FormatDataText(StringOf(kTickerValueShare), {first, share}));
+        AddTickerText(bkf::FormatDataText(SignInString(kTickerValueShare), {first, share}));
     }
     m_services->RequestUserByName(m_services->GetLoginUserName());
     m_services->SetAccountProgress(4);
@@ -293,7 +276,7 @@ void COnlineSignInState::StepTournamentNews() {
             const int32_t tournament = first ? m_firstTournament : m_secondTournament;
             if (m_services->GetLeaderCount() > 0) {
                 AddTickerText(bkf::FormatDataTextString(
-                    StringOf(first ? kTickerFirstTournament : kTickerSecondTournament), m_services->GetLeaderName(0),
+                    SignInString(first ? kTickerFirstTournament : kTickerSecondTournament), m_services->GetLeaderName(0),
                     m_services->GetTournamentName(tournament)));
             }
             if (first) {
@@ -314,7 +297,7 @@ void COnlineSignInState::StepTournamentNews() {
         if (state == IOnlineSignInServices::kWebTournamentsReceived) {
             const int32_t count = m_services->GetTournamentCount();
             if (count >= 1) {
-                AddTickerText(bkf::FormatDataTextString(StringOf(kTickerClosingTournament),
+                AddTickerText(bkf::FormatDataTextString(SignInString(kTickerClosingTournament),
                                                         m_services->GetTournamentName(RandomInt(count))));
             }
             m_signInStep = kSignInDone;
@@ -373,7 +356,7 @@ void COnlineSignInState::StepSignIn() {
         if (m_services->GetAccountProgress() == 9) {
             const int32_t playersOnline = m_services->GetOnlineUserCount();
             if (playersOnline >= 0) {
-                AddTickerText(bkf::FormatDataText(StringOf(kTickerPlayersOnline), {playersOnline}));
+                AddTickerText(bkf::FormatDataText(SignInString(kTickerPlayersOnline), {playersOnline}));
             }
             m_services->RequestTournamentList(0);
             m_signInStep = 9;
@@ -510,14 +493,14 @@ void COnlineSignInState::ShowPrizeTournament() {
     const int32_t index = m_services->FindTournamentIndex(m_services->GetPrize(m_prizeIndex).tournamentId);
     if (index >= 0 && m_tournamentText != nullptr) {
         m_tournamentText->SetText(
-            bkf::FormatDataTextString(StringOf(kPrizeTournament), m_services->GetTournamentName(index)));
+            bkf::FormatDataTextString(SignInString(kPrizeTournament), m_services->GetTournamentName(index)));
     }
     const int32_t rank = m_services->GetPlayerRank();
     if (rank >= 0 && m_rankText != nullptr) {
-        m_rankText->SetText(bkf::FormatDataText(StringOf(RankStringId(rank)), {rank}));
+        m_rankText->SetText(bkf::FormatDataText(SignInString(RankOrdinalStringId(rank)), {rank}));
     }
     if (m_prizeTrackValue >= 0 && m_prizeTrackCategory >= 0 && rank >= 0 && rank < m_services->GetLeaderCount()) {
-        Track(kTrackPrize, {0, m_prizeTrackValue, m_prizeTrackCategory, rank + 1, m_services->GetLeaderValue(rank)});
+        TrackSignIn(kTrackPrize, {0, m_prizeTrackValue, m_prizeTrackCategory, rank + 1, m_services->GetLeaderValue(rank)});
     }
     if (CMenuManager* menus = CMenuManager::Get()) {
         menus->GoToScreenById(kScreenPrize);
@@ -727,9 +710,9 @@ void COnlineSignInState::Finish() {
     GameMpManager* manager = GameMpManager::Get();
     const int32_t coins = game != nullptr ? game->GetCoinsCount() : 0;
     const int32_t level = manager != nullptr ? manager->GetLevelForXp(manager->GetExperience()) : 0;
-    Track(kTrackSignedIn, {0, coins, level, m_services->GetFriendCount(), m_services->GetLoginUserName()});
+    TrackSignIn(kTrackSignedIn, {0, coins, level, m_services->GetFriendCount(), m_services->GetLoginUserName()});
     if (IsLaunchedOnNewDay()) {
-        Track(kTrackFirstLaunchOfDay, {0, "Apple"});
+        TrackSignIn(kTrackFirstLaunchOfDay, {0, "Apple"});
         SetLaunchedOnNewDay(false);
     }
     if (game == nullptr) {

@@ -33,7 +33,7 @@ int32_t SignatureCount() {
     return signatures != nullptr ? static_cast<int32_t>(signatures->size()) : 0;
 }
 
-template <class Widget> Widget* Find(int32_t id) {
+template <class Widget> Widget* FindSignatureWidget(int32_t id) {
     const CMenuManager* menus = CMenuManager::Get();
     return menus != nullptr ? dynamic_cast<Widget*>(menus->FindWidget(id)) : nullptr;
 }
@@ -67,7 +67,7 @@ bool ParseSlideIndex(std::string_view rest, int32_t& index) {
 } // namespace
 
 CSignatureState::CSignatureState()
-    : m_avatarPicture(Find<CMenuTexturePreview>(kAvatarPictureId)), m_avatarPlaceholder(Find<IMenuObject>(kAvatarPlaceholderId)) {}
+    : m_avatarPicture(FindSignatureWidget<CMenuTexturePreview>(kAvatarPictureId)), m_avatarPlaceholder(FindSignatureWidget<IMenuObject>(kAvatarPlaceholderId)) {}
 
 int CSignatureState::Enter() {
     CMenuGameState::Enter();
@@ -77,7 +77,7 @@ int CSignatureState::Enter() {
 }
 
 void CSignatureState::FillOptions() {
-    CMenuSlideShow* options = Find<CMenuSlideShow>(kOptionSlideShowId);
+    CMenuSlideShow* options = FindSignatureWidget<CMenuSlideShow>(kOptionSlideShowId);
     GameMpManager* manager = GameMpManager::Get();
     if (options == nullptr) {
         return;
@@ -91,7 +91,7 @@ void CSignatureState::FillOptions() {
 }
 
 void CSignatureState::FillSignatures() {
-    CMenuSlideShow* slides = Find<CMenuSlideShow>(kSignatureSlideShowId);
+    CMenuSlideShow* slides = FindSignatureWidget<CMenuSlideShow>(kSignatureSlideShowId);
     GameMpManager* manager = GameMpManager::Get();
     const std::vector<CContainerSignature>* signatures = Signatures();
     if (slides == nullptr) {
@@ -131,10 +131,10 @@ void CSignatureState::ShowSelection() {
     if (signatures == nullptr || selected < 0 || selected >= SignatureCount()) {
         return;
     }
-    if (CMenuText* name = Find<CMenuText>(kSignatureNameId)) {
+    if (CMenuText* name = FindSignatureWidget<CMenuText>(kSignatureNameId)) {
         name->SetText(LocalisedName((*signatures)[static_cast<size_t>(selected)]));
     }
-    CMenuSlideShow* slides = Find<CMenuSlideShow>(kSignatureSlideShowId);
+    CMenuSlideShow* slides = FindSignatureWidget<CMenuSlideShow>(kSignatureSlideShowId);
     if (slides == nullptr) {
         return;
     }

@@ -285,10 +285,10 @@ TEST_F(CLeaderboardStateTest, AFetchThatNeverAnswersLeavesTheLoadingIconOnTheRes
         Frame();
     }
     EXPECT_EQ(state.GetFetchedCount(), 1);
-    EXPECT_EQ(Table().GetCell(0, 1)->frame, CLeaderboardState::kNoAvatarFrame);
+    EXPECT_EQ(Table().GetCell(0, 1)->frame, CRankingAvatarFetch::kNoAvatarFrame);
     EXPECT_EQ(Table().GetCell(0, 1)->texture, nullptr);
     for (int32_t row = 1; row < 3; ++row) {
-        EXPECT_EQ(Table().GetCell(row, 1)->overlay, CLeaderboardState::kLoadingIcon) << row;
+        EXPECT_EQ(Table().GetCell(row, 1)->overlay, CRankingAvatarFetch::kLoadingIcon) << row;
     }
 }
 
