@@ -29,6 +29,7 @@
 #include "Menu/CMenuManager.h"
 #include "Menu/RegisterMenuObjects.h"
 #include "Multiplayer/COnlineHub.h"
+#include "Progress/CLevelStateTable.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/RegisterMultiplayerComponents.h"
@@ -131,7 +132,8 @@ bool g_showFrameRate = false;
 bool g_showNpcList = false;
 bool g_fastForward = false;
 
-CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
+CGame::CGame()
+    : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()), m_levelStateTable(std::make_unique<CLevelStateTable>()) {
     m_displaySetupDone.Init(&m_displayMutex);
     SetCoinsCount(0);
     SetSavesChangedHandler(&MarkSavesChanged);
