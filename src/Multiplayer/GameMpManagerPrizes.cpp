@@ -33,7 +33,8 @@ template <class Rows> int32_t CountLockedRows(const Rows* rows) {
 }
 
 // The n-th locked row of the lists taken in order, or null; n counts on across the lists.
-template <class Rows> auto FindLockedRow(std::initializer_list<Rows*> lists, int32_t n) -> decltype(&(*(*lists.begin()))[0]) {
+template <class Rows>
+auto FindLockedRow(std::initializer_list<Rows*> lists, int32_t n) -> decltype(&(*(*lists.begin()))[0]) {
     for (Rows* rows : lists) {
         if (rows == nullptr) {
             continue;
@@ -107,16 +108,15 @@ int32_t GameMpManager::UnlockItemPrize(int32_t n, int32_t& value, int32_t& categ
 }
 
 int32_t GameMpManager::UnlockAddOnPrize(int32_t n, int32_t& value, int32_t& category) {
-    auto* row =
-        FindLockedRow({mp_armory::RowsOf(GetArmoryTables().addOns, &CComponentMPUnlockTableAddOns::addOns)}, n);
+    auto* row = FindLockedRow({mp_armory::RowsOf(GetArmoryTables().addOns, &CComponentMPUnlockTableAddOns::addOns)}, n);
     return UnlockPrizeRow(row, kPrizeCategoryAddOns, value, category) ? row->iconFrame : 0;
 }
 
 void GameMpManager::UnlockKillchainPrize(int32_t n, int32_t& value, int32_t& category) {
-    UnlockPrizeRow(FindLockedRow({mp_armory::RowsOf(GetArmoryTables().killchains,
-                                                    &CComponentMPUnlockTableKillchains::killchains)},
-                                 n),
-                   kPrizeCategoryKillchains, value, category);
+    UnlockPrizeRow(
+        FindLockedRow({mp_armory::RowsOf(GetArmoryTables().killchains, &CComponentMPUnlockTableKillchains::killchains)},
+                      n),
+        kPrizeCategoryKillchains, value, category);
 }
 
 void GameMpManager::UnlockKillSignaturePrize(int32_t n, int32_t& value, int32_t& category) {

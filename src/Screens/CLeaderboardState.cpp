@@ -123,7 +123,8 @@ void CLeaderboardState::Update() {
     CKelvo* account = Account();
     if (web != nullptr && account != nullptr) {
         const int32_t state = web->GetRequestState();
-        if (state == CMatchWebComponent::kStateRankingReceived || state == CMatchWebComponent::kStateLeaderboardReceived) {
+        if (state == CMatchWebComponent::kStateRankingReceived ||
+            state == CMatchWebComponent::kStateLeaderboardReceived) {
             m_avatars.Step(*account, *web);
         }
     }
@@ -186,9 +187,9 @@ void CLeaderboardState::FillTable(CMatchWebComponent* web) {
         m_table->SetCellText(row, kColumnRatio, LeaderboardRatio(c, d));
         m_table->SetCellText(row, kColumnB, LeaderboardNumber(b));
         m_table->SetCellText(row, kColumnA, LeaderboardNumber(a));
-        const bool isFriend = account != nullptr && std::find(account->friendList().begin(),
-                                                              account->friendList().end(),
-                                                              entry.name) != account->friendList().end();
+        const bool isFriend =
+            account != nullptr && std::find(account->friendList().begin(), account->friendList().end(), entry.name) !=
+                                      account->friendList().end();
         m_table->SetCellWidgetVisible(row, kColumnFriend, !isFriend && !SameNameIgnoringCase(entry.name, userName));
         m_avatars.ShowInCell(*m_table, row, kColumnName, index);
     }

@@ -275,9 +275,9 @@ void COnlineSignInState::StepTournamentNews() {
             const bool first = m_signInStep == 10;
             const int32_t tournament = first ? m_firstTournament : m_secondTournament;
             if (m_services->GetLeaderCount() > 0) {
-                AddTickerText(bkf::FormatDataTextString(
-                    SignInString(first ? kTickerFirstTournament : kTickerSecondTournament), m_services->GetLeaderName(0),
-                    m_services->GetTournamentName(tournament)));
+                AddTickerText(
+                    bkf::FormatDataTextString(SignInString(first ? kTickerFirstTournament : kTickerSecondTournament),
+                                              m_services->GetLeaderName(0), m_services->GetTournamentName(tournament)));
             }
             if (first) {
                 const int32_t offset = RandomInt(m_services->GetTournamentEntryCount(m_secondTournament));
@@ -416,8 +416,7 @@ bool COnlineSignInState::UnlockItemPrize(int32_t kind) {
         if (locked <= 0) {
             continue;
         }
-        const IOnlineSignInServices::SUnlockedPrize unlocked =
-            m_services->UnlockEntry(tableKind, RandomInt(locked));
+        const IOnlineSignInServices::SUnlockedPrize unlocked = m_services->UnlockEntry(tableKind, RandomInt(locked));
         m_prizeFrame = unlocked.frame;
         m_prizeTrackValue = unlocked.trackValue;
         m_prizeTrackCategory = unlocked.trackCategory;
@@ -500,7 +499,8 @@ void COnlineSignInState::ShowPrizeTournament() {
         m_rankText->SetText(bkf::FormatDataText(SignInString(RankOrdinalStringId(rank)), {rank}));
     }
     if (m_prizeTrackValue >= 0 && m_prizeTrackCategory >= 0 && rank >= 0 && rank < m_services->GetLeaderCount()) {
-        TrackSignIn(kTrackPrize, {0, m_prizeTrackValue, m_prizeTrackCategory, rank + 1, m_services->GetLeaderValue(rank)});
+        TrackSignIn(kTrackPrize,
+                    {0, m_prizeTrackValue, m_prizeTrackCategory, rank + 1, m_services->GetLeaderValue(rank)});
     }
     if (CMenuManager* menus = CMenuManager::Get()) {
         menus->GoToScreenById(kScreenPrize);

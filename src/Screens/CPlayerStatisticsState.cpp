@@ -110,6 +110,7 @@ void CPlayerStatisticsState::Fill() {
     ShowStatisticsFrame(kNextLevelPictureId,
                         manager != nullptr ? manager->GetRankFrame(next > 0 ? next : xp, evolveCount) : 0);
     for (size_t counter = 0; counter < std::size(kCounterIds); ++counter) {
-        ShowStatisticsText(kCounterIds[counter], std::to_string(known(kProfileFirstCounter + static_cast<int>(counter))));
+        ShowStatisticsText(kCounterIds[counter],
+                           std::to_string(known(kProfileFirstCounter + static_cast<int>(counter))));
     }
 }

@@ -67,7 +67,8 @@ bool ParseSlideIndex(std::string_view rest, int32_t& index) {
 } // namespace
 
 CSignatureState::CSignatureState()
-    : m_avatarPicture(FindSignatureWidget<CMenuTexturePreview>(kAvatarPictureId)), m_avatarPlaceholder(FindSignatureWidget<IMenuObject>(kAvatarPlaceholderId)) {}
+    : m_avatarPicture(FindSignatureWidget<CMenuTexturePreview>(kAvatarPictureId)),
+      m_avatarPlaceholder(FindSignatureWidget<IMenuObject>(kAvatarPlaceholderId)) {}
 
 int CSignatureState::Enter() {
     CMenuGameState::Enter();
@@ -167,8 +168,7 @@ void CSignatureState::RunCommands() {
         if (name.substr(0, kSelectSlide.size()) == kSelectSlide) {
             int32_t index = -1;
             const std::vector<CContainerSignature>* signatures = Signatures();
-            if (ParseSlideIndex(name.substr(kSelectSlide.size()), index) && index >= 0 &&
-                index < SignatureCount()) {
+            if (ParseSlideIndex(name.substr(kSelectSlide.size()), index) && index >= 0 && index < SignatureCount()) {
                 if (CSoundManager* sound = CSoundManager::Get()) {
                     sound->StopStreamGroups();
                     sound->PlayStream((*signatures)[static_cast<size_t>(index)].text2.c_str());

@@ -54,7 +54,13 @@ constexpr int32_t kAutoBalanceOff = 452;
 constexpr int32_t kOtherTimeLimit = 1712;
 constexpr std::array<std::array<int32_t, 2>, 4> kTimeLimits = {{{5, 491}, {10, 492}, {15, 493}, {30, 494}}};
 
-enum ESetting : size_t { kSettingMap = 0, kSettingMode = 1, kSettingTimeLimit = 2, kSettingWeaponsStay = 6, kSettingAutoBalance = 7 };
+enum ESetting : size_t {
+    kSettingMap = 0,
+    kSettingMode = 1,
+    kSettingTimeLimit = 2,
+    kSettingWeaponsStay = 6,
+    kSettingAutoBalance = 7
+};
 
 CMatchWebComponent* TournamentMatchWeb() {
     COnlineHub* hub = COnlineHub::Get();
@@ -275,7 +281,8 @@ void CTournamentState::Update() {
     CKelvo* account = Account();
     if (web != nullptr && account != nullptr) {
         const int32_t state = web->GetRequestState();
-        if (state == CMatchWebComponent::kStateRankingReceived || state == CMatchWebComponent::kStateLeaderboardReceived) {
+        if (state == CMatchWebComponent::kStateRankingReceived ||
+            state == CMatchWebComponent::kStateLeaderboardReceived) {
             m_avatars.Step(*account, *web);
         }
     }
@@ -346,5 +353,6 @@ void CTournamentState::InitRulesScreen() {
     }
     SetRulesTextId(kRulesTimeLimitId, timeLimit);
     SetRulesTextId(kRulesWeaponsStayId, tournament->settings[kSettingWeaponsStay] != 0 ? kWeaponsStay : kWeaponsGo);
-    SetRulesTextId(kRulesAutoBalanceId, tournament->settings[kSettingAutoBalance] != 0 ? kAutoBalanceOn : kAutoBalanceOff);
+    SetRulesTextId(kRulesAutoBalanceId,
+                   tournament->settings[kSettingAutoBalance] != 0 ? kAutoBalanceOn : kAutoBalanceOff);
 }

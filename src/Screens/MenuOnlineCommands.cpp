@@ -97,8 +97,8 @@ int GetFriendsCountString(lua_State* state) {
 // An empty name sends nothing, and so does one that would not fit the request's name buffer.
 int AddFriendByName(lua_State* state) {
     size_t length = 0;
-    const char* name = 1 <= lua_gettop(state) && lua_type(state, 1) == LUA_TSTRING ? lua_tolstring(state, 1, &length)
-                                                                                      : nullptr;
+    const char* name =
+        1 <= lua_gettop(state) && lua_type(state, 1) == LUA_TSTRING ? lua_tolstring(state, 1, &length) : nullptr;
     if (name == nullptr || length == 0) {
         return 0;
     }
@@ -186,7 +186,9 @@ constexpr SChoiceName kMatchModes[] = {
     {"Online", 28349}, {"OnlineTournament", 28350}, {"OnlineQuickPlay", 28351}, {"LocalWiFi", 28352}};
 constexpr SChoiceName kConnectionRoles[] = {{"Host", 28354}, {"Join", 28353}};
 
-bool Same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+bool Same(const char* a, const char* b) {
+    return strcasecmp(a, b) == 0;
+}
 
 void TrackClick(const char* name) {
     for (const SClickName& entry : kClickNames) {

@@ -60,9 +60,9 @@ void CRankingAvatarFetch::Step(CKelvo& account, const CMatchWebComponent& web) {
 }
 
 void CRankingAvatarFetch::ShowInCell(CMenuTable& table, int32_t row, int32_t column, int32_t entry) const {
-    vantor::video::ITexture* avatar =
-        entry >= 0 && static_cast<size_t>(entry) < m_avatars.size() ? m_avatars[static_cast<size_t>(entry)].get()
-                                                                    : nullptr;
+    vantor::video::ITexture* avatar = entry >= 0 && static_cast<size_t>(entry) < m_avatars.size()
+                                          ? m_avatars[static_cast<size_t>(entry)].get()
+                                          : nullptr;
     if (avatar != nullptr) {
         table.SetCellFrame(row, column, -1, false);
         table.SetCellOverlay(row, column, -1, false);

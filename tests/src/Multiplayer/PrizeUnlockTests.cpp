@@ -12,8 +12,8 @@ namespace {
 
 TEST(PrizeUnlockTest, TheNthLockedEntryIsUnlockedInTableOrder) {
     GameMpManager session;
-    LoadTables(session, {.primary = 2, .secondary = 2, .addOns = 1, .perks = 1, .items = 1, .killchains = 2,
-                         .signatures = 3});
+    LoadTables(session,
+               {.primary = 2, .secondary = 2, .addOns = 1, .perks = 1, .items = 1, .killchains = 2, .signatures = 3});
     MpArmoryTables tables = session.GetArmoryTables();
     tables.primaryWeapons->weapons[1].purchased = true;
     tables.secondaryWeapons->weapons[0].itemCode = 5;

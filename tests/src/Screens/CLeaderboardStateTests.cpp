@@ -113,7 +113,8 @@ protected:
     }
     // The player's own rank, as the ranking service gave it.
     void KnowOwnRank(int32_t rank) {
-        Reply("112", "g|112|r|s|y|" + std::to_string(rank) + "|0|1|22|11|4000|7|8|9|10|30|60|1|2|skip|txt|17|txt2|19|20|");
+        Reply("112",
+              "g|112|r|s|y|" + std::to_string(rank) + "|0|1|22|11|4000|7|8|9|10|30|60|1|2|skip|txt|17|txt2|19|20|");
         CMatchWebComponent& web = hub.GetMatchServices()->matchWeb();
         ASSERT_TRUE(web.RequestRanking(0, 0, 0));
         ASSERT_TRUE(vesk::testing::eventually([&] {
@@ -255,8 +256,8 @@ TEST_F(CLeaderboardStateTest, AvatarsArriveOneAfterTheOtherAndLeaveWithTheScreen
     }
     Frame();
     EXPECT_EQ(state.GetFetchedCount(), 3);
-    EXPECT_EQ(account.asked, (std::vector<std::string>{"user p0", "avatar 41", "user p1", "avatar 43", "user p2",
-                                                       "avatar 45"}));
+    EXPECT_EQ(account.asked,
+              (std::vector<std::string>{"user p0", "avatar 41", "user p1", "avatar 43", "user p2", "avatar 45"}));
     for (int32_t row = 0; row < 3; ++row) {
         const SMenuTableCell* cell = Table().GetCell(row, 1);
         ASSERT_NE(cell, nullptr);

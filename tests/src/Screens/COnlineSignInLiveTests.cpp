@@ -83,9 +83,8 @@ protected:
     }
     bool Sent(const std::string& function) const {
         const std::vector<std::string> records = m_service->records();
-        return std::any_of(records.begin(), records.end(), [&](const std::string& record) {
-            return WebServiceStandIn::Field(record, 1) == function;
-        });
+        return std::any_of(records.begin(), records.end(),
+                           [&](const std::string& record) { return WebServiceStandIn::Field(record, 1) == function; });
     }
 
     vesk::testing::TestCertificates m_certificates;

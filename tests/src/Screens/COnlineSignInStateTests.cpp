@@ -76,9 +76,8 @@ protected:
     // The string table with the texts the sign-in formats; every other id reads "S<id>".
     void WriteFormats() {
         const std::map<int32_t, std::string> formats = {
-            {1658, "%d online %n"}, {1659, "%s leads %s"}, {1665, "%s tops %s"},  {1662, "play %s"},
-            {1667, "best %s"},      {1805, "cup %s"},      {1809, "%dst"},        {1810, "%dnd"},
-            {1811, "%drd"},         {1812, "%dth"}};
+            {1658, "%d online %n"}, {1659, "%s leads %s"}, {1665, "%s tops %s"}, {1662, "play %s"}, {1667, "best %s"},
+            {1805, "cup %s"},       {1809, "%dst"},        {1810, "%dnd"},       {1811, "%drd"},    {1812, "%dth"}};
         std::vector<std::string> texts;
         std::vector<std::string> keys;
         for (int32_t id = 0; id < 1900; ++id) {
@@ -121,9 +120,7 @@ protected:
     }
     bool SignInOnTop() const { return game->GetStateStack().GetTop() == m_state; }
     int32_t TopScreen() const { return menus->GetTopScreen() != nullptr ? menus->GetTopScreen()->GetId() : -1; }
-    bool Asked(const std::string& call) const {
-        return std::find(calls.begin(), calls.end(), call) != calls.end();
-    }
+    bool Asked(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
     std::string Shown(int32_t widget) { return Get<CMenuText>(widget).GetCustomText(); }
     // Valid while the sign-in is on the stack.
     FakeSignInServices* fake = nullptr;
@@ -285,9 +282,8 @@ class COnlineSignInPrizeTest : public COnlineSignInStateTest {
 protected:
     // Runs the sign-in until the prize screen shows (true) or the hand-out is over.
     bool RunToPrizeScreen(COnlineSignInState& state) {
-        return RunUntil([&] {
-            return !SignInOnTop() || state.GetPrizeStep() == 4 || state.GetSignInStep() >= 15;
-        }) && SignInOnTop() && state.GetPrizeStep() == 4;
+        return RunUntil([&] { return !SignInOnTop() || state.GetPrizeStep() == 4 || state.GetSignInStep() >= 15; }) &&
+               SignInOnTop() && state.GetPrizeStep() == 4;
     }
 };
 
@@ -390,7 +386,8 @@ TEST_F(COnlineSignInStateTest, APngAvatarBecomesTheTextureAndAMalformedOneIsSkip
     const struct {
         std::string reply;
         bool texture;
-    } cases[] = {{"|" + Base64Encode(png.write()), true}, {"|not base64!", false}, {"|" + Base64Encode("plain"), false}};
+    } cases[] = {
+        {"|" + Base64Encode(png.write()), true}, {"|not base64!", false}, {"|" + Base64Encode("plain"), false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply.substr(0, 12));
         COnlineSignInState& state = Push();

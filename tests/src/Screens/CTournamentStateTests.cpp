@@ -74,12 +74,12 @@ protected:
             record.parentId = kPrizePrototype;
             writer.AddWidget(CMenuText::kKind, record);
         }
-        for (const int32_t id : {CTournamentState::kJoinWidgetId, CTournamentState::kLeftArrowId,
-                                 CTournamentState::kRightArrowId, CTournamentState::kNameTextId,
-                                 CTournamentState::kTimeLeftFrameId, CTournamentState::kTimeLeftTextId,
-                                 CTournamentState::kClosingWidgetId, CTournamentState::kRulesNameId,
-                                 CTournamentState::kRulesTimeLimitId, CTournamentState::kRulesWeaponsStayId,
-                                 CTournamentState::kRulesAutoBalanceId, CTournamentState::kRulesModeId}) {
+        for (const int32_t id :
+             {CTournamentState::kJoinWidgetId, CTournamentState::kLeftArrowId, CTournamentState::kRightArrowId,
+              CTournamentState::kNameTextId, CTournamentState::kTimeLeftFrameId, CTournamentState::kTimeLeftTextId,
+              CTournamentState::kClosingWidgetId, CTournamentState::kRulesNameId, CTournamentState::kRulesTimeLimitId,
+              CTournamentState::kRulesWeaponsStayId, CTournamentState::kRulesAutoBalanceId,
+              CTournamentState::kRulesModeId}) {
             writer.AddWidget(CMenuText::kKind, TextWidget(id));
         }
         LoadMenus(writer);
@@ -230,9 +230,7 @@ TEST_F(CTournamentStateTest, TopClickedThenPopStateRequestsThenPops) {
 TEST_F(CTournamentStateTest, TheTimeLeftTakesItsStringByTheLargestUnit) {
     ListTournaments({Tournament(1, 90000), Tournament(2, 3661), Tournament(3, 601), Tournament(4, 600)});
     Push();
-    const struct {
-        const char* shown;
-    } cases[] = {{"1d 1h"}, {"1h 1m"}, {"10m 1s"}, {nullptr}};
+    const struct { const char* shown; } cases[] = {{"1d 1h"}, {"1h 1m"}, {"10m 1s"}, {nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown != nullptr ? c.shown : "closing");
         ASSERT_TRUE(Settle());
