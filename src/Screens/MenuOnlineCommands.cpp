@@ -97,8 +97,9 @@ int GetFriendsCountString(lua_State* state) {
 // An empty name sends nothing, and so does one that would not fit the request's name buffer.
 int AddFriendByName(lua_State* state) {
     size_t length = 0;
+    // A number names a player as its text does.
     const char* name =
-        1 <= lua_gettop(state) && lua_type(state, 1) == LUA_TSTRING ? lua_tolstring(state, 1, &length) : nullptr;
+        1 <= lua_gettop(state) && lua_isstring(state, 1) != 0 ? lua_tolstring(state, 1, &length) : nullptr;
     if (name == nullptr || length == 0) {
         return 0;
     }
