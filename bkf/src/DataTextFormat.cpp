@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace bkf {
 
@@ -178,6 +179,18 @@ std::string FormatDataTextString(std::string_view text, std::string_view value, 
         }
         numberTaken = true;
         result += PrintField(field.printfPrefix + "lld", static_cast<long long>(number));
+        return true;
+    });
+}
+
+std::string FormatDataTextString(std::string_view text, std::string_view first, std::string_view second) {
+    const std::string values[] = {std::string(first), std::string(second)};
+    size_t taken = 0;
+    return FormatFields(text, [&](SDataField& field, std::string& result) {
+        if (taken == std::size(values) || field.conversion != 's' || !FlagsAllowed(field, kTextFlags)) {
+            return false;
+        }
+        result += PrintField(field.printfPrefix + 's', values[taken++].c_str());
         return true;
     });
 }

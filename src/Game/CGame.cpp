@@ -41,6 +41,7 @@
 #include "Player/RegisterPlayerComponents.h"
 #include "Progress/CConsumableInventory.h"
 #include "Progress/CLevelCatalogue.h"
+#include "Progress/CLevelStateTable.h"
 #include "Progress/CPlayerStats.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CPostEffectManager.h"
@@ -132,7 +133,8 @@ bool g_showFrameRate = false;
 bool g_showNpcList = false;
 bool g_fastForward = false;
 
-CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
+CGame::CGame()
+    : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()), m_levelStateTable(std::make_unique<CLevelStateTable>()) {
     m_displaySetupDone.Init(&m_displayMutex);
     SetCoinsCount(0);
     SetSavesChangedHandler(&MarkSavesChanged);

@@ -27,6 +27,7 @@ class CMotionProcessor;
 class COnlineHub;
 class ConclaveManager;
 class CPhysicsWorld;
+class CLevelStateTable;
 class CPlayerStats;
 class CRootTouchZone;
 class CSaveCipher;
@@ -424,6 +425,8 @@ private:
     std::unique_ptr<CDecalManager> m_decalManager;
     std::unique_ptr<CTrailManager> m_trailManager;
     std::unique_ptr<CPlayerStats> m_playerStats;
+    // The level's record that its checkpoints carry.
+    std::unique_ptr<CLevelStateTable> m_levelStateTable;
     std::unique_ptr<CConsumableInventory> m_consumables;
     std::unique_ptr<CLevelCatalogue> m_levelCatalogue;
     std::unique_ptr<CMenuManager> m_menuManager;

@@ -4,6 +4,7 @@
 
 #include "Data/CDataStream.h"
 #include "Level/ILevelUi.h"
+#include "Level/LevelStateTableBlock.h"
 #include "Objects/CGameObject.h"
 #include "Render/CCustomColladaFactory.h"
 #include "Render/CPostEffectManager.h"
@@ -121,6 +122,8 @@ bool CLevel::SaveCheckpoint(CDataStream& stream) {
             stream.WriteInt(0);
         }
     }
+    // 23.
+    WriteLevelStateTableBlock(stream);
     return true;
 }
 
@@ -242,5 +245,7 @@ bool CLevel::LoadCheckpoint(CDataStream& stream) {
         bkf::Printf("[level] checkpoint post effects cut short");
         return false;
     }
+    // 23.
+    ReadLevelStateTableBlock(stream);
     return true;
 }

@@ -24,6 +24,8 @@ public:
 
     int32_t state() const { return m_state; }
     int32_t errorId() const { return m_errorId; }
+    // The next IsReady of the hub asks again.
+    void ClearError() { m_errorId = 0; }
     BKXPlayerSereverConfig& config() { return *m_config; }
 
     void OnNetworkError() override;

@@ -58,6 +58,23 @@ bool COnlineHub::IsReady() {
     return m_onlineReady;
 }
 
+int32_t COnlineHub::GetConfigState() const {
+    if (m_configWatcher != nullptr) {
+        return m_configWatcher->state();
+    }
+    return m_onlineReady ? COnlineConfigWatcher::kStateReady : COnlineConfigWatcher::kStateIdle;
+}
+
+int32_t COnlineHub::GetConfigError() const {
+    return m_configWatcher != nullptr ? m_configWatcher->errorId() : 0;
+}
+
+void COnlineHub::ClearConfigError() {
+    if (m_configWatcher != nullptr) {
+        m_configWatcher->ClearError();
+    }
+}
+
 void COnlineHub::Update() {
     if (m_configWatcher != nullptr) {
         m_configWatcher->Update();

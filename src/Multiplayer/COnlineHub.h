@@ -43,6 +43,11 @@ public:
     void Shutdown();
     // Whether the configuration is ready; a request that ended without an error id is asked again.
     bool IsReady();
+    // The configuration request's state (ready once the account exists) and the error id it ended with;
+    // clearing the id lets IsReady ask again.
+    int32_t GetConfigState() const;
+    int32_t GetConfigError() const;
+    void ClearConfigError();
     // Once per frame: the configuration request, the account, the match services, then the lobby.
     virtual void Update();
     // The player is signed in to the web service.

@@ -1314,6 +1314,9 @@ public:
     int32_t GetAvatarPlayer() const { return m_matchResult.avatarPlayer; }
     // The largest avatar reply taken, in characters.
     static constexpr size_t kMaxAvatarReply = 1 << 20;
+    // The player's own avatar picture, fetched by the online sign-in; null until then.
+    void SetOwnAvatarTexture(vantor::Ptr<vantor::video::ITexture> texture) { m_ownAvatarTexture = std::move(texture); }
+    const vantor::Ptr<vantor::video::ITexture>& GetOwnAvatarTexture() const { return m_ownAvatarTexture; }
 
     // On the host: the player's accuracy becomes hits / volleys x 100 (0 without volleys), and message
     // 110 {player id, whole percent} goes into the broadcast packet when forced, or when it moved by a
@@ -1473,6 +1476,12 @@ public:
     // The menus were asked to open the online armory; the armory's save clears the request.
     bool IsArmoryRequested() const { return m_armoryRequested; }
     void SetArmoryRequested(bool requested) { m_armoryRequested = requested; }
+    // The match mode and connection role the menus last reported for the level tracking event; -1 until
+    // a menu sets them.
+    int32_t GetTrackedMatchMode() const { return m_trackedMatchMode; }
+    void SetTrackedMatchMode(int32_t mode) { m_trackedMatchMode = mode; }
+    int32_t GetTrackedConnectionRole() const { return m_trackedConnectionRole; }
+    void SetTrackedConnectionRole(int32_t role) { m_trackedConnectionRole = role; }
     // The string id of the label shown before a mode's match goal: 1777 for modes 0, 1 and 5, 1778 for
     // modes 2, 3 and 4, 1714 otherwise.
     static int32_t GetGoalLabelTextId(int32_t mode);
@@ -1548,6 +1557,24 @@ public:
     // signature 0, option 0; walking the same positions every row is purchased exactly when its price
     // value is 0 and each consumable kind gets the second value as its count. Saves nothing.
     void ResetMpProfileToDefaults();
+
+    // The prizes of the online sign-in: the locked entries of a category's unlock table(s) (the weapons' two
+    // tables together), and the unlock of the n-th one in table order, which writes its tracking value (its
+    // item number + 28207) and the category's (28298 weapons, 28299 perks, 28301 items, 28300 add-ons, 28302
+    // kill chains, 28303 kill signatures). Weapons, perks, items and add-ons answer the entry's picture frame
+    // (0 without an n-th locked entry, which changes nothing). (GameMpManagerPrizes.cpp.)
+    int32_t CountLockedWeapons() const;
+    int32_t CountLockedPerks() const;
+    int32_t CountLockedItems() const;
+    int32_t CountLockedAddOns() const;
+    int32_t CountLockedKillchains() const;
+    int32_t CountLockedKillSignatures() const;
+    int32_t UnlockWeaponPrize(int32_t n, int32_t& value, int32_t& category);
+    int32_t UnlockPerkPrize(int32_t n, int32_t& value, int32_t& category);
+    int32_t UnlockItemPrize(int32_t n, int32_t& value, int32_t& category);
+    int32_t UnlockAddOnPrize(int32_t n, int32_t& value, int32_t& category);
+    void UnlockKillchainPrize(int32_t n, int32_t& value, int32_t& category);
+    void UnlockKillSignaturePrize(int32_t n, int32_t& value, int32_t& category);
 
     // The player's experience (setting it recomputes the level), level and evolve count.
     void SetExperience(int32_t xp);
@@ -1807,6 +1834,9 @@ private:
     int32_t m_trackedRoomKind = -1;
     int32_t m_matchFigure = 0;
     bool m_armoryRequested = false;
+    vantor::Ptr<vantor::video::ITexture> m_ownAvatarTexture;
+    int32_t m_trackedMatchMode = -1;
+    int32_t m_trackedConnectionRole = -1;
     // Targetable objects without an NPC behaviour, and NPCs, in registration order.
     std::vector<SNetObject> m_netObjects;
     std::vector<DeathScore> m_deathScores;

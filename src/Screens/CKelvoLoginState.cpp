@@ -9,6 +9,7 @@
 #include "Multiplayer/CKelvo.h"
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Screens/COnlineSignInState.h"
 #include "Screens/CKelvoState.h"
 #include "Screens/CStateStack.h"
 #include "Screens/MatchInvite.h"

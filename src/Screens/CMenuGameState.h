@@ -62,6 +62,3 @@ class CStoreState : public COnlineMenuDrivenState {};
 
 // The player's friends on the online service.
 class CFriendsListState : public COnlineMenuDrivenState {};
-
-// The online sign-in pop-up over the login panel; so far it answers "PopState".
-class COnlineSignInState : public CMenuDrivenState {};

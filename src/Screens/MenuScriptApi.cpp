@@ -7,6 +7,7 @@
 #include "Screens/MenuLoadoutCommands.h"
 #include "Screens/MenuMatchSetupCommands.h"
 #include "Screens/MenuMeshPreviewCommands.h"
+#include "Screens/MenuOnlineCommands.h"
 #include "Screens/MenuScreenCommands.h"
 #include "Screens/MenuSettingsCommands.h"
 #include "Screens/MenuSlideShowCommands.h"
@@ -104,4 +105,5 @@ void RegisterMenuScriptApi() {
     RegisterCheatCommands(*host);
     RegisterArmoryCommands(*host);
     RegisterLoadoutCommands(*host);
+    RegisterOnlineCommands(*host);
 }

@@ -108,4 +108,20 @@ TEST(DataTextFormat, FillsATextThenANumber) {
     }
 }
 
+// Two texts fill the first two text fields in order; a third stays as it stands.
+TEST(DataTextFormat, FillsTwoTexts) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"%s leads %s", "Ann leads Cup"},
+        {"%-4s|%s|%s", "Ann |Cup|%s"},
+        {"%d %s %n", "%d Ann %n"},
+        {"none", "none"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bkf::FormatDataTextString(c.text, "Ann", "Cup"), c.expected) << c.text;
+    }
+}
+
 } // namespace

@@ -23,5 +23,7 @@ std::string FormatDataTextString(std::string_view text, std::string_view value);
 // One text, then one whole number: the first "%s" field takes the text and the first "%d" or "%i" field after
 // it the number.
 std::string FormatDataTextString(std::string_view text, std::string_view value, int64_t number);
+// Two texts: the first two "%s" fields take them in order.
+std::string FormatDataTextString(std::string_view text, std::string_view first, std::string_view second);
 
 } // namespace bkf

@@ -5,6 +5,7 @@
 #include "Player/CWeaponUpgrades.h"
 #include "Progress/CConsumableInventory.h"
 #include "Progress/CLevelCatalogue.h"
+#include "Progress/CLevelStateTable.h"
 #include "SandboxGameFixture.h"
 #include "Save/SaveFileContainer.h"
 #include "Screens/CGameSettings.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 namespace gametest {
 namespace {
@@ -630,6 +632,26 @@ TEST_F(CGameSavesTest, ACheckpointLivesInMemoryAndInItsFileWhileAProfileIsActive
     EXPECT_TRUE(game->DeleteCheckpoint());
     EXPECT_FALSE(game->HasCheckpoint());
     EXPECT_EQ(game->GetCheckpointLevel(), -1);
+}
+
+// The game's level state table travels in the checkpoint file, before the records that follow the level's.
+TEST_F(CGameSavesTest, TheCheckpointFileCarriesTheLevelStateTable) {
+    CLevel level;
+    SetProfileActive(true);
+    CLevelStateTable* table = CLevelStateTable::Get();
+    ASSERT_NE(table, nullptr) << "made with the application object";
+    table->Entries() = {{3, 30}, {4, 40}};
+    table->Counters()[7] = 7;
+    level.SetCheckpointNumber(5);
+    ASSERT_TRUE(game->SaveCheckpoint());
+    table->Reset();
+    table->Entries()[9] = 9;
+    game->ClearCheckpointStream();
+    level.SetCheckpointNumber(0);
+    ASSERT_TRUE(game->LoadCheckpoint(false));
+    EXPECT_EQ(level.GetCheckpointNumber(), 5);
+    EXPECT_EQ(table->Entries(), (std::map<int32_t, int32_t>{{3, 30}, {4, 40}}));
+    EXPECT_EQ(table->Counters()[7], 7);
 }
 
 TEST_F(CGameSavesTest, ARefusedCheckpointFileLeavesTheCheckpointInMemory) {

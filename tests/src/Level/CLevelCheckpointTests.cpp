@@ -4,10 +4,12 @@
 #include "Level/CLevel.h"
 
 #include "Data/CDataStream.h"
+#include "Progress/CLevelStateTable.h"
 #include "Sound/CSoundManager.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -195,8 +197,8 @@ TEST_F(CLevelCheckpointTest, ASpeakerNameIsStoredOnce) {
     EXPECT_EQ(sizeWithLines(10) - sizeWithLines(1), 9u * 20u);
 }
 
-// A body cut at any byte fails the load with a log line and reads nothing past the end; so do counts
-// that the bytes left cannot hold.
+// A body cut at any byte before the state table fails the load with a log line and reads nothing past the end;
+// so do counts that the bytes left cannot hold.
 TEST_F(CLevelCheckpointTest, DamagedBodiesFail) {
     std::string body;
     {
@@ -212,7 +214,9 @@ TEST_F(CLevelCheckpointTest, DamagedBodiesFail) {
         CDataStream stream(copy.data(), static_cast<int>(copy.size()), false);
         ASSERT_TRUE(whole.LoadCheckpoint(stream));
     }
-    for (size_t cut = 0; cut < body.size(); ++cut) {
+    // The state table's block (its tag, length and empty record) closes the body; cuts inside it are tried below.
+    const size_t tableBlock = body.size() - 8 - CLevelStateTable::kFixedBytes;
+    for (size_t cut = 0; cut < tableBlock; ++cut) {
         CLevel level;
         std::vector<char> copy(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(cut));
         CDataStream stream(copy.data(), static_cast<int>(copy.size()), false);
@@ -225,6 +229,82 @@ TEST_F(CLevelCheckpointTest, DamagedBodiesFail) {
     CDataStream stream(huge.data(), static_cast<int>(huge.size()), false);
     EXPECT_FALSE(level.LoadCheckpoint(stream));
     EXPECT_TRUE(level.GetObjectives().secondary.empty());
+}
+
+// The state table is the body's last block: saved and read back into a fresh level it holds its values, a
+// restart keeps no entries of the life before, and a body from before the block reads with an empty table.
+TEST_F(CLevelCheckpointTest, TheStateTableTravelsAsTheLastBlock) {
+    CLevelStateTable table;
+    std::string bytes;
+    {
+        CLevel level;
+        Fill(level);
+        table.Counters() = {1, 2, 3, 4, 5, 6, 7, 8};
+        table.Entries() = {{10, 100}, {11, 110}};
+        table.Extras() = {21, 22};
+        bytes = SaveAsDictionaryStream(level);
+    }
+    table.Reset();
+    table.Entries()[99] = 9; // of the life before the restart
+    {
+        CLevel loaded;
+        ASSERT_TRUE(Load(loaded, bytes));
+    }
+    EXPECT_EQ(table.Counters()[7], 8);
+    EXPECT_EQ(table.Entries(), (std::map<int32_t, int32_t>{{10, 100}, {11, 110}}));
+    EXPECT_EQ(table.Extras()[1], 22);
+
+    // A body without the block, as written before it existed (here without the dictionary, so that the block's
+    // bytes come off its end): the level loads, the table is empty, and the stream stands where the body ends.
+    std::string old;
+    table.Reset();
+    {
+        CLevel level;
+        Fill(level);
+        CDataStream stream(1024);
+        level.SaveCheckpoint(stream);
+        old = Bytes(stream, 0, stream.GetSize());
+    }
+    const size_t blockBytes = 8 + CLevelStateTable::kFixedBytes;
+    ASSERT_EQ(Hex(old.substr(old.size() - blockBytes, 4)), "4C535442") << "the block's tag";
+    old.resize(old.size() - blockBytes);
+    table.Entries()[99] = 9;
+    {
+        CLevel loaded;
+        CDataStream stream(old.data(), static_cast<int>(old.size()), false);
+        ASSERT_TRUE(loaded.LoadCheckpoint(stream));
+        EXPECT_EQ(stream.GetPosition(), static_cast<int>(old.size()));
+        EXPECT_EQ(loaded.GetLevelTime(), 1234);
+    }
+    EXPECT_TRUE(table.Entries().empty());
+    EXPECT_EQ(table.Counters()[0], 0);
+}
+
+// A table block whose count the block cannot hold, or that is cut, leaves the table empty and the rest read.
+TEST_F(CLevelCheckpointTest, ADamagedStateTableLeavesItEmptyAndTheLevelLoaded) {
+    CLevelStateTable table;
+    std::string body;
+    {
+        CLevel level;
+        Fill(level);
+        table.Entries() = {{1, 2}};
+        CDataStream stream(1024);
+        level.SaveCheckpoint(stream);
+        body = Bytes(stream, 0, stream.GetSize());
+    }
+    // The entry count sits after the tag, the length and the eight counters.
+    const size_t count = body.size() - (CLevelStateTable::kFixedBytes + CLevelStateTable::kEntryBytes) + 32;
+    std::string huge = body;
+    huge.replace(count, 4, std::string("\x3B\x9A\xCA\x00", 4)); // 10^9
+    for (const std::string& damaged : {huge, body.substr(0, body.size() - 4)}) {
+        table.Entries() = {{5, 5}};
+        CLevel level;
+        std::string copy = damaged;
+        CDataStream stream(copy.data(), static_cast<int>(copy.size()), false);
+        EXPECT_TRUE(level.LoadCheckpoint(stream));
+        EXPECT_EQ(level.GetLevelTime(), 1234);
+        EXPECT_TRUE(table.Entries().empty());
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Game/GameDelegateServices.h"
 #include "Menu/CMenuSwitch.h"
 #include "Screens/CKelvoLoginState.h"
+#include "Screens/COnlineSignInState.h"
 #include "Screens/MatchInvite.h"
 #include "tests/src/Screens/CountingState.h"
 #include "tests/support/EngineLogCapture.h"

@@ -224,26 +224,29 @@ TEST_F(CTextureManagerTest, ATextureLeavesTheManagerWithItsLastOutsideReference)
     EXPECT_EQ(manager->getTextureCount(), 0);
 }
 
-TEST_F(CTextureManagerTest, ATextureHandedBackLeavesItsManagerOnlyWhenNobodyElseHoldsIt) {
+// Handing a texture back takes it out only when the manager holds the last reference.
+TEST_F(CTextureManagerTest, ATextureIsHandedBackOnlyWhenTheManagerAloneHoldsIt) {
     STextureDesc description;
     description.format = EPF_R8G8B8A8;
     description.width = 2;
     description.height = 2;
-    Ptr<ITexture> held = manager->addTexture("held", description, false).texture;
-    ASSERT_NE(held, nullptr);
-    EXPECT_FALSE(held->releaseFromManager()) << "held here too";
+    Ptr<ITexture> texture = manager->addTexture("held", description, false).texture;
+    ASSERT_NE(texture, nullptr);
+    EXPECT_FALSE(texture->releaseFromManager()) << "held here too";
     EXPECT_EQ(manager->getTextureCount(), 1);
-
-    // An outside reference dropped without the manager rule leaves the manager's alone.
-    ITexture* raw = held.get();
+    // Only the manager's reference left: the raw pointer stays valid while the manager keeps it.
+    ITexture* raw = texture.get();
     raw->grab();
-    held = nullptr;
+    texture = nullptr;
+    EXPECT_EQ(manager->getTextureCount(), 1) << "the extra reference kept it";
     raw->release();
     ASSERT_EQ(raw->getReferenceCount(), 1);
-    EXPECT_EQ(manager->getTextureCount(), 1);
     EXPECT_TRUE(raw->releaseFromManager());
     EXPECT_EQ(manager->getTextureCount(), 0);
-    EXPECT_EQ(manager->findTexture("held"), nullptr);
+
+    Ptr<ITexture> removed = manager->addTexture("removed", description, false).texture;
+    ASSERT_TRUE(manager->removeTexture(removed->getId(), true));
+    EXPECT_FALSE(removed->releaseFromManager()) << "in no manager";
 }
 
 TEST_F(CTextureManagerTest, TheNotFoundTextureIsAPinkTexelMadeSilently) {

@@ -1,0 +1,432 @@
+// The sign-in's questions and requests answered by the running game's online objects: the online hub (the
+// server configuration, the login fields, the account, the lobby and the match services), the back-end manager
+// and the multiplayer manager.
+
+#include "Screens/OnlineSignInServices.h"
+
+#include "IO/Network/ConclaveManager/CQuorra.h"
+#include "IO/Network/ConclaveManager/CTollan.h"
+#include "IO/Network/ConclaveManager/ConclaveManager.h"
+#include "Multiplayer/CMatchWebComponent.h"
+#include "Multiplayer/COnlineHub.h"
+#include "Multiplayer/GameMpManager.h"
+
+#include "bkf/DebugOutput.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+// The version text the lobby client reports.
+constexpr const char* kLobbyClientVersion = "0.0.1";
+
+class CGameSignInServices final : public IOnlineSignInServices {
+public:
+    // --- Server configuration ---
+    bool IsServerConfigReady() override { return Hub() != nullptr && Hub()->IsReady(); }
+    bool IsNewerVersionPublished() override { return COnlineHub::IsNewVersionAvailable(); }
+    bool IsConfigRequestPending() override {
+        return Hub() != nullptr && Hub()->GetConfigState() == COnlineConfigWatcher::kStateWaiting;
+    }
+    int32_t GetConfigStatus() override { return Hub() != nullptr ? Hub()->GetConfigError() : -1; }
+    void ResetConfigStatus() override {
+        if (Hub() != nullptr) {
+            Hub()->ClearConfigError();
+        }
+    }
+
+    // --- Login fields and account ---
+    std::string GetLoginUserName() override { return Hub() != nullptr ? Hub()->GetUserName() : std::string(); }
+    std::string GetLoginPassword() override { return Hub() != nullptr ? Hub()->GetPassword() : std::string(); }
+    void ClearLoginUserName() override {
+        if (Hub() != nullptr) {
+            // A copy: the hub wipes its old password before it takes the new one.
+            const std::string password = Hub()->GetPassword();
+            Hub()->SetLoginInfo(std::string(), password, Hub()->IsRememberMe());
+        }
+    }
+    void ClearLoginPassword() override {
+        if (Hub() != nullptr) {
+            const std::string name = Hub()->GetUserName();
+            Hub()->SetLoginInfo(name, std::string(), Hub()->IsRememberMe());
+        }
+    }
+    void SaveLoginInfo() override {
+        if (Hub() != nullptr) {
+            Hub()->SaveUserInfo();
+        }
+    }
+    bool HasAccount() override { return Account() != nullptr; }
+    void SignIn(const std::string& userName, const std::string& password) override {
+        CKelvo* account = Account();
+        m_progress = 1;
+        if (account == nullptr) {
+            return;
+        }
+        account->SetUserName(userName);
+        account->SetPassword(password);
+        account->SetState(CKelvo::kStateLoggingIn, CKelvo::kStateIdle);
+        account->Login();
+    }
+    int32_t GetAccountError() override {
+        const CKelvo* account = Account();
+        if (account == nullptr) {
+            return CKelvo::kErrorNetwork;
+        }
+        switch (account->requestState()) {
+        case CKelvo::kRequestSucceeded:
+            return 0;
+        case CKelvo::kRequestFailed:
+            return account->errorId() != 0 ? account->errorId() : CKelvo::kErrorNetwork;
+        default:
+            return -1;
+        }
+    }
+    int32_t GetAccountStatus() override {
+        const CKelvo* account = Account();
+        return account != nullptr ? account->requestState() : CKelvo::kRequestNone;
+    }
+    // The sign-in's first two steps are counted here; the user exchanges are the account's own states.
+    int32_t GetAccountProgress() override {
+        const CKelvo* account = Account();
+        return m_progress >= CKelvo::kStateUserRecordSent && account != nullptr ? account->state() : m_progress;
+    }
+    void SetAccountProgress(int32_t progress) override {
+        m_progress = progress;
+        if (CKelvo* account = Account()) {
+            account->SetState(progress, CKelvo::kStateIdle);
+        }
+    }
+    void RequestLobbyServer() override {
+        m_progress = 2;
+        if (CKelvo* account = Account()) {
+            account->RequestLobbyServer();
+        }
+    }
+    void CancelAccountRequests() override {
+        if (CKelvo* account = Account()) {
+            account->Cancel(true);
+        }
+    }
+    int32_t GetFriendCount() override {
+        CKelvo* account = Account();
+        return account != nullptr ? account->friends().GetFriendCount() : 0;
+    }
+    void SetTournamentId(int32_t id) override {
+        if (Hub() != nullptr) {
+            Hub()->SetTournamentId(id);
+        }
+    }
+
+    // --- User component: a request the account cannot send counts as one answered without a reply, so that
+    // the sign-in goes on without that picture or text ---
+    void RequestUserByName(const std::string& name) override {
+        CKelvo* account = Account();
+        if (account == nullptr || !account->RequestUserByName(name)) {
+            SetAccountProgress(CKelvo::kStateUserRecordReceived);
+        }
+    }
+    void RequestUserAvatar() override {
+        CKelvo* account = Account();
+        if (account == nullptr || !account->RequestUserAvatar(account->lastUserRecordId())) {
+            SetAccountProgress(CKelvo::kStateAvatarReceived);
+        }
+    }
+    std::optional<std::string> GetAvatarReply() override {
+        const CKelvo* account = Account();
+        if (account == nullptr || account->lastAvatarReply().empty()) {
+            return std::nullopt;
+        }
+        return account->lastAvatarReply();
+    }
+    void RequestOnlineUserCount() override {
+        bkf::Printf("[online] no players-online count to ask for");
+        SetAccountProgress(CKelvo::kStateFunction116Received);
+    }
+    int32_t GetOnlineUserCount() override { return -1; }
+
+    // --- Lobby ---
+    void ConnectLobby() override {
+        COnlineHub* hub = Hub();
+        CKelvo* account = Account();
+        if (hub == nullptr || account == nullptr) {
+            return;
+        }
+        hub->CreateMatchServices().matchWeb().SetUser(account->displayName().c_str());
+        auto lobby = std::make_unique<CLobbySkin>(account->lobbyServerAddress(), account->displayName(),
+                                                  account->userId(), account->loginValue(), kLobbyClientVersion);
+        lobby->SetUserName(account->displayName());
+        hub->SetLobby(std::move(lobby));
+        hub->GetLobby().SetLobbyState(CLobbySkin::kStateConnecting, CLobbySkin::kStateIdle);
+        hub->GetLobby().Connect();
+    }
+    int32_t GetLobbyConnectionState() override {
+        if (Hub() == nullptr) {
+            return kLobbyFailed;
+        }
+        switch (Hub()->GetLobby().GetRequestState()) {
+        case CLobbySkin::kRequestSucceeded:
+            return kLobbyConnected;
+        case CLobbySkin::kRequestFailed:
+            return kLobbyFailed;
+        default:
+            return 0;
+        }
+    }
+    void RequestUserRooms(const std::string& userName) override {
+        if (Hub() != nullptr) {
+            Hub()->GetLobby().SetLobbyState(CLobbySkin::kStateRoomListA, CLobbySkin::kStateInLobby);
+            Hub()->GetLobby().FindRoomOfPlayer(userName);
+        }
+    }
+    void DeleteLobby() override {
+        if (Hub() != nullptr) {
+            Hub()->SetLobby(std::make_unique<CLobbySkin>());
+        }
+    }
+    void SendMatchInvite() override { bkf::Printf("[online] no invitation service to send the invitation"); }
+
+    // --- Match web component ---
+    int32_t GetWebRequestState() override {
+        if (m_webStateOverride >= 0) {
+            return m_webStateOverride;
+        }
+        CMatchWebComponent* web = MatchWeb();
+        return web != nullptr ? web->GetRequestState() : kWebError;
+    }
+    void RequestTournamentInfo(int32_t tournamentId, int32_t status, int32_t offset) override {
+        m_webStateOverride = -1;
+        if (CMatchWebComponent* web = MatchWeb()) {
+            web->RequestRanking(tournamentId, status, offset);
+        }
+    }
+    void RequestTournamentList(int32_t status) override {
+        m_webStateOverride = -1;
+        if (CMatchWebComponent* web = MatchWeb()) {
+            web->RequestTournaments(status);
+        }
+    }
+    // The match web component has no prize requests: the list reads as empty, so nothing is handed out.
+    void RequestPrizes() override {
+        bkf::Printf("[online] no prize service: no prizes to hand out");
+        m_webStateOverride = kWebPrizesReceived;
+    }
+    void ClaimPrizes() override { m_webStateOverride = kWebClaimReceived; }
+    void ReportXpPrize(int32_t amount) override {
+        m_webStateOverride = -1;
+        if (CMatchWebComponent* web = MatchWeb()) {
+            web->UploadExperience(amount);
+        }
+    }
+    int32_t GetLeaderCount() override {
+        CMatchWebComponent* web = MatchWeb();
+        return web != nullptr ? static_cast<int32_t>(web->GetLeaderboard().size()) : 0;
+    }
+    std::string GetLeaderName(int32_t index) override {
+        CMatchWebComponent* web = MatchWeb();
+        const match_web::LeaderboardEntry* entry = web != nullptr ? web->GetLeaderboardEntry(index) : nullptr;
+        return entry != nullptr ? entry->name : std::string();
+    }
+    int32_t GetLeaderValue(int32_t index) override {
+        CMatchWebComponent* web = MatchWeb();
+        const match_web::LeaderboardEntry* entry = web != nullptr ? web->GetLeaderboardEntry(index) : nullptr;
+        return entry != nullptr ? entry->values[0] : 0;
+    }
+    int32_t GetPlayerRank() override {
+        CMatchWebComponent* web = MatchWeb();
+        return web != nullptr ? web->GetTournamentRank() : -1;
+    }
+    // The ranking reply names no such groups: their ticker texts are skipped.
+    void GetValuePair(int32_t& first, int32_t& second) override { first = second = 0; }
+    void GetValueTriple(int32_t& first, int32_t& second, int32_t& third) override { first = second = third = 0; }
+    int32_t GetTournamentCount() override {
+        CMatchWebComponent* web = MatchWeb();
+        return web != nullptr ? static_cast<int32_t>(web->GetTournaments().size()) : 0;
+    }
+    int32_t GetTournamentId(int32_t index) override {
+        const match_web::Tournament* tournament = Tournament(index);
+        return tournament != nullptr ? tournament->id : 0;
+    }
+    std::string GetTournamentName(int32_t index) override {
+        const match_web::Tournament* tournament = Tournament(index);
+        return tournament != nullptr ? tournament->name : std::string();
+    }
+    int32_t GetTournamentEntryCount(int32_t index) override {
+        const match_web::Tournament* tournament = Tournament(index);
+        return tournament != nullptr ? tournament->values[0] : 0;
+    }
+    int32_t FindTournamentIndex(int32_t tournamentId) override {
+        for (int32_t index = 0; index < GetTournamentCount(); ++index) {
+            if (GetTournamentId(index) == tournamentId) {
+                return index;
+            }
+        }
+        return -1;
+    }
+    int32_t GetPrizeCount() override { return 0; }
+    SPrize GetPrize(int32_t /*index*/) override { return {}; }
+    void SetAvatarTexture(const vantor::Ptr<vantor::video::ITexture>& texture) override {
+        if (GameMpManager* manager = GameMpManager::Get()) {
+            manager->SetOwnAvatarTexture(texture);
+        }
+    }
+
+    // --- Back end ---
+    void SetupBackEndLogin() override {
+        if (ConclaveManager* backEnd = ConclaveManager::Get()) {
+            backEnd->Configure(GetLoginUserName(), GetLoginPassword());
+        }
+    }
+    bool IsAuthorizationDone() override {
+        const ConclaveManager* backEnd = ConclaveManager::Get();
+        return backEnd != nullptr && backEnd->GetAuthentication() != nullptr && backEnd->GetAuthentication()->IsDone();
+    }
+    bool IsAuthorizationFailed() override {
+        const ConclaveManager* backEnd = ConclaveManager::Get();
+        return backEnd == nullptr ||
+               (backEnd->GetAuthentication() != nullptr && backEnd->GetAuthentication()->IsFailed());
+    }
+    void StartAuthorization() override {
+        ConclaveManager* backEnd = ConclaveManager::Get();
+        if (backEnd == nullptr) {
+            return;
+        }
+        CTollan* authorization = backEnd->GetAuthentication();
+        if (authorization == nullptr) {
+            authorization = &backEnd->CreateAuthentication();
+            authorization->Initialize();
+        }
+        authorization->SendAuthorize();
+    }
+    void StartStorageClient() override {
+        if (ConclaveManager* backEnd = ConclaveManager::Get()) {
+            backEnd->CreateStorage().Initialize();
+        }
+    }
+    SRequestOutcome GetStorageOutcome() override {
+        const ConclaveManager* backEnd = ConclaveManager::Get();
+        const CQuorra* storage = backEnd != nullptr ? backEnd->GetStorage() : nullptr;
+        if (storage == nullptr) {
+            return {false, true, 0};
+        }
+        SRequestOutcome outcome;
+        outcome.failed = storage->IsLastFailed();
+        outcome.httpStatus = storage->GetLastError();
+        outcome.done = !outcome.failed && storage->IsStorageReady() && storage->IsIdle();
+        return outcome;
+    }
+    void RequestStatsRecord() override {
+        if (CQuorra* storage = Storage()) {
+            storage->QueueReadStatistics(nullptr);
+        }
+    }
+    void RequestUnlockRecord() override {
+        if (CQuorra* storage = Storage()) {
+            storage->QueueReadProfile();
+        }
+    }
+    std::string GetStorageReply() override {
+        const CQuorra* storage = Storage();
+        return storage != nullptr ? storage->GetStatisticsText() : std::string();
+    }
+    void QueueUnlockRecordUpload() override {
+        if (CQuorra* storage = Storage()) {
+            storage->QueueWriteProfile(-1);
+        }
+    }
+    // The manager keeps one storage handler at all times: a fresh one replaces the signed-in one.
+    void DeleteStorageClient() override {
+        if (ConclaveManager* backEnd = ConclaveManager::Get()) {
+            backEnd->CreateStorage();
+        }
+    }
+
+    // --- Prize tables ---
+    int32_t CountLockedEntries(int32_t kind) override {
+        const GameMpManager* manager = GameMpManager::Get();
+        if (manager == nullptr) {
+            return 0;
+        }
+        switch (kind) {
+        case 1:
+            return manager->CountLockedWeapons();
+        case 2:
+            return manager->CountLockedPerks();
+        case 3:
+            return manager->CountLockedAddOns();
+        case 4:
+            return manager->CountLockedKillSignatures();
+        case 5:
+            return manager->CountLockedKillchains();
+        case 6:
+            return manager->CountLockedItems();
+        default:
+            return 0;
+        }
+    }
+    SUnlockedPrize UnlockEntry(int32_t kind, int32_t n) override {
+        // The frames of the two tables whose entries have no picture of their own.
+        constexpr int32_t kKillSignatureFrame = 800;
+        constexpr int32_t kKillchainFrame = 801;
+        SUnlockedPrize prize;
+        GameMpManager* manager = GameMpManager::Get();
+        if (manager == nullptr) {
+            return prize;
+        }
+        int32_t& value = prize.trackValue;
+        int32_t& category = prize.trackCategory;
+        switch (kind) {
+        case 1:
+            prize.frame = manager->UnlockWeaponPrize(n, value, category);
+            break;
+        case 2:
+            prize.frame = manager->UnlockPerkPrize(n, value, category);
+            break;
+        case 3:
+            prize.frame = manager->UnlockAddOnPrize(n, value, category);
+            break;
+        case 4:
+            manager->UnlockKillSignaturePrize(n, value, category);
+            prize.frame = kKillSignatureFrame;
+            break;
+        case 5:
+            manager->UnlockKillchainPrize(n, value, category);
+            prize.frame = kKillchainFrame;
+            break;
+        case 6:
+            prize.frame = manager->UnlockItemPrize(n, value, category);
+            break;
+        default:
+            break;
+        }
+        return prize;
+    }
+
+private:
+    static COnlineHub* Hub() { return COnlineHub::Get(); }
+    static CKelvo* Account() { return Hub() != nullptr ? Hub()->GetKelvo() : nullptr; }
+    static CMatchWebComponent* MatchWeb() {
+        CMatchServices* services = Hub() != nullptr ? Hub()->GetMatchServices() : nullptr;
+        return services != nullptr ? &services->matchWeb() : nullptr;
+    }
+    static CQuorra* Storage() {
+        const ConclaveManager* backEnd = ConclaveManager::Get();
+        return backEnd != nullptr ? backEnd->GetStorage() : nullptr;
+    }
+    const match_web::Tournament* Tournament(int32_t index) {
+        CMatchWebComponent* web = MatchWeb();
+        return web != nullptr ? web->GetTournament(index) : nullptr;
+    }
+
+    int32_t m_progress = 0;
+    // The answers this side gives for requests the component lacks; -1 when the component's state holds.
+    int32_t m_webStateOverride = -1;
+};
+
+} // namespace
+
+std::unique_ptr<IOnlineSignInServices> MakeOnlineSignInServices() {
+    return std::make_unique<CGameSignInServices>();
+}
