@@ -1,7 +1,7 @@
 // Twelve players' {player id, score} records ranked by GameMpManager::SortPlayerStats (the insertion sort
-// whose order among equal scores the results rely on: the lower player id first) against std::stable_sort
-// of the same records by descending score, which gives the same order. Both rank the same list (checked
-// once before timing).
+// whose order among equal scores the results rely on: the lower player id first) against std::sort of the
+// same records by descending score, then ascending player id, which gives the same order. Both rank the same
+// list (checked once before timing).
 // Compare with interleaved repetitions:
 //   player_stats_sort_benchmark --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 #include "Multiplayer/GameMpManager.h"
@@ -26,8 +26,9 @@ std::vector<TPlayerStat> Players() {
 }
 
 void StdSort(std::vector<TPlayerStat>& stats) {
-    std::stable_sort(stats.begin(), stats.end(),
-                     [](const TPlayerStat& a, const TPlayerStat& b) { return a.key > b.key; });
+    std::sort(stats.begin(), stats.end(), [](const TPlayerStat& a, const TPlayerStat& b) {
+        return a.key != b.key ? a.key > b.key : a.playerId < b.playerId;
+    });
 }
 
 bool SameWork() {

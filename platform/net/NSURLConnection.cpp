@@ -7,6 +7,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -105,9 +108,32 @@ bool Perform(const NSURLRequest& request, Transfer& transfer, NSURLResponse& res
     return true;
 }
 
+// Transfers run on detached threads. At the program's exit the TLS library frees its global state from its own
+// exit handler; a transfer still running then would be cut off with its memory half released. The exit waits a
+// short while for the transfers still running (its handler is registered after the library's, so it runs first).
+// Never destroyed: the exit handler uses them after the statics have gone.
+std::mutex& TransfersLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+std::condition_variable& TransfersEnded() {
+    static auto* ended = new std::condition_variable;
+    return *ended;
+}
+int g_runningTransfers = 0;
+constexpr auto kExitWaitForTransfers = std::chrono::seconds(5);
+
+void WaitForRunningTransfers() {
+    std::unique_lock<std::mutex> hold(TransfersLock());
+    TransfersEnded().wait_for(hold, kExitWaitForTransfers, [] { return g_runningTransfers == 0; });
+}
+
 void InitialiseCurlOnce() {
     static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(curlReady, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        std::atexit(WaitForRunningTransfers);
+    });
 }
 
 } // namespace
@@ -119,7 +145,17 @@ std::shared_ptr<NSURLConnection> NSURLConnection::connectionWithRequest(const NS
     }
     InitialiseCurlOnce();
     auto connection = std::make_shared<NSURLConnection>(request, delegate, app::NSRunLoop::currentRunLoop());
-    std::thread([connection] { connection->run(); }).detach();
+    {
+        const std::lock_guard<std::mutex> hold(TransfersLock());
+        ++g_runningTransfers;
+    }
+    std::thread([connection]() mutable {
+        connection->run();
+        connection.reset();
+        const std::lock_guard<std::mutex> hold(TransfersLock());
+        --g_runningTransfers;
+        TransfersEnded().notify_all();
+    }).detach();
     return connection;
 }
 
