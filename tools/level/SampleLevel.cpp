@@ -163,6 +163,44 @@ void AddPortal(CLevelContainerWriter& level, const SSampleLevelLayout& layout) {
     });
 }
 
+
+// The level properties both sample worlds share: the text table, the far plane and the sky's haze as fog.
+CComponentLevelProperties SampleWorldProperties() {
+    CComponentLevelProperties properties;
+    properties.id = 1;
+    properties.textTable = kSampleLevelTextTable;
+    properties.zFar = 500.0f;
+    properties.fogColor = {ColorByte(kSkyHorizonColor[0]), ColorByte(kSkyHorizonColor[1]),
+                           ColorByte(kSkyHorizonColor[2]), 255};
+    properties.fogNear = kSampleFogNear;
+    properties.fogFar = kSampleFogFar;
+    return properties;
+}
+
+CTemplateSkyBox SampleSky() {
+    CTemplateSkyBox sky;
+    sky.skyBox.fileName = kSampleSkyFile;
+    sky.nodeId = kSkyNodeId;
+    sky.defaultSkyBox = true;
+    return sky;
+}
+
+// The layout's lamps: a placement and a light each, one lamp a zone.
+struct SSampleLamps {
+    std::vector<CComponentBase> places;
+    std::vector<CComponentLight> lights;
+};
+
+SSampleLamps SampleLamps(const SSampleLevelLayout& layout) {
+    SSampleLamps lamps;
+    for (size_t i = 0; i < layout.lighting.pointLights.size(); ++i) {
+        const SPointLightSource& lamp = layout.lighting.pointLights[i];
+        lamps.places.push_back(
+            SamplePlacement(kFirstLampId + static_cast<int32_t>(i), lamp.position.X, lamp.position.Y, lamp.position.Z));
+        lamps.lights.push_back(LampLight(lamp));
+    }
+    return lamps;
+}
 } // namespace
 
 void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
@@ -225,25 +263,14 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
                              const std::string& musicStream, const std::string& music, bool withMech,
                              const std::string& startLines, bool withBike, bool withGun) {
     const SSampleLevelLayout& layout = SampleLevelLayout();
-    CComponentLevelProperties properties;
-    properties.id = 1;
+    CComponentLevelProperties properties = SampleWorldProperties();
     properties.levelScript = levelScript.c_str();
     properties.tutorialFlagA = tutorial;
     properties.mechAllowed = withMech;
     properties.hoverBikeAllowed = withBike;
     properties.musicStream = musicStream.c_str();
     properties.ambientMusic = music.c_str();
-    properties.textTable = kSampleLevelTextTable;
-    properties.zFar = 500.0f;
-    properties.fogColor = {ColorByte(kSkyHorizonColor[0]), ColorByte(kSkyHorizonColor[1]),
-                           ColorByte(kSkyHorizonColor[2]), 255};
-    properties.fogNear = kSampleFogNear;
-    properties.fogFar = kSampleFogFar;
-
-    CTemplateSkyBox sky;
-    sky.skyBox.fileName = kSampleSkyFile;
-    sky.nodeId = kSkyNodeId;
-    sky.defaultSkyBox = true;
+    const CTemplateSkyBox sky = SampleSky();
 
     // The start looks along +y, down the corridor.
     CTemplateSpawnpoint start;
@@ -303,14 +330,7 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
     const CComponentBase hall = SamplePlacement(1101, 0.0f, 0.0f, 0.0f);
     const CComponentBase dummy = SamplePlacement(kSampleDummyId, layout.dummy.X, layout.dummy.Y, layout.dummy.Z);
     const CObjectLibraryWriter::STemplate lampTemplate = LampTemplate();
-    std::vector<CComponentBase> lampPlaces;
-    std::vector<CComponentLight> lamps;
-    for (size_t i = 0; i < layout.lighting.pointLights.size(); ++i) {
-        const SPointLightSource& lamp = layout.lighting.pointLights[i];
-        lampPlaces.push_back(
-            SamplePlacement(kFirstLampId + static_cast<int32_t>(i), lamp.position.X, lamp.position.Y, lamp.position.Z));
-        lamps.push_back(LampLight(lamp));
-    }
+    const SSampleLamps lamps = SampleLamps(layout);
     const CComponentBase ambience = SamplePlacement(kSampleAmbienceId, kSampleStartX - kSampleAmbienceLeft, 0.0f,
                                                     kSampleFloorZ + kSampleAmbienceHeight);
     const CComponentBase hidden = SamplePlacement(1003, kSampleStartX, 5.0f, kSampleFloorZ);
@@ -339,7 +359,7 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
         .AddObject(TriggerTemplate(), {&trigger})
         .AddObject(TriggerTemplate(), {&hazard})
         .AddObject(SampleDummyTemplate(), {&dummy})
-        .AddObject(lampTemplate, {&lampPlaces[0], &lamps[0]})
+        .AddObject(lampTemplate, {&lamps.places[0], &lamps.lights[0]})
         .AddObject(SampleCoverTemplate(), {&crateCoverPlace, &crateCover})
         .AddObject(SampleCoverTemplate(), {&wallCoverPlace, &wallCover})
         .AddObject(TriggerTemplate(), {&soldierTrigger})
@@ -361,7 +381,7 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
     level.EndZone();
     level.BeginZone(kZoneRecord, LayoutZone(layout.zones[1]))
         .AddObject(GeometryTemplate(kSampleHallTemplate, layout.zones[1].name), {&hall})
-        .AddObject(lampTemplate, {&lampPlaces[1], &lamps[1]})
+        .AddObject(lampTemplate, {&lamps.places[1], &lamps.lights[1]})
         .EndZone();
     level.BeginZone(kZoneRecord, SampleZone(102, 2)).AddObject(SceneryTemplate(), {&hidden}).EndZone();
     AddPortal(level, layout);
@@ -370,19 +390,8 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
 
 std::string WriteSampleMap() {
     const SSampleLevelLayout& layout = SampleLevelLayout();
-    CComponentLevelProperties properties;
-    properties.id = 1;
-    properties.textTable = kSampleLevelTextTable;
-    properties.zFar = 500.0f;
-    properties.fogColor = {ColorByte(kSkyHorizonColor[0]), ColorByte(kSkyHorizonColor[1]),
-                           ColorByte(kSkyHorizonColor[2]), 255};
-    properties.fogNear = kSampleFogNear;
-    properties.fogFar = kSampleFogFar;
-
-    CTemplateSkyBox sky;
-    sky.skyBox.fileName = kSampleSkyFile;
-    sky.nodeId = kSkyNodeId;
-    sky.defaultSkyBox = true;
+    const CComponentLevelProperties properties = SampleWorldProperties();
+    const CTemplateSkyBox sky = SampleSky();
 
     // One unit right of the courtyard's middle line the way from the back crate to the steps is clear of cover:
     // the first point looks along +y at the second, which looks back along -y.
@@ -401,14 +410,7 @@ std::string WriteSampleMap() {
     const CComponentBase courtyard = SamplePlacement(1100, 0.0f, 0.0f, 0.0f);
     const CComponentBase hall = SamplePlacement(1101, 0.0f, 0.0f, 0.0f);
     const CObjectLibraryWriter::STemplate lampTemplate = LampTemplate();
-    std::vector<CComponentBase> lampPlaces;
-    std::vector<CComponentLight> lamps;
-    for (size_t i = 0; i < layout.lighting.pointLights.size(); ++i) {
-        const SPointLightSource& lamp = layout.lighting.pointLights[i];
-        lampPlaces.push_back(
-            SamplePlacement(kFirstLampId + static_cast<int32_t>(i), lamp.position.X, lamp.position.Y, lamp.position.Z));
-        lamps.push_back(LampLight(lamp));
-    }
+    const SSampleLamps lamps = SampleLamps(layout);
 
     CLevelContainerWriter level;
     level.Add(kPropertiesRecord, properties);
@@ -417,12 +419,12 @@ std::string WriteSampleMap() {
         .AddObject(GeometryTemplate(kSampleCourtyardTemplate, layout.zones[0].name), {&courtyard})
         .Add(kSpawnPointRecord, spawns[0])
         .Add(kSpawnPointRecord, spawns[1])
-        .AddObject(lampTemplate, {&lampPlaces[0], &lamps[0]})
+        .AddObject(lampTemplate, {&lamps.places[0], &lamps.lights[0]})
         .EndZone();
     // The portal is read with the hall's records: a record between zones would break the zones' lengths.
     level.BeginZone(kZoneRecord, LayoutZone(layout.zones[1]))
         .AddObject(GeometryTemplate(kSampleHallTemplate, layout.zones[1].name), {&hall})
-        .AddObject(lampTemplate, {&lampPlaces[1], &lamps[1]});
+        .AddObject(lampTemplate, {&lamps.places[1], &lamps.lights[1]});
     AddPortal(level, layout);
     level.EndZone();
     return level.Build();
