@@ -44,6 +44,24 @@ template <class Build> void KelvoAvatarChooser<Build>::setMyImage(std::shared_pt
     m_myImage = std::move(image);
 }
 
+template <class Build>
+bool KelvoAvatarChooser<Build>::startPhotoLibraryPiker(platform::app::UIView* view, bool doPhoto) {
+    if (!m_picker) {
+        m_picker = std::make_unique<KelvoAvatarPicker<Build>>(
+            [this](std::shared_ptr<const platform::ui::UIImage> avatar) { takePicture(std::move(avatar)); });
+    }
+    return m_picker->startPhotoLibraryPiker(view, doPhoto, this->view().get());
+}
+
+template <class Build>
+void KelvoAvatarChooser<Build>::takePicture(std::shared_ptr<const platform::ui::UIImage> avatar) {
+    setMyImage(std::move(avatar));
+    // The picture is in place before the flag: the service loop reads it once it sees the flag.
+    if (typename Build::Bridge* bridge = Build::Bridge::Instance()) {
+        bridge->uploadAvatarPending.store(1, std::memory_order_release);
+    }
+}
+
 template <class Build> void KelvoAvatarChooser<Build>::UIImageToPNGBuffer(const platform::ui::UIImage* image) {
     std::vector<uint8_t> png = image != nullptr ? KelvoEncodePng(*image) : std::vector<uint8_t>();
     KelvoBridge::avatarPngLength.store(static_cast<int32_t>(png.size()), std::memory_order_release);

@@ -1,5 +1,6 @@
 #include "social/KelvoFacebookFriendsTable.h"
 
+#include "social/KelvoImageResize.h"
 #include "social/KelvoMainController.h"
 #include "social/KelvoPeople.h"
 
@@ -37,27 +38,6 @@ const std::string& FriendName(const std::shared_ptr<FaceBookUsersFields>& record
 
 std::shared_ptr<const platform::ui::UIImage> FriendPicture(const std::shared_ptr<FaceBookUsersFields>& record) {
     return record ? record->pictureImage : nullptr;
-}
-
-// The picture squeezed to the size, each pixel taken from the source pixel under its centre.
-std::shared_ptr<const platform::ui::UIImage>
-SqueezeFriendPicture(const std::shared_ptr<const platform::ui::UIImage>& image, uint32_t width, uint32_t height) {
-    if (!image || image->width() == 0 || image->height() == 0 || width == 0 || height == 0) {
-        return nullptr;
-    }
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-    for (uint32_t y = 0; y < height; ++y) {
-        const uint32_t sourceY =
-            static_cast<uint32_t>((static_cast<uint64_t>(y) * 2 + 1) * image->height() / (height * 2ull));
-        for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t sourceX =
-                static_cast<uint32_t>((static_cast<uint64_t>(x) * 2 + 1) * image->width() / (width * 2ull));
-            const size_t from = (static_cast<size_t>(sourceY) * image->width() + sourceX) * 4;
-            std::copy_n(image->pixels().begin() + static_cast<std::ptrdiff_t>(from), 4,
-                        pixels.begin() + static_cast<std::ptrdiff_t>((static_cast<size_t>(y) * width + x) * 4));
-        }
-    }
-    return std::make_shared<platform::ui::UIImage>(width, height, std::move(pixels), image->name());
 }
 
 } // namespace
@@ -213,8 +193,8 @@ KelvoFacebookFriendsTable<Build>::tableViewCellForRowAtIndexPath(platform::ui::U
     cell->setSelectionStyle(platform::ui::UITableViewCellSelectionStyle::None);
     if (fw3) {
         // Scaled again each time the row is filled: nothing is cached.
-        const auto size = static_cast<uint32_t>(kPictureSize);
-        cell->imageView().setImage(SqueezeFriendPicture(FriendPicture(record), size, size));
+        cell->imageView().setImage(KelvoResizeImage(FriendPicture(record).get(), static_cast<int>(kPictureSize),
+                                                    static_cast<int>(kPictureSize)));
     }
     return cell;
 }

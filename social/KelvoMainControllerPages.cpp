@@ -266,9 +266,21 @@ template <class Build> bool KelvoMainController<Build>::actOnSignal(KelvoSignal 
             setFaceBookStatus(invite);
         }
         break;
+    case KelvoSignal::ChoosePhoto:
+    case KelvoSignal::UseCamera: {
+        // The chooser's view joins the controller's while its picker is up.
+        KelvoAvatarChooser<Build>& chooser = avatarViewController();
+        chooser.setMakePhoto(signal == KelvoSignal::UseCamera);
+        const std::shared_ptr<platform::app::UIView>& chooserView = chooser.view();
+        if (view() != nullptr && chooserView != nullptr) {
+            view()->addSubview(chooserView);
+        }
+        if (!chooser.startPhotoLibraryPiker(view().get(), chooser.makePhoto()) && chooserView != nullptr) {
+            chooserView->removeFromSuperview();
+        }
+        break;
+    }
     default:
-        // The photo chooser, Facebook and mail screens are not part of this build: the signal is
-        // taken and not loaded.
         m_browserHaveActivity = false;
         break;
     }

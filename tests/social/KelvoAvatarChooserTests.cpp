@@ -8,6 +8,7 @@
 #include "tests/social/KelvoTestBundle.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TempSandbox.h"
+#include "tools/vantor/PngFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,11 @@ std::shared_ptr<const platform::ui::UIImage> Picture(uint32_t width, uint32_t he
         pixels[at] = static_cast<uint8_t>(at * 13 + at / 7);
     }
     return std::make_shared<platform::ui::UIImage>(width, height, std::move(pixels), "picked.png");
+}
+
+// A 640 x 480 grey photo of the given level, as the photo library holds it.
+std::string GreyPhoto(uint16_t level) {
+    return tools::PngFileWriter(640, 480, 0, 8, std::vector<uint16_t>(640 * 480, level)).write();
 }
 
 template <class Controller> class KelvoAvatarChooserTest : public ::testing::Test {
@@ -115,3 +121,34 @@ TYPED_TEST(KelvoAvatarChooserTest, TheServiceLoopMakesThePickedPictureIntoThePho
 }
 
 } // namespace
+
+// Two photos picked in a row while the service loop runs: the bridge ends with one buffer, the second photo's
+// PNG at avatar size, and no upload left pending (the hand-over also runs under ThreadSanitizer).
+TYPED_TEST(KelvoAvatarChooserTest, TwoPhotosInARowLeaveTheSecondsPngOnTheBridge) {
+    using Bridge = typename TestFixture::Bridge;
+    this->sandbox.Write("Media/dark.png", GreyPhoto(40));
+    this->sandbox.Write("Media/light.png", GreyPhoto(200));
+    this->Start();
+    TypeParam& controller = TypeParam::sharedSingleton();
+    auto& chooser = controller.avatarViewController();
+    Bridge& bridge = Bridge::Obtain();
+    ASSERT_FALSE(bridge.user().config().url.empty()) << "the bridge was made before this suite's settings";
+    for (const char* photo : {"Media/dark.png", "Media/light.png"}) {
+        ASSERT_TRUE(chooser.startPhotoLibraryPiker(controller.view().get(), false)) << photo;
+        ASSERT_NE(chooser.picker()->imagePickerController(), nullptr);
+        ASSERT_TRUE(chooser.picker()->imagePickerController()->pickSandboxPicture(photo)) << photo;
+    }
+    const std::shared_ptr<const platform::ui::UIImage> second = chooser.myImage();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->width(), 64u);
+    EXPECT_EQ(second->height(), 64u);
+    const std::vector<uint8_t> expected = KelvoEncodePng(*second);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(vesk::testing::eventually(
+        [&] { return bridge.uploadAvatarPending.load() == 0 && bridge.imageBuffer() == expected; }));
+    const std::vector<uint8_t> buffer = bridge.imageBuffer();
+    const auto back = platform::ui::UIImage::imageWithData(buffer.data(), buffer.size(), "back");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->pixels(), second->pixels()) << "the second photo's";
+    EXPECT_GT(back->pixels()[0], 150) << "the light photo, not the dark one";
+}
