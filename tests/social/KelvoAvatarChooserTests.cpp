@@ -120,7 +120,6 @@ TYPED_TEST(KelvoAvatarChooserTest, TheServiceLoopMakesThePickedPictureIntoThePho
     EXPECT_TRUE(vesk::testing::eventually([&] { return bridge.uploadAvatarPending.load() == 0; }));
 }
 
-} // namespace
 
 // Two photos picked in a row while the service loop runs: the bridge ends with one buffer, the second photo's
 // PNG at avatar size, and no upload left pending (the hand-over also runs under ThreadSanitizer).
@@ -152,3 +151,5 @@ TYPED_TEST(KelvoAvatarChooserTest, TwoPhotosInARowLeaveTheSecondsPngOnTheBridge)
     EXPECT_EQ(back->pixels(), second->pixels()) << "the second photo's";
     EXPECT_GT(back->pixels()[0], 150) << "the light photo, not the dark one";
 }
+
+} // namespace
