@@ -8,6 +8,9 @@
 #include "Screens/MatchEndExchange.h"
 #include "tests/src/Screens/CountingState.h"
 
+#include <chrono>
+#include <thread>
+
 namespace menucommandstest {
 namespace {
 
@@ -78,7 +81,10 @@ TEST_F(MatchEndExchangeTest, TheResultsScreensButtonsComeOnWhenTheExchangeHasFin
     game->GetStateStack().PushState(results);
     ASSERT_TRUE(results->IsOnline());
     EXPECT_FALSE(results->GetContinueButton()->IsEnabled());
+    // Each step is a millisecond of the screen's clock and of the wall's: the stand-ins answer in real time,
+    // and an optimised build would otherwise run the screen's 30 s time-out out before they do.
     ASSERT_TRUE(Pump([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         results->Step(1);
         return results->GetExchange().IsDone();
     }));

@@ -19,6 +19,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -538,9 +540,12 @@ protected:
         host.EndSession();
         WaitingRoomTest::TearDown();
     }
-    // Both sessions' transports, then a frame of the screens 10 ms later, until the condition holds.
+    // Both sessions' transports, then a frame of the screens 10 ms later, until the condition holds. The
+    // clock keeps to the wall's: the transports' send threads run in real time, and an optimised build would
+    // otherwise run the join's time-outs out before they send.
     bool Pump(const std::function<bool()>& condition) {
         return vesk::testing::eventually([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
             platform::app::RunLoopClock::advance(0.01);
             host.UpdateTransport();
             session.UpdateTransport();
