@@ -1,5 +1,6 @@
 #include "social/KelvoContactTable.h"
 
+#include "social/KelvoLetterSections.h"
 #include "social/KelvoMainController.h"
 #include "social/KelvoPeople.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr const char* kCellIdentifier = "Cell";
 constexpr const char* kAlphabetText = "A|B|C|D|E|F|G|H|I|J|K|L|M|N|O|P|Q|R|S|T|U|V|W|X|Y|Z|#";
-const UIColor kOverlayGrey{0.5f, 0.5f, 0.5f, 1.0f};
 
 std::vector<std::string> SplitAtBars(const std::string& text) {
     std::vector<std::string> parts;
@@ -86,27 +86,10 @@ template <class Build> void KelvoContactTable<Build>::loadView() {
 }
 
 template <class Build> void KelvoContactTable<Build>::buildSections() {
-    const size_t letters = m_alphabet.size() - 1;
-    m_listOfItemsBySections.assign(m_alphabet.size(), {});
-    std::vector<std::u16string> letterKeys;
-    for (size_t letter = 0; letter < letters; ++letter) {
-        letterKeys.push_back(KelvoSearchKey(m_alphabet[letter]));
-    }
-    // Each person lands in the letter sections its name begins with (case and accents ignored); one
-    // in none of them goes under "#".
-    for (const Person& person : m_listOfItems) {
-        const std::u16string key = KelvoSearchKey(KelvoDisplayName(*person));
-        bool placed = false;
-        for (size_t letter = 0; letter < letters; ++letter) {
-            if (KelvoKeyBeginsWith(key, letterKeys[letter])) {
-                m_listOfItemsBySections[letter].push_back(person);
-                placed = true;
-            }
-        }
-        if (!placed) {
-            m_listOfItemsBySections[letters].push_back(person);
-        }
-    }
+    // Each person lands in the letter sections its name begins with (case and accents ignored); one in none
+    // of them goes under "#".
+    m_listOfItemsBySections = KelvoLetterSections(
+        m_alphabet, m_listOfItems, [](const Person& person) { return KelvoDisplayName(*person); }, true);
 }
 
 template <class Build> void KelvoContactTable<Build>::refillTableData() {
@@ -231,16 +214,7 @@ void KelvoContactTable<Build>::searchBarTextDidBeginEditing(platform::ui::UISear
     searchBar.setAutocorrectionType(platform::ui::UITextAutocorrectionType::No);
     m_myTableView->setScrollEnabled(false);
     m_letUserSelectRow = false;
-    if (!m_ovController) {
-        m_ovController = std::make_unique<KelvoSearchOverlay<Build>>();
-    }
-    const CGRect root = view()->frame();
-    const auto& cover = m_ovController->view();
-    cover->initWithFrame({0.0f, std::floor(m_myTableView->frame().y), root.width, root.height});
-    cover->setBackgroundColor(kOverlayGrey);
-    cover->setAlpha(0.5f);
-    m_ovController->setTableController(this);
-    view()->addSubview(cover);
+    KelvoCoverListForSearch(m_ovController, *view(), *m_myTableView, *this);
 }
 
 template <class Build>
@@ -252,14 +226,8 @@ void KelvoContactTable<Build>::searchBarTextDidChange(platform::ui::UISearchBar&
         removeOverlayView();
         // The display name of every person is made and searched again at each keystroke; results keep
         // the list's order.
-        const std::u16string searched = KelvoSearchKey(text);
-        const std::vector<Person> everyone = m_listOfItems;
-        m_tableData.clear();
-        for (const Person& person : everyone) {
-            if (KelvoKeyContains(KelvoSearchKey(KelvoDisplayName(*person)), searched)) {
-                m_tableData.push_back(person);
-            }
-        }
+        m_tableData =
+            KelvoRecordsMatching(m_listOfItems, text, [](const Person& person) { return KelvoDisplayName(*person); });
     } else {
         if (m_ovController) {
             view()->addSubview(m_ovController->view());

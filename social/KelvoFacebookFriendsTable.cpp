@@ -1,6 +1,7 @@
 #include "social/KelvoFacebookFriendsTable.h"
 
 #include "social/KelvoImageResize.h"
+#include "social/KelvoLetterSections.h"
 #include "social/KelvoMainController.h"
 #include "social/KelvoPeople.h"
 
@@ -17,7 +18,6 @@ constexpr const char* kFriendsCellIdentifier = "Cell";
 constexpr const char* kFriendsAlphabet = "A|B|C|D|E|F|G|H|I|J|K|L|M|N|O|P|Q|R|S|T|U|V|W|X|Y|Z|#";
 constexpr const char* kFriendsTitle = "Facebook friends";
 constexpr const char* kBackTitle = "Back";
-const UIColor kFriendsOverlayGrey{0.5f, 0.5f, 0.5f, 1.0f};
 
 std::vector<std::string> SplitFriendsAlphabet(const std::string& text) {
     std::vector<std::string> parts;
@@ -108,27 +108,9 @@ template <class Build> void KelvoFacebookFriendsTable<Build>::loadView() {
 }
 
 template <class Build> void KelvoFacebookFriendsTable<Build>::buildSections() {
-    const size_t letters = m_alphabet.size() - 1;
-    m_listOfItemsBySections.assign(m_alphabet.size(), {});
-    std::vector<std::u16string> letterKeys;
-    for (size_t letter = 0; letter < letters; ++letter) {
-        letterKeys.push_back(KelvoSearchKey(m_alphabet[letter]));
-    }
-    // A friend goes under the letter its name begins with, case and accents ignored ("É" is an E);
-    // a name that begins with anything else, or is empty, goes under "#".
-    for (const Friend& record : m_listOfItems) {
-        const std::u16string key = KelvoSearchKey(FriendName(record));
-        bool placed = false;
-        for (size_t letter = 0; letter < letters && !placed; ++letter) {
-            if (KelvoKeyBeginsWith(key, letterKeys[letter])) {
-                m_listOfItemsBySections[letter].push_back(record);
-                placed = true;
-            }
-        }
-        if (!placed) {
-            m_listOfItemsBySections[letters].push_back(record);
-        }
-    }
+    // A friend goes under the letter its name begins with, case and accents ignored ("É" is an E); a name
+    // that begins with anything else, or is empty, goes under "#".
+    m_listOfItemsBySections = KelvoLetterSections(m_alphabet, m_listOfItems, FriendName, false);
 }
 
 template <class Build>
@@ -216,16 +198,7 @@ void KelvoFacebookFriendsTable<Build>::searchBarTextDidBeginEditing(platform::ui
     searchBar.setAutocorrectionType(platform::ui::UITextAutocorrectionType::No);
     m_myTableView->setScrollEnabled(false);
     m_letUserSelectRow = false;
-    if (!m_ovController) {
-        m_ovController = std::make_unique<KelvoSearchOverlay<Build>>();
-    }
-    const CGRect root = view()->frame();
-    const auto& cover = m_ovController->view();
-    cover->initWithFrame({0.0f, std::floor(m_myTableView->frame().y), root.width, root.height});
-    cover->setBackgroundColor(kFriendsOverlayGrey);
-    cover->setAlpha(0.5f);
-    m_ovController->setTableController(this);
-    view()->addSubview(cover);
+    KelvoCoverListForSearch(m_ovController, *view(), *m_myTableView, *this);
 }
 
 template <class Build>
@@ -236,14 +209,7 @@ void KelvoFacebookFriendsTable<Build>::searchBarTextDidChange(platform::ui::UISe
         m_myTableView->setScrollEnabled(true);
         removeOverlayView();
         // Every name is searched again at each keystroke; results keep the list's order.
-        const std::u16string searched = KelvoSearchKey(text);
-        const std::vector<Friend> everyone = m_listOfItems;
-        m_tableData.clear();
-        for (const Friend& record : everyone) {
-            if (KelvoKeyContains(KelvoSearchKey(FriendName(record)), searched)) {
-                m_tableData.push_back(record);
-            }
-        }
+        m_tableData = KelvoRecordsMatching(m_listOfItems, text, FriendName);
     } else {
         if (m_ovController) {
             view()->addSubview(m_ovController->view());

@@ -5,6 +5,9 @@
 #include "platform/ui/UISearchBar.h"
 #include "platform/ui/UIViewController.h"
 
+#include <cmath>
+#include <memory>
+
 // A table with a search field that a grey overlay can cancel: the contact table and the Facebook
 // friends table.
 class KelvoSearchTable {
@@ -30,6 +33,23 @@ private:
 
     KelvoSearchTable* m_tableController = nullptr;
 };
+
+// The searching table's grey cover: made on first use, over the root view from the table's top down, half
+// transparent, cancelling the table's search when touched.
+template <class Build>
+void KelvoCoverListForSearch(std::unique_ptr<KelvoSearchOverlay<Build>>& overlay, platform::app::UIView& root,
+                             const platform::app::UIView& table, KelvoSearchTable& owner) {
+    if (!overlay) {
+        overlay = std::make_unique<KelvoSearchOverlay<Build>>();
+    }
+    const platform::app::CGRect frame = root.frame();
+    const auto& cover = overlay->view();
+    cover->initWithFrame({0.0f, std::floor(table.frame().y), frame.width, frame.height});
+    cover->setBackgroundColor(platform::app::UIColor{0.5f, 0.5f, 0.5f, 1.0f});
+    cover->setAlpha(0.5f);
+    overlay->setTableController(&owner);
+    root.addSubview(cover);
+}
 
 extern template class KelvoSearchOverlay<KelvoPhoneBuild>;
 extern template class KelvoSearchOverlay<KelvoPadBuild>;
