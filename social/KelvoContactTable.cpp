@@ -16,18 +16,6 @@ using platform::ui::NSIndexPath;
 namespace {
 
 constexpr const char* kCellIdentifier = "Cell";
-constexpr const char* kAlphabetText = "A|B|C|D|E|F|G|H|I|J|K|L|M|N|O|P|Q|R|S|T|U|V|W|X|Y|Z|#";
-
-std::vector<std::string> SplitAtBars(const std::string& text) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|', start)) {
-        parts.push_back(text.substr(start, bar - start));
-        start = bar + 1;
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
 
 } // namespace
 
@@ -78,7 +66,7 @@ template <class Build> void KelvoContactTable<Build>::loadView() {
     m_selectedItems.clear();
     m_tableData = m_listOfItems;
     m_checkBoxImage = KelvoMainController<Build>::sharedSingleton().loadImageFromRes(kCheckMarkImage);
-    m_alphabet = SplitAtBars(kAlphabetText);
+    m_alphabet = KelvoSectionAlphabet();
     buildSections();
     m_letUserSelectRow = true;
     m_searching = false;

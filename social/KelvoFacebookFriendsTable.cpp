@@ -15,20 +15,8 @@ using platform::ui::NSIndexPath;
 namespace {
 
 constexpr const char* kFriendsCellIdentifier = "Cell";
-constexpr const char* kFriendsAlphabet = "A|B|C|D|E|F|G|H|I|J|K|L|M|N|O|P|Q|R|S|T|U|V|W|X|Y|Z|#";
 constexpr const char* kFriendsTitle = "Facebook friends";
 constexpr const char* kBackTitle = "Back";
-
-std::vector<std::string> SplitFriendsAlphabet(const std::string& text) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|', start)) {
-        parts.push_back(text.substr(start, bar - start));
-        start = bar + 1;
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
 
 // The record's name and picture; a missing record reads as a friend without either.
 const std::string& FriendName(const std::shared_ptr<FaceBookUsersFields>& record) {
@@ -100,7 +88,7 @@ template <class Build> void KelvoFacebookFriendsTable<Build>::loadView() {
     m_selectedItems.clear();
     m_tableData = m_listOfItems;
     m_checkBoxImage = KelvoMainController<Build>::sharedSingleton().loadImageFromRes(kCheckBoxImage);
-    m_alphabet = SplitFriendsAlphabet(kFriendsAlphabet);
+    m_alphabet = KelvoSectionAlphabet();
     buildSections();
     m_letUserSelectRow = true;
     m_searching = false;

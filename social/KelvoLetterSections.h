@@ -8,6 +8,16 @@
 // What the social views' searchable lists share: records sorted into the alphabet's sections by the first
 // letter of their name, and the records whose name holds a search text, both with case and accents ignored.
 
+// The sections' titles: "A" to "Z", then "#".
+inline std::vector<std::string> KelvoSectionAlphabet() {
+    std::vector<std::string> letters;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        letters.emplace_back(1, letter);
+    }
+    letters.emplace_back("#");
+    return letters;
+}
+
 // The records by section: one section per alphabet entry, the last ("#") for names that begin with none of
 // the letters before it. With everyMatch a record goes under every letter its name begins with (the contact
 // picker's rule), else under the first only.
