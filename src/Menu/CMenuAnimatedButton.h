@@ -101,6 +101,8 @@ public:
     void SetVisible(bool visible) override;
     void ApplyTemplate(const CTemplateMenuAnimatedButton& record);
     void SetDimmed(bool dimmed);
+    // The parameter's flag greys the button out (SetDimmed); it stays enabled.
+    void SetKindParameter(const SMenuKindParameter& parameter) override { SetDimmed(parameter.flag); }
 
     // Runs the state's hook and animation; entering Pressed marks the button as the manager's pressed
     // button, leaving it clears that mark.
@@ -126,6 +128,9 @@ public:
     void SetCustomText(const std::string& text) { m_customText = text; }
     void SetAllAnimations(int32_t anim);
     void SetStateAnimations(int32_t enter, int32_t idle, int32_t active, int32_t pressed, int32_t exit);
+    // Every state shows the one frame (animation) of the sprite; -1 shows none, leaving the layout's module
+    // (a tab row marks its selected tab so).
+    void SetStateFrames(int32_t frame) { SetAllAnimations(frame); }
 
     // The string id the label shows: the button's own, else the selected option's; -1 for none.
     int32_t GetLabelStringId() const;

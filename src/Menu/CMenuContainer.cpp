@@ -144,6 +144,21 @@ IMenuObject* CMenuContainer::FindObject(int32_t id) {
     return nullptr;
 }
 
+IMenuObject* CMenuContainer::FindObjectFromTemplate(int32_t templateId) {
+    if (GetTemplateId() == templateId) {
+        return this;
+    }
+    for (IMenuObject* child : m_children) {
+        if (child == nullptr || CMenuWalk::IsCondemned(*child)) {
+            continue;
+        }
+        if (IMenuObject* found = child->FindObjectFromTemplate(templateId)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 CMenuContainer* CMenuContainer::FindGroup(int32_t id) {
     if (GetId() == id) {
         return this;

@@ -51,6 +51,7 @@ public:
     // Reaches the whole subtree; SetVisible does not.
     void SetEnabled(bool enabled) override;
     IMenuObject* FindObject(int32_t id) override;
+    IMenuObject* FindObjectFromTemplate(int32_t templateId) override;
     CMenuContainer* FindGroup(int32_t id) override;
     // Appends the object and becomes its parent; nothing when it is a child already.
     virtual void AddChild(IMenuObject* object);

@@ -2,9 +2,12 @@
 
 #include "HUD/SpriteClipRect.h"
 #include "Menu/CMenuManager.h"
+#include "Menu/CMenuSlide.h"
 #include "Menu/CMenuSpriteAnim.h"
+#include "Menu/CMenuWalk.h"
 #include "Menu/MenuTemplate.h"
 #include "Menu/MenuWidgetText.h"
+#include "vantor/os/Printer.h"
 
 #include <algorithm>
 #include <array>
@@ -61,7 +64,8 @@ void CMenuList::ApplyTemplate(const CTemplateMenuList& record) {
 
 void CMenuList::PostLoad() {
     CSprite* layout = CMenuManager::GetMenuSprite(m_spriteId);
-    GetVisual()->Setup(layout, nullptr, m_layoutFrame, kListVisualModule);
+    // The rows copied from the list's row templates paint their frames from the list's sheet.
+    GetVisual()->Setup(layout, layout, m_layoutFrame, kListVisualModule);
     CMenuContainer::PostLoad();
     // The layout's own view when it marks both corners; the fixed view otherwise.
     m_view = kDefaultView;
@@ -87,14 +91,91 @@ void CMenuList::PostLoad() {
     RecomputeContent();
 }
 
+void CMenuList::InitClone() {
+    CMenuContainer::InitClone();
+    for (CMenuSlide* row : m_rows.Items()) {
+        row->SetParent(this);
+        row->InitClone();
+    }
+}
+
+bool CMenuList::IsRowTemplate(const IMenuObject& child) {
+    return child.GetKind() == CMenuSlide::kKind;
+}
+
 void CMenuList::RecomputeContent() {
     m_content = {};
     for (IMenuObject* child : GetChildren()) {
-        if (child != nullptr && child->GetVisual() != nullptr) {
+        if (child != nullptr && !IsRowTemplate(*child) && child->GetVisual() != nullptr) {
             ExtendContent(child->GetVisual()->GetBounds());
         }
     }
+    int32_t rowsWidth = 0;
+    int32_t rowsHeight = 0;
+    for (const CMenuSlide* row : m_rows.Items()) {
+        rowsWidth = std::max(rowsWidth, row->GetWidth());
+        rowsHeight += std::max(row->GetHeight(), 0);
+    }
+    if (!m_rows.Empty()) {
+        ExtendContent(SClipRect{0, 0, rowsWidth, rowsHeight});
+    }
     UpdateScrollLimits();
+}
+
+void CMenuList::ClearRows() {
+    m_rows.RetireAll();
+    RecomputeContent();
+}
+
+CMenuSlide* CMenuList::AddRowFromTemplate(int32_t templateId) {
+    IMenuObject* rowTemplate = nullptr;
+    for (IMenuObject* child : GetChildren()) {
+        if (child != nullptr && IsRowTemplate(*child) && child->GetId() == templateId &&
+            !CMenuWalk::IsCondemned(*child)) {
+            rowTemplate = child;
+            break;
+        }
+    }
+    auto* row = rowTemplate != nullptr
+                    ? dynamic_cast<CMenuSlide*>(CMenuManager::CreateMenuObject(CMenuSlide::kKind, rowTemplate))
+                    : nullptr;
+    if (row == nullptr) {
+        vantor::os::Printer::logf(vantor::ELL_WARNING, "menus: list %d has no row template %d\n", GetId(), templateId);
+        return nullptr;
+    }
+    row->SetParent(this);
+    m_rows.Append(row);
+    RecomputeContent();
+    LayoutRows();
+    return row;
+}
+
+IMenuObject* CMenuList::FindRowWidget(int32_t row, int32_t widgetTemplateId) const {
+    CMenuSlide* shown = m_rows.At(row);
+    return shown != nullptr ? shown->FindObjectFromTemplate(widgetTemplateId) : nullptr;
+}
+
+int32_t CMenuList::GetCurrentRow() const {
+    if (m_rows.Empty()) {
+        return -1;
+    }
+    const float offset = std::max(0.0f, -m_scrollY);
+    int32_t bottom = 0;
+    for (int32_t index = 0; index < GetRowCount(); ++index) {
+        bottom += std::max(m_rows.At(index)->GetHeight(), 0);
+        if (static_cast<float>(bottom) > offset) {
+            return index;
+        }
+    }
+    return offset <= 0.0f ? 0 : GetRowCount() - 1;
+}
+
+void CMenuList::LayoutRows() {
+    float y = GetChildOriginY();
+    for (CMenuSlide* row : m_rows.Items()) {
+        row->SetPosition(GetChildOriginX(), y);
+        y += static_cast<float>(std::max(row->GetHeight(), 0));
+    }
 }
 
 void CMenuList::ExtendContent(const SClipRect& rect) {
@@ -151,16 +232,57 @@ void CMenuList::UpdateMotion(int dtMs) {
 }
 
 void CMenuList::Update(int dtMs) {
+    m_rows.DeleteRetired();
     UpdateMotion(dtMs);
     CMenuContainer::Update(dtMs);
+    LayoutRows();
+    const CMenuWalk walk;
+    // By index: a row's hook may add rows (a clear waits for the next Update).
+    for (int32_t index = 0; index < GetRowCount(); ++index) {
+        if (CMenuSlide* row = m_rows.At(index)) {
+            row->Update(dtMs);
+        }
+    }
 }
 
 void CMenuList::Draw() {
     FillRect2D(menutext::ColourWord(kListViewFill), m_view);
     const SClipRect saved = SpriteClipRect;
     SetClipRectFrom(m_view);
-    CMenuContainer::Draw();
+    const CMenuWalk walk;
+    const std::vector<IMenuObject*>& children = GetChildren();
+    for (size_t index = 0; index < children.size(); ++index) {
+        IMenuObject* child = children[index];
+        if (child != nullptr && child->IsEnabled() && !IsRowTemplate(*child) && !CMenuWalk::IsCondemned(*child)) {
+            child->Draw();
+        }
+    }
+    for (CMenuSlide* row : m_rows.Items()) {
+        row->DrawSlide(IsEnabled());
+    }
     SetClipRectFrom(saved);
+}
+
+void CMenuList::ForwardTap(float x, float y) {
+    const CMenuWalk walk;
+    // Every press, then every release, as a container passes them. By index, re-reading the vectors: a hook
+    // may add children or rows (they see the next tap).
+    for (const bool press : {true, false}) {
+        const std::vector<IMenuObject*>& children = GetChildren();
+        const size_t count = children.size();
+        for (size_t index = 0; index < count && index < children.size(); ++index) {
+            IMenuObject* child = children[index];
+            if (child == nullptr || IsRowTemplate(*child) || CMenuWalk::IsCondemned(*child)) {
+                continue;
+            }
+            press ? child->OnTouchBegan(x, y) : child->OnTouchEnded(x, y);
+        }
+        for (int32_t index = 0; index < GetRowCount(); ++index) {
+            if (CMenuSlide* row = m_rows.At(index)) {
+                press ? row->OnTouchBegan(x, y) : row->OnTouchEnded(x, y);
+            }
+        }
+    }
 }
 
 bool CMenuList::IsInTouchArea(float x, float y) const {
@@ -227,8 +349,7 @@ void CMenuList::OnTouchEnded(float x, float y) {
             m_dragging = false;
         } else {
             // A tap: the children see the press and the release together, at the unmapped point.
-            CMenuContainer::OnTouchBegan(x, y);
-            CMenuContainer::OnTouchEnded(x, y);
+            ForwardTap(x, y);
         }
     }
     // The fling.

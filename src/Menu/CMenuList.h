@@ -2,6 +2,7 @@
 
 #include "HUD/CSprite.h"
 #include "Menu/CMenuContainer.h"
+#include "Menu/CMenuSlideList.h"
 #include "Menu/IMenuChildOrigin.h"
 #include "Objects/ComponentRecord.h"
 
@@ -37,6 +38,10 @@ struct CTemplateMenuList {
 // scrolls the content; a short tap reaches the children at the release as a press and a release at once,
 // so that widgets in the list react to taps and never to drags. Released content coasts toward a target
 // kept within the scroll limits. The children's visuals stand at the view origin plus the scroll offset.
+//
+// Rows: the list's slide children (kind 118) are row templates, never drawn nor touched. The screens copy
+// them into rows, which stack downwards from the view's top-left in the order they were added and scroll
+// with the content; a row's texts are its columns and its widgets answer to their template widgets' ids.
 class CMenuList : public CMenuContainer, public IMenuChildOrigin {
 public:
     static constexpr int32_t kKind = 31010;
@@ -52,6 +57,8 @@ public:
 
     bool Load(CDataStream& stream) override;
     void PostLoad() override;
+    // Also the rows of a copied list get their own ids.
+    void InitClone() override;
     void Update(int dtMs) override;
     void Draw() override;
     void OnTouchBegan(float x, float y) override;
@@ -95,8 +102,28 @@ public:
     void RecomputeContent();
     void UpdateScrollLimits();
 
+    // Every row leaves the list; they are deleted at the next Update or with the list (a hook of one of
+    // them may be running).
+    void ClearRows();
+    // A copy of the row template of that id (a slide child of the list) as the last row; null (logged)
+    // when the list has no row template of that id.
+    CMenuSlide* AddRowFromTemplate(int32_t templateId);
+    int32_t GetRowCount() const { return static_cast<int32_t>(m_rows.Size()); }
+    // Null outside the rows.
+    CMenuSlide* GetRow(int32_t index) const { return m_rows.At(index); }
+    // The row's copy of its template's widget of that id; null outside the rows or when there is none.
+    IMenuObject* FindRowWidget(int32_t row, int32_t widgetTemplateId) const;
+    // The row shown at the view's top edge: 0 before any scrolling, the last when scrolled past them all,
+    // -1 without rows.
+    int32_t GetCurrentRow() const;
+
 private:
+    static bool IsRowTemplate(const IMenuObject& child);
     bool TakesTouches() const { return IsEnabled() && IsVisible(); }
+    // The rows' places, one under the other from the view's top-left plus the scroll.
+    void LayoutRows();
+    // A tap reaches the children but the row templates, then the rows.
+    void ForwardTap(float x, float y);
     bool IsInTouchArea(float x, float y) const;
 
     bool m_initVisible = false;
@@ -129,4 +156,5 @@ private:
     SClipRect m_view;
     SClipRect m_touchArea;
     SClipRect m_content;
+    CMenuSlideList m_rows;
 };

@@ -301,6 +301,9 @@ public:
     static bool Is3dMode() { return true; }
     // The store's language fonts, released on Unload.
     StoreFontSet& GetStoreFonts() { return m_storeFonts; }
+    // The font that suits a store price's locale ("ja_JP", "ru"...: its language), kept with the store's fonts
+    // (GetStoreFont); null for no locale, an unknown one or a font that cannot be loaded.
+    CFont* GetFontForLocale(const char* locale) { return GetStoreFont(m_storeFonts, locale); }
     int32_t GetMenuWidth() const { return m_menuWidth; }
     int32_t GetMenuHeight() const { return m_menuHeight; }
 

@@ -5,6 +5,7 @@
 #include "Game/GameLanguages.h"
 #include "HUD/CFont.h"
 #include "HUD/SpriteClipRect.h"
+#include "HUD/WrappedText.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuSpriteAnim.h"
 #include "Menu/MenuSpriteBlend.h"
@@ -324,6 +325,28 @@ void CMenuSlide::GetTextBoxLimits(int32_t index, int32_t& left, int32_t& right) 
     right = text != nullptr ? text->boxRight : 0;
 }
 
+int32_t CMenuSlide::GetTextBoxWidth(int32_t index) const {
+    const SMenuSlideText* text = TextAt(index);
+    return text != nullptr ? std::max(text->boxWidth, 0) : 0;
+}
+
+CFont* CMenuSlide::GetDrawFont(int32_t index) const {
+    if (TextAt(index) == nullptr) {
+        return nullptr;
+    }
+    return m_fontOverride != nullptr ? m_fontOverride : GetTextFont(index);
+}
+
+bool CMenuSlide::FitTextToBox(int32_t index, const std::string& text) {
+    const int32_t width = GetTextBoxWidth(index);
+    CFont* font = GetDrawFont(index);
+    if (width <= 0 || font == nullptr) {
+        return false;
+    }
+    SetTextCustom(index, WrapTextToWidth(*font, text, width));
+    return true;
+}
+
 int32_t CMenuSlide::IndexOfChildById(int32_t id) const {
     const std::vector<IMenuObject*>& children = GetChildren();
     for (size_t i = 0; i < children.size(); ++i) {
@@ -434,10 +457,9 @@ void CMenuSlide::DrawTexts(int alpha) {
         if (m_scrollingTexts) {
             font->SetScrollSpeed(kSlideMarqueeSpeed);
             const int64_t clock = GetVisual() != nullptr ? GetVisual()->GetClock() : 0;
-            font->DrawStringScrolling(shown, x, y, anchor, clock,
-                                      static_cast<int>(m_x + k * static_cast<float>(text.boxLeft)),
-                                      static_cast<int>(m_x + k * static_cast<float>(text.boxRight)), 255, 0,
-                                      CFont::kWholeText, nullptr);
+            font->DrawStringScrolling(
+                shown, x, y, anchor, clock, static_cast<int>(m_x + k * static_cast<float>(text.boxLeft)),
+                static_cast<int>(m_x + k * static_cast<float>(text.boxRight)), 255, 0, CFont::kWholeText, nullptr);
         } else {
             font->DrawString(shown, x, y, anchor, alpha, 0, CFont::kWholeText, nullptr, false);
         }

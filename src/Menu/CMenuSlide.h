@@ -128,6 +128,13 @@ public:
     CFont* GetTextFont(int32_t index) const;
     // The box limits of the text; both 0 outside the texts.
     void GetTextBoxLimits(int32_t index, int32_t& left, int32_t& right) const;
+    // The width of the text's box (from its place to the box's right); 0 outside the texts or without a box.
+    int32_t GetTextBoxWidth(int32_t index) const;
+    // The text wrapped into the box's width with the font it is drawn in becomes the text's own. False,
+    // changing nothing, when the box has no width or there is no font to measure with.
+    bool FitTextToBox(int32_t index, const std::string& text);
+    // The font the text is drawn in: the slide's override, else its menu font; null outside the texts.
+    CFont* GetDrawFont(int32_t index) const;
 
     // The first child with that widget id, or -1.
     int32_t IndexOfChildById(int32_t id) const;
@@ -169,7 +176,9 @@ public:
     void SetScrollingTexts(bool scrolling) { m_scrollingTexts = scrolling; }
     void SetPressedAnim(int32_t anim) { m_pressedAnim = anim; }
     int32_t GetPressedAnim() const { return m_pressedAnim; }
+    // Null gives every text its own menu font back.
     void SetFontOverride(CFont* font) { m_fontOverride = font; }
+    CFont* GetFontOverride() const { return m_fontOverride; }
     const std::vector<SMenuSlideText>& GetTexts() const { return m_texts; }
     const std::vector<SMenuSlideColorFrame>& GetColorFrames() const { return m_colourFrames; }
     const std::vector<SMenuSlideIcon>& GetIcons() const { return m_icons; }

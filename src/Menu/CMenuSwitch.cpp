@@ -104,6 +104,10 @@ void CMenuSwitch::SetOn(bool on) {
     }
 }
 
+void CMenuSwitch::SelectByKey(int32_t key) {
+    SetOn(key == m_onTextId || key != m_offTextId);
+}
+
 void CMenuSwitch::OnCommand(const std::string& command, int /*value*/) {
     if (command == "SwitchOn") {
         SetOn(true);

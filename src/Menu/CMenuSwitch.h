@@ -65,6 +65,9 @@ public:
     virtual void ApplyTemplate(const CTemplateMenuSwitch& record);
     // No hook, no sound: the animation follows the new state without leaving rest or press.
     void SetOn(bool on);
+    // The switch's two options are its texts, "on" first: the option whose text has that string id is
+    // selected (silently, as SetOn); the first ("on") when neither has it.
+    void SelectByKey(int32_t key);
 
     bool IsOn() const { return m_on; }
     int32_t GetState() const { return m_state; }

@@ -31,6 +31,8 @@ public:
     virtual void ApplyTemplate(const CTemplateMenuTexturePreview& record);
     // Holds the new texture (null hides the picture) before letting the old one go.
     virtual void SetTexture(vantor::video::ITexture* texture);
+    // The parameter's texture becomes the picture's.
+    void SetKindParameter(const SMenuKindParameter& parameter) override { SetTexture(parameter.texture); }
     // Relative to the visual's place.
     virtual void SetPosition(int32_t x, int32_t y);
     virtual void SetSize(int32_t width, int32_t height);

@@ -20,8 +20,9 @@ int32_t s_nextCloneId = IMenuObject::kFirstCloneId;
 IMenuObject::IMenuObject(int32_t kind) : m_kind(kind) {}
 
 IMenuObject::IMenuObject(const IMenuObject& other)
-    : m_kind(other.m_kind), m_id(other.m_id), m_parent(other.m_parent), m_enabled(other.m_enabled),
-      m_visible(other.m_visible), m_visual(other.m_visual != nullptr ? other.m_visual->Clone(this) : nullptr) {}
+    : m_kind(other.m_kind), m_id(other.m_id), m_templateId(other.m_templateId), m_parent(other.m_parent),
+      m_enabled(other.m_enabled), m_visible(other.m_visible),
+      m_visual(other.m_visual != nullptr ? other.m_visual->Clone(this) : nullptr) {}
 
 IMenuObject::~IMenuObject() {
     CMenuWalk::Forget(*this);
@@ -33,6 +34,7 @@ IMenuObject::~IMenuObject() {
 }
 
 void IMenuObject::InitClone() {
+    m_templateId = GetTemplateId();
     m_id = s_nextCloneId++;
 }
 
@@ -42,6 +44,10 @@ void IMenuObject::ResetCloneCounter() {
 
 IMenuObject* IMenuObject::FindObject(int32_t id) {
     return m_id == id ? this : nullptr;
+}
+
+IMenuObject* IMenuObject::FindObjectFromTemplate(int32_t templateId) {
+    return GetTemplateId() == templateId ? this : nullptr;
 }
 
 CMenuContainer* IMenuObject::FindGroupById(int32_t id) {

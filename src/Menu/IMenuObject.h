@@ -11,6 +11,17 @@ class CDataStream;
 class CMenuContainer;
 class CMenuSpriteAnim;
 
+namespace vantor::video {
+class ITexture;
+}
+
+// The value of IMenuObject::SetKindParameter: each kind takes the field it knows (a picture its texture, a
+// button its greyed-out flag) and ignores the rest.
+struct SMenuKindParameter {
+    vantor::video::ITexture* texture = nullptr;
+    bool flag = false;
+};
+
 // The base of every object of the menus: widgets, containers (screens, lists, slides) and the 3-D menu
 // objects. It holds the object's identity (record kind and id), its place in the tree (the parent
 // container, not owned), the enabled and visible flags and its sprite visual (owned), and declares the
@@ -57,8 +68,14 @@ public:
     virtual void SetParent(CMenuContainer* parent) { m_parent = parent; }
     virtual void SetEnabled(bool enabled) { m_enabled = enabled; }
     virtual void SetVisible(bool visible) { m_visible = visible; }
+    // The kind's own setting: a picture widget shows the texture, a button greys out by the flag; other
+    // kinds ignore it.
+    virtual void SetKindParameter(const SMenuKindParameter& /*parameter*/) {}
     // This object when its id matches, else null.
     virtual IMenuObject* FindObject(int32_t id);
+    // This object when it is, or was copied from, the object of that designer id; else null. Copies
+    // answer to their prototype's id, since InitClone gives them ids of their own.
+    virtual IMenuObject* FindObjectFromTemplate(int32_t templateId);
     // Only containers answer.
     virtual CMenuContainer* FindGroup(int32_t /*id*/) { return nullptr; }
 
@@ -82,6 +99,8 @@ public:
     int32_t GetKind() const { return m_kind; }
     int32_t GetId() const { return m_id; }
     void SetId(int32_t id) { m_id = id; }
+    // The designer id this object was copied from: its own id for an object read from the menus.
+    int32_t GetTemplateId() const { return m_templateId >= 0 ? m_templateId : m_id; }
     CMenuContainer* GetParent() const { return m_parent; }
     bool IsEnabled() const { return m_enabled; }
     bool IsVisible() const { return m_visible; }
@@ -109,6 +128,8 @@ private:
 
     int32_t m_kind;
     int32_t m_id = -1;
+    // -1 until the first InitClone, which keeps the id it replaces.
+    int32_t m_templateId = -1;
     CMenuContainer* m_parent = nullptr;
     bool m_enabled = false;
     bool m_visible = true;

@@ -1,6 +1,7 @@
 // The animated button: touches move it between idle, active and pressed; the click comes at the pressed
 // animation's end; records without a font are refused.
 #include "Menu/CMenuAnimatedButton.h"
+#include "Menu/MenuWidgetText.h"
 
 #include "Data/CDataStream.h"
 #include "HUD/CSprite.h"
@@ -141,6 +142,26 @@ TEST_F(MenuAnimatedButtonTest, CommandsHighlightRelabelAndDisable) {
     EXPECT_FALSE(button->IsEnabled());
     button->OnTouchBegan(kInX, kInY);
     EXPECT_EQ(button->GetState(), CMenuAnimatedButton::kIdle) << "a disabled button takes no touch";
+}
+
+// A tab row marks its selected tab by one frame on every state, the others by none; the kind parameter greys a
+// button out without disabling it.
+TEST_F(MenuAnimatedButtonTest, StateFramesAndTheGreyOutFlag) {
+    CMenuAnimatedButton* button = AddButton(false);
+    button->SetState(CMenuAnimatedButton::kIdle);
+    for (const int32_t frame : {0, -1}) {
+        button->SetStateFrames(frame);
+        for (int32_t state = CMenuAnimatedButton::kEnter; state <= CMenuAnimatedButton::kExit; ++state) {
+            EXPECT_EQ(button->GetStateAnimation(state), frame) << state;
+        }
+        EXPECT_EQ(button->GetVisual()->GetAnimation(), frame);
+    }
+    button->SetEnabled(true);
+    button->SetKindParameter({.flag = true});
+    EXPECT_EQ(button->GetVisual()->GetColour(), menutext::ColourWord(menutext::kGrey));
+    EXPECT_TRUE(button->IsEnabled());
+    button->SetKindParameter({.flag = false});
+    EXPECT_EQ(button->GetVisual()->GetColour(), menutext::ColourWord(menutext::kWhite));
 }
 
 TEST_F(MenuAnimatedButtonTest, ARecordWithoutAFontIsRefusedAndTheNextOneReads) {
