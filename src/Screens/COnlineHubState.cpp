@@ -2,12 +2,14 @@
 
 #include "Game/CGame.h"
 #include "Menu/CMenuManager.h"
+#include "Menu/IMenuObject.h"
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Screens/CCreateMatchState.h"
 #include "Screens/CQuickMatchState.h"
 #include "Screens/CRoomListState.h"
 #include "Screens/CTournamentState.h"
+#include "Screens/OwnOnlineAvatar.h"
 #include "Screens/WaitingRoomWidgets.h"
 
 int32_t COnlineHubState::TournamentCount() {
@@ -21,9 +23,12 @@ void COnlineHubState::Update() {
     if (CheckConnectionLost() != 0) {
         return;
     }
-    // No avatar of the player's own is fetched yet: the placeholder stands in.
-    waiting_room::SetVisible(waiting_room::Find(kAvatarPicture), false);
-    waiting_room::SetVisible(waiting_room::Find(kAvatarPlaceholder), true);
+    // The player's own avatar once the sign-in fetched it, else the placeholder.
+    ShowOwnOnlineAvatar(waiting_room::Find(kAvatarPicture), waiting_room::Find(kAvatarPlaceholder));
+    // Without tournaments their button is greyed out (it still answers, with the no-tournaments screen).
+    if (IMenuObject* tournaments = waiting_room::Find(kTournamentsButton)) {
+        tournaments->SetKindParameter({.flag = TournamentCount() < 1});
+    }
 
     CStateStack& stack = GetGame()->GetStateStack();
     CMenuManager* menus = CMenuManager::Get();
@@ -94,6 +99,10 @@ void COnlineHubState::LeaveOnlineLayer() {
     COnlineHub* hub = COnlineHub::Get();
     if (hub == nullptr) {
         return;
+    }
+    // The account's running exchange is dropped; the sign-in itself stays.
+    if (CKelvo* account = hub->GetKelvo()) {
+        account->Cancel(true);
     }
     CLobbySkin& lobby = hub->GetLobby();
     lobby.SetState(CLobbySkin::kStateLoggingOut, CLobbySkin::kStateIdle);

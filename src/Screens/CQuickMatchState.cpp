@@ -19,23 +19,6 @@ namespace {
 constexpr int32_t kQuickTimeLimit = 10;
 constexpr int32_t kQuickMaxPlayers = 12;
 
-// The frag limit of a quick match by mode; modes above 5 keep the manager's.
-int32_t QuickFragLimit(int32_t mode, int32_t current) {
-    switch (mode) {
-    case 0:
-        return 15;
-    case 1:
-    case 5:
-        return 30;
-    case 2:
-    case 3:
-    case 4:
-        return 3;
-    default:
-        return current;
-    }
-}
-
 int32_t SelectedGameMode() {
     CMenuManager* menus = CMenuManager::Get();
     return menus != nullptr ? menus->GetMatchSelection().gameMode : 0;
@@ -53,6 +36,22 @@ int32_t LevelTableSize() {
 }
 
 } // namespace
+
+int32_t CQuickMatchState::FragLimitForMode(int32_t mode, int32_t current) {
+    switch (mode) {
+    case 0:
+        return 15;
+    case 1:
+    case 5:
+        return 30;
+    case 2:
+    case 3:
+    case 4:
+        return 3;
+    default:
+        return current;
+    }
+}
 
 int32_t CQuickMatchState::ChooseRoom(const std::vector<SRoomChoice>& rooms, int32_t ownLevel, int32_t levelCount) {
     for (int32_t tolerance = 0; tolerance < levelCount; ++tolerance) {
@@ -159,7 +158,7 @@ void CQuickMatchState::HostRoom() {
     options.mpLevel = map;
     options.gameMode = mode;
     options.timeLimit = kQuickTimeLimit;
-    options.scoreLimit = QuickFragLimit(mode, multiplayer->GetScoreLimit());
+    options.scoreLimit = FragLimitForMode(mode, multiplayer->GetScoreLimit());
     options.maxPlayers = kQuickMaxPlayers;
     options.aimAssist = true;
     options.autoBalance = true;

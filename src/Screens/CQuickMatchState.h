@@ -17,6 +17,8 @@ public:
         std::vector<int32_t> memberLevels;
         int32_t players = 0;
     };
+    // The frag limit of a hosted quick match by game mode; modes above 5 keep the current one.
+    static int32_t FragLimitForMode(int32_t mode, int32_t current);
     // The room to join: at the smallest tolerance t (0 up to levelCount - 1) at which any room has a member
     // whose level is within t of the player's, the room with the most such members, of equal ones the one
     // with fewer players, then the earlier. -1 when none.

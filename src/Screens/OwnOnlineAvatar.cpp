@@ -1,6 +1,6 @@
 #include "Screens/OwnOnlineAvatar.h"
 
-#include "Menu/CMenuTexturePreview.h"
+#include "Menu/IMenuObject.h"
 #include "Multiplayer/GameMpManager.h"
 
 vantor::Ptr<vantor::video::ITexture> FindOwnOnlineAvatar() {
@@ -8,10 +8,10 @@ vantor::Ptr<vantor::video::ITexture> FindOwnOnlineAvatar() {
     return manager != nullptr ? manager->GetOwnAvatarTexture() : nullptr;
 }
 
-void ShowOwnOnlineAvatar(CMenuTexturePreview* picture, IMenuObject* placeholder) {
+void ShowOwnOnlineAvatar(IMenuObject* picture, IMenuObject* placeholder) {
     const vantor::Ptr<vantor::video::ITexture> avatar = FindOwnOnlineAvatar();
     if (picture != nullptr) {
-        picture->SetTexture(avatar.get());
+        picture->SetKindParameter({.texture = avatar.get()});
         picture->SetVisible(avatar != nullptr);
     }
     if (placeholder != nullptr) {

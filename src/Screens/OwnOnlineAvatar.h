@@ -6,11 +6,10 @@ namespace vantor::video {
 class ITexture;
 }
 
-class CMenuTexturePreview;
 class IMenuObject;
 
 // The player's own avatar, fetched by the online sign-in; null without one.
 vantor::Ptr<vantor::video::ITexture> FindOwnOnlineAvatar();
-// The own avatar as the online screens show it: the picture with the texture while there is one, else the
-// placeholder. Either widget may be missing.
-void ShowOwnOnlineAvatar(CMenuTexturePreview* picture, IMenuObject* placeholder);
+// The own avatar as the online screens show it: the picture given the texture (its kind parameter) and shown
+// while there is one, else the placeholder. Either widget may be missing.
+void ShowOwnOnlineAvatar(IMenuObject* picture, IMenuObject* placeholder);

@@ -7,7 +7,13 @@
 #include "Screens/CRoomListState.h"
 #include "Screens/MatchInvite.h"
 #include "Objects/Records/CComponentMPLevelXPTable.h"
+#include "Screens/OnlineAvatarPicture.h"
 #include "Screens/RoomSettingsText.h"
+#include "BKXPlayer/src/Online/Base64.h"
+#include "Menu/CMenuSpriteAnim.h"
+#include "Menu/MenuWidgetText.h"
+#include "tools/vantor/PngFileWriter.h"
+#include "vantor/video/ITexture.h"
 #include "tests/src/Screens/WaitingRoomFixture.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/LobbyStandIn.h"
@@ -206,6 +212,13 @@ TEST(CQuickMatchChoice, TheNearestRoomWithMostNearMembersThenFewerPlayersThenThe
     }
 }
 
+TEST(CQuickMatchFragLimit, ModesOneAndFiveGoToThirtyTwoToFourToThreeAndLaterModesKeepTheirs) {
+    const int32_t limits[] = {15, 30, 3, 3, 3, 30, 77, 77};
+    for (int32_t mode = 0; mode < 8; ++mode) {
+        EXPECT_EQ(CQuickMatchState::FragLimitForMode(mode, 77), limits[mode]) << mode;
+    }
+}
+
 TEST_F(OnlineHubTest, TwoEmptyListsMakeThePlayerHostAQuickMatch) {
     Selection().gameMode = 0;
     game->GetStateStack().PushState(new COnlineHubState);
@@ -252,6 +265,28 @@ TEST_F(OnlineHubTest, TournamentsWithoutAnyShowTheirScreenAndTheHubStays) {
     EXPECT_NE(Top<COnlineHubState>(), nullptr);
     EXPECT_TRUE(Top<COnlineHubState>()->IsType(50));
     EXPECT_EQ(menus->GetScreenHistory().back(), COnlineHubState::kNoTournamentsScreen);
+}
+
+TEST_F(OnlineHubTest, TheHubShowsTheOwnAvatarAndGreysTheTournamentsOutWithoutAny) {
+    game->GetStateStack().PushState(new COnlineHubState);
+    Frames();
+    auto& picture = Get<CMenuTexturePreview>(COnlineHubState::kAvatarPicture);
+    EXPECT_FALSE(picture.IsVisible());
+    EXPECT_TRUE(Widget(COnlineHubState::kAvatarPlaceholder).IsVisible());
+    EXPECT_EQ(Get<CMenuAnimatedButton>(COnlineHubState::kTournamentsButton).GetVisual()->GetColour(),
+              menutext::ColourWord(menutext::kGrey));
+
+    const tools::PngFileWriter png(2, 2, 2, 8, {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255});
+    const vantor::Ptr<vantor::video::ITexture> avatar = MakeOnlineAvatarTexture("|" + Base64Encode(png.write()), "own");
+    ASSERT_NE(avatar, nullptr);
+    session.SetOwnAvatarTexture(avatar);
+    Frames();
+    EXPECT_EQ(picture.GetTexture(), avatar.get());
+    EXPECT_TRUE(picture.IsVisible());
+    EXPECT_FALSE(Widget(COnlineHubState::kAvatarPlaceholder).IsVisible());
+    session.SetOwnAvatarTexture(nullptr);
+    Frames();
+    EXPECT_EQ(picture.GetTexture(), nullptr);
 }
 
 TEST_F(OnlineHubTest, OnlyTheFirstKnownCommandOfAFrameActs) {

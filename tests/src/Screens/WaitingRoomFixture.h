@@ -4,6 +4,7 @@
 // the room list, the server list and the rooms, and the screens they switch to, the catalogue six multiplayer levels whose names
 // are texts 300 to 305, and the session is the fixture's (a client or host transport the test shapes).
 #include "Menu/CMenuTable.h"
+#include "Menu/CMenuTexturePreview.h"
 #include "Multiplayer/Comms.h"
 #include "tests/src/Screens/MenuCommandsFixture.h"
 
@@ -36,9 +37,14 @@ protected:
             writer.AddWidget(CMenuAnimatedButton::kKind, LabelButton(buttonId, 1));
         }
         for (const int32_t textId :
-             {150614, 150622, 150624, 150626, 150627, 150412, 150414, 150417, 150418, 150385, 150095, 245189}) {
+             {150614, 150622, 150624, 150626, 150627, 150412, 150414, 150417, 150418, 150385, 245189}) {
             writer.AddWidget(CMenuText::kKind, TextWidget(textId));
         }
+        // The hub's avatar picture.
+        CTemplateMenuTexturePreview picture;
+        picture.id = 150095;
+        picture.parentId = kScreenId;
+        writer.AddWidget(CMenuTexturePreview::kKind, picture);
         writer.AddWidget(CMenuSwitch::kKind, SwitchWidget(150391));
         for (const int32_t screenId :
              {150618, 8132, 150178, 8533, 8560, 8564, 8687, 150408, 8118, 150750, 150778, 8006, 150108, 8525}) {
