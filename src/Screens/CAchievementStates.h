@@ -26,6 +26,10 @@ private:
 class CAchievementCategoryState : public CAchievementScreenState {
 public:
     static constexpr int32_t kCountWidget = 245049;
+    // The list: per achievement a separator row, then an item row (column 0 the title, 1 "tier/5").
+    static constexpr int32_t kListWidget = 245042;
+    static constexpr int32_t kSeparatorRowTemplate = 245045;
+    static constexpr int32_t kItemRowTemplate = 245043;
 
     explicit CAchievementCategoryState(int32_t category) : m_category(category) {}
     int32_t GetCategory() const { return m_category; }
@@ -40,14 +44,21 @@ private:
     std::vector<int32_t> m_shownAchievementIds;
 };
 
-// The special achievements (category 7).
+// The special achievements (category 7): per achievement a separator row, then an item row with the title,
+// the description fitted into its column and the first tier's reward, and a check widget shown once it is
+// unlocked.
 class CAchievementSpecialState : public CAchievementScreenState {
 public:
+    static constexpr int32_t kListWidget = 245093;
+    static constexpr int32_t kSeparatorRowTemplate = 245096;
+    static constexpr int32_t kItemRowTemplate = 245094;
+    static constexpr int32_t kCheckWidget = 245113;
+
     explicit CAchievementSpecialState(int32_t category) : m_category(category) {}
     int32_t GetCategory() const { return m_category; }
 
 protected:
-    void Fill() override {}
+    void Fill() override;
 
 private:
     int32_t m_category = 0;

@@ -5,9 +5,13 @@
 #include "Device/ScreenSize.h"
 #include "Game/GameLanguages.h"
 #include "IO/Network/WLan/Reachability.h"
+#include "Menu/CMenuList.h"
+#include "Menu/CMenuProgressBar.h"
+#include "Menu/CMenuSlide.h"
 #include "Objects/Records/CComponentAchievementData.h"
 #include "Progress/CPlayerStats.h"
 #include "tests/src/Screens/MenuCommandsFixture.h"
+#include "tools/menus/MenuRowLists.h"
 
 #include "platform/net/NetworkReachability.h"
 
@@ -18,8 +22,9 @@
 
 namespace {
 
-// Achievements 0 to 3: categories 1, 1, 1 and 2; tier t of each at threshold 10 t, reward 100 t + k, title key
-// "K<100 + k>" (text "S<100 + k>"). The counters: 0 at 50 (every tier), 1 at 25, 2 and 3 at 0.
+// Achievements 0 to 5: categories 1, 1, 1, 2, 7 and 7; tier t of each at threshold 10 t, reward 100 t + k, title
+// key "K<100 + k>" (text "S<100 + k>"), description key "K200". The counters: 0 at 50 (every tier), 1 at 25, the
+// others at 0; achievement 4 is unlocked.
 class CAchievementStatesTest : public menucommandstest::MenuCommandsTest {
 protected:
     void SetUp() override {
@@ -28,10 +33,10 @@ protected:
         platform::net::ScriptReachabilityFlags("169.254.0.0", platform::net::kReachabilityFlagReachable |
                                                                   platform::net::kReachabilityFlagIsDirect);
         CComponentAchievementData definitions;
-        for (int32_t k = 0; k < 4; ++k) {
+        for (int32_t k = 0; k < 6; ++k) {
             CContainerAchievements definition;
             definition.id = k;
-            definition.values[1] = k < 3 ? 1 : 2;
+            definition.values[1] = k < 3 ? 1 : (k == 3 ? 2 : 7);
             for (int32_t tier = 1; tier <= 5; ++tier) {
                 definition.values[static_cast<size_t>(2 * tier)] = 10 * tier;
                 definition.values[static_cast<size_t>(2 * tier + 1)] = 100 * tier + k;
@@ -45,7 +50,7 @@ protected:
         for (int i = 2; i < 70; ++i) {
             text += "0|";
         }
-        ASSERT_TRUE(stats.ParseText(text + std::string(96, '0')));
+        ASSERT_TRUE(stats.ParseText(text + "00001" + std::string(91, '0')));
 
         CMenusWriter writer;
         writer.AddScreen(kScreenId).AddWidget(CMenuText::kKind, TextWidget(CAchievementCategoryState::kCountWidget));
@@ -53,9 +58,34 @@ protected:
         for (int32_t slot = 0; slot < 5; ++slot) {
             writer.AddWidget(CMenuText::kKind, TextWidget(CAchievementDetailsState::kTierRewardWidget + slot));
             writer.AddWidget(CMenuText::kKind, TextWidget(CAchievementDetailsState::kTierCountWidget + slot));
+            CTemplateMenuProgressBar bar;
+            bar.id = CAchievementDetailsState::kTierBarWidget + slot;
+            bar.parentId = kScreenId;
+            writer.AddWidget(CMenuProgressBar::kKind, bar);
         }
+        tools::AddRowList(writer, CAchievementCategoryState::kListWidget, kScreenId);
+        tools::AddRowTemplate(writer, CAchievementCategoryState::kSeparatorRowTemplate,
+                              CAchievementCategoryState::kListWidget, 0);
+        tools::AddRowTemplate(writer, CAchievementCategoryState::kItemRowTemplate,
+                              CAchievementCategoryState::kListWidget, 2);
+        tools::AddRowList(writer, CAchievementSpecialState::kListWidget, kScreenId);
+        tools::AddRowTemplate(writer, CAchievementSpecialState::kSeparatorRowTemplate,
+                              CAchievementSpecialState::kListWidget, 0);
+        tools::AddRowTemplate(writer, CAchievementSpecialState::kItemRowTemplate, CAchievementSpecialState::kListWidget,
+                              3);
+        tools::AddRowText(writer, CAchievementSpecialState::kCheckWidget, CAchievementSpecialState::kItemRowTemplate);
         LoadMenus(writer);
+        ResolveLists();
     }
+    // The lists' row templates take their columns when their screen is shown.
+    void ResolveLists() {
+        for (const int32_t id : {CAchievementCategoryState::kListWidget, CAchievementSpecialState::kListWidget}) {
+            if (auto* list = dynamic_cast<CMenuList*>(menus->FindWidget(id))) {
+                list->PostLoad();
+            }
+        }
+    }
+    CMenuList& List(int32_t id) { return Get<CMenuList>(id); }
     void TearDown() override {
         platform::net::ClearReachabilityScript();
         Reachability::resetSharedReachability();
@@ -71,7 +101,8 @@ TEST_F(CAchievementStatesTest, ACategoryListsItsAchievementsAndCountsTheComplete
         int32_t category;
         std::vector<int32_t> shown;
         const char* count;
-    } cases[] = {{1, {0, 1, 2}, "1 / 3"}, {2, {3}, "0 / 1"}, {5, {}, "0 / 0"}};
+        std::vector<std::string> tiers;
+    } cases[] = {{1, {0, 1, 2}, "1 / 3", {"5/5", "2/5", "0/5"}}, {2, {3}, "0 / 1", {"0/5"}}, {5, {}, "0 / 0", {}}};
     CStateStack& stack = game->GetStateStack();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.category);
@@ -81,6 +112,17 @@ TEST_F(CAchievementStatesTest, ACategoryListsItsAchievementsAndCountsTheComplete
         stack.UpdateTop();
         EXPECT_EQ(screen->GetShownAchievementIds(), c.shown);
         EXPECT_EQ(Shown(CAchievementCategoryState::kCountWidget), c.count);
+        // A separator and an item row per achievement: the title, then "tier/5".
+        CMenuList& list = List(CAchievementCategoryState::kListWidget);
+        ASSERT_EQ(list.GetRowCount(), static_cast<int32_t>(2 * c.shown.size()));
+        for (size_t item = 0; item < c.shown.size(); ++item) {
+            const CMenuSlide* separator = list.GetRow(static_cast<int32_t>(2 * item));
+            const CMenuSlide* row = list.GetRow(static_cast<int32_t>(2 * item + 1));
+            EXPECT_EQ(separator->GetTemplateId(), CAchievementCategoryState::kSeparatorRowTemplate);
+            EXPECT_EQ(row->GetTemplateId(), CAchievementCategoryState::kItemRowTemplate);
+            EXPECT_EQ(row->GetTextCustom(0), "S" + std::to_string(100 + c.shown[item]));
+            EXPECT_EQ(row->GetTextCustom(1), c.tiers[item]);
+        }
         Run("second = Menu_GetAchievementIdFromSelection(2)");
         EXPECT_EQ(Number("second"), c.shown.size() >= 2 ? c.shown[1] : -1);
 
@@ -96,6 +138,33 @@ TEST_F(CAchievementStatesTest, ACategoryListsItsAchievementsAndCountsTheComplete
     }
 }
 
+// The special list: title, the description (its string id, the box having no size here), the first tier's
+// reward, and the check widget of item k (row 1 + 2 k) shown exactly when it is unlocked.
+TEST_F(CAchievementStatesTest, TheSpecialListShowsEachAwardWithItsUnlockedCheck) {
+    CMenuList& list = List(CAchievementSpecialState::kListWidget);
+    list.AddRowFromTemplate(CAchievementSpecialState::kItemRowTemplate);
+    game->GetStateStack().PushState(new CAchievementSpecialState(7));
+    game->GetStateStack().UpdateTop();
+    ASSERT_EQ(list.GetRowCount(), 4) << "the rows of before went";
+    const struct {
+        int32_t achievement;
+        bool unlocked;
+    } items[] = {{4, true}, {5, false}};
+    for (int32_t item = 0; item < 2; ++item) {
+        SCOPED_TRACE(item);
+        const int32_t rowIndex = 1 + 2 * item;
+        const CMenuSlide* row = list.GetRow(rowIndex);
+        EXPECT_EQ(row->GetTextCustom(0), "S" + std::to_string(100 + items[item].achievement));
+        EXPECT_EQ(row->GetTextStringId(1), 200);
+        EXPECT_EQ(row->GetTextCustom(2), std::to_string(100 + items[item].achievement));
+        IMenuObject* check = list.FindRowWidget(rowIndex, CAchievementSpecialState::kCheckWidget);
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->IsVisible(), items[item].unlocked);
+        EXPECT_EQ(list.FindRowWidget(rowIndex - 1, CAchievementSpecialState::kCheckWidget), nullptr)
+            << "separators have none";
+    }
+}
+
 TEST_F(CAchievementStatesTest, TheDetailsShowEachTiersRewardAndTheCounterUpToItsThreshold) {
     game->GetStateStack().PushState(new CAchievementDetailsState(1));
     game->GetStateStack().UpdateTop();
@@ -104,6 +173,10 @@ TEST_F(CAchievementStatesTest, TheDetailsShowEachTiersRewardAndTheCounterUpToIts
     for (int32_t slot = 0; slot < 5; ++slot) {
         EXPECT_EQ(Shown(CAchievementDetailsState::kTierCountWidget + slot), counts[slot]) << slot;
         EXPECT_EQ(Shown(CAchievementDetailsState::kTierRewardWidget + slot), std::to_string(100 * (slot + 1) + 1));
+        // Tiers 1 and 2 are reached with the counter past their thresholds: full bars.
+        const float progress[] = {1.0f, 1.0f, 25.0f / 30.0f, 25.0f / 40.0f, 0.5f};
+        EXPECT_FLOAT_EQ(Get<CMenuProgressBar>(CAchievementDetailsState::kTierBarWidget + slot).GetProgress(),
+                        progress[slot]);
     }
 }
 
