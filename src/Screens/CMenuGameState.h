@@ -56,9 +56,3 @@ class COnlineMenuDrivenState : public CMenuDrivenState {
 public:
     void Update() override;
 };
-
-// The in-app store's item list.
-class CStoreState : public COnlineMenuDrivenState {};
-
-// The player's friends on the online service.
-class CFriendsListState : public COnlineMenuDrivenState {};

@@ -5,6 +5,8 @@
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Screens/CConnectionLostState.h"
+#include "Screens/CFriendsListState.h"
+#include "Screens/CStoreState.h"
 #include "Screens/StateTypeIds.h"
 #include "tests/src/Screens/CountingState.h"
 #include "tests/src/Screens/ScreensTestGame.h"
@@ -86,9 +88,9 @@ TEST(CMenuGameStateTest, LostConnectionsBecomeTheConnectionLostScreenOfTheirKind
     Reachability::resetSharedReachability();
 }
 
-// The store and the friends list stand in for their screens: with Wi-Fi gone they give way to the connection-lost
-// screen before anything else; with Wi-Fi on they pop on "PopState".
-TEST(CMenuGameStateTest, TheOnlineStandInsCheckTheConnectionBeforeTheirCommands) {
+// The store and the friends list: with Wi-Fi gone they give way to the connection-lost screen before anything
+// else; with Wi-Fi on they pop on "PopState".
+TEST(CMenuGameStateTest, TheStoreAndTheFriendsListCheckTheConnectionBeforeTheirCommands) {
     const struct {
         const char* name;
         gxGameState* (*make)();
