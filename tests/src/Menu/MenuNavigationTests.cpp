@@ -81,6 +81,17 @@ TEST_F(MenuNavigationTest, GotoCommandsPushStoreOrStepBack) {
     EXPECT_THAT(StackIds(), ElementsAre(3));
 }
 
+// The screens' own way to a screen runs the menus' command at once: "goto_screen:<id>", "prev_screen" for -1.
+TEST_F(MenuNavigationTest, GoingToAScreenByCommandRunsTheGotoCommandAtOnce) {
+    manager->GoToScreenByCommand(1);
+    manager->GoToScreenByCommand(12);
+    Settle();
+    EXPECT_THAT(StackIds(), ElementsAre(1, 12));
+    manager->GoToScreenByCommand(-1);
+    Settle();
+    EXPECT_THAT(StackIds(), ElementsAre(1));
+}
+
 TEST_F(MenuNavigationTest, APopupMovesOnlyItselfAndStepsBackAlone) {
     manager->GoToScreen(1);
     Settle();

@@ -356,6 +356,28 @@ TEST_F(MenuTableTest, IconsTakeTheFrameSizeAndTexturesAreCentred) {
     EXPECT_EQ(cell->iconY, (40 - 24) / 2);
 }
 
+// A row takes one of the record's four row frames by its style; a frame of its own, or a style outside them,
+// is no style.
+TEST_F(MenuTableTest, RowStylesNameTheRecordsRowFrames) {
+    CTemplateMenuTable record = Record();
+    record.rowFrames = {kRowFrame, kRowFrame, kRowFrame, kRowFrame};
+    CMenuTable* table = LoadTable(record);
+    ASSERT_NE(table, nullptr);
+    table->SetRowCount(2);
+    EXPECT_EQ(table->GetRowStyle(0), -1) << "a new row";
+    table->SetRowStyle(0, 2);
+    EXPECT_EQ(table->GetRowStyle(0), 2);
+    table->SetRowStyle(0, 4);
+    table->SetRowStyle(0, -1);
+    EXPECT_EQ(table->GetRowStyle(0), 2) << "only styles 0 to 3";
+    table->SetRowStyle(1, 0);
+    table->SetRowFrame(1, kRowFrame);
+    EXPECT_EQ(table->GetRowStyle(1), -1) << "a frame of its own";
+    EXPECT_EQ(table->GetRowStyle(2), -1);
+    EXPECT_EQ(table->GetRowStyle(-1), -1);
+    table->SetRowStyle(5, 1);
+}
+
 TEST_F(MenuTableTest, OutOfRangeIndicesAndAMissingRowFrameAreHarmless) {
     CMenuTable* table = TableWithRows(2);
     ASSERT_NE(table, nullptr);
