@@ -5,6 +5,7 @@
 #include "Menu/IMenuObject.h"
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Progress/CPlayerStats.h"
 #include "Screens/CCreateMatchState.h"
 #include "Screens/CQuickMatchState.h"
 #include "Screens/CRoomListState.h"
@@ -69,6 +70,10 @@ void COnlineHubState::Update() {
             return;
         }
         if (command == "ChangeState: Armory") {
+            // As the sign-in's way to the armory: the last match's pending coins are not paid on this visit.
+            if (CPlayerStats* stats = CPlayerStats::Get()) {
+                stats->SetPendingCoinReward(0);
+            }
             if (menus != nullptr) {
                 menus->GoToScreen(kArmoryScreen);
             }

@@ -7,6 +7,7 @@
 #include "Screens/CRoomListState.h"
 #include "Screens/MatchInvite.h"
 #include "Objects/Records/CComponentMPLevelXPTable.h"
+#include "Progress/CPlayerStats.h"
 #include "Screens/OnlineAvatarPicture.h"
 #include "Screens/RoomSettingsText.h"
 #include "BKXPlayer/src/Online/Base64.h"
@@ -287,6 +288,16 @@ TEST_F(OnlineHubTest, TheHubShowsTheOwnAvatarAndGreysTheTournamentsOutWithoutAny
     session.SetOwnAvatarTexture(nullptr);
     Frames();
     EXPECT_EQ(picture.GetTexture(), nullptr);
+}
+
+TEST_F(OnlineHubTest, TheArmoryDropsThePendingMatchCoinsAndPushesNothing) {
+    CPlayerStats stats;
+    stats.SetPendingCoinReward(40);
+    game->GetStateStack().PushState(new COnlineHubState);
+    Command("ChangeState: Armory");
+    EXPECT_EQ(stats.GetPendingCoinReward(), 0);
+    EXPECT_NE(Top<COnlineHubState>(), nullptr);
+    EXPECT_EQ(TopScreen(), COnlineHubState::kArmoryScreen);
 }
 
 TEST_F(OnlineHubTest, OnlyTheFirstKnownCommandOfAFrameActs) {
