@@ -7,8 +7,10 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Progress/CPlayerStats.h"
 #include "Screens/CCreateMatchState.h"
+#include "Screens/CLeaderboardState.h"
 #include "Screens/CQuickMatchState.h"
 #include "Screens/CRoomListState.h"
+#include "Screens/CSignatureState.h"
 #include "Screens/CTournamentState.h"
 #include "Screens/OwnOnlineAvatar.h"
 #include "Screens/WaitingRoomWidgets.h"
@@ -56,15 +58,21 @@ void COnlineHubState::Update() {
             stack.PushState(new CCreateMatchState);
             return;
         }
-        // The leaderboard, kill-signature and history screens come with their own work; until then a
-        // menu-driven state stands for each.
         if (command == "ChangeState: Leaderboard") {
-            stack.PushState(new COnlineMenuDrivenState);
+            stack.PushState(new CLeaderboardState);
             return;
         }
-        if (command == "ChangeState: Signature" || command == "ChangeState: History") {
+        if (command == "ChangeState: Signature") {
             if (menus != nullptr) {
-                menus->GoToScreen(command == "ChangeState: Signature" ? kSignatureScreen : kHistoryScreen);
+                menus->GoToScreen(kSignatureScreen);
+            }
+            stack.PushState(new CSignatureState);
+            return;
+        }
+        // The match history comes with its own work; until then a menu-driven state stands for it.
+        if (command == "ChangeState: History") {
+            if (menus != nullptr) {
+                menus->GoToScreen(kHistoryScreen);
             }
             stack.PushState(new COnlineMenuDrivenState);
             return;

@@ -1,6 +1,8 @@
 // The online hub, the quick match and the room list against the lobby stand-in on loopback: the lobby lists
 // the rooms the test gives and records every request.
 #include "Screens/CConnectionLostState.h"
+#include "Screens/CLeaderboardState.h"
+#include "Screens/CSignatureState.h"
 #include "Screens/COnlineHubState.h"
 #include "Screens/COnlineRoomState.h"
 #include "Screens/CQuickMatchState.h"
@@ -298,6 +300,17 @@ TEST_F(OnlineHubTest, TheArmoryDropsThePendingMatchCoinsAndPushesNothing) {
     EXPECT_EQ(stats.GetPendingCoinReward(), 0);
     EXPECT_NE(Top<COnlineHubState>(), nullptr);
     EXPECT_EQ(TopScreen(), COnlineHubState::kArmoryScreen);
+}
+
+TEST_F(OnlineHubTest, TheLeaderboardAndTheKillSignatureOpenTheirScreens) {
+    game->GetStateStack().PushState(new COnlineHubState);
+    Command("ChangeState: Leaderboard");
+    EXPECT_NE(Top<CLeaderboardState>(), nullptr);
+    game->GetStateStack().PopState();
+    Command("ChangeState: Signature");
+    EXPECT_NE(Top<CSignatureState>(), nullptr);
+    EXPECT_EQ(TopScreen(), COnlineHubState::kSignatureScreen);
+    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 1) << "over the hub";
 }
 
 TEST_F(OnlineHubTest, OnlyTheFirstKnownCommandOfAFrameActs) {
