@@ -34,6 +34,10 @@ protected:
     void SetUp() override {
         MenuWidgetTest::SetUp();
         UseSheet(RowSheet());
+        LoadRows();
+    }
+    // Screen 1 with the list and its two row templates, through a fresh manager.
+    void LoadRows() {
         CMenusWriter writer;
         writer.AddScreen(1);
         CTemplateMenuList record;
@@ -117,6 +121,28 @@ TEST_F(MenuListRowsTest, RowsStackDownwardsAndTheCurrentRowFollowsTheScroll) {
         list->ScrollByY(c.scroll - list->GetScrollY());
         EXPECT_EQ(list->GetCurrentRow(), c.current) << c.scroll;
     }
+}
+
+// The rows paint their frames one under the other inside the view (the default one, from (200, 200));
+// the templates never paint.
+TEST_F(MenuListRowsTest, RowsAreDrawnStackedAndTheTemplatesNever) {
+    RecordDraws();
+    LoadRows();
+    for (const int32_t rowTemplate : {kSeparatorRow, kItemRow, kItemRow}) {
+        ASSERT_NE(list->AddRowFromTemplate(rowTemplate), nullptr);
+    }
+    list->Update(0);
+    auto& draws = device->recorder->draws;
+    draws.clear();
+    list->Draw();
+    std::vector<int> tops;
+    for (const auto& draw : draws) {
+        if (draw.kind == tests::Recording2DDriver::kRectangle) {
+            tops.push_back(static_cast<int>(draw.destination.UpperLeftCorner.Y));
+        }
+    }
+    // The separator's picture, then each item's picture and its three marks.
+    EXPECT_EQ(tops, (std::vector<int>{200, 210, 210, 210, 210, 250, 250, 250, 250}));
 }
 
 // A column's box is the room from its place to the right of the module after next; a text wrapped into it
