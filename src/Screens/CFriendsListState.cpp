@@ -207,11 +207,13 @@ bool CFriendsListState::RunCommand(const vantor::core::stringc& command, CKelvo*
     CStateStack& stack = GetGame()->GetStateStack();
     const std::string text = command.c_str();
     if (text.rfind(kSelectFriendCommand, 0) == 0) {
-        // 1-based; 0, a number past the list and no number at all select nobody.
-        const int index = std::atoi(text.c_str() + std::char_traits<char>::length(kSelectFriendCommand));
+        // 1-based, read as atoi reads it but without its overflow (strtol saturates); 0, a number past the
+        // list and no number at all select nobody.
+        const long index =
+            std::strtol(text.c_str() + std::char_traits<char>::length(kSelectFriendCommand), nullptr, 10);
         const SSocialPanelLink& panel = GetSocialPanelLink();
         const char* name = account != nullptr && index >= 1 && index <= GetFriendCount()
-                               ? account->friends().GetFriendName(index - 1)
+                               ? account->friends().GetFriendName(static_cast<int>(index - 1))
                                : nullptr;
         if (name == nullptr || panel.makeState == nullptr) {
             return false;
