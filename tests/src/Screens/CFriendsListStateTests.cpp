@@ -224,8 +224,8 @@ TEST_F(CFriendsListStateTest, AvatarsAreFetchedOnceEachFromTheShownRowOnAndWrap)
 
 TEST_F(CFriendsListStateTest, SelectFriendOpensThePanelOfThatFriendInItsPlaceAndNothingOutsideTheList) {
     GiveFriends({{"Ann", 2}, {"Bo", 2}});
-    for (const char* command :
-         {"SelectFriend 0", "SelectFriend 3", "SelectFriend -1", "SelectFriend x", "SelectFriend 2000000000000"}) {
+    for (const char* command : {"SelectFriend 0", "SelectFriend 3", "SelectFriend -1", "SelectFriend x",
+                                "SelectFriend 2000000000000", "SelectFriend 4294967298"}) {
         SCOPED_TRACE(command);
         CFriendsListState& state = Push();
         Frames(1);
