@@ -5,8 +5,11 @@
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Screens/CCreateMatchState.h"
+#include "Screens/CLeaderboardState.h"
+#include "Screens/CMatchHistoryState.h"
 #include "Screens/CQuickMatchState.h"
 #include "Screens/CRoomListState.h"
+#include "Screens/CSignatureState.h"
 #include "Screens/CTournamentState.h"
 #include "Screens/WaitingRoomWidgets.h"
 
@@ -50,17 +53,22 @@ void COnlineHubState::Update() {
             stack.PushState(new CCreateMatchState);
             return;
         }
-        // The leaderboard, kill-signature and history screens come with their own work; until then a
-        // menu-driven state stands for each.
         if (command == "ChangeState: Leaderboard") {
-            stack.PushState(new COnlineMenuDrivenState);
+            stack.PushState(new CLeaderboardState);
             return;
         }
-        if (command == "ChangeState: Signature" || command == "ChangeState: History") {
+        if (command == "ChangeState: Signature") {
             if (menus != nullptr) {
-                menus->GoToScreen(command == "ChangeState: Signature" ? kSignatureScreen : kHistoryScreen);
+                menus->GoToScreen(kSignatureScreen);
             }
-            stack.PushState(new COnlineMenuDrivenState);
+            stack.PushState(new CSignatureState);
+            return;
+        }
+        if (command == "ChangeState: History") {
+            if (menus != nullptr) {
+                menus->GoToScreen(kHistoryScreen);
+            }
+            stack.PushState(new CMatchHistoryState);
             return;
         }
         if (command == "ChangeState: Armory") {
