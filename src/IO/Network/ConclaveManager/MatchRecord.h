@@ -12,13 +12,14 @@
 struct MH_Player {
     std::string name;
     uint8_t value1 = 0;
-    uint8_t evolveCount = 0;
     int32_t value2 = 0;
     int32_t value3 = 0;
     int32_t value4 = 0;
     int32_t value5 = 0;
     int32_t value6 = 0;
     int32_t value7 = 0;
+    // Last, so that the record's values keep their order in brace initialisers.
+    uint8_t evolveCount = 0;
 
     uint8_t team() const { return value1; }
     int32_t xp() const { return value2; }
