@@ -268,6 +268,21 @@ void CSocialPanelState::JoinFoundRoom() {
     if (CLevelCatalogue* catalogue = CLevelCatalogue::Get()) {
         catalogue->SetCurrentLevel(settings.Level());
     }
+    // The room's match settings become the multiplayer manager's.
+    if (GameMpManager* multiplayer = GameMpManager::Get()) {
+        SMatchSelection options;
+        options.mpLevel = settings.Level();
+        options.gameMode = settings.GameMode();
+        options.timeLimit = settings.TimeLimit();
+        options.scoreLimit = settings.ScoreLimit();
+        options.maxPlayers = settings.MaxPlayers();
+        options.aimAssist = settings.AimAssist();
+        options.weaponsStay = settings.WeaponsStay();
+        options.friendlyFire = settings.FriendlyFire();
+        options.autoBalance = settings.AutoBalance();
+        options.killChains = settings.KillChains();
+        multiplayer->ApplyMatchOptions(options);
+    }
     lobby.SetState(CLobbySkin::kStateJoiningRoom, CLobbySkin::kStateInLobby);
     lobby.JoinRoom(0, std::string());
     GoToSocialScreen(kRoomScreen);

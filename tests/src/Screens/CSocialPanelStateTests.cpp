@@ -262,6 +262,10 @@ TEST_F(CSocialPanelJoinTest, JoinMatchJoinsTheFoundRoomWithItsLevel) {
     EXPECT_FALSE(Enabled(CSocialPanelState::kAddFriendButton));
     ASSERT_TRUE(Pump([&] { return Top<COnlineRoomState>() != nullptr; }));
     EXPECT_EQ(catalogue->GetCurrentLevel(), 4);
+    EXPECT_EQ(session.GetGameMode(), 2) << "the room's settings are the match's";
+    EXPECT_EQ(session.GetTimeLimitMinutes(), 10);
+    EXPECT_EQ(session.GetScoreLimit(), 20);
+    EXPECT_EQ(session.GetMaxPlayers(), 8);
     EXPECT_EQ(TopScreen(), CSocialPanelState::kRoomScreen);
     EXPECT_EQ(state.GetJoinStep(), CSocialPanelState::kJoinIdle);
 }
