@@ -88,6 +88,12 @@ CSocialPanelState::CSocialPanelState(std::string name, CKelvo* account) : m_name
     }
 }
 
+CSocialPanelState::~CSocialPanelState() {
+    if (CPlayerStats* stats = CPlayerStats::Get(); stats != nullptr && !m_ownStatistics.empty()) {
+        stats->ParseText(m_ownStatistics);
+    }
+}
+
 CKelvo* CSocialPanelState::Account() const {
     if (m_account != nullptr) {
         return m_account;
@@ -324,6 +330,12 @@ bool CSocialPanelState::RunCommands() {
             const ConclaveManager* backEnd = ConclaveManager::Get();
             CPlayerStats* stats = CPlayerStats::Get();
             if (backEnd != nullptr && stats != nullptr && !backEnd->GetPlayerStatisticsText().empty()) {
+                // The achievement screens read the statistics object: it holds the other player's states
+                // while the panel is open, and the player's own come back with the panel, so that they are
+                // never saved or uploaded as the other's.
+                if (m_ownStatistics.empty()) {
+                    m_ownStatistics = stats->ToText();
+                }
                 stats->ParseText(backEnd->GetPlayerStatisticsText());
             }
             GoToSocialScreen(kAchievementsScreen);

@@ -44,6 +44,8 @@ public:
 
     // The account that fetches the avatar; null takes the online hub's.
     explicit CSocialPanelState(std::string name, CKelvo* account = nullptr);
+    // The player's own statistics come back if the panel showed another player's achievements.
+    ~CSocialPanelState() override;
 
     int Enter() override { return 1; }
     void Exit() override {}
@@ -78,4 +80,6 @@ private:
     bool m_avatarDone = false;
     bool m_avatarRequested = false;
     int32_t m_joinStep = kJoinIdle;
+    // The own statistics text while another player's achievements are loaded; empty otherwise.
+    std::string m_ownStatistics;
 };

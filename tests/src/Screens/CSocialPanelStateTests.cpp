@@ -183,7 +183,6 @@ TEST_F(CSocialPanelStateTest, CommandsAddInviteAndOpenTheOtherScreens) {
     EXPECT_EQ(backEnd.others.back(), "statistics Ann");
     game->GetStateStack().PopState();
 
-    backEnd.statisticsText.clear();
     Command("Achievements");
     EXPECT_EQ(TopScreen(), CSocialPanelState::kAchievementsScreen);
     ASSERT_NE(Top<CSocialPanelState>(), nullptr);
@@ -198,6 +197,28 @@ TEST_F(CSocialPanelStateTest, CommandsAddInviteAndOpenTheOtherScreens) {
         hub.GetMatchServices()->Update();
         return !hub.GetMatchServices()->messages().IsInFlight() && !hub.GetMatchServices()->matchWeb().IsInFlight();
     }));
+}
+
+TEST_F(CSocialPanelStateTest, AnotherPlayersAchievementsShowUntilThePanelGoes) {
+    CPlayerStats statistics;
+    CPlayerStats* stats = &statistics;
+    ASSERT_EQ(CPlayerStats::Get(), stats);
+    account.holdReplies = true;
+    const std::string own = stats->ToText();
+    std::string other = "7|";
+    for (int counter = 1; counter < 70; ++counter) {
+        other += "0|";
+    }
+    backEnd.statisticsText = other + std::string(96, '1');
+    Push("Ann");
+    ASSERT_TRUE(SettleWeb());
+    Command("Achievements");
+    EXPECT_EQ(TopScreen(), CSocialPanelState::kAchievementsScreen);
+    EXPECT_EQ(stats->GetStat(0), 7u) << "the achievement screens show Ann's";
+    EXPECT_TRUE(stats->IsAchieved(0));
+    Command("PopState");
+    EXPECT_EQ(Top<CSocialPanelState>(), nullptr);
+    EXPECT_EQ(stats->ToText(), own) << "the player's own statistics are back";
 }
 
 // --- Joining the player's room through the lobby stand-in ----------------------------------------------------
