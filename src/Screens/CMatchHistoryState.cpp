@@ -9,6 +9,7 @@
 #include "Screens/CommandIndex.h"
 #include "Screens/WaitingRoomWidgets.h"
 
+#include <array>
 #include <string>
 
 namespace {
@@ -19,6 +20,8 @@ constexpr int32_t kBestPlayerWord = 1265;
 constexpr int32_t kWonWord = 1264;
 constexpr int32_t kLostWord = 1263;
 constexpr int32_t kFrenchLanguage = 1;
+constexpr std::array<uint8_t, 4> kWonColour = {0, 255, 0, 255};
+constexpr std::array<uint8_t, 4> kLostColour = {255, 0, 0, 255};
 constexpr std::string_view kSelectSlide = "SelectSlide ";
 
 const char* HistoryString(int32_t id) {
@@ -100,7 +103,9 @@ void CMatchHistoryState::AddRow(const MH_Match& match) {
                             " / " + HistoryString(kFirstTeamWord) + separator + ": " +
                             std::to_string(match.firstTeamScore));
     m_list->SetCellText(row, 2, HistoryString(kBestPlayerWord) + separator + ": " + match.bestPlayerName);
-    m_list->SetCellText(row, 3, HistoryString(match.result == 1 ? kWonWord : kLostWord));
+    const bool won = match.result == 1;
+    m_list->SetCellText(row, 3, HistoryString(won ? kWonWord : kLostWord));
+    m_list->SetCellTextColour(row, 3, won ? kWonColour : kLostColour);
 }
 
 bool CMatchHistoryState::RunCommands() {

@@ -110,6 +110,8 @@ TEST_F(CMatchHistoryStateTest, RowsShowModeLevelScoresBestPlayerAndResult) {
     EXPECT_EQ(std::string(HistoryList().GetCellText(0, 2)), "S1265: best1");
     EXPECT_EQ(std::string(HistoryList().GetCellText(0, 3)), "S1264") << "record 1 was won";
     EXPECT_EQ(std::string(HistoryList().GetCellText(1, 3)), "S1263");
+    EXPECT_EQ(HistoryList().GetCell(0, 3)->textColour, (std::array<uint8_t, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(HistoryList().GetCell(1, 3)->textColour, (std::array<uint8_t, 4>{255, 0, 0, 255}));
 }
 
 TEST_F(CMatchHistoryStateTest, AnErrorReplyAddsNoRowAndEndsTheChain) {
