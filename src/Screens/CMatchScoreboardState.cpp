@@ -219,7 +219,7 @@ bool CMatchScoreboardState::RunCommands() {
                 continue;
             }
             if (CMenuManager* menus = CMenuManager::Get()) {
-                menus->GoToScreen(kSocialPanelScreen);
+                menus->GoToScreen(CSocialPanelState::kPanelScreen);
             }
             GetGame()->GetStateStack().PushState(new CSocialPanelState(player));
             return true;

@@ -31,7 +31,6 @@ public:
     static constexpr int32_t kBestPlayerBarId = 6057;
     static constexpr int32_t kLocalPlayerTextIds[] = {6062, 6063, 6064, 6065, 6066};
     static constexpr int32_t kLocalPlayerBarId = 6067;
-    static constexpr int32_t kSocialPanelScreen = 245137;
     // Column 0 until the avatar arrives, and the ranks' frame of column 1.
     static constexpr int32_t kAvatarPlaceholderFrame = 492;
     static constexpr int32_t kRankCellFrame = 41;

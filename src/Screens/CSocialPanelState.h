@@ -16,6 +16,8 @@ class ITexture;
 // "Invite Match" (create a match and invite the player), "Statistics" and "Achievements".
 class CSocialPanelState : public CMenuGameState {
 public:
+    // The panel's own menu screen, which the screens that open a panel go to first.
+    static constexpr int32_t kPanelScreen = 245137;
     // Join steps.
     enum : int32_t { kJoinIdle = 0, kJoinRequested = 1, kJoinWaiting = 2 };
 

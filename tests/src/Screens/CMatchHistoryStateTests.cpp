@@ -39,7 +39,7 @@ protected:
             writer.AddWidget(CMenuText::kKind, TextWidget(id));
         }
         for (const int32_t screen :
-             {CMatchHistoryState::kScoreboardScreen, CMatchScoreboardState::kSocialPanelScreen}) {
+             {CMatchHistoryState::kScoreboardScreen, CSocialPanelState::kPanelScreen}) {
             writer.AddScreen(screen);
         }
         LoadMenus(writer);
@@ -236,7 +236,7 @@ TEST_F(CMatchScoreboardStateTest, SelectingAnotherPlayerOpensTheSocialPanelButNo
     Command("SelectPlayer bob");
     ASSERT_NE(Top<CSocialPanelState>(), nullptr);
     EXPECT_EQ(Top<CSocialPanelState>()->GetName(), "bob");
-    EXPECT_EQ(TopScreen(), CMatchScoreboardState::kSocialPanelScreen);
+    EXPECT_EQ(TopScreen(), CSocialPanelState::kPanelScreen);
 }
 
 TEST_F(CMatchScoreboardStateTest, AvatarsArriveOneAfterTheOtherAndLeaveWithTheScreen) {
