@@ -19,10 +19,10 @@ constexpr int32_t kFirstTeamWord = 1192;
 constexpr int32_t kBestPlayerWord = 1265;
 constexpr int32_t kWonWord = 1264;
 constexpr int32_t kLostWord = 1263;
-constexpr int32_t kFrenchLanguage = 1;
+constexpr int32_t kHistoryFrench = 1;
 constexpr std::array<uint8_t, 4> kWonColour = {0, 255, 0, 255};
 constexpr std::array<uint8_t, 4> kLostColour = {255, 0, 0, 255};
-constexpr std::string_view kSelectSlide = "SelectSlide ";
+constexpr std::string_view kHistorySelectSlide = "SelectSlide ";
 
 const char* HistoryString(int32_t id) {
     const CGame* game = GetGameIfCreated();
@@ -33,7 +33,7 @@ const char* HistoryString(int32_t id) {
 // French puts a blank before its colons.
 std::string HistorySeparator() {
     const CGame* game = GetGameIfCreated();
-    return game != nullptr && game->GetLanguage() == kFrenchLanguage ? " " : "";
+    return game != nullptr && game->GetLanguage() == kHistoryFrench ? " " : "";
 }
 
 } // namespace
@@ -117,7 +117,7 @@ bool CMatchHistoryState::RunCommands() {
         }
         int32_t slide = 0;
         // Slides count from 1; a number outside the rows received does nothing.
-        if (ParseCommandIndex(name, kSelectSlide, slide) && slide >= 1 &&
+        if (ParseCommandIndex(name, kHistorySelectSlide, slide) && slide >= 1 &&
             static_cast<size_t>(slide) <= m_matches.size()) {
             if (CMenuManager* menus = CMenuManager::Get()) {
                 menus->GoToScreen(kScoreboardScreen);
