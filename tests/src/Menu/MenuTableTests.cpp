@@ -358,6 +358,32 @@ TEST_F(MenuTableTest, IconsTakeTheFrameSizeAndTexturesAreCentred) {
     EXPECT_EQ(cell->iconY, (40 - 24) / 2);
 }
 
+TEST_F(MenuTableTest, OutOfRangeIndicesAndAMissingRowFrameAreHarmless) {
+    CMenuTable* table = TableWithRows(2);
+    ASSERT_NE(table, nullptr);
+    EXPECT_STREQ(table->GetClickedRowText(0), "") << "no cell button clicked yet";
+    table->SetCellText(2, 0, "x");
+    table->SetCellText(0, 2, "x");
+    table->SetCellText(-1, 0, "x");
+    table->SetCellFrame(5, 0, kIconFrame, true);
+    table->SetCellWidgetVisible(0, -1, true);
+    table->SetRowFrame(9, 1);
+    table->SetRowCount(-1);
+    EXPECT_EQ(table->GetRowCount(), 2);
+    EXPECT_STREQ(table->GetCellText(7, 7), "");
+    EXPECT_EQ(table->GetCell(0, 2), nullptr);
+
+    CTemplateMenuTable record = Record();
+    record.rowFrame = 99;
+    CMenuTable* flat = LoadTable(record);
+    ASSERT_NE(flat, nullptr);
+    flat->SetRowCount(3);
+    EXPECT_EQ(flat->GetRowHeight(), 0);
+    Tap(*flat, RowY(1));
+    EXPECT_EQ(flat->GetSelectedRow(), -1) << "without rows to hit the tap is ignored";
+    flat->UpdateScroll(16.0f);
+}
+
 // The box font, its cut-to-width draws noted as whole ones.
 class CellFont : public BoxFont {
 public:
@@ -386,32 +412,6 @@ TEST_F(MenuTableTest, ACellsTextColourDrawsItsTextAndLeavesTheFontAsItWas) {
     EXPECT_EQ(font->drawn[1].text, "won");
     EXPECT_EQ(font->drawn[1].colour, menutext::ColourWord({0, 255, 0, 255}));
     EXPECT_EQ(font->colour, 0x11111111u) << "the font's colour comes back";
-}
-
-TEST_F(MenuTableTest, OutOfRangeIndicesAndAMissingRowFrameAreHarmless) {
-    CMenuTable* table = TableWithRows(2);
-    ASSERT_NE(table, nullptr);
-    EXPECT_STREQ(table->GetClickedRowText(0), "") << "no cell button clicked yet";
-    table->SetCellText(2, 0, "x");
-    table->SetCellText(0, 2, "x");
-    table->SetCellText(-1, 0, "x");
-    table->SetCellFrame(5, 0, kIconFrame, true);
-    table->SetCellWidgetVisible(0, -1, true);
-    table->SetRowFrame(9, 1);
-    table->SetRowCount(-1);
-    EXPECT_EQ(table->GetRowCount(), 2);
-    EXPECT_STREQ(table->GetCellText(7, 7), "");
-    EXPECT_EQ(table->GetCell(0, 2), nullptr);
-
-    CTemplateMenuTable record = Record();
-    record.rowFrame = 99;
-    CMenuTable* flat = LoadTable(record);
-    ASSERT_NE(flat, nullptr);
-    flat->SetRowCount(3);
-    EXPECT_EQ(flat->GetRowHeight(), 0);
-    Tap(*flat, RowY(1));
-    EXPECT_EQ(flat->GetSelectedRow(), -1) << "without rows to hit the tap is ignored";
-    flat->UpdateScroll(16.0f);
 }
 
 } // namespace

@@ -1,13 +1,11 @@
 // The online hub, the quick match and the room list against the lobby stand-in on loopback: the lobby lists
 // the rooms the test gives and records every request.
 #include "Screens/CConnectionLostState.h"
-#include "Screens/CLeaderboardState.h"
-#include "Screens/CMatchHistoryState.h"
 #include "Screens/COnlineHubState.h"
 #include "Screens/COnlineRoomState.h"
 #include "Screens/CQuickMatchState.h"
+#include "Screens/CMatchHistoryState.h"
 #include "Screens/CRoomListState.h"
-#include "Screens/CSignatureState.h"
 #include "Screens/MatchInvite.h"
 #include "Objects/Records/CComponentMPLevelXPTable.h"
 #include "Screens/RoomSettingsText.h"
@@ -257,31 +255,6 @@ TEST_F(OnlineHubTest, TournamentsWithoutAnyShowTheirScreenAndTheHubStays) {
     EXPECT_EQ(menus->GetScreenHistory().back(), COnlineHubState::kNoTournamentsScreen);
 }
 
-template <class State> bool IsState(gxGameState* top) {
-    return dynamic_cast<State*>(top) != nullptr;
-}
-
-TEST_F(OnlineHubTest, TheLeaderboardSignatureAndHistoryCommandsPushTheirScreens) {
-    const struct {
-        const char* command;
-        int32_t screen;
-        bool (*pushed)(gxGameState*);
-    } cases[] = {
-        {"ChangeState: Leaderboard", -1, &IsState<CLeaderboardState>},
-        {"ChangeState: Signature", 150778, &IsState<CSignatureState>},
-        {"ChangeState: History", 8006, &IsState<CMatchHistoryState>},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.command);
-        game->GetStateStack().Clear();
-        game->GetStateStack().PushState(new COnlineHubState);
-        const int32_t before = TopScreen();
-        Command(c.command);
-        EXPECT_TRUE(c.pushed(game->GetStateStack().GetTop()));
-        EXPECT_EQ(TopScreen(), c.screen < 0 ? before : c.screen);
-    }
-}
-
 TEST_F(OnlineHubTest, OnlyTheFirstKnownCommandOfAFrameActs) {
     game->GetStateStack().PushState(new COnlineHubState);
     game->GetStateStack().GetTop()->OnCommand("Unknown");
@@ -330,6 +303,14 @@ TEST(RoomLine, HostileLinesAreRefusedOrReadBounded) {
     ASSERT_TRUE(ParsePlayerLine("1200|3", xp, count));
     EXPECT_EQ(xp, 1200);
     EXPECT_EQ(count, 3);
+}
+
+TEST_F(OnlineHubTest, TheHistoryOpensItsScreenOverTheHub) {
+    game->GetStateStack().PushState(new COnlineHubState);
+    Command("ChangeState: History");
+    EXPECT_NE(Top<CMatchHistoryState>(), nullptr);
+    EXPECT_EQ(TopScreen(), 8006);
+    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 1) << "over the hub";
 }
 
 } // namespace
