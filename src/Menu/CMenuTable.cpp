@@ -247,6 +247,13 @@ void CMenuTable::SetCellOverlay(int32_t row, int32_t column, int32_t index, bool
     }
 }
 
+void CMenuTable::SetCellTextColour(int32_t row, int32_t column, const std::array<uint8_t, 4>& colour) {
+    if (SMenuTableCell* cell = CellAt(row, column)) {
+        cell->textColour = colour;
+        cell->hasTextColour = true;
+    }
+}
+
 void CMenuTable::SetCellTexture(int32_t row, int32_t column, vantor::video::ITexture* texture) {
     SMenuTableCell* cell = CellAt(row, column);
     if (cell == nullptr) {

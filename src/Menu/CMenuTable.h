@@ -61,6 +61,9 @@ struct CTemplateMenuTable {
 struct SMenuTableCell {
     int32_t font = 0;
     std::string text;
+    // The text's colour (red, green, blue, alpha); the font's own while hasTextColour is off.
+    std::array<uint8_t, 4> textColour{};
+    bool hasTextColour = false;
     int32_t frame = -1;
     // A second frame of the column's icon sprite, or kLoadingAnim for the spinner; -1 for none.
     int32_t overlay = -1;
@@ -119,6 +122,7 @@ public:
     // Row and column operations ignore indices outside the table; getters give the default for them.
     void SetRowCount(int32_t rows);
     void SetCellText(int32_t row, int32_t column, const std::string& text);
+    void SetCellTextColour(int32_t row, int32_t column, const std::array<uint8_t, 4>& colour);
     void SetCellFrame(int32_t row, int32_t column, int32_t frame, bool measure);
     void SetCellOverlay(int32_t row, int32_t column, int32_t index, bool measure);
     void SetCellTexture(int32_t row, int32_t column, vantor::video::ITexture* texture);

@@ -135,7 +135,11 @@ void CMenuTable::DrawCell(const SMenuTableCell& cell, int32_t j, int32_t rowY) {
     const int anchor = AnchorOf(column.alignment);
 
     if (CFont* font = CMenuManager::GetMenuFont(cell.font)) {
+        // The scope gives the font its colour back.
         MenuFontScope scope(font, cell.font);
+        if (cell.hasTextColour) {
+            font->SetColor(menutext::ColourWord(cell.textColour));
+        }
         const int32_t textX = textShift + colStart + Truncate(static_cast<float>(textAlign) + xo);
         const int32_t textY = rowY + m_rowHeight / 2;
         if (!m_scrollingTexts) {

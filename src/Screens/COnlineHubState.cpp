@@ -8,6 +8,7 @@
 #include "Progress/CPlayerStats.h"
 #include "Screens/CCreateMatchState.h"
 #include "Screens/CLeaderboardState.h"
+#include "Screens/CMatchHistoryState.h"
 #include "Screens/CQuickMatchState.h"
 #include "Screens/CRoomListState.h"
 #include "Screens/CSignatureState.h"
@@ -69,12 +70,11 @@ void COnlineHubState::Update() {
             stack.PushState(new CSignatureState);
             return;
         }
-        // The match history comes with its own work; until then a menu-driven state stands for it.
         if (command == "ChangeState: History") {
             if (menus != nullptr) {
                 menus->GoToScreen(kHistoryScreen);
             }
-            stack.PushState(new COnlineMenuDrivenState);
+            stack.PushState(new CMatchHistoryState);
             return;
         }
         if (command == "ChangeState: Armory") {

@@ -55,7 +55,8 @@ const char* StatisticsString(int32_t id) {
 bool HasStatisticsRecord() {
     const ConclaveManager* backEnd = ConclaveManager::Get();
     const CQuorra* storage = backEnd != nullptr ? backEnd->GetStorage() : nullptr;
-    return storage != nullptr && !storage->IsLastFailed() && !storage->GetOtherStatisticsText().empty();
+    return backEnd != nullptr && !(storage != nullptr && storage->IsLastFailed()) &&
+           !backEnd->GetPlayerStatisticsText().empty();
 }
 
 } // namespace

@@ -11,17 +11,23 @@
 #include "Multiplayer/CMatchWebComponent.h"
 #include "Multiplayer/COnlineHub.h"
 #include "Progress/CLevelCatalogue.h"
+#include "Screens/CTournamentJoinState.h"
 #include "Screens/RankOrdinal.h"
+
+#include "BKXPlayer/src/Online/CLobbyParameterAndQuery.h"
 
 #include "bkf/DataTextFormat.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <strings.h>
 
 namespace {
 
 constexpr int32_t kRankingPage = 10;
+// The lobby's room search of a tournament: parameter 0, typed, holding the tournament id.
+constexpr int32_t kTournamentQueryType = 2;
 constexpr int32_t kSecondsPerDay = 86400;
 constexpr int32_t kSecondsPerHour = 3600;
 constexpr int32_t kSecondsPerMinute = 60;
@@ -315,6 +321,14 @@ bool CTournamentState::RunCommands() {
             }
             return true;
         }
+        if (name == "JoinTournament") {
+            // Ends the pass, with or without a tournament to join.
+            if (count > 0) {
+                JoinTournament();
+                return true;
+            }
+            return false;
+        }
         if (count == 0) {
             continue;
         }
@@ -330,6 +344,25 @@ bool CTournamentState::RunCommands() {
         }
     }
     return false;
+}
+
+void CTournamentState::JoinTournament() {
+    COnlineHub* hub = COnlineHub::Get();
+    CMatchWebComponent* web = TournamentMatchWeb();
+    const match_web::Tournament* tournament = web != nullptr ? web->GetTournament(m_index) : nullptr;
+    if (hub == nullptr || tournament == nullptr) {
+        return;
+    }
+    hub->SetTournamentId(tournament->id);
+    // The tournament's data text goes into the line of a room made for it.
+    web->SetText(tournament->text);
+    CLobbySkin& lobby = hub->GetLobby();
+    auto query = std::make_unique<CLobbyParameterAndQuery>();
+    query->setParameter(0, kTournamentQueryType, std::to_string(tournament->id).c_str());
+    lobby.SetGameParameterQuery(std::move(query));
+    lobby.SetState(CLobbySkin::kStateRoomListA, CLobbySkin::kStateInLobby);
+    lobby.RequestRoomList();
+    GetGame()->GetStateStack().PushState(new CTournamentJoinState(m_index));
 }
 
 void CTournamentState::InitRulesScreen() {

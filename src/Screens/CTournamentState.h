@@ -67,6 +67,8 @@ private:
     void FillRanking(CMatchWebComponent& web);
     void ShowTimeLeft();
     void RestartFetch();
+    // Makes the shown tournament the current one, asks the lobby for its rooms and pushes the join screen.
+    void JoinTournament();
     // Answers whether the state left the stack.
     bool RunCommands();
     CKelvo* Account() const;

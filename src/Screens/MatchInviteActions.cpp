@@ -13,9 +13,11 @@
 #include "Screens/StateTypeIds.h"
 #include "Screens/gxGameState.h"
 
+#include "bkf/DataTextFormat.h"
 #include "bkot/TrackingManager.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -78,10 +80,11 @@ void SendInviteMessage(const char* userName) {
     // Both texts are cut to their buffers, whatever the user name's length.
     char title[kInviteTitleBytes] = {};
     std::snprintf(title, sizeof(title), "%s", kInviteGameName);
-    char text[kInviteTextBytes] = {};
-    std::snprintf(text, sizeof(text), "%s invites you to play %s", hub->GetLobby().GetUserName().c_str(),
-                  kInviteGameName);
-    services->messages().SendOnlineMessage(userName, kInviteMessageKind, title, text, kInviteNoLevel, false);
+    // The text names the player through the checked formatter, cut to its buffer.
+    const std::string text =
+        bkf::FormatDataTextString("%s invites you to play %s", hub->GetLobby().GetUserName(), kInviteGameName)
+            .substr(0, kInviteTextBytes - 1);
+    services->messages().SendOnlineMessage(userName, kInviteMessageKind, title, text.c_str(), kInviteNoLevel, false);
     if (bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance()) {
         tracker->AddEvent(kInviteSentEvent, 0, {kInviteSentValue});
     }

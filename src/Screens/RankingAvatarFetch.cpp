@@ -20,7 +20,24 @@ void CRankingAvatarFetch::Step(CKelvo& account, const CMatchWebComponent& web) {
     if (m_done) {
         return;
     }
-    const int32_t count = static_cast<int32_t>(web.GetLeaderboard().size());
+    std::vector<std::string> names;
+    names.reserve(web.GetLeaderboard().size());
+    for (const match_web::LeaderboardEntry& entry : web.GetLeaderboard()) {
+        names.push_back(entry.name);
+    }
+    Step(account, names);
+}
+
+vantor::video::ITexture* CRankingAvatarFetch::GetAvatar(int32_t entry) const {
+    return entry >= 0 && static_cast<size_t>(entry) < m_avatars.size() ? m_avatars[static_cast<size_t>(entry)].get()
+                                                                       : nullptr;
+}
+
+void CRankingAvatarFetch::Step(CKelvo& account, const std::vector<std::string>& names) {
+    if (m_done) {
+        return;
+    }
+    const int32_t count = static_cast<int32_t>(names.size());
     if (m_fetchedCount >= count) {
         m_done = true;
         return;
@@ -30,8 +47,7 @@ void CRankingAvatarFetch::Step(CKelvo& account, const CMatchWebComponent& web) {
         ++m_fetchedCount;
     };
     if (account.state() == CKelvo::kStateAvatarWanted) {
-        const match_web::LeaderboardEntry* entry = web.GetLeaderboardEntry(m_fetchedCount);
-        if (entry == nullptr || !account.RequestUserByName(entry->name)) {
+        if (!account.RequestUserByName(names[static_cast<size_t>(m_fetchedCount)])) {
             fetched();
             return;
         }
@@ -60,9 +76,7 @@ void CRankingAvatarFetch::Step(CKelvo& account, const CMatchWebComponent& web) {
 }
 
 void CRankingAvatarFetch::ShowInCell(CMenuTable& table, int32_t row, int32_t column, int32_t entry) const {
-    vantor::video::ITexture* avatar = entry >= 0 && static_cast<size_t>(entry) < m_avatars.size()
-                                          ? m_avatars[static_cast<size_t>(entry)].get()
-                                          : nullptr;
+    vantor::video::ITexture* avatar = GetAvatar(entry);
     if (avatar != nullptr) {
         table.SetCellFrame(row, column, -1, false);
         table.SetCellOverlay(row, column, -1, false);

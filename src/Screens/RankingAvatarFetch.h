@@ -14,10 +14,10 @@ namespace vantor::video {
 class ITexture;
 }
 
-// The avatars of a ranking list, fetched through the account one entry after the other: the user record by
-// name, then its avatar, whose picture becomes a texture named after the entry. The steps a reply advanced are
-// taken in the same frame; a request that cannot go out counts as fetched without an avatar, one that never
-// answers leaves the fetch waiting. The textures are held here until Release.
+// The avatars of a ranking list (or of any list of player names), fetched through the account one entry after the
+// other: the user record by name, then its avatar, whose picture becomes a texture named after the entry. The steps a
+// reply advanced are taken in the same frame; a request that cannot go out counts as fetched without an avatar, one
+// that never answers leaves the fetch waiting. The textures are held here until Release.
 class CRankingAvatarFetch {
 public:
     // Column 1's pictures: a finished fetch without an avatar, and the loading icon.
@@ -28,8 +28,11 @@ public:
 
     // A new list: the avatars of the old one are released and the fetch starts at the first entry.
     void Restart(CKelvo* account);
-    // One frame of the fetch, while a list is there.
+    // One frame of the fetch, while a list is there: the web component's ranking entries, or any list of names.
     void Step(CKelvo& account, const CMatchWebComponent& web);
+    void Step(CKelvo& account, const std::vector<std::string>& names);
+    // The texture fetched for the entry; null when it has none (yet).
+    vantor::video::ITexture* GetAvatar(int32_t entry) const;
     bool IsDone() const { return m_done; }
     int32_t GetFetchedCount() const { return m_fetchedCount; }
     // The picture cell of the entry's row: its avatar, the no-avatar frame once fetched, else the loading icon.

@@ -3,11 +3,13 @@
 // cell buttons, and the mends for a missing row frame, a frame of no time and indices outside the table.
 #include "Menu/CMenuTable.h"
 
-#include "Menu/CMenuAnimatedButton.h"
 #include "HUD/SpriteClipRect.h"
+#include "Menu/CMenuAnimatedButton.h"
 #include "Menu/CMenuSpriteAnim.h"
 #include "Menu/CMenuWalk.h"
+#include "Menu/MenuWidgetText.h"
 
+#include "BoxFont.h"
 #include "MenuWidgetTestSupport.h"
 
 #include <cmath>
@@ -402,6 +404,36 @@ TEST_F(MenuTableTest, OutOfRangeIndicesAndAMissingRowFrameAreHarmless) {
     Tap(*flat, RowY(1));
     EXPECT_EQ(flat->GetSelectedRow(), -1) << "without rows to hit the tap is ignored";
     flat->UpdateScroll(16.0f);
+}
+
+// The box font, its cut-to-width draws noted as whole ones.
+class CellFont : public BoxFont {
+public:
+    uint32_t DrawStringTruncated(const char* text, int x, int y, int anchor, int alpha, int first, int end,
+                                 const char* caret, bool fade, int /*maxWidth*/) override {
+        return DrawString(text, x, y, anchor, alpha, first, end, caret, fade);
+    }
+};
+
+TEST_F(MenuTableTest, ACellsTextColourDrawsItsTextAndLeavesTheFontAsItWas) {
+    auto owned = std::make_unique<CellFont>();
+    CellFont* font = owned.get();
+    sprites.AdoptSprite(GetFontName(0, false), std::move(owned));
+    CMenuTable* table = TableWithRows(1);
+    ASSERT_NE(table, nullptr);
+    table->SetCellText(0, 0, "plain");
+    table->SetCellText(0, 1, "won");
+    table->SetCellTextColour(0, 1, {0, 255, 0, 255});
+    table->SetCellTextColour(3, 1, {1, 2, 3, 4});
+    const SClipRect saved = SpriteClipRect;
+    SetClipRect(0, 0, 480, 320);
+    table->Draw();
+    SetClipRectFrom(saved);
+    ASSERT_EQ(font->drawn.size(), 2u);
+    EXPECT_EQ(font->drawn[0].colour, menutext::ColourWord(CMenuManager::GetFontColor(1)));
+    EXPECT_EQ(font->drawn[1].text, "won");
+    EXPECT_EQ(font->drawn[1].colour, menutext::ColourWord({0, 255, 0, 255}));
+    EXPECT_EQ(font->colour, 0x11111111u) << "the font's colour comes back";
 }
 
 } // namespace

@@ -8,12 +8,15 @@
 #include "Menu/CMenuSlide.h"
 #include "Menu/CMenuSlideShow.h"
 #include "Menu/CMenuTable.h"
+#include "Screens/COnlineRoomState.h"
 #include "tests/src/Screens/MenuCommandsFixture.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/LobbyStandIn.h"
 #include "tests/support/WebServiceStandIn.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -325,6 +328,107 @@ TEST_F(CTournamentStateTest, WithoutTournamentsOnlyPopStateActs) {
     Send({"PopState"});
     Frame();
     EXPECT_EQ(dynamic_cast<CTournamentState*>(game->GetStateStack().GetTop()), nullptr);
+}
+
+// --- Joining a tournament through the lobby stand-in ---------------------------------------------------------
+
+std::string JoinShort(uint16_t value) {
+    return {static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+std::string JoinInt(int32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+            static_cast<char>(value)};
+}
+std::string JoinText(const std::string& text) {
+    return JoinShort(static_cast<uint16_t>(text.size())) + text;
+}
+
+class CTournamentJoinStateTest : public CTournamentStateTest {
+protected:
+    void SetUp() override {
+        CTournamentStateTest::SetUp();
+        sandbox.Write("Vesk3.app/oconf.bar", "PRX: 7\nGAME_PARAM_COUNT: 3\nGAME_PARAM_TYPE: 2|2|2\n");
+        auto owned =
+            std::make_unique<CLobbySkin>("socket://127.0.0.1:" + std::to_string(server.port()), "me", 7, 0, "1.1.7");
+        skin = owned.get();
+        hub.SetLobby(std::move(owned));
+        skin->SetUserName("me");
+        skin->SetState(CLobbySkin::kStateConnecting, CLobbySkin::kStateIdle);
+        skin->Connect();
+        ASSERT_TRUE(Pump([&] { return skin->GetRequestState() == CLobbySkin::kRequestSucceeded; }));
+    }
+    bool Pump(const std::function<bool()>& condition) {
+        return vesk::testing::eventually([&] {
+            skin->Update();
+            Frame();
+            return condition();
+        });
+    }
+    // The bodies of the requests of that type the lobby received.
+    std::vector<std::string> Sent(int type) const {
+        std::vector<std::string> bodies;
+        const std::vector<int> types = server.types();
+        const std::vector<std::string> frames = server.frames();
+        for (size_t index = 0; index < types.size(); ++index) {
+            if (types[index] == type) {
+                bodies.push_back(frames[index]);
+            }
+        }
+        return bodies;
+    }
+
+    // The room list answer: that many rooms, ids from 40.
+    int32_t rooms = 0;
+    vesk::testing::LobbyStandIn server{[this](int type, const std::string&) -> std::string {
+        switch (type) {
+        case 1:
+            return vesk::testing::LobbyStandIn::Frame(2);
+        case 134:
+            return vesk::testing::LobbyStandIn::Frame(6, JoinInt(0) + JoinText("me") + JoinText("m2"));
+        case 128: {
+            std::string payload = JoinInt(0) + JoinShort(static_cast<uint16_t>(rooms));
+            for (int32_t room = 0; room < rooms; ++room) {
+                payload += JoinInt(40 + room) + JoinText("room") + JoinText("master") + std::string(1, '\x0c') +
+                           std::string(3, '\0') + JoinInt(1) + JoinInt(0) + JoinText("3|2|10|0|8|0|0|0|0|1|1|x") +
+                           JoinInt(0);
+            }
+            return vesk::testing::LobbyStandIn::Frame(129, payload);
+        }
+        default:
+            return {};
+        }
+    }};
+    CLobbySkin* skin = nullptr;
+};
+
+TEST_F(CTournamentJoinStateTest, AnEmptyRoomListCreatesTheTournamentsRoom) {
+    ListTournaments({Tournament(1, 90000, "", "^map^3^game_mode^2^time_limit^15^score_limit^40^weapons_stay^1")});
+    Push();
+    ASSERT_TRUE(Settle());
+    Send({"JoinTournament", "RightArrow"});
+    Frame();
+    EXPECT_EQ(hub.GetTournamentId(), 1);
+    ASSERT_TRUE(Pump([&] { return !Sent(135).empty(); }));
+    EXPECT_NE(dynamic_cast<COnlineRoomState*>(game->GetStateStack().GetTop()), nullptr);
+    ASSERT_EQ(Sent(135).size(), 1u);
+    const std::string line = "3|2|15|40|" + std::to_string(session.GetMaxPlayers()) + "|0|1|0|0|1|1|data1|";
+    EXPECT_NE(Sent(135)[0].find(line), std::string::npos) << Sent(135)[0];
+    EXPECT_TRUE(Sent(15).empty());
+    EXPECT_TRUE(session.IsKillchainsOn());
+}
+
+TEST_F(CTournamentJoinStateTest, AListedRoomIsJoinedWithoutCreatingOne) {
+    rooms = 2;
+    ListTournaments({Tournament(1, 90000)});
+    Push();
+    ASSERT_TRUE(Settle());
+    Send({"JoinTournament"});
+    Frame();
+    ASSERT_TRUE(Pump([&] { return !Sent(15).empty(); }));
+    EXPECT_NE(dynamic_cast<COnlineRoomState*>(game->GetStateStack().GetTop()), nullptr);
+    ASSERT_EQ(Sent(15).size(), 1u);
+    EXPECT_EQ(Sent(15)[0].substr(6, 4), JoinInt(40)) << "the first room's id";
+    EXPECT_TRUE(Sent(135).empty());
 }
 
 } // namespace

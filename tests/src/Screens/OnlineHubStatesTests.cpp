@@ -6,6 +6,7 @@
 #include "Screens/COnlineHubState.h"
 #include "Screens/COnlineRoomState.h"
 #include "Screens/CQuickMatchState.h"
+#include "Screens/CMatchHistoryState.h"
 #include "Screens/CRoomListState.h"
 #include "Screens/MatchInvite.h"
 #include "Objects/Records/CComponentMPLevelXPTable.h"
@@ -361,6 +362,14 @@ TEST(RoomLine, HostileLinesAreRefusedOrReadBounded) {
     ASSERT_TRUE(ParsePlayerLine("1200|3", xp, count));
     EXPECT_EQ(xp, 1200);
     EXPECT_EQ(count, 3);
+}
+
+TEST_F(OnlineHubTest, TheHistoryOpensItsScreenOverTheHub) {
+    game->GetStateStack().PushState(new COnlineHubState);
+    Command("ChangeState: History");
+    EXPECT_NE(Top<CMatchHistoryState>(), nullptr);
+    EXPECT_EQ(TopScreen(), 8006);
+    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 1) << "over the hub";
 }
 
 } // namespace

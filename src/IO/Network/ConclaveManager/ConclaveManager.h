@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BKOnline/BKonlineLib/src/APIBase.h"
+#include "IO/Network/ConclaveManager/MatchRecord.h"
 
 #include <cstdint>
 #include <memory>
@@ -64,6 +65,23 @@ public:
     int32_t GetFavouriteFrame() const;
     void GetFavouriteFrames(int32_t& first, int32_t& second) const;
 
+    // The match history of the screens (ConclaveManagerHistory.cpp). The count is the own card's matches played;
+    // a request reads record "match_<index>" through the storage, and the reply flag is set once that read ended
+    // (the error flag then tells a failed one). Virtual so that the screens' tests answer them.
+    virtual int32_t GetMatchHistoryCount() const;
+    virtual void RequestMatchHistory(int32_t index);
+    virtual bool IsMatchHistoryReplied() const;
+    virtual bool IsMatchHistoryError() const;
+    virtual const MH_Match& GetMatchHistoryRecord() const;
+    // Another player's card and statistics record, read by name.
+    virtual void RequestPlayerHistory(const std::string& name);
+    virtual void RequestPlayerStatistics(const std::string& name);
+    // The statistics text last read for another player; empty until one came.
+    virtual const std::string& GetPlayerStatisticsText() const;
+    // The room the looked-up player is in, as the services last told it; empty when not known.
+    virtual const std::string& GetPlayerRoomText() const { return m_playerRoomText; }
+    void SetPlayerRoomText(std::string text) { m_playerRoomText = std::move(text); }
+
     // The weight of each multiplayer level (by index) in the quick match's choice of a map; none is 0.
     const std::vector<int32_t>& GetMapWeights() const { return m_mapWeights; }
     void SetMapWeights(std::vector<int32_t> weights) { m_mapWeights = std::move(weights); }
@@ -79,4 +97,7 @@ private:
     std::unique_ptr<CTollan> m_authentication;
     std::unique_ptr<CQuorra> m_storage;
     std::vector<int32_t> m_mapWeights;
+    std::string m_playerRoomText;
+    // The history read asked for last (-1: none).
+    int32_t m_historyIndex = -1;
 };

@@ -6,7 +6,9 @@
 #include <vector>
 
 // One player of a stored match: name, a first value kept in 8 bits, then the second to the seventh
-// values (the sixth and seventh only in game mode 7).
+// values (the sixth and seventh only in game mode 7). The screens read them as the team (1 = first team),
+// XP, score, kills, deaths and the two values of the comparison panel; the evolve count is not stored in the
+// record and reads 0.
 struct MH_Player {
     std::string name;
     uint8_t value1 = 0;
@@ -16,6 +18,14 @@ struct MH_Player {
     int32_t value5 = 0;
     int32_t value6 = 0;
     int32_t value7 = 0;
+    // Last, so that the record's values keep their order in brace initialisers.
+    uint8_t evolveCount = 0;
+
+    uint8_t team() const { return value1; }
+    int32_t xp() const { return value2; }
+    int32_t score() const { return value3; }
+    int32_t kills() const { return value4; }
+    int32_t deaths() const { return value5; }
 };
 
 // The record of a finished multiplayer match (key "match_N", private): its settings, result, reward and

@@ -286,4 +286,51 @@ TEST_F(ConclaveManagerTest, AFinishedMatchWritesMatchCardStatisticsAndProfileInT
     }
 }
 
+// The history the screens poll: the own card's match count, one record read per request with its reply and
+// error flags, and another player's statistics. A request made before the storage signed in waits for it.
+TEST_F(ConclaveManagerTest, TheMatchHistoryIsReadOneRecordAtATime) {
+    ConclaveManager manager("bob", "s3cret-pass");
+    EXPECT_FALSE(manager.IsMatchHistoryReplied()) << "nothing asked yet";
+
+    ASSERT_TRUE(eventually([&] {
+        if (manager.GetConfiguration() == nullptr) {
+            manager.CreateConfiguration().Initialize();
+        }
+        manager.Update();
+        return BKonlineLib::ServerConfig::Instance().GetMerrowUrl().size() > 0;
+    }));
+    m_standIn->store("kelvo:bob", "key1_01", "1|2|30|2|0|0^0|0^0^0^0^0^0^0^0||");
+    m_standIn->store("kelvo:bob", "match_1", "3|1|10|50|1|40|900|al|1|3|4|2|5|6|7|8|9|12|8|al^2^7^30^4^1");
+    m_standIn->store("kelvo:al", "key3_01", "al's statistics");
+    CQuorra& storage = manager.CreateStorage();
+    manager.RequestMatchHistory(0);
+    EXPECT_FALSE(manager.IsMatchHistoryReplied()) << "queued until the sign-in";
+    storage.Initialize();
+    ASSERT_TRUE(eventually([&] {
+        manager.Update();
+        return storage.IsStorageReady() && storage.IsIdle() && storage.GetQueue().empty();
+    }));
+    EXPECT_TRUE(manager.IsMatchHistoryReplied());
+    EXPECT_TRUE(manager.IsMatchHistoryError()) << "no record 0 stored";
+    EXPECT_EQ(manager.GetMatchHistoryCount(), 2);
+
+    manager.RequestMatchHistory(1);
+    EXPECT_FALSE(manager.IsMatchHistoryReplied());
+    ASSERT_TRUE(eventually([&] {
+        manager.Update();
+        return manager.IsMatchHistoryReplied();
+    }));
+    EXPECT_FALSE(manager.IsMatchHistoryError());
+    EXPECT_EQ(manager.GetMatchHistoryRecord().bestPlayerName, "al");
+    ASSERT_EQ(manager.GetMatchHistoryRecord().players.size(), 1u);
+    EXPECT_EQ(manager.GetMatchHistoryRecord().players[0].score(), 30);
+
+    manager.RequestPlayerStatistics("al");
+    ASSERT_TRUE(eventually([&] {
+        manager.Update();
+        return storage.IsIdle() && storage.GetQueue().empty();
+    }));
+    EXPECT_EQ(manager.GetPlayerStatisticsText(), "al's statistics");
+}
+
 } // namespace
