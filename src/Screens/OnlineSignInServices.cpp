@@ -12,7 +12,6 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Screens/MatchInviteActions.h"
 
-#include "bkf/DebugOutput.h"
 
 #include <memory>
 #include <optional>
@@ -94,7 +93,13 @@ public:
         const CKelvo* account = Account();
         return m_progress >= CKelvo::kStateUserRecordSent && account != nullptr ? account->state() : m_progress;
     }
+    // The sign-in sets the progress of a request just after asking for it: a request that could not be sent
+    // counts as answered then.
     void SetAccountProgress(int32_t progress) override {
+        if (m_unsent && progress == m_unsentProgress) {
+            ++progress;
+        }
+        m_unsent = false;
         m_progress = progress;
         if (CKelvo* account = Account()) {
             account->SetState(progress, CKelvo::kStateIdle);
@@ -125,15 +130,12 @@ public:
     // the sign-in goes on without that picture or text ---
     void RequestUserByName(const std::string& name) override {
         CKelvo* account = Account();
-        if (account == nullptr || !account->RequestUserByName(name)) {
-            SetAccountProgress(CKelvo::kStateUserRecordReceived);
-        }
+        NoteSent(account != nullptr && account->RequestUserByName(name), CKelvo::kStateUserRecordSent);
     }
     void RequestUserAvatar() override {
         CKelvo* account = Account();
-        if (account == nullptr || !account->RequestUserAvatar(account->lastUserRecordId())) {
-            SetAccountProgress(CKelvo::kStateAvatarReceived);
-        }
+        NoteSent(account != nullptr && account->RequestUserAvatar(account->lastUserRecordId()),
+                 CKelvo::kStateAvatarSent);
     }
     std::optional<std::string> GetAvatarReply() override {
         const CKelvo* account = Account();
@@ -143,10 +145,13 @@ public:
         return account->lastAvatarReply();
     }
     void RequestOnlineUserCount() override {
-        bkf::Printf("[online] no players-online count to ask for");
-        SetAccountProgress(CKelvo::kStateFunction116Received);
+        CKelvo* account = Account();
+        NoteSent(account != nullptr && account->user().sendGetOnlineUserCount() == 1, CKelvo::kStateFunction116Sent);
     }
-    int32_t GetOnlineUserCount() override { return -1; }
+    int32_t GetOnlineUserCount() override {
+        CKelvo* account = Account();
+        return account != nullptr ? account->user().GetOnlineUserCount() : -1;
+    }
 
     // --- Lobby ---
     void ConnectLobby() override {
@@ -447,8 +452,22 @@ private:
         CMatchWebComponent* web = MatchWeb();
         return web != nullptr ? web->GetTournament(index) : nullptr;
     }
+    void NoteSent(bool sent, int32_t progress) {
+        m_unsent = !sent;
+        m_unsentProgress = progress;
+        if (!sent) {
+            // Also when the sign-in does not set the progress itself.
+            m_progress = progress + 1;
+            if (CKelvo* account = Account()) {
+                account->SetState(progress + 1, CKelvo::kStateIdle);
+            }
+        }
+    }
 
     int32_t m_progress = 0;
+    // The last user request could not be sent: its progress counts as answered.
+    bool m_unsent = false;
+    int32_t m_unsentProgress = 0;
 };
 
 } // namespace

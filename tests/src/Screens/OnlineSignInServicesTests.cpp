@@ -1,7 +1,8 @@
 // The online sign-in's services over the running game's online objects, against the match web service on loopback
 // (verified TLS): the prizes waiting for the player are the service's tournament-match records and claiming them
-// names every listed one; the ticker's value groups come from the player's own ranking; the invitation accepted in
-// the social views goes to its player through the message service.
+// names every listed one; the ticker's value groups come from the player's own ranking; a user request that cannot
+// be sent does not hold the sign-in; the invitation accepted in the social views goes to its player through the
+// message service.
 #include "OnlineServicesFixture.h"
 
 #include "Screens/MatchInvite.h"
@@ -78,6 +79,29 @@ TEST_F(OnlineSignInServicesTest, TheTickerValuesAreThoseOfThePlayersOwnRanking) 
     EXPECT_EQ(std::vector<int32_t>({first, second}), std::vector<int32_t>({30, 60}));
     m_services->GetValueTriple(first, second, third);
     EXPECT_EQ(std::vector<int32_t>({first, second, third}), std::vector<int32_t>({8, 9, 10}));
+}
+
+// The sign-in sets a user request's progress just after asking for it; a request that could not be sent (here:
+// no account signed in) counts as answered all the same, so the sign-in goes on without that text or picture.
+TEST_F(OnlineSignInServicesTest, AUserRequestThatCannotBeSentCountsAsAnswered) {
+    ASSERT_EQ(hub.GetKelvo(), nullptr);
+    const struct {
+        void (*ask)(IOnlineSignInServices&);
+        int32_t sent;
+    } requests[] = {
+        {[](IOnlineSignInServices& services) { services.RequestUserByName("bob"); }, 4},
+        {[](IOnlineSignInServices& services) { services.RequestUserAvatar(); }, 6},
+        {[](IOnlineSignInServices& services) { services.RequestOnlineUserCount(); }, 8},
+    };
+    for (const auto& request : requests) {
+        request.ask(*m_services);
+        m_services->SetAccountProgress(request.sent);
+        EXPECT_EQ(m_services->GetAccountProgress(), request.sent + 1) << request.sent;
+    }
+    EXPECT_EQ(m_services->GetOnlineUserCount(), -1) << "unknown: its ticker text is skipped";
+    // A progress set with no request before it stays as set.
+    m_services->SetAccountProgress(8);
+    EXPECT_EQ(m_services->GetAccountProgress(), 8);
 }
 
 TEST_F(OnlineSignInServicesTest, TheSocialInvitationGoesToItsPlayer) {
