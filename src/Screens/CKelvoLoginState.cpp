@@ -209,7 +209,7 @@ void CKelvoLoginState::CheckCredentials(bool markMissing) {
 void CKelvoLoginState::Leave() {
     SetPendingInviteState(INVITE_NONE);
     if (GameMpManager* session = GameMpManager::Get()) {
-        session->SetFirstMenuShown(false);
+        session->SetArmoryRequested(false);
     }
     online_match_exit::DropLobbyClient();
     if (COnlineHub* hub = COnlineHub::Get(); hub != nullptr && hub->GetKelvo() != nullptr) {
@@ -233,7 +233,7 @@ void CKelvoLoginState::Update() {
     }
     if (GetPendingInviteState() == kInviteChecking) {
         CheckCredentials(true);
-    } else if (const GameMpManager* session = GameMpManager::Get(); session != nullptr && session->IsFirstMenuShown()) {
+    } else if (const GameMpManager* session = GameMpManager::Get(); session != nullptr && session->IsArmoryRequested()) {
         CheckCredentials(false);
     }
     for (const vantor::core::stringc& command : TakePendingCommands()) {
