@@ -2,6 +2,8 @@
 
 #include "platform/net/NotificationCenter.h"
 
+#include <cmath>
+
 namespace platform::app {
 
 UITextField* UITextField::s_firstResponder = nullptr;
@@ -22,6 +24,37 @@ bool UITextField::becomeFirstResponder() {
     }
     return true;
 }
+
+bool UITextField::pointInside(CGPoint point) const {
+    const CGAffineTransform& turn = transform();
+    const float determinant = turn.a * turn.d - turn.b * turn.c;
+    if (std::fabs(determinant) < 1e-6f) {
+        return false;
+    }
+    const CGRect size = frame();
+    const float x = point.x - size.width / 2.0f - turn.tx;
+    const float y = point.y - size.height / 2.0f - turn.ty;
+    const CGPoint unturned{(turn.d * x - turn.c * y) / determinant + size.width / 2.0f,
+                           (-turn.b * x + turn.a * y) / determinant + size.height / 2.0f};
+    return UIView::pointInside(unturned);
+}
+
+void UITextField::touchesBegan(const UITouchSet&, const UIEvent*) {}
+
+void UITextField::touchesMoved(const UITouchSet&, const UIEvent*) {}
+
+void UITextField::touchesEnded(const UITouchSet&, const UIEvent*) {
+    if (s_firstResponder == this || !m_enabled) {
+        return;
+    }
+    // The field edited so far gives the keyboard up first.
+    if (s_firstResponder != nullptr) {
+        s_firstResponder->resignFirstResponder();
+    }
+    becomeFirstResponder();
+}
+
+void UITextField::touchesCancelled(const UITouchSet&, const UIEvent*) {}
 
 bool UITextField::resignFirstResponder() {
     if (s_firstResponder != this) {

@@ -66,6 +66,16 @@ public:
     // The field that takes the keyboard, or null.
     static UITextField* firstResponder() { return s_firstResponder; }
 
+    // A field turned about its centre (as the game turns its fields with the screen) takes touches where it
+    // shows: the point is turned back before it is compared with the field's size.
+    bool pointInside(CGPoint point) const override;
+    // A finger lifted on an enabled field starts editing it (the field edited before gives the keyboard up), as on
+    // the device; the field's touches go no further.
+    void touchesBegan(const UITouchSet& touches, const UIEvent* event) override;
+    void touchesMoved(const UITouchSet& touches, const UIEvent* event) override;
+    void touchesEnded(const UITouchSet& touches, const UIEvent* event) override;
+    void touchesCancelled(const UITouchSet& touches, const UIEvent* event) override;
+
     // The keyboard: a character (UTF-8) is added at the end when the delegate lets it, the last character is removed, the return
     // key asks the delegate.
     void insertText(const std::string& characters);

@@ -92,9 +92,12 @@ UIWindow* UIView::window() {
     return dynamic_cast<UIWindow*>(root);
 }
 
+bool UIView::pointInside(CGPoint point) const {
+    return point.x >= 0.0f && point.y >= 0.0f && point.x < m_frame.width && point.y < m_frame.height;
+}
+
 UIView* UIView::hitTest(CGPoint point) {
-    if (m_hidden || !m_userInteractionEnabled || m_alpha <= 0.01f || point.x < 0.0f || point.y < 0.0f ||
-        point.x >= m_frame.width || point.y >= m_frame.height) {
+    if (m_hidden || !m_userInteractionEnabled || m_alpha <= 0.01f || !pointInside(point)) {
         return nullptr;
     }
     // The last subview is the front one.

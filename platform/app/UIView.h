@@ -99,6 +99,8 @@ public:
 
     // The deepest visible view that takes touches at the point (in this view's coordinates); null outside.
     UIView* hitTest(CGPoint point);
+    // Whether the point (in this view's coordinates) lies on the view: inside its frame's size by default.
+    virtual bool pointInside(CGPoint point) const;
 
     // The OpenGL ES drawable behind the view; null for views that do not draw with OpenGL ES.
     virtual std::shared_ptr<gl::CAEAGLLayer> eaglLayer() const { return nullptr; }

@@ -473,7 +473,7 @@ void CGame::BindTemplateData() {
 
 void CGame::StartMenus() {
     if (GameMpManager* multiplayer = GameMpManager::Get()) {
-        multiplayer->SetFirstMenuShown(true);
+        multiplayer->SetArmoryRequested(true);
     }
     if (m_menuManager != nullptr) {
         m_menuManager->Reset();

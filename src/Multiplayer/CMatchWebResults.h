@@ -18,6 +18,8 @@ struct OwnRanking {
     static constexpr int kKills = 1;
     static constexpr int kDeaths = 2;
     static constexpr int kExperience = 3;
+    // The three values before the ratio pair.
+    static constexpr int kTripleFirst = 5;
     static constexpr int kRatioNumerator = 8;
     static constexpr int kRatioDenominator = 9;
     static constexpr int kEvolveCount = 11;
@@ -71,7 +73,13 @@ struct Tournament {
     std::array<int32_t, kSettingCount> settings{};
 };
 
+// A record of the tournament-match reply: a prize waiting for the player. Its numbers are the prize's id
+// (the claim names it), its tournament and its kind; then its text and its amount.
 struct TournamentMatch {
+    static constexpr size_t kPrizeId = 0;
+    static constexpr size_t kPrizeTournament = 1;
+    static constexpr size_t kPrizeKind = 2;
+
     std::array<int32_t, 3> numbers{};
     std::string text;
     int32_t value = 0;

@@ -1413,14 +1413,12 @@ public:
     void SetProfileOption(int32_t option) { m_profileOption = option == 1 ? 1 : 0; }
 
     // How the front end starts: a multiplayer launch is pending (an accepted invitation), the start mode
-    // (1, 2 or 3; anything else starts nothing special), the flag the first menus set (the armory shortcut's
-    // request: the online armory opens after signing in), the map of the pending match.
+    // (1, 2 or 3; anything else starts nothing special), the map of the pending match. The first menus set the
+    // armory request (SetArmoryRequested).
     bool IsLaunchPending() const { return m_launchPending; }
     void SetLaunchPending(bool pending) { m_launchPending = pending; }
     int32_t GetStartMode() const { return m_startMode; }
     void SetStartMode(int32_t mode) { m_startMode = mode; }
-    bool IsFirstMenuShown() const { return m_firstMenuShown; }
-    void SetFirstMenuShown(bool shown) { m_firstMenuShown = shown; }
     int32_t GetCurrentMap() const { return m_currentMap; }
     void SetCurrentMap(int32_t map) { m_currentMap = map; }
     // The most players the hosted match takes (the host screens set it before the session starts).
@@ -1473,7 +1471,8 @@ public:
     void SetTrackedRoomKind(int32_t kind) { m_trackedRoomKind = kind; }
     int32_t GetMatchFigure() const { return m_matchFigure; }
     void SetMatchFigure(int32_t figure) { m_matchFigure = figure; }
-    // The menus were asked to open the online armory; the armory's save clears the request.
+    // The menus were asked to open the online armory after signing in (the first menus set it); the armory's
+    // save, leaving the login panel, the sign-in or the online menus, and a lost connection clear it.
     bool IsArmoryRequested() const { return m_armoryRequested; }
     void SetArmoryRequested(bool requested) { m_armoryRequested = requested; }
     // The match mode and connection role the menus last reported for the level tracking event; -1 until
@@ -1930,7 +1929,6 @@ private:
     int32_t m_profileOption = 0;
     bool m_launchPending = false;
     int32_t m_startMode = 0;
-    bool m_firstMenuShown = false;
     int32_t m_currentMap = -1;
     int32_t m_maxPlayers = kMaxPlayers;
     int32_t m_priceListState = PRICES_NONE;

@@ -5,6 +5,7 @@
 #include "Game/GameDelegateServices.h"
 #include "HUD/CSprite.h"
 #include "Menu/CMenuManager.h"
+#include "Menu/CMenuScreen.h"
 #include "Menu/CMenuSwitch.h"
 #include "Multiplayer/CKelvo.h"
 #include "Multiplayer/COnlineHub.h"
@@ -14,6 +15,8 @@
 #include "Screens/CStateStack.h"
 #include "Screens/MatchInvite.h"
 #include "Screens/OnlineMatchExit.h"
+
+#include "vantor/scene/ICameraSceneNode.h"
 
 #include <string>
 
@@ -107,11 +110,27 @@ void CKelvoLoginState::ComputeFieldRects() {
     if (sprite == nullptr) {
         return;
     }
-    const auto corner = [sprite](int module, bool topLeft, int32_t& x, int32_t& y) {
+    // The panel's corners are points of its menu screen: the card they lie on is projected to the screen's
+    // pixels (the camera's view brought up to date first). A screen without a card takes them as they are.
+    const CMenuManager* menus = CMenuManager::Get();
+    const CMenuScreen* top = menus != nullptr ? menus->GetTopScreen() : nullptr;
+    const CMenuScreen* panel = top != nullptr && top->GetDisplayNode() != nullptr ? top : nullptr;
+    if (menus != nullptr) {
+        if (const vantor::Ptr<vantor::scene::ICameraSceneNode> camera = menus->GetCardCamera()) {
+            camera->recalculateViewMatrix();
+        }
+    }
+    const auto corner = [sprite, panel](int module, bool topLeft, int32_t& x, int32_t& y) {
         SSpriteRect rect;
         sprite->GetFModuleRect(rect, kLoginFrame, module, 0, 0, 0);
         x = topLeft ? rect.left : rect.right;
         y = topLeft ? rect.top : rect.bottom;
+        float deviceX = 0.0f;
+        float deviceY = 0.0f;
+        if (panel != nullptr && panel->ScreenToDevice(static_cast<float>(x), static_cast<float>(y), deviceX, deviceY)) {
+            x = static_cast<int32_t>(deviceX);
+            y = static_cast<int32_t>(deviceY);
+        }
     };
     corner(kUserTopLeftModule, true, m_userRect.left, m_userRect.top);
     corner(kUserBottomRightModule, false, m_userRect.right, m_userRect.bottom);
@@ -190,7 +209,7 @@ void CKelvoLoginState::CheckCredentials(bool markMissing) {
 void CKelvoLoginState::Leave() {
     SetPendingInviteState(INVITE_NONE);
     if (GameMpManager* session = GameMpManager::Get()) {
-        session->SetFirstMenuShown(false);
+        session->SetArmoryRequested(false);
     }
     online_match_exit::DropLobbyClient();
     if (COnlineHub* hub = COnlineHub::Get(); hub != nullptr && hub->GetKelvo() != nullptr) {
@@ -214,7 +233,7 @@ void CKelvoLoginState::Update() {
     }
     if (GetPendingInviteState() == kInviteChecking) {
         CheckCredentials(true);
-    } else if (const GameMpManager* session = GameMpManager::Get(); session != nullptr && session->IsFirstMenuShown()) {
+    } else if (const GameMpManager* session = GameMpManager::Get(); session != nullptr && session->IsArmoryRequested()) {
         CheckCredentials(false);
     }
     for (const vantor::core::stringc& command : TakePendingCommands()) {

@@ -56,7 +56,7 @@ int CMenuGameState::CheckConnectionLost() {
     if (GameMpManager* multiplayer = GameMpManager::Get()) {
         multiplayer->SetGameKind(GameMpManager::GAME_KIND_NONE);
         multiplayer->SetReturningFromMatch(false);
-        multiplayer->SetFirstMenuShown(false);
+        multiplayer->SetArmoryRequested(false);
     }
     // Deletes this state (at the end of the running update when called from it).
     GetGame()->GetStateStack().ChangeState(new CConnectionLostState(kind), true);

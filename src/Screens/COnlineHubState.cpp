@@ -107,7 +107,7 @@ void COnlineHubState::LeaveOnlineLayer() {
     if (GameMpManager* multiplayer = GameMpManager::Get()) {
         multiplayer->SetGameKind(GameMpManager::GAME_KIND_NONE);
         multiplayer->SetReturningFromMatch(false);
-        multiplayer->SetFirstMenuShown(false);
+        multiplayer->SetArmoryRequested(false);
     }
     COnlineHub* hub = COnlineHub::Get();
     if (hub == nullptr) {

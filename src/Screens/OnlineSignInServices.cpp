@@ -10,8 +10,8 @@
 #include "Multiplayer/CMatchWebComponent.h"
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Screens/MatchInviteActions.h"
 
-#include "bkf/DebugOutput.h"
 
 #include <memory>
 #include <optional>
@@ -93,7 +93,13 @@ public:
         const CKelvo* account = Account();
         return m_progress >= CKelvo::kStateUserRecordSent && account != nullptr ? account->state() : m_progress;
     }
+    // The sign-in sets the progress of a request just after asking for it: a request that could not be sent
+    // counts as answered then.
     void SetAccountProgress(int32_t progress) override {
+        if (m_unsent && progress == m_unsentProgress) {
+            ++progress;
+        }
+        m_unsent = false;
         m_progress = progress;
         if (CKelvo* account = Account()) {
             account->SetState(progress, CKelvo::kStateIdle);
@@ -124,15 +130,12 @@ public:
     // the sign-in goes on without that picture or text ---
     void RequestUserByName(const std::string& name) override {
         CKelvo* account = Account();
-        if (account == nullptr || !account->RequestUserByName(name)) {
-            SetAccountProgress(CKelvo::kStateUserRecordReceived);
-        }
+        NoteSent(account != nullptr && account->RequestUserByName(name), CKelvo::kStateUserRecordSent);
     }
     void RequestUserAvatar() override {
         CKelvo* account = Account();
-        if (account == nullptr || !account->RequestUserAvatar(account->lastUserRecordId())) {
-            SetAccountProgress(CKelvo::kStateAvatarReceived);
-        }
+        NoteSent(account != nullptr && account->RequestUserAvatar(account->lastUserRecordId()),
+                 CKelvo::kStateAvatarSent);
     }
     std::optional<std::string> GetAvatarReply() override {
         const CKelvo* account = Account();
@@ -142,10 +145,13 @@ public:
         return account->lastAvatarReply();
     }
     void RequestOnlineUserCount() override {
-        bkf::Printf("[online] no players-online count to ask for");
-        SetAccountProgress(CKelvo::kStateFunction116Received);
+        CKelvo* account = Account();
+        NoteSent(account != nullptr && account->user().sendGetOnlineUserCount() == 1, CKelvo::kStateFunction116Sent);
     }
-    int32_t GetOnlineUserCount() override { return -1; }
+    int32_t GetOnlineUserCount() override {
+        CKelvo* account = Account();
+        return account != nullptr ? account->user().GetOnlineUserCount() : -1;
+    }
 
     // --- Lobby ---
     void ConnectLobby() override {
@@ -186,36 +192,36 @@ public:
             Hub()->SetLobby(std::make_unique<CLobbySkin>());
         }
     }
-    void SendMatchInvite() override { bkf::Printf("[online] no invitation service to send the invitation"); }
+    void SendMatchInvite() override { ::SendMatchInvite(); }
 
     // --- Match web component ---
     int32_t GetWebRequestState() override {
-        if (m_webStateOverride >= 0) {
-            return m_webStateOverride;
-        }
         CMatchWebComponent* web = MatchWeb();
         return web != nullptr ? web->GetRequestState() : kWebError;
     }
     void RequestTournamentInfo(int32_t tournamentId, int32_t status, int32_t offset) override {
-        m_webStateOverride = -1;
         if (CMatchWebComponent* web = MatchWeb()) {
             web->RequestRanking(tournamentId, status, offset);
         }
     }
     void RequestTournamentList(int32_t status) override {
-        m_webStateOverride = -1;
         if (CMatchWebComponent* web = MatchWeb()) {
             web->RequestTournaments(status);
         }
     }
-    // The match web component has no prize requests: the list reads as empty, so nothing is handed out.
+    // The prizes waiting for the player are the service's tournament-match records (function 171, answered
+    // in request state 12); claiming them sends the ids of every listed one (function 172, state 14).
     void RequestPrizes() override {
-        bkf::Printf("[online] no prize service: no prizes to hand out");
-        m_webStateOverride = kWebPrizesReceived;
+        if (CMatchWebComponent* web = MatchWeb()) {
+            web->RequestTournamentMatches();
+        }
     }
-    void ClaimPrizes() override { m_webStateOverride = kWebClaimReceived; }
+    void ClaimPrizes() override {
+        if (CMatchWebComponent* web = MatchWeb()) {
+            web->RequestTournamentMatchDetails();
+        }
+    }
     void ReportXpPrize(int32_t amount) override {
-        m_webStateOverride = -1;
         if (CMatchWebComponent* web = MatchWeb()) {
             web->UploadExperience(amount);
         }
@@ -238,9 +244,19 @@ public:
         CMatchWebComponent* web = MatchWeb();
         return web != nullptr ? web->GetTournamentRank() : -1;
     }
-    // The ranking reply names no such groups: their ticker texts are skipped.
-    void GetValuePair(int32_t& first, int32_t& second) override { first = second = 0; }
-    void GetValueTriple(int32_t& first, int32_t& second, int32_t& third) override { first = second = third = 0; }
+    // The player's own ranking: its ratio pair, and the three values before it (the ticker shows the first and
+    // the third's share of the second). Unknown values read 0, which skips their ticker texts.
+    void GetValuePair(int32_t& first, int32_t& second) override {
+        CMatchWebComponent* web = MatchWeb();
+        first = web != nullptr ? web->GetOwnStat(match_web::OwnRanking::kRatioNumerator) : 0;
+        second = web != nullptr ? web->GetOwnStat(match_web::OwnRanking::kRatioDenominator) : 0;
+    }
+    void GetValueTriple(int32_t& first, int32_t& second, int32_t& third) override {
+        CMatchWebComponent* web = MatchWeb();
+        first = web != nullptr ? web->GetOwnStat(match_web::OwnRanking::kTripleFirst) : 0;
+        second = web != nullptr ? web->GetOwnStat(match_web::OwnRanking::kTripleFirst + 1) : 0;
+        third = web != nullptr ? web->GetOwnStat(match_web::OwnRanking::kTripleFirst + 2) : 0;
+    }
     int32_t GetTournamentCount() override {
         CMatchWebComponent* web = MatchWeb();
         return web != nullptr ? static_cast<int32_t>(web->GetTournaments().size()) : 0;
@@ -265,8 +281,25 @@ public:
         }
         return -1;
     }
-    int32_t GetPrizeCount() override { return 0; }
-    SPrize GetPrize(int32_t /*index*/) override { return {}; }
+    int32_t GetPrizeCount() override {
+        CMatchWebComponent* web = MatchWeb();
+        return web != nullptr ? static_cast<int32_t>(web->GetTournamentMatches().size()) : 0;
+    }
+    // Out of range: a prize of no kind, which the hand-out skips.
+    SPrize GetPrize(int32_t index) override {
+        SPrize prize;
+        prize.kind = -1;
+        CMatchWebComponent* web = MatchWeb();
+        if (web == nullptr || index < 0 || index >= GetPrizeCount()) {
+            return prize;
+        }
+        const match_web::TournamentMatch& record = web->GetTournamentMatches()[static_cast<size_t>(index)];
+        prize.id = record.numbers[match_web::TournamentMatch::kPrizeId];
+        prize.tournamentId = record.numbers[match_web::TournamentMatch::kPrizeTournament];
+        prize.kind = record.numbers[match_web::TournamentMatch::kPrizeKind];
+        prize.amount = record.value;
+        return prize;
+    }
     void SetAvatarTexture(const vantor::Ptr<vantor::video::ITexture>& texture) override {
         if (GameMpManager* manager = GameMpManager::Get()) {
             manager->SetOwnAvatarTexture(texture);
@@ -419,10 +452,22 @@ private:
         CMatchWebComponent* web = MatchWeb();
         return web != nullptr ? web->GetTournament(index) : nullptr;
     }
+    void NoteSent(bool sent, int32_t progress) {
+        m_unsent = !sent;
+        m_unsentProgress = progress;
+        if (!sent) {
+            // Also when the sign-in does not set the progress itself.
+            m_progress = progress + 1;
+            if (CKelvo* account = Account()) {
+                account->SetState(progress + 1, CKelvo::kStateIdle);
+            }
+        }
+    }
 
     int32_t m_progress = 0;
-    // The answers this side gives for requests the component lacks; -1 when the component's state holds.
-    int32_t m_webStateOverride = -1;
+    // The last user request could not be sent: its progress counts as answered.
+    bool m_unsent = false;
+    int32_t m_unsentProgress = 0;
 };
 
 } // namespace

@@ -82,8 +82,10 @@ constexpr struct {
     {1901, "STR_MENU_BACK", "BACK"},
     {1902, "STR_MENU_OPTIONS", "OPTIONS"},
     {1903, "STR_MENU_SOCIAL", "SOCIAL"},
+    {1904, "STR_MENU_LOGIN", "LOGIN"},
+    {1905, "STR_MENU_SIGN_IN", "SIGN IN"},
 };
-constexpr int32_t kSampleTextCount = 1904;
+constexpr int32_t kSampleTextCount = 1906;
 // The game reads the players' skin colours from this template.
 constexpr int32_t kSampleSkinColorTemplate = 240018;
 

@@ -5,6 +5,7 @@
 #include "tools/menus/SampleMainMenu.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace tools {
 
@@ -101,6 +102,45 @@ SpriteSheetImage MainMenuImage() {
     return image;
 }
 
+// The login panel's picture, in an image of its own: its title, the two fields' captions and white boxes where
+// the fields stand.
+SpriteSheetImage LoginImage() {
+    SpriteSheetImage image = PictureImage(0x161E30FF);
+    image.fills.push_back({0, 0, kPictureWidth, 60, 0x2A2450FF});
+    image.fills.push_back({0, 60, kPictureWidth, 3, 0xC8282AFF});
+    AddCentredText(image, "LOGIN", 20, 3, 0xE8ECF4FF);
+    const struct {
+        const char* caption;
+        int32_t top;
+    } fields[] = {{"NAME", kSampleLoginUserTop}, {"PASSWORD", kSampleLoginPasswordTop}};
+    for (const auto& field : fields) {
+        AddPixelText(image, field.caption, kSampleButtonLeft, field.top + 6, 2, 0xE8ECF4FF);
+        image.fills.push_back({kSampleLoginFieldLeft - 2, field.top - 2, kSampleLoginFieldWidth + 4,
+                               kSampleLoginFieldHeight + 4, 0x5A6E96FF});
+        image.fills.push_back(
+            {kSampleLoginFieldLeft, field.top, kSampleLoginFieldWidth, kSampleLoginFieldHeight, 0xF4F6FAFF});
+    }
+    return image;
+}
+
+// The login panel's picture frame, empty frames up to the fields' layout frame, and that frame: marks at the
+// corners of the two fields (frame-modules 8 and 9 the user name's, 11 and 12 the password's; the others unused).
+void AddLoginFrames(SpriteSheet& sheet) {
+    sheet.AddPictureFrames(1, {{0, 0, kPictureWidth, kPictureHeight}});
+    const auto marker = static_cast<uint16_t>(sheet.modules.size());
+    sheet.modules.push_back({0, 500, 1, 1});
+    while (sheet.frames.size() < static_cast<size_t>(kSampleLoginFieldsFrame)) {
+        sheet.AddFrame({{marker, 0, 0, 0}});
+    }
+    const int16_t right = kSampleLoginFieldLeft + kSampleLoginFieldWidth - 1;
+    std::vector<SpriteSheet::FrameModule> layout(13, SpriteSheet::FrameModule{marker, 0, 0, 0});
+    layout[8] = {marker, kSampleLoginFieldLeft, kSampleLoginUserTop, 0};
+    layout[9] = {marker, right, static_cast<int16_t>(kSampleLoginUserTop + kSampleLoginFieldHeight - 1), 0};
+    layout[11] = {marker, kSampleLoginFieldLeft, kSampleLoginPasswordTop, 0};
+    layout[12] = {marker, right, static_cast<int16_t>(kSampleLoginPasswordTop + kSampleLoginFieldHeight - 1), 0};
+    sheet.AddFrame(layout);
+}
+
 // The slide strip's layout frame and the slides' two frames (SampleMainMenu.h).
 void AddSlideStripFrames(SpriteSheet& sheet) {
     const auto face = static_cast<uint16_t>(sheet.modules.size());
@@ -130,10 +170,11 @@ void AddSlideStripFrames(SpriteSheet& sheet) {
 // end, clip corners, touch corners), 9 and 10 the slides' plain and lit faces (each face twice: its
 // frame-modules 0 and 1 are the corners of the slide's touch area), 11 the options screen's picture; animation
 // 0 the background, then the button's enter, idle, active and pressed animations, then the slider's bar, knob
-// and held knob, then the options picture.
-std::string MainMenuSheet(const std::string& imageName) {
+// and held knob, then the options picture; frame 12 and animation 9 the login panel's picture (the second image),
+// frame 24 the login fields' layout.
+std::string MainMenuSheet(const std::string& imageName, const std::string& loginImageName) {
     SpriteSheet sheet;
-    sheet.images = {imageName};
+    sheet.images = {imageName, loginImageName};
     const int16_t faceTop = kSampleButtonFaceTop;
     const int16_t width = kSampleButtonWidth;
     const int16_t height = kSampleButtonHeight;
@@ -158,6 +199,7 @@ std::string MainMenuSheet(const std::string& imageName) {
                      0}});
     AddSlideStripFrames(sheet);
     sheet.AddPictureFrames(0, {{0, kSampleOptionsPictureTop, kPictureWidth, kPictureHeight}});
+    AddLoginFrames(sheet);
     sheet.AddAnimation({{0, 1, 0, 0, 0}});
     sheet.AddAnimation({{1, 1, 0, 0, 0}}); // enter
     sheet.AddAnimation({{1, 1, 0, 0, 0}}); // idle
@@ -167,6 +209,7 @@ std::string MainMenuSheet(const std::string& imageName) {
     sheet.AddAnimation({{knob, 1, 0, 0, 0}});
     sheet.AddAnimation({{knob, 1, 0, 0, 0}});
     sheet.AddAnimation({{kSampleOptionsFrame, 1, 0, 0, 0}});
+    sheet.AddAnimation({{kSampleLoginFrame, 1, 0, 0, 0}});
     return WriteSpriteSheet(sheet);
 }
 
@@ -182,8 +225,9 @@ std::vector<std::pair<std::string, std::string>> WriteSampleMenuSprites() {
     entries.emplace_back(loadingImage, LevelLoadingImage().WritePng());
     // The sample map's picture in the menus' map choice: the same picture.
     entries.emplace_back("sample_map.bsprite", loadingSheet);
-    entries.emplace_back("menu_elements_vesk3.bsprite", MainMenuSheet("menu_elements.png"));
+    entries.emplace_back("menu_elements_vesk3.bsprite", MainMenuSheet("menu_elements.png", "menu_login.png"));
     entries.emplace_back("menu_elements.png", MainMenuImage().WritePng());
+    entries.emplace_back("menu_login.png", LoginImage().WritePng());
     return entries;
 }
 

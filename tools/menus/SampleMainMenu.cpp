@@ -144,13 +144,19 @@ std::string WriteSampleMainMenu() {
                      std::to_string(kSampleSliderId) +
                      ", Menu_GetMusicVolume())\n"
                      "end\n";
+    // The login panel: its fields appear once its card has come to rest.
+    CTemplateSimpleScreen login = SampleScreen(kSampleLoginScreen, kSampleLoginFrame, kSampleLoginAnim);
+    login.script = "function Obj" + std::to_string(kSampleLoginScreen) +
+                   "_OnEnterFinished()\n"
+                   "    Menu_SendStateEvent(\"ShowTextFields\")\n"
+                   "end\n";
     CMenusWriter menus;
     // The bundle's scene is the backdrop, seen through its own camera; the cards are seen through the menu
     // camera, the front one filling the view.
     menus.AddMenuCamera(kCameraId, "menu")
         .AddBackground(kBackdropId, kSampleMenuBackdrop, vantor::core::vector3df(0.0f, 0.0f, kBackdropAhead),
                        vantor::core::vector3df(kBackdropStretch, kBackdropStretch, 1.0f));
-    menus.AddScreen(main).AddScreen2d(kSampleMainMenuOverlay).AddScreen(options);
+    menus.AddScreen(main).AddScreen2d(kSampleMainMenuOverlay).AddScreen(options).AddScreen(login);
     menus.AddCardPlacements("main", kFirstPlacementId, kCardMoveMs, CMenusWriter::kRecordCameraFrontCardY);
     // A new game starts from the first campaign level, on the easy difficulty.
     const std::string newGame = "    Menu_SetLevel(0)\n"
@@ -173,6 +179,20 @@ std::string WriteSampleMainMenu() {
     menus.AddWidget(CMenuAnimatedButton::kKind, SampleButton(kSampleBackButtonId, kSampleOptionsScreen,
                                                              kSampleBackButtonSlot, kSampleBackButtonKey,
                                                              "    Menu_GoToMenu(-1)\n"));
+    menus.AddWidget(CMenuAnimatedButton::kKind,
+                    SampleButton(kSampleLoginButtonId, kSampleOptionsScreen, kSampleLoginButtonSlot,
+                                 kSampleLoginButtonKey,
+                                 "    Menu_SendStateEvent(\"ChangeState: Login\")\n"
+                                 "    Menu_GoToMenu(" +
+                                     std::to_string(kSampleLoginScreen) + ")\n"));
+    menus.AddWidget(CMenuAnimatedButton::kKind,
+                    SampleButton(kSampleSignInButtonId, kSampleLoginScreen, kSampleLoginButtonSlot,
+                                 kSampleSignInButtonKey, "    Menu_SendStateEvent(\"ChangeState: LoginPanel\")\n"));
+    menus.AddWidget(CMenuAnimatedButton::kKind,
+                    SampleButton(kSampleLoginBackButtonId, kSampleLoginScreen, kSampleBackButtonSlot,
+                                 kSampleBackButtonKey,
+                                 "    Menu_SendStateEvent(\"PopState\")\n"
+                                 "    Menu_GoToMenu(-1)\n"));
     menus.AddMenuScript(kScriptId, "function Obj1_OnEnter()\n"
                                    "    Menu_GoToMenu(" +
                                        std::to_string(kSampleMainMenuScreen) +

@@ -72,6 +72,30 @@ inline constexpr int32_t kSampleOptionsFrame = 11;
 inline constexpr int32_t kSampleOptionsAnim = 8;
 inline constexpr int16_t kSampleOptionsPictureTop = 512;
 
+// The options screen's LOGIN button (where the main menu's second button stands) opens the social feature's login
+// panel: it sends "ChangeState: Login" (the main menu state pushes the panel's state) and shows the panel's screen,
+// whose picture (frame kSampleLoginFrame, in its own image) holds two white boxes where the panel's native text
+// fields stand once the screen has come (its enter-finished hook sends "ShowTextFields"). The panel state finds
+// the fields' corners in frame 24 of the sheet: frame-modules 8 and 9 the user name's top-left and bottom-right,
+// 11 and 12 the password's. SIGN IN sends "ChangeState: LoginPanel" (the online sign-in starts), BACK "PopState"
+// and returns to the options screen.
+inline constexpr int32_t kSampleLoginButtonId = 150111;
+inline constexpr int32_t kSampleLoginButtonSlot = 1;
+inline constexpr const char* kSampleLoginButtonKey = "STR_MENU_LOGIN";
+inline constexpr int32_t kSampleLoginScreen = 150165;
+inline constexpr int32_t kSampleSignInButtonId = 150112;
+inline constexpr const char* kSampleSignInButtonKey = "STR_MENU_SIGN_IN";
+inline constexpr int32_t kSampleLoginBackButtonId = 150113;
+inline constexpr int32_t kSampleLoginFrame = 12;
+inline constexpr int32_t kSampleLoginAnim = 9;
+inline constexpr int32_t kSampleLoginFieldsFrame = 24;
+// The two fields' boxes in the panel's 480 x 320 picture.
+inline constexpr int16_t kSampleLoginFieldLeft = 220;
+inline constexpr int16_t kSampleLoginFieldWidth = 150;
+inline constexpr int16_t kSampleLoginFieldHeight = 26;
+inline constexpr int16_t kSampleLoginUserTop = 76;
+inline constexpr int16_t kSampleLoginPasswordTop = 116;
+
 std::string WriteSampleMainMenu();
 
 } // namespace tools

@@ -4,6 +4,7 @@
 #include "platform/app/RunLoopClock.h"
 #include "platform/app/ScriptControlHook.h"
 #include "platform/app/UIApplication.h"
+#include "platform/app/UITextField.h"
 #include "platform/app/UIView.h"
 #include "platform/audio/AudioSession.h"
 #include "platform/media/MPMusicPlayerController.h"
@@ -215,6 +216,42 @@ TEST_F(ScriptedInputTest, AFingerGoesToTheViewItPressedUntilItIsLifted) {
     EXPECT_THAT(view->calls,
                 ElementsAre("began 10,50", "moved 15,-80", "ended 15,-80", "began 30,100", "cancelled 30,100"));
     EXPECT_EQ(view->identities[0], view->identities[2]);
+}
+
+// A tap on a text field starts editing it, and the script's typing goes into the field tapped last; the view
+// under the fields hears none of their touches. The fields are turned a quarter about their centres, as the game
+// turns them for a landscape screen: side by side and upright, their unturned frames would overlap.
+TEST_F(ScriptedInputTest, ATapOnATurnedTextFieldMakesItTheOneTyping) {
+    std::shared_ptr<UITextField> fields[2];
+    for (int i = 0; i < 2; ++i) {
+        fields[i] = std::make_shared<UITextField>();
+        fields[i]->initWithFrame(CGRect{0, 0, 150, 26});
+        fields[i]->setCenter(CGPoint{static_cast<float>(231 - 40 * i), 195});
+        fields[i]->setTransform(CGAffineTransform::rotation(1.570796f));
+        view->addSubview(fields[i]);
+    }
+    const auto tap = [&](float x, float y) {
+        application.sendTouch(UITouchPhase::Began, 1, CGPoint{x, y + 100});
+        application.sendTouch(UITouchPhase::Ended, 1, CGPoint{x, y + 100});
+    };
+    tap(231, 140);
+    EXPECT_EQ(UITextField::firstResponder(), fields[0].get());
+    application.typeText("anna");
+    tap(191, 250);
+    EXPECT_EQ(UITextField::firstResponder(), fields[1].get()) << "the first field gave the keyboard up";
+    application.typeText("pw");
+    EXPECT_EQ(fields[0]->text(), "anna");
+    EXPECT_EQ(fields[1]->text(), "pw");
+    EXPECT_TRUE(view->calls.empty());
+    // Beside the turned field, inside its unturned frame: the view below takes the touch.
+    fields[1]->resignFirstResponder();
+    tap(280, 195);
+    EXPECT_EQ(UITextField::firstResponder(), nullptr);
+    EXPECT_EQ(view->calls.size(), 2u);
+    // A disabled field takes no editing.
+    fields[0]->setEnabled(false);
+    tap(231, 195);
+    EXPECT_EQ(UITextField::firstResponder(), nullptr);
 }
 
 TEST_F(ScriptedInputTest, ProgramFramesDriveTheScriptAndTheLimit) {

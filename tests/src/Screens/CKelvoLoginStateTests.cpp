@@ -7,6 +7,7 @@
 #include "Game/GameDelegate.h"
 #include "Game/GameDelegateServices.h"
 #include "Menu/CMenuSwitch.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Screens/CKelvoLoginState.h"
 #include "Screens/COnlineSignInState.h"
 #include "Screens/MatchInvite.h"
@@ -127,8 +128,11 @@ TEST_F(CKelvoLoginStateTest, ACheckWithoutCredentialsAsksForThemAndPopStateClear
     game->GetStateStack().UpdateTop();
     EXPECT_EQ(GetPendingInviteState(), CKelvoLoginState::kInviteCredentialsMissing);
     EXPECT_FALSE(login.HasTextFields());
+    ASSERT_NE(GameMpManager::Get(), nullptr);
+    GameMpManager::Get()->SetArmoryRequested(true);
     Send(login, "PopState");
     EXPECT_EQ(GetPendingInviteState(), INVITE_NONE);
+    EXPECT_FALSE(GameMpManager::Get()->IsArmoryRequested()) << "a later sign-in opens the online menus";
     EXPECT_EQ(game->GetStateStack().GetTop(), m_below);
 }
 

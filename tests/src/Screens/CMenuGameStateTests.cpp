@@ -58,7 +58,7 @@ TEST(CMenuGameStateTest, LostConnectionsBecomeTheConnectionLostScreenOfTheirKind
         COnlineHub hub;
         multiplayer.SetGameKind(GameMpManager::GAME_KIND_ONLINE);
         multiplayer.SetReturningFromMatch(true);
-        multiplayer.SetFirstMenuShown(true);
+        multiplayer.SetArmoryRequested(true);
         hub.GetLobby().SetErrorId(c.lobbyError);
         game.Stack().PushState(new CountingState(nullptr, StateTypeId::kMainMenu));
         int updatesPastCheck = 0;
@@ -73,7 +73,7 @@ TEST(CMenuGameStateTest, LostConnectionsBecomeTheConnectionLostScreenOfTheirKind
             EXPECT_EQ(updatesPastCheck, 1);
             EXPECT_EQ(multiplayer.GetGameKind(), GameMpManager::GAME_KIND_ONLINE);
             EXPECT_TRUE(multiplayer.IsReturningFromMatch());
-            EXPECT_TRUE(multiplayer.IsFirstMenuShown());
+            EXPECT_TRUE(multiplayer.IsArmoryRequested());
             continue;
         }
         const auto* lost = dynamic_cast<const CConnectionLostState*>(game.Stack().GetTop());
@@ -82,7 +82,7 @@ TEST(CMenuGameStateTest, LostConnectionsBecomeTheConnectionLostScreenOfTheirKind
         EXPECT_EQ(updatesPastCheck, 0);
         EXPECT_EQ(multiplayer.GetGameKind(), GameMpManager::GAME_KIND_NONE);
         EXPECT_FALSE(multiplayer.IsReturningFromMatch());
-        EXPECT_FALSE(multiplayer.IsFirstMenuShown()) << "the armory request is dropped";
+        EXPECT_FALSE(multiplayer.IsArmoryRequested()) << "the armory request is dropped";
     }
     platform::net::ClearReachabilityScript();
     Reachability::resetSharedReachability();

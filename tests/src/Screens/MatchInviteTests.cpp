@@ -69,6 +69,37 @@ TEST_F(MatchInviteTest, AnInvitationSetFromAnotherThreadIsReadWhole) {
     writer.join();
 }
 
+// The platform's thread records invitations while the game thread's frames poll and take them up (under the
+// thread sanitizer too): every one taken up names one of the users whole, and the last one is taken up.
+TEST_F(MatchInviteTest, InvitationsSetFromAnotherThreadWhileTheFramePollsAreTakenUpWhole) {
+    CStateStack& stack = game->GetStateStack();
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 300; ++i) {
+            SetPendingMatchInvite(i % 2 == 0 ? INVITE_FROM_LOBBY : INVITE_FROM_SOCIAL_VIEWS, i % 2 == 0 ? "anna" : "bob");
+            std::this_thread::yield();
+        }
+        done.store(true);
+    });
+    int accepted = 0;
+    while (!done.load() || GetPendingInviteState() == INVITE_PENDING) {
+        // A calm top for each frame: the one before left the menus loading.
+        if (stack.GetTop() == nullptr || !stack.GetTop()->IsType(StateTypeId::kGameplay)) {
+            stack.Clear();
+            stack.PushState(new CountingState(nullptr, StateTypeId::kGameplay));
+        }
+        game->UpdateFrame();
+        if (MenusLoadAlone()) {
+            ++accepted;
+            const std::string user = GetPendingInviteUser();
+            EXPECT_TRUE(user == "anna" || user == "bob") << user;
+        }
+    }
+    writer.join();
+    EXPECT_GE(accepted, 1);
+    EXPECT_EQ(GetPendingInviteState(), INVITE_HANDLED) << "the last invitation was taken up";
+}
+
 // During a level's loading the invitation waits; under the playing state the frame accepts it: the lobby's flag
 // cleared and the menus loading alone.
 TEST_F(MatchInviteTest, TheFrameWaitsForACalmTopStateThenTheMenusLoadAfresh) {
