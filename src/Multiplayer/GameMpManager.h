@@ -983,6 +983,10 @@ public:
     void ReportKill(int32_t killerId, int32_t victimId, int32_t weaponId, bool headShot, bool recordFlag,
                     int32_t sourceKind);
     void AwardFirstBlood(int32_t killerId);
+    // The local player's statistics of its kill of an active player (GameMpManagerKillStats.cpp).
+    void CountKillStatistics(int32_t weaponId, bool headShot, bool recordFlag);
+    // The match's kill counters: power kills (0), then the weapons' (1 to 11); cleared with the session.
+    const std::array<int32_t, 12>& GetMatchKillCounters() const { return m_matchKillCounters; }
     void CreditKill(MpPlayer& killer, CGameObject* victim);
     // Scores (GameMpManagerScores.cpp). The score of one kill by the killer's streak after it (game mode 7:
     // the fixed kill score); on the host also the domination (third kill of one victim) and the revenge.
@@ -1007,6 +1011,8 @@ public:
     bool HandleDeathMessage(const uint8_t* message, size_t size);
     bool HandleObjectDestroyedMessage(const uint8_t* message, size_t size);
     bool HandleRemoveMinesMessage(const uint8_t* message, size_t size);
+    // Message 61 for the player, and its mines go here too.
+    void SendRemoveMines(int32_t playerId);
     // Message 44 {player}: the player is down (downed flag, hurt flash, the local player's controls held).
     static constexpr uint8_t kMessagePlayerDowned = 44;
     void MP_SendPlayerDowned(int32_t playerIndex);
@@ -1040,7 +1046,20 @@ public:
     // The revive of a down player by its team mate, and a knock-down by the attacker (or none), as every
     // device scores them.
     void ScoreRevive(MpPlayer& revived, MpPlayer& reviver);
-    void ScoreKnockDown(MpPlayer& down, MpPlayer* attacker);
+    // `counted` adds the knock-down to the downed player's times knocked down.
+    void ScoreKnockDown(MpPlayer& down, MpPlayer* attacker, bool counted = true);
+    // Knock-downs (GameMpManagerKnockDowns.cpp). Host, game mode 2: a fatal hit downs the victim instead of
+    // killing it (its mines go, it leaves its ride, message 43 when scored); the attacker's streak scores.
+    void MP_KnockDownPlayer(CGameObject* victim, CGameObject* attacker, int32_t unused, bool scored);
+    // A downed player's time ran out: it dies, reported with weapon 0.
+    void MP_BleedOut(int32_t playerIndex, CGameObject* killer);
+    // The scores of knock-down streaks, of several knock-downs in one frame (host, message 50), of revive
+    // streaks and of the med-box revive (host: message 50 too).
+    void AwardKnockDownStreak(int32_t playerIndex);
+    void AwardMultiKnockDown(int32_t knockDowns, int32_t playerIndex);
+    void UpdateMultiKnockDowns();
+    void AwardReviveStreak(int32_t playerIndex);
+    void AwardMedBoxRevive(int32_t playerIndex);
     void SendReviveProgress(int32_t down, int32_t reviver, int32_t began, bool running);
     // Rounds of game mode 2: when every player of a team is down, the host waits kRoundEndDelayMs and tells
     // every device the other team won the round (45 {team}); each device ends the round alike.
@@ -1114,6 +1133,22 @@ public:
     // Receipt of message 109 on the host from the device's player. Ignored (false) when cut short, when the
     // target is unknown or dead, or in the last-standing mode when it spawned less than kSpawnHitGraceMs ago.
     bool HandlePlayerHitMessage(const uint8_t* message, size_t size, int32_t device);
+    // Hits on networked NPCs (GameMpManagerNpcHits.cpp): the shooting device decides them and reports them with
+    // message 108 {NPC id, amount (saturated at 255), hit location}; a client's own copy takes a token amount.
+    // The host applies a received one, passes it to the players of the other devices and decides the death.
+    static constexpr uint8_t kMessageNpcHit = 108;
+    static constexpr size_t kNpcHitMessageSize = 4;
+    void MP_BulletHitNPCLocal(CGameObject* npc, const TDamageInfo& damage);
+    void MP_LocalAddNPCDamageMessage(CGameObject* npc, const TDamageInfo& damage,
+                                     const vantor::core::vector3df& hitVector);
+    // Receipt of 108 from the device (the attacker is its player over a local connection).
+    void MP_ServerApplyNPCHit(int32_t device, int32_t npcId, int32_t amount, int32_t location);
+    bool HandleNpcHitMessage(const uint8_t* message, size_t size, int32_t device);
+    // The shooter's shot is this device's to decide: its own player's, or on the host any shooter but another
+    // device's player.
+    bool IsOwnShot(const CGameObject* shooter) const;
+    // A player's weapon in hand (the local weapon manager's, or the remote avatar's); -1 for any other object.
+    int32_t GetCurrentWeaponOf(const CGameObject* object) const;
     static constexpr uint8_t kMessageSelfDamage = 126;
     static constexpr size_t kSelfDamageMessageSize = 6;
     void MP_SendSelfDamage(float amount);
@@ -1894,6 +1929,10 @@ private:
     void RelayFire(const uint8_t* message, const SFireFields& fields, CGameObject* shooter, bool shortForm,
                    int32_t device);
     std::vector<int32_t> m_grenadeTypes;
+    // The NPC whose death a hit being applied reports itself; its health component's report is skipped.
+    ObjectHandle m_claimedNpcDeath;
+    void ApplyClaimedNpcDamage(CGameObject* npc, const TDamageInfo& damage);
+    void ReportNpcDeath(CGameObject* npc, CGameObject* attacker, int32_t weaponId, bool headShot, bool fromHitMessage);
     std::vector<SDamageMessage> m_damageMessages;
     bool m_firstBlood = false;
     // The victims whose deaths this frame's broadcast packet reports (cleared with the packet).
@@ -1903,6 +1942,8 @@ private:
     int32_t m_pendingRoundWinner = -1;
     // Each player's kills at the end of the last match frame (the host's multi-kill count).
     std::array<int32_t, 12> m_killsAtFrameStart{};
+    std::array<int32_t, 12> m_knockDownsAtFrameStart{};
+    std::array<int32_t, 12> m_matchKillCounters{};
     std::vector<SPowerHit> m_powerHits;
     std::vector<std::pair<int32_t, int32_t>> m_powerHitSounds;
     std::vector<int32_t> m_killedPlayers;

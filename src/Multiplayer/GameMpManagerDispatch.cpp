@@ -271,6 +271,8 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleDamageMessage(message, size);
     case kMessagePlayerHit:
         return HandlePlayerHitMessage(message, size, device);
+    case kMessageNpcHit:
+        return HandleNpcHitMessage(message, size, device);
     case kMessageSelfDamage:
         return HandleSelfDamageMessage(message, size);
     case kMessageDeath:

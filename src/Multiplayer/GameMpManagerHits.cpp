@@ -24,7 +24,12 @@ void GameMpManager::MP_BulletHit(CGameObject* target, const TDamageInfo& damage)
     }
     const int32_t targetPlayer = GetPlayerIndexForObject(target);
     if (targetPlayer < 0) {
-        target->ApplyDamage(&damage, false, false);
+        if (GetNpcNetId(target) == kNoNetworkId) {
+            target->ApplyDamage(&damage, false, false);
+        } else if (IsOwnShot(damage.source)) {
+            // A networked NPC is the shooting device's to hit; another device's copy of the shot leaves it alone.
+            MP_BulletHitNPCLocal(target, damage);
+        }
         return;
     }
     const int32_t shooterPlayer = GetPlayerIndexForObject(damage.source);

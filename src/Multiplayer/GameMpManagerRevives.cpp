@@ -20,15 +20,6 @@ namespace {
 constexpr uint8_t kStateDown = 1;
 constexpr uint8_t kStateCallerFlag = 2;
 constexpr uint8_t kStateAnnounce = 4;
-constexpr size_t kReviveFirstGain = 24;
-constexpr size_t kReviveStreakGain = 25;
-constexpr int32_t kReviveText = 1515;
-constexpr int32_t kReviveStreakText = 1516;
-constexpr size_t kKnockDownFirstGain = 18;
-constexpr size_t kKnockDownStreakGain = 20;
-constexpr int32_t kKnockDownText = 1509;
-constexpr int32_t kKnockDownStreakText = 1511;
-constexpr int32_t kStatKnockDowns = 17;
 constexpr int32_t kStatRevives = 18;
 // Round XP: the winning team's players (with 6 or more in the match), and its players who never went down.
 constexpr size_t kRoundWonGain = 27;
@@ -97,38 +88,12 @@ void GameMpManager::ScoreRevive(MpPlayer& revived, MpPlayer& reviver) {
         health->SetHurtFlash(false);
     }
     ++reviver.reviveStreak;
-    const int32_t streak = reviver.reviveStreak;
-    if (streak >= 1) {
-        const int32_t gain = streak == 1 ? ReviveGain(GetExperienceGainData(), kReviveFirstGain)
-                                         : streak * ReviveGain(GetExperienceGainData(), kReviveStreakGain);
-        AwardScore(reviver, gain, streak == 1 ? kReviveText : kReviveStreakText, streak == 1 ? 0 : streak);
-    }
+    AwardReviveStreak(reviver.playerIndex);
     ++reviver.revivesMade;
     if (reviver.playerIndex == GetMyPlayerId()) {
         CountReviveStat(kStatRevives);
     }
     revived.reviveTimers = {};
-}
-
-void GameMpManager::ScoreKnockDown(MpPlayer& down, MpPlayer* attacker) {
-    down.downed = true;
-    if (CHealthComponent* health = HealthOfPlayer(down)) {
-        health->SetHurtFlash(true);
-    }
-    if (attacker != nullptr && attacker != &down) {
-        ++attacker->knockDownStreak;
-        attacker->bestKnockDownStreak = std::max(attacker->bestKnockDownStreak, attacker->knockDownStreak);
-        const int32_t streak = attacker->knockDownStreak;
-        const int32_t gain = streak == 1 ? ReviveGain(GetExperienceGainData(), kKnockDownFirstGain)
-                                         : streak * ReviveGain(GetExperienceGainData(), kKnockDownStreakGain);
-        AwardScore(*attacker, gain, streak == 1 ? kKnockDownText : kKnockDownStreakText, streak == 1 ? 0 : streak);
-        if (attacker->playerIndex == GetMyPlayerId()) {
-            CountReviveStat(kStatKnockDowns);
-        }
-    }
-    down.knockDownStreak = 0;
-    down.reviveStreak = 0;
-    down.knockedDownThisRound = true;
 }
 
 bool GameMpManager::HandlePlayerStateMessage(const uint8_t* message, size_t size) {
