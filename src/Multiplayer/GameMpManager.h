@@ -942,6 +942,9 @@ public:
     // box, is dropped (false).
     bool HandleFireMessage(const uint8_t* message, size_t size, int32_t device);
     bool HandleShortFireMessage(const uint8_t* message, size_t size);
+    // Receipt of 58 {shooter, target} on the other devices: the shooter's next beam in this batch holds on the
+    // target's position.
+    bool HandleLockOnMessage(const uint8_t* message, size_t size);
 
     // What the server's health components report. Every damage they take in a session, but for kind 14 and
     // damage to a player whose death was already announced (messages 21 to 23 with the attacker's position
@@ -1929,6 +1932,12 @@ private:
     void RelayFire(const uint8_t* message, const SFireFields& fields, CGameObject* shooter, bool shortForm,
                    int32_t device);
     std::vector<int32_t> m_grenadeTypes;
+    // A remote player's shot seen on its avatar: the muzzle, and the beam of the lock-on weapon.
+    void ShowRemoteShot(CGameObject* shooter, uint8_t shooterId, int32_t weaponId, int32_t fireMode,
+                        int32_t displayOption, const vantor::core::vector3df& aimedPoint);
+    // The lock-ons of this batch of received messages, per shooter, and their targets' positions.
+    std::array<bool, 12> m_lockOnFlags{};
+    std::array<vantor::core::vector3df, 12> m_lockOnPoints{};
     // The NPC whose death a hit being applied reports itself; its health component's report is skipped.
     ObjectHandle m_claimedNpcDeath;
     void ApplyClaimedNpcDamage(CGameObject* npc, const TDamageInfo& damage);
