@@ -34,6 +34,7 @@
 class CDataStream;
 class CGameObject;
 class CKelvo;
+class CMPLoadoutComponent;
 class CProjectileComponent;
 class CVehicleComponent;
 struct CContainerAddOn;
@@ -1131,6 +1132,11 @@ public:
     // Host only: applies a bullet hit; in modes 5 and 6 a player loses its whole health, in the last-standing
     // mode the host's downed player takes none. A hit of the lock-on weapon between players sends message 58.
     virtual void MP_ServerApplyHit(CGameObject* target, const TDamageInfo& damage);
+    // The loadout perks of one hit of the attacker on a victim player (GameMpManagerDamagePerks.cpp): the damage
+    // multiplier and bonus percentage they give, or a dodge. Rolls draw from the game's seeded generator.
+    void ApplyDamagePerks(CGameObject* attacker, CGameObject* victim, float& multiplier, float& bonus, bool& dodged);
+    // Raises the object's health by the loadout's heal percentage of its maximum, capped at the maximum.
+    void HealByPerk(CGameObject* object);
     void MP_SendPlayerHitMessage(const CGameObject* target, const TDamageInfo& damage, int32_t bodyPart,
                                  int32_t weaponId);
     // Receipt of message 109 on the host from the device's player. Ignored (false) when cut short, when the
@@ -1208,18 +1214,6 @@ public:
     void SetRespawnLeadTime(int32_t ms) { m_respawnLeadTime = ms; }
     int32_t GetMatchStartTime() const { return m_matchStartTime; }
     void SetMatchStartTime(int32_t ms) { m_matchStartTime = ms; }
-    // Messages of the last-standing mode that the damage commands send for a player: the local player
-    // eliminated by a script's damage (43), a script's hit on the eliminated local player (44) and a script's
-    // hit on a player (61). Queued by RecordPlayerMessage.
-    static constexpr uint8_t kMessageScriptEliminated = 43;
-    static constexpr uint8_t kMessageScriptHitEliminated = 44;
-    static constexpr uint8_t kMessageScriptHit = 61;
-    // The manager's handling of a participant killed by damage; its score and respawn come with the session,
-    // so far the deaths are kept here by participant in the order they came.
-    virtual void OnPlayerKilled(int32_t playerIndex, const TDamageInfo& /*damage*/, int32_t /*flags*/) {
-        m_killedPlayers.push_back(playerIndex);
-    }
-    const std::vector<int32_t>& GetKilledPlayers() const { return m_killedPlayers; }
     // This match's per-weapon and per-perk totals, which the player card adds up (cleared by a match restart).
     MpMatchTotals& GetMatchTotals() { return m_matchTotals; }
     // Takes a dead NPC out of the NPC list, with its queued commands; the later entries keep their ids. An
@@ -1932,6 +1926,9 @@ private:
     void RelayFire(const uint8_t* message, const SFireFields& fields, CGameObject* shooter, bool shortForm,
                    int32_t device);
     std::vector<int32_t> m_grenadeTypes;
+    // A perk effect the hit brought into play: shown on the victim, its sound (unless told not to), message 139.
+    void ShowPerkEffect(CGameObject* victim, CGameObject* attacker, CMPLoadoutComponent& sounding, int32_t perk,
+                        bool sound);
     // A remote player's shot seen on its avatar: the muzzle, and the beam of the lock-on weapon.
     void ShowRemoteShot(CGameObject* shooter, uint8_t shooterId, int32_t weaponId, int32_t fireMode,
                         int32_t displayOption, const vantor::core::vector3df& aimedPoint);
@@ -1955,7 +1952,6 @@ private:
     std::array<int32_t, 12> m_matchKillCounters{};
     std::vector<SPowerHit> m_powerHits;
     std::vector<std::pair<int32_t, int32_t>> m_powerHitSounds;
-    std::vector<int32_t> m_killedPlayers;
     MpMatchTotals m_matchTotals;
     std::vector<std::pair<uint8_t, int32_t>> m_playerMessages;
     std::vector<SValueMessage> m_valueMessages;
