@@ -999,6 +999,9 @@ public:
     void AwardMultiKill(int32_t kills, int32_t playerIndex);
     // Host, every match frame: each active player's kills since the last frame.
     void UpdateMultiKills();
+    // Host, every match frame outside game mode 7 with killchains on: each player's selected killchains its kill
+    // streak has earned become active, and every player hears of it (162).
+    void MP_ServerUpdateKillchains();
     // The gain times the player's multiplier as match points (the gain itself as score), shown to the player;
     // the points.
     int32_t AwardScore(MpPlayer& player, int32_t gain, int32_t textId, int32_t extra);
