@@ -1068,6 +1068,8 @@ public:
     void AwardReviveStreak(int32_t playerIndex);
     void AwardMedBoxRevive(int32_t playerIndex);
     void SendReviveProgress(int32_t down, int32_t reviver, int32_t began, bool running);
+    // The kill feed's line of a knock-down or a revive: the other party over the subject.
+    void ShowPlayerStateInFeed(int32_t other, int32_t subject, bool down);
     // Rounds of game mode 2: when every player of a team is down, the host waits kRoundEndDelayMs and tells
     // every device the other team won the round (45 {team}); each device ends the round alike.
     static constexpr uint8_t kMessageRoundWon = 45;

@@ -4,6 +4,7 @@
 #include "Multiplayer/GameMpManager.h"
 
 #include "Level/CLevel.h"
+#include "Level/ILevelUi.h"
 #include "Multiplayer/MessageWords.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
@@ -20,6 +21,9 @@ namespace {
 constexpr uint8_t kStateDown = 1;
 constexpr uint8_t kStateCallerFlag = 2;
 constexpr uint8_t kStateAnnounce = 4;
+// The kill feed's kinds of a knock-down and of a revive.
+constexpr int32_t kFeedKnockDown = 1;
+constexpr int32_t kFeedRevive = 2;
 constexpr int32_t kStatRevives = 18;
 // Round XP: the winning team's players (with 6 or more in the match), and its players who never went down.
 constexpr size_t kRoundWonGain = 27;
@@ -64,6 +68,7 @@ void GameMpManager::MP_SendPlayerDownMessage(int32_t subject, int32_t other, boo
     const uint8_t message[kPlayerStateMessageSize] = {kMessagePlayerState, static_cast<uint8_t>(subject),
                                                       static_cast<uint8_t>(other), flags};
     AppendToPacket(message, sizeof message);
+    ShowPlayerStateInFeed(other, subject, down);
     MpPlayer* player = FindPlayer(subject);
     if (player != nullptr && subject == GetMyPlayerId()) {
         if (PlayerComponent* own = OwnPlayerOf(*player)) {
@@ -78,6 +83,14 @@ void GameMpManager::MP_SendPlayerDownMessage(int32_t subject, int32_t other, boo
     }
     if (other == GetMyPlayerId() && announce) {
         AddVoiceQueueEntry(kVoiceAnnounce, 0);
+    }
+}
+
+void GameMpManager::ShowPlayerStateInFeed(int32_t other, int32_t subject, bool down) {
+    if (CLevel* level = GetLevel()) {
+        if (ILevelUi* ui = level->GetUi()) {
+            ui->AddPlayerStateFeedEntry(other, subject, down ? kFeedKnockDown : kFeedRevive);
+        }
     }
 }
 
@@ -126,6 +139,7 @@ bool GameMpManager::HandlePlayerStateMessage(const uint8_t* message, size_t size
             MP_ClientAddLoadoutMessage(subject->playerIndex);
         }
     }
+    ShowPlayerStateInFeed(message[2], message[1], down);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "Objects/Records/CComponentMPXPGain.h"
 #include "Player/CHealthComponent.h"
 #include "Player/TDamageInfo.h"
+#include "tests/src/Level/NullLevelUi.h"
 #include "tests/src/Player/HealthTestWorld.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,18 @@ constexpr int32_t kDownTestGain = 12;
 constexpr int32_t kDownTestStreakGain = 7;
 constexpr int32_t kDownTestTwoGain = 40;
 constexpr int32_t kNpcTestKillGain = 10;
+
+// The level's interface, keeping the kill feed's knock-down and revive lines {other, subject, kind}.
+class StateFeedUi : public leveltest::NullLevelUi {
+public:
+    explicit StateFeedUi(std::vector<std::vector<int32_t>>& feed) : m_feed(feed) {}
+    void AddPlayerStateFeedEntry(int32_t otherId, int32_t subjectId, int32_t kind) override {
+        m_feed.push_back({otherId, subjectId, kind});
+    }
+
+private:
+    std::vector<std::vector<int32_t>>& m_feed;
+};
 
 class KnockDownAndNpcHitTest : public tests::HealthWorldTest {
 protected:
@@ -87,8 +100,11 @@ protected:
 // attacker's first knock-down with entry 18 and its second with 2 x entry 20, and count the victims' knock-downs.
 TEST_F(KnockDownAndNpcHitTest, AFatalHitInMode2DownsTheVictimAndScoresTheStreakOnBothDevices) {
     SetMode(2);
+    std::vector<std::vector<int32_t>> feed;
+    level.SetUi(std::make_unique<StateFeedUi>(feed));
     FatalHit(2, 0);
     const DownBytes sent = Deliver(host, client);
+    EXPECT_EQ(feed, (std::vector<std::vector<int32_t>>(2, {0, 2, 1}))) << "the host's line, the client's";
     EXPECT_EQ(MessagesOfType(sent, GameMpManager::kMessagePlayerState), (std::vector<DownBytes>{{43, 2, 0, 1}}));
     EXPECT_EQ(MessagesOfType(sent, GameMpManager::kMessageRemoveMines), (std::vector<DownBytes>{{61, 2}}));
     EXPECT_TRUE(DecodeDeaths(sent).empty()) << "down, not dead";
