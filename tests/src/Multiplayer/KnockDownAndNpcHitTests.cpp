@@ -3,7 +3,9 @@
 // becomes the host's damage, passes on to the other players and ends in one head-shot death credited once.
 #include "DeathMessageDecoder.h"
 #include "LoopbackSession.h"
+#include "Multiplayer/CMPLoadoutComponent.h"
 #include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentMPLoadout.h"
 #include "Objects/Records/CComponentMPXPGain.h"
 #include "Player/CHealthComponent.h"
 #include "Player/TDamageInfo.h"
@@ -145,6 +147,19 @@ TEST_F(KnockDownAndNpcHitTest, TwoKnockDownsInAFrameAreScoredOnceByTheHost) {
     EXPECT_EQ(scores[0], (DownBytes{50, 0, 0, 0, 0, kDownTestTwoGain, 0, 0, 0, kDownTestTwoGain, 5, 0, 0, 0x05, 0xE8}));
     Deliver(host, client);
     EXPECT_EQ(client.GetPlayer(0).GetMatchPoints(), host.GetPlayer(0).GetMatchPoints());
+}
+
+// Perk 8 with f3 = 50: a kill earns 1.5 times the points while the score grows by the plain gain.
+TEST_F(KnockDownAndNpcHitTest, PerkEightScalesTheKillsPointsNotItsScore) {
+    CComponentMPLoadout rules;
+    rules.values1[3] = 50.0f;
+    host.SetManagerData(GameMpManager::kLoadoutTemplate, CComponentMPLoadout::kTypeId, &rules);
+    auto* loadout = new CMPLoadoutComponent(host.GetPlayer(0).gameObject);
+    loadout->SetPerk(1, 8);
+    host.GetPlayer(0).gameObject->AddComponent(loadout);
+    FatalHit(2, 0);
+    EXPECT_EQ(host.GetPlayer(0).GetMatchPoints(), 15) << "1.5 x 10 (first blood's gain is 0 here)";
+    EXPECT_EQ(host.GetPlayer(0).GetScore(), kNpcTestKillGain);
 }
 
 // A downed player who bleeds out dies on every device, reported with weapon 0 and no killer.
