@@ -414,6 +414,11 @@ public:
     // from the mech's pilot; a client sends message 146 with the pilot and the victim).
     static constexpr float kCrushDamage = 1000.0f;
     void CrushPlayer(CGameObject* touched, const CGameObject* mech);
+    // The crush of a player by a mech of the attacker (-1: the local player) (GameMpManagerCrush.cpp): nothing
+    // between team mates; a client sends message 146 {victim, own id}, the host deals kCrushDamage. The host's
+    // receipt of 146 applies it alike; an attacker outside the table is logged and nothing happens.
+    void MP_ApplyCrush(CGameObject* victim, const CGameObject* crusher, int32_t attackerId);
+    bool HandleCrushMessage(const uint8_t* message, size_t size);
     // The match's mech that the participant controls, with its index; null and -1 for none.
     CGameObject* GetMechOfPlayer(int32_t playerIndex, int32_t& mechIndex) const;
     // The player leaves the mech of that place in the list: with send the others hear it (message 142, the

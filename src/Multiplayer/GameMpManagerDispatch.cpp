@@ -274,6 +274,8 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandlePlayerHitMessage(message, size, device);
     case kMessageLockOn:
         return HandleLockOnMessage(message, size);
+    case kMessageCrush:
+        return HandleCrushMessage(message, size);
     case kMessageNpcHit:
         return HandleNpcHitMessage(message, size, device);
     case kMessageSelfDamage:

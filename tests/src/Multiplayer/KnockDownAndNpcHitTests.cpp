@@ -162,6 +162,23 @@ TEST_F(KnockDownAndNpcHitTest, PerkEightScalesTheKillsPointsNotItsScore) {
     EXPECT_EQ(host.GetPlayer(0).GetScore(), kNpcTestKillGain);
 }
 
+// A client's mech crushing a player of the other team: 146 {victim, own id}; the host deals the crush. Team mates
+// are spared, and an attacker outside the table crushes nobody.
+TEST_F(KnockDownAndNpcHitTest, ACrushTravelsToTheHostWhichDealsIt) {
+    CHealthComponent& victim = MakeHealthy(HealthData());
+    host.GetPlayer(2).gameObject = victim.GetOwner();
+    client.MP_ApplyCrush(client.GetPlayer(0).gameObject, nullptr, -1);
+    EXPECT_TRUE(client.GetBroadcastPacket().empty()) << "a team mate";
+    client.MP_ApplyCrush(client.GetPlayer(2).gameObject, nullptr, -1);
+    EXPECT_EQ(client.GetBroadcastPacket(), (DownBytes{GameMpManager::kMessageCrush, 2, 1}));
+    host.MP_ApplyCrush(victim.GetOwner(), nullptr, 40);
+    EXPECT_FLOAT_EQ(victim.GetHealth(), 100.0f) << "no such attacker";
+    Deliver(client, host);
+    EXPECT_TRUE(victim.GetOwner()->IsDead());
+    const DownBytes cut = {GameMpManager::kMessageCrush, 2};
+    EXPECT_FALSE(host.HandleCrushMessage(cut.data(), cut.size()));
+}
+
 // A downed player who bleeds out dies on every device, reported with weapon 0 and no killer.
 TEST_F(KnockDownAndNpcHitTest, ABleedOutIsADeathWithWeaponZero) {
     SetMode(2);
