@@ -10,6 +10,7 @@
 
 #include "GameThread/GameTime.h"
 #include "HealthTestWorld.h"
+#include "tests/src/Multiplayer/ScriptedLink.h"
 
 #include <gtest/gtest.h>
 
@@ -93,13 +94,15 @@ TEST_F(BulletHitSessionTest, AReportedHitBecomesTheHostsDamageOutsideTheSpawnGra
     ASSERT_TRUE(host.HandlePlayerHitMessage(message.data(), message.size(), 1));
     EXPECT_FLOAT_EQ(victim.GetHealth(), 75.0f);
 
-    // The last-standing mode spares a player who has just spawned.
+    // The last-standing mode spares a player who spawned less than 1000 ms ago: 999 ms is ignored, 1000 is not.
+    tests::SteppedClock clock;
+    clock.Advance(20000);
     host.SetGameMode(2);
     host.SetMatchStartTime(GetTimeMs() - 10000);
-    host.GetPlayer(2).spawnTimeMs = 10000;
+    host.GetPlayer(2).spawnTimeMs = 10000 - 999;
     EXPECT_FALSE(host.HandlePlayerHitMessage(message.data(), message.size(), 1));
     EXPECT_FLOAT_EQ(victim.GetHealth(), 75.0f);
-    host.GetPlayer(2).spawnTimeMs = 5000;
+    host.GetPlayer(2).spawnTimeMs = 10000 - 1000;
     EXPECT_TRUE(host.HandlePlayerHitMessage(message.data(), message.size(), 1));
     EXPECT_FLOAT_EQ(victim.GetHealth(), 50.0f);
     EXPECT_TRUE(GameMpManager::IsInSpawnHitGrace(999));
