@@ -1175,9 +1175,10 @@ public:
     const std::vector<SDamageMessage>& GetSentDamageMessages() const { return m_damageMessages; }
     // A death without a damage record: the weapon id and bit 0 of flags the head shot.
     void AddDeadMessage(CGameObject* dead, CGameObject* killer, int32_t weaponId, int32_t flags);
-    // The player's life cycle messages: a client's respawn request (32) and loadout (33), the server's team
-    // and class after a respawn (47), the revive done (50), downed (103), rising (104) and revive request
-    // (105). Queued by message type and player index; their wire contents come with the session.
+    // The player's life cycle calls still kept as records: the server's team and class after a respawn (47,
+    // whose bytes are the respawn 31 and a team switch), the revive done (50), downed (103), rising (104) and
+    // revive request (105); by message type and player index. A client's respawn request (32) and loadout (33)
+    // travel as bytes alone.
     static constexpr uint8_t kMessageRequestRespawn = 32;
     static constexpr uint8_t kMessageLoadout = 33;
     static constexpr uint8_t kMessageTeamAndClass = 47;
@@ -1188,9 +1189,9 @@ public:
     virtual void RecordPlayerMessage(uint8_t type, int32_t playerIndex) {
         m_playerMessages.emplace_back(type, playerIndex);
     }
-    // Message 32 for the player into the broadcast packet (recorded too).
+    // Message 32 for the player into the broadcast packet.
     void MP_ClientAddRequestRespawnMessage(int32_t playerIndex);
-    // Message 33 with the player's loadout as its details hold it, into the broadcast packet (recorded too).
+    // Message 33 with the player's loadout as its details hold it, into the broadcast packet.
     void MP_ClientAddLoadoutMessage(int32_t playerIndex);
     // Recorded; then a pending team switch of the respawning player is carried out (message 47 to all) while
     // the teams are still apart by two or more, else dropped.
