@@ -1946,9 +1946,20 @@ private:
     // The lock-ons of this batch of received messages, per shooter, and their targets' positions.
     std::array<bool, 12> m_lockOnFlags{};
     std::array<vantor::core::vector3df, 12> m_lockOnPoints{};
-    // The NPC whose death a hit being applied reports itself; its health component's report is skipped.
-    ObjectHandle m_claimedNpcDeath;
-    void ApplyClaimedNpcDamage(CGameObject* npc, const TDamageInfo& damage);
+    // The death report of the NPC a hit is being applied to: its killer, weapon and head shot, and whether it
+    // was made.
+    struct SNpcDeathClaim {
+        ObjectHandle npc;
+        CGameObject* attacker = nullptr;
+        int32_t weaponId = -1;
+        bool headShot = false;
+        bool fromHitMessage = false;
+        bool reported = false;
+    };
+    SNpcDeathClaim m_npcDeathClaim;
+    void ApplyClaimedNpcDamage(CGameObject* npc, const TDamageInfo& damage, SNpcDeathClaim claim);
+    // The health component's report of the victim's death, when a hit being applied claims it: made as the hit's.
+    bool ReportClaimedNpcDeath(CGameObject* victim);
     void ReportNpcDeath(CGameObject* npc, CGameObject* attacker, int32_t weaponId, bool headShot, bool fromHitMessage);
     std::vector<SDamageMessage> m_damageMessages;
     bool m_firstBlood = false;

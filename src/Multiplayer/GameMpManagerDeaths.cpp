@@ -214,7 +214,7 @@ void GameMpManager::ApplyPlayerDeath(int32_t victimPlayer, const TDamageInfo& da
 }
 
 void GameMpManager::MP_ServerObjectKilled(CGameObject* victim, const TDamageInfo& damage) {
-    if (!IsServer() || victim == nullptr || m_claimedNpcDeath.Get() == victim) {
+    if (!IsServer() || victim == nullptr || ReportClaimedNpcDeath(victim)) {
         return;
     }
     const int32_t victimPlayer = GetPlayerIndexForObject(victim);

@@ -58,24 +58,42 @@ void GameMpManager::MP_BulletHitNPCLocal(CGameObject* npc, const TDamageInfo& da
     if (!IsServer()) {
         record.amount = kTokenNpcDamage;
     }
-    const bool wasDead = npc->IsDead();
-    const ObjectHandle handle = npc->GetHandle();
-    ApplyClaimedNpcDamage(npc, record);
-    npc = handle.Get();
-    if (!IsServer() || npc == nullptr || wasDead || !npc->IsDead()) {
-        return;
-    }
     const bool playerAttacker = GetPlayerIndexForObject(damage.source) >= 0;
-    ReportNpcDeath(npc, damage.source, playerAttacker ? GetCurrentWeaponOf(damage.source) : damage.weaponId,
-                   damage.hit.zoneFactor > 1.0f, false);
+    SNpcDeathClaim claim;
+    claim.attacker = damage.source;
+    claim.weaponId = playerAttacker ? GetCurrentWeaponOf(damage.source) : damage.weaponId;
+    claim.headShot = damage.hit.zoneFactor > 1.0f;
+    ApplyClaimedNpcDamage(npc, record, claim);
 }
 
-void GameMpManager::ApplyClaimedNpcDamage(CGameObject* npc, const TDamageInfo& damage) {
-    // The host's NPC health component would report the death itself (MP_ServerObjectKilled); the hit's own
-    // report replaces it, so that the kill is credited once and carries the hit's head shot.
-    m_claimedNpcDeath = npc->GetHandle();
+void GameMpManager::ApplyClaimedNpcDamage(CGameObject* npc, const TDamageInfo& damage, SNpcDeathClaim claim) {
+    // The host's NPC health component reports the death while it takes the damage (MP_ServerObjectKilled): the
+    // report then is the hit's, so that the kill is credited once and carries the hit's head shot and weapon.
+    const bool wasDead = npc->IsDead();
+    const ObjectHandle handle = npc->GetHandle();
+    claim.npc = handle;
+    claim.reported = false;
+    if (IsServer()) {
+        m_npcDeathClaim = claim;
+    }
     npc->ApplyDamage(&damage, false, false);
-    m_claimedNpcDeath = ObjectHandle();
+    const bool reported = m_npcDeathClaim.reported;
+    m_npcDeathClaim = SNpcDeathClaim();
+    npc = handle.Get();
+    // An NPC whose health did not report its death is reported here.
+    if (IsServer() && !reported && npc != nullptr && !wasDead && npc->IsDead()) {
+        ReportNpcDeath(npc, claim.attacker, claim.weaponId, claim.headShot, claim.fromHitMessage);
+    }
+}
+
+bool GameMpManager::ReportClaimedNpcDeath(CGameObject* victim) {
+    if (m_npcDeathClaim.reported || m_npcDeathClaim.npc.Get() != victim || victim == nullptr) {
+        return false;
+    }
+    m_npcDeathClaim.reported = true;
+    ReportNpcDeath(victim, m_npcDeathClaim.attacker, m_npcDeathClaim.weaponId, m_npcDeathClaim.headShot,
+                   m_npcDeathClaim.fromHitMessage);
+    return true;
 }
 
 void GameMpManager::MP_LocalAddNPCDamageMessage(CGameObject* npc, const TDamageInfo& damage, const vector3df& hitVector) {
@@ -140,22 +158,20 @@ void GameMpManager::MP_ServerApplyNPCHit(int32_t device, int32_t npcId, int32_t 
     damage.source = attacker;
     damage.hit.object = npc;
     damage.hit.point = damage.hitPoint;
-    const bool wasDead = npc->IsDead();
-    const ObjectHandle handle = npc->GetHandle();
-    ApplyClaimedNpcDamage(npc, damage);
-    if (!IsServer()) {
-        return;
-    }
-    const uint8_t copy[kNpcHitMessageSize] = {kMessageNpcHit, static_cast<uint8_t>(npcId), static_cast<uint8_t>(amount),
-                                              static_cast<uint8_t>(location)};
-    for (int32_t player = 0; player < kParticipantSlots; ++player) {
-        if (MpManager::IsPlayerActive(player) && GetDeviceIndexForPlayer(player) != device) {
-            AppendToPlayerPacket(player, copy, sizeof copy);
+    if (IsServer()) {
+        // Passed on first, so that the others see the hit before the death it may cause.
+        const uint8_t copy[kNpcHitMessageSize] = {kMessageNpcHit, static_cast<uint8_t>(npcId),
+                                                  static_cast<uint8_t>(amount), static_cast<uint8_t>(location)};
+        for (int32_t player = 0; player < kParticipantSlots; ++player) {
+            if (MpManager::IsPlayerActive(player) && GetDeviceIndexForPlayer(player) != device) {
+                AppendToPlayerPacket(player, copy, sizeof copy);
+            }
         }
     }
-    npc = handle.Get();
-    if (npc == nullptr || wasDead || !npc->IsDead()) {
-        return;
-    }
-    ReportNpcDeath(npc, attacker, GetCurrentWeaponOf(attacker), true, true);
+    SNpcDeathClaim claim;
+    claim.attacker = attacker;
+    claim.weaponId = GetCurrentWeaponOf(attacker);
+    claim.headShot = true;
+    claim.fromHitMessage = true;
+    ApplyClaimedNpcDamage(npc, damage, claim);
 }
