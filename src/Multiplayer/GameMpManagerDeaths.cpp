@@ -398,6 +398,9 @@ void GameMpManager::MarkPlayerDowned(int32_t playerIndex) {
     if (player == nullptr) {
         return;
     }
+    if (!player->downed) {
+        player->downTimeMs = GetTimeMs();
+    }
     player->downed = true;
     if (CHealthComponent* health = HealthOf(player->gameObject)) {
         health->SetHurtFlash(true);

@@ -3,16 +3,16 @@
 // host's several knock-downs in one frame, the revive streak and the med-box revive are scored here.
 #include "Multiplayer/GameMpManager.h"
 
-#include "Multiplayer/RemotePlayerComponent.h"
+#include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
+#include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
-#include "Physics/CVehicleCarComponent.h"
 #include "Objects/Records/CComponentMPXPGain.h"
+#include "Physics/CVehicleCarComponent.h"
 #include "Player/CHealthComponent.h"
 #include "Progress/CPlayerStats.h"
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
@@ -86,7 +86,6 @@ void GameMpManager::MP_KnockDownPlayer(CGameObject* victim, CGameObject* attacke
         remote->LeaveMountedGun();
         RecordValueMessage(kMessageLeftMachineGun, id, 0);
     }
-    down->downed = true;
     MpPlayer* by = GetMpPlayerForObject(attacker);
     if (scored) {
         MP_SendPlayerDownMessage(id, by != nullptr ? by->playerIndex : id, true, false, false);
@@ -98,6 +97,10 @@ void GameMpManager::MP_KnockDownPlayer(CGameObject* victim, CGameObject* attacke
 }
 
 void GameMpManager::ScoreKnockDown(MpPlayer& down, MpPlayer* attacker, bool counted) {
+    // The bleed-out counts from here.
+    if (!down.downed) {
+        down.downTimeMs = GetTimeMs();
+    }
     down.downed = true;
     if (CHealthComponent* health = KnockDownHealthOf(down)) {
         health->SetHurtFlash(true);

@@ -4,12 +4,14 @@
 #include "DeathMessageDecoder.h"
 #include "LoopbackSession.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
+#include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentMPLoadout.h"
 #include "Objects/Records/CComponentMPXPGain.h"
 #include "Player/CHealthComponent.h"
 #include "Player/TDamageInfo.h"
 #include "tests/src/Level/NullLevelUi.h"
+#include "tests/src/Multiplayer/ScriptedLink.h"
 #include "tests/src/Player/HealthTestWorld.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +179,26 @@ TEST_F(KnockDownAndNpcHitTest, ACrushTravelsToTheHostWhichDealsIt) {
     EXPECT_TRUE(victim.GetOwner()->IsDead());
     const DownBytes cut = {GameMpManager::kMessageCrush, 2};
     EXPECT_FALSE(host.HandleCrushMessage(cut.data(), cut.size()));
+}
+
+// A player knocked down in mode 2 bleeds out on the host only once its time since the knock-down has run out.
+TEST_F(KnockDownAndNpcHitTest, AKnockedDownPlayerBleedsOutWhenItsTimeRunsOut) {
+    tests::SteppedClock clock;
+    clock.Advance(60000);
+    SetMode(2);
+    CGameObject& avatar = *host.GetPlayer(2).gameObject;
+    auto* remote = new RemotePlayerComponent(&avatar);
+    avatar.AddComponent(remote);
+    FatalHit(2, 0);
+    remote->Update(33);
+    EXPECT_FALSE(host.GetPlayer(2).dead) << "just down";
+    clock.Advance(RemotePlayerComponent::kBleedOutMs + 1);
+    remote->Update(33);
+    EXPECT_TRUE(host.GetPlayer(2).dead);
+    const std::vector<DecodedDeath> deaths = DecodeDeaths(Deliver(host, client));
+    ASSERT_EQ(deaths.size(), 1u);
+    EXPECT_EQ(deaths[0].victimId, 2);
+    EXPECT_TRUE(client.GetPlayer(2).dead);
 }
 
 // A downed player who bleeds out dies on every device, reported with weapon 0 and no killer.
