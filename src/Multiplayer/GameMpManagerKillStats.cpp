@@ -63,34 +63,37 @@ constexpr int32_t kSniperWeapon = 23057;
 } // namespace
 
 void GameMpManager::CountKillStatistics(int32_t weaponId, bool headShot, bool recordFlag) {
+    // The statistics need the player's stats; the match's counters are kept without them.
     CPlayerStats* stats = CPlayerStats::Get();
-    if (stats == nullptr) {
-        return;
-    }
+    const auto count = [stats](int32_t stat) {
+        if (stats != nullptr) {
+            stats->IncrementStat(stat);
+        }
+    };
     MpPlayer* me = FindPlayer(GetMyPlayerId());
     if (headShot) {
-        stats->IncrementStat(kStatKillHeadShot);
+        count(kStatKillHeadShot);
         if (me != nullptr) {
             ++me->headShots;
         } else {
             vantor::os::Printer::logf(vantor::ELL_ERROR, "GetMyMpPlayer %d\n", GetMyPlayerId());
         }
     }
-    if (recordFlag) {
+    if (recordFlag && stats != nullptr) {
         stats->TriggerAchievement85();
     }
     for (const SWeaponKillStat& row : kWeaponKillStats) {
         if (row.weaponId != weaponId) {
             continue;
         }
-        stats->IncrementStat(row.stat);
+        count(row.stat);
         if (row.counter != kNoCounter) {
             ++m_matchKillCounters[static_cast<size_t>(row.counter)];
         }
-        if (weaponId == kExplosiveWeaponA || weaponId == kExplosiveWeaponB) {
+        if (stats != nullptr && (weaponId == kExplosiveWeaponA || weaponId == kExplosiveWeaponB)) {
             stats->TriggerAchievement84();
         }
-        if (weaponId == kSniperWeapon && headShot) {
+        if (stats != nullptr && weaponId == kSniperWeapon && headShot) {
             stats->TriggerAchievement69();
         }
         break;
@@ -102,31 +105,31 @@ void GameMpManager::CountKillStatistics(int32_t weaponId, bool headShot, bool re
     if (loadout != nullptr) {
         for (size_t addOn = 0; addOn < kAddOnStats.size(); ++addOn) {
             if (loadout->HasAddOn(weaponId, static_cast<int32_t>(addOn) + 1)) {
-                stats->IncrementStat(kAddOnStats[addOn]);
+                count(kAddOnStats[addOn]);
             }
         }
     }
     if (weaponId == kWeaponStatA) {
-        stats->IncrementStat(kStatWeaponA);
+        count(kStatWeaponA);
     } else if (weaponId == kWeaponStatB) {
-        stats->IncrementStat(kStatWeaponB);
+        count(kStatWeaponB);
     }
     const auto* player = own != nullptr ? dynamic_cast<const PlayerComponent*>(own->GetComponent(COMPONENT_PLAYER))
                                         : nullptr;
     if (player != nullptr && player->GetMovementState() == kMovementStateCounted) {
-        stats->IncrementStat(kStatMovement);
+        count(kStatMovement);
     }
     const auto* chains =
         own != nullptr ? dynamic_cast<const CMPKillchainsComponent*>(own->GetComponent(CMPKillchainsComponent::kTypeId))
                        : nullptr;
     for (int32_t chain = 0; chains != nullptr && chain < 4; ++chain) {
         if (chains->IsKillchainActive(chain)) {
-            stats->IncrementStat(kFirstKillchainStat + chain);
+            count(kFirstKillchainStat + chain);
         }
     }
     for (size_t perk = 1; loadout != nullptr && perk < kPerkStats.size(); ++perk) {
         if (loadout->HasPerk(static_cast<int32_t>(perk))) {
-            stats->IncrementStat(kPerkStats[perk]);
+            count(kPerkStats[perk]);
         }
     }
 }

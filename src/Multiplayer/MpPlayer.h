@@ -254,6 +254,8 @@ struct MpPlayer {
         mode7Damage = 0.0f;
         mode7Revives = 0;
         knockDownStreak = 0;
+        knockDownStreaksBegun = 0;
+        headShots = 0;
         reviveStreak = 0;
         carriedFlagId = 0;
         volleyCount = 0;

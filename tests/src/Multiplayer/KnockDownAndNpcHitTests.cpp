@@ -201,6 +201,22 @@ TEST_F(KnockDownAndNpcHitTest, AKnockedDownPlayerBleedsOutWhenItsTimeRunsOut) {
     EXPECT_TRUE(client.GetPlayer(2).dead);
 }
 
+// The local killer's own counts of an active player's kill: its head shots and the match's counter of the weapon,
+// on its own device only.
+TEST_F(KnockDownAndNpcHitTest, TheLocalKillerCountsItsHeadShotsAndTheWeaponsKills) {
+    TDamageInfo damage;
+    damage.amount = 100.0f;
+    damage.weaponId = 23072;
+    damage.hit.bodyIndex = 3;
+    damage.source = host.GetPlayer(0).gameObject;
+    host.MP_ServerObjectKilled(host.GetPlayer(1).gameObject, damage);
+    Deliver(host, client);
+    EXPECT_EQ(host.GetPlayer(0).headShots, 1);
+    EXPECT_EQ(host.GetMatchKillCounters()[1], 1) << "weapon 23072's counter";
+    EXPECT_EQ(client.GetPlayer(0).headShots, 0) << "not the client's kill";
+    EXPECT_EQ(client.GetMatchKillCounters()[1], 0);
+}
+
 // A downed player who bleeds out dies on every device, reported with weapon 0 and no killer.
 TEST_F(KnockDownAndNpcHitTest, ABleedOutIsADeathWithWeaponZero) {
     SetMode(2);
