@@ -128,6 +128,9 @@ public:
     }
     void AddKillFeedEntry(int32_t killerId, int32_t victimId, int32_t weaponId, int32_t sourceKind,
                           bool headShot) override;
+    void AddPlayerStateFeedEntry(int32_t otherId, int32_t subjectId, int32_t kind) override {
+        GetInGameInterface().AddKillMessage(otherId, subjectId, -1, 0, false, kind);
+    }
 
     std::unique_ptr<ILevelPopup> MakeTutorialStep(int32_t kind) override;
 

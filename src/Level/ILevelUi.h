@@ -222,6 +222,8 @@ public:
     // A kill of the kill feed (players by id); a local player killed by another also sees its killer.
     virtual void AddKillFeedEntry(int32_t /*killerId*/, int32_t /*victimId*/, int32_t /*weaponId*/,
                                   int32_t /*sourceKind*/, bool /*headShot*/) {}
+    // A knock-down (kind 1) or a revive (kind 2) of the kill feed: the other party over the player concerned.
+    virtual void AddPlayerStateFeedEntry(int32_t /*otherId*/, int32_t /*subjectId*/, int32_t /*kind*/) {}
 };
 
 using LevelUiFactory = std::unique_ptr<ILevelUi> (*)(CLevel& level);

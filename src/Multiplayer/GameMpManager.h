@@ -34,6 +34,7 @@
 class CDataStream;
 class CGameObject;
 class CKelvo;
+class CMPLoadoutComponent;
 class CProjectileComponent;
 class CVehicleComponent;
 struct CContainerAddOn;
@@ -413,6 +414,11 @@ public:
     // from the mech's pilot; a client sends message 146 with the pilot and the victim).
     static constexpr float kCrushDamage = 1000.0f;
     void CrushPlayer(CGameObject* touched, const CGameObject* mech);
+    // The crush of a player by a mech of the attacker (-1: the local player) (GameMpManagerCrush.cpp): nothing
+    // between team mates; a client sends message 146 {victim, own id}, the host deals kCrushDamage. The host's
+    // receipt of 146 applies it alike; an attacker outside the table is logged and nothing happens.
+    void MP_ApplyCrush(CGameObject* victim, const CGameObject* crusher, int32_t attackerId);
+    bool HandleCrushMessage(const uint8_t* message, size_t size);
     // The match's mech that the participant controls, with its index; null and -1 for none.
     CGameObject* GetMechOfPlayer(int32_t playerIndex, int32_t& mechIndex) const;
     // The player leaves the mech of that place in the list: with send the others hear it (message 142, the
@@ -942,6 +948,9 @@ public:
     // box, is dropped (false).
     bool HandleFireMessage(const uint8_t* message, size_t size, int32_t device);
     bool HandleShortFireMessage(const uint8_t* message, size_t size);
+    // Receipt of 58 {shooter, target} on the other devices: the shooter's next beam in this batch holds on the
+    // target's position.
+    bool HandleLockOnMessage(const uint8_t* message, size_t size);
 
     // What the server's health components report. Every damage they take in a session, but for kind 14 and
     // damage to a player whose death was already announced (messages 21 to 23 with the attacker's position
@@ -983,6 +992,10 @@ public:
     void ReportKill(int32_t killerId, int32_t victimId, int32_t weaponId, bool headShot, bool recordFlag,
                     int32_t sourceKind);
     void AwardFirstBlood(int32_t killerId);
+    // The local player's statistics of its kill of an active player (GameMpManagerKillStats.cpp).
+    void CountKillStatistics(int32_t weaponId, bool headShot, bool recordFlag);
+    // The match's kill counters: power kills (0), then the weapons' (1 to 11); cleared with the session.
+    const std::array<int32_t, 12>& GetMatchKillCounters() const { return m_matchKillCounters; }
     void CreditKill(MpPlayer& killer, CGameObject* victim);
     // Scores (GameMpManagerScores.cpp). The score of one kill by the killer's streak after it (game mode 7:
     // the fixed kill score); on the host also the domination (third kill of one victim) and the revenge.
@@ -991,6 +1004,9 @@ public:
     void AwardMultiKill(int32_t kills, int32_t playerIndex);
     // Host, every match frame: each active player's kills since the last frame.
     void UpdateMultiKills();
+    // Host, every match frame outside game mode 7 with killchains on: each player's selected killchains its kill
+    // streak has earned become active, and every player hears of it (162).
+    void MP_ServerUpdateKillchains();
     // The gain times the player's multiplier as match points (the gain itself as score), shown to the player;
     // the points.
     int32_t AwardScore(MpPlayer& player, int32_t gain, int32_t textId, int32_t extra);
@@ -1007,6 +1023,8 @@ public:
     bool HandleDeathMessage(const uint8_t* message, size_t size);
     bool HandleObjectDestroyedMessage(const uint8_t* message, size_t size);
     bool HandleRemoveMinesMessage(const uint8_t* message, size_t size);
+    // Message 61 for the player, and its mines go here too.
+    void SendRemoveMines(int32_t playerId);
     // Message 44 {player}: the player is down (downed flag, hurt flash, the local player's controls held).
     static constexpr uint8_t kMessagePlayerDowned = 44;
     void MP_SendPlayerDowned(int32_t playerIndex);
@@ -1040,8 +1058,23 @@ public:
     // The revive of a down player by its team mate, and a knock-down by the attacker (or none), as every
     // device scores them.
     void ScoreRevive(MpPlayer& revived, MpPlayer& reviver);
-    void ScoreKnockDown(MpPlayer& down, MpPlayer* attacker);
+    // `counted` adds the knock-down to the downed player's times knocked down.
+    void ScoreKnockDown(MpPlayer& down, MpPlayer* attacker, bool counted = true);
+    // Knock-downs (GameMpManagerKnockDowns.cpp). Host, game mode 2: a fatal hit downs the victim instead of
+    // killing it (its mines go, it leaves its ride, message 43 when scored); the attacker's streak scores.
+    void MP_KnockDownPlayer(CGameObject* victim, CGameObject* attacker, int32_t unused, bool scored);
+    // A downed player's time ran out: it dies, reported with weapon 0.
+    void MP_BleedOut(int32_t playerIndex, CGameObject* killer);
+    // The scores of knock-down streaks, of several knock-downs in one frame (host, message 50), of revive
+    // streaks and of the med-box revive (host: message 50 too).
+    void AwardKnockDownStreak(int32_t playerIndex);
+    void AwardMultiKnockDown(int32_t knockDowns, int32_t playerIndex);
+    void UpdateMultiKnockDowns();
+    void AwardReviveStreak(int32_t playerIndex);
+    void AwardMedBoxRevive(int32_t playerIndex);
     void SendReviveProgress(int32_t down, int32_t reviver, int32_t began, bool running);
+    // The kill feed's line of a knock-down or a revive: the other party over the subject.
+    void ShowPlayerStateInFeed(int32_t other, int32_t subject, bool down);
     // Rounds of game mode 2: when every player of a team is down, the host waits kRoundEndDelayMs and tells
     // every device the other team won the round (45 {team}); each device ends the round alike.
     static constexpr uint8_t kMessageRoundWon = 45;
@@ -1109,11 +1142,32 @@ public:
     // Host only: applies a bullet hit; in modes 5 and 6 a player loses its whole health, in the last-standing
     // mode the host's downed player takes none. A hit of the lock-on weapon between players sends message 58.
     virtual void MP_ServerApplyHit(CGameObject* target, const TDamageInfo& damage);
+    // The loadout perks of one hit of the attacker on a victim player (GameMpManagerDamagePerks.cpp): the damage
+    // multiplier and bonus percentage they give, or a dodge. Rolls draw from the game's seeded generator.
+    void ApplyDamagePerks(CGameObject* attacker, CGameObject* victim, float& multiplier, float& bonus, bool& dodged);
+    // Raises the object's health by the loadout's heal percentage of its maximum, capped at the maximum.
+    void HealByPerk(CGameObject* object);
     void MP_SendPlayerHitMessage(const CGameObject* target, const TDamageInfo& damage, int32_t bodyPart,
                                  int32_t weaponId);
     // Receipt of message 109 on the host from the device's player. Ignored (false) when cut short, when the
     // target is unknown or dead, or in the last-standing mode when it spawned less than kSpawnHitGraceMs ago.
     bool HandlePlayerHitMessage(const uint8_t* message, size_t size, int32_t device);
+    // Hits on networked NPCs (GameMpManagerNpcHits.cpp): the shooting device decides them and reports them with
+    // message 108 {NPC id, amount (saturated at 255), hit location}; a client's own copy takes a token amount.
+    // The host applies a received one, passes it to the players of the other devices and decides the death.
+    static constexpr uint8_t kMessageNpcHit = 108;
+    static constexpr size_t kNpcHitMessageSize = 4;
+    void MP_BulletHitNPCLocal(CGameObject* npc, const TDamageInfo& damage);
+    void MP_LocalAddNPCDamageMessage(CGameObject* npc, const TDamageInfo& damage,
+                                     const vantor::core::vector3df& hitVector);
+    // Receipt of 108 from the device (the attacker is its player over a local connection).
+    void MP_ServerApplyNPCHit(int32_t device, int32_t npcId, int32_t amount, int32_t location);
+    bool HandleNpcHitMessage(const uint8_t* message, size_t size, int32_t device);
+    // The shooter's shot is this device's to decide: its own player's, or on the host any shooter but another
+    // device's player.
+    bool IsOwnShot(const CGameObject* shooter) const;
+    // A player's weapon in hand (the local weapon manager's, or the remote avatar's); -1 for any other object.
+    int32_t GetCurrentWeaponOf(const CGameObject* object) const;
     static constexpr uint8_t kMessageSelfDamage = 126;
     static constexpr size_t kSelfDamageMessageSize = 6;
     void MP_SendSelfDamage(float amount);
@@ -1121,9 +1175,10 @@ public:
     const std::vector<SDamageMessage>& GetSentDamageMessages() const { return m_damageMessages; }
     // A death without a damage record: the weapon id and bit 0 of flags the head shot.
     void AddDeadMessage(CGameObject* dead, CGameObject* killer, int32_t weaponId, int32_t flags);
-    // The player's life cycle messages: a client's respawn request (32) and loadout (33), the server's team
-    // and class after a respawn (47), the revive done (50), downed (103), rising (104) and revive request
-    // (105). Queued by message type and player index; their wire contents come with the session.
+    // The player's life cycle calls still kept as records: the server's team and class after a respawn (47,
+    // whose bytes are the respawn 31 and a team switch), the revive done (50), downed (103), rising (104) and
+    // revive request (105); by message type and player index. A client's respawn request (32) and loadout (33)
+    // travel as bytes alone.
     static constexpr uint8_t kMessageRequestRespawn = 32;
     static constexpr uint8_t kMessageLoadout = 33;
     static constexpr uint8_t kMessageTeamAndClass = 47;
@@ -1134,9 +1189,9 @@ public:
     virtual void RecordPlayerMessage(uint8_t type, int32_t playerIndex) {
         m_playerMessages.emplace_back(type, playerIndex);
     }
-    // Message 32 for the player into the broadcast packet (recorded too).
+    // Message 32 for the player into the broadcast packet.
     void MP_ClientAddRequestRespawnMessage(int32_t playerIndex);
-    // Message 33 with the player's loadout as its details hold it, into the broadcast packet (recorded too).
+    // Message 33 with the player's loadout as its details hold it, into the broadcast packet.
     void MP_ClientAddLoadoutMessage(int32_t playerIndex);
     // Recorded; then a pending team switch of the respawning player is carried out (message 47 to all) while
     // the teams are still apart by two or more, else dropped.
@@ -1170,18 +1225,6 @@ public:
     void SetRespawnLeadTime(int32_t ms) { m_respawnLeadTime = ms; }
     int32_t GetMatchStartTime() const { return m_matchStartTime; }
     void SetMatchStartTime(int32_t ms) { m_matchStartTime = ms; }
-    // Messages of the last-standing mode that the damage commands send for a player: the local player
-    // eliminated by a script's damage (43), a script's hit on the eliminated local player (44) and a script's
-    // hit on a player (61). Queued by RecordPlayerMessage.
-    static constexpr uint8_t kMessageScriptEliminated = 43;
-    static constexpr uint8_t kMessageScriptHitEliminated = 44;
-    static constexpr uint8_t kMessageScriptHit = 61;
-    // The manager's handling of a participant killed by damage; its score and respawn come with the session,
-    // so far the deaths are kept here by participant in the order they came.
-    virtual void OnPlayerKilled(int32_t playerIndex, const TDamageInfo& /*damage*/, int32_t /*flags*/) {
-        m_killedPlayers.push_back(playerIndex);
-    }
-    const std::vector<int32_t>& GetKilledPlayers() const { return m_killedPlayers; }
     // This match's per-weapon and per-perk totals, which the player card adds up (cleared by a match restart).
     MpMatchTotals& GetMatchTotals() { return m_matchTotals; }
     // Takes a dead NPC out of the NPC list, with its queued commands; the later entries keep their ids. An
@@ -1893,6 +1936,30 @@ private:
     void RelayFire(const uint8_t* message, const SFireFields& fields, CGameObject* shooter, bool shortForm,
                    int32_t device);
     std::vector<int32_t> m_grenadeTypes;
+    // A perk effect the hit brought into play: shown on the victim, its sound (unless told not to), message 139.
+    void ShowPerkEffect(CGameObject* victim, CGameObject* attacker, CMPLoadoutComponent& sounding, int32_t perk,
+                        bool sound);
+    // A remote player's shot seen on its avatar: the muzzle, and the beam of the lock-on weapon.
+    void ShowRemoteShot(CGameObject* shooter, uint8_t shooterId, int32_t weaponId, int32_t fireMode,
+                        int32_t displayOption, const vantor::core::vector3df& aimedPoint);
+    // The lock-ons of this batch of received messages, per shooter, and their targets' positions.
+    std::array<bool, 12> m_lockOnFlags{};
+    std::array<vantor::core::vector3df, 12> m_lockOnPoints{};
+    // The death report of the NPC a hit is being applied to: its killer, weapon and head shot, and whether it
+    // was made.
+    struct SNpcDeathClaim {
+        ObjectHandle npc;
+        CGameObject* attacker = nullptr;
+        int32_t weaponId = -1;
+        bool headShot = false;
+        bool fromHitMessage = false;
+        bool reported = false;
+    };
+    SNpcDeathClaim m_npcDeathClaim;
+    void ApplyClaimedNpcDamage(CGameObject* npc, const TDamageInfo& damage, SNpcDeathClaim claim);
+    // The health component's report of the victim's death, when a hit being applied claims it: made as the hit's.
+    bool ReportClaimedNpcDeath(CGameObject* victim);
+    void ReportNpcDeath(CGameObject* npc, CGameObject* attacker, int32_t weaponId, bool headShot, bool fromHitMessage);
     std::vector<SDamageMessage> m_damageMessages;
     bool m_firstBlood = false;
     // The victims whose deaths this frame's broadcast packet reports (cleared with the packet).
@@ -1902,9 +1969,10 @@ private:
     int32_t m_pendingRoundWinner = -1;
     // Each player's kills at the end of the last match frame (the host's multi-kill count).
     std::array<int32_t, 12> m_killsAtFrameStart{};
+    std::array<int32_t, 12> m_knockDownsAtFrameStart{};
+    std::array<int32_t, 12> m_matchKillCounters{};
     std::vector<SPowerHit> m_powerHits;
     std::vector<std::pair<int32_t, int32_t>> m_powerHitSounds;
-    std::vector<int32_t> m_killedPlayers;
     MpMatchTotals m_matchTotals;
     std::vector<std::pair<uint8_t, int32_t>> m_playerMessages;
     std::vector<SValueMessage> m_valueMessages;

@@ -32,7 +32,6 @@ constexpr float kDeathDamageAmount = 1000.0f;
 
 // Statistics of the local player.
 constexpr int32_t kStatKills = 0;
-constexpr int32_t kStatHeadShots = 1;
 constexpr int32_t kStatDeaths = 2;
 constexpr int32_t kStatFirstBlood = 9;
 
@@ -121,9 +120,7 @@ void GameMpManager::AddDeadMessage(CGameObject* victim, CGameObject* killer, con
     if (victimType != NET_PLAYER) {
         return;
     }
-    const uint8_t mines[] = {kMessageRemoveMines, victimByte};
-    AppendToPacket(mines, sizeof mines);
-    RemoveMinesOf(victimId);
+    SendRemoveMines(victimId);
     if (MpPlayer* player = FindPlayer(victimId)) {
         player->armour = 0.0f;
     }
@@ -168,7 +165,7 @@ void GameMpManager::CreditKill(MpPlayer& killer, CGameObject* victim) {
     AwardKillScore(killer, victim);
 }
 
-void GameMpManager::ReportKill(int32_t killerId, int32_t victimId, int32_t weaponId, bool headShot, bool /*recordFlag*/,
+void GameMpManager::ReportKill(int32_t killerId, int32_t victimId, int32_t weaponId, bool headShot, bool recordFlag,
                                int32_t sourceKind) {
     if (CLevel* level = GetLevel()) {
         if (ILevelUi* ui = level->GetUi()) {
@@ -176,18 +173,25 @@ void GameMpManager::ReportKill(int32_t killerId, int32_t victimId, int32_t weapo
         }
     }
     const int32_t me = GetMyPlayerId();
-    if (killerId != me || killerId == kDeathNoKiller || !MpManager::IsPlayerActive(victimId)) {
+    const bool ownKill = killerId == me && killerId != kDeathNoKiller;
+    if (CPlayerStats* stats = CPlayerStats::Get()) {
+        stats->SetKilledInMatch(ownKill);
+    }
+    if (!ownKill || !MpManager::IsPlayerActive(victimId)) {
         return;
     }
-    if (headShot) {
-        CountStat(kStatHeadShots);
-    }
+    CountKillStatistics(weaponId, headShot, recordFlag);
 }
 
-void GameMpManager::ApplyPlayerDeath(int32_t victimPlayer, const TDamageInfo& damage, bool /*powerKill*/) {
+void GameMpManager::ApplyPlayerDeath(int32_t victimPlayer, const TDamageInfo& damage, bool powerKill) {
     MpPlayer* victim = FindPlayer(victimPlayer);
     if (victim == nullptr) {
         return;
+    }
+    const MpPlayer* me = FindPlayer(GetMyPlayerId());
+    if (powerKill && me != nullptr && damage.source != nullptr && damage.source == me->gameObject && victim != me &&
+        victim->team != me->team) {
+        ++m_matchKillCounters[0];
     }
     victim->dead = true;
     victim->downed = false;
@@ -210,7 +214,7 @@ void GameMpManager::ApplyPlayerDeath(int32_t victimPlayer, const TDamageInfo& da
 }
 
 void GameMpManager::MP_ServerObjectKilled(CGameObject* victim, const TDamageInfo& damage) {
-    if (!IsServer() || victim == nullptr) {
+    if (!IsServer() || victim == nullptr || ReportClaimedNpcDeath(victim)) {
         return;
     }
     const int32_t victimPlayer = GetPlayerIndexForObject(victim);
@@ -237,6 +241,11 @@ void GameMpManager::MP_ServerObjectKilled(CGameObject* victim, const TDamageInfo
     }
     MpPlayer* dying = FindPlayer(victimPlayer);
     if (dying == nullptr || dying->dead) {
+        return;
+    }
+    // The last-standing mode downs a standing player rather than killing it.
+    if (IsGameMode2() && !dying->downed) {
+        MP_KnockDownPlayer(victim, damage.source, 0, true);
         return;
     }
     ApplyPlayerDeath(victimPlayer, damage, damage.subKind == kPowerSourceKind);
@@ -356,6 +365,12 @@ bool GameMpManager::HandleObjectDestroyedMessage(const uint8_t* message, size_t 
     return true;
 }
 
+void GameMpManager::SendRemoveMines(int32_t playerId) {
+    const uint8_t mines[] = {kMessageRemoveMines, static_cast<uint8_t>(playerId)};
+    AppendToPacket(mines, sizeof mines);
+    RemoveMinesOf(playerId);
+}
+
 bool GameMpManager::HandleRemoveMinesMessage(const uint8_t* message, size_t size) {
     if (message == nullptr || size < 2) {
         return false;
@@ -382,6 +397,9 @@ void GameMpManager::MarkPlayerDowned(int32_t playerIndex) {
     MpPlayer* player = FindPlayer(playerIndex);
     if (player == nullptr) {
         return;
+    }
+    if (!player->downed) {
+        player->downTimeMs = GetTimeMs();
     }
     player->downed = true;
     if (CHealthComponent* health = HealthOf(player->gameObject)) {

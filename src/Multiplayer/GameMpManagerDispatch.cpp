@@ -29,6 +29,7 @@ bool IsWholeMessage(const uint8_t* message, size_t size) {
 
 void GameMpManager::HandleincomingMessages() {
     m_currentPositionTime = -1;
+    m_lockOnFlags = {};
     // The role is the session's for the whole pass: a message that ends the session also empties the queue.
     const bool server = IsServer();
     size_t size = 0;
@@ -271,6 +272,12 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleDamageMessage(message, size);
     case kMessagePlayerHit:
         return HandlePlayerHitMessage(message, size, device);
+    case kMessageLockOn:
+        return HandleLockOnMessage(message, size);
+    case kMessageCrush:
+        return HandleCrushMessage(message, size);
+    case kMessageNpcHit:
+        return HandleNpcHitMessage(message, size, device);
     case kMessageSelfDamage:
         return HandleSelfDamageMessage(message, size);
     case kMessageDeath:

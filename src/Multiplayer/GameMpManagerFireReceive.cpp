@@ -16,12 +16,15 @@
 
 #include "vantor/os/Printer.h"
 
+#include <cmath>
+
 using vantor::core::vector3df;
 
 namespace {
 
 constexpr float kUnitInverse = 0.000030518044f;
 constexpr float kChargeInverse = 0.00030518044f;
+constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 // A direction decoded as a point this far (squared) from the origin belongs to no shot of a level.
 constexpr float kMaxShotDistanceSq = 262144.0f;
 
@@ -152,9 +155,40 @@ bool GameMpManager::HandleFireMessage(const uint8_t* message, size_t size, int32
     if (projectile != nullptr) {
         CatchUp(*projectile, fields.time);
     }
+    ShowRemoteShot(shooter, fields.shooterId, weaponId, fireMode, (fields.flags & kFireFlagDisplayOption) != 0 ? 1 : 0,
+                   shot.aim);
     if (IsServer()) {
         RelayFire(message, fields, shooter, projectile != nullptr && projectile->GetKind(), device);
     }
+    return true;
+}
+
+void GameMpManager::ShowRemoteShot(CGameObject* shooter, uint8_t shooterId, int32_t weaponId, int32_t fireMode,
+                                   int32_t displayOption, const vector3df& aimedPoint) {
+    auto* remote = shooterId < kParticipantSlots
+                       ? dynamic_cast<RemotePlayerComponent*>(shooter->GetComponent(COMPONENT_REMOTE_PLAYER))
+                       : nullptr;
+    if (remote == nullptr) {
+        return;
+    }
+    remote->FireWeapon(weaponId, fireMode, displayOption);
+    if (weaponId == kBeamWeaponId) {
+        // A lock-on (58) earlier in this batch holds the beam on its target.
+        const bool locked = m_lockOnFlags[shooterId];
+        remote->ShowBeam(locked ? m_lockOnPoints[shooterId] : aimedPoint, false);
+    }
+}
+
+bool GameMpManager::HandleLockOnMessage(const uint8_t* message, size_t size) {
+    if (message == nullptr || size < kLockOnMessageSize || message[1] >= kParticipantSlots) {
+        return false;
+    }
+    if (message[1] == GetMyPlayerId()) {
+        return true;
+    }
+    const CGameObject* target = GetObjectForNetworkId(message[2]);
+    m_lockOnFlags[message[1]] = true;
+    m_lockOnPoints[message[1]] = target != nullptr ? target->GetPosition() : vector3df();
     return true;
 }
 
@@ -186,14 +220,26 @@ bool GameMpManager::HandleShortFireMessage(const uint8_t* message, size_t size) 
     if (shooter == nullptr || !shooter->IsActive() || shooter->IsDead()) {
         return false;
     }
-    // The shot leaves at half the shooter's height along its forward axis, aimed as it faces now.
-    const vector3df origin = shooter->GetPosition() + shooter->GetUpAxis() * (shooter->GetCollisionHeight() * 0.5f);
+    // An NPC's shot leaves at half its height along its forward axis; a player's from its muzzle, aimed by its
+    // pitch.
+    const auto* remote = message[1] < kParticipantSlots ? dynamic_cast<const RemotePlayerComponent*>(
+                                                              shooter->GetComponent(COMPONENT_REMOTE_PLAYER))
+                                                        : nullptr;
+    const vector3df origin = remote != nullptr ? remote->GetMuzzlePoint()
+                                               : shooter->GetPosition() +
+                                                     shooter->GetUpAxis() * (shooter->GetCollisionHeight() * 0.5f);
+    vector3df direction = shooter->GetForwardAxis();
+    if (remote != nullptr) {
+        const float pitch = RemotePlayerComponent::FoldPitch(remote->GetAimPitch()) * kDegreesToRadians;
+        const vector3df forward = direction;
+        direction = {std::cos(pitch) * forward.X,
+                     std::cos(pitch) * (forward.Y * std::cos(pitch) - forward.Z * std::sin(pitch)), std::sin(pitch)};
+    }
     SLaunch shot;
     shot.origin = &origin;
     shot.shooter = shooter;
     shot.time = GetMatchTime();
     if (message[1] < kParticipantSlots) {
-        const auto* remote = static_cast<const RemotePlayerComponent*>(shooter->GetComponent(COMPONENT_REMOTE_PLAYER));
         shot.weaponId = remote != nullptr ? remote->GetCurrentWeaponId() : -1;
         const auto* weapon = TemplateData<CComponentWeapon>(shot.weaponId, COMPONENT_WEAPON);
         if (weapon != nullptr && !weapon->FireModes.empty()) {
@@ -205,10 +251,11 @@ bool GameMpManager::HandleShortFireMessage(const uint8_t* message, size_t size) 
     if (shot.projectileTemplate < 0) {
         return false;
     }
-    shot.aim = origin + shooter->GetForwardAxis() * shot.range;
+    shot.aim = origin + direction * shot.range;
     CProjectileComponent* projectile = Launch(shot);
     if (projectile != nullptr) {
         CatchUp(*projectile, shot.time);
     }
+    ShowRemoteShot(shooter, message[1], shot.weaponId, 0, 0, shot.aim);
     return projectile != nullptr;
 }

@@ -24,7 +24,12 @@ void GameMpManager::MP_BulletHit(CGameObject* target, const TDamageInfo& damage)
     }
     const int32_t targetPlayer = GetPlayerIndexForObject(target);
     if (targetPlayer < 0) {
-        target->ApplyDamage(&damage, false, false);
+        if (GetNpcNetId(target) == kNoNetworkId) {
+            target->ApplyDamage(&damage, false, false);
+        } else if (IsOwnShot(damage.source)) {
+            // A networked NPC is the shooting device's to hit; another device's copy of the shot leaves it alone.
+            MP_BulletHitNPCLocal(target, damage);
+        }
         return;
     }
     const int32_t shooterPlayer = GetPlayerIndexForObject(damage.source);
@@ -48,6 +53,13 @@ void GameMpManager::MP_ServerApplyHit(CGameObject* target, const TDamageInfo& da
         return;
     }
     const int32_t targetPlayer = GetPlayerIndexForObject(target);
+    float multiplier = 1.0f;
+    float bonus = 0.0f;
+    bool dodged = false;
+    ApplyDamagePerks(damage.source, target, multiplier, bonus, dodged);
+    if (dodged) {
+        return;
+    }
     TDamageInfo record = damage;
     if (targetPlayer >= 0) {
         // One hit kills.
@@ -59,6 +71,7 @@ void GameMpManager::MP_ServerApplyHit(CGameObject* target, const TDamageInfo& da
             return;
         }
     }
+    record.amount *= (1.0f + bonus / 100.0f) * multiplier;
     target->ApplyDamage(&record, false, false);
     const int32_t shooterPlayer = GetPlayerIndexForObject(damage.source);
     if (damage.weaponId == kBeamWeaponId && shooterPlayer >= 0 && targetPlayer >= 0) {

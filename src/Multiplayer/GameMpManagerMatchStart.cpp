@@ -70,6 +70,8 @@ void GameMpManager::UpdateMatchFrame() {
         }
         UpdateTeamBalance();
         UpdateMultiKills();
+        UpdateMultiKnockDowns();
+        MP_ServerUpdateKillchains();
         UpdateRevives();
         SetElapsedMatchTime(m_matchClock.elapsed);
         // Said every frame from the end on, so a client that missed it hears it again.

@@ -38,6 +38,7 @@ void GameMpManager::CrushPlayer(CGameObject* touched, const CGameObject* mech) {
     }
     if (!IsServer()) {
         RecordValueMessage(kMessageCrush, pilot->playerIndex, victim->playerIndex);
+        MP_ApplyCrush(touched, mech, pilot->playerIndex);
         return;
     }
     TDamageInfo damage;

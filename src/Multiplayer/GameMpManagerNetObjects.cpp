@@ -25,6 +25,7 @@ void GameMpManager::ResetSession() {
     m_matchResult = SMatchResultState{};
     m_matchRunning = false;
     m_firstBlood = false;
+    m_matchKillCounters = {};
     m_matchClock = SMatchClock();
     m_connectivity = SConnectivityWatch();
 }

@@ -12,7 +12,6 @@
 #include "vantor/os/Printer.h"
 
 void GameMpManager::MP_ClientAddRequestRespawnMessage(int32_t playerIndex) {
-    RecordPlayerMessage(kMessageRequestRespawn, playerIndex);
     if (FindPlayer(playerIndex) == nullptr) {
         vantor::os::Printer::log("MP_ClientAddRequestRespawnMessage for NULL player!\n", vantor::ELL_WARNING);
         return;

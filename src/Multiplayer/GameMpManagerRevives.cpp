@@ -4,6 +4,7 @@
 #include "Multiplayer/GameMpManager.h"
 
 #include "Level/CLevel.h"
+#include "Level/ILevelUi.h"
 #include "Multiplayer/MessageWords.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
@@ -20,15 +21,9 @@ namespace {
 constexpr uint8_t kStateDown = 1;
 constexpr uint8_t kStateCallerFlag = 2;
 constexpr uint8_t kStateAnnounce = 4;
-constexpr size_t kReviveFirstGain = 24;
-constexpr size_t kReviveStreakGain = 25;
-constexpr int32_t kReviveText = 1515;
-constexpr int32_t kReviveStreakText = 1516;
-constexpr size_t kKnockDownFirstGain = 18;
-constexpr size_t kKnockDownStreakGain = 20;
-constexpr int32_t kKnockDownText = 1509;
-constexpr int32_t kKnockDownStreakText = 1511;
-constexpr int32_t kStatKnockDowns = 17;
+// The kill feed's kinds of a knock-down and of a revive.
+constexpr int32_t kFeedKnockDown = 1;
+constexpr int32_t kFeedRevive = 2;
 constexpr int32_t kStatRevives = 18;
 // Round XP: the winning team's players (with 6 or more in the match), and its players who never went down.
 constexpr size_t kRoundWonGain = 27;
@@ -73,6 +68,7 @@ void GameMpManager::MP_SendPlayerDownMessage(int32_t subject, int32_t other, boo
     const uint8_t message[kPlayerStateMessageSize] = {kMessagePlayerState, static_cast<uint8_t>(subject),
                                                       static_cast<uint8_t>(other), flags};
     AppendToPacket(message, sizeof message);
+    ShowPlayerStateInFeed(other, subject, down);
     MpPlayer* player = FindPlayer(subject);
     if (player != nullptr && subject == GetMyPlayerId()) {
         if (PlayerComponent* own = OwnPlayerOf(*player)) {
@@ -90,6 +86,14 @@ void GameMpManager::MP_SendPlayerDownMessage(int32_t subject, int32_t other, boo
     }
 }
 
+void GameMpManager::ShowPlayerStateInFeed(int32_t other, int32_t subject, bool down) {
+    if (CLevel* level = GetLevel()) {
+        if (ILevelUi* ui = level->GetUi()) {
+            ui->AddPlayerStateFeedEntry(other, subject, down ? kFeedKnockDown : kFeedRevive);
+        }
+    }
+}
+
 void GameMpManager::ScoreRevive(MpPlayer& revived, MpPlayer& reviver) {
     revived.downed = false;
     if (CHealthComponent* health = HealthOfPlayer(revived)) {
@@ -97,38 +101,12 @@ void GameMpManager::ScoreRevive(MpPlayer& revived, MpPlayer& reviver) {
         health->SetHurtFlash(false);
     }
     ++reviver.reviveStreak;
-    const int32_t streak = reviver.reviveStreak;
-    if (streak >= 1) {
-        const int32_t gain = streak == 1 ? ReviveGain(GetExperienceGainData(), kReviveFirstGain)
-                                         : streak * ReviveGain(GetExperienceGainData(), kReviveStreakGain);
-        AwardScore(reviver, gain, streak == 1 ? kReviveText : kReviveStreakText, streak == 1 ? 0 : streak);
-    }
+    AwardReviveStreak(reviver.playerIndex);
     ++reviver.revivesMade;
     if (reviver.playerIndex == GetMyPlayerId()) {
         CountReviveStat(kStatRevives);
     }
     revived.reviveTimers = {};
-}
-
-void GameMpManager::ScoreKnockDown(MpPlayer& down, MpPlayer* attacker) {
-    down.downed = true;
-    if (CHealthComponent* health = HealthOfPlayer(down)) {
-        health->SetHurtFlash(true);
-    }
-    if (attacker != nullptr && attacker != &down) {
-        ++attacker->knockDownStreak;
-        attacker->bestKnockDownStreak = std::max(attacker->bestKnockDownStreak, attacker->knockDownStreak);
-        const int32_t streak = attacker->knockDownStreak;
-        const int32_t gain = streak == 1 ? ReviveGain(GetExperienceGainData(), kKnockDownFirstGain)
-                                         : streak * ReviveGain(GetExperienceGainData(), kKnockDownStreakGain);
-        AwardScore(*attacker, gain, streak == 1 ? kKnockDownText : kKnockDownStreakText, streak == 1 ? 0 : streak);
-        if (attacker->playerIndex == GetMyPlayerId()) {
-            CountReviveStat(kStatKnockDowns);
-        }
-    }
-    down.knockDownStreak = 0;
-    down.reviveStreak = 0;
-    down.knockedDownThisRound = true;
 }
 
 bool GameMpManager::HandlePlayerStateMessage(const uint8_t* message, size_t size) {
@@ -161,6 +139,7 @@ bool GameMpManager::HandlePlayerStateMessage(const uint8_t* message, size_t size
             MP_ClientAddLoadoutMessage(subject->playerIndex);
         }
     }
+    ShowPlayerStateInFeed(message[2], message[1], down);
     return true;
 }
 

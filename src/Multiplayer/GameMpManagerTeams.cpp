@@ -231,7 +231,6 @@ void GameMpManager::MP_WriteLoadoutMessage(int32_t playerId, const GamePlayerDes
 }
 
 void GameMpManager::MP_ClientAddLoadoutMessage(int32_t playerIndex) {
-    RecordPlayerMessage(kMessageLoadout, playerIndex);
     if (playerIndex < 0 || playerIndex >= kParticipantSlots) {
         vantor::os::Printer::log("MP_ClientAddLoadoutMessage for NULL player!\n", vantor::ELL_WARNING);
         return;

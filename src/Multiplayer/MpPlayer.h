@@ -183,6 +183,9 @@ struct MpPlayer {
     // present this device shows it (ms).
     int32_t knockDownStreak = 0;
     int32_t bestKnockDownStreak = 0;
+    int32_t knockDownStreaksBegun = 0;
+    // Head shots of the local player's kills in this match.
+    int32_t headShots = 0;
     int32_t reviveStreak = 0;
     // Game mode 2, per team mate's player id: the session time its revive of this player began (0 none).
     std::array<int32_t, 12> reviveTimers{};
@@ -251,6 +254,8 @@ struct MpPlayer {
         mode7Damage = 0.0f;
         mode7Revives = 0;
         knockDownStreak = 0;
+        knockDownStreaksBegun = 0;
+        headShots = 0;
         reviveStreak = 0;
         carriedFlagId = 0;
         volleyCount = 0;

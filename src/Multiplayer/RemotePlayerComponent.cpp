@@ -218,6 +218,10 @@ void RemotePlayerComponent::Update(int elapsedMs) {
 }
 
 void RemotePlayerComponent::KillDownPlayer(MpPlayer& player) {
+    // The host reports the death to every device.
+    if (GameMpManager* session = GameMpManager::GetMultiplayerGame(); session != nullptr && session->IsServer()) {
+        session->MP_BleedOut(player.playerIndex, nullptr);
+    }
     TDamageInfo damage;
     damage.amount = kRemoteBleedOutDamage;
     damage.kind = 0;

@@ -213,6 +213,14 @@ float CConsumableInventory::GetRecordValue6() const {
     return m_definitions != nullptr ? m_definitions->value6 : 0.0f;
 }
 
+float CConsumableInventory::GetHitChance() const {
+    return GetRecordValue5();
+}
+
+float CConsumableInventory::GetHitFactor() const {
+    return GetRecordValue6();
+}
+
 // --- Using an item ---------------------------------------------------------------------------------------
 
 void CConsumableInventory::Use(int32_t kind) {

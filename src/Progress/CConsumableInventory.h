@@ -72,6 +72,10 @@ public:
     float GetRecordValue3() const;
     float GetRecordValue5() const;
     float GetRecordValue6() const;
+    // The consumable whose effect a player's first effect timer measures (kind 3): the chance (0 to 1) that it
+    // changes a hit's damage, and the factor it then applies to the damage multiplier.
+    float GetHitChance() const;
+    float GetHitFactor() const;
 
     // Spends one item of the kind unless it cools down or none is left: the cool-down starts, the
     // counts are saved, the running level shows the kind's message, the effect is applied or sent to

@@ -144,7 +144,8 @@ int scriptcommands::GiveDamageMC(lua_State* state) {
     // In the last-standing mode the local player is out: the peers are told, its hurt flash runs and it
     // watches from now on.
     if (session->IsGameMode2()) {
-        session->RecordPlayerMessage(GameMpManager::kMessageScriptEliminated, session->GetMyPlayerId());
+        const int32_t me = session->GetMyPlayerId();
+        session->MP_SendPlayerDownMessage(me, me, true, false, false);
         if (health != nullptr) {
             health->SetHurtFlash(true);
         }
@@ -221,17 +222,15 @@ int scriptcommands::GiveDamageToScriptTarget(lua_State* state) {
     session->MP_SendDamageMessage(target, damage);
     target->ApplyDamage(&damage, false, true);
     target = handle.Get();
-    if (session->IsGameMode2() && !eliminatedLocal) {
-        session->RecordPlayerMessage(GameMpManager::kMessageScriptHit, networkId);
+    // In the last-standing mode the struck player's mines go (61); the eliminated local player is downed (44).
+    if (session->IsGameMode2() && !eliminatedLocal && type == GameMpManager::NET_PLAYER) {
+        session->SendRemoveMines(networkId);
     }
     if (target != nullptr && target->IsDead()) {
         AnnounceDeath(*session, target, target);
-        if (type == GameMpManager::NET_PLAYER) {
-            session->OnPlayerKilled(networkId, damage, 0);
-        }
     }
     if (eliminatedLocal) {
-        session->RecordPlayerMessage(GameMpManager::kMessageScriptHitEliminated, session->GetMyPlayerId());
+        session->MP_SendPlayerDowned(session->GetMyPlayerId());
     }
     return 0;
 }

@@ -241,21 +241,24 @@ TEST_F(DamageCommandTest, LastStandingScriptDamageIsAnnouncedAndPutsThePlayerOut
     Run("GiveDamageToScriptTarget(13, 30, false)");
     ASSERT_EQ(server.GetSentDamageMessages().size(), 1u);
     EXPECT_TRUE(player->IsDead());
-    using Message = std::pair<uint8_t, int32_t>;
-    EXPECT_EQ(server.GetPlayerMessages(), (std::vector<Message>{{GameMpManager::kMessageScriptHit, 0}}));
-    EXPECT_EQ(server.GetKilledPlayers(), std::vector<int32_t>{0});
+    using Message = std::vector<uint8_t>;
+    // The blow's 61, then the death's 29 and its own 61.
+    EXPECT_EQ(MessagesOfType(server.GetBroadcastPacket(), GameMpManager::kMessageRemoveMines),
+              (std::vector<Message>{{GameMpManager::kMessageRemoveMines, 0}, {GameMpManager::kMessageRemoveMines, 0}}));
     EXPECT_TRUE(server.FindPlayer(0)->dead);
     ASSERT_EQ(DecodeDeaths(server.GetBroadcastPacket()).size(), 1u);
+    EXPECT_EQ(DecodeDeaths(server.GetBroadcastPacket())[0].victimId, 0);
     EXPECT_EQ(DecodeDeaths(server.GetBroadcastPacket())[0].killerId, NetworkIdOf(server, player));
     Run("GiveDamageToScriptTarget(13, 30, false)");
     EXPECT_EQ(server.GetSentDamageMessages().size(), 1u) << "a dead target takes nothing more";
-    EXPECT_EQ(server.GetKilledPlayers().size(), 1u);
+    EXPECT_EQ(DecodeDeaths(server.GetBroadcastPacket()).size(), 1u);
 
     server.FindPlayer(0)->spectator = true;
     static_cast<CHealthComponent*>(player->GetComponent(COMPONENT_HEALTH))->SetSessionDead(false);
-    Run("GiveDamageToScriptTarget(13, 10, false)");
-    EXPECT_EQ(server.GetPlayerMessages(), (std::vector<Message>{{GameMpManager::kMessageScriptHit, 0},
-                                                                {GameMpManager::kMessageScriptHitEliminated, 0}}));
+    Run("GiveDamageToScriptTarget(13, 30, false)");
+    EXPECT_EQ(MessagesOfType(server.GetBroadcastPacket(), GameMpManager::kMessagePlayerDowned),
+              (std::vector<Message>{{GameMpManager::kMessagePlayerDowned, 0}}))
+        << "the eliminated local player";
 }
 
 // A player driving a mech is taken out of it (message 142) and the mech takes the blow as well.
@@ -294,8 +297,9 @@ TEST_F(DamageCommandTest, TheLocalPlayersScriptedDeathEliminatesItInTheLastStand
     const MpPlayer& record = *server.FindPlayer(0);
     EXPECT_TRUE(record.dead);
     EXPECT_TRUE(record.spectator);
-    EXPECT_EQ(server.GetPlayerMessages(),
-              (std::vector<std::pair<uint8_t, int32_t>>{{GameMpManager::kMessageScriptEliminated, 0}}));
+    EXPECT_EQ(MessagesOfType(server.GetBroadcastPacket(), GameMpManager::kMessagePlayerState),
+              (std::vector<std::vector<uint8_t>>{{GameMpManager::kMessagePlayerState, 0, 0, 1}}))
+        << "down, its own other party";
     const std::vector<DecodedDeath> deaths = DecodeDeaths(server.GetBroadcastPacket());
     ASSERT_EQ(deaths.size(), 1u);
     EXPECT_EQ(deaths[0].victimId, 0);

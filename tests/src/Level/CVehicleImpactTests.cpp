@@ -150,8 +150,10 @@ TEST_F(CVehicleImpactTest, TheHostDealsAReportedRunOverAndRefusesImpossibleOnes)
         return bytes;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
     for (const std::vector<uint8_t>& refused : {message(nan, kVictimId), message(-1.0f, kVictimId),
-                                                message(kVictimHealth + 1.0f, kVictimId), message(10.0f, 7)}) {
+                                                message(inf, kVictimId), message(kVictimHealth + 1.0f, kVictimId),
+                                                message(10.0f, 7)}) {
         EXPECT_FALSE(session.HandleRunOverDamageMessage(refused.data(), refused.size()));
     }
     EXPECT_EQ(victim->GetHealth(), kVictimHealth);

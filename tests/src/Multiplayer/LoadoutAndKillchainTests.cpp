@@ -3,6 +3,7 @@
 
 #include "ArmoryFixture.h"
 #include "Multiplayer/CMPKillchainsComponent.h"
+#include "tests/src/Multiplayer/HostedSession.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/MpDebugLog.h"
 #include "Objects/CGameObject.h"
@@ -162,6 +163,43 @@ TEST_F(KillchainTest, ATimedKillchainRunsOut) {
     killchains.Update(1);
     EXPECT_FALSE(killchains.IsKillchainActive(1));
     EXPECT_TRUE(killchains.IsKillchainActive(0)) << "without a duration it stays";
+}
+
+// The host awards a selected killchain once the player's streak reaches its threshold: it becomes active and every
+// player hears of it (162 {player, 10 + killchain}); unselected, unearned or already active ones are left alone.
+TEST(KillchainAwardTest, TheHostAwardsSelectedKillchainsTheStreakEarned) {
+    tests::HostedSession host(true);
+    host.SetKillchainsOn(true);
+    CComponentMPKillchains data;
+    data.killchains.resize(4);
+    data.killchains[0].threshold = 3;
+    data.killchains[1].threshold = 5;
+    data.killchains[2].threshold = 0;
+    data.killchains[3].threshold = 2;
+    CGameObject avatar(1);
+    auto* chains = new CMPKillchainsComponent(&avatar);
+    chains->SetData(&data);
+    chains->Init();
+    avatar.AddComponent(chains);
+    for (int32_t id = 0; id < 2; ++id) {
+        host.GetPlayer(id).active = true;
+    }
+    MpPlayer& player = host.GetPlayer(1);
+    player.gameObject = &avatar;
+    // Killchains 0, 1 and 2 selected; 3 not.
+    player.playerFlags = 0x07;
+    player.killStreak = 3;
+    host.MP_ServerUpdateKillchains();
+    EXPECT_TRUE(chains->IsKillchainActive(0));
+    EXPECT_FALSE(chains->IsKillchainActive(1)) << "5 kills needed";
+    EXPECT_FALSE(chains->IsKillchainActive(2)) << "no threshold";
+    EXPECT_FALSE(chains->IsKillchainActive(3)) << "not selected";
+    const std::vector<uint8_t> award = {GameMpManager::kMessageConsumableUse, 1, 10};
+    EXPECT_EQ(host.GetPlayerPacket(0), award);
+    EXPECT_EQ(host.GetPlayerPacket(1), award);
+    host.MP_ServerUpdateKillchains();
+    EXPECT_EQ(host.GetPlayerPacket(1), award) << "an active one is not awarded again";
+    host.GetPlayer(1).gameObject = nullptr;
 }
 
 TEST_F(KillchainTest, AnIndexPastTheDataDoesNothingAndIsLogged) {

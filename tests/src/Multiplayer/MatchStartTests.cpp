@@ -5,6 +5,7 @@
 #include "Multiplayer/MessageSizeTable.h"
 #include "Progress/IProgressHost.h"
 #include "tests/src/Multiplayer/HostedSession.h"
+#include "tests/src/Multiplayer/DeathMessageDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -202,8 +203,8 @@ TEST(MatchStartTest, AClientTakesTheHostsMatchMessages) {
     ASSERT_TRUE(client.HandleMatchStartedMessage(started.data(), started.size()));
     EXPECT_TRUE(client.IsMatchRunning());
     EXPECT_EQ(client.GetBroadcastPacket()[0], GameMpManager::kMessageLoadout);
-    EXPECT_EQ(client.GetPlayerMessages().back(),
-              (std::pair<uint8_t, int32_t>{GameMpManager::kMessageRequestRespawn, 0}));
+    EXPECT_EQ(tests::MessagesOfType(client.GetBroadcastPacket(), GameMpManager::kMessageRequestRespawn),
+              (std::vector<std::vector<uint8_t>>{{GameMpManager::kMessageRequestRespawn, 0}}));
 
     // Stopped while running, over a local connection: the event with a false flag, no coins and no 164.
     client.ResetOutgoingPacket();

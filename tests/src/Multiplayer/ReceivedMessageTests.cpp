@@ -180,14 +180,14 @@ TEST(ReceivedMessageTest, AClientTakesHostMessagesFromTheHostAlone) {
     EXPECT_EQ(client.FindPlayer(1)->volleyCount, 9);
 
     // A number without a handler yet is logged once, however often it comes.
-    const Bytes lockOn = {58, 1, 2};
+    const Bytes guidePoint = {82, 1, 2, 3, 4};
     for (int i = 0; i < 3; ++i) {
-        client.QueueGameMessage(lockOn.data(), lockOn.size(), 0);
+        client.QueueGameMessage(guidePoint.data(), guidePoint.size(), 0);
     }
     client.HandleincomingMessages();
     int lines = 0;
     for (const auto& line : log->messages) {
-        lines += line.text == "HandleincomingMessages: no handler for message 58 (lock-on)\n" ? 1 : 0;
+        lines += line.text == "HandleincomingMessages: no handler for message 82 (guide point)\n" ? 1 : 0;
     }
     EXPECT_EQ(lines, 1);
 }

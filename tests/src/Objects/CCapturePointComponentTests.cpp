@@ -6,6 +6,7 @@
 #include "Objects/Records/CComponentCapturePoint.h"
 
 #include "ComponentWorldFixture.h"
+#include "tests/src/Multiplayer/DeathMessageDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -319,9 +320,11 @@ TEST_F(CaptureRoundTest, AClientWaitsForTheServersRoundWin) {
     EXPECT_EQ(a->GetProgress(), 50.0f);
     EXPECT_EQ(level.GetCaptureHoldTimer(), -1);
     // The client asks for its loadout and respawn.
-    EXPECT_EQ(match->GetPlayerMessages(),
-              (std::vector<std::pair<uint8_t, int32_t>>{{GameMpManager::kMessageLoadout, 0},
-                                                        {GameMpManager::kMessageRequestRespawn, 0}}));
+    const std::vector<std::vector<uint8_t>> sent = tests::SplitMessages(match->GetBroadcastPacket());
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0][0], GameMpManager::kMessageLoadout);
+    EXPECT_EQ(sent[0][1], 0);
+    EXPECT_EQ(sent[1], (std::vector<uint8_t>{GameMpManager::kMessageRequestRespawn, 0}));
 }
 
 TEST_F(CaptureRoundTest, AJoiningDeviceGetsTheHoldAndEveryPointsStateInItsPacket) {

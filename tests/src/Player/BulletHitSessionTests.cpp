@@ -2,16 +2,21 @@
 // player, and a client's report of its hit (message 109) becomes the host's damage.
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/MessageWords.h"
+#include "Objects/Records/CComponentMPLoadout.h"
 #include "Player/CHealthComponent.h"
 #include "Player/TDamageInfo.h"
 
 #include "GameThread/GameTime.h"
 #include "HealthTestWorld.h"
+#include "tests/src/Multiplayer/ScriptedLink.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,13 +94,15 @@ TEST_F(BulletHitSessionTest, AReportedHitBecomesTheHostsDamageOutsideTheSpawnGra
     ASSERT_TRUE(host.HandlePlayerHitMessage(message.data(), message.size(), 1));
     EXPECT_FLOAT_EQ(victim.GetHealth(), 75.0f);
 
-    // The last-standing mode spares a player who has just spawned.
+    // The last-standing mode spares a player who spawned less than 1000 ms ago: 999 ms is ignored, 1000 is not.
+    tests::SteppedClock clock;
+    clock.Advance(20000);
     host.SetGameMode(2);
     host.SetMatchStartTime(GetTimeMs() - 10000);
-    host.GetPlayer(2).spawnTimeMs = 10000;
+    host.GetPlayer(2).spawnTimeMs = 10000 - 999;
     EXPECT_FALSE(host.HandlePlayerHitMessage(message.data(), message.size(), 1));
     EXPECT_FLOAT_EQ(victim.GetHealth(), 75.0f);
-    host.GetPlayer(2).spawnTimeMs = 5000;
+    host.GetPlayer(2).spawnTimeMs = 10000 - 1000;
     EXPECT_TRUE(host.HandlePlayerHitMessage(message.data(), message.size(), 1));
     EXPECT_FLOAT_EQ(victim.GetHealth(), 50.0f);
     EXPECT_TRUE(GameMpManager::IsInSpawnHitGrace(999));
@@ -114,6 +121,42 @@ TEST_F(BulletHitSessionTest, TheReportCarriesTheHitsFieldsBigEndian) {
     TDamageInfo damage = Bullet(nullptr, 300.0f);
     client.MP_SendPlayerHitMessage(target.GetOwner(), damage, 3, 0x01020304);
     EXPECT_EQ(client.GetBroadcastPacket(), (Bytes{109, 0, 255, 2 << 4 | 12, 0, 0, 0, 3, 1, 2, 3, 4}));
+}
+
+// The host's perks of a hit: the attacker's extra damage (perk 1) when its roll comes up, the victim's dodge
+// (perk 14), and the same seed giving the same damage twice.
+TEST_F(BulletHitSessionTest, PerksChangeTheHostsDamageAndTheirRollsFollowTheSeed) {
+    CComponentMPLoadout rules;
+    rules.values1[4] = 50.0f;
+    rules.values1[5] = 50.0f;
+    rules.values2[3] = 100;
+    const auto hitWithPerks = [&](int32_t attackerPerk, int32_t victimPerk, uint32_t seed) {
+        HitSession host(true);
+        CHealthComponent& shooter = Join(host, 1);
+        CHealthComponent& victim = Join(host, 2);
+        host.SetManagerData(GameMpManager::kLoadoutTemplate, CComponentMPLoadout::kTypeId, &rules);
+        for (auto [health, perk] : {std::pair{&shooter, attackerPerk}, std::pair{&victim, victimPerk}}) {
+            auto* loadout = new CMPLoadoutComponent(health->GetOwner());
+            loadout->SetPerk(0, perk);
+            health->GetOwner()->AddComponent(loadout);
+        }
+        SetRandomSeed(seed);
+        std::vector<float> health;
+        for (int hit = 0; hit < 6; ++hit) {
+            host.MP_BulletHit(victim.GetOwner(), Bullet(shooter.GetOwner(), 10.0f));
+            health.push_back(victim.GetHealth());
+            victim.SetHealth(100.0f);
+        }
+        return health;
+    };
+    const std::vector<float> plain = hitWithPerks(0, 0, 7u);
+    EXPECT_EQ(plain, std::vector<float>(6, 90.0f));
+    const std::vector<float> boosted = hitWithPerks(1, 0, 7u);
+    EXPECT_EQ(boosted, hitWithPerks(1, 0, 7u)) << "the same seed, the same damage";
+    EXPECT_TRUE(std::all_of(boosted.begin(), boosted.end(), [](float h) { return h == 90.0f || h == 85.0f; }));
+    EXPECT_NE(std::count(boosted.begin(), boosted.end(), 85.0f), 0) << "a roll below 50 adds half";
+    EXPECT_NE(std::count(boosted.begin(), boosted.end(), 90.0f), 0);
+    EXPECT_EQ(hitWithPerks(0, 14, 7u), std::vector<float>(6, 100.0f)) << "a victim that dodges every hit";
 }
 
 } // namespace

@@ -173,22 +173,26 @@ TEST_F(PlayerDeathTest, InGameMode7ADownedPlayerDiesOnceTenSecondsHavePassedAndI
 }
 
 // A lethal hit downs the player only in game mode 7 and only while another player is up; with nobody else up
-// everybody dies, and other modes down nobody.
+// everybody dies, and other modes down nobody's player component (the last-standing mode's knock-down is the
+// session's: its record is marked down).
 TEST_F(PlayerDeathTest, OnlyInGameMode7ALethalHitDownsThePlayerWhileAnotherIsUp) {
     struct Case {
         int32_t mode;
         bool otherUp;
         bool downed;
+        bool recordDowned;
     };
     MakePlayer();
-    for (const Case& c : {Case{7, true, true}, Case{7, false, false}, Case{1, true, false}, Case{2, true, false}}) {
+    for (const Case& c : {Case{7, true, true, true}, Case{7, false, false, false}, Case{1, true, false, false},
+                          Case{2, true, false, true}}) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.otherUp ? ", other up" : ", other down"));
         Join(true, c.mode);
         session->GetPlayer(1).downed = !c.otherUp;
         player->Respawn();
         ASSERT_FLOAT_EQ(health->GetHealth(), 100.0f);
         Hit(150.0f);
-        EXPECT_EQ(session->GetPlayer(0).downed, c.downed);
+        EXPECT_EQ(session->GetPlayer(0).downed, c.recordDowned);
+        session->GetPlayer(0).downed = false;
         EXPECT_EQ(player->GetMovementState() == PlayerComponent::kMovementDowned, c.downed);
         if (c.downed) {
             EXPECT_FLOAT_EQ(health->GetHealth(), 1.0f);

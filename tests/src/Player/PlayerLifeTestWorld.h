@@ -13,6 +13,7 @@
 #include "Sound/CSoundManager.h"
 #include "platform/app/RunLoopClock.h"
 
+#include "tests/src/Multiplayer/DeathMessageDecoder.h"
 #include "tests/src/Navigation/StaticWorld.h"
 #include "tests/src/Player/HealthTestWorld.h"
 
@@ -55,7 +56,12 @@ public:
         m_myPlayerId = 0;
         SetGameMode(gameMode);
     }
+    // How many messages of the type the session sent: the respawn request and the loadout as the broadcast
+    // packet carries them, the others as the session recorded them.
     int Count(uint8_t type) const {
+        if (type == kMessageRequestRespawn || type == kMessageLoadout) {
+            return static_cast<int>(tests::MessagesOfType(GetBroadcastPacket(), type).size());
+        }
         int count = 0;
         for (const auto& [sent, index] : GetPlayerMessages()) {
             count += sent == type ? 1 : 0;
