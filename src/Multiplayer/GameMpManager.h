@@ -35,6 +35,7 @@ class CDataStream;
 class CGameObject;
 class CKelvo;
 class CProjectileComponent;
+class CMPVisibilityComponent;
 class CVehicleComponent;
 struct CContainerAddOn;
 struct CContainerItem;
@@ -105,17 +106,37 @@ public:
     // The instance while a multiplayer game runs; null otherwise.
     static GameMpManager* GetMultiplayerGame() { return IsMultiplayerGame() ? s_instance : nullptr; }
 
-    // The object's remote-mech behaviour (type 160) is controlled by this device's player.
-    bool IsLocalMech(const CGameObject* object) const;
     // The object has a remote-mech behaviour.
     bool IsRemoteMech(const CGameObject* object) const;
     // The object's network id and kind: a participant's object is a player (its player index), an object of
     // the networked list an NPC (with an NPC behaviour) or a networked object, removed entries included.
     // Otherwise id 0 and NET_NOT_FOUND with the log line "GetIdAndTypeForObject - Object not found!!\n".
     void GetIdAndTypeForObject(const CGameObject* object, int32_t& id, int32_t& type) const;
-    // Queues message 107 into this frame's broadcast packet: the type byte, the player index, the
-    // object's network id, the zone id (big-endian) and a sequence byte that counts 0 to 253.
+    // Zones and visibility zones (GameMpManagerZones.cpp). SendZoneChange queues message 107 into this frame's
+    // broadcast packet: the type byte, the player index, the object's network id, the zone id (big-endian) and
+    // this device's sequence byte, counted up first and wrapping from 253 to 0. Received, a change older than
+    // the newest one of its sender (within half the range) is logged and dropped; one whose player, object or
+    // zone the level does not know changes nothing; a player's vehicle moves with its player; the host passes
+    // every applied change on to the others.
     void SendZoneChange(int32_t playerIndex, int32_t objectNetworkId, int32_t zoneId);
+    bool HandleZoneChangeMessage(const uint8_t* message, size_t size);
+    // The object has the remote-mech behaviour (type 160) and this device's player pilots it.
+    bool IsLocalMechPilot(const CGameObject* object) const;
+    // The level's visibility zones in registration order (a null one is ignored); completed once at level
+    // start: a zone with an invisible list sees every other zone not in it, one without gets every other zone
+    // not in its visible list as invisible.
+    void AddMPVisibilityZone(CMPVisibilityComponent* zone);
+    void RemoveMPVisibilityZone(const CMPVisibilityComponent* zone);
+    const std::vector<CMPVisibilityComponent*>& GetMPVisibilityZones() const { return m_visibilityZones; }
+    void CreateCompleteVisibilityList();
+    // Empties `fill`, then appends each of the count ids but the own index's that `given` does not hold.
+    static void AddZonesIdsThatAreNotInList(int32_t ownIndex, const int32_t* ids, size_t count,
+                                            std::vector<int32_t>& fill, const std::vector<int32_t>& given);
+    // The first visibility zone whose box holds the point, or null.
+    const CMPVisibilityComponent* FindVisibilityZone(const vantor::core::vector3df& point) const;
+    // Points in the same zone, or one in none, see each other; otherwise unless the first one's zone lists the
+    // second one's as invisible.
+    bool ArePointsVisible(const vantor::core::vector3df& from, const vantor::core::vector3df& to) const;
 
     // --- Network ids (GameMpManagerNetObjects.cpp) ----------------------------------------------------
     // One byte names any object of a match: 0 to 11 a player, 12 to 99 an entry of the networked-object list,
@@ -402,9 +423,21 @@ public:
     // active goes into its position history at the match time, which the shots' rewind reads back.
     void RecordParticipantPositions();
 
-    // The match's vehicles and mechs, which spawn points keep clear of; kept by handle, as they may go.
+    // The match's vehicles and mechs, which spawn points keep clear of; kept by handle, as they may go. A
+    // vehicle whose game-mode component leaves out the current mode is not listed; each listed one gets the
+    // respawn timer -1 (not counting) at its index.
     void AddVehicle(const CGameObject* vehicle);
     void AddMech(const CGameObject* mech);
+    const std::vector<int32_t>& GetVehicleRespawnTimers() const { return m_vehicleRespawnTimers; }
+    const std::vector<int32_t>& GetMechRespawnTimers() const { return m_mechRespawnTimers; }
+    // Whether the listed vehicle or mech may respawn at its placement now: no active player, living vehicle or
+    // living mech stands in its way (GameMpManagerSpawnClearance.cpp). An index outside the list: false.
+    bool IsVehicleSpawnClear(int32_t vehicleIndex) const;
+    bool IsMechSpawnClear(int32_t mechIndex) const;
+    // The level is destroyed: each list goes with its timers; the weapon types with them.
+    void ClearVehicles();
+    void ClearMechs();
+    void ClearWeaponTypes();
     const std::vector<ObjectHandle>& GetVehicles() const { return m_vehicles; }
     const std::vector<ObjectHandle>& GetMechs() const { return m_mechs; }
     // The mech's place in the match's mech list, or -1.
@@ -1870,6 +1903,8 @@ private:
     std::vector<ObjectHandle> m_vehicles;
     std::vector<SVehicleMessage> m_vehicleMessages;
     std::vector<ObjectHandle> m_mechs;
+    std::vector<int32_t> m_vehicleRespawnTimers;
+    std::vector<int32_t> m_mechRespawnTimers;
     std::vector<ObjectHandle> m_capturePoints;
     std::vector<SCaptureAward> m_captureAwards;
     int32_t m_teamScores[2] = {};
@@ -1916,6 +1951,7 @@ private:
     OutgoingPacket m_playerPositions;
     int32_t m_matchClockBase = 0;
     uint8_t m_zoneChangeSequence = 0;
+    std::vector<CMPVisibilityComponent*> m_visibilityZones;
     int32_t m_gameMode = 0;
     int32_t m_radarRange = 0;
     bool m_friendlyFire = false;

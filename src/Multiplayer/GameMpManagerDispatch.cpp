@@ -190,6 +190,8 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleInteractMessage(message, size);
     case kMessagePhysicsObjectState:
         return HandlePhysicsObjectStateMessage(message, size);
+    case kMessageZoneChange:
+        return HandleZoneChangeMessage(message, size);
     case kMessageCapturePointEntered:
     case kMessageCapturePointLeft:
         return HandleCapturePointPresenceMessage(message, size);

@@ -27,6 +27,8 @@ void GameMpManager::ResetSession() {
     m_firstBlood = false;
     m_matchClock = SMatchClock();
     m_connectivity = SConnectivityWatch();
+    m_zoneChangeSequence = 0;
+    m_zoneSequences.fill(0);
 }
 
 void GameMpManager::RegisterNetObject(CGameObject* object) {

@@ -4,6 +4,7 @@
 #include "Multiplayer/CMPGameModeComponent.h"
 #include "Multiplayer/CMPKillchainsComponent.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
+#include "Multiplayer/CMPVisibilityComponent.h"
 #include "Multiplayer/CPlayerMultiplayerComponent.h"
 #include "Multiplayer/CRemoteObjectComponent.h"
 #include "Multiplayer/CRemoteWeaponComponent.h"
@@ -15,6 +16,7 @@ void RegisterMultiplayerComponents() {
     RegisterComponent<CMPKillchainsComponent>(CMPKillchainsComponent::kTypeId);
     RegisterComponent<CCapturePointComponent>(CCapturePointComponent::kTypeId);
     RegisterComponent<CMPGameModeComponent>(CMPGameModeComponent::kTypeId);
+    RegisterComponent<CMPVisibilityComponent>(CMPVisibilityComponent::kTypeId);
     RegisterComponent<CPlayerMultiplayerComponent>(CPlayerMultiplayerComponent::kTypeId);
     RegisterComponent<CRemoteWeaponComponent>(CRemoteWeaponComponent::kTypeId);
     RegisterComponent<CRemoteObjectComponent>(CRemoteObjectComponent::kTypeId);
