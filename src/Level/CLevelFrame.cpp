@@ -118,6 +118,7 @@ void CLevel::Update(int elapsedMs) {
         session->UpdatePlayerEffects(elapsedMs);
         session->RecordParticipantPositions();
         session->SendVehicleStates();
+        session->UpdateVehicleRespawnTimers(elapsedMs);
         session->UpdateAvatarDownloads();
     }
     // 21.

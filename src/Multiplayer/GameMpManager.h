@@ -36,6 +36,8 @@ class CGameObject;
 class CKelvo;
 class CProjectileComponent;
 class CMPVisibilityComponent;
+class CPlayerJeepComponent;
+class PlayerComponent;
 class CVehicleComponent;
 struct CContainerAddOn;
 struct CContainerItem;
@@ -116,8 +118,8 @@ public:
     // broadcast packet: the type byte, the player index, the object's network id, the zone id (big-endian) and
     // this device's sequence byte, counted up first and wrapping from 253 to 0. Received, a change older than
     // the newest one of its sender (within half the range) is logged and dropped; one whose player, object or
-    // zone the level does not know changes nothing; a player's vehicle moves with its player; the host passes
-    // every applied change on to the others.
+    // zone the level does not know changes nothing; a player's vehicle moves with its player. The host passes
+    // every change on to the others unchanged, and each of them tests the sequence the same way.
     void SendZoneChange(int32_t playerIndex, int32_t objectNetworkId, int32_t zoneId);
     bool HandleZoneChangeMessage(const uint8_t* message, size_t size);
     // The object has the remote-mech behaviour (type 160) and this device's player pilots it.
@@ -650,10 +652,6 @@ public:
     // then the entries are kept in the order they were asked for.
     virtual void PlayAnnouncementStream(int32_t entry) { m_announcementStreams.push_back(entry); }
     const std::vector<int32_t>& GetAnnouncementStreams() const { return m_announcementStreams; }
-    // Brings the networked objects (the vehicles) back at a round's restart; they come with the session's
-    // vehicles, so far the requests are counted.
-    virtual void RespawnNetworkedObjects() { ++m_networkedRespawns; }
-    int GetNetworkedRespawnCount() const { return m_networkedRespawns; }
     // Counts every participant's countdown (MpPlayer::triggerCountdownMs) down by the frame's time while it
     // is not negative.
     void UpdatePlayerCountdowns(int32_t elapsedMs);
@@ -666,25 +664,51 @@ public:
 
     // The vehicle's place in the match's vehicle list, -1 when it is not there.
     int32_t GetVehicleIndex(const CGameObject* vehicle) const;
-    // Seat changes and a leaving driver's vehicle state (messages 86, 87, 88 and 91). Their encoding belongs to
-    // the session's message writer; until it exists the calls are kept here in the order they were made.
-    enum EVehicleMessage : int32_t {
-        VEHICLE_LEAVE = 86,
-        VEHICLE_ENTER_REQUEST = 87,
-        VEHICLE_ENTER = 88,
-        VEHICLE_KINEMATIC_STATE = 91,
-    };
-    struct SVehicleMessage {
-        int32_t kind;
-        int32_t playerIndex;
-        int32_t vehicleIndex;
-        int32_t seat;
-    };
+    // Seats, respawns and the hand-over of vehicles (GameMpManagerVehicleSeats.cpp). Messages, each with the
+    // vehicle's index: 85 entered {player, vehicle, seat} (host to all), 86 left {player, vehicle, credited
+    // player or 255}, 87 enter request {player, vehicle, seat} (client to host), 91 kinematic state {length,
+    // vehicle, 80 bytes} (the leaving driver; the host forwards it), 136 respawned and 138 at rest {vehicle}.
+    // A received index outside the list, a seat other than 0 and 1 or a state that is not finite is refused.
+    static constexpr uint8_t kMessageVehicleEntered = 85;
+    static constexpr uint8_t kMessageVehicleLeft = 86;
+    static constexpr uint8_t kMessageVehicleEnterRequest = 87;
+    static constexpr uint8_t kMessageVehicleKinematicState = 91;
+    static constexpr uint8_t kMessageVehicleRespawned = 136;
+    static constexpr uint8_t kMessageVehicleAtRest = 138;
+    static constexpr size_t kVehicleKinematicMessageSize = 84;
+    static constexpr int32_t kNoCreditedPlayer = 255;
+    // In game mode 7 a destroyed vehicle stays a wreck.
+    static constexpr int32_t kModeWithoutVehicleRespawn = 7;
+    // Seats the player (0 driver, 1 gunner) on every device the same way; with send the host tells everyone (85).
     void MP_EnterVehicle(int32_t playerIndex, int32_t vehicleIndex, int32_t seat, bool send);
-    void MP_LeaveVehicle(int32_t playerIndex, int32_t vehicleIndex, bool send, int32_t seat);
-    void MP_SendEnterVehicleRequest(int32_t playerIndex, int32_t vehicleIndex, int32_t seat);
-    void MP_SendVehicleKinematicState(int32_t vehicleIndex);
-    const std::vector<SVehicleMessage>& GetVehicleMessages() const { return m_vehicleMessages; }
+    // The player leaves its vehicle; with send message 86 goes out first, and a client waits for the host's.
+    void MP_ExitVehicle(int32_t playerIndex, int32_t vehicleIndex, bool send, int32_t creditedPlayer);
+    // The driver, then the gunner, leave (with send, no credit).
+    void EjectVehicleOccupants(CGameObject* vehicle);
+    // A player killed in a seat leaves it, credited to the killer, then dies.
+    void KillVehicleOccupant(CGameObject* vehicle, CGameObject* occupant, CGameObject* killer);
+    void SendVehicleEnterRequest(int32_t playerIndex, int32_t vehicleIndex, int32_t seat);
+    // Message 91 of the vehicle's state into the packet (null: the broadcast packet).
+    void SendVehicleKinematicState(int32_t vehicleIndex, const uint8_t* state);
+    // Whether a received driver (seat 0) or gunner (seat 1) state may move the vehicle here: not for an index
+    // outside the list, nor on a client whose own player sits in that seat.
+    bool ShouldApplyVehicleSeatUpdate(int32_t vehicleIndex, int32_t seat) const;
+    // Host, outside mode 7: the destroyed vehicle's timer starts at its respawn delay.
+    void OnVehicleDestroyed(const CGameObject* vehicle);
+    // Host: running timers lose the time; one that falls below 0 respawns its vehicle when the spot is clear,
+    // else it is set to 1 to try again next frame.
+    void UpdateVehicleRespawnTimers(int32_t elapsedMs);
+    void MP_RespawnVehicle(int32_t vehicleIndex);
+    // Everybody out and every vehicle back, in list order (a capture round restarts).
+    void RespawnAllVehicles();
+    void SendVehicleAtRest(const CGameObject* vehicle);
+    bool HandleVehicleSeatMessage(const uint8_t* message, size_t size, int32_t device);
+    // This device's player takes the seat of the listed vehicle: on foot off, its jeep behaviour in the seat
+    // (the host's own player, or a client told by message 85); MP_EnterVehicle follows.
+    void SeatLocalPlayer(int32_t vehicleIndex, int32_t seat);
+    // This device's player's behaviours on foot and in a jeep: its object's, else the level's.
+    PlayerComponent* LocalOnFoot();
+    CPlayerJeepComponent* LocalJeep();
     // The vehicles' state messages (89 state, 90 full state, 147 gun). Once a frame each device sends what it
     // simulates: the state of a vehicle its player drives (and, on the host, of every vehicle no remote player
     // drives) after a message 83 with the match time, the gun its player mans; the host relays a client's vehicle
@@ -1901,14 +1925,12 @@ private:
     std::vector<MpPlayer> m_players;
     MpPlayer m_noPlayer;
     std::vector<ObjectHandle> m_vehicles;
-    std::vector<SVehicleMessage> m_vehicleMessages;
     std::vector<ObjectHandle> m_mechs;
     std::vector<int32_t> m_vehicleRespawnTimers;
     std::vector<int32_t> m_mechRespawnTimers;
     std::vector<ObjectHandle> m_capturePoints;
     std::vector<SCaptureAward> m_captureAwards;
     int32_t m_teamScores[2] = {};
-    int m_networkedRespawns = 0;
     std::vector<int32_t> m_announcementStreams;
     int32_t m_serverTeam = 1;
     bool m_matchRunning = false;

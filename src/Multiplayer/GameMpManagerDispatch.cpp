@@ -192,6 +192,13 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandlePhysicsObjectStateMessage(message, size);
     case kMessageZoneChange:
         return HandleZoneChangeMessage(message, size);
+    case kMessageVehicleEntered:
+    case kMessageVehicleLeft:
+    case kMessageVehicleEnterRequest:
+    case kMessageVehicleKinematicState:
+    case kMessageVehicleRespawned:
+    case kMessageVehicleAtRest:
+        return HandleVehicleSeatMessage(message, size, device);
     case kMessageCapturePointEntered:
     case kMessageCapturePointLeft:
         return HandleCapturePointPresenceMessage(message, size);

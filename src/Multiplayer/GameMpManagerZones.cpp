@@ -53,10 +53,8 @@ bool GameMpManager::HandleZoneChangeMessage(const uint8_t* message, size_t size)
         vantor::os::Printer::logf(vantor::ELL_WARNING, "Change zone message out of order for player %d!\n", player);
         return false;
     }
+    // The host has passed the message on unchanged to every other player already: each applies the same test.
     last = static_cast<uint8_t>(sequence);
-    if (IsServer()) {
-        RelayToPlayers(message, size, player, -1);
-    }
     CGameObject* object = GetObjectForNetworkId(message[2]);
     CLevel* level = GetLevel();
     CZoneManager* zones = level != nullptr ? level->GetZoneManager() : nullptr;

@@ -72,7 +72,7 @@ constexpr SRow kRows[kMessageTypeCount] = {
     // 100
     Row("ragdoll start", NOBODY, ALL_BUT_FIRST_FIELD), Acted("repel", EITHER, 1), Row("health", NOBODY),
     Row("player down", SERVER), Row("revived", SERVER), Acted("revive with med box", CLIENT, 2),
-    Acted("interactive state", EITHER, 6, ALL_BUT_LAST_FIELD), Acted("zone change", EITHER, 1),
+    Acted("interactive state", EITHER, 6, ALL_BUT_LAST_FIELD), Acted("zone change", EITHER, 1, ALL_BUT_SENDER),
     Row("NPC hit", EITHER), Row("player hit", CLIENT),
     // 110
     Row("accuracy", SERVER), Row("NPC blend position", NOBODY), Row("NPC quantised blend position", NOBODY),

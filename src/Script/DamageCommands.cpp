@@ -201,7 +201,7 @@ int scriptcommands::GiveDamageToScriptTarget(lua_State* state) {
                 const MpPlayer* occupant =
                     occupants[seat] != nullptr ? session->GetMpPlayerForObject(occupants[seat]) : nullptr;
                 if (occupant != nullptr) {
-                    session->MP_LeaveVehicle(occupant->playerIndex, vehicleIndex, true, seat);
+                    session->MP_ExitVehicle(occupant->playerIndex, vehicleIndex, true, GameMpManager::kNoCreditedPlayer);
                 }
             }
             TDamageInfo hit = damage;

@@ -113,9 +113,8 @@ TEST_F(ZoneChangeTest, SequencesWrapAndALateChangeIsDropped) {
             host->ResetPlayerPackets();
             host->Receive(host->link->devices[0], ZoneChange(1, 1, to.GetId(), step.sequence));
             EXPECT_EQ(mover.GetZone(), step.applied ? &to : &from) << int(step.sequence);
-            EXPECT_EQ(tests::MessagesOfType(host->Packet(3), GameMpManager::kMessageZoneChange).size(),
-                      step.applied ? 1u : 0u)
-                << "the host passes on what it applied";
+            EXPECT_EQ(tests::MessagesOfType(host->Packet(3), GameMpManager::kMessageZoneChange).size(), 1u)
+                << "the host passes it on unchanged; the others test the sequence themselves";
             EXPECT_TRUE(host->Packet(1).empty()) << "never back to the sender";
         }
         EXPECT_EQ(host->GetZoneChangeSequence(1), c.lastKept);
