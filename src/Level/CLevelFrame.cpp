@@ -119,6 +119,8 @@ void CLevel::Update(int elapsedMs) {
         session->RecordParticipantPositions();
         session->SendVehicleStates();
         session->UpdateVehicleRespawnTimers(elapsedMs);
+        session->SendMechStates();
+        session->UpdateMechRespawnTimers(elapsedMs);
         session->UpdateAvatarDownloads();
     }
     // 21.

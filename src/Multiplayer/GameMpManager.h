@@ -451,9 +451,39 @@ public:
     // The match's mech that the participant controls, with its index; null and -1 for none.
     CGameObject* GetMechOfPlayer(int32_t playerIndex, int32_t& mechIndex) const;
     // The player leaves the mech of that place in the list: with send the others hear it (message 142, the
-    // player and the mech index), and the mech's driver seat is free again when the player holds it. An index
-    // outside the list does nothing.
-    void MP_LeaveMech(int32_t playerIndex, int32_t mechIndex, bool send);
+    // player and the mech index), then the mech's pilot (whoever it is) gets out. An index outside the list
+    // does nothing.
+    void MP_ExitMech(int32_t playerIndex, int32_t mechIndex, bool send);
+    // Host: a destroyed mech lets its pilot out and counts down its respawn delay. Every frame running timers
+    // lose the time; one below 0 respawns its mech when the spot is clear, else it is set to 1.
+    void OnMechDestroyed(const CGameObject* mech);
+    void UpdateMechRespawnTimers(int32_t elapsedMs);
+    // Activates the mech; the host lets its pilot out and tells everyone (145 {mech}); then the respawn with
+    // its effect.
+    void MP_RespawnMech(int32_t mechIndex);
+    static constexpr uint8_t kMessageMechState = 143;
+    static constexpr uint8_t kMessageMechSnapshot = 144;
+    static constexpr uint8_t kMessageMechRespawned = 145;
+    // Message 143 of every mech this device's player pilots (on the host also of the others' mechs, to the
+    // other players), after the frame's message 83; 144 of every mech into a joining player's packet.
+    void SendMechStates();
+    void SendMechSnapshots(int32_t playerId);
+    bool HandleMechMessage(const uint8_t* message, size_t size);
+    // Mounted guns, jetpacks and mech seats as bytes (GameMpManagerRides.cpp): 127 {player, u32 gun id} a
+    // client asks for a gun, 128 {player, u32 gun id} the host gives it, 129 {player} the gun left, 151 and 152
+    // {player} the jetpack on and off, 140 {player, mech} a client asks for a mech, 141 {player, mech} the
+    // host gives it, 142 {player, mech} the mech left. A gun without a machine gun or in use, a mech that is
+    // inactive, dead or piloted, and an index outside the list are refused.
+    void SendGunMountRequest(const CGameObject* gun);
+    void SendGunMounted(const CGameObject* gun, int32_t playerIndex);
+    void SendLeaveGun();
+    void SendJetpackOn(int32_t playerIndex);
+    void SendJetpackOff(int32_t playerIndex);
+    void SendMechEnterRequest(int32_t playerIndex, int32_t mechIndex);
+    void SendMechEntered(int32_t playerIndex, int32_t mechIndex);
+    static constexpr uint8_t kMessageJetpackOn = 151;
+    static constexpr uint8_t kMessageJetpackOff = 152;
+    bool HandleRideMessage(const uint8_t* message, size_t size);
 
     // --- Capture points (game mode 4) ----------------------------------------------------------------
 
@@ -887,7 +917,11 @@ public:
     // as four 10-bit values packed into five bytes; big-endian.
     static constexpr uint8_t kMessagePhysicsObjectState = 119;
     static constexpr size_t kPhysicsObjectStateMessageSize = 1 + 4 + 4 + 3 * 2 + 5;
-    void SendPhysicsObjectState(const CGameObject* object);
+    void SendPhysicsObjectTransform(const CGameObject* object);
+    // Moves the body of the object's physics object (type 143) there; nothing for an object without one, or
+    // for a position or rotation that is not finite.
+    void SetPhysicsObjectTransform(CGameObject* object, const vantor::core::vector3df& position,
+                                   const vantor::core::quaternion& rotation);
     // Applies a received message 119 on a client: the object it names gets the motion sample. A message cut
     // short, of another type, received by the host (the objects move there), naming an object without a
     // physics object, or carrying a zero rotation is refused (logged, false).

@@ -199,6 +199,19 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
     case kMessageVehicleRespawned:
     case kMessageVehicleAtRest:
         return HandleVehicleSeatMessage(message, size, device);
+    case kMessageMachineGunRequest:
+    case kMessageMachineGunTaken:
+    case kMessageLeftMachineGun:
+    case kMessageJetpackOn:
+    case kMessageJetpackOff:
+    case kMessageMechRequest:
+    case kMessageMechTaken:
+    case kMessageLeftMech:
+        return HandleRideMessage(message, size);
+    case kMessageMechState:
+    case kMessageMechSnapshot:
+    case kMessageMechRespawned:
+        return HandleMechMessage(message, size);
     case kMessageCapturePointEntered:
     case kMessageCapturePointLeft:
         return HandleCapturePointPresenceMessage(message, size);

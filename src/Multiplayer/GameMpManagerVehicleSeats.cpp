@@ -59,8 +59,9 @@ PlayerComponent* GameMpManager::LocalOnFoot() {
     if (auto* own = mine != nullptr ? dynamic_cast<PlayerComponent*>(mine->GetComponent(COMPONENT_PLAYER)) : nullptr) {
         return own;
     }
+    // The level's own player behaviours, when the level's player is this device's.
     const CLevel* level = GetLevel();
-    return level != nullptr ? level->GetPlayerComponent() : nullptr;
+    return level != nullptr && mine != nullptr && level->GetPlayer() == mine ? level->GetPlayerComponent() : nullptr;
 }
 
 CPlayerJeepComponent* GameMpManager::LocalJeep() {
@@ -71,7 +72,9 @@ CPlayerJeepComponent* GameMpManager::LocalJeep() {
         return own;
     }
     const CLevel* level = GetLevel();
-    return level != nullptr ? dynamic_cast<CPlayerJeepComponent*>(level->GetPlayerJeepComponent()) : nullptr;
+    return level != nullptr && mine != nullptr && level->GetPlayer() == mine
+               ? dynamic_cast<CPlayerJeepComponent*>(level->GetPlayerJeepComponent())
+               : nullptr;
 }
 
 void GameMpManager::SendVehicleEnterRequest(int32_t playerIndex, int32_t vehicleIndex, int32_t seat) {

@@ -6,6 +6,7 @@
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/CMPVisibilityComponent.h"
 #include "Multiplayer/CPlayerMultiplayerComponent.h"
+#include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/CRemoteObjectComponent.h"
 #include "Multiplayer/CRemoteWeaponComponent.h"
 #include "Multiplayer/RemotePlayerComponent.h"
@@ -20,5 +21,6 @@ void RegisterMultiplayerComponents() {
     RegisterComponent<CPlayerMultiplayerComponent>(CPlayerMultiplayerComponent::kTypeId);
     RegisterComponent<CRemoteWeaponComponent>(CRemoteWeaponComponent::kTypeId);
     RegisterComponent<CRemoteObjectComponent>(CRemoteObjectComponent::kTypeId);
+    RegisterComponent<CRemoteMechComponent>(CRemoteMechComponent::kTypeId);
     RegisterComponent<RemotePlayerComponent>(RemotePlayerComponent::kTypeId);
 }

@@ -189,7 +189,7 @@ int scriptcommands::GiveDamageToScriptTarget(lua_State* state) {
         int32_t mechIndex = -1;
         int32_t vehicleIndex = -1;
         if (CGameObject* mech = session->GetMechOfPlayer(networkId, mechIndex)) {
-            session->MP_LeaveMech(networkId, mechIndex, true);
+            session->MP_ExitMech(networkId, mechIndex, true);
             TDamageInfo hit = damage;
             hit.source = mech;
             mech->ApplyDamage(&hit, false, true);

@@ -40,4 +40,29 @@ inline std::vector<DecodedRide> DecodeRides(const std::vector<uint8_t>& packet) 
     return rides;
 }
 
+// The mounted-gun and mech seat messages (127 to 129, 140 to 142) as the values the old record list held: the
+// player and the gun's object id, the mech's index, or 0 for a gun left.
+inline std::vector<GameMpManager::SValueMessage> DecodeRideValues(const std::vector<uint8_t>& packet) {
+    std::vector<GameMpManager::SValueMessage> values;
+    for (const std::vector<uint8_t>& m : SplitMessages(packet)) {
+        switch (m[0]) {
+        case GameMpManager::kMessageMachineGunRequest:
+        case GameMpManager::kMessageMachineGunTaken:
+            values.push_back({m[0], m[1], static_cast<int32_t>(static_cast<uint32_t>(m[2]) << 24 | m[3] << 16 | m[4] << 8 | m[5])});
+            break;
+        case GameMpManager::kMessageLeftMachineGun:
+            values.push_back({m[0], m[1], 0});
+            break;
+        case GameMpManager::kMessageMechRequest:
+        case GameMpManager::kMessageMechTaken:
+        case GameMpManager::kMessageLeftMech:
+            values.push_back({m[0], m[1], m[2]});
+            break;
+        default:
+            break;
+        }
+    }
+    return values;
+}
+
 } // namespace tests

@@ -51,6 +51,7 @@
 #include <memory>
 #include <string>
 #include "tests/src/Player/MechCockpitLevel.h"
+#include "tests/src/Multiplayer/VehicleMessageDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -1050,7 +1051,7 @@ public:
     // The value messages of the type, in order.
     std::vector<SValueMessage> Sent(uint8_t type) const {
         std::vector<SValueMessage> sent;
-        for (const SValueMessage& message : GetValueMessages()) {
+        for (const SValueMessage& message : tests::DecodeRideValues(GetBroadcastPacket())) {
             if (message.type == type) {
                 sent.push_back(message);
             }

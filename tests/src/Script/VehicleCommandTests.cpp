@@ -18,6 +18,7 @@
 #include "tests/src/Objects/ComponentWorldFixture.h"
 
 #include "tests/src/Player/MechCockpitLevel.h"
+#include "tests/src/Multiplayer/VehicleMessageDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +192,7 @@ public:
     }
     std::vector<SValueMessage> Sent(uint8_t type) const {
         std::vector<SValueMessage> sent;
-        for (const SValueMessage& message : GetValueMessages()) {
+        for (const SValueMessage& message : tests::DecodeRideValues(GetBroadcastPacket())) {
             if (message.type == type) {
                 sent.push_back(message);
             }
