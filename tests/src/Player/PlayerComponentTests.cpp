@@ -1051,7 +1051,13 @@ public:
     // The value messages of the type, in order.
     std::vector<SValueMessage> Sent(uint8_t type) const {
         std::vector<SValueMessage> sent;
+        // The rides travel as bytes; the elevators are still kept as values.
         for (const SValueMessage& message : tests::DecodeRideValues(GetBroadcastPacket())) {
+            if (message.type == type) {
+                sent.push_back(message);
+            }
+        }
+        for (const SValueMessage& message : GetValueMessages()) {
             if (message.type == type) {
                 sent.push_back(message);
             }
