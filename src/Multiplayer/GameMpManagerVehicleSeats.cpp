@@ -326,7 +326,7 @@ void GameMpManager::SendVehicleAtRest(const CGameObject* vehicle) {
     AppendToPacket(message, sizeof message);
 }
 
-bool GameMpManager::HandleVehicleSeatMessage(const uint8_t* message, size_t size, int32_t /*device*/) {
+bool GameMpManager::HandleVehicleSeatMessage(const uint8_t* message, size_t size, int32_t device) {
     const uint8_t type = message[0];
     const size_t wanted = type == kMessageVehicleKinematicState ? kVehicleKinematicMessageSize
                           : type == kMessageVehicleRespawned || type == kMessageVehicleAtRest
@@ -385,9 +385,13 @@ bool GameMpManager::HandleVehicleSeatMessage(const uint8_t* message, size_t size
         MP_ExitVehicle(playerId, index, false, message[3]);
         return true;
     }
-    case kMessageVehicleKinematicState:
-        vantor::os::Printer::logf(vantor::ELL_INFORMATION, "Received jeep kinematic from player %d\n", index);
+    case kMessageVehicleKinematicState: {
+        // The host knows the sending device's player; a client hears the host's relay.
+        const int32_t record = IsServer() ? GetPlayerIndexForDevice(device) : -1;
+        vantor::os::Printer::logf(vantor::ELL_INFORMATION, "Received jeep kinematic from player %d\n",
+                                  record >= 0 ? GetPlayerRecord(record).playerId : 0);
         return seats->SetKinematicState(message + 4);
+    }
     case kMessageVehicleRespawned:
         if (IsServer()) {
             return RefusedSeatMessage(message, "only the host respawns vehicles");

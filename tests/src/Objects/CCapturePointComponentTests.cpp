@@ -229,6 +229,9 @@ TEST_F(CCapturePointTest, ReceivedMessagesAreCheckedBeforeUse) {
     const uint8_t unknownPoint[] = {122, 1, 0x00, 0x00, 0xA0, 0x40, 1, 2};
     EXPECT_FALSE(match->HandleCapturePointProgressMessage(unknownPoint, sizeof unknownPoint));
     EXPECT_FALSE(match->HandleCapturePointProgressMessage(progress, sizeof progress - 1));
+    const uint8_t notANumber[] = {122, 0, 0x00, 0x00, 0xC0, 0x7F, 1, 2};
+    EXPECT_FALSE(match->HandleCapturePointProgressMessage(notANumber, sizeof notANumber));
+    EXPECT_EQ(point->GetProgress(), 5.0f) << "a NaN progress changes nothing";
 }
 
 // The level's round over two points.
