@@ -760,8 +760,8 @@ public:
     // health, or an id naming no participant's object is refused (logged, false).
     static constexpr uint8_t kMessageImpactVelocity = 154;
     static constexpr uint8_t kMessageRunOverDamage = 155;
-    void SendImpactVelocity(int32_t playerId, const vantor::core::vector3df& velocity);
-    void SendRunOverDamage(int32_t attackerId, int32_t victimId, float damage);
+    void SendVehicleImpactPush(int32_t playerId, const vantor::core::vector3df& velocity);
+    void SendVehicleImpactDamage(int32_t attackerId, int32_t victimId, float damage);
     bool HandleImpactVelocityMessage(const uint8_t* message, size_t size);
     bool HandleRunOverDamageMessage(const uint8_t* message, size_t size);
 

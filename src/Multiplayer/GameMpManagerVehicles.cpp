@@ -195,7 +195,7 @@ void GameMpManager::SendVehicleFullStates(int32_t playerId) {
     }
 }
 
-void GameMpManager::SendImpactVelocity(int32_t playerId, const vantor::core::vector3df& velocity) {
+void GameMpManager::SendVehicleImpactPush(int32_t playerId, const vantor::core::vector3df& velocity) {
     if (playerId < 0 || playerId >= kParticipantSlots) {
         return;
     }
@@ -206,7 +206,7 @@ void GameMpManager::SendImpactVelocity(int32_t playerId, const vantor::core::vec
     SendToPeers(message, sizeof message);
 }
 
-void GameMpManager::SendRunOverDamage(int32_t attackerId, int32_t victimId, float damage) {
+void GameMpManager::SendVehicleImpactDamage(int32_t attackerId, int32_t victimId, float damage) {
     uint8_t message[7] = {kMessageRunOverDamage, static_cast<uint8_t>(attackerId), static_cast<uint8_t>(victimId)};
     message_words::PutFloat(message + 3, damage);
     AppendToPacket(message, sizeof message);
