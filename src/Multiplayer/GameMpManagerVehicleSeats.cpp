@@ -228,6 +228,9 @@ void GameMpManager::EjectVehicleOccupants(CGameObject* vehicle) {
 }
 
 void GameMpManager::KillVehicleOccupant(CGameObject* vehicle, CGameObject* occupant, CGameObject* killer) {
+    if (vehicle == nullptr || occupant == nullptr) {
+        return;
+    }
     const int32_t index = GetVehicleIndex(vehicle);
     const int32_t occupantId = GetPlayerIndexForObject(occupant);
     if (index < 0 || occupantId < 0) {

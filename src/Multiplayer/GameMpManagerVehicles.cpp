@@ -105,7 +105,14 @@ bool GameMpManager::HandleVehicleStateMessage(const uint8_t* message, size_t siz
     }
     CDataStream in(reinterpret_cast<char*>(const_cast<uint8_t*>(message + 1)), vehicle_net::kStateSize - 1, false);
     const int32_t time = m_currentPositionTime >= 0 ? m_currentPositionTime : GetMatchTime();
-    return vehicle->ReadStateMessage(*this, time, in);
+    if (!vehicle->ReadStateMessage(*this, time, in)) {
+        return false;
+    }
+    // A sign of life of the driver, as its own position message would be.
+    if (MpPlayer* driver = vehicle->GetDriver() != nullptr ? GetMpPlayerForObject(vehicle->GetDriver()) : nullptr) {
+        ++driver->positionsReceived;
+    }
+    return true;
 }
 
 bool GameMpManager::HandleVehicleFullStateMessage(const uint8_t* message, size_t size) {
@@ -131,7 +138,13 @@ bool GameMpManager::HandleVehicleGunMessage(const uint8_t* message, size_t size,
     }
     CDataStream in(reinterpret_cast<char*>(const_cast<uint8_t*>(message + 1)), vehicle_net::kGunSize - 1, false);
     const int32_t time = m_currentPositionTime >= 0 ? m_currentPositionTime : GetMatchTime();
-    return vehicle->ReadGunMessage(*this, time, in);
+    if (!vehicle->ReadGunMessage(*this, time, in)) {
+        return false;
+    }
+    if (MpPlayer* gunner = vehicle->GetGunner() != nullptr ? GetMpPlayerForObject(vehicle->GetGunner()) : nullptr) {
+        ++gunner->positionsReceived;
+    }
+    return true;
 }
 
 void GameMpManager::SendVehicleStates() {
