@@ -29,9 +29,9 @@ constexpr int32_t kClimbBlendMs = 1500;
 constexpr uint8_t kTopTeamBit = 0x80;
 constexpr uint8_t kNoPilot = 255;
 constexpr float kDegreesPerAngleStep = 1.40625f;
-constexpr float kRadiansPerDegree = 0.0174533f;
+constexpr float kMechRadiansPerDegree = 0.0174533f;
 
-float Wrap360(float degrees) {
+float MechWrap360(float degrees) {
     float wrapped = std::fmod(degrees, 360.0f);
     return wrapped < 0.0f ? wrapped + 360.0f : wrapped;
 }
@@ -155,12 +155,12 @@ void CRemoteMechComponent::FollowRenderPosition(const vantor::core::vector3df& p
         toward.normalize();
         vantor::core::vector3df forward = m_owner->GetForwardAxis();
         forward.normalize();
-        const float a = std::acos(std::fmax(-1.0f, std::fmin(1.0f, forward.dotProduct(toward)))) / kRadiansPerDegree;
+        const float a = std::acos(std::fmax(-1.0f, std::fmin(1.0f, forward.dotProduct(toward)))) / kMechRadiansPerDegree;
         SetMoveMode(kWalkMoveMode);
-        const float yaw = Wrap360(m_receivedAngles.Z) * kRadiansPerDegree;
+        const float yaw = MechWrap360(m_receivedAngles.Z) * kMechRadiansPerDegree;
         const vantor::core::vector3df heading(-std::sin(yaw), std::cos(yaw), 0.0f);
         const float b =
-            std::acos(std::fmax(-1.0f, std::fmin(1.0f, heading.dotProduct(move)))) / kRadiansPerDegree;
+            std::acos(std::fmax(-1.0f, std::fmin(1.0f, heading.dotProduct(move)))) / kMechRadiansPerDegree;
         const char* state = a > 90.0f ? "MP_Walk_Back" : "MP_Walk";
         if (b >= 85.0f && b <= 95.0f) {
             const float side = -std::sin(yaw) * move.Y - std::cos(yaw) * move.X;
@@ -173,10 +173,10 @@ void CRemoteMechComponent::FollowRenderPosition(const vantor::core::vector3df& p
 }
 
 void CRemoteMechComponent::FollowReceivedRotation() {
-    const float pitch = std::trunc(Wrap360(-m_receivedAngles.X));
+    const float pitch = std::trunc(MechWrap360(-m_receivedAngles.X));
     const vantor::core::vector3df rotation = m_owner->GetRotation();
-    const float body = Wrap360(rotation.Z);
-    const float target = Wrap360(m_receivedAngles.Z);
+    const float body = MechWrap360(rotation.Z);
+    const float target = MechWrap360(m_receivedAngles.Z);
     float diff = body - target;
     if (diff > 180.0f) {
         diff -= 360.0f;

@@ -25,18 +25,18 @@ namespace {
 
 constexpr size_t kSeatMessageSize = 4;
 constexpr size_t kVehicleIndexMessageSize = 2;
-constexpr int32_t kDriverSeat = 0;
-constexpr int32_t kGunnerSeat = 1;
+constexpr int32_t kVehicleDriverSeat = 0;
+constexpr int32_t kVehicleGunnerSeat = 1;
 constexpr float kSeatDeathDamage = 1000.0f;
 constexpr int32_t kSeatDeathKind = TDamageInfo::kKindCounted;
-constexpr uint8_t kTeamBits = 0x7F;
+constexpr uint8_t kVehicleTeamBits = 0x7F;
 
-CInteractiveComponent* InteractiveOf(const CGameObject* vehicle) {
+CInteractiveComponent* VehicleUsePromptOf(const CGameObject* vehicle) {
     return vehicle != nullptr ? dynamic_cast<CInteractiveComponent*>(vehicle->GetComponent(COMPONENT_INTERACTIVE))
                               : nullptr;
 }
 
-CVehicleCarComponent* CarOf(const CGameObject* vehicle) {
+CVehicleCarComponent* SeatedCarOf(const CGameObject* vehicle) {
     return vehicle != nullptr ? dynamic_cast<CVehicleCarComponent*>(vehicle->GetComponent(COMPONENT_VEHICLE_CAR))
                               : nullptr;
 }
@@ -97,7 +97,7 @@ void GameMpManager::MP_EnterVehicle(int32_t playerIndex, int32_t vehicleIndex, i
                                : nullptr;
     CVehicleComponent* seats = CVehicleComponent::FindOn(vehicle);
     MpPlayer* player = playerIndex >= 0 && playerIndex < kParticipantSlots ? FindPlayer(playerIndex) : nullptr;
-    if (seats == nullptr || player == nullptr || (seat != kDriverSeat && seat != kGunnerSeat)) {
+    if (seats == nullptr || player == nullptr || (seat != kVehicleDriverSeat && seat != kVehicleGunnerSeat)) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_EnterVehicle: player %d, vehicle %d, seat %d refused\n",
                                   playerIndex, vehicleIndex, seat);
         return;
@@ -116,11 +116,11 @@ void GameMpManager::MP_EnterVehicle(int32_t playerIndex, int32_t vehicleIndex, i
     seats->SetSeatOccupant(seat, object);
     if (playerIndex != GetMyPlayerId()) {
         if (RemotePlayerComponent* avatar = AvatarOf(object)) {
-            avatar->EnterVehicle(vehicle, seat == kGunnerSeat);
+            avatar->EnterVehicle(vehicle, seat == kVehicleGunnerSeat);
         }
         // The avatar holds the seat, so that the seat rule and the seat messages see it taken.
-        if (auto* car = CarOf(vehicle)) {
-            if (seat == kDriverSeat) {
+        if (auto* car = SeatedCarOf(vehicle)) {
+            if (seat == kVehicleDriverSeat) {
                 car->SetDriver(object);
             } else {
                 car->SetGunner(object);
@@ -128,7 +128,7 @@ void GameMpManager::MP_EnterVehicle(int32_t playerIndex, int32_t vehicleIndex, i
         }
     }
     seats->SetVehicleTeam(player->team);
-    if (CInteractiveComponent* use = InteractiveOf(vehicle)) {
+    if (CInteractiveComponent* use = VehicleUsePromptOf(vehicle)) {
         const MpPlayer* me = GetMyMpPlayer();
         if (me != nullptr && me->team == player->team) {
             use->SetSlotAvailable(seat, false);
@@ -170,14 +170,14 @@ void GameMpManager::MP_ExitVehicle(int32_t playerIndex, int32_t vehicleIndex, bo
             onFoot->SetEnabled(true);
         }
     }
-    CInteractiveComponent* use = InteractiveOf(vehicle);
-    auto* car = CarOf(vehicle);
+    CInteractiveComponent* use = VehicleUsePromptOf(vehicle);
+    auto* car = SeatedCarOf(vehicle);
     if (object != nullptr && seats->GetDriver() == object) {
         if (car != nullptr) {
             car->SetDriver(nullptr);
         }
         if (use != nullptr) {
-            use->SetSlotAvailable(kDriverSeat, true);
+            use->SetSlotAvailable(kVehicleDriverSeat, true);
         }
     }
     if (object != nullptr && seats->GetGunner() == object) {
@@ -185,17 +185,17 @@ void GameMpManager::MP_ExitVehicle(int32_t playerIndex, int32_t vehicleIndex, bo
             car->SetGunner(nullptr);
         }
         if (use != nullptr) {
-            use->SetSlotAvailable(kGunnerSeat, true);
+            use->SetSlotAvailable(kVehicleGunnerSeat, true);
         }
     }
-    for (const int32_t seat : {kDriverSeat, kGunnerSeat}) {
+    for (const int32_t seat : {kVehicleDriverSeat, kVehicleGunnerSeat}) {
         if (seats->GetSeatOccupant(seat) == object) {
             seats->SetSeatOccupant(seat, nullptr);
         }
     }
     if (seats->GetDriver() == nullptr && seats->GetGunner() == nullptr) {
-        seats->SetSeatOccupant(kDriverSeat, nullptr);
-        seats->SetSeatOccupant(kGunnerSeat, nullptr);
+        seats->SetSeatOccupant(kVehicleDriverSeat, nullptr);
+        seats->SetSeatOccupant(kVehicleGunnerSeat, nullptr);
         seats->SetVehicleTeam(0);
         if (use != nullptr) {
             use->SetAllSlotsAvailable(true);
@@ -205,7 +205,7 @@ void GameMpManager::MP_ExitVehicle(int32_t playerIndex, int32_t vehicleIndex, bo
     // is of no team or of its own.
     const MpPlayer* me = GetMyMpPlayer();
     const CGameObject* mine = me != nullptr ? me->gameObject : nullptr;
-    const int32_t vehicleTeam = vehicle->GetTeam() & kTeamBits;
+    const int32_t vehicleTeam = vehicle->GetTeam() & kVehicleTeamBits;
     if (use != nullptr && onFoot != nullptr && onFoot->GetInteractObject() == vehicle && mine != nullptr &&
         seats->GetDriver() != mine && seats->GetGunner() != mine && (vehicleTeam == 0 || vehicleTeam == me->team)) {
         use->SetEnabled(true);
@@ -262,7 +262,7 @@ bool GameMpManager::ShouldApplyVehicleSeatUpdate(int32_t vehicleIndex, int32_t s
     if (seats == nullptr || mine == nullptr) {
         return true;
     }
-    return (seat == kDriverSeat ? seats->GetDriver() : seats->GetGunner()) != mine;
+    return (seat == kVehicleDriverSeat ? seats->GetDriver() : seats->GetGunner()) != mine;
 }
 
 void GameMpManager::OnVehicleDestroyed(const CGameObject* vehicle) {
@@ -352,7 +352,7 @@ bool GameMpManager::HandleVehicleSeatMessage(const uint8_t* message, size_t size
     case kMessageVehicleEnterRequest: {
         const int32_t seat = message[3];
         MpPlayer* player = playerId < kParticipantSlots ? FindPlayer(playerId) : nullptr;
-        if (!IsServer() || player == nullptr || player->gameObject == nullptr || seat > kGunnerSeat ||
+        if (!IsServer() || player == nullptr || player->gameObject == nullptr || seat > kVehicleGunnerSeat ||
             !vehicle->IsActive() || vehicle->IsDead()) {
             return RefusedSeatMessage(message, "no seat to give");
         }
@@ -368,7 +368,7 @@ bool GameMpManager::HandleVehicleSeatMessage(const uint8_t* message, size_t size
     case kMessageVehicleEntered: {
         const int32_t seat = message[3];
         MpPlayer* player = playerId < kParticipantSlots ? FindPlayer(playerId) : nullptr;
-        if (player == nullptr || seat > kGunnerSeat) {
+        if (player == nullptr || seat > kVehicleGunnerSeat) {
             return RefusedSeatMessage(message, "no such player or seat");
         }
         if (player->vehicleObject.Get() == vehicle) {
@@ -413,7 +413,7 @@ void GameMpManager::SeatLocalPlayer(int32_t vehicleIndex, int32_t seat) {
     CGameObject* vehicle = vehicleIndex >= 0 && static_cast<size_t>(vehicleIndex) < m_vehicles.size()
                                ? m_vehicles[static_cast<size_t>(vehicleIndex)].Get()
                                : nullptr;
-    CVehicleCarComponent* car = CarOf(vehicle);
+    CVehicleCarComponent* car = SeatedCarOf(vehicle);
     PlayerComponent* onFoot = LocalOnFoot();
     CPlayerJeepComponent* jeep = LocalJeep();
     const MpPlayer* me = GetMyMpPlayer();
@@ -431,7 +431,7 @@ void GameMpManager::SeatLocalPlayer(int32_t vehicleIndex, int32_t seat) {
         jeep->EnterVehicle(car, true);
     }
     car->SetSeatOccupant(seat, mine);
-    if (seat == kGunnerSeat) {
+    if (seat == kVehicleGunnerSeat) {
         car->SetGunner(mine);
         if (jeep != nullptr) {
             jeep->TakeGunnerSeat();

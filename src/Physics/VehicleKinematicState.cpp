@@ -11,14 +11,14 @@
 
 namespace {
 
-void PutFloat(uint8_t* at, float value) {
+void PutKinematicFloat(uint8_t* at, float value) {
     const auto bits = std::bit_cast<uint32_t>(value);
     for (int i = 0; i < 4; ++i) {
         at[i] = static_cast<uint8_t>(bits >> (8 * i));
     }
 }
 
-float GetFloat(const uint8_t* at) {
+float GetKinematicFloat(const uint8_t* at) {
     uint32_t bits = 0;
     for (int i = 0; i < 4; ++i) {
         bits |= static_cast<uint32_t>(at[i]) << (8 * i);
@@ -27,8 +27,8 @@ float GetFloat(const uint8_t* at) {
 }
 
 // Four floats a field: position, rotation, linear and angular velocity; then the two control values.
-constexpr size_t kFieldBytes = 16;
-constexpr size_t kControlsAt = 4 * kFieldBytes;
+constexpr size_t kKinematicFieldBytes = 16;
+constexpr size_t kControlsAt = 4 * kKinematicFieldBytes;
 constexpr size_t kFloatsChecked = (kControlsAt + 8) / 4;
 
 } // namespace
@@ -48,42 +48,42 @@ void CVehicleComponent::GetKinematicState(uint8_t* out) const {
     SVehicleBodyState body;
     GetBodyState(body);
     for (int i = 0; i < 3; ++i) {
-        PutFloat(out + 4 * i, body.position[i]);
-        PutFloat(out + 2 * kFieldBytes + 4 * i, body.linearVelocity[i]);
-        PutFloat(out + 3 * kFieldBytes + 4 * i, body.angularVelocity[i]);
+        PutKinematicFloat(out + 4 * i, body.position[i]);
+        PutKinematicFloat(out + 2 * kKinematicFieldBytes + 4 * i, body.linearVelocity[i]);
+        PutKinematicFloat(out + 3 * kKinematicFieldBytes + 4 * i, body.angularVelocity[i]);
     }
     for (int i = 0; i < 4; ++i) {
-        PutFloat(out + kFieldBytes + 4 * i, body.rotation[i]);
+        PutKinematicFloat(out + kKinematicFieldBytes + 4 * i, body.rotation[i]);
     }
-    PutFloat(out + kControlsAt, body.engineForce);
-    PutFloat(out + kControlsAt + 4, body.brake);
+    PutKinematicFloat(out + kControlsAt, body.engineForce);
+    PutKinematicFloat(out + kControlsAt + 4, body.brake);
 }
 
 bool CVehicleComponent::SetKinematicState(const uint8_t* state) {
     // Values from another device reach the physics only when every one of them is a number.
     for (size_t i = 0; i < kFloatsChecked; ++i) {
-        if (!std::isfinite(GetFloat(state + 4 * i))) {
+        if (!std::isfinite(GetKinematicFloat(state + 4 * i))) {
             vantor::os::Printer::log("Vehicle kinematic state refused: a value is not finite\n", vantor::ELL_WARNING);
             return false;
         }
     }
     SVehicleBodyState body;
     for (int i = 0; i < 3; ++i) {
-        body.position[i] = GetFloat(state + 4 * i);
-        body.linearVelocity[i] = GetFloat(state + 2 * kFieldBytes + 4 * i);
-        body.angularVelocity[i] = GetFloat(state + 3 * kFieldBytes + 4 * i);
+        body.position[i] = GetKinematicFloat(state + 4 * i);
+        body.linearVelocity[i] = GetKinematicFloat(state + 2 * kKinematicFieldBytes + 4 * i);
+        body.angularVelocity[i] = GetKinematicFloat(state + 3 * kKinematicFieldBytes + 4 * i);
     }
     float lengthSq = 0.0f;
     for (int i = 0; i < 4; ++i) {
-        body.rotation[i] = GetFloat(state + kFieldBytes + 4 * i);
+        body.rotation[i] = GetKinematicFloat(state + kKinematicFieldBytes + 4 * i);
         lengthSq += body.rotation[i] * body.rotation[i];
     }
     if (!(lengthSq > 1e-6f) || !std::isfinite(lengthSq)) {
         vantor::os::Printer::log("Vehicle kinematic state refused: a rotation of no length\n", vantor::ELL_WARNING);
         return false;
     }
-    body.engineForce = GetFloat(state + kControlsAt);
-    body.brake = GetFloat(state + kControlsAt + 4);
+    body.engineForce = GetKinematicFloat(state + kControlsAt);
+    body.brake = GetKinematicFloat(state + kControlsAt + 4);
     SetBodyState(body);
     GetOwner()->SetPosition({body.position[0], body.position[1], body.position[2]});
     return true;
