@@ -144,6 +144,34 @@ TEST_F(RemoteMechTest, TheFirstRequestWinsAndOnlyModeMechsAreListed) {
     EXPECT_EQ(mech->GetControllingPlayer(), -1) << "a mech index outside the list";
 }
 
+TEST_F(RemoteMechTest, JetpacksAndGunsTravelAsBytes) {
+    host->ResetPlayerPackets();
+    host->Receive(host->link->devices[0], {GameMpManager::kMessageJetpackOn, 1});
+    EXPECT_TRUE(host->GetPlayer(1).jetpack);
+    EXPECT_EQ(host->Packet(3), (tests::Bytes{151, 1})) << "to the others";
+    EXPECT_TRUE(host->Packet(1).empty()) << "not back to the player it names";
+    host->Receive(host->link->devices[0], {GameMpManager::kMessageJetpackOff, 1});
+    EXPECT_FALSE(host->GetPlayer(1).jetpack);
+    host->Receive(host->link->devices[0], {GameMpManager::kMessageJetpackOn, 3});
+    EXPECT_FALSE(host->GetPlayer(3).jetpack) << "a device speaking for another player";
+
+    // A gun request for an object without a machine gun gets no answer.
+    host->ResetOutgoingPacket();
+    host->Receive(host->link->devices[0], {GameMpManager::kMessageMachineGunRequest, 1, 0, 0, 0, 42});
+    EXPECT_TRUE(tests::DecodeRideValues(host->GetBroadcastPacket()).empty());
+    CGameObject gun(80);
+    gun.SetId(42);
+    host->ResetOutgoingPacket();
+    host->SendGunMountRequest(&gun);
+    host->SendLeaveGun();
+    const std::vector<GameMpManager::SValueMessage> sent = tests::DecodeRideValues(host->GetBroadcastPacket());
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].type, GameMpManager::kMessageMachineGunRequest);
+    EXPECT_EQ(sent[0].value, gun.GetId());
+    EXPECT_EQ(sent[1].type, GameMpManager::kMessageLeftMachineGun);
+    EXPECT_EQ(sent[1].playerIndex, 0);
+}
+
 TEST_F(RemoteMechTest, StateAndSnapshotTravelAsBytes) {
     host->SetWorldBox(vantor::core::aabbox3df({-100.0f, -100.0f, -100.0f}, {65435.0f, 65435.0f, 65435.0f}));
     CRemoteMechComponent* mech = Mech();
