@@ -63,19 +63,11 @@ void CLevelInterfaceNormal::ChangeSeat() {
     const int32_t me = session->GetMyPlayerId();
     // A client asks the server, which seats the player and tells everyone.
     if (!session->IsServer()) {
-        session->MP_SendEnterVehicleRequest(me, change.vehicleIndex, change.seat);
+        session->SendVehicleEnterRequest(me, change.vehicleIndex, change.seat);
         return;
     }
-    CGameObject* player = session->GetMyMpPlayer()->gameObject;
-    session->MP_LeaveVehicle(me, change.vehicleIndex, true, change.seat == kGunnerSeat ? kDriverSeat : kGunnerSeat);
+    // The host's own player leaves its seat, then takes the other one, and everybody hears both.
+    session->MP_ExitVehicle(me, change.vehicleIndex, true, GameMpManager::kNoCreditedPlayer);
+    session->SeatLocalPlayer(change.vehicleIndex, change.seat);
     session->MP_EnterVehicle(me, change.vehicleIndex, change.seat, true);
-    if (change.seat == kGunnerSeat) {
-        change.car->SetGunner(player);
-    } else {
-        change.car->SetDriver(player);
-    }
-    // The player's own behaviour in the car, with its camera, controls and vehicle display, follows the seat.
-    if (auto* jeep = dynamic_cast<CPlayerJeepComponent*>(player->GetComponent(COMPONENT_PLAYER_JEEP))) {
-        jeep->ChangeSeat(change.seat == kGunnerSeat);
-    }
 }

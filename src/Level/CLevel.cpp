@@ -259,6 +259,9 @@ CLevel::~CLevel() {
     m_collisionZoneSet.Clear();
     if (session != nullptr) {
         session->ClearPlayers();
+        session->ClearVehicles();
+        session->ClearMechs();
+        session->ClearWeaponTypes();
     }
     m_participantObjects.clear();
     // 12. - 13. The interface objects, before the sprite sheets they draw from.

@@ -160,5 +160,5 @@ void CLevel::RestartCapturePhase() {
         mine->lastSpawnPointId = spawnPoint;
         session->MP_SendTeamAndClass(myIndex, point);
     }
-    session->RespawnNetworkedObjects();
+    session->RespawnAllVehicles();
 }

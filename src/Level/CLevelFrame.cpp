@@ -118,6 +118,9 @@ void CLevel::Update(int elapsedMs) {
         session->UpdatePlayerEffects(elapsedMs);
         session->RecordParticipantPositions();
         session->SendVehicleStates();
+        session->UpdateVehicleRespawnTimers(elapsedMs);
+        session->SendMechStates();
+        session->UpdateMechRespawnTimers(elapsedMs);
         session->UpdateAvatarDownloads();
     }
     // 21.

@@ -86,6 +86,8 @@ bool CLevel::PostLoad(int step) {
             session->ResetPlayerPackets();
             session->InitPositionQuantization();
             session->OnLevelInit();
+            // Every visibility zone of the level exists now.
+            session->CreateCompleteVisibilityList();
             // A client catches up with the running match once its level stands.
             if (!session->IsServer()) {
                 session->MP_ClientSendRequestSnapshotMessage();

@@ -42,7 +42,7 @@ bool GameMpManager::IsRemoteMech(const CGameObject* object) const {
     return object != nullptr && object->GetComponent(COMPONENT_REMOTE_MECH) != nullptr;
 }
 
-bool GameMpManager::IsLocalMech(const CGameObject* object) const {
+bool GameMpManager::IsLocalMechPilot(const CGameObject* object) const {
     if (object == nullptr) {
         return false;
     }
@@ -123,18 +123,6 @@ MpPlayer* GameMpManager::GetMpPlayerForObject(const CGameObject* object) {
         }
     }
     return nullptr;
-}
-
-void GameMpManager::AddVehicle(const CGameObject* vehicle) {
-    if (vehicle != nullptr) {
-        m_vehicles.push_back(vehicle->GetHandle());
-    }
-}
-
-void GameMpManager::AddMech(const CGameObject* mech) {
-    if (mech != nullptr) {
-        m_mechs.push_back(mech->GetHandle());
-    }
 }
 
 int32_t GameMpManager::GetMechIndex(const CGameObject* mech) const {
@@ -302,20 +290,6 @@ bool GameMpManager::HandleTriggerActionMessage(const uint8_t* message, size_t si
     trigger->SelectPendingHook(message[5]);
     trigger->SetPendingArgument(message[6] == kNoNetworkId ? 0 : message[6]);
     return true;
-}
-
-void GameMpManager::SendZoneChange(int32_t playerIndex, int32_t objectNetworkId, int32_t zoneId) {
-    const auto zone = static_cast<uint32_t>(zoneId);
-    const uint8_t message[] = {kMessageZoneChange,
-                               static_cast<uint8_t>(playerIndex),
-                               static_cast<uint8_t>(objectNetworkId),
-                               static_cast<uint8_t>(zone >> 24),
-                               static_cast<uint8_t>(zone >> 16),
-                               static_cast<uint8_t>(zone >> 8),
-                               static_cast<uint8_t>(zone),
-                               m_zoneChangeSequence};
-    AppendToPacket(message, sizeof message);
-    m_zoneChangeSequence = m_zoneChangeSequence >= 253 ? 0 : static_cast<uint8_t>(m_zoneChangeSequence + 1);
 }
 
 MpPlayer* GameMpManager::FindPlayer(int32_t playerIndex) {

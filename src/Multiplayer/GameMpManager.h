@@ -36,6 +36,9 @@ class CGameObject;
 class CKelvo;
 class CMPLoadoutComponent;
 class CProjectileComponent;
+class CMPVisibilityComponent;
+class CPlayerJeepComponent;
+class PlayerComponent;
 class CVehicleComponent;
 struct CContainerAddOn;
 struct CContainerItem;
@@ -106,17 +109,37 @@ public:
     // The instance while a multiplayer game runs; null otherwise.
     static GameMpManager* GetMultiplayerGame() { return IsMultiplayerGame() ? s_instance : nullptr; }
 
-    // The object's remote-mech behaviour (type 160) is controlled by this device's player.
-    bool IsLocalMech(const CGameObject* object) const;
     // The object has a remote-mech behaviour.
     bool IsRemoteMech(const CGameObject* object) const;
     // The object's network id and kind: a participant's object is a player (its player index), an object of
     // the networked list an NPC (with an NPC behaviour) or a networked object, removed entries included.
     // Otherwise id 0 and NET_NOT_FOUND with the log line "GetIdAndTypeForObject - Object not found!!\n".
     void GetIdAndTypeForObject(const CGameObject* object, int32_t& id, int32_t& type) const;
-    // Queues message 107 into this frame's broadcast packet: the type byte, the player index, the
-    // object's network id, the zone id (big-endian) and a sequence byte that counts 0 to 253.
+    // Zones and visibility zones (GameMpManagerZones.cpp). SendZoneChange queues message 107 into this frame's
+    // broadcast packet: the type byte, the player index, the object's network id, the zone id (big-endian) and
+    // this device's sequence byte, counted up first and wrapping from 253 to 0. Received, a change older than
+    // the newest one of its sender (within half the range) is logged and dropped; one whose player, object or
+    // zone the level does not know changes nothing; a player's vehicle moves with its player. The host passes
+    // every change on to the others unchanged, and each of them tests the sequence the same way.
     void SendZoneChange(int32_t playerIndex, int32_t objectNetworkId, int32_t zoneId);
+    bool HandleZoneChangeMessage(const uint8_t* message, size_t size);
+    // The object has the remote-mech behaviour (type 160) and this device's player pilots it.
+    bool IsLocalMechPilot(const CGameObject* object) const;
+    // The level's visibility zones in registration order (a null one is ignored); completed once at level
+    // start: a zone with an invisible list sees every other zone not in it, one without gets every other zone
+    // not in its visible list as invisible.
+    void AddMPVisibilityZone(CMPVisibilityComponent* zone);
+    void RemoveMPVisibilityZone(const CMPVisibilityComponent* zone);
+    const std::vector<CMPVisibilityComponent*>& GetMPVisibilityZones() const { return m_visibilityZones; }
+    void CreateCompleteVisibilityList();
+    // Empties `fill`, then appends each of the count ids but the own index's that `given` does not hold.
+    static void AddZonesIdsThatAreNotInList(int32_t ownIndex, const int32_t* ids, size_t count,
+                                            std::vector<int32_t>& fill, const std::vector<int32_t>& given);
+    // The first visibility zone whose box holds the point, or null.
+    const CMPVisibilityComponent* FindVisibilityZone(const vantor::core::vector3df& point) const;
+    // Points in the same zone, or one in none, see each other; otherwise unless the first one's zone lists the
+    // second one's as invisible.
+    bool ArePointsVisible(const vantor::core::vector3df& from, const vantor::core::vector3df& to) const;
 
     // --- Network ids (GameMpManagerNetObjects.cpp) ----------------------------------------------------
     // One byte names any object of a match: 0 to 11 a player, 12 to 99 an entry of the networked-object list,
@@ -403,9 +426,21 @@ public:
     // active goes into its position history at the match time, which the shots' rewind reads back.
     void RecordParticipantPositions();
 
-    // The match's vehicles and mechs, which spawn points keep clear of; kept by handle, as they may go.
+    // The match's vehicles and mechs, which spawn points keep clear of; kept by handle, as they may go. A
+    // vehicle whose game-mode component leaves out the current mode is not listed; each listed one gets the
+    // respawn timer -1 (not counting) at its index.
     void AddVehicle(const CGameObject* vehicle);
     void AddMech(const CGameObject* mech);
+    const std::vector<int32_t>& GetVehicleRespawnTimers() const { return m_vehicleRespawnTimers; }
+    const std::vector<int32_t>& GetMechRespawnTimers() const { return m_mechRespawnTimers; }
+    // Whether the listed vehicle or mech may respawn at its placement now: no active player, living vehicle or
+    // living mech stands in its way (GameMpManagerSpawnClearance.cpp). An index outside the list: false.
+    bool IsVehicleSpawnClear(int32_t vehicleIndex) const;
+    bool IsMechSpawnClear(int32_t mechIndex) const;
+    // The level is destroyed: each list goes with its timers; the weapon types with them.
+    void ClearVehicles();
+    void ClearMechs();
+    void ClearWeaponTypes();
     const std::vector<ObjectHandle>& GetVehicles() const { return m_vehicles; }
     const std::vector<ObjectHandle>& GetMechs() const { return m_mechs; }
     // The mech's place in the match's mech list, or -1.
@@ -422,9 +457,39 @@ public:
     // The match's mech that the participant controls, with its index; null and -1 for none.
     CGameObject* GetMechOfPlayer(int32_t playerIndex, int32_t& mechIndex) const;
     // The player leaves the mech of that place in the list: with send the others hear it (message 142, the
-    // player and the mech index), and the mech's driver seat is free again when the player holds it. An index
-    // outside the list does nothing.
-    void MP_LeaveMech(int32_t playerIndex, int32_t mechIndex, bool send);
+    // player and the mech index), then the mech's pilot (whoever it is) gets out. An index outside the list
+    // does nothing.
+    void MP_ExitMech(int32_t playerIndex, int32_t mechIndex, bool send);
+    // Host: a destroyed mech lets its pilot out and counts down its respawn delay. Every frame running timers
+    // lose the time; one below 0 respawns its mech when the spot is clear, else it is set to 1.
+    void OnMechDestroyed(const CGameObject* mech);
+    void UpdateMechRespawnTimers(int32_t elapsedMs);
+    // Activates the mech; the host lets its pilot out and tells everyone (145 {mech}); then the respawn with
+    // its effect.
+    void MP_RespawnMech(int32_t mechIndex);
+    static constexpr uint8_t kMessageMechState = 143;
+    static constexpr uint8_t kMessageMechSnapshot = 144;
+    static constexpr uint8_t kMessageMechRespawned = 145;
+    // Message 143 of every mech this device's player pilots (on the host also of the others' mechs, to the
+    // other players), after the frame's message 83; 144 of every mech into a joining player's packet.
+    void SendMechStates();
+    void SendMechSnapshots(int32_t playerId);
+    bool HandleMechMessage(const uint8_t* message, size_t size);
+    // Mounted guns, jetpacks and mech seats as bytes (GameMpManagerRides.cpp): 127 {player, u32 gun id} a
+    // client asks for a gun, 128 {player, u32 gun id} the host gives it, 129 {player} the gun left, 151 and 152
+    // {player} the jetpack on and off, 140 {player, mech} a client asks for a mech, 141 {player, mech} the
+    // host gives it, 142 {player, mech} the mech left. A gun without a machine gun or in use, a mech that is
+    // inactive, dead or piloted, and an index outside the list are refused.
+    void SendGunMountRequest(const CGameObject* gun);
+    void SendGunMounted(const CGameObject* gun, int32_t playerIndex);
+    void SendLeaveGun();
+    void SendJetpackOn(int32_t playerIndex);
+    void SendJetpackOff(int32_t playerIndex);
+    void SendMechEnterRequest(int32_t playerIndex, int32_t mechIndex);
+    void SendMechEntered(int32_t playerIndex, int32_t mechIndex);
+    static constexpr uint8_t kMessageJetpackOn = 151;
+    static constexpr uint8_t kMessageJetpackOff = 152;
+    bool HandleRideMessage(const uint8_t* message, size_t size);
 
     // --- Capture points (game mode 4) ----------------------------------------------------------------
 
@@ -623,10 +688,6 @@ public:
     // then the entries are kept in the order they were asked for.
     virtual void PlayAnnouncementStream(int32_t entry) { m_announcementStreams.push_back(entry); }
     const std::vector<int32_t>& GetAnnouncementStreams() const { return m_announcementStreams; }
-    // Brings the networked objects (the vehicles) back at a round's restart; they come with the session's
-    // vehicles, so far the requests are counted.
-    virtual void RespawnNetworkedObjects() { ++m_networkedRespawns; }
-    int GetNetworkedRespawnCount() const { return m_networkedRespawns; }
     // Counts every participant's countdown (MpPlayer::triggerCountdownMs) down by the frame's time while it
     // is not negative.
     void UpdatePlayerCountdowns(int32_t elapsedMs);
@@ -639,25 +700,51 @@ public:
 
     // The vehicle's place in the match's vehicle list, -1 when it is not there.
     int32_t GetVehicleIndex(const CGameObject* vehicle) const;
-    // Seat changes and a leaving driver's vehicle state (messages 86, 87, 88 and 91). Their encoding belongs to
-    // the session's message writer; until it exists the calls are kept here in the order they were made.
-    enum EVehicleMessage : int32_t {
-        VEHICLE_LEAVE = 86,
-        VEHICLE_ENTER_REQUEST = 87,
-        VEHICLE_ENTER = 88,
-        VEHICLE_KINEMATIC_STATE = 91,
-    };
-    struct SVehicleMessage {
-        int32_t kind;
-        int32_t playerIndex;
-        int32_t vehicleIndex;
-        int32_t seat;
-    };
+    // Seats, respawns and the hand-over of vehicles (GameMpManagerVehicleSeats.cpp). Messages, each with the
+    // vehicle's index: 85 entered {player, vehicle, seat} (host to all), 86 left {player, vehicle, credited
+    // player or 255}, 87 enter request {player, vehicle, seat} (client to host), 91 kinematic state {length,
+    // vehicle, 80 bytes} (the leaving driver; the host forwards it), 136 respawned and 138 at rest {vehicle}.
+    // A received index outside the list, a seat other than 0 and 1 or a state that is not finite is refused.
+    static constexpr uint8_t kMessageVehicleEntered = 85;
+    static constexpr uint8_t kMessageVehicleLeft = 86;
+    static constexpr uint8_t kMessageVehicleEnterRequest = 87;
+    static constexpr uint8_t kMessageVehicleKinematicState = 91;
+    static constexpr uint8_t kMessageVehicleRespawned = 136;
+    static constexpr uint8_t kMessageVehicleAtRest = 138;
+    static constexpr size_t kVehicleKinematicMessageSize = 84;
+    static constexpr int32_t kNoCreditedPlayer = 255;
+    // In game mode 7 a destroyed vehicle stays a wreck.
+    static constexpr int32_t kModeWithoutVehicleRespawn = 7;
+    // Seats the player (0 driver, 1 gunner) on every device the same way; with send the host tells everyone (85).
     void MP_EnterVehicle(int32_t playerIndex, int32_t vehicleIndex, int32_t seat, bool send);
-    void MP_LeaveVehicle(int32_t playerIndex, int32_t vehicleIndex, bool send, int32_t seat);
-    void MP_SendEnterVehicleRequest(int32_t playerIndex, int32_t vehicleIndex, int32_t seat);
-    void MP_SendVehicleKinematicState(int32_t vehicleIndex);
-    const std::vector<SVehicleMessage>& GetVehicleMessages() const { return m_vehicleMessages; }
+    // The player leaves its vehicle; with send message 86 goes out first, and a client waits for the host's.
+    void MP_ExitVehicle(int32_t playerIndex, int32_t vehicleIndex, bool send, int32_t creditedPlayer);
+    // The driver, then the gunner, leave (with send, no credit).
+    void EjectVehicleOccupants(CGameObject* vehicle);
+    // A player killed in a seat leaves it, credited to the killer, then dies.
+    void KillVehicleOccupant(CGameObject* vehicle, CGameObject* occupant, CGameObject* killer);
+    void SendVehicleEnterRequest(int32_t playerIndex, int32_t vehicleIndex, int32_t seat);
+    // Message 91 of the vehicle's state into the packet (null: the broadcast packet).
+    void SendVehicleKinematicState(int32_t vehicleIndex, const uint8_t* state);
+    // Whether a received driver (seat 0) or gunner (seat 1) state may move the vehicle here: not for an index
+    // outside the list, nor on a client whose own player sits in that seat.
+    bool ShouldApplyVehicleSeatUpdate(int32_t vehicleIndex, int32_t seat) const;
+    // Host, outside mode 7: the destroyed vehicle's timer starts at its respawn delay.
+    void OnVehicleDestroyed(const CGameObject* vehicle);
+    // Host: running timers lose the time; one that falls below 0 respawns its vehicle when the spot is clear,
+    // else it is set to 1 to try again next frame.
+    void UpdateVehicleRespawnTimers(int32_t elapsedMs);
+    void MP_RespawnVehicle(int32_t vehicleIndex);
+    // Everybody out and every vehicle back, in list order (a capture round restarts).
+    void RespawnAllVehicles();
+    void SendVehicleAtRest(const CGameObject* vehicle);
+    bool HandleVehicleSeatMessage(const uint8_t* message, size_t size, int32_t device);
+    // This device's player takes the seat of the listed vehicle: on foot off, its jeep behaviour in the seat
+    // (the host's own player, or a client told by message 85); MP_EnterVehicle follows.
+    void SeatLocalPlayer(int32_t vehicleIndex, int32_t seat);
+    // This device's player's behaviours on foot and in a jeep: its object's, else the level's.
+    PlayerComponent* LocalOnFoot();
+    CPlayerJeepComponent* LocalJeep();
     // The vehicles' state messages (89 state, 90 full state, 147 gun). Once a frame each device sends what it
     // simulates: the state of a vehicle its player drives (and, on the host, of every vehicle no remote player
     // drives) after a message 83 with the match time, the gun its player mans; the host relays a client's vehicle
@@ -679,8 +766,8 @@ public:
     // health, or an id naming no participant's object is refused (logged, false).
     static constexpr uint8_t kMessageImpactVelocity = 154;
     static constexpr uint8_t kMessageRunOverDamage = 155;
-    void SendImpactVelocity(int32_t playerId, const vantor::core::vector3df& velocity);
-    void SendRunOverDamage(int32_t attackerId, int32_t victimId, float damage);
+    void SendVehicleImpactPush(int32_t playerId, const vantor::core::vector3df& velocity);
+    void SendVehicleImpactDamage(int32_t attackerId, int32_t victimId, float damage);
     bool HandleImpactVelocityMessage(const uint8_t* message, size_t size);
     bool HandleRunOverDamageMessage(const uint8_t* message, size_t size);
 
@@ -836,7 +923,11 @@ public:
     // as four 10-bit values packed into five bytes; big-endian.
     static constexpr uint8_t kMessagePhysicsObjectState = 119;
     static constexpr size_t kPhysicsObjectStateMessageSize = 1 + 4 + 4 + 3 * 2 + 5;
-    void SendPhysicsObjectState(const CGameObject* object);
+    void SendPhysicsObjectTransform(const CGameObject* object);
+    // Moves the body of the object's physics object (type 143) there; nothing for an object without one, or
+    // for a position or rotation that is not finite.
+    void SetPhysicsObjectTransform(CGameObject* object, const vantor::core::vector3df& position,
+                                   const vantor::core::quaternion& rotation);
     // Applies a received message 119 on a client: the object it names gets the motion sample. A message cut
     // short, of another type, received by the host (the objects move there), naming an object without a
     // physics object, or carrying a zero rotation is refused (logged, false).
@@ -1910,12 +2001,12 @@ private:
     std::vector<MpPlayer> m_players;
     MpPlayer m_noPlayer;
     std::vector<ObjectHandle> m_vehicles;
-    std::vector<SVehicleMessage> m_vehicleMessages;
     std::vector<ObjectHandle> m_mechs;
+    std::vector<int32_t> m_vehicleRespawnTimers;
+    std::vector<int32_t> m_mechRespawnTimers;
     std::vector<ObjectHandle> m_capturePoints;
     std::vector<SCaptureAward> m_captureAwards;
     int32_t m_teamScores[2] = {};
-    int m_networkedRespawns = 0;
     std::vector<int32_t> m_announcementStreams;
     int32_t m_serverTeam = 1;
     bool m_matchRunning = false;
@@ -1983,6 +2074,7 @@ private:
     OutgoingPacket m_playerPositions;
     int32_t m_matchClockBase = 0;
     uint8_t m_zoneChangeSequence = 0;
+    std::vector<CMPVisibilityComponent*> m_visibilityZones;
     int32_t m_gameMode = 0;
     int32_t m_radarRange = 0;
     bool m_friendlyFire = false;

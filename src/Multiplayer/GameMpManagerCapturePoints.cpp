@@ -10,6 +10,7 @@
 #include "bkf/DebugOutput.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -125,6 +126,10 @@ bool GameMpManager::HandleCapturePointProgressMessage(const uint8_t* message, si
                           (static_cast<uint32_t>(message[4]) << 16) | (static_cast<uint32_t>(message[5]) << 24);
     float progress = 0.0f;
     std::memcpy(&progress, &bits, sizeof progress);
+    if (!std::isfinite(progress)) {
+        bkf::Printf("MP_CapturePoint: progress refused, not a number");
+        return false;
+    }
     point->SetProgress(progress, message[6]);
     return true;
 }

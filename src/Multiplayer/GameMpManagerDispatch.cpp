@@ -191,6 +191,28 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleInteractMessage(message, size);
     case kMessagePhysicsObjectState:
         return HandlePhysicsObjectStateMessage(message, size);
+    case kMessageZoneChange:
+        return HandleZoneChangeMessage(message, size);
+    case kMessageVehicleEntered:
+    case kMessageVehicleLeft:
+    case kMessageVehicleEnterRequest:
+    case kMessageVehicleKinematicState:
+    case kMessageVehicleRespawned:
+    case kMessageVehicleAtRest:
+        return HandleVehicleSeatMessage(message, size, device);
+    case kMessageMachineGunRequest:
+    case kMessageMachineGunTaken:
+    case kMessageLeftMachineGun:
+    case kMessageJetpackOn:
+    case kMessageJetpackOff:
+    case kMessageMechRequest:
+    case kMessageMechTaken:
+    case kMessageLeftMech:
+        return HandleRideMessage(message, size);
+    case kMessageMechState:
+    case kMessageMechSnapshot:
+    case kMessageMechRespawned:
+        return HandleMechMessage(message, size);
     case kMessageCapturePointEntered:
     case kMessageCapturePointLeft:
         return HandleCapturePointPresenceMessage(message, size);

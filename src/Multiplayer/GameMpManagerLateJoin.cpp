@@ -75,6 +75,7 @@ void GameMpManager::MP_ServerSendSnapshotReply(int32_t player, int32_t device) {
     }
     // Every vehicle where it stands and who sits in it.
     SendVehicleFullStates(player);
+    SendMechSnapshots(player);
     MP_SendCapturePointStates(player);
     SendNetObjectStates(device);
 }

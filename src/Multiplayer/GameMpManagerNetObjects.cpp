@@ -28,6 +28,8 @@ void GameMpManager::ResetSession() {
     m_matchKillCounters = {};
     m_matchClock = SMatchClock();
     m_connectivity = SConnectivityWatch();
+    m_zoneChangeSequence = 0;
+    m_zoneSequences.fill(0);
 }
 
 void GameMpManager::RegisterNetObject(CGameObject* object) {

@@ -71,7 +71,21 @@ bool GameMpManager::ApplyPhysicsImpulse(CGameObject* object, const vector3df& im
     return true;
 }
 
-void GameMpManager::SendPhysicsObjectState(const CGameObject* object) {
+void GameMpManager::SetPhysicsObjectTransform(CGameObject* object, const vector3df& position,
+                                              const vantor::core::quaternion& rotation) {
+    const auto* physicsObject =
+        object != nullptr ? static_cast<const CPhysicsObjectComponent*>(object->GetComponent(COMPONENT_PHYSICS_OBJECT))
+                          : nullptr;
+    CRigidBody* body = physicsObject != nullptr ? physicsObject->GetRigidBody() : nullptr;
+    const bool finite = std::isfinite(position.X) && std::isfinite(position.Y) && std::isfinite(position.Z) &&
+                        std::isfinite(rotation.X) && std::isfinite(rotation.Y) && std::isfinite(rotation.Z) &&
+                        std::isfinite(rotation.W);
+    if (body != nullptr && finite) {
+        body->SetTransform(position, rotation);
+    }
+}
+
+void GameMpManager::SendPhysicsObjectTransform(const CGameObject* object) {
     if (object == nullptr) {
         return;
     }

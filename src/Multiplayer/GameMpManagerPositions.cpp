@@ -2,6 +2,7 @@
 // sends each client the others at a rate by distance and sight, each group stamped by a message 83.
 #include "Multiplayer/GameMpManager.h"
 
+#include "AI/CActorsCollisionComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/MessageWords.h"
 #include "Multiplayer/RemotePlayerComponent.h"
@@ -46,8 +47,18 @@ void GameMpManager::RecordOwnPosition(const vector3df& position) {
 bool GameMpManager::ArePlayersVisible(int32_t receiver, int32_t sender) const {
     const MpPlayer* a = receiver >= 0 && static_cast<size_t>(receiver) < m_players.size() ? &m_players[receiver] : nullptr;
     const MpPlayer* b = sender >= 0 && static_cast<size_t>(sender) < m_players.size() ? &m_players[sender] : nullptr;
-    // The level's sight zones decide beyond this; without them every player sees every other.
-    return a != nullptr && b != nullptr && a->positionHistory.GetCount() > 0 && b->positionHistory.GetCount() > 0;
+    if (a == nullptr || b == nullptr || a->positionHistory.GetCount() == 0 || b->positionHistory.GetCount() == 0) {
+        return false;
+    }
+    // The eye points: the newest drawn positions raised by each object's collision height.
+    const auto eye = [](const MpPlayer& player) {
+        const PlayerPosition& newest = player.positionHistory.GetRecord(player.positionHistory.GetCount() - 1);
+        const auto* capsule = player.gameObject != nullptr ? dynamic_cast<const CActorsCollisionComponent*>(
+                                                                 player.gameObject->GetComponent(COMPONENT_ACTORS_COLLISION))
+                                                           : nullptr;
+        return vector3df(newest.x, newest.y, newest.z + (capsule != nullptr ? capsule->GetTopHeight() : 0.0f));
+    };
+    return ArePointsVisible(eye(*a), eye(*b));
 }
 
 int32_t GameMpManager::GetPositionRate(int32_t receiver, int32_t sender) const {

@@ -49,46 +49,6 @@ int32_t GameMpManager::GetVehicleIndex(const CGameObject* vehicle) const {
     return -1;
 }
 
-void GameMpManager::MP_EnterVehicle(int32_t playerIndex, int32_t vehicleIndex, int32_t seat, bool send) {
-    if (send) {
-        m_vehicleMessages.push_back({VEHICLE_ENTER, playerIndex, vehicleIndex, seat});
-    }
-}
-
-void GameMpManager::MP_LeaveVehicle(int32_t playerIndex, int32_t vehicleIndex, bool send, int32_t seat) {
-    if (send) {
-        m_vehicleMessages.push_back({VEHICLE_LEAVE, playerIndex, vehicleIndex, seat});
-        if (!IsServer()) {
-            return;
-        }
-    }
-    // The host empties the seat the player held.
-    if (vehicleIndex < 0 || static_cast<size_t>(vehicleIndex) >= m_vehicles.size()) {
-        return;
-    }
-    const CGameObject* vehicle = m_vehicles[static_cast<size_t>(vehicleIndex)].Get();
-    auto* car = vehicle != nullptr ? dynamic_cast<CVehicleCarComponent*>(vehicle->GetComponent(COMPONENT_VEHICLE_CAR))
-                                   : nullptr;
-    const MpPlayer* player = FindPlayer(playerIndex);
-    if (car == nullptr || player == nullptr || player->gameObject == nullptr) {
-        return;
-    }
-    if (car->GetDriver() == player->gameObject) {
-        car->SetDriver(nullptr);
-    }
-    if (car->GetGunner() == player->gameObject) {
-        car->SetGunner(nullptr);
-    }
-}
-
-void GameMpManager::MP_SendEnterVehicleRequest(int32_t playerIndex, int32_t vehicleIndex, int32_t seat) {
-    m_vehicleMessages.push_back({VEHICLE_ENTER_REQUEST, playerIndex, vehicleIndex, seat});
-}
-
-void GameMpManager::MP_SendVehicleKinematicState(int32_t vehicleIndex) {
-    m_vehicleMessages.push_back({VEHICLE_KINEMATIC_STATE, -1, vehicleIndex, -1});
-}
-
 CGameObject* GameMpManager::GetMechOfPlayer(int32_t playerIndex, int32_t& mechIndex) const {
     for (size_t i = 0; i < m_mechs.size(); ++i) {
         CGameObject* mech = m_mechs[i].Get();
@@ -145,7 +105,14 @@ bool GameMpManager::HandleVehicleStateMessage(const uint8_t* message, size_t siz
     }
     CDataStream in(reinterpret_cast<char*>(const_cast<uint8_t*>(message + 1)), vehicle_net::kStateSize - 1, false);
     const int32_t time = m_currentPositionTime >= 0 ? m_currentPositionTime : GetMatchTime();
-    return vehicle->ReadStateMessage(*this, time, in);
+    if (!vehicle->ReadStateMessage(*this, time, in)) {
+        return false;
+    }
+    // A sign of life of the driver, as its own position message would be.
+    if (MpPlayer* driver = vehicle->GetDriver() != nullptr ? GetMpPlayerForObject(vehicle->GetDriver()) : nullptr) {
+        ++driver->positionsReceived;
+    }
+    return true;
 }
 
 bool GameMpManager::HandleVehicleFullStateMessage(const uint8_t* message, size_t size) {
@@ -171,7 +138,13 @@ bool GameMpManager::HandleVehicleGunMessage(const uint8_t* message, size_t size,
     }
     CDataStream in(reinterpret_cast<char*>(const_cast<uint8_t*>(message + 1)), vehicle_net::kGunSize - 1, false);
     const int32_t time = m_currentPositionTime >= 0 ? m_currentPositionTime : GetMatchTime();
-    return vehicle->ReadGunMessage(*this, time, in);
+    if (!vehicle->ReadGunMessage(*this, time, in)) {
+        return false;
+    }
+    if (MpPlayer* gunner = vehicle->GetGunner() != nullptr ? GetMpPlayerForObject(vehicle->GetGunner()) : nullptr) {
+        ++gunner->positionsReceived;
+    }
+    return true;
 }
 
 void GameMpManager::SendVehicleStates() {
@@ -235,7 +208,7 @@ void GameMpManager::SendVehicleFullStates(int32_t playerId) {
     }
 }
 
-void GameMpManager::SendImpactVelocity(int32_t playerId, const vantor::core::vector3df& velocity) {
+void GameMpManager::SendVehicleImpactPush(int32_t playerId, const vantor::core::vector3df& velocity) {
     if (playerId < 0 || playerId >= kParticipantSlots) {
         return;
     }
@@ -246,7 +219,7 @@ void GameMpManager::SendImpactVelocity(int32_t playerId, const vantor::core::vec
     SendToPeers(message, sizeof message);
 }
 
-void GameMpManager::SendRunOverDamage(int32_t attackerId, int32_t victimId, float damage) {
+void GameMpManager::SendVehicleImpactDamage(int32_t attackerId, int32_t victimId, float damage) {
     uint8_t message[7] = {kMessageRunOverDamage, static_cast<uint8_t>(attackerId), static_cast<uint8_t>(victimId)};
     message_words::PutFloat(message + 3, damage);
     AppendToPacket(message, sizeof message);

@@ -34,6 +34,8 @@ struct MpPlayer {
     int32_t linkedVehicle = 0;
     // The object of the vehicle it occupies; none on foot.
     ObjectHandle vehicleObject;
+    // It flies with its jetpack (messages 151 and 152).
+    bool jetpack = false;
     // Set when the player dies, cleared on respawn.
     bool dead = false;
     // Waiting out the respawn delay after a death, and when it died (GetTimeMs); the HUD counts it down.

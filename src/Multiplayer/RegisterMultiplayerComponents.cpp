@@ -4,7 +4,9 @@
 #include "Multiplayer/CMPGameModeComponent.h"
 #include "Multiplayer/CMPKillchainsComponent.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
+#include "Multiplayer/CMPVisibilityComponent.h"
 #include "Multiplayer/CPlayerMultiplayerComponent.h"
+#include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/CRemoteObjectComponent.h"
 #include "Multiplayer/CRemoteWeaponComponent.h"
 #include "Multiplayer/RemotePlayerComponent.h"
@@ -15,8 +17,10 @@ void RegisterMultiplayerComponents() {
     RegisterComponent<CMPKillchainsComponent>(CMPKillchainsComponent::kTypeId);
     RegisterComponent<CCapturePointComponent>(CCapturePointComponent::kTypeId);
     RegisterComponent<CMPGameModeComponent>(CMPGameModeComponent::kTypeId);
+    RegisterComponent<CMPVisibilityComponent>(CMPVisibilityComponent::kTypeId);
     RegisterComponent<CPlayerMultiplayerComponent>(CPlayerMultiplayerComponent::kTypeId);
     RegisterComponent<CRemoteWeaponComponent>(CRemoteWeaponComponent::kTypeId);
     RegisterComponent<CRemoteObjectComponent>(CRemoteObjectComponent::kTypeId);
+    RegisterComponent<CRemoteMechComponent>(CRemoteMechComponent::kTypeId);
     RegisterComponent<RemotePlayerComponent>(RemotePlayerComponent::kTypeId);
 }

@@ -308,6 +308,10 @@ void CEffectsComponent::DropEffect(int32_t index) {
 }
 
 void CEffectsComponent::ReleaseEffect(int32_t index) {
+    // An index from a data record may name no effect of this object.
+    if (!IsIndex(index)) {
+        return;
+    }
     TEffect& effect = m_effects[static_cast<size_t>(index)];
     if (CPSEffect* instance = effect.instance.Get()) {
         if (CEffectsManager* manager = CEffectsManager::Get()) {

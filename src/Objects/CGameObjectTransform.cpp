@@ -342,7 +342,7 @@ void CGameObject::UpdatePositionZone(const vector3df& position) {
 
     const auto* car = static_cast<const CVehicleCarComponent*>(m_car);
     const bool playerDriven = car != nullptr && car->GetDriver() != nullptr && car->GetDriver()->IsPlayer();
-    const bool localMech = mp->IsLocalMech(this);
+    const bool localMech = mp->IsLocalMechPilot(this);
     const bool remoteMech = mp->IsRemoteMech(this);
     const bool special = IsSpecialTemplate(m_templateId);
     const bool server = mp->IsServer();

@@ -581,6 +581,14 @@ void CInteractiveComponent::LoadState(CDataStream& stream) {
     m_winArmed = stream.ReadByte() != 0;
 }
 
+void CInteractiveComponent::SetSlotAvailable(int slot, bool available) {
+    if (slot < 0 || slot >= 32) {
+        return;
+    }
+    const uint32_t bit = 1u << slot;
+    m_slotBits = available ? m_slotBits | bit : m_slotBits & ~bit;
+}
+
 void CInteractiveComponent::SetEnabled(bool enabled) {
     m_enabled = enabled;
     Show(m_useNode, false);

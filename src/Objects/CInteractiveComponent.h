@@ -86,6 +86,12 @@ public:
     vantor::core::vector3df GetAttachPosition() const;
     vantor::core::vector3df GetAttachDirection() const;
 
+    // One availability bit per seat of a vehicle's use prompt (all set at the start).
+    void SetSlotAvailable(int slot, bool available);
+    void SetAllSlotsAvailable(bool available) { m_slotBits = available ? ~0u : 0u; }
+    bool IsSlotAvailable(int slot) const { return slot >= 0 && slot < 32 && (m_slotBits >> slot & 1u) != 0; }
+    uint32_t GetSlotBits() const { return m_slotBits; }
+
     const CComponentInteractive* GetInteractiveData() const;
     const CComponentInteractive_Global* GetConfig() const { return m_config; }
     const std::vector<SCapsule>& GetWorldCapsules() const { return m_worldCapsules; }
@@ -135,6 +141,7 @@ private:
     ScriptRef m_onMinigameLose;
     bool m_enterArmed = true;
     bool m_winArmed = true;
+    uint32_t m_slotBits = ~0u;
     NodePtr m_useNode;
     NodePtr m_usePressedNode;
     NodePtr m_usedNode;

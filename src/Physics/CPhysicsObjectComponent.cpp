@@ -227,7 +227,7 @@ void CPhysicsObjectComponent::SendStateToClients(GameMpManager& session) {
         m_movedSinceSend = true;
     }
     if (now - m_lastSendTimeMs > kStateSendIntervalMs && m_movedSinceSend) {
-        session.SendPhysicsObjectState(m_owner);
+        session.SendPhysicsObjectTransform(m_owner);
         m_lastSendTimeMs = now;
         m_movedSinceSend = false;
     }

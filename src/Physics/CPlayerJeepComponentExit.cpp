@@ -21,7 +21,6 @@ constexpr uint16_t kJeepExitSweepGroup = 1025;
 constexpr uint16_t kJeepExitSweepMask = 0xFFFF;
 constexpr float kJeepExitRayLift = 1.0f;
 constexpr float kJeepExitSkin = 0.05f;
-constexpr uint16_t kJeepSeatNone = 255;
 
 } // namespace
 
@@ -39,11 +38,15 @@ void CPlayerJeepComponent::ExitVehicle(bool sendSeatMessage) {
             SetBodiesInWorld(true);
             return;
         }
-        if (wasDriver) {
-            session->MP_SendVehicleKinematicState(index);
+        // The next simulation of the vehicle continues from the state the driver leaves it in. Without the seat
+        // message (the session lets the player out itself) nothing goes out.
+        if (wasDriver && car != nullptr && sendSeatMessage) {
+            uint8_t state[CVehicleComponent::kKinematicStateSize];
+            car->GetKinematicState(state);
+            session->SendVehicleKinematicState(index, state);
         }
         if (sendSeatMessage) {
-            session->MP_LeaveVehicle(session->GetMyPlayerId(), index, true, kJeepSeatNone);
+            session->MP_ExitVehicle(session->GetMyPlayerId(), index, true, GameMpManager::kNoCreditedPlayer);
         }
     } else if (car != nullptr) {
         car->SetGunner(nullptr);

@@ -179,7 +179,7 @@ void CPlayerMachineGunComponent::SetEnabled(bool enabled) {
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
     PlayerComponent* walker = Walker();
     if (!enabled && walker != nullptr && session != nullptr) {
-        session->RecordValueMessage(GameMpManager::kMessageLeftMachineGun, session->GetMyPlayerId(), 0);
+        session->SendLeaveGun();
     }
     ResetInput();
     CWeaponComponent* gunWeapon = GetGunWeapon();

@@ -219,6 +219,18 @@ void CRigidBody::SetTransformMatrix(const vantor::core::matrix4& transform) {
     m_motionState->setWorldTransform(placed);
 }
 
+void CRigidBody::SetTransform(const vector3df& position, const quaternion& rotation) {
+    CPhysicsWorld::AssertIdle();
+    const btTransform placed(ToBullet(rotation), ToBullet(position));
+    m_body->setWorldTransform(placed);
+    m_motionState->setWorldTransform(placed);
+    m_body->activate(true);
+}
+
+void CRigidBody::Activate(bool force) {
+    m_body->activate(force);
+}
+
 void CRigidBody::ResetToStoredTransform() {
     CPhysicsWorld::AssertIdle();
     m_body->setWorldTransform(btTransform(ToBullet(m_storedRotation), ToBullet(m_storedPosition)));

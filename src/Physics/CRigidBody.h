@@ -104,6 +104,10 @@ public:
     void SetRotation(const vantor::core::quaternion& rotation);
     // Takes position and rotation from the (unscaled) matrix.
     void SetTransformMatrix(const vantor::core::matrix4& transform);
+    // Moves and turns the body, its motion state with it, and wakes it.
+    void SetTransform(const vantor::core::vector3df& position, const vantor::core::quaternion& rotation);
+    // Wakes the body; with force even one whose simulation was switched off.
+    void Activate(bool force);
     // Back to the position and rotation of Create, at rest.
     void ResetToStoredTransform();
     void SetLinearVelocity(const vantor::core::vector3df& velocity);

@@ -260,6 +260,10 @@ public:
     void SetTeam(int32_t team);
     // Back to the start pose.
     void ReturnToStart() { PlaceAt(m_startPosition, m_startRotation); }
+    void ResetToSpawn() override { ReturnToStart(); }
+    // The data's session value.
+    int32_t GetRespawnDelay() const override { return GetNetworkInt(); }
+    void SetVehicleTeam(int32_t team) override { SetTeam(team); }
     // The data's session value, which the host keeps per vehicle while its parts are hidden; 0 without data.
     int32_t GetNetworkInt() const;
     // Shown from another device's messages: the owner at the history's position for the shown time, turned

@@ -230,11 +230,19 @@ bool CVehicleCarComponent::ReadFullStateMessage(GameMpManager& session, CDataStr
         PlaceChassisAtRest(*m_chassis, position, rotation);
     }
     m_steering = vehicle_net::ByteToSteering(steering, data->maxSteering);
-    if (riders[0] != nullptr) {
-        SetDriver(riders[0]);
-    }
-    if (riders[1] != nullptr) {
-        SetGunner(riders[1]);
+    // A listed vehicle seats its riders as every seat change does, without telling anyone.
+    const int32_t index = session.GetVehicleIndex(owner);
+    for (int seat = 0; seat < 2; ++seat) {
+        if (riders[seat] == nullptr) {
+            continue;
+        }
+        if (index >= 0) {
+            session.MP_EnterVehicle(seats[seat], index, seat, false);
+        } else if (seat == 0) {
+            SetDriver(riders[seat]);
+        } else {
+            SetGunner(riders[seat]);
+        }
     }
     if (owner->GetZone() != zone) {
         owner->ChangeZone(zone);

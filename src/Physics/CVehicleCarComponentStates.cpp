@@ -160,6 +160,7 @@ void CVehicleCarComponent::HoldIdle() {
     if ((activation == kDriverSleeping || activation == kDriverSimulationOff) && session != nullptr) {
         m_ai.announceRest = false;
         MarkForReplication();
+        session->SendVehicleAtRest(GetOwner());
     }
 }
 

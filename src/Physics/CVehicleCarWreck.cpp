@@ -48,6 +48,10 @@ void CVehicleCarComponent::Wreck() {
     }
     SetState(STATE_WRECKED, 0);
     m_ai.announceRest = false;
+    // A listed vehicle of a match counts down to its respawn on the host.
+    if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
+        session->OnVehicleDestroyed(owner);
+    }
     if (auto* targetable = dynamic_cast<CTargetableComponent*>(owner->GetComponent(COMPONENT_TARGETABLE));
         targetable != nullptr && targetable->IsActive()) {
         targetable->SetBodiesInWorld(false);

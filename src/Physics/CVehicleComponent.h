@@ -131,6 +131,23 @@ public:
     bool CanEnterSeat(const CGameObject* character, int32_t seat) const;
     CGameObject* GetDriver() const { return m_driver.Get(); }
     CGameObject* GetGunner() const { return m_gunner.Get(); }
+    // The player objects a session seated (0 driver, 1 gunner); null for an empty seat or another index.
+    CGameObject* GetSeatOccupant(int32_t seat) const;
+    void SetSeatOccupant(int32_t seat, const CGameObject* occupant);
+
+    // The body's state for the next simulation of the vehicle, 80 bytes, floats least significant byte first:
+    // position (4 floats, the fourth 0), rotation (x, y, z, w), linear and angular velocity (4 floats each, the
+    // fourth 0), engine force and brake (as 32-bit values), 8 bytes 0 (VehicleKinematicState.cpp).
+    static constexpr size_t kKinematicStateSize = 80;
+    void GetKinematicState(uint8_t* out) const;
+    // A state with a value that is not finite, or a rotation of no length, is refused (logged, false).
+    bool SetKinematicState(const uint8_t* state);
+    // The session's respawn delay of the vehicle (ms); 0 in the base.
+    virtual int32_t GetRespawnDelay() const { return 0; }
+    // Back at the spawn position and rotation; nothing in the base.
+    virtual void ResetToSpawn() {}
+    // The vehicle's team (0 none) and the matching collision; nothing in the base.
+    virtual void SetVehicleTeam(int32_t /*team*/) {}
 
     // The chassis' collision pair, kept for RestoreCollisionFilter when asked; written into the body's proxy at
     // once when it is in the world, else used when it joins.
@@ -171,6 +188,7 @@ protected:
     std::unique_ptr<CVehicleChassis> m_chassis;
     ObjectHandle m_driver;
     ObjectHandle m_gunner;
+    ObjectHandle m_seatOccupants[2];
     float m_engineForce = 0.0f;
     float m_brake = 0.0f;
     float m_steering = 0.0f;

@@ -140,7 +140,7 @@ void CVehicleImpactComponent::Update(int /*elapsedMs*/) {
         FollowBody();
         int32_t id = 0;
         if (velocity.getLength() > 0.0f && IsPlayer(*session, GetOwner(), id)) {
-            session->SendImpactVelocity(id, velocity);
+            session->SendVehicleImpactPush(id, velocity);
         }
         return;
     }
@@ -236,6 +236,6 @@ void CVehicleImpactComponent::OnCollisionBegin(CGameObject* other) {
         info.source = driver;
         owner->ApplyDamage(&info, false, false);
     } else if (ownerIsPlayer) {
-        session->SendRunOverDamage(driverId, ownerId, damage);
+        session->SendVehicleImpactDamage(driverId, ownerId, damage);
     }
 }

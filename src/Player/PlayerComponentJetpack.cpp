@@ -70,8 +70,10 @@ void PlayerComponent::SetJetpackSound(bool on) {
         }
         m_jetpackSoundId = sound->GetSoundId(kJetpackSoundName);
         m_jetpackEmitter = sound->PlaySound(m_jetpackSoundId, 1);
-        if (GameMpManager::IsMultiplayerGame()) {
+        if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
             sound->SetSoundGain(m_jetpackSoundId, m_jetpackEmitter, 0.35f, 0.8f);
+            // The others show the flame while the jetpack burns.
+            session->SendJetpackOn(session->GetMyPlayerId());
         }
         return;
     }
@@ -80,6 +82,9 @@ void PlayerComponent::SetJetpackSound(bool on) {
             sound->SetMusicState(m_jetpackSoundId, m_jetpackEmitter, "stop");
         }
         m_jetpackEmitter = CSoundManager::kNoEmitter;
+        if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
+            session->SendJetpackOff(session->GetMyPlayerId());
+        }
     }
 }
 

@@ -59,7 +59,7 @@ void PlayerComponent::MountMachineGun(CGameObject* gun, bool request) {
     }
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
     if (request && session != nullptr && !session->IsServer()) {
-        session->RecordValueMessage(GameMpManager::kMessageMachineGunRequest, MyPlayerIndex(session), gun->GetId());
+        session->SendGunMountRequest(gun);
         return;
     }
     auto* ai = dynamic_cast<CMachineGunAIComponent*>(gun->GetComponent(COMPONENT_MACHINE_GUN_AI));
@@ -72,7 +72,7 @@ void PlayerComponent::MountMachineGun(CGameObject* gun, bool request) {
     mount->SetEnabled(true);
     ai->SetUser(m_owner);
     if (session != nullptr && session->IsServer()) {
-        session->RecordValueMessage(GameMpManager::kMessageMachineGunTaken, MyPlayerIndex(session), gun->GetId());
+        session->SendGunMounted(gun, MyPlayerIndex(session));
     }
 }
 
@@ -86,7 +86,7 @@ void PlayerComponent::EnterMech(CGameObject* mech, bool request) {
         if (!session->IsServer()) {
             // A client asks the server; the server's answer brings the player in without a request.
             if (request) {
-                session->RecordValueMessage(GameMpManager::kMessageMechRequest, MyPlayerIndex(session), mechIndex);
+                session->SendMechEnterRequest(MyPlayerIndex(session), mechIndex);
                 return;
             }
         } else {
@@ -95,7 +95,7 @@ void PlayerComponent::EnterMech(CGameObject* mech, bool request) {
                 return;
             }
             remote->SetControllingPlayer(MyPlayerIndex(session));
-            session->RecordValueMessage(GameMpManager::kMessageMechTaken, MyPlayerIndex(session), mechIndex);
+            session->SendMechEntered(MyPlayerIndex(session), mechIndex);
         }
     }
     auto* pilot = dynamic_cast<CPlayerMechComponent*>(m_owner->GetComponent(CPlayerMechComponent::kTypeId));

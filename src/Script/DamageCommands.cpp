@@ -190,7 +190,7 @@ int scriptcommands::GiveDamageToScriptTarget(lua_State* state) {
         int32_t mechIndex = -1;
         int32_t vehicleIndex = -1;
         if (CGameObject* mech = session->GetMechOfPlayer(networkId, mechIndex)) {
-            session->MP_LeaveMech(networkId, mechIndex, true);
+            session->MP_ExitMech(networkId, mechIndex, true);
             TDamageInfo hit = damage;
             hit.source = mech;
             mech->ApplyDamage(&hit, false, true);
@@ -202,7 +202,7 @@ int scriptcommands::GiveDamageToScriptTarget(lua_State* state) {
                 const MpPlayer* occupant =
                     occupants[seat] != nullptr ? session->GetMpPlayerForObject(occupants[seat]) : nullptr;
                 if (occupant != nullptr) {
-                    session->MP_LeaveVehicle(occupant->playerIndex, vehicleIndex, true, seat);
+                    session->MP_ExitVehicle(occupant->playerIndex, vehicleIndex, true, GameMpManager::kNoCreditedPlayer);
                 }
             }
             TDamageInfo hit = damage;

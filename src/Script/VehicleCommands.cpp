@@ -84,7 +84,7 @@ void AnnounceMechLeft(const CPlayerMechComponent* pilot) {
     if (session == nullptr || pilot == nullptr || !pilot->IsEnabled() || pilot->GetMech() == nullptr) {
         return;
     }
-    session->MP_LeaveMech(session->GetMyPlayerId(), session->GetMechIndex(pilot->GetMech()), true);
+    session->MP_ExitMech(session->GetMyPlayerId(), session->GetMechIndex(pilot->GetMech()), true);
 }
 
 } // namespace

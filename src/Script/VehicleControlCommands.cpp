@@ -140,7 +140,7 @@ int scriptcommands::Vehicle_Activate(lua_State* state) {
     if (car == nullptr || jeep == nullptr) {
         return 0;
     }
-    const int32_t seat = ScriptIntegerArg(state, 1);
+    const int32_t seat = ScriptIntegerArg(state, 1) == 0 ? 0 : 1;
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
     if (session == nullptr) {
         BoardVehicle(onFoot, jeep, car);
@@ -148,23 +148,16 @@ int scriptcommands::Vehicle_Activate(lua_State* state) {
     }
     const int32_t index = session->GetVehicleIndex(vehicle);
     if (!session->IsServer()) {
-        session->MP_SendEnterVehicleRequest(session->GetMyPlayerId(), index, seat);
+        session->SendVehicleEnterRequest(session->GetMyPlayerId(), index, seat);
         return 0;
     }
     CGameObject* player = onFoot->GetOwner();
     if (!car->CanEnterSeat(player, seat)) {
         return 0;
     }
+    // The host's own player takes the seat at once and tells everybody.
+    session->SeatLocalPlayer(index, seat);
     session->MP_EnterVehicle(session->GetMyPlayerId(), index, seat, true);
-    BoardVehicle(onFoot, jeep, car);
-    if (seat == 0) {
-        car->SetDriver(player);
-        jeep->TakeDriverSeat();
-    } else {
-        car->SetGunner(player);
-        jeep->TakeGunnerSeat();
-    }
-    jeep->SetEnabled(true);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 
 #include "AITestWorld.h"
 #include "tests/src/Multiplayer/DeathMessageDecoder.h"
+#include "tests/src/Multiplayer/VehicleMessageDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -276,10 +277,11 @@ TEST_F(DamageCommandTest, AScriptsBlowToAMechDriverTakesItOutAndHitsTheMech) {
     server.AddMech(&mech);
     Run("GiveDamageToScriptTarget(13, 30, false)");
     EXPECT_EQ(remote->GetControllingPlayer(), -1);
-    ASSERT_EQ(server.GetValueMessages().size(), 1u);
-    EXPECT_EQ(server.GetValueMessages()[0].type, GameMpManager::kMessageLeftMech);
-    EXPECT_EQ(server.GetValueMessages()[0].playerIndex, 0);
-    EXPECT_EQ(server.GetValueMessages()[0].value, 0);
+    const std::vector<GameMpManager::SValueMessage> left = tests::DecodeRideValues(server.GetBroadcastPacket());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].type, GameMpManager::kMessageLeftMech);
+    EXPECT_EQ(left[0].playerIndex, 0);
+    EXPECT_EQ(left[0].value, 0);
     EXPECT_NEAR(mech.GetHealth(), 70.0f, 1e-3f);
     EXPECT_NEAR(player->GetHealth(), 70.0f, 1e-3f);
     ASSERT_EQ(server.GetSentDamageMessages().size(), 1u);

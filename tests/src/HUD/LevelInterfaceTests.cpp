@@ -16,6 +16,7 @@
 #include "Progress/CConsumableInventory.h"
 #include "Screens/CGameSettings.h"
 #include "Screens/StateTypeIds.h"
+#include "tests/src/Multiplayer/VehicleMessageDecoder.h"
 #include "tests/src/Screens/CountingState.h"
 #include "tests/src/Screens/ScreensTestGame.h"
 
@@ -393,12 +394,14 @@ TEST_F(LevelInterfaceTest, TheSeatButtonsOfferTheFreeSeatOfThePlayersVehicle) {
 
         car->SetDriver(&player);
         car->SetGunner(nullptr);
+        // The session seated the player as the driver.
+        session.GetPlayer(0).vehicleObject = vehicle.GetHandle();
         jeep->SetEnabled(false);
         jeep->EnterVehicle(car, true);
         jeep->TakeDriverSeat();
         jeep->SetEnabled(true);
         view.ChangeSeat();
-        const std::vector<GameMpManager::SVehicleMessage>& sent = session.GetVehicleMessages();
+        const std::vector<tests::DecodedRide> sent = tests::DecodeRides(session.GetBroadcastPacket());
         if (hosting) {
             EXPECT_EQ(car->GetGunner(), &player);
             EXPECT_EQ(car->GetDriver(), nullptr);
@@ -407,16 +410,16 @@ TEST_F(LevelInterfaceTest, TheSeatButtonsOfferTheFreeSeatOfThePlayersVehicle) {
             EXPECT_FALSE(jeep->IsDriver());
             EXPECT_EQ(jeep->GetVehicle(), car);
             ASSERT_EQ(sent.size(), 2u);
-            EXPECT_EQ(sent[0].kind, GameMpManager::VEHICLE_LEAVE);
-            EXPECT_EQ(sent[1].kind, GameMpManager::VEHICLE_ENTER);
-            EXPECT_EQ(sent[1].seat, 1);
+            EXPECT_EQ(sent[0].type, GameMpManager::kMessageVehicleLeft);
+            EXPECT_EQ(sent[1].type, GameMpManager::kMessageVehicleEntered);
+            EXPECT_EQ(sent[1].third, 1) << "the gunner's seat";
         } else {
             EXPECT_EQ(car->GetDriver(), &player) << "the client waits for the server";
             EXPECT_TRUE(jeep->IsDriver());
             EXPECT_FALSE(jeep->IsGunner());
             ASSERT_EQ(sent.size(), 1u);
-            EXPECT_EQ(sent[0].kind, GameMpManager::VEHICLE_ENTER_REQUEST);
-            EXPECT_EQ(sent[0].seat, 1);
+            EXPECT_EQ(sent[0].type, GameMpManager::kMessageVehicleEnterRequest);
+            EXPECT_EQ(sent[0].third, 1);
         }
     }
 }

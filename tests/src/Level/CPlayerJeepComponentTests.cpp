@@ -20,6 +20,7 @@
 #include "Player/RegisterPlayerComponents.h"
 
 #include "tests/src/Level/RecordingLevelUi.h"
+#include "tests/src/Multiplayer/VehicleMessageDecoder.h"
 #include "tests/src/Navigation/StaticWorld.h"
 
 #include "vantor/scene/CCameraSceneNode.h"
@@ -233,7 +234,7 @@ TEST_F(CPlayerJeepComponentTest, ASessionExitFromAnUnlistedVehicleStaysPutWithIt
     EXPECT_FALSE(jeep->IsEnabled());
     EXPECT_EQ(player->GetPosition(), vector3df(1.0f, 2.0f, 0.0f));
     EXPECT_TRUE(targetable->AreBodiesInWorld());
-    EXPECT_TRUE(session.GetVehicleMessages().empty());
+    EXPECT_TRUE(tests::DecodeRides(session.GetBroadcastPacket()).empty());
 
     // Listed, the leaving driver sends the car's state and the seat change.
     session.AddVehicle(car->GetOwner());
@@ -241,10 +242,11 @@ TEST_F(CPlayerJeepComponentTest, ASessionExitFromAnUnlistedVehicleStaysPutWithIt
     jeep->TakeDriverSeat();
     jeep->SetEnabled(true);
     jeep->ExitVehicle(true);
-    ASSERT_EQ(session.GetVehicleMessages().size(), 2u);
-    EXPECT_EQ(session.GetVehicleMessages()[0].kind, GameMpManager::VEHICLE_KINEMATIC_STATE);
-    EXPECT_EQ(session.GetVehicleMessages()[1].kind, GameMpManager::VEHICLE_LEAVE);
-    EXPECT_EQ(session.GetVehicleMessages()[1].seat, 255);
+    const std::vector<tests::DecodedRide> sent = tests::DecodeRides(session.GetBroadcastPacket());
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].type, GameMpManager::kMessageVehicleKinematicState);
+    EXPECT_EQ(sent[1].type, GameMpManager::kMessageVehicleLeft);
+    EXPECT_EQ(sent[1].third, 255) << "no player is credited";
 }
 
 // The player's checkpoint record keeps the jeep's vehicle; read back, the player sits in that car again, in

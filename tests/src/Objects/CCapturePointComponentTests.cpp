@@ -4,6 +4,7 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/RegisterMultiplayerComponents.h"
 #include "Objects/Records/CComponentCapturePoint.h"
+#include "Physics/CVehicleComponent.h"
 
 #include "ComponentWorldFixture.h"
 #include "tests/src/Multiplayer/DeathMessageDecoder.h"
@@ -229,6 +230,9 @@ TEST_F(CCapturePointTest, ReceivedMessagesAreCheckedBeforeUse) {
     const uint8_t unknownPoint[] = {122, 1, 0x00, 0x00, 0xA0, 0x40, 1, 2};
     EXPECT_FALSE(match->HandleCapturePointProgressMessage(unknownPoint, sizeof unknownPoint));
     EXPECT_FALSE(match->HandleCapturePointProgressMessage(progress, sizeof progress - 1));
+    const uint8_t notANumber[] = {122, 0, 0x00, 0x00, 0xC0, 0x7F, 1, 2};
+    EXPECT_FALSE(match->HandleCapturePointProgressMessage(notANumber, sizeof notANumber));
+    EXPECT_EQ(point->GetProgress(), 5.0f) << "a NaN progress changes nothing";
 }
 
 // The level's round over two points.
@@ -272,6 +276,11 @@ TEST_F(CaptureRoundTest, TheServerEndsAHeldRoundAndStartsTheNext) {
     a->SetProgress(95.0f, 2);
     b->SetProgress(95.0f, 2);
     MoveTo(2, {20.0f, 0.0f, 0.0f});
+    // A vehicle of the match, wrecked and gone.
+    CGameObject& jeep = MakeObject(40);
+    jeep.AddComponent(new CVehicleComponent(&jeep));
+    match->AddVehicle(&jeep);
+    jeep.SetActive(false);
     level.UpdateCapturePoints(16);
     EXPECT_EQ(match->GetVoiceQueue().back().first, GameMpManager::kVoiceAllHeldByOther);
     TakePacket();
@@ -281,8 +290,9 @@ TEST_F(CaptureRoundTest, TheServerEndsAHeldRoundAndStartsTheNext) {
     level.UpdateCapturePoints(1);
     EXPECT_EQ(match->GetTeamScore(2), 1);
     EXPECT_EQ(match->GetAnnouncementStreams(), (std::vector<int32_t>{GameMpManager::kStreamRoundWonTeam2}));
-    // The round's win (124), then slot 2 leaves point 1 (121).
-    EXPECT_EQ(TakePacket(), (Bytes{124, 2, 121, 2, 1}));
+    // The round's win (124), then slot 2 leaves point 1 (121), then the vehicle is back (136).
+    EXPECT_EQ(TakePacket(), (Bytes{124, 2, 121, 2, 1, 136, 0}));
+    EXPECT_TRUE(jeep.IsActive());
     ASSERT_EQ(match->GetCaptureAwards().size(), 1u);
     EXPECT_TRUE(match->GetCaptureAwards()[0].roundWon);
     // The next round: neutral points, nobody in them for a second, the own player sent again.
@@ -295,7 +305,6 @@ TEST_F(CaptureRoundTest, TheServerEndsAHeldRoundAndStartsTheNext) {
     }
     EXPECT_EQ(match->GetPlayerMessages(),
               (std::vector<std::pair<uint8_t, int32_t>>{{GameMpManager::kMessageTeamAndClass, 0}}));
-    EXPECT_EQ(match->GetNetworkedRespawnCount(), 1);
 }
 
 TEST_F(CaptureRoundTest, AClientWaitsForTheServersRoundWin) {

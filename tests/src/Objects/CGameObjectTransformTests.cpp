@@ -257,7 +257,7 @@ TEST_F(CGameObjectZoneTest, InASessionOnlyTheOwnerOfAnNpcMovesItBetweenZones) {
         EXPECT_EQ(object->GetZone(), c.expectedZone) << c.name;
         ASSERT_EQ(mp.GetBroadcastPacket().size(), c.messageBytes) << c.name;
         if (c.messageBytes != 0) {
-            const std::vector<uint8_t> expected = {GameMpManager::kMessageZoneChange, 0, 0, 0, 0, 0, 2, 0};
+            const std::vector<uint8_t> expected = {GameMpManager::kMessageZoneChange, 0, 0, 0, 0, 0, 2, 1};
             EXPECT_EQ(mp.GetBroadcastPacket(), expected);
         }
         object->SetZone(nullptr);
@@ -277,8 +277,10 @@ TEST_F(CGameObjectZoneTest, ZoneChangeSequenceWrapsAfter253) {
     }
     const std::vector<uint8_t> packet = mp.GetBroadcastPacket();
     ASSERT_EQ(packet.size(), 5u * 8u);
-    EXPECT_EQ(packet[3 * 8 + 7], 253);
-    EXPECT_EQ(packet[4 * 8 + 7], 0);
+    // The counter moves on before each message: the first one carries 1.
+    EXPECT_EQ(packet[2 * 8 + 7], 253);
+    EXPECT_EQ(packet[3 * 8 + 7], 0);
+    EXPECT_EQ(packet[4 * 8 + 7], 1);
 }
 
 } // namespace

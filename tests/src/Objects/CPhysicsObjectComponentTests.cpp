@@ -582,6 +582,25 @@ TEST_F(CPhysicsObjectSessionTest, TheHostTellsWhereAMovingObjectIsEveryHalfSecon
     EXPECT_GT(sentX, 1.0f) << "it moved";
 }
 
+// The identity rotation packs as 512, 512, 512, 1023: 80 20 08 03 ff.
+TEST_F(CPhysicsObjectSessionTest, RotationsPackIntoFiveBytes) {
+    HostedSession host(true);
+    SetWorldBox(host);
+    CGameObject& object = MakeObject(1);
+    struct Case {
+        vantor::core::quaternion rotation;
+        std::vector<uint8_t> bytes;
+    };
+    for (const Case& c : {Case{{0.0f, 0.0f, 0.0f, 1.0f}, {0x80, 0x20, 0x08, 0x03, 0xFF}}}) {
+        host.ResetOutgoingPacket();
+        object.SetRotationQuat(c.rotation);
+        host.SendPhysicsObjectTransform(&object);
+        const std::vector<uint8_t> packet = host.GetBroadcastPacket();
+        ASSERT_EQ(packet.size(), GameMpManager::kPhysicsObjectStateMessageSize);
+        EXPECT_EQ(std::vector<uint8_t>(packet.begin() + 15, packet.end()), c.bytes);
+    }
+}
+
 TEST_F(CPhysicsObjectSessionTest, TheStateMessageCarriesIdTimePlaceAndTurn) {
     HostedSession host(true);
     SetWorldBox(host);
@@ -590,7 +609,7 @@ TEST_F(CPhysicsObjectSessionTest, TheStateMessageCarriesIdTimePlaceAndTurn) {
     object.SetId(12);
     object.SetPosition({1.0f, 2.0f, 3.0f});
     object.SetRotationQuat(vantor::core::quaternion(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f)));
-    host.SendPhysicsObjectState(&object);
+    host.SendPhysicsObjectTransform(&object);
     // Each rotation component c as truncate((c + 1) x 512) in 10 bits: 512, 512, 874, 874.
     EXPECT_EQ(host.GetBroadcastPacket(), StateMessage());
     EXPECT_EQ(host.GetBroadcastPacket().size(),
@@ -672,7 +691,7 @@ TEST_F(CPhysicsObjectSessionTest, TheHostsStateReachesTheClientsObjectThroughThe
         object.SetId(12);
         object.SetPosition({1.0f, 2.0f, 3.0f});
         object.SetRotationQuat(vantor::core::quaternion(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f)));
-        host.SendPhysicsObjectState(&object);
+        host.SendPhysicsObjectTransform(&object);
         host.MP_SendCommandsMessage();
     }
     ASSERT_EQ(toClient->size(), 1u);

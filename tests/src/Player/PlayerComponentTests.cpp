@@ -51,6 +51,7 @@
 #include <memory>
 #include <string>
 #include "tests/src/Player/MechCockpitLevel.h"
+#include "tests/src/Multiplayer/VehicleMessageDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -1050,6 +1051,12 @@ public:
     // The value messages of the type, in order.
     std::vector<SValueMessage> Sent(uint8_t type) const {
         std::vector<SValueMessage> sent;
+        // The rides travel as bytes; the elevators are still kept as values.
+        for (const SValueMessage& message : tests::DecodeRideValues(GetBroadcastPacket())) {
+            if (message.type == type) {
+                sent.push_back(message);
+            }
+        }
         for (const SValueMessage& message : GetValueMessages()) {
             if (message.type == type) {
                 sent.push_back(message);

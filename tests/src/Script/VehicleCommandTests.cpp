@@ -18,6 +18,7 @@
 #include "tests/src/Objects/ComponentWorldFixture.h"
 
 #include "tests/src/Player/MechCockpitLevel.h"
+#include "tests/src/Multiplayer/VehicleMessageDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,12 @@ public:
     }
     std::vector<SValueMessage> Sent(uint8_t type) const {
         std::vector<SValueMessage> sent;
+        // The rides travel as bytes; the elevators are still kept as values.
+        for (const SValueMessage& message : tests::DecodeRideValues(GetBroadcastPacket())) {
+            if (message.type == type) {
+                sent.push_back(message);
+            }
+        }
         for (const SValueMessage& message : GetValueMessages()) {
             if (message.type == type) {
                 sent.push_back(message);

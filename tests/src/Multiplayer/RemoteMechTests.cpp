@@ -1,0 +1,190 @@
+// A mech seen from another device: the states its movement and yaw pick, its respawn with a hidden time, the
+// first request for it that the host handles, and its list entry only in its game mode.
+#include "Multiplayer/CMPGameModeComponent.h"
+#include "Multiplayer/CRemoteMechComponent.h"
+#include "Multiplayer/RegisterMultiplayerComponents.h"
+#include "Objects/CEffectsComponent.h"
+#include "Objects/Records/CComponentMPGameMode.h"
+#include "Objects/Records/CComponentRemoteMech.h"
+
+#include "tests/src/Multiplayer/ForwardingHost.h"
+#include "tests/src/Multiplayer/VehicleMessageDecoder.h"
+#include "tests/src/Objects/ComponentWorldFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+using vantor::core::vector3df;
+
+class RemoteMechTest : public tests::ComponentWorldTest {
+protected:
+    void SetUp() override {
+        ComponentWorldTest::SetUp();
+        RegisterMultiplayerComponents();
+        host = std::make_unique<tests::ForwardingHost>();
+        data.value1 = 5000;
+        data.value2 = 0;
+        data.value3 = 2000;
+    }
+    void TearDown() override {
+        host.reset();
+        ComponentWorldTest::TearDown();
+    }
+    // A mech at the origin facing +y, with a game-mode component of every mode unless told otherwise.
+    CRemoteMechComponent* Mech(bool withModes = true) {
+        CGameObject& object = MakeObject(70);
+        object.SetActive(true);
+        if (withModes) {
+            CComponentMPGameMode& modes = Keep(CComponentMPGameMode{});
+            modes.modeMask = 0xFF;
+            AddComponent(object, CMPGameModeComponent::kTypeId, &modes);
+        }
+        auto* mech = AddComponent<CRemoteMechComponent>(object, CRemoteMechComponent::kTypeId, &data);
+        mech->Init();
+        return mech;
+    }
+
+    CComponentRemoteMech data;
+    std::unique_ptr<tests::ForwardingHost> host;
+};
+
+TEST_F(RemoteMechTest, MovementPicksWalkStrafeOrBackAndTinyStepsStand) {
+    struct Case {
+        const char* what;
+        vector3df to;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"ahead", {0.0f, 1.0f, 0.0f}, "MP_Walk"},
+        {"backwards", {0.0f, -1.0f, 0.0f}, "MP_Walk_Back"},
+        {"sideways to +x", {1.0f, 0.0f, 0.0f}, "MP_Strafe_Right"},
+        {"sideways to -x", {-1.0f, 0.0f, 0.0f}, "MP_Strafe_Left"},
+        {"88 degrees off the heading", {std::sin(88.0f * 0.0174533f), std::cos(88.0f * 0.0174533f), 0.0f},
+         "MP_Strafe_Right"},
+        {"a step of 0.002: still the state of its respawn", {0.002f, 0.0f, 0.0f}, "MP_GetDown"},
+    };
+    for (const Case& c : cases) {
+        CRemoteMechComponent* mech = Mech();
+        mech->SetReceivedAngles(0.0f, 0.0f);
+        mech->FollowRenderPosition(c.to);
+        EXPECT_STREQ(mech->GetPlayingState(), c.state) << c.what;
+        EXPECT_EQ(mech->HasMoved(), std::string(c.state) != "MP_GetDown") << c.what;
+        EXPECT_EQ(mech->GetOwner()->GetPosition(), c.to) << c.what;
+    }
+}
+
+TEST_F(RemoteMechTest, TheBodyTurnsAtMostFiveDegreesAFrameOrPlaysATurn) {
+    struct Case {
+        const char* what;
+        float body;
+        float received;
+        bool walking;
+        float bodyAfter;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"10 degrees to the left: no turn state", 0.0f, 10.0f, false, 10.0f / 3.0f, "MP_GetDown"},
+        {"10 degrees to the right: no turn state", 10.0f, 0.0f, false, 5.0f, "MP_GetDown"},
+        {"100 degrees to the left, standing", 0.0f, 100.0f, false, 0.0f, "MP_LeftTurn_90"},
+        {"100 degrees to the right, standing", 100.0f, 0.0f, false, 100.0f, "MP_RightTurn_90"},
+        {"100 degrees while walking", 0.0f, 100.0f, true, 5.0f, "MP_Walk"},
+        {"across 360", 350.0f, 10.0f, false, 350.0f, "MP_LeftTurn_15"},
+    };
+    for (const Case& c : cases) {
+        CRemoteMechComponent* mech = Mech();
+        mech->GetOwner()->SetRotation(0.0f, 0.0f, c.body);
+        if (c.walking) {
+            mech->PlayState("MP_Walk", 300);
+        }
+        mech->SetReceivedAngles(0.0f, c.received);
+        mech->FollowReceivedRotation();
+        EXPECT_NEAR(std::fmod(mech->GetOwner()->GetRotation().Z + 360.0f, 360.0f), c.bodyAfter, 1e-3f) << c.what;
+        EXPECT_STREQ(mech->GetPlayingState(), c.state) << c.what;
+    }
+}
+
+TEST_F(RemoteMechTest, ARespawnWithEffectHidesTheMechForItsHiddenTime) {
+    CRemoteMechComponent* mech = Mech();
+    CGameObject& object = *mech->GetOwner();
+    object.AddComponent(new CEffectsComponent(&object));
+    EXPECT_EQ(mech->GetRespawnDelay(), 5000);
+    mech->Respawn(true);
+    EXPECT_EQ(mech->GetHiddenTimer(), 2000);
+    EXPECT_STREQ(mech->GetPlayingState(), "MP_GetDown") << "unpiloted after a respawn";
+    EXPECT_EQ(mech->GetControllingPlayer(), -1);
+    mech->Update(1999);
+    EXPECT_EQ(mech->GetHiddenTimer(), 1);
+    mech->Update(1);
+    EXPECT_EQ(mech->GetHiddenTimer(), 0) << "visible again 2000 ms later";
+}
+
+TEST_F(RemoteMechTest, TheFirstRequestWinsAndOnlyModeMechsAreListed) {
+    CRemoteMechComponent* mech = Mech();
+    Mech(false);
+    ASSERT_EQ(host->GetMechs().size(), 1u) << "a mech without a game-mode component is not listed";
+    host->GetPlayer(1).gameObject = &MakeObject(61);
+    host->GetPlayer(3).gameObject = &MakeObject(62);
+    host->ResetOutgoingPacket();
+    host->Receive(host->link->devices[0], {GameMpManager::kMessageMechRequest, 1, 0});
+    host->Receive(host->link->devices[1], {GameMpManager::kMessageMechRequest, 3, 0});
+    EXPECT_EQ(mech->GetControllingPlayer(), 1);
+    const std::vector<GameMpManager::SValueMessage> sent = tests::DecodeRideValues(host->GetBroadcastPacket());
+    ASSERT_EQ(sent.size(), 1u) << "the second request is ignored";
+    EXPECT_EQ(sent[0].type, GameMpManager::kMessageMechTaken);
+    EXPECT_EQ(sent[0].playerIndex, 1);
+    EXPECT_STREQ(mech->GetPlayingState(), "MP_GetUp");
+    host->Receive(host->link->devices[0], {GameMpManager::kMessageLeftMech, 1, 0});
+    EXPECT_EQ(mech->GetControllingPlayer(), -1);
+    host->Receive(host->link->devices[0], {GameMpManager::kMessageMechRequest, 1, 9});
+    EXPECT_EQ(mech->GetControllingPlayer(), -1) << "a mech index outside the list";
+}
+
+TEST_F(RemoteMechTest, JetpacksAndGunsTravelAsBytes) {
+    host->ResetPlayerPackets();
+    host->Receive(host->link->devices[0], {GameMpManager::kMessageJetpackOn, 1});
+    EXPECT_TRUE(host->GetPlayer(1).jetpack);
+    EXPECT_EQ(host->Packet(3), (tests::Bytes{151, 1})) << "to the others";
+    EXPECT_TRUE(host->Packet(1).empty()) << "not back to the player it names";
+    host->Receive(host->link->devices[0], {GameMpManager::kMessageJetpackOff, 1});
+    EXPECT_FALSE(host->GetPlayer(1).jetpack);
+    host->Receive(host->link->devices[0], {GameMpManager::kMessageJetpackOn, 3});
+    EXPECT_FALSE(host->GetPlayer(3).jetpack) << "a device speaking for another player";
+
+    // A gun request for an object without a machine gun gets no answer.
+    host->ResetOutgoingPacket();
+    host->Receive(host->link->devices[0], {GameMpManager::kMessageMachineGunRequest, 1, 0, 0, 0, 42});
+    EXPECT_TRUE(tests::DecodeRideValues(host->GetBroadcastPacket()).empty());
+    CGameObject gun(80);
+    gun.SetId(42);
+    host->ResetOutgoingPacket();
+    host->SendGunMountRequest(&gun);
+    host->SendLeaveGun();
+    const std::vector<GameMpManager::SValueMessage> sent = tests::DecodeRideValues(host->GetBroadcastPacket());
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].type, GameMpManager::kMessageMachineGunRequest);
+    EXPECT_EQ(sent[0].value, gun.GetId());
+    EXPECT_EQ(sent[1].type, GameMpManager::kMessageLeftMachineGun);
+    EXPECT_EQ(sent[1].playerIndex, 0);
+}
+
+TEST_F(RemoteMechTest, StateAndSnapshotTravelAsBytes) {
+    host->SetWorldBox(vantor::core::aabbox3df({-100.0f, -100.0f, -100.0f}, {65435.0f, 65435.0f, 65435.0f}));
+    CRemoteMechComponent* mech = Mech();
+    mech->GetOwner()->SetPosition({1.0f, 2.0f, 3.0f});
+    mech->GetOwner()->SetRotation(0.0f, 0.0f, 90.0f);
+    std::vector<uint8_t> snapshot;
+    ASSERT_TRUE(mech->WriteSnapshot(*host, snapshot));
+    // Index 0, position 101, 102, 103 in unit steps, pitch 0, yaw 90 as 64, no pilot, no zone.
+    EXPECT_EQ(snapshot, (std::vector<uint8_t>{144, 0, 0, 101, 0, 102, 0, 103, 0, 64, 255, 255, 255, 255, 255}));
+    std::vector<uint8_t> state = {143, 0, 0, 110, 0, 100, 0, 100, 0, 128};
+    mech->ReadState(*host, 40, state.data());
+    EXPECT_NEAR(mech->GetReceivedAngles().Z, 180.0f, 1e-4f);
+    EXPECT_EQ(mech->GetReceivedCount(), 1);
+}
+
+} // namespace
