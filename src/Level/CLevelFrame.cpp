@@ -119,6 +119,9 @@ void CLevel::Update(int elapsedMs) {
         session->RecordParticipantPositions();
         session->SendVehicleStates();
         session->UpdateAvatarDownloads();
+        if (!session->IsServer()) {
+            session->ReactivateRemotePlayers();
+        }
     }
     // 21.
     if (session == nullptr) {

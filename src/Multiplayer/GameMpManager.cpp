@@ -547,23 +547,6 @@ int32_t GameMpManager::GetLoadoutRole(int32_t weaponId) const {
     return weaponId == m_localLoadout[1] ? 1 : -1;
 }
 
-void GameMpManager::SendWeaponChange(int32_t playerId, int32_t weaponId, int32_t excludedPeer) {
-    const auto id = static_cast<uint32_t>(weaponId);
-    const uint8_t message[] = {kMessageWeaponChange,           static_cast<uint8_t>(playerId),
-                               static_cast<uint8_t>(id >> 24), static_cast<uint8_t>(id >> 16),
-                               static_cast<uint8_t>(id >> 8),  static_cast<uint8_t>(id)};
-    if (!IsServer() || excludedPeer < 0) {
-        SendToPeers(message, sizeof(message));
-        return;
-    }
-    for (size_t slot = 0; slot < m_players.size(); ++slot) {
-        const auto peer = static_cast<int32_t>(slot);
-        if (m_players[slot].active && peer != GetMyPlayerId() && peer != excludedPeer) {
-            AppendToPlayerPacket(static_cast<int32_t>(slot), message, sizeof message);
-        }
-    }
-}
-
 void GameMpManager::AddSlotUsageTime(int slot, int32_t elapsedMs) {
     if (slot < 0) {
         return;

@@ -117,6 +117,47 @@ public:
     // object's network id, the zone id (big-endian) and a sequence byte that counts 0 to 253.
     void SendZoneChange(int32_t playerIndex, int32_t objectNetworkId, int32_t zoneId);
 
+    // --- The local player's actions on the others' devices (GameMpManagerPlayerActions.cpp) ------------------
+    // Relayed messages (34, 49, 51, 54, 55, 137): the host writes them into the packet of every other active
+    // player whose device is not the excluded one (-1 none), a client into its broadcast packet; the host sends
+    // a client's on to everybody but that client. The others go into the broadcast packet.
+    static constexpr uint8_t kMessageAction = 49;
+    static constexpr uint8_t kMessageDetonate = 51;
+    static constexpr uint8_t kMessageFullHealth = 52;
+    static constexpr uint8_t kMessageScreenFade = 53;
+    static constexpr uint8_t kMessageStopFire = 54;
+    static constexpr uint8_t kMessageEndFire = 55;
+    static constexpr uint8_t kMessageRepel = 101;
+    static constexpr uint8_t kMessageWeaponPosture = 137;
+    static constexpr uint8_t kMessageHitEffect = 148;
+    // Message 137 carries the player id in four bits; ids above the player slots are refused.
+    static constexpr int32_t kLastPlayerSlot = 11;
+    // A respawned remote player's object shows again once this many positions of it arrived.
+    static constexpr int kReactivationSamples = 6;
+    void MP_SendWeaponSwitch(int32_t playerId, int32_t weaponId, int32_t excludedDevice);
+    void MP_SendPowerUpTaken(int32_t playerId, int32_t objectId, int32_t index);
+    void MP_SendPlayerAction(int32_t playerId, int32_t action, int32_t excludedDevice);
+    void MP_SendDetonate(int32_t playerId, int32_t excludedDevice);
+    void MP_SendFullHealth(int32_t playerId);
+    void MP_SendScreenFade(int32_t playerId, int32_t durationMs);
+    void MP_SendStopFire(int32_t playerId, int32_t excludedDevice);
+    void MP_SendEndFire(int32_t playerId, int32_t weaponId, int32_t excludedDevice);
+    void MP_SendRepel();
+    void MP_SendWeaponPosture(int32_t playerId, int32_t posture, int32_t excludedDevice);
+    void MP_SendHitEffect(int32_t playerId, int32_t firstValue, float secondValue);
+    void MP_SendElevator(int32_t playerId, bool entering, int32_t elevatorId);
+    // Applies a received 34, 49, 51, 52, 53, 54, 55, 101, 137, 148, 149 or 150 (from the type byte on). Cut
+    // short, of another type or naming no player slot: refused (logged, false).
+    bool HandlePlayerActionMessage(const uint8_t* message, size_t size);
+    // Each frame on a client: a respawned remote player's inactive object shows again once more than five of
+    // its positions arrived and the newest is ahead of the time it is drawn at (its hurt flash on while down).
+    void ReactivateRemotePlayers();
+    // Some networked mech has the player as its pilot.
+    bool IsPlayerInMech(int32_t playerId) const;
+    // The relay rule's writer: the host's packet of every other active player not on the excluded device, or a
+    // client's broadcast packet.
+    void WriteRelayed(const uint8_t* message, size_t size, int32_t excludedDevice);
+
     // --- Network ids (GameMpManagerNetObjects.cpp) ----------------------------------------------------
     // One byte names any object of a match: 0 to 11 a player, 12 to 99 an entry of the networked-object list,
     // 100 to 253 an entry of the NPC list, 255 none. Every device gives the ids itself in the order the level
@@ -1353,9 +1394,6 @@ public:
     const std::array<int32_t, kLoadoutPresetValues>& GetCurrentLoadoutPreset() const { return m_currentLoadoutPreset; }
     // 0 for the loadout's primary weapon (and for an id below 1), 1 for its secondary, -1 otherwise.
     int32_t GetLoadoutRole(int32_t weaponId) const;
-    // Message 34 {player id byte, weapon template id as 32 bits big-endian}: a server queues it for every
-    // active participant but itself and the excluded one (-1 none), a client for the server.
-    virtual void SendWeaponChange(int32_t playerId, int32_t weaponId, int32_t excludedPeer);
     // Milliseconds the local player held a weapon of each slot of the weapon selector this match.
     void AddSlotUsageTime(int slot, int32_t elapsedMs);
     int32_t GetSlotUsageTime(int slot) const;

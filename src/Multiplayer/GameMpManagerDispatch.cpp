@@ -273,6 +273,19 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandlePlayerHitMessage(message, size, device);
     case kMessageSelfDamage:
         return HandleSelfDamageMessage(message, size);
+    case kMessageWeaponChange:
+    case kMessageAction:
+    case kMessageDetonate:
+    case kMessageFullHealth:
+    case kMessageScreenFade:
+    case kMessageStopFire:
+    case kMessageEndFire:
+    case kMessageRepel:
+    case kMessageWeaponPosture:
+    case kMessageHitEffect:
+    case kMessageElevatorEntered:
+    case kMessageElevatorLeft:
+        return HandlePlayerActionMessage(message, size);
     case kMessageDeath:
         return HandleDeathMessage(message, size);
     case kMessageScore:
