@@ -122,6 +122,7 @@ void CLevel::Update(int elapsedMs) {
         if (!session->IsServer()) {
             session->ReactivateRemotePlayers();
         }
+        session->UpdateAnnouncer(elapsedMs);
     }
     // 21.
     if (session == nullptr) {

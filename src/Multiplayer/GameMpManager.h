@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Multiplayer/AnnouncerQueue.h"
 #include "Multiplayer/ConnectivityWatch.h"
 #include "Multiplayer/DeathScore.h"
 #include "Multiplayer/GamePlayerDescription.h"
@@ -157,6 +158,30 @@ public:
     // The relay rule's writer: the host's packet of every other active player not on the excluded device, or a
     // client's broadcast packet.
     void WriteRelayed(const uint8_t* message, size_t size, int32_t excludedDevice);
+
+    // --- The announcer and quick chat (GameMpManagerAnnouncer.cpp, GameMpManagerChat.cpp) -------------------
+    // Appends a line {stream, priority, now} to the announcer's queue, sorted when it held lines before.
+    void AddVoiceQueueEntry(const std::string& stream, int32_t priority);
+    // Once a frame from the level: plays the queue (at most three lines a burst, a second apart).
+    void UpdateAnnouncer(int32_t elapsedMs);
+    const AnnouncerQueue& GetAnnouncer() const { return m_announcer; }
+    // Plays a line's stream through the sound manager; its length in milliseconds (0 without one).
+    virtual int32_t PlayAnnouncerStream(const std::string& stream);
+    // Message 130 {team filter (0 everybody), sender, chat number (32 bits)}, queued reliably for every
+    // connected device (on a client that is the host).
+    static constexpr uint8_t kMessageQuickChat = 130;
+    static constexpr int32_t kChatIndicatorMs = 2000;
+    void MP_SendChatMessage(int32_t playerId, int32_t team, int32_t messageId);
+    // The number names a phrase of the quick-chat table (a phrase whose text key has that string id).
+    bool IsKnownChatMessage(int32_t messageId) const;
+    // A received 130: the sender's chat indicator runs, and the line shows when it is for everybody or for
+    // this device's team. Cut short, of another type or naming no player slot: refused (false).
+    bool HandleChatMessage(const uint8_t* message, size_t size);
+    // Messages 158 (a client asks) and 159 (the host answers with 16 bits of 0).
+    static constexpr uint8_t kMessageVoiceChatRequest = 158;
+    static constexpr uint8_t kMessageVoiceChatInfo = 159;
+    void MP_ServerSendVoicechatServerInfo(int32_t playerId);
+    bool HandleVoiceChatMessage(const uint8_t* message, size_t size);
 
     // --- Network ids (GameMpManagerNetObjects.cpp) ----------------------------------------------------
     // One byte names any object of a match: 0 to 11 a player, 12 to 99 an entry of the networked-object list,
@@ -1266,9 +1291,10 @@ public:
     }
     const std::vector<std::pair<int32_t, int32_t>>& GetFlagCaptures() const { return m_flagCaptures; }
     // Queues an announcer line.
-    virtual void AddVoiceQueueEntry(int32_t voiceId, int32_t parameter) {
-        m_voiceQueue.emplace_back(voiceId, parameter);
-    }
+    // Queues the announcer line of a sound-files entry: its stream and priority (without the table or the
+    // entry, no stream and the given priority). Every line asked for is also kept, {entry, priority given}, in
+    // the order asked: GetVoiceQueue.
+    virtual void AddVoiceQueueEntry(int32_t voiceId, int32_t parameter);
     const std::vector<std::pair<int32_t, int32_t>>& GetVoiceQueue() const { return m_voiceQueue; }
 
     // The frame's outgoing packets. m_playerCommands, the broadcast packet, collects the messages for everybody:
@@ -1667,9 +1693,6 @@ public:
     void GetNewUnlocks(int32_t oldLevel, int32_t newLevel, std::vector<UnlockableItem>& unlocks) const;
 
     // --- What the match screens read (GameMpManagerMatchScreens.cpp, GameMpManagerChat.cpp) -----------------
-    // Message 130, a quick-chat line: team filter (0 everybody), sender player id and the line's string id
-    // (32 bits, big-endian), queued reliably for every connected device (on a client that is the host).
-    void SendChatMessage(int32_t playerId, int32_t team, int32_t messageId);
     // The best player of team 1 or 2 that the ranking published; -1 for none or another team.
     int32_t GetBestPlayerOfTeam(int32_t team) const;
     void SetBestPlayerOfTeam(int32_t team, int32_t playerId);
@@ -1743,14 +1766,10 @@ public:
     // other active player's packet gets message 153 with that player's hit and fired counters.
     static constexpr uint32_t kShotCounterPeriodMs = 60001;
     virtual void MP_ServerSendShotCounters();
-    // An announcer line waiting to be played: its stream, its priority (lower plays first) and when it was queued.
-    struct VoiceQueueEntry {
-        std::string stream;
-        int32_t priority = 0;
-        uint32_t queuedAtMs = 0;
-    };
+    // An announcer line waiting to be played (AnnouncerQueue.h).
+    using VoiceQueueEntry = ::VoiceQueueEntry;
     // Orders a voice queue by ascending priority and, within one priority, from the newest line to the oldest.
-    static void SortVoiceQueue(std::vector<VoiceQueueEntry>& queue);
+    static void SortVoiceQueue(std::vector<VoiceQueueEntry>& queue) { AnnouncerQueue::Sort(queue); }
     // The skin colour presets handed over at start-up; when the player never chose a colour (the selected colour's
     // alpha is 0) the presets are copied over the profile's colours from the first on.
     void SetSkinColorPreset(const std::vector<uint32_t>& presets, std::vector<uint32_t>& profileColors,
@@ -1921,6 +1940,7 @@ private:
     std::vector<std::pair<int32_t, int32_t>> m_flagAwards;
     std::vector<std::pair<int32_t, int32_t>> m_flagCaptures;
     std::vector<std::pair<int32_t, int32_t>> m_voiceQueue;
+    AnnouncerQueue m_announcer;
     std::vector<SFlagState> m_flagStates;
     std::vector<SGrenadeThrow> m_grenadeThrows;
     std::vector<int32_t> m_weaponTypes;

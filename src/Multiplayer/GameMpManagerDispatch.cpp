@@ -5,6 +5,7 @@
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/MessageIndex.h"
 #include "Multiplayer/MessageSizeTable.h"
+#include "Multiplayer/MessageWords.h"
 #include "Player/CPowerUpComponent.h"
 
 #include "vantor/os/Printer.h"
@@ -68,6 +69,12 @@ bool GameMpManager::ReceiveGameMessage(const message_index::SEntry& entry, uint8
         senderPlayer = record >= 0 ? GetPlayerRecord(record).playerId : -1;
     }
     if (!IsActorTheSender(entry, type, message, size, senderPlayer, server)) {
+        return false;
+    }
+    if (type == kMessageQuickChat && !IsKnownChatMessage(static_cast<int32_t>(message_words::GetWord(message + 3)))) {
+        vantor::os::Printer::logf(vantor::ELL_WARNING,
+                                  "HandleincomingMessages: chat number %u is no phrase of the chat table, refused\n",
+                                  message_words::GetWord(message + 3));
         return false;
     }
     if (type == kMessageRagdollStart && !IsRagdollStartSound(message, size)) {
@@ -273,6 +280,11 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandlePlayerHitMessage(message, size, device);
     case kMessageSelfDamage:
         return HandleSelfDamageMessage(message, size);
+    case kMessageQuickChat:
+        return HandleChatMessage(message, size);
+    case kMessageVoiceChatRequest:
+    case kMessageVoiceChatInfo:
+        return HandleVoiceChatMessage(message, size);
     case kMessageWeaponChange:
     case kMessageAction:
     case kMessageDetonate:

@@ -189,6 +189,8 @@ struct MpPlayer {
     int32_t revivesMade = 0;
     bool knockedDownThisRound = false;
     int32_t renderDelayMs = 0;
+    // Milliseconds the chat indicator over the player still shows; set when its quick-chat line arrives.
+    int32_t chatIndicatorMs = 0;
 
     // Match points += points; the score moves only with points that are not 0.
     void AddPoints(int32_t points, int32_t scoreGained);
