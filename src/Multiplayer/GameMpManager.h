@@ -75,20 +75,22 @@ public:
     static constexpr int32_t kAccuracyReportIntervalMs = 5000;
     // An NPC that the networked NPC list does not hold travels with this network id.
     static constexpr uint8_t kNoNetworkId = 255;
-    // The announcer's lines of capture the flag.
+    // The announcer's lines of capture the flag, by their sound-files entry.
     enum EVoice : int32_t {
-        VOICE_OWN_FLAG_TAKEN = 0,
-        VOICE_FLAG_RETURNED_BY_OWN_TEAM = 1,
-        VOICE_FLAG_RETURNED_BY_OTHER_TEAM = 2,
+        // The local player's flag was taken by the other team; a flag was taken by the own team.
+        VOICE_OWN_FLAG_TAKEN = 26,
+        VOICE_FLAG_TAKEN_BY_OWN_TEAM = 25,
+        VOICE_FLAG_RETURNED_BY_OWN_TEAM = 19,
+        VOICE_FLAG_RETURNED_BY_OTHER_TEAM = 23,
         // A flag carrier died: of the local player's team, or of the other.
-        VOICE_FLAG_DROPPED_BY_OWN_TEAM = 3,
-        VOICE_FLAG_DROPPED_BY_OTHER_TEAM = 4,
+        VOICE_FLAG_DROPPED_BY_OWN_TEAM = 22,
+        VOICE_FLAG_DROPPED_BY_OTHER_TEAM = 18,
         // A flag was captured: by the local player's team, or by the other.
-        VOICE_FLAG_CAPTURED_BY_OWN_TEAM = 5,
-        VOICE_FLAG_CAPTURED_BY_OTHER_TEAM = 6,
+        VOICE_FLAG_CAPTURED_BY_OWN_TEAM = 21,
+        VOICE_FLAG_CAPTURED_BY_OTHER_TEAM = 20,
     };
     // Kinds of the capture-the-flag awards.
-    enum EFlagAction : int32_t { FLAG_TAKEN = 1, FLAG_RETURNED = 2 };
+    enum EFlagAction : int32_t { FLAG_TAKEN = 1, FLAG_RETURNED = 2, FLAG_CAPTURED = 3 };
 
     // Kinds answered by GetIdAndTypeForObject.
     enum ENetObjectType : int32_t { NET_PLAYER = 0, NET_OBJECT = 1, NET_NPC = 2, NET_NOT_FOUND = 3 };
@@ -182,6 +184,30 @@ public:
     static constexpr uint8_t kMessageVoiceChatInfo = 159;
     void MP_ServerSendVoicechatServerInfo(int32_t playerId);
     bool HandleVoiceChatMessage(const uint8_t* message, size_t size);
+
+    // --- Flags and objective scores (GameMpManagerFlags.cpp, GameMpManagerObjectiveScores.cpp) -------------
+    // Message 41 {flag object id (32 bits), player, killer (255 none), carried, x, y, z (16 bits each, over the
+    // map's bounds), zone id (32 bits), home} into the broadcast packet. Carried and home tell the event: 1 0
+    // taken, 1 1 captured, 0 0 dropped by a dead carrier, 0 1 returned.
+    static constexpr size_t kFlagStateMessageSize = 19;
+    void MP_SendFlagStateMessage(int32_t flagId, int32_t playerIndex, int32_t carried,
+                                 const vantor::core::vector3df& position, int32_t zoneId, int32_t home, int32_t killer);
+    // The host's capture by the team's player: message 42 {team, player}, the notice, the team's score, the
+    // capture's score and the player's capture counters.
+    static constexpr uint8_t kMessageFlagCaptured = 42;
+    void MP_SendFlagCaptured(int32_t team, int32_t playerIndex);
+    // A received 41 acts on the flag it names as its event says; a received 42 counts the capture as the host
+    // did. Cut short, of another type, naming no player slot or no flag the level knows: refused (false).
+    bool HandleFlagStateMessage(const uint8_t* message, size_t size);
+    bool HandleFlagCapturedMessage(const uint8_t* message, size_t size);
+    // Hangs a taken flag under the carrier's avatar; nothing for the local player or a player without one.
+    void AttachFlagToCarrier(CGameObject* flag, int32_t playerIndex);
+    // Every device scores a flag action alike: the points go to the player's record; the local player's team
+    // sees the game action, the local player counts the statistic.
+    void AwardFlagScore(int32_t kind, int32_t playerIndex);
+    // A participant's capture-point score: the owner changed while it stood in the point (taken from the other
+    // team or from neutral), or its team won the round.
+    void AwardCapturePointScore(int32_t playerIndex, bool takenFromOther, bool roundWon);
 
     // --- Network ids (GameMpManagerNetObjects.cpp) ----------------------------------------------------
     // One byte names any object of a match: 0 to 11 a player, 12 to 99 an entry of the networked-object list,
@@ -652,18 +678,6 @@ public:
     // and its countdown set to kObjectiveCountdownMs, and the team scores return to 0.
     static constexpr int32_t kObjectiveCountdownMs = 1000;
     void ResetMatchObjectives();
-    // A participant's capture-point score: the owner changed while it stood in the point (taken from the other
-    // team or from neutral) or its team won the round. The score itself comes with the session's progression;
-    // until it exists the awards are kept here in the order they were made.
-    struct SCaptureAward {
-        int32_t playerIndex;
-        bool takenFromOther;
-        bool roundWon;
-    };
-    virtual void AwardCapturePointScore(int32_t playerIndex, bool takenFromOther, bool roundWon) {
-        m_captureAwards.push_back({playerIndex, takenFromOther, roundWon});
-    }
-    const std::vector<SCaptureAward>& GetCaptureAwards() const { return m_captureAwards; }
     // A round of the capture mode won: one to the team's score and a round-win award to its active players.
     void AwardRoundWon(int32_t team);
     // The score of team 1 or 2; 0 for any other team.
@@ -911,25 +925,9 @@ public:
     // type, with another flag, or naming an object without an interactive is refused (logged, false).
     bool HandleInteractMessage(const uint8_t* message, size_t size);
 
-    // Message 41, a flag's new state (1 taken, 0 returned) with its position and zone, and the throw of a
-    // grenade for the other devices to replay. Their encoding (positions quantised over the map's bounds,
-    // grenade types by index) belongs to the session's message writer; until it exists the calls are kept
-    // here in the order they were made.
-    struct SFlagState {
-        int32_t flagId;
-        int32_t playerIndex;
-        int32_t state;
-        vantor::core::vector3df position;
-        int32_t zoneId;
-        int32_t home;
-        int32_t killer;
-    };
-    virtual void MP_SendFlagStateMessage(int32_t flagId, int32_t playerIndex, int32_t state,
-                                         const vantor::core::vector3df& position, int32_t zoneId, int32_t home,
-                                         int32_t killer) {
-        m_flagStates.push_back({flagId, playerIndex, state, position, zoneId, home, killer});
-    }
-    const std::vector<SFlagState>& GetSentFlagStates() const { return m_flagStates; }
+    // The throw of a grenade for the other devices to replay. Its encoding (positions quantised over the map's
+    // bounds, grenade types by index) belongs to the session's message writer; until it exists the calls are
+    // kept here in the order they were made.
     // A thrown grenade. The first of the four further 32-bit words is a float: the throw speed a
     // receiver flies the grenade at (0 for the player's throw, -1 for an online one), never cut to a
     // whole number.
@@ -1281,15 +1279,6 @@ public:
     virtual void PlayPowerHitSound(int32_t playerId, int32_t kind) { m_powerHitSounds.emplace_back(playerId, kind); }
     const std::vector<std::pair<int32_t, int32_t>>& GetPowerHitSounds() const { return m_powerHitSounds; }
 
-    // Credits a participant with a capture-the-flag action (score and messages come with the session).
-    virtual void AwardFlagAction(int32_t kind, int32_t playerIndex) { m_flagAwards.emplace_back(kind, playerIndex); }
-    const std::vector<std::pair<int32_t, int32_t>>& GetFlagAwards() const { return m_flagAwards; }
-    // A capture by the team, scored by the participant of that slot (the message and the score come with
-    // the session); kept here in the order they were made.
-    virtual void MP_SendFlagCaptured(int32_t team, int32_t playerIndex) {
-        m_flagCaptures.emplace_back(team, playerIndex);
-    }
-    const std::vector<std::pair<int32_t, int32_t>>& GetFlagCaptures() const { return m_flagCaptures; }
     // Queues an announcer line.
     // Queues the announcer line of a sound-files entry: its stream and priority (without the table or the
     // entry, no stream and the given priority). Every line asked for is also kept, {entry, priority given}, in
@@ -1928,7 +1917,6 @@ private:
     std::vector<SVehicleMessage> m_vehicleMessages;
     std::vector<ObjectHandle> m_mechs;
     std::vector<ObjectHandle> m_capturePoints;
-    std::vector<SCaptureAward> m_captureAwards;
     int32_t m_teamScores[2] = {};
     int m_networkedRespawns = 0;
     std::vector<int32_t> m_announcementStreams;
@@ -1937,11 +1925,8 @@ private:
     SMatchClock m_matchClock;
     bool m_showResultsRequested = false;
     bool m_endOfMatch = false;
-    std::vector<std::pair<int32_t, int32_t>> m_flagAwards;
-    std::vector<std::pair<int32_t, int32_t>> m_flagCaptures;
     std::vector<std::pair<int32_t, int32_t>> m_voiceQueue;
     AnnouncerQueue m_announcer;
-    std::vector<SFlagState> m_flagStates;
     std::vector<SGrenadeThrow> m_grenadeThrows;
     std::vector<int32_t> m_weaponTypes;
     // The shooter a shot message names: a player, or an NPC of the networked list; null for any other id.

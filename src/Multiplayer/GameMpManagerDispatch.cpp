@@ -280,6 +280,10 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandlePlayerHitMessage(message, size, device);
     case kMessageSelfDamage:
         return HandleSelfDamageMessage(message, size);
+    case kMessageFlagState:
+        return HandleFlagStateMessage(message, size);
+    case kMessageFlagCaptured:
+        return HandleFlagCapturedMessage(message, size);
     case kMessageQuickChat:
         return HandleChatMessage(message, size);
     case kMessageVoiceChatRequest:

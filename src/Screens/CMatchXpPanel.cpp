@@ -14,6 +14,7 @@
 #include "Objects/Records/CComponentMPUnlockTableWeapons.h"
 #include "Objects/Records/CComponentMPXPGain.h"
 #include "Screens/ChatboardDialog.h"
+#include "Screens/gxGameState.h"
 
 #include "bkf/DataTextFormat.h"
 
