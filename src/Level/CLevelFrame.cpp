@@ -123,6 +123,7 @@ void CLevel::Update(int elapsedMs) {
             session->ReactivateRemotePlayers();
         }
         session->UpdateAnnouncer(elapsedMs);
+        session->UpdatePowerUpRespawns();
     }
     // 21.
     if (session == nullptr) {

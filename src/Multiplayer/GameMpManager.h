@@ -587,9 +587,16 @@ public:
     bool HandleXpLevelMessage(const uint8_t* message, size_t size);
     // The six floats of a message 100 are all finite numbers.
     static bool IsRagdollStartSound(const uint8_t* message, size_t size);
-    // Sends a power-up object's state (message 40) to a device; the state message comes with the power-ups'
-    // own synchronisation, so far nothing is sent.
-    virtual void MP_SendPowerUpState(CGameObject* /*object*/, int32_t /*device*/) {}
+    // Message 40 {object id (32 bits), present} of an object with a multiplayer power-up, into the packet of every
+    // other active player, or of the player on that device (-1 all); nothing for any other object.
+    static constexpr uint8_t kMessagePowerUpState = 40;
+    void MP_SendPowerUpState(CGameObject* object, int32_t device);
+    // A received 40 shows or hides the power-up; a received 37 gives the power-up (a multiplayer one, else a
+    // pick-up) to the player it names. Cut short, of another type or naming no such object: refused (false).
+    bool HandlePowerUpStateMessage(const uint8_t* message, size_t size);
+    bool HandlePowerUpTakenMessage(const uint8_t* message, size_t size);
+    // The host's frame: a taken multiplayer power-up comes back once its respawn seconds passed, told with 40.
+    void UpdatePowerUpRespawns();
     // The player's XP level as its details carry it; 0 for a player without details.
     int32_t GetXpLevel(int32_t playerId) const;
     int32_t GetCurrentPositionTime() const { return m_currentPositionTime; }

@@ -174,7 +174,9 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
     case kMessageDelayedDeath:
         return HandleDelayedDeathMessage(message, size);
     case CPowerUpComponent::kMessagePickedUp:
-        return CPowerUpComponent::HandlePickedUpMessage(message, size);
+        return HandlePowerUpTakenMessage(message, size);
+    case kMessagePowerUpState:
+        return HandlePowerUpStateMessage(message, size);
     case kMessageSnapshotDone:
         return HandleSnapshotDoneMessage(message, size, device);
     case kMessageGrenadeTrigger:

@@ -4,6 +4,7 @@
 #include "Multiplayer/CMPGameModeComponent.h"
 #include "Multiplayer/CMPKillchainsComponent.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
+#include "Multiplayer/CMPPowerUpComponent.h"
 #include "Multiplayer/CPlayerMultiplayerComponent.h"
 #include "Multiplayer/CRemoteObjectComponent.h"
 #include "Multiplayer/CRemoteWeaponComponent.h"
@@ -14,6 +15,7 @@ void RegisterMultiplayerComponents() {
     RegisterComponent<CMPLoadoutComponent>(CMPLoadoutComponent::kTypeId);
     RegisterComponent<CMPKillchainsComponent>(CMPKillchainsComponent::kTypeId);
     RegisterComponent<CCapturePointComponent>(CCapturePointComponent::kTypeId);
+    RegisterComponent<CMPPowerUpComponent>(CMPPowerUpComponent::kTypeId);
     RegisterComponent<CMPGameModeComponent>(CMPGameModeComponent::kTypeId);
     RegisterComponent<CPlayerMultiplayerComponent>(CPlayerMultiplayerComponent::kTypeId);
     RegisterComponent<CRemoteWeaponComponent>(CRemoteWeaponComponent::kTypeId);

@@ -1,5 +1,6 @@
 // Received messages that act on one object of the level: the end of a joining client's snapshot walks every
-// zone's objects for their power-up states, a grenade trigger fires, a ragdoll starts.
+// zone's objects for their power-up states (message 40), a grenade trigger fires, a ragdoll starts.
+#include "Multiplayer/CMPPowerUpComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/MessageWords.h"
@@ -25,21 +26,21 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A session whose own player is 0; it notes every power-up state it is asked to send: {object id, device}.
+// A session whose own player is 0; players 1 and 2 play on devices 2 and 3.
 class ObjectSession : public GameMpManager {
 public:
     explicit ObjectSession(bool hosting) {
         m_transport = std::make_unique<Comms>(hosting);
         m_myPlayerId = 0;
-    }
-    void MP_SendPowerUpState(CGameObject* object, int32_t device) override {
-        powerUpStates.emplace_back(object->GetId(), device);
+        AddPlayerDetails("joiner", 2, 1, nullptr);
+        AddPlayerDetails("other", 3, 2, nullptr);
+        SetPlayerStatusActive(1);
+        SetPlayerStatusActive(2);
     }
     void Receive(int32_t device, const Bytes& message) {
         QueueGameMessage(message.data(), message.size(), device);
         HandleincomingMessages();
     }
-    std::vector<std::pair<int32_t, int32_t>> powerUpStates;
 };
 
 class SessionObjectMessagesTest : public ZoneWorldTest {
@@ -50,15 +51,28 @@ protected:
     }
 };
 
-TEST_F(SessionObjectMessagesTest, ASnapshotDoneSendsEveryObjectsPowerUpStateToItsDevice) {
-    AddZoneObject(10);
-    AddZoneObject(11);
+TEST_F(SessionObjectMessagesTest, ASnapshotDoneSendsEveryPowerUpsStateToTheJoinerAlone) {
+    // Objects 10 (shown) and 11 (taken) are power-ups, 12 is none.
+    for (const int32_t id : {10, 11, 12}) {
+        CGameObject& object = AddZoneObject(id);
+        object.SetActive(id != 11);
+        if (id != 12) {
+            object.AddComponent(new CMPPowerUpComponent(&object));
+        }
+    }
     ObjectSession host(true);
     host.Receive(2, {60});
-    EXPECT_EQ(host.powerUpStates, (std::vector<std::pair<int32_t, int32_t>>{{10, 2}, {11, 2}}));
+    // One 40 per power-up, {object id, present}, in the joiner's packet only.
+    EXPECT_EQ(host.GetPlayerPacket(1), (Bytes{40, 0, 0, 0, 10, 1, 40, 0, 0, 0, 11, 0}));
+    EXPECT_TRUE(host.GetPlayerPacket(2).empty());
     ObjectSession client(false);
     client.Receive(0, {60});
-    EXPECT_TRUE(client.powerUpStates.empty()) << "only the host answers";
+    EXPECT_TRUE(client.GetPlayerPacket(1).empty()) << "only the host answers";
+    // The client takes the host's word: object 10 goes, 12 is no power-up.
+    client.Receive(0, {40, 0, 0, 0, 10, 0});
+    EXPECT_FALSE(level.FindObject(10)->IsActive());
+    EXPECT_FALSE(client.HandlePowerUpStateMessage(Bytes{40, 0, 0, 0, 12, 1}.data(), 6));
+    EXPECT_FALSE(client.HandlePowerUpStateMessage(Bytes{40, 0, 0}.data(), 3));
 }
 
 TEST_F(SessionObjectMessagesTest, AGrenadeTriggerFiresTheObjectItNames) {
