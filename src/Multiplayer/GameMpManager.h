@@ -184,6 +184,19 @@ public:
     static constexpr uint8_t kMessageVoiceChatInfo = 159;
     void MP_ServerSendVoicechatServerInfo(int32_t playerId);
     bool HandleVoiceChatMessage(const uint8_t* message, size_t size);
+    // The fields a message's relay and handling trust, checked before either (logged, false): a chat number of
+    // the phrase table (130), a consumable kind of the table (161: 0 to 8, 162: 0 to 13) and finite floats
+    // (154).
+    bool IsAcceptableGameMessage(uint8_t type, const uint8_t* message, size_t size) const;
+    // Consumables (161 request, 162 use): every receiver applies the kind's effect to the player it names
+    // (kind 9 clears another player's effects, 10 to 13 activate that player's kill chain); 163 sets a
+    // player's flags byte. Cut short or naming no player slot: refused (false).
+    static constexpr int32_t kConsumableKinds = 9;
+    static constexpr int32_t kClearEffectsKind = 9;
+    static constexpr int32_t kFirstKillchainKind = 10;
+    static constexpr int32_t kLastConsumableKind = 13;
+    bool HandleConsumableMessage(const uint8_t* message, size_t size);
+    bool HandlePlayerFlagsMessage(const uint8_t* message, size_t size);
 
     // --- Flags and objective scores (GameMpManagerFlags.cpp, GameMpManagerObjectiveScores.cpp) -------------
     // Message 41 {flag object id (32 bits), player, killer (255 none), carried, x, y, z (16 bits each, over the

@@ -5,7 +5,6 @@
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/MessageIndex.h"
 #include "Multiplayer/MessageSizeTable.h"
-#include "Multiplayer/MessageWords.h"
 #include "Player/CPowerUpComponent.h"
 
 #include "vantor/os/Printer.h"
@@ -71,10 +70,7 @@ bool GameMpManager::ReceiveGameMessage(const message_index::SEntry& entry, uint8
     if (!IsActorTheSender(entry, type, message, size, senderPlayer, server)) {
         return false;
     }
-    if (type == kMessageQuickChat && !IsKnownChatMessage(static_cast<int32_t>(message_words::GetWord(message + 3)))) {
-        vantor::os::Printer::logf(vantor::ELL_WARNING,
-                                  "HandleincomingMessages: chat number %u is no phrase of the chat table, refused\n",
-                                  message_words::GetWord(message + 3));
+    if (!IsAcceptableGameMessage(type, message, size)) {
         return false;
     }
     if (type == kMessageRagdollStart && !IsRagdollStartSound(message, size)) {
@@ -286,6 +282,11 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleFlagStateMessage(message, size);
     case kMessageFlagCaptured:
         return HandleFlagCapturedMessage(message, size);
+    case kMessageConsumableRequest:
+    case kMessageConsumableUse:
+        return HandleConsumableMessage(message, size);
+    case kMessagePlayerFlags:
+        return HandlePlayerFlagsMessage(message, size);
     case kMessageQuickChat:
         return HandleChatMessage(message, size);
     case kMessageVoiceChatRequest:
