@@ -945,28 +945,31 @@ public:
     // type, with another flag, or naming an object without an interactive is refused (logged, false).
     bool HandleInteractMessage(const uint8_t* message, size_t size);
 
-    // The throw of a grenade for the other devices to replay. Its encoding (positions quantised over the map's
-    // bounds, grenade types by index) belongs to the session's message writer; until it exists the calls are
-    // kept here in the order they were made.
-    // A thrown grenade. The first of the four further 32-bit words is a float: the throw speed a
-    // receiver flies the grenade at (0 for the player's throw, -1 for an online one), never cut to a
-    // whole number.
-    struct SGrenadeThrow {
-        vantor::core::vector3df start;
-        vantor::core::vector3df direction;
-        vantor::core::vector3df second;
-        int32_t templateId;
-        int32_t reportId;
-        float speed;
-        int32_t values[3];
-    };
-    virtual void MP_SendGrenadeThrowMessage(const vantor::core::vector3df& start,
-                                            const vantor::core::vector3df& direction,
-                                            const vantor::core::vector3df& second, int32_t templateId, int32_t reportId,
-                                            float speed, int32_t value2, int32_t value3, int32_t value4) {
-        m_grenadeThrows.push_back({start, direction, second, templateId, reportId, speed, {value2, value3, value4}});
-    }
-    const std::vector<SGrenadeThrow>& GetSentGrenadeThrows() const { return m_grenadeThrows; }
+    // --- Grenades (GameMpManagerGrenades.cpp) -----------------------------------------------------------
+    // Message 26 {thrower, throw time (match ms, 32 bits), x, y, z, direction and the thrower's motion (three
+    // 16-bit unit steps each), grenade-type index, weapon-type index}; 27 adds the extra value (a float) when it
+    // is above 0. Thrower -1: the local player, now. The host writes it into the packet of every other active
+    // player not on the excluded device, a client into its broadcast packet.
+    static constexpr uint8_t kMessageGrenadeThrow = 26;
+    static constexpr uint8_t kMessageGrenadeThrowExtra = 27;
+    static constexpr size_t kGrenadeThrowMessageSize = 26;
+    void MP_SendGrenadeThrow(const vantor::core::vector3df& position, const vantor::core::vector3df& direction,
+                             const vantor::core::vector3df& motion, int32_t grenadeType, int32_t weaponType,
+                             float extraValue, int32_t excludedDevice, int32_t throwTime, int32_t throwerId);
+    void MP_WriteGrenadeThrow(std::vector<uint8_t>& packet, const vantor::core::vector3df& position,
+                              const vantor::core::vector3df& direction, const vantor::core::vector3df& motion,
+                              int32_t grenadeType, int32_t weaponType, float extraValue, int32_t throwTime,
+                              int32_t throwerId) const;
+    // A received 26 or 27: a grenade of that type from the level's pool flies from the position. Cut short or
+    // of another type: refused (false); a type the match does not list or a pool without a free grenade
+    // throws nothing.
+    bool HandleGrenadeThrowMessage(const uint8_t* message, size_t size);
+    // Message 57 for a joining device: the count, then per grenade lying armed in the level {thrower, x, y, z,
+    // rotation x, y, z as byte angles, grenade-type index}.
+    static constexpr uint8_t kMessageLyingGrenades = 57;
+    static constexpr size_t kLyingGrenadeRecordSize = 11;
+    void MP_ServerSendLyingGrenades(int32_t device);
+    bool HandleLyingGrenadesMessage(const uint8_t* message, size_t size);
     // --- Shots (GameMpManagerFire.cpp) -----------------------------------------------------------------
     // Message 24, a shot, and message 25, the short shot the host sends for projectiles whose data has the
     // kind byte set (the receivers rebuild it from the shooter's aim). Every device launches its own copy.
@@ -1947,7 +1950,6 @@ private:
     bool m_endOfMatch = false;
     std::vector<std::pair<int32_t, int32_t>> m_voiceQueue;
     AnnouncerQueue m_announcer;
-    std::vector<SGrenadeThrow> m_grenadeThrows;
     std::vector<int32_t> m_weaponTypes;
     // The shooter a shot message names: a player, or an NPC of the networked list; null for any other id.
     CGameObject* FindShooter(uint8_t shooterId);

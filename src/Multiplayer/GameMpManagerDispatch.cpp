@@ -287,6 +287,11 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleConsumableMessage(message, size);
     case kMessagePlayerFlags:
         return HandlePlayerFlagsMessage(message, size);
+    case kMessageGrenadeThrow:
+    case kMessageGrenadeThrowExtra:
+        return HandleGrenadeThrowMessage(message, size);
+    case kMessageLyingGrenades:
+        return HandleLyingGrenadesMessage(message, size);
     case kMessageQuickChat:
         return HandleChatMessage(message, size);
     case kMessageVoiceChatRequest:

@@ -76,5 +76,6 @@ void GameMpManager::MP_ServerSendSnapshotReply(int32_t player, int32_t device) {
     // Every vehicle where it stands and who sits in it.
     SendVehicleFullStates(player);
     MP_SendCapturePointStates(player);
+    MP_ServerSendLyingGrenades(device);
     SendNetObjectStates(device);
 }

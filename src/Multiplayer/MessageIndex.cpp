@@ -36,7 +36,8 @@ constexpr SRow kRows[kMessageTypeCount] = {
     Row("start loading", SERVER), Row("finished loading", CLIENT), Row("start game", SERVER),
     Row("new player", SERVER), Acted("player position", EITHER, 1), Row("player damage", SERVER),
     Row("damage seen", SERVER), Row("object damage", SERVER), Acted("fire", EITHER, 7), Row("short fire", SERVER),
-    Row("grenade throw", EITHER), Row("grenade throw with extra value", EITHER), Row("delayed death", NOBODY),
+    Acted("grenade throw", EITHER, 1, ALL_BUT_SENDER),
+    Acted("grenade throw with extra value", EITHER, 1, ALL_BUT_SENDER), Row("delayed death", NOBODY),
     Row("death", SERVER),
     // 30
     Row("object destroyed", SERVER), Row("respawn", SERVER), Acted("respawn request", CLIENT, 1),
