@@ -124,6 +124,7 @@ void CLevel::Update(int elapsedMs) {
         }
         session->UpdateAnnouncer(elapsedMs);
         session->UpdatePowerUpRespawns();
+        session->UpdateDroppedWeapons();
     }
     // 21.
     if (session == nullptr) {

@@ -608,7 +608,8 @@ public:
     // pick-up) to the player it names. Cut short, of another type or naming no such object: refused (false).
     bool HandlePowerUpStateMessage(const uint8_t* message, size_t size);
     bool HandlePowerUpTakenMessage(const uint8_t* message, size_t size);
-    // The host's frame: a taken multiplayer power-up comes back once its respawn seconds passed, told with 40.
+    // The host's frame: a taken power-up or pick-up comes back once its respawn seconds passed, told with 40
+    // (a multiplayer power-up) or 39.
     void UpdatePowerUpRespawns();
     // The player's XP level as its details carry it; 0 for a player without details.
     int32_t GetXpLevel(int32_t playerId) const;
@@ -1277,8 +1278,17 @@ public:
     // Marks the object's networked-object entry removed (state 255): it keeps its object and network id,
     // which still answers for it.
     void RemoveNetObjectFromList(const CGameObject* object);
-    // Message 39: the state of a dropped pickup, to one participant or to all (-1).
-    virtual void MP_SendObjectStateMessage(CGameObject* /*object*/, int32_t /*participant*/) {}
+    // Message 39 of an object's pick-up (of the linked slot shown last, else its own) into the packet of every
+    // other active player, or of the player on that device (-1 all): {object id, state bits (1 present), the
+    // explicit amount (0), weapon id (16 bits), amount (8), throwable type (16), x, y, z, zone id, linked slot}.
+    // Nothing for an object without a pick-up.
+    static constexpr size_t kPickUpStateMessageSize = 23;
+    void MP_SendObjectStateMessage(CGameObject* object, int32_t device);
+    // A received 39 shows or hides the pick-up of a known object. Cut short, of another type or naming an object
+    // this device does not hold: refused (logged, false).
+    bool HandlePickUpStateMessage(const uint8_t* message, size_t size);
+    // The host's frame: a weapon a dead player dropped goes once 30001 ms passed, told with 39.
+    void UpdateDroppedWeapons();
 
     // Power hits (the melee power's), damage kind 5. A client reports its hit on a participant with message
     // 62 {target's network id, weapon type}; the encoding belongs to the session's message writer, so far the

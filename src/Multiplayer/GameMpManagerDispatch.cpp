@@ -171,6 +171,8 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleDelayedDeathMessage(message, size);
     case CPowerUpComponent::kMessagePickedUp:
         return HandlePowerUpTakenMessage(message, size);
+    case kMessageObjectState:
+        return HandlePickUpStateMessage(message, size);
     case kMessagePowerUpState:
         return HandlePowerUpStateMessage(message, size);
     case kMessageSnapshotDone:

@@ -82,11 +82,20 @@ void GameMpManager::UpdatePowerUpRespawns() {
         const CLevel::STimedObject entry = waiting[i];
         CGameObject* object = level->FindObject(entry.objectId);
         const CMPPowerUpComponent* powerUp = MpPowerUpOf(object);
-        if (powerUp == nullptr || powerUp->GetRespawnSeconds() * 1000 >= now - entry.timeMs) {
+        const auto* pickUp = object != nullptr && powerUp == nullptr
+                                 ? static_cast<const CPowerUpComponent*>(object->GetComponent(CPowerUpComponent::kTypeId))
+                                 : nullptr;
+        const int32_t seconds = powerUp != nullptr ? powerUp->GetRespawnSeconds()
+                                                   : (pickUp != nullptr ? pickUp->GetRespawnDelay() : -1);
+        if (seconds < 0 || seconds * 1000 >= now - entry.timeMs) {
             continue;
         }
         object->SetActive(true);
         waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
-        MP_SendPowerUpState(object, -1);
+        if (powerUp != nullptr) {
+            MP_SendPowerUpState(object, -1);
+        } else {
+            MP_SendObjectStateMessage(object, -1);
+        }
     }
 }

@@ -1,13 +1,16 @@
 // Received messages that act on one object of the level: the end of a joining client's snapshot walks every
 // zone's objects for their power-up states (message 40), a grenade trigger fires, a ragdoll starts.
+#include "GameThread/GameTime.h"
 #include "Multiplayer/CMPPowerUpComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/MessageWords.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/Records/CComponentGrenadeTrigger.h"
+#include "Objects/Records/CComponentPowerUp.h"
 #include "Physics/CPhysicsRagdollComponent.h"
 #include "Player/CGrenadeTriggerComponent.h"
+#include "Player/CPowerUpComponent.h"
 #include "Player/RegisterPlayerComponents.h"
 
 #include "TestComponent.h"
@@ -73,6 +76,41 @@ TEST_F(SessionObjectMessagesTest, ASnapshotDoneSendsEveryPowerUpsStateToTheJoine
     EXPECT_FALSE(level.FindObject(10)->IsActive());
     EXPECT_FALSE(client.HandlePowerUpStateMessage(Bytes{40, 0, 0, 0, 12, 1}.data(), 6));
     EXPECT_FALSE(client.HandlePowerUpStateMessage(Bytes{40, 0, 0}.data(), 3));
+}
+
+TEST_F(SessionObjectMessagesTest, ADroppedWeaponGoesAfter30001MsWithItsPickUpState) {
+    CComponentPowerUp& record = Keep(CComponentPowerUp{});
+    record.weaponId = 23051;
+    record.amount = 30;
+    CGameObject& drop = AddZoneObject(900001);
+    drop.SetActive(true);
+    AddComponent(drop, CPowerUpComponent::kTypeId, &record);
+    ObjectSession host(true);
+    level.GetDroppedObjects().push_back({900001, GetTimeMs() - 30000});
+    host.UpdateDroppedWeapons();
+    EXPECT_TRUE(drop.IsActive());
+    EXPECT_TRUE(host.GetPlayerPacket(1).empty());
+    level.GetDroppedObjects()[0].timeMs -= 1;
+    host.UpdateDroppedWeapons();
+    EXPECT_FALSE(drop.IsActive());
+    EXPECT_TRUE(level.GetDroppedObjects().empty());
+    // Message 39: object 900001, gone, no explicit amount, weapon 23051, amount 30, throwable 0, the place,
+    // the zone, slot 0; to every other player.
+    const Bytes sent = host.GetPlayerPacket(1);
+    ASSERT_EQ(sent.size(), GameMpManager::kPickUpStateMessageSize);
+    EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 12), (Bytes{39, 0x00, 0x0D, 0xBB, 0xA1, 0, 0, 0x5A, 0x0B, 30, 0, 0}));
+    EXPECT_EQ(message_words::GetWord(sent.data() + 18), static_cast<uint32_t>(zone->GetId()));
+    EXPECT_EQ(sent[22], 0);
+    EXPECT_EQ(host.GetPlayerPacket(2), sent);
+
+    // A client takes the state of a pick-up it holds; one it does not hold is refused.
+    ObjectSession client(false);
+    Bytes shown = sent;
+    shown[5] = 1;
+    client.Receive(0, shown);
+    EXPECT_TRUE(drop.IsActive());
+    shown[4] = 0xA2;
+    EXPECT_FALSE(client.HandlePickUpStateMessage(shown.data(), shown.size()));
 }
 
 TEST_F(SessionObjectMessagesTest, AGrenadeTriggerFiresTheObjectItNames) {
