@@ -1,5 +1,8 @@
 #include "Multiplayer/GameMpManager.h"
 
+#include "Events/GameEvents.h"
+#include "Events/GlobalEventManager.h"
+
 #include "Level/CLevel.h"
 #include "Level/CTriggerComponent.h"
 #include "Multiplayer/CRemoteMechComponent.h"
@@ -169,7 +172,7 @@ MpPlayer* GameMpManager::GetMyMpPlayer() {
     return &m_players[static_cast<size_t>(m_myPlayerId)];
 }
 
-void GameMpManager::MP_SendSpawnEnemyMessage(const CGameObject* spawner, const CGameObject* enemy, int32_t waveIndex,
+void GameMpManager::MP_SendSpawnerSpawn(const CGameObject* spawner, const CGameObject* enemy, int32_t waveIndex,
                                              int32_t spawnIndex, int32_t waveStart) {
     uint8_t message[kSpawnEnemyMessageSize];
     message[0] = kMessageSpawnEnemy;
@@ -205,11 +208,24 @@ void GameMpManager::SendDoorState(const CGameObject* door, uint8_t code) {
     AppendToPacket(message, sizeof message);
 }
 
-void GameMpManager::MP_SendResume(int32_t value) {
+void GameMpManager::MP_SendServerResume(int32_t value) {
     uint8_t message[kResumeMessageSize];
     message[0] = kMessageResume;
     PutWord(message + 1, static_cast<uint32_t>(value));
     AppendToPacket(message, sizeof message);
+}
+
+bool GameMpManager::HandleServerResumeMessage(const uint8_t* message, size_t size) {
+    if (message == nullptr || size < kResumeMessageSize || message[0] != kMessageResume) {
+        vantor::os::Printer::log("MP_ServerResume: message refused, cut short or of another type\n", 1);
+        return false;
+    }
+    EvServerResume event;
+    event.value = static_cast<int32_t>(GetWord(message + 1));
+    if (GlobalEventManager* global = GlobalEventManager::Get()) {
+        global->SendEvent(event);
+    }
+    return true;
 }
 
 bool GameMpManager::HandleDoorStateMessage(const uint8_t* message, size_t size) {

@@ -861,7 +861,7 @@ public:
     // Message 79: an enemy spawned by the server. The type byte, the spawner's object id (32 bits), the
     // enemy's network id (8 bits), the wave and spawn indices (8 bits each) and the wave start on the
     // session clock (32 bits), big-endian.
-    void MP_SendSpawnEnemyMessage(const CGameObject* spawner, const CGameObject* enemy, int32_t waveIndex,
+    void MP_SendSpawnerSpawn(const CGameObject* spawner, const CGameObject* enemy, int32_t waveIndex,
                                   int32_t spawnIndex, int32_t waveStart);
     // Applies a received message 79 (its bytes from the type byte on): finds the spawner object and hands
     // the spawn to its spawn manager. A message cut short, of another type, or naming an object without a
@@ -884,7 +884,9 @@ public:
     // "WaitForServer" waits.
     static constexpr uint8_t kMessageResume = 80;
     static constexpr size_t kResumeMessageSize = 5;
-    void MP_SendResume(int32_t value);
+    void MP_SendServerResume(int32_t value);
+    // A received 80 sends EvServerResume with its value at once. Cut short or of another type: refused (false).
+    bool HandleServerResumeMessage(const uint8_t* message, size_t size);
 
     // --- Positions on the wire (GameMpManagerWorldBox.cpp) ---------------------------------------------
     // Positions travel as three 16-bit steps over the level's world box: the bounding box of every

@@ -173,6 +173,8 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandlePowerUpTakenMessage(message, size);
     case kMessageObjectState:
         return HandlePickUpStateMessage(message, size);
+    case kMessageResume:
+        return HandleServerResumeMessage(message, size);
     case kMessagePowerUpState:
         return HandlePowerUpStateMessage(message, size);
     case kMessageSnapshotDone:

@@ -1,5 +1,6 @@
 // Received messages that act on one object of the level: the end of a joining client's snapshot walks every
 // zone's objects for their power-up states (message 40), a grenade trigger fires, a ragdoll starts.
+#include "Events/GameEvents.h"
 #include "GameThread/GameTime.h"
 #include "Multiplayer/CMPPowerUpComponent.h"
 #include "Multiplayer/Comms.h"
@@ -111,6 +112,19 @@ TEST_F(SessionObjectMessagesTest, ADroppedWeaponGoesAfter30001MsWithItsPickUpSta
     EXPECT_TRUE(drop.IsActive());
     shown[4] = 0xA2;
     EXPECT_FALSE(client.HandlePickUpStateMessage(shown.data(), shown.size()));
+}
+
+TEST_F(SessionObjectMessagesTest, AServerResumeReachesTheScriptsAsItsEvent) {
+    tests::EventLog resumes;
+    global.AddReceiver(EVENT_SERVER_RESUME, &resumes);
+    global.Update();
+    ObjectSession client(false);
+    client.Receive(0, {80, 0, 0, 1, 2});
+    ASSERT_EQ(resumes.ids.size(), 1u);
+    EXPECT_EQ(resumes.As<EvServerResume>(0).value, 258);
+    EXPECT_FALSE(client.HandleServerResumeMessage(Bytes{80, 0, 0}.data(), 3));
+    global.RemoveReceiver(EVENT_SERVER_RESUME, &resumes);
+    global.Update();
 }
 
 TEST_F(SessionObjectMessagesTest, AGrenadeTriggerFiresTheObjectItNames) {
