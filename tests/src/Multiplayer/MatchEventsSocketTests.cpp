@@ -1,17 +1,20 @@
 // A host and a client on real loopback sockets, on a stepped clock, in a running match: quick chat and the
-// announcer reach the right players, a posture and a weapon switch show on the other device, and a flag taken,
-// captured and returned changes hands alike on both devices.
+// announcer reach the right players, a posture and a weapon switch show on the other device, a flag taken and
+// captured changes hands alike on both devices, and a power-up vanishes and returns on the client as the host says.
 #include "ChatFixture.h"
 #include "FlagMessageDecoder.h"
 #include "Level/CLevel.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
+#include "GameThread/GameTime.h"
+#include "Multiplayer/CMPPowerUpComponent.h"
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Multiplayer/SendThread.h"
 #include "Objects/CFlagComponent.h"
 #include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentMPPowerUp.h"
 
 #include "platform/app/NSBundle.h"
 #include "tests/src/Multiplayer/FreeUdpPort.h"
@@ -34,6 +37,7 @@ namespace {
 using tests::PeerSession;
 constexpr int32_t kFrameMs = 66;
 constexpr int32_t kFlagId = 55;
+constexpr int32_t kPowerUpId = 600;
 
 // A peer whose announcer streams are noted instead of played.
 class AnnouncingPeer : public PeerSession {
@@ -154,12 +158,13 @@ protected:
     std::vector<std::pair<int32_t, int32_t>> boards[2];
     std::vector<std::unique_ptr<CGameObject>> objects;
     CGameObject* flag = nullptr;
+    CComponentMPPowerUp powerUpData;
 
 private:
     std::string m_previousSandbox;
 };
 
-TEST_F(MatchEventsSocketTest, ChatAnnouncementsActionsAndFlagsAgreeOnBothDevices) {
+TEST_F(MatchEventsSocketTest, ChatAnnouncementsActionsFlagsAndPowerUpsAgreeOnBothDevices) {
     ASSERT_NO_FATAL_FAILURE(StartMatch());
 
     // Quick chat: the client's team line (team 2) shows on no board of the host (team 1), its line to everybody
@@ -234,6 +239,50 @@ TEST_F(MatchEventsSocketTest, ChatAnnouncementsActionsAndFlagsAgreeOnBothDevices
     EXPECT_EQ(host.GetPlayer(0).captures, 1);
     EXPECT_EQ(behaviour->GetCarrier(), -1);
     EXPECT_TRUE(flag->IsActive());
+
+    // A power-up: the host's player 0 takes it (40 gone, 37 the taker), the client applies it to its copy of
+    // that player; after its respawn second the host's 40 brings it back on the client. Both sessions share
+    // this process's one level, so the test hides the object again before the client's frame to see the
+    // client's copy follow the message.
+    powerUpData.kind = CMPPowerUpComponent::kKindHealthAndArmour;
+    powerUpData.value5 = 25;
+    powerUpData.returns = 1;
+    objects.push_back(std::make_unique<CGameObject>(120));
+    CGameObject& powerUpObject = *objects.back();
+    powerUpObject.SetId(kPowerUpId);
+    powerUpObject.SetZone(&zone);
+    auto* powerUp = new CMPPowerUpComponent(&powerUpObject);
+    powerUp->SetData(&powerUpData);
+    powerUpObject.AddComponent(powerUp);
+    zone.ApplyPendingObjects();
+    powerUpObject.SetActive(true);
+    step = 0;
+    ASSERT_TRUE(Frames(
+        [&](AnnouncingPeer& peer) {
+            if (peer.IsServer() && step == 0) {
+                powerUpObject.SetActive(false);
+                peer.MP_SendPowerUpState(&powerUpObject, -1);
+                peer.MP_SendPowerUpTaken(0, kPowerUpId, 0);
+                level.GetPowerUpRespawns().push_back({kPowerUpId, GetTimeMs()});
+                // The client's copy still lies there until the host's word arrives.
+                powerUpObject.SetActive(true);
+                step = 1;
+            }
+        },
+        [&] { return client.GetPlayer(0).armour == 25.0f && !powerUpObject.IsActive(); }));
+    level.GetPowerUpRespawns().back().timeMs -= 1001;
+    ASSERT_TRUE(Frames(
+        [&](AnnouncingPeer& peer) {
+            if (peer.IsServer() && step == 1) {
+                peer.UpdatePowerUpRespawns();
+                // Back on the host; the client's copy is still gone until the 40 arrives.
+                powerUpObject.SetActive(false);
+                step = 2;
+            }
+        },
+        [&] { return step == 2 && powerUpObject.IsActive(); }));
+    EXPECT_TRUE(level.GetPowerUpRespawns().empty());
+    powerUpObject.SetZone(nullptr);
 
     // The announcer: the client (team 2) heard its flag taken and captured by the other team, one line after the
     // other; with the sound-files table the lines are its streams.
