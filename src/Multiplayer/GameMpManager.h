@@ -164,7 +164,8 @@ public:
     // --- The announcer and quick chat (GameMpManagerAnnouncer.cpp, GameMpManagerChat.cpp) -------------------
     // Appends a line {stream, priority, now} to the announcer's queue, sorted when it held lines before.
     void AddVoiceQueueEntry(const std::string& stream, int32_t priority);
-    // Once a frame from the level: plays the queue (at most three lines a burst, a second apart).
+    // Once a frame from the level: plays the queue (at most three lines a burst, a second apart) and runs the
+    // players' chat indicators down.
     void UpdateAnnouncer(int32_t elapsedMs);
     const AnnouncerQueue& GetAnnouncer() const { return m_announcer; }
     // Plays a line's stream through the sound manager; its length in milliseconds (0 without one).
