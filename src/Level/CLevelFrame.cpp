@@ -122,6 +122,12 @@ void CLevel::Update(int elapsedMs) {
         session->SendMechStates();
         session->UpdateMechRespawnTimers(elapsedMs);
         session->UpdateAvatarDownloads();
+        if (!session->IsServer()) {
+            session->ReactivateRemotePlayers();
+        }
+        session->UpdateAnnouncer(elapsedMs);
+        session->UpdatePowerUpRespawns();
+        session->UpdateDroppedWeapons();
     }
     // 21.
     if (session == nullptr) {

@@ -1,5 +1,8 @@
 #include "Multiplayer/GameMpManager.h"
 
+#include "Events/GameEvents.h"
+#include "Events/GlobalEventManager.h"
+
 #include "Level/CLevel.h"
 #include "Level/CTriggerComponent.h"
 #include "Multiplayer/CRemoteMechComponent.h"
@@ -157,7 +160,7 @@ MpPlayer* GameMpManager::GetMyMpPlayer() {
     return &m_players[static_cast<size_t>(m_myPlayerId)];
 }
 
-void GameMpManager::MP_SendSpawnEnemyMessage(const CGameObject* spawner, const CGameObject* enemy, int32_t waveIndex,
+void GameMpManager::MP_SendSpawnerSpawn(const CGameObject* spawner, const CGameObject* enemy, int32_t waveIndex,
                                              int32_t spawnIndex, int32_t waveStart) {
     uint8_t message[kSpawnEnemyMessageSize];
     message[0] = kMessageSpawnEnemy;
@@ -193,11 +196,24 @@ void GameMpManager::SendDoorState(const CGameObject* door, uint8_t code) {
     AppendToPacket(message, sizeof message);
 }
 
-void GameMpManager::MP_SendResume(int32_t value) {
+void GameMpManager::MP_SendServerResume(int32_t value) {
     uint8_t message[kResumeMessageSize];
     message[0] = kMessageResume;
     PutWord(message + 1, static_cast<uint32_t>(value));
     AppendToPacket(message, sizeof message);
+}
+
+bool GameMpManager::HandleServerResumeMessage(const uint8_t* message, size_t size) {
+    if (message == nullptr || size < kResumeMessageSize || message[0] != kMessageResume) {
+        vantor::os::Printer::log("MP_ServerResume: message refused, cut short or of another type\n", 1);
+        return false;
+    }
+    EvServerResume event;
+    event.value = static_cast<int32_t>(GetWord(message + 1));
+    if (GlobalEventManager* global = GlobalEventManager::Get()) {
+        global->SendEvent(event);
+    }
+    return true;
 }
 
 bool GameMpManager::HandleDoorStateMessage(const uint8_t* message, size_t size) {
@@ -519,23 +535,6 @@ int32_t GameMpManager::GetLoadoutRole(int32_t weaponId) const {
         return 0;
     }
     return weaponId == m_localLoadout[1] ? 1 : -1;
-}
-
-void GameMpManager::SendWeaponChange(int32_t playerId, int32_t weaponId, int32_t excludedPeer) {
-    const auto id = static_cast<uint32_t>(weaponId);
-    const uint8_t message[] = {kMessageWeaponChange,           static_cast<uint8_t>(playerId),
-                               static_cast<uint8_t>(id >> 24), static_cast<uint8_t>(id >> 16),
-                               static_cast<uint8_t>(id >> 8),  static_cast<uint8_t>(id)};
-    if (!IsServer() || excludedPeer < 0) {
-        SendToPeers(message, sizeof(message));
-        return;
-    }
-    for (size_t slot = 0; slot < m_players.size(); ++slot) {
-        const auto peer = static_cast<int32_t>(slot);
-        if (m_players[slot].active && peer != GetMyPlayerId() && peer != excludedPeer) {
-            AppendToPlayerPacket(static_cast<int32_t>(slot), message, sizeof message);
-        }
-    }
 }
 
 void GameMpManager::AddSlotUsageTime(int slot, int32_t elapsedMs) {

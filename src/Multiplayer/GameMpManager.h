@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Multiplayer/AnnouncerQueue.h"
 #include "Multiplayer/ConnectivityWatch.h"
 #include "Multiplayer/DeathScore.h"
 #include "Multiplayer/GamePlayerDescription.h"
@@ -78,20 +79,22 @@ public:
     static constexpr int32_t kAccuracyReportIntervalMs = 5000;
     // An NPC that the networked NPC list does not hold travels with this network id.
     static constexpr uint8_t kNoNetworkId = 255;
-    // The announcer's lines of capture the flag.
+    // The announcer's lines of capture the flag, by their sound-files entry.
     enum EVoice : int32_t {
-        VOICE_OWN_FLAG_TAKEN = 0,
-        VOICE_FLAG_RETURNED_BY_OWN_TEAM = 1,
-        VOICE_FLAG_RETURNED_BY_OTHER_TEAM = 2,
+        // The local player's flag was taken by the other team; a flag was taken by the own team.
+        VOICE_OWN_FLAG_TAKEN = 26,
+        VOICE_FLAG_TAKEN_BY_OWN_TEAM = 25,
+        VOICE_FLAG_RETURNED_BY_OWN_TEAM = 19,
+        VOICE_FLAG_RETURNED_BY_OTHER_TEAM = 23,
         // A flag carrier died: of the local player's team, or of the other.
-        VOICE_FLAG_DROPPED_BY_OWN_TEAM = 3,
-        VOICE_FLAG_DROPPED_BY_OTHER_TEAM = 4,
+        VOICE_FLAG_DROPPED_BY_OWN_TEAM = 22,
+        VOICE_FLAG_DROPPED_BY_OTHER_TEAM = 18,
         // A flag was captured: by the local player's team, or by the other.
-        VOICE_FLAG_CAPTURED_BY_OWN_TEAM = 5,
-        VOICE_FLAG_CAPTURED_BY_OTHER_TEAM = 6,
+        VOICE_FLAG_CAPTURED_BY_OWN_TEAM = 21,
+        VOICE_FLAG_CAPTURED_BY_OTHER_TEAM = 20,
     };
     // Kinds of the capture-the-flag awards.
-    enum EFlagAction : int32_t { FLAG_TAKEN = 1, FLAG_RETURNED = 2 };
+    enum EFlagAction : int32_t { FLAG_TAKEN = 1, FLAG_RETURNED = 2, FLAG_CAPTURED = 3 };
 
     // Kinds answered by GetIdAndTypeForObject.
     enum ENetObjectType : int32_t { NET_PLAYER = 0, NET_OBJECT = 1, NET_NPC = 2, NET_NOT_FOUND = 3 };
@@ -140,6 +143,109 @@ public:
     // Points in the same zone, or one in none, see each other; otherwise unless the first one's zone lists the
     // second one's as invisible.
     bool ArePointsVisible(const vantor::core::vector3df& from, const vantor::core::vector3df& to) const;
+
+    // --- The local player's actions on the others' devices (GameMpManagerPlayerActions.cpp) ------------------
+    // Relayed messages (34, 49, 51, 54, 55, 137): the host writes them into the packet of every other active
+    // player whose device is not the excluded one (-1 none), a client into its broadcast packet; the host sends
+    // a client's on to everybody but that client. The others go into the broadcast packet.
+    static constexpr uint8_t kMessageAction = 49;
+    static constexpr uint8_t kMessageDetonate = 51;
+    static constexpr uint8_t kMessageFullHealth = 52;
+    static constexpr uint8_t kMessageScreenFade = 53;
+    static constexpr uint8_t kMessageStopFire = 54;
+    static constexpr uint8_t kMessageEndFire = 55;
+    static constexpr uint8_t kMessageRepel = 101;
+    static constexpr uint8_t kMessageWeaponPosture = 137;
+    static constexpr uint8_t kMessageHitEffect = 148;
+    // Message 137 carries the player id in four bits; ids above the player slots are refused.
+    static constexpr int32_t kLastPlayerSlot = 11;
+    // A respawned remote player's object shows again once this many positions of it arrived.
+    static constexpr int kReactivationSamples = 6;
+    void MP_SendWeaponSwitch(int32_t playerId, int32_t weaponId, int32_t excludedDevice);
+    void MP_SendPowerUpTaken(int32_t playerId, int32_t objectId, int32_t index);
+    void MP_SendPlayerAction(int32_t playerId, int32_t action, int32_t excludedDevice);
+    void MP_SendDetonate(int32_t playerId, int32_t excludedDevice);
+    void MP_SendFullHealth(int32_t playerId);
+    void MP_SendScreenFade(int32_t playerId, int32_t durationMs);
+    void MP_SendStopFire(int32_t playerId, int32_t excludedDevice);
+    void MP_SendEndFire(int32_t playerId, int32_t weaponId, int32_t excludedDevice);
+    void MP_SendRepel();
+    void MP_SendWeaponPosture(int32_t playerId, int32_t posture, int32_t excludedDevice);
+    void MP_SendHitEffect(int32_t playerId, int32_t firstValue, float secondValue);
+    void MP_SendElevator(int32_t playerId, bool entering, int32_t elevatorId);
+    // Applies a received 34, 49, 51, 52, 53, 54, 55, 101, 137, 148, 149 or 150 (from the type byte on). Cut
+    // short, of another type or naming no player slot: refused (logged, false).
+    bool HandlePlayerActionMessage(const uint8_t* message, size_t size);
+    // Each frame on a client: a respawned remote player's inactive object shows again once more than five of
+    // its positions arrived and the newest is ahead of the time it is drawn at (its hurt flash on while down).
+    void ReactivateRemotePlayers();
+    // Some networked mech has the player as its pilot.
+    bool IsPlayerInMech(int32_t playerId) const;
+    // The relay rule's writer: the host's packet of every other active player not on the excluded device, or a
+    // client's broadcast packet.
+    void WriteRelayed(const uint8_t* message, size_t size, int32_t excludedDevice);
+
+    // --- The announcer and quick chat (GameMpManagerAnnouncer.cpp, GameMpManagerChat.cpp) -------------------
+    // Appends a line {stream, priority, now} to the announcer's queue, sorted when it held lines before.
+    void AddVoiceQueueEntry(const std::string& stream, int32_t priority);
+    // Once a frame from the level: plays the queue (at most three lines a burst, a second apart) and runs the
+    // players' chat indicators down.
+    void UpdateAnnouncer(int32_t elapsedMs);
+    const AnnouncerQueue& GetAnnouncer() const { return m_announcer; }
+    // Plays a line's stream through the sound manager; its length in milliseconds (0 without one).
+    virtual int32_t PlayAnnouncerStream(const std::string& stream);
+    // Message 130 {team filter (0 everybody), sender, chat number (32 bits)}, queued reliably for every
+    // connected device (on a client that is the host).
+    static constexpr uint8_t kMessageQuickChat = 130;
+    static constexpr int32_t kChatIndicatorMs = 2000;
+    void MP_SendChatMessage(int32_t playerId, int32_t team, int32_t messageId);
+    // The number names a phrase of the quick-chat table (a phrase whose text key has that string id).
+    bool IsKnownChatMessage(int32_t messageId) const;
+    // A received 130: the sender's chat indicator runs, and the line shows when it is for everybody or for
+    // this device's team. Cut short, of another type or naming no player slot: refused (false).
+    bool HandleChatMessage(const uint8_t* message, size_t size);
+    // Messages 158 (a client asks) and 159 (the host answers with 16 bits of 0).
+    static constexpr uint8_t kMessageVoiceChatRequest = 158;
+    static constexpr uint8_t kMessageVoiceChatInfo = 159;
+    void MP_ServerSendVoicechatServerInfo(int32_t playerId);
+    bool HandleVoiceChatMessage(const uint8_t* message, size_t size);
+    // The fields a message's relay and handling trust, checked before either (logged, false): a chat number of
+    // the phrase table (130), a consumable kind of the table (161: 0 to 8, 162: 0 to 13) and finite floats
+    // (154).
+    bool IsAcceptableGameMessage(uint8_t type, const uint8_t* message, size_t size) const;
+    // Consumables (161 request, 162 use): every receiver applies the kind's effect to the player it names
+    // (kind 9 clears another player's effects, 10 to 13 activate that player's kill chain); 163 sets a
+    // player's flags byte. Cut short or naming no player slot: refused (false).
+    static constexpr int32_t kConsumableKinds = 9;
+    static constexpr int32_t kClearEffectsKind = 9;
+    static constexpr int32_t kFirstKillchainKind = 10;
+    static constexpr int32_t kLastConsumableKind = 13;
+    bool HandleConsumableMessage(const uint8_t* message, size_t size);
+    bool HandlePlayerFlagsMessage(const uint8_t* message, size_t size);
+
+    // --- Flags and objective scores (GameMpManagerFlags.cpp, GameMpManagerObjectiveScores.cpp) -------------
+    // Message 41 {flag object id (32 bits), player, killer (255 none), carried, x, y, z (16 bits each, over the
+    // map's bounds), zone id (32 bits), home} into the broadcast packet. Carried and home tell the event: 1 0
+    // taken, 1 1 captured, 0 0 dropped by a dead carrier, 0 1 returned.
+    static constexpr size_t kFlagStateMessageSize = 19;
+    void MP_SendFlagStateMessage(int32_t flagId, int32_t playerIndex, int32_t carried,
+                                 const vantor::core::vector3df& position, int32_t zoneId, int32_t home, int32_t killer);
+    // The host's capture by the team's player: message 42 {team, player}, the notice, the team's score, the
+    // capture's score and the player's capture counters.
+    static constexpr uint8_t kMessageFlagCaptured = 42;
+    void MP_SendFlagCaptured(int32_t team, int32_t playerIndex);
+    // A received 41 acts on the flag it names as its event says; a received 42 counts the capture as the host
+    // did. Cut short, of another type, naming no player slot or no flag the level knows: refused (false).
+    bool HandleFlagStateMessage(const uint8_t* message, size_t size);
+    bool HandleFlagCapturedMessage(const uint8_t* message, size_t size);
+    // Hangs a taken flag under the carrier's avatar; nothing for the local player or a player without one.
+    void AttachFlagToCarrier(CGameObject* flag, int32_t playerIndex);
+    // Every device scores a flag action alike: the points go to the player's record; the local player's team
+    // sees the game action, the local player counts the statistic.
+    void AwardFlagScore(int32_t kind, int32_t playerIndex);
+    // A participant's capture-point score: the owner changed while it stood in the point (taken from the other
+    // team or from neutral), or its team won the round.
+    void AwardCapturePointScore(int32_t playerIndex, bool takenFromOther, bool roundWon);
 
     // --- Network ids (GameMpManagerNetObjects.cpp) ----------------------------------------------------
     // One byte names any object of a match: 0 to 11 a player, 12 to 99 an entry of the networked-object list,
@@ -566,9 +672,17 @@ public:
     bool HandleXpLevelMessage(const uint8_t* message, size_t size);
     // The six floats of a message 100 are all finite numbers.
     static bool IsRagdollStartSound(const uint8_t* message, size_t size);
-    // Sends a power-up object's state (message 40) to a device; the state message comes with the power-ups'
-    // own synchronisation, so far nothing is sent.
-    virtual void MP_SendPowerUpState(CGameObject* /*object*/, int32_t /*device*/) {}
+    // Message 40 {object id (32 bits), present} of an object with a multiplayer power-up, into the packet of every
+    // other active player, or of the player on that device (-1 all); nothing for any other object.
+    static constexpr uint8_t kMessagePowerUpState = 40;
+    void MP_SendPowerUpState(CGameObject* object, int32_t device);
+    // A received 40 shows or hides the power-up; a received 37 gives the power-up (a multiplayer one, else a
+    // pick-up) to the player it names. Cut short, of another type or naming no such object: refused (false).
+    bool HandlePowerUpStateMessage(const uint8_t* message, size_t size);
+    bool HandlePowerUpTakenMessage(const uint8_t* message, size_t size);
+    // The host's frame: a taken power-up or pick-up comes back once its respawn seconds passed, told with 40
+    // (a multiplayer power-up) or 39.
+    void UpdatePowerUpRespawns();
     // The player's XP level as its details carry it; 0 for a player without details.
     int32_t GetXpLevel(int32_t playerId) const;
     int32_t GetCurrentPositionTime() const { return m_currentPositionTime; }
@@ -657,18 +771,6 @@ public:
     // and its countdown set to kObjectiveCountdownMs, and the team scores return to 0.
     static constexpr int32_t kObjectiveCountdownMs = 1000;
     void ResetMatchObjectives();
-    // A participant's capture-point score: the owner changed while it stood in the point (taken from the other
-    // team or from neutral) or its team won the round. The score itself comes with the session's progression;
-    // until it exists the awards are kept here in the order they were made.
-    struct SCaptureAward {
-        int32_t playerIndex;
-        bool takenFromOther;
-        bool roundWon;
-    };
-    virtual void AwardCapturePointScore(int32_t playerIndex, bool takenFromOther, bool roundWon) {
-        m_captureAwards.push_back({playerIndex, takenFromOther, roundWon});
-    }
-    const std::vector<SCaptureAward>& GetCaptureAwards() const { return m_captureAwards; }
     // A round of the capture mode won: one to the team's score and a round-win award to its active players.
     void AwardRoundWon(int32_t team);
     // The score of team 1 or 2; 0 for any other team.
@@ -853,7 +955,7 @@ public:
     // Message 79: an enemy spawned by the server. The type byte, the spawner's object id (32 bits), the
     // enemy's network id (8 bits), the wave and spawn indices (8 bits each) and the wave start on the
     // session clock (32 bits), big-endian.
-    void MP_SendSpawnEnemyMessage(const CGameObject* spawner, const CGameObject* enemy, int32_t waveIndex,
+    void MP_SendSpawnerSpawn(const CGameObject* spawner, const CGameObject* enemy, int32_t waveIndex,
                                   int32_t spawnIndex, int32_t waveStart);
     // Applies a received message 79 (its bytes from the type byte on): finds the spawner object and hands
     // the spawn to its spawn manager. A message cut short, of another type, or naming an object without a
@@ -876,7 +978,9 @@ public:
     // "WaitForServer" waits.
     static constexpr uint8_t kMessageResume = 80;
     static constexpr size_t kResumeMessageSize = 5;
-    void MP_SendResume(int32_t value);
+    void MP_SendServerResume(int32_t value);
+    // A received 80 sends EvServerResume with its value at once. Cut short or of another type: refused (false).
+    bool HandleServerResumeMessage(const uint8_t* message, size_t size);
 
     // --- Positions on the wire (GameMpManagerWorldBox.cpp) ---------------------------------------------
     // Positions travel as three 16-bit steps over the level's world box: the bounding box of every
@@ -942,44 +1046,31 @@ public:
     // type, with another flag, or naming an object without an interactive is refused (logged, false).
     bool HandleInteractMessage(const uint8_t* message, size_t size);
 
-    // Message 41, a flag's new state (1 taken, 0 returned) with its position and zone, and the throw of a
-    // grenade for the other devices to replay. Their encoding (positions quantised over the map's bounds,
-    // grenade types by index) belongs to the session's message writer; until it exists the calls are kept
-    // here in the order they were made.
-    struct SFlagState {
-        int32_t flagId;
-        int32_t playerIndex;
-        int32_t state;
-        vantor::core::vector3df position;
-        int32_t zoneId;
-        int32_t home;
-        int32_t killer;
-    };
-    virtual void MP_SendFlagStateMessage(int32_t flagId, int32_t playerIndex, int32_t state,
-                                         const vantor::core::vector3df& position, int32_t zoneId, int32_t home,
-                                         int32_t killer) {
-        m_flagStates.push_back({flagId, playerIndex, state, position, zoneId, home, killer});
-    }
-    const std::vector<SFlagState>& GetSentFlagStates() const { return m_flagStates; }
-    // A thrown grenade. The first of the four further 32-bit words is a float: the throw speed a
-    // receiver flies the grenade at (0 for the player's throw, -1 for an online one), never cut to a
-    // whole number.
-    struct SGrenadeThrow {
-        vantor::core::vector3df start;
-        vantor::core::vector3df direction;
-        vantor::core::vector3df second;
-        int32_t templateId;
-        int32_t reportId;
-        float speed;
-        int32_t values[3];
-    };
-    virtual void MP_SendGrenadeThrowMessage(const vantor::core::vector3df& start,
-                                            const vantor::core::vector3df& direction,
-                                            const vantor::core::vector3df& second, int32_t templateId, int32_t reportId,
-                                            float speed, int32_t value2, int32_t value3, int32_t value4) {
-        m_grenadeThrows.push_back({start, direction, second, templateId, reportId, speed, {value2, value3, value4}});
-    }
-    const std::vector<SGrenadeThrow>& GetSentGrenadeThrows() const { return m_grenadeThrows; }
+    // --- Grenades (GameMpManagerGrenades.cpp) -----------------------------------------------------------
+    // Message 26 {thrower, throw time (match ms, 32 bits), x, y, z, direction and the thrower's motion (three
+    // 16-bit unit steps each), grenade-type index, weapon-type index}; 27 adds the extra value (a float) when it
+    // is above 0. Thrower -1: the local player, now. The host writes it into the packet of every other active
+    // player not on the excluded device, a client into its broadcast packet.
+    static constexpr uint8_t kMessageGrenadeThrow = 26;
+    static constexpr uint8_t kMessageGrenadeThrowExtra = 27;
+    static constexpr size_t kGrenadeThrowMessageSize = 26;
+    void MP_SendGrenadeThrow(const vantor::core::vector3df& position, const vantor::core::vector3df& direction,
+                             const vantor::core::vector3df& motion, int32_t grenadeType, int32_t weaponType,
+                             float extraValue, int32_t excludedDevice, int32_t throwTime, int32_t throwerId);
+    void MP_WriteGrenadeThrow(std::vector<uint8_t>& packet, const vantor::core::vector3df& position,
+                              const vantor::core::vector3df& direction, const vantor::core::vector3df& motion,
+                              int32_t grenadeType, int32_t weaponType, float extraValue, int32_t throwTime,
+                              int32_t throwerId) const;
+    // A received 26 or 27: a grenade of that type from the level's pool flies from the position. Cut short or
+    // of another type: refused (false); a type the match does not list or a pool without a free grenade
+    // throws nothing.
+    bool HandleGrenadeThrowMessage(const uint8_t* message, size_t size);
+    // Message 57 for a joining device: the count, then per grenade lying armed in the level {thrower, x, y, z,
+    // rotation x, y, z as byte angles, grenade-type index}.
+    static constexpr uint8_t kMessageLyingGrenades = 57;
+    static constexpr size_t kLyingGrenadeRecordSize = 11;
+    void MP_ServerSendLyingGrenades(int32_t device);
+    bool HandleLyingGrenadesMessage(const uint8_t* message, size_t size);
     // --- Shots (GameMpManagerFire.cpp) -----------------------------------------------------------------
     // Message 24, a shot, and message 25, the short shot the host sends for projectiles whose data has the
     // kind byte set (the receivers rebuild it from the shooter's aim). Every device launches its own copy.
@@ -1324,8 +1415,17 @@ public:
     // Marks the object's networked-object entry removed (state 255): it keeps its object and network id,
     // which still answers for it.
     void RemoveNetObjectFromList(const CGameObject* object);
-    // Message 39: the state of a dropped pickup, to one participant or to all (-1).
-    virtual void MP_SendObjectStateMessage(CGameObject* /*object*/, int32_t /*participant*/) {}
+    // Message 39 of an object's pick-up (of the linked slot shown last, else its own) into the packet of every
+    // other active player, or of the player on that device (-1 all): {object id, state bits (1 present), the
+    // explicit amount (0), weapon id (16 bits), amount (8), throwable type (16), x, y, z, zone id, linked slot}.
+    // Nothing for an object without a pick-up.
+    static constexpr size_t kPickUpStateMessageSize = 23;
+    void MP_SendObjectStateMessage(CGameObject* object, int32_t device);
+    // A received 39 shows or hides the pick-up of a known object. Cut short, of another type or naming an object
+    // this device does not hold: refused (logged, false).
+    bool HandlePickUpStateMessage(const uint8_t* message, size_t size);
+    // The host's frame: a weapon a dead player dropped goes once 30001 ms passed, told with 39.
+    void UpdateDroppedWeapons();
 
     // Power hits (the melee power's), damage kind 5. A client reports its hit on a participant with message
     // 62 {target's network id, weapon type}; the encoding belongs to the session's message writer, so far the
@@ -1349,19 +1449,11 @@ public:
     virtual void PlayPowerHitSound(int32_t playerId, int32_t kind) { m_powerHitSounds.emplace_back(playerId, kind); }
     const std::vector<std::pair<int32_t, int32_t>>& GetPowerHitSounds() const { return m_powerHitSounds; }
 
-    // Credits a participant with a capture-the-flag action (score and messages come with the session).
-    virtual void AwardFlagAction(int32_t kind, int32_t playerIndex) { m_flagAwards.emplace_back(kind, playerIndex); }
-    const std::vector<std::pair<int32_t, int32_t>>& GetFlagAwards() const { return m_flagAwards; }
-    // A capture by the team, scored by the participant of that slot (the message and the score come with
-    // the session); kept here in the order they were made.
-    virtual void MP_SendFlagCaptured(int32_t team, int32_t playerIndex) {
-        m_flagCaptures.emplace_back(team, playerIndex);
-    }
-    const std::vector<std::pair<int32_t, int32_t>>& GetFlagCaptures() const { return m_flagCaptures; }
     // Queues an announcer line.
-    virtual void AddVoiceQueueEntry(int32_t voiceId, int32_t parameter) {
-        m_voiceQueue.emplace_back(voiceId, parameter);
-    }
+    // Queues the announcer line of a sound-files entry: its stream and priority (without the table or the
+    // entry, no stream and the given priority). Every line asked for is also kept, {entry, priority given}, in
+    // the order asked: GetVoiceQueue.
+    virtual void AddVoiceQueueEntry(int32_t voiceId, int32_t parameter);
     const std::vector<std::pair<int32_t, int32_t>>& GetVoiceQueue() const { return m_voiceQueue; }
 
     // The frame's outgoing packets. m_playerCommands, the broadcast packet, collects the messages for everybody:
@@ -1487,9 +1579,6 @@ public:
     const std::array<int32_t, kLoadoutPresetValues>& GetCurrentLoadoutPreset() const { return m_currentLoadoutPreset; }
     // 0 for the loadout's primary weapon (and for an id below 1), 1 for its secondary, -1 otherwise.
     int32_t GetLoadoutRole(int32_t weaponId) const;
-    // Message 34 {player id byte, weapon template id as 32 bits big-endian}: a server queues it for every
-    // active participant but itself and the excluded one (-1 none), a client for the server.
-    virtual void SendWeaponChange(int32_t playerId, int32_t weaponId, int32_t excludedPeer);
     // Milliseconds the local player held a weapon of each slot of the weapon selector this match.
     void AddSlotUsageTime(int slot, int32_t elapsedMs);
     int32_t GetSlotUsageTime(int slot) const;
@@ -1762,9 +1851,6 @@ public:
     void GetNewUnlocks(int32_t oldLevel, int32_t newLevel, std::vector<UnlockableItem>& unlocks) const;
 
     // --- What the match screens read (GameMpManagerMatchScreens.cpp, GameMpManagerChat.cpp) -----------------
-    // Message 130, a quick-chat line: team filter (0 everybody), sender player id and the line's string id
-    // (32 bits, big-endian), queued reliably for every connected device (on a client that is the host).
-    void SendChatMessage(int32_t playerId, int32_t team, int32_t messageId);
     // The best player of team 1 or 2 that the ranking published; -1 for none or another team.
     int32_t GetBestPlayerOfTeam(int32_t team) const;
     void SetBestPlayerOfTeam(int32_t team, int32_t playerId);
@@ -1838,14 +1924,10 @@ public:
     // other active player's packet gets message 153 with that player's hit and fired counters.
     static constexpr uint32_t kShotCounterPeriodMs = 60001;
     virtual void MP_ServerSendShotCounters();
-    // An announcer line waiting to be played: its stream, its priority (lower plays first) and when it was queued.
-    struct VoiceQueueEntry {
-        std::string stream;
-        int32_t priority = 0;
-        uint32_t queuedAtMs = 0;
-    };
+    // An announcer line waiting to be played (AnnouncerQueue.h).
+    using VoiceQueueEntry = ::VoiceQueueEntry;
     // Orders a voice queue by ascending priority and, within one priority, from the newest line to the oldest.
-    static void SortVoiceQueue(std::vector<VoiceQueueEntry>& queue);
+    static void SortVoiceQueue(std::vector<VoiceQueueEntry>& queue) { AnnouncerQueue::Sort(queue); }
     // The skin colour presets handed over at start-up; when the player never chose a colour (the selected colour's
     // alpha is 0) the presets are copied over the profile's colours from the first on.
     void SetSkinColorPreset(const std::vector<uint32_t>& presets, std::vector<uint32_t>& profileColors,
@@ -2005,7 +2087,6 @@ private:
     std::vector<int32_t> m_vehicleRespawnTimers;
     std::vector<int32_t> m_mechRespawnTimers;
     std::vector<ObjectHandle> m_capturePoints;
-    std::vector<SCaptureAward> m_captureAwards;
     int32_t m_teamScores[2] = {};
     std::vector<int32_t> m_announcementStreams;
     int32_t m_serverTeam = 1;
@@ -2013,11 +2094,8 @@ private:
     SMatchClock m_matchClock;
     bool m_showResultsRequested = false;
     bool m_endOfMatch = false;
-    std::vector<std::pair<int32_t, int32_t>> m_flagAwards;
-    std::vector<std::pair<int32_t, int32_t>> m_flagCaptures;
     std::vector<std::pair<int32_t, int32_t>> m_voiceQueue;
-    std::vector<SFlagState> m_flagStates;
-    std::vector<SGrenadeThrow> m_grenadeThrows;
+    AnnouncerQueue m_announcer;
     std::vector<int32_t> m_weaponTypes;
     // The shooter a shot message names: a player, or an NPC of the networked list; null for any other id.
     CGameObject* FindShooter(uint8_t shooterId);

@@ -5,6 +5,7 @@
 #include "Multiplayer/CCapturePointComponent.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentMPXPGain.h"
 #include "Sound/CSoundManager.h"
 
 #include "bkf/DebugOutput.h"
@@ -15,6 +16,10 @@
 #include <vector>
 
 namespace {
+
+// The game action of a round won and its XP gain entry.
+constexpr int32_t kTextRoundWon = 1508;
+constexpr size_t kGainRoundWon = 17;
 
 CCapturePointComponent* CapturePointOf(CGameObject* object) {
     return object != nullptr
@@ -225,6 +230,16 @@ void GameMpManager::AwardRoundWon(int32_t team) {
     for (const MpPlayer& player : m_players) {
         if (IsPlayerActive(player.playerIndex) && player.team == team) {
             AwardCapturePointScore(player.playerIndex, false, true);
+        }
+    }
+    // The local player's team won: its game action shows the round's gain.
+    const MpPlayer* me = GetMyMpPlayer();
+    if (me != nullptr && me->team == team) {
+        const auto* gains = ComponentDataCast<CComponentMPXPGain>(GetExperienceGainData());
+        const int32_t gain = gains != nullptr ? gains->xp[kGainRoundWon] : 0;
+        const auto points = static_cast<int32_t>(static_cast<float>(gain) * GetXpMultiplier(me->playerIndex));
+        if (CLevel* level = GetLevel()) {
+            level->AddLocalGameAction(kTextRoundWon, points, gain, 0, me->playerIndex);
         }
     }
 }

@@ -71,6 +71,9 @@ bool GameMpManager::ReceiveGameMessage(const message_index::SEntry& entry, uint8
     if (!IsActorTheSender(entry, type, message, size, senderPlayer, server)) {
         return false;
     }
+    if (!IsAcceptableGameMessage(type, message, size)) {
+        return false;
+    }
     if (type == kMessageRagdollStart && !IsRagdollStartSound(message, size)) {
         vantor::os::Printer::log("HandleincomingMessages: message 100 carries a value that is not a number, refused\n",
                                  vantor::ELL_WARNING);
@@ -168,7 +171,13 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
     case kMessageDelayedDeath:
         return HandleDelayedDeathMessage(message, size);
     case CPowerUpComponent::kMessagePickedUp:
-        return CPowerUpComponent::HandlePickedUpMessage(message, size);
+        return HandlePowerUpTakenMessage(message, size);
+    case kMessageObjectState:
+        return HandlePickUpStateMessage(message, size);
+    case kMessageResume:
+        return HandleServerResumeMessage(message, size);
+    case kMessagePowerUpState:
+        return HandlePowerUpStateMessage(message, size);
     case kMessageSnapshotDone:
         return HandleSnapshotDoneMessage(message, size, device);
     case kMessageGrenadeTrigger:
@@ -302,6 +311,38 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
         return HandleNpcHitMessage(message, size, device);
     case kMessageSelfDamage:
         return HandleSelfDamageMessage(message, size);
+    case kMessageFlagState:
+        return HandleFlagStateMessage(message, size);
+    case kMessageFlagCaptured:
+        return HandleFlagCapturedMessage(message, size);
+    case kMessageConsumableRequest:
+    case kMessageConsumableUse:
+        return HandleConsumableMessage(message, size);
+    case kMessagePlayerFlags:
+        return HandlePlayerFlagsMessage(message, size);
+    case kMessageGrenadeThrow:
+    case kMessageGrenadeThrowExtra:
+        return HandleGrenadeThrowMessage(message, size);
+    case kMessageLyingGrenades:
+        return HandleLyingGrenadesMessage(message, size);
+    case kMessageQuickChat:
+        return HandleChatMessage(message, size);
+    case kMessageVoiceChatRequest:
+    case kMessageVoiceChatInfo:
+        return HandleVoiceChatMessage(message, size);
+    case kMessageWeaponChange:
+    case kMessageAction:
+    case kMessageDetonate:
+    case kMessageFullHealth:
+    case kMessageScreenFade:
+    case kMessageStopFire:
+    case kMessageEndFire:
+    case kMessageRepel:
+    case kMessageWeaponPosture:
+    case kMessageHitEffect:
+    case kMessageElevatorEntered:
+    case kMessageElevatorLeft:
+        return HandlePlayerActionMessage(message, size);
     case kMessageDeath:
         return HandleDeathMessage(message, size);
     case kMessageScore:

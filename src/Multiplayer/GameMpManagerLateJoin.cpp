@@ -68,7 +68,7 @@ void GameMpManager::MP_ServerSendSnapshotReply(int32_t player, int32_t device) {
             }
             for (CGameObject* object : zone->GetObjects()) {
                 if (object != nullptr) {
-                    MP_SendObjectStateMessage(object, player);
+                    MP_SendObjectStateMessage(object, device);
                 }
             }
         }
@@ -77,5 +77,6 @@ void GameMpManager::MP_ServerSendSnapshotReply(int32_t player, int32_t device) {
     SendVehicleFullStates(player);
     SendMechSnapshots(player);
     MP_SendCapturePointStates(player);
+    MP_ServerSendLyingGrenades(device);
     SendNetObjectStates(device);
 }

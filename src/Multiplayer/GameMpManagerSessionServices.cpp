@@ -73,18 +73,6 @@ void GameMpManager::MP_ServerSendShotCounters() {
     m_lastShotCounterRound = now;
 }
 
-void GameMpManager::SortVoiceQueue(std::vector<VoiceQueueEntry>& queue) {
-    for (size_t i = 0; i + 1 < queue.size(); ++i) {
-        for (size_t k = i + 1; k < queue.size(); ++k) {
-            const bool sooner = queue[k].priority < queue[i].priority ||
-                                (queue[k].priority == queue[i].priority && queue[k].queuedAtMs > queue[i].queuedAtMs);
-            if (sooner) {
-                std::swap(queue[i], queue[k]);
-            }
-        }
-    }
-}
-
 void GameMpManager::SetSkinColorPreset(const std::vector<uint32_t>& presets, std::vector<uint32_t>& profileColors,
                                        int32_t selectedIndex) {
     m_skinColorPresets = presets;

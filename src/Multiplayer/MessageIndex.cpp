@@ -36,21 +36,23 @@ constexpr SRow kRows[kMessageTypeCount] = {
     Row("start loading", SERVER), Row("finished loading", CLIENT), Row("start game", SERVER),
     Row("new player", SERVER), Acted("player position", EITHER, 1), Row("player damage", SERVER),
     Row("damage seen", SERVER), Row("object damage", SERVER), Acted("fire", EITHER, 7), Row("short fire", SERVER),
-    Row("grenade throw", EITHER), Row("grenade throw with extra value", EITHER), Row("delayed death", NOBODY),
+    Acted("grenade throw", EITHER, 1, ALL_BUT_SENDER),
+    Acted("grenade throw with extra value", EITHER, 1, ALL_BUT_SENDER), Row("delayed death", NOBODY),
     Row("death", SERVER),
     // 30
     Row("object destroyed", SERVER), Row("respawn", SERVER), Acted("respawn request", CLIENT, 1),
-    Acted("loadout", EITHER, 1), Acted("weapon switch", EITHER, 1), Row("ignored", NOBODY),
+    Acted("loadout", EITHER, 1), Acted("weapon switch", EITHER, 1, ALL_BUT_SENDER), Row("ignored", NOBODY),
     Row("reserved", NOBODY), Acted("power-up taken", EITHER, 1), Row("match over", SERVER),
     Row("pick-up state", SERVER),
     // 40
     Row("power-up state", SERVER), Row("flag state", SERVER), Row("flag captured", SERVER),
     Row("player state", SERVER), Row("player downed", EITHER), Row("round won", SERVER),
     Row("snapshot request", CLIENT), Row("team switch", SERVER), Row("revive progress", SERVER),
-    Acted("action", EITHER, 1),
+    Acted("action", EITHER, 1, ALL_BUT_SENDER),
     // 50
-    Row("score", SERVER), Acted("detonate", EITHER, 1), Acted("full health", EITHER, 1),
-    Acted("screen fade", EITHER, 1), Acted("stop fire", EITHER, 1), Acted("end fire", EITHER, 1),
+    Row("score", SERVER), Acted("detonate", EITHER, 1, ALL_BUT_SENDER), Acted("full health", EITHER, 1),
+    Acted("screen fade", EITHER, 1), Acted("stop fire", EITHER, 1, ALL_BUT_SENDER),
+    Acted("end fire", EITHER, 1, ALL_BUT_SENDER),
     Row("snapshot", SERVER), Row("lying grenades", SERVER), Row("lock-on", SERVER), Row("overtime", SERVER),
     // 60
     Row("snapshot done", CLIENT), Row("remove mines", SERVER), Row("power hit", CLIENT),
@@ -88,7 +90,7 @@ constexpr SRow kRows[kMessageTypeCount] = {
     Acted("quick chat", EITHER, 2, ALL_BUT_SENDER), Row("networked object states", SERVER),
     Row("match begin", SERVER), Row("match started", SERVER), Row("match stopped", SERVER),
     Row("match state", SERVER), Row("vehicle respawned", SERVER),
-    {"weapon posture", EITHER, NONE, EActor::HIGH_NIBBLE, 1}, Row("vehicle at rest", EITHER),
+    {"weapon posture", EITHER, ALL_BUT_SENDER, EActor::HIGH_NIBBLE, 1}, Row("vehicle at rest", EITHER),
     Row("perk event", SERVER),
     // 140
     Acted("mech enter request", CLIENT, 1), Row("mech entered", SERVER),

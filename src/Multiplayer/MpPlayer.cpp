@@ -236,6 +236,8 @@ int MpPlayer::FindSampleAtOrBefore(const PlayerPositionHistory& samples, int32_t
 
 void MpPlayer::Reset() {
     carriedFlagId = 0;
+    captures = 0;
+    captureStreak = 0;
     downed = false;
     kills = 0;
     killStreak = 0;

@@ -194,6 +194,11 @@ struct MpPlayer {
     int32_t revivesMade = 0;
     bool knockedDownThisRound = false;
     int32_t renderDelayMs = 0;
+    // Milliseconds the chat indicator over the player still shows; set when its quick-chat line arrives.
+    int32_t chatIndicatorMs = 0;
+    // Flag captures and capture points taken this match, and the running capture streak.
+    int32_t captures = 0;
+    int32_t captureStreak = 0;
 
     // Match points += points; the score moves only with points that are not 0.
     void AddPoints(int32_t points, int32_t scoreGained);
@@ -253,6 +258,8 @@ struct MpPlayer {
         deaths = 0;
         mode2Counters = {};
         killsAgainst = {};
+        captures = 0;
+        captureStreak = 0;
         mode7Damage = 0.0f;
         mode7Revives = 0;
         knockDownStreak = 0;

@@ -5,6 +5,7 @@
 #include "Multiplayer/CMPKillchainsComponent.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/CMPVisibilityComponent.h"
+#include "Multiplayer/CMPPowerUpComponent.h"
 #include "Multiplayer/CPlayerMultiplayerComponent.h"
 #include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/CRemoteObjectComponent.h"
@@ -16,6 +17,7 @@ void RegisterMultiplayerComponents() {
     RegisterComponent<CMPLoadoutComponent>(CMPLoadoutComponent::kTypeId);
     RegisterComponent<CMPKillchainsComponent>(CMPKillchainsComponent::kTypeId);
     RegisterComponent<CCapturePointComponent>(CCapturePointComponent::kTypeId);
+    RegisterComponent<CMPPowerUpComponent>(CMPPowerUpComponent::kTypeId);
     RegisterComponent<CMPGameModeComponent>(CMPGameModeComponent::kTypeId);
     RegisterComponent<CMPVisibilityComponent>(CMPVisibilityComponent::kTypeId);
     RegisterComponent<CPlayerMultiplayerComponent>(CPlayerMultiplayerComponent::kTypeId);

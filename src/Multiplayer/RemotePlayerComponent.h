@@ -216,6 +216,8 @@ public:
     void PlayNonInterruptibleAction(int32_t row);
     // Message 137: 0 and 1 normal, 2 aiming, 3 reload.
     void SetWeaponPosture(int32_t kind);
+    // The posture message 137 last gave (-1 none yet), kept even by an avatar without weapons.
+    int32_t GetWeaponPosture() const { return m_weaponPosture; }
     // Message 49: the special-power and throwable actions.
     void PlayAction(int32_t action);
     void PlayMelee();
@@ -269,6 +271,8 @@ public:
     void SetElevator(bool attach, int32_t elevatorId);
     void OnElevatorEvent(int32_t eventId, int32_t objectId, const vantor::core::vector3df& displacement);
     bool IsElevatorMoving() const { return m_elevatorMoving; }
+    bool IsOnElevator() const { return m_elevatorAttached; }
+    int32_t GetElevatorId() const { return m_elevatorId; }
 
     // Pure steps of the animation, kept apart so that their numbers can be checked on their own.
     // The pitch brought into -180 to 180 by one turn.
@@ -355,6 +359,7 @@ private:
     // Animation: the nodes and states of the state tree (-1: the tree lacks it).
     float m_aimPitch = 0.0f;
     bool m_aiming = false;
+    int32_t m_weaponPosture = -1;
     bool m_running = false;
     int32_t m_idleActionSlot = 1;
     int32_t m_idleAction1 = -1;

@@ -149,6 +149,7 @@ void RemotePlayerComponent::PlayPostureState() {
 }
 
 void RemotePlayerComponent::SetWeaponPosture(int32_t kind) {
+    m_weaponPosture = kind;
     // An avatar without weapons has no posture to take.
     TWeapon* current = CurrentWeapon();
     if (current == nullptr) {

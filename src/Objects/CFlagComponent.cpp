@@ -78,7 +78,7 @@ void CFlagComponent::Update(int /*elapsedMs*/) {
             ReturnToBase();
             multiplayer->MP_SendFlagStateMessage(m_owner->GetId(), i, 0, m_owner->GetPosition(), m_homeZoneId, 1, 255);
             level->StartScreenFlash(i, m_owner->GetId(), kFlashMs, 0, 0, 0, kFlashFadeOutMs, kFlashFadeRate);
-            multiplayer->AwardFlagAction(GameMpManager::FLAG_RETURNED, i);
+            multiplayer->AwardFlagScore(GameMpManager::FLAG_RETURNED, i);
             const MpPlayer* me = multiplayer->GetMyMpPlayer();
             multiplayer->AddVoiceQueueEntry(me != nullptr && me->team == player.team
                                                 ? GameMpManager::VOICE_FLAG_RETURNED_BY_OWN_TEAM
@@ -88,7 +88,7 @@ void CFlagComponent::Update(int /*elapsedMs*/) {
         }
         if (player.carriedFlagId < 1) {
             PickUp(i);
-            multiplayer->AwardFlagAction(GameMpManager::FLAG_TAKEN, i);
+            multiplayer->AwardFlagScore(GameMpManager::FLAG_TAKEN, i);
             return;
         }
     }
@@ -110,18 +110,24 @@ void CFlagComponent::PickUp(int32_t playerIndex) {
         level->StartScreenFlash(playerIndex, m_owner->GetId(), kFlashMs, 1, 0, 0, kFlashFadeOutMs, kFlashFadeRate);
     }
     const MpPlayer* me = multiplayer->GetMyMpPlayer();
-    if (me != nullptr && me->team != player.team) {
-        multiplayer->AddVoiceQueueEntry(GameMpManager::VOICE_OWN_FLAG_TAKEN, 0);
+    if (me != nullptr && playerIndex != multiplayer->GetMyPlayerId()) {
+        multiplayer->AddVoiceQueueEntry(me->team == player.team ? GameMpManager::VOICE_FLAG_TAKEN_BY_OWN_TEAM
+                                                                : GameMpManager::VOICE_OWN_FLAG_TAKEN,
+                                        0);
     }
-    // Showing the flag on a remote carrier's body comes with the session's remote players.
+    multiplayer->AttachFlagToCarrier(m_owner, playerIndex);
 }
 
 void CFlagComponent::ReturnToBase() {
+    PlaceAt(m_homePosition, m_homeZoneId);
+}
+
+void CFlagComponent::PlaceAt(const vantor::core::vector3df& position, int32_t zoneId) {
     m_owner->Reset();
     m_owner->SetActive(true);
     AddToSceneRoot(m_owner->GetSceneNode());
-    m_owner->SetPosition(m_homePosition);
+    m_owner->SetPosition(position);
     CLevel* level = GetLevel();
-    m_owner->SetZone(level != nullptr ? level->GetZoneManager()->FindZone(m_homeZoneId) : nullptr);
+    m_owner->SetZone(level != nullptr ? level->GetZoneManager()->FindZone(zoneId) : nullptr);
     m_carrier = -1;
 }

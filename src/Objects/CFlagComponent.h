@@ -27,6 +27,8 @@ public:
 
     // Puts the flag back home, active and free of any carrier.
     void ReturnToBase();
+    // Puts the flag, reset, active and free of any carrier, at the position in the zone of that id.
+    void PlaceAt(const vantor::core::vector3df& position, int32_t zoneId);
     // Gives the flag to the player of that session index.
     void PickUp(int32_t playerIndex);
 

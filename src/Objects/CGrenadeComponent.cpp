@@ -213,9 +213,8 @@ void CGrenadeComponent::Throw(const vector3df& direction, const vector3df& secon
             const MpPlayer* player = multiplayer->GetMpPlayerForObject(thrower);
             m_throwerPlayerIndex = player != nullptr ? player->playerIndex : -1;
         }
-        multiplayer->MP_SendGrenadeThrowMessage(start, direction, second, templateId, reportId, 0.0f, -1,
-                                                local ? -1 : multiplayer->GetSessionTime(),
-                                                local ? -1 : m_throwerPlayerIndex);
+        multiplayer->MP_SendGrenadeThrow(start, direction, second, templateId, reportId, 0.0f, -1,
+                                         local ? -1 : multiplayer->GetMatchTime(), local ? -1 : m_throwerPlayerIndex);
     }
     m_owner->SetPosition(start);
     m_owner->StorePreviousPosition();
@@ -278,13 +277,9 @@ void CGrenadeComponent::ThrowAt(const vector3df& target) {
     m_timerMs = 0;
     if (GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame()) {
         const vector3df direction = NormalisedOrZero(m_velocity);
-        if (multiplayer->IsLocalConnection()) {
-            multiplayer->MP_SendGrenadeThrowMessage(start, direction, direction, m_owner->GetTemplateId(), 0, m_speed,
-                                                    -1, -1, -1);
-        } else {
-            multiplayer->MP_SendGrenadeThrowMessage(start, direction, direction, m_owner->GetTemplateId(), 0, -1.0f,
-                                                    multiplayer->GetSessionTime(), -1, -1);
-        }
+        // Over a local connection the other device flies it at this exact speed (the extra value).
+        const float extra = multiplayer->IsLocalConnection() ? m_speed : -1.0f;
+        multiplayer->MP_SendGrenadeThrow(start, direction, direction, m_owner->GetTemplateId(), 0, extra, -1, -1, -1);
     }
 }
 
@@ -311,6 +306,16 @@ void CGrenadeComponent::ThrowFromNetwork(const vector3df& position, const vector
     if (delay > 0) {
         Update(delay);
     }
+}
+
+void CGrenadeComponent::PlaceLying(const vector3df& position, const vector3df& rotation, int32_t throwerId) {
+    ArriveFromNetwork(position, throwerId);
+    m_owner->SetRotation(rotation.X, rotation.Y, rotation.Z);
+    m_velocity = vector3df();
+    m_speed = 0.0f;
+    m_gravity = vector3df();
+    m_timerMs = 0;
+    m_state = STATE_STUCK;
 }
 
 void CGrenadeComponent::ArriveFromNetwork(const vector3df& position, int32_t playerIndex) {

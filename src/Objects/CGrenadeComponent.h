@@ -50,6 +50,9 @@ public:
     // The throw of an NPC: an arc that reaches the target point.
     void ThrowAt(const vantor::core::vector3df& target);
     // Replays a throw of another device; the flight catches up with the time the message took.
+    // A grenade lying armed at rest where another device left it: the joiner's copy (message 57).
+    void PlaceLying(const vantor::core::vector3df& position, const vantor::core::vector3df& rotation,
+                    int32_t throwerId);
     void ThrowFromNetwork(const vantor::core::vector3df& position, const vantor::core::vector3df& direction,
                           const vantor::core::vector3df& second, int32_t reportId, int32_t sendTime,
                           int32_t playerIndex, float speed);

@@ -220,7 +220,7 @@ void CSpawnManager::AuthoritySpawnStep() {
         } else if (spawn.state == TEnemySpawn::PENDING && m_elapsedMs > entry->DelayMs - kLeadTimeMs) {
             CGameObject* enemy = TakeEnemy(entry->TemplateId, spawn, wave.EnemyGroupId, true);
             if (enemy != nullptr && server) {
-                multiplayer->MP_SendSpawnEnemyMessage(m_owner, enemy, m_currentWave, static_cast<int32_t>(i),
+                multiplayer->MP_SendSpawnerSpawn(m_owner, enemy, m_currentWave, static_cast<int32_t>(i),
                                                       m_waveStart);
             }
             spawn.object = enemy != nullptr ? enemy->GetHandle() : ObjectHandle();

@@ -745,19 +745,10 @@ void CWeaponComponent::LoadState(CDataStream& stream) {
 
 // --- Session messages ------------------------------------------------------------------------------------
 
-void CWeaponComponent::SendWeaponMessage(const uint8_t* bytes, size_t size) const {
-    if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
-        session->SendToPeers(bytes, size);
-    }
-}
-
 void CWeaponComponent::SendWeaponCode(int code) const {
-    const GameMpManager* session = GameMpManager::GetMultiplayerGame();
-    if (session == nullptr) {
-        return;
+    if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
+        session->MP_SendWeaponPosture(session->GetMyPlayerId(), code, -1);
     }
-    const uint8_t message[] = {kSessionWeaponCode, static_cast<uint8_t>(session->GetMyPlayerId() * 16 + code)};
-    SendWeaponMessage(message, sizeof message);
 }
 
 // --- Holder ----------------------------------------------------------------------------------------------
@@ -872,9 +863,8 @@ void CWeaponComponent::Detonate() {
     if (GlobalEventManager* global = GlobalEventManager::Get()) {
         global->SendEvent(event);
     }
-    if (session != nullptr) {
-        const uint8_t message[] = {kSessionDetonate, static_cast<uint8_t>(session->GetMyPlayerId())};
-        SendWeaponMessage(message, sizeof message);
+    if (GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame()) {
+        multiplayer->MP_SendDetonate(multiplayer->GetMyPlayerId(), -1);
     }
 }
 

@@ -71,12 +71,6 @@ public:
     static constexpr int kWeaponCodeAimEnded = 1;
     static constexpr int kWeaponCodeAimStarted = 2;
     static constexpr int kWeaponCodeReload = 3;
-    // Session messages of the weapon.
-    static constexpr uint8_t kSessionGrenadeWait = 49;
-    static constexpr uint8_t kSessionDetonate = 51;
-    static constexpr uint8_t kSessionLoopStop = 54;
-    static constexpr uint8_t kSessionFireStop = 55;
-    static constexpr uint8_t kSessionWeaponCode = 137;
     // The player statistic a finished reload counts.
     static constexpr int32_t kReloadStat = 6;
     // The heat gauge holds this long after a shot before it cools.
@@ -394,7 +388,6 @@ private:
     void OnTrackEvent(int32_t id, int32_t value);
     // The special powers' hit and throw events of the hands animation, for the local player's weapons.
     void OnPowerEvent(int32_t id);
-    void SendWeaponMessage(const uint8_t* bytes, size_t size) const;
     void SendWeaponCode(int code) const;
     static bool GetNodePosition(const vantor::Ptr<vantor::scene::ISceneNode>& node, vantor::core::vector3df& out);
     int TruncatedMaxReserve() const;

@@ -235,20 +235,12 @@ void CWeaponComponent::StopFireSounds(int mode, bool notify) {
         return;
     }
     const int32_t id = m_loopSounds[static_cast<size_t>(mode)];
-    if (const GameMpManager* session = GameMpManager::GetMultiplayerGame(); session != nullptr && notify) {
-        const auto player = static_cast<uint8_t>(session->GetMyPlayerId());
+    if (GameMpManager* session = GameMpManager::GetMultiplayerGame(); session != nullptr && notify) {
+        const int32_t player = session->GetMyPlayerId();
         if (id >= 0) {
-            const uint8_t loopStop[] = {kSessionLoopStop, player};
-            SendWeaponMessage(loopStop, sizeof loopStop);
+            session->MP_SendStopFire(player, -1);
         }
-        const auto weapon = static_cast<uint32_t>(m_owner->GetTemplateId());
-        const uint8_t fireStop[] = {kSessionFireStop,
-                                    player,
-                                    static_cast<uint8_t>(weapon >> 24),
-                                    static_cast<uint8_t>(weapon >> 16),
-                                    static_cast<uint8_t>(weapon >> 8),
-                                    static_cast<uint8_t>(weapon)};
-        SendWeaponMessage(fireStop, sizeof fireStop);
+        session->MP_SendEndFire(player, m_owner->GetTemplateId(), -1);
     }
     if (id < 0 || m_loopEmitter == CSoundManager::kNoEmitter) {
         return;

@@ -615,6 +615,6 @@ CLevelWeaponHud* CWeaponManager::Hud() {
 
 void CWeaponManager::SendCurrentWeapon() const {
     if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
-        session->SendWeaponChange(session->GetMyPlayerId(), GetCurrentWeaponId(), -1);
+        session->MP_SendWeaponSwitch(session->GetMyPlayerId(), GetCurrentWeaponId(), -1);
     }
 }

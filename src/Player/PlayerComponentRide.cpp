@@ -214,12 +214,12 @@ void PlayerComponent::ReportElevator() {
     const bool elevator = platform != nullptr && platform->GetComponent(CMotionOnPathComponent::kTypeId) != nullptr;
     if (elevator && !m_elevatorReported) {
         bkf::Printf("I am entering/exiting an elevator %d\n", 1);
-        session->RecordValueMessage(GameMpManager::kMessageElevatorEntered, MyPlayerIndex(session), platform->GetId());
+        session->MP_SendElevator(MyPlayerIndex(session), true, platform->GetId());
         m_elevatorReported = true;
         m_elevatorObjectId = platform->GetId();
     } else if (!elevator && m_elevatorReported) {
         bkf::Printf("I am entering/exiting an elevator %d\n", 0);
-        session->RecordValueMessage(GameMpManager::kMessageElevatorLeft, MyPlayerIndex(session), m_elevatorObjectId);
+        session->MP_SendElevator(MyPlayerIndex(session), false, m_elevatorObjectId);
         m_elevatorReported = false;
     }
 }

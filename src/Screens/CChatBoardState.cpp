@@ -244,7 +244,7 @@ void CChatBoardState::SendFrom(const SPage& page, int32_t team) {
     const int32_t me = session != nullptr ? session->GetMyPlayerId() : -1;
     const int32_t message = page.firstMessage + index;
     if (session != nullptr) {
-        session->SendChatMessage(me, team, message);
+        session->MP_SendChatMessage(me, team, message);
     }
     if (CLevel* level = GetLevel()) {
         level->PostChatMessage(me, message);

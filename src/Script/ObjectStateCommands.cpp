@@ -301,7 +301,7 @@ int scriptcommands::WaitForServer(lua_State* state) {
 // "SendResume" (value): tells the session's other devices to resume their "WaitForServer" waits.
 int scriptcommands::SendResume(lua_State* state) {
     if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
-        session->MP_SendResume(ScriptIntegerArg(state, 1));
+        session->MP_SendServerResume(ScriptIntegerArg(state, 1));
     }
     return 0;
 }

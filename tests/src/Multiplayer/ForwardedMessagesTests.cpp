@@ -66,7 +66,7 @@ TEST(ForwardedMessagesTest, AnOverfullPacketSendsTheWholeMessagesThatFitAndSaysS
 TEST(ForwardedMessagesTest, TheBroadcastPacketGoesToEachDeviceInTheMatchOnce) {
     ForwardingHost host;
     host.ResetOutgoingPacket();
-    host.MP_SendResume(7);
+    host.MP_SendServerResume(7);
     host.MP_SendCommandsMessage();
     ASSERT_EQ(host.link->sent.size(), 2u);
     EXPECT_EQ(host.link->sent[0].first, host.link->devices[0]);

@@ -203,10 +203,11 @@ TEST(JoiningTest, ASnapshotRequestIsAnsweredInOrderAndTheOthersHearOfTheJoiner) 
     const uint8_t request[] = {GameMpManager::kMessageSnapshotRequest};
     ASSERT_TRUE(host.HandleSnapshotRequestMessage(request, sizeof(request), 5));
 
-    // The capture hold, the players and their zones, the vehicles, the capture points, the networked objects.
+    // The capture hold, the players and their zones, the vehicles, the capture points, the grenades lying (none),
+    // the networked objects.
     const Bytes packet = host.GetPlayerPacket(2);
-    EXPECT_EQ(MessageTypes(packet), (std::vector<int>{125, 56, 107, 90, 90, 123, 131}));
-    ASSERT_EQ(packet.size(), 6u + 781u + 8u + 2u * 18u + 8u + 4u);
+    EXPECT_EQ(MessageTypes(packet), (std::vector<int>{125, 56, 107, 90, 90, 123, 57, 131}));
+    ASSERT_EQ(packet.size(), 6u + 781u + 8u + 2u * 18u + 8u + 4u + 4u);
     EXPECT_EQ(Bytes(packet.begin() + 787, packet.begin() + 795), (Bytes{107, 1, 1, 0, 0, 0, 31, 0}));
     Bytes firstJeep = {90};
     Append(firstJeep, Bytes(17, 0xA0));

@@ -117,7 +117,7 @@ TEST(MessageDispatchTest, TheBroadcastPacketLeavesAsOneDatagram) {
     EXPECT_TRUE(toClient->empty());
 
     for (int32_t value = 0; value < 500; ++value) {
-        host.MP_SendResume(value);
+        host.MP_SendServerResume(value);
     }
     host.MP_SendCommandsMessage();
     ASSERT_EQ(toClient->size(), 1u);

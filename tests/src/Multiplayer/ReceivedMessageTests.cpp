@@ -4,6 +4,7 @@
 #include "Multiplayer/MessageIndex.h"
 #include "Multiplayer/MessageWords.h"
 
+#include "tests/src/Multiplayer/ChatFixture.h"
 #include "tests/src/Multiplayer/ForwardingHost.h"
 #include "tests/src/Multiplayer/LoopbackSession.h"
 #include "tests/vantor/CapturingLogSink.h"
@@ -114,6 +115,14 @@ TEST(ReceivedMessageTest, TheHostRelaysAsTheIndexSaysAndRefusesSpoofedOrWrongWay
         std::string log;
     } cases[] = {
         {"130 to the others, the host's own packet included", 1, chat, {}, {chat, {}, chat}, ""},
+        {"130 with a number the phrase table lacks", 1, {130, 0, 1, 0, 0, 0, 10}, {}, {{}, {}, {}},
+         "HandleincomingMessages: message 130 carries a chat number not in the phrase table 10, refused\n"},
+        {"162 of kind 99", 2, {162, 3, 99}, {}, {{}, {}, {}},
+         "HandleincomingMessages: message 162 carries consumable kind 99, refused\n"},
+        {"154 with a NaN", 2, {154, 3, 0, 0, 0xC0, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0}, {}, {{}, {}, {}},
+         "HandleincomingMessages: message 154 carries a value that is not a number at byte 2, refused\n"},
+        {"161 of kind 9", 1, {161, 1, 9}, {}, {{}, {}, {}},
+         "HandleincomingMessages: message 161 carries consumable kind 9, refused\n"},
         {"130 naming another sender", 1, {130, 0, 3, 0, 0, 0, 9}, {}, {{}, {}, {}},
          "HandleincomingMessages: message 130 (quick chat) names player 3, not the sender's 1: refused\n"},
         {"34 from device 2 naming player 5", 2, {34, 5, 0, 0, 0, 1}, {}, {{}, {}, {}},
@@ -136,9 +145,14 @@ TEST(ReceivedMessageTest, TheHostRelaysAsTheIndexSaysAndRefusesSpoofedOrWrongWay
         {"16 cut short", 0, {16, 1, 2, 3, 4}, {}, {{}, {}, {}},
          "HandleincomingMessages: message 16 (start loading) cut short, refused\n"},
     };
+    // The quick-chat phrases hold chat number 9.
+    tests::ChatTextHost texts;
+    texts.ids = {{"STR_CHAT_HELLO", 9}};
+    const CComponentMPChatInfo phrases = tests::ChatPhrases();
     for (const auto& c : cases) {
         vantor::testing::ScopedCapturingLogSink log;
         ForwardingHost host;
+        host.SetManagerData(GameMpManager::kChatTemplateId, CComponentMPChatInfo::kTypeId, &phrases);
         host.ResetOutgoingPacket();
         // The messages of one datagram, split as the receive parser splits them.
         size_t at = 0;

@@ -49,7 +49,7 @@ TEST(SessionServicesTest, ShotCountersGoToTheOtherPlayersOnceAMinute) {
 TEST(SessionServicesTest, EndingTheSessionDropsItsPackets) {
     ForwardingHost host;
     host.Write(1, {162, 1, 4});
-    host.MP_SendResume(3);
+    host.MP_SendServerResume(3);
     host.EndSession();
     EXPECT_FALSE(host.IsMultiplayer());
     EXPECT_TRUE(host.GetBroadcastPacket().empty());

@@ -404,12 +404,14 @@ TEST_F(SessionStartTest, LateJoinersReceiveTheMatchAndTheOthersHearOfThem) {
     const int32_t lateDevice = host.GetDeviceIndexForPlayer(2);
     ASSERT_GE(lateDevice, 1);
 
-    // What went to the late joiner: the capture hold (125), the snapshot (56), the networked objects (131).
+    // What went to the late joiner: the capture hold (125), the snapshot (56), the grenades lying (57, none),
+    // the networked objects (131).
     const std::vector<uint8_t>& reply = host.sentToPlayer[2];
-    ASSERT_EQ(reply.size(), 6u + GameMpManager::kSnapshotMessageSize + 3u);
+    ASSERT_EQ(reply.size(), 6u + GameMpManager::kSnapshotMessageSize + 4u + 3u);
     EXPECT_EQ(reply[0], GameMpManager::kMessageCaptureCountdown);
     EXPECT_EQ(reply[6], GameMpManager::kMessageSnapshot);
-    EXPECT_EQ(reply[6 + GameMpManager::kSnapshotMessageSize], GameMpManager::kMessageNetObjectStates);
+    EXPECT_EQ(reply[6 + GameMpManager::kSnapshotMessageSize], GameMpManager::kMessageLyingGrenades);
+    EXPECT_EQ(reply[6 + GameMpManager::kSnapshotMessageSize + 4], GameMpManager::kMessageNetObjectStates);
     // Its own block, the table's third: in use, active, its device, player 2, then its description as it joined
     // with team 2 and that team's red, then its name.
     const size_t block = 6 + 1 + 24 + 2 * GameMpManager::kSnapshotPlayerBlockSize;

@@ -181,9 +181,11 @@ TEST(TeamAndLoadoutTest, ASnapshotRequestActivatesTheJoinerAndAnswersInItsPacket
     EXPECT_TRUE(host.IsPlayerActive(2));
     EXPECT_EQ(host.GetPlayer(2).team, 2);
     EXPECT_EQ(host.GetPlayer(2).joinTimeMs, host.now);
-    // The capture hold, the snapshot of the players (781 bytes), the networked objects' states.
+    // The capture hold, the snapshot of the players (781 bytes), no grenades lying (57 with count 0), the
+    // networked objects' states.
     const std::vector<uint8_t> reply = host.GetPlayerPacket(2);
-    ASSERT_EQ(reply.size(), 6u + 781u + 3u);
+    ASSERT_EQ(reply.size(), 6u + 781u + 4u + 3u);
+    EXPECT_EQ(std::vector<uint8_t>(reply.end() - 7, reply.end() - 3), (std::vector<uint8_t>{57, 0, 4, 0}));
     EXPECT_EQ(std::vector<uint8_t>(reply.begin(), reply.begin() + 6),
               (std::vector<uint8_t>{125, 0xFF, 0xFF, 0xFF, 0xFF, 0}));
     EXPECT_EQ(reply[6], GameMpManager::kMessageSnapshot);

@@ -4,6 +4,7 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/RegisterMultiplayerComponents.h"
 #include "Objects/Records/CComponentCapturePoint.h"
+#include "Objects/Records/CComponentMPXPGain.h"
 #include "Physics/CVehicleComponent.h"
 
 #include "ComponentWorldFixture.h"
@@ -20,7 +21,8 @@ namespace {
 using vantor::core::vector3df;
 using Bytes = std::vector<uint8_t>;
 
-// A running capture-mode match whose own player is in slot 0; hosting or joined.
+// A running capture-mode match whose own player is in slot 0; hosting or joined. A point taken gains 10, taken
+// from the other team 15, a round won 40.
 class CaptureMatch : public GameMpManager {
 public:
     explicit CaptureMatch(bool hosting) {
@@ -28,7 +30,13 @@ public:
         m_myPlayerId = 0;
         SetGameMode(4);
         SetMatchRunning(true);
+        CComponentMPXPGain gains;
+        gains.xp[15] = 10;
+        gains.xp[16] = 15;
+        gains.xp[17] = 40;
+        LoadXpGainTable(&gains);
     }
+    int32_t Score(int32_t slot) { return GetPlayer(slot).score; }
 };
 
 // Slots 0 and 1 are of team 1, slot 2 of team 2; everybody starts far from the points.
@@ -165,15 +173,15 @@ TEST_F(CCapturePointTest, OwnerChangeAfterEightSecondsIsScoredSentAndAnnounced) 
     Run(*point, 80);
     EXPECT_FLOAT_EQ(point->GetProgress(), 90.0f);
     EXPECT_EQ(point->GetOwnerTeam(), 0);
-    EXPECT_TRUE(match->GetCaptureAwards().empty());
+    EXPECT_EQ(match->Score(2), 0) << "nothing scored yet";
     Run(*point, 1);
     EXPECT_EQ(point->GetOwnerTeam(), 2);
     EXPECT_EQ(point->GetLastOwner(), 2);
     // Message 122: index 0, 90.5 as a little-endian float, new owner 2, previous 0.
     EXPECT_EQ(TakePacket(), (Bytes{122, 0, 0x00, 0x00, 0xB5, 0x42, 2, 0}));
-    ASSERT_EQ(match->GetCaptureAwards().size(), 1u);
-    EXPECT_EQ(match->GetCaptureAwards()[0].playerIndex, 2);
-    EXPECT_FALSE(match->GetCaptureAwards()[0].takenFromOther);
+    EXPECT_EQ(match->Score(2), 10) << "the player in the point took it from neutral";
+    EXPECT_EQ(match->Score(0), 0);
+    EXPECT_EQ(match->Score(1), 0);
     // The own player is of team 1: "B" being captured by the others (48), then taken by them (40).
     EXPECT_EQ(match->GetVoiceQueue(), (std::vector<std::pair<int32_t, int32_t>>{{48, 0}, {40, 0}}));
     // Running on, the owner does not change again.
@@ -225,8 +233,7 @@ TEST_F(CCapturePointTest, ReceivedMessagesAreCheckedBeforeUse) {
     EXPECT_TRUE(match->HandleCapturePointProgressMessage(progress, sizeof progress));
     EXPECT_EQ(point->GetProgress(), 5.0f);
     EXPECT_EQ(point->GetLastOwner(), 1);
-    ASSERT_FALSE(match->GetCaptureAwards().empty());
-    EXPECT_TRUE(match->GetCaptureAwards().back().takenFromOther);
+    EXPECT_EQ(match->Score(1), 15) << "player 1 stands in it: taken from the other team";
     const uint8_t unknownPoint[] = {122, 1, 0x00, 0x00, 0xA0, 0x40, 1, 2};
     EXPECT_FALSE(match->HandleCapturePointProgressMessage(unknownPoint, sizeof unknownPoint));
     EXPECT_FALSE(match->HandleCapturePointProgressMessage(progress, sizeof progress - 1));
@@ -265,7 +272,7 @@ TEST_F(CaptureRoundTest, HoldingAllPointsStartsTheTimerAndLosingOneStopsIt) {
     EXPECT_EQ(level.GetCaptureHoldingTeam(), 0);
     EXPECT_EQ(match->GetTeamScore(1), 0);
     EXPECT_EQ(a->GetProgress(), 5.0f) << "no new round: the points keep their state";
-    EXPECT_TRUE(match->GetCaptureAwards().empty());
+    EXPECT_EQ(match->Score(0) + match->Score(1), 0) << "no round won";
     // Taken back, a fresh 20 seconds start.
     b->SetProgress(5.0f, 1);
     level.UpdateCapturePoints(16);
@@ -293,8 +300,8 @@ TEST_F(CaptureRoundTest, TheServerEndsAHeldRoundAndStartsTheNext) {
     // The round's win (124), then slot 2 leaves point 1 (121), then the vehicle is back (136).
     EXPECT_EQ(TakePacket(), (Bytes{124, 2, 121, 2, 1, 136, 0}));
     EXPECT_TRUE(jeep.IsActive());
-    ASSERT_EQ(match->GetCaptureAwards().size(), 1u);
-    EXPECT_TRUE(match->GetCaptureAwards()[0].roundWon);
+    EXPECT_EQ(match->Score(2), 40) << "the round's win, for team 2's one player";
+    EXPECT_EQ(match->Score(0), 0);
     // The next round: neutral points, nobody in them for a second, the own player sent again.
     EXPECT_EQ(a->GetProgress(), 50.0f);
     EXPECT_EQ(b->GetLastOwner(), 0);

@@ -6,6 +6,8 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentFlag.h"
+#include "Objects/Records/CComponentMPXPGain.h"
+#include "tests/src/Multiplayer/FlagMessageDecoder.h"
 
 #include "ComponentWorldFixture.h"
 
@@ -15,7 +17,7 @@ namespace {
 
 using vantor::core::vector3df;
 
-// The host of a capture-the-flag match whose player is in slot 0.
+// The host of a capture-the-flag match whose player is in slot 0; a flag taken gains 20, returned 30.
 class MatchHost : public GameMpManager {
 public:
     MatchHost() {
@@ -23,7 +25,12 @@ public:
         m_myPlayerId = 0;
         SetGameMode(3);
         SetMatchRunning(true);
+        CComponentMPXPGain gains;
+        gains.xp[12] = 20;
+        gains.xp[13] = 30;
+        LoadXpGainTable(&gains);
     }
+    std::vector<tests::DecodedFlagState> SentFlagStates() const { return tests::DecodeFlagStates(*this, GetBroadcastPacket()); }
 };
 
 class CFlagComponentTest : public tests::ComponentWorldTest {
@@ -92,7 +99,7 @@ TEST_F(CFlagComponentTest, AnEnemyTakesTheFlagAndItsOwnTeamSendsItHomeFromWhereI
     players[1]->SetPosition({1.0f, 0.0f, 0.0f});
     component->Update(16);
     EXPECT_EQ(component->GetCarrier(), -1);
-    EXPECT_TRUE(host.GetFlagAwards().empty());
+    EXPECT_EQ(host.GetPlayer(1).score, 0) << "nothing scored";
 
     // Touch distance is pick-up radius plus collision radius, compared with "less than".
     players[0]->SetPosition({1.5f, 0.0f, 0.0f});
@@ -103,12 +110,17 @@ TEST_F(CFlagComponentTest, AnEnemyTakesTheFlagAndItsOwnTeamSendsItHomeFromWhereI
     EXPECT_EQ(component->GetCarrier(), 0);
     EXPECT_EQ(host.GetPlayer(0).carriedFlagId, 55);
     EXPECT_FALSE(flag->IsActive());
-    ASSERT_EQ(host.GetSentFlagStates().size(), 1u);
-    EXPECT_EQ(host.GetSentFlagStates()[0].state, 1);
-    EXPECT_EQ(host.GetSentFlagStates()[0].zoneId, 12);
-    EXPECT_EQ(host.GetFlagAwards(), (std::vector<std::pair<int32_t, int32_t>>{{GameMpManager::FLAG_TAKEN, 0}}));
+    ASSERT_EQ(host.SentFlagStates().size(), 1u);
+    EXPECT_EQ(host.SentFlagStates()[0].flagId, 55);
+    EXPECT_EQ(host.SentFlagStates()[0].playerIndex, 0);
+    EXPECT_EQ(host.SentFlagStates()[0].state, 1);
+    EXPECT_EQ(host.SentFlagStates()[0].home, 0);
+    EXPECT_EQ(host.SentFlagStates()[0].killer, 255);
+    EXPECT_EQ(host.SentFlagStates()[0].zoneId, 12);
+    EXPECT_EQ(host.GetPlayer(0).score, 20) << "the taker scores";
     EXPECT_EQ(level.GetLastScreenFlash().value, 1);
-    EXPECT_TRUE(host.GetVoiceQueue().empty()); // this device's own team took it
+    // This device's own player took it: the taker's line (24), not the flag-taken warning.
+    EXPECT_EQ(host.GetVoiceQueue(), (std::vector<std::pair<int32_t, int32_t>>{{24, 0}}));
 
     // The carrier dies: the flag falls where it was, free again (done by the carrier's health).
     flag->SetActive(true);
@@ -120,12 +132,13 @@ TEST_F(CFlagComponentTest, AnEnemyTakesTheFlagAndItsOwnTeamSendsItHomeFromWhereI
     EXPECT_EQ(flag->GetPosition(), vector3df());
     EXPECT_EQ(flag->GetZone(), &home);
     EXPECT_TRUE(flag->IsActive());
-    ASSERT_EQ(host.GetSentFlagStates().size(), 2u);
-    EXPECT_EQ(host.GetSentFlagStates()[1].state, 0);
-    EXPECT_EQ(host.GetSentFlagStates()[1].home, 1);
-    EXPECT_EQ(host.GetFlagAwards().back(), std::make_pair(int32_t(GameMpManager::FLAG_RETURNED), 1));
+    ASSERT_EQ(host.SentFlagStates().size(), 2u);
+    EXPECT_EQ(host.SentFlagStates()[1].state, 0);
+    EXPECT_EQ(host.SentFlagStates()[1].home, 1);
+    EXPECT_EQ(host.SentFlagStates()[1].playerIndex, 1);
+    EXPECT_EQ(host.GetPlayer(1).score, 30) << "the returner scores";
     EXPECT_EQ(host.GetVoiceQueue(),
-              (std::vector<std::pair<int32_t, int32_t>>{{GameMpManager::VOICE_FLAG_RETURNED_BY_OTHER_TEAM, 0}}));
+              (std::vector<std::pair<int32_t, int32_t>>{{24, 0}, {GameMpManager::VOICE_FLAG_RETURNED_BY_OTHER_TEAM, 0}}));
 }
 
 TEST_F(CFlagComponentTest, OnlyTheFirstQualifyingPlayerActsAndCarriersTakeNoSecondFlag) {
@@ -142,7 +155,8 @@ TEST_F(CFlagComponentTest, OnlyTheFirstQualifyingPlayerActsAndCarriersTakeNoSeco
     host.GetPlayer(2) = second;
     component->Update(16);
     EXPECT_EQ(component->GetCarrier(), 0);
-    EXPECT_EQ(host.GetFlagAwards().size(), 1u);
+    EXPECT_EQ(host.GetPlayer(0).score, 20) << "one take, scored once";
+    EXPECT_EQ(host.GetPlayer(2).score, 0);
 }
 
 TEST_F(CFlagComponentTest, TheMatchStartSendsACarriedFlagHome) {
@@ -173,7 +187,7 @@ TEST_F(CFlagComponentTest, NothingHappensOnAClientOrBeforeTheMatchRuns) {
     host.SetMatchRunning(true);
     component->PickUp(7); // a slot the session lacks
     EXPECT_EQ(component->GetCarrier(), -1);
-    EXPECT_TRUE(host.GetSentFlagStates().empty());
+    EXPECT_TRUE(host.SentFlagStates().empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Level/CGameObjectPool.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/MessageWords.h"
 #include "Objects/CCollisionComponent.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentCollision.h"
@@ -329,18 +330,126 @@ TEST_F(CGrenadeComponentTest, AnNpcThrowInALocalSessionIsReplayedAtItsExactSpeed
     record.ThrowSpeed = 25.0f;
     CGrenadeComponent* grenade = MakeGrenade(record, {0.0f, 0.0f, 1.0f});
     grenade->ThrowAt({10.0f, 0.0f, 1.0f}); // (20, 0, 2.45): a speed of 20.149...
-    ASSERT_EQ(session.GetSentGrenadeThrows().size(), 1u);
-    const GameMpManager::SGrenadeThrow& sent = session.GetSentGrenadeThrows()[0];
-    EXPECT_EQ(sent.speed, grenade->GetSpeed());
-    EXPECT_NEAR(sent.speed, 20.1495f, 1e-3f);
-    EXPECT_EQ(sent.values[0], -1);
+    // Message 27: the throw with its speed as the extra value after the 26 bytes of a throw.
+    const std::vector<uint8_t> sent = session.GetBroadcastPacket();
+    ASSERT_EQ(sent.size(), 30u);
+    EXPECT_EQ(sent[0], GameMpManager::kMessageGrenadeThrowExtra);
+    const float speed = message_words::GetFloat(sent.data() + 26);
+    EXPECT_EQ(speed, grenade->GetSpeed());
+    EXPECT_NEAR(speed, 20.1495f, 1e-3f);
+    const auto unit = [&](size_t at) {
+        return static_cast<float>(message_words::GetHalf(sent.data() + at)) * 2.0f / 65535.0f - 1.0f;
+    };
+    const vantor::core::vector3df direction(unit(12), unit(14), unit(16));
 
-    // The other device flies it at the speed it was sent, so it lands where this one's does.
+    // The other device flies it at the speed it was sent, so it lands where this one's does (within the
+    // direction's 16-bit steps).
     CGrenadeComponent* replay = MakeGrenade(record, {});
-    replay->ThrowFromNetwork(sent.start, sent.direction, sent.second, sent.reportId, session.GetSessionTime() + 1000,
-                             -1, sent.speed);
-    EXPECT_NEAR(replay->GetVelocity().X, grenade->GetVelocity().X, 1e-4f);
-    EXPECT_NEAR(replay->GetVelocity().Z, grenade->GetVelocity().Z, 1e-4f);
+    replay->ThrowFromNetwork({}, direction, direction, -1, session.GetSessionTime() + 1000, -1, speed);
+    EXPECT_NEAR(replay->GetVelocity().X, grenade->GetVelocity().X, 2e-3f);
+    EXPECT_NEAR(replay->GetVelocity().Z, grenade->GetVelocity().Z, 2e-3f);
+}
+
+// A host whose own player is 0 and whose player 1 joined on device 1.
+class GrenadeHost : public GameMpManager {
+public:
+    GrenadeHost() {
+        m_transport = std::make_unique<Comms>(true);
+        m_myPlayerId = 0;
+        AddPlayerDetails("joiner", 1, 1, nullptr);
+        SetPlayerStatusActive(1);
+        GetPlayer(1).active = true;
+    }
+};
+
+TEST_F(CGrenadeComponentTest, AThrowTravelsAs26Or27ByItsExtraValueAndFliesAPooledGrenade) {
+    CGrenadeComponent* first = MakeGrenade(Grenade(false), {});
+    const int32_t type = first->GetOwner()->GetTemplateId();
+    GrenadeHost host;
+    host.AddGrenadeType(type);
+    struct Case {
+        float extra;
+        uint8_t type;
+        size_t size;
+    };
+    for (const Case c : {Case{0.0f, 26, 26}, Case{-1.0f, 26, 26}, Case{2.5f, 27, 30}}) {
+        std::vector<uint8_t> message;
+        host.MP_WriteGrenadeThrow(message, {}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, type, 23096, c.extra, 1234, 1);
+        ASSERT_EQ(message.size(), c.size) << c.extra;
+        EXPECT_EQ(message[0], c.type) << c.extra;
+        // Thrower 1, time 1234, the direction's x at the top of its steps, the motion's z at the bottom, grenade
+        // index 0 and no weapon index (23096 is not listed).
+        EXPECT_EQ(message[1], 1);
+        EXPECT_EQ(message_words::GetWord(message.data() + 2), 1234u);
+        EXPECT_EQ(message_words::GetHalf(message.data() + 12), 65535);
+        EXPECT_EQ(message_words::GetHalf(message.data() + 22), 0);
+        EXPECT_EQ(message[24], 0);
+        EXPECT_EQ(message[25], 255);
+    }
+    // The host's write goes to the joiner's packet, not its own.
+    host.MP_SendGrenadeThrow({}, {1.0f, 0.0f, 0.0f}, {}, type, -1, 0.0f, -1, -1, -1);
+    ASSERT_EQ(host.GetPlayerPacket(1).size(), 26u);
+    EXPECT_EQ(host.GetPlayerPacket(1)[1], 0) << "thrower -1 is this device's player";
+    EXPECT_TRUE(host.GetPlayerPacket(0).empty());
+
+    // Received, a free grenade of the type flies from the position; an unknown type index throws nothing.
+    std::vector<uint8_t> message;
+    host.MP_WriteGrenadeThrow(message, {0.0f, 0.0f, 2.0f}, {1.0f, 0.0f, 0.0f}, {}, type, -1, 0.0f,
+                              host.GetMatchTime() + 1000, 1);
+    const int32_t before = level.FindObjectPool(type)->GetInUseCount();
+    EXPECT_TRUE(host.HandleGrenadeThrowMessage(message.data(), message.size()));
+    EXPECT_EQ(level.FindObjectPool(type)->GetInUseCount(), before + 1);
+    message[24] = 7;
+    EXPECT_TRUE(host.HandleGrenadeThrowMessage(message.data(), message.size()));
+    EXPECT_EQ(level.FindObjectPool(type)->GetInUseCount(), before + 1);
+    EXPECT_FALSE(host.HandleGrenadeThrowMessage(message.data(), 20)) << "cut short";
+}
+
+TEST_F(CGrenadeComponentTest, AJoinerGetsTheGrenadesLyingArmedAndPlacesItsOwnCopies) {
+    // Template 2586, the mines' pool: sticky grenades.
+    CObjectLibraryWriter writer;
+    writer.AddTemplate(CGrenadeComponent::kMineTemplateId).Add(Grenade(true), false);
+    const std::string bytes = writer.Build();
+    std::vector<char> copy(bytes.begin(), bytes.end());
+    CDataStream stream(copy.data(), static_cast<int>(copy.size()), false);
+    libraries.push_back(std::make_unique<CGameObjectManager>(0, stream));
+    level.SetObjectManager(libraries.back().get());
+    CGameObject* lying = level.AcquireObject(CGrenadeComponent::kMineTemplateId);
+    CGameObject* flying = level.AcquireObject(CGrenadeComponent::kMineTemplateId);
+    ASSERT_NE(lying, nullptr);
+    ASSERT_NE(flying, nullptr);
+    auto* mine = static_cast<CGrenadeComponent*>(lying->GetComponent(CGrenadeComponent::kTypeId));
+    mine->PlaceLying({4.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 90.0f}, 1);
+    EXPECT_EQ(mine->GetState(), CGrenadeComponent::STATE_STUCK);
+
+    std::vector<uint8_t> sent;
+    {
+        GrenadeHost host;
+        host.AddGrenadeType(CGrenadeComponent::kMineTemplateId);
+        host.MP_ServerSendLyingGrenades(1);
+        sent = host.GetPlayerPacket(1);
+        // {57, length 15, one grenade: thrower 1, x, y, z, rotation 0, 0, 90 degrees (64), type index 0}.
+        ASSERT_EQ(sent.size(), 15u);
+        EXPECT_EQ(sent[0], 57);
+        EXPECT_EQ(message_words::GetHalf(sent.data() + 1), 15);
+        EXPECT_EQ(sent[3], 1) << "only the armed grenade at rest";
+        EXPECT_EQ(sent[4], 1);
+        EXPECT_EQ(sent[13], 64);
+        EXPECT_EQ(sent[14], 0);
+    }
+    LocalSession client;
+    client.AddGrenadeType(CGrenadeComponent::kMineTemplateId);
+    const int32_t before = level.FindObjectPool(CGrenadeComponent::kMineTemplateId)->GetInUseCount();
+    EXPECT_TRUE(client.HandleLyingGrenadesMessage(sent.data(), sent.size()));
+    CGameObjectPool& pool = *level.FindObjectPool(CGrenadeComponent::kMineTemplateId);
+    ASSERT_EQ(pool.GetInUseCount(), before + 1);
+    auto* placed = static_cast<CGrenadeComponent*>(pool.GetObject(before)->GetComponent(CGrenadeComponent::kTypeId));
+    EXPECT_EQ(placed->GetState(), CGrenadeComponent::STATE_STUCK);
+    EXPECT_EQ(placed->GetThrowerPlayerIndex(), 1);
+    EXPECT_NEAR(placed->GetOwner()->GetRotation().Z, 90.0f, 1.5f);
+    // A count the length does not hold is refused.
+    sent[3] = 2;
+    EXPECT_FALSE(client.HandleLyingGrenadesMessage(sent.data(), sent.size()));
 }
 
 TEST_F(CGrenadeComponentTest, TheSharedProbeLivesAsLongAsAnyGrenade) {

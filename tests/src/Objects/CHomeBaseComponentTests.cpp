@@ -8,6 +8,7 @@
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentFlag.h"
 #include "Objects/Records/CComponentHomeBase.h"
+#include "tests/src/Multiplayer/FlagMessageDecoder.h"
 
 #include "ComponentWorldFixture.h"
 
@@ -98,7 +99,7 @@ protected:
 };
 
 TEST_F(CHomeBaseComponentTest, ACarrierInsideTheBaseScoresWhileItsOwnFlagIsHomeAndOnlyTheFirstCounts) {
-    const size_t statesBefore = host.GetSentFlagStates().size();
+    const size_t statesBefore = tests::DecodeFlagStates(host, host.GetBroadcastPacket()).size();
     players[0]->SetPosition({52.4f, 0.0f, 0.0f});
     // Slot 2 qualifies as well, but only the first qualifying player in table order is considered.
     host.GetPlayer(2).carriedFlagId = 55;
@@ -109,15 +110,18 @@ TEST_F(CHomeBaseComponentTest, ACarrierInsideTheBaseScoresWhileItsOwnFlagIsHomeA
     EXPECT_TRUE(enemyFlag->GetOwner()->IsActive());
     EXPECT_EQ(host.GetPlayer(0).carriedFlagId, 0);
     EXPECT_EQ(host.GetPlayer(2).carriedFlagId, 55);
-    ASSERT_EQ(host.GetSentFlagStates().size(), statesBefore + 1);
-    const GameMpManager::SFlagState& sent = host.GetSentFlagStates().back();
+    const std::vector<tests::DecodedFlagState> states = tests::DecodeFlagStates(host, host.GetBroadcastPacket());
+    ASSERT_EQ(states.size(), statesBefore + 1);
+    const tests::DecodedFlagState& sent = states.back();
     EXPECT_EQ(sent.flagId, 55);
     EXPECT_EQ(sent.playerIndex, 0);
     EXPECT_EQ(sent.state, 1);
     EXPECT_EQ(sent.zoneId, 12);
     EXPECT_EQ(sent.home, 1);
     EXPECT_EQ(sent.killer, 255);
-    EXPECT_EQ(host.GetFlagCaptures(), (Pairs{{1, 0}}));
+    EXPECT_EQ(tests::DecodeFlagCaptures(host.GetBroadcastPacket()), (Pairs{{1, 0}}));
+    EXPECT_EQ(host.GetTeamScore(1), 1);
+    EXPECT_EQ(host.GetPlayer(0).captures, 1);
     EXPECT_EQ(host.GetVoiceQueue().back(), std::make_pair(int32_t(GameMpManager::VOICE_FLAG_CAPTURED_BY_OWN_TEAM), 0));
 }
 
@@ -155,7 +159,7 @@ TEST_F(CHomeBaseComponentTest, NoCaptureWhenAnyConditionFails) {
         SCOPED_TRACE(c.name);
         c.arrange();
         component->Update(16);
-        EXPECT_TRUE(host.GetFlagCaptures().empty());
+        EXPECT_TRUE(tests::DecodeFlagCaptures(host.GetBroadcastPacket()).empty());
         EXPECT_EQ(enemyFlag->GetCarrier(), 0);
         // Back to the starting state for the next case.
         host.SetGameMode(3);
@@ -179,7 +183,7 @@ TEST_F(CHomeBaseComponentTest, TheBaseIsInactiveOutsideCaptureTheFlag) {
     host.SetGameMode(3);
     players[0]->SetPosition({50.0f, 0.0f, 0.0f});
     component->Update(16);
-    EXPECT_TRUE(host.GetFlagCaptures().empty());
+    EXPECT_TRUE(tests::DecodeFlagCaptures(host.GetBroadcastPacket()).empty());
 }
 
 } // namespace

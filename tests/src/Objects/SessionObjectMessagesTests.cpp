@@ -1,12 +1,17 @@
 // Received messages that act on one object of the level: the end of a joining client's snapshot walks every
-// zone's objects for their power-up states, a grenade trigger fires, a ragdoll starts.
+// zone's objects for their power-up states (message 40), a grenade trigger fires, a ragdoll starts.
+#include "Events/GameEvents.h"
+#include "GameThread/GameTime.h"
+#include "Multiplayer/CMPPowerUpComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/MessageWords.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/Records/CComponentGrenadeTrigger.h"
+#include "Objects/Records/CComponentPowerUp.h"
 #include "Physics/CPhysicsRagdollComponent.h"
 #include "Player/CGrenadeTriggerComponent.h"
+#include "Player/CPowerUpComponent.h"
 #include "Player/RegisterPlayerComponents.h"
 
 #include "TestComponent.h"
@@ -25,21 +30,21 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A session whose own player is 0; it notes every power-up state it is asked to send: {object id, device}.
+// A session whose own player is 0; players 1 and 2 play on devices 2 and 3.
 class ObjectSession : public GameMpManager {
 public:
     explicit ObjectSession(bool hosting) {
         m_transport = std::make_unique<Comms>(hosting);
         m_myPlayerId = 0;
-    }
-    void MP_SendPowerUpState(CGameObject* object, int32_t device) override {
-        powerUpStates.emplace_back(object->GetId(), device);
+        AddPlayerDetails("joiner", 2, 1, nullptr);
+        AddPlayerDetails("other", 3, 2, nullptr);
+        SetPlayerStatusActive(1);
+        SetPlayerStatusActive(2);
     }
     void Receive(int32_t device, const Bytes& message) {
         QueueGameMessage(message.data(), message.size(), device);
         HandleincomingMessages();
     }
-    std::vector<std::pair<int32_t, int32_t>> powerUpStates;
 };
 
 class SessionObjectMessagesTest : public ZoneWorldTest {
@@ -50,15 +55,76 @@ protected:
     }
 };
 
-TEST_F(SessionObjectMessagesTest, ASnapshotDoneSendsEveryObjectsPowerUpStateToItsDevice) {
-    AddZoneObject(10);
-    AddZoneObject(11);
+TEST_F(SessionObjectMessagesTest, ASnapshotDoneSendsEveryPowerUpsStateToTheJoinerAlone) {
+    // Objects 10 (shown) and 11 (taken) are power-ups, 12 is none.
+    for (const int32_t id : {10, 11, 12}) {
+        CGameObject& object = AddZoneObject(id);
+        object.SetActive(id != 11);
+        if (id != 12) {
+            object.AddComponent(new CMPPowerUpComponent(&object));
+        }
+    }
     ObjectSession host(true);
     host.Receive(2, {60});
-    EXPECT_EQ(host.powerUpStates, (std::vector<std::pair<int32_t, int32_t>>{{10, 2}, {11, 2}}));
+    // One 40 per power-up, {object id, present}, in the joiner's packet only.
+    EXPECT_EQ(host.GetPlayerPacket(1), (Bytes{40, 0, 0, 0, 10, 1, 40, 0, 0, 0, 11, 0}));
+    EXPECT_TRUE(host.GetPlayerPacket(2).empty());
     ObjectSession client(false);
     client.Receive(0, {60});
-    EXPECT_TRUE(client.powerUpStates.empty()) << "only the host answers";
+    EXPECT_TRUE(client.GetPlayerPacket(1).empty()) << "only the host answers";
+    // The client takes the host's word: object 10 goes, 12 is no power-up.
+    client.Receive(0, {40, 0, 0, 0, 10, 0});
+    EXPECT_FALSE(level.FindObject(10)->IsActive());
+    EXPECT_FALSE(client.HandlePowerUpStateMessage(Bytes{40, 0, 0, 0, 12, 1}.data(), 6));
+    EXPECT_FALSE(client.HandlePowerUpStateMessage(Bytes{40, 0, 0}.data(), 3));
+}
+
+TEST_F(SessionObjectMessagesTest, ADroppedWeaponGoesAfter30001MsWithItsPickUpState) {
+    CComponentPowerUp& record = Keep(CComponentPowerUp{});
+    record.weaponId = 23051;
+    record.amount = 30;
+    CGameObject& drop = AddZoneObject(900001);
+    drop.SetActive(true);
+    AddComponent(drop, CPowerUpComponent::kTypeId, &record);
+    ObjectSession host(true);
+    level.GetDroppedObjects().push_back({900001, GetTimeMs() - 30000});
+    host.UpdateDroppedWeapons();
+    EXPECT_TRUE(drop.IsActive());
+    EXPECT_TRUE(host.GetPlayerPacket(1).empty());
+    level.GetDroppedObjects()[0].timeMs -= 1;
+    host.UpdateDroppedWeapons();
+    EXPECT_FALSE(drop.IsActive());
+    EXPECT_TRUE(level.GetDroppedObjects().empty());
+    // Message 39: object 900001, gone, no explicit amount, weapon 23051, amount 30, throwable 0, the place,
+    // the zone, slot 0; to every other player.
+    const Bytes sent = host.GetPlayerPacket(1);
+    ASSERT_EQ(sent.size(), GameMpManager::kPickUpStateMessageSize);
+    EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 12), (Bytes{39, 0x00, 0x0D, 0xBB, 0xA1, 0, 0, 0x5A, 0x0B, 30, 0, 0}));
+    EXPECT_EQ(message_words::GetWord(sent.data() + 18), static_cast<uint32_t>(zone->GetId()));
+    EXPECT_EQ(sent[22], 0);
+    EXPECT_EQ(host.GetPlayerPacket(2), sent);
+
+    // A client takes the state of a pick-up it holds; one it does not hold is refused.
+    ObjectSession client(false);
+    Bytes shown = sent;
+    shown[5] = 1;
+    client.Receive(0, shown);
+    EXPECT_TRUE(drop.IsActive());
+    shown[4] = 0xA2;
+    EXPECT_FALSE(client.HandlePickUpStateMessage(shown.data(), shown.size()));
+}
+
+TEST_F(SessionObjectMessagesTest, AServerResumeReachesTheScriptsAsItsEvent) {
+    tests::EventLog resumes;
+    global.AddReceiver(EVENT_SERVER_RESUME, &resumes);
+    global.Update();
+    ObjectSession client(false);
+    client.Receive(0, {80, 0, 0, 1, 2});
+    ASSERT_EQ(resumes.ids.size(), 1u);
+    EXPECT_EQ(resumes.As<EvServerResume>(0).value, 258);
+    EXPECT_FALSE(client.HandleServerResumeMessage(Bytes{80, 0, 0}.data(), 3));
+    global.RemoveReceiver(EVENT_SERVER_RESUME, &resumes);
+    global.Update();
 }
 
 TEST_F(SessionObjectMessagesTest, AGrenadeTriggerFiresTheObjectItNames) {

@@ -14,6 +14,7 @@
 #include "Player/PlayerComponent.h"
 
 #include "HealthTestWorld.h"
+#include "tests/src/Multiplayer/FlagMessageDecoder.h"
 #include "tests/src/Objects/TestComponent.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,10 @@ public:
 class HealthSessionTest : public tests::HealthWorldTest {
 protected:
     void StartSession(bool server, int32_t gameMode) { session = std::make_unique<RecordingSession>(server, gameMode); }
+    // The flag states (message 41) the session wrote into its broadcast packet.
+    std::vector<tests::DecodedFlagState> SentFlagStates() const {
+        return tests::DecodeFlagStates(*session, session->GetBroadcastPacket());
+    }
     void TearDown() override {
         objects.clear();
         session.reset();
@@ -244,8 +249,9 @@ TEST_F(HealthSessionTest, ACarriedFlagFallsWhereItsCarrierDiedOrGoesHome) {
         EXPECT_EQ(flagBehaviour->GetCarrier(), -1);
         EXPECT_TRUE(flag.IsActive());
         EXPECT_EQ(flag.GetPosition(), vantor::core::vector3df(10.0f, 0.0f, 0.0f));
-        ASSERT_FALSE(session->GetSentFlagStates().empty());
-        const GameMpManager::SFlagState& state = session->GetSentFlagStates().back();
+        const std::vector<tests::DecodedFlagState> states = SentFlagStates();
+        ASSERT_FALSE(states.empty());
+        const tests::DecodedFlagState& state = states.back();
         EXPECT_EQ(state.flagId, 55);
         EXPECT_EQ(state.playerIndex, 1);
         EXPECT_EQ(state.state, 0);
@@ -279,16 +285,16 @@ TEST_F(HealthSessionTest, ADeathDropsTheCarriedFlagOnceThoughItsClipEndsLater) {
     session->GetPlayer(1).gameObject = &body;
     session->GetPlayer(1).active = true;
     flagBehaviour->PickUp(1);
-    const size_t statesBefore = session->GetSentFlagStates().size();
+    const size_t statesBefore = SentFlagStates().size();
 
     Apply(carrier, 200.0f);
     EXPECT_EQ(carrier.GetState(), CHealthComponent::STATE_DYING);
-    EXPECT_EQ(session->GetSentFlagStates().size(), statesBefore + 1) << "dropped as the death starts";
+    EXPECT_EQ(SentFlagStates().size(), statesBefore + 1) << "dropped as the death starts";
     session->GetPlayer(1).carriedFlagId = 57; // as if it had been picked up again
     body.Update(300);
     EXPECT_EQ(carrier.GetState(), CHealthComponent::STATE_DEAD);
     carrier.Kill();
-    EXPECT_EQ(session->GetSentFlagStates().size(), statesBefore + 1) << "not again at the clip's end";
+    EXPECT_EQ(SentFlagStates().size(), statesBefore + 1) << "not again at the clip's end";
 
     flag.SetZone(nullptr);
     zone.ApplyPendingObjects();
@@ -332,8 +338,8 @@ TEST_F(HealthSessionTest, ACarriedFlagLandsOnTheGroundInItsCarriersZone) {
     EXPECT_EQ(flagBehaviour->GetCarrier(), -1);
     EXPECT_TRUE(flag.IsActive());
     EXPECT_EQ(session->GetPlayer(1).carriedFlagId, 0);
-    EXPECT_EQ(session->GetSentFlagStates().back().killer, 3);
-    EXPECT_EQ(session->GetSentFlagStates().back().zoneId, 2);
+    EXPECT_EQ(SentFlagStates().back().killer, 3);
+    EXPECT_EQ(SentFlagStates().back().zoneId, 2);
 
     flag.SetZone(nullptr);
     carrier.GetOwner()->SetZone(nullptr);

@@ -132,15 +132,17 @@ TEST_F(WeaponManagerTest, AMultiplayerLoadoutDecidesWhenOneOfItsFirstFourEntries
     EXPECT_EQ(session.GetBroadcastPacket(), (std::vector<uint8_t>{34, 3, 0, 0, 0, 30}));
 }
 
-TEST_F(WeaponManagerTest, AServerTellsAWeaponChangeToEveryOtherActivePlayerButTheExcludedOne) {
+TEST_F(WeaponManagerTest, AServerTellsAWeaponChangeToEveryOtherActivePlayerButTheExcludedDevice) {
     ArsenalSession session(1, false, true);
     for (int32_t slot = 0; slot < 5; ++slot) {
         session.GetPlayer(slot).active = slot != 4;
+        // Player n plays on device n + 5.
+        session.AddPlayerDetails("player", slot + 5, slot, nullptr);
     }
-    session.SendWeaponChange(3, 0x01020304, 1);
+    session.MP_SendWeaponSwitch(3, 0x01020304, 6);
     const std::vector<uint8_t> message = {34, 3, 1, 2, 3, 4};
     EXPECT_EQ(session.GetPlayerPacket(0), message);
-    EXPECT_TRUE(session.GetPlayerPacket(1).empty()) << "excluded";
+    EXPECT_TRUE(session.GetPlayerPacket(1).empty()) << "on the excluded device";
     EXPECT_EQ(session.GetPlayerPacket(2), message);
     EXPECT_TRUE(session.GetPlayerPacket(3).empty()) << "the server itself";
     EXPECT_TRUE(session.GetPlayerPacket(4).empty()) << "inactive";

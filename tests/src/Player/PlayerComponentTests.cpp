@@ -1538,16 +1538,15 @@ TEST_F(PlayerPlatformTest, InASessionRidingAnElevatorIsReportedOnceEachWay) {
     Frames(30);
     ASSERT_EQ(walker->GetPlatformObject(), platform);
     Frames(3);
-    ASSERT_EQ(session.Sent(GameMpManager::kMessageElevatorEntered).size(), 1u);
-    EXPECT_EQ(session.Sent(GameMpManager::kMessageElevatorEntered)[0].value, 77);
+    // Message 149 {player 0, elevator 77}, once.
+    EXPECT_EQ(session.GetBroadcastPacket(), (std::vector<uint8_t>{149, 0, 0, 0, 0, 77}));
     EXPECT_TRUE(walker->IsElevatorReported());
-    // The player steps off onto the floor.
+    // The player steps off onto the floor: message 150 {player 0} follows, once.
     Owner().SetPosition({10.0f, 10.0f, 0.5f});
     Frames(3);
     EXPECT_NE(walker->GetPlatformObject(), platform);
     EXPECT_FALSE(walker->IsElevatorReported());
-    EXPECT_EQ(session.Sent(GameMpManager::kMessageElevatorLeft).size(), 1u);
-    EXPECT_EQ(session.Sent(GameMpManager::kMessageElevatorEntered).size(), 1u);
+    EXPECT_EQ(session.GetBroadcastPacket(), (std::vector<uint8_t>{149, 0, 0, 0, 0, 77, 150, 0}));
 }
 
 TEST_F(PlayerInteractTest, InASessionADrivenMechASpectatorAndAnotherTeamsObjectShowNoUse) {
