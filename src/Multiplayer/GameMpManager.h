@@ -1005,6 +1005,8 @@ public:
     // A component of a unit vector, -1 to 1, as 16-bit steps: truncate((c + 1) x 32767.5), clamped; 32767
     // for a value that is not a number.
     static uint16_t QuantizeUnitComponent(float component);
+    // 16-bit steps back to -1 to 1 (0 is -1, 65535 is 1).
+    static float DequantizeUnitComponent(uint16_t steps);
     // Position histories: a sample stamped now on the session clock; a sample that carries its own time (an
     // older one goes into time order, one of a time already held is dropped); the insertion itself, which
     // answers the sample's index or -1 when it was dropped. At most 63 samples stay.

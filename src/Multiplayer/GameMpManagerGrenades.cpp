@@ -21,12 +21,9 @@ using message_words::PutWord;
 
 constexpr size_t kGrenadeExtraSize = 4;
 
-float UnitComponent(uint16_t steps) {
-    return static_cast<float>(steps) * 2.0f / 65535.0f - 1.0f;
-}
-
 vantor::core::vector3df UnitVector(const uint8_t* at) {
-    return {UnitComponent(GetHalf(at)), UnitComponent(GetHalf(at + 2)), UnitComponent(GetHalf(at + 4))};
+    return {GameMpManager::DequantizeUnitComponent(GetHalf(at)), GameMpManager::DequantizeUnitComponent(GetHalf(at + 2)),
+            GameMpManager::DequantizeUnitComponent(GetHalf(at + 4))};
 }
 
 void PutUnitVector(uint8_t* at, const vantor::core::vector3df& v) {

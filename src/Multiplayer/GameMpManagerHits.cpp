@@ -1,5 +1,6 @@
 // Bullet hits in a session: the host decides every hit on a player; a client reports its own bullet on the host's
 // player over a local connection (message 109), which the host then applies as its own hit.
+#include "GameThread/GameTime.h"
 #include "Multiplayer/GameMpManager.h"
 
 #include "Multiplayer/MessageWords.h"

@@ -14,11 +14,6 @@
 
 namespace {
 
-// 0 to 65535 over -1 to 1.
-float DequantiseBlend(uint16_t steps) {
-    return static_cast<float>(steps) * 2.0f / 65535.0f - 1.0f;
-}
-
 // A byte of 255 stands for -1.
 int32_t NpcByteOrMinusOne(uint8_t value) {
     return value == 255 ? -1 : value;
@@ -57,8 +52,8 @@ bool ReadSingleNpcMessage(const uint8_t* message, size_t size, SSingleNpcMessage
         }
         return true;
     case GameMpManager::kMessageNpcQuantisedBlendPosition:
-        out.blend = {DequantiseBlend(message_words::GetHalf(message + 2)),
-                     DequantiseBlend(message_words::GetHalf(message + 4))};
+        out.blend = {GameMpManager::DequantizeUnitComponent(message_words::GetHalf(message + 2)),
+                     GameMpManager::DequantizeUnitComponent(message_words::GetHalf(message + 4))};
         return true;
     case GameMpManager::kMessageNpcTransition: {
         out.transition = message[2];

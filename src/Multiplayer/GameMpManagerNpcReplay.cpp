@@ -25,14 +25,10 @@ constexpr size_t kNpcCommandsLengthBytes = 3;
 constexpr size_t kNpcCommandsTimeBytes = 4;
 constexpr int32_t kLastKind = 29;
 
-float UnitComponent(uint16_t steps) {
-    return static_cast<float>(steps) * (1.0f / 32767.5f) - 1.0f;
-}
-
 vector3df ReadUnit(NpcCommandReader& reader) {
-    const float x = UnitComponent(reader.ReadShort());
-    const float y = UnitComponent(reader.ReadShort());
-    const float z = UnitComponent(reader.ReadShort());
+    const float x = GameMpManager::DequantizeUnitComponent(reader.ReadShort());
+    const float y = GameMpManager::DequantizeUnitComponent(reader.ReadShort());
+    const float z = GameMpManager::DequantizeUnitComponent(reader.ReadShort());
     return vector3df(x, y, z);
 }
 
@@ -140,8 +136,8 @@ bool GameMpManager::ReadNPCCommand(NpcCommandReader& reader, int32_t kind, int32
         p.A = readPosition();
         break;
     case 12: {
-        const float x = UnitComponent(reader.ReadShort());
-        const float y = UnitComponent(reader.ReadShort());
+        const float x = GameMpManager::DequantizeUnitComponent(reader.ReadShort());
+        const float y = GameMpManager::DequantizeUnitComponent(reader.ReadShort());
         p.A = vector3df(x, y, 0.0f);
         const uint16_t duration = reader.ReadShort();
         p.i1 = duration == 0xFFFE ? -1 : duration;
@@ -172,10 +168,10 @@ bool GameMpManager::ReadNPCCommand(NpcCommandReader& reader, int32_t kind, int32
         p.i1 = reader.ReadByte();
         p.i2 = reader.ReadByte();
         p.A = ReadUnit(reader);
-        const float qx = UnitComponent(reader.ReadShort());
-        const float qy = UnitComponent(reader.ReadShort());
-        const float qz = UnitComponent(reader.ReadShort());
-        const float qw = UnitComponent(reader.ReadShort());
+        const float qx = GameMpManager::DequantizeUnitComponent(reader.ReadShort());
+        const float qy = GameMpManager::DequantizeUnitComponent(reader.ReadShort());
+        const float qz = GameMpManager::DequantizeUnitComponent(reader.ReadShort());
+        const float qw = GameMpManager::DequantizeUnitComponent(reader.ReadShort());
         p.Q = vantor::core::quaternion(qx, qy, qz, qw);
         const float bx = reader.ReadFloat();
         const float by = reader.ReadFloat();

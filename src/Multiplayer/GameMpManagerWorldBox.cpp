@@ -79,6 +79,10 @@ uint16_t GameMpManager::QuantizeUnitComponent(float component) {
     return std::isfinite(steps) ? static_cast<uint16_t>(std::clamp(steps, 0.0f, kPositionSteps)) : 32767u;
 }
 
+float GameMpManager::DequantizeUnitComponent(uint16_t steps) {
+    return static_cast<float>(steps) * 2.0f / 65535.0f - 1.0f;
+}
+
 void GameMpManager::AddPositionSample(const vector3df& position, PlayerPositionHistory& history) const {
     history.AddReceived({position.X, position.Y, position.Z, GetSessionTime()});
 }

@@ -2,6 +2,7 @@
 // threshold, elevators, seats, the host's bleed-out), how its legs, upper body and spine take what the network
 // says, and the looks that ride on it.
 #include "AI/CMachineGunAIComponent.h"
+#include "GameThread/GameTime.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/RegisterMultiplayerComponents.h"
