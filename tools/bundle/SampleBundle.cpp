@@ -82,8 +82,12 @@ constexpr struct {
     {1901, "STR_MENU_BACK", "BACK"},
     {1902, "STR_MENU_OPTIONS", "OPTIONS"},
     {1903, "STR_MENU_SOCIAL", "SOCIAL"},
+    {1904, "STR_MENU_MULTIPLAYER", "MULTIPLAYER"},
+    {1905, "STR_MENU_CREATE", "CREATE"},
+    {1906, "STR_MENU_JOIN", "JOIN"},
+    {1907, "STR_MENU_START", "START"},
 };
-constexpr int32_t kSampleTextCount = 1904;
+constexpr int32_t kSampleTextCount = 1908;
 // The game reads the players' skin colours from this template.
 constexpr int32_t kSampleSkinColorTemplate = 240018;
 
