@@ -1,0 +1,27 @@
+#include "Multiplayer/MpEventLog.h"
+
+#include "bkf/DebugOutput.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+std::atomic<MpFrameSource> g_mpFrameSource{nullptr};
+
+} // namespace
+
+void SetMpEventFrameSource(MpFrameSource source) {
+    g_mpFrameSource.store(source, std::memory_order_release);
+}
+
+void MpEventLine(const char* format, ...) {
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    const MpFrameSource source = g_mpFrameSource.load(std::memory_order_acquire);
+    bkf::Printf("[mp] %s @%lld", text, static_cast<long long>(source != nullptr ? source() : 0));
+}
