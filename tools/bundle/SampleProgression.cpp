@@ -1,5 +1,6 @@
 #include "tools/bundle/SampleProgression.h"
 
+#include "Level/CLevel.h"
 #include "Objects/Records/CComponentMPChatInfo.h"
 #include "Objects/Records/CComponentMPLevelXPTable.h"
 #include "Objects/Records/CComponentMPLoadout.h"
@@ -16,6 +17,7 @@
 #include "Objects/Records/CComponentMPXPGain.h"
 #include "Objects/Records/CComponentPowerManager.h"
 #include "Objects/Records/CComponentWeaponManager.h"
+#include "tools/level/SamplePlayer.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include <cstdint>
@@ -114,6 +116,11 @@ std::vector<SampleProgressionTemplate> SampleProgressionTemplates() {
 
 void AddSampleProgressionTemplates(CObjectLibraryWriter& library) {
     for (const SampleProgressionTemplate& entry : SampleProgressionTemplates()) {
-        library.AddTemplate(entry.templateId, entry.name).Add(*entry.record, true);
+        CObjectLibraryWriter::STemplate& added = library.AddTemplate(entry.templateId, entry.name);
+        // The loadout rules live in the template a session makes its own player from: the sample player's.
+        if (entry.templateId == CLevel::kLocalParticipantTemplate) {
+            tools::AddSamplePlayerComponents(added);
+        }
+        added.Add(*entry.record, true);
     }
 }

@@ -500,15 +500,14 @@ CObjectLibraryWriter::STemplate SamplePistolTemplate(int32_t id, const char* nam
     return pistol;
 }
 
-void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
+CObjectLibraryWriter::STemplate& AddSamplePlayerComponents(CObjectLibraryWriter::STemplate& player) {
     CComponentBase placement;
-    placement.id = kPlayerTemplate;
+    placement.id = player.id;
     // The player's capsule is 1.5 high: its eye and the arms hang there.
     CComponentActorsCollision capsule;
     capsule.radiusScale = 0.5f;
     capsule.heightScale = kSamplePlayerEyeHeight;
-    library.AddTemplate(kPlayerTemplate, "player")
-        .Add(placement, true)
+    return player.Add(placement, true)
         .Add(capsule, true)
         .Add(Health(100.0f), true)
         .Add(CComponentPlayerBaseComponent{}, true)
@@ -521,6 +520,10 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
         .Add(SampleBikeSeat(), true)
         .Add(SampleGunSeat(), true)
         .Add(CComponentPlayerSentinelComponent{}, true);
+}
+
+void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
+    AddSamplePlayerComponents(library.AddTemplate(kPlayerTemplate, "player"));
     library.AddTemplate(CWeaponManager::kDataTemplate, "arsenal").Add(Arsenal(), true);
     // The pistol's scene (its muzzle) hangs under the arsenal's weapons node, which follows the eye.
     library.AddTemplate(kSamplePistolTemplate) =

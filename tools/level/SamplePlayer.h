@@ -104,6 +104,9 @@ CComponentAwareness SampleEnemyAwareness();
 // The player's hit body: a capsule round it that follows it.
 CComponentTargetable SamplePlayerTargetable();
 
+// The player's components (placement, capsule, health, walking, controls, body, footsteps and seats) added to the
+// template: the campaign's player (template 15) and a session's own participant (the loadout template) share them.
+CObjectLibraryWriter::STemplate& AddSamplePlayerComponents(CObjectLibraryWriter::STemplate& player);
 void AddSamplePlayerTemplates(CObjectLibraryWriter& library);
 // The dummy: the sample biped (kSampleDummyModel) breathing in its "Idle" clip (kSampleDummyClipsFile) under a
 // state set of its clips and flinching ("Hit") when shot; downed, it falls as a ragdoll (skeleton 0 of the sample
