@@ -84,7 +84,6 @@ bool CLevel::PostLoad(int step) {
             }
             session->ResetOutgoingPacket();
             session->ResetPlayerPackets();
-            session->InitPositionQuantization();
             session->OnLevelInit();
             // A client catches up with the running match once its level stands.
             if (!session->IsServer()) {
@@ -285,6 +284,10 @@ void CLevel::Init() {
         }
     }
     StartPlayerView();
+    // A session's positions travel over the box of what the physics world holds once the players stand in it.
+    if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
+        session->InitPositionQuantization();
+    }
     // The lock-on marker of the player's weapons, hidden until a lock starts.
     CreateLockOnMarker();
     // 11. The interface views, with the player's controls layout and side; the normal one shows.

@@ -96,7 +96,8 @@ std::vector<SampleProgressionTemplate> SampleProgressionTemplates() {
     radar.value = 1;
     add(7006, "mp_radar", radar);
     add(6007, "mp_announcer", CComponentMPSoundFiles{});
-    add(2521, "mp_weapon_manager", CComponentWeaponManager{});
+    // A session's players carry the campaign's arsenal.
+    add(2521, "mp_weapon_manager", tools::SampleArsenal());
 
     CComponentMPUnlockTableKillSignatures signatures;
     Fill(signatures.signatures, 2, 80);

@@ -187,8 +187,10 @@ CComponentActorSounds Footsteps() {
     return data;
 }
 
+} // namespace
+
 // The arsenal: the arms scene and the pistol, owned and drawn at start, in one slot.
-CComponentWeaponManager Arsenal() {
+CComponentWeaponManager SampleArsenal() {
     CComponentWeaponManager data;
     data.sceneFile = kSampleArmsFile;
     data.slotCount = 1;
@@ -199,6 +201,8 @@ CComponentWeaponManager Arsenal() {
     data.weapons = {pistol};
     return data;
 }
+
+namespace {
 
 CComponentAnimated PistolAnimation() {
     CComponentAnimated data;
@@ -524,7 +528,7 @@ CObjectLibraryWriter::STemplate& AddSamplePlayerComponents(CObjectLibraryWriter:
 
 void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
     AddSamplePlayerComponents(library.AddTemplate(kPlayerTemplate, "player"));
-    library.AddTemplate(CWeaponManager::kDataTemplate, "arsenal").Add(Arsenal(), true);
+    library.AddTemplate(CWeaponManager::kDataTemplate, "arsenal").Add(SampleArsenal(), true);
     // The pistol's scene (its muzzle) hangs under the arsenal's weapons node, which follows the eye.
     library.AddTemplate(kSamplePistolTemplate) =
         SamplePistolTemplate(kSamplePistolTemplate, "pistol", kSamplePistolSceneFile);
