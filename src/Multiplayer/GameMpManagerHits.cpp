@@ -3,6 +3,7 @@
 #include "Multiplayer/GameMpManager.h"
 
 #include "Multiplayer/MessageWords.h"
+#include "Multiplayer/MpEventLog.h"
 #include "Objects/CGameObject.h"
 #include "Player/TDamageInfo.h"
 
@@ -61,6 +62,10 @@ void GameMpManager::MP_ServerApplyHit(CGameObject* target, const TDamageInfo& da
     }
     target->ApplyDamage(&record, false, false);
     const int32_t shooterPlayer = GetPlayerIndexForObject(damage.source);
+    if (shooterPlayer >= 0 && targetPlayer >= 0) {
+        MpEventLine("hit %d->%d amount %g health %g", shooterPlayer, targetPlayer, static_cast<double>(record.amount),
+                    static_cast<double>(target->GetHealth()));
+    }
     if (damage.weaponId == kBeamWeaponId && shooterPlayer >= 0 && targetPlayer >= 0) {
         const uint8_t lockOn[kLockOnMessageSize] = {kMessageLockOn, static_cast<uint8_t>(shooterPlayer),
                                                     static_cast<uint8_t>(targetPlayer)};

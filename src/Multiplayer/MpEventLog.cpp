@@ -1,6 +1,6 @@
 #include "Multiplayer/MpEventLog.h"
 
-#include "bkf/DebugOutput.h"
+#include "vantor/os/Printer.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -23,5 +23,6 @@ void MpEventLine(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
     const MpFrameSource source = g_mpFrameSource.load(std::memory_order_acquire);
-    bkf::Printf("[mp] %s @%lld", text, static_cast<long long>(source != nullptr ? source() : 0));
+    vantor::os::Printer::logf(vantor::ELL_INFORMATION, "[mp] %s @%lld\n", text,
+                              static_cast<long long>(source != nullptr ? source() : 0));
 }

@@ -178,6 +178,13 @@ void MpManager::RemovePlayer(int32_t device) {
     }
 }
 
+void MpManager::LogPlayerLeaving(int32_t device, const char* reason) const {
+    const int32_t index = m_sessionPhase != 1 ? GetPlayerIndexForDevice(device) : -1;
+    if (index >= 0) {
+        MpEventLine("player %d left (%s)", static_cast<int>(m_players[static_cast<size_t>(index)].playerId), reason);
+    }
+}
+
 void MpManager::RemoveLobbyDevice(int32_t device) {
     m_lobbyList.RemovePlayerFromLobbyListHandler(device);
     if (m_transport == nullptr) {
