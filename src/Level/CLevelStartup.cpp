@@ -84,11 +84,6 @@ bool CLevel::PostLoad(int step) {
             }
             session->ResetOutgoingPacket();
             session->ResetPlayerPackets();
-            session->OnLevelInit();
-            // A client catches up with the running match once its level stands.
-            if (!session->IsServer()) {
-                session->MP_ClientSendRequestSnapshotMessage();
-            }
         }
         break;
     case 6:
@@ -284,9 +279,15 @@ void CLevel::Init() {
         }
     }
     StartPlayerView();
-    // A session's positions travel over the box of what the physics world holds once the players stand in it.
+    // A session's positions travel over the box of what the physics world holds once the players stand in it. A
+    // client catches up with the running match once its level stands: the host's answer (the players, the match's
+    // state) comes during play, after the participants above were set up.
     if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
         session->InitPositionQuantization();
+        session->OnLevelInit();
+        if (!session->IsServer()) {
+            session->MP_ClientSendRequestSnapshotMessage();
+        }
     }
     // The lock-on marker of the player's weapons, hidden until a lock starts.
     CreateLockOnMarker();

@@ -1733,9 +1733,6 @@ public:
     // (GameMpManagerDispatch.cpp, by the message index of MessageIndex.h); the session's own and the reserved
     // numbers go to HandleBaseMessages, 35 is dropped unread.
     virtual void HandleincomingMessages();
-    // Once the level stands (a client waiting in its loading screen for the start) the game's messages too: the
-    // host's snapshot and match state come then.
-    void ProcessIncomingMessages() override;
     // Ends this frame's broadcast packet and, when it holds a message, queues it reliably: a client's to the host,
     // the host's to each device whose player is active (never device 0, itself).
     virtual void MP_SendCommandsMessage();

@@ -2,7 +2,6 @@
 // order it arrived; and the frame's broadcast packet leaves through the transport.
 #include "Multiplayer/GameMpManager.h"
 
-#include "Level/CLevel.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/MessageIndex.h"
 #include "Multiplayer/MessageSizeTable.h"
@@ -48,14 +47,6 @@ void GameMpManager::HandleincomingMessages() {
             break;
         }
     }
-}
-
-void GameMpManager::ProcessIncomingMessages() {
-    if (GetLevel() == nullptr) {
-        MpManager::ProcessIncomingMessages();
-        return;
-    }
-    HandleincomingMessages();
 }
 
 bool GameMpManager::ReceiveGameMessage(const message_index::SEntry& entry, uint8_t type, const uint8_t* message,

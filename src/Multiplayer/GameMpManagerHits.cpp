@@ -9,6 +9,7 @@
 
 #include "vantor/os/Printer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -60,12 +61,14 @@ void GameMpManager::MP_ServerApplyHit(CGameObject* target, const TDamageInfo& da
             return;
         }
     }
-    target->ApplyDamage(&record, false, false);
     const int32_t shooterPlayer = GetPlayerIndexForObject(damage.source);
-    if (shooterPlayer >= 0 && targetPlayer >= 0) {
+    // Said before the damage lands, so that a hit comes before the kill it causes: the health the hit leaves.
+    if (shooterPlayer >= 0 && targetPlayer >= 0 && !target->IsDead()) {
+        const float left = std::max(0.0f, target->GetHealth() - record.amount);
         MpEventLine("hit %d->%d amount %g health %g", shooterPlayer, targetPlayer, static_cast<double>(record.amount),
-                    static_cast<double>(target->GetHealth()));
+                    static_cast<double>(left));
     }
+    target->ApplyDamage(&record, false, false);
     if (damage.weaponId == kBeamWeaponId && shooterPlayer >= 0 && targetPlayer >= 0) {
         const uint8_t lockOn[kLockOnMessageSize] = {kMessageLockOn, static_cast<uint8_t>(shooterPlayer),
                                                     static_cast<uint8_t>(targetPlayer)};

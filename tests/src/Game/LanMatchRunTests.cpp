@@ -1,7 +1,7 @@
-// Two programs on one machine meet in a LAN match through the front end, over real UDP sockets on loopback: the
-// host creates the game from the menus (tools/bundle/lan-host.input), the client, started once the host's session
-// stands, finds it in the server list and joins it (tools/bundle/lan-join.input). Their logs' [mp] lines say who
-// hosts and joins from where and when the match starts.
+// Two programs on one machine play a LAN match through the front end, over real UDP sockets on loopback: the host
+// creates the game from the menus (tools/bundle/lan-host.input), the client, started once the host's session stands,
+// finds it in the server list and joins it (tools/bundle/lan-join.input), and shoots the host down. Their logs' [mp]
+// lines tell who hosts and joins from where, when the match starts, the shots, hits, kill and winner.
 
 #include "tests/src/Multiplayer/FreeUdpPort.h"
 #include "tests/support/ProgramRun.h"
@@ -11,9 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,8 +28,10 @@ namespace gametest {
 namespace lanmatchrun {
 namespace {
 
-// The default screen's points at scale 1: the inputs' touches land where they do on the default screen.
-constexpr const char* kScreen = "320x480@1";
+// The small menu screen (360 x 240 pixels) for the software rasteriser; the inputs' touches, in the default screen's
+// points, are scaled to it.
+constexpr const char* kScreen = "240x360@1";
+constexpr double kScreenScale = 0.75;
 
 // The [mp] lines of a log, in order, without their frames ("@F").
 std::vector<std::string> EventLines(const std::string& log) {
@@ -59,9 +67,29 @@ protected:
         hostPort = std::to_string(port);
     }
 
+    // The input with its touches moved to the small screen's points, written into the sandbox.
+    static std::filesystem::path ScaledInput(const tests::TempSandbox& sandbox, const char* input) {
+        std::ifstream file(input);
+        std::ostringstream scaled;
+        std::string line;
+        const std::regex touch(R"((\d+) (touch-\S+) (\d+) (\d+) (\d+))");
+        while (std::getline(file, line)) {
+            std::smatch match;
+            if (!std::regex_match(line, match, touch)) {
+                scaled << line << "\n";
+                continue;
+            }
+            const auto at = [&](int group) { return std::lround(std::stod(match[group].str()) * kScreenScale); };
+            scaled << match[1] << " " << match[2] << " " << match[3] << " " << at(4) << " " << at(5) << "\n";
+        }
+        const std::filesystem::path path = sandbox.Temp() / "scaled.input";
+        std::ofstream(path) << scaled.str();
+        return path;
+    }
+
     static std::vector<std::string> Arguments(const tests::TempSandbox& sandbox, const char* input, int frames) {
-        return {"--sandbox", sandbox.Root().string(), "--screen", kScreen, "--input", input,
-                "--frames", std::to_string(frames), "--virtual-time"};
+        return {"--sandbox", sandbox.Root().string(), "--screen", kScreen, "--input",
+                ScaledInput(sandbox, input).string(), "--frames", std::to_string(frames), "--virtual-time"};
     }
 
     tests::TempSandbox host;
@@ -69,9 +97,22 @@ protected:
     std::string hostPort;
 };
 
-TEST_F(LanMatchRunTest, AClientFindsTheHostsGameInTheMenusJoinsItAndBothStartTheMatchTogether) {
+// The lines of the log that start with the prefix.
+std::vector<std::string> LinesStarting(const std::vector<std::string>& lines, const std::string& prefix) {
+    std::vector<std::string> found;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(found),
+                 [&prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    return found;
+}
+
+// Where the line stands in the log; lines.size() when it is not there.
+size_t IndexOf(const std::vector<std::string>& lines, const std::string& line) {
+    return static_cast<size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
+}
+
+TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKillAndTheWinner) {
     const auto began = std::chrono::steady_clock::now();
-    tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_LAN_HOST_INPUT, 2000),
+    tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_LAN_HOST_INPUT, 2300),
                                      host.Temp() / "host.log");
     ASSERT_TRUE(hosting.WaitForOutput("[mp] session host")) << hosting.Finish().output;
     const tests::ProgramRun joined =
@@ -86,26 +127,59 @@ TEST_F(LanMatchRunTest, AClientFindsTheHostsGameInTheMenusJoinsItAndBothStartThe
 
     const std::vector<std::string> hostLines = EventLines(hosted.output);
     const std::vector<std::string> clientLines = EventLines(joined.output);
-    ASSERT_GE(hostLines.size(), 3u) << hosted.output;
-    ASSERT_GE(clientLines.size(), 3u) << joined.output;
-    // Each its session, the other player and the match's start, in that order.
-    EXPECT_EQ(hostLines[0], "session host port " + hostPort);
-    const std::string clientPort = Capture(clientLines, R"(session client port (\d+))");
+    // Without the shots, whose number follows each program's own frames, each log tells the match in this order.
+    const auto story = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> told;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(told),
+                     [](const std::string& line) { return line.rfind("fire ", 0) != 0; });
+        return told;
+    };
+    const std::vector<std::string> hostStory = story(hostLines);
+    const std::vector<std::string> clientStory = story(clientLines);
+    ASSERT_GE(hostStory.size(), 3u) << hosted.output;
+    ASSERT_GE(clientStory.size(), 3u) << joined.output;
+    EXPECT_EQ(hostStory[0], "session host port " + hostPort);
+    const std::string clientPort = Capture(clientStory, R"(session client port (\d+))");
     ASSERT_FALSE(clientPort.empty()) << joined.output;
     EXPECT_NE(clientPort, "0");
-    EXPECT_EQ(clientLines[0], "session client port " + clientPort);
-    EXPECT_EQ(hostLines[1], "player 1 joined from 127.0.0.1:" + clientPort);
-    EXPECT_EQ(clientLines[1], "player 0 joined from 127.0.0.1:" + hostPort);
-    const std::string hostStart = Capture(hostLines, R"(match start (\d+))");
-    ASSERT_FALSE(hostStart.empty()) << hosted.output;
-    EXPECT_EQ(hostLines[2], "match start " + hostStart);
-    EXPECT_EQ(clientLines[2], "match start " + hostStart) << "one start, at the same session time";
-    const auto starts = [](const std::vector<std::string>& lines) {
-        return std::count_if(lines.begin(), lines.end(),
-                             [](const std::string& line) { return line.rfind("match start ", 0) == 0; });
-    };
-    EXPECT_EQ(starts(hostLines), 1);
-    EXPECT_EQ(starts(clientLines), 1);
+    EXPECT_EQ(clientStory[0], "session client port " + clientPort);
+    EXPECT_EQ(hostStory[1], "player 1 joined from 127.0.0.1:" + clientPort);
+    EXPECT_EQ(clientStory[1], "player 0 joined from 127.0.0.1:" + hostPort);
+    const std::string start = Capture(hostStory, R"(match start (\d+))");
+    ASSERT_FALSE(start.empty()) << hosted.output;
+    EXPECT_EQ(hostStory[2], "match start " + start);
+    EXPECT_EQ(clientStory[2], "match start " + start) << "one start, at the same session time";
+    EXPECT_EQ(LinesStarting(hostStory, "match start ").size(), 1u);
+    EXPECT_EQ(LinesStarting(clientStory, "match start ").size(), 1u);
+
+    // Each program's shots in the other's log: the host's pistol (player 0) and the client's (player 1).
+    for (const char* shooter : {"fire 0 weapon 5101", "fire 1 weapon 5101"}) {
+        EXPECT_FALSE(LinesStarting(hostLines, shooter).empty()) << shooter << "\n" << hosted.output;
+        EXPECT_FALSE(LinesStarting(clientLines, shooter).empty()) << shooter << "\n" << joined.output;
+    }
+    // The host decides the client's hits on it: the pistol's 10 a shot, its health falling by them to 0.
+    const std::vector<std::string> hits = LinesStarting(hostStory, "hit ");
+    ASSERT_EQ(hits.size(), 10u) << hosted.output;
+    for (size_t shot = 0; shot < hits.size(); ++shot) {
+        EXPECT_EQ(hits[shot], "hit 1->0 amount 10 health " + std::to_string(90 - 10 * static_cast<int>(shot)));
+    }
+    // The same kill, first blood and winner on both sides, after the hits and in this order.
+    for (const std::vector<std::string>* lines : {&hostStory, &clientStory}) {
+        const size_t kill = IndexOf(*lines, "kill 1->0 weapon 5101");
+        ASSERT_LT(kill, lines->size());
+        EXPECT_EQ(LinesStarting(*lines, "kill ").size(), 1u);
+        EXPECT_EQ(LinesStarting(*lines, "first blood ").size(), 1u);
+        EXPECT_EQ(IndexOf(*lines, "first blood 1"), kill + 1);
+        EXPECT_EQ(IndexOf(*lines, "match end winner 1"), kill + 2);
+    }
+    EXPECT_GT(IndexOf(hostStory, "kill 1->0 weapon 5101"), IndexOf(hostStory, hits.back()));
+    // No error line but one known one: every avatar after the first made from the sample figure's file logs that
+    // its skin finds no geometry (the first, the one each program shows here, draws).
+    const std::regex knownError(R"(\[engine error\] database sample_dummy\.bdae: skin "body-skin" has no geometry ""\n)");
+    for (const tests::ProgramRun* run : {&hosted, &joined}) {
+        const std::string rest = std::regex_replace(run->output, knownError, "");
+        EXPECT_EQ(rest.find("error]"), std::string::npos) << rest;
+    }
 }
 
 } // namespace
