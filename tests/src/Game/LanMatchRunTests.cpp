@@ -1,8 +1,16 @@
 // Two programs on one machine play a LAN match through the front end, over real UDP sockets on loopback: the host
 // creates the game from the menus (tools/bundle/lan-host.input), the client, started once the host's session stands,
 // finds it in the server list and joins it (tools/bundle/lan-join.input), and shoots the host down. Their logs' [mp]
-// lines tell who hosts and joins from where, when the match starts, the shots, hits, kill and winner.
+// lines tell who hosts and joins from where, when the match starts, the shots, hits, kill and winner. A peer of the
+// test's own, on the same sockets, forges messages the host must refuse.
 
+#include "Multiplayer/COnlineHub.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/PacketBuffer.h"
+
+#include "platform/app/NSBundle.h"
+#include "platform/app/RunLoopClock.h"
 #include "tests/src/Multiplayer/FreeUdpPort.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempSandbox.h"
@@ -11,16 +19,22 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gametest {
@@ -180,6 +194,98 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
         const std::string rest = std::regex_replace(run->output, knownError, "");
         EXPECT_EQ(rest.find("error]"), std::string::npos) << rest;
     }
+}
+
+// The host program against a peer that is no program: a session of the test that joins the host's game over real
+// sockets, then sends a weapon switch (34) naming the host's player, a run-over damage (155) of -1, a start-loading
+// message (16) cut short and a datagram of 2049 bytes. The host refuses each with one line, nobody is hurt, and it
+// plays on to a clean end.
+// The host's line for each of the forging peer's messages, in the order they are sent.
+constexpr const char* kRefusals[] = {"message 34 (weapon switch) names player 0, not the sender's 1: refused",
+                                     "[vehicle] message 155 refused: damage out of range",
+                                     "Received incomplete message, type: 16", "Comms: datagram of 2049 bytes dropped"};
+
+TEST_F(LanMatchRunTest, TheHostRefusesAForgingPeersMessagesOneLineEachAndPlaysOn) {
+    tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_LAN_HOST_INPUT, 1100),
+                                     host.Temp() / "host.log");
+    ASSERT_TRUE(hosting.WaitForOutput("[mp] session host")) << hosting.Finish().output;
+    const std::string previousSandbox = platform::app::NSBundle::sandboxDirectory();
+    platform::app::NSBundle::setSandboxDirectory(client.Root().string());
+    {
+        COnlineHub hub;
+        hub.LoadLoginInfo("forger", "");
+        GameMpManager peer;
+        peer.CreatePlayerDetails();
+        const std::vector<uint8_t> details = peer.GetPlayerDetails();
+        ASSERT_TRUE(peer.StartClient(true, MpManager::kLocalGameId, details.data(),
+                                     static_cast<int32_t>(details.size())));
+        const auto hostLog = [&] {
+            std::ifstream file(host.Temp() / "host.log");
+            std::ostringstream text;
+            text << file.rdbuf();
+            return std::move(text).str();
+        };
+        // The peer's transport in real time, until the condition holds (at most 60 s).
+        const auto pump = [&](const std::function<bool()>& condition) {
+            for (int step = 0; step < 6000; ++step) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                platform::app::RunLoopClock::advance(0.01);
+                peer.UpdateTransport();
+                if (condition()) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        ASSERT_TRUE(pump([&] { return peer.GetLobbyList().GetPlayersCount() > 0; })) << hostLog();
+        ASSERT_TRUE(peer.JoinListedGame(0));
+        ASSERT_TRUE(pump([&] { return hostLog().find("[mp] player 1 joined from 127.0.0.1:") != std::string::npos; }))
+            << hostLog();
+        const auto send = [&](uint8_t type, const std::function<void(UDPPacket&)>& fields, int32_t size) {
+            UDPPacket packet(size);
+            packet.AddMessageHeader(type);
+            fields(packet);
+            packet.EndMessage();
+            peer.GetComms()->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), 0, true,
+                                               false);
+        };
+        send(34, [](UDPPacket& packet) { packet.WriteByte(0); packet.WriteInt(5101); }, 6);
+        send(155, [](UDPPacket& packet) { packet.WriteByte(1); packet.WriteByte(0); packet.WriteFloat(-1.0f); }, 7);
+        send(16, [](UDPPacket& packet) { packet.WriteByte(1); }, 2);
+        const int oversize = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(std::stoi(hostPort)));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const std::vector<uint8_t> datagram(2049, 7);
+        EXPECT_EQ(sendto(oversize, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                         sizeof to),
+                  2049);
+        close(oversize);
+        // Until the host has said all four refusals.
+        EXPECT_TRUE(pump([&] {
+            const std::string log = hostLog();
+            return std::all_of(std::begin(kRefusals), std::end(kRefusals),
+                               [&log](const char* refusal) { return log.find(refusal) != std::string::npos; });
+        })) << hostLog();
+        peer.EndSession();
+    }
+    platform::app::NSBundle::setSandboxDirectory(previousSandbox);
+    const tests::ProgramRun hosted = hosting.Finish();
+    ASSERT_EQ(hosted.status, 0) << hosted.output;
+    const auto count = [&](const std::string& text) {
+        size_t found = 0;
+        for (size_t at = hosted.output.find(text); at != std::string::npos; at = hosted.output.find(text, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    for (const char* refusal : kRefusals) {
+        EXPECT_EQ(count(refusal), 1u) << refusal << "\n" << hosted.output;
+    }
+    const std::vector<std::string> lines = EventLines(hosted.output);
+    EXPECT_TRUE(LinesStarting(lines, "hit ").empty()) << hosted.output;
+    EXPECT_TRUE(LinesStarting(lines, "kill ").empty()) << hosted.output;
 }
 
 } // namespace
