@@ -31,6 +31,7 @@
 #include "Menu/CMenuManager.h"
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/MpEventLog.h"
 #include "Objects/CDecalManager.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentSkinColorPreset.h"
@@ -254,6 +255,11 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
     m_globalEventManager = std::make_unique<GlobalEventManager>();
     m_effectsManager = std::make_unique<CEffectsManager>(&device);
     m_multiplayerManager = std::make_unique<GameMpManager>();
+    // The session's event lines carry the program's frame.
+    SetMpEventFrameSource([]() -> int64_t {
+        const platform::app::UIApplication* application = platform::app::UIApplication::sharedApplication();
+        return application != nullptr ? static_cast<int64_t>(application->frameCount()) : 0;
+    });
     char version[16];
     GetGameVersionString(version, sizeof version);
     // The online hub asks for the server configuration now; the account exists once it is ready.

@@ -84,14 +84,6 @@ bool CLevel::PostLoad(int step) {
             }
             session->ResetOutgoingPacket();
             session->ResetPlayerPackets();
-            session->InitPositionQuantization();
-            session->OnLevelInit();
-            // Every visibility zone of the level exists now.
-            session->CreateCompleteVisibilityList();
-            // A client catches up with the running match once its level stands.
-            if (!session->IsServer()) {
-                session->MP_ClientSendRequestSnapshotMessage();
-            }
         }
         break;
     case 6:
@@ -287,6 +279,18 @@ void CLevel::Init() {
         }
     }
     StartPlayerView();
+    // A session's positions travel over the box of what the physics world holds once the players stand in it. A
+    // client catches up with the running match once its level stands: the host's answer (the players, the match's
+    // state) comes during play, after the participants above were set up.
+    if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
+        session->InitPositionQuantization();
+        session->OnLevelInit();
+        // Every visibility zone of the level exists now.
+        session->CreateCompleteVisibilityList();
+        if (!session->IsServer()) {
+            session->MP_ClientSendRequestSnapshotMessage();
+        }
+    }
     // The lock-on marker of the player's weapons, hidden until a lock starts.
     CreateLockOnMarker();
     // 11. The interface views, with the player's controls layout and side; the normal one shows.

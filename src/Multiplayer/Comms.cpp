@@ -371,6 +371,7 @@ void Comms::RemoveIdlePlayers() {
                            slot.record ? slot.record->name : "");
             }
             if (m_owner != nullptr) {
+                m_owner->LogPlayerLeaving(device, "idle");
                 m_owner->RemovePlayer(device);
             } else {
                 ClearDevice(device);

@@ -157,6 +157,7 @@ void GameMpManager::CheckConnectionLoss() {
             const int32_t device = GetDeviceIndexForPlayer(id);
             vantor::os::Printer::logf(vantor::ELL_INFORMATION, "Server KICK player: %d for bad connectivity!\n", id);
             if (device >= 0) {
+                LogPlayerLeaving(device, "kick");
                 RemovePlayer(device);
             }
         }

@@ -5,6 +5,7 @@
 #include "Multiplayer/CMPKillchainsComponent.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/MessageWords.h"
+#include "Multiplayer/MpEventLog.h"
 #include "Objects/CGameObject.h"
 #include "Player/TDamageInfo.h"
 
@@ -206,6 +207,10 @@ bool GameMpManager::HandleDamageMessage(const uint8_t* message, size_t size) {
         }
     }
     victim->ApplyDamage(&damage, false, false);
+    if (type == kMessagePlayerDamage && victimPlayer >= 0) {
+        MpEventLine("hit %d->%d amount %g health %g", GetPlayerIndexForObject(damage.source), victimPlayer,
+                    static_cast<double>(damage.amount), static_cast<double>(victim->GetHealth()));
+    }
     return true;
 }
 

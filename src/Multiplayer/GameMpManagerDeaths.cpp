@@ -9,6 +9,7 @@
 #include "Level/CLevel.h"
 #include "Level/ILevelUi.h"
 #include "Multiplayer/MessageWords.h"
+#include "Multiplayer/MpEventLog.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentMPXPGain.h"
 #include "Player/CHealthComponent.h"
@@ -148,6 +149,7 @@ void GameMpManager::AwardKillBonus(MpPlayer& killer, size_t gainEntry, int32_t t
 
 void GameMpManager::AwardFirstBlood(int32_t killerId) {
     m_firstBlood = true;
+    MpEventLine("first blood %d", killerId);
     if (killerId == GetMyPlayerId()) {
         CountStat(kStatFirstBlood);
     }
@@ -167,6 +169,9 @@ void GameMpManager::CreditKill(MpPlayer& killer, CGameObject* victim) {
 
 void GameMpManager::ReportKill(int32_t killerId, int32_t victimId, int32_t weaponId, bool headShot, bool recordFlag,
                                int32_t sourceKind) {
+    if (killerId != kDeathNoKiller && victimId != kDeathNoKiller) {
+        MpEventLine("kill %d->%d weapon %d", killerId, victimId, weaponId);
+    }
     if (CLevel* level = GetLevel()) {
         if (ILevelUi* ui = level->GetUi()) {
             ui->AddKillFeedEntry(killerId, victimId, weaponId, sourceKind, headShot);

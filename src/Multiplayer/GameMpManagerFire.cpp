@@ -3,6 +3,7 @@
 #include "Multiplayer/GameMpManager.h"
 
 #include "Multiplayer/MessageWords.h"
+#include "Multiplayer/MpEventLog.h"
 #include "Objects/CGameObject.h"
 
 #include "vantor/os/Printer.h"
@@ -160,6 +161,12 @@ void GameMpManager::MP_SendFireMessage(const vector3df& origin, const vector3df&
     std::vector<uint8_t> message;
     MP_WriteFireMessage(message, origin, aimedPoint, weaponId, shooter, fireMode, chargePresent, displayOption, charge,
                         launchOption, targetKind, targetId, time);
+    int32_t shooterId = kNoNetworkId;
+    int32_t shooterType = NET_NOT_FOUND;
+    GetIdAndTypeForObject(shooter, shooterId, shooterType);
+    if (shooterType != NET_NOT_FOUND && shooterId >= 0 && shooterId < kParticipantSlots) {
+        MpEventLine("fire %d weapon %d", shooterId, weaponId);
+    }
     if (!IsServer()) {
         AppendToPacket(message.data(), message.size());
         return;

@@ -5,6 +5,7 @@
 #include "AI/CNPCWeaponComponent.h"
 #include "Level/CLevel.h"
 #include "Multiplayer/MessageWords.h"
+#include "Multiplayer/MpEventLog.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
@@ -129,6 +130,7 @@ bool GameMpManager::HandleFireMessage(const uint8_t* message, size_t size, int32
     shot.time = fields.time;
     shot.launchOption = (fields.flags & kFireFlagLaunchOption) != 0 ? 1 : 0;
     if (fields.shooterId < kParticipantSlots) {
+        MpEventLine("fire %d weapon %d", static_cast<int>(fields.shooterId), weaponId);
         const auto* weapon = TemplateData<CComponentWeapon>(weaponId, COMPONENT_WEAPON);
         if (weapon == nullptr || static_cast<size_t>(fireMode) >= weapon->FireModes.size()) {
             vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_ReceiveFire: weapon %d of %d has no fire mode %d\n",

@@ -4,11 +4,13 @@
 #include "Multiplayer/GameMpManager.h"
 
 #include "Multiplayer/MessageWords.h"
+#include "Multiplayer/MpEventLog.h"
 #include "Objects/CGameObject.h"
 #include "Player/TDamageInfo.h"
 
 #include "vantor/os/Printer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -73,8 +75,14 @@ void GameMpManager::MP_ServerApplyHit(CGameObject* target, const TDamageInfo& da
         }
     }
     record.amount *= (1.0f + bonus / 100.0f) * multiplier;
-    target->ApplyDamage(&record, false, false);
     const int32_t shooterPlayer = GetPlayerIndexForObject(damage.source);
+    // Said before the damage lands, so that a hit comes before the kill it causes: the health the hit leaves.
+    if (shooterPlayer >= 0 && targetPlayer >= 0 && !target->IsDead()) {
+        const float left = std::max(0.0f, target->GetHealth() - record.amount);
+        MpEventLine("hit %d->%d amount %g health %g", shooterPlayer, targetPlayer, static_cast<double>(record.amount),
+                    static_cast<double>(left));
+    }
+    target->ApplyDamage(&record, false, false);
     if (damage.weaponId == kBeamWeaponId && shooterPlayer >= 0 && targetPlayer >= 0) {
         const uint8_t lockOn[kLockOnMessageSize] = {kMessageLockOn, static_cast<uint8_t>(shooterPlayer),
                                                     static_cast<uint8_t>(targetPlayer)};

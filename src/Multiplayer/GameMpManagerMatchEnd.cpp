@@ -3,6 +3,8 @@
 
 #include "Multiplayer/GameMpManager.h"
 
+#include "Multiplayer/MpEventLog.h"
+
 #include "Level/CLevel.h"
 
 #include "vantor/os/Printer.h"
@@ -110,7 +112,7 @@ void GameMpManager::MP_ServerSendMatchOver() {
 bool GameMpManager::HandleMatchOverMessage(const uint8_t* /*message*/, size_t /*size*/) {
     if (!m_matchResult.matchOver) {
         m_matchResult.matchOver = true;
-        vantor::os::Printer::logf(vantor::ELL_INFORMATION, "[mp] match end winner %d\n", GetMatchWinner());
+        MpEventLine("match end winner %d", GetMatchWinner());
         SetShowResultsRequested(true);
     }
     return true;

@@ -3,6 +3,7 @@
 #include "Multiplayer/GameMpManager.h"
 
 #include "Multiplayer/MessageWords.h"
+#include "Multiplayer/MpEventLog.h"
 #include "Objects/Records/CComponentMPXPGain.h"
 #include "Progress/IProgressHost.h"
 
@@ -42,6 +43,10 @@ bool GameMpManager::HandleMatchStartedMessage(const uint8_t* message, size_t siz
     }
     ResetMatchObjectives();
     m_matchClock.countdownRunning = false;
+    // Said once, whether the own countdown or the host's word ends the wait first.
+    if (!m_matchRunning) {
+        MpEventLine("match start %d", static_cast<int>(m_matchClock.countdownEnd));
+    }
     m_matchRunning = true;
     // The own player joins the match with its loadout and asks to come into the world.
     MP_ClientAddLoadoutMessage(m_myPlayerId);

@@ -6,6 +6,7 @@
 #include "Level/CLevel.h"
 #include "Level/ILevelUi.h"
 #include "Multiplayer/COnlineHub.h"
+#include "Multiplayer/MpEventLog.h"
 #include "Objects/Records/CComponentMPSoundFiles.h"
 #include "Progress/IProgressHost.h"
 #include "Sound/CSoundManager.h"
@@ -150,6 +151,7 @@ void GameMpManager::UpdateMatchStart() {
             }
             clock.countdownRunning = false;
             m_matchRunning = true;
+            MpEventLine("match start %d", static_cast<int>(clock.countdownEnd));
             if (IsServer()) {
                 const uint8_t started[] = {kMessageMatchStarted};
                 AppendToPacket(started, sizeof(started));

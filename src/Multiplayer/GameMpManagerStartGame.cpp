@@ -12,7 +12,16 @@
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
 
+#include "Player/PlayerComponent.h"
+
 #include "vantor/os/Printer.h"
+
+namespace {
+
+// The session's synchronisation state of a client told to start.
+constexpr int32_t kSyncStartTold = 4;
+
+} // namespace
 
 bool GameMpManager::WriteStartGameMessage(int32_t device, std::vector<uint8_t>& message) {
     const int32_t now = CurrentTimeMs();
@@ -87,6 +96,15 @@ bool GameMpManager::HandleStartGameMessage(const uint8_t* message, size_t size) 
     const auto spawnPoint = static_cast<int32_t>(message_words::GetWord(message + 13));
     if (MpPlayer* own = FindPlayer(m_myPlayerId)) {
         own->lastSpawnPointId = spawnPoint;
+    }
+    if (CLevel* level = GetLevel()) {
+        if (PlayerComponent* player = level->GetPlayerComponent()) {
+            player->SetMpSpawnPoint(level->FindSpawnPoint(spawnPoint));
+        }
+    }
+    // A client waiting in its loading screen starts on this word (a deferred joiner at the synchronised start).
+    if (!IsDeferredJoining()) {
+        SetSyncState(kSyncStartTold);
     }
     return true;
 }

@@ -210,6 +210,8 @@ public:
     virtual void AddJoiningPlayerDetails(int32_t /*device*/) {}
     // A device left or fell silent: removed from the lobby in phase 1, from the game after.
     virtual void RemovePlayer(int32_t device);
+    // The event line of the device's player leaving the game, for the reason ("quit", "idle" or "kick").
+    void LogPlayerLeaving(int32_t device, const char* reason) const;
     virtual void RemoveLobbyDevice(int32_t device);
     virtual void RemoveGameDevice(int32_t device);
     // After each ping the host sends the measured pings to the device (14), and keeps them in its table.

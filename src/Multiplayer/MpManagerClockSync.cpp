@@ -20,6 +20,8 @@ enum SyncState : int32_t {
     kSyncHostMeasuring = 1,
     kSyncHostCountingDown = 2,
     kSyncClientWaiting = 3,
+    // The host's start word came (message 18): a client still counts to the start time.
+    kSyncClientTold = 4,
 };
 
 } // namespace
@@ -67,6 +69,7 @@ bool MpManager::SyncStart() {
         }
         return false;
     case kSyncClientWaiting:
+    case kSyncClientTold:
         if ((m_startTime != 0 && now - m_startTime > kStartAnnouncementMs) || m_transport == nullptr ||
             !m_transport->HasConnectedDevices()) {
             vantor::os::Printer::log("MpManager: Client GO GO!\n", vantor::ELL_INFORMATION);

@@ -68,6 +68,7 @@ void MpManager::HandleBaseMessages(uint8_t type, const uint8_t* message, size_t 
     }
     case Comms::kMessageQuit:
         if (m_transport != nullptr && m_transport->IsDeviceConnected(device)) {
+            LogPlayerLeaving(device, "quit");
             RemovePlayer(device);
             vantor::os::Printer::log("MpManager: Received MP_MESSAGE_QUIT\n", vantor::ELL_INFORMATION);
         }

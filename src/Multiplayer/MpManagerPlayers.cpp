@@ -1,7 +1,12 @@
 // The session's table of at most 12 players: who plays, on which device, under which id.
 #include "Multiplayer/MpManager.h"
 
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/MpEventLog.h"
+
 #include "vantor/os/Printer.h"
+
+#include <arpa/inet.h>
 
 #include <algorithm>
 #include <cstring>
@@ -35,6 +40,15 @@ bool MpManager::AddPlayerDetails(const char* name, int32_t device, int32_t playe
     }
     vantor::os::Printer::logf(vantor::ELL_INFORMATION, "MpManager::AddPlayerDetails name %s device %d player %d\n",
                               name, device, player);
+    // Another device's player: the host's clients, and the host itself on a client (its device 0).
+    const sockaddr_in* from = m_transport != nullptr && player != m_myPlayerId && !(IsServer() && device == 0)
+                                  ? m_transport->GetDeviceAddress(device)
+                                  : nullptr;
+    if (from != nullptr) {
+        char address[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &from->sin_addr, address, sizeof address);
+        MpEventLine("player %d joined from %s:%u", player, address, static_cast<unsigned>(ntohs(from->sin_port)));
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 // removal of devices that leave.
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/Comms.h"
+#include "Multiplayer/MpEventLog.h"
 #include "Multiplayer/MpManager.h"
 
 #include "GameThread/GameTime.h"
@@ -52,6 +53,7 @@ bool MpManager::StartServer(bool local, int32_t gameId, int32_t maxPlayers, cons
     }
     m_sessionPhase = 1;
     EmptyGameMessageQueue();
+    MpEventLine("session host port %u", static_cast<unsigned>(m_transport->GetBoundPort()));
     return true;
 }
 
@@ -83,6 +85,8 @@ bool MpManager::JoinListedGame(int32_t listIndex) {
     }
     m_gameDetails = details;
     m_lobbyList.Init(this, kClientLobbySize);
+    // The search's datagrams have bound the client's socket by now.
+    MpEventLine("session client port %u", static_cast<unsigned>(m_transport->GetBoundPort()));
     return true;
 }
 
@@ -171,6 +175,13 @@ void MpManager::RemovePlayer(int32_t device) {
         RemoveLobbyDevice(device);
     } else {
         RemoveGameDevice(device);
+    }
+}
+
+void MpManager::LogPlayerLeaving(int32_t device, const char* reason) const {
+    const int32_t index = m_sessionPhase != 1 ? GetPlayerIndexForDevice(device) : -1;
+    if (index >= 0) {
+        MpEventLine("player %d left (%s)", static_cast<int>(m_players[static_cast<size_t>(index)].playerId), reason);
     }
 }
 

@@ -245,6 +245,10 @@ void CWeaponManager::Reset() {
     }
 
     if (GameMpManager* session = GameMpManager::GetMultiplayerGame(); session != nullptr && s_data != nullptr) {
+        // As at the manager's making: a loadout that names no weapon in its first four entries leaves the data's
+        // flags deciding, so a player respawned without a chosen loadout keeps its start weapon.
+        const auto& ids = session->GetLocalLoadout();
+        const bool loadout = std::any_of(ids.begin(), ids.begin() + 4, [](int32_t id) { return id != -1; });
         for (const CContainerWeapons_& record : s_data->weapons) {
             const int index = FindWeapon(record.weaponId);
             if (index < 0) {
@@ -265,7 +269,7 @@ void CWeaponManager::Reset() {
             } else if (role == 1) {
                 entry.owned = true;
                 entry.startSelected = false;
-            } else if (session->IsGameMode7()) {
+            } else if (session->IsGameMode7() || !loadout) {
                 entry.owned = record.flag1;
                 if (record.flag2) {
                     entry.startSelected = true;

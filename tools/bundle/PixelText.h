@@ -7,8 +7,8 @@
 
 namespace tools {
 
-// Block capitals of 5 x 7 cells painted as fills of a sprite image (A C E G H I K L M N O P R S T U V Y, 3 and
-// the space; other characters leave a gap), each cell scale pixels square, one cell between characters.
+// Block capitals of 5 x 7 cells painted as fills of a sprite image (A C D E F G H I J K L M N O P R S T U V W Y,
+// 1 2 3 and the space; other characters leave a gap), each cell scale pixels square, one cell between characters.
 // (x, y) is the top-left of the text.
 void AddPixelText(SpriteSheetImage& image, const std::string& text, int32_t x, int32_t y, int32_t scale, uint32_t rgba);
 // The width in pixels of the text at that scale.

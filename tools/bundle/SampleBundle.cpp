@@ -84,8 +84,12 @@ constexpr struct {
     {1903, "STR_MENU_SOCIAL", "SOCIAL"},
     {1904, "STR_MENU_LOGIN", "LOGIN"},
     {1905, "STR_MENU_SIGN_IN", "SIGN IN"},
+    {1906, "STR_MENU_MULTIPLAYER", "MULTIPLAYER"},
+    {1907, "STR_MENU_CREATE", "CREATE"},
+    {1908, "STR_MENU_JOIN", "JOIN"},
+    {1909, "STR_MENU_START", "START"},
 };
-constexpr int32_t kSampleTextCount = 1906;
+constexpr int32_t kSampleTextCount = 1910;
 // The game reads the players' skin colours from this template.
 constexpr int32_t kSampleSkinColorTemplate = 240018;
 

@@ -15,7 +15,7 @@ constexpr int16_t kPictureWidth = 480;
 constexpr int16_t kPictureHeight = 320;
 // Powers of two: every driver takes them.
 constexpr uint32_t kImageSize = 512;
-constexpr uint32_t kMenuImageHeight = 1024;
+constexpr uint32_t kMenuImageHeight = 2048;
 
 // A sheet whose frame 0 is the whole picture, with animation 0 showing that frame.
 std::pair<std::string, std::string> PictureSheet(const std::string& imageName) {
@@ -55,6 +55,28 @@ SpriteSheetImage LevelLoadingImage() {
     return image;
 }
 
+// The local-game screens' pictures, one under the other from kSampleLocalGamePictureTop: a panel under its title
+// like the main menu's; the host setup's lists the match it starts. Above them the server table's panel and its
+// selected row's face.
+void AddLocalGamePictures(SpriteSheetImage& image) {
+    const char* const titles[] = {"LAN GAME", "HOST GAME", "JOIN GAME"};
+    for (int32_t index = 0; index < 3; ++index) {
+        const int32_t top = kSampleLocalGamePictureTop + index * kPictureHeight;
+        image.fills.push_back({0, top, kPictureWidth, kPictureHeight, 0x161C34FF});
+        image.fills.push_back({0, top, kPictureWidth, 60, 0x2A2458FF});
+        image.fills.push_back({0, top + 60, kPictureWidth, 3, 0xC8282AFF});
+        AddCentredText(image, titles[index], top + 20, 3, 0xE8ECF4FF);
+    }
+    const int32_t setupTop = kSampleLocalGamePictureTop + kPictureHeight;
+    AddCentredText(image, "DEATHMATCH ON THE SAMPLE MAP", setupTop + 84, 2, 0xE0B040FF);
+    AddCentredText(image, "NO TIME LIMIT  FIRST KILL WINS", setupTop + 120, 2, 0xE8ECF4FF);
+    AddCentredText(image, "2 PLAYERS", setupTop + 156, 2, 0xE8ECF4FF);
+    const int32_t tableHeight = kSampleServerTableBottom - kSampleServerTableTop;
+    image.fills.push_back({0, kSampleTablePanelFaceTop, kSampleButtonWidth, tableHeight, 0x5A6E96FF});
+    image.fills.push_back({2, kSampleTablePanelFaceTop + 2, kSampleButtonWidth - 4, tableHeight - 4, 0x0C1224FF});
+    image.fills.push_back({0, kSampleTableRowFaceTop, kSampleButtonWidth, kSampleServerRowHeight, 0x3A5A8CFF});
+}
+
 // The main menu's background (its title only: the buttons are widgets that draw themselves) and, below the
 // picture area, the button's two faces: plain and lit, the slider's and the slides' faces; further down the
 // options screen's picture.
@@ -71,6 +93,7 @@ SpriteSheetImage MainMenuImage() {
     image.fills.push_back({0, optionsTop + 60, kPictureWidth, 3, 0xC8282AFF});
     AddCentredText(image, "OPTIONS", optionsTop + 20, 3, 0xE8ECF4FF);
     AddPixelText(image, "MUSIC", kSampleButtonLeft, optionsTop + kSampleSliderBarTop - 24, 2, 0xE8ECF4FF);
+    AddLocalGamePictures(image);
     struct Face {
         int32_t top;
         uint32_t rim;
@@ -164,14 +187,33 @@ void AddSlideStripFrames(SpriteSheet& sheet) {
     sheet.AddFrame({{static_cast<uint16_t>(face + 1), 0, 0, 0}, {static_cast<uint16_t>(face + 1), 0, 0, 0}});
 }
 
+// Frames 12 to 14 the local-game screens' pictures, 15 the server table's panel, 16 its row face (whose height is
+// the rows'), 17 the table's layout: its place (the panel's corner) and the corners of its rectangle.
+void AddLocalGameFrames(SpriteSheet& sheet) {
+    const int16_t pictureTop = kSampleLocalGamePictureTop;
+    sheet.AddPictureFrames(0, {{0, pictureTop, kPictureWidth, kPictureHeight},
+                               {0, static_cast<int16_t>(pictureTop + kPictureHeight), kPictureWidth, kPictureHeight},
+                               {0, static_cast<int16_t>(pictureTop + 2 * kPictureHeight), kPictureWidth, kPictureHeight}});
+    const int16_t tableHeight = kSampleServerTableBottom - kSampleServerTableTop;
+    sheet.AddPictureFrames(0, {{0, kSampleTablePanelFaceTop, kSampleButtonWidth, tableHeight},
+                               {0, kSampleTableRowFaceTop, kSampleButtonWidth, kSampleServerRowHeight}});
+    const auto marker = static_cast<uint16_t>(sheet.modules.size());
+    sheet.modules.push_back({0, 500, 1, 1});
+    const auto right = static_cast<int16_t>(kSampleButtonLeft + kSampleButtonWidth - 1);
+    const auto bottom = static_cast<int16_t>(kSampleServerTableBottom - 1);
+    sheet.AddFrame({{marker, kSampleButtonLeft, kSampleServerTableTop, 0},
+                    {marker, kSampleButtonLeft, kSampleServerTableTop, 0},
+                    {marker, right, bottom, 0}});
+}
+
 // Frame 0 the background, 1 and 2 the button's faces, 3 the button's own layout (frame-modules 0 and 1 the
-// corners of its touch area, 2 its text box: the whole face each), 4 the screens' layout placing it three
+// corners of its touch area, 2 its text box: the whole face each), 4 the screens' layout placing it four
 // times, 5 and 6 the slider's bar and knob, 7 the slider's layout, 8 the slide strip's layout (path start and
 // end, clip corners, touch corners), 9 and 10 the slides' plain and lit faces (each face twice: its
 // frame-modules 0 and 1 are the corners of the slide's touch area), 11 the options screen's picture; animation
 // 0 the background, then the button's enter, idle, active and pressed animations, then the slider's bar, knob
-// and held knob, then the options picture; frame 12 and animation 9 the login panel's picture (the second image),
-// frame 24 the login fields' layout.
+// and held knob, then the options picture, the local-game pictures and the server table's panel; frame 18 and
+// animation 13 the login panel's picture (the second image), frame 24 the login fields' layout.
 std::string MainMenuSheet(const std::string& imageName, const std::string& loginImageName) {
     SpriteSheet sheet;
     sheet.images = {imageName, loginImageName};
@@ -183,7 +225,7 @@ std::string MainMenuSheet(const std::string& imageName, const std::string& login
                                {0, static_cast<int16_t>(faceTop + height + 4), width, height}});
     const uint16_t buttonLayout = sheet.AddFrame({{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}});
     std::vector<SpriteSheet::FrameModule> layout;
-    for (int index = 0; index <= kSampleBackButtonSlot; ++index) {
+    for (int index = 0; index <= kSampleLastButtonSlot; ++index) {
         layout.push_back(
             {buttonLayout, kSampleButtonLeft, static_cast<int16_t>(ButtonTop(index)), SpriteSheet::kNestedFrame});
     }
@@ -199,6 +241,7 @@ std::string MainMenuSheet(const std::string& imageName, const std::string& login
                      0}});
     AddSlideStripFrames(sheet);
     sheet.AddPictureFrames(0, {{0, kSampleOptionsPictureTop, kPictureWidth, kPictureHeight}});
+    AddLocalGameFrames(sheet);
     AddLoginFrames(sheet);
     sheet.AddAnimation({{0, 1, 0, 0, 0}});
     sheet.AddAnimation({{1, 1, 0, 0, 0}}); // enter
@@ -209,6 +252,10 @@ std::string MainMenuSheet(const std::string& imageName, const std::string& login
     sheet.AddAnimation({{knob, 1, 0, 0, 0}});
     sheet.AddAnimation({{knob, 1, 0, 0, 0}});
     sheet.AddAnimation({{kSampleOptionsFrame, 1, 0, 0, 0}});
+    for (int32_t index = 0; index < 3; ++index) {
+        sheet.AddAnimation({{static_cast<uint16_t>(kSampleLocalGameFrame + index), 1, 0, 0, 0}});
+    }
+    sheet.AddAnimation({{kSampleTablePanelFrame, 1, 0, 0, 0}});
     sheet.AddAnimation({{kSampleLoginFrame, 1, 0, 0, 0}});
     return WriteSpriteSheet(sheet);
 }

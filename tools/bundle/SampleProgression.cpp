@@ -1,5 +1,6 @@
 #include "tools/bundle/SampleProgression.h"
 
+#include "Level/CLevel.h"
 #include "Objects/Records/CComponentMPChatInfo.h"
 #include "Objects/Records/CComponentMPLevelXPTable.h"
 #include "Objects/Records/CComponentMPLoadout.h"
@@ -16,6 +17,7 @@
 #include "Objects/Records/CComponentMPXPGain.h"
 #include "Objects/Records/CComponentPowerManager.h"
 #include "Objects/Records/CComponentWeaponManager.h"
+#include "tools/level/SamplePlayer.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include <cstdint>
@@ -94,7 +96,8 @@ std::vector<SampleProgressionTemplate> SampleProgressionTemplates() {
     radar.value = 1;
     add(7006, "mp_radar", radar);
     add(6007, "mp_announcer", CComponentMPSoundFiles{});
-    add(2521, "mp_weapon_manager", CComponentWeaponManager{});
+    // A session's players carry the campaign's arsenal.
+    add(2521, "mp_weapon_manager", tools::SampleArsenal());
 
     CComponentMPUnlockTableKillSignatures signatures;
     Fill(signatures.signatures, 2, 80);
@@ -114,6 +117,11 @@ std::vector<SampleProgressionTemplate> SampleProgressionTemplates() {
 
 void AddSampleProgressionTemplates(CObjectLibraryWriter& library) {
     for (const SampleProgressionTemplate& entry : SampleProgressionTemplates()) {
-        library.AddTemplate(entry.templateId, entry.name).Add(*entry.record, true);
+        CObjectLibraryWriter::STemplate& added = library.AddTemplate(entry.templateId, entry.name);
+        // The loadout rules live in the template a session makes its own player from: the sample player's.
+        if (entry.templateId == CLevel::kLocalParticipantTemplate) {
+            tools::AddSamplePlayerComponents(added);
+        }
+        added.Add(*entry.record, true);
     }
 }

@@ -187,8 +187,10 @@ CComponentActorSounds Footsteps() {
     return data;
 }
 
+} // namespace
+
 // The arsenal: the arms scene and the pistol, owned and drawn at start, in one slot.
-CComponentWeaponManager Arsenal() {
+CComponentWeaponManager SampleArsenal() {
     CComponentWeaponManager data;
     data.sceneFile = kSampleArmsFile;
     data.slotCount = 1;
@@ -199,6 +201,8 @@ CComponentWeaponManager Arsenal() {
     data.weapons = {pistol};
     return data;
 }
+
+namespace {
 
 CComponentAnimated PistolAnimation() {
     CComponentAnimated data;
@@ -500,15 +504,14 @@ CObjectLibraryWriter::STemplate SamplePistolTemplate(int32_t id, const char* nam
     return pistol;
 }
 
-void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
+CObjectLibraryWriter::STemplate& AddSamplePlayerComponents(CObjectLibraryWriter::STemplate& player) {
     CComponentBase placement;
-    placement.id = kPlayerTemplate;
+    placement.id = player.id;
     // The player's capsule is 1.5 high: its eye and the arms hang there.
     CComponentActorsCollision capsule;
     capsule.radiusScale = 0.5f;
     capsule.heightScale = kSamplePlayerEyeHeight;
-    library.AddTemplate(kPlayerTemplate, "player")
-        .Add(placement, true)
+    return player.Add(placement, true)
         .Add(capsule, true)
         .Add(Health(100.0f), true)
         .Add(CComponentPlayerBaseComponent{}, true)
@@ -521,7 +524,11 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
         .Add(SampleBikeSeat(), true)
         .Add(SampleGunSeat(), true)
         .Add(CComponentPlayerSentinelComponent{}, true);
-    library.AddTemplate(CWeaponManager::kDataTemplate, "arsenal").Add(Arsenal(), true);
+}
+
+void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
+    AddSamplePlayerComponents(library.AddTemplate(kPlayerTemplate, "player"));
+    library.AddTemplate(CWeaponManager::kDataTemplate, "arsenal").Add(SampleArsenal(), true);
     // The pistol's scene (its muzzle) hangs under the arsenal's weapons node, which follows the eye.
     library.AddTemplate(kSamplePistolTemplate) =
         SamplePistolTemplate(kSamplePistolTemplate, "pistol", kSamplePistolSceneFile);

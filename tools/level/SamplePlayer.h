@@ -5,6 +5,7 @@
 #include "Objects/Records/CComponentProjectile.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Objects/Records/CComponentTargetable.h"
+#include "Objects/Records/CComponentWeaponManager.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include <string>
@@ -104,6 +105,11 @@ CComponentAwareness SampleEnemyAwareness();
 // The player's hit body: a capsule round it that follows it.
 CComponentTargetable SamplePlayerTargetable();
 
+// The arsenal: the arms scene and the pistol, owned and drawn at start, in one slot; a session's weapon manager too.
+CComponentWeaponManager SampleArsenal();
+// The player's components (placement, capsule, health, walking, controls, body, footsteps and seats) added to the
+// template: the campaign's player (template 15) and a session's own participant (the loadout template) share them.
+CObjectLibraryWriter::STemplate& AddSamplePlayerComponents(CObjectLibraryWriter::STemplate& player);
 void AddSamplePlayerTemplates(CObjectLibraryWriter& library);
 // The dummy: the sample biped (kSampleDummyModel) breathing in its "Idle" clip (kSampleDummyClipsFile) under a
 // state set of its clips and flinching ("Hit") when shot; downed, it falls as a ragdoll (skeleton 0 of the sample

@@ -4,6 +4,7 @@
 #include "Menu/CMenuSlide.h"
 #include "Menu/CMenuSlideShow.h"
 #include "Menu/CMenuSlider.h"
+#include "Menu/CMenuTable.h"
 #include "tools/menus/CMenusWriter.h"
 
 namespace tools {
@@ -117,6 +118,30 @@ CTemplateMenuSlide SampleSlide(int32_t index) {
     return slide;
 }
 
+// The server list's table: each found game's name, level and players in a row; a tap selects the row.
+CTemplateMenuTable SampleServerTable() {
+    CTemplateMenuTable table;
+    table.fonts.fonts = {{kButtonFont}, {kButtonFont}};
+    table.sprites.value1 = kMenuElementsSprite;
+    table.sprites.value2 = kMenuElementsSprite;
+    const std::pair<int32_t, int32_t> widths[] = {{110, 0}, {100, 0}, {50, 0}};
+    for (const auto& [width, alignment] : widths) {
+        CContainerColumn column;
+        column.values = {width, alignment, 6, 0, kMenuElementsSprite, -1};
+        table.columns.columns.push_back(column);
+    }
+    table.layoutFrame = kSampleTableLayoutFrame;
+    table.layoutModule = 0;
+    table.rowFrame = kSampleTableRowFrame;
+    table.pressAnim = kSampleTablePanelAnim;
+    table.soundName = "sfx_menu_browse.wav";
+    table.clipStartModule = 1;
+    table.clipEndModule = 2;
+    table.id = kSampleServerTableId;
+    table.parentId = kSampleServerListScreen;
+    return table;
+}
+
 CTemplateSimpleScreen SampleScreen(int32_t id, int32_t frame, int32_t anim) {
     CTemplateSimpleScreen screen;
     screen.id = id;
@@ -129,6 +154,44 @@ CTemplateSimpleScreen SampleScreen(int32_t id, int32_t frame, int32_t anim) {
     screen.exitAnim = anim;
     screen.placementName = "main";
     return screen;
+}
+
+// The local-game screens' buttons and the server table. The states the buttons open (the host setup, the server
+// list) take the commands of their screens' later buttons; a back button closes its state with "PopState" first.
+void AddLocalGameWidgets(CMenusWriter& menus) {
+    const auto goTo = [](int32_t screen) { return "    Menu_GoToMenu(" + std::to_string(screen) + ")\n"; };
+    const auto send = [](const char* command) { return std::string("    Menu_SendStateEvent(\"") + command + "\")\n"; };
+    const std::string back = goTo(-1);
+    const struct {
+        int32_t id;
+        int32_t screen;
+        int32_t slot;
+        const char* key;
+        std::string onClick;
+    } buttons[] = {
+        {kSampleCreateButtonId, kSampleLocalGameScreen, 0, "STR_MENU_CREATE",
+         goTo(kSampleHostSetupScreen) + send("ChangeState: Create")},
+        {kSampleJoinButtonId, kSampleLocalGameScreen, 1, "STR_MENU_JOIN",
+         goTo(kSampleServerListScreen) + send("ChangeState: LocalWifiJoin")},
+        {kSampleLocalBackButtonId, kSampleLocalGameScreen, kSampleLastButtonSlot, kSampleBackButtonKey, back},
+        // Mode 0 (deathmatch) is the mode of string id 636.
+        {kSampleStartButtonId, kSampleHostSetupScreen, 2, "STR_MENU_START",
+         "    Menu_SetMPGameMode(636)\n    Menu_SetMPLevel(0)\n    Menu_SetMPTimeLimit(0)\n"
+         "    Menu_SetMPFragLimit(" +
+             std::to_string(kSampleHostScoreLimit) + ")\n    Menu_SetMPMaxPlayers(" +
+             std::to_string(kSampleHostMaxPlayers) + ")\n    Menu_SetServer(1)\n" + send("StartMPLevelServer")},
+        {kSampleHostBackButtonId, kSampleHostSetupScreen, kSampleLastButtonSlot, kSampleBackButtonKey,
+         send("PopState") + back},
+        {kSampleServerJoinButtonId, kSampleServerListScreen, 2, "STR_MENU_JOIN",
+         "    Menu_SetClient(1)\n" + send("Join")},
+        {kSampleListBackButtonId, kSampleServerListScreen, kSampleLastButtonSlot, kSampleBackButtonKey,
+         send("PopState") + back},
+    };
+    for (const auto& button : buttons) {
+        menus.AddWidget(CMenuAnimatedButton::kKind,
+                        SampleButton(button.id, button.screen, button.slot, button.key, button.onClick));
+    }
+    menus.AddWidget(CMenuTable::kKind, SampleServerTable());
 }
 
 } // namespace
@@ -157,6 +220,9 @@ std::string WriteSampleMainMenu() {
         .AddBackground(kBackdropId, kSampleMenuBackdrop, vantor::core::vector3df(0.0f, 0.0f, kBackdropAhead),
                        vantor::core::vector3df(kBackdropStretch, kBackdropStretch, 1.0f));
     menus.AddScreen(main).AddScreen2d(kSampleMainMenuOverlay).AddScreen(options).AddScreen(login);
+    menus.AddScreen(SampleScreen(kSampleLocalGameScreen, kSampleLocalGameFrame, kSampleLocalGameAnim))
+        .AddScreen(SampleScreen(kSampleHostSetupScreen, kSampleLocalGameFrame + 1, kSampleLocalGameAnim + 1))
+        .AddScreen(SampleScreen(kSampleServerListScreen, kSampleLocalGameFrame + 2, kSampleLocalGameAnim + 2));
     menus.AddCardPlacements("main", kFirstPlacementId, kCardMoveMs, CMenusWriter::kRecordCameraFrontCardY);
     // A new game starts from the first campaign level, on the easy difficulty.
     const std::string newGame = "    Menu_SetLevel(0)\n"
@@ -164,7 +230,10 @@ std::string WriteSampleMainMenu() {
                                 "    Menu_SendStateEvent(\"NewGame\")\n";
     const std::string openOptions = "    Menu_GoToMenu(" + std::to_string(kSampleOptionsScreen) + ")\n";
     const std::string openSocial = "    Menu_SendStateEvent(\"StartKelvo\")\n";
-    const std::string onClick[kSampleMainMenuButtonCount] = {newGame, openOptions, openSocial};
+    const std::string openLocalGame = "    Menu_SetLocalGame(1)\n"
+                                      "    Menu_GoToMenu(" +
+                                      std::to_string(kSampleLocalGameScreen) + ")\n";
+    const std::string onClick[kSampleMainMenuButtonCount] = {newGame, openOptions, openSocial, openLocalGame};
     for (int32_t index = 0; index < kSampleMainMenuButtonCount; ++index) {
         menus.AddWidget(CMenuAnimatedButton::kKind,
                         SampleButton(kSampleFirstButtonId + index, kSampleMainMenuScreen, index,
@@ -193,6 +262,7 @@ std::string WriteSampleMainMenu() {
                                  kSampleBackButtonKey,
                                  "    Menu_SendStateEvent(\"PopState\")\n"
                                  "    Menu_GoToMenu(-1)\n"));
+    AddLocalGameWidgets(menus);
     menus.AddMenuScript(kScriptId, "function Obj1_OnEnter()\n"
                                    "    Menu_GoToMenu(" +
                                        std::to_string(kSampleMainMenuScreen) +

@@ -7,9 +7,13 @@ namespace tools {
 
 // The sample bundle's front end: the main menu screen (its picture is frame 0 of "menu_elements_vesk3.bsprite",
 // animation 0), its 2-D overlay screen, the menu script whose start hook asks for the main menu, so that the
-// script, not the data, opens the first screen, and three buttons labelled from the string table: "New game"
+// script, not the data, opens the first screen, and four buttons labelled from the string table: "New game"
 // sends "NewGame" to the main menu state when clicked, "Options" opens the options screen, "Social" sends
-// "StartKelvo" (the social feature opens over the menus). The options screen (its
+// "StartKelvo" (the social feature opens over the menus), "Multiplayer" opens the local-game screen. That one
+// offers CREATE (the host setup screen and its state) and JOIN (the server list screen and its state); the host
+// setup's START sets a deathmatch on the sample map for two players, ended by the first kill, and sends
+// "StartMPLevelServer"; the server list's table shows the games found, and its JOIN sends "Join" for the row
+// tapped. Every screen but the main menu has a back button. The options screen (its
 // picture frame kSampleOptionsFrame) holds the music slider, whose hook sets the music volume and saves the
 // settings, and a back button. Both screens move between the four placements named "main" in front of the
 // bundle's scene, the menus' 3-D backdrop.
@@ -17,15 +21,38 @@ inline constexpr const char* kSampleMenuBackdrop = "sample_meshes.bdae";
 inline constexpr int32_t kSampleMainMenuScreen = 150056;
 inline constexpr int32_t kSampleOptionsScreen = 150057;
 inline constexpr int32_t kSampleMainMenuOverlay = 150900;
-inline constexpr int32_t kSampleMainMenuButtonCount = 3;
+inline constexpr int32_t kSampleMainMenuButtonCount = 4;
 inline constexpr int32_t kSampleFirstButtonId = 150100;
 inline constexpr int32_t kSampleBackButtonId = 150110;
 // The buttons' label keys, top to bottom, then the back button's.
 inline constexpr const char* kSampleMainMenuButtonKeys[kSampleMainMenuButtonCount] = {
-    "STR_MENU_NEW_GAME", "STR_MENU_OPTIONS", "STR_MENU_SOCIAL"};
+    "STR_MENU_NEW_GAME", "STR_MENU_OPTIONS", "STR_MENU_SOCIAL", "STR_MENU_MULTIPLAYER"};
 inline constexpr const char* kSampleBackButtonKey = "STR_MENU_BACK";
-// The options screen's back button stands where the main menu's third button does.
+// The options screen's back button stands where the main menu's third button does; the local-game screens' back
+// buttons in the last slot.
 inline constexpr int32_t kSampleBackButtonSlot = 2;
+inline constexpr int32_t kSampleLastButtonSlot = 3;
+
+// The local-game screens and their buttons. The server list's table, join button and searching text carry the ids
+// the server list state looks for (CWifiServerListState).
+inline constexpr int32_t kSampleLocalGameScreen = 150058;
+inline constexpr int32_t kSampleHostSetupScreen = 150059;
+inline constexpr int32_t kSampleServerListScreen = 150060;
+inline constexpr int32_t kSampleCreateButtonId = 150120;
+inline constexpr int32_t kSampleJoinButtonId = 150121;
+inline constexpr int32_t kSampleLocalBackButtonId = 150122;
+inline constexpr int32_t kSampleStartButtonId = 150130;
+inline constexpr int32_t kSampleHostBackButtonId = 150131;
+inline constexpr int32_t kSampleListBackButtonId = 150132;
+inline constexpr int32_t kSampleServerTableId = 150611;
+inline constexpr int32_t kSampleServerJoinButtonId = 150613;
+// The host setup's match: mode 0 on the first multiplayer map, no time limit, one kill wins, two players.
+inline constexpr int32_t kSampleHostMaxPlayers = 2;
+inline constexpr int32_t kSampleHostScoreLimit = 1;
+// The server table's rectangle in the menu picture and its rows' height.
+inline constexpr int16_t kSampleServerTableTop = 76;
+inline constexpr int16_t kSampleServerTableBottom = 190;
+inline constexpr int16_t kSampleServerRowHeight = 36;
 
 // Where the buttons stand in the 480 x 320 menu picture, and where their faces lie in the sheet's image.
 inline constexpr int16_t kSampleButtonLeft = 110;
@@ -33,7 +60,7 @@ inline constexpr int16_t kSampleButtonWidth = 260;
 inline constexpr int16_t kSampleButtonHeight = 52;
 inline constexpr int16_t kSampleButtonFaceTop = 330;
 constexpr int32_t ButtonTop(int32_t index) {
-    return 88 + index * 72;
+    return 72 + index * 64;
 }
 // The options screen's music slider, as wide as the buttons above the back button: its bar, its knob at the
 // middle, their faces in the image.
@@ -71,23 +98,34 @@ inline constexpr int32_t kSampleSlideLitFrame = 10;
 inline constexpr int32_t kSampleOptionsFrame = 11;
 inline constexpr int32_t kSampleOptionsAnim = 8;
 inline constexpr int16_t kSampleOptionsPictureTop = 512;
+// The local-game screens' pictures (local game, host setup, server list), their frames and animations, one below
+// the other under the options picture; the server table's panel, rows and layout.
+inline constexpr int32_t kSampleLocalGameFrame = 12;
+inline constexpr int32_t kSampleLocalGameAnim = 9;
+inline constexpr int16_t kSampleLocalGamePictureTop = 1024;
+inline constexpr int16_t kSampleTablePanelFaceTop = 840;
+inline constexpr int16_t kSampleTableRowFaceTop = 960;
+inline constexpr int32_t kSampleTablePanelFrame = 15;
+inline constexpr int32_t kSampleTableRowFrame = 16;
+inline constexpr int32_t kSampleTableLayoutFrame = 17;
+inline constexpr int32_t kSampleTablePanelAnim = 12;
 
-// The options screen's LOGIN button (where the main menu's second button stands) opens the social feature's login
+// The options screen's LOGIN button (in the last slot, below BACK, clear of the slider) opens the social feature's login
 // panel: it sends "ChangeState: Login" (the main menu state pushes the panel's state) and shows the panel's screen,
 // whose picture (frame kSampleLoginFrame, in its own image) holds two white boxes where the panel's native text
 // fields stand once the screen has come (its enter-finished hook sends "ShowTextFields"). The panel state finds
 // the fields' corners in frame 24 of the sheet: frame-modules 8 and 9 the user name's top-left and bottom-right,
-// 11 and 12 the password's. SIGN IN sends "ChangeState: LoginPanel" (the online sign-in starts), BACK "PopState"
+// 11 and 12 the password's. SIGN IN (in the last slot too, clear of the fields) sends "ChangeState: LoginPanel" (the online sign-in starts), BACK "PopState"
 // and returns to the options screen.
 inline constexpr int32_t kSampleLoginButtonId = 150111;
-inline constexpr int32_t kSampleLoginButtonSlot = 1;
+inline constexpr int32_t kSampleLoginButtonSlot = kSampleLastButtonSlot;
 inline constexpr const char* kSampleLoginButtonKey = "STR_MENU_LOGIN";
 inline constexpr int32_t kSampleLoginScreen = 150165;
 inline constexpr int32_t kSampleSignInButtonId = 150112;
 inline constexpr const char* kSampleSignInButtonKey = "STR_MENU_SIGN_IN";
 inline constexpr int32_t kSampleLoginBackButtonId = 150113;
-inline constexpr int32_t kSampleLoginFrame = 12;
-inline constexpr int32_t kSampleLoginAnim = 9;
+inline constexpr int32_t kSampleLoginFrame = 18;
+inline constexpr int32_t kSampleLoginAnim = 13;
 inline constexpr int32_t kSampleLoginFieldsFrame = 24;
 // The two fields' boxes in the panel's 480 x 320 picture.
 inline constexpr int16_t kSampleLoginFieldLeft = 220;

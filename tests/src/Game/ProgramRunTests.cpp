@@ -1319,7 +1319,7 @@ TEST_F(ProgramRunTest, AWonCampaignLevelShowsItsScoreSheetAndItsNextButtonLoadsT
     // front-end.input), then the next button's middle: landscape pixel (252, 294) of the default screen.
     const std::filesystem::path script = sandbox.Temp() / "next.input";
     std::ofstream(script) << "100 touch-began 1 200 150\n102 touch-ended 1 200 150\n"
-                             "160 touch-began 1 206 240\n162 touch-ended 1 206 240\n"
+                             "160 touch-began 1 222 240\n162 touch-ended 1 222 240\n"
                              "260 touch-began 1 160 240\n262 touch-ended 1 160 240\n"
                              "480 touch-began 1 25 252\n482 touch-ended 1 25 252\n";
     const std::filesystem::path picture = sandbox.Temp() / "sheet.png";
@@ -1646,7 +1646,7 @@ TEST_F(ProgramRunTest, ARunGoesFromTheLogoThroughTheMenuLoadingIntoTheMainMenu) 
     const tests::PngPicture menu = tests::ReadPngPicture(frames / "frame-00139.png");
     ASSERT_EQ(menu.width, 360);
     EXPECT_GE(ShareOf(menu, {0, 45, 360, 47}, red), 0.9) << "the rule under the title bar";
-    for (const int top : {66, 120}) {
+    for (const int top : {54, 102}) {
         // The left edge of each button's frame (two pixels wide), lighter than the panel.
         EXPECT_GE(ShareOf(menu, {82, top + 4, 84, top + 34}, [](int r, int /*g*/, int b) { return b > 130 && r > 70; }),
                   0.9)
@@ -1671,19 +1671,19 @@ TEST_F(ProgramRunTest, ATapOnTheMainMenusNewGameButtonStartsTheSampleLevel) {
     const size_t menu = run.output.find("[states] top 60\n");
     ASSERT_NE(menu, std::string::npos) << run.output;
     EXPECT_NE(run.output.find("[level] loading sample.lvc", menu), std::string::npos) << run.output;
-    // On the 360 x 240 screen the buttons reach from (82, 66) to (277, 105) and 54 pixels lower.
+    // On the 360 x 240 screen the buttons reach from (82, 54) to (277, 93) and 48 pixels lower.
     const auto light = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
     const tests::PngPicture idle = tests::ReadPngPicture(frames / "frame-00150.png");
     ASSERT_EQ(idle.width, 360);
-    for (const int top : {66, 120}) {
+    for (const int top : {54, 102}) {
         // Each label's white letters in the middle of its button; none near the button's left end.
         EXPECT_GE(ShareOf(idle, {150, top + 15, 210, top + 24}, light), 0.05) << top;
         EXPECT_EQ(ShareOf(idle, {87, top + 8, 112, top + 31}, light), 0.0) << top;
     }
     const auto gold = [](int r, int g, int b) { return r > 180 && g > 140 && b < 100; };
     const tests::PngPicture pressed = tests::ReadPngPicture(frames / "frame-00161.png");
-    EXPECT_GE(ShareOf(pressed, {82, 70, 84, 100}, gold), 0.9) << "the touched button is lit";
-    EXPECT_EQ(ShareOf(pressed, {82, 124, 84, 154}, gold), 0.0) << "the others are not";
+    EXPECT_GE(ShareOf(pressed, {82, 58, 84, 88}, gold), 0.9) << "the touched button is lit";
+    EXPECT_EQ(ShareOf(pressed, {82, 106, 84, 136}, gold), 0.0) << "the others are not";
     // The button's script chose the easy difficulty, which the level's start saved with the settings.
     game->GetSettings().difficulty = 2;
     ASSERT_TRUE(game->GetSettings().Load());
@@ -1752,18 +1752,19 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
     const tests::PngPicture after = frame(799);
     ASSERT_EQ(before.width, 360);
     ASSERT_EQ(after.width, 360);
-    // The main menu's buttons (from (82, 66) to (277, 105) and 54 pixels lower) show their labels whole inside them.
-    for (const int top : {66, 120}) {
+    // The main menu's buttons (from (82, 54) to (277, 93) and 48 pixels lower) show their labels whole inside them.
+    for (const int top : {54, 102}) {
         const PixelBox label = BoxOf(before, {75, top + 4, 285, top + 35},
                                      [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
         EXPECT_GT(label.count, 30) << "the label of the button at " << top;
         EXPECT_GT(label.x0, 85) << "the label of the button at " << top;
         EXPECT_LT(label.x1, 275) << "the label of the button at " << top;
     }
-    // The title bar, the panel under the last button, and the slide strip. The last button, SOCIAL, stands where the
-    // options screen's BACK button was tapped, and a few of its pixels differ after the round trip.
+    // The title bar, the panel under the third button with the last button (MULTIPLAYER, which no finger touched), and
+    // the slide strip. The third button, SOCIAL, stands where the options screen's BACK button was tapped, and a few
+    // of its pixels differ after the round trip.
     for (const PictureRegion region :
-         {PictureRegion{0, 0, 360, 48}, PictureRegion{75, 215, 285, 240}, PictureRegion{285, 94, 352, 191}}) {
+         {PictureRegion{0, 0, 360, 48}, PictureRegion{75, 190, 285, 240}, PictureRegion{285, 94, 352, 191}}) {
         EXPECT_EQ(ChannelsOffScaled(after, before, region, 1.0), 0)
             << "channels that differ in the region at " << region.x0 << "," << region.y0;
     }
@@ -1784,7 +1785,7 @@ TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
         const std::string point = at(x, y);
         return std::to_string(frame) + " touch-began" + point + std::to_string(frame + 1) + " touch-ended" + point;
     };
-    const std::filesystem::path missed = sandbox.Write("missed.input", splash + tap(140, 120, 50) + tap(150, 20, 240) +
+    const std::filesystem::path missed = sandbox.Write("missed.input", splash + tap(140, 120, 50) + tap(150, 62, 240) +
                                                                            tap(170, 290, 240) + tap(180, 20, 420));
     const ProgramRun beside =
         Run({"--input", missed.string(), "--frames", "200", "--virtual-time"}, RunScreen::kSmallMenus);
@@ -1796,7 +1797,7 @@ TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
 
     // The card moves in from frame 101 to 108.
     const std::filesystem::path early =
-        sandbox.Write("early.input", splash + tap(104, 206, 240) + tap(160, 206, 240) + tap(170, 160, 240));
+        sandbox.Write("early.input", splash + tap(104, 222, 240) + tap(160, 222, 240) + tap(170, 160, 240));
     const std::filesystem::path picture = sandbox.Temp() / "menu.png";
     const ProgramRun timed =
         Run({"--input", early.string(), "--frames", "320", "--virtual-time", "--picture", picture.string() + "@150"},

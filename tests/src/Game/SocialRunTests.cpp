@@ -116,7 +116,7 @@ protected:
     // The bundle's script on the shape: its taps moved to the shape's points.
     std::filesystem::path Script(const SScreenShape& shape) {
         std::string text = ReadText(SAMPLE_SOCIAL_INPUT);
-        text = std::regex_replace(text, std::regex(" 62 240\n"), std::string(" ") + shape.socialButton + "\n");
+        text = std::regex_replace(text, std::regex(" 94 240\n"), std::string(" ") + shape.socialButton + "\n");
         text = std::regex_replace(text, std::regex("view-tap 100 455\n"),
                                   std::string("view-tap ") + shape.inboxTap + "\n");
         const std::filesystem::path script = sandbox.Temp() / (std::string(shape.name) + ".input");
@@ -130,7 +130,7 @@ protected:
 TEST_F(SocialRunTest, TheMenusSocialButtonOpensTheFeatureWhoseViewClosesBackToTheMenus) {
     const SScreenShape phone = {"phone",
                                 {"--screen", "320x480@2"},
-                                "62 240",
+                                "94 240",
                                 "100 455",
                                 {"  UIView (0, 0, 320, 480) ", "    UIImageView (0, 418, 320, 62) ",
                                  "    UIButton (91, 421, 62, 56) tag=2 ",
@@ -141,7 +141,7 @@ TEST_F(SocialRunTest, TheMenusSocialButtonOpensTheFeatureWhoseViewClosesBackToTh
         phone,
         {"pad",
          {"--device", "pad", "--screen", "768x1024@1"},
-         "236 512",
+         "308 512",
          "458 737",
          {"  UIView (0, 0, 1024, 768) ", "    UIImageView (0, 706, 1024, 62) ",
           "    UIButton (427, 709, 62, 56) tag=2 ", "      UILabel (332, 7, 360, 30) bg=(0, 0, 0, 0) text=\"Home\" "}},

@@ -142,7 +142,7 @@ TEST_F(MatchEndSocketTest, OvertimeOnATieThenTheEndWithOneWinnerOnEveryDevice) {
     Scores({12, 13, 9}, {12, 13, 9});
     ASSERT_TRUE(MatchFrames([&] { return first.IsMatchOver() && second.IsMatchOver(); }));
     EXPECT_EQ(host.GetMatchEndsDetected(), 0);
-    EXPECT_EQ(log.Count("[mp] match end winner 1\n"), 3) << log.lines;
+    EXPECT_EQ(log.Count("[mp] match end winner 1 @"), 3) << log.lines;
     EXPECT_EQ(log.Count("[mp] match end winner"), 3) << log.lines;
     for (PeerSession* peer : everyone) {
         EXPECT_TRUE(peer->IsShowResultsRequested());

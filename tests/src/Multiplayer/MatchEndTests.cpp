@@ -205,14 +205,14 @@ TEST_F(MatchEndTest, EveryDeviceLogsTheSameWinnerOnce) {
         server.MP_SendCommandsMessage();
         server.ResetOutgoingPacket();
     }
-    EXPECT_EQ(log.Count("[mp] match end winner 1\n"), 1);
+    EXPECT_EQ(log.Count("[mp] match end winner 1 @"), 1);
     EXPECT_TRUE(server.IsShowResultsRequested());
     ASSERT_EQ(toClient->size(), 2u) << "one datagram a frame";
 
     log.lines.clear();
     client.UpdateTransport();
     client.HandleincomingMessages();
-    EXPECT_EQ(log.Count("[mp] match end winner 1\n"), 1) << log.lines;
+    EXPECT_EQ(log.Count("[mp] match end winner 1 @"), 1) << log.lines;
     EXPECT_TRUE(client.IsMatchOver());
     EXPECT_TRUE(client.IsShowResultsRequested());
 }

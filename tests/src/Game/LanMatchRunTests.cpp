@@ -1,0 +1,293 @@
+// Two programs on one machine play a LAN match through the front end, over real UDP sockets on loopback: the host
+// creates the game from the menus (tools/bundle/lan-host.input), the client, started once the host's session stands,
+// finds it in the server list and joins it (tools/bundle/lan-join.input), and shoots the host down. Their logs' [mp]
+// lines tell who hosts and joins from where, when the match starts, the shots, hits, kill and winner. A peer of the
+// test's own, on the same sockets, forges messages the host must refuse.
+
+#include "Multiplayer/COnlineHub.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/PacketBuffer.h"
+
+#include "platform/app/NSBundle.h"
+#include "platform/app/RunLoopClock.h"
+#include "tests/src/Multiplayer/FreeUdpPort.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempSandbox.h"
+#include "tools/bundle/SampleBundle.h"
+#include "tools/data/LanConfigWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace gametest {
+// Its own namespace: the whole-program tests share names in a unity build.
+namespace lanmatchrun {
+namespace {
+
+// The small menu screen (360 x 240 pixels) for the software rasteriser; the inputs' touches, in the default screen's
+// points, are scaled to it.
+constexpr const char* kScreen = "240x360@1";
+constexpr double kScreenScale = 0.75;
+
+// The [mp] lines of a log, in order, without their frames ("@F").
+std::vector<std::string> EventLines(const std::string& log) {
+    std::vector<std::string> lines;
+    const std::regex line(R"(\[mp\] ([^\n]*) @\d+\n)");
+    for (auto at = std::sregex_iterator(log.begin(), log.end(), line); at != std::sregex_iterator(); ++at) {
+        lines.push_back((*at)[1].str());
+    }
+    return lines;
+}
+
+// The first line's capture of the pattern, or "" without one.
+std::string Capture(const std::vector<std::string>& lines, const std::string& pattern) {
+    const std::regex expression(pattern);
+    for (const std::string& line : lines) {
+        std::smatch match;
+        if (std::regex_match(line, match, expression)) {
+            return match[1].str();
+        }
+    }
+    return {};
+}
+
+class LanMatchRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const uint16_t port = tests::FreeUdpPort();
+        for (tests::TempSandbox* sandbox : {&host, &client}) {
+            ASSERT_TRUE(tools::SampleBundle(sandbox->Root()).WriteAll());
+            sandbox->Write("Vesk3.app/lan.cfg",
+                           tools::LanConfigText(port, {"127.255.255.255:" + std::to_string(port)}));
+        }
+        hostPort = std::to_string(port);
+    }
+
+    // The input with its touches moved to the small screen's points, written into the sandbox.
+    static std::filesystem::path ScaledInput(const tests::TempSandbox& sandbox, const char* input) {
+        std::ifstream file(input);
+        std::ostringstream scaled;
+        std::string line;
+        const std::regex touch(R"((\d+) (touch-\S+) (\d+) (\d+) (\d+))");
+        while (std::getline(file, line)) {
+            std::smatch match;
+            if (!std::regex_match(line, match, touch)) {
+                scaled << line << "\n";
+                continue;
+            }
+            const auto at = [&](int group) { return std::lround(std::stod(match[group].str()) * kScreenScale); };
+            scaled << match[1] << " " << match[2] << " " << match[3] << " " << at(4) << " " << at(5) << "\n";
+        }
+        const std::filesystem::path path = sandbox.Temp() / "scaled.input";
+        std::ofstream(path) << scaled.str();
+        return path;
+    }
+
+    static std::vector<std::string> Arguments(const tests::TempSandbox& sandbox, const char* input, int frames) {
+        return {"--sandbox", sandbox.Root().string(), "--screen", kScreen, "--input",
+                ScaledInput(sandbox, input).string(), "--frames", std::to_string(frames), "--virtual-time"};
+    }
+
+    tests::TempSandbox host;
+    tests::TempSandbox client;
+    std::string hostPort;
+};
+
+// The lines of the log that start with the prefix.
+std::vector<std::string> LinesStarting(const std::vector<std::string>& lines, const std::string& prefix) {
+    std::vector<std::string> found;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(found),
+                 [&prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    return found;
+}
+
+// Where the line stands in the log; lines.size() when it is not there.
+size_t IndexOf(const std::vector<std::string>& lines, const std::string& line) {
+    return static_cast<size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
+}
+
+TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKillAndTheWinner) {
+    const auto began = std::chrono::steady_clock::now();
+    tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_LAN_HOST_INPUT, 2300),
+                                     host.Temp() / "host.log");
+    ASSERT_TRUE(hosting.WaitForOutput("[mp] session host")) << hosting.Finish().output;
+    const tests::ProgramRun joined =
+        tests::RunProgram(VESK3_PROGRAM, Arguments(client, SAMPLE_LAN_JOIN_INPUT, 1800), client.Temp() / "client.log");
+    const tests::ProgramRun hosted = hosting.Finish();
+    const auto wallMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+    std::printf("[lan run] both programs in %lld ms of wall time\n", static_cast<long long>(wallMs));
+    EXPECT_LT(wallMs, tests::kProgramRunTimeoutMs);
+    ASSERT_EQ(hosted.status, 0) << hosted.output;
+    ASSERT_EQ(joined.status, 0) << joined.output;
+
+    const std::vector<std::string> hostLines = EventLines(hosted.output);
+    const std::vector<std::string> clientLines = EventLines(joined.output);
+    // Without the shots, whose number follows each program's own frames, each log tells the match in this order.
+    const auto story = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> told;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(told),
+                     [](const std::string& line) { return line.rfind("fire ", 0) != 0; });
+        return told;
+    };
+    const std::vector<std::string> hostStory = story(hostLines);
+    const std::vector<std::string> clientStory = story(clientLines);
+    ASSERT_GE(hostStory.size(), 3u) << hosted.output;
+    ASSERT_GE(clientStory.size(), 3u) << joined.output;
+    EXPECT_EQ(hostStory[0], "session host port " + hostPort);
+    const std::string clientPort = Capture(clientStory, R"(session client port (\d+))");
+    ASSERT_FALSE(clientPort.empty()) << joined.output;
+    EXPECT_NE(clientPort, "0");
+    EXPECT_EQ(clientStory[0], "session client port " + clientPort);
+    EXPECT_EQ(hostStory[1], "player 1 joined from 127.0.0.1:" + clientPort);
+    EXPECT_EQ(clientStory[1], "player 0 joined from 127.0.0.1:" + hostPort);
+    const std::string start = Capture(hostStory, R"(match start (\d+))");
+    ASSERT_FALSE(start.empty()) << hosted.output;
+    EXPECT_EQ(hostStory[2], "match start " + start);
+    EXPECT_EQ(clientStory[2], "match start " + start) << "one start, at the same session time";
+    EXPECT_EQ(LinesStarting(hostStory, "match start ").size(), 1u);
+    EXPECT_EQ(LinesStarting(clientStory, "match start ").size(), 1u);
+
+    // Each program's shots in the other's log: the host's pistol (player 0) and the client's (player 1).
+    for (const char* shooter : {"fire 0 weapon 5101", "fire 1 weapon 5101"}) {
+        EXPECT_FALSE(LinesStarting(hostLines, shooter).empty()) << shooter << "\n" << hosted.output;
+        EXPECT_FALSE(LinesStarting(clientLines, shooter).empty()) << shooter << "\n" << joined.output;
+    }
+    // The host decides the client's hits on it: the pistol's 10 a shot, its health falling by them to 0.
+    const std::vector<std::string> hits = LinesStarting(hostStory, "hit ");
+    ASSERT_EQ(hits.size(), 10u) << hosted.output;
+    for (size_t shot = 0; shot < hits.size(); ++shot) {
+        EXPECT_EQ(hits[shot], "hit 1->0 amount 10 health " + std::to_string(90 - 10 * static_cast<int>(shot)));
+    }
+    // The same kill, first blood and winner on both sides, after the hits and in this order.
+    for (const std::vector<std::string>* lines : {&hostStory, &clientStory}) {
+        const size_t kill = IndexOf(*lines, "kill 1->0 weapon 5101");
+        ASSERT_LT(kill, lines->size());
+        EXPECT_EQ(LinesStarting(*lines, "kill ").size(), 1u);
+        EXPECT_EQ(LinesStarting(*lines, "first blood ").size(), 1u);
+        EXPECT_EQ(IndexOf(*lines, "first blood 1"), kill + 1);
+        EXPECT_EQ(IndexOf(*lines, "match end winner 1"), kill + 2);
+    }
+    EXPECT_GT(IndexOf(hostStory, "kill 1->0 weapon 5101"), IndexOf(hostStory, hits.back()));
+    // No error line but one known one: every avatar after the first made from the sample figure's file logs that
+    // its skin finds no geometry (the first, the one each program shows here, draws).
+    const std::regex knownError(R"(\[engine error\] database sample_dummy\.bdae: skin "body-skin" has no geometry ""\n)");
+    for (const tests::ProgramRun* run : {&hosted, &joined}) {
+        const std::string rest = std::regex_replace(run->output, knownError, "");
+        EXPECT_EQ(rest.find("error]"), std::string::npos) << rest;
+    }
+}
+
+// The host program against a peer that is no program: a session of the test that joins the host's game over real
+// sockets, then sends a weapon switch (34) naming the host's player, a run-over damage (155) of -1, a start-loading
+// message (16) cut short and a datagram of 2049 bytes. The host refuses each with one line, nobody is hurt, and it
+// plays on to a clean end.
+// The host's line for each of the forging peer's messages, in the order they are sent.
+constexpr const char* kRefusals[] = {"message 34 (weapon switch) names player 0, not the sender's 1: refused",
+                                     "[vehicle] message 155 refused: damage out of range",
+                                     "Received incomplete message, type: 16", "Comms: datagram of 2049 bytes dropped"};
+
+TEST_F(LanMatchRunTest, TheHostRefusesAForgingPeersMessagesOneLineEachAndPlaysOn) {
+    tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_LAN_HOST_INPUT, 1100),
+                                     host.Temp() / "host.log");
+    ASSERT_TRUE(hosting.WaitForOutput("[mp] session host")) << hosting.Finish().output;
+    const std::string previousSandbox = platform::app::NSBundle::sandboxDirectory();
+    platform::app::NSBundle::setSandboxDirectory(client.Root().string());
+    {
+        COnlineHub hub;
+        hub.LoadLoginInfo("forger", "");
+        GameMpManager peer;
+        peer.CreatePlayerDetails();
+        const std::vector<uint8_t> details = peer.GetPlayerDetails();
+        ASSERT_TRUE(peer.StartClient(true, MpManager::kLocalGameId, details.data(),
+                                     static_cast<int32_t>(details.size())));
+        const auto hostLog = [&] {
+            std::ifstream file(host.Temp() / "host.log");
+            std::ostringstream text;
+            text << file.rdbuf();
+            return std::move(text).str();
+        };
+        // The peer's transport in real time, until the condition holds (at most 60 s).
+        const auto pump = [&](const std::function<bool()>& condition) {
+            for (int step = 0; step < 6000; ++step) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                platform::app::RunLoopClock::advance(0.01);
+                peer.UpdateTransport();
+                if (condition()) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        ASSERT_TRUE(pump([&] { return peer.GetLobbyList().GetPlayersCount() > 0; })) << hostLog();
+        ASSERT_TRUE(peer.JoinListedGame(0));
+        ASSERT_TRUE(pump([&] { return hostLog().find("[mp] player 1 joined from 127.0.0.1:") != std::string::npos; }))
+            << hostLog();
+        const auto send = [&](uint8_t type, const std::function<void(UDPPacket&)>& fields, int32_t size) {
+            UDPPacket packet(size);
+            packet.AddMessageHeader(type);
+            fields(packet);
+            packet.EndMessage();
+            peer.GetComms()->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), 0, true,
+                                               false);
+        };
+        send(34, [](UDPPacket& packet) { packet.WriteByte(0); packet.WriteInt(5101); }, 6);
+        send(155, [](UDPPacket& packet) { packet.WriteByte(1); packet.WriteByte(0); packet.WriteFloat(-1.0f); }, 7);
+        send(16, [](UDPPacket& packet) { packet.WriteByte(1); }, 2);
+        const int oversize = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(std::stoi(hostPort)));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const std::vector<uint8_t> datagram(2049, 7);
+        EXPECT_EQ(sendto(oversize, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                         sizeof to),
+                  2049);
+        close(oversize);
+        // Until the host has said all four refusals.
+        EXPECT_TRUE(pump([&] {
+            const std::string log = hostLog();
+            return std::all_of(std::begin(kRefusals), std::end(kRefusals),
+                               [&log](const char* refusal) { return log.find(refusal) != std::string::npos; });
+        })) << hostLog();
+        peer.EndSession();
+    }
+    platform::app::NSBundle::setSandboxDirectory(previousSandbox);
+    const tests::ProgramRun hosted = hosting.Finish();
+    ASSERT_EQ(hosted.status, 0) << hosted.output;
+    const auto count = [&](const std::string& text) {
+        size_t found = 0;
+        for (size_t at = hosted.output.find(text); at != std::string::npos; at = hosted.output.find(text, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    for (const char* refusal : kRefusals) {
+        EXPECT_EQ(count(refusal), 1u) << refusal << "\n" << hosted.output;
+    }
+    const std::vector<std::string> lines = EventLines(hosted.output);
+    EXPECT_TRUE(LinesStarting(lines, "hit ").empty()) << hosted.output;
+    EXPECT_TRUE(LinesStarting(lines, "kill ").empty()) << hosted.output;
+}
+
+} // namespace
+} // namespace lanmatchrun
+} // namespace gametest
