@@ -6,7 +6,7 @@
 //                       [--hostile SERVICE] [--cut-after N|SERVICE:N] [--reject-packages] [--no-avatar]
 // SERVICE is web, lobby, backend or tracking (--silent and --hostile may be given for several);
 // --cut-after N answers N requests (of that service, or of all counted together) and cuts the next one's
-// reply short in mid-reply; --reject-packages has tracking refuse the packages with odd ids; --no-avatar
+// reply short in mid-reply; --reject-packages has tracking refuse every other package, from the first; --no-avatar
 // answers avatar requests empty.
 
 #include "tools/online/OnlineStandIns.h"

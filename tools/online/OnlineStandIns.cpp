@@ -224,8 +224,9 @@ OnlineStandIns::AnswerTracking(const vesk::testing::TrackingServerStandIn::Reque
         m_log(what + " cut");
         return {Answer::Cut, {}};
     }
-    const bool oddPackage = !request.packageId.empty() && (request.packageId.back() - '0') % 2 == 1;
-    if (m_faults.rejectPackages && oddPackage) {
+    // Every other package from the first, as they arrive (the chooser runs on tracking's one thread).
+    const bool refused = !request.packageId.empty() && m_packagesSeen++ % 2 == 0;
+    if (m_faults.rejectPackages && refused) {
         m_log(what + " refused");
         return {Answer::Refuse, {}};
     }

@@ -70,6 +70,8 @@ private:
     std::unique_ptr<SocialStandIns> m_social;
     mutable std::mutex m_lock;
     std::string m_webUrl;
+    // Packages tracking has seen, for --reject-packages.
+    int m_packagesSeen = 0;
 };
 
 } // namespace tools::online

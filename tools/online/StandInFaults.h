@@ -22,7 +22,7 @@ struct FaultSwitches {
     // all services counted together when no service is named.
     int cutAfter = -1;
     std::string cutService;
-    // Tracking refuses every package with an odd id (the others are kept).
+    // Tracking refuses every other package as they arrive, from the first (the others are kept).
     bool rejectPackages = false;
     // The web service answers avatar requests with an empty reply, as for users without a picture.
     bool noAvatar = false;

@@ -231,7 +231,7 @@ TEST(OnlineStandInFaultsTest, TheLobbyAnswersWholeCutHostileOrNotAtAll) {
     }
 }
 
-TEST(OnlineStandInFaultsTest, TrackingRefusesOddPackagesOnlyWhenAsked) {
+TEST(OnlineStandInFaultsTest, TrackingRefusesEveryOtherPackageOnlyWhenAsked) {
     for (const bool reject : {false, true}) {
         SCOPED_TRACE(reject ? "reject packages" : "normal");
         StandIn standIn(reject ? std::vector<std::string>{"--reject-packages"} : std::vector<std::string>{});

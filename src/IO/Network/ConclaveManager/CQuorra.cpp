@@ -9,6 +9,7 @@
 #include "BKOnline/BKBaseLib/src/BaseLib/SafePoint.h"
 #include "BKOnline/BKonlineLib/src/APIBaseEvent.h"
 #include "BKOnline/BKonlineLib/src/QuorraComponent.h"
+#include "bkf/DebugOutput.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Progress/CPlayerStats.h"
@@ -252,6 +253,7 @@ void CQuorra::OnWritten() {
     // kept.
     m_idle = 1;
     if (m_currentRequest == kWriteMatch) {
+        bkf::Printf("[backend] match %d stored", static_cast<int>(m_ownCard.matchesPlayed));
         card_record::CountMatch(m_ownCard);
         Send(kWriteCard, 0, std::nullopt);
         return;
