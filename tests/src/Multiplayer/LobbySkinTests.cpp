@@ -5,6 +5,8 @@
 #include "tests/support/LobbyStandIn.h"
 #include "tests/support/TempSandbox.h"
 
+#include "bkf/DebugOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -119,6 +121,17 @@ TEST(LobbySkinErrorTest, ErrorTextsAndSeverities) {
         EXPECT_STREQ(CLobbySkin::GetErrorText(c.id), c.text) << c.id;
         EXPECT_EQ(CLobbySkin::GetErrorSeverity(c.id), c.severity) << c.id;
     }
+}
+
+TEST_F(LobbySkinTest, TheRoomListAndTheJoinedRoomAreLogged) {
+    const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+    ::testing::internal::CaptureStdout();
+    JoinRoom();
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    bkf::SetDebugOutputEnabled(wasEnabled);
+    const size_t rooms = output.find("[lobby] rooms 1\n");
+    ASSERT_NE(rooms, std::string::npos) << output;
+    EXPECT_NE(output.find("[lobby] joined " + std::to_string(kRoomId) + "\n", rooms), std::string::npos) << output;
 }
 
 TEST_F(LobbySkinTest, NetworkErrorsDuringALaunchAreIgnored) {

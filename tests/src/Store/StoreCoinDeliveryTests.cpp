@@ -7,6 +7,8 @@
 #include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "tests/support/BackEndServicesFixture.h"
 
+#include "bkf/DebugOutput.h"
+
 namespace storetest {
 namespace {
 
@@ -96,7 +98,13 @@ protected:
 };
 
 TEST_F(StoreCoinsTest, CoinsCountOnceTheProfileHoldsThem) {
-    ASSERT_EQ(BuyAndWait(), Glue::STATE_PURCHASE_ENDED);
+    const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+    ::testing::internal::CaptureStdout();
+    const int32_t result = BuyAndWait();
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    bkf::SetDebugOutputEnabled(wasEnabled);
+    ASSERT_EQ(result, Glue::STATE_PURCHASE_ENDED);
+    EXPECT_NE(output.find("[store] delivered coins coins.small 100\n"), std::string::npos) << output;
     EXPECT_EQ(GetGameIfCreated()->GetCoinsCount(), 150);
     const std::unique_ptr<std::string> profile = m_standIn->stored("kelvo:bob", "key2_01");
     ASSERT_NE(profile, nullptr);
