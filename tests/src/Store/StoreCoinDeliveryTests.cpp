@@ -8,6 +8,9 @@
 #include "tests/support/BackEndServicesFixture.h"
 
 #include "bkf/DebugOutput.h"
+#include "platform/app/RunLoopClock.h"
+
+#include <chrono>
 
 namespace storetest {
 namespace {
@@ -145,6 +148,32 @@ TEST_F(StoreCoinsTest, AFailedProfileWriteLeavesTheCoinsAndKeepsThePurchaseOpen)
     ASSERT_TRUE(ended);
     EXPECT_EQ(GetGameIfCreated()->GetCoinsCount(), 150);
     EXPECT_EQ(front.GetNextTransaction(), nullptr);
+}
+
+// A back end that takes the profile write and never answers: the request times out on the clock, the coins
+// stay as they were, the store shows the failure and the paid purchase stays open.
+TEST_F(StoreCoinsTest, ASilentBackEndDuringThePurchaseLeavesTheCoinsAndFailsThePurchase) {
+    m_standIn->setNeverAnswer(true);
+    platform::app::RunLoopClock::useVirtualTime(platform::app::RunLoopClock::now());
+    ASSERT_TRUE(glue->Buy(0, true));
+    const bool ended = eventually(
+        [&] {
+            platform::app::RunLoopClock::advance(1.0);
+            manager->Update();
+            glue->Update(33);
+            glue->ProcessDeliveries();
+            return glue->GetState() == Glue::STATE_PURCHASE_ENDED || glue->GetState() == Glue::STATE_PURCHASE_FAILED;
+        },
+        std::chrono::seconds(30));
+    platform::app::RunLoopClock::useSystemTime();
+    const std::vector<std::string> requests = m_standIn->requests();
+    m_standIn->setNeverAnswer(false);
+    ASSERT_TRUE(ended);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().rfind("POST /data/me/key2_01", 0), 0u) << "the profile write was held: " << requests.back();
+    EXPECT_EQ(glue->GetState(), Glue::STATE_PURCHASE_FAILED);
+    EXPECT_EQ(GetGameIfCreated()->GetCoinsCount(), 50);
+    EXPECT_NE(front.GetNextTransaction(), nullptr) << "the paid purchase is not dropped";
 }
 
 } // namespace
