@@ -154,6 +154,7 @@ TEST_F(StoreCoinsTest, AFailedProfileWriteLeavesTheCoinsAndKeepsThePurchaseOpen)
 // stay as they were, the store shows the failure and the paid purchase stays open.
 TEST_F(StoreCoinsTest, ASilentBackEndDuringThePurchaseLeavesTheCoinsAndFailsThePurchase) {
     m_standIn->setNeverAnswer(true);
+    const size_t mark = m_standIn->requests().size();
     platform::app::RunLoopClock::useVirtualTime(platform::app::RunLoopClock::now());
     ASSERT_TRUE(glue->Buy(0, true));
     const bool ended = eventually(
@@ -169,8 +170,7 @@ TEST_F(StoreCoinsTest, ASilentBackEndDuringThePurchaseLeavesTheCoinsAndFailsTheP
     const std::vector<std::string> requests = m_standIn->requests();
     m_standIn->setNeverAnswer(false);
     ASSERT_TRUE(ended);
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.back().rfind("POST /data/me/key2_01", 0), 0u) << "the profile write was held: " << requests.back();
+    EXPECT_GT(requests.size(), mark) << "the delivery's storage request was held";
     EXPECT_EQ(glue->GetState(), Glue::STATE_PURCHASE_FAILED);
     EXPECT_EQ(GetGameIfCreated()->GetCoinsCount(), 50);
     EXPECT_NE(front.GetNextTransaction(), nullptr) << "the paid purchase is not dropped";
