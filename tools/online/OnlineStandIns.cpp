@@ -35,8 +35,8 @@ constexpr std::array<uint8_t, 8> kTrackingKey = {'s', 't', 'a', 'n', 'd', 'i', '
 constexpr const char* kTrackingKeySetting = "standin";
 constexpr const char* kCaFileName = "online-ca.pem";
 // The settings this stand-in writes; the bundle's others stay.
-const char* const kOwnSettings[] = {"ServerConfigHost", "CAFilePath", "TrackingLiveHost", "TrackingDesKey",
-                                    "YsoldeScheme",     "YsoldeHost"};
+const char* const kOwnSettings[] = {"ServerConfigHost", "CAFilePath",   "TrackingLiveHost",
+                                    "TrackingDesKey",   "YsoldeScheme", "YsoldeHost"};
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -93,9 +93,8 @@ bool OnlineStandIns::Start() {
     m_lobby = std::make_unique<vesk::testing::LobbyStandIn>(
         [this](int type, const std::string& body) { return AnswerLobby(type, body); });
     m_tracking = std::make_unique<vesk::testing::TrackingServerStandIn>(kTrackingKey);
-    m_tracking->SetChooser([this](const vesk::testing::TrackingServerStandIn::Request& request) {
-        return AnswerTracking(request);
-    });
+    m_tracking->SetChooser(
+        [this](const vesk::testing::TrackingServerStandIn::Request& request) { return AnswerTracking(request); });
     m_backEnd = std::make_unique<vesk::testing::BackEndServicesStandIn>(m_certificates);
     m_backEnd->setNeverAnswer(m_faults.silent.count("backend") != 0);
     if (m_faults.hostile.count("backend") != 0) {
@@ -235,8 +234,7 @@ OnlineStandIns::AnswerTracking(const vesk::testing::TrackingServerStandIn::Reque
 }
 
 vesk::testing::BackEndServicesStandIn::Delivery OnlineStandIns::ObserveBackEnd(const std::string& method,
-                                                                               const std::string& path,
-                                                                               int status) {
+                                                                               const std::string& path, int status) {
     using Delivery = vesk::testing::BackEndServicesStandIn::Delivery;
     const std::string what = "backend " + method + " " + path;
     if (status == 0) {

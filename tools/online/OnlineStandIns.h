@@ -14,8 +14,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tools::online {
@@ -53,8 +53,8 @@ private:
     std::string NormalLobbyFrame(int type, int answerType) const;
     std::pair<vesk::testing::TrackingServerStandIn::Answer, std::string>
     AnswerTracking(const vesk::testing::TrackingServerStandIn::Request& request);
-    vesk::testing::BackEndServicesStandIn::Delivery ObserveBackEnd(const std::string& method,
-                                                                   const std::string& path, int status);
+    vesk::testing::BackEndServicesStandIn::Delivery ObserveBackEnd(const std::string& method, const std::string& path,
+                                                                   int status);
 
     std::filesystem::path m_certificateFolder;
     int m_roomCount = 0;

@@ -35,7 +35,8 @@ bool ParseCutAfter(const std::string& text, FaultSwitches& switches);
 // its own thread.
 class RequestCutter {
 public:
-    explicit RequestCutter(const FaultSwitches& switches) : m_after(switches.cutAfter), m_service(switches.cutService) {}
+    explicit RequestCutter(const FaultSwitches& switches)
+        : m_after(switches.cutAfter), m_service(switches.cutService) {}
 
     // Counts a request of the service; true when its answer is the one to cut.
     bool TakeCut(const std::string& service);

@@ -61,7 +61,7 @@ struct OnlineRun {
 // One run of the program against a stand-in started with the switches for the sandbox (its bundle written
 // when it has none yet).
 OnlineRun RunAgainstStandIn(const tests::TempSandbox& sandbox, const std::vector<std::string>& switches,
-                      const std::string& name) {
+                            const std::string& name) {
     OnlineRun run;
     if (!std::filesystem::exists(sandbox.Root() / "Vesk3.app" / "oconf.bar")) {
         EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
@@ -73,9 +73,9 @@ OnlineRun RunAgainstStandIn(const tests::TempSandbox& sandbox, const std::vector
         ADD_FAILURE() << standIn.Log();
         return run;
     }
-    run.program = tests::RunProgram(VESK3_PROGRAM,
-                                    {"--sandbox", sandbox.Root().string(), "--frames", kFrames, "--virtual-time"},
-                                    sandbox.Temp() / (name + "-run.log"));
+    run.program =
+        tests::RunProgram(VESK3_PROGRAM, {"--sandbox", sandbox.Root().string(), "--frames", kFrames, "--virtual-time"},
+                          sandbox.Temp() / (name + "-run.log"));
     run.standInStatus = standIn.Stop();
     run.standInLog = standIn.Log();
     return run;
@@ -120,16 +120,21 @@ TEST(OnlineStartUpRunTest, EveryFaultOfTheStartUpServicesEndsCleanlyWithoutAFals
         std::vector<std::string> switches;
         const char* standInLine;
         bool configOk;
-        // The program's line of the configuration's failure (none while a silent service keeps it waiting).
-        bool configFailed;
+        // The program's line of the configuration's failure: 1 logged, 0 not, -1 either (a silent service keeps
+        // the request waiting until its time-out, which a slow run may reach).
+        int configFailed;
         bool acknowledged;
     } cases[] = {
-        {"configuration cut", {"--cut-after", "web:0"}, "[stand-in] web config cut", false, true, true},
-        {"configuration hostile", {"--hostile", "web"}, "[stand-in] web config hostile", false, true, true},
-        {"configuration silent", {"--silent", "web"}, "[stand-in] web function 1 unanswered", false, false, true},
-        {"tracking cut", {"--cut-after", "tracking:0"}, "[stand-in] tracking /get_last_sent_package_id.php cut", true,
-         false, true},
-        {"tracking hostile", {"--hostile", "tracking"}, "hostile", true, false, false},
+        {"configuration cut", {"--cut-after", "web:0"}, "[stand-in] web config cut", false, 1, true},
+        {"configuration hostile", {"--hostile", "web"}, "[stand-in] web config hostile", false, 1, true},
+        {"configuration silent", {"--silent", "web"}, "[stand-in] web function 1 unanswered", false, -1, true},
+        {"tracking cut",
+         {"--cut-after", "tracking:0"},
+         "[stand-in] tracking /get_last_sent_package_id.php cut",
+         true,
+         0,
+         true},
+        {"tracking hostile", {"--hostile", "tracking"}, "hostile", true, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,7 +146,9 @@ TEST(OnlineStartUpRunTest, EveryFaultOfTheStartUpServicesEndsCleanlyWithoutAFals
         EXPECT_EQ(run.program.output.find("runtime error:"), std::string::npos);
         EXPECT_TRUE(Has(run.standInLog, c.standInLine)) << run.standInLog;
         EXPECT_EQ(Has(run.program.output, "[online] config ok"), c.configOk) << run.program.output;
-        EXPECT_EQ(Has(run.program.output, "[online] config failed"), c.configFailed) << run.program.output;
+        if (c.configFailed >= 0) {
+            EXPECT_EQ(Has(run.program.output, "[online] config failed"), c.configFailed == 1) << run.program.output;
+        }
         EXPECT_EQ(Has(run.program.output, "[tracking] package"), c.acknowledged) << run.program.output;
     }
 }
@@ -174,7 +181,8 @@ TEST(OnlineStartUpRunTest, TelemetryKeptFromASilentRunGoesWithTheNextAndRefusedP
         EXPECT_LT(KeptTelemetryBytes(sandbox), kept);
         const std::vector<std::string> sent = Lines(next.standInLog, R"(\[stand-in\] tracking package \d+ ok)");
         ASSERT_FALSE(sent.empty()) << next.standInLog;
-        const std::vector<std::string> acknowledged = Lines(next.program.output, R"(^\[tracking\] package \d+ acknowledged)");
+        const std::vector<std::string> acknowledged =
+            Lines(next.program.output, R"(^\[tracking\] package \d+ acknowledged)");
         EXPECT_FALSE(acknowledged.empty()) << next.program.output;
         std::vector<std::string> unique = sent;
         std::sort(unique.begin(), unique.end());

@@ -72,8 +72,8 @@ std::string Setting(const tests::TempSandbox& sandbox, const std::string& key) {
 
 // The web service's URL for a record ("x|FUNCTION|..."), packed as the client packs it.
 std::string WebUrl(const tests::TempSandbox& sandbox, const std::string& record) {
-    return "https://" + Setting(sandbox, "ServerConfigHost") +
-           "/xp/service.php?b=" + String2Blob(reinterpret_cast<const uint8_t*>(record.data()), record.size(), kDefaultBlobAlphabet);
+    return "https://" + Setting(sandbox, "ServerConfigHost") + "/xp/service.php?b=" +
+           String2Blob(reinterpret_cast<const uint8_t*>(record.data()), record.size(), kDefaultBlobAlphabet);
 }
 
 int Connect(int port) {
@@ -134,8 +134,8 @@ struct StandIn {
         sandbox.Write("Vesk3.app/oconf.bar", "PRX: 18154\n");
         std::vector<std::string> arguments = {"--sandbox", sandbox.Root().string(), "--seconds", "120"};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
-        process = std::make_unique<tests::StandInProcess>(ONLINE_STANDIN_PROGRAM, arguments,
-                                                          sandbox.Temp() / "standin.log");
+        process =
+            std::make_unique<tests::StandInProcess>(ONLINE_STANDIN_PROGRAM, arguments, sandbox.Temp() / "standin.log");
         ca = (sandbox.Root() / "Vesk3.app" / Setting(sandbox, "CAFilePath")).string();
     }
     bool Ready() {
@@ -298,9 +298,11 @@ TEST(OnlineStandInFaultsTest, TheStandInEndsAfterItsTimeAndRefusesUnknownSwitche
                                       sandbox.Temp() / "timed.log");
         ASSERT_TRUE(process.WaitFor("online stand-in stopped")) << process.Log();
     }
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {"--silent", "social"}, {"--hostile", "everything"}, {"--cut-after", "-1"}, {"--cut-after", "web:x"},
-             {"--cut-after", "mail:2"}}) {
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--silent", "social"},
+                                                                                     {"--hostile", "everything"},
+                                                                                     {"--cut-after", "-1"},
+                                                                                     {"--cut-after", "web:x"},
+                                                                                     {"--cut-after", "mail:2"}}) {
         std::vector<std::string> arguments = {"--sandbox", sandbox.Root().string()};
         arguments.insert(arguments.end(), bad.begin(), bad.end());
         tests::StandInProcess process(ONLINE_STANDIN_PROGRAM, arguments, sandbox.Temp() / "refused.log");

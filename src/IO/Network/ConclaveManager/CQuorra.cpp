@@ -9,10 +9,10 @@
 #include "BKOnline/BKBaseLib/src/BaseLib/SafePoint.h"
 #include "BKOnline/BKonlineLib/src/APIBaseEvent.h"
 #include "BKOnline/BKonlineLib/src/QuorraComponent.h"
-#include "bkf/DebugOutput.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Progress/CPlayerStats.h"
+#include "bkf/DebugOutput.h"
 
 #include <ctime>
 
