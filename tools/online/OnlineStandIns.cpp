@@ -149,6 +149,11 @@ std::string OnlineStandIns::NormalWebReply(const std::string& record, const std:
     } else if (function == "16") {
         what = "keep-alive";
         reply = "f|16|r|s|";
+    } else if (function == "112" || function == "170") {
+        // The game's own functions ("g" records, answered "g"): the player's ranking and the tournament list,
+        // none yet.
+        what = function == "112" ? "ranking" : "tournaments";
+        reply = function == "112" ? "g|112|r|s|n|" : "g|170|r|s|";
     } else if (function == "107") {
         what = "lobby server";
         reply = "f|107|r|s|127.0.0.1:" + std::to_string(m_lobby != nullptr ? m_lobby->port() : 0);
