@@ -34,6 +34,13 @@ constexpr uint8_t kRoomPlayers = 12;
 constexpr std::array<uint8_t, 8> kTrackingKey = {'s', 't', 'a', 'n', 'd', 'i', 'n', 0};
 constexpr const char* kTrackingKeySetting = "standin";
 constexpr const char* kCaFileName = "online-ca.pem";
+// The store's price list: its path, and two packs' prices (the first one reduced).
+constexpr const char* kPriceListPath = "/partners/offline_ingame/item_list.php";
+constexpr const char* kPriceList =
+    "<?xml version=\"1.0\"?><offline_item_prices><items>"
+    "<item><price_value>100</price_value><previous_price_value>150</previous_price_value>"
+    "</item><item><price_value>500</price_value></item></items></offline_item_prices>";
+constexpr const char* kLinkSettingsFile = "links.cfg";
 // The settings this stand-in writes; the bundle's others stay.
 const char* const kOwnSettings[] = {"ServerConfigHost", "CAFilePath",   "TrackingLiveHost",
                                     "TrackingDesKey",   "YsoldeScheme", "YsoldeHost"};
@@ -95,6 +102,18 @@ bool OnlineStandIns::Start() {
     m_tracking = std::make_unique<vesk::testing::TrackingServerStandIn>(kTrackingKey);
     m_tracking->SetChooser(
         [this](const vesk::testing::TrackingServerStandIn::Request& request) { return AnswerTracking(request); });
+    const vesk::testing::LocalHttpServer::TlsFiles pricesTls{m_certificates.server.certificatePath,
+                                                             m_certificates.server.keyPath};
+    m_prices = std::make_unique<vesk::testing::LocalHttpServer>(
+        [this](const std::string& target) -> std::unique_ptr<std::string> {
+            if (target.rfind(kPriceListPath, 0) != 0) {
+                m_log("prices " + target.substr(0, target.find('?')) + " refused");
+                return nullptr;
+            }
+            m_log("prices list ok");
+            return std::make_unique<std::string>(kPriceList);
+        },
+        nullptr, &pricesTls);
     m_backEnd = std::make_unique<vesk::testing::BackEndServicesStandIn>(m_certificates);
     m_backEnd->setNeverAnswer(m_faults.silent.count("backend") != 0);
     if (m_faults.hostile.count("backend") != 0) {
@@ -106,7 +125,7 @@ bool OnlineStandIns::Start() {
     const vesk::testing::LocalHttpServer::TlsFiles socialTls{m_certificates.server.certificatePath,
                                                              m_certificates.server.keyPath};
     m_social = std::make_unique<SocialStandIns>(socialTls, m_log);
-    return m_web->isRunning() && m_backEnd->isRunning() && m_social->IsRunning();
+    return m_web->isRunning() && m_prices->isRunning() && m_backEnd->isRunning() && m_social->IsRunning();
 }
 
 vesk::testing::LocalHttpServer::Reply OnlineStandIns::AnswerWeb(const std::string& record) {
@@ -282,7 +301,19 @@ bool OnlineStandIns::WriteSettings(const std::filesystem::path& sandbox) const {
     settings += std::string("TrackingDesKey: ") + kTrackingKeySetting + "\n";
     settings += "YsoldeScheme: http\nYsoldeHost: " + m_backEnd->configHost() + "\n";
     settings = m_social->WithSettings(settings, bundle);
-    return !settings.empty() && WriteFile(bundle / "oconf.bar", settings);
+    if (settings.empty() || !WriteFile(bundle / "oconf.bar", settings)) {
+        return false;
+    }
+    // The link settings keep their other lines ("KEY=VALUE").
+    std::istringstream links(ReadFile(bundle / kLinkSettingsFile));
+    std::string linkSettings;
+    for (std::string line; std::getline(links, line);) {
+        if (!line.empty() && line.rfind("prices", 0) != 0) {
+            linkSettings += line + "\n";
+        }
+    }
+    linkSettings += "prices=" + m_prices->base() + "\n";
+    return WriteFile(bundle / kLinkSettingsFile, linkSettings);
 }
 
 void OnlineStandIns::Poll() {

@@ -24,9 +24,9 @@ namespace tools::online {
 // configuration, sign-in, keep-alive and lobby server address, and the user, friend, message and news
 // functions of UserWebAnswers) over TLS with a CA made at start, the lobby with a room list of the given
 // size, the back end (its configuration service, and its locator, authentication and storage over TLS),
-// tracking, and the social feature's web application and service (SocialStandIns). Each request leaves one
-// line in the log: the service, the function or path and the outcome (ok, refused, cut, unanswered,
-// hostile); never a password, token or body. The fault switches act on web, lobby, backend and tracking.
+// the store's price list (over TLS), tracking, and the social feature's web application and service (SocialStandIns).
+// Each request leaves one line in the log: the service, the function or path and the outcome (ok, refused, cut,
+// unanswered, hostile); never a password, token or body. The fault switches act on web, lobby, backend and tracking.
 class OnlineStandIns {
 public:
     using LogLine = std::function<void(const std::string&)>;
@@ -39,8 +39,8 @@ public:
 
     bool Start();
     // Writes the sandbox's server settings ("oconf.bar") with these servers' addresses and the CA, keeping
-    // the bundle's other settings; the CA goes beside it, the social service's settings into the social
-    // feature's resource folders.
+    // the bundle's other settings; the CA goes beside it, the price list's address into the link settings
+    // ("links.cfg"), the social service's settings into the social feature's resource folders.
     bool WriteSettings(const std::filesystem::path& sandbox) const;
     // Logs the social requests that arrived since the last call; the saves the social service got are
     // written to "online-social/social-store-KEY" beside the certificate folder.
@@ -67,6 +67,8 @@ private:
     std::unique_ptr<vesk::testing::LobbyStandIn> m_lobby;
     std::unique_ptr<vesk::testing::TrackingServerStandIn> m_tracking;
     std::unique_ptr<vesk::testing::BackEndServicesStandIn> m_backEnd;
+    // The store's price list (HTTPS), named by the bundle's link settings ("links.cfg").
+    std::unique_ptr<vesk::testing::LocalHttpServer> m_prices;
     std::unique_ptr<SocialStandIns> m_social;
     mutable std::mutex m_lock;
     std::string m_webUrl;

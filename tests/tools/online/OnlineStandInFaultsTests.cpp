@@ -130,8 +130,12 @@ struct StandIn {
     std::unique_ptr<tests::StandInProcess> process;
     std::string ca;
 
-    explicit StandIn(std::vector<std::string> switches) {
+    // The link settings ("links.cfg") the bundle holds before the stand-in starts, when not empty.
+    explicit StandIn(std::vector<std::string> switches, const std::string& linkSettings = {}) {
         sandbox.Write("Vesk3.app/oconf.bar", "PRX: 18154\n");
+        if (!linkSettings.empty()) {
+            sandbox.Write("Vesk3.app/links.cfg", linkSettings);
+        }
         std::vector<std::string> arguments = {"--sandbox", sandbox.Root().string(), "--seconds", "120"};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         process =
@@ -288,6 +292,24 @@ TEST(OnlineStandInFaultsTest, TheBackEndSignsInOverTlsAndItsFaultsKeepTokensAndP
         EXPECT_EQ(log.find(kPassword), std::string::npos) << log;
         EXPECT_EQ(log.find("token-1"), std::string::npos) << log;
     }
+}
+
+TEST(OnlineStandInFaultsTest, TheStorePriceListIsServedWhereTheLinkSettingsSay) {
+    StandIn standIn({}, "redirect=https://elsewhere\nprices=https://old\nproduct=42\n");
+    ASSERT_TRUE(standIn.Ready()) << standIn.process->Log();
+    const std::string links = standIn.sandbox.Read("Vesk3.app/links.cfg");
+    const size_t at = links.find("prices=https://127.0.0.1:");
+    ASSERT_NE(at, std::string::npos) << links;
+    EXPECT_EQ(links.find("https://old"), std::string::npos) << links;
+    EXPECT_NE(links.find("redirect=https://elsewhere\nproduct=42\n"), std::string::npos) << "the other lines stay";
+    const std::string base = links.substr(at + 7, links.find('\n', at) - at - 7);
+    const Fetched prices = Fetch(base + "/partners/offline_ingame/item_list.php?product=42", standIn.ca);
+    EXPECT_EQ(prices.status, 200);
+    EXPECT_NE(prices.body.find("<offline_item_prices><items><item><price_value>100</price_value>"), std::string::npos)
+        << prices.body;
+    EXPECT_EQ(Fetch(base + "/other", standIn.ca).status, 404);
+    EXPECT_EQ(standIn.process->Stop(), 0);
+    EXPECT_NE(standIn.process->Log().find("[stand-in] prices list ok"), std::string::npos);
 }
 
 TEST(OnlineStandInFaultsTest, TheStandInEndsAfterItsTimeAndRefusesUnknownSwitches) {
