@@ -1,14 +1,17 @@
 // The online sign-in over the running game's services against the online stand-in program (tools/online): the
 // web service, the lobby and the back end it serves on loopback over verified TLS. The player "bob" signs in,
 // the lobby connects and the back end authorises him and reads his records; the sign-in then leaves for the
-// online menus. The password reaches no log of either side.
+// online menus, whose room list shows the stand-in's three rooms and joins the first. The password reaches no
+// log of either side.
 #include "Screens/COnlineSignInState.h"
 
 #include "BKXPlayer/src/Online/ServerConfigStore.h"
 #include "BKXPlayer/src/Online/SockUtility.h"
 #include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Screens/COnlineHubState.h"
-#include "tests/src/Screens/MenuCommandsFixture.h"
+#include "Screens/COnlineRoomState.h"
+#include "Screens/CRoomListState.h"
+#include "tests/src/Screens/WaitingRoomFixture.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/StandInProcess.h"
 
@@ -40,16 +43,11 @@ std::vector<std::string> ServiceLines(const std::string& log, const std::string&
     return lines;
 }
 
-class COnlineSignInStandInTest : public menucommandstest::MenuCommandsTest {
+class COnlineSignInStandInTest : public waitingroomtest::WaitingRoomTest {
 protected:
     void SetUp() override {
-        MenuCommandsTest::SetUp();
+        WaitingRoomTest::SetUp();
         ServerConfigStore::Instance().Clear();
-        CMenusWriter writer;
-        writer.AddScreen(kScreenId);
-        writer.AddScreen(COnlineSignInState::kScreenError);
-        writer.AddScreen(COnlineSignInState::kScreenOnlineMenus);
-        LoadMenus(writer);
         menus->GoToScreenById(kScreenId);
     }
     void TearDown() override {
@@ -59,7 +57,7 @@ protected:
         ASSERT_TRUE(vesk::testing::eventually([] { return !SockUtility::IsLookupRunning(); }));
         ServerConfigStore::Instance().Clear();
         platform::net::SetTrustAnchorFile("");
-        MenuCommandsTest::TearDown();
+        WaitingRoomTest::TearDown();
     }
     // Starts the stand-in with the switches; the program trusts the CA it names.
     void StartStandIn(const std::vector<std::string>& switches) {
@@ -84,7 +82,7 @@ protected:
     ConclaveManager m_backEnd{"", ""};
 };
 
-TEST_F(COnlineSignInStandInTest, BobSignsInToTheStandInsAndTheOnlineMenusOpen) {
+TEST_F(COnlineSignInStandInTest, BobSignsInListsTheRoomsAndJoinsTheFirst) {
     ASSERT_NO_FATAL_FAILURE(StartStandIn({}));
     hub.SetLoginInfo("bob", kPassword, true);
     hub.Init("1.2.3");
@@ -123,7 +121,6 @@ TEST_F(COnlineSignInStandInTest, BobSignsInToTheStandInsAndTheOnlineMenusOpen) {
     EXPECT_EQ(ServiceLines(standInLog, "web"),
               (std::vector<std::string>{"config ok", "login ok", "user state ok", "lobby server ok", "friends ok",
                                         "ranking ok", "user ok", "avatar ok", "tournaments ok", "tournaments ok"}));
-    EXPECT_EQ(ServiceLines(standInLog, "lobby"), (std::vector<std::string>{"open ok", "login ok"}));
     const std::vector<std::string> backEnd = ServiceLines(standInLog, "backend");
     ASSERT_GE(backEnd.size(), 5u) << standInLog;
     EXPECT_EQ(backEnd.front().rfind("GET /config/", 0), 0u);
@@ -133,6 +130,38 @@ TEST_F(COnlineSignInStandInTest, BobSignsInToTheStandInsAndTheOnlineMenusOpen) {
     EXPECT_EQ(std::vector<std::string>(backEnd.end() - 3, backEnd.end()),
               (std::vector<std::string>{"GET /data/kelvo%3Abob/key1_01 refused",
                                         "GET /data/kelvo%3Abob/key3_01 refused", "GET /data/me/key2_01 refused"}));
+
+    // The online menus' room list shows the stand-in's rooms; the first one is joined.
+    game->GetStateStack().GetTop()->OnCommand("ChangeState: Join");
+    Frame();
+    ASSERT_NE(Top<CRoomListState>(), nullptr);
+    bkf::SetDebugOutputEnabled(true);
+    testing::internal::CaptureStdout();
+    game->GetStateStack().GetTop()->Resume();
+    CMenuTable& rooms = TableOf(CRoomListState::kRoomTable);
+    const bool listed = vesk::testing::eventually([&] {
+        Frame();
+        return rooms.GetRowCount() == 3;
+    });
+    rooms.SetSelectedRow(0);
+    Frame();
+    game->GetStateStack().GetTop()->OnCommand("ChangeState: Continue");
+    Frame();
+    const bool joined = vesk::testing::eventually([&] {
+        Frame();
+        return hub.GetLobby().GetLobbyState() == CLobbySkin::kStateInRoom;
+    });
+    const std::string lobbyLog = testing::internal::GetCapturedStdout();
+    bkf::SetDebugOutputEnabled(wasLogging);
+    ASSERT_TRUE(listed) << lobbyLog;
+    EXPECT_STREQ(rooms.GetCellText(0, 0), "room 1");
+    EXPECT_TRUE(joined) << lobbyLog;
+    EXPECT_NE(Top<COnlineRoomState>(), nullptr);
+    const size_t roomsLine = lobbyLog.find("[lobby] rooms 3\n");
+    EXPECT_NE(roomsLine, std::string::npos) << lobbyLog;
+    EXPECT_NE(lobbyLog.find("[lobby] joined 42\n", roomsLine), std::string::npos) << lobbyLog;
+    EXPECT_EQ(ServiceLines(m_standIn->Log(), "lobby"),
+              (std::vector<std::string>{"open ok", "login ok", "list ok, rooms 3", "join ok"}));
 }
 
 // A web service showing a certificate of a CA the program does not trust: TLS is refused, nothing reaches the
