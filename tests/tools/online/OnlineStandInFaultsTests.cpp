@@ -2,7 +2,9 @@
 // with the CA it names, the lobby's frames, tracking's packages and the back end's configuration and sign-in.
 // A switch acts on its own service alone, leaves one log line per request and never logs a secret.
 #include "BKXPlayer/src/Online/String2Blob.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/LobbyStandIn.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/StandInProcess.h"
 #include "tests/support/TempSandbox.h"
 
@@ -312,13 +314,26 @@ TEST(OnlineStandInFaultsTest, TheStorePriceListIsServedWhereTheLinkSettingsSay) 
     EXPECT_NE(standIn.process->Log().find("[stand-in] prices list ok"), std::string::npos);
 }
 
-TEST(OnlineStandInFaultsTest, TheStandInEndsAfterItsTimeAndRefusesUnknownSwitches) {
+TEST(OnlineStandInFaultsTest, TheStandInEndsAfterItsTimeWithItsParentAndRefusesUnknownSwitches) {
     tests::TempSandbox sandbox;
     sandbox.Write("Vesk3.app/oconf.bar", "PRX: 18154\n");
     {
         tests::StandInProcess process(ONLINE_STANDIN_PROGRAM, {"--sandbox", sandbox.Root().string(), "--seconds", "1"},
                                       sandbox.Temp() / "timed.log");
         ASSERT_TRUE(process.WaitFor("online stand-in stopped")) << process.Log();
+    }
+    {
+        // Its parent, a shell, ends once the stand-in is ready; the stand-in ends with it long before its time.
+        const std::string log = (sandbox.Temp() / "orphaned.log").string();
+        const std::string script = std::string("'") + ONLINE_STANDIN_PROGRAM + "' --sandbox '" +
+                                   sandbox.Root().string() + "' --seconds 600 >'" + log +
+                                   "' 2>&1 & until grep -q ready '" + log + "' 2>/dev/null; do sleep 0.05; done";
+        const tests::ProgramRun shell = tests::RunProgram("/bin/sh", {"-c", script}, sandbox.Temp() / "shell.log");
+        EXPECT_EQ(shell.status, 0) << shell.output;
+        EXPECT_TRUE(vesk::testing::eventually(
+            [&] { return sandbox.Read("temp/orphaned.log").find("online stand-in stopped") != std::string::npos; },
+            std::chrono::seconds(30)))
+            << sandbox.Read("temp/orphaned.log");
     }
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--silent", "social"},
                                                                                      {"--hostile", "everything"},
