@@ -465,7 +465,10 @@ void TrackingManager::OnSenderReply(const char* reply, bool ok, int32_t httpStat
         return;
     }
     if (ok && reply != nullptr) {
-        bkf::Printf("tracking: %s package acknowledged", m_priorityInFlight ? "priority" : "normal");
+        const std::vector<Message>& queue = m_priorityInFlight ? m_priorityMessages : m_normalMessages;
+        if (!queue.empty()) {
+            bkf::Printf("[tracking] package %d acknowledged", static_cast<int>(queue.front().packageId));
+        }
         if (m_priorityInFlight && !m_priorityMessages.empty()) {
             m_priorityMessages.erase(m_priorityMessages.begin());
         }

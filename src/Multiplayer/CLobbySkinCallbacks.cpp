@@ -180,6 +180,7 @@ void CLobbySkin::OnMPLobbyList(DataPacketLobby& response, int listKind) {
     for (size_t i = 0; i < rooms.size() && i < kRoomListSize; ++i) {
         m_rooms.push_back(RoomOf(rooms[i]));
     }
+    bkf::Printf("[lobby] rooms %zu", m_rooms.size());
     if (m_loginKind == 0 || !m_rooms.empty()) {
         m_lobbyState = kStateRoomListReceived;
     }
@@ -190,6 +191,7 @@ void CLobbySkin::OnMPJoinLobby(DataPacketLobby& response) {
         return;
     }
     SetState(kStateInRoom, kStateInLobby);
+    bkf::Printf("[lobby] joined %d", static_cast<int>(m_currentRoom.id));
     if ((m_roomKind & kRoomTeamPlay) == 0) {
         m_roomKind = kRoomJoined;
     }

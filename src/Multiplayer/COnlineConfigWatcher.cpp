@@ -1,5 +1,15 @@
 #include "Multiplayer/COnlineConfigWatcher.h"
 
+#include "bkf/DebugOutput.h"
+
+namespace {
+
+void LogConfigFailure(int32_t errorId) {
+    bkf::Printf("[online] config failed (error %d)", static_cast<int>(errorId));
+}
+
+} // namespace
+
 COnlineConfigWatcher::COnlineConfigWatcher(const char* gameVersion, int32_t gameId)
     : m_config(std::make_unique<BKXPlayerSereverConfig>(gameVersion, gameId)) {
     m_config->SetObserver(this);
@@ -23,12 +33,14 @@ void COnlineConfigWatcher::Update() {
 void COnlineConfigWatcher::OnNetworkError() {
     m_state = kStateIdle;
     m_errorId = kErrorNetwork;
+    LogConfigFailure(m_errorId);
 }
 
 void COnlineConfigWatcher::OnRequestTimeout(int function) {
     if (function == BKXPlayerSereverConfig::kFunctionConfig) {
         m_errorId = kErrorTimeout;
         m_state = kStateIdle;
+        LogConfigFailure(m_errorId);
     }
 }
 
@@ -43,5 +55,6 @@ void COnlineConfigWatcher::OnRequestFailure(int function, int code) {
     if (function == BKXPlayerSereverConfig::kFunctionConfig) {
         m_errorId = code;
         m_state = kStateIdle;
+        LogConfigFailure(m_errorId);
     }
 }

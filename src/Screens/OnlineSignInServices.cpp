@@ -6,6 +6,7 @@
 
 #include "IO/Network/ConclaveManager/CQuorra.h"
 #include "IO/Network/ConclaveManager/CTollan.h"
+#include "IO/Network/ConclaveManager/CYsolde.h"
 #include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Multiplayer/CMatchWebComponent.h"
 #include "Multiplayer/COnlineHub.h"
@@ -312,26 +313,46 @@ public:
             backEnd->Configure(GetLoginUserName(), GetLoginPassword());
         }
     }
+    // The authorisation locates its service through the back end's configuration: that comes first, and the
+    // authorisation starts once it is ready.
     bool IsAuthorizationDone() override {
-        const ConclaveManager* backEnd = ConclaveManager::Get();
-        return backEnd != nullptr && backEnd->GetAuthentication() != nullptr && backEnd->GetAuthentication()->IsDone();
+        ConclaveManager* backEnd = ConclaveManager::Get();
+        if (backEnd == nullptr) {
+            return false;
+        }
+        if (m_authorizationWaitsForConfiguration && backEnd->GetConfiguration() != nullptr &&
+            backEnd->GetConfiguration()->IsReady()) {
+            m_authorizationWaitsForConfiguration = false;
+            SendAuthorization(*backEnd);
+        }
+        return backEnd->GetAuthentication() != nullptr && backEnd->GetAuthentication()->IsDone() &&
+               !backEnd->GetAuthentication()->IsFailed();
     }
     bool IsAuthorizationFailed() override {
         const ConclaveManager* backEnd = ConclaveManager::Get();
-        return backEnd == nullptr ||
-               (backEnd->GetAuthentication() != nullptr && backEnd->GetAuthentication()->IsFailed());
+        if (backEnd == nullptr) {
+            return true;
+        }
+        if (m_authorizationWaitsForConfiguration) {
+            return backEnd->GetConfiguration() == nullptr || backEnd->GetConfiguration()->IsFailed();
+        }
+        return backEnd->GetAuthentication() != nullptr && backEnd->GetAuthentication()->IsFailed();
     }
     void StartAuthorization() override {
         ConclaveManager* backEnd = ConclaveManager::Get();
         if (backEnd == nullptr) {
             return;
         }
-        CTollan* authorization = backEnd->GetAuthentication();
-        if (authorization == nullptr) {
-            authorization = &backEnd->CreateAuthentication();
-            authorization->Initialize();
+        CYsolde* configuration = backEnd->GetConfiguration();
+        if (configuration == nullptr) {
+            configuration = &backEnd->CreateConfiguration();
+            configuration->Initialize();
         }
-        authorization->SendAuthorize();
+        if (!configuration->IsReady()) {
+            m_authorizationWaitsForConfiguration = true;
+            return;
+        }
+        SendAuthorization(*backEnd);
     }
     void StartStorageClient() override {
         if (ConclaveManager* backEnd = ConclaveManager::Get()) {
@@ -464,10 +485,23 @@ private:
         }
     }
 
+    static void SendAuthorization(ConclaveManager& backEnd) {
+        CTollan* authorization = backEnd.GetAuthentication();
+        if (authorization == nullptr) {
+            authorization = &backEnd.CreateAuthentication();
+            authorization->Initialize();
+        }
+        authorization->SendAuthorize();
+    }
+
     int32_t m_progress = 0;
     // The last user request could not be sent: its progress counts as answered.
     bool m_unsent = false;
     int32_t m_unsentProgress = 0;
+    // The authorisation waits for the back end's configuration, asked for by StartAuthorization.
+    bool m_authorizationWaitsForConfiguration = false;
+    // The answers this side gives for requests the component lacks; -1 when the component's state holds.
+    int32_t m_webStateOverride = -1;
 };
 
 } // namespace

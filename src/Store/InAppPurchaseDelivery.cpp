@@ -9,6 +9,8 @@
 #include "Player/CWeaponUpgrades.h"
 #include "Store/StoreTracking.h"
 
+#include "bkf/DebugOutput.h"
+
 #include <cstdio>
 
 namespace {
@@ -92,6 +94,7 @@ bool CInAppStoreController::Deliver(InAppPurchaseCommand& command) {
         if (CGame* game = GetGameIfCreated()) {
             game->ModifyCoinsCount(command.amount);
         }
+        bkf::Printf("[store] delivered coins %s %d", command.itemId.c_str(), static_cast<int>(command.amount));
         ReportStoreEvent(TRACK_STORE_DELIVERY, command.itemId, balance, command.amount);
         command.result = InAppPurchaseCommand::RESULT_DELIVERED;
     }

@@ -6,14 +6,53 @@ namespace vesk::testing {
 
 BackEndServicesStandIn::BackEndServicesStandIn(const TestCertificates& certificates)
     : m_tls{certificates.server.certificatePath, certificates.server.keyPath},
-      m_services([this](const std::string& target) { return Answer("GET", target); },
-                 [this](const std::string& target, const std::string&) { return Answer("POST", target); }, &m_tls),
-      m_config([this](const std::string& target) -> std::unique_ptr<std::string> {
-          if (target.rfind("/config/", 0) != 0) {
-              return nullptr;
-          }
-          return std::make_unique<std::string>("{\"merrow\": \"" + m_services.base() + "\", \"status\": \"up\"}");
+      m_services(
+          [this](const LocalHttpServer::Exchange& exchange) {
+              return Deliver(exchange.method, exchange.target, true,
+                             [&] { return Answer(exchange.method, exchange.target); });
+          },
+          &m_tls),
+      m_config([this](const LocalHttpServer::Exchange& exchange) {
+          return Deliver(exchange.method, exchange.target, false, [&] { return AnswerConfig(exchange.target); });
       }) {}
+
+std::unique_ptr<std::string> BackEndServicesStandIn::AnswerConfig(const std::string& target) const {
+    if (target.rfind("/config/", 0) != 0) {
+        return nullptr;
+    }
+    return std::make_unique<std::string>("{\"merrow\": \"" + m_services.base() + "\", \"status\": \"up\"}");
+}
+
+LocalHttpServer::Reply BackEndServicesStandIn::Deliver(const std::string& method, const std::string& target,
+                                                       bool mayHold,
+                                                       const std::function<std::unique_ptr<std::string>()>& answer) {
+    Observer observer;
+    bool held = false;
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        observer = m_observer;
+        held = mayHold && m_neverAnswer;
+    }
+    const std::string path = target.substr(0, target.find('?'));
+    if (held && observer) {
+        observer(method, path, 0);
+    }
+    std::unique_ptr<std::string> body = answer();
+    LocalHttpServer::Reply reply;
+    reply.status = body != nullptr ? 200 : 404;
+    if (body != nullptr) {
+        reply.body = std::move(*body);
+    }
+    if (!held && observer) {
+        reply.cutHalfway = observer(method, path, reply.status) == Delivery::CutHalfway;
+    }
+    return reply;
+}
+
+void BackEndServicesStandIn::setObserver(Observer observer) {
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_observer = std::move(observer);
+}
 
 BackEndServicesStandIn::~BackEndServicesStandIn() {
     const std::lock_guard<std::mutex> hold(m_lock);

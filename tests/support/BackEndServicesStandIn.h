@@ -4,6 +4,7 @@
 #include "tests/support/TestCertificates.h"
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,13 @@ public:
     // Requests answer again, the sign-ins kept.
     void clearFailedPaths();
     void setNeverAnswer(bool neverAnswer);
+    // How an answer goes out: whole, or its first half under the whole's length before the connection closes.
+    enum class Delivery { Whole, CutHalfway };
+    // Sees every request of both servers once its answer is made (the method, the path without its query, which
+    // carries the token, and the status) and chooses how the answer goes; a request held by the never-answer
+    // mode is seen once as it arrives, with status 0. Runs on the servers' threads.
+    using Observer = std::function<Delivery(const std::string& method, const std::string& path, int status)>;
+    void setObserver(Observer observer);
     // Back to a fresh start: default replies, no failures, no tokens, records or requests.
     void reset();
 
@@ -55,6 +63,9 @@ public:
 
 private:
     std::unique_ptr<std::string> Answer(const std::string& method, const std::string& target);
+    LocalHttpServer::Reply Deliver(const std::string& method, const std::string& target, bool mayHold,
+                                   const std::function<std::unique_ptr<std::string>()>& answer);
+    std::unique_ptr<std::string> AnswerConfig(const std::string& target) const;
     std::unique_ptr<std::string> AnswerData(const std::string& method, const std::string& path,
                                             const std::map<std::string, std::string>& query);
     void HoldWhileSilent(std::unique_lock<std::mutex>& hold);
@@ -72,6 +83,7 @@ private:
     // "owner/key" -> data, the owner as "credentialtype:username"
     std::map<std::string, std::string> m_records;
     std::string m_lastVisibility;
+    Observer m_observer;
     std::vector<std::string> m_verifiedNonces;
     LocalHttpServer::TlsFiles m_tls;
     LocalHttpServer m_services;

@@ -117,6 +117,12 @@ LocalHttpServer::LocalHttpServer(Responder responder, const TlsFiles* tls) : m_i
             exchange.headers = impl.lastHeaders;
         }
         Reply reply = responder ? responder(exchange) : Reply{404, {}, {}, false, false};
+        if (reply.neverAnswer) {
+            std::unique_lock<std::mutex> hold(impl.lock);
+            impl.stallEnd.wait(hold, [&impl] { return impl.stopping; });
+            response.status = 503;
+            return;
+        }
         response.status = reply.status;
         for (const auto& [name, value] : reply.headers) {
             response.set_header(name.c_str(), value);
@@ -124,6 +130,16 @@ LocalHttpServer::LocalHttpServer(Responder responder, const TlsFiles* tls) : m_i
         std::string body = reply.gzip ? Gzip(reply.body) : reply.body;
         if (reply.gzip) {
             response.set_header("Content-Encoding", "gzip");
+        }
+        if (reply.cutHalfway) {
+            response.set_content_provider(body.size(), "text/plain",
+                                          [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                              if (offset == 0 && body.size() >= 2) {
+                                                  sink.write(body.data(), body.size() / 2);
+                                              }
+                                              return false; // closes the connection before the rest
+                                          });
+            return;
         }
         if (!reply.stallAfterBody) {
             response.set_content(body, "text/plain");

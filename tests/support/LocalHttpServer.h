@@ -33,6 +33,10 @@ public:
         bool gzip = false;
         // The body is sent, then the answer stalls (neither more data nor its end) until the server ends.
         bool stallAfterBody = false;
+        // The headers promise the whole body, the first half of it goes, then the connection closes.
+        bool cutHalfway = false;
+        // Nothing at all is sent: the request waits unanswered until the server ends.
+        bool neverAnswer = false;
     };
     using Responder = std::function<Reply(const Exchange&)>;
 

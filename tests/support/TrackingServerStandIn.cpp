@@ -123,6 +123,7 @@ struct TrackingServerStandIn::Impl {
     mutable std::mutex lock;
     int32_t lastPackageId = -1;
     std::deque<std::pair<Answer, std::string>> script;
+    Chooser chooser;
     std::vector<Request> requests;
     std::vector<Request> kept;
     std::vector<int> held;
@@ -200,6 +201,8 @@ struct TrackingServerStandIn::Impl {
             if (!script.empty()) {
                 std::tie(answer, raw) = script.front();
                 script.pop_front();
+            } else if (chooser) {
+                std::tie(answer, raw) = chooser(request);
             }
             const bool identity = request.path == kTrackingIdentityPath;
             switch (answer) {
@@ -287,6 +290,11 @@ int32_t TrackingServerStandIn::LastPackageId() const {
 void TrackingServerStandIn::Script(Answer answer, std::string raw) {
     std::lock_guard<std::mutex> hold(m_impl->lock);
     m_impl->script.emplace_back(answer, std::move(raw));
+}
+
+void TrackingServerStandIn::SetChooser(Chooser chooser) {
+    std::lock_guard<std::mutex> hold(m_impl->lock);
+    m_impl->chooser = std::move(chooser);
 }
 
 std::vector<TrackingServerStandIn::Request> TrackingServerStandIn::Requests() const {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ public:
     int32_t LastPackageId() const;
     // The next requests' answers, one each, in order (the rest are Normal). Raw sends the bytes and closes.
     void Script(Answer answer, std::string raw = {});
+    // Chooses the answer (and a Raw answer's bytes) of each request the script does not cover; it runs on
+    // the server's thread with the stand-in's lock held, so it must not call the stand-in.
+    using Chooser = std::function<std::pair<Answer, std::string>(const Request&)>;
+    void SetChooser(Chooser chooser);
     std::vector<Request> Requests() const;
     // The packages answered 200.
     std::vector<Request> KeptPackages() const;

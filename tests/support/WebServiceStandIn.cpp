@@ -33,6 +33,21 @@ WebServiceStandIn::WebServiceStandIn(std::string alphabet, Script script, const 
         [this](const std::string& target, const std::string& body) { return Answer(target, body); }, tls);
 }
 
+WebServiceStandIn::WebServiceStandIn(std::string alphabet, ReplyScript script, const LocalHttpServer::TlsFiles* tls)
+    : m_alphabet(std::move(alphabet)), m_tls(tls != nullptr) {
+    m_server = std::make_unique<LocalHttpServer>(
+        [this, script = std::move(script)](const LocalHttpServer::Exchange& exchange) {
+            std::string record;
+            if (!TakeRecord(exchange.target, exchange.body, record)) {
+                LocalHttpServer::Reply missing;
+                missing.status = 404;
+                return missing;
+            }
+            return script(record);
+        },
+        tls);
+}
+
 std::string WebServiceStandIn::serviceUrl() const {
     return std::string(m_tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port()) + "/xp/service.php";
 }
@@ -55,21 +70,27 @@ std::string WebServiceStandIn::Field(std::string_view record, int n) {
     return std::string(record.substr(at, end == std::string_view::npos ? end : end - at));
 }
 
-std::unique_ptr<std::string> WebServiceStandIn::Answer(const std::string& target, const std::string& body) {
+bool WebServiceStandIn::TakeRecord(const std::string& target, const std::string& body, std::string& record) {
     const size_t question = target.find('?');
     std::string_view packed;
     if (!PackedField(body, packed) &&
         (question == std::string::npos || !PackedField(std::string_view(target).substr(question + 1), packed))) {
-        return nullptr;
+        return false;
     }
     std::vector<uint8_t> bytes;
     if (!DecodeBlob(packed, m_alphabet, bytes)) {
-        return nullptr;
+        return false;
     }
-    const std::string record(bytes.begin(), bytes.end());
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_records.push_back(record);
+    record.assign(bytes.begin(), bytes.end());
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_records.push_back(record);
+    return true;
+}
+
+std::unique_ptr<std::string> WebServiceStandIn::Answer(const std::string& target, const std::string& body) {
+    std::string record;
+    if (!TakeRecord(target, body, record)) {
+        return nullptr;
     }
     return std::make_unique<std::string>(m_script ? m_script(record) : std::string());
 }

@@ -17,8 +17,11 @@ namespace vesk::testing {
 class WebServiceStandIn {
 public:
     using Script = std::function<std::string(const std::string& record)>;
+    // The whole reply to a record, for answers that misbehave (cut short, never sent).
+    using ReplyScript = std::function<LocalHttpServer::Reply(const std::string& record)>;
 
     WebServiceStandIn(std::string alphabet, Script script, const LocalHttpServer::TlsFiles* tls = nullptr);
+    WebServiceStandIn(std::string alphabet, ReplyScript script, const LocalHttpServer::TlsFiles* tls = nullptr);
 
     int port() const { return m_server->port(); }
     bool isRunning() const { return m_server->isRunning(); }
@@ -33,6 +36,8 @@ public:
 
 private:
     std::unique_ptr<std::string> Answer(const std::string& target, const std::string& body);
+    // The record of a request's packed field, kept in the list; false when it has none.
+    bool TakeRecord(const std::string& target, const std::string& body, std::string& record);
 
     std::string m_alphabet;
     Script m_script;

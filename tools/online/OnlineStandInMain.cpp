@@ -2,8 +2,12 @@
 // sandbox's server settings, prints "online stand-in ready" and serves until its parent goes, a signal
 // comes or its time is up, logging one line per request.
 //
-// Usage: online_standin --sandbox DIR [--rooms N] [--seconds S] [--rogue-cert] [--silent lobby|tracking]
-//                       [--no-avatar] (avatar requests answered empty)
+// Usage: online_standin --sandbox DIR [--rooms N] [--seconds S] [--rogue-cert] [--silent SERVICE]
+//                       [--hostile SERVICE] [--cut-after N|SERVICE:N] [--reject-packages] [--no-avatar]
+// SERVICE is web, lobby, backend or tracking (--silent and --hostile may be given for several);
+// --cut-after N answers N requests (of that service, or of all counted together) and cuts the next one's
+// reply short in mid-reply; --reject-packages has tracking refuse every other package, from the first; --no-avatar
+// answers avatar requests empty.
 
 #include "tools/online/OnlineStandIns.h"
 
@@ -30,7 +34,8 @@ void Stop(int) {
 int Usage(const char* message) {
     std::fprintf(stderr,
                  "online_standin: %s\nusage: online_standin --sandbox DIR [--rooms N] [--seconds S] "
-                 "[--rogue-cert] [--silent lobby|tracking] [--no-avatar]\n",
+                 "[--rogue-cert] [--silent SERVICE] [--hostile SERVICE] [--cut-after N|SERVICE:N] "
+                 "[--reject-packages] [--no-avatar]\n(SERVICE: web, lobby, backend or tracking)\n",
                  message);
     return 2;
 }
@@ -69,12 +74,18 @@ int main(int argc, char** argv) {
             faults.noAvatar = true;
         } else if (option == "--rogue-cert") {
             faults.rogueCertificate = true;
-        } else if (option == "--silent" && hasValue) {
+        } else if ((option == "--silent" || option == "--hostile") && hasValue) {
             const std::string service = argv[++i];
-            if (service != "lobby" && service != "tracking") {
-                return Usage("--silent takes lobby or tracking");
+            if (!tools::online::IsStandInService(service)) {
+                return Usage((option + " takes web, lobby, backend or tracking").c_str());
             }
-            faults.silent.insert(service);
+            (option == "--silent" ? faults.silent : faults.hostile).insert(service);
+        } else if (option == "--cut-after" && hasValue) {
+            if (!tools::online::ParseCutAfter(argv[++i], faults)) {
+                return Usage("--cut-after takes N or SERVICE:N (N from 0 to 100000)");
+            }
+        } else if (option == "--reject-packages") {
+            faults.rejectPackages = true;
         } else {
             return Usage(("unknown option " + option).c_str());
         }

@@ -1,6 +1,7 @@
 #include "tools/online/OnlineStandIns.h"
 
 #include "BKXPlayer/src/Online/String2Blob.h"
+#include "tools/online/HostileReplies.h"
 
 #include <array>
 #include <cstdint>
@@ -32,11 +33,17 @@ constexpr uint8_t kRoomPlayers = 12;
 // The tracking server's cipher key, named to the program by the settings.
 constexpr std::array<uint8_t, 8> kTrackingKey = {'s', 't', 'a', 'n', 'd', 'i', 'n', 0};
 constexpr const char* kTrackingKeySetting = "standin";
-// A silent tracking server leaves this many requests unanswered, more than any run sends.
-constexpr int kSilentTrackingAnswers = 10000;
 constexpr const char* kCaFileName = "online-ca.pem";
+// The store's price list: its path, and two packs' prices (the first one reduced).
+constexpr const char* kPriceListPath = "/partners/offline_ingame/item_list.php";
+constexpr const char* kPriceList =
+    "<?xml version=\"1.0\"?><offline_item_prices><items>"
+    "<item><price_value>100</price_value><previous_price_value>150</previous_price_value>"
+    "</item><item><price_value>500</price_value></item></items></offline_item_prices>";
+constexpr const char* kLinkSettingsFile = "links.cfg";
 // The settings this stand-in writes; the bundle's others stay.
-const char* const kOwnSettings[] = {"ServerConfigHost", "CAFilePath", "TrackingLiveHost", "TrackingDesKey"};
+const char* const kOwnSettings[] = {"ServerConfigHost", "CAFilePath",   "TrackingLiveHost",
+                                    "TrackingDesKey",   "YsoldeScheme", "YsoldeHost"};
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -71,7 +78,7 @@ std::string RoomList(int count) {
 OnlineStandIns::OnlineStandIns(std::filesystem::path certificateFolder, int roomCount, FaultSwitches faults,
                                LogLine log)
     : m_certificateFolder(std::move(certificateFolder)), m_roomCount(roomCount), m_faults(std::move(faults)),
-      m_log(std::move(log)), m_userAnswers(!m_faults.noAvatar) {}
+      m_log(std::move(log)), m_cutter(m_faults), m_userAnswers(!m_faults.noAvatar) {}
 
 OnlineStandIns::~OnlineStandIns() = default;
 
@@ -83,7 +90,9 @@ bool OnlineStandIns::Start() {
         m_faults.rogueCertificate ? m_certificates.rogue : m_certificates.server;
     const vesk::testing::LocalHttpServer::TlsFiles tls{shown.certificatePath, shown.keyPath};
     m_web = std::make_unique<vesk::testing::WebServiceStandIn>(
-        std::string(kDefaultBlobAlphabet), [this](const std::string& record) { return AnswerWeb(record); }, &tls);
+        std::string(kDefaultBlobAlphabet),
+        vesk::testing::WebServiceStandIn::ReplyScript([this](const std::string& record) { return AnswerWeb(record); }),
+        &tls);
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_webUrl = m_web->serviceUrl();
@@ -91,26 +100,64 @@ bool OnlineStandIns::Start() {
     m_lobby = std::make_unique<vesk::testing::LobbyStandIn>(
         [this](int type, const std::string& body) { return AnswerLobby(type, body); });
     m_tracking = std::make_unique<vesk::testing::TrackingServerStandIn>(kTrackingKey);
-    if (m_faults.silent.count("tracking") != 0) {
-        for (int i = 0; i < kSilentTrackingAnswers; ++i) {
-            m_tracking->Script(vesk::testing::TrackingServerStandIn::Answer::Silent);
-        }
+    m_tracking->SetChooser(
+        [this](const vesk::testing::TrackingServerStandIn::Request& request) { return AnswerTracking(request); });
+    const vesk::testing::LocalHttpServer::TlsFiles pricesTls{m_certificates.server.certificatePath,
+                                                             m_certificates.server.keyPath};
+    m_prices = std::make_unique<vesk::testing::LocalHttpServer>(
+        [this](const std::string& target) -> std::unique_ptr<std::string> {
+            if (target.rfind(kPriceListPath, 0) != 0) {
+                m_log("prices " + target.substr(0, target.find('?')) + " refused");
+                return nullptr;
+            }
+            m_log("prices list ok");
+            return std::make_unique<std::string>(kPriceList);
+        },
+        nullptr, &pricesTls);
+    m_backEnd = std::make_unique<vesk::testing::BackEndServicesStandIn>(m_certificates);
+    m_backEnd->setNeverAnswer(m_faults.silent.count("backend") != 0);
+    if (m_faults.hostile.count("backend") != 0) {
+        m_backEnd->setAuthorizeReply(HostileAuthorizeReply());
     }
+    m_backEnd->setObserver([this](const std::string& method, const std::string& path, int status) {
+        return ObserveBackEnd(method, path, status);
+    });
     const vesk::testing::LocalHttpServer::TlsFiles socialTls{m_certificates.server.certificatePath,
                                                              m_certificates.server.keyPath};
     m_social = std::make_unique<SocialStandIns>(socialTls, m_log);
-    return m_web->isRunning() && m_social->IsRunning();
+    return m_web->isRunning() && m_prices->isRunning() && m_backEnd->isRunning() && m_social->IsRunning();
 }
 
-std::string OnlineStandIns::AnswerWeb(const std::string& record) {
+vesk::testing::LocalHttpServer::Reply OnlineStandIns::AnswerWeb(const std::string& record) {
     const std::string function = vesk::testing::WebServiceStandIn::Field(record, 1);
+    const bool cut = m_cutter.TakeCut("web");
+    vesk::testing::LocalHttpServer::Reply reply;
+    if (m_faults.silent.count("web") != 0) {
+        m_log("web function " + function + " unanswered");
+        reply.neverAnswer = true;
+        return reply;
+    }
+    std::string what;
+    reply.body = NormalWebReply(record, function, what);
+    if (m_faults.hostile.count("web") != 0) {
+        reply.body = HostileWebReply(function);
+        m_log("web " + what + " hostile");
+    } else if (cut) {
+        reply.cutHalfway = true;
+        m_log("web " + what + " cut");
+    } else {
+        m_log("web " + what + (reply.body.find("|r|s|") != std::string::npos ? " ok" : " refused"));
+    }
+    return reply;
+}
+
+std::string OnlineStandIns::NormalWebReply(const std::string& record, const std::string& function, std::string& what) {
     std::string url;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         url = m_webUrl;
     }
     std::string reply;
-    std::string what;
     if (function == "1") {
         what = "config";
         reply = "f|1|r|s|XplayerURL|" + url + "|type|1|XPPHPVerNo|3||";
@@ -121,6 +168,11 @@ std::string OnlineStandIns::AnswerWeb(const std::string& record) {
     } else if (function == "16") {
         what = "keep-alive";
         reply = "f|16|r|s|";
+    } else if (function == "112" || function == "170") {
+        // The game's own functions ("g" records, answered "g"): the player's ranking and the tournament list,
+        // none yet.
+        what = function == "112" ? "ranking" : "tournaments";
+        reply = function == "112" ? "g|112|r|s|n|" : "g|170|r|s|";
     } else if (function == "107") {
         what = "lobby server";
         reply = "f|107|r|s|127.0.0.1:" + std::to_string(m_lobby != nullptr ? m_lobby->port() : 0);
@@ -131,33 +183,95 @@ std::string OnlineStandIns::AnswerWeb(const std::string& record) {
         what = "function " + function;
         reply = "f|" + function + "|r|e|1|";
     }
-    m_log("web " + what + (reply.find("|r|s|") != std::string::npos ? " ok" : " refused"));
     return reply;
 }
 
 std::string OnlineStandIns::AnswerLobby(int type, const std::string& /*body*/) {
+    using vesk::testing::LobbyStandIn;
+    const bool cut = m_cutter.TakeCut("lobby");
     if (m_faults.silent.count("lobby") != 0) {
         m_log("lobby " + std::to_string(type) + " unanswered");
         return {};
     }
-    using vesk::testing::LobbyStandIn;
-    switch (type) {
-    case 1:
-        m_log("lobby open ok");
-        return LobbyStandIn::Frame(2);
-    case 134:
-        m_log("lobby login ok");
-        return LobbyStandIn::Frame(6, kSuccess + Text("bob") + Text("b2"));
-    case 128:
-        m_log("lobby list ok, rooms " + std::to_string(m_roomCount));
-        return LobbyStandIn::Frame(129, RoomList(m_roomCount));
-    case 15:
-        m_log("lobby join ok");
-        return LobbyStandIn::Frame(16, kSuccess + Short(0));
-    default:
+    // The answer's type for each request the lobby serves.
+    const int answerType = type == 1 ? 2 : type == 134 ? 6 : type == 128 ? 129 : type == 15 ? 16 : -1;
+    if (answerType < 0) {
         m_log("lobby " + std::to_string(type) + " not served");
         return {};
     }
+    if (m_faults.hostile.count("lobby") != 0) {
+        m_log("lobby " + std::to_string(type) + " hostile");
+        return LobbyStandIn::Frame(answerType, HostileLobbyPayload());
+    }
+    const char* const names[] = {"open", "login", "list", "join"};
+    const int which = type == 1 ? 0 : type == 134 ? 1 : type == 128 ? 2 : 3;
+    const std::string frame = NormalLobbyFrame(type, answerType);
+    if (cut) {
+        // Half the frame, then the connection closes.
+        m_log(std::string("lobby ") + names[which] + " cut");
+        m_lobby->hangUp();
+        return frame.substr(0, frame.size() / 2);
+    }
+    m_log(std::string("lobby ") + names[which] + " ok" + (type == 128 ? ", rooms " + std::to_string(m_roomCount) : ""));
+    return frame;
+}
+
+std::string OnlineStandIns::NormalLobbyFrame(int type, int answerType) const {
+    switch (type) {
+    case 134:
+        return vesk::testing::LobbyStandIn::Frame(answerType, kSuccess + Text("bob") + Text("b2"));
+    case 128:
+        return vesk::testing::LobbyStandIn::Frame(answerType, RoomList(m_roomCount));
+    case 15:
+        return vesk::testing::LobbyStandIn::Frame(answerType, kSuccess + Short(0));
+    default:
+        return vesk::testing::LobbyStandIn::Frame(answerType);
+    }
+}
+
+std::pair<vesk::testing::TrackingServerStandIn::Answer, std::string>
+OnlineStandIns::AnswerTracking(const vesk::testing::TrackingServerStandIn::Request& request) {
+    using Answer = vesk::testing::TrackingServerStandIn::Answer;
+    const bool cut = m_cutter.TakeCut("tracking");
+    const std::string what =
+        request.packageId.empty() ? "tracking " + request.path : "tracking package " + request.packageId;
+    if (m_faults.silent.count("tracking") != 0) {
+        m_log(what + " unanswered");
+        return {Answer::Silent, {}};
+    }
+    if (m_faults.hostile.count("tracking") != 0) {
+        m_log(what + " hostile");
+        return {Answer::Raw, HostileTrackingReply()};
+    }
+    if (cut) {
+        m_log(what + " cut");
+        return {Answer::Cut, {}};
+    }
+    // Every other package from the first, as they arrive (the chooser runs on tracking's one thread).
+    const bool refused = !request.packageId.empty() && m_packagesSeen++ % 2 == 0;
+    if (m_faults.rejectPackages && refused) {
+        m_log(what + " refused");
+        return {Answer::Refuse, {}};
+    }
+    m_log(what + " ok");
+    return {Answer::Normal, {}};
+}
+
+vesk::testing::BackEndServicesStandIn::Delivery OnlineStandIns::ObserveBackEnd(const std::string& method,
+                                                                               const std::string& path, int status) {
+    using Delivery = vesk::testing::BackEndServicesStandIn::Delivery;
+    const std::string what = "backend " + method + " " + path;
+    if (status == 0) {
+        m_log(what + " unanswered");
+        return Delivery::Whole;
+    }
+    if (m_cutter.TakeCut("backend")) {
+        m_log(what + " cut");
+        return Delivery::CutHalfway;
+    }
+    m_log(what + (status == 200 ? " ok" : " refused") +
+          (m_faults.hostile.count("backend") != 0 && path == "/authorize" ? " hostile" : ""));
+    return Delivery::Whole;
 }
 
 bool OnlineStandIns::WriteSettings(const std::filesystem::path& sandbox) const {
@@ -185,22 +299,27 @@ bool OnlineStandIns::WriteSettings(const std::filesystem::path& sandbox) const {
     settings += std::string("CAFilePath: ") + kCaFileName + "\n";
     settings += "TrackingLiveHost: " + m_tracking->host() + "\n";
     settings += std::string("TrackingDesKey: ") + kTrackingKeySetting + "\n";
+    settings += "YsoldeScheme: http\nYsoldeHost: " + m_backEnd->configHost() + "\n";
     settings = m_social->WithSettings(settings, bundle);
-    return !settings.empty() && WriteFile(bundle / "oconf.bar", settings);
+    if (settings.empty() || !WriteFile(bundle / "oconf.bar", settings)) {
+        return false;
+    }
+    // The link settings keep their other lines ("KEY=VALUE").
+    std::istringstream links(ReadFile(bundle / kLinkSettingsFile));
+    std::string linkSettings;
+    for (std::string line; std::getline(links, line);) {
+        if (!line.empty() && line.rfind("prices", 0) != 0) {
+            linkSettings += line + "\n";
+        }
+    }
+    linkSettings += "prices=" + m_prices->base() + "\n";
+    return WriteFile(bundle / kLinkSettingsFile, linkSettings);
 }
 
 void OnlineStandIns::Poll() {
-    if (m_tracking == nullptr) {
-        return;
+    if (m_social != nullptr) {
+        m_social->Poll(m_certificateFolder.parent_path() / "online-social");
     }
-    m_social->Poll(m_certificateFolder.parent_path() / "online-social");
-    const std::vector<vesk::testing::TrackingServerStandIn::Request> requests = m_tracking->Requests();
-    for (size_t i = m_trackingLogged; i < requests.size(); ++i) {
-        const auto& request = requests[i];
-        m_log("tracking " + request.path +
-              (request.packageId.empty() ? std::string() : " package " + request.packageId));
-    }
-    m_trackingLogged = requests.size();
 }
 
 } // namespace tools::online

@@ -12,7 +12,9 @@ namespace {
 
 namespace replies = vesk::testing::web_replies;
 
-// The signed-in player's own record (70 without a name).
+// The signed-in player's own record (70 without a name, or by the player's own name: the stand-ins' player is
+// "bob", whom the lobby welcomes too).
+constexpr const char* kOwnName = "bob";
 constexpr const char* kOwnAvatarId = "7";
 constexpr const char* kOwnTitle = "Private";
 constexpr int kMessageRows = 6;
@@ -101,7 +103,7 @@ std::optional<UserWebAnswers::Answer> UserWebAnswers::Reply(const std::string& r
         if (!name) {
             name = Value(record, "un");
         }
-        if (!name) {
+        if (!name || *name == kOwnName) {
             return Answer{"user", replies::Success(70, UserRecord(kOwnAvatarId, kOwnTitle))};
         }
         const Friend* entry = FriendNamed(*name);
@@ -110,6 +112,10 @@ std::optional<UserWebAnswers::Answer> UserWebAnswers::Reply(const std::string& r
         }
         return Answer{"user",
                       replies::Success(70, replies::Pairs({{"n", entry->name}}) + UserRecord(entry->id, "Sergeant"))};
+    }
+    if (function == "97") {
+        // The player's online state is taken as sent.
+        return Answer{"user state", replies::Success(97, "")};
     }
     if (function == "74") {
         return Answer{"messages", replies::Success(74, MessageTable())};

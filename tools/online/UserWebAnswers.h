@@ -7,9 +7,10 @@
 namespace tools::online {
 
 // The stand-in web service's user, friend, message and news functions: the signed-in player's two friends
-// (61), a user record by name (70), the message table (74), the two news feeds (88, 204) and an avatar
-// picture (101), a PNG served as a status character and its Base64. Without an avatar the picture reply is
-// empty, as the service answers for a user who has none.
+// (61), a user record by name (70; the own one for "bob", the stand-ins' player), the player's online state
+// (97), the message table (74), the two news feeds (88, 204) and an avatar picture (101), a PNG served as a
+// status character and its Base64. Without an avatar the picture reply is empty, as the service answers for a
+// user who has none.
 class UserWebAnswers {
 public:
     struct Friend {

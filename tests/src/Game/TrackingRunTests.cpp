@@ -31,7 +31,7 @@ TEST(TrackingRunTest, StartUpEventsReachTheServerAndAreAcknowledged) {
                                                 "--virtual-time"};
     const tests::ProgramRun program = tests::RunProgram(VESK3_PROGRAM, arguments, sandbox.Temp() / "run.log");
     ASSERT_EQ(program.status, 0) << program.output;
-    EXPECT_NE(program.output.find("tracking: normal package acknowledged"), std::string::npos) << program.output;
+    EXPECT_NE(program.output.find("[tracking] package 42 acknowledged"), std::string::npos) << program.output;
     EXPECT_NE(program.output.find("tracking: the server holds the packages up to 42"), std::string::npos);
     EXPECT_EQ(program.output.find("standin"), std::string::npos) << "the key is never logged";
 

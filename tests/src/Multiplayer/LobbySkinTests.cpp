@@ -4,9 +4,13 @@
 #include "tests/support/Eventually.h"
 #include "tests/support/LobbyStandIn.h"
 #include "tests/support/TempSandbox.h"
+#include "tools/online/HostileReplies.h"
+
+#include "bkf/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -118,6 +122,63 @@ TEST(LobbySkinErrorTest, ErrorTextsAndSeverities) {
     for (const auto& c : cases) {
         EXPECT_STREQ(CLobbySkin::GetErrorText(c.id), c.text) << c.id;
         EXPECT_EQ(CLobbySkin::GetErrorSeverity(c.id), c.severity) << c.id;
+    }
+}
+
+TEST_F(LobbySkinTest, TheRoomListAndTheJoinedRoomAreLogged) {
+    const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+    ::testing::internal::CaptureStdout();
+    JoinRoom();
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    bkf::SetDebugOutputEnabled(wasEnabled);
+    const size_t rooms = output.find("[lobby] rooms 1\n");
+    ASSERT_NE(rooms, std::string::npos) << output;
+    EXPECT_NE(output.find("[lobby] joined " + std::to_string(kRoomId) + "\n", rooms), std::string::npos) << output;
+}
+
+// The stand-in's hostile answer (a count of 65,535 with no records, a text length past the frame) to the login
+// or to the room list fails that request alone: nothing is read past the frame and no room is listed.
+TEST(LobbySkinHostileTest, AnswersWithCountsAndLengthsPastTheirDataFailTheirRequest) {
+    const LobbyBundle bundle;
+    const std::string hostile = tools::online::HostileLobbyPayload();
+    const std::string welcome = kSuccess + Text("bob") + Text("b2");
+    for (const bool hostileLogin : {true, false}) {
+        SCOPED_TRACE(hostileLogin ? "login" : "room list");
+        LobbyStandIn server(LobbyStandIn::Table({
+            {1, LobbyStandIn::Frame(2)},
+            {134, LobbyStandIn::Frame(6, hostileLogin ? hostile : welcome)},
+            {128, LobbyStandIn::Frame(129, hostile)},
+        }));
+        CLobbySkin skin("socket://127.0.0.1:" + std::to_string(server.port()), "bob", 7, 0, "1.1.7");
+        const auto pump = [&](const std::function<bool()>& condition) {
+            return vesk::testing::eventually([&] {
+                skin.Update();
+                return condition();
+            });
+        };
+        const auto settled = [&] {
+            return skin.GetRequestState() == CLobbySkin::kRequestSucceeded ||
+                   skin.GetRequestState() == CLobbySkin::kRequestFailed;
+        };
+        const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+        ::testing::internal::CaptureStdout();
+        skin.SetUserName("bob");
+        skin.SetState(CLobbySkin::kStateConnecting, CLobbySkin::kStateIdle);
+        skin.Connect();
+        bool loggedIn = pump(settled) && skin.GetRequestState() == CLobbySkin::kRequestSucceeded;
+        bool listed = false;
+        if (loggedIn) {
+            skin.SetState(CLobbySkin::kStateRoomListB, CLobbySkin::kStateInLobby);
+            skin.GetRoomList();
+            listed = pump([&] { return skin.GetRequestState() != CLobbySkin::kRequestRunning; }) &&
+                     skin.GetRequestState() == CLobbySkin::kRequestSucceeded;
+        }
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        bkf::SetDebugOutputEnabled(wasEnabled);
+        EXPECT_EQ(loggedIn, !hostileLogin) << output;
+        EXPECT_FALSE(listed) << output;
+        EXPECT_TRUE(skin.GetRooms().empty());
+        EXPECT_EQ(output.find("[lobby] rooms"), std::string::npos) << output;
     }
 }
 

@@ -7,6 +7,11 @@
 #include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "tests/support/BackEndServicesFixture.h"
 
+#include "bkf/DebugOutput.h"
+#include "platform/app/RunLoopClock.h"
+
+#include <chrono>
+
 namespace storetest {
 namespace {
 
@@ -96,7 +101,13 @@ protected:
 };
 
 TEST_F(StoreCoinsTest, CoinsCountOnceTheProfileHoldsThem) {
-    ASSERT_EQ(BuyAndWait(), Glue::STATE_PURCHASE_ENDED);
+    const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+    ::testing::internal::CaptureStdout();
+    const int32_t result = BuyAndWait();
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    bkf::SetDebugOutputEnabled(wasEnabled);
+    ASSERT_EQ(result, Glue::STATE_PURCHASE_ENDED);
+    EXPECT_NE(output.find("[store] delivered coins coins.small 100\n"), std::string::npos) << output;
     EXPECT_EQ(GetGameIfCreated()->GetCoinsCount(), 150);
     const std::unique_ptr<std::string> profile = m_standIn->stored("kelvo:bob", "key2_01");
     ASSERT_NE(profile, nullptr);
@@ -137,6 +148,32 @@ TEST_F(StoreCoinsTest, AFailedProfileWriteLeavesTheCoinsAndKeepsThePurchaseOpen)
     ASSERT_TRUE(ended);
     EXPECT_EQ(GetGameIfCreated()->GetCoinsCount(), 150);
     EXPECT_EQ(front.GetNextTransaction(), nullptr);
+}
+
+// A back end that takes the profile write and never answers: the request times out on the clock, the coins
+// stay as they were, the store shows the failure and the paid purchase stays open.
+TEST_F(StoreCoinsTest, ASilentBackEndDuringThePurchaseLeavesTheCoinsAndFailsThePurchase) {
+    m_standIn->setNeverAnswer(true);
+    const size_t mark = m_standIn->requests().size();
+    platform::app::RunLoopClock::useVirtualTime(platform::app::RunLoopClock::now());
+    ASSERT_TRUE(glue->Buy(0, true));
+    const bool ended = eventually(
+        [&] {
+            platform::app::RunLoopClock::advance(1.0);
+            manager->Update();
+            glue->Update(33);
+            glue->ProcessDeliveries();
+            return glue->GetState() == Glue::STATE_PURCHASE_ENDED || glue->GetState() == Glue::STATE_PURCHASE_FAILED;
+        },
+        std::chrono::seconds(30));
+    platform::app::RunLoopClock::useSystemTime();
+    const std::vector<std::string> requests = m_standIn->requests();
+    m_standIn->setNeverAnswer(false);
+    ASSERT_TRUE(ended);
+    EXPECT_GT(requests.size(), mark) << "the delivery's storage request was held";
+    EXPECT_EQ(glue->GetState(), Glue::STATE_PURCHASE_FAILED);
+    EXPECT_EQ(GetGameIfCreated()->GetCoinsCount(), 50);
+    EXPECT_NE(front.GetNextTransaction(), nullptr) << "the paid purchase is not dropped";
 }
 
 } // namespace

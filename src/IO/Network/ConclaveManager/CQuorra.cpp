@@ -12,6 +12,7 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Progress/CPlayerStats.h"
+#include "bkf/DebugOutput.h"
 
 #include <ctime>
 
@@ -252,6 +253,7 @@ void CQuorra::OnWritten() {
     // kept.
     m_idle = 1;
     if (m_currentRequest == kWriteMatch) {
+        bkf::Printf("[backend] match %d stored", static_cast<int>(m_ownCard.matchesPlayed));
         card_record::CountMatch(m_ownCard);
         Send(kWriteCard, 0, std::nullopt);
         return;

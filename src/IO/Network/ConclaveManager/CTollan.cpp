@@ -38,8 +38,12 @@ CTollan::~CTollan() {
 
 void CTollan::Initialize() {
     m_nonce = DrawNonce();
-    if (m_component != nullptr) {
-        m_component->Initialize(m_parameters, kServiceIdleSeconds);
+    // A locate that cannot be sent (no locator in the configuration) ends the authorisation at once: nothing
+    // would ever answer it.
+    if (m_component != nullptr && !m_component->Initialize(m_parameters, kServiceIdleSeconds)) {
+        BK_LOG(Log::BKONLINE_LOG_ERROR, "The authorisation cannot locate its service");
+        m_failed = 1;
+        m_done = 1;
     }
 }
 
@@ -82,8 +86,8 @@ void CTollan::HandleResponse(BKBaseLib::EventDispatcher&, BKBaseLib::BKXEvent& e
         m_component->SendEncyptToken(m_accessToken, m_nonce);
         break;
     case APIBaseEvent::OpEncryptToken:
-        m_component->SendVerifyToken(static_cast<const BKonlineLib::TollanEncryptTokenEvent&>(event).GetEncryptedToken(),
-                                     m_nonce);
+        m_component->SendVerifyToken(
+            static_cast<const BKonlineLib::TollanEncryptTokenEvent&>(event).GetEncryptedToken(), m_nonce);
         break;
     case APIBaseEvent::OpVerifyToken:
         BK_LOG(Log::BKONLINE_LOG_WARNING, "Verify Token Success");

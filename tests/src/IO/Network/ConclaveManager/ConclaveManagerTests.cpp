@@ -10,6 +10,8 @@
 #include "tests/support/BackEndServicesFixture.h"
 #include "tests/support/Eventually.h"
 
+#include "bkf/DebugOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -230,11 +232,17 @@ TEST_F(ConclaveManagerTest, AFinishedMatchWritesMatchCardStatisticsAndProfileInT
     storage.SetMatchReward(40);
     storage.SetStatisticsText("stale");
     size_t mark = m_standIn->requests().size();
+    const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+    ::testing::internal::CaptureStdout();
     storage.QueueWriteMatch(1);
     storage.QueueReadMatch(4);
     storage.QueueReadCard("mallory");
-    ASSERT_TRUE(settle());
+    const bool settled = settle();
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    bkf::SetDebugOutputEnabled(wasEnabled);
+    ASSERT_TRUE(settled);
     EXPECT_FALSE(storage.IsLastFailed());
+    EXPECT_NE(output.find("[backend] match 4 stored\n"), std::string::npos) << output;
     EXPECT_EQ(WrittenPaths(m_standIn->requests(), mark),
               (std::vector<std::string>{"/data/me/match_4", "/data/kelvo%3Abob/key1_01", "/data/kelvo%3Abob/key3_01",
                                         "/data/me/key2_01"}));
