@@ -168,11 +168,11 @@ std::string OnlineStandIns::NormalWebReply(const std::string& record, const std:
     } else if (function == "16") {
         what = "keep-alive";
         reply = "f|16|r|s|";
-    } else if (function == "112" || function == "170") {
-        // The game's own functions ("g" records, answered "g"): the player's ranking and the tournament list,
-        // none yet.
-        what = function == "112" ? "ranking" : "tournaments";
-        reply = function == "112" ? "g|112|r|s|n|" : "g|170|r|s|";
+    } else if (function == "112" || function == "170" || function == "171") {
+        // The game's own functions ("g" records, answered "g"): the player's ranking, the tournament list and
+        // the tournament matches with prizes waiting, none yet.
+        what = function == "112" ? "ranking" : function == "170" ? "tournaments" : "prizes";
+        reply = "g|" + function + (function == "112" ? "|r|s|n|" : "|r|s|");
     } else if (function == "107") {
         what = "lobby server";
         reply = "f|107|r|s|127.0.0.1:" + std::to_string(m_lobby != nullptr ? m_lobby->port() : 0);

@@ -117,6 +117,11 @@ std::optional<UserWebAnswers::Answer> UserWebAnswers::Reply(const std::string& r
         // The player's online state is taken as sent.
         return Answer{"user state", replies::Success(97, "")};
     }
+    if (function == "116") {
+        // The players online: the friends and the player.
+        return Answer{"players online",
+                      replies::Success(116, std::to_string(Friends().size() + 1) + "|")};
+    }
     if (function == "74") {
         return Answer{"messages", replies::Success(74, MessageTable())};
     }

@@ -120,7 +120,8 @@ TEST_F(COnlineSignInStandInTest, BobSignsInListsTheRoomsAndJoinsTheFirst) {
     // interleave).
     EXPECT_EQ(ServiceLines(standInLog, "web"),
               (std::vector<std::string>{"config ok", "login ok", "user state ok", "lobby server ok", "friends ok",
-                                        "ranking ok", "user ok", "avatar ok", "tournaments ok", "tournaments ok"}));
+                                        "ranking ok", "user ok", "avatar ok", "players online ok", "tournaments ok",
+                                        "prizes ok", "tournaments ok"}));
     const std::vector<std::string> backEnd = ServiceLines(standInLog, "backend");
     ASSERT_GE(backEnd.size(), 5u) << standInLog;
     EXPECT_EQ(backEnd.front().rfind("GET /config/", 0), 0u);
