@@ -11,6 +11,7 @@
 #include "Multiplayer/MessageWords.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentMPXPGain.h"
+#include "Physics/CVehicleComponent.h"
 #include "Player/CHealthComponent.h"
 #include "Player/PlayerComponent.h"
 #include "Player/TDamageInfo.h"
@@ -237,6 +238,12 @@ void GameMpManager::MP_ServerObjectKilled(CGameObject* victim, const TDamageInfo
         } else if (type == NET_NPC) {
             removeNPCFromList(victim);
         }
+        // A destroyed vehicle kills whoever sits in it, the driver first.
+        if (const CVehicleComponent* seats = GetVehicleIndex(victim) >= 0 ? CVehicleComponent::FindOn(victim)
+                                                                         : nullptr) {
+            KillVehicleOccupant(victim, seats->GetDriver(), damage.source);
+            KillVehicleOccupant(victim, seats->GetGunner(), damage.source);
+        }
         return;
     }
     MpPlayer* dying = FindPlayer(victimPlayer);
@@ -251,6 +258,13 @@ void GameMpManager::MP_ServerObjectKilled(CGameObject* victim, const TDamageInfo
     ApplyPlayerDeath(victimPlayer, damage, damage.subKind == kPowerSourceKind);
     if (killer != nullptr && killerPlayer != victimPlayer) {
         CreditKill(*killer, victim);
+    }
+    // A player killed in a seat leaves the vehicle.
+    for (size_t index = 0; index < m_vehicles.size(); ++index) {
+        const CVehicleComponent* seats = CVehicleComponent::FindOn(m_vehicles[index].Get());
+        if (seats != nullptr && (seats->GetDriver() == victim || seats->GetGunner() == victim)) {
+            MP_ExitVehicle(victimPlayer, static_cast<int32_t>(index), true, kNoCreditedPlayer);
+        }
     }
     report.recordFlag = damage.shotFlag != 0;
     report.kind8 = damage.kind == 8;

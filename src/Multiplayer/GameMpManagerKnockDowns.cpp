@@ -77,7 +77,7 @@ void GameMpManager::MP_KnockDownPlayer(CGameObject* victim, CGameObject* attacke
                               ? dynamic_cast<const CVehicleCarComponent*>(vehicle->GetComponent(COMPONENT_VEHICLE_CAR))
                               : nullptr;
         if (car != nullptr && (car->GetDriver() == victim || car->GetGunner() == victim)) {
-            MP_LeaveVehicle(id, static_cast<int32_t>(index), true, car->GetDriver() == victim ? 0 : 1);
+            MP_ExitVehicle(id, static_cast<int32_t>(index), true, kNoCreditedPlayer);
             break;
         }
     }
