@@ -113,14 +113,18 @@ TEST_F(RemoteMechTest, ARespawnWithEffectHidesTheMechForItsHiddenTime) {
     CGameObject& object = *mech->GetOwner();
     object.AddComponent(new CEffectsComponent(&object));
     EXPECT_EQ(mech->GetRespawnDelay(), 5000);
+    ASSERT_TRUE(object.GetSceneNode());
     mech->Respawn(true);
     EXPECT_EQ(mech->GetHiddenTimer(), 2000);
+    EXPECT_FALSE(object.GetSceneNode()->isVisible()) << "hidden while its respawn effect plays";
     EXPECT_STREQ(mech->GetPlayingState(), "MP_GetDown") << "unpiloted after a respawn";
     EXPECT_EQ(mech->GetControllingPlayer(), -1);
     mech->Update(1999);
     EXPECT_EQ(mech->GetHiddenTimer(), 1);
+    EXPECT_FALSE(object.GetSceneNode()->isVisible());
     mech->Update(1);
-    EXPECT_EQ(mech->GetHiddenTimer(), 0) << "visible again 2000 ms later";
+    EXPECT_EQ(mech->GetHiddenTimer(), 0);
+    EXPECT_TRUE(object.GetSceneNode()->isVisible()) << "visible again 2000 ms later";
 }
 
 TEST_F(RemoteMechTest, TheFirstRequestWinsAndOnlyModeMechsAreListed) {
