@@ -8,6 +8,7 @@
 #include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
 #include "Level/ILevelUi.h"
+#include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/MessageWords.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentMPXPGain.h"
@@ -231,6 +232,19 @@ void GameMpManager::MP_ServerObjectKilled(CGameObject* victim, const TDamageInfo
         GetIdAndTypeForObject(victim, id, type);
         if (killer != nullptr && type == NET_NPC) {
             CreditKill(*killer, victim);
+        }
+        // A destroyed mech throws its pilot out dead; its respawn timer starts as the mech dies.
+        if (const auto* seat = dynamic_cast<const CRemoteMechComponent*>(victim->GetComponent(COMPONENT_REMOTE_MECH));
+            seat != nullptr && seat->GetControllingPlayer() >= 0 && GetMechIndex(victim) >= 0) {
+            const int32_t pilot = seat->GetControllingPlayer();
+            MP_ExitMech(pilot, GetMechIndex(victim), true);
+            const MpPlayer* record = FindPlayer(pilot);
+            if (CHealthComponent* health = record != nullptr ? HealthOf(record->gameObject) : nullptr) {
+                TDamageInfo death = damage;
+                death.amount = kDeathDamageAmount;
+                death.kind = TDamageInfo::kKindCounted;
+                health->OnDeath(death);
+            }
         }
         AddDeadMessage(victim, damage.source, report);
         if (type == NET_OBJECT) {

@@ -7,7 +7,11 @@
 #include "Objects/Records/CComponentMPGameMode.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentRemoteMech.h"
+#include "Player/CHealthComponent.h"
+#include "Player/RegisterPlayerComponents.h"
+#include "Player/TDamageInfo.h"
 
 #include "tests/src/Multiplayer/ForwardingHost.h"
 #include "tests/src/Multiplayer/VehicleMessageDecoder.h"
@@ -255,6 +259,33 @@ TEST_F(RemoteMechTest, ShotsShowTheirSidesEffectForAWhileAndTheTorsoAims) {
     EXPECT_NEAR(2.0f * std::atan2(torso.Z, torso.W) * 57.29578f, 6.0f, 1e-3f);
     EXPECT_NEAR(torso.X, 0.0f, 1e-6f);
     level.SetObjectManager(nullptr);
+}
+
+// The host destroys a piloted mech: the pilot is let out (142 to everyone) and dies with it.
+TEST_F(RemoteMechTest, ADestroyedMechThrowsItsPilotOutDead) {
+    RegisterPlayerComponents();
+    CRemoteMechComponent* mech = Mech();
+    CGameObject& pilot = MakeObject(61);
+    CComponentHealth& health = Keep(CComponentHealth{});
+    health.maxHealth = 100.0f;
+    CHealthComponent* pilotHealth = AddComponent<CHealthComponent>(pilot, COMPONENT_HEALTH, &health);
+    ASSERT_NE(pilotHealth, nullptr);
+    pilotHealth->Init();
+    host->GetPlayer(1).gameObject = &pilot;
+    host->GetPlayer(1).active = true;
+    host->Receive(host->link->devices[0], {GameMpManager::kMessageMechRequest, 1, 0});
+    ASSERT_EQ(mech->GetControllingPlayer(), 1);
+    host->ResetOutgoingPacket();
+    TDamageInfo blast;
+    blast.amount = 300.0f;
+    host->MP_ServerObjectKilled(mech->GetOwner(), blast);
+    EXPECT_EQ(mech->GetControllingPlayer(), -1);
+    const std::vector<GameMpManager::SValueMessage> sent = tests::DecodeRideValues(host->GetBroadcastPacket());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].type, GameMpManager::kMessageLeftMech);
+    EXPECT_EQ(sent[0].playerIndex, 1);
+    EXPECT_EQ(sent[0].value, 0);
+    EXPECT_TRUE(pilotHealth->IsDead());
 }
 
 } // namespace
