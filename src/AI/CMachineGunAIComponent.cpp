@@ -166,6 +166,11 @@ void CMachineGunAIComponent::AddPitch(float degrees) {
     ApplyAim();
 }
 
+void CMachineGunAIComponent::SetAimPitch(float degrees) {
+    m_pitch = std::clamp(WrapGunAngle(degrees), m_pitchMin, m_pitchMax);
+    ApplyAim();
+}
+
 void CMachineGunAIComponent::SetPivotNode(const vantor::Ptr<vantor::scene::ISceneNode>& node) {
     m_pivot = node;
     ApplyAim();

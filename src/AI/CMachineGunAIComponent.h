@@ -62,6 +62,10 @@ public:
     CGameObject* GetUser() const { return m_user.Get(); }
     bool IsTaken() const { return m_taken; }
     CGameObject* GetMuzzleEffect() const { return m_muzzleEffect.Get(); }
+    // A player's shots on the gun: the muzzle effect and the fire loop (started once); stopping returns the
+    // effect and ends the loop with the stop sound.
+    void PlayFireEffects();
+    void StopFireEffects();
 
     const vantor::Ptr<vantor::scene::ISceneNode>& GetSeatNode() const { return m_seatNode; }
     void SetSeatNode(const vantor::Ptr<vantor::scene::ISceneNode>& node) { m_seatNode = node; }
@@ -71,6 +75,8 @@ public:
     // node follows.
     void AddYaw(float degrees);
     void AddPitch(float degrees);
+    // Aims at the pitch, wrapped and held within the gun's limits as a turn is.
+    void SetAimPitch(float degrees);
     float GetYaw() const { return m_yaw; }
     float GetPitch() const { return m_pitch; }
     // Yaw stays within ±yawLimit, pitch within pitchMin..pitchMax (degrees).

@@ -151,6 +151,20 @@ void CMachineGunAIComponent::StopFireLoop() {
     m_stopFire = sound->PlaySound3D(sound->GetSoundId(data->StopFireSound.c_str()), m_owner->GetPosition(), 0, 0);
 }
 
+void CMachineGunAIComponent::PlayFireEffects() {
+    ShowMuzzleEffect();
+    const CComponentMachineGunAI* data = GetGunData();
+    if (CSoundManager* sound = CSoundManager::Get();
+        sound != nullptr && data != nullptr && m_fireLoop == CSoundManager::kNoEmitter) {
+        m_fireLoop = sound->PlaySound3D(sound->GetSoundId(data->FireLoopSound.c_str()), m_owner->GetPosition(), 1, 0);
+    }
+}
+
+void CMachineGunAIComponent::StopFireEffects() {
+    StopFireLoop();
+    ReturnMuzzleEffect();
+}
+
 void CMachineGunAIComponent::EnterGunState() {
     auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET));
     const auto play = [&](const char* row, uint32_t flags) {
@@ -168,11 +182,7 @@ void CMachineGunAIComponent::EnterGunState() {
     case GUN_FIRING:
         m_burstLeft = data != nullptr ? RandomRange(data->BurstMin, data->BurstMax) : 0;
         play("Attack_AI", 0);
-        ShowMuzzleEffect();
-        if (CSoundManager* sound = CSoundManager::Get();
-            sound != nullptr && data != nullptr && m_fireLoop == CSoundManager::kNoEmitter) {
-            m_fireLoop = sound->PlaySound3D(sound->GetSoundId(data->FireLoopSound.c_str()), m_owner->GetPosition(), 1, 0);
-        }
+        PlayFireEffects();
         break;
     case GUN_STOPPING:
         play("StopFire", 0);

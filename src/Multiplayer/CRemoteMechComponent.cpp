@@ -14,6 +14,7 @@
 #include "Objects/CGameObject.h"
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentRemoteMech.h"
+#include "Scene/NodeSearch.h"
 
 #include <cmath>
 #include <cstring>
@@ -38,6 +39,9 @@ float MechWrap360(float degrees) {
 
 const char* const kLargeTurns[] = {"MP_LeftTurn",    "MP_RightTurn",    "MP_LeftTurn_90",
                                    "MP_RightTurn_90", "MP_LeftTurn_135", "MP_RightTurn_135"};
+// The fifth of the data's node names is the torso that aims.
+constexpr size_t kTorsoName = 4;
+
 const char* const kFireStates[] = {"MP_Fire", "MP_MissileFireR", "MP_MissileFireL"};
 
 } // namespace
@@ -114,13 +118,17 @@ void CRemoteMechComponent::Update(int elapsedMs) {
         }
     }
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
-    if (session == nullptr || m_controllingPlayer < 0 || m_controllingPlayer == session->GetMyPlayerId()) {
-        return;
+    if (session != nullptr && m_controllingPlayer >= 0 && m_controllingPlayer != session->GetMyPlayerId()) {
+        FollowPilot(*session);
     }
+    UpdateWeaponEffects(elapsedMs);
+}
+
+void CRemoteMechComponent::FollowPilot(GameMpManager& session) {
     bool snapped = false;
     const vantor::core::vector3df render =
-        session->GetNextRender(m_controllingPlayer, m_owner->GetPosition(), m_received, m_rendered, snapped);
-    GameMpManager::AddReceivedPositionSample({render.X, render.Y, render.Z, session->GetMatchTime()}, m_rendered);
+        session.GetNextRender(m_controllingPlayer, m_owner->GetPosition(), m_received, m_rendered, snapped);
+    GameMpManager::AddReceivedPositionSample({render.X, render.Y, render.Z, session.GetMatchTime()}, m_rendered);
     m_moved = false;
     FollowRenderPosition(render);
     if (!PlaysLargeTurn() && !m_moved && !Plays("MP_GetUp") && !Plays("MP_GetDown") && !PlaysFire()) {
@@ -200,8 +208,7 @@ void CRemoteMechComponent::FollowReceivedRotation() {
             m_owner->SetRotation(rotation.X, rotation.Y, rotation.Z - std::fmin(kMostTurnPerFrame, diff * 0.5f));
         }
     }
-    // The torso's aim follows the pitch and what is left of the yaw; the node comes with the mech's model.
-    static_cast<void>(pitch);
+    AimTorso(pitch);
     if (turn > 0.0f) {
         PlayTurn(turnLeft, turn);
     }
@@ -299,19 +306,50 @@ void CRemoteMechComponent::Respawn(bool withEffect) {
 }
 
 void CRemoteMechComponent::StartFire(bool missile, bool left) {
-    if (!Plays("AI_Idle") && !PlaysFire()) {
-        return;
-    }
+    const bool mayPlay = Plays("AI_Idle") || PlaysFire();
     if (missile) {
-        PlayState(left ? "MP_MissileFireL" : "MP_MissileFireR", kWalkBlendMs);
-        return;
+        m_weapons.PlayMissileSound(m_owner->GetPosition());
+        if (mayPlay) {
+            PlayState(left ? "MP_MissileFireL" : "MP_MissileFireR", kWalkBlendMs);
+        }
+    } else {
+        m_weapons.StartGunLoop(m_owner->GetPosition());
+        if (mayPlay) {
+            PlayState("MP_Fire", kWalkBlendMs);
+        }
     }
-    m_gunLoopPlaying = true;
-    PlayState("MP_Fire", kWalkBlendMs);
+    m_weapons.ShowShot(missile, left);
 }
 
 void CRemoteMechComponent::StopFire() {
-    m_gunLoopPlaying = false;
+    m_weapons.StopGunLoop(m_owner->GetPosition());
+}
+
+void CRemoteMechComponent::UpdateWeaponEffects(int elapsedMs) {
+    m_weapons.Update(elapsedMs);
+}
+
+void CRemoteMechComponent::OnNodesChanged() {
+    const CComponentRemoteMech* data = Data();
+    const vantor::Ptr<vantor::scene::ISceneNode> root = m_owner->GetSceneNode();
+    m_torso = data != nullptr && root ? FindNodeByName(data->names[kTorsoName].c_str(), root.get()) : nullptr;
+    if (data != nullptr) {
+        m_weapons.Build(*m_owner, *data);
+    } else {
+        m_weapons.Release();
+    }
+}
+
+void CRemoteMechComponent::AimTorso(float pitch) {
+    if (!m_torso || Plays("MP_GetUp") || Plays("MP_GetDown")) {
+        return;
+    }
+    const vantor::core::vector3df rotation = m_owner->GetRotation();
+    const float turn = (m_receivedAngles.Z - rotation.Z) * kMechRadiansPerDegree * 0.5f;
+    const float tilt = (pitch + rotation.X) * kMechRadiansPerDegree * 0.5f;
+    const vantor::core::quaternion aim = vantor::core::quaternion(0.0f, 0.0f, std::sin(turn), std::cos(turn)) *
+                                         vantor::core::quaternion(std::sin(tilt), 0.0f, 0.0f, std::cos(tilt));
+    m_torso->setRotation(m_torso->getRotation() * aim);
 }
 
 bool CRemoteMechComponent::WriteState(const GameMpManager& session, std::vector<uint8_t>& out) const {

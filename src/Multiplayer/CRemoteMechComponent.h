@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Multiplayer/PlayerPositionHistory.h"
+#include "Multiplayer/RemoteMechWeapons.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
 
@@ -39,6 +40,8 @@ public:
 
     void CreateData(CDataStream* stream) override;
     void Init() override;
+    // The torso node by its name, and the effect objects made anew under the weapon nodes.
+    void OnNodesChanged() override;
     void Update(int elapsedMs) override;
     // Death (14) unloads the mech's scene node; 17 puts the navigation into move mode 5.
     void OnMessage(int message, void* parameter) override;
@@ -65,8 +68,12 @@ public:
     bool HasMoved() const { return m_moved; }
     void SetReceivedAngles(float pitch, float yaw);
     const vantor::core::vector3df& GetReceivedAngles() const { return m_receivedAngles; }
+    // A shot of the gun or a missile of one side: its sound, its effect and, from standing or firing, its state.
     void StartFire(bool missile, bool left);
+    // The gun's loop ends with its end sound.
     void StopFire();
+    void UpdateWeaponEffects(int elapsedMs);
+    const RemoteMechWeapons& GetWeapons() const { return m_weapons; }
 
     // Message 143 of this mech; false for a mech the session does not list.
     bool WriteState(const GameMpManager& session, std::vector<uint8_t>& out) const;
@@ -83,6 +90,10 @@ private:
     bool Plays(const char* state) const;
     bool PlaysLargeTurn() const;
     bool PlaysFire() const;
+    // The torso turns by what is left of the received yaw and tilts by the pitch, over its animated pose.
+    void AimTorso(float pitch);
+    // One frame of the pilot's reported movement: to the render position, standing or turning.
+    void FollowPilot(GameMpManager& session);
 
     int32_t m_controllingPlayer = -1;
     vantor::core::vector3df m_receivedAngles;
@@ -96,5 +107,6 @@ private:
     int32_t m_hiddenTimer = 0;
     const char* m_playingState = "";
     int32_t m_activeLayer = 0;
-    bool m_gunLoopPlaying = false;
+    vantor::Ptr<vantor::scene::ISceneNode> m_torso;
+    RemoteMechWeapons m_weapons;
 };

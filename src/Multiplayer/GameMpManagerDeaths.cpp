@@ -8,10 +8,12 @@
 #include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
 #include "Level/ILevelUi.h"
+#include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/MessageWords.h"
 #include "Multiplayer/MpEventLog.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentMPXPGain.h"
+#include "Physics/CVehicleComponent.h"
 #include "Player/CHealthComponent.h"
 #include "Player/PlayerComponent.h"
 #include "Player/TDamageInfo.h"
@@ -236,11 +238,30 @@ void GameMpManager::MP_ServerObjectKilled(CGameObject* victim, const TDamageInfo
         if (killer != nullptr && type == NET_NPC) {
             CreditKill(*killer, victim);
         }
+        // A destroyed mech throws its pilot out dead; its respawn timer starts as the mech dies.
+        if (const auto* seat = dynamic_cast<const CRemoteMechComponent*>(victim->GetComponent(COMPONENT_REMOTE_MECH));
+            seat != nullptr && seat->GetControllingPlayer() >= 0 && GetMechIndex(victim) >= 0) {
+            const int32_t pilot = seat->GetControllingPlayer();
+            MP_ExitMech(pilot, GetMechIndex(victim), true);
+            const MpPlayer* record = FindPlayer(pilot);
+            if (CHealthComponent* health = record != nullptr ? HealthOf(record->gameObject) : nullptr) {
+                TDamageInfo death = damage;
+                death.amount = kDeathDamageAmount;
+                death.kind = TDamageInfo::kKindCounted;
+                health->OnDeath(death);
+            }
+        }
         AddDeadMessage(victim, damage.source, report);
         if (type == NET_OBJECT) {
             RemoveNetObjectFromList(victim);
         } else if (type == NET_NPC) {
             removeNPCFromList(victim);
+        }
+        // A destroyed vehicle kills whoever sits in it, the driver first.
+        if (const CVehicleComponent* seats = GetVehicleIndex(victim) >= 0 ? CVehicleComponent::FindOn(victim)
+                                                                         : nullptr) {
+            KillVehicleOccupant(victim, seats->GetDriver(), damage.source);
+            KillVehicleOccupant(victim, seats->GetGunner(), damage.source);
         }
         return;
     }
@@ -256,6 +277,13 @@ void GameMpManager::MP_ServerObjectKilled(CGameObject* victim, const TDamageInfo
     ApplyPlayerDeath(victimPlayer, damage, damage.subKind == kPowerSourceKind);
     if (killer != nullptr && killerPlayer != victimPlayer) {
         CreditKill(*killer, victim);
+    }
+    // A player killed in a seat leaves the vehicle.
+    for (size_t index = 0; index < m_vehicles.size(); ++index) {
+        const CVehicleComponent* seats = CVehicleComponent::FindOn(m_vehicles[index].Get());
+        if (seats != nullptr && (seats->GetDriver() == victim || seats->GetGunner() == victim)) {
+            MP_ExitVehicle(victimPlayer, static_cast<int32_t>(index), true, kNoCreditedPlayer);
+        }
     }
     report.recordFlag = damage.shotFlag != 0;
     report.kind8 = damage.kind == 8;

@@ -8,6 +8,7 @@
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentMPXPGain.h"
+#include "Physics/CPlayerMachineGunComponent.h"
 #include "Physics/CVehicleCarComponent.h"
 #include "Player/CHealthComponent.h"
 #include "Progress/CPlayerStats.h"
@@ -84,7 +85,14 @@ void GameMpManager::MP_KnockDownPlayer(CGameObject* victim, CGameObject* attacke
     if (auto* remote = dynamic_cast<RemotePlayerComponent*>(victim->GetComponent(COMPONENT_REMOTE_PLAYER));
         remote != nullptr && remote->GetMountedGunId() >= 0) {
         remote->LeaveMountedGun();
-        RecordValueMessage(kMessageLeftMachineGun, id, 0);
+        const uint8_t left[] = {kMessageLeftMachineGun, static_cast<uint8_t>(id)};
+        AppendToPacket(left, sizeof left);
+    } else if (CLevel* level = id == GetMyPlayerId() ? GetLevel() : nullptr) {
+        // The local player steps off its gun; the gun's component says so (129) once it has let go.
+        if (auto* mount = dynamic_cast<CPlayerMachineGunComponent*>(level->GetPlayerMachineGunComponent());
+            mount != nullptr && mount->IsEnabled()) {
+            mount->LeaveGun();
+        }
     }
     MpPlayer* by = GetMpPlayerForObject(attacker);
     if (scored) {

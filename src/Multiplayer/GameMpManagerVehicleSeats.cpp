@@ -16,6 +16,7 @@
 #include "Player/CTargetableComponent.h"
 #include "Player/PlayerComponent.h"
 #include "Player/TDamageInfo.h"
+#include "Progress/CPlayerStats.h"
 
 #include "vantor/os/Printer.h"
 
@@ -113,6 +114,11 @@ void GameMpManager::MP_EnterVehicle(int32_t playerIndex, int32_t vehicleIndex, i
         AppendToPacket(message, sizeof message);
     }
     player->vehicleObject = vehicle->GetHandle();
+    if (playerIndex == GetMyPlayerId()) {
+        if (CPlayerStats* stats = CPlayerStats::Get()) {
+            stats->TriggerAchievement71(vehicle);
+        }
+    }
     seats->SetSeatOccupant(seat, object);
     if (playerIndex != GetMyPlayerId()) {
         if (RemotePlayerComponent* avatar = AvatarOf(object)) {
@@ -158,6 +164,13 @@ void GameMpManager::MP_ExitVehicle(int32_t playerIndex, int32_t vehicleIndex, bo
         return;
     }
     CGameObject* object = player->gameObject;
+    // The player credited with the exit remembers the vehicle it emptied of its driver: taking it within the
+    // window counts for the local statistics.
+    if (creditedPlayer == GetMyPlayerId() && object != nullptr && seats->GetDriver() == object) {
+        if (CPlayerStats* stats = CPlayerStats::Get()) {
+            stats->MarkObject(vehicle);
+        }
+    }
     PlayerComponent* onFoot = LocalOnFoot();
     if (playerIndex != GetMyPlayerId()) {
         if (RemotePlayerComponent* avatar = AvatarOf(object)) {
@@ -237,6 +250,11 @@ void GameMpManager::KillVehicleOccupant(CGameObject* vehicle, CGameObject* occup
         return;
     }
     const int32_t killerId = killer != nullptr ? GetPlayerIndexForObject(killer) : -1;
+    if (killerId >= 0 && killerId == GetMyPlayerId()) {
+        if (CPlayerStats* stats = CPlayerStats::Get()) {
+            stats->MarkObject(vehicle);
+        }
+    }
     MP_ExitVehicle(occupantId, index, true, killerId >= 0 ? killerId : kNoCreditedPlayer);
     TDamageInfo damage;
     damage.amount = kSeatDeathDamage;

@@ -15,6 +15,7 @@
 
 class CComponentRemotePlayer;
 class CLaserBeamSceneNode;
+class CMachineGunAIComponent;
 class CComponentWeapon;
 class CRemoteWeaponComponent;
 class CStatesSetComponent;
@@ -292,6 +293,7 @@ private:
     TWeapon* CurrentWeapon();
     // The weapon behaviour of the mounted gun the avatar mans; null on foot.
     CWeaponComponent* MountedGunWeapon() const;
+    CMachineGunAIComponent* MountedGunAI() const;
     const TWeapon* CurrentWeapon() const;
     void BuildWeaponList();
     void ShowWeaponObjects(TWeapon& entry, bool show);

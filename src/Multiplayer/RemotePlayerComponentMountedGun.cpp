@@ -111,7 +111,7 @@ void RemotePlayerComponent::UpdateMountedGunPose() {
     }
     // The gun's aim is kept relative to its rest direction, which is its base pitch.
     const float pitch = FoldMountedGunDegrees(m_aimPitch);
-    gun->AddPitch(pitch - gun->GetPitch());
+    gun->SetAimPitch(pitch);
 
     auto* animation =
         m_states != nullptr ? dynamic_cast<CAnimationComponent*>(m_owner->GetComponent(COMPONENT_ANIMATED)) : nullptr;

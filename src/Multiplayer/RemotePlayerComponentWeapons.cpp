@@ -2,6 +2,7 @@
 // player's shots (flash, sounds, fire state). Projectiles and damage of the shots are not made here.
 #include "Multiplayer/RemotePlayerComponent.h"
 
+#include "AI/CMachineGunAIComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CLevel.h"
 #include "Multiplayer/CRemoteWeaponComponent.h"
@@ -203,6 +204,9 @@ void RemotePlayerComponent::FireWeapon(int32_t /*weaponId*/, int32_t /*fireMode*
         return;
     }
     if (m_mountedGunId != 0) {
+        if (CMachineGunAIComponent* mount = MountedGunAI()) {
+            mount->PlayFireEffects();
+        }
         if (CWeaponComponent* gun = MountedGunWeapon()) {
             gun->ShowMuzzleFlash(0);
         }
@@ -272,6 +276,13 @@ void RemotePlayerComponent::StopFire() {
     }
 }
 
+CMachineGunAIComponent* RemotePlayerComponent::MountedGunAI() const {
+    const CLevel* level = m_mountedGunId != 0 ? GetLevel() : nullptr;
+    CGameObject* gun = level != nullptr ? level->FindObject(m_mountedGunId) : nullptr;
+    return gun != nullptr ? dynamic_cast<CMachineGunAIComponent*>(gun->GetComponent(COMPONENT_MACHINE_GUN_AI))
+                          : nullptr;
+}
+
 CWeaponComponent* RemotePlayerComponent::MountedGunWeapon() const {
     const CLevel* level = m_mountedGunId != 0 ? GetLevel() : nullptr;
     CGameObject* gun = level != nullptr ? level->FindObject(m_mountedGunId) : nullptr;
@@ -279,6 +290,9 @@ CWeaponComponent* RemotePlayerComponent::MountedGunWeapon() const {
 }
 
 void RemotePlayerComponent::EndFire(int32_t weaponId) {
+    if (CMachineGunAIComponent* mount = MountedGunAI()) {
+        mount->StopFireEffects();
+    }
     if (CWeaponComponent* gun = MountedGunWeapon()) {
         gun->HideMuzzleFlash();
     }

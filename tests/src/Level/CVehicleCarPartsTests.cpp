@@ -16,6 +16,7 @@
 #include "Physics/VehicleSeatPoses.h"
 
 #include "tests/src/Level/VehicleCarFixture.h"
+#include "tests/src/Multiplayer/ForwardingHost.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include <gtest/gtest.h>
@@ -361,6 +362,45 @@ TEST_F(CVehicleCarPartsTest, AJeepWithItsPartsGoesWithItsCrewAboardAndAfterItsWo
     }
     destroy(first->GetOwner());
     destroy(second->GetOwner());
+}
+
+// Message 107 moves a rider into another zone: the jeep it sits in goes along with its wheel objects and both seat
+// models.
+TEST_F(CVehicleCarPartsTest, ARidersZoneChangeTakesTheJeepItsWheelsAndSeatModelsAlong) {
+    CVehicleCarComponent* car = MakeCar(PartsData());
+    auto* from = new CZone;
+    from->SetId(5);
+    level.GetZoneManager()->AddZone(from);
+    auto* to = new CZone;
+    to->SetId(6);
+    level.GetZoneManager()->AddZone(to);
+    car->GetOwner()->ChangeZone(from);
+    auto host = std::make_unique<tests::ForwardingHost>();
+    CGameObject& rider = MakeObject(22);
+    rider.ChangeZone(from);
+    host->GetPlayer(1).gameObject = &rider;
+    host->GetPlayer(1).active = true;
+    host->AddVehicle(car->GetOwner());
+    host->MP_EnterVehicle(1, 0, 0, false);
+    ASSERT_EQ(host->GetPlayer(1).vehicleObject.Get(), car->GetOwner());
+
+    const auto zone = static_cast<uint32_t>(to->GetId());
+    host->Receive(host->link->devices[0], {GameMpManager::kMessageZoneChange, 1, 1, static_cast<uint8_t>(zone >> 24),
+                                           static_cast<uint8_t>(zone >> 16), static_cast<uint8_t>(zone >> 8),
+                                           static_cast<uint8_t>(zone), 1});
+    EXPECT_EQ(rider.GetZone(), to);
+    EXPECT_EQ(car->GetOwner()->GetZone(), to);
+    ASSERT_EQ(car->GetWheels().GetCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(car->GetWheels().GetObject(i)->GetZone(), to) << "wheel " << i;
+    }
+    EXPECT_EQ(car->GetDriverModel()->GetZone(), to);
+    EXPECT_EQ(car->GetGunnerModel()->GetZone(), to);
+
+    host.reset();
+    for (CGameObject* object : {&rider, car->GetOwner(), car->GetDriverModel(), car->GetGunnerModel()}) {
+        object->ChangeZone(nullptr);
+    }
 }
 
 } // namespace

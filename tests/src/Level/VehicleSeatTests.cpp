@@ -7,8 +7,11 @@
 #include "Objects/CInteractiveComponent.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/CComponentHealth.h"
 #include "Physics/CPlayerJeepComponent.h"
 #include "Physics/CVehicleCarComponent.h"
+#include "Player/CHealthComponent.h"
+#include "Player/TDamageInfo.h"
 
 #include "platform/app/NSBundle.h"
 #include "tests/src/Level/VehicleCarFixture.h"
@@ -336,6 +339,55 @@ TEST_F(VehicleSeatHostTest, TheKinematicStateIsRefusedUnlessFiniteAndForwardedTo
     far[3] = 200;
     Receive(far);
     EXPECT_FLOAT_EQ(car->GetOwner()->GetPosition().X, 5.0f) << "a vehicle index of 200";
+}
+
+TEST_F(VehicleSeatHostTest, AWreckKillsItsCrewAndAPlayerKilledInASeatLeavesIt) {
+    CComponentHealth& healthData = Keep(CComponentHealth{});
+    healthData.maxHealth = 100.0f;
+    CHealthComponent* avatarHealth = AddComponent<CHealthComponent>(*avatar, COMPONENT_HEALTH, &healthData);
+    CHealthComponent* hostHealth = AddComponent<CHealthComponent>(*hostPlayer, COMPONENT_HEALTH, &healthData);
+    avatarHealth->Init();
+    hostHealth->Init();
+    CGameObject& killer = MakeObject(64);
+    host->GetPlayer(3).gameObject = &killer;
+
+    // The client's player drives, the host's own player guns; player 3 destroys the jeep.
+    Receive({GameMpManager::kMessageVehicleEnterRequest, 1, 0, 0});
+    host->SeatLocalPlayer(0, 1);
+    host->MP_EnterVehicle(0, 0, 1, true);
+    ASSERT_EQ(car->GetDriver(), avatar);
+    ASSERT_EQ(car->GetGunner(), hostPlayer);
+    host->ResetOutgoingPacket();
+    TDamageInfo wreck;
+    wreck.amount = 500.0f;
+    wreck.source = &killer;
+    host->MP_ServerObjectKilled(car->GetOwner(), wreck);
+    EXPECT_TRUE(SameRides(tests::DecodeRides(host->GetBroadcastPacket()),
+                          {{GameMpManager::kMessageVehicleLeft, 1, 0, 3}, {GameMpManager::kMessageVehicleLeft, 0, 0, 3}}))
+        << "the driver, then the gunner, leave credited to the killer";
+    EXPECT_EQ(car->GetDriver(), nullptr);
+    EXPECT_EQ(car->GetGunner(), nullptr);
+    EXPECT_EQ(car->GetOwner()->GetTeam() & 0x7F, 0);
+    EXPECT_TRUE(avatarHealth->IsDead());
+    EXPECT_TRUE(hostHealth->IsDead());
+    EXPECT_EQ(host->GetPlayer(1).vehicleObject.Get(), nullptr);
+
+    // A player shot dead in the driver's seat leaves the whole jeep, credited to nobody.
+    avatarHealth->Init();
+    avatar->SetHealth(100.0f);
+    host->GetPlayer(1).dead = false;
+    Receive({GameMpManager::kMessageVehicleEnterRequest, 1, 0, 0});
+    ASSERT_EQ(car->GetDriver(), avatar);
+    host->ResetOutgoingPacket();
+    TDamageInfo shot;
+    shot.amount = 100.0f;
+    shot.source = &killer;
+    host->MP_ServerObjectKilled(avatar, shot);
+    EXPECT_TRUE(SameRides(tests::DecodeRides(host->GetBroadcastPacket()),
+                          {{GameMpManager::kMessageVehicleLeft, 1, 0, 255}}));
+    EXPECT_EQ(car->GetDriver(), nullptr);
+    EXPECT_TRUE(host->GetPlayer(1).dead);
+    EXPECT_TRUE(use->IsSlotAvailable(0));
 }
 
 } // namespace

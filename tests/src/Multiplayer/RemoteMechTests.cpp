@@ -5,17 +5,27 @@
 #include "Multiplayer/RegisterMultiplayerComponents.h"
 #include "Objects/CEffectsComponent.h"
 #include "Objects/Records/CComponentMPGameMode.h"
+#include "Objects/CGameObjectManager.h"
+#include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentRemoteMech.h"
+#include "Player/CHealthComponent.h"
+#include "Player/RegisterPlayerComponents.h"
+#include "Player/TDamageInfo.h"
 
 #include "tests/src/Multiplayer/ForwardingHost.h"
 #include "tests/src/Multiplayer/VehicleMessageDecoder.h"
 #include "tests/src/Objects/ComponentWorldFixture.h"
+#include "tools/objects/CObjectLibraryWriter.h"
+
+#include "vantor/scene/CEmptySceneNode.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,14 +123,18 @@ TEST_F(RemoteMechTest, ARespawnWithEffectHidesTheMechForItsHiddenTime) {
     CGameObject& object = *mech->GetOwner();
     object.AddComponent(new CEffectsComponent(&object));
     EXPECT_EQ(mech->GetRespawnDelay(), 5000);
+    ASSERT_TRUE(object.GetSceneNode());
     mech->Respawn(true);
     EXPECT_EQ(mech->GetHiddenTimer(), 2000);
+    EXPECT_FALSE(object.GetSceneNode()->isVisible()) << "hidden while its respawn effect plays";
     EXPECT_STREQ(mech->GetPlayingState(), "MP_GetDown") << "unpiloted after a respawn";
     EXPECT_EQ(mech->GetControllingPlayer(), -1);
     mech->Update(1999);
     EXPECT_EQ(mech->GetHiddenTimer(), 1);
+    EXPECT_FALSE(object.GetSceneNode()->isVisible());
     mech->Update(1);
-    EXPECT_EQ(mech->GetHiddenTimer(), 0) << "visible again 2000 ms later";
+    EXPECT_EQ(mech->GetHiddenTimer(), 0);
+    EXPECT_TRUE(object.GetSceneNode()->isVisible()) << "visible again 2000 ms later";
 }
 
 TEST_F(RemoteMechTest, TheFirstRequestWinsAndOnlyModeMechsAreListed) {
@@ -185,6 +199,93 @@ TEST_F(RemoteMechTest, StateAndSnapshotTravelAsBytes) {
     mech->ReadState(*host, 40, state.data());
     EXPECT_NEAR(mech->GetReceivedAngles().Z, 180.0f, 1e-4f);
     EXPECT_EQ(mech->GetReceivedCount(), 1);
+}
+
+// Shots of a piloted mech: the gun's effect on its left and a missile's on its right show for 100 ms; the torso
+// turns by the yaw the body has not yet caught up with.
+TEST_F(RemoteMechTest, ShotsShowTheirSidesEffectForAWhileAndTheTorsoAims) {
+    constexpr int32_t kEffectTemplate = 90;
+    CObjectLibraryWriter writer;
+    writer.AddTemplate(kEffectTemplate).Add(CComponentBase{}, true);
+    const std::unique_ptr<CGameObjectManager> library = writer.BuildManager();
+    level.SetObjectManager(library.get());
+    data.machineGunNodes = {{"gun_l", true, kEffectTemplate}};
+    data.rocketNodes = {{"pod_r", false, kEffectTemplate}};
+    data.names[4] = "torso";
+    CRemoteMechComponent* mech = Mech();
+    CGameObject& object = *mech->GetOwner();
+    std::vector<vantor::Ptr<vantor::scene::ISceneNode>> nodes;
+    for (const char* name : {"torso"}) {
+        nodes.emplace_back(new vantor::scene::CEmptySceneNode(0));
+        nodes.back()->setName(name);
+        object.GetSceneNode()->addChild(nodes.back());
+    }
+    mech->OnNodesChanged();
+    const RemoteMechWeapons& weapons = mech->GetWeapons();
+    CGameObject* gunEffect = weapons.GetEffect(false, true, 0);
+    CGameObject* missileEffect = weapons.GetEffect(true, false, 0);
+    ASSERT_NE(gunEffect, nullptr);
+    ASSERT_NE(missileEffect, nullptr);
+    EXPECT_FALSE(gunEffect->IsActive());
+    EXPECT_EQ(weapons.GetEffect(false, false, 0), nullptr) << "no gun on the right";
+
+    // Climbing out, the mech keeps its state; standing, the gun's shot plays its fire state.
+    mech->StartFire(false, true);
+    EXPECT_STREQ(mech->GetPlayingState(), "MP_GetDown");
+    EXPECT_TRUE(gunEffect->IsActive()) << "the shot shows in any state";
+    mech->PlayState("AI_Idle", 0);
+    mech->StartFire(false, true);
+    EXPECT_STREQ(mech->GetPlayingState(), "MP_Fire");
+    EXPECT_EQ(weapons.GetTimer(false, true, 0), RemoteMechWeapons::kEffectMs);
+    mech->StartFire(true, false);
+    EXPECT_STREQ(mech->GetPlayingState(), "MP_MissileFireR") << "from one fire state to another";
+    EXPECT_TRUE(missileEffect->IsActive());
+    mech->Update(60);
+    EXPECT_EQ(weapons.GetTimer(false, true, 0), 40);
+    EXPECT_TRUE(gunEffect->IsActive());
+    mech->Update(40);
+    EXPECT_EQ(weapons.GetTimer(false, true, 0), -1);
+    EXPECT_FALSE(gunEffect->IsActive());
+    EXPECT_FALSE(missileEffect->IsActive());
+    mech->StopFire();
+
+    // 9 degrees to the left: the body turns a third of it, the torso the rest.
+    mech->PlayState("AI_Idle", 0);
+    object.SetRotation(0.0f, 0.0f, 0.0f);
+    mech->SetReceivedAngles(0.0f, 9.0f);
+    mech->FollowReceivedRotation();
+    EXPECT_NEAR(object.GetRotation().Z, 3.0f, 1e-4f);
+    const vantor::core::quaternion torso = nodes[0]->getRotation();
+    EXPECT_NEAR(2.0f * std::atan2(torso.Z, torso.W) * 57.29578f, 6.0f, 1e-3f);
+    EXPECT_NEAR(torso.X, 0.0f, 1e-6f);
+    level.SetObjectManager(nullptr);
+}
+
+// The host destroys a piloted mech: the pilot is let out (142 to everyone) and dies with it.
+TEST_F(RemoteMechTest, ADestroyedMechThrowsItsPilotOutDead) {
+    RegisterPlayerComponents();
+    CRemoteMechComponent* mech = Mech();
+    CGameObject& pilot = MakeObject(61);
+    CComponentHealth& health = Keep(CComponentHealth{});
+    health.maxHealth = 100.0f;
+    CHealthComponent* pilotHealth = AddComponent<CHealthComponent>(pilot, COMPONENT_HEALTH, &health);
+    ASSERT_NE(pilotHealth, nullptr);
+    pilotHealth->Init();
+    host->GetPlayer(1).gameObject = &pilot;
+    host->GetPlayer(1).active = true;
+    host->Receive(host->link->devices[0], {GameMpManager::kMessageMechRequest, 1, 0});
+    ASSERT_EQ(mech->GetControllingPlayer(), 1);
+    host->ResetOutgoingPacket();
+    TDamageInfo blast;
+    blast.amount = 300.0f;
+    host->MP_ServerObjectKilled(mech->GetOwner(), blast);
+    EXPECT_EQ(mech->GetControllingPlayer(), -1);
+    const std::vector<GameMpManager::SValueMessage> sent = tests::DecodeRideValues(host->GetBroadcastPacket());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].type, GameMpManager::kMessageLeftMech);
+    EXPECT_EQ(sent[0].playerIndex, 1);
+    EXPECT_EQ(sent[0].value, 0);
+    EXPECT_TRUE(pilotHealth->IsDead());
 }
 
 } // namespace
