@@ -19,6 +19,7 @@
 #include "tests/src/Multiplayer/DeathMessageDecoder.h"
 #include "tests/src/Multiplayer/FreeUdpPort.h"
 #include "tests/src/Multiplayer/PeerSession.h"
+#include "tests/src/Multiplayer/PeerSteps.h"
 #include "tests/src/Multiplayer/ScriptedLink.h"
 #include "tests/src/Player/ProjectileTestWorld.h"
 #include "tests/support/EngineLogCapture.h"
@@ -104,30 +105,11 @@ protected:
         ProjectileWorldTest::TearDown();
     }
 
-    // A step of every peer, then the clock moves once what they sent is on the wire; until the condition holds.
     bool Steps(const std::function<void(PeerSession&)>& step, const std::function<bool()>& condition) {
-        return vesk::testing::eventually(
-            [&] {
-                for (PeerSession* peer : everyone) {
-                    step(*peer);
-                }
-                vesk::testing::eventually([&] {
-                    return std::all_of(everyone.begin(), everyone.end(), [](PeerSession* peer) {
-                        return peer->GetComms() == nullptr || peer->GetComms()->GetSendThread().QueuedCount() == 0;
-                    });
-                });
-                clock.Advance(kCombatFrameMs);
-                return condition();
-            },
-            std::chrono::seconds(30));
+        return tests::StepPeers(everyone, clock, kCombatFrameMs, step, condition);
     }
     bool Pump(const std::function<bool()>& condition) {
-        return Steps(
-            [](PeerSession& peer) {
-                peer.UpdateTransport();
-                peer.ProcessIncomingMessages();
-            },
-            condition);
+        return tests::PumpPeers(everyone, clock, kCombatFrameMs, condition);
     }
     // Match frames of every peer (the action runs once, in its peer's first frame) until the condition holds.
     bool RunFrames(const std::function<bool()>& condition, PeerSession* actor = nullptr,
@@ -157,8 +139,8 @@ protected:
             peer->LoadXpGainTable(&gains);
             peer->SetMatchRunning(true);
             for (int32_t id = 0; id < 3; ++id) {
-                CGameObject* object = peer == &host && id == kVictim ? MakeHealthy(HealthData()).GetOwner()
-                                                                       : &MakeObject();
+                CGameObject* object =
+                    peer == &host && id == kVictim ? MakeHealthy(HealthData()).GetOwner() : &MakeObject();
                 object->SetActive(true);
                 object->SetPositionKeepZone({static_cast<float>(id), 2.0f, 3.0f});
                 if (id != peer->GetMyPlayerId()) {
@@ -249,13 +231,15 @@ TEST_F(CombatSocketTest, AClientsShotBecomesTheHostsKillAndTheVictimRespawnsWher
     // The host's copy hits the victim: its damage goes to the victim's device (21) and the shooter's (22).
     std::vector<uint8_t> toVictim;
     std::vector<uint8_t> toShooter;
-    ASSERT_TRUE(RunFrames([] { return true; }, &host, [&](PeerSession& session) {
-        session.MP_BulletHit(hostsVictim, Hit(session.GetPlayer(kShooter).gameObject, 60.0f));
-        toVictim = session.GetPlayerPacket(kVictim);
-        toShooter = session.GetPlayerPacket(kShooter);
-    }));
+    ASSERT_TRUE(RunFrames([] { return true; }, &host,
+                          [&](PeerSession& session) {
+                              session.MP_BulletHit(hostsVictim, Hit(session.GetPlayer(kShooter).gameObject, 60.0f));
+                              toVictim = session.GetPlayerPacket(kVictim);
+                              toShooter = session.GetPlayerPacket(kShooter);
+                          }));
     EXPECT_FLOAT_EQ(victimsHealth.GetHealth(), 40.0f);
-    const std::vector<std::vector<uint8_t>> damage = tests::MessagesOfType(toVictim, GameMpManager::kMessagePlayerDamage);
+    const std::vector<std::vector<uint8_t>> damage =
+        tests::MessagesOfType(toVictim, GameMpManager::kMessagePlayerDamage);
     ASSERT_EQ(damage.size(), 1u);
     EXPECT_EQ(damage[0][1], kShooter);
     EXPECT_EQ(damage[0][2], kVictim);
@@ -280,8 +264,7 @@ TEST_F(CombatSocketTest, AClientsShotBecomesTheHostsKillAndTheVictimRespawnsWher
     }
 
     // The victim asks to respawn: the host picks the point, and its avatar and the shooter's are placed there.
-    ASSERT_TRUE(RunFrames([&] { return !victim.GetPlayer(kVictim).dead && !shooter.GetPlayer(kVictim).dead; },
-                          &victim,
+    ASSERT_TRUE(RunFrames([&] { return !victim.GetPlayer(kVictim).dead && !shooter.GetPlayer(kVictim).dead; }, &victim,
                           [](PeerSession& session) { session.MP_ClientAddRequestRespawnMessage(kVictim); }));
     const vector3df chosen = hostsVictim->GetPosition();
     EXPECT_TRUE(std::find(spawnPoints.begin(), spawnPoints.end(), chosen) != spawnPoints.end())

@@ -8,6 +8,7 @@
 #include "platform/app/NSBundle.h"
 #include "tests/src/Multiplayer/FreeUdpPort.h"
 #include "tests/src/Multiplayer/PeerSession.h"
+#include "tests/src/Multiplayer/PeerSteps.h"
 #include "tests/src/Multiplayer/ScriptedLink.h"
 #include "tests/support/EngineLogCapture.h"
 #include "tests/support/Eventually.h"
@@ -37,30 +38,11 @@ protected:
     }
     void TearDown() override { platform::app::NSBundle::setSandboxDirectory(m_previousSandbox); }
 
-    // One frame of every peer, then the clock moves once what they sent is on the wire; until the condition.
     bool RunFrames(const std::function<void(PeerSession&)>& step, const std::function<bool()>& condition) {
-        return vesk::testing::eventually(
-            [&] {
-                for (PeerSession* peer : everyone) {
-                    step(*peer);
-                }
-                vesk::testing::eventually([&] {
-                    return std::all_of(everyone.begin(), everyone.end(), [](PeerSession* peer) {
-                        return peer->GetComms() == nullptr || peer->GetComms()->GetSendThread().QueuedCount() == 0;
-                    });
-                });
-                clock.Advance(kEndFrameMs);
-                return condition();
-            },
-            std::chrono::seconds(30));
+        return tests::StepPeers(everyone, clock, kEndFrameMs, step, condition);
     }
     bool Pump(const std::function<bool()>& condition) {
-        return RunFrames(
-            [](PeerSession& peer) {
-                peer.UpdateTransport();
-                peer.ProcessIncomingMessages();
-            },
-            condition);
+        return tests::PumpPeers(everyone, clock, kEndFrameMs, condition);
     }
     bool Join(PeerSession& client) {
         const int32_t before = host.GetComms()->GetConnectedDevicesCount();

@@ -3,10 +3,10 @@
 // captured changes hands alike on both devices, and a power-up vanishes and returns on the client as the host says.
 #include "ChatFixture.h"
 #include "FlagMessageDecoder.h"
+#include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
-#include "GameThread/GameTime.h"
 #include "Multiplayer/CMPPowerUpComponent.h"
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/Comms.h"
@@ -19,6 +19,7 @@
 #include "platform/app/NSBundle.h"
 #include "tests/src/Multiplayer/FreeUdpPort.h"
 #include "tests/src/Multiplayer/PeerSession.h"
+#include "tests/src/Multiplayer/PeerSteps.h"
 #include "tests/src/Multiplayer/ScriptedLink.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TempSandbox.h"
@@ -89,29 +90,12 @@ protected:
             },
             std::chrono::seconds(30));
     }
-    bool Pump(const std::function<bool()>& condition) {
-        return vesk::testing::eventually(
-            [&] {
-                for (AnnouncingPeer* peer : everyone) {
-                    peer->UpdateTransport();
-                    peer->ProcessIncomingMessages();
-                }
-                WaitForSends();
-                clock.Advance(kFrameMs);
-                return condition();
-            },
-            std::chrono::seconds(30));
-    }
-    void WaitForSends() {
-        vesk::testing::eventually([&] {
-            return std::all_of(everyone.begin(), everyone.end(), [](AnnouncingPeer* peer) {
-                return peer->GetComms() == nullptr || peer->GetComms()->GetSendThread().QueuedCount() == 0;
-            });
-        });
-    }
+    bool Pump(const std::function<bool()>& condition) { return tests::PumpPeers(everyone, clock, kFrameMs, condition); }
+    void WaitForSends() { tests::WaitForPeerSends(everyone); }
     tests::ChatBoardUi& Board() { return static_cast<tests::ChatBoardUi&>(*level.GetUi()); }
     static RemotePlayerComponent& Remote(AnnouncingPeer& peer, int32_t id) {
-        return *static_cast<RemotePlayerComponent*>(peer.GetPlayer(id).gameObject->GetComponent(COMPONENT_REMOTE_PLAYER));
+        return *static_cast<RemotePlayerComponent*>(
+            peer.GetPlayer(id).gameObject->GetComponent(COMPONENT_REMOTE_PLAYER));
     }
     // The host (player 0, team 1) and the client (player 1, team 2) in a running match, each with both players'
     // objects (the other's with an avatar behaviour) and the chat phrases.
