@@ -4,6 +4,7 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/Records/CComponentMPChatInfo.h"
 #include "tests/src/Level/NullLevelUi.h"
+#include "tests/src/Level/QuietLevelHost.h"
 
 #include <cstdint>
 #include <map>
@@ -14,18 +15,11 @@
 namespace tests {
 
 // The level host of a chat test: the quick-chat phrases' text keys and their string ids, installed while it lives.
-class ChatTextHost : public ILevelHost {
+class ChatTextHost : public QuietLevelHost {
 public:
     ChatTextHost() { SetLevelHost(this); }
     ~ChatTextHost() override { SetLevelHost(nullptr); }
-    void LoadLevelSprites() override {}
-    void ApplyDeviceMotionSetting() override {}
-    void UnloadTutorialSprites() override {}
-    void UnloadLevelResources() override {}
     bool IsTopStateOfKind(int32_t /*kind*/) const override { return false; }
-    void PushMissionCompleteState() override {}
-    void PushMissionFailedState() override {}
-    bool SaveLevelCheckpoint() override { return false; }
     int32_t GetTextIdByKey(const char* key) const override {
         const auto found = ids.find(key);
         return found != ids.end() ? found->second : -1;
