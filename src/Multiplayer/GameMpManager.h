@@ -184,6 +184,19 @@ public:
     // The relay rule's writer: the host's packet of every other active player not on the excluded device, or a
     // client's broadcast packet.
     void WriteRelayed(const uint8_t* message, size_t size, int32_t excludedDevice);
+    // Game mode 7's knock-down and revive (GameMpManagerDownAndRevive.cpp): the host's player down (103) and
+    // revived (104: revived, reviver), a client's med-box revive (105: revived, its own id as reviver).
+    static constexpr uint8_t kMessagePlayerDown = 103;
+    static constexpr uint8_t kMessageRevived = 104;
+    static constexpr uint8_t kMessageMedBoxRevive = 105;
+    void MP_SendPlayerDown(int32_t playerId);
+    void MP_SendRevived(int32_t revivedId, int32_t reviverId);
+    void MP_SendMedBoxRevive(int32_t revivedId);
+    // The revived player rises (the local one or its avatar), a remote reviver's avatar throws the med box;
+    // the host tells everybody (104) and scores the revive, a client counts it.
+    void ReviveByMedBox(int32_t revivedId, int32_t reviverId);
+    // Applies a received 103, 104 or 105; cut short or naming no player slot: refused (logged, false).
+    bool HandleDownAndReviveMessage(const uint8_t* message, size_t size);
 
     // --- The announcer and quick chat (GameMpManagerAnnouncer.cpp, GameMpManagerChat.cpp) -------------------
     // Appends a line {stream, priority, now} to the announcer's queue, sorted when it held lines before.
@@ -1359,17 +1372,12 @@ public:
     const std::vector<SDamageMessage>& GetSentDamageMessages() const { return m_damageMessages; }
     // A death without a damage record: the weapon id and bit 0 of flags the head shot.
     void AddDeadMessage(CGameObject* dead, CGameObject* killer, int32_t weaponId, int32_t flags);
-    // The player's life cycle calls still kept as records: the server's team and class after a respawn (47,
-    // whose bytes are the respawn 31 and a team switch), the revive done (50), downed (103), rising (104) and
-    // revive request (105); by message type and player index. A client's respawn request (32) and loadout (33)
-    // travel as bytes alone.
+    // The player's life cycle call still kept as a record: the server's team and class after a respawn (47,
+    // whose bytes are the respawn 31 and a team switch); by message type and player index. A client's respawn
+    // request (32) and loadout (33) travel as bytes alone.
     static constexpr uint8_t kMessageRequestRespawn = 32;
     static constexpr uint8_t kMessageLoadout = 33;
     static constexpr uint8_t kMessageTeamAndClass = 47;
-    static constexpr uint8_t kMessageReviveDone = 50;
-    static constexpr uint8_t kMessageDowned = 103;
-    static constexpr uint8_t kMessageRising = 104;
-    static constexpr uint8_t kMessageReviveRequest = 105;
     virtual void RecordPlayerMessage(uint8_t type, int32_t playerIndex) {
         m_playerMessages.emplace_back(type, playerIndex);
     }

@@ -343,6 +343,10 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
     case kMessageElevatorEntered:
     case kMessageElevatorLeft:
         return HandlePlayerActionMessage(message, size);
+    case kMessagePlayerDown:
+    case kMessageRevived:
+    case kMessageMedBoxRevive:
+        return HandleDownAndReviveMessage(message, size);
     case kMessageDeath:
         return HandleDeathMessage(message, size);
     case kMessageScore:
