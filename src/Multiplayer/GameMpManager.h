@@ -197,6 +197,13 @@ public:
     void ReviveByMedBox(int32_t revivedId, int32_t reviverId);
     // Applies a received 103, 104 or 105; cut short or naming no player slot: refused (logged, false).
     bool HandleDownAndReviveMessage(const uint8_t* message, size_t size);
+    // The guide path (GameMpManagerGuidePoint.cpp). Each update on the host: once the first active player
+    // reaches the local player's guide waypoint, the guide moves on to the next one (none at the end), its
+    // text and flag cleared, and message 82 carries the new waypoint's id (0 for none) to the clients.
+    static constexpr uint8_t kMessageGuidePoint = 82;
+    void MP_ServerUpdateGuidePoint();
+    // A client's receipt of 82: the local player's guide waypoint becomes it; cut short: refused.
+    bool HandleGuidePointMessage(const uint8_t* message, size_t size);
 
     // --- The announcer and quick chat (GameMpManagerAnnouncer.cpp, GameMpManagerChat.cpp) -------------------
     // Appends a line {stream, priority, now} to the announcer's queue, sorted when it held lines before.
