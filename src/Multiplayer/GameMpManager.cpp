@@ -6,7 +6,9 @@
 #include "Level/CLevel.h"
 #include "Level/CTriggerComponent.h"
 #include "Multiplayer/CRemoteMechComponent.h"
+#include "Multiplayer/Comms.h"
 #include "Multiplayer/MessageWords.h"
+#include "Multiplayer/OutgoingPacket.h"
 #include "Objects/CDoorAIComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CInteractiveComponent.h"
@@ -285,7 +287,20 @@ void GameMpManager::MP_ServerSendUnreliableTriggerAction(const CGameObject* trig
     message[5] = static_cast<uint8_t>(hookKind);
     message[6] = static_cast<uint8_t>(networkId);
     PutWord(message + 7, static_cast<uint32_t>(fireTime));
-    AppendToPacket(message, sizeof message);
+    // At once and unreliably, in a packet of its own: the trigger repeats it on its next updates instead.
+    OutgoingPacket packet;
+    packet.Reset();
+    packet.AppendMessages(message, sizeof message);
+    const bool filled = packet.Finish();
+    if (packet.HasOverflow()) {
+        vantor::os::Printer::log("MP_ServerSendUnreliableTriggerAction: lobbyNames memory overflow\n",
+                                 vantor::ELL_ERROR);
+    }
+    if (filled && m_transport != nullptr &&
+        m_transport->PutMessageInQueue(packet.Datagram(), packet.DatagramLength(), Comms::kEveryDevice, false,
+                                       false) < 0) {
+        vantor::os::Printer::log("trigger message: message failed\n", vantor::ELL_ERROR);
+    }
 }
 
 bool GameMpManager::HandleTriggerActionMessage(const uint8_t* message, size_t size) {

@@ -981,7 +981,8 @@ public:
     // the spawn to its spawn manager. A message cut short, of another type, or naming an object without a
     // spawn manager is refused (logged, false) and changes nothing.
     bool HandleSpawnEnemyMessage(const uint8_t* message, size_t size);
-    // Message 78, sent unreliably by the host for a synchronised trigger: the type byte, the trigger
+    // Message 78, sent at once and unreliably to every device in a packet of its own by the host for a
+    // synchronised trigger (which repeats it on its next updates): the type byte, the trigger
     // object's id (32 bits), the hook kind, the network id of the trigger's current activator
     // (GetIdAndTypeForObject; 255 when none) and the session time the hook fires at (32 bits), big-endian.
     void MP_ServerSendUnreliableTriggerAction(const CGameObject* trigger, int32_t hookKind, int32_t fireTime);
