@@ -259,10 +259,9 @@ bool GameMpManager::HandleInteractMessage(const uint8_t* message, size_t size) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_Interact: object %d has no interactive\n", objectId);
         return false;
     }
+    // State 1 changes nothing on the receiver.
     if (message[5] == 0) {
-        interactive->OnRemoteUse();
-    } else {
-        interactive->OnRemoteRelease();
+        interactive->SetUsed();
     }
     return true;
 }
