@@ -1064,8 +1064,8 @@ public:
     // type byte, the object's id (32 bits, big-endian), the release flag (1 release, 0 use) and the sending
     // player's id.
     void MP_SendInteractMessage(const CGameObject* object, bool release);
-    // Applies a received message 106: the object's interactive gets OnRemoteUse (flag 0) or OnRemoteRelease
-    // (flag 1); the host passes the message on to the other players unchanged. A message cut short, of another
+    // Applies a received message 106: the object's interactive switches to its used form (SetUsed) on flag 0,
+    // flag 1 changes nothing; the host passes the message on to the other players unchanged. A message cut short, of another
     // type, with another flag, or naming an object without an interactive is refused (logged, false).
     bool HandleInteractMessage(const uint8_t* message, size_t size);
 
@@ -1439,9 +1439,12 @@ public:
     // Nothing for an object without a pick-up.
     static constexpr size_t kPickUpStateMessageSize = 23;
     void MP_SendObjectStateMessage(CGameObject* object, int32_t device);
-    // A received 39 shows or hides the pick-up of a known object. Cut short, of another type or naming an object
-    // this device does not hold: refused (logged, false).
+    // A received 39 shows or hides the pick-up of a known object. For an object this device lacks (a weapon
+    // dropped on another device) the local weapon manager's entry of the weapon id gives its drop pick-up,
+    // which takes the id, position and zone and shows. Cut short, of another type, or with no pick-up to make:
+    // refused (logged, false).
     bool HandlePickUpStateMessage(const uint8_t* message, size_t size);
+    bool CreateReceivedPickUp(const uint8_t* message);
     // The host's frame: a weapon a dead player dropped goes once 30001 ms passed, told with 39.
     void UpdateDroppedWeapons();
 
