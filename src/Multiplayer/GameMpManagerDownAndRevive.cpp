@@ -79,7 +79,7 @@ void GameMpManager::ReviveByMedBox(int32_t revivedId, int32_t reviverId) {
 
 bool GameMpManager::HandleDownAndReviveMessage(const uint8_t* message, size_t size) {
     const uint8_t type = message != nullptr && size > 0 ? message[0] : 0;
-    const size_t expected = type == kMessagePlayerDown ? kDownMessageSize
+    const size_t expected = type == kMessagePlayerDown                                ? kDownMessageSize
                             : type == kMessageRevived || type == kMessageMedBoxRevive ? kReviveMessageSize
                                                                                       : 0;
     if (expected == 0 || size < expected) {
