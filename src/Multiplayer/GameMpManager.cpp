@@ -6,7 +6,9 @@
 #include "Level/CLevel.h"
 #include "Level/CTriggerComponent.h"
 #include "Multiplayer/CRemoteMechComponent.h"
+#include "Multiplayer/Comms.h"
 #include "Multiplayer/MessageWords.h"
+#include "Multiplayer/OutgoingPacket.h"
 #include "Objects/CDoorAIComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CInteractiveComponent.h"
@@ -257,10 +259,9 @@ bool GameMpManager::HandleInteractMessage(const uint8_t* message, size_t size) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_Interact: object %d has no interactive\n", objectId);
         return false;
     }
+    // State 1 changes nothing on the receiver.
     if (message[5] == 0) {
-        interactive->OnRemoteUse();
-    } else {
-        interactive->OnRemoteRelease();
+        interactive->SetUsed();
     }
     return true;
 }
@@ -285,7 +286,20 @@ void GameMpManager::MP_ServerSendUnreliableTriggerAction(const CGameObject* trig
     message[5] = static_cast<uint8_t>(hookKind);
     message[6] = static_cast<uint8_t>(networkId);
     PutWord(message + 7, static_cast<uint32_t>(fireTime));
-    AppendToPacket(message, sizeof message);
+    // At once and unreliably, in a packet of its own: the trigger repeats it on its next updates instead.
+    OutgoingPacket packet;
+    packet.Reset();
+    packet.AppendMessages(message, sizeof message);
+    const bool filled = packet.Finish();
+    if (packet.HasOverflow()) {
+        vantor::os::Printer::log("MP_ServerSendUnreliableTriggerAction: lobbyNames memory overflow\n",
+                                 vantor::ELL_ERROR);
+    }
+    if (filled && m_transport != nullptr &&
+        m_transport->PutMessageInQueue(packet.Datagram(), packet.DatagramLength(), Comms::kEveryDevice, false,
+                                       false) < 0) {
+        vantor::os::Printer::log("trigger message: message failed\n", vantor::ELL_ERROR);
+    }
 }
 
 bool GameMpManager::HandleTriggerActionMessage(const uint8_t* message, size_t size) {

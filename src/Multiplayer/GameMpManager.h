@@ -184,6 +184,26 @@ public:
     // The relay rule's writer: the host's packet of every other active player not on the excluded device, or a
     // client's broadcast packet.
     void WriteRelayed(const uint8_t* message, size_t size, int32_t excludedDevice);
+    // Game mode 7's knock-down and revive (GameMpManagerDownAndRevive.cpp): the host's player down (103) and
+    // revived (104: revived, reviver), a client's med-box revive (105: revived, its own id as reviver).
+    static constexpr uint8_t kMessagePlayerDown = 103;
+    static constexpr uint8_t kMessageRevived = 104;
+    static constexpr uint8_t kMessageMedBoxRevive = 105;
+    void MP_SendPlayerDown(int32_t playerId);
+    void MP_SendRevived(int32_t revivedId, int32_t reviverId);
+    void MP_SendMedBoxRevive(int32_t revivedId);
+    // The revived player rises (the local one or its avatar), a remote reviver's avatar throws the med box;
+    // the host tells everybody (104) and scores the revive, a client counts it.
+    void ReviveByMedBox(int32_t revivedId, int32_t reviverId);
+    // Applies a received 103, 104 or 105; cut short or naming no player slot: refused (logged, false).
+    bool HandleDownAndReviveMessage(const uint8_t* message, size_t size);
+    // The guide path (GameMpManagerGuidePoint.cpp). Each update on the host: once the first active player
+    // reaches the local player's guide waypoint, the guide moves on to the next one (none at the end), its
+    // text and flag cleared, and message 82 carries the new waypoint's id (0 for none) to the clients.
+    static constexpr uint8_t kMessageGuidePoint = 82;
+    void MP_ServerUpdateGuidePoint();
+    // A client's receipt of 82: the local player's guide waypoint becomes it; cut short: refused.
+    bool HandleGuidePointMessage(const uint8_t* message, size_t size);
 
     // --- The announcer and quick chat (GameMpManagerAnnouncer.cpp, GameMpManagerChat.cpp) -------------------
     // Appends a line {stream, priority, now} to the announcer's queue, sorted when it held lines before.
@@ -961,7 +981,8 @@ public:
     // the spawn to its spawn manager. A message cut short, of another type, or naming an object without a
     // spawn manager is refused (logged, false) and changes nothing.
     bool HandleSpawnEnemyMessage(const uint8_t* message, size_t size);
-    // Message 78, sent unreliably by the host for a synchronised trigger: the type byte, the trigger
+    // Message 78, sent at once and unreliably to every device in a packet of its own by the host for a
+    // synchronised trigger (which repeats it on its next updates): the type byte, the trigger
     // object's id (32 bits), the hook kind, the network id of the trigger's current activator
     // (GetIdAndTypeForObject; 255 when none) and the session time the hook fires at (32 bits), big-endian.
     void MP_ServerSendUnreliableTriggerAction(const CGameObject* trigger, int32_t hookKind, int32_t fireTime);
@@ -1043,8 +1064,8 @@ public:
     // type byte, the object's id (32 bits, big-endian), the release flag (1 release, 0 use) and the sending
     // player's id.
     void MP_SendInteractMessage(const CGameObject* object, bool release);
-    // Applies a received message 106: the object's interactive gets OnRemoteUse (flag 0) or OnRemoteRelease
-    // (flag 1); the host passes the message on to the other players unchanged. A message cut short, of another
+    // Applies a received message 106: the object's interactive switches to its used form (SetUsed) on flag 0,
+    // flag 1 changes nothing; the host passes the message on to the other players unchanged. A message cut short, of another
     // type, with another flag, or naming an object without an interactive is refused (logged, false).
     bool HandleInteractMessage(const uint8_t* message, size_t size);
 
@@ -1359,17 +1380,12 @@ public:
     const std::vector<SDamageMessage>& GetSentDamageMessages() const { return m_damageMessages; }
     // A death without a damage record: the weapon id and bit 0 of flags the head shot.
     void AddDeadMessage(CGameObject* dead, CGameObject* killer, int32_t weaponId, int32_t flags);
-    // The player's life cycle calls still kept as records: the server's team and class after a respawn (47,
-    // whose bytes are the respawn 31 and a team switch), the revive done (50), downed (103), rising (104) and
-    // revive request (105); by message type and player index. A client's respawn request (32) and loadout (33)
-    // travel as bytes alone.
+    // The player's life cycle call still kept as a record: the server's team and class after a respawn (47,
+    // whose bytes are the respawn 31 and a team switch); by message type and player index. A client's respawn
+    // request (32) and loadout (33) travel as bytes alone.
     static constexpr uint8_t kMessageRequestRespawn = 32;
     static constexpr uint8_t kMessageLoadout = 33;
     static constexpr uint8_t kMessageTeamAndClass = 47;
-    static constexpr uint8_t kMessageReviveDone = 50;
-    static constexpr uint8_t kMessageDowned = 103;
-    static constexpr uint8_t kMessageRising = 104;
-    static constexpr uint8_t kMessageReviveRequest = 105;
     virtual void RecordPlayerMessage(uint8_t type, int32_t playerIndex) {
         m_playerMessages.emplace_back(type, playerIndex);
     }
@@ -1423,9 +1439,12 @@ public:
     // Nothing for an object without a pick-up.
     static constexpr size_t kPickUpStateMessageSize = 23;
     void MP_SendObjectStateMessage(CGameObject* object, int32_t device);
-    // A received 39 shows or hides the pick-up of a known object. Cut short, of another type or naming an object
-    // this device does not hold: refused (logged, false).
+    // A received 39 shows or hides the pick-up of a known object. For an object this device lacks (a weapon
+    // dropped on another device) the local weapon manager's entry of the weapon id gives its drop pick-up,
+    // which takes the id, position and zone and shows. Cut short, of another type, or with no pick-up to make:
+    // refused (logged, false).
     bool HandlePickUpStateMessage(const uint8_t* message, size_t size);
+    bool CreateReceivedPickUp(const uint8_t* message);
     // The host's frame: a weapon a dead player dropped goes once 30001 ms passed, told with 39.
     void UpdateDroppedWeapons();
 

@@ -343,6 +343,12 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
     case kMessageElevatorEntered:
     case kMessageElevatorLeft:
         return HandlePlayerActionMessage(message, size);
+    case kMessagePlayerDown:
+    case kMessageRevived:
+    case kMessageMedBoxRevive:
+        return HandleDownAndReviveMessage(message, size);
+    case kMessageGuidePoint:
+        return HandleGuidePointMessage(message, size);
     case kMessageDeath:
         return HandleDeathMessage(message, size);
     case kMessageScore:

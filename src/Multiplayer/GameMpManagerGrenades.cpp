@@ -5,6 +5,7 @@
 #include "Level/CGameObjectPool.h"
 #include "Level/CLevel.h"
 #include "Multiplayer/MessageWords.h"
+#include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGrenadeComponent.h"
 
@@ -20,6 +21,15 @@ using message_words::PutHalf;
 using message_words::PutWord;
 
 constexpr size_t kGrenadeExtraSize = 4;
+// The weapon whose throw the thrower's avatar shows, and the avatar's action of a thrown grenade.
+constexpr int32_t kHandGrenadeWeapon = 23096;
+constexpr int32_t kThrowAction = 1;
+
+RemotePlayerComponent* ThrowerAvatar(MpPlayer* player) {
+    return player != nullptr && player->gameObject != nullptr
+               ? dynamic_cast<RemotePlayerComponent*>(player->gameObject->GetComponent(COMPONENT_REMOTE_PLAYER))
+               : nullptr;
+}
 
 vantor::core::vector3df UnitVector(const uint8_t* at) {
     return {GameMpManager::DequantizeUnitComponent(GetHalf(at)), GameMpManager::DequantizeUnitComponent(GetHalf(at + 2)),
@@ -111,6 +121,13 @@ bool GameMpManager::HandleGrenadeThrowMessage(const uint8_t* message, size_t siz
         return false;
     }
     const int32_t grenadeType = message[24] < m_grenadeTypes.size() ? m_grenadeTypes[message[24]] : -1;
+    const int32_t weaponType = GetWeaponTypeAt(message[25]);
+    // The thrower's avatar shows the throw of the hand grenade weapon.
+    if (weaponType == kHandGrenadeWeapon && message[1] != GetMyPlayerId()) {
+        if (RemotePlayerComponent* thrower = ThrowerAvatar(FindPlayer(message[1]))) {
+            thrower->PlayAction(kThrowAction);
+        }
+    }
     CGrenadeComponent* grenade = TakeGrenade(grenadeType);
     if (grenade == nullptr) {
         return true;
@@ -120,7 +137,7 @@ bool GameMpManager::HandleGrenadeThrowMessage(const uint8_t* message, size_t siz
     const int32_t sessionTime = static_cast<int32_t>(GetWord(message + 2)) + (GetSessionTime() - GetMatchTime());
     grenade->GetOwner()->SetActive(true);
     grenade->ThrowFromNetwork(DequantizePosition(steps), UnitVector(message + 12), UnitVector(message + 18),
-                              GetWeaponTypeAt(message[25]), sessionTime, message[1], extraValue);
+                              weaponType, sessionTime, message[1], extraValue);
     return true;
 }
 

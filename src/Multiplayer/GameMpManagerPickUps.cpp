@@ -5,11 +5,14 @@
 #include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
 #include "Level/CZone.h"
+#include "Level/CZoneManager.h"
 #include "Multiplayer/MessageWords.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CLinkedObjectsComponent.h"
 #include "Objects/Records/CComponentPowerUp.h"
 #include "Player/CPowerUpComponent.h"
+#include "Player/CWeaponComponent.h"
+#include "Player/CWeaponManager.h"
 
 #include "vantor/os/Printer.h"
 
@@ -76,8 +79,11 @@ bool GameMpManager::HandlePickUpStateMessage(const uint8_t* message, size_t size
         return false;
     }
     const auto objectId = static_cast<int32_t>(message_words::GetWord(message + 1));
-    const CLevel* level = GetLevel();
+    CLevel* level = GetLevel();
     CGameObject* object = level != nullptr ? level->FindObject(objectId) : nullptr;
+    if (object == nullptr && level != nullptr) {
+        return CreateReceivedPickUp(message);
+    }
     CPowerUpComponent* pickUp = object != nullptr ? CPowerUpComponent::FindPowerUp(object, message[22]) : nullptr;
     if (pickUp == nullptr) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_ReceivePickUpState: no pick-up %d on this device\n",
@@ -85,6 +91,35 @@ bool GameMpManager::HandlePickUpStateMessage(const uint8_t* message, size_t size
         return false;
     }
     pickUp->GetOwner()->SetActive((message[5] & 1) != 0);
+    return true;
+}
+
+bool GameMpManager::CreateReceivedPickUp(const uint8_t* message) {
+    CLevel* level = GetLevel();
+    const auto objectId = static_cast<int32_t>(message_words::GetWord(message + 1));
+    const int32_t weaponId = message_words::GetHalf(message + 7);
+    const CWeaponManager* weapons = CWeaponManager::Get();
+    const int index = weapons != nullptr ? weapons->FindWeapon(weaponId) : -1;
+    const CWeaponComponent* weapon =
+        index >= 0 ? weapons->GetInventory()[static_cast<size_t>(index)].weapon : nullptr;
+    CGameObject* drop = weapon != nullptr ? weapon->AcquireDropObject() : nullptr;
+    if (drop == nullptr || level == nullptr) {
+        vantor::os::Printer::logf(vantor::ELL_WARNING,
+                                  "MP_ReceivePickUpState: no pick-up %d on this device and none of weapon %d\n",
+                                  objectId, weaponId);
+        return false;
+    }
+    // A weapon dropped on another device: this device makes its own under the same id, where it lies.
+    const uint16_t steps[3] = {message_words::GetHalf(message + 12), message_words::GetHalf(message + 14),
+                               message_words::GetHalf(message + 16)};
+    drop->SetId(objectId);
+    drop->SetPositionKeepZone(DequantizePosition(steps));
+    drop->StorePreviousPosition();
+    const auto zoneId = static_cast<int32_t>(message_words::GetWord(message + 18));
+    if (CZone* zone = level->GetZoneManager()->FindZone(zoneId)) {
+        drop->SetZone(zone);
+    }
+    drop->SetActive(true);
     return true;
 }
 

@@ -325,7 +325,7 @@ void CInteractiveComponent::Interact() {
     }
 }
 
-void CInteractiveComponent::OnRemoteUse() {
+void CInteractiveComponent::SetUsed() {
     const CComponentInteractive* data = GetInteractiveData();
     if (data != nullptr && m_useNode && m_usePressedNode && m_usedNode) {
         Show(m_useNode, false);

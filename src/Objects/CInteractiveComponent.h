@@ -67,9 +67,8 @@ public:
     // over it, it is used, released elsewhere nothing happens.
     void HandleTouch(int32_t x, int32_t y, bool pressed, uintptr_t touch);
     void Interact();
-    // A peer used (released) the object.
-    void OnRemoteUse();
-    void OnRemoteRelease() {}
+    // A peer used the object up (message 106 state 0): it switches to its used form.
+    void SetUsed();
     // Shows or removes the row of 2-D buttons (nothing without configured buttons).
     void ShowButtons(bool show);
     // Enables a 2-D button; shown buttons are rebuilt so that the change shows.

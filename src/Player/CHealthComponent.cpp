@@ -320,6 +320,7 @@ void CHealthComponent::TakeDamage(const TDamageInfo* damage, bool kill, bool ski
                 } else if (auto* remote =
                                dynamic_cast<RemotePlayerComponent*>(m_owner->GetComponent(COMPONENT_REMOTE_PLAYER))) {
                     remote->KnockDown();
+                    session->MP_SendPlayerDown(sessionPlayer->playerIndex);
                 }
                 m_health = 1.0f;
             } else {

@@ -131,8 +131,11 @@ void PlayerBaseComponent::Regenerate(int elapsedMs) {
 }
 
 void PlayerBaseComponent::AdvanceGuide() {
-    // On a session the multiplayer manager moves the guide.
+    // On a session the host's multiplayer manager moves the guide for everybody.
     if (GameMpManager::IsMultiplayerGame()) {
+        if (GameMpManager* session = GameMpManager::GetMultiplayerGame(); session->IsServer()) {
+            session->MP_ServerUpdateGuidePoint();
+        }
         return;
     }
     const CWayPointObject* waypoint = GetGuideWaypoint();

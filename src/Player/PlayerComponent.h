@@ -215,9 +215,9 @@ public:
     // Game mode 7 refuses a fatal hit while another player stands: the player goes down with health 1, its
     // session record is down since now, and it keeps only the movement stick until revived or dead.
     virtual void Down();
-    // A revive: the server announces the rise with the animation value, the weapon plays "HurtRise" and the
+    // A revive (the session tells the others who rose by whose hand): the weapon plays "HurtRise" and the
     // player rises (its end comes with the clip's end).
-    void Rise(int32_t animation = 0);
+    void Rise();
     // The revive control: revives the downed player in reach (the server at once, a client asks it).
     void ThrowMedBox();
     // The reaction to one hit (a copy of the record after the health took it), also to the fatal one.

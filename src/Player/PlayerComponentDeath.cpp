@@ -279,20 +279,13 @@ void PlayerComponent::Down() {
     if (MpPlayer* player = multiplayer != nullptr ? multiplayer->GetMpPlayerForObject(m_owner) : nullptr) {
         player->downed = true;
         player->downTimeMs = GetTimeMs();
-        // The server tells the session.
-        if (multiplayer->IsServer()) {
-            multiplayer->RecordPlayerMessage(GameMpManager::kMessageDowned, player->playerIndex);
-        }
+        // The server tells everybody.
+        multiplayer->MP_SendPlayerDown(player->playerIndex);
     }
     PlayWeaponState("Hurt", true);
 }
 
-void PlayerComponent::Rise(int32_t animation) {
-    GameMpManager* session = GameMpManager::GetMultiplayerGame();
-    const MpPlayer* player = session != nullptr ? session->GetMpPlayerForObject(m_owner) : nullptr;
-    if (player != nullptr && session->IsServer()) {
-        session->RecordValueMessage(GameMpManager::kMessageRising, player->playerIndex, animation);
-    }
+void PlayerComponent::Rise() {
     PlayWeaponState("HurtRise", false);
     SetMovementState(kMovementRising);
 }
@@ -307,14 +300,11 @@ void PlayerComponent::ThrowMedBox() {
     if (other == nullptr) {
         return;
     }
+    // The host revives and scores at once; a client asks the host.
     if (session->IsServer()) {
-        other->downed = false;
-        if (auto* player = dynamic_cast<PlayerComponent*>(candidate->GetComponent(COMPONENT_PLAYER))) {
-            player->Rise();
-        }
-        session->RecordPlayerMessage(GameMpManager::kMessageReviveDone, other->playerIndex);
+        session->ReviveByMedBox(other->playerIndex, session->GetMyPlayerId());
     } else {
-        session->RecordPlayerMessage(GameMpManager::kMessageReviveRequest, other->playerIndex);
+        session->MP_SendMedBoxRevive(other->playerIndex);
     }
     if (m_weapons) {
         PlayWeaponState("ThrowMedBox", false);

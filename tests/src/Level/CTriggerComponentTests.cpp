@@ -18,6 +18,7 @@
 #include "Objects/Records/CComponentTrigger.h"
 #include "Script/CScriptManager.h"
 
+#include "tests/src/Multiplayer/LoopbackSession.h"
 #include "tests/src/Objects/ComponentWorldFixture.h"
 
 #include "platform/app/RunLoopClock.h"
@@ -420,10 +421,23 @@ TEST_F(CTriggerComponentTest, ATargetGoneWhileInsideIsForgotten) {
 
 // --- Multiplayer ------------------------------------------------------------------------------------
 
+// A session whose transport puts what it sends on a wire, with one peer connected.
 class HostSession : public GameMpManager {
 public:
-    explicit HostSession(bool server) { m_transport = std::make_unique<Comms>(server); }
+    explicit HostSession(bool server) {
+        m_transport = std::make_unique<tests::LoopbackComms>(server, sent, std::make_shared<tests::LoopbackWire>(),
+                                                             server ? 1 : 0);
+    }
     void SetMyPlayerId(int32_t id) { m_myPlayerId = id; }
+    // The messages of every datagram sent so far, headers left out.
+    std::vector<uint8_t> SentMessages() const {
+        std::vector<uint8_t> messages;
+        for (const std::vector<uint8_t>& datagram : *sent) {
+            messages.insert(messages.end(), datagram.begin() + Comms::kHeaderSize, datagram.end());
+        }
+        return messages;
+    }
+    std::shared_ptr<tests::LoopbackWire> sent = std::make_shared<tests::LoopbackWire>();
 };
 
 // The session clock on virtual time, starting at 0.
@@ -467,16 +481,18 @@ TEST_F(CTriggerSessionTest, TheHostDefersASynchronisedHookAndAnnouncesIt) {
     EXPECT_TRUE(triggerObject->IsActive());
     // The activator is participant 0's object: its network id is 0.
     const std::vector<uint8_t> expected = {78, 0, 0, 0x01, 0x2C, 3, 0, 0, 0, 0x05, 0xDC};
-    const std::vector<uint8_t> packet = session.GetBroadcastPacket();
-    ASSERT_GE(packet.size(), expected.size());
-    EXPECT_EQ(std::vector<uint8_t>(packet.end() - 11, packet.end()), expected);
+    // It goes out at once, unreliably, in a datagram of its own; the frame's packet does not carry it.
+    ASSERT_EQ(session.sent->size(), 1u);
+    EXPECT_EQ(session.SentMessages(), expected);
+    EXPECT_EQ(session.sent->front()[0], 0) << "not reliable";
+    EXPECT_TRUE(session.GetBroadcastPacket().empty());
 
     // Re-announced each frame, at most six more times, until the time comes.
-    const size_t afterFirst = session.GetBroadcastPacket().size();
     for (int frame = 0; frame < 8; ++frame) {
         triggerObject->Update(16);
     }
-    EXPECT_EQ(session.GetBroadcastPacket().size(), afterFirst + 6 * expected.size());
+    EXPECT_EQ(session.sent->size(), 7u);
+    EXPECT_EQ(session.SentMessages().size(), 7 * expected.size());
     EXPECT_EQ(trigger->GetResendCount(), 6);
     AdvanceMs(500);
     triggerObject->Update(16);

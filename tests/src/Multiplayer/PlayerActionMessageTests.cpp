@@ -96,6 +96,10 @@ TEST_F(PlayerActionMessageTest, EachWriterPutsItsFieldsBigEndianIntoTheBroadcast
          {148, 1, 0xFF, 0xFF, 0xFF, 0xFE, 7}},
         {"elevator enter", [](GameMpManager& s) { s.MP_SendElevator(1, true, 77); }, {149, 1, 0, 0, 0, 77}},
         {"elevator exit", [](GameMpManager& s) { s.MP_SendElevator(1, false, 77); }, {150, 1}},
+        {"player down is the host's alone", [](GameMpManager& s) { s.MP_SendPlayerDown(2); }, {}},
+        {"revived is the host's alone", [](GameMpManager& s) { s.MP_SendRevived(2, 1); }, {}},
+        {"med-box revive names the own player as reviver", [](GameMpManager& s) { s.MP_SendMedBoxRevive(2); },
+         {105, 2, 1}},
     };
     for (const Case& c : cases) {
         client.ResetOutgoingPacket();
@@ -154,6 +158,45 @@ TEST_F(PlayerActionMessageTest, TheHostRelaysAClientsSwitchToTheOthersButNotBack
     host.MP_SendWeaponSwitch(0, 23057, -1);
     HostToClient();
     EXPECT_EQ(Remote(client, 0).GetCurrentWeaponId(), 23057);
+}
+
+// Game mode 7: the host's avatar of player 2 goes down and everybody sees it (103); the client's med-box throw
+// asks the host (105), which raises the avatar, scores the reviver and tells everybody (104), where the reviver's
+// revive is counted.
+TEST_F(PlayerActionMessageTest, ADownAndAMedBoxReviveReachEveryDeviceAsBytes) {
+    host.GetPlayer(2).downed = true;
+    host.MP_SendPlayerDown(2);
+    EXPECT_EQ(host.GetBroadcastPacket(), (Bytes{103, 2}));
+    HostToClient();
+    EXPECT_TRUE(client.GetPlayer(2).downed);
+    EXPECT_TRUE(client.GetBroadcastPacket().empty()) << "a client's avatar going down announces nothing";
+
+    client.MP_SendMedBoxRevive(2);
+    ClientToHost();
+    EXPECT_FALSE(host.GetPlayer(2).downed);
+    EXPECT_EQ(host.GetPlayer(1).mode7Revives, 1) << "the host scores the reviver";
+    const Bytes sent = host.GetBroadcastPacket();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 3), (Bytes{104, 2, 1})) << "the rise, then the score";
+    // The avatars of this fixture read the records of the session made last, the client's: the host's revive
+    // of its avatar reached them too. The client's own receipt must do it again.
+    client.GetPlayer(2).downed = true;
+    HostToClient();
+    EXPECT_FALSE(client.GetPlayer(2).downed);
+    EXPECT_EQ(client.GetPlayer(1).mode7Revives, 1) << "the client counts the revive once";
+
+    // Cut short, or naming no player slot: refused and nothing changes.
+    struct Refused {
+        const char* name;
+        Bytes bytes;
+    };
+    Remote(client, 3).KnockDown();
+    for (const Refused& r : {Refused{"revived cut short", {104, 3}}, Refused{"reviver 12", {104, 3, 12}},
+                             Refused{"player 12 down", {103, 12}}}) {
+        EXPECT_FALSE(client.HandleDownAndReviveMessage(r.bytes.data(), r.bytes.size())) << r.name;
+    }
+    EXPECT_TRUE(client.GetPlayer(3).downed);
+    EXPECT_EQ(client.GetPlayer(1).mode7Revives, 1);
 }
 
 TEST_F(PlayerActionMessageTest, ARespawnedRemotePlayerShowsAgainWithSixPositionsNotFive) {

@@ -195,14 +195,14 @@ TEST(ReceivedMessageTest, AClientTakesHostMessagesFromTheHostAlone) {
     EXPECT_EQ(client.FindPlayer(1)->volleyCount, 9);
 
     // A number without a handler yet is logged once, however often it comes.
-    const Bytes guidePoint = {82, 1, 2, 3, 4};
+    const Bytes powerHit = {62, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3};
     for (int i = 0; i < 3; ++i) {
-        client.QueueGameMessage(guidePoint.data(), guidePoint.size(), 0);
+        client.QueueGameMessage(powerHit.data(), powerHit.size(), 0);
     }
     client.HandleincomingMessages();
     int lines = 0;
     for (const auto& line : log->messages) {
-        lines += line.text == "HandleincomingMessages: no handler for message 82 (guide point)\n" ? 1 : 0;
+        lines += line.text == "HandleincomingMessages: no handler for message 62 (power hit)\n" ? 1 : 0;
     }
     EXPECT_EQ(lines, 1);
 }

@@ -327,6 +327,27 @@ TEST_F(RemotePlayerMotionTest, ActionsCrossFadeBetweenTheTwoIdleActionLayers) {
     EXPECT_EQ(avatar.GetIdleActionLayer(), 2) << "an unknown action plays nothing";
 }
 
+// A received grenade throw (26) of the hand grenade weapon shows the throw on the thrower's avatar; another
+// weapon's does not.
+TEST_F(RemotePlayerMotionTest, AReceivedHandGrenadeThrowShowsOnTheThrowersAvatar) {
+    struct Case {
+        const char* name;
+        int32_t weapon;
+        uint8_t thrower;
+        bool thrown;
+    };
+    for (const Case& c : {Case{"hand grenade", 23096, kSlot, true}, Case{"another weapon", 23057, kSlot, false}}) {
+        RemotePlayerComponent& avatar = MakeAvatar();
+        session->AddWeaponType(c.weapon);
+        std::vector<uint8_t> message;
+        session->MP_WriteGrenadeThrow(message, {}, {1.0f, 0.0f, 0.0f}, {}, -1, c.weapon, 0.0f, 0, c.thrower);
+        ASSERT_EQ(message[25], 0) << c.name;
+        const int32_t before = avatar.GetIdleActionLayer();
+        EXPECT_TRUE(session->HandleGrenadeThrowMessage(message.data(), message.size())) << c.name;
+        EXPECT_EQ(avatar.GetIdleActionLayer() != before, c.thrown) << c.name;
+    }
+}
+
 TEST_F(RemotePlayerMotionTest, ALockedLightningShotKeepsTheBeamsEnd) {
     RemotePlayerComponent& avatar = MakeAvatar();
     avatar.ShowBeam({1.0f, 2.0f, 3.0f}, false);

@@ -231,7 +231,7 @@ TEST_F(CInteractiveComponentTest, OneShotRepeatableAndMinigameObjectsArmTheirHoo
 TEST_F(CInteractiveComponentTest, AOneShotUseByAPeerLeavesTheUsedNodeShownAndNothingOffered) {
     CInteractiveComponent* component = MakeInteractive(false, false);
     component->SetInRange(true, true);
-    component->OnRemoteUse();
+    component->SetUsed();
     EXPECT_EQ(Hooks(), "enter;");
     EXPECT_FALSE(component->GetUseNode()->isVisible());
     EXPECT_TRUE(component->GetUsedNode()->isVisible());

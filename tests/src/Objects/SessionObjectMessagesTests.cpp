@@ -104,7 +104,8 @@ TEST_F(SessionObjectMessagesTest, ADroppedWeaponGoesAfter30001MsWithItsPickUpSta
     EXPECT_EQ(sent[22], 0);
     EXPECT_EQ(host.GetPlayerPacket(2), sent);
 
-    // A client takes the state of a pick-up it holds; one it does not hold is refused.
+    // A client takes the state of a pick-up it holds; one it does not hold and cannot make (no weapon of its
+    // weapon id here) is refused.
     ObjectSession client(false);
     Bytes shown = sent;
     shown[5] = 1;

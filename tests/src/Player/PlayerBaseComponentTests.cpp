@@ -9,6 +9,7 @@
 #include "Sound/CSoundManager.h"
 
 #include "tests/src/Player/HealthTestWorld.h"
+#include "tests/src/Player/PlayerLifeTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,69 @@ TEST_F(PlayerBaseTest, GuideAdvancesOnlyStrictlyInsideTheRadius) {
     EXPECT_EQ(base->GetGuideWaypoint(), nullptr);
     base->EnablePath(99, -1, false);
     EXPECT_EQ(base->GetGuideWaypoint(), nullptr);
+}
+
+// In a session the host moves the guide on when any active player reaches it, and tells the clients (82).
+TEST_F(PlayerBaseTest, TheHostMovesTheSessionsGuideForEveryPlayerAndTheClientFollows) {
+    CZone& zone = *new CZone;
+    level.GetZoneManager()->AddZone(&zone);
+    auto* first = new CWayPointObject(31, {10.0f, 0.0f, 0.0f});
+    auto* last = new CWayPointObject(32, {50.0f, 0.0f, 0.0f});
+    first->SetNextId(32);
+    for (CWayPointObject* point : {first, last}) {
+        point->SetRadius(2.0f);
+        zone.AddWaypoint(point);
+    }
+    first->Init(&zone);
+    MakeBase(record);
+    CGameObject& mate = MakeObject(16);
+    mate.SetActive(true);
+    {
+        tests::Session host(true, 1);
+        host.GetPlayer(0).gameObject = player;
+        host.GetPlayer(0).active = true;
+        host.GetPlayer(1).gameObject = &mate;
+        host.GetPlayer(1).active = true;
+        base->EnablePath(31, 4, true);
+        mate.SetPosition({9.0f, 0.0f, 0.0f});
+        base->UpdateTimers(10);
+        EXPECT_EQ(base->GetGuideWaypoint(), last) << "another player reached it";
+        EXPECT_EQ(base->GetGuideTextId(), -1);
+        EXPECT_FALSE(base->GetGuideFlag());
+        mate.SetPosition({50.0f, 0.0f, 0.0f});
+        mate.SetActive(false);
+        base->UpdateTimers(10);
+        EXPECT_EQ(base->GetGuideWaypoint(), last) << "an inactive object reaches nothing";
+        mate.SetActive(true);
+        base->UpdateTimers(10);
+        EXPECT_EQ(base->GetGuideWaypoint(), nullptr) << "the end of the chain";
+        base->UpdateTimers(10);
+        EXPECT_EQ(host.GetBroadcastPacket(), (std::vector<uint8_t>{82, 0, 0, 0, 32, 82, 0, 0, 0, 0}));
+        host.GetPlayer(0).gameObject = nullptr;
+        host.GetPlayer(1).gameObject = nullptr;
+    }
+    tests::Session client(false, 1);
+    client.GetPlayer(0).gameObject = player;
+    client.GetPlayer(0).active = true;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool handled;
+        const CWayPointObject* guide;
+    };
+    for (const Case& c : {Case{"a known point", {82, 0, 0, 0, 31}, true, first},
+                          Case{"cut short", {82, 0, 0, 32}, false, first},
+                          Case{"an unknown point", {82, 0, 0, 1, 31}, true, nullptr},
+                          Case{"back on the chain", {82, 0, 0, 0, 32}, true, last},
+                          Case{"none", {82, 0, 0, 0, 0}, true, nullptr}}) {
+        EXPECT_EQ(client.HandleGuidePointMessage(c.bytes.data(), c.bytes.size()), c.handled) << c.name;
+        EXPECT_EQ(base->GetGuideWaypoint(), c.guide) << c.name;
+    }
+    mate.SetPosition({10.0f, 0.0f, 0.0f});
+    base->EnablePath(31, -1, false);
+    base->UpdateTimers(10);
+    EXPECT_EQ(base->GetGuideWaypoint(), first) << "a client waits for the host";
+    client.GetPlayer(0).gameObject = nullptr;
 }
 
 TEST_F(PlayerBaseTest, ObjectivesReplaceRemoveAndSaveWithoutVanishedObjects) {

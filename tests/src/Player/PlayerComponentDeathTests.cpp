@@ -159,7 +159,9 @@ TEST_F(PlayerDeathTest, InGameMode7ADownedPlayerDiesOnceTenSecondsHavePassedAndI
     EXPECT_EQ(player->GetMovementState(), PlayerComponent::kMovementDowned);
     EXPECT_FLOAT_EQ(health->GetHealth(), 1.0f);
     ASSERT_TRUE(session->GetPlayer(0).downed);
-    EXPECT_EQ(session->Count(GameMpManager::kMessageDowned), 1) << "the server announces it";
+    EXPECT_EQ(tests::MessagesOfType(session->GetBroadcastPacket(), GameMpManager::kMessagePlayerDown),
+              (std::vector<std::vector<uint8_t>>{{103, 0}}))
+        << "the server announces it";
 
     AdvanceMs(10000);
     player->Update(33);
@@ -202,22 +204,33 @@ TEST_F(PlayerDeathTest, OnlyInGameMode7ALethalHitDownsThePlayerWhileAnotherIsUp)
     }
 }
 
-// A revived player rises; the server announces it with the value, a client does not.
+// A revived player rises; the server announces it with the reviver, a client does not.
 TEST_F(PlayerDeathTest, TheServerAnnouncesARise) {
     MakePlayer();
     for (const bool server : {true, false}) {
         Join(server, 7);
         player->Down();
-        player->Rise(2);
+        session->ReviveByMedBox(0, 1);
         EXPECT_EQ(player->GetMovementState(), PlayerComponent::kMovementRising);
-        const auto& sent = session->GetValueMessages();
-        ASSERT_EQ(sent.size(), server ? 1u : 0u) << server;
-        if (server) {
-            EXPECT_EQ(sent[0].type, GameMpManager::kMessageRising);
-            EXPECT_EQ(sent[0].playerIndex, 0);
-            EXPECT_EQ(sent[0].value, 2);
-        }
+        EXPECT_FALSE(session->GetPlayer(0).downed);
+        using Messages = std::vector<std::vector<uint8_t>>;
+        const Messages sent = tests::MessagesOfType(session->GetBroadcastPacket(), GameMpManager::kMessageRevived);
+        const Messages expected = server ? Messages{{104, 0, 1}} : Messages{};
+        EXPECT_EQ(sent, expected) << server;
     }
+}
+
+// The host's 103 about the client's own player downs its player component; the 104 raises it again.
+TEST_F(PlayerDeathTest, AClientsPlayerGoesDownAndRisesByTheHostsMessages) {
+    MakePlayer();
+    Join(false, 7);
+    EXPECT_TRUE(session->HandleDownAndReviveMessage(std::vector<uint8_t>{103, 0}.data(), 2));
+    EXPECT_EQ(player->GetMovementState(), PlayerComponent::kMovementDowned);
+    EXPECT_TRUE(session->GetPlayer(0).downed);
+    EXPECT_TRUE(session->GetBroadcastPacket().empty()) << "a client announces nothing";
+    EXPECT_TRUE(session->HandleDownAndReviveMessage(std::vector<uint8_t>{104, 0, 1}.data(), 3));
+    EXPECT_EQ(player->GetMovementState(), PlayerComponent::kMovementRising);
+    EXPECT_EQ(session->GetPlayer(1).mode7Revives, 1) << "the reviver's revive is counted";
 }
 
 TEST_F(PlayerDeathTest, TheLastPlayerInReachDecidesTheReviveCandidate) {
@@ -243,7 +256,16 @@ TEST_F(PlayerDeathTest, TheLastPlayerInReachDecidesTheReviveCandidate) {
 
     player->ThrowMedBox();
     EXPECT_FALSE(session->GetPlayer(1).downed);
-    EXPECT_EQ(session->Count(GameMpManager::kMessageReviveDone), 1);
+    EXPECT_EQ(session->GetPlayer(0).mode7Revives, 1) << "the server revives and scores at once";
+
+    // A client asks the host with its own id as the reviver.
+    Join(false, 7);
+    session->GetPlayer(1).downed = true;
+    player->UpdateMpDeath();
+    ASSERT_EQ(player->GetReviveCandidate(), other);
+    player->ThrowMedBox();
+    EXPECT_EQ(tests::MessagesOfType(session->GetBroadcastPacket(), GameMpManager::kMessageMedBoxRevive),
+              (std::vector<std::vector<uint8_t>>{{105, 1, 0}}));
 }
 
 TEST_F(PlayerDeathTest, TheCheckpointRecordIsPinnedAndReadBack) {

@@ -56,10 +56,10 @@ public:
         m_myPlayerId = 0;
         SetGameMode(gameMode);
     }
-    // How many messages of the type the session sent: the respawn request and the loadout as the broadcast
-    // packet carries them, the others as the session recorded them.
+    // How many messages of the type the session sent: the team and class as the session recorded it, the
+    // others as the broadcast packet carries them.
     int Count(uint8_t type) const {
-        if (type == kMessageRequestRespawn || type == kMessageLoadout) {
+        if (type != kMessageTeamAndClass) {
             return static_cast<int>(tests::MessagesOfType(GetBroadcastPacket(), type).size());
         }
         int count = 0;
