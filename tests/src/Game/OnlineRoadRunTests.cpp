@@ -1,8 +1,10 @@
 // The online road in the running program, as tools/bundle/online.input plays it against the online stand-in
 // program: the login panel from the options screen, "bob" signed in, the online hub, its room list filled from the
 // lobby and the first room joined. The program's road lines and the stand-in's request lines come in the same order,
-// and the typed password is in no log line of either and in no file of the sandbox.
+// and the typed password is in no log line of either and in no file of the sandbox. The room list as the player
+// sees it: a row band for each of the stand-in's three rooms, and with no rooms the list's empty panel.
 
+#include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/StandInProcess.h"
 #include "tests/support/TempSandbox.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -26,6 +29,64 @@ constexpr const char* kTypedPassword = "Lk9vRiverStone";
 std::string ReadText(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The frame the room list shows the lobby's rooms at, before the script taps the first row.
+constexpr int kRoomListFrame = 940;
+// The room table's panel inside its rim on the default screen (the menu picture's pixels times 2), its rows' height
+// and the panel's empty background.
+constexpr int kListLeft = 224;
+constexpr int kListRight = 736;
+constexpr int kListTop = 156;
+constexpr int kListBottom = 376;
+constexpr int kRowHeight = 72;
+constexpr int kBackground[3] = {0x0C, 0x12, 0x24};
+
+// The share of the box's pixels (x0, y0 to x1, y1) whose colour is off the list's empty background.
+double OffBackgroundShare(const tests::PngPicture& picture, int x0, int y0, int x1, int y1) {
+    int off = 0;
+    int all = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            ++all;
+            bool differs = false;
+            for (int channel = 0; channel < 3; ++channel) {
+                differs = differs || std::abs(picture.At(x, y, channel) - kBackground[channel]) > 12;
+            }
+            off += differs ? 1 : 0;
+        }
+    }
+    return all == 0 ? 0.0 : static_cast<double>(off) / all;
+}
+
+struct RoadRun {
+    tests::ProgramRun program;
+    std::string standInLog;
+    int standInStatus = -1;
+};
+
+// online.input for that many frames against a stand-in serving that many rooms, the room list's picture taken.
+RoadRun RunRoad(const tests::TempSandbox& run, const tests::TempSandbox& work, int rooms, int frames) {
+    RoadRun road;
+    EXPECT_TRUE(tools::SampleBundle(run.Root()).WriteAll());
+    tests::StandInProcess standIn(
+        ONLINE_STANDIN_PROGRAM,
+        {"--sandbox", run.Root().string(), "--rooms", std::to_string(rooms), "--seconds", "300"},
+        work.Temp() / "standin.log");
+    if (!standIn.WaitFor("online stand-in ready")) {
+        ADD_FAILURE() << standIn.Log();
+        return road;
+    }
+    road.program = tests::RunProgram(VESK3_PROGRAM,
+                                     // The default screen: the login panel places its fields for the device's screens,
+                                     // and the menu cards fill its pixels.
+                                     {"--sandbox", run.Root().string(), "--input", SAMPLE_ONLINE_INPUT, "--frames",
+                                      std::to_string(frames), "--virtual-time", "--picture",
+                                      (work.Temp() / "rooms.png").string() + "@" + std::to_string(kRoomListFrame)},
+                                     work.Temp() / "run.log");
+    road.standInStatus = standIn.Stop();
+    road.standInLog = standIn.Log();
+    return road;
 }
 
 // The texts of the list that are found in the log one after the other, each after the one before: the log's
@@ -46,21 +107,12 @@ std::vector<std::string> FoundInOrder(const std::string& log, const std::vector<
 
 TEST(OnlineRoadRunTest, BobSignsInThroughTheLoginPanelListsTheRoomsAndJoinsTheFirst) {
     const tests::TempSandbox run;
-    // The logs stay out of the program's sandbox.
+    // The logs and the picture stay out of the program's sandbox.
     const tests::TempSandbox work;
-    ASSERT_TRUE(tools::SampleBundle(run.Root()).WriteAll());
-    tests::StandInProcess standIn(ONLINE_STANDIN_PROGRAM,
-                                  {"--sandbox", run.Root().string(), "--rooms", "3", "--seconds", "300"},
-                                  work.Temp() / "standin.log");
-    ASSERT_TRUE(standIn.WaitFor("online stand-in ready")) << standIn.Log();
-    const tests::ProgramRun program = tests::RunProgram(
-        VESK3_PROGRAM,
-        // The default screen: the login panel places its fields for the device's screens, and the menu cards fill
-        // its pixels.
-        {"--sandbox", run.Root().string(), "--input", SAMPLE_ONLINE_INPUT, "--frames", "1200", "--virtual-time"},
-        work.Temp() / "run.log");
-    EXPECT_EQ(standIn.Stop(), 0);
-    const std::string standInLog = standIn.Log();
+    const RoadRun run3 = RunRoad(run, work, 3, 1200);
+    EXPECT_EQ(run3.standInStatus, 0);
+    const std::string& standInLog = run3.standInLog;
+    const tests::ProgramRun& program = run3.program;
     ASSERT_EQ(program.status, 0) << program.output;
     const std::string& log = program.output;
     for (const char* report : {"runtime error", "AddressSanitizer", "LeakSanitizer"}) {
@@ -72,10 +124,10 @@ TEST(OnlineRoadRunTest, BobSignsInThroughTheLoginPanelListsTheRoomsAndJoinsTheFi
                                         "[lobby] joined 42\n"};
     EXPECT_EQ(FoundInOrder(log, road), road) << log;
     // The requests behind them reached the stand-in in the same order.
-    const std::vector<std::string> requests{
-        "[stand-in] web config ok\n",  "[stand-in] web login ok\n", "[stand-in] web lobby server ok\n",
-        "[stand-in] lobby open ok\n",  "[stand-in] lobby login ok\n", "[stand-in] lobby list ok, rooms 3\n",
-        "[stand-in] lobby join ok\n"};
+    const std::vector<std::string> requests{"[stand-in] web config ok\n",       "[stand-in] web login ok\n",
+                                            "[stand-in] web lobby server ok\n", "[stand-in] lobby open ok\n",
+                                            "[stand-in] lobby login ok\n",      "[stand-in] lobby list ok, rooms 3\n",
+                                            "[stand-in] lobby join ok\n"};
     EXPECT_EQ(FoundInOrder(standInLog, requests), requests) << standInLog;
     // The stand-in's room lines read: no room's settings were refused.
     EXPECT_EQ(log.find("room settings refused"), std::string::npos) << log;
@@ -91,6 +143,29 @@ TEST(OnlineRoadRunTest, BobSignsInThroughTheLoginPanelListsTheRoomsAndJoinsTheFi
         }
     }
     EXPECT_GT(files, 10);
+
+    // Each of the three rooms shows in a band of the list a row high (its name and players).
+    const tests::PngPicture picture = tests::ReadPngPicture(work.Temp() / "rooms.png");
+    ASSERT_EQ(picture.width, 960);
+    for (int row = 0; row < 3; ++row) {
+        const int top = kListTop + row * kRowHeight;
+        EXPECT_GE(OffBackgroundShare(picture, kListLeft, top, kListRight, top + kRowHeight), 0.01) << "row " << row;
+    }
+}
+
+// With no room in the lobby the list is its empty panel, and nothing is joined.
+TEST(OnlineRoadRunTest, AnEmptyLobbyLeavesTheRoomListsPanelEmpty) {
+    const tests::TempSandbox run;
+    const tests::TempSandbox work;
+    const RoadRun road = RunRoad(run, work, 0, kRoomListFrame + 10);
+    ASSERT_EQ(road.program.status, 0) << road.program.output;
+    const std::string& log = road.program.output;
+    EXPECT_NE(log.find("[lobby] rooms 0\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[lobby] joined"), std::string::npos) << log;
+    EXPECT_NE(road.standInLog.find("[stand-in] lobby list ok, rooms 0\n"), std::string::npos) << road.standInLog;
+    const tests::PngPicture picture = tests::ReadPngPicture(work.Temp() / "rooms.png");
+    ASSERT_EQ(picture.width, 960);
+    EXPECT_LE(OffBackgroundShare(picture, kListLeft, kListTop, kListRight, kListBottom), 0.001);
 }
 
 } // namespace
