@@ -2,13 +2,15 @@
 // program: the login panel from the options screen, "bob" signed in, the online hub, its room list filled from the
 // lobby and the first room joined. The program's road lines and the stand-in's request lines come in the same order,
 // and the typed password is in no log line of either and in no file of the sandbox. The room list as the player
-// sees it: a row band for each of the stand-in's three rooms, and with no rooms the list's empty panel.
+// sees it: a row band for each of the stand-in's three rooms, and with no rooms the list's empty panel. An untrusted
+// service ends the sign-in on its error screen.
 
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/StandInProcess.h"
 #include "tests/support/TempSandbox.h"
 #include "tools/bundle/SampleBundle.h"
+#include "tools/menus/SampleMainMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -65,25 +67,29 @@ struct RoadRun {
     int standInStatus = -1;
 };
 
-// online.input for that many frames against a stand-in serving that many rooms, the room list's picture taken.
-RoadRun RunRoad(const tests::TempSandbox& run, const tests::TempSandbox& work, int rooms, int frames) {
+// online.input for that many frames against a stand-in serving that many rooms (and given the fault switches), the
+// room list's picture taken when the run reaches it.
+RoadRun RunRoad(const tests::TempSandbox& run, const tests::TempSandbox& work, int rooms, int frames,
+                const std::vector<std::string>& switches = {}) {
     RoadRun road;
     EXPECT_TRUE(tools::SampleBundle(run.Root()).WriteAll());
-    tests::StandInProcess standIn(
-        ONLINE_STANDIN_PROGRAM,
-        {"--sandbox", run.Root().string(), "--rooms", std::to_string(rooms), "--seconds", "300"},
-        work.Temp() / "standin.log");
+    std::vector<std::string> arguments{"--sandbox",           run.Root().string(), "--rooms",
+                                       std::to_string(rooms), "--seconds",         "300"};
+    arguments.insert(arguments.end(), switches.begin(), switches.end());
+    tests::StandInProcess standIn(ONLINE_STANDIN_PROGRAM, arguments, work.Temp() / "standin.log");
     if (!standIn.WaitFor("online stand-in ready")) {
         ADD_FAILURE() << standIn.Log();
         return road;
     }
-    road.program = tests::RunProgram(VESK3_PROGRAM,
-                                     // The default screen: the login panel places its fields for the device's screens,
-                                     // and the menu cards fill its pixels.
-                                     {"--sandbox", run.Root().string(), "--input", SAMPLE_ONLINE_INPUT, "--frames",
-                                      std::to_string(frames), "--virtual-time", "--picture",
-                                      (work.Temp() / "rooms.png").string() + "@" + std::to_string(kRoomListFrame)},
-                                     work.Temp() / "run.log");
+    // The default screen: the login panel places its fields for the device's screens, and the menu cards fill its
+    // pixels.
+    std::vector<std::string> options{"--sandbox", run.Root().string(),    "--input",       SAMPLE_ONLINE_INPUT,
+                                     "--frames",  std::to_string(frames), "--virtual-time"};
+    if (frames > kRoomListFrame) {
+        options.insert(options.end(),
+                       {"--picture", (work.Temp() / "rooms.png").string() + "@" + std::to_string(kRoomListFrame)});
+    }
+    road.program = tests::RunProgram(VESK3_PROGRAM, options, work.Temp() / "run.log");
     road.standInStatus = standIn.Stop();
     road.standInLog = standIn.Log();
     return road;
@@ -166,6 +172,26 @@ TEST(OnlineRoadRunTest, AnEmptyLobbyLeavesTheRoomListsPanelEmpty) {
     const tests::PngPicture picture = tests::ReadPngPicture(work.Temp() / "rooms.png");
     ASSERT_EQ(picture.width, 960);
     EXPECT_LE(OffBackgroundShare(picture, kListLeft, kListTop, kListRight, kListBottom), 0.001);
+}
+
+// A web service whose certificate the program does not trust: TLS is refused before any request, the sign-in ends
+// on its error screen, and neither the name nor the password reaches the stand-in.
+TEST(OnlineRoadRunTest, AnUntrustedServiceEndsTheSignInOnItsErrorScreen) {
+    const tests::TempSandbox run;
+    const tests::TempSandbox work;
+    const RoadRun road = RunRoad(run, work, 3, 620, {"--rogue-cert"});
+    EXPECT_EQ(road.standInStatus, 0);
+    ASSERT_EQ(road.program.status, 0) << road.program.output;
+    const std::string& log = road.program.output;
+    EXPECT_NE(log.find("[menu] screen " + std::to_string(tools::kSampleSignInErrorScreen) + " in front"),
+              std::string::npos)
+        << log;
+    for (const char* success : {"[online] config ok", "[online] signed in", "[lobby] "}) {
+        EXPECT_EQ(log.find(success), std::string::npos) << success << "\n" << log;
+    }
+    EXPECT_EQ(road.standInLog.find("[stand-in] web"), std::string::npos) << road.standInLog;
+    EXPECT_EQ(road.standInLog.find(kTypedPassword), std::string::npos) << road.standInLog;
+    EXPECT_EQ(log.find(kTypedPassword), std::string::npos) << log;
 }
 
 } // namespace
