@@ -164,6 +164,42 @@ void AddLoginFrames(SpriteSheet& sheet) {
     sheet.AddFrame(layout);
 }
 
+// The online menus' pictures, in an image of their own, one under the other: the sign-in's error screen, the
+// online hub and the room list, whose table area shows the list's empty panel where the rows come.
+SpriteSheetImage OnlineImage() {
+    SpriteSheetImage image;
+    image.width = kImageSize;
+    image.height = 2 * kImageSize;
+    const struct {
+        const char* title;
+        uint32_t band;
+    } pictures[kSampleOnlineScreenCount] = {
+        {"SIGN IN FAILED", 0x5A1C24FF}, {"ONLINE", 0x1C3E5AFF}, {"ROOMS", 0x1C3E5AFF}};
+    for (int32_t index = 0; index < kSampleOnlineScreenCount; ++index) {
+        const int32_t top = index * kPictureHeight;
+        image.fills.push_back({0, top, kPictureWidth, kPictureHeight, 0x121A2EFF});
+        image.fills.push_back({0, top, kPictureWidth, 60, pictures[index].band});
+        image.fills.push_back({0, top + 60, kPictureWidth, 3, 0xC8282AFF});
+        AddCentredText(image, pictures[index].title, top + 20, 3, 0xE8ECF4FF);
+    }
+    AddCentredText(image, "NO CONNECTION", 100, 2, 0xE0B040FF);
+    AddCentredText(image, "TRY AGAIN LATER", 130, 2, 0xE8ECF4FF);
+    const int32_t listTop = 2 * kPictureHeight + kSampleServerTableTop;
+    const int32_t tableHeight = kSampleServerTableBottom - kSampleServerTableTop;
+    image.fills.push_back({kSampleButtonLeft, listTop, kSampleButtonWidth, tableHeight, 0x5A6E96FF});
+    image.fills.push_back({kSampleButtonLeft + 2, listTop + 2, kSampleButtonWidth - 4, tableHeight - 4, 0x0C1224FF});
+    return image;
+}
+
+// Frames 25 to 27 the online menus' pictures (the third image).
+void AddOnlineFrames(SpriteSheet& sheet) {
+    std::vector<SpriteSheet::Module> pictures;
+    for (int32_t index = 0; index < kSampleOnlineScreenCount; ++index) {
+        pictures.push_back({0, static_cast<int16_t>(index * kPictureHeight), kPictureWidth, kPictureHeight});
+    }
+    sheet.AddPictureFrames(2, pictures);
+}
+
 // The slide strip's layout frame and the slides' two frames (SampleMainMenu.h).
 void AddSlideStripFrames(SpriteSheet& sheet) {
     const auto face = static_cast<uint16_t>(sheet.modules.size());
@@ -213,10 +249,12 @@ void AddLocalGameFrames(SpriteSheet& sheet) {
 // frame-modules 0 and 1 are the corners of the slide's touch area), 11 the options screen's picture; animation
 // 0 the background, then the button's enter, idle, active and pressed animations, then the slider's bar, knob
 // and held knob, then the options picture, the local-game pictures and the server table's panel; frame 18 and
-// animation 13 the login panel's picture (the second image), frame 24 the login fields' layout.
-std::string MainMenuSheet(const std::string& imageName, const std::string& loginImageName) {
+// animation 13 the login panel's picture (the second image), frame 24 the login fields' layout, frames 25 to 27
+// and animations 14 to 16 the online menus' pictures (the third image).
+std::string MainMenuSheet(const std::string& imageName, const std::string& loginImageName,
+                          const std::string& onlineImageName) {
     SpriteSheet sheet;
-    sheet.images = {imageName, loginImageName};
+    sheet.images = {imageName, loginImageName, onlineImageName};
     const int16_t faceTop = kSampleButtonFaceTop;
     const int16_t width = kSampleButtonWidth;
     const int16_t height = kSampleButtonHeight;
@@ -243,6 +281,7 @@ std::string MainMenuSheet(const std::string& imageName, const std::string& login
     sheet.AddPictureFrames(0, {{0, kSampleOptionsPictureTop, kPictureWidth, kPictureHeight}});
     AddLocalGameFrames(sheet);
     AddLoginFrames(sheet);
+    AddOnlineFrames(sheet);
     sheet.AddAnimation({{0, 1, 0, 0, 0}});
     sheet.AddAnimation({{1, 1, 0, 0, 0}}); // enter
     sheet.AddAnimation({{1, 1, 0, 0, 0}}); // idle
@@ -257,6 +296,9 @@ std::string MainMenuSheet(const std::string& imageName, const std::string& login
     }
     sheet.AddAnimation({{kSampleTablePanelFrame, 1, 0, 0, 0}});
     sheet.AddAnimation({{kSampleLoginFrame, 1, 0, 0, 0}});
+    for (int32_t index = 0; index < kSampleOnlineScreenCount; ++index) {
+        sheet.AddAnimation({{static_cast<uint16_t>(kSampleOnlineFrame + index), 1, 0, 0, 0}});
+    }
     return WriteSpriteSheet(sheet);
 }
 
@@ -272,9 +314,11 @@ std::vector<std::pair<std::string, std::string>> WriteSampleMenuSprites() {
     entries.emplace_back(loadingImage, LevelLoadingImage().WritePng());
     // The sample map's picture in the menus' map choice: the same picture.
     entries.emplace_back("sample_map.bsprite", loadingSheet);
-    entries.emplace_back("menu_elements_vesk3.bsprite", MainMenuSheet("menu_elements.png", "menu_login.png"));
+    entries.emplace_back("menu_elements_vesk3.bsprite",
+                         MainMenuSheet("menu_elements.png", "menu_login.png", "menu_online.png"));
     entries.emplace_back("menu_elements.png", MainMenuImage().WritePng());
     entries.emplace_back("menu_login.png", LoginImage().WritePng());
+    entries.emplace_back("menu_online.png", OnlineImage().WritePng());
     return entries;
 }
 

@@ -194,6 +194,61 @@ void AddLocalGameWidgets(CMenusWriter& menus) {
     menus.AddWidget(CMenuTable::kKind, SampleServerTable());
 }
 
+// The room list's table: each lobby room's name, level and players in a row (the mode's icon column is left out);
+// a tap selects the row. It takes the server table's place, row face and layout.
+CTemplateMenuTable SampleRoomTable() {
+    CTemplateMenuTable table = SampleServerTable();
+    table.id = kSampleRoomTableId;
+    table.parentId = kSampleRoomListScreen;
+    return table;
+}
+
+// The online menus' screens: the sign-in's error screen, the hub and the room list.
+void AddOnlineScreens(CMenusWriter& menus) {
+    const int32_t screens[kSampleOnlineScreenCount] = {kSampleSignInErrorScreen, kSampleOnlineHubScreen,
+                                                       kSampleRoomListScreen};
+    for (int32_t index = 0; index < kSampleOnlineScreenCount; ++index) {
+        CTemplateSimpleScreen screen =
+            SampleScreen(screens[index], kSampleOnlineFrame + index, kSampleOnlineAnim + index);
+        // The room list state asks the lobby for its rooms on "Refresh" only: the list asks once its card has
+        // come (the screen has no refresh button of its own).
+        if (screens[index] == kSampleRoomListScreen) {
+            screen.script = "function Obj" + std::to_string(kSampleRoomListScreen) +
+                            "_OnEnterFinished()\n"
+                            "    Menu_SendStateEvent(\"Refresh\")\n"
+                            "end\n";
+        }
+        menus.AddScreen(screen);
+    }
+}
+
+// The online screens' buttons and the room table. A back button leaves its state with "PopState" and shows the
+// screen below.
+void AddOnlineWidgets(CMenusWriter& menus) {
+    const std::string back = "    Menu_SendStateEvent(\"PopState\")\n    Menu_GoToMenu(-1)\n";
+    const struct {
+        int32_t id;
+        int32_t screen;
+        int32_t slot;
+        const char* key;
+        std::string onClick;
+    } buttons[] = {
+        {kSampleSignInErrorBackButtonId, kSampleSignInErrorScreen, kSampleLastButtonSlot, kSampleBackButtonKey, back},
+        {kSampleHubJoinButtonId, kSampleOnlineHubScreen, 0, "STR_MENU_JOIN",
+         "    Menu_GoToMenu(" + std::to_string(kSampleRoomListScreen) +
+             ")\n    Menu_SendStateEvent(\"ChangeState: Join\")\n"},
+        {kSampleHubBackButtonId, kSampleOnlineHubScreen, kSampleLastButtonSlot, kSampleBackButtonKey, back},
+        {kSampleRoomJoinButtonId, kSampleRoomListScreen, 2, "STR_MENU_JOIN",
+         "    Menu_SendStateEvent(\"ChangeState: Continue\")\n"},
+        {kSampleRoomListBackButtonId, kSampleRoomListScreen, kSampleLastButtonSlot, kSampleBackButtonKey, back},
+    };
+    for (const auto& button : buttons) {
+        menus.AddWidget(CMenuAnimatedButton::kKind,
+                        SampleButton(button.id, button.screen, button.slot, button.key, button.onClick));
+    }
+    menus.AddWidget(CMenuTable::kKind, SampleRoomTable());
+}
+
 } // namespace
 
 std::string WriteSampleMainMenu() {
@@ -223,6 +278,7 @@ std::string WriteSampleMainMenu() {
     menus.AddScreen(SampleScreen(kSampleLocalGameScreen, kSampleLocalGameFrame, kSampleLocalGameAnim))
         .AddScreen(SampleScreen(kSampleHostSetupScreen, kSampleLocalGameFrame + 1, kSampleLocalGameAnim + 1))
         .AddScreen(SampleScreen(kSampleServerListScreen, kSampleLocalGameFrame + 2, kSampleLocalGameAnim + 2));
+    AddOnlineScreens(menus);
     menus.AddCardPlacements("main", kFirstPlacementId, kCardMoveMs, CMenusWriter::kRecordCameraFrontCardY);
     // A new game starts from the first campaign level, on the easy difficulty.
     const std::string newGame = "    Menu_SetLevel(0)\n"
@@ -263,6 +319,7 @@ std::string WriteSampleMainMenu() {
                                  "    Menu_SendStateEvent(\"PopState\")\n"
                                  "    Menu_GoToMenu(-1)\n"));
     AddLocalGameWidgets(menus);
+    AddOnlineWidgets(menus);
     menus.AddMenuScript(kScriptId, "function Obj1_OnEnter()\n"
                                    "    Menu_GoToMenu(" +
                                        std::to_string(kSampleMainMenuScreen) +

@@ -134,6 +134,27 @@ inline constexpr int16_t kSampleLoginFieldHeight = 26;
 inline constexpr int16_t kSampleLoginUserTop = 76;
 inline constexpr int16_t kSampleLoginPasswordTop = 116;
 
+// The online menus the sign-in leads to, their pictures one below the other in an image of their own: the
+// sign-in's error screen (BACK sends "PopState": the sign-in leaves), the online hub (JOIN sends "ChangeState:
+// Join" and shows the room list; BACK leaves the online layer) and the room list, whose table, JOIN button
+// ("ChangeState: Continue", enabled once a row is selected) and screen carry the ids the room list state looks
+// for (CRoomListState); its table stands where the server list's does and takes its row face, and the screen
+// sends "Refresh" (the lobby's rooms are asked for) once its card has come. The sign-in's version notice, the
+// hub's other activities, the list's refresh button and the waiting room have no screens or widgets here.
+inline constexpr int32_t kSampleSignInErrorScreen = 150178;
+inline constexpr int32_t kSampleOnlineHubScreen = 150072;
+inline constexpr int32_t kSampleRoomListScreen = 150380;
+inline constexpr int32_t kSampleRoomTableId = 150381;
+inline constexpr int32_t kSampleRoomJoinButtonId = 150384;
+inline constexpr int32_t kSampleHubJoinButtonId = 150140;
+inline constexpr int32_t kSampleHubBackButtonId = 150141;
+inline constexpr int32_t kSampleRoomListBackButtonId = 150142;
+inline constexpr int32_t kSampleSignInErrorBackButtonId = 150143;
+// Frames 25 to 27 and animations 14 to 16: the error, hub and room list pictures (the third image).
+inline constexpr int32_t kSampleOnlineFrame = 25;
+inline constexpr int32_t kSampleOnlineAnim = 14;
+inline constexpr int32_t kSampleOnlineScreenCount = 3;
+
 std::string WriteSampleMainMenu();
 
 } // namespace tools

@@ -64,11 +64,15 @@ bool WriteFile(const std::filesystem::path& path, const std::string& contents) {
     return !error;
 }
 
+// Each room's settings line as the game writes it: a deathmatch on the first level, no time limit, one kill wins,
+// eight players at most, no flags, no tournament, then the members' levels.
+constexpr const char* kRoomSettings = "0|0|0|1|8|0|0|0|0|0|0|1^2";
+
 std::string RoomList(int count) {
     std::string rooms;
     for (int i = 0; i < count; ++i) {
         rooms += Int(kFirstRoomId + i) + Text("room " + std::to_string(i + 1)) + Text("host" + std::to_string(i + 1)) +
-                 Byte(kRoomPlayers) + Byte(0) + Byte(1) + Byte(0) + Int(0) + Int(0) + Text("1|2") + Int(0);
+                 Byte(kRoomPlayers) + Byte(0) + Byte(1) + Byte(0) + Int(0) + Int(0) + Text(kRoomSettings) + Int(0);
     }
     return kSuccess + Short(static_cast<uint16_t>(count)) + rooms;
 }

@@ -1,0 +1,199 @@
+// The online road in the running program, as tools/bundle/online.input plays it against the online stand-in
+// program: the login panel from the options screen, "bob" signed in, the online hub, its room list filled from the
+// lobby and the first room joined. The program's road lines and the stand-in's request lines come in the same order,
+// and the typed password is in no log line of either and in no file of the sandbox. The room list as the player
+// sees it: a row band for each of the stand-in's three rooms, and with no rooms the list's empty panel. An untrusted
+// service ends the sign-in on its error screen.
+
+#include "tests/support/PngPicture.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/StandInProcess.h"
+#include "tests/support/TempSandbox.h"
+#include "tools/bundle/SampleBundle.h"
+#include "tools/menus/SampleMainMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace gametest {
+// Its own namespace: the whole-program tests share names in a unity build.
+namespace onlineroadrun {
+namespace {
+
+// The password the script types.
+constexpr const char* kTypedPassword = "Lk9vRiverStone";
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The frame the room list shows the lobby's rooms at, before the script taps the first row.
+constexpr int kRoomListFrame = 940;
+// The room table's panel inside its rim on the default screen (the menu picture's pixels times 2), its rows' height
+// and the panel's empty background.
+constexpr int kListLeft = 224;
+constexpr int kListRight = 736;
+constexpr int kListTop = 156;
+constexpr int kListBottom = 376;
+constexpr int kRowHeight = 72;
+constexpr int kBackground[3] = {0x0C, 0x12, 0x24};
+
+// The share of the box's pixels (x0, y0 to x1, y1) whose colour is off the list's empty background.
+double OffBackgroundShare(const tests::PngPicture& picture, int x0, int y0, int x1, int y1) {
+    int off = 0;
+    int all = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            ++all;
+            bool differs = false;
+            for (int channel = 0; channel < 3; ++channel) {
+                differs = differs || std::abs(picture.At(x, y, channel) - kBackground[channel]) > 12;
+            }
+            off += differs ? 1 : 0;
+        }
+    }
+    return all == 0 ? 0.0 : static_cast<double>(off) / all;
+}
+
+struct RoadRun {
+    tests::ProgramRun program;
+    std::string standInLog;
+    int standInStatus = -1;
+};
+
+// online.input for that many frames against a stand-in serving that many rooms (and given the fault switches), the
+// room list's picture taken when the run reaches it.
+RoadRun RunRoad(const tests::TempSandbox& run, const tests::TempSandbox& work, int rooms, int frames,
+                const std::vector<std::string>& switches = {}) {
+    RoadRun road;
+    EXPECT_TRUE(tools::SampleBundle(run.Root()).WriteAll());
+    std::vector<std::string> arguments{"--sandbox",           run.Root().string(), "--rooms",
+                                       std::to_string(rooms), "--seconds",         "300"};
+    arguments.insert(arguments.end(), switches.begin(), switches.end());
+    tests::StandInProcess standIn(ONLINE_STANDIN_PROGRAM, arguments, work.Temp() / "standin.log");
+    if (!standIn.WaitFor("online stand-in ready")) {
+        ADD_FAILURE() << standIn.Log();
+        return road;
+    }
+    // The default screen: the login panel places its fields for the device's screens, and the menu cards fill its
+    // pixels.
+    std::vector<std::string> options{"--sandbox", run.Root().string(),    "--input",       SAMPLE_ONLINE_INPUT,
+                                     "--frames",  std::to_string(frames), "--virtual-time"};
+    if (frames > kRoomListFrame) {
+        options.insert(options.end(),
+                       {"--picture", (work.Temp() / "rooms.png").string() + "@" + std::to_string(kRoomListFrame)});
+    }
+    road.program = tests::RunProgram(VESK3_PROGRAM, options, work.Temp() / "run.log");
+    road.standInStatus = standIn.Stop();
+    road.standInLog = standIn.Log();
+    return road;
+}
+
+// The texts of the list that are found in the log one after the other, each after the one before: the log's
+// order of them, up to the first missing one.
+std::vector<std::string> FoundInOrder(const std::string& log, const std::vector<std::string>& texts) {
+    std::vector<std::string> found;
+    size_t from = 0;
+    for (const std::string& text : texts) {
+        const size_t at = log.find(text, from);
+        if (at == std::string::npos) {
+            break;
+        }
+        found.push_back(text);
+        from = at + text.size();
+    }
+    return found;
+}
+
+TEST(OnlineRoadRunTest, BobSignsInThroughTheLoginPanelListsTheRoomsAndJoinsTheFirst) {
+    const tests::TempSandbox run;
+    // The logs and the picture stay out of the program's sandbox.
+    const tests::TempSandbox work;
+    const RoadRun run3 = RunRoad(run, work, 3, 1200);
+    EXPECT_EQ(run3.standInStatus, 0);
+    const std::string& standInLog = run3.standInLog;
+    const tests::ProgramRun& program = run3.program;
+    ASSERT_EQ(program.status, 0) << program.output;
+    const std::string& log = program.output;
+    for (const char* report : {"runtime error", "AddressSanitizer", "LeakSanitizer"}) {
+        EXPECT_EQ(log.find(report), std::string::npos) << log;
+    }
+
+    // The road's lines of the program, in order: the first room of the stand-in's three has the id 42.
+    const std::vector<std::string> road{"[online] config ok\n", "[online] signed in\n", "[lobby] rooms 3\n",
+                                        "[lobby] joined 42\n"};
+    EXPECT_EQ(FoundInOrder(log, road), road) << log;
+    // The requests behind them reached the stand-in in the same order.
+    const std::vector<std::string> requests{"[stand-in] web config ok\n",       "[stand-in] web login ok\n",
+                                            "[stand-in] web lobby server ok\n", "[stand-in] lobby open ok\n",
+                                            "[stand-in] lobby login ok\n",      "[stand-in] lobby list ok, rooms 3\n",
+                                            "[stand-in] lobby join ok\n"};
+    EXPECT_EQ(FoundInOrder(standInLog, requests), requests) << standInLog;
+    // The stand-in's room lines read: no room's settings were refused.
+    EXPECT_EQ(log.find("room settings refused"), std::string::npos) << log;
+
+    // The password is in no log line and in no file of the sandbox.
+    EXPECT_EQ(log.find(kTypedPassword), std::string::npos) << log;
+    EXPECT_EQ(standInLog.find(kTypedPassword), std::string::npos) << standInLog;
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(run.Root())) {
+        if (entry.is_regular_file()) {
+            ++files;
+            EXPECT_EQ(ReadText(entry.path()).find(kTypedPassword), std::string::npos) << entry.path();
+        }
+    }
+    EXPECT_GT(files, 10);
+
+    // Each of the three rooms shows in a band of the list a row high (its name and players).
+    const tests::PngPicture picture = tests::ReadPngPicture(work.Temp() / "rooms.png");
+    ASSERT_EQ(picture.width, 960);
+    for (int row = 0; row < 3; ++row) {
+        const int top = kListTop + row * kRowHeight;
+        EXPECT_GE(OffBackgroundShare(picture, kListLeft, top, kListRight, top + kRowHeight), 0.01) << "row " << row;
+    }
+}
+
+// With no room in the lobby the list is its empty panel, and nothing is joined.
+TEST(OnlineRoadRunTest, AnEmptyLobbyLeavesTheRoomListsPanelEmpty) {
+    const tests::TempSandbox run;
+    const tests::TempSandbox work;
+    const RoadRun road = RunRoad(run, work, 0, kRoomListFrame + 10);
+    ASSERT_EQ(road.program.status, 0) << road.program.output;
+    const std::string& log = road.program.output;
+    EXPECT_NE(log.find("[lobby] rooms 0\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[lobby] joined"), std::string::npos) << log;
+    EXPECT_NE(road.standInLog.find("[stand-in] lobby list ok, rooms 0\n"), std::string::npos) << road.standInLog;
+    const tests::PngPicture picture = tests::ReadPngPicture(work.Temp() / "rooms.png");
+    ASSERT_EQ(picture.width, 960);
+    EXPECT_LE(OffBackgroundShare(picture, kListLeft, kListTop, kListRight, kListBottom), 0.001);
+}
+
+// A web service whose certificate the program does not trust: TLS is refused before any request, the sign-in ends
+// on its error screen, and neither the name nor the password reaches the stand-in.
+TEST(OnlineRoadRunTest, AnUntrustedServiceEndsTheSignInOnItsErrorScreen) {
+    const tests::TempSandbox run;
+    const tests::TempSandbox work;
+    const RoadRun road = RunRoad(run, work, 3, 620, {"--rogue-cert"});
+    EXPECT_EQ(road.standInStatus, 0);
+    ASSERT_EQ(road.program.status, 0) << road.program.output;
+    const std::string& log = road.program.output;
+    EXPECT_NE(log.find("[menu] screen " + std::to_string(tools::kSampleSignInErrorScreen) + " in front"),
+              std::string::npos)
+        << log;
+    for (const char* success : {"[online] config ok", "[online] signed in", "[lobby] "}) {
+        EXPECT_EQ(log.find(success), std::string::npos) << success << "\n" << log;
+    }
+    EXPECT_EQ(road.standInLog.find("[stand-in] web"), std::string::npos) << road.standInLog;
+    EXPECT_EQ(road.standInLog.find(kTypedPassword), std::string::npos) << road.standInLog;
+    EXPECT_EQ(log.find(kTypedPassword), std::string::npos) << log;
+}
+
+} // namespace
+} // namespace onlineroadrun
+} // namespace gametest
