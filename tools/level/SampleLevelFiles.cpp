@@ -142,8 +142,11 @@ SMeshDatabaseSource SkyScene() {
 }
 
 // The dummy: the sample biped in the humanoid's texture.
+// The figure of the dummy, the mech's pilot and the other players' avatars, whose suit takes a player's colour.
 SMeshDatabaseSource DummyScene() {
-    return SampleBipedScene(TextureName(kHumanoidTexture));
+    SMeshDatabaseSource scene = SampleBipedScene(TextureName(kHumanoidTexture));
+    scene.colorMask = true;
+    return scene;
 }
 
 // A texture of one colour throughout.
