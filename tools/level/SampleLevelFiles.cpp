@@ -184,6 +184,9 @@ std::vector<std::pair<std::string, std::string>> MakeFiles() {
     std::vector<std::pair<std::string, std::string>> files;
     for (const SSampleZoneScene& zone : SampleZoneScenes()) {
         files.emplace_back(zone.name + ".bdae", WriteSampleZoneDatabase(zone, true));
+        if (zone.name == kSampleCourtyardZone) {
+            files.emplace_back(kSampleMapCourtyardScene, WriteSampleZoneDatabase(zone, false));
+        }
         files.emplace_back(zone.name + ".col", WriteCollisionMesh({ZoneCollision(zone.faces)}));
         files.emplace_back(PvrName(zone.name + "_light"), WritePvrTexture(MakeMipChain(zone.lightmap)));
     }
