@@ -263,6 +263,35 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
     ASSERT_FALSE(alone.rgba.empty()) << hostPicture;
     const SMagentaCount none = CountMagenta(alone);
     EXPECT_EQ(none.inside + none.outside, 0);
+
+    // Repeat: a second match from fresh sandboxes on another port tells each program's story again, line for line,
+    // once ports and session times are removed (frames are already gone), with the same winner.
+    const auto untimed = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> plain;
+        const std::regex numbers(R"((port |:|match start )\d+)");
+        for (const std::string& line : lines) {
+            plain.push_back(std::regex_replace(line, numbers, "$1N"));
+        }
+        return plain;
+    };
+    tests::TempSandbox secondHost;
+    tests::TempSandbox secondClient;
+    const uint16_t secondPort = tests::FreeUdpPort();
+    for (tests::TempSandbox* sandbox : {&secondHost, &secondClient}) {
+        ASSERT_TRUE(tools::SampleBundle(sandbox->Root()).WriteAll());
+        sandbox->Write("Vesk3.app/lan.cfg",
+                       tools::LanConfigText(secondPort, {"127.255.255.255:" + std::to_string(secondPort)}));
+    }
+    tests::BackgroundProgram secondHosting(VESK3_PROGRAM, Arguments(secondHost, SAMPLE_LAN_HOST_INPUT, 2300),
+                                           secondHost.Temp() / "host.log");
+    ASSERT_TRUE(secondHosting.WaitForOutput("[mp] session host")) << secondHosting.Finish().output;
+    const tests::ProgramRun secondJoined = tests::RunProgram(
+        VESK3_PROGRAM, Arguments(secondClient, SAMPLE_LAN_JOIN_INPUT, 1800), secondClient.Temp() / "client.log");
+    const tests::ProgramRun secondHosted = secondHosting.Finish();
+    ASSERT_EQ(secondHosted.status, 0) << secondHosted.output;
+    ASSERT_EQ(secondJoined.status, 0) << secondJoined.output;
+    EXPECT_EQ(untimed(story(EventLines(secondHosted.output))), untimed(hostStory)) << secondHosted.output;
+    EXPECT_EQ(untimed(story(EventLines(secondJoined.output))), untimed(clientStory)) << secondJoined.output;
 }
 
 // The host program against a peer that is no program: a session of the test that joins the host's game over real
