@@ -59,6 +59,9 @@ void CLevel::CreateMpPlayers(int32_t playerCount) {
             loadout->ApplyLoadout(session->GetLoadoutFromPlayerDetails(i));
         }
         if (!local) {
+            // An avatar is made active and shown when its player spawns; until then it is not drawn (a new object
+            // is inactive already, so SetActive(false) above leaves its figure shown).
+            object->SetNodeVisible(false);
             // The avatar finds its player and its spawn point through these.
             if (auto* remote = dynamic_cast<RemotePlayerComponent*>(object->GetComponent(COMPONENT_REMOTE_PLAYER))) {
                 remote->SetPlayerId(i);

@@ -47,8 +47,11 @@ vantor::Ptr<vantor::scene::ISceneNode> ConstructColladaScene(const char* fileNam
             return nullptr;
         }
         root = database.constructScene(device->getVideoDriver());
-        // The tree's buffers go to the device: the file's copies of their bytes are not needed any more.
-        if (root && releaseCopies) {
+        // The tree's buffers go to the device: the file's copies of their bytes are not needed any more. A file
+        // with controllers keeps them: the next instance of a skinned or morphing mesh reads its controller's data
+        // and source geometry again from those chunks.
+        const bool hasControllers = database.getRoot().get(vantor::collada::SResRoot::controllers).size() > 0;
+        if (root && releaseCopies && !hasControllers) {
             database.getFile()->releaseChunkData(kGeometryChunks);
         }
     }

@@ -63,11 +63,19 @@ void main(void)
 constexpr const char* kLitFragmentSource = R"(precision mediump float;
 uniform sampler2D DiffuseTexture;
 uniform lowp vec4 diffuseColor;
+#ifdef COLOR_MASK
+uniform lowp vec4 ColorMaskColor;
+#endif
 varying mediump vec3 vLight;
 varying mediump vec2 vTexCoord0;
 void main(void)
 {
     vec4 color = texture2D(DiffuseTexture, vTexCoord0) * diffuseColor;
+#ifdef COLOR_MASK
+    // The mask colour paints the texture's left half (a figure's suit) by its alpha.
+    float mask = (1.0 - step(0.5, vTexCoord0.x)) * ColorMaskColor.a;
+    color.rgb = mix(color.rgb, ColorMaskColor.rgb, mask);
+#endif
     gl_FragColor = vec4(min(color.rgb * vLight, vec3(1.0)), color.a);
 }
 )";
@@ -435,7 +443,13 @@ int32_t ImageIndex(const std::vector<std::string>& images, const std::string& fi
     return at == images.end() ? -1 : static_cast<int32_t>(at - images.begin());
 }
 
+// Renderers are shared by effect name: the lit effect with the mask colour has a name of its own.
+const char* LitEffectName(const SMeshDatabaseSource& source) {
+    return source.colorMask && !source.texture.empty() ? "lit_colormask" : "lit";
+}
+
 // The unlit effect that ignores depth has a name of its own: effects are shared by name across databases.
+
 const char* EffectName(EMaterialShading shading, bool overEverything) {
     switch (shading) {
     case EMaterialShading::Lightmapped:
@@ -489,15 +503,21 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         writer.set(effects[0], SEffect::name, "lit");
     } else {
         // Without a light the node gets the ambient term alone ("L0_Color" black).
-        AddProgrammableEffect(writer, effects[0], "lit", kLitVertexSourceName, kLitFragmentSourceName,
-                              LitEffectDefines(),
-                              {{"diffuseColor", EEPT_FLOAT4, vantor::video::ESPS_DIFFUSE_COLOR, Floats({1, 1, 1, 1})},
-                               {"DiffuseTexture", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, SamplerWords(0, 255)},
-                               {"L0_Pos", EEPT_FLOAT3, ESPS_CONSTANT, Floats({0, 0, 0})},
-                               {"L0_Color", EEPT_FLOAT4, ESPS_CONSTANT, Floats({0, 0, 0, 0})},
-                               {"L0_Att", EEPT_FLOAT3, ESPS_CONSTANT, Floats({1, 0, 0})},
-                               {"RimFactor", EEPT_FLOAT3, ESPS_CONSTANT, Floats({0, 0, 0})}},
-                              state);
+        std::vector<SEffectParameterSource> parameters = {
+            {"diffuseColor", EEPT_FLOAT4, vantor::video::ESPS_DIFFUSE_COLOR, Floats({1, 1, 1, 1})},
+            {"DiffuseTexture", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, SamplerWords(0, 255)},
+            {"L0_Pos", EEPT_FLOAT3, ESPS_CONSTANT, Floats({0, 0, 0})},
+            {"L0_Color", EEPT_FLOAT4, ESPS_CONSTANT, Floats({0, 0, 0, 0})},
+            {"L0_Att", EEPT_FLOAT3, ESPS_CONSTANT, Floats({1, 0, 0})},
+            {"RimFactor", EEPT_FLOAT3, ESPS_CONSTANT, Floats({0, 0, 0})}};
+        if (source.colorMask) {
+            // Clear (alpha 0) until the game gives the figure its colour.
+            parameters.push_back({"ColorMaskColor", EEPT_FLOAT4, ESPS_CONSTANT, Floats({0, 0, 0, 0})});
+        }
+        // Its own define keeps its program apart from the other lit files' (programs are shared by source).
+        AddProgrammableEffect(writer, effects[0], LitEffectName(source), kLitVertexSourceName, kLitFragmentSourceName,
+                              std::string(LitEffectDefines()) + (source.colorMask ? "#define COLOR_MASK\n" : ""),
+                              parameters, state);
     }
     int32_t nextEffect = 1;
     if (lightmapped) {
@@ -536,7 +556,9 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         const auto record = materials[static_cast<int32_t>(i)];
         writer.set(record, SMaterial::id, material.id);
         writer.set(record, SMaterial::effectReference,
-                   std::string("#") + EffectName(material.shading, source.unlitOverEverything));
+                   std::string("#") + (material.shading == EMaterialShading::Lit ? LitEffectName(source)
+                                                                                 : EffectName(material.shading,
+                                                                                              source.unlitOverEverything)));
         if (material.shading != EMaterialShading::Lit) {
             writer.set(record, SMaterial::effectIndex, EffectIndex(source, material.shading));
         }

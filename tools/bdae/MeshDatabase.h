@@ -140,6 +140,9 @@ struct SMeshDatabaseSource {
     // material's "diffuseColor", lit by an ambient term and the one light the game's frame chooses for each node
     // ("L0_Pos", "L0_Color", "L0_Att"), with a rim that "RimFactor" fades in; it compiles LitEffectSources.
     std::string texture{};
+    // With the texture, the lit effect also has a colour "ColorMaskColor" (clear at first) that paints the left
+    // half of the texture (a figure's suit) by its alpha: the colour a game gives a player's figure.
+    bool colorMask = false;
     // Animation of the scene's nodes, lights and cameras (written when it has tracks).
     SAnimationDescription animation{};
     // The database's up axis (0 X, 1 Y, 2 Z): Y, as the cameras' up vector; cameras start with it as their up.

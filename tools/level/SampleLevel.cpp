@@ -97,15 +97,16 @@ CObjectLibraryWriter::STemplate TriggerTemplate() {
     return trigger;
 }
 
-// A zone's geometry: drawn from "<zone>.bdae" and colliding by "<zone>.col" (the same faces), static.
-CObjectLibraryWriter::STemplate GeometryTemplate(int32_t id, const std::string& zone) {
+// A zone's geometry: drawn from "<zone>.bdae" (or the scene file given) and colliding by "<zone>.col" (the same
+// faces), static.
+CObjectLibraryWriter::STemplate GeometryTemplate(int32_t id, const std::string& zone, const std::string& scene = {}) {
     CObjectLibraryWriter::STemplate geometry;
     geometry.id = id;
     geometry.name = zone;
     CComponentMesh mesh;
-    mesh.fileName = (zone + ".bdae").c_str();
+    mesh.fileName = (scene.empty() ? zone + ".bdae" : scene).c_str();
     CComponentCollision collision;
-    collision.modelFile = mesh.fileName;
+    collision.modelFile = (zone + ".bdae").c_str();
     collision.isStatic = true;
     geometry.Add(CComponentBase{}, false).Add(mesh, true).Add(collision, true);
     return geometry;
@@ -213,6 +214,8 @@ void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
     const SSampleLevelLayout& layout = SampleLevelLayout();
     library.AddTemplate(kSampleCourtyardTemplate) = GeometryTemplate(kSampleCourtyardTemplate, layout.zones[0].name);
     library.AddTemplate(kSampleHallTemplate) = GeometryTemplate(kSampleHallTemplate, layout.zones[1].name);
+    library.AddTemplate(kSampleMapCourtyardTemplate) =
+        GeometryTemplate(kSampleMapCourtyardTemplate, layout.zones[0].name, kSampleMapCourtyardScene);
     library.AddTemplate(kSampleLampTemplate) = LampTemplate();
     library.AddTemplate(kSampleAmbienceTemplate) = AmbienceTemplate();
     AddSampleSoldierTemplates(library);
@@ -416,7 +419,8 @@ std::string WriteSampleMap() {
     level.Add(kPropertiesRecord, properties);
     level.Add(CTemplateSkyBox::kRecordType, sky);
     level.BeginZone(kZoneRecord, LayoutZone(layout.zones[0]))
-        .AddObject(GeometryTemplate(kSampleCourtyardTemplate, layout.zones[0].name), {&courtyard})
+        .AddObject(GeometryTemplate(kSampleMapCourtyardTemplate, layout.zones[0].name, kSampleMapCourtyardScene),
+                   {&courtyard})
         .Add(kSpawnPointRecord, spawns[0])
         .Add(kSpawnPointRecord, spawns[1])
         .AddObject(lampTemplate, {&lamps.places[0], &lamps.lights[0]})

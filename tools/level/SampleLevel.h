@@ -44,7 +44,7 @@ constexpr float kSampleMapSpawnSpacing = 12.0f;
 // The object-library templates the sample level needs: the player (15) with its arsenal and what it shoots
 // (SamplePlayer.h), the level camera object (6), the scenery (kSampleSceneryTemplate), the trigger
 // (kSampleTriggerTemplate), the zones' geometry (kSampleCourtyardTemplate, kSampleHallTemplate), the lamps
-// (kSampleLampTemplate), the humming machine (kSampleAmbienceTemplate) and the tutorial's settings
+// (kSampleLampTemplate) and the map's courtyard (kSampleMapCourtyardTemplate), the humming machine (kSampleAmbienceTemplate) and the tutorial's settings
 // (kSampleTutorialTemplate).
 void AddSampleLevelTemplates(CObjectLibraryWriter& library);
 
@@ -54,6 +54,8 @@ constexpr int kSampleCourtyardTemplate = 5003;
 constexpr int kSampleHallTemplate = 5004;
 constexpr int kSampleLampTemplate = 5005;
 constexpr int kSampleAmbienceTemplate = 5006;
+// The multiplayer map's courtyard geometry: the courtyard drawn without its particle effects.
+constexpr int kSampleMapCourtyardTemplate = 5008;
 constexpr int kSamplePortalId = 150;
 // The template of the tutorial's settings (its record of type 60): the move step's walk of
 // kSampleTutorialMoveDistance, facing the dummy.

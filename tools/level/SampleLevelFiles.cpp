@@ -142,8 +142,11 @@ SMeshDatabaseSource SkyScene() {
 }
 
 // The dummy: the sample biped in the humanoid's texture.
+// The figure of the dummy, the mech's pilot and the other players' avatars, whose suit takes a player's colour.
 SMeshDatabaseSource DummyScene() {
-    return SampleBipedScene(TextureName(kHumanoidTexture));
+    SMeshDatabaseSource scene = SampleBipedScene(TextureName(kHumanoidTexture));
+    scene.colorMask = true;
+    return scene;
 }
 
 // A texture of one colour throughout.
@@ -181,6 +184,9 @@ std::vector<std::pair<std::string, std::string>> MakeFiles() {
     std::vector<std::pair<std::string, std::string>> files;
     for (const SSampleZoneScene& zone : SampleZoneScenes()) {
         files.emplace_back(zone.name + ".bdae", WriteSampleZoneDatabase(zone, true));
+        if (zone.name == kSampleCourtyardZone) {
+            files.emplace_back(kSampleMapCourtyardScene, WriteSampleZoneDatabase(zone, false));
+        }
         files.emplace_back(zone.name + ".col", WriteCollisionMesh({ZoneCollision(zone.faces)}));
         files.emplace_back(PvrName(zone.name + "_light"), WritePvrTexture(MakeMipChain(zone.lightmap)));
     }

@@ -40,6 +40,9 @@ const std::vector<SSampleZoneScene>& SampleZoneScenes();
 // A zone's "<zone>.bdae": its scene, with the courtyard's particle effects when asked.
 std::string WriteSampleZoneDatabase(const SSampleZoneScene& zone, bool withEffects);
 constexpr const char* kSampleCourtyardZone = "sample_courtyard";
+// The multiplayer map's courtyard: the zone's scene without the particle effects, whose sparks turn magenta, the
+// colour the players' figures take.
+constexpr const char* kSampleMapCourtyardScene = "sample_map_courtyard.bdae";
 SMeshDatabaseSource SampleSkyScene();
 SMeshDatabaseSource SampleDummyScene();
 std::vector<std::pair<std::string, RgbaImage>> SampleLevelTextures();

@@ -12,6 +12,7 @@
 #include "platform/app/NSBundle.h"
 #include "platform/app/RunLoopClock.h"
 #include "tests/src/Multiplayer/FreeUdpPort.h"
+#include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempSandbox.h"
 #include "tools/bundle/SampleBundle.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +57,40 @@ std::vector<std::string> EventLines(const std::string& log) {
         lines.push_back((*at)[1].str());
     }
     return lines;
+}
+
+// The frame ("@F") of the first [mp] line that starts with the text; -1 without one.
+int FrameOf(const std::string& log, const std::string& text) {
+    const std::regex line(R"(\[mp\] ([^\n]*) @(\d+)\n)");
+    for (auto at = std::sregex_iterator(log.begin(), log.end(), line); at != std::sregex_iterator(); ++at) {
+        if ((*at)[1].str().rfind(text, 0) == 0) {
+            return std::stoi((*at)[2].str());
+        }
+    }
+    return -1;
+}
+
+// The pixels of the avatars' colour (the sample skin colour, pure magenta, under the level's light) in the middle
+// third of the picture's width and outside it.
+struct SMagentaCount {
+    int inside = 0;
+    int outside = 0;
+};
+SMagentaCount CountMagenta(const tests::PngPicture& picture) {
+    SMagentaCount count;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const int r = picture.At(x, y, 0);
+            const int g = picture.At(x, y, 1);
+            const int b = picture.At(x, y, 2);
+            if (r < 90 || b < 90 || g > 60 || std::abs(r - b) > 50) {
+                continue;
+            }
+            const bool middle = x >= picture.width / 3 && x < 2 * picture.width / 3;
+            ++(middle ? count.inside : count.outside);
+        }
+    }
+    return count;
 }
 
 // The first line's capture of the pattern, or "" without one.
@@ -101,9 +137,15 @@ protected:
         return path;
     }
 
-    static std::vector<std::string> Arguments(const tests::TempSandbox& sandbox, const char* input, int frames) {
-        return {"--sandbox", sandbox.Root().string(), "--screen", kScreen, "--input",
-                ScaledInput(sandbox, input).string(), "--frames", std::to_string(frames), "--virtual-time"};
+    static std::vector<std::string> Arguments(const tests::TempSandbox& sandbox, const char* input, int frames,
+                                              const std::string& picture = {}) {
+        std::vector<std::string> arguments = {"--sandbox", sandbox.Root().string(), "--screen", kScreen, "--input",
+                                              ScaledInput(sandbox, input).string(), "--frames", std::to_string(frames),
+                                              "--virtual-time"};
+        if (!picture.empty()) {
+            arguments.insert(arguments.end(), {"--picture", picture});
+        }
+        return arguments;
     }
 
     tests::TempSandbox host;
@@ -126,11 +168,22 @@ size_t IndexOf(const std::vector<std::string>& lines, const std::string& line) {
 
 TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKillAndTheWinner) {
     const auto began = std::chrono::steady_clock::now();
-    tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_LAN_HOST_INPUT, 2300),
-                                     host.Temp() / "host.log");
+    // The host's picture in the level before the client joins; the client's once the match runs, before its first
+    // shot (its input fires from frame 1400).
+    constexpr int kHostPictureFrame = 450;
+    constexpr int kClientPictureFrame = 1350;
+    const std::filesystem::path hostPicture = host.Temp() / "host.png";
+    const std::filesystem::path clientPicture = client.Temp() / "client.png";
+    tests::BackgroundProgram hosting(
+        VESK3_PROGRAM,
+        Arguments(host, SAMPLE_LAN_HOST_INPUT, 2300, hostPicture.string() + "@" + std::to_string(kHostPictureFrame)),
+        host.Temp() / "host.log");
     ASSERT_TRUE(hosting.WaitForOutput("[mp] session host")) << hosting.Finish().output;
-    const tests::ProgramRun joined =
-        tests::RunProgram(VESK3_PROGRAM, Arguments(client, SAMPLE_LAN_JOIN_INPUT, 1800), client.Temp() / "client.log");
+    const tests::ProgramRun joined = tests::RunProgram(
+        VESK3_PROGRAM,
+        Arguments(client, SAMPLE_LAN_JOIN_INPUT, 1800,
+                  clientPicture.string() + "@" + std::to_string(kClientPictureFrame)),
+        client.Temp() / "client.log");
     const tests::ProgramRun hosted = hosting.Finish();
     const auto wallMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
@@ -187,13 +240,58 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
         EXPECT_EQ(IndexOf(*lines, "match end winner 1"), kill + 2);
     }
     EXPECT_GT(IndexOf(hostStory, "kill 1->0 weapon 5101"), IndexOf(hostStory, hits.back()));
-    // No error line but one known one: every avatar after the first made from the sample figure's file logs that
-    // its skin finds no geometry (the first, the one each program shows here, draws).
-    const std::regex knownError(R"(\[engine error\] database sample_dummy\.bdae: skin "body-skin" has no geometry ""\n)");
+    // No error line in either log.
     for (const tests::ProgramRun* run : {&hosted, &joined}) {
-        const std::string rest = std::regex_replace(run->output, knownError, "");
-        EXPECT_EQ(rest.find("error]"), std::string::npos) << rest;
+        EXPECT_EQ(run->output.find("error]"), std::string::npos) << run->output;
     }
+
+    // Seen: the client sees the host's magenta avatar ahead, in the middle third and nowhere else; the host, alone
+    // in the level, sees no magenta at all.
+    const int hostJoined = FrameOf(hosted.output, "player 1 joined");
+    EXPECT_LT(kHostPictureFrame, hostJoined) << "the host's picture must come before the client joins";
+    const int clientStart = FrameOf(joined.output, "match start");
+    const int clientFirstFire = FrameOf(joined.output, "fire 1 ");
+    ASSERT_TRUE(clientStart < kClientPictureFrame && kClientPictureFrame < clientFirstFire)
+        << "the client's picture at frame " << kClientPictureFrame << " must lie between its match start at frame "
+        << clientStart << " and its first shot at frame " << clientFirstFire;
+    const tests::PngPicture seen = tests::ReadPngPicture(clientPicture);
+    ASSERT_FALSE(seen.rgba.empty()) << clientPicture;
+    const SMagentaCount avatar = CountMagenta(seen);
+    EXPECT_GE(avatar.inside, 200);
+    EXPECT_EQ(avatar.outside, 0);
+    const tests::PngPicture alone = tests::ReadPngPicture(hostPicture);
+    ASSERT_FALSE(alone.rgba.empty()) << hostPicture;
+    const SMagentaCount none = CountMagenta(alone);
+    EXPECT_EQ(none.inside + none.outside, 0);
+
+    // Repeat: a second match from fresh sandboxes on another port tells each program's story again, line for line,
+    // once ports and session times are removed (frames are already gone), with the same winner.
+    const auto untimed = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> plain;
+        const std::regex numbers(R"((port |:|match start )\d+)");
+        for (const std::string& line : lines) {
+            plain.push_back(std::regex_replace(line, numbers, "$1N"));
+        }
+        return plain;
+    };
+    tests::TempSandbox secondHost;
+    tests::TempSandbox secondClient;
+    const uint16_t secondPort = tests::FreeUdpPort();
+    for (tests::TempSandbox* sandbox : {&secondHost, &secondClient}) {
+        ASSERT_TRUE(tools::SampleBundle(sandbox->Root()).WriteAll());
+        sandbox->Write("Vesk3.app/lan.cfg",
+                       tools::LanConfigText(secondPort, {"127.255.255.255:" + std::to_string(secondPort)}));
+    }
+    tests::BackgroundProgram secondHosting(VESK3_PROGRAM, Arguments(secondHost, SAMPLE_LAN_HOST_INPUT, 2300),
+                                           secondHost.Temp() / "host.log");
+    ASSERT_TRUE(secondHosting.WaitForOutput("[mp] session host")) << secondHosting.Finish().output;
+    const tests::ProgramRun secondJoined = tests::RunProgram(
+        VESK3_PROGRAM, Arguments(secondClient, SAMPLE_LAN_JOIN_INPUT, 1800), secondClient.Temp() / "client.log");
+    const tests::ProgramRun secondHosted = secondHosting.Finish();
+    ASSERT_EQ(secondHosted.status, 0) << secondHosted.output;
+    ASSERT_EQ(secondJoined.status, 0) << secondJoined.output;
+    EXPECT_EQ(untimed(story(EventLines(secondHosted.output))), untimed(hostStory)) << secondHosted.output;
+    EXPECT_EQ(untimed(story(EventLines(secondJoined.output))), untimed(clientStory)) << secondJoined.output;
 }
 
 // The host program against a peer that is no program: a session of the test that joins the host's game over real
