@@ -1434,15 +1434,17 @@ public:
     // which still answers for it.
     void RemoveNetObjectFromList(const CGameObject* object);
     // Message 39 of an object's pick-up (of the linked slot shown last, else its own) into the packet of every
-    // other active player, or of the player on that device (-1 all): {object id, state bits (1 present), the
-    // explicit amount (0), weapon id (16 bits), amount (8), throwable type (16), x, y, z, zone id, linked slot}.
+    // other active player, or of the player on that device (-1 all): {object id, state bits (1 present, 2 the
+    // pick-up's own amount follows), that amount (else 0), weapon id (16 bits), amount (8), throwable type (16),
+    // x, y, z, zone id, linked slot}.
     // Nothing for an object without a pick-up.
     static constexpr size_t kPickUpStateMessageSize = 23;
     void MP_SendObjectStateMessage(CGameObject* object, int32_t device);
     // A received 39 shows or hides the pick-up of a known object. For an object this device lacks (a weapon
     // dropped on another device) the local weapon manager's entry of the weapon id gives its drop pick-up,
-    // which takes the id, position and zone and shows. Cut short, of another type, or with no pick-up to make:
-    // refused (logged, false).
+    // which takes the id, position and zone and shows. With state bit 2 the pick-up takes the message's amount,
+    // without it the data's again. Cut short, of another type, or with no pick-up to make: refused (logged,
+    // false).
     bool HandlePickUpStateMessage(const uint8_t* message, size_t size);
     bool CreateReceivedPickUp(const uint8_t* message);
     // The host's frame: a weapon a dead player dropped goes once 30001 ms passed, told with 39.

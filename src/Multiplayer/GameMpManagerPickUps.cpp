@@ -16,6 +16,8 @@
 
 #include "vantor/os/Printer.h"
 
+#include <algorithm>
+
 namespace {
 
 using message_words::PutHalf;
@@ -23,6 +25,16 @@ using message_words::PutWord;
 
 // How long a dropped weapon lies before it goes.
 constexpr int32_t kDroppedWeaponMs = 30001;
+// The state bits of message 39.
+constexpr uint8_t kPickUpPresent = 1;
+constexpr uint8_t kPickUpExplicitAmount = 2;
+
+// Bit 1 gives the pick-up the amount of the message; without it the data's amount holds.
+void ApplyReceivedAmount(CPowerUpComponent* pickUp, const uint8_t* message) {
+    if (pickUp != nullptr) {
+        pickUp->SetAmountOverride((message[5] & kPickUpExplicitAmount) != 0 ? message[6] : -1);
+    }
+}
 
 // The slot the object's linked-objects behaviour shows last, 0 without one.
 int LinkedIndex(const CGameObject* object) {
@@ -51,8 +63,9 @@ void GameMpManager::MP_SendObjectStateMessage(CGameObject* object, int32_t devic
     }
     uint8_t message[kPickUpStateMessageSize] = {kMessageObjectState};
     PutWord(message + 1, static_cast<uint32_t>(object->GetId()));
-    message[5] = object->IsActive() ? 1 : 0;
-    message[6] = 0;
+    message[5] = static_cast<uint8_t>((object->IsActive() ? kPickUpPresent : 0) |
+                                      (pickUp->HasAmountOverride() ? kPickUpExplicitAmount : 0));
+    message[6] = pickUp->HasAmountOverride() ? static_cast<uint8_t>(std::min(pickUp->GetAmount(), 255)) : 0;
     PutHalf(message + 7, static_cast<uint16_t>(data->weaponId));
     message[9] = static_cast<uint8_t>(data->amount);
     PutHalf(message + 10, static_cast<uint16_t>(data->throwableType));
@@ -90,7 +103,8 @@ bool GameMpManager::HandlePickUpStateMessage(const uint8_t* message, size_t size
                                   objectId);
         return false;
     }
-    pickUp->GetOwner()->SetActive((message[5] & 1) != 0);
+    ApplyReceivedAmount(pickUp, message);
+    pickUp->GetOwner()->SetActive((message[5] & kPickUpPresent) != 0);
     return true;
 }
 
@@ -100,8 +114,7 @@ bool GameMpManager::CreateReceivedPickUp(const uint8_t* message) {
     const int32_t weaponId = message_words::GetHalf(message + 7);
     const CWeaponManager* weapons = CWeaponManager::Get();
     const int index = weapons != nullptr ? weapons->FindWeapon(weaponId) : -1;
-    const CWeaponComponent* weapon =
-        index >= 0 ? weapons->GetInventory()[static_cast<size_t>(index)].weapon : nullptr;
+    const CWeaponComponent* weapon = index >= 0 ? weapons->GetInventory()[static_cast<size_t>(index)].weapon : nullptr;
     CGameObject* drop = weapon != nullptr ? weapon->AcquireDropObject() : nullptr;
     if (drop == nullptr || level == nullptr) {
         vantor::os::Printer::logf(vantor::ELL_WARNING,
@@ -119,6 +132,8 @@ bool GameMpManager::CreateReceivedPickUp(const uint8_t* message) {
     if (CZone* zone = level->GetZoneManager()->FindZone(zoneId)) {
         drop->SetZone(zone);
     }
+    CGameObject* holder = drop;
+    ApplyReceivedAmount(CPowerUpComponent::FindPowerUp(holder, message[22]), message);
     drop->SetActive(true);
     return true;
 }

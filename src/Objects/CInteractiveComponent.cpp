@@ -225,6 +225,9 @@ void CInteractiveComponent::SetInRange(bool inRange, bool showUi) {
         Interact();
         return;
     }
+    if (showUi) {
+        m_localInRange = inRange;
+    }
     if (GameMpManager::IsMultiplayerGame()) {
         if (inRange) {
             m_playersInRange = m_playersInRange < 0 ? 1 : m_playersInRange + 1;
@@ -587,6 +590,11 @@ void CInteractiveComponent::SetSlotAvailable(int slot, bool available) {
     }
     const uint32_t bit = 1u << slot;
     m_slotBits = available ? m_slotBits | bit : m_slotBits & ~bit;
+    // Only the 2-D use button is the slots' prompt; nodes and button rows are left as they are.
+    const bool usesUseButton = m_config != nullptr && !m_useNode && m_buttonNodes.empty() && m_config->buttons.empty();
+    if (m_localInRange && m_enabled && usesUseButton) {
+        ShowUseButton(m_slotBits != 0);
+    }
 }
 
 void CInteractiveComponent::SetEnabled(bool enabled) {

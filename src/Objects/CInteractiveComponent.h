@@ -85,7 +85,8 @@ public:
     vantor::core::vector3df GetAttachPosition() const;
     vantor::core::vector3df GetAttachDirection() const;
 
-    // One availability bit per seat of a vehicle's use prompt (all set at the start).
+    // One availability bit per seat of a vehicle's use prompt (all set at the start). Changing one while the
+    // local player is in range shows the use button again exactly when some slot is left.
     void SetSlotAvailable(int slot, bool available);
     void SetAllSlotsAvailable(bool available) { m_slotBits = available ? ~0u : 0u; }
     bool IsSlotAvailable(int slot) const { return slot >= 0 && slot < 32 && (m_slotBits >> slot & 1u) != 0; }
@@ -141,6 +142,8 @@ private:
     bool m_enterArmed = true;
     bool m_winArmed = true;
     uint32_t m_slotBits = ~0u;
+    // The local player is in range (SetInRange with showUi): a slot change refreshes its prompt.
+    bool m_localInRange = false;
     NodePtr m_useNode;
     NodePtr m_usePressedNode;
     NodePtr m_usedNode;

@@ -19,6 +19,9 @@ int32_t CPowerUpComponent::GetThrowableType() const {
 }
 
 int32_t CPowerUpComponent::GetAmount() const {
+    if (m_amountOverride >= 0) {
+        return m_amountOverride;
+    }
     const CComponentPowerUp* data = GetPowerUpData();
     return data != nullptr ? data->amount : 0;
 }

@@ -38,7 +38,12 @@ public:
     // The data's fields; a power-up without data gives nothing (-1, -1, 0, -1).
     int32_t GetWeaponId() const;
     int32_t GetThrowableType() const;
+    // The amount set for this object (a dropped weapon's remaining ammunition told in message 39) while one is
+    // set, else the data's.
     int32_t GetAmount() const;
+    // An amount of this object's own instead of the data's; a negative one clears it.
+    void SetAmountOverride(int32_t amount) { m_amountOverride = amount < 0 ? -1 : amount; }
+    bool HasAmountOverride() const { return m_amountOverride >= 0; }
     int32_t GetRespawnDelay() const;
     // True when it names no weapon, else whether the local player's weapon manager has that weapon
     // available (false without a weapon manager).
@@ -99,4 +104,5 @@ private:
     bool m_dropped = false;
     int32_t m_dropper = -1;
     int32_t m_lastPicker = -1;
+    int32_t m_amountOverride = -1;
 };

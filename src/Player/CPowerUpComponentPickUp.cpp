@@ -113,7 +113,7 @@ bool CPowerUpComponent::GiveToLocalPlayer(bool session) {
                          HasMineOut(GameMpManager::GetMultiplayerGame()->GetMyPlayerId());
     if (data->throwableType != -1 && powers != nullptr && !mineOut) {
         const int slot = powers->FindItemSlot(data->throwableType);
-        const int32_t gained = slot >= 0 ? powers->AddItems(slot, data->amount) : 0;
+        const int32_t gained = slot >= 0 ? powers->AddItems(slot, GetAmount()) : 0;
         if (gained >= 1) {
             // A session's weapon with throwables that is not owned yet shows the throwables' maximum.
             const bool weaponMissing =
@@ -145,7 +145,7 @@ bool CPowerUpComponent::GiveToLocalPlayer(bool session) {
                         weapons->SetSlot(0, data->weaponId);
                         weapons->SetWeaponAvailable(index, true);
                     }
-                    gained = weapon->SetReserve(weapon->GetReserve(0) + data->amount, 0);
+                    gained = weapon->SetReserve(weapon->GetReserve(0) + GetAmount(), 0);
                 }
             } else {
                 const bool wasUsable = wasAvailable && weapon != nullptr && weapon->HasAmmo();
@@ -157,7 +157,7 @@ bool CPowerUpComponent::GiveToLocalPlayer(bool session) {
                     }
                 }
                 if (wasAvailable && weapon != nullptr) {
-                    gained = weapon->SetReserve(weapon->GetReserve(0) + data->amount, 0);
+                    gained = weapon->SetReserve(weapon->GetReserve(0) + GetAmount(), 0);
                 } else if (session && weapon != nullptr) {
                     weapon->SetReserve(dataMaxReserve, 0);
                 }
@@ -210,6 +210,8 @@ void CPowerUpComponent::ForgetDropped() const {
 void CPowerUpComponent::Leave() {
     m_owner->SetActive(false);
     if (m_owner->GetParentObject() == nullptr) {
+        // The pool's next user starts from the data's amount.
+        m_amountOverride = -1;
         m_owner->ReturnToPool();
     }
 }

@@ -139,7 +139,7 @@ void CPowerUpComponent::PickUpMp(int32_t participant) {
             if (!data->ammoOnly) {
                 remote->MarkWeaponOwned(data->weaponId);
             }
-            remote->AddReserve(data->weaponId, data->amount);
+            remote->AddReserve(data->weaponId, GetAmount());
         }
     } else if (data->throwableType == 0) {
         return;

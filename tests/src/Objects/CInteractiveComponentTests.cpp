@@ -454,6 +454,23 @@ TEST_F(CInteractiveComponentTest, TheUseButtonIsShownOnlyForAnObjectWithoutNodes
     EXPECT_FALSE(level.IsUseButtonShown());
 }
 
+TEST_F(CInteractiveComponentTest, ASlotChangeInRangeRefreshesTheUseButton) {
+    config.useNode = "";
+    CInteractiveComponent* component = MakeInteractive(true, false);
+    component->SetAllSlotsAvailable(false);
+    component->SetInRange(true, true);
+    component->SetSlotAvailable(1, true);
+    EXPECT_TRUE(level.IsUseButtonShown()) << "a freed slot offers the use again";
+    component->SetSlotAvailable(1, false);
+    EXPECT_FALSE(level.IsUseButtonShown()) << "no slot left: the prompt goes";
+    EXPECT_EQ(component->GetSlotBits(), 0u);
+    component->SetSlotAvailable(40, true);
+    EXPECT_EQ(component->GetSlotBits(), 0u) << "a slot past the bits changes nothing";
+    component->SetInRange(false, true);
+    component->SetSlotAvailable(0, true);
+    EXPECT_FALSE(level.IsUseButtonShown()) << "out of range nothing is shown";
+}
+
 class CInteractiveButtonsTest : public CInteractiveComponentTest {
 protected:
     void SetUp() override {

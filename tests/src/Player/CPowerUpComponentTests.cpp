@@ -4,6 +4,7 @@
 #include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/MessageWords.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/Records/CComponentPowerUp.h"
 #include "Player/CPowerUpComponent.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -365,6 +367,95 @@ TEST_F(PowerUpTest, ABadMessage37IsRefused) {
     EXPECT_FALSE(CPowerUpComponent::HandlePickedUpMessage(nullptr, 7));
     EXPECT_TRUE(powerUp.GetOwner()->IsActive());
     EXPECT_EQ(Count(CSpecialPowersComponent::kItemGrenade), 0);
+}
+
+// A host (player 0) with player 1 on device 2.
+class PickUpHost : public GameMpManager {
+public:
+    PickUpHost() {
+        m_transport = std::make_unique<Comms>(true);
+        m_myPlayerId = 0;
+        AddPlayerDetails("other", 2, 1, nullptr);
+        SetPlayerStatusActive(1);
+    }
+};
+
+// The pistol drops as a pick-up of template 300 (its ammunition, amount 5) from the level's pool.
+class DroppedWeaponPickUpTest : public PowerUpTest {
+protected:
+    static constexpr int32_t kPistolDrop = 300;
+    std::map<int32_t, CComponentWeapon> MakeWeapons() const override {
+        std::map<int32_t, CComponentWeapon> weapons = PowerUpTest::MakeWeapons();
+        weapons.at(10).DropTemplate = kPistolDrop;
+        return weapons;
+    }
+    void AddLibraryTemplates(CObjectLibraryWriter& writer) const override {
+        writer.AddTemplate(kPistolDrop).Add(Data(10, -1, 5), true);
+    }
+    // Message 39 of the object: weapon 10 at the place in zone 1, slot 0, with the state bits and amount.
+    std::vector<uint8_t> StateMessage(const GameMpManager& session, int32_t objectId, uint8_t bits, uint8_t amount,
+                                      const vantor::core::vector3df& place) const {
+        std::vector<uint8_t> message(GameMpManager::kPickUpStateMessageSize, 0);
+        message[0] = 39;
+        message_words::PutWord(message.data() + 1, static_cast<uint32_t>(objectId));
+        message[5] = bits;
+        message[6] = amount;
+        message_words::PutHalf(message.data() + 7, 10);
+        message[9] = 5;
+        uint16_t steps[3] = {};
+        session.QuantizePosition(place, steps);
+        for (int axis = 0; axis < 3; ++axis) {
+            message_words::PutHalf(message.data() + 12 + 2 * axis, steps[axis]);
+        }
+        message_words::PutWord(message.data() + 18, static_cast<uint32_t>(zone->GetId()));
+        return message;
+    }
+};
+
+TEST_F(DroppedWeaponPickUpTest, AWeaponDroppedElsewhereLiesHereWithTheAmountItWasSentWith) {
+    PowerUpSession client(false, playerObject);
+    client.SetWorldBox({{-50.0f, -50.0f, -50.0f}, {50.0f, 50.0f, 50.0f}});
+    const vantor::core::vector3df place(4.0f, 2.0f, 0.0f);
+    const std::vector<uint8_t> shown = StateMessage(client, 900005, 1 | 2, 7, place);
+    ASSERT_TRUE(client.HandlePickUpStateMessage(shown.data(), shown.size()));
+    zone->ApplyPendingObjects(); // the zone's next frame lists it
+    CGameObject* drop = level.FindObject(900005);
+    ASSERT_NE(drop, nullptr) << "made from the pistol's drop template under the sent id";
+    EXPECT_TRUE(drop->IsActive());
+    EXPECT_EQ(drop->GetZone(), zone);
+    EXPECT_NEAR(drop->GetPosition().X, place.X, 0.1f);
+    EXPECT_NEAR(drop->GetPosition().Y, place.Y, 0.1f);
+    CGameObject* holder = drop;
+    CPowerUpComponent* pickUp = CPowerUpComponent::FindPowerUp(holder, 0);
+    ASSERT_NE(pickUp, nullptr);
+    EXPECT_EQ(pickUp->GetAmount(), 7) << "the sent amount, not the data's 5";
+    // Its pick-up gives the sent amount.
+    WeaponOfPlayer(10).SetReserve(20, 0);
+    pickUp->PickUp();
+    EXPECT_EQ(WeaponOfPlayer(10).GetReserve(0), 27);
+    EXPECT_FALSE(pickUp->HasAmountOverride()) << "back in its pool it holds the data's amount again";
+
+    // A later 39 without the amount bit gives a held pick-up the data's amount again; bit 0 clear hides it.
+    CPowerUpComponent& placed = PowerUp(Data(10, -1, 5), 701);
+    const std::vector<uint8_t> withAmount = StateMessage(client, 701, 1 | 2, 9, place);
+    ASSERT_TRUE(client.HandlePickUpStateMessage(withAmount.data(), withAmount.size()));
+    EXPECT_EQ(placed.GetAmount(), 9);
+    const std::vector<uint8_t> hidden = StateMessage(client, 701, 0, 0, place);
+    ASSERT_TRUE(client.HandlePickUpStateMessage(hidden.data(), hidden.size()));
+    EXPECT_EQ(placed.GetAmount(), 5);
+    EXPECT_FALSE(placed.GetOwner()->IsActive());
+}
+
+TEST_F(DroppedWeaponPickUpTest, APickUpOfItsOwnAmountTellsItWithTheAmountBit) {
+    PickUpHost host;
+    CPowerUpComponent& pickUp = PowerUp(Data(10, -1, 5), 702);
+    pickUp.SetAmountOverride(12);
+    host.MP_SendObjectStateMessage(pickUp.GetOwner(), -1);
+    const std::vector<uint8_t> sent = host.GetPlayerPacket(1);
+    ASSERT_EQ(sent.size(), GameMpManager::kPickUpStateMessageSize);
+    EXPECT_EQ(sent[5], 1 | 2);
+    EXPECT_EQ(sent[6], 12);
+    EXPECT_EQ(sent[9], 5) << "the data's amount stays in its field";
 }
 
 } // namespace
