@@ -4,6 +4,7 @@
 // IN starts the online sign-in, whose request reaches the stand-in's web service. The typed password is in no log
 // line of the program or the stand-in and in no file of the sandbox.
 
+#include "tests/src/Game/RunFramePixels.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/StandInProcess.h"
@@ -28,20 +29,6 @@ namespace {
 constexpr const char* kTypedPassword = "Qz7wPlumTree";
 // The frame the panel shows its fields at.
 constexpr int kPanelFrame = 290;
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::vector<int> TopStates(const std::string& log) {
-    std::vector<int> states;
-    const std::regex line(R"(\[states\] top (\d+))");
-    for (auto found = std::sregex_iterator(log.begin(), log.end(), line); found != std::sregex_iterator(); ++found) {
-        states.push_back(std::stoi((*found)[1].str()));
-    }
-    return states;
-}
 
 // The share of the box's pixels (x0, y0 to x1, y1) that are near white.
 double WhiteShare(const tests::PngPicture& picture, int x0, int y0, int x1, int y1) {
@@ -105,14 +92,11 @@ TEST(LoginRunTest, TheLoginPanelTakesTypedCredentialsAndSignsInWithoutThePasswor
     // The password is in no log line and in no file of the sandbox.
     EXPECT_EQ(log.find(kTypedPassword), std::string::npos) << log;
     EXPECT_EQ(standInLog.find(kTypedPassword), std::string::npos) << standInLog;
-    int files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(run.Root())) {
-        if (entry.is_regular_file()) {
-            ++files;
-            EXPECT_EQ(ReadText(entry.path()).find(kTypedPassword), std::string::npos) << entry.path();
-        }
+    const std::map<std::string, std::string> files = ReadFiles(run.Root());
+    for (const auto& [path, bytes] : files) {
+        EXPECT_EQ(bytes.find(kTypedPassword), std::string::npos) << path;
     }
-    EXPECT_GT(files, 10);
+    EXPECT_GT(files.size(), 10u);
 }
 
 } // namespace

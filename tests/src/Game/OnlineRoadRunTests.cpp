@@ -5,6 +5,7 @@
 // sees it: a row band for each of the stand-in's three rooms, and with no rooms the list's empty panel. An untrusted
 // service ends the sign-in on its error screen.
 
+#include "tests/src/Game/RunFramePixels.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/StandInProcess.h"
@@ -27,11 +28,6 @@ namespace {
 
 // The password the script types.
 constexpr const char* kTypedPassword = "Lk9vRiverStone";
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // The frame the room list shows the lobby's rooms at, before the script taps the first row.
 constexpr int kRoomListFrame = 940;
@@ -141,14 +137,11 @@ TEST(OnlineRoadRunTest, BobSignsInThroughTheLoginPanelListsTheRoomsAndJoinsTheFi
     // The password is in no log line and in no file of the sandbox.
     EXPECT_EQ(log.find(kTypedPassword), std::string::npos) << log;
     EXPECT_EQ(standInLog.find(kTypedPassword), std::string::npos) << standInLog;
-    int files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(run.Root())) {
-        if (entry.is_regular_file()) {
-            ++files;
-            EXPECT_EQ(ReadText(entry.path()).find(kTypedPassword), std::string::npos) << entry.path();
-        }
+    const std::map<std::string, std::string> files = ReadFiles(run.Root());
+    for (const auto& [path, bytes] : files) {
+        EXPECT_EQ(bytes.find(kTypedPassword), std::string::npos) << path;
     }
-    EXPECT_GT(files, 10);
+    EXPECT_GT(files.size(), 10u);
 
     // Each of the three rooms shows in a band of the list a row high (its name and players).
     const tests::PngPicture picture = tests::ReadPngPicture(work.Temp() / "rooms.png");

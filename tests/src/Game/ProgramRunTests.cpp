@@ -9,6 +9,7 @@
 #include "Save/SaveFileContainer.h"
 #include "Screens/CGameSettings.h"
 #include "tests/src/Game/CourtyardEffectsView.h"
+#include "tests/src/Game/RunFramePixels.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tools/bdae/SampleJeep.h"
@@ -53,25 +54,6 @@ using tests::ProgramRun;
 ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile,
                       bool signalAtStart = false) {
     return tests::RunProgram(VESK3_PROGRAM, arguments, outputFile, signalAtStart);
-}
-
-// The files of a folder and below it, by their paths relative to it, with their bytes.
-std::map<std::string, std::string> ReadFiles(const std::filesystem::path& folder) {
-    std::map<std::string, std::string> files;
-    if (!std::filesystem::is_directory(folder)) {
-        return files;
-    }
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) {
-            // Whole, through the stream buffer: a run leaves hundreds of frames, which a character at a time
-            // took a tenth of the test in the unoptimised test build.
-            std::ifstream file(entry.path(), std::ios::binary);
-            std::ostringstream bytes;
-            bytes << file.rdbuf();
-            files[std::filesystem::relative(entry.path(), folder).string()] = std::move(bytes).str();
-        }
-    }
-    return files;
 }
 
 // The names of the files that differ between two sets or are in one only.
@@ -1020,7 +1002,7 @@ TEST_F(ProgramRunTest, ThePlayerClimbsIntoTheMechAndWalksIt) {
                                             {200, 300}, folder));
     ASSERT_EQ(run.status, 0) << run.output;
     size_t from = 0;
-    for (const std::string line :
+    for (const std::string& line :
          {std::string(tools::kSampleMechEnteredLine), "[mech] entered mech " + std::to_string(tools::kSampleMechId),
           std::string("GAME END")}) {
         const size_t at = run.output.find(line, from);

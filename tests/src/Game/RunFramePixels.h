@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace gametest {
 
@@ -24,6 +27,32 @@ inline std::string ReadText(const std::filesystem::path& path) {
     std::ostringstream text;
     text << file.rdbuf();
     return std::move(text).str();
+}
+
+// The files of a folder and below it, by their paths relative to it, with their bytes.
+inline std::map<std::string, std::string> ReadFiles(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    if (!std::filesystem::is_directory(folder)) {
+        return files;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            // Whole, through the stream buffer: a run leaves hundreds of frames, which a character at a time
+            // took a tenth of the test in the unoptimised test build.
+            files[std::filesystem::relative(entry.path(), folder).string()] = ReadText(entry.path());
+        }
+    }
+    return files;
+}
+
+// The kinds of the states the log's "[states] top N" lines put on top, in order.
+inline std::vector<int> TopStates(const std::string& log) {
+    std::vector<int> states;
+    const std::regex line(R"(\[states\] top (\d+))");
+    for (auto found = std::sregex_iterator(log.begin(), log.end(), line); found != std::sregex_iterator(); ++found) {
+        states.push_back(std::stoi((*found)[1].str()));
+    }
+    return states;
 }
 
 // The name `--frame-output` gives a frame's file.

@@ -7,6 +7,7 @@
 // phone's and the pad's screens, each with its own frame; a second phone run logs the same lines and leaves the
 // same files.
 
+#include "tests/src/Game/RunFramePixels.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/StandInProcess.h"
 #include "tests/support/TempSandbox.h"
@@ -28,23 +29,6 @@ namespace gametest {
 // Its own namespace: the whole-program tests share names in a unity build.
 namespace socialrun {
 namespace {
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The numbers N of the log's "[states] top N" lines, in order.
-std::vector<int> TopStates(const std::string& log) {
-    std::vector<int> states;
-    const std::regex line(R"(\[states\] top (\d+))");
-    for (auto found = std::sregex_iterator(log.begin(), log.end(), line); found != std::sregex_iterator(); ++found) {
-        states.push_back(std::stoi((*found)[1].str()));
-    }
-    return states;
-}
 
 // The stand-in's "[stand-in] social..." lines, in order.
 std::vector<std::string> SocialLines(const std::string& log) {
