@@ -168,7 +168,7 @@ std::string OnlineStandIns::NormalWebReply(const std::string& record, const std:
     } else if (function == "15") {
         what = "login";
         // The signed-in name is the record's user field; the password field is never read here.
-        reply = "f|15|r|s|u|" + vesk::testing::WebServiceStandIn::Field(record, 5) + "|t|7|";
+        reply = "f|15|r|s|u|" + vesk::testing::WebServiceStandIn::Field(record, 5) + "|t|7|tk|" + kStandInWebToken + "|";
     } else if (function == "16") {
         what = "keep-alive";
         reply = "f|16|r|s|";

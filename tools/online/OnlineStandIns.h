@@ -7,6 +7,7 @@
 #include "tests/support/WebServiceStandIn.h"
 #include "tools/online/SocialStandIns.h"
 #include "tools/online/StandInFaults.h"
+#include "tools/online/StandInTokens.h"
 #include "tools/online/UserWebAnswers.h"
 
 #include <filesystem>

@@ -1,10 +1,12 @@
 // The online road in the running program, as tools/bundle/online.input plays it against the online stand-in
 // program: the login panel from the options screen, "bob" signed in, the online hub, its room list filled from the
 // lobby and the first room joined. The program's road lines and the stand-in's request lines come in the same order,
-// and the typed password is in no log line of either and in no file of the sandbox. The room list as the player
+// and after every run the typed password and the services' tokens are in no log line of either and in no file of the
+// sandbox. The room list as the player
 // sees it: a row band for each of the stand-in's three rooms, and with no rooms the list's empty panel. An untrusted
 // service ends the sign-in on its error screen.
 
+#include "tests/src/Game/OnlineRunSecrets.h"
 #include "tests/src/Game/RunFramePixels.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
@@ -25,9 +27,6 @@ namespace gametest {
 // Its own namespace: the whole-program tests share names in a unity build.
 namespace onlineroadrun {
 namespace {
-
-// The password the script types.
-constexpr const char* kTypedPassword = "Lk9vRiverStone";
 
 // The frame the room list shows the lobby's rooms at, before the script taps the first row.
 constexpr int kRoomListFrame = 940;
@@ -134,14 +133,8 @@ TEST(OnlineRoadRunTest, BobSignsInThroughTheLoginPanelListsTheRoomsAndJoinsTheFi
     // The stand-in's room lines read: no room's settings were refused.
     EXPECT_EQ(log.find("room settings refused"), std::string::npos) << log;
 
-    // The password is in no log line and in no file of the sandbox.
-    EXPECT_EQ(log.find(kTypedPassword), std::string::npos) << log;
-    EXPECT_EQ(standInLog.find(kTypedPassword), std::string::npos) << standInLog;
-    const std::map<std::string, std::string> files = ReadFiles(run.Root());
-    for (const auto& [path, bytes] : files) {
-        EXPECT_EQ(bytes.find(kTypedPassword), std::string::npos) << path;
-    }
-    EXPECT_GT(files.size(), 10u);
+    // The password and the tokens are in no log line and in no file of the sandbox.
+    EXPECT_GT(ExpectNoSecretInTheClear({log, standInLog}, run.Root()), 10u);
 
     // Each of the three rooms shows in a band of the list a row high (its name and players).
     const tests::PngPicture picture = tests::ReadPngPicture(work.Temp() / "rooms.png");
@@ -162,6 +155,7 @@ TEST(OnlineRoadRunTest, AnEmptyLobbyLeavesTheRoomListsPanelEmpty) {
     EXPECT_NE(log.find("[lobby] rooms 0\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("[lobby] joined"), std::string::npos) << log;
     EXPECT_NE(road.standInLog.find("[stand-in] lobby list ok, rooms 0\n"), std::string::npos) << road.standInLog;
+    ExpectNoSecretInTheClear({log, road.standInLog}, run.Root());
     const tests::PngPicture picture = tests::ReadPngPicture(work.Temp() / "rooms.png");
     ASSERT_EQ(picture.width, 960);
     EXPECT_LE(OffBackgroundShare(picture, kListLeft, kListTop, kListRight, kListBottom), 0.001);
@@ -183,8 +177,7 @@ TEST(OnlineRoadRunTest, AnUntrustedServiceEndsTheSignInOnItsErrorScreen) {
         EXPECT_EQ(log.find(success), std::string::npos) << success << "\n" << log;
     }
     EXPECT_EQ(road.standInLog.find("[stand-in] web"), std::string::npos) << road.standInLog;
-    EXPECT_EQ(road.standInLog.find(kTypedPassword), std::string::npos) << road.standInLog;
-    EXPECT_EQ(log.find(kTypedPassword), std::string::npos) << log;
+    ExpectNoSecretInTheClear({log, road.standInLog}, run.Root());
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 // over verified TLS and logs it ready, and its start-up telemetry reaches tracking and is acknowledged. Under
 // each fault switch of the stand-in (an untrusted certificate, a reply cut in mid-reply, hostile lengths and
 // counts, a service that never answers, refused packages) the run still ends cleanly, with no false success;
-// telemetry that could not go stays in Documents and goes with the next run; two runs log the same lines in
-// the same order.
+// telemetry that could not go stays in Documents and goes with the next run; a second run in the same sandbox
+// falls back to the saved configuration when the web service fails it; two runs log the same lines in the same
+// order. No run leaves a password or token in the clear in a log or a file of its sandbox.
 
+#include "tests/src/Game/OnlineRunSecrets.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/StandInProcess.h"
 #include "tests/support/TempSandbox.h"
@@ -78,6 +80,7 @@ OnlineRun RunAgainstStandIn(const tests::TempSandbox& sandbox, const std::vector
                           sandbox.Temp() / (name + "-run.log"));
     run.standInStatus = standIn.Stop();
     run.standInLog = standIn.Log();
+    ExpectNoSecretInTheClear({run.program.output, run.standInLog}, sandbox.Root());
     return run;
 }
 
@@ -237,26 +240,37 @@ TEST(OnlineStartUpRunTest, TwoRunsInFreshSandboxesLogTheSameLinesInTheSameOrder)
     EXPECT_EQ(savedConfigurations[0], savedConfigurations[1]);
 }
 
-// A second run in the same sandbox against the same stand-in numbers its telemetry on from the first's: no
-// package goes twice.
-TEST(OnlineStartUpRunTest, ASecondRunInTheSameSandboxSendsNoPackageTwice) {
+// A second run in the same sandbox against the same stand-in: the web service answers the first run's
+// configuration request (its only one) and cuts the second's, whose configuration then comes from the saved
+// "serverConfig.sav"; the second run numbers its telemetry on from the first's, and no package goes twice.
+TEST(OnlineStartUpRunTest, ASecondRunInTheSameSandboxUsesTheSavedConfigurationAndSendsNoPackageTwice) {
     const tests::TempSandbox sandbox;
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    tests::StandInProcess standIn(ONLINE_STANDIN_PROGRAM, {"--sandbox", sandbox.Root().string(), "--seconds", "300"},
+    tests::StandInProcess standIn(ONLINE_STANDIN_PROGRAM,
+                                  {"--sandbox", sandbox.Root().string(), "--seconds", "300", "--cut-after", "web:1"},
                                   sandbox.Temp() / "standin.log");
     ASSERT_TRUE(standIn.WaitFor("online stand-in ready")) << standIn.Log();
+    std::vector<std::string> logs;
     for (const char* name : {"first", "second"}) {
+        SCOPED_TRACE(name);
         const tests::ProgramRun program = tests::RunProgram(
             VESK3_PROGRAM, {"--sandbox", sandbox.Root().string(), "--frames", kFrames, "--virtual-time"},
             sandbox.Temp() / (std::string(name) + ".log"));
         ASSERT_EQ(program.status, 0) << program.output;
-        EXPECT_TRUE(Has(program.output, "[online] config ok")) << name;
+        EXPECT_TRUE(Has(program.output, "[online] config ok")) << program.output;
+        EXPECT_FALSE(Has(program.output, "[online] config failed")) << program.output;
+        logs.push_back(program.output);
     }
     EXPECT_EQ(standIn.Stop(), 0);
-    std::vector<std::string> sent = Lines(standIn.Log(), R"(\[stand-in\] tracking package \d+ ok)");
-    EXPECT_GE(sent.size(), 2u) << standIn.Log();
+    const std::string standInLog = standIn.Log();
+    EXPECT_EQ(Lines(standInLog, R"(\[stand-in\] web config)"),
+              (std::vector<std::string>{"[stand-in] web config ok", "[stand-in] web config cut"}))
+        << standInLog;
+    std::vector<std::string> sent = Lines(standInLog, R"(\[stand-in\] tracking package \d+ ok)");
+    EXPECT_GE(sent.size(), 2u) << standInLog;
     std::sort(sent.begin(), sent.end());
-    EXPECT_EQ(std::unique(sent.begin(), sent.end()), sent.end()) << standIn.Log();
+    EXPECT_EQ(std::unique(sent.begin(), sent.end()), sent.end()) << standInLog;
+    ExpectNoSecretInTheClear({logs[0], logs[1], standInLog}, sandbox.Root());
 }
 
 } // namespace
