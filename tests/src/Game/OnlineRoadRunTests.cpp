@@ -1,10 +1,10 @@
 // The online road in the running program, as tools/bundle/online.input plays it against the online stand-in
 // program: the login panel from the options screen, "bob" signed in, the online hub, its room list filled from the
-// lobby and the first room joined. The program's road lines and the stand-in's request lines come in the same order,
-// and after every run the typed password and the services' tokens are in no log line of either and in no file of the
-// sandbox. The room list as the player
-// sees it: a row band for each of the stand-in's three rooms, and with no rooms the list's empty panel. An untrusted
-// service ends the sign-in on its error screen.
+// lobby and the first room joined, while the sign-in also signs in to the back end. The program's road lines and
+// the stand-in's request lines come in the same order, and after every run the typed password and the services'
+// tokens are in no log line of either and in no file of the sandbox. The room list as the player sees it: a row
+// band for each of the stand-in's three rooms, and with no rooms the list's empty panel. An untrusted service ends
+// the sign-in on its error screen.
 
 #include "tests/src/Game/OnlineRunSecrets.h"
 #include "tests/src/Game/RunFramePixels.h"
@@ -130,6 +130,12 @@ TEST(OnlineRoadRunTest, BobSignsInThroughTheLoginPanelListsTheRoomsAndJoinsTheFi
                                             "[stand-in] lobby login ok\n",      "[stand-in] lobby list ok, rooms 3\n",
                                             "[stand-in] lobby join ok\n"};
     EXPECT_EQ(FoundInOrder(standInLog, requests), requests) << standInLog;
+    // The sign-in also signs "bob" in to the back end (its own threads, beside the lobby's requests): a token, the
+    // account's authentication with it, and the sealed token verified.
+    const std::vector<std::string> backEnd{"[stand-in] web login ok\n", "[stand-in] backend GET /authorize ok\n",
+                                           "[stand-in] backend POST /kelvo%3Abob/authenticate ok\n",
+                                           "[stand-in] backend GET /verify ok\n"};
+    EXPECT_EQ(FoundInOrder(standInLog, backEnd), backEnd) << standInLog;
     // The stand-in's room lines read: no room's settings were refused.
     EXPECT_EQ(log.find("room settings refused"), std::string::npos) << log;
 
