@@ -169,13 +169,13 @@ void AddLoginFrames(SpriteSheet& sheet) {
 void AddFriendFaces(SpriteSheetImage& image) {
     const int32_t top = kSampleFriendFacesTop;
     image.fills.push_back({0, top, kSampleButtonWidth, kSampleFriendRowHeight, 0x5A6E96FF});
-    image.fills.push_back({2, top + 2, kSampleButtonWidth - 4, kSampleFriendRowHeight - 4, 0x1A2A48FF});
+    image.fills.push_back({2, top + 2, kSampleButtonWidth - 4, kSampleFriendRowHeight - 4, kSampleFriendRowRgba});
     const int32_t left = kSampleButtonWidth + 8;
     const int32_t size = kSampleFriendAvatarSize;
     image.fills.push_back({left, top, size, size, kSampleFriendPlaceholderRgba});
-    image.fills.push_back({left + size * 3 / 8, top + size / 6, size / 4, size / 4, kSampleFriendPlaceholderFigureRgba});
-    image.fills.push_back(
-        {left + size / 4, top + size / 2, size / 2, size / 2 - size / 8, kSampleFriendPlaceholderFigureRgba});
+    const uint32_t figure = kSampleFriendPlaceholderFigureRgba;
+    image.fills.push_back({left + size * 3 / 8, top + size / 6, size / 4, size / 4, figure});
+    image.fills.push_back({left + size / 4, top + size / 2, size / 2, size / 2 - size / 8, figure});
 }
 
 // The online menus' pictures, in an image of their own, one under the other: the sign-in's error screen, the
@@ -205,7 +205,8 @@ SpriteSheetImage OnlineImage() {
     image.fills.push_back({kSampleButtonLeft + 2, listTop + 2, kSampleButtonWidth - 4, tableHeight - 4, 0x0C1224FF});
     const int32_t friendsTop = 3 * kPictureHeight + kSampleFriendsListTop;
     const int32_t friendsHeight = kSampleFriendsListBottom - kSampleFriendsListTop;
-    image.fills.push_back({kSampleButtonLeft - 2, friendsTop - 2, kSampleButtonWidth + 4, friendsHeight + 4, 0x5A6E96FF});
+    image.fills.push_back(
+        {kSampleButtonLeft - 2, friendsTop - 2, kSampleButtonWidth + 4, friendsHeight + 4, 0x5A6E96FF});
     image.fills.push_back({kSampleButtonLeft, friendsTop, kSampleButtonWidth, friendsHeight, 0x0C1224FF});
     AddFriendFaces(image);
     return image;
@@ -228,16 +229,13 @@ void AddFriendsFrames(SpriteSheet& sheet) {
     sheet.AddPictureFrames(2, {{0, facesTop, kSampleButtonWidth, kSampleFriendRowHeight},
                                {static_cast<int16_t>(kSampleButtonWidth + 8), facesTop, kSampleFriendAvatarSize,
                                 kSampleFriendAvatarSize}});
-    const int16_t textLeft = kSampleFriendAvatarLeft + kSampleFriendAvatarSize + 8;
-    const int16_t textWidth = kSampleButtonWidth - textLeft - 6;
-    const int16_t textHeight = 22;
     const auto avatar = static_cast<uint16_t>(sheet.modules.size());
     sheet.modules.push_back({0, facesTop, kSampleFriendAvatarSize, kSampleFriendAvatarSize, 2});
-    sheet.modules.push_back({0, facesTop, textWidth, textHeight, 2});
+    sheet.modules.push_back({0, facesTop, kSampleFriendTextWidth, kSampleFriendTextHeight, 2});
     const auto text = static_cast<uint16_t>(avatar + 1);
     sheet.AddFrame({{avatar, kSampleFriendAvatarLeft, kSampleFriendAvatarTop, 0},
-                    {text, textLeft, 6, 0},
-                    {text, textLeft, static_cast<int16_t>(kSampleFriendRowHeight - 6 - textHeight), 0}});
+                    {text, kSampleFriendTextLeft, kSampleFriendNameTop, 0},
+                    {text, kSampleFriendTextLeft, kSampleFriendPresenceTop, 0}});
     const auto marker = static_cast<uint16_t>(sheet.modules.size());
     sheet.modules.push_back({0, facesTop, 1, 1, 2});
     const auto right = static_cast<int16_t>(kSampleButtonLeft + kSampleButtonWidth - 1);

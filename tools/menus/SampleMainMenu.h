@@ -173,6 +173,15 @@ inline constexpr int16_t kSampleFriendsListBottom = kSampleFriendsListTop + 2 * 
 inline constexpr int16_t kSampleFriendAvatarLeft = 6;
 inline constexpr int16_t kSampleFriendAvatarTop = 4;
 inline constexpr int16_t kSampleFriendAvatarSize = 48;
+// The name's and the presence's boxes in a row: right of the avatar, the name's at the top, the presence's at the
+// bottom.
+inline constexpr int16_t kSampleFriendTextLeft = kSampleFriendAvatarLeft + kSampleFriendAvatarSize + 8;
+inline constexpr int16_t kSampleFriendTextWidth = kSampleButtonWidth - kSampleFriendTextLeft - 6;
+inline constexpr int16_t kSampleFriendTextHeight = 22;
+inline constexpr int16_t kSampleFriendNameTop = 6;
+inline constexpr int16_t kSampleFriendPresenceTop = kSampleFriendRowHeight - 6 - kSampleFriendTextHeight;
+// The row face's fill inside its rim (0xRRGGBBAA).
+inline constexpr uint32_t kSampleFriendRowRgba = 0x1A2A48FF;
 // Frame 29 the row's face, 30 the avatar's placeholder, 31 the row's layout (frame-modules 0 the avatar's square,
 // 1 the name's box, 2 the presence's box), 32 the list's layout (2 and 3 its view's corners, 4 and 5 its touch
 // area's); the faces lie below the pictures in the third image.

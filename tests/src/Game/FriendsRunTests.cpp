@@ -147,28 +147,32 @@ void ExpectFriendsScreen(const SFriendsRun& run, const char* avatarLine) {
     for (const char* report : {"runtime error", "AddressSanitizer", "LeakSanitizer"}) {
         EXPECT_EQ(log.find(report), std::string::npos) << log;
     }
-    EXPECT_NE(log.find("[menu] screen " + std::to_string(tools::kSampleFriendsScreen) + " in front"),
-              std::string::npos)
+    EXPECT_NE(log.find("[menu] screen " + std::to_string(tools::kSampleFriendsScreen) + " in front"), std::string::npos)
         << log;
-    EXPECT_NE(run.standInLog.find("[stand-in] web friends ok\n"), std::string::npos) << run.standInLog;
-    size_t from = run.standInLog.find("[stand-in] web friends ok\n");
-    for (int row = 0; row < kFriendCount && from != std::string::npos; ++row) {
-        from = run.standInLog.find(avatarLine, from + 1);
-        EXPECT_NE(from, std::string::npos) << "friend " << row << "\n" << run.standInLog;
+    const size_t friendsListed = run.standInLog.find("[stand-in] web friends ok\n");
+    ASSERT_NE(friendsListed, std::string::npos) << run.standInLog;
+    // After the list: the player's own avatar, which the hub asks for, and each friend's once, none asked again.
+    int avatars = 0;
+    for (size_t at = run.standInLog.find("[stand-in] web avatar", friendsListed); at != std::string::npos;
+         at = run.standInLog.find("[stand-in] web avatar", at + 1)) {
+        EXPECT_EQ(run.standInLog.compare(at, std::string(avatarLine).size(), avatarLine), 0) << run.standInLog;
+        ++avatars;
     }
+    EXPECT_EQ(avatars, 1 + kFriendCount) << run.standInLog;
     ASSERT_EQ(run.picture.width, 480 * kPixelsPerPoint);
 }
 
-// The share of the row's name box whose pixels are off the row's face: the name written there.
+// The share of the row's name box whose pixels are off the row's face: a little where the name is written on it,
+// all of it where there is no row.
 double NameInk(const tests::PngPicture& picture, int row) {
-    const int left = (tools::kSampleButtonLeft + tools::kSampleFriendAvatarLeft + tools::kSampleFriendAvatarSize + 8) *
-                     kPixelsPerPoint;
-    const int top = (tools::kSampleFriendsListTop + row * tools::kSampleFriendRowHeight + 6) * kPixelsPerPoint;
-    const std::array<int, 3> face = {0x1A, 0x2A, 0x48};
+    const int left = (tools::kSampleButtonLeft + tools::kSampleFriendTextLeft) * kPixelsPerPoint;
+    const int top = (tools::kSampleFriendsListTop + row * tools::kSampleFriendRowHeight + tools::kSampleFriendNameTop) *
+                    kPixelsPerPoint;
+    const std::array<int, 3> face = Rgb(tools::kSampleFriendRowRgba);
     int ink = 0;
     int all = 0;
-    for (int y = top; y < top + 22 * kPixelsPerPoint; ++y) {
-        for (int x = left; x < left + 100 * kPixelsPerPoint; ++x) {
+    for (int y = top; y < top + tools::kSampleFriendTextHeight * kPixelsPerPoint; ++y) {
+        for (int x = left; x < left + tools::kSampleFriendTextWidth * kPixelsPerPoint; ++x) {
             ++all;
             ink += Near(picture, x, y, face) ? 0 : 1;
         }
@@ -182,7 +186,8 @@ TEST(FriendsRunTest, TheFriendsListShowsBothFriendsWithTheServedAvatar) {
     const tests::PngPicture served = ServedAvatar();
     ASSERT_EQ(served.width, static_cast<int>(UserWebAnswers::kAvatarSize));
     for (int row = 0; row < kFriendCount; ++row) {
-        EXPECT_GT(NameInk(run.picture, row), 0.01) << "row " << row;
+        EXPECT_GT(NameInk(run.picture, row), 0.002) << "row " << row;
+        EXPECT_LT(NameInk(run.picture, row), 0.1) << "row " << row;
         const SMatch match = MatchServedPicture(run.picture, served, AvatarSquare(row));
         // Most of the square away from the picture's colour edges, and every pixel of it matching.
         EXPECT_GT(match.compared, AvatarSquare(row).size * AvatarSquare(row).size * 3 / 4) << "row " << row;
@@ -198,7 +203,8 @@ TEST(FriendsRunTest, WithoutAvatarsTheRowsKeepThePlaceholder) {
     const std::array<int, 3> ground = Rgb(tools::kSampleFriendPlaceholderRgba);
     const std::array<int, 3> figure = Rgb(tools::kSampleFriendPlaceholderFigureRgba);
     for (int row = 0; row < kFriendCount; ++row) {
-        EXPECT_GT(NameInk(run.picture, row), 0.01) << "row " << row;
+        EXPECT_GT(NameInk(run.picture, row), 0.002) << "row " << row;
+        EXPECT_LT(NameInk(run.picture, row), 0.1) << "row " << row;
         const SSquare square = AvatarSquare(row);
         EXPECT_EQ(MatchServedPicture(run.picture, served, square).matching, 0) << "row " << row;
         // The placeholder's ground in the square's corner, its figure's body in the lower middle.
