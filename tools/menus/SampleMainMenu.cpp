@@ -13,6 +13,8 @@
 #include "tools/menus/CMenusWriter.h"
 #include "tools/menus/MenuRowLists.h"
 
+#include <array>
+
 namespace tools {
 
 namespace {
