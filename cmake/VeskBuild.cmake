@@ -46,6 +46,16 @@ add_link_options(-Wl,--gc-sections)
 # clang does not).
 add_link_options(-Wl,--as-needed)
 
+# Libraries link shared when BUILD_SHARED_LIBS is on (the test build: cmake/VeskStaticTwins.cmake says why).
+# Its archives are thin, lists of the objects that stay in the build folder, as the static twins of the
+# libraries are archives of the same objects.
+if(BUILD_SHARED_LIBS)
+    set(CMAKE_C_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_C_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_CXX_ARCHIVE_CREATE ${CMAKE_C_ARCHIVE_CREATE})
+    set(CMAKE_CXX_ARCHIVE_APPEND ${CMAKE_C_ARCHIVE_APPEND})
+endif()
+
 option(VESK_SYSTEM_ALLOCATOR "Send every allocation to the system heap (sanitizer and valgrind builds)" OFF)
 set(VESK_SANITIZE "" CACHE STRING "Comma-separated -fsanitize= list for the whole build (address,undefined or thread)")
 option(VESK_BUILD_BENCH "Build the benchmark programs" ON)
@@ -91,6 +101,9 @@ if(VESK_BUILD_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# Imported targets are seen from every folder: the static twins of the libraries (cmake/VeskStaticTwins.cmake)
+# link what the libraries link, from the top folder. pkg_check_modules takes GLOBAL at each call.
+set(CMAKE_FIND_PACKAGE_TARGETS_GLOBAL ON)
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)

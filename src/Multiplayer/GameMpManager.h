@@ -843,7 +843,8 @@ public:
     void MP_ExitVehicle(int32_t playerIndex, int32_t vehicleIndex, bool send, int32_t creditedPlayer);
     // The driver, then the gunner, leave (with send, no credit).
     void EjectVehicleOccupants(CGameObject* vehicle);
-    // A player killed in a seat leaves it, credited to the killer, then dies.
+    // A player killed in a seat leaves it, credited to the killer, then dies as the host's death handling
+    // decides it, so the death (29) reaches every device.
     void KillVehicleOccupant(CGameObject* vehicle, CGameObject* occupant, CGameObject* killer);
     void SendVehicleEnterRequest(int32_t playerIndex, int32_t vehicleIndex, int32_t seat);
     // Message 91 of the vehicle's state into the packet (null: the broadcast packet).

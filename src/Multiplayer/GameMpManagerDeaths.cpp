@@ -243,12 +243,12 @@ void GameMpManager::MP_ServerObjectKilled(CGameObject* victim, const TDamageInfo
             seat != nullptr && seat->GetControllingPlayer() >= 0 && GetMechIndex(victim) >= 0) {
             const int32_t pilot = seat->GetControllingPlayer();
             MP_ExitMech(pilot, GetMechIndex(victim), true);
-            const MpPlayer* record = FindPlayer(pilot);
-            if (CHealthComponent* health = record != nullptr ? HealthOf(record->gameObject) : nullptr) {
+            // The pilot's death is a player's death like any other, so every device hears of it.
+            if (const MpPlayer* record = FindPlayer(pilot); record != nullptr && record->gameObject != nullptr) {
                 TDamageInfo death = damage;
                 death.amount = kDeathDamageAmount;
                 death.kind = TDamageInfo::kKindCounted;
-                health->OnDeath(death);
+                MP_ServerObjectKilled(record->gameObject, death);
             }
         }
         AddDeadMessage(victim, damage.source, report);

@@ -106,6 +106,12 @@ void GameMpManager::MP_SendPlayerHitMessage(const CGameObject* target, const TDa
     message_words::PutWord(message + 4, static_cast<uint32_t>(bodyPart));
     message_words::PutWord(message + 8, static_cast<uint32_t>(weaponId));
     AppendToPacket(message, sizeof message);
+    // The host decides the damage and sends the shooter no amount back: the shooter's log tells the amount it
+    // reported, for a player target.
+    if (targetType == NET_PLAYER) {
+        MpEventLine("hit %d->%d amount %d reported", static_cast<int>(GetMyPlayerId()), static_cast<int>(targetId),
+                    static_cast<int>(message[2]));
+    }
 }
 
 bool GameMpManager::HandlePlayerHitMessage(const uint8_t* message, size_t size, int32_t device) {

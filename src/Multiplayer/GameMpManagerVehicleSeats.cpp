@@ -261,9 +261,9 @@ void GameMpManager::KillVehicleOccupant(CGameObject* vehicle, CGameObject* occup
     damage.kind = kSeatDeathKind;
     damage.hitPoint = vehicle->GetPosition();
     damage.source = killer;
-    if (auto* health = dynamic_cast<CHealthComponent*>(occupant->GetComponent(COMPONENT_HEALTH))) {
-        health->OnDeath(damage);
-    }
+    // The host decides the death and reports it (message 29), so every device lets its copy of the occupant
+    // die and credits the kill.
+    MP_ServerObjectKilled(occupant, damage);
 }
 
 bool GameMpManager::ShouldApplyVehicleSeatUpdate(int32_t vehicleIndex, int32_t seat) const {

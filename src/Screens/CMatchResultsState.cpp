@@ -87,8 +87,11 @@ constexpr float kResultsTeamsX = 560.0f;
 // From this tournament rank on the player goes on to another match.
 constexpr int32_t kResultsLastRankToStop = 89;
 
-// Closes the session's connection to its peers; the session itself stays for the results.
+// Leaves the session's peers: they hear the quit message while the socket is still open (the send thread sends
+// what is queued before it stops), then the transport stops and hears nothing more. The session itself, with its
+// players, stays for the results.
 void CloseConnection(GameMpManager& session) {
+    session.LeaveSession();
     if (Comms* comms = session.GetComms()) {
         comms->Cleanup();
     }

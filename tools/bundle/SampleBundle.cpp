@@ -63,8 +63,8 @@ void AddTextTable(CustomPakWriter& pack, const std::string& name, const std::str
 
 // The texts the program shows by id (the others are empty): the title, the title splash's prompt and
 // footer, the loading caption, the campaign level's title and description (the catalogue finds them by the
-// level's keys), the level's ready prompt, the store's unavailable notice and the menus' button labels (which the
-// menus find by their keys, at ids the game gives no text of its own).
+// level's keys), the level's ready prompt, the store's unavailable notice, the friends list's presence texts and the
+// menus' button labels (which the menus find by their keys, at ids the game gives no text of its own).
 constexpr struct {
     int32_t id;
     const char* key;
@@ -72,6 +72,11 @@ constexpr struct {
 } kSampleTexts[] = {
     {0, "STR_GAME_TITLE", "Vesk 3"},
     {1, "STR_TOUCH_TO_START", "Touch the screen to start"},
+    // The friends list's presence texts.
+    {5, "STR_FRIEND_ONLINE", "ONLINE"},
+    {6, "STR_FRIEND_OFFLINE", "OFFLINE"},
+    {7, "STR_FRIEND_IN_MATCH", "IN A MATCH"},
+    {8, "STR_FRIEND_BUSY", "BUSY"},
     {299, "STR_LOADING", "Loading"},
     {914, "STR_COPYRIGHT", "Brenmark Games"},
     {1230, "STR_SAMPLE_LEVEL", "THE COURTYARD"},
@@ -88,8 +93,9 @@ constexpr struct {
     {1907, "STR_MENU_CREATE", "CREATE"},
     {1908, "STR_MENU_JOIN", "JOIN"},
     {1909, "STR_MENU_START", "START"},
+    {1910, "STR_MENU_FRIENDS", "FRIENDS"},
 };
-constexpr int32_t kSampleTextCount = 1910;
+constexpr int32_t kSampleTextCount = 1911;
 // The game reads the players' skin colours from this template.
 constexpr int32_t kSampleSkinColorTemplate = 240018;
 

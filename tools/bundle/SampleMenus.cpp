@@ -164,17 +164,32 @@ void AddLoginFrames(SpriteSheet& sheet) {
     sheet.AddFrame(layout);
 }
 
+// The friend rows' face (a rim and its fill, as wide as the buttons) and the avatar's placeholder (a grey square
+// with a lighter head and shoulders), side by side below the online pictures.
+void AddFriendFaces(SpriteSheetImage& image) {
+    const int32_t top = kSampleFriendFacesTop;
+    image.fills.push_back({0, top, kSampleButtonWidth, kSampleFriendRowHeight, 0x5A6E96FF});
+    image.fills.push_back({2, top + 2, kSampleButtonWidth - 4, kSampleFriendRowHeight - 4, kSampleFriendRowRgba});
+    const int32_t left = kSampleButtonWidth + 8;
+    const int32_t size = kSampleFriendAvatarSize;
+    image.fills.push_back({left, top, size, size, kSampleFriendPlaceholderRgba});
+    const uint32_t figure = kSampleFriendPlaceholderFigureRgba;
+    image.fills.push_back({left + size * 3 / 8, top + size / 6, size / 4, size / 4, figure});
+    image.fills.push_back({left + size / 4, top + size / 2, size / 2, size / 2 - size / 8, figure});
+}
+
 // The online menus' pictures, in an image of their own, one under the other: the sign-in's error screen, the
-// online hub and the room list, whose table area shows the list's empty panel where the rows come.
+// online hub, the room list, whose table area shows the list's empty panel where the rows come, and the friends
+// list, whose panel stands where its rows come; below them the friend rows' faces.
 SpriteSheetImage OnlineImage() {
     SpriteSheetImage image;
     image.width = kImageSize;
-    image.height = 2 * kImageSize;
+    image.height = kMenuImageHeight;
     const struct {
         const char* title;
         uint32_t band;
     } pictures[kSampleOnlineScreenCount] = {
-        {"SIGN IN FAILED", 0x5A1C24FF}, {"ONLINE", 0x1C3E5AFF}, {"ROOMS", 0x1C3E5AFF}};
+        {"SIGN IN FAILED", 0x5A1C24FF}, {"ONLINE", 0x1C3E5AFF}, {"ROOMS", 0x1C3E5AFF}, {"FRIENDS", 0x1C3E5AFF}};
     for (int32_t index = 0; index < kSampleOnlineScreenCount; ++index) {
         const int32_t top = index * kPictureHeight;
         image.fills.push_back({0, top, kPictureWidth, kPictureHeight, 0x121A2EFF});
@@ -188,16 +203,49 @@ SpriteSheetImage OnlineImage() {
     const int32_t tableHeight = kSampleServerTableBottom - kSampleServerTableTop;
     image.fills.push_back({kSampleButtonLeft, listTop, kSampleButtonWidth, tableHeight, 0x5A6E96FF});
     image.fills.push_back({kSampleButtonLeft + 2, listTop + 2, kSampleButtonWidth - 4, tableHeight - 4, 0x0C1224FF});
+    const int32_t friendsTop = 3 * kPictureHeight + kSampleFriendsListTop;
+    const int32_t friendsHeight = kSampleFriendsListBottom - kSampleFriendsListTop;
+    image.fills.push_back(
+        {kSampleButtonLeft - 2, friendsTop - 2, kSampleButtonWidth + 4, friendsHeight + 4, 0x5A6E96FF});
+    image.fills.push_back({kSampleButtonLeft, friendsTop, kSampleButtonWidth, friendsHeight, 0x0C1224FF});
+    AddFriendFaces(image);
     return image;
 }
 
-// Frames 25 to 27 the online menus' pictures (the third image).
+// Frames 25 to 28 the online menus' pictures (the third image).
 void AddOnlineFrames(SpriteSheet& sheet) {
     std::vector<SpriteSheet::Module> pictures;
     for (int32_t index = 0; index < kSampleOnlineScreenCount; ++index) {
         pictures.push_back({0, static_cast<int16_t>(index * kPictureHeight), kPictureWidth, kPictureHeight});
     }
     sheet.AddPictureFrames(2, pictures);
+}
+
+// Frames 29 and 30 the friend row's face and the avatar's placeholder, 31 the row's layout (the avatar's square,
+// the name's and the presence's boxes, in the row), 32 the friends list's layout (its view's and touch area's
+// corners in the picture). The layouts' modules are never painted: only their places and sizes count.
+void AddFriendsFrames(SpriteSheet& sheet) {
+    const int16_t facesTop = kSampleFriendFacesTop;
+    sheet.AddPictureFrames(2, {{0, facesTop, kSampleButtonWidth, kSampleFriendRowHeight},
+                               {static_cast<int16_t>(kSampleButtonWidth + 8), facesTop, kSampleFriendAvatarSize,
+                                kSampleFriendAvatarSize}});
+    const auto avatar = static_cast<uint16_t>(sheet.modules.size());
+    sheet.modules.push_back({0, facesTop, kSampleFriendAvatarSize, kSampleFriendAvatarSize, 2});
+    sheet.modules.push_back({0, facesTop, kSampleFriendTextWidth, kSampleFriendTextHeight, 2});
+    const auto text = static_cast<uint16_t>(avatar + 1);
+    sheet.AddFrame({{avatar, kSampleFriendAvatarLeft, kSampleFriendAvatarTop, 0},
+                    {text, kSampleFriendTextLeft, kSampleFriendNameTop, 0},
+                    {text, kSampleFriendTextLeft, kSampleFriendPresenceTop, 0}});
+    const auto marker = static_cast<uint16_t>(sheet.modules.size());
+    sheet.modules.push_back({0, facesTop, 1, 1, 2});
+    const auto right = static_cast<int16_t>(kSampleButtonLeft + kSampleButtonWidth - 1);
+    const auto bottom = static_cast<int16_t>(kSampleFriendsListBottom - 1);
+    sheet.AddFrame({{marker, kSampleButtonLeft, kSampleFriendsListTop, 0},
+                    {marker, kSampleButtonLeft, kSampleFriendsListTop, 0},
+                    {marker, kSampleButtonLeft, kSampleFriendsListTop, 0},
+                    {marker, right, bottom, 0},
+                    {marker, kSampleButtonLeft, kSampleFriendsListTop, 0},
+                    {marker, right, bottom, 0}});
 }
 
 // The slide strip's layout frame and the slides' two frames (SampleMainMenu.h).
@@ -249,8 +297,9 @@ void AddLocalGameFrames(SpriteSheet& sheet) {
 // frame-modules 0 and 1 are the corners of the slide's touch area), 11 the options screen's picture; animation
 // 0 the background, then the button's enter, idle, active and pressed animations, then the slider's bar, knob
 // and held knob, then the options picture, the local-game pictures and the server table's panel; frame 18 and
-// animation 13 the login panel's picture (the second image), frame 24 the login fields' layout, frames 25 to 27
-// and animations 14 to 16 the online menus' pictures (the third image).
+// animation 13 the login panel's picture (the second image), frame 24 the login fields' layout, frames 25 to 28
+// and animations 14 to 17 the online menus' pictures (the third image), frames 29 to 32 the friends list's faces
+// and layouts.
 std::string MainMenuSheet(const std::string& imageName, const std::string& loginImageName,
                           const std::string& onlineImageName) {
     SpriteSheet sheet;
@@ -282,6 +331,7 @@ std::string MainMenuSheet(const std::string& imageName, const std::string& login
     AddLocalGameFrames(sheet);
     AddLoginFrames(sheet);
     AddOnlineFrames(sheet);
+    AddFriendsFrames(sheet);
     sheet.AddAnimation({{0, 1, 0, 0, 0}});
     sheet.AddAnimation({{1, 1, 0, 0, 0}}); // enter
     sheet.AddAnimation({{1, 1, 0, 0, 0}}); // idle

@@ -1,11 +1,19 @@
 #include "tools/menus/SampleMainMenu.h"
 
 #include "Menu/CMenuAnimatedButton.h"
+#include "Menu/CMenuFramePreview.h"
+#include "Menu/CMenuList.h"
 #include "Menu/CMenuSlide.h"
 #include "Menu/CMenuSlideShow.h"
 #include "Menu/CMenuSlider.h"
 #include "Menu/CMenuTable.h"
+#include "Menu/CMenuText.h"
+#include "Menu/CMenuTexturePreview.h"
+#include "Screens/CFriendsListState.h"
 #include "tools/menus/CMenusWriter.h"
+#include "tools/menus/MenuRowLists.h"
+
+#include <array>
 
 namespace tools {
 
@@ -203,10 +211,10 @@ CTemplateMenuTable SampleRoomTable() {
     return table;
 }
 
-// The online menus' screens: the sign-in's error screen, the hub and the room list.
+// The online menus' screens: the sign-in's error screen, the hub, the room list and the friends list.
 void AddOnlineScreens(CMenusWriter& menus) {
     const int32_t screens[kSampleOnlineScreenCount] = {kSampleSignInErrorScreen, kSampleOnlineHubScreen,
-                                                       kSampleRoomListScreen};
+                                                       kSampleRoomListScreen, kSampleFriendsScreen};
     for (int32_t index = 0; index < kSampleOnlineScreenCount; ++index) {
         CTemplateSimpleScreen screen =
             SampleScreen(screens[index], kSampleOnlineFrame + index, kSampleOnlineAnim + index);
@@ -220,6 +228,61 @@ void AddOnlineScreens(CMenusWriter& menus) {
         }
         menus.AddScreen(screen);
     }
+}
+
+// A text of the friend row's layout box, left-aligned and centred in its height.
+CTemplateMenuText FriendRowText(int32_t id, int32_t module, const std::array<uint8_t, 4>& colour) {
+    CTemplateMenuText text;
+    text.fonts.fonts.push_back({kButtonFont});
+    text.sprites.value1 = kMenuElementsSprite;
+    text.sprites.value2 = kMenuElementsSprite;
+    text.colour.color1 = colour;
+    text.vAlign = 1;
+    text.layoutFrame = kSampleFriendRowLayoutFrame;
+    text.textModule = module;
+    text.id = id;
+    text.parentId = CFriendsListState::kRowTemplate;
+    return text;
+}
+
+// The friends screen's list and its row template: the row's face, the avatar's picture (hidden until the state
+// gives it the avatar) over its placeholder in the row's square, the name and the presence text beside them.
+void AddFriendsListWidgets(CMenusWriter& menus) {
+    CTemplateMenuList list;
+    list.spriteId = kMenuElementsSprite;
+    list.visible = true;
+    list.enabled = true;
+    list.layoutFrame = kSampleFriendsListLayoutFrame;
+    list.viewTopLeftModule = 2;
+    list.viewBottomRightModule = 3;
+    list.touchTopLeftModule = 4;
+    list.touchBottomRightModule = 5;
+    list.scrollY = true;
+    list.id = CFriendsListState::kListWidget;
+    list.parentId = kSampleFriendsScreen;
+    menus.AddWidget(CMenuList::kKind, list);
+    AddRowTemplate(menus, CFriendsListState::kRowTemplate, CFriendsListState::kListWidget, 0, 0,
+                   kSampleFriendRowFrame);
+    CTemplateMenuFramePreview placeholder;
+    placeholder.layoutSpriteId = kMenuElementsSprite;
+    placeholder.animSpriteId = kMenuElementsSprite;
+    placeholder.layoutFrame = kSampleFriendRowLayoutFrame;
+    placeholder.layoutModule = 0;
+    placeholder.displayFrame = kSampleFriendPlaceholderFrame;
+    placeholder.id = CFriendsListState::kPlaceholderWidget;
+    placeholder.parentId = CFriendsListState::kRowTemplate;
+    menus.AddWidget(CMenuFramePreview::kKind, placeholder);
+    CTemplateMenuTexturePreview picture;
+    picture.layoutSpriteId = kMenuElementsSprite;
+    picture.animSpriteId = kMenuElementsSprite;
+    picture.layoutFrame = kSampleFriendRowLayoutFrame;
+    picture.layoutModule = 0;
+    picture.visible = false;
+    picture.id = CFriendsListState::kPictureWidget;
+    picture.parentId = CFriendsListState::kRowTemplate;
+    menus.AddWidget(CMenuTexturePreview::kKind, picture);
+    menus.AddWidget(CMenuText::kKind, FriendRowText(CFriendsListState::kNameWidget, 1, {232, 236, 244, 255}));
+    menus.AddWidget(CMenuText::kKind, FriendRowText(CFriendsListState::kStatusWidget, 2, {224, 176, 64, 255}));
 }
 
 // The online screens' buttons and the room table. A back button leaves its state with "PopState" and shows the
@@ -237,7 +300,10 @@ void AddOnlineWidgets(CMenusWriter& menus) {
         {kSampleHubJoinButtonId, kSampleOnlineHubScreen, 0, "STR_MENU_JOIN",
          "    Menu_GoToMenu(" + std::to_string(kSampleRoomListScreen) +
              ")\n    Menu_SendStateEvent(\"ChangeState: Join\")\n"},
+        {kSampleHubFriendsButtonId, kSampleOnlineHubScreen, kSampleHubFriendsButtonSlot, kSampleFriendsButtonKey,
+         "    Menu_GoToMenu(" + std::to_string(kSampleFriendsScreen) + ")\n    Menu_PushState(\"FriendsList\")\n"},
         {kSampleHubBackButtonId, kSampleOnlineHubScreen, kSampleLastButtonSlot, kSampleBackButtonKey, back},
+        {kSampleFriendsBackButtonId, kSampleFriendsScreen, kSampleLastButtonSlot, kSampleBackButtonKey, back},
         {kSampleRoomJoinButtonId, kSampleRoomListScreen, 2, "STR_MENU_JOIN",
          "    Menu_SendStateEvent(\"ChangeState: Continue\")\n"},
         {kSampleRoomListBackButtonId, kSampleRoomListScreen, kSampleLastButtonSlot, kSampleBackButtonKey, back},
@@ -247,6 +313,7 @@ void AddOnlineWidgets(CMenusWriter& menus) {
                         SampleButton(button.id, button.screen, button.slot, button.key, button.onClick));
     }
     menus.AddWidget(CMenuTable::kKind, SampleRoomTable());
+    AddFriendsListWidgets(menus);
 }
 
 } // namespace

@@ -140,7 +140,8 @@ inline constexpr int16_t kSampleLoginPasswordTop = 116;
 // ("ChangeState: Continue", enabled once a row is selected) and screen carry the ids the room list state looks
 // for (CRoomListState); its table stands where the server list's does and takes its row face, and the screen
 // sends "Refresh" (the lobby's rooms are asked for) once its card has come. The sign-in's version notice, the
-// hub's other activities, the list's refresh button and the waiting room have no screens or widgets here.
+// hub's other activities but the friends list, the list's refresh button and the waiting room have no screens or
+// widgets here.
 inline constexpr int32_t kSampleSignInErrorScreen = 150178;
 inline constexpr int32_t kSampleOnlineHubScreen = 150072;
 inline constexpr int32_t kSampleRoomListScreen = 150380;
@@ -150,10 +151,48 @@ inline constexpr int32_t kSampleHubJoinButtonId = 150140;
 inline constexpr int32_t kSampleHubBackButtonId = 150141;
 inline constexpr int32_t kSampleRoomListBackButtonId = 150142;
 inline constexpr int32_t kSampleSignInErrorBackButtonId = 150143;
-// Frames 25 to 27 and animations 14 to 16: the error, hub and room list pictures (the third image).
+// Frames 25 to 28 and animations 14 to 17: the error, hub, room list and friends pictures (the third image).
 inline constexpr int32_t kSampleOnlineFrame = 25;
 inline constexpr int32_t kSampleOnlineAnim = 14;
-inline constexpr int32_t kSampleOnlineScreenCount = 3;
+inline constexpr int32_t kSampleOnlineScreenCount = 4;
+
+// The hub's FRIENDS button (below JOIN) shows the friends screen and pushes its state ("FriendsList"). The
+// screen's list, row template and row widgets carry the ids the friends list state looks for (CFriendsListState):
+// a row a friend, its avatar on the left (a placeholder picture until the avatar came, and for good when the
+// service has none), the name and the presence text right of it. BACK sends "PopState".
+inline constexpr int32_t kSampleFriendsScreen = 150074;
+inline constexpr int32_t kSampleHubFriendsButtonId = 150144;
+inline constexpr int32_t kSampleHubFriendsButtonSlot = 1;
+inline constexpr const char* kSampleFriendsButtonKey = "STR_MENU_FRIENDS";
+inline constexpr int32_t kSampleFriendsBackButtonId = 150145;
+// The list's view in the 480 x 320 picture (as wide as the buttons, room for two rows), the rows' height and the
+// avatar's square in a row.
+inline constexpr int16_t kSampleFriendsListTop = 76;
+inline constexpr int16_t kSampleFriendRowHeight = 56;
+inline constexpr int16_t kSampleFriendsListBottom = kSampleFriendsListTop + 2 * kSampleFriendRowHeight;
+inline constexpr int16_t kSampleFriendAvatarLeft = 6;
+inline constexpr int16_t kSampleFriendAvatarTop = 4;
+inline constexpr int16_t kSampleFriendAvatarSize = 48;
+// The name's and the presence's boxes in a row: right of the avatar, the name's at the top, the presence's at the
+// bottom.
+inline constexpr int16_t kSampleFriendTextLeft = kSampleFriendAvatarLeft + kSampleFriendAvatarSize + 8;
+inline constexpr int16_t kSampleFriendTextWidth = kSampleButtonWidth - kSampleFriendTextLeft - 6;
+inline constexpr int16_t kSampleFriendTextHeight = 22;
+inline constexpr int16_t kSampleFriendNameTop = 6;
+inline constexpr int16_t kSampleFriendPresenceTop = kSampleFriendRowHeight - 6 - kSampleFriendTextHeight;
+// The row face's fill inside its rim (0xRRGGBBAA).
+inline constexpr uint32_t kSampleFriendRowRgba = 0x1A2A48FF;
+// Frame 29 the row's face, 30 the avatar's placeholder, 31 the row's layout (frame-modules 0 the avatar's square,
+// 1 the name's box, 2 the presence's box), 32 the list's layout (2 and 3 its view's corners, 4 and 5 its touch
+// area's); the faces lie below the pictures in the third image.
+inline constexpr int32_t kSampleFriendRowFrame = 29;
+inline constexpr int32_t kSampleFriendPlaceholderFrame = 30;
+inline constexpr int32_t kSampleFriendRowLayoutFrame = 31;
+inline constexpr int32_t kSampleFriendsListLayoutFrame = 32;
+inline constexpr int16_t kSampleFriendFacesTop = 1300;
+// The placeholder's colours (0xRRGGBBAA): a grey square with a lighter head and shoulders.
+inline constexpr uint32_t kSampleFriendPlaceholderRgba = 0x4A5468FF;
+inline constexpr uint32_t kSampleFriendPlaceholderFigureRgba = 0x9AA4B8FF;
 
 std::string WriteSampleMainMenu();
 

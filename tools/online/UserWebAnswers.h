@@ -25,8 +25,9 @@ public:
         std::string reply;
     };
     static constexpr const char* kAvatarStatus = "1";
-    // The avatar picture: four coloured quadrants, so that a scaled copy still shows where each went.
-    static constexpr unsigned kAvatarSize = 16;
+    // The avatar picture: four coloured quadrants, so that a scaled copy still shows where each went; 64 x 64, the
+    // texel area the menus draw an avatar's texture from (a smaller picture would repeat across it).
+    static constexpr unsigned kAvatarSize = 64;
 
     explicit UserWebAnswers(bool serveAvatar) : m_serveAvatar(serveAvatar) {}
 

@@ -11,6 +11,7 @@
 
 #include "platform/app/NSBundle.h"
 #include "platform/app/RunLoopClock.h"
+#include "tests/src/Game/ForeignLanHost.h"
 #include "tests/src/Multiplayer/FreeUdpPort.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
@@ -174,6 +175,12 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
     constexpr int kClientPictureFrame = 1350;
     const std::filesystem::path hostPicture = host.Temp() / "host.png";
     const std::filesystem::path clientPicture = client.Temp() / "client.png";
+    // Another game's host answers the client's discovery too; the client also asks it straight.
+    const ForeignLanHost foreign;
+    ASSERT_NE(foreign.Port(), 0);
+    const std::string foreignAddress = "127.0.0.1:" + std::to_string(foreign.Port());
+    client.Write("Vesk3.app/lan.cfg", tools::LanConfigText(static_cast<uint16_t>(std::stoi(hostPort)),
+                                                           {"127.255.255.255:" + hostPort, foreignAddress}));
     tests::BackgroundProgram hosting(
         VESK3_PROGRAM,
         Arguments(host, SAMPLE_LAN_HOST_INPUT, 2300, hostPicture.string() + "@" + std::to_string(kHostPictureFrame)),
@@ -191,6 +198,13 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
     EXPECT_LT(wallMs, tests::kProgramRunTimeoutMs);
     ASSERT_EQ(hosted.status, 0) << hosted.output;
     ASSERT_EQ(joined.status, 0) << joined.output;
+
+    // The foreign host was asked with our discovery and answered, and the client never took it for a game.
+    const std::vector<std::vector<uint8_t>> asked = foreign.Received();
+    ASSERT_FALSE(asked.empty()) << joined.output;
+    EXPECT_EQ(asked.front(), ForeignLanHost::OurDiscovery());
+    EXPECT_EQ(joined.output.find("Foreign"), std::string::npos) << joined.output;
+    EXPECT_EQ(joined.output.find(foreignAddress), std::string::npos) << joined.output;
 
     const std::vector<std::string> hostLines = EventLines(hosted.output);
     const std::vector<std::string> clientLines = EventLines(joined.output);
@@ -229,6 +243,15 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
     ASSERT_EQ(hits.size(), 10u) << hosted.output;
     for (size_t shot = 0; shot < hits.size(); ++shot) {
         EXPECT_EQ(hits[shot], "hit 1->0 amount 10 health " + std::to_string(90 - 10 * static_cast<int>(shot)));
+    }
+    // The client's log tells the amount of each hit it reported; the host applied those amounts, one for one (a
+    // report still on its way when the host died may follow, and is not applied).
+    const std::vector<std::string> reported = LinesStarting(clientStory, "hit ");
+    ASSERT_GE(reported.size(), hits.size()) << joined.output;
+    const std::string amount = R"(hit 1->0 amount (\d+) .*)";
+    for (size_t shot = 0; shot < reported.size(); ++shot) {
+        const std::string& applied = hits[std::min(shot, hits.size() - 1)];
+        EXPECT_EQ(reported[shot], "hit 1->0 amount " + Capture({applied}, amount) + " reported") << shot;
     }
     // The same kill, first blood and winner on both sides, after the hits and in this order.
     for (const std::vector<std::string>* lines : {&hostStory, &clientStory}) {

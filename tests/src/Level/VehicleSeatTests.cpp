@@ -191,6 +191,46 @@ TEST_F(VehicleSeatSocketTest, AClientAsksTheHostSeatsItAndASeatTakenMeanwhileIsN
     EXPECT_FALSE(jeep->IsGunner());
 }
 
+// The host wrecks the jeep that the client's player drives: the client hears that its player left the seat
+// and died, and both devices credit the host's player with the kill.
+TEST_F(VehicleSeatSocketTest, ADriverKilledWithItsWreckDiesOnEveryDevice) {
+    tests::EngineLogCapture log;
+    StartMatch();
+    CComponentHealth& healthData = Keep(CComponentHealth{});
+    healthData.maxHealth = 100.0f;
+    CHealthComponent* clientHealth = AddComponent<CHealthComponent>(*player, COMPONENT_HEALTH, &healthData);
+    CHealthComponent* avatarHealth = AddComponent<CHealthComponent>(*clientAvatar, COMPONENT_HEALTH, &healthData);
+    clientHealth->Init();
+    avatarHealth->Init();
+    client->ResetOutgoingPacket();
+    client->SendVehicleEnterRequest(1, 0, 0);
+    client->MP_SendCommandsMessage();
+    ASSERT_TRUE(Pump([&] { return clientCar->GetDriver() == player; })) << log.lines;
+
+    bool wrecked = false;
+    ASSERT_TRUE(Frames(
+        [&](PeerSession& peer) {
+            if (peer.IsServer() && !wrecked) {
+                TDamageInfo wreck;
+                wreck.amount = 500.0f;
+                wreck.source = hostPlayer;
+                peer.MP_ServerObjectKilled(hostCar->GetOwner(), wreck);
+                wrecked = true;
+            }
+        },
+        [&] { return client->GetPlayer(1).dead; }))
+        << log.lines;
+    EXPECT_TRUE(clientHealth->IsDead()) << "the client's own player dies of the wreck";
+    EXPECT_EQ(clientCar->GetDriver(), nullptr);
+    EXPECT_FALSE(jeep->IsEnabled()) << "out of the seat";
+    EXPECT_TRUE(host->GetPlayer(1).dead);
+    EXPECT_TRUE(avatarHealth->IsDead());
+    for (PeerSession* peer : {host.get(), client.get()}) {
+        EXPECT_EQ(peer->GetPlayer(0).kills, 1) << (peer->IsServer() ? "host" : "client");
+        EXPECT_EQ(peer->GetPlayer(1).deaths, 1) << (peer->IsServer() ? "host" : "client");
+    }
+}
+
 // One host with the jeep listed; the client's player 1 sits on device 1.
 class VehicleSeatHostTest : public CVehicleBaseTest {
 protected:

@@ -132,4 +132,23 @@ TEST_F(MatchEndSocketTest, OvertimeOnATieThenTheEndWithOneWinnerOnEveryDevice) {
     }
 }
 
+// A client done with the match leaves as its results screen does: the session first (the quit goes to the
+// host), then the transport stops. The host hears the quit and lets the player go at once, not after the idle time.
+TEST_F(MatchEndSocketTest, AClientThatLeavesAfterTheEndIsGoneFromTheHostByItsQuit) {
+    ASSERT_TRUE(host.Host());
+    ASSERT_TRUE(first.Search());
+    ASSERT_TRUE(Join(first));
+    host.StartGame();
+    host.MP_ServerSendStartLoading(host.GetDeviceIndexForPlayer(1));
+    ASSERT_TRUE(Pump([&] { return first.IsStartLoadingReceived(); }));
+    host.ActivateAllPlayers();
+    host.SetPlaying();
+    tests::EngineLogCapture log;
+    first.LeaveSession();
+    first.GetComms()->Cleanup();
+    ASSERT_TRUE(Pump([&] { return host.GetComms()->GetConnectedDevicesCount() == 0; }));
+    EXPECT_EQ(log.Count("[mp] player 1 left (quit) @"), 1) << log.lines;
+    EXPECT_EQ(log.Count("[mp] player 1 left"), 1) << log.lines;
+}
+
 } // namespace

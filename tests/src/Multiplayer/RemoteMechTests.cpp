@@ -261,7 +261,7 @@ TEST_F(RemoteMechTest, ShotsShowTheirSidesEffectForAWhileAndTheTorsoAims) {
     level.SetObjectManager(nullptr);
 }
 
-// The host destroys a piloted mech: the pilot is let out (142 to everyone) and dies with it.
+// The host destroys a piloted mech: the pilot is let out (142 to everyone) and dies with it (29 to everyone).
 TEST_F(RemoteMechTest, ADestroyedMechThrowsItsPilotOutDead) {
     RegisterPlayerComponents();
     CRemoteMechComponent* mech = Mech();
@@ -286,6 +286,10 @@ TEST_F(RemoteMechTest, ADestroyedMechThrowsItsPilotOutDead) {
     EXPECT_EQ(sent[0].playerIndex, 1);
     EXPECT_EQ(sent[0].value, 0);
     EXPECT_TRUE(pilotHealth->IsDead());
+    EXPECT_TRUE(host->GetPlayer(1).dead);
+    const std::vector<tests::DecodedDeath> deaths = tests::DecodeDeaths(host->GetBroadcastPacket());
+    ASSERT_FALSE(deaths.empty());
+    EXPECT_EQ(deaths[0].victimId, 1) << "the pilot's death goes to every device";
 }
 
 } // namespace

@@ -64,6 +64,12 @@ public:
         m_myPlayerId = myPlayerId;
         SetMatchRunning(true);
     }
+    // The same with the test's own transport.
+    void Start(std::unique_ptr<Comms> transport, int32_t myPlayerId = 0) {
+        m_transport = std::move(transport);
+        m_myPlayerId = myPlayerId;
+        SetMatchRunning(true);
+    }
     void End() { m_transport.reset(); }
 };
 

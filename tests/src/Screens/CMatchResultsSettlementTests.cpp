@@ -22,6 +22,12 @@
 #include "tests/src/Screens/CountingState.h"
 #include "tests/support/EngineLogCapture.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace menucommandstest {
 namespace {
 
@@ -80,21 +86,50 @@ TEST_F(MatchResultsSettlementTest, TheTeamWithTheHigherScoreWinsAndItsPlayersCou
         << "the winning team's stream";
 }
 
-// A client lets its peers go as the results come up; the host keeps them until the player leaves. Leaving an
-// online match tells the lobby whether the player plays again: not with a tournament rank of 89 or less.
+// A transport with one connected peer (the host, or a host's client) that keeps the type of the first message of
+// each datagram it sends.
+class PeerRecordingComms : public Comms {
+public:
+    explicit PeerRecordingComms(bool hosting, std::vector<uint8_t>& sent) : Comms(hosting, false), m_sent(sent) {
+        sockaddr_in peer{};
+        peer.sin_family = AF_INET;
+        peer.sin_port = htons(40001);
+        if (hosting) {
+            AddDevice("host", sockaddr_in{}, kDeviceKnown);
+        }
+        AddDevice("peer", peer, kDeviceConnected);
+        SetState(kStateConnected);
+    }
+    int32_t SendData(const uint8_t* datagram, size_t length, int32_t /*device*/, bool /*broadcast*/) override {
+        if (length > kHeaderSize) {
+            m_sent.push_back(datagram[kHeaderSize]);
+        }
+        return 1;
+    }
+
+private:
+    std::vector<uint8_t>& m_sent;
+};
+
+// A client lets its peers go as the results come up; the host keeps them until the player leaves. Letting go tells
+// the peers with the quit message before the transport stops. Leaving an online match tells the lobby whether the
+// player plays again: not with a tournament rank of 89 or less.
 TEST_F(MatchResultsSettlementTest, AClientClosesItsConnectionAtOnceAndTheHostWhenLeaving) {
     for (const bool hosting : {false, true}) {
-        session.Start(hosting, false);
-        session.GetComms()->SetState(Comms::kStateConnected);
+        std::vector<uint8_t> sent;
+        session.Start(std::make_unique<PeerRecordingComms>(hosting, sent));
         lobby->SetPlayAgain(true);
         CMatchResultsState& results = Push();
         EXPECT_EQ(session.GetComms()->GetState(), hosting ? Comms::kStateConnected : Comms::kStateIdle) << hosting;
+        EXPECT_EQ(sent, hosting ? std::vector<uint8_t>{} : std::vector<uint8_t>{Comms::kMessageQuit}) << hosting;
         results.FinishExchange();
         results.OnCommand("continue");
         results.Step(16);
         ASSERT_NE(game->GetStateStack().GetTop(), nullptr);
         EXPECT_TRUE(game->GetStateStack().GetTop()->IsType(CMenuLoadingState::kTypeId)) << hosting;
         EXPECT_EQ(session.GetComms()->GetState(), Comms::kStateIdle) << hosting;
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), Comms::kMessageQuit), 1) << hosting;
+        EXPECT_EQ(session.GetComms()->GetConnectedDevicesCount(), 0) << hosting;
         EXPECT_FALSE(lobby->GetPlayAgain()) << "rank 0";
         game->GetStateStack().Clear();
         session.End();

@@ -77,7 +77,8 @@ TEST(UserWebAnswersTest, UsersByNameAndTheirAvatars) {
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
     ASSERT_EQ(image.width, UserWebAnswers::kAvatarSize);
-    for (const auto& [x, y] : {std::pair{0u, 0u}, {15u, 0u}, {0u, 15u}, {15u, 15u}}) {
+    constexpr unsigned kLast = UserWebAnswers::kAvatarSize - 1;
+    for (const auto& [x, y] : {std::pair{0u, 0u}, {kLast, 0u}, {0u, kLast}, {kLast, kLast}}) {
         const size_t at = (y * image.width + x) * 3;
         const unsigned colour = (pixels[at] << 16) | (pixels[at + 1] << 8) | pixels[at + 2];
         EXPECT_EQ(colour, UserWebAnswers::AvatarColour(x, y)) << x << "," << y;
