@@ -17,6 +17,7 @@
 #include "TestComponent.h"
 #include "ZoneWorldFixture.h"
 
+#include "platform/app/RunLoopClock.h"
 #include "vantor/scene/CEmptySceneNode.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,11 @@ TEST_F(SessionObjectMessagesTest, ADroppedWeaponGoesAfter30001MsWithItsPickUpSta
     drop.SetActive(true);
     AddComponent(drop, CPowerUpComponent::kTypeId, &record);
     ObjectSession host(true);
+    // The clock stands still between the steps, so the drop is exactly 30000 ms old, then 30001.
+    platform::app::RunLoopClock::useVirtualTime(platform::app::RunLoopClock::now());
+    struct SystemTimeAfterwards {
+        ~SystemTimeAfterwards() { platform::app::RunLoopClock::useSystemTime(); }
+    } systemTimeAfterwards;
     level.GetDroppedObjects().push_back({900001, GetTimeMs() - 30000});
     host.UpdateDroppedWeapons();
     EXPECT_TRUE(drop.IsActive());
