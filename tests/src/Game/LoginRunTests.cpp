@@ -52,12 +52,14 @@ TEST(LoginRunTest, TheLoginPanelTakesTypedCredentialsAndSignsInWithoutThePasswor
                                   work.Temp() / "standin.log");
     ASSERT_TRUE(standIn.WaitFor("online stand-in ready")) << standIn.Log();
     const std::filesystem::path panel = work.Temp() / "panel.png";
-    const tests::ProgramRun program = tests::RunProgram(
-        VESK3_PROGRAM,
-        // The default screen: the panel places its fields for the device's screens (480 x 320 points).
-        {"--sandbox", run.Root().string(), "--input", SAMPLE_LOGIN_INPUT, "--frames", "600",
-         "--virtual-time", "--picture", panel.string() + "@" + std::to_string(kPanelFrame)},
-        work.Temp() / "run.log");
+    const tests::ProgramRun program =
+        tests::RunProgram(VESK3_PROGRAM,
+                          // The default screen: the panel places its fields for the device's screens (480 x 320
+                          // points). The run ends some seventy frames after SIGN IN (frame 380): its answer comes
+                          // within twenty, and every frame of the menus costs tens of milliseconds at these pixels.
+                          {"--sandbox", run.Root().string(), "--input", SAMPLE_LOGIN_INPUT, "--frames", "450",
+                           "--virtual-time", "--picture", panel.string() + "@" + std::to_string(kPanelFrame)},
+                          work.Temp() / "run.log");
     EXPECT_EQ(standIn.Stop(), 0);
     const std::string standInLog = standIn.Log();
     ASSERT_EQ(program.status, 0) << program.output;
@@ -80,6 +82,8 @@ TEST(LoginRunTest, TheLoginPanelTakesTypedCredentialsAndSignsInWithoutThePasswor
     // The sign-in sent the typed name and password: the service heard a login, not a refusal for a missing one.
     EXPECT_NE(standInLog.find("[stand-in] web login"), std::string::npos) << standInLog << log;
     EXPECT_EQ(log.find("OnRequestFailure-- func_id: 15"), std::string::npos) << log;
+    // Its answer came within the run, so a refusal would have shown.
+    EXPECT_NE(log.find("[online] signed in"), std::string::npos) << log;
 
     // The panel as the player sees it: the fields' white boxes (menu pixels 220 to 370 across, 76 to 102 and 116
     // to 142 down; the screen's pixels are those times 2).

@@ -31,6 +31,12 @@ namespace {
 // Enough frames for the configuration and one telemetry round under the sanitizers.
 constexpr const char* kFrames = "400";
 
+// The program's arguments for a run in the sandbox. No check reads a frame: the default screen's points at scale 1,
+// a quarter of its pixels for the software rasteriser (the start-up's services do not look at the screen).
+std::vector<std::string> ProgramArguments(const tests::TempSandbox& sandbox) {
+    return {"--sandbox", sandbox.Root().string(), "--frames", kFrames, "--virtual-time", "--screen", "320x480@1"};
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -75,9 +81,7 @@ OnlineRun RunAgainstStandIn(const tests::TempSandbox& sandbox, const std::vector
         ADD_FAILURE() << standIn.Log();
         return run;
     }
-    run.program =
-        tests::RunProgram(VESK3_PROGRAM, {"--sandbox", sandbox.Root().string(), "--frames", kFrames, "--virtual-time"},
-                          sandbox.Temp() / (name + "-run.log"));
+    run.program = tests::RunProgram(VESK3_PROGRAM, ProgramArguments(sandbox), sandbox.Temp() / (name + "-run.log"));
     run.standInStatus = standIn.Stop();
     run.standInLog = standIn.Log();
     ExpectNoSecretInTheClear({run.program.output, run.standInLog}, sandbox.Root());
@@ -253,9 +257,8 @@ TEST(OnlineStartUpRunTest, ASecondRunInTheSameSandboxUsesTheSavedConfigurationAn
     std::vector<std::string> logs;
     for (const char* name : {"first", "second"}) {
         SCOPED_TRACE(name);
-        const tests::ProgramRun program = tests::RunProgram(
-            VESK3_PROGRAM, {"--sandbox", sandbox.Root().string(), "--frames", kFrames, "--virtual-time"},
-            sandbox.Temp() / (std::string(name) + ".log"));
+        const tests::ProgramRun program =
+            tests::RunProgram(VESK3_PROGRAM, ProgramArguments(sandbox), sandbox.Temp() / (std::string(name) + ".log"));
         ASSERT_EQ(program.status, 0) << program.output;
         EXPECT_TRUE(Has(program.output, "[online] config ok")) << program.output;
         EXPECT_FALSE(Has(program.output, "[online] config failed")) << program.output;
