@@ -406,8 +406,8 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
 }
 
 std::string WriteSampleCoopLevel() {
-    return WriteSampleLevel(SampleLevelScript(false), nullptr, false, "sample_music", "sample_music", false, {},
-                            false, false, true);
+    return WriteSampleLevel(SampleLevelScript(false), nullptr, false, "sample_music", "sample_music", false, {}, false,
+                            false, true);
 }
 
 std::string WriteSampleMap() {

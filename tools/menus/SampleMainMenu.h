@@ -11,13 +11,13 @@ namespace tools {
 // sends "NewGame" to the main menu state when clicked, "Options" opens the options screen, "Social" sends
 // "StartKelvo" (the social feature opens over the menus), "Multiplayer" opens the local-game screen. That one
 // offers CREATE (the host setup screen and its state) and JOIN (the server list screen and its state); the host
-// setup's START sets a deathmatch on the sample map for two players, ended by the first kill, its CO-OP a co-op
-// match (mode 7) in the campaign's courtyard for two, which opens the host's room, whose START sends
-// "StartMPLevelServer" once the other player is in; the server list's table shows the games found, and its JOIN sends "Join" for the row
-// tapped. Every screen but the main menu has a back button. The options screen (its
-// picture frame kSampleOptionsFrame) holds the music slider, whose hook sets the music volume and saves the
-// settings, and a back button. Both screens move between the four placements named "main" in front of the
-// bundle's scene, the menus' 3-D backdrop.
+// setup's START sets a deathmatch on the sample map for two players, ended by the first kill, and sends
+// "StartMPLevelServer"; its CO-OP sets a co-op match (mode 7) in the campaign's courtyard for two and opens the
+// host's room, whose START sends "StartMPLevelServer" once the other player is in; the server list's table shows the
+// games found, and its JOIN sends "Join" for the row tapped. Every screen but the main menu has a back button. The
+// options screen (its picture frame kSampleOptionsFrame) holds the music slider, whose hook sets the music volume
+// and saves the settings, and a back button. Both screens move between the four placements named "main" in front of
+// the bundle's scene, the menus' 3-D backdrop.
 inline constexpr const char* kSampleMenuBackdrop = "sample_meshes.bdae";
 inline constexpr int32_t kSampleMainMenuScreen = 150056;
 inline constexpr int32_t kSampleOptionsScreen = 150057;

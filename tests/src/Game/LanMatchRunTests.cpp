@@ -2,8 +2,8 @@
 // creates the game from the menus (tools/bundle/lan-host.input), the client, started once the host's session stands,
 // finds it in the server list and joins it (tools/bundle/lan-join.input), and shoots the host down. Their logs' [mp]
 // lines tell who hosts and joins from where, when the match starts, the shots, hits, kill and winner. A peer of the
-// test's own, on the same sockets, forges messages the host must refuse. In a co-op match (tools/bundle/coop-host.input,
-// coop-join.input) the client shows the host's soldier where the host has it.
+// test's own, on the same sockets, forges messages the host must refuse. In a co-op match
+// (tools/bundle/coop-host.input, coop-join.input) the client shows the host's soldier where the host has it.
 
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/Comms.h"
@@ -338,11 +338,11 @@ TEST_F(LanMatchRunTest, ACoopClientShowsTheHostsSoldierWhereTheHostHasIt) {
     tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_COOP_HOST_INPUT, 3000),
                                      host.Temp() / "host.log");
     ASSERT_TRUE(hosting.WaitForOutput("[mp] session host")) << hosting.Finish().output;
-    const tests::ProgramRun joined = tests::RunProgram(
-        VESK3_PROGRAM,
-        Arguments(client, SAMPLE_COOP_JOIN_INPUT, kClientFrames,
-                  clientPicture.string() + "@" + std::to_string(kClientPictureFrame)),
-        client.Temp() / "client.log");
+    const tests::ProgramRun joined =
+        tests::RunProgram(VESK3_PROGRAM,
+                          Arguments(client, SAMPLE_COOP_JOIN_INPUT, kClientFrames,
+                                    clientPicture.string() + "@" + std::to_string(kClientPictureFrame)),
+                          client.Temp() / "client.log");
     const tests::ProgramRun hosted = hosting.Stop();
     const auto wallMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
@@ -361,8 +361,7 @@ TEST_F(LanMatchRunTest, ACoopClientShowsTheHostsSoldierWhereTheHostHasIt) {
     ASSERT_FALSE(clientPort.empty()) << joined.output;
     EXPECT_EQ(clientLines[0], "session client port " + clientPort);
     EXPECT_LT(IndexOf(hostLines, "player 1 joined from 127.0.0.1:" + clientPort), hostLines.size()) << hosted.output;
-    EXPECT_LT(IndexOf(clientLines, "player 0 joined from 127.0.0.1:" + hostPort), clientLines.size())
-        << joined.output;
+    EXPECT_LT(IndexOf(clientLines, "player 0 joined from 127.0.0.1:" + hostPort), clientLines.size()) << joined.output;
     const std::string start = Capture(hostLines, R"(match start (\d+))");
     ASSERT_FALSE(start.empty()) << hosted.output;
     EXPECT_EQ(LinesStarting(hostLines, "match start ").size(), 1u);
