@@ -174,11 +174,14 @@ void GameMpManager::CheckConnectionLoss() {
         PushMessagePopup(kPopupNotConnected);
         return;
     }
-    bool othersActive = false;
+    // A co-op host is left alone once every other player has gone from the table. One still on its way in (its
+    // level loads and it has not yet asked for the snapshot, so it is not active) has not left: the synchronised
+    // start puts the host in the match a few frames before the others' requests arrive.
+    bool othersPresent = false;
     for (int32_t id = 0; id < kParticipantSlots; ++id) {
-        othersActive = othersActive || (id != m_myPlayerId && MpManager::IsPlayerActive(id));
+        othersPresent = othersPresent || (id != m_myPlayerId && MpManager::HasPlayer(id));
     }
-    if (m_gameMode == 7 && IsServer() && IsLocalConnection() && !othersActive) {
+    if (m_gameMode == 7 && IsServer() && IsLocalConnection() && !othersPresent) {
         PushMessagePopup(kPopupAllOthersLeft);
     }
     if (IsServer() && m_transport->GetState() == 0) {

@@ -118,6 +118,8 @@ void GameMpManager::UpdateMatchStart() {
             m_matchRunning = true;
             clock.lastUpdate = now;
             PlayMatchSound(kCooperativeStartSound);
+            // The synchronised start on the session clock, the same on every device.
+            MpEventLine("match start %d", static_cast<int>(GetStartTime() - GetSessionBaseTime()));
         }
     } else if (!CanMatchStart()) {
         if (IsServer() && (m_matchRunning || clock.countdownRunning)) {

@@ -5,6 +5,7 @@
 #include "Anim/CStatesSetComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/MessageWords.h"
+#include "Multiplayer/MpEventLog.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
 
@@ -258,7 +259,8 @@ void GameMpManager::SendNPCCommands() {
     message.resize(Comms::kHeaderSize);
     PutByte(message, kMessageNpcCommands);
     PutHalf(message, 0);
-    PutWord(message, static_cast<uint32_t>(GetTimeMs() - GetSessionBaseTime()));
+    const int32_t time = GetTimeMs() - GetSessionBaseTime();
+    PutWord(message, static_cast<uint32_t>(time));
     // The commands grouped by NPC, in the order each NPC first queued one; a dead NPC's are not sent. A command
     // that would leave no room for the end byte is dropped with all after it.
     bool overflow = false;
@@ -294,13 +296,31 @@ void GameMpManager::SendNPCCommands() {
     message_words::PutHalf(message.data() + Comms::kHeaderSize + 1,
                            static_cast<uint16_t>(message.size() - Comms::kHeaderSize));
     // Once to the device of each active player; the host's own player needs none.
+    bool sent = false;
     for (int32_t player = 0; player < kParticipantSlots; ++player) {
+        // Only an active player's device is looked up: the lookup of an empty slot says so in the log.
+        if (!IsPlayerActive(player) || player == GetMyPlayerId()) {
+            continue;
+        }
         const int32_t device = GetDeviceIndexForPlayer(player);
-        if (!IsPlayerActive(player) || player == GetMyPlayerId() || device <= 0) {
+        if (device <= 0) {
             continue;
         }
         if (m_transport->PutMessageInQueue(message.data(), message.size(), device, true, false) < 0) {
             vantor::os::Printer::log("m_NPCCommandsMessage: message failed\n", vantor::ELL_ERROR);
+        } else {
+            sent = true;
+        }
+    }
+    if (!sent) {
+        return;
+    }
+    // Where each NPC whose commands went out stands as they leave.
+    for (const NPCCommandEntry& entry : m_npcCommands.Entries()) {
+        const CGameObject* npc = entry.object.Get();
+        if (npc != nullptr && !entry.commands.empty() && !npc->IsDead()) {
+            const vector3df& at = npc->GetPosition();
+            MpNpcPositionLine(entry.networkId, time, at.X, at.Y, at.Z);
         }
     }
 }

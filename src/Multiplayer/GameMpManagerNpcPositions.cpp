@@ -70,8 +70,12 @@ void GameMpManager::MP_ServerSendNPCPositionsMessage() {
                                  vantor::ELL_ERROR);
     }
     for (int32_t player = 0; player < kParticipantSlots; ++player) {
+        // Only an active player's device is looked up: the lookup of an empty slot says so in the log.
+        if (!MpManager::IsPlayerActive(player) || player == m_myPlayerId) {
+            continue;
+        }
         const int32_t device = GetDeviceIndexForPlayer(player);
-        if (!MpManager::IsPlayerActive(player) || player == m_myPlayerId || device <= 0) {
+        if (device <= 0) {
             continue;
         }
         if (m_transport->PutMessageInQueue(m_npcPositions.Datagram(), m_npcPositions.DatagramLength(), device, false,

@@ -4,6 +4,7 @@
 
 #include "Level/CZone.h"
 #include "Multiplayer/CRemoteObjectComponent.h"
+#include "Multiplayer/MpEventLog.h"
 #include "Multiplayer/NpcCommandReader.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
@@ -225,11 +226,20 @@ void GameMpManager::ApplyDueNPCCommands() {
             continue;
         }
         bool applied = false;
+        bool logged = false;
+        int32_t loggedTime = 0;
         for (NPCCParams& command : entry.commands) {
             // In 64 bits: a host's time near the top of the range plus the delay must not wrap.
             const int64_t due = static_cast<int64_t>(command.time) + m_npcRenderDelayMs;
             if (command.applied != 0 || sessionTime < due) {
                 continue;
+            }
+            // Where the copy stands as the host's commands of a time start to replay, once per time.
+            if (!logged || command.time != loggedTime) {
+                const vector3df& at = npc->GetPosition();
+                MpNpcPositionLine(entry.networkId, command.time, at.X, at.Y, at.Z);
+                logged = true;
+                loggedTime = command.time;
             }
             ApplyNPCCommand(npc, command, static_cast<int32_t>(std::min<int64_t>(sessionTime - due, INT32_MAX)));
             command.applied = 1;

@@ -26,3 +26,8 @@ void MpEventLine(const char* format, ...) {
     vantor::os::Printer::logf(vantor::ELL_INFORMATION, "[mp] %s @%lld\n", text,
                               static_cast<long long>(source != nullptr ? source() : 0));
 }
+
+void MpNpcPositionLine(int32_t networkId, int32_t time, float x, float y, float z) {
+    MpEventLine("npc %d time %d at %.2f %.2f %.2f", static_cast<int>(networkId), static_cast<int>(time),
+                static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
+}

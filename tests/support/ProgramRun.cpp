@@ -158,6 +158,13 @@ bool BackgroundProgram::WaitForOutput(const std::string& text) {
     return m_pid != 0 && !m_finished && tests::WaitForOutput(m_pid, m_outputFile, text, {});
 }
 
+ProgramRun BackgroundProgram::Stop() {
+    if (!m_finished && m_pid != 0) {
+        kill(m_pid, SIGTERM);
+    }
+    return Finish();
+}
+
 ProgramRun BackgroundProgram::Finish() {
     if (!m_finished) {
         m_finished = true;

@@ -51,6 +51,8 @@ public:
     bool WaitForOutput(const std::string& text);
     // Waits for the end (killing the program at the time-out) and answers the run.
     ProgramRun Finish();
+    // Asks the program to end now, as the platform's terminate does (SIGTERM), then finishes as above.
+    ProgramRun Stop();
 
 private:
     int m_pid = 0;

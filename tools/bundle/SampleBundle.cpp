@@ -94,8 +94,9 @@ constexpr struct {
     {1908, "STR_MENU_JOIN", "JOIN"},
     {1909, "STR_MENU_START", "START"},
     {1910, "STR_MENU_FRIENDS", "FRIENDS"},
+    {1911, "STR_MENU_COOP", "CO-OP"},
 };
-constexpr int32_t kSampleTextCount = 1911;
+constexpr int32_t kSampleTextCount = 1912;
 // The game reads the players' skin colours from this template.
 constexpr int32_t kSampleSkinColorTemplate = 240018;
 
@@ -249,8 +250,8 @@ bool WriteMenusPack(SampleBundle& bundle) {
     return WriteMenuPacks(bundle, WriteSampleMainMenu());
 }
 
-// The game-wide tables of "gol.bin": the campaign's levels (all of them the location "sample") and one
-// multiplayer map (template 1040), the 96 achievements (template 245001), the nine consumables (template
+// The game-wide tables of "gol.bin": the campaign's levels (all of them the location "sample") and two
+// multiplayer maps (template 1040), the 96 achievements (template 245001), the nine consumables (template
 // 245003) and the multiplayer progression.
 CComponentGameLevels SampleCampaign(int levels) {
     CContainerLevel level;
@@ -274,9 +275,18 @@ CComponentMPLevels SampleMaps() {
     map.nameKey = "SAMPLE_MAP";
     map.listed = true;
     map.multiplayerMask = 0xFF;
+    // The campaign level with its soldier and a start for each of two players (sample_coop.lvc), for co-op
+    // matches only (mode 7's bit); the map choice shows the sample map's picture for it.
+    CContainerMPLevel coop;
+    coop.fileName = "sample_coop";
+    coop.spriteName = "sample_map";
+    coop.loadingName = "sample_level";
+    coop.nameKey = "SAMPLE_LEVEL";
+    coop.listed = true;
+    coop.multiplayerMask = 0x01;
     CComponentMPLevels record;
     record.firstEntry = 0;
-    record.levels.push_back(map);
+    record.levels = {map, coop};
     return record;
 }
 
@@ -639,7 +649,8 @@ bool WriteSampleLocation(SampleBundle& bundle, const std::string& levelFile) {
                                  .add(kSampleBikeLevelFile, WriteSampleBikeLevel())
                                  .add("sample_gun.lvc", WriteSampleGunLevel())
                                  .add("sample_sentinel.lvc", WriteSampleSentinelLevel())
-                                 .add(kSampleMapFile, WriteSampleMap()),
+                                 .add(kSampleMapFile, WriteSampleMap())
+                                 .add(kSampleCoopLevelFile, WriteSampleCoopLevel()),
                              true, {kTextureFormat, kLocationVariant}) &&
            WriteWithVariants(bundle, "sample_stream", CustomPakWriter(), true, {kTextureFormat, kLocationVariant});
 }

@@ -264,7 +264,7 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
 
 std::string WriteSampleLevel(const std::string& levelScript, const std::string* triggerScript, bool tutorial,
                              const std::string& musicStream, const std::string& music, bool withMech,
-                             const std::string& startLines, bool withBike, bool withGun) {
+                             const std::string& startLines, bool withBike, bool withGun, bool coop) {
     const SSampleLevelLayout& layout = SampleLevelLayout();
     CComponentLevelProperties properties = SampleWorldProperties();
     properties.levelScript = levelScript.c_str();
@@ -284,6 +284,17 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
     const std::string startId = std::to_string(kSampleStartSpawnId);
     start.script =
         ("function Obj" + startId + "_Default()\n  SaveGame(" + startId + ")\n" + startLines + "end\n").c_str();
+    // In a co-op match the host (team 1) starts there; the other player (team 2) beside the high wall's end,
+    // looking into the soldier's yard.
+    CTemplateSpawnpoint partner;
+    if (coop) {
+        start.team = 1;
+        partner.base = SamplePlacement(kSampleCoopPartnerSpawnId, kSampleStartX + kSampleCoopPartnerRight,
+                                       kSampleCoopPartnerAhead, kSampleFloorZ);
+        partner.base.rotation = {0.0f, 0.0f, kSampleCoopPartnerFacing};
+        partner.initiallyEnabled = true;
+        partner.team = 2;
+    }
 
     // A trigger on the way from the start to the dummy (its box from 2 below the floor up by 4, from 0.5 to
     // 4.5 ahead of the start) that the player sets off. Its OnEnter prints a line, then waits for the dummy's
@@ -358,8 +369,11 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
         level.Add(CLevelContainerWriter::kPatrolPointRecord, point);
     }
     level.AddObject(GeometryTemplate(kSampleCourtyardTemplate, layout.zones[0].name), {&courtyard})
-        .Add(kSpawnPointRecord, start)
-        .AddObject(TriggerTemplate(), {&trigger})
+        .Add(kSpawnPointRecord, start);
+    if (coop) {
+        level.Add(kSpawnPointRecord, partner);
+    }
+    level.AddObject(TriggerTemplate(), {&trigger})
         .AddObject(TriggerTemplate(), {&hazard})
         .AddObject(SampleDummyTemplate(), {&dummy})
         .AddObject(lampTemplate, {&lamps.places[0], &lamps.lights[0]})
@@ -389,6 +403,11 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
     level.BeginZone(kZoneRecord, SampleZone(102, 2)).AddObject(SceneryTemplate(), {&hidden}).EndZone();
     AddPortal(level, layout);
     return level.Build();
+}
+
+std::string WriteSampleCoopLevel() {
+    return WriteSampleLevel(SampleLevelScript(false), nullptr, false, "sample_music", "sample_music", false, {}, false,
+                            false, true);
 }
 
 std::string WriteSampleMap() {

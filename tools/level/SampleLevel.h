@@ -33,7 +33,18 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
 // threads waiting then).
 std::string WriteSampleLevel(const std::string& levelScript, const std::string* triggerScript, bool tutorial,
                              const std::string& musicStream, const std::string& music, bool withMech = false,
-                             const std::string& startLines = {}, bool withBike = false, bool withGun = false);
+                             const std::string& startLines = {}, bool withBike = false, bool withGun = false,
+                             bool coop = false);
+// The sample level for co-op matches (mode 7) "sample_coop.lvc": the host's team (1) starts at the player start,
+// the other player's (2) at kSampleCoopPartnerSpawnId, kSampleCoopPartnerRight right of it and
+// kSampleCoopPartnerAhead ahead, beside the end of the soldier's yard's high wall, turned kSampleCoopPartnerFacing
+// degrees to look into the yard. No welcome message.
+std::string WriteSampleCoopLevel();
+constexpr const char* kSampleCoopLevelFile = "sample_coop.lvc";
+constexpr int kSampleCoopPartnerSpawnId = 203;
+constexpr float kSampleCoopPartnerRight = -3.8f;
+constexpr float kSampleCoopPartnerAhead = 3.2f;
+constexpr float kSampleCoopPartnerFacing = 180.0f;
 // The sample multiplayer map "sample_map.lvc": the sample level's courtyard and hall (their geometry, lamps, sky and
 // portal) with two spawn points for mode 0 on one line across the courtyard, kSampleMapSpawnSpacing apart, facing
 // each other; no dummy, soldier, vehicles or triggers.

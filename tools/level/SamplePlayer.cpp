@@ -4,6 +4,7 @@
 #include "tools/level/SampleGun.h"
 #include "tools/level/SampleMech.h"
 
+#include "Level/CLevel.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentActorSounds.h"
 #include "Objects/Records/CComponentActorsCollision.h"
@@ -528,6 +529,8 @@ CObjectLibraryWriter::STemplate& AddSamplePlayerComponents(CObjectLibraryWriter:
 
 void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
     AddSamplePlayerComponents(library.AddTemplate(kPlayerTemplate, "player"));
+    // A co-op match's own player is the campaign's.
+    AddSamplePlayerComponents(library.AddTemplate(CLevel::kLocalCoopParticipantTemplate, "co-op player"));
     library.AddTemplate(CWeaponManager::kDataTemplate, "arsenal").Add(SampleArsenal(), true);
     // The pistol's scene (its muzzle) hangs under the arsenal's weapons node, which follows the eye.
     library.AddTemplate(kSamplePistolTemplate) =

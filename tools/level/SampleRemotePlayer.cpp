@@ -82,6 +82,11 @@ CObjectLibraryWriter::STemplate SampleRemotePlayerTemplate() {
 void AddSampleRemotePlayerTemplates(CObjectLibraryWriter& library) {
     library.AddTemplate(kSampleRemotePistolTemplate) = SampleRemotePistolTemplate();
     library.AddTemplate(CLevel::kRemoteParticipantTemplate) = SampleRemotePlayerTemplate();
+    // A co-op match's other players look the same.
+    CObjectLibraryWriter::STemplate& coop = library.AddTemplate(CLevel::kRemoteCoopParticipantTemplate);
+    coop = SampleRemotePlayerTemplate();
+    coop.id = CLevel::kRemoteCoopParticipantTemplate;
+    coop.name = "co-op remote player";
 }
 
 } // namespace tools

@@ -188,6 +188,17 @@ void AddLocalGameWidgets(CMenusWriter& menus) {
          "    Menu_SetMPFragLimit(" +
              std::to_string(kSampleHostScoreLimit) + ")\n    Menu_SetMPMaxPlayers(" +
              std::to_string(kSampleHostMaxPlayers) + ")\n    Menu_SetServer(1)\n" + send("StartMPLevelServer")},
+        // Mode 7 (co-op) is the mode of string id 641: the host and one other player against the campaign
+        // courtyard's soldier. Such a match waits in the host's room for the other player.
+        {kSampleCoopButtonId, kSampleHostSetupScreen, 1, "STR_MENU_COOP",
+         "    Menu_SetMPGameMode(641)\n    Menu_SetMPLevel(" + std::to_string(kSampleCoopMapIndex) +
+             ")\n    Menu_SetMPTimeLimit(0)\n    Menu_SetMPFragLimit(0)\n    Menu_SetMPMaxPlayers(" +
+             std::to_string(kSampleHostMaxPlayers) + ")\n    Menu_SetServer(1)\n" + goTo(kSampleHostRoomScreen) +
+             send("ChangeState: LocalHost")},
+        // The host's room: its START is enabled once the other player is in.
+        {kSampleHostRoomStartButtonId, kSampleHostRoomScreen, 2, "STR_MENU_START", send("StartMPLevelServer")},
+        {kSampleHostRoomBackButtonId, kSampleHostRoomScreen, kSampleLastButtonSlot, kSampleBackButtonKey,
+         send("PopState") + back},
         {kSampleHostBackButtonId, kSampleHostSetupScreen, kSampleLastButtonSlot, kSampleBackButtonKey,
          send("PopState") + back},
         {kSampleServerJoinButtonId, kSampleServerListScreen, 2, "STR_MENU_JOIN",
@@ -344,7 +355,8 @@ std::string WriteSampleMainMenu() {
     menus.AddScreen(main).AddScreen2d(kSampleMainMenuOverlay).AddScreen(options).AddScreen(login);
     menus.AddScreen(SampleScreen(kSampleLocalGameScreen, kSampleLocalGameFrame, kSampleLocalGameAnim))
         .AddScreen(SampleScreen(kSampleHostSetupScreen, kSampleLocalGameFrame + 1, kSampleLocalGameAnim + 1))
-        .AddScreen(SampleScreen(kSampleServerListScreen, kSampleLocalGameFrame + 2, kSampleLocalGameAnim + 2));
+        .AddScreen(SampleScreen(kSampleServerListScreen, kSampleLocalGameFrame + 2, kSampleLocalGameAnim + 2))
+        .AddScreen(SampleScreen(kSampleHostRoomScreen, kSampleLocalGameFrame + 1, kSampleLocalGameAnim + 1));
     AddOnlineScreens(menus);
     menus.AddCardPlacements("main", kFirstPlacementId, kCardMoveMs, CMenusWriter::kRecordCameraFrontCardY);
     // A new game starts from the first campaign level, on the easy difficulty.

@@ -12,11 +12,12 @@ namespace tools {
 // "StartKelvo" (the social feature opens over the menus), "Multiplayer" opens the local-game screen. That one
 // offers CREATE (the host setup screen and its state) and JOIN (the server list screen and its state); the host
 // setup's START sets a deathmatch on the sample map for two players, ended by the first kill, and sends
-// "StartMPLevelServer"; the server list's table shows the games found, and its JOIN sends "Join" for the row
-// tapped. Every screen but the main menu has a back button. The options screen (its
-// picture frame kSampleOptionsFrame) holds the music slider, whose hook sets the music volume and saves the
-// settings, and a back button. Both screens move between the four placements named "main" in front of the
-// bundle's scene, the menus' 3-D backdrop.
+// "StartMPLevelServer"; its CO-OP sets a co-op match (mode 7) in the campaign's courtyard for two and opens the
+// host's room, whose START sends "StartMPLevelServer" once the other player is in; the server list's table shows the
+// games found, and its JOIN sends "Join" for the row tapped. Every screen but the main menu has a back button. The
+// options screen (its picture frame kSampleOptionsFrame) holds the music slider, whose hook sets the music volume
+// and saves the settings, and a back button. Both screens move between the four placements named "main" in front of
+// the bundle's scene, the menus' 3-D backdrop.
 inline constexpr const char* kSampleMenuBackdrop = "sample_meshes.bdae";
 inline constexpr int32_t kSampleMainMenuScreen = 150056;
 inline constexpr int32_t kSampleOptionsScreen = 150057;
@@ -43,12 +44,21 @@ inline constexpr int32_t kSampleJoinButtonId = 150121;
 inline constexpr int32_t kSampleLocalBackButtonId = 150122;
 inline constexpr int32_t kSampleStartButtonId = 150130;
 inline constexpr int32_t kSampleHostBackButtonId = 150131;
+inline constexpr int32_t kSampleCoopButtonId = 150133;
+// The host's room of a co-op match (the host setup's picture): its START carries the id the host's room state
+// enables once exactly one other player is in (CWifiHostRoomState), and a back button.
+inline constexpr int32_t kSampleHostRoomScreen = 150061;
+inline constexpr int32_t kSampleHostRoomStartButtonId = 150620;
+inline constexpr int32_t kSampleHostRoomBackButtonId = 150134;
 inline constexpr int32_t kSampleListBackButtonId = 150132;
 inline constexpr int32_t kSampleServerTableId = 150611;
 inline constexpr int32_t kSampleServerJoinButtonId = 150613;
 // The host setup's match: mode 0 on the first multiplayer map, no time limit, one kill wins, two players.
 inline constexpr int32_t kSampleHostMaxPlayers = 2;
 inline constexpr int32_t kSampleHostScoreLimit = 1;
+// Its CO-OP (the second slot): mode 7 on the second multiplayer map, the campaign's courtyard with its soldier, for
+// two players.
+inline constexpr int32_t kSampleCoopMapIndex = 1;
 // The server table's rectangle in the menu picture and its rows' height.
 inline constexpr int16_t kSampleServerTableTop = 76;
 inline constexpr int16_t kSampleServerTableBottom = 190;

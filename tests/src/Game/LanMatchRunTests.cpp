@@ -2,7 +2,8 @@
 // creates the game from the menus (tools/bundle/lan-host.input), the client, started once the host's session stands,
 // finds it in the server list and joins it (tools/bundle/lan-join.input), and shoots the host down. Their logs' [mp]
 // lines tell who hosts and joins from where, when the match starts, the shots, hits, kill and winner. A peer of the
-// test's own, on the same sockets, forges messages the host must refuse.
+// test's own, on the same sockets, forges messages the host must refuse. In a co-op match
+// (tools/bundle/coop-host.input, coop-join.input) the client shows the host's soldier where the host has it.
 
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/Comms.h"
@@ -34,10 +35,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace gametest {
@@ -315,6 +318,107 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
     ASSERT_EQ(secondJoined.status, 0) << secondJoined.output;
     EXPECT_EQ(untimed(story(EventLines(secondHosted.output))), untimed(hostStory)) << secondHosted.output;
     EXPECT_EQ(untimed(story(EventLines(secondJoined.output))), untimed(clientStory)) << secondJoined.output;
+}
+
+// Where a log's NPCs stood at each time their commands left the host or replayed on a client ("[mp] npc ID time T
+// at X Y Z"), by NPC id and time.
+std::map<std::pair<int, int>, vantor::core::vector3df> NpcPositions(const std::string& log) {
+    std::map<std::pair<int, int>, vantor::core::vector3df> positions;
+    const std::regex line(R"(\[mp\] npc (\d+) time (-?\d+) at (\S+) (\S+) (\S+) @\d+\n)");
+    for (auto at = std::sregex_iterator(log.begin(), log.end(), line); at != std::sregex_iterator(); ++at) {
+        positions[{std::stoi((*at)[1].str()), std::stoi((*at)[2].str())}] =
+            vantor::core::vector3df(std::stof((*at)[3].str()), std::stof((*at)[4].str()), std::stof((*at)[5].str()));
+    }
+    return positions;
+}
+
+// The soldier's red suit in the client's view of the yard: below the match's score boxes and left of the level's
+// round buttons (the interface's own red).
+int CountSuitPixels(const tests::PngPicture& picture) {
+    int count = 0;
+    for (int y = picture.height * 3 / 16; y < picture.height * 5 / 6; ++y) {
+        for (int x = picture.width / 9; x < picture.width * 7 / 9; ++x) {
+            const int r = picture.At(x, y, 0);
+            if (r > 60 && r > 2 * picture.At(x, y, 1) && r > 2 * picture.At(x, y, 2)) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+// A co-op match (mode 7) of two programs: the host opens its room from the host setup's CO-OP, the client joins it,
+// the host starts the match, and both start together in the campaign level. The host's soldier is replayed on the
+// client from the host's NPC commands: at every command time the client replays, its soldier stands within half a
+// unit of where the host's stood when the commands left, while the host's soldier walks its way; the client,
+// looking into the yard, sees it.
+TEST_F(LanMatchRunTest, ACoopClientShowsTheHostsSoldierWhereTheHostHasIt) {
+    const auto began = std::chrono::steady_clock::now();
+    constexpr int kClientFrames = 1150;
+    constexpr int kClientPictureFrame = 1050;
+    const std::filesystem::path clientPicture = client.Temp() / "client.png";
+    // The host plays on until the client has ended.
+    tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_COOP_HOST_INPUT, 3000),
+                                     host.Temp() / "host.log");
+    ASSERT_TRUE(hosting.WaitForOutput("[mp] session host")) << hosting.Finish().output;
+    const tests::ProgramRun joined =
+        tests::RunProgram(VESK3_PROGRAM,
+                          Arguments(client, SAMPLE_COOP_JOIN_INPUT, kClientFrames,
+                                    clientPicture.string() + "@" + std::to_string(kClientPictureFrame)),
+                          client.Temp() / "client.log");
+    const tests::ProgramRun hosted = hosting.Stop();
+    const auto wallMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+    std::printf("[co-op run] both programs in %lld ms of wall time\n", static_cast<long long>(wallMs));
+    EXPECT_LT(wallMs, tests::kProgramRunTimeoutMs);
+    ASSERT_EQ(hosted.status, 0) << hosted.output;
+    ASSERT_EQ(joined.status, 0) << joined.output;
+
+    // The session and one start, at the same session time on both sides.
+    const std::vector<std::string> hostLines = EventLines(hosted.output);
+    const std::vector<std::string> clientLines = EventLines(joined.output);
+    ASSERT_FALSE(hostLines.empty()) << hosted.output;
+    ASSERT_FALSE(clientLines.empty()) << joined.output;
+    EXPECT_EQ(hostLines[0], "session host port " + hostPort);
+    const std::string clientPort = Capture(clientLines, R"(session client port (\d+))");
+    ASSERT_FALSE(clientPort.empty()) << joined.output;
+    EXPECT_EQ(clientLines[0], "session client port " + clientPort);
+    EXPECT_LT(IndexOf(hostLines, "player 1 joined from 127.0.0.1:" + clientPort), hostLines.size()) << hosted.output;
+    EXPECT_LT(IndexOf(clientLines, "player 0 joined from 127.0.0.1:" + hostPort), clientLines.size()) << joined.output;
+    const std::string start = Capture(hostLines, R"(match start (\d+))");
+    ASSERT_FALSE(start.empty()) << hosted.output;
+    EXPECT_EQ(LinesStarting(hostLines, "match start ").size(), 1u);
+    EXPECT_EQ(LinesStarting(clientLines, "match start "), std::vector<std::string>{"match start " + start})
+        << joined.output;
+    for (const tests::ProgramRun* run : {&hosted, &joined}) {
+        EXPECT_EQ(run->output.find("error]"), std::string::npos) << run->output;
+    }
+
+    // Every command time the client replayed is one the host sent, in the NPC ids' range; there the two soldiers
+    // stand within half a unit of each other, and over those times the host's soldier went on its way.
+    const auto sent = NpcPositions(hosted.output);
+    const auto replayed = NpcPositions(joined.output);
+    ASSERT_GE(replayed.size(), 10u) << joined.output;
+    float worst = 0.0f;
+    for (const auto& [key, at] : replayed) {
+        EXPECT_GE(key.first, GameMpManager::kFirstNpcId);
+        EXPECT_LE(key.first, GameMpManager::kLastNpcId);
+        const auto there = sent.find(key);
+        ASSERT_NE(there, sent.end()) << "npc " << key.first << " time " << key.second << " was never sent";
+        worst = std::max(worst, (there->second - at).getLength());
+    }
+    EXPECT_LT(worst, 0.5f);
+    EXPECT_GT((sent.at(replayed.rbegin()->first) - sent.at(replayed.begin()->first)).getLength(), 1.0f)
+        << "the host's soldier walked";
+
+    // Seen: in the match, the soldier's red suit stands in the client's view of the yard.
+    const int clientStart = FrameOf(joined.output, "match start");
+    ASSERT_TRUE(clientStart >= 0 && clientStart < kClientPictureFrame)
+        << "the client's picture at frame " << kClientPictureFrame << " must follow its match start at frame "
+        << clientStart;
+    const tests::PngPicture seen = tests::ReadPngPicture(clientPicture);
+    ASSERT_FALSE(seen.rgba.empty()) << clientPicture;
+    EXPECT_GE(CountSuitPixels(seen), 200);
 }
 
 // The host program against a peer that is no program: a session of the test that joins the host's game over real

@@ -1,6 +1,7 @@
 // The connection watch: the host's grading of each client from its avatar's stalled and extrapolated frames,
 // message 67 on a change, the kick after 10001 ms bad; a client's 30 s countdown when nobody's positions reach it;
 // the popups of a lost Wi-Fi or link.
+#include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "tests/src/Multiplayer/HostedSession.h"
 
@@ -142,6 +143,37 @@ TEST(ConnectivityTest, ALostWiFiShowsItsPopupOnce) {
     host.now += 3001;
     host.CheckConnectionLoss();
     EXPECT_EQ(host.TakePendingPopup(), -1) << "one popup takes the player out";
+}
+
+// A co-op host over a local link is told that everybody else left only once nobody else is in the session: a player
+// still loading (in the table, not yet active) has not left.
+TEST(ConnectivityTest, ACoopHostIsLeftAloneOnlyWhenTheOthersHaveGone) {
+    const struct {
+        const char* other;
+        bool inTable;
+        bool active;
+        int32_t popup;
+    } cases[] = {
+        {"active", true, true, -1},
+        {"still loading", true, false, -1},
+        {"gone", false, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.other);
+        WatchedDevice host(true);
+        ASSERT_TRUE(host.GetComms()->StartBluetooth(true));
+        host.GetComms()->SetState(Comms::kStateInGame);
+        host.SetGameMode(7);
+        host.Enter(0);
+        if (c.inTable) {
+            host.AddPlayerDetails("other", 1, 1, nullptr);
+        }
+        if (c.active) {
+            host.SetPlayerStatusActive(1);
+        }
+        host.CheckConnectionLoss();
+        EXPECT_EQ(host.TakePendingPopup(), c.popup);
+    }
 }
 
 } // namespace

@@ -504,8 +504,13 @@ TEST_F(SessionStartTest, ThreePeerProgramsAgreeOnTheClockAndStartTogether) {
     // sender again); what it wrote in the other client's name and the host-only message change nothing.
     int sender = -1;
     int other = -1;
-    ASSERT_EQ(std::sscanf(runs[1].output.c_str() + runs[1].output.find("me "), "me %d", &sender), 1);
-    ASSERT_EQ(std::sscanf(runs[2].output.c_str() + runs[2].output.find("me "), "me %d", &other), 1);
+    // The "me" line itself: a slow send thread's "_dbgDeltaTime N" line also holds "me ".
+    const auto own = [](const std::string& output, int& player) {
+        const size_t at = output.find("\nme ");
+        return at != std::string::npos && std::sscanf(output.c_str() + at + 1, "me %d", &player) == 1;
+    };
+    ASSERT_TRUE(own(runs[1].output, sender)) << runs[1].output;
+    ASSERT_TRUE(own(runs[2].output, other)) << runs[2].output;
     const auto has = [](const tests::ProgramRun& run, const std::string& line) {
         return run.output.find(line) != std::string::npos;
     };
