@@ -242,6 +242,7 @@ void CLobbySkin::OnMPRequestDone(int responseType) {
             player.parameters = m_parameterCopy;
         } else if (responseType == 40) {
             player.status = 3;
+            bkf::Printf("[lobby] ready in %d", static_cast<int>(m_currentRoom.id));
         }
     }
 }

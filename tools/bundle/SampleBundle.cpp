@@ -95,8 +95,13 @@ constexpr struct {
     {1909, "STR_MENU_START", "START"},
     {1910, "STR_MENU_FRIENDS", "FRIENDS"},
     {1911, "STR_MENU_COOP", "CO-OP"},
+    // The waiting room's notices and the names of its match: the mode of string id 636 and the sample map.
+    {636, "STR_MODE_DEATHMATCH", "DEATHMATCH"},
+    {1912, "STR_ROOM_GUEST", "WAITING FOR THE HOST"},
+    {1913, "STR_ROOM_NOT_READY", "WAITING FOR PLAYERS"},
+    {1914, "STR_SAMPLE_MAP", "SAMPLE MAP"},
 };
-constexpr int32_t kSampleTextCount = 1912;
+constexpr int32_t kSampleTextCount = 1915;
 // The game reads the players' skin colours from this template.
 constexpr int32_t kSampleSkinColorTemplate = 240018;
 

@@ -178,9 +178,32 @@ void AddFriendFaces(SpriteSheetImage& image) {
     image.fills.push_back({left + size / 4, top + size / 2, size / 2, size / 2 - size / 8, figure});
 }
 
+// The waiting room's picture below the friend faces (its title band), and under it the member table's panel (a rim
+// and the list's empty background), which the table draws where its rows come, and the ranks' icons.
+void AddWaitingRoomPicture(SpriteSheetImage& image) {
+    const int32_t top = kSampleRoomPictureTop;
+    image.fills.push_back({0, top, kPictureWidth, kPictureHeight, 0x121A2EFF});
+    image.fills.push_back({0, top, kPictureWidth, kSampleRoomTitleHeight, 0x1C3E5AFF});
+    image.fills.push_back({0, top + kSampleRoomTitleHeight, kPictureWidth, 3, 0xC8282AFF});
+    AddCentredText(image, "ROOM", top + 12, 2, 0xE8ECF4FF);
+    const int32_t panelTop = kSampleMemberPanelFaceTop;
+    const int32_t tableHeight = kSampleMemberTableBottom - kSampleMemberTableTop;
+    image.fills.push_back({0, panelTop, kSampleButtonWidth, tableHeight, 0x5A6E96FF});
+    image.fills.push_back({2, panelTop + 2, kSampleButtonWidth - 4, tableHeight - 4, 0x0C1224FF});
+    // The ranks' icons beside the panel: a dark square with one gold bar per rank.
+    for (int32_t rank = 0; rank < kSampleRankCount; ++rank) {
+        const int32_t left = kSampleRankFacesLeft + rank * (kSampleRankIconSize + 4);
+        image.fills.push_back({left, panelTop, kSampleRankIconSize, kSampleRankIconSize, 0x25385CFF});
+        for (int32_t bar = 0; bar <= rank; ++bar) {
+            image.fills.push_back(
+                {left + 2, panelTop + kSampleRankIconSize - 3 - bar * 3, kSampleRankIconSize - 4, 2, 0xE0B040FF});
+        }
+    }
+}
+
 // The online menus' pictures, in an image of their own, one under the other: the sign-in's error screen, the
 // online hub, the room list, whose table area shows the list's empty panel where the rows come, and the friends
-// list, whose panel stands where its rows come; below them the friend rows' faces.
+// list, whose panel stands where its rows come; below them the friend rows' faces and the waiting room.
 SpriteSheetImage OnlineImage() {
     SpriteSheetImage image;
     image.width = kImageSize;
@@ -209,6 +232,7 @@ SpriteSheetImage OnlineImage() {
         {kSampleButtonLeft - 2, friendsTop - 2, kSampleButtonWidth + 4, friendsHeight + 4, 0x5A6E96FF});
     image.fills.push_back({kSampleButtonLeft, friendsTop, kSampleButtonWidth, friendsHeight, 0x0C1224FF});
     AddFriendFaces(image);
+    AddWaitingRoomPicture(image);
     return image;
 }
 
@@ -246,6 +270,37 @@ void AddFriendsFrames(SpriteSheet& sheet) {
                     {marker, right, bottom, 0},
                     {marker, kSampleButtonLeft, kSampleFriendsListTop, 0},
                     {marker, right, bottom, 0}});
+}
+
+// Frame 33 the waiting room's picture, 34 the member table's layout (its place and its rectangle's corners), 35 the
+// room's text boxes (the mode's and the map's side by side, the two notices each across the table's width), 36 the
+// member table's panel, 37 to 41 the ranks' icons.
+void AddWaitingRoomFrames(SpriteSheet& sheet) {
+    sheet.AddPictureFrames(2, {{0, kSampleRoomPictureTop, kPictureWidth, kPictureHeight}});
+    const auto marker = static_cast<uint16_t>(sheet.modules.size());
+    sheet.modules.push_back({0, kSampleRoomPictureTop, 1, 1, 2});
+    const auto right = static_cast<int16_t>(kSampleButtonLeft + kSampleButtonWidth - 1);
+    const auto bottom = static_cast<int16_t>(kSampleMemberTableBottom - 1);
+    sheet.AddFrame({{marker, kSampleButtonLeft, kSampleMemberTableTop, 0},
+                    {marker, kSampleButtonLeft, kSampleMemberTableTop, 0},
+                    {marker, right, bottom, 0}});
+    const int16_t half = kSampleButtonWidth / 2;
+    const auto halfBox = static_cast<uint16_t>(sheet.modules.size());
+    sheet.modules.push_back({0, kSampleRoomPictureTop, half, kSampleRoomLineHeight, 2});
+    sheet.modules.push_back({0, kSampleRoomPictureTop, kSampleButtonWidth, kSampleRoomLineHeight, 2});
+    const auto wholeBox = static_cast<uint16_t>(halfBox + 1);
+    sheet.AddFrame({{halfBox, kSampleButtonLeft, kSampleRoomSettingsTop, 0},
+                    {halfBox, static_cast<int16_t>(kSampleButtonLeft + half), kSampleRoomSettingsTop, 0},
+                    {wholeBox, kSampleButtonLeft, kSampleRoomGuestTop, 0},
+                    {wholeBox, kSampleButtonLeft, kSampleRoomNotReadyTop, 0}});
+    sheet.AddPictureFrames(2, {{0, kSampleMemberPanelFaceTop, kSampleButtonWidth,
+                                static_cast<int16_t>(kSampleMemberTableBottom - kSampleMemberTableTop)}});
+    std::vector<SpriteSheet::Module> ranks;
+    for (int32_t rank = 0; rank < kSampleRankCount; ++rank) {
+        ranks.push_back({static_cast<int16_t>(kSampleRankFacesLeft + rank * (kSampleRankIconSize + 4)),
+                         kSampleMemberPanelFaceTop, kSampleRankIconSize, kSampleRankIconSize});
+    }
+    sheet.AddPictureFrames(2, ranks);
 }
 
 // The slide strip's layout frame and the slides' two frames (SampleMainMenu.h).
@@ -299,7 +354,8 @@ void AddLocalGameFrames(SpriteSheet& sheet) {
 // and held knob, then the options picture, the local-game pictures and the server table's panel; frame 18 and
 // animation 13 the login panel's picture (the second image), frame 24 the login fields' layout, frames 25 to 28
 // and animations 14 to 17 the online menus' pictures (the third image), frames 29 to 32 the friends list's faces
-// and layouts.
+// and layouts, frames 33 to 41 the waiting room's picture, layouts, table panel and the ranks' icons, animations 18
+// to 22 the ranks' icons, 23 and 24 the room's picture and table panel.
 std::string MainMenuSheet(const std::string& imageName, const std::string& loginImageName,
                           const std::string& onlineImageName) {
     SpriteSheet sheet;
@@ -332,6 +388,7 @@ std::string MainMenuSheet(const std::string& imageName, const std::string& login
     AddLoginFrames(sheet);
     AddOnlineFrames(sheet);
     AddFriendsFrames(sheet);
+    AddWaitingRoomFrames(sheet);
     sheet.AddAnimation({{0, 1, 0, 0, 0}});
     sheet.AddAnimation({{1, 1, 0, 0, 0}}); // enter
     sheet.AddAnimation({{1, 1, 0, 0, 0}}); // idle
@@ -349,6 +406,11 @@ std::string MainMenuSheet(const std::string& imageName, const std::string& login
     for (int32_t index = 0; index < kSampleOnlineScreenCount; ++index) {
         sheet.AddAnimation({{static_cast<uint16_t>(kSampleOnlineFrame + index), 1, 0, 0, 0}});
     }
+    for (int32_t rank = 0; rank < kSampleRankCount; ++rank) {
+        sheet.AddAnimation({{static_cast<uint16_t>(kSampleFirstRankFrame + rank), 1, 0, 0, 0}});
+    }
+    sheet.AddAnimation({{kSampleWaitingRoomFrame, 1, 0, 0, 0}});
+    sheet.AddAnimation({{kSampleMemberPanelFrame, 1, 0, 0, 0}});
     return WriteSpriteSheet(sheet);
 }
 

@@ -327,6 +327,62 @@ void AddOnlineWidgets(CMenusWriter& menus) {
     AddFriendsListWidgets(menus);
 }
 
+// The waiting room's member table: each member's name and level in a row, in its own layout frame and panel with
+// the server table's row face. The level's column draws no icons (the sheet has no rank pictures): its icon sprite is
+// none.
+CTemplateMenuTable SampleMemberTable() {
+    CTemplateMenuTable table = SampleServerTable();
+    table.columns.columns.clear();
+    const int32_t iconSprites[] = {kMenuElementsSprite, -1};
+    const int32_t widths[] = {180, 80};
+    for (int32_t column = 0; column < 2; ++column) {
+        CContainerColumn entry;
+        entry.values = {widths[column], 0, 6, 0, iconSprites[column], -1};
+        table.columns.columns.push_back(entry);
+    }
+    table.layoutFrame = kSampleMemberTableLayoutFrame;
+    table.pressAnim = kSampleMemberPanelAnim;
+    table.id = kSampleMemberTableId;
+    table.parentId = kSampleWaitingRoomScreen;
+    return table;
+}
+
+// A text of the waiting room in its box of the room's text layout, centred in its height; a key gives it its text,
+// none leaves it to the room's state.
+CTemplateMenuText RoomText(int32_t id, int32_t module, const char* key, const std::array<uint8_t, 4>& colour) {
+    CTemplateMenuText text;
+    text.fonts.fonts.push_back({kButtonFont});
+    text.sprites.value1 = kMenuElementsSprite;
+    text.sprites.value2 = kMenuElementsSprite;
+    text.colour.color1 = colour;
+    text.vAlign = 1;
+    text.textKey = key;
+    text.layoutFrame = kSampleRoomTextLayoutFrame;
+    text.textModule = module;
+    text.id = id;
+    text.parentId = kSampleWaitingRoomScreen;
+    return text;
+}
+
+// The waiting room's screen and widgets: the room's state shows, hides and fills them.
+void AddWaitingRoom(CMenusWriter& menus) {
+    menus.AddScreen(SampleScreen(kSampleWaitingRoomScreen, kSampleWaitingRoomFrame, kSampleWaitingRoomAnim));
+    menus.AddWidget(CMenuTable::kKind, SampleMemberTable());
+    const std::array<uint8_t, 4> plain = {232, 236, 244, 255};
+    const std::array<uint8_t, 4> notice = {224, 176, 64, 255};
+    menus.AddWidget(CMenuText::kKind, RoomText(kSampleRoomModeTextId, 0, "", plain));
+    menus.AddWidget(CMenuText::kKind, RoomText(kSampleRoomMapTextId, 1, "", plain));
+    menus.AddWidget(CMenuText::kKind, RoomText(kSampleRoomGuestTextId, 2, kSampleRoomGuestKey, notice));
+    menus.AddWidget(CMenuText::kKind, RoomText(kSampleRoomNotReadyTextId, 3, kSampleRoomNotReadyKey, notice));
+    menus.AddWidget(CMenuAnimatedButton::kKind,
+                    SampleButton(kSampleRoomStartButtonId, kSampleWaitingRoomScreen, 2, "STR_MENU_START",
+                                 "    Menu_SendStateEvent(\"ButLobby: Start\")\n"));
+    menus.AddWidget(CMenuAnimatedButton::kKind,
+                    SampleButton(kSampleRoomBackButtonId, kSampleWaitingRoomScreen, kSampleLastButtonSlot,
+                                 kSampleBackButtonKey,
+                                 "    Menu_SendStateEvent(\"PopState\")\n    Menu_GoToMenu(-1)\n"));
+}
+
 } // namespace
 
 std::string WriteSampleMainMenu() {
@@ -358,6 +414,7 @@ std::string WriteSampleMainMenu() {
         .AddScreen(SampleScreen(kSampleServerListScreen, kSampleLocalGameFrame + 2, kSampleLocalGameAnim + 2))
         .AddScreen(SampleScreen(kSampleHostRoomScreen, kSampleLocalGameFrame + 1, kSampleLocalGameAnim + 1));
     AddOnlineScreens(menus);
+    AddWaitingRoom(menus);
     menus.AddCardPlacements("main", kFirstPlacementId, kCardMoveMs, CMenusWriter::kRecordCameraFrontCardY);
     // A new game starts from the first campaign level, on the easy difficulty.
     const std::string newGame = "    Menu_SetLevel(0)\n"

@@ -150,8 +150,7 @@ inline constexpr int16_t kSampleLoginPasswordTop = 116;
 // ("ChangeState: Continue", enabled once a row is selected) and screen carry the ids the room list state looks
 // for (CRoomListState); its table stands where the server list's does and takes its row face, and the screen
 // sends "Refresh" (the lobby's rooms are asked for) once its card has come. The sign-in's version notice, the
-// hub's other activities but the friends list, the list's refresh button and the waiting room have no screens or
-// widgets here.
+// hub's other activities but the friends list and the list's refresh button have no screens or widgets here.
 inline constexpr int32_t kSampleSignInErrorScreen = 150178;
 inline constexpr int32_t kSampleOnlineHubScreen = 150072;
 inline constexpr int32_t kSampleRoomListScreen = 150380;
@@ -203,6 +202,49 @@ inline constexpr int16_t kSampleFriendFacesTop = 1300;
 // The placeholder's colours (0xRRGGBBAA): a grey square with a lighter head and shoulders.
 inline constexpr uint32_t kSampleFriendPlaceholderRgba = 0x4A5468FF;
 inline constexpr uint32_t kSampleFriendPlaceholderFigureRgba = 0x9AA4B8FF;
+
+// The waiting room of a lobby room the player joined (COnlineRoomState), its picture under the friend faces in the
+// third image: the member table (a row a member: the name and the level), the mode's and the map's names on a
+// line below it, the guest's and the not-ready notices each on a line of its own, the owner's START (it sends
+// "ButLobby: Start") and BACK ("PopState": the player leaves the room). The invitation button and the kick have
+// no widgets here.
+inline constexpr int32_t kSampleWaitingRoomScreen = 150408;
+inline constexpr int32_t kSampleMemberTableId = 150409;
+inline constexpr int32_t kSampleRoomStartButtonId = 150410;
+inline constexpr int32_t kSampleRoomModeTextId = 150412;
+inline constexpr int32_t kSampleRoomMapTextId = 150414;
+inline constexpr int32_t kSampleRoomGuestTextId = 150417;
+inline constexpr int32_t kSampleRoomNotReadyTextId = 150418;
+inline constexpr int32_t kSampleRoomBackButtonId = 150146;
+inline constexpr const char* kSampleRoomGuestKey = "STR_ROOM_GUEST";
+inline constexpr const char* kSampleRoomNotReadyKey = "STR_ROOM_NOT_READY";
+// Where the room's parts lie in its 480 x 320 picture: the title band, the member table (two rows of the server
+// table's height, as wide as the buttons) and the three text lines below it.
+inline constexpr int16_t kSampleRoomPictureTop = 1360;
+inline constexpr int16_t kSampleRoomTitleHeight = 40;
+inline constexpr int16_t kSampleMemberTableTop = 48;
+inline constexpr int16_t kSampleMemberTableBottom = kSampleMemberTableTop + 2 * kSampleServerRowHeight;
+inline constexpr int16_t kSampleRoomLineHeight = 24;
+inline constexpr int16_t kSampleRoomSettingsTop = kSampleMemberTableBottom + 4;
+inline constexpr int16_t kSampleRoomGuestTop = kSampleRoomSettingsTop + kSampleRoomLineHeight;
+inline constexpr int16_t kSampleRoomNotReadyTop = kSampleRoomGuestTop + kSampleRoomLineHeight;
+// Frame 33 the room's picture, 34 the member table's layout (its place and its rectangle's corners), 35 the texts'
+// layout (frame-modules 0 the mode's box, 1 the map's, 2 the guest notice's, 3 the not-ready notice's), 36 the
+// member table's panel, whose face lies below the room's picture, 37 to 41 the five ranks' icons beside it.
+// Animations 18 to 22 are the ranks' icons (the menus' tables take a member's rank icon as animation 18 plus the
+// rank's icon offset), 23 the room's picture and 24 the table's panel.
+inline constexpr int32_t kSampleWaitingRoomFrame = 33;
+inline constexpr int32_t kSampleMemberTableLayoutFrame = 34;
+inline constexpr int32_t kSampleRoomTextLayoutFrame = 35;
+inline constexpr int32_t kSampleMemberPanelFrame = 36;
+inline constexpr int32_t kSampleFirstRankFrame = 37;
+inline constexpr int32_t kSampleRankCount = 5;
+inline constexpr int32_t kSampleFirstRankAnim = 18;
+inline constexpr int32_t kSampleWaitingRoomAnim = kSampleFirstRankAnim + kSampleRankCount;
+inline constexpr int32_t kSampleMemberPanelAnim = kSampleWaitingRoomAnim + 1;
+inline constexpr int16_t kSampleRankIconSize = 16;
+inline constexpr int16_t kSampleMemberPanelFaceTop = kSampleRoomPictureTop + 324;
+inline constexpr int16_t kSampleRankFacesLeft = kSampleButtonWidth + 8;
 
 std::string WriteSampleMainMenu();
 

@@ -2,6 +2,7 @@
 
 #include "BKXPlayer/src/Online/String2Blob.h"
 #include "tools/online/HostileReplies.h"
+#include "tools/online/LobbyAnswers.h"
 
 #include <array>
 #include <cstdint>
@@ -12,24 +13,6 @@
 namespace tools::online {
 namespace {
 
-// Big-endian fields of the lobby protocol.
-std::string Int(int32_t value) {
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-            static_cast<char>(value)};
-}
-std::string Short(uint16_t value) {
-    return {static_cast<char>(value >> 8), static_cast<char>(value)};
-}
-std::string Byte(uint8_t value) {
-    return std::string(1, static_cast<char>(value));
-}
-std::string Text(const std::string& text) {
-    return Short(static_cast<uint16_t>(text.size())) + text;
-}
-
-const std::string kSuccess = Int(0);
-constexpr int kFirstRoomId = 42;
-constexpr uint8_t kRoomPlayers = 12;
 // The tracking server's cipher key, named to the program by the settings.
 constexpr std::array<uint8_t, 8> kTrackingKey = {'s', 't', 'a', 'n', 'd', 'i', 'n', 0};
 constexpr const char* kTrackingKeySetting = "standin";
@@ -62,19 +45,6 @@ bool WriteFile(const std::filesystem::path& path, const std::string& contents) {
     std::error_code error;
     std::filesystem::rename(temporary, path, error);
     return !error;
-}
-
-// Each room's settings line as the game writes it: a deathmatch on the first level, no time limit, one kill wins,
-// eight players at most, no flags, no tournament, then the members' levels.
-constexpr const char* kRoomSettings = "0|0|0|1|8|0|0|0|0|0|0|1^2";
-
-std::string RoomList(int count) {
-    std::string rooms;
-    for (int i = 0; i < count; ++i) {
-        rooms += Int(kFirstRoomId + i) + Text("room " + std::to_string(i + 1)) + Text("host" + std::to_string(i + 1)) +
-                 Byte(kRoomPlayers) + Byte(0) + Byte(1) + Byte(0) + Int(0) + Int(0) + Text(kRoomSettings) + Int(0);
-    }
-    return kSuccess + Short(static_cast<uint16_t>(count)) + rooms;
 }
 
 } // namespace
@@ -190,46 +160,49 @@ std::string OnlineStandIns::NormalWebReply(const std::string& record, const std:
     return reply;
 }
 
-std::string OnlineStandIns::AnswerLobby(int type, const std::string& /*body*/) {
+std::string OnlineStandIns::AnswerLobby(int type, const std::string& body) {
     using vesk::testing::LobbyStandIn;
     const bool cut = m_cutter.TakeCut("lobby");
     if (m_faults.silent.count("lobby") != 0) {
         m_log("lobby " + std::to_string(type) + " unanswered");
         return {};
     }
-    // The answer's type for each request the lobby serves.
-    const int answerType = type == 1 ? 2 : type == 134 ? 6 : type == 128 ? 129 : type == 15 ? 16 : -1;
-    if (answerType < 0) {
+    const LobbyRequestKind* kind = FindLobbyRequest(type);
+    if (kind == nullptr) {
         m_log("lobby " + std::to_string(type) + " not served");
         return {};
     }
     if (m_faults.hostile.count("lobby") != 0) {
         m_log("lobby " + std::to_string(type) + " hostile");
-        return LobbyStandIn::Frame(answerType, HostileLobbyPayload());
+        return LobbyStandIn::Frame(kind->answerType, HostileLobbyPayload());
     }
-    const char* const names[] = {"open", "login", "list", "join"};
-    const int which = type == 1 ? 0 : type == 134 ? 1 : type == 128 ? 2 : 3;
-    const std::string frame = NormalLobbyFrame(type, answerType);
+    bool refused = false;
+    const std::string frame = LobbyStandIn::Frame(kind->answerType, NormalLobbyPayload(type, body, refused));
     if (cut) {
         // Half the frame, then the connection closes.
-        m_log(std::string("lobby ") + names[which] + " cut");
+        m_log(std::string("lobby ") + kind->name + " cut");
         m_lobby->hangUp();
         return frame.substr(0, frame.size() / 2);
     }
-    m_log(std::string("lobby ") + names[which] + " ok" + (type == 128 ? ", rooms " + std::to_string(m_roomCount) : ""));
+    m_log(std::string("lobby ") + kind->name + (refused ? " refused" : " ok") +
+          (type == 128 ? ", rooms " + std::to_string(m_roomCount) : ""));
     return frame;
 }
 
-std::string OnlineStandIns::NormalLobbyFrame(int type, int answerType) const {
+std::string OnlineStandIns::NormalLobbyPayload(int type, const std::string& body, bool& refused) const {
     switch (type) {
     case 134:
-        return vesk::testing::LobbyStandIn::Frame(answerType, kSuccess + Text("bob") + Text("b2"));
+        return LobbyLoginAnswer();
     case 128:
-        return vesk::testing::LobbyStandIn::Frame(answerType, RoomList(m_roomCount));
+        return LobbyRoomListAnswer(m_roomCount);
     case 15:
-        return vesk::testing::LobbyStandIn::Frame(answerType, kSuccess + Short(0));
+        return LobbyJoinAnswer(body, m_roomCount, refused);
+    case 39:
+    case 9:
+        return LobbySuccess();
     default:
-        return vesk::testing::LobbyStandIn::Frame(answerType);
+        // The connection's opening: no payload.
+        return {};
     }
 }
 

@@ -23,11 +23,12 @@ namespace tools::online {
 
 // The servers a run of the program talks to, all on 127.0.0.1 at ports they pick: the web service (its
 // configuration, sign-in, keep-alive and lobby server address, and the user, friend, message and news
-// functions of UserWebAnswers) over TLS with a CA made at start, the lobby with a room list of the given
-// size, the back end (its configuration service, and its locator, authentication and storage over TLS),
-// the store's price list (over TLS), tracking, and the social feature's web application and service (SocialStandIns).
-// Each request leaves one line in the log: the service, the function or path and the outcome (ok, refused, cut,
-// unanswered, hostile); never a password, token or body. The fault switches act on web, lobby, backend and tracking.
+// functions of UserWebAnswers) over TLS with a CA made at start, the lobby (LobbyAnswers: the sign-in, a room
+// list of the given size, the join, the ready and the keep-alive), the back end (its configuration service, and
+// its locator, authentication and storage over TLS), the store's price list (over TLS), tracking, and the social
+// feature's web application and service (SocialStandIns). Each request leaves one line in the log: the service,
+// the function or path and the outcome (ok, refused, cut, unanswered, hostile); never a password, token or body.
+// The fault switches act on web, lobby, backend and tracking.
 class OnlineStandIns {
 public:
     using LogLine = std::function<void(const std::string&)>;
@@ -51,7 +52,8 @@ private:
     vesk::testing::LocalHttpServer::Reply AnswerWeb(const std::string& record);
     std::string NormalWebReply(const std::string& record, const std::string& function, std::string& what);
     std::string AnswerLobby(int type, const std::string& body);
-    std::string NormalLobbyFrame(int type, int answerType) const;
+    // The answer's payload to a served request; refused tells whether it refuses the request.
+    std::string NormalLobbyPayload(int type, const std::string& body, bool& refused) const;
     std::pair<vesk::testing::TrackingServerStandIn::Answer, std::string>
     AnswerTracking(const vesk::testing::TrackingServerStandIn::Request& request);
     vesk::testing::BackEndServicesStandIn::Delivery ObserveBackEnd(const std::string& method, const std::string& path,

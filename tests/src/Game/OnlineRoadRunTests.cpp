@@ -1,10 +1,11 @@
 // The online road in the running program, as tools/bundle/online.input plays it against the online stand-in
 // program: the login panel from the options screen, "bob" signed in, the online hub, its room list filled from the
-// lobby and the first room joined, while the sign-in also signs in to the back end. The program's road lines and
-// the stand-in's request lines come in the same order, and after every run the typed password and the services'
-// tokens are in no log line of either and in no file of the sandbox. The room list as the player sees it: a row
-// band for each of the stand-in's three rooms, and with no rooms the list's empty panel. An untrusted service ends
-// the sign-in on its error screen.
+// lobby, the first room joined and its waiting room shown, where bob tells the lobby he is ready, while the sign-in
+// also signs in to the back end. The program's road lines and the stand-in's request lines come in the same order,
+// every screen asked for is in the menus and every lobby request is served, and after every run the typed password
+// and the services' tokens are in no log line of either and in no file of the sandbox. The room list as the player
+// sees it: a row band for each of the stand-in's three rooms, and with no rooms the list's empty panel. An untrusted
+// service ends the sign-in on its error screen.
 
 #include "tests/src/Game/OnlineRunSecrets.h"
 #include "tests/src/Game/RunFramePixels.h"
@@ -122,14 +123,21 @@ TEST(OnlineRoadRunTest, BobSignsInThroughTheLoginPanelListsTheRoomsAndJoinsTheFi
 
     // The road's lines of the program, in order: the first room of the stand-in's three has the id 42.
     const std::vector<std::string> road{"[online] config ok\n", "[online] signed in\n", "[lobby] rooms 3\n",
-                                        "[lobby] joined 42\n"};
+                                        "[lobby] joined 42\n", "[lobby] ready in 42\n"};
     EXPECT_EQ(FoundInOrder(log, road), road) << log;
+    // The join brings the waiting room's screen in front (its card comes beside the ready's round trip).
+    const std::vector<std::string> room{
+        "[lobby] joined 42\n", "[menu] screen " + std::to_string(tools::kSampleWaitingRoomScreen) + " in front\n"};
+    EXPECT_EQ(FoundInOrder(log, room), room) << log;
     // The requests behind them reached the stand-in in the same order.
     const std::vector<std::string> requests{"[stand-in] web config ok\n",       "[stand-in] web login ok\n",
                                             "[stand-in] web lobby server ok\n", "[stand-in] lobby open ok\n",
                                             "[stand-in] lobby login ok\n",      "[stand-in] lobby list ok, rooms 3\n",
-                                            "[stand-in] lobby join ok\n"};
+                                            "[stand-in] lobby join ok\n",       "[stand-in] lobby ready ok\n"};
     EXPECT_EQ(FoundInOrder(standInLog, requests), requests) << standInLog;
+    // Every screen the program asked for is in the menus, and the stand-in served every lobby request.
+    EXPECT_EQ(log.find("names no screen"), std::string::npos) << log;
+    EXPECT_EQ(standInLog.find("not served"), std::string::npos) << standInLog;
     // The sign-in also signs "bob" in to the back end (its own threads, beside the lobby's requests): a token, the
     // account's authentication with it, and the sealed token verified.
     const std::vector<std::string> backEnd{"[stand-in] web login ok\n", "[stand-in] backend GET /authorize ok\n",

@@ -97,13 +97,13 @@ struct LobbyAnswer {
     bool closed = false;
 };
 
-LobbyAnswer AskLobby(int port, int type, int waitMs) {
+LobbyAnswer AskLobby(int port, int type, int waitMs, const std::string& payload = {}) {
     LobbyAnswer answer;
     const int descriptor = Connect(port);
     if (descriptor < 0) {
         return answer;
     }
-    const std::string frame = vesk::testing::LobbyStandIn::Frame(type);
+    const std::string frame = vesk::testing::LobbyStandIn::Frame(type, payload);
     send(descriptor, frame.data(), frame.size(), MSG_NOSIGNAL);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     char buffer[4096];
@@ -234,6 +234,49 @@ TEST(OnlineStandInFaultsTest, TheLobbyAnswersWholeCutHostileOrNotAtAll) {
         EXPECT_EQ(answer.closed, c.closed);
         EXPECT_EQ(standIn.process->Stop(), 0);
         EXPECT_NE(standIn.process->Log().find(c.logLine), std::string::npos) << standIn.process->Log();
+    }
+}
+
+// The lobby's answers past its list: the join with the room's members (its host ready, the player joined), a join of
+// a room not in the list or of a body shorter than its fields refused, the ready and the keep-alive; other
+// requests are not served. Each answer is a whole frame: its length, 01 02, its type and the payload.
+TEST(OnlineStandInFaultsTest, TheLobbyAnswersTheJoinTheReadyAndTheKeepAlive) {
+    using namespace std::string_literals;
+    // 01 02 and the answer type's three high bytes; the status (0 success, 1 refused) starts each payload.
+    const std::string head = "\x01\x02\x00\x00\x00"s;
+    const struct {
+        const char* name;
+        int type;
+        std::string payload;
+        std::string answer;
+        const char* logLine;
+    } cases[] = {
+        {"join of room 42", 15, "\x00\x00\x00\x2A\x00\x00\x00"s,
+         "\x00\x2F"s + head + "\x10"s + "\x00\x00\x00\x00\x00\x02"s + "\x00\x05host1\x00\x02h2\x03\x00\x06"s +
+             "1200|0" + "\x00\x03"s + "bob\x00\x02"s + "b2\x02\x00\x03"s + "0|0",
+         "[stand-in] lobby join ok\n"},
+        {"join of room 45", 15, "\x00\x00\x00\x2D\x00\x00\x00"s, "\x00\x0A"s + head + "\x10\x00\x00\x00\x01"s,
+         "[stand-in] lobby join refused\n"},
+        {"join whose password is longer than the body", 15, "\x00\x00\x00\x2A\x00\x00\x05"s + "ab"s,
+         "\x00\x0A"s + head + "\x10\x00\x00\x00\x01"s, "[stand-in] lobby join refused\n"},
+        {"ready", 39, "\x03"s, "\x00\x0A"s + head + "\x28\x00\x00\x00\x00"s, "[stand-in] lobby ready ok\n"},
+        {"keep-alive", 9, "", "\x00\x0A"s + head + "\x0A\x00\x00\x00\x00"s, "[stand-in] lobby keep-alive ok\n"},
+        {"unknown", 77, "", "", "[stand-in] lobby 77 not served\n"},
+    };
+    StandIn standIn({});
+    ASSERT_TRUE(standIn.Ready()) << standIn.process->Log();
+    const Fetched server = Fetch(WebUrl(standIn.sandbox, "x|107|"), standIn.ca);
+    const int port = std::atoi(server.body.c_str() + server.body.rfind(':') + 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LobbyAnswer answer = AskLobby(port, c.type, 500, c.payload);
+        EXPECT_EQ(answer.bytes, c.answer);
+        EXPECT_FALSE(answer.closed);
+    }
+    EXPECT_EQ(standIn.process->Stop(), 0);
+    const std::string log = standIn.process->Log();
+    for (const auto& c : cases) {
+        EXPECT_NE(log.find(c.logLine), std::string::npos) << c.name << "\n" << log;
     }
 }
 
