@@ -241,19 +241,27 @@ void AddOnlineScreens(CMenusWriter& menus) {
     }
 }
 
-// A text of the friend row's layout box, left-aligned and centred in its height.
-CTemplateMenuText FriendRowText(int32_t id, int32_t module, const std::array<uint8_t, 4>& colour) {
+// A text in box <module> of a text layout frame, left-aligned and centred in its height; a key gives it its text,
+// an empty one leaves it to the screen's state.
+CTemplateMenuText LayoutBoxText(int32_t id, int32_t parentId, int32_t layoutFrame, int32_t module, const char* key,
+                                const std::array<uint8_t, 4>& colour) {
     CTemplateMenuText text;
     text.fonts.fonts.push_back({kButtonFont});
     text.sprites.value1 = kMenuElementsSprite;
     text.sprites.value2 = kMenuElementsSprite;
     text.colour.color1 = colour;
     text.vAlign = 1;
-    text.layoutFrame = kSampleFriendRowLayoutFrame;
+    text.textKey = key;
+    text.layoutFrame = layoutFrame;
     text.textModule = module;
     text.id = id;
-    text.parentId = CFriendsListState::kRowTemplate;
+    text.parentId = parentId;
     return text;
+}
+
+// A text of the friend row's layout box.
+CTemplateMenuText FriendRowText(int32_t id, int32_t module, const std::array<uint8_t, 4>& colour) {
+    return LayoutBoxText(id, CFriendsListState::kRowTemplate, kSampleFriendRowLayoutFrame, module, "", colour);
 }
 
 // The friends screen's list and its row template: the row's face, the avatar's picture (hidden until the state
@@ -347,21 +355,9 @@ CTemplateMenuTable SampleMemberTable() {
     return table;
 }
 
-// A text of the waiting room in its box of the room's text layout, centred in its height; a key gives it its text,
-// none leaves it to the room's state.
+// A text of the waiting room in its box of the room's text layout.
 CTemplateMenuText RoomText(int32_t id, int32_t module, const char* key, const std::array<uint8_t, 4>& colour) {
-    CTemplateMenuText text;
-    text.fonts.fonts.push_back({kButtonFont});
-    text.sprites.value1 = kMenuElementsSprite;
-    text.sprites.value2 = kMenuElementsSprite;
-    text.colour.color1 = colour;
-    text.vAlign = 1;
-    text.textKey = key;
-    text.layoutFrame = kSampleRoomTextLayoutFrame;
-    text.textModule = module;
-    text.id = id;
-    text.parentId = kSampleWaitingRoomScreen;
-    return text;
+    return LayoutBoxText(id, kSampleWaitingRoomScreen, kSampleRoomTextLayoutFrame, module, key, colour);
 }
 
 // The waiting room's screen and widgets: the room's state shows, hides and fills them.

@@ -1,28 +1,15 @@
 #include "tools/online/LobbyAnswers.h"
 
+#include "tools/online/LobbyFields.h"
+
 #include <cstdint>
 #include <optional>
 
 namespace tools::online {
 namespace {
 
-// Big-endian fields of the lobby protocol.
-std::string Int(int32_t value) {
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-            static_cast<char>(value)};
-}
-std::string Short(uint16_t value) {
-    return {static_cast<char>(value >> 8), static_cast<char>(value)};
-}
-std::string Byte(uint8_t value) {
-    return std::string(1, static_cast<char>(value));
-}
-std::string Text(const std::string& text) {
-    return Short(static_cast<uint16_t>(text.size())) + text;
-}
-
-const std::string kSuccess = Int(0);
-const std::string kRefused = Int(1);
+const std::string kSuccess = LobbyInt(0);
+const std::string kRefused = LobbyInt(1);
 constexpr uint8_t kRoomPlayers = 12;
 // Member states: joined, ready.
 constexpr uint8_t kMemberJoined = 2;
@@ -59,7 +46,7 @@ std::optional<int32_t> ReadJoinedRoom(const std::string& body) {
 }
 
 std::string Member(const std::string& name, const std::string& secondName, uint8_t state, const std::string& line) {
-    return Text(name) + Text(secondName) + Byte(state) + Text(line);
+    return LobbyText(name) + LobbyText(secondName) + LobbyByte(state) + LobbyText(line);
 }
 
 } // namespace
@@ -74,17 +61,17 @@ const LobbyRequestKind* FindLobbyRequest(int type) {
 }
 
 std::string LobbyLoginAnswer() {
-    return kSuccess + Text(kLobbyUserName) + Text("b2");
+    return kSuccess + LobbyText(kLobbyUserName) + LobbyText("b2");
 }
 
 std::string LobbyRoomListAnswer(int roomCount) {
     std::string rooms;
     for (int i = 0; i < roomCount; ++i) {
-        rooms += Int(kLobbyFirstRoomId + i) + Text("room " + std::to_string(i + 1)) +
-                 Text("host" + std::to_string(i + 1)) + Byte(kRoomPlayers) + Byte(0) + Byte(1) + Byte(0) + Int(0) +
-                 Int(0) + Text(kRoomSettings) + Int(0);
+        rooms += LobbyInt(kLobbyFirstRoomId + i) + LobbyText("room " + std::to_string(i + 1)) +
+                 LobbyText("host" + std::to_string(i + 1)) + LobbyByte(kRoomPlayers) + LobbyByte(0) + LobbyByte(1) + LobbyByte(0) + LobbyInt(0) +
+                 LobbyInt(0) + LobbyText(kRoomSettings) + LobbyInt(0);
     }
-    return kSuccess + Short(static_cast<uint16_t>(roomCount)) + rooms;
+    return kSuccess + LobbyShort(static_cast<uint16_t>(roomCount)) + rooms;
 }
 
 std::string LobbyJoinAnswer(const std::string& body, int roomCount, bool& refused) {
@@ -94,7 +81,7 @@ std::string LobbyJoinAnswer(const std::string& body, int roomCount, bool& refuse
         return kRefused;
     }
     const std::string host = "host" + std::to_string(*room - kLobbyFirstRoomId + 1);
-    return kSuccess + Short(2) + Member(host, "h2", kMemberReady, kHostPlayerLine) +
+    return kSuccess + LobbyShort(2) + Member(host, "h2", kMemberReady, kHostPlayerLine) +
            Member(kLobbyUserName, "b2", kMemberJoined, kPlayerLine);
 }
 

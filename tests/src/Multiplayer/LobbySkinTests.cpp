@@ -5,6 +5,7 @@
 #include "tests/support/LobbyStandIn.h"
 #include "tests/support/TempSandbox.h"
 #include "tools/online/HostileReplies.h"
+#include "tools/online/LobbyFields.h"
 
 #include "bkf/DebugOutput.h"
 
@@ -17,29 +18,20 @@ namespace {
 
 using vesk::testing::LobbyStandIn;
 
-// Big-endian fields of the lobby protocol.
-std::string Int(int32_t value) {
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-            static_cast<char>(value)};
-}
-std::string Short(uint16_t value) {
-    return {static_cast<char>(value >> 8), static_cast<char>(value)};
-}
-std::string Byte(uint8_t value) {
-    return std::string(1, static_cast<char>(value));
-}
-std::string Text(const std::string& text) {
-    return Short(static_cast<uint16_t>(text.size())) + text;
-}
+using tools::online::LobbyByte;
+using tools::online::LobbyInt;
+using tools::online::LobbyShort;
+using tools::online::LobbyText;
+
 std::string Player(const std::string& name, uint8_t status, const std::string& parameters) {
-    return Text(name) + Text(name + "2") + Byte(status) + Text(parameters);
+    return LobbyText(name) + LobbyText(name + "2") + LobbyByte(status) + LobbyText(parameters);
 }
 std::string GameServer(const std::string& address, uint16_t port, int32_t roomId) {
-    return Text(address) + Short(port) + Short(0) + Int(roomId);
+    return LobbyText(address) + LobbyShort(port) + LobbyShort(0) + LobbyInt(roomId);
 }
 
 constexpr int32_t kRoomId = 42;
-const std::string kSuccess = Int(0);
+const std::string kSuccess = LobbyInt(0);
 
 // The bundle's settings that the lobby client reads before it connects.
 class LobbyBundle {
@@ -60,11 +52,11 @@ protected:
     LobbySkinTest()
         : m_server(LobbyStandIn::Table({
               {1, LobbyStandIn::Frame(2)},
-              {134, LobbyStandIn::Frame(6, kSuccess + Text("bob") + Text("b2"))},
+              {134, LobbyStandIn::Frame(6, kSuccess + LobbyText("bob") + LobbyText("b2"))},
               {128,
-               LobbyStandIn::Frame(129, kSuccess + Short(1) + Int(kRoomId) + Text("arena") + Text("ann") + Byte(12) +
-                                            Byte(0) + Byte(1) + Byte(0) + Int(0) + Int(0) + Text("1|2") + Int(0))},
-              {15, LobbyStandIn::Frame(16, kSuccess + Short(2) + Player("ann", 2, "100|0") + Player("bob", 2, "5|0"))},
+               LobbyStandIn::Frame(129, kSuccess + LobbyShort(1) + LobbyInt(kRoomId) + LobbyText("arena") + LobbyText("ann") + LobbyByte(12) +
+                                            LobbyByte(0) + LobbyByte(1) + LobbyByte(0) + LobbyInt(0) + LobbyInt(0) + LobbyText("1|2") + LobbyInt(0))},
+              {15, LobbyStandIn::Frame(16, kSuccess + LobbyShort(2) + Player("ann", 2, "100|0") + Player("bob", 2, "5|0"))},
               {135, LobbyStandIn::Frame(12, kSuccess)},
           })),
           m_skin("socket://127.0.0.1:" + std::to_string(m_server.port()), "bob", 7, 0, "1.1.7") {}
@@ -141,7 +133,7 @@ TEST_F(LobbySkinTest, TheRoomListAndTheJoinedRoomAreLogged) {
 TEST(LobbySkinHostileTest, AnswersWithCountsAndLengthsPastTheirDataFailTheirRequest) {
     const LobbyBundle bundle;
     const std::string hostile = tools::online::HostileLobbyPayload();
-    const std::string welcome = kSuccess + Text("bob") + Text("b2");
+    const std::string welcome = kSuccess + LobbyText("bob") + LobbyText("b2");
     for (const bool hostileLogin : {true, false}) {
         SCOPED_TRACE(hostileLogin ? "login" : "room list");
         LobbyStandIn server(LobbyStandIn::Table({

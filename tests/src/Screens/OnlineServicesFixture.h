@@ -18,6 +18,7 @@
 #include "tests/support/LobbyStandIn.h"
 #include "tests/support/TestCertificates.h"
 #include "tests/support/WebServiceStandIn.h"
+#include "tools/online/LobbyFields.h"
 
 #include <algorithm>
 #include <functional>
@@ -25,17 +26,10 @@
 
 namespace menucommandstest {
 
-// Big-endian fields of the lobby protocol.
-inline std::string LobbyInt(int32_t value) {
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-            static_cast<char>(value)};
-}
-inline std::string LobbyShort(uint16_t value) {
-    return {static_cast<char>(value >> 8), static_cast<char>(value)};
-}
-inline std::string LobbyText(const std::string& text) {
-    return LobbyShort(static_cast<uint16_t>(text.size())) + text;
-}
+using tools::online::LobbyInt;
+using tools::online::LobbyShort;
+using tools::online::LobbyText;
+
 inline std::string LobbyPlayer(const std::string& name, uint8_t status, const std::string& parameters) {
     return LobbyText(name) + LobbyText(name + "2") + std::string(1, static_cast<char>(status)) + LobbyText(parameters);
 }
