@@ -6,6 +6,7 @@
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/MessageWords.h"
 #include "Multiplayer/MpEventLog.h"
+#include "Multiplayer/NpcAnimationText.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
 
@@ -320,7 +321,7 @@ void GameMpManager::SendNPCCommands() {
         const CGameObject* npc = entry.object.Get();
         if (npc != nullptr && !entry.commands.empty() && !npc->IsDead()) {
             const vector3df& at = npc->GetPosition();
-            MpNpcPositionLine(entry.networkId, time, at.X, at.Y, at.Z);
+            MpNpcPositionLine(entry.networkId, time, at.X, at.Y, at.Z, NpcAnimationText(*npc).c_str());
         }
     }
 }

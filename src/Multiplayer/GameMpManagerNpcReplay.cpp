@@ -5,6 +5,7 @@
 #include "Level/CZone.h"
 #include "Multiplayer/CRemoteObjectComponent.h"
 #include "Multiplayer/MpEventLog.h"
+#include "Multiplayer/NpcAnimationText.h"
 #include "Multiplayer/NpcCommandReader.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
@@ -226,29 +227,41 @@ void GameMpManager::ApplyDueNPCCommands() {
             continue;
         }
         bool applied = false;
-        bool logged = false;
-        int32_t loggedTime = 0;
+        // The line of the time being replayed: where the copy stood as its commands started to replay, written
+        // with what its animation plays once they all have.
+        const int32_t networkId = entry.networkId;
+        bool lineOpen = false;
+        int32_t lineTime = 0;
+        vector3df lineAt;
+        const auto closeLine = [&](const char* animation) {
+            if (lineOpen) {
+                MpNpcPositionLine(networkId, lineTime, lineAt.X, lineAt.Y, lineAt.Z, animation);
+                lineOpen = false;
+            }
+        };
+        bool leftList = false;
         for (NPCCParams& command : entry.commands) {
             // In 64 bits: a host's time near the top of the range plus the delay must not wrap.
             const int64_t due = static_cast<int64_t>(command.time) + m_npcRenderDelayMs;
             if (command.applied != 0 || sessionTime < due) {
                 continue;
             }
-            // Where the copy stands as the host's commands of a time start to replay, once per time.
-            if (!logged || command.time != loggedTime) {
-                const vector3df& at = npc->GetPosition();
-                MpNpcPositionLine(entry.networkId, command.time, at.X, at.Y, at.Z);
-                logged = true;
-                loggedTime = command.time;
+            if (!lineOpen || command.time != lineTime) {
+                closeLine(NpcAnimationText(*npc).c_str());
+                lineOpen = true;
+                lineTime = command.time;
+                lineAt = npc->GetPosition();
             }
             ApplyNPCCommand(npc, command, static_cast<int32_t>(std::min<int64_t>(sessionTime - due, INT32_MAX)));
             command.applied = 1;
             applied = true;
             // A replay may take the NPC out of the list.
             if (entry.object.Get() != npc) {
+                leftList = true;
                 break;
             }
         }
+        closeLine(leftList ? "-" : NpcAnimationText(*npc).c_str());
         if (applied) {
             std::erase_if(entry.commands, [](const NPCCParams& command) { return command.applied != 0; });
         }

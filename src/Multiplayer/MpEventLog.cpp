@@ -27,7 +27,8 @@ void MpEventLine(const char* format, ...) {
                               static_cast<long long>(source != nullptr ? source() : 0));
 }
 
-void MpNpcPositionLine(int32_t networkId, int32_t time, float x, float y, float z) {
-    MpEventLine("npc %d time %d at %.2f %.2f %.2f", static_cast<int>(networkId), static_cast<int>(time),
-                static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
+void MpNpcPositionLine(int32_t networkId, int32_t time, float x, float y, float z, const char* animation) {
+    MpEventLine("npc %d time %d at %.2f %.2f %.2f anim %.96s", static_cast<int>(networkId), static_cast<int>(time),
+                static_cast<double>(x), static_cast<double>(y), static_cast<double>(z),
+                animation != nullptr ? animation : "-");
 }

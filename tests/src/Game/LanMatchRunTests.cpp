@@ -37,6 +37,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -320,16 +321,21 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
     EXPECT_EQ(untimed(story(EventLines(secondJoined.output))), untimed(clientStory)) << secondJoined.output;
 }
 
-// Where a log's NPCs stood at each time their commands left the host or replayed on a client ("[mp] npc ID time T
-// at X Y Z"), by NPC id and time.
-std::map<std::pair<int, int>, vantor::core::vector3df> NpcPositions(const std::string& log) {
-    std::map<std::pair<int, int>, vantor::core::vector3df> positions;
-    const std::regex line(R"(\[mp\] npc (\d+) time (-?\d+) at (\S+) (\S+) (\S+) @\d+\n)");
+// Where a log's NPCs stood at each time their commands left the host or replayed on a client, and what their
+// animation played once those commands had played ("[mp] npc ID time T at X Y Z anim A"), by NPC id and time.
+struct NpcAtTime {
+    vantor::core::vector3df at;
+    std::string animation;
+};
+std::map<std::pair<int, int>, NpcAtTime> NpcLines(const std::string& log) {
+    std::map<std::pair<int, int>, NpcAtTime> lines;
+    const std::regex line(R"(\[mp\] npc (\d+) time (-?\d+) at (\S+) (\S+) (\S+) anim (\S+) @\d+\n)");
     for (auto at = std::sregex_iterator(log.begin(), log.end(), line); at != std::sregex_iterator(); ++at) {
-        positions[{std::stoi((*at)[1].str()), std::stoi((*at)[2].str())}] =
-            vantor::core::vector3df(std::stof((*at)[3].str()), std::stof((*at)[4].str()), std::stof((*at)[5].str()));
+        lines[{std::stoi((*at)[1].str()), std::stoi((*at)[2].str())}] = {
+            vantor::core::vector3df(std::stof((*at)[3].str()), std::stof((*at)[4].str()), std::stof((*at)[5].str())),
+            (*at)[6].str()};
     }
-    return positions;
+    return lines;
 }
 
 // The soldier's red suit in the client's view of the yard: below the match's score boxes and left of the level's
@@ -350,8 +356,8 @@ int CountSuitPixels(const tests::PngPicture& picture) {
 // A co-op match (mode 7) of two programs: the host opens its room from the host setup's CO-OP, the client joins it,
 // the host starts the match, and both start together in the campaign level. The host's soldier is replayed on the
 // client from the host's NPC commands: at every command time the client replays, its soldier stands within half a
-// unit of where the host's stood when the commands left, while the host's soldier walks its way; the client,
-// looking into the yard, sees it.
+// unit of where the host's stood when the commands left and plays the animation the host's played, while the
+// host's soldier walks its way; the client, looking into the yard, sees it.
 TEST_F(LanMatchRunTest, ACoopClientShowsTheHostsSoldierWhereTheHostHasIt) {
     const auto began = std::chrono::steady_clock::now();
     constexpr int kClientFrames = 1150;
@@ -396,20 +402,37 @@ TEST_F(LanMatchRunTest, ACoopClientShowsTheHostsSoldierWhereTheHostHasIt) {
 
     // Every command time the client replayed is one the host sent, in the NPC ids' range; there the two soldiers
     // stand within half a unit of each other, and over those times the host's soldier went on its way.
-    const auto sent = NpcPositions(hosted.output);
-    const auto replayed = NpcPositions(joined.output);
+    const auto sent = NpcLines(hosted.output);
+    const auto replayed = NpcLines(joined.output);
     ASSERT_GE(replayed.size(), 10u) << joined.output;
     float worst = 0.0f;
-    for (const auto& [key, at] : replayed) {
+    for (const auto& [key, copy] : replayed) {
         EXPECT_GE(key.first, GameMpManager::kFirstNpcId);
         EXPECT_LE(key.first, GameMpManager::kLastNpcId);
         const auto there = sent.find(key);
         ASSERT_NE(there, sent.end()) << "npc " << key.first << " time " << key.second << " was never sent";
-        worst = std::max(worst, (there->second - at).getLength());
+        worst = std::max(worst, (there->second.at - copy.at).getLength());
     }
     EXPECT_LT(worst, 0.5f);
-    EXPECT_GT((sent.at(replayed.rbegin()->first) - sent.at(replayed.begin()->first)).getLength(), 1.0f)
+    EXPECT_GT((sent.at(replayed.rbegin()->first).at - sent.at(replayed.begin()->first).at).getLength(), 1.0f)
         << "the host's soldier walked";
+
+    // The animations: the states the host's soldier took before its first commands went out never travel, so the
+    // copy starts in its own; from the first time both play the same, the copy plays at every later time what the
+    // host's played, and over those times the host's soldier changed animation.
+    auto inStep = replayed.begin();
+    while (inStep != replayed.end() && inStep->second.animation != sent.at(inStep->first).animation) {
+        ++inStep;
+    }
+    ASSERT_NE(inStep, replayed.end()) << "the client's soldier never played the host's animation";
+    std::set<std::string> animations;
+    for (auto at = inStep; at != replayed.end(); ++at) {
+        const std::string& played = sent.at(at->first).animation;
+        EXPECT_EQ(at->second.animation, played) << "npc " << at->first.first << " time " << at->first.second;
+        animations.insert(played);
+    }
+    EXPECT_GE(animations.size(), 2u) << "the host's soldier played " << inStep->second.animation << " only";
+    EXPECT_GE(std::distance(inStep, replayed.end()), 10) << "in step from time " << inStep->first.second;
 
     // Seen: in the match, the soldier's red suit stands in the client's view of the yard.
     const int clientStart = FrameOf(joined.output, "match start");
