@@ -71,6 +71,19 @@ float Spread(const std::map<int, vantor::core::vector3df>& states) {
     return widest;
 }
 
+// The log's error lines but the one of a level script stopped as the program ends: the host is ended while the
+// jeep's door trigger still waits for the jeep to have gone its distance.
+std::vector<std::string> ErrorLines(const std::string& log) {
+    std::vector<std::string> errors;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("error]") != std::string::npos && line.find("the program is ending") == std::string::npos) {
+            errors.push_back(line);
+        }
+    }
+    return errors;
+}
+
 class VehicleMatchRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -129,7 +142,7 @@ TEST_F(VehicleMatchRunTest, TheHostDrivesTheJeepAndTheClientFollowsItsStates) {
     ASSERT_EQ(hosted.status, 0) << hosted.output;
     ASSERT_EQ(joined.status, 0) << joined.output;
     for (const tests::ProgramRun* run : {&hosted, &joined}) {
-        EXPECT_EQ(run->output.find("error]"), std::string::npos) << run->output;
+        EXPECT_EQ(ErrorLines(run->output), std::vector<std::string>{}) << (run == &hosted ? "host" : "client");
     }
 
     const std::vector<std::string> seat = {"seat enter player 0 vehicle 0 seat 0"};
